@@ -1,0 +1,35 @@
+# The two commands a user runs: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+RUN_DIR  := build/run
+TEST_DIR := build/test
+BENCH_DIR := build/bench
+
+.PHONY: deps run build test test-all bench clean
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYQ_BUILD_TESTS=OFF
+	cmake --build $(RUN_DIR) -j $(JOBS)
+
+run: build
+	@tools/run.sh $(RUN_DIR)
+
+# Tests run under AddressSanitizer and UndefinedBehaviorSanitizer; cases
+# labelled "slow" stay out of the default run (see `make test-all`).
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYQ_SANITIZE=ON -DZYQ_BUILD_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
+
+test-all: test
+	ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYQ_BUILD_TESTS=OFF -DZYQ_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,84 @@
+// Error reporting and error traps.
+//
+// An error report carries a number, a kind and a formatted text. Warnings
+// and notes are shown and the call returns; errors and fatal errors unwind
+// to the innermost armed error trap, or, with none armed, end the task.
+//
+// Traps are armed with IMPTrap (or IMPRunProtected):
+//
+//     int ok = IMPTrap([&] { ...risky work... });
+//     if (!ok) { /* imp_errno, imp_errtype, imp_errstring hold the error */ }
+//
+// The unwinding is done with a private exception type that only the trap
+// catches, so destructors of objects inside the region run. Nothing else in
+// the system throws, and no error may be reported from a destructor.
+#pragma once
+
+#include <cstdio>
+#include <type_traits>
+
+// Error kinds.
+enum {
+  IMP_FATAL = 0,
+  IMP_ERROR = 1,
+  IMP_WARNING = 2,
+  IMP_ARMED = 3,  // recorded while a trap is armed and nothing has failed
+  IMP_INFO = 4
+};
+
+extern int imp_errno;
+extern int imp_errtype;
+extern char* imp_errstring;
+extern int IMPHandlingError;
+extern FILE* Report;
+
+struct Link;
+typedef void (*IMPReportHandler)(const char* text);
+
+int IMPError(int number, int kind, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+int IMPErrReal(int number, int kind, const char* name, double value, int index);
+int IMPErrInt(int number, int kind, const char* name, int value, int index);
+int IMPErrLong(int number, int kind, const char* name, long value, int index);
+int IMPErrChar(int number, int kind, const char* name, const char* value);
+int IMPErrMsg(int number, int kind);
+
+const char* IMPFetchErrorMessage(int number);
+int IMPReportError(int number, int kind, const char* text, int trap);
+
+Link* InstallIMPWarningHandler(IMPReportHandler handler);
+Link* InstallIMPInfoHandler(IMPReportHandler handler);
+Link* PopIMPWarningHandler();
+Link* PopIMPInfoHandler();
+
+int GetIMPReportErrorGUI();
+int SetIMPReportErrorGUI(int on);
+int GetIMPReportErrorStdOut();
+int SetIMPReportErrorStdOut(int on);
+
+int IMPErrno();
+int IMPSetErrno(int number);
+const char* IMPErrString();
+
+[[noreturn]] void impexrc(int number, int kind, int code);
+
+// Protect rings. IMP_Protect returns 1 when it armed a ring; an armed ring
+// must be given its landing point by IMPRunProtected, which is why code
+// arms traps only through IMPTrap/IMPRunProtected. IMP_Protect on its own
+// is for counting (when the fatal flag is set it never arms).
+int IMP_Protect();
+void IMPUnprotect();
+void IMPViolation(int number, int kind, const char* text);
+int IMPGetProtectRingCount();
+int IMPFatal(int fatal);
+
+// Runs fn(ctx) inside an error trap: 1 when it ran to its end, 0 when an
+// error was trapped (the ring is then already released).
+int IMPRunProtected(void (*fn)(void*), void* ctx);
+
+template <class F>
+int IMPTrap(F&& body) {
+  using Body = std::remove_reference_t<F>;
+  return IMPRunProtected([](void* p) { (*static_cast<Body*>(p))(); },
+                         const_cast<void*>(static_cast<const void*>(&body)));
+}

@@ -1,0 +1,24 @@
+#include "platform/clock/clock.h"
+
+#include <ctime>
+#include <cerrno>
+
+double PLTMonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+int64_t PLTMonotonicMillis() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void PLTSleepMicroseconds(int64_t microseconds) {
+  if (microseconds <= 0) return;
+  timespec ts{static_cast<time_t>(microseconds / 1000000),
+              static_cast<long>((microseconds % 1000000) * 1000)};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
