@@ -89,6 +89,12 @@ void impcax_() {
   if (!IMPInitialized) return;
   for (int i = IMPInfo.exitCount - 1; i >= 0; --i)
     if (IMPInfo.exitFuncs[i]) IMPInfo.exitFuncs[i]();
+  // The arrays stay for later registrations; the names of the emptied
+  // entries would otherwise be lost.
+  for (int i = 0; i < IMPInfo.exitCount; ++i) {
+    std::free(IMPInfo.exitFiles[i]);
+    IMPInfo.exitFiles[i] = nullptr;
+  }
   IMPInfo.exitCount = 0;
 }
 
