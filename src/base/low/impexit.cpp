@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "base/gdb/fptable.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -68,6 +69,7 @@ int IMPExit(int status) {
     FreeExitRegistry();
     DestroyStringList(IMPInfo.args);
     IMPInfo.args = nullptr;
+    if (DebugMode > 0) fpDumpFiles();
   }
   std::fflush(nullptr);
   if (gExitHook) return gExitHook(status);
