@@ -15,6 +15,19 @@ int64_t PLTMonotonicMillis() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+int64_t PLTMonotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void PLTWallClock(int64_t* seconds, int* milliseconds) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  if (seconds) *seconds = static_cast<int64_t>(ts.tv_sec);
+  if (milliseconds) *milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
+}
+
 void PLTSleepMicroseconds(int64_t microseconds) {
   if (microseconds <= 0) return;
   timespec ts{static_cast<time_t>(microseconds / 1000000),

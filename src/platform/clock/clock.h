@@ -1,4 +1,4 @@
-// Monotonic time and sleeping.
+// Monotonic and wall-clock time, and sleeping.
 #pragma once
 
 #include <cstdint>
@@ -7,4 +7,9 @@
 double PLTMonotonicSeconds();
 // Milliseconds on a monotonic clock (arbitrary origin).
 int64_t PLTMonotonicMillis();
+// Microseconds on a monotonic clock (arbitrary origin).
+int64_t PLTMonotonicMicros();
 void PLTSleepMicroseconds(int64_t microseconds);
+// The wall clock: whole seconds since 1970-01-01 UTC and the milliseconds
+// of the current second.
+void PLTWallClock(int64_t* seconds, int* milliseconds);

@@ -1,0 +1,8 @@
+// File-name pattern matching.
+#pragma once
+
+// 1 when the name matches the pattern, else 0. "*" matches any run of
+// characters (possibly empty), "?" exactly one, a backslash before "!", "*"
+// or "?" makes that character literal, and a leading "!" inverts the
+// match. Letters are compared with case when caseSensitive is nonzero.
+int IMPRegex(const char* pattern, const char* name, int caseSensitive);

@@ -1,0 +1,15 @@
+// A repeatable random-number generator (the minimal standard generator).
+//
+// One process-wide seed; without IMPInitRandom every run gives the same
+// sequence.
+#pragma once
+
+// Seeds the generator (0 asks for a seed taken from the clock), advances it
+// once and answers the seed used.
+int IMPInitRandom(int seed);
+// The next integer from 1 to 2,147,483,646.
+int IMPRandInt();
+// The next real in (0, 1).
+double IMPRandom();
+// The next approximately normal real with mean 0 and the given deviation.
+double IMPRandNorm(double deviation);
