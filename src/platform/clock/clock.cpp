@@ -3,19 +3,39 @@
 #include <ctime>
 #include <cerrno>
 
+namespace {
+PLTMicrosSource gSource = nullptr;
+PLTSleepFunc gSleep = nullptr;
+}  // namespace
+
+PLTMicrosSource PLTInstallMonotonicSource(PLTMicrosSource source) {
+  PLTMicrosSource former = gSource;
+  gSource = source;
+  return former;
+}
+
+PLTSleepFunc PLTInstallSleep(PLTSleepFunc sleep) {
+  PLTSleepFunc former = gSleep;
+  gSleep = sleep;
+  return former;
+}
+
 double PLTMonotonicSeconds() {
+  if (gSource) return gSource() / 1e6;
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
 int64_t PLTMonotonicMillis() {
+  if (gSource) return gSource() / 1000;
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 int64_t PLTMonotonicMicros() {
+  if (gSource) return gSource();
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
@@ -29,6 +49,7 @@ void PLTWallClock(int64_t* seconds, int* milliseconds) {
 }
 
 void PLTSleepMicroseconds(int64_t microseconds) {
+  if (gSleep) return gSleep(microseconds);
   if (microseconds <= 0) return;
   timespec ts{static_cast<time_t>(microseconds / 1000000),
               static_cast<long>((microseconds % 1000000) * 1000)};
