@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/low/sorting.h"
+
 // ---- XOMContainer ----
 
 int XOMContainer::Validate() const {
@@ -188,6 +190,11 @@ void QuickSort(XOMObject** a, int lo, int hi, XOMArray::CompareFunc compare) {
 void XOMArray::Sort(CompareFunc compare) {
   Pack();
   if (used > 1) QuickSort(slots, 0, used - 1, compare);
+}
+
+void XOMArray::StandartSort(CompareFunc compare) {
+  Pack();
+  if (used > 1) ZYQ_qsort(slots, static_cast<size_t>(used), sizeof(XOMObject*), compare);
 }
 
 void XOMArray::Reverse() {

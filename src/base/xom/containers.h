@@ -93,8 +93,10 @@ class XOMArray : public XOMContainer {
   int GetMaxIndex();
   void Pack();
   typedef int (*CompareFunc)(const void*, const void*);
-  // Packs first; the comparison gets the addresses of two slots.
+  // Both pack first; the comparison gets the addresses of two slots.
   void Sort(CompareFunc compare);
+  // Through the runtime's ZYQ_qsort.
+  void StandartSort(CompareFunc compare);
   void Reverse();
 
  protected:

@@ -144,15 +144,21 @@ TEST(XOMArrayTest, SortReverseAndCopies) {
     std::vector<Item> items;
     items.reserve(n);
     for (int i = 0; i < n; ++i) items.emplace_back(static_cast<int>(rng() % 20));
-    XOMArray a;
-    for (Item& it : items) a.InsertAt(a.GetMaxIndex() + 1, &it);  // leaves holes
+    XOMArray a, b;
+    for (Item& it : items) {  // leaving holes
+      a.InsertAt(a.GetMaxIndex() + 1, &it);
+      b.InsertAt(b.GetMaxIndex() + 1, &it);
+    }
     a.Sort(ByKey);
+    b.StandartSort(ByKey);
     EXPECT_EQ(a.GetMaxIndex(), n);
-    std::vector<int> got, want;
+    std::vector<int> got, want, viaRuntime;
     for (XOMObject* e : Elements(a)) got.push_back(static_cast<Item*>(e)->key);
+    for (XOMObject* e : Elements(b)) viaRuntime.push_back(static_cast<Item*>(e)->key);
     for (Item& it : items) want.push_back(it.key);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want) << n;
+    EXPECT_EQ(viaRuntime, want) << n;
 
     a.Reverse();
     got.clear();
