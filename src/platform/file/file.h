@@ -1,0 +1,22 @@
+// Memory mapping and whole-file locks of open file descriptors.
+#pragma once
+
+#include <cstdint>
+
+// Maps the first `length` bytes of an open file into memory, shared with
+// every other mapping of the file in this process or another. A writable
+// view needs a descriptor open for writing; a read-only view never writes.
+// Answers the base, or null; *noMemory (when given) is set to 1 when the
+// address space could not take a view of that length, so that a caller may
+// retry with less.
+void* PLTMapFile(int fd, int64_t length, int writable, int* noMemory);
+void PLTUnmapFile(void* base, int64_t length);
+
+// Whole-file locks owned by the open file description, not by the process:
+// closing another descriptor of the same file does not drop them, and two
+// separate opens in one process exclude each other. The lock is exclusive
+// on a descriptor open for writing and shared on a read-only one (an
+// exclusive lock needs write access). Neither call waits: 1 when done, 0
+// when another open holds a conflicting lock or the call failed.
+int PLTLockFile(int fd);
+int PLTUnlockFile(int fd);
