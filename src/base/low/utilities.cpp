@@ -1,0 +1,522 @@
+#include "base/low/utilities.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+#include "base/low/debug.h"
+#include "base/low/heap.h"
+#include "base/low/stringlist.h"
+#include "base/low/tempnames.h"
+#include "platform/clock/clock.h"
+
+namespace {
+
+inline bool IsBlankSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline bool IsDelimiter(char c, const char* set) { return c != '\0' && std::strchr(set, c); }
+
+// Builds a StringList whose array grows by a factor, not on every entry.
+class ListBuilder {
+ public:
+  ListBuilder() : room_(10), count_(0), list_(static_cast<StringList>(std::malloc(sizeof(char*) * 10))) {
+    list_[0] = nullptr;
+  }
+  ~ListBuilder() { DestroyStringList(list_); }
+  ListBuilder(const ListBuilder&) = delete;
+  ListBuilder& operator=(const ListBuilder&) = delete;
+
+  void Add(const char* text, size_t n) {
+    if (count_ + 1 >= room_) {
+      room_ = static_cast<size_t>(room_ * 1.8) + 1;
+      list_ = static_cast<StringList>(std::realloc(list_, sizeof(char*) * room_));
+    }
+    char* copy = static_cast<char*>(std::malloc(n + 1));
+    std::memcpy(copy, text, n);
+    copy[n] = '\0';
+    list_[count_++] = copy;
+    list_[count_] = nullptr;
+  }
+  void Add(const std::string& s) { Add(s.data(), s.size()); }
+
+  StringList Release() {
+    StringList out = list_;
+    list_ = nullptr;
+    return out;
+  }
+
+ private:
+  size_t room_;
+  size_t count_;
+  StringList list_;
+};
+
+// At most the n first characters of the text.
+std::string Field(const char* text, int n) {
+  return std::string(text, strnlen(text, static_cast<size_t>(n)));
+}
+
+void CopyField(char* destination, const char* work) {
+  std::memcpy(destination, work, std::strlen(work));
+}
+
+USleepHook gSleepHook = DefaultUSleepHook;
+
+constexpr int kNameBuffers = 32;
+constexpr size_t kNameSize = 1024;
+char gNames[kNameBuffers][kNameSize];
+std::atomic<unsigned> gNextName{0};
+
+}  // namespace
+
+// --- splitting -------------------------------------------------------------
+
+StringList Tokenize(const char* text) {
+  ListBuilder out;
+  const char* p = text ? text : "";
+  while (*p) {
+    while (IsBlankSpace(*p)) ++p;
+    if (!*p) break;
+    std::string part;
+    while (*p && !IsBlankSpace(*p)) {
+      if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') part += *p++;
+        if (*p == '"') ++p;
+      } else {
+        part += *p++;
+      }
+    }
+    out.Add(part);
+  }
+  return out.Release();
+}
+
+StringList TokenizeDelim(const char* text, const char* delimiters) {
+  ListBuilder out;
+  const char* p = text ? text : "";
+  const char* set = delimiters ? delimiters : "";
+  while (*p) {
+    while (IsDelimiter(*p, set)) ++p;
+    if (!*p) break;
+    const char* start = p;
+    while (*p && !IsDelimiter(*p, set)) ++p;
+    out.Add(start, static_cast<size_t>(p - start));
+  }
+  return out.Release();
+}
+
+StringList TokenizeDelim2(const char* text, const char* delimiters) {
+  ListBuilder out;
+  const char* p = text ? text : "";
+  const char* set = delimiters ? delimiters : "";
+  while (*p) {
+    const char* start = p;
+    while (*p && !IsDelimiter(*p, set)) ++p;
+    out.Add(start, static_cast<size_t>(p - start));
+    if (*p) ++p;  // past the delimiter; at the end no empty part follows
+  }
+  return out.Release();
+}
+
+StringList TokenizeDelim3(const char* text, const char* delimiters, int dropEmpty) {
+  ListBuilder out;
+  const char* p = text ? text : "";
+  const char* set = delimiters ? delimiters : "";
+  const bool skipBlank = !std::strchr(set, ' ');
+  const bool skipTab = !std::strchr(set, '\t');
+  bool afterDelimiter = false;
+  auto add = [&](const char* start, size_t n) {
+    if (n > 0) out.Add(start, n);
+    else if (!dropEmpty) out.Add("\t", 1);
+  };
+  while (*p) {
+    while ((skipBlank && *p == ' ') || (skipTab && *p == '\t')) ++p;
+    if (!*p) break;
+    if (*p == '"') {
+      const char* close = std::strchr(p + 1, '"');
+      if (!close) {
+        Debug("Error! Missing double quote\n");
+        return nullptr;
+      }
+      add(p + 1, static_cast<size_t>(close - p - 1));
+      p = close + 1;
+      // The character after the closing quote is its delimiter.
+      afterDelimiter = *p && IsDelimiter(*p, set);
+      if (*p) ++p;
+    } else {
+      const char* start = p;
+      while (*p && !IsDelimiter(*p, set)) ++p;
+      add(start, static_cast<size_t>(p - start));
+      afterDelimiter = *p != '\0';
+      if (*p) ++p;
+    }
+  }
+  if (afterDelimiter) out.Add("\t", 1);
+  return out.Release();
+}
+
+char* GetLastToken(const char* text, const char* delimiters) {
+  if (!text) return nullptr;
+  StringList parts = TokenizeDelim(text, delimiters);
+  int n = CountStringList(parts);
+  char* last = _HString(n > 0 ? parts[n - 1] : text);
+  DestroyStringList(parts);
+  return last;
+}
+
+// --- numbers from fixed fields ---------------------------------------------
+
+double ScanDouble(const char* text, int length) {
+  if (!text) return 0.0;
+  int n = length <= 0 ? 40 : (length > 63 ? 63 : length);
+  char work[64];
+  size_t len = strnlen(text, static_cast<size_t>(n));
+  std::memcpy(work, text, len);
+  work[len] = '\0';
+  for (char* p = work; *p; ++p) {
+    if (*p == 'd') *p = 'e';
+    else if (*p == 'D') *p = 'E';
+  }
+  return std::strtod(work, nullptr);
+}
+
+namespace {
+
+// The digits from position i as a number with the given sign, held at the
+// ends of the 64-bit range when there are too many.
+int64_t ParseDigits(const std::string& f, size_t i, bool negative) {
+  // Accumulated as a negative number so that the smallest value fits.
+  int64_t v = 0;
+  for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
+    int d = f[i] - '0';
+    if (v < (INT64_MIN + d) / 10) {
+      v = INT64_MIN;
+      break;
+    }
+    v = v * 10 - d;
+  }
+  if (negative) return v;
+  return v == INT64_MIN ? INT64_MAX : -v;
+}
+
+size_t SkipBlanksAndTabs(const std::string& f) {
+  size_t i = 0;
+  while (i < f.size() && (f[i] == ' ' || f[i] == '\t')) ++i;
+  return i;
+}
+
+}  // namespace
+
+int ScanInt(const char* text, int length) {
+  if (!text) return 0;
+  std::string f = Field(text, length <= 0 ? 40 : length);
+  size_t i = SkipBlanksAndTabs(f);
+  bool negative = false;
+  if (i < f.size() && (f[i] == '-' || f[i] == '+')) negative = f[i++] == '-';
+  int64_t v = ParseDigits(f, i, negative);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(v);
+}
+
+int64_t ScanInt64(const char* text, int length) {
+  if (!text) return 0;
+  std::string f = Field(text, length <= 0 ? 40 : length);
+  size_t i = SkipBlanksAndTabs(f);
+  bool negative = false;
+  if (i < f.size() && f[i] == '-') negative = true, ++i;
+  if (i < f.size() && f[i] == '+') ++i;
+  return ParseDigits(f, i, negative);
+}
+
+// --- numbers into fixed fields ---------------------------------------------
+
+void PrintInt(char* destination, const char* format, int value) {
+  char work[64];
+  std::snprintf(work, sizeof work, format, value);
+  CopyField(destination, work);
+}
+
+void PrintFloat(char* destination, const char* format, double value) {
+  char work[64];
+  std::snprintf(work, sizeof work, format, value);
+  CopyField(destination, work);
+}
+
+void PrintDouble(char* destination, const char* format, double value) {
+  char work[64];
+  std::snprintf(work, sizeof work, format, value);
+  for (char* p = work; *p; ++p)
+    if (*p == 'E' || *p == 'e') *p = 'D';
+  CopyField(destination, work);
+}
+
+const char* PrintInt64(int64_t value) {
+  static char text[24];
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+  return text;
+}
+
+char* FormatDouble(double value, char* buffer) {
+  static char own[64];
+  char* out = buffer ? buffer : own;
+  const size_t size = 32;  // every form below fits in 25 bytes
+  double mag = std::fabs(value);
+  double whole = std::floor(value);
+  if (mag < 2147483648.0 && value == whole) {
+    std::snprintf(out, size, "%ld", static_cast<long>(value));
+  } else if (mag > 0.5 && value - whole < 1e-11 && std::fabs(whole) < 9.2e18) {
+    // Values beyond the integer range go to the exponent form below.
+    std::snprintf(out, size, "%ld", static_cast<long>(whole));
+  } else if (mag > 10000000.0 || mag < 1e-7) {
+    std::snprintf(out, size, "%24.15e", value);
+  } else {
+    std::snprintf(out, size, "%24.11f", value);
+  }
+  return out;
+}
+
+void TextFieldFill(char* destination, const char* text, int width) {
+  if (width <= 0) return;
+  size_t w = static_cast<size_t>(width);
+  size_t n = text ? strnlen(text, w) : 0;
+  if (n) std::memcpy(destination, text, n);
+  std::memset(destination + n, ' ', w - n);
+}
+
+char* CutString(char* text, int width) {
+  if (!text || width <= 2) return text;
+  size_t len = std::strlen(text);
+  size_t w = static_cast<size_t>(width);
+  if (len <= w) return text;
+  std::memmove(text + 2, text + len - (w - 2), w - 2 + 1);
+  text[0] = '.';
+  text[1] = '.';
+  return text;
+}
+
+char* MkName(const char* format, ...) {
+  char* out = gNames[gNextName.fetch_add(1, std::memory_order_relaxed) % kNameBuffers];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(out, kNameSize, format, ap);
+  va_end(ap);
+  return out;
+}
+
+char* UCaseString(char* text) {
+  if (!text) return nullptr;
+  for (char* p = text; *p; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  return text;
+}
+
+char* LCaseString(char* text) {
+  if (!text) return nullptr;
+  for (char* p = text; *p; ++p)
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  return text;
+}
+
+int NextMult(int a, int b) {
+  int64_t m = static_cast<int64_t>(b) * ((static_cast<int64_t>(a) + b - 1) / b);
+  return static_cast<int>(m);
+}
+
+double PowInt(double x, int n) {
+  double r = 1.0;
+  for (int i = 0; i < n; ++i) r *= x;
+  return r;
+}
+
+double ZYQ_modf(double x, double* whole) {
+  double w = x >= 0 ? std::floor(x) : std::ceil(x);
+  *whole = w;
+  return x - w;
+}
+
+// --- sleeping --------------------------------------------------------------
+
+void USleep(int microseconds) {
+  if (microseconds <= 0) return;
+  gSleepHook(microseconds);
+}
+
+USleepHook InstallUSleepHook(USleepHook hook) {
+  USleepHook old = gSleepHook;
+  gSleepHook = hook ? hook : DefaultUSleepHook;
+  return old;
+}
+
+// Sleeps in steps of n/1000 milliseconds until at least n/10000 clock ticks
+// (milliseconds; at least one) have passed.
+void DefaultUSleepHook(int microseconds) {
+  int64_t ticks = microseconds / 10000;
+  if (ticks < 1) ticks = 1;
+  int64_t step = static_cast<int64_t>(microseconds / 1000) * 1000;
+  int64_t start = PLTMonotonicMillis();
+  while (PLTMonotonicMillis() - start < ticks) PLTSleepMicroseconds(step);
+}
+
+// --- LU factorisation ------------------------------------------------------
+
+void ddcompc(int* n, double* a, int* ipvt, int* status) {
+  const int order = *n;
+  *status = 0;
+  if (order < 1) return;
+  ipvt[order - 1] = 1;
+  double biggest = 0.0;
+  auto at = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) * order + c]; };
+  for (int k = 0; k < order - 1; ++k) {
+    int p = k;
+    for (int i = k + 1; i < order; ++i)
+      if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
+    ipvt[k] = p + 1;
+    if (p != k) {
+      for (int j = 0; j < order; ++j) std::swap(at(k, j), at(p, j));
+      ipvt[order - 1] = -ipvt[order - 1];
+    }
+    double pivot = at(k, k);
+    if (biggest + std::fabs(pivot) == biggest) {
+      *status = -1;
+      continue;
+    }
+    if (std::fabs(pivot) > biggest) biggest = std::fabs(pivot);
+    for (int i = k + 1; i < order; ++i) {
+      double m = at(i, k) / pivot;
+      at(i, k) = m;
+      for (int j = k + 1; j < order; ++j) at(i, j) -= m * at(k, j);
+    }
+  }
+  // The last pivot decides as well: a matrix whose dependence shows only
+  // there is singular too.
+  double last = at(order - 1, order - 1);
+  if (biggest + std::fabs(last) == biggest) *status = -1;
+}
+
+// --- temporary record file -------------------------------------------------
+
+struct CTempFile::File {
+  FILE* stream = nullptr;
+  std::string name;
+  ~File() { CloseAndDelete(); }
+  void CloseAndDelete() {
+    if (!stream) return;
+    std::fclose(stream);
+    stream = nullptr;
+    ::unlink(name.c_str());
+  }
+};
+
+CTempFile::CTempFile() = default;
+CTempFile::CTempFile(const CTempFile& other) = default;
+CTempFile& CTempFile::operator=(const CTempFile& other) = default;
+CTempFile::~CTempFile() = default;
+
+bool CTempFile::Create(long recordWords, long second, int /*flag*/) {
+  Close();
+  recordWords_ = recordWords;
+  second_ = second;
+  const char* name = IMPTempName();
+  if (!name) return false;
+  auto file = std::make_shared<File>();
+  file->name = name;
+  ::unlink(name);
+  // Created exclusively so that nothing planted under the name in the
+  // meantime (a link elsewhere) is opened instead.
+  int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  file->stream = ::fdopen(fd, "w+");
+  if (!file->stream) {
+    ::close(fd);
+    ::unlink(name);
+    return false;
+  }
+  file_ = std::move(file);
+  return true;
+}
+
+bool CTempFile::WriteLine(long record, const void* data) {
+  if (!file_ || !file_->stream) return false;
+  int64_t size = static_cast<int64_t>(recordWords_) * 4;
+  fseeko(file_->stream, static_cast<off_t>((record - 1) * size), SEEK_SET);
+  std::fwrite(data, 1, static_cast<size_t>(size), file_->stream);
+  return true;
+}
+
+bool CTempFile::ReadLine(long record, void* buffer) {
+  if (!file_ || !file_->stream) return false;
+  int64_t size = static_cast<int64_t>(recordWords_) * 4;
+  fseeko(file_->stream, static_cast<off_t>((record - 1) * size), SEEK_SET);
+  size_t got = std::fread(buffer, 1, static_cast<size_t>(size), file_->stream);
+  (void)got;
+  return true;
+}
+
+void CTempFile::Close() {
+  if (file_) file_->CloseAndDelete();
+  file_.reset();
+}
+
+const char* CTempFile::FileName() const { return file_ ? file_->name.c_str() : nullptr; }
+
+// --- test log --------------------------------------------------------------
+
+namespace {
+FILE* gTestLog = nullptr;
+bool gTestLogOwned = false;
+int gTestResult = 1;
+int gTestRunning = 0;
+}  // namespace
+
+int CCLStartTest(const char* target) {
+  gTestLog = nullptr;
+  gTestLogOwned = false;
+  if (target) {
+    if (std::strcmp(target, "<stderr>") == 0) {
+      gTestLog = stderr;
+    } else if (std::strcmp(target, "<stdout>") == 0) {
+      gTestLog = stdout;
+    } else {
+      gTestLog = std::fopen(target, ::access(target, F_OK) == 0 ? "a" : "w");
+      gTestLogOwned = gTestLog != nullptr;
+    }
+  }
+  gTestResult = 1;
+  gTestRunning = 1;
+  return 1;
+}
+
+void CCLLogError(const char* testName, const char* format, ...) {
+  gTestResult = 0;
+  if (!gTestLog) return;
+  std::fprintf(gTestLog, "ERROR in %s\n", testName);
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(gTestLog, format, ap);
+  va_end(ap);
+  std::fputs("\n", gTestLog);
+}
+
+void CCLLogSuccess(const char* testName) {
+  if (gTestLog) std::fprintf(gTestLog, "Success in %s\n", testName);
+}
+
+int CCLEndTest() {
+  if (gTestLogOwned) std::fclose(gTestLog);
+  else if (gTestLog) std::fflush(gTestLog);
+  gTestLog = nullptr;
+  gTestLogOwned = false;
+  gTestRunning = 0;
+  return gTestResult;
+}
