@@ -403,6 +403,10 @@ int SMSetSortingMap(int map) {
 
 int SMGetSortingMap() { return gSortingMap; }
 
+int SMWeightedCompare(const char* a, const char* b, int n, const int* weights) {
+  return WeightedCompare(a, b, n, weights);
+}
+
 const int* SMWeightTable(int map, int caseFolded) {
   return kTables[map == 1 ? 1 : 0][caseFolded ? 1 : 0].w;
 }

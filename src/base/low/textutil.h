@@ -62,6 +62,10 @@ int SpecialStrCaseCmp(const char* a, const char* b);
 int SMSetSortingMap(int map);
 int SMGetSortingMap();
 
+// The comparison behind the SM family with a table of the caller's choice;
+// n < 0 compares whole texts, otherwise at most n characters.
+int SMWeightedCompare(const char* a, const char* b, int n, const int* weights);
+
 // The 256-entry weight table of a map (0 or 1), exact or case-folded.
 // Shared with the string classes, which keep their own current map.
 const int* SMWeightTable(int map, int caseFolded);
