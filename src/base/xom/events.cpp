@@ -21,7 +21,7 @@ struct ImmediateCopies {
   }
   ~ImmediateCopies() {
     if (announced && gpoDispatcher) gpoDispatcher->RemoveDeliveryInProgress(&bag);
-    bag.DestroyContents();
+    if (!bag.IsEmpty()) bag.DestroyContents();
   }
 };
 
@@ -130,7 +130,8 @@ void XOMEvObject::SendEvent(XOMEvent* event) {
     // Bag removal moves the last copy into the first place: the first
     // registration runs first, then the others from the last one back.
     XOMIter it;
-    while (XOMObject* first = it.Start(&immediate.bag)) {
+    while (immediateCount > 0 && it.Start(&immediate.bag)) {
+      XOMObject* first = it.Current();
       immediate.bag.Remove(first);
       std::unique_ptr<XOMEvent> copy(static_cast<XOMEvent*>(first));
       if (XOMEventCallback fn = copy->GetCallback()) fn(copy.get());

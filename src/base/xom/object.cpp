@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-XOMObject::~XOMObject() = default;
-
 int XOMObject::Validate() const { return 1; }
 
 void XOMObject::Dump(FILE* file) const {

@@ -11,7 +11,7 @@ class XOMObject {
   // An object's identity is its address: copies start with nothing of it.
   XOMObject(const XOMObject&) {}
   XOMObject& operator=(const XOMObject&) { return *this; }
-  virtual ~XOMObject();
+  virtual ~XOMObject() = default;
 
   virtual int Validate() const;
   // Writes "<class name>:<address>" and a newline.
