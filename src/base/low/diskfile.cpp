@@ -1,0 +1,810 @@
+#include "base/low/diskfile.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/gdb/fptable.h"
+#include "base/gdb/promote.h"
+#include "base/low/debug.h"
+#include "base/low/environment.h"
+#include "base/low/impexit.h"
+#include "base/low/imperror.h"
+#include "base/low/impinfo.h"
+#include "base/low/nls.h"
+#include "base/low/utilities.h"
+#include "platform/file/file.h"
+
+namespace {
+
+// One per open DK handle, newest first; every operation on a handle moves
+// its record to the front.
+struct DKFileRecord {
+  DKFileRecord* next;
+  FILE* handle;
+  int32_t fd;
+  char* mapBase;     // null when the file is not mapped
+  int64_t size;      // high-water mark; the file size when mapped; -1 unknown
+  int64_t position;  // end of the last transfer
+  int64_t mapLength; // -1 when not mapped
+  bool mapWritable;
+  // Which file this is: files are told apart by device and inode.
+  bool known;
+  dev_t dev;
+  ino_t ino;
+};
+
+DKFileRecord* gRecords = nullptr;
+
+enum { kMapUndecided = -1, kMapOff = 0, kMapOn = 1 };
+int gMapSwitch = kMapUndecided;
+
+DKPrintfHandler gPrintHandler = nullptr;
+
+const int64_t kMapMin = 0x100000;    // smaller files are read as they are
+const int64_t kMapMax = 0xFA000000;  // larger ones are not mapped at all
+const int64_t kMapStep = 0x6400000;  // a view that does not fit shrinks by this
+
+const char* const kStdNames[3] = {"<stdin>", "<stdout>", "<stderr>"};
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+bool IsStd(const FILE* fp) { return fp == stdin || fp == stdout || fp == stderr; }
+
+[[noreturn]] void BadHandle() {
+  IMPErrChar(12, IMP_ERROR, "fp", nullptr);
+  std::abort();  // an error of kind 1 does not come back
+}
+
+DKFileRecord* Current(FILE* fp) {
+  if (!fp || !Promote(fp, &gRecords)) BadHandle();
+  return gRecords;
+}
+
+DKFileRecord* DKAlloc(FILE* fp, int fd) {
+  DKFileRecord* r = new DKFileRecord{};
+  r->next = gRecords;
+  r->handle = fp;
+  r->fd = fd;
+  r->mapBase = nullptr;
+  r->size = -1;
+  r->position = 0;
+  r->mapLength = -1;
+  struct stat st;
+  if (fstat(fd, &st) == 0) {
+    r->known = true;
+    r->dev = st.st_dev;
+    r->ino = st.st_ino;
+  }
+  gRecords = r;
+  return r;
+}
+
+bool SameFile(const DKFileRecord* r, const struct stat& st) {
+  return r->known && r->dev == st.st_dev && r->ino == st.st_ino;
+}
+
+DKFileRecord* FindByFile(const struct stat& st, bool mappedOnly) {
+  for (DKFileRecord* r = gRecords; r; r = r->next)
+    if (SameFile(r, st) && (!mappedOnly || r->mapBase)) return r;
+  return nullptr;
+}
+
+// The system's text for the pending error, when there is one and errors
+// are not trapped by the task itself.
+void PrintSysError(const char* prefix, bool toTrace) {
+  int err = errno;
+  if (err == 0 || !IMPInfo.fatal) return;
+  if (toTrace)
+    Debug("%s: %s\n", prefix, std::strerror(err));
+  else
+    std::fprintf(stderr, "%s: %s\n", prefix, std::strerror(err));
+}
+
+// ---- size ----
+
+int64_t SizeOf(const char* name) {
+  struct stat st;
+  if (!name || stat(name, &st) != 0) {
+    if (!name || errno == ENOENT || errno == ENOTDIR) IMPErrChar(3, IMP_ERROR, "File", name);
+    IMPErrChar(339, IMP_ERROR, "File", name);
+  }
+  if (S_ISDIR(st.st_mode)) IMPErrChar(3, IMP_ERROR, "File", name);
+  int64_t size = st.st_size;
+  for (DKFileRecord* r = gRecords; r; r = r->next) {
+    if (!SameFile(r, st) || r->size <= size) continue;
+    DebugOver(2, "DKSize(%s) - ", name);
+    DebugOver(2, "%s to ", PrintInt64(size));
+    DebugOver(2, "%s - adjustment made for unflushed data.\n", PrintInt64(r->size));
+    size = r->size;
+  }
+  return size;
+}
+
+// ---- stream positioning ----
+
+// A positioned transfer must see what other handles and views of the file
+// wrote, so the stream's read-ahead is dropped before it moves.
+int SeekStream(FILE* fp, int64_t offset) {
+  if (offset < 0) return -1;
+  std::fflush(fp);
+  return fseeko(fp, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : -1;
+}
+
+// ---- transfers ----
+
+int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count) {
+  r->position = offset + count;
+  if (count <= 0) return 0;
+  if (r->mapBase && offset >= 0 && offset + count <= r->mapLength) {
+    std::memcpy(buffer, r->mapBase + offset, static_cast<size_t>(count));
+    return count;
+  }
+  FILE* fp = r->handle;
+  errno = 0;  // what DKError shows must come from this transfer
+  if (!IsStd(fp) && SeekStream(fp, offset) != 0) DKError(fp);
+  int64_t total = 0;
+  char* out = static_cast<char*>(buffer);
+  while (total < count) {
+    size_t got = std::fread(out + total, 1, static_cast<size_t>(count - total), fp);
+    if (got == 0) break;
+    total += static_cast<int64_t>(got);
+  }
+  return total;
+}
+
+int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count) {
+  r->position = offset + count;
+  if (count <= 0) return 0;
+  if (offset + count > r->size) r->size = offset + count;
+  if (r->mapBase && r->mapWritable && offset >= 0 && offset + count <= r->mapLength) {
+    std::memcpy(r->mapBase + offset, buffer, static_cast<size_t>(count));
+    return count;
+  }
+  FILE* fp = r->handle;
+  errno = 0;  // what DKError shows must come from this transfer
+  if (!IsStd(fp) && SeekStream(fp, offset) != 0) DKError(fp);
+  size_t put = std::fwrite(buffer, 1, static_cast<size_t>(count), fp);
+  if (static_cast<int64_t>(put) != count) DKError(fp);
+  return count;
+}
+
+void GetBlocks(FILE* fp, int first, int count, void* buffer) {
+  DKFileRecord* r = Current(fp);
+  int64_t start = (static_cast<int64_t>(first) - 1) * DK_BLOCK_SIZE;
+  int64_t bytes = static_cast<int64_t>(count) * DK_BLOCK_SIZE;
+  r->position = start + bytes;
+  if (bytes <= 0) return;
+  if (r->mapBase && start >= 0 && start + bytes <= r->mapLength) {
+    std::memcpy(buffer, r->mapBase + start, static_cast<size_t>(bytes));
+    return;
+  }
+  errno = 0;
+  if (!IsStd(fp) && DKFSeek64(fp, start, 0) != 0) DKError(fp);
+  size_t got = std::fread(buffer, 1, static_cast<size_t>(bytes), fp);
+  if (static_cast<int64_t>(got) < bytes) {
+    // Below what was written through this handle (or the mapped size) a
+    // short read is a fault; past it the file simply ends.
+    if (r->size >= 0 && start + static_cast<int64_t>(got) < r->size) DKError(fp);
+    std::memset(static_cast<char*>(buffer) + got, 0, static_cast<size_t>(bytes) - got);
+  }
+}
+
+void PutBlocks(FILE* fp, int first, int count, const void* buffer) {
+  DKFileRecord* r = Current(fp);
+  int64_t start = (static_cast<int64_t>(first) - 1) * DK_BLOCK_SIZE;
+  int64_t bytes = static_cast<int64_t>(count) * DK_BLOCK_SIZE;
+  r->position = start + bytes;
+  if (bytes <= 0) return;
+  if (start + bytes > r->size) r->size = start + bytes;
+  if (r->mapBase && r->mapWritable && start >= 0 && start + bytes <= r->mapLength) {
+    std::memcpy(r->mapBase + start, buffer, static_cast<size_t>(bytes));
+    return;
+  }
+  errno = 0;
+  if (!IsStd(fp) && DKFSeek64(fp, start, 0) != 0) DKError(fp);
+  if (static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(bytes), fp)) != bytes) DKError(fp);
+}
+
+// ---- opening ----
+
+struct OpenRequest {
+  std::string name;
+  int format;
+  std::string mode;  // as the caller gave it
+  std::string copy;  // working mode: "b" or "t" added, "u" and "m" removed
+  bool writing;
+  bool text;
+  bool shared;
+  bool wantMap;
+};
+
+bool HasChar(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+
+char ModeAt(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+
+// The stream mode for a descriptor opened by this layer.
+const char* StdioMode(const std::string& copy, bool readWrite) {
+  if (copy[0] == 'a') return "a+";
+  return readWrite ? "r+" : "r";
+}
+
+int StdIndex(const char* name) {
+  for (int i = 0; i < 3; ++i)
+    if (strcasecmp(name, kStdNames[i]) == 0) return i;
+  return -1;
+}
+
+void Register(FILE* fp, const char* name, int format, int flags, int fd) {
+  fpAlloc(name, format, fp);
+  fpSETflag(fp, flags);
+  DKAlloc(fp, fd);
+}
+
+int OpenFlags(const OpenRequest& q) {
+  int flags = FPF_STDIO | FPF_DKIO;
+  if (q.shared) flags |= FPF_SHARE;
+  if (q.text) flags |= FPF_TXT;
+  if (q.writing) flags |= FPF_WRITE;
+  return flags;
+}
+
+// A shared handle of the same file, format and access, or null.
+FILE* FindShared(const OpenRequest& q) {
+  struct stat st;
+  bool exists = stat(q.name.c_str(), &st) == 0;
+  int stdIndex = StdIndex(q.name.c_str());
+  std::unique_ptr<void*, FreeDeleter> list(fpFileList());
+  for (void** h = list.get(); *h; ++h) {
+    if (fpTestFlag(*h, FPF_SHARE | FPF_DKIO | FPF_TXT) != (FPF_SHARE | FPF_DKIO)) continue;
+    if (fp2type(*h) != q.format) continue;
+    if (q.writing && !fpTestFlag(*h, FPF_WRITE)) continue;
+    FILE* fp = static_cast<FILE*>(*h);
+    bool same;
+    if (IsStd(fp))
+      same = stdIndex >= 0 && fp == (stdIndex == 0 ? stdin : stdIndex == 1 ? stdout : stderr);
+    else
+      same = stdIndex < 0 && exists && DKPromote(fp) && SameFile(gRecords, st);
+    if (same) return fp;
+  }
+  return nullptr;
+}
+
+[[noreturn]] void OpenFailed(const OpenRequest& q, int err) {
+  const char* name = q.name.c_str();
+  if (err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY) {
+    if (q.writing)
+      IMPError(159, IMP_ERROR, NLSLookup("@UpdatePermissionDenied_FLN_:Update permission denied for `%s'.\n"), name);
+    IMPError(159, IMP_ERROR, NLSLookup("@ReadPermissionDenied_FLN_:Read permission denied for `%s'.\n"), name);
+  }
+  if (err == EMFILE || err == ENFILE)
+    IMPError(159, IMP_ERROR, NLSLookup("@TooManyOpenFilesUnableOpen_FLN_:Too many open files, unable to open\nfile `%s'."),
+             name);
+  IMPErrChar(159, IMP_ERROR, "filename", name);
+  std::abort();
+}
+
+// Answers null when the file is not worth mapping or no view could be
+// made; the plain open follows then.
+FILE* OpenMapped(const OpenRequest& q) {
+  const char* name = q.name.c_str();
+  int fd = open(name, (q.writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) IMPErrChar(159, IMP_ERROR, "Filename", name);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kMapMin || st.st_size > kMapMax) {
+    close(fd);
+    return nullptr;
+  }
+  posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  int64_t length = st.st_size;
+  int noMemory = 0;
+  void* base = PLTMapFile(fd, length, q.writing, &noMemory);
+  while (!base && noMemory && length > kMapStep) {
+    length -= kMapStep;
+    base = PLTMapFile(fd, length, q.writing, &noMemory);
+  }
+  if (!base) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* fp = fdopen(fd, StdioMode(q.copy, q.writing));
+  if (!fp) {
+    PLTUnmapFile(base, length);
+    close(fd);
+    IMPErrChar(159, IMP_ERROR, "Filename", name);
+  }
+  // Transfers outside the view go to the file at once, so they and the
+  // view never disagree.
+  std::setvbuf(fp, nullptr, _IONBF, 0);
+  Register(fp, name, q.format, FPF_DKIO | FPF_STDIO | FPF_SHARE | (q.writing ? FPF_WRITE : 0), fd);
+  DKFileRecord* r = gRecords;
+  r->mapBase = static_cast<char*>(base);
+  r->mapLength = length;
+  r->mapWritable = q.writing;
+  r->size = st.st_size;
+  return fp;
+}
+
+FILE* OpenFile(const char* name, int format, const char* mode) {
+  if (!name) name = "";
+  if (!mode || !*mode) mode = "r";
+  DebugOver(2, "<DKOpen `%s' %d %s>\n", name, format, mode);
+
+  OpenRequest q;
+  q.name = name;
+  q.format = format;
+  q.mode = mode;
+  q.writing = ModeAt(q.mode, 1) == '+' || mode[0] == 'w' || mode[0] == 'a' || ModeAt(q.mode, 2) == '+';
+  q.text = format == 4 || HasChar(q.mode, 't');
+  q.copy = q.mode.substr(0, 10);
+  if (!q.text && !HasChar(q.copy, 'b')) q.copy += 'b';
+  if (q.text && !HasChar(q.copy, 't')) q.copy += 't';
+  q.shared = !q.text && !HasChar(q.copy, 'u');
+  q.copy.erase(std::remove(q.copy.begin(), q.copy.end(), 'u'), q.copy.end());
+  q.wantMap = HasChar(q.copy, 'm');
+  q.copy.erase(std::remove(q.copy.begin(), q.copy.end(), 'm'), q.copy.end());
+  if (q.copy.empty()) q.copy = "r";
+
+  if (q.shared) {
+    if (FILE* fp = FindShared(q)) {
+      if (q.copy[0] == 'w')
+        IMPError(-1, IMP_FATAL,
+                 NLSLookup("@DKOpen_FLN_NUM_EXP_AttemptCreateFileAlreadyOpen:DKOpen(%s,%d,%s)\n"
+                           "Attempt to create a file that is already open.\n"),
+                 name, format, mode);
+      Debug("<DKOpen() ... use existing open file.>\n");
+      fpReference(fp);
+      return fp;
+    }
+  }
+
+  int stdIndex = StdIndex(name);
+  if (stdIndex >= 0) {
+    if (stdIndex == 0 && q.writing)
+      IMPError(11, IMP_ERROR, "%s", NLSLookup("@AttemptOpenSTDINforWrite:Attempt to open <stdin> for write access.\n"));
+    FILE* fp = stdIndex == 0 ? stdin : stdIndex == 1 ? stdout : stderr;
+    Register(fp, kStdNames[stdIndex], format, OpenFlags(q), stdIndex);
+    return fp;
+  }
+
+  bool create = q.copy[0] == 'w' || q.copy[0] == 'a';
+  if (!create && !DKCheck(name) && format != 6) {
+    std::string rebuilt = IMPMunge("%s", name);
+    if (DKCheck(rebuilt.c_str())) {
+      Debug("<DKOpen(%s) -> Use munged name:%s>\n", name, rebuilt.c_str());
+      return OpenFile(rebuilt.c_str(), format, mode);
+    }
+    IMPErrChar(3, IMP_ERROR, "filename", name);
+  }
+
+  struct stat st;
+  bool exists = stat(name, &st) == 0;
+  if (exists && q.writing) {
+    // A read-only file is not opened for update, and is not emptied first.
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) OpenFailed(q, EACCES);
+    // Emptying a file that is mapped here would pull the data from under
+    // the view.
+    if (q.copy[0] == 'w' && FindByFile(st, true)) OpenFailed(q, EACCES);
+  }
+
+  if (gMapSwitch == kMapUndecided || (q.wantMap && gMapSwitch == kMapOff)) {
+    const char* value = IMPGetEnv("ENABLE_MMAP");
+    if (!value) {
+      gMapSwitch = kMapOff;
+    } else if (strcasecmp(value, "off") == 0) {
+      gMapSwitch = kMapOff;
+      q.wantMap = false;
+    } else {
+      gMapSwitch = kMapOn;
+    }
+  }
+  // A "w" open empties the file, so there is nothing to map.
+  bool tryMap = exists && S_ISREG(st.st_mode) && q.copy[0] != 'w' &&
+                (q.wantMap || (gMapSwitch == kMapOn && !q.text && format != 6 && !std::strstr(name, "icons.dat")));
+  if (tryMap) {
+    int64_t size = SizeOf(name);
+    if (size >= kMapMin && size <= kMapMax)
+      if (FILE* fp = OpenMapped(q)) return fp;
+  }
+
+  bool readWrite = ModeAt(q.copy, 1) == '+' || ModeAt(q.copy, 2) == '+';
+  int flags;
+  if (q.copy[0] == 'w') {
+    flags = O_RDWR | O_CREAT | O_TRUNC;
+  } else if (q.copy[0] == 'a') {
+    flags = O_RDWR | O_APPEND | O_CREAT;
+    readWrite = true;
+  } else {
+    flags = readWrite ? O_RDWR : O_RDONLY;
+  }
+  if (q.copy[0] == 'w') readWrite = true;
+  // New files get what the user's umask allows.
+  int fd = open(name, flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    if (format == 6) return nullptr;
+    OpenFailed(q, err);
+  }
+  FILE* fp = fdopen(fd, StdioMode(q.copy, readWrite));
+  if (!fp) {
+    int err = errno;
+    close(fd);
+    if (format == 6) return nullptr;
+    OpenFailed(q, err);
+  }
+  Register(fp, name, format, OpenFlags(q), fd);
+  return fp;
+}
+
+void CloseFile(FILE* fp) {
+  const char* name = fp2filename(fp);
+  DebugOver(2, "<DKClose %p: %s>\n", static_cast<void*>(fp), name ? name : "");
+  if (!name || !DKPromote(fp)) BadHandle();
+  if (fpTestFlag(fp, FPF_SHARE) && fpGetRefCount(fp) > 1) {
+    Debug("<DKClose() on sharable file translated to fpDereference()>\n");
+    fpDereference(fp);
+    return;
+  }
+  std::string keep = name;
+  DKFileRecord* r = gRecords;
+  gRecords = r->next;
+  // Every record has a view of its own, so the view always goes with it.
+  if (r->mapBase) PLTUnmapFile(r->mapBase, r->mapLength);
+  fpDealloc(fp);
+  delete r;
+  int failed = 0;
+  if (!IsStd(fp)) failed = std::fclose(fp) != 0;
+  // Data that could not be written out at close is lost: say so.
+  if (failed) IMPErrChar(339, IMP_ERROR, "File", keep.c_str());
+}
+
+// ---- lines ----
+
+char* gLine = nullptr;
+size_t gLineSize = 0;
+
+void FreeLine() {
+  std::free(gLine);
+  gLine = nullptr;
+  gLineSize = 0;
+}
+
+struct StreamLock {
+  FILE* fp;
+  explicit StreamLock(FILE* f) : fp(f) { flockfile(fp); }
+  ~StreamLock() { funlockfile(fp); }
+};
+
+void GrowLine(FILE* fp) {
+  if (gLineSize > 120000) {
+    const char* name = fp2filename(fp);
+    std::string keep = name ? name : "Unknown";
+    IMPError(34, IMP_ERROR, NLSLookup("@TextLineTooLong_FLN_:%s: Text line too long\n"), keep.c_str());
+  }
+  gLineSize *= 2;
+  gLine = static_cast<char*>(std::realloc(gLine, gLineSize));
+}
+
+int Console(FILE* fp, const char* text) {
+  if (gPrintHandler) {
+    gPrintHandler(text);
+    return 1;
+  }
+  std::fputs(text, fp);
+  std::fflush(fp);
+  return 0;
+}
+
+}  // namespace
+
+// ---- public operations ----
+
+int DKPromote(const void* handle) { return handle && Promote(handle, &gRecords) ? 1 : 0; }
+
+FILE* DKOpen(const char* name, int format, const char* mode) {
+  FILE* fp = nullptr;
+  if (!IMPTrap([&] { fp = OpenFile(name, format, mode); })) return nullptr;
+  return fp;
+}
+
+int DKClose(FILE* fp) { return IMPTrap([&] { CloseFile(fp); }) ? 0 : 1; }
+
+const char* DKName(FILE* fp) {
+  const char* name = fp2filename(fp);
+  if (!name) BadHandle();
+  return name;
+}
+
+int DKIsWritable(const char* name) {
+  struct stat st;
+  if (!name || stat(name, &st) != 0) return 0;
+  return st.st_mode & 0x80;
+}
+
+int DKCheck(const char* name) {
+  struct stat st;
+  return name && stat(name, &st) == 0 && !S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int DKStat(const char* name, struct stat* status) {
+  if (!name || !status) return 0;
+  std::string n = name;
+  bool driveRoot = n.size() <= 3 && n.size() >= 2 && n[1] == ':';
+  if (n.size() > 1 && (n.back() == '\\' || n.back() == '/') && !driveRoot) n.pop_back();
+  return stat(n.c_str(), status) == 0 ? 1 : 0;
+}
+
+int DKGet(FILE* fp, int first, int count, void* buffer) {
+  return IMPTrap([&] { GetBlocks(fp, first, count, buffer); }) ? 0 : 1;
+}
+
+int DKPut(FILE* fp, int first, int count, const void* buffer) {
+  return IMPTrap([&] { PutBlocks(fp, first, count, buffer); }) ? 0 : 1;
+}
+
+int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count) {
+  int64_t done = 0;
+  if (!IMPTrap([&] { done = ReadAt(Current(fp), buffer, offset, count); })) return 0;
+  return done;
+}
+
+int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t count) {
+  int64_t done = 0;
+  if (!IMPTrap([&] { done = WriteAt(Current(fp), buffer, offset, count); })) return 0;
+  return done;
+}
+
+int64_t DKFRead(void* buffer, int64_t size, int64_t count, FILE* fp) {
+  int64_t items = 0;
+  if (!IMPTrap([&] {
+        DKFileRecord* r = Current(fp);
+        int64_t got = ReadAt(r, buffer, r->position, (size > 0 ? size : 1) * count);
+        items = size > 0 ? got / size : got;
+      }))
+    return 0;
+  return items;
+}
+
+int64_t DKFWrite(const void* buffer, int64_t size, int64_t count, FILE* fp) {
+  if (!IMPTrap([&] {
+        DKFileRecord* r = Current(fp);
+        WriteAt(r, buffer, r->position, (size > 0 ? size : 1) * count);
+      }))
+    return 0;
+  return count;
+}
+
+int DKFSeek(FILE* fp, int64_t offset, int origin) {
+  IMPTrap([&] {
+    DKFileRecord* r = Current(fp);
+    if (origin == 0) {
+      r->position = offset;
+    } else if (origin == 1) {
+      r->position += offset;
+    } else {
+      std::string name = DKName(fp);
+      int64_t end = SizeOf(name.c_str());
+      r->position = std::max(end, r->position) + offset;
+    }
+  });
+  return 0;
+}
+
+int64_t DKFTell(FILE* fp) {
+  int64_t position = 0;
+  if (!IMPTrap([&] { position = Current(fp)->position; })) return 0;
+  return position;
+}
+
+int DKFSeek64(FILE* fp, int64_t offset, int origin) {
+  if (!fp) return -1;
+  switch (origin) {
+    case 0:
+      return SeekStream(fp, offset);
+    case 1: {
+      off_t now = ftello(fp);
+      if (now < 0) return -1;
+      return SeekStream(fp, now + offset);
+    }
+    case 2: {
+      std::fflush(fp);
+      struct stat st;
+      if (fstat(fileno(fp), &st) != 0) return -1;
+      return SeekStream(fp, st.st_size - offset);
+    }
+    default:
+      return -1;
+  }
+}
+
+int64_t DKSize(const char* name) {
+  int64_t size = -1;
+  if (!IMPTrap([&] { size = SizeOf(name); })) return -1;
+  return size;
+}
+
+int DKSync(FILE* fp) {
+  return IMPTrap([&] {
+           DKFileRecord* r = Current(fp);
+           if (!r->mapBase && fpTestFlag(fp, FPF_WRITE) && std::fflush(fp) != 0) DKError(fp);
+           std::string name = DKName(fp);
+           if (fpTestFlag(fp, FPF_TXT) || !DKCheck(name.c_str())) return;
+           int64_t size = SizeOf(name.c_str());
+           if (size <= 0) return;
+           // Touch both ends of the file; the handle's own position is kept.
+           DKPromote(fp);
+           int64_t keep = r->position;
+           char byte;
+           ReadAt(r, &byte, 0, 1);
+           ReadAt(r, &byte, size - 1, 1);
+           ReadAt(r, &byte, 0, 1);
+           r->position = keep;
+         })
+             ? 0
+             : 1;
+}
+
+int DKTruncate(const char* name, int64_t length) {
+  struct stat st;
+  if (!name || length < 0 || stat(name, &st) != 0) return -1;
+  DKFileRecord* open = nullptr;
+  for (DKFileRecord* r = gRecords; r && !open; r = r->next)
+    if (!IsStd(r->handle) && SameFile(r, st)) open = r;
+  int fd;
+  if (open) {
+    // A view must not reach past the end of its file.
+    if (open->mapBase && length < open->mapLength) return -1;
+    std::fflush(open->handle);
+    open->size = length;
+    fd = open->fd;
+  } else {
+    fd = ::open(name, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return -1;
+  }
+  int rc = ftruncate(fd, static_cast<off_t>(length));
+  if (rc == 0 && fstat(fd, &st) == 0 && st.st_size == length)
+    rc = 0;
+  else
+    rc = -1;
+  if (!open) close(fd);
+  return rc;
+}
+
+void DKRename(const char* oldName, const char* newName) {
+  IMPTrap([&] {
+    struct stat st;
+    if (!newName || lstat(newName, &st) == 0) IMPErrChar(2, IMP_ERROR, "new_filename", newName);
+    if (!oldName || lstat(oldName, &st) != 0) IMPErrChar(3, IMP_ERROR, "old_filename", oldName);
+    // The target is checked again by the rename itself, so a file made
+    // meanwhile is never replaced.
+    int rc = renameat2(AT_FDCWD, oldName, AT_FDCWD, newName, RENAME_NOREPLACE);
+    if (rc != 0 && errno == EEXIST) IMPErrChar(2, IMP_ERROR, "new_filename", newName);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) rc = std::rename(oldName, newName);
+    if (rc != 0) {
+      PrintSysError("DKRename", false);
+      IMPErrChar(339, IMP_ERROR, "filename", oldName);
+    }
+  });
+}
+
+int DKDelete(const char* name) {
+  return IMPTrap([&] {
+           struct stat st;
+           if (!name || lstat(name, &st) != 0) IMPErrChar(3, IMP_ERROR, "filename", name);
+           if (unlink(name) != 0) {
+             PrintSysError("DKDelete", true);
+             IMPErrChar(339, IMP_ERROR, "File", name);
+           }
+         })
+             ? 1
+             : 0;
+}
+
+int DKCopy(const char* from, const char* to) {
+  if (!from || !to) return 0;
+  std::error_code ec;
+  bool done =
+      std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  return done && !ec ? 1 : 0;
+}
+
+int DKChmod(const char* name, int code) {
+  mode_t mode;
+  switch (code) {
+    case 1001: mode = 0444; break;
+    case 1002: mode = 0644; break;
+    case 1003: mode = 0755; break;
+    case 1004: mode = 0666; break;
+    default: return 1;
+  }
+  return name && chmod(name, mode) == 0 ? 1 : 0;
+}
+
+void* DKMMapInfo(FILE* fp, int64_t* mappedLength) {
+  if (!DKPromote(fp)) {
+    if (mappedLength) *mappedLength = -1;
+    return nullptr;
+  }
+  if (mappedLength) *mappedLength = gRecords->mapLength;
+  return gRecords->mapBase;
+}
+
+void DKError(FILE* fp) {
+  const char* name = fp ? fp2filename(fp) : nullptr;
+  if (name && fp2type(fp) == 6) {
+    std::printf(" DKError: Error accessing a file.\n");
+    std::fflush(stdout);
+    PrintSysError("DKError", false);
+    std::exit(1);
+  }
+  PrintSysError("DKError", false);
+  errno = 0;
+  std::string keep = name ? name : "Unknown";
+  IMPErrChar(339, IMP_ERROR, "File", keep.c_str());
+  std::abort();  // an error of kind 1 does not come back
+}
+
+char* DKReadLine(FILE* fp) {
+  if (!fp || std::feof(fp)) return nullptr;
+  if (!gLine) {
+    gLineSize = 16;
+    gLine = static_cast<char*>(std::malloc(gLineSize));
+    IMPAtExit(FreeLine);
+  }
+  StreamLock lock(fp);
+  size_t n = 0;
+  int c;
+  while ((c = getc_unlocked(fp)) != EOF && c != '\r' && c != '\n') {
+    if (n + 2 > gLineSize) GrowLine(fp);
+    gLine[n++] = static_cast<char>(c);
+  }
+  if (c == EOF && n == 0) return nullptr;
+  if (c != EOF) {
+    // CR LF and LF CR end one line; two equal ends are two lines.
+    int d = getc_unlocked(fp);
+    if (d != EOF && !((d == '\r' || d == '\n') && d != c)) ungetc(d, fp);
+  }
+  gLine[n] = '\0';
+  return gLine;
+}
+
+int DKPrintf(const char* format, ...) {
+  char text[16000];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  return Console(stdout, text);
+}
+
+int DKFPrintf(FILE* fp, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  int result;
+  if (fp == stdout || fp == stderr) {
+    char text[16000];
+    std::vsnprintf(text, sizeof text, format, ap);
+    result = Console(fp, text);
+  } else {
+    result = std::vfprintf(fp, format, ap);
+  }
+  va_end(ap);
+  return result;
+}
+
+DKPrintfHandler InstallPrintfHandler(DKPrintfHandler handler) {
+  gPrintHandler = handler;
+  return handler;
+}

@@ -1,0 +1,127 @@
+// The disk file layer: the one place where files are opened, read,
+// written, sized, renamed and deleted.
+//
+// A DK handle is the standard I/O stream of the open file; it is also the
+// key of the open-file table. The standard streams are DK handles named
+// "<stdin>", "<stdout>" and "<stderr>". Offsets and sizes are 64-bit.
+// Block transfers move 512-byte blocks numbered from 1.
+//
+// Operations that say "answers X after a trapped error" arm an error trap
+// of their own: with no outer trap armed an error inside makes them answer
+// X; with one armed the error travels on to it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+
+enum { DK_BLOCK_SIZE = 512 };
+
+// Opens a file under a format number with a mode: "r", "w", "a" with "+",
+// "b", "t" as for the standard library, "u" for a handle of its own
+// (no sharing with other openers of the file), "m" to ask for memory
+// mapping. Format 4 opens text files; format 6 (the parameter file)
+// answers null quietly when the file cannot be opened. Shared opens of a
+// file already open hand out the same handle with its count raised.
+// Answers null after a trapped error.
+FILE* DKOpen(const char* name, int format, const char* mode);
+// 0; 1 after a trapped error. A shared handle with more than one opener
+// only loses one reference.
+int DKClose(FILE* fp);
+// The name the handle was opened under (error 12 for an unknown handle).
+const char* DKName(FILE* fp);
+// Moves the handle's record to the front; 1 when the handle has one.
+int DKPromote(const void* handle);
+
+int DKIsWritable(const char* name);
+// 1 when the name exists and is not a directory.
+int DKCheck(const char* name);
+// 1 when the status was read. One trailing separator is ignored.
+int DKStat(const char* name, struct stat* status);
+
+// Block transfers: 0, or 1 after a trapped error. Blocks past the end of
+// the file read as zeros.
+int DKGet(FILE* fp, int first, int count, void* buffer);
+int DKPut(FILE* fp, int first, int count, const void* buffer);
+// Positioned transfers: bytes moved, 0 after a trapped error. A short read
+// at the end of the file is no error.
+int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count);
+int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+
+// Transfers at the handle's own position, which every transfer leaves at
+// the end of the range it asked for. DKFRead answers items read (bytes
+// when the item size is 0 or less), DKFWrite the item count.
+int64_t DKFRead(void* buffer, int64_t size, int64_t count, FILE* fp);
+int64_t DKFWrite(const void* buffer, int64_t size, int64_t count, FILE* fp);
+// Origin 0 from the start, 1 from the position, 2 from the end of the
+// data (the offset is added). Answers 0.
+int DKFSeek(FILE* fp, int64_t offset, int origin);
+int64_t DKFTell(FILE* fp);
+// Positions the stream itself: origin 2 counts the offset back from the
+// end. 0, or -1 on failure or for another origin.
+int DKFSeek64(FILE* fp, int64_t offset, int origin);
+
+// Size on disk, raised to what open handles have written but not yet
+// flushed; -1 after a trapped error.
+int64_t DKSize(const char* name);
+int DKSync(FILE* fp);
+// 0 when the file now has the length, -1 otherwise.
+int DKTruncate(const char* name, int64_t length);
+void DKRename(const char* oldName, const char* newName);
+// 1 deleted; 0 after a trapped error.
+int DKDelete(const char* name);
+// Nonzero on success; an existing target is replaced.
+int DKCopy(const char* from, const char* to);
+// Codes 1001 read-only, 1002 owner read-write and others read, 1003 owner
+// all and others read and execute, 1004 read-write for all. 1 on success
+// or for an unknown code, 0 on failure.
+int DKChmod(const char* name, int code);
+
+// The mapped view of a handle (and its length), null when not mapped.
+void* DKMMapInfo(FILE* fp, int64_t* mappedLength);
+// Reports an I/O error on the handle; does not return.
+[[noreturn]] void DKError(FILE* fp);
+
+// The next line without its line end (CR, LF, CR LF or LF CR), in a
+// buffer shared by all callers; null at the end of the file.
+char* DKReadLine(FILE* fp);
+
+typedef void (*DKPrintfHandler)(const char* text);
+int DKPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int DKFPrintf(FILE* fp, const char* format, ...) __attribute__((format(printf, 2, 3)));
+DKPrintfHandler InstallPrintfHandler(DKPrintfHandler handler);
+
+// ---- numbered units of the callable entry points ----
+
+// Binds a handle to a unit (-1 picks the highest free unit from 63 down
+// to 1); answers the unit, -1 when none is free or the unit is invalid.
+int AssignFHandleForfp(FILE* fp, int unit);
+FILE* FHandle2fp(int unit);
+void RemoveFHandle(int unit);
+int fp2FHandle(FILE* fp);
+
+// Fixed-length blank-padded texts of other languages as new heap texts
+// (freed with free()). Form 1 stops at a zero byte or a character of the
+// set; form 0 turns characters of the set into blanks and trims the end.
+char* GetFORTRANStringEx(const char* text, int length, const char* set, int form);
+char* GetFORTRANString(const char* text, int length, const char* set);
+char* GetFORTRANPathString(const char* text, int length, const char* set);
+
+// Entry points for task programs in other languages: every argument by
+// address, names 64 and access modes 2 blank-padded characters.
+extern "C" {
+void dkopen_(int* unit, const char* name, const char* access, int* blocks);
+void dkclos_(int* unit);
+void dkget_(int* unit, int* first, int* count, void* buffer);
+void dkgetw_(int* unit, int* first, int* count, void* buffer);
+void dkgetwp_(int* unit, int* first, int* count, void* buffer);
+void dkput_(int* unit, int* first, int* count, const void* buffer);
+void dkputw_(int* unit, int* first, int* count, const void* buffer);
+void dkname_(int* unit, char* name);
+int dktrun_(int* unit, int* blocks);
+void dksize_(const char* name, int* size);
+void dkchek_(int* unused, const char* name, int* flag);
+void dkdlte_(int* unused, const char* name);
+void dkwait_();
+}
