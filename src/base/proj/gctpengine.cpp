@@ -1,0 +1,589 @@
+// The projection engine. GCTP supplies the mathematics of each projection
+// (its per-projection set-up and point functions); this dispatcher decides
+// when a projection must be set up again, converts units and packed angles,
+// wraps longitudes and reports failures through the system's messages.
+#include "base/proj/gctpengine.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/utilities.h"
+#include "base/proj/gctpaux.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+
+extern "C" {
+long init(long ipr, long jpr, char* efile, char* pfile);
+int sign(double x);
+
+long utmforint(double, double, double, long);
+long utminvint(double, double, double, long);
+long utmfor(double, double, double*, double*);
+long utminv(double, double, double*, double*);
+long alberforint(double, double, double, double, double, double, double, double);
+long alberinvint(double, double, double, double, double, double, double, double);
+long alberfor(double, double, double*, double*);
+long alberinv(double, double, double*, double*);
+long lamccforint(double, double, double, double, double, double, double, double);
+long lamccinvint(double, double, double, double, double, double, double, double);
+long lamccfor(double, double, double*, double*);
+long lamccinv(double, double, double*, double*);
+long merforint(double, double, double, double, double, double);
+long merinvint(double, double, double, double, double, double);
+long merfor(double, double, double*, double*);
+long merinv(double, double, double*, double*);
+long psforint(double, double, double, double, double, double);
+long psinvint(double, double, double, double, double, double);
+long psfor(double, double, double*, double*);
+long psinv(double, double, double*, double*);
+long polyforint(double, double, double, double, double, double);
+long polyinvint(double, double, double, double, double, double);
+long polyfor(double, double, double*, double*);
+long polyinv(double, double, double*, double*);
+long eqconforint(double, double, double, double, double, double, double, double, long);
+long eqconinvint(double, double, double, double, double, double, double, double, long);
+long eqconfor(double, double, double*, double*);
+long eqconinv(double, double, double*, double*);
+long tmforint(double, double, double, double, double, double, double);
+long tminvint(double, double, double, double, double, double, double);
+long tmfor(double, double, double*, double*);
+long tminv(double, double, double*, double*);
+long sterforint(double, double, double, double, double);
+long sterinvint(double, double, double, double, double);
+long sterfor(double, double, double*, double*);
+long sterinv(double, double, double*, double*);
+long lamazforint(double, double, double, double, double);
+long lamazinvint(double, double, double, double, double);
+long lamazfor(double, double, double*, double*);
+long lamazinv(double, double, double*, double*);
+long azimforint(double, double, double, double, double);
+long aziminvint(double, double, double, double, double);
+long azimfor(double, double, double*, double*);
+long aziminv(double, double, double*, double*);
+long gnomforint(double, double, double, double, double);
+long gnominvint(double, double, double, double, double);
+long gnomfor(double, double, double*, double*);
+long gnominv(double, double, double*, double*);
+long orthforint(double, double, double, double, double);
+long orthinvint(double, double, double, double, double);
+long orthfor(double, double, double*, double*);
+long orthinv(double, double, double*, double*);
+long gvnspforint(double, double, double, double, double, double);
+long gvnspinvint(double, double, double, double, double, double);
+long gvnspfor(double, double, double*, double*);
+long gvnspinv(double, double, double*, double*);
+long sinforint(double, double, double, double);
+long sininvint(double, double, double, double);
+long sinfor(double, double, double*, double*);
+long sininv(double, double, double*, double*);
+long equiforint(double, double, double, double, double);
+long equiinvint(double, double, double, double, double);
+long equifor(double, double, double*, double*);
+long equiinv(double, double, double*, double*);
+long millforint(double, double, double, double);
+long millinvint(double, double, double, double);
+long millfor(double, double, double*, double*);
+long millinv(double, double, double*, double*);
+long vandgforint(double, double, double, double);
+long vandginvint(double, double, double, double);
+long vandgfor(double, double, double*, double*);
+long vandginv(double, double, double*, double*);
+long omerforint(double, double, double, double, double, double, double, double, double, double,
+                double, double, long);
+long omerinvint(double, double, double, double, double, double, double, double, double, double,
+                double, double, long);
+long omerfor(double, double, double*, double*);
+long omerinv(double, double, double*, double*);
+long robforint(double, double, double, double);
+long robinvint(double, double, double, double);
+long robfor(double, double, double*, double*);
+long robinv(double, double, double*, double*);
+long somforint(double, double, long, long, double, double, double, double, double, long, long);
+long sominvint(double, double, long, long, double, double, double, double, double, long, long);
+long somfor(double, double, double*, double*);
+long sominv(double, double, double*, double*);
+long alconforint(double, double, double, double);
+long alconinvint(double, double, double, double);
+long alconfor(double, double, double*, double*);
+long alconinv(double, double, double*, double*);
+}
+
+namespace {
+
+typedef long (*PointFn)(double, double, double*, double*);
+
+const int kSystems = 24;
+const double kPi = 3.141592653589793238;
+const double kSecondsToRadians = 4.848136811095359e-6;
+const double kSphereRadius = 6370997.0;
+
+const double kSpheroids[20][2] = {
+    {6378206.4, 6356583.8},      {6378249.145, 6356514.86955}, {6377397.155, 6356078.96284},
+    {6378157.5, 6356772.2},      {6378388.0, 6356911.94613},   {6378135.0, 6356750.519915},
+    {6377276.3452, 6356075.4133}, {6378145.0, 6356759.769356}, {6378137.0, 6356752.31414},
+    {6377563.396, 6356256.91},   {6377304.063, 6356103.039},   {6377340.189, 6356034.448},
+    {6378137.0, 6356752.314245}, {6378155.0, 6356773.3205},    {6378160.0, 6356774.719},
+    {6378245.0, 6356863.0188},   {6378270.0, 6356794.343479},  {6378166.0, 6356784.283666},
+    {6378150.0, 6356768.337303}, {6370997.0, 6370997.0}};
+
+// Value of one unit of the row in units of the column; 0: incompatible.
+const double kUnitFactors[6][6] = {
+    {1, 0, 0, 206264.8062470963, 57.29577951308231, 0},
+    {0, 1, 0.3048006096012192, 0, 0, 1.000002000004},
+    {0, 3.280833333333333, 1, 0, 0, 3.280839895013124},
+    {0.00000484813681109536, 0, 0, 1, 0.0002777777777777778, 0},
+    {0.0174532925199433, 0, 0, 3600, 1, 0},
+    {0, 0.999998, 0.3048, 0, 0, 1}};
+
+// Legislated units of the NAD 1983 state plane zones by state (zone / 100).
+int Nad83StateUnits(int zone) {
+  switch (zone / 100) {
+    case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 13: case 16: case 19:
+    case 20: case 23: case 30: case 31: case 32: case 35: case 37: case 41: case 42: case 45:
+    case 46: case 48:
+      return 1;
+    case 2: case 21: case 25: case 33: case 36: case 39: case 43:
+      return 5;
+    default:
+      return 2;
+  }
+}
+
+const PointFn kForward[kSystems] = {
+    nullptr,  utmfor,   nullptr,  alberfor, lamccfor, merfor,   psfor,   polyfor,
+    eqconfor, tmfor,    sterfor,  lamazfor, azimfor,  gnomfor,  orthfor, gvnspfor,
+    sinfor,   equifor,  millfor,  vandgfor, omerfor,  robfor,   somfor,  alconfor};
+const PointFn kInverse[kSystems] = {
+    nullptr,  utminv,   nullptr,  alberinv, lamccinv, merinv,   psinv,   polyinv,
+    eqconinv, tminv,    sterinv,  lamazinv, aziminv,  gnominv,  orthinv, gvnspinv,
+    sininv,   equiinv,  millinv,  vandginv, omerinv,  robinv,   sominv,  alconinv};
+
+struct Side {
+  bool ready = false;  // the saved values were set up successfully
+  int spheroid = INT_MIN, sys = INT_MIN, zone = INT_MIN;
+  double parm[15] = {};
+};
+
+struct Engine {
+  bool started = false;
+  int spheroid = 0;
+  Side side[2];               // 0 input (inverse), 1 output (forward)
+  int setupZone[2][kSystems];  // per direction, the zone each system was set up for
+  int statePlaneSys[2] = {-1, -1};
+  GCTPStatePlaneHook statePlane = nullptr;
+} gEngine;
+
+const int kNoZone = INT_MIN;
+
+void ForgetSetups() {
+  for (auto& dir : gEngine.setupZone)
+    for (int& z : dir) z = kNoZone;
+  gEngine.side[0].ready = gEngine.side[1].ready = false;
+}
+
+// Packed degrees-minutes-seconds to radians, refusing fields out of range.
+double PackedToRadians(double packed) {
+  double a = std::fabs(packed);
+  double d = std::trunc(a * 0.000001 + 0.0001);
+  double m = std::trunc((a - 1000000 * d) / 1000 + 0.0001);
+  double s = a - 1000000 * d - 1000 * m;
+  if (d > 360) IMPErrInt(100, IMP_ERROR, "Degrees", (int)d, -1);
+  if (m > 60) IMPErrInt(100, IMP_ERROR, "Minutes", (int)m, -1);
+  if (s > 60) IMPErrReal(100, IMP_ERROR, "Seconds", s, -1);
+  double seconds = 3600 * d + 60 * m + s;
+  return (packed < 0 ? -seconds : seconds) * kSecondsToRadians;
+}
+
+struct Earth {
+  double major, minor, radius;
+};
+
+Earth SelectSpheroid(int code, const double* parm) {
+  Earth e;
+  if (code >= 0) {
+    if (code > 19) code = 0;
+    e.major = kSpheroids[code][0];
+    e.minor = kSpheroids[code][1];
+    e.radius = kSphereRadius;
+    return e;
+  }
+  e.major = std::fabs(parm[0]);
+  double b = std::fabs(parm[1]);
+  if (b > 1)
+    e.minor = b;
+  else if (b > 0)
+    e.minor = e.major * std::sqrt(1 - b);
+  else
+    e.minor = e.major;
+  e.radius = e.major;
+  return e;
+}
+
+// Sets one projection up for one direction; answers GCTP's error number.
+long SetUpProjection(bool forward, int sys, int zone, const double* g, const Earth& e) {
+  auto P = [&](int i) { return PackedToRadians(g[i]); };
+  const double a = e.major, b = e.minor, r = e.radius;
+  switch (sys) {
+    case 1:
+      return forward ? utmforint(a, b, 0.9996, zone) : utminvint(a, b, 0.9996, zone);
+    case 3:
+      return forward ? alberforint(a, b, P(2), P(3), P(4), P(5), g[6], g[7])
+                     : alberinvint(a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
+    case 4:
+      return forward ? lamccforint(a, b, P(2), P(3), P(4), P(5), g[6], g[7])
+                     : lamccinvint(a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
+    case 5:
+      return forward ? merforint(a, b, P(4), P(5), g[6], g[7])
+                     : merinvint(a, b, P(4), P(5), g[6], g[7]);
+    case 6:
+      return forward ? psforint(a, b, P(4), P(5), g[6], g[7])
+                     : psinvint(a, b, P(4), P(5), g[6], g[7]);
+    case 7:
+      return forward ? polyforint(a, b, P(4), P(5), g[6], g[7])
+                     : polyinvint(a, b, P(4), P(5), g[6], g[7]);
+    case 8: {
+      long mode = g[8] != 0 ? 1 : 0;
+      return forward ? eqconforint(a, b, P(2), P(3), P(4), P(5), g[6], g[7], mode)
+                     : eqconinvint(a, b, P(2), P(3), P(4), P(5), g[6], g[7], mode);
+    }
+    case 9:
+      return forward ? tmforint(a, b, g[2], P(4), P(5), g[6], g[7])
+                     : tminvint(a, b, g[2], P(4), P(5), g[6], g[7]);
+    case 10:
+      return forward ? sterforint(r, P(4), P(5), g[6], g[7]) : sterinvint(r, P(4), P(5), g[6], g[7]);
+    case 11:
+      return forward ? lamazforint(r, P(4), P(5), g[6], g[7])
+                     : lamazinvint(r, P(4), P(5), g[6], g[7]);
+    case 12:
+      return forward ? azimforint(r, P(4), P(5), g[6], g[7]) : aziminvint(r, P(4), P(5), g[6], g[7]);
+    case 13:
+      return forward ? gnomforint(r, P(4), P(5), g[6], g[7]) : gnominvint(r, P(4), P(5), g[6], g[7]);
+    case 14:
+      return forward ? orthforint(r, P(4), P(5), g[6], g[7]) : orthinvint(r, P(4), P(5), g[6], g[7]);
+    case 15:
+      return forward ? gvnspforint(r, g[2], P(4), P(5), g[6], g[7])
+                     : gvnspinvint(r, g[2], P(4), P(5), g[6], g[7]);
+    case 16:
+      return forward ? sinforint(r, P(4), g[6], g[7]) : sininvint(r, P(4), g[6], g[7]);
+    case 17:
+      return forward ? equiforint(r, P(4), P(5), g[6], g[7]) : equiinvint(r, P(4), P(5), g[6], g[7]);
+    case 18:
+      return forward ? millforint(r, P(4), g[6], g[7]) : millinvint(r, P(4), g[6], g[7]);
+    case 19:
+      return forward ? vandgforint(r, P(4), g[6], g[7]) : vandginvint(r, P(4), g[6], g[7]);
+    case 20: {
+      long mode = g[12] != 0 ? 1 : 0;
+      double az = P(3), lon0 = P(4), lat0 = P(5);
+      double lon1 = P(8), lat1 = P(9), lon2 = P(10), lat2 = P(11);
+      return forward ? omerforint(a, b, g[2], az, lon0, lat0, g[6], g[7], lon1, lat1, lon2, lat2, mode)
+                     : omerinvint(a, b, g[2], az, lon0, lat0, g[6], g[7], lon1, lat1, lon2, lat2, mode);
+    }
+    case 21:
+      return forward ? robforint(r, P(4), g[6], g[7]) : robinvint(r, P(4), g[6], g[7]);
+    case 22:
+      return forward ? somforint(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0, 0, 0)
+                     : sominvint(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0, 0, 0);
+    case 23:
+      return forward ? alconforint(a, b, g[6], g[7]) : alconinvint(a, b, g[6], g[7]);
+    default:
+      return forward ? 2 : 1;
+  }
+}
+
+// Sets a side's projection up; for state plane the zone's own projection.
+// Answers the error number and the system that computes the points.
+long SetUpSide(int dir, int sys, int zone, int spheroid, const double* parm, int* computeSys) {
+  if (sys == 2) {
+    GCTPZoneSetup setup{};
+    if (!gEngine.statePlane) return 21;
+    long err = gEngine.statePlane(zone, spheroid, &setup);
+    if (err) return err;
+    if (setup.sys < 3 || setup.sys >= kSystems) return 21;
+    Earth e;
+    e.major = setup.semiMajor;
+    e.minor = setup.semiMajor * std::sqrt(1 - setup.eccentricitySquared);
+    e.radius = e.major;
+    err = SetUpProjection(dir == 1, setup.sys, zone, setup.parms, e);
+    if (err) return err;
+    gEngine.statePlaneSys[dir] = setup.sys;
+    gEngine.setupZone[dir][setup.sys] = -zone;
+    *computeSys = setup.sys;
+    return 0;
+  }
+  Earth e = SelectSpheroid(spheroid, parm);
+  long err = SetUpProjection(dir == 1, sys, zone, parm, e);
+  if (err) return err;
+  *computeSys = sys;
+  return 0;
+}
+
+bool SideChanged(const Side& s, int sys, int zone, int spheroid, const double* parm) {
+  if (!s.ready || s.sys != sys || s.zone != zone || s.spheroid != spheroid) return true;
+  if (sys >= 3 && sys <= 23)
+    for (int i = 0; i < 15; i++)
+      if (s.parm[i] != parm[i]) return true;
+  return false;
+}
+
+bool NeedsSetUp(int dir, int sys, int zone, int spheroid, const double* parm) {
+  if (SideChanged(gEngine.side[dir], sys, zone, spheroid, parm)) return true;
+  if (sys == 0) return false;
+  if (gEngine.setupZone[dir][sys] != zone) return true;
+  if (sys == 2) {
+    int under = gEngine.statePlaneSys[dir];
+    return under < 0 || gEngine.setupZone[dir][under] != -zone;
+  }
+  return false;
+}
+
+void SaveSide(int dir, int sys, int zone, int spheroid, const double* parm) {
+  Side& s = gEngine.side[dir];
+  s.ready = false;
+  s.sys = sys;
+  s.zone = zone;
+  s.spheroid = spheroid;
+  memcpy(s.parm, parm, sizeof(s.parm));
+}
+
+// The factor from one units code to another; 0 with the reports when the
+// pair does not convert.
+double UnitFactor(int from, int to) {
+  if (from < 0 || from > 5 || to < 0 || to > 5) {
+    if (from < 0 || from > 5) IMPErrInt(309, IMP_WARNING, "INUNIT", from, -1);
+    if (to < 0 || to > 5) IMPErrInt(309, IMP_WARNING, "IOUNIT", to, -1);
+    return 0;
+  }
+  double f = kUnitFactors[from][to];
+  if (f == 0) {
+    IMPErrInt(310, IMP_WARNING, "INUNIT", from, -1);
+    IMPErrInt(310, IMP_WARNING, "IOUNIT", to, -1);
+  }
+  return f;
+}
+
+int ResolveStatePlaneUnits(int sys, int unit, int zone, int spheroid) {
+  if (sys != 2 || unit != 6) return unit;
+  if (spheroid == 0) return 1;
+  if (spheroid == 8) return Nad83StateUnits(zone);
+  return unit;
+}
+
+int UTMZoneOf(double lonRadians, double latRadians) {
+  double t = std::trunc((lonRadians * 57.29577951308232 + 0.000000002777777777777778) / 6);
+  long T = (long)t;
+  int zone = lonRadians >= 0 ? (int)(((T + 30) % 60) + 1) : (int)(((T + 30) % 60 + 60) % 60);
+  return latRadians < 0 ? -zone : zone;
+}
+
+}  // namespace
+
+double adjlz0_c(double lon) {
+  static bool traced = false;
+  if (std::isnan(lon)) return lon;
+  while (std::fabs(lon) > kPi) {
+    if (std::fabs(lon) <= 30) {
+      lon -= std::copysign(2 * kPi, lon);
+      continue;
+    }
+    if (!traced) {
+      traced = true;
+      Debug("<adjlz0_c: Radical radian wrapping problem (%f)>\n", lon);
+    }
+    double turns = std::trunc(std::fabs(lon) / (2 * kPi));
+    double next = lon - std::copysign(2 * kPi * (turns - 1), lon);
+    if (std::isinf(lon) || next == lon || std::isnan(next))
+      IMPError(-1, IMP_ERROR, "%s",
+               MkName(NLSLookup("@Longitude_NUM_IsOutOfRange:Longitude of %g is way out of range.\n"),
+                      lon));
+    lon = next;
+  }
+  return lon;
+}
+
+GCTPStatePlaneHook GCTPSetStatePlaneHook(GCTPStatePlaneHook hook) {
+  GCTPStatePlaneHook old = gEngine.statePlane;
+  gEngine.statePlane = hook;
+  ForgetSetups();
+  return old;
+}
+
+void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm,
+                const int* inunit, const int* inspheroid, const int* ipr, const int* jpr,
+                double* outcoor, const int* outsys, const int* outzone, const double* outparm,
+                const int* outunit, int* iflg) {
+  (void)ipr;
+  (void)jpr;
+  *iflg = 0;
+  if (!gEngine.started) {
+    // GCTP prints nothing of its own: every report goes through ours.
+    init(-1, -1, nullptr, nullptr);
+    ForgetSetups();
+    gEngine.started = true;
+    gEngine.spheroid = 0;
+  }
+  if (*insys < 0 || *insys >= kSystems) {
+    IMPErrInt(43, IMP_WARNING, "INSYS", *insys, -1);
+    *iflg = 1;
+    return;
+  }
+  if (*outsys < 0 || *outsys >= kSystems) {
+    IMPErrInt(43, IMP_WARNING, "IOSYS", *outsys, -1);
+    *iflg = 2;
+    return;
+  }
+  if (*inspheroid != gEngine.spheroid) {
+    ForgetSetups();
+    gEngine.spheroid = *inspheroid;
+  }
+  const int spheroid = *inspheroid;
+
+  // UTM without a zone takes it from a point: on input from the point in
+  // the parameters, on output from each point itself.
+  int inZone = *inzone;
+  if (*insys == 1 && inZone == 0) {
+    if (inparm[0] == 0 && inparm[1] == 0) {
+      *iflg = 11;
+      return;
+    }
+    inZone = UTMZoneOf(PackedToRadians(inparm[0]), PackedToRadians(inparm[1]));
+  }
+
+  bool setUp[2] = {false, false};
+  if (*insys != 0 && NeedsSetUp(0, *insys, inZone, spheroid, inparm)) {
+    if (*inunit < 0 || *inunit > 6) {
+      IMPErrInt(43, IMP_WARNING, "INUNIT", *inunit, -1);
+      *iflg = 3;
+      return;
+    }
+    SaveSide(0, *insys, inZone, spheroid, inparm);
+    setUp[0] = true;
+  }
+  bool outUTMByPoint = *outsys == 1 && *outzone == 0;
+  if (*outsys != 0 && !outUTMByPoint && NeedsSetUp(1, *outsys, *outzone, spheroid, outparm)) {
+    if (*outunit < 0 || *outunit > 6) {
+      IMPErrInt(43, IMP_WARNING, "IOUNIT", *outunit, -1);
+      *iflg = 4;
+      return;
+    }
+    SaveSide(1, *outsys, *outzone, spheroid, outparm);
+    setUp[1] = true;
+  }
+
+  int inUnit = ResolveStatePlaneUnits(*insys, *inunit, inZone, spheroid);
+  int outUnit = ResolveStatePlaneUnits(*outsys, *outunit, *outzone, spheroid);
+  double inFactor = UnitFactor(inUnit, *insys == 0 ? 0 : 2);
+  if (inFactor == 0) {
+    *iflg = 5;
+    return;
+  }
+  double outFactor = UnitFactor(*outsys == 0 ? 0 : 2, outUnit);
+  if (outFactor == 0) {
+    *iflg = 6;
+    return;
+  }
+  double x = incoor[0] * inFactor;
+  double y = incoor[1] * inFactor;
+
+  if (*insys == *outsys && *inzone == *outzone && *inzone > 0) {
+    outcoor[0] = x * outFactor;
+    outcoor[1] = y * outFactor;
+    return;
+  }
+
+  double lon = x, lat = y;
+  if (*insys != 0) {
+    if (inZone <= 60 && *insys != 1) {
+      IMPErrInt(309, IMP_WARNING, "INZONE", inZone, -1);
+      *iflg = 7;
+      return;
+    }
+    int computeSys = *insys == 2 ? gEngine.statePlaneSys[0] : *insys;
+    if (setUp[0]) {
+      long err = SetUpSide(0, *insys, inZone, spheroid, inparm, &computeSys);
+      if (err) {
+        *iflg = (int)err;
+        return;
+      }
+      gEngine.setupZone[0][*insys] = inZone;
+      gEngine.side[0].ready = true;
+    }
+    long err = kInverse[computeSys](x, y, &lon, &lat);
+    if (err) {
+      *iflg = (int)err;
+      return;
+    }
+    lon = adjlz0_c(lon);
+    if (*outsys == 0) {
+      outcoor[0] = lon * outFactor;
+      outcoor[1] = lat * outFactor;
+      return;
+    }
+  }
+
+  double px = lon, py = lat;
+  if (*outsys != 0) {
+    int zone = *outzone;
+    if (outUTMByPoint) {
+      zone = UTMZoneOf(lon, lat);
+      if (NeedsSetUp(1, 1, zone, spheroid, outparm)) {
+        SaveSide(1, 1, zone, spheroid, outparm);
+        setUp[1] = true;
+      }
+    }
+    if (zone <= 60 && *outsys != 1) {
+      IMPErrInt(309, IMP_WARNING, "IOZONE", zone, -1);
+      *iflg = 8;
+      return;
+    }
+    int computeSys = *outsys == 2 ? gEngine.statePlaneSys[1] : *outsys;
+    if (setUp[1]) {
+      long err = SetUpSide(1, *outsys, zone, spheroid, outparm, &computeSys);
+      if (err) {
+        *iflg = (int)err;
+        return;
+      }
+      gEngine.setupZone[1][*outsys] = zone;
+      gEngine.side[1].ready = true;
+    }
+    long err = kForward[computeSys](lon, lat, &px, &py);
+    if (err) {
+      *iflg = (int)err;
+      return;
+    }
+  }
+  outcoor[0] = px * outFactor;
+  outcoor[1] = py * outFactor;
+}
+
+int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to,
+                        int toZone, double* outX, double* outY) {
+  int ok = 0;
+  if (!IMPTrap([&] {
+        if (!(from->flags & 2)) ZYQ2GCTP(from);
+        if (!(to->flags & 2)) ZYQ2GCTP(to);
+        int zin = from->gctp_sys == 1 || from->gctp_sys == 2 ? from->gctp_zone : fromZone;
+        int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
+        double in[2] = {x, y}, out[2] = {0, 0};
+        int report = 1, listing = 1, flag = 0;
+        GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units,
+                   &from->gctp_datum, &report, &listing, out, &to->gctp_sys, &zout,
+                   to->gctp_parms, &to->gctp_units, &flag);
+        if (flag == 0) {
+          *outX = out[0];
+          *outY = out[1];
+          ok = 1;
+        }
+      }))
+    return 0;
+  return ok;
+}
+
+void prj_sincos(double value, double* sinValue, double* cosValue) {
+  ::sincos(value, sinValue, cosValue);
+}
+
+int prj_sign(double x) { return sign(x); }

@@ -1,0 +1,37 @@
+// The projection engine: GCTP's projections, driven one point at a time
+// with the system's error flags, reports and set-up reuse.
+#pragma once
+
+struct ProjInfo_t;
+
+// One conversion; every argument by address. The error flag is 0 on
+// success: 1/2 bad input/output system, 3/4 bad units at set-up, 5/6 units
+// that do not convert, 7/8 a refused zone, anything else a projection's own
+// error number.
+void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm,
+                const int* inunit, const int* inspheroid, const int* ipr, const int* jpr,
+                double* outcoor, const int* outsys, const int* outzone, const double* outparm,
+                const int* outunit, int* iflg);
+
+// One engine call between the GCTP blocks of two records (completed first
+// when missing); systems other than UTM and state plane pass the given
+// engine zone numbers. 1 on success.
+int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to,
+                        int toZone, double* outX, double* outY);
+
+// Wraps a longitude in radians into -pi..pi.
+double adjlz0_c(double longitude);
+
+// State plane zones: the zone layer fills in the projection that computes
+// a zone (its GCTP code and packed parameters) and the datum's ellipsoid.
+struct GCTPZoneSetup {
+  int sys;
+  double parms[15];
+  double semiMajor;
+  double eccentricitySquared;
+};
+// Answers 0 with the set-up filled, or a projection error number (20, 21).
+typedef int (*GCTPStatePlaneHook)(int zone, int spheroid, GCTPZoneSetup* setup);
+// Installs the hook and answers the previous one; without one every state
+// plane zone fails with error 21.
+GCTPStatePlaneHook GCTPSetStatePlaneHook(GCTPStatePlaneHook hook);
