@@ -8,6 +8,7 @@
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/imptime.h"
+#include "base/low/utilities.h"
 #include "platform/clock/clock.h"
 
 XOMDispatcher* gpoDispatcher = nullptr;
@@ -189,7 +190,7 @@ int XOMDispatcher::Dispatch(EvPriority limitArg) {
     if (appPump) {
       if (appPump(wait)) return 1;
     } else {
-      PLTSleepMicroseconds(static_cast<int64_t>(wait) * 1000);
+      USleep(wait * 1000);
     }
 
     if (limit != EvAllButLowest && Serve(queue7)) return 1;

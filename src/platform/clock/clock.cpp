@@ -5,18 +5,11 @@
 
 namespace {
 PLTMicrosSource gSource = nullptr;
-PLTSleepFunc gSleep = nullptr;
 }  // namespace
 
 PLTMicrosSource PLTInstallMonotonicSource(PLTMicrosSource source) {
   PLTMicrosSource former = gSource;
   gSource = source;
-  return former;
-}
-
-PLTSleepFunc PLTInstallSleep(PLTSleepFunc sleep) {
-  PLTSleepFunc former = gSleep;
-  gSleep = sleep;
   return former;
 }
 
@@ -49,7 +42,6 @@ void PLTWallClock(int64_t* seconds, int* milliseconds) {
 }
 
 void PLTSleepMicroseconds(int64_t microseconds) {
-  if (gSleep) return gSleep(microseconds);
   if (microseconds <= 0) return;
   timespec ts{static_cast<time_t>(microseconds / 1000000),
               static_cast<long>((microseconds % 1000000) * 1000)};

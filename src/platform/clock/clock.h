@@ -14,11 +14,8 @@ void PLTSleepMicroseconds(int64_t microseconds);
 // of the current second.
 void PLTWallClock(int64_t* seconds, int* milliseconds);
 
-// Test seams. PLTInstallMonotonicSource replaces the monotonic clock behind
-// PLTMonotonicSeconds/Millis/Micros with a source of microseconds, and
-// PLTInstallSleep replaces the sleep; null restores the system's. Each
-// returns the one installed before.
+// Test seam: replaces the monotonic clock behind PLTMonotonicSeconds/Millis/
+// Micros with a source of microseconds (null restores the system clock);
+// returns the source installed before.
 typedef int64_t (*PLTMicrosSource)();
-typedef void (*PLTSleepFunc)(int64_t microseconds);
 PLTMicrosSource PLTInstallMonotonicSource(PLTMicrosSource source);
-PLTSleepFunc PLTInstallSleep(PLTSleepFunc sleep);

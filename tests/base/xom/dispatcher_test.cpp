@@ -8,6 +8,7 @@
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/utilities.h"
 #include "platform/clock/clock.h"
 
 namespace {
@@ -72,7 +73,7 @@ class DispatcherTest : public ::testing::Test {
     DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, nullptr, nullptr);
     delete d;
     PLTInstallMonotonicSource(nullptr);
-    PLTInstallSleep(nullptr);
+    InstallUSleepHook(nullptr);
   }
 
   XOMDispatcher* d = nullptr;
@@ -116,15 +117,15 @@ TEST_F(DispatcherTest, IdleWaitBacksOffAndResets) {
 }
 
 TEST_F(DispatcherTest, SleepsItselfOnlyWithoutPump) {
-  static std::vector<int64_t> slept;
+  static std::vector<int> slept;
   slept.clear();
-  PLTInstallSleep([](int64_t us) { slept.push_back(us); });
+  InstallUSleepHook([](int us) { slept.push_back(us); });
   d->Dispatch(EvForever);
   EXPECT_TRUE(slept.empty());  // the pump waited
   d->InstallAppDispatcher(nullptr);
   d->Dispatch(EvForever);
   d->Dispatch(EvForever);
-  EXPECT_EQ(slept, (std::vector<int64_t>{20000, 30000}));
+  EXPECT_EQ(slept, (std::vector<int>{20000, 30000}));
 }
 
 TEST_F(DispatcherTest, DelayedQueueServedFirstEvery26thBusyAndIdleRounds) {
