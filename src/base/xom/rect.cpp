@@ -54,29 +54,33 @@ XOMRect XOMRect::RectIntersect(const XOMRect& o) const {
   return XOMRect(nx, ny, std::min(xend, oxend) - nx, std::min(yend, oyend) - ny);
 }
 
+namespace {
+
+// On one axis: a point before the origin moves it there keeping the far
+// edge; a point at or past the end widens the span to take it in.
+int GrowSpan(int32_t& origin, int32_t& size, int p) {
+  if (p < origin) {
+    size += origin - p;
+    origin = p;
+    return 1;
+  }
+  if (p >= origin + size) {
+    size = p - origin + 1;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int XOMRect::Grow(int px, int py) {
   Normalize();
   if (width == 0 || height == 0) {
     Set(px, py, 1, 1);
     return 1;
   }
-  int changed = 0;
-  if (px < x) {
-    width += x - px;
-    x = px;
-    changed = 1;
-  } else if (px >= x + width) {
-    width = px - x + 1;
-    changed = 1;
-  }
-  if (py < y) {
-    height += y - py;
-    y = py;
-    changed = 1;
-  } else if (py >= y + height) {
-    height = py - y + 1;
-    changed = 1;
-  }
+  int changed = GrowSpan(x, width, px);
+  changed |= GrowSpan(y, height, py);
   return changed;
 }
 
