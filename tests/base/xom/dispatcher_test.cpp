@@ -278,6 +278,30 @@ TEST_F(DispatcherTest, ErrorsAreTrappedPerRoundAndTheLoopGoesOn) {
   delete failing;
 }
 
+// A receiver that runs a nested loop in which a runtime error strikes.
+XOMDispatcher* gNested = nullptr;
+int gNestedResult = -1;
+void RunNestedLoop(XOMEvent*) {
+  XOMEvent* bad = Labelled(nullptr, EvUrgent, "bad");
+  bad->SetCallback(Fail);
+  gNested->QueueEvent(bad);
+  gNestedResult = gNested->DispatchLoop(EvLow);
+  gLog.push_back("outer goes on");
+}
+
+TEST_F(DispatcherTest, NestedLoopTrapsItsOwnErrors) {
+  gNested = d;
+  XOMEvent* outer = Labelled(&src, EvNormal, "outer");
+  outer->SetCallback(RunNestedLoop);
+  d->QueueEvent(outer);
+  d->QueueEvent(Labelled(&src, EvNormal, "next"));
+  EXPECT_EQ(d->DispatchLoop(EvAllButLowest), 0);
+  EXPECT_EQ(gNestedResult, 1);
+  EXPECT_EQ(imp_errno, 77);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"outer goes on", "next"}));
+  EXPECT_EQ(IMPGetProtectRingCount(), 0);
+}
+
 TEST_F(DispatcherTest, DeferredDeletionOnceAndRefCountsRespected) {
   Node* held = new Node("H");
   held->IncReferenceCount();
