@@ -25,16 +25,21 @@ struct SortContext {
     if (i == j) return;
     char* a = at(i);
     char* b = at(j);
-    char chunk[64];
-    for (size_t left = width; left > 0;) {
-      size_t n = left < sizeof chunk ? left : sizeof chunk;
-      std::memcpy(chunk, a, n);
-      std::memcpy(a, b, n);
-      std::memcpy(b, chunk, n);
-      a += n;
-      b += n;
-      left -= n;
-    }
+    // Fixed-size copies compile to plain moves; most elements are 4 or 8
+    // bytes wide (ints, doubles, pointers).
+    if (width == 8) return SwapBytes<8>(a, b);
+    if (width == 4) return SwapBytes<4>(a, b);
+    size_t k = 0;
+    for (; k + 8 <= width; k += 8) SwapBytes<8>(a + k, b + k);
+    for (; k < width; ++k) SwapBytes<1>(a + k, b + k);
+  }
+
+  template <size_t N>
+  static void SwapBytes(char* a, char* b) {
+    char t[N];
+    std::memcpy(t, a, N);
+    std::memcpy(a, b, N);
+    std::memcpy(b, t, N);
   }
 };
 
