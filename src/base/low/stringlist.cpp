@@ -1,8 +1,70 @@
 #include "base/low/stringlist.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
+#include "base/low/diskfile.h"
 #include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/pattern.h"
+#include "base/low/sorting.h"
+#include "base/low/textutil.h"
+
+namespace {
+
+StringList AllocList(size_t slots) {
+  return static_cast<StringList>(std::malloc(sizeof(char*) * slots));
+}
+
+StringList EmptyList() {
+  StringList list = AllocList(1);
+  list[0] = nullptr;
+  return list;
+}
+
+int CompareAscending(const void* a, const void* b) {
+  return std::strcmp(*static_cast<char* const*>(a), *static_cast<char* const*>(b));
+}
+
+int CompareDescending(const void* a, const void* b) { return CompareAscending(b, a); }
+
+// Closes a DK handle on every way out, an error unwinding included. The
+// close runs under an armed trap of its own, so it never raises from here.
+struct DKHandleGuard {
+  FILE* fp = nullptr;
+  DKHandleGuard() = default;
+  DKHandleGuard(const DKHandleGuard&) = delete;
+  DKHandleGuard& operator=(const DKHandleGuard&) = delete;
+  ~DKHandleGuard() {
+    if (!fp) return;
+    int fatal = IMPFatal(0);
+    DKClose(fp);
+    IMPFatal(fatal);
+  }
+  // Closes now, under the caller's trap.
+  void Close() {
+    FILE* f = fp;
+    fp = nullptr;
+    DKClose(f);
+  }
+};
+
+// Frees a list under construction unless it is handed out.
+struct ListGuard {
+  StringList list = nullptr;
+  ListGuard() = default;
+  ListGuard(const ListGuard&) = delete;
+  ListGuard& operator=(const ListGuard&) = delete;
+  ~ListGuard() { DestroyStringList(list); }
+  StringList Release() {
+    StringList out = list;
+    list = nullptr;
+    return out;
+  }
+};
+
+}  // namespace
 
 int CountStringList(const StringList list) {
   if (!list) return 0;
@@ -25,6 +87,15 @@ StringList AddStringToList(StringList list, const char* text) {
   return AddStringRefToList(list, _HString(text));
 }
 
+StringList AddStringList(StringList list, const StringList other) {
+  int n = CountStringList(list);
+  int m = CountStringList(other);
+  list = static_cast<StringList>(std::realloc(list, sizeof(char*) * (n + m + 1)));
+  for (int i = 0; i < m; ++i) list[n + i] = _HString(other[i]);
+  list[n + m] = nullptr;
+  return list;
+}
+
 void DestroyStringList(StringList list) {
   if (!list) return;
   for (int i = 0; list[i]; ++i) std::free(list[i]);
@@ -33,8 +104,160 @@ void DestroyStringList(StringList list) {
 
 StringList DuplicateStringList(const StringList list) {
   int n = CountStringList(list);
-  StringList copy = static_cast<StringList>(std::malloc(sizeof(char*) * (n + 1)));
+  StringList copy = AllocList(n + 1);
   for (int i = 0; i < n; ++i) copy[i] = _HString(list[i]);
   copy[n] = nullptr;
   return copy;
+}
+
+int StringListsEqual(const StringList list, const StringList other) {
+  if (!list && !other) return 1;
+  if (!list || !other) return 0;
+  int n = CountStringList(list);
+  if (n != CountStringList(other)) return 0;
+  for (int i = 0; i < n; ++i)
+    if (strcasecmp(list[i], other[i]) != 0) return 0;
+  return 1;
+}
+
+int FindEntryInStringList(const StringList list, const char* text) {
+  if (!list || !text) return -1;
+  for (int i = 0; list[i]; ++i)
+    if (strcasecmp(list[i], text) == 0) return i;
+  return -1;
+}
+
+int IsInStringList(const StringList list, const char* text) {
+  return FindEntryInStringList(list, text) >= 0 ? 1 : 0;
+}
+
+int FindRegexInStringList(const StringList list, const char* pattern) {
+  if (!list || !pattern) return -1;
+  for (int i = 0; list[i]; ++i)
+    if (IMPRegex(pattern, list[i], 0)) return i;
+  return -1;
+}
+
+int IsInStringListRegex(const StringList list, const char* pattern) {
+  return FindRegexInStringList(list, pattern) >= 0 ? 1 : 0;
+}
+
+int ReplaceStringInList(StringList list, const char* text, int index) {
+  if (index < 0 || index >= CountStringList(list)) return -1;
+  std::free(list[index]);
+  list[index] = _HString(text);
+  return 0;
+}
+
+StringList DeleteStringListEntry(StringList list, int index) {
+  int n = CountStringList(list);
+  std::free(list[index]);
+  std::memmove(list + index, list + index + 1, sizeof(char*) * (n - index));
+  return list;
+}
+
+// The entries move into the new array as they are: the old array is given
+// up, so copying each text would only cost time.
+StringList InsertStringInList(StringList list, const char* text, int index, int after) {
+  int n = CountStringList(list);
+  if (after == 1 && index == n - 1) return AddStringToList(list, text);
+  int at = after ? index + 1 : index;
+  StringList result = AllocList(n + 2);
+  for (int i = 0; i < at; ++i) result[i] = list[i];
+  result[at] = _HString(text);
+  for (int i = at; i < n; ++i) result[i + 1] = list[i];
+  result[n + 1] = nullptr;
+  std::free(list);
+  return result;
+}
+
+void SortStringList(StringList list, int ascending) {
+  int n = CountStringList(list);
+  if (n < 2) return;
+  ZYQ_qsort(list, static_cast<size_t>(n), sizeof(char*),
+            ascending ? CompareAscending : CompareDescending);
+}
+
+char* StringListToDelimBuffer(const StringList list, const char* delimiter) {
+  if (CountStringList(list) == 0 || LSCIsEmptyString(delimiter)) return nullptr;
+  size_t dlen = std::strlen(delimiter);
+  // The last entry gets no delimiter, which leaves room for the terminator.
+  size_t size = 0;
+  for (int i = 0; list[i]; ++i) size += std::strlen(list[i]) + dlen;
+  char* buffer = static_cast<char*>(std::malloc(size));
+  buffer[0] = '\0';
+  char* end = buffer;
+  for (int i = 0; list[i]; ++i) {
+    if (i > 0) end = LSCStrAppend(end, delimiter);
+    end = LSCStrAppend(end, list[i]);
+  }
+  return buffer;
+}
+
+char* StringListToBuffer(const StringList list) { return StringListToDelimBuffer(list, "\n"); }
+
+StringList BufferToStringList(const char* text) {
+  if (!text) return EmptyList();
+  char* copy = _HString(text);
+  size_t room = 25;
+  size_t n = 0;
+  StringList list = AllocList(room);
+  list[0] = nullptr;
+  char* save = nullptr;
+  for (char* piece = strtok_r(copy, "\n", &save); piece; piece = strtok_r(nullptr, "\n", &save)) {
+    if (n + 1 >= room) {
+      room += 25;
+      list = static_cast<StringList>(std::realloc(list, sizeof(char*) * room));
+    }
+    list[n++] = _HString(piece);
+    list[n] = nullptr;
+  }
+  std::free(copy);
+  return list;
+}
+
+StringList TextFileToStringList(const char* path) {
+  if (!DKCheck(path)) return nullptr;
+  ListGuard result;
+  DKHandleGuard file;
+  bool opened = false;
+  if (!IMPTrap([&] {
+        file.fp = DKOpen(path, 4, "r");
+        if (!file.fp) return;
+        opened = true;
+        // Grows in steps (x1.3 + 25) rather than on every line.
+        size_t room = 25;
+        size_t n = 0;
+        result.list = AllocList(room);
+        result.list[0] = nullptr;
+        while (char* line = DKReadLine(file.fp)) {
+          if (n + 1 >= room) {
+            room = static_cast<size_t>(room * 1.3) + 25;
+            result.list = static_cast<StringList>(std::realloc(result.list, sizeof(char*) * room));
+          }
+          result.list[n++] = _HString(line);
+          result.list[n] = nullptr;
+        }
+        file.Close();
+      }))
+    return nullptr;
+  return opened ? result.Release() : nullptr;
+}
+
+int StringListToFile(const StringList list, const char* path) {
+  if (!path || DKCheck(path)) return 0;
+  DKHandleGuard file;
+  bool written = false;
+  if (!IMPTrap([&] {
+        file.fp = DKOpen(path, 4, "w");
+        if (!file.fp) return;
+        for (int i = 0; list && list[i]; ++i) {
+          int64_t n = static_cast<int64_t>(std::strlen(list[i]));
+          if (DKFWrite(list[i], 1, n, file.fp) != n || DKFWrite("\n", 1, 1, file.fp) != 1) return;
+        }
+        file.Close();
+        written = true;
+      }))
+    return 0;
+  return written ? 1 : 0;
 }
