@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <strings.h>
 
 #include "base/low/diskfile.h"
@@ -68,16 +69,22 @@ struct ListGuard {
 
 int CountStringList(const StringList list) {
   if (!list) return 0;
-  int n = 0;
+  // Four entries a step: appending to a long list counts it every time.
+  size_t n = 0;
+  while (list[n] && list[n + 1] && list[n + 2] && list[n + 3]) n += 4;
   while (list[n]) ++n;
-  return n;
+  return static_cast<int>(n);
 }
 
-// The list never records its capacity: every addition reallocates the array
-// to exactly the entries plus the terminator.
+// The list never records its capacity; the allocator knows the block's
+// size, so an addition reallocates only when the block is full, and then
+// with room to spare, which keeps long runs of additions from copying the
+// array each time.
 StringList AddStringRefToList(StringList list, char* text) {
-  int n = CountStringList(list);
-  list = static_cast<StringList>(std::realloc(list, sizeof(char*) * (n + 2)));
+  size_t n = static_cast<size_t>(CountStringList(list));
+  size_t need = sizeof(char*) * (n + 2);
+  if (!list || malloc_usable_size(list) < need)
+    list = static_cast<StringList>(std::realloc(list, need + need / 2));
   list[n] = text;
   list[n + 1] = nullptr;
   return list;
