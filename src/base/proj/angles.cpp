@@ -22,6 +22,7 @@ struct Split {
 // Folds the angle into the range of its kind and splits it; decimals < 1
 // means whole seconds.
 Split FoldAndSplit(double a, bool latitude, int decimals) {
+  if (!std::isfinite(a)) a = 0;  // nothing sensible to show; keep the layout
   if (a >= 0)
     a = a - std::trunc(a / 360) * 360;
   else

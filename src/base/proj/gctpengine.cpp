@@ -191,8 +191,9 @@ double PackedToRadians(double packed) {
   double d = std::trunc(a * 0.000001 + 0.0001);
   double m = std::trunc((a - 1000000 * d) / 1000 + 0.0001);
   double s = a - 1000000 * d - 1000 * m;
-  if (d > 360) IMPErrInt(100, IMP_ERROR, "Degrees", (int)d, -1);
-  if (m > 60) IMPErrInt(100, IMP_ERROR, "Minutes", (int)m, -1);
+  auto shown = [](double v) { return v < 2147483647.0 ? (int)v : 2147483647; };
+  if (!(d <= 360)) IMPErrInt(100, IMP_ERROR, "Degrees", shown(d), -1);
+  if (m > 60) IMPErrInt(100, IMP_ERROR, "Minutes", shown(m), -1);
   if (s > 60) IMPErrReal(100, IMP_ERROR, "Seconds", s, -1);
   double seconds = 3600 * d + 60 * m + s;
   return (packed < 0 ? -seconds : seconds) * kSecondsToRadians;
@@ -285,6 +286,7 @@ long SetUpProjection(bool forward, int sys, int zone, const double* g, const Ear
     case 21:
       return forward ? robforint(r, P(4), g[6], g[7]) : robinvint(r, P(4), g[6], g[7]);
     case 22:
+      if (!(std::fabs(g[2]) < 1e9 && std::fabs(g[3]) < 1e9)) return 221;
       return forward ? somforint(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0, 0, 0)
                      : sominvint(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0, 0, 0);
     case 23:
@@ -373,6 +375,7 @@ int ResolveStatePlaneUnits(int sys, int unit, int zone, int spheroid) {
 }
 
 int UTMZoneOf(double lonRadians, double latRadians) {
+  if (!std::isfinite(lonRadians)) return 0;  // no zone: the UTM set-up refuses it
   double t = std::trunc((lonRadians * 57.29577951308232 + 0.000000002777777777777778) / 6);
   long T = (long)t;
   int zone = lonRadians >= 0 ? (int)(((T + 30) % 60) + 1) : (int)(((T + 30) % 60 + 60) % 60);

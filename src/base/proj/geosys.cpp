@@ -61,6 +61,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Wraps a value into [-range/2, range/2] the way the zone finder needs it.
 double Fold(double v, double range) {
+  if (!std::isfinite(v)) return 0;
   double f = std::fmod(v / range, 1.0) * range;
   if (f > range / 2) f -= range;
   if (f < -range / 2) f += range;
