@@ -382,6 +382,20 @@ int UTMZoneOf(double lonRadians, double latRadians) {
   return latRadians < 0 ? -zone : zone;
 }
 
+// One side's projection step: set up when asked, then the inverse (input
+// side, dir 0) or forward (output side, dir 1) computation of one point.
+long ProjectSide(int dir, int sys, int zone, int spheroid, const double* parm, bool setUp,
+                 double x, double y, double* outX, double* outY) {
+  int computeSys = sys == 2 ? gEngine.statePlaneSys[dir] : sys;
+  if (setUp) {
+    long err = SetUpSide(dir, sys, zone, spheroid, parm, &computeSys);
+    if (err) return err;
+    gEngine.setupZone[dir][sys] = zone;
+    gEngine.side[dir].ready = true;
+  }
+  return (dir == 0 ? kInverse : kForward)[computeSys](x, y, outX, outY);
+}
+
 }  // namespace
 
 double adjlz0_c(double lon) {
@@ -504,17 +518,7 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
       *iflg = 7;
       return;
     }
-    int computeSys = *insys == 2 ? gEngine.statePlaneSys[0] : *insys;
-    if (setUp[0]) {
-      long err = SetUpSide(0, *insys, inZone, spheroid, inparm, &computeSys);
-      if (err) {
-        *iflg = (int)err;
-        return;
-      }
-      gEngine.setupZone[0][*insys] = inZone;
-      gEngine.side[0].ready = true;
-    }
-    long err = kInverse[computeSys](x, y, &lon, &lat);
+    long err = ProjectSide(0, *insys, inZone, spheroid, inparm, setUp[0], x, y, &lon, &lat);
     if (err) {
       *iflg = (int)err;
       return;
@@ -542,17 +546,7 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
       *iflg = 8;
       return;
     }
-    int computeSys = *outsys == 2 ? gEngine.statePlaneSys[1] : *outsys;
-    if (setUp[1]) {
-      long err = SetUpSide(1, *outsys, zone, spheroid, outparm, &computeSys);
-      if (err) {
-        *iflg = (int)err;
-        return;
-      }
-      gEngine.setupZone[1][*outsys] = zone;
-      gEngine.side[1].ready = true;
-    }
-    long err = kForward[computeSys](lon, lat, &px, &py);
+    long err = ProjectSide(1, *outsys, zone, spheroid, outparm, setUp[1], lon, lat, &px, &py);
     if (err) {
       *iflg = (int)err;
       return;
