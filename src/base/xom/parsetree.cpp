@@ -168,14 +168,23 @@ int ReadBool(const char* text) {
          strcasecmp(text, "Y") == 0;
 }
 
-// Collects the written lines; each ends at a recorded offset.
+// Collects the written lines; each ends at a recorded offset. With a file
+// the text goes out in pieces instead, so a large tree never needs one
+// buffer of its whole size.
 struct LineWriter {
+  explicit LineWriter(FILE* file = nullptr) : file(file) {}
+  FILE* file;
   std::string text;
   std::vector<size_t> ends;
 
   void End() {
-    ends.push_back(text.size());
+    if (!file) ends.push_back(text.size());
     text += '\n';
+    if (file && text.size() >= 65536) Flush();
+  }
+  void Flush() {
+    std::fwrite(text.data(), 1, text.size(), file);
+    text.clear();
   }
   void Indent(int depth) { text.append(static_cast<size_t>(2 * (depth > 0 ? depth : 0)), ' '); }
 
@@ -447,9 +456,9 @@ StringList PTNSubTree::GetAsStringList(int depth) const {
 
 void PTNSubTree::WriteToFile(FILE* file) const {
   if (!file) return;
-  LineWriter w;
+  LineWriter w(file);
   w.Write(*this, 0);
-  std::fwrite(w.text.data(), 1, w.text.size(), file);
+  w.Flush();
 }
 
 char* PTNSubTree::GetAsString() const {
@@ -475,12 +484,13 @@ char** PTNSubTree::AddChildrenFromStringList(char** lines, const char* fileName,
   int& count = lineCount ? *lineCount : ownCount;
   char** p = lines;
   if (!p) return p;
+  std::string copy;  // reused: one buffer for every line
   while (*p) {
     const char* line = *p++;
     ++count;
     if (IsCommentOrEmptyLine(line)) continue;
 
-    std::string copy(line);
+    copy.assign(line);
     while (!copy.empty() && IsSpace(copy.back())) copy.pop_back();
     // A leaf's closing parenthesis goes; a subtree's closing line, or an
     // empty list's ")" after a blank, keeps it.
