@@ -699,6 +699,29 @@ void DKRename(const char* oldName, const char* newName) {
   });
 }
 
+int DKReplace(const char* from, const char* to) {
+  return IMPTrap([&] {
+           struct stat st;
+           if (!from || lstat(from, &st) != 0) IMPErrChar(3, IMP_ERROR, "old_filename", from);
+           if (!to) IMPErrChar(2, IMP_ERROR, "new_filename", to);
+           // The data must be on the disk before the name points at them,
+           // or a crash could leave an empty file where the old one was.
+           int fd = open(from, O_RDONLY | O_CLOEXEC);
+           if (fd < 0 || fsync(fd) != 0) {
+             if (fd >= 0) close(fd);
+             PrintSysError("DKReplace", false);
+             IMPErrChar(339, IMP_ERROR, "filename", from);
+           }
+           close(fd);
+           if (std::rename(from, to) != 0) {
+             PrintSysError("DKReplace", false);
+             IMPErrChar(339, IMP_ERROR, "filename", to);
+           }
+         })
+             ? 1
+             : 0;
+}
+
 int DKDelete(const char* name) {
   return IMPTrap([&] {
            struct stat st;
@@ -754,6 +777,19 @@ void DKError(FILE* fp) {
   std::string keep = name ? name : "Unknown";
   IMPErrChar(339, IMP_ERROR, "File", keep.c_str());
   std::abort();  // an error of kind 1 does not come back
+}
+
+DKCloser::~DKCloser() {
+  if (!fp) return;
+  int fatal = IMPFatal(0);
+  DKClose(fp);
+  IMPFatal(fatal);
+}
+
+int DKCloser::Close() {
+  FILE* f = fp;
+  fp = nullptr;
+  return f ? DKClose(f) : 0;
 }
 
 char* DKReadLine(FILE* fp) {

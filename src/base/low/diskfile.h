@@ -69,6 +69,11 @@ int DKSync(FILE* fp);
 // 0 when the file now has the length, -1 otherwise.
 int DKTruncate(const char* name, int64_t length);
 void DKRename(const char* oldName, const char* newName);
+// Puts a finished file in the place of another in one step, its data
+// flushed to the disk first: the target's readers see the old file or the
+// new one, never neither. 1 done; 0 after a trapped error (both files are
+// then as they were).
+int DKReplace(const char* from, const char* to);
 // 1 deleted; 0 after a trapped error.
 int DKDelete(const char* name);
 // Nonzero on success; an existing target is replaced.
@@ -91,6 +96,19 @@ typedef void (*DKPrintfHandler)(const char* text);
 int DKPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int DKFPrintf(FILE* fp, const char* format, ...) __attribute__((format(printf, 2, 3)));
 DKPrintfHandler InstallPrintfHandler(DKPrintfHandler handler);
+
+// Closes a DK handle on every way out, an error unwinding included. The
+// close then runs under a trap of its own, so it never raises from here.
+struct DKCloser {
+  FILE* fp = nullptr;
+  DKCloser() = default;
+  explicit DKCloser(FILE* f) : fp(f) {}
+  DKCloser(const DKCloser&) = delete;
+  DKCloser& operator=(const DKCloser&) = delete;
+  ~DKCloser();
+  // Closes now, an error reaching the caller's trap; 0 done, 1 failed.
+  int Close();
+};
 
 // ---- numbered units of the callable entry points ----
 
