@@ -48,9 +48,14 @@ ProtectRing* gFree = nullptr;
 int gRingsRegistered = 0;
 int gTrackProt = 0;
 
-// The unwinding of a trapped error; only IMPRunProtected catches it.
+// The unwinding of a trapped error; only IMPRunProtected catches it. It
+// carries the error because destructors that run on the way out may arm
+// traps of their own, which reset the error state.
 struct TrapUnwind {
   ProtectRing* ring;
+  int number;
+  int kind;
+  std::string text;
 };
 
 void SetErrString(const char* text) {
@@ -313,7 +318,7 @@ void IMPViolation(int number, int kind, const char* text) {
   }
   ProtectRing* target = gArmed;
   while (gArmed == target) IMPUnprotect();
-  throw TrapUnwind{target};
+  throw TrapUnwind{target, number, kind, imp_errstring ? imp_errstring : ""};
 }
 
 int IMPGetProtectRingCount() { return gRingCount; }
@@ -337,6 +342,9 @@ int IMPRunProtected(void (*fn)(void*), void* ctx) {
     fn(ctx);
   } catch (const TrapUnwind& unwind) {
     if (unwind.ring != ring) throw;
+    imp_errno = unwind.number;
+    imp_errtype = unwind.kind;
+    SetErrString(unwind.text.c_str());
     return 0;
   }
   IMPUnprotect();

@@ -214,3 +214,26 @@ TEST_F(ErrorExitDeathTest, AssertionErrorIsNeverTrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TrapsInDestructor {
+  ~TrapsInDestructor() {
+    IMPTrap([] {});  // arming resets the error state while unwinding
+  }
+};
+
+TEST(ErrorTrapUnwind, ErrorStateSurvivesTrapsArmedByDestructors) {
+  IMPFatal(0);
+  int ok = IMPTrap([] {
+    TrapsInDestructor guard;
+    IMPError(55, IMP_ERROR, "first");
+  });
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(imp_errno, 55);
+  EXPECT_EQ(imp_errtype, IMP_ERROR);
+  EXPECT_STREQ(imp_errstring, "ERROR:   first\n");
+  EXPECT_EQ(IMPGetProtectRingCount(), 0);
+}
+
+}  // namespace
