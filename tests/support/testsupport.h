@@ -24,3 +24,18 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole contents of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
+
+// Sets an environment variable (a null value removes it) for the life of
+// the object, then puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};

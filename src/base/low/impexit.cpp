@@ -52,6 +52,8 @@ static void FreeExitRegistry() {
   IMPInfo.exitCount = 0;
 }
 
+void IMPForgetExitFunctions() { FreeExitRegistry(); }
+
 int IMPExit(int status) {
   IMPFatal(1);
   IMPOpen(0);

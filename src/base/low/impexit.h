@@ -8,6 +8,8 @@ void _IMPAtExit(IMPExitFunc fn, const char* file, int line);
 #define IMPAtExit(fn) _IMPAtExit((fn), __FILE__, __LINE__)
 
 int IMPRegisteredForExit(IMPExitFunc fn);
+// Forgets every registered exit function without running it.
+void IMPForgetExitFunctions();
 // Runs the exit functions and ends the process through the exit hook (or
 // the standard exit); returns only when an installed hook returns.
 int IMPExit(int status);

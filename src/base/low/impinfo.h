@@ -43,6 +43,10 @@ struct IMPInfo_t {
   IMPExitFunc* exitFuncs;
   char** exitFiles;
   int* exitLines;
+
+  // Level of the debugging heap decided at start-up (options and
+  // "ZYQHDEBUG"); 0 turns its block tracking off.
+  int heapLevel;
 };
 
 extern IMPInfo_t IMPInfo;

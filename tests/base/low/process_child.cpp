@@ -1,0 +1,39 @@
+// A program for the process tests. Its first argument says what to do:
+//   exit N            end with exit code N
+//   sleep             wait until it is killed
+//   args FILE ...     write the further arguments to FILE, one a line
+//   task              start the runtime on the parameter file and end
+//                     without touching "SYSERROR"
+//   return            start the runtime and end through IMPReturn
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/low/process.h"
+#include "base/low/startup.h"
+
+int main(int argc, char** argv) {
+  const char* what = argc > 1 ? argv[1] : "";
+  if (std::strcmp(what, "exit") == 0) return argc > 2 ? std::atoi(argv[2]) : 0;
+  if (std::strcmp(what, "sleep") == 0) {
+    for (;;) pause();
+  }
+  if (std::strcmp(what, "args") == 0 && argc > 2) {
+    FILE* f = std::fopen(argv[2], "w");
+    if (!f) return 2;
+    for (int i = 3; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
+    std::fclose(f);
+    return 0;
+  }
+  if (std::strcmp(what, "task") == 0) {
+    IMPInit("CHILD", 8 | 16, argc, argv);
+    return 0;
+  }
+  if (std::strcmp(what, "return") == 0) {
+    IMPInit("CHILD", 8 | 16, argc, argv);
+    IMPReturn();
+  }
+  return 1;
+}
