@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/proj/gctpconv.h"
-#include "base/proj/gctpengine.h"
+#include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
 
 namespace {

@@ -13,8 +13,7 @@
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/proj/gctpaux.h"
-#include "base/proj/gctpconv.h"
-#include "base/proj/projinfo.h"
+#include "base/proj/spcszones.h"
 
 extern "C" {
 long init(long ipr, long jpr, char* efile, char* pfile);
@@ -174,8 +173,10 @@ struct Engine {
   Side side[2];               // 0 input (inverse), 1 output (forward)
   int setupZone[2][kSystems];  // per direction, the zone each system was set up for
   int statePlaneSys[2] = {-1, -1};
-  GCTPStatePlaneHook statePlane = nullptr;
 } gEngine;
+
+// The zone files are the state plane layer unless a caller installs another.
+GCTPStatePlaneHook gStatePlane = SPCSZoneSetup;
 
 const int kNoZone = INT_MIN;
 
@@ -301,8 +302,8 @@ long SetUpProjection(bool forward, int sys, int zone, const double* g, const Ear
 long SetUpSide(int dir, int sys, int zone, int spheroid, const double* parm, int* computeSys) {
   if (sys == 2) {
     GCTPZoneSetup setup{};
-    if (!gEngine.statePlane) return 21;
-    long err = gEngine.statePlane(zone, spheroid, &setup);
+    if (!gStatePlane) return 21;
+    long err = gStatePlane(zone, spheroid, &setup);
     if (err) return err;
     if (setup.sys < 3 || setup.sys >= kSystems) return 21;
     Earth e;
@@ -421,9 +422,15 @@ double adjlz0_c(double lon) {
   return lon;
 }
 
+void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor) {
+  if (code < 0 || code > 19) code = 0;
+  *semiMajor = kSpheroids[code][0];
+  *semiMinor = kSpheroids[code][1];
+}
+
 GCTPStatePlaneHook GCTPSetStatePlaneHook(GCTPStatePlaneHook hook) {
-  GCTPStatePlaneHook old = gEngine.statePlane;
-  gEngine.statePlane = hook;
+  GCTPStatePlaneHook old = gStatePlane;
+  gStatePlane = hook;
   ForgetSetups();
   return old;
 }
@@ -554,29 +561,6 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
   }
   outcoor[0] = px * outFactor;
   outcoor[1] = py * outFactor;
-}
-
-int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to,
-                        int toZone, double* outX, double* outY) {
-  int ok = 0;
-  if (!IMPTrap([&] {
-        if (!(from->flags & 2)) ZYQ2GCTP(from);
-        if (!(to->flags & 2)) ZYQ2GCTP(to);
-        int zin = from->gctp_sys == 1 || from->gctp_sys == 2 ? from->gctp_zone : fromZone;
-        int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
-        double in[2] = {x, y}, out[2] = {0, 0};
-        int report = 1, listing = 1, flag = 0;
-        GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units,
-                   &from->gctp_datum, &report, &listing, out, &to->gctp_sys, &zout,
-                   to->gctp_parms, &to->gctp_units, &flag);
-        if (flag == 0) {
-          *outX = out[0];
-          *outY = out[1];
-          ok = 1;
-        }
-      }))
-    return 0;
-  return ok;
 }
 
 void prj_sincos(double value, double* sinValue, double* cosValue) {

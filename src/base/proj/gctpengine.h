@@ -2,8 +2,6 @@
 // with the system's error flags, reports and set-up reuse.
 #pragma once
 
-struct ProjInfo_t;
-
 // One conversion; every argument by address. The error flag is 0 on
 // success: 1/2 bad input/output system, 3/4 bad units at set-up, 5/6 units
 // that do not convert, 7/8 a refused zone, anything else a projection's own
@@ -13,11 +11,8 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
                 double* outcoor, const int* outsys, const int* outzone, const double* outparm,
                 const int* outunit, int* iflg);
 
-// One engine call between the GCTP blocks of two records (completed first
-// when missing); systems other than UTM and state plane pass the given
-// engine zone numbers. 1 on success.
-int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to,
-                        int toZone, double* outX, double* outY);
+// The axes of GCTP spheroid 0-19 (others read as 0), in metres.
+void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor);
 
 // Wraps a longitude in radians into -pi..pi.
 double adjlz0_c(double longitude);
@@ -32,6 +27,6 @@ struct GCTPZoneSetup {
 };
 // Answers 0 with the set-up filled, or a projection error number (20, 21).
 typedef int (*GCTPStatePlaneHook)(int zone, int spheroid, GCTPZoneSetup* setup);
-// Installs the hook and answers the previous one; without one every state
-// plane zone fails with error 21.
+// Installs the hook and answers the previous one. The zone files are the
+// hook at start; without one every state plane zone fails with error 21.
 GCTPStatePlaneHook GCTPSetStatePlaneHook(GCTPStatePlaneHook hook);

@@ -11,7 +11,7 @@
 #include "base/low/heap.h"
 #include "base/proj/datum.h"
 #include "base/proj/gctpconv.h"
-#include "base/proj/gctpengine.h"
+#include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
 #include "base/proj/userproj.h"
 
@@ -40,22 +40,12 @@ struct Extremes {
   }
 };
 
-// Moves a point between two records on the same earth model, which is all
-// that defaulting needs: one engine call, or nothing between geographic
-// records. Our own projections (codes 42 and 45-51) cannot be reached here.
+// Moves a point between two records on the same earth model; the records
+// are copied, since the transformation normalises what it is given.
 int SameEarthTransform(const ProjInfo_t& from, double x, double y, const ProjInfo_t& to,
                        double* outX, double* outY) {
   ProjInfo_t a = from, b = to;
-  int ca = DecodeGeosys(a.geosys, nullptr);
-  int cb = DecodeGeosys(b.geosys, nullptr);
-  auto own = [](int c) { return c == 42 || (c >= 45 && c <= 51); };
-  if (own(ca) || own(cb)) return 0;
-  if (ca == 3 && cb == 3) {
-    *outX = x;
-    *outY = y;
-    return 1;
-  }
-  return GCTPEngineTransform(&a, 1000001, x, y, &b, 1000002, outX, outY);
+  return GCTPTransform(&a, x, y, &b, outX, outY);
 }
 
 }  // namespace

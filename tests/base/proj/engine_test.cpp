@@ -1,4 +1,5 @@
 #include "base/proj/gctpengine.h"
+#include "base/proj/gctptran.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,7 @@ TEST(ProjectionEngine, StatePlaneZonesComeFromTheZoneLayer) {
   ProjInfo_t geo;
   Geosys2ProjInfo(&geo, "LONG E000", 0, 0, 1, 1);
   double x = 0, y = 0;
+  GCTPStatePlaneHook zoneFiles = GCTPSetStatePlaneHook(nullptr);
   EXPECT_EQ(GCTPEngineTransform(&geo, 61, -90, 32, &spcs, 0, &x, &y), 0);  // no zone layer
 
   auto hook = [](int zone, int spheroid, GCTPZoneSetup* s) -> int {
@@ -285,10 +287,10 @@ TEST(ProjectionEngine, StatePlaneZonesComeFromTheZoneLayer) {
     s->eccentricitySquared = 0.00676866;
     return 0;
   };
-  GCTPStatePlaneHook old = GCTPSetStatePlaneHook(hook);
+  GCTPSetStatePlaneHook(hook);
   EXPECT_EQ(GCTPEngineTransform(&geo, 61, -88.8333333333333, 29.5, &spcs, 0, &x, &y), 1);
   EXPECT_NEAR(x, 152400.3048, 0.001);  // the zone origin, in metres for SPCS
-  GCTPSetStatePlaneHook(old);
+  GCTPSetStatePlaneHook(zoneFiles);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// Projections computed by our own code rather than the GCTP engine:
+// Goode's homolosine, Cassini, rectified skew orthomorphic, Krovak (and its
+// negated form), the two double stereographics and integerized sinusoidal.
+//
+// Each transform moves one point between the projected system and the
+// geographic system of the same earth model. When `from` names the
+// projection the call is an inverse (metres in, degrees out), otherwise a
+// forward (degrees of `from` in, metres of `to` out). The constants are
+// set up again only when setupKey changes. 1 on success, 0 on failure.
+#pragma once
+
+struct ProjInfo_t;
+
+typedef int (*AddProjTransform)(const ProjInfo_t* from, int setupKey, double x, double y,
+                                const ProjInfo_t* to, double* outX, double* outY);
+
+int GoodeTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                   double* outX, double* outY);
+int CassiniTransform(const ProjInfo_t* from, int setupKey, double x, double y,
+                     const ProjInfo_t* to, double* outX, double* outY);
+int RSOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                 double* outX, double* outY);
+int KrovakTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                    double* outX, double* outY);
+int KrovakNegTransform(const ProjInfo_t* from, int setupKey, double x, double y,
+                       const ProjInfo_t* to, double* outX, double* outY);
+int SGDOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                  double* outX, double* outY);
+int LBSGTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                  double* outX, double* outY);
+int ISINTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                  double* outX, double* outY);
+
+// The transform of projection code 42 or 45-51, null for any other code.
+AddProjTransform AddProjTransformFor(int code);
+
+// Integerized sinusoidal state: set up, point functions and release.
+struct IsinState;
+// 0 on success with *state set (any previous state is freed first), else
+// an error number.
+int Isin_for_init(double radius, double centreLongitude, double falseEasting,
+                  double falseNorthing, long rows, int justify, IsinState** state);
+int Isin_fwd(const IsinState* state, double longitude, double latitude, double* x, double* y);
+int Isin_inv(const IsinState* state, double x, double y, double* longitude, double* latitude);
+void Isin_for_free(IsinState* state);
+void Isin_inv_free(IsinState* state);

@@ -1,0 +1,247 @@
+// Coordinate transformation between any two systems. The decisions taken
+// for a pair of systems (projectable, one engine call or the road through
+// geographic coordinates, earth models) are kept in a small cache, since
+// callers move thousands of points between the same pair in a row.
+#include "base/proj/gctptran.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "base/low/debug.h"
+#include "base/low/impexit.h"
+#include "base/low/imperror.h"
+#include "base/proj/addproj.h"
+#include "base/proj/datumshift.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/gctpengine.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
+#include "base/proj/spcszones.h"
+#include "base/proj/userproj.h"
+
+namespace {
+
+const int kCacheSize = 7;
+
+// The fields of a record that define a system for the cache: the name,
+// the parameters, the Landsat numbers and the affine placement.
+struct SystemKey {
+  char name[16];
+  double parms[15];
+  int32_t lsat, path;
+  double place[4];
+};
+static_assert(sizeof(SystemKey) == 176, "no padding: keys are compared bytewise");
+
+SystemKey KeyOf(const ProjInfo_t* r) {
+  SystemKey k;
+  memset(&k, 0, sizeof(k));
+  memcpy(k.name, r->geosys, 16);
+  memcpy(k.parms, r->parms, sizeof(k.parms));
+  k.lsat = r->lsat_number;
+  k.path = r->path_number;
+  k.place[0] = r->ul_x;
+  k.place[1] = r->ul_y;
+  k.place[2] = r->pixel_x;
+  k.place[3] = r->pixel_y;
+  return k;
+}
+
+uint32_t LittleEndianWord(const char* p) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(p);
+  return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+}
+
+uint32_t Halves(double v) {
+  uint64_t bits;
+  memcpy(&bits, &v, 8);
+  return (uint32_t)bits ^ (uint32_t)(bits >> 32);
+}
+
+// Exclusive-or of the 44 words of the key.
+uint32_t HashOf(const SystemKey& k) {
+  uint32_t h = 0;
+  for (int i = 0; i < 4; i++) h ^= LittleEndianWord(k.name + 4 * i);
+  for (double p : k.parms) h ^= Halves(p);
+  h ^= (uint32_t)k.lsat ^ (uint32_t)k.path;
+  for (double p : k.place) h ^= Halves(p);
+  return h;
+}
+
+// The engine refuses zone numbers of 60 and below as set-up keys, so a
+// hash that falls there is moved above them.
+int EngineZoneOf(uint32_t hash) {
+  int zone = (int)(hash & 0x7fffffffu);
+  return zone <= 60 ? zone + 61 : zone;
+}
+
+struct GCTPTransformCacheEntry {
+  GCTPTransformCacheEntry* next;
+  uint32_t sourceHash, targetHash;
+  SystemKey sourceKey, targetKey;
+  int sourceCode, targetCode;
+  int projectable;
+  int direct;
+  int datumDiffers;
+  char sourceEarth[5], targetEarth[5];
+  ProjInfo_t sourceGeo, targetGeo;
+};
+
+GCTPTransformCacheEntry* gCache = nullptr;
+bool gExitRegistered = false;
+
+bool OwnProjection(int code) { return code == 42 || (code >= 45 && code <= 51); }
+
+void BuildGeographic(ProjInfo_t* geo, const char* earth) {
+  char text[32];
+  snprintf(text, sizeof(text), "LONG/LAT    %4s", earth);
+  InitProjInfo(geo, 0);
+  Geosys2ProjInfo(geo, text, 0, 0, 1, 1);
+}
+
+// Entries are matched on the whole of both keys; the hashes only make the
+// walk cheap.
+GCTPTransformCacheEntry* FindEntry(uint32_t sh, uint32_t th, const SystemKey& sk,
+                                   const SystemKey& tk) {
+  for (GCTPTransformCacheEntry* e = gCache; e; e = e->next)
+    if (e->sourceHash == sh && e->targetHash == th &&
+        memcmp(&e->sourceKey, &sk, sizeof(sk)) == 0 && memcmp(&e->targetKey, &tk, sizeof(tk)) == 0)
+      return e;
+  return nullptr;
+}
+
+GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uint32_t sh,
+                                     uint32_t th, const SystemKey& sk, const SystemKey& tk) {
+  DebugOver(2, "<Init new GCTPTransform():%s to %s>\n", source->geosys, target->geosys);
+  if (!gCache && !gExitRegistered) {
+    gExitRegistered = true;
+    IMPAtExit(FreeGCTPTransformCache);
+  }
+  auto* e = static_cast<GCTPTransformCacheEntry*>(calloc(1, sizeof(GCTPTransformCacheEntry)));
+  e->next = gCache;
+  gCache = e;
+  e->sourceHash = sh;
+  e->targetHash = th;
+  e->sourceKey = sk;
+  e->targetKey = tk;
+
+  ProjNormalize(source);
+  ProjNormalize(target);
+  e->projectable = IsProjectable(nullptr, source) && IsProjectable(nullptr, target);
+  e->sourceCode = DecodeGeosys(source->geosys, source->geosys);
+  e->targetCode = DecodeGeosys(target->geosys, target->geosys);
+  GetEarthModel(source->geosys, e->sourceEarth);
+  GetEarthModel(target->geosys, e->targetEarth);
+  e->datumDiffers = strcasecmp(e->sourceEarth, e->targetEarth) != 0;
+  BuildGeographic(&e->sourceGeo, e->sourceEarth);
+  BuildGeographic(&e->targetGeo, e->targetEarth);
+  e->direct = !e->datumDiffers && !OwnProjection(e->sourceCode) && !OwnProjection(e->targetCode);
+
+  // Entries never move, so the eighth is always the oldest created.
+  GCTPTransformCacheEntry* last = e;
+  for (int i = 1; i < kCacheSize && last; i++) last = last->next;
+  if (last && last->next) {
+    free(last->next);
+    last->next = nullptr;
+  }
+  return e;
+}
+
+bool Scales(double f) { return std::fabs(f) > 0.000001 && f != 1.0; }
+
+int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX,
+              double* outY) {
+  if (Scales(source->units_factor)) {
+    x *= source->units_factor;
+    y *= source->units_factor;
+  }
+  SystemKey sk = KeyOf(source), tk = KeyOf(target);
+  uint32_t sh = HashOf(sk), th = HashOf(tk);
+  GCTPTransformCacheEntry* e = FindEntry(sh, th, sk, tk);
+  if (!e) e = CreateEntry(source, target, sh, th, sk, tk);
+  if (!e->projectable) return 0;
+  const int sz = EngineZoneOf(sh), tz = EngineZoneOf(th);
+
+  int r = 1;
+  double px = x, py = y;
+  if (e->direct) {
+    r = GCTPEngineTransform(source, sz, x, y, target, tz, &px, &py);
+  } else {
+    if (e->sourceCode != 3) {
+      if (AddProjTransform own = AddProjTransformFor(e->sourceCode))
+        r = own(source, sz, px, py, &e->sourceGeo, &px, &py);
+      else
+        r = GCTPEngineTransform(source, sz, px, py, &e->sourceGeo, sz, &px, &py);
+    }
+    if (e->datumDiffers && r == 1) {
+      double h = 0;
+      r = DatumShift(e->sourceGeo.geosys, px, py, 0, e->targetGeo.geosys, &px, &py, &h);
+    }
+    if (e->targetCode != 3 && r == 1) {
+      if (AddProjTransform own = AddProjTransformFor(e->targetCode))
+        r = own(&e->targetGeo, tz, px, py, target, &px, &py);
+      else
+        r = GCTPEngineTransform(&e->targetGeo, tz, px, py, target, tz, &px, &py);
+    }
+  }
+  if (Scales(target->units_factor)) {
+    px /= target->units_factor;
+    py /= target->units_factor;
+  }
+  *outX = px;
+  *outY = py;
+  return r;
+}
+
+}  // namespace
+
+int GCTPTransform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX,
+                  double* outY) {
+  int result = 0;
+  if (!IMPTrap([&] { result = Transform(source, x, y, target, outX, outY); })) return 0;
+  return result;
+}
+
+int GCTPSimpleTransform(const char* sourceGeosys, double x, double y, const char* targetGeosys,
+                        double* outX, double* outY) {
+  ProjInfo_t source, target;
+  if (!Geosys2ProjInfo(&source, sourceGeosys, 0, 0, 1, 1)) return 0;
+  if (!Geosys2ProjInfo(&target, targetGeosys, 0, 0, 1, 1)) return 0;
+  return GCTPTransform(&source, x, y, &target, outX, outY);
+}
+
+int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to,
+                        int toZone, double* outX, double* outY) {
+  int ok = 0;
+  if (!IMPTrap([&] {
+        if (!(from->flags & 2)) ZYQ2GCTP(from);
+        if (!(to->flags & 2)) ZYQ2GCTP(to);
+        int zin = from->gctp_sys == 1 || from->gctp_sys == 2 ? from->gctp_zone : fromZone;
+        int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
+        double in[2] = {x, y}, out[2] = {0, 0};
+        int report = 1, listing = 1, flag = 0;
+        GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units,
+                   &from->gctp_datum, &report, &listing, out, &to->gctp_sys, &zout,
+                   to->gctp_parms, &to->gctp_units, &flag);
+        if (flag == 0) {
+          *outX = out[0];
+          *outY = out[1];
+          ok = 1;
+        }
+      }))
+    return 0;
+  return ok;
+}
+
+void FreeGCTPTransformCache() {
+  while (gCache) {
+    GCTPTransformCacheEntry* next = gCache->next;
+    free(gCache);
+    gCache = next;
+  }
+  FreeSPCSZoneLines();
+}
