@@ -1,7 +1,6 @@
 #include "base/low/prmfile.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -205,18 +204,11 @@ int32_t ToInt(float value) {
   return static_cast<int32_t>(value);
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  va_list again;
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, format, ap);
-  va_end(ap);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
-  va_end(again);
-  return text;
+// Takes over a heap text of HSPrintf.
+std::string Take(char* text) {
+  std::string kept = text ? text : "";
+  std::free(text);
+  return kept;
 }
 
 std::string MissingText() {
@@ -478,6 +470,7 @@ int IMPDefParm(const char* keyText, const char* description, int kind, double de
     int block, word;
     if (impsrhc(key, &block, &word) != 0) {
       // The failed search left the last group loaded.
+      if (!IMPInfo.prmGroup) return;
       if (GetI32(gDirectory) >= kKeysPerGroup) {
         PutI32(gDirectory + 8, 1);
         WriteDirectory();
@@ -540,15 +533,15 @@ void IMPRealEncode(double value, int width, char* destination) {
   int digits = width - 1 < 8 ? width - 1 : 8;
   std::string text;
   if (magnitude < std::pow(10.0, digits) && value == std::floor(value)) {
-    text = Format("%*lld", width, static_cast<long long>(value));
+    text = Take(HSPrintf("%*lld", width, static_cast<long long>(value)));
   } else {
-    text = Format("%g", value);
+    text = Take(HSPrintf("%g", value));
     if (static_cast<int>(text.size()) <= width) {
       text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
     } else if (magnitude > 0.001 && magnitude < 10000) {
-      text = Format("%f", value);
+      text = Take(HSPrintf("%f", value));
     } else {
-      text = Format("%*.*g", width, width - 6, value);
+      text = Take(HSPrintf("%*.*g", width, width - 6, value));
     }
   }
   if (static_cast<int>(text.size()) < width) text.append(static_cast<size_t>(width) - text.size(), ' ');

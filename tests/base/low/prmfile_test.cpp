@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
+#include "base/low/nls.h"
 #include "testsupport.h"
 
 namespace {
@@ -35,30 +36,6 @@ const size_t kGroup = 34 * 512;
 size_t SlotAt(size_t group, int position) { return group * kGroup + 1024 + (position - 1) * 128; }
 
 // Environment variables set for one test and restored afterwards.
-class ScopedEnv {
- public:
-  void Set(const char* name, const char* value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::make_pair(true, std::string(old)) : std::make_pair(false, std::string());
-    }
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    for (auto& s : saved_) {
-      if (s.second.first)
-        setenv(s.first.c_str(), s.second.second.c_str(), 1);
-      else
-        unsetenv(s.first.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::pair<bool, std::string>> saved_;
-};
 
 void ResetParameterState() {
   IMPOpen(0);
@@ -71,7 +48,7 @@ void ResetParameterState() {
 class ParameterFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env_.Set("ZYQ_PRMPRM", nullptr);
+    NLSClearDatabase();
     IMPFatal(0);
     ResetParameterState();
     ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
@@ -81,12 +58,15 @@ class ParameterFileTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetParameterState();
+    NLSClearDatabase();
     ASSERT_EQ(chdir(cwd_), 0);
   }
   std::string Bytes() { return ReadFile(dir_.file("PRM.PRM")); }
 
-  ScopedEnv env_;
-  TempDir dir_;
+  TempDir dir_, registry_;
+  ScopedEnv noRegistry_{"ZYQ_REGISTRY_DIR", registry_.path().c_str()};
+  ScopedEnv noOverride_{"ZYQ_PRMPRM", nullptr};
+  ScopedEnv locale_{"ZYQLOCALE", "prmtestlocale"};
   char cwd_[4096];
 };
 
@@ -336,7 +316,7 @@ TEST_F(ParameterFileTest, FileNameOverrides) {
   IMPInfo.argc = 5;
   IMPInfo.args = args;
   EXPECT_STREQ(IMPGetPRMFilename(), "second.prm");
-  env_.Set("ZYQ_PRMPRM", "env.prm");
+  ScopedEnv override("ZYQ_PRMPRM", "env.prm");
   EXPECT_STREQ(IMPGetPRMFilename(), "env.prm");
   IMPInfo.argc = savedArgc;
   IMPInfo.args = savedArgs;
@@ -357,7 +337,9 @@ TEST_F(ParameterFileTest, ErrorTextsFallBackToTheMasterFile) {
   ASSERT_EQ(IMPDefParm("E043", "", 'C', 0, 0, 0, ""), 1);
   IMPPutChar("E043", "Told by the master");
   ResetParameterState();
-  TempDir home;
+  TempDir home, empty;
+  ScopedEnv group("ZYQGROUP", empty.path().c_str());
+  ScopedEnv master("ZYQMASTER", empty.path().c_str());
   ASSERT_EQ(mkdir((home.path() + "/pro").c_str(), 0700), 0);
   ASSERT_EQ(rename(dir_.file("PRM.PRM").c_str(), (home.path() + "/pro/PRM.PRM").c_str()), 0);
   std::string savedHome = IMPMunge("$ZYQHOME");
