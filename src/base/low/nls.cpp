@@ -262,33 +262,63 @@ const char* TestText(const char* text) {
   return slot;
 }
 
+// Binary search over the sorted tags for an upper-cased key.
+const char* FindTag(const char* key) {
+  if (!gLoaded) Load();
+  if (gEntries.empty()) return nullptr;
+  size_t low = 0, high = gEntries.size() - 1;
+  while (low < high) {
+    size_t middle = (low + high) / 2;
+    if (std::strcmp(key, gEntries[middle].tag) > 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  const Entry& candidate = gEntries[low];
+  return strcasecmp(candidate.tag, key) == 0 ? candidate.text : nullptr;
+}
+
 const char* Resolve(const char* text) {
   if (text[0] != '@') return text;
-  std::string key;
-  const char* fallback;
-  if (text[1] == '@') {
-    key = text + 2;
-    std::replace(key.begin(), key.end(), ' ', '_');
-    fallback = text + 2;
+  bool words = text[1] == '@';
+  const char *start, *end, *fallback;
+  if (words) {
+    start = fallback = text + 2;
+    end = start + std::strlen(start);
   } else {
     const char* p = text + 1;
     while (*p && *p != ':' && *p != ' ' && *p != '@') ++p;
     if (*p != ':') return text;
-    key.assign(text + 1, p);
+    start = text + 1;
+    end = p;
     fallback = p + 1;
   }
+  size_t length = static_cast<size_t>(end - start);
   const char* result = nullptr;
-  if (!key.empty() && key.size() <= kMaxTag) result = NLSTagLookup(key.c_str());
+  if (length > 0 && length <= kMaxTag) {
+    char key[kMaxTag + 1];
+    for (size_t i = 0; i < length; ++i) {
+      char c = words && start[i] == ' ' ? '_' : start[i];
+      key[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    key[length] = '\0';
+    result = FindTag(key);
+  }
   if (!result) result = fallback;
+  auto written = [&] {
+    std::string key(start, length);
+    if (words) std::replace(key.begin(), key.end(), ' ', '_');
+    return key;
+  };
   if (gLogMode == 1 && gLog) {
-    DKFPrintf(gLog, "%s:%s\n", key.c_str(), LogForm(result).c_str());
+    DKFPrintf(gLog, "%s:%s\n", written().c_str(), LogForm(result).c_str());
     DKSync(gLog);
   }
   if (std::strstr(result, "$(")) {
     char* expanded = HStringExpand(result);
     // Expanded once: the table keeps the expansion under the key.
     if (expanded && std::strcmp(expanded, result) != 0)
-      if (const char* stored = AddEntry(key + ":" + expanded)) result = stored;
+      if (const char* stored = AddEntry(written() + ":" + expanded)) result = stored;
     std::free(expanded);
   }
   if (gTestMode == 1) result = TestText(result);
@@ -316,18 +346,7 @@ const char* NLSLookup(const char* text) {
 
 const char* NLSTagLookup(const char* tag) {
   if (!gLoaded) Load();
-  if (!tag || gEntries.empty()) return nullptr;
-  std::string key = Upper(tag);
-  size_t low = 0, high = gEntries.size() - 1;
-  while (low < high) {
-    size_t middle = (low + high) / 2;
-    if (std::strcmp(key.c_str(), gEntries[middle].tag) > 0)
-      low = middle + 1;
-    else
-      high = middle;
-  }
-  const Entry& candidate = gEntries[low];
-  return strcasecmp(candidate.tag, key.c_str()) == 0 ? candidate.text : nullptr;
+  return tag ? FindTag(Upper(tag).c_str()) : nullptr;
 }
 
 StringList NLSLookupStringList(const StringList list) {
