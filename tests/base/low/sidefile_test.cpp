@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -130,8 +131,9 @@ void WriteUnderSizeLimit(const TempDir& dir, const std::string& old) {
   for (int i = 0; i < 500; ++i) list = AddAuxEntry(list, "History", "a long enough line of text");
   WriteAuxFile(dir.file("a.zyq").c_str(), list);
   DestroyStringList(list);
-  if (ReadFile(dir.file("a.aux")) != old) std::exit(1);
-  std::exit(FilesIn(dir.path()) == V{"a.aux"} ? 0 : 2);
+  // _exit: the child's leak check would count what the parent holds.
+  if (ReadFile(dir.file("a.aux")) != old) _exit(1);
+  _exit(FilesIn(dir.path()) == V{"a.aux"} ? 0 : 2);
 }
 
 TEST(SideFileTest, FailedWriteKeepsTheOldFile) {

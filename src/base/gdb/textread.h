@@ -1,0 +1,12 @@
+// Line reading of text streams opened by the data access layer.
+#pragma once
+
+#include <cstdio>
+
+// Reads the next line of a text stream into the buffer: at most size - 1
+// characters, the line end removed (a longer line comes in pieces). 1 when
+// a line was read; 0 at the end of the stream, which is then closed and
+// released (the standard input excepted), or after a trapped error; the
+// buffer is then empty. The stream is a plain text file opened through the
+// disk file layer.
+int GDBTextRead(FILE* stream, char* buffer, int size);
