@@ -290,7 +290,7 @@ bool LoadNADCON(GridFile* f) {
   if (f->nc < 2 || f->nr < 2 || f->nc > 100000000 / f->nr) return false;
   if (!Finite({f->xmin, f->ymin, f->dx, f->dy}) || !(f->dx > 0) || !(f->dy > 0)) return false;
   int64_t record = 4 * ((int64_t)f->nc + 1);
-  if (record * (f->nr + 1) > (int64_t)data.size()) return false;
+  if (record < 96 || record * (f->nr + 1) > (int64_t)data.size()) return false;
   f->values.resize((size_t)f->nc * f->nr);
   for (int64_t j = 1; j <= f->nr; j++)
     for (int64_t i = 1; i <= f->nc; i++)
