@@ -1,0 +1,546 @@
+#include "base/render/tyrnobject.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "base/low/debug.h"
+#include "base/low/heap.h"
+#include "base/low/pattern.h"
+#include "base/render/tyrnevents.h"
+#include "base/render/tyrnregistry.h"
+#include "base/xom/parsetree.h"
+
+namespace {
+
+bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+// Grows a link array when full: 0, 3, 7, 12, 19, ...
+void ReserveLink(TYRNLinkInfo*& array, int count, int& capacity) {
+  if (count < capacity) return;
+  int grown = static_cast<int>(capacity * 1.4 + 3);
+  array = static_cast<TYRNLinkInfo*>(std::realloc(array, sizeof(TYRNLinkInfo) * grown));
+  capacity = grown;
+}
+
+void RemoveLinkAt(TYRNLinkInfo*& array, int& count, int& capacity, int index) {
+  std::memmove(array + index, array + index + 1, sizeof(TYRNLinkInfo) * (count - index - 1));
+  if (--count == 0) {
+    std::free(array);
+    array = nullptr;
+    capacity = 0;
+  }
+}
+
+int FindLink(const TYRNLinkInfo* array, int count, const TYRNObject* object, const char* name) {
+  for (int i = 0; i < count; ++i)
+    if (array[i].object == object && (!name || SameName(array[i].name, name))) return i;
+  return -1;
+}
+
+const TYRNObject* NthLink(const TYRNLinkInfo* array, int count, const char* name, int n, int* flags) {
+  for (int i = 0; i < count; ++i) {
+    if (name && !SameName(array[i].name, name)) continue;
+    if (n-- > 0) continue;
+    if (flags) *flags = array[i].flags;
+    return array[i].object;
+  }
+  return nullptr;
+}
+
+// The suffix of a sibling's name when it is the wanted name followed by "_"
+// and a number, as "%d" would read it; 0 otherwise. The wanted name is
+// compared literally (with case), so no character of it is read as a
+// conversion.
+long long SuffixOf(const char* sibling, const char* wanted, size_t wantedLength) {
+  if (std::strncmp(sibling, wanted, wantedLength) != 0 || sibling[wantedLength] != '_') return 0;
+  const char* p = sibling + wantedLength + 1;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return 0;
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (value <= INT_MAX) value = value * 10 + (*p - '0');
+  if (negative) return 0;
+  return value > INT_MAX ? INT_MAX : value;
+}
+
+void DumpLinks(FILE* file, const char* heading, const TYRNLinkInfo* array, int count) {
+  if (count == 0) return;
+  std::fputs(heading, file);
+  for (int i = 0; i < count; ++i)
+    std::fprintf(file, "%s:%s/%s,%s", array[i].name, array[i].object->GetClassName(),
+                 array[i].object->GetNameRef(), array[i].flags ? "*" : "");
+}
+
+}  // namespace
+
+TYRNObject::TYRNObject(TYRNObject* parent, const char* name) {
+  if (name) {
+    SetName(name, parent);
+  } else {
+    char anon[64];
+    std::snprintf(anon, sizeof anon, "Anon_%p", static_cast<void*>(this));
+    this->name = _HString(anon);
+  }
+  GetTYRNRegistry()->RegisterObject(this);
+  this->parent = parent;
+  if (parent) parent->AddChild(this);
+  DebugOver(2, "<TYRNObject[%s]::TYRNObject>\n", this->name);
+}
+
+TYRNObject::~TYRNObject() {
+  DebugOver(2, "<TYRNObject[%s]::~TYRNObject>\n", name);
+  if (!destroyed) {
+    Debug("<TYRNObject::~TYRNObject[%s/%s] - \nin object destructor without having previously having "
+          "gone\nthrough DestroyRespond() ... was a direct HDelete done?>\n",
+          "TYRNObject", name);
+    SendEvent(new WObjectDestroyEvent(this));
+    destroyed = 1;
+    TYRNObject::DestroyRespond();
+  }
+  if (TYRNRegistry* registry = TYRNRegistryIfAny()) registry->UnregisterObject(this);
+  std::free(name);
+}
+
+// ---- names and tree ----
+
+char* TYRNObject::UniqueNameAmong(const TYRNObject* siblings, const char* wanted) const {
+  const size_t length = std::strlen(wanted);
+  long long highest = 0;
+  const int n = siblings->children.GetCount();
+  for (int i = 0; i < n; ++i) {
+    const TYRNObject* sibling = siblings->GetChild(i);
+    if (!sibling) continue;
+    long long suffix = SuffixOf(sibling->name, wanted, length);
+    if (suffix > highest) highest = suffix;
+  }
+  return HSPrintf("%s_%lld", wanted, highest + 1);
+}
+
+int TYRNObject::SetName(const char* newName, TYRNObject* newParent) {
+  // Renaming within the same parent to a spelling of the current name
+  // changes nothing; an object that is not yet among its parent's children
+  // (being adopted) still has its name checked against them.
+  if (newParent == parent && name && newName && SameName(name, newName) &&
+      (!parent || parent->HasChild(this)))
+    return 0;
+  if (newName == name) return 0;
+  if (!newName) return 0;
+  TYRNObject* scope = newParent ? newParent : parent;
+  char* unique = nullptr;
+  if (scope) {
+    TYRNObject* holder = scope->GetNamedChild(newName);
+    if (holder && holder != this) unique = UniqueNameAmong(scope, newName);
+  }
+  char* copy = unique ? unique : _HString(newName);
+  std::free(name);
+  name = copy;
+  SendEvent(new JNameChangedEvent(nullptr));
+  return 1;
+}
+
+TYRNObject* TYRNObject::GetChild(int index) const { return static_cast<TYRNObject*>(children[index]); }
+
+int TYRNObject::HasChild(TYRNObject* child) const {
+  return child && const_cast<XOMArray&>(children).IsMember(child);
+}
+
+TYRNObject* TYRNObject::GetNamedChild(const char* childName) const {
+  if (!childName) return nullptr;
+  const int n = children.GetCount();
+  for (int i = 0; i < n; ++i) {
+    TYRNObject* child = GetChild(i);
+    if (child && SameName(child->name, childName)) return child;
+  }
+  return nullptr;
+}
+
+int TYRNObject::GetChildCount(const char* pattern, const char* className) const {
+  if (!pattern && !className) return 0;
+  int matches = 0;
+  const int n = children.GetCount();
+  for (int i = 0; i < n; ++i) {
+    TYRNObject* child = GetChild(i);
+    if (!child) continue;
+    if (pattern && !IMPRegex(pattern, child->name, 0)) continue;
+    if (className && !child->IsA(className)) continue;
+    ++matches;
+  }
+  return matches;
+}
+
+XOMArray* TYRNObject::GetChildrenMatching(const char* pattern, const char* className) const {
+  if (!pattern && !className) return nullptr;
+  XOMArray* result = new XOMArray;
+  const int n = children.GetCount();
+  for (int i = 0; i < n; ++i) {
+    TYRNObject* child = GetChild(i);
+    if (!child) continue;
+    if (pattern && !IMPRegex(pattern, child->name, 0)) continue;
+    if (className && !child->IsA(className)) continue;
+    result->Add(child);
+  }
+  return result;
+}
+
+char* TYRNObject::GetFullName(TYRNObject** out) const {
+  if (out) *out = nullptr;
+  std::string full = name;
+  for (const TYRNObject* p = parent; p; p = p->parent) full = std::string(p->name) + "|" + full;
+  return _HString(full.c_str());
+}
+
+TYRNObject* TYRNObject::GetRoot() const {
+  const TYRNObject* o = this;
+  while (o->parent) o = o->parent;
+  return const_cast<TYRNObject*>(o);
+}
+
+int TYRNObject::IsDescendant(const TYRNObject* other) const {
+  if (!other) return 0;
+  for (const TYRNObject* p = parent; p; p = p->parent)
+    if (p == other) return 1;
+  return 0;
+}
+
+TYRNObject* TYRNObject::FindAncestorMatchingClassName(const char* className) const {
+  if (!className) return nullptr;
+  for (TYRNObject* p = parent; p; p = p->parent)
+    if (p->Verify(className)) return p;
+  return nullptr;
+}
+
+void TYRNObject::AddChild(TYRNObject* child) {
+  if (!child || HasChild(child)) return;
+  // Adopting this object itself or one of its ancestors would close a loop
+  // that every walk up or down the tree would follow forever.
+  if (child == this || IsDescendant(child)) return;
+  if (GetNamedChild(child->name)) {
+    std::unique_ptr<char, decltype(&std::free)> copy(_HString(child->name), &std::free);
+    child->SetName(copy.get(), this);
+  }
+  children.Add(child);
+  if (child->parent != this) child->ChangeParent(this);
+  SendEvent(new JChildrenChangedEvent(nullptr));
+}
+
+void TYRNObject::ChangeParent(TYRNObject* newParent) {
+  if (newParent == parent) return;
+  if (newParent && (newParent == this || newParent->IsDescendant(this))) return;
+  TYRNObject* old = parent;
+  parent = nullptr;
+  if (old) old->RemoveChild(this);
+  parent = newParent;
+  if (newParent) newParent->AddChild(this);
+  SendEvent(new JParentChangedEvent(nullptr));
+}
+
+void TYRNObject::RemoveChild(TYRNObject* child) {
+  if (!HasChild(child)) return;
+  children.Remove(child);
+  children.Pack();
+  if (child->parent == this) child->ChangeParent(nullptr);
+  SendEvent(new JChildrenChangedEvent(nullptr));
+}
+
+int TYRNObject::ReorderChildren(XOMContainer* order) {
+  if (!order || order->GetCount() != children.GetCount()) {
+    Debug("<ReorderChildren() failed ... count different>\n");
+    return 0;
+  }
+  std::unordered_set<XOMObject*> seen;
+  bool same = true;
+  int position = 0;
+  XOMIter it;
+  for (XOMObject* o = it.Start(order); o; o = it.Next(), ++position) {
+    // A child named twice would push another one out of the tree.
+    if (!HasChild(static_cast<TYRNObject*>(o)) || !seen.insert(o).second) {
+      Debug("<ReorderChildren() failed ... extra child provided.>\n");
+      return 0;
+    }
+    if (children[position] != o) same = false;
+  }
+  if (static_cast<int>(seen.size()) != children.GetCount()) {
+    Debug("<ReorderChildren() failed ... count different>\n");
+    return 0;
+  }
+  if (same) return 1;
+  children.Empty();
+  for (XOMObject* o = it.Start(order); o; o = it.Next()) children.Add(o);
+  SendEvent(new JChildrenReorderedEvent(nullptr));
+  return 1;
+}
+
+// ---- classes ----
+
+int TYRNObject::IsA(const char* className) const { return GetTYRNRegistry()->IsA(GetClassName(), className); }
+
+int TYRNObject::IsAmong(const char* expression) const {
+  if (!expression || !*expression) return 0;
+  std::string text(expression);
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t bar = text.find('|', start);
+    if (bar == std::string::npos) bar = text.size();
+    std::string alternative = text.substr(start, bar - start);
+    bool any = false, all = true;
+    size_t from = 0;
+    while (from <= alternative.size()) {
+      size_t amp = alternative.find('&', from);
+      if (amp == std::string::npos) amp = alternative.size();
+      std::string cls = alternative.substr(from, amp - from);
+      if (!cls.empty()) {
+        any = true;
+        if (!IsA(cls.c_str())) all = false;
+      }
+      from = amp + 1;
+    }
+    if (any && all) return 1;
+    start = bar + 1;
+  }
+  return 0;
+}
+
+int TYRNObject::Verify(const char* className) const { return GetTYRNRegistry()->Verify(this, className); }
+
+const TYRNObject* _AssertVerify(const TYRNObject* object, const char* className, const char* file,
+                                int line) {
+  if (object) GetTYRNRegistry()->_AssertVerify(object, className, file, line);
+  return object;
+}
+
+// ---- links ----
+
+void TYRNObject::MakeLink(TYRNObject* target, const char* linkName, int flags) {
+  // A link to an object on its way out would outlive it.
+  if (destroyed || !target || target->destroyed) return;
+  if (!linkName) linkName = "Link";
+  int i = FindLink(links, linkCount, target, linkName);
+  if (i < 0) {
+    ReserveLink(links, linkCount, linkCapacity);
+    i = linkCount++;
+    links[i] = TYRNLinkInfo{target, _HString(linkName), flags};
+  } else if (flags != 0 && links[i].flags == 0) {
+    links[i].flags = flags;
+  }
+  // The back link mirrors the forward one, flags included: a later link
+  // without flags must not make the target look unreferenced.
+  int j = FindLink(target->backLinks, target->backLinkCount, this, links[i].name);
+  if (j < 0) {
+    ReserveLink(target->backLinks, target->backLinkCount, target->backLinkCapacity);
+    target->backLinks[target->backLinkCount++] = TYRNLinkInfo{this, links[i].name, links[i].flags};
+  } else {
+    target->backLinks[j].flags = links[i].flags;
+  }
+  SendEvent(new JLinkChangedEvent(nullptr));
+  target->SendEvent(new JLinkChangedEvent(nullptr));
+}
+
+void TYRNObject::BreakLink(TYRNObject* target, const char* linkName) {
+  int i = FindLink(links, linkCount, target, linkName);
+  if (i < 0) {
+    Debug("<TYRNObject[%s/%s]::BreakLink(%s/%s, %s) failed ...no link>\n", GetClassName(), name,
+          target ? target->GetClassName() : "", target ? target->name : "",
+          linkName ? linkName : "(NULL)");
+    return;
+  }
+  char* shared = links[i].name;
+  int j = FindLink(target->backLinks, target->backLinkCount, this, shared);
+  RemoveLinkAt(links, linkCount, linkCapacity, i);
+  if (j >= 0) RemoveLinkAt(target->backLinks, target->backLinkCount, target->backLinkCapacity, j);
+  std::free(shared);
+  SendEvent(new JLinkChangedEvent(nullptr));
+  target->SendEvent(new JLinkChangedEvent(nullptr));
+}
+
+void TYRNObject::BreakAllLinks() {
+  while (linkCount > 0) BreakLink(links[0].object, links[0].name);
+  while (backLinkCount > 0) backLinks[0].object->BreakLink(this, backLinks[0].name);
+}
+
+TYRNObject* TYRNObject::GetLink(const char* linkName, int n, int* flags) const {
+  return const_cast<TYRNObject*>(NthLink(links, linkCount, linkName, n, flags));
+}
+
+TYRNObject* TYRNObject::GetBackLink(const char* linkName, int n, int* flags) const {
+  return const_cast<TYRNObject*>(NthLink(backLinks, backLinkCount, linkName, n, flags));
+}
+
+const TYRNLinkInfo* TYRNObject::GetLinksRef(int* count) const {
+  if (count) *count = linkCount;
+  return links;
+}
+
+const TYRNLinkInfo* TYRNObject::GetBackLinksRef(int* count) const {
+  if (count) *count = backLinkCount;
+  return backLinks;
+}
+
+int TYRNObject::IsReferenced() const {
+  for (int i = 0; i < backLinkCount; ++i)
+    if (backLinks[i].flags) return 1;
+  return 0;
+}
+
+// ---- destroy protocol ----
+
+void TYRNObject::RunDestroyProtocol() {
+  destroyed = 1;
+  SendEvent(new WObjectDestroyEvent(this));
+  DestroyRespond();
+}
+
+void TYRNObject::Destroy() {
+  if (GetReferenceCount() > 0) return;
+  RunDestroyProtocol();
+  RequestDeferredDelete();
+}
+
+void TYRNObject::DestroyNow() {
+  if (GetReferenceCount() > 0) return;
+  IncReferenceCount();
+  if (!destroyed) RunDestroyProtocol();
+  delete this;
+}
+
+void TYRNObject::DestroyRespond() {
+  DebugOver(2, "<TYRNObject[%s/%s/0x%p]::DestroyRespond()>\n", name, GetClassName(),
+            static_cast<void*>(this));
+  BreakAllLinks();
+  if (TYRNObject* old = parent) {
+    parent = nullptr;
+    old->RemoveChild(this);
+  }
+  DestroyChildren();
+}
+
+void TYRNObject::DestroyChildren() {
+  while (children.GetCount() > 0) {
+    TYRNObject* first = GetChild(0);
+    first->DestroyNow();
+    // A child that someone still holds (reference count above 0) ignores
+    // DestroyNow; it leaves the tree as a root so that the loop ends and the
+    // child never points at a deleted parent.
+    if (HasChild(first) && GetChild(0) == first) RemoveChild(first);
+  }
+}
+
+void* TYRNObject::Action(const char* actionName, int argc, void** argv) {
+  Debug("Default TYRNObject::Action(%s, %d, %p) does nothing...\n", actionName ? actionName : "(null)",
+        argc, static_cast<void*>(argv));
+  return nullptr;
+}
+
+// ---- serialization ----
+
+int TYRNObject::Serialize(PTNSubTree*) const {
+  DebugOver(1, "<Stub TYRNObject::Serialize() called>\n");
+  return 0;
+}
+
+int TYRNObject::Deserialize(const PTNSubTree*) {
+  DebugOver(1, "<Stub TYRNObject::Deserialize() called>\n");
+  return 0;
+}
+
+void TYRNObject::DeserializeChildren(const PTNSubTree* node) {
+  GetTYRNRegistry()->DeserializeChildren(node, this);
+}
+
+PTNSubTree* TYRNObject::CreateRootSerializationNode() const {
+  std::unique_ptr<PTNSubTree> info(new PTNSubTree("InstanceInfo"));
+  if (!Serialize(info.get())) return nullptr;
+  PTNSubTree* node = new PTNSubTree(GetClassName());
+  node->AddChild(new PTNString("Name", GetSerializationNameRef()));
+  if (info->GetChildren().GetCount() > 0) node->AddChild(info.release());
+  return node;
+}
+
+PTNSubTree* TYRNObject::SerializeTree() const {
+  if (!IsSerializable()) return nullptr;
+  PTNSubTree* node = CreateRootSerializationNode();
+  if (node) {
+    PreSerializeChildren(node);
+    SerializeChildren(node);
+    PostSerializeChildren(node);
+  }
+  return node;
+}
+
+void TYRNObject::SerializeChildren(PTNSubTree* node) const {
+  const int n = children.GetCount();
+  for (int i = 0; i < n; ++i)
+    if (PTNSubTree* child = GetChild(i)->SerializeTree()) node->AddChild(child);
+}
+
+// ---- dump and traces ----
+
+void TYRNObject::Dump(FILE* file) const {
+  std::fprintf(file, "<%s/%s", GetClassName(), name);
+  const int n = children.GetCount();
+  if (n > 0) {
+    std::fputs(" - Children:", file);
+    for (int i = 0; i < n; ++i) std::fprintf(file, "%s/%s,", GetChild(i)->GetClassName(), GetChild(i)->name);
+  }
+  DumpLinks(file, " - Linked To:", links, linkCount);
+  DumpLinks(file, " - Links From:", backLinks, backLinkCount);
+  std::fputs(">\n", file);
+}
+
+int TYRNObject::ClassDebugLevel() const {
+  TYRNRegistry* registry = TYRNRegistryIfAny();
+  return registry ? registry->GetDebugMode(GetClassName()) : DebugMode;
+}
+
+void TYRNObject::Debug(const char* format, ...) const {
+  if (DebugMode <= 0 || ClassDebugLevel() <= 0) return;
+  char buffer[16000];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  ::Debug("%s", buffer);
+}
+
+void TYRNObject::DebugOver(int level, const char* format, ...) const {
+  if (DebugMode <= 0 || level >= ClassDebugLevel()) return;
+  char buffer[16000];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  ::Debug("%s", buffer);
+}
+
+// ---- observers ----
+
+void TYRNObject::Attach(TYRNObserver* observer, int eventCode, EvPriority priority) {
+  AddCallback(eventCode, ObserverCB, priority, observer, this);
+}
+
+void TYRNObject::Detach(TYRNObserver* observer, int eventCode) {
+  RemoveCallback(eventCode, ObserverCB, EvAny, observer, this);
+}
+
+void TYRNObject::Notify(XOMEvent* event) { SendEvent(event); }
+
+void TYRNObject::ObserverCB(XOMEvent* event) {
+  if (!event || !event->GetTarget()) return;
+  static_cast<TYRNObserver*>(event->GetTarget())
+      ->Update(static_cast<TYRNObject*>(event->GetUserData()), event);
+}
+
+TYRNObserver::TYRNObserver(TYRNObject* parent, const char* name, TYRNObject* subject)
+    : TYRNObject(parent, name), subject(subject) {
+  mcRegisterTYRNClass("TYRNObserver", "TYRNObject", nullptr);
+}
+
+TYRNObserver::~TYRNObserver() { subject = nullptr; }
