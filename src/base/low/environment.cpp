@@ -19,7 +19,9 @@
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/prmfile.h"
+#include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
+#include "base/low/tasksearch.h"
 #include "platform/registry/registry.h"
 
 #ifndef ZYQ_SOURCE_HOME
@@ -217,6 +219,11 @@ char* DefaultFindFile(const char* subdirectory, const char* name) {
                                        "$ZYQGROUP/atcor/%s", nullptr};
   if (strcasecmp(subdirectory, "etc") == 0) return FirstExisting(kEtc, name);
   if (strcasecmp(subdirectory, "atcor") == 0) return FirstExisting(kAtcor, name);
+  char found[IMP_SEARCH_PATH_SIZE];
+  if (strcasecmp(subdirectory, "pro") == 0)
+    return IMPVrnSearch(name, found, sizeof found) ? Dup(found) : nullptr;
+  if (strcasecmp(subdirectory, "hlp") == 0)
+    return IMPHlpSearch(name, found, sizeof found) ? Dup(found) : nullptr;
   return nullptr;
 }
 
@@ -254,22 +261,15 @@ int IMPSetEnv(const char* name, const char* value) {
 
 int IMPReadEnvFile(const char* file) {
   if (!file || !DKCheck(file)) return 0;
-  FILE* fp = nullptr;
   IMPTrap([&] {
-    fp = DKOpen(file, 4, "r");
-    if (!fp) return;
-    while (char* line = DKReadLine(fp)) {
-      // A side-file entry: a name of 1 to 254 characters, a colon, one
-      // optional blank and the value.
-      char* colon = std::strchr(line, ':');
-      if (!colon || colon == line || colon - line > 254) continue;
-      std::string name(line, colon);
-      const char* value = colon + 1;
-      if (*value == ' ') ++value;
-      IMPSetEnv(name.c_str(), value);
+    DKCloser in(DKOpen(file, 4, "r"));
+    if (!in.fp) return;
+    while (char* line = DKReadLine(in.fp)) {
+      char* name;
+      const char* value;
+      if (ParseAuxEntry(line, &name, &value)) IMPSetEnv(name, value);
     }
   });
-  if (fp) DKClose(fp);
   return 1;
 }
 
@@ -517,24 +517,20 @@ void IMPSetRegistryZYQHandlers(IMPRegistryGetter getter, IMPRegistrySetter sette
 }
 
 int IMPCreate() {
-  FILE* fp = nullptr;
   int ok = IMPTrap([&] {
     if (IMPInfo.prmOpen || DKCheck("PRM.PRM")) IMPErrChar(2, IMP_ERROR, "Filename", "PRM.PRM");
     unsigned char blocks[2 * DK_BLOCK_SIZE];
     std::memset(blocks, ' ', sizeof blocks);
-    fp = DKOpen("PRM.PRM", 1, "w");
-    if (!fp) return;
-    DKPut(fp, 1, 2, blocks);
+    DKCloser out(DKOpen("PRM.PRM", 1, "w"));
+    if (!out.fp) return;
+    DKPut(out.fp, 1, 2, blocks);
     // The first directory: no keys, no continuation.
     std::memset(blocks, 0, 16);
-    DKPut(fp, 1, 1, blocks);
-    FILE* done = fp;
-    fp = nullptr;
-    DKClose(done);
+    DKPut(out.fp, 1, 1, blocks);
+    out.Close();
     IMPSetPRMFilename("PRM.PRM");
     IMPOpen(-1);
   });
-  if (fp) DKClose(fp);
   return ok ? 1 : 0;
 }
 

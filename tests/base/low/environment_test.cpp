@@ -297,6 +297,29 @@ TEST_F(TreeSearchTest, AtcorFilesAreFoundHomeMasterGroup) {
   EXPECT_EQ(IMPFindFile("atcor", "a.dat"), nullptr);
 }
 
+TEST_F(TreeSearchTest, ProceduresAndHelpUseTheirOwnSearches) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Those searches decide their directories once per process: ask in a
+  // process of its own, which writes its answers to the parent's file.
+  const char* given = std::getenv("ZYQ_TEST_SEARCH_OUT");
+  const std::string file = given ? given : trees_.file("answers");
+  Set("ZYQ_TEST_SEARCH_OUT", file);
+  mkdir(Tree("group", "pro").c_str(), 0700);
+  mkdir(Tree("group", "hlp").c_str(), 0700);
+  WriteFile(Tree("group", "pro") + "/job.VRN", "x");
+  WriteFile(Tree("group", "hlp") + "/TOPIC.HLP", "x");
+  EXPECT_EXIT(
+      {
+        WriteFile(file, Take(IMPFindFile("pro", "job")) + "\n" + Take(IMPFindFile("hlp", "topic")) +
+                            "\n" + Take(IMPFindFile("pro", "nojob")));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  std::string answers = ReadFile(file);
+  EXPECT_NE(answers.find("/group/pro/job.VRN\n"), std::string::npos) << answers;
+  EXPECT_NE(answers.find("/group/hlp/TOPIC.HLP\n(null)"), std::string::npos) << answers;
+}
+
 std::vector<std::string> gWarnings;
 void CollectWarning(const char* text) { gWarnings.push_back(text); }
 
