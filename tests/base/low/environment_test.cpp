@@ -1,4 +1,5 @@
 #include "base/low/environment.h"
+#include "base/low/impinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +389,7 @@ TEST_F(EnvironmentTest, CreateWritesAnEmptyParameterFileOnce) {
   IMPOpen(0);
   int second = IMPCreate();
   IMPOpen(0);
+  IMPInfo.prmOpen = 0;  // closing keeps the flag; later tests expect no open file
   std::string bytes = ReadFile(dir.file("PRM.PRM"));
   IMPSetPRMFilename(formerName.c_str());
   ASSERT_EQ(chdir(former), 0);
