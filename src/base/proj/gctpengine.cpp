@@ -383,6 +383,23 @@ int UTMZoneOf(double lonRadians, double latRadians) {
   return latRadians < 0 ? -zone : zone;
 }
 
+// GCTP draws Robinson's table at a larger scale than the standard
+// projection (its x factor 0.9858 for 0.8487, its y factor pi/2 for 1.3523);
+// the points are scaled about the false origin to the standard one.
+const double kRobinsonX = 0.8487 / 0.9858;
+const double kRobinsonY = 1.3523 / (kPi / 2);
+
+long Robinson(int dir, double x, double y, double* outX, double* outY) {
+  const double fe = gEngine.side[dir].parm[6], fn = gEngine.side[dir].parm[7];
+  if (dir == 0) return robinv(fe + (x - fe) / kRobinsonX, fn + (y - fn) / kRobinsonY, outX, outY);
+  long err = robfor(x, y, outX, outY);
+  if (err == 0) {
+    *outX = fe + (*outX - fe) * kRobinsonX;
+    *outY = fn + (*outY - fn) * kRobinsonY;
+  }
+  return err;
+}
+
 // One side's projection step: set up when asked, then the inverse (input
 // side, dir 0) or forward (output side, dir 1) computation of one point.
 long ProjectSide(int dir, int sys, int zone, int spheroid, const double* parm, bool setUp,
@@ -394,6 +411,7 @@ long ProjectSide(int dir, int sys, int zone, int spheroid, const double* parm, b
     gEngine.setupZone[dir][sys] = zone;
     gEngine.side[dir].ready = true;
   }
+  if (computeSys == 21) return Robinson(dir, x, y, outX, outY);
   return (dir == 0 ? kInverse : kForward)[computeSys](x, y, outX, outY);
 }
 

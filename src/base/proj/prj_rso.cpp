@@ -24,8 +24,6 @@ struct RSO {
   double singam, cosgam, sinrot, cosrot;
 } gRSO;
 
-double Sign(double v) { return v < 0 ? -1 : 1; }
-
 bool SetUp(const AddProjCall& call, int key) {
   RSO& s = gRSO;
   s.key = key;
@@ -103,8 +101,9 @@ bool SetUp(const AddProjCall& call, int key) {
   s.cosgam = std::cos(s.gamma0);
   s.sinrot = s.singam;
   s.cosrot = s.cosgam;
-  s.uOff = Sign(lat0) * std::fabs(std::atan(std::sqrt(std::fmax(D * D - 1, 0)) / s.cosgam)) * s.A /
-           (s.a * s.B);
+  // u is counted from the natural origin, as in the GCTP oblique Mercator
+  // and the Malayan grid: no offset to the centre of the line.
+  s.uOff = 0;
   s.valid = true;
   return true;
 }
