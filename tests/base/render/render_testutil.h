@@ -18,14 +18,23 @@ namespace rendertest {
 // watched.
 struct EventLog {
   std::vector<std::string> entries;
+  std::vector<TYRNObject*> watched;
 
   static void Record(XOMEvent* e) {
     auto* log = static_cast<EventLog*>(e->GetUserData());
     auto* source = static_cast<TYRNObject*>(e->GetSource());
     log->entries.push_back(std::string(source->GetNameRef()) + ":" + std::to_string(e->GetCode()));
   }
-  void Watch(TYRNObject* o) { o->AddCallback(-1, Record, EvImmediate, nullptr, this); }
+  void Watch(TYRNObject* o) {
+    o->AddCallback(-1, Record, EvImmediate, nullptr, this);
+    watched.push_back(o);
+  }
   void Unwatch(TYRNObject* o) { o->RemoveCallback(-1, Record, EvAny, nullptr, this); }
+  // Objects that outlive the log stop reporting to it.
+  ~EventLog() {
+    for (TYRNObject* o : watched)
+      if (GetTYRNRegistry()->Verify(o, nullptr)) Unwatch(o);
+  }
   int Count(const std::string& entry) const {
     int n = 0;
     for (const auto& e : entries) n += e == entry;
