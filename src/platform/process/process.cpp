@@ -160,14 +160,13 @@ int PLTFindProcessByName(const char* name, int* pid) {
   if (!name || !*name) return 0;
   DIR* proc = opendir("/proc");
   if (!proc) return 0;
-  int self = static_cast<int>(getpid());
   int found = 0;
   while (struct dirent* entry = readdir(proc)) {
     const char* id = entry->d_name;
     bool numeric = *id != '\0';
     for (const char* p = id; *p; ++p)
       if (!std::isdigit(static_cast<unsigned char>(*p))) numeric = false;
-    if (!numeric || std::atoi(id) == self) continue;
+    if (!numeric) continue;
     if (strcasecmp(ProcessName(id).c_str(), name) == 0) {
       if (pid) *pid = std::atoi(id);
       found = 1;

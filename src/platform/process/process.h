@@ -28,8 +28,8 @@ int PLTKillProcess(int pid);
 // The system error of the last failed call of this layer on this thread.
 int PLTLastError();
 
-// The first process other than this one whose program file's base name is
-// the name (case ignored); 1 found, 0 not.
+// The first process whose program file's base name is the name (case
+// ignored); 1 found, 0 not.
 int PLTFindProcessByName(const char* name, int* pid);
 int PLTGetPID();
 // The process's command line, its arguments joined by blanks (those with
