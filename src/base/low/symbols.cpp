@@ -1,0 +1,87 @@
+#include "base/low/symbols.h"
+
+#include <string>
+
+#include "base/low/cchcache.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/impexit.h"
+#include "base/low/imperror.h"
+#include "platform/dynlib/dynlib.h"
+
+namespace {
+
+// Library name as given -> module, at most 100 names. Names whose load
+// failed are not kept, so that a library installed later is found by the
+// next call. A name the bounded cache gives up only costs a second open of
+// a library that stays loaded, which answers the same module.
+CCHCache* gLibraries = nullptr;
+
+void DeleteLibraryCache() {
+  CCHDeleteCache(gLibraries);
+  gLibraries = nullptr;
+}
+
+void Remember(const char* name, void* module) {
+  if (!gLibraries) {
+    gLibraries = CCHCreateCache(100, CCH_KEY_TEXT | CCH_BOUNDED | CCH_KEEP_VALUES, nullptr, nullptr);
+    if (!IMPRegisteredForExit(DeleteLibraryCache)) IMPAtExit(DeleteLibraryCache);
+  }
+  CCHUpdate(gLibraries, name, module);
+}
+
+bool Usable(const std::string& path) { return !path.empty() && path[0] == '/' && DKCheck(path.c_str()); }
+
+std::string FindLibrary(const char* library) {
+  for (const char* form : {"$ZYQHOME\\exe\\%s", "$ZYQGROUP\\exe\\%s", "$ZYQMASTER\\exe\\%s"}) {
+    std::string candidate = IMPMunge(form, library);
+    if (Usable(candidate)) return candidate;
+  }
+  std::string installed = std::string(PLTInstallLibDir()) + "/" + library;
+  if (Usable(installed)) return installed;
+  if (Usable(library)) return library;
+  return "";
+}
+
+void* OpenLibrary(const char* library) {
+  if (!library || !*library) return nullptr;
+  if (gLibraries)
+    if (void* known = CCHFind(gLibraries, library)) return known;
+  std::string path = FindLibrary(library);
+  if (path.empty()) {
+    DebugOver(0, "IMPOpenLibrary(): Unable to find library:%s\n", library);
+    return nullptr;
+  }
+  void* module = PLTLoadLibrary(path.c_str());
+  if (!module) {
+    DebugOver(0, "Unable to find library or its components:%s\n", library);
+    return nullptr;
+  }
+  Remember(library, module);
+  DebugOver(1, "<IMPGetSymbol(): opened %s>\n", path.c_str());
+  return module;
+}
+
+}  // namespace
+
+void* IMPOpenLibrary(const char* library) {
+  void* module = nullptr;
+  if (!IMPTrap([&] { module = OpenLibrary(library); })) return nullptr;
+  return module;
+}
+
+void* IMPGetSymbol(const char* library, const char* entry, int) {
+  void* address = nullptr;
+  int ok = IMPTrap([&] {
+    void* module = OpenLibrary(library);
+    if (!module || !entry) return;
+    for (const std::string& name :
+         {std::string(entry) + "_", "_" + std::string(entry), std::string(entry)}) {
+      address = PLTGetSymbol(module, name.c_str());
+      if (address) break;
+    }
+    DebugOver(3, "<IMPGetSymbol(%s,%s) = %p>\n", library, entry, address);
+  });
+  return ok ? address : nullptr;
+}

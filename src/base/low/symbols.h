@@ -1,0 +1,17 @@
+// Loading shared libraries of the installation and binding their entry
+// points by name.
+//
+// Libraries are only ever loaded by absolute path from the installation's
+// program directories ($ZYQHOME, $ZYQGROUP and $ZYQMASTER "exe", then the
+// folder of the base library itself), or from an absolute path the caller
+// gives; a bare name is never looked for in the working directory or the
+// system's search path. Loaded libraries stay loaded for the process.
+#pragma once
+
+// The module of the library (cached under the name as given, at most 100
+// names); null when it cannot be found or loaded (traced each time).
+void* IMPOpenLibrary(const char* library);
+// The entry's address in the library: the name with a trailing underscore
+// is preferred, then with a leading underscore, then as given. Null when
+// the library or the entry cannot be found. The third argument is not used.
+void* IMPGetSymbol(const char* library, const char* entry, int unused = 0);
