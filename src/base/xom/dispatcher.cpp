@@ -1,5 +1,7 @@
 #include "base/xom/dispatcher.h"
 
+#include "base/low/process.h"
+
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -156,6 +158,9 @@ int XOMDispatcher::Dispatch(EvPriority limitArg) {
     if (limit == EvUrgent) return 0;
     if (guiPump && guiPump()) return 1;
     if (appPump && appPump(0)) return 1;
+    // Completions of watched child programs arrive from watcher threads and
+    // run here, on the dispatcher's thread.
+    if (IMPDeliverTaskCompletions() > 0) return 1;
     if (Serve(queue2)) return 1;
     if (limit == EvNormal) return 0;
     if (Serve(queue3)) return 1;

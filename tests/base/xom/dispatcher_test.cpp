@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "base/low/debug.h"
+#include "base/low/process.h"
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"
 #include "platform/clock/clock.h"
@@ -373,6 +375,31 @@ TEST_F(DispatcherTest, EndlessLoopAfterShutdownEndsProcess) {
   d->ShuttingDown();
   EXPECT_EQ(d->DispatchLoop(EvAllButLowest), 0);
   EXPECT_EXIT(d->DispatchLoop(EvForever), ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::thread::id gCompletionThread;
+int gCompletionCode = -99;
+void ChildDone(int, int code) {
+  gCompletionThread = std::this_thread::get_id();
+  gCompletionCode = code;
+}
+
+TEST(DispatcherChildren, WatchedChildCompletesInADispatcherRound) {
+  XOMDispatcher d;
+  d.InstallAppDispatcher([](int) { return 0; });
+  int pid = 0;
+  ASSERT_EQ(IMPRunTask("/bin/true", "", 0, ChildDone, &pid), 1);
+  // Real time: the child must end on its own.
+  for (int i = 0; i < 2000 && gCompletionCode == -99; ++i) {
+    d.Dispatch(EvAllButLowest);
+    if (gCompletionCode == -99) PLTSleepMicroseconds(5000);
+  }
+  EXPECT_EQ(gCompletionCode, 0);
+  EXPECT_EQ(gCompletionThread, std::this_thread::get_id());
 }
 
 }  // namespace
