@@ -276,4 +276,21 @@ TEST(GCTPTransform, EntriesMatchWholeRecordsNotHashes) {
   EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 50);  // OSGB 1936 lies ~100 m off WGS 84
 }
 
+// Defaults for a projection of our own code come through the same
+// transformation as every other system.
+TEST(GCTPTransform, DefaultsForOwnProjections) {
+  ProjInfo_t image = Record("UTM 33 N E002");
+  image.ul_x = 400000;
+  image.ul_y = 5600000;
+  image.pixel_x = 100;
+  image.pixel_y = -100;
+  int pixels = 1000, lines = 1000;
+  ProjInfo_t out;
+  ASSERT_EQ(ProjDefaults(&image, &pixels, &lines, "CASS", &out), 1);
+  EXPECT_STREQ(out.geosys, "CASS        E002");
+  EXPECT_NEAR(out.parms[2], 15.0, 1.0);  // the centre of the image
+  EXPECT_NEAR(out.parms[3], 50.1, 1.0);
+  EXPECT_NEAR(out.pixel_x, 100, 1);
+}
+
 }  // namespace
