@@ -6,12 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/low/nls.h"
+
 namespace {
 
-// Double-byte code pages are not supported yet: every byte is a character
-// of its own. Replace with the message catalogue's lead-byte test once it
-// exists.
-inline int IsLeadByte(unsigned char) { return 0; }
+inline int IsLeadByte(unsigned char c) { return NLSIsLeadByte(c); }
 
 inline bool IsWS(unsigned char c) { return std::isspace(c) != 0; }
 // The trimming functions' narrower white space: a carriage return is kept.

@@ -1,11 +1,14 @@
 #include "base/low/utilities.h"
 
+#include "base/low/environment.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -520,3 +523,22 @@ int CCLEndTest() {
   gTestRunning = 0;
   return gTestResult;
 }
+
+void impexp_(char* buffer, int* length) {
+  if (!buffer || !length || *length <= 0) return;
+  static std::vector<char> work;
+  const size_t n = static_cast<size_t>(*length);
+  // Room for the expansion to grow beyond the field before it is cut back.
+  if (work.size() < n + 4096) work.resize(n + 4096);
+  std::memcpy(work.data(), buffer, n);
+  size_t used = n;
+  while (used > 0 && (work[used - 1] == ' ' || work[used - 1] == '\0')) --used;
+  work[used] = '\0';
+  IMPPathExpand(work.data(), work.size());
+  size_t out = std::strlen(work.data());
+  if (out > n) out = n;
+  std::memcpy(buffer, work.data(), out);
+  std::memset(buffer + out, ' ', n - out);
+}
+
+int GDBInviewFindVisibleAreas(void*, void*) { return 1; }

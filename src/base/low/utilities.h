@@ -72,6 +72,14 @@ double PowInt(double x, int n);
 // The fractional part; the whole part (toward zero) goes to *whole.
 double ZYQ_modf(double x, double* whole);
 
+// Callable path expansion: expands the blank-padded text of the given
+// length in place (environment references and home trees), blank-padding
+// the result to the same length.
+void impexp_(char* buffer, int* length);
+
+// Nothing to find here: answers 1.
+int GDBInviewFindVisibleAreas(void* parameters, void* layers);
+
 typedef void (*USleepHook)(int microseconds);
 // Sleeps through the installed hook; nothing for 0 or less.
 void USleep(int microseconds);

@@ -400,3 +400,16 @@ TEST_F(CCLTestLog, WritesResultsAndAppends) {
 }
 
 }  // namespace
+
+TEST(UtilitiesCallable, ImpexpExpandsAFixedLengthFieldInPlace) {
+  setenv("ZYQ_IMPEXP_TEST", "/data/x", 1);
+  char field[32];
+  std::memset(field, '#', sizeof field);
+  const char text[] = "$ZYQ_IMPEXP_TEST/a.pix  ";  // blank-padded to 24
+  std::memcpy(field, text, sizeof text - 1);
+  int length = 24;
+  impexp_(field, &length);
+  EXPECT_EQ(std::string(field, 24), "/data/x/a.pix           ");
+  EXPECT_EQ(std::string(field + 24, 8), "########");  // beyond the field untouched
+  unsetenv("ZYQ_IMPEXP_TEST");
+}
