@@ -405,7 +405,7 @@ TEST(UtilitiesCallable, ImpexpExpandsAFixedLengthFieldInPlace) {
   setenv("ZYQ_IMPEXP_TEST", "/data/x", 1);
   char field[32];
   std::memset(field, '#', sizeof field);
-  const char text[] = "$ZYQ_IMPEXP_TEST/a.pix  ";  // blank-padded to 24
+  const char text[] = "$(ZYQ_IMPEXP_TEST)/a.pix";  // fills the 24-byte field
   std::memcpy(field, text, sizeof text - 1);
   int length = 24;
   impexp_(field, &length);
