@@ -111,69 +111,31 @@ class JDataMappingEvent : public XOMEvent {
   int oldIndex = -1;
 };
 
+// An event whose payload is one public member.
+#define TYRN_FIELD_EVENT(Name, CodeValue, Type, field, initial)                    \
+  class Name : public XOMEvent {                                                   \
+   public:                                                                         \
+    enum { Code = CodeValue };                                                     \
+    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {}             \
+    const char* GetClassName() const override { return #Name; }                    \
+    XOMEvent* Duplicate() const override;                                          \
+    int GetCode() const override { return Code; }                                  \
+    Type field = initial;                                                          \
+  }
+
 // The tile region whose tiles are wanted: queued for later (713) or to be
 // fetched at once (714).
-class JDataRequestEvent : public XOMEvent {
- public:
-  enum { Code = 713 };
-  explicit JDataRequestEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
-  const char* GetClassName() const override { return "JDataRequestEvent"; }
-  XOMEvent* Duplicate() const override;
-  int GetCode() const override { return Code; }
-  TYRNTileRegion* region = nullptr;
-};
-
-class JDataFetchEvent : public XOMEvent {
- public:
-  enum { Code = 714 };
-  explicit JDataFetchEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
-  const char* GetClassName() const override { return "JDataFetchEvent"; }
-  XOMEvent* Duplicate() const override;
-  int GetCode() const override { return Code; }
-  TYRNTileRegion* region = nullptr;
-};
-
-class JCommitTileEvent : public XOMEvent {
- public:
-  enum { Code = 719 };
-  explicit JCommitTileEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
-  const char* GetClassName() const override { return "JCommitTileEvent"; }
-  XOMEvent* Duplicate() const override;
-  int GetCode() const override { return Code; }
-  TYRNTile* tile = nullptr;
-};
-
+TYRN_FIELD_EVENT(JDataRequestEvent, 713, TYRNTileRegion*, region, nullptr);
+TYRN_FIELD_EVENT(JDataFetchEvent, 714, TYRNTileRegion*, region, nullptr);
+// The modified tile whose data must be written back.
+TYRN_FIELD_EVENT(JCommitTileEvent, 719, TYRNTile*, tile, nullptr);
 // value: the shape id whose selection changed, -1 for the whole selection.
-class JSelectionChangeEvent : public XOMEvent {
- public:
-  enum { Code = 738 };
-  explicit JSelectionChangeEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
-  const char* GetClassName() const override { return "JSelectionChangeEvent"; }
-  XOMEvent* Duplicate() const override;
-  int GetCode() const override { return Code; }
-  int value = -1;
-};
-
+TYRN_FIELD_EVENT(JSelectionChangeEvent, 738, int, value, -1);
 // value: the enhancement kind now in force.
-class JEnhancementMapChangeEvent : public XOMEvent {
- public:
-  enum { Code = 746 };
-  explicit JEnhancementMapChangeEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
-  const char* GetClassName() const override { return "JEnhancementMapChangeEvent"; }
-  XOMEvent* Duplicate() const override;
-  int GetCode() const override { return Code; }
-  int value = -1;
-};
+TYRN_FIELD_EVENT(JEnhancementMapChangeEvent, 746, int, value, -1);
+TYRN_FIELD_EVENT(JOverviewRefreshEvent, 766, TYRNDoubleRect, area, {});
 
-class JOverviewRefreshEvent : public XOMEvent {
- public:
-  enum { Code = 766 };
-  explicit JOverviewRefreshEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
-  const char* GetClassName() const override { return "JOverviewRefreshEvent"; }
-  XOMEvent* Duplicate() const override;
-  int GetCode() const override { return Code; }
-  TYRNDoubleRect area;
-};
+#undef TYRN_FIELD_EVENT
 
 class JDataLayerAddedEvent : public XOMEvent {
  public:

@@ -163,31 +163,27 @@ TYRNObject* TYRNObject::GetNamedChild(const char* childName) const {
   return nullptr;
 }
 
+namespace {
+
+bool MatchesFilters(const TYRNObject* child, const char* pattern, const char* className) {
+  if (pattern && !IMPRegex(pattern, child->GetNameRef(), 0)) return false;
+  return !className || child->IsA(className);
+}
+
+}  // namespace
+
 int TYRNObject::GetChildCount(const char* pattern, const char* className) const {
   if (!pattern && !className) return 0;
   int matches = 0;
-  const int n = children.GetCount();
-  for (int i = 0; i < n; ++i) {
-    TYRNObject* child = GetChild(i);
-    if (!child) continue;
-    if (pattern && !IMPRegex(pattern, child->name, 0)) continue;
-    if (className && !child->IsA(className)) continue;
-    ++matches;
-  }
+  for (int i = 0; i < children.GetCount(); ++i) matches += MatchesFilters(GetChild(i), pattern, className);
   return matches;
 }
 
 XOMArray* TYRNObject::GetChildrenMatching(const char* pattern, const char* className) const {
   if (!pattern && !className) return nullptr;
   XOMArray* result = new XOMArray;
-  const int n = children.GetCount();
-  for (int i = 0; i < n; ++i) {
-    TYRNObject* child = GetChild(i);
-    if (!child) continue;
-    if (pattern && !IMPRegex(pattern, child->name, 0)) continue;
-    if (className && !child->IsA(className)) continue;
-    result->Add(child);
-  }
+  for (int i = 0; i < children.GetCount(); ++i)
+    if (MatchesFilters(GetChild(i), pattern, className)) result->Add(GetChild(i));
   return result;
 }
 
@@ -495,6 +491,16 @@ void TYRNObject::Dump(FILE* file) const {
   std::fputs(">\n", file);
 }
 
+namespace {
+
+void WriteTrace(const char* format, va_list args) {
+  char buffer[16000];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  ::Debug("%s", buffer);
+}
+
+}  // namespace
+
 int TYRNObject::ClassDebugLevel() const {
   TYRNRegistry* registry = TYRNRegistryIfAny();
   return registry ? registry->GetDebugMode(GetClassName()) : DebugMode;
@@ -502,22 +508,18 @@ int TYRNObject::ClassDebugLevel() const {
 
 void TYRNObject::Debug(const char* format, ...) const {
   if (DebugMode <= 0 || ClassDebugLevel() <= 0) return;
-  char buffer[16000];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  WriteTrace(format, args);
   va_end(args);
-  ::Debug("%s", buffer);
 }
 
 void TYRNObject::DebugOver(int level, const char* format, ...) const {
   if (DebugMode <= 0 || level >= ClassDebugLevel()) return;
-  char buffer[16000];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  WriteTrace(format, args);
   va_end(args);
-  ::Debug("%s", buffer);
 }
 
 // ---- observers ----

@@ -402,20 +402,22 @@ StringList TYRNUndoManager::GetRedoList() const {
 }
 
 void TYRNUndoManager::RemoveUndoStep() {
-  if (!steps->CanUndo()) return;
-  Step* step = static_cast<Step*>(steps->Dequeue());
-  XOMArray objects = LiveObjectsOf(step->objects);
-  for (int k = 0; k < objects.GetMaxIndex(); ++k) static_cast<TYRNUndo*>(objects[k])->RemoveUndoStep();
-  std::free(step->label);
-  delete step;
-  SendEvent(new JUndoChangedEvent(nullptr));
+  if (steps->CanUndo()) DropStep(static_cast<Step*>(steps->Dequeue()), 0);
 }
 
 void TYRNUndoManager::RemoveRedoStep() {
-  if (!steps->CanRedo()) return;
-  Step* step = static_cast<Step*>(steps->Pop());
+  if (steps->CanRedo()) DropStep(static_cast<Step*>(steps->Pop()), 1);
+}
+
+void TYRNUndoManager::DropStep(Step* step, int redo) {
   XOMArray objects = LiveObjectsOf(step->objects);
-  for (int k = 0; k < objects.GetMaxIndex(); ++k) static_cast<TYRNUndo*>(objects[k])->RemoveRedoStep();
+  for (int k = 0; k < objects.GetMaxIndex(); ++k) {
+    TYRNUndo* object = static_cast<TYRNUndo*>(objects[k]);
+    if (redo)
+      object->RemoveRedoStep();
+    else
+      object->RemoveUndoStep();
+  }
   std::free(step->label);
   delete step;
   SendEvent(new JUndoChangedEvent(nullptr));

@@ -148,6 +148,8 @@ class TYRNUndoManager : public TYRNMemoryManager {
   XOMArray* GetArray() const;
   // Discards what a suspended discard left over the limit.
   void CatchUpDiscarding();
+  // Drops the objects' states of a step taken off the stack, then the step.
+  void DropStep(Step* step, int redo);
 
   JUndoStack* steps;
   int discardingEnabled = 1;

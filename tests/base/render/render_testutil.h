@@ -3,6 +3,7 @@
 // deletions.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -96,6 +97,18 @@ class TestNode : public TYRNObject {
 
 // Registers TestNode and its create function, as its first object does.
 inline void RegisterTestNode() { (new TestNode(nullptr, "Registering"))->DestroyNow(); }
+
+// What Dump writes.
+inline std::string DumpText(const XOMObject* o) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  o->Dump(f);
+  std::fclose(f);
+  std::string s(buf, len);
+  std::free(buf);
+  return s;
+}
 
 inline std::string TreeText(const PTNSubTree* tree) {
   char* text = tree->GetAsString();

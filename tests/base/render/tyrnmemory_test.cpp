@@ -10,6 +10,7 @@
 
 #include "base/low/debug.h"
 #include "base/xom/containers.h"
+#include "render_testutil.h"
 
 namespace {
 
@@ -114,13 +115,7 @@ TEST_F(MemoryTest, ByteCountsAre64Bit) {
   big->Take(4 * GiB);  // total 31 GiB: still within the limit, over no quota
   big->Take(2 * GiB);
   EXPECT_EQ(big->requests, std::vector<int64_t>{1 * GiB});
-  char* text = nullptr;
-  size_t length = 0;
-  FILE* f = open_memstream(&text, &length);
-  big->Dump(f);
-  std::fclose(f);
-  std::string dump(text, length);
-  std::free(text);
+  std::string dump = rendertest::DumpText(big);
   EXPECT_NE(dump.find("Limit=31457280K, Used=9437184K, TotalLimit="), std::string::npos) << dump;
 }
 

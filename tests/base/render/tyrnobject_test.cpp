@@ -11,21 +11,11 @@
 #include "base/render/tyrnregistry.h"
 #include "render_testutil.h"
 
+using rendertest::DumpText;
 using rendertest::EventLog;
 using rendertest::TestNode;
 
 namespace {
-
-std::string DumpText(const TYRNObject* o) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  o->Dump(f);
-  std::fclose(f);
-  std::string s(buf, len);
-  std::free(buf);
-  return s;
-}
 
 std::vector<std::string> ChildNames(const TYRNObject* o) {
   std::vector<std::string> names;

@@ -9,9 +9,12 @@
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/stringlist.h"
+#include "base/render/clipboard.h"
 #include "base/render/tyrnevents.h"
+#include "base/render/tyrnundo.h"
 #include "base/render/tyrnobject.h"
 #include "base/xom/parsetree.h"
 #include "render_testutil.h"
@@ -329,15 +332,38 @@ TEST(TYRNRegistrySerialization, UnknownClassesAndCorruptNodes) {
 }
 
 TEST(TYRNRegistryObjects, DumpListsClasses) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  GetTYRNRegistry()->Dump(f);
-  std::fclose(f);
-  std::string s(buf, len);
-  std::free(buf);
+  std::string s = rendertest::DumpText(GetTYRNRegistry());
   EXPECT_NE(s.find("<Class XOMObject, is a (nil), DebugMode="), std::string::npos);
   EXPECT_NE(s.find("<Class TYRNObject, is a XOMEvObject, "), std::string::npos);
+}
+
+// Counts its live objects and says so when the last one goes.
+class Counted : public CLPBDExternalizable {
+ public:
+  Counted(TYRNObject* parent, const char* name) : CLPBDExternalizable(parent, name) { ++alive; }
+  ~Counted() override {
+    if (--alive == 0) std::fputs("every counted object is gone\n", stderr);
+  }
+  static inline int alive = 0;
+};
+
+TEST(TYRNRegistryExit, ExitDestroysEveryRootWithItsTree) {
+  EXPECT_EXIT(
+      {
+        Counted* app = new Counted(nullptr, "App");
+        CLPBDClipboard::InitializeClass(app, "Clipboard");
+        CLPBDFlavourRegistry::InitializeClass(app);
+        CLPBDNativeFlavour::InitializeClass();
+        Counted* sheet = new Counted(app, "Sheet");
+        new Counted(sheet, "Shape");
+        Counted* loose = new Counted(nullptr, "Loose");
+        loose->MakeLink(sheet, "Shows", 1);
+        CLPBDClipboard::Instance()->Copy(sheet);
+        (new Counted(nullptr, "Pending"))->Destroy();
+        TYRNUndoManager::Get()->StartNewUndoStep("@S:S");
+        IMPExit(0);
+      },
+      ::testing::ExitedWithCode(0), "every counted object is gone");
 }
 
 }  // namespace
