@@ -7,6 +7,7 @@
 // before it is used.
 #include "base/proj/datumshift.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -691,6 +692,7 @@ Point EllipsoidStep(bool toHub, const DatumRecord* d, const DatumRecord* hub, Po
 struct SystemCache {
   char raw[17] = {};
   char norm[20] = {};
+  int slot = -1;  // of its datum, -1 when it has none
   bool valid = false;
 };
 
@@ -708,6 +710,7 @@ void Remember(SystemCache* c, const char* geosys, double lon, double lat) {
   memcpy(c->raw, raw, 17);
   DecodeGeosys(raw, c->norm);
   ImpliedDatum(c->norm, &lon, &lat);
+  c->slot = toupper((unsigned char)c->norm[12]) == 'D' ? FindDatum(c->norm) : -1;
   c->valid = true;
 }
 
@@ -752,8 +755,8 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
     *outH = height;
     return 1;
   }
-  DatumRecord* src = DatumInSlot(FindDatum(fn));
-  DatumRecord* dst = DatumInSlot(FindDatum(tn));
+  DatumRecord* src = DatumInSlot(gState.from.slot);
+  DatumRecord* dst = DatumInSlot(gState.to.slot);
   DatumRecord* hub = DatumInSlot(gState.hub);
   if (!src || !dst || !hub) return 0;
   auto same = [&] {

@@ -241,7 +241,10 @@ int GeocodedToMGRS(const ProjInfo_t* system, double x, double y, int precision, 
   else
     snprintf(text, sizeof(text), "  %c%c%c%.*s%.*s", letter, column, row, precision, digitsE,
              precision, digitsN);
-  snprintf(reference, 16, "%-15s", text);
+  size_t length = strlen(text);
+  memcpy(reference, text, length);
+  memset(reference + length, ' ', 15 - length);
+  reference[15] = '\0';
   return 1;
 }
 
