@@ -755,6 +755,9 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
     *outH = height;
     return 1;
   }
+  // A table that could not be read is looked for again on the next call.
+  if (gState.from.slot < 0) gState.from.slot = FindDatum(fn);
+  if (gState.to.slot < 0) gState.to.slot = FindDatum(tn);
   DatumRecord* src = DatumInSlot(gState.from.slot);
   DatumRecord* dst = DatumInSlot(gState.to.slot);
   DatumRecord* hub = DatumInSlot(gState.hub);
