@@ -1,7 +1,9 @@
-// Line reading of text streams opened by the data access layer.
+// Line reading of texts opened by the data access layer.
 #pragma once
 
 #include <cstdio>
+
+struct GDBTextHandle;
 
 // Reads the next line of a text stream into the buffer: at most size - 1
 // characters, the line end removed (a longer line comes in pieces). 1 when
@@ -10,3 +12,7 @@
 // buffer is then empty. The stream is a plain text file opened through the
 // disk file layer.
 int GDBTextRead(FILE* stream, char* buffer, int size);
+// The same for a text opened with GDBTextAccess: a text segment is read by
+// its driver's TextRead slot (0 without one); a stream as above, and at its
+// end the handle's stream is cleared.
+int GDBTextRead(GDBTextHandle* handle, char* buffer, int size);

@@ -46,7 +46,7 @@ TEST(GDBTextReadTest, ErrorsEmptyTheBuffer) {
   DKClose(fp);
 
   std::strcpy(buffer, "stale");
-  EXPECT_EQ(GDBTextRead(nullptr, buffer, sizeof buffer), 0);
+  EXPECT_EQ(GDBTextRead(static_cast<FILE*>(nullptr), buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
 }
 

@@ -1,0 +1,66 @@
+// Opening data sets by probing the registered drivers, questions about a
+// path that need no open, and the file-selector masks built from the
+// registered formats.
+//
+// The first GDBOpen or GDBTestOpen of the process loads the extra drivers
+// named in "gdbshare.txt" (the "etc" folders of the group, master and home
+// trees; never the working directory or the user's tree): each line names
+// a plug-in file of the installation and its registration entry. Plug-in
+// names written "name_910.DLL" are looked for as "name_910.so"; any folder
+// part of the name is ignored, the file is only ever taken from the
+// installation's plug-in folders. Then the GDBSKIP variable switches off
+// the probing and opening of the formats whose short codes it lists.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct GDBTestInfo;
+typedef char** StringList;
+
+// A new probe record of a path. With a lent file (open for reading) the
+// record reads it; otherwise the path is examined and a regular file is
+// opened here. Freed with GDBTestInfoDestroy, which closes only a file the
+// record opened itself.
+GDBTestInfo* GDBTestInfoMarshal(const char* path, FILE* fp);
+void GDBTestInfoDestroy(GDBTestInfo* probe);
+
+// Opens a data set with mode "r" or "r+" (case ignored; anything else is
+// parameter error 187 naming "access"). Drivers are tried in ascending
+// format number; an open handle of the same data set is shared (a
+// reference is added) unless it lacks the write access asked for. Null
+// after a trapped error: 177 when something exists at the path but no
+// driver opens it, 3 when nothing exists.
+FILE* GDBOpen(const char* path, const char* mode);
+// The format number that would open the path, 0 when none (or after a
+// trapped error). The last answer is remembered for the same path.
+int GDBTestOpen(const char* path);
+// New text (caller frees): the canonical data-set name of the path, as the
+// first driver whose probe accepts it gives it, else a copy of the path.
+char* GDBDataSetName(const char* path, const GDBTestInfo* probe);
+// The same data set made available for update: the driver's Reopen, else a
+// new handle opened "r+" (the old one stays open). Null after an error.
+FILE* GDBReopen(FILE* fp);
+// The tables or layers of a database-style data set (new list), and the
+// field names of a table; null without a format or slot.
+StringList GDBListNames(const char* path, int kind);
+StringList GDBListFieldNames(const char* path);
+
+// The format whose extension (or short code, where the extension is empty)
+// equals the text after the last "." of the name, ignoring case; -1.
+int GDBFilename2Format(const char* name);
+// 1 when files of the format can hold (or, with forCreation, be created
+// with) segments of the type, else 0.
+int GDBIsSegmentTypeValid(int format, int layerType, int forCreation);
+// New text (caller frees): "description (.ext) *.ext|" entries of the
+// formats that take the segment type, sorted with ZYQDSK first, after an
+// optional "All Files" entry and the extra text. Structure kinds 1 to 6
+// keep only formats that can create that kind of layer.
+char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* extra, int structureKind);
+// New text: the entries common to the masks of every type, sorted.
+char* GDBMultiListFileMask(const int* layerTypes, int count, int forCreation, int allFiles, const char* extra,
+                           int structureKind);
+
+// The name with the value of a "p=" (password) item of a data-source text
+// hidden, for traces and messages.
+std::string GDBMaskPassword(const char* name);

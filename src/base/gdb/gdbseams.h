@@ -1,0 +1,76 @@
+// Services of later layers that opening, closing and the segment
+// operations need: the rendering library's file objects, the vector layer
+// upgrades at open, the close operation and the native format's segment
+// check. Those layers install their functions here; until they do, a
+// missing hook behaves as "no file object", "nothing to upgrade" or the
+// plain close below.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct GDBLutBreakPoint;
+struct GDBPctBreakPoint;
+
+// The file object of a handle and its layer objects (one per channel and
+// segment, found by layer type and number).
+struct GDBFileObjectHooks {
+  // Creates the handle's file object, if needed, and its child layers.
+  void (*BuildFileObject)(FILE* fp);
+  // Destroys the file object of a handle being closed.
+  void (*DestroyFileObject)(FILE* fp);
+  // Nonzero when the file object exists and has that layer object.
+  int (*HasLayer)(FILE* fp, int layerType, int number);
+  // Makes the raster layer's tile layer exist now.
+  void (*CreateTileLayer)(FILE* fp, int layerType, int number);
+  // The layer's description (owned by the layer), or null.
+  const char* (*GetDescription)(FILE* fp, int layerType, int number);
+  void (*SetDescription)(FILE* fp, int layerType, int number, const char* text);
+  // The classic tables of a LUT (170) or PCT (171) layer over inputs 0..255:
+  // mode 0 fills the table, mode 1 sets the layer's table from it.
+  void (*ClassicLUT)(FILE* fp, int mode, int segment, uint8_t* table256);
+  void (*ClassicPCT)(FILE* fp, int mode, int segment, uint8_t* table768);
+  // Break-point layers (172, 173): reading answers the entry count and a
+  // new malloc'ed array (null for none); writing replaces the entries.
+  int (*GetLUTPoints)(FILE* fp, int segment, GDBLutBreakPoint** points);
+  void (*SetLUTPoints)(FILE* fp, int segment, int count, const GDBLutBreakPoint* points);
+  int (*GetPCTPoints)(FILE* fp, int segment, GDBPctBreakPoint** points);
+  void (*SetPCTPoints)(FILE* fp, int segment, int count, const GDBPctBreakPoint* points);
+};
+
+// Upgrades of the vector layers of a file opened for update, by vector
+// segment number.
+struct GDBVectorUpgradeHooks {
+  // Nonzero when the layer still has a ChildList field.
+  int (*HasChildList)(FILE* fp, int segment);
+  // Turns the layer's child lists into RingStart rings and writes it.
+  void (*ConvertChildList)(FILE* fp, int segment);
+  // Nonzero for a topological arc layer with linked layers but no node layer.
+  int (*LacksNodeLayer)(FILE* fp, int segment);
+  // Builds and writes the missing node layer; 1 done, 0 failed.
+  int (*BuildNodeLayer)(FILE* fp, int segment);
+  // Writes the file's pending state.
+  void (*SyncFile)(FILE* fp);
+};
+
+// Install (a copy of) the hooks; null removes them all.
+void GDBSetFileObjectHooks(const GDBFileObjectHooks* hooks);
+const GDBFileObjectHooks& GDBGetFileObjectHooks();
+void GDBSetVectorUpgradeHooks(const GDBVectorUpgradeHooks* hooks);
+const GDBVectorUpgradeHooks& GDBGetVectorUpgradeHooks();
+
+// The close operation of open data sets. Until the full one is installed,
+// a plain close stands in: a shared handle with more than one reference
+// loses one; otherwise the driver's Close slot runs (it releases the
+// handle) and the file object is destroyed.
+typedef int (*GDBCloseFunc)(FILE* fp);
+// Answers the function installed before (null for the plain close).
+GDBCloseFunc GDBSetCloseFunc(GDBCloseFunc close);
+// Closes through the installed function; 0 done, nonzero failed.
+int GDBCloseHandle(FILE* fp);
+
+// The native format's own check of segment numbers (its errors name the
+// parameter); until installed, native files are checked like any other.
+typedef void (*GDBSegCheckFunc)(FILE* fp, const int* segments, int count, int layerType, const char* name);
+GDBSegCheckFunc GDBSetNativeSegCheck(GDBSegCheckFunc check);
+GDBSegCheckFunc GDBGetNativeSegCheck();
