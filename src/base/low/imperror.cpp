@@ -219,7 +219,8 @@ int IMPReportError(int number, int kind, const char* text, int trap) {
 
   imp_errno = 0;
   imp_errtype = 0;
-  if (trap == 0 || kind == IMP_WARNING) return 0;
+  // Notes and warnings return to the caller; a note must never end the task.
+  if (trap == 0 || kind == IMP_WARNING || kind == IMP_INFO) return 0;
   if (kind == IMP_FATAL) {
     std::printf("Fatal Error:  IMP forced exit of task.\n");
     std::fflush(stdout);

@@ -237,3 +237,25 @@ TEST(ErrorTrapUnwind, ErrorStateSurvivesTrapsArmedByDestructors) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> gNotes;
+void CollectNote(const char* text) { gNotes.push_back(text); }
+
+TEST(ErrorInformation, NoteThroughIMPErrorReturnsAndNeverUnwinds) {
+  IMPFatal(0);
+  InstallIMPInfoHandler(CollectNote);
+  bool after = false;
+  int ok = IMPTrap([&] {
+    IMPError(-1, IMP_INFO, "just so you know");
+    after = true;
+  });
+  PopIMPInfoHandler();
+  EXPECT_EQ(ok, 1);
+  EXPECT_TRUE(after);
+  ASSERT_EQ(gNotes.size(), 1u);
+  EXPECT_EQ(gNotes[0], "ERROR:   just so you know\n");
+}
+
+}  // namespace
