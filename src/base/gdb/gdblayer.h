@@ -1,0 +1,272 @@
+// The vector layer handle and what every vector operation shares: field
+// definitions, attribute values and records, shapes, and the layer's
+// handing out by its driver.
+//
+// A driver makes one GDBLayer_t per vector segment (as a rule with
+// GDBLayerAlloc) and hands out the same handle on every request; callers
+// never free it. Shapes pass as GDBShape: a vertex array and one attribute
+// record, a malloc'ed array of GDBField with one value per field of the
+// layer in field order (the record has no count of its own).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/gdb/gdbvertex.h"
+
+struct CCHCache;
+struct GDBInfo_s;
+struct GDBQuadTree;
+struct GDBTopoLink;
+struct GDBUndoJournal;
+struct GDBUndoShapeSet;
+struct ProjInfo_t;
+class TYRNVectorLayer;
+
+// Field type codes.
+enum {
+  GDB_FIELD_FLOAT = 1,       // 32-bit float
+  GDB_FIELD_DOUBLE = 2,      // 64-bit double
+  GDB_FIELD_STRING = 3,      // malloc'ed NUL-terminated text, owned
+  GDB_FIELD_INTEGER = 4,     // 32-bit signed integer
+  GDB_FIELD_COUNTED_INT = 5  // malloc'ed list: count n, then n integers; owned
+};
+
+// One attribute value; which member holds it is the field's type.
+struct GDBField {
+  union {
+    float f;
+    double d;
+    char* s;
+    int32_t i;
+    int32_t* l;
+  };
+};
+static_assert(sizeof(GDBField) == 8, "a value is 8 bytes");
+
+// One field definition.
+struct GDBDefn {
+  char* pszName;              // compared without regard to case
+  char* pszDescription;       // may be null
+  int32_t nType;              // GDB_FIELD_...
+  GDBField uDefault;          // value of the field in new records, owned per type
+  char* pszFormat;            // printf-style display format
+  double dfConversionFactor;  // user units per stored unit; 1.0 when none
+  int32_t bHidden;
+  int32_t bReadOnly;
+  char* pszScientific;        // "Auto", "On", "Off" or null
+  GDBField uNoData;           // double (float, double fields), integer, or owned text
+};
+
+struct GDBShape {
+  GDBVertex* pasVertices;  // malloc'ed; null when the count is 0
+  int32_t nVertices;       // all rings together
+  GDBField* pasRecord;     // null when the layer has no fields
+};
+
+// Flag bits of GDBLayer_t::nFlags.
+enum {
+  GDB_LAYER_DELETED = 4,          // drivers no longer hand the layer out
+  GDB_LAYER_MODIFIED = 0x10,      // changed since the last sync
+  GDB_LAYER_ALL_WRITABLE = 0x100, // read-only field checks switched off
+  GDB_LAYER_PROPS_LOADED = 0x200  // field properties loaded
+};
+// Bit of the cache flags words: the cache holds at most its capacity.
+enum { GDB_CACHE_BOUNDED = 4 };
+
+// The starting values of the special-field indexes that are looked for
+// when a layer is handed out: -3 means "not yet looked for".
+enum { GDB_FIELD_NOT_LOOKED_FOR = -3, GDB_FIELD_NONE = -2, GDB_FIELD_SHAPE_ID = -1 };
+
+struct GDBLayer_t {
+  GDBInfo_s* psInfo;           // the driver record serving the layer
+  void* pDriverData;           // owned by the driver
+  FILE* fp;                    // the owning data set
+  int32_t nSegment;            // vector segment number
+  char* pszName;               // heap, owned
+  char* pszDescription;        // heap, owned
+  int32_t bTypeInMetadata;     // 1 while a LAYER_TYPE entry may exist
+  int32_t nLayerType;          // -1 until known
+  uint32_t nFlags;             // GDB_LAYER_...; bits 1, 2, 8 and the high bits are the driver's
+  int32_t nFields;
+  GDBDefn* pasFieldDefn;       // nFields definitions
+  CCHCache* psModifyCache;     // id -> pending shape; a null shape marks a pending deletion
+  CCHCache* psReadCache;       // id -> shape read from the driver
+  CCHCache* psDeletedCache;    // id -> the shape as it was before its deletion
+  int32_t nModifyCacheFlags;
+  int32_t nReadCacheFlags;
+  int32_t nReadCacheSize;      // 0: decide on first use
+  int32_t nModifyCacheSize;
+  int32_t bDirectWrite;        // no caches: every change goes to the driver at once
+  int32_t bDriverFlag;
+  int32_t bExtentsStale;       // set by edits: extents must be computed from the shapes
+  GDBVertex sExtentMin;        // (1e35, 1e35, 1e35) while unknown
+  GDBVertex sExtentMax;        // (-1e35, -1e35, -1e35) while unknown
+  int32_t nREPCodeField;
+  int32_t nGroupIdField;
+  int32_t nChildListField;
+  int32_t nTextField;
+  int32_t nAngleField;
+  int32_t nHeightField;
+  int32_t nLengthField;
+  int32_t nAreaField;
+  int32_t nPerimeterField;
+  int32_t nAngleUnit;          // 0 radian, 1 degree, 2 gradient, 3 mil
+  void* psGroupIndex;
+  GDBQuadTree* psQuadTree;
+  int32_t nShapes;
+  int32_t bShapeCountValid;
+  int32_t nPoints;
+  int32_t nLines;
+  int32_t nAreas;
+  int32_t bCountsByTypeValid;
+  GDBTopoLink* psTopo;         // not owned
+  int32_t nXCoordField;
+  int32_t nYCoordField;
+  int32_t* panSelection;       // ascending shape ids
+  int32_t nSelection;
+  int32_t nSelectionLock;
+  int32_t bFlushing;           // 1 while the modify cache is written back
+  GDBUndoJournal* psUndoJournal;     // not owned
+  GDBUndoShapeSet* psUndoShapeSet;   // not owned
+  TYRNVectorLayer* poOwner;          // the rendering-library object wrapping the layer
+  int32_t nRingStartField;
+  // Layers of drivers that only know the record-window interface: shapes
+  // are created through SetShape, and psOldLayer is the window record.
+  int32_t bOldStyle;
+  void* psOldLayer;
+};
+
+// The vector information record of the record-window interface.
+struct GDBVecInfo {
+  char geosys[20];         // sixteen characters and a zero
+  int32_t structureCount;  // records of the segment
+  int32_t vertexCount;     // vertices of all records
+  double xMin, yMin, xMax, yMax;
+  double scale;            // coordinate = stored integer x scale
+  FILE* fp;
+  int32_t segment;
+  // A reader's position, kept by drivers that read blocks of words.
+  int32_t currentStructure;
+  int32_t wordOffset;
+  int32_t block[128];
+  int32_t blockNumber;
+  GDBLayer_t* layer;       // the layer serving the segment, when there is one
+};
+
+// ---- layers ----
+
+// A zeroed layer bound to the handle and its format's driver record (none
+// without a handle), with empty name and description, extents unknown,
+// both cache flags words 5, modify capacity 1 and the special-field
+// indexes at their starting values.
+GDBLayer_t* GDBLayerAlloc(FILE* fp);
+// Frees the definitions, texts, caches (with their shapes) and the record.
+void GDBLayerFree(GDBLayer_t* layer);
+FILE* GDBLayer2fp(const GDBLayer_t* layer);
+int GDBLayer2Segment(const GDBLayer_t* layer);
+// The format number of the layer's driver record; 1 when it is none of the table's.
+int GDBLayer2Type(const GDBLayer_t* layer);
+unsigned GDBTestCapability(const GDBLayer_t* layer, unsigned mask);
+// Appends the layer (its segment number becomes the new count); answers
+// the grown array, which replaces the old one.
+GDBLayer_t** GDBAppendLayerArray(GDBLayer_t* layer, GDBLayer_t** array, int* count);
+// A new layer of the handle, appended to *array.
+GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count);
+
+// The layer of a vector segment through the driver's GetLayer slot
+// (installing the record-window bridge for drivers that have only
+// VectorIO), registered as handed out and with its special fields looked
+// for; null when there is none or after a trapped error.
+GDBLayer_t* GDBGetLayer(FILE* fp, int segment);
+// The layer's projection through the driver; answers the projection code,
+// 0 when the driver has no GetProjectionInfo slot.
+int GDBGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
+
+// ---- field definitions ----
+
+int GDBGetNumFields(const GDBLayer_t* layer);
+// Case-insensitive; -1 when absent and for the shape-id name "<Shape Id>".
+int GDBGetFieldIndex(const GDBLayer_t* layer, const char* name);
+// "<Shape Id>" for -1; "" out of range.
+const char* GDBGetFieldName(const GDBLayer_t* layer, int index);
+// The type code; 0 outside 0..count-1.
+int GDBGetFieldType(const GDBLayer_t* layer, int index);
+GDBDefn* GDBGetFieldDefn(const GDBLayer_t* layer, int index);
+GDBField* GDBGetFieldDefault(const GDBLayer_t* layer, int index);
+// Appends an empty definition (factor 1.0); pointers to definitions are
+// valid until the next one is added.
+GDBDefn* GDBAddFieldDefn(GDBLayer_t* layer);
+void GDBDefnFree(GDBDefn* defn);
+// Appends the definition of a field the driver already has; a null
+// default is the zero value of the type. Answers the layer.
+GDBLayer_t* GDBAddAttInfo(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+void GDBFreeAttInfo(GDBLayer_t* layer);
+// Adds a field through the driver's AddField slot; the new index, or -1.
+int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+
+// ---- values and records ----
+
+// A copy that owns its text or list (a null text gives "", a null list an
+// empty one); unknown types give 0.
+GDBField GDBFieldCopy(int type, const GDBField* value);
+void GDBFieldFree(int type, GDBField* value);
+int32_t* GDBCountedIntListCopy(const int32_t* list);
+int GDBFieldValueIdentical(int type, const GDBField* a, const GDBField* b);
+// A record of the defaults; null without fields.
+GDBField* GDBRecordAlloc(const GDBLayer_t* layer);
+GDBField* GDBRecordCopy(const GDBLayer_t* layer, const GDBField* record);
+void GDBRecordFree(const GDBLayer_t* layer, GDBField* record);
+
+// ---- shapes and their caches ----
+//
+// Reads and writes go through two per-layer caches keyed by shape id: the
+// modify cache holds shapes written and not yet given to the driver (a
+// null shape marks a pending deletion), the read cache shapes read from
+// the driver. A bounded cache (GDB_CACHE_BOUNDED) writes back or drops an
+// entry when full; an unbounded modify cache holds changes till commit.
+// A direct-write layer keeps no caches.
+
+// An empty shape with a record of the layer's defaults.
+GDBShape* GDBShapeAlloc(const GDBLayer_t* layer);
+// A deep copy; null for null.
+GDBShape* GDBShapeCopy(const GDBLayer_t* layer, const GDBShape* shape);
+// Frees vertices, record and shape; accepts null. Answers 0.
+int GDBShapeFree(const GDBLayer_t* layer, GDBShape* shape);
+// The layer's own shape: the pending one, else the read cache's, else the
+// driver's (which then enters the read cache). Valid until the layer's
+// caches change; null for a missing id or a pending deletion.
+GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id);
+// A copy of GDBGetShapeRef's shape that the caller frees.
+GDBShape* GDBGetShape(GDBLayer_t* layer, int id);
+// Stores the shape under the id (the caller keeps its shape). A file not
+// open for writing is error 46.
+void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
+// The record of the id's shape, not copied; null when none.
+GDBField* GDBGetRecordRef(GDBLayer_t* layer, int id);
+// A pointer into the record of the id's shape; null when it has none.
+GDBField* GDBGetFieldValue(GDBLayer_t* layer, int id, int field);
+// Sets one value of a shape (a copy of the value is stored) and announces
+// the field change.
+void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value);
+// A float, double or integer value as a double; 0 otherwise.
+double GDBGetValue(GDBLayer_t* layer, int id, int field);
+
+// Creates the missing modify and read caches (a capacity of 0 becomes a
+// bounded cache of 1); nothing for a direct-write layer.
+void GDBEnsureLayerCaches(GDBLayer_t* layer);
+// The caches' release functions (user data: the layer): the modify cache's
+// writes the pending shape or deletion through the driver, the read
+// cache's drops the shape.
+struct CCHPair;
+void GDBModCacheFlushFunc(CCHCache* cache, CCHPair* entry, void* layer);
+void GDBReadCacheFlushFunc(CCHCache* cache, CCHPair* entry, void* layer);
+// Writes pending changes through the driver and empties the read and
+// deleted-shape caches.
+void GDBFlushCache(GDBLayer_t* layer);
+// 1 when the layer has a modify cache that is not bounded.
+int GDBLayerCanHoldTillCommit(const GDBLayer_t* layer);
+// Point layers whose coordinates live in the XCoord/YCoord/Height fields:
+// the vertex from the fields, or the fields from the first vertex.
+void _GDBSetCoordFromAttrib(const GDBLayer_t* layer, GDBShape* shape);
+void _GDBSetAttribFromCoord(const GDBLayer_t* layer, GDBShape* shape);
