@@ -148,6 +148,8 @@ void TYRNTileLayer::Resize(int width, int height) {
 TYRNTile* TYRNTileLayer::AllocateTile(int column, int row) {
   TYRNTileManager* manager = GetTileManagerRef();
   if (!manager || column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
+  // An unknown sample type or a tile too large to count has no buffer.
+  if (tileMemSize <= 0) return nullptr;
   if (TYRNMemoryManager::IsOverLimit(tileMemSize))
     manager->DiscardOldMem(TYRNMemoryManager::GetTotalMemLimit() / 10);
   TYRNTile* tile = manager->GetNewTile(this, column, row);

@@ -49,6 +49,12 @@ TEST_F(TYRNTileLayerTest, GridArithmetic) {
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 599);
   EXPECT_EQ(layer->IsAllTilesInvalid(), 1);
+
+  TYRNTileLayer* unknown = MakeLayer(100, 100, 5, 10, 3, 0, "Unknown");
+  EXPECT_EQ(unknown->GetTileRef(0, 0, 0), nullptr) << "no tiles of an unknown sample type";
+  TYRNTileLayer* huge = MakeLayer(100, 100, 4, 2147483647, 3, 0, "Huge");
+  EXPECT_EQ(huge->GetTileMemSize(), 0) << "a tile size whose bytes overflow";
+  EXPECT_EQ(huge->GetTileRef2(0, 0), nullptr);
 }
 
 TEST_F(TYRNTileLayerTest, OneDataEventPerRegionOfInvalidTiles) {
