@@ -1,0 +1,532 @@
+// Window transfers of raw channels (through blocks of the window buffer,
+// from the memory mapping, or through function and tiled channels) and of
+// bitmap segments stored as bit arrays.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/gdb/fptable.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/raw/rawinternal.h"
+#include "base/gdbfrmts/raw/rawseams.h"
+#include "base/gdbfrmts/raw/rawtiles.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "base/raster/pixelmove.h"
+
+using namespace rawengine;
+
+namespace {
+
+typedef void (*Mover)(int, int64_t, int, int, void*, int64_t, int, int, void*);
+
+Mover MoverOf(int dataType, int channel) {
+  switch (dataType) {
+    case 1:
+      return Mov8U;
+    case 2:
+      return Mov16S;
+    case 3:
+      return Mov16U;
+    case 4:
+      return Mov32R;
+    default:
+      IMPErrInt(22, IMP_ERROR, "datatype", dataType, channel);
+      return nullptr;
+  }
+}
+
+int ElementSize(int code) { return code == 1 || code == -1 ? 1 : 4; }
+
+// The file line that buffer row j reads, and the buffer row that window
+// line k is written from (centred nearest sampling).
+inline int64_t ReadLine(int64_t j, int yOffset, int ySize, int bufferHeight) {
+  return yOffset + (2 * j + 1) * ySize / (2 * int64_t{bufferHeight});
+}
+inline int64_t WriteRow(int64_t k, int ySize, int bufferHeight) {
+  return (2 * k + 1) * bufferHeight / (2 * int64_t{ySize});
+}
+
+// Packed steps and counts go to the movers as ints.
+int StepOf(int64_t step) {
+  if (step < 1 || step > INT32_MAX) IMPErrLong(68, IMP_ERROR, "PCKBYT", static_cast<long>(step), -1);
+  return static_cast<int>(step);
+}
+
+// One channel moved from the loaded blocks.
+struct Member {
+  uint8_t* position;  // the channel's first element in the caller's buffer
+  int64_t delta;      // its first sample's distance from the layout's start
+  int sampleSize;
+  bool swap;
+  Mover move;
+  int64_t reversedLine;  // on reading: the loaded line last reversed
+};
+
+// Moves the window between the caller's buffer and the file through runs
+// of 512-byte blocks in the window buffer, for channels sharing one line
+// layout (start offset, pixel offset Q, line offset L).
+void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
+               int bufferHeight, int listLength, int pixels, int64_t start, int64_t pixelOffset, int64_t lineOffset,
+               std::vector<Member>& members) {
+  if (members.empty()) return;
+  const int64_t q = pixelOffset, l = lineOffset;
+  int maxSample = 1;
+  int64_t maxDelta = 0;
+  for (const Member& m : members) {
+    maxSample = std::max(maxSample, m.sampleSize);
+    maxDelta = std::max(maxDelta, m.delta);
+  }
+  // The bytes one line of the layout spans.
+  const int64_t span = std::max(q * pixels, q * (pixels - 1) + maxDelta + maxSample);
+  // One line span needs room for a partial block at each end.
+  int64_t size = 0;
+  uint8_t* buffer = RawGetServices().WindowBuffer(0, &size);
+  int64_t usable = size / 512 * 512 - 512;
+  if (!buffer || usable < span + 512) {
+    buffer = RawGetServices().WindowBuffer(span + 1024, &size);
+    if (!buffer) IMPErrMsg(18, IMP_ERROR);
+    usable = size / 512 * 512 - 512;
+  }
+  const int step = StepOf(q);
+  const int elementSize = ElementSize(code);
+  const int64_t rowElements = int64_t{bufferWidth} * listLength;
+  const int64_t windowEnd = int64_t{yOffset} + ySize;
+
+  bool loaded = false;
+  int64_t first = 0, count = 0, blockStart = 0, blockBytes = 0;
+  auto writeBack = [&] { DKWrite(fp, buffer, blockStart, blockBytes); };
+  auto load = [&](int64_t line) {
+    if (func != 0 && loaded) writeBack();
+    int64_t k;
+    if (ySize >= 2 * int64_t{bufferHeight} || l <= 0 || span < l - 4096 || usable / l < 1)
+      k = 1;
+    else
+      k = usable / l;
+    if (line + k > windowEnd) k = windowEnd - line;
+    if (k < 1) k = 1;
+    const int64_t b = line * l + start;
+    if (b < 0) IMPErrMsg(133, IMP_ERROR);
+    const int64_t from = b / 512 * 512;
+    auto bytesFor = [&](int64_t lines) { return ((b + span + (lines - 1) * l - 1) / 512 + 1) * 512 - from; };
+    while (k > 1 && bytesFor(k) > size) --k;
+    const int64_t bytes = bytesFor(k);
+    if (bytes > size) IMPErrMsg(18, IMP_ERROR);
+    int64_t got = DKRead(fp, buffer, from, bytes);
+    if (got < bytes) std::memset(buffer + got, 0, static_cast<size_t>(bytes - got));
+    loaded = true;
+    first = line;
+    count = k;
+    blockStart = from;
+    blockBytes = bytes;
+    for (Member& m : members) m.reversedLine = -1;
+  };
+  auto lineAt = [&](int64_t line) {
+    if (!loaded || line < first || line >= first + count) load(line);
+    return buffer + (line * l + start - blockStart) + int64_t{xOffset} * q;
+  };
+
+  if (func == 0) {
+    for (int64_t j = 0; j < bufferHeight; ++j) {
+      const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
+      uint8_t* packed = lineAt(line);
+      for (Member& m : members) {
+        uint8_t* p = packed + m.delta;
+        if (m.swap && m.reversedLine != line) {
+          RawSwapBuffer(p, q, m.sampleSize, xSize);
+          m.reversedLine = line;
+        }
+        m.move(code, 0, step, xSize, p, 0, listLength, bufferWidth, m.position + elementSize * rowElements * j);
+      }
+    }
+    return;
+  }
+  for (int64_t k = 0; k < ySize; ++k) {
+    const int64_t line = yOffset + k;
+    const int64_t row = WriteRow(k, ySize, bufferHeight);
+    uint8_t* packed = lineAt(line);
+    for (Member& m : members) {
+      uint8_t* p = packed + m.delta;
+      m.move(code, 0, step, xSize, p, 0, listLength, bufferWidth, m.position + elementSize * rowElements * row);
+      if (m.swap) RawSwapBuffer(p, q, m.sampleSize, xSize);
+    }
+  }
+  if (loaded) writeBack();
+}
+
+void CheckRequest(const RawFileInfo* r, int func, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
+                  int bufferHeight, int listLength, const int* channels) {
+  if (func != 0 && func != 1) IMPErrInt(43, IMP_ERROR, "func", func, -1);
+  if (xOffset < 0 || xOffset >= r->pixels) IMPErrInt(62, IMP_ERROR, "xoff", xOffset, 1);
+  if (yOffset < 0 || yOffset >= r->lines) IMPErrInt(62, IMP_ERROR, "yoff", yOffset, 2);
+  if (xSize < 1 || int64_t{xOffset} + xSize > r->pixels) IMPErrInt(133, IMP_ERROR, "xsize", xSize, 3);
+  if (ySize < 1 || int64_t{yOffset} + ySize > r->lines) IMPErrInt(133, IMP_ERROR, "ysize", ySize, 4);
+  if (bufferWidth < 0) IMPErrInt(133, IMP_ERROR, "bufxsize", bufferWidth, -1);
+  if (bufferHeight < 0) IMPErrInt(133, IMP_ERROR, "bufysize", bufferHeight, -1);
+  if (listLength < 0 || (listLength > 0 && !channels)) IMPErrInt(11, IMP_ERROR, "nchan", listLength, -1);
+  for (int i = 0; i < listLength; ++i)
+    if (channels[i] > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channels[i], i + 1);
+}
+
+int ChanIO(FILE* fp, int func, int kind, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
+           int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+  RawFileInfo* r = Known(fp, 11, "fp");
+  if (bufferWidth == 0 || bufferHeight == 0) return 0;
+  CheckRequest(r, func, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, channels);
+  const bool overviews =
+      func == 0 && !r->overviews.empty() && (xSize >= 2 * int64_t{bufferWidth} || ySize >= 2 * int64_t{bufferHeight});
+  const int code = func == 0 ? kind : -kind;
+  bool done = false;
+  if (r->interleaving == RAW_INTERLEAVE_PIXEL && !overviews) {
+    done = RawChanIO_N(fp, func, code, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, channels,
+                       listLength) != 0;
+    if (!done && Known(fp, 11, "fp")->hasFunctionChannels)
+      done = FCNChanIO_N(fp, func, code, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, channels,
+                         listLength) != 0;
+  }
+  const int elementSize = ElementSize(kind);
+  for (int i = 0; !done && i < listLength; ++i) {
+    const int c = channels[i];
+    if (c <= 0) continue;
+    void* position = static_cast<uint8_t*>(buffer) + int64_t{elementSize} * i;
+    r = Known(fp, 11, "fp");
+    if (overviews && RawChanIO_Overview(fp, kind, xOffset, yOffset, xSize, ySize, position, bufferWidth,
+                                        bufferHeight, c, listLength))
+      continue;
+    r = Known(fp, 11, "fp");
+    const RawChannelInfo& ch = r->Chan(c);
+    if (ch.readFunc || ch.writeFunc)
+      FCNChanIO_1(fp, func, code, xOffset, yOffset, xSize, ySize, position, bufferWidth, bufferHeight, c, listLength);
+    else if (ch.tiles)
+      FCNChanIO_Tiled(fp, func, code, xOffset, yOffset, xSize, ySize, position, bufferWidth, bufferHeight, c,
+                      listLength);
+    else if (r->mappingAsked && ch.mapAsked && !ch.mapped)
+      RawChanIO_1(fp, func, code, xOffset, yOffset, xSize, ySize, position, bufferWidth, bufferHeight, c, listLength);
+    else
+      RawChanIO_Mapped(fp, func, code, xOffset, yOffset, xSize, ySize, position, bufferWidth, bufferHeight, c,
+                       listLength);
+  }
+  if (func != 0) InvalidateOverviews(Known(fp, 11, "fp"), listLength, channels);
+  return 0;
+}
+
+}  // namespace
+
+// ---- channel transfers ----
+
+int RawByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+                  int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+  return ChanIO(fp, func, 1, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
+}
+
+int RawIntChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
+                 int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+  return ChanIO(fp, func, 2, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
+}
+
+int RawRealChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
+                  int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+  return ChanIO(fp, func, 4, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
+}
+
+void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
+                 int bufferWidth, int bufferHeight, int channel, int listLength) {
+  RawFileInfo* r = Known(fp, 11, "fp");
+  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+  const RawChannelInfo& c = r->Chan(channel);
+  if (c.startOffset < 0) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+  std::vector<Member> members{{static_cast<uint8_t*>(position), 0, c.sampleSize, c.byteSwapped && c.sampleSize > 1,
+                               MoverOf(c.dataType, channel), -1}};
+  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, r->pixels,
+            c.startOffset, c.pixelOffset, c.lineOffset, members);
+}
+
+int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
+                int bufferWidth, int bufferHeight, const int* channels, int listLength) {
+  RawFileInfo* r = Known(fp, 11, "fp");
+  if (listLength < 1) return 1;
+  if (r->channelCount < 1) return 0;
+  const RawChannelInfo& first = r->Chan(1);
+  const int elementSize = ElementSize(code);
+  std::vector<Member> members;
+  for (int i = 0; i < listLength; ++i) {
+    const int n = channels[i];
+    if (n < 1 || n > r->channelCount) return 0;
+    const RawChannelInfo& c = r->Chan(n);
+    if (c.startOffset < 0 || c.readFunc || c.writeFunc || c.tiles || c.startOffset < first.startOffset ||
+        c.startOffset >= first.startOffset + first.pixelOffset || c.pixelOffset != first.pixelOffset ||
+        c.lineOffset != first.lineOffset)
+      return 0;
+    members.push_back({static_cast<uint8_t*>(buffer) + int64_t{elementSize} * i, c.startOffset - first.startOffset,
+                       c.sampleSize, c.byteSwapped && c.sampleSize > 1, MoverOf(c.dataType, n), -1});
+  }
+  // Every channel converts its own bytes in the shared blocks: channels
+  // whose samples overlap (or one listed twice) go one at a time.
+  std::vector<Member> sorted = members;
+  std::sort(sorted.begin(), sorted.end(), [](const Member& a, const Member& b) { return a.delta < b.delta; });
+  for (size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i - 1].delta + sorted[i - 1].sampleSize > sorted[i].delta) return 0;
+  if (sorted.back().delta + sorted.back().sampleSize > first.pixelOffset) return 0;
+  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, r->pixels,
+            first.startOffset, first.pixelOffset, first.lineOffset, members);
+  return 1;
+}
+
+void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
+                      int bufferWidth, int bufferHeight, int channel, int listLength) {
+  RawFileInfo* r = Known(fp, 11, "fp");
+  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+  if (!r->mappingAsked) {
+    for (RawChannelInfo& c : r->channels) {
+      c.mapAsked = false;
+      c.mapped = nullptr;
+    }
+    r->mappingAsked = true;
+  }
+  if (!r->Chan(channel).mapAsked) {
+    void* address = nullptr;
+    int64_t ps = 0, ls = 0;
+    int swapped = 0;
+    int found = 0;
+    TrapHere([&] { found = RawGetServices().MemChanInfo(fp, channel, &address, &ps, &ls, &swapped); });
+    r = Known(fp, 11, "fp");
+    RawChannelInfo& c = r->Chan(channel);
+    c.mapAsked = true;
+    c.mapped = found ? static_cast<uint8_t*>(address) : nullptr;
+  }
+  r = Known(fp, 11, "fp");
+  const RawChannelInfo& c = r->Chan(channel);
+  // A read-only mapping is never written: such writes go to the file,
+  // which refuses them.
+  if (!c.mapped || (func != 0 && !fpTestFlag(fp, FPF_WRITE))) {
+    RawChanIO_1(fp, func, code, xOffset, yOffset, xSize, ySize, position, bufferWidth, bufferHeight, channel,
+                listLength);
+    return;
+  }
+  const int64_t q = c.pixelOffset, l = c.lineOffset;
+  const int step = StepOf(q);
+  const int p = c.sampleSize;
+  const bool swap = c.byteSwapped && p > 1;
+  Mover move = MoverOf(c.dataType, channel);
+  uint8_t* mapped = c.mapped;
+  const int elementSize = ElementSize(code);
+  const int64_t rowElements = int64_t{bufferWidth} * listLength;
+  uint8_t* base = static_cast<uint8_t*>(position);
+  if (func == 0) {
+    std::vector<uint8_t> scratch;
+    if (swap) scratch.resize(static_cast<size_t>(p + (int64_t{xSize} - 1) * q));
+    int64_t copied = -1;
+    for (int64_t j = 0; j < bufferHeight; ++j) {
+      const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
+      uint8_t* packed = mapped + line * l + int64_t{xOffset} * q;
+      if (swap) {
+        if (copied != line) {
+          std::memcpy(scratch.data(), packed, scratch.size());
+          RawSwapBuffer(scratch.data(), q, p, xSize);
+          copied = line;
+        }
+        packed = scratch.data();
+      }
+      move(code, 0, step, xSize, packed, 0, listLength, bufferWidth, base + elementSize * rowElements * j);
+    }
+    return;
+  }
+  for (int64_t k = 0; k < ySize; ++k) {
+    const int64_t line = yOffset + k;
+    uint8_t* packed = mapped + line * l + int64_t{xOffset} * q;
+    move(code, 0, step, xSize, packed, 0, listLength, bufferWidth,
+         base + elementSize * rowElements * WriteRow(k, ySize, bufferHeight));
+    if (swap) RawSwapBuffer(packed, q, p, xSize);
+  }
+}
+
+void RawSwapBuffer(void* buffer, int64_t step, int sampleSize, int64_t count) {
+  uint8_t* b = static_cast<uint8_t*>(buffer);
+  if (sampleSize == 2) {
+    for (int64_t i = 0; i < count; ++i, b += step) std::swap(b[0], b[1]);
+  } else if (sampleSize == 4) {
+    for (int64_t i = 0; i < count; ++i, b += step) {
+      std::swap(b[0], b[3]);
+      std::swap(b[1], b[2]);
+    }
+  }
+}
+
+// ---- bitmap segments ----
+
+namespace {
+
+// Bit n of a run is bit 7 - (n mod 8) of byte n / 8.
+inline int GetBit(const uint8_t* bits, int64_t n) { return (bits[n >> 3] >> (7 - (n & 7))) & 1; }
+inline void SetBit(uint8_t* bits, int64_t n, int value) {
+  uint8_t mask = static_cast<uint8_t>(0x80 >> (n & 7));
+  if (value)
+    bits[n >> 3] |= mask;
+  else
+    bits[n >> 3] &= static_cast<uint8_t>(~mask);
+}
+
+// Copies the source run of bits to the target run by nearest sampling
+// between the runs' end points; bits outside the target run stay.
+void SampleBits(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
+                int64_t targetLast) {
+  if (targetLast == targetFirst) {
+    SetBit(target, targetFirst, GetBit(source, first));
+    return;
+  }
+  const double scale = static_cast<double>(last - first) / static_cast<double>(targetLast - targetFirst);
+  for (int64_t i = targetFirst; i <= targetLast; ++i) {
+    int64_t s = static_cast<int64_t>(first + 0.5 + (i - targetFirst) * scale);
+    SetBit(target, i, GetBit(source, s));
+  }
+}
+
+uint8_t ReverseBits(uint8_t b) {
+  static uint8_t table[256];
+  static bool made = false;
+  if (!made) {
+    for (int v = 0; v < 256; ++v) {
+      uint8_t r = 0;
+      for (int i = 0; i < 8; ++i)
+        if (v & (1 << i)) r = static_cast<uint8_t>(r | (0x80 >> i));
+      table[v] = r;
+    }
+    made = true;
+  }
+  return table[b];
+}
+
+void ReverseAll(uint8_t* bytes, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) bytes[i] = ReverseBits(bytes[i]);
+}
+
+int BitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+             int bufferWidth, int bufferHeight, bool inMemory) {
+  if (!RawPromote(fp)) IMPErrChar(46, IMP_ERROR, "fp", fp ? (fp2filename(fp) ? fp2filename(fp) : "") : "");
+  RawFileInfo* r = RawList;
+  if (xOffset < 0 || yOffset < 0 || xSize < 1 || ySize < 1) IMPErrMsg(133, IMP_ERROR);
+  if (func != 0 && func != 1) IMPErrInt(43, IMP_ERROR, "func", func, -1);
+  if (func == 1 && !fpTestFlag(fp, FPF_WRITE)) IMPErrChar(46, IMP_ERROR, "fp", fp2filename(fp));
+  const RawBitmapInfo* found = nullptr;
+  for (const RawBitmapInfo& b : r->bitmaps)
+    if (b.segment == segment) {
+      found = &b;
+      break;
+    }
+  if (!found) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
+  if (bufferWidth < 1 || bufferHeight < 1) IMPErrMsg(133, IMP_ERROR);
+  const RawBitmapInfo bm = *found;
+  const int64_t bpl = bm.bitsPerLine;
+  const int64_t lineLength = bpl < 0 ? -bpl : bpl;
+  const int64_t windowLast = int64_t{yOffset} + ySize - 1;
+
+  int64_t workSize = std::max<int64_t>(8000, r->pixels / 8 + 1);
+  workSize = (workSize + 511) / 512 * 512;
+  std::vector<uint8_t> work(static_cast<size_t>(workSize));
+  bool loaded = false;
+  int64_t loadStart = 0, loadBytes = 0;
+
+  auto store = [&] {
+    if (bm.bitOrder == 1) ReverseAll(work.data(), loadBytes);
+    if (inMemory) {
+      int64_t n = std::min(loadBytes, bm.memorySize - loadStart);
+      if (n > 0) std::memcpy(bm.memory + loadStart, work.data(), static_cast<size_t>(n));
+    } else {
+      DKWrite(fp, work.data(), loadStart, loadBytes);
+    }
+  };
+  // The first bit of a line, counted from the segment's first byte.
+  auto lineBit = [&](int64_t line) {
+    int64_t bit = bm.startOffset * 8 + line * bpl;
+    if (bit < 0) IMPErrMsg(133, IMP_ERROR);
+    return bit;
+  };
+  auto load = [&](int64_t line) {
+    if (func == 1 && loaded) store();
+    const int64_t bit = lineBit(line);
+    const int64_t from = bit / 8 / 512 * 512;
+    const int64_t end = bpl > 0 ? lineBit(windowLast) + lineLength : bit + lineLength;
+    int64_t bytes = ((end + 7) / 8 - from + 511) / 512 * 512;
+    if (bytes < 512) bytes = 512;
+    if (bytes > workSize) {
+      if (inMemory) {
+        bytes = workSize;
+      } else {
+        workSize = bytes;
+        work.assign(static_cast<size_t>(workSize), 0);
+      }
+    }
+    if (inMemory) {
+      std::memset(work.data(), 0, static_cast<size_t>(bytes));
+      int64_t n = std::min(bytes, bm.memorySize - from);
+      if (n > 0) std::memcpy(work.data(), bm.memory + from, static_cast<size_t>(n));
+    } else {
+      int64_t got = DKRead(fp, work.data(), from, bytes);
+      if (got < bytes) std::memset(work.data() + got, 0, static_cast<size_t>(bytes - got));
+    }
+    if (bm.bitOrder == 1) ReverseAll(work.data(), bytes);
+    loaded = true;
+    loadStart = from;
+    loadBytes = bytes;
+  };
+  // The window's first bit on a line within the loaded bytes.
+  auto windowBit = [&](int64_t line) {
+    int64_t bit = lineBit(line) + xOffset;
+    int64_t lastBit = bit + xSize - 1;
+    if (!loaded || bit < loadStart * 8 || lastBit >= (loadStart + loadBytes) * 8) load(line);
+    bit = lineBit(line) + xOffset - loadStart * 8;
+    // A load cut short (a memory bitmap larger than the work buffer) must
+    // not be read or written past its end.
+    if (bit < 0 || bit + xSize > loadBytes * 8) IMPErrMsg(18, IMP_ERROR);
+    return bit;
+  };
+
+  if (func == 0) {
+    for (int64_t j = 0; j < bufferHeight; ++j) {
+      const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
+      const int64_t bit = windowBit(line);
+      SampleBits(work.data(), bit, bit + xSize - 1, buffer, j * bufferWidth, j * bufferWidth + bufferWidth - 1);
+    }
+    return 0;
+  }
+  for (int64_t k = 0; k < ySize; ++k) {
+    const int64_t line = yOffset + k;
+    const int64_t row = k * bufferHeight / ySize;
+    const int64_t bit = windowBit(line);
+    SampleBits(buffer, row * bufferWidth, row * bufferWidth + bufferWidth - 1, work.data(), bit, bit + xSize - 1);
+  }
+  if (loaded) store();
+  return 0;
+}
+
+int AddBitmap(FILE* fp, uint8_t* memory, int64_t memorySize, int segment, int64_t startOffset, int bitsPerLine,
+              int bitOrder) {
+  return IMPTrap([&] {
+           RawFileInfo* r = Known(fp, 11, "fp");
+           r->bitmaps.push_back({startOffset, bitsPerLine, segment, bitOrder, memory, memorySize});
+         })
+             ? 0
+             : 1;
+}
+
+}  // namespace
+
+int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder) {
+  return AddBitmap(fp, nullptr, 0, segment, startOffset, bitsPerLine, bitOrder);
+}
+
+int RawSetMemBitmapInfo(FILE* fp, uint8_t* buffer, int64_t bufferSize, int segment, int64_t startOffset,
+                        int bitsPerLine, int bitOrder) {
+  return AddBitmap(fp, buffer, bufferSize, segment, startOffset, bitsPerLine, bitOrder);
+}
+
+int RawBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+                int bufferWidth, int bufferHeight) {
+  return BitmapIO(fp, func, segment, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, false);
+}
+
+int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+                   int bufferWidth, int bufferHeight) {
+  return BitmapIO(fp, func, segment, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, true);
+}

@@ -1,0 +1,67 @@
+// Helpers shared by the files of the raw image engine; not for other
+// subsystems.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/imperror.h"
+
+namespace rawengine {
+
+// The largest channel count and tile size a description may give, and the
+// highest byte position a layout may reach: descriptions beyond them are
+// damaged, and honouring them would only make huge allocations.
+constexpr int kMaxChannels = 65536;
+constexpr int kMaxTileSize = 4096;
+constexpr int64_t kMaxPosition = int64_t{1} << 62;
+
+// Runs the body under a trap of its own even when the caller has one
+// armed (errors are then handled here): 1 ran through, 0 trapped.
+template <class F>
+int TrapHere(F&& body) {
+  int fatal = IMPFatal(0);
+  int ok = IMPTrap(body);
+  IMPFatal(fatal);
+  return ok;
+}
+
+// The handle's record, made the head of the list; an unknown handle is
+// parameter error `error` about `name`.
+RawFileInfo* Known(FILE* fp, int error, const char* name);
+// The record of a handle without changing the list, or null.
+RawFileInfo* Find(const void* handle);
+
+// Bytes per sample of a data type (0 for unknown types).
+int SampleSize(int dataType);
+// "8U", "16S", "16U" or "32R"; anything else gives "32R".
+const char* TypeKeyword(int dataType);
+// 1 to 4 for a keyword (any case), 0 for another word.
+int TypeOfKeyword(const char* keyword);
+
+// Strict decimal number: the whole text must be the number.
+bool ParseInt64(const char* text, int64_t* value);
+bool ParseInt(const char* text, int* value);
+
+// The overview reference text of a channel of `file` relative to `base`:
+// "gdb:", the relative path (empty for the same file) and "/{IMG:%d}".
+std::string BuildChannelRef(const char* base, const char* file, int channel);
+// Parses a layer reference relative to `base`; false for a text that is
+// not one. The path is absolute (or `base` itself for an empty path).
+bool ParseLayerRef(const char* base, const char* text, std::string* path, int* layerType, int* number);
+
+// The tile callbacks of tiled channels stored in the file itself; the
+// data is the channel's 64-bit tile start offset.
+int RawReadTile(FILE* fp, intptr_t key, int column, int row, void* buffer);
+int RawWriteTile(FILE* fp, intptr_t key, int column, int row, void* buffer);
+
+// Forgets the overviews of a record, releasing the list's references.
+void DropOverviews(RawFileInfo* record);
+// Marks not valid every overview whose base channel is listed.
+void InvalidateOverviews(RawFileInfo* record, int count, const int* channels);
+// Reads the "ChanOverview-%d" entries of a record being defined.
+void LoadOverviewEntries(FILE* fp);
+
+}  // namespace rawengine

@@ -1,0 +1,515 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/gdb/fptable.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdb/gdbseams.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/raw/rawtiles.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "rawtestutil.h"
+#include "testsupport.h"
+
+using namespace rawtest;
+
+namespace {
+
+class RawChanIOTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RawRegister(); }
+  TempDir dir_;
+};
+
+// Sample bytes of a value in a channel's on-disk form.
+std::string Sample(int type, double v, int swapped) {
+  std::string s;
+  if (type == 1) {
+    s = std::string(1, static_cast<char>(static_cast<int>(v)));
+  } else if (type == 2 || type == 3) {
+    int i = static_cast<int>(v);
+    s = {static_cast<char>((i >> 8) & 0xFF), static_cast<char>(i & 0xFF)};
+  } else {
+    float f = static_cast<float>(v);
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    s = {static_cast<char>(b >> 24), static_cast<char>(b >> 16), static_cast<char>(b >> 8), static_cast<char>(b)};
+  }
+  if (swapped) s = std::string(s.rbegin(), s.rend());
+  return s;
+}
+
+// The default layout's position of a sample, computed here independently.
+int64_t Position(int interleaving, int type, int pixels, int lines, int channels, int c, int x, int y) {
+  const int64_t p = type == 1 ? 1 : type == 4 ? 4 : 2;
+  switch (interleaving) {
+    case 0:
+      return ((int64_t{y} * pixels + x) * channels + (c - 1)) * p;
+    case 1:
+      return ((int64_t{y} * channels + (c - 1)) * pixels + x) * p;
+    default:
+      return ((int64_t{c - 1} * lines + y) * pixels + x) * p;
+  }
+}
+
+double Value(int type, int c, int x, int y) {
+  double v = c * 50 + y * 8 + x;
+  return type == 2 && c == 2 ? -v : type == 4 ? v + 0.25 : v;
+}
+
+TEST_F(RawChanIOTest, EveryTypeAndInterleavingRoundTripsThroughTheFile) {
+  const int W = 7, H = 5, N = 3;
+  const char* layouts[] = {"PIXEL", "LINE", "BAND"};
+  for (int type = 1; type <= 4; ++type) {
+    for (int il = 0; il <= 2; ++il) {
+      SCOPED_TRACE(std::to_string(type) + " " + layouts[il]);
+      std::string path = dir_.file("all.img");
+      FILE* fp = RawCreate(path.c_str(), W, H, N, type, layouts[il]);
+      ASSERT_NE(fp, nullptr) << ErrText();
+      std::vector<float> values(W * H * N);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          for (int c = 1; c <= N; ++c) values[(y * W + x) * N + c - 1] = static_cast<float>(Value(type, c, x, y));
+      const int all[3] = {1, 2, 3};
+      ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 1, 0, 0, W, H, values.data(), W, H, N, all); }));
+      RawClose(fp);
+
+      // Every sample where the layout puts it, least significant byte first.
+      std::string bytes = ReadFile(path);
+      for (int c = 1; c <= N; ++c)
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            std::string want = Sample(type, Value(type, c, x, y), 1);
+            int64_t at = Position(il, type, W, H, N, c, x, y);
+            ASSERT_EQ(bytes.substr(static_cast<size_t>(at), want.size()), want) << c << " " << x << " " << y;
+          }
+
+      // Read back through the data access layer's open, two channels in
+      // another order.
+      FILE* in = GDBOpen(path.c_str(), "r");
+      ASSERT_NE(in, nullptr) << ErrText();
+      std::vector<int32_t> got(W * H * 2, -999);
+      const int list[2] = {3, 2};
+      ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(in, 0, 0, 0, W, H, got.data(), W, H, 2, list); }));
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          EXPECT_EQ(got[(y * W + x) * 2], static_cast<int32_t>(Value(type, 3, x, y)));
+          EXPECT_EQ(got[(y * W + x) * 2 + 1], static_cast<int32_t>(Value(type, 2, x, y)));
+        }
+      GDBCloseHandle(in);
+    }
+  }
+}
+
+TEST_F(RawChanIOTest, ByteOrderFlagDecidesHowSamplesRead) {
+  std::string path = dir_.file("order.img");
+  WriteFile(path, std::string("\x34\x12", 2));
+  FILE* fp = RawOpen(path.c_str(), "r", 1, 1, 1, 3, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  RawCloser closer(fp);
+  const int one = 1;
+  int32_t v = 0;
+  ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(fp, 0, 0, 0, 1, 1, &v, 1, 1, 1, &one); }));
+  EXPECT_EQ(v, 0x1234);
+  ASSERT_TRUE(IMPTrap([&] { RawSetChanByteSwap(fp, 1, 0); }));
+  ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(fp, 0, 0, 0, 1, 1, &v, 1, 1, 1, &one); }));
+  EXPECT_EQ(v, 0x3412);
+  // Reading twice reverses nothing twice.
+  ASSERT_TRUE(IMPTrap([&] { RawSetChanByteSwap(fp, 1, 1); }));
+  int32_t twice[2] = {};
+  ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(fp, 0, 0, 0, 1, 1, twice, 1, 2, 1, &one); }));
+  EXPECT_EQ(twice[0], 0x1234);
+  EXPECT_EQ(twice[1], 0x1234);
+}
+
+// A 32R channel whose samples hold line * 1000 + sample.
+std::string GridFile(const TempDir& dir, int pixels, int lines) {
+  std::string bytes;
+  for (int y = 0; y < lines; ++y)
+    for (int x = 0; x < pixels; ++x) bytes += Sample(4, y * 1000 + x, 1);
+  std::string path = dir.file("grid.img");
+  WriteFile(path, bytes);
+  return path;
+}
+
+TEST_F(RawChanIOTest, WindowsAreSampledAtTheCentresOfTheBufferPixels) {
+  std::string path = GridFile(dir_, 120, 120);
+  FILE* fp = RawOpen(path.c_str(), "r+", 120, 120, 1, 4, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  RawCloser closer(fp);
+  const int one = 1;
+  // 100 x 100 into 50 x 50: lines and samples 11, 13, ..., 109.
+  std::vector<float> half(50 * 50);
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 0, 10, 10, 100, 100, half.data(), 50, 50, 1, &one); }));
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 50; ++c) ASSERT_EQ(half[r * 50 + c], (11 + 2 * r) * 1000 + 11 + 2 * c) << r << " " << c;
+  // 2 x 2 into 5 x 5 repeats lines 0, 0, 1, 1, 1 and samples alike.
+  std::vector<float> grown(25);
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 0, 3, 7, 2, 2, grown.data(), 5, 5, 1, &one); }));
+  const int pick[5] = {0, 0, 1, 1, 1};
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(grown[r * 5 + c], (7 + pick[r]) * 1000 + 3 + pick[c]);
+
+  // Writing 4 x 4 from 2 x 2 replicates; writing 4 lines from 8 rows takes
+  // rows 1, 3, 5, 7.
+  float small[4] = {1, 2, 3, 4};
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 1, 0, 0, 4, 4, small, 2, 2, 1, &one); }));
+  std::vector<float> back(16);
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 0, 0, 0, 4, 4, back.data(), 4, 4, 1, &one); }));
+  EXPECT_EQ(back, (std::vector<float>{1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4}));
+  float tall[8] = {10, 11, 12, 13, 14, 15, 16, 17};
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 1, 50, 0, 1, 4, tall, 1, 8, 1, &one); }));
+  float column[4] = {};
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 0, 50, 0, 1, 4, column, 1, 4, 1, &one); }));
+  EXPECT_EQ(std::vector<float>(column, column + 4), (std::vector<float>{11, 13, 15, 17}));
+  // Samples beside the window stay as they were.
+  float beside = 0;
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 0, 4, 0, 1, 1, &beside, 1, 1, 1, &one); }));
+  EXPECT_EQ(beside, 4);
+}
+
+TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
+  std::string path = dir_.file("conv.img");
+  WriteFile(path, Sample(2, -5, 1) + Sample(2, 300, 1) + Sample(2, 70, 1) + std::string(2, '\0'));
+  FILE* fp = RawOpen(path.c_str(), "r+", 4, 1, 1, 2, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  RawCloser closer(fp);
+  const int one = 1;
+  uint8_t bytes[4] = {};
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 0, 0, 4, 1, bytes, 4, 1, 1, &one); }));
+  EXPECT_EQ(std::vector<int>(bytes, bytes + 3), (std::vector<int>{0, 255, 70}));
+  float reals[4] = {-3.9f, 70000.7f, -40000, 12.5f};
+  ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 1, 0, 0, 4, 1, reals, 4, 1, 1, &one); }));
+  int32_t ints[4] = {};
+  ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(fp, 0, 0, 0, 4, 1, ints, 4, 1, 1, &one); }));
+  EXPECT_EQ(std::vector<int32_t>(ints, ints + 4), (std::vector<int32_t>{-3, 32767, -32768, 12}));
+}
+
+TEST_F(RawChanIOTest, ListEntriesOfZeroLeaveTheirElementsAlone) {
+  for (const char* layout : {"PIXEL", "BAND"}) {
+    SCOPED_TRACE(layout);
+    std::string path = dir_.file("list.img");
+    FILE* fp = RawCreate(path.c_str(), 3, 2, 2, 1, layout);
+    ASSERT_NE(fp, nullptr);
+    RawCloser closer(fp);
+    uint8_t in[12];
+    for (int i = 0; i < 12; ++i) in[i] = static_cast<uint8_t>(i + 1);
+    const int both[2] = {1, 2};
+    ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, 0, 0, 3, 2, in, 3, 2, 2, both); }));
+    uint8_t out[18];
+    std::memset(out, 0xEE, sizeof(out));
+    const int list[3] = {2, 0, 1};
+    ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 0, 0, 3, 2, out, 3, 2, 3, list); }));
+    for (int p = 0; p < 6; ++p) {
+      EXPECT_EQ(out[p * 3], in[p * 2 + 1]);
+      EXPECT_EQ(out[p * 3 + 1], 0xEE);
+      EXPECT_EQ(out[p * 3 + 2], in[p * 2]);
+    }
+  }
+}
+
+TEST_F(RawChanIOTest, PixelInterleavedChannelsOutsideThePixelGoOneByOne) {
+  // Channel 1: bytes at 0, 2, 4 ...; channel 2 redefined as a band at 100.
+  std::string bytes(200, '\0');
+  for (int i = 0; i < 8; ++i) bytes[i * 2] = static_cast<char>(i + 1);
+  for (int i = 0; i < 8; ++i) bytes[100 + i] = static_cast<char>(50 + i);
+  std::string path = dir_.file("split.img");
+  WriteFile(path, bytes);
+  FILE* fp = RawOpen(path.c_str(), "r", 4, 2, 2, 1, RAW_INTERLEAVE_PIXEL, 0);
+  ASSERT_NE(fp, nullptr);
+  RawCloser closer(fp);
+  ASSERT_TRUE(IMPTrap([&] { RawSetChanInfo(fp, 2, 100, 1, 4, 1, 1); }));
+  uint8_t out[16];
+  const int both[2] = {1, 2};
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 0, 0, 4, 2, out, 4, 2, 2, both); }));
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(out[i * 2], i + 1);
+    EXPECT_EQ(out[i * 2 + 1], 50 + i);
+  }
+  // Same answer through the one-pass path when both share the pixel.
+  ASSERT_TRUE(IMPTrap([&] { RawSetChanInfo(fp, 2, 1, 2, 8, 1, 1); }));
+  EXPECT_EQ(RawChanIO_N(fp, 0, 1, 0, 0, 4, 2, out, 4, 2, both, 2), 1);
+  const int twice[2] = {1, 1};
+  EXPECT_EQ(RawChanIO_N(fp, 0, 1, 0, 0, 4, 2, out, 4, 2, twice, 2), 0);
+}
+
+TEST_F(RawChanIOTest, BadRequestsAreParameterErrors) {
+  std::string path = dir_.file("bad.img");
+  FILE* fp = RawCreate(path.c_str(), 10, 10, 1, 1, nullptr);
+  ASSERT_NE(fp, nullptr);
+  RawCloser closer(fp);
+  uint8_t b[400];
+  const int one = 1, three = 3;
+  struct Case {
+    int x, y, w, h;
+    const int* list;
+    int error;
+  };
+  const Case cases[] = {
+      {-1, 0, 5, 5, &one, 62}, {0, 10, 5, 1, &one, 62}, {6, 0, 5, 5, &one, 133},
+      {0, 0, 0, 5, &one, 133}, {0, 0, 5, 5, &three, 21},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, b, 5, 5, 1, c.list); }));
+    EXPECT_EQ(imp_errno, c.error);
+  }
+  FILE* unknown = static_cast<FILE*>(fpAlloc("x", 4, nullptr));
+  EXPECT_FALSE(IMPTrap([&] { RawByteChanIO(unknown, 0, 0, 0, 1, 1, b, 1, 1, 1, &one); }));
+  EXPECT_EQ(imp_errno, 11);
+  fpDealloc(unknown);
+  // An empty buffer moves nothing.
+  EXPECT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 0, 0, 5, 5, b, 0, 5, 1, &one); }));
+}
+
+TEST_F(RawChanIOTest, MemoryMappedFilesReadAndWriteInPlace) {
+  const int W = 1024, H = 600;  // 1.2 MiB of 16-bit samples: large enough to map
+  std::string path = dir_.file("mapped.img");
+  WriteFile(path, std::string(static_cast<size_t>(W) * H * 2, '\0'));
+  FILE* fp = RawOpen(path.c_str(), "r+m", W, H, 1, 3, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  ASSERT_NE(DKMMapInfo(fp, nullptr), nullptr);
+  const int one = 1;
+  std::vector<int32_t> window(20 * 10);
+  for (size_t i = 0; i < window.size(); ++i) window[i] = static_cast<int32_t>(1000 + i);
+  ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(fp, 1, 1000, 590, 20, 10, window.data(), 20, 10, 1, &one); }));
+  EXPECT_TRUE(RawList->Chan(1).mapAsked);
+  EXPECT_NE(RawList->Chan(1).mapped, nullptr);
+  std::vector<int32_t> back(window.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(fp, 0, 1000, 590, 20, 10, back.data(), 20, 10, 1, &one); }));
+    EXPECT_EQ(back, window);  // a swapped mapped read leaves the mapping alone
+  }
+  RawClose(fp);
+  // On disk, least significant byte first at the band position.
+  std::string bytes = ReadFile(path);
+  int64_t at = (int64_t{595} * W + 1007) * 2;
+  EXPECT_EQ(bytes.substr(static_cast<size_t>(at), 2), Sample(3, window[5 * 20 + 7], 1));
+
+  // A read-only mapping is never written: the write is refused.
+  FILE* ro = RawOpen(path.c_str(), "rm", W, H, 1, 3, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(ro, nullptr);
+  RawCloser closer(ro);
+  ASSERT_TRUE(IMPTrap([&] { RawIntChanIO(ro, 0, 1000, 590, 20, 10, back.data(), 20, 10, 1, &one); }));
+  EXPECT_EQ(back, window);
+  EXPECT_FALSE(IMPTrap([&] { RawIntChanIO(ro, 1, 0, 0, 20, 10, window.data(), 20, 10, 1, &one); }));
+}
+
+// ---- bitmaps ----
+
+TEST_F(RawChanIOTest, BitmapSegmentsReadAndWriteAsBitArrays) {
+  // Four lines of 16 bits at byte 10, and the same bits with the first
+  // pixel in the least significant bit at byte 30, and bottom-up at 56.
+  const uint8_t lines[4][2] = {{0xF0, 0x0F}, {0xAA, 0x55}, {0x80, 0x01}, {0xFF, 0x00}};
+  auto reverse = [](uint8_t b) {
+    uint8_t r = 0;
+    for (int i = 0; i < 8; ++i)
+      if (b & (1 << i)) r |= static_cast<uint8_t>(0x80 >> i);
+    return r;
+  };
+  std::string bytes(64, '\0');
+  for (int y = 0; y < 4; ++y)
+    for (int i = 0; i < 2; ++i) {
+      bytes[10 + y * 2 + i] = static_cast<char>(lines[y][i]);
+      bytes[30 + y * 2 + i] = static_cast<char>(reverse(lines[y][i]));
+      bytes[56 - y * 2 + i] = static_cast<char>(lines[y][i]);
+    }
+  std::string path = dir_.file("bits.img");
+  WriteFile(path, bytes);
+  FILE* fp = RawOpen(path.c_str(), "r+", 16, 4, 0, 1, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  RawCloser closer(fp);
+  EXPECT_EQ(RawSetBitmapInfo(fp, 7, 10, 16, 0), 0);
+  EXPECT_EQ(RawSetBitmapInfo(fp, 8, 30, 16, 1), 0);
+  EXPECT_EQ(RawSetBitmapInfo(fp, 9, 56, -16, 0), 0);
+  for (int segment : {7, 8, 9}) {
+    SCOPED_TRACE(segment);
+    uint8_t out[8] = {};
+    ASSERT_TRUE(IMPTrap([&] { RawBitmapIO(fp, 0, segment, 0, 0, 16, 4, out, 16, 4); }));
+    for (int y = 0; y < 4; ++y) {
+      EXPECT_EQ(out[y * 2], lines[y][0]);
+      EXPECT_EQ(out[y * 2 + 1], lines[y][1]);
+    }
+  }
+  // Bits 2..9 of line 0 (1100 0000) into 4 bits: sampling between the end
+  // points takes bits 2, 4, 7 and 9.
+  uint8_t small = 0;
+  ASSERT_TRUE(IMPTrap([&] { RawBitmapIO(fp, 0, 7, 2, 0, 8, 1, &small, 4, 1); }));
+  EXPECT_EQ(small >> 4, 0x8);
+  // Writing a 4 x 1 window leaves the other bits.
+  uint8_t ones = 0xF0;
+  ASSERT_TRUE(IMPTrap([&] { RawBitmapIO(fp, 1, 8, 6, 2, 4, 1, &ones, 4, 1); }));
+  uint8_t out[8] = {};
+  ASSERT_TRUE(IMPTrap([&] { RawBitmapIO(fp, 0, 8, 0, 0, 16, 4, out, 16, 4); }));
+  EXPECT_EQ(out[4], 0x83);
+  EXPECT_EQ(out[5], 0xC1);
+  EXPECT_EQ(ReadFile(path)[34], static_cast<char>(reverse(0x83)));
+
+  EXPECT_FALSE(IMPTrap([&] { RawBitmapIO(fp, 0, 5, 0, 0, 16, 4, out, 16, 4); }));
+  EXPECT_EQ(imp_errno, 23);
+  EXPECT_FALSE(IMPTrap([&] { RawBitmapIO(fp, 0, 7, -1, 0, 16, 4, out, 16, 4); }));
+  EXPECT_EQ(imp_errno, 133);
+  EXPECT_FALSE(IMPTrap([&] { RawBitmapIO(fp, 2, 7, 0, 0, 16, 4, out, 16, 4); }));
+  EXPECT_EQ(imp_errno, 43);
+}
+
+TEST_F(RawChanIOTest, MemoryBitmapsStayInTheirBuffer) {
+  std::string path = dir_.file("membits.img");
+  WriteFile(path, "x");
+  FILE* fp = RawOpen(path.c_str(), "r+", 8, 3, 0, 1, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr);
+  RawCloser closer(fp);
+  uint8_t memory[3] = {0x0F, 0xF0, 0x3C};
+  EXPECT_EQ(RawSetMemBitmapInfo(fp, memory, sizeof(memory), 2, 0, 8, 0), 0);
+  uint8_t out[3] = {};
+  ASSERT_TRUE(IMPTrap([&] { RawMemBitmapIO(fp, 0, 2, 0, 0, 8, 3, out, 8, 3); }));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 3), (std::vector<uint8_t>{0x0F, 0xF0, 0x3C}));
+  uint8_t all = 0xFF;
+  ASSERT_TRUE(IMPTrap([&] { RawMemBitmapIO(fp, 1, 2, 0, 2, 8, 1, &all, 8, 1); }));
+  EXPECT_EQ(memory[2], 0xFF);
+  EXPECT_EQ(memory[1], 0xF0);
+  EXPECT_EQ(ReadFile(path), "x");
+  // The read-only handle refuses writes.
+  FILE* ro = RawOpen(path.c_str(), "r", 8, 3, 0, 1, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(ro, nullptr);
+  RawCloser roCloser(ro);
+  RawSetMemBitmapInfo(ro, memory, sizeof(memory), 2, 0, 8, 0);
+  EXPECT_FALSE(IMPTrap([&] { RawMemBitmapIO(ro, 1, 2, 0, 0, 8, 1, &all, 8, 1); }));
+  EXPECT_EQ(imp_errno, 46);
+}
+
+// ---- function and tiled channels ----
+
+std::vector<std::vector<uint8_t>> gLines;
+int gFetches = 0;
+
+int ReadLineFunc(FILE*, intptr_t, int line, int pixels, void* buffer) {
+  ++gFetches;
+  std::memcpy(buffer, gLines[static_cast<size_t>(line)].data(), static_cast<size_t>(pixels));
+  return 1;
+}
+int WriteLineFunc(FILE*, intptr_t, int line, int pixels, void* buffer) {
+  std::memcpy(gLines[static_cast<size_t>(line)].data(), buffer, static_cast<size_t>(pixels));
+  return 1;
+}
+
+TEST_F(RawChanIOTest, FunctionChannelsMoveWholeLines) {
+  gLines.assign(100, std::vector<uint8_t>(20));
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 20; ++x) gLines[y][x] = static_cast<uint8_t>(y + x);
+  std::string path = dir_.file("func.img");
+  WriteFile(path, "x");
+  FILE* fp = RawOpen(path.c_str(), "r+", 20, 100, 2, 1, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr);
+  RawCloser closer(fp);
+  ASSERT_TRUE(IMPTrap([&] { FCNSetChanInfo(fp, 1, 1, 0, ReadLineFunc, WriteLineFunc, 7); }));
+  ASSERT_TRUE(IMPTrap([&] { FCNSetChanInfo(fp, 2, 1, 0, ReadLineFunc, nullptr, 7); }));
+  EXPECT_EQ(GetChanInfo(fp, 1).result, 0);
+  // 100 lines into 10 rows fetch lines 5, 15, ..., 95 once each.
+  gFetches = 0;
+  uint8_t column[10];
+  const int one = 1, two = 2;
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 3, 0, 1, 100, column, 1, 10, 1, &one); }));
+  EXPECT_EQ(gFetches, 10);
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(column[r], 10 * r + 5 + 3);
+  // A full-width write fetches nothing; ten buffer rows feed all 100 lines.
+  gFetches = 0;
+  std::vector<uint8_t> rows(20 * 10);
+  for (int r = 0; r < 10; ++r) std::fill(rows.begin() + r * 20, rows.begin() + r * 20 + 20, static_cast<uint8_t>(r));
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, 0, 0, 20, 100, rows.data(), 20, 10, 1, &one); }));
+  EXPECT_EQ(gFetches, 0);
+  EXPECT_EQ(gLines[37][5], 3);
+  EXPECT_FALSE(IMPTrap([&] { RawByteChanIO(fp, 1, 0, 0, 20, 1, rows.data(), 20, 1, 1, &two); }));
+  EXPECT_NE(ErrText().find("Can't write to channel 2"), std::string::npos) << ErrText();
+}
+
+TEST_F(RawChanIOTest, TiledChannelsKeepTheirTilesInTheFile) {
+  std::string path = dir_.file("tiled.img");
+  FILE* fp = RawCreate(path.c_str(), 40, 30, 2, 1, "TILED16");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  std::vector<uint8_t> image(40 * 30 * 2);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+  const int both[2] = {1, 2}, one = 1;
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, 0, 0, 40, 30, image.data(), 40, 30, 2, both); }));
+  // A partial window written over it, then all read back after a reopen.
+  uint8_t patch[6] = {1, 2, 3, 4, 5, 6};
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, 15, 14, 3, 2, patch, 3, 2, 1, &one); }));
+  for (int y = 14; y < 16; ++y)
+    for (int x = 15; x < 18; ++x) image[(y * 40 + x) * 2] = patch[(y - 14) * 3 + (x - 15)];
+  RawClose(fp);
+  // Pixel (17, 3) of channel 1 lies in tile column 1 of row 0, at (1, 3).
+  EXPECT_EQ(static_cast<uint8_t>(ReadFile(path)[256 + 3 * 16 + 1]), image[(3 * 40 + 17) * 2]);
+  FILE* in = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(in, nullptr) << ErrText();
+  std::vector<uint8_t> back(image.size());
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(in, 0, 0, 0, 40, 30, back.data(), 40, 30, 2, both); }));
+  EXPECT_EQ(back, image);
+  std::vector<uint8_t> one1(40 * 30);
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(in, 0, 0, 0, 40, 30, one1.data(), 40, 30, 1, &one); }));
+  for (size_t i = 0; i < one1.size(); ++i) ASSERT_EQ(one1[i], image[i * 2]);
+  GDBCloseHandle(in);
+}
+
+TEST_F(RawChanIOTest, TileCacheEvictsTheLeastRecentlyUsedTile) {
+  std::string path = dir_.file("lru.img");
+  FILE* fp = RawCreate(path.c_str(), 300, 512, 1, 1, "TILED100");
+  ASSERT_NE(fp, nullptr);
+  RawCloser closer(fp);
+  // 3 tiles across: one row of tiles fits the cache.
+  EXPECT_EQ(RawList->Chan(1).tiles->SlotCount(), 3);
+  ASSERT_TRUE(IMPTrap([&] {
+    RawUpdateTile(fp, 1, 0, 0)[0] = 11;  // A, modified
+    RawGetTile(fp, 1, 1, 0);             // B
+    RawGetTile(fp, 1, 2, 0);             // C
+    RawGetTile(fp, 1, 0, 0);             // A again
+    RawUpdateTile(fp, 1, 0, 1)[0] = 22;  // D evicts B
+  }));
+  const RawTileCache* t = RawList->Chan(1).tiles.get();
+  std::vector<int64_t> keys(t->keys.begin(), t->keys.end());
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int64_t>{0, 2, 65536}));
+  EXPECT_EQ(ReadFile(path).size(), 1u);  // nothing written yet
+  ASSERT_TRUE(IMPTrap([&] { EXPECT_EQ(RawSyncTiles(fp, 1), 3); }));
+  std::string bytes = ReadFile(path);
+  ASSERT_GE(bytes.size(), 30000u + 1);
+  EXPECT_EQ(bytes[0], 11);
+  EXPECT_EQ(bytes[30000], 22);  // tile (0, 1) is the fourth tile
+}
+
+// ---- 64-bit positions ----
+
+TEST_F(RawChanIOTest, SparseMultiGigabyteFileWindowNearItsEnd) {
+  const int W = 40000, H = 40000;  // three 1.6 GB bands: 4.8 GB, sparse
+  std::string path = dir_.file("sparse.img");
+  WriteFile(path, "");
+  std::filesystem::resize_file(path, uint64_t{3} * W * H);
+  WriteAux(path, {"RawDefinition: 40000 40000 3"});
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  std::vector<uint8_t> window(64 * 64);
+  for (size_t i = 0; i < window.size(); ++i) window[i] = static_cast<uint8_t>(i % 251 + 1);
+  const int three = 3;
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, W - 64, H - 64, 64, 64, window.data(), 64, 64, 1, &three); }));
+  std::vector<uint8_t> back(window.size());
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, W - 64, H - 64, 64, 64, back.data(), 64, 64, 1, &three); }));
+  EXPECT_EQ(back, window);
+  GDBCloseHandle(fp);
+  // Checked from outside: the last sample of the file is the window's last.
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  uint8_t last = 0, first = 0;
+  EXPECT_EQ(pread(fd, &last, 1, int64_t{3} * W * H - 1), 1);
+  EXPECT_EQ(pread(fd, &first, 1, int64_t{2} * W * H + int64_t{H - 64} * W + (W - 64)), 1);
+  close(fd);
+  EXPECT_EQ(last, window.back());
+  EXPECT_EQ(first, window.front());
+}
+
+}  // namespace
