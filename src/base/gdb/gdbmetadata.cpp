@@ -1,0 +1,98 @@
+#include "base/gdb/gdbmetadata.h"
+
+#include <cstring>
+
+#include "base/gdb/fptable.h"
+#include "base/gdb/gdbinfo.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "base/low/utilities.h"
+
+namespace {
+
+GDBInfo_s* MetaDataDriver(FILE* fp) {
+  GDBInfo_s* info = GDBHandleInfo(fp, 11);
+  return info && info->MetaDataIO ? info : nullptr;
+}
+
+bool MayWrite(FILE* fp, const GDBInfo_s* info) {
+  return fpTestFlag(fp, FPF_WRITE) || info->Caps.MetadataWhenReadOnly;
+}
+
+// Destroys a list however the scope ends.
+struct OwnedList {
+  StringList list = nullptr;
+  OwnedList() = default;
+  OwnedList(const OwnedList&) = delete;
+  OwnedList& operator=(const OwnedList&) = delete;
+  ~OwnedList() { DestroyStringList(list); }
+};
+
+}  // namespace
+
+StringList GDBMetaDataIO(FILE* fp, int mode, int layerType, int number, StringList list) {
+  StringList result = nullptr;
+  if (!IMPTrap([&] {
+        GDBInfo_s* info = MetaDataDriver(fp);
+        if (mode != 0 && info && !MayWrite(fp, info))
+          IMPError(46, IMP_ERROR, "GDBMetaDataIO(GDB_WRITE) called on read-only file.\nFile = `%s'\n",
+                   fp2filename(fp));
+        if (!info) {
+          result = mode == 0 ? nullptr : list;
+          return;
+        }
+        result = info->MetaDataIO(fp, mode, layerType, number, mode == 0 ? nullptr : list);
+        if (mode != 0) result = list;
+      }))
+    return nullptr;
+  return result;
+}
+
+const char* GDBFetchMetaDataEntry(FILE* fp, int layerType, int number, const char* key) {
+  if (!fp || !fpValidate(fp) || !key) return nullptr;
+  const char* value = nullptr;
+  if (!IMPTrap([&] {
+        GDBInfo_s* info = MetaDataDriver(fp);
+        if (!info) return;
+        OwnedList entries;
+        entries.list = info->MetaDataIO(fp, 0, layerType, number, nullptr);
+        if (const char* v = FetchAuxEntry(entries.list, key)) value = MkName("%s", v);
+      }))
+    return nullptr;
+  return value;
+}
+
+int GDBSetMetaDataEntry(FILE* fp, int layerType, int number, const char* key, const char* value) {
+  if (!IMPTrap([&] {
+        GDBInfo_s* info = MetaDataDriver(fp);
+        if (!info || !key) return;
+        if (!MayWrite(fp, info)) {
+          Debug("GDBSetMetaDataEntry: File %s not writeable.\n", fp2filename(fp));
+          return;
+        }
+        OwnedList entries;
+        entries.list = info->MetaDataIO(fp, 0, layerType, number, nullptr);
+        const char* old = FetchAuxEntry(entries.list, key);
+        if (value && old && std::strcmp(old, value) == 0) return;
+        if (!value && !old) return;
+        entries.list = SetAuxEntry(entries.list, key, value);
+        info->MetaDataIO(fp, 1, layerType, number, entries.list);
+      }))
+    return imp_errno;
+  return 0;
+}
+
+void GDBDeleteMetaDataEntries(FILE* fp, int layerType, int number, const char* keyPattern,
+                              const char* valuePattern, int caseSensitive) {
+  IMPTrap([&] {
+    GDBInfo_s* info = MetaDataDriver(fp);
+    if (!info || !MayWrite(fp, info)) return;
+    OwnedList entries;
+    entries.list = info->MetaDataIO(fp, 0, layerType, number, nullptr);
+    int before = CountStringList(entries.list);
+    entries.list = DeleteAuxEntries(entries.list, keyPattern, valuePattern, caseSensitive);
+    if (CountStringList(entries.list) != before) info->MetaDataIO(fp, 1, layerType, number, entries.list);
+  });
+}

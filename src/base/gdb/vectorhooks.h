@@ -1,0 +1,75 @@
+// Services that shape edits call in layers built later: the rendering
+// library's vector layer object (its batch mode and change events), and
+// the undo records, spatial index, selection, groups, shape-type counts,
+// geometry-derived fields, topology and joined tables of a layer. Those
+// install their functions here; until they do, a missing hook does
+// nothing (a missing batch-mode question answers "not in batch mode", a
+// missing topology question "not topological").
+#pragma once
+
+struct GDBLayer_t;
+struct GDBShape;
+struct GDBUndoShapeSet;
+struct GDBVertex;
+
+// The vector layer object behind GDBLayer_t::poOwner. The shape events
+// borrow the shapes they are given. Called only for layers that have an
+// owner object; a layer in batch mode sends no change events.
+struct GDBVectorLayerHooks {
+  int (*GetBatchMode)(GDBLayer_t* layer);
+  void (*SetBatchMode)(GDBLayer_t* layer, int on);
+  void (*ShapeCreated)(GDBLayer_t* layer, int id, GDBShape* shape);
+  void (*ShapeModified)(GDBLayer_t* layer, int id, GDBShape* oldShape, GDBShape* newShape);
+  void (*ShapeDeleted)(GDBLayer_t* layer, int id, GDBShape* oldShape);
+  // With id -1: the field list changed.
+  void (*FieldModified)(GDBLayer_t* layer, int id, int field);
+  void (*RepCodeModified)(GDBLayer_t* layer, int id, const char* oldCode, const char* newCode);
+  void (*TextModified)(GDBLayer_t* layer, int id, const char* oldText, const char* newText);
+  // Angles in radians.
+  void (*AngleModified)(GDBLayer_t* layer, int id, double oldAngle, double newAngle);
+  void (*ExtentsChanged)(GDBLayer_t* layer);
+};
+
+enum { GDB_UNDO_CREATED = 0, GDB_UNDO_DELETED = 1, GDB_UNDO_MODIFIED = 2 };
+
+struct GDBVectorEditHooks {
+  // A record of the layer's undo journal (GDBLayer_t::psUndoJournal):
+  // kind 0 a deleted shape (with the shape as it was, which the hook
+  // copies), 1 a created shape (no shape), 2 a modified shape.
+  void (*JournalAdd)(GDBLayer_t* layer, int kind, int id, const GDBShape* shape);
+  // Records the id in the layer's undo shape set (GDB_UNDO_...).
+  void (*UndoShapeSetAdd)(GDBUndoShapeSet* set, int kind, GDBLayer_t* layer, int id);
+  // The layer's spatial index (GDBLayer_t::psQuadTree).
+  void (*QuadTreeUpdate)(GDBLayer_t* layer, int id, const GDBVertex* minimum, const GDBVertex* maximum);
+  void (*QuadTreeDelete)(GDBLayer_t* layer, int id);
+  void (*RemoveSelection)(GDBLayer_t* layer, const int* ids, int count);
+  // The shape leaves its group (layers with a group index).
+  void (*LeaveGroup)(GDBLayer_t* layer, int id);
+  // Adjusts the kept counts of points, lines and areas by +1 or -1.
+  void (*UpdateShapeByType)(GDBLayer_t* layer, int id, int delta);
+  // Recomputes the area, length and perimeter fields of a shape.
+  void (*SetGeometryFields)(GDBLayer_t* layer, GDBShape* shape);
+  // 1 arcs, 2 areas, 3 nodes, 4 whole polygons, 0 otherwise.
+  int (*IsTopoLayer)(GDBLayer_t* layer);
+  // Links an area layer to its siblings when needed and answers its arc
+  // layer; null when it cannot be linked.
+  GDBLayer_t* (*LinkedArcLayer)(GDBLayer_t* areas);
+  // 1 when the layer is the area layer of its linked topology.
+  int (*IsLinkedAreaLayer)(GDBLayer_t* layer);
+  void (*UnlinkTopoLayers)(GDBLayer_t* layer);
+  // A new shape with all rings of an area; *error nonzero when it could
+  // not be assembled.
+  GDBShape* (*GetWholePolygon)(GDBLayer_t* layer, int id, int option, int* error);
+  // Writes a text into the joined table behind a field of a layer of the
+  // table-join format.
+  void (*SetJoinedText)(GDBLayer_t* layer, int id, int field, const char* text);
+  // Frees what those services attached to a layer that is being freed
+  // (group index, spatial index) and detaches its owner object.
+  void (*ReleaseLayer)(GDBLayer_t* layer);
+};
+
+// Install (a copy of) the hooks; null removes them all.
+void GDBSetVectorLayerHooks(const GDBVectorLayerHooks* hooks);
+const GDBVectorLayerHooks& GDBGetVectorLayerHooks();
+void GDBSetVectorEditHooks(const GDBVectorEditHooks* hooks);
+const GDBVectorEditHooks& GDBGetVectorEditHooks();
