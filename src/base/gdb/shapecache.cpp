@@ -16,23 +16,6 @@ namespace {
 
 const void* Key(int id) { return reinterpret_cast<const void*>(static_cast<intptr_t>(id)); }
 
-bool IsNumeric(int type) {
-  return type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER;
-}
-
-double NumberOf(int type, const GDBField& v) {
-  switch (type) {
-    case GDB_FIELD_FLOAT:
-      return v.f;
-    case GDB_FIELD_DOUBLE:
-      return v.d;
-    case GDB_FIELD_INTEGER:
-      return v.i;
-    default:
-      return 0.0;
-  }
-}
-
 void StoreNumber(int type, GDBField* v, double number) {
   switch (type) {
     case GDB_FIELD_FLOAT:
@@ -122,12 +105,7 @@ void GDBModCacheFlushFunc(CCHCache* cache, CCHPair* entry, void* user) {
   if (layer->psReadCache) GDBShapeFree(layer, static_cast<GDBShape*>(CCHDelete(layer->psReadCache, key)));
   GDBShape* shape = static_cast<GDBShape*>(CCHDelete(cache, key));
   if (shape) {
-    // Free the shape however the driver's write ends.
-    struct Owned {
-      GDBLayer_t* layer;
-      GDBShape* shape;
-      ~Owned() { GDBShapeFree(layer, shape); }
-    } owned{layer, shape};
+    GDBOwnedShape owned(layer, shape);  // freed however the driver's write ends
     WriteThrough(layer, id, shape);
   } else if (layer->psInfo && layer->psInfo->DeleteShape) {
     layer->psInfo->DeleteShape(layer, id);
@@ -158,7 +136,7 @@ void _GDBSetCoordFromAttrib(const GDBLayer_t* layer, GDBShape* shape) {
   const GDBField* record = shape->pasRecord;
   auto take = [&](int field, double* out) {
     int type = GDBGetFieldType(layer, field);
-    if (record && IsNumeric(type)) *out = NumberOf(type, record[field]);
+    if (record && GDBIsNumericType(type)) *out = GDBFieldNumber(type, record[field]);
   };
   take(layer->nXCoordField, &v.x);
   take(layer->nYCoordField, &v.y);
@@ -175,7 +153,7 @@ void _GDBSetAttribFromCoord(const GDBLayer_t* layer, GDBShape* shape) {
   const GDBVertex& v = shape->pasVertices[0];
   auto put = [&](int field, double value) {
     int type = GDBGetFieldType(layer, field);
-    if (IsNumeric(type)) StoreNumber(type, &shape->pasRecord[field], value);
+    if (GDBIsNumericType(type)) StoreNumber(type, &shape->pasRecord[field], value);
   };
   put(layer->nXCoordField, v.x);
   put(layer->nYCoordField, v.y);
@@ -209,7 +187,8 @@ GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id) {
     }
   }
   _GDBSetCoordFromAttrib(layer, shape);
-  if (!layer->psReadCache || (CCHUpdate(layer->psReadCache, Key(id), shape), !CCHFindEntry(layer->psReadCache, Key(id)))) {
+  if (layer->psReadCache) CCHUpdate(layer->psReadCache, Key(id), shape);
+  if (!layer->psReadCache || CCHFind(layer->psReadCache, Key(id)) != shape) {
     // A cache that could not take the shape would leave it to nobody.
     GDBShapeFree(layer, shape);
     return nullptr;
@@ -254,14 +233,10 @@ void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     GDB_EDIT_CALL(QuadTreeUpdate, layer, id, &lo, &hi);
   }
 
-  if (layer->bDirectWrite || layer->bFlushing || !layer->psModifyCache) GDBEnsureLayerCaches(layer);
+  if (!layer->psModifyCache) GDBEnsureLayerCaches(layer);
   if ((layer->bDirectWrite || layer->bFlushing) && layer->psInfo &&
       (layer->psInfo->SetShape || layer->psInfo->SetVertices || layer->psInfo->SetRecord)) {
-    struct Owned {
-      GDBLayer_t* layer;
-      GDBShape* shape;
-      ~Owned() { GDBShapeFree(layer, shape); }
-    } owned{layer, copy};
+    GDBOwnedShape owned(layer, copy);
     WriteThrough(layer, id, copy);
     return;
   }
@@ -315,7 +290,7 @@ GDBField* GDBGetFieldValue(GDBLayer_t* layer, int id, int field) {
 
 double GDBGetValue(GDBLayer_t* layer, int id, int field) {
   const GDBField* value = GDBGetFieldValue(layer, id, field);
-  return value ? NumberOf(GDBGetFieldType(layer, field), *value) : 0.0;
+  return value ? GDBFieldNumber(GDBGetFieldType(layer, field), *value) : 0.0;
 }
 
 void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value) {
@@ -337,11 +312,7 @@ void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value) {
         written = true;
       }
     } else if (GDBShape* copy = GDBGetShape(layer, id)) {
-      struct Owned {
-        GDBLayer_t* layer;
-        GDBShape* shape;
-        ~Owned() { GDBShapeFree(layer, shape); }
-      } owned{layer, copy};
+      GDBOwnedShape owned(layer, copy);
       if (copy->pasRecord) {
         GDBFieldFree(type, &copy->pasRecord[field]);
         copy->pasRecord[field] = GDBFieldCopy(type, &value);

@@ -32,20 +32,6 @@ const void* Key(int id) { return reinterpret_cast<const void*>(static_cast<intpt
 const int kVectorSegment = 116;
 const int kNativeFormat = 3;
 
-// Frees a shape however the scope ends.
-struct OwnedShape {
-  const GDBLayer_t* layer;
-  GDBShape* shape;
-  OwnedShape(const GDBLayer_t* l, GDBShape* s) : layer(l), shape(s) {}
-  OwnedShape(const OwnedShape&) = delete;
-  OwnedShape& operator=(const OwnedShape&) = delete;
-  ~OwnedShape() { GDBShapeFree(layer, shape); }
-  GDBShape* release() {
-    GDBShape* s = shape;
-    shape = nullptr;
-    return s;
-  }
-};
 
 bool IsReadOnly(const GDBLayer_t* layer) { return !layer->fp || !fpTestFlag(layer->fp, FPF_WRITE); }
 
@@ -98,10 +84,6 @@ GDBDefn* CopyDefinitions(const GDBDefn* from, int count) {
   return copy;
 }
 
-bool IsNumeric(int type) {
-  return type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER;
-}
-
 // For each destination field the source field of the same name and type
 // (else of the same name and a numeric type when both are numeric), or -1;
 // null when the layouts are the same.
@@ -119,7 +101,7 @@ int* DefnMapping(const GDBDefn* source, int sourceCount, const GDBDefn* target, 
   }
   for (int t = 0; t < targetCount; ++t) {
     for (int s = 0; s < sourceCount && mapping[t] < 0; ++s)
-      if (!used[s] && sameName(source[s], target[t]) && IsNumeric(source[s].nType) && IsNumeric(target[t].nType))
+      if (!used[s] && sameName(source[s], target[t]) && GDBIsNumericType(source[s].nType) && GDBIsNumericType(target[t].nType))
         mapping[t] = s;
     if (mapping[t] >= 0) used[mapping[t]] = true;
   }
@@ -133,17 +115,13 @@ int* DefnMapping(const GDBDefn* source, int sourceCount, const GDBDefn* target, 
   return mapping;
 }
 
-double NumberOf(int type, const GDBField& v) {
-  return type == GDB_FIELD_FLOAT ? v.f : type == GDB_FIELD_DOUBLE ? v.d : type == GDB_FIELD_INTEGER ? v.i : 0.0;
-}
-
 // One value of a source record in the destination field's type.
 GDBField ConvertValue(int fromType, const GDBField& from, int toType, const GDBField& toDefault) {
   if (fromType == toType) return GDBFieldCopy(toType, &from);
   GDBField value = {};
   value.d = 0.0;
-  if (IsNumeric(fromType) && IsNumeric(toType)) {
-    double d = NumberOf(fromType, from);
+  if (GDBIsNumericType(fromType) && GDBIsNumericType(toType)) {
+    double d = GDBFieldNumber(fromType, from);
     if (toType == GDB_FIELD_FLOAT) value.f = static_cast<float>(d);
     if (toType == GDB_FIELD_DOUBLE) value.d = d;
     if (toType == GDB_FIELD_INTEGER) value.i = static_cast<int32_t>(d);
@@ -184,7 +162,7 @@ int GDBCreateShape(GDBLayer_t* layer, int wanted) {
   if (id == -1) return -1;
   layer->nShapes++;
   layer->nFlags |= GDB_LAYER_MODIFIED;
-  OwnedShape shape(layer, GDBShapeAlloc(layer));
+  GDBOwnedShape shape(layer, GDBShapeAlloc(layer));
   if (layer->psUndoJournal) GDB_EDIT_CALL(JournalAdd, layer, 1, id, nullptr);
   if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
   if (layer->bDirectWrite || layer->bOldStyle) {
@@ -210,13 +188,13 @@ int GDBDeleteShape(GDBLayer_t* layer, int id) {
   layer->bExtentsStale = 1;
   GDB_EDIT_CALL(UpdateShapeByType, layer, id, -1);
   if (layer->psUndoJournal) {
-    OwnedShape before(layer, GDBGetShape(layer, id));
+    GDBOwnedShape before(layer, GDBGetShape(layer, id));
     GDB_EDIT_CALL(JournalAdd, layer, 0, id, before.shape);
   }
   if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_DELETED, layer, id);
   if (layer->psGroupIndex) GDB_EDIT_CALL(LeaveGroup, layer, id);
 
-  OwnedShape copy(layer, GDBGetShape(layer, id));
+  GDBOwnedShape copy(layer, GDBGetShape(layer, id));
   if (layer->psQuadTree) GDB_EDIT_CALL(QuadTreeDelete, layer, id);
   GDB_OWNER_CALL(ShapeDeleted, layer, id, copy.shape);
   if (layer->nSelection > 0) GDB_EDIT_CALL(RemoveSelection, layer, &id, 1);
@@ -244,7 +222,7 @@ int GDBDeleteShape(GDBLayer_t* layer, int id) {
 
 int GDBUnDeleteShape(GDBLayer_t* layer, int id, const GDBShape* replacement) {
   if (!layer || IsReadOnly(layer)) return -1;
-  OwnedShape cached(layer, layer->psDeletedCache
+  GDBOwnedShape cached(layer, layer->psDeletedCache
                                ? static_cast<GDBShape*>(CCHDelete(layer->psDeletedCache, Key(id)))
                                : nullptr);
   if (GDBLayerCanHoldTillCommit(layer) && cached.shape) {
@@ -290,7 +268,7 @@ void GDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* verti
   if (pending && pending->value) {
     GDBShape* shape = static_cast<GDBShape*>(pending->value);
     if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
-    OwnedShape before(layer, layer->poOwner ? GDBShapeCopy(layer, shape) : nullptr);
+    GDBOwnedShape before(layer, layer->poOwner ? GDBShapeCopy(layer, shape) : nullptr);
     std::free(shape->pasVertices);
     shape->pasVertices = copy;
     shape->nVertices = count;
@@ -300,7 +278,7 @@ void GDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* verti
     GDB_OWNER_CALL(ShapeModified, layer, id, before.shape, shape);
     return;
   }
-  OwnedShape shape(layer, pending ? nullptr : GDBGetShape(layer, id));
+  GDBOwnedShape shape(layer, pending ? nullptr : GDBGetShape(layer, id));
   if (!shape.shape) {
     std::free(copy);
     IMPError(11, IMP_ERROR,
@@ -411,7 +389,7 @@ int GDBFindShapeExtents(GDBLayer_t* layer, int id, GDBVertex* minimum, GDBVertex
   const GDBVectorEditHooks& hooks = GDBGetVectorEditHooks();
   if (hooks.IsLinkedAreaLayer && hooks.GetWholePolygon && hooks.IsLinkedAreaLayer(layer)) {
     int error = 0;
-    OwnedShape whole(layer, hooks.GetWholePolygon(layer, id, ringOption, &error));
+    GDBOwnedShape whole(layer, hooks.GetWholePolygon(layer, id, ringOption, &error));
     if (!whole.shape || whole.shape->nVertices <= 0) {
       *minimum = {0, 0, 0};
       *maximum = {0, 0, 0};
@@ -672,7 +650,7 @@ void GDBSetFatShape(GDBLayer_t* layer, int id, const GDBFatShape* fat, const int
     int* p;
     ~Freed() { std::free(p); }
   } freeMapping{made};
-  OwnedShape shape(layer, static_cast<GDBShape*>(std::calloc(1, sizeof(GDBShape))));
+  GDBOwnedShape shape(layer, static_cast<GDBShape*>(std::calloc(1, sizeof(GDBShape))));
   if (fat->nVertices > 0) {
     shape.shape->pasVertices = GDBVertexCopy(fat->pasVertices, fat->nVertices);
     shape.shape->nVertices = fat->nVertices;

@@ -63,10 +63,6 @@ int32_t* MemberOf(GDBLayer_t* layer, Kind kind) {
   }
 }
 
-bool IsNumeric(int type) {
-  return type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER;
-}
-
 bool Fits(Kind kind, int type) {
   switch (kind) {
     case kRepCode: return type != GDB_FIELD_COUNTED_INT;
@@ -77,13 +73,9 @@ bool Fits(Kind kind, int type) {
     case kAngle:
     case kHeight:
     case kX:
-    case kY: return IsNumeric(type);
+    case kY: return GDBIsNumericType(type);
     default: return true;
   }
-}
-
-double NumberOf(int type, const GDBField& v) {
-  return type == GDB_FIELD_FLOAT ? v.f : type == GDB_FIELD_DOUBLE ? v.d : type == GDB_FIELD_INTEGER ? v.i : 0.0;
 }
 
 // A number as a value of a numeric field; integers round to the nearest.
@@ -237,13 +229,13 @@ int GDBSetTextField(GDBLayer_t* layer, const char* name) {
 
 int GDBSetAngleField(GDBLayer_t* layer, const char* name) {
   int index = GDBGetFieldIndex(layer, name);
-  layer->nAngleField = index >= 0 && IsNumeric(GDBGetFieldType(layer, index)) ? index : GDB_FIELD_NONE;
+  layer->nAngleField = index >= 0 && GDBIsNumericType(GDBGetFieldType(layer, index)) ? index : GDB_FIELD_NONE;
   return layer->nAngleField == GDB_FIELD_NONE ? 0 : 1;
 }
 
 int GDBSetHeightField(GDBLayer_t* layer, const char* name) {
   int index = GDBGetFieldIndex(layer, name);
-  layer->nHeightField = index >= 0 && IsNumeric(GDBGetFieldType(layer, index)) ? index : -1;
+  layer->nHeightField = index >= 0 && GDBIsNumericType(GDBGetFieldType(layer, index)) ? index : -1;
   return layer->nHeightField == -1 ? 0 : 1;
 }
 
@@ -289,7 +281,7 @@ int GDBGetRepCode(GDBLayer_t* layer, int id) {
   int type = GDBGetFieldType(layer, field);
   if (type == GDB_FIELD_STRING) return value->s ? static_cast<int>(std::strtol(value->s, nullptr, 10)) : -1;
   if (type == GDB_FIELD_INTEGER) return value->i;
-  return static_cast<int>(NumberOf(type, *value));
+  return static_cast<int>(GDBFieldNumber(type, *value));
 }
 
 void GDBSetRepCode(GDBLayer_t* layer, int id, int code) {
@@ -398,7 +390,7 @@ int GDBGetAngle(GDBLayer_t* layer, int id, double* angle) {
   int field = layer->nAngleField;
   if (field < 0 || !angle) return 0;
   const GDBField* value = GDBGetFieldValue(layer, id, field);
-  double stored = value ? NumberOf(GDBGetFieldType(layer, field), *value) : 0.0;
+  double stored = value ? GDBFieldNumber(GDBGetFieldType(layer, field), *value) : 0.0;
   int unit = layer->nAngleUnit >= 0 && layer->nAngleUnit <= 3 ? layer->nAngleUnit : 0;
   *angle = stored * kRadiansPerUnit[unit];
   return 1;
@@ -421,7 +413,7 @@ double GDBGetHeight(GDBLayer_t* layer, int id) {
   int field = layer->nHeightField;
   if (field < 0) return -1.0;
   const GDBField* value = GDBGetFieldValue(layer, id, field);
-  return value ? NumberOf(GDBGetFieldType(layer, field), *value) : 0.0;
+  return value ? GDBFieldNumber(GDBGetFieldType(layer, field), *value) : 0.0;
 }
 
 void GDBSetHeight(GDBLayer_t* layer, int id, double height) {

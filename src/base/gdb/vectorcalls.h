@@ -6,6 +6,29 @@
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/vectorhooks.h"
 
+inline bool GDBIsNumericType(int type) {
+  return type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER;
+}
+// A float, double or integer value as a double; 0 for other types.
+inline double GDBFieldNumber(int type, const GDBField& v) {
+  return type == GDB_FIELD_FLOAT ? v.f : type == GDB_FIELD_DOUBLE ? v.d : type == GDB_FIELD_INTEGER ? v.i : 0.0;
+}
+
+// Frees a shape however the scope ends, unless released.
+struct GDBOwnedShape {
+  const GDBLayer_t* layer;
+  GDBShape* shape;
+  GDBOwnedShape(const GDBLayer_t* l, GDBShape* s) : layer(l), shape(s) {}
+  GDBOwnedShape(const GDBOwnedShape&) = delete;
+  GDBOwnedShape& operator=(const GDBOwnedShape&) = delete;
+  ~GDBOwnedShape() { GDBShapeFree(layer, shape); }
+  GDBShape* release() {
+    GDBShape* s = shape;
+    shape = nullptr;
+    return s;
+  }
+};
+
 inline int GDBOwnerBatchMode(GDBLayer_t* layer) {
   const GDBVectorLayerHooks& h = GDBGetVectorLayerHooks();
   return layer && layer->poOwner && h.GetBatchMode ? h.GetBatchMode(layer) : 0;
