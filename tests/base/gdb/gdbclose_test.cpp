@@ -8,6 +8,7 @@
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbopen.h"
+#include "base/gdb/gdbseams.h"
 #include "base/gdb/shapes.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
@@ -80,9 +81,17 @@ TEST_F(CloseTest, ChangesHeldTillCommitReachTheDriverAtClose) {
     GDBShapeFree(layer, s);
   }
   EXPECT_EQ(gCount.setShape, 0);
+  // The file object goes last, after the shapes and the driver's close.
+  static std::vector<int> seen;
+  seen.clear();
+  GDBFileObjectHooks hooks = {};
+  hooks.DestroyFileObject = [](FILE*) { seen = {gCount.setShape, gCount.close}; };
+  GDBSetFileObjectHooks(&hooks);
   GDBClose(fp);
+  GDBSetFileObjectHooks(nullptr);
   EXPECT_EQ(gCount.setShape, 3);
   EXPECT_EQ(gCount.close, 1);
+  EXPECT_EQ(seen, (std::vector<int>{3, 1}));
 }
 
 TEST_F(CloseTest, OldStyleLayerReadsRecordsThroughTheWindow) {
