@@ -420,6 +420,13 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, int data
   OpenGuard guard;
   FILE* fp = OpenRecord(path, "r+", pixels, lines, channels, dataType, interleaving, 0);
   guard.fp = fp;
+  // A side file left by a former file of this name describes that file
+  // (its overviews, georeferencing, metadata): the new file starts afresh.
+  RawFileInfo* r = Known(fp, 11, "fp");
+  DropOverviews(r);
+  r = Known(fp, 11, "fp");
+  DestroyStringList(r->entries);
+  r->entries = nullptr;
   if (tiled) {
     const int64_t across = (pixels + tile - 1) / tile, down = (lines + tile - 1) / tile;
     const int64_t step = int64_t{SampleSize(dataType)} * across * down * tile * tile;

@@ -242,6 +242,18 @@ TEST_F(RawEngineTest, CreateOptionsChooseTheLayout) {
     EXPECT_EQ(AuxValue(path, "RawDefinition"), "300 200 2");
     EXPECT_EQ(AuxValue(path, "ChanDefinition-2"), c.second);
   }
+  // A side file of a former file of the name does not describe the new one.
+  std::string path = dir_.file("new.img");
+  WriteAux(path, {"RawDefinition: 5 5 1", "MapUnits: METRE", "ChanOverview-1: 1 1 \"gdb:new.img/{IMG:1}\""});
+  FILE* fp = RawCreate(path.c_str(), 300, 200, 2, 3, nullptr);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  int count = -1;
+  RawGetOverviews(fp, &count);
+  EXPECT_EQ(count, 0);
+  RawClose(fp);
+  EXPECT_EQ(AuxValue(path, "MapUnits"), "<none>");
+  EXPECT_EQ(AuxValue(path, "RawDefinition"), "300 200 2");
+
   EXPECT_EQ(RawCreate(dir_.file("bad.img").c_str(), 10, 10, 1, 1, "bogus"), nullptr);
   EXPECT_EQ(imp_errno, 11);
   EXPECT_NE(ErrText().find("Illegal file creation option: bogus."), std::string::npos) << ErrText();
