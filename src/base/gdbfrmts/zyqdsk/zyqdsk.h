@@ -1,0 +1,202 @@
+// The native raster file ZYQDSK and its driver (format 3).
+//
+// A ZYQDSK file is a run of 512-byte blocks: the file header (block 1),
+// the image headers of the channels, the segment pointer table, the image
+// data area and the segments, each region found through the file header
+// (zyqdsk_format.h lays out the bytes). Channels hold samples of the types
+// 1 "8U", 2 "16S", 3 "16U" and 4 "32R" in one of three layouts: BAND and
+// PIXEL keep them in the data area, FILE gives every channel a position of
+// its own, in this file, in a headerless raw file (raw-linked) or in a
+// channel of any other data set (data-set-linked).
+//
+// A ZYQDSK file is opened under a handle of the open-file table whose
+// driver-private index is the slot of its IDBFileInfo record in the table
+// of open native files. Channels count from 1, segments from 1. Errors are
+// raised through the runtime; entry points that say so arm an error trap
+// (which, with an outer trap armed, lets the error travel to it) and
+// answer their failure value after a trapped error.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+typedef char** StringList;
+struct GDBInfo_s;
+struct GDBTestInfo;
+struct IDBFileInfo;
+
+// Nonzero: IDBCreate writes no georeferencing segment.
+extern int gbSuppressIDBCreateGeoref;
+
+// ---- the driver: open, create, sync, close ----
+
+// Registers format 3 (and, through its hook, the tiled-layer format 86).
+// Safe to call any number of times.
+void IDBRegister();
+// The probe of the driver record.
+int IDBTest(const GDBTestInfo* probe);
+
+// Mode "r" or "r+" (any case; any other mode beginning with "r" is
+// read-only, others are error 43). An open handle of the same file (same
+// device and inode) is shared when the mode asks no update or the handle
+// is writable. Null after a trapped error; 13 "LUNSIZ" when all 5,000
+// slots are taken, 177 for a file that is not ZYQDSK.
+FILE* IDBOpen(const char* path, const char* mode);
+// Creates a file of width x height with the given numbers of 8U, 16S, 16U
+// and 32R channels. Options (blank-separated, any case): "BAND" (default),
+// "PIXEL", "FILE", "FILENOCREATE", "TILED[n]", "NOZERO", "RLE", "JPEG[n]",
+// "ENCRYPT=key". Answers the handle opened for update, null after a
+// trapped error (2 existing file, 162 size, 49 count, 33 option, 68 too
+// large, 339 disk full).
+FILE* IDBCreate(const char* path, int width, int height, int count8U, int count16S, int count16U, int count32R,
+                const char* options);
+// The Create slot: `count` channels of one type (1 8U, 2 16S, 3 16U, any
+// other 32R).
+FILE* IDBGDBCreate(const char* path, int width, int height, int count, int dataType, const char* options);
+int IDBClose(FILE* fp);
+int IDBSync(FILE* fp);
+// Reads block 1, the segment map and the channel layouts into the record.
+void IDBReadHeaders(FILE* fp);
+void IDBBuildSegPtMap(FILE* fp);
+
+// The record of a handle, null when it has none.
+IDBFileInfo* IDBGetInfo(FILE* fp);
+// The full file name of a name ("DBDISK" prefix, "DBFE" or ".zyq"
+// extension); valid until the next call.
+const char* IDBExpandFilename(const char* name);
+
+int IDBSizeInfo(FILE* fp, int* width, int* height, int* channels);
+// 0 for PIXEL, 2 for BAND and FILE; 0 after a trapped error.
+int IDBHint(FILE* fp);
+// 1 to 4; 0 after a trapped error.
+int IDBChanType(FILE* fp, int channel);
+// One listing line on the report stream.
+int IDBFileDesc(FILE* fp);
+// Mode 0 reads the 8 unit characters (not terminated) and the pixel sizes;
+// mode 1 writes them (the unit must begin with "MET", sizes above 0).
+void IDBPixelSize(FILE* fp, int mode, double* xSize, double* ySize, char* unit);
+
+// ---- segments ----
+
+// Mode 0 reads the pointer entry into every non-null argument (name: at
+// least 9 bytes), mode 1 writes every non-null one. A segment outside the
+// table gives the state 'E'. Answers 0.
+int IDBSegInfoIO(FILE* fp, int segment, int mode, char* state, int* type, char* name, int* start, int* size);
+int IDBSegInfo(FILE* fp, int segment, char* state, int* type, char* name, int* start, int* size);
+// Caches the segment's entry in the record.
+void idbSegUpdate(FILE* fp, int segment);
+// The next in-use segment of the type after `previous` (214 also finds
+// 213), -1 when none or after a trapped error.
+int IDBSegNext(FILE* fp, int type, int previous);
+// Every listed segment must be in use and of the type (-1 any): error 20.
+void IDBSegCheck(FILE* fp, const int* segments, int count, int type, const char* name);
+// New segment number, 0 after a trapped error. Size in blocks, header
+// included; some types have a fixed size.
+int IDBSegCreate(FILE* fp, const char* name, const char* description, int type, int size);
+int IDBGDBSegCreate(FILE* fp, const char* name, const char* description, int type);
+void IDBSegDelete(FILE* fp, int segment);
+// The 224-byte format-dependent area of the segment header.
+void IDBSegDep(FILE* fp, int segment, char* area, int mode);
+// Data blocks from `first` (from 1); writes grow the segment.
+void IDBSegIO(FILE* fp, int segment, int first, int count, void* buffer, int mode);
+// Byte-addressed form (offsets multiple of 512; whole blocks moved).
+int IDBBinaryIO(FILE* fp, int mode, int segment, int64_t offset, int64_t length, void* buffer);
+int64_t IDBGetBinaryLength(FILE* fp, int segment);
+typedef int (*IDBProgressFunc)(double fraction, const char* text, void* data);
+// 1 done, 0 after a short write. A negative source writes zeros.
+int IDBMove(FILE* fp, int64_t source, int64_t destination, int64_t count, IDBProgressFunc progress,
+            double progressStart, double progressEnd);
+// Destination -1: the end of the file. 1 done, 0 failed.
+int IDBMoveSegment(FILE* fp, int segment, int destination);
+int IDBCompress(FILE* fp);
+int IDBNeedsCompress(FILE* fp);
+void IDBSegDsc(FILE* fp, int segment);
+
+// ---- channel transfers ----
+
+// Windows of channels as 8-bit, 32-bit integer or 32-bit real samples,
+// interleaved by pixel in list order and resampled to the buffer size. A
+// list entry of -1 leaves its place untouched. Failures are trapped.
+int IDBByteChanIO(FILE* fp, int mode, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
+                  int bufferHeight, int count, const int* channels);
+int IDBIntChanIO(FILE* fp, int mode, int x, int y, int width, int height, int32_t* buffer, int bufferWidth,
+                 int bufferHeight, int count, const int* channels);
+int IDBRealChanIO(FILE* fp, int mode, int x, int y, int width, int height, float* buffer, int bufferWidth,
+                  int bufferHeight, int count, const int* channels);
+// Unchecked variants (no trap, no lock or access checks).
+void IDBByteFileIO(FILE* fp, int mode, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
+                   int bufferHeight, int count, const int* channels);
+void IDBIntFileIO(FILE* fp, int mode, int x, int y, int width, int height, int32_t* buffer, int bufferWidth,
+                  int bufferHeight, int count, const int* channels);
+void IDBRealFileIO(FILE* fp, int mode, int x, int y, int width, int height, float* buffer, int bufferWidth,
+                   int bufferHeight, int count, const int* channels);
+// 0 when no listed channel is write-locked; with a name a locked channel
+// is error 45, without one the answer is 1.
+int IDBLockCheck(FILE* fp, int count, const int* channels, const char* name);
+// The process-wide window buffer (at least 524,288 bytes once allocated;
+// a multiple of 512).
+void IDBBuffAlloc();
+void IDBBuffRealloc(int64_t size);
+uint8_t* IDBWindowBuffer(int64_t* size);
+
+// ---- linked channels ----
+
+// Makes the channel raw-linked to a headerless file (an empty name: an
+// internal channel at an explicit position of this file).
+void IDBSetChanFile(FILE* fp, int channel, const char* name, int dataType, int64_t offset, int64_t pixelStep,
+                    int64_t lineStep, int byteSwapped);
+// Makes the channel of a FILE file a window (null: the whole image) of a
+// channel of another data set.
+void IDBSetGDBChanFile(FILE* fp, int channel, const char* name, int dataType, const int* window, int sourceChannel);
+// Opens the channel's holder: 1 when it opened a raw file or resolved a
+// relative link name, else 0.
+int IDBFileOpen(FILE* fp, int channel, int mode);
+void IDBFileClose(FILE* fp, int channel);
+int IDBGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* offset, int64_t* pixelStep,
+                   int64_t* lineStep, int* byteSwapped);
+int IDBGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight);
+// 1 for a data-set-linked channel of a FILE file (window: 4 ints).
+int IDBGetGDBChanInfo(FILE* fp, int channel, char* name, int nameSize, int* dataType, int* window,
+                      int* sourceChannel);
+
+// ---- services of later parts ----
+
+// What the driver calls of the parts that build on it: tiled layers,
+// system block maps, vector layers, overviews, metadata, georeferencing,
+// and the rendering library's file object. Each missing hook does what is
+// said beside it; parts install theirs as they come.
+struct IDBHooks {
+  // Creates a tiled layer of one channel (width x height of the type) in
+  // the file with the layout text as options and answers its layer number.
+  // Missing: tiled layouts are refused.
+  int (*CreateTiledLayer)(FILE* fp, int width, int height, int dataType, const char* options);
+  // Deletes a tiled layer and its storage. Missing: nothing is deleted.
+  void (*DeleteTiledLayer)(FILE* fp, int layer);
+  // The number of the system block-data segment (0 none); writes back and
+  // releases the block maps. Missing: none / nothing held.
+  int (*BlockDataSegment)(FILE* fp);
+  void (*SyncBlockMaps)(FILE* fp);
+  // Vector layers write back their caches / are closed. Missing: none.
+  void (*SyncVectors)(FILE* fp);
+  void (*CloseVectors)(FILE* fp);
+  // Initialises the overviews of a channel. Missing: none are kept.
+  void (*InitOverview)(FILE* fp, int channel);
+  // Writes the georeferencing (IDBGeorefIO2 form: X0, X1, Y0, Y2, X2, Y1).
+  // Missing: the identity form is written to segment 1 directly.
+  int (*GeorefIO2)(FILE* fp, int mode, char* geosys, double* x0, double* x1, double* y0, double* y2, double* x2,
+                   double* y1);
+  // The rendering library: the value mapping of the file changed; a
+  // segment's layer object is committed and destroyed. Missing: nothing.
+  void (*DataMappingChanged)(FILE* fp);
+  void (*DropSegmentLayer)(FILE* fp, int type, int segment);
+  // The runtime's cipher: enciphers 16 bytes under a key; finds the key
+  // whose fingerprint is given (asking the user), null when none; keeps a
+  // key for later opens. Missing: encrypted files cannot be made or read.
+  void (*Encrypt)(const char* key, const uint8_t* in, uint8_t* out, int length);
+  const char* (*GetMatchingKey)(const uint8_t* fingerprint, const uint8_t* check, const char* prompt);
+  void (*RememberKey)(const char* key);
+};
+// Installs the hooks given (null members keep what is installed); null
+// removes them all.
+void IDBSetHooks(const IDBHooks* hooks);
+const IDBHooks& IDBGetHooks();

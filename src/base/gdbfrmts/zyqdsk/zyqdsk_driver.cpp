@@ -1,0 +1,1060 @@
+// The table of open ZYQDSK files, opening, creating, reading the headers,
+// syncing, closing, the listing line, the pixel size and the driver record
+// of format 3.
+#include <strings.h>
+
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/fptable.h"
+#include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdbseams.h"
+#include "base/gdb/infoseams.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/raw/rawseams.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/impexit.h"
+#include "base/low/impinfo.h"
+#include "base/low/nls.h"
+#include "base/low/paths.h"
+#include "base/low/prmfile.h"
+#include "base/low/sidefile.h"
+#include "base/low/startup.h"
+#include "base/low/stringlist.h"
+#include "base/low/utilities.h"
+
+int gbSuppressIDBCreateGeoref = 0;
+
+namespace {
+
+const char kMagic[] = "ZYQDSK  ";
+const char kRelease[] = "V9.1.0";
+const char kProducer[] = "ZYQ Group Imaging, Hillsborough";  // at most 31 characters
+// The 16 bytes whose enciphered form fingerprints the key of a file.
+const uint8_t kCheckBlock[16] = {'Z', 'Y', 'Q', 'D', 'S', 'K', '-', 'K', 'E', 'Y', '-', 'C', 'H', 'E', 'C', 'K'};
+
+IDBFileInfo* gTable[IDB_MAX_FILES] = {};
+bool gTableReady = false;
+std::string gExpanded;
+IDBHooks gHooks = {};
+std::vector<FILE*> gSyncing;
+
+void FreeTable() {
+  for (IDBFileInfo*& slot : gTable) {
+    delete slot;
+    slot = nullptr;
+  }
+  gExpanded.clear();
+  gExpanded.shrink_to_fit();
+}
+
+void PrepareTable() {
+  if (gTableReady) return;
+  gTableReady = true;
+  for (IDBFileInfo*& slot : gTable) slot = nullptr;
+  IMPAtExit(FreeTable);
+}
+
+void EnsureRuntime() {
+  if (!IMPInitialized) IMPInit("Unknown", IMP_FLAG_NOCONSOLE | IMP_FLAG_TRAPPABLE, 0, nullptr);
+}
+
+bool Quiet() { return (IMPInfo.startupFlags & IMP_FLAG_NOCONSOLE) != 0; }
+
+// A runtime parameter's text, empty when it is not set.
+std::string Parameter(const char* key, int size) {
+  std::vector<char> value(static_cast<size_t>(size) + 2, '\0');
+  if (IMPGetChar(key, value.data(), size) != 0) return "";
+  std::string text = value.data();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool IsRelative(const std::string& name) {
+  if (name.empty()) return true;
+  if (name[0] == '/' || name[0] == '\\') return false;
+  return !(name.size() > 1 && name[1] == ':');
+}
+
+bool HasExtension(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  size_t dot = name.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+std::string WithDirectory(const std::string& directory, const std::string& name) {
+  if (directory.empty() || !IsRelative(name)) return name;
+  char last = directory.back();
+  return directory + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+// ---- reading the headers ----
+
+void DefineRawLayout(IDBFileInfo* info) {
+  FILE* fp = info->fp;
+  const int n = info->channelCount;
+  const int64_t p = info->width, l = info->height;
+  std::vector<int> types;
+  for (int t = 0; t < 4; ++t)
+    for (int k = 0; k < info->typeCounts[t]; ++k) types.push_back(t + 1);
+  types.resize(static_cast<size_t>(n), 1);
+  const int interleaving = info->layout == IDB_LAYOUT_PIXEL ? RAW_INTERLEAVE_PIXEL : RAW_INTERLEAVE_BAND;
+  if (RawDefine(fp, info->width, info->height, n, 1, interleaving, 0) != 0)
+    IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
+  // Samples of BAND and PIXEL files are least significant byte first, as
+  // is this host.
+  if (info->layout == IDB_LAYOUT_BAND) {
+    int64_t offset = info->DataOffset();
+    for (int k = 1; k <= n; ++k) {
+      int size = idbSampleSize(types[k - 1]);
+      RawSetChanInfo(fp, k, offset, size, p * size, types[k - 1], 0);
+      offset += p * l * size;
+    }
+    return;
+  }
+  if (info->layout == IDB_LAYOUT_PIXEL) {
+    int64_t b = 0;
+    for (int k = 1; k <= n; ++k) b += idbSampleSize(types[k - 1]);
+    const int64_t line = (p * b + IDB_BLOCK - 1) / IDB_BLOCK * IDB_BLOCK;
+    int64_t within = 0;
+    for (int k = 1; k <= n; ++k) {
+      RawSetChanInfo(fp, k, info->DataOffset() + within, b > 0 ? b : 1, line, types[k - 1], 0);
+      within += idbSampleSize(types[k - 1]);
+    }
+    return;
+  }
+  char header[IDB_HEADER_SIZE];
+  for (int k = 1; k <= n; ++k) {
+    idbReadImageHeader(info, k, header);
+    int type = idbTypeOfText(header + IDBI_TYPE);
+    int size = idbSampleSize(type);
+    if (!idbLinkName(header).empty()) {
+      RawSetChanInfo(fp, k, -1, size, p * size, type, 0);
+      info->chanHandles[k - 1] = nullptr;
+      info->chanNumbers[k - 1] = -1;
+    } else if (!idbBlank(header + IDBI_PIXEL_STEP, 8)) {
+      int64_t offset = idbGetInt(header + IDBI_OFFSET, 16);
+      int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
+      int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
+      if (offset < 0 || ps < 1) IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
+      RawSetChanInfo(fp, k, offset, ps, ls, type, header[IDBI_ORDER] != 'N');
+    } else {
+      RawSetChanInfo(fp, k, -1, size, p * size, type, 0);
+    }
+  }
+}
+
+void LoadMetadata(IDBFileInfo* info) {
+  DestroyStringList(info->metaLines);
+  info->metaLines = nullptr;
+  const IDBSegEntry* found = nullptr;
+  for (const IDBSegEntry& e : info->segMap)
+    if ((e.state == 'A' || e.state == 'L') && e.type == 182 && std::strcmp(e.name, "METADATA") == 0) {
+      found = &e;
+      break;
+    }
+  if (!found || found->size <= 2) return;
+  // The segment cannot hold more than the file does.
+  int64_t length = idbDiskLength(info->fp);
+  int64_t blocks = found->size - 2;
+  if (length >= 0 && (int64_t{found->start} + 1 + blocks - 1) * IDB_BLOCK > length + IDB_BLOCK * int64_t{2})
+    IMPErrChar(177, IMP_ERROR, "filename", idbName(info->fp));
+  std::vector<char> text(static_cast<size_t>(blocks * IDB_BLOCK) + 1, '\0');
+  idbGet(info->fp, found->start + 2, static_cast<int>(blocks), text.data());
+  size_t end = std::strlen(text.data());
+  size_t from = 0;
+  for (size_t i = 0; i <= end; ++i) {
+    if (i < end && text[i] != '\n' && text[i] != '\r') continue;
+    if (i > from) info->metaLines = AddStringToList(info->metaLines, std::string(&text[from], i - from).c_str());
+    from = i + 1;
+  }
+}
+
+// ---- opening ----
+
+// Frees the slot and closes the file of an open that failed half-way.
+struct OpenGuard {
+  int slot = -1;
+  FILE* fp = nullptr;
+  OpenGuard() = default;
+  OpenGuard(const OpenGuard&) = delete;
+  OpenGuard& operator=(const OpenGuard&) = delete;
+  ~OpenGuard() {
+    if (slot < 0) return;
+    FILE* f = fp;
+    int s = slot;
+    idbTrapHere([&] {
+      if (f) {
+        RawClose(f);
+        DKClose(f);
+      }
+    });
+    delete gTable[s];
+    gTable[s] = nullptr;
+  }
+};
+
+std::string Hex(const uint8_t* bytes, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += MkName("%02x", bytes[i]);
+  return out;
+}
+
+bool FromHex(const char* text, uint8_t* bytes, int count) {
+  if (!text || static_cast<int>(std::strlen(text)) < 2 * count) return false;
+  for (int i = 0; i < count; ++i) {
+    unsigned v = 0;
+    for (int j = 0; j < 2; ++j) {
+      char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2 * i + j])));
+      if (c >= '0' && c <= '9')
+        v = v * 16 + static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v = v * 16 + static_cast<unsigned>(c - 'a' + 10);
+      else
+        return false;
+    }
+    bytes[i] = static_cast<uint8_t>(v);
+  }
+  return true;
+}
+
+FILE* OpenFile(const char* path, const char* mode) {
+  EnsureRuntime();
+  if (!mode || std::tolower(static_cast<unsigned char>(mode[0])) != 'r')
+    IMPErrChar(43, IMP_ERROR, "access", mode ? mode : "");
+  const bool update = strcasecmp(mode, "r+") == 0;
+  PrepareTable();
+  IDBRegister();
+  std::string name = IDBExpandFilename(path ? path : "");
+
+  std::unique_ptr<void*, void (*)(void*)> handles(fpFileList(), std::free);
+  for (void** h = handles.get(); h && *h; ++h) {
+    FILE* candidate = static_cast<FILE*>(*h);
+    if (fp2type(candidate) != IDB_FORMAT || !IDBGetInfo(candidate)) continue;
+    if (!IMPFilenameCompare(fp2filename(candidate), name.c_str())) continue;
+    if (std::strchr(mode, '+') && !fpTestFlag(candidate, FPF_WRITE)) continue;
+    fpReference(candidate);
+    Debug("<IDBOpen(%s,%s) ... use existing file.>\n", name.c_str(), mode);
+    return candidate;
+  }
+
+  int slot = -1;
+  for (int s = 0; s < IDB_MAX_FILES && slot < 0; ++s)
+    if (!gTable[s] || gTable[s]->access == -1) slot = s;
+  if (slot < 0) IMPErrInt(13, IMP_ERROR, "LUNSIZ", IDB_MAX_FILES, -1);
+  delete gTable[slot];
+  gTable[slot] = new IDBFileInfo;
+  OpenGuard guard;
+  guard.slot = slot;
+  IDBFileInfo* info = gTable[slot];
+
+  FILE* fp = DKOpen(name.c_str(), IDB_FORMAT, update ? "r+u" : "ru");
+  if (!fp) IMPErrChar(3, IMP_ERROR, "filename", name.c_str());
+  guard.fp = fp;
+  info->fp = fp;
+  fpSETindex(fp, slot);
+  info->access = update ? 1 : 0;
+
+  char block[IDB_BLOCK];
+  idbGet(fp, 1, 1, block);
+  if (strncasecmp(block, kMagic, 8) != 0) IMPErrChar(177, IMP_ERROR, "filename", path ? path : "");
+  fpSETflag(fp, FPF_GDB | FPF_SHARE);
+  IDBReadHeaders(fp);
+
+  if (const char* print = idbGetMeta(info, 1, 0, "_EncryptFingerprint")) {
+    uint8_t fingerprint[16];
+    const char* key = nullptr;
+    if (FromHex(print, fingerprint, 16) && gHooks.GetMatchingKey) {
+      std::string prompt = MkName("%s is encrypted.\nA decryption key is needed.", name.c_str());
+      idbTrapHere([&] { key = gHooks.GetMatchingKey(fingerprint, kCheckBlock, prompt.c_str()); });
+    }
+    if (!key) {
+      IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
+    }
+    info->key = key;
+  }
+
+  if (info->layout == IDB_LAYOUT_PIXEL && strncasecmp(info->version, "TOLVV4.3", 8) == 0 &&
+      info->typeCounts[0] != info->channelCount)
+    IMPErrChar(200, IMP_ERROR, "filename", path ? path : "");
+  guard.slot = -1;
+  return fp;
+}
+
+// ---- creating ----
+
+struct CreateOptions {
+  std::string layout = "band";  // as given, lower case for the fixed ones
+  std::string key;
+  bool nozero = false;
+  std::vector<std::string> compression;  // "RLE" and "JPEG..." tokens as given
+};
+
+CreateOptions ParseOptions(const char* options) {
+  CreateOptions o;
+  StringList tokens = Tokenize(options && *options ? options : "BAND");
+  struct Free {
+    StringList list;
+    ~Free() { DestroyStringList(list); }
+  } freeTokens{tokens};
+  for (int i = 0; tokens && tokens[i]; ++i) {
+    const char* t = tokens[i];
+    if (strcasecmp(t, "pixel") == 0 || strcasecmp(t, "band") == 0 || strcasecmp(t, "file") == 0 ||
+        strcasecmp(t, "filenocreate") == 0) {
+      o.layout = t;
+      for (char& c : o.layout) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (strncasecmp(t, "tiled", 5) == 0) {
+      o.layout = t;
+    } else if (strncasecmp(t, "encrypt=", 8) == 0) {
+      o.key = t + 8;
+    } else if (strcasecmp(t, "nozero") == 0) {
+      o.nozero = true;
+    } else if (strcasecmp(t, "RLE") == 0 || strncasecmp(t, "JPEG", 4) == 0) {
+      o.compression.emplace_back(t);
+    } else {
+      // The option text may carry a key: name only the token.
+      IMPErrChar(33, IMP_ERROR, "Option", t);
+    }
+  }
+  return o;
+}
+
+bool IsTiled(const std::string& layout) { return strncasecmp(layout.c_str(), "tiled", 5) == 0; }
+bool IsFileLayout(const std::string& layout) { return strncasecmp(layout.c_str(), "file", 4) == 0; }
+
+// The name of channel j's raw file: the path with its extension replaced.
+std::string ChannelFileName(const std::string& path, int channel) {
+  char* name = IMPSetExtension(path.c_str(), MkName("%03d", channel));
+  std::string out = name ? name : "";
+  std::free(name);
+  return out;
+}
+
+// The identity georeferencing written straight into segment 1 while no
+// georeferencing writer is installed: the POLYNOMIAL form over PIXEL.
+void WriteIdentityGeoref(FILE* fp) {
+  int segment = IDBSegCreate(fp, "GEOref", "Master Georeferencing Segment for File", 150, 8);
+  if (segment != 1)
+    IMPError(111, IMP_ERROR, "%s", NLSLookup("@UnableCreateGeorefSeg:Unable to create segment 1 georeferencing segment."));
+  std::vector<char> data(3072, ' ');
+  std::memcpy(data.data(), "POLYNOMIAL", 10);
+  std::memcpy(data.data() + 16, "PIXEL", 5);
+  std::memcpy(data.data() + 32, "PIXEL", 5);
+  idbPutInt(data.data() + 48, 8, 3);
+  idbPutInt(data.data() + 56, 8, 3);
+  const struct {
+    int offset;
+    double value;
+  } terms[] = {{212, 0.0}, {238, 1.0}, {264, 0.0}, {1642, 0.0}, {1668, 0.0}, {1694, 1.0}};
+  for (const auto& t : terms) PrintDouble(data.data() + t.offset, "%26.18E", t.value);
+  IDBSegIO(fp, segment, 1, 6, data.data(), 1);
+}
+
+FILE* CreateFile(const char* path, int width, int height, const int counts[4], const char* options) {
+  EnsureRuntime();
+  if (width < 0 || width > 99999999) IMPErrInt(162, IMP_ERROR, "pixels", width, -1);
+  if (height < 0 || height > 99999999) IMPErrInt(162, IMP_ERROR, "lines", height, -1);
+  for (int i = 0; i < 4; ++i)
+    if (counts[i] < 0 || counts[i] > 9999) IMPErrInt(49, IMP_ERROR, "channels", counts[i], i);
+  CreateOptions o = ParseOptions(options);
+  const bool tiled = IsTiled(o.layout);
+  const bool fileLayout = IsFileLayout(o.layout);
+  if (tiled && !gHooks.CreateTiledLayer)
+    IMPError(33, IMP_ERROR, "%s",
+             NLSLookup("@TiledLayoutNotAvailable_EXP_:Tiled ZYQDSK layouts cannot be created: "
+                       "this build has no tiled image layers.\n"));
+  if (!o.key.empty() && (!gHooks.Encrypt || !gHooks.RememberKey))
+    IMPError(33, IMP_ERROR, "%s",
+             NLSLookup("@EncryptionNotAvailable:Encrypted ZYQDSK files cannot be created: no cipher is installed.\n"));
+
+  const int64_t n = int64_t{counts[0]} + counts[1] + counts[2] + counts[3];
+  const int64_t b = int64_t{counts[0]} + 2 * int64_t{counts[1]} + 2 * int64_t{counts[2]} + 4 * int64_t{counts[3]};
+  const int64_t p = width, l = height;
+  int64_t h = 0, d = 0;
+  if (o.layout == "pixel") {
+    h = 2 * n;
+    d = l * ((p * b + IDB_BLOCK - 1) / IDB_BLOCK);
+  } else if (fileLayout || tiled) {
+    h = n <= 64 ? 128 : 2 * n;
+  } else {
+    h = 2 * n;
+    d = (p * l * b + IDB_BLOCK - 1) / IDB_BLOCK;
+  }
+  if (fileLayout || tiled) {
+    int64_t s = counts[3] ? 4 : (counts[1] || counts[2]) ? 2 : 1;
+    int64_t test = s * p * l;
+    if (test > kIDBMaxBytes)
+      IMPError(68, IMP_ERROR,
+               NLSLookup("@CannotCreateZYQDSKfileLarger1024GBLrgestBand_NUM_Pixel_NUM_lines_NUM_NUM_:Cannot create "
+                         "ZYQDSK with band files larger than 1024GB in size.\nThe largest band is %dp x %dl x %dc ~= "
+                         "%6.1fMB.\n"),
+               width, height, static_cast<int>(s), static_cast<double>(test) * 0.000001);
+  } else {
+    int64_t test = b * p * l;
+    // Padding of PIXEL lines can take the file past the largest block
+    // number even when the samples fit.
+    if (test > kIDBMaxBytes || d + 65 + h > kIDBMaxBlocks)
+      IMPError(68, IMP_ERROR,
+               NLSLookup("@CannotCreateZYQDSKfileLarger1024GBFileIs_NUM_Pixel_NUM_Lines_CHAN_NUM_:Cannot create "
+                         "ZYQDSK file of larger than 1024GB in size.\nThis file is %dp x %dl x %dc ~= %6.1fMB.\n"),
+               width, height, static_cast<int>(n), static_cast<double>(test) * 0.000001);
+  }
+
+  PrepareTable();
+  IDBRegister();
+  std::string name = IDBExpandFilename(path ? path : "");
+  if (DKCheck(name.c_str())) IMPErrChar(2, IMP_ERROR, "filename", name.c_str());
+  // The channel files of the FILE layout are new files too: an existing
+  // one is not overwritten.
+  if (o.layout == "file")
+    for (int j = 1; j <= n; ++j) {
+      std::string channelFile = ChannelFileName(name, j);
+      if (DKCheck(channelFile.c_str())) IMPErrChar(2, IMP_ERROR, "filename", channelFile.c_str());
+    }
+
+  FILE* fp = DKOpen(name.c_str(), IDB_FORMAT, "w+u");
+  if (!fp) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
+  // Until it is complete, a failure deletes the half-made file.
+  struct Doomed {
+    FILE* fp;
+    std::string name;
+    ~Doomed() {
+      if (!fp) return;
+      FILE* f = fp;
+      idbTrapHere([&] { DKClose(f); });
+      idbTrapHere([&] { DKDelete(name.c_str()); });
+    }
+  } doomed{fp, name};
+  if (!Quiet())
+    DKPrintf("Creating%8dP%8dL%5dC file: %-40s\n", width, height, static_cast<int>(n), name.c_str());
+
+  const int32_t dataStart = static_cast<int32_t>(h + 66);
+  char block[IDB_BLOCK];
+  std::memset(block, ' ', sizeof block);
+  std::memcpy(block + IDBH_MAGIC, kMagic, 8);
+  std::memcpy(block + IDBH_VERSION, "TOLV", 4);
+  std::memcpy(block + IDBH_VERSION + 4, kRelease, 4);
+  idbPutInt(block + IDBH_FILE_BLOCKS, 16, d + 65 + h);
+  idbPutText(block + IDBH_FILE_NAME, 64, path);
+  std::memset(block + IDBH_PRODUCER, 0, 32);
+  std::memcpy(block + IDBH_PRODUCER, kProducer, std::strlen(kProducer));
+  idbPutDate(block + IDBH_CREATED);
+  idbPutDate(block + IDBH_UPDATED);
+  idbPutInt(block + IDBH_DATA_START, 16, dataStart);
+  idbPutInt(block + IDBH_DATA_BLOCKS, 16, d);
+  idbPutInt(block + IDBH_HEADER_START, 16, 2);
+  idbPutInt(block + IDBH_HEADER_BLOCKS, 8, h);
+  idbPutText(block + IDBH_LAYOUT, 8, o.layout == "pixel" ? "PIXEL" : o.layout == "band" ? "BAND" : "FILE");
+  idbPutText(block + IDBH_DATA_TYPE, 8, "MIXED");
+  idbPutInt(block + IDBH_CHANNELS, 8, n);
+  idbPutInt(block + IDBH_WIDTH, 8, width);
+  idbPutInt(block + IDBH_HEIGHT, 8, height);
+  idbPutText(block + IDBH_PIXEL_UNIT, 8, "METRE");
+  PrintFloat(block + IDBH_PIXEL_X, "%16.9f", 1.0);
+  PrintFloat(block + IDBH_PIXEL_Y, "%16.9f", 1.0);
+  idbPutInt(block + IDBH_TABLE_START, 16, h + 2);
+  idbPutInt(block + IDBH_TABLE_BLOCKS, 8, IDB_TABLE_BLOCKS);
+  for (int i = 0; i < 4; ++i) idbPutInt(block + IDBH_TYPE_COUNTS + 4 * i, 4, counts[i]);
+  idbPut(fp, 1, 1, block);
+
+  std::vector<char> table(static_cast<size_t>(IDB_TABLE_BLOCKS) * IDB_BLOCK, ' ');
+  idbPut(fp, static_cast<int>(h + 2), IDB_TABLE_BLOCKS, table.data());
+
+  if (h > 0) {
+    std::vector<char> headers(static_cast<size_t>(h) * IDB_BLOCK, ' ');
+    const char* description = NLSLookup("@ContentsNotSpecified:Contents Not Specified");
+    int position = 0;
+    for (int t = 0; t < 4; ++t)
+      for (int k = 0; k < counts[t]; ++k, ++position) idbPutText(headers.data() + position * IDB_HEADER_SIZE + IDBI_TYPE, 8, idbTypeText(t + 1));
+    for (int64_t c = 0; c < h / 2; ++c) {
+      char* header = headers.data() + c * IDB_HEADER_SIZE;
+      idbPutText(header + IDBI_DESCRIPTION, 64, description);
+      idbPutDate(header + IDBI_CREATED);
+      idbPutDate(header + IDBI_UPDATED);
+      if (fileLayout || tiled) idbPutText(header + IDBI_LINK, 64, "<uninitialized>");
+    }
+    idbPut(fp, 2, static_cast<int>(h), headers.data());
+  }
+
+  if (!fileLayout && !o.nozero && d > 0) {
+    IDBBuffAlloc();
+    int64_t size = 0;
+    uint8_t* zeros = IDBWindowBuffer(&size);
+    std::memset(zeros, 0, static_cast<size_t>(std::min(size, d * IDB_BLOCK)));
+    const int64_t run = size / IDB_BLOCK;
+    int ok = idbTrapHere([&] {
+      for (int64_t first = dataStart, left = d; left > 0;) {
+        int64_t count = std::min(run, left);
+        if (DKPut(fp, static_cast<int>(first), static_cast<int>(count), zeros) != 0)
+          IMPErrChar(339, IMP_ERROR, "File", name.c_str());
+        first += count;
+        left -= count;
+      }
+      if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", name.c_str());
+    });
+    if (!ok)
+      IMPError(339, IMP_ERROR,
+               NLSLookup("@AttemptToCreate_FLN_FailedLackDiskSpaceFileRequires_NUM_:Attempt to create `%s'\nhas "
+                         "failed, apparently due to lack of disk space.\nFile requires %.2fMB of disk space.\n"),
+               name.c_str(), static_cast<double>(dataStart + d) * 0.00048827612777957387);
+  }
+
+  doomed.fp = nullptr;
+  if (DKClose(fp) != 0) {
+    idbTrapHere([&] { DKDelete(name.c_str()); });
+    IMPErrChar(339, IMP_ERROR, "File", name.c_str());
+  }
+  FILE* opened = IDBOpen(name.c_str(), "r+");
+  if (!opened) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
+  // From here the file is readable; a later failure closes it and leaves
+  // what was made.
+  struct CloseOnError {
+    FILE* fp;
+    ~CloseOnError() {
+      if (!fp) return;
+      FILE* f = fp;
+      idbTrapHere([&] { IDBClose(f); });
+    }
+  } closer{opened};
+  IDBFileInfo* info = idbRecord(opened, 12, "idb_fp");
+
+  if (!o.key.empty()) {
+    uint8_t print[16];
+    gHooks.Encrypt(o.key.c_str(), kCheckBlock, print, 16);
+    idbSetMeta(info, 1, 0, "_EncryptFingerprint", Hex(print, 16).c_str());
+    info->key = o.key;
+    gHooks.RememberKey(o.key.c_str());
+  }
+
+  if (!gbSuppressIDBCreateGeoref) {
+    if (gHooks.GeorefIO2) {
+      char geosys[17] = "PIXEL";
+      double x0 = 0, x1 = 1, y0 = 0, y2 = 1, x2 = 0, y1 = 0;
+      if (gHooks.GeorefIO2(opened, 1, geosys, &x0, &x1, &y0, &y2, &x2, &y1) < 0)
+        IMPErrChar(111, IMP_ERROR, "fp", name.c_str());
+    } else {
+      WriteIdentityGeoref(opened);
+    }
+  }
+
+  if (o.layout == "file") {
+    for (int j = 1; j <= n; ++j) {
+      std::string channelFile = ChannelFileName(name, j);
+      if (!Quiet()) DKPrintf("Creating new image channel file: %s\n", channelFile.c_str());
+      {
+        DKCloser file(DKOpen(channelFile.c_str(), 0, "wu"));
+        if (!file.fp) IMPErrChar(177, IMP_ERROR, "filename", channelFile.c_str());
+        const uint8_t zero = 0;
+        if (DKWrite(file.fp, &zero, 0, 1) != 1 || file.Close() != 0)
+          IMPErrChar(339, IMP_ERROR, "File", channelFile.c_str());
+      }
+      int type = IDBChanType(opened, j);
+      int size = idbSampleSize(type);
+      IDBSetChanFile(opened, j, channelFile.c_str(), type, 0, size, int64_t{size} * width, 1);
+    }
+  }
+
+  if (tiled) {
+    std::string layoutText = o.layout;
+    for (const std::string& c : o.compression) layoutText += " " + c;
+    for (int j = 1; j <= n; ++j) {
+      int type = IDBChanType(opened, j);
+      int layer = gHooks.CreateTiledLayer(opened, width, height, type, layoutText.c_str());
+      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
+      IDBSetGDBChanFile(opened, j, MkName("/SIS=%d", layer), type, nullptr, 1);
+    }
+    idbSetMeta(info, 1, 0, "_DBLayout", layoutText.c_str());
+  }
+
+  if (!IDBSync(opened)) IMPErrChar(339, IMP_ERROR, "File", name.c_str());
+  closer.fp = nullptr;
+  return opened;
+}
+
+// ---- syncing and closing ----
+
+void SyncFile(FILE* fp) {
+  for (FILE* f : gSyncing)
+    if (f == fp) {
+      Debug("IDBSync() called recursively on %s. Quitting.\n", idbName(fp));
+      return;
+    }
+  gSyncing.push_back(fp);
+  struct Leave {
+    FILE* fp;
+    ~Leave() {
+      for (size_t i = 0; i < gSyncing.size(); ++i)
+        if (gSyncing[i] == fp) {
+          gSyncing.erase(gSyncing.begin() + static_cast<long>(i));
+          break;
+        }
+    }
+  } leave{fp};
+
+  IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
+  const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
+  if (services.HasFileObject && services.CommitLayer && services.HasFileObject(fp)) services.CommitLayer(fp, 1, 0);
+  info = idbRecord(fp, 12, "idb_fp");
+
+  if (!info->overviewFlags.empty() && info->access == 1 && RawPromote(fp)) {
+    int count = 0;
+    RawOverviewInfo* overviews = RawGetOverviews(fp, &count);
+    for (int i = 0; i < count; ++i) {
+      const char* file = fp2filename(overviews[i].file);
+      const char* sis = file ? std::strstr(file, "/SIS=") : nullptr;
+      if (!sis) continue;
+      std::string key = MkName("_Overview_%d", static_cast<int>(std::lround(overviews[i].ratio)));
+      std::string value = MkName("%s %d", sis + 5, overviews[i].valid);
+      idbSetMeta(info, 2, overviews[i].baseChannel, key.c_str(), value.c_str());
+    }
+  }
+
+  if (info->metaChanged) {
+    if (info->access != 1) {
+      Debug("IDBSync: IDB->MetaDataChanged but file %s not writeable.\n", idbName(fp));
+      IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+    }
+    info->metaChanged = 0;
+    std::string text;
+    for (int i = 0; info->metaLines && info->metaLines[i]; ++i) (text += info->metaLines[i]) += '\n';
+    int segment = -1;
+    for (int s = 1; s <= info->segCount && segment < 0; ++s) {
+      const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
+      if ((e.state == 'A' || e.state == 'L') && e.type == 182 && std::strcmp(e.name, "METADATA") == 0) segment = s;
+    }
+    if (segment < 0) {
+      segment = IDBSegCreate(fp, "METADATA", "Please do not modify this metadata segment.", 182, 0);
+      if (segment < 1) IMPErrChar(124, IMP_ERROR, "idb_fp", idbName(fp));
+    }
+    size_t blocks = (text.size() + 1 + IDB_BLOCK - 1) / IDB_BLOCK;
+    std::vector<char> data(blocks * IDB_BLOCK, '\0');
+    std::memcpy(data.data(), text.data(), text.size());
+    IDBSegIO(fp, segment, 1, static_cast<int>(blocks), data.data(), 1);
+    info = idbRecord(fp, 12, "idb_fp");
+  }
+
+  if (gHooks.SyncVectors) gHooks.SyncVectors(fp);
+  info = idbRecord(fp, 12, "idb_fp");
+  if (!info->overviewFlags.empty()) {
+    if (RawPromote(fp)) RawCloseOverviews(fp);
+    info = idbRecord(fp, 12, "idb_fp");
+    info->overviewFlags.clear();
+  }
+  for (int c = 1; c <= info->channelCount; ++c) {
+    info = idbRecord(fp, 12, "idb_fp");
+    if (c > info->channelCount) break;
+    FILE* holder = info->chanHandles[static_cast<size_t>(c - 1)];
+    if (holder && holder != fp) IDBFileClose(fp, c);
+  }
+  if (gHooks.SyncBlockMaps) gHooks.SyncBlockMaps(fp);
+  if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  DebugOver(2, " <IDBSync() ... re-read headers> ");
+  IDBReadHeaders(fp);
+}
+
+// The number in a version text after its leading letters ("TOLVV9.1").
+double VersionNumber(const char* text, int length) {
+  int i = 0;
+  while (i < length && std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
+  std::string digits(text + i, static_cast<size_t>(length - i));
+  return std::atof(digits.c_str());
+}
+
+void CloseFile(FILE* fp) {
+  if (!fp || !fpValidate(fp) || !GDBGetFormatInfo(fp2type(fp))) IMPErrChar(29, IMP_ERROR, "idb_fp", idbName(fp));
+  IDBFileInfo* info = IDBGetInfo(fp);
+  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  if (fpTestFlag(fp, FPF_SHARE) && fpGetRefCount(fp) > 1) {
+    DebugOver(2, "<IDBClose(%s) on sharable file translated to fpDereference()>\n", idbName(fp));
+    fpDereference(fp);
+    return;
+  }
+  const int slot = fp2index(fp);
+  // Whatever fails below, the record and the file go: the handle is dead.
+  int savedErrno = 0, savedKind = 0;
+  std::string savedText;
+  auto keep = [&] {
+    if (savedErrno) return;
+    savedErrno = imp_errno ? imp_errno : 339;
+    savedKind = imp_errtype;
+    savedText = imp_errstring ? imp_errstring : "";
+  };
+  if (info->access == 1) {
+    if (!idbTrapHere([&] {
+          if (VersionNumber(info->version, 8) < VersionNumber(kRelease, static_cast<int>(std::strlen(kRelease)))) {
+            char block[IDB_BLOCK];
+            idbGet(fp, 1, 1, block);
+            std::memcpy(block + IDBH_VERSION, "TOLV", 4);
+            std::memcpy(block + IDBH_VERSION + 4, kRelease, 4);
+            idbPut(fp, 1, 1, block);
+          }
+        }))
+      keep();
+  }
+  info->closing = 1;
+  if (!idbTrapHere([&] { SyncFile(fp); })) keep();
+  info = IDBGetInfo(fp);
+  for (int c = 1; info && c <= info->channelCount; ++c) {
+    FILE* holder = info->chanHandles[static_cast<size_t>(c - 1)];
+    if (holder && holder != fp && !idbTrapHere([&] { IDBFileClose(fp, c); })) keep();
+    info = IDBGetInfo(fp);
+  }
+  if (gHooks.CloseVectors && !idbTrapHere([&] { gHooks.CloseVectors(fp); })) keep();
+  idbTrapHere([&] { RawClose(fp); });
+  if (!idbTrapHere([&] {
+        if (DKClose(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", "");
+      }))
+    keep();
+  if (const auto destroy = GDBGetFileObjectHooks().DestroyFileObject) idbTrapHere([&] { destroy(fp); });
+  if (slot >= 0 && slot < IDB_MAX_FILES) {
+    delete gTable[slot];
+    gTable[slot] = nullptr;
+  }
+  if (savedErrno) IMPReportError(savedErrno, savedKind, savedText.c_str(), 1);
+}
+
+// ---- the driver record's option slots ----
+
+StringList OptionKeywords() {
+  StringList list = nullptr;
+  for (const char* k : {"Layout", "Compression", "Encrypt"}) list = AddStringToList(list, k);
+  return list;
+}
+
+StringList OptionValues(const char* keyword) {
+  StringList list = nullptr;
+  if (keyword && strcasecmp(keyword, "Layout") == 0) {
+    for (const char* v : {"BAND", "PIXEL", "TILED#", "FILE", "FILENOCREATE"}) list = AddStringToList(list, v);
+  } else if (keyword && strcasecmp(keyword, "Compression") == 0) {
+    for (const char* v : {"NONE", "RLE", "JPEG#"}) list = AddStringToList(list, v);
+  }
+  return list;
+}
+
+const char* OptionDefault(const char* keyword) {
+  if (!keyword) return nullptr;
+  if (strcasecmp(keyword, "Layout") == 0) return "BAND";
+  if (strcasecmp(keyword, "TILED#") == 0) return "128";
+  if (strcasecmp(keyword, "Compression") == 0) return "NONE";
+  if (strcasecmp(keyword, "JPEG#") == 0) return "75";
+  if (strcasecmp(keyword, "Encrypt") == 0) return "";
+  return nullptr;
+}
+
+uint8_t* WindowBufferService(int64_t minimum, int64_t* size) {
+  uint8_t* buffer = nullptr;
+  idbTrapHere([&] {
+    IDBBuffAlloc();
+    int64_t have = 0;
+    IDBWindowBuffer(&have);
+    if (minimum > have) IDBBuffRealloc(minimum);
+    buffer = IDBWindowBuffer(size);
+  });
+  return buffer;
+}
+
+}  // namespace
+
+// ---- public operations ----
+
+IDBFileInfo* IDBGetInfo(FILE* fp) {
+  if (!fp || !fpValidate(fp)) return nullptr;
+  int index = fp2index(fp);
+  if (index < 0 || index >= IDB_MAX_FILES) return nullptr;
+  IDBFileInfo* info = gTable[index];
+  return info && info->fp == fp ? info : nullptr;
+}
+
+const char* IDBExpandFilename(const char* name) {
+  std::string given = name ? name : "";
+  std::string extension = Parameter("DBFE", 4);
+  if (extension.empty()) extension = ".zyq";
+  if (extension[0] != '.') extension = "." + extension;
+  std::string result = WithDirectory(Parameter("DBDISK", 64), given);
+  if (!DKCheck(result.c_str()) && !HasExtension(result)) result += extension;
+  gExpanded = result;
+  return gExpanded.c_str();
+}
+
+int IDBTest(const GDBTestInfo* probe) {
+  if (!probe) return 0;
+  if (probe->kind == GDB_PROBE_FILE)
+    return probe->header && probe->headerLength >= 6 && std::strncmp(probe->header, "ZYQDSK", 6) == 0 ? 1 : 0;
+  if (probe->kind != GDB_PROBE_MISSING || !probe->path) return 0;
+  std::string name = WithDirectory(Parameter("DBDISK", 64), probe->path);
+  if (!HasExtension(name)) name += ".zyq";
+  return DKCheck(name.c_str());
+}
+
+FILE* IDBOpen(const char* path, const char* mode) {
+  FILE* fp = nullptr;
+  if (!IMPTrap([&] { fp = OpenFile(path, mode); })) return nullptr;
+  return fp;
+}
+
+FILE* IDBCreate(const char* path, int width, int height, int count8U, int count16S, int count16U, int count32R,
+                const char* options) {
+  FILE* fp = nullptr;
+  const int counts[4] = {count8U, count16S, count16U, count32R};
+  if (!IMPTrap([&] { fp = CreateFile(path, width, height, counts, options); })) return nullptr;
+  return fp;
+}
+
+FILE* IDBGDBCreate(const char* path, int width, int height, int count, int dataType, const char* options) {
+  int counts[4] = {0, 0, 0, 0};
+  counts[dataType == 1 ? 0 : dataType == 2 ? 1 : dataType == 3 ? 2 : 3] = count;
+  std::string text = options && *options ? std::string(options).substr(0, 255) : "BAND";
+  return IDBCreate(path, width, height, counts[0], counts[1], counts[2], counts[3], text.c_str());
+}
+
+void IDBReadHeaders(FILE* fp) {
+  IDBFileInfo* info = IDBGetInfo(fp);
+  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  const char* name = idbName(fp);
+  char b[IDB_BLOCK];
+  idbGet(fp, 1, 1, b);
+  std::memcpy(info->version, b + IDBH_VERSION, 8);
+  info->version[8] = '\0';
+  info->fileBlocks = idbGetBlockField(b + IDBH_FILE_BLOCKS, 16, name);
+  info->headerStart = idbGetBlockField(b + IDBH_HEADER_START, 16, name);
+  info->dataBlocks = idbGetBlockField(b + IDBH_DATA_BLOCKS, 16, name);
+  info->tableStart = idbGetBlockField(b + IDBH_TABLE_START, 16, name);
+  info->tableBlocks = idbGetBlockField(b + IDBH_TABLE_BLOCKS, 8, name);
+  info->dataStart = idbGetBlockField(b + IDBH_DATA_START, 16, name);
+  if (info->dataStart == 0) info->dataStart = info->tableStart + info->tableBlocks;
+  const int64_t headerBlocks = idbGetBlockField(b + IDBH_HEADER_BLOCKS, 8, name);
+  const int64_t channels = idbGetInt(b + IDBH_CHANNELS, 8);
+  const int64_t width = idbGetInt(b + IDBH_WIDTH, 8), height = idbGetInt(b + IDBH_HEIGHT, 8);
+  if (strncasecmp(b + IDBH_LAYOUT, "PIXEL", 5) == 0)
+    info->layout = IDB_LAYOUT_PIXEL;
+  else if (strncasecmp(b + IDBH_LAYOUT, "FILE", 4) == 0)
+    info->layout = IDB_LAYOUT_FILE;
+  else if (strncasecmp(b + IDBH_LAYOUT, "BAND", 4) == 0)
+    info->layout = IDB_LAYOUT_BAND;
+  std::array<int64_t, 4> counts = {channels, 0, 0, 0};
+  if (!idbBlank(b + IDBH_TYPE_COUNTS, 4))
+    for (int t = 0; t < 4; ++t) counts[t] = idbGetInt(b + IDBH_TYPE_COUNTS + 4 * t, 4);
+
+  // A damaged header must not size the arrays or the reads below.
+  bool damaged = channels < 0 || channels > 4 * 9999 || width < 0 || width > 99999999 || height < 0 ||
+                 height > 99999999 || (channels > 0 && info->headerStart < 2) || int64_t{info->dataStart} < 1;
+  int64_t sum = 0;
+  for (int64_t c : counts) {
+    damaged = damaged || c < 0 || c > 9999;
+    sum += c;
+  }
+  if (info->layout != IDB_LAYOUT_FILE && sum != channels) damaged = true;
+  if (channels > 0 && 2 * channels > headerBlocks && info->layout != IDB_LAYOUT_FILE) damaged = true;
+  int64_t length = idbDiskLength(fp);
+  if (info->tableStart > 0 && length >= 0 &&
+      (int64_t{info->tableStart} - 1 + info->tableBlocks) * IDB_BLOCK > length + IDB_BLOCK - 1)
+    damaged = true;
+  if (damaged)
+    IMPError(177, IMP_ERROR,
+             NLSLookup("@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n"), name,
+             "an impossible value");
+  info->channelCount = static_cast<int32_t>(channels);
+  info->width = static_cast<int32_t>(width);
+  info->height = static_cast<int32_t>(height);
+  for (int t = 0; t < 4; ++t) info->typeCounts[static_cast<size_t>(t)] = static_cast<int32_t>(counts[t]);
+
+  IDBBuildSegPtMap(fp);
+
+  const size_t n = static_cast<size_t>(channels);
+  info->chanHandles.assign(n, fp);
+  info->chanHolderKind.assign(n, IDB_HOLDER_SELF);
+  info->chanNumbers.resize(n);
+  info->chanWindows.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    info->chanNumbers[k] = static_cast<int32_t>(k + 1);
+    info->chanWindows[k] = {0, 0, info->width, info->height};
+  }
+  info->lockCache.assign(n, 0);
+  if (!info->overviewFlags.empty()) info->overviewFlags.assign(n, 0);
+  DefineRawLayout(info);
+
+  info->curSeg = -1;
+  info->bitmapFlags.clear();
+  LoadMetadata(info);
+}
+
+void IDBBuildSegPtMap(FILE* fp) {
+  IDBFileInfo* info = IDBGetInfo(fp);
+  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  const char* name = idbName(fp);
+  info->segCount = info->tableStart == 0 ? 0 : 16 * info->tableBlocks;
+  info->segMap.assign(static_cast<size_t>(info->segCount), IDBSegEntry{});
+  if (info->segCount == 0) return;
+  std::vector<char> table(static_cast<size_t>(info->tableBlocks) * IDB_BLOCK);
+  idbGet(fp, info->tableStart, info->tableBlocks, table.data());
+  for (int s = 0; s < info->segCount; ++s) {
+    const char* e = table.data() + s * IDB_ENTRY_SIZE;
+    IDBSegEntry& m = info->segMap[static_cast<size_t>(s)];
+    m.state = e[0];
+    if (m.state == ' ' || m.state == '\0') {
+      m.state = ' ';
+      continue;
+    }
+    m.type = static_cast<int32_t>(idbGetInt(e + 1, 3));
+    std::string segName = idbGetText(e + 4, 8);
+    std::memcpy(m.name, segName.c_str(), segName.size() + 1);
+    m.start = idbGetBlockField(e + 12, 11, name);
+    m.size = idbGetBlockField(e + 23, 9, name);
+  }
+}
+
+int IDBSync(FILE* fp) { return IMPTrap([&] { SyncFile(fp); }) ? 1 : 0; }
+
+int IDBClose(FILE* fp) { return IMPTrap([&] { CloseFile(fp); }) ? 0 : -1; }
+
+int IDBSizeInfo(FILE* fp, int* width, int* height, int* channels) {
+  IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
+  if (width) *width = info->width;
+  if (height) *height = info->height;
+  if (channels) *channels = info->channelCount;
+  return 0;
+}
+
+int IDBHint(FILE* fp) {
+  int hint = 0;
+  if (!IMPTrap([&] { hint = idbRecord(fp, 12, "idb_fp")->layout == IDB_LAYOUT_PIXEL ? 0 : 2; })) return 0;
+  return hint;
+}
+
+int IDBChanType(FILE* fp, int channel) {
+  int type = 0;
+  if (!IMPTrap([&] {
+        idbRecord(fp, 12, "idb_fp");
+        type = RawChanType(fp, channel);
+      }))
+    return 0;
+  return type;
+}
+
+int IDBFileDesc(FILE* fp) {
+  return IMPTrap([&] {
+           if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "fileptr", idbName(fp));
+           IDBFileInfo* info = idbRecord(fp, 12, "fileptr");
+           char b[IDB_BLOCK];
+           idbGet(fp, 1, 1, b);
+           const char* name = idbName(fp);
+           std::string shown = std::strstr(name, ".tmp") ? std::string(40, ' ') : std::string(name).substr(0, 40);
+           char letter = '?';
+           if (std::strncmp(b + IDBH_LAYOUT, "FILE    ", 8) == 0) letter = 'F';
+           else if (std::strncmp(b + IDBH_LAYOUT, "LINE    ", 8) == 0) letter = 'L';
+           else if (std::strncmp(b + IDBH_LAYOUT, "BAND    ", 8) == 0) letter = 'B';
+           else if (std::strncmp(b + IDBH_LAYOUT, "PIXEL   ", 8) == 0) letter = 'P';
+           std::string date(b + 278, 9);
+           FILE* out = Report ? Report : stdout;
+           std::fprintf(out, "%-40s[%c%5d%cIC%8dP%8dL] %s\n", shown.c_str(), info->tableBlocks != 0 ? 'S' : ' ',
+                        info->channelCount, letter, info->width, info->height, date.c_str());
+         })
+             ? 1
+             : 0;
+}
+
+void IDBPixelSize(FILE* fp, int mode, double* xSize, double* ySize, char* unit) {
+  if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  IDBFileInfo* info = idbRecord(fp, 29, "idb_fp");
+  char b[IDB_BLOCK];
+  idbGet(fp, 1, 1, b);
+  if (mode == 0) {
+    if (unit) std::memcpy(unit, b + IDBH_PIXEL_UNIT, 8);
+    if (xSize) *xSize = ScanDouble(b + IDBH_PIXEL_X, 16);
+    if (ySize) *ySize = ScanDouble(b + IDBH_PIXEL_Y, 16);
+    return;
+  }
+  double x = xSize ? *xSize : 0, y = ySize ? *ySize : 0;
+  if (!(x > 0)) IMPErrReal(11, IMP_ERROR, "XPIXSZ", x, -1);
+  if (!(y > 0)) IMPErrReal(11, IMP_ERROR, "YPIXSZ", y, -1);
+  if (!unit || strncasecmp(unit, "MET", 3) != 0) IMPErrChar(17, IMP_ERROR, "PXUNIT", unit ? unit : "");
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  std::memcpy(b + IDBH_PIXEL_UNIT, "METRE   ", 8);
+  char text[40];
+  std::snprintf(text, sizeof text, "%16.9E%16.9E", x, y);
+  std::memcpy(b + IDBH_PIXEL_X, text, 32);
+  idbPut(fp, 1, 1, b);
+}
+
+void IDBSetHooks(const IDBHooks* hooks) {
+  if (!hooks) {
+    gHooks = IDBHooks{};
+    return;
+  }
+#define IDB_TAKE(member) \
+  if (hooks->member) gHooks.member = hooks->member
+  IDB_TAKE(CreateTiledLayer);
+  IDB_TAKE(DeleteTiledLayer);
+  IDB_TAKE(BlockDataSegment);
+  IDB_TAKE(SyncBlockMaps);
+  IDB_TAKE(SyncVectors);
+  IDB_TAKE(CloseVectors);
+  IDB_TAKE(InitOverview);
+  IDB_TAKE(GeorefIO2);
+  IDB_TAKE(DataMappingChanged);
+  IDB_TAKE(DropSegmentLayer);
+  IDB_TAKE(Encrypt);
+  IDB_TAKE(GetMatchingKey);
+  IDB_TAKE(RememberKey);
+#undef IDB_TAKE
+}
+
+const IDBHooks& IDBGetHooks() { return gHooks; }
+
+void idbDataMappingChanged(FILE* fp) {
+  if (gHooks.DataMappingChanged) gHooks.DataMappingChanged(fp);
+}
+
+void IDBRegister() {
+  GDBInfo_s* info = GDBRegister(IDB_FORMAT);
+  if (info) {
+    info->SizeInfo = IDBSizeInfo;
+    info->ChanType = IDBChanType;
+    info->Hint = IDBHint;
+    info->Close = IDBClose;
+    info->Open = IDBOpen;
+    info->FileDesc = IDBFileDesc;
+    info->Create = IDBGDBCreate;
+    info->Sync = IDBSync;
+    info->Test = IDBTest;
+    info->ByteChanIO = IDBByteChanIO;
+    info->IntChanIO = IDBIntChanIO;
+    info->RealChanIO = IDBRealChanIO;
+    info->Compress = IDBCompress;
+    info->SegNext = IDBSegNext;
+    info->SegCreate = IDBGDBSegCreate;
+    info->BinaryIO = IDBBinaryIO;
+    info->GetBinaryLength = IDBGetBinaryLength;
+    info->GetChanInfo = IDBGetChanInfo;
+    info->GetTileInfo = IDBGetTileInfo;
+    // The slots of the segment contents, channel addition and deletion,
+    // bitmaps, arrays and vector layers are filled by their parts.
+    info->GetOptionKeywords = OptionKeywords;
+    info->GetOptionKeywordValues = OptionValues;
+    info->GetOptionKeywordDefault = OptionDefault;
+    std::strcpy(info->ShortName, "ZYQ");
+    info->Description = "ZYQDSK";
+    GDBCaps_t& c = info->Caps;
+    c.HasGeometry = c.HasAttributes = c.CapWord4 = c.CapWord6 = 1;
+    c.CanModifyShapes = c.UpdateModeDefault = c.CanModifyAttributes = c.CanModifyOverlayOutput = 1;
+    c.CapWord14 = c.CapWord15 = c.CapWord16 = c.CapWord17 = c.CapWord18 = c.CapWord19 = 1;
+    c.CapWord26 = c.CapWord27 = c.CapWord28 = 1;
+    c.CreatesTopoLines = c.CreatesKind3 = c.CreatesTopoPolygons = c.CreatesLines = c.CreatesPoints = 1;
+    c.CreatesWholePolygons = c.CreateInSteps = 1;
+    c.CapWord5 = c.MaxLayers = c.MaxChannels = c.CapWord21 = c.ShapesHandedOver = c.MetadataWhenReadOnly = 0;
+    GDBSetNativeSegCheck(IDBSegCheck);
+    RawServices services = {};
+    services.WindowBuffer = WindowBufferService;
+    RawSetServices(&services);
+  }
+  // The tiled-layer format 86 is registered here by the tiled image layers
+  // once they exist.
+}

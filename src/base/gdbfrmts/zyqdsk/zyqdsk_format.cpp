@@ -1,0 +1,175 @@
+// Fields, block transfers and metadata lines of ZYQDSK files.
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+
+#include <strings.h>
+
+#include <cinttypes>
+#include <cstring>
+
+#include "base/gdb/fptable.h"
+#include "base/gdb/segments.h"
+#include "base/low/diskfile.h"
+#include "base/low/imptime.h"
+#include "base/low/nls.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "base/low/utilities.h"
+
+IDBFileInfo::~IDBFileInfo() {
+  DestroyStringList(metaLines);
+  // The key must not outlive the record in freed memory.
+  volatile char* k = key.empty() ? nullptr : &key[0];
+  for (size_t i = 0; k && i < key.size(); ++i) k[i] = 0;
+}
+
+// ---- fields ----
+
+void idbPutInt(char* field, int width, int64_t value) {
+  char text[32];
+  int n = std::snprintf(text, sizeof text, "%*" PRId64, width, value);
+  if (n < 0 || n > width) IMPError(68, IMP_ERROR, "%s", MkName("ZYQDSK field of %d characters: %s\n", width, text));
+  std::memcpy(field, text, static_cast<size_t>(width));
+}
+
+int64_t idbGetInt(const char* field, int width) { return ScanInt64(field, width); }
+
+int32_t idbGetBlockField(const char* field, int width, const char* file) {
+  int64_t v = idbGetInt(field, width);
+  if (v < 0 || v > kIDBMaxBlocks)
+    IMPError(177, IMP_ERROR,
+             NLSLookup("@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n"),
+             file ? file : "", PrintInt64(v));
+  return static_cast<int32_t>(v);
+}
+
+void idbPutText(char* field, int width, const char* text) { TextFieldFill(field, text ? text : "", width); }
+
+std::string idbGetText(const char* field, int width) {
+  int n = width;
+  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
+  return std::string(field, static_cast<size_t>(n));
+}
+
+void idbPutDate(char* field) {
+  char date[24];
+  IMPTime(date, 8);
+  std::memcpy(field, date, 16);
+}
+
+int idbBlank(const char* field, int width) {
+  for (int i = 0; i < width; ++i)
+    if (field[i] != ' ') return 0;
+  return 1;
+}
+
+const char* idbTypeText(int type) {
+  switch (type) {
+    case 1: return "8U";
+    case 2: return "16S";
+    case 3: return "16U";
+    case 4: return "32R";
+    default: return nullptr;
+  }
+}
+
+int idbTypeOfText(const char* field) {
+  if (std::strncmp(field, "16U", 3) == 0) return 3;
+  if (std::strncmp(field, "16S", 3) == 0) return 2;
+  if (std::strncmp(field, "32R", 3) == 0) return 4;
+  return 1;
+}
+
+int idbSampleSize(int type) { return type == 2 || type == 3 ? 2 : type == 4 ? 4 : 1; }
+
+// ---- records and files ----
+
+const char* idbName(FILE* fp) {
+  const char* name = fp ? fp2filename(fp) : nullptr;
+  return name ? name : "";
+}
+
+IDBFileInfo* idbRecord(FILE* fp, int error, const char* name) {
+  IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
+  if (!info || info->access < 0) IMPErrChar(error, IMP_ERROR, name, idbName(fp));
+  return info;
+}
+
+void idbGet(FILE* fp, int first, int count, void* buffer) {
+  if (count <= 0) return;
+  if (DKGet(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+}
+
+void idbPut(FILE* fp, int first, int count, const void* buffer) {
+  if (count <= 0) return;
+  if (DKPut(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+}
+
+void idbSetFileBlocks(IDBFileInfo* info, int32_t blocks) {
+  char block[IDB_BLOCK];
+  idbGet(info->fp, 1, 1, block);
+  idbPutInt(block + IDBH_FILE_BLOCKS, 16, blocks);
+  idbPut(info->fp, 1, 1, block);
+  info->fileBlocks = blocks;
+}
+
+int64_t idbDiskLength(FILE* fp) {
+  const char* name = fp2filename(fp);
+  return name ? DKSize(name) : -1;
+}
+
+void idbExtend(FILE* fp, int first, int count, const void* buffer) {
+  int64_t before = idbDiskLength(fp);
+  int ok = idbTrapHere([&] {
+    if (DKPut(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+    // Buffered bytes that cannot reach the disk must fail here, not later.
+    if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  });
+  if (ok) return;
+  std::string name = idbName(fp);
+  if (before >= 0) DKTruncate(name.c_str(), before);
+  int64_t bytes = int64_t{count} * IDB_BLOCK;
+  IMPError(339, IMP_ERROR,
+           NLSLookup("@AttemptToExtend_FLN_By_NUM_BytesFailed:Attempt to extend %s by %d bytes failed.\n"
+                     "Check if there is enough disk space before trying again.\n"),
+           name.c_str(), static_cast<int>(bytes > INT32_MAX ? INT32_MAX : bytes));
+}
+
+// ---- metadata lines ----
+
+std::string idbMetaPrefix(int type, int index) {
+  const char* code = GDBLayerTypeToShortName(type);
+  if (code && *code) return MkName("METADATA_%s_%d_", code, index);
+  return MkName("METADATA_%d_%d_", type, index);
+}
+
+const char* idbGetMeta(IDBFileInfo* info, int type, int index, const char* key) {
+  std::string full = idbMetaPrefix(type, index) + key;
+  return FetchAuxEntry(info->metaLines, full.c_str());
+}
+
+void idbSetMeta(IDBFileInfo* info, int type, int index, const char* key, const char* value) {
+  std::string full = idbMetaPrefix(type, index) + key;
+  info->metaLines = SetAuxEntry(info->metaLines, full.c_str(), value);
+  info->metaChanged = 1;
+}
+
+// ---- image headers ----
+
+void idbReadImageHeader(IDBFileInfo* info, int channel, char* header) {
+  idbGet(info->fp, info->headerStart + 2 * (channel - 1), 2, header);
+}
+
+void idbWriteImageHeader(IDBFileInfo* info, int channel, const char* header) {
+  idbPut(info->fp, info->headerStart + 2 * (channel - 1), 2, header);
+}
+
+std::string idbLinkName(const char* header) {
+  std::string name(header + IDBI_LINK, IDB_LINK_FIELD);
+  if (!idbBlank(header + IDBI_LINK_MORE, IDB_LINK_MORE)) name.append(header + IDBI_LINK_MORE, IDB_LINK_MORE);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+  return name;
+}
+
+int idbIsDataSetLink(const char* header) {
+  return idbBlank(header + IDBI_OFFSET, 16) && !idbBlank(header + IDBI_WINDOW, 8);
+}
