@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/gdb/chansize.h"
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
@@ -147,13 +148,6 @@ bool Exists(const char* path) {
   return DKStat(path, &st) != 0;
 }
 
-int ChannelCount(FILE* fp, const GDBInfo_s* info) {
-  if (info->ChanNum) return info->ChanNum(fp);
-  int pixels = 0, lines = 0, channels = 0;
-  if (info->SizeInfo) info->SizeInfo(fp, &pixels, &lines, &channels);
-  return channels;
-}
-
 std::vector<int> Segments(FILE* fp, int layerType, int start) {
   std::vector<int> found;
   for (int s = GDBSegNext(fp, layerType, start); s > 0; s = GDBSegNext(fp, layerType, s)) found.push_back(s);
@@ -172,11 +166,11 @@ FILE* FindShared(const char* name, const char* mode) {
   return nullptr;
 }
 
-void CreateTileLayers(FILE* fp, const GDBInfo_s* info) {
+void CreateTileLayers(FILE* fp) {
   const char* force = IMPGetEnv("FORCE_TILELAYER");
   const GDBFileObjectHooks& hooks = GDBGetFileObjectHooks();
   if (!force || strcasecmp(force, "OFF") == 0 || !hooks.CreateTileLayer) return;
-  int channels = ChannelCount(fp, info);
+  int channels = GDBChanNum(fp);
   for (int c = 1; c <= channels; ++c) hooks.CreateTileLayer(fp, 2, c);
   for (int s : Segments(fp, 101, -1)) hooks.CreateTileLayer(fp, 101, s);
 }
@@ -252,7 +246,6 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
   }
 
   FILE* fp = nullptr;
-  GDBInfo_s* info = nullptr;
   for (int n = 0; n < GDB_MAX_FORMATS && !fp; ++n) {
     GDBInfo_s* record = GDBGetFormatInfo(n);
     if (!record || !record->Open) continue;
@@ -260,10 +253,7 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
     DebugOver(1, "  %sOpen(%s,%s)\n", record->ShortName, shown.c_str(), mode);
     // The driver's errors are its own: they end only this attempt.
     TrapHere([&] { fp = record->Open(path, mode); });
-    if (fp) {
-      info = record;
-      break;
-    }
+    if (fp) break;
     int number = imp_errno;
     int kind = imp_errtype;
     if (number == 0 || number == 177 || !record->Test) continue;
@@ -297,7 +287,7 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
   fpSETflag(fp, FPF_GDB | FPF_SHARE);
   const GDBFileObjectHooks& hooks = GDBGetFileObjectHooks();
   if (hooks.BuildFileObject) hooks.BuildFileObject(fp);
-  CreateTileLayers(fp, info);
+  CreateTileLayers(fp);
   if (fpTestFlag(fp, FPF_WRITE)) {
     ConvertChildLists(fp, shown);
     if (fp2type(fp) == 3) BuildMissingNodeLayers(fp, shown);
