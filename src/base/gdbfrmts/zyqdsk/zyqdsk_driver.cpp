@@ -2,6 +2,7 @@
 // syncing, closing, the listing line, the pixel size and the driver record
 // of format 3.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cinttypes>
@@ -19,6 +20,7 @@
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
@@ -235,15 +237,17 @@ FILE* OpenFile(const char* path, const char* mode) {
   IDBRegister();
   std::string name = IDBExpandFilename(path ? path : "");
 
-  std::unique_ptr<void*, void (*)(void*)> handles(fpFileList(), std::free);
-  for (void** h = handles.get(); h && *h; ++h) {
-    FILE* candidate = static_cast<FILE*>(*h);
-    if (fp2type(candidate) != IDB_FORMAT || !IDBGetInfo(candidate)) continue;
-    if (!IMPFilenameCompare(fp2filename(candidate), name.c_str())) continue;
-    if (std::strchr(mode, '+') && !fpTestFlag(candidate, FPF_WRITE)) continue;
-    fpReference(candidate);
+  struct stat status;
+  const bool known = stat(name.c_str(), &status) == 0;
+  for (IDBFileInfo* candidate : gTable) {
+    if (!known || !candidate || candidate->access < 0 || !candidate->fp) continue;
+    if (candidate->device != static_cast<uint64_t>(status.st_dev) ||
+        candidate->inode != static_cast<uint64_t>(status.st_ino))
+      continue;
+    if (std::strchr(mode, '+') && candidate->access != 1) continue;
+    fpReference(candidate->fp);
     Debug("<IDBOpen(%s,%s) ... use existing file.>\n", name.c_str(), mode);
-    return candidate;
+    return candidate->fp;
   }
 
   int slot = -1;
@@ -260,6 +264,11 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (!fp) IMPErrChar(3, IMP_ERROR, "filename", name.c_str());
   guard.fp = fp;
   info->fp = fp;
+  struct stat opened;
+  if (fstat(fileno(fp), &opened) == 0) {
+    info->device = static_cast<uint64_t>(opened.st_dev);
+    info->inode = static_cast<uint64_t>(opened.st_ino);
+  }
   fpSETindex(fp, slot);
   info->access = update ? 1 : 0;
 
@@ -1054,6 +1063,7 @@ void IDBRegister() {
     RawServices services = {};
     services.WindowBuffer = WindowBufferService;
     RawSetServices(&services);
+    IDBGeorefRegister(info);
   }
   // The tiled-layer format 86 is registered here by the tiled image layers
   // once they exist.

@@ -141,9 +141,12 @@ struct IDBFileInfo {
   int32_t closing = 0;
   std::string key;  // the encryption key; wiped when the record goes
 
-  // Not in the file: the handle and the version text read at open.
+  // Not in the file: the handle, the version text read at open, and the
+  // file's identity (device and inode) by which opens share the record.
   FILE* fp = nullptr;
   char version[9] = {};
+  uint64_t device = 0;
+  uint64_t inode = 0;
 
   IDBFileInfo() = default;
   ~IDBFileInfo();

@@ -217,30 +217,37 @@ int CreateSegment(FILE* fp, const char* name, const char* description, int type,
   IDBFileInfo* info = IDBGetInfo(fp);
   if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", idbName(fp));
   if (!name || std::strlen(name) > 8) IMPErrChar(11, IMP_ERROR, "name", name ? name : "");
-  const IDBHooks& hooks = IDBGetHooks();
-  if ((hooks.BlockDataSegment && hooks.BlockDataSegment(fp) >= 1) || IDBNeedsCompress(fp)) {
-    Debug("Compressing %s.\n", idbName(fp));
-    if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
-    info = idbRecord(fp, 12, "idb_fp");
-  }
   int64_t size = SettledSize(info, type, asked < 0 ? 0 : asked);
   if (type == 101 && int64_t{info->width} * info->height / 8 > kIDBMaxBytes)
     IMPError(68, IMP_ERROR,
              NLSLookup("@CantCreateZYQDSKWithBMPlarger1024GcurrentBMP_NUM_NUM_NUM_:Cannot create ZYQDSK with a bitmap "
                        "larger than 1024GB in size.\nThe bitmap is %dp x %dl~= %6.1fMB.\n"),
              info->width, info->height, static_cast<double>(info->width) * info->height * 0.000001);
-
-  int chosen = -1;
-  bool reuse = false;
-  for (int i = 0; i < info->segCount && chosen < 0; ++i) {
-    int s = type == 182 ? info->segCount - i : i + 1;
-    const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
-    if (e.state == 'D' && e.size == size && size > 2) {
-      chosen = s;
-      reuse = true;
-    } else if (e.state == ' ' || (e.state == 'D' && e.size == 0)) {
-      chosen = s;
+  // A deleted segment of the same size gives its entry and blocks back
+  // without compaction; otherwise a file with free blocks is compacted
+  // before new blocks are appended.
+  auto choose = [&](bool inPlaceOnly, bool* reuse) {
+    for (int i = 0; i < info->segCount; ++i) {
+      int s = type == 182 ? info->segCount - i : i + 1;
+      const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
+      if (e.state == 'D' && e.size == size && size > 2) {
+        *reuse = true;
+        return s;
+      }
+      if (!inPlaceOnly && (e.state == ' ' || (e.state == 'D' && e.size == 0))) return s;
     }
+    return -1;
+  };
+  bool reuse = false;
+  int chosen = choose(true, &reuse);
+  if (chosen < 0) {
+    const IDBHooks& hooks = IDBGetHooks();
+    if ((hooks.BlockDataSegment && hooks.BlockDataSegment(fp) >= 1) || IDBNeedsCompress(fp)) {
+      Debug("Compressing %s.\n", idbName(fp));
+      if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+      info = idbRecord(fp, 12, "idb_fp");
+    }
+    chosen = choose(false, &reuse);
   }
   if (chosen < 0)
     IMPError(124, IMP_ERROR, NLSLookup("@AllSegPointersInUse_NUM_:All %d segment pointers are in use.\n"),

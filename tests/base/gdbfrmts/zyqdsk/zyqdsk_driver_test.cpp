@@ -1,0 +1,265 @@
+// Opening, sharing, syncing and closing ZYQDSK files, the probe, the
+// pixel size, and what a damaged file does.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/gdb/fptable.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "testsupport.h"
+#include "zyqdsk_reader.h"
+
+namespace {
+
+struct NoGeoref {
+  int old = gbSuppressIDBCreateGeoref;
+  NoGeoref() { gbSuppressIDBCreateGeoref = 1; }
+  ~NoGeoref() { gbSuppressIDBCreateGeoref = old; }
+};
+
+std::string MakeFile(const TempDir& dir, const std::string& name, const char* options = "BAND") {
+  NoGeoref noGeoref;
+  std::string path = dir.file(name);
+  FILE* fp = IDBCreate(path.c_str(), 4, 3, 2, 0, 0, 1, options);
+  EXPECT_NE(fp, nullptr) << imp_errstring;
+  if (fp) IDBClose(fp);
+  return path;
+}
+
+// Overwrites bytes of a file in place.
+void Patch(const std::string& path, size_t at, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, static_cast<long>(at), SEEK_SET);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+TEST(ZyqdskDriver, HandlesAreSharedByFileIdentity) {
+  TempDir dir;
+  std::string path = MakeFile(dir, "share.zyq");
+  FILE* a = IDBOpen(path.c_str(), "r");
+  ASSERT_NE(a, nullptr) << imp_errstring;
+  // Another name of the same file (a hard link) is the same file.
+  std::string other = dir.file("alias.zyq");
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  FILE* b = IDBOpen(other.c_str(), "R");
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(fpGetRefCount(a), 2);
+  // Update after a read-only open needs a handle of its own; a read-only
+  // open after that shares the writable one.
+  FILE* w = IDBOpen(path.c_str(), "r+");
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w, a);
+  EXPECT_TRUE(fpTestFlag(w, FPF_WRITE));
+  EXPECT_TRUE(fpTestFlag(w, FPF_GDB) && fpTestFlag(w, FPF_SHARE));
+  FILE* r2 = IDBOpen(path.c_str(), "rb");
+  EXPECT_TRUE(r2 == a || r2 == w);
+  for (FILE* fp : {a, a, w, r2}) EXPECT_EQ(IDBClose(fp), 0);
+  EXPECT_EQ(IDBGetInfo(a), nullptr);
+  EXPECT_EQ(IDBGetInfo(w), nullptr);
+}
+
+TEST(ZyqdskDriver, RefusedOpens) {
+  TempDir dir;
+  std::string path = MakeFile(dir, "x.zyq");
+  EXPECT_EQ(IDBOpen(path.c_str(), "w"), nullptr);
+  EXPECT_EQ(imp_errno, 43);
+  WriteFile(dir.file("not.zyq"), std::string(1024, 'Q'));
+  EXPECT_EQ(IDBOpen(dir.file("not.zyq").c_str(), "r"), nullptr);
+  EXPECT_EQ(imp_errno, 177);
+  EXPECT_EQ(IDBOpen(dir.file("missing.zyq").c_str(), "r"), nullptr);
+  EXPECT_NE(imp_errno, 0);
+  // A name without extension finds the ".zyq" file.
+  FILE* fp = IDBOpen(dir.file("x").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  IDBClose(fp);
+}
+
+TEST(ZyqdskDriver, ProbeAndGenericOpen) {
+  TempDir dir;
+  std::string path = MakeFile(dir, "probe.zyq");
+  IDBRegister();
+  EXPECT_EQ(GDBTestOpen(path.c_str()), 3);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp2type(fp), 3);
+  GDBInfo_s* info = GDBGetFormatInfo(3);
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->ShortName, "ZYQ");
+  EXPECT_STREQ(info->Description, "ZYQDSK");
+  int w = 0, h = 0, c = 0;
+  info->SizeInfo(fp, &w, &h, &c);
+  EXPECT_EQ(w * 100 + h * 10 + c, 433);
+  GDBClose(fp);
+  EXPECT_FALSE(fpValidate(fp));
+  GDBTestInfo missing{};
+  missing.kind = GDB_PROBE_MISSING;
+  std::string stem = dir.file("probe");
+  missing.path = stem.c_str();
+  EXPECT_EQ(IDBTest(&missing), 1);
+}
+
+TEST(ZyqdskDriver, OlderWritableFileIsUpgradedOnCloseReadOnlyNever) {
+  TempDir dir;
+  std::string path = MakeFile(dir, "old.zyq");
+  Patch(path, 8, "TOLVV8.0");
+  FILE* fp = IDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::File(path).h.version, "TOLVV8.0");
+  fp = IDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::File(path).h.version, "TOLVV9.1");
+}
+
+TEST(ZyqdskDriver, OldPixelFilesWithWideChannelsAreRefused) {
+  TempDir dir;
+  std::string path = MakeFile(dir, "v43.zyq", "PIXEL");
+  Patch(path, 8, "TOLVV4.3");
+  EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
+  EXPECT_EQ(imp_errno, 200);
+}
+
+TEST(ZyqdskDriver, DamagedHeadersGiveErrorsNotCrashes) {
+  TempDir dir;
+  std::string good = MakeFile(dir, "good.zyq");
+  const std::string original = zyqtest::Slurp(good);
+  struct Case {
+    const char* what;
+    size_t at;
+    std::string bytes;
+  } cases[] = {
+      {"channel count beyond the counts", 376, "    9999"},
+      {"negative channel count", 376, "      -3"},
+      {"table larger than the file", 456, "99999999"},
+      {"table start beyond 32 bits", 440, "     99999999999"},
+      {"file size beyond 32 bits", 16, "    999999999999"},
+      {"segment entry beyond 32 bits", 68 * 512 + 12, "A"},  // patched below
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.file("bad" + std::to_string(n++) + ".zyq");
+    WriteFile(path, original);
+    if (std::strcmp(c.what, "segment entry beyond 32 bits") == 0) {
+      zyqtest::File f(path);
+      size_t at = f.Block(f.h.tableStart);
+      Patch(path, at, "A182METADATA99999999999        8");
+    } else {
+      Patch(path, c.at, c.bytes);
+    }
+    FILE* fp = IDBOpen(path.c_str(), "r");
+    EXPECT_EQ(fp, nullptr);
+    EXPECT_EQ(imp_errno, 177);
+    if (fp) IDBClose(fp);
+  }
+  // A metadata segment that claims more blocks than the file holds.
+  std::string path = dir.file("meta.zyq");
+  WriteFile(path, original);
+  zyqtest::File f(path);
+  Patch(path, f.Block(f.h.tableStart), "A182METADATA         70999999999");
+  EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
+  EXPECT_EQ(imp_errno, 177);
+}
+
+TEST(ZyqdskDriver, BlankCountsMeanAllByteChannelsAndDataStartZeroFollowsTable) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  std::string path = dir.file("blank.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 8, 2, 3, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr);
+  IDBClose(fp);
+  Patch(path, 464, "                ");
+  Patch(path, 304, "               0");
+  fp = IDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  IDBFileInfo* info = IDBGetInfo(fp);
+  EXPECT_EQ(info->typeCounts[0], 3);
+  EXPECT_EQ(info->dataStart, info->tableStart + info->tableBlocks);
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(IDBChanType(fp, c), 1);
+  IDBClose(fp);
+}
+
+TEST(ZyqdskDriver, PixelSizeReadAndWritten) {
+  TempDir dir;
+  std::string path = MakeFile(dir, "px.zyq");
+  FILE* fp = IDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  double x = 30, y = 12.5;
+  IMPTrap([&] { IDBPixelSize(fp, 1, &x, &y, const_cast<char*>("METER")); });
+  char unit[8];
+  double rx = 0, ry = 0;
+  IDBPixelSize(fp, 0, &rx, &ry, unit);
+  EXPECT_EQ(std::string(unit, 8), "METRE   ");
+  EXPECT_EQ(rx, 30);
+  EXPECT_EQ(ry, 12.5);
+  EXPECT_EQ(zyqtest::File(path).bytes.substr(408, 32), " 3.000000000E+01 1.250000000E+01");
+  EXPECT_FALSE(IMPTrap([&] { IDBPixelSize(fp, 1, &x, &y, const_cast<char*>("FEET")); }));
+  EXPECT_EQ(imp_errno, 17);
+  IDBClose(fp);
+}
+
+TEST(ZyqdskDriver, ListingLine) {
+  TempDir dir;
+  std::string path = MakeFile(dir, "list.zyq");
+  FILE* fp = IDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  std::string out = dir.file("report.txt");
+  FILE* saved = Report;
+  Report = std::fopen(out.c_str(), "w");
+  IDBFileDesc(fp);
+  std::fclose(Report);
+  Report = saved;
+  std::string line = zyqtest::Slurp(out);
+  std::string expected = path.substr(0, 40);
+  expected.resize(40, ' ');
+  expected += "[S    3BIC       4P       3L] ";
+  EXPECT_EQ(line.substr(0, expected.size()), expected);
+  EXPECT_EQ(line.size(), expected.size() + 9 + 1);
+  IDBClose(fp);
+}
+
+// 5,000 files open at once fill the table; the next is refused.
+TEST(ZyqdskDriver, TheFiveThousandAndFirstFileIsRefused) {
+  struct rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit saved = limit;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 5200) GTEST_SKIP() << "too few file descriptors";
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? 8192 : std::min<rlim_t>(limit.rlim_max, 8192);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  TempDir dir;
+  // Sparse copies of one small file: each its own inode.
+  std::string first = MakeFile(dir, "f0.zyq");
+  const std::string bytes = zyqtest::Slurp(first);
+  std::vector<FILE*> open;
+  for (int i = 0; i < 5001; ++i) {
+    std::string path = dir.file("f" + std::to_string(i) + ".zyq");
+    if (i > 0) WriteFile(path, bytes);
+    FILE* fp = IDBOpen(path.c_str(), "r");
+    if (i < 5000) {
+      ASSERT_NE(fp, nullptr) << i << " " << imp_errstring;
+      open.push_back(fp);
+    } else {
+      EXPECT_EQ(fp, nullptr);
+      EXPECT_EQ(imp_errno, 13);
+      EXPECT_NE(std::string(imp_errstring).find("LUNSIZ"), std::string::npos);
+    }
+  }
+  for (FILE* fp : open) IDBClose(fp);
+  setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+}  // namespace
