@@ -142,7 +142,9 @@ uint8_t* IDBWindowBuffer(int64_t* size);
 // ---- linked channels ----
 
 // Makes the channel raw-linked to a headerless file (an empty name: an
-// internal channel at an explicit position of this file).
+// internal channel at an explicit position of this file). Byte-swap flags
+// here and in IDBGetChanInfo have the raw engine's sense: 1 least
+// significant byte first (stored "N"), 0 most significant first ("S").
 void IDBSetChanFile(FILE* fp, int channel, const char* name, int dataType, int64_t offset, int64_t pixelStep,
                     int64_t lineStep, int byteSwapped);
 // Makes the channel of a FILE file a window (null: the whole image) of a

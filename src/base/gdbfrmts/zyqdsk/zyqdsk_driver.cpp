@@ -111,13 +111,14 @@ void DefineRawLayout(IDBFileInfo* info) {
   const int interleaving = info->layout == IDB_LAYOUT_PIXEL ? RAW_INTERLEAVE_PIXEL : RAW_INTERLEAVE_BAND;
   if (RawDefine(fp, info->width, info->height, n, 1, interleaving, 0) != 0)
     IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
-  // Samples of BAND and PIXEL files are least significant byte first, as
-  // is this host.
+  // Samples of BAND and PIXEL files are least significant byte first: to
+  // the raw engine, whose packed form is most significant byte first, they
+  // are byte-swapped.
   if (info->layout == IDB_LAYOUT_BAND) {
     int64_t offset = info->DataOffset();
     for (int k = 1; k <= n; ++k) {
       int size = idbSampleSize(types[k - 1]);
-      RawSetChanInfo(fp, k, offset, size, p * size, types[k - 1], 0);
+      RawSetChanInfo(fp, k, offset, size, p * size, types[k - 1], 1);
       offset += p * l * size;
     }
     return;
@@ -128,7 +129,7 @@ void DefineRawLayout(IDBFileInfo* info) {
     const int64_t line = (p * b + IDB_BLOCK - 1) / IDB_BLOCK * IDB_BLOCK;
     int64_t within = 0;
     for (int k = 1; k <= n; ++k) {
-      RawSetChanInfo(fp, k, info->DataOffset() + within, b > 0 ? b : 1, line, types[k - 1], 0);
+      RawSetChanInfo(fp, k, info->DataOffset() + within, b > 0 ? b : 1, line, types[k - 1], 1);
       within += idbSampleSize(types[k - 1]);
     }
     return;
@@ -147,7 +148,7 @@ void DefineRawLayout(IDBFileInfo* info) {
       int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
       int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
       if (offset < 0 || ps < 1) IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
-      RawSetChanInfo(fp, k, offset, ps, ls, type, header[IDBI_ORDER] != 'N');
+      RawSetChanInfo(fp, k, offset, ps, ls, type, header[IDBI_ORDER] == 'N');
     } else {
       RawSetChanInfo(fp, k, -1, size, p * size, type, 0);
     }
@@ -567,7 +568,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
       }
       int type = IDBChanType(opened, j);
       int size = idbSampleSize(type);
-      IDBSetChanFile(opened, j, channelFile.c_str(), type, 0, size, int64_t{size} * width, 1);
+      IDBSetChanFile(opened, j, channelFile.c_str(), type, 0, size, int64_t{size} * width, 0);
     }
   }
 

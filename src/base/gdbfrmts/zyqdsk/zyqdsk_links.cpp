@@ -94,7 +94,7 @@ void SetChanFile(FILE* fp, int channel, const char* given, int type, int64_t off
   idbPutText(header + IDBI_OFFSET, 16, MkName("%16s", PrintInt64(offset)));
   idbPutInt(header + IDBI_PIXEL_STEP, 8, pixelStep);
   idbPutInt(header + IDBI_LINE_STEP, 8, lineStep);
-  header[IDBI_ORDER] = byteSwapped ? 'S' : 'N';
+  header[IDBI_ORDER] = byteSwapped ? 'N' : 'S';
   idbWriteImageHeader(info, channel, header);
   int size = idbSampleSize(type);
   RawSetChanInfo(fp, channel, -1, size, int64_t{size} * info->width, type, 0);
@@ -258,7 +258,7 @@ int FileOpen(FILE* fp, int channel, int mode) {
       const int64_t ps = idbBlank(h + IDBI_PIXEL_STEP, 8) ? size : idbGetInt(h + IDBI_PIXEL_STEP, 8);
       const int64_t ls = idbBlank(h + IDBI_LINE_STEP, 8) ? info->width * ps : idbGetInt(h + IDBI_LINE_STEP, 8);
       if (offset < 0 || ps < 1 || ls < 0) IMPErrChar(177, IMP_ERROR, "filename", file);
-      RawSetChanInfo(holder, i + 1, offset, ps, ls, chanType, h[IDBI_ORDER] != 'N');
+      RawSetChanInfo(holder, i + 1, offset, ps, ls, chanType, h[IDBI_ORDER] == 'N');
       info = idbRecord(fp, 12, "idb_fp");
       info->chanNumbers[static_cast<size_t>(c - 1)] = i + 1;
       info->chanWindows[static_cast<size_t>(c - 1)] = {0, 0, info->width, info->height};

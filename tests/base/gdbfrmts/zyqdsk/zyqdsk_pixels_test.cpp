@@ -1,0 +1,337 @@
+// Channel transfers of ZYQDSK files in every layout and sample type,
+// linked channels, write locks and positions beyond 4 GiB.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/imperror.h"
+#include "testsupport.h"
+#include "zyqdsk_reader.h"
+
+namespace {
+
+struct NoGeoref {
+  int old = gbSuppressIDBCreateGeoref;
+  NoGeoref() { gbSuppressIDBCreateGeoref = 1; }
+  ~NoGeoref() { gbSuppressIDBCreateGeoref = old; }
+};
+
+const int kW = 13, kH = 7;
+
+// The value written to channel c (1 8U, 2 16S, 3 16U, 4 32R) at (x, y).
+float Value(int c, int x, int y) {
+  switch (c) {
+    case 1: return static_cast<float>((x * 17 + y * 5) % 256);
+    case 2: return static_cast<float>(x * 1000 - y * 3000);  // negative too
+    case 3: return static_cast<float>(x * 5000 + y);
+    default: return static_cast<float>(x) * 0.5f - static_cast<float>(y) * 2.25f;
+  }
+}
+
+// Native-order sample c at (x, y) of a file in the given byte order.
+double Decode(const std::string& bytes, size_t at, int type, bool bigEndian) {
+  unsigned char b[4];
+  int n = type == 1 ? 1 : type == 4 ? 4 : 2;
+  for (int i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(bytes[at + (bigEndian ? n - 1 - i : i)]);
+  switch (type) {
+    case 1: return b[0];
+    case 2: return static_cast<int16_t>(b[0] | b[1] << 8);
+    case 3: return static_cast<uint16_t>(b[0] | b[1] << 8);
+    default: {
+      float f;
+      std::memcpy(&f, b, 4);
+      return f;
+    }
+  }
+}
+
+TEST(ZyqdskPixels, EveryLayoutAndTypeWithConversions) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  for (const char* layout : {"BAND", "PIXEL", "FILE"}) {
+    SCOPED_TRACE(layout);
+    std::string path = dir.file(std::string(layout) + ".zyq");
+    FILE* fp = IDBCreate(path.c_str(), kW, kH, 1, 1, 1, 1, layout);
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    const int all[] = {1, 2, 3, 4};
+    std::vector<float> real(kW * kH * 4);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        for (int c = 1; c <= 4; ++c) real[(y * kW + x) * 4 + (c - 1)] = Value(c, x, y);
+    IDBRealChanIO(fp, 1, 0, 0, kW, kH, real.data(), kW, kH, 4, all);
+    ASSERT_EQ(imp_errno, 0) << imp_errstring;
+
+    std::vector<float> back(real.size(), -99);
+    IDBRealChanIO(fp, 0, 0, 0, kW, kH, back.data(), kW, kH, 4, all);
+    EXPECT_EQ(back, real);
+    // Integers truncate reals; bytes are clamped to 0..255.
+    std::vector<int32_t> ints(real.size());
+    IDBIntChanIO(fp, 0, 0, 0, kW, kH, ints.data(), kW, kH, 4, all);
+    std::vector<uint8_t> bytes(real.size());
+    IDBByteChanIO(fp, 0, 0, 0, kW, kH, bytes.data(), kW, kH, 4, all);
+    for (size_t i = 0; i < real.size(); ++i) {
+      EXPECT_EQ(ints[i], static_cast<int32_t>(std::trunc(real[i]))) << i;
+      double clamped = std::min(255.0, std::max(0.0, std::trunc(static_cast<double>(real[i]))));
+      EXPECT_EQ(bytes[i], static_cast<uint8_t>(clamped)) << i;
+    }
+    // A window resampled to a smaller buffer, one channel, with a -1 entry
+    // left alone.
+    const int pair[] = {-1, 2};
+    std::vector<int32_t> sampled(2 * 3 * 2, 777);
+    IDBIntChanIO(fp, 0, 2, 1, 6, 4, sampled.data(), 3, 2, 2, pair);
+    EXPECT_EQ(sampled[0], 777);
+    EXPECT_EQ(sampled[1], static_cast<int32_t>(Value(2, 3, 2)));
+    IDBClose(fp);
+
+    // The samples where the format puts them, seen from outside.
+    zyqtest::File f(path);
+    const int sizes[] = {1, 2, 2, 4};
+    for (int c = 1; c <= 4; ++c)
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          double got;
+          if (std::strcmp(layout, "FILE") == 0) {
+            std::string raw = zyqtest::Slurp(dir.file(std::string(layout) + ".00" + std::to_string(c)));
+            got = Decode(raw, static_cast<size_t>((y * kW + x) * sizes[c - 1]), c, true);
+          } else if (std::strcmp(layout, "BAND") == 0) {
+            size_t at = f.Block(f.h.dataStart);
+            for (int k = 1; k < c; ++k) at += static_cast<size_t>(kW * kH * sizes[k - 1]);
+            got = Decode(f.bytes, at + static_cast<size_t>((y * kW + x) * sizes[c - 1]), c, false);
+          } else {
+            size_t at = f.Block(f.h.dataStart) + static_cast<size_t>(y) * 512 + static_cast<size_t>(x) * 9;
+            for (int k = 1; k < c; ++k) at += static_cast<size_t>(sizes[k - 1]);
+            got = Decode(f.bytes, at, c, false);
+          }
+          ASSERT_EQ(got, Value(c, x, y)) << c << " " << x << " " << y;
+        }
+  }
+}
+
+TEST(ZyqdskPixels, ListsAndLocks) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  std::string path = dir.file("lock.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 4, 4, 2, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr);
+  uint8_t buffer[16 * 2] = {};
+  const int zero[] = {1, 0};
+  IDBByteChanIO(fp, 0, 0, 0, 4, 4, buffer, 4, 4, 2, zero);
+  EXPECT_EQ(imp_errno, 21);
+  const int bad[] = {3};
+  IDBByteChanIO(fp, 0, 0, 0, 4, 4, buffer, 4, 4, 1, bad);
+  EXPECT_EQ(imp_errno, 21);
+  IDBClose(fp);
+  // Channel 2 becomes write-protected.
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    zyqtest::File z(path);
+    std::fseek(f, static_cast<long>(z.Block(z.h.headerStart + 2) + 200), SEEK_SET);
+    std::fputc('W', f);
+    std::fclose(f);
+  }
+  fp = IDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  std::memset(buffer, 9, sizeof buffer);
+  const int one[] = {1}, both[] = {1, 2};
+  IDBByteChanIO(fp, 1, 0, 0, 4, 4, buffer, 4, 4, 1, one);
+  EXPECT_EQ(imp_errno, 0);
+  IDBByteChanIO(fp, 1, 0, 0, 4, 4, buffer, 4, 4, 2, both);
+  EXPECT_EQ(imp_errno, 45);
+  EXPECT_NE(std::string(imp_errstring).find("chnmap"), std::string::npos);
+  EXPECT_EQ(IDBLockCheck(fp, 2, both, nullptr), 1);
+  // Nothing of the refused write reached channel 1's neighbour, and a read
+  // of the locked channel works.
+  uint8_t back[16] = {};
+  const int two[] = {2};
+  IDBByteChanIO(fp, 0, 0, 0, 4, 4, back, 4, 4, 1, two);
+  EXPECT_EQ(imp_errno, 0);
+  EXPECT_EQ(back[5], 0);
+  IDBClose(fp);
+  // Writing to a read-only file.
+  fp = IDBOpen(path.c_str(), "r");
+  IDBByteChanIO(fp, 1, 0, 0, 4, 4, buffer, 4, 4, 1, one);
+  EXPECT_EQ(imp_errno, 46);
+  IDBClose(fp);
+}
+
+TEST(ZyqdskPixels, LinkedChannelsShareHoldersAndMixWithOthers) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  // A raw file of two interleaved 16-bit channels, most significant byte
+  // first, at offset 10.
+  std::string raw = dir.file("pair.raw");
+  std::string bytes(10 + 6 * 5 * 4, '\0');
+  for (int i = 0; i < 6 * 5 * 2; ++i) {
+    bytes[10 + 2 * i] = static_cast<char>(i >> 8);
+    bytes[10 + 2 * i + 1] = static_cast<char>(i & 255);
+  }
+  WriteFile(raw, bytes);
+  // Another ZYQDSK file, 8 x 8, whose window (2, 3, 6, 5) is linked.
+  std::string source = dir.file("src.zyq");
+  FILE* src = IDBCreate(source.c_str(), 8, 8, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(src, nullptr);
+  std::vector<uint8_t> pixels(64);
+  for (int i = 0; i < 64; ++i) pixels[i] = static_cast<uint8_t>(i);
+  const int one[] = {1};
+  IDBByteChanIO(src, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, one);
+  IDBClose(src);
+
+  std::string path = dir.file("links.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 6, 5, 1, 0, 2, 0, "FILENOCREATE");
+  ASSERT_NE(fp, nullptr);
+  IDBSetChanFile(fp, 2, raw.c_str(), 3, 10, 4, 24, 0);
+  IDBSetChanFile(fp, 3, raw.c_str(), 3, 12, 4, 24, 0);
+  const int window[] = {2, 3, 6, 5};
+  ASSERT_TRUE(IMPTrap([&] { IDBSetGDBChanFile(fp, 1, source.c_str(), 1, window, 1); }));
+  IDBSync(fp);
+
+  std::vector<int32_t> values(6 * 5 * 3, -1);
+  const int all[] = {1, 2, 3};
+  IDBIntChanIO(fp, 0, 0, 0, 6, 5, values.data(), 6, 5, 3, all);
+  ASSERT_EQ(imp_errno, 0) << imp_errstring;
+  IDBFileInfo* info = IDBGetInfo(fp);
+  EXPECT_EQ(info->chanHandles[1], info->chanHandles[2]);
+  EXPECT_NE(info->chanHandles[1], info->chanHandles[0]);
+  EXPECT_EQ(info->chanNumbers[1], 1);
+  EXPECT_EQ(info->chanNumbers[2], 2);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const int* p = &values[(y * 6 + x) * 3];
+      EXPECT_EQ(p[0], (y + 3) * 8 + (x + 2));
+      EXPECT_EQ(p[1], 2 * (y * 6 + x));
+      EXPECT_EQ(p[2], 2 * (y * 6 + x) + 1);
+    }
+  // Writing through the raw link keeps its byte order.
+  std::vector<int32_t> write(6 * 5, 0x1234);
+  const int second[] = {2};
+  IDBIntChanIO(fp, 1, 0, 0, 6, 5, write.data(), 6, 5, 1, second);
+  ASSERT_EQ(imp_errno, 0) << imp_errstring;
+  IDBClose(fp);
+  std::string after = zyqtest::Slurp(raw);
+  EXPECT_EQ(after.substr(10, 2), "\x12\x34");
+  EXPECT_EQ(after.substr(14, 2), "\x12\x34");
+
+  // A channel without samples yet: the byte transfer leaves the buffer.
+  std::string empty = dir.file("empty.zyq");
+  fp = IDBCreate(empty.c_str(), 3, 3, 1, 0, 0, 0, "FILENOCREATE");
+  ASSERT_NE(fp, nullptr);
+  std::vector<uint8_t> untouched(9, 42);
+  IDBByteChanIO(fp, 0, 0, 0, 3, 3, untouched.data(), 3, 3, 1, one);
+  EXPECT_EQ(untouched, std::vector<uint8_t>(9, 42));
+  // A data-set link needs a FILE file.
+  IDBClose(fp);
+  fp = IDBOpen(source.c_str(), "r+");
+  EXPECT_FALSE(IMPTrap([&] { IDBSetGDBChanFile(fp, 1, path.c_str(), 1, nullptr, 1); }));
+  EXPECT_EQ(imp_errno, 33);
+  IDBClose(fp);
+}
+
+TEST(ZyqdskPixels, LinkNamesLongAndMoved) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  std::filesystem::create_directories(dir.file("a/sub"));
+  WriteFile(dir.file("a/sub/r.raw"), std::string(4, '\x05'));
+  std::string path = dir.file("a/m.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 2, 2, 3, 0, 0, 0, "FILENOCREATE");
+  ASSERT_NE(fp, nullptr);
+  IDBSetChanFile(fp, 1, dir.file("a/sub/r.raw").c_str(), 1, 0, 1, 2, 0);
+  // Names outside the directory stay as given: one of 64 and one of 100
+  // characters, and one too long to store.
+  std::string n64 = "/x/" + std::string(61, 'y');
+  std::string n100 = "/x/" + std::string(97, 'z');
+  IDBSetChanFile(fp, 2, n64.c_str(), 1, 0, 1, 2, 0);
+  IDBSetChanFile(fp, 3, n100.c_str(), 1, 0, 1, 2, 0);
+  std::string n159 = "/x/" + std::string(156, 'w');
+  IDBSetChanFile(fp, 3, n159.c_str(), 1, 0, 1, 2, 0);
+  EXPECT_EQ(imp_errno, 76);
+  IDBClose(fp);
+  zyqtest::File f(path);
+  EXPECT_EQ(f.image(1).link, "sub/r.raw");
+  EXPECT_EQ(f.image(2).link, n64);
+  EXPECT_EQ(f.image(3).link, n100);
+  size_t at = f.Block(f.h.headerStart + 2);
+  EXPECT_EQ(f.bytes.substr(at + 290, 94), std::string(94, ' '));
+  at = f.Block(f.h.headerStart + 4);
+  EXPECT_EQ(zyqtest::Trim(f.bytes.substr(at + 290, 94)).size(), 36u);
+
+  // The folder moves with its files: the relative link still opens.
+  std::filesystem::rename(dir.file("a"), dir.file("b"));
+  fp = IDBOpen(dir.file("b/m.zyq").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  uint8_t px[4] = {};
+  const int one[] = {1};
+  IDBByteChanIO(fp, 0, 0, 0, 2, 2, px, 2, 2, 1, one);
+  EXPECT_EQ(px[3], 5);
+  IDBClose(fp);
+  // A link whose folder is gone finds the same file name beside the file.
+  fp = IDBOpen(dir.file("b/m.zyq").c_str(), "r+");
+  WriteFile(dir.file("b/gone.raw"), std::string(4, '\x07'));
+  IDBSetChanFile(fp, 1, "/no/such/folder/gone.raw", 1, 0, 1, 2, 0);
+  IDBByteChanIO(fp, 0, 0, 0, 2, 2, px, 2, 2, 1, one);
+  EXPECT_EQ(imp_errno, 0) << imp_errstring;
+  EXPECT_EQ(px[0], 7);
+  // A link to nothing at all names the channel and the file.
+  const int two[] = {2};
+  IDBIntChanIO(fp, 0, 0, 0, 2, 2, reinterpret_cast<int32_t*>(px), 1, 1, 1, two);
+  EXPECT_EQ(imp_errno, 3);
+  IDBClose(fp);
+}
+
+TEST(ZyqdskPixels, PositionsBeyondFourGibibytes) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  // 70,000 x 70,000 bytes: the last line starts past 4 GiB. Without zero
+  // fill the file stays sparse.
+  std::string path = dir.file("big.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 70000, 70000, 1, 0, 0, 0, "BAND NOZERO");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  std::vector<uint8_t> line(10);
+  for (int i = 0; i < 10; ++i) line[i] = static_cast<uint8_t>(200 + i);
+  const int one[] = {1};
+  IDBByteChanIO(fp, 1, 69990, 69999, 10, 1, line.data(), 10, 1, 1, one);
+  ASSERT_EQ(imp_errno, 0) << imp_errstring;
+  std::vector<uint8_t> back(10);
+  IDBByteChanIO(fp, 0, 69990, 69999, 10, 1, back.data(), 10, 1, 1, one);
+  EXPECT_EQ(back, line);
+  const int64_t dataOffset = (int64_t{IDBGetInfo(fp)->dataStart} - 1) * 512;
+  IDBClose(fp);
+  int fd = ::open(path.c_str(), O_RDONLY);
+  uint8_t onDisk[10];
+  ASSERT_EQ(pread(fd, onDisk, 10, dataOffset + int64_t{70000} * 69999 + 69990), 10);
+  ::close(fd);
+  EXPECT_EQ(std::vector<uint8_t>(onDisk, onDisk + 10), line);
+
+  // A raw link at an offset past 4 GiB.
+  std::string raw = dir.file("far.raw");
+  const int64_t far = int64_t{5} << 30;
+  {
+    std::FILE* f = std::fopen(raw.c_str(), "wb");
+    fseeko(f, far, SEEK_SET);
+    std::fputc(99, f);
+    std::fclose(f);
+  }
+  std::string link = dir.file("far.zyq");
+  fp = IDBCreate(link.c_str(), 1, 1, 1, 0, 0, 0, "FILENOCREATE");
+  ASSERT_NE(fp, nullptr);
+  IDBSetChanFile(fp, 1, raw.c_str(), 1, far, 1, 1, 0);
+  uint8_t v = 0;
+  IDBByteChanIO(fp, 0, 0, 0, 1, 1, &v, 1, 1, 1, one);
+  EXPECT_EQ(v, 99);
+  int64_t offset = 0;
+  char name[512];
+  EXPECT_EQ(IDBGetChanInfo(fp, 1, name, sizeof name, &offset, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(offset, far);
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::File(link).image(1).offset, "      5368709120");
+}
+
+}  // namespace
