@@ -277,6 +277,24 @@ TEST(ZyqdskSegments, AFailedExtensionLeavesTheFileAsItWas) {
   IDBClose(fp);
 }
 
+TEST(ZyqdskSegments, AFailedMoveKeepsTheSegmentAndTheFileLength) {
+  TempDir dir;
+  std::string path = dir.file("move.zyq");
+  FILE* fp = NewFile(path);
+  ASSERT_NE(fp, nullptr);
+  int a = IDBSegCreate(fp, "A", "first", 180, 40);
+  IDBSegCreate(fp, "B", "second", 180, 0);
+  IDBSync(fp);
+  const std::string before = zyqtest::Slurp(path);
+  std::vector<char> one = Blocks(39, 'm');
+  WithFileSizeLimit(before.size() + 8 * 512, [&] {
+    EXPECT_FALSE(IMPTrap([&] { IDBSegIO(fp, a, 1, 39, one.data(), 1); }));
+    EXPECT_EQ(imp_errno, 223);
+  });
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::Slurp(path), before);
+}
+
 TEST(ZyqdskSegments, AFailedZeroFillDeletesTheHalfMadeFile) {
   TempDir dir;
   std::string path = dir.file("nospace.zyq");
