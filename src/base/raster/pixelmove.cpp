@@ -124,29 +124,29 @@ void Move(int func, int64_t packedOffset, int packedStep, int packedCount, void*
   switch (func) {
     case 1:
       Unpack(packed, packedStep, packedCount, static_cast<uint8_t*>(work) + workOffset, workStep, workCount,
-             F::ToByte);
+             [](const uint8_t* p) { return F::ToByte(p); });
       break;
     case 2:
     case 3:
       Unpack(packed, packedStep, packedCount, static_cast<int32_t*>(work) + workOffset, workStep, workCount,
-             F::ToInt);
+             [](const uint8_t* p) { return F::ToInt(p); });
       break;
     case 4:
       Unpack(packed, packedStep, packedCount, static_cast<float*>(work) + workOffset, workStep, workCount,
-             F::ToReal);
+             [](const uint8_t* p) { return F::ToReal(p); });
       break;
     case -1:
       Pack(packed, packedStep, packedCount, static_cast<const uint8_t*>(work) + workOffset, workStep, workCount,
-           F::FromByte);
+           [](uint8_t* p, uint8_t v) { F::FromByte(p, v); });
       break;
     case -2:
     case -3:
       Pack(packed, packedStep, packedCount, static_cast<const int32_t*>(work) + workOffset, workStep, workCount,
-           F::FromInt);
+           [](uint8_t* p, int32_t v) { F::FromInt(p, v); });
       break;
     default:
       Pack(packed, packedStep, packedCount, static_cast<const float*>(work) + workOffset, workStep, workCount,
-           F::FromReal);
+           [](uint8_t* p, float v) { F::FromReal(p, v); });
       break;
   }
 }

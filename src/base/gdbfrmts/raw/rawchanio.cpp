@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gdb/chanframe.h"
 #include "base/gdb/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
@@ -62,7 +63,25 @@ struct Member {
   bool swap;
   Mover move;
   int64_t reversedLine;  // on reading: the loaded line last reversed
+  uint8_t* mapped;       // its first sample in the memory mapping, or null
 };
+
+// True when the members are the bytes of whole pixels in the file's order
+// and the buffer holds them alike at the window's size: rows then move as
+// one block.
+bool WholePixelRows(const std::vector<Member>& members, int code, int64_t pixelOffset, int listLength, int xSize,
+                    int bufferWidth) {
+  if ((code != 1 && code != -1) || xSize != bufferWidth || pixelOffset != listLength ||
+      static_cast<int64_t>(members.size()) != pixelOffset)
+    return false;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const Member& m = members[i];
+    if (m.delta != static_cast<int64_t>(i) || m.sampleSize != 1 || m.swap || m.move != &Mov8U ||
+        m.position != members[0].position + i)
+      return false;
+  }
+  return true;
+}
 
 // Moves the window between the caller's buffer and the file through runs
 // of 512-byte blocks in the window buffer, for channels sharing one line
@@ -127,10 +146,16 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     return buffer + (line * l + start - blockStart) + int64_t{xOffset} * q;
   };
 
+  const bool rows = WholePixelRows(members, code, q, listLength, xSize, bufferWidth);
+  const size_t rowBytes = static_cast<size_t>(xSize) * static_cast<size_t>(q);
   if (func == 0) {
     for (int64_t j = 0; j < bufferHeight; ++j) {
       const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
       uint8_t* packed = lineAt(line);
+      if (rows) {
+        std::memcpy(members[0].position + rowElements * j, packed, rowBytes);
+        continue;
+      }
       for (Member& m : members) {
         uint8_t* p = packed + m.delta;
         if (m.swap && m.reversedLine != line) {
@@ -146,6 +171,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     const int64_t line = yOffset + k;
     const int64_t row = WriteRow(k, ySize, bufferHeight);
     uint8_t* packed = lineAt(line);
+    if (rows) {
+      std::memcpy(packed, members[0].position + rowElements * row, rowBytes);
+      continue;
+    }
     for (Member& m : members) {
       uint8_t* p = packed + m.delta;
       m.move(code, 0, step, xSize, p, 0, listLength, bufferWidth, m.position + elementSize * rowElements * row);
@@ -153,6 +182,69 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     }
   }
   if (loaded) writeBack();
+}
+
+// The channel's first sample in the handle's memory mapping, or null when
+// the channel does not lie whole in one.
+uint8_t* MappedAddress(FILE* fp, int channel) {
+  RawFileInfo* r = Known(fp, 11, "fp");
+  if (!r->mappingAsked) {
+    for (RawChannelInfo& c : r->channels) {
+      c.mapAsked = false;
+      c.mapped = nullptr;
+    }
+    r->mappingAsked = true;
+  }
+  if (!r->Chan(channel).mapAsked) {
+    void* address = nullptr;
+    int64_t ps = 0, ls = 0;
+    int swapped = 0;
+    int found = 0;
+    TrapHere([&] { found = GDBMemChanInfo(fp, channel, &address, &ps, &ls, &swapped); });
+    r = Known(fp, 11, "fp");
+    RawChannelInfo& c = r->Chan(channel);
+    c.mapAsked = true;
+    c.mapped = found ? static_cast<uint8_t*>(address) : nullptr;
+  }
+  return Known(fp, 11, "fp")->Chan(channel).mapped;
+}
+
+// Moves the window straight between the caller's buffer and the mapped
+// samples of the members.
+void MappedLoop(int func, int code, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth, int bufferHeight,
+                int listLength, int64_t pixelOffset, int64_t lineOffset, std::vector<Member>& members) {
+  const int step = StepOf(pixelOffset);
+  const int elementSize = ElementSize(code);
+  const int64_t rowElements = int64_t{bufferWidth} * listLength;
+  const int64_t within = int64_t{xOffset} * pixelOffset;
+  const bool rows = WholePixelRows(members, code, pixelOffset, listLength, xSize, bufferWidth);
+  const size_t rowBytes = static_cast<size_t>(xSize) * static_cast<size_t>(pixelOffset);
+  if (func == 0) {
+    for (int64_t j = 0; j < bufferHeight; ++j) {
+      const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
+      if (rows) {
+        std::memcpy(members[0].position + rowElements * j, members[0].mapped + line * lineOffset + within, rowBytes);
+        continue;
+      }
+      for (Member& m : members)
+        m.move(code, 0, step, xSize, m.mapped + line * lineOffset + within, 0, listLength, bufferWidth,
+               m.position + elementSize * rowElements * j);
+    }
+    return;
+  }
+  for (int64_t k = 0; k < ySize; ++k) {
+    const int64_t line = yOffset + k;
+    const int64_t row = WriteRow(k, ySize, bufferHeight);
+    if (rows) {
+      std::memcpy(members[0].mapped + line * lineOffset + within, members[0].position + rowElements * row, rowBytes);
+      continue;
+    }
+    for (Member& m : members) {
+      uint8_t* p = m.mapped + line * lineOffset + within;
+      m.move(code, 0, step, xSize, p, 0, listLength, bufferWidth, m.position + elementSize * rowElements * row);
+      if (m.swap) RawSwapBuffer(p, pixelOffset, m.sampleSize, xSize);
+    }
+  }
 }
 
 void CheckRequest(const RawFileInfo* r, int func, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
@@ -237,7 +329,7 @@ void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSi
   const RawChannelInfo& c = r->Chan(channel);
   if (c.startOffset < 0) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
   std::vector<Member> members{{static_cast<uint8_t*>(position), 0, c.sampleSize, c.byteSwapped && c.sampleSize > 1,
-                               MoverOf(c.dataType, channel), -1}};
+                               MoverOf(c.dataType, channel), -1, nullptr}};
   BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, r->pixels,
             c.startOffset, c.pixelOffset, c.lineOffset, members);
 }
@@ -259,7 +351,7 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
         c.lineOffset != first.lineOffset)
       return 0;
     members.push_back({static_cast<uint8_t*>(buffer) + int64_t{elementSize} * i, c.startOffset - first.startOffset,
-                       c.sampleSize, c.byteSwapped && c.sampleSize > 1, MoverOf(c.dataType, n), -1});
+                       c.sampleSize, c.byteSwapped && c.sampleSize > 1, MoverOf(c.dataType, n), -1, nullptr});
   }
   // Every channel converts its own bytes in the shared blocks: channels
   // whose samples overlap (or one listed twice) go one at a time.
@@ -268,8 +360,22 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
   for (size_t i = 1; i < sorted.size(); ++i)
     if (sorted[i - 1].delta + sorted[i - 1].sampleSize > sorted[i].delta) return 0;
   if (sorted.back().delta + sorted.back().sampleSize > first.pixelOffset) return 0;
-  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, r->pixels,
-            first.startOffset, first.pixelOffset, first.lineOffset, members);
+  // A mapped file is read and written in place; swapped samples are read
+  // through the blocks, the mapping is never written on reading.
+  const int64_t pixelOffset = first.pixelOffset, lineOffset = first.lineOffset, start = first.startOffset;
+  const int pixels = r->pixels;
+  bool mapped = func == 0 || fpTestFlag(fp, FPF_WRITE);
+  for (size_t i = 0, k = 0; mapped && i < static_cast<size_t>(listLength); ++i) {
+    Member& m = members[k++];
+    mapped = !(func == 0 && m.swap) && (m.mapped = MappedAddress(fp, channels[i])) != nullptr;
+  }
+  if (mapped) {
+    MappedLoop(func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, pixelOffset,
+               lineOffset, members);
+    return 1;
+  }
+  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, pixels, start,
+            pixelOffset, lineOffset, members);
   return 1;
 }
 
@@ -277,24 +383,7 @@ void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, in
                       int bufferWidth, int bufferHeight, int channel, int listLength) {
   RawFileInfo* r = Known(fp, 11, "fp");
   if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  if (!r->mappingAsked) {
-    for (RawChannelInfo& c : r->channels) {
-      c.mapAsked = false;
-      c.mapped = nullptr;
-    }
-    r->mappingAsked = true;
-  }
-  if (!r->Chan(channel).mapAsked) {
-    void* address = nullptr;
-    int64_t ps = 0, ls = 0;
-    int swapped = 0;
-    int found = 0;
-    TrapHere([&] { found = RawGetServices().MemChanInfo(fp, channel, &address, &ps, &ls, &swapped); });
-    r = Known(fp, 11, "fp");
-    RawChannelInfo& c = r->Chan(channel);
-    c.mapAsked = true;
-    c.mapped = found ? static_cast<uint8_t*>(address) : nullptr;
-  }
+  MappedAddress(fp, channel);
   r = Known(fp, 11, "fp");
   const RawChannelInfo& c = r->Chan(channel);
   // A read-only mapping is never written: such writes go to the file,

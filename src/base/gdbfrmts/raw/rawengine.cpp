@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/promote.h"
@@ -698,13 +700,12 @@ void RawSetChanByteSwap(FILE* fp, int channel, int byteSwapped) {
 
 int RawSetAuxDefInfo(FILE* fp) {
   if (!RawPromote(fp)) return 0;
-  const RawServices& s = RawGetServices();
   int pixels = 0, lines = 0, channels = 0;
-  s.SizeInfo(fp, &pixels, &lines, &channels);
+  GDBSizeInfo(fp, &pixels, &lines, &channels);
   RawFileInfo* r = Known(fp, 11, "fp");
   r->entries = SetAuxEntry(r->entries, "RawDefinition", MkName("%d %d %d", pixels, lines, channels));
   for (int n = 1; n <= channels; ++n) {
-    const char* keyword = TypeKeyword(s.ChanType(fp, n));
+    const char* keyword = TypeKeyword(GDBChanType(fp, n));
     r = Known(fp, 11, "fp");
     if (n > r->channelCount) break;
     const RawChannelInfo& c = r->Chan(n);

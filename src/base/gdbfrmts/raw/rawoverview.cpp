@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
@@ -43,7 +45,7 @@ std::string TakeText(char* text) {
 
 void Sizes(FILE* fp, int* pixels, int* lines) {
   int channels = 0;
-  RawGetServices().SizeInfo(fp, pixels, lines, &channels);
+  GDBSizeInfo(fp, pixels, lines, &channels);
 }
 
 // Files whose overview entries are being read: a reference back to one of
@@ -113,7 +115,7 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
         *cancelledAt = i;
         return true;
       }
-      int type = s.ChanType(fp, channel);
+      int type = GDBChanType(fp, channel);
       FILE* file = s.Create(format, name.c_str(), ox > 0 ? ox : 1, oy > 0 ? oy : 1, 1, type, options);
       if (!file) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
       RawSetChanOverview(fp, channel, file, 1, 1, 1);
@@ -141,7 +143,7 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
     bool cancelled = i == 0 && !GoOn(progress, -1, nullptr, data);
     int ow = 0, oh = 0;
     Sizes(o.file, &ow, &oh);
-    const bool bytes = s.ChanType(fp, channel) == 1;
+    const bool bytes = GDBChanType(fp, channel) == 1;
     std::vector<uint8_t> byteLine(static_cast<size_t>(ow > 0 ? ow : 1));
     std::vector<float> realLine(static_cast<size_t>(ow > 0 ? ow : 1));
     for (int j = 0; j < oh && !cancelled; ++j) {
@@ -156,17 +158,17 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
       int overviewChannel = o.channel;
       int base = channel;
       if (strcasecmp(method, "NEAREST") == 0 && bytes) {
-        s.ByteChanIOLow(fp, 0, 0, middle, x, 1, byteLine.data(), ow, 1, 1, &base);
-        s.ByteChanIOLow(writer, 1, 0, j, ow, 1, byteLine.data(), ow, 1, 1, &overviewChannel);
+        GDBByteChanIOLow(fp, 0, 0, middle, x, 1, byteLine.data(), ow, 1, 1, &base);
+        GDBByteChanIOLow(writer, 1, 0, j, ow, 1, byteLine.data(), ow, 1, 1, &overviewChannel);
       } else if (strcasecmp(method, "NEAREST") == 0) {
-        s.RealChanIOLow(fp, 0, 0, middle, x, 1, realLine.data(), ow, 1, 1, &base);
-        s.RealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
+        GDBRealChanIOLow(fp, 0, 0, middle, x, 1, realLine.data(), ow, 1, 1, &base);
+        GDBRealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
       } else if (strcasecmp(method, "AVERAGE") == 0) {
         s.AvgRead(fp, 0, line, x, swath, realLine.data(), ow, 1, channel);
-        s.RealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
+        GDBRealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
       } else if (strcasecmp(method, "MODE") == 0) {
         s.ModeRead(fp, 0, line, x, swath, realLine.data(), ow, 1, channel);
-        s.RealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
+        GDBRealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
       }
       cancelled = !GoOn(progress, (i + static_cast<double>(j + 1) / oh) / count,
                         MkName("Create 1/%d Overview", d), data);
@@ -275,7 +277,7 @@ void LoadOverviewEntries(FILE* fp) {
     int channels = 0;
     TrapHere([&] {
       overview = GDBOpen(path.c_str(), "r");
-      if (overview) RawGetServices().SizeInfo(overview, nullptr, nullptr, &channels);
+      if (overview) GDBSizeInfo(overview, nullptr, nullptr, &channels);
     });
     if (!overview) continue;
     if (channel <= channels) {
@@ -378,16 +380,15 @@ int RawChanIO_Overview(FILE* fp, int kind, int xOffset, int yOffset, int xSize, 
   place(yOffset, ySize, ry, oy, &y0, &h0);
   std::vector<int> list(static_cast<size_t>(listLength > 0 ? listLength : 1), 0);
   list[0] = o.channel;
-  const RawServices& s = RawGetServices();
   if (kind == 1)
-    s.ByteChanIO(o.file, 0, x0, y0, w0, h0, static_cast<uint8_t*>(position), bufferWidth, bufferHeight, listLength,
-                 list.data());
+    GDBByteChanIO(o.file, 0, x0, y0, w0, h0, static_cast<uint8_t*>(position), bufferWidth, bufferHeight, listLength,
+                  list.data());
   else if (kind == 4)
-    s.RealChanIO(o.file, 0, x0, y0, w0, h0, static_cast<float*>(position), bufferWidth, bufferHeight, listLength,
-                 list.data());
+    GDBRealChanIO(o.file, 0, x0, y0, w0, h0, static_cast<float*>(position), bufferWidth, bufferHeight, listLength,
+                  list.data());
   else
-    s.IntChanIO(o.file, 0, x0, y0, w0, h0, static_cast<int32_t*>(position), bufferWidth, bufferHeight, listLength,
-                list.data());
+    GDBIntChanIO(o.file, 0, x0, y0, w0, h0, static_cast<int32_t*>(position), bufferWidth, bufferHeight, listLength,
+                 list.data());
   RawPromote(fp);
   return 1;
 }

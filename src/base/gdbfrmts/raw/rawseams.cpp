@@ -1,27 +1,18 @@
 #include "base/gdbfrmts/raw/rawseams.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "base/gdb/chanio.h"
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbseams.h"
-#include "base/low/diskfile.h"
+#include "base/gdb/shapes.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
-#include "base/low/paths.h"
 
 namespace {
-
-GDBInfo_s* Driver(FILE* fp, int badHandle, const char* operation) {
-  GDBInfo_s* info = GDBHandleInfo(fp, badHandle);
-  if (!info) IMPErrChar(338, IMP_ERROR, operation, fp2filename(fp));
-  return info;
-}
 
 // ---- creation ----
 
@@ -45,68 +36,6 @@ FILE* StandInCreate(int format, const char* name, int pixels, int lines, int cha
   return fp;
 }
 
-// ---- sizes and types ----
-
-int StandInSizeInfo(FILE* fp, int* pixels, int* lines, int* channels) {
-  GDBInfo_s* info = GDBHandleInfo(fp, 12);
-  int p = 512, l = 512, c = 0;
-  if (info && info->SizeInfo) {
-    info->SizeInfo(fp, &p, &l, &c);
-  } else if (info && info->XSize && info->YSize && info->ChanNum) {
-    p = info->XSize(fp);
-    l = info->YSize(fp);
-    c = info->ChanNum(fp);
-  }
-  if (pixels) *pixels = p;
-  if (lines) *lines = l;
-  if (channels) *channels = c;
-  return 0;
-}
-
-int StandInChanType(FILE* fp, int channel) {
-  GDBInfo_s* info = GDBHandleInfo(fp, 11);
-  int channels = 0;
-  StandInSizeInfo(fp, nullptr, nullptr, &channels);
-  if (channel < 1 || channel > channels)
-    IMPError(21, IMP_ERROR,
-             NLSLookup("@GDBChanType_CHAN_DoesntExistIn_FLN_:GDBChanType(): Channel %d doesn't exist on `%s'."),
-             channel, fp2filename(fp));
-  return info && info->ChanType ? info->ChanType(fp, channel) : 1;
-}
-
-// ---- window transfers ----
-
-int StandInByteChanIO(FILE* fp, int func, int x, int y, int w, int h, uint8_t* buffer, int bw, int bh, int n,
-                      const int* list) {
-  GDBInfo_s* info = Driver(fp, 11, "GDBByteChanIO");
-  if (!info->ByteChanIO) IMPErrChar(338, IMP_ERROR, "GDBByteChanIO", fp2filename(fp));
-  return info->ByteChanIO(fp, func, x, y, w, h, buffer, bw, bh, n, list);
-}
-
-int StandInIntChanIO(FILE* fp, int func, int x, int y, int w, int h, int32_t* buffer, int bw, int bh, int n,
-                     const int* list) {
-  GDBInfo_s* info = Driver(fp, 11, "GDBIntChanIO");
-  if (!info->IntChanIO) IMPErrChar(338, IMP_ERROR, "GDBIntChanIO", fp2filename(fp));
-  return info->IntChanIO(fp, func, x, y, w, h, buffer, bw, bh, n, list);
-}
-
-int StandInRealChanIO(FILE* fp, int func, int x, int y, int w, int h, float* buffer, int bw, int bh, int n,
-                      const int* list) {
-  GDBInfo_s* info = Driver(fp, 11, "GDBRealChanIO");
-  if (!info->RealChanIO) IMPErrChar(338, IMP_ERROR, "GDBRealChanIO", fp2filename(fp));
-  return info->RealChanIO(fp, func, x, y, w, h, buffer, bw, bh, n, list);
-}
-
-void StandInByteChanIOLow(FILE* fp, int func, int x, int y, int w, int h, uint8_t* buffer, int bw, int bh, int n,
-                          const int* list) {
-  StandInByteChanIO(fp, func, x, y, w, h, buffer, bw, bh, n, list);
-}
-
-void StandInRealChanIOLow(FILE* fp, int func, int x, int y, int w, int h, float* buffer, int bw, int bh, int n,
-                          const int* list) {
-  StandInRealChanIO(fp, func, x, y, w, h, buffer, bw, bh, n, list);
-}
-
 // ---- reduced reads ----
 
 // The inclusive range of window rows (or columns) that output cell i
@@ -126,7 +55,7 @@ void CellRange(int i, int cells, int size, int* previousLast, int* first, int* l
 template <class Reduce>
 void ReducedRead(FILE* fp, int x, int y, int w, int h, float* buffer, int bw, int bh, int channel, Reduce reduce) {
   if (bw >= w && bh >= h) {
-    StandInRealChanIO(fp, 0, x, y, w, h, buffer, bw, bh, 1, &channel);
+    GDBRealChanIO(fp, 0, x, y, w, h, buffer, bw, bh, 1, &channel);
     return;
   }
   std::vector<float> band;
@@ -137,7 +66,7 @@ void ReducedRead(FILE* fp, int x, int y, int w, int h, float* buffer, int bw, in
     CellRange(i, bh, h, &previousRow, &r0, &r1);
     int rows = r1 - r0 + 1;
     band.resize(static_cast<size_t>(rows) * static_cast<size_t>(w));
-    StandInRealChanIO(fp, 0, x, y + r0, w, rows, band.data(), w, rows, 1, &channel);
+    GDBRealChanIO(fp, 0, x, y + r0, w, rows, band.data(), w, rows, 1, &channel);
     int previousColumn = -1;
     for (int k = 1; k <= bw; ++k) {
       int c0, c1;
@@ -184,39 +113,6 @@ void StandInModeRead(FILE* fp, int x, int y, int w, int h, float* buffer, int bw
   ReducedRead(fp, x, y, w, h, buffer, bw, bh, channel, Mode);
 }
 
-// ---- memory mapping ----
-
-int StandInMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelOffset, int64_t* lineOffset,
-                       int* byteSwapped) {
-  GDBInfo_s* info = Driver(fp, 11, "GDBMemChanInfo");
-  int pixels = 0, lines = 0, channels = 0;
-  StandInSizeInfo(fp, &pixels, &lines, &channels);
-  if (channel < 1 || channel > channels) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  if (info->MemChanInfo) return info->MemChanInfo(fp, channel, address, pixelOffset, lineOffset, byteSwapped);
-  int64_t mapped = 0;
-  char* base = fpTestFlag(fp, FPF_DKIO) ? static_cast<char*>(DKMMapInfo(fp, &mapped)) : nullptr;
-  if (!base || !info->GetChanInfo) return 0;
-  std::vector<char> name(4096);
-  int64_t start = -1, ps = 0, ls = 0;
-  int swapped = 0;
-  if (!info->GetChanInfo(fp, channel, name.data(), static_cast<int>(name.size()), &start, &ps, &ls, &swapped)) return 0;
-  if (start < 0 || !IMPFilenameCompare(name.data(), fp2filename(fp))) return 0;
-  static const int kSampleSize[] = {0, 1, 2, 2, 4, 4};
-  int type = info->ChanType ? info->ChanType(fp, channel) : 1;
-  int64_t size = type >= 0 && type <= 5 ? kSampleSize[type] : 4;
-  // The lowest and the highest byte the channel touches must both lie in
-  // the view, whichever way its lines and samples run.
-  int64_t xs = ps * (pixels - 1), ys = ls * (lines - 1);
-  int64_t low = start + (xs < 0 ? xs : 0) + (ys < 0 ? ys : 0);
-  int64_t high = start + (xs > 0 ? xs : 0) + (ys > 0 ? ys : 0) + size;
-  if (low < 0 || high > mapped) return 0;
-  if (address) *address = base + start;
-  if (pixelOffset) *pixelOffset = ps;
-  if (lineOffset) *lineOffset = ls;
-  if (byteSwapped) *byteSwapped = swapped;
-  return 1;
-}
-
 // ---- the window buffer ----
 
 const int64_t kWindowStart = 524288;
@@ -244,18 +140,8 @@ uint8_t* StandInWindowBuffer(int64_t minimum, int64_t* size) {
 
 // ---- vector layers ----
 
-int StandInCalcExtents(GDBLayer_t* layer, GDBVertex* minimum, GDBVertex* maximum) {
-  if (!layer) return 0;
-  if (minimum) *minimum = layer->sExtentMin;
-  if (maximum) *maximum = layer->sExtentMax;
-  return 1;
-}
 
-const RawServices kStandIns = {
-    StandInCreate,      StandInSizeInfo,      StandInChanType,      StandInByteChanIO,  StandInIntChanIO,
-    StandInRealChanIO,  StandInByteChanIOLow, StandInRealChanIOLow, StandInAvgRead,     StandInModeRead,
-    StandInMemChanInfo, StandInWindowBuffer,  StandInCalcExtents,
-};
+const RawServices kStandIns = {StandInCreate, StandInAvgRead, StandInModeRead, StandInWindowBuffer, GDBCalcExtents};
 
 RawServices gServices = kStandIns;
 
@@ -272,16 +158,8 @@ void RawSetServices(const RawServices* s) {
     return;
   }
   Take(gServices.Create, s->Create);
-  Take(gServices.SizeInfo, s->SizeInfo);
-  Take(gServices.ChanType, s->ChanType);
-  Take(gServices.ByteChanIO, s->ByteChanIO);
-  Take(gServices.IntChanIO, s->IntChanIO);
-  Take(gServices.RealChanIO, s->RealChanIO);
-  Take(gServices.ByteChanIOLow, s->ByteChanIOLow);
-  Take(gServices.RealChanIOLow, s->RealChanIOLow);
   Take(gServices.AvgRead, s->AvgRead);
   Take(gServices.ModeRead, s->ModeRead);
-  Take(gServices.MemChanInfo, s->MemChanInfo);
   Take(gServices.WindowBuffer, s->WindowBuffer);
   Take(gServices.CalcExtents, s->CalcExtents);
 }

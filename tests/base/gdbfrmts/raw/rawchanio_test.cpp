@@ -302,6 +302,42 @@ TEST_F(RawChanIOTest, MemoryMappedFilesReadAndWriteInPlace) {
   EXPECT_FALSE(IMPTrap([&] { RawIntChanIO(ro, 1, 0, 0, 20, 10, window.data(), 20, 10, 1, &one); }));
 }
 
+TEST_F(RawChanIOTest, MappedPixelInterleavedChannelsMoveInOnePass) {
+  const int W = 700, H = 600, N = 3;  // 1.26 MB
+  std::string path = dir_.file("mappedpix.img");
+  WriteFile(path, std::string(static_cast<size_t>(W) * H * N, '\0'));
+  FILE* fp = RawOpen(path.c_str(), "r+m", W, H, N, 1, RAW_INTERLEAVE_PIXEL, 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  ASSERT_NE(DKMMapInfo(fp, nullptr), nullptr);
+  std::vector<uint8_t> window(30 * 20 * 2);
+  for (size_t i = 0; i < window.size(); ++i) window[i] = static_cast<uint8_t>(i * 3 + 1);
+  const int list[2] = {3, 1};
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, 650, 570, 30, 20, window.data(), 30, 20, 2, list); }));
+  EXPECT_NE(RawList->Chan(3).mapped, nullptr);
+  std::vector<uint8_t> back(window.size());
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 650, 570, 30, 20, back.data(), 30, 20, 2, list); }));
+  EXPECT_EQ(back, window);
+  // Half the size: every second line and sample from the centres.
+  std::vector<uint8_t> half(15 * 10);
+  const int three = 3;
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 650, 570, 30, 20, half.data(), 15, 10, 1, &three); }));
+  EXPECT_EQ(half[2 * 15 + 4], window[((2 * 2 + 1) * 30 + (2 * 4 + 1)) * 2]);
+  // All channels in the file's order move as whole rows of pixels.
+  std::vector<uint8_t> pixels(30 * 20 * 3);
+  const int all[3] = {1, 2, 3};
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 650, 570, 30, 20, pixels.data(), 30, 20, 3, all); }));
+  for (int i = 0; i < 30 * 20; ++i) {
+    ASSERT_EQ(pixels[i * 3], window[i * 2 + 1]) << i;
+    ASSERT_EQ(pixels[i * 3 + 1], 0) << i;
+    ASSERT_EQ(pixels[i * 3 + 2], window[i * 2]) << i;
+  }
+  RawClose(fp);
+  std::string bytes = ReadFile(path);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[((int64_t{575} * W + 657) * N) + 2]), window[(5 * 30 + 7) * 2]);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[((int64_t{575} * W + 657) * N)]), window[(5 * 30 + 7) * 2 + 1]);
+  EXPECT_EQ(bytes[((int64_t{575} * W + 657) * N) + 1], 0);
+}
+
 // ---- bitmaps ----
 
 TEST_F(RawChanIOTest, BitmapSegmentsReadAndWriteAsBitArrays) {

@@ -191,6 +191,7 @@ int Extents(GDBLayer_t*, GDBVertex* low, GDBVertex* high) {
 }
 
 TEST_F(RawGeorefTest, VectorLayerProjectionsAndTheirGuess) {
+  const RawServices saved = RawGetServices();
   RawServices services{};
   services.CalcExtents = Extents;
   RawSetServices(&services);
@@ -223,7 +224,7 @@ TEST_F(RawGeorefTest, VectorLayerProjectionsAndTheirGuess) {
   InitProjInfo(&got, 0);
   EXPECT_EQ(RawGetProjectionInfo(&layer, &got), 2);
   EXPECT_STREQ(got.geosys, "UTM    11 S E000");
-  RawSetServices(nullptr);
+  RawSetServices(&saved);
   GDBLayer_t stranger{};
   EXPECT_EQ(RawGetProjectionInfo(&stranger, &got), 0);
 }
