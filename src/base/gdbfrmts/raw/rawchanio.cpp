@@ -20,23 +20,7 @@ using namespace rawengine;
 
 namespace {
 
-typedef void (*Mover)(int, int64_t, int, int, void*, int64_t, int, int, void*);
-
-Mover MoverOf(int dataType, int channel) {
-  switch (dataType) {
-    case 1:
-      return Mov8U;
-    case 2:
-      return Mov16S;
-    case 3:
-      return Mov16U;
-    case 4:
-      return Mov32R;
-    default:
-      IMPErrInt(22, IMP_ERROR, "datatype", dataType, channel);
-      return nullptr;
-  }
-}
+typedef PixelMover Mover;
 
 int ElementSize(int code) { return code == 1 || code == -1 ? 1 : 4; }
 
@@ -329,7 +313,7 @@ void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSi
   const RawChannelInfo& c = r->Chan(channel);
   if (c.startOffset < 0) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
   std::vector<Member> members{{static_cast<uint8_t*>(position), 0, c.sampleSize, c.byteSwapped && c.sampleSize > 1,
-                               MoverOf(c.dataType, channel), -1, nullptr}};
+                               MoverOfType(c.dataType, channel), -1, nullptr}};
   BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, r->pixels,
             c.startOffset, c.pixelOffset, c.lineOffset, members);
 }
@@ -351,7 +335,7 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
         c.lineOffset != first.lineOffset)
       return 0;
     members.push_back({static_cast<uint8_t*>(buffer) + int64_t{elementSize} * i, c.startOffset - first.startOffset,
-                       c.sampleSize, c.byteSwapped && c.sampleSize > 1, MoverOf(c.dataType, n), -1, nullptr});
+                       c.sampleSize, c.byteSwapped && c.sampleSize > 1, MoverOfType(c.dataType, n), -1, nullptr});
   }
   // Every channel converts its own bytes in the shared blocks: channels
   // whose samples overlap (or one listed twice) go one at a time.
@@ -397,7 +381,7 @@ void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, in
   const int step = StepOf(q);
   const int p = c.sampleSize;
   const bool swap = c.byteSwapped && p > 1;
-  Mover move = MoverOf(c.dataType, channel);
+  Mover move = MoverOfType(c.dataType, channel);
   uint8_t* mapped = c.mapped;
   const int elementSize = ElementSize(code);
   const int64_t rowElements = int64_t{bufferWidth} * listLength;

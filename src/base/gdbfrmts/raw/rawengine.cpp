@@ -26,6 +26,7 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/raster/pixelmove.h"
 
 using namespace rawengine;
 
@@ -59,6 +60,27 @@ RawFileInfo* Find(const void* handle) {
   for (RawFileInfo* r = RawList; r; r = r->next)
     if (r->handle == handle) return r;
   return nullptr;
+}
+
+const char* NameOf(FILE* fp) {
+  const char* name = fp ? fp2filename(fp) : nullptr;
+  return name ? name : "";
+}
+
+PixelMover MoverOfType(int dataType, int channel) {
+  switch (dataType) {
+    case 1:
+      return Mov8U;
+    case 2:
+      return Mov16S;
+    case 3:
+      return Mov16U;
+    case 4:
+      return Mov32R;
+    default:
+      IMPErrInt(22, IMP_ERROR, "datatype", dataType, channel);
+      return nullptr;
+  }
 }
 
 int SampleSize(int dataType) {
@@ -103,42 +125,43 @@ bool ParseInt(const char* text, int* value) {
   return true;
 }
 
-int RawReadTile(FILE* fp, intptr_t key, int column, int row, void* buffer) {
+namespace {
+
+// Where a tile of the tiled channel whose tiles start at `key` lies; false
+// when the handle has no such channel.
+bool TilePlace(FILE* fp, intptr_t key, int column, int row, int64_t* position, int64_t* size) {
   RawFileInfo* r = Find(fp);
   RawTileCache* tiles = nullptr;
   if (r)
     for (RawChannelInfo& c : r->channels)
       if (c.tiles && c.tiles->data == key) tiles = c.tiles.get();
-  if (!tiles) return 0;
+  if (!tiles) return false;
   int64_t across = (r->pixels + tiles->tileWidth - 1) / tiles->tileWidth;
-  int64_t size = int64_t{tiles->tileWidth} * tiles->tileHeight * tiles->sampleSize;
-  int64_t position = static_cast<int64_t>(key) + (row * across + column) * size;
+  *size = int64_t{tiles->tileWidth} * tiles->tileHeight * tiles->sampleSize;
+  *position = static_cast<int64_t>(key) + (row * across + column) * *size;
+  return true;
+}
+
+}  // namespace
+
+int RawReadTile(FILE* fp, intptr_t key, int column, int row, void* buffer) {
+  int64_t position = 0, size = 0;
+  if (!TilePlace(fp, key, column, row, &position, &size)) return 0;
   int64_t got = DKRead(fp, buffer, position, size);
   if (got < size) std::memset(static_cast<uint8_t*>(buffer) + got, 0, static_cast<size_t>(size - got));
   return 1;
 }
 
 int RawWriteTile(FILE* fp, intptr_t key, int column, int row, void* buffer) {
-  RawFileInfo* r = Find(fp);
-  RawTileCache* tiles = nullptr;
-  if (r)
-    for (RawChannelInfo& c : r->channels)
-      if (c.tiles && c.tiles->data == key) tiles = c.tiles.get();
-  if (!tiles) return 0;
-  int64_t across = (r->pixels + tiles->tileWidth - 1) / tiles->tileWidth;
-  int64_t size = int64_t{tiles->tileWidth} * tiles->tileHeight * tiles->sampleSize;
-  DKWrite(fp, buffer, static_cast<int64_t>(key) + (row * across + column) * size, size);
+  int64_t position = 0, size = 0;
+  if (!TilePlace(fp, key, column, row, &position, &size)) return 0;
+  DKWrite(fp, buffer, position, size);
   return 1;
 }
 
 }  // namespace rawengine
 
 namespace {
-
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
 
 // Unlinks and frees a record; closes its handle when the engine opened it.
 void FreeRecord(FILE* fp) {

@@ -27,11 +27,6 @@ using namespace rawengine;
 
 namespace {
 
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 // A coordinate without a fractional part is written as an integer.
 std::string Number(double v) {
   double whole = 0;

@@ -34,6 +34,14 @@ RawFileInfo* Known(FILE* fp, int error, const char* name);
 // The record of a handle without changing the list, or null.
 RawFileInfo* Find(const void* handle);
 
+// The file name of a handle, "" when it has none.
+const char* NameOf(FILE* fp);
+
+// The pixel mover of a data type (Mov8U ... Mov32R); another type is
+// parameter error 22 about "datatype".
+typedef void (*PixelMover)(int, int64_t, int, int, void*, int64_t, int, int, void*);
+PixelMover MoverOfType(int dataType, int channel);
+
 // Bytes per sample of a data type (0 for unknown types).
 int SampleSize(int dataType);
 // "8U", "16S", "16U" or "32R"; anything else gives "32R".

@@ -32,11 +32,6 @@ using namespace rawengine;
 
 namespace {
 
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 std::string TakeText(char* text) {
   std::string s = text ? text : "";
   std::free(text);

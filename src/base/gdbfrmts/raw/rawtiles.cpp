@@ -11,16 +11,10 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
-#include "base/raster/pixelmove.h"
 
 using namespace rawengine;
 
 namespace {
-
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
 
 RawFileInfo* KnownFile(FILE* fp) {
   if (!fp || !fpValidate(fp)) IMPErrChar(11, IMP_ERROR, "fp", NameOf(fp));
@@ -41,24 +35,7 @@ void SetType(RawChannelInfo& c, int dataType, int byteSwapped) {
   c.mapped = nullptr;
 }
 
-typedef void (*Mover)(int, int64_t, int, int, void*, int64_t, int, int, void*);
-
-Mover MoverOf(int dataType, FILE* fp, int channel) {
-  switch (dataType) {
-    case 1:
-      return Mov8U;
-    case 2:
-      return Mov16S;
-    case 3:
-      return Mov16U;
-    case 4:
-      return Mov32R;
-    default:
-      IMPErrInt(22, IMP_ERROR, "datatype", dataType, channel);
-      (void)fp;
-      return nullptr;
-  }
-}
+typedef PixelMover Mover;
 
 int ElementSize(int code) { return code == 1 || code == -1 ? 1 : 4; }
 
@@ -160,7 +137,7 @@ void LineLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize,
   const RawChannelInfo& c = CheckedChannel(r, channel);
   const int pixels = r->pixels, p = c.sampleSize;
   const bool swap = c.byteSwapped && p > 1;
-  Mover move = MoverOf(c.dataType, fp, channel);
+  Mover move = MoverOfType(c.dataType, channel);
   LineBuffer line(int64_t{pixels} * (p > 0 ? p : 1) + 8);
   const int element = ElementSize(code);
   uint8_t* base = static_cast<uint8_t*>(position);
@@ -344,7 +321,7 @@ int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
     const RawChannelInfo& c = CheckedChannel(r, ch);
     if (!c.readFunc || (func != 0 && !c.writeFunc)) return 0;
     listed.push_back({i, ch, c.readFunc, c.writeFunc, c.funcData, c.sampleSize, c.byteSwapped && c.sampleSize > 1,
-                      MoverOf(c.dataType, fp, ch)});
+                      MoverOfType(c.dataType, ch)});
   }
   const int pixels = r->pixels;
   const int64_t lineBytes = int64_t{pixels} * 4;
