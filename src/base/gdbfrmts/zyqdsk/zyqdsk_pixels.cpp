@@ -41,36 +41,29 @@ enum Kind { kBytes = 1, kIntegers = 3, kReals = 4 };
 
 int ElementSize(Kind kind) { return kind == kBytes ? 1 : 4; }
 
-// One transfer of a window through the raw engine (holder = the file) or
-// through the holder's generic channel I/O, with the holder's window
-// origin added.
-void Transfer(Kind kind, FILE* holder, int mode, int x, int y, int w, int h, void* buffer, int bw, int bh, int count,
-              const int* list) {
+// One transfer of a window through the raw engine (raw: the holder is the
+// file itself) or through the holder's generic channel I/O.
+void Transfer(Kind kind, bool raw, FILE* holder, int mode, int x, int y, int w, int h, void* buffer, int bw, int bh,
+              int count, const int* list) {
   switch (kind) {
-    case kBytes:
-      GDBByteChanIO(holder, mode, x, y, w, h, static_cast<uint8_t*>(buffer), bw, bh, count, list);
+    case kBytes: {
+      uint8_t* b = static_cast<uint8_t*>(buffer);
+      raw ? (void)RawByteChanIO(holder, mode, x, y, w, h, b, bw, bh, count, list)
+          : GDBByteChanIO(holder, mode, x, y, w, h, b, bw, bh, count, list);
       break;
-    case kIntegers:
-      GDBIntChanIO(holder, mode, x, y, w, h, static_cast<int32_t*>(buffer), bw, bh, count, list);
+    }
+    case kIntegers: {
+      int32_t* b = static_cast<int32_t*>(buffer);
+      raw ? (void)RawIntChanIO(holder, mode, x, y, w, h, b, bw, bh, count, list)
+          : GDBIntChanIO(holder, mode, x, y, w, h, b, bw, bh, count, list);
       break;
-    case kReals:
-      GDBRealChanIO(holder, mode, x, y, w, h, static_cast<float*>(buffer), bw, bh, count, list);
+    }
+    case kReals: {
+      float* b = static_cast<float*>(buffer);
+      raw ? (void)RawRealChanIO(holder, mode, x, y, w, h, b, bw, bh, count, list)
+          : GDBRealChanIO(holder, mode, x, y, w, h, b, bw, bh, count, list);
       break;
-  }
-}
-
-void RawTransfer(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void* buffer, int bw, int bh, int count,
-                 const int* list) {
-  switch (kind) {
-    case kBytes:
-      RawByteChanIO(fp, mode, x, y, w, h, static_cast<uint8_t*>(buffer), bw, bh, count, list);
-      break;
-    case kIntegers:
-      RawIntChanIO(fp, mode, x, y, w, h, static_cast<int32_t*>(buffer), bw, bh, count, list);
-      break;
-    case kReals:
-      RawRealChanIO(fp, mode, x, y, w, h, static_cast<float*>(buffer), bw, bh, count, list);
-      break;
+    }
   }
 }
 
@@ -123,7 +116,7 @@ void Dispatch(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void* b
   if (!any) return;
   if (!mixed) {
     if (common == fp) {
-      RawTransfer(kind, fp, mode, x, y, w, h, buffer, bw, bh, count, list.data());
+      Transfer(kind, true, fp, mode, x, y, w, h, buffer, bw, bh, count, list.data());
       return;
     }
     std::array<int32_t, 4> window = {0, 0, 0, 0};
@@ -132,7 +125,7 @@ void Dispatch(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void* b
       window = info->chanWindows[static_cast<size_t>(list[i] - 1)];
       list[i] = info->chanNumbers[static_cast<size_t>(list[i] - 1)];
     }
-    Transfer(kind, common, mode, x + window[0], y + window[1], w, h, buffer, bw, bh, count, list.data());
+    Transfer(kind, false, common, mode, x + window[0], y + window[1], w, h, buffer, bw, bh, count, list.data());
     return;
   }
   std::vector<int> single(static_cast<size_t>(count), -1);
@@ -146,7 +139,7 @@ void Dispatch(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void* b
     void* position = static_cast<uint8_t*>(buffer) + int64_t{ElementSize(kind)} * i;
     if (holder == fp) {
       single[static_cast<size_t>(i)] = list[i];
-      RawTransfer(kind, fp, mode, x, y, w, h, buffer, bw, bh, count, single.data());
+      Transfer(kind, true, fp, mode, x, y, w, h, buffer, bw, bh, count, single.data());
       continue;
     }
     if (tryOverviews && mode == 0 && RawPromote(fp) &&
@@ -155,7 +148,7 @@ void Dispatch(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void* b
     info = idbRecord(fp, 29, "IDBLUN");
     single[static_cast<size_t>(i)] = info->chanNumbers[k];
     const std::array<int32_t, 4> window = info->chanWindows[k];
-    Transfer(kind, holder, mode, x + window[0], y + window[1], w, h, buffer, bw, bh, count, single.data());
+    Transfer(kind, false, holder, mode, x + window[0], y + window[1], w, h, buffer, bw, bh, count, single.data());
   }
 }
 
