@@ -85,8 +85,7 @@ void DropObsoleteOverviews(IDBFileInfo* info) {
       char* key = nullptr;
       const char* value = nullptr;
       if (!ParseAuxEntry(info->metaLines[i], &key, &value)) continue;
-      std::string k = key ? key : "";
-      std::free(key);
+      std::string k = key ? key : "";  // a rotating buffer, not ours to free
       if (strncasecmp(k.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
       int layer = 0, valid = 0;
       if (std::sscanf(value, "%d %d", &layer, &valid) == 2 && valid == 0) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
@@ -188,6 +189,42 @@ TEST(ZyqdskCreate, FileLayoutMakesOneRawFilePerChannel) {
   EXPECT_EQ(imp_errno, 2);
   EXPECT_EQ(zyqtest::Slurp(dir.file("other.002")), "keep");
   EXPECT_FALSE(DKCheck(dir.file("other.zyq").c_str()));
+}
+
+// A stand-in for the tiled image layers: numbers the layers it is asked
+// for and keeps their options.
+std::vector<std::string> gTiledOptions;
+int FakeTiledLayer(FILE*, int, int, int, const char* options) {
+  gTiledOptions.emplace_back(options);
+  return static_cast<int>(gTiledOptions.size()) + 4;
+}
+
+TEST(ZyqdskCreate, TiledLayoutLinksEveryChannelToItsLayer) {
+  TempDir dir;
+  SuppressGeoref suppress(1);
+  const IDBHooks saved = IDBGetHooks();
+  IDBHooks tiled = {};
+  tiled.CreateTiledLayer = FakeTiledLayer;
+  IDBSetHooks(&tiled);
+  gTiledOptions.clear();
+  std::string path = dir.file("tiled.zyq");
+  FILE* fp = Create(path, 30, 20, 1, 0, 0, 1, "TILED256 JPEG75 NOZERO");
+  IDBSetHooks(nullptr);
+  IDBSetHooks(&saved);
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  IDBClose(fp);
+  ASSERT_EQ(gTiledOptions.size(), 2u);
+  EXPECT_EQ(gTiledOptions[0], "TILED256 JPEG75");
+  File f(path);
+  EXPECT_EQ(f.h.layout, "FILE");
+  EXPECT_EQ(f.h.headerBlocks, 128);
+  EXPECT_EQ(f.image(1).link, "/SIS=5");
+  EXPECT_EQ(f.image(2).link, "/SIS=6");
+  EXPECT_EQ(f.image(2).offset, std::string(16, ' '));
+  size_t at = f.Block(f.h.headerStart + 2);
+  EXPECT_EQ(f.bytes.substr(at + 250, 40), "       0       0      30      20       1");
+  zyqtest::Entry meta = f.entry(1024);
+  EXPECT_NE(f.segmentData(meta, 1, 1).find("METADATA_FIL_0__DBLayout: TILED256 JPEG75\n"), std::string::npos);
 }
 
 TEST(ZyqdskCreate, DriverCreateTakesOneTypeAndDefaultsToBand) {

@@ -235,6 +235,36 @@ TEST(ZyqdskPixels, LinkedChannelsShareHoldersAndMixWithOthers) {
   IDBClose(fp);
 }
 
+TEST(ZyqdskPixels, CorruptDataSetLinksAreReportedWhenOpened) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  std::string source = dir.file("src.zyq");
+  FILE* src = IDBCreate(source.c_str(), 8, 8, 2, 0, 0, 0, "BAND");
+  ASSERT_NE(src, nullptr);
+  IDBClose(src);
+  std::string path = dir.file("bad.zyq");
+  FILE* fp = IDBCreate(path.c_str(), 4, 4, 2, 0, 0, 0, "FILENOCREATE");
+  ASSERT_NE(fp, nullptr);
+  const int outside[] = {6, 0, 4, 4};
+  ASSERT_TRUE(IMPTrap([&] { IDBSetGDBChanFile(fp, 1, source.c_str(), 1, outside, 1); }));
+  ASSERT_TRUE(IMPTrap([&] { IDBSetGDBChanFile(fp, 2, dir.file("src").c_str(), 1, nullptr, 3); }));
+  int32_t v[16];
+  const int one[] = {1}, two[] = {2};
+  IDBIntChanIO(fp, 0, 0, 0, 4, 4, v, 4, 4, 1, one);
+  EXPECT_EQ(imp_errno, 62);
+  EXPECT_NE(std::string(imp_errstring).find("DBIW=6,0,4,4"), std::string::npos) << imp_errstring;
+  IDBIntChanIO(fp, 0, 0, 0, 4, 4, v, 4, 4, 1, two);
+  EXPECT_EQ(imp_errno, 11);
+  EXPECT_NE(std::string(imp_errstring).find("only 2 channels"), std::string::npos) << imp_errstring;
+  char name[256];
+  int type = 0, window[4] = {}, channel = 0;
+  EXPECT_EQ(IDBGetGDBChanInfo(fp, 1, name, sizeof name, &type, window, &channel), 1);
+  EXPECT_EQ(std::string(name), source);
+  EXPECT_EQ(window[0], 6);
+  EXPECT_EQ(channel, 1);
+  IDBClose(fp);
+}
+
 TEST(ZyqdskPixels, LinkNamesLongAndMoved) {
   TempDir dir;
   NoGeoref noGeoref;

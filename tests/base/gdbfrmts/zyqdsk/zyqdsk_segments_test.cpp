@@ -214,6 +214,32 @@ TEST(ZyqdskSegments, CompactionPacksInTableOrderAndShrinksTheFile) {
   EXPECT_EQ(zyqtest::Trim(f.bytes.substr(f.Block(ec.start), 64)), "c");
 }
 
+std::vector<int> gDeletedLayers;
+void FakeDeleteLayer(FILE*, int layer) { gDeletedLayers.push_back(layer); }
+
+TEST(ZyqdskSegments, CompactionDropsOutOfDateOverviewLayers) {
+  TempDir dir;
+  FILE* fp = NewFile(dir.file("ov.zyq"));
+  ASSERT_NE(fp, nullptr);
+  const IDBHooks saved = IDBGetHooks();
+  IDBHooks hooks = {};
+  hooks.DeleteTiledLayer = FakeDeleteLayer;
+  IDBSetHooks(&hooks);
+  gDeletedLayers.clear();
+  IDBFileInfo* info = IDBGetInfo(fp);
+  idbSetMeta(info, 2, 1, "_Overview_2", "7 0");
+  idbSetMeta(info, 2, 1, "_Overview_4", "8 1");
+  EXPECT_EQ(IDBCompress(fp), 1);
+  IDBSetHooks(nullptr);
+  IDBSetHooks(&saved);
+  EXPECT_EQ(gDeletedLayers, std::vector<int>{7});
+  info = IDBGetInfo(fp);
+  EXPECT_EQ(idbGetMeta(info, 2, 1, "_Overview_2"), nullptr);
+  ASSERT_NE(idbGetMeta(info, 2, 1, "_Overview_4"), nullptr);
+  EXPECT_STREQ(idbGetMeta(info, 2, 1, "_Overview_4"), "8 1");
+  IDBClose(fp);
+}
+
 TEST(ZyqdskSegments, MovesCopyOverlappingRangesAndZeroFromNegativeSources) {
   TempDir dir;
   FILE* fp = NewFile(dir.file("mv.zyq"));
