@@ -243,6 +243,14 @@ TEST_F(RawOverviewTest, SideFileReferencesBringTheOverviewsBack) {
   std::string ninth = fp2filename(Overviews()[1].file);
   RawClose(fp_);
   fp_ = nullptr;
+  // The overview file is changed by another opener meanwhile.
+  FILE* other = RawOpenDescribed(ninth.c_str(), "r+");
+  ASSERT_NE(other, nullptr) << ErrText();
+  std::vector<uint8_t> nines(111 * 111, 99);
+  const int first = 1;
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(other, 1, 0, 0, 111, 111, nines.data(), 111, 111, 1, &first); }));
+  RawClose(other);
+
   // Damaged and circular references are passed over.
   std::string aux = ReadFile(AuxPathOf(path_));
   aux += "ChanOverview-4: 1 1\n";
@@ -263,6 +271,13 @@ TEST_F(RawOverviewTest, SideFileReferencesBringTheOverviewsBack) {
     EXPECT_EQ(o.built, 1);
   }
   EXPECT_EQ(RawList->sideFileOverviews, 1);
+  EXPECT_EQ(Reduced(1, 100, 100)[0], 99);  // as the overview file holds it now
+  // Overviews opened read-only refuse writes; a rebuild writes through a
+  // handle of its own, and reads then see the new data, not tiles kept
+  // from before.
+  EXPECT_FALSE(IMPTrap([&] { RawByteChanIO(list[1].file, 1, 0, 0, 111, 111, nines.data(), 111, 111, 1, &first); }));
+  EXPECT_EQ(imp_errno, 46);
+  ASSERT_NE(RawBuildOverviews(fp_, 1, &one, 9, 1, "NEAREST", Progress::Call, nullptr), 0) << ErrText();
   EXPECT_EQ(Reduced(1, 100, 100), before);
   GDBCloseHandle(fp_);
   fp_ = nullptr;
