@@ -2,7 +2,9 @@
 // channels (1.2 GB) in the BAND and PIXEL layouts: sequential strips and
 // 1,000 x 1,000 windows, written and read, and creation with the zero fill
 // against "NOZERO". The files lie under /tmp and are deleted at the end.
-// The baseline is dd of the same number of bytes (measured by hand).
+// Writes go to a new file made with the zero fill (second argument 1) or
+// with "NOZERO" (0, a sparse file). The baseline is dd of the same number
+// of bytes (measured by hand).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -80,7 +82,7 @@ void BM_SequentialWrite(benchmark::State& state) {
   Fill(buffer);
   for (auto _ : state) {
     state.PauseTiming();
-    FILE* fp = CreateEmpty(PathOf(layout, "seqw"), layout, false);
+    FILE* fp = CreateEmpty(PathOf(layout, "seqw"), layout, state.range(1) != 0);
     state.ResumeTiming();
     WriteStrips(fp, buffer);
     IDBClose(fp);
@@ -109,7 +111,7 @@ void BM_WindowedWrite(benchmark::State& state) {
   Fill(buffer);
   for (auto _ : state) {
     state.PauseTiming();
-    FILE* fp = CreateEmpty(PathOf(layout, "winw"), layout, false);
+    FILE* fp = CreateEmpty(PathOf(layout, "winw"), layout, state.range(1) != 0);
     state.ResumeTiming();
     Windows(fp, 1, buffer);
     IDBClose(fp);
@@ -139,9 +141,9 @@ void BM_Create(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-BENCHMARK(BM_SequentialWrite)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SequentialRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WindowedWrite)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowedWrite)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WindowedRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Create)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
