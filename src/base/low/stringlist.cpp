@@ -30,27 +30,6 @@ int CompareAscending(const void* a, const void* b) {
 
 int CompareDescending(const void* a, const void* b) { return CompareAscending(b, a); }
 
-// Closes a DK handle on every way out, an error unwinding included. The
-// close runs under an armed trap of its own, so it never raises from here.
-struct DKHandleGuard {
-  FILE* fp = nullptr;
-  DKHandleGuard() = default;
-  DKHandleGuard(const DKHandleGuard&) = delete;
-  DKHandleGuard& operator=(const DKHandleGuard&) = delete;
-  ~DKHandleGuard() {
-    if (!fp) return;
-    int fatal = IMPFatal(0);
-    DKClose(fp);
-    IMPFatal(fatal);
-  }
-  // Closes now, under the caller's trap.
-  void Close() {
-    FILE* f = fp;
-    fp = nullptr;
-    DKClose(f);
-  }
-};
-
 // Frees a list under construction unless it is handed out.
 struct ListGuard {
   StringList list = nullptr;
@@ -226,7 +205,7 @@ StringList BufferToStringList(const char* text) {
 StringList TextFileToStringList(const char* path) {
   if (!DKCheck(path)) return nullptr;
   ListGuard result;
-  DKHandleGuard file;
+  DKCloser file;
   bool opened = false;
   if (!IMPTrap([&] {
         file.fp = DKOpen(path, 4, "r");
@@ -253,7 +232,7 @@ StringList TextFileToStringList(const char* path) {
 
 int StringListToFile(const StringList list, const char* path) {
   if (!path || DKCheck(path)) return 0;
-  DKHandleGuard file;
+  DKCloser file;
   bool written = false;
   if (!IMPTrap([&] {
         file.fp = DKOpen(path, 4, "w");

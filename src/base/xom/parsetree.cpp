@@ -37,31 +37,6 @@ struct ListGuard {
   ~ListGuard() { DestroyStringList(list); }
 };
 
-// Closes a handle on every way out. While an error unwinds, a failing
-// close is caught by the close's own trap instead of escaping the
-// destructor, and the error on its way to the caller's trap is kept.
-struct HandleGuard {
-  FILE* fp;
-  explicit HandleGuard(FILE* f) : fp(f) {}
-  HandleGuard(const HandleGuard&) = delete;
-  HandleGuard& operator=(const HandleGuard&) = delete;
-  ~HandleGuard() {
-    if (!fp) return;
-    int number = imp_errno;
-    int kind = imp_errtype;
-    int fatal = IMPFatal(0);
-    DKClose(fp);
-    IMPFatal(fatal);
-    imp_errno = number;
-    imp_errtype = kind;
-  }
-  void Close() {
-    FILE* f = fp;
-    fp = nullptr;
-    DKClose(f);
-  }
-};
-
 // Files whose nodes are being read on this thread, outermost first, by
 // device and inode so that other spellings of a path are the same file.
 struct FileId {
@@ -542,7 +517,7 @@ char** PTNSubTree::AddChildrenFromStringList(char** lines, const char* fileName,
         IMPError(-1, IMP_ERROR, "%s", text.get());
         return p;
       }
-      HandleGuard included(DKOpen(found.get(), 4, "r"));
+      DKCloser included(DKOpen(found.get(), 4, "r"));
       if (!included.fp) continue;
       BuildFromFile(included.fp);
       included.Close();
