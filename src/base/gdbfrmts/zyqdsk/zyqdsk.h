@@ -161,6 +161,81 @@ int IDBGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight);
 int IDBGetGDBChanInfo(FILE* fp, int channel, char* name, int nameSize, int* dataType, int* window,
                       int* sourceChannel);
 
+// ---- adding, deleting and describing channels ----
+
+// Adds channels of the four types (8U, 16S, 16U, 32R) after the existing
+// ones of their type (BAND and PIXEL; a BAND file that cannot take them in
+// type order at its end becomes FILE first) or after all channels (FILE).
+// The headers, the segment pointer table, the data and the segments move
+// up as needed; a file that cannot be extended is cut back and error 339
+// reported before anything else changes. Progress: 0, then the share of
+// the samples rearranged, then 1.001. 1 done (or nothing asked), 0 after
+// a trapped error.
+int IDBChanAdd(FILE* fp, int count8U, int count16S, int count16U, int count32R, IDBProgressFunc progress);
+// Adds `count` channels that have an image header but neither samples nor
+// type yet (their caller links them).
+int IDBChanHeaderAdd(FILE* fp, int count, IDBProgressFunc progress);
+// The ChanAdd slot: `count` channels of the type (1 8U, 2 16S, 3 16U, 4
+// 32R). FILE files get a raw channel file of their own per new channel.
+int IDBGDBChanAdd(FILE* fp, int dataType, int count, IDBProgressFunc progress);
+// Deletes the listed channels; the survivors are renumbered from 1 with
+// their metadata, the data and the segments move down and the file is
+// cut to its new length. 1 done (or nothing asked), 0 after a trapped
+// error.
+int IDBChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progress);
+// Turns a BAND file into a FILE file whose channels keep their samples
+// where they are (FILE files are left alone; PIXEL files are error -1).
+void IDBMakeFileInterleaved(FILE* fp);
+// Mode 0 reads the description (at least 81 bytes: a channel without a
+// proper description answers its newest history record), mode 1 writes
+// it. 1, 0 after a trapped error.
+int IDBChanDescIO(FILE* fp, int mode, int channel, char* text);
+// The channel's whole 1,024-byte image header, as it is. 1, 0 after a
+// trapped error.
+int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header);
+// Listing lines of the channels (count 0: all) on the report stream;
+// answers the number listed.
+int IDBChanDesc(FILE* fp, int count, const int* channels);
+
+// ---- history records and descriptions ----
+
+// Line 0 is the description line, 1 to 8 the history records from the
+// newest. `out` receives 80 characters and a NUL.
+int IDBChanReadHis(FILE* fp, int channel, int line, char* out);
+// Adds a history record naming the program (null text: the aborted
+// record). Errors go to the caller's trap. Answers 0.
+int IDBChanWriteHis(FILE* fp, int channel, const char* text);
+void IDBChanAbortHis(FILE* fp, int channel);
+void IDBSegReadHis(FILE* fp, int segment, int line, char* out);
+int IDBSegWriteHis(FILE* fp, int segment, const char* text);
+void IDBSegAbortHis(FILE* fp, int segment);
+void IDBSegWriteContents(FILE* fp, int segment, const char* text);
+// The SegDescIO slot: the description of a segment, or of the file itself
+// (layer type 1, segment 0). On read text holds at least 64 bytes.
+int IDBSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text);
+// The ReadHistory and WriteHistory slots: layer type 2 is a channel, types
+// above 10 segments. The read answers a buffer of the module (valid until
+// the next call).
+const char* IDBReadHistory(FILE* fp, int layerType, int index, int line);
+int IDBWriteHistory(FILE* fp, int layerType, int index, const char* text);
+
+// ---- metadata entries and text segments ----
+
+// The MetaDataIO slot. Reading answers a new list of the layer's entries
+// without their prefix; writing replaces them (ignored on a read-only
+// file) and answers null. The lines reach the file at the next sync.
+StringList IDBMetaDataIO(FILE* fp, int mode, int layerType, int index, StringList entries);
+struct GDBTextHandle;
+// Text segments (type 140): access "r", "w" (from the start) or "a"
+// (append); segment 0 with "w" or "a" creates one. Lines end in carriage
+// returns, the text in a NUL.
+int IDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* access, int segment);
+// 1 with a line in the buffer, 0 at the end of the text (or after a
+// trapped error).
+int IDBTextRead(GDBTextHandle* handle, char* buffer, int size);
+// Appends a line; null finishes the text. 1, 0 after a trapped error.
+int IDBTextWrite(GDBTextHandle* handle, const char* text);
+
 // ---- services of later parts ----
 
 // What the driver calls of the parts that build on it: tiled layers,
@@ -191,6 +266,21 @@ struct IDBHooks {
   // segment's layer object is committed and destroyed. Missing: nothing.
   void (*DataMappingChanged)(FILE* fp);
   void (*DropSegmentLayer)(FILE* fp, int type, int segment);
+  // The rendering library's channel layers around an addition: which new
+  // channels come from which old ones (newToOld[i] is the old number of
+  // new channel i + 1, -1 for an added channel), told before the file
+  // changes, then renumbered and committed after (the file object's
+  // GDBTYRNFillChannelsAddedList and GDBTYRNRemapAndCommitChannelAdditions
+  // fit). Missing: nothing.
+  void (*ChannelsAdded)(FILE* fp, const int* newToOld, int newCount, int oldCount);
+  void (*RemapChannelAdditions)(FILE* fp, const int* newToOld, int newCount, int oldCount);
+  // After a deletion: survivors[i] is the old number of new channel i + 1
+  // (GDBTYRNRemapAndCommitChannelDeletions fits). Missing: nothing.
+  void (*RemapChannelDeletions)(FILE* fp, const int* survivors, int newCount, int oldCount);
+  // Rewrites the layer references of the file (in every layer's metadata)
+  // that name channel oldNumbers[i] to name newNumbers[i]. Missing:
+  // references keep their numbers.
+  void (*RenumberChannelReferences)(FILE* fp, int count, const int* oldNumbers, const int* newNumbers);
   // The runtime's cipher: enciphers 16 bytes under a key; finds the key
   // whose fingerprint is given (asking the user), null when none; keeps a
   // key for later opens. Missing: encrypted files cannot be made or read.

@@ -340,14 +340,6 @@ CreateOptions ParseOptions(const char* options) {
 bool IsTiled(const std::string& layout) { return strncasecmp(layout.c_str(), "tiled", 5) == 0; }
 bool IsFileLayout(const std::string& layout) { return strncasecmp(layout.c_str(), "file", 4) == 0; }
 
-// The name of channel j's raw file: the path with its extension replaced.
-std::string ChannelFileName(const std::string& path, int channel) {
-  char* name = IMPSetExtension(path.c_str(), MkName("%03d", channel));
-  std::string out = name ? name : "";
-  std::free(name);
-  return out;
-}
-
 // The identity georeferencing written straight into segment 1 while no
 // georeferencing writer is installed: the POLYNOMIAL form over PIXEL.
 void WriteIdentityGeoref(FILE* fp) {
@@ -426,7 +418,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   // one is not overwritten.
   if (o.layout == "file")
     for (int j = 1; j <= n; ++j) {
-      std::string channelFile = ChannelFileName(name, j);
+      std::string channelFile = idbChannelFileName(name, j);
       if (DKCheck(channelFile.c_str())) IMPErrChar(2, IMP_ERROR, "filename", channelFile.c_str());
     }
 
@@ -557,7 +549,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 
   if (o.layout == "file") {
     for (int j = 1; j <= n; ++j) {
-      std::string channelFile = ChannelFileName(name, j);
+      std::string channelFile = idbChannelFileName(name, j);
       if (!Quiet()) DKPrintf("Creating new image channel file: %s\n", channelFile.c_str());
       {
         DKCloser file(DKOpen(channelFile.c_str(), 0, "wu"));
@@ -774,6 +766,13 @@ uint8_t* WindowBufferService(int64_t minimum, int64_t* size) {
 }  // namespace
 
 // ---- public operations ----
+
+std::string idbChannelFileName(const std::string& path, int channel) {
+  char* name = IMPSetExtension(path.c_str(), MkName("%03d", channel));
+  std::string out = name ? name : "";
+  std::free(name);
+  return out;
+}
 
 IDBFileInfo* IDBGetInfo(FILE* fp) {
   if (!fp || !fpValidate(fp)) return nullptr;
@@ -1011,6 +1010,10 @@ void IDBSetHooks(const IDBHooks* hooks) {
   IDB_TAKE(GeorefIO2);
   IDB_TAKE(DataMappingChanged);
   IDB_TAKE(DropSegmentLayer);
+  IDB_TAKE(ChannelsAdded);
+  IDB_TAKE(RemapChannelAdditions);
+  IDB_TAKE(RemapChannelDeletions);
+  IDB_TAKE(RenumberChannelReferences);
   IDB_TAKE(Encrypt);
   IDB_TAKE(GetMatchingKey);
   IDB_TAKE(RememberKey);
@@ -1045,8 +1048,18 @@ void IDBRegister() {
     info->GetBinaryLength = IDBGetBinaryLength;
     info->GetChanInfo = IDBGetChanInfo;
     info->GetTileInfo = IDBGetTileInfo;
-    // The slots of the segment contents, channel addition and deletion,
-    // bitmaps, arrays and vector layers are filled by their parts.
+    info->ChanDescIO = IDBChanDescIO;
+    info->ChanAdd = IDBGDBChanAdd;
+    info->ChanDelete = IDBChanDelete;
+    info->SegDescIO = IDBSegDescIO;
+    info->ReadHistory = IDBReadHistory;
+    info->WriteHistory = IDBWriteHistory;
+    info->MetaDataIO = IDBMetaDataIO;
+    info->TextAccess = IDBTextAccess;
+    info->TextRead = IDBTextRead;
+    info->TextWrite = IDBTextWrite;
+    // The slots of the other segment contents, bitmaps, arrays and vector
+    // layers are filled by their parts.
     info->GetOptionKeywords = OptionKeywords;
     info->GetOptionKeywordValues = OptionValues;
     info->GetOptionKeywordDefault = OptionDefault;

@@ -3,7 +3,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/gdb/fptable.h"
@@ -117,6 +119,23 @@ int64_t idbDiskLength(FILE* fp) {
   return name ? DKSize(name) : -1;
 }
 
+namespace {
+
+// Cuts the file back to its length before a failed extension and reports
+// the extension.
+[[noreturn]] void ExtensionFailed(FILE* fp, int64_t before, int64_t blocks) {
+  std::string name = idbName(fp);
+  if (before >= 0) DKTruncate(name.c_str(), before);
+  int64_t bytes = blocks * IDB_BLOCK;
+  IMPError(339, IMP_ERROR,
+           NLSLookup("@AttemptToExtend_FLN_By_NUM_BytesFailed:Attempt to extend %s by %d bytes failed.\n"
+                     "Check if there is enough disk space before trying again.\n"),
+           name.c_str(), static_cast<int>(bytes > INT32_MAX ? INT32_MAX : bytes));
+  std::abort();
+}
+
+}  // namespace
+
 void idbExtend(FILE* fp, int first, int count, const void* buffer) {
   int64_t before = idbDiskLength(fp);
   int ok = idbTrapHere([&] {
@@ -124,14 +143,36 @@ void idbExtend(FILE* fp, int first, int count, const void* buffer) {
     // Buffered bytes that cannot reach the disk must fail here, not later.
     if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
   });
-  if (ok) return;
-  std::string name = idbName(fp);
-  if (before >= 0) DKTruncate(name.c_str(), before);
-  int64_t bytes = int64_t{count} * IDB_BLOCK;
+  if (!ok) ExtensionFailed(fp, before, count);
+}
+
+void idbExtendZeros(FILE* fp, int64_t last, int64_t count) {
+  if (count <= 0) return;
+  if (last + count > kIDBMaxBlocks)
+    IMPError(68, IMP_ERROR, NLSLookup("@SegmentTooLarge_NUM_:A segment of %s blocks does not fit in the file.\n"),
+             PrintInt64(count));
+  const int64_t before = idbDiskLength(fp);
+  const int64_t chunk = std::min<int64_t>(count, 2048);
+  std::vector<char> zeros(static_cast<size_t>(chunk) * IDB_BLOCK, '\0');
+  int ok = idbTrapHere([&] {
+    for (int64_t first = last + 1, left = count; left > 0;) {
+      const int64_t n = std::min(chunk, left);
+      if (DKPut(fp, static_cast<int>(first), static_cast<int>(n), zeros.data()) != 0)
+        IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+      first += n;
+      left -= n;
+    }
+    if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  });
+  if (!ok) ExtensionFailed(fp, before, count);
+}
+
+void idbMoveFailed(FILE* fp, int segment) {
   IMPError(339, IMP_ERROR,
-           NLSLookup("@AttemptToExtend_FLN_By_NUM_BytesFailed:Attempt to extend %s by %d bytes failed.\n"
-                     "Check if there is enough disk space before trying again.\n"),
-           name.c_str(), static_cast<int>(bytes > INT32_MAX ? INT32_MAX : bytes));
+           NLSLookup("@AttemptToMove_SEG_Failed_FLN_Corrupt:Attempt to move segment %d failed.\nFile %s may be "
+                     "corrupt.\n"),
+           segment, idbName(fp));
+  std::abort();
 }
 
 // ---- metadata lines ----

@@ -199,6 +199,15 @@ int64_t idbDiskLength(FILE* fp);
 // Writes blocks that lengthen the file; when the write fails the file is
 // cut back to its length before and error 339 reports the extension.
 void idbExtend(FILE* fp, int first, int count, const void* buffer);
+// Lengthens the file by `count` zero blocks after block `last` (the file's
+// highest block), in chunks; when a write fails the file is cut back to
+// its length before and error 339 reports the whole extension.
+void idbExtendZeros(FILE* fp, int64_t last, int64_t count);
+// Error 339 of a segment that could not be moved: the file may be corrupt.
+[[noreturn]] void idbMoveFailed(FILE* fp, int segment);
+// The name of channel j's raw file: the path with its extension replaced
+// by the three-digit channel number.
+std::string idbChannelFileName(const std::string& path, int channel);
 
 // Runs the body under a trap of its own even when an outer one is armed:
 // 1 ran through, 0 trapped (imp_errno and friends hold the error).

@@ -102,14 +102,6 @@ void DropObsoleteOverviews(IDBFileInfo* info) {
   }
 }
 
-[[noreturn]] void MoveFailed(FILE* fp, int segment) {
-  IMPError(339, IMP_ERROR,
-           NLSLookup("@AttemptToMove_SEG_Failed_FLN_Corrupt:Attempt to move segment %d failed.\nFile %s may be "
-                     "corrupt.\n"),
-           segment, idbName(fp));
-  std::abort();
-}
-
 void Compress(FILE* fp) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", idbName(fp));
@@ -136,10 +128,10 @@ void Compress(FILE* fp) {
         const IDBSegEntry& o = info->segMap[static_cast<size_t>(t - 1)];
         if (t == s || o.state == 'D' || o.state == ' ' || o.size <= 0) continue;
         if (o.start <= last && int64_t{o.start} + o.size - 1 >= f)
-          if (!IDBMoveSegment(fp, t, -1)) MoveFailed(fp, t);
+          if (!IDBMoveSegment(fp, t, -1)) idbMoveFailed(fp, t);
         info = idbRecord(fp, 12, "idb_fp");
       }
-      if (!IDBMoveSegment(fp, s, static_cast<int>(f))) MoveFailed(fp, s);
+      if (!IDBMoveSegment(fp, s, static_cast<int>(f))) idbMoveFailed(fp, s);
       info = idbRecord(fp, 12, "idb_fp");
     }
     f += e.size;

@@ -1,0 +1,182 @@
+// Metadata entries and text segments of ZYQDSK files.
+//
+// The open file keeps the metadata of all its layers in one list of lines
+// "METADATA_<code>_<index>_key: value"; the sync writes the list to the
+// METADATA segment. A text segment (type 140) holds lines ended by
+// carriage returns and the whole text ended by a NUL, zeros after it.
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/gdb/fptable.h"
+#include "base/gdb/textaccess.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/impinfo.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "base/low/utilities.h"
+
+namespace {
+
+const int kTextType = 140;
+
+IDBFileInfo* TextSegmentFile(FILE* fp, int segment) {
+  if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT || !IDBGetInfo(fp))
+    IMPErrChar(29, IMP_ERROR, "fp", idbName(fp));
+  idbSegUpdate(fp, segment);
+  IDBFileInfo* info = idbRecord(fp, 29, "fp");
+  if ((info->curSegState != 'A' && info->curSegState != 'L') || info->curSegType != kTextType)
+    IMPErrInt(20, IMP_ERROR, "segnum", segment, -1);
+  return info;
+}
+
+// Data blocks of the handle's segment.
+int DataBlocks(GDBTextHandle* handle) {
+  IDBFileInfo* info = TextSegmentFile(handle->fp, handle->segment);
+  return info->curSegSize - 2;
+}
+
+void CheckHandle(GDBTextHandle* handle, int access) {
+  if (!handle || handle->access != access || handle->segment <= 0 || !handle->buffer)
+    IMPErrChar(11, IMP_ERROR, "tinfo", "");
+}
+
+void ReleaseBuffer(GDBTextHandle* handle) {
+  std::free(handle->buffer);
+  handle->buffer = nullptr;
+}
+
+// Loads data block `block` into the buffer; a block past the segment's
+// data reads as zeros, the end of the text.
+void LoadBlock(GDBTextHandle* handle, int block) {
+  handle->block = block;
+  handle->position = 0;
+  std::memset(handle->buffer, 0, IDB_BLOCK);
+  if (block <= DataBlocks(handle)) IDBSegIO(handle->fp, handle->segment, block, 1, handle->buffer, 0);
+}
+
+// The byte at the position, moving to the next block at the end of one.
+char Peek(GDBTextHandle* handle) {
+  if (handle->position >= IDB_BLOCK) LoadBlock(handle, handle->block + 1);
+  return handle->buffer[handle->position];
+}
+
+void Put(GDBTextHandle* handle, char c) {
+  handle->buffer[handle->position++] = c;
+  if (handle->position < IDB_BLOCK) return;
+  IDBSegIO(handle->fp, handle->segment, handle->block, 1, handle->buffer, 1);
+  ++handle->block;
+  handle->position = 0;
+  std::memset(handle->buffer, 0, IDB_BLOCK);
+}
+
+void Finish(GDBTextHandle* handle) {
+  std::memset(handle->buffer + handle->position, 0, static_cast<size_t>(IDB_BLOCK - handle->position));
+  IDBSegIO(handle->fp, handle->segment, handle->block, 1, handle->buffer, 1);
+  // Whatever an earlier, longer text left behind is cleared.
+  std::memset(handle->buffer, 0, IDB_BLOCK);
+  const int blocks = DataBlocks(handle);
+  for (int b = handle->block + 1; b <= blocks; ++b) IDBSegIO(handle->fp, handle->segment, b, 1, handle->buffer, 1);
+  ReleaseBuffer(handle);
+}
+
+}  // namespace
+
+StringList IDBMetaDataIO(FILE* fp, int mode, int layerType, int index, StringList entries) {
+  IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
+  if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "fp", idbName(fp));
+  const std::string prefix = idbMetaPrefix(layerType, index);
+  if (mode != 0) {
+    if (info->access != 1) return nullptr;
+    const std::string pattern = prefix + "*";
+    info->metaLines = DeleteAuxEntries(info->metaLines, pattern.c_str(), nullptr, 0);
+    for (int i = 0; entries && entries[i]; ++i)
+      info->metaLines = AddStringToList(info->metaLines, (prefix + entries[i]).c_str());
+    info->metaChanged = 1;
+    return nullptr;
+  }
+  StringList found = DuplicateStringList(nullptr);
+  for (int i = 0; info->metaLines && info->metaLines[i]; ++i) {
+    const char* line = info->metaLines[i];
+    if (strncasecmp(line, prefix.c_str(), prefix.size()) == 0) found = AddStringToList(found, line + prefix.size());
+  }
+  return found;
+}
+
+int IDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* access, int segment) {
+  if (!handle) IMPErrChar(11, IMP_ERROR, "tinfo", "");
+  const char* a = access ? access : "";
+  const bool read = std::strcmp(a, "r") == 0;
+  if (!read && std::strcmp(a, "w") != 0 && std::strcmp(a, "a") != 0) IMPErrChar(11, IMP_ERROR, "access", a);
+  handle->access = read ? 0 : 1;
+  handle->buffer = nullptr;
+  if (!read && segment == 0) {
+    idbRecord(fp, 29, "fp");
+    segment = IDBSegCreate(fp, "NONAME", MkName("Created by program %s", IMPInfo.taskName), kTextType, 66);
+    if (segment < 1) IMPErrInt(20, IMP_ERROR, "segnum", segment, -1);
+  }
+  TextSegmentFile(fp, segment);
+  handle->fp = fp;
+  handle->segment = segment;
+  handle->buffer = static_cast<char*>(std::calloc(1, IDB_BLOCK));
+  handle->position = 0;
+  handle->block = 1;
+  if (a[0] == 'r') {
+    LoadBlock(handle, 1);
+  } else if (a[0] == 'a') {
+    // Writing goes on over the NUL that ends the text.
+    const int blocks = DataBlocks(handle);
+    for (int b = 1;; ++b) {
+      LoadBlock(handle, b);
+      const void* nul = std::memchr(handle->buffer, '\0', IDB_BLOCK);
+      if (nul) {
+        handle->position = static_cast<int>(static_cast<const char*>(nul) - handle->buffer);
+        break;
+      }
+      if (b > blocks) break;
+    }
+  }
+  return segment;
+}
+
+int IDBTextRead(GDBTextHandle* handle, char* buffer, int size) {
+  int got = 0;
+  if (!IMPTrap([&] {
+        if (handle && handle->access == 0 && handle->segment > 0 && !handle->buffer) return;  // at the end
+        CheckHandle(handle, 0);
+        if (!buffer || size < 1) IMPErrInt(11, IMP_ERROR, "size", size, -1);
+        int n = 0;
+        while (n < size - 1) {
+          const char c = Peek(handle);
+          if (c == '\0') break;
+          ++handle->position;
+          if (c == '\r') break;
+          buffer[n++] = c;
+        }
+        buffer[n] = '\0';
+        if (n == 0 && Peek(handle) == '\0') {
+          ReleaseBuffer(handle);
+          return;
+        }
+        got = 1;
+      }))
+    return 0;
+  return got;
+}
+
+int IDBTextWrite(GDBTextHandle* handle, const char* text) {
+  return IMPTrap([&] {
+           CheckHandle(handle, 1);
+           if (!text) {
+             Finish(handle);
+             return;
+           }
+           size_t length = std::strlen(text);
+           for (size_t i = 0; i < length; ++i) Put(handle, text[i] == '\n' ? '\r' : text[i]);
+           if (length == 0 || (text[length - 1] != '\n' && text[length - 1] != '\r')) Put(handle, '\r');
+         })
+             ? 1
+             : 0;
+}
