@@ -1,0 +1,581 @@
+#include "base/render/tyrnresample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "base/low/debug.h"
+#include "base/render/tyrnevents.h"
+#include "base/render/tyrnprogress.h"
+#include "base/render/tyrntile.h"
+#include "base/render/tyrntilelayer.h"
+#include "base/render/tyrntileregion.h"
+#include "base/xom/rect.h"
+
+namespace {
+
+// ---- samples ------------------------------------------------------------------------
+
+template <int Type>
+struct Sample;
+template <>
+struct Sample<TYRN_RESAMPLE_8U> {
+  using type = uint8_t;
+};
+template <>
+struct Sample<TYRN_RESAMPLE_16U> {
+  using type = uint16_t;
+};
+template <>
+struct Sample<TYRN_RESAMPLE_16S> {
+  using type = int16_t;
+};
+template <>
+struct Sample<TYRN_RESAMPLE_32S> {
+  using type = int32_t;
+};
+template <>
+struct Sample<TYRN_RESAMPLE_32R> {
+  using type = float;
+};
+
+bool IsEngineType(int type) { return type >= TYRN_RESAMPLE_BIT && type <= TYRN_RESAMPLE_32R; }
+
+// Bytes of a sample; bit data is addressed in bits, one unit a sample.
+int64_t SampleUnits(int type) {
+  switch (type) {
+    case TYRN_RESAMPLE_16U:
+    case TYRN_RESAMPLE_16S:
+      return 2;
+    case TYRN_RESAMPLE_32S:
+    case TYRN_RESAMPLE_32R:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+template <class T>
+inline T Load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class T>
+inline void Store(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The lowest value a 32-bit integer output takes is -2147483647, so that
+// the result can always be negated.
+template <class T>
+constexpr double Lowest() {
+  return std::is_same_v<T, int32_t> ? -2147483647.0 : static_cast<double>(std::numeric_limits<T>::lowest());
+}
+
+// One conversion of the table: clamped to the target's range, reals
+// truncated toward zero, not-a-number giving 0.
+template <class D, class S>
+inline D Convert(S v) {
+  if constexpr (std::is_same_v<D, S>) {
+    return v;
+  } else if constexpr (std::is_same_v<D, float>) {
+    return static_cast<float>(v);
+  } else if constexpr (std::is_same_v<S, float>) {
+    if (std::isnan(v)) return 0;
+    const double d = v;
+    if (d <= Lowest<D>()) return static_cast<D>(Lowest<D>());
+    if (d >= static_cast<double>(std::numeric_limits<D>::max())) return std::numeric_limits<D>::max();
+    return static_cast<D>(d);
+  } else {
+    const int64_t w = v;
+    const int64_t lo = static_cast<int64_t>(Lowest<D>());
+    const int64_t hi = std::numeric_limits<D>::max();
+    return static_cast<D>(w < lo ? lo : w > hi ? hi : w);
+  }
+}
+
+// ---- kernels --------------------------------------------------------------------------
+
+// One axis of the stepping in the units of a buffer (bytes, or bits for
+// bit data): `whole` units per output sample, `extra` more when the
+// accumulator reaches the limit.
+struct Axis {
+  int64_t whole;
+  int64_t extra;
+  int64_t increment;
+  int64_t accumulator;
+  int64_t limit;
+};
+
+inline void Step(int64_t& position, int64_t& accumulator, const Axis& axis) {
+  position += axis.whole;
+  accumulator += axis.increment;
+  if (accumulator >= axis.limit) {
+    accumulator -= axis.limit;
+    position += axis.extra;
+  }
+}
+
+Axis AxisOf(const TYRNResampleStep& step, int64_t stride, int64_t accumulator) {
+  return Axis{step.whole * stride, stride, step.increment, accumulator, step.limit};
+}
+
+typedef void (*Kernel)(uint8_t* destination, int64_t pixelStride, int count, int lines, int64_t lineStride,
+                       const uint8_t* source, const Axis& x, const Axis& y);
+
+template <class S, class D>
+void LineKernel(uint8_t* destination, int64_t pixelStride, int count, int lines, int64_t lineStride,
+                const uint8_t* source, const Axis& x, const Axis& y) {
+  if constexpr (std::is_same_v<S, D>) {
+    // Unit steps on both sides: whole lines move as blocks, and all lines
+    // at once when they follow each other on both sides.
+    const int64_t size = sizeof(S);
+    if (x.whole == size && x.increment == 0 && pixelStride == size) {
+      const size_t bytes = static_cast<size_t>(count * size);
+      if (y.whole == static_cast<int64_t>(bytes) && y.increment == 0 && lineStride == y.whole) {
+        std::memcpy(destination, source, bytes * static_cast<size_t>(lines));
+        return;
+      }
+      int64_t line = 0, ay = y.accumulator;
+      for (int l = 0; l < lines; ++l) {
+        std::memcpy(destination + l * lineStride, source + line, bytes);
+        Step(line, ay, y);
+      }
+      return;
+    }
+  }
+  int64_t line = 0, ay = y.accumulator;
+  for (int l = 0; l < lines; ++l) {
+    const uint8_t* s = source + line;
+    uint8_t* d = destination + l * lineStride;
+    int64_t at = 0, ax = x.accumulator;
+    for (int k = 0; k < count; ++k) {
+      Store<D>(d, Convert<D>(Load<S>(s + at)));
+      d += pixelStride;
+      Step(at, ax, x);
+    }
+    Step(line, ay, y);
+  }
+}
+
+template <int S, int D>
+void KernelOf(uint8_t* destination, int64_t pixelStride, int count, int lines, int64_t lineStride,
+              const uint8_t* source, const Axis& x, const Axis& y) {
+  LineKernel<typename Sample<S>::type, typename Sample<D>::type>(destination, pixelStride, count, lines,
+                                                                 lineStride, source, x, y);
+}
+
+// Entry s + 6 * d converts source type s to destination type d; row and
+// column 0 (bit data) are empty.
+#define TYRN_KERNEL_ROW(d) \
+  nullptr, KernelOf<1, d>, KernelOf<2, d>, KernelOf<3, d>, KernelOf<4, d>, KernelOf<5, d>
+const Kernel kKernels[36] = {nullptr,            nullptr, nullptr, nullptr, nullptr, nullptr,
+                             TYRN_KERNEL_ROW(1), TYRN_KERNEL_ROW(2), TYRN_KERNEL_ROW(3), TYRN_KERNEL_ROW(4),
+                             TYRN_KERNEL_ROW(5)};
+#undef TYRN_KERNEL_ROW
+
+inline bool GetBit(const uint8_t* bits, int64_t n) { return (bits[n >> 3] & (0x80 >> (n & 7))) != 0; }
+
+inline void PutBit(uint8_t* bits, int64_t n, bool on) {
+  const uint8_t mask = static_cast<uint8_t>(0x80 >> (n & 7));
+  if (on)
+    bits[n >> 3] |= mask;
+  else
+    bits[n >> 3] &= static_cast<uint8_t>(~mask);
+}
+
+// Bit to bit with the same stepping, every position counted in bits.
+void BitResampleKernel(uint8_t* destination, int64_t destinationBit, int64_t pixelStride, int count, int lines,
+                       int64_t lineStride, const uint8_t* source, int64_t sourceBit, const Axis& x,
+                       const Axis& y) {
+  int64_t line = sourceBit, ay = y.accumulator;
+  for (int l = 0; l < lines; ++l) {
+    int64_t at = line, ax = x.accumulator;
+    int64_t to = destinationBit + l * lineStride;
+    for (int k = 0; k < count; ++k) {
+      PutBit(destination, to, GetBit(source, at));
+      to += pixelStride;
+      Step(at, ax, x);
+    }
+    Step(line, ay, y);
+  }
+}
+
+// Runs the kernel of the pair on a block; offsets in the buffers' units.
+void RunKernel(int destinationType, uint8_t* destination, int64_t destinationOffset, int64_t pixelStride, int count,
+               int lines, int64_t lineStride, int sourceType, const uint8_t* source, int64_t sourceOffset,
+               const Axis& x, const Axis& y) {
+  if (count <= 0 || lines <= 0) return;
+  if (destinationType == TYRN_RESAMPLE_BIT) {
+    BitResampleKernel(destination, destinationOffset, pixelStride, count, lines, lineStride, source, sourceOffset, x,
+                      y);
+    return;
+  }
+  kKernels[sourceType + 6 * destinationType](destination + destinationOffset, pixelStride, count, lines, lineStride,
+                                             source + sourceOffset, x, y);
+}
+
+// Only bit with bit, and known types.
+bool Pairable(int destinationType, int sourceType) {
+  if (!IsEngineType(destinationType) || !IsEngineType(sourceType)) return false;
+  return (destinationType == TYRN_RESAMPLE_BIT) == (sourceType == TYRN_RESAMPLE_BIT);
+}
+
+// ---- walking the stepping -------------------------------------------------------------
+
+// The source sample (from origin) and accumulator of every output sample.
+struct Track {
+  std::vector<int64_t> position;
+  std::vector<int64_t> accumulator;
+};
+
+Track Walk(const TYRNResampleStep& step, int count, int64_t origin) {
+  Track t;
+  t.position.resize(static_cast<size_t>(count));
+  t.accumulator.resize(static_cast<size_t>(count));
+  const Axis unit = AxisOf(step, 1, step.accumulator);
+  int64_t position = origin + step.offset, accumulator = step.accumulator;
+  for (int k = 0; k < count; ++k) {
+    t.position[static_cast<size_t>(k)] = position;
+    t.accumulator[static_cast<size_t>(k)] = accumulator;
+    Step(position, accumulator, unit);
+  }
+  return t;
+}
+
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The end of the run of outputs from `first` whose source lies in the same
+// tile (index along the axis).
+int RunEnd(const Track& t, int first, int end, int tileSize, int64_t* tile) {
+  *tile = FloorDiv(t.position[static_cast<size_t>(first)], tileSize);
+  int k = first + 1;
+  while (k < end && FloorDiv(t.position[static_cast<size_t>(k)], tileSize) == *tile) ++k;
+  return k;
+}
+
+// A tile's buffer as the engine addresses it.
+struct TileShape {
+  int64_t pixel;  // units per pixel
+  int64_t line;   // units per tile line
+};
+
+TileShape ShapeOf(const TYRNTileLayer* layer, int type) {
+  const int64_t units = SampleUnits(type);
+  return TileShape{units, units * layer->GetTileXSize()};
+}
+
+// Requests the tiles of a pixel window in one data request; null when the
+// window misses the layer.
+TYRNTileRegion* RequestWindow(TYRNTileLayer* layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  const int64_t width = static_cast<int64_t>(layer->GetXSize()), height = static_cast<int64_t>(layer->GetYSize());
+  x0 = std::max<int64_t>(x0, 0);
+  y0 = std::max<int64_t>(y0, 0);
+  x1 = std::min<int64_t>(x1, width - 1);
+  y1 = std::min<int64_t>(y1, height - 1);
+  if (x1 < x0 || y1 < y0) return nullptr;
+  XOMRect window(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0 + 1),
+                 static_cast<int32_t>(y1 - y0 + 1));
+  return layer->GetTileRegionPix(&window, 1);
+}
+
+void Release(TYRNTileRegion* region) {
+  if (region) region->DestroyNow();
+}
+
+bool InGrid(const TYRNTileLayer* layer, int64_t column, int64_t row) {
+  return column >= 0 && row >= 0 && column < layer->GetNumCols() && row < layer->GetNumRows();
+}
+
+}  // namespace
+
+int TYRNResampleTypeOfTileLayer(const TYRNTileLayer* layer) {
+  if (!layer) return -1;
+  switch (layer->GetDataType()) {
+    case 1:
+      return TYRN_RESAMPLE_8U;
+    case 2:
+      return TYRN_RESAMPLE_16S;
+    case 3:
+      return TYRN_RESAMPLE_16U;
+    case 4:
+      return TYRN_RESAMPLE_32R;
+    case 10:
+      return TYRN_RESAMPLE_BIT;
+    default:
+      return -1;
+  }
+}
+
+TYRNResampleStep TYRNResampleSteps(double phase, double extent, int count) {
+  TYRNResampleStep step;
+  const int64_t v = static_cast<int64_t>(std::ceil(extent));
+  const int64_t m = static_cast<int64_t>(static_cast<double>(v) / extent * count);
+  const int64_t d = 2 * m;
+  if (m > 1) {
+    step.whole = v / m;
+    step.increment = 2 * (v - m * step.whole);
+    step.accumulator = v % d + static_cast<int64_t>(static_cast<double>(d - v % d) * phase);
+    step.offset = v / d;
+    step.limit = d;
+  }
+  return step;
+}
+
+void TYRNResampleBufferFromBuffer(void* destination, int destinationType, int destinationPixelStride,
+                                  int destinationWidth, int destinationHeight, int64_t destinationLineStride,
+                                  const void* source, int sourceType, int sourcePixelStride, double sourceXPhase,
+                                  double sourceYPhase, double sourceWidth, double sourceHeight,
+                                  int64_t sourceLineStride) {
+  if (!destination || !source || destinationWidth <= 0 || destinationHeight <= 0 || destinationLineStride <= 0 ||
+      !(sourceWidth > 0) || !(sourceHeight > 0) || sourceLineStride <= 0)
+    return;
+  if (!Pairable(destinationType, sourceType)) return;
+  const TYRNResampleStep sx = TYRNResampleSteps(sourceXPhase, sourceWidth, destinationWidth);
+  const TYRNResampleStep sy = TYRNResampleSteps(sourceYPhase, sourceHeight, destinationHeight);
+  RunKernel(destinationType, static_cast<uint8_t*>(destination), 0, destinationPixelStride, destinationWidth,
+            destinationHeight, destinationLineStride, sourceType, static_cast<const uint8_t*>(source),
+            sx.offset * sourcePixelStride + sy.offset * sourceLineStride,
+            AxisOf(sx, sourcePixelStride, sx.accumulator), AxisOf(sy, sourceLineStride, sy.accumulator));
+}
+
+void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int destinationPixelStride,
+                                     int destinationWidth, int destinationHeight, int64_t destinationLineStride,
+                                     TYRNTileLayer* layer, double sourceX, double sourceY, double sourceWidth,
+                                     double sourceHeight) {
+  if (!destination || !layer || destinationWidth <= 0 || destinationHeight <= 0 || destinationLineStride <= 0 ||
+      !(sourceWidth > 0) || !(sourceHeight > 0))
+    return;
+  const int sourceType = TYRNResampleTypeOfTileLayer(layer);
+  if (!Pairable(destinationType, sourceType)) return;
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  const double fx = std::floor(sourceX), fy = std::floor(sourceY);
+  const TYRNResampleStep sx = TYRNResampleSteps(sourceX - fx, sourceWidth, destinationWidth);
+  const TYRNResampleStep sy = TYRNResampleSteps(sourceY - fy, sourceHeight, destinationHeight);
+  const Track tx = Walk(sx, destinationWidth, static_cast<int64_t>(fx));
+  const Track ty = Walk(sy, destinationHeight, static_cast<int64_t>(fy));
+  const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
+  const TileShape shape = ShapeOf(layer, sourceType);
+
+  int j = 0;
+  while (j < destinationHeight) {
+    int64_t row = 0;
+    const int j1 = RunEnd(ty, j, destinationHeight, th, &row);
+    // The whole tile row of the band in one request.
+    const int64_t line = ty.position[static_cast<size_t>(j)];
+    TYRNTileRegion* region = RequestWindow(layer, tx.position.front(), line, tx.position.back(), line);
+    int k = 0;
+    while (k < destinationWidth) {
+      int64_t column = 0;
+      const int k1 = RunEnd(tx, k, destinationWidth, tw, &column);
+      TYRNTile* tile = InGrid(layer, column, row)
+                           ? layer->GetTileRef(static_cast<int>(column), static_cast<int>(row), 1)
+                           : nullptr;
+      if (tile) {
+        if (const uint8_t* data = tile->GetDataRef()) {
+          const int64_t from = (tx.position[static_cast<size_t>(k)] - column * tw) * shape.pixel +
+                               (ty.position[static_cast<size_t>(j)] - row * th) * shape.line;
+          RunKernel(destinationType, out, k * int64_t{destinationPixelStride} + j * destinationLineStride,
+                    destinationPixelStride, k1 - k, j1 - j, destinationLineStride, sourceType, data, from,
+                    AxisOf(sx, shape.pixel, tx.accumulator[static_cast<size_t>(k)]),
+                    AxisOf(sy, shape.line, ty.accumulator[static_cast<size_t>(j)]));
+        }
+        tile->DecLockCount();
+      }
+      k = k1;
+    }
+    Release(region);
+    j = j1;
+  }
+}
+
+void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int destinationY,
+                                     int destinationWidth, int destinationHeight, const void* source,
+                                     int sourceType, int sourcePixelStride, double sourceXPhase,
+                                     double sourceYPhase, double sourceWidth, double sourceHeight,
+                                     int64_t sourceLineStride, int fetch) {
+  if (!layer || !source || destinationWidth <= 0 || destinationHeight <= 0 || sourceLineStride <= 0 ||
+      !(sourceWidth > 0) || !(sourceHeight > 0))
+    return;
+  const int destinationType = TYRNResampleTypeOfTileLayer(layer);
+  if (!Pairable(destinationType, sourceType)) return;
+  const uint8_t* in = static_cast<const uint8_t*>(source);
+  const TYRNResampleStep sx = TYRNResampleSteps(sourceXPhase, sourceWidth, destinationWidth);
+  const TYRNResampleStep sy = TYRNResampleSteps(sourceYPhase, sourceHeight, destinationHeight);
+  const Track tx = Walk(sx, destinationWidth, 0);
+  const Track ty = Walk(sy, destinationHeight, 0);
+  const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
+  const TileShape shape = ShapeOf(layer, destinationType);
+
+  const int64_t x0 = destinationX, y0 = destinationY;
+  const int64_t x1 = x0 + destinationWidth, y1 = y0 + destinationHeight;  // one past the end
+  const int64_t r0 = std::max<int64_t>(FloorDiv(y0, th), 0), r1 = std::min<int64_t>(FloorDiv(y1 - 1, th), layer->GetNumRows() - 1);
+  const int64_t c0 = std::max<int64_t>(FloorDiv(x0, tw), 0), c1 = std::min<int64_t>(FloorDiv(x1 - 1, tw), layer->GetNumCols() - 1);
+  for (int64_t r = r0; r <= r1; ++r) {
+    const int j0 = static_cast<int>(std::max(y0, r * th) - y0), j1 = static_cast<int>(std::min(y1, (r + 1) * th) - y0);
+    // The band's tiles are loaded with one request before any is written.
+    TYRNTileRegion* region =
+        fetch ? RequestWindow(layer, std::max(x0, c0 * tw), y0 + j0, x1 - 1, y0 + j1 - 1) : nullptr;
+    for (int64_t c = c0; c <= c1; ++c) {
+      const int k0 = static_cast<int>(std::max(x0, c * tw) - x0), k1 = static_cast<int>(std::min(x1, (c + 1) * tw) - x0);
+      TYRNTile* tile = fetch ? layer->GetTileRef(static_cast<int>(c), static_cast<int>(r), 1)
+                             : layer->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
+      if (!tile) continue;
+      if (!fetch) tile->IncLockCount();
+      if (uint8_t* data = tile->GetDataRef()) {
+        const int64_t to = (x0 + k0 - c * tw) * shape.pixel + (y0 + j0 - r * th) * shape.line;
+        const int64_t from = tx.position[static_cast<size_t>(k0)] * sourcePixelStride +
+                             ty.position[static_cast<size_t>(j0)] * sourceLineStride;
+        RunKernel(destinationType, data, to, shape.pixel, k1 - k0, j1 - j0, shape.line, sourceType, in, from,
+                  AxisOf(sx, sourcePixelStride, tx.accumulator[static_cast<size_t>(k0)]),
+                  AxisOf(sy, sourceLineStride, ty.accumulator[static_cast<size_t>(j0)]));
+        tile->SetModified(1, nullptr);
+      }
+      tile->DecLockCount();
+    }
+    Release(region);
+  }
+}
+
+void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
+                                        int destinationWidth, int destinationHeight, TYRNTileLayer* source,
+                                        double sourceX, double sourceY, double sourceWidth, double sourceHeight) {
+  if (!destination || !source || destinationWidth <= 0 || destinationHeight <= 0 || !(sourceWidth > 0) ||
+      !(sourceHeight > 0))
+    return;
+  const int destinationType = TYRNResampleTypeOfTileLayer(destination);
+  const int sourceType = TYRNResampleTypeOfTileLayer(source);
+  if (destinationType == TYRN_RESAMPLE_BIT && sourceType == TYRN_RESAMPLE_BIT) {
+    TYRNResampleBitTileLayerFromBitTileLayer(destination, destinationX, destinationY, destinationWidth,
+                                             destinationHeight, source, sourceX, sourceY, sourceWidth, sourceHeight);
+    return;
+  }
+  if (!Pairable(destinationType, sourceType)) return;
+  if (source->GetHonourBGValue()) destination->SetTileBGValue2(source->GetTileBGValue2());
+
+  const double fx = std::floor(sourceX), fy = std::floor(sourceY);
+  const TYRNResampleStep sx = TYRNResampleSteps(sourceX - fx, sourceWidth, destinationWidth);
+  const TYRNResampleStep sy = TYRNResampleSteps(sourceY - fy, sourceHeight, destinationHeight);
+  const Track tx = Walk(sx, destinationWidth, static_cast<int64_t>(fx));
+  const Track ty = Walk(sy, destinationHeight, static_cast<int64_t>(fy));
+  const int dtw = destination->GetTileXSize(), dth = destination->GetTileYSize();
+  const int stw = source->GetTileXSize(), sth = source->GetTileYSize();
+  const TileShape to = ShapeOf(destination, destinationType);
+  const TileShape from = ShapeOf(source, sourceType);
+
+  const int64_t x0 = destinationX, y0 = destinationY;
+  const int64_t x1 = x0 + destinationWidth, y1 = y0 + destinationHeight;
+  const int64_t r0 = std::max<int64_t>(FloorDiv(y0, dth), 0);
+  const int64_t r1 = std::min<int64_t>(FloorDiv(y1 - 1, dth), destination->GetNumRows() - 1);
+  const int64_t c0 = std::max<int64_t>(FloorDiv(x0, dtw), 0);
+  const int64_t c1 = std::min<int64_t>(FloorDiv(x1 - 1, dtw), destination->GetNumCols() - 1);
+  const double total = static_cast<double>(destinationWidth) * destinationHeight;
+  double done = 0;
+  for (int64_t r = r0; r <= r1; ++r) {
+    const int j0 = static_cast<int>(std::max(y0, r * dth) - y0);
+    const int j1 = static_cast<int>(std::min(y1, (r + 1) * dth) - y0);
+    TYRNTileRegion* region =
+        RequestWindow(source, tx.position.front(), ty.position[static_cast<size_t>(j0)], tx.position.back(),
+                      ty.position[static_cast<size_t>(j1 - 1)]);
+    for (int64_t c = c0; c <= c1; ++c) {
+      const int k0 = static_cast<int>(std::max(x0, c * dtw) - x0);
+      const int k1 = static_cast<int>(std::min(x1, (c + 1) * dtw) - x0);
+      TYRNTile* target = destination->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
+      if (!target) continue;
+      target->IncLockCount();
+      uint8_t* data = target->GetDataRef();
+      // Pieces that lie in one destination tile and one source tile.
+      for (int j = j0; data && j < j1;) {
+        int64_t srow = 0;
+        const int je = RunEnd(ty, j, j1, sth, &srow);
+        for (int k = k0; k < k1;) {
+          int64_t scol = 0;
+          const int ke = RunEnd(tx, k, k1, stw, &scol);
+          TYRNTile* tile = InGrid(source, scol, srow)
+                               ? source->GetTileRef(static_cast<int>(scol), static_cast<int>(srow), 1)
+                               : nullptr;
+          if (tile) {
+            if (const uint8_t* in = tile->GetDataRef()) {
+              const int64_t out = (x0 + k - c * dtw) * to.pixel + (y0 + j - r * dth) * to.line;
+              const int64_t at = (tx.position[static_cast<size_t>(k)] - scol * stw) * from.pixel +
+                                 (ty.position[static_cast<size_t>(j)] - srow * sth) * from.line;
+              RunKernel(destinationType, data, out, to.pixel, ke - k, je - j, to.line, sourceType, in, at,
+                        AxisOf(sx, from.pixel, tx.accumulator[static_cast<size_t>(k)]),
+                        AxisOf(sy, from.line, ty.accumulator[static_cast<size_t>(j)]));
+            }
+            tile->DecLockCount();
+          }
+          k = ke;
+        }
+        j = je;
+      }
+      target->DecLockCount();
+    }
+    Release(region);
+    done += static_cast<double>(j1 - j0) * destinationWidth;
+    JLoadProgressEvent* progress = new JLoadProgressEvent(nullptr);
+    progress->SetAttributes("Loading/Resampling", done, total - 1, 0.0, 1.0);
+    GetTYRNProgressMonitor()->SendEvent(progress);
+  }
+}
+
+void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
+                                              int destinationWidth, int destinationHeight, TYRNTileLayer* source,
+                                              double sourceX, double sourceY, double sourceWidth,
+                                              double sourceHeight) {
+  if (!destination || !source || destinationWidth <= 0 || destinationHeight <= 0 || !(sourceWidth > 0) ||
+      !(sourceHeight > 0))
+    return;
+  if (TYRNResampleTypeOfTileLayer(destination) != TYRN_RESAMPLE_BIT ||
+      TYRNResampleTypeOfTileLayer(source) != TYRN_RESAMPLE_BIT)
+    return;
+  Debug("TYRNResampleBitTileLayerFromBitTileLayer(): \nDest:   (%d, %d), (%d, %d).\n Source: (%f, %f), (%f, %f).\n ",
+        destinationX, destinationY, destinationWidth, destinationHeight, sourceX, sourceY, sourceWidth,
+        sourceHeight);
+  const double scaleX = sourceWidth / destinationWidth, scaleY = sourceHeight / destinationHeight;
+  const int tw = destination->GetTileXSize(), th = destination->GetTileYSize();
+  const int64_t x0 = destinationX, y0 = destinationY;
+  const int64_t x1 = x0 + destinationWidth, y1 = y0 + destinationHeight;
+  const int64_t r0 = std::max<int64_t>(FloorDiv(y0, th), 0);
+  const int64_t r1 = std::min<int64_t>(FloorDiv(y1 - 1, th), destination->GetNumRows() - 1);
+  const int64_t c0 = std::max<int64_t>(FloorDiv(x0, tw), 0);
+  const int64_t c1 = std::min<int64_t>(FloorDiv(x1 - 1, tw), destination->GetNumCols() - 1);
+  for (int64_t r = r0; r <= r1; ++r) {
+    for (int64_t c = c0; c <= c1; ++c) {
+      TYRNTile* tile = destination->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
+      if (!tile) continue;
+      tile->IncLockCount();
+      const int64_t px = std::max(x0, c * tw), py = std::max(y0, r * th);
+      const int pw = static_cast<int>(std::min(x1, (c + 1) * tw) - px);
+      const int ph = static_cast<int>(std::min(y1, (r + 1) * th) - py);
+      const int offX = static_cast<int>(px - c * tw), offY = static_cast<int>(py - r * th);
+      Debug("Bitmap resampling from source (%f, %f), (%f, %f), to dest (%d, %d), (%d, %d). \nTile Offset (%d, %d) \n",
+            px * scaleX, py * scaleY, pw * scaleX, ph * scaleY, static_cast<int>(px), static_cast<int>(py), pw, ph,
+            offX, offY);
+      const size_t bytes = static_cast<size_t>((int64_t{pw} * ph + 7) / 8);
+      std::unique_ptr<uint8_t[]> piece(new uint8_t[bytes]());
+      TYRNResampleBitBufferFromTileLayer(piece.get(), pw, ph, source, px * scaleX, py * scaleY, pw * scaleX,
+                                         ph * scaleY);
+      if (uint8_t* data = tile->GetDataRef()) {
+        for (int y = 0; y < ph; ++y)
+          for (int x = 0; x < pw; ++x)
+            PutBit(data, int64_t{offY + y} * tw + offX + x, GetBit(piece.get(), int64_t{y} * pw + x));
+      }
+      tile->DecLockCount();
+    }
+  }
+}
+
+void TYRNResampleBitBufferFromTileLayer(uint8_t* bits, int width, int height, TYRNTileLayer* layer, double x,
+                                        double y, double sourceWidth, double sourceHeight) {
+  if (TYRNResampleTypeOfTileLayer(layer) != TYRN_RESAMPLE_BIT) return;
+  TYRNResampleBufferFromTileLayer(bits, TYRN_RESAMPLE_BIT, 1, width, height, width, layer, x, y, sourceWidth,
+                                  sourceHeight);
+}
