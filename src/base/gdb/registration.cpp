@@ -1,0 +1,269 @@
+#include "base/gdb/registration.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "base/gdb/deferredstubs.h"
+#include "base/gdb/pluginstubs.h"
+#include "base/gdb/shapes.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/imperror.h"
+
+namespace {
+
+// ---- conditions of list entries --------------------------------------------------------
+
+bool OracleHomeKnown() {
+  return IMPGetRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\ORACLE\\ORACLE_HOME") || IMPGetEnv("ORACLE_HOME");
+}
+
+bool SdsEnabled() { return IMPGetEnv("SDS_ENABLED") != nullptr; }
+
+// The installation's program folder holds the plug-in file of that base
+// name.
+bool PlugInInstalled(const char* base) { return DKCheck(IMPMunge("$ZYQHOME/exe/%s_%d.so", base, GDB_PLUGIN_RELEASE)); }
+bool SdsPlugInInstalled() { return PlugInInstalled("sdslink"); }
+bool TitanPlugInInstalled() { return PlugInInstalled("titanlink"); }
+
+// ---- the lists -------------------------------------------------------------------------
+
+// Register functions answer their record, a flag or nothing; the lists
+// only call them.
+typedef void (*RegisterFunc)();
+template <auto F>
+void Run() {
+  F();
+}
+
+// The slot of a driver whose code is not part of the library yet: the
+// list passes over it, and its formats stay absent from the table until
+// the driver's register function takes the slot.
+constexpr RegisterFunc kNotBuilt = nullptr;
+
+struct Slot {
+  const char* name;
+  RegisterFunc function;           // kNotBuilt: not in the library yet
+  bool (*condition)() = nullptr;  // registers only when this answers true
+};
+
+const Slot kVectorList[] = {
+    {"ARTInitSystem", kNotBuilt},
+    {"IDBRegister", Run<IDBRegister>},
+    {"AGERegister", kNotBuilt},
+    {"DGNRegister", kNotBuilt},
+    {"SHPRegister", kNotBuilt},
+    {"DBFRegister", kNotBuilt},
+    {"DVCRegister", kNotBuilt},
+    {"DLGRegister", kNotBuilt},
+    {"NTFRegister", kNotBuilt},
+    {"NTFLLRegister", kNotBuilt},
+    {"NTFCTRegister", kNotBuilt},
+    {"NTFSTRegister", kNotBuilt},
+    {"NTFOSRegister", kNotBuilt},
+    {"NTFBDRegister", kNotBuilt},
+    {"NTFBLRegister", kNotBuilt},
+    {"NTFAPRegister", kNotBuilt},
+    {"NTFMDRegister", kNotBuilt},
+    {"SQDRegister", kNotBuilt},
+    {"CCGRegister", kNotBuilt},
+    {"MRYRegister", kNotBuilt},
+    {"GAVRegister", kNotBuilt},
+    {"MIFRegister", kNotBuilt},
+    {"AIBRegister", kNotBuilt},
+    {"INFRegister", kNotBuilt},
+    {"TINRegister", kNotBuilt},
+    {"AIIRegister", kNotBuilt},
+    {"GRSRegister", kNotBuilt},
+    {"OBJRegister", kNotBuilt},
+    {"GIARegister", kNotBuilt},
+    {"MPPRegister", kNotBuilt},
+    {"MPSRegister", kNotBuilt},
+    {"GRFRegister", kNotBuilt},
+    {"MPARegister", kNotBuilt},
+    {"TBTRegister", kNotBuilt},
+    {"GGJRegister", kNotBuilt},
+    {"CMBRegister", kNotBuilt},
+    {"TBBRegister", kNotBuilt},
+    {"VEHRegister", kNotBuilt},
+    {"TBARegister", kNotBuilt},
+    {"VTXRegister", Run<VTXRegister>},
+    {"SDTSRegister", Run<SDTSRegister>},
+    {"OTHGRegister", kNotBuilt},
+    {"MITABRegister", kNotBuilt},
+    {"HIBRRegister", kNotBuilt},
+    {"CGMRegister", kNotBuilt},
+    {"DVDRegister", kNotBuilt},
+    {"LOLRegister", kNotBuilt},
+    {"SPCRegister", kNotBuilt},
+    {"SPCBRegister", kNotBuilt},
+    {"GDBDXFRegister", kNotBuilt},
+    {"IFFTRegister", kNotBuilt},
+    {"NTXRegister", kNotBuilt},
+    {"GTERegister", kNotBuilt},
+    {"ORARegister", Run<ORARegister>, OracleHomeKnown},
+    {"OGDIRegister", Run<OGDIRegister>},
+    {"PLTRegister", kNotBuilt},
+    {"VDRegister", kNotBuilt},
+    {"ADORegister", Run<ADORegister>},
+    {"XLSDAORegister", Run<XLSDAORegister>},
+    {"MDBDAORegister", Run<MDBDAORegister>},
+    {"DBADORegister", Run<DBADORegister>},
+    {"SDSRegister", Run<SDSRegister>, SdsEnabled},
+    {"SDERegister", Run<SDERegister>},
+    {"DFADRegister", kNotBuilt},
+    {"DAFIFRegister", kNotBuilt},
+    {"DVOFRegister", kNotBuilt},
+    {"BIGIDEARegister", Run<BIGIDEARegister>},
+    {"URLRegister", Run<URLRegister>},
+    {"WMSRegister", Run<WMSRegister>},
+    {"WCSRegister", Run<WCSRegister>},
+    {"DWGRegister", kNotBuilt},
+};
+const Slot kImageList[] = {
+    {"RawRegister", Run<RawRegister>},
+    {"IDBRegister", Run<IDBRegister>},
+    {"EPHRegister", kNotBuilt},
+    {"LIMRegister", kNotBuilt},
+    {"ERDRegister", kNotBuilt},
+    {"XWDRegister", kNotBuilt},
+    {"NDBRegister", kNotBuilt},
+    {"NDBRGBRegister", kNotBuilt},
+    {"SUNRegister", kNotBuilt},
+    {"DOQRegister", kNotBuilt},
+    {"DO2Register", kNotBuilt},
+    {"UNIRegister", kNotBuilt},
+    {"ARSRegister", kNotBuilt},
+    {"DGNRegister", kNotBuilt},
+    {"HIRegister", kNotBuilt},
+    {"CIMRegister", kNotBuilt},
+    {"MEMRegister", kNotBuilt},
+    {"SPVRegister", kNotBuilt},
+    {"LASRegister", kNotBuilt},
+    {"WMPRegister", kNotBuilt},
+    {"PPMDBRegister", kNotBuilt},
+    {"ADRGRegister", kNotBuilt},
+    {"DTEDRegister", kNotBuilt},
+    {"NITFRegister", kNotBuilt},
+    {"TGARegister", kNotBuilt},
+    {"EFFRegister", kNotBuilt},
+    {"HDF4Register", kNotBuilt},
+    {"HDFRegister", kNotBuilt},
+    {"DEMRegister", kNotBuilt},
+    {"NTFRegister", kNotBuilt},
+    {"LSCRegister", kNotBuilt},
+    {"GRDRegister", kNotBuilt},
+    {"VICARRegister", kNotBuilt},
+    {"LIPRegister", kNotBuilt},
+    {"GXFRegister", kNotBuilt},
+    {"EIIRegister", Run<EIIRegister>},
+    {"BMPDBRegister", kNotBuilt},
+    {"MFFRegister", kNotBuilt},
+    {"GGFRegister", kNotBuilt},
+    {"AVHRegister", kNotBuilt},
+    {"XBMRegister", kNotBuilt},
+    {"NDFRegister", kNotBuilt},
+    {"DRIRegister", kNotBuilt},
+    {"GRSRegister", kNotBuilt},
+    {"DTERegister", kNotBuilt},
+    {"SSIRegister", kNotBuilt},
+    {"SWFRegister", kNotBuilt},
+    {"SPSRegister", kNotBuilt},
+    {"ORBRegister", kNotBuilt},
+    {"IISRegister", kNotBuilt},
+    {"EOSRegister", kNotBuilt},
+    {"MPRRegister", kNotBuilt},
+    {"GIFRegister", kNotBuilt},
+    {"NVIRegister", kNotBuilt},
+    {"PCXRegister", kNotBuilt},
+    {"GTOPO30Register", kNotBuilt},
+    {"ELASRegister", kNotBuilt},
+    {"IDRRegister", kNotBuilt},
+    {"AIIRegister", kNotBuilt},
+    {"TileLayerFormatRegister", kNotBuilt},
+    {"BILRegister", kNotBuilt},
+    {"BIPRegister", kNotBuilt},
+    {"ERSRegister", kNotBuilt},
+    {"HIBRRegister", kNotBuilt},
+    {"SDTSRegister", Run<SDTSRegister>},
+    {"ABGRegister", kNotBuilt},
+    {"ESIRegister", kNotBuilt},
+    {"STKRegister", kNotBuilt},
+    {"JP2Register", kNotBuilt},
+    {"FAKRegister", Run<FAKRegister>},
+    {"RPFRegister", Run<RPFRegister>},
+    {"SIDRegister", Run<SIDRegister>},
+    {"ECWRegister", Run<ECWRegister>},
+    {"URLRegister", Run<URLRegister>},
+    {"WMSRegister", Run<WMSRegister>},
+    {"WCSRegister", Run<WCSRegister>},
+    {"TitanRegister", Run<TitanRegister>, TitanPlugInInstalled},
+    {"SDSRegister", Run<SDSRegister>, SdsPlugInInstalled},
+    {"TDBRegister", Run<TDBRegister>},
+    {"QuadtreeRegister", kNotBuilt},
+    {"RNHRegister", kNotBuilt},
+    {"MAVRORegister", kNotBuilt},
+    {"JDBRegister", kNotBuilt},
+    {"VDRegister", kNotBuilt},
+    {"ORARegister", Run<ORARegister>, OracleHomeKnown},
+    {"OGDIRegister", Run<OGDIRegister>},
+};
+
+static_assert(std::size(kVectorList) == 71, "the vector list has 71 register functions");
+static_assert(std::size(kImageList) == 86, "the raster list has 86 register functions");
+
+bool gVectorDone = false;
+bool gImageDone = false;
+
+// Runs the list unless it ran to its end before. An error raised by a
+// register function leaves the trap (this one, or the caller's when one
+// is armed) and the list unfinished.
+void RunList(const char* list, const Slot* slots, size_t count, bool* done) {
+  if (*done) return;
+  IMPTrap([&] {
+    for (size_t i = 0; i < count; ++i) {
+      const Slot& slot = slots[i];
+      if (!slot.function) {
+        DebugOver(3, "<%s: %s is not built>\n", list, slot.name);
+        continue;
+      }
+      if (slot.condition && !slot.condition()) {
+        DebugOver(2, "<%s: %s skipped>\n", list, slot.name);
+        continue;
+      }
+      slot.function();
+    }
+    *done = true;
+  });
+}
+
+// gdbope_ registers the native raster driver before it opens a file; the
+// data access layer reaches that driver through its seam, set as soon as
+// the library is loaded.
+struct NativeRegisterInstaller {
+  NativeRegisterInstaller() { GDBSetNativeRegisterFunc(IDBRegister); }
+} gNativeRegisterInstaller;
+
+}  // namespace
+
+void VectorRegister() { RunList("VectorRegister", kVectorList, std::size(kVectorList), &gVectorDone); }
+
+void ImageRegister() { RunList("ImageRegister", kImageList, std::size(kImageList), &gImageDone); }
+
+int ALLRegister() {
+  return IMPTrap([] {
+           VectorRegister();
+           ImageRegister();
+         })
+             ? 0
+             : 1;
+}
+
+int CheapRegister() {
+  IDBRegister();
+  RawRegister();
+  return ALLRegister();
+}
