@@ -10,6 +10,7 @@
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbseams.h"
+#include "base/gdb/infoseams.h"
 #include "base/gdb/openlayers.h"
 #include "base/gdb/segments.h"
 #include "base/gdb/shapes.h"
@@ -342,6 +343,13 @@ void GDBSync(FILE* fp) {
     } guard(fp);
     GDBFlushFileLayers(fp);
     FlushOldLayers(fp, false);
+    // The file object writes what its layers hold (TYRNFile::Sync: commit,
+    // then its read caches go) before the driver syncs.
+    const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
+    if (services.HasFileObject && services.HasFileObject(fp)) {
+      if (services.CommitLayer) services.CommitLayer(fp, 1, 0);
+      if (services.FlushLayerReadCache) services.FlushLayerReadCache(fp, 1, 0);
+    }
     if (info->Sync)
       info->Sync(fp);
     else if (fpTestFlag(fp, FPF_DKIO))

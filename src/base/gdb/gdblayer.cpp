@@ -142,6 +142,8 @@ GDBLayer_t* GDBGetLayer(FILE* fp, int segment) {
 }
 
 int GDBGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
+  const GDBVectorLayerHooks& hooks = GDBGetVectorLayerHooks();
+  if (layer && layer->poOwner && hooks.GetProjectionInfo) return hooks.GetProjectionInfo(layer, projection);
   if (!layer || !layer->psInfo || !layer->psInfo->GetProjectionInfo) return 0;
   return layer->psInfo->GetProjectionInfo(layer, projection);
 }

@@ -179,8 +179,9 @@ GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count);
 // VectorIO), registered as handed out and with its special fields looked
 // for; null when there is none or after a trapped error.
 GDBLayer_t* GDBGetLayer(FILE* fp, int segment);
-// The layer's projection through the driver; answers the projection code,
-// 0 when the driver has no GetProjectionInfo slot.
+// The layer's projection: as its owner object keeps it when it has one
+// (see GDBVectorLayerHooks), else through the driver; answers the
+// projection code, 0 when the driver has no GetProjectionInfo slot.
 int GDBGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
 
 // ---- field definitions ----

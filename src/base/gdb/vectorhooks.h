@@ -11,6 +11,7 @@ struct GDBLayer_t;
 struct GDBShape;
 struct GDBUndoShapeSet;
 struct GDBVertex;
+struct ProjInfo_t;
 
 // The vector layer object behind GDBLayer_t::poOwner. The shape events
 // borrow the shapes they are given. Called only for layers that have an
@@ -28,6 +29,9 @@ struct GDBVectorLayerHooks {
   // Angles in radians.
   void (*AngleModified)(GDBLayer_t* layer, int id, double oldAngle, double newAngle);
   void (*ExtentsChanged)(GDBLayer_t* layer);
+  // The layer's projection as its owner object keeps it (a change held
+  // till commit included); answers the projection code.
+  int (*GetProjectionInfo)(GDBLayer_t* layer, ProjInfo_t* projection);
 };
 
 enum { GDB_UNDO_CREATED = 0, GDB_UNDO_DELETED = 1, GDB_UNDO_MODIFIED = 2 };

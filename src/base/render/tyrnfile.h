@@ -42,6 +42,8 @@ TYRNLayerMaker TYRNGetLayerMaker(const char* className);
 // The file object of a handle, made with its child layers on first use.
 // The handle is not validated: callers validate it first.
 TYRNFile* fp2TYRNFile(FILE* fp);
+// The handle's file object when it exists, without making one.
+TYRNFile* TYRNFindFileObject(FILE* fp);
 // Destroys the handle's file object at once, when there is one.
 void GDBCloseTYRNFile(FILE* fp);
 // Registers the class names of the library's layers, tables, models and
@@ -154,11 +156,18 @@ class TYRNFile : public TYRNLayer {
 
  private:
   friend TYRNFile* fp2TYRNFile(FILE* fp);
+  friend class LayerRemappingEntry;
   explicit TYRNFile(FILE* fp);
 
   TYRNLayer* CreateChildLayer(int type, int index);
+  // Makes the child layer object of the type's class under the name.
+  TYRNLayer* MakeLayer(int type, int index, const char* name);
   void InitializeChildRasterLayers();
+  // Reads the file's projection and placement through the driver.
+  void ReadProjection(ProjInfo_t* projection);
   void CommitGeoref();
+  // Puts the georef back to what the file holds.
+  void ReloadGeoref();
   void DeleteNewSegments();
 
   TYRNGeoref* georef = nullptr;

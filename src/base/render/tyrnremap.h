@@ -22,6 +22,7 @@ class MapFiller {
   virtual ~MapFiller();
   virtual void FillRemapper(LayerIndexRemapper* remapper, TYRNFile* file) = 0;
   virtual void RemapAll() = 0;
+  LayerRemappingEntry** GetEntries() const { return entries; }
 
  protected:
   MapFiller() = default;
@@ -65,7 +66,7 @@ class LayerIndexRemapper : public TYRNObject {
   const char* GetClassName() const override { return "LayerIndexRemapper"; }
 
   void RemapAll();
-  TYRNFile* GetFile() const { return file; }
+  TYRNFile* GetTYRNFile() const { return file; }
 
  private:
   TYRNFile* file;

@@ -1,0 +1,267 @@
+// The services that the data access layer, the native driver and the
+// layers take from the file object and the vector layer object, installed
+// in their seams when the library is loaded.
+#include <cstdlib>
+
+#include "base/gdb/chanframe.h"
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
+#include "base/gdb/fptable.h"
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/gdbmetadata.h"
+#include "base/gdb/gdbseams.h"
+#include "base/gdb/infoseams.h"
+#include "base/gdb/vectorhooks.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/heap.h"
+#include "base/render/layerseams.h"
+#include "base/render/tyrnevents.h"
+#include "base/render/tyrnfile.h"
+#include "base/render/tyrnvectorlayer.h"
+
+namespace {
+
+bool IsOpen(FILE* fp) { return fp && fpValidate(fp); }
+
+// The handle's file object, made on first use; null for a handle that is
+// not open.
+TYRNFile* FileOf(FILE* fp) { return IsOpen(fp) ? fp2TYRNFile(fp) : nullptr; }
+
+// The layer object of (type, number) when the handle has a file object.
+TYRNLayer* ExistingLayerOf(FILE* fp, int type, int number) {
+  TYRNFile* file = IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr;
+  return file ? file->GetLayerRef(type, number) : nullptr;
+}
+
+TYRNLayer* LayerOf(FILE* fp, int type, int number) {
+  TYRNFile* file = FileOf(fp);
+  return file ? file->GetLayerRef(type, number) : nullptr;
+}
+
+GDBLayer_t* VectorLayerOf(FILE* fp, int segment) {
+  TYRNLayer* layer = LayerOf(fp, 116, segment);
+  return layer && layer->IsA("TYRNVectorLayer") ? static_cast<TYRNVectorLayer*>(layer)->GetGDBLayer() : nullptr;
+}
+
+// ---- the file object's seams in the data access layer ----
+
+void BuildFileObject(FILE* fp) { FileOf(fp); }
+
+int HasLayer(FILE* fp, int type, int number) { return ExistingLayerOf(fp, type, number) ? 1 : 0; }
+
+const char* GetDescription(FILE* fp, int type, int number) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetDescriptionRef(nullptr) : nullptr;
+}
+
+void SetDescription(FILE* fp, int type, int number, const char* text) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetDescription(text);
+}
+
+int HasFileObject(FILE* fp) { return FileOf(fp) ? 1 : 0; }
+
+int GetGeoref(FILE* fp, ProjInfo_t* georef) {
+  TYRNFile* file = FileOf(fp);
+  return file ? file->GetGeorefRef(georef) : 0;
+}
+
+void SetGeoref(FILE* fp, const ProjInfo_t* georef) {
+  if (TYRNFile* file = FileOf(fp)) file->SetGeoref(georef);
+}
+
+const char* GetHistory(FILE* fp, int type, int number, int record) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetHistoryRef(record) : nullptr;
+}
+
+void AddHistory(FILE* fp, int type, int number, const char* text) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetHistory(text);
+}
+
+const char* GetLayerDescription(FILE* fp, int type, int number, int* status) {
+  if (status) *status = 0;
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetDescriptionRef(status) : nullptr;
+}
+
+int SetLayerDescription(FILE* fp, int type, int number, const char* text) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->SetDescription(text) : 0;
+}
+
+void CommitLayer(FILE* fp, int type, int number) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->Commit();
+}
+
+int FlushLayerReadCache(FILE* fp, int type, int number) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  if (!layer) return 0;
+  layer->FlushReadCache();
+  return 1;
+}
+
+int ChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress) {
+  TYRNFile* file = FileOf(fp);
+  return file ? file->ChanAdd(dataType, count, progress) : 0;
+}
+
+int ChanDelete(FILE* fp, int count, const int* channels, GDBProgressFunc progress) {
+  TYRNFile* file = FileOf(fp);
+  return file ? file->ChanDelete(count, channels, progress) : 0;
+}
+
+int SegCreate(FILE* fp, const char* name, const char* description, int type) {
+  TYRNFile* file = FileOf(fp);
+  return file ? file->SegCreate(name, description, type) : -1;
+}
+
+void OverviewChanged(FILE* fp, int channel) {
+  if (TYRNLayer* layer = LayerOf(fp, 2, channel)) layer->SendEvent(new JOverviewChangedEvent(nullptr));
+}
+
+// ---- the native driver's ----
+
+void DataMappingChanged(FILE* fp) {
+  if (TYRNFile* file = IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr) file->SendEvent(new JDataMappingEvent(nullptr));
+}
+
+// A segment about to be deleted: its layer object writes what it holds and
+// goes.
+void DropSegmentLayer(FILE* fp, int type, int segment) {
+  TYRNFile* file = IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr;
+  if (!file) return;
+  char* name = file->GenerateLayerName(type, segment);
+  TYRNObject* child = name ? file->GetNamedChild(name) : nullptr;
+  std::free(name);
+  if (!child || !child->IsA("TYRNLayer")) return;
+  static_cast<TYRNLayer*>(child)->Commit();
+  child->DestroyNow();
+}
+
+// ---- the layers' ----
+
+TYRNFile* FileObjectOf(FILE* fp) { return FileOf(fp); }
+
+TYRNFile* AsFileObject(TYRNObject* object) { return dynamic_cast<TYRNFile*>(object); }
+
+char* GenerateLayerName(TYRNFile* file, int type, int index) {
+  return file ? file->GenerateLayerName(type, index) : nullptr;
+}
+
+// A layer object of the handle holds the list (and what it holds till
+// commit); without one the driver is asked.
+void SetMetaDataEntry(FILE* fp, int type, int index, const char* key, const char* value) {
+  if (TYRNLayer* layer = ExistingLayerOf(fp, type, index))
+    layer->SetMetaDataEntry(key, value);
+  else if (IsOpen(fp))
+    GDBSetMetaDataEntry(fp, type, index, key, value);
+}
+
+const char* FetchMetaDataEntry(FILE* fp, int type, int index, const char* key) {
+  if (TYRNLayer* layer = ExistingLayerOf(fp, type, index)) return layer->GetMetaDataEntryRef(key);
+  return IsOpen(fp) ? GDBFetchMetaDataEntry(fp, type, index, key) : nullptr;
+}
+
+const char* VectorLayerDescription(FILE* fp, int segment) {
+  GDBLayer_t* layer = VectorLayerOf(fp, segment);
+  return layer ? layer->pszDescription : nullptr;
+}
+
+const char* VectorLayerName(FILE* fp, int segment) {
+  GDBLayer_t* layer = VectorLayerOf(fp, segment);
+  return layer ? layer->pszName : nullptr;
+}
+
+int ChannelDataType(const TYRNLayer* layer) {
+  FILE* fp = layer ? layer->GetFilePointer() : nullptr;
+  if (!IsOpen(fp) || layer->GetType() != 2 || layer->GetIndex() < 1 || layer->GetIndex() > GDBChanNum(fp)) return 0;
+  return GDBChanType(fp, layer->GetIndex());
+}
+
+const char* ChanDataType2String(int dataType) {
+  static const char* const kNames[] = {" 8U", "16S", "16U", "32R"};
+  return dataType >= 1 && dataType <= 4 ? kNames[dataType - 1] : "N/A";
+}
+
+// ---- the vector layer object's seams ----
+
+void ExtentsChanged(GDBLayer_t* layer) {
+  if (layer) TYRNVectorLayerExtentsChanged(layer->poOwner);
+}
+
+// The layer is being freed: its object lets go of it.
+void ReleaseLayer(GDBLayer_t* layer) { TYRNVectorLayerResetGDBLayer(layer); }
+
+[[maybe_unused]] const bool gInstalled = [] {
+  TYRNInstallDataAccessHooks();
+  return true;
+}();
+
+}  // namespace
+
+void TYRNInstallDataAccessHooks() {
+  // Each seam keeps what other parts installed in the members left alone.
+  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
+  objects.BuildFileObject = BuildFileObject;
+  objects.DestroyFileObject = GDBCloseTYRNFile;
+  objects.HasLayer = HasLayer;
+  objects.GetDescription = GetDescription;
+  objects.SetDescription = SetDescription;
+  GDBSetFileObjectHooks(&objects);
+
+  GDBFileServiceHooks services = GDBGetFileServiceHooks();
+  services.HasFileObject = HasFileObject;
+  services.GetGeoref = GetGeoref;
+  services.SetGeoref = SetGeoref;
+  services.GetHistory = GetHistory;
+  services.AddHistory = AddHistory;
+  services.GetLayerDescription = GetLayerDescription;
+  services.SetLayerDescription = SetLayerDescription;
+  services.CommitLayer = CommitLayer;
+  services.FlushLayerReadCache = FlushLayerReadCache;
+  GDBSetFileServiceHooks(&services);
+
+  GDBFrameHooks frame = {};
+  frame.ChanAdd = ChanAdd;
+  frame.ChanDelete = ChanDelete;
+  frame.SegCreate = SegCreate;
+  frame.OverviewChanged = OverviewChanged;
+  GDBSetFrameHooks(&frame);
+
+  IDBHooks native = {};
+  native.DataMappingChanged = DataMappingChanged;
+  native.DropSegmentLayer = DropSegmentLayer;
+  IDBSetHooks(&native);
+
+  TYRNLayerHooks layers = TYRNGetLayerHooks();
+  layers.FileObjectOf = FileObjectOf;
+  layers.AsFileObject = AsFileObject;
+  layers.GenerateLayerName = GenerateLayerName;
+  layers.ReadHistory = GetHistory;
+  layers.SetMetaDataEntry = SetMetaDataEntry;
+  layers.FetchMetaDataEntry = FetchMetaDataEntry;
+  layers.VectorLayerDescription = VectorLayerDescription;
+  layers.VectorLayerName = VectorLayerName;
+  layers.ChannelDataType = ChannelDataType;
+  layers.ChanDataType2String = ChanDataType2String;
+  TYRNSetLayerHooks(&layers);
+
+  GDBVectorLayerHooks vectors = GDBGetVectorLayerHooks();
+  vectors.GetBatchMode = TYRNVectorLayerGetBatchMode;
+  vectors.SetBatchMode = TYRNVectorLayerSetBatchMode;
+  vectors.ShapeCreated = TYRNVectorLayerShapeCreated;
+  vectors.ShapeModified = TYRNVectorLayerShapeModified;
+  vectors.ShapeDeleted = TYRNVectorLayerShapeDeleted;
+  vectors.FieldModified = TYRNVectorLayerShapeFieldModified;
+  vectors.RepCodeModified = TYRNVectorLayerShapeRepCodeModified;
+  vectors.TextModified = TYRNVectorLayerShapeTextModified;
+  vectors.AngleModified = TYRNVectorLayerShapeAngleModified;
+  vectors.ExtentsChanged = ExtentsChanged;
+  vectors.GetProjectionInfo = TYRNVectorLayerProjectionInfo;
+  GDBSetVectorLayerHooks(&vectors);
+
+  GDBVectorEditHooks edits = GDBGetVectorEditHooks();
+  edits.JournalAdd = TYRNVectorLayerJournalAdd;
+  edits.ReleaseLayer = ReleaseLayer;
+  GDBSetVectorEditHooks(&edits);
+}
