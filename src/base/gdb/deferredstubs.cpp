@@ -55,10 +55,18 @@ constexpr PlugIn kWMS = {164, "WMS", "urllink", "WMSFULLRegister"};
 // Open to tell by.
 bool gRPFLoaded = false;
 
+// The plug-in's entry of that name, or null. The data-set name only goes
+// into the warning about a missing plug-in: connection texts show no
+// password there.
+GDBPlugInEntry EntryOf(const PlugIn& plugIn, const char* entryName, const char* path) {
+  std::string shown = GDBMaskPassword(path ? path : "");
+  return LoadGDBDynFormat(plugIn.display, plugIn.base, entryName, GDB_PLUGIN_RELEASE, shown.c_str());
+}
+
 // Loads the plug-in and lets its entry fill the record: 1, or 0 when the
 // plug-in or its entry is missing (warned about once per file).
 int Fill(const PlugIn& plugIn, const char* path) {
-  GDBPlugInEntry entry = LoadGDBDynFormat(plugIn.display, plugIn.base, plugIn.entry, GDB_PLUGIN_RELEASE, path);
+  GDBPlugInEntry entry = EntryOf(plugIn, plugIn.entry, path);
   if (!entry) return 0;
   if (GDBInfo_s* record = GDBGetFormatInfo(plugIn.format)) entry(record);
   return 1;
@@ -82,7 +90,7 @@ FILE* RefusedOpen(const char* path, const char*) {
   IMPError(-1, IMP_ERROR,
            NLSLookup("@CannotOpen_EXP_FormatNotRegistered:Cannot open %s. This format has not been correctly "
                      "registered.\n"),
-           path ? path : "");
+           GDBMaskPassword(path ? path : "").c_str());
   return nullptr;
 }
 
@@ -220,7 +228,7 @@ int ORATest(const GDBTestInfo* p) {
   if (!IsWholeOracleDatabase(p->path)) {
     // A table is only claimed when the database has it. The loader answers
     // any entry as a registration entry; this one has a type of its own.
-    GDBPlugInEntry entry = LoadGDBDynFormat(kORA.display, kORA.base, "ORATableExists", GDB_PLUGIN_RELEASE, p->path);
+    GDBPlugInEntry entry = EntryOf(kORA, "ORATableExists", p->path);
     auto tableExists = reinterpret_cast<int (*)(const char*)>(reinterpret_cast<void (*)()>(entry));
     if (!tableExists || !tableExists(p->path)) return 0;
   }

@@ -424,6 +424,10 @@ TEST(DeferredStubTest, UnloadedOgdiAndTopologyFormatsRefuseToOpen) {
     EXPECT_EQ(Probe(63, top), 0);
     ASSERT_EQ(Warnings().size(), 1u);
     EXPECT_NE(Warnings()[0].find("VEMBL top/vtx support shared libraries (toplink_910.so)"), std::string::npos);
+    // A connection text is named without its password.
+    EXPECT_EQ(Probe(154, "SDE:server u=gis p=secret"), 0);
+    ASSERT_EQ(Warnings().size(), 2u);
+    EXPECT_NE(Warnings()[1].find("Open of SDE:server u=gis p=**** failed."), std::string::npos) << Warnings()[1];
   });
 }
 
