@@ -297,6 +297,7 @@ int RLYTest(const GDBTestInfo* p) {
   if (p->header[0] != 0 || p->header[1] != 0 || p->header[2] != 'T' || p->header[3] != 'T') return 0;
   // The layer's rasters are kept in a folder beside it.
   GlobPtr glob(IMPFile2Glob(p->path, IMP_PATH_PARSE));
+  if (!glob) return 0;
   HeapText directory(IMPGetPath(glob.get(), IMP_PATH_HOST));
   std::string rasters = std::string(directory ? directory.get() : "") + glob->name + ".RAS";
   if (!IMPIsDirectory(rasters.c_str())) return 0;
