@@ -1,0 +1,89 @@
+// Reading a 20,000 x 20,000 8U channel of a native file (400 MB, under
+// /tmp, deleted at the end) in strips of 256 lines: through the tile path
+// (the public transfer while the channel's tile layer holds edits that
+// cover the whole channel, so every strip is served from 127 x 127 tiles
+// filled by the raster layer) against the direct path (the driver-level
+// transfer). Both read every sample once; bytes per second are reported.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/gdb/chanio.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/render/tyrnfile.h"
+#include "base/render/tyrnrasterlayer.h"
+#include "base/render/tyrntilelayer.h"
+#include "base/render/tyrntilemanager.h"
+
+namespace {
+
+const int kSide = 20000;
+const int kStrip = 256;
+const int kChannel[1] = {1};
+
+struct File {
+  std::string path = "/tmp/tilepath_bench_" + std::to_string(getpid()) + ".zyq";
+  File() {
+    IDBRegister();
+    gbSuppressIDBCreateGeoref = 1;
+    FILE* fp = IDBCreate(path.c_str(), kSide, kSide, 1, 0, 0, 0, "BAND NOZERO");
+    std::vector<uint8_t> strip(size_t{kSide} * kStrip);
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i * 7 + i / 4093);
+    for (int y = 0; y < kSide; y += kStrip) {
+      const int rows = std::min(kStrip, kSide - y);
+      IDBByteChanIO(fp, 1, 0, y, kSide, rows, strip.data(), kSide, rows, 1, kChannel);
+    }
+    IDBClose(fp);
+  }
+  ~File() { std::remove(path.c_str()); }
+};
+
+File& TheFile() {
+  static File file;
+  return file;
+}
+
+void ReadStrips(benchmark::State& state, bool tilePath) {
+  FILE* fp = GDBOpen(TheFile().path.c_str(), "r+");
+  if (!fp) {
+    state.SkipWithError("cannot open the file");
+    return;
+  }
+  if (tilePath) {
+    // Two edited tiles at opposite corners: the edited rectangle spans the
+    // channel, so every transfer runs through the tile layer. The edits are
+    // the values already there.
+    TYRNTileLayer* tiles =
+        static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, 1))->GetTileLayerRef();
+    tiles->SetValue(0, 0, tiles->GetValue(0, 0, nullptr));
+    tiles->SetValue(kSide - 1, kSide - 1, tiles->GetValue(kSide - 1, kSide - 1, nullptr));
+  }
+  std::vector<uint8_t> strip(size_t{kSide} * kStrip);
+  for (auto _ : state) {
+    for (int y = 0; y < kSide; y += kStrip) {
+      const int rows = std::min(kStrip, kSide - y);
+      if (tilePath)
+        GDBByteChanIO(fp, 0, 0, y, kSide, rows, strip.data(), kSide, rows, 1, kChannel);
+      else
+        GDBByteChanIOLow(fp, 0, 0, y, kSide, rows, strip.data(), kSide, rows, 1, kChannel);
+    }
+    benchmark::DoNotOptimize(strip.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide);
+  if (tilePath) fp2TYRNFile(fp)->DiscardChanges();
+  GDBClose(fp);
+}
+
+void BM_TilePath(benchmark::State& state) { ReadStrips(state, true); }
+void BM_DirectPath(benchmark::State& state) { ReadStrips(state, false); }
+
+BENCHMARK(BM_DirectPath)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TilePath)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,951 @@
+#include "base/render/tyrnrasterlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/gdb/chaninfo.h"
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
+#include "base/gdb/fptable.h"
+#include "base/gdb/gdbinfo.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/render/rasterseams.h"
+#include "base/render/tyrnaffine.h"
+#include "base/render/tyrnevents.h"
+#include "base/render/tyrnfile.h"
+#include "base/render/tyrngeoref.h"
+#include "base/render/tyrnnodata.h"
+#include "base/render/tyrnprogress.h"
+#include "base/render/tyrnregistry.h"
+#include "base/render/tyrnresample.h"
+#include "base/render/tyrntile.h"
+#include "base/render/tyrntilelayer.h"
+#include "base/render/tyrntilemanager.h"
+#include "base/render/tyrntileregion.h"
+#include "base/xom/containers.h"
+#include "base/xom/rect.h"
+
+namespace {
+
+const int kDefaultTileSize = 127;
+const double kNoNoData = 1e300;
+
+TYRNRasterServiceHooks gRasterServices = {};
+
+// Runs the body under an error trap of its own, also inside an armed outer
+// trap, so that a failed transfer is known here: 1 ran through, 0 trapped.
+template <class F>
+int TrapHere(F&& body) {
+  const int fatal = IMPFatal(0);
+  const int ok = IMPTrap(body);
+  IMPFatal(fatal);
+  return ok;
+}
+
+bool NearOne(double scale) { return std::fabs(scale - 1.0) < 1e-9; }
+
+// The samples the file transfers give for a data type.
+int BufferTypeOf(int dataType) {
+  switch (dataType) {
+    case 1:
+      return TYRN_RESAMPLE_8U;
+    case 2:
+    case 3:
+      return TYRN_RESAMPLE_32S;
+    case 10:
+      return TYRN_RESAMPLE_BIT;
+    default:
+      return TYRN_RESAMPLE_32R;
+  }
+}
+
+// Units (bytes, or bits for bit data) of a sample of the engine type.
+int64_t UnitsOf(int engineType) {
+  switch (engineType) {
+    case TYRN_RESAMPLE_16U:
+    case TYRN_RESAMPLE_16S:
+      return 2;
+    case TYRN_RESAMPLE_32S:
+    case TYRN_RESAMPLE_32R:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// Bytes that hold count samples of the engine type.
+size_t BytesFor(int engineType, int64_t count) {
+  if (engineType == TYRN_RESAMPLE_BIT) return static_cast<size_t>((count + 7) / 8);
+  return static_cast<size_t>(count * UnitsOf(engineType));
+}
+
+bool HandleUsable(FILE* fp) { return fp && fpValidate(fp); }
+
+// The read buffer of the tile fills is kept between fills, so that reading
+// a channel band by band does not allocate and clear a band each time. A
+// fill takes it over while it reads (a read may fill the tiles of another
+// layer on the way) and gives it back when it is not too large to keep.
+const size_t kKeptScratch = size_t{16} << 20;
+
+struct KeptScratch {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+} gScratch;
+
+class ScratchLease {
+ public:
+  explicit ScratchLease(size_t bytes) {
+    if (gScratch.size >= bytes) {
+      data = std::move(gScratch.data);
+      size = gScratch.size;
+      gScratch.size = 0;
+    } else {
+      data.reset(new uint8_t[bytes]);
+      size = bytes;
+    }
+  }
+  ~ScratchLease() {
+    if (size <= kKeptScratch && size > gScratch.size) {
+      gScratch.data = std::move(data);
+      gScratch.size = size;
+    }
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  uint8_t* get() const { return data.get(); }
+
+ private:
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+};
+
+// Moves a window of one channel (or bitmap segment) between the file and a
+// buffer of the data type's transfer samples, straight through the driver.
+// Errors unwind to the caller's trap.
+void FileWindow(FILE* fp, int layerType, int index, int dataType, int mode, int x, int y, int width, int height,
+                void* buffer, int bufferWidth, int bufferHeight) {
+  if (layerType == 101 || dataType == 10) {
+    GDBInfo_s* info = GDBHandleInfo(fp, 11);
+    if (!info || !info->BitmapIO) IMPErrChar(338, IMP_ERROR, "GDBBitmapIO", fp2filename(fp));
+    info->BitmapIO(fp, mode, index, x, y, width, height, static_cast<uint8_t*>(buffer), bufferWidth, bufferHeight);
+    return;
+  }
+  switch (BufferTypeOf(dataType)) {
+    case TYRN_RESAMPLE_8U:
+      GDBByteChanIOLow(fp, mode, x, y, width, height, static_cast<uint8_t*>(buffer), bufferWidth, bufferHeight, 1,
+                       &index);
+      break;
+    case TYRN_RESAMPLE_32S:
+      GDBIntChanIOLow(fp, mode, x, y, width, height, static_cast<int32_t*>(buffer), bufferWidth, bufferHeight, 1,
+                      &index);
+      break;
+    default:
+      GDBRealChanIOLow(fp, mode, x, y, width, height, static_cast<float*>(buffer), bufferWidth, bufferHeight, 1,
+                       &index);
+      break;
+  }
+}
+
+TYRNRasterLayer* LayerOf(XOMEvent* event) {
+  void* self = event->GetUserData();
+  return GetTYRNRegistry()->Verify(self, "TYRNRasterLayer") ? static_cast<TYRNRasterLayer*>(self) : nullptr;
+}
+
+TYRNObject* AsObject(TYRNHistogram* histogram) {
+  return histogram && gRasterServices.HistogramObject ? gRasterServices.HistogramObject(histogram) : nullptr;
+}
+
+// The tiles of a container as a vector, so that writing may change it.
+std::vector<TYRNTile*> TilesOf(XOMContainer* tiles) {
+  std::vector<TYRNTile*> out;
+  XOMIter it;
+  for (XOMObject* o = it.Start(tiles); o; o = it.Next()) out.push_back(static_cast<TYRNTile*>(o));
+  return out;
+}
+
+}  // namespace
+
+void TYRNSetRasterServiceHooks(const TYRNRasterServiceHooks* hooks) {
+  gRasterServices = hooks ? *hooks : TYRNRasterServiceHooks{};
+}
+
+const TYRNRasterServiceHooks& TYRNGetRasterServiceHooks() { return gRasterServices; }
+
+// ---- construction and destruction -------------------------------------------------------
+
+TYRNRasterLayer::TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* name, int index, int type,
+                                 double xs, double ys, TYRNTileLayer* full)
+    : TYRNLayer(handle, parent, name, index, type) {
+  mcRegisterTYRNClass("TYRNRasterLayer", "TYRNLayer", nullptr);
+  if (type == 2 && HandleUsable(handle)) {
+    const int fatal = IMPFatal(0);
+    int w = 0, h = 0;
+    tiled = GDBGetTileInfo(handle, index, &w, &h) ? 1 : 0;
+    IMPFatal(fatal);
+  }
+  xScale = xs;
+  yScale = ys;
+  SetFullResTileLayer(full);
+  if (full) {
+    Debug("Creating a raster layer with a full res layer %p.\n", static_cast<void*>(full));
+    Debug("  Scaling factor (%f, %f).\n", xScale, yScale);
+  }
+  if (xScale != 1.0 || yScale != 1.0) {
+    if (TYRNFile* file = GetTYRNFile()) {
+      georefSource = file;
+      file->AddCallback(JGeorefChangedEvent::Code, GeorefChangedCB, EvImmediate, this, this);
+    }
+  } else {
+    AddCallback(JOverviewChangedEvent::Code, OverviewChangedCB, EvImmediate, this, this);
+  }
+  AddCallback(JMetaDataChangedEvent::Code, MetaDataChangedCB, EvUrgent, this, this);
+}
+
+TYRNRasterLayer::~TYRNRasterLayer() = default;
+
+void TYRNRasterLayer::DestroyRespond() {
+  RemoveCallback(JOverviewChangedEvent::Code, OverviewChangedCB, EvAny, this, this);
+  RemoveCallback(JMetaDataChangedEvent::Code, MetaDataChangedCB, EvAny, this, this);
+  if (georefSource && GetTYRNRegistry()->Verify(georefSource, nullptr))
+    georefSource->RemoveCallback(JGeorefChangedEvent::Code, nullptr, EvAny, this, this);
+  georefSource = nullptr;
+  // A layer going away writes nothing more: its channel may already have
+  // another number (channel deletion) or its file may be closing.
+  RemoveTileLayerCallbacks();
+  SetFullResTileLayer(nullptr);
+  TYRNLayer::DestroyRespond();
+  tileLayer = nullptr;
+  transparency = nullptr;
+  localGeoref = nullptr;
+}
+
+bool TYRNRasterLayer::IsFullResolution() const { return NearOne(xScale) && NearOne(yScale); }
+
+bool TYRNRasterLayer::CannotWrite() const { return !IsEditable(); }
+
+void TYRNRasterLayer::UpdateTileLocking() {
+  if (tileLayer) tileLayer->SetLockedIfModified(GetHoldTillCommit() || CannotWrite() ? 1 : 0);
+}
+
+void TYRNRasterLayer::RemoveTileLayerCallbacks() {
+  if (!tileLayer || !GetTYRNRegistry()->Verify(tileLayer, "TYRNTileLayer")) return;
+  tileLayer->RemoveCallback(JDataFetchEvent::Code, DataFetchCB, EvAny, this, this);
+  tileLayer->RemoveCallback(JDataRequestEvent::Code, DataFetchCB, EvAny, this, this);
+  tileLayer->RemoveCallback(JTileModifiedEvent::Code, DataModifiedCB, EvAny, this, this);
+  tileLayer->RemoveCallback(JCommitTileEvent::Code, DataCommitCB, EvAny, this, this);
+}
+
+// ---- geometry --------------------------------------------------------------------------
+
+TYRNGeoref* TYRNRasterLayer::GetFileGeorefRef() const {
+  TYRNFile* file = GetTYRNFile();
+  return file ? file->GetGeorefRef() : nullptr;
+}
+
+int TYRNRasterLayer::GetXSize() const {
+  if ((xScale != 1.0 || yScale != 1.0) && localGeoref) return static_cast<int>(localGeoref->GetXSize());
+  if (TYRNGeoref* georef = GetFileGeorefRef()) return static_cast<int>(georef->GetXSize());
+  return HandleUsable(GetFilePointer()) ? GDBChanXSize(GetFilePointer()) : 0;
+}
+
+int TYRNRasterLayer::GetYSize() const {
+  if ((xScale != 1.0 || yScale != 1.0) && localGeoref) return static_cast<int>(localGeoref->GetYSize());
+  if (TYRNGeoref* georef = GetFileGeorefRef()) return static_cast<int>(georef->GetYSize());
+  return HandleUsable(GetFilePointer()) ? GDBChanYSize(GetFilePointer()) : 0;
+}
+
+int TYRNRasterLayer::GetNTVTileInfo(int* xSize, int* ySize) const {
+  if (GetType() != 2 || !HandleUsable(GetFilePointer())) return 0;
+  int w = 0, h = 0;
+  const int result = GDBGetTileInfo(GetFilePointer(), GetIndex(), &w, &h);
+  if (result) {
+    if (xSize) *xSize = w;
+    if (ySize) *ySize = h;
+  }
+  return result;
+}
+
+int TYRNRasterLayer::IsRotated(double* angle) {
+  if (TYRNFile* file = GetTYRNFile()) return file->IsRotated(angle);
+  if (angle) *angle = 0;
+  return 0;
+}
+
+// ---- the tile layer --------------------------------------------------------------------
+
+TYRNTileLayer* TYRNRasterLayer::GetTileLayerRef(int tileXSize, int tileYSize) {
+  if (tileLayer) return tileLayer;
+  int nativeX = kDefaultTileSize, nativeY = kDefaultTileSize;
+  int w = 0, h = 0;
+  if (GetNTVTileInfo(&w, &h) && w > 0 && h > 0) {
+    nativeX = w;
+    nativeY = h;
+  }
+  if (tileXSize == -1) tileXSize = nativeX;
+  if (tileYSize == -1) tileYSize = nativeY;
+
+  TYRNFile* file = GetTYRNFile();
+  TYRNGeoref* fileGeoref = file ? file->GetGeorefRef() : nullptr;
+  // A layer without a file object (or georeferencing) covers the channel.
+  TYRNGeoref* plain = nullptr;
+  if (!fileGeoref) {
+    plain = new TYRNGeoref(nullptr, "ChannelGeoref");
+    FILE* fp = GetFilePointer();
+    plain->SetXYSize(HandleUsable(fp) ? GDBChanXSize(fp) : 1, HandleUsable(fp) ? GDBChanYSize(fp) : 1);
+    fileGeoref = plain;
+  }
+  if (IsFullResolution()) {
+    if (file) file->SetHasSomeTileLayers();
+    tileLayer = new TYRNTileLayer(this, "TYRNTileLayer", fileGeoref, GetDataType(), 3, 0, tileXSize, tileYSize);
+    if (file) {
+      georefSource = file;
+      file->AddCallback(JGeorefChangedEvent::Code, FileGeorefChangedCB, EvImmediate, this, this);
+    }
+  } else {
+    localGeoref = new TYRNGeoref(this, "LocalGeoref");
+    localGeoref->SetFrom(fileGeoref);
+    if (TYRNAffineTransform* affine = localGeoref->GetAffineTransformRef()) affine->Scale(xScale, yScale);
+    localGeoref->SetXYSize(std::ceil(fileGeoref->GetXSize() / xScale), std::ceil(fileGeoref->GetYSize() / yScale));
+    tileLayer = new TYRNTileLayer(this, "TYRNTileLayer", localGeoref, GetDataType(), 3, 0, tileXSize, tileYSize);
+  }
+  if (plain) plain->DestroyNow();
+
+  tileLayer->AddCallback(JDataFetchEvent::Code, DataFetchCB, EvImmediate, this, this);
+  tileLayer->AddCallback(JDataRequestEvent::Code, DataFetchCB, EvLow, this, this);
+  tileLayer->AddCallback(JTileModifiedEvent::Code, DataModifiedCB, EvImmediate, this, this);
+  tileLayer->AddCallback(JCommitTileEvent::Code, DataCommitCB, EvImmediate, this, this);
+
+  double noData = kNoNoData;
+  if (GetType() == 2)
+    if (const char* text = GetMetaDataEntryRef("NO_DATA_VALUE")) noData = std::atof(text);
+  ImageNoDataValue* holder = FactoryGetNoDataValue(GetDataType(), noData, 0);
+  ImageRangeTransparency* set = FactoryGetRangeTransparency(GetDataType(), holder, nullptr, nullptr);
+  transparency = new TYRNTransparencyNoDataValue(this, "NO_DATA_VALUE_TRANS", holder, set);
+  tileLayer->SetTileBGValue2(transparency);
+  DebugOver(1, "RAW << TYRNTransparencyNoDataValue %p\n >> ", static_cast<void*>(transparency));
+
+  if (IsUndoEnabled()) tileLayer->EnableUndo(1);
+  UpdateTileLocking();
+  return tileLayer;
+}
+
+void TYRNRasterLayer::SetFullResTileLayer(TYRNTileLayer* tiles) {
+  if (fullRes && GetTYRNRegistry()->Verify(fullRes, "TYRNTileLayer")) {
+    fullRes->RemoveCallback(WObjectDestroyEvent::Code, FullResEventHandlerCB, EvAny, this, this);
+    fullRes->RemoveCallback(JTileInvalidatedEvent::Code, FullResEventHandlerCB, EvAny, this, this);
+  }
+  fullRes = tiles;
+  if (!fullRes) return;
+  fullRes->AddCallback(WObjectDestroyEvent::Code, FullResEventHandlerCB, EvImmediate, this, this);
+  fullRes->AddCallback(JTileInvalidatedEvent::Code, FullResEventHandlerCB, EvImmediate, this, this);
+}
+
+void TYRNRasterLayer::FullResEventHandlerCB(XOMEvent* event) {
+  TYRNRasterLayer* self = LayerOf(event);
+  if (!self) return;
+  if (event->GetCode() == WObjectDestroyEvent::Code) {
+    // The full-resolution layer is on its way out: forget it.
+    self->fullRes = nullptr;
+  } else if (self->tileLayer) {
+    self->tileLayer->Invalidate(nullptr);
+  }
+}
+
+// ---- filling tiles ---------------------------------------------------------------------
+
+void TYRNRasterLayer::DataFetchCB(XOMEvent* event) {
+  TYRNRasterLayer* self = LayerOf(event);
+  TYRNTileRegion* region = event->GetCode() == JDataFetchEvent::Code ? static_cast<JDataFetchEvent*>(event)->region
+                                                                      : static_cast<JDataRequestEvent*>(event)->region;
+  if (!self || !region) return;
+  PMStartTiming("DataFetchCB");
+  self->Debug("DataFetchCB()\n");
+  self->FillTiles(region);
+  PMEndTiming("DataFetchCB");
+}
+
+void TYRNRasterLayer::FillTiles(TYRNTileRegion* region) {
+  TYRNTileLayer* layer = region->GetTileLayerRef();
+  if (!layer) return;
+  layer->SetTileBGValue2(transparency);
+  if (GetType() == 101 || tiled)
+    FillTilesOneByOne(region);
+  else
+    FillTilesInOneRead(region);
+  ResampleCachedEdits(region);
+}
+
+void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
+  Debug("Filling from tiled dataset.\n");
+  TYRNTileLayer* layer = region->GetTileLayerRef();
+  FILE* fp = GetFilePointer();
+  const int dataType = GetDataType();
+  const int bufferType = BufferTypeOf(dataType);
+  const int tileType = TYRNResampleTypeOfTileLayer(layer);
+  const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
+  const int width = static_cast<int>(layer->GetXSize()), height = static_cast<int>(layer->GetYSize());
+  const int channelWidth = HandleUsable(fp) ? GDBChanXSize(fp) : 0;
+  const int channelHeight = HandleUsable(fp) ? GDBChanYSize(fp) : 0;
+  const int64_t tileUnits = UnitsOf(tileType), bufferUnits = UnitsOf(bufferType);
+  std::vector<uint8_t> temporary;
+
+  for (TYRNTile* tile : TilesOf(const_cast<XOMArray*>(region->GetTilesRef()))) {
+    if (tile->IsValid()) continue;
+    const int x = tile->GetCol() * tw, y = tile->GetRow() * th;
+    const int cutW = std::max(1, std::min(tw, width - x)), cutH = std::max(1, std::min(th, height - y));
+    const int fx = static_cast<int>(x * xScale), fy = static_cast<int>(y * yScale);
+    const int fw = std::min(static_cast<int>(cutW * xScale), channelWidth - fx);
+    const int fh = std::min(static_cast<int>(cutH * yScale), channelHeight - fy);
+    uint8_t* data = tile->GetDataRef();
+    if (data && HandleUsable(fp) && fw > 0 && fh > 0) {
+      if (bufferType == TYRN_RESAMPLE_32S || cutW != tw) {
+        temporary.assign(BytesFor(bufferType, int64_t{tw} * th), 0);
+        if (TrapHere([&] {
+              FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, temporary.data(), cutW, cutH);
+            })) {
+          Debug("Resampling from temporary buffer.\n");
+          TYRNResampleBufferFromBuffer(data, tileType, static_cast<int>(tileUnits), cutW, cutH, tw * tileUnits,
+                                       temporary.data(), bufferType, static_cast<int>(bufferUnits), 0, 0, cutW, cutH,
+                                       cutW * bufferUnits);
+        }
+      } else {
+        TrapHere([&] { FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, data, cutW, cutH); });
+      }
+    }
+    tile->SetMaskByBGValue(0);
+    tile->SetValid(1);
+  }
+}
+
+void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
+  Debug("Reading scanline of tiles.\n");
+  TYRNTileLayer* layer = region->GetTileLayerRef();
+  std::vector<TYRNTile*> wanted;
+  for (TYRNTile* tile : TilesOf(const_cast<XOMArray*>(region->GetTilesRef())))
+    if (!tile->IsValid()) wanted.push_back(tile);
+  if (wanted.empty()) return;
+  int c0 = wanted.front()->GetCol(), c1 = c0, r0 = wanted.front()->GetRow(), r1 = r0;
+  for (TYRNTile* tile : wanted) {
+    c0 = std::min(c0, tile->GetCol());
+    c1 = std::max(c1, tile->GetCol());
+    r0 = std::min(r0, tile->GetRow());
+    r1 = std::max(r1, tile->GetRow());
+  }
+  const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
+  const int width = static_cast<int>(layer->GetXSize()), height = static_cast<int>(layer->GetYSize());
+  const int x0 = c0 * tw, y0 = r0 * th;
+  const int x1 = c1 == layer->GetNumCols() - 1 ? width : (c1 + 1) * tw;
+  const int y1 = r1 == layer->GetNumRows() - 1 ? height : (r1 + 1) * th;
+  const int ww = x1 - x0, wh = y1 - y0;
+  FILE* fp = GetFilePointer();
+  const int dataType = GetDataType();
+  const int bufferType = BufferTypeOf(dataType);
+  const int tileType = TYRNResampleTypeOfTileLayer(layer);
+  const int64_t cell = UnitsOf(bufferType), tileUnits = UnitsOf(tileType);
+  std::unique_ptr<ScratchLease> lease;
+  uint8_t* buffer = nullptr;
+  bool read = false;
+  if (ww > 0 && wh > 0 && HandleUsable(fp)) {
+    lease.reset(new ScratchLease(BytesFor(bufferType, int64_t{ww} * wh)));
+    buffer = lease->get();
+    const int fx = static_cast<int>(x0 * xScale), fy = static_cast<int>(y0 * yScale);
+    const int fw = std::min(static_cast<int>(ww * xScale), GDBChanXSize(fp) - fx);
+    const int fh = std::min(static_cast<int>(wh * yScale), GDBChanYSize(fp) - fy);
+    Debug("Fetching data window (%d, %d), (%d, %d) to data window size (%d, %d).\n", fx, fy, fw, fh, ww, wh);
+    if (fw > 0 && fh > 0)
+      read = TrapHere([&] {
+        FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, buffer, ww, wh);
+      }) != 0;
+  }
+  Debug("Fetch complete.  Copying to target tiles.\n");
+  for (TYRNTile* tile : wanted) {
+    DebugOver(2, "Copying to tile (%d, %d).\n", tile->GetRow(), tile->GetCol());
+    const int tx = tile->GetCol() * tw, ty = tile->GetRow() * th;
+    const int cw = std::min(tw, x1 - tx), ch = std::min(th, y1 - ty);
+    uint8_t* data = tile->GetDataRef();
+    if (read && data && cw > 0 && ch > 0)
+      TYRNResampleBufferFromBuffer(data, tileType, static_cast<int>(tileUnits), cw, ch, tw * tileUnits,
+                                   buffer + ((int64_t{ty} - y0) * ww + (tx - x0)) * cell, bufferType,
+                                   static_cast<int>(cell), 0, 0, cw, ch, ww * cell);
+    tile->SetMaskByBGValue(0);
+    tile->SetValid(1);
+  }
+}
+
+void TYRNRasterLayer::ResampleCachedEdits(TYRNTileRegion* region) {
+  if (!fullRes || !region || !gRasterServices.ResampleFullResToOverview) return;
+  TYRNTileLayer* layer = region->GetTileLayerRef();
+  if (!layer) return;
+  // The region's rectangle in the full-resolution layer's pixels, by way
+  // of map coordinates.
+  double xs[2] = {static_cast<double>(region->GetStartCol()) * layer->GetTileXSize(),
+                  static_cast<double>(region->GetStartCol()) * layer->GetTileXSize() + region->GetXSize()};
+  double ys[2] = {static_cast<double>(region->GetStartRow()) * layer->GetTileYSize(),
+                  static_cast<double>(region->GetStartRow()) * layer->GetTileYSize() + region->GetYSize()};
+  if (!layer->GetGeorefRef()->RasterToGeoref(xs, ys, 2)) return;
+  if (!fullRes->GetGeorefRef()->GeorefToRaster(xs, ys, 2)) return;
+  const int rx = static_cast<int>(std::floor(std::min(xs[0], xs[1])));
+  const int ry = static_cast<int>(std::floor(std::min(ys[0], ys[1])));
+  const XOMRect converted(rx, ry, static_cast<int>(std::ceil(std::max(xs[0], xs[1]))) - rx,
+                          static_cast<int>(std::ceil(std::max(ys[0], ys[1]))) - ry);
+  XOMContainer* all = fullRes->GetValidTiles();
+  int n = 0;
+  for (TYRNTile* tile : TilesOf(all)) {
+    if (n++ % 100 == 0)
+      Debug("Examining tile %d %p, tilelayer %p\n", n, static_cast<void*>(tile), static_cast<void*>(fullRes));
+    if (!tile->IsModified()) continue;
+    Debug("Found a modified tile in the full resolution layer.\n");
+    XOMRect* rect = tile->GetTileRect();
+    XOMRect piece = rect->RectIntersect(converted);
+    delete rect;
+    if (piece.width > 0 && piece.height > 0) {
+      Debug("Found a modified tile to resample into overview.\n");
+      gRasterServices.ResampleFullResToOverview(fullRes, layer, &piece, 1);
+    }
+  }
+  delete all;
+}
+
+// ---- modification and writing back -------------------------------------------------------------
+
+void TYRNRasterLayer::DataModifiedCB(XOMEvent* event) {
+  TYRNRasterLayer* self = LayerOf(event);
+  if (!self || (self->GetModified() & kModified)) return;
+  self->SetModified(1);
+  self->SendEvent(new JOverviewChangedEvent(nullptr));
+}
+
+void TYRNRasterLayer::DataCommitCB(XOMEvent* event) {
+  TYRNRasterLayer* self = LayerOf(event);
+  TYRNTile* tile = static_cast<JCommitTileEvent*>(event)->tile;
+  if (!self || !tile) return;
+  self->DebugOver(1, "<TYRNRasterLayer::DataCommitCB(%s/%s)>\n", self->GetNameRef(), self->GetClassName());
+  XOMBag one;
+  one.Add(tile);
+  self->WriteTiles(&one);
+}
+
+bool TYRNRasterLayer::WriteTile(TYRNTile* tile, void* buffer) {
+  TYRNTileLayer* layer = tile->GetTileLayerRef() ? tile->GetTileLayerRef() : tileLayer;
+  const int tw = tile->GetXSize(), th = tile->GetYSize();
+  const int width = static_cast<int>(layer->GetXSize()), height = static_cast<int>(layer->GetYSize());
+  const int x = tile->GetXOff(), y = tile->GetYOff();
+  const int cutW = std::min(tw, width - x), cutH = std::min(th, height - y);
+  if (cutW <= 0 || cutH <= 0) return true;
+  const int dataType = GetDataType();
+  const int bufferType = BufferTypeOf(dataType);
+  const int tileType = TYRNResampleTypeOfTileLayer(layer);
+  const int64_t tileUnits = UnitsOf(tileType), bufferUnits = UnitsOf(bufferType);
+  void* source = tile->GetDataRef();
+  if (bufferType == TYRN_RESAMPLE_32S || cutW != tw) {
+    TYRNResampleBufferFromBuffer(buffer, bufferType, static_cast<int>(bufferUnits), cutW, cutH, cutW * bufferUnits,
+                                 tile->GetDataRef(), tileType, static_cast<int>(tileUnits), 0, 0, cutW, cutH,
+                                 tw * tileUnits);
+    source = buffer;
+  }
+  FILE* fp = GetFilePointer();
+  return TrapHere([&] { FileWindow(fp, GetType(), GetIndex(), dataType, 1, x, y, cutW, cutH, source, cutW, cutH); });
+}
+
+int TYRNRasterLayer::WriteTiles(XOMContainer* tiles) {
+  const std::vector<TYRNTile*> all = TilesOf(tiles);
+  std::vector<TYRNTile*> due;
+  for (TYRNTile* tile : all)
+    if (tile->IsModified() && tile->IsValid() && tile->GetDataRef()) due.push_back(tile);
+  if (due.empty()) return 0;
+  FILE* fp = GetFilePointer();
+  if (!HandleUsable(fp) || CannotWrite()) return static_cast<int>(due.size());
+  const int tw = due.front()->GetXSize(), th = due.front()->GetYSize();
+  std::vector<uint32_t> buffer(static_cast<size_t>(tw) * th + 1);
+  int failed = 0, count = 0;
+  for (TYRNTile* tile : all) {
+    ++count;
+    if (!tile->IsModified() || !tile->IsValid() || !tile->GetDataRef()) continue;
+    JRasterCommitProgressEvent* progress = new JRasterCommitProgressEvent(nullptr);
+    progress->SetAttributes("Saving changes back to file", count, static_cast<double>(all.size()), 0, 1);
+    GetTYRNProgressMonitor()->SendEvent(progress);
+    if (WriteTile(tile, buffer.data()))
+      tile->SetModified(0, nullptr);
+    else
+      ++failed;
+  }
+  if (failed)
+    IMPError(-1, IMP_WARNING,
+             NLSLookup("@RasterLayerTilesNotWritten:%d modified tiles of %s could not be written to %s; the "
+                       "changes are kept.\n"),
+             failed, GetNameRef(), GetFilename() ? GetFilename() : "");
+  return failed;
+}
+
+void TYRNRasterLayer::Commit() {
+  if (tileLayer) {
+    if (CannotWrite()) {
+      // The edits stay in memory, still modified, for a commit once the
+      // layer can write.
+      if (tileLayer->GetModifiedRect())
+        IMPError(-1, IMP_WARNING,
+                 NLSLookup("@RasterLayerCannotCommit:Layer %s of %s is locked or not writable: its changes cannot "
+                           "be committed.\n"),
+                 GetNameRef(), GetFilename() ? GetFilename() : "");
+    } else {
+      tileLayer->Commit();
+      XOMContainer* tiles = tileLayer->GetValidTiles();
+      const int failed = WriteTiles(tiles);
+      delete tiles;
+      if (!failed) {
+        SetModified(0);
+        tileLayer->SetModified(0, nullptr);
+      }
+    }
+  }
+  if (TYRNHistogram* histogram = GetActualHistogram())
+    if (gRasterServices.WriteToMetaData) gRasterServices.WriteToMetaData(histogram, this);
+  // Kept edits leave the layer modified.
+  if (tileLayer && tileLayer->GetModifiedRect() && CannotWrite())
+    CommitMetaData();
+  else
+    TYRNLayer::Commit();
+}
+
+void TYRNRasterLayer::DiscardChanges() {
+  TYRNLayer::DiscardChanges();
+  if (tileLayer) {
+    tileLayer->SetModified(0, nullptr);
+    tileLayer->Invalidate(nullptr);
+  }
+  SetModified(0);
+}
+
+void TYRNRasterLayer::SetHoldTillCommit(int hold) {
+  TYRNLayer::SetHoldTillCommit(hold);
+  if (hold) GetTileLayerRef();
+  UpdateTileLocking();
+}
+
+void TYRNRasterLayer::SetLocked(int lock) {
+  TYRNLayer::SetLocked(lock);
+  UpdateTileLocking();
+}
+
+void TYRNRasterLayer::EnableUndo(int on) {
+  if ((IsUndoEnabled() != 0) == (on != 0)) return;
+  TYRNUndo::EnableUndo(on);
+  if (tileLayer) tileLayer->EnableUndo(on);
+}
+
+void TYRNRasterLayer::UndoMark() {
+  TYRNUndo::UndoMark();
+  if (IsUndoEnabled()) GetTileLayerRef()->UndoMark();
+}
+
+void TYRNRasterLayer::FlushReadCache() {
+  TYRNLayer::FlushReadCache();
+  if (!tileLayer) return;
+  if (!tileLayer->GetModifiedRect()) {
+    tileLayer->Invalidate(nullptr);
+    return;
+  }
+  // Only what was read goes; tiles holding edits stay.
+  XOMContainer* tiles = tileLayer->GetValidTiles();
+  for (TYRNTile* tile : TilesOf(tiles)) {
+    if (tile->IsModified()) continue;
+    XOMRect one(tile->GetCol(), tile->GetRow(), 1, 1);
+    tileLayer->Invalidate(&one);
+  }
+  delete tiles;
+}
+
+// ---- change of georeferencing, overviews, metadata -------------------------------------------
+
+void TYRNRasterLayer::FileGeorefChangedCB(XOMEvent* event) {
+  TYRNRasterLayer* self = LayerOf(event);
+  if (!self || !self->tileLayer) return;
+  TYRNGeoref* georef = self->GetFileGeorefRef();
+  // Tiles holding edits are not thrown away for a change that keeps the
+  // raster size: the tile layer takes the new georeferencing.
+  if (georef && self->tileLayer->GetModifiedRect() && georef->GetXSize() == self->tileLayer->GetXSize() &&
+      georef->GetYSize() == self->tileLayer->GetYSize()) {
+    self->tileLayer->SetGeoref(georef);
+    return;
+  }
+  const int tw = self->tileLayer->GetTileXSize(), th = self->tileLayer->GetTileYSize();
+  self->RemoveTileLayerCallbacks();
+  self->tileLayer->DestroyNow();
+  self->tileLayer = nullptr;
+  if (self->transparency) self->transparency->DestroyNow();
+  self->transparency = nullptr;
+  self->GetTileLayerRef(tw, th);
+}
+
+void TYRNRasterLayer::GeorefChangedCB(XOMEvent* event) {
+  TYRNRasterLayer* self = LayerOf(event);
+  if (!self || !self->tileLayer || !self->IsFullResolution()) return;
+  if (TYRNGeoref* georef = self->GetFileGeorefRef()) self->tileLayer->SetGeoref(georef);
+}
+
+void TYRNRasterLayer::OverviewChangedCB(XOMEvent* event) {
+  if (TYRNRasterLayer* self = LayerOf(event)) self->overviews = 1;
+}
+
+void TYRNRasterLayer::MetaDataChangedCB(XOMEvent* event) {
+  TYRNRasterLayer* self = LayerOf(event);
+  if (!self || !self->GetFilePointer()) return;
+  double noData = kNoNoData;
+  if (self->GetType() == 2)
+    if (const char* text = self->GetMetaDataEntryRef("NO_DATA_VALUE")) noData = std::atof(text);
+  self->ResetNoDataValue(noData);
+  const int operations = static_cast<JMetaDataChangedEvent*>(event)->GetOperations();
+  if (operations & 0x20)
+    if (TYRNObject* histogram = self->GetNamedChild("ActualHistogram")) histogram->DestroyNow();
+  if (operations & 0x40)
+    if (TYRNObject* histogram = self->GetNamedChild("ApproxHistogram")) histogram->DestroyNow();
+  if (operations & 0x60) self->ResetNoDataValue(kNoNoData);
+}
+
+// ---- no-data value ---------------------------------------------------------------------------
+
+void TYRNRasterLayer::ResetNoDataValue(double value) {
+  if (!transparency || transparency->IsNoDataValue(value)) return;
+  transparency->ResetNoDataValue(FactoryGetNoDataValue(GetDataType(), value, 0));
+  if (TYRNObject* histogram = GetNamedChild("ActualHistogram")) histogram->DestroyNow();
+  SendEvent(new JNoDataValueChangedEvent(nullptr));
+}
+
+void TYRNRasterLayer::ResetNoDataValue(ImageNoDataValue* noData) {
+  if (!transparency) return;
+  transparency->ResetNoDataValue(noData);
+  if (TYRNObject* histogram = GetNamedChild("ActualHistogram")) histogram->DestroyNow();
+  SendEvent(new JNoDataValueChangedEvent(nullptr));
+}
+
+void TYRNRasterLayer::ResetTransparency(ImageRangeTransparency*) {}
+
+// ---- display range -------------------------------------------------------------------------
+
+void TYRNRasterLayer::FetchScaling() {
+  if (scalingFetched) return;
+  const char* minText = GetMetaDataEntryRef("SCALING_MIN");
+  const char* maxText = minText ? GetMetaDataEntryRef("SCALING_MAX") : nullptr;
+  if (minText && maxText) {
+    scalingMin = std::atof(minText);
+    scalingMax = std::atof(maxText);
+    scalingFetched = 1;
+    return;
+  }
+  const int dataType = GetDataType();
+  if (dataType == 1 || dataType == 10) {
+    scalingMin = 0;
+    scalingMax = 255;
+    scalingFetched = 1;
+    return;
+  }
+  Debug("<TYRNRasterLayer::Computing Scaling min/max the hard way>\n");
+  FILE* fp = GetFilePointer();
+  const double noData = transparency ? transparency->GetNoDataValue() : kNoNoData;
+  double lo = 1.7976931348623157e308, hi = -1.7976931348623157e308;
+  if (HandleUsable(fp)) {
+    const int width = GDBChanXSize(fp), height = GDBChanYSize(fp);
+    const int step = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(height))));
+    std::vector<float> line(static_cast<size_t>(std::max(width, 1)));
+    int channel = GetIndex();
+    for (int y = 0; width > 0 && y < height; y += step) {
+      GDBRealChanIO(fp, 0, 0, y, width, 1, line.data(), width, 1, 1, &channel);
+      for (float v : line) {
+        if (std::fabs(v - noData) < 1e-9) continue;
+        lo = std::min(lo, static_cast<double>(v));
+        hi = std::max(hi, static_cast<double>(v));
+      }
+    }
+  }
+  if (lo > hi) {
+    lo = GetMinValue();
+    hi = GetMaxValue();
+  }
+  SetScalingMinMax(lo - 0.5, hi + 0.5);
+}
+
+double TYRNRasterLayer::GetScalingMin() {
+  FetchScaling();
+  return scalingMin;
+}
+
+double TYRNRasterLayer::GetScalingMax() {
+  FetchScaling();
+  return scalingMax;
+}
+
+void TYRNRasterLayer::SetScalingMinMax(double minimum, double maximum) {
+  scalingMin = minimum;
+  scalingMax = maximum;
+  scalingFetched = 1;
+  FILE* fp = GetFilePointer();
+  if (!fp || !fpTestFlag(fp, FPF_WRITE)) {
+    Debug("<TYRNRasterLayer::SetScalingMinMax() ...\n file is not writable ... not preserving scanling>\n");
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%24.15lE", minimum);
+  SetMetaDataEntry("SCALING_MIN", text);
+  std::snprintf(text, sizeof text, "%24.15lE", maximum);
+  SetMetaDataEntry("SCALING_MAX", text);
+}
+
+// ---- histograms ----------------------------------------------------------------------------
+
+double TYRNRasterLayer::GetMinValue() {
+  if (TYRNHistogram* histogram = BuildActualHistogram())
+    if (gRasterServices.GetMinDataValue) minValue = gRasterServices.GetMinDataValue(histogram);
+  return minValue;
+}
+
+double TYRNRasterLayer::GetMaxValue() {
+  if (TYRNHistogram* histogram = BuildActualHistogram())
+    if (gRasterServices.GetMaxDataValue) maxValue = gRasterServices.GetMaxDataValue(histogram);
+  return maxValue;
+}
+
+TYRNHistogram* TYRNRasterLayer::GetHistogram(const char* name) const {
+  TYRNObject* child = name ? GetNamedChild(name) : nullptr;
+  return child && gRasterServices.AsHistogram ? gRasterServices.AsHistogram(child) : nullptr;
+}
+
+TYRNHistogram* TYRNRasterLayer::GetApproxHistogram() const { return GetHistogram("ApproxHistogram"); }
+
+TYRNHistogram* TYRNRasterLayer::GetActualHistogram() {
+  if (TYRNHistogram* kept = GetHistogram("ActualHistogram")) return kept;
+  const TYRNRasterServiceHooks& hooks = gRasterServices;
+  if (!TYRNTileManager::GetDefaultManager() || !hooks.NewHistogram || !hooks.HistogramObject) return nullptr;
+  TYRNTileLayer* layer = GetTileLayerRef();
+  if (!layer) return nullptr;
+  TYRNHistogram* histogram = hooks.NewHistogram(nullptr, "ActualHistogram", layer->GetDataType());
+  TYRNObject* object = AsObject(histogram);
+  if (!object) return nullptr;
+  const int read = hooks.ReadFromMetaData ? hooks.ReadFromMetaData(histogram, this, 1) : 0;
+  const XOMRect whole(0, 0, static_cast<int>(layer->GetXSize()), static_cast<int>(layer->GetYSize()));
+  if (!read || layer->IsIntersectModifiedTiles(&whole)) {
+    object->DestroyNow();
+    return nullptr;
+  }
+  object->ChangeParent(this);
+  return histogram;
+}
+
+TYRNHistogram* TYRNRasterLayer::BuildActualHistogram() {
+  if (TYRNHistogram* kept = GetHistogram("ActualHistogram")) return kept;
+  if (!gRasterServices.TileHistogram) return nullptr;
+  TYRNTileLayer* layer = GetTileLayerRef();
+  TYRNHistogram* histogram = layer ? gRasterServices.TileHistogram(layer, nullptr, 0, nullptr, nullptr, 1) : nullptr;
+  if (TYRNObject* object = AsObject(histogram)) object->ChangeParent(this);
+  return histogram;
+}
+
+void TYRNRasterLayer::DestroyHistogram(const char* name) {
+  if (!name) {
+    DestroyHistogram("ApproxHistogram");
+    if (TYRNHistogram* actual = GetActualHistogram()) {
+      if (gRasterServices.CleanUpMetaData) gRasterServices.CleanUpMetaData(actual, this);
+      if (TYRNObject* object = AsObject(actual)) object->DestroyNow();
+    }
+    return;
+  }
+  TYRNHistogram* histogram = GetHistogram(name);
+  if (!histogram) return;
+  if (gRasterServices.CleanUpMetaData) gRasterServices.CleanUpMetaData(histogram, this);
+  if (TYRNObject* object = AsObject(histogram)) object->DestroyNow();
+}
+
+TYRNHistogram* TYRNRasterLayer::ComputeApproximateHistogram(int (*)(double, const char*, void*), void*) {
+  IMPError(-1, IMP_ERROR,
+           NLSLookup("@ThisFunctionGenerHistogramBasedOnFile:This function, for generating a histogram based on "
+                     "the file, must be implemented properly in the new TYRNHistogram class.\n"));
+  return nullptr;
+}
+
+// ---- image layers ----------------------------------------------------------------------------
+
+namespace {
+
+// Byte 200 of the channel's image header in a native file, read through
+// the driver's record; 0 when it cannot be read.
+char NativeLockByte(FILE* fp, int channel) {
+  char lock = 0;
+  TrapHere([&] {
+    IDBFileInfo* info = IDBGetInfo(fp);
+    if (!info || channel < 1 || channel > info->channelCount) return;
+    char header[IDB_HEADER_SIZE];
+    idbReadImageHeader(info, channel, header);
+    lock = header[IDBI_LOCK];
+  });
+  return lock;
+}
+
+}  // namespace
+
+TYRNImageLayer::TYRNImageLayer(int channel, FILE* handle, TYRNObject* parent, const char* name, double xs,
+                               double ys, TYRNTileLayer* full)
+    : TYRNRasterLayer(handle, parent, name, channel, 2, xs, ys, full) {
+  mcRegisterTYRNClass("TYRNImageLayer", "TYRNRasterLayer", nullptr);
+  int locked = 0;
+  if (HandleUsable(handle)) {
+    const bool writable = fpTestFlag(handle, FPF_WRITE) != 0;
+    if (fp2type(handle) == 3)
+      locked = !writable || NativeLockByte(handle, channel) == 'W';
+    else
+      locked = !writable;
+  }
+  TYRNRasterLayer::SetLocked(locked);
+}
+
+int TYRNImageLayer::GetDataType() const {
+  FILE* fp = GetFilePointer();
+  return HandleUsable(fp) ? GDBChanType(fp, GetIndex()) : 0;
+}
+
+int TYRNImageLayer::GetPID(unsigned* pid) const {
+  GDBInfo_s* info = GetGDBInfo();
+  if (!info || !info->GetChanPID) return 0;
+  uint32_t value = 0;
+  const int result = info->GetChanPID(GetFilePointer(), GetIndex(), &value);
+  if (pid) *pid = value;
+  return result;
+}
+
+void TYRNImageLayer::SetMetaData(char** list) {
+  GDBInfo_s* info = GetGDBInfo();
+  if (info && info->MetaDataIO && !list) {
+    int operations = 0;
+    if (GetMetaDataEntryRef("NO_DATA_VALUE")) operations |= 0x60;
+    if (GetMetaDataEntryRef("Histogram_Status")) operations |= 0x20;
+    if (operations) SendEvent(new JMetaDataChangedEvent(nullptr, operations));
+  }
+  TYRNLayer::SetMetaData(list);
+}
+
+void TYRNImageLayer::SetLocked(int lock) {
+  FILE* fp = GetFilePointer();
+  lock = lock ? 1 : 0;
+  if (!HandleUsable(fp) || fp2type(fp) != 3 || lock == IsLocked()) return;
+  const int channel = GetIndex();
+  const int written = TrapHere([&] {
+    IDBFileInfo* info = IDBGetInfo(fp);
+    if (!info || channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+    char header[IDB_HEADER_SIZE];
+    idbReadImageHeader(info, channel, header);
+    header[IDBI_LOCK] = lock ? 'W' : ' ';
+    idbWriteImageHeader(info, channel, header);
+    // The driver checks writes against its cached copy of the flag.
+    if (static_cast<size_t>(channel) <= info->lockCache.size())
+      info->lockCache[static_cast<size_t>(channel - 1)] = static_cast<uint8_t>(header[IDBI_LOCK]);
+  });
+  if (!written) return;
+  TYRNRasterLayer::SetLocked(lock);
+  SendEvent(new JMiscChangedEvent(nullptr));
+}
