@@ -231,6 +231,9 @@ void TYRNInstallDataAccessHooks() {
   IDBHooks native = {};
   native.DataMappingChanged = DataMappingChanged;
   native.DropSegmentLayer = DropSegmentLayer;
+  native.ChannelsAdded = GDBTYRNFillChannelsAddedList;
+  native.RemapChannelAdditions = GDBTYRNRemapAndCommitChannelAdditions;
+  native.RemapChannelDeletions = GDBTYRNRemapAndCommitChannelDeletions;
   IDBSetHooks(&native);
 
   TYRNLayerHooks layers = TYRNGetLayerHooks();
