@@ -218,8 +218,20 @@ void TYRNRasterLayer::DestroyRespond() {
     georefSource->RemoveCallback(JGeorefChangedEvent::Code, nullptr, EvAny, this, this);
   georefSource = nullptr;
   // A layer going away writes nothing more: its channel may already have
-  // another number (channel deletion) or its file may be closing.
+  // another number (channel deletion) or its file may be closing. Edits
+  // that were never committed are not dropped without a word.
   RemoveTileLayerCallbacks();
+  if (tileLayer && GetTYRNRegistry()->Verify(tileLayer, "TYRNTileLayer") && tileLayer->GetModifiedRect()) {
+    int unsaved = 0;
+    XOMContainer* tiles = tileLayer->GetValidTiles();
+    for (TYRNTile* tile : TilesOf(tiles)) unsaved += tile->IsModified() && tile->IsValid();
+    delete tiles;
+    if (unsaved)
+      IMPError(-1, IMP_WARNING,
+               NLSLookup("@RasterLayerChangesDiscarded:Layer %s goes away with %d modified tiles that were not "
+                         "committed; those changes are discarded.\n"),
+               GetNameRef(), unsaved);
+  }
   SetFullResTileLayer(nullptr);
   TYRNLayer::DestroyRespond();
   tileLayer = nullptr;

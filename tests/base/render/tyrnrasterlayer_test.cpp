@@ -134,6 +134,21 @@ TEST_F(TYRNRasterLayerTest, ALayerThatCannotWriteKeepsItsEditsAndSaysSo) {
   EXPECT_EQ(tiles->GetValue(3, 4, nullptr), 99);
 }
 
+TEST_F(TYRNRasterLayerTest, UncommittedEditsAreNotDroppedSilently) {
+  FILE* fp = Open(50, 40, {1});
+  Layer(fp, 1)->GetTileLayerRef()->SetValue(2, 2, 9);
+  std::vector<std::string> warnings;
+  static std::vector<std::string>* sink;
+  sink = &warnings;
+  InstallIMPWarningHandler([](const char* text) { sink->push_back(text); });
+  const int gui = SetIMPReportErrorGUI(1);
+  GDBCloseTYRNFile(fp);
+  SetIMPReportErrorGUI(gui);
+  PopIMPWarningHandler();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("1 modified tiles that were not committed"), std::string::npos);
+}
+
 TEST_F(TYRNRasterLayerTest, HeldEditsStayUntilCommitOrDiscard) {
   FILE* fp = Open(50, 40, {1});
   TYRNRasterLayer* layer = Layer(fp, 1);
