@@ -1,5 +1,8 @@
 #include "base/gdb/registration.h"
 
+#include "base/gdb/gdbopen.h"
+#include "base/low/paths.h"
+
 #include <cstddef>
 #include <iterator>
 
@@ -243,8 +246,13 @@ void RunList(const char* list, const Slot* slots, size_t count, bool* done) {
 // gdbope_ registers the native raster driver before it opens a file; the
 // data access layer reaches that driver through its seam, set as soon as
 // the library is loaded.
+// The path functions tell a data-source name from a file name by asking
+// whether a driver would open it.
 struct NativeRegisterInstaller {
-  NativeRegisterInstaller() { GDBSetNativeRegisterFunc(IDBRegister); }
+  NativeRegisterInstaller() {
+    GDBSetNativeRegisterFunc(IDBRegister);
+    IMPSetDataSourceTest(GDBTestOpen);
+  }
 } gNativeRegisterInstaller;
 
 }  // namespace
