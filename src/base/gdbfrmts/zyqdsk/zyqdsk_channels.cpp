@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -371,6 +372,9 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
   // Nothing has changed on disk yet but the compaction (and a conversion
   // to FILE, which leaves every sample where it was): a file that cannot
   // be lengthened is cut back and stays readable as it was.
+  // Bytes from here on are the extension's zeros until the end of the
+  // sample moves (segments move behind the data area).
+  const int64_t zeroFrom = shift > 0 ? int64_t{info->fileBlocks} * IDB_BLOCK : INT64_MAX;
   if (shift > 0) {
     idbExtendZeros(fp, info->fileBlocks, shift);
     idbSetFileBlocks(info, static_cast<int32_t>(info->fileBlocks + shift));
@@ -402,7 +406,10 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
     for (const Slot& s : order) {
       if (!s.typed) continue;
       const int64_t bytes = width * height * idbSampleSize(s.type);
-      moves.push_back({s.old ? oldPositions[static_cast<size_t>(s.old - 1)] : -1, to, bytes});
+      if (s.old)
+        moves.push_back({oldPositions[static_cast<size_t>(s.old - 1)], to, bytes});
+      else  // an added band: only what the extension did not clear
+        moves.push_back({-1, to, std::max<int64_t>(0, std::min(to + bytes, zeroFrom) - to)});
       to += bytes;
     }
     MoveBands(fp, moves, progress);

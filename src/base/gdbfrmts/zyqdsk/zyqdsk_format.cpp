@@ -152,7 +152,9 @@ void idbExtendZeros(FILE* fp, int64_t last, int64_t count) {
     IMPError(68, IMP_ERROR, NLSLookup("@SegmentTooLarge_NUM_:A segment of %s blocks does not fit in the file.\n"),
              PrintInt64(count));
   const int64_t before = idbDiskLength(fp);
-  const int64_t chunk = std::min<int64_t>(count, 2048);
+  // A zero buffer that stays in the processor's cache writes several
+  // times faster than a large one.
+  const int64_t chunk = std::min<int64_t>(count, 256);
   std::vector<char> zeros(static_cast<size_t>(chunk) * IDB_BLOCK, '\0');
   int ok = idbTrapHere([&] {
     for (int64_t first = last + 1, left = count; left > 0;) {

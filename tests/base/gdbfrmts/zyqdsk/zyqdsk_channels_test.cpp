@@ -408,6 +408,7 @@ TEST(ZyqdskChannels, AFailedExtensionLeavesAReadableFile) {
 struct Told {
   std::vector<std::string> calls;
   std::vector<int> deletedLayers;
+  std::vector<std::string> createdLayers;
 };
 Told* gTold = nullptr;
 
@@ -437,6 +438,10 @@ TEST(ZyqdskChannels, HooksHearOfRenumberingAndTiledLayersGo) {
     gTold->calls.push_back("refs " + Join(o, n) + " to " + Join(w, n));
   };
   hooks.DeleteTiledLayer = [](FILE*, int layer) { gTold->deletedLayers.push_back(layer); };
+  hooks.CreateTiledLayer = [](FILE*, int width, int height, int type, const char* options) {
+    gTold->createdLayers.push_back(MkName("%dx%d type %d %s", width, height, type, options));
+    return static_cast<int>(gTold->createdLayers.size()) + 20;
+  };
   IDBSetHooks(&hooks);
 
   const std::string path = dir.file("t.zyq");
@@ -460,6 +465,21 @@ TEST(ZyqdskChannels, HooksHearOfRenumberingAndTiledLayersGo) {
   EXPECT_EQ(told.deletedLayers, (std::vector<int>{7, 9}));
   EXPECT_EQ(MetaValue(fp, 1, "_Overview_2"), "8 1");
   IDBClose(fp);
+
+  // A tiled file: added channels get tiled layers of their own.
+  const std::string tiled = dir.file("tiles.zyq");
+  fp = IDBCreate(tiled.c_str(), kW, kH, 1, 0, 0, 0, "TILED64 RLE");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  ASSERT_EQ(IDBChanAdd(fp, 0, 0, 1, 0, nullptr), 1) << imp_errstring;
+  IDBClose(fp);
+  EXPECT_EQ(told.createdLayers,
+            (std::vector<std::string>{"100x30 type 1 TILED64 RLE", "100x30 type 3 TILED64 RLE"}));
+  const zyqtest::File f(tiled);
+  EXPECT_EQ(f.h.channels, 2);
+  EXPECT_EQ(f.h.dataBlocks, 0);
+  EXPECT_EQ(f.image(1).link, "/SIS=21");
+  EXPECT_EQ(f.image(2).link, "/SIS=22");
+  EXPECT_EQ(zyqtest::Trim(f.image(2).type), "16U");
   IDBSetHooks(nullptr);
   IDBSetHooks(&saved);
   gTold = nullptr;
