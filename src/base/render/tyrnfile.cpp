@@ -24,8 +24,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/omxrst/omxstrings.h"
@@ -97,14 +97,22 @@ bool IsLive(const void* object, const char* className) {
 
 const char* MakerClassOf(int type) {
   switch (type) {
-    case kImageLayer: return "TYRNImageLayer";
-    case kBitmapLayer: return "TYRNBitmapLayer";
-    case kLutLayer: return "TYRNLUTLayer";
-    case kPctLayer: return "TYRNPCTLayer";
-    case kBreakPointLutLayer: return "TYRNBreakPointLUTLayer";
-    case kBreakPointPctLayer: return "TYRNBreakPointPCTLayer";
-    case kGcpLayer: return "TYRNGCPLayer";
-    default: return nullptr;
+    case kImageLayer:
+      return "TYRNImageLayer";
+    case kBitmapLayer:
+      return "TYRNBitmapLayer";
+    case kLutLayer:
+      return "TYRNLUTLayer";
+    case kPctLayer:
+      return "TYRNPCTLayer";
+    case kBreakPointLutLayer:
+      return "TYRNBreakPointLUTLayer";
+    case kBreakPointPctLayer:
+      return "TYRNBreakPointPCTLayer";
+    case kGcpLayer:
+      return "TYRNGCPLayer";
+    default:
+      return nullptr;
   }
 }
 
@@ -216,24 +224,39 @@ void GDBRegisterWithTYRNRegistry() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  static const char* const kClasses[][2] = {
-      {"CLPBDExternalizable", "TYRNObject"}, {"TYRNUndo", "CLPBDExternalizable"},
-      {"TYRNLayer", "TYRNUndo"},             {"TYRNFile", "TYRNLayer"},
-      {"TYRNRasterLayer", "TYRNLayer"},      {"TYRNImageLayer", "TYRNRasterLayer"},
-      {"TYRNBitmapLayer", "TYRNRasterLayer"}, {"TYRNVectorLayer", "TYRNLayer"},
-      {"TYRNLUTLayer", "TYRNLayer"},         {"TYRNPCTLayer", "TYRNLayer"},
-      {"TYRNGCPLayer", "TYRNLayer"},         {"TYRNRasterHistogram", "TYRNObject"},
-      {"TYRNLUT", "TYRNUndo"},               {"TYRNPCT", "TYRNUndo"},
-      {"TYRNGCPSet", "TYRNUndo"},            {"TYRNMathModel", "TYRNObject"},
-      {"TYRN2DMathModel", "TYRNMathModel"},  {"TYRNGCPTransform", "TYRN2DMathModel"},
-      {"TYRNProcess", "TYRNObject"},         {"TYRNFilter", "TYRNProcess"},
-      {"TYRNCoefFilter", "TYRNFilter"},      {"TYRNAverageFilter", "TYRNFilter"},
-      {"TYRNGaussianFilter", "TYRNFilter"},  {"TYRNEdgeSharpFilter", "TYRNFilter"},
-      {"TYRNLaplacian1Filter", "TYRNFilter"}, {"TYRNLaplacian2Filter", "TYRNFilter"},
-      {"TYRNSPFilter", "TYRNFilter"},        {"TYRNSEdgeDetectFilter", "TYRNSPFilter"},
-      {"TYRNPEdgeDetectFilter", "TYRNSPFilter"}, {"TYRNMedianFilter", "TYRNFilter"},
-      {"TYRNModeFilter", "TYRNFilter"},      {"TYRNGammaFilter", "TYRNFilter"},
-      {"TYRNErodeHolesFilter", "TYRNFilter"}};
+  static const char* const kClasses[][2] = {{"CLPBDExternalizable", "TYRNObject"},
+                                            {"TYRNUndo", "CLPBDExternalizable"},
+                                            {"TYRNLayer", "TYRNUndo"},
+                                            {"TYRNFile", "TYRNLayer"},
+                                            {"TYRNRasterLayer", "TYRNLayer"},
+                                            {"TYRNImageLayer", "TYRNRasterLayer"},
+                                            {"TYRNBitmapLayer", "TYRNRasterLayer"},
+                                            {"TYRNVectorLayer", "TYRNLayer"},
+                                            {"TYRNLUTLayer", "TYRNLayer"},
+                                            {"TYRNPCTLayer", "TYRNLayer"},
+                                            {"TYRNGCPLayer", "TYRNLayer"},
+                                            {"TYRNRasterHistogram", "TYRNObject"},
+                                            {"TYRNLUT", "TYRNUndo"},
+                                            {"TYRNPCT", "TYRNUndo"},
+                                            {"TYRNGCPSet", "TYRNUndo"},
+                                            {"TYRNMathModel", "TYRNObject"},
+                                            {"TYRN2DMathModel", "TYRNMathModel"},
+                                            {"TYRNGCPTransform", "TYRN2DMathModel"},
+                                            {"TYRNProcess", "TYRNObject"},
+                                            {"TYRNFilter", "TYRNProcess"},
+                                            {"TYRNCoefFilter", "TYRNFilter"},
+                                            {"TYRNAverageFilter", "TYRNFilter"},
+                                            {"TYRNGaussianFilter", "TYRNFilter"},
+                                            {"TYRNEdgeSharpFilter", "TYRNFilter"},
+                                            {"TYRNLaplacian1Filter", "TYRNFilter"},
+                                            {"TYRNLaplacian2Filter", "TYRNFilter"},
+                                            {"TYRNSPFilter", "TYRNFilter"},
+                                            {"TYRNSEdgeDetectFilter", "TYRNSPFilter"},
+                                            {"TYRNPEdgeDetectFilter", "TYRNSPFilter"},
+                                            {"TYRNMedianFilter", "TYRNFilter"},
+                                            {"TYRNModeFilter", "TYRNFilter"},
+                                            {"TYRNGammaFilter", "TYRNFilter"},
+                                            {"TYRNErodeHolesFilter", "TYRNFilter"}};
   // The create functions belong to the classes' own sources, which add them
   // when their first object registers the class.
   TYRNRegistry* registry = GetTYRNRegistry();
@@ -655,42 +678,49 @@ int TYRNFile::IsRotated(double* angle) { return GeorefRotation(georef, angle); }
 
 // ---- changes through the driver ----
 
-int TYRNFile::ChanAdd(int dataType, int count, GDBProgressFunc progress) {
+namespace {
+
+// A channel addition or deletion through the driver's slot: the file object
+// commits first, and the driver renumbers its layers through the callbacks
+// while the slot runs. Answers the slot's result, 0 after a trapped error.
+template <class Slot>
+int ChangeChannels(TYRNFile* file, const char* refusal, Slot slot) {
   int result = 0;
-  FILE* fp = GetFilePointer();
+  FILE* fp = file->GetFilePointer();
   if (!IMPTrap([&] {
         GDBInfo_s* info = fp ? GDBGetFormatInfo(fp2type(fp)) : nullptr;
         if (!info) IMPErrChar(12, IMP_ERROR, "fp", NameOf(fp));
-        if (!info->ChanAdd)
-          IMPError(338, IMP_ERROR,
-                   NLSLookup("@UnableAddChanToFileIn_EXP_FormatOn_FLN_:Unable to add channels to files in the "
-                             "`%s' format,\non file %s.\n"),
-                   info->Description ? info->Description : info->ShortName, NameOf(fp));
-        HardSync(0);
-        result = info->ChanAdd(fp, dataType, count, progress);
-        SendEvent(new JDataMappingEvent(nullptr));
+        if (!slot(info, fp, false))
+          IMPError(338, IMP_ERROR, NLSLookup(refusal), info->Description ? info->Description : info->ShortName,
+                   NameOf(fp));
+        file->HardSync(0);
+        result = slot(info, fp, true);
+        file->SendEvent(new JDataMappingEvent(nullptr));
       }))
     return 0;
   return result;
 }
 
+}  // namespace
+
+int TYRNFile::ChanAdd(int dataType, int count, GDBProgressFunc progress) {
+  return ChangeChannels(this,
+                        "@UnableAddChanToFileIn_EXP_FormatOn_FLN_:Unable to add channels to files in the `%s' "
+                        "format,\non file %s.\n",
+                        [&](GDBInfo_s* info, FILE* fp, bool run) {
+                          if (!run) return info->ChanAdd ? 1 : 0;
+                          return info->ChanAdd(fp, dataType, count, progress);
+                        });
+}
+
 int TYRNFile::ChanDelete(int count, const int* channels, GDBProgressFunc progress) {
-  int result = 0;
-  FILE* fp = GetFilePointer();
-  if (!IMPTrap([&] {
-        GDBInfo_s* info = fp ? GDBGetFormatInfo(fp2type(fp)) : nullptr;
-        if (!info) IMPErrChar(12, IMP_ERROR, "fp", NameOf(fp));
-        if (!info->ChanDelete)
-          IMPError(338, IMP_ERROR,
-                   NLSLookup("@UnableDelChanToFileFormat_EXP_On_FLN_:Unable to delete channels to files in the "
-                             "`%s' format,\non file %s.\n"),
-                   info->Description ? info->Description : info->ShortName, NameOf(fp));
-        HardSync(0);
-        result = info->ChanDelete(fp, count, channels, progress);
-        SendEvent(new JDataMappingEvent(nullptr));
-      }))
-    return 0;
-  return result;
+  return ChangeChannels(this,
+                        "@UnableDelChanToFileFormat_EXP_On_FLN_:Unable to delete channels to files in the `%s' "
+                        "format,\non file %s.\n",
+                        [&](GDBInfo_s* info, FILE* fp, bool run) {
+                          if (!run) return info->ChanDelete ? 1 : 0;
+                          return info->ChanDelete(fp, count, channels, progress);
+                        });
 }
 
 GDBLayer_t* TYRNFile::CreateLayer(const char* name, const char* description, const char* options) {
@@ -744,8 +774,7 @@ void TYRNFile::HardSync(int dropImageLayers) {
   if (!dropImageLayers) return;
   std::vector<TYRNLayer*> layers = ChildLayers(this);
   for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-    if (IsLive(*it, "TYRNLayer") && (*it)->GetParent() == this && (*it)->GetType() == kImageLayer)
-      (*it)->DestroyNow();
+    if (IsLive(*it, "TYRNLayer") && (*it)->GetParent() == this && (*it)->GetType() == kImageLayer) (*it)->DestroyNow();
 }
 
 void TYRNFile::HardSync(MapFiller* filler) {

@@ -18,7 +18,8 @@ std::vector<TYRNLayer*> ImageLayersOf(const TYRNFile* file) {
   std::vector<TYRNLayer*> layers;
   for (int i = 0; i < file->GetChildCount(); ++i) {
     TYRNObject* child = file->GetChild(i);
-    if (child && child != file && child->Verify("TYRNLayer") && static_cast<TYRNLayer*>(child)->GetType() == kImageLayer)
+    if (child && child != file && child->Verify("TYRNLayer") &&
+        static_cast<TYRNLayer*>(child)->GetType() == kImageLayer)
       layers.push_back(static_cast<TYRNLayer*>(child));
   }
   return layers;
@@ -32,7 +33,8 @@ MapFiller::~MapFiller() { std::free(entries); }
 
 void MapFiller::AllocateEntries(int slots) {
   std::free(entries);
-  entries = static_cast<LayerRemappingEntry**>(std::calloc(static_cast<size_t>(slots > 0 ? slots : 1), sizeof *entries));
+  entries =
+      static_cast<LayerRemappingEntry**>(std::calloc(static_cast<size_t>(slots > 0 ? slots : 1), sizeof *entries));
 }
 
 ChanDelMapFiller::ChanDelMapFiller(const int* givenMap, int length, int count)

@@ -470,8 +470,7 @@ void TYRNVectorLayerShapeTextModified(GDBLayer_t* layer, int shapeId, const char
 
 void TYRNVectorLayerShapeRepCodeModified(GDBLayer_t* layer, int shapeId, const char* oldCode, const char* current) {
   if (!SendsShapeEvents(layer)) return;
-  TYRNVectorLayerChange(layer, shapeId, nullptr,
-                        new JVLYRShapeRepCodeModifiedEvent(layer, shapeId, oldCode, current));
+  TYRNVectorLayerChange(layer, shapeId, nullptr, new JVLYRShapeRepCodeModifiedEvent(layer, shapeId, oldCode, current));
 }
 
 void TYRNVectorLayerShapeFieldModified(GDBLayer_t* layer, int shapeId, int field) {
@@ -544,12 +543,14 @@ void TYRNVectorLayerJournalAdd(GDBLayer_t* layer, int kind, int shapeId, const G
 
 int GDBSetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
   if (!IMPTrap([&] {
-        TYRNVectorLayer* object = LayerObjectOf(
-            layer, "@InvalidFILE_EXP_PassedToGDBGetProjectionInfo:Invalidate FILE * (%p) passed to "
-                   "GDBGetProjectionInfo()");
+        TYRNVectorLayer* object =
+            LayerObjectOf(layer,
+                          "@InvalidFILE_EXP_PassedToGDBGetProjectionInfo:Invalidate FILE * (%p) passed to "
+                          "GDBGetProjectionInfo()");
         if (!layer->psInfo || !layer->psInfo->SetProjectionInfo) {
-          Debug("<GDBSetProjectionInfo() called on a vector segment\n without a SetProjectionInfo() function ... "
-                "no change.>\n");
+          Debug(
+              "<GDBSetProjectionInfo() called on a vector segment\n without a SetProjectionInfo() function ... "
+              "no change.>\n");
           return;
         }
         if (!projection) return;
@@ -567,9 +568,10 @@ int GDBSetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
 int TYRNVectorLayerProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
   int code = 0;
   if (!IMPTrap([&] {
-        TYRNVectorLayer* object = LayerObjectOf(
-            layer, "@InvalidateFILE_EXP_PassedToGDBGetProjectionInfo:Invalidate FILE * (%p) passed to "
-                   "GDBGetProjectionInfo().");
+        TYRNVectorLayer* object =
+            LayerObjectOf(layer,
+                          "@InvalidateFILE_EXP_PassedToGDBGetProjectionInfo:Invalidate FILE * (%p) passed to "
+                          "GDBGetProjectionInfo().");
         TYRNGeoref* georef = object->GetGeorefRef();
         if (!georef) return;
         const ProjInfo_t* own = georef->GetProjectionRef(projection);

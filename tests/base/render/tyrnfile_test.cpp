@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -185,6 +186,24 @@ std::set<std::string> ChildNames(const TYRNFile* file) {
 
 bool Alive(const void* object) { return GetTYRNRegistry()->Verify(object, nullptr) != 0; }
 
+// The native driver starts the runtime on its first use, and the start
+// forgets the exit functions registered before it (the registry's among
+// them); native files are therefore tested in a child process, which
+// reports its failures on its error stream.
+template <class F>
+void InChild(F body) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        body();
+        std::fputs(::testing::Test::HasFailure() ? "native test failed\n" : "native test passed\n", stderr);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "native test passed");
+}
+
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,61 +256,63 @@ class FileTest : public ::testing::Test {
 // ---- child layers and names ----
 
 TEST_F(FileTest, NativeFileHasALayerPerChannelAndSegment) {
-  const std::string path = NativeFile();
-  FILE* fp = Open(path);
-  ASSERT_NE(fp, nullptr);
-  TYRNFile* file = fp2TYRNFile(fp);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(fp2TYRNFile(fp), file) << "one object per handle";
-  EXPECT_STREQ(file->GetNameRef(), (path + "_rw").c_str());
-  EXPECT_EQ(file->GetType(), 1);
-  EXPECT_EQ(file->GetIndex(), 0);
+  InChild([&] {
+    const std::string path = NativeFile();
+    FILE* fp = Open(path);
+    ASSERT_NE(fp, nullptr);
+    TYRNFile* file = fp2TYRNFile(fp);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fp2TYRNFile(fp), file) << "one object per handle";
+    EXPECT_STREQ(file->GetNameRef(), (path + "_rw").c_str());
+    EXPECT_EQ(file->GetType(), 1);
+    EXPECT_EQ(file->GetIndex(), 0);
 
-  const std::set<std::string> names = ChildNames(file);
-  for (const char* n : {"LAYER_IMAGE_1", "LAYER_IMAGE_2", "LAYER_IMAGE_3", "SEG_GEO_1", "SEG_VEC_2", "SEG_LUT_3",
-                        "SEG_PCT_4", "SEG_VEC_5"})
-    EXPECT_EQ(names.count(n), 1u) << n;
-  EXPECT_EQ(names.count("LAYER_IMAGE_4"), 0u);
-  EXPECT_TRUE(file->GetNamedChild("SEG_VEC_2")->IsA("TYRNVectorLayer"));
+    const std::set<std::string> names = ChildNames(file);
+    for (const char* n : {"LAYER_IMAGE_1", "LAYER_IMAGE_2", "LAYER_IMAGE_3", "SEG_GEO_1", "SEG_VEC_2", "SEG_LUT_3",
+                          "SEG_PCT_4", "SEG_VEC_5"})
+      EXPECT_EQ(names.count(n), 1u) << n;
+    EXPECT_EQ(names.count("LAYER_IMAGE_4"), 0u);
+    EXPECT_TRUE(file->GetNamedChild("SEG_VEC_2")->IsA("TYRNVectorLayer"));
 
-  struct Case {
-    int type, index;
-    const char* name;  // null: no layer
-  } cases[] = {
-      {2, -1, "LAYER_IMAGE_1"}, {2, 3, "LAYER_IMAGE_3"}, {2, 4, nullptr},     {116, -1, "SEG_VEC_2"},
-      {116, 5, "SEG_VEC_5"},    {116, 3, nullptr},       {170, -1, "SEG_LUT_3"}, {150, 1, "SEG_GEO_1"},
-  };
-  for (const Case& c : cases) {
-    TYRNLayer* layer = file->GetLayerRef(c.type, c.index);
-    if (!c.name) {
-      EXPECT_EQ(layer, nullptr) << c.type << "/" << c.index;
-      EXPECT_EQ(file->CheckLayerRef(c.type, c.index), 0);
-      continue;
+    struct Case {
+      int type, index;
+      const char* name;  // null: no layer
+    } cases[] = {
+        {2, -1, "LAYER_IMAGE_1"}, {2, 3, "LAYER_IMAGE_3"}, {2, 4, nullptr},        {116, -1, "SEG_VEC_2"},
+        {116, 5, "SEG_VEC_5"},    {116, 3, nullptr},       {170, -1, "SEG_LUT_3"}, {150, 1, "SEG_GEO_1"},
+    };
+    for (const Case& c : cases) {
+      TYRNLayer* layer = file->GetLayerRef(c.type, c.index);
+      if (!c.name) {
+        EXPECT_EQ(layer, nullptr) << c.type << "/" << c.index;
+        EXPECT_EQ(file->CheckLayerRef(c.type, c.index), 0);
+        continue;
+      }
+      ASSERT_NE(layer, nullptr) << c.type << "/" << c.index;
+      EXPECT_STREQ(layer->GetNameRef(), c.name);
+      EXPECT_EQ(layer->GetType(), c.type);
+      EXPECT_EQ(file->CheckLayerRef(c.type, c.index == -1 ? layer->GetIndex() : c.index), 1);
     }
-    ASSERT_NE(layer, nullptr) << c.type << "/" << c.index;
-    EXPECT_STREQ(layer->GetNameRef(), c.name);
-    EXPECT_EQ(layer->GetType(), c.type);
-    EXPECT_EQ(file->CheckLayerRef(c.type, c.index == -1 ? layer->GetIndex() : c.index), 1);
-  }
-  EXPECT_EQ(file->GetLayerRef(1, 7), file);
+    EXPECT_EQ(file->GetLayerRef(1, 7), file);
 
-  EXPECT_STREQ(file->GetNextLayerRef(file->GetLayerRef(2, 2))->GetNameRef(), "LAYER_IMAGE_3");
-  EXPECT_EQ(file->GetNextLayerRef(file->GetLayerRef(2, 3)), nullptr);
-  EXPECT_STREQ(file->GetNextLayerRef(file->GetLayerRef(116, 2))->GetNameRef(), "SEG_VEC_5");
-  EXPECT_EQ(file->GetNextLayerRef(file->GetLayerRef(116, 5)), nullptr);
+    EXPECT_STREQ(file->GetNextLayerRef(file->GetLayerRef(2, 2))->GetNameRef(), "LAYER_IMAGE_3");
+    EXPECT_EQ(file->GetNextLayerRef(file->GetLayerRef(2, 3)), nullptr);
+    EXPECT_STREQ(file->GetNextLayerRef(file->GetLayerRef(116, 2))->GetNameRef(), "SEG_VEC_5");
+    EXPECT_EQ(file->GetNextLayerRef(file->GetLayerRef(116, 5)), nullptr);
 
-  int counts[5] = {};
-  EXPECT_EQ(file->GetChanNum(counts, 5), 3);
-  EXPECT_EQ(counts[1], 2);
-  EXPECT_EQ(counts[4], 1);
-  int untouched[5] = {};
-  EXPECT_EQ(file->GetChanNum(untouched, 4), 3);
-  EXPECT_EQ(untouched[1], 0) << "an array shorter than 5 is left alone";
-  EXPECT_EQ(file->GetXSize(), 8);
-  EXPECT_EQ(file->GetYSize(), 6);
-  EXPECT_EQ(file->IsRealFile(), 1);
-  ASSERT_NE(file->GetCapabilities(), nullptr);
-  EXPECT_EQ(file->GetCapabilities(), &GDBGetFormatInfo(3)->Caps);
+    int counts[5] = {};
+    EXPECT_EQ(file->GetChanNum(counts, 5), 3);
+    EXPECT_EQ(counts[1], 2);
+    EXPECT_EQ(counts[4], 1);
+    int untouched[5] = {};
+    EXPECT_EQ(file->GetChanNum(untouched, 4), 3);
+    EXPECT_EQ(untouched[1], 0) << "an array shorter than 5 is left alone";
+    EXPECT_EQ(file->GetXSize(), 8);
+    EXPECT_EQ(file->GetYSize(), 6);
+    EXPECT_EQ(file->IsRealFile(), 1);
+    ASSERT_NE(file->GetCapabilities(), nullptr);
+    EXPECT_EQ(file->GetCapabilities(), &GDBGetFormatInfo(3)->Caps);
+  });
 }
 
 TEST_F(FileTest, NamesFollowTheLastTokenAndTheUpdateMode) {
@@ -299,7 +320,8 @@ TEST_F(FileTest, NamesFollowTheLastTokenAndTheUpdateMode) {
     const char* path;
     const char* mode;
     const char* name;
-  } cases[] = {{"CHN:C:/data/a.img|x", "r+", "x_rw"}, {"CHN:C:/data/a.img|x", "r", "x"}, {"CHN:plain", "r", "CHN:plain"}};
+  } cases[] = {
+      {"CHN:C:/data/a.img|x", "r+", "x_rw"}, {"CHN:C:/data/a.img|x", "r", "x"}, {"CHN:plain", "r", "CHN:plain"}};
   for (const Case& c : cases) {
     FILE* fp = Open(c.path, c.mode);
     ASSERT_NE(fp, nullptr);
@@ -342,8 +364,7 @@ class RemapTest : public FileTest {
     std::vector<std::string> out;
     const std::string suffix = ":" + std::to_string(code);
     for (const std::string& e : log_.entries)
-      if (e.size() > suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0)
-        out.push_back(e);
+      if (e.size() > suffix.size() && e.compare(e.size() - suffix.size(), suffix.size(), suffix) == 0) out.push_back(e);
     return out;
   }
   rendertest::EventLog log_;
@@ -363,8 +384,7 @@ TEST_F(RemapTest, DeletingAChannelDropsItsLayerAndRenumbersTheRest) {
   EXPECT_EQ(fourth->GetIndex(), 3);
   EXPECT_STREQ(third->GetNameRef(), "LAYER_IMAGE_2");
   EXPECT_STREQ(fourth->GetNameRef(), "LAYER_IMAGE_3");
-  EXPECT_EQ(Of(JDataLayerRemappedEvent::Code),
-            (std::vector<std::string>{"LAYER_IMAGE_2:773", "LAYER_IMAGE_3:773"}));
+  EXPECT_EQ(Of(JDataLayerRemappedEvent::Code), (std::vector<std::string>{"LAYER_IMAGE_2:773", "LAYER_IMAGE_3:773"}));
   EXPECT_EQ(log_.Count("LAYER_IMAGE_1:773"), 0) << "an unchanged number sends nothing";
   EXPECT_EQ(log_.Count(std::string(file->GetNameRef()) + ":708"), 1) << "the file's value mapping changed";
   EXPECT_EQ(file->GetLayerRef(2, 2), third);
@@ -385,8 +405,7 @@ TEST_F(RemapTest, InsertingAChannelRenumbersFromTheEndAndAddsItsLayer) {
       JDataLayerAddedEvent::Code, [](XOMEvent* e) { added = static_cast<JDataLayerAddedEvent*>(e)->GetLayer(); },
       EvImmediate, nullptr, nullptr);
   EXPECT_EQ(GDBChanAdd(fp, 3, 1, nullptr), 1);
-  EXPECT_EQ(Of(JDataLayerRemappedEvent::Code),
-            (std::vector<std::string>{"LAYER_IMAGE_4:773", "LAYER_IMAGE_3:773"}));
+  EXPECT_EQ(Of(JDataLayerRemappedEvent::Code), (std::vector<std::string>{"LAYER_IMAGE_4:773", "LAYER_IMAGE_3:773"}));
   EXPECT_EQ(third->GetIndex(), 4);
   EXPECT_EQ(second->GetIndex(), 3);
   ASSERT_NE(added, nullptr);
@@ -416,28 +435,30 @@ TEST_F(RemapTest, LayersAfterAChannelWithoutLayerAreStillRenumbered) {
 }
 
 TEST_F(RemapTest, NativeChannelChangesRenumberTheLayers) {
-  FILE* fp = Open(NativeFile());
-  ASSERT_NE(fp, nullptr);
-  TYRNFile* file = fp2TYRNFile(fp);
-  TYRNLayer* first = file->GetLayerRef(2, 1);
-  TYRNLayer* third = file->GetLayerRef(2, 3);
-  Watch(file);
-  const int gone[] = {2};
-  ASSERT_EQ(GDBChanDelete(fp, 1, gone, nullptr), 1) << imp_errstring;
-  EXPECT_EQ(file->GetChanNum(), 2);
-  EXPECT_EQ(third->GetIndex(), 2);
-  EXPECT_STREQ(third->GetNameRef(), "LAYER_IMAGE_2");
-  EXPECT_EQ(Of(JDataLayerRemappedEvent::Code), (std::vector<std::string>{"LAYER_IMAGE_2:773"}));
-  log_.Clear();
-  ASSERT_EQ(GDBChanAdd(fp, 1, 1, nullptr), 1) << imp_errstring;
-  EXPECT_EQ(file->GetChanNum(), 3);
-  EXPECT_EQ(file->GetLayerRef(2, 1), first);
-  ASSERT_NE(file->GetNamedChild("LAYER_IMAGE_3"), nullptr);
-  int count = 0;
-  const int* added = file->GetNewChannelsAddedFromLastChanAdd(&count);
-  ASSERT_GE(count, 1);
-  EXPECT_EQ(file->GetLayerRef(2, added[0])->GetIndex(), added[0]);
-  EXPECT_EQ(Of(JDataLayerAddedEvent::Code).size(), 1u);
+  InChild([&] {
+    FILE* fp = Open(NativeFile());
+    ASSERT_NE(fp, nullptr);
+    TYRNFile* file = fp2TYRNFile(fp);
+    TYRNLayer* first = file->GetLayerRef(2, 1);
+    TYRNLayer* third = file->GetLayerRef(2, 3);
+    Watch(file);
+    const int gone[] = {2};
+    ASSERT_EQ(GDBChanDelete(fp, 1, gone, nullptr), 1) << imp_errstring;
+    EXPECT_EQ(file->GetChanNum(), 2);
+    EXPECT_EQ(third->GetIndex(), 2);
+    EXPECT_STREQ(third->GetNameRef(), "LAYER_IMAGE_2");
+    EXPECT_EQ(Of(JDataLayerRemappedEvent::Code), (std::vector<std::string>{"LAYER_IMAGE_2:773"}));
+    log_.Clear();
+    ASSERT_EQ(GDBChanAdd(fp, 1, 1, nullptr), 1) << imp_errstring;
+    EXPECT_EQ(file->GetChanNum(), 3);
+    EXPECT_EQ(file->GetLayerRef(2, 1), first);
+    ASSERT_NE(file->GetNamedChild("LAYER_IMAGE_3"), nullptr);
+    int count = 0;
+    const int* added = file->GetNewChannelsAddedFromLastChanAdd(&count);
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(file->GetLayerRef(2, added[0])->GetIndex(), added[0]);
+    EXPECT_EQ(Of(JDataLayerAddedEvent::Code).size(), 1u);
+  });
 }
 
 TEST_F(RemapTest, FormatsWithoutChannelSlotsRefuse) {
@@ -463,44 +484,46 @@ ProjInfo_t Placement(const char* geosys, double ulX, double ulY, double pixelX, 
 }
 
 TEST_F(FileTest, NativeGeoreferencingWaitsForCommitOrGoesBackOnDiscard) {
-  FILE* fp = Open(NativeFile());
-  ASSERT_NE(fp, nullptr);
-  TYRNFile* file = fp2TYRNFile(fp);
-  GDBInfo_s* native = GDBGetFormatInfo(3);
-  ProjInfo_t stored;
-  native->ProjectionIO(fp, 0, &stored);
-  rendertest::EventLog log;
-  log.Watch(file);
+  InChild([&] {
+    FILE* fp = Open(NativeFile());
+    ASSERT_NE(fp, nullptr);
+    TYRNFile* file = fp2TYRNFile(fp);
+    GDBInfo_s* native = GDBGetFormatInfo(3);
+    ProjInfo_t stored;
+    native->ProjectionIO(fp, 0, &stored);
+    rendertest::EventLog log;
+    log.Watch(file);
 
-  const ProjInfo_t utm = Placement("UTM 11 S E000", 500000, 4000000, 10, -10);
-  file->SetGeoref(&utm);
-  EXPECT_NE(file->GetModified(), 0);
-  EXPECT_GE(log.Count(std::string(file->GetNameRef()) + ":717"), 1);
-  ProjInfo_t onDisk;
-  native->ProjectionIO(fp, 0, &onDisk);
-  EXPECT_EQ(onDisk.ul_x, stored.ul_x) << "nothing written before the commit";
-  // The data access layer sees the file object's georeferencing.
-  char geosys[20] = {};
-  double ulX = 0, pixelX = 0, ulY = 0, pixelY = 0;
-  GDBGeorefIO(fp, 0, geosys, &ulX, &pixelX, &ulY, &pixelY);
-  EXPECT_EQ(ulX, 500000);
-  EXPECT_EQ(pixelY, -10);
+    const ProjInfo_t utm = Placement("UTM 11 S E000", 500000, 4000000, 10, -10);
+    file->SetGeoref(&utm);
+    EXPECT_NE(file->GetModified(), 0);
+    EXPECT_GE(log.Count(std::string(file->GetNameRef()) + ":717"), 1);
+    ProjInfo_t onDisk;
+    native->ProjectionIO(fp, 0, &onDisk);
+    EXPECT_EQ(onDisk.ul_x, stored.ul_x) << "nothing written before the commit";
+    // The data access layer sees the file object's georeferencing.
+    char geosys[20] = {};
+    double ulX = 0, pixelX = 0, ulY = 0, pixelY = 0;
+    GDBGeorefIO(fp, 0, geosys, &ulX, &pixelX, &ulY, &pixelY);
+    EXPECT_EQ(ulX, 500000);
+    EXPECT_EQ(pixelY, -10);
 
-  file->DiscardChanges();
-  native->ProjectionIO(fp, 0, &onDisk);
-  EXPECT_EQ(onDisk.ul_x, stored.ul_x);
-  ProjInfo_t back;
-  ASSERT_EQ(file->GetGeorefRef(&back), 1);
-  EXPECT_EQ(back.ul_x, stored.ul_x) << "a discarded change is gone from the file object too";
-  EXPECT_EQ(file->GetModified(), 0);
+    file->DiscardChanges();
+    native->ProjectionIO(fp, 0, &onDisk);
+    EXPECT_EQ(onDisk.ul_x, stored.ul_x);
+    ProjInfo_t back;
+    ASSERT_EQ(file->GetGeorefRef(&back), 1);
+    EXPECT_EQ(back.ul_x, stored.ul_x) << "a discarded change is gone from the file object too";
+    EXPECT_EQ(file->GetModified(), 0);
 
-  file->SetGeoref(&utm);
-  file->Commit();
-  native->ProjectionIO(fp, 0, &onDisk);
-  EXPECT_EQ(onDisk.ul_x, 500000);
-  EXPECT_EQ(onDisk.pixel_x, 10);
-  EXPECT_EQ(DecodeGeosys(onDisk.geosys, nullptr), DecodeGeosys("UTM 11 S E000", nullptr));
-  EXPECT_EQ(file->GetModified(), 0);
+    file->SetGeoref(&utm);
+    file->Commit();
+    native->ProjectionIO(fp, 0, &onDisk);
+    EXPECT_EQ(onDisk.ul_x, 500000);
+    EXPECT_EQ(onDisk.pixel_x, 10);
+    EXPECT_EQ(DecodeGeosys(onDisk.geosys, nullptr), DecodeGeosys("UTM 11 S E000", nullptr));
+    EXPECT_EQ(file->GetModified(), 0);
+  });
 }
 
 TEST_F(FileTest, OtherFormatsTakeGeoreferencingAtOnce) {
@@ -579,21 +602,23 @@ TEST_F(FileTest, SegmentsAreCreatedWithTheirLayersAndDiscardedAgain) {
 }
 
 TEST_F(FileTest, NativeSegmentChangesReachTheFileObject) {
-  FILE* fp = Open(NativeFile());
-  ASSERT_NE(fp, nullptr);
-  TYRNFile* file = fp2TYRNFile(fp);
-  rendertest::EventLog log;
-  log.Watch(file);
-  const std::string me = file->GetNameRef();
-  TYRNObject* lut = file->GetNamedChild("SEG_LUT_3");
-  ASSERT_NE(lut, nullptr);
-  IDBSegDelete(fp, 3);
-  EXPECT_FALSE(Alive(lut)) << "the deleted segment's layer goes";
-  EXPECT_EQ(log.Count(me + ":708"), 1);
-  const int segment = GDBSegCreate(fp, "T", "text", 140);
-  ASSERT_GT(segment, 0);
-  EXPECT_NE(file->GetLayerRef(140, segment), nullptr);
-  EXPECT_EQ(log.Count(me + ":708"), 2) << "one mapping event, from the driver";
+  InChild([&] {
+    FILE* fp = Open(NativeFile());
+    ASSERT_NE(fp, nullptr);
+    TYRNFile* file = fp2TYRNFile(fp);
+    rendertest::EventLog log;
+    log.Watch(file);
+    const std::string me = file->GetNameRef();
+    TYRNObject* lut = file->GetNamedChild("SEG_LUT_3");
+    ASSERT_NE(lut, nullptr);
+    IDBSegDelete(fp, 3);
+    EXPECT_FALSE(Alive(lut)) << "the deleted segment's layer goes";
+    EXPECT_EQ(log.Count(me + ":708"), 1);
+    const int segment = GDBSegCreate(fp, "T", "text", 140);
+    ASSERT_GT(segment, 0);
+    EXPECT_NE(file->GetLayerRef(140, segment), nullptr);
+    EXPECT_EQ(log.Count(me + ":708"), 2) << "one mapping event, from the driver";
+  });
 }
 
 // ---- the data access layer's seams ----
