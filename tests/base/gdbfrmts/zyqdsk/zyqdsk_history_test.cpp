@@ -146,6 +146,13 @@ TEST(ZyqdskHistory, SegmentRecordsAndDescriptions) {
   EXPECT_EQ(std::string(line), "Warp   :resampled" + std::string(47, ' ') + Date());
   IDBSegReadHis(fp, s, 3, line);
   EXPECT_EQ(std::string(line), std::string(80, ' '));
+  // Eight records are kept: the ninth pushes out the first.
+  const int t = IDBSegCreate(fp, "NINE", "nine records", 180, 0);
+  for (int i = 1; i <= 9; ++i) IDBSegWriteHis(fp, t, MkName("record %d", i));
+  IDBSegReadHis(fp, t, 8, line);
+  EXPECT_EQ(std::string(line, 16), "Warp   :record 2");
+  IDBSegReadHis(fp, t, 1, line);
+  EXPECT_EQ(std::string(line, 16), "Warp   :record 9");
   // Quiet failures of the reads; errors of the writes.
   std::strcpy(line, "untouched");
   IDBSegReadHis(fp, s, 9, line);
