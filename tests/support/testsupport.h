@@ -1,6 +1,9 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -39,3 +42,18 @@ class ScopedEnv {
   std::string old_;
   bool had_ = false;
 };
+
+// Runs the function in a process of its own, where process-wide tables and
+// one-time loading start fresh; a failure there ends it with code 1 and its
+// report goes to the standard error, which the test shows.
+#define IN_FRESH_PROCESS(...)                           \
+  do {                                                  \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");     \
+    EXPECT_EXIT(                                        \
+        {                                               \
+          dup2(2, 1);                                   \
+          (__VA_ARGS__)();                              \
+          _exit(::testing::Test::HasFailure() ? 1 : 0); \
+        },                                              \
+        ::testing::ExitedWithCode(0), "");              \
+  } while (0)

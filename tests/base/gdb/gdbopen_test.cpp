@@ -27,21 +27,6 @@ namespace {
 
 std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
 
-// Runs the function in a process of its own, where the driver table and
-// the one-time loading start fresh; a failure there ends it with code 1 and
-// its report goes to the standard error, which the test shows.
-#define IN_FRESH_PROCESS(...)                           \
-  do {                                                  \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");     \
-    EXPECT_EXIT(                                        \
-        {                                               \
-          dup2(2, 1);                                   \
-          (__VA_ARGS__)();                              \
-          _exit(::testing::Test::HasFailure() ? 1 : 0); \
-        },                                              \
-        ::testing::ExitedWithCode(0), "");              \
-  } while (0)
-
 class GDBOpenTest : public GDBFakeTest {
  protected:
   std::string File(const std::string& name, const std::string& bytes) {

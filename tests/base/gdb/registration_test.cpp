@@ -26,21 +26,6 @@
 
 namespace {
 
-// Registration is process-wide and never undone: every case runs in a
-// process of its own; a failure there ends it with code 1 and its report
-// goes to the standard error, which the test shows.
-#define IN_FRESH_PROCESS(...)                           \
-  do {                                                  \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");     \
-    EXPECT_EXIT(                                        \
-        {                                               \
-          dup2(2, 1);                                   \
-          (__VA_ARGS__)();                              \
-          _exit(::testing::Test::HasFailure() ? 1 : 0); \
-        },                                              \
-        ::testing::ExitedWithCode(0), "");              \
-  } while (0)
-
 std::vector<std::string>& Warnings() {
   static std::vector<std::string> warnings;
   return warnings;
