@@ -6,8 +6,9 @@
 #include <sstream>
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/zyqtest.XXXXXX";
+  // Scratch directories live in the build tree: a death-test child ends
+  // without running destructors, and its leftovers should go with the build.
+  std::string templ = std::string(ZYQ_TEST_SCRATCH) + "/zyqtest.XXXXXX";
   char* made = mkdtemp(templ.data());
   path_ = made ? made : templ;
 }
