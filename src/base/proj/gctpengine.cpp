@@ -226,72 +226,63 @@ Earth SelectSpheroid(int code, const double* parm) {
 }
 
 // Sets one projection up for one direction; answers GCTP's error number.
+// Each projection's forward and inverse set-ups take the same arguments.
 long SetUpProjection(bool forward, int sys, int zone, const double* g, const Earth& e) {
   auto P = [&](int i) { return PackedToRadians(g[i]); };
   const double a = e.major, b = e.minor, r = e.radius;
   switch (sys) {
     case 1:
-      return forward ? utmforint(a, b, 0.9996, zone) : utminvint(a, b, 0.9996, zone);
+      return (forward ? utmforint : utminvint)(a, b, 0.9996, zone);
     case 3:
-      return forward ? alberforint(a, b, P(2), P(3), P(4), P(5), g[6], g[7])
-                     : alberinvint(a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
+      return (forward ? alberforint : alberinvint)(a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
     case 4:
-      return forward ? lamccforint(a, b, P(2), P(3), P(4), P(5), g[6], g[7])
-                     : lamccinvint(a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
+      return (forward ? lamccforint : lamccinvint)(a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
     case 5:
-      return forward ? merforint(a, b, P(4), P(5), g[6], g[7])
-                     : merinvint(a, b, P(4), P(5), g[6], g[7]);
+      return (forward ? merforint : merinvint)(a, b, P(4), P(5), g[6], g[7]);
     case 6:
-      return forward ? psforint(a, b, P(4), P(5), g[6], g[7])
-                     : psinvint(a, b, P(4), P(5), g[6], g[7]);
+      return (forward ? psforint : psinvint)(a, b, P(4), P(5), g[6], g[7]);
     case 7:
-      return forward ? polyforint(a, b, P(4), P(5), g[6], g[7])
-                     : polyinvint(a, b, P(4), P(5), g[6], g[7]);
-    case 8: {
-      long mode = g[8] != 0 ? 1 : 0;
-      return forward ? eqconforint(a, b, P(2), P(3), P(4), P(5), g[6], g[7], mode)
-                     : eqconinvint(a, b, P(2), P(3), P(4), P(5), g[6], g[7], mode);
-    }
+      return (forward ? polyforint : polyinvint)(a, b, P(4), P(5), g[6], g[7]);
+    case 8:
+      return (forward ? eqconforint : eqconinvint)(a, b, P(2), P(3), P(4), P(5), g[6], g[7],
+                                                   g[8] != 0 ? 1 : 0);
     case 9:
-      return forward ? tmforint(a, b, g[2], P(4), P(5), g[6], g[7])
-                     : tminvint(a, b, g[2], P(4), P(5), g[6], g[7]);
+      return (forward ? tmforint : tminvint)(a, b, g[2], P(4), P(5), g[6], g[7]);
     case 10:
-      return forward ? sterforint(r, P(4), P(5), g[6], g[7]) : sterinvint(r, P(4), P(5), g[6], g[7]);
+      return (forward ? sterforint : sterinvint)(r, P(4), P(5), g[6], g[7]);
     case 11:
-      return forward ? lamazforint(r, P(4), P(5), g[6], g[7])
-                     : lamazinvint(r, P(4), P(5), g[6], g[7]);
+      return (forward ? lamazforint : lamazinvint)(r, P(4), P(5), g[6], g[7]);
     case 12:
-      return forward ? azimforint(r, P(4), P(5), g[6], g[7]) : aziminvint(r, P(4), P(5), g[6], g[7]);
+      return (forward ? azimforint : aziminvint)(r, P(4), P(5), g[6], g[7]);
     case 13:
-      return forward ? gnomforint(r, P(4), P(5), g[6], g[7]) : gnominvint(r, P(4), P(5), g[6], g[7]);
+      return (forward ? gnomforint : gnominvint)(r, P(4), P(5), g[6], g[7]);
     case 14:
-      return forward ? orthforint(r, P(4), P(5), g[6], g[7]) : orthinvint(r, P(4), P(5), g[6], g[7]);
+      return (forward ? orthforint : orthinvint)(r, P(4), P(5), g[6], g[7]);
     case 15:
-      return forward ? gvnspforint(r, g[2], P(4), P(5), g[6], g[7])
-                     : gvnspinvint(r, g[2], P(4), P(5), g[6], g[7]);
+      return (forward ? gvnspforint : gvnspinvint)(r, g[2], P(4), P(5), g[6], g[7]);
     case 16:
-      return forward ? sinforint(r, P(4), g[6], g[7]) : sininvint(r, P(4), g[6], g[7]);
+      return (forward ? sinforint : sininvint)(r, P(4), g[6], g[7]);
     case 17:
-      return forward ? equiforint(r, P(4), P(5), g[6], g[7]) : equiinvint(r, P(4), P(5), g[6], g[7]);
+      return (forward ? equiforint : equiinvint)(r, P(4), P(5), g[6], g[7]);
     case 18:
-      return forward ? millforint(r, P(4), g[6], g[7]) : millinvint(r, P(4), g[6], g[7]);
+      return (forward ? millforint : millinvint)(r, P(4), g[6], g[7]);
     case 19:
-      return forward ? vandgforint(r, P(4), g[6], g[7]) : vandginvint(r, P(4), g[6], g[7]);
+      return (forward ? vandgforint : vandginvint)(r, P(4), g[6], g[7]);
     case 20: {
       long mode = g[12] != 0 ? 1 : 0;
       double az = P(3), lon0 = P(4), lat0 = P(5);
       double lon1 = P(8), lat1 = P(9), lon2 = P(10), lat2 = P(11);
-      return forward ? omerforint(a, b, g[2], az, lon0, lat0, g[6], g[7], lon1, lat1, lon2, lat2, mode)
-                     : omerinvint(a, b, g[2], az, lon0, lat0, g[6], g[7], lon1, lat1, lon2, lat2, mode);
+      return (forward ? omerforint : omerinvint)(a, b, g[2], az, lon0, lat0, g[6], g[7], lon1,
+                                                 lat1, lon2, lat2, mode);
     }
     case 21:
-      return forward ? robforint(r, P(4), g[6], g[7]) : robinvint(r, P(4), g[6], g[7]);
+      return (forward ? robforint : robinvint)(r, P(4), g[6], g[7]);
     case 22:
       if (!(std::fabs(g[2]) < 1e9 && std::fabs(g[3]) < 1e9)) return 221;
-      return forward ? somforint(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0, 0, 0)
-                     : sominvint(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0, 0, 0);
+      return (forward ? somforint : sominvint)(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0,
+                                               0, 0);
     case 23:
-      return forward ? alconforint(a, b, g[6], g[7]) : alconinvint(a, b, g[6], g[7]);
+      return (forward ? alconforint : alconinvint)(a, b, g[6], g[7]);
     default:
       return forward ? 2 : 1;
   }
