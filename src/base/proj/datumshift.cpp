@@ -81,30 +81,20 @@ bool KeyIs(const unsigned char* at, const char* key, size_t n = 8) {
   return strncasecmp(reinterpret_cast<const char*>(at), key, n) == 0;
 }
 
-int32_t Int32At(const unsigned char* at, bool swap) {
-  int32_t v;
-  memcpy(&v, at, 4);
-  if (swap) SwapWord(4, &v);
+// One stored value of the file's byte order.
+template <typename T>
+T ValueAt(const unsigned char* at, bool swap) {
+  T v;
+  memcpy(&v, at, sizeof(v));
+  if (swap) SwapWord((int)sizeof(v), &v);
   return v;
 }
-
-double DoubleAt(const unsigned char* at, bool swap) {
-  double v;
-  memcpy(&v, at, 8);
-  if (swap) SwapWord(8, &v);
-  return v;
-}
-
-float FloatAt(const unsigned char* at, bool swap) {
-  float v;
-  memcpy(&v, at, 4);
-  if (swap) SwapWord(4, &v);
-  return v;
-}
+const auto Int32At = ValueAt<int32_t>;
+const auto DoubleAt = ValueAt<double>;
+const auto FloatAt = ValueAt<float>;
 
 bool BigEndianTest(const unsigned char* at) {
-  int32_t v;
-  memcpy(&v, at, 4);
+  int32_t v = Int32At(at, false);
   return v >= 32768 || v < 0;
 }
 
@@ -498,14 +488,6 @@ int ShiftNTv2(double* lon, double* lat, int direction, GridFile& f) {
   return 1;
 }
 
-int ShiftNTv2Datum(double* lon, double* lat, int direction, GridFile& f) {
-  return ShiftNTv2(lon, lat, direction, f);
-}
-
-int ShiftNTv2System(double* lon, double* lat, int direction, GridFile& f) {
-  return ShiftNTv2(lon, lat, direction, f);
-}
-
 bool NADCONForward(const GridShiftSet& set, double lon, double lat, double* sLat, double* sLon) {
   const GridFile& g = set.files[set.latFile];
   double xmax = g.xmin + (g.nc - 1) * g.dx, ymax = g.ymin + (g.nr - 1) * g.dy;
@@ -558,8 +540,8 @@ int ShiftNADCON(double* lon, double* lat, int direction, const GridShiftSet& set
 int GridStep(GridShiftSet* set, double* lon, double* lat, int direction) {
   switch (set->method) {
     case kSingleGrid: return ShiftSingleGrid(lon, lat, direction, set->files[0]);
-    case kNTv2Datum: return ShiftNTv2Datum(lon, lat, direction, set->files[0]);
-    case kNTv2System: return ShiftNTv2System(lon, lat, direction, set->files[0]);
+    case kNTv2Datum:
+    case kNTv2System: return ShiftNTv2(lon, lat, direction, set->files[0]);
     default: return ShiftNADCON(lon, lat, direction, *set);
   }
 }
@@ -749,12 +731,13 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
   if (strncasecmp(fn, "LONG", 4) != 0 || strncasecmp(tn, "LONG", 4) != 0 ||
       toupper((unsigned char)fn[12]) != 'D' || toupper((unsigned char)tn[12]) != 'D')
     return 0;
-  if (strcasecmp(fn, tn) == 0) {
+  auto same = [&] {
     *outLon = lon;
     *outLat = lat;
     *outH = height;
     return 1;
-  }
+  };
+  if (strcasecmp(fn, tn) == 0) return same();
   // A table that could not be read is looked for again on the next call.
   if (gState.from.slot < 0) gState.from.slot = FindDatum(fn);
   if (gState.to.slot < 0) gState.to.slot = FindDatum(tn);
@@ -762,12 +745,6 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
   DatumRecord* dst = DatumInSlot(gState.to.slot);
   DatumRecord* hub = DatumInSlot(gState.hub);
   if (!src || !dst || !hub) return 0;
-  auto same = [&] {
-    *outLon = lon;
-    *outLat = lat;
-    *outH = height;
-    return 1;
-  };
   if (src->code[1] == '-' && dst->code[1] == '-' && strcasecmp(src->ellipsoidCode, "E008") == 0 &&
       strcasecmp(dst->ellipsoidCode, "E008") == 0)
     return same();
