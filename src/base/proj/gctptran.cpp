@@ -94,8 +94,6 @@ struct GCTPTransformCacheEntry {
 GCTPTransformCacheEntry* gCache = nullptr;
 bool gExitRegistered = false;
 
-bool OwnProjection(int code) { return code == 42 || (code >= 45 && code <= 51); }
-
 void BuildGeographic(ProjInfo_t* geo, const char* earth) {
   char text[32];
   snprintf(text, sizeof(text), "LONG/LAT    %4s", earth);
@@ -117,7 +115,7 @@ GCTPTransformCacheEntry* FindEntry(uint32_t sh, uint32_t th, const SystemKey& sk
 GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uint32_t sh,
                                      uint32_t th, const SystemKey& sk, const SystemKey& tk) {
   DebugOver(2, "<Init new GCTPTransform():%s to %s>\n", source->geosys, target->geosys);
-  if (!gCache && !gExitRegistered) {
+  if (!gExitRegistered) {
     gExitRegistered = true;
     IMPAtExit(FreeGCTPTransformCache);
   }
@@ -139,7 +137,8 @@ GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uin
   e->datumDiffers = strcasecmp(e->sourceEarth, e->targetEarth) != 0;
   BuildGeographic(&e->sourceGeo, e->sourceEarth);
   BuildGeographic(&e->targetGeo, e->targetEarth);
-  e->direct = !e->datumDiffers && !OwnProjection(e->sourceCode) && !OwnProjection(e->targetCode);
+  e->direct = !e->datumDiffers && !AddProjTransformFor(e->sourceCode) &&
+              !AddProjTransformFor(e->targetCode);
 
   // Entries never move, so the eighth is always the oldest created.
   GCTPTransformCacheEntry* last = e;
@@ -149,6 +148,15 @@ GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uin
     last->next = nullptr;
   }
   return e;
+}
+
+// Moves a point in place between a system of the given code and its
+// geographic twin (either way round): our own code for our own projections,
+// the engine for the rest.
+int GeographicStep(int code, int setupKey, ProjInfo_t* from, ProjInfo_t* to, double* x,
+                   double* y) {
+  if (AddProjTransform own = AddProjTransformFor(code)) return own(from, setupKey, *x, *y, to, x, y);
+  return GCTPEngineTransform(from, setupKey, *x, *y, to, setupKey, x, y);
 }
 
 bool Scales(double f) { return std::fabs(f) > 0.000001 && f != 1.0; }
@@ -171,22 +179,13 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
   if (e->direct) {
     r = GCTPEngineTransform(source, sz, x, y, target, tz, &px, &py);
   } else {
-    if (e->sourceCode != 3) {
-      if (AddProjTransform own = AddProjTransformFor(e->sourceCode))
-        r = own(source, sz, px, py, &e->sourceGeo, &px, &py);
-      else
-        r = GCTPEngineTransform(source, sz, px, py, &e->sourceGeo, sz, &px, &py);
-    }
+    if (e->sourceCode != 3) r = GeographicStep(e->sourceCode, sz, source, &e->sourceGeo, &px, &py);
     if (e->datumDiffers && r == 1) {
       double h = 0;
       r = DatumShift(e->sourceGeo.geosys, px, py, 0, e->targetGeo.geosys, &px, &py, &h);
     }
-    if (e->targetCode != 3 && r == 1) {
-      if (AddProjTransform own = AddProjTransformFor(e->targetCode))
-        r = own(&e->targetGeo, tz, px, py, target, &px, &py);
-      else
-        r = GCTPEngineTransform(&e->targetGeo, tz, px, py, target, tz, &px, &py);
-    }
+    if (e->targetCode != 3 && r == 1)
+      r = GeographicStep(e->targetCode, tz, &e->targetGeo, target, &px, &py);
   }
   if (Scales(target->units_factor)) {
     px /= target->units_factor;
