@@ -8,16 +8,9 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
+#include "projtest.h"
 
 namespace {
-
-ProjInfo_t Record(const char* geosys, std::initializer_list<std::pair<int, double>> parms = {}) {
-  ProjInfo_t info;
-  Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
-  for (const auto& p : parms) info.parms[p.first] = p.second;
-  info.flags |= 1;
-  return info;
-}
 
 // Reference values from PROJ's proj(1) on the EPSG definitions named, with
 // the ellipsoid axes of the earth model given explicitly:

@@ -169,8 +169,7 @@ int ParseFixturesInChild() {
 }
 
 TEST(DatumTables, FileParsingAndDuplicates) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(ParseFixturesInChild()), ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] { EXPECT_EQ(ParseFixturesInChild(), 0); });
 }
 
 int MissingFilesInChild() {
@@ -188,8 +187,7 @@ int MissingFilesInChild() {
 }
 
 TEST(DatumTables, MissingFilesFailEveryLookup) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(MissingFilesInChild()), ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] { EXPECT_EQ(MissingFilesInChild(), 0); });
 }
 
 }  // namespace

@@ -245,41 +245,40 @@ void Expected(double lon, double lat, double extra, int dir, double* elon, doubl
 
 bool Near(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
 
+// A shift that must succeed and land, within tol, where the fixture
+// functions put the point (extra: the seconds a child grid adds).
+void CheckShift(const char* from, double lon, double lat, const char* to, double extra, int dir,
+                double tol, const char* what, double* outLon = nullptr, double* outLat = nullptr) {
+  double elon, elat, olon, olat, h = 0;
+  Expected(lon, lat, extra, dir, &elon, &elat);
+  Check(DatumShift(from, lon, lat, 0, to, &olon, &olat, &h) == 1 && Near(olon, elon, tol) &&
+            Near(olat, elat, tol),
+        what);
+  if (outLon) *outLon = olon;
+  if (outLat) *outLat = olat;
+}
+
 int GridsInChild(bool big) {
   TempDir dir;
   WriteFixtures(dir, big);
   if (chdir(dir.path().c_str()) != 0) return 2;
   InstallIMPWarningHandler([](const char*) {});
-  double lon, lat, h = 0, elon, elat;
+  double lon, lat, h = 0;
 
   // Single grid, forward; through the hub (the NAD 1983 intermediate and
   // its ellipsoid step to WGS 84 move the point by far less than 1e-9).
-  Expected(-101.3, 41.1, 0, 1, &elon, &elat);
-  Check(DatumShift("LONG/LAT D-05", -101.3, 41.1, 0, "LONG/LAT D000", &lon, &lat, &h) == 1 &&
-            Near(lon, elon, 1e-9) && Near(lat, elat, 1e-9),
-        "single grid forward");
+  CheckShift("LONG/LAT D-05", -101.3, 41.1, "LONG/LAT D000", 0, 1, 1e-9, "single grid forward");
   // Inverse: one evaluation at the given point.
-  Expected(-101.3, 41.1, 0, -1, &elon, &elat);
-  Check(DatumShift("LONG/LAT D000", -101.3, 41.1, 0, "LONG/LAT D-05", &lon, &lat, &h) == 1 &&
-            Near(lon, elon, 1e-9) && Near(lat, elat, 1e-9),
-        "single grid inverse");
+  CheckShift("LONG/LAT D000", -101.3, 41.1, "LONG/LAT D-05", 0, -1, 1e-9, "single grid inverse");
   Check(DatumShift("LONG/LAT D-05", -99.0, 41.1, 0, "LONG/LAT D000", &lon, &lat, &h) == 0 &&
             lon == -99.0 && lat == 41.1,
         "single grid: a point outside is not covered");
 
   // NTv2 (DATUM keys): parent, child, northern edge, outside, inverse.
-  Expected(-102.2, 40.3, 0, 1, &elon, &elat);
-  Check(DatumShift("LONG/LAT D-03", -102.2, 40.3, 0, "LONG/LAT D-04", &lon, &lat, &h) == 1 &&
-            Near(lon, elon, 1e-9) && Near(lat, elat, 1e-9),
-        "NTv2 parent grid");
-  Expected(-101.3, 41.1, 5, 1, &elon, &elat);
-  Check(DatumShift("LONG/LAT D-03", -101.3, 41.1, 0, "LONG/LAT D-04", &lon, &lat, &h) == 1 &&
-            Near(lon, elon, 1e-9) && Near(lat, elat, 1e-9),
-        "NTv2 child grid");
-  Expected(-101.25, 42.0, 0, 1, &elon, &elat);
-  Check(DatumShift("LONG/LAT D-03", -101.25, 42.0, 0, "LONG/LAT D-04", &lon, &lat, &h) == 1 &&
-            Near(lon, elon, 1e-9) && Near(lat, elat, 1e-9),
-        "NTv2 northern edge interpolates along the edge");
+  CheckShift("LONG/LAT D-03", -102.2, 40.3, "LONG/LAT D-04", 0, 1, 1e-9, "NTv2 parent grid");
+  CheckShift("LONG/LAT D-03", -101.3, 41.1, "LONG/LAT D-04", 5, 1, 1e-9, "NTv2 child grid");
+  CheckShift("LONG/LAT D-03", -101.25, 42.0, "LONG/LAT D-04", 0, 1, 1e-9,
+             "NTv2 northern edge interpolates along the edge");
   Check(DatumShift("LONG/LAT D-03", -101.25, 43.0, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0 &&
             lat == 43.0,
         "NTv2 point outside");
@@ -290,16 +289,11 @@ int GridsInChild(bool big) {
         "NTv2 inverse in four passes");
 
   // NTv2 with SYSTEM keys and short first records.
-  Expected(-102.2, 40.3, 0, 1, &elon, &elat);
-  Check(DatumShift("LONG/LAT D-06", -102.2, 40.3, 0, "LONG/LAT D000", &lon, &lat, &h) == 1 &&
-            Near(lon, elon, 1e-8) && Near(lat, elat, 1e-8),
-        "NTv2 SYSTEM layout");
+  CheckShift("LONG/LAT D-06", -102.2, 40.3, "LONG/LAT D000", 0, 1, 1e-8, "NTv2 SYSTEM layout");
 
   // NADCON pair: forward, iterated inverse, the outer grid line.
-  Expected(-101.3, 41.1, 0, 1, &elon, &elat);
-  Check(DatumShift("LONG/LAT D-01", -101.3, 41.1, 0, "LONG/LAT D-02", &lon, &lat, &h) == 1 &&
-            Near(lon, elon, 1e-7) && Near(lat, elat, 1e-7),
-        "NADCON forward");
+  CheckShift("LONG/LAT D-01", -101.3, 41.1, "LONG/LAT D-02", 0, 1, 1e-7, "NADCON forward", &lon,
+             &lat);
   Check(DatumShift("LONG/LAT D-02", lon, lat, 0, "LONG/LAT D-01", &flon, &flat, &h) == 1 &&
             Near(flon, -101.3, 1e-9) && Near(flat, 41.1, 1e-9),
         "NADCON inverse converges");
@@ -322,13 +316,11 @@ int GridsInChild(bool big) {
 }
 
 TEST(DatumShift, GridFilesLittleEndian) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(GridsInChild(false)), ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] { EXPECT_EQ(GridsInChild(false), 0); });
 }
 
 TEST(DatumShift, GridFilesBigEndian) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(GridsInChild(true)), ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] { EXPECT_EQ(GridsInChild(true), 0); });
 }
 
 // A grid whose counts claim more nodes than the file holds is refused.
@@ -352,8 +344,7 @@ int TruncatedGridInChild() {
 }
 
 TEST(DatumShift, CountsAreCheckedAgainstTheFileSize) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(TruncatedGridInChild()), ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] { EXPECT_EQ(TruncatedGridInChild(), 0); });
 }
 
 }  // namespace

@@ -12,31 +12,9 @@
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "projtest.h"
 
 namespace {
-
-std::vector<std::string> gWarnings;
-void CollectWarning(const char* text) { gWarnings.push_back(text); }
-
-struct WarningCapture {
-  WarningCapture() {
-    gWarnings.clear();
-    InstallIMPWarningHandler(CollectWarning);
-  }
-  ~WarningCapture() { PopIMPWarningHandler(); }
-  bool Saw(const char* what) const {
-    for (const auto& w : gWarnings)
-      if (w.find(what) != std::string::npos) return true;
-    return false;
-  }
-};
-
-ProjInfo_t Record(const char* geosys, std::initializer_list<std::pair<int, double>> parms) {
-  ProjInfo_t info;
-  Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
-  for (const auto& p : parms) info.parms[p.first] = p.second;
-  return info;
-}
 
 // Forward and inverse results against values computed once with PROJ's
 // proj(1) for the same projection, earth and point.
@@ -46,34 +24,34 @@ TEST(ProjectionEngine, AgreesWithProjWithinAMillimetre) {
     ProjInfo_t proj;
     double lon, lat, x, y;
   } cases[] = {
-      {"UTM 11 N", Record("UTM 11 E012", {}), -117.5, 34.2, 453934.362643, 3784444.922506},
-      {"UTM 33 S", Record("UTM 33 H E012", {}), 15.3, -23.4, 530653.217448, 7412167.357876},
-      {"TM", Record("TM E009", {{2, -2}, {3, 49}, {8, 0.9996012717}, {6, 400000}, {7, -100000}}),
+      {"UTM 11 N", Make("UTM 11 E012", {}), -117.5, 34.2, 453934.362643, 3784444.922506},
+      {"UTM 33 S", Make("UTM 33 H E012", {}), 15.3, -23.4, 530653.217448, 7412167.357876},
+      {"TM", Make("TM E009", {{2, -2}, {3, 49}, {8, 0.9996012717}, {6, 400000}, {7, -100000}}),
        -1.5, 52.1, 434245.337190, 244793.052390},
-      {"LCC", Record("LCC E008", {{2, -96}, {3, 23}, {4, 33}, {5, 45}}), -100, 40, -339643.778480,
+      {"LCC", Make("LCC E008", {{2, -96}, {3, 23}, {4, 33}, {5, 45}}), -100, 40, -339643.778480,
        1904595.046410},
-      {"ACEA", Record("ACEA E008", {{2, -96}, {3, 23}, {4, 29.5}, {5, 45.5}}), -80, 35,
+      {"ACEA", Make("ACEA E008", {{2, -96}, {3, 23}, {4, 29.5}, {5, 45.5}}), -80, 35,
        1441442.297141, 1448430.448460},
-      {"MER", Record("MER E012", {}), 10, 50, 1113194.907933, 6413524.594164},
-      {"PS", Record("PS E012", {{2, -45}, {3, 70}}), -40, 75, 142401.981162, -1627662.092701},
-      {"PC", Record("PC E000", {{2, -96}, {3, 30}}), -90, 35, 547412.389305, 570907.007186},
-      {"EC", Record("EC E012", {{2, 10}, {4, 20}, {5, 60}}), 25, 45, 1107302.366341,
+      {"MER", Make("MER E012", {}), 10, 50, 1113194.907933, 6413524.594164},
+      {"PS", Make("PS E012", {{2, -45}, {3, 70}}), -40, 75, 142401.981162, -1627662.092701},
+      {"PC", Make("PC E000", {{2, -96}, {3, 30}}), -90, 35, 547412.389305, 570907.007186},
+      {"EC", Make("EC E012", {{2, 10}, {4, 20}, {5, 60}}), 25, 45, 1107302.366341,
        5076482.643130},
-      {"SIN", Record("SIN E019", {}), 30, 40, 2555406.466473, 4447794.971387},
-      {"LAEA", Record("LAEA E019", {{2, -100}, {3, 45}}), -90, 50, 713035.458161, 600872.874875},
-      {"MC", Record("MC E019", {}), 20, 60, 2223897.485694, 7625023.151840},
-      {"SG", Record("SG E019", {{2, 10}, {3, 40}}), 15, 45, 393789.549017, 567954.111667},
-      {"AE", Record("AE E019", {{2, 10}, {3, 40}}), 20, 50, 716547.306435, 1155045.922656},
-      {"GNO", Record("GNO E019", {{2, 10}, {3, 40}}), 15, 45, 394951.456396, 569629.905437},
-      {"OG", Record("OG E019", {{2, 10}, {3, 40}}), 15, 45, 392634.458014, 566288.149007},
-      {"ER", Record("ER E019", {{2, 10}, {3, 30}}), 40, 50, 2888927.577035, 5559743.714234},
-      {"VDG", Record("VDG E019", {}), 50, 30, 5403646.179496, 3477210.245882},
+      {"SIN", Make("SIN E019", {}), 30, 40, 2555406.466473, 4447794.971387},
+      {"LAEA", Make("LAEA E019", {{2, -100}, {3, 45}}), -90, 50, 713035.458161, 600872.874875},
+      {"MC", Make("MC E019", {}), 20, 60, 2223897.485694, 7625023.151840},
+      {"SG", Make("SG E019", {{2, 10}, {3, 40}}), 15, 45, 393789.549017, 567954.111667},
+      {"AE", Make("AE E019", {{2, 10}, {3, 40}}), 20, 50, 716547.306435, 1155045.922656},
+      {"GNO", Make("GNO E019", {{2, 10}, {3, 40}}), 15, 45, 394951.456396, 569629.905437},
+      {"OG", Make("OG E019", {{2, 10}, {3, 40}}), 15, 45, 392634.458014, 566288.149007},
+      {"ER", Make("ER E019", {{2, 10}, {3, 30}}), 40, 50, 2888927.577035, 5559743.714234},
+      {"VDG", Make("VDG E019", {}), 50, 30, 5403646.179496, 3477210.245882},
   };
   int zone = 100;
   for (auto& c : cases) {
     char earth[24];
     snprintf(earth, sizeof(earth), "LONG/LAT %s", c.proj.geosys + 12);
-    ProjInfo_t geo = Record(earth, {});
+    ProjInfo_t geo = Make(earth, {});
     double x = 0, y = 0;
     ASSERT_EQ(GCTPEngineTransform(&geo, zone, c.lon, c.lat, &c.proj, zone + 1, &x, &y), 1)
         << c.name;

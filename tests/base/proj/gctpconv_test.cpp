@@ -9,30 +9,9 @@
 #include "base/low/imperror.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
+#include "projtest.h"
 
 namespace {
-
-std::vector<std::string> gWarnings;
-void Collect(const char* text) { gWarnings.push_back(text); }
-
-struct Warnings {
-  Warnings() {
-    gWarnings.clear();
-    InstallIMPWarningHandler(Collect);
-  }
-  ~Warnings() { PopIMPWarningHandler(); }
-  bool Saw(const char* what) const {
-    for (const auto& w : gWarnings)
-      if (w.find(what) != std::string::npos) return true;
-    return false;
-  }
-};
-
-ProjInfo_t Make(const char* geosys) {
-  ProjInfo_t info;
-  Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
-  return info;
-}
 
 TEST(PAK2ZYQ, PacksAndUnpacks) {
   EXPECT_DOUBLE_EQ(PAK2ZYQ(30.5, 1), 30030000.0);
@@ -66,14 +45,14 @@ TEST(ZYQ2GCTP, UTMZonesRowsAndPolarRows) {
   EXPECT_EQ(none.gctp_parms[4], 0);
 
   {
-    Warnings w;
+    WarningCapture w;
     ProjInfo_t polar = Make("UTM    11 A D000");
     EXPECT_EQ(ZYQ2GCTP(&polar), -1);
     EXPECT_EQ(polar.gctp_zone, 0);
     EXPECT_TRUE(w.Saw("gridzone"));
   }
   {
-    Warnings w;
+    WarningCapture w;
     ProjInfo_t o = Make("UTM    11 O D000");
     EXPECT_EQ(ZYQ2GCTP(&o), -1);
     EXPECT_TRUE(w.Saw("gridzone"));
@@ -149,7 +128,7 @@ TEST(ZYQ2GCTP, ErrorsLeaveTheBlockInvalid) {
 
   // An earth model without axes, and none in the record, cannot be used.
   ProjInfo_t unknown = Make("TM D555");
-  Warnings w;
+  WarningCapture w;
   EXPECT_EQ(ZYQ2GCTP(&unknown), -1);
   EXPECT_EQ(imp_errno, 331);
   EXPECT_EQ(unknown.flags & 2, 0);

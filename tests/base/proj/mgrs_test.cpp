@@ -8,15 +8,9 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
+#include "projtest.h"
 
 namespace {
-
-ProjInfo_t Record(const char* geosys) {
-  ProjInfo_t info;
-  Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
-  info.flags |= 1;
-  return info;
-}
 
 // References worked out by hand from the UTM and UPS coordinates that
 // PROJ's proj(1) gives for the points (letters by the published MGRS

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "base/proj/gctpconv.h"
+#include "projtest.h"
 
 namespace {
-
-ProjInfo_t Make(const char* geosys) {
-  ProjInfo_t info;
-  Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
-  return info;
-}
 
 TEST(InitProjInfo, ResetsTheRequestedParts) {
   ProjInfo_t info = Make("TM D000");

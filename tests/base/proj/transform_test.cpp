@@ -19,16 +19,10 @@
 #include "base/proj/gctpengine.h"
 #include "base/proj/projinfo.h"
 #include "base/proj/spcszones.h"
+#include "projtest.h"
+#include "testsupport.h"
 
 namespace {
-
-ProjInfo_t Record(const char* geosys, std::initializer_list<std::pair<int, double>> parms = {}) {
-  ProjInfo_t info;
-  Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
-  for (const auto& p : parms) info.parms[p.first] = p.second;
-  info.flags |= 1;
-  return info;
-}
 
 // Forward with GCTPTransform, compare, then back and compare with the input;
 // geographic values within 1e-5 degrees, grid values within 0.1.
@@ -168,8 +162,7 @@ int MissingZoneFileInChild() {
 }
 
 TEST(SPCSZones, MissingFileFailsTheTransformation) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(MissingZoneFileInChild()), ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] { EXPECT_EQ(MissingZoneFileInChild(), 0); });
 }
 
 std::vector<std::string> gTraces;

@@ -13,15 +13,10 @@
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
+#include "projtest.h"
 #include "testsupport.h"
 
 namespace {
-
-ProjInfo_t Make(const char* geosys) {
-  ProjInfo_t info;
-  Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
-  return info;
-}
 
 TEST(ProjNormalize, TransverseMercatorThatIsAUTMZone) {
   ProjInfo_t tm = Make("TM D122");
@@ -200,8 +195,7 @@ int DefinitionFilesInChild() {
 }
 
 TEST(UserProjections, DefinitionFiles) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(DefinitionFilesInChild()), ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] { EXPECT_EQ(DefinitionFilesInChild(), 0); });
 }
 
 }  // namespace
