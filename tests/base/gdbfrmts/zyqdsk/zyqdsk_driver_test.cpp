@@ -20,14 +20,11 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
+#include "zyqdsk_testutil.h"
 
 namespace {
 
-struct NoGeoref {
-  int old = gbSuppressIDBCreateGeoref;
-  NoGeoref() { gbSuppressIDBCreateGeoref = 1; }
-  ~NoGeoref() { gbSuppressIDBCreateGeoref = old; }
-};
+using zyqtest::NoGeoref;
 
 std::string MakeFile(const TempDir& dir, const std::string& name, const char* options = "BAND") {
   NoGeoref noGeoref;

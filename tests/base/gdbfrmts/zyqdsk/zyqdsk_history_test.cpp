@@ -15,14 +15,9 @@
 #include "base/low/utilities.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
+#include "zyqdsk_testutil.h"
 
 namespace {
-
-struct NoGeoref {
-  int old = gbSuppressIDBCreateGeoref;
-  NoGeoref() { gbSuppressIDBCreateGeoref = 1; }
-  ~NoGeoref() { gbSuppressIDBCreateGeoref = old; }
-};
 
 // Runs with another program name given to the runtime.
 struct Program {
@@ -45,12 +40,7 @@ std::string Date() {
   return std::string(date, 16);
 }
 
-FILE* NewFile(const std::string& path) {
-  NoGeoref noGeoref;
-  FILE* fp = IDBCreate(path.c_str(), 8, 8, 2, 0, 0, 0, "BAND");
-  EXPECT_NE(fp, nullptr) << imp_errstring;
-  return fp;
-}
+FILE* NewFile(const std::string& path) { return zyqtest::NewBandFile(path, 8, 8, 2); }
 
 TEST(ZyqdskHistory, ChannelRecordsRollAndAbortedRecordsOfTheSameProgramAreReplaced) {
   TempDir dir;

@@ -17,21 +17,11 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
+#include "zyqdsk_testutil.h"
 
 namespace {
 
-struct NoGeoref {
-  int old = gbSuppressIDBCreateGeoref;
-  NoGeoref() { gbSuppressIDBCreateGeoref = 1; }
-  ~NoGeoref() { gbSuppressIDBCreateGeoref = old; }
-};
-
-FILE* NewFile(const std::string& path) {
-  NoGeoref noGeoref;
-  FILE* fp = IDBCreate(path.c_str(), 8, 8, 4, 0, 0, 0, "BAND");
-  EXPECT_NE(fp, nullptr) << imp_errstring;
-  return fp;
-}
+FILE* NewFile(const std::string& path) { return zyqtest::NewBandFile(path, 8, 8, 4); }
 
 StringList List(std::vector<std::string> entries) {
   StringList list = nullptr;

@@ -16,14 +16,11 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
+#include "zyqdsk_testutil.h"
 
 namespace {
 
-struct NoGeoref {
-  int old = gbSuppressIDBCreateGeoref;
-  NoGeoref() { gbSuppressIDBCreateGeoref = 1; }
-  ~NoGeoref() { gbSuppressIDBCreateGeoref = old; }
-};
+using zyqtest::NoGeoref;
 
 const int kW = 13, kH = 7;
 

@@ -15,22 +15,12 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
+#include "zyqdsk_testutil.h"
 
 namespace {
 
-struct NoGeoref {
-  int old = gbSuppressIDBCreateGeoref;
-  NoGeoref() { gbSuppressIDBCreateGeoref = 1; }
-  ~NoGeoref() { gbSuppressIDBCreateGeoref = old; }
-};
-
 // A small writable BAND file (64 x 64, one 8U channel) without segments.
-FILE* NewFile(const std::string& path) {
-  NoGeoref noGeoref;
-  FILE* fp = IDBCreate(path.c_str(), 64, 64, 1, 0, 0, 0, "BAND");
-  EXPECT_NE(fp, nullptr) << imp_errstring;
-  return fp;
-}
+FILE* NewFile(const std::string& path) { return zyqtest::NewBandFile(path, 64, 64, 1); }
 
 std::vector<char> Blocks(int count, char fill) { return std::vector<char>(static_cast<size_t>(count) * 512, fill); }
 
