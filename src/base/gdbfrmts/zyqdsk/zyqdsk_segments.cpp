@@ -30,6 +30,8 @@ const int32_t kTruncateLimit = 4194303;
 
 bool InUse(char state) { return state == 'A' || state == 'L'; }
 bool Present(char state) { return state == 'A' || state == 'D' || state == 'L'; }
+// A segment of type 213 answers to a search or check for type 214.
+bool OfType(int segmentType, int type) { return segmentType == type || (type == 214 && segmentType == 213); }
 bool FixedSize(int type) { return type == 101 || type == 121 || type == 170 || type == 171 || type == 214; }
 
 IDBSegEntry* Entry(IDBFileInfo* info, int segment) {
@@ -353,7 +355,7 @@ int IDBSegNext(FILE* fp, int type, int previous) {
         IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
         for (int s = std::max(previous, 0) + 1; s <= info->segCount && found < 0; ++s) {
           const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
-          if (InUse(e.state) && (e.type == type || (type == 214 && e.type == 213))) found = s;
+          if (InUse(e.state) && OfType(e.type, type)) found = s;
         }
       }))
     return -1;
@@ -366,7 +368,7 @@ void IDBSegCheck(FILE* fp, const int* segments, int count, int type, const char*
   if (count < 0) IMPErrInt(23, IMP_ERROR, "numseg", count, -1);
   for (int i = 0; i < count; ++i) {
     const IDBSegEntry* e = Entry(info, segments[i]);
-    bool ok = e && InUse(e->state) && (type == -1 || e->type == type || (type == 214 && e->type == 213));
+    bool ok = e && InUse(e->state) && (type == -1 || OfType(e->type, type));
     if (!ok) IMPErrInt(20, IMP_ERROR, name ? name : "segnum", segments[i], i + 1);
   }
 }
