@@ -77,9 +77,7 @@ std::string NewOverviewName(FILE* fp) {
   std::string overview = TakeText(IMPSetExtension(temporary.c_str(), "ovr"));
   if (overview.empty() || DKCheck(overview.c_str())) return temporary;
   // The temporary name was taken as an empty file; the ".ovr" name serves.
-  int fatal = IMPFatal(0);
-  IMPTrap([&] { DKDelete(temporary.c_str()); });
-  IMPFatal(fatal);
+  TrapHere([&] { DKDelete(temporary.c_str()); });
   return overview;
 }
 
