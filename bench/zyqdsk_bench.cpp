@@ -50,10 +50,12 @@ void Fill(std::vector<uint8_t>& buffer) {
   for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 7 + i / 4093);
 }
 
-void WriteStrips(FILE* fp, std::vector<uint8_t>& buffer) {
+// One pass over the whole image, written (mode 1) or read (0): strips of
+// full lines, or windows.
+void Strips(FILE* fp, int mode, std::vector<uint8_t>& buffer) {
   for (int y = 0; y < kHeight; y += kStrip) {
     int rows = std::min(kStrip, kHeight - y);
-    IDBByteChanIO(fp, 1, 0, y, kWidth, rows, buffer.data(), kWidth, rows, kChannels, kList);
+    IDBByteChanIO(fp, mode, 0, y, kWidth, rows, buffer.data(), kWidth, rows, kChannels, kList);
   }
 }
 
@@ -63,73 +65,53 @@ void Windows(FILE* fp, int mode, std::vector<uint8_t>& buffer) {
       IDBByteChanIO(fp, mode, x, y, kWindow, kWindow, buffer.data(), kWindow, kWindow, kChannels, kList);
 }
 
+using Pass = void (*)(FILE*, int, std::vector<uint8_t>&);
+const size_t kStripBytes = size_t{kWidth} * kStrip * kChannels;
+const size_t kWindowBytes = size_t{kWindow} * kWindow * kChannels;
+
 // A file with its samples written, made once per layout for the reads.
 FILE* Populated(const char* layout) {
   std::string path = PathOf(layout, "data");
   if (access(path.c_str(), F_OK) != 0) {
     FILE* fp = CreateEmpty(path, layout, false);
-    std::vector<uint8_t> buffer(size_t{kWidth} * kStrip * kChannels);
+    std::vector<uint8_t> buffer(kStripBytes);
     Fill(buffer);
-    WriteStrips(fp, buffer);
+    Strips(fp, 1, buffer);
     IDBClose(fp);
   }
   return IDBOpen(path.c_str(), "r");
 }
 
-void BM_SequentialWrite(benchmark::State& state) {
+// Passes written to a new file each (its creation not timed).
+void TimedWrites(benchmark::State& state, const char* what, size_t bufferBytes, Pass pass) {
   const char* layout = LayoutOf(state.range(0));
-  std::vector<uint8_t> buffer(size_t{kWidth} * kStrip * kChannels);
+  std::vector<uint8_t> buffer(bufferBytes);
   Fill(buffer);
   for (auto _ : state) {
     state.PauseTiming();
-    FILE* fp = CreateEmpty(PathOf(layout, "seqw"), layout, state.range(1) != 0);
+    FILE* fp = CreateEmpty(PathOf(layout, what), layout, state.range(1) != 0);
     state.ResumeTiming();
-    WriteStrips(fp, buffer);
+    pass(fp, 1, buffer);
     IDBClose(fp);
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-void BM_SequentialRead(benchmark::State& state) {
-  const char* layout = LayoutOf(state.range(0));
-  FILE* fp = Populated(layout);
-  std::vector<uint8_t> buffer(size_t{kWidth} * kStrip * kChannels);
+void TimedReads(benchmark::State& state, size_t bufferBytes, Pass pass) {
+  FILE* fp = Populated(LayoutOf(state.range(0)));
+  std::vector<uint8_t> buffer(bufferBytes);
   for (auto _ : state) {
-    for (int y = 0; y < kHeight; y += kStrip) {
-      int rows = std::min(kStrip, kHeight - y);
-      IDBByteChanIO(fp, 0, 0, y, kWidth, rows, buffer.data(), kWidth, rows, kChannels, kList);
-    }
+    pass(fp, 0, buffer);
     benchmark::DoNotOptimize(buffer.data());
   }
   IDBClose(fp);
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-void BM_WindowedWrite(benchmark::State& state) {
-  const char* layout = LayoutOf(state.range(0));
-  std::vector<uint8_t> buffer(size_t{kWindow} * kWindow * kChannels);
-  Fill(buffer);
-  for (auto _ : state) {
-    state.PauseTiming();
-    FILE* fp = CreateEmpty(PathOf(layout, "winw"), layout, state.range(1) != 0);
-    state.ResumeTiming();
-    Windows(fp, 1, buffer);
-    IDBClose(fp);
-  }
-  state.SetBytesProcessed(state.iterations() * kBytes);
-}
-
-void BM_WindowedRead(benchmark::State& state) {
-  const char* layout = LayoutOf(state.range(0));
-  FILE* fp = Populated(layout);
-  std::vector<uint8_t> buffer(size_t{kWindow} * kWindow * kChannels);
-  for (auto _ : state) {
-    Windows(fp, 0, buffer);
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  IDBClose(fp);
-  state.SetBytesProcessed(state.iterations() * kBytes);
-}
+void BM_SequentialWrite(benchmark::State& state) { TimedWrites(state, "seqw", kStripBytes, Strips); }
+void BM_SequentialRead(benchmark::State& state) { TimedReads(state, kStripBytes, Strips); }
+void BM_WindowedWrite(benchmark::State& state) { TimedWrites(state, "winw", kWindowBytes, Windows); }
+void BM_WindowedRead(benchmark::State& state) { TimedReads(state, kWindowBytes, Windows); }
 
 // Creation of a BAND file: with the zero fill (range 1) or "NOZERO" (0).
 void BM_Create(benchmark::State& state) {
