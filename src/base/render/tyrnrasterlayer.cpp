@@ -67,24 +67,10 @@ int BufferTypeOf(int dataType) {
   }
 }
 
-// Units (bytes, or bits for bit data) of a sample of the engine type.
-int64_t UnitsOf(int engineType) {
-  switch (engineType) {
-    case TYRN_RESAMPLE_16U:
-    case TYRN_RESAMPLE_16S:
-      return 2;
-    case TYRN_RESAMPLE_32S:
-    case TYRN_RESAMPLE_32R:
-      return 4;
-    default:
-      return 1;
-  }
-}
-
 // Bytes that hold count samples of the engine type.
 size_t BytesFor(int engineType, int64_t count) {
   if (engineType == TYRN_RESAMPLE_BIT) return static_cast<size_t>((count + 7) / 8);
-  return static_cast<size_t>(count * UnitsOf(engineType));
+  return static_cast<size_t>(count * TYRNResampleSampleUnits(engineType));
 }
 
 bool HandleUsable(FILE* fp) { return fp && fpValidate(fp); }
@@ -406,7 +392,7 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
   const int width = static_cast<int>(layer->GetXSize()), height = static_cast<int>(layer->GetYSize());
   const int channelWidth = HandleUsable(fp) ? GDBChanXSize(fp) : 0;
   const int channelHeight = HandleUsable(fp) ? GDBChanYSize(fp) : 0;
-  const int64_t tileUnits = UnitsOf(tileType), bufferUnits = UnitsOf(bufferType);
+  const int64_t tileUnits = TYRNResampleSampleUnits(tileType), bufferUnits = TYRNResampleSampleUnits(bufferType);
   std::vector<uint8_t> temporary;
 
   for (TYRNTile* tile : TilesOf(const_cast<XOMArray*>(region->GetTilesRef()))) {
@@ -461,7 +447,7 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
   const int dataType = GetDataType();
   const int bufferType = BufferTypeOf(dataType);
   const int tileType = TYRNResampleTypeOfTileLayer(layer);
-  const int64_t cell = UnitsOf(bufferType), tileUnits = UnitsOf(tileType);
+  const int64_t cell = TYRNResampleSampleUnits(bufferType), tileUnits = TYRNResampleSampleUnits(tileType);
   std::unique_ptr<ScratchLease> lease;
   uint8_t* buffer = nullptr;
   bool read = false;
@@ -555,7 +541,7 @@ bool TYRNRasterLayer::WriteTile(TYRNTile* tile, void* buffer) {
   const int dataType = GetDataType();
   const int bufferType = BufferTypeOf(dataType);
   const int tileType = TYRNResampleTypeOfTileLayer(layer);
-  const int64_t tileUnits = UnitsOf(tileType), bufferUnits = UnitsOf(bufferType);
+  const int64_t tileUnits = TYRNResampleSampleUnits(tileType), bufferUnits = TYRNResampleSampleUnits(bufferType);
   void* source = tile->GetDataRef();
   if (bufferType == TYRN_RESAMPLE_32S || cutW != tw) {
     TYRNResampleBufferFromBuffer(buffer, bufferType, static_cast<int>(bufferUnits), cutW, cutH, cutW * bufferUnits,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -21,44 +22,11 @@ namespace {
 
 // ---- samples ------------------------------------------------------------------------
 
+// The C type of the samples of each engine type but bit data.
 template <int Type>
-struct Sample;
-template <>
-struct Sample<TYRN_RESAMPLE_8U> {
-  using type = uint8_t;
-};
-template <>
-struct Sample<TYRN_RESAMPLE_16U> {
-  using type = uint16_t;
-};
-template <>
-struct Sample<TYRN_RESAMPLE_16S> {
-  using type = int16_t;
-};
-template <>
-struct Sample<TYRN_RESAMPLE_32S> {
-  using type = int32_t;
-};
-template <>
-struct Sample<TYRN_RESAMPLE_32R> {
-  using type = float;
-};
+using Sample = std::tuple_element_t<Type - 1, std::tuple<uint8_t, uint16_t, int16_t, int32_t, float>>;
 
 bool IsEngineType(int type) { return type >= TYRN_RESAMPLE_BIT && type <= TYRN_RESAMPLE_32R; }
-
-// Bytes of a sample; bit data is addressed in bits, one unit a sample.
-int64_t SampleUnits(int type) {
-  switch (type) {
-    case TYRN_RESAMPLE_16U:
-    case TYRN_RESAMPLE_16S:
-      return 2;
-    case TYRN_RESAMPLE_32S:
-    case TYRN_RESAMPLE_32R:
-      return 4;
-    default:
-      return 1;
-  }
-}
 
 template <class T>
 inline T Load(const uint8_t* p) {
@@ -168,8 +136,7 @@ void LineKernel(uint8_t* destination, int64_t pixelStride, int count, int lines,
 template <int S, int D>
 void KernelOf(uint8_t* destination, int64_t pixelStride, int count, int lines, int64_t lineStride,
               const uint8_t* source, const Axis& x, const Axis& y) {
-  LineKernel<typename Sample<S>::type, typename Sample<D>::type>(destination, pixelStride, count, lines,
-                                                                 lineStride, source, x, y);
+  LineKernel<Sample<S>, Sample<D>>(destination, pixelStride, count, lines, lineStride, source, x, y);
 }
 
 // Entry s + 6 * d converts source type s to destination type d; row and
@@ -252,6 +219,20 @@ Track Walk(const TYRNResampleStep& step, int count, int64_t origin) {
 
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The tiles of a layer that the pixel window [x0, x1) x [y0, y1) touches,
+// clipped to the grid; empty when a first index passes its last.
+struct TileSpan {
+  int64_t c0, c1, r0, r1;
+};
+
+TileSpan SpanOf(const TYRNTileLayer* layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
+  return TileSpan{std::max<int64_t>(FloorDiv(x0, tw), 0),
+                  std::min<int64_t>(FloorDiv(x1 - 1, tw), layer->GetNumCols() - 1),
+                  std::max<int64_t>(FloorDiv(y0, th), 0),
+                  std::min<int64_t>(FloorDiv(y1 - 1, th), layer->GetNumRows() - 1)};
+}
+
 // The end of the run of outputs from `first` whose source lies in the same
 // tile (index along the axis).
 int RunEnd(const Track& t, int first, int end, int tileSize, int64_t* tile) {
@@ -268,7 +249,7 @@ struct TileShape {
 };
 
 TileShape ShapeOf(const TYRNTileLayer* layer, int type) {
-  const int64_t units = SampleUnits(type);
+  const int64_t units = TYRNResampleSampleUnits(type);
   return TileShape{units, units * layer->GetTileXSize()};
 }
 
@@ -311,6 +292,19 @@ int TYRNResampleTypeOfTileLayer(const TYRNTileLayer* layer) {
       return TYRN_RESAMPLE_BIT;
     default:
       return -1;
+  }
+}
+
+int64_t TYRNResampleSampleUnits(int type) {
+  switch (type) {
+    case TYRN_RESAMPLE_16U:
+    case TYRN_RESAMPLE_16S:
+      return 2;
+    case TYRN_RESAMPLE_32S:
+    case TYRN_RESAMPLE_32R:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -416,14 +410,13 @@ void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int
 
   const int64_t x0 = destinationX, y0 = destinationY;
   const int64_t x1 = x0 + destinationWidth, y1 = y0 + destinationHeight;  // one past the end
-  const int64_t r0 = std::max<int64_t>(FloorDiv(y0, th), 0), r1 = std::min<int64_t>(FloorDiv(y1 - 1, th), layer->GetNumRows() - 1);
-  const int64_t c0 = std::max<int64_t>(FloorDiv(x0, tw), 0), c1 = std::min<int64_t>(FloorDiv(x1 - 1, tw), layer->GetNumCols() - 1);
-  for (int64_t r = r0; r <= r1; ++r) {
+  const TileSpan span = SpanOf(layer, x0, y0, x1, y1);
+  for (int64_t r = span.r0; r <= span.r1; ++r) {
     const int j0 = static_cast<int>(std::max(y0, r * th) - y0), j1 = static_cast<int>(std::min(y1, (r + 1) * th) - y0);
     // The band's tiles are loaded with one request before any is written.
     TYRNTileRegion* region =
-        fetch ? RequestWindow(layer, std::max(x0, c0 * tw), y0 + j0, x1 - 1, y0 + j1 - 1) : nullptr;
-    for (int64_t c = c0; c <= c1; ++c) {
+        fetch ? RequestWindow(layer, std::max(x0, span.c0 * tw), y0 + j0, x1 - 1, y0 + j1 - 1) : nullptr;
+    for (int64_t c = span.c0; c <= span.c1; ++c) {
       const int k0 = static_cast<int>(std::max(x0, c * tw) - x0), k1 = static_cast<int>(std::min(x1, (c + 1) * tw) - x0);
       TYRNTile* tile = fetch ? layer->GetTileRef(static_cast<int>(c), static_cast<int>(r), 1)
                              : layer->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
@@ -472,19 +465,16 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
 
   const int64_t x0 = destinationX, y0 = destinationY;
   const int64_t x1 = x0 + destinationWidth, y1 = y0 + destinationHeight;
-  const int64_t r0 = std::max<int64_t>(FloorDiv(y0, dth), 0);
-  const int64_t r1 = std::min<int64_t>(FloorDiv(y1 - 1, dth), destination->GetNumRows() - 1);
-  const int64_t c0 = std::max<int64_t>(FloorDiv(x0, dtw), 0);
-  const int64_t c1 = std::min<int64_t>(FloorDiv(x1 - 1, dtw), destination->GetNumCols() - 1);
+  const TileSpan span = SpanOf(destination, x0, y0, x1, y1);
   const double total = static_cast<double>(destinationWidth) * destinationHeight;
   double done = 0;
-  for (int64_t r = r0; r <= r1; ++r) {
+  for (int64_t r = span.r0; r <= span.r1; ++r) {
     const int j0 = static_cast<int>(std::max(y0, r * dth) - y0);
     const int j1 = static_cast<int>(std::min(y1, (r + 1) * dth) - y0);
     TYRNTileRegion* region =
         RequestWindow(source, tx.position.front(), ty.position[static_cast<size_t>(j0)], tx.position.back(),
                       ty.position[static_cast<size_t>(j1 - 1)]);
-    for (int64_t c = c0; c <= c1; ++c) {
+    for (int64_t c = span.c0; c <= span.c1; ++c) {
       const int k0 = static_cast<int>(std::max(x0, c * dtw) - x0);
       const int k1 = static_cast<int>(std::min(x1, (c + 1) * dtw) - x0);
       TYRNTile* target = destination->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
@@ -543,12 +533,9 @@ void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int de
   const int tw = destination->GetTileXSize(), th = destination->GetTileYSize();
   const int64_t x0 = destinationX, y0 = destinationY;
   const int64_t x1 = x0 + destinationWidth, y1 = y0 + destinationHeight;
-  const int64_t r0 = std::max<int64_t>(FloorDiv(y0, th), 0);
-  const int64_t r1 = std::min<int64_t>(FloorDiv(y1 - 1, th), destination->GetNumRows() - 1);
-  const int64_t c0 = std::max<int64_t>(FloorDiv(x0, tw), 0);
-  const int64_t c1 = std::min<int64_t>(FloorDiv(x1 - 1, tw), destination->GetNumCols() - 1);
-  for (int64_t r = r0; r <= r1; ++r) {
-    for (int64_t c = c0; c <= c1; ++c) {
+  const TileSpan span = SpanOf(destination, x0, y0, x1, y1);
+  for (int64_t r = span.r0; r <= span.r1; ++r) {
+    for (int64_t c = span.c0; c <= span.c1; ++c) {
       TYRNTile* tile = destination->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
       if (!tile) continue;
       tile->IncLockCount();

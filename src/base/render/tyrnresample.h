@@ -34,6 +34,10 @@ enum TYRNResampleDataType {
 // sample type (or no layer).
 int TYRNResampleTypeOfTileLayer(const TYRNTileLayer* layer);
 
+// Units of one sample of the engine type: bytes, or one bit for bit data
+// (and 1 for an unknown type).
+int64_t TYRNResampleSampleUnits(int type);
+
 // The integer stepping along one axis: the first output sample takes
 // source sample `offset`; after each output sample the source position
 // grows by `whole`, and by one more when the accumulator, grown by
