@@ -145,6 +145,14 @@ TYRNRasterLayer* LayerOf(XOMEvent* event) {
   return GetTYRNRegistry()->Verify(self, "TYRNRasterLayer") ? static_cast<TYRNRasterLayer*>(self) : nullptr;
 }
 
+// The no-data value that an image channel's metadata names; none for
+// other layers or without the entry.
+double MetaDataNoData(const TYRNRasterLayer* layer) {
+  if (layer->GetType() == 2)
+    if (const char* text = layer->GetMetaDataEntryRef("NO_DATA_VALUE")) return std::atof(text);
+  return kNoNoData;
+}
+
 TYRNObject* AsObject(TYRNHistogram* histogram) {
   return histogram && gRasterServices.HistogramObject ? gRasterServices.HistogramObject(histogram) : nullptr;
 }
@@ -321,9 +329,7 @@ TYRNTileLayer* TYRNRasterLayer::GetTileLayerRef(int tileXSize, int tileYSize) {
   tileLayer->AddCallback(JTileModifiedEvent::Code, DataModifiedCB, EvImmediate, this, this);
   tileLayer->AddCallback(JCommitTileEvent::Code, DataCommitCB, EvImmediate, this, this);
 
-  double noData = kNoNoData;
-  if (GetType() == 2)
-    if (const char* text = GetMetaDataEntryRef("NO_DATA_VALUE")) noData = std::atof(text);
+  const double noData = MetaDataNoData(this);
   ImageNoDataValue* holder = FactoryGetNoDataValue(GetDataType(), noData, 0);
   ImageRangeTransparency* set = FactoryGetRangeTransparency(GetDataType(), holder, nullptr, nullptr);
   transparency = new TYRNTransparencyNoDataValue(this, "NO_DATA_VALUE_TRANS", holder, set);
@@ -696,10 +702,7 @@ void TYRNRasterLayer::OverviewChangedCB(XOMEvent* event) {
 void TYRNRasterLayer::MetaDataChangedCB(XOMEvent* event) {
   TYRNRasterLayer* self = LayerOf(event);
   if (!self || !self->GetFilePointer()) return;
-  double noData = kNoNoData;
-  if (self->GetType() == 2)
-    if (const char* text = self->GetMetaDataEntryRef("NO_DATA_VALUE")) noData = std::atof(text);
-  self->ResetNoDataValue(noData);
+  self->ResetNoDataValue(MetaDataNoData(self));
   const int operations = static_cast<JMetaDataChangedEvent*>(event)->GetOperations();
   if (operations & 0x20)
     if (TYRNObject* histogram = self->GetNamedChild("ActualHistogram")) histogram->DestroyNow();
@@ -712,9 +715,7 @@ void TYRNRasterLayer::MetaDataChangedCB(XOMEvent* event) {
 
 void TYRNRasterLayer::ResetNoDataValue(double value) {
   if (!transparency || transparency->IsNoDataValue(value)) return;
-  transparency->ResetNoDataValue(FactoryGetNoDataValue(GetDataType(), value, 0));
-  if (TYRNObject* histogram = GetNamedChild("ActualHistogram")) histogram->DestroyNow();
-  SendEvent(new JNoDataValueChangedEvent(nullptr));
+  ResetNoDataValue(FactoryGetNoDataValue(GetDataType(), value, 0));
 }
 
 void TYRNRasterLayer::ResetNoDataValue(ImageNoDataValue* noData) {
