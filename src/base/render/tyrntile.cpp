@@ -49,6 +49,11 @@ uint16_t ClampTo<uint16_t>(double v) {
   return v > 65535 ? 65535 : static_cast<uint16_t>(v);
 }
 
+template <>
+float ClampTo<float>(double v) {
+  return static_cast<float>(v);
+}
+
 inline bool BitOf(const void* bits, int64_t i) {
   return (static_cast<const unsigned char*>(bits)[i >> 3] & (0x80 >> (i & 7))) != 0;
 }
@@ -61,58 +66,52 @@ inline void PutBit(void* bits, int64_t i, bool on) {
 
 inline bool NonZero(double v) { return v != 0 && !std::isnan(v); }
 
-// Numeric source S to target type code.
-template <class S>
-int ConvertFrom(const S* source, void* target, int targetType, int64_t count) {
+// Converts count samples, each read as a double by at(i), to the target
+// type code.
+template <class T, class Read>
+int FillWith(Read at, void* target, int64_t count) {
+  T* t = static_cast<T*>(target);
+  for (int64_t i = 0; i < count; ++i) t[i] = ClampTo<T>(at(i));
+  return 1;
+}
+
+template <class Read>
+int ConvertWith(Read at, void* target, int targetType, int64_t count) {
   switch (targetType) {
-    case 1: {
-      uint8_t* t = static_cast<uint8_t*>(target);
-      for (int64_t i = 0; i < count; ++i) t[i] = ClampTo<uint8_t>(source[i]);
-      return 1;
-    }
-    case 2: {
-      int16_t* t = static_cast<int16_t*>(target);
-      for (int64_t i = 0; i < count; ++i) t[i] = ClampTo<int16_t>(source[i]);
-      return 1;
-    }
-    case 3: {
-      uint16_t* t = static_cast<uint16_t*>(target);
-      for (int64_t i = 0; i < count; ++i) t[i] = ClampTo<uint16_t>(source[i]);
-      return 1;
-    }
-    case 4: {
-      float* t = static_cast<float*>(target);
-      for (int64_t i = 0; i < count; ++i) t[i] = static_cast<float>(source[i]);
-      return 1;
-    }
+    case 1:
+      return FillWith<uint8_t>(at, target, count);
+    case 2:
+      return FillWith<int16_t>(at, target, count);
+    case 3:
+      return FillWith<uint16_t>(at, target, count);
+    case 4:
+      return FillWith<float>(at, target, count);
     case 10:
-      for (int64_t i = 0; i < count; ++i) PutBit(target, i, NonZero(source[i]));
+      for (int64_t i = 0; i < count; ++i) PutBit(target, i, NonZero(at(i)));
       return 1;
     default:
       return 0;
   }
 }
 
+template <class S>
+int ConvertFrom(const void* source, void* target, int targetType, int64_t count) {
+  const S* s = static_cast<const S*>(source);
+  return ConvertWith([s](int64_t i) { return static_cast<double>(s[i]); }, target, targetType, count);
+}
+
 int ConvertFromBits(const void* bits, void* target, int targetType, int64_t count) {
-  switch (targetType) {
-    case 1:
-      for (int64_t i = 0; i < count; ++i) static_cast<uint8_t*>(target)[i] = BitOf(bits, i);
-      return 1;
-    case 2:
-      for (int64_t i = 0; i < count; ++i) static_cast<int16_t*>(target)[i] = BitOf(bits, i);
-      return 1;
-    case 3:
-      for (int64_t i = 0; i < count; ++i) static_cast<uint16_t*>(target)[i] = BitOf(bits, i);
-      return 1;
-    case 4:
-      for (int64_t i = 0; i < count; ++i) static_cast<float*>(target)[i] = BitOf(bits, i) ? 1.0f : 0.0f;
-      return 1;
-    case 10:
-      for (int64_t i = 0; i < count; ++i) PutBit(target, i, BitOf(bits, i));
-      return 1;
-    default:
-      return 0;
-  }
+  return ConvertWith([bits](int64_t i) { return BitOf(bits, i) ? 1.0 : 0.0; }, target, targetType, count);
+}
+
+// Clears the mask bit of every pixel whose sample the background calls
+// transparent, from the last index down to the first.
+template <class T>
+void ClearTransparent(const unsigned char* data, int64_t count, TransparencyNoDataValueIF* background,
+                      TYRNMask* mask) {
+  const T* s = reinterpret_cast<const T*>(data);
+  for (int64_t p = count - 1; p >= 0; --p)
+    if (background->IsTransparent(s[p])) mask->Clear(static_cast<unsigned>(p));
 }
 
 bool KnownType(int type) { return type == 1 || type == 2 || type == 3 || type == 4 || type == 10; }
@@ -143,13 +142,13 @@ int TYRNConvertSamples(const void* source, int sourceType, void* target, int tar
   if (!KnownType(targetType)) return 0;
   switch (sourceType) {
     case 1:
-      return ConvertFrom(static_cast<const uint8_t*>(source), target, targetType, count);
+      return ConvertFrom<uint8_t>(source, target, targetType, count);
     case 2:
-      return ConvertFrom(static_cast<const int16_t*>(source), target, targetType, count);
+      return ConvertFrom<int16_t>(source, target, targetType, count);
     case 3:
-      return ConvertFrom(static_cast<const uint16_t*>(source), target, targetType, count);
+      return ConvertFrom<uint16_t>(source, target, targetType, count);
     case 4:
-      return ConvertFrom(static_cast<const float*>(source), target, targetType, count);
+      return ConvertFrom<float>(source, target, targetType, count);
     case 10:
       return ConvertFromBits(source, target, targetType, count);
     default:
@@ -375,32 +374,19 @@ void TYRNTile::SetMaskByBGValue(int keep) {
   if (!keep) mask->SetAll();
   if (!background || !background->IsValidTransparent() || !data) return;
   const int64_t count = int64_t{xSize} * ySize;
-  // Pixels are examined from the last index down to the first.
   switch (dataType) {
-    case 1: {
-      const uint8_t* s = data;
-      for (int64_t p = count - 1; p >= 0; --p)
-        if (background->IsTransparent(s[p])) mask->Clear(static_cast<unsigned>(p));
+    case 1:
+      ClearTransparent<uint8_t>(data, count, background, mask);
       break;
-    }
-    case 2: {
-      const int16_t* s = reinterpret_cast<const int16_t*>(data);
-      for (int64_t p = count - 1; p >= 0; --p)
-        if (background->IsTransparent(static_cast<short>(s[p]))) mask->Clear(static_cast<unsigned>(p));
+    case 2:
+      ClearTransparent<int16_t>(data, count, background, mask);
       break;
-    }
-    case 3: {
-      const uint16_t* s = reinterpret_cast<const uint16_t*>(data);
-      for (int64_t p = count - 1; p >= 0; --p)
-        if (background->IsTransparent(static_cast<unsigned short>(s[p]))) mask->Clear(static_cast<unsigned>(p));
+    case 3:
+      ClearTransparent<uint16_t>(data, count, background, mask);
       break;
-    }
-    case 4: {
-      const float* s = reinterpret_cast<const float*>(data);
-      for (int64_t p = count - 1; p >= 0; --p)
-        if (background->IsTransparent(s[p])) mask->Clear(static_cast<unsigned>(p));
+    case 4:
+      ClearTransparent<float>(data, count, background, mask);
       break;
-    }
     default:
       break;
   }
