@@ -37,6 +37,41 @@ unsigned char* NewBitBuffer(int64_t bits) {
   return static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bits / 8 + 1), 1));
 }
 
+// Lays the bits of a region's tiles (row by row, numCols to a row) into a
+// packed buffer of the width x height window: bitsOf(i) gives, for tile i,
+// the bit of its pixel (x, y) as bitsOf(i)(x, y).
+template <class BitsOf>
+void PackTileBits(unsigned char* bits, int tileCount, int numCols, int tw, int th, int64_t width, int64_t height,
+                  BitsOf bitsOf) {
+  for (int i = 0; i < tileCount; ++i) {
+    const int tc = i % numCols, tr = i / numCols;
+    const int w = static_cast<int>(std::min<int64_t>(tw, width - int64_t{tc} * tw));
+    const int h = static_cast<int>(std::min<int64_t>(th, height - int64_t{tr} * th));
+    const auto bitOf = bitsOf(i);
+    for (int line = 0; line < h; ++line)
+      for (int px = 0; px < w; ++px)
+        PutBit(bits, (int64_t{tr} * th + line) * width + int64_t{tc} * tw + px, bitOf(px, line));
+  }
+}
+
+// The three layers' tiles at a position, each allocated when missing and,
+// with lock set, locked as soon as it is had, so that making the next one
+// cannot free it. Answers whether the position takes part: every layer
+// has its tile there and, with onlyInvalid, one of them is not valid.
+bool CellTiles(TYRNTileLayer* const layers[3], int column, int row, int onlyInvalid, bool lock, TYRNTile* tiles[3]) {
+  bool missing = false, anyInvalid = false;
+  for (int k = 0; k < 3; ++k) {
+    tiles[k] = layers[k]->GetTileRef2(column, row);
+    if (!tiles[k]) {
+      missing = true;
+      continue;
+    }
+    if (lock) tiles[k]->IncLockCount();
+    if (!tiles[k]->IsValid()) anyInvalid = true;
+  }
+  return !missing && (!onlyInvalid || anyInvalid);
+}
+
 }  // namespace
 
 // ---- tile regions ----
@@ -132,19 +167,10 @@ void* TYRNTileRegion::RepackTileData(int* px0, int* py0, int* px1, int* py1) con
     // The window at its own size: each buffer bit is the tile's bit.
     unsigned char* bits = NewBitBuffer(width * height);
     if (!bits || !complete) return bits;
-    for (int i = 0; i < tiles.GetCount(); ++i) {
-      TYRNTile* tile = static_cast<TYRNTile*>(tiles[i]);
-      const int tc = i % numCols, tr = i / numCols;
-      const int w = static_cast<int>(std::min<int64_t>(tw, width - int64_t{tc} * tw));
-      const int h = static_cast<int>(std::min<int64_t>(th, height - int64_t{tr} * th));
-      const unsigned char* data = tile->GetDataRef();
-      for (int line = 0; line < h; ++line)
-        for (int px = 0; px < w; ++px) {
-          const int64_t from = int64_t{line} * tw + px;
-          const bool on = TYRNFetchSample(data, 10, from) != 0;
-          PutBit(bits, (int64_t{tr} * th + line) * width + int64_t{tc} * tw + px, on);
-        }
-    }
+    PackTileBits(bits, tiles.GetCount(), numCols, tw, th, width, height, [&](int i) {
+      const unsigned char* data = static_cast<TYRNTile*>(tiles[i])->GetDataRef();
+      return [data, tw](int px, int line) { return TYRNFetchSample(data, 10, int64_t{line} * tw + px) != 0; };
+    });
     return bits;
   }
 
@@ -185,16 +211,11 @@ unsigned char* TYRNTileRegion::RepackTileMask(int* allSet, int* allClear) const 
   const int64_t width = std::max(x1 - x0, 0), height = std::max(y1 - y0, 0);
   unsigned char* bits = NewBitBuffer(width * height);
   if (!bits || tiles.GetCount() != numCols * numRows) return bits;
-  const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
-  for (int i = 0; i < tiles.GetCount(); ++i) {
-    TYRNMask* mask = static_cast<TYRNTile*>(tiles[i])->GetMaskRef();
-    const int tc = i % numCols, tr = i / numCols;
-    const int w = static_cast<int>(std::min<int64_t>(tw, width - int64_t{tc} * tw));
-    const int h = static_cast<int>(std::min<int64_t>(th, height - int64_t{tr} * th));
-    for (int line = 0; line < h; ++line)
-      for (int px = 0; px < w; ++px)
-        PutBit(bits, (int64_t{tr} * th + line) * width + int64_t{tc} * tw + px, mask->IsSet(px, line) != 0);
-  }
+  PackTileBits(bits, tiles.GetCount(), numCols, layer->GetTileXSize(), layer->GetTileYSize(), width, height,
+               [&](int i) {
+                 const TYRNMask* mask = static_cast<TYRNTile*>(tiles[i])->GetMaskRef();
+                 return [mask](int px, int line) { return mask->IsSet(px, line) != 0; };
+               });
   return bits;
 }
 
@@ -461,21 +482,11 @@ int TYRNTileAmalgamater::CreateMinimalRegion(TYRNTileLayer* red, TYRNTileLayer* 
   if (!red || !green || !blue) return 0;
   for (int r = fromRow; r <= toRow; ++r) {
     for (int c = fromCol; c <= toCol; ++c) {
-      TYRNTile* tiles[3] = {nullptr, nullptr, nullptr};
-      bool anyInvalid = false, missing = false;
-      for (int k = 0; k < 3; ++k) {
-        tiles[k] = layers[k]->GetTileRef2(c, r);
-        if (!tiles[k]) {
-          missing = true;
-          continue;
-        }
-        // Held while the others are made, which could free it.
-        tiles[k]->IncLockCount();
-        if (!tiles[k]->IsValid()) anyInvalid = true;
-      }
+      TYRNTile* tiles[3];
+      const bool takesPart = CellTiles(layers, c, r, onlyInvalid, true, tiles);
       for (TYRNTile* t : tiles)
         if (t) t->DecLockCount();
-      if (missing || (onlyInvalid && !anyInvalid)) continue;
+      if (!takesPart) continue;
       if (!hasRegion) {
         hasRegion = 1;
         firstCol = lastCol = c;
@@ -523,18 +534,10 @@ XOMBag* TYRNTileAmalgamater::MergeTilesIntoBuffers(int onlyInvalid) {
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
       TYRNTile* tiles[3];
-      bool anyInvalid = false, missing = false;
-      for (int k = 0; k < 3; ++k) {
-        tiles[k] = layers[k]->GetTileRef2(c, r);
-        if (!tiles[k]) {
-          missing = true;
-          continue;
-        }
-        tiles[k]->IncLockCount();
-        bag->Add(tiles[k]);
-        if (!tiles[k]->IsValid()) anyInvalid = true;
-      }
-      if (missing || (onlyInvalid && !anyInvalid)) continue;
+      const bool takesPart = CellTiles(layers, c, r, onlyInvalid, true, tiles);
+      for (TYRNTile* t : tiles)
+        if (t) bag->Add(t);
+      if (!takesPart) continue;
       for (int k = 0; k < 3; ++k) CopyTile(tiles[k], buffers[k], c - firstCol, r - firstRow, false);
     }
   }
@@ -547,15 +550,7 @@ void TYRNTileAmalgamater::SplitBuffersIntoTiles(int onlyInvalid) {
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
       TYRNTile* tiles[3];
-      bool anyInvalid = false, missing = false;
-      for (int k = 0; k < 3; ++k) {
-        tiles[k] = layers[k]->GetTileRef2(c, r);
-        if (!tiles[k])
-          missing = true;
-        else if (!tiles[k]->IsValid())
-          anyInvalid = true;
-      }
-      if (missing || (onlyInvalid && !anyInvalid)) continue;
+      if (!CellTiles(layers, c, r, onlyInvalid, false, tiles)) continue;
       for (int k = 0; k < 3; ++k) CopyTile(tiles[k], buffers[k], c - firstCol, r - firstRow, true);
     }
   }
