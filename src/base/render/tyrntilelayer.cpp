@@ -19,6 +19,7 @@
 #include "base/render/tyrntileregion.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
+#include "base/xom/rect.h"
 
 const double TYRNTileLayer::BGValueUndefined = 1e300;
 
@@ -37,6 +38,13 @@ int TilesAlong(double pixels, int tileSize) {
   const double rest = static_cast<double>(tileSize) * n - pixels;
   if (!(rest > -1e-9 && rest < 1e-9)) ++n;
   return n < 0 ? 0 : n;
+}
+
+// The rectangle of tile positions under a pixel rectangle.
+XOMRect TilesUnder(const XOMRect& pixels, int tileXSize, int tileYSize) {
+  const int c0 = pixels.x / tileXSize, r0 = pixels.y / tileYSize;
+  return XOMRect(c0, r0, (pixels.x + pixels.width - 1) / tileXSize - c0 + 1,
+                 (pixels.y + pixels.height - 1) / tileYSize - r0 + 1);
 }
 
 }  // namespace
@@ -214,13 +222,11 @@ TYRNTileRegion* TYRNTileLayer::GetTileRegion(const XOMRect* tileRect, int fetch,
   bool allValid = true;
   for (int r = r0; r < r0 + nr; ++r) {
     for (int c = c0; c < c0 + nc; ++c) {
-      TYRNTile* tile = static_cast<TYRNTile*>(matrix->Get(c, r));
-      if (!tile) tile = AllocateTile(c, r);
+      TYRNTile* tile = GetTileRef2(c, r);
       if (!tile) {
         allValid = false;
         continue;
       }
-      tile->SetReferenced(1);
       region->AddTile(tile);
       if (!tile->IsValid()) allValid = false;
       if (progressText && nr > 2 && nc > 2 && !allValid) {
@@ -251,9 +257,7 @@ TYRNTileRegion* TYRNTileLayer::GetTileRegion(const XOMRect* tileRect, int fetch,
 
 TYRNTileRegion* TYRNTileLayer::GetTileRegionPix(const XOMRect* pixels, int fetch) {
   if (!pixels) return GetTileRegion(nullptr, fetch, nullptr, 0.0, 1.0);
-  const int c0 = pixels->x / tileXSize, r0 = pixels->y / tileYSize;
-  XOMRect tiles(c0, r0, (pixels->x + pixels->width - 1) / tileXSize - c0 + 1,
-                (pixels->y + pixels->height - 1) / tileYSize - r0 + 1);
+  const XOMRect tiles = TilesUnder(*pixels, tileXSize, tileYSize);
   return GetTileRegion(&tiles, fetch, nullptr, 0.0, 1.0);
 }
 
@@ -424,9 +428,7 @@ void TYRNTileLayer::InvalidatePix(const XOMRect* pixels) {
     Invalidate(nullptr);
     return;
   }
-  const int c0 = pixels->x / tileXSize, r0 = pixels->y / tileYSize;
-  XOMRect tiles(c0, r0, (pixels->x + pixels->width - 1) / tileXSize - c0 + 1,
-                (pixels->y + pixels->height - 1) / tileYSize - r0 + 1);
+  const XOMRect tiles = TilesUnder(*pixels, tileXSize, tileYSize);
   Invalidate(&tiles);
 }
 
