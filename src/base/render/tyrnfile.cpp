@@ -127,6 +127,24 @@ void PlacementToTransform(const ProjInfo_t& p, TYRNAffineTransform* t) {
   t->SetTransform(p.pixel_x, p.rot_y, p.ul_x, p.rot_x, p.pixel_y, p.ul_y);
 }
 
+// A transform that lives for one scope, also when an error unwinds
+// through it.
+struct TemporaryTransform {
+  TYRNAffineTransform* t = new TYRNAffineTransform(nullptr, "TYRNAffineTransform");
+  TemporaryTransform() = default;
+  TemporaryTransform(const TemporaryTransform&) = delete;
+  TemporaryTransform& operator=(const TemporaryTransform&) = delete;
+  ~TemporaryTransform() { t->DestroyNow(); }
+};
+
+// Gives the georef the record's projection and then its placement.
+void SetProjectionAndPlacement(TYRNGeoref* georef, const ProjInfo_t& projection) {
+  TemporaryTransform affine;
+  PlacementToTransform(projection, affine.t);
+  georef->SetProjection(&projection);
+  georef->SetAffineTransform(affine.t);
+}
+
 // Deletes a vector segment through the driver; the layer it handed out
 // leaves the open-layer registry first.
 void DeleteVectorSegment(FILE* fp, int segment) {
@@ -508,19 +526,15 @@ TYRNGeoref* TYRNFile::GetGeorefRef(TYRNGeoref* target) {
           made = new TYRNGeoref(this, "TYRNGeoref");
           georef = made;
           made->SetXYSize(GetXSize(), GetYSize());
-          TYRNAffineTransform* affine = new TYRNAffineTransform(nullptr, "TYRNAffineTransform");
-          struct Temporary {
-            TYRNAffineTransform* t;
-            ~Temporary() { t->DestroyNow(); }
-          } temporary{affine};
-          made->SetAffineTransform(affine);
+          TemporaryTransform affine;
+          made->SetAffineTransform(affine.t);
 
           ProjInfo_t projection;
           InitProjInfo(&projection, 0);
           ReadProjection(&projection);
           made->SetProjection(&projection);
-          PlacementToTransform(projection, affine);
-          made->SetAffineTransform(affine);
+          PlacementToTransform(projection, affine.t);
+          made->SetAffineTransform(affine.t);
 
           made->AddCallback(JProjectionChangedEvent::Code, GeorefChangedCB, EvImmediate, this, nullptr);
           made->AddCallback(JTransformChangedEvent::Code, GeorefChangedCB, EvImmediate, this, nullptr);
@@ -594,14 +608,7 @@ void TYRNFile::SetGeoref(const ProjInfo_t* projection) {
   ProjInfo_t normal = *projection;
   ProjNormalize(&normal);
   DecodeGeosys(normal.geosys, normal.geosys);
-  TYRNAffineTransform* affine = new TYRNAffineTransform(nullptr, "TYRNAffineTransform");
-  struct Temporary {
-    TYRNAffineTransform* t;
-    ~Temporary() { t->DestroyNow(); }
-  } temporary{affine};
-  PlacementToTransform(normal, affine);
-  g->SetProjection(&normal);
-  g->SetAffineTransform(affine);
+  SetProjectionAndPlacement(g, normal);
 }
 
 void TYRNFile::GeorefChangedCB(XOMEvent* event) {
@@ -641,14 +648,7 @@ void TYRNFile::ReloadGeoref() {
     ProjInfo_t projection;
     InitProjInfo(&projection, 0);
     ReadProjection(&projection);
-    TYRNAffineTransform* affine = new TYRNAffineTransform(nullptr, "TYRNAffineTransform");
-    struct Temporary {
-      TYRNAffineTransform* t;
-      ~Temporary() { t->DestroyNow(); }
-    } temporary{affine};
-    PlacementToTransform(projection, affine);
-    georef->SetProjection(&projection);
-    georef->SetAffineTransform(affine);
+    SetProjectionAndPlacement(georef, projection);
   });
   georef->AddCallback(JProjectionChangedEvent::Code, GeorefChangedCB, EvImmediate, this, nullptr);
   georef->AddCallback(JTransformChangedEvent::Code, GeorefChangedCB, EvImmediate, this, nullptr);
