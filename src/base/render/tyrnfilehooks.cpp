@@ -27,9 +27,12 @@ bool IsOpen(FILE* fp) { return fp && fpValidate(fp); }
 // not open.
 TYRNFile* FileOf(FILE* fp) { return IsOpen(fp) ? fp2TYRNFile(fp) : nullptr; }
 
+// The handle's file object when it has one; none is made.
+TYRNFile* ExistingFileOf(FILE* fp) { return IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr; }
+
 // The layer object of (type, number) when the handle has a file object.
 TYRNLayer* ExistingLayerOf(FILE* fp, int type, int number) {
-  TYRNFile* file = IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr;
+  TYRNFile* file = ExistingFileOf(fp);
   return file ? file->GetLayerRef(type, number) : nullptr;
 }
 
@@ -122,13 +125,13 @@ void OverviewChanged(FILE* fp, int channel) {
 // ---- the native driver's ----
 
 void DataMappingChanged(FILE* fp) {
-  if (TYRNFile* file = IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr) file->SendEvent(new JDataMappingEvent(nullptr));
+  if (TYRNFile* file = ExistingFileOf(fp)) file->SendEvent(new JDataMappingEvent(nullptr));
 }
 
 // A segment about to be deleted: its layer object writes what it holds and
 // goes.
 void DropSegmentLayer(FILE* fp, int type, int segment) {
-  TYRNFile* file = IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr;
+  TYRNFile* file = ExistingFileOf(fp);
   if (!file) return;
   char* name = file->GenerateLayerName(type, segment);
   TYRNObject* child = name ? file->GetNamedChild(name) : nullptr;
