@@ -47,6 +47,12 @@ XOMRect TilesUnder(const XOMRect& pixels, int tileXSize, int tileYSize) {
                  (pixels.y + pixels.height - 1) / tileYSize - r0 + 1);
 }
 
+// The tile that holds a pixel of the layer, fetched when needed; null
+// outside the layer.
+TYRNTile* TileAtPixel(TYRNTileLayer* layer, int x, int y) {
+  return layer->Contains(x, y) ? layer->GetTileRefPix(x, y, 0) : nullptr;
+}
+
 }  // namespace
 
 TYRNTileManager* TYRNTileLayer::GetTileManagerRef() { return TYRNTileManager::GetDefaultManager(); }
@@ -268,7 +274,7 @@ int TYRNTileLayer::IsValid() const {
 }
 
 double TYRNTileLayer::GetValue(int x, int y, int* validity) {
-  TYRNTile* tile = Contains(x, y) ? GetTileRefPix(x, y, 0) : nullptr;
+  TYRNTile* tile = TileAtPixel(this, x, y);
   if (!tile) {
     if (validity) *validity = 0;
     return GetNoDataValue();
@@ -277,22 +283,22 @@ double TYRNTileLayer::GetValue(int x, int y, int* validity) {
 }
 
 void TYRNTileLayer::SetValue(int x, int y, double value) {
-  if (TYRNTile* tile = Contains(x, y) ? GetTileRefPix(x, y, 0) : nullptr)
+  if (TYRNTile* tile = TileAtPixel(this, x, y))
     tile->SetValue(x % tileXSize, y % tileYSize, value);
 }
 
 void TYRNTileLayer::SetMaskPixel(int x, int y) {
-  if (TYRNTile* tile = Contains(x, y) ? GetTileRefPix(x, y, 0) : nullptr)
+  if (TYRNTile* tile = TileAtPixel(this, x, y))
     tile->GetMaskRef()->Set(x % tileXSize, y % tileYSize);
 }
 
 void TYRNTileLayer::ClearMaskPixel(int x, int y) {
-  if (TYRNTile* tile = Contains(x, y) ? GetTileRefPix(x, y, 0) : nullptr)
+  if (TYRNTile* tile = TileAtPixel(this, x, y))
     tile->GetMaskRef()->Clear(x % tileXSize, y % tileYSize);
 }
 
 int TYRNTileLayer::IsMaskSetPixel(int x, int y) {
-  TYRNTile* tile = Contains(x, y) ? GetTileRefPix(x, y, 0) : nullptr;
+  TYRNTile* tile = TileAtPixel(this, x, y);
   return tile && tile->GetMaskRef()->IsSet(x % tileXSize, y % tileYSize) ? 1 : 0;
 }
 
