@@ -211,13 +211,10 @@ int OldSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     ZeroWindow(r);
   }
   int n = shape->nVertices > 0 ? shape->nVertices : 0;
-  if (GDBLayer2Type(layer) == kLineGraphFormat) {
-    // All records of the segment go to this driver at once.
-    while (r->verticesUsed + n > r->vertexCapacity) GrowVertices(r, r->vertexCapacity + kVertexStep);
+  while (r->verticesUsed + n > r->vertexCapacity) GrowVertices(r, r->vertexCapacity + kVertexStep);
+  // All records of the segment go to this driver at once.
+  if (GDBLayer2Type(layer) == kLineGraphFormat)
     while (id - r->windowStart >= r->recordCapacity) GrowRecords(r, r->recordCapacity + kRecordStep);
-  } else {
-    while (r->verticesUsed + n > r->vertexCapacity) GrowVertices(r, r->vertexCapacity + kVertexStep);
-  }
   if (id - r->windowStart >= r->recordCapacity) {
     WriteWindow(r);
     r->windowStart += r->windowCount;
