@@ -1,7 +1,6 @@
 // Shapes of a layer through its modify and read caches.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbinfo.h"
@@ -15,22 +14,6 @@
 namespace {
 
 const void* Key(int id) { return reinterpret_cast<const void*>(static_cast<intptr_t>(id)); }
-
-void StoreNumber(int type, GDBField* v, double number) {
-  switch (type) {
-    case GDB_FIELD_FLOAT:
-      v->f = static_cast<float>(number);
-      break;
-    case GDB_FIELD_DOUBLE:
-      v->d = number;
-      break;
-    case GDB_FIELD_INTEGER:
-      v->i = static_cast<int32_t>(number);
-      break;
-    default:
-      break;
-  }
-}
 
 // Gives a shape to the driver: SetShape, else SetVertices and SetRecord.
 void WriteThrough(GDBLayer_t* layer, int id, GDBShape* shape) {
@@ -73,8 +56,7 @@ GDBShape* GDBShapeCopy(const GDBLayer_t* layer, const GDBShape* shape) {
   if (!shape) return nullptr;
   GDBShape* copy = static_cast<GDBShape*>(std::calloc(1, sizeof(GDBShape)));
   if (shape->nVertices > 0 && shape->pasVertices) {
-    copy->pasVertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * shape->nVertices));
-    std::memcpy(copy->pasVertices, shape->pasVertices, sizeof(GDBVertex) * shape->nVertices);
+    copy->pasVertices = GDBVertexCopy(shape->pasVertices, shape->nVertices);
     copy->nVertices = shape->nVertices;
   }
   copy->pasRecord = GDBRecordCopy(layer, shape->pasRecord);
@@ -153,7 +135,7 @@ void _GDBSetAttribFromCoord(const GDBLayer_t* layer, GDBShape* shape) {
   const GDBVertex& v = shape->pasVertices[0];
   auto put = [&](int field, double value) {
     int type = GDBGetFieldType(layer, field);
-    if (GDBIsNumericType(type)) StoreNumber(type, &shape->pasRecord[field], value);
+    if (GDBIsNumericType(type)) GDBStoreNumber(type, &shape->pasRecord[field], value);
   };
   put(layer->nXCoordField, v.x);
   put(layer->nYCoordField, v.y);
@@ -227,11 +209,7 @@ void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
       _GDBSetAttribFromCoord(layer, copy);
   }
   if (layer->nLayerType != 5 && layer->nLayerType != 7) GDB_EDIT_CALL(SetGeometryFields, layer, copy);
-  if (layer->psQuadTree) {
-    GDBVertex lo = layer->sExtentMin, hi = layer->sExtentMax;
-    if (copy->nVertices > 0) GDBFindExtents(copy->pasVertices, copy->nVertices, &lo, &hi);
-    GDB_EDIT_CALL(QuadTreeUpdate, layer, id, &lo, &hi);
-  }
+  GDBQuadTreeSet(layer, id, copy);
 
   if (!layer->psModifyCache) GDBEnsureLayerCaches(layer);
   if ((layer->bDirectWrite || layer->bFlushing) && layer->psInfo &&

@@ -46,13 +46,6 @@ void SetPending(GDBLayer_t* layer, int id, GDBShape* shape) {
   CCHUpdate(layer->psModifyCache, Key(id), shape);
 }
 
-void QuadTreeSet(GDBLayer_t* layer, int id, const GDBShape* shape) {
-  if (!layer->psQuadTree) return;
-  GDBVertex lo = layer->sExtentMin, hi = layer->sExtentMax;
-  if (shape && shape->nVertices > 0) GDBFindExtents(shape->pasVertices, shape->nVertices, &lo, &hi);
-  GDB_EDIT_CALL(QuadTreeUpdate, layer, id, &lo, &hi);
-}
-
 bool IsInitialExtents(const GDBLayer_t* layer) {
   return layer->sExtentMin.x == 1e35 || layer->sExtentMin.y == 1e35 || layer->sExtentMax.x == -1e35 ||
          layer->sExtentMax.y == -1e35;
@@ -121,10 +114,7 @@ GDBField ConvertValue(int fromType, const GDBField& from, int toType, const GDBF
   GDBField value = {};
   value.d = 0.0;
   if (GDBIsNumericType(fromType) && GDBIsNumericType(toType)) {
-    double d = GDBFieldNumber(fromType, from);
-    if (toType == GDB_FIELD_FLOAT) value.f = static_cast<float>(d);
-    if (toType == GDB_FIELD_DOUBLE) value.d = d;
-    if (toType == GDB_FIELD_INTEGER) value.i = static_cast<int32_t>(d);
+    GDBStoreNumber(toType, &value, GDBFieldNumber(fromType, from));
     return value;
   }
   return GDBFieldCopy(toType, &toDefault);
@@ -137,6 +127,13 @@ void FreeFatRecord(GDBField* record, const GDBDefn* defns, int count) {
 }
 
 }  // namespace
+
+void GDBQuadTreeSet(GDBLayer_t* layer, int id, const GDBShape* shape) {
+  if (!layer->psQuadTree) return;
+  GDBVertex lo = layer->sExtentMin, hi = layer->sExtentMax;
+  if (shape && shape->nVertices > 0) GDBFindExtents(shape->pasVertices, shape->nVertices, &lo, &hi);
+  GDB_EDIT_CALL(QuadTreeUpdate, layer, id, &lo, &hi);
+}
 
 // ---- walking ----
 
@@ -237,7 +234,7 @@ int GDBUnDeleteShape(GDBLayer_t* layer, int id, const GDBShape* replacement) {
     }
     GDBShape* shape = cached.release();
     SetPending(layer, id, shape);
-    QuadTreeSet(layer, id, shape);
+    GDBQuadTreeSet(layer, id, shape);
     GDB_OWNER_CALL(ShapeCreated, layer, id, shape);
     return id;
   }
@@ -274,7 +271,7 @@ void GDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* verti
     shape->nVertices = count;
     _GDBSetAttribFromCoord(layer, shape);
     GDB_EDIT_CALL(SetGeometryFields, layer, shape);
-    QuadTreeSet(layer, id, shape);
+    GDBQuadTreeSet(layer, id, shape);
     GDB_OWNER_CALL(ShapeModified, layer, id, before.shape, shape);
     return;
   }

@@ -13,6 +13,17 @@ inline bool GDBIsNumericType(int type) {
 inline double GDBFieldNumber(int type, const GDBField& v) {
   return type == GDB_FIELD_FLOAT ? v.f : type == GDB_FIELD_DOUBLE ? v.d : type == GDB_FIELD_INTEGER ? v.i : 0.0;
 }
+// Stores a double into a float, double or integer value (integers
+// truncate); other types are left alone.
+inline void GDBStoreNumber(int type, GDBField* v, double number) {
+  if (type == GDB_FIELD_FLOAT) v->f = static_cast<float>(number);
+  if (type == GDB_FIELD_DOUBLE) v->d = number;
+  if (type == GDB_FIELD_INTEGER) v->i = static_cast<int32_t>(number);
+}
+
+// Tells the quad tree of the layer, when it has one, where the shape now
+// lies: its extents, or the layer's for a shape without vertices.
+void GDBQuadTreeSet(GDBLayer_t* layer, int id, const GDBShape* shape);
 
 // Frees a shape however the scope ends, unless released.
 struct GDBOwnedShape {
