@@ -13,19 +13,12 @@
 #include "base/gdb/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 
 namespace {
 
 const char kShapeIdName[] = "<Shape Id>";
-
-char* CopyText(const char* text) {
-  const char* t = text ? text : "";
-  size_t n = std::strlen(t) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  std::memcpy(copy, t, n);
-  return copy;
-}
 
 bool InRange(const GDBLayer_t* layer, int index) {
   return layer && layer->pasFieldDefn && index >= 0 && index < layer->nFields;
@@ -35,7 +28,7 @@ bool InRange(const GDBLayer_t* layer, int index) {
 GDBField ZeroValue(int type) {
   GDBField zero = {};
   zero.d = 0.0;
-  if (type == GDB_FIELD_STRING) zero.s = CopyText("");
+  if (type == GDB_FIELD_STRING) zero.s = _HString("");
   if (type == GDB_FIELD_COUNTED_INT) zero.l = GDBCountedIntListCopy(nullptr);
   return zero;
 }
@@ -64,8 +57,8 @@ GDBLayer_t* GDBLayerAlloc(FILE* fp) {
     int format = fp2type(fp);
     if (format >= 0 && format < GDB_MAX_FORMATS) layer->psInfo = GDBGetFormatInfo(format);
   }
-  layer->pszName = CopyText("");
-  layer->pszDescription = CopyText("");
+  layer->pszName = _HString("");
+  layer->pszDescription = _HString("");
   layer->bTypeInMetadata = 1;
   layer->nLayerType = -1;
   layer->nModifyCacheFlags = 5;
@@ -208,25 +201,25 @@ void GDBDefnFree(GDBDefn* defn) {
 
 GDBLayer_t* GDBAddAttInfo(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue) {
   GDBDefn* defn = GDBAddFieldDefn(layer);
-  defn->pszName = CopyText(name);
+  defn->pszName = _HString(name);
   defn->nType = type;
   defn->uDefault = defaultValue ? GDBFieldCopy(type, defaultValue) : ZeroValue(type);
   switch (type) {
     case GDB_FIELD_FLOAT:
     case GDB_FIELD_DOUBLE:
-      defn->pszFormat = CopyText("%g");
+      defn->pszFormat = _HString("%g");
       defn->uNoData.d = std::strtod("-1.7976931348623158e+308", nullptr);
       break;
     case GDB_FIELD_STRING:
-      defn->pszFormat = CopyText("%s");
-      defn->uNoData.s = CopyText("NoData");
+      defn->pszFormat = _HString("%s");
+      defn->uNoData.s = _HString("NoData");
       break;
     case GDB_FIELD_INTEGER:
-      defn->pszFormat = CopyText("%d");
+      defn->pszFormat = _HString("%d");
       defn->uNoData.i = INT32_MIN;
       break;
     case GDB_FIELD_COUNTED_INT:
-      defn->pszFormat = CopyText("%d");
+      defn->pszFormat = _HString("%d");
       break;
     default:
       break;
@@ -261,7 +254,7 @@ int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* d
           ownZero = true;
           defaultValue = &zero;
         }
-        unique = CopyText(name);
+        unique = _HString(name);
         for (int k = 1; GDBGetFieldIndex(layer, unique) >= 0; ++k) {
           std::free(unique);
           unique = HSPrintf("%s_%d", name, k);
@@ -301,7 +294,7 @@ GDBField GDBFieldCopy(int type, const GDBField* value) {
       std::memcpy(&copy, value, sizeof copy);
       break;
     case GDB_FIELD_STRING:
-      copy.s = CopyText(value ? value->s : nullptr);
+      copy.s = _HString(value ? value->s : nullptr);
       break;
     case GDB_FIELD_COUNTED_INT:
       copy.l = GDBCountedIntListCopy(value ? value->l : nullptr);
