@@ -38,7 +38,7 @@ class TYRNTileQueue : public TYRNObject {
  private:
   friend class TYRNTileManager;
   // Frees every tile that the test selects; answers the bytes. The cursor
-  // goes to the first tile.
+  // stays unless its tile is freed (it then goes to the first tile).
   template <class F>
   int64_t FreeMatching(F&& selects);
 
