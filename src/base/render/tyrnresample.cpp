@@ -271,8 +271,11 @@ void Release(TYRNTileRegion* region) {
   if (region) region->DestroyNow();
 }
 
-bool InGrid(const TYRNTileLayer* layer, int64_t column, int64_t row) {
-  return column >= 0 && row >= 0 && column < layer->GetNumCols() && row < layer->GetNumRows();
+// The source tile at a grid position, fetched and locked (the caller
+// releases it); null outside the grid or when it cannot be had.
+TYRNTile* LockedTile(TYRNTileLayer* layer, int64_t column, int64_t row) {
+  if (column < 0 || row < 0 || column >= layer->GetNumCols() || row >= layer->GetNumRows()) return nullptr;
+  return layer->GetTileRef(static_cast<int>(column), static_cast<int>(row), 1);
 }
 
 }  // namespace
@@ -369,10 +372,7 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
     while (k < destinationWidth) {
       int64_t column = 0;
       const int k1 = RunEnd(tx, k, destinationWidth, tw, &column);
-      TYRNTile* tile = InGrid(layer, column, row)
-                           ? layer->GetTileRef(static_cast<int>(column), static_cast<int>(row), 1)
-                           : nullptr;
-      if (tile) {
+      if (TYRNTile* tile = LockedTile(layer, column, row)) {
         if (const uint8_t* data = tile->GetDataRef()) {
           const int64_t from = (tx.position[static_cast<size_t>(k)] - column * tw) * shape.pixel +
                                (ty.position[static_cast<size_t>(j)] - row * th) * shape.line;
@@ -488,10 +488,7 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
         for (int k = k0; k < k1;) {
           int64_t scol = 0;
           const int ke = RunEnd(tx, k, k1, stw, &scol);
-          TYRNTile* tile = InGrid(source, scol, srow)
-                               ? source->GetTileRef(static_cast<int>(scol), static_cast<int>(srow), 1)
-                               : nullptr;
-          if (tile) {
+          if (TYRNTile* tile = LockedTile(source, scol, srow)) {
             if (const uint8_t* in = tile->GetDataRef()) {
               const int64_t out = (x0 + k - c * dtw) * to.pixel + (y0 + j - r * dth) * to.line;
               const int64_t at = (tx.position[static_cast<size_t>(k)] - scol * stw) * from.pixel +
