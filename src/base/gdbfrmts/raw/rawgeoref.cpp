@@ -83,9 +83,7 @@ void WriteGeoref(RawFileInfo* r, const char* units, double upperLeftX, double pi
 
 // The key prefix of an object's metadata entries.
 std::string MetadataPrefix(int layerType, int object) {
-  const char* code = nullptr;
-  for (const GDBLayerTypeEntry* e = gasTypeTable; e->type != -1; ++e)
-    if (e->type == layerType) code = e->shortName;
+  const char* code = GDBLayerTypeToShortName(layerType);
   if (code) return MkName("METADATA_%s_%d_", code, object);
   return MkName("METADATA_%d_%d_", layerType, object);
 }
