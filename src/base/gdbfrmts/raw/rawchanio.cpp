@@ -22,13 +22,8 @@ namespace {
 
 typedef PixelMover Mover;
 
-int ElementSize(int code) { return code == 1 || code == -1 ? 1 : 4; }
-
-// The file line that buffer row j reads, and the buffer row that window
-// line k is written from (centred nearest sampling).
-inline int64_t ReadLine(int64_t j, int yOffset, int ySize, int bufferHeight) {
-  return yOffset + (2 * j + 1) * ySize / (2 * int64_t{bufferHeight});
-}
+// The buffer row that window line k is written from (centred nearest
+// sampling).
 inline int64_t WriteRow(int64_t k, int ySize, int bufferHeight) {
   return (2 * k + 1) * bufferHeight / (2 * int64_t{ySize});
 }

@@ -42,6 +42,16 @@ const char* NameOf(FILE* fp);
 typedef void (*PixelMover)(int, int64_t, int, int, void*, int64_t, int, int, void*);
 PixelMover MoverOfType(int dataType, int channel);
 
+// Bytes per element of the caller's buffer of a transfer code: 1 for
+// bytes (1 or -1), else 4 (32-bit integers and reals).
+inline int ElementSize(int code) { return code == 1 || code == -1 ? 1 : 4; }
+
+// The image line that buffer row j reads when ySize window lines go to
+// bufferHeight rows (centred nearest sampling).
+inline int64_t ReadLine(int64_t j, int yOffset, int ySize, int bufferHeight) {
+  return yOffset + (2 * j + 1) * ySize / (2 * int64_t{bufferHeight});
+}
+
 // Bytes per sample of a data type (0 for unknown types).
 int SampleSize(int dataType);
 // "8U", "16S", "16U" or "32R"; anything else gives "32R".

@@ -37,18 +37,12 @@ void SetType(RawChannelInfo& c, int dataType, int byteSwapped) {
 
 typedef PixelMover Mover;
 
-int ElementSize(int code) { return code == 1 || code == -1 ? 1 : 4; }
-
 // Reverses the byte order of every sample of a line.
 void SwapLine(uint8_t* line, int sampleSize, int64_t count) {
   RawSwapBuffer(line, sampleSize, sampleSize, count);
 }
 
-// The image line that buffer row k reads, and the buffer row that window
-// line j is written from.
-inline int ReadLineOf(int k, int yOffset, int ySize, int bufferHeight) {
-  return yOffset + static_cast<int>((2 * int64_t{k} + 1) * ySize / (2 * int64_t{bufferHeight}));
-}
+// The buffer row that window line j is written from.
 inline int WriteRowOf(int j, int ySize, int bufferHeight) {
   return static_cast<int>(int64_t{j} * bufferHeight / ySize);
 }
@@ -145,7 +139,7 @@ void LineLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize,
   int held = -1;
   if (func == 0) {
     for (int k = 0; k < bufferHeight; ++k) {
-      int m = ReadLineOf(k, yOffset, ySize, bufferHeight);
+      int m = static_cast<int>(ReadLine(k, yOffset, ySize, bufferHeight));
       if (m != held) {
         source.Fetch(m, line.data);
         if (swap) SwapLine(line.data, p, pixels);
@@ -354,7 +348,7 @@ int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
   int held = -1;
   if (func == 0) {
     for (int k = 0; k < bufferHeight; ++k) {
-      int m = ReadLineOf(k, yOffset, ySize, bufferHeight);
+      int m = static_cast<int>(ReadLine(k, yOffset, ySize, bufferHeight));
       if (m != held) {
         fetch(m);
         held = m;
