@@ -72,15 +72,6 @@ bool InDataArea(const char* header) {
   return idbLinkName(header).empty() && !idbBlank(header + IDBI_PIXEL_STEP, 8);
 }
 
-// The types of the channels of a BAND or PIXEL file, in channel order.
-std::vector<int> TypeOrder(const IDBFileInfo* info) {
-  std::vector<int> types;
-  for (int t = 0; t < 4; ++t)
-    for (int k = 0; k < info->typeCounts[static_cast<size_t>(t)]; ++k) types.push_back(t + 1);
-  types.resize(static_cast<size_t>(info->channelCount), 1);
-  return types;
-}
-
 // The byte of each channel's sample within a pixel of a PIXEL file whose
 // channels have these types; one more entry gives the pixel's size.
 std::vector<int> PixelOffsets(const std::vector<int>& types) {
@@ -103,7 +94,7 @@ std::vector<int64_t> OldPositions(IDBFileInfo* info, const std::vector<char>& he
   const int n = info->channelCount;
   std::vector<int64_t> positions(static_cast<size_t>(n), -1);
   if (info->layout == IDB_LAYOUT_BAND) {
-    const std::vector<int> types = TypeOrder(info);
+    const std::vector<int> types = idbTypeOrder(info);
     int64_t at = info->DataOffset();
     for (int k = 0; k < n; ++k) {
       positions[static_cast<size_t>(k)] = at;
@@ -388,7 +379,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
 
   const int64_t newDataStart = int64_t{info->dataStart} + headerGrowth;
   if (layout == IDB_LAYOUT_PIXEL) {
-    const std::vector<int> within = PixelOffsets(TypeOrder(info));
+    const std::vector<int> within = PixelOffsets(idbTypeOrder(info));
     std::vector<SampleCopy> copies;
     int at = 0;
     for (const Slot& s : order) {
@@ -526,7 +517,7 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
   const int64_t width = info->width, height = info->height;
   const std::vector<char> oldHeaders = ReadImageHeaders(info);
   const std::vector<int64_t> oldPositions = OldPositions(info, oldHeaders);
-  const std::vector<int> bandTypes = TypeOrder(info);
+  const std::vector<int> bandTypes = idbTypeOrder(info);
   std::vector<Slot> survivors;
   int64_t oldPixel = 0;
   for (int c = 1; c <= oldCount; ++c) {

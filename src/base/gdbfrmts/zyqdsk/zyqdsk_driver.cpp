@@ -104,10 +104,7 @@ void DefineRawLayout(IDBFileInfo* info) {
   FILE* fp = info->fp;
   const int n = info->channelCount;
   const int64_t p = info->width, l = info->height;
-  std::vector<int> types;
-  for (int t = 0; t < 4; ++t)
-    for (int k = 0; k < info->typeCounts[t]; ++k) types.push_back(t + 1);
-  types.resize(static_cast<size_t>(n), 1);
+  const std::vector<int> types = idbTypeOrder(info);
   const int interleaving = info->layout == IDB_LAYOUT_PIXEL ? RAW_INTERLEAVE_PIXEL : RAW_INTERLEAVE_BAND;
   if (RawDefine(fp, info->width, info->height, n, 1, interleaving, 0) != 0)
     IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));

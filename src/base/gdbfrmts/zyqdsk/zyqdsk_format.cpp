@@ -83,6 +83,14 @@ int idbTypeOfText(const char* field) {
 
 int idbSampleSize(int type) { return type == 2 || type == 3 ? 2 : type == 4 ? 4 : 1; }
 
+std::vector<int> idbTypeOrder(const IDBFileInfo* info) {
+  std::vector<int> types;
+  for (int t = 0; t < 4; ++t)
+    for (int k = 0; k < info->typeCounts[static_cast<size_t>(t)]; ++k) types.push_back(t + 1);
+  types.resize(static_cast<size_t>(info->channelCount), 1);
+  return types;
+}
+
 // ---- records and files ----
 
 const char* idbName(FILE* fp) {

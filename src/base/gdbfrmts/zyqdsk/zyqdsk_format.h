@@ -181,6 +181,9 @@ const char* idbTypeText(int type);
 // anything else 1.
 int idbTypeOfText(const char* field);
 int idbSampleSize(int type);
+// The types of the channels of a BAND or PIXEL file in channel order, as
+// the type counts of block 1 give them.
+std::vector<int> idbTypeOrder(const IDBFileInfo* info);
 
 // ---- records and files ----
 
