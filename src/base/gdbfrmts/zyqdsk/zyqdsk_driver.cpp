@@ -152,16 +152,22 @@ void DefineRawLayout(IDBFileInfo* info) {
   }
 }
 
+// The segment that keeps the metadata lines: 0 when the file has none.
+int MetadataSegment(const IDBFileInfo* info) {
+  for (int s = 1; s <= info->segCount; ++s) {
+    const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
+    if ((e.state == 'A' || e.state == 'L') && e.type == 182 && std::strcmp(e.name, "METADATA") == 0) return s;
+  }
+  return 0;
+}
+
 void LoadMetadata(IDBFileInfo* info) {
   DestroyStringList(info->metaLines);
   info->metaLines = nullptr;
-  const IDBSegEntry* found = nullptr;
-  for (const IDBSegEntry& e : info->segMap)
-    if ((e.state == 'A' || e.state == 'L') && e.type == 182 && std::strcmp(e.name, "METADATA") == 0) {
-      found = &e;
-      break;
-    }
-  if (!found || found->size <= 2) return;
+  const int segment = MetadataSegment(info);
+  if (segment == 0) return;
+  const IDBSegEntry* found = &info->segMap[static_cast<size_t>(segment - 1)];
+  if (found->size <= 2) return;
   // The segment cannot hold more than the file does.
   int64_t length = idbDiskLength(info->fp);
   int64_t blocks = found->size - 2;
@@ -624,12 +630,8 @@ void SyncFile(FILE* fp) {
     info->metaChanged = 0;
     std::string text;
     for (int i = 0; info->metaLines && info->metaLines[i]; ++i) (text += info->metaLines[i]) += '\n';
-    int segment = -1;
-    for (int s = 1; s <= info->segCount && segment < 0; ++s) {
-      const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
-      if ((e.state == 'A' || e.state == 'L') && e.type == 182 && std::strcmp(e.name, "METADATA") == 0) segment = s;
-    }
-    if (segment < 0) {
+    int segment = MetadataSegment(info);
+    if (segment == 0) {
       segment = IDBSegCreate(fp, "METADATA", "Please do not modify this metadata segment.", 182, 0);
       if (segment < 1) IMPErrChar(124, IMP_ERROR, "idb_fp", idbName(fp));
     }
