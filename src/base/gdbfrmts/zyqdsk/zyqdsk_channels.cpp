@@ -208,6 +208,38 @@ void RewritePixelLines(IDBFileInfo* info, int64_t oldStart, int64_t oldBlocks, i
   }
 }
 
+// The samples that stay when the channels of a PIXEL file (old types in
+// channel order) take the new order; added channels copy nothing.
+std::vector<SampleCopy> PixelCopies(const std::vector<int>& oldTypes, const std::vector<Slot>& order) {
+  const std::vector<int> within = PixelOffsets(oldTypes);
+  std::vector<SampleCopy> copies;
+  int at = 0;
+  for (const Slot& s : order) {
+    const int size = idbSampleSize(s.type);
+    if (s.old) copies.push_back({within[static_cast<size_t>(s.old - 1)], at, size});
+    at += size;
+  }
+  return copies;
+}
+
+// The band moves that pack the typed channels of the new order from byte
+// `to` on. An added band is zeroed only where the file's extension (from
+// byte zeroFrom on) has not cleared it already.
+std::vector<BandMove> PackBands(const std::vector<Slot>& order, const std::vector<int64_t>& oldPositions, int64_t to,
+                                int64_t pixels, int64_t zeroFrom) {
+  std::vector<BandMove> moves;
+  for (const Slot& s : order) {
+    if (!s.typed) continue;
+    const int64_t bytes = pixels * idbSampleSize(s.type);
+    if (s.old)
+      moves.push_back({oldPositions[static_cast<size_t>(s.old - 1)], to, bytes});
+    else
+      moves.push_back({-1, to, std::max<int64_t>(0, std::min(to + bytes, zeroFrom) - to)});
+    to += bytes;
+  }
+  return moves;
+}
+
 // Moves every segment in use by `shift` blocks: from the last pointer
 // entry when they move up, from the first when they move down.
 void ShiftSegments(FILE* fp, int64_t shift) {
@@ -379,31 +411,12 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
 
   const int64_t newDataStart = int64_t{info->dataStart} + headerGrowth;
   if (layout == IDB_LAYOUT_PIXEL) {
-    const std::vector<int> within = PixelOffsets(idbTypeOrder(info));
-    std::vector<SampleCopy> copies;
-    int at = 0;
-    for (const Slot& s : order) {
-      const int size = idbSampleSize(s.type);
-      if (s.old) copies.push_back({within[static_cast<size_t>(s.old - 1)], at, size});
-      at += size;
-    }
     RewritePixelLines(info, info->dataStart, Ceil512(width * oldPixel), oldPixel, newDataStart,
-                      Ceil512(width * newPixel), newPixel, copies, true, progress);
+                      Ceil512(width * newPixel), newPixel, PixelCopies(idbTypeOrder(info), order), true, progress);
   } else {
     // Header-only additions move the bands too: the header region may
     // grow, and the channels' new positions are written below.
-    std::vector<BandMove> moves;
-    int64_t to = (newDataStart - 1) * IDB_BLOCK;
-    for (const Slot& s : order) {
-      if (!s.typed) continue;
-      const int64_t bytes = width * height * idbSampleSize(s.type);
-      if (s.old)
-        moves.push_back({oldPositions[static_cast<size_t>(s.old - 1)], to, bytes});
-      else  // an added band: only what the extension did not clear
-        moves.push_back({-1, to, std::max<int64_t>(0, std::min(to + bytes, zeroFrom) - to)});
-      to += bytes;
-    }
-    MoveBands(fp, moves, progress);
+    MoveBands(fp, PackBands(order, oldPositions, (newDataStart - 1) * IDB_BLOCK, width * height, zeroFrom), progress);
   }
   info = idbRecord(fp, 12, "idb_fp");
 
@@ -550,25 +563,10 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
 
   Progress(progress, 0.0);
   if (layout == IDB_LAYOUT_PIXEL) {
-    const std::vector<int> within = PixelOffsets(bandTypes);
-    std::vector<SampleCopy> copies;
-    int at = 0;
-    for (const Slot& s : survivors) {
-      copies.push_back({within[static_cast<size_t>(s.old - 1)], at, idbSampleSize(s.type)});
-      at += idbSampleSize(s.type);
-    }
     RewritePixelLines(info, info->dataStart, Ceil512(width * oldPixel), oldPixel, info->dataStart,
-                      Ceil512(width * newPixel), newPixel, copies, false, progress);
+                      Ceil512(width * newPixel), newPixel, PixelCopies(bandTypes, survivors), false, progress);
   } else {
-    std::vector<BandMove> moves;
-    int64_t to = info->DataOffset();
-    for (const Slot& s : survivors) {
-      if (!s.typed) continue;
-      const int64_t bytes = width * height * idbSampleSize(s.type);
-      moves.push_back({oldPositions[static_cast<size_t>(s.old - 1)], to, bytes});
-      to += bytes;
-    }
-    MoveBands(fp, moves, progress);
+    MoveBands(fp, PackBands(survivors, oldPositions, info->DataOffset(), width * height, INT64_MAX), progress);
   }
   info = idbRecord(fp, 12, "idb_fp");
 
