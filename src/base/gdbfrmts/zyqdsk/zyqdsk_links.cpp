@@ -110,8 +110,7 @@ void CloseHolder(FILE* holder, int kind) {
 
 // Opens the link target; null when it could not be (the error is
 // pending then).
-FILE* OpenTarget(IDBFileInfo* info, int channel, const std::string& name, bool dataSet, bool update, int count,
-                 int type) {
+FILE* OpenTarget(IDBFileInfo* info, const std::string& name, bool dataSet, bool update, int count, int type) {
   FILE* opened = nullptr;
   idbTrapHere([&] {
     if (dataSet) {
@@ -121,7 +120,6 @@ FILE* OpenTarget(IDBFileInfo* info, int channel, const std::string& name, bool d
                        RAW_INTERLEAVE_BAND, 0);
     }
   });
-  (void)channel;
   return opened;
 }
 
@@ -178,8 +176,7 @@ int FileOpen(FILE* fp, int channel, int mode) {
                channel, file, name.c_str());
     result = 1;
   }
-  const bool isGDB = dataSet;
-  DebugOver(3, "<IDBFileOpen(): %s %s a GDB File.>\n", name.c_str(), isGDB ? "is" : "isn't");
+  DebugOver(3, "<IDBFileOpen(): %s %s a GDB File.>\n", name.c_str(), dataSet ? "is" : "isn't");
   if (!dataSet && name.find("<uninitialized>") != std::string::npos) return 0;
 
   // Whatever held these channels before goes.
@@ -191,12 +188,12 @@ int FileOpen(FILE* fp, int channel, int mode) {
   info = idbRecord(fp, 12, "idb_fp");
   const int type = idbTypeOfText(header + IDBI_TYPE);
   const int count = static_cast<int>(sharers.size());
-  FILE* holder = OpenTarget(info, channel, name, dataSet, update, count, type);
+  FILE* holder = OpenTarget(info, name, dataSet, update, count, type);
   if (!holder && !sis && !DKCheck(name.c_str())) {
     // A link whose directory is gone may name a file beside this one.
     std::string beside = DirectoryOf(file) + BaseName(link);
     if (beside != name) {
-      holder = OpenTarget(info, channel, beside, dataSet, update, count, type);
+      holder = OpenTarget(info, beside, dataSet, update, count, type);
       if (holder) name = beside;
     }
   }
