@@ -307,8 +307,7 @@ int RawRealChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int y
 void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
                  int bufferWidth, int bufferHeight, int channel, int listLength) {
   RawFileInfo* r = Known(fp, 11, "fp");
-  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  const RawChannelInfo& c = r->Chan(channel);
+  const RawChannelInfo& c = CheckedChannel(r, channel);
   if (c.startOffset < 0) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
   std::vector<Member> members{{static_cast<uint8_t*>(position), 0, c.sampleSize, c.byteSwapped && c.sampleSize > 1,
                                MoverOfType(c.dataType, channel), -1, nullptr}};
@@ -363,11 +362,9 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
 
 void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
                       int bufferWidth, int bufferHeight, int channel, int listLength) {
-  RawFileInfo* r = Known(fp, 11, "fp");
-  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+  CheckedChannel(Known(fp, 11, "fp"), channel);
   MappedAddress(fp, channel);
-  r = Known(fp, 11, "fp");
-  const RawChannelInfo& c = r->Chan(channel);
+  const RawChannelInfo& c = Known(fp, 11, "fp")->Chan(channel);
   // A read-only mapping is never written: such writes go to the file,
   // which refuses them.
   if (!c.mapped || (func != 0 && !fpTestFlag(fp, FPF_WRITE))) {

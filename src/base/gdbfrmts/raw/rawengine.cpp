@@ -62,6 +62,11 @@ RawFileInfo* Find(const void* handle) {
   return nullptr;
 }
 
+RawChannelInfo& CheckedChannel(RawFileInfo* r, int channel) {
+  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+  return r->Chan(channel);
+}
+
 const char* NameOf(FILE* fp) {
   const char* name = fp ? fp2filename(fp) : nullptr;
   return name ? name : "";
@@ -658,8 +663,7 @@ int RawSizeInfo(FILE* fp, int* pixels, int* lines, int* channels) {
 
 int RawChanType(FILE* fp, int channel) {
   RawFileInfo* r = Known(fp, 11, "fp");
-  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  return r->Chan(channel).dataType;
+  return CheckedChannel(r, channel).dataType;
 }
 
 int RawHint(FILE* fp) {
@@ -673,8 +677,7 @@ int RawGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* sta
   int result = 0;
   if (!IMPTrap([&] {
         RawFileInfo* r = Known(fp, 11, "raw_fp");
-        if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-        const RawChannelInfo& c = r->Chan(channel);
+        const RawChannelInfo& c = CheckedChannel(r, channel);
         if (c.startOffset < 0) return;
         const char* file = NameOf(fp);
         if (!name || static_cast<int64_t>(std::strlen(file)) + 1 > nameSize)
@@ -693,8 +696,7 @@ int RawGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* sta
 void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOffset, int64_t lineOffset,
                     int dataType, int byteSwapped) {
   RawFileInfo* r = Known(fp, 11, "raw_fp");
-  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  RawChannelInfo& c = r->Chan(channel);
+  RawChannelInfo& c = CheckedChannel(r, channel);
   if (c.startOffset != startOffset || c.pixelOffset != pixelOffset || c.lineOffset != lineOffset ||
       c.dataType != dataType || c.byteSwapped != byteSwapped) {
     std::string start = PrintInt64(startOffset);
@@ -714,8 +716,7 @@ void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOff
 
 void RawSetChanByteSwap(FILE* fp, int channel, int byteSwapped) {
   RawFileInfo* r = Known(fp, 11, "raw_fp");
-  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  RawChannelInfo& c = r->Chan(channel);
+  RawChannelInfo& c = CheckedChannel(r, channel);
   uint8_t flag = static_cast<uint8_t>(byteSwapped ? 1 : 0);
   if (c.byteSwapped != flag) DebugOver(2, "<RawDefineChanByteSwap(%s,%d,%d)>\n", NameOf(fp), channel, byteSwapped);
   c.byteSwapped = flag;

@@ -34,6 +34,10 @@ RawFileInfo* Known(FILE* fp, int error, const char* name);
 // The record of a handle without changing the list, or null.
 RawFileInfo* Find(const void* handle);
 
+// Channel `channel` of a record; a channel the record lacks is parameter
+// error 21.
+RawChannelInfo& CheckedChannel(RawFileInfo* record, int channel);
+
 // The file name of a handle, "" when it has none.
 const char* NameOf(FILE* fp);
 

@@ -21,11 +21,6 @@ RawFileInfo* KnownFile(FILE* fp) {
   return Known(fp, 11, "fp");
 }
 
-RawChannelInfo& CheckedChannel(RawFileInfo* r, int channel) {
-  if (channel < 1 || channel > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  return r->Chan(channel);
-}
-
 void SetType(RawChannelInfo& c, int dataType, int byteSwapped) {
   c.dataType = dataType;
   c.sampleSize = SampleSize(dataType);
