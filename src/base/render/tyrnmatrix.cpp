@@ -36,6 +36,17 @@ void PostOrder(TYRNRBNode* node, const TYRNRBNode* nil, F&& fn) {
   fn(node);
 }
 
+// Calls fn for every row tree under the column tree (none when there is no
+// column tree).
+template <class F>
+void ForEachRowTree(const TYRNRBTree* columnTree, F&& fn) {
+  if (!columnTree) return;
+  XOMBag* rowTrees = columnTree->GetObjects();
+  XOMIter it;
+  for (XOMObject* o = it.Start(rowTrees); o; o = it.Next()) fn(static_cast<TYRNRBTree*>(o));
+  delete rowTrees;
+}
+
 }  // namespace
 
 // ---- the red-black tree ----
@@ -407,19 +418,13 @@ void TYRNMatrix::DestroyContents() {
     dense[i] = nullptr;
   }
   std::vector<TYRNObject*> immediate;
-  if (columnTree) {
-    XOMBag* rowTrees = columnTree->GetObjects();
+  ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) {
+    XOMBag* objects = rowTree->GetObjects();
     XOMIter it;
-    for (XOMObject* o = it.Start(rowTrees); o; o = it.Next()) {
-      XOMBag* objects = static_cast<TYRNRBTree*>(o)->GetObjects();
-      XOMIter inner;
-      for (XOMObject* e = inner.Start(objects); e; e = inner.Next())
-        immediate.push_back(static_cast<TYRNObject*>(e));
-      delete objects;
-    }
-    delete rowTrees;
-    columnTree->DestroyContents();
-  }
+    for (XOMObject* e = it.Start(objects); e; e = it.Next()) immediate.push_back(static_cast<TYRNObject*>(e));
+    delete objects;
+  });
+  if (columnTree) columnTree->DestroyContents();
   for (TYRNObject* o : deferred) o->Destroy();
   for (TYRNObject* o : immediate) o->DestroyNow();
 }
@@ -428,24 +433,14 @@ XOMBag* TYRNMatrix::GetObjects() const {
   XOMBag* bag = new XOMBag;
   for (int i = 0; i < denseCols * denseRows; ++i)
     if (dense[i]) bag->Add(dense[i]);
-  if (columnTree) {
-    XOMBag* rowTrees = columnTree->GetObjects();
-    XOMIter it;
-    for (XOMObject* o = it.Start(rowTrees); o; o = it.Next()) static_cast<TYRNRBTree*>(o)->AddObjects(bag);
-    delete rowTrees;
-  }
+  ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) { rowTree->AddObjects(bag); });
   return bag;
 }
 
 int TYRNMatrix::GetCount() const {
   int n = 0;
   for (int i = 0; i < denseCols * denseRows; ++i) n += dense[i] != nullptr;
-  if (columnTree) {
-    XOMBag* rowTrees = columnTree->GetObjects();
-    XOMIter it;
-    for (XOMObject* o = it.Start(rowTrees); o; o = it.Next()) n += static_cast<TYRNRBTree*>(o)->GetCount();
-    delete rowTrees;
-  }
+  ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) { n += rowTree->GetCount(); });
   return n;
 }
 
@@ -461,12 +456,7 @@ void TYRNMatrix::Dump(FILE* file) const {
         std::fputs("NULL\n", file);
     }
   }
-  if (columnTree) {
-    XOMBag* rowTrees = columnTree->GetObjects();
-    XOMIter it;
-    for (XOMObject* o = it.Start(rowTrees); o; o = it.Next()) o->Dump(file);
-    delete rowTrees;
-  }
+  ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) { rowTree->Dump(file); });
 }
 
 void ExpandBoundary(int x, int y, int* minX, int* minY, int* maxX, int* maxY) {
