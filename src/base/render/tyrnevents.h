@@ -26,7 +26,7 @@ struct TYRNDoubleRect {
   double height = 0;
 };
 
-// An event without payload: its class name, code and copy.
+// An event without payload of its own: its class name, code and copy.
 #define TYRN_PLAIN_EVENT(Name, Base, CodeValue)                                    \
   class Name : public Base {                                                       \
    public:                                                                         \
@@ -92,8 +92,6 @@ TYRN_PLAIN_EVENT(JSerializeCompleteEvent, XOMEvent, 810);
 TYRN_PLAIN_EVENT(JDeserializeCompleteEvent, XOMEvent, 811);
 TYRN_PLAIN_EVENT(JPreSerializeEvent, XOMEvent, 812);
 TYRN_PLAIN_EVENT(JPostDeserializeEvent, XOMEvent, 813);
-
-#undef TYRN_PLAIN_EVENT
 
 // ---- events with a borrowed or one-word payload ----
 
@@ -436,22 +434,12 @@ class JProgressEvent : public XOMEvent {
   double endPercent = 1;
 };
 
-#define TYRN_PROGRESS_EVENT(Name, CodeValue)                                       \
-  class Name : public JProgressEvent {                                             \
-   public:                                                                         \
-    enum { Code = CodeValue };                                                     \
-    explicit Name(XOMEvObject* source = nullptr) : JProgressEvent(source) {}       \
-    const char* GetClassName() const override { return #Name; }                    \
-    XOMEvent* Duplicate() const override;                                          \
-    int GetCode() const override { return Code; }                                  \
-  }
-
-TYRN_PROGRESS_EVENT(JWarpingProgressEvent, 748);
-TYRN_PROGRESS_EVENT(JRenderProgressEvent, 749);
-TYRN_PROGRESS_EVENT(JLoadProgressEvent, 750);
+TYRN_PLAIN_EVENT(JWarpingProgressEvent, JProgressEvent, 748);
+TYRN_PLAIN_EVENT(JRenderProgressEvent, JProgressEvent, 749);
+TYRN_PLAIN_EVENT(JLoadProgressEvent, JProgressEvent, 750);
 // Shares 751 with JCacheTileEvent: receivers tell them apart by source.
-TYRN_PROGRESS_EVENT(JTileRegionFetchProgressEvent, 751);
-TYRN_PROGRESS_EVENT(JProcessProgressEvent, 752);
-TYRN_PROGRESS_EVENT(JRasterCommitProgressEvent, 753);
+TYRN_PLAIN_EVENT(JTileRegionFetchProgressEvent, JProgressEvent, 751);
+TYRN_PLAIN_EVENT(JProcessProgressEvent, JProgressEvent, 752);
+TYRN_PLAIN_EVENT(JRasterCommitProgressEvent, JProgressEvent, 753);
 
-#undef TYRN_PROGRESS_EVENT
+#undef TYRN_PLAIN_EVENT
