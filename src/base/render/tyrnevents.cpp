@@ -8,6 +8,13 @@ namespace {
 
 char* CopyText(const char* text) { return text ? strdup(text) : nullptr; }
 
+// The copy is made before the old text goes: the new text may be the old.
+void ReplaceText(char*& slot, const char* text) {
+  char* copy = CopyText(text);
+  std::free(slot);
+  slot = copy;
+}
+
 XOMEvent* DuplicateOf(const XOMEvent* event) { return event ? event->Duplicate() : nullptr; }
 
 }  // namespace
@@ -129,16 +136,8 @@ void JVLYRShapeStringEvent::Setup(GDBLayer_t* newLayer, int newShapeId, const ch
                                   const char* newCurText) {
   layer = newLayer;
   shapeId = newShapeId;
-  if (newOldText) {
-    char* copy = CopyText(newOldText);
-    std::free(oldText);
-    oldText = copy;
-  }
-  if (newCurText) {
-    char* copy = CopyText(newCurText);
-    std::free(curText);
-    curText = copy;
-  }
+  if (newOldText) ReplaceText(oldText, newOldText);
+  if (newCurText) ReplaceText(curText, newCurText);
 }
 
 void JVLYRShapeFieldModifiedEvent::Setup(GDBLayer_t* newLayer, int newShapeId, int newField) {
@@ -165,11 +164,7 @@ JMetaDataChangedEvent::JMetaDataChangedEvent(const JMetaDataChangedEvent& other)
 
 JMetaDataChangedEvent::~JMetaDataChangedEvent() { std::free(entryName); }
 
-void JMetaDataChangedEvent::SetEntry(const char* text) {
-  char* copy = CopyText(text);
-  std::free(entryName);
-  entryName = copy;
-}
+void JMetaDataChangedEvent::SetEntry(const char* text) { ReplaceText(entryName, text); }
 
 JMapChangedEvent::JMapChangedEvent(XOMEvObject* source, XOMEvent* cause, TYRNObject* area,
                                    TYRNObject* layer)
@@ -240,9 +235,7 @@ JProgressEvent::~JProgressEvent() { std::free(text); }
 
 void JProgressEvent::SetAttributes(const char* newText, double newCurrent, double newTotal,
                                    double newStartPercent, double newEndPercent) {
-  char* copy = CopyText(newText);
-  std::free(text);
-  text = copy;
+  ReplaceText(text, newText);
   current = newCurrent;
   total = newTotal;
   startPercent = newStartPercent;
