@@ -42,20 +42,21 @@ void TYRNGeoref::Adopt(TYRNObject* child) {
   child->AddCallback(JTransformChangedEvent::Code, ManagerCB, EvImmediate, this, nullptr);
 }
 
+void TYRNGeoref::Release(TYRNObject* child) {
+  child->RemoveCallback(JTransformChangedEvent::Code, ManagerCB, EvAny, this, nullptr);
+}
+
 void TYRNGeoref::ForgetLostTransforms() {
   // A transform destroyed or moved away by someone else must not be used
   // through a pointer the georef still holds.
   TYRNRegistry* registry = TYRNRegistryIfAny();
-  if (affine && !HasChild(affine)) {
-    if (registry && registry->Verify(affine, nullptr))
-      affine->RemoveCallback(JTransformChangedEvent::Code, ManagerCB, EvAny, this, nullptr);
-    affine = nullptr;
-  }
-  if (model && !HasChild(model)) {
-    if (registry && registry->Verify(model, nullptr))
-      model->RemoveCallback(JTransformChangedEvent::Code, ManagerCB, EvAny, this, nullptr);
-    model = nullptr;
-  }
+  auto forget = [&](auto*& transform) {
+    if (!transform || HasChild(transform)) return;
+    if (registry && registry->Verify(transform, nullptr)) Release(transform);
+    transform = nullptr;
+  };
+  forget(affine);
+  forget(model);
 }
 
 void TYRNGeoref::ManagerCB(XOMEvent* event) {
@@ -67,8 +68,7 @@ void TYRNGeoref::ManagerCB(XOMEvent* event) {
     TYRNObject* child = georef->GetNamedChild("AffineTransform");
     if (!child) child = georef->GetNamedChild("GeoTransform");
     if (!child || child == georef->affine || !child->IsA("TYRNAffineTransform")) return;
-    if (georef->affine)
-      georef->affine->RemoveCallback(JTransformChangedEvent::Code, ManagerCB, EvAny, georef, nullptr);
+    if (georef->affine) georef->Release(georef->affine);
     georef->affine = static_cast<TYRNAffineTransform*>(child);
     georef->Adopt(child);
     georef->SendEvent(new JTransformChangedEvent(nullptr));
@@ -82,7 +82,7 @@ void TYRNGeoref::SetAffineTransform(const TYRNAffineTransform* transform) {
   if (transform && affine && affine->IsEqual(transform)) return;
   if (TYRNAffineTransform* old = affine) {
     affine = nullptr;
-    old->RemoveCallback(JTransformChangedEvent::Code, ManagerCB, EvAny, this, nullptr);
+    Release(old);
     old->DestroyNow();
   }
   if (transform) {
@@ -101,7 +101,7 @@ void TYRNGeoref::SetMathModelTransform(const TYRNMathModel* newModel) {
   if (newModel && model && model->IsEqual(newModel)) return;
   if (TYRNMathModel* old = model) {
     model = nullptr;
-    old->RemoveCallback(JTransformChangedEvent::Code, ManagerCB, EvAny, this, nullptr);
+    Release(old);
     old->DestroyNow();
   }
   if (newModel) {

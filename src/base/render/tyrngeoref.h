@@ -100,6 +100,8 @@ class TYRNGeoref : public TYRNUndo {
   // Takes up a transform child under the georef: registers for its
   // changes.
   void Adopt(TYRNObject* child);
+  // Stops listening to a transform child's changes.
+  void Release(TYRNObject* child);
   // Forgets transforms that are no longer children (destroyed or moved).
   void ForgetLostTransforms();
 
