@@ -395,25 +395,21 @@ void TYRNLayer::DiscardChanges() {
   flags &= ~(kMetaDataCached | kMetaDataModified | kModified);
 }
 
-void TYRNLayer::SetHoldTillCommit(int hold) {
-  hold = hold ? 1 : 0;
-  if (GetHoldTillCommit() == hold) return;
-  if (hold)
-    flags |= kHoldTillCommit;
+int TYRNLayer::ChangeFlag(int bit, int on) {
+  if (((flags & bit) != 0) == (on != 0)) return 0;
+  if (on)
+    flags |= bit;
   else
-    flags &= ~kHoldTillCommit;
+    flags &= ~bit;
   SendEvent(new JMiscChangedEvent(nullptr));
-  if (!hold) Commit();
+  return 1;
 }
 
-void TYRNLayer::SetModified(int modified) {
-  if (((flags & kModified) != 0) == (modified != 0)) return;
-  if (modified)
-    flags |= kModified;
-  else
-    flags &= ~kModified;
-  SendEvent(new JMiscChangedEvent(nullptr));
+void TYRNLayer::SetHoldTillCommit(int hold) {
+  if (ChangeFlag(kHoldTillCommit, hold) && !hold) Commit();
 }
+
+void TYRNLayer::SetModified(int modified) { ChangeFlag(kModified, modified); }
 
 int TYRNLayer::GetModified() const { return flags & (kMetaDataModified | kModified); }
 
@@ -424,14 +420,7 @@ int TYRNLayer::IsRotated(double* angle) {
   return 0;
 }
 
-void TYRNLayer::MarkForDeletion(int mark) {
-  if ((IsMarkedForDeletion() != 0) == (mark != 0)) return;
-  if (mark)
-    flags |= kMarkedForDeletion;
-  else
-    flags &= ~kMarkedForDeletion;
-  SendEvent(new JMiscChangedEvent(nullptr));
-}
+void TYRNLayer::MarkForDeletion(int mark) { ChangeFlag(kMarkedForDeletion, mark); }
 
 int TYRNLayer::ChangeIndex(int newIndex, int* previousIndex) {
   if (newIndex == index) return 0;

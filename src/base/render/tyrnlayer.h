@@ -100,6 +100,9 @@ class TYRNLayer : public TYRNUndo {
 
  private:
   void DropMetaDataCache() const;
+  // Sets or clears the flag bit and announces it with JMiscChangedEvent; 0
+  // (and no event) when the bit already was so.
+  int ChangeFlag(int bit, int on);
 
   FILE* handle;
   int locked = 0;
