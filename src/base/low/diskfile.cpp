@@ -203,19 +203,8 @@ void GetBlocks(FILE* fp, int first, int count, void* buffer) {
 }
 
 void PutBlocks(FILE* fp, int first, int count, const void* buffer) {
-  DKFileRecord* r = Current(fp);
-  int64_t start = (static_cast<int64_t>(first) - 1) * DK_BLOCK_SIZE;
-  int64_t bytes = static_cast<int64_t>(count) * DK_BLOCK_SIZE;
-  r->position = start + bytes;
-  if (bytes <= 0) return;
-  if (start + bytes > r->size) r->size = start + bytes;
-  if (r->mapBase && r->mapWritable && start >= 0 && start + bytes <= r->mapLength) {
-    std::memcpy(r->mapBase + start, buffer, static_cast<size_t>(bytes));
-    return;
-  }
-  errno = 0;
-  if (!IsStd(fp) && DKFSeek64(fp, start, 0) != 0) DKError(fp);
-  if (static_cast<int64_t>(std::fwrite(buffer, 1, static_cast<size_t>(bytes), fp)) != bytes) DKError(fp);
+  WriteAt(Current(fp), buffer, (static_cast<int64_t>(first) - 1) * DK_BLOCK_SIZE,
+          static_cast<int64_t>(count) * DK_BLOCK_SIZE);
 }
 
 // ---- opening ----
