@@ -238,10 +238,8 @@ bool NumberOf(const XOMParseTreeNode* node, double* value) {
   return true;
 }
 
+// Integer, boolean and char values come back exactly; a double is clamped.
 int IntegerOf(const XOMParseTreeNode* node) {
-  if (const auto* n = dynamic_cast<const PTNInteger*>(node)) return n->GetValue();
-  if (const auto* b = dynamic_cast<const PTNBool*>(node)) return b->GetValue();
-  if (const auto* c = dynamic_cast<const PTNChar*>(node)) return c->GetValue();
   double v = 0;
   if (!NumberOf(node, &v) || v != v) return 0;
   if (v >= 2147483647.0) return INT_MAX;
