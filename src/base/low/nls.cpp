@@ -117,17 +117,6 @@ const char* AddEntry(const std::string& entry) {
   return text;
 }
 
-// Closes a catalogue on every way out; a failing close while an error
-// unwinds is caught by the close's own trap instead of escaping.
-struct CatalogueFile {
-  FILE* fp;
-  ~CatalogueFile() {
-    int fatal = IMPFatal(0);
-    DKClose(fp);
-    IMPFatal(fatal);
-  }
-};
-
 struct FileId {
   dev_t device;
   ino_t inode;
@@ -215,10 +204,9 @@ void LoadFile(const char* path, std::vector<FileId>& reading) {
   }
   size_t depth = reading.size();
   IMPTrap([&] {
-    FILE* fp = DKOpen(path, 4, "r");
-    if (!fp) return;
-    CatalogueFile file{fp};
-    ReadLines(path, fp, reading);
+    DKCloser file(DKOpen(path, 4, "r"));
+    if (!file.fp) return;
+    ReadLines(path, file.fp, reading);
   });
   reading.resize(depth ? depth - 1 : 0);
 }
