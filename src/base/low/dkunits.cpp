@@ -13,6 +13,7 @@
 #include "base/gdb/fptable.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/tempnames.h"
@@ -84,9 +85,7 @@ char* GetFORTRANStringEx(const char* text, int length, const char* set, int form
   }
   if (form != 1)
     while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-  char* copy = static_cast<char*>(std::malloc(out.size() + 1));
-  std::memcpy(copy, out.c_str(), out.size() + 1);
-  return copy;
+  return _HString(out.c_str());
 }
 
 char* GetFORTRANString(const char* text, int length, const char* set) {

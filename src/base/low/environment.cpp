@@ -13,6 +13,7 @@
 
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
@@ -47,11 +48,7 @@ char* gMungeSlots[8];
 int gMungeNext = 0;
 bool gMungeRegistered = false;
 
-char* Dup(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
+char* Dup(const std::string& text) { return _HString(text.c_str()); }
 
 std::string ProductKey() { return std::string(kProductKeyBase) + IMPGetMajorRev(); }
 

@@ -48,11 +48,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-char* Dup(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
+char* Dup(const std::string& text) { return _HString(text.c_str()); }
 
 // Each "/+/" and each backslash-n pair is a line break.
 std::string WithBreaks(const std::string& text) {

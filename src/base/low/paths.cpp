@@ -12,6 +12,7 @@
 #include "base/low/debug.h"
 #include "base/low/directory.h"
 #include "base/low/environment.h"
+#include "base/low/heap.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
@@ -26,11 +27,7 @@ IMPDataSourceTest gDataSourceTest = nullptr;
 
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 
-char* Dup(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
+char* Dup(const std::string& text) { return _HString(text.c_str()); }
 
 void Replace(char*& field, const std::string& text) {
   std::free(field);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/low/heap.h"
 #include "base/low/nls.h"
 
 namespace {
@@ -307,9 +308,7 @@ char* LSCStringReplace(const char* text, const char* pattern, const char* replac
     rest = hit + m;
   }
   out.append(rest);
-  char* result = static_cast<char*>(std::malloc(out.size() + 1));
-  std::memcpy(result, out.c_str(), out.size() + 1);
-  return result;
+  return _HString(out.c_str());
 }
 
 char* LSCSplitAuxLine(char* line, char** key, char** value) {
