@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -16,6 +15,7 @@
 #include "base/low/paths.h"
 #include "base/low/pattern.h"
 #include "base/low/stringlist.h"
+#include "base/low/stringlistbuilder.h"
 #include "base/low/tempnames.h"
 #include "base/low/utilities.h"
 
@@ -70,13 +70,10 @@ StringList ReadSide(const char* path) {
         strcasecmp(line + kTargetTagLength, target.c_str()) != 0)
       return nullptr;
   }
-  std::vector<std::string> lines;
-  while (const char* line = DKReadLine(in.fp)) lines.emplace_back(line);
+  StringListBuilder lines;
+  while (const char* line = DKReadLine(in.fp)) lines.Add(line);
   in.Close();
-
-  StringList list = DuplicateStringList(nullptr);
-  for (const std::string& line : lines) list = AddStringToList(list, line.c_str());
-  return list;
+  return lines.Release();
 }
 
 // Deletes a temporary file on every way out unless it was put in place.

@@ -10,6 +10,7 @@
 #include "base/low/imperror.h"
 #include "base/low/pattern.h"
 #include "base/low/sorting.h"
+#include "base/low/stringlistbuilder.h"
 #include "base/low/textutil.h"
 
 namespace {
@@ -30,21 +31,31 @@ int CompareAscending(const void* a, const void* b) {
 
 int CompareDescending(const void* a, const void* b) { return CompareAscending(b, a); }
 
-// Frees a list under construction unless it is handed out.
-struct ListGuard {
-  StringList list = nullptr;
-  ListGuard() = default;
-  ListGuard(const ListGuard&) = delete;
-  ListGuard& operator=(const ListGuard&) = delete;
-  ~ListGuard() { DestroyStringList(list); }
-  StringList Release() {
-    StringList out = list;
-    list = nullptr;
-    return out;
-  }
-};
-
 }  // namespace
+
+StringListBuilder::StringListBuilder() : room_(10), count_(0), list_(AllocList(10)) { list_[0] = nullptr; }
+
+StringListBuilder::~StringListBuilder() { DestroyStringList(list_); }
+
+void StringListBuilder::Add(const char* text, size_t n) {
+  if (count_ + 1 >= room_) {
+    room_ = static_cast<size_t>(room_ * 1.8) + 1;
+    list_ = static_cast<StringList>(std::realloc(list_, sizeof(char*) * room_));
+  }
+  char* copy = static_cast<char*>(std::malloc(n + 1));
+  std::memcpy(copy, text, n);
+  copy[n] = '\0';
+  list_[count_++] = copy;
+  list_[count_] = nullptr;
+}
+
+void StringListBuilder::Add(const char* text) { Add(text, std::strlen(text)); }
+
+StringList StringListBuilder::Release() {
+  StringList out = list_;
+  list_ = nullptr;
+  return out;
+}
 
 int CountStringList(const StringList list) {
   if (!list) return 0;
@@ -185,45 +196,23 @@ char* StringListToBuffer(const StringList list) { return StringListToDelimBuffer
 StringList BufferToStringList(const char* text) {
   if (!text) return EmptyList();
   char* copy = _HString(text);
-  size_t room = 25;
-  size_t n = 0;
-  StringList list = AllocList(room);
-  list[0] = nullptr;
+  StringListBuilder list;
   char* save = nullptr;
-  for (char* piece = strtok_r(copy, "\n", &save); piece; piece = strtok_r(nullptr, "\n", &save)) {
-    if (n + 1 >= room) {
-      room += 25;
-      list = static_cast<StringList>(std::realloc(list, sizeof(char*) * room));
-    }
-    list[n++] = _HString(piece);
-    list[n] = nullptr;
-  }
+  for (char* piece = strtok_r(copy, "\n", &save); piece; piece = strtok_r(nullptr, "\n", &save)) list.Add(piece);
   std::free(copy);
-  return list;
+  return list.Release();
 }
 
 StringList TextFileToStringList(const char* path) {
   if (!DKCheck(path)) return nullptr;
-  ListGuard result;
+  StringListBuilder result;
   DKCloser file;
   bool opened = false;
   if (!IMPTrap([&] {
         file.fp = DKOpen(path, 4, "r");
         if (!file.fp) return;
         opened = true;
-        // Grows in steps (x1.3 + 25) rather than on every line.
-        size_t room = 25;
-        size_t n = 0;
-        result.list = AllocList(room);
-        result.list[0] = nullptr;
-        while (char* line = DKReadLine(file.fp)) {
-          if (n + 1 >= room) {
-            room = static_cast<size_t>(room * 1.3) + 25;
-            result.list = static_cast<StringList>(std::realloc(result.list, sizeof(char*) * room));
-          }
-          result.list[n++] = _HString(line);
-          result.list[n] = nullptr;
-        }
+        while (char* line = DKReadLine(file.fp)) result.Add(line);
         file.Close();
       }))
     return nullptr;

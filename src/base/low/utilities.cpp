@@ -17,6 +17,7 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
+#include "base/low/stringlistbuilder.h"
 #include "base/low/tempnames.h"
 #include "platform/clock/clock.h"
 
@@ -27,41 +28,6 @@ inline bool IsBlankSpace(char c) {
 }
 
 inline bool IsDelimiter(char c, const char* set) { return c != '\0' && std::strchr(set, c); }
-
-// Builds a StringList whose array grows by a factor, not on every entry.
-class ListBuilder {
- public:
-  ListBuilder() : room_(10), count_(0), list_(static_cast<StringList>(std::malloc(sizeof(char*) * 10))) {
-    list_[0] = nullptr;
-  }
-  ~ListBuilder() { DestroyStringList(list_); }
-  ListBuilder(const ListBuilder&) = delete;
-  ListBuilder& operator=(const ListBuilder&) = delete;
-
-  void Add(const char* text, size_t n) {
-    if (count_ + 1 >= room_) {
-      room_ = static_cast<size_t>(room_ * 1.8) + 1;
-      list_ = static_cast<StringList>(std::realloc(list_, sizeof(char*) * room_));
-    }
-    char* copy = static_cast<char*>(std::malloc(n + 1));
-    std::memcpy(copy, text, n);
-    copy[n] = '\0';
-    list_[count_++] = copy;
-    list_[count_] = nullptr;
-  }
-  void Add(const std::string& s) { Add(s.data(), s.size()); }
-
-  StringList Release() {
-    StringList out = list_;
-    list_ = nullptr;
-    return out;
-  }
-
- private:
-  size_t room_;
-  size_t count_;
-  StringList list_;
-};
 
 // At most the n first characters of the text.
 std::string Field(const char* text, int n) {
@@ -84,7 +50,7 @@ std::atomic<unsigned> gNextName{0};
 // --- splitting -------------------------------------------------------------
 
 StringList Tokenize(const char* text) {
-  ListBuilder out;
+  StringListBuilder out;
   const char* p = text ? text : "";
   while (*p) {
     while (IsBlankSpace(*p)) ++p;
@@ -99,13 +65,13 @@ StringList Tokenize(const char* text) {
         part += *p++;
       }
     }
-    out.Add(part);
+    out.Add(part.c_str());
   }
   return out.Release();
 }
 
 StringList TokenizeDelim(const char* text, const char* delimiters) {
-  ListBuilder out;
+  StringListBuilder out;
   const char* p = text ? text : "";
   const char* set = delimiters ? delimiters : "";
   while (*p) {
@@ -119,7 +85,7 @@ StringList TokenizeDelim(const char* text, const char* delimiters) {
 }
 
 StringList TokenizeDelim2(const char* text, const char* delimiters) {
-  ListBuilder out;
+  StringListBuilder out;
   const char* p = text ? text : "";
   const char* set = delimiters ? delimiters : "";
   while (*p) {
@@ -132,7 +98,7 @@ StringList TokenizeDelim2(const char* text, const char* delimiters) {
 }
 
 StringList TokenizeDelim3(const char* text, const char* delimiters, int dropEmpty) {
-  ListBuilder out;
+  StringListBuilder out;
   const char* p = text ? text : "";
   const char* set = delimiters ? delimiters : "";
   const bool skipBlank = !std::strchr(set, ' ');

@@ -19,6 +19,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
+#include "base/low/stringlistbuilder.h"
 #include "base/low/textutil.h"
 #include "base/low/utilities.h"
 
@@ -193,29 +194,21 @@ struct LineWriter {
   }
 
   StringList ToList() const {
-    StringList list = static_cast<StringList>(std::malloc(sizeof(char*) * (ends.size() + 1)));
+    StringListBuilder list;
     size_t start = 0;
-    for (size_t i = 0; i < ends.size(); ++i) {
-      size_t n = ends[i] - start;
-      char* line = static_cast<char*>(std::malloc(n + 1));
-      std::memcpy(line, text.data() + start, n);
-      line[n] = '\0';
-      list[i] = line;
-      start = ends[i] + 1;
+    for (size_t end : ends) {
+      list.Add(text.data() + start, end - start);
+      start = end + 1;
     }
-    list[ends.size()] = nullptr;
-    return list;
+    return list.Release();
   }
 };
 
 // Lines of a stream that has no name in the open-file table.
 StringList StreamLines(FILE* file) {
-  std::vector<char*> lines;
-  while (char* line = DKReadLine(file)) lines.push_back(_HString(line));
-  StringList list = static_cast<StringList>(std::malloc(sizeof(char*) * (lines.size() + 1)));
-  for (size_t i = 0; i < lines.size(); ++i) list[i] = lines[i];
-  list[lines.size()] = nullptr;
-  return list;
+  StringListBuilder list;
+  while (char* line = DKReadLine(file)) list.Add(line);
+  return list.Release();
 }
 
 const XOMParseTreeNode* Leaf(const PTNSubTree& tree, const char* name) {
