@@ -32,6 +32,17 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string WrittenText(const std::function<void(FILE*)>& write) {
+  char* buffer = nullptr;
+  size_t length = 0;
+  FILE* stream = open_memstream(&buffer, &length);
+  write(stream);
+  std::fclose(stream);
+  std::string text(buffer, length);
+  std::free(buffer);
+  return text;
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   const char* old = std::getenv(name);
   had_ = old != nullptr;

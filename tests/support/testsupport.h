@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -27,6 +29,8 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole contents of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
+// Everything the function writes to the stream it is given.
+std::string WrittenText(const std::function<void(FILE*)>& write);
 
 // Sets an environment variable (a null value removes it) for the life of
 // the object, then puts back what was there.

@@ -216,15 +216,10 @@ TEST_F(StartupTest, PageTitlesFollowTheTerminalKind) {
   std::snprintf(IMPInfo.sysLabel, sizeof IMPInfo.sysLabel, "LAB");
   std::snprintf(IMPInfo.description, sizeof IMPInfo.description, "A task");
 
-  FILE* f = std::tmpfile();
   IMPInfo.terminalKind = 2;  // other streams are always hard copy
-  IMPPage(f, 0);
+  std::string written = WrittenText([](FILE* f) { IMPPage(f, 0); });
   std::string expected = TitleLine("TASK", "A task") + "\n";
-  std::rewind(f);
-  char buf[512] = {};
-  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  EXPECT_EQ(std::string(buf, n), expected);
+  EXPECT_EQ(written, expected);
 
   std::string line = TitleLine("TITLE", "Sub");
   EXPECT_EQ(PageTitleOnStdout(0), line);

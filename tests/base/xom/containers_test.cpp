@@ -12,6 +12,8 @@
 #include "base/xom/linkedlist.h"
 #include "base/xom/tree.h"
 
+#include "testsupport.h"
+
 namespace {
 
 // An element with an integer key, a name, and a counter of deletions.
@@ -45,14 +47,7 @@ std::vector<XOMObject*> Elements(const XOMContainer& c) {
 }
 
 std::string DumpText(const XOMObject& o) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  o.Dump(f);
-  std::fclose(f);
-  std::string s(buf, len);
-  std::free(buf);
-  return s;
+  return WrittenText([&](FILE* f) { o.Dump(f); });
 }
 
 class ProbeArray : public XOMArray {

@@ -5,17 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "testsupport.h"
+
 namespace {
 
 std::string DumpText(const XOMObject& o) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  o.Dump(f);
-  std::fclose(f);
-  std::string s(buf, len);
-  free(buf);
-  return s;
+  return WrittenText([&](FILE* f) { o.Dump(f); });
 }
 
 std::string Ten(int n) {
