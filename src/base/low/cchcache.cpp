@@ -55,9 +55,11 @@ uint32_t HashIntPair(const void* key) {
   return static_cast<uint32_t>(product);
 }
 
-int CompareIntPair(const void* a, const void* b) {
-  const int32_t* x = static_cast<const int32_t*>(a);
-  const int32_t* y = static_cast<const int32_t*>(b);
+// Integer and double pairs order by their first value, then their second.
+template <class T>
+int ComparePair(const void* a, const void* b) {
+  const T* x = static_cast<const T*>(a);
+  const T* y = static_cast<const T*>(b);
   int first = Order(x[0], y[0]);
   return first ? first : Order(x[1], y[1]);
 }
@@ -104,13 +106,6 @@ uint32_t HashDoublePair(const void* key) {
   int64_t product = static_cast<int64_t>(Mantissa(k[0]) % 2031391) * (Mantissa(k[1]) % 988877);
   gPairMemo = {true, k[0], k[1], static_cast<uint32_t>(product)};
   return gPairMemo.hash;
-}
-
-int CompareDoublePair(const void* a, const void* b) {
-  const double* x = static_cast<const double*>(a);
-  const double* y = static_cast<const double*>(b);
-  int first = Order(x[0], y[0]);
-  return first ? first : Order(x[1], y[1]);
 }
 
 // ---- values in the key slot ----
@@ -242,8 +237,8 @@ CCHCache* CCHCreateCache(int size, int flags, CCHReleaseFunc release, void* user
   cache->buckets = static_cast<CCHPair**>(std::calloc(cache->bucketCount, sizeof(CCHPair*)));
   switch (KeyKind(flags)) {
     case CCH_KEY_TEXT: cache->hash = HashText; cache->compare = CompareText; break;
-    case CCH_KEY_INT_PAIR: cache->hash = HashIntPair; cache->compare = CompareIntPair; break;
-    case CCH_KEY_DOUBLE_PAIR: cache->hash = HashDoublePair; cache->compare = CompareDoublePair; break;
+    case CCH_KEY_INT_PAIR: cache->hash = HashIntPair; cache->compare = ComparePair<int32_t>; break;
+    case CCH_KEY_DOUBLE_PAIR: cache->hash = HashDoublePair; cache->compare = ComparePair<double>; break;
     case CCH_KEY_DOUBLE: cache->hash = HashDouble; cache->compare = CompareDouble; break;
     case CCH_KEY_FLOAT: cache->hash = HashFloat; cache->compare = CompareFloat; break;
     default: cache->hash = HashInt; cache->compare = CompareInt; break;
