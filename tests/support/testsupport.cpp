@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/low/stringlist.h"
+
 TempDir::TempDir() {
   // Scratch directories live in the build tree: a death-test child ends
   // without running destructors, and its leftovers should go with the build.
@@ -41,6 +43,24 @@ std::string WrittenText(const std::function<void(FILE*)>& write) {
   std::string text(buffer, length);
   std::free(buffer);
   return text;
+}
+
+std::string TakeText(char* text) {
+  std::string out = text ? text : "(null)";
+  std::free(text);
+  return out;
+}
+
+std::vector<std::string> ListEntries(char** list) {
+  std::vector<std::string> out;
+  for (int i = 0; list && list[i]; ++i) out.push_back(list[i]);
+  return out;
+}
+
+std::vector<std::string> TakeList(char** list) {
+  std::vector<std::string> out = ListEntries(list);
+  DestroyStringList(list);
+  return out;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
@@ -31,6 +32,14 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 // Everything the function writes to the stream it is given.
 std::string WrittenText(const std::function<void(FILE*)>& write);
+
+// Takes over a heap text (freed with free()) and answers it, "(null)" for
+// none.
+std::string TakeText(char* text);
+// The entries of a list of texts; none for a null list.
+std::vector<std::string> ListEntries(char** list);
+// The same, and frees the list.
+std::vector<std::string> TakeList(char** list);
 
 // Sets an environment variable (a null value removes it) for the life of
 // the object, then puts back what was there.

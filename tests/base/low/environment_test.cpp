@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string Take(char* text) {
-  std::string out = text ? text : "(null)";
-  std::free(text);
-  return out;
-}
-
 std::string Expand(const std::string& path, size_t size = 4096) {
   std::vector<char> buf(size);
   std::snprintf(buf.data(), buf.size(), "%s", path.c_str());
@@ -80,7 +74,7 @@ TEST_F(EnvironmentTest, HStringExpandReplacesKnownVariablesOnly) {
       {"$SELF", "<$SELF>"},
       {"$(LOOP_A)", "$(LOOP_B)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Take(HStringExpand(c.in)), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(TakeText(HStringExpand(c.in)), c.out) << c.in;
   EXPECT_EQ(HStringExpand(nullptr), nullptr);
   EXPECT_EQ(CCLHStringExpandTest(), 1);
   EXPECT_STREQ(std::getenv("TTT"), "1234");  // the self-check puts variables back
@@ -154,16 +148,10 @@ TEST_F(EnvironmentTest, RegistryPathsAndChildren) {
   EXPECT_EQ(IMPGetRegistry(tooLong.c_str()), nullptr);
 
   const char* key = "HKEY_CURRENT_USER\\Software\\Test";
-  auto names = [](StringList list) {
-    std::vector<std::string> out;
-    for (int i = 0; list && list[i]; ++i) out.push_back(list[i]);
-    DestroyStringList(list);
-    return out;
-  };
-  EXPECT_EQ(names(IMPGetRegistryChildren(key, nullptr)),
+  EXPECT_EQ(TakeList(IMPGetRegistryChildren(key, nullptr)),
             (std::vector<std::string>{"Sub", "Name"}));
-  EXPECT_EQ(names(IMPGetRegistryChildren(key, "Children")), std::vector<std::string>{"Sub"});
-  EXPECT_EQ(names(IMPGetRegistryChildren(key, "String")), std::vector<std::string>{"Name"});
+  EXPECT_EQ(TakeList(IMPGetRegistryChildren(key, "Children")), std::vector<std::string>{"Sub"});
+  EXPECT_EQ(TakeList(IMPGetRegistryChildren(key, "String")), std::vector<std::string>{"Name"});
   EXPECT_EQ(IMPGetRegistryChildren("HKEY_CURRENT_USER\\Software\\None", nullptr), nullptr);
 }
 
@@ -279,7 +267,7 @@ TEST_F(TreeSearchTest, EtcFilesAreFoundUserGroupHomeMaster) {
                                      Tree("master", "etc") + "/x.cfg"};
   for (const std::string& c : copies) WriteFile(c, "x");
   for (const std::string& c : copies) {
-    EXPECT_EQ(Take(IMPFindFile("etc", "x.cfg")), c);
+    EXPECT_EQ(TakeText(IMPFindFile("etc", "x.cfg")), c);
     unlink(c.c_str());
   }
   EXPECT_EQ(IMPFindFile("etc", "x.cfg"), nullptr);
@@ -292,7 +280,7 @@ TEST_F(TreeSearchTest, AtcorFilesAreFoundHomeMasterGroup) {
                                      Tree("group", "atcor") + "/a.dat"};
   for (const std::string& c : copies) WriteFile(c, "x");
   for (const std::string& c : copies) {
-    EXPECT_EQ(Take(IMPFindFile("atcor", "a.dat")), c);
+    EXPECT_EQ(TakeText(IMPFindFile("atcor", "a.dat")), c);
     unlink(c.c_str());
   }
   EXPECT_EQ(IMPFindFile("atcor", "a.dat"), nullptr);
@@ -311,8 +299,8 @@ TEST_F(TreeSearchTest, ProceduresAndHelpUseTheirOwnSearches) {
   WriteFile(Tree("group", "hlp") + "/TOPIC.HLP", "x");
   EXPECT_EXIT(
       {
-        WriteFile(file, Take(IMPFindFile("pro", "job")) + "\n" + Take(IMPFindFile("hlp", "topic")) +
-                            "\n" + Take(IMPFindFile("pro", "nojob")));
+        WriteFile(file, TakeText(IMPFindFile("pro", "job")) + "\n" + TakeText(IMPFindFile("hlp", "topic")) +
+                            "\n" + TakeText(IMPFindFile("pro", "nojob")));
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
@@ -326,18 +314,18 @@ void CollectWarning(const char* text) { gWarnings.push_back(text); }
 
 TEST_F(TreeSearchTest, ConfigFilesAndOverride) {
   // Without the flag the user's preference path comes back even when missing.
-  EXPECT_EQ(Take(IMPFindConfig("viewer", 0)), trees_.path() + "/user/viewer.prf");
+  EXPECT_EQ(TakeText(IMPFindConfig("viewer", 0)), trees_.path() + "/user/viewer.prf");
 
   WriteFile(Tree("master", "etc") + "/viewer.cfg", "c");
-  EXPECT_EQ(Take(IMPFindConfig("viewer", 1)), Tree("master", "etc") + "/viewer.cfg");
+  EXPECT_EQ(TakeText(IMPFindConfig("viewer", 1)), Tree("master", "etc") + "/viewer.cfg");
   WriteFile(Tree("home", "etc") + "/viewer.prf", "p");
-  EXPECT_EQ(Take(IMPFindConfig("viewer", 1)), Tree("home", "etc") + "/viewer.prf");
+  EXPECT_EQ(TakeText(IMPFindConfig("viewer", 1)), Tree("home", "etc") + "/viewer.prf");
 
   // An installed search does not change where configuration is found.
   IMPFindFileFunc former = IMPOverrideFindFileFunc(
       [](const char*, const char* name) { return strdup((std::string("found:") + name).c_str()); });
-  EXPECT_EQ(Take(IMPFindFile("etc", "q")), "found:q");
-  EXPECT_EQ(Take(IMPFindConfig("viewer", 1)), Tree("home", "etc") + "/viewer.prf");
+  EXPECT_EQ(TakeText(IMPFindFile("etc", "q")), "found:q");
+  EXPECT_EQ(TakeText(IMPFindConfig("viewer", 1)), Tree("home", "etc") + "/viewer.prf");
   IMPOverrideFindFileFunc(former);
 
   gWarnings.clear();
@@ -359,7 +347,7 @@ TEST_F(EnvironmentTest, DefaultUserTreeIsTheConfigurationFolder) {
   EXPECT_EQ(std::string(IMPGetUserHome()), tree);
   struct stat st;
   EXPECT_NE(stat(tree.c_str(), &st), 0);  // looking it up makes nothing
-  EXPECT_EQ(Take(IMPFindConfig("prefs", 0)), tree + "/prefs.prf");
+  EXPECT_EQ(TakeText(IMPFindConfig("prefs", 0)), tree + "/prefs.prf");
   EXPECT_EQ(stat(tree.c_str(), &st), 0);  // asking where to write makes it
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }

@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string Take(char* text) {
-  std::string out = text ? text : "(null)";
-  std::free(text);
-  return out;
-}
-
 struct Parsed {
   std::string device;
   int relative;
@@ -96,7 +90,7 @@ TEST(PathGlobTest, RebuildsInHostForm) {
       {"PG:dbname", 4, 3, "PG:dbname"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Take(IMPGlobber(c.path, c.parse, c.write)), c.want) << c.path;
+    EXPECT_EQ(TakeText(IMPGlobber(c.path, c.parse, c.write)), c.want) << c.path;
 }
 
 TEST(PathGlobTest, DeepAndLongPathsAreCut) {
@@ -111,7 +105,7 @@ TEST(PathGlobTest, DeepAndLongPathsAreCut) {
   std::string longPath;
   for (int i = 0; i < 20; ++i) longPath += "/" + std::string(30, static_cast<char>('a' + i));
   longPath += "/file.txt";
-  std::string built = Take(IMPGlobber(longPath.c_str(), 4, 3));
+  std::string built = TakeText(IMPGlobber(longPath.c_str(), 4, 3));
   EXPECT_LT(built.size(), 512u);
   EXPECT_EQ(built.substr(built.size() - 9), "/file.txt");
   EXPECT_EQ(built.substr(0, 32), "/" + std::string(30, 'a') + "/");
@@ -119,20 +113,20 @@ TEST(PathGlobTest, DeepAndLongPathsAreCut) {
 
 TEST(PathGlobTest, FileNameParts) {
   IMPGlob* g = IMPFile2Glob("C:\\maps\\sub/scene.zyq", 3);
-  EXPECT_EQ(Take(IMPGetPath(g, 3)), "C:/maps/sub/");
-  EXPECT_EQ(Take(IMPGetPath(g, 2)), "/maps/sub/");
+  EXPECT_EQ(TakeText(IMPGetPath(g, 3)), "C:/maps/sub/");
+  EXPECT_EQ(TakeText(IMPGetPath(g, 2)), "/maps/sub/");
   EXPECT_STREQ(IMPGetFilenameRef(g), "scene.zyq");
-  EXPECT_EQ(Take(IMPGetFilename(g, 3)), "scene.zyq");
+  EXPECT_EQ(TakeText(IMPGetFilename(g, 3)), "scene.zyq");
   IMPSetFilename(g, "\\other\\place\\new.tif");
-  EXPECT_EQ(Take(IMPGlob2File(g, 3)), "C:/maps/sub/new.tif");
+  EXPECT_EQ(TakeText(IMPGlob2File(g, 3)), "C:/maps/sub/new.tif");
   IMPSetFilename(g, "noext");
-  EXPECT_EQ(Take(IMPGlob2File(g, 3)), "C:/maps/sub/noext");
+  EXPECT_EQ(TakeText(IMPGlob2File(g, 3)), "C:/maps/sub/noext");
   IMPDestroyGlob(g);
 
   EXPECT_STREQ(IMPExtractFilenameRef("a\\b\\c.d", 3), "c.d");
   EXPECT_STREQ(IMPExtractFilenameRef("a/b/", 3), "");
-  EXPECT_EQ(Take(IMPSetExtension("dir\\scene.zyq", "gpr")), "dir/scene.gpr");
-  EXPECT_EQ(Take(IMPSetExtension("/p/scene", "gpr")), "/p/scene.gpr");
+  EXPECT_EQ(TakeText(IMPSetExtension("dir\\scene.zyq", "gpr")), "dir/scene.gpr");
+  EXPECT_EQ(TakeText(IMPSetExtension("/p/scene", "gpr")), "/p/scene.gpr");
   EXPECT_EQ(IMPSetExtension(nullptr, "gpr"), nullptr);
   EXPECT_EQ(IMPSetExtension("x", nullptr), nullptr);
   const char* name = "as.is";
@@ -154,7 +148,7 @@ TEST(PathGlobTest, AbbreviateKeepsTheFileName) {
       {5, "file.txt"},
   };
   for (const Case& c : cases) {
-    std::string got = Take(IMPAbbreviatePath(g, 3, c.max));
+    std::string got = TakeText(IMPAbbreviatePath(g, 3, c.max));
     EXPECT_EQ(got, c.want) << c.max;
   }
   IMPDestroyGlob(g);
@@ -187,7 +181,7 @@ TEST_F(RelativePathTest, MakeRelativeOnlyBelowTheBase) {
       {nullptr, "/a/b", "/a/b"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Take(IMPMakeRelativePath(c.base, c.path)), c.want)
+    EXPECT_EQ(TakeText(IMPMakeRelativePath(c.base, c.path)), c.want)
         << (c.base ? c.base : "(none)") << " + " << c.path;
   EXPECT_EQ(IMPMakeRelativePath("/a", nullptr), nullptr);
   EXPECT_EQ(CCLRelativeTest(), 1);
@@ -209,19 +203,19 @@ TEST_F(RelativePathTest, MergeJoinsToTheBaseDirectory) {
       {nullptr, "sub/abc.dat", Cwd() + "/sub/abc.dat"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Take(IMPMergeRelativePath(c.base, c.path)), c.want)
+    EXPECT_EQ(TakeText(IMPMergeRelativePath(c.base, c.path)), c.want)
         << (c.base ? c.base : "(none)") << " + " << c.path;
 }
 
 TEST_F(RelativePathTest, DataSourceNamesPassThroughOnceTheTestIsInstalled) {
   const char* source = "PG:dbname=maps";
-  EXPECT_EQ(Take(IMPMergeRelativePath(nullptr, source)), Cwd() + "/PG:dbname=maps");
+  EXPECT_EQ(TakeText(IMPMergeRelativePath(nullptr, source)), Cwd() + "/PG:dbname=maps");
   IMPSetDataSourceTest([](const char* name) { return std::strncmp(name, "PG:", 3) == 0 ? 7 : 0; });
-  EXPECT_EQ(Take(IMPMergeRelativePath("/p/a.prj", source)), source);
-  EXPECT_EQ(Take(IMPMakeRelativePath("/p/a.prj", source)), source);
+  EXPECT_EQ(TakeText(IMPMergeRelativePath("/p/a.prj", source)), source);
+  EXPECT_EQ(TakeText(IMPMakeRelativePath("/p/a.prj", source)), source);
   // Names of the hierarchical formats stay file names.
-  EXPECT_EQ(Take(IMPMergeRelativePath("/p/a.prj", "PG:x:hes:y")), "/p/PG:x:hes:y");
-  EXPECT_EQ(Take(IMPMergeRelativePath("/p/a.prj", "PG:x:HD4:y")), "/p/PG:x:HD4:y");
+  EXPECT_EQ(TakeText(IMPMergeRelativePath("/p/a.prj", "PG:x:hes:y")), "/p/PG:x:hes:y");
+  EXPECT_EQ(TakeText(IMPMergeRelativePath("/p/a.prj", "PG:x:HD4:y")), "/p/PG:x:HD4:y");
 }
 
 TEST(PathCompareTest, SameFileByIdentityNotByContent) {

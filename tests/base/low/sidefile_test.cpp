@@ -27,19 +27,6 @@ StringList Make(std::initializer_list<const char*> texts) {
   return list;
 }
 
-V Entries(const StringList list) {
-  V out;
-  for (int i = 0; list && list[i]; ++i) out.push_back(list[i]);
-  return out;
-}
-
-// Reads and frees.
-V Take(StringList list) {
-  V out = Entries(list);
-  DestroyStringList(list);
-  return out;
-}
-
 V FilesIn(const std::string& dir) {
   V names;
   DIR* d = opendir(dir.c_str());
@@ -68,7 +55,7 @@ TEST(SideFileTest, ReadsOnlyWhenTheTargetLineNamesTheDataFile) {
     WriteFile(dir.file("a.aux"), std::string(c.firstLine) + "\nScale: 2\r\nName: x\n");
     StringList list = ReadAuxFile(data.c_str());
     if (c.read)
-      EXPECT_EQ(Take(list), (V{"Scale: 2", "Name: x"})) << c.firstLine;
+      EXPECT_EQ(TakeList(list), (V{"Scale: 2", "Name: x"})) << c.firstLine;
     else
       EXPECT_EQ(list, nullptr) << c.firstLine;
   }
@@ -86,18 +73,18 @@ TEST(SideFileTest, ReadsOnlyWhenTheTargetLineNamesTheDataFile) {
 
   // A data file without extension is named by its base name alone.
   WriteFile(dir.file("plain.aux"), "AuxilaryTarget: plain\nK: v\n");
-  EXPECT_EQ(Take(ReadAuxFile(dir.file("plain").c_str())), V{"K: v"});
+  EXPECT_EQ(TakeList(ReadAuxFile(dir.file("plain").c_str())), V{"K: v"});
 }
 
 TEST(SideFileTest, SideAndPreferenceFilesNamedDirectlyAreReadWhole) {
   TempDir dir;
   WriteFile(dir.file("a.aux"), "AuxilaryTarget: a.zyq\nK: 1\n");
-  EXPECT_EQ(Take(ReadAuxFile(dir.file("a.aux").c_str())), (V{"AuxilaryTarget: a.zyq", "K: 1"}));
+  EXPECT_EQ(TakeList(ReadAuxFile(dir.file("a.aux").c_str())), (V{"AuxilaryTarget: a.zyq", "K: 1"}));
   WriteFile(dir.file("user.prf"), "Colour: red\nSize: 3\n");
-  EXPECT_EQ(Take(ReadAuxFile(dir.file("user.prf").c_str())), (V{"Colour: red", "Size: 3"}));
+  EXPECT_EQ(TakeList(ReadAuxFile(dir.file("user.prf").c_str())), (V{"Colour: red", "Size: 3"}));
   // Windows-style separators name the same side file.
   std::string back = dir.path() + "\\a.zyq";
-  EXPECT_EQ(Take(ReadAuxFile(back.c_str())), V{"K: 1"});
+  EXPECT_EQ(TakeList(ReadAuxFile(back.c_str())), V{"K: 1"});
 }
 
 TEST(SideFileTest, WriteRoundTripsAndWritesTheTargetLineOnce) {
@@ -159,18 +146,18 @@ TEST(SideFileTest, FailedWriteKeepsTheOldFile) {
 TEST(SideFileTest, SetReplacesOnlyTheExactKey) {
   StringList list = Make({"KeyTwo: a", "MyKey: b", "KEY: c", "Key: d", "Keyless"});
   list = SetAuxEntry(list, "Key", "new");
-  EXPECT_EQ(Entries(list), (V{"KeyTwo: a", "MyKey: b", "Key: new", "Key: d", "Keyless"}));
+  EXPECT_EQ(ListEntries(list), (V{"KeyTwo: a", "MyKey: b", "Key: new", "Key: d", "Keyless"}));
   list = SetAuxEntry(list, "Other", "x");
-  EXPECT_EQ(Entries(list).back(), "Other: x");
+  EXPECT_EQ(ListEntries(list).back(), "Other: x");
   // A null value deletes every entry whose key matches as a pattern.
   list = SetAuxEntry(list, "key", nullptr);
-  EXPECT_EQ(Entries(list), (V{"KeyTwo: a", "MyKey: b", "Other: x"}));
+  EXPECT_EQ(ListEntries(list), (V{"KeyTwo: a", "MyKey: b", "Other: x"}));
   list = SetAuxEntry(list, "Key*", nullptr);
-  EXPECT_EQ(Entries(list), (V{"MyKey: b", "Other: x"}));
+  EXPECT_EQ(ListEntries(list), (V{"MyKey: b", "Other: x"}));
   DestroyStringList(list);
 
   StringList fresh = SetAuxEntry(nullptr, "Scale", "1");
-  EXPECT_EQ(Take(fresh), V{"Scale: 1"});
+  EXPECT_EQ(TakeList(fresh), V{"Scale: 1"});
   EXPECT_EQ(SetAuxEntry(nullptr, "Scale", nullptr), nullptr);
 }
 
@@ -247,16 +234,16 @@ TEST(SideFileTest, DeleteByPatternsDropsCorruptedEntries) {
   DebugRESTORE();
   (void)mode;
   EXPECT_EQ(same, list);
-  EXPECT_EQ(Entries(list), (V{"XCH: d", "Name: CHx"}));
+  EXPECT_EQ(ListEntries(list), (V{"XCH: d", "Name: CHx"}));
   ASSERT_EQ(gTrace.size(), 1u);
   EXPECT_EQ(gTrace[0], "DeleteAuxEntries(): Skipping corrupted entry! (\"broken\")\n");
 
   list = AddAuxEntry(list, "Name", "chy");
   // Value patterns, with and without regard to case.
   list = DeleteAuxEntries(list, nullptr, "CH?", 1);
-  EXPECT_EQ(Entries(list), (V{"XCH: d", "Name: chy"}));
+  EXPECT_EQ(ListEntries(list), (V{"XCH: d", "Name: chy"}));
   list = DeleteAuxEntries(list, "name", "CH?", 0);
-  EXPECT_EQ(Entries(list), (V{"XCH: d"}));
+  EXPECT_EQ(ListEntries(list), (V{"XCH: d"}));
   list = DeleteAuxEntries(list, nullptr, nullptr, 0);
   EXPECT_EQ(CountStringList(list), 0);
   DestroyStringList(list);

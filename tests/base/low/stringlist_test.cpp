@@ -17,12 +17,6 @@ StringList Make(std::initializer_list<const char*> texts) {
   return list;
 }
 
-std::vector<std::string> Entries(const StringList list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < CountStringList(list); ++i) out.push_back(list[i]);
-  return out;
-}
-
 using V = std::vector<std::string>;
 
 TEST(StringListTest, NullListsAndAdding) {
@@ -46,7 +40,7 @@ TEST(StringListTest, NullListsAndAdding) {
   ASSERT_NE(both, nullptr);
   EXPECT_EQ(CountStringList(both), 0);
   both = AddStringList(both, l);
-  EXPECT_EQ(Entries(both), (V{"", "ref"}));
+  EXPECT_EQ(ListEntries(both), (V{"", "ref"}));
   EXPECT_NE(both[1], l[1]);  // copies
   DestroyStringList(both);
   DestroyStringList(l);
@@ -85,11 +79,11 @@ TEST(StringListTest, ReplaceAndDelete) {
   EXPECT_EQ(ReplaceStringInList(l, "x", 3), -1);
   EXPECT_EQ(ReplaceStringInList(l, "x", -1), -1);
   EXPECT_EQ(ReplaceStringInList(nullptr, "x", 0), -1);
-  EXPECT_EQ(Entries(l), (V{"a", "B", "c"}));
+  EXPECT_EQ(ListEntries(l), (V{"a", "B", "c"}));
   l = DeleteStringListEntry(l, 0);
-  EXPECT_EQ(Entries(l), (V{"B", "c"}));
+  EXPECT_EQ(ListEntries(l), (V{"B", "c"}));
   l = DeleteStringListEntry(l, 1);
-  EXPECT_EQ(Entries(l), (V{"B"}));
+  EXPECT_EQ(ListEntries(l), (V{"B"}));
   EXPECT_EQ(l[1], nullptr);
   DestroyStringList(l);
 }
@@ -108,27 +102,27 @@ TEST(StringListTest, InsertBeforeAndAfter) {
   for (const Case& c : cases) {
     StringList l = Make({"a", "b", "c"});
     l = InsertStringInList(l, "N", c.index, c.after);
-    EXPECT_EQ(Entries(l), c.want) << c.index << "," << c.after;
+    EXPECT_EQ(ListEntries(l), c.want) << c.index << "," << c.after;
     DestroyStringList(l);
   }
   StringList fresh = InsertStringInList(nullptr, "only", 0, 0);
-  EXPECT_EQ(Entries(fresh), (V{"only"}));
+  EXPECT_EQ(ListEntries(fresh), (V{"only"}));
   DestroyStringList(fresh);
 }
 
 TEST(StringListTest, SortByBytes) {
   StringList l = Make({"b", "B", "\xe9", "a", "ab", "A"});
   SortStringList(l, 1);
-  EXPECT_EQ(Entries(l), (V{"A", "B", "a", "ab", "b", "\xe9"}));
+  EXPECT_EQ(ListEntries(l), (V{"A", "B", "a", "ab", "b", "\xe9"}));
   SortStringList(l, 0);
-  EXPECT_EQ(Entries(l), (V{"\xe9", "b", "ab", "a", "B", "A"}));
+  EXPECT_EQ(ListEntries(l), (V{"\xe9", "b", "ab", "a", "B", "A"}));
   SortStringList(nullptr, 1);
   DestroyStringList(l);
 }
 
 TEST(StringListTest, BufferConversions) {
   StringList l = BufferToStringList("a\n\nb\n");
-  EXPECT_EQ(Entries(l), (V{"a", "b"}));
+  EXPECT_EQ(ListEntries(l), (V{"a", "b"}));
   char* joined = StringListToDelimBuffer(l, ", ");
   EXPECT_STREQ(joined, "a, b");
   std::free(joined);
@@ -202,7 +196,7 @@ TEST(StringListFileTest, WritesOnlyNewFiles) {
   EXPECT_EQ(StringListToFile(l, bad.c_str()), 0);
 
   StringList back = TextFileToStringList(dir.file("out.txt").c_str());
-  EXPECT_EQ(Entries(back), (V{"keep"}));
+  EXPECT_EQ(ListEntries(back), (V{"keep"}));
   DestroyStringList(back);
   DestroyStringList(l);
 }

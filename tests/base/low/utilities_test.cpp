@@ -23,10 +23,7 @@ using V = std::vector<std::string>;
 // Takes over the list and answers its entries; "<null>" for no list.
 V Take(StringList list) {
   if (!list) return {"<null>"};
-  V out;
-  for (int i = 0; list[i]; ++i) out.push_back(list[i]);
-  DestroyStringList(list);
-  return out;
+  return TakeList(list);
 }
 
 TEST(TokenizeTest, WhiteSpaceAndQuotes) {
