@@ -20,12 +20,7 @@ double PLTMonotonicSeconds() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-int64_t PLTMonotonicMillis() {
-  if (gSource) return gSource() / 1000;
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+int64_t PLTMonotonicMillis() { return PLTMonotonicMicros() / 1000; }
 
 int64_t PLTMonotonicMicros() {
   if (gSource) return gSource();
