@@ -92,11 +92,20 @@ void SortEntries() {
       Debug("Duplicate definition for tag:%s\n", gEntries[i].tag);
 }
 
+// The colon after the tag of a "TAG:text" entry; npos when the line is no
+// entry (no tag, a blank in the tag, or no text).
+size_t TagEnd(const std::string& line) {
+  size_t colon = line.find(':');
+  if (colon == std::string::npos || colon == 0 || line.find(' ') < colon || colon + 1 == line.size())
+    return std::string::npos;
+  return colon;
+}
+
 // Splits "TAG:text" and stores it at its sorted place, replacing an equal
 // tag's text. The stored text, or null when the entry is refused.
 const char* AddEntry(const std::string& entry) {
-  size_t colon = entry.find(':');
-  if (colon == std::string::npos || colon == 0 || entry.find(' ') < colon || colon + 1 == entry.size()) {
+  size_t colon = TagEnd(entry);
+  if (colon == std::string::npos) {
     Debug("Invalid tag -- entry not added to NLS database: %s\n", entry.c_str());
     return nullptr;
   }
@@ -177,8 +186,8 @@ void ReadLines(const char* path, FILE* fp, std::vector<FileId>& reading) {
     } else if (endif) {
       continue;
     } else {
-      size_t colon = line.find(':');
-      if (colon != std::string::npos && colon > 0 && line.find(' ') > colon && colon + 1 < line.size()) {
+      size_t colon = TagEnd(line);
+      if (colon != std::string::npos) {
         gEntries.push_back(Entry{Dup(Upper(line.substr(0, colon))), Dup(WithBreaks(line.substr(colon + 1)))});
         continue;
       }
