@@ -114,7 +114,7 @@ TEST(GCTPTransform, StatePlaneZones) {
   };
   for (const auto& c : cases) {
     ProjInfo_t to = Record(c.geosys);
-    char geo[24];
+    char geo[400];
     snprintf(geo, sizeof(geo), "LONG %s", to.geosys + 12);
     ProjInfo_t from = Record(geo);
     double tol = strncmp(c.geosys, "SPAF", 4) == 0 ? 0.001 / 0.3048 : 0.001;
@@ -240,7 +240,7 @@ TEST(GCTPTransform, CacheKeepsTheSevenNewestPairs) {
   ProjInfo_t geo = Record("LONG E012");
   std::vector<ProjInfo_t> zones;
   for (int z = 1; z <= 8; z++) {
-    char text[24];
+    char text[32];
     snprintf(text, sizeof(text), "UTM    %2d   E012", z);
     zones.push_back(Record(text));
   }

@@ -319,7 +319,9 @@ TEST(TYRNRegistrySerialization, UnknownClassesAndCorruptNodes) {
       EXPECT_NE(made, nullptr) << c.what;
     }
     EXPECT_EQ(parent->GetChildCount(), c.left) << c.what;
-    if (c.left) EXPECT_EQ(parent->GetChild(0)->GetChildCount(), 0) << c.what;
+    if (c.left) {
+      EXPECT_EQ(parent->GetChild(0)->GetChildCount(), 0) << c.what;
+    }
     parent->DestroyNow();
   }
 
