@@ -44,16 +44,6 @@ struct ListDeleter {
 };
 using ListPtr = std::unique_ptr<char*, ListDeleter>;
 
-// Runs the body with errors made trappable inside it: its own trap catches
-// them even when the caller has one armed. 1 ran through, 0 trapped.
-template <class F>
-int TrapHere(F&& body) {
-  int fatal = IMPFatal(0);
-  int ok = IMPTrap(body);
-  IMPFatal(fatal);
-  return ok;
-}
-
 // ---- one-time loading -------------------------------------------------------
 
 bool gLoaded = false;
@@ -197,7 +187,7 @@ void BuildMissingNodeLayers(FILE* fp, const std::string& shown) {
   for (int s : Segments(fp, 116, 0)) {
     if (!hooks.LacksNodeLayer(fp, s)) continue;
     int ok = 0;
-    if (TrapHere([&] { ok = hooks.BuildNodeLayer(fp, s); }) && ok)
+    if (IMPTrapHere([&] { ok = hooks.BuildNodeLayer(fp, s); }) && ok)
       ++built;
     else
       ++failed;
@@ -225,7 +215,7 @@ struct CloseOnFailure {
   CloseOnFailure(const CloseOnFailure&) = delete;
   CloseOnFailure& operator=(const CloseOnFailure&) = delete;
   ~CloseOnFailure() {
-    if (FILE* f = fp) TrapHere([&] { GDBCloseHandle(f); });
+    if (FILE* f = fp) IMPTrapHere([&] { GDBCloseHandle(f); });
   }
 };
 
@@ -252,7 +242,7 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
     if (record->Test && !record->Test(probe.get())) continue;
     DebugOver(1, "  %sOpen(%s,%s)\n", record->ShortName, shown.c_str(), mode);
     // The driver's errors are its own: they end only this attempt.
-    TrapHere([&] { fp = record->Open(path, mode); });
+    IMPTrapHere([&] { fp = record->Open(path, mode); });
     if (fp) break;
     int number = imp_errno;
     int kind = imp_errtype;

@@ -82,3 +82,14 @@ int IMPTrap(F&& body) {
   return IMPRunProtected([](void* p) { (*static_cast<Body*>(p))(); },
                          const_cast<void*>(static_cast<const void*>(&body)));
 }
+
+// Like IMPTrap, but the trap is armed even inside an outer trap (the fatal
+// flag is cleared for the body's duration), so that a failure is handled
+// right here: 1 ran through, 0 trapped.
+template <class F>
+int IMPTrapHere(F&& body) {
+  int fatal = IMPFatal(0);
+  int ok = IMPTrap(body);
+  IMPFatal(fatal);
+  return ok;
+}

@@ -40,16 +40,6 @@ const double kNoNoData = 1e300;
 
 TYRNRasterServiceHooks gRasterServices = {};
 
-// Runs the body under an error trap of its own, also inside an armed outer
-// trap, so that a failed transfer is known here: 1 ran through, 0 trapped.
-template <class F>
-int TrapHere(F&& body) {
-  const int fatal = IMPFatal(0);
-  const int ok = IMPTrap(body);
-  IMPFatal(fatal);
-  return ok;
-}
-
 bool NearOne(double scale) { return std::fabs(scale - 1.0) < 1e-9; }
 
 // The samples the file transfers give for a data type.
@@ -412,7 +402,7 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
     if (data && HandleUsable(fp) && fw > 0 && fh > 0) {
       if (bufferType == TYRN_RESAMPLE_32S || cutW != tw) {
         temporary.assign(BytesFor(bufferType, int64_t{tw} * th), 0);
-        if (TrapHere([&] {
+        if (IMPTrapHere([&] {
               FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, temporary.data(), cutW, cutH);
             })) {
           Debug("Resampling from temporary buffer.\n");
@@ -421,7 +411,7 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
                                        cutW * bufferUnits);
         }
       } else {
-        TrapHere([&] { FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, data, cutW, cutH); });
+        IMPTrapHere([&] { FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, data, cutW, cutH); });
       }
     }
     tile->SetMaskByBGValue(0);
@@ -465,7 +455,7 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
     const int fh = std::min(static_cast<int>(wh * yScale), GDBChanYSize(fp) - fy);
     Debug("Fetching data window (%d, %d), (%d, %d) to data window size (%d, %d).\n", fx, fy, fw, fh, ww, wh);
     if (fw > 0 && fh > 0)
-      read = TrapHere([&] {
+      read = IMPTrapHere([&] {
         FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, buffer, ww, wh);
       }) != 0;
   }
@@ -556,7 +546,7 @@ bool TYRNRasterLayer::WriteTile(TYRNTile* tile, void* buffer) {
     source = buffer;
   }
   FILE* fp = GetFilePointer();
-  return TrapHere([&] { FileWindow(fp, GetType(), GetIndex(), dataType, 1, x, y, cutW, cutH, source, cutW, cutH); });
+  return IMPTrapHere([&] { FileWindow(fp, GetType(), GetIndex(), dataType, 1, x, y, cutW, cutH, source, cutW, cutH); });
 }
 
 int TYRNRasterLayer::WriteTiles(XOMContainer* tiles) {
@@ -876,7 +866,7 @@ namespace {
 // the driver's record; 0 when it cannot be read.
 char NativeLockByte(FILE* fp, int channel) {
   char lock = 0;
-  TrapHere([&] {
+  IMPTrapHere([&] {
     IDBFileInfo* info = IDBGetInfo(fp);
     if (!info || channel < 1 || channel > info->channelCount) return;
     char header[IDB_HEADER_SIZE];
@@ -933,7 +923,7 @@ void TYRNImageLayer::SetLocked(int lock) {
   lock = lock ? 1 : 0;
   if (!HandleUsable(fp) || fp2type(fp) != 3 || lock == IsLocked()) return;
   const int channel = GetIndex();
-  const int written = TrapHere([&] {
+  const int written = IMPTrapHere([&] {
     IDBFileInfo* info = IDBGetInfo(fp);
     if (!info || channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
     char header[IDB_HEADER_SIZE];

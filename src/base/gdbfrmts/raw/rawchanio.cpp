@@ -179,7 +179,7 @@ uint8_t* MappedAddress(FILE* fp, int channel) {
     int64_t ps = 0, ls = 0;
     int swapped = 0;
     int found = 0;
-    TrapHere([&] { found = GDBMemChanInfo(fp, channel, &address, &ps, &ls, &swapped); });
+    IMPTrapHere([&] { found = GDBMemChanInfo(fp, channel, &address, &ps, &ls, &swapped); });
     r = Known(fp, 11, "fp");
     RawChannelInfo& c = r->Chan(channel);
     c.mapAsked = true;

@@ -190,7 +190,7 @@ struct OpenGuard {
   ~OpenGuard() {
     if (!fp) return;
     FILE* f = fp;
-    TrapHere([&] {
+    IMPTrapHere([&] {
       if (RawFileInfo* r = Find(f)) {
         r->ownsHandle = 1;
         FreeRecord(f);
@@ -780,7 +780,7 @@ int RawClose(FILE* fp) {
     FILE* fp;
     ~Remover() {
       FILE* f = fp;
-      TrapHere([&] { FreeRecord(f); });
+      IMPTrapHere([&] { FreeRecord(f); });
     }
   } remover{fp};
   return IMPTrap([&] {

@@ -18,16 +18,6 @@ constexpr int kMaxChannels = 65536;
 constexpr int kMaxTileSize = 4096;
 constexpr int64_t kMaxPosition = int64_t{1} << 62;
 
-// Runs the body under a trap of its own even when the caller has one
-// armed (errors are then handled here): 1 ran through, 0 trapped.
-template <class F>
-int TrapHere(F&& body) {
-  int fatal = IMPFatal(0);
-  int ok = IMPTrap(body);
-  IMPFatal(fatal);
-  return ok;
-}
-
 // The handle's record, made the head of the list; an unknown handle is
 // parameter error `error` about `name`.
 RawFileInfo* Known(FILE* fp, int error, const char* name);

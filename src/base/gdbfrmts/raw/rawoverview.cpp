@@ -77,7 +77,7 @@ std::string NewOverviewName(FILE* fp) {
   std::string overview = TakeText(IMPSetExtension(temporary.c_str(), "ovr"));
   if (overview.empty() || DKCheck(overview.c_str())) return temporary;
   // The temporary name was taken as an empty file; the ".ovr" name serves.
-  TrapHere([&] { DKDelete(temporary.c_str()); });
+  IMPTrapHere([&] { DKDelete(temporary.c_str()); });
   return overview;
 }
 
@@ -268,7 +268,7 @@ void LoadOverviewEntries(FILE* fp) {
     if (circular) continue;
     FILE* overview = nullptr;
     int channels = 0;
-    TrapHere([&] {
+    IMPTrapHere([&] {
       overview = GDBOpen(path.c_str(), "r");
       if (overview) GDBSizeInfo(overview, nullptr, nullptr, &channels);
     });
@@ -277,7 +277,7 @@ void LoadOverviewEntries(FILE* fp) {
       Known(fp, 11, "fp")->sideFileOverviews = 1;
       RawSetChanOverview(fp, base, overview, channel, valid ? 1 : 0, 1);
     }
-    TrapHere([&] { GDBCloseHandle(overview); });
+    IMPTrapHere([&] { GDBCloseHandle(overview); });
   }
   RawPromote(fp);
 }

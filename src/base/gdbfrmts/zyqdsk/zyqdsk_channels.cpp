@@ -657,7 +657,7 @@ int IDBGDBChanAdd(FILE* fp, int dataType, int count, IDBProgressFunc progress) {
              struct Unused {
                std::string file;
                ~Unused() {
-                 if (!file.empty()) idbTrapHere([&] { DKDelete(file.c_str()); });
+                 if (!file.empty()) IMPTrapHere([&] { DKDelete(file.c_str()); });
                }
              } unused{file};
              {

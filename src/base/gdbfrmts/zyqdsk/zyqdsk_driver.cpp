@@ -197,7 +197,7 @@ struct OpenGuard {
     if (slot < 0) return;
     FILE* f = fp;
     int s = slot;
-    idbTrapHere([&] {
+    IMPTrapHere([&] {
       if (f) {
         RawClose(f);
         DKClose(f);
@@ -287,7 +287,7 @@ FILE* OpenFile(const char* path, const char* mode) {
     const char* key = nullptr;
     if (FromHex(print, fingerprint, 16) && gHooks.GetMatchingKey) {
       std::string prompt = MkName("%s is encrypted.\nA decryption key is needed.", name.c_str());
-      idbTrapHere([&] { key = gHooks.GetMatchingKey(fingerprint, kCheckBlock, prompt.c_str()); });
+      IMPTrapHere([&] { key = gHooks.GetMatchingKey(fingerprint, kCheckBlock, prompt.c_str()); });
     }
     if (!key) {
       IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
@@ -434,8 +434,8 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     ~Doomed() {
       if (!fp) return;
       FILE* f = fp;
-      idbTrapHere([&] { DKClose(f); });
-      idbTrapHere([&] { DKDelete(name.c_str()); });
+      IMPTrapHere([&] { DKClose(f); });
+      IMPTrapHere([&] { DKDelete(name.c_str()); });
     }
   } doomed{fp, name};
   if (!Quiet())
@@ -495,7 +495,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     uint8_t* zeros = IDBWindowBuffer(&size);
     std::memset(zeros, 0, static_cast<size_t>(std::min(size, d * IDB_BLOCK)));
     const int64_t run = size / IDB_BLOCK;
-    int ok = idbTrapHere([&] {
+    int ok = IMPTrapHere([&] {
       for (int64_t first = dataStart, left = d; left > 0;) {
         int64_t count = std::min(run, left);
         if (DKPut(fp, static_cast<int>(first), static_cast<int>(count), zeros) != 0)
@@ -514,7 +514,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 
   doomed.fp = nullptr;
   if (DKClose(fp) != 0) {
-    idbTrapHere([&] { DKDelete(name.c_str()); });
+    IMPTrapHere([&] { DKDelete(name.c_str()); });
     IMPErrChar(339, IMP_ERROR, "File", name.c_str());
   }
   FILE* opened = IDBOpen(name.c_str(), "r+");
@@ -526,7 +526,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     ~CloseOnError() {
       if (!fp) return;
       FILE* f = fp;
-      idbTrapHere([&] { IDBClose(f); });
+      IMPTrapHere([&] { IDBClose(f); });
     }
   } closer{opened};
   IDBFileInfo* info = idbRecord(opened, 12, "idb_fp");
@@ -689,7 +689,7 @@ void CloseFile(FILE* fp) {
     savedText = imp_errstring ? imp_errstring : "";
   };
   if (info->access == 1) {
-    if (!idbTrapHere([&] {
+    if (!IMPTrapHere([&] {
           if (VersionNumber(info->version, 8) < VersionNumber(kRelease, static_cast<int>(std::strlen(kRelease)))) {
             char block[IDB_BLOCK];
             idbGet(fp, 1, 1, block);
@@ -701,20 +701,20 @@ void CloseFile(FILE* fp) {
       keep();
   }
   info->closing = 1;
-  if (!idbTrapHere([&] { SyncFile(fp); })) keep();
+  if (!IMPTrapHere([&] { SyncFile(fp); })) keep();
   info = IDBGetInfo(fp);
   for (int c = 1; info && c <= info->channelCount; ++c) {
     FILE* holder = info->chanHandles[static_cast<size_t>(c - 1)];
-    if (holder && holder != fp && !idbTrapHere([&] { IDBFileClose(fp, c); })) keep();
+    if (holder && holder != fp && !IMPTrapHere([&] { IDBFileClose(fp, c); })) keep();
     info = IDBGetInfo(fp);
   }
-  if (gHooks.CloseVectors && !idbTrapHere([&] { gHooks.CloseVectors(fp); })) keep();
-  idbTrapHere([&] { RawClose(fp); });
-  if (!idbTrapHere([&] {
+  if (gHooks.CloseVectors && !IMPTrapHere([&] { gHooks.CloseVectors(fp); })) keep();
+  IMPTrapHere([&] { RawClose(fp); });
+  if (!IMPTrapHere([&] {
         if (DKClose(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", "");
       }))
     keep();
-  if (const auto destroy = GDBGetFileObjectHooks().DestroyFileObject) idbTrapHere([&] { destroy(fp); });
+  if (const auto destroy = GDBGetFileObjectHooks().DestroyFileObject) IMPTrapHere([&] { destroy(fp); });
   if (slot >= 0 && slot < IDB_MAX_FILES) {
     delete gTable[slot];
     gTable[slot] = nullptr;
@@ -752,7 +752,7 @@ const char* OptionDefault(const char* keyword) {
 
 uint8_t* WindowBufferService(int64_t minimum, int64_t* size) {
   uint8_t* buffer = nullptr;
-  idbTrapHere([&] {
+  IMPTrapHere([&] {
     IDBBuffAlloc();
     int64_t have = 0;
     IDBWindowBuffer(&have);

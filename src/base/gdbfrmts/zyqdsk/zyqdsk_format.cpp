@@ -146,7 +146,7 @@ namespace {
 
 void idbExtend(FILE* fp, int first, int count, const void* buffer) {
   int64_t before = idbDiskLength(fp);
-  int ok = idbTrapHere([&] {
+  int ok = IMPTrapHere([&] {
     if (DKPut(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
     // Buffered bytes that cannot reach the disk must fail here, not later.
     if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
@@ -164,7 +164,7 @@ void idbExtendZeros(FILE* fp, int64_t last, int64_t count) {
   // times faster than a large one.
   const int64_t chunk = std::min<int64_t>(count, 256);
   std::vector<char> zeros(static_cast<size_t>(chunk) * IDB_BLOCK, '\0');
-  int ok = idbTrapHere([&] {
+  int ok = IMPTrapHere([&] {
     for (int64_t first = last + 1, left = count; left > 0;) {
       const int64_t n = std::min(chunk, left);
       if (DKPut(fp, static_cast<int>(first), static_cast<int>(n), zeros.data()) != 0)

@@ -212,15 +212,6 @@ void idbExtendZeros(FILE* fp, int64_t last, int64_t count);
 // by the three-digit channel number.
 std::string idbChannelFileName(const std::string& path, int channel);
 
-// Runs the body under a trap of its own even when an outer one is armed:
-// 1 ran through, 0 trapped (imp_errno and friends hold the error).
-template <class F>
-int idbTrapHere(F&& body) {
-  int fatal = IMPFatal(0);
-  int ok = IMPTrap(body);
-  IMPFatal(fatal);
-  return ok;
-}
 
 // ---- metadata lines of the record ----
 

@@ -200,7 +200,7 @@ void IDBSegReadHis(FILE* fp, int segment, int line, char* out) {
     char header[IDB_HEADER_SIZE];
     std::memset(header, 0, sizeof header);
     const int start = info->curSegStart;
-    idbTrapHere([&] { idbGet(fp, start, 2, header); });
+    IMPTrapHere([&] { idbGet(fp, start, 2, header); });
     if (line == 0) {
       std::memcpy(out, header + IDBS_DESCRIPTION, 64);
       std::memcpy(out + 64, header + IDBS_CREATED, 16);

@@ -112,7 +112,7 @@ void CloseHolder(FILE* holder, int kind) {
 // pending then).
 FILE* OpenTarget(IDBFileInfo* info, const std::string& name, bool dataSet, bool update, int count, int type) {
   FILE* opened = nullptr;
-  idbTrapHere([&] {
+  IMPTrapHere([&] {
     if (dataSet) {
       opened = GDBOpen(name.c_str(), update ? "r+" : "r");
     } else {
@@ -219,7 +219,7 @@ int FileOpen(FILE* fp, int channel, int mode) {
       if (!holder) return;
       FILE* h = holder;
       int k = kind;
-      idbTrapHere([&] { CloseHolder(h, k); });
+      IMPTrapHere([&] { CloseHolder(h, k); });
     }
   } unbound{holder, dataSet ? IDB_HOLDER_DATASET : IDB_HOLDER_RAW};
   int holderWidth = 0, holderHeight = 0, holderChannels = 0;
@@ -365,7 +365,7 @@ int IDBGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* off
 
 int IDBGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight) {
   int found = 0;
-  idbTrapHere([&] {
+  IMPTrapHere([&] {
     IDBFileInfo* info = idbRecord(fp, 11, "idb_fp");
     CheckChannel(info, channel);
     IDBFileOpen(fp, channel, 0);

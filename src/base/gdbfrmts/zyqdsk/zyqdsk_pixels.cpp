@@ -164,7 +164,7 @@ void CheckedIO(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void* 
     if (channels[i] == -1) continue;
     if (kind == kBytes) {
       // A link that cannot be opened ends the byte transfer quietly.
-      idbTrapHere([&] { IDBFileOpen(fp, channels[i], mode); });
+      IMPTrapHere([&] { IDBFileOpen(fp, channels[i], mode); });
       info = idbRecord(fp, 29, "IDBLUN");
       if (!info->chanHandles[static_cast<size_t>(channels[i] - 1)]) return;
     } else {

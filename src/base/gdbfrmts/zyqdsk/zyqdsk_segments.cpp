@@ -288,7 +288,7 @@ int CreateSegment(FILE* fp, const char* name, const char* description, int type,
     IDBSegDep(fp, chosen, area, 1);
   }
   const float number = static_cast<float>(chosen);
-  idbTrapHere([&] { IMPPutReal("LASC;", &number, 1); });
+  IMPTrapHere([&] { IMPPutReal("LASC;", &number, 1); });
   idbDataMappingChanged(fp);
   return chosen;
 }
@@ -494,7 +494,7 @@ int IDBMove(FILE* fp, int64_t source, int64_t destination, int64_t count, IDBPro
       if (got < n) std::memset(buffer.data() + got, 0, static_cast<size_t>(n - got));
     }
     int64_t written = 0;
-    ok = idbTrapHere([&] { written = DKWrite(fp, buffer.data(), to, n); }) && written == n;
+    ok = IMPTrapHere([&] { written = DKWrite(fp, buffer.data(), to, n); }) && written == n;
     if (!ok) {
       Debug("IDBMove(nBytesWritten(%d) != nMoveSize(%d))\n", static_cast<int>(written), static_cast<int>(n));
       break;
@@ -505,12 +505,12 @@ int IDBMove(FILE* fp, int64_t source, int64_t destination, int64_t count, IDBPro
                nullptr);
   }
   // Bytes that could not reach the disk are a short write too.
-  if (ok && raised) ok = idbTrapHere([&] { if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", ""); });
+  if (ok && raised) ok = IMPTrapHere([&] { if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", ""); });
   if (!ok && raised) {
     // The file keeps the length it had: its header never names blocks it
     // does not hold.
     std::string name = idbName(fp);
-    idbTrapHere([&] {
+    IMPTrapHere([&] {
       if (lengthBefore >= 0) DKTruncate(name.c_str(), lengthBefore);
       idbSetFileBlocks(idbRecord(fp, 12, "idb_fp"), sizeBefore);
     });
