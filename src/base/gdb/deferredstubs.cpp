@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/low/heap.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/pluginstubs.h"
@@ -125,16 +126,6 @@ FILE* DeferredCreate(const char* name, int pixels, int lines, int channels, int 
 }
 
 // ---- probe helpers ----------------------------------------------------------------------
-
-struct GlobDeleter {
-  void operator()(IMPGlob* glob) const { IMPDestroyGlob(glob); }
-};
-using GlobPtr = std::unique_ptr<IMPGlob, GlobDeleter>;
-
-struct FreeDeleter {
-  void operator()(char* text) const { std::free(text); }
-};
-using HeapText = std::unique_ptr<char, FreeDeleter>;
 
 bool StartsWith(const char* path, const char* prefix) {
   return path && strncasecmp(path, prefix, std::strlen(prefix)) == 0;

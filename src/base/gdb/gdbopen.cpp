@@ -34,16 +34,6 @@ struct ProbeDeleter {
 };
 using ProbePtr = std::unique_ptr<GDBTestInfo, ProbeDeleter>;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-using HeapText = std::unique_ptr<char, FreeDeleter>;
-
-struct ListDeleter {
-  void operator()(char** list) const { DestroyStringList(list); }
-};
-using ListPtr = std::unique_ptr<char*, ListDeleter>;
-
 // ---- one-time loading -------------------------------------------------------
 
 bool gLoaded = false;
@@ -76,7 +66,7 @@ void LoadSharedFormats() {
   if (!in.fp) return;
   while (const char* read = DKReadLine(in.fp)) {
     std::string line = read;  // the reader's buffer is shared
-    ListPtr tokens(Tokenize(line.c_str()));
+    HeapList tokens(Tokenize(line.c_str()));
     if (CountStringList(tokens.get()) < 2) {
       IMPError(11, IMP_WARNING, NLSLookup("@CorruptLineIn_FlN_Line_NUM_:Corrupt line in %s\nLine = %s\n"),
                list.c_str(), line.c_str());
@@ -100,7 +90,7 @@ void LoadSharedFormats() {
 void ApplySkip() {
   const char* skip = IMPGetEnv("GDBSKIP");
   if (!skip) return;
-  ListPtr tokens(Tokenize(skip));
+  HeapList tokens(Tokenize(skip));
   for (char** t = tokens.get(); t && *t; ++t) {
     bool found = false;
     for (int n = 0; n < GDB_MAX_FORMATS && !found; ++n) {
@@ -147,7 +137,7 @@ std::vector<int> Segments(FILE* fp, int layerType, int start) {
 // The handle shared with a second opener of the data set, or null.
 FILE* FindShared(const char* name, const char* mode) {
   bool update = std::strchr(mode, '+') != nullptr;
-  std::unique_ptr<void*, FreeDeleter> handles(fpFileList());
+  std::unique_ptr<void*, HeapFree> handles(fpFileList());
   for (void** h = handles.get(); h && *h; ++h) {
     if (!fpTestFlag(*h, FPF_SHARE) || !fpTestFlag(*h, FPF_GDB)) continue;
     if (update && !fpTestFlag(*h, FPF_WRITE)) continue;

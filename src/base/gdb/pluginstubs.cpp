@@ -204,15 +204,6 @@ int BIGTest(const GDBTestInfo* p) {
   return BIGLoadPlugIn(p->path) ? 1 : 0;
 }
 
-struct GlobDeleter {
-  void operator()(IMPGlob* glob) const { IMPDestroyGlob(glob); }
-};
-using GlobPtr = std::unique_ptr<IMPGlob, GlobDeleter>;
-
-struct FreeDeleter {
-  void operator()(char* text) const { std::free(text); }
-};
-
 // The ECW data file that an ER Mapper raster header names, beside the
 // header, when it exists; else "".
 std::string ErsDataFile(const GDBTestInfo* p, IMPGlob* glob) {
@@ -233,7 +224,7 @@ std::string ErsDataFile(const GDBTestInfo* p, IMPGlob* glob) {
   glob->name = _HString(name.c_str());
   std::free(glob->extension);
   glob->extension = _HString("");
-  std::unique_ptr<char, FreeDeleter> joined(IMPGlob2File(glob, IMP_PATH_HOST));
+  std::unique_ptr<char, HeapFree> joined(IMPGlob2File(glob, IMP_PATH_HOST));
   struct stat st;
   if (!joined || !DKStat(joined.get(), &st)) return "";
   return joined.get();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "base/low/heap.h"
 #include "base/gdb/fptable.h"
 #include "base/gdb/promote.h"
 #include "base/low/debug.h"
@@ -56,10 +57,6 @@ const int64_t kMapMax = 0xFA000000;  // larger ones are not mapped at all
 const int64_t kMapStep = 0x6400000;  // a view that does not fit shrinks by this
 
 const char* const kStdNames[3] = {"<stdin>", "<stdout>", "<stderr>"};
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
 
 bool IsStd(const FILE* fp) { return fp == stdin || fp == stdout || fp == stderr; }
 
@@ -255,7 +252,7 @@ FILE* FindShared(const OpenRequest& q) {
   struct stat st;
   bool exists = stat(q.name.c_str(), &st) == 0;
   int stdIndex = StdIndex(q.name.c_str());
-  std::unique_ptr<void*, FreeDeleter> list(fpFileList());
+  std::unique_ptr<void*, HeapFree> list(fpFileList());
   for (void** h = list.get(); *h; ++h) {
     if (fpTestFlag(*h, FPF_SHARE | FPF_DKIO | FPF_TXT) != (FPF_SHARE | FPF_DKIO)) continue;
     if (fp2type(*h) != q.format) continue;

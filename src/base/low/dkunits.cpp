@@ -31,12 +31,7 @@ struct Unit {
 
 Unit gUnits[kUnits];
 
-struct FreeDeleter {
-  void operator()(char* p) const { std::free(p); }
-};
-using Text = std::unique_ptr<char, FreeDeleter>;
-
-Text FortranName(const char* text) { return Text(GetFORTRANString(text, kNameLength, " ")); }
+HeapText FortranName(const char* text) { return HeapText(GetFORTRANString(text, kNameLength, " ")); }
 
 FILE* CheckUnit(int unit, const char* entry) {
   if (unit < 0 || unit >= kUnits)
@@ -127,8 +122,8 @@ int fp2FHandle(FILE* fp) {
 extern "C" {
 
 void dkopen_(int* unit, const char* name, const char* access, int* blocks) {
-  Text fname = FortranName(name);
-  Text faccess(GetFORTRANString(access, kAccessLength, " "));
+  HeapText fname = FortranName(name);
+  HeapText faccess(GetFORTRANString(access, kAccessLength, " "));
   const char* mode = faccess.get();
   DebugOver(2, "<DKOPEN(%s,%s,LUN=%d)>\n", fname.get(), mode, *unit);
   if (*unit < 0 || *unit >= kUnits)
@@ -198,17 +193,17 @@ int dktrun_(int* unit, int* blocks) {
 }
 
 void dksize_(const char* name, int* size) {
-  Text fname = FortranName(name);
+  HeapText fname = FortranName(name);
   *size = static_cast<int>(static_cast<uint32_t>(DKSize(fname.get()) & 0xffffffff));
 }
 
 void dkchek_(int*, const char* name, int* flag) {
-  Text fname = FortranName(name);
+  HeapText fname = FortranName(name);
   *flag = DKCheck(fname.get()) ? 1 : 0;
 }
 
 void dkdlte_(int*, const char* name) {
-  Text fname = FortranName(name);
+  HeapText fname = FortranName(name);
   if (DKCheck(fname.get())) DKDelete(fname.get());
 }
 

@@ -87,15 +87,6 @@ std::string Take(char* text) {
   return out;
 }
 
-struct GlobPtr {
-  IMPGlob* glob;
-  explicit GlobPtr(IMPGlob* g) : glob(g) {}
-  ~GlobPtr() { IMPDestroyGlob(glob); }
-  GlobPtr(const GlobPtr&) = delete;
-  GlobPtr& operator=(const GlobPtr&) = delete;
-  IMPGlob* operator->() const { return glob; }
-};
-
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -168,7 +159,7 @@ bool CDName(const char* path, int upper, int version, std::string* out) {
   glob->count--;
   Replace(glob->name, ChangeCase(glob->name, upper));
   Replace(glob->extension, ChangeCase(glob->extension, upper));
-  std::string name = Rebuild(glob.glob, 3, true);
+  std::string name = Rebuild(glob.get(), 3, true);
   if (glob->name[0]) {
     const char* suffix = version ? ";1" : "";
     // Files without extension carry a bare "." on a CD.
@@ -289,7 +280,7 @@ char* IMPGlob2File(const IMPGlob* glob, int style) {
 
 char* IMPGlobber(const char* path, int parseStyle, int writeStyle) {
   GlobPtr glob(IMPFile2Glob(path, parseStyle));
-  return IMPGlob2File(glob.glob, writeStyle);
+  return IMPGlob2File(glob.get(), writeStyle);
 }
 
 void IMPDestroyGlob(IMPGlob* glob) {
@@ -314,7 +305,7 @@ char* IMPGetFilename(const IMPGlob* glob, int) { return Dup(IMPGetFilenameRef(gl
 
 const char* IMPExtractFilenameRef(const char* path, int style) {
   GlobPtr glob(IMPFile2Glob(path, style));
-  return IMPGetFilenameRef(glob.glob);
+  return IMPGetFilenameRef(glob.get());
 }
 
 void IMPSetFilename(IMPGlob* glob, const char* filename) {
@@ -327,7 +318,7 @@ void IMPSetFilename(IMPGlob* glob, const char* filename) {
 char* IMPSetExtension(const char* path, const char* extension) {
   if (!path || !extension) return nullptr;
   GlobPtr glob(IMPFile2Glob(path, 3));
-  return Dup(Rebuild(glob.glob, 3, false) + glob->name + "." + extension);
+  return Dup(Rebuild(glob.get(), 3, false) + glob->name + "." + extension);
 }
 
 char* IMPAbbreviatePath(const IMPGlob* glob, int style, int maxLength) {
@@ -352,17 +343,17 @@ char* IMPMergeRelativePath(const char* base, const char* path) {
   if (!path) return nullptr;
   if (IsDataSource(path)) return Dup(path);
   GlobPtr glob(IMPFile2Glob(path, 4));
-  if (!glob->relative) return Dup(Rebuild(glob.glob, 3, true));
+  if (!glob->relative) return Dup(Rebuild(glob.get(), 3, true));
   std::string dir;
   if (base) {
     GlobPtr b(IMPFile2Glob(base, 4));
-    dir = Rebuild(b.glob, 3, false);
+    dir = Rebuild(b.get(), 3, false);
   } else {
     // The working directory is a directory: every part is a component.
     GlobPtr b(IMPFile2Glob((std::string(IMPGetCWD()) + "/").c_str(), 4));
-    dir = Rebuild(b.glob, 3, false);
+    dir = Rebuild(b.get(), 3, false);
   }
-  return Dup(dir + Rebuild(glob.glob, 3, false) + FilenameOf(glob.glob));
+  return Dup(dir + Rebuild(glob.get(), 3, false) + FilenameOf(glob.get()));
 }
 
 char* IMPMakeRelativePath(const char* base, const char* path) {
@@ -391,7 +382,7 @@ char* IMPMakeRelativePath(const char* base, const char* path) {
     Replace(p->device, "");
     p->relative = 1;
   }
-  return Dup(Rebuild(p.glob, 3, true));
+  return Dup(Rebuild(p.get(), 3, true));
 }
 
 int IMPFilenameCompare(const char* a, const char* b) {

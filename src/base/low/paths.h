@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 enum {
   IMP_GLOB_MAX_COMPONENTS = 24,
@@ -34,6 +35,10 @@ char* IMPGlob2File(const IMPGlob* glob, int style);
 // New text: the path parsed in one style and written in the other.
 char* IMPGlobber(const char* path, int parseStyle, int writeStyle);
 void IMPDestroyGlob(IMPGlob* glob);
+struct GlobFree {
+  void operator()(IMPGlob* glob) const { IMPDestroyGlob(glob); }
+};
+using GlobPtr = std::unique_ptr<IMPGlob, GlobFree>;
 // New text of the device and directories, ending with a separator.
 char* IMPGetPath(const IMPGlob* glob, int style);
 // "name.ext" (or the name alone) in a buffer shared by these functions.

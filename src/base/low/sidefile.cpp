@@ -25,11 +25,6 @@ const char kTargetTag[] = "AuxilaryTarget: ";
 const size_t kTargetTagLength = sizeof kTargetTag - 1;  // 16
 const int kMaxKeyLength = 254;
 
-struct GlobDeleter {
-  void operator()(IMPGlob* g) const { IMPDestroyGlob(g); }
-};
-using GlobPtr = std::unique_ptr<IMPGlob, GlobDeleter>;
-
 bool IsSideExtension(const char* ext) {
   return strcasecmp(ext, "aux") == 0 || strcasecmp(ext, "prf") == 0;
 }

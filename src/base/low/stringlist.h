@@ -4,6 +4,8 @@
 // adding operations, which then create the array. Indexes count from 0.
 #pragma once
 
+#include <memory>
+
 typedef char** StringList;
 
 int CountStringList(const StringList list);
@@ -14,6 +16,11 @@ StringList AddStringToList(StringList list, const char* text);
 StringList AddStringRefToList(StringList list, char* text);
 StringList AddStringList(StringList list, const StringList other);
 void DestroyStringList(StringList list);
+// Owner of a list, destroying it with its texts.
+struct StringListFree {
+  void operator()(StringList list) const { DestroyStringList(list); }
+};
+using HeapList = std::unique_ptr<char*, StringListFree>;
 // A deep copy; never null (a null list gives an empty list).
 StringList DuplicateStringList(const StringList list);
 

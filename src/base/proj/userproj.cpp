@@ -40,11 +40,6 @@ bool InIntlFootList(int c) { return c == 44; }
 bool InDegreeList(int c) { return c == 3; }
 bool OwnProjection(int c) { return c == 42 || (c >= 45 && c <= 51); }
 
-struct ListDeleter {
-  void operator()(StringList list) const { DestroyStringList(list); }
-};
-using OwnedList = std::unique_ptr<char*, ListDeleter>;
-
 void FreeUserProjections() {
   for (int i = 0; i < gCount; i++) free(gList[i]);
   free(gList);
@@ -162,7 +157,7 @@ struct Reader {
   }
 
   void Line(const char* line) {
-    OwnedList words(Tokenize(line));
+    HeapList words(Tokenize(line));
     StringList w = words.get();
     int n = 0;
     while (w && w[n] && w[n][0] != '!') n++;
@@ -262,7 +257,7 @@ void ReadFile(const char* path) {
   Reader reader;
   reader.file = path;
   IMPTrap([&] {
-    OwnedList lines(TextFileToStringList(path));
+    HeapList lines(TextFileToStringList(path));
     if (!lines) return;
     for (int i = 0; lines.get()[i]; i++) {
       reader.lineNo = i + 1;
@@ -405,7 +400,7 @@ int ProcessGridUnits(int requested, const char* geosys, char* unitsText) {
     if (letter) {
       char head[17];
       snprintf(head, sizeof(head), "%s", unitsText);
-      OwnedList words(Tokenize(head));
+      HeapList words(Tokenize(head));
       StringList w = words.get();
       int n = CountStringList(w);
       if (n >= 2 && toupper((unsigned char)w[0][0]) == 'I' &&

@@ -70,11 +70,6 @@ std::map<std::string, TYRNLayerMaker>& Makers() {
   return makers;
 }
 
-struct FreeText {
-  void operator()(char* p) const { std::free(p); }
-};
-using HeapText = std::unique_ptr<char, FreeText>;
-
 // A layer of a segment kind that has no class of its own (and, until
 // their classes register makers, of the kinds that do).
 class PlainLayer final : public TYRNLayer {

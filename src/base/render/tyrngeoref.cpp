@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/low/heap.h"
 #include "base/gdb/gdbvertex.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
@@ -21,10 +22,6 @@
 namespace {
 
 const double kFailedPoint = -12345.0;
-
-struct FreeText {
-  void operator()(char* p) const { std::free(p); }
-};
 
 }  // namespace
 
@@ -410,7 +407,7 @@ double TYRNGeoref::GetYRawPixelSize() {
 
 int TYRNGeoref::Serialize(PTNSubTree* info) const {
   info->AddChild(new PTNString("ProjName", projection.geosys));
-  std::unique_ptr<char, FreeText> parms(ProjInfo2Parms(&projection));
+  std::unique_ptr<char, HeapFree> parms(ProjInfo2Parms(&projection));
   info->AddChild(new PTNString("ProjParms", parms ? parms.get() : ""));
   info->AddChild(new PTNDouble("XSize", xSize));
   info->AddChild(new PTNDouble("YSize", ySize));

@@ -32,16 +32,6 @@ const size_t kDescriptionBuffer = 1024;
 
 const char* const kAbortedRecord = "*** Operation Aborted Before Completion ***";
 
-struct FreeText {
-  void operator()(char* p) const { std::free(p); }
-};
-using HeapText = std::unique_ptr<char, FreeText>;
-
-struct FreeList {
-  void operator()(char** p) const { DestroyStringList(p); }
-};
-using HeapList = std::unique_ptr<char*, FreeList>;
-
 const char* Placeholder() { return NLSLookup("@ContentsNotSpecified:Contents Not Specified"); }
 
 // Copies at most the description length into the buffer.

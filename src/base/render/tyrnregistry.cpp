@@ -34,11 +34,7 @@ namespace {
 
 TYRNRegistry* gRegistry = nullptr;
 
-struct FreeText {
-  void operator()(void* p) const { std::free(p); }
-};
-using HeapText = std::unique_ptr<char, FreeText>;
-using HeapArray = std::unique_ptr<void*, FreeText>;
+using HeapArray = std::unique_ptr<void*, HeapFree>;
 
 bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 

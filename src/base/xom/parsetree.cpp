@@ -25,11 +25,6 @@
 
 namespace {
 
-struct FreeText {
-  void operator()(char* text) const { std::free(text); }
-};
-using HeapText = std::unique_ptr<char, FreeText>;
-
 struct ListGuard {
   StringList list;
   explicit ListGuard(StringList l) : list(l) {}

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/low/heap.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbinfo.h"
@@ -118,10 +119,7 @@ void StandInModeRead(FILE* fp, int x, int y, int w, int h, float* buffer, int bw
 const int64_t kWindowStart = 524288;
 const int64_t kWindowLimit = int64_t{1} << 30;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-std::unique_ptr<uint8_t, FreeDeleter> gWindow;
+std::unique_ptr<uint8_t, HeapFree> gWindow;
 int64_t gWindowSize = 0;
 
 uint8_t* StandInWindowBuffer(int64_t minimum, int64_t* size) {
@@ -139,7 +137,6 @@ uint8_t* StandInWindowBuffer(int64_t minimum, int64_t* size) {
 }
 
 // ---- vector layers ----
-
 
 const RawServices kStandIns = {StandInCreate, StandInAvgRead, StandInModeRead, StandInWindowBuffer, GDBCalcExtents};
 
