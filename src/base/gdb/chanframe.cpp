@@ -33,24 +33,19 @@ int SampleBytes(int dataType) {
              : 0;
 }
 
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 const char* FormatName(const GDBInfo_s* info) { return info->Description ? info->Description : info->ShortName; }
 
 // The handle's driver record; an unknown handle is parameter error
 // badHandleError, a format without a record error 11, both naming "fp".
 GDBInfo_s* Record(FILE* fp, int badHandleError) {
   GDBInfo_s* info = GDBHandleInfo(fp, badHandleError);
-  if (!info) IMPErrChar(11, IMP_ERROR, "fp", NameOf(fp));
+  if (!info) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
   return info;
 }
 
 void RequireFileObject(FILE* fp) {
   const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
-  if (!services.HasFileObject || !services.HasFileObject(fp)) IMPErrChar(11, IMP_ERROR, "fp", NameOf(fp));
+  if (!services.HasFileObject || !services.HasFileObject(fp)) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
 }
 
 int DoNothingProgress(double, const char*, void*) { return 1; }
@@ -71,7 +66,7 @@ int MappedChannel(FILE* fp, const GDBInfo_s* info, int channel, void** address, 
   int swapped = 0;
   if (!info->GetChanInfo(fp, channel, name, sizeof name, &offset, &pixelStep, &lineStep, &swapped)) return 0;
   name[sizeof name - 1] = '\0';
-  if (offset < 0 || !IMPFilenameCompare(name, NameOf(fp))) return 0;
+  if (offset < 0 || !IMPFilenameCompare(name, fp2name(fp))) return 0;
 
   int pixels = 0, lines = 0;
   GDBSizeInfo(fp, &pixels, &lines, nullptr);
@@ -154,7 +149,7 @@ int GDBChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress) {
           IMPError(338, IMP_ERROR,
                    NLSLookup("@UnableAddChanToFileIn_EXP_FormatOn_FLN_:Unable to add channels to files in the "
                              "`%s' format,\non file %s.\n"),
-                   FormatName(info), NameOf(fp));
+                   FormatName(info), fp2name(fp));
         result = info->ChanAdd(fp, dataType, count, progress);
       }))
     return 0;
@@ -174,7 +169,7 @@ int GDBChanDelete(FILE* fp, int count, const int* channels, GDBProgressFunc prog
           IMPError(338, IMP_ERROR,
                    NLSLookup("@UnableDelChanToFileFormat_EXP_On_FLN_:Unable to delete channels to files in the "
                              "`%s' format,\non file %s.\n"),
-                   FormatName(info), NameOf(fp));
+                   FormatName(info), fp2name(fp));
         result = info->ChanDelete(fp, count, channels, progress);
       }))
     return 0;
@@ -185,7 +180,7 @@ int GDBCompress(FILE* fp) {
   int result = 0;
   if (!IMPTrap([&] {
         GDBInfo_s* info = GDBHandleInfo(fp, 12);
-        if (!info) IMPErrChar(12, IMP_ERROR, "fp", NameOf(fp));
+        if (!info) IMPErrChar(12, IMP_ERROR, "fp", fp2name(fp));
         if (info->Compress) result = info->Compress(fp);
       }))
     return 0;
@@ -222,7 +217,7 @@ int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
             IMPError(338, IMP_WARNING,
                      NLSLookup("@UnableToBuildOverview_EXP_FromatSuch_FLN_:Unable to build overview for files in "
                                "the `%s' format,\nsuch as `%s'.\n"),
-                     FormatName(info), NameOf(fp));
+                     FormatName(info), fp2name(fp));
           }
           return;
         }
@@ -285,7 +280,7 @@ int GDBProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
   int code = 0;
   if (!IMPTrap([&] {
         GDBInfo_s* info = Record(fp, 12);
-        if (!projection) IMPErrChar(11, IMP_ERROR, "projection", NameOf(fp));
+        if (!projection) IMPErrChar(11, IMP_ERROR, "projection", fp2name(fp));
         // The file object keeps the viewer's georeferencing in step and
         // writes through the driver itself; without one the driver is
         // asked directly.
@@ -298,7 +293,7 @@ int GDBProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
         else if (info->ProjectionIO)
           info->ProjectionIO(fp, mode == 1 ? 1 : 0, projection);
         else
-          IMPErrChar(338, IMP_ERROR, "GDBProjectionIO", NameOf(fp));
+          IMPErrChar(338, IMP_ERROR, "GDBProjectionIO", fp2name(fp));
         code = DecodeGeosys(projection->geosys, nullptr);
       }))
     return 0;
@@ -315,7 +310,7 @@ int GDBSegCreate(FILE* fp, const char* name, const char* description, int segmen
         } else if (info->SegCreate) {
           segment = info->SegCreate(fp, name, description, segmentType);
         } else {
-          IMPErrChar(338, IMP_ERROR, "GDBSegCreate", NameOf(fp));
+          IMPErrChar(338, IMP_ERROR, "GDBSegCreate", fp2name(fp));
         }
       }))
     return -1;

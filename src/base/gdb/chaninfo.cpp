@@ -17,11 +17,6 @@ namespace {
 
 enum { kChannelLayer = 2, kGcpLayer = 214 };
 
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 bool IsOpen(FILE* fp) { return fp && fpValidate(fp); }
 
 bool HasFileObject(FILE* fp) {
@@ -37,13 +32,13 @@ bool HasLayer(FILE* fp, int layerType, int number) {
 // The file object and the layer of a channel, for the operations that go
 // through them.
 void RequireChannelLayer(FILE* fp, int channel) {
-  if (!HasFileObject(fp)) IMPErrChar(11, IMP_ERROR, "fp", NameOf(fp));
+  if (!HasFileObject(fp)) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
   if (!HasLayer(fp, kChannelLayer, channel)) IMPErrInt(11, IMP_ERROR, "channel", channel, -1);
 }
 
 GDBInfo_s* RequireRecord(FILE* fp, int badHandleError) {
   GDBInfo_s* info = GDBHandleInfo(fp, badHandleError);
-  if (!info) IMPErrChar(11, IMP_ERROR, "fp", NameOf(fp));
+  if (!info) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
   return info;
 }
 
@@ -65,7 +60,7 @@ int GDBGeorefIO2(FILE* fp, int mode, char* geosys, double* upperLeftX, double* p
                  double* pixelHeight, double* rotation1, double* rotation2) {
   int code = 0;
   if (!IMPTrap([&] {
-        if (!HasFileObject(fp)) IMPErrChar(12, IMP_ERROR, "fp", NameOf(fp));
+        if (!HasFileObject(fp)) IMPErrChar(12, IMP_ERROR, "fp", fp2name(fp));
         const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
         ProjInfo_t georef;
         InitProjInfo(&georef, 0);
@@ -97,7 +92,7 @@ void GDBGcpIO(FILE* fp, int mode, int selection, int segment, int* count, char* 
               char* groundGeosys, char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel,
               double* line, double* rasterElevation, double* groundX, double* groundY, double* groundElevation) {
   IMPTrap([&] {
-    if (!HasFileObject(fp) || !HasLayer(fp, kGcpLayer, segment)) IMPErrChar(46, IMP_ERROR, "fp", NameOf(fp));
+    if (!HasFileObject(fp) || !HasLayer(fp, kGcpLayer, segment)) IMPErrChar(46, IMP_ERROR, "fp", fp2name(fp));
     const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
     if (hooks.ClassicGCPs)
       hooks.ClassicGCPs(fp, segment, mode, selection, count, rasterGeosys, groundGeosys, rasterElevationUnit,
@@ -111,7 +106,7 @@ int GDBGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* off
   if (!IMPTrap([&] {
         GDBInfo_s* info = GDBHandleInfo(fp, 12);
         if (!info) {
-          IMPErrChar(338, IMP_ERROR, "fp", NameOf(fp));
+          IMPErrChar(338, IMP_ERROR, "fp", fp2name(fp));
           return;
         }
         if (channel < 1 || channel > GDBChanNum(fp)) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);

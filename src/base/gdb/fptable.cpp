@@ -72,6 +72,11 @@ const char* fp2filename(const void* handle) {
   return e ? e->name : nullptr;
 }
 
+const char* fp2name(const void* handle) {
+  const char* name = fp2filename(handle);
+  return name ? name : "";
+}
+
 int fp2type(const void* handle) {
   fpEntry* e = Find(handle);
   return e ? e->format : 0;

@@ -22,6 +22,8 @@ int fpValidate(const void* handle);
 
 // The recorded name, owned by the table; null for an unknown handle.
 const char* fp2filename(const void* handle);
+// The recorded name for messages and traces: empty text for an unknown handle.
+const char* fp2name(const void* handle);
 int fp2type(const void* handle);
 int fp2index(const void* handle);
 int fpSETindex(const void* handle, int index);

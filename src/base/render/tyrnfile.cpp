@@ -111,11 +111,6 @@ const char* MakerClassOf(int type) {
   }
 }
 
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 // The placement of a projection record as affine coefficients, pixel and
 // line to map: X = a*col + b*line + c, Y = d*col + e*line + f.
 void PlacementToTransform(const ProjInfo_t& p, TYRNAffineTransform* t) {
@@ -144,7 +139,7 @@ void SetProjectionAndPlacement(TYRNGeoref* georef, const ProjInfo_t& projection)
 // leaves the open-layer registry first.
 void DeleteVectorSegment(FILE* fp, int segment) {
   GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
-  if (!info || !info->DeleteLayer) IMPErrChar(338, IMP_ERROR, "DeleteLayer", NameOf(fp));
+  if (!info || !info->DeleteLayer) IMPErrChar(338, IMP_ERROR, "DeleteLayer", fp2name(fp));
   GDBLayer_t* layer = info->GetLayer ? info->GetLayer(fp, segment) : nullptr;
   if (layer && !(layer->nFlags & GDB_LAYER_DELETED)) GDBUnregisterOpenLayer(fp, layer);
   info->DeleteLayer(fp, segment);
@@ -163,7 +158,7 @@ void ExitCleanup() {
     FILE* fp = chosen->first;
     TYRNFile* file = chosen->second;
     if (fpValidate(fp)) {
-      file->DebugOver(1, "<TYRNFile::ExitCleanup(%s)>\n", NameOf(fp));
+      file->DebugOver(1, "<TYRNFile::ExitCleanup(%s)>\n", fp2name(fp));
       while (fpValidate(fp)) {
         const int before = fpGetRefCount(fp);
         GDBClose(fp);
@@ -320,7 +315,7 @@ TYRNFile::TYRNFile(FILE* fp) : TYRNLayer(fp, nullptr, "TYRNFile", 0, kFileLayer)
   }
   if (!gFiles) gFiles = new std::map<FILE*, TYRNFile*>();
   (*gFiles)[fp] = this;
-  HeapText last(GetLastToken(NameOf(fp), "|"));
+  HeapText last(GetLastToken(fp2name(fp), "|"));
   const char* base = last ? last.get() : "";
   HeapText name(fp && fpTestFlag(fp, FPF_WRITE) ? HSPrintf("%s_rw", base) : _HString(base));
   SetName(name.get());
@@ -684,10 +679,10 @@ int ChangeChannels(TYRNFile* file, const char* refusal, Slot slot) {
   FILE* fp = file->GetFilePointer();
   if (!IMPTrap([&] {
         GDBInfo_s* info = fp ? GDBGetFormatInfo(fp2type(fp)) : nullptr;
-        if (!info) IMPErrChar(12, IMP_ERROR, "fp", NameOf(fp));
+        if (!info) IMPErrChar(12, IMP_ERROR, "fp", fp2name(fp));
         if (!slot(info, fp, false))
           IMPError(338, IMP_ERROR, NLSLookup(refusal), info->Description ? info->Description : info->ShortName,
-                   NameOf(fp));
+                   fp2name(fp));
         file->HardSync(0);
         result = slot(info, fp, true);
         file->SendEvent(new JDataMappingEvent(nullptr));
@@ -724,7 +719,7 @@ GDBLayer_t* TYRNFile::CreateLayer(const char* name, const char* description, con
   if (!IMPTrap([&] {
         if (!fp || !fpValidate(fp)) IMPErrChar(11, IMP_ERROR, "fp", "");
         GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
-        if (!info || !info->CreateLayer) IMPErrChar(338, IMP_ERROR, "CreateLayer", NameOf(fp));
+        if (!info || !info->CreateLayer) IMPErrChar(338, IMP_ERROR, "CreateLayer", fp2name(fp));
         layer = info->CreateLayer(fp, name, description, options);
         if (!layer) return;
         GDBRegisterOpenLayer(fp, layer);
@@ -747,9 +742,9 @@ int TYRNFile::SegCreate(const char* name, const char* description, int type) {
   int segment = -1;
   FILE* fp = GetFilePointer();
   if (!IMPTrap([&] {
-        if (!fp || !fpValidate(fp) || !fpTestFlag(fp, FPF_WRITE)) IMPErrChar(46, IMP_ERROR, "fp", NameOf(fp));
+        if (!fp || !fpValidate(fp) || !fpTestFlag(fp, FPF_WRITE)) IMPErrChar(46, IMP_ERROR, "fp", fp2name(fp));
         GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
-        if (!info || !info->SegCreate) IMPErrChar(338, IMP_ERROR, "GDBSegCreate", NameOf(fp));
+        if (!info || !info->SegCreate) IMPErrChar(338, IMP_ERROR, "GDBSegCreate", fp2name(fp));
         segment = info->SegCreate(fp, name, description, type);
         if (segment == -1) {
           const char* kind = GDBLayerTypeToLongName(type);
@@ -778,7 +773,7 @@ void TYRNFile::HardSync(MapFiller* filler) {
 }
 
 void TYRNFile::Sync() {
-  DebugOver(1, "<TYRNFile::Sync(%s)>\n", NameOf(GetFilePointer()));
+  DebugOver(1, "<TYRNFile::Sync(%s)>\n", fp2name(GetFilePointer()));
   Commit();
   FlushReadCache();
 }
@@ -794,7 +789,7 @@ void TYRNFile::Close() {
 }
 
 void TYRNFile::Commit() {
-  DebugOver(1, "<TYRNFile::Commit(%s)>\n", NameOf(GetFilePointer()));
+  DebugOver(1, "<TYRNFile::Commit(%s)>\n", fp2name(GetFilePointer()));
   std::free(newSegments);
   newSegments = nullptr;
   newSegmentsCount = 0;
@@ -820,7 +815,7 @@ void TYRNFile::DeleteNewSegments() {
 }
 
 void TYRNFile::DiscardChanges() {
-  DebugOver(1, "<TYRNFile::DiscardChanges(%s)>\n", NameOf(GetFilePointer()));
+  DebugOver(1, "<TYRNFile::DiscardChanges(%s)>\n", fp2name(GetFilePointer()));
   ForEachChildLayer(this, [](TYRNLayer* layer) { layer->DiscardChanges(); });
   DeleteNewSegments();
   std::free(newSegments);
@@ -834,7 +829,7 @@ void TYRNFile::DiscardChanges() {
 }
 
 void TYRNFile::SetHoldTillCommit(int hold) {
-  DebugOver(1, "<TYRNFile::SetHoldTillCommit(%s,%d)>\n", NameOf(GetFilePointer()), hold);
+  DebugOver(1, "<TYRNFile::SetHoldTillCommit(%s,%d)>\n", fp2name(GetFilePointer()), hold);
   ForEachChildLayer(this, [hold](TYRNLayer* layer) { layer->SetHoldTillCommit(hold); });
   TYRNLayer::SetHoldTillCommit(hold);
 }
@@ -853,7 +848,7 @@ void TYRNFile::SetModified(int modified) {
 }
 
 void TYRNFile::EnableUndo(int on) {
-  DebugOver(1, "<TYRNFile::EnableUndo(%s,%d)>\n", NameOf(GetFilePointer()), on);
+  DebugOver(1, "<TYRNFile::EnableUndo(%s,%d)>\n", fp2name(GetFilePointer()), on);
   ForEachChildLayer(this, [on](TYRNLayer* layer) { layer->EnableUndo(on); });
   TYRNUndo::EnableUndo(on);
 }
@@ -864,7 +859,7 @@ void TYRNFile::UndoMark() {
 }
 
 void TYRNFile::FlushReadCache() {
-  DebugOver(1, "<TYRNFile::FlushReadCache(%s)>\n", NameOf(GetFilePointer()));
+  DebugOver(1, "<TYRNFile::FlushReadCache(%s)>\n", fp2name(GetFilePointer()));
   ForEachChildLayer(this, [](TYRNLayer* layer) { layer->FlushReadCache(); });
   TYRNLayer::FlushReadCache();
 }

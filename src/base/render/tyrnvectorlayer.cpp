@@ -65,11 +65,6 @@ TYRNVectorLayer* OwnerOf(const GDBLayer_t* layer) {
   return IsLive(layer->poOwner, "TYRNVectorLayer") ? layer->poOwner : nullptr;
 }
 
-const char* FileNameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 // ---- journal shapes ----
 
 void FreeJournalShape(GDBUndoJournalEntry& e) {
@@ -251,7 +246,7 @@ TYRNGeoref* TYRNVectorLayer::GetGeorefRef() {
 }
 
 void TYRNVectorLayer::ReadGeoref() {
-  DebugOver(1, "<TYRNVectorLayer[%s/%d]::ReadGeoref()>\n", FileNameOf(GetFilePointer()), GetIndex());
+  DebugOver(1, "<TYRNVectorLayer[%s/%d]::ReadGeoref()>\n", fp2name(GetFilePointer()), GetIndex());
   if (!georef) {
     georef = new TYRNGeoref(this, "VectorProjection");
     if (IsUndoEnabled()) {
@@ -274,7 +269,7 @@ void TYRNVectorLayer::ReadGeoref() {
 }
 
 void TYRNVectorLayer::WriteGeoref() {
-  DebugOver(1, "<TYRNVectorLayer[%s/%d]::WriteGeoref()>\n", FileNameOf(GetFilePointer()), GetIndex());
+  DebugOver(1, "<TYRNVectorLayer[%s/%d]::WriteGeoref()>\n", fp2name(GetFilePointer()), GetIndex());
   if (gdbLayer && georef && gdbLayer->psInfo && gdbLayer->psInfo->SetProjectionInfo) {
     ProjInfo_t projection;
     georef->GetProjectionRef(&projection);

@@ -231,7 +231,7 @@ void CheckRequest(const RawFileInfo* r, int func, int xOffset, int yOffset, int 
   if (func != 0 && func != 1) IMPErrInt(43, IMP_ERROR, "func", func, -1);
   // Writes to tiled and function channels reach the file only later: a
   // handle not open for writing refuses them now, as it does the others.
-  if (func == 1 && !fpTestFlag(r->handle, FPF_WRITE)) IMPErrChar(46, IMP_ERROR, "fp", NameOf(r->handle));
+  if (func == 1 && !fpTestFlag(r->handle, FPF_WRITE)) IMPErrChar(46, IMP_ERROR, "fp", fp2name(r->handle));
   if (xOffset < 0 || xOffset >= r->pixels) IMPErrInt(62, IMP_ERROR, "xoff", xOffset, 1);
   if (yOffset < 0 || yOffset >= r->lines) IMPErrInt(62, IMP_ERROR, "yoff", yOffset, 2);
   if (xSize < 1 || int64_t{xOffset} + xSize > r->pixels) IMPErrInt(133, IMP_ERROR, "xsize", xSize, 3);

@@ -67,11 +67,6 @@ RawChannelInfo& CheckedChannel(RawFileInfo* r, int channel) {
   return r->Chan(channel);
 }
 
-const char* NameOf(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 PixelMover MoverOfType(int dataType, int channel) {
   switch (dataType) {
     case 1:
@@ -231,9 +226,9 @@ void DefaultLayout(RawFileInfo* r, int dataType, int64_t start) {
 
 // RawDefine without a trap of its own.
 void DefineRecord(FILE* fp, int pixels, int lines, int channels, int dataType, int interleaving, int64_t start) {
-  DebugOver(2, "RawDefine(\"%s\",%d,%d,%d,%d,%d,%s)\n", NameOf(fp), pixels, lines, channels, dataType, interleaving,
+  DebugOver(2, "RawDefine(\"%s\",%d,%d,%d,%d,%d,%s)\n", fp2name(fp), pixels, lines, channels, dataType, interleaving,
             PrintInt64(start));
-  if (!fp || !fpValidate(fp)) IMPErrChar(11, IMP_ERROR, "fp", NameOf(fp));
+  if (!fp || !fpValidate(fp)) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
   if (pixels < 0) IMPErrInt(11, IMP_ERROR, "pixels", pixels, -1);
   if (lines < 0) IMPErrInt(11, IMP_ERROR, "lines", lines, -1);
   if (channels < 0 || channels > kMaxChannels) IMPErrInt(11, IMP_ERROR, "channels", channels, -1);
@@ -269,7 +264,7 @@ void DefineRecord(FILE* fp, int pixels, int lines, int channels, int dataType, i
   r->bitmaps.clear();
   DestroyStringList(r->entries);
   r->entries = nullptr;
-  r->entries = ReadAuxFile(NameOf(fp));
+  r->entries = ReadAuxFile(fp2name(fp));
   r->entriesChanged = 0;
   DefaultLayout(r, dataType, start);
   LoadOverviewEntries(fp);
@@ -321,7 +316,7 @@ bool LayoutFits(const RawFileInfo* r, int64_t start, int64_t pixelOffset, int64_
 // One channel definition: type, start offset, then pixel and line offsets
 // or "TILED" and the tile size, then "Swapped" or "Unswapped".
 void DefineChannel(FILE* fp, int channel, const std::vector<std::string>& tokens) {
-  const char* name = NameOf(fp);
+  const char* name = fp2name(fp);
   if (tokens.size() < 4) BadDescription(name);
   int type = TypeOfKeyword(tokens[0].c_str());
   int64_t start = 0;
@@ -500,7 +495,7 @@ FILE* ReopenFile(FILE* fp) {
   }
   int type = r->channelCount > 0 ? r->Chan(1).dataType : 1;
   int64_t start = r->channelCount > 0 && r->Chan(1).startOffset >= 0 ? r->Chan(1).startOffset : 0;
-  std::string name = NameOf(fp);
+  std::string name = fp2name(fp);
   OpenGuard guard;
   FILE* again = OpenRecord(name.c_str(), "r+", r->pixels, r->lines, r->channelCount, type, r->interleaving, start);
   guard.fp = again;
@@ -538,7 +533,7 @@ void SyncFile(FILE* fp) {
   if (r->sideFileOverviews) {
     for (size_t k = 0; k < r->overviews.size(); ++k) {
       const RawOverviewInfo& o = r->overviews[k];
-      std::string ref = BuildChannelRef(NameOf(fp), NameOf(o.file), o.channel);
+      std::string ref = BuildChannelRef(fp2name(fp), fp2name(o.file), o.channel);
       std::string value = MkName("%d %d \"%s\"", o.baseChannel, o.valid, ref.c_str());
       std::string key = MkName("ChanOverview-%d", static_cast<int>(k + 1));
       const char* current = FetchAuxEntry(r->entries, key.c_str());
@@ -554,7 +549,7 @@ void SyncFile(FILE* fp) {
   }
   DestroyStringList(r->entries);
   r->entries = nullptr;
-  r->entries = ReadAuxFile(NameOf(fp));
+  r->entries = ReadAuxFile(fp2name(fp));
   r->entriesChanged = 0;
 }
 
@@ -653,7 +648,7 @@ FILE* RawReopen(FILE* fp) {
 // ---- queries and per-channel settings ----
 
 int RawSizeInfo(FILE* fp, int* pixels, int* lines, int* channels) {
-  if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "fp", NameOf(fp));
+  if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "fp", fp2name(fp));
   RawFileInfo* r = Known(fp, 12, "fp");
   if (pixels) *pixels = r->pixels;
   if (lines) *lines = r->lines;
@@ -679,7 +674,7 @@ int RawGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* sta
         RawFileInfo* r = Known(fp, 11, "raw_fp");
         const RawChannelInfo& c = CheckedChannel(r, channel);
         if (c.startOffset < 0) return;
-        const char* file = NameOf(fp);
+        const char* file = fp2name(fp);
         if (!name || static_cast<int64_t>(std::strlen(file)) + 1 > nameSize)
           IMPErrChar(76, IMP_ERROR, "Filename", file);
         std::strcpy(name, file);
@@ -700,7 +695,7 @@ void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOff
   if (c.startOffset != startOffset || c.pixelOffset != pixelOffset || c.lineOffset != lineOffset ||
       c.dataType != dataType || c.byteSwapped != byteSwapped) {
     std::string start = PrintInt64(startOffset);
-    DebugOver(2, "<RawSetChanInfo(%s,%d,%s,%" PRId64 ",%" PRId64 ",%d,%d)>\n", NameOf(fp), channel, start.c_str(),
+    DebugOver(2, "<RawSetChanInfo(%s,%d,%s,%" PRId64 ",%" PRId64 ",%d,%d)>\n", fp2name(fp), channel, start.c_str(),
               pixelOffset, lineOffset, dataType, byteSwapped);
   }
   c.startOffset = startOffset;
@@ -718,7 +713,7 @@ void RawSetChanByteSwap(FILE* fp, int channel, int byteSwapped) {
   RawFileInfo* r = Known(fp, 11, "raw_fp");
   RawChannelInfo& c = CheckedChannel(r, channel);
   uint8_t flag = static_cast<uint8_t>(byteSwapped ? 1 : 0);
-  if (c.byteSwapped != flag) DebugOver(2, "<RawDefineChanByteSwap(%s,%d,%d)>\n", NameOf(fp), channel, byteSwapped);
+  if (c.byteSwapped != flag) DebugOver(2, "<RawDefineChanByteSwap(%s,%d,%d)>\n", fp2name(fp), channel, byteSwapped);
   c.byteSwapped = flag;
 }
 
@@ -739,7 +734,7 @@ int RawSetAuxDefInfo(FILE* fp) {
       value = MkName("%s %s TILED %d %s", keyword, PrintInt64(static_cast<int64_t>(c.tiles->data)),
                      c.tiles->tileWidth, order);
     } else {
-      std::vector<char> file(std::strlen(NameOf(fp)) + 1);
+      std::vector<char> file(std::strlen(fp2name(fp)) + 1);
       int64_t start = 0, pixelOffset = 0, lineOffset = 0;
       int swapped = 0;
       if (!RawGetChanInfo(fp, n, file.data(), static_cast<int>(file.size()), &start, &pixelOffset, &lineOffset,
@@ -762,7 +757,7 @@ int RawWriteAuxFile(FILE* fp) {
   if (!r) return 0;
   int fatal = IMPFatal(0);
   IMPSetErrno(0);
-  WriteAuxFile(NameOf(fp), r->entries);
+  WriteAuxFile(fp2name(fp), r->entries);
   int failed = imp_errno != 0 && imp_errtype != IMP_WARNING && imp_errtype != IMP_INFO && imp_errtype != IMP_ARMED;
   IMPFatal(fatal);
   return failed ? 0 : 1;
@@ -774,7 +769,7 @@ int RawSync(FILE* fp) { return IMPTrap([&] { SyncFile(fp); }) ? 1 : 0; }
 
 int RawClose(FILE* fp) {
   if (!Find(fp)) return 0;
-  DebugOver(2, "RawClose(\"%s\")\n", NameOf(fp));
+  DebugOver(2, "RawClose(\"%s\")\n", fp2name(fp));
   // The record goes whatever happens to the sync: the handle is closed.
   struct Remover {
     FILE* fp;

@@ -163,7 +163,7 @@ int RawGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
           const bool zero = std::fabs(low.x) < 1e-7 && std::fabs(low.y) < 1e-7 && std::fabs(high.x) < 1e-7 &&
                             std::fabs(high.y) < 1e-7;
           if (known && !zero && low.x > -181 && high.x < 181 && low.y > -91 && high.y < 91) {
-            DebugOver(1, "<RawGetProjectionInfo(%s): range indicates this is likely lat/long dataset>\n", NameOf(fp));
+            DebugOver(1, "<RawGetProjectionInfo(%s): range indicates this is likely lat/long dataset>\n", fp2name(fp));
             Geosys2ProjInfo(projection, "LONG D0", 0, 0, 1, -1);
           }
         }

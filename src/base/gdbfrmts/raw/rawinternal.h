@@ -28,9 +28,6 @@ RawFileInfo* Find(const void* handle);
 // error 21.
 RawChannelInfo& CheckedChannel(RawFileInfo* record, int channel);
 
-// The file name of a handle, "" when it has none.
-const char* NameOf(FILE* fp);
-
 // The pixel mover of a data type (Mov8U ... Mov32R); another type is
 // parameter error 22 about "datatype".
 typedef void (*PixelMover)(int, int64_t, int, int, void*, int64_t, int, int, void*);

@@ -72,7 +72,7 @@ void ForgetTiles(FILE* fp) {
 
 // A name for a new overview file beside the data file.
 std::string NewOverviewName(FILE* fp) {
-  const char* data = NameOf(fp);
+  const char* data = fp2name(fp);
   std::string temporary = IMPRelTempName(DKCheck(data) ? data : nullptr);
   std::string overview = TakeText(IMPSetExtension(temporary.c_str(), "ovr"));
   if (overview.empty() || DKCheck(overview.c_str())) return temporary;
@@ -128,7 +128,7 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
     FILE* writer = o.file;
     bool opened = false;
     if (!fpTestFlag(o.file, FPF_WRITE)) {
-      std::string name = NameOf(o.file);
+      std::string name = fp2name(o.file);
       writer = GDBOpen(name.c_str(), "r+");
       if (!writer) IMPErrChar(46, IMP_ERROR, "fp", name.c_str());
       opened = true;
@@ -239,7 +239,7 @@ void InvalidateOverviews(RawFileInfo* r, int count, const int* channels) {
 }
 
 void LoadOverviewEntries(FILE* fp) {
-  const std::string name = NameOf(fp);
+  const std::string name = fp2name(fp);
   std::vector<std::string>& defining = FilesBeingDefined();
   defining.push_back(name);
   struct Pop {
@@ -288,7 +288,7 @@ void LoadOverviewEntries(FILE* fp) {
 
 void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewChannel, int valid, int built) {
   RawFileInfo* r = Known(fp, 11, "fp");
-  DebugOver(2, "RawSetChanOverview(%s,%d,%s,%d,%d,%d)\n", NameOf(fp), baseChannel, NameOf(overview),
+  DebugOver(2, "RawSetChanOverview(%s,%d,%s,%d,%d,%d)\n", fp2name(fp), baseChannel, fp2name(overview),
             overviewChannel, valid, built);
   int index = FindOverview(r, overview, overviewChannel, baseChannel);
   if (index >= 0) {
@@ -297,7 +297,7 @@ void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewC
   }
   int ox = 0, oy = 0;
   Sizes(overview, &ox, &oy);
-  if (ox < 1 || oy < 1) IMPErrChar(11, IMP_ERROR, "overview", NameOf(overview));
+  if (ox < 1 || oy < 1) IMPErrChar(11, IMP_ERROR, "overview", fp2name(overview));
   r = Known(fp, 11, "fp");
   double ratio = std::fmax(static_cast<double>(r->lines) / oy, static_cast<double>(r->pixels) / ox);
   RawOverviewInfo entry{overview, overviewChannel, baseChannel, valid, built, ratio};

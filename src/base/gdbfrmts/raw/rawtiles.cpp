@@ -17,7 +17,7 @@ using namespace rawengine;
 namespace {
 
 RawFileInfo* KnownFile(FILE* fp) {
-  if (!fp || !fpValidate(fp)) IMPErrChar(11, IMP_ERROR, "fp", NameOf(fp));
+  if (!fp || !fpValidate(fp)) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
   return Known(fp, 11, "fp");
 }
 
@@ -177,7 +177,7 @@ struct FunctionLines : LineSource {
   FCNLineFunc read, write;
   intptr_t data;
   void Fetch(int line, uint8_t* buffer) override {
-    DebugOver(3, "FCNReadFunc(%s,%d/%d)\n", NameOf(fp), channel, line);
+    DebugOver(3, "FCNReadFunc(%s,%d/%d)\n", fp2name(fp), channel, line);
     if (read)
       read(fp, data, line, pixels, buffer);
     else
@@ -198,7 +198,7 @@ struct TileLines : LineSource {
   IMPError(-1, IMP_ERROR,
            NLSLookup("@CantWriteTo_CHAN_In_FLN_:Can't write to channel %d on %s.\n"
                      "This file format has no WriteFunc configured."),
-           channel, NameOf(fp));
+           channel, fp2name(fp));
   std::abort();
 }
 
@@ -321,7 +321,7 @@ int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
   auto lineOf = [&](size_t k) { return lines.data() + lineBytes * static_cast<int64_t>(k); };
   auto fetch = [&](int m) {
     for (size_t k = 0; k < listed.size(); ++k) {
-      DebugOver(3, "FCNReadFunc(%s,%d/%d)\n", NameOf(fp), listed[k].channel, m);
+      DebugOver(3, "FCNReadFunc(%s,%d/%d)\n", fp2name(fp), listed[k].channel, m);
       listed[k].read(fp, listed[k].data, m, pixels, lineOf(k));
       if (listed[k].swap) SwapLine(lineOf(k), listed[k].sampleSize, pixels);
     }
@@ -330,7 +330,7 @@ int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
     for (size_t k = 0; k < listed.size(); ++k) {
       uint8_t* l = lineOf(k);
       if (listed[k].swap) SwapLine(l, listed[k].sampleSize, pixels);
-      DebugOver(3, "FCNWriteFunc(%s,%d/%d) %d/%d/%d\n", NameOf(fp), listed[k].channel, m, l[0],
+      DebugOver(3, "FCNWriteFunc(%s,%d/%d) %d/%d/%d\n", fp2name(fp), listed[k].channel, m, l[0],
                 lineBytes > 32 ? l[32] : 0, lineBytes > 64 ? l[64] : 0);
       listed[k].write(fp, listed[k].data, m, pixels, l);
     }

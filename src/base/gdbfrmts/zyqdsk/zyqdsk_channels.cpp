@@ -172,7 +172,7 @@ void MoveBands(FILE* fp, const std::vector<BandMove>& moves, IDBProgressFunc pro
     const BandMove& m = moves[order[k]];
     const double start = static_cast<double>(moves.size() - order.size() + k) / n;
     if (!IDBMove(fp, m.from, m.to, m.bytes, progress, start, start + 1.0 / n))
-      IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+      IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   }
 }
 
@@ -289,8 +289,8 @@ void MakeFileInterleaved(FILE* fp) {
     IMPError(-1, IMP_ERROR,
              NLSLookup("@AttemptConvertPIXELinterleavedFileToFILEinterleaved_FLN_:Attempt to convert a PIXEL "
                        "interleaved file to FILE interleaved.\nFILE = %s\n"),
-             idbName(fp));
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+             fp2name(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   struct Position {
     int type;
     int64_t offset, pixelStep, lineStep;
@@ -302,7 +302,7 @@ void MakeFileInterleaved(FILE* fp) {
     Position p{RawChanType(fp, c), 0, 0, 0, 0};
     if (!IDBGetChanInfo(fp, c, name.data(), static_cast<int>(name.size()), &p.offset, &p.pixelStep, &p.lineStep,
                         &p.swapped))
-      IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
+      IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
     positions.push_back(p);
   }
   char block[IDB_BLOCK];
@@ -313,7 +313,7 @@ void MakeFileInterleaved(FILE* fp) {
     const Position& p = positions[static_cast<size_t>(c - 1)];
     IDBSetChanFile(fp, c, "", p.type, p.offset, p.pixelStep, p.lineStep, p.swapped);
   }
-  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   idbDataMappingChanged(fp);
 }
 
@@ -321,7 +321,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   for (int t = 0; t < 4; ++t)
     if (asked[t] < 0 || asked[t] > 9999) IMPErrInt(49, IMP_ERROR, "channels", asked[t], t);
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   const bool headerOnly = gHeaderOnly != 0;
   const bool tiled = IsTiled(info);
   const std::string layoutText = tiled ? idbGetMeta(info, 1, 0, "_DBLayout") : "";
@@ -331,7 +331,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
              NLSLookup("@TiledLayoutNotAvailable_EXP_:Tiled ZYQDSK layouts cannot be created: "
                        "this build has no tiled image layers.\n"));
 
-  if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   info = idbRecord(fp, 12, "idb_fp");
   if (info->layout == IDB_LAYOUT_BAND) {
     const auto& c = info->typeCounts;
@@ -388,7 +388,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
     dataGrowth = std::max<int64_t>(0, Ceil512(typedBytes) - info->dataBlocks);
   char block[IDB_BLOCK];
   idbGet(fp, 1, 1, block);
-  const int64_t headerBlocks = idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, idbName(fp));
+  const int64_t headerBlocks = idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp));
   const int64_t headerGrowth = std::max<int64_t>(0, 2 * int64_t{newCount} - headerBlocks);
   const int64_t shift = dataGrowth + headerGrowth;
 
@@ -423,7 +423,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
   if (headerGrowth > 0 && info->tableStart > 0 &&
       !IDBMove(fp, (int64_t{info->tableStart} - 1) * IDB_BLOCK, (info->tableStart + headerGrowth - 1) * IDB_BLOCK,
                int64_t{info->tableBlocks} * IDB_BLOCK, nullptr, 0, 0))
-    IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+    IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
 
   // The image headers in their new order.
   std::vector<char> headers(static_cast<size_t>(newCount) * IDB_HEADER_SIZE);
@@ -459,7 +459,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
   WriteTypeCounts(block, counts);
   idbPut(fp, 1, 1, block);
 
-  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   if (hooks.RemapChannelAdditions) hooks.RemapChannelAdditions(fp, newToOld.data(), newCount, oldCount);
   saved.Restore(fp, oldOf);
   RenumberReferences(fp, oldOf);
@@ -470,11 +470,11 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
       if (s.old) continue;
       const int layer = hooks.CreateTiledLayer(fp, static_cast<int>(width), static_cast<int>(height), s.type,
                                                layoutText.c_str());
-      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
+      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
       IDBSetGDBChanFile(fp, i + 1, MkName("/SIS=%d", layer), s.type, nullptr, 1);
     }
   }
-  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   Progress(progress, 1.001);
 }
 
@@ -499,11 +499,11 @@ void OutdateOverviews(IDBFileInfo* info, int channel) {
 void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progress) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   CheckChan(fp, "chan_list", channels, count);
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   if (RawPromote(fp)) {
     int overviews = 0;
     RawGetOverviews(fp, &overviews);
-    if (overviews > 0 && !IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+    if (overviews > 0 && !IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   }
   info = idbRecord(fp, 12, "idb_fp");
   const int oldCount = info->channelCount;
@@ -523,7 +523,7 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
     if (hooks.DeleteTiledLayer) hooks.DeleteTiledLayer(fp, std::atoi(link.c_str() + 5));
     info = idbRecord(fp, 12, "idb_fp");
   }
-  if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   info = idbRecord(fp, 12, "idb_fp");
 
   const int layout = info->layout;
@@ -595,7 +595,7 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
   idbPutInt(block + IDBH_FILE_BLOCKS, 16, fileBlocks);
   idbPut(fp, 1, 1, block);
   info->fileBlocks = static_cast<int32_t>(fileBlocks);
-  const std::string name = idbName(fp);
+  const std::string name = fp2name(fp);
   if (DKSync(fp) != 0 || DKTruncate(name.c_str(), fileBlocks * IDB_BLOCK) != 0)
     IMPErrChar(339, IMP_ERROR, "File", name.c_str());
 
@@ -647,7 +647,7 @@ int IDBGDBChanAdd(FILE* fp, int dataType, int count, IDBProgressFunc progress) {
              // A raw file of that name may hold the samples of a channel
              // renumbered by a deletion: the new channel takes a free name.
              std::string file;
-             for (int n = channel; file.empty() || DKCheck(file.c_str()); ++n) file = idbChannelFileName(idbName(fp), n);
+             for (int n = channel; file.empty() || DKCheck(file.c_str()); ++n) file = idbChannelFileName(fp2name(fp), n);
              {
                DKCloser raw(DKOpen(file.c_str(), 0, "wu"));
                if (!raw.fp) IMPErrChar(177, IMP_ERROR, "filename", file.c_str());
@@ -669,7 +669,7 @@ int IDBGDBChanAdd(FILE* fp, int dataType, int count, IDBProgressFunc progress) {
              const int size = idbSampleSize(type);
              record = idbRecord(fp, 12, "idb_fp");
              IDBSetChanFile(fp, channel, file.c_str(), type, 0, size, int64_t{size} * record->width, 0);
-             if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+             if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
            }
          })
              ? 1
@@ -686,7 +686,7 @@ void IDBMakeFileInterleaved(FILE* fp) { MakeFileInterleaved(fp); }
 int IDBChanDescIO(FILE* fp, int mode, int channel, char* text) {
   return IMPTrap([&] {
            IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
-           if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "fp", idbName(fp));
+           if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
            if (channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
            if (!text) IMPErrChar(11, IMP_ERROR, "text", "");
            char header[IDB_HEADER_SIZE];
@@ -697,7 +697,7 @@ int IDBChanDescIO(FILE* fp, int mode, int channel, char* text) {
              std::memcpy(text, description.c_str(), description.size() + 1);
              return;
            }
-           if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+           if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
            idbPutText(header + IDBI_DESCRIPTION, 64, text);
            idbWriteImageHeader(info, channel, header);
          })
@@ -709,8 +709,8 @@ int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header) {
   return IMPTrap([&] {
            IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
            if (channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-           if (mode != 0 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
-           if (info->headerStart == 0) IMPErrChar(7, IMP_ERROR, "filename", idbName(fp));
+           if (mode != 0 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
+           if (info->headerStart == 0) IMPErrChar(7, IMP_ERROR, "filename", fp2name(fp));
            if (mode == 0)
              idbReadImageHeader(info, channel, header);
            else
@@ -721,10 +721,10 @@ int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header) {
 }
 
 int IDBChanDesc(FILE* fp, int count, const int* channels) {
-  if (!fp || !fpValidate(fp) || !IDBGetInfo(fp)) IMPErrChar(12, IMP_ERROR, "fileptr", idbName(fp));
+  if (!fp || !fpValidate(fp) || !IDBGetInfo(fp)) IMPErrChar(12, IMP_ERROR, "fileptr", fp2name(fp));
   IDBFileInfo* info = idbRecord(fp, 12, "fileptr");
   if (count < 0) IMPErrInt(49, IMP_ERROR, "numchn", count, -1);
-  if (info->channelCount == 0) IMPErrChar(114, IMP_ERROR, "fileptr", idbName(fp));
+  if (info->channelCount == 0) IMPErrChar(114, IMP_ERROR, "fileptr", fp2name(fp));
   // Channel 0 has no header: the entries count from 1.
   for (int i = 0; i < count; ++i)
     if (channels[i] < 1 || channels[i] > info->channelCount) IMPErrInt(21, IMP_ERROR, "chnlst", channels[i], i + 1);

@@ -107,7 +107,7 @@ void DefineRawLayout(IDBFileInfo* info) {
   const std::vector<int> types = idbTypeOrder(info);
   const int interleaving = info->layout == IDB_LAYOUT_PIXEL ? RAW_INTERLEAVE_PIXEL : RAW_INTERLEAVE_BAND;
   if (RawDefine(fp, info->width, info->height, n, 1, interleaving, 0) != 0)
-    IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
+    IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
   // Samples of BAND and PIXEL files are least significant byte first: to
   // the raw engine, whose packed form is most significant byte first, they
   // are byte-swapped.
@@ -144,7 +144,7 @@ void DefineRawLayout(IDBFileInfo* info) {
       int64_t offset = idbGetInt(header + IDBI_OFFSET, 16);
       int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
       int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
-      if (offset < 0 || ps < 1) IMPErrChar(177, IMP_ERROR, "filename", idbName(fp));
+      if (offset < 0 || ps < 1) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
       RawSetChanInfo(fp, k, offset, ps, ls, type, header[IDBI_ORDER] == 'N');
     } else {
       RawSetChanInfo(fp, k, -1, size, p * size, type, 0);
@@ -172,7 +172,7 @@ void LoadMetadata(IDBFileInfo* info) {
   int64_t length = idbDiskLength(info->fp);
   int64_t blocks = found->size - 2;
   if (length >= 0 && (int64_t{found->start} + 1 + blocks - 1) * IDB_BLOCK > length + IDB_BLOCK * int64_t{2})
-    IMPErrChar(177, IMP_ERROR, "filename", idbName(info->fp));
+    IMPErrChar(177, IMP_ERROR, "filename", fp2name(info->fp));
   std::vector<char> text(static_cast<size_t>(blocks * IDB_BLOCK) + 1, '\0');
   idbGet(info->fp, found->start + 2, static_cast<int>(blocks), text.data());
   size_t end = std::strlen(text.data());
@@ -589,7 +589,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 void SyncFile(FILE* fp) {
   for (FILE* f : gSyncing)
     if (f == fp) {
-      Debug("IDBSync() called recursively on %s. Quitting.\n", idbName(fp));
+      Debug("IDBSync() called recursively on %s. Quitting.\n", fp2name(fp));
       return;
     }
   gSyncing.push_back(fp);
@@ -624,8 +624,8 @@ void SyncFile(FILE* fp) {
 
   if (info->metaChanged) {
     if (info->access != 1) {
-      Debug("IDBSync: IDB->MetaDataChanged but file %s not writeable.\n", idbName(fp));
-      IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+      Debug("IDBSync: IDB->MetaDataChanged but file %s not writeable.\n", fp2name(fp));
+      IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
     }
     info->metaChanged = 0;
     std::string text;
@@ -633,7 +633,7 @@ void SyncFile(FILE* fp) {
     int segment = MetadataSegment(info);
     if (segment == 0) {
       segment = IDBSegCreate(fp, "METADATA", "Please do not modify this metadata segment.", 182, 0);
-      if (segment < 1) IMPErrChar(124, IMP_ERROR, "idb_fp", idbName(fp));
+      if (segment < 1) IMPErrChar(124, IMP_ERROR, "idb_fp", fp2name(fp));
     }
     size_t blocks = (text.size() + 1 + IDB_BLOCK - 1) / IDB_BLOCK;
     std::vector<char> data(blocks * IDB_BLOCK, '\0');
@@ -656,7 +656,7 @@ void SyncFile(FILE* fp) {
     if (holder && holder != fp) IDBFileClose(fp, c);
   }
   if (gHooks.SyncBlockMaps) gHooks.SyncBlockMaps(fp);
-  if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   DebugOver(2, " <IDBSync() ... re-read headers> ");
   IDBReadHeaders(fp);
 }
@@ -670,11 +670,11 @@ double VersionNumber(const char* text, int length) {
 }
 
 void CloseFile(FILE* fp) {
-  if (!fp || !fpValidate(fp) || !GDBGetFormatInfo(fp2type(fp))) IMPErrChar(29, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!fp || !fpValidate(fp) || !GDBGetFormatInfo(fp2type(fp))) IMPErrChar(29, IMP_ERROR, "idb_fp", fp2name(fp));
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", fp2name(fp));
   if (fpTestFlag(fp, FPF_SHARE) && fpGetRefCount(fp) > 1) {
-    DebugOver(2, "<IDBClose(%s) on sharable file translated to fpDereference()>\n", idbName(fp));
+    DebugOver(2, "<IDBClose(%s) on sharable file translated to fpDereference()>\n", fp2name(fp));
     fpDereference(fp);
     return;
   }
@@ -825,8 +825,8 @@ FILE* IDBGDBCreate(const char* path, int width, int height, int count, int dataT
 
 void IDBReadHeaders(FILE* fp) {
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
-  const char* name = idbName(fp);
+  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", fp2name(fp));
+  const char* name = fp2name(fp);
   char b[IDB_BLOCK];
   idbGet(fp, 1, 1, b);
   std::memcpy(info->version, b + IDBH_VERSION, 8);
@@ -896,8 +896,8 @@ void IDBReadHeaders(FILE* fp) {
 
 void IDBBuildSegPtMap(FILE* fp) {
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
-  const char* name = idbName(fp);
+  if (!info) IMPErrChar(12, IMP_ERROR, "idb_fp", fp2name(fp));
+  const char* name = fp2name(fp);
   info->segCount = info->tableStart == 0 ? 0 : 16 * info->tableBlocks;
   info->segMap.assign(static_cast<size_t>(info->segCount), IDBSegEntry{});
   if (info->segCount == 0) return;
@@ -949,11 +949,11 @@ int IDBChanType(FILE* fp, int channel) {
 
 int IDBFileDesc(FILE* fp) {
   return IMPTrap([&] {
-           if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "fileptr", idbName(fp));
+           if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "fileptr", fp2name(fp));
            IDBFileInfo* info = idbRecord(fp, 12, "fileptr");
            char b[IDB_BLOCK];
            idbGet(fp, 1, 1, b);
-           const char* name = idbName(fp);
+           const char* name = fp2name(fp);
            std::string shown = std::strstr(name, ".tmp") ? std::string(40, ' ') : std::string(name).substr(0, 40);
            char letter = '?';
            if (std::strncmp(b + IDBH_LAYOUT, "FILE    ", 8) == 0) letter = 'F';
@@ -970,7 +970,7 @@ int IDBFileDesc(FILE* fp) {
 }
 
 void IDBPixelSize(FILE* fp, int mode, double* xSize, double* ySize, char* unit) {
-  if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT) IMPErrChar(12, IMP_ERROR, "idb_fp", fp2name(fp));
   IDBFileInfo* info = idbRecord(fp, 29, "idb_fp");
   char b[IDB_BLOCK];
   idbGet(fp, 1, 1, b);
@@ -984,7 +984,7 @@ void IDBPixelSize(FILE* fp, int mode, double* xSize, double* ySize, char* unit) 
   if (!(x > 0)) IMPErrReal(11, IMP_ERROR, "XPIXSZ", x, -1);
   if (!(y > 0)) IMPErrReal(11, IMP_ERROR, "YPIXSZ", y, -1);
   if (!unit || strncasecmp(unit, "MET", 3) != 0) IMPErrChar(17, IMP_ERROR, "PXUNIT", unit ? unit : "");
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   std::memcpy(b + IDBH_PIXEL_UNIT, "METRE   ", 8);
   char text[40];
   std::snprintf(text, sizeof text, "%16.9E%16.9E", x, y);

@@ -93,25 +93,20 @@ std::vector<int> idbTypeOrder(const IDBFileInfo* info) {
 
 // ---- records and files ----
 
-const char* idbName(FILE* fp) {
-  const char* name = fp ? fp2filename(fp) : nullptr;
-  return name ? name : "";
-}
-
 IDBFileInfo* idbRecord(FILE* fp, int error, const char* name) {
   IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
-  if (!info || info->access < 0) IMPErrChar(error, IMP_ERROR, name, idbName(fp));
+  if (!info || info->access < 0) IMPErrChar(error, IMP_ERROR, name, fp2name(fp));
   return info;
 }
 
 void idbGet(FILE* fp, int first, int count, void* buffer) {
   if (count <= 0) return;
-  if (DKGet(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (DKGet(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
 }
 
 void idbPut(FILE* fp, int first, int count, const void* buffer) {
   if (count <= 0) return;
-  if (DKPut(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (DKPut(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
 }
 
 void idbSetFileBlocks(IDBFileInfo* info, int32_t blocks) {
@@ -132,7 +127,7 @@ namespace {
 // Cuts the file back to its length before a failed extension and reports
 // the extension.
 [[noreturn]] void ExtensionFailed(FILE* fp, int64_t before, int64_t blocks) {
-  std::string name = idbName(fp);
+  std::string name = fp2name(fp);
   if (before >= 0) DKTruncate(name.c_str(), before);
   int64_t bytes = blocks * IDB_BLOCK;
   IMPError(339, IMP_ERROR,
@@ -147,9 +142,9 @@ namespace {
 void idbExtend(FILE* fp, int first, int count, const void* buffer) {
   int64_t before = idbDiskLength(fp);
   int ok = IMPTrapHere([&] {
-    if (DKPut(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+    if (DKPut(fp, first, count, buffer) != 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
     // Buffered bytes that cannot reach the disk must fail here, not later.
-    if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+    if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   });
   if (!ok) ExtensionFailed(fp, before, count);
 }
@@ -168,11 +163,11 @@ void idbExtendZeros(FILE* fp, int64_t last, int64_t count) {
     for (int64_t first = last + 1, left = count; left > 0;) {
       const int64_t n = std::min(chunk, left);
       if (DKPut(fp, static_cast<int>(first), static_cast<int>(n), zeros.data()) != 0)
-        IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+        IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
       first += n;
       left -= n;
     }
-    if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+    if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   });
   if (!ok) ExtensionFailed(fp, before, count);
 }
@@ -181,7 +176,7 @@ void idbMoveFailed(FILE* fp, int segment) {
   IMPError(339, IMP_ERROR,
            NLSLookup("@AttemptToMove_SEG_Failed_FLN_Corrupt:Attempt to move segment %d failed.\nFile %s may be "
                      "corrupt.\n"),
-           segment, idbName(fp));
+           segment, fp2name(fp));
   std::abort();
 }
 

@@ -190,7 +190,6 @@ std::vector<int> idbTypeOrder(const IDBFileInfo* info);
 // The record of an open handle; a handle without one is error `error`
 // naming `name`.
 IDBFileInfo* idbRecord(FILE* fp, int error, const char* name);
-const char* idbName(FILE* fp);
 
 // Block transfers that raise the disk layer's errors.
 void idbGet(FILE* fp, int first, int count, void* buffer);

@@ -95,12 +95,12 @@ double GetReal(const Form& f, int at) { return ScanDouble(&f[at], kRealWidth); }
 // segment is damaged.
 int GetCode(const Form& f, int at, FILE* fp) {
   const double value = GetReal(f, at);
-  if (!(value > -2147483648.0 && value < 2147483648.0)) IMPErrChar(32, IMP_ERROR, "Filename", idbName(fp));
+  if (!(value > -2147483648.0 && value < 2147483648.0)) IMPErrChar(32, IMP_ERROR, "Filename", fp2name(fp));
   return static_cast<int>(value);
 }
 
 void CheckFunc(FILE* fp, int func) {
-  if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT) IMPErrChar(12, IMP_ERROR, "idb_fp", fp2name(fp));
   idbRecord(fp, 12, "idb_fp");
   if (func != 0 && func != 1) IMPErrInt(43, IMP_ERROR, "func", func, -1);
 }
@@ -160,7 +160,7 @@ int WritePolynomial(FILE* fp, int segment, const char* geosys, const Affine& a) 
   if (s.InUse() && s.type != kGeorefType) {
     DKPrintf("Database already as a segment 1, which is not\n");
     DKPrintf("a georeferencing segment.\n");
-    IMPErrChar(111, IMP_ERROR, "fp", idbName(fp));
+    IMPErrChar(111, IMP_ERROR, "fp", fp2name(fp));
   }
   if (!s.InUse()) CreateGeorefSegment(fp);
 
@@ -212,7 +212,7 @@ int ReadPolynomial(FILE* fp, int segment, char* geosys, Affine* a) {
       text[kGeosysWidth] = '\0';
       *a = Affine{info.ul_x, info.pixel_x, info.ul_y, info.pixel_y, info.rot_x, info.rot_y};
     } else {
-      IMPErrChar(32, IMP_ERROR, "Filename", idbName(fp));
+      IMPErrChar(32, IMP_ERROR, "Filename", fp2name(fp));
     }
   }
   const int code = DecodeGeosys(text, geosys);
@@ -333,7 +333,7 @@ int ReadProjection(FILE* fp, int segment, ProjInfo_t* info) {
 }
 
 int WriteProjection(FILE* fp, int segment, ProjInfo_t* info) {
-  if (!StateOf(fp, segment).IsGeoref()) IMPErrChar(32, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!StateOf(fp, segment).IsGeoref()) IMPErrChar(32, IMP_ERROR, "idb_fp", fp2name(fp));
   Form f = ReadForm(fp, segment);
 
   if ((info->flags & 2) && !(info->flags & 1))
@@ -388,7 +388,7 @@ int IDBProjectionIO(FILE* fp, int func, int segment, ProjInfo_t* info) {
   int code = 0;
   if (!IMPTrap([&] {
         CheckFunc(fp, func);
-        if (!info) IMPErrChar(11, IMP_ERROR, "info", idbName(fp));
+        if (!info) IMPErrChar(11, IMP_ERROR, "info", fp2name(fp));
         code = func == 1 ? WriteProjection(fp, segment, info) : ReadProjection(fp, segment, info);
       }))
     return 0;

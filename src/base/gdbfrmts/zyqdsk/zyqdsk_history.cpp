@@ -75,7 +75,7 @@ IDBFileInfo* UsedSegment(FILE* fp, int segment, int kind) {
 // segment header read with its date of last update set.
 void BeginSegmentWrite(FILE* fp, int segment, char* header, char* date) {
   IDBFileInfo* info = UsedSegment(fp, segment, IMP_ERROR);
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   idbPutDate(date);
   StampFileHeader(fp, date);
   info = UsedSegment(fp, segment, IMP_ERROR);
@@ -126,7 +126,7 @@ void ReadSegmentDescription(FILE* fp, int layerType, int segment, char* text) {
 
 void WriteFileDescription(FILE* fp, const char* text) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   char block[IDB_BLOCK];
   idbGet(fp, 1, 1, block);
   char* first = block + IDBH_DESCRIPTION;
@@ -161,7 +161,7 @@ int IDBChanReadHis(FILE* fp, int channel, int line, char* out) {
 int IDBChanWriteHis(FILE* fp, int channel, const char* text) {
   IDBFileInfo* info = ChannelRecord(fp, channel);
   if (info->access != 1) IMPErrMsg(46, IMP_ERROR);
-  if (info->headerStart == 0) IMPErrChar(7, IMP_ERROR, "filename", idbName(fp));
+  if (info->headerStart == 0) IMPErrChar(7, IMP_ERROR, "filename", fp2name(fp));
   char date[17];
   idbPutDate(date);
   StampFileHeader(fp, date);

@@ -73,16 +73,16 @@ std::string BaseName(const std::string& name) {
 void SetChanFile(FILE* fp, int channel, const char* given, int type, int64_t offset, int64_t pixelStep,
                  int64_t lineStep, int byteSwapped) {
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (!info || info->access < 0) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!info || info->access < 0) IMPErrChar(12, IMP_ERROR, "idb_fp", fp2name(fp));
   std::string name = given ? given : "";
   if (info->layout == IDB_LAYOUT_PIXEL && !name.empty()) IMPErrChar(33, IMP_ERROR, "Interleave", "PIXEL");
   CheckChannel(info, channel);
-  if (!name.empty()) name = HeapText(IMPMakeRelativePath(idbName(fp), name.c_str())).str();
+  if (!name.empty()) name = HeapText(IMPMakeRelativePath(fp2name(fp), name.c_str())).str();
   if (name.size() > IDB_LINK_MAX)
     IMPError(76, IMP_ERROR,
              NLSLookup("@AttemptLink_CHAN_Of_FLN_To_FLN_TooLong:Attempt to link channel %d of ZYQDSK file %s\nto the "
                        "file %s\nhas failed, because the target filename is too long.\n"),
-             channel, idbName(fp), name.c_str());
+             channel, fp2name(fp), name.c_str());
   const char* text = idbTypeText(type);
   if (!text) IMPErrInt(22, IMP_ERROR, "datatype", type, -1);
   if (offset < 0 || pixelStep < 0 || lineStep < 0) IMPErrLong(11, IMP_ERROR, "offset", static_cast<long>(offset), -1);
@@ -160,7 +160,7 @@ int FileOpen(FILE* fp, int channel, int mode) {
     if (idbLinkName(other) == link && (idbIsDataSetLink(other) != 0) == dataSet) sharers.push_back(c);
   }
 
-  const char* file = idbName(fp);
+  const char* file = fp2name(fp);
   std::string name = link;
   bool update = mode == 1;
   const bool sis = link.compare(0, 5, "/SIS=") == 0;
@@ -279,7 +279,7 @@ void IDBSetChanFile(FILE* fp, int channel, const char* name, int dataType, int64
 
 void IDBSetGDBChanFile(FILE* fp, int channel, const char* given, int dataType, const int* window, int sourceChannel) {
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (!info || info->access < 0) IMPErrChar(12, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!info || info->access < 0) IMPErrChar(12, IMP_ERROR, "idb_fp", fp2name(fp));
   if (info->layout != IDB_LAYOUT_FILE) IMPErrInt(33, IMP_ERROR, "Interleave", info->layout, -1);
   CheckChannel(info, channel);
   std::string name = given ? given : "";
@@ -332,7 +332,7 @@ int IDBGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* off
   int found = 0;
   if (!IMPTrap([&] {
         IDBFileInfo* info = IDBGetInfo(fp);
-        if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "idb_fp", idbName(fp));
+        if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "idb_fp", fp2name(fp));
         CheckChannel(info, channel);
         if (info->layout != IDB_LAYOUT_FILE) {
           found = RawGetChanInfo(fp, channel, name, nameSize, offset, pixelStep, lineStep, byteSwapped);
@@ -389,7 +389,7 @@ int IDBGetGDBChanInfo(FILE* fp, int channel, char* name, int nameSize, int* data
   std::string full = link;
   if (link.compare(0, 5, "/SIS=") != 0 && (BaseName(link) == link || link[0] != '/')) {
     std::string linkDirectory = link.substr(0, link.size() - BaseName(link).size());
-    full = DirectoryOf(idbName(fp)) + linkDirectory + BaseName(link);
+    full = DirectoryOf(fp2name(fp)) + linkDirectory + BaseName(link);
   }
   if (name && nameSize > 0) {
     std::strncpy(name, full.c_str(), static_cast<size_t>(nameSize - 1));

@@ -24,7 +24,7 @@ const int kTextType = 140;
 
 IDBFileInfo* TextSegmentFile(FILE* fp, int segment) {
   if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT || !IDBGetInfo(fp))
-    IMPErrChar(29, IMP_ERROR, "fp", idbName(fp));
+    IMPErrChar(29, IMP_ERROR, "fp", fp2name(fp));
   idbSegUpdate(fp, segment);
   IDBFileInfo* info = idbRecord(fp, 29, "fp");
   if ((info->curSegState != 'A' && info->curSegState != 'L') || info->curSegType != kTextType)
@@ -86,7 +86,7 @@ void Finish(GDBTextHandle* handle) {
 
 StringList IDBMetaDataIO(FILE* fp, int mode, int layerType, int index, StringList entries) {
   IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
-  if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "fp", idbName(fp));
+  if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
   const std::string prefix = idbMetaPrefix(layerType, index);
   if (mode != 0) {
     if (info->access != 1) return nullptr;

@@ -156,8 +156,8 @@ void CheckedIO(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void* 
                const int* channels) {
   if (mode != 0 && mode != 1) IMPErrInt(43, IMP_ERROR, "FUNC", mode, -1);
   IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
-  if (!info || info->access == -1) IMPErrChar(29, IMP_ERROR, "IDBLUN", idbName(fp));
-  if (mode == 1 && info->access != 1) IMPErrChar(46, IMP_ERROR, "IDBLUN", idbName(fp));
+  if (!info || info->access == -1) IMPErrChar(29, IMP_ERROR, "IDBLUN", fp2name(fp));
+  if (mode == 1 && info->access != 1) IMPErrChar(46, IMP_ERROR, "IDBLUN", fp2name(fp));
   CheckList(info, count, channels, "chnmap", true);
   if (mode == 1) IDBLockCheck(fp, count, channels, "chnmap");
   for (int i = 0; i < count; ++i) {
@@ -226,9 +226,9 @@ void IDBRealFileIO(FILE* fp, int mode, int x, int y, int width, int height, floa
 }
 
 int IDBLockCheck(FILE* fp, int count, const int* channels, const char* name) {
-  if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "idb_fp", fp2name(fp));
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (!info || info->access == -1) IMPErrChar(177, IMP_ERROR, "idb_fp", idbName(fp));
+  if (!info || info->access == -1) IMPErrChar(177, IMP_ERROR, "idb_fp", fp2name(fp));
   CheckList(info, count, channels, name ? name : "chnmap", true);
   for (int i = 0; i < count; ++i) {
     const int c = channels[i];

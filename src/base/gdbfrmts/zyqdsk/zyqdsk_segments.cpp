@@ -71,7 +71,7 @@ void WriteZeros(IDBFileInfo* info, int64_t first, int64_t count) {
 }
 
 void CheckHandle(FILE* fp, int error, const char* name) {
-  if (!fp || !fpValidate(fp) || !IDBGetInfo(fp)) IMPErrChar(error, IMP_ERROR, name, idbName(fp));
+  if (!fp || !fpValidate(fp) || !IDBGetInfo(fp)) IMPErrChar(error, IMP_ERROR, name, fp2name(fp));
 }
 
 // Drops the "_Overview_" entries whose tiled layer is out of date, with
@@ -106,7 +106,7 @@ void DropObsoleteOverviews(IDBFileInfo* info) {
 
 void Compress(FILE* fp) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", fp2name(fp));
   gIDBCompressing = 1;
   struct Clear {
     ~Clear() { gIDBCompressing = 0; }
@@ -148,23 +148,23 @@ void Compress(FILE* fp) {
   if (f - 1 < info->fileBlocks) {
     idbSetFileBlocks(info, static_cast<int32_t>(f - 1));
     if (f - 1 < kTruncateLimit) {
-      std::string name = idbName(fp);
+      std::string name = fp2name(fp);
       if (DKSync(fp) != 0 || DKTruncate(name.c_str(), (f - 1) * IDB_BLOCK) != 0)
         IMPErrChar(339, IMP_ERROR, "File", name.c_str());
     }
   }
-  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+  if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
 }
 
 void SegIO(FILE* fp, int segment, int first, int count, void* buffer, int mode) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
-  if (mode == 1 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  if (mode == 1 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   if (mode != 0 && mode != 1) IMPErrInt(43, IMP_ERROR, "operation", mode, -1);
   IDBSegEntry* e = Entry(info, segment);
   if (!e) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
   if (first < 1)
     IMPError(11, IMP_ERROR, NLSLookup("@IDBSegIOStratBlock_NUM_In_FLN_Illegal:IDBSegIO(), start_block (%d) in %s is illegal.\n"),
-             first, idbName(fp));
+             first, fp2name(fp));
   if (!Present(e->state)) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
   if (count <= 0) return;
   const int64_t needed = int64_t{first} + count + 1;
@@ -174,7 +174,7 @@ void SegIO(FILE* fp, int segment, int first, int count, void* buffer, int mode) 
     const bool last = int64_t{e->start} + e->size - 1 == info->fileBlocks;
     if (!last) {
       if (!IDBMoveSegment(fp, segment, -1)) IMPErrInt(223, IMP_ERROR, "segnum", segment, -1);
-      if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+      if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
       Debug("Calling IDBSegIO Recursively.\n");
       SegIO(fp, segment, first, count, buffer, mode);
       return;
@@ -208,7 +208,7 @@ void SegIO(FILE* fp, int segment, int first, int count, void* buffer, int mode) 
 int CreateSegment(FILE* fp, const char* name, const char* description, int type, int asked) {
   CheckHandle(fp, 11, "idb_fp");
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", fp2name(fp));
   if (!name || std::strlen(name) > 8) IMPErrChar(11, IMP_ERROR, "name", name ? name : "");
   int64_t size = SettledSize(info, type, asked < 0 ? 0 : asked);
   if (type == 101 && int64_t{info->width} * info->height / 8 > kIDBMaxBytes)
@@ -236,8 +236,8 @@ int CreateSegment(FILE* fp, const char* name, const char* description, int type,
   if (chosen < 0) {
     const IDBHooks& hooks = IDBGetHooks();
     if ((hooks.BlockDataSegment && hooks.BlockDataSegment(fp) >= 1) || IDBNeedsCompress(fp)) {
-      Debug("Compressing %s.\n", idbName(fp));
-      if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", idbName(fp));
+      Debug("Compressing %s.\n", fp2name(fp));
+      if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
       info = idbRecord(fp, 12, "idb_fp");
     }
     chosen = choose(false, &reuse);
@@ -310,7 +310,7 @@ int IDBSegInfoIO(FILE* fp, int segment, int mode, char* state, int* type, char* 
     if (size) *size = e->size;
     return 0;
   }
-  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", idbName(fp));
+  if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", fp2name(fp));
   if ((start && *start < 0) || (size && *size < 0)) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
   if (state) e->state = *state;
   if (type) e->type = *type;
@@ -407,7 +407,7 @@ void IDBSegDep(FILE* fp, int segment, char* area, int mode) {
   IDBSegEntry* e = Entry(info, segment);
   if (!e || !Present(e->state)) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
   if (mode != 0 && mode != 1) IMPErrInt(46, IMP_ERROR, "operation", mode, -1);
-  if (mode == 1 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", idbName(fp));
+  if (mode == 1 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
   char block[IDB_BLOCK];
   idbGet(fp, e->start, 1, block);
   if (mode == 0) {
@@ -429,7 +429,7 @@ int IDBBinaryIO(FILE* fp, int mode, int segment, int64_t offset, int64_t length,
     IMPError(338, IMP_ERROR,
              NLSLookup("@IDBBinaryIONotSupportUnblockedIOAccess_FLN_Failed:IDBBinaryIO() doesn't support unblocked "
                        "IO.\nAccess to %s failed.\n"),
-             idbName(fp));
+             fp2name(fp));
   if (length <= 0) return 1;
   const int64_t first = offset / IDB_BLOCK + 1;
   const int64_t whole = length / IDB_BLOCK;
@@ -509,7 +509,7 @@ int IDBMove(FILE* fp, int64_t source, int64_t destination, int64_t count, IDBPro
   if (!ok && raised) {
     // The file keeps the length it had: its header never names blocks it
     // does not hold.
-    std::string name = idbName(fp);
+    std::string name = fp2name(fp);
     IMPTrapHere([&] {
       if (lengthBefore >= 0) DKTruncate(name.c_str(), lengthBefore);
       idbSetFileBlocks(idbRecord(fp, 12, "idb_fp"), sizeBefore);
@@ -525,7 +525,7 @@ int IDBMoveSegment(FILE* fp, int segment, int destination) {
   const int64_t to = destination == -1 ? int64_t{info->fileBlocks} + 1 : destination;
   if (to == e->start) return 1;
   if (to < 1 || to + e->size - 1 > kIDBMaxBlocks) return 0;
-  DebugOver(1, "<%s:Moving segment %d (%d blocks) from %d to %d>\n", idbName(fp), segment, e->size, e->start,
+  DebugOver(1, "<%s:Moving segment %d (%d blocks) from %d to %d>\n", fp2name(fp), segment, e->size, e->start,
             static_cast<int>(to));
   if (!IDBMove(fp, (int64_t{e->start} - 1) * IDB_BLOCK, (to - 1) * IDB_BLOCK, int64_t{e->size} * IDB_BLOCK, nullptr,
                0, 0))
@@ -549,7 +549,7 @@ int IDBNeedsCompress(FILE* fp) {
 }
 
 void IDBSegDsc(FILE* fp, int segment) {
-  if (!fp || !fpValidate(fp) || !IDBGetInfo(fp)) IMPErrChar(12, IMP_ERROR, "fileptr", idbName(fp));
+  if (!fp || !fpValidate(fp) || !IDBGetInfo(fp)) IMPErrChar(12, IMP_ERROR, "fileptr", fp2name(fp));
   IDBFileInfo* info = idbRecord(fp, 29, "fileptr");
   IDBSegEntry* e = Entry(info, segment);
   if (!e) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
