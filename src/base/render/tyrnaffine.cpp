@@ -197,13 +197,6 @@ TYRNAffineTransform* NewInstance(const char* name, double a00, double a01, doubl
   return t;
 }
 
-// Destroys a temporary transform when the scope ends, also when an error
-// unwinds through it.
-struct Temporary {
-  TYRNAffineTransform* t;
-  ~Temporary() { t->DestroyNow(); }
-};
-
 }  // namespace
 
 TYRNAffineTransform* TYRNAffineTransform::GetRotatedInstance(double angle) {
@@ -229,17 +222,17 @@ TYRNAffineTransform* TYRNAffineTransform::GetTranslateInstance(double tx, double
 }
 
 void TYRNAffineTransform::Rotate(double angle) {
-  Temporary r{GetRotatedInstance(angle)};
+  TYRNScopedTransform r{GetRotatedInstance(angle)};
   Cumulate(r.t);
 }
 
 void TYRNAffineTransform::Rotate(double angle, double cx, double cy) {
-  Temporary r{GetRotatedInstance(angle, cx, cy)};
+  TYRNScopedTransform r{GetRotatedInstance(angle, cx, cy)};
   Cumulate(r.t);
 }
 
 void TYRNAffineTransform::Shear(double shx, double shy) {
-  Temporary s{GetShearInstance(shx, shy)};
+  TYRNScopedTransform s{GetShearInstance(shx, shy)};
   Cumulate(s.t);
 }
 

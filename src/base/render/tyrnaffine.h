@@ -81,3 +81,14 @@ class TYRNAffineTransform : public TYRNObject {
   double i00 = 1, i01 = 0, i02 = 0;
   double i10 = 0, i11 = 1, i12 = 0;
 };
+
+// Owns a transform made for one computation (by default an identity) and
+// destroys it when the scope ends, also when an error unwinds through it.
+struct TYRNScopedTransform {
+  TYRNAffineTransform* t;
+  explicit TYRNScopedTransform(TYRNAffineTransform* made = new TYRNAffineTransform(nullptr, "TYRNAffineTransform"))
+      : t(made) {}
+  TYRNScopedTransform(const TYRNScopedTransform&) = delete;
+  TYRNScopedTransform& operator=(const TYRNScopedTransform&) = delete;
+  ~TYRNScopedTransform() { t->DestroyNow(); }
+};

@@ -117,19 +117,9 @@ void PlacementToTransform(const ProjInfo_t& p, TYRNAffineTransform* t) {
   t->SetTransform(p.pixel_x, p.rot_y, p.ul_x, p.rot_x, p.pixel_y, p.ul_y);
 }
 
-// A transform that lives for one scope, also when an error unwinds
-// through it.
-struct TemporaryTransform {
-  TYRNAffineTransform* t = new TYRNAffineTransform(nullptr, "TYRNAffineTransform");
-  TemporaryTransform() = default;
-  TemporaryTransform(const TemporaryTransform&) = delete;
-  TemporaryTransform& operator=(const TemporaryTransform&) = delete;
-  ~TemporaryTransform() { t->DestroyNow(); }
-};
-
 // Gives the georef the record's projection and then its placement.
 void SetProjectionAndPlacement(TYRNGeoref* georef, const ProjInfo_t& projection) {
-  TemporaryTransform affine;
+  TYRNScopedTransform affine;
   PlacementToTransform(projection, affine.t);
   georef->SetProjection(&projection);
   georef->SetAffineTransform(affine.t);
@@ -516,7 +506,7 @@ TYRNGeoref* TYRNFile::GetGeorefRef(TYRNGeoref* target) {
           made = new TYRNGeoref(this, "TYRNGeoref");
           georef = made;
           made->SetXYSize(GetXSize(), GetYSize());
-          TemporaryTransform affine;
+          TYRNScopedTransform affine;
           made->SetAffineTransform(affine.t);
 
           ProjInfo_t projection;

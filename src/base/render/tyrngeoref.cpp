@@ -179,13 +179,9 @@ int TYRNGeoref::IsEqual(const TYRNGeoref* other) const {
 
 void TYRNGeoref::SetULLRCorners(double ulx, double uly, double lrx, double lry) {
   if (!affine) {
-    TYRNAffineTransform* temporary = new TYRNAffineTransform(nullptr, "TYRNAffineTransform");
-    struct Drop {
-      TYRNAffineTransform* t;
-      ~Drop() { t->DestroyNow(); }
-    } drop{temporary};
-    temporary->SetTransform((lrx - ulx) / xSize, 0, ulx, 0, (lry - uly) / ySize, uly);
-    SetAffineTransform(temporary);
+    TYRNScopedTransform temporary;
+    temporary.t->SetTransform((lrx - ulx) / xSize, 0, ulx, 0, (lry - uly) / ySize, uly);
+    SetAffineTransform(temporary.t);
     return;
   }
   double xs[2] = {0, xSize};
