@@ -30,6 +30,9 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole contents of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
+// Points the stream's descriptor at the folder, so that every later read
+// of the stream fails.
+void BreakReads(FILE* stream, const std::string& folder);
 // Everything the function writes to the stream it is given.
 std::string WrittenText(const std::function<void(FILE*)>& write);
 

@@ -1,6 +1,5 @@
 #include "base/gdb/textread.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,10 +34,7 @@ TEST(GDBTextReadTest, ErrorsEmptyTheBuffer) {
   WriteFile(path, "line\n");
   FILE* fp = DKOpen(path.c_str(), 4, "r");
   ASSERT_NE(fp, nullptr);
-  // The stream's descriptor now names a folder: every read fails.
-  int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  dup2(folder, fileno(fp));
-  close(folder);
+  BreakReads(fp, dir.path());
   char buffer[16] = "stale";
   EXPECT_EQ(GDBTextRead(fp, buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");

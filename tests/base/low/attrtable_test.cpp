@@ -1,6 +1,5 @@
 #include "base/low/attrtable.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -140,10 +139,7 @@ TEST(AttributeTableTest, ReadErrorGivesNull) {
   WriteFile(path, "1; 2\n");
   FILE* fp = DKOpen(path.c_str(), 4, "r");
   ASSERT_NE(fp, nullptr);
-  // The stream's descriptor now names a folder: every read fails.
-  int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  dup2(folder, fileno(fp));
-  close(folder);
+  BreakReads(fp, dir.path());
   EXPECT_EQ(IngestAttributes(fp), nullptr);
   DKClose(fp);
   EXPECT_EQ(IngestAttributes(nullptr), nullptr);
