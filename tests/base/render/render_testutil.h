@@ -12,6 +12,7 @@
 #include "base/render/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
+#include "testsupport.h"
 
 namespace rendertest {
 
@@ -100,14 +101,7 @@ inline void RegisterTestNode() { (new TestNode(nullptr, "Registering"))->Destroy
 
 // What Dump writes.
 inline std::string DumpText(const XOMObject* o) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  o->Dump(f);
-  std::fclose(f);
-  std::string s(buf, len);
-  std::free(buf);
-  return s;
+  return WrittenText([o](FILE* f) { o->Dump(f); });
 }
 
 inline std::string TreeText(const PTNSubTree* tree) {

@@ -25,9 +25,7 @@ using rendertest::TestNode;
 namespace {
 
 std::vector<std::string> Sorted(StringList list) {
-  std::vector<std::string> v;
-  for (int i = 0; list && list[i]; ++i) v.push_back(list[i]);
-  DestroyStringList(list);
+  std::vector<std::string> v = TakeList(list);
   std::sort(v.begin(), v.end());
   return v;
 }

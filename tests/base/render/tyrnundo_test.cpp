@@ -69,13 +69,6 @@ class Counter : public TYRNUndo {
   Counter* alsoMark = nullptr;
 };
 
-std::vector<std::string> ListOf(StringList list) {
-  std::vector<std::string> v;
-  for (int i = 0; list && list[i]; ++i) v.push_back(list[i]);
-  DestroyStringList(list);
-  return v;
-}
-
 class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,8 +108,8 @@ TEST_F(UndoTest, StepsUndoAndRedoAcrossObjects) {
 
   EXPECT_EQ(manager->Undo(), 1);
   EXPECT_EQ(b->value, 10);
-  EXPECT_EQ(ListOf(manager->GetUndoList()), (std::vector<std::string>{"Undo Step two", "Undo Step one"}));
-  EXPECT_EQ(ListOf(manager->GetRedoList()), std::vector<std::string>{"Redo Step three"});
+  EXPECT_EQ(TakeList(manager->GetUndoList()), (std::vector<std::string>{"Undo Step two", "Undo Step one"}));
+  EXPECT_EQ(TakeList(manager->GetRedoList()), std::vector<std::string>{"Redo Step three"});
   EXPECT_EQ(manager->Undo(), 1);
   EXPECT_EQ(manager->Undo(), 1);
   EXPECT_EQ(a->value, 0);
@@ -196,7 +189,7 @@ TEST_F(UndoTest, NewStepsDropTheRedoHistory) {
   log.Watch(manager);
   manager->StartNewUndoStep("@Four:Four", off);
   EXPECT_TRUE(log.entries.empty());
-  EXPECT_EQ(ListOf(manager->GetRedoList()), std::vector<std::string>{"Redo Three"});
+  EXPECT_EQ(TakeList(manager->GetRedoList()), std::vector<std::string>{"Redo Three"});
 }
 
 TEST_F(UndoTest, ObjectsLeavingTakeTheirStepsAlong) {
@@ -210,7 +203,7 @@ TEST_F(UndoTest, ObjectsLeavingTakeTheirStepsAlong) {
     other->Change(i);
   }
   old->DestroyNow();
-  EXPECT_EQ(ListOf(manager->GetUndoList()), (std::vector<std::string>{"Undo S4", "Undo S3"}))
+  EXPECT_EQ(TakeList(manager->GetUndoList()), (std::vector<std::string>{"Undo S4", "Undo S3"}))
       << "the step of the object and every older one";
 
   // Only in steps to be redone: those steps go, newest first.
@@ -224,7 +217,7 @@ TEST_F(UndoTest, ObjectsLeavingTakeTheirStepsAlong) {
   Counter* redoOnly = current;
   gDestroyed.clear();
   redoOnly->DestroyNow();
-  EXPECT_EQ(ListOf(manager->GetRedoList()), std::vector<std::string>{"Redo S4"});
+  EXPECT_EQ(TakeList(manager->GetRedoList()), std::vector<std::string>{"Redo S4"});
   EXPECT_EQ(manager->CanUndo(), 1);
 
   // In the current step: the whole history goes.
@@ -272,7 +265,7 @@ TEST_F(UndoTest, OldStepsGoWhenMemoryRunsShort) {
     a->Change(i);
   }
   EXPECT_EQ(manager->GetMemUsed(), 2000);
-  EXPECT_EQ(ListOf(manager->GetUndoList()).size(), 2u);
+  EXPECT_EQ(TakeList(manager->GetUndoList()).size(), 2u);
   EXPECT_EQ(gDestroyed, (std::vector<std::string>{"A:0:undo", "A:1:undo", "A:2:undo"}));
 
   // Restoring saves the replaced state first; the memory that takes may not

@@ -142,13 +142,6 @@ TEST_F(RawGeorefTest, DescriptionsRoundTripAndHaveDefaults) {
   fpDealloc(unknown);
 }
 
-std::vector<std::string> Texts(StringList list) {
-  std::vector<std::string> out;
-  for (int i = 0; list && list[i]; ++i) out.emplace_back(list[i]);
-  DestroyStringList(list);
-  return out;
-}
-
 TEST_F(RawGeorefTest, MetadataIsKeptPerObject) {
   StringList one = nullptr;
   one = AddStringToList(one, "NO_DATA_VALUE: -9999");
@@ -164,8 +157,8 @@ TEST_F(RawGeorefTest, MetadataIsKeptPerObject) {
   Reopen();
   EXPECT_EQ(AuxValue(path_, "METADATA_IMG_1_Sensor"), "TM");
   EXPECT_EQ(AuxValue(path_, "METADATA_12345_2_Kind"), "7");
-  EXPECT_EQ(Texts(RawMetaDataIO(fp_, 0, 2, 1, nullptr)), (std::vector<std::string>{"NO_DATA_VALUE: -9999", "Sensor: TM"}));
-  EXPECT_EQ(Texts(RawMetaDataIO(fp_, 0, 2, 10, nullptr)), (std::vector<std::string>{"Sensor: ETM"}));
+  EXPECT_EQ(TakeList(RawMetaDataIO(fp_, 0, 2, 1, nullptr)), (std::vector<std::string>{"NO_DATA_VALUE: -9999", "Sensor: TM"}));
+  EXPECT_EQ(TakeList(RawMetaDataIO(fp_, 0, 2, 10, nullptr)), (std::vector<std::string>{"Sensor: ETM"}));
   StringList none = RawMetaDataIO(fp_, 0, 2, 3, nullptr);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(CountStringList(none), 0);
@@ -178,7 +171,7 @@ TEST_F(RawGeorefTest, MetadataIsKeptPerObject) {
   EXPECT_EQ(RawList->entriesChanged, 1);
   Reopen();
   EXPECT_EQ(AuxValue(path_, "METADATA_IMG_1_Sensor"), "<none>");
-  EXPECT_EQ(Texts(RawMetaDataIO(fp_, 0, 2, 10, nullptr)), (std::vector<std::string>{"Sensor: ETM"}));
+  EXPECT_EQ(TakeList(RawMetaDataIO(fp_, 0, 2, 10, nullptr)), (std::vector<std::string>{"Sensor: ETM"}));
 }
 
 // ---- vector layers of a file the engine knows ----
@@ -243,9 +236,9 @@ TEST_F(RawGeorefTest, DefaultColourTableReference) {
   FILE* fp = DKOpen(path.c_str(), kPctFormat, "r+b");
   ASSERT_NE(fp, nullptr);
   ASSERT_EQ(RawDefine(fp, 4, 4, 1, 1, RAW_INTERLEAVE_BAND, 0), 0);
-  std::vector<std::string> meta = Texts(RawMetaDataIOWithPCT(fp, 0, 2, 1, nullptr));
+  std::vector<std::string> meta = TakeList(RawMetaDataIOWithPCT(fp, 0, 2, 1, nullptr));
   EXPECT_EQ(meta, (std::vector<std::string>{"DEFAULT_PCT_REF: gdb:{PCT:5}"}));
-  EXPECT_TRUE(Texts(RawMetaDataIOWithPCT(fp, 0, 2, 2, nullptr)).empty());
+  EXPECT_TRUE(TakeList(RawMetaDataIOWithPCT(fp, 0, 2, 2, nullptr)).empty());
   RawClose(fp);
   DKClose(fp);
 }
