@@ -21,15 +21,6 @@ bool MayWrite(FILE* fp, const GDBInfo_s* info) {
   return fpTestFlag(fp, FPF_WRITE) || info->Caps.MetadataWhenReadOnly;
 }
 
-// Destroys a list however the scope ends.
-struct OwnedList {
-  StringList list = nullptr;
-  OwnedList() = default;
-  OwnedList(const OwnedList&) = delete;
-  OwnedList& operator=(const OwnedList&) = delete;
-  ~OwnedList() { DestroyStringList(list); }
-};
-
 }  // namespace
 
 StringList GDBMetaDataIO(FILE* fp, int mode, int layerType, int number, StringList list) {
@@ -56,9 +47,8 @@ const char* GDBFetchMetaDataEntry(FILE* fp, int layerType, int number, const cha
   if (!IMPTrap([&] {
         GDBInfo_s* info = MetaDataDriver(fp);
         if (!info) return;
-        OwnedList entries;
-        entries.list = info->MetaDataIO(fp, 0, layerType, number, nullptr);
-        if (const char* v = FetchAuxEntry(entries.list, key)) value = MkName("%s", v);
+        HeapList entries(info->MetaDataIO(fp, 0, layerType, number, nullptr));
+        if (const char* v = FetchAuxEntry(entries.get(), key)) value = MkName("%s", v);
       }))
     return nullptr;
   return value;
@@ -72,13 +62,12 @@ int GDBSetMetaDataEntry(FILE* fp, int layerType, int number, const char* key, co
           Debug("GDBSetMetaDataEntry: File %s not writeable.\n", fp2filename(fp));
           return;
         }
-        OwnedList entries;
-        entries.list = info->MetaDataIO(fp, 0, layerType, number, nullptr);
-        const char* old = FetchAuxEntry(entries.list, key);
+        HeapList entries(info->MetaDataIO(fp, 0, layerType, number, nullptr));
+        const char* old = FetchAuxEntry(entries.get(), key);
         if (value && old && std::strcmp(old, value) == 0) return;
         if (!value && !old) return;
-        entries.list = SetAuxEntry(entries.list, key, value);
-        info->MetaDataIO(fp, 1, layerType, number, entries.list);
+        entries.reset(SetAuxEntry(entries.release(), key, value));
+        info->MetaDataIO(fp, 1, layerType, number, entries.get());
       }))
     return imp_errno;
   return 0;
@@ -89,10 +78,9 @@ void GDBDeleteMetaDataEntries(FILE* fp, int layerType, int number, const char* k
   IMPTrap([&] {
     GDBInfo_s* info = MetaDataDriver(fp);
     if (!info || !MayWrite(fp, info)) return;
-    OwnedList entries;
-    entries.list = info->MetaDataIO(fp, 0, layerType, number, nullptr);
-    int before = CountStringList(entries.list);
-    entries.list = DeleteAuxEntries(entries.list, keyPattern, valuePattern, caseSensitive);
-    if (CountStringList(entries.list) != before) info->MetaDataIO(fp, 1, layerType, number, entries.list);
+    HeapList entries(info->MetaDataIO(fp, 0, layerType, number, nullptr));
+    int before = CountStringList(entries.get());
+    entries.reset(DeleteAuxEntries(entries.release(), keyPattern, valuePattern, caseSensitive));
+    if (CountStringList(entries.get()) != before) info->MetaDataIO(fp, 1, layerType, number, entries.get());
   });
 }
