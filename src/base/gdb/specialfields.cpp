@@ -121,6 +121,12 @@ int SetGeometryField(GDBLayer_t* layer, const char* name, int32_t* member, const
   return 1;
 }
 
+// The layer's angle unit; one outside the four known units counts as
+// radians.
+int AngleUnitOf(const GDBLayer_t* layer) {
+  return layer->nAngleUnit >= 0 && layer->nAngleUnit <= 3 ? layer->nAngleUnit : 0;
+}
+
 const int32_t kEmptyList[1] = {0};
 
 char gUnitText[101];
@@ -391,7 +397,7 @@ int GDBGetAngle(GDBLayer_t* layer, int id, double* angle) {
   if (field < 0 || !angle) return 0;
   const GDBField* value = GDBGetFieldValue(layer, id, field);
   double stored = value ? GDBFieldNumber(GDBGetFieldType(layer, field), *value) : 0.0;
-  int unit = layer->nAngleUnit >= 0 && layer->nAngleUnit <= 3 ? layer->nAngleUnit : 0;
+  int unit = AngleUnitOf(layer);
   *angle = stored * kRadiansPerUnit[unit];
   return 1;
 }
@@ -400,7 +406,7 @@ void GDBSetAngle(GDBLayer_t* layer, int id, double angle) {
   double current = 0;
   if (layer->nAngleField < 0 || !GDBGetAngle(layer, id, &current)) return;
   if (std::fabs(angle - current) < 1e-9) return;
-  int unit = layer->nAngleUnit >= 0 && layer->nAngleUnit <= 3 ? layer->nAngleUnit : 0;
+  int unit = AngleUnitOf(layer);
   int field = layer->nAngleField;
   {
     GDBBatchScope batch(layer);
@@ -440,7 +446,7 @@ void GDBSetAngleUnitStr(GDBLayer_t* layer, const char* name) {
 int GDBGetAngleUnit(const GDBLayer_t* layer) { return layer->nAngleField < 0 ? 0 : layer->nAngleUnit; }
 
 const char* GDBGetAngleUnitStr(const GDBLayer_t* layer) {
-  int unit = layer->nAngleField < 0 || layer->nAngleUnit < 0 || layer->nAngleUnit > 3 ? 0 : layer->nAngleUnit;
+  int unit = layer->nAngleField < 0 ? 0 : AngleUnitOf(layer);
   std::snprintf(gUnitText, sizeof gUnitText, "%s", kUnitKeys[unit]);
   return gUnitText;
 }
