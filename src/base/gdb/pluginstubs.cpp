@@ -118,7 +118,9 @@ int LoadStub(const PlugIn& plugIn, const char* path) {
   return Load(plugIn, path);
 }
 
-int LoadFake(const char* path) {
+// Loads the fake-file plug-in the first time only.
+int LoadFakeOnce(const char* path) {
+  if (gFakeLoaded) return 1;
   int loaded = Load(kFAK, path);
   if (loaded == 1) gFakeLoaded = true;
   return loaded;
@@ -126,24 +128,13 @@ int LoadFake(const char* path) {
 
 // Creating a data set of a stub's format loads the plug-in and hands the
 // call to the Create it installed.
-template <int F>
+template <int F, int (*LoadPlugIn)(const char*)>
 FILE* CreateForwarder(const char* name, int pixels, int lines, int channels, int dataType, const char* options) {
-  int loaded = 0;
-  if (F == 180)
-    loaded = gFakeLoaded ? 1 : LoadFake(name);
-  else if (F == 107)
-    loaded = DAOLoadPlugIn(name);
-  else if (F == 158)
-    loaded = BIGLoadPlugIn(name);
-  else if (F == 134)
-    loaded = ECWLoadPlugIn(name);
-  else if (F == 58)
-    loaded = EIILoadPlugIn(name);
-  if (!loaded) return nullptr;
+  if (!LoadPlugIn(name)) return nullptr;
   GDBInfo_s* primary = GDBGetFormatInfo(F);
   // A plug-in that left the forwarder in place cannot create: calling it
   // again would never end.
-  if (!primary || !primary->Create || primary->Create == CreateForwarder<F>) return nullptr;
+  if (!primary || !primary->Create || primary->Create == CreateForwarder<F, LoadPlugIn>) return nullptr;
   return primary->Create(name, pixels, lines, channels, dataType, options);
 }
 
@@ -247,8 +238,7 @@ int EIITest(const GDBTestInfo* p) {
 
 int FAKTest(const GDBTestInfo* p) {
   if (!IsFile(p) || !p->path || !IMPRegex("*.fak", p->path, 0)) return 0;
-  if (gFakeLoaded) return 1;
-  return LoadFake(p->path);
+  return LoadFakeOnce(p->path);
 }
 
 // ---- creation options -----------------------------------------------------------------
@@ -360,7 +350,7 @@ GDBInfo_s* DAOBaseRegister() {
   if (!r) return nullptr;
   Name(r, "DAO", "Data Access Objects");
   r->Test = DAOTest;
-  r->Create = CreateForwarder<107>;
+  r->Create = CreateForwarder<107, DAOLoadPlugIn>;
   r->Open = OpenPlaceholder<107>;
   r->GetLayer = GetLayerPlaceholder<107>;
   r->SetShape = SetShapePlaceholder<107>;
@@ -378,7 +368,7 @@ GDBInfo_s* BIGIDEARegister() {
   if (!r) return nullptr;
   Name(r, "BIG", "BigIdea");
   r->Test = BIGTest;
-  r->Create = CreateForwarder<158>;
+  r->Create = CreateForwarder<158, BIGLoadPlugIn>;
   r->Open = OpenPlaceholder<158>;
   r->GetLayer = GetLayerPlaceholder<158>;
   SetCapWords(r, {{0, 0}, {4, 1}, {7, 1}, {8, 1}, {11, 1}, {15, 1}, {17, 1}, {18, 1}, {30, 1}, {31, 1}, {32, 1}});
@@ -390,7 +380,7 @@ GDBInfo_s* ECWRegister() {
   if (!r) return nullptr;
   Name(r, "ECW", "ER Mapper Compressed Raster");
   r->Test = ECWTest;
-  r->Create = CreateForwarder<134>;
+  r->Create = CreateForwarder<134, ECWLoadPlugIn>;
   r->Open = OpenPlaceholder<134>;
   r->ByteChanIO = ByteChanIOPlaceholder<134>;
   r->GetOptionKeywords = ECWOptionKeywords;
@@ -405,7 +395,7 @@ GDBInfo_s* EIIRegister() {
   if (!r) return nullptr;
   Name(r, "IMG", "Erdas Imagine Image");
   r->Test = EIITest;
-  r->Create = CreateForwarder<58>;
+  r->Create = CreateForwarder<58, EIILoadPlugIn>;
   r->Open = OpenPlaceholder<58>;
   r->ByteChanIO = ByteChanIOPlaceholder<58>;
   r->PctIO = PctIOPlaceholder<58>;
@@ -420,7 +410,7 @@ GDBInfo_s* FAKRegister() {
   if (!r) return nullptr;
   Name(r, "FAK", "Fake File");
   r->Test = FAKTest;
-  r->Create = CreateForwarder<180>;
+  r->Create = CreateForwarder<180, LoadFakeOnce>;
   r->Open = OpenPlaceholder<180>;
   r->ByteChanIO = ByteChanIOPlaceholder<180>;
   r->GcpIO = GcpIOPlaceholder<180>;
