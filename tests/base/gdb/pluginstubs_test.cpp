@@ -21,38 +21,17 @@
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/symbols.h"
+#include "plugininstall.h"
 #include "testsupport.h"
 
 namespace {
 
-std::vector<std::string>& Warnings() {
-  static std::vector<std::string> warnings;
-  return warnings;
-}
+using plugininstall::Warnings;
 
-// An installation whose program folder holds the test plug-in under the
-// names given ("faklink" becomes exe/faklink_910.so), used for the life of
-// the process.
-struct Installation {
-  TempDir home, data;
-  ScopedEnv group{"ZYQGROUP", nullptr}, master{"ZYQMASTER", nullptr};
-
-  explicit Installation(std::initializer_list<const char*> plugIns) {
-    mkdir(home.file("exe").c_str(), 0755);
-    for (const char* name : plugIns) Install(name);
-    IMPSetZYQHome(home.path().c_str());
-    IMPFatal(0);
-    InstallIMPWarningHandler([](const char* text) { Warnings().push_back(text); });
-  }
-  void Install(const char* name) const {
-    std::string plugIn = ReadFile(ZYQ_TEST_FAKLINK);
-    ASSERT_FALSE(plugIn.empty());
-    WriteFile(home.file(std::string("exe/") + name + "_910.so"), plugIn);
-  }
-  std::string Data(const std::string& name, const std::string& bytes) const {
-    WriteFile(data.file(name), bytes);
-    return data.file(name);
-  }
+// An installation of the fake-file plug-in library.
+struct Installation : plugininstall::PlugInInstallation {
+  explicit Installation(std::initializer_list<const char*> plugIns)
+      : PlugInInstallation(ZYQ_TEST_FAKLINK, plugIns) {}
 };
 
 // The plug-in module's own functions, once it is loaded.

@@ -22,41 +22,26 @@
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/symbols.h"
+#include "plugininstall.h"
 #include "testsupport.h"
 
 namespace {
 
-std::vector<std::string>& Warnings() {
-  static std::vector<std::string> warnings;
-  return warnings;
-}
+using plugininstall::Warnings;
 
-// An installation whose program folder holds the test plug-in under the
-// plug-in names given ("tifflink" becomes exe/tifflink_910.so), with a
-// registry and an environment of its own, used for the life of the
-// process.
-struct Installation {
-  TempDir home, data, registry;
-  ScopedEnv group{"ZYQGROUP", nullptr}, master{"ZYQMASTER", nullptr};
+// A registry and an environment of the installation's own, set up before
+// it.
+struct OwnRegistry {
+  TempDir registry;
   ScopedEnv registryDir{"ZYQ_REGISTRY_DIR", registry.path().c_str()};
   ScopedEnv oracle{"ORACLE_HOME", nullptr}, sds{"SDS_ENABLED", nullptr};
+};
 
-  explicit Installation(std::initializer_list<const char*> plugIns) {
-    mkdir(home.file("exe").c_str(), 0755);
-    for (const char* name : plugIns) Install(name);
-    IMPSetZYQHome(home.path().c_str());
-    IMPFatal(0);
-    InstallIMPWarningHandler([](const char* text) { Warnings().push_back(text); });
-  }
-  void Install(const char* name) const {
-    std::string plugIn = ReadFile(ZYQ_TEST_DEFERREDLINK);
-    ASSERT_FALSE(plugIn.empty());
-    WriteFile(home.file(std::string("exe/") + name + "_910.so"), plugIn);
-  }
-  std::string Data(const std::string& name, const std::string& bytes) const {
-    WriteFile(data.file(name), bytes);
-    return data.file(name);
-  }
+// An installation of the deferred plug-in library ("tifflink" becomes
+// exe/tifflink_910.so).
+struct Installation : OwnRegistry, plugininstall::PlugInInstallation {
+  explicit Installation(std::initializer_list<const char*> plugIns)
+      : PlugInInstallation(ZYQ_TEST_DEFERREDLINK, plugIns) {}
   std::string Folder(const std::string& name) const {
     mkdir(data.file(name).c_str(), 0755);
     return data.file(name);
