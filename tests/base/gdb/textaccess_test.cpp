@@ -123,29 +123,22 @@ int NativeTextAccess(FILE*, GDBTextHandle* h, const char* mode, int) {
 }
 
 TEST(TextAccessFreshTest, NativeFilesMakeNewTextSegments) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        [] {
-          TempDir dir;
-          WriteFile(dir.file("n.zyq"), "ZYQDSK");
-          GDBInfo_s* r = GDBRegister(3);
-          r->Test = NativeTest;
-          r->Open = NativeOpen;
-          r->TextAccess = NativeTextAccess;
-          IMPFatal(0);
-          FILE* fp = GDBOpen(dir.file("n.zyq").c_str(), "r+");
-          ASSERT_NE(fp, nullptr);
-          GDBTextHandle h = {};
-          EXPECT_EQ(GDBTextAccess(fp, &h, "w", 0, nullptr), 21);
-          EXPECT_EQ(h.fp, fp);
-          EXPECT_EQ(GDBTextAccess(fp, &h, "r", 0, nullptr), 0);
-          EXPECT_EQ(h.fp, nullptr);
-        }();
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    WriteFile(dir.file("n.zyq"), "ZYQDSK");
+    GDBInfo_s* r = GDBRegister(3);
+    r->Test = NativeTest;
+    r->Open = NativeOpen;
+    r->TextAccess = NativeTextAccess;
+    IMPFatal(0);
+    FILE* fp = GDBOpen(dir.file("n.zyq").c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    GDBTextHandle h = {};
+    EXPECT_EQ(GDBTextAccess(fp, &h, "w", 0, nullptr), 21);
+    EXPECT_EQ(h.fp, fp);
+    EXPECT_EQ(GDBTextAccess(fp, &h, "r", 0, nullptr), 0);
+    EXPECT_EQ(h.fp, nullptr);
+  });
 }
 
 }  // namespace
