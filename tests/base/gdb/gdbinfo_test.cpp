@@ -8,23 +8,20 @@
 
 #include "base/gdb/fptable.h"
 #include "base/low/imperror.h"
+#include "testsupport.h"
 
 namespace {
 
 int OwnTest(const GDBTestInfo*) { return 0; }
 
 TEST(GDBInfoTest, TableIsEmptyUntilTheFirstRegistration) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        int bad = 0;
-        if (GDBGetFormatInfo(5) != nullptr) bad |= 1;
-        if (GDBGetFormatInfo(250) != nullptr) bad |= 2;  // no range check before the table exists
-        GDBRegister(7);
-        if (GDBGetFormatInfo(5) != nullptr || GDBGetFormatInfo(7) == nullptr) bad |= 4;
-        _exit(bad);
-      },
-      ::testing::ExitedWithCode(0), "");
+  IN_FRESH_PROCESS([] {
+    EXPECT_EQ(GDBGetFormatInfo(5), nullptr);
+    EXPECT_EQ(GDBGetFormatInfo(250), nullptr);  // no range check before the table exists
+    GDBRegister(7);
+    EXPECT_EQ(GDBGetFormatInfo(5), nullptr);
+    EXPECT_NE(GDBGetFormatInfo(7), nullptr);
+  });
 }
 
 TEST(GDBInfoTest, FreshRecordCarriesTheDefaults) {
