@@ -13,6 +13,7 @@
 
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "benchdir.h"
 
 namespace {
 
@@ -23,15 +24,13 @@ const int64_t kFileSize = int64_t{256} << 20;
 const std::string& BenchFile() {
   static std::string path;
   if (path.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zyq_diskfile_bench." + std::to_string(getpid());
+    path = BenchDir() + "/diskfile.dat";
     int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
     std::vector<char> chunk(1 << 20);
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 131);
     for (int64_t done = 0; done < kFileSize; done += chunk.size())
       if (write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
     close(fd);
-    std::atexit([] { unlink(path.c_str()); });
   }
   return path;
 }

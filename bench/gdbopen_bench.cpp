@@ -21,6 +21,7 @@
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
 #include "base/low/diskfile.h"
+#include "benchdir.h"
 
 namespace {
 
@@ -41,16 +42,13 @@ FILE* BenchOpen(const char* path, const char* mode) { return DKOpen(path, kForma
 int BenchClose(FILE* fp) { return DKClose(fp); }
 
 struct Fixture {
-  std::string dir;
   std::vector<std::string> files;
 
   Fixture() {
-    char pattern[] = "/tmp/gdbopen_bench.XXXXXX";
-    dir = mkdtemp(pattern);
     std::string bytes(4096, 'x');
     std::memcpy(&bytes[0], "BNCH", 4);
     for (int i = 0; i < kFiles; ++i) {
-      files.push_back(dir + "/f" + std::to_string(i) + ".bnc");
+      files.push_back(BenchDir() + "/f" + std::to_string(i) + ".bnc");
       FILE* f = std::fopen(files.back().c_str(), "wb");
       std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
@@ -66,10 +64,6 @@ struct Fixture {
     r->Test = BenchTest;
     r->Open = BenchOpen;
     r->Close = BenchClose;
-  }
-  ~Fixture() {
-    for (const std::string& f : files) unlink(f.c_str());
-    rmdir(dir.c_str());
   }
 };
 

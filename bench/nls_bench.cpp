@@ -9,13 +9,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/low/environment.h"
 #include "base/low/nls.h"
+#include "benchdir.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ struct Catalogue {
   std::map<std::string, std::string> baseline;
 
   Catalogue() {
-    char templ[] = "/tmp/nlsbenchXXXXXX";
-    dir = mkdtemp(templ);
+    dir = BenchDir();
     mkdir((dir + "/etc").c_str(), 0700);
     FILE* fp = std::fopen((dir + "/etc/benchlang.nls").c_str(), "w");
     for (int i = 0; i < kEntries; ++i) {
@@ -53,11 +52,7 @@ struct Catalogue {
     setenv("ZYQLOCALE", "benchlang", 1);
     NLSClearDatabase();
   }
-  ~Catalogue() {
-    NLSClearDatabase();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+  ~Catalogue() { NLSClearDatabase(); }
 };
 
 Catalogue& Shared() {

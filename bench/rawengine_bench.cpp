@@ -6,33 +6,30 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/imperror.h"
+#include "benchdir.h"
 
 namespace {
 
 const int kWidth = 20000, kHeight = 20000, kChannels = 3;
 const int64_t kFileSize = int64_t{kWidth} * kHeight * kChannels;
 
-// The fixture folder under /tmp, written once per run (real data, so every
-// page exists) and removed at exit.
+// The fixture in the run's folder, written once per run (real data, so
+// every page exists) and removed at exit.
 const std::string& BenchFile() {
   static std::string path;
   if (path.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/zyq_rawengine_bench." + std::to_string(getpid());
-    mkdir(dir.c_str(), 0755);
+    const std::string& dir = BenchDir();
     path = dir + "/scene.img";
     int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
     std::vector<char> line(static_cast<size_t>(kWidth) * kChannels);
@@ -46,8 +43,6 @@ const std::string& BenchFile() {
                    kChannels);
       std::fclose(aux);
     }
-    static std::string remove = dir;
-    std::atexit([] { std::filesystem::remove_all(remove); });
     std::fprintf(stderr, "fixture: %s (%lld bytes)\n", path.c_str(), static_cast<long long>(kFileSize));
   }
   return path;
