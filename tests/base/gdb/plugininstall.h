@@ -1,7 +1,8 @@
-// An installation for the tests of plug-in loading: its program folder
+// For the tests of plug-in loading: an installation whose program folder
 // holds a test plug-in library under the plug-in names given ("faklink"
-// becomes exe/faklink_910.so), it has a data folder of its own, and the
-// warnings raised are collected. Used for the life of the process.
+// becomes exe/faklink_910.so), with a data folder of its own and the
+// warnings raised collected, used for the life of the process; and what
+// the tests ask of the loaded plug-ins and of the probes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdbopen.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/symbols.h"
 #include "testsupport.h"
 
 namespace plugininstall {
@@ -47,5 +51,19 @@ class PlugInInstallation {
  private:
   const char* library_;
 };
+
+// A counter the loaded plug-in module exports, or -1 before it is loaded.
+inline int Counter(const char* file, const char* name) {
+  auto counter = reinterpret_cast<int (*)()>(IMPGetSymbol(file, name));
+  return counter ? counter() : -1;
+}
+
+// What the probe of a format answers for a path.
+inline int Probe(int format, const std::string& path) {
+  GDBTestInfo* probe = GDBTestInfoMarshal(path.c_str(), nullptr);
+  int answer = GDBGetFormatInfo(format)->Test(probe);
+  GDBTestInfoDestroy(probe);
+  return answer;
+}
 
 }  // namespace plugininstall

@@ -26,6 +26,8 @@
 
 namespace {
 
+using plugininstall::Counter;
+using plugininstall::Probe;
 using plugininstall::Warnings;
 
 // An installation of the fake-file plug-in library.
@@ -35,19 +37,8 @@ struct Installation : plugininstall::PlugInInstallation {
 };
 
 // The plug-in module's own functions, once it is loaded.
-int EntryCalls(const char* file) {
-  auto calls = reinterpret_cast<int (*)()>(IMPGetSymbol(file, "ZYQTestPlugInEntryCalls"));
-  return calls ? calls() : -1;
-}
+int EntryCalls(const char* file) { return Counter(file, "ZYQTestPlugInEntryCalls"); }
 void* PlugInOpen(const char* file) { return IMPGetSymbol(file, "ZYQTestPlugInOpen"); }
-
-// What the probe of a format answers for a path.
-int Probe(int format, const std::string& path) {
-  GDBTestInfo* probe = GDBTestInfoMarshal(path.c_str(), nullptr);
-  int answer = GDBGetFormatInfo(format)->Test(probe);
-  GDBTestInfoDestroy(probe);
-  return answer;
-}
 
 void RegisterStandardOrder() {
   ADORegister();

@@ -27,6 +27,8 @@
 
 namespace {
 
+using plugininstall::Counter;
+using plugininstall::Probe;
 using plugininstall::Warnings;
 
 // A registry and an environment of the installation's own, set up before
@@ -49,20 +51,8 @@ struct Installation : OwnRegistry, plugininstall::PlugInInstallation {
 };
 
 // The plug-in module's counters, once it is loaded.
-int Counter(const char* file, const char* name) {
-  auto counter = reinterpret_cast<int (*)()>(IMPGetSymbol(file, name));
-  return counter ? counter() : -1;
-}
 int EntryCalls(const char* file) { return Counter(file, "ZYQTestDeferredEntryCalls"); }
 int TableTests() { return Counter("oralink_910.so", "ZYQTestDeferredTableTests"); }
-
-// What the probe of a format answers for a path.
-int Probe(int format, const std::string& path) {
-  GDBTestInfo* probe = GDBTestInfoMarshal(path.c_str(), nullptr);
-  int answer = GDBGetFormatInfo(format)->Test(probe);
-  GDBTestInfoDestroy(probe);
-  return answer;
-}
 
 void RegisterEveryStub() {
   for (auto reg : {OGDIRegister, ORARegister, RPFRegister, SDERegister, SDSRegister, SDTSRegister, SIDRegister,
