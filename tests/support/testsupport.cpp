@@ -88,3 +88,30 @@ void BreakReads(FILE* stream, const std::string& folder) {
   dup2(fd, fileno(stream));
   close(fd);
 }
+
+namespace {
+// The capture that traces go to; debug handlers are plain functions.
+TraceCapture* gCapture = nullptr;
+}  // namespace
+
+TraceCapture::TraceCapture(int level) : savedLevel_(DebugMode), outer_(gCapture) {
+  gCapture = this;
+  DebugMode = level;
+  savedHandler_ = InstallDebugHandler(Keep);
+}
+
+TraceCapture::~TraceCapture() {
+  InstallDebugHandler(savedHandler_);
+  DebugMode = savedLevel_;
+  gCapture = outer_;
+}
+
+void TraceCapture::clear() {
+  text_.clear();
+  calls_.clear();
+}
+
+void TraceCapture::Keep(const char* text) {
+  gCapture->text_ += text;
+  gCapture->calls_.push_back(text);
+}

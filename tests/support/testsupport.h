@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/low/debug.h"
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {
@@ -57,6 +59,32 @@ class ScopedEnv {
   std::string name_;
   std::string old_;
   bool had_ = false;
+};
+
+// Sets the global debug level and collects every trace while it lives, then
+// puts back the former level and handler.
+class TraceCapture {
+ public:
+  explicit TraceCapture(int level);
+  ~TraceCapture();
+  TraceCapture(const TraceCapture&) = delete;
+  TraceCapture& operator=(const TraceCapture&) = delete;
+
+  // Everything traced so far, in order.
+  const std::string& text() const { return text_; }
+  // The same, one entry per trace.
+  const std::vector<std::string>& calls() const { return calls_; }
+  // Forgets what was collected; collecting goes on.
+  void clear();
+
+ private:
+  static void Keep(const char* text);
+
+  int savedLevel_;
+  DebugHandler savedHandler_;
+  TraceCapture* outer_;
+  std::string text_;
+  std::vector<std::string> calls_;
 };
 
 // Runs the function in a process of its own, where process-wide tables and

@@ -14,7 +14,6 @@
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/infoseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
-#include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
@@ -231,22 +230,20 @@ TEST_F(ChanFrameTest, RealTransfersThroughAByteOnlyDriverClampAndTruncate) {
 
 TEST_F(ChanFrameTest, SyncBacksOutOfRecursionAndRunsAgainAfterAnError) {
   FILE* fp = Handle(kFrame);
-  static std::string traces;
-  traces.clear();
-  int mode = DebugMode;
-  DebugMode = 1;
-  InstallDebugHandler([](const char* text) { traces += text; });
-  gSeen.syncAgain = true;
-  GDBSync(fp);
-  EXPECT_EQ(gSeen.sync, 1);
-  gSeen.syncAgain = false;
-  gSeen.syncFails = true;
-  GDBSync(fp);
-  EXPECT_EQ(imp_errno, 55);
-  gSeen.syncFails = false;
-  GDBSync(fp);
-  InstallDebugHandler(nullptr);
-  DebugMode = mode;
+  std::string traces;
+  {
+    TraceCapture capture(1);
+    gSeen.syncAgain = true;
+    GDBSync(fp);
+    EXPECT_EQ(gSeen.sync, 1);
+    gSeen.syncAgain = false;
+    gSeen.syncFails = true;
+    GDBSync(fp);
+    EXPECT_EQ(imp_errno, 55);
+    gSeen.syncFails = false;
+    GDBSync(fp);
+    traces = capture.text();
+  }
   EXPECT_EQ(gSeen.sync, 3);
   EXPECT_NE(traces.find("<GDBSync(frame image) called recursively ... backing out.>\n"), std::string::npos)
       << traces;

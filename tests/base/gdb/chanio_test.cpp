@@ -10,9 +10,9 @@
 
 #include "base/gdb/fptable.h"
 #include "base/gdb/infoseams.h"
-#include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "chanfakes.h"
+#include "testsupport.h"
 
 using namespace chanfakes;
 
@@ -148,18 +148,16 @@ TEST_F(ChanIOTest, TransfersReportTheirErrorsAndReturn) {
 
 TEST_F(ChanIOTest, EmptyIntegerAndRealRequestsAreOnlyTraced) {
   FILE* fp = Open(kReals, 8, 8, 1);
-  static std::string traces;
-  traces.clear();
-  int mode = DebugMode;
-  DebugMode = 1;
-  InstallDebugHandler([](const char* text) { traces += text; });
-  const int one = 1;
-  int32_t words[4] = {};
-  float reals[4] = {};
-  GDBIntChanIOLow(fp, 0, 1, 2, 0, 4, words, 5, 6, 1, &one);
-  GDBRealChanIOLow(fp, 0, 1, 2, 3, 4, reals, 5, 0, 1, &one);
-  InstallDebugHandler(nullptr);
-  DebugMode = mode;
+  std::string traces;
+  {
+    TraceCapture capture(1);
+    const int one = 1;
+    int32_t words[4] = {};
+    float reals[4] = {};
+    GDBIntChanIOLow(fp, 0, 1, 2, 0, 4, words, 5, 6, 1, &one);
+    GDBRealChanIOLow(fp, 0, 1, 2, 3, 4, reals, 5, 0, 1, &one);
+    traces = capture.text();
+  }
   EXPECT_NE(traces.find("<GDBXXXChanIO(1,2,0,4 -> 5,6)> Zero Request>\n"), std::string::npos) << traces;
   EXPECT_NE(traces.find("<GDBXXXChanIO(1,2,3,4 -> 5,0)> Zero Request>\n"), std::string::npos) << traces;
   EXPECT_TRUE(Calls().empty());

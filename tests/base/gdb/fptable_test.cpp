@@ -11,11 +11,10 @@
 #include "base/gdb/promote.h"
 #include "base/low/debug.h"
 #include "base/low/impexit.h"
+#include "testsupport.h"
 
 namespace {
 
-std::vector<std::string> gTrace;
-void Collect(const char* text) { gTrace.push_back(text); }
 void ToStderr(const char* text) { std::fputs(text, stderr); }
 
 // Every test leaves the process-wide table as it found it.
@@ -131,19 +130,18 @@ TEST_F(FpTableTest, DumpWritesOneLinePerEntry) {
   fpSETflag(h, FPF_TXT | FPF_DKIO | FPF_GDB);
   fpSETindex(h, 2);
   fpReference(h);
-  gTrace.clear();
-  InstallDebugHandler(Collect);
-  int former = DebugMode;
-  DebugMode = 1;
-  EXPECT_EQ(fpDumpFiles(), 2);
-  DebugMode = former;
-  InstallDebugHandler(nullptr);
-  ASSERT_EQ(gTrace.size(), 2u);
+  std::vector<std::string> trace;
+  {
+    TraceCapture capture(1);
+    EXPECT_EQ(fpDumpFiles(), 2);
+    trace = capture.calls();
+  }
+  ASSERT_EQ(trace.size(), 2u);
   char expect[200];
   std::snprintf(expect, sizeof expect, "%-38s %8lx   6  2  2 TXT DKIO GDB \n", "second.dat",
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&stream)));
-  EXPECT_EQ(gTrace[0], expect);
-  EXPECT_EQ(gTrace[1], "dumped.dat                                 abc0   4 -1  1 \n");
+  EXPECT_EQ(trace[0], expect);
+  EXPECT_EQ(trace[1], "dumped.dat                                 abc0   4 -1  1 \n");
 }
 
 TEST(FpTableDeathTest, ExitListsOpenFilesWhenTracing) {

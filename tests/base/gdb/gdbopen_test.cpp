@@ -13,7 +13,6 @@
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
-#include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
@@ -36,14 +35,6 @@ class GDBOpenTest : public GDBFakeTest {
   }
   TempDir dir_;
 };
-
-void CollectTrace(const char* text) { gTraces().push_back(text); }
-
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string all;
-  for (const std::string& p : parts) all += p;
-  return all;
-}
 
 TEST_F(GDBOpenTest, ProbeRecordDescribesThePath) {
   std::string big(3000, 'x');
@@ -183,18 +174,19 @@ TEST_F(GDBOpenTest, MissingNamesAreRetriedExpanded) {
 }
 
 TEST_F(GDBOpenTest, PasswordsStayOutOfTracesAndMessages) {
-  int mode = DebugMode;
-  DebugMode = 3;
-  InstallDebugHandler(CollectTrace);
-  FILE* fp = Keep(GDBOpen("MEM:db u=scott p=tiger", "r"));
-  FILE* again = Keep(GDBOpen("MEM:db u=scott p=tiger", "r"));
-  EXPECT_EQ(GDBOpen("ORA:db u=scott p=tiger", "r"), nullptr);
-  std::string message = ErrText();
-  InstallDebugHandler(nullptr);
-  DebugMode = mode;
+  FILE* fp;
+  FILE* again;
+  std::string message, traces;
+  {
+    TraceCapture capture(3);
+    fp = Keep(GDBOpen("MEM:db u=scott p=tiger", "r"));
+    again = Keep(GDBOpen("MEM:db u=scott p=tiger", "r"));
+    EXPECT_EQ(GDBOpen("ORA:db u=scott p=tiger", "r"), nullptr);
+    message = ErrText();
+    traces = capture.text();
+  }
   ASSERT_NE(fp, nullptr);
   EXPECT_EQ(again, fp);
-  std::string traces = Joined(gTraces());
   EXPECT_NE(traces.find("  MEMOpen(MEM:db u=scott p=****,r)\n"), std::string::npos) << traces;
   EXPECT_NE(traces.find("<GDBOpen(MEM:db u=scott p=****,r) ... use existing open file.>"), std::string::npos);
   EXPECT_EQ(traces.find("tiger"), std::string::npos) << traces;
@@ -247,12 +239,10 @@ TEST_F(GDBOpenTest, ChildListLayersAreConvertedWhenOpenedForUpdate) {
   Keep(GDBOpen(path.c_str(), "r"));
   EXPECT_TRUE(calls.empty());
 
-  int mode = DebugMode;
-  DebugMode = 1;
-  InstallDebugHandler([](const char*) {});
-  Keep(GDBOpen(path.c_str(), "r+"));
-  InstallDebugHandler(nullptr);
-  DebugMode = mode;
+  {
+    TraceCapture quiet(1);
+    Keep(GDBOpen(path.c_str(), "r+"));
+  }
   EXPECT_EQ(calls, (std::vector<int>{2, 5}));
   ASSERT_EQ(gMessages().size(), 1u);
   EXPECT_NE(gMessages()[0].find("Converted 1 layers from " + path + " from field ChildList to RingStart\n"),
@@ -387,15 +377,15 @@ void LoadShareListInChild() {
   ASSERT_EQ(chdir(work.path().c_str()), 0);
   static std::vector<std::string> warnings;
   InstallIMPWarningHandler([](const char* text) { warnings.push_back(text); });
-  int mode = DebugMode;
-  DebugMode = 1;
-  static std::string traces;
-  InstallDebugHandler([](const char* text) { traces += text; });
-  IMPFatal(0);
-  EXPECT_EQ(GDBGetFormatInfo(188), nullptr);
-  FILE* fp = GDBOpen(data.c_str(), "r");
-  InstallDebugHandler(nullptr);
-  DebugMode = mode;
+  FILE* fp;
+  std::string traces;
+  {
+    TraceCapture capture(1);
+    IMPFatal(0);
+    EXPECT_EQ(GDBGetFormatInfo(188), nullptr);
+    fp = GDBOpen(data.c_str(), "r");
+    traces = capture.text();
+  }
   ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
   EXPECT_EQ(fp2type(fp), 188);
   EXPECT_NE(traces.find("Register GDB Shared Library Format (plugtest_910.so/PLUGFullRegister)\n"), std::string::npos);
@@ -425,13 +415,12 @@ TEST(GDBOpenFreshTest, SkipSwitchDisablesTheFirstFormatOfEachCode) {
       r->Open = SkipOpen;
     }
     ScopedEnv skip("GDBSKIP", "tif RAW  XYZ");
-    static std::string traces;
-    int mode = DebugMode;
-    DebugMode = 1;
-    InstallDebugHandler([](const char* text) { traces += text; });
-    GDBTestOpen("anything at all");
-    InstallDebugHandler(nullptr);
-    DebugMode = mode;
+    std::string traces;
+    {
+      TraceCapture capture(1);
+      GDBTestOpen("anything at all");
+      traces = capture.text();
+    }
     EXPECT_EQ(GDBGetFormatInfo(150)->Test, nullptr);
     EXPECT_EQ(GDBGetFormatInfo(150)->Open, nullptr);
     EXPECT_EQ(GDBGetFormatInfo(151)->Test, SkipTest);

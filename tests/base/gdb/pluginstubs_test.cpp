@@ -16,7 +16,6 @@
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
-#include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
@@ -122,14 +121,15 @@ TEST(PlugInStubTest, FakeFilePlugInLoadsOnFirstNeedFromTheProgramFolder) {
     RegisterStandardOrder();
     EXPECT_EQ(Probe(180, installation.Data("plain.txt", "FAK 4 3\n")), 0);
 
-    static std::string traces;
-    int mode = DebugMode;
-    DebugMode = 2;  // library loads are traced at level 1
-    InstallDebugHandler([](const char* text) { traces += text; });
-    FILE* fp = GDBOpen(installation.Data("a.FAK", "FAK 4 3\n").c_str(), "r");
-    FILE* second = GDBOpen(installation.Data("b.fak", "FAK 2 2\n").c_str(), "r");
-    InstallDebugHandler(nullptr);
-    DebugMode = mode;
+    FILE* fp;
+    FILE* second;
+    std::string traces;
+    {
+      TraceCapture capture(2);  // library loads are traced at level 1
+      fp = GDBOpen(installation.Data("a.FAK", "FAK 4 3\n").c_str(), "r");
+      second = GDBOpen(installation.Data("b.fak", "FAK 2 2\n").c_str(), "r");
+      traces = capture.text();
+    }
 
     ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
     ASSERT_NE(second, nullptr);

@@ -6,27 +6,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/impinfo.h"
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
 namespace {
-
-std::vector<std::string> gTraces;
-void CollectTrace(const char* text) { gTraces.push_back(text); }
-
-int CountTraces(const std::string& part) {
-  int n = 0;
-  for (const std::string& t : gTraces)
-    if (t.find(part) != std::string::npos) ++n;
-  return n;
-}
-
 
 // Every tree points into a folder of the test's own; the locale is
 // "testlang" and the task is "mytask".
@@ -44,14 +33,10 @@ class CatalogueTest : public ::testing::Test {
     NLSClearDatabase();
     NLSSetTestMode(0);
     NLSSetLogMode(0);
-    gTraces.clear();
-    savedDebugMode_ = DebugMode;
-    DebugMode = 1;
-    InstallDebugHandler(CollectTrace);
+    trace_.emplace(1);
   }
   void TearDown() override {
-    InstallDebugHandler(nullptr);
-    DebugMode = savedDebugMode_;
+    trace_.reset();
     NLSSetTestMode(0);
     NLSSetLogMode(0);
     NLSClearDatabase();
@@ -61,6 +46,12 @@ class CatalogueTest : public ::testing::Test {
   }
   void Catalogue(const std::string& name, const std::string& lines) {
     WriteFile(trees_.path() + "/home/etc/" + name, lines);
+  }
+  int CountTraces(const std::string& part) const {
+    int n = 0;
+    for (const std::string& t : trace_->calls())
+      if (t.find(part) != std::string::npos) ++n;
+    return n;
   }
 
   TempDir trees_;
@@ -72,7 +63,7 @@ class CatalogueTest : public ::testing::Test {
   std::string savedHome_;
   char cwd_[4096];
   char savedTask_[16];
-  int savedDebugMode_ = 0;
+  std::optional<TraceCapture> trace_;
 };
 
 TEST_F(CatalogueTest, WithoutACatalogueKeysGiveTheirDefaults) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "base/low/debug.h"
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
@@ -221,22 +220,19 @@ TEST(SideFileTest, ParseEntries) {
   }
 }
 
-std::vector<std::string> gTrace;
-void CatchTrace(const char* text) { gTrace.push_back(text); }
-
 TEST(SideFileTest, DeleteByPatternsDropsCorruptedEntries) {
   StringList list = Make({"CH1: a", "ch2: b", "Chroma: c", "XCH: d", "broken", "Name: CHx"});
-  int mode = DebugON();
-  DebugHandler old = InstallDebugHandler(CatchTrace);
-  gTrace.clear();
-  StringList same = DeleteAuxEntries(list, "CH*", nullptr, 0);
-  InstallDebugHandler(old);
-  DebugRESTORE();
-  (void)mode;
+  StringList same;
+  std::vector<std::string> trace;
+  {
+    TraceCapture capture(1);
+    same = DeleteAuxEntries(list, "CH*", nullptr, 0);
+    trace = capture.calls();
+  }
   EXPECT_EQ(same, list);
   EXPECT_EQ(ListEntries(list), (V{"XCH: d", "Name: CHx"}));
-  ASSERT_EQ(gTrace.size(), 1u);
-  EXPECT_EQ(gTrace[0], "DeleteAuxEntries(): Skipping corrupted entry! (\"broken\")\n");
+  ASSERT_EQ(trace.size(), 1u);
+  EXPECT_EQ(trace[0], "DeleteAuxEntries(): Skipping corrupted entry! (\"broken\")\n");
 
   list = AddAuxEntry(list, "Name", "chy");
   // Value patterns, with and without regard to case.

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "installation_fixture.h"
@@ -17,27 +17,20 @@ namespace {
 
 const std::string kLibrary = ZYQ_TEST_SYMBOLS;
 
-std::string gTrace;
-void Collect(const char* text) { gTrace += text; }
-
 class SymbolsTest : public InstallationTest {
  protected:
   void SetUp() override {
     InstallationTest::SetUp();
-    gTrace.clear();
-    savedMode_ = DebugMode;
-    DebugMode = 1;
-    InstallDebugHandler(Collect);
+    trace_.emplace(1);
     IMPFatal(0);
   }
   void TearDown() override {
-    InstallDebugHandler(nullptr);
-    DebugMode = savedMode_;
+    trace_.reset();
     InstallationTest::TearDown();
   }
   void Install(const std::string& name) { WriteFile(dir_.file("exe/" + name), ReadFile(kLibrary)); }
 
-  int savedMode_ = 0;
+  std::optional<TraceCapture> trace_;
 };
 
 TEST_F(SymbolsTest, EntriesPreferTheTrailingUnderscoreForm) {
@@ -64,15 +57,15 @@ TEST_F(SymbolsTest, MissingLibrariesAreLookedForAgainAtEveryCall) {
   EXPECT_EQ(IMPGetSymbol("zyqlate_910.so", "Plain"), nullptr);
   EXPECT_EQ(IMPGetSymbol("zyqlate_910.so", "Plain"), nullptr);
   const std::string line = "IMPOpenLibrary(): Unable to find library:zyqlate_910.so\n";
-  EXPECT_EQ(gTrace, line + line);
+  EXPECT_EQ(trace_->text(), line + line);
 
   Install("zyqlate_910.so");
   EXPECT_NE(IMPGetSymbol("zyqlate_910.so", "Plain"), nullptr);
 
   WriteFile(dir_.file("exe/zyqbroken_910.so"), "not a library");
-  gTrace.clear();
+  trace_->clear();
   EXPECT_EQ(IMPOpenLibrary("zyqbroken_910.so"), nullptr);
-  EXPECT_EQ(gTrace, "Unable to find library or its components:zyqbroken_910.so\n");
+  EXPECT_EQ(trace_->text(), "Unable to find library or its components:zyqbroken_910.so\n");
 }
 
 TEST_F(SymbolsTest, LibrariesAreNeverTakenFromTheWorkingDirectory) {

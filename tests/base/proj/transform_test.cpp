@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/proj/datumshift.h"
@@ -165,28 +164,13 @@ TEST(SPCSZones, MissingFileFailsTheTransformation) {
   IN_FRESH_PROCESS([] { EXPECT_EQ(MissingZoneFileInChild(), 0); });
 }
 
-std::vector<std::string> gTraces;
-
-struct TraceCapture {
-  int oldMode;
-  DebugHandler oldHandler;
-  TraceCapture() {
-    gTraces.clear();
-    oldMode = DebugMode;
-    DebugMode = 3;
-    oldHandler = InstallDebugHandler([](const char* t) { gTraces.push_back(t); });
-  }
-  ~TraceCapture() {
-    InstallDebugHandler(oldHandler);
-    DebugMode = oldMode;
-  }
-  int NewEntries() const {
-    int n = 0;
-    for (const auto& t : gTraces)
-      if (t.find("<Init new GCTPTransform()") != std::string::npos) n++;
-    return n;
-  }
-};
+// Transformation entries built while the capture lived.
+int NewEntries(const TraceCapture& trace) {
+  int n = 0;
+  for (const auto& t : trace.calls())
+    if (t.find("<Init new GCTPTransform()") != std::string::npos) n++;
+  return n;
+}
 
 TEST(GCTPTransform, DirectAndDatumPaths) {
   double x, y, ex, ey;
@@ -236,7 +220,7 @@ TEST(GCTPTransform, UnprojectableLeavesOutputs) {
 }
 
 TEST(GCTPTransform, CacheKeepsTheSevenNewestPairs) {
-  TraceCapture trace;
+  TraceCapture trace(3);
   ProjInfo_t geo = Record("LONG E012");
   std::vector<ProjInfo_t> zones;
   for (int z = 1; z <= 8; z++) {
@@ -246,11 +230,11 @@ TEST(GCTPTransform, CacheKeepsTheSevenNewestPairs) {
   }
   double x, y;
   for (auto& z : zones) ASSERT_EQ(GCTPTransform(&geo, 6.0 * 1 - 183, 10, &z, &x, &y), 1);
-  EXPECT_EQ(trace.NewEntries(), 8);
+  EXPECT_EQ(NewEntries(trace), 8);
   for (int i = 1; i < 8; i++) GCTPTransform(&geo, -180, 10, &zones[i], &x, &y);
-  EXPECT_EQ(trace.NewEntries(), 8);  // the seven newest are still there
+  EXPECT_EQ(NewEntries(trace), 8);  // the seven newest are still there
   GCTPTransform(&geo, -180, 10, &zones[0], &x, &y);
-  EXPECT_EQ(trace.NewEntries(), 9);  // the oldest was freed
+  EXPECT_EQ(NewEntries(trace), 9);  // the oldest was freed
 }
 
 // Two systems whose 44 hashed words give the same exclusive-or must not

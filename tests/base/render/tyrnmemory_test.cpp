@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/low/debug.h"
 #include "base/xom/containers.h"
 #include "render_testutil.h"
 
@@ -139,15 +138,13 @@ TEST(MemoryLimit, DefaultIsAThirdOfTheMachineAtLeast25MB) {
 
 TEST(MemoryLimit, WithoutManagersOnlyTheLimitChanges) {
   if (TYRNMemoryManager::GetMemoryManagersRef()) GTEST_SKIP() << "managers of other tests are alive";
-  static std::string trace;
-  trace.clear();
-  int level = DebugMode;
-  DebugMode = 1;
-  DebugHandler former = InstallDebugHandler([](const char* t) { trace += t; });
-  int64_t old = TYRNMemoryManager::SetTotalMemLimit(12345, 0);
-  EXPECT_EQ(TYRNMemoryManager::SetTotalMemLimit(old, 0), 12345);
-  InstallDebugHandler(former);
-  DebugMode = level;
+  std::string trace;
+  {
+    TraceCapture capture(1);
+    int64_t old = TYRNMemoryManager::SetTotalMemLimit(12345, 0);
+    EXPECT_EQ(TYRNMemoryManager::SetTotalMemLimit(old, 0), 12345);
+    trace = capture.text();
+  }
   EXPECT_EQ(trace,
             "SetTotalMemLimit() - No memory managers registered.\nSetTotalMemLimit() - No memory managers "
             "registered.\n");

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/impinfo.h"
@@ -29,28 +28,6 @@ std::vector<std::string> Sorted(StringList list) {
   std::sort(v.begin(), v.end());
   return v;
 }
-
-// Collects trace output while it lives, at the given global debug level.
-class TraceCapture {
- public:
-  explicit TraceCapture(int level) : savedLevel(DebugMode) {
-    DebugMode = level;
-    text().clear();
-    former = InstallDebugHandler([](const char* t) { text() += t; });
-  }
-  ~TraceCapture() {
-    InstallDebugHandler(former);
-    DebugMode = savedLevel;
-  }
-  static std::string& text() {
-    static std::string s;
-    return s;
-  }
-
- private:
-  int savedLevel;
-  DebugHandler former;
-};
 
 // Reads parse-tree text back into a tree (the first node of the text).
 PTNSubTree* ReadTree(const std::string& text, PTNSubTree& holder) {
@@ -104,11 +81,11 @@ TEST(TYRNRegistryClasses, LaterRegistrationsCompleteButNeverChangeAClass) {
   r->RegisterClass(nullptr, "TstLate", "TYRNObject", CreateOne);
   EXPECT_STREQ(r->GetSuperClassRef("TstLate"), "TYRNObject");
   EXPECT_EQ(r->GetCreateFunc("TstLate"), CreateOne);
-  EXPECT_EQ(TraceCapture::text(), "");
+  EXPECT_EQ(trace.text(), "");
   r->RegisterClass(nullptr, "TstLate", "XOMEvObject", CreateTwo);
   EXPECT_STREQ(r->GetSuperClassRef("TstLate"), "TYRNObject");
   EXPECT_EQ(r->GetCreateFunc("TstLate"), CreateOne);
-  EXPECT_EQ(TraceCapture::text(),
+  EXPECT_EQ(trace.text(),
             "<TYRNRegistry.RegisterClass(TstLate,XOMEvObject) ... super class conflicts with previously "
             "registered `TYRNObject'.>\n<TYRNRegistry.RegisterClass(TstLate)... conflicting create "
             "functions.>\n");
@@ -140,7 +117,7 @@ TEST(TYRNRegistryClasses, DebugLevelsFromArgumentsAndEnvironment) {
     r->RegisterClass(nullptr, "TstEnvLevel", "TYRNObject", nullptr);
     r->RegisterClass(nullptr, "TstTail", "TYRNObject", nullptr);
     r->RegisterClass(nullptr, "TstPlainLevel", "TYRNObject", nullptr);
-    EXPECT_EQ(TraceCapture::text(),
+    EXPECT_EQ(trace.text(),
               "<TstLutLevel.nDebugMode set to 5>\n<TstEnvLevel.nDebugMode set to 4>\n");
     EXPECT_EQ(r->GetDebugMode("TstLutLevel"), 5);
     EXPECT_EQ(r->GetDebugMode("TstEnvLevel"), 4);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/low/debug.h"
 #include "base/low/stringlist.h"
 #include "base/render/tyrnevents.h"
 #include "render_testutil.h"
@@ -136,18 +135,16 @@ TEST_F(UndoTest, StepsUndoAndRedoAcrossObjects) {
 
 TEST_F(UndoTest, TwoMarksInOneStepSaveOneState) {
   Counter* a = new Counter(root, "A");
-  static std::string trace;
-  trace.clear();
-  int level = DebugMode;
-  DebugMode = 1;
-  GetTYRNRegistry()->SetDebugMode("Counter", 2);
-  DebugHandler former = InstallDebugHandler([](const char* t) { trace += t; });
-  manager->StartNewUndoStep("@Edit:Edit");
-  a->Change(1);
-  a->Change(2);
-  InstallDebugHandler(former);
-  GetTYRNRegistry()->SetDebugMode("Counter", -1);
-  DebugMode = level;
+  std::string trace;
+  {
+    TraceCapture capture(1);
+    GetTYRNRegistry()->SetDebugMode("Counter", 2);
+    manager->StartNewUndoStep("@Edit:Edit");
+    a->Change(1);
+    a->Change(2);
+    GetTYRNRegistry()->SetDebugMode("Counter", -1);
+    trace = capture.text();
+  }
   EXPECT_EQ(a->saves, 1);
   EXPECT_NE(trace.find("Item already Marked, and won't be marked again.\n"), std::string::npos);
   manager->Undo();

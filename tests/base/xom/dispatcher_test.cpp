@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/low/debug.h"
 #include "base/low/process.h"
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"
 #include "platform/clock/clock.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -353,16 +353,14 @@ TEST_F(DispatcherTest, FetchMatchingEventsKeepsTheRestInOrder) {
 }
 
 TEST_F(DispatcherTest, DestructorTracesWaitingObjects) {
-  static std::string trace;
-  trace.clear();
   Node* waiting = new Node("X");
   d->RequestDeferredDelete(waiting);
-  DebugHandler former = InstallDebugHandler([](const char* t) { trace += t; });
-  int mode = DebugMode;
-  DebugMode = 1;
-  delete d;
-  DebugMode = mode;
-  InstallDebugHandler(former);
+  std::string trace;
+  {
+    TraceCapture capture(1);
+    delete d;
+    trace = capture.text();
+  }
   char want[96];
   std::snprintf(want, sizeof want, "DeferredObject = %p of Classname(Node)\n", static_cast<void*>(waiting));
   EXPECT_NE(trace.find(want), std::string::npos) << trace;

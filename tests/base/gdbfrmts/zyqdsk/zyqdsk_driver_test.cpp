@@ -15,7 +15,6 @@
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
-#include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
@@ -232,7 +231,6 @@ TEST(ZyqdskDriver, ListingLine) {
 
 // A stand-in cipher: bytes mixed with the key's.
 std::string gAcceptedKey;
-std::string gTraces;
 void MixCipher(const char* key, const uint8_t* in, uint8_t* out, int length) {
   size_t n = std::strlen(key);
   for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(in[i] ^ key[i % n] ^ (i * 31));
@@ -243,7 +241,6 @@ const char* AcceptedKey(const uint8_t* fingerprint, const uint8_t* check, const 
   return std::memcmp(mine, fingerprint, 16) == 0 ? gAcceptedKey.c_str() : nullptr;
 }
 void Remember(const char*) {}
-void KeepTrace(const char* text) { gTraces += text; }
 
 TEST(ZyqdskDriver, EncryptedFilesAreFingerprintedAndNeedTheirKey) {
   const IDBHooks saved = IDBGetHooks();
@@ -252,41 +249,38 @@ TEST(ZyqdskDriver, EncryptedFilesAreFingerprintedAndNeedTheirKey) {
   cipher.GetMatchingKey = AcceptedKey;
   cipher.RememberKey = Remember;
   IDBSetHooks(&cipher);
-  DebugHandler previousHandler = InstallDebugHandler(KeepTrace);
-  const int previousLevel = DebugMode;
-  DebugMode = 5;
-  gTraces.clear();
+  std::string traces;
+  {
+    TraceCapture capture(5);
+    TempDir dir;
+    std::string path = MakeFile(dir, "secret.zyq", "BAND ENCRYPT=hunter2");
+    // The fingerprint is a file-level entry of the metadata segment, which
+    // takes the last pointer entry.
+    zyqtest::File f(path);
+    zyqtest::Entry meta = f.entry(1024);
+    EXPECT_EQ(meta.type, 182);
+    EXPECT_EQ(meta.name, "METADATA");
+    std::string text = f.segmentData(meta, 1, meta.size - 2);
+    const std::string key = "METADATA_FIL_0__EncryptFingerprint: ";
+    size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
+    EXPECT_EQ(text.find('\n', at) - at - key.size(), 32u);
 
-  TempDir dir;
-  std::string path = MakeFile(dir, "secret.zyq", "BAND ENCRYPT=hunter2");
-  // The fingerprint is a file-level entry of the metadata segment, which
-  // takes the last pointer entry.
-  zyqtest::File f(path);
-  zyqtest::Entry meta = f.entry(1024);
-  EXPECT_EQ(meta.type, 182);
-  EXPECT_EQ(meta.name, "METADATA");
-  std::string text = f.segmentData(meta, 1, meta.size - 2);
-  const std::string key = "METADATA_FIL_0__EncryptFingerprint: ";
-  size_t at = text.find(key);
-  ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
-  EXPECT_EQ(text.find('\n', at) - at - key.size(), 32u);
-
-  gAcceptedKey = "hunter2";
-  FILE* fp = IDBOpen(path.c_str(), "r");
-  ASSERT_NE(fp, nullptr) << imp_errstring;
-  EXPECT_EQ(IDBGetInfo(fp)->key, "hunter2");
-  IDBClose(fp);
-  gAcceptedKey = "wrong";
-  EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
-  EXPECT_EQ(imp_errno, 177);
-  EXPECT_NE(std::string(imp_errstring).find("Cannot decrypt"), std::string::npos);
-
-  DebugMode = previousLevel;
-  InstallDebugHandler(previousHandler);
+    gAcceptedKey = "hunter2";
+    FILE* fp = IDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    EXPECT_EQ(IDBGetInfo(fp)->key, "hunter2");
+    IDBClose(fp);
+    gAcceptedKey = "wrong";
+    EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
+    EXPECT_EQ(imp_errno, 177);
+    EXPECT_NE(std::string(imp_errstring).find("Cannot decrypt"), std::string::npos);
+    traces = capture.text();
+  }
   IDBSetHooks(nullptr);
   IDBSetHooks(&saved);
-  EXPECT_FALSE(gTraces.empty());
-  EXPECT_EQ(gTraces.find("hunter2"), std::string::npos);
+  EXPECT_FALSE(traces.empty());
+  EXPECT_EQ(traces.find("hunter2"), std::string::npos);
 }
 
 // 5,000 files open at once fill the table; the next is refused.
