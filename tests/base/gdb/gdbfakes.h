@@ -178,23 +178,18 @@ inline void RegisterFakes() {
   }
 }
 
-// Traces and messages (warnings and information) that a test collects.
-inline std::vector<std::string>& gTraces() {
-  static std::vector<std::string> t;
-  return t;
-}
+// Messages (warnings and information) that a test collects.
 inline std::vector<std::string>& gMessages() {
   static std::vector<std::string> m;
   return m;
 }
 
-// Keeps the traces and messages a test provokes, and closes what it opened.
+// Keeps the messages a test provokes, and closes what it opened.
 class GDBFakeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterFakes();
     fatal_ = IMPFatal(0);
-    gTraces().clear();
     gMessages().clear();
     InstallIMPWarningHandler([](const char* text) { gMessages().push_back(text); });
     InstallIMPInfoHandler([](const char* text) { gMessages().push_back(text); });
