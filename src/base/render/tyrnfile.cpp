@@ -13,7 +13,7 @@
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"

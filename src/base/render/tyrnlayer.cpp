@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/segments.h"
 #include "base/low/debug.h"

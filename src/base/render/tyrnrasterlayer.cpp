@@ -10,7 +10,7 @@
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/gdb/chancheck.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"

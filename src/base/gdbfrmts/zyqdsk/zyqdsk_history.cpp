@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
 #include "base/low/impinfo.h"
