@@ -1,4 +1,4 @@
-#include "base/gdb/registration.h"
+#include "base/gdbfrmts/registration.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
