@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/low/fptable.h"
+#include "base/gdb/chaninfo.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/impinfo.h"
