@@ -41,4 +41,5 @@ void idbFillContentSlots(GDBInfo_s* info) {
   info->PctIO = IDBPctIO;
   info->BreakPointLutIO = IDBBreakPointLutIO;
   info->BreakPointPctIO = IDBBreakPointPctIO;
+  info->GcpIO = IDBGDBGcpIO;
 }

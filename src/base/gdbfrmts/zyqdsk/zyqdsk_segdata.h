@@ -68,7 +68,7 @@ int IDBMultiArrayIO(IDBMultiArrayRequest* request);
 // Points of a GCP2 segment in memory; every array is owned by the record.
 struct GCPInfo {
   int32_t count;
-  char* ids;      // 52 bytes per point, each a NUL-terminated text
+  char* ids;      // IDB_GCP_ID_SLOT bytes per point: a text of at most 52 and its NUL
   char* geosys;   // 17 bytes: the ground side's georeferencing system
   char* kinds;    // per point 'G' control point or 'C' check point
   double* pixel;
@@ -78,7 +78,7 @@ struct GCPInfo {
   double* elevation;  // ground elevation
   ProjInfo_t* projection;
 };
-enum { IDB_GCP_ID_SIZE = 52, IDB_GCP_MAX = 256 };
+enum { IDB_GCP_ID_SIZE = 52, IDB_GCP_ID_SLOT = IDB_GCP_ID_SIZE + 1, IDB_GCP_MAX = 256 };
 
 // Type 213 (at most 128 points) and 214 (at most 256) segments through
 // parallel arrays of at least 256 elements. Selection: -1 ids >= 0 with a

@@ -20,12 +20,6 @@
 
 namespace {
 
-// The data area of a segment as the file holds it.
-std::string Data(const std::string& path, int segment) {
-  const zyqtest::File f(path);
-  const zyqtest::Entry e = f.entry(segment);
-  return f.segmentData(e, 1, e.size - 2);
-}
 
 TEST(ZyqdskTables, ClassicTablesAreFourCharacterFields) {
   TempDir dir;
@@ -45,7 +39,7 @@ TEST(ZyqdskTables, ClassicTablesAreFourCharacterFields) {
   ASSERT_TRUE(IMPTrap([&] { IDBPctIO(fp, 1, pct, table); })) << imp_errstring;
   IDBClose(fp);
 
-  const std::string l = Data(path, lut), p = Data(path, pct);
+  const std::string l = zyqtest::File(path).dataArea(lut), p = zyqtest::File(path).dataArea(pct);
   ASSERT_EQ(l.size(), 1024u);
   EXPECT_EQ(l.substr(68, 4), " 255");
   EXPECT_EQ(l.substr(0, 8), " 255 254");
@@ -85,11 +79,11 @@ TEST(ZyqdskTables, BreakPointTextsRoundTrip) {
   IDBClose(fp);
 
   const std::string text = "1 2 0 0" + std::string(MkName(" %24.15e %24.15e", 255.0, 127.5));
-  const std::string l = Data(path, lut);
+  const std::string l = zyqtest::File(path).dataArea(lut);
   ASSERT_EQ(l.size(), 512u);
   EXPECT_EQ(l.substr(0, text.size()), text);
   EXPECT_EQ(l.substr(text.size()), std::string(512 - text.size(), '\0'));
-  const std::string p = Data(path, pct);
+  const std::string p = zyqtest::File(path).dataArea(pct);
   EXPECT_EQ(std::string(p.c_str()), "1 3 -1 0 0 0" + std::string(MkName(" %24.15lf", 0.25)) + " 10 20 30 300 255 254 253");
 
   fp = IDBOpen(path.c_str(), "r");
@@ -141,7 +135,7 @@ TEST(ZyqdskTables, BreakPointTextsTakeWholeBlocksWithRoomForTheTerminator) {
     GDBLutBreakPoint* p = pts.data();
     ASSERT_TRUE(IMPTrap([&] { IDBBreakPointLutIO(fp, 1, s, &kind, &count, &p); })) << imp_errstring;
     IDBSync(fp);
-    const std::string d = Data(path, s);
+    const std::string d = zyqtest::File(path).dataArea(s);
     EXPECT_EQ(d.size(), static_cast<size_t>(c.blocks) * 512) << c.length;
     EXPECT_EQ(std::strlen(d.c_str()), static_cast<size_t>(c.length));
   }
