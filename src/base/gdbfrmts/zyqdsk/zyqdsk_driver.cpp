@@ -344,26 +344,6 @@ CreateOptions ParseOptions(const char* options) {
 bool IsTiled(const std::string& layout) { return strncasecmp(layout.c_str(), "tiled", 5) == 0; }
 bool IsFileLayout(const std::string& layout) { return strncasecmp(layout.c_str(), "file", 4) == 0; }
 
-// The identity georeferencing written straight into segment 1 while no
-// georeferencing writer is installed: the POLYNOMIAL form over PIXEL.
-void WriteIdentityGeoref(FILE* fp) {
-  int segment = IDBSegCreate(fp, "GEOref", "Master Georeferencing Segment for File", 150, 8);
-  if (segment != 1)
-    IMPError(111, IMP_ERROR, "%s", NLSLookup("@UnableCreateGeorefSeg:Unable to create segment 1 georeferencing segment."));
-  std::vector<char> data(3072, ' ');
-  std::memcpy(data.data(), "POLYNOMIAL", 10);
-  std::memcpy(data.data() + 16, "PIXEL", 5);
-  std::memcpy(data.data() + 32, "PIXEL", 5);
-  idbPutInt(data.data() + 48, 8, 3);
-  idbPutInt(data.data() + 56, 8, 3);
-  const struct {
-    int offset;
-    double value;
-  } terms[] = {{212, 0.0}, {238, 1.0}, {264, 0.0}, {1642, 0.0}, {1668, 0.0}, {1694, 1.0}};
-  for (const auto& t : terms) PrintDouble(data.data() + t.offset, "%26.18E", t.value);
-  IDBSegIO(fp, segment, 1, 6, data.data(), 1);
-}
-
 FILE* CreateFile(const char* path, int width, int height, const int counts[4], const char* options) {
   EnsureRuntime();
   if (width < 0 || width > 99999999) IMPErrInt(162, IMP_ERROR, "pixels", width, -1);
@@ -541,14 +521,10 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   }
 
   if (!gbSuppressIDBCreateGeoref) {
-    if (gHooks.GeorefIO2) {
-      char geosys[17] = "PIXEL";
-      double x0 = 0, x1 = 1, y0 = 0, y2 = 1, x2 = 0, y1 = 0;
-      if (gHooks.GeorefIO2(opened, 1, geosys, &x0, &x1, &y0, &y2, &x2, &y1) < 0)
-        IMPErrChar(111, IMP_ERROR, "fp", name.c_str());
-    } else {
-      WriteIdentityGeoref(opened);
-    }
+    char geosys[17] = "PIXEL";
+    double x0 = 0, x1 = 1, y0 = 0, y2 = 1, x2 = 0, y1 = 0;
+    if (IDBGeorefIO2(opened, 1, geosys, &x0, &x1, &y0, &y2, &x2, &y1) < 0)
+      IMPErrChar(111, IMP_ERROR, "fp", name.c_str());
   }
 
   if (o.layout == "file") {
@@ -1007,7 +983,6 @@ void IDBSetHooks(const IDBHooks* hooks) {
   IDB_TAKE(SyncVectors);
   IDB_TAKE(CloseVectors);
   IDB_TAKE(InitOverview);
-  IDB_TAKE(GeorefIO2);
   IDB_TAKE(DataMappingChanged);
   IDB_TAKE(DropSegmentLayer);
   IDB_TAKE(ChannelsAdded);
@@ -1024,6 +999,13 @@ const IDBHooks& IDBGetHooks() { return gHooks; }
 
 void idbDataMappingChanged(FILE* fp) {
   if (gHooks.DataMappingChanged) gHooks.DataMappingChanged(fp);
+}
+
+void IDBInstallServices() {
+  GDBSetNativeSegCheck(IDBSegCheck);
+  RawServices services = {};
+  services.WindowBuffer = WindowBufferService;
+  RawSetServices(&services);
 }
 
 void IDBRegister() {
@@ -1073,10 +1055,6 @@ void IDBRegister() {
     c.CreatesTopoLines = c.CreatesKind3 = c.CreatesTopoPolygons = c.CreatesLines = c.CreatesPoints = 1;
     c.CreatesWholePolygons = c.CreateInSteps = 1;
     c.CapWord5 = c.MaxLayers = c.MaxChannels = c.CapWord21 = c.ShapesHandedOver = c.MetadataWhenReadOnly = 0;
-    GDBSetNativeSegCheck(IDBSegCheck);
-    RawServices services = {};
-    services.WindowBuffer = WindowBufferService;
-    RawSetServices(&services);
     IDBGeorefRegister(info);
   }
   // The tiled-layer format 86 is registered here by the tiled image layers
