@@ -472,18 +472,9 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 
   if (!fileLayout && !o.nozero && d > 0) {
     IDBBuffAlloc();
-    int64_t size = 0;
-    uint8_t* zeros = IDBWindowBuffer(&size);
-    std::memset(zeros, 0, static_cast<size_t>(std::min(size, d * IDB_BLOCK)));
-    const int64_t run = size / IDB_BLOCK;
     int ok = IMPTrapHere([&] {
-      for (int64_t first = dataStart, left = d; left > 0;) {
-        int64_t count = std::min(run, left);
-        if (DKPut(fp, static_cast<int>(first), static_cast<int>(count), zeros) != 0)
-          IMPErrChar(339, IMP_ERROR, "File", name.c_str());
-        first += count;
-        left -= count;
-      }
+      if (DKZeroFill(fp, (int64_t{dataStart} - 1) * IDB_BLOCK, int64_t{d} * IDB_BLOCK) != 0)
+        IMPErrChar(339, IMP_ERROR, "File", name.c_str());
       if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", name.c_str());
     });
     if (!ok)
