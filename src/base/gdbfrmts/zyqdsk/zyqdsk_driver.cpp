@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/low/fptable.h"
@@ -185,6 +187,108 @@ void LoadMetadata(IDBFileInfo* info) {
   }
 }
 
+// ---- checking where the header puts things ----
+
+// A run of blocks, first to last (empty when last < first).
+struct Blocks {
+  int64_t first, last;
+  bool Empty() const { return last < first; }
+  bool Overlaps(const Blocks& o) const { return !Empty() && !o.Empty() && first <= o.last && o.first <= last; }
+};
+
+// Structural damage: the file cannot be used safely at all.
+[[noreturn]] void Damaged(const char* file, const std::string& field, const std::string& problem) {
+  IMPError(177, IMP_ERROR,
+           NLSLookup("@ZYQDSKFieldDamaged_FLN_:The ZYQDSK file %s is damaged:\nits %s %s.\n"), file, field.c_str(),
+           problem.c_str());
+  std::abort();
+}
+
+// A write through a header position that points at the wrong place would
+// overwrite another part of the file, after which the file is lost. So the
+// fixed regions (block 1, image headers, pointer table, image data area)
+// and every internal channel's samples must lie where they belong: when
+// they do not, the file is refused with error 177 naming the field. A
+// segment pointer entry that points at the wrong place leaves the images
+// readable: the file is then opened read-only, with a warning.
+void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
+  FILE* fp = info->fp;
+  const char* file = fp2name(fp);
+  const Blocks first = {1, 1};
+  const Blocks headers = {info->headerStart,
+                          int64_t{info->headerStart} + std::max<int64_t>(headerBlocks, 2 * int64_t{info->channelCount}) - 1};
+  const Blocks table = {info->tableStart, info->tableStart > 0 ? int64_t{info->tableStart} + info->tableBlocks - 1 : 0};
+  const Blocks data = {info->dataStart, int64_t{info->dataStart} + info->dataBlocks - 1};
+  if (headers.Overlaps(first)) Damaged(file, "image header start", MkName("(%d) overlaps block 1", info->headerStart));
+  if (table.Overlaps(first) || table.Overlaps(headers))
+    Damaged(file, "segment pointer table start",
+            MkName("(%d) overlaps %s", info->tableStart, table.Overlaps(first) ? "block 1" : "the image headers"));
+  const Blocks dataOrStart = data.Empty() ? Blocks{info->dataStart, info->dataStart} : data;
+  if (dataOrStart.Overlaps(first) || dataOrStart.Overlaps(headers) || dataOrStart.Overlaps(table))
+    Damaged(file, "image data start",
+            MkName("(%d) overlaps %s", info->dataStart,
+                   dataOrStart.Overlaps(first)     ? "block 1"
+                   : dataOrStart.Overlaps(headers) ? "the image headers"
+                                                   : "the segment pointer table"));
+  if (data.last > kIDBMaxBlocks) Damaged(file, "image data size", MkName("(%d blocks) is too large", info->dataBlocks));
+
+  // What the channels of a BAND or PIXEL file need of the data area.
+  const int64_t p = info->width, l = info->height;
+  if (info->layout != IDB_LAYOUT_FILE) {
+    int64_t pixel = 0;
+    for (int type : idbTypeOrder(info)) pixel += idbSampleSize(type);
+    const int64_t needed = info->layout == IDB_LAYOUT_PIXEL ? l * ((p * pixel + IDB_BLOCK - 1) / IDB_BLOCK) * IDB_BLOCK
+                                                            : p * l * pixel;
+    if (needed > int64_t{info->dataBlocks} * IDB_BLOCK)
+      Damaged(file, "image data size",
+              MkName("(%d blocks) is too small for its %d channels", info->dataBlocks, info->channelCount));
+  } else {
+    char header[IDB_HEADER_SIZE];
+    for (int c = 1; c <= info->channelCount; ++c) {
+      idbReadImageHeader(info, c, header);
+      if (!idbLinkName(header).empty() || idbBlank(header + IDBI_PIXEL_STEP, 8)) continue;
+      const int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
+      const int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
+      const bool inside =
+          !idbBlank(header + IDBI_OFFSET, 16) &&
+          idbInDataArea(info, idbGetInt(header + IDBI_OFFSET, 16), ps, ls, idbTypeOfText(header + IDBI_TYPE));
+      if (!inside)
+        Damaged(file, MkName("channel %d position", c),
+                idbBlank(header + IDBI_OFFSET, 16) ? "is blank" : "lies outside the image data area");
+    }
+  }
+
+  // Segments: inside the file, clear of the fixed regions and of each other.
+  const int64_t length = idbDiskLength(fp);
+  const int64_t end = std::max<int64_t>(info->fileBlocks, length < 0 ? 0 : (length + IDB_BLOCK - 1) / IDB_BLOCK);
+  std::vector<std::pair<Blocks, int>> used;
+  int bad = 0;
+  for (int s = 1; s <= info->segCount && !bad; ++s) {
+    const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
+    if ((e.state != 'A' && e.state != 'L') || e.size <= 0) continue;
+    const Blocks b = {e.start, int64_t{e.start} + e.size - 1};
+    if (e.start < 1 || b.last > end || b.Overlaps(first) || b.Overlaps(headers) || b.Overlaps(table) || b.Overlaps(data))
+      bad = s;
+    used.push_back({b, s});
+  }
+  std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
+  for (size_t i = 1; i < used.size() && !bad; ++i)
+    if (used[i].first.Overlaps(used[i - 1].first)) bad = used[i].second;
+  if (!bad) return;
+  if (info->access == 1) {
+    info->access = 0;
+    IMPError(177, IMP_WARNING,
+             NLSLookup("@ZYQDSKSegmentDamaged_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
+                       "overlaps another part of the file.\nThe file is opened read-only.\n"),
+             file, bad);
+  } else {
+    IMPError(177, IMP_WARNING,
+             NLSLookup("@ZYQDSKSegmentDamagedRead_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
+                       "overlaps another part of the file.\n"),
+             file, bad);
+  }
+}
+
 // ---- opening ----
 
 // Frees the slot and closes the file of an open that failed half-way.
@@ -282,6 +386,7 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (strncasecmp(block, kMagic, 8) != 0) IMPErrChar(177, IMP_ERROR, "filename", path ? path : "");
   fpSETflag(fp, FPF_GDB | FPF_SHARE);
   IDBReadHeaders(fp);
+  CheckLayout(info, idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp)));
 
   if (const char* print = idbGetMeta(info, 1, 0, "_EncryptFingerprint")) {
     uint8_t fingerprint[16];
@@ -821,7 +926,7 @@ void IDBReadHeaders(FILE* fp) {
 
   // A damaged header must not size the arrays or the reads below.
   bool damaged = channels < 0 || channels > 4 * 9999 || width < 0 || width > 99999999 || height < 0 ||
-                 height > 99999999 || (channels > 0 && info->headerStart < 2) || int64_t{info->dataStart} < 1;
+                 height > 99999999 || (channels > 0 && info->headerStart < 1) || int64_t{info->dataStart} < 1;
   int64_t sum = 0;
   for (int64_t c : counts) {
     damaged = damaged || c < 0 || c > 9999;
