@@ -16,7 +16,7 @@
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"

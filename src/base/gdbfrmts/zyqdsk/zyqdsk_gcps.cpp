@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
