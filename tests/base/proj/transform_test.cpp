@@ -299,6 +299,9 @@ TEST(GCTPTransform, PointsNoSystemCanPlaceFail) {
       {"UTM 11 N E012", "LONG E012", 500000 + 1800000, 9750000, true},  // 1,800 km off its meridian
       {"UTM 11 N E012", "LONG E012", -inf, 3000000, true},
       {"UTM 11 N E012", "LONG E012", 500000 + 300000, 3000000, false},
+      {"UTM 11 N E012", "LONG E012", 500000, 11000000, true},  // past the pole, not at it
+      {"UTM 11 N E012", "LONG E012", 500000, -3e12, true},
+      {"UTM 11 N E012", "LONG E012", 500000, 9997964.9, false},  // 0.9996 of the quadrant: the pole
       {"ROB E019", "LONG E019", 0, nan, true},
       {"ROB E019", "LONG E019", nan, 0, true},
       {"ROB E019", "LONG E019", 0, robinsonPole + 1, true},
