@@ -123,8 +123,17 @@ TEST(GCTPTransform, StatePlaneZones) {
     EXPECT_NEAR(x, c.x, tol) << c.geosys;
     EXPECT_NEAR(y, c.y, tol) << c.geosys;
   }
-  // A zone that exists only on NAD 1927, and one NAD 1983 does not have.
+  // NAD 1927 Alaska zone 1 has its false origin published in US survey
+  // feet (16,404,166.67 east, -16,404,166.67 north): its centre point lies
+  // that far, 5,000,000.001016 m, off the origin of the skew grid, which puts
+  // it here (Snyder's oblique Mercator on Clarke 1866, worked out apart from
+  // the engine); 5,000,000 m would put it a millimetre off.
   double x = 1, y = 2;
+  ProjInfo_t alaska = Record("SPCS 5001 E000"), clarke = Record("LONG E000");
+  ASSERT_EQ(GCTPTransform(&clarke, -(133 + 40 / 60.0), 57, &alaska, &x, &y), 1);
+  EXPECT_NEAR(x, 818585.568243, 0.0001);
+  EXPECT_NEAR(y, 575219.244091, 0.0001);
+  // A zone that exists only on NAD 1927, and one NAD 1983 does not have.
   ProjInfo_t geo = Record("LONG E008");
   ProjInfo_t spif = Record("SPIF 407 E008");
   EXPECT_EQ(GCTPTransform(&geo, -118, 34, &spif, &x, &y), 0);
