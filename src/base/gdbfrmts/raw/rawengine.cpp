@@ -13,9 +13,9 @@
 
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
-#include "base/gdb/promote.h"
+#include "base/low/promote.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
