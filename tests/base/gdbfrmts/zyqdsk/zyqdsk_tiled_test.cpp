@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/gdb/chanio.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
