@@ -169,6 +169,7 @@ void TYRNDiscardedTilesQueue::DiscardTile(TYRNTile* tile) {
     return;
   }
   tile->Retire();
+  tile->CleanupUndoStack();
   keptBytes += tile->GetMemSize();
   list.Append(tile);
 }
