@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/low/heap.h"
-#include "base/gdb/fptable.h"
-#include "base/gdb/promote.h"
+#include "base/low/fptable.h"
+#include "base/low/promote.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
