@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev
+  libjpeg62-turbo-dev nettle-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
 
 IDBFileInfo* idbContentFile(FILE* fp) {
@@ -42,4 +42,6 @@ void idbFillContentSlots(GDBInfo_s* info) {
   info->BreakPointLutIO = IDBBreakPointLutIO;
   info->BreakPointPctIO = IDBBreakPointPctIO;
   info->GcpIO = IDBGDBGcpIO;
+  info->BitmapIO = IDBBitmapIO;
+  info->ArrayIO = IDBArrayIO;
 }

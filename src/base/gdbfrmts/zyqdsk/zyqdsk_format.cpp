@@ -10,6 +10,7 @@
 
 #include "base/low/fptable.h"
 #include "base/gdb/segments.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
 #include "base/low/imptime.h"
 #include "base/low/nls.h"
@@ -19,6 +20,7 @@
 
 IDBFileInfo::~IDBFileInfo() {
   DestroyStringList(metaLines);
+  idbFreeBlockMaps(this);
   // The key must not outlive the record in freed memory.
   volatile char* k = key.empty() ? nullptr : &key[0];
   for (size_t i = 0; k && i < key.size(); ++i) k[i] = 0;
@@ -89,6 +91,16 @@ std::vector<int> idbTypeOrder(const IDBFileInfo* info) {
     for (int k = 0; k < info->typeCounts[static_cast<size_t>(t)]; ++k) types.push_back(t + 1);
   types.resize(static_cast<size_t>(info->channelCount), 1);
   return types;
+}
+
+int idbInDataArea(const IDBFileInfo* info, int64_t offset, int64_t pixelStep, int64_t lineStep, int type) {
+  const int64_t low = info->DataOffset(), high = low + int64_t{info->dataBlocks} * IDB_BLOCK;
+  if (offset < low || pixelStep < 1 || lineStep < 0) return 0;
+  if (info->width <= 0 || info->height <= 0) return 1;
+  // In doubles: hostile steps must not overflow on the way.
+  const double last = static_cast<double>(offset) + static_cast<double>(info->height - 1) * static_cast<double>(lineStep) +
+                      static_cast<double>(info->width - 1) * static_cast<double>(pixelStep) + idbSampleSize(type);
+  return last <= static_cast<double>(high) ? 1 : 0;
 }
 
 // ---- records and files ----
