@@ -580,7 +580,9 @@ int IMPSeeParm(const char* keyText, char type, int minimumCount, int maximumCoun
     int n = IMPGetNumeric(key, "L", values, kMaxValues);
     if (n < 0) n = 0;
     DKPrintf("}");
-    int members = 0;
+    // A range end near the int limits counts billions of members: counted
+    // in 64 bits, so that they cannot wrap into a plausible count.
+    int64_t members = 0;
     for (int i = 0; i < n; ++i) {
       if (i > 0 && i % 4 == 0) DKPrintf(kContinuation, " ");
       DKPrintf("%9d", values[i]);
@@ -588,16 +590,16 @@ int IMPSeeParm(const char* keyText, char type, int minimumCount, int maximumCoun
       if (v >= 1)
         members += 1;
       else if (i > 0)
-        members += static_cast<int>(std::llabs(std::llabs(v) - std::llabs(static_cast<int64_t>(values[i - 1]))));
+        members += std::llabs(std::llabs(v) - std::llabs(static_cast<int64_t>(values[i - 1])));
       else
-        members += static_cast<int>(std::llabs(v));
+        members += std::llabs(v);
     }
     if (members < minimumCount) {
-      DKPrintf("    (%d*%s)\n", minimumCount - members, missing.c_str());
+      DKPrintf("    (%lld*%s)\n", static_cast<long long>(minimumCount - members), missing.c_str());
       return -1;
     }
     if (members > maximumCount) {
-      DKPrintf("    (%d*EXTRA)\n", members - maximumCount);
+      DKPrintf("    (%lld*EXTRA)\n", static_cast<long long>(members - maximumCount));
       return -1;
     }
     DKPrintf("\n");

@@ -470,7 +470,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
       if (s.old) continue;
       const int layer = hooks.CreateTiledLayer(fp, static_cast<int>(width), static_cast<int>(height), s.type,
                                                layoutText.c_str());
-      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
+      if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
       IDBSetGDBChanFile(fp, i + 1, MkName("/SIS=%d", layer), s.type, nullptr, 1);
     }
   }

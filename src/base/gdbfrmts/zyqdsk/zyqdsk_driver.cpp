@@ -24,6 +24,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
@@ -456,6 +457,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   for (int i = 0; i < 4; ++i)
     if (counts[i] < 0 || counts[i] > 9999) IMPErrInt(49, IMP_ERROR, "channels", counts[i], i);
   CreateOptions o = ParseOptions(options);
+  IDBRegister();
   const bool tiled = IsTiled(o.layout);
   const bool fileLayout = IsFileLayout(o.layout);
   if (tiled && !gHooks.CreateTiledLayer)
@@ -646,7 +648,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     for (int j = 1; j <= n; ++j) {
       int type = IDBChanType(opened, j);
       int layer = gHooks.CreateTiledLayer(opened, width, height, type, layoutText.c_str());
-      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
+      if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
       IDBSetGDBChanFile(opened, j, MkName("/SIS=%d", layer), type, nullptr, 1);
     }
     idbSetMeta(info, 1, 0, "_DBLayout", layoutText.c_str());
@@ -1153,6 +1155,5 @@ void IDBRegister() {
     c.CapWord5 = c.MaxLayers = c.MaxChannels = c.CapWord21 = c.ShapesHandedOver = c.MetadataWhenReadOnly = 0;
     IDBGeorefRegister(info);
   }
-  // The tiled-layer format 86 is registered here by the tiled image layers
-  // once they exist.
+  SISRegister();
 }
