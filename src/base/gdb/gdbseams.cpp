@@ -47,6 +47,15 @@ int GDBCloseHandle(FILE* fp) {
   return IMPTrap([&] { PlainClose(fp); }) ? 0 : 1;
 }
 
+void GDBAdoptHandle(FILE* fp) {
+  fpSETflag(fp, FPF_GDB | FPF_SHARE);
+  if (gFileObject.BuildFileObject) gFileObject.BuildFileObject(fp);
+}
+
+GDBCloseOnFailure::~GDBCloseOnFailure() {
+  if (FILE* f = fp) IMPTrapHere([&] { GDBCloseHandle(f); });
+}
+
 GDBSegCheckFunc GDBSetNativeSegCheck(GDBSegCheckFunc check) {
   GDBSegCheckFunc former = gNativeSegCheck;
   gNativeSegCheck = check;
