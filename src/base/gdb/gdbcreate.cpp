@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"

@@ -1,6 +1,6 @@
 #include "base/gdb/gdbseams.h"
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/vectorcalls.h"

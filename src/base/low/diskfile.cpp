@@ -15,8 +15,8 @@
 #include <string>
 
 #include "base/low/heap.h"
-#include "base/gdb/fptable.h"
-#include "base/gdb/promote.h"
+#include "base/low/fptable.h"
+#include "base/low/promote.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"

@@ -37,6 +37,10 @@ typedef TYRNLayer* (*TYRNLayerMaker)(int index, FILE* fp, TYRNObject* parent, co
 // "TYRNBitmapLayer", "TYRNLUTLayer", "TYRNPCTLayer", "TYRNBreakPointLUTLayer",
 // "TYRNBreakPointPCTLayer" or "TYRNGCPLayer".
 void TYRNRegisterLayerMaker(const char* className, TYRNLayerMaker maker);
+// The exit function that releases the style layer's table of allocation
+// counts, which the first file object registers when it is not registered
+// yet. The style layer sits above this one and installs it.
+void TYRNSetCountAllocRelease(void (*release)());
 TYRNLayerMaker TYRNGetLayerMaker(const char* className);
 
 // The file object of a handle, made with its child layers on first use.

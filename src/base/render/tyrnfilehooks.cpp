@@ -6,7 +6,7 @@
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbseams.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "platform/file/file.h"
 #include "testsupport.h"

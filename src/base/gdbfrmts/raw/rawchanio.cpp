@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/gdb/chanframe.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"

@@ -193,6 +193,12 @@ int IDBChanDescIO(FILE* fp, int mode, int channel, char* text);
 // The channel's whole 1,024-byte image header, as it is. 1, 0 after a
 // trapped error.
 int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header);
+// The write-lock byte of the channel's image header ('W' locked): 0 for a
+// handle without a native record or a channel out of range. Setting it
+// writes 'W' or ' ' and keeps the driver's own copy in step (21 for a
+// channel out of range). Errors travel to the caller's trap.
+char IDBChanLockByte(FILE* fp, int channel);
+void IDBSetChanLockByte(FILE* fp, int channel, int lock);
 // Listing lines of the channels (count 0: all) on the report stream;
 // answers the number listed.
 int IDBChanDesc(FILE* fp, int count, const int* channels);

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawseams.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/low/debug.h"
@@ -1057,8 +1058,8 @@ void IDBRegister() {
     info->TextAccess = IDBTextAccess;
     info->TextRead = IDBTextRead;
     info->TextWrite = IDBTextWrite;
-    // The slots of the other segment contents, bitmaps, arrays and vector
-    // layers are filled by their parts.
+    idbFillContentSlots(info);
+    // The vector layer slots are filled by their part.
     info->GetOptionKeywords = OptionKeywords;
     info->GetOptionKeywordValues = OptionValues;
     info->GetOptionKeywordDefault = OptionDefault;

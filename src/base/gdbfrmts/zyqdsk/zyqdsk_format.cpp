@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/segments.h"
 #include "base/low/diskfile.h"
 #include "base/low/imptime.h"

@@ -1,4 +1,4 @@
-#include "base/gdb/registration.h"
+#include "base/gdbfrmts/registration.h"
 
 #include "base/gdb/gdbopen.h"
 #include "base/low/paths.h"
