@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/low/debug.h"
-#include "base/render/tyrnfile.h"
 
 namespace {
 
@@ -16,11 +15,6 @@ struct Count {
 };
 
 std::vector<Count>* gCounts = nullptr;
-
-// The first file object registers the table's release for exit.
-struct ReleaseInstaller {
-  ReleaseInstaller() { TYRNSetCountAllocRelease(OMXReleaseCountAllocTable); }
-} gReleaseInstaller;
 
 }  // namespace
 

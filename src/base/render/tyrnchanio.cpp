@@ -177,10 +177,3 @@ void TYRNInstallRasterLayerHooks() {
   objects.CreateTileLayer = CreateTileLayer;
   GDBSetFileObjectHooks(&objects);
 }
-
-namespace {
-[[maybe_unused]] const bool gInstalled = [] {
-  TYRNInstallRasterLayerHooks();
-  return true;
-}();
-}  // namespace

@@ -65,9 +65,9 @@ void GDBTYRNFillChannelsAddedList(FILE* fp, const int* map, int mapLength, int o
 // The remapping half of HardSync (MapFiller*), without the commit.
 void TYRNFileRemapLayers(TYRNFile* file, MapFiller* filler);
 // Installs the file object's and the vector layer's services in the data
-// access layer, the native driver and the layers. Runs when the library is
-// loaded; calling it again reinstalls them (for instance after a test
-// removed every hook).
+// access layer, the native driver and the layers: part of the layer's
+// start-up (TYRNInitLayer); calling it again reinstalls them (for instance
+// after a test removed every hook).
 void TYRNInstallDataAccessHooks();
 
 class TYRNFile : public TYRNLayer {

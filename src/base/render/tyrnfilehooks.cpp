@@ -195,11 +195,6 @@ void ExtentsChanged(GDBLayer_t* layer) {
 // The layer is being freed: its object lets go of it.
 void ReleaseLayer(GDBLayer_t* layer) { TYRNVectorLayerResetGDBLayer(layer); }
 
-[[maybe_unused]] const bool gInstalled = [] {
-  TYRNInstallDataAccessHooks();
-  return true;
-}();
-
 }  // namespace
 
 void TYRNInstallDataAccessHooks() {

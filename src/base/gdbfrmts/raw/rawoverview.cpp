@@ -354,14 +354,12 @@ int FallbackClear(FILE* fp, const GDBOverview& wanted) {
   return 0;
 }
 
-struct FallbackInstaller {
-  FallbackInstaller() {
-    const GDBOverviewFallback fallback = {FallbackList, FallbackClear};
-    GDBSetOverviewFallback(&fallback);
-  }
-} gFallbackInstaller;
-
 }  // namespace
+
+void RawInstallOverviewFallback() {
+  const GDBOverviewFallback fallback = {FallbackList, FallbackClear};
+  GDBSetOverviewFallback(&fallback);
+}
 
 int GDBIsCorrespondingOverview(FILE* fp, int channel, int decimation, const RawOverviewInfo* overview) {
   if (!overview || overview->baseChannel != channel || decimation < 1) return 0;

@@ -33,6 +33,9 @@ extern int gbSuppressIDBCreateGeoref;
 // Registers format 3 (and, through its hook, the tiled-layer format 86).
 // Safe to call any number of times.
 void IDBRegister();
+// Fills the data access layer's native segment check and the raw engine's
+// window buffer with the driver's own; part of the drivers' start-up.
+void IDBInstallServices();
 // The probe of the driver record.
 int IDBTest(const GDBTestInfo* probe);
 
@@ -264,10 +267,6 @@ struct IDBHooks {
   void (*CloseVectors)(FILE* fp);
   // Initialises the overviews of a channel. Missing: none are kept.
   void (*InitOverview)(FILE* fp, int channel);
-  // Writes the georeferencing (IDBGeorefIO2 form: X0, X1, Y0, Y2, X2, Y1).
-  // Missing: the identity form is written to segment 1 directly.
-  int (*GeorefIO2)(FILE* fp, int mode, char* geosys, double* x0, double* x1, double* y0, double* y2, double* x2,
-                   double* y1);
   // The rendering library: the value mapping of the file changed; a
   // segment's layer object is committed and destroyed. Missing: nothing.
   void (*DataMappingChanged)(FILE* fp);

@@ -42,4 +42,6 @@ void idbFillContentSlots(GDBInfo_s* info) {
   info->BreakPointLutIO = IDBBreakPointLutIO;
   info->BreakPointPctIO = IDBBreakPointPctIO;
   info->GcpIO = IDBGDBGcpIO;
+  info->BitmapIO = IDBBitmapIO;
+  info->ArrayIO = IDBArrayIO;
 }

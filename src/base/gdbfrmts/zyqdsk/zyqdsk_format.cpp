@@ -91,6 +91,16 @@ std::vector<int> idbTypeOrder(const IDBFileInfo* info) {
   return types;
 }
 
+int idbInDataArea(const IDBFileInfo* info, int64_t offset, int64_t pixelStep, int64_t lineStep, int type) {
+  const int64_t low = info->DataOffset(), high = low + int64_t{info->dataBlocks} * IDB_BLOCK;
+  if (offset < low || pixelStep < 1 || lineStep < 0) return 0;
+  if (info->width <= 0 || info->height <= 0) return 1;
+  // In doubles: hostile steps must not overflow on the way.
+  const double last = static_cast<double>(offset) + static_cast<double>(info->height - 1) * static_cast<double>(lineStep) +
+                      static_cast<double>(info->width - 1) * static_cast<double>(pixelStep) + idbSampleSize(type);
+  return last <= static_cast<double>(high) ? 1 : 0;
+}
+
 // ---- records and files ----
 
 IDBFileInfo* idbRecord(FILE* fp, int error, const char* name) {

@@ -429,7 +429,4 @@ void IDBGeorefRegister(GDBInfo_s* info) {
     info->GeorefIO = IDBGeorefIO;
     info->ProjectionIO = IDBGDBProjectionIO;
   }
-  IDBHooks hooks = {};
-  hooks.GeorefIO2 = IDBGeorefIO2;
-  IDBSetHooks(&hooks);
 }

@@ -30,8 +30,9 @@ int IDBBreakPointPctIO(FILE* fp, int func, int segment, int* kind, int* count, G
 
 // ---- bitmaps, arrays and multidimensional arrays ----
 
-// A window of a bitmap segment (type 101), one byte per pixel in the
-// buffer, resampled between window and buffer.
+// A window of a bitmap segment (type 101), resampled between window and
+// buffer. The buffer holds one bit per pixel as the raw engine moves them:
+// most significant bit first, each line's bits right after the last's.
 int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer,
                 int bufferWidth, int bufferHeight);
 // The number of set bits of a bitmap segment, cached in its header.

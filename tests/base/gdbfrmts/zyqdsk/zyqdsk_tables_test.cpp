@@ -160,24 +160,14 @@ TEST(ZyqdskTables, ChecksAndDamagedTexts) {
   uint8_t table[256] = {};
   int kind = 0, count = 0;
   GDBLutBreakPoint* points = nullptr;
-  struct Case {
-    const char* what;
-    std::function<void()> call;
-    int error;
-    const char* name;
-  } cases[] = {
+  zyqtest::ExpectFailures({
       {"another type", [&] { IDBLutIO(fp, 0, text, table); }, 20, "segnum"},
       {"no segment", [&] { IDBPctIO(fp, 0, 99, table); }, 20, "segnum"},
       {"func 2", [&] { IDBLutIO(fp, 2, lut, table); }, 43, "func"},
       {"read-only", [&] { IDBLutIO(fp, 1, lut, table); }, 46, "idb_fp"},
       {"not a file", [&] { IDBLutIO(stdin, 0, lut, table); }, 46, "idb_fp"},
       {"short text", [&] { IDBBreakPointLutIO(fp, 0, text, &kind, &count, &points); }, 177, ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_FALSE(IMPTrap(c.call)) << c.what;
-    EXPECT_EQ(imp_errno, c.error) << c.what;
-    EXPECT_NE(std::string(imp_errstring).find(c.name), std::string::npos) << c.what << ": " << imp_errstring;
-  }
+  });
   EXPECT_EQ(points, nullptr);
   IDBClose(fp);
 }
