@@ -454,7 +454,6 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   for (int i = 0; i < 4; ++i)
     if (counts[i] < 0 || counts[i] > 9999) IMPErrInt(49, IMP_ERROR, "channels", counts[i], i);
   CreateOptions o = ParseOptions(options);
-  IDBRegister();
   const bool tiled = IsTiled(o.layout);
   const bool fileLayout = IsFileLayout(o.layout);
   if (tiled && !gHooks.CreateTiledLayer)
@@ -1101,6 +1100,7 @@ void IDBInstallServices() {
   RawServices services = {};
   services.WindowBuffer = WindowBufferService;
   RawSetServices(&services);
+  SISInstallServices();
 }
 
 void IDBRegister() {
