@@ -853,9 +853,8 @@ void DKError(FILE* fp) {
 
 DKCloser::~DKCloser() {
   if (!fp) return;
-  int fatal = IMPFatal(0);
+  IMPFatalScope cleared;
   DKClose(fp);
-  IMPFatal(fatal);
 }
 
 int DKCloser::Close() {
