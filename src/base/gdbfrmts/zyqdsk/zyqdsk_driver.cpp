@@ -420,11 +420,8 @@ struct CreateOptions {
 
 CreateOptions ParseOptions(const char* options) {
   CreateOptions o;
-  StringList tokens = Tokenize(options && *options ? options : "BAND");
-  struct Free {
-    StringList list;
-    ~Free() { DestroyStringList(list); }
-  } freeTokens{tokens};
+  HeapList owned(Tokenize(options && *options ? options : "BAND"));
+  StringList tokens = owned.get();
   for (int i = 0; tokens && tokens[i]; ++i) {
     const char* t = tokens[i];
     if (strcasecmp(t, "pixel") == 0 || strcasecmp(t, "band") == 0 || strcasecmp(t, "file") == 0 ||
