@@ -9,9 +9,8 @@
 
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/infoseams.h"
-#include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -22,6 +21,7 @@
 namespace {
 
 GDBFrameHooks gFrame = {};
+GDBOverviewFallback gOverviewFallback = {};
 bool gOverviewWarned = false;
 
 // Bytes of one sample by channel data type.
@@ -34,14 +34,6 @@ int SampleBytes(int dataType) {
 }
 
 const char* FormatName(const GDBInfo_s* info) { return info->Description ? info->Description : info->ShortName; }
-
-// The handle's driver record; an unknown handle is parameter error
-// badHandleError, a format without a record error 11, both naming "fp".
-GDBInfo_s* Record(FILE* fp, int badHandleError) {
-  GDBInfo_s* info = GDBHandleInfo(fp, badHandleError);
-  if (!info) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
-  return info;
-}
 
 void RequireFileObject(FILE* fp) {
   const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
@@ -89,20 +81,12 @@ int MappedChannel(FILE* fp, const GDBInfo_s* info, int channel, void** address, 
 
 // ---- overview lists ----
 
-GDBOverview FromRaw(const RawOverviewInfo& o) {
-  return GDBOverview{o.file, o.channel, o.baseChannel, o.valid, o.built, o.ratio};
-}
-double LevelOf(const GDBOverview& o) { return o.level; }
-double LevelOf(const RawOverviewInfo& o) { return o.ratio; }
-
 // Clears the validity of the first entry of the same holder, base channel
 // and level.
-template <class Entry>
-int ClearMatching(Entry* list, int count, const GDBOverview& wanted) {
+int ClearMatching(GDBOverview* list, int count, const GDBOverview& wanted) {
   for (int i = 0; list && i < count; ++i) {
-    Entry& o = list[i];
-    if (o.file == wanted.file && o.baseChannel == wanted.baseChannel &&
-        std::fabs(LevelOf(o) - wanted.level) < 1e-9) {
+    GDBOverview& o = list[i];
+    if (o.file == wanted.file && o.baseChannel == wanted.baseChannel && std::fabs(o.level - wanted.level) < 1e-9) {
       o.valid = 0;
       return 1;
     }
@@ -122,11 +106,15 @@ const char* ResamplingName(const char* given) {
 
 void GDBSetFrameHooks(const GDBFrameHooks* hooks) { gFrame = hooks ? *hooks : GDBFrameHooks{}; }
 
+void GDBSetOverviewFallback(const GDBOverviewFallback* fallback) {
+  gOverviewFallback = fallback ? *fallback : GDBOverviewFallback{};
+}
+
 int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride,
                    int* byteSwapped) {
   int answer = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         if (channel < 1 || channel > GDBChanNum(fp)) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
         answer = info->MemChanInfo
                      ? info->MemChanInfo(fp, channel, address, pixelStride, lineStride, byteSwapped)
@@ -139,7 +127,7 @@ int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, 
 int GDBChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress) {
   int result = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 11);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 11);
         if (gFrame.ChanAdd) {
           RequireFileObject(fp);
           result = gFrame.ChanAdd(fp, dataType, count, progress);
@@ -159,7 +147,7 @@ int GDBChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress) {
 int GDBChanDelete(FILE* fp, int count, const int* channels, GDBProgressFunc progress) {
   int result = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 11);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 11);
         if (gFrame.ChanDelete) {
           RequireFileObject(fp);
           result = gFrame.ChanDelete(fp, count, channels, progress);
@@ -191,7 +179,7 @@ int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
                       const char* resampling, GDBProgressFunc progress, void* progressData) {
   int built = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         const char* given = resampling ? resampling : "";
         if (strcasecmp(given, "OFF") == 0) {
           built = 1;
@@ -235,18 +223,15 @@ GDBOverview* GDBGetOverviews(FILE* fp, int* count) {
   GDBOverview* copy = nullptr;
   int n = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         int listed = 0;
         if (info->GetOverviews) {
           const GDBOverview* list = info->GetOverviews(fp, &listed);
           if (!list || listed < 1) return;
           copy = static_cast<GDBOverview*>(std::calloc(static_cast<size_t>(listed), sizeof *copy));
           if (copy) std::memcpy(copy, list, static_cast<size_t>(listed) * sizeof *copy);
-        } else if (RawPromote(fp)) {
-          const RawOverviewInfo* list = RawGetOverviews(fp, &listed);
-          if (!list || listed < 1) return;
-          copy = static_cast<GDBOverview*>(std::calloc(static_cast<size_t>(listed), sizeof *copy));
-          for (int i = 0; copy && i < listed; ++i) copy[i] = FromRaw(list[i]);
+        } else if (gOverviewFallback.List) {
+          gOverviewFallback.List(fp, &copy, &listed);
         }
         if (copy) n = listed;
       })) {
@@ -261,15 +246,14 @@ GDBOverview* GDBGetOverviews(FILE* fp, int* count) {
 int GDBDeleteOverview(FILE* fp, const GDBOverview* overview) {
   int found = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         if (!overview) return;
         int listed = 0;
         if (info->GetOverviews) {
           GDBOverview* list = info->GetOverviews(fp, &listed);
           found = ClearMatching(list, listed, *overview);
-        } else if (RawPromote(fp)) {
-          RawOverviewInfo* list = RawGetOverviews(fp, &listed);
-          found = ClearMatching(list, listed, *overview);
+        } else if (gOverviewFallback.Clear) {
+          found = gOverviewFallback.Clear(fp, *overview);
         }
       }))
     return 0;
@@ -277,33 +261,30 @@ int GDBDeleteOverview(FILE* fp, const GDBOverview* overview) {
 }
 
 int GDBProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
-  int code = 0;
-  if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
-        if (!projection) IMPErrChar(11, IMP_ERROR, "projection", fp2name(fp));
-        // The file object keeps the viewer's georeferencing in step and
-        // writes through the driver itself; without one the driver is
-        // asked directly.
-        const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
-        const bool object = services.HasFileObject && services.HasFileObject(fp);
-        if (mode == 1 && object && services.SetGeoref)
-          services.SetGeoref(fp, projection);
-        else if (mode != 1 && object && services.GetGeoref)
-          services.GetGeoref(fp, projection);
-        else if (info->ProjectionIO)
-          info->ProjectionIO(fp, mode == 1 ? 1 : 0, projection);
-        else
-          IMPErrChar(338, IMP_ERROR, "GDBProjectionIO", fp2name(fp));
-        code = DecodeGeosys(projection->geosys, nullptr);
-      }))
-    return 0;
-  return code;
+  return IMPTrapValue(0, [&] {
+    GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
+    if (!projection) IMPErrChar(11, IMP_ERROR, "projection", fp2name(fp));
+    // The file object keeps the viewer's georeferencing in step and
+    // writes through the driver itself; without one the driver is
+    // asked directly.
+    const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
+    const bool object = services.HasFileObject && services.HasFileObject(fp);
+    if (mode == 1 && object && services.SetGeoref)
+      services.SetGeoref(fp, projection);
+    else if (mode != 1 && object && services.GetGeoref)
+      services.GetGeoref(fp, projection);
+    else if (info->ProjectionIO)
+      info->ProjectionIO(fp, mode == 1 ? 1 : 0, projection);
+    else
+      IMPErrChar(338, IMP_ERROR, "GDBProjectionIO", fp2name(fp));
+    return DecodeGeosys(projection->geosys, nullptr);
+  });
 }
 
 int GDBSegCreate(FILE* fp, const char* name, const char* description, int segmentType) {
   int segment = -1;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 11);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 11);
         if (gFrame.SegCreate) {
           RequireFileObject(fp);
           segment = gFrame.SegCreate(fp, name, description, segmentType);

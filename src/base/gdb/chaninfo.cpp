@@ -1,9 +1,11 @@
 #include "base/gdb/chaninfo.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
@@ -12,16 +14,16 @@
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 enum { kChannelLayer = 2, kGcpLayer = 214 };
 
-bool IsOpen(FILE* fp) { return fp && fpValidate(fp); }
-
 bool HasFileObject(FILE* fp) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
-  return IsOpen(fp) && hooks.HasFileObject && hooks.HasFileObject(fp);
+  return IMPHandleValid(fp) && hooks.HasFileObject && hooks.HasFileObject(fp);
 }
 
 bool HasLayer(FILE* fp, int layerType, int number) {
@@ -149,7 +151,7 @@ int GDBHint(FILE* fp) {
 const char* GDBReadHistory(FILE* fp, int layerType, int number, int record) {
   const char* text = nullptr;
   if (!IMPTrap([&] {
-        if (!IsOpen(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
+        if (!IMPHandleValid(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
         const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
         if (hooks.GetHistory) text = hooks.GetHistory(fp, layerType, number, record);
       }))
@@ -159,7 +161,7 @@ const char* GDBReadHistory(FILE* fp, int layerType, int number, int record) {
 
 void GDBWriteHistory(FILE* fp, int layerType, int number, const char* text) {
   IMPTrap([&] {
-    if (!IsOpen(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
+    if (!IMPHandleValid(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
     const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
     if (hooks.AddHistory) hooks.AddHistory(fp, layerType, number, text);
   });
@@ -193,4 +195,16 @@ int GDBChanFlush(FILE* fp, int channel) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
   if (hooks.CommitLayer) hooks.CommitLayer(fp, kChannelLayer, channel);
   return hooks.FlushLayerReadCache ? hooks.FlushLayerReadCache(fp, kChannelLayer, channel) : 0;
+}
+
+const char* GDBContentsNotSpecified() { return NLSLookup("@ContentsNotSpecified:Contents Not Specified"); }
+
+int GDBTestDescription(const char* text) {
+  if (!text || !*text) return 0;
+  if (strcasecmp(text, GDBContentsNotSpecified()) == 0) return 0;
+  if (std::strlen(text) >= 8 && strncasecmp(text + 7, ":*** Operation Aborted", 22) == 0) return 0;
+  if (std::strncmp(text, "     ", 5) == 0) return 0;
+  if (strncasecmp(text, "Empty", 5) == 0) return 0;
+  if (strncasecmp(text, "Chn:", 4) == 0) return 0;
+  return 1;
 }

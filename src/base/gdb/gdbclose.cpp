@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbseams.h"
@@ -21,13 +21,12 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
-const int kVectorSegment = 116;
 const int kRecordStep = 4000;
 const int kVertexStep = 8100;
-const int kLineGraphFormat = 21;
 
 // The window of records of one vector segment of an old-style driver.
 struct OldLayer {
@@ -213,7 +212,7 @@ int OldSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   int n = shape->nVertices > 0 ? shape->nVertices : 0;
   while (r->verticesUsed + n > r->vertexCapacity) GrowVertices(r, r->vertexCapacity + kVertexStep);
   // All records of the segment go to this driver at once.
-  if (GDBLayer2Type(layer) == kLineGraphFormat)
+  if (GDBLayer2Type(layer) == GDB_FORMAT_LINE_GRAPH)
     while (id - r->windowStart >= r->recordCapacity) GrowRecords(r, r->recordCapacity + kRecordStep);
   if (id - r->windowStart >= r->recordCapacity) {
     WriteWindow(r);
@@ -276,8 +275,6 @@ int OldSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
 
 bool IsRealGetLayer(const GDBInfo_s* info) { return info->GetLayer && info->GetLayer != GDBOldGetLayer; }
 
-int CloseForSeam(FILE* fp);
-
 // ---- wiring into the open and close paths ----
 
 void SyncForUpgrade(FILE* fp) { GDBSync(fp); }
@@ -287,16 +284,7 @@ int HasChildList(FILE* fp, int segment) {
   return layer && layer->nChildListField >= 0 ? 1 : 0;
 }
 
-[[maybe_unused]] const bool gInstalled = [] {
-  GDBSetCloseFunc(CloseForSeam);
-  GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
-  hooks.SyncFile = SyncForUpgrade;
-  hooks.HasChildList = HasChildList;
-  GDBSetVectorUpgradeHooks(&hooks);
-  return true;
-}();
-
-int CloseForSeam(FILE* fp) {
+int CloseDataSet(FILE* fp) {
   return IMPTrap([&] {
            if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_FATAL, "fp", "");
            GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
@@ -322,7 +310,16 @@ int CloseForSeam(FILE* fp) {
 
 }  // namespace
 
-void GDBClose(FILE* fp) { CloseForSeam(fp); }
+void GDBClose(FILE* fp) { CloseDataSet(fp); }
+
+int GDBCloseHandle(FILE* fp) { return CloseDataSet(fp); }
+
+void GDBInstallUpgradeHooks() {
+  GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
+  hooks.SyncFile = SyncForUpgrade;
+  hooks.HasChildList = HasChildList;
+  GDBSetVectorUpgradeHooks(&hooks);
+}
 
 void GDBSync(FILE* fp) {
   if (fp && fp == gSyncGuard) {
@@ -356,7 +353,7 @@ void GDBSync(FILE* fp) {
 
 GDBLayer_t* GDBOldGetLayer(FILE* fp, int segment) {
   bool found = false;
-  for (int s = GDBSegNext(fp, kVectorSegment, 0); s != -1 && !found; s = GDBSegNext(fp, kVectorSegment, s))
+  for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, 0); s != -1 && !found; s = GDBSegNext(fp, GDB_SEG_VECTOR, s))
     found = s == segment;
   if (!found) return nullptr;
   for (OldLayer* r : gOldLayers)
@@ -390,9 +387,7 @@ GDBLayer_t* GDBOldGetLayer(FILE* fp, int segment) {
   r->info.xMin = r->info.yMin = 0;
   r->info.xMax = r->info.yMax = 1;
 
-  int fatal = IMPFatal(0);
-  int read = GDBVectorInfo(fp, 0, segment, &r->info);
-  IMPFatal(fatal);
+  int read = IMPWithoutFatal([&] { return GDBVectorInfo(fp, 0, segment, &r->info); });
   if (!read || DecodeGeosys(r->info.geosys, nullptr) == 0) {
     Debug("<GDBOldGetLayer() ... supress problem on reading vectorinfo>");
     std::snprintf(r->info.geosys, sizeof r->info.geosys, "%s", "METER");

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -60,4 +60,10 @@ GDBInfo_s* GDBHandleInfo(FILE* fp, int badHandleError) {
   int format = fp2type(fp);
   if (format < 0 || format >= GDB_MAX_FORMATS) return nullptr;
   return GDBGetFormatInfo(format);
+}
+
+GDBInfo_s* GDBRequireHandleInfo(FILE* fp, int badHandleError) {
+  GDBInfo_s* info = GDBHandleInfo(fp, badHandleError);
+  if (!info) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
+  return info;
 }

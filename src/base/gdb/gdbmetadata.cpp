@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"

@@ -374,6 +374,32 @@ int UTMZoneOf(double lonRadians, double latRadians) {
   return latRadians < 0 ? -zone : zone;
 }
 
+// Latitudes in radians may exceed the pole by rounding (90 degrees times
+// the degree factor does); anything further is refused. Answers the
+// latitude, held at the pole.
+double CheckLatitude(double lat) {
+  const double pole = kPi / 2, slack = 1e-9;
+  if (!(std::fabs(lat) <= pole + slack)) GCTPOutOfRange(GCTPQuantity::kLatitude, lat * 180 / kPi);
+  return std::fabs(lat) > pole ? std::copysign(pole, lat) : lat;
+}
+
+// The transverse Mercator inverse answers the pole for every northing
+// past it, however far: such a point lies beyond the map. Checked only for
+// answers at a pole, which are rare, so the usual point pays nothing.
+void CheckTransverseMercatorNorthing(int sys, int zone, int spheroid, const double* parm, double y) {
+  if (sys != 1 && sys != 9) return;
+  const Earth e = SelectSpheroid(spheroid, parm);
+  const double es = 1 - (e.minor * e.minor) / (e.major * e.major);
+  const double e0 = e0fn(es), e1 = e1fn(es), e2 = e2fn(es), e3 = e3fn(es);
+  const double quadrant = e.major * mlfn(e0, e1, e2, e3, kPi / 2);
+  const double k0 = sys == 1 ? 0.9996 : std::fabs(parm[2]);
+  const double fn = sys == 1 ? (zone < 0 ? 10000000 : 0) : parm[7];
+  const double origin = sys == 1 ? 0 : e.major * mlfn(e0, e1, e2, e3, PackedToRadians(parm[5]));
+  const double slack = 0.001;
+  if (y > fn + k0 * (quadrant - origin) + slack || y < fn - k0 * (quadrant + origin) - slack)
+    GCTPOutOfRange(GCTPQuantity::kCoordinate, y);
+}
+
 // GCTP draws Robinson's table at a larger scale than the standard
 // projection (its x factor 0.9858 for 0.8487, its y factor pi/2 for 1.3523);
 // the points are scaled about the false origin to the standard one.
@@ -381,8 +407,15 @@ const double kRobinsonX = 0.8487 / 0.9858;
 const double kRobinsonY = 1.3523 / (kPi / 2);
 
 long Robinson(int dir, double x, double y, double* outX, double* outY) {
-  const double fe = gEngine.side[dir].parm[6], fn = gEngine.side[dir].parm[7];
-  if (dir == 0) return robinv(fe + (x - fe) / kRobinsonX, fn + (y - fn) / kRobinsonY, outX, outY);
+  const Side& side = gEngine.side[dir];
+  const double fe = side.parm[6], fn = side.parm[7];
+  if (dir == 0) {
+    // The library indexes its table by y without a bound: a point beyond
+    // the poles (or no number at all) would read outside it.
+    const double poles = 1.3523 * SelectSpheroid(side.spheroid, side.parm).radius;
+    if (!(std::fabs(y - fn) <= poles)) GCTPOutOfRange(GCTPQuantity::kCoordinate, y);
+    return robinv(fe + (x - fe) / kRobinsonX, fn + (y - fn) / kRobinsonY, outX, outY);
+  }
   long err = robfor(x, y, outX, outY);
   if (err == 0) {
     *outX = fe + (*outX - fe) * kRobinsonX;
@@ -422,13 +455,19 @@ double adjlz0_c(double lon) {
     }
     double turns = std::trunc(std::fabs(lon) / (2 * kPi));
     double next = lon - std::copysign(2 * kPi * (turns - 1), lon);
-    if (std::isinf(lon) || next == lon || std::isnan(next))
-      IMPError(-1, IMP_ERROR, "%s",
-               MkName(NLSLookup("@Longitude_NUM_IsOutOfRange:Longitude of %g is way out of range.\n"),
-                      lon));
+    if (std::isinf(lon) || next == lon || std::isnan(next)) GCTPOutOfRange(GCTPQuantity::kLongitude, lon);
     lon = next;
   }
   return lon;
+}
+
+void GCTPOutOfRange(GCTPQuantity what, double value) {
+  const char* text = "@Longitude_NUM_IsOutOfRange:Longitude of %g is way out of range.\n";
+  if (what == GCTPQuantity::kLatitude)
+    text = "@Latitude_NUM_IsOutOfRange:Latitude of %g is way out of range.\n";
+  else if (what == GCTPQuantity::kCoordinate)
+    text = "@Coordinate_NUM_IsOutOfRange:Coordinate of %g is way out of range.\n";
+  IMPError(-1, IMP_ERROR, "%s", MkName(NLSLookup(text), value));
 }
 
 void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor) {
@@ -520,6 +559,12 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
   }
   double x = incoor[0] * inFactor;
   double y = incoor[1] * inFactor;
+  // No projection gives a number for these; some give a wrong one.
+  if (!std::isfinite(x) || !std::isfinite(y))
+    GCTPOutOfRange(*insys != 0 ? GCTPQuantity::kCoordinate
+                   : std::isfinite(x) ? GCTPQuantity::kLatitude : GCTPQuantity::kLongitude,
+                   std::isfinite(x) ? incoor[1] : incoor[0]);
+  if (*insys == 0) CheckLatitude(y);
 
   if (*insys == *outsys && *inzone == *outzone && *inzone > 0) {
     outcoor[0] = x * outFactor;
@@ -539,6 +584,11 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
       *iflg = (int)err;
       return;
     }
+    // An inverse far outside its projection's domain comes back with a
+    // latitude past the poles (or none): that is no place on the earth.
+    if (!std::isfinite(lon)) GCTPOutOfRange(GCTPQuantity::kLongitude, lon);
+    lat = CheckLatitude(lat);
+    if (std::fabs(lat) == kPi / 2) CheckTransverseMercatorNorthing(*insys, inZone, spheroid, inparm, y);
     lon = adjlz0_c(lon);
     if (*outsys == 0) {
       outcoor[0] = lon * outFactor;
@@ -567,6 +617,8 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
       *iflg = (int)err;
       return;
     }
+    if (!std::isfinite(px) || !std::isfinite(py))
+      GCTPOutOfRange(GCTPQuantity::kCoordinate, std::isfinite(px) ? py : px);
   }
   outcoor[0] = px * outFactor;
   outcoor[1] = py * outFactor;

@@ -13,7 +13,7 @@
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
@@ -28,7 +28,6 @@
 #include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
-#include "base/omxrst/omxstrings.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -39,22 +38,23 @@
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrnremap.h"
 #include "base/render/tyrnvectorlayer.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 enum {
-  kFileLayer = 1,
-  kImageLayer = 2,
-  kBitmapLayer = 101,
-  kVectorLayer = 116,
-  kGeorefLayer = 150,
-  kLutLayer = 170,
-  kPctLayer = 171,
-  kBreakPointLutLayer = 172,
-  kBreakPointPctLayer = 173,
-  kSystemLayer = 182,
-  kGcpLayer = 214,
-  kNativeFormat = 3,
+  kFileLayer = GDB_LAYERTYPE_FILE,
+  kImageLayer = GDB_LAYERTYPE_IMAGE,
+  kBitmapLayer = GDB_SEG_BITMAP,
+  kVectorLayer = GDB_SEG_VECTOR,
+  kGeorefLayer = GDB_SEG_GEOREF,
+  kLutLayer = GDB_SEG_LUT,
+  kPctLayer = GDB_SEG_PCT,
+  kBreakPointLutLayer = GDB_SEG_BREAKPOINT_LUT,
+  kBreakPointPctLayer = GDB_SEG_BREAKPOINT_PCT,
+  kSystemLayer = GDB_SEG_SYSTEM,
+  kGcpLayer = GDB_SEG_GCP,
+  kNativeFormat = GDB_FORMAT_NATIVE,
   kPixelCode = 5
 };
 
@@ -64,6 +64,7 @@ const double kDegreesPerRadian = 57.29577951308232;
 std::map<FILE*, TYRNFile*>* gFiles = nullptr;
 TYRNFile* gLastFound = nullptr;
 bool gExitRegistered = false;
+void (*gCountAllocRelease)() = nullptr;
 
 std::map<std::string, TYRNLayerMaker>& Makers() {
   static std::map<std::string, TYRNLayerMaker> makers;
@@ -176,6 +177,8 @@ void ExitCleanup() {
 }  // namespace
 
 // ---- makers and plain entry points ----
+
+void TYRNSetCountAllocRelease(void (*release)()) { gCountAllocRelease = release; }
 
 void TYRNRegisterLayerMaker(const char* className, TYRNLayerMaker maker) {
   if (!className) return;
@@ -300,7 +303,7 @@ TYRNFile::TYRNFile(FILE* fp) : TYRNLayer(fp, nullptr, "TYRNFile", 0, kFileLayer)
     // The native driver releases its table of open files itself; the
     // allocation counts and the file objects go here. Exit functions run
     // in reverse order, so the file objects are closed first.
-    if (!IMPRegisteredForExit(OMXReleaseCountAllocTable)) IMPAtExit(OMXReleaseCountAllocTable);
+    if (gCountAllocRelease && !IMPRegisteredForExit(gCountAllocRelease)) IMPAtExit(gCountAllocRelease);
     IMPAtExit(ExitCleanup);
   }
   if (!gFiles) gFiles = new std::map<FILE*, TYRNFile*>();
@@ -533,11 +536,7 @@ void TYRNFile::ReadProjection(ProjInfo_t* projection) {
   GDBInfo_s* info = GetGDBInfo();
   int code = kPixelCode;
   if (info && info->ProjectionIO) {
-    const int fatal = IMPFatal(0);
-    struct Restore {
-      int fatal;
-      ~Restore() { IMPFatal(fatal); }
-    } restore{fatal};
+    IMPFatalScope cleared;
     info->ProjectionIO(fp, 0, projection);
     ProjNormalize(projection);
     return;

@@ -70,6 +70,12 @@ TEST(DatumTables, InstalledLookups) {
   EXPECT_STREQ(d->ellipsoidCode, "E009");
   EXPECT_EQ(d->a, 6377563.396);
   EXPECT_EQ(d->dx, 371);
+  // Kertau 1948, whose earth model the Malayan grid defaults to.
+  ASSERT_EQ(GetDatumInfo2("RSO D085", &d), 1);
+  EXPECT_STREQ(d->ellipsoidCode, "E010");
+  EXPECT_EQ(d->dx, -11);
+  EXPECT_EQ(d->dy, 851);
+  EXPECT_EQ(d->dz, 5);
   ASSERT_EQ(GetDatumInfo2("D-01", &d), 1);  // a bare code stands for itself
   EXPECT_EQ(CountStringList(d->gridFiles), 2);
 
@@ -122,6 +128,8 @@ void WriteFixtures(const TempDir& dir) {
             "D003 \"Second\" E300 9 9 9\n"
             "D004 \"Ppm\" E012 0 0 0 \"\" 0 0 0 7 1 2 3 2.5\n"
             "D005 \"Unknown ellipsoid\" E555 1 1 1\n"
+            ",\"Empty code\" E012 1 2 3\n"  // an empty first field defines nothing
+            "\"\" \"Quoted empty code\" E012 \"area\" x.gsb\n"
             "D-07 \"Grid\" E012 \"Grid area\" a.gsb \"b.gsb\"\n");
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,17 @@ TEST(GCTPTransform, StatePlaneZones) {
     EXPECT_NEAR(x, c.x, tol) << c.geosys;
     EXPECT_NEAR(y, c.y, tol) << c.geosys;
   }
-  // A zone that exists only on NAD 1927, and one NAD 1983 does not have.
+  // NAD 1927 Alaska zone 1 has its false origin published in US survey
+  // feet (16,404,166.67 east, -16,404,166.67 north): its centre point lies
+  // that far, 5,000,000.001016 m, off the origin of the skew grid, which puts
+  // it here (Snyder's oblique Mercator on Clarke 1866, worked out apart from
+  // the engine); 5,000,000 m would put it a millimetre off.
   double x = 1, y = 2;
+  ProjInfo_t alaska = Record("SPCS 5001 E000"), clarke = Record("LONG E000");
+  ASSERT_EQ(GCTPTransform(&clarke, -(133 + 40 / 60.0), 57, &alaska, &x, &y), 1);
+  EXPECT_NEAR(x, 818585.568243, 0.0001);
+  EXPECT_NEAR(y, 575219.244091, 0.0001);
+  // A zone that exists only on NAD 1927, and one NAD 1983 does not have.
   ProjInfo_t geo = Record("LONG E008");
   ProjInfo_t spif = Record("SPIF 407 E008");
   EXPECT_EQ(GCTPTransform(&geo, -118, 34, &spif, &x, &y), 0);
@@ -268,6 +278,68 @@ TEST(GCTPTransform, DefaultsForOwnProjections) {
   EXPECT_NEAR(out.parms[2], 15.0, 1.0);  // the centre of the image
   EXPECT_NEAR(out.parms[3], 50.1, 1.0);
   EXPECT_NEAR(out.pixel_x, 100, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Points that no system can place fail with the way-out-of-range error
+// rather than coming back as success with NaN or nonsense; the points
+// just inside each limit still convert.
+TEST(GCTPTransform, PointsNoSystemCanPlaceFail) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double robinsonPole = 1.3523 * 6370997;  // y of the poles on the sphere E019
+  const std::initializer_list<std::pair<int, double>> soldner = {
+      {2, 13.6272036111111}, {3, 52.4186482777778}, {6, 40000}, {7, 10000}};
+  struct Case {
+    const char* from;
+    const char* to;
+    double x, y;
+    bool fails;
+  } cases[] = {
+      {"LONG E012", "UTM 11 N E012", nan, 34, true},
+      {"LONG E012", "UTM 11 N E012", -117, inf, true},
+      {"LONG E012", "UTM 11 N E012", -117, 91, true},
+      {"LONG E012", "UTM 11 N E012", -117, -90.5, true},
+      {"LONG E012", "LONG D000", 10, 95, true},
+      {"LONG E012", "UTM 11 N E012", -117, 89.9, false},
+      {"UTM 11 N E012", "LONG E012", 500000 + 1800000, 9750000, true},  // 1,800 km off its meridian
+      {"UTM 11 N E012", "LONG E012", -inf, 3000000, true},
+      {"UTM 11 N E012", "LONG E012", 500000 + 300000, 3000000, false},
+      {"UTM 11 N E012", "LONG E012", 500000, 11000000, true},  // past the pole, not at it
+      {"UTM 11 N E012", "LONG E012", 500000, -3e12, true},
+      {"UTM 11 N E012", "LONG E012", 500000, 9997964.9, false},  // 0.9996 of the quadrant: the pole
+      {"ROB E019", "LONG E019", 0, nan, true},
+      {"ROB E019", "LONG E019", nan, 0, true},
+      {"ROB E019", "LONG E019", 0, robinsonPole + 1, true},
+      {"ROB E019", "LONG E019", 0, -robinsonPole - 100, true},
+      {"ROB E019", "LONG E019", 0, robinsonPole - 1, false},
+      {"LONG E019", "ROB E019", 0, 90, false},
+      {"LONG E019", "ROB E019", 0, 90.001, true},
+      {"LONG E002", "CASS E002", 13.5, 95, true},
+      {"CASS E002", "LONG E002", nan, 10000, true},
+      {"CASS E002", "UTM 33 N E002", 30000, 30000, false},
+  };
+  for (const Case& c : cases) {
+    auto record = [&](const char* geosys) {
+      return strncmp(geosys, "CASS", 4) == 0 ? Record(geosys, soldner) : Record(geosys);
+    };
+    ProjInfo_t from = record(c.from), to = record(c.to);
+    double x = 7, y = 8;
+    std::free(imp_errstring);  // so that only this call's error is seen
+    imp_errstring = nullptr;
+    int ok = GCTPTransform(&from, c.x, c.y, &to, &x, &y);
+    std::string error = imp_errstring ? imp_errstring : "";
+    if (c.fails) {
+      EXPECT_EQ(ok, 0) << c.from << " " << c.x << "," << c.y << " gave " << x << "," << y;
+      EXPECT_NE(error.find("way out of range"), std::string::npos) << c.from << " " << c.x << "," << c.y;
+    } else {
+      EXPECT_EQ(ok, 1) << c.from << " " << c.x << "," << c.y << ": " << error;
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y)) << c.from;
+    }
+  }
 }
 
 }  // namespace

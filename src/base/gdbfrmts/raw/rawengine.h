@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/low/vocabulary.h"
+
 typedef char** StringList;
 struct GDBInfo_s;
 struct GDBLayer_t;
@@ -31,7 +33,7 @@ struct GDBTestInfo;
 struct ProjInfo_t;
 struct RawTileCache;
 
-enum { RAW_FORMAT = 8 };
+enum { RAW_FORMAT = GDB_FORMAT_RAW };
 enum { RAW_INTERLEAVE_PIXEL = 0, RAW_INTERLEAVE_LINE = 1, RAW_INTERLEAVE_BAND = 2 };
 
 // Callbacks of function channels: one whole line (from 0) of `pixels`
@@ -191,6 +193,9 @@ int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, in
 void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewChannel, int valid, int built);
 // The list itself (owned by the record, valid until it changes).
 RawOverviewInfo* RawGetOverviews(FILE* fp, int* count);
+// Fills the data access layer's overview calls for drivers that leave
+// their overviews to the engine; part of the drivers' start-up.
+void RawInstallOverviewFallback();
 // Serves a decimating read of one channel from its best overview: 1, or 0
 // when none fits. `kind` 1 byte, 2 or 3 integer, 4 float buffer.
 int RawChanIO_Overview(FILE* fp, int kind, int xOffset, int yOffset, int xSize, int ySize, void* position,

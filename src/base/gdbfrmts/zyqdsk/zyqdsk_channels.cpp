@@ -23,16 +23,17 @@
 #include <vector>
 
 #include "base/gdb/chancheck.h"
-#include "base/gdb/fptable.h"
+#include "base/gdb/chaninfo.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
-#include "base/render/tyrnlayer.h"
 
 namespace {
 
@@ -472,7 +473,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
       if (s.old) continue;
       const int layer = hooks.CreateTiledLayer(fp, static_cast<int>(width), static_cast<int>(height), s.type,
                                                layoutText.c_str());
-      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
+      if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
       IDBSetGDBChanFile(fp, i + 1, MkName("/SIS=%d", layer), s.type, nullptr, 1);
     }
   }
@@ -492,7 +493,7 @@ void OutdateOverviews(IDBFileInfo* info, int channel) {
     if (!ParseAuxEntry(line, &key, &value)) continue;
     int layer = 0;
     if (std::sscanf(value, "%d", &layer) != 1) continue;
-    std::unique_ptr<char, void (*)(void*)> entry(BuildAuxEntry(key, MkName("%d 0", layer)), std::free);
+    HeapText entry(BuildAuxEntry(key, MkName("%d 0", layer)));
     ReplaceStringInList(info->metaLines, entry.get(), i);
     info->metaChanged = 1;
   }
@@ -722,6 +723,26 @@ int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header) {
          })
              ? 1
              : 0;
+}
+
+char IDBChanLockByte(FILE* fp, int channel) {
+  IDBFileInfo* info = IDBGetInfo(fp);
+  if (!info || channel < 1 || channel > info->channelCount) return 0;
+  char header[IDB_HEADER_SIZE];
+  idbReadImageHeader(info, channel, header);
+  return header[IDBI_LOCK];
+}
+
+void IDBSetChanLockByte(FILE* fp, int channel, int lock) {
+  IDBFileInfo* info = IDBGetInfo(fp);
+  if (!info || channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+  char header[IDB_HEADER_SIZE];
+  idbReadImageHeader(info, channel, header);
+  header[IDBI_LOCK] = lock ? 'W' : ' ';
+  idbWriteImageHeader(info, channel, header);
+  // Writes are checked against the cached copy of the flag.
+  if (static_cast<size_t>(channel) <= info->lockCache.size())
+    info->lockCache[static_cast<size_t>(channel - 1)] = static_cast<uint8_t>(header[IDBI_LOCK]);
 }
 
 int IDBChanDesc(FILE* fp, int count, const int* channels) {

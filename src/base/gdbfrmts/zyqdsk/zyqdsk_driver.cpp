@@ -15,14 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawseams.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
@@ -427,11 +429,8 @@ struct CreateOptions {
 
 CreateOptions ParseOptions(const char* options) {
   CreateOptions o;
-  StringList tokens = Tokenize(options && *options ? options : "BAND");
-  struct Free {
-    StringList list;
-    ~Free() { DestroyStringList(list); }
-  } freeTokens{tokens};
+  HeapList owned(Tokenize(options && *options ? options : "BAND"));
+  StringList tokens = owned.get();
   for (int i = 0; tokens && tokens[i]; ++i) {
     const char* t = tokens[i];
     if (strcasecmp(t, "pixel") == 0 || strcasecmp(t, "band") == 0 || strcasecmp(t, "file") == 0 ||
@@ -456,26 +455,6 @@ CreateOptions ParseOptions(const char* options) {
 
 bool IsTiled(const std::string& layout) { return strncasecmp(layout.c_str(), "tiled", 5) == 0; }
 bool IsFileLayout(const std::string& layout) { return strncasecmp(layout.c_str(), "file", 4) == 0; }
-
-// The identity georeferencing written straight into segment 1 while no
-// georeferencing writer is installed: the POLYNOMIAL form over PIXEL.
-void WriteIdentityGeoref(FILE* fp) {
-  int segment = IDBSegCreate(fp, "GEOref", "Master Georeferencing Segment for File", 150, 8);
-  if (segment != 1)
-    IMPError(111, IMP_ERROR, "%s", NLSLookup("@UnableCreateGeorefSeg:Unable to create segment 1 georeferencing segment."));
-  std::vector<char> data(3072, ' ');
-  std::memcpy(data.data(), "POLYNOMIAL", 10);
-  std::memcpy(data.data() + 16, "PIXEL", 5);
-  std::memcpy(data.data() + 32, "PIXEL", 5);
-  idbPutInt(data.data() + 48, 8, 3);
-  idbPutInt(data.data() + 56, 8, 3);
-  const struct {
-    int offset;
-    double value;
-  } terms[] = {{212, 0.0}, {238, 1.0}, {264, 0.0}, {1642, 0.0}, {1668, 0.0}, {1694, 1.0}};
-  for (const auto& t : terms) PrintDouble(data.data() + t.offset, "%26.18E", t.value);
-  IDBSegIO(fp, segment, 1, 6, data.data(), 1);
-}
 
 FILE* CreateFile(const char* path, int width, int height, const int counts[4], const char* options) {
   EnsureRuntime();
@@ -605,18 +584,9 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 
   if (!fileLayout && !o.nozero && d > 0) {
     IDBBuffAlloc();
-    int64_t size = 0;
-    uint8_t* zeros = IDBWindowBuffer(&size);
-    std::memset(zeros, 0, static_cast<size_t>(std::min(size, d * IDB_BLOCK)));
-    const int64_t run = size / IDB_BLOCK;
     int ok = IMPTrapHere([&] {
-      for (int64_t first = dataStart, left = d; left > 0;) {
-        int64_t count = std::min(run, left);
-        if (DKPut(fp, static_cast<int>(first), static_cast<int>(count), zeros) != 0)
-          IMPErrChar(339, IMP_ERROR, "File", name.c_str());
-        first += count;
-        left -= count;
-      }
+      if (DKZeroFill(fp, (int64_t{dataStart} - 1) * IDB_BLOCK, int64_t{d} * IDB_BLOCK) != 0)
+        IMPErrChar(339, IMP_ERROR, "File", name.c_str());
       if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", name.c_str());
     });
     if (!ok)
@@ -654,14 +624,10 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   }
 
   if (!gbSuppressIDBCreateGeoref) {
-    if (gHooks.GeorefIO2) {
-      char geosys[17] = "PIXEL";
-      double x0 = 0, x1 = 1, y0 = 0, y2 = 1, x2 = 0, y1 = 0;
-      if (gHooks.GeorefIO2(opened, 1, geosys, &x0, &x1, &y0, &y2, &x2, &y1) < 0)
-        IMPErrChar(111, IMP_ERROR, "fp", name.c_str());
-    } else {
-      WriteIdentityGeoref(opened);
-    }
+    char geosys[17] = "PIXEL";
+    double x0 = 0, x1 = 1, y0 = 0, y2 = 1, x2 = 0, y1 = 0;
+    if (IDBGeorefIO2(opened, 1, geosys, &x0, &x1, &y0, &y2, &x2, &y1) < 0)
+      IMPErrChar(111, IMP_ERROR, "fp", name.c_str());
   }
 
   if (o.layout == "file") {
@@ -687,7 +653,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     for (int j = 1; j <= n; ++j) {
       int type = IDBChanType(opened, j);
       int layer = gHooks.CreateTiledLayer(opened, width, height, type, layoutText.c_str());
-      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
+      if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
       IDBSetGDBChanFile(opened, j, MkName("/SIS=%d", layer), type, nullptr, 1);
     }
     idbSetMeta(info, 1, 0, "_DBLayout", layoutText.c_str());
@@ -1121,7 +1087,6 @@ void IDBSetHooks(const IDBHooks* hooks) {
   IDB_TAKE(SyncVectors);
   IDB_TAKE(CloseVectors);
   IDB_TAKE(InitOverview);
-  IDB_TAKE(GeorefIO2);
   IDB_TAKE(DataMappingChanged);
   IDB_TAKE(DropSegmentLayer);
   IDB_TAKE(ChannelsAdded);
@@ -1138,6 +1103,14 @@ const IDBHooks& IDBGetHooks() { return gHooks; }
 
 void idbDataMappingChanged(FILE* fp) {
   if (gHooks.DataMappingChanged) gHooks.DataMappingChanged(fp);
+}
+
+void IDBInstallServices() {
+  GDBSetNativeSegCheck(IDBSegCheck);
+  RawServices services = {};
+  services.WindowBuffer = WindowBufferService;
+  RawSetServices(&services);
+  SISInstallServices();
 }
 
 void IDBRegister() {
@@ -1172,8 +1145,8 @@ void IDBRegister() {
     info->TextAccess = IDBTextAccess;
     info->TextRead = IDBTextRead;
     info->TextWrite = IDBTextWrite;
-    // The slots of the other segment contents, bitmaps, arrays and vector
-    // layers are filled by their parts.
+    idbFillContentSlots(info);
+    // The vector layer slots are filled by their part.
     info->GetOptionKeywords = OptionKeywords;
     info->GetOptionKeywordValues = OptionValues;
     info->GetOptionKeywordDefault = OptionDefault;
@@ -1187,12 +1160,7 @@ void IDBRegister() {
     c.CreatesTopoLines = c.CreatesKind3 = c.CreatesTopoPolygons = c.CreatesLines = c.CreatesPoints = 1;
     c.CreatesWholePolygons = c.CreateInSteps = 1;
     c.CapWord5 = c.MaxLayers = c.MaxChannels = c.CapWord21 = c.ShapesHandedOver = c.MetadataWhenReadOnly = 0;
-    GDBSetNativeSegCheck(IDBSegCheck);
-    RawServices services = {};
-    services.WindowBuffer = WindowBufferService;
-    RawSetServices(&services);
     IDBGeorefRegister(info);
   }
-  // The tiled-layer format 86 is registered here by the tiled image layers
-  // once they exist.
+  SISRegister();
 }

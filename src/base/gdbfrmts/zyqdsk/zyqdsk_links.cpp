@@ -15,7 +15,7 @@
 
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
