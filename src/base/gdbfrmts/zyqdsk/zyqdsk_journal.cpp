@@ -23,17 +23,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "platform/file/file.h"
