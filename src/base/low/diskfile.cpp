@@ -44,6 +44,9 @@ struct DKFileRecord {
   bool known;
   dev_t dev;
   ino_t ino;
+  // Told before any byte of the file changes (DKSetChangeGuard).
+  DKChangeGuard guard;
+  void* guardData;
 };
 
 DKFileRecord* gRecords = nullptr;
@@ -191,6 +194,7 @@ int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count) {
 }
 
 int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count) {
+  if (r->guard && count > 0) r->guard(r->handle, offset, count, r->guardData);
   r->position = offset + count;
   if (count <= 0) return 0;
   if (offset + count > r->size) r->size = offset + count;
@@ -707,6 +711,14 @@ int64_t DKSize(const char* name) {
   return size;
 }
 
+void DKSetChangeGuard(FILE* fp, DKChangeGuard guard, void* data) {
+  IMPTrap([&] {
+    DKFileRecord* r = Current(fp);
+    r->guard = guard;
+    r->guardData = data;
+  });
+}
+
 int DKSync(FILE* fp) {
   return IMPTrap([&] {
            DKFileRecord* r = Current(fp);
@@ -738,6 +750,7 @@ int DKTruncate(const char* name, int64_t length) {
   if (open) {
     // A view must not reach past the end of its file.
     if (open->mapBase && length < open->mapLength) return -1;
+    if (open->guard && !IMPTrap([&] { open->guard(open->handle, length, -1, open->guardData); })) return -1;
     std::fflush(open->handle);
     open->size = length;
     fd = open->fd;

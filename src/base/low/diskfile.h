@@ -69,6 +69,14 @@ int64_t DKFTell(FILE* fp);
 // end. 0, or -1 on failure or for another origin.
 int DKFSeek64(FILE* fp, int64_t offset, int origin);
 
+// Told before bytes of an open file change: [offset, offset + count) is
+// about to be overwritten or, with a count of -1, everything from offset
+// on is about to be cut. An error it raises stops the change, which then
+// fails as a failed write does.
+typedef void (*DKChangeGuard)(FILE* fp, int64_t offset, int64_t count, void* data);
+// Installs the guard of an open handle (null removes it).
+void DKSetChangeGuard(FILE* fp, DKChangeGuard guard, void* data);
+
 // Size on disk, raised to what open handles have written but not yet
 // flushed; -1 after a trapped error.
 int64_t DKSize(const char* name);

@@ -2,12 +2,14 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/low/debug.h"
@@ -19,6 +21,13 @@
 #include "base/low/vocabulary.h"
 
 namespace {
+
+// The key under which two names that IMPSameName matches are one.
+std::string FoldedName(const char* text) {
+  std::string folded = text ? text : "";
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
 
 // Grows a link array when full: 0, 3, 7, 12, 19, ...
 void ReserveLink(TYRNLinkInfo*& array, int count, int& capacity) {
@@ -111,6 +120,31 @@ TYRNObject::~TYRNObject() {
 
 // ---- names and tree ----
 
+struct TYRNObject::ChildIndex {
+  std::unordered_multimap<std::string, TYRNObject*> byName;
+  std::unordered_map<TYRNObject*, std::string> keyOf;
+};
+
+void TYRNObject::IndexChild(TYRNObject* child) {
+  if (!childIndex) childIndex = std::make_unique<ChildIndex>();
+  std::string key = FoldedName(child->name);
+  childIndex->byName.emplace(key, child);
+  childIndex->keyOf.emplace(child, std::move(key));
+}
+
+void TYRNObject::UnindexChild(TYRNObject* child) {
+  if (!childIndex) return;
+  auto at = childIndex->keyOf.find(child);
+  if (at == childIndex->keyOf.end()) return;
+  auto range = childIndex->byName.equal_range(at->second);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == child) {
+      childIndex->byName.erase(it);
+      break;
+    }
+  childIndex->keyOf.erase(at);
+}
+
 char* TYRNObject::UniqueNameAmong(const TYRNObject* siblings, const char* wanted) const {
   const size_t length = std::strlen(wanted);
   long long highest = 0;
@@ -140,8 +174,12 @@ int TYRNObject::SetName(const char* newName, TYRNObject* newParent) {
     if (holder && holder != this) unique = UniqueNameAmong(scope, newName);
   }
   char* copy = unique ? unique : _HString(newName);
+  // The parent that holds this object finds it under its new name.
+  TYRNObject* holder = parent && parent->HasChild(this) ? parent : nullptr;
+  if (holder) holder->UnindexChild(this);
   std::free(name);
   name = copy;
+  if (holder) holder->IndexChild(this);
   SendEvent(new JNameChangedEvent(nullptr));
   return 1;
 }
@@ -149,11 +187,16 @@ int TYRNObject::SetName(const char* newName, TYRNObject* newParent) {
 TYRNObject* TYRNObject::GetChild(int index) const { return static_cast<TYRNObject*>(children[index]); }
 
 int TYRNObject::HasChild(TYRNObject* child) const {
-  return child && const_cast<XOMArray&>(children).IsMember(child);
+  return child && childIndex && childIndex->keyOf.count(child) ? 1 : 0;
 }
 
 TYRNObject* TYRNObject::GetNamedChild(const char* childName) const {
-  if (!childName) return nullptr;
+  if (!childName || !childIndex) return nullptr;
+  auto range = childIndex->byName.equal_range(FoldedName(childName));
+  if (range.first == range.second) return nullptr;
+  if (std::next(range.first) == range.second) return range.first->second;
+  // Siblings of one name (renamed while still held elsewhere): the first
+  // in child order answers.
   const int n = children.GetCount();
   for (int i = 0; i < n; ++i) {
     TYRNObject* child = GetChild(i);
@@ -223,6 +266,7 @@ void TYRNObject::AddChild(TYRNObject* child) {
     child->SetName(copy.get(), this);
   }
   children.Add(child);
+  IndexChild(child);
   if (child->parent != this) child->ChangeParent(this);
   SendEvent(new JChildrenChangedEvent(nullptr));
 }
@@ -242,6 +286,7 @@ void TYRNObject::RemoveChild(TYRNObject* child) {
   if (!HasChild(child)) return;
   children.Remove(child);
   children.Pack();
+  UnindexChild(child);
   if (child->parent == this) child->ChangeParent(nullptr);
   SendEvent(new JChildrenChangedEvent(nullptr));
 }

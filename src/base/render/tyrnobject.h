@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
@@ -132,10 +133,17 @@ class TYRNObject : public XOMEvObject {
   void RunDestroyProtocol();
   int ClassDebugLevel() const;
   char* UniqueNameAmong(const TYRNObject* siblings, const char* wanted) const;
+  // The children by name (without regard to case) and by identity, kept
+  // with `children`, so that a parent of many children finds one by name
+  // without reading every name.
+  struct ChildIndex;
+  void IndexChild(TYRNObject* child);
+  void UnindexChild(TYRNObject* child);
 
   char* name = nullptr;
   TYRNObject* parent = nullptr;
   XOMArray children;
+  std::unique_ptr<ChildIndex> childIndex;
   int destroyed = 0;
   int linkCount = 0;
   int linkCapacity = 0;

@@ -70,6 +70,29 @@ TEST(TYRNObjectNames, EveryWayIntoAParentKeepsNamesUnique) {
   b->DestroyNow();
 }
 
+// A parent finds its children by name through an index: renaming a child,
+// moving it away and destroying it keep the index true.
+TEST(TYRNObjectNames, LookupByNameFollowsRenamesMovesAndDestruction) {
+  TYRNObject* a = new TYRNObject(nullptr, "A");
+  TYRNObject* b = new TYRNObject(nullptr, "B");
+  TYRNObject* child = new TYRNObject(a, "First");
+  EXPECT_EQ(a->GetNamedChild("FIRST"), child);
+  child->SetName("Second");
+  EXPECT_EQ(a->GetNamedChild("first"), nullptr);
+  EXPECT_EQ(a->GetNamedChild("sECOND"), child);
+  child->ChangeParent(b);
+  EXPECT_EQ(a->GetNamedChild("Second"), nullptr);
+  EXPECT_EQ(a->HasChild(child), 0);
+  EXPECT_EQ(b->GetNamedChild("Second"), child);
+  EXPECT_EQ(b->HasChild(child), 1);
+  // A name taken again after its holder is gone is free.
+  child->DestroyNow();
+  EXPECT_EQ(b->GetNamedChild("Second"), nullptr);
+  EXPECT_STREQ((new TYRNObject(b, "Second"))->GetNameRef(), "Second");
+  a->DestroyNow();
+  b->DestroyNow();
+}
+
 TEST(TYRNObjectNames, RenameToSameNameAndAnonymousNames) {
   TYRNObject* parent = new TYRNObject(nullptr, "P");
   TYRNObject* o = new TYRNObject(parent, "Abc");

@@ -292,6 +292,7 @@ void MakeFileInterleaved(FILE* fp) {
                        "interleaved file to FILE interleaved.\nFILE = %s\n"),
              fp2name(fp));
   if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
+  IDBChange change(fp);
   struct Position {
     int type;
     int64_t offset, pixelStep, lineStep;
@@ -323,6 +324,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
   for (int t = 0; t < 4; ++t)
     if (asked[t] < 0 || asked[t] > 9999) IMPErrInt(49, IMP_ERROR, "channels", asked[t], t);
   if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
+  IDBChange change(fp);
   const bool headerOnly = gHeaderOnly != 0;
   const bool tiled = IsTiled(info);
   const std::string layoutText = tiled ? idbGetMeta(info, 1, 0, "_DBLayout") : "";
@@ -501,6 +503,7 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   CheckChan(fp, "chan_list", channels, count);
   if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
+  IDBChange change(fp);
   if (RawPromote(fp)) {
     int overviews = 0;
     RawGetOverviews(fp, &overviews);
@@ -642,6 +645,7 @@ int IDBGDBChanAdd(FILE* fp, int dataType, int count, IDBProgressFunc progress) {
   if (!info || info->layout != IDB_LAYOUT_FILE) return IDBChanAdd(fp, counts[0], counts[1], counts[2], counts[3], progress);
   const int type = dataType >= 1 && dataType <= 4 ? dataType : 4;
   return IMPTrap([&] {
+           IDBChange change(fp);
            for (int i = 0; i < count; ++i) {
              IDBFileInfo* record = idbRecord(fp, 12, "idb_fp");
              const int channel = record->channelCount + 1;

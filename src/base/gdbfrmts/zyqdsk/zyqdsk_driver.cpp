@@ -360,6 +360,15 @@ FILE* OpenFile(const char* path, const char* mode) {
     return candidate->fp;
   }
 
+  // A change that a program did not live to finish is undone first, unless
+  // it is this program's own, still running on another handle.
+  bool ours = false;
+  for (IDBFileInfo* candidate : gTable)
+    ours = ours || (known && candidate && candidate->access >= 0 && candidate->fp &&
+                    candidate->device == static_cast<uint64_t>(status.st_dev) &&
+                    candidate->inode == static_cast<uint64_t>(status.st_ino));
+  if (known && !ours) idbRecoverFile(name);
+
   int slot = -1;
   for (int s = 0; s < IDB_MAX_FILES && slot < 0; ++s)
     if (!gTable[s] || gTable[s]->access == -1) slot = s;
@@ -676,6 +685,7 @@ void SyncFile(FILE* fp) {
   } leave{fp};
 
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
+  IDBChange change(fp);
   const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
   if (services.HasFileObject && services.CommitLayer && services.HasFileObject(fp)) services.CommitLayer(fp, 1, 0);
   info = idbRecord(fp, 12, "idb_fp");

@@ -236,5 +236,41 @@ std::string idbLinkName(const char* header);
 int idbIsDataSetLink(const char* header);
 // Sends the data-mapping change of a file to its file object.
 void idbDataMappingChanged(FILE* fp);
+// ---- crash safety ----
+
+// One change of a file's structure (channels added or deleted, layout
+// converted, segments grown, moved or compacted, metadata written): every
+// range of the file it overwrites or cuts is first kept in a rollback
+// journal beside the file. The change is final when the outermost scope
+// ends normally (or at Commit, which raises a failure to flush the file);
+// when an error unwinds through it, the file is put back as it was and
+// the record reads it again. Nested scopes join the outermost. Files open
+// read-only are not journaled.
+class IDBChange {
+ public:
+  explicit IDBChange(FILE* fp);
+  ~IDBChange();
+  IDBChange(const IDBChange&) = delete;
+  IDBChange& operator=(const IDBChange&) = delete;
+  void Commit();
+  // The change failed without an error: the scope's end undoes it.
+  void Undo() { undo_ = true; }
+
+ private:
+  FILE* fp_;
+  int exceptions_;
+  bool outermost_ = false;
+  bool committed_ = false;
+  bool undo_ = false;
+};
+// The journal of a file: "<file>.jnl".
+std::string idbJournalName(const std::string& path);
+// Plays back the journal that a program which died while changing the
+// file left beside it, so the file is as it was before that change (a
+// journal whose change still runs in another program is left alone). An
+// unreadable journal means the change never touched the file. Error 177
+// when the file cannot be written to put it back.
+void idbRecoverFile(const std::string& path);
+
 // The compaction in progress (IDBNeedsCompress answers no while it runs).
 extern int gIDBCompressing;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ void DropObsoleteOverviews(IDBFileInfo* info) {
 void Compress(FILE* fp) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", fp2name(fp));
+  IDBChange change(fp);
   gIDBCompressing = 1;
   struct Clear {
     ~Clear() { gIDBCompressing = 0; }
@@ -168,6 +170,9 @@ void SegIO(FILE* fp, int segment, int first, int count, void* buffer, int mode) 
   if (!Present(e->state)) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
   if (count <= 0) return;
   const int64_t needed = int64_t{first} + count + 1;
+  // Growth moves the segment or lengthens the file and rewrites its entry.
+  std::unique_ptr<IDBChange> change;
+  if (mode == 1 && e->size < needed) change = std::make_unique<IDBChange>(fp);
   if (mode == 1 && e->size < needed) {
     // Fixed-size segments never grow: their writers stay inside them.
     if (FixedSize(e->type)) IMPErrInt(360, IMP_ERROR, "segnum", segment, -1);
@@ -210,6 +215,7 @@ int CreateSegment(FILE* fp, const char* name, const char* description, int type,
   IDBFileInfo* info = IDBGetInfo(fp);
   if (info->access != 1) IMPErrChar(46, IMP_ERROR, "filename", fp2name(fp));
   if (!name || std::strlen(name) > 8) IMPErrChar(11, IMP_ERROR, "name", name ? name : "");
+  IDBChange change(fp);
   int64_t size = SettledSize(info, type, asked < 0 ? 0 : asked);
   if (type == 101 && int64_t{info->width} * info->height / 8 > kIDBMaxBytes)
     IMPError(68, IMP_ERROR,
@@ -527,9 +533,12 @@ int IDBMoveSegment(FILE* fp, int segment, int destination) {
   if (to < 1 || to + e->size - 1 > kIDBMaxBlocks) return 0;
   DebugOver(1, "<%s:Moving segment %d (%d blocks) from %d to %d>\n", fp2name(fp), segment, e->size, e->start,
             static_cast<int>(to));
+  IDBChange change(fp);
   if (!IDBMove(fp, (int64_t{e->start} - 1) * IDB_BLOCK, (to - 1) * IDB_BLOCK, int64_t{e->size} * IDB_BLOCK, nullptr,
-               0, 0))
+               0, 0)) {
+    change.Undo();
     return 0;
+  }
   int start = static_cast<int>(to);
   IDBSegInfoIO(fp, segment, 1, nullptr, nullptr, nullptr, &start, nullptr);
   return 1;

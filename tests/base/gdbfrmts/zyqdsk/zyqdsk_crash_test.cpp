@@ -1,0 +1,231 @@
+// Crash safety of the changes that restructure a ZYQDSK file: a child
+// process runs the change and is killed at its k-th write to any file (an
+// interposed write counter), for every k; the file must then open exactly
+// as it was before the change or exactly as after it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/imperror.h"
+#include "base/low/stringlist.h"
+#include "testsupport.h"
+#include "zyqdsk_testutil.h"
+
+namespace {
+
+long gWrites = 0;
+long gKillAt = 0;  // 0: never
+bool gCounting = false;
+const int kKilled = 77;
+
+void Count() {
+  if (gCounting && ++gWrites == gKillAt) _exit(kKilled);
+}
+
+}  // namespace
+
+// Every write of the library reaches a file through these: the stream
+// writes of the disk file layer and its truncation.
+extern "C" size_t fwrite(const void* __restrict bytes, size_t size, size_t count, FILE* __restrict stream) {
+  using Real = size_t (*)(const void*, size_t, size_t, FILE*);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fwrite"));
+  Count();
+  return real(bytes, size, count, stream);
+}
+
+// The journal's writes and its removal are points of their own, so that
+// a journal cut off anywhere is met too.
+extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+  using Real = ssize_t (*)(int, const void*, size_t, off_t);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pwrite"));
+  Count();
+  return real(fd, bytes, count, offset);
+}
+
+extern "C" int unlink(const char* path) noexcept {
+  using Real = int (*)(const char*);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "unlink"));
+  Count();
+  return real(path);
+}
+
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+  using Real = int (*)(int, off_t);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "ftruncate"));
+  Count();
+  return real(fd, length);
+}
+
+namespace {
+
+using zyqtest::NoGeoref;
+
+const int kW = 8, kH = 4;
+
+// Everything a reader sees of the file, as text: "open failed" when the
+// driver refuses it.
+std::string Contents(const std::string& path) {
+  FILE* fp = IDBOpen(path.c_str(), "r");
+  if (!fp) return std::string("open failed: ") + (imp_errstring ? imp_errstring : "");
+  IDBFileInfo* info = IDBGetInfo(fp);
+  std::string out = "layout " + std::to_string(info->layout) + " channels " + std::to_string(info->channelCount) + "\n";
+  std::vector<float> pixels(kW * kH);
+  for (int c = 1; c <= info->channelCount; ++c) {
+    out += "type " + std::to_string(IDBChanType(fp, c)) + ":";
+    IDBRealChanIO(fp, 0, 0, 0, kW, kH, pixels.data(), kW, kH, 1, &c);
+    for (float v : pixels) out += " " + std::to_string(v);
+    out += "\n";
+  }
+  for (int s = 1; s <= info->segCount; ++s) {
+    char state = ' ', name[9] = {};
+    int type = 0, start = 0, size = 0;
+    IDBSegInfo(fp, s, &state, &type, name, &start, &size);
+    if (state != 'A' && state != 'L') continue;
+    out += "segment " + std::to_string(s) + " " + std::to_string(type) + " " + name + " " + std::to_string(size) + ":";
+    std::vector<char> data(static_cast<size_t>(size - 2) * 512);
+    if (!IMPTrap([&] { IDBSegIO(fp, s, 1, size - 2, data.data(), 0); })) out += " unreadable";
+    if (type != 182) out += std::string(data.begin(), data.end());
+    out += "\n";
+  }
+  for (int i = 0; info->metaLines && info->metaLines[i]; ++i) out += std::string(info->metaLines[i]) + "\n";
+  IDBClose(fp);
+  return out;
+}
+
+// A BAND file of two 8U channels and one 32R channel with samples, two
+// segments of data (the first not at the end of the file) and metadata.
+void MakeBase(const std::string& path) {
+  NoGeoref noGeoref;
+  FILE* fp = IDBCreate(path.c_str(), kW, kH, 2, 0, 0, 1, "BAND");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  std::vector<float> pixels(kW * kH);
+  for (int c = 1; c <= 3; ++c) {
+    for (int i = 0; i < kW * kH; ++i) pixels[static_cast<size_t>(i)] = static_cast<float>(c * 40 + i);
+    IDBRealChanIO(fp, 1, 0, 0, kW, kH, pixels.data(), kW, kH, 1, &c);
+  }
+  for (int s = 1; s <= 2; ++s) {
+    ASSERT_EQ(IDBSegCreate(fp, s == 1 ? "FIRST" : "SECOND", "data", 180, 4), s);
+    std::vector<char> data(2 * 512, static_cast<char>('a' + s));
+    ASSERT_TRUE(IMPTrap([&] { IDBSegIO(fp, s, 1, 2, data.data(), 1); }));
+  }
+  StringList entries = AddStringToList(nullptr, "Colour: red");
+  IDBMetaDataIO(fp, 1, 2, 1, entries);
+  DestroyStringList(entries);
+  ASSERT_EQ(IDBClose(fp), 0);
+}
+
+struct Change {
+  const char* what;
+  std::function<bool(FILE*)> run;  // true when it succeeded
+};
+
+const Change kChanges[] = {
+    {"add a 32R channel (headers, data and segments move)", [](FILE* fp) { return IDBChanAdd(fp, 0, 0, 0, 1, nullptr) == 1; }},
+    {"add an 8U channel (the BAND file becomes FILE first)", [](FILE* fp) { return IDBChanAdd(fp, 1, 0, 0, 0, nullptr) == 1; }},
+    {"delete channel 1", [](FILE* fp) {
+       const int one = 1;
+       return IDBChanDelete(fp, 1, &one, nullptr) == 1;
+     }},
+    {"convert to FILE", [](FILE* fp) { return IMPTrap([&] { IDBMakeFileInterleaved(fp); }); }},
+    {"grow the first segment (it moves to the end)", [](FILE* fp) {
+       std::vector<char> data(4 * 512, 'g');
+       return IMPTrap([&] { IDBSegIO(fp, 1, 1, 4, data.data(), 1); });
+     }},
+    {"write metadata", [](FILE* fp) {
+       StringList entries = AddStringToList(nullptr, "Colour: green");
+       entries = AddStringToList(entries, std::string(3000, 'm').insert(0, "Long: ").c_str());
+       IDBMetaDataIO(fp, 1, 2, 2, entries);
+       DestroyStringList(entries);
+       return IDBSync(fp) == 1;
+     }},
+    {"delete the first segment and compact", [](FILE* fp) {
+       return IMPTrap([&] { IDBSegDelete(fp, 1); }) && IDBCompress(fp) == 1;
+     }},
+};
+
+// Runs every change, killed at every `step`-th write point (and at the
+// last few), and checks the file after each kill.
+void KillAtWritePoints(int step) {
+  TempDir dir;
+  const std::string base = dir.file("base.zyq"), work = dir.file("work.zyq");
+  MakeBase(base);
+  const std::string original = ReadFile(base);
+  const std::string before = Contents(base);
+  ASSERT_EQ(before.find("open failed"), std::string::npos) << before;
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.what);
+    // The change run whole, counting its writes.
+    WriteFile(work, original);
+    FILE* fp = IDBOpen(work.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    gWrites = 0;
+    gCounting = true;
+    const bool done = change.run(fp);
+    gCounting = false;
+    const long points = gWrites;
+    ASSERT_TRUE(done) << imp_errstring;
+    ASSERT_EQ(IDBClose(fp), 0);
+    const std::string after = Contents(work);
+    ASSERT_NE(after, before);
+    ASSERT_GT(points, 0);
+    for (long k = 1; k <= points + 1; ++k) {
+      if (k % step != 1 % step && k < points - 3) continue;
+      WriteFile(work, original);
+      std::remove(idbJournalName(work).c_str());
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        FILE* f = IDBOpen(work.c_str(), "r+");
+        if (!f) _exit(1);
+        gWrites = 0;
+        gKillAt = k;
+        gCounting = true;
+        change.run(f);
+        IDBClose(f);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status)) << "write point " << k;
+      EXPECT_EQ(WEXITSTATUS(status), k <= points ? kKilled : 0) << "write point " << k;
+      const std::string now = Contents(work);
+      EXPECT_TRUE(now == before || now == after)
+          << "killed at write point " << k << " of " << points << ":\n" << now << "\nbefore:\n" << before
+          << "\nafter:\n" << after;
+      EXPECT_NE(access(idbJournalName(work).c_str(), F_OK), 0) << "the open plays the journal back and removes it";
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(ZyqdskCrash, AKilledChangeLeavesTheOldStateOrTheNew) { KillAtWritePoints(10); }
+
+TEST(ZyqdskCrash, SlowAKilledChangeLeavesTheOldStateOrTheNewAtEveryWritePoint) { KillAtWritePoints(1); }
+
+// A change that fails on its own (here a segment that cannot grow past
+// the largest block number) puts the file back at once.
+TEST(ZyqdskCrash, AFailedChangeIsUndone) {
+  TempDir dir;
+  const std::string path = dir.file("fail.zyq");
+  MakeBase(path);
+  const std::string before = Contents(path);
+  FILE* fp = IDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  std::vector<char> data(512, 'x');
+  EXPECT_FALSE(IMPTrap([&] { IDBSegIO(fp, 1, 2147483000, 1, data.data(), 1); }));
+  IDBClose(fp);
+  EXPECT_EQ(Contents(path), before);
+  EXPECT_NE(access(idbJournalName(path).c_str(), F_OK), 0);
+}
+
+}  // namespace
