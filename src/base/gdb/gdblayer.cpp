@@ -121,11 +121,8 @@ GDBLayer_t* GDBGetLayer(FILE* fp, int segment) {
         if (!info->GetLayer && info->VectorIO) info->GetLayer = GDBOldGetLayer;
         if (!info->GetLayer) IMPErrChar(338, IMP_ERROR, "GDBGetLayer", fp2filename(fp));
         // The driver may arm traps of its own; a failure it does not trap
-        // ends here with no layer. After a trapped error the trap has
-        // already put the fatal flag back.
-        int fatal = IMPFatal(0);
-        layer = info->GetLayer(fp, segment);
-        IMPFatal(fatal);
+        // ends here with no layer.
+        layer = IMPWithoutFatal([&] { return info->GetLayer(fp, segment); });
         if (!layer) return;
         GDBRegisterOpenLayer(fp, layer);
         GDBInitSpecialFields(layer);

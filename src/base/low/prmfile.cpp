@@ -158,12 +158,6 @@ unsigned char* LoadSlot(const char* key) {
   return gBlock + word * 4;
 }
 
-// Restores the fatal flag on every way out, unwinding included.
-struct FatalCleared {
-  int former = IMPFatal(0);
-  ~FatalCleared() { IMPFatal(former); }
-};
-
 int OpenAs(int mode) {
   if (IMPInfo.prmMode != 0) {
     FILE* fp = IMPInfo.prmStream;
@@ -263,7 +257,7 @@ int IMPOpen(int mode) {
   mode = mode > 0 ? 1 : mode < 0 ? -1 : 0;
   int current = IMPInfo.prmMode;
   if ((mode == 0 && current == 0) || (mode == 1 && current != 0) || (mode == -1 && current == -1)) return 0;
-  FatalCleared cleared;
+  IMPFatalScope cleared;
   return OpenAs(mode);
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
 
 namespace {

@@ -420,11 +420,8 @@ struct CreateOptions {
 
 CreateOptions ParseOptions(const char* options) {
   CreateOptions o;
-  StringList tokens = Tokenize(options && *options ? options : "BAND");
-  struct Free {
-    StringList list;
-    ~Free() { DestroyStringList(list); }
-  } freeTokens{tokens};
+  HeapList owned(Tokenize(options && *options ? options : "BAND"));
+  StringList tokens = owned.get();
   for (int i = 0; tokens && tokens[i]; ++i) {
     const char* t = tokens[i];
     if (strcasecmp(t, "pixel") == 0 || strcasecmp(t, "band") == 0 || strcasecmp(t, "file") == 0 ||
@@ -457,7 +454,6 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   for (int i = 0; i < 4; ++i)
     if (counts[i] < 0 || counts[i] > 9999) IMPErrInt(49, IMP_ERROR, "channels", counts[i], i);
   CreateOptions o = ParseOptions(options);
-  IDBRegister();
   const bool tiled = IsTiled(o.layout);
   const bool fileLayout = IsFileLayout(o.layout);
   if (tiled && !gHooks.CreateTiledLayer)
@@ -1104,6 +1100,7 @@ void IDBInstallServices() {
   RawServices services = {};
   services.WindowBuffer = WindowBufferService;
   RawSetServices(&services);
+  SISInstallServices();
 }
 
 void IDBRegister() {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
@@ -27,6 +26,7 @@
 #include "base/low/cipher.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
@@ -625,20 +625,19 @@ int SISSync(FILE* fp) {
              : 0;
 }
 
-void SISRegister() {
-  // The native driver's services that nobody else installed (a stand-in
-  // put there first is left in place).
-  const IDBHooks& now = IDBGetHooks();
+void SISInstallServices() {
   IDBHooks hooks = {};
-  if (!now.CreateTiledLayer) hooks.CreateTiledLayer = SISCreateLayer;
-  if (!now.DeleteTiledLayer) hooks.DeleteTiledLayer = IDBSysDeleteLayer;
-  if (!now.BlockDataSegment) hooks.BlockDataSegment = IDBSysBlockDataSegment;
-  if (!now.SyncBlockMaps) hooks.SyncBlockMaps = IDBSysSyncBlockMaps;
-  if (!now.Encrypt) hooks.Encrypt = EncryptHook;
-  if (!now.GetMatchingKey) hooks.GetMatchingKey = MatchingKeyHook;
-  if (!now.RememberKey) hooks.RememberKey = IMPRememberEncryptKey;
+  hooks.CreateTiledLayer = SISCreateLayer;
+  hooks.DeleteTiledLayer = IDBSysDeleteLayer;
+  hooks.BlockDataSegment = IDBSysBlockDataSegment;
+  hooks.SyncBlockMaps = IDBSysSyncBlockMaps;
+  hooks.Encrypt = EncryptHook;
+  hooks.GetMatchingKey = MatchingKeyHook;
+  hooks.RememberKey = IMPRememberEncryptKey;
   IDBSetHooks(&hooks);
+}
 
+void SISRegister() {
   GDBInfo_s* info = GDBRegister(IDB_TILED_FORMAT);
   if (!info) return;
   info->SizeInfo = RawSizeInfo;

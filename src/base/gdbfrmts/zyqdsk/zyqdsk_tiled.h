@@ -47,9 +47,11 @@ void idbFreeBlockMaps(IDBFileInfo* info);
 
 // ---- tiled image layers (format 86) ----
 
-// Registers format 86 and gives the native driver its tiled layers, block
-// maps and cipher. Safe to call any number of times.
+// Registers format 86 (once; later calls do nothing).
 void SISRegister();
+// Gives the native driver its tiled layers, block maps and cipher; part
+// of the drivers' start-up.
+void SISInstallServices();
 int SISTest(const GDBTestInfo* probe);
 // Name: a ZYQDSK file name, "/SIS=" (or "\SIS=") and the layer number.
 // Null after a trapped error.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/gdb/chanio.h"
-#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -18,6 +17,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/cipher.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"
 #include "testsupport.h"
@@ -108,6 +108,13 @@ TEST(ZyqdskTiled, NewLayersGetTheirTileGridHeaderAndEmptyDirectory) {
     EXPECT_EQ(warned, c.warning != nullptr);
   }
   PopIMPWarningHandler();
+  // A compression name longer than the header's field would come back as
+  // another name.
+  FILE* fp = zyqtest::NewBandFile(dir.file("long.zyq"), 8, 8, 1);
+  ASSERT_NE(fp, nullptr);
+  EXPECT_FALSE(IMPTrapHere([&] { SISCreateLayer(fp, 100, 100, 1, "JPEG75000"); }));
+  EXPECT_EQ(imp_errno, 33);
+  IDBClose(fp);
   // The bytes of one header as they stand.
   const std::string path = dir.file("nodata.zyq");
   ASSERT_EQ(MakeLayer(path, 400, 300, 2, "NODATA=-5 RLE"), 0);
@@ -318,6 +325,19 @@ TEST(ZyqdskTiled, DamagedTilesEndInAnErrorNeverAnOverrun) {
     }
     GDBClose(fp);
   }
+  // A compression this build does not know: no update (its tiles could not
+  // be written), and reading a tile reports it.
+  const std::string path = dir.file("unknown.zyq");
+  std::string bytes = f.bytes;
+  bytes.replace(base + 54, 8, "LZW     ");
+  WriteFile(path, bytes);
+  EXPECT_EQ(GDBOpen(LayerName(path, 0).c_str(), "r+"), nullptr);
+  FILE* fp = GDBOpen(LayerName(path, 0).c_str(), "r");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  std::vector<uint8_t> back(64 * 32);
+  EXPECT_FALSE(Bytes(fp, 0, 0, 0, 64, 32, back.data()));
+  EXPECT_EQ(imp_errno, 54);
+  GDBClose(fp);
 }
 
 TEST(ZyqdskTiled, TiledFilesKeepPixelsOfEveryTypeAndCompression) {
