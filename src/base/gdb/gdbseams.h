@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+struct GDBLayer_t;
 struct GDBLutBreakPoint;
 struct GDBPctBreakPoint;
 
@@ -36,6 +37,12 @@ struct GDBFileObjectHooks {
   void (*SetLUTPoints)(FILE* fp, int segment, int count, const GDBLutBreakPoint* points);
   int (*GetPCTPoints)(FILE* fp, int segment, GDBPctBreakPoint** points);
   void (*SetPCTPoints)(FILE* fp, int segment, int count, const GDBPctBreakPoint* points);
+  // Creates a vector layer through the file object; null when it fails.
+  GDBLayer_t* (*CreateLayer)(FILE* fp, const char* name, const char* description, const char* options);
+  // A vector layer is handed out as its joined view: the owner object
+  // moves from plain to joined, and the file object's layer of the
+  // segment takes the view's handle and drops what it holds read.
+  void (*LayerJoined)(FILE* fp, int segment, GDBLayer_t* plain, GDBLayer_t* joined);
 };
 
 // Upgrades of the vector layers of a file opened for update, by vector

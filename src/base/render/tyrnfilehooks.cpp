@@ -122,6 +122,22 @@ void OverviewChanged(FILE* fp, int channel) {
   if (TYRNLayer* layer = LayerOf(fp, 2, channel)) layer->SendEvent(new JOverviewChangedEvent(nullptr));
 }
 
+GDBLayer_t* CreateVectorLayer(FILE* fp, const char* name, const char* description, const char* options) {
+  TYRNFile* file = FileOf(fp);
+  return file ? file->CreateLayer(name, description, options) : nullptr;
+}
+
+// The owner object has moved to the joined view: it and the file object's
+// layer of the segment work on the view from now on.
+void LayerJoined(FILE* fp, int segment, GDBLayer_t*, GDBLayer_t* joined) {
+  if (joined && joined->poOwner) joined->poOwner->ResetGDBLayerAfterJoin(joined);
+  TYRNLayer* layer = ExistingLayerOf(fp, 116, segment);
+  if (!layer || !joined) return;
+  layer->ResetFilePointerAfterJoin(joined->fp);
+  layer->SetHoldTillCommit(0);
+  layer->FlushReadCache();
+}
+
 // ---- the native driver's ----
 
 void DataMappingChanged(FILE* fp) {
@@ -210,6 +226,8 @@ void TYRNInstallDataAccessHooks() {
   objects.HasLayer = HasLayer;
   objects.GetDescription = GetDescription;
   objects.SetDescription = SetDescription;
+  objects.CreateLayer = CreateVectorLayer;
+  objects.LayerJoined = LayerJoined;
   GDBSetFileObjectHooks(&objects);
 
   GDBFileServiceHooks services = GDBGetFileServiceHooks();
