@@ -17,7 +17,10 @@ const int kVectorSegment = 116;
 const char* const kStoredNames[] = {"UNKNOWN", "TOPO_ARCS", "TOPO_AREAS", "TOPO_NODES",
                                     "WHOLE_POLYGONS", "POINTS", "ARCS", "TABLE"};
 
-unsigned ParseStoredType(const char* value) {
+}  // namespace
+
+unsigned GDBLayerTypeFromText(const char* value) {
+  if (!value) return GDB_LTYPE_UNKNOWN;
   auto starts = [&](const char* prefix) { return strncasecmp(value, prefix, std::strlen(prefix)) == 0; };
   if (starts("TOPO_ARC")) return GDB_LTYPE_TOPO_ARCS;
   if (starts("TOPO_NODE")) return GDB_LTYPE_TOPO_NODES;
@@ -29,6 +32,8 @@ unsigned ParseStoredType(const char* value) {
   return GDB_LTYPE_UNKNOWN;
 }
 
+namespace {
+
 // The cached type, else the stored one (then cached); 0 when none.
 unsigned StoredType(GDBLayer_t* layer) {
   if (layer->nLayerType != -1) return static_cast<unsigned>(layer->nLayerType);
@@ -39,7 +44,7 @@ unsigned StoredType(GDBLayer_t* layer) {
     layer->bTypeInMetadata = 0;
     return 0;
   }
-  unsigned type = ParseStoredType(value);
+  unsigned type = GDBLayerTypeFromText(value);
   layer->nLayerType = static_cast<int>(type);
   return type;
 }

@@ -22,6 +22,10 @@ enum {
 // Classes of one shape: 4 area, 5 point, 6 line, 7 no geometry.
 enum { GDB_SHAPE_AREA = 4, GDB_SHAPE_POINT = 5, GDB_SHAPE_LINE = 6, GDB_SHAPE_NONE = 7 };
 
+// The type of a stored text, matched without regard to case: the prefixes
+// "TOPO_ARC", "TOPO_NODE", exactly "TOPO_AREAS", then the prefixes
+// "WHOLE_P", "ARCS", "POINT", "TABLE"; anything else is 0.
+unsigned GDBLayerTypeFromText(const char* value);
 // Caches the type and stores it for 0..7; any other value (-1 by
 // convention) removes the entry so that the type is derived again.
 // Answers the metadata write's result; 0 for a null layer.

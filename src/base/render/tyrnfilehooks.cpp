@@ -138,6 +138,33 @@ void LayerJoined(FILE* fp, int segment, GDBLayer_t*, GDBLayer_t* joined) {
   layer->FlushReadCache();
 }
 
+FILE* MetaDataLayerHandle(FILE* fp, int type, int number) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetFilePointer() : nullptr;
+}
+
+char** GetLayerMetaData(FILE* fp, int type, int number) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetMetaDataRef() : nullptr;
+}
+
+void SetLayerMetaData(FILE* fp, int type, int number, char** list) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetMetaData(list);
+}
+
+const char* GetLayerMetaDataEntry(FILE* fp, int type, int number, const char* key) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetMetaDataEntryRef(key) : nullptr;
+}
+
+void SetLayerMetaDataEntry(FILE* fp, int type, int number, const char* key, const char* value) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetMetaDataEntry(key, value);
+}
+
+void MetaDataChanged(FILE* fp, int type, int number, const char* key) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SendEvent(new JMetaDataChangedEvent(nullptr, key));
+}
+
 // ---- the native driver's ----
 
 void DataMappingChanged(FILE* fp) {
@@ -228,6 +255,12 @@ void TYRNInstallDataAccessHooks() {
   objects.SetDescription = SetDescription;
   objects.CreateLayer = CreateVectorLayer;
   objects.LayerJoined = LayerJoined;
+  objects.MetaDataLayerHandle = MetaDataLayerHandle;
+  objects.GetLayerMetaData = GetLayerMetaData;
+  objects.SetLayerMetaData = SetLayerMetaData;
+  objects.GetLayerMetaDataEntry = GetLayerMetaDataEntry;
+  objects.SetLayerMetaDataEntry = SetLayerMetaDataEntry;
+  objects.MetaDataChanged = MetaDataChanged;
   GDBSetFileObjectHooks(&objects);
 
   GDBFileServiceHooks services = GDBGetFileServiceHooks();
