@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev
+  libxerces-c-dev
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/gdb/chansize.h"
 #include "base/gdb/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
@@ -16,6 +17,7 @@
 namespace {
 
 const int kWaveletFormat = 134;
+const int kChannelLayer = 2;
 
 GDBInfo_s* MetaDataDriver(FILE* fp) {
   GDBInfo_s* info = GDBHandleInfo(fp, 11);
@@ -35,6 +37,9 @@ enum Holder {
 };
 
 Holder HolderOf(FILE* fp, int layerType, int number) {
+  // Channel numbers outside the image name no layer (the file object
+  // would take them for its first channel).
+  if (layerType == kChannelLayer && (number < 1 || number > GDBChanNum(fp))) return kNoLayer;
   const GDBFileObjectHooks& hooks = GDBGetFileObjectHooks();
   if (!hooks.MetaDataLayerHandle || !hooks.GetLayerMetaData) return kDriver;
   FILE* handle = hooks.MetaDataLayerHandle(fp, layerType, number);
