@@ -16,14 +16,13 @@
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "testsupport.h"
+#include "vectorfakes.h"
 
 namespace {
 
 // An image of three channels, "<anything>.xmi" (nothing on disk), whose
-// metadata lives in memory.
+// metadata lives in memory as the vector test driver keeps it.
 const int kXmi = 182;
-using Lists = std::map<std::pair<int, int>, std::vector<std::string>>;
-std::map<FILE*, Lists> gLists;
 
 bool EndsXmi(const char* path) {
   size_t n = std::strlen(path);
@@ -37,21 +36,10 @@ FILE* XmiOpen(const char* path, const char* mode) {
   return fp;
 }
 int XmiClose(FILE* fp) {
-  gLists.erase(fp);
+  vecfakes::gData().erase(fp);
   return fpDealloc(fp);
 }
 int XmiChanNum(FILE*) { return 3; }
-StringList XmiMetaData(FILE* fp, int mode, int type, int number, StringList entries) {
-  std::vector<std::string>& list = gLists[fp][{type, number}];
-  if (mode == 0) {
-    StringList copy = nullptr;
-    for (const std::string& e : list) copy = AddStringToList(copy, e.c_str());
-    return copy;
-  }
-  list.clear();
-  for (int i = 0; entries && entries[i]; ++i) list.push_back(entries[i]);
-  return nullptr;
-}
 
 std::vector<std::string> gWarnings;
 
@@ -64,7 +52,7 @@ class XMLMetaDataTest : public ::testing::Test {
       r->Open = XmiOpen;
       r->Close = XmiClose;
       r->ChanNum = XmiChanNum;
-      r->MetaDataIO = XmiMetaData;
+      r->MetaDataIO = vecfakes::VecMetaData;
     }
     fatal_ = IMPFatal(0);
     gWarnings.clear();
