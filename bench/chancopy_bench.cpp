@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/gdb/chanio.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 
 namespace {

@@ -1,19 +1,29 @@
 // Throughput of ZYQDSK files of 20,000 x 20,000 pixels and three 8U
 // channels (1.2 GB) in the BAND and PIXEL layouts: sequential strips and
 // 1,000 x 1,000 windows, written and read, and creation with the zero fill
-// against "NOZERO". The files lie under /tmp and are deleted at the end.
-// Writes go to a new file made with the zero fill (second argument 1) or
-// with "NOZERO" (0, a sparse file). The baseline is dd of the same number
-// of bytes (measured by hand).
+// against "NOZERO". The files lie in the run's folder under $TMPDIR and are
+// removed at exit. Writes go to a new file made with the zero fill (second
+// argument 1) or with "NOZERO" (0, a sparse file).
+//
+// Baselines in the same run: what dd does with 1 MiB blocks, reading the
+// populated file (BM_DdRead) and writing the same number of bytes to a new
+// file (BM_DdWrite/0) or over a zero-filled one (BM_DdWrite/1). Reads run
+// warm (the file in the page cache) and cold (range(1) = 1: the file's
+// pages dropped from the cache with posix_fadvise before the pass, which
+// needs no privilege).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "benchdir.h"
 
 namespace {
 
@@ -25,25 +35,22 @@ const int64_t kBytes = int64_t{kWidth} * kHeight * kChannels;
 
 const char* LayoutOf(int64_t code) { return code ? "PIXEL" : "BAND"; }
 
-std::string PathOf(const char* layout, const char* what) {
-  return "/tmp/zyqdsk_bench_" + std::to_string(getpid()) + "_" + layout + "_" + what + ".zyq";
-}
+std::string PathOf(const char* layout, const char* what) { return BenchDir() + "/" + layout + "_" + what + ".zyq"; }
 
-// Removes the files the benchmarks leave, at exit.
-struct Cleanup {
-  std::vector<std::string> paths;
-  ~Cleanup() {
-    for (const std::string& p : paths) std::remove(p.c_str());
-  }
-} gCleanup;
+// Drops the file's pages from the page cache (its data written out first).
+void DropCache(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
 
 FILE* CreateEmpty(const std::string& path, const char* layout, bool zero) {
   std::remove(path.c_str());
   gbSuppressIDBCreateGeoref = 1;
   std::string options = std::string(layout) + (zero ? "" : " NOZERO");
-  FILE* fp = IDBCreate(path.c_str(), kWidth, kHeight, kChannels, 0, 0, 0, options.c_str());
-  gCleanup.paths.push_back(path);
-  return fp;
+  return IDBCreate(path.c_str(), kWidth, kHeight, kChannels, 0, 0, 0, options.c_str());
 }
 
 void Fill(std::vector<uint8_t>& buffer) {
@@ -98,13 +105,59 @@ void TimedWrites(benchmark::State& state, const char* what, size_t bufferBytes, 
 }
 
 void TimedReads(benchmark::State& state, size_t bufferBytes, Pass pass) {
-  FILE* fp = Populated(LayoutOf(state.range(0)));
+  const char* layout = LayoutOf(state.range(0));
+  FILE* fp = Populated(layout);
+  const bool cold = state.range(1) != 0;
   std::vector<uint8_t> buffer(bufferBytes);
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      DropCache(PathOf(layout, "data"));
+      state.ResumeTiming();
+    }
     pass(fp, 0, buffer);
     benchmark::DoNotOptimize(buffer.data());
   }
   IDBClose(fp);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+const int64_t kDdBlock = 1 << 20;
+
+void BM_DdRead(benchmark::State& state) {
+  IDBClose(Populated("PIXEL"));
+  const std::string path = PathOf("PIXEL", "data");
+  std::vector<char> block(kDdBlock);
+  for (auto _ : state) {
+    if (state.range(0)) {
+      state.PauseTiming();
+      DropCache(path);
+      state.ResumeTiming();
+    }
+    int fd = open(path.c_str(), O_RDONLY);
+    for (int64_t done = 0; done < kBytes; done += kDdBlock)
+      if (read(fd, block.data(), static_cast<size_t>(std::min(kDdBlock, kBytes - done))) <= 0) std::abort();
+    close(fd);
+    benchmark::DoNotOptimize(block.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_DdWrite(benchmark::State& state) {
+  std::vector<uint8_t> block(kDdBlock);
+  Fill(block);
+  const std::string path = PathOf("dd", "out");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::remove(path.c_str());
+    if (state.range(0)) IDBClose(CreateEmpty(path, "BAND", true));
+    state.ResumeTiming();
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    for (int64_t done = 0; done < kBytes; done += kDdBlock)
+      if (write(fd, block.data(), static_cast<size_t>(std::min(kDdBlock, kBytes - done))) <= 0) std::abort();
+    close(fd);
+  }
+  std::remove(path.c_str());
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
@@ -123,10 +176,14 @@ void BM_Create(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SequentialRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WindowedWrite)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WindowedRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Create)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Three runs each, reported as medians; writes first make their file.
+#define ZYQ_RUNS ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_DdWrite)->Arg(0)->Arg(1) ZYQ_RUNS;
+BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
+BENCHMARK(BM_WindowedWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
+BENCHMARK(BM_DdRead)->Arg(0)->Arg(1) ZYQ_RUNS;
+BENCHMARK(BM_SequentialRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
+BENCHMARK(BM_WindowedRead)->ArgsProduct({{0, 1}, {0}}) ZYQ_RUNS;
+BENCHMARK(BM_Create)->Arg(1)->Arg(0) ZYQ_RUNS;
 
 }  // namespace

@@ -9,9 +9,8 @@
 
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/infoseams.h"
-#include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -22,6 +21,7 @@
 namespace {
 
 GDBFrameHooks gFrame = {};
+GDBOverviewFallback gOverviewFallback = {};
 bool gOverviewWarned = false;
 
 // Bytes of one sample by channel data type.
@@ -89,20 +89,12 @@ int MappedChannel(FILE* fp, const GDBInfo_s* info, int channel, void** address, 
 
 // ---- overview lists ----
 
-GDBOverview FromRaw(const RawOverviewInfo& o) {
-  return GDBOverview{o.file, o.channel, o.baseChannel, o.valid, o.built, o.ratio};
-}
-double LevelOf(const GDBOverview& o) { return o.level; }
-double LevelOf(const RawOverviewInfo& o) { return o.ratio; }
-
 // Clears the validity of the first entry of the same holder, base channel
 // and level.
-template <class Entry>
-int ClearMatching(Entry* list, int count, const GDBOverview& wanted) {
+int ClearMatching(GDBOverview* list, int count, const GDBOverview& wanted) {
   for (int i = 0; list && i < count; ++i) {
-    Entry& o = list[i];
-    if (o.file == wanted.file && o.baseChannel == wanted.baseChannel &&
-        std::fabs(LevelOf(o) - wanted.level) < 1e-9) {
+    GDBOverview& o = list[i];
+    if (o.file == wanted.file && o.baseChannel == wanted.baseChannel && std::fabs(o.level - wanted.level) < 1e-9) {
       o.valid = 0;
       return 1;
     }
@@ -121,6 +113,10 @@ const char* ResamplingName(const char* given) {
 }  // namespace
 
 void GDBSetFrameHooks(const GDBFrameHooks* hooks) { gFrame = hooks ? *hooks : GDBFrameHooks{}; }
+
+void GDBSetOverviewFallback(const GDBOverviewFallback* fallback) {
+  gOverviewFallback = fallback ? *fallback : GDBOverviewFallback{};
+}
 
 int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride,
                    int* byteSwapped) {
@@ -242,11 +238,8 @@ GDBOverview* GDBGetOverviews(FILE* fp, int* count) {
           if (!list || listed < 1) return;
           copy = static_cast<GDBOverview*>(std::calloc(static_cast<size_t>(listed), sizeof *copy));
           if (copy) std::memcpy(copy, list, static_cast<size_t>(listed) * sizeof *copy);
-        } else if (RawPromote(fp)) {
-          const RawOverviewInfo* list = RawGetOverviews(fp, &listed);
-          if (!list || listed < 1) return;
-          copy = static_cast<GDBOverview*>(std::calloc(static_cast<size_t>(listed), sizeof *copy));
-          for (int i = 0; copy && i < listed; ++i) copy[i] = FromRaw(list[i]);
+        } else if (gOverviewFallback.List) {
+          gOverviewFallback.List(fp, &copy, &listed);
         }
         if (copy) n = listed;
       })) {
@@ -267,9 +260,8 @@ int GDBDeleteOverview(FILE* fp, const GDBOverview* overview) {
         if (info->GetOverviews) {
           GDBOverview* list = info->GetOverviews(fp, &listed);
           found = ClearMatching(list, listed, *overview);
-        } else if (RawPromote(fp)) {
-          RawOverviewInfo* list = RawGetOverviews(fp, &listed);
-          found = ClearMatching(list, listed, *overview);
+        } else if (gOverviewFallback.Clear) {
+          found = gOverviewFallback.Clear(fp, *overview);
         }
       }))
     return 0;

@@ -1,9 +1,11 @@
 #include "base/gdb/chaninfo.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
@@ -12,6 +14,7 @@
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/low/imperror.h"
+#include "base/low/nls.h"
 
 namespace {
 
@@ -193,4 +196,16 @@ int GDBChanFlush(FILE* fp, int channel) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
   if (hooks.CommitLayer) hooks.CommitLayer(fp, kChannelLayer, channel);
   return hooks.FlushLayerReadCache ? hooks.FlushLayerReadCache(fp, kChannelLayer, channel) : 0;
+}
+
+const char* GDBContentsNotSpecified() { return NLSLookup("@ContentsNotSpecified:Contents Not Specified"); }
+
+int GDBTestDescription(const char* text) {
+  if (!text || !*text) return 0;
+  if (strcasecmp(text, GDBContentsNotSpecified()) == 0) return 0;
+  if (std::strlen(text) >= 8 && strncasecmp(text + 7, ":*** Operation Aborted", 22) == 0) return 0;
+  if (std::strncmp(text, "     ", 5) == 0) return 0;
+  if (strncasecmp(text, "Empty", 5) == 0) return 0;
+  if (strncasecmp(text, "Chn:", 4) == 0) return 0;
+  return 1;
 }

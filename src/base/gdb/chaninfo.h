@@ -57,3 +57,11 @@ int GDBChanDescIO(FILE* fp, int mode, int channel, char* text);
 // Commits the channel's layer and drops what it holds read; answers the
 // flush result. Errors as GDBChanDescIO, not trapped.
 int GDBChanFlush(FILE* fp, int channel);
+
+// The description of a channel or segment that was never given one
+// ("Contents Not Specified", through the message catalogue).
+const char* GDBContentsNotSpecified();
+// 1 when the text is a real description, 0 for the placeholder forms
+// (empty, five blanks, "Empty...", "Chn:...", "Contents Not Specified",
+// an aborted history line).
+int GDBTestDescription(const char* text);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/infoseams.h"
 #include "base/low/debug.h"

@@ -1,6 +1,6 @@
 #include "base/gdb/chansize.h"
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/imperror.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbseams.h"
@@ -276,8 +276,6 @@ int OldSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
 
 bool IsRealGetLayer(const GDBInfo_s* info) { return info->GetLayer && info->GetLayer != GDBOldGetLayer; }
 
-int CloseForSeam(FILE* fp);
-
 // ---- wiring into the open and close paths ----
 
 void SyncForUpgrade(FILE* fp) { GDBSync(fp); }
@@ -287,16 +285,7 @@ int HasChildList(FILE* fp, int segment) {
   return layer && layer->nChildListField >= 0 ? 1 : 0;
 }
 
-[[maybe_unused]] const bool gInstalled = [] {
-  GDBSetCloseFunc(CloseForSeam);
-  GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
-  hooks.SyncFile = SyncForUpgrade;
-  hooks.HasChildList = HasChildList;
-  GDBSetVectorUpgradeHooks(&hooks);
-  return true;
-}();
-
-int CloseForSeam(FILE* fp) {
+int CloseDataSet(FILE* fp) {
   return IMPTrap([&] {
            if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_FATAL, "fp", "");
            GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
@@ -322,7 +311,16 @@ int CloseForSeam(FILE* fp) {
 
 }  // namespace
 
-void GDBClose(FILE* fp) { CloseForSeam(fp); }
+void GDBClose(FILE* fp) { CloseDataSet(fp); }
+
+int GDBCloseHandle(FILE* fp) { return CloseDataSet(fp); }
+
+void GDBInstallUpgradeHooks() {
+  GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
+  hooks.SyncFile = SyncForUpgrade;
+  hooks.HasChildList = HasChildList;
+  GDBSetVectorUpgradeHooks(&hooks);
+}
 
 void GDBSync(FILE* fp) {
   if (fp && fp == gSyncGuard) {

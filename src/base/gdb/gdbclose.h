@@ -14,6 +14,9 @@ struct GDBVecInfo;
 // hold, the driver closes, and the file object and bridge entries go. An
 // unknown handle is error 29 (kind 0), trapped here.
 void GDBClose(FILE* fp);
+// Fills the vector upgrades at open that the layer serves itself (the
+// file's sync and the ChildList test), keeping the other members.
+void GDBInstallUpgradeHooks();
 // Writes what the handed-out layers hold and forgets them, then the
 // driver's Sync (else the disk buffers of a disk file). Trapped.
 void GDBSync(FILE* fp);

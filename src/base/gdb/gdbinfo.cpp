@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/segments.h"

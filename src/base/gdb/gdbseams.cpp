@@ -1,28 +1,10 @@
 #include "base/gdb/gdbseams.h"
 
-#include "base/gdb/fptable.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/low/debug.h"
-#include "base/low/imperror.h"
-
 namespace {
 
 GDBFileObjectHooks gFileObject = {};
 GDBVectorUpgradeHooks gUpgrade = {};
-GDBCloseFunc gClose = nullptr;
 GDBSegCheckFunc gNativeSegCheck = nullptr;
-
-void PlainClose(FILE* fp) {
-  GDBInfo_s* info = GDBHandleInfo(fp, 29);
-  if (!info) IMPErrChar(29, IMP_ERROR, "fp", fp2filename(fp));
-  if (fpTestFlag(fp, FPF_SHARE) && fpGetRefCount(fp) > 1) {
-    DebugOver(2, "<GDBClose(%s) on sharable file translated to fpDereference()>\n", fp2filename(fp));
-    fpDereference(fp);
-    return;
-  }
-  if (info->Close) info->Close(fp);
-  if (gFileObject.DestroyFileObject) gFileObject.DestroyFileObject(fp);
-}
 
 }  // namespace
 
@@ -35,17 +17,6 @@ void GDBSetVectorUpgradeHooks(const GDBVectorUpgradeHooks* hooks) {
 }
 
 const GDBVectorUpgradeHooks& GDBGetVectorUpgradeHooks() { return gUpgrade; }
-
-GDBCloseFunc GDBSetCloseFunc(GDBCloseFunc close) {
-  GDBCloseFunc former = gClose;
-  gClose = close;
-  return former;
-}
-
-int GDBCloseHandle(FILE* fp) {
-  if (gClose) return gClose(fp);
-  return IMPTrap([&] { PlainClose(fp); }) ? 0 : 1;
-}
 
 GDBSegCheckFunc GDBSetNativeSegCheck(GDBSegCheckFunc check) {
   GDBSegCheckFunc former = gNativeSegCheck;

@@ -1,9 +1,8 @@
 // Services of later layers that opening, closing and the segment
 // operations need: the rendering library's file objects, the vector layer
-// upgrades at open, the close operation and the native format's segment
-// check. Those layers install their functions here; until they do, a
-// missing hook behaves as "no file object", "nothing to upgrade" or the
-// plain close below.
+// upgrades at open and the native format's segment check. Those layers
+// install their functions here from their start-up; until they do, a
+// missing hook behaves as "no file object" or "nothing to upgrade".
 #pragma once
 
 #include <cstdint>
@@ -79,14 +78,8 @@ const GDBFileObjectHooks& GDBGetFileObjectHooks();
 void GDBSetVectorUpgradeHooks(const GDBVectorUpgradeHooks* hooks);
 const GDBVectorUpgradeHooks& GDBGetVectorUpgradeHooks();
 
-// The close operation of open data sets. Until the full one is installed,
-// a plain close stands in: a shared handle with more than one reference
-// loses one; otherwise the driver's Close slot runs (it releases the
-// handle) and the file object is destroyed.
-typedef int (*GDBCloseFunc)(FILE* fp);
-// Answers the function installed before (null for the plain close).
-GDBCloseFunc GDBSetCloseFunc(GDBCloseFunc close);
-// Closes through the installed function; 0 done, nonzero failed.
+// Closes an open data set as GDBClose does (gdbclose.h); 0 done, nonzero
+// failed.
 int GDBCloseHandle(FILE* fp);
 
 // The native format's own check of segment numbers (its errors name the

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/vectorcalls.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/gdb/fieldprops.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/vectorcalls.h"

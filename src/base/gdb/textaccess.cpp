@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
 #include "base/low/diskfile.h"

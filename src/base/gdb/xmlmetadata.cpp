@@ -20,7 +20,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"

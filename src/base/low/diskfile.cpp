@@ -13,10 +13,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/low/heap.h"
-#include "base/gdb/fptable.h"
-#include "base/gdb/promote.h"
+#include "base/low/fptable.h"
+#include "base/low/promote.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
@@ -142,6 +143,27 @@ int SeekStream(FILE* fp, int64_t offset) {
 
 // ---- transfers ----
 
+// Positioned transfers of files go straight to the descriptor, one system
+// call each. Whatever the stream holds of its own (text written through it,
+// read-ahead) is settled first so that both views of the file agree; a
+// stream with nothing pending costs no system call here.
+bool Positioned(const DKFileRecord* r) { return !IsStd(r->handle); }
+
+const int64_t kStreamedWrite = 4096;
+
+int64_t PreadAll(FILE* fp, char* out, int64_t offset, int64_t count) {
+  std::fflush(fp);
+  const int fd = fileno(fp);
+  int64_t total = 0;
+  while (total < count) {
+    ssize_t got = pread(fd, out + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += got;
+  }
+  return total;
+}
+
 int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count) {
   r->position = offset + count;
   if (count <= 0) return 0;
@@ -151,9 +173,12 @@ int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count) {
   }
   FILE* fp = r->handle;
   errno = 0;  // what DKError shows must come from this transfer
-  if (!IsStd(fp) && SeekStream(fp, offset) != 0) DKError(fp);
-  int64_t total = 0;
   char* out = static_cast<char*>(buffer);
+  if (Positioned(r)) {
+    if (offset < 0) DKError(fp);
+    return PreadAll(fp, out, offset, count);
+  }
+  int64_t total = 0;
   while (total < count) {
     size_t got = std::fread(out + total, 1, static_cast<size_t>(count - total), fp);
     if (got == 0) break;
@@ -172,9 +197,23 @@ int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t cou
   }
   FILE* fp = r->handle;
   errno = 0;  // what DKError shows must come from this transfer
-  if (!IsStd(fp) && SeekStream(fp, offset) != 0) DKError(fp);
-  size_t put = std::fwrite(buffer, 1, static_cast<size_t>(count), fp);
-  if (static_cast<int64_t>(put) != count) DKError(fp);
+  // Small writes gather in the stream until the next transfer; large ones
+  // gain nothing from it.
+  if (!Positioned(r) || count < kStreamedWrite) {
+    if (!IsStd(fp) && SeekStream(fp, offset) != 0) DKError(fp);
+    size_t put = std::fwrite(buffer, 1, static_cast<size_t>(count), fp);
+    if (static_cast<int64_t>(put) != count) DKError(fp);
+    return count;
+  }
+  if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
+  const int fd = fileno(fp);
+  const char* in = static_cast<const char*>(buffer);
+  for (int64_t total = 0; total < count;) {
+    ssize_t put = pwrite(fd, in + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) DKError(fp);
+    total += put;
+  }
   return count;
 }
 
@@ -189,14 +228,54 @@ void GetBlocks(FILE* fp, int first, int count, void* buffer) {
     return;
   }
   errno = 0;
-  if (!IsStd(fp) && DKFSeek64(fp, start, 0) != 0) DKError(fp);
-  size_t got = std::fread(buffer, 1, static_cast<size_t>(bytes), fp);
-  if (static_cast<int64_t>(got) < bytes) {
+  int64_t got;
+  if (Positioned(r)) {
+    if (start < 0) DKError(fp);
+    got = PreadAll(fp, static_cast<char*>(buffer), start, bytes);
+  } else {
+    got = static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(bytes), fp));
+  }
+  if (got < bytes) {
     // Below what was written through this handle (or the mapped size) a
     // short read is a fault; past it the file simply ends.
-    if (r->size >= 0 && start + static_cast<int64_t>(got) < r->size) DKError(fp);
-    std::memset(static_cast<char*>(buffer) + got, 0, static_cast<size_t>(bytes) - got);
+    if (r->size >= 0 && start + got < r->size) DKError(fp);
+    std::memset(static_cast<char*>(buffer) + got, 0, static_cast<size_t>(bytes - got));
   }
+}
+
+void WriteZeros(DKFileRecord* r, int64_t offset, int64_t count) {
+  const std::vector<char> zeros(static_cast<size_t>(std::min<int64_t>(count, int64_t{1} << 20)), '\0');
+  for (int64_t done = 0; done < count;) {
+    const int64_t n = std::min(count - done, static_cast<int64_t>(zeros.size()));
+    WriteAt(r, zeros.data(), offset + done, n);
+    done += n;
+  }
+}
+
+void ZeroFill(FILE* fp, int64_t offset, int64_t count) {
+  DKFileRecord* r = Current(fp);
+  if (count <= 0) return;
+  if (offset < 0) DKError(fp);
+  struct stat st;
+  if (!Positioned(r) || r->mapBase || std::fflush(fp) != 0 || fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+    WriteZeros(r, offset, count);
+    return;
+  }
+  const int64_t end = std::max<int64_t>(offset, st.st_size);
+  if (end > offset) WriteZeros(r, offset, std::min(end, offset + count) - offset);
+  if (end >= offset + count) return;
+  int rc;
+  do {
+    rc = fallocate(fileno(fp), 0, static_cast<off_t>(end), static_cast<off_t>(offset + count - end));
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) {
+    r->position = offset + count;
+    r->size = std::max(r->size, offset + count);
+    return;
+  }
+  if (errno == ENOSPC || errno == EFBIG || errno == EIO) DKError(fp);
+  // A file system that cannot reserve space gets the zeros written.
+  WriteZeros(r, end, offset + count - end);
 }
 
 void PutBlocks(FILE* fp, int first, int count, const void* buffer) {
@@ -538,6 +617,10 @@ int DKGet(FILE* fp, int first, int count, void* buffer) {
 
 int DKPut(FILE* fp, int first, int count, const void* buffer) {
   return IMPTrap([&] { PutBlocks(fp, first, count, buffer); }) ? 0 : 1;
+}
+
+int DKZeroFill(FILE* fp, int64_t offset, int64_t count) {
+  return IMPTrap([&] { ZeroFill(fp, offset, count); }) ? 0 : 1;
 }
 
 int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count) {

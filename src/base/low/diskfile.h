@@ -49,6 +49,13 @@ int DKPut(FILE* fp, int first, int count, const void* buffer);
 int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count);
 int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t count);
 
+// Makes `count` bytes from `offset` on read as zeros: bytes below the end
+// of the file are written, bytes past it are reserved on the disk in one
+// step where the file system allows it (so that a full disk fails here and
+// not at a later write) and written as zeros where it does not. 0, or 1
+// after a trapped error.
+int DKZeroFill(FILE* fp, int64_t offset, int64_t count);
+
 // Transfers at the handle's own position, which every transfer leaves at
 // the end of the range it asked for. DKFRead answers items read (bytes
 // when the item size is 0 or less), DKFWrite the item count.

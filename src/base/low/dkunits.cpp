@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"

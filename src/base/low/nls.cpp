@@ -271,6 +271,56 @@ const char* FindTag(const char* key) {
   return strcasecmp(candidate.tag, key) == 0 ? candidate.text : nullptr;
 }
 
+// The arguments a printf format takes, one token per conversion: the
+// length modifier and the class of the conversion ("%%" takes none, "*"
+// takes an int). A conversion the runtime would not read the same way on
+// every platform (positional, unknown letter, cut off) is kept as its own
+// text, so it only matches itself.
+std::string Conversions(const char* text) {
+  std::string out;
+  for (const char* p = text; (p = std::strchr(p, '%')) != nullptr;) {
+    const char* start = p++;
+    if (*p == '%') {
+      ++p;
+      continue;
+    }
+    while (*p && std::strchr("-+ #0'", *p)) ++p;
+    auto widthOrStar = [&] {
+      if (*p == '*') {
+        out += "i;";
+        ++p;
+      } else {
+        while (*p >= '0' && *p <= '9') ++p;
+      }
+    };
+    widthOrStar();
+    if (*p == '.') {
+      ++p;
+      widthOrStar();
+    }
+    std::string length;
+    while (*p && std::strchr("hlLqjzt", *p)) length += *p++;
+    char kind = 0;
+    if (*p && std::strchr("diouxXc", *p))
+      kind = 'i';
+    else if (*p && std::strchr("eEfFgGaA", *p))
+      kind = 'f';
+    else if (*p == 's' || *p == 'p')
+      kind = *p;
+    if (!kind) {
+      // Taken as far as the next blank, or the end.
+      const char* end = p;
+      while (*end && *end != ' ' && *end != '%') ++end;
+      out += "?" + std::string(start, end) + ";";
+      p = end;
+      continue;
+    }
+    ++p;
+    out += length + kind + ";";
+  }
+  return out;
+}
+
 const char* Resolve(const char* text) {
   if (text[0] != '@') return text;
   bool words = text[1] == '@';
@@ -297,6 +347,14 @@ const char* Resolve(const char* text) {
     key[length] = '\0';
     result = FindTag(key);
   }
+  // Callers pass these texts to printf: a catalogue text that reads other
+  // arguments than the key's own text would read what was never passed.
+  if (result && Conversions(result) != Conversions(fallback)) {
+    Debug("<NLSLookup: the catalogue text of %.*s takes other arguments than its default; "
+          "the default is used.>\n",
+          static_cast<int>(length), start);
+    result = nullptr;
+  }
   if (!result) result = fallback;
   auto written = [&] {
     std::string key(start, length);
@@ -309,8 +367,9 @@ const char* Resolve(const char* text) {
   }
   if (std::strstr(result, "$(")) {
     char* expanded = HStringExpand(result);
-    // Expanded once: the table keeps the expansion under the key.
-    if (expanded && std::strcmp(expanded, result) != 0)
+    // Expanded once: the table keeps the expansion under the key. A value
+    // that brings conversions of its own is not taken.
+    if (expanded && std::strcmp(expanded, result) != 0 && Conversions(expanded) == Conversions(result))
       if (const char* stored = AddEntry(written() + ":" + expanded)) result = stored;
     std::free(expanded);
   }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -211,6 +212,41 @@ bool LoadSingleGrid(GridFile* f, GridShiftSet* set, bool first) {
   return true;
 }
 
+// A point's sub-grid is found by descending from the parent name "NONE"
+// to the best grid with that parent, then to the best grid whose parent is
+// the chosen grid's name, until a name leads back to itself. Names whose
+// parents form a longer cycle would make that descent endless.
+bool ParentsFormACycle(const std::vector<SubGrid>& grids) {
+  if (grids.size() < 2) return false;  // a lone grid is used whatever its parent
+  std::map<std::string, int> ids;
+  auto id = [&ids](const char* name) {
+    return ids.emplace(std::string(name, strnlen(name, 8)), (int)ids.size()).first->second;
+  };
+  std::vector<std::pair<int, int>> edges;
+  for (const SubGrid& g : grids) {
+    int parent = id(g.parent), child = id(g.name);
+    if (parent != child) edges.emplace_back(parent, child);
+  }
+  std::vector<int> waiting(ids.size(), 0);
+  std::vector<std::vector<int>> children(ids.size());
+  for (const auto& e : edges) {
+    children[(size_t)e.first].push_back(e.second);
+    waiting[(size_t)e.second]++;
+  }
+  std::vector<int> ready;
+  for (size_t k = 0; k < waiting.size(); k++)
+    if (waiting[k] == 0) ready.push_back((int)k);
+  size_t done = 0;
+  while (!ready.empty()) {
+    int k = ready.back();
+    ready.pop_back();
+    done++;
+    for (int c : children[(size_t)k])
+      if (--waiting[(size_t)c] == 0) ready.push_back(c);
+  }
+  return done < ids.size();
+}
+
 bool LoadNTv2(GridFile* f, GridShiftSet* set, bool first) {
   int64_t size = DKSize(f->path.c_str());
   f->fp = DKOpen(f->path.c_str(), 0, "r");
@@ -249,6 +285,10 @@ bool LoadNTv2(GridFile* f, GridShiftSet* set, bool first) {
     g.nodeOffset = at + 176;
     at = g.nodeOffset + 16 * g.count;
     if (at > size) return false;
+  }
+  if (ParentsFormACycle(f->subGrids)) {
+    Debug("<%s: the sub-grids' parents form a cycle; the grid is not used.>\n", f->path.c_str());
+    return false;
   }
   return true;
 }

@@ -113,7 +113,7 @@ bool LoadDatums() {
   for (int i = 0; lines[i]; i++) {
     StringList f = SplitDatumLine(lines[i]);
     int n = CountStringList(f);
-    bool grid = n >= 2 && f[0][1] == '-';
+    bool grid = n >= 2 && f[0][0] && f[0][1] == '-';  // an empty first field has no second byte
     if (n >= (grid ? 4 : 3) && DefinesCode(f[0], 'D')) {
       int slot = SlotOf(f[0]);
       if (gDatums[slot]) {

@@ -374,6 +374,15 @@ int UTMZoneOf(double lonRadians, double latRadians) {
   return latRadians < 0 ? -zone : zone;
 }
 
+// Latitudes in radians may exceed the pole by rounding (90 degrees times
+// the degree factor does); anything further is refused. Answers the
+// latitude, held at the pole.
+double CheckLatitude(double lat) {
+  const double pole = kPi / 2, slack = 1e-9;
+  if (!(std::fabs(lat) <= pole + slack)) GCTPOutOfRange(GCTPQuantity::kLatitude, lat * 180 / kPi);
+  return std::fabs(lat) > pole ? std::copysign(pole, lat) : lat;
+}
+
 // GCTP draws Robinson's table at a larger scale than the standard
 // projection (its x factor 0.9858 for 0.8487, its y factor pi/2 for 1.3523);
 // the points are scaled about the false origin to the standard one.
@@ -381,8 +390,15 @@ const double kRobinsonX = 0.8487 / 0.9858;
 const double kRobinsonY = 1.3523 / (kPi / 2);
 
 long Robinson(int dir, double x, double y, double* outX, double* outY) {
-  const double fe = gEngine.side[dir].parm[6], fn = gEngine.side[dir].parm[7];
-  if (dir == 0) return robinv(fe + (x - fe) / kRobinsonX, fn + (y - fn) / kRobinsonY, outX, outY);
+  const Side& side = gEngine.side[dir];
+  const double fe = side.parm[6], fn = side.parm[7];
+  if (dir == 0) {
+    // The library indexes its table by y without a bound: a point beyond
+    // the poles (or no number at all) would read outside it.
+    const double poles = 1.3523 * SelectSpheroid(side.spheroid, side.parm).radius;
+    if (!(std::fabs(y - fn) <= poles)) GCTPOutOfRange(GCTPQuantity::kCoordinate, y);
+    return robinv(fe + (x - fe) / kRobinsonX, fn + (y - fn) / kRobinsonY, outX, outY);
+  }
   long err = robfor(x, y, outX, outY);
   if (err == 0) {
     *outX = fe + (*outX - fe) * kRobinsonX;
@@ -422,13 +438,19 @@ double adjlz0_c(double lon) {
     }
     double turns = std::trunc(std::fabs(lon) / (2 * kPi));
     double next = lon - std::copysign(2 * kPi * (turns - 1), lon);
-    if (std::isinf(lon) || next == lon || std::isnan(next))
-      IMPError(-1, IMP_ERROR, "%s",
-               MkName(NLSLookup("@Longitude_NUM_IsOutOfRange:Longitude of %g is way out of range.\n"),
-                      lon));
+    if (std::isinf(lon) || next == lon || std::isnan(next)) GCTPOutOfRange(GCTPQuantity::kLongitude, lon);
     lon = next;
   }
   return lon;
+}
+
+void GCTPOutOfRange(GCTPQuantity what, double value) {
+  const char* text = "@Longitude_NUM_IsOutOfRange:Longitude of %g is way out of range.\n";
+  if (what == GCTPQuantity::kLatitude)
+    text = "@Latitude_NUM_IsOutOfRange:Latitude of %g is way out of range.\n";
+  else if (what == GCTPQuantity::kCoordinate)
+    text = "@Coordinate_NUM_IsOutOfRange:Coordinate of %g is way out of range.\n";
+  IMPError(-1, IMP_ERROR, "%s", MkName(NLSLookup(text), value));
 }
 
 void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor) {
@@ -520,6 +542,12 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
   }
   double x = incoor[0] * inFactor;
   double y = incoor[1] * inFactor;
+  // No projection gives a number for these; some give a wrong one.
+  if (!std::isfinite(x) || !std::isfinite(y))
+    GCTPOutOfRange(*insys != 0 ? GCTPQuantity::kCoordinate
+                   : std::isfinite(x) ? GCTPQuantity::kLatitude : GCTPQuantity::kLongitude,
+                   std::isfinite(x) ? incoor[1] : incoor[0]);
+  if (*insys == 0) CheckLatitude(y);
 
   if (*insys == *outsys && *inzone == *outzone && *inzone > 0) {
     outcoor[0] = x * outFactor;
@@ -539,6 +567,10 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
       *iflg = (int)err;
       return;
     }
+    // An inverse far outside its projection's domain comes back with a
+    // latitude past the poles (or none): that is no place on the earth.
+    if (!std::isfinite(lon)) GCTPOutOfRange(GCTPQuantity::kLongitude, lon);
+    lat = CheckLatitude(lat);
     lon = adjlz0_c(lon);
     if (*outsys == 0) {
       outcoor[0] = lon * outFactor;
@@ -567,6 +599,8 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
       *iflg = (int)err;
       return;
     }
+    if (!std::isfinite(px) || !std::isfinite(py))
+      GCTPOutOfRange(GCTPQuantity::kCoordinate, std::isfinite(px) ? py : px);
   }
   outcoor[0] = px * outFactor;
   outcoor[1] = py * outFactor;

@@ -17,6 +17,12 @@ void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor);
 // Wraps a longitude in radians into -pi..pi.
 double adjlz0_c(double longitude);
 
+// Reports a value that no point can have (not a number, infinite, past a
+// pole, beyond a projection's map) as the way-out-of-range error, which
+// unwinds to the caller's trap. Latitudes are shown in degrees.
+enum class GCTPQuantity { kLongitude, kLatitude, kCoordinate };
+void GCTPOutOfRange(GCTPQuantity what, double value);
+
 // State plane zones: the zone layer fills in the projection that computes
 // a zone (its GCTP code and packed parameters) and the datum's ellipsoid.
 struct GCTPZoneSetup {

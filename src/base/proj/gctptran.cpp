@@ -159,6 +159,18 @@ int GeographicStep(int code, int setupKey, ProjInfo_t* from, ProjInfo_t* to, dou
   return GCTPEngineTransform(from, setupKey, *x, *y, to, setupKey, x, y);
 }
 
+// Geographic points between the steps are in degrees; our own inverses
+// may pass the pole by rounding.
+void CheckGeographic(double lon, double lat) {
+  if (!std::isfinite(lon)) GCTPOutOfRange(GCTPQuantity::kLongitude, lon);
+  if (!(std::fabs(lat) <= 90 + 1e-7)) GCTPOutOfRange(GCTPQuantity::kLatitude, lat);
+}
+
+void CheckFinite(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y))
+    GCTPOutOfRange(GCTPQuantity::kCoordinate, std::isfinite(x) ? y : x);
+}
+
 bool Scales(double f) { return std::fabs(f) > 0.000001 && f != 1.0; }
 
 int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX,
@@ -172,6 +184,10 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
   GCTPTransformCacheEntry* e = FindEntry(sh, th, sk, tk);
   if (!e) e = CreateEntry(source, target, sh, th, sk, tk);
   if (!e->projectable) return 0;
+  if (e->sourceCode == 3)
+    CheckGeographic(x, y);
+  else
+    CheckFinite(x, y);
   const int sz = EngineZoneOf(sh), tz = EngineZoneOf(th);
 
   int r = 1;
@@ -184,9 +200,11 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
       double h = 0;
       r = DatumShift(e->sourceGeo.geosys, px, py, 0, e->targetGeo.geosys, &px, &py, &h);
     }
+    if (r == 1) CheckGeographic(px, py);
     if (e->targetCode != 3 && r == 1)
       r = GeographicStep(e->targetCode, tz, &e->targetGeo, target, &px, &py);
   }
+  if (r == 1) CheckFinite(px, py);
   if (Scales(target->units_factor)) {
     px /= target->units_factor;
     py /= target->units_factor;

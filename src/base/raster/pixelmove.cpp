@@ -153,16 +153,51 @@ void Move(int func, int64_t packedOffset, int packedStep, int packedCount, void*
 
 }  // namespace
 
+namespace {
+
+// Equal runs of bytes between two strides, first to last. The strides of
+// the usual layouts (a channel of a pixel-interleaved file or buffer of up
+// to four channels) are constants here so that the loop is vectorised;
+// the loop order keeps what overlapping runs give.
+template <int D, int S>
+void StridedBytes(uint8_t* to, const uint8_t* from, int count) {
+  for (int64_t i = 0; i < count; ++i) to[i * D] = from[i * S];
+}
+
+void CopyBytes(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int count) {
+  if (toStep == 1 && fromStep == 1) {
+    std::memmove(to, from, static_cast<size_t>(count));
+    return;
+  }
+  const int pair = toStep * 8 + fromStep;
+  switch (pair) {
+    case 2 * 8 + 1: return StridedBytes<2, 1>(to, from, count);
+    case 3 * 8 + 1: return StridedBytes<3, 1>(to, from, count);
+    case 4 * 8 + 1: return StridedBytes<4, 1>(to, from, count);
+    case 1 * 8 + 2: return StridedBytes<1, 2>(to, from, count);
+    case 1 * 8 + 3: return StridedBytes<1, 3>(to, from, count);
+    case 1 * 8 + 4: return StridedBytes<1, 4>(to, from, count);
+    case 2 * 8 + 2: return StridedBytes<2, 2>(to, from, count);
+    case 3 * 8 + 3: return StridedBytes<3, 3>(to, from, count);
+    case 4 * 8 + 4: return StridedBytes<4, 4>(to, from, count);
+    default:
+      break;
+  }
+  for (int64_t i = 0; i < count; ++i) to[i * toStep] = from[i * fromStep];
+}
+
+}  // namespace
+
 void Mov8U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
            int workStep, int workCount, void* work) {
-  // Byte runs without steps or stretching are one block copy.
-  if ((func == 1 || func == -1) && packedStep == 1 && workStep == 1 && packedCount == workCount && packedCount > 0) {
+  // Byte runs without stretching are plain copies between two strides.
+  if ((func == 1 || func == -1) && packedStep >= 1 && workStep >= 1 && packedCount == workCount && packedCount > 0) {
     uint8_t* p = static_cast<uint8_t*>(packed) + packedOffset;
     uint8_t* w = static_cast<uint8_t*>(work) + workOffset;
     if (func == 1)
-      std::memmove(w, p, static_cast<size_t>(packedCount));
+      CopyBytes(w, workStep, p, packedStep, packedCount);
     else
-      std::memmove(p, w, static_cast<size_t>(packedCount));
+      CopyBytes(p, packedStep, w, workStep, packedCount);
     return;
   }
   Move<Format8U>(func, packedOffset, packedStep, packedCount, packed, workOffset, workStep, workCount, work);

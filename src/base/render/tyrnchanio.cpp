@@ -11,7 +11,7 @@
 
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
@@ -177,10 +177,3 @@ void TYRNInstallRasterLayerHooks() {
   objects.CreateTileLayer = CreateTileLayer;
   GDBSetFileObjectHooks(&objects);
 }
-
-namespace {
-[[maybe_unused]] const bool gInstalled = [] {
-  TYRNInstallRasterLayerHooks();
-  return true;
-}();
-}  // namespace

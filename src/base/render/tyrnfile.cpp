@@ -13,7 +13,7 @@
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
@@ -28,7 +28,6 @@
 #include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
-#include "base/omxrst/omxstrings.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -64,6 +63,7 @@ const double kDegreesPerRadian = 57.29577951308232;
 std::map<FILE*, TYRNFile*>* gFiles = nullptr;
 TYRNFile* gLastFound = nullptr;
 bool gExitRegistered = false;
+void (*gCountAllocRelease)() = nullptr;
 
 std::map<std::string, TYRNLayerMaker>& Makers() {
   static std::map<std::string, TYRNLayerMaker> makers;
@@ -176,6 +176,8 @@ void ExitCleanup() {
 }  // namespace
 
 // ---- makers and plain entry points ----
+
+void TYRNSetCountAllocRelease(void (*release)()) { gCountAllocRelease = release; }
 
 void TYRNRegisterLayerMaker(const char* className, TYRNLayerMaker maker) {
   if (!className) return;
@@ -300,7 +302,7 @@ TYRNFile::TYRNFile(FILE* fp) : TYRNLayer(fp, nullptr, "TYRNFile", 0, kFileLayer)
     // The native driver releases its table of open files itself; the
     // allocation counts and the file objects go here. Exit functions run
     // in reverse order, so the file objects are closed first.
-    if (!IMPRegisteredForExit(OMXReleaseCountAllocTable)) IMPAtExit(OMXReleaseCountAllocTable);
+    if (gCountAllocRelease && !IMPRegisteredForExit(gCountAllocRelease)) IMPAtExit(gCountAllocRelease);
     IMPAtExit(ExitCleanup);
   }
   if (!gFiles) gFiles = new std::map<FILE*, TYRNFile*>();

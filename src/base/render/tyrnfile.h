@@ -37,6 +37,10 @@ typedef TYRNLayer* (*TYRNLayerMaker)(int index, FILE* fp, TYRNObject* parent, co
 // "TYRNBitmapLayer", "TYRNLUTLayer", "TYRNPCTLayer", "TYRNBreakPointLUTLayer",
 // "TYRNBreakPointPCTLayer" or "TYRNGCPLayer".
 void TYRNRegisterLayerMaker(const char* className, TYRNLayerMaker maker);
+// The exit function that releases the style layer's table of allocation
+// counts, which the first file object registers when it is not registered
+// yet. The style layer sits above this one and installs it.
+void TYRNSetCountAllocRelease(void (*release)());
 TYRNLayerMaker TYRNGetLayerMaker(const char* className);
 
 // The file object of a handle, made with its child layers on first use.
@@ -61,9 +65,9 @@ void GDBTYRNFillChannelsAddedList(FILE* fp, const int* map, int mapLength, int o
 // The remapping half of HardSync (MapFiller*), without the commit.
 void TYRNFileRemapLayers(TYRNFile* file, MapFiller* filler);
 // Installs the file object's and the vector layer's services in the data
-// access layer, the native driver and the layers. Runs when the library is
-// loaded; calling it again reinstalls them (for instance after a test
-// removed every hook).
+// access layer, the native driver and the layers: part of the layer's
+// start-up (TYRNInitLayer); calling it again reinstalls them (for instance
+// after a test removed every hook).
 void TYRNInstallDataAccessHooks();
 
 class TYRNFile : public TYRNLayer {

@@ -6,7 +6,7 @@
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbseams.h"
@@ -237,11 +237,6 @@ void ExtentsChanged(GDBLayer_t* layer) {
 
 // The layer is being freed: its object lets go of it.
 void ReleaseLayer(GDBLayer_t* layer) { TYRNVectorLayerResetGDBLayer(layer); }
-
-[[maybe_unused]] const bool gInstalled = [] {
-  TYRNInstallDataAccessHooks();
-  return true;
-}();
 
 }  // namespace
 

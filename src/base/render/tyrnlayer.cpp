@@ -6,7 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
+#include "base/gdb/chaninfo.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/segments.h"
 #include "base/low/debug.h"
@@ -31,8 +32,6 @@ const size_t kDescriptionLength = 80;
 const size_t kDescriptionBuffer = 1024;
 
 const char* const kAbortedRecord = "*** Operation Aborted Before Completion ***";
-
-const char* Placeholder() { return NLSLookup("@ContentsNotSpecified:Contents Not Specified"); }
 
 // Copies at most the description length into the buffer.
 void CopyDescription(char* buffer, const char* text) {
@@ -66,16 +65,6 @@ StringList AddHistoryRecord(StringList list, const char* record) {
 }
 
 }  // namespace
-
-int GDBTestDescription(const char* text) {
-  if (!text || !*text) return 0;
-  if (strcasecmp(text, Placeholder()) == 0) return 0;
-  if (std::strlen(text) >= 8 && strncasecmp(text + 7, ":*** Operation Aborted", 22) == 0) return 0;
-  if (std::strncmp(text, "     ", 5) == 0) return 0;
-  if (strncasecmp(text, "Empty", 5) == 0) return 0;
-  if (strncasecmp(text, "Chn:", 4) == 0) return 0;
-  return 1;
-}
 
 TYRNLayer::TYRNLayer(FILE* handle, TYRNObject* parent, const char* name, int index, int type)
     : TYRNUndo(parent, name), handle(handle), index(index), type(type) {
@@ -142,7 +131,7 @@ const char* TYRNLayer::GetDescriptionRef(int* isReal) const {
   }
   char buffer[kDescriptionBuffer];
   std::memset(buffer, 0, sizeof buffer);
-  CopyDescription(buffer, Placeholder());
+  CopyDescription(buffer, GDBContentsNotSpecified());
   int found = 0;
   GDBInfo_s* info = GetGDBInfo();
   if (type == 2) {
@@ -153,12 +142,12 @@ const char* TYRNLayer::GetDescriptionRef(int* isReal) const {
   } else if (type == 150) {
     if (info && info->SegDescIO) {
       info->SegDescIO(handle, 0, type, index, buffer);
-      if (strcasecmp(buffer, Placeholder()) == 0) CopyDescription(buffer, "Master Georeferencing Segment for File");
+      if (strcasecmp(buffer, GDBContentsNotSpecified()) == 0) CopyDescription(buffer, "Master Georeferencing Segment for File");
       found = 1;
     }
   } else if (info && info->SegDescIO) {
     info->SegDescIO(handle, 0, type, index, buffer);
-    if (type == 1 && index == 0 && strcasecmp(buffer, Placeholder()) == 0) {
+    if (type == 1 && index == 0 && strcasecmp(buffer, GDBContentsNotSpecified()) == 0) {
       const char* name = GetFilename();
       if (!name) name = "";
       const size_t length = std::strlen(name);
@@ -201,7 +190,7 @@ const char* TYRNLayer::GetDescriptionRef(int* isReal) const {
   }
 
   LSCEatWSBack(buffer);
-  if (LSCIsEmptyString(buffer)) CopyDescription(buffer, Placeholder());
+  if (LSCIsEmptyString(buffer)) CopyDescription(buffer, GDBContentsNotSpecified());
   if (isReal) *isReal = found;
   char* copy = _HString(buffer);
   std::free(description);

@@ -18,11 +18,6 @@
 struct GDBInfo_s;
 class TYRNFile;
 
-// 1 when the text is a real description, 0 for the placeholder forms
-// (empty, five blanks, "Empty...", "Chn:...", "Contents Not Specified",
-// an aborted history line).
-int GDBTestDescription(const char* text);
-
 class TYRNLayer : public TYRNUndo {
  public:
   // Flag bits.

@@ -1,6 +1,6 @@
 #include "base/render/tyrnmathmodel.h"
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/render/layerseams.h"
 #include "base/render/tyrnregistry.h"

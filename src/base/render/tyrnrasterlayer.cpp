@@ -10,10 +10,9 @@
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
-#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -862,17 +861,10 @@ TYRNHistogram* TYRNRasterLayer::ComputeApproximateHistogram(int (*)(double, cons
 
 namespace {
 
-// Byte 200 of the channel's image header in a native file, read through
-// the driver's record; 0 when it cannot be read.
+// The native file's lock byte of the channel; 0 when it cannot be read.
 char NativeLockByte(FILE* fp, int channel) {
   char lock = 0;
-  IMPTrapHere([&] {
-    IDBFileInfo* info = IDBGetInfo(fp);
-    if (!info || channel < 1 || channel > info->channelCount) return;
-    char header[IDB_HEADER_SIZE];
-    idbReadImageHeader(info, channel, header);
-    lock = header[IDBI_LOCK];
-  });
+  IMPTrapHere([&] { lock = IDBChanLockByte(fp, channel); });
   return lock;
 }
 
@@ -923,17 +915,7 @@ void TYRNImageLayer::SetLocked(int lock) {
   lock = lock ? 1 : 0;
   if (!HandleUsable(fp) || fp2type(fp) != 3 || lock == IsLocked()) return;
   const int channel = GetIndex();
-  const int written = IMPTrapHere([&] {
-    IDBFileInfo* info = IDBGetInfo(fp);
-    if (!info || channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-    char header[IDB_HEADER_SIZE];
-    idbReadImageHeader(info, channel, header);
-    header[IDBI_LOCK] = lock ? 'W' : ' ';
-    idbWriteImageHeader(info, channel, header);
-    // The driver checks writes against its cached copy of the flag.
-    if (static_cast<size_t>(channel) <= info->lockCache.size())
-      info->lockCache[static_cast<size_t>(channel - 1)] = static_cast<uint8_t>(header[IDBI_LOCK]);
-  });
+  const int written = IMPTrapHere([&] { IDBSetChanLockByte(fp, channel, lock); });
   if (!written) return;
   TYRNRasterLayer::SetLocked(lock);
   SendEvent(new JMiscChangedEvent(nullptr));

@@ -173,6 +173,6 @@ class TYRNImageLayer : public TYRNRasterLayer {
 
 // Installs the raster layers' services: the maker of image layers for the
 // file object, the channel transfers through tile layers and the tile
-// layers made at open. Runs when the library is loaded; calling it
-// again reinstalls them.
+// layers made at open: part of the layer's start-up (TYRNInitLayer);
+// calling it again reinstalls them.
 void TYRNInstallRasterLayerHooks();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/layercache.h"

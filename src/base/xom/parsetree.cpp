@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
@@ -69,6 +69,17 @@ struct ReadingMark {
   ~ReadingMark() {
     if (pushed) tReading.pop_back();
   }
+};
+
+const int kMaxNesting = 1000;
+thread_local int tNesting = 0;
+
+struct NestingLevel {
+  int depth = ++tNesting;
+  NestingLevel() = default;
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  ~NestingLevel() { --tNesting; }
 };
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -159,20 +170,43 @@ struct LineWriter {
   }
   void Indent(int depth) { text.append(static_cast<size_t>(2 * (depth > 0 ? depth : 0)), ' '); }
 
-  void Write(const PTNSubTree& tree, int depth) {
-    Indent(depth);
-    text += '(';
-    text += tree.GetName();
-    text += " SubTree";
-    End();
-    XOMIter it;
-    for (XOMObject* o = it.Start(&tree.GetChildren()); o; o = it.Next()) {
-      const auto* node = static_cast<const XOMParseTreeNode*>(o);
-      if (const auto* sub = dynamic_cast<const PTNSubTree*>(node)) {
-        Write(*sub, depth + 1);
+  // Without recursion: a tree may be nested deeper than the stack allows.
+  void Write(const PTNSubTree& root, int depth) {
+    struct Level {
+      const PTNSubTree* tree;
+      int depth;
+      std::vector<const XOMParseTreeNode*> children;
+      size_t next = 0;
+    };
+    std::vector<Level> open;
+    auto enter = [&](const PTNSubTree& tree, int at) {
+      Indent(at);
+      text += '(';
+      text += tree.GetName();
+      text += " SubTree";
+      End();
+      Level level{&tree, at, {}};
+      XOMIter it;
+      for (XOMObject* o = it.Start(&tree.GetChildren()); o; o = it.Next())
+        level.children.push_back(static_cast<const XOMParseTreeNode*>(o));
+      open.push_back(std::move(level));
+    };
+    enter(root, depth);
+    while (!open.empty()) {
+      Level& level = open.back();
+      if (level.next == level.children.size()) {
+        Indent(level.depth);
+        text += ')';
+        End();
+        open.pop_back();
         continue;
       }
-      Indent(depth);
+      const XOMParseTreeNode* node = level.children[level.next++];
+      if (const auto* sub = dynamic_cast<const PTNSubTree*>(node)) {
+        enter(*sub, level.depth + 1);  // may move the levels: level is not used after this
+        continue;
+      }
+      Indent(level.depth);
       text += "  (";
       text += node->GetName();
       text += ' ';
@@ -183,9 +217,6 @@ struct LineWriter {
       text += ')';
       End();
     }
-    Indent(depth);
-    text += ')';
-    End();
   }
 
   StringList ToList() const {
@@ -370,7 +401,22 @@ void PTNDoubleList::SetAsString(const char* text) {
 
 PTNSubTree::PTNSubTree(const char* name) : XOMParseTreeNode(name) {}
 
-PTNSubTree::~PTNSubTree() { children_.DestroyContents(); }
+// Freed without recursion, for the same reason as the writer.
+PTNSubTree::~PTNSubTree() {
+  std::vector<XOMObject*> pending;
+  auto take = [&pending](XOMArray& children) {
+    XOMIter it;
+    for (XOMObject* o = it.Start(&children); o; o = it.Next()) pending.push_back(o);
+    children.Empty();
+  };
+  take(children_);
+  while (!pending.empty()) {
+    XOMObject* node = pending.back();
+    pending.pop_back();
+    if (auto* sub = dynamic_cast<PTNSubTree*>(node)) take(sub->children_);
+    delete node;
+  }
+}
 
 void PTNSubTree::AddChild(XOMParseTreeNode* node) { children_.Add(node); }
 
@@ -445,6 +491,14 @@ char** PTNSubTree::AddChildrenFromStringList(char** lines, const char* fileName,
   int& count = lineCount ? *lineCount : ownCount;
   char** p = lines;
   if (!p) return p;
+  // Every subtree and every included file is one level of this reader and
+  // of everything that walks the tree later; no model nests anywhere near
+  // this deep, so a file that does is damaged or made to exhaust the stack.
+  NestingLevel level;
+  if (level.depth > kMaxNesting) {
+    CorruptLine(fileName, count);
+    return p;
+  }
   std::string copy;  // reused: one buffer for every line
   while (*p) {
     const char* line = *p++;

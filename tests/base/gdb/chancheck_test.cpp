@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "chanfakes.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/infoseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/infoseams.h"
 #include "base/low/imperror.h"
 #include "chanfakes.h"

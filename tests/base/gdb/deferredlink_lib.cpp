@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 
 namespace {

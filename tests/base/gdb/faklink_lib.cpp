@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"

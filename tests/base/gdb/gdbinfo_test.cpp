@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
 

@@ -2,7 +2,7 @@
 // reserves format 188 for files beginning "PLUG".
 #include <cstring>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdblayer.h"
 #include "base/low/cchcache.h"

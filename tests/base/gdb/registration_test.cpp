@@ -1,4 +1,4 @@
-#include "base/gdb/registration.h"
+#include "base/gdbfrmts/registration.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/gdb/deferredstubs.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"

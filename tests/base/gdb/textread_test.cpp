@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/diskfile.h"
 #include "testsupport.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "platform/file/file.h"
 #include "testsupport.h"
@@ -268,6 +268,50 @@ TEST_F(DiskFileTest, SeparateHandlesSeeEachOthersWrites) {
   EXPECT_EQ(in, out);
   EXPECT_EQ(DKClose(reader), 0);
   EXPECT_EQ(DKClose(writer), 0);
+}
+
+// Text printed into the stream and small writes it gathers reach the file
+// before any positioned transfer reads or overwrites those bytes.
+TEST_F(DiskFileTest, PositionedTransfersSeeWhatTheStreamHolds) {
+  std::string path = dir.file("mixed.dat");
+  FILE* fp = DKOpen(path.c_str(), 1, "w+");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_GT(DKFPrintf(fp, "hello"), 0);
+  char buf[8] = {};
+  EXPECT_EQ(DKRead(fp, buf, 0, 5), 5);
+  EXPECT_STREQ(buf, "hello");
+  EXPECT_EQ(DKWrite(fp, "AAAA", 0, 4), 4);  // small: gathered in the stream
+  std::vector<char> big(3 * 4096, 'b');
+  EXPECT_EQ(DKWrite(fp, big.data(), 2, static_cast<int64_t>(big.size())), static_cast<int64_t>(big.size()));
+  std::vector<char> back(big.size() + 2);
+  EXPECT_EQ(DKRead(fp, back.data(), 0, static_cast<int64_t>(back.size())), static_cast<int64_t>(back.size()));
+  EXPECT_EQ(std::string(back.data(), 4), "AAbb");
+  EXPECT_EQ(DKClose(fp), 0);
+  EXPECT_EQ(ReadFile(path), "AA" + std::string(big.size(), 'b'));
+}
+
+// Zero filling overwrites the bytes below the end of the file and adds the
+// rest; where the file cannot reserve space the zeros are written.
+TEST_F(DiskFileTest, ZeroFillBelowAndPastTheEnd) {
+  std::string path = MakeFile("zeros.dat", 0, std::string(1000, 'x'));
+  FILE* fp = DKOpen(path.c_str(), 1, "r+");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(DKWrite(fp, "yy", 998, 2), 2);  // still in the stream
+  EXPECT_EQ(DKZeroFill(fp, 500, 3 << 20), 0);
+  EXPECT_EQ(DKSize(path.c_str()), 500 + (3 << 20));
+  EXPECT_EQ(DKClose(fp), 0);
+  std::string bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), size_t{500} + (3 << 20));
+  EXPECT_EQ(bytes.substr(0, 500), std::string(500, 'x'));
+  EXPECT_EQ(bytes.find_first_not_of('\0', 500), std::string::npos);
+
+  FILE* sink = DKOpen("/dev/null", 1, "r+");
+  ASSERT_NE(sink, nullptr);
+  EXPECT_EQ(DKZeroFill(sink, 0, 100000), 0);
+  EXPECT_EQ(DKClose(sink), 0);
+  FILE* readOnly = DKOpen(path.c_str(), 1, "r");
+  EXPECT_EQ(ErrorOf([&] { DKZeroFill(readOnly, 0, 10); }), 339);
+  EXPECT_EQ(DKClose(readOnly), 0);
 }
 
 TEST_F(DiskFileTest, SyncFlushesAndKeepsThePosition) {

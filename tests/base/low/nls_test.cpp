@@ -132,6 +132,50 @@ TEST_F(CatalogueTest, CatalogueLinesIncludesAndTaskBlocks) {
   EXPECT_EQ(CountTraces("Duplicate definition"), 0);
 }
 
+// Callers use the texts as printf formats: a catalogue text whose
+// conversions differ in number or kind from its key's default text would
+// read arguments that were never passed, so the default is used instead.
+TEST_F(CatalogueTest, CatalogueTextsTakeTheArgumentsOfTheirDefaults) {
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += "%s";
+  Catalogue("testlang.nls",
+            "ZYQDSKHeaderDamaged_FLN_:" + forty + "\n"
+            "SAME:Fichier %s, ligne %d, %5.2f%%\n"
+            "WIDER:Fichier %-20s ligne %08d\n"
+            "MORE:%s %s\n"
+            "FEWER:rien\n"
+            "KIND:%d\n"
+            "LONGER:%d\n"
+            "STAR:%*d\n"
+            "WRITES:%s%n\n"
+            "PLACED:%2$s %1$d\n"
+            "WORDS:Ouvrir %s\n"
+            "OPEN_FILE:Ouvrir le fichier\n"
+            "VALUE:$(ZYQNLSFORMATVAR)\n");
+  ScopedEnv value("ZYQNLSFORMATVAR", "%s%s%s");
+  struct Case {
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n",
+       "The ZYQDSK file %s is damaged:\na header field holds %s.\n"},
+      {"@SAME:File %s, line %d, %.1f%%", "Fichier %s, ligne %d, %5.2f%%"},
+      {"@WIDER:File %s line %d", "Fichier %-20s ligne %08d"},
+      {"@MORE:%s", "%s"},
+      {"@FEWER:%d files", "%d files"},
+      {"@KIND:%s", "%s"},
+      {"@LONGER:%ld", "%ld"},
+      {"@STAR:%d", "%d"},
+      {"@WRITES:%s", "%s"},
+      {"@PLACED:%d %s", "%d %s"},
+      {"@@Words", "Words"},
+      {"@@Open File", "Ouvrir le fichier"},
+      {"@VALUE:none", "$(ZYQNLSFORMATVAR)"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(NLSLookup(c.text), c.result) << c.text;
+  EXPECT_EQ(CountTraces("takes other arguments than its default"), 9);
+}
+
 TEST_F(CatalogueTest, DuplicateTagsAreKeptAndTraced) {
   Catalogue("testlang.nls", "DUP:one\nA:a\nDUP:two\n");
   std::string found = NLSLookup("@DUP:none");

@@ -122,6 +122,8 @@ void WriteFixtures(const TempDir& dir) {
             "D003 \"Second\" E300 9 9 9\n"
             "D004 \"Ppm\" E012 0 0 0 \"\" 0 0 0 7 1 2 3 2.5\n"
             "D005 \"Unknown ellipsoid\" E555 1 1 1\n"
+            ",\"Empty code\" E012 1 2 3\n"  // an empty first field defines nothing
+            "\"\" \"Quoted empty code\" E012 \"area\" x.gsb\n"
             "D-07 \"Grid\" E012 \"Grid area\" a.gsb \"b.gsb\"\n");
 }
 

@@ -136,19 +136,23 @@ void SubGrid(Writer* w, const char* name, const char* parent, double s, double n
 // NTv2 with 16-byte records and DATUM keys: a parent grid like the single
 // grid, and a child over 41-41.5 N, 101-101.5 W whose shifts are 5 seconds
 // larger (so a point in it shows which grid served it).
+void NTv2DatumHeader(Writer* w, int subGrids) {
+  w->KeyInt("NUM_OREC", 11);
+  w->KeyInt("NUM_SREC", 11);
+  w->KeyInt("NUM_FILE", subGrids);
+  w->KeyText("GS_TYPE", "SECONDS");
+  w->KeyText("VERSION", "TEST");
+  w->KeyText("DATUM_F", "NAD27");
+  w->KeyText("DATUM_T", "NAD83");
+  w->KeyDouble("MAJOR_F", 6378206.4);
+  w->KeyDouble("MINOR_F", 6356583.8);
+  w->KeyDouble("MAJOR_T", 6378137.0);
+  w->KeyDouble("MINOR_T", 6356752.314);
+}
+
 std::string NTv2Datum(bool big) {
   Writer w{big, {}};
-  w.KeyInt("NUM_OREC", 11);
-  w.KeyInt("NUM_SREC", 11);
-  w.KeyInt("NUM_FILE", 2);
-  w.KeyText("GS_TYPE", "SECONDS");
-  w.KeyText("VERSION", "TEST");
-  w.KeyText("DATUM_F", "NAD27");
-  w.KeyText("DATUM_T", "NAD83");
-  w.KeyDouble("MAJOR_F", 6378206.4);
-  w.KeyDouble("MINOR_F", 6356583.8);
-  w.KeyDouble("MAJOR_T", 6378137.0);
-  w.KeyDouble("MINOR_T", 6356752.314);
+  NTv2DatumHeader(&w, 2);
   SubGrid(&w, "PARENT", "NONE", 40, 42, 100, 103, 0.5, 0);
   SubGrid(&w, "CHILD", "PARENT", 41, 41.5, 101, 101.5, 0.25, 5);
   return w.bytes;
@@ -345,6 +349,43 @@ int TruncatedGridInChild() {
 
 TEST(DatumShift, CountsAreCheckedAgainstTheFileSize) {
   IN_FRESH_PROCESS([] { EXPECT_EQ(TruncatedGridInChild(), 0); });
+}
+
+// Sub-grids whose parents form a cycle (A under the top grid, B under A,
+// another A under B) would make the search for a point's grid endless: the
+// file is refused. A grid named as its own parent is harmless and kept.
+int ParentCycleInChild() {
+  TempDir dir;
+  WriteFixtures(dir, false);
+  Writer cycle{false, {}};
+  NTv2DatumHeader(&cycle, 4);
+  SubGrid(&cycle, "TOP", "NONE", 40, 42, 100, 103, 0.5, 0);
+  SubGrid(&cycle, "A", "TOP", 41, 41.5, 101, 101.5, 0.25, 1);
+  SubGrid(&cycle, "B", "A", 41, 41.5, 101, 101.5, 0.25, 2);
+  SubGrid(&cycle, "A", "B", 41, 41.5, 101, 101.5, 0.25, 3);
+  WriteFile(dir.file("nt.gsb"), cycle.bytes);
+  Writer self{false, {}};
+  NTv2DatumHeader(&self, 2);
+  SubGrid(&self, "TOP", "NONE", 40, 42, 100, 103, 0.5, 0);
+  SubGrid(&self, "SELF", "SELF", 41, 41.5, 101, 101.5, 0.25, 5);
+  WriteFile(dir.file("nz.gsb"), self.bytes);
+  WriteFile(dir.file("datum.txt"),
+            "D000 \"WGS 84\" E012\n"
+            "D-03 \"NAD27 NTv2\" E000 \"CA\" \"nt.gsb\"\n"
+            "D-04 \"NAD83 NTv2\" E008 \"CA\" \"nt.gsb\"\n"
+            "D-05 \"NAD27 NTv2\" E000 \"CA\" \"nz.gsb\"\n"
+            "D-06 \"NAD83 NTv2\" E008 \"CA\" \"nz.gsb\"\n");
+  if (chdir(dir.path().c_str()) != 0) return 2;
+  InstallIMPWarningHandler([](const char*) {});
+  double lon, lat, h;
+  Check(DatumShift("LONG/LAT D-03", -101.3, 41.1, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0,
+        "parents in a cycle");
+  CheckShift("LONG/LAT D-05", -102.2, 40.3, "LONG/LAT D-06", 0, 1, 1e-9, "a grid its own parent");
+  return gFails ? 1 : 0;
+}
+
+TEST(DatumShift, SubGridParentsInACycleAreRefused) {
+  IN_FRESH_PROCESS([] { EXPECT_EQ(ParentCycleInChild(), 0); });
 }
 
 }  // namespace

@@ -130,9 +130,9 @@ TEST(ProjectionEngine, UTMWithoutZoneTakesTheZoneOfEachPoint) {
   c.Run();
   ASSERT_EQ(c.flag, 0);
   EXPECT_NEAR(c.out[0], 500000, 0.001);  // central meridian of zone 11
-  c.in[0] = std::numeric_limits<double>::quiet_NaN();
-  c.Run();
-  EXPECT_NE(c.flag, 0);  // a point without a zone
+  c.in[0] = std::numeric_limits<double>::quiet_NaN();  // a point without a zone
+  EXPECT_EQ(IMPTrap([&] { c.Run(); }), 0);
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("way out of range"), std::string::npos);
   c.in[0] = 3;
   c.in[1] = -10;
   c.Run();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,65 @@ TEST(GCTPTransform, DefaultsForOwnProjections) {
   EXPECT_NEAR(out.parms[2], 15.0, 1.0);  // the centre of the image
   EXPECT_NEAR(out.parms[3], 50.1, 1.0);
   EXPECT_NEAR(out.pixel_x, 100, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Points that no system can place fail with the way-out-of-range error
+// rather than coming back as success with NaN or nonsense; the points
+// just inside each limit still convert.
+TEST(GCTPTransform, PointsNoSystemCanPlaceFail) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double robinsonPole = 1.3523 * 6370997;  // y of the poles on the sphere E019
+  const std::initializer_list<std::pair<int, double>> soldner = {
+      {2, 13.6272036111111}, {3, 52.4186482777778}, {6, 40000}, {7, 10000}};
+  struct Case {
+    const char* from;
+    const char* to;
+    double x, y;
+    bool fails;
+  } cases[] = {
+      {"LONG E012", "UTM 11 N E012", nan, 34, true},
+      {"LONG E012", "UTM 11 N E012", -117, inf, true},
+      {"LONG E012", "UTM 11 N E012", -117, 91, true},
+      {"LONG E012", "UTM 11 N E012", -117, -90.5, true},
+      {"LONG E012", "LONG D000", 10, 95, true},
+      {"LONG E012", "UTM 11 N E012", -117, 89.9, false},
+      {"UTM 11 N E012", "LONG E012", 500000 + 1800000, 9750000, true},  // 1,800 km off its meridian
+      {"UTM 11 N E012", "LONG E012", -inf, 3000000, true},
+      {"UTM 11 N E012", "LONG E012", 500000 + 300000, 3000000, false},
+      {"ROB E019", "LONG E019", 0, nan, true},
+      {"ROB E019", "LONG E019", nan, 0, true},
+      {"ROB E019", "LONG E019", 0, robinsonPole + 1, true},
+      {"ROB E019", "LONG E019", 0, -robinsonPole - 100, true},
+      {"ROB E019", "LONG E019", 0, robinsonPole - 1, false},
+      {"LONG E019", "ROB E019", 0, 90, false},
+      {"LONG E019", "ROB E019", 0, 90.001, true},
+      {"LONG E002", "CASS E002", 13.5, 95, true},
+      {"CASS E002", "LONG E002", nan, 10000, true},
+      {"CASS E002", "UTM 33 N E002", 30000, 30000, false},
+  };
+  for (const Case& c : cases) {
+    auto record = [&](const char* geosys) {
+      return strncmp(geosys, "CASS", 4) == 0 ? Record(geosys, soldner) : Record(geosys);
+    };
+    ProjInfo_t from = record(c.from), to = record(c.to);
+    double x = 7, y = 8;
+    std::free(imp_errstring);  // so that only this call's error is seen
+    imp_errstring = nullptr;
+    int ok = GCTPTransform(&from, c.x, c.y, &to, &x, &y);
+    std::string error = imp_errstring ? imp_errstring : "";
+    if (c.fails) {
+      EXPECT_EQ(ok, 0) << c.from << " " << c.x << "," << c.y << " gave " << x << "," << y;
+      EXPECT_NE(error.find("way out of range"), std::string::npos) << c.from << " " << c.x << "," << c.y;
+    } else {
+      EXPECT_EQ(ok, 1) << c.from << " " << c.x << "," << c.y << ": " << error;
+      EXPECT_TRUE(std::isfinite(x) && std::isfinite(y)) << c.from;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "base/low/imperror.h"
@@ -126,6 +127,38 @@ TEST(PixelMove, StepsAndOffsetsOnBothSides) {
   float back[3] = {1, 2, 3};
   ASSERT_TRUE(IMPTrap([&] { Mov8U(-4, 1, 3, 3, packed, 0, 1, 3, back); }));
   EXPECT_EQ(std::vector<uint8_t>(packed, packed + 9), (std::vector<uint8_t>{0, 1, 0, 0, 2, 0, 0, 3, 0}));
+}
+
+// Byte runs between every pair of strides, both ways, with and without
+// stretching: each element lands where the nearest-centre rule puts it and
+// no byte between the strides changes.
+TEST(PixelMove, ByteRunsBetweenStridesMatchTheRule) {
+  const int counts[][2] = {{37, 37}, {1, 1}, {64, 64}, {37, 20}, {20, 37}};
+  for (int packedStep = 1; packedStep <= 5; ++packedStep)
+    for (int workStep = 1; workStep <= 5; ++workStep)
+      for (const auto& n : counts)
+        for (int func : {1, -1}) {
+          SCOPED_TRACE(std::to_string(packedStep) + " " + std::to_string(workStep) + " " + std::to_string(n[0]) +
+                       " " + std::to_string(n[1]) + " " + std::to_string(func));
+          const int packedCount = n[0], workCount = n[1];
+          std::vector<uint8_t> packed(static_cast<size_t>(packedCount * packedStep + 3));
+          std::vector<uint8_t> work(static_cast<size_t>(workCount * workStep + 3));
+          for (size_t i = 0; i < packed.size(); ++i) packed[i] = static_cast<uint8_t>(i * 7 + 1);
+          for (size_t i = 0; i < work.size(); ++i) work[i] = static_cast<uint8_t>(200 - i);
+          std::vector<uint8_t> wantPacked = packed, wantWork = work;
+          if (func == 1) {
+            for (int64_t i = 0; i < workCount; ++i)
+              wantWork[2 + i * workStep] = packed[1 + ((2 * i + 1) * packedCount / (2 * workCount)) * packedStep];
+          } else {
+            for (int64_t i = 0; i < packedCount; ++i)
+              wantPacked[1 + i * packedStep] = work[2 + ((2 * i + 1) * workCount / (2 * packedCount)) * workStep];
+          }
+          ASSERT_TRUE(IMPTrap([&] {
+            Mov8U(func, 1, packedStep, packedCount, packed.data(), 2, workStep, workCount, work.data());
+          }));
+          EXPECT_EQ(packed, wantPacked);
+          EXPECT_EQ(work, wantWork);
+        }
 }
 
 TEST(PixelMove, BadArgumentsAreParameterErrors) {

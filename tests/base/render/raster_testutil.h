@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/stringlist.h"
 #include "base/render/rasterseams.h"

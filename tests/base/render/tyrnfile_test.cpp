@@ -18,7 +18,7 @@
 
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chaninfo.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbvertex.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"

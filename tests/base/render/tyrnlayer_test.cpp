@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
+#include "base/gdb/chaninfo.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/impinfo.h"

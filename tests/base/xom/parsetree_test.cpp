@@ -273,6 +273,56 @@ TEST(ParseTree, CorruptLineNamesFileAndLineAndKeepsWhatWasRead) {
   }
 }
 
+// Nesting is refused past a stated depth (the reader and everything that
+// walks a tree later would otherwise exhaust the stack); up to it, trees
+// read, write and free as usual.
+TEST(ParseTree, NestingBeyondTheLimitIsACorruptLine) {
+  auto nested = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "(a SubTree\n";
+    text += "(leaf Integer 7)\n";
+    for (int i = 0; i < levels; ++i) text += ")\n";
+    return text;
+  };
+  TempDir dir;
+  std::string deep = dir.file("deep.ptn"), limit = dir.file("limit.ptn");
+  WriteFile(deep, nested(30000));
+  WriteFile(limit, nested(999));
+
+  Loaded refused = Load(deep);
+  EXPECT_EQ(refused.ok, 0);
+  EXPECT_NE(refused.error.find("Corrupt file " + deep + "\n at line 1000 ... missing tokens."), std::string::npos)
+      << refused.error;
+
+  Loaded read = Load(limit);
+  ASSERT_EQ(read.ok, 1) << read.error;
+  const PTNSubTree* at = read.root.get();
+  for (int i = 0; i < 999; ++i) {
+    at = dynamic_cast<const PTNSubTree*>(at->GetChild("a", nullptr));
+    ASSERT_NE(at, nullptr) << i;
+  }
+  EXPECT_EQ(at->GetChildAsInteger("leaf"), 7);
+  std::string again = dir.file("again.ptn");
+  Save(*static_cast<const PTNSubTree*>(read.root->GetChild("a", nullptr)), again);
+  Loaded back = Load(again);
+  ASSERT_EQ(back.ok, 1) << back.error;
+  EXPECT_EQ(Text(*back.root), Text(*read.root));
+}
+
+// A tree built in memory has no such limit: freeing one far deeper than the
+// stack could follow must not recurse.
+TEST(ParseTree, DeepTreesAreFreedWithoutRecursion) {
+  auto* root = new PTNSubTree("Root");
+  PTNSubTree* at = root;
+  for (int i = 0; i < 300000; ++i) {
+    auto* sub = new PTNSubTree("a");
+    at->AddChild(sub);
+    at = sub;
+  }
+  at->AddChild(new PTNInteger("leaf", 1));
+  delete root;
+}
+
 TEST(ParseTree, DoublesUseTheRuntimeForm) {
   struct Case {
     double value;

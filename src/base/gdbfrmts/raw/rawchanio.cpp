@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/gdb/chanframe.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"
@@ -62,23 +62,68 @@ bool WholePixelRows(const std::vector<Member>& members, int code, int64_t pixelO
   return true;
 }
 
+// Lines whose window bytes lie no further apart than this are loaded in
+// one transfer; further apart, each line's window bytes are loaded alone,
+// so that a narrow window does not pull whole lines from the kernel. A
+// system call costs about as much as copying a few tens of kilobytes, so
+// smaller gaps are cheaper to read through than to skip.
+constexpr int64_t kLineGap = 32 * 1024;
+
+// Reads `count` bytes at `offset` into `to`; what lies past the end of the
+// file reads as zeros.
+void ReadZeroFilled(FILE* fp, uint8_t* to, int64_t offset, int64_t count) {
+  const int64_t got = DKRead(fp, to, offset, count);
+  if (got < count) std::memset(to + std::max<int64_t>(got, 0), 0, static_cast<size_t>(count - std::max<int64_t>(got, 0)));
+}
+
+// Reads whole pixel rows straight into the caller's buffer, rows of
+// consecutive lines that lie back to back in the file in one transfer.
+void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferHeight, int64_t start,
+                    int64_t pixelOffset, int64_t lineOffset, uint8_t* position) {
+  const int64_t rowBytes = int64_t{xSize} * pixelOffset;
+  const bool abutting = lineOffset == rowBytes;
+  for (int64_t j = 0; j < bufferHeight;) {
+    const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
+    const int64_t b = line * lineOffset + start;
+    if (b < 0) IMPErrMsg(133, IMP_ERROR);
+    int64_t rows = 1;
+    if (abutting)
+      while (j + rows < bufferHeight && ReadLine(j + rows, yOffset, ySize, bufferHeight) == line + rows) ++rows;
+    ReadZeroFilled(fp, position + rowBytes * j, b + int64_t{xOffset} * pixelOffset, rowBytes * rows);
+    j += rows;
+  }
+}
+
 // Moves the window between the caller's buffer and the file through runs
 // of 512-byte blocks in the window buffer, for channels sharing one line
-// layout (start offset, pixel offset Q, line offset L).
+// layout (start offset, pixel offset Q, line offset L). Only the window's
+// bytes of each line are loaded; a write that replaces every byte of the
+// loaded blocks but the first and last loads only those two.
 void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
-               int bufferHeight, int listLength, int pixels, int64_t start, int64_t pixelOffset, int64_t lineOffset,
+               int bufferHeight, int listLength, int64_t start, int64_t pixelOffset, int64_t lineOffset,
                std::vector<Member>& members) {
   if (members.empty()) return;
   const int64_t q = pixelOffset, l = lineOffset;
-  int maxSample = 1;
-  int64_t maxDelta = 0;
-  for (const Member& m : members) {
-    maxSample = std::max(maxSample, m.sampleSize);
-    maxDelta = std::max(maxDelta, m.delta);
+  const bool rows = WholePixelRows(members, code, q, listLength, xSize, bufferWidth);
+  if (func == 0 && rows) {
+    ReadRowsDirect(fp, xOffset, yOffset, xSize, ySize, bufferHeight, start, q, l, members[0].position);
+    return;
   }
-  // The bytes one line of the layout spans.
-  const int64_t span = std::max(q * pixels, q * (pixels - 1) + maxDelta + maxSample);
-  // One line span needs room for a partial block at each end.
+  // The bytes of one line that the members' samples in the window span,
+  // from `low` to `high` counted from the line's first byte.
+  std::vector<Member> sorted = members;
+  std::sort(sorted.begin(), sorted.end(), [](const Member& a, const Member& b) { return a.delta < b.delta; });
+  int64_t sampleEnd = 0;
+  bool wholePixels = sorted[0].delta == 0;
+  for (const Member& m : sorted) {
+    wholePixels = wholePixels && m.delta <= sampleEnd;
+    sampleEnd = std::max(sampleEnd, m.delta + m.sampleSize);
+  }
+  wholePixels = wholePixels && sampleEnd == q;
+  const int64_t low = int64_t{xOffset} * q + sorted[0].delta;
+  const int64_t high = (int64_t{xOffset} + xSize - 1) * q + sampleEnd;
+  const int64_t span = high - low;
+  // One line's window bytes need room for a partial block at each end.
   int64_t size = 0;
   uint8_t* buffer = RawGetServices().WindowBuffer(0, &size);
   int64_t usable = size / 512 * 512 - 512;
@@ -91,28 +136,33 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   const int elementSize = ElementSize(code);
   const int64_t rowElements = int64_t{bufferWidth} * listLength;
   const int64_t windowEnd = int64_t{yOffset} + ySize;
+  const bool severalLines = ySize < 2 * int64_t{bufferHeight} && l > 0 && l - span <= kLineGap && usable / l >= 1;
 
   bool loaded = false;
   int64_t first = 0, count = 0, blockStart = 0, blockBytes = 0;
   auto writeBack = [&] { DKWrite(fp, buffer, blockStart, blockBytes); };
   auto load = [&](int64_t line) {
     if (func != 0 && loaded) writeBack();
-    int64_t k;
-    if (ySize >= 2 * int64_t{bufferHeight} || l <= 0 || span < l - 4096 || usable / l < 1)
-      k = 1;
-    else
-      k = usable / l;
+    int64_t k = severalLines ? usable / l : 1;
     if (line + k > windowEnd) k = windowEnd - line;
     if (k < 1) k = 1;
     const int64_t b = line * l + start;
     if (b < 0) IMPErrMsg(133, IMP_ERROR);
-    const int64_t from = b / 512 * 512;
-    auto bytesFor = [&](int64_t lines) { return ((b + span + (lines - 1) * l - 1) / 512 + 1) * 512 - from; };
+    const int64_t from = (b + low) / 512 * 512;
+    auto endFor = [&](int64_t lines) { return b + (lines - 1) * l + high; };
+    auto bytesFor = [&](int64_t lines) { return ((endFor(lines) - 1) / 512 + 1) * 512 - from; };
     while (k > 1 && bytesFor(k) > size) --k;
     const int64_t bytes = bytesFor(k);
     if (bytes > size) IMPErrMsg(18, IMP_ERROR);
-    int64_t got = DKRead(fp, buffer, from, bytes);
-    if (got < bytes) std::memset(buffer + got, 0, static_cast<size_t>(bytes - got));
+    // A write that fills every byte between the window's ends keeps only
+    // the file's bytes of the blocks it enters part-way.
+    if (func != 0 && wholePixels && (k == 1 || span == l)) {
+      const bool head = b + low > from, tail = endFor(k) < from + bytes;
+      if (head || (tail && bytes == 512)) ReadZeroFilled(fp, buffer, from, 512);
+      if (tail && bytes > 512) ReadZeroFilled(fp, buffer + bytes - 512, from + bytes - 512, 512);
+    } else {
+      ReadZeroFilled(fp, buffer, from, bytes);
+    }
     loaded = true;
     first = line;
     count = k;
@@ -120,23 +170,19 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     blockBytes = bytes;
     for (Member& m : members) m.reversedLine = -1;
   };
+  // The distance of the line's pixel xOffset from the loaded blocks' start.
   auto lineAt = [&](int64_t line) {
     if (!loaded || line < first || line >= first + count) load(line);
-    return buffer + (line * l + start - blockStart) + int64_t{xOffset} * q;
+    return (line * l + start - blockStart) + int64_t{xOffset} * q;
   };
 
-  const bool rows = WholePixelRows(members, code, q, listLength, xSize, bufferWidth);
   const size_t rowBytes = static_cast<size_t>(xSize) * static_cast<size_t>(q);
   if (func == 0) {
     for (int64_t j = 0; j < bufferHeight; ++j) {
       const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
-      uint8_t* packed = lineAt(line);
-      if (rows) {
-        std::memcpy(members[0].position + rowElements * j, packed, rowBytes);
-        continue;
-      }
+      const int64_t at = lineAt(line);
       for (Member& m : members) {
-        uint8_t* p = packed + m.delta;
+        uint8_t* p = buffer + (at + m.delta);
         if (m.swap && m.reversedLine != line) {
           RawSwapBuffer(p, q, m.sampleSize, xSize);
           m.reversedLine = line;
@@ -149,13 +195,13 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   for (int64_t k = 0; k < ySize; ++k) {
     const int64_t line = yOffset + k;
     const int64_t row = WriteRow(k, ySize, bufferHeight);
-    uint8_t* packed = lineAt(line);
+    const int64_t at = lineAt(line);
     if (rows) {
-      std::memcpy(packed, members[0].position + rowElements * row, rowBytes);
+      std::memcpy(buffer + at, members[0].position + rowElements * row, rowBytes);
       continue;
     }
     for (Member& m : members) {
-      uint8_t* p = packed + m.delta;
+      uint8_t* p = buffer + (at + m.delta);
       m.move(code, 0, step, xSize, p, 0, listLength, bufferWidth, m.position + elementSize * rowElements * row);
       if (m.swap) RawSwapBuffer(p, q, m.sampleSize, xSize);
     }
@@ -186,6 +232,109 @@ uint8_t* MappedAddress(FILE* fp, int channel) {
     c.mapped = found ? static_cast<uint8_t*>(address) : nullptr;
   }
   return Known(fp, 11, "fp")->Chan(channel).mapped;
+}
+
+// Rows of channels kept apart in the file (one byte per sample, one
+// channel after another) woven into the caller's pixel-interleaved rows in
+// one pass, so that each row of the caller's buffer is written once.
+// The rows lie in the window buffer and never overlap the caller's buffer;
+// saying so lets the compiler vectorise the loops. Weaving three rows needs
+// byte shuffles that the base x86-64 instruction set lacks: the loops are
+// also built for processors that have them, picked when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WEAVE_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define WEAVE_CLONES
+#endif
+
+WEAVE_CLONES
+void Weave2(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* __restrict b, int count) {
+  for (int64_t x = 0; x < count; ++x) {
+    to[2 * x] = a[x];
+    to[2 * x + 1] = b[x];
+  }
+}
+
+WEAVE_CLONES
+void Weave3(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* __restrict b,
+            const uint8_t* __restrict c, int count) {
+  for (int64_t x = 0; x < count; ++x) {
+    to[3 * x] = a[x];
+    to[3 * x + 1] = b[x];
+    to[3 * x + 2] = c[x];
+  }
+}
+
+WEAVE_CLONES
+void Weave4(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* __restrict b,
+            const uint8_t* __restrict c, const uint8_t* __restrict d, int count) {
+  for (int64_t x = 0; x < count; ++x) {
+    to[4 * x] = a[x];
+    to[4 * x + 1] = b[x];
+    to[4 * x + 2] = c[x];
+    to[4 * x + 3] = d[x];
+  }
+}
+
+void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count) {
+  switch (channels) {
+    case 2: return Weave2(to, from[0], from[1], count);
+    case 3: return Weave3(to, from[0], from[1], from[2], count);
+    case 4: return Weave4(to, from[0], from[1], from[2], from[3], count);
+    default:
+      for (int i = 0; i < channels; ++i) Mov8U(1, 0, 1, count, const_cast<uint8_t*>(from[i]), i, channels, count, to);
+  }
+}
+
+// Reads of several 8U channels, each with its samples one byte apart and
+// all with one line offset, into a byte buffer at the window's own size:
+// the channels' lines go through the window buffer side by side and are
+// woven together in one pass. False when the request is not of that kind.
+bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth, int bufferHeight,
+                       int listLength, const int* channels, uint8_t* position) {
+  if (listLength < 2 || xSize != bufferWidth || ySize != bufferHeight) return false;
+  RawFileInfo* r = Known(fp, 11, "fp");
+  std::vector<int64_t> starts(static_cast<size_t>(listLength));
+  int64_t l = 0;
+  for (int i = 0; i < listLength; ++i) {
+    const int c = channels[i];
+    if (c < 1 || c > r->channelCount) return false;
+    const RawChannelInfo& ch = r->Chan(c);
+    if (ch.startOffset < 0 || ch.readFunc || ch.writeFunc || ch.tiles || ch.dataType != 1 || ch.pixelOffset != 1)
+      return false;
+    if (i == 0) l = ch.lineOffset;
+    if (ch.lineOffset != l) return false;
+    starts[static_cast<size_t>(i)] = ch.startOffset;
+  }
+  if (l < xSize) return false;
+  // A mapped channel is read from its mapping.
+  for (int i = 0; i < listLength; ++i)
+    if (MappedAddress(fp, channels[i])) return false;
+  const int64_t span = xSize;
+  const bool severalLines = l - span <= kLineGap;
+  int64_t size = 0;
+  uint8_t* buffer = RawGetServices().WindowBuffer(listLength * (span + 1024), &size);
+  if (!buffer) IMPErrMsg(18, IMP_ERROR);
+  const int64_t share = size / listLength;
+  if (share < span) IMPErrMsg(18, IMP_ERROR);
+  int64_t lines = severalLines ? std::max<int64_t>(1, (share - span) / l + 1) : 1;
+  std::vector<const uint8_t*> rows(static_cast<size_t>(listLength));
+  const int64_t rowBytes = int64_t{bufferWidth} * listLength;
+  for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
+    const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
+    const int64_t bytes = (k - 1) * l + span;
+    for (int i = 0; i < listLength; ++i) {
+      const int64_t b = line * l + starts[static_cast<size_t>(i)];
+      if (b < 0) IMPErrMsg(133, IMP_ERROR);
+      ReadZeroFilled(fp, buffer + share * i, b + xOffset, bytes);
+    }
+    for (int64_t j = 0; j < k; ++j) {
+      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = buffer + share * i + j * l;
+      Weave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize);
+    }
+    line += k;
+  }
+  return true;
 }
 
 // Moves the window straight between the caller's buffer and the mapped
@@ -259,6 +408,9 @@ int ChanIO(FILE* fp, int func, int kind, int xOffset, int yOffset, int xSize, in
       done = FCNChanIO_N(fp, func, code, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, channels,
                          listLength) != 0;
   }
+  if (!done && !overviews && code == 1)
+    done = ReadSeparateBytes(fp, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, channels,
+                             static_cast<uint8_t*>(buffer));
   const int elementSize = ElementSize(kind);
   for (int i = 0; !done && i < listLength; ++i) {
     const int c = channels[i];
@@ -311,8 +463,8 @@ void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSi
   if (c.startOffset < 0) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
   std::vector<Member> members{{static_cast<uint8_t*>(position), 0, c.sampleSize, c.byteSwapped && c.sampleSize > 1,
                                MoverOfType(c.dataType, channel), -1, nullptr}};
-  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, r->pixels,
-            c.startOffset, c.pixelOffset, c.lineOffset, members);
+  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, c.startOffset,
+            c.pixelOffset, c.lineOffset, members);
 }
 
 int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
@@ -344,7 +496,6 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
   // A mapped file is read and written in place; swapped samples are read
   // through the blocks, the mapping is never written on reading.
   const int64_t pixelOffset = first.pixelOffset, lineOffset = first.lineOffset, start = first.startOffset;
-  const int pixels = r->pixels;
   bool mapped = func == 0 || fpTestFlag(fp, FPF_WRITE);
   for (size_t i = 0, k = 0; mapped && i < static_cast<size_t>(listLength); ++i) {
     Member& m = members[k++];
@@ -355,7 +506,7 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
                lineOffset, members);
     return 1;
   }
-  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, pixels, start,
+  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, start,
             pixelOffset, lineOffset, members);
   return 1;
 }

@@ -13,9 +13,9 @@
 
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
-#include "base/gdb/promote.h"
+#include "base/low/promote.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
@@ -136,7 +136,7 @@ bool TilePlace(FILE* fp, intptr_t key, int column, int row, int64_t* position, i
     for (RawChannelInfo& c : r->channels)
       if (c.tiles && c.tiles->data == key) tiles = c.tiles.get();
   if (!tiles) return false;
-  int64_t across = (r->pixels + tiles->tileWidth - 1) / tiles->tileWidth;
+  int64_t across = (int64_t{r->pixels} + tiles->tileWidth - 1) / tiles->tileWidth;
   *size = int64_t{tiles->tileWidth} * tiles->tileHeight * tiles->sampleSize;
   *position = static_cast<int64_t>(key) + (row * across + column) * *size;
   return true;
@@ -326,7 +326,8 @@ void DefineChannel(FILE* fp, int channel, const std::vector<std::string>& tokens
   if (strcasecmp(tokens[2].c_str(), "TILED") == 0) {
     int tile = 0;
     if (!ParseInt(tokens[3].c_str(), &tile) || tile < 1 || tile > kMaxTileSize) BadDescription(name);
-    int64_t across = (r->pixels + tile - 1) / tile, down = (r->lines + tile - 1) / tile;
+    // Sizes up to the largest int: the rounding up must not overflow.
+    int64_t across = (int64_t{r->pixels} + tile - 1) / tile, down = (int64_t{r->lines} + tile - 1) / tile;
     __int128 end = static_cast<__int128>(start) + static_cast<__int128>(across) * down * tile * tile * SampleSize(type);
     if (end > kMaxPosition) BadDescription(name);
     FCNSetTileInfo(fp, channel, type, swapped, tile, tile, RawReadTile, RawWriteTile, static_cast<intptr_t>(start));
@@ -453,7 +454,7 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, int data
   DestroyStringList(r->entries);
   r->entries = nullptr;
   if (tiled) {
-    const int64_t across = (pixels + tile - 1) / tile, down = (lines + tile - 1) / tile;
+    const int64_t across = (int64_t{pixels} + tile - 1) / tile, down = (int64_t{lines} + tile - 1) / tile;
     const int64_t step = int64_t{SampleSize(dataType)} * across * down * tile * tile;
     int64_t start = 0;
     for (int k = 1; k <= channels; ++k, start += step)

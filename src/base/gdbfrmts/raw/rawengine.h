@@ -191,6 +191,9 @@ int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, in
 void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewChannel, int valid, int built);
 // The list itself (owned by the record, valid until it changes).
 RawOverviewInfo* RawGetOverviews(FILE* fp, int* count);
+// Fills the data access layer's overview calls for drivers that leave
+// their overviews to the engine; part of the drivers' start-up.
+void RawInstallOverviewFallback();
 // Serves a decimating read of one channel from its best overview: 1, or 0
 // when none fits. `kind` 1 byte, 2 or 3 integer, 4 float buffer.
 int RawChanIO_Overview(FILE* fp, int kind, int xOffset, int yOffset, int xSize, int ySize, void* position,

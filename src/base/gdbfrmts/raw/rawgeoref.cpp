@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/segments.h"
@@ -317,6 +318,46 @@ RawOverviewInfo* RawGetOverviews(FILE* fp, int* count) {
   RawFileInfo* r = RawList;
   if (count) *count = static_cast<int>(r->overviews.size());
   return r->overviews.empty() ? nullptr : r->overviews.data();
+}
+
+namespace {
+
+// The data access layer's overview calls for drivers that leave their
+// overviews to the engine.
+int FallbackList(FILE* fp, GDBOverview** copy, int* count) {
+  if (!RawPromote(fp)) return 0;
+  int listed = 0;
+  const RawOverviewInfo* list = RawGetOverviews(fp, &listed);
+  if (!list || listed < 1) return 1;
+  GDBOverview* made = static_cast<GDBOverview*>(std::calloc(static_cast<size_t>(listed), sizeof *made));
+  for (int i = 0; made && i < listed; ++i) {
+    const RawOverviewInfo& o = list[i];
+    made[i] = GDBOverview{o.file, o.channel, o.baseChannel, o.valid, o.built, o.ratio};
+  }
+  *copy = made;
+  *count = listed;
+  return 1;
+}
+
+int FallbackClear(FILE* fp, const GDBOverview& wanted) {
+  if (!RawPromote(fp)) return 0;
+  int listed = 0;
+  RawOverviewInfo* list = RawGetOverviews(fp, &listed);
+  for (int i = 0; list && i < listed; ++i) {
+    RawOverviewInfo& o = list[i];
+    if (o.file == wanted.file && o.baseChannel == wanted.baseChannel && std::fabs(o.ratio - wanted.level) < 1e-9) {
+      o.valid = 0;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RawInstallOverviewFallback() {
+  const GDBOverviewFallback fallback = {FallbackList, FallbackClear};
+  GDBSetOverviewFallback(&fallback);
 }
 
 int GDBIsCorrespondingOverview(FILE* fp, int channel, int decimation, const RawOverviewInfo* overview) {

@@ -6,7 +6,7 @@
 
 #include "base/low/heap.h"
 #include "base/gdb/chanio.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/shapes.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/low/debug.h"
@@ -83,15 +83,17 @@ void CopyFromTiles(FILE* fp, int channel, int x, int y, int width, int height, u
   for (int row = y / th; row <= (y + height - 1) / th; ++row) {
     for (int column = x / tw; column <= (x + width - 1) / tw; ++column) {
       const uint8_t* tile = RawGetTile(fp, channel, column, row);
-      int x0 = column * tw > x ? column * tw : x;
-      int x1 = (column + 1) * tw < x + width ? (column + 1) * tw : x + width;
-      int y0 = row * th > y ? row * th : y;
-      int y1 = (row + 1) * th < y + height ? (row + 1) * th : y + height;
+      // The edges of the last tiles lie past the largest int.
+      const int64_t left = int64_t{column} * tw, top = int64_t{row} * th;
+      int x0 = left > x ? static_cast<int>(left) : x;
+      int x1 = left + tw < int64_t{x} + width ? static_cast<int>(left + tw) : x + width;
+      int y0 = top > y ? static_cast<int>(top) : y;
+      int y1 = top + th < int64_t{y} + height ? static_cast<int>(top + th) : y + height;
       for (int line = y0; line < y1; ++line) {
         uint8_t* to = out + (int64_t{line - y} * width + (x0 - x)) * p;
         size_t bytes = static_cast<size_t>(x1 - x0) * p;
         if (tile)
-          std::memcpy(to, tile + (int64_t{line - row * th} * tw + (x0 - column * tw)) * p, bytes);
+          std::memcpy(to, tile + ((line - top) * tw + (x0 - left)) * p, bytes);
         else
           std::memset(to, 0, bytes);
       }
@@ -104,10 +106,11 @@ void StoreIntoTiles(FILE* fp, int channel, int line, const uint8_t* data, int pi
   RawTileCache* t = TilesOf(fp, channel);
   const int tw = t->tileWidth, th = t->tileHeight, p = t->sampleSize;
   const int row = line / th;
-  for (int column = 0; column * tw < pixels; ++column) {
+  for (int column = 0; int64_t{column} * tw < pixels; ++column) {
     uint8_t* tile = RawUpdateTile(fp, channel, column, row);
-    int count = (column + 1) * tw <= pixels ? tw : pixels - column * tw;
-    std::memcpy(tile + int64_t{line - row * th} * tw * p, data + int64_t{column} * tw * p,
+    const int64_t left = int64_t{column} * tw;
+    int count = left + tw <= pixels ? tw : static_cast<int>(pixels - left);
+    std::memcpy(tile + (line - int64_t{row} * th) * tw * p, data + left * p,
                 static_cast<size_t>(count) * p);
   }
 }

@@ -33,6 +33,9 @@ extern int gbSuppressIDBCreateGeoref;
 // Registers format 3 (and, through its hook, the tiled-layer format 86).
 // Safe to call any number of times.
 void IDBRegister();
+// Fills the data access layer's native segment check and the raw engine's
+// window buffer with the driver's own; part of the drivers' start-up.
+void IDBInstallServices();
 // The probe of the driver record.
 int IDBTest(const GDBTestInfo* probe);
 
@@ -193,6 +196,12 @@ int IDBChanDescIO(FILE* fp, int mode, int channel, char* text);
 // The channel's whole 1,024-byte image header, as it is. 1, 0 after a
 // trapped error.
 int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header);
+// The write-lock byte of the channel's image header ('W' locked): 0 for a
+// handle without a native record or a channel out of range. Setting it
+// writes 'W' or ' ' and keeps the driver's own copy in step (21 for a
+// channel out of range). Errors travel to the caller's trap.
+char IDBChanLockByte(FILE* fp, int channel);
+void IDBSetChanLockByte(FILE* fp, int channel, int lock);
 // Listing lines of the channels (count 0: all) on the report stream;
 // answers the number listed.
 int IDBChanDesc(FILE* fp, int count, const int* channels);
@@ -258,10 +267,6 @@ struct IDBHooks {
   void (*CloseVectors)(FILE* fp);
   // Initialises the overviews of a channel. Missing: none are kept.
   void (*InitOverview)(FILE* fp, int channel);
-  // Writes the georeferencing (IDBGeorefIO2 form: X0, X1, Y0, Y2, X2, Y1).
-  // Missing: the identity form is written to segment 1 directly.
-  int (*GeorefIO2)(FILE* fp, int mode, char* geosys, double* x0, double* x1, double* y0, double* y2, double* x2,
-                   double* y1);
   // The rendering library: the value mapping of the file changed; a
   // segment's layer object is committed and destroyed. Missing: nothing.
   void (*DataMappingChanged)(FILE* fp);

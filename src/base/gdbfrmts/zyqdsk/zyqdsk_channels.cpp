@@ -23,7 +23,8 @@
 #include <vector>
 
 #include "base/gdb/chancheck.h"
-#include "base/gdb/fptable.h"
+#include "base/gdb/chaninfo.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"
@@ -32,7 +33,6 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
-#include "base/render/tyrnlayer.h"
 
 namespace {
 
@@ -718,6 +718,26 @@ int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header) {
          })
              ? 1
              : 0;
+}
+
+char IDBChanLockByte(FILE* fp, int channel) {
+  IDBFileInfo* info = IDBGetInfo(fp);
+  if (!info || channel < 1 || channel > info->channelCount) return 0;
+  char header[IDB_HEADER_SIZE];
+  idbReadImageHeader(info, channel, header);
+  return header[IDBI_LOCK];
+}
+
+void IDBSetChanLockByte(FILE* fp, int channel, int lock) {
+  IDBFileInfo* info = IDBGetInfo(fp);
+  if (!info || channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+  char header[IDB_HEADER_SIZE];
+  idbReadImageHeader(info, channel, header);
+  header[IDBI_LOCK] = lock ? 'W' : ' ';
+  idbWriteImageHeader(info, channel, header);
+  // Writes are checked against the cached copy of the flag.
+  if (static_cast<size_t>(channel) <= info->lockCache.size())
+    info->lockCache[static_cast<size_t>(channel - 1)] = static_cast<uint8_t>(header[IDBI_LOCK]);
 }
 
 int IDBChanDesc(FILE* fp, int count, const int* channels) {

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -11,14 +12,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawseams.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/low/debug.h"
@@ -184,6 +187,108 @@ void LoadMetadata(IDBFileInfo* info) {
   }
 }
 
+// ---- checking where the header puts things ----
+
+// A run of blocks, first to last (empty when last < first).
+struct Blocks {
+  int64_t first, last;
+  bool Empty() const { return last < first; }
+  bool Overlaps(const Blocks& o) const { return !Empty() && !o.Empty() && first <= o.last && o.first <= last; }
+};
+
+// Structural damage: the file cannot be used safely at all.
+[[noreturn]] void Damaged(const char* file, const std::string& field, const std::string& problem) {
+  IMPError(177, IMP_ERROR,
+           NLSLookup("@ZYQDSKFieldDamaged_FLN_:The ZYQDSK file %s is damaged:\nits %s %s.\n"), file, field.c_str(),
+           problem.c_str());
+  std::abort();
+}
+
+// A write through a header position that points at the wrong place would
+// overwrite another part of the file, after which the file is lost. So the
+// fixed regions (block 1, image headers, pointer table, image data area)
+// and every internal channel's samples must lie where they belong: when
+// they do not, the file is refused with error 177 naming the field. A
+// segment pointer entry that points at the wrong place leaves the images
+// readable: the file is then opened read-only, with a warning.
+void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
+  FILE* fp = info->fp;
+  const char* file = fp2name(fp);
+  const Blocks first = {1, 1};
+  const Blocks headers = {info->headerStart,
+                          int64_t{info->headerStart} + std::max<int64_t>(headerBlocks, 2 * int64_t{info->channelCount}) - 1};
+  const Blocks table = {info->tableStart, info->tableStart > 0 ? int64_t{info->tableStart} + info->tableBlocks - 1 : 0};
+  const Blocks data = {info->dataStart, int64_t{info->dataStart} + info->dataBlocks - 1};
+  if (headers.Overlaps(first)) Damaged(file, "image header start", MkName("(%d) overlaps block 1", info->headerStart));
+  if (table.Overlaps(first) || table.Overlaps(headers))
+    Damaged(file, "segment pointer table start",
+            MkName("(%d) overlaps %s", info->tableStart, table.Overlaps(first) ? "block 1" : "the image headers"));
+  const Blocks dataOrStart = data.Empty() ? Blocks{info->dataStart, info->dataStart} : data;
+  if (dataOrStart.Overlaps(first) || dataOrStart.Overlaps(headers) || dataOrStart.Overlaps(table))
+    Damaged(file, "image data start",
+            MkName("(%d) overlaps %s", info->dataStart,
+                   dataOrStart.Overlaps(first)     ? "block 1"
+                   : dataOrStart.Overlaps(headers) ? "the image headers"
+                                                   : "the segment pointer table"));
+  if (data.last > kIDBMaxBlocks) Damaged(file, "image data size", MkName("(%d blocks) is too large", info->dataBlocks));
+
+  // What the channels of a BAND or PIXEL file need of the data area.
+  const int64_t p = info->width, l = info->height;
+  if (info->layout != IDB_LAYOUT_FILE) {
+    int64_t pixel = 0;
+    for (int type : idbTypeOrder(info)) pixel += idbSampleSize(type);
+    const int64_t needed = info->layout == IDB_LAYOUT_PIXEL ? l * ((p * pixel + IDB_BLOCK - 1) / IDB_BLOCK) * IDB_BLOCK
+                                                            : p * l * pixel;
+    if (needed > int64_t{info->dataBlocks} * IDB_BLOCK)
+      Damaged(file, "image data size",
+              MkName("(%d blocks) is too small for its %d channels", info->dataBlocks, info->channelCount));
+  } else {
+    char header[IDB_HEADER_SIZE];
+    for (int c = 1; c <= info->channelCount; ++c) {
+      idbReadImageHeader(info, c, header);
+      if (!idbLinkName(header).empty() || idbBlank(header + IDBI_PIXEL_STEP, 8)) continue;
+      const int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
+      const int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
+      const bool inside =
+          !idbBlank(header + IDBI_OFFSET, 16) &&
+          idbInDataArea(info, idbGetInt(header + IDBI_OFFSET, 16), ps, ls, idbTypeOfText(header + IDBI_TYPE));
+      if (!inside)
+        Damaged(file, MkName("channel %d position", c),
+                idbBlank(header + IDBI_OFFSET, 16) ? "is blank" : "lies outside the image data area");
+    }
+  }
+
+  // Segments: inside the file, clear of the fixed regions and of each other.
+  const int64_t length = idbDiskLength(fp);
+  const int64_t end = std::max<int64_t>(info->fileBlocks, length < 0 ? 0 : (length + IDB_BLOCK - 1) / IDB_BLOCK);
+  std::vector<std::pair<Blocks, int>> used;
+  int bad = 0;
+  for (int s = 1; s <= info->segCount && !bad; ++s) {
+    const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
+    if ((e.state != 'A' && e.state != 'L') || e.size <= 0) continue;
+    const Blocks b = {e.start, int64_t{e.start} + e.size - 1};
+    if (e.start < 1 || b.last > end || b.Overlaps(first) || b.Overlaps(headers) || b.Overlaps(table) || b.Overlaps(data))
+      bad = s;
+    used.push_back({b, s});
+  }
+  std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
+  for (size_t i = 1; i < used.size() && !bad; ++i)
+    if (used[i].first.Overlaps(used[i - 1].first)) bad = used[i].second;
+  if (!bad) return;
+  if (info->access == 1) {
+    info->access = 0;
+    IMPError(177, IMP_WARNING,
+             NLSLookup("@ZYQDSKSegmentDamaged_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
+                       "overlaps another part of the file.\nThe file is opened read-only.\n"),
+             file, bad);
+  } else {
+    IMPError(177, IMP_WARNING,
+             NLSLookup("@ZYQDSKSegmentDamagedRead_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
+                       "overlaps another part of the file.\n"),
+             file, bad);
+  }
+}
+
 // ---- opening ----
 
 // Frees the slot and closes the file of an open that failed half-way.
@@ -281,6 +386,7 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (strncasecmp(block, kMagic, 8) != 0) IMPErrChar(177, IMP_ERROR, "filename", path ? path : "");
   fpSETflag(fp, FPF_GDB | FPF_SHARE);
   IDBReadHeaders(fp);
+  CheckLayout(info, idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp)));
 
   if (const char* print = idbGetMeta(info, 1, 0, "_EncryptFingerprint")) {
     uint8_t fingerprint[16];
@@ -342,26 +448,6 @@ CreateOptions ParseOptions(const char* options) {
 
 bool IsTiled(const std::string& layout) { return strncasecmp(layout.c_str(), "tiled", 5) == 0; }
 bool IsFileLayout(const std::string& layout) { return strncasecmp(layout.c_str(), "file", 4) == 0; }
-
-// The identity georeferencing written straight into segment 1 while no
-// georeferencing writer is installed: the POLYNOMIAL form over PIXEL.
-void WriteIdentityGeoref(FILE* fp) {
-  int segment = IDBSegCreate(fp, "GEOref", "Master Georeferencing Segment for File", 150, 8);
-  if (segment != 1)
-    IMPError(111, IMP_ERROR, "%s", NLSLookup("@UnableCreateGeorefSeg:Unable to create segment 1 georeferencing segment."));
-  std::vector<char> data(3072, ' ');
-  std::memcpy(data.data(), "POLYNOMIAL", 10);
-  std::memcpy(data.data() + 16, "PIXEL", 5);
-  std::memcpy(data.data() + 32, "PIXEL", 5);
-  idbPutInt(data.data() + 48, 8, 3);
-  idbPutInt(data.data() + 56, 8, 3);
-  const struct {
-    int offset;
-    double value;
-  } terms[] = {{212, 0.0}, {238, 1.0}, {264, 0.0}, {1642, 0.0}, {1668, 0.0}, {1694, 1.0}};
-  for (const auto& t : terms) PrintDouble(data.data() + t.offset, "%26.18E", t.value);
-  IDBSegIO(fp, segment, 1, 6, data.data(), 1);
-}
 
 FILE* CreateFile(const char* path, int width, int height, const int counts[4], const char* options) {
   EnsureRuntime();
@@ -491,18 +577,9 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 
   if (!fileLayout && !o.nozero && d > 0) {
     IDBBuffAlloc();
-    int64_t size = 0;
-    uint8_t* zeros = IDBWindowBuffer(&size);
-    std::memset(zeros, 0, static_cast<size_t>(std::min(size, d * IDB_BLOCK)));
-    const int64_t run = size / IDB_BLOCK;
     int ok = IMPTrapHere([&] {
-      for (int64_t first = dataStart, left = d; left > 0;) {
-        int64_t count = std::min(run, left);
-        if (DKPut(fp, static_cast<int>(first), static_cast<int>(count), zeros) != 0)
-          IMPErrChar(339, IMP_ERROR, "File", name.c_str());
-        first += count;
-        left -= count;
-      }
+      if (DKZeroFill(fp, (int64_t{dataStart} - 1) * IDB_BLOCK, int64_t{d} * IDB_BLOCK) != 0)
+        IMPErrChar(339, IMP_ERROR, "File", name.c_str());
       if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", name.c_str());
     });
     if (!ok)
@@ -540,14 +617,10 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   }
 
   if (!gbSuppressIDBCreateGeoref) {
-    if (gHooks.GeorefIO2) {
-      char geosys[17] = "PIXEL";
-      double x0 = 0, x1 = 1, y0 = 0, y2 = 1, x2 = 0, y1 = 0;
-      if (gHooks.GeorefIO2(opened, 1, geosys, &x0, &x1, &y0, &y2, &x2, &y1) < 0)
-        IMPErrChar(111, IMP_ERROR, "fp", name.c_str());
-    } else {
-      WriteIdentityGeoref(opened);
-    }
+    char geosys[17] = "PIXEL";
+    double x0 = 0, x1 = 1, y0 = 0, y2 = 1, x2 = 0, y1 = 0;
+    if (IDBGeorefIO2(opened, 1, geosys, &x0, &x1, &y0, &y2, &x2, &y1) < 0)
+      IMPErrChar(111, IMP_ERROR, "fp", name.c_str());
   }
 
   if (o.layout == "file") {
@@ -853,7 +926,7 @@ void IDBReadHeaders(FILE* fp) {
 
   // A damaged header must not size the arrays or the reads below.
   bool damaged = channels < 0 || channels > 4 * 9999 || width < 0 || width > 99999999 || height < 0 ||
-                 height > 99999999 || (channels > 0 && info->headerStart < 2) || int64_t{info->dataStart} < 1;
+                 height > 99999999 || (channels > 0 && info->headerStart < 1) || int64_t{info->dataStart} < 1;
   int64_t sum = 0;
   for (int64_t c : counts) {
     damaged = damaged || c < 0 || c > 9999;
@@ -1006,7 +1079,6 @@ void IDBSetHooks(const IDBHooks* hooks) {
   IDB_TAKE(SyncVectors);
   IDB_TAKE(CloseVectors);
   IDB_TAKE(InitOverview);
-  IDB_TAKE(GeorefIO2);
   IDB_TAKE(DataMappingChanged);
   IDB_TAKE(DropSegmentLayer);
   IDB_TAKE(ChannelsAdded);
@@ -1023,6 +1095,13 @@ const IDBHooks& IDBGetHooks() { return gHooks; }
 
 void idbDataMappingChanged(FILE* fp) {
   if (gHooks.DataMappingChanged) gHooks.DataMappingChanged(fp);
+}
+
+void IDBInstallServices() {
+  GDBSetNativeSegCheck(IDBSegCheck);
+  RawServices services = {};
+  services.WindowBuffer = WindowBufferService;
+  RawSetServices(&services);
 }
 
 void IDBRegister() {
@@ -1057,8 +1136,8 @@ void IDBRegister() {
     info->TextAccess = IDBTextAccess;
     info->TextRead = IDBTextRead;
     info->TextWrite = IDBTextWrite;
-    // The slots of the other segment contents, bitmaps, arrays and vector
-    // layers are filled by their parts.
+    idbFillContentSlots(info);
+    // The vector layer slots are filled by their part.
     info->GetOptionKeywords = OptionKeywords;
     info->GetOptionKeywordValues = OptionValues;
     info->GetOptionKeywordDefault = OptionDefault;
@@ -1072,10 +1151,6 @@ void IDBRegister() {
     c.CreatesTopoLines = c.CreatesKind3 = c.CreatesTopoPolygons = c.CreatesLines = c.CreatesPoints = 1;
     c.CreatesWholePolygons = c.CreateInSteps = 1;
     c.CapWord5 = c.MaxLayers = c.MaxChannels = c.CapWord21 = c.ShapesHandedOver = c.MetadataWhenReadOnly = 0;
-    GDBSetNativeSegCheck(IDBSegCheck);
-    RawServices services = {};
-    services.WindowBuffer = WindowBufferService;
-    RawSetServices(&services);
     IDBGeorefRegister(info);
   }
   // The tiled-layer format 86 is registered here by the tiled image layers

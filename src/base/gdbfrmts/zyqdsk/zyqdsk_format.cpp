@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/segments.h"
 #include "base/low/diskfile.h"
 #include "base/low/imptime.h"
@@ -89,6 +89,16 @@ std::vector<int> idbTypeOrder(const IDBFileInfo* info) {
     for (int k = 0; k < info->typeCounts[static_cast<size_t>(t)]; ++k) types.push_back(t + 1);
   types.resize(static_cast<size_t>(info->channelCount), 1);
   return types;
+}
+
+int idbInDataArea(const IDBFileInfo* info, int64_t offset, int64_t pixelStep, int64_t lineStep, int type) {
+  const int64_t low = info->DataOffset(), high = low + int64_t{info->dataBlocks} * IDB_BLOCK;
+  if (offset < low || pixelStep < 1 || lineStep < 0) return 0;
+  if (info->width <= 0 || info->height <= 0) return 1;
+  // In doubles: hostile steps must not overflow on the way.
+  const double last = static_cast<double>(offset) + static_cast<double>(info->height - 1) * static_cast<double>(lineStep) +
+                      static_cast<double>(info->width - 1) * static_cast<double>(pixelStep) + idbSampleSize(type);
+  return last <= static_cast<double>(high) ? 1 : 0;
 }
 
 // ---- records and files ----

@@ -224,6 +224,9 @@ void idbSetMeta(IDBFileInfo* info, int type, int index, const char* key, const c
 
 // ---- shared between the files of the layer ----
 
+// 1 when every sample of an internal channel at this position (pixel and
+// line steps in bytes, sample type 1..4) lies inside the image data area.
+int idbInDataArea(const IDBFileInfo* info, int64_t offset, int64_t pixelStep, int64_t lineStep, int type);
 // The channel's image header (1,024 bytes) read / written.
 void idbReadImageHeader(IDBFileInfo* info, int channel, char* header);
 void idbWriteImageHeader(IDBFileInfo* info, int channel, const char* header);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
@@ -429,7 +429,4 @@ void IDBGeorefRegister(GDBInfo_s* info) {
     info->GeorefIO = IDBGeorefIO;
     info->ProjectionIO = IDBGDBProjectionIO;
   }
-  IDBHooks hooks = {};
-  hooks.GeorefIO2 = IDBGeorefIO2;
-  IDBSetHooks(&hooks);
 }

@@ -34,6 +34,5 @@ int IDBProjectionIO(FILE* fp, int func, int segment, ProjInfo_t* info);
 // says all of the record, else the PROJECTION form; reads either.
 int IDBGDBProjectionIO(FILE* fp, int func, ProjInfo_t* info);
 
-// Fills the georeferencing slots of the native driver's record and lets
-// file creation write its georeferencing through IDBGeorefIO2.
+// Fills the georeferencing slots of the native driver's record.
 void IDBGeorefRegister(GDBInfo_s* info);

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/gdb/chaninfo.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
 #include "base/low/impinfo.h"
 #include "base/low/utilities.h"
-#include "base/render/tyrnlayer.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 // is opened once as a raw layout with one channel per linked ZYQDSK
 // channel, in channel order.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,7 @@
 
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chansize.h"
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -86,6 +87,10 @@ void SetChanFile(FILE* fp, int channel, const char* given, int type, int64_t off
   const char* text = idbTypeText(type);
   if (!text) IMPErrInt(22, IMP_ERROR, "datatype", type, -1);
   if (offset < 0 || pixelStep < 0 || lineStep < 0) IMPErrLong(11, IMP_ERROR, "offset", static_cast<long>(offset), -1);
+  // Samples kept in this file stay inside its image data area: anywhere
+  // else they would overwrite the headers, the pointer table or segments.
+  if (name.empty() && info->layout == IDB_LAYOUT_FILE && !idbInDataArea(info, offset, pixelStep, lineStep, type))
+    IMPErrLong(11, IMP_ERROR, "offset", static_cast<long>(offset), -1);
   if (!name.empty()) ReleaseHolder(info, channel);
   char header[IDB_HEADER_SIZE];
   idbReadImageHeader(info, channel, header);
@@ -121,6 +126,72 @@ FILE* OpenTarget(IDBFileInfo* info, const std::string& name, bool dataSet, bool 
     }
   });
   return opened;
+}
+
+// The file a link name of the file `file` leads to: the name merged with
+// the file's folder, or, when no such file exists, the file of that name
+// beside this one (a link whose folder is gone).
+std::string ResolveLink(const char* file, const std::string& link) {
+  std::string name = HeapText(IMPMergeRelativePath(file, link.c_str())).str();
+  if (DKCheck(name.c_str())) return name;
+  std::string beside = DirectoryOf(file) + BaseName(link);
+  return DKCheck(beside.c_str()) ? beside : name;
+}
+
+// A file's identity, false when it cannot be found.
+bool Identity(const std::string& name, uint64_t* device, uint64_t* inode) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return false;
+  *device = static_cast<uint64_t>(st.st_dev);
+  *inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+// Follows the data-set links from channel `source` of the file `target`
+// on, through the headers of the ZYQDSK files met: a link that leads back
+// to a channel already met (the channel being opened included) would make
+// every open and transfer of the channel recurse until the stack runs out,
+// so it is refused.
+void RefuseLinkCycle(IDBFileInfo* info, int channel, std::string target, int source) {
+  struct Seen {
+    uint64_t device, inode;
+    int channel;
+  };
+  std::vector<Seen> seen = {{info->device, info->inode, channel}};
+  for (;;) {
+    Seen here = {0, 0, source};
+    if (!Identity(target, &here.device, &here.inode)) return;
+    for (const Seen& s : seen)
+      if (s.device == here.device && s.inode == here.inode && s.channel == here.channel)
+        IMPError(177, IMP_ERROR,
+                 NLSLookup("@_CHAN_Of_FLN_LinkCycle:Channel %d of %s\nis linked through other files back to "
+                           "itself.\n"),
+                 channel, fp2name(info->fp));
+    seen.push_back(here);
+    // Only ZYQDSK files link on.
+    char magic[8] = {};
+    {
+      DKCloser probe(DKOpen(target.c_str(), 0, "r"));
+      if (!probe.fp || DKRead(probe.fp, magic, 0, 6) != 6 || std::strncmp(magic, "ZYQDSK", 6) != 0) return;
+    }
+    FILE* next = IDBOpen(target.c_str(), "r");
+    if (!next) return;
+    struct Close {
+      FILE* fp;
+      ~Close() {
+        FILE* f = fp;
+        IMPTrapHere([&] { IDBClose(f); });
+      }
+    } close{next};
+    IDBFileInfo* nextInfo = IDBGetInfo(next);
+    if (!nextInfo || nextInfo->layout != IDB_LAYOUT_FILE || source < 1 || source > nextInfo->channelCount) return;
+    char header[IDB_HEADER_SIZE];
+    idbReadImageHeader(nextInfo, source, header);
+    const std::string link = idbLinkName(header);
+    if (link.empty() || !idbIsDataSetLink(header) || link.compare(0, 5, "/SIS=") == 0) return;
+    target = ResolveLink(fp2name(next), link);
+    source = static_cast<int>(idbGetInt(header + IDBI_SOURCE, 8));
+  }
 }
 
 int FileOpen(FILE* fp, int channel, int mode) {
@@ -178,6 +249,14 @@ int FileOpen(FILE* fp, int channel, int mode) {
   }
   DebugOver(3, "<IDBFileOpen(): %s %s a GDB File.>\n", name.c_str(), dataSet ? "is" : "isn't");
   if (!dataSet && name.find("<uninitialized>") != std::string::npos) return 0;
+
+  if (dataSet && !sis)
+    for (int c : sharers) {
+      char other[IDB_HEADER_SIZE];
+      idbReadImageHeader(info, c, other);
+      RefuseLinkCycle(info, c, ResolveLink(file, link), static_cast<int>(idbGetInt(other + IDBI_SOURCE, 8)));
+      info = idbRecord(fp, 12, "idb_fp");
+    }
 
   // Whatever held these channels before goes.
   for (int c : sharers) {

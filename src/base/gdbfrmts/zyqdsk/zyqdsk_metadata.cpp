@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/textaccess.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/impinfo.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -174,6 +174,104 @@ TEST_F(RawChanIOTest, WindowsAreSampledAtTheCentresOfTheBufferPixels) {
   float beside = 0;
   ASSERT_TRUE(IMPTrap([&] { RawRealChanIO(fp, 0, 4, 0, 1, 1, &beside, 1, 1, 1, &one); }));
   EXPECT_EQ(beside, 4);
+}
+
+// Windows of every shape written into and read from a file wide enough
+// that narrow windows load line by line and wide ones several lines at a
+// time, at edges that fall inside 512-byte blocks: every byte of the file
+// and every element read back must be what a plain model of the layout and
+// of nearest sampling gives.
+TEST_F(RawChanIOTest, WindowsOfEveryShapeMatchAModelOfTheLayout) {
+  const int W = 12000, H = 40, N = 3;
+  struct Window {
+    int x, y, w, h, bw, bh;
+    std::vector<int> list;
+  };
+  const Window windows[] = {
+      {0, 0, W, H, W, H, {1, 2, 3}},        // the whole image: whole pixel rows
+      {3, 5, 100, 30, 100, 30, {1, 2, 3}},  // narrow: line by line in the wider layouts
+      {1, 2, W - 1, 20, W - 1, 20, {3, 1, 2}},
+      {700, 20, 33, 17, 66, 34, {3, 1}},  // enlarged
+      {0, 0, W, H, 500, 20, {2}},         // reduced
+      {0, 7, W, 9, W, 9, {2}},            // whole lines of one channel
+      {511, 30, 514, 3, 514, 3, {2, 3}},  // edges inside blocks
+      {W - 1, H - 1, 1, 1, 1, 1, {1, 2, 3}},
+  };
+  const char* layouts[] = {"PIXEL", "LINE", "BAND"};
+  for (int type : {1, 3}) {
+    const int p = type == 1 ? 1 : 2;
+    for (int il = 0; il <= 2; ++il) {
+      SCOPED_TRACE(std::to_string(type) + " " + layouts[il]);
+      std::string path = dir_.file("model.img");
+      FILE* fp = RawCreate(path.c_str(), W, H, N, type, layouts[il]);
+      ASSERT_NE(fp, nullptr) << ErrText();
+      RawCloser closer(fp);
+      std::string model(static_cast<size_t>(W) * H * N * p, '\0');
+      auto at = [&](int c, int x, int y) { return static_cast<size_t>(Position(il, type, W, H, N, c, x, y)); };
+      auto sample = [&](int c, int x, int y) {
+        size_t i = at(c, x, y);
+        return p == 1 ? static_cast<uint8_t>(model[i])
+                      : static_cast<int32_t>(static_cast<uint8_t>(model[i]) | static_cast<uint8_t>(model[i + 1]) << 8);
+      };
+      uint32_t seed = 1;
+      for (const Window& win : windows) {
+        SCOPED_TRACE(std::to_string(win.x) + "," + std::to_string(win.y) + " " + std::to_string(win.w) + "x" +
+                     std::to_string(win.h) + " -> " + std::to_string(win.bw) + "x" + std::to_string(win.bh));
+        const int n = static_cast<int>(win.list.size());
+        const size_t elements = static_cast<size_t>(win.bw) * win.bh * n;
+        std::vector<uint8_t> bytes(elements);
+        std::vector<int32_t> ints(elements);
+        for (size_t i = 0; i < elements; ++i) {
+          seed = seed * 1103515245u + 12345u;
+          ints[i] = static_cast<int32_t>((seed >> 8) % (p == 1 ? 256 : 65536));
+          bytes[i] = static_cast<uint8_t>(ints[i]);
+        }
+        ASSERT_TRUE(IMPTrap([&] {
+          if (p == 1)
+            RawByteChanIO(fp, 1, win.x, win.y, win.w, win.h, bytes.data(), win.bw, win.bh, n, win.list.data());
+          else
+            RawIntChanIO(fp, 1, win.x, win.y, win.w, win.h, ints.data(), win.bw, win.bh, n, win.list.data());
+        })) << ErrText();
+        for (int k = 0; k < win.h; ++k)
+          for (int i = 0; i < win.w; ++i)
+            for (int li = 0; li < n; ++li) {
+              const int64_t row = (2 * int64_t{k} + 1) * win.bh / (2 * int64_t{win.h});
+              const int64_t col = (2 * int64_t{i} + 1) * win.bw / (2 * int64_t{win.w});
+              const int32_t v = ints[static_cast<size_t>((row * win.bw + col) * n + li)];
+              const size_t to = at(win.list[static_cast<size_t>(li)], win.x + i, win.y + k);
+              model[to] = static_cast<char>(v & 0xFF);
+              if (p == 2) model[to + 1] = static_cast<char>(v >> 8);
+            }
+        // Read back at another size where the window allows it.
+        const int rw = win.w > 1 ? win.w / 2 + 1 : 2, rh = win.h > 1 ? win.h / 2 + 1 : 2;
+        for (auto [bw, bh] : {std::pair<int, int>{win.w, win.h}, std::pair<int, int>{rw, rh}}) {
+          const size_t count = static_cast<size_t>(bw) * bh * n;
+          std::vector<uint8_t> gotBytes(count, 0xEE);
+          std::vector<int32_t> gotInts(count, -1);
+          ASSERT_TRUE(IMPTrap([&] {
+            if (p == 1)
+              RawByteChanIO(fp, 0, win.x, win.y, win.w, win.h, gotBytes.data(), bw, bh, n, win.list.data());
+            else
+              RawIntChanIO(fp, 0, win.x, win.y, win.w, win.h, gotInts.data(), bw, bh, n, win.list.data());
+          })) << ErrText();
+          for (int j = 0; j < bh; ++j)
+            for (int i = 0; i < bw; ++i)
+              for (int li = 0; li < n; ++li) {
+                const int y = win.y + static_cast<int>((2 * int64_t{j} + 1) * win.h / (2 * int64_t{bh}));
+                const int x = win.x + static_cast<int>((2 * int64_t{i} + 1) * win.w / (2 * int64_t{bw}));
+                const size_t e = (static_cast<size_t>(j) * bw + i) * n + li;
+                const int32_t got = p == 1 ? gotBytes[e] : gotInts[e];
+                ASSERT_EQ(got, sample(win.list[static_cast<size_t>(li)], x, y)) << bw << "x" << bh << " " << i
+                                                                                 << "," << j << " " << li;
+              }
+        }
+      }
+      ASSERT_EQ(RawSync(fp), 1);
+      std::string file = ReadFile(path);
+      ASSERT_GE(file.size(), model.size());
+      EXPECT_TRUE(file.compare(0, model.size(), model) == 0);
+    }
+  }
 }
 
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
@@ -152,6 +152,7 @@ TEST_F(RawEngineTest, DamagedDescriptionsAreErrorsNotCrashes) {
       {"a channel of an unknown type", {"RawDefinition: 100 50 1", "ChanDefinition-1: 9U 0 1 100"}, 177},
       {"a huge tile", {"RawDefinition: 100 50 1", "ChanDefinition-1: 8U 0 TILED 1000000"}, 177},
       {"a tile size that is no number", {"RawDefinition: 100 50 1", "ChanDefinition-1: 8U 0 TILED abc"}, 177},
+      {"tiles across the widest image", {"RawDefinition: 2147483647 1 1", "ChanDefinition-1: 8U 0 TILED 64"}, 11},
       {"a negative pixel offset", {"RawDefinition: 100 50 1", "ChanDefinition-1: 8U 0 -1 100"}, 177},
       {"bottom-up lines before the file", {"RawDefinition: 100 50 1", "ChanDefinition-1: 8U 100 1 -1000"}, 177},
       {"a line offset past any file", {"RawDefinition: 100 50 1", "ChanDefinition-1: 8U 0 1 4611686018427387904"}, 177},
@@ -172,6 +173,23 @@ TEST_F(RawEngineTest, DamagedDescriptionsAreErrorsNotCrashes) {
   WriteAux(path, {"RawDefinition: 10 5 1 0 12U BAND"});
   EXPECT_EQ(RawOpenDescribed(path.c_str(), "r"), nullptr);
   EXPECT_NE(ErrText().find("Data Type = `12U' for file `" + path + "'"), std::string::npos) << ErrText();
+}
+
+// The tile counts of the largest sizes a description can give are
+// computed without overflow, and the last tile lies where it should.
+TEST_F(RawEngineTest, TilesDownTheTallestImage) {
+  std::string path = Data("tall.img");
+  WriteFile(path, std::string(4096, '\x07'));  // the first tile only; the rest reads as 0
+  WriteAux(path, {"RawDefinition: 1 2147483647 1", "ChanDefinition-1: 8U 0 TILED 64"});
+  FILE* fp = RawOpenDescribed(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  RawCloser closer(fp);
+  int one = 1;
+  uint8_t first = 0, last = 9;
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 0, 0, 1, 1, &first, 1, 1, 1, &one); })) << ErrText();
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, 0, 2147483646, 1, 1, &last, 1, 1, 1, &one); })) << ErrText();
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(last, 0);
 }
 
 TEST_F(RawEngineTest, RawNamesDescribeFilesAndLeaveASideFile) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
@@ -170,6 +170,93 @@ TEST(ZyqdskDriver, DamagedHeadersGiveErrorsNotCrashes) {
   Patch(path, f.Block(f.h.tableStart), "A182METADATA         70999999999");
   EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
   EXPECT_EQ(imp_errno, 177);
+}
+
+// Positions that would send a write into another part of the file refuse
+// the file, naming the field; a bad segment pointer leaves the images
+// readable, so such a file opens read-only.
+TEST(ZyqdskDriver, HeaderPositionsAreCheckedAtOpen) {
+  TempDir dir;
+  const std::string band = zyqtest::Slurp(MakeFile(dir, "band.zyq"));
+  // The same image as a FILE file whose channels lie in its data area.
+  std::string converted = MakeFile(dir, "file.zyq");
+  {
+    FILE* fp = IDBOpen(converted.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    IDBMakeFileInterleaved(fp);
+    IDBClose(fp);
+  }
+  const std::string file = zyqtest::Slurp(converted);
+  const zyqtest::File layout(converted);
+  const size_t header1 = layout.Block(layout.h.headerStart);
+  const std::string tableStart = std::to_string(layout.h.tableStart);
+  struct Case {
+    const char* what;
+    const std::string* base;
+    size_t at;
+    std::string bytes;
+    const char* field;  // in the error text
+  } cases[] = {
+      {"data start on block 1", &band, 304, "               1", "image data start"},
+      {"data start in the pointer table", &band, 304, std::string(16 - tableStart.size(), ' ') + tableStart,
+       "image data start"},
+      {"headers on block 1", &band, 336, "               1", "image header start"},
+      {"table on block 1", &band, 440, "               1", "segment pointer table start"},
+      {"data area too small for the channels", &band, 320, "               0", "image data size"},
+      {"FILE channel with a blank offset", &file, header1 + 168, std::string(16, ' '), "channel 1 position"},
+      {"FILE channel on block 1", &file, header1 + 168, "               0", "channel 1 position"},
+      {"FILE channel running past the data area", &file, header1 + 192, "    9999", "channel 1 position"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.file("pos" + std::to_string(n++) + ".zyq");
+    WriteFile(path, *c.base);
+    Patch(path, c.at, c.bytes);
+    FILE* fp = IDBOpen(path.c_str(), "r+");
+    EXPECT_EQ(fp, nullptr);
+    EXPECT_EQ(imp_errno, 177);
+    EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find(c.field), std::string::npos) << imp_errstring;
+    if (fp) IDBClose(fp);
+  }
+
+  // Segment pointers into block 1 and onto each other.
+  std::string withSegments = MakeFile(dir, "seg.zyq");
+  {
+    FILE* fp = IDBOpen(withSegments.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(IDBSegCreate(fp, "ONE", "one", 180, 4), 1);
+    EXPECT_EQ(IDBSegCreate(fp, "TWO", "two", 180, 4), 2);
+    IDBClose(fp);
+  }
+  const zyqtest::File segments(withSegments);
+  const size_t entry2 = segments.Block(segments.h.tableStart) + 32;
+  const std::string first = std::to_string(segments.entry(1).start);
+  struct Pointer {
+    const char* what;
+    std::string start;
+  } pointers[] = {{"segment on block 1", "          1"},
+                  {"segment on another", std::string(11 - first.size(), ' ') + first}};
+  for (const Pointer& c : pointers) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.file("ptr" + std::to_string(n++) + ".zyq");
+    WriteFile(path, zyqtest::Slurp(withSegments));
+    Patch(path, entry2 + 12, c.start);
+    const std::string before = zyqtest::Slurp(path);
+    FILE* fp = IDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    EXPECT_EQ(IDBGetInfo(fp)->access, 0);
+    uint8_t pixels[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const int channel = 1;
+    IDBByteChanIO(fp, 1, 0, 0, 3, 3, pixels, 3, 3, 1, &channel);
+    EXPECT_EQ(imp_errno, 46);
+    EXPECT_EQ(IDBSegCreate(fp, "THREE", "three", 180, 4), 0);
+    std::vector<char> data(512, 'x');
+    EXPECT_FALSE(IMPTrap([&] { IDBSegIO(fp, 2, 1, 1, data.data(), 1); }));
+    EXPECT_EQ(imp_errno, 46);
+    IDBClose(fp);
+    EXPECT_EQ(zyqtest::Slurp(path), before);
+  }
 }
 
 TEST(ZyqdskDriver, BlankCountsMeanAllByteChannelsAndDataStartZeroFollowsTable) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"

@@ -262,6 +262,37 @@ TEST(ZyqdskPixels, CorruptDataSetLinksAreReportedWhenOpened) {
   IDBClose(fp);
 }
 
+// Files whose channels are data-set links that lead back to where they
+// started, through any number of files, are refused instead of recursing
+// until the stack runs out.
+TEST(ZyqdskPixels, CyclesOfDataSetLinksAreRefused) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  for (int length : {1, 2, 3}) {
+    SCOPED_TRACE(length);
+    std::vector<std::string> names;
+    for (int i = 0; i < length; ++i) names.push_back(dir.file("cycle" + std::to_string(length) + char('a' + i) + ".zyq"));
+    for (int i = 0; i < length; ++i) {
+      FILE* fp = IDBCreate(names[i].c_str(), 4, 4, 1, 0, 0, 0, "FILENOCREATE");
+      ASSERT_NE(fp, nullptr);
+      ASSERT_TRUE(IMPTrap([&] { IDBSetGDBChanFile(fp, 1, names[(i + 1) % length].c_str(), 1, nullptr, 1); }));
+      IDBClose(fp);
+    }
+    FILE* fp = IDBOpen(names[0].c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    uint8_t v[16] = {};
+    int32_t w[16] = {};
+    const int one[] = {1};
+    IDBIntChanIO(fp, 0, 0, 0, 4, 4, w, 4, 4, 1, one);
+    EXPECT_EQ(imp_errno, 177);
+    EXPECT_NE(std::string(imp_errstring).find("back to itself"), std::string::npos) << imp_errstring;
+    IDBByteChanIO(fp, 0, 0, 0, 4, 4, v, 4, 4, 1, one);
+    int tw = 0, th = 0;
+    EXPECT_EQ(IDBGetTileInfo(fp, 1, &tw, &th), 0);
+    EXPECT_EQ(IDBClose(fp), 0);
+  }
+}
+
 TEST(ZyqdskPixels, LinkNamesLongAndMoved) {
   TempDir dir;
   NoGeoref noGeoref;

@@ -102,6 +102,11 @@ struct File {
   std::string segmentData(const Entry& e, int64_t firstBlock, int64_t count) const {
     return bytes.substr(Block(e.start + 1 + firstBlock), static_cast<size_t>(count * 512));
   }
+  // The whole data area of a segment.
+  std::string dataArea(int segment) const {
+    const Entry e = entry(segment);
+    return segmentData(e, 1, e.size - 2);
+  }
 };
 
 }  // namespace zyqtest

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
@@ -28,6 +30,22 @@ inline FILE* NewBandFile(const std::string& path, int width, int height, int cha
   FILE* fp = IDBCreate(path.c_str(), width, height, channels, 0, 0, 0, "BAND");
   EXPECT_NE(fp, nullptr) << imp_errstring;
   return fp;
+}
+
+// Calls that must each fail under a trap with the error number, the error
+// text naming `text`.
+struct Failure {
+  const char* what;
+  std::function<void()> call;
+  int error;
+  const char* text;
+};
+inline void ExpectFailures(const std::vector<Failure>& cases) {
+  for (const Failure& c : cases) {
+    EXPECT_FALSE(IMPTrap(c.call)) << c.what;
+    EXPECT_EQ(imp_errno, c.error) << c.what;
+    EXPECT_NE(std::string(imp_errstring).find(c.text), std::string::npos) << c.what << ": " << imp_errstring;
+  }
 }
 
 }  // namespace zyqtest

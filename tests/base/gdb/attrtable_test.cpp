@@ -1,4 +1,4 @@
-#include "base/low/attrtable.h"
+#include "base/gdb/attrtable.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"

@@ -1,4 +1,4 @@
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/promote.h"
 #include "base/low/debug.h"
 #include "base/low/impexit.h"
+#include "base/low/promote.h"
 #include "testsupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/low/apinfo.h"
+#include "base/proj/apinfo.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,5 @@
-#include "base/gdb/registration.h"
+#include "base/gdbfrmts/registration.h"
 
-#include "base/gdb/gdbopen.h"
 #include "base/low/paths.h"
 
 #include <cstddef>
@@ -8,7 +7,6 @@
 
 #include "base/gdb/deferredstubs.h"
 #include "base/gdb/pluginstubs.h"
-#include "base/gdb/shapes.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
@@ -242,18 +240,6 @@ void RunList(const char* list, const Slot* slots, size_t count, bool* done) {
     *done = true;
   });
 }
-
-// gdbope_ registers the native raster driver before it opens a file; the
-// data access layer reaches that driver through its seam, set as soon as
-// the library is loaded.
-// The path functions tell a data-source name from a file name by asking
-// whether a driver would open it.
-struct NativeRegisterInstaller {
-  NativeRegisterInstaller() {
-    GDBSetNativeRegisterFunc(IDBRegister);
-    IMPSetDataSourceTest(GDBTestOpen);
-  }
-} gNativeRegisterInstaller;
 
 }  // namespace
 

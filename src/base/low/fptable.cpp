@@ -1,10 +1,10 @@
-#include "base/gdb/fptable.h"
+#include "base/low/fptable.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "base/gdb/promote.h"
+#include "base/low/promote.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 

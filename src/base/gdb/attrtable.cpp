@@ -1,4 +1,4 @@
-#include "base/low/attrtable.h"
+#include "base/gdb/attrtable.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,0 +1,12 @@
+#include "base/gdbfrmts/driversinit.h"
+
+#include "base/gdb/shapes.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+
+void GDBDriversInitLayer() {
+  // gdbope_ registers the native raster driver before it opens a file.
+  GDBSetNativeRegisterFunc(IDBRegister);
+  IDBInstallServices();
+  RawInstallOverviewFallback();
+}

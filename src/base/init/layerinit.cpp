@@ -1,0 +1,24 @@
+#include "base/init/layerinit.h"
+
+#include "base/gdb/gdbinit.h"
+#include "base/gdbfrmts/driversinit.h"
+#include "base/omxrst/omxinit.h"
+#include "base/render/tyrninit.h"
+
+void ZYQInitLayers() {
+  GDBInitLayer();
+  GDBDriversInitLayer();
+  TYRNInitLayer();
+  OMXInitLayer();
+}
+
+namespace {
+
+// The one function that runs when the library is loaded: every program and
+// test that links the library finds the layers joined up before main.
+[[maybe_unused]] const bool gLayersReady = [] {
+  ZYQInitLayers();
+  return true;
+}();
+
+}  // namespace

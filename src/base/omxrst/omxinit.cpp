@@ -1,0 +1,6 @@
+#include "base/omxrst/omxinit.h"
+
+#include "base/omxrst/omxstrings.h"
+#include "base/render/tyrnfile.h"
+
+void OMXInitLayer() { TYRNSetCountAllocRelease(OMXReleaseCountAllocTable); }

@@ -1,0 +1,9 @@
+#include "base/render/tyrninit.h"
+
+#include "base/render/tyrnfile.h"
+#include "base/render/tyrnrasterlayer.h"
+
+void TYRNInitLayer() {
+  TYRNInstallDataAccessHooks();
+  TYRNInstallRasterLayerHooks();
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a higher layer. The order
+# of the layers is the one in src/layers.txt; a quoted include that names
+# no layer's folder fails too, so a new folder is entered there first.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+cd "$root/src"
+mapfile -t files < <(find . -type f \( -name '*.cpp' -o -name '*.c' -o -name '*.h' \) | sed 's|^\./||' | sort)
+awk -v layers=layers.txt '
+  BEGIN {
+    n = 0
+    while ((getline line < layers) > 0) {
+      if (line ~ /^[ \t]*(#|$)/) continue
+      split(line, f, /[ \t]+/)
+      n++; name[n] = f[1]; dir[n] = f[2]
+    }
+    if (n == 0) { print "check-layers: no layers in " layers > "/dev/stderr"; exit 2 }
+  }
+  # The layer of a path: the one whose folder is its longest prefix.
+  function layerof(path,   i, best, len) {
+    best = 0; len = 0
+    for (i = 1; i <= n; i++)
+      if (index(path, dir[i] "/") == 1 && length(dir[i]) > len) { best = i; len = length(dir[i]) }
+    return best
+  }
+  FNR == 1 { own = layerof(FILENAME) }
+  /^[ \t]*#[ \t]*include[ \t]*"/ {
+    inc = $0
+    sub(/^[^"]*"/, "", inc); sub(/".*$/, "", inc)
+    if (own == 0) { printf "%s: in no layer of %s\n", FILENAME, layers; bad++; nextfile }
+    target = layerof(inc)
+    if (target == 0) {
+      printf "%s:%d: \"%s\" is in no layer of %s\n", FILENAME, FNR, inc, layers; bad++
+    } else if (target > own) {
+      printf "%s:%d: %s includes \"%s\" of the higher layer %s\n", FILENAME, FNR, name[own], inc, name[target]; bad++
+    }
+  }
+  END {
+    if (bad) { printf "check-layers: %d include(s) break the layer order\n", bad; exit 1 }
+    print "check-layers: every include keeps the layer order"
+  }' "${files[@]}"
