@@ -1,6 +1,7 @@
 #include "base/gdb/gdbmetadata.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/gdb/chansize.h"
 #include "base/low/fptable.h"
@@ -51,6 +52,19 @@ Holder HolderOf(FILE* fp, int layerType, int number) {
 void WarnNoLayer(const char* key, FILE* fp, int layerType, int number) {
   const char* shortName = GDBLayerTypeToShortName(layerType);
   IMPError(372, IMP_WARNING, NLSLookup(key), number, layerType, shortName ? shortName : "", fp2filename(fp));
+}
+
+// A value read past the layer object, for the caller to use until 32
+// further reads: short ones in the formatting ring, longer ones (which
+// the ring would cut) in a ring of their own.
+const char* KeptValue(const char* value) {
+  if (std::strlen(value) < 1000) return MkName("%s", value);
+  static std::string ring[32];
+  static int next = 0;
+  std::string& slot = ring[next];
+  next = (next + 1) % 32;
+  slot = value;
+  return slot.c_str();
 }
 
 void Announce(FILE* fp, int layerType, int number, const char* key) {
@@ -118,7 +132,7 @@ const char* GDBFetchMetaDataEntry(FILE* fp, int layerType, int number, const cha
             GDBInfo_s* info = MetaDataDriver(fp);
             if (!info) return;
             HeapList entries(info->MetaDataIO(fp, 0, layerType, number, nullptr));
-            if (const char* v = FetchAuxEntry(entries.get(), key)) value = MkName("%s", v);
+            if (const char* v = FetchAuxEntry(entries.get(), key)) value = KeptValue(v);
             return;
           }
         }

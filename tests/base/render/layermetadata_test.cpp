@@ -114,6 +114,10 @@ TEST_F(LayerMetaDataTest, ALayerObjectOfAnotherHandleIsPassedBy) {
   EXPECT_EQ(Stored(fp, 116, 1), (std::vector<std::string>{"Key: other"}));
   EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 116, 1, "Key"), "other");
   EXPECT_TRUE(Stored(view, 116, 1).empty());
+  // A value longer than a formatting buffer comes back whole.
+  const std::string longValue(3000, 'x');
+  EXPECT_EQ(GDBSetMetaDataEntry(fp, 116, 1, "Long", longValue.c_str()), 0);
+  EXPECT_EQ(GDBFetchMetaDataEntry(fp, 116, 1, "Long"), longValue);
   object->RemoveCallback(JMetaDataChangedEvent::Code, CountChange, EvAny, nullptr, nullptr);
   object->ResetFilePointerAfterJoin(fp);
 }
