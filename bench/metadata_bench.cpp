@@ -13,6 +13,7 @@
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/fptable.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/render/tyrnfile.h"
