@@ -3,8 +3,11 @@ JOBS ?= $(shell nproc)
 RUN_DIR  := build/run
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+FUZZ_DIR := build/fuzz
+# Seconds each fuzz program runs.
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps run build test test-all bench clean
+.PHONY: deps run build test test-all bench fuzz clean
 
 deps:
 	@tools/install-deps.sh
@@ -30,6 +33,15 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYQ_BUILD_TESTS=OFF -DZYQ_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+
+# The libFuzzer programs (fuzz/), built with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS from the seed
+# corpus that fuzz_seeds writes; not part of `make test`.
+fuzz: deps
+	@tools/install-deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYQ_BUILD_TESTS=OFF -DZYQ_BUILD_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@tools/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

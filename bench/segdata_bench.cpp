@@ -81,6 +81,14 @@ void Resample(benchmark::State& state) {
       state.SkipWithError("resampling failed");
     benchmark::DoNotOptimize(out.data());
   }
+  // The nearest neighbour of output pixel (i, j) is source pixel
+  // (1.5 i + 0.75, 1.5 j + 0.75) truncated.
+  for (int k = 0; method == 1 && k < kOut; k += 997) {
+    const int64_t i = (k * 7) % kOut, j = k;
+    if (out[static_cast<size_t>(j) * kOut + i] !=
+        Sample(static_cast<int64_t>(1.5 * i + 0.75), static_cast<int64_t>(1.5 * j + 0.75)))
+      state.SkipWithError("wrong samples");
+  }
   GDBClose(fp);
 }
 BENCHMARK(Resample)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -93,8 +101,8 @@ void Gdalwarp(benchmark::State& state) {
   gFiles.Make();
   const char* methods[] = {"", "near", "bilinear", "cubic"};
   const std::string out = BenchDir() + "/warped.img";
-  const std::string command = std::string("gdalwarp -q -overwrite -of ENVI -tr 15 15 -r ") +
-                              methods[state.range(0)] + " " + gFiles.envi + " " + out;
+  const std::string command = std::string("gdalwarp -q -overwrite -of ENVI -tr 15 15 -r ") + methods[state.range(0)] +
+                              " " + gFiles.envi + " " + out;
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("gdalwarp failed");
 }

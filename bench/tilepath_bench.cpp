@@ -1,9 +1,12 @@
-// Reading a 20,000 x 20,000 8U channel of a native file (400 MB, under
-// /tmp, deleted at the end) in strips of 256 lines: through the tile path
-// (the public transfer while the channel's tile layer holds edits that
-// cover the whole channel, so every strip is served from 127 x 127 tiles
-// filled by the raster layer) against the direct path (the driver-level
-// transfer). Both read every sample once; bytes per second are reported.
+// Reading a 20,000 x 20,000 8U channel of a native file (400 MB, in the
+// run's folder under $TMPDIR, removed at exit) in strips of 256 lines:
+// through the tile path (the public transfer while the channel's tile layer
+// holds edits that cover the whole channel, so every strip is served from
+// 127 x 127 tiles filled by the raster layer) against the direct path (the
+// driver-level transfer). Both read every sample once; bytes per second
+// are reported. The tiles live under a 64 MiB limit, so most of them are
+// given up and made again on every pass; the peak of the memory counted
+// for tiles is reported with the tile path.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,16 +22,19 @@
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnrasterlayer.h"
 #include "base/render/tyrntilelayer.h"
+#include "base/render/tyrnmemory.h"
 #include "base/render/tyrntilemanager.h"
+#include "benchdir.h"
 
 namespace {
 
 const int kSide = 20000;
 const int kStrip = 256;
 const int kChannel[1] = {1};
+const int64_t kLimit = int64_t{64} << 20;
 
 struct File {
-  std::string path = "/tmp/tilepath_bench_" + std::to_string(getpid()) + ".zyq";
+  std::string path = BenchDir() + "/tilepath.zyq";
   File() {
     IDBRegister();
     gbSuppressIDBCreateGeoref = 1;
@@ -41,7 +47,6 @@ struct File {
     }
     IDBClose(fp);
   }
-  ~File() { std::remove(path.c_str()); }
 };
 
 File& TheFile() {
@@ -50,6 +55,9 @@ File& TheFile() {
 }
 
 void ReadStrips(benchmark::State& state, bool tilePath) {
+  TheFile();
+  TYRNMemoryManager::Initialize();
+  TYRNMemoryManager::SetTotalMemLimit(kLimit, 0);
   FILE* fp = GDBOpen(TheFile().path.c_str(), "r+");
   if (!fp) {
     state.SkipWithError("cannot open the file");
@@ -65,6 +73,7 @@ void ReadStrips(benchmark::State& state, bool tilePath) {
     tiles->SetValue(kSide - 1, kSide - 1, tiles->GetValue(kSide - 1, kSide - 1, nullptr));
   }
   std::vector<uint8_t> strip(size_t{kSide} * kStrip);
+  int64_t peak = 0;
   for (auto _ : state) {
     for (int y = 0; y < kSide; y += kStrip) {
       const int rows = std::min(kStrip, kSide - y);
@@ -72,10 +81,12 @@ void ReadStrips(benchmark::State& state, bool tilePath) {
         GDBByteChanIO(fp, 0, 0, y, kSide, rows, strip.data(), kSide, rows, 1, kChannel);
       else
         GDBByteChanIOLow(fp, 0, 0, y, kSide, rows, strip.data(), kSide, rows, 1, kChannel);
+      peak = std::max(peak, TYRNMemoryManager::GetTotalMemUsed());
     }
     benchmark::DoNotOptimize(strip.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide);
+  if (tilePath) state.counters["peak_tile_MiB"] = static_cast<double>(peak) / (1 << 20);
   if (tilePath) fp2TYRNFile(fp)->DiscardChanges();
   GDBClose(fp);
 }

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and nothing when
 # they are all present already. Uses sudo only when not run as root.
+# "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev
+  libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
 )
+if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 
 missing=()
 for p in "${packages[@]}"; do

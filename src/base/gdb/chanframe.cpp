@@ -35,14 +35,6 @@ int SampleBytes(int dataType) {
 
 const char* FormatName(const GDBInfo_s* info) { return info->Description ? info->Description : info->ShortName; }
 
-// The handle's driver record; an unknown handle is parameter error
-// badHandleError, a format without a record error 11, both naming "fp".
-GDBInfo_s* Record(FILE* fp, int badHandleError) {
-  GDBInfo_s* info = GDBHandleInfo(fp, badHandleError);
-  if (!info) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
-  return info;
-}
-
 void RequireFileObject(FILE* fp) {
   const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
   if (!services.HasFileObject || !services.HasFileObject(fp)) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
@@ -122,7 +114,7 @@ int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, 
                    int* byteSwapped) {
   int answer = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         if (channel < 1 || channel > GDBChanNum(fp)) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
         answer = info->MemChanInfo
                      ? info->MemChanInfo(fp, channel, address, pixelStride, lineStride, byteSwapped)
@@ -135,7 +127,7 @@ int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, 
 int GDBChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress) {
   int result = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 11);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 11);
         if (gFrame.ChanAdd) {
           RequireFileObject(fp);
           result = gFrame.ChanAdd(fp, dataType, count, progress);
@@ -155,7 +147,7 @@ int GDBChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress) {
 int GDBChanDelete(FILE* fp, int count, const int* channels, GDBProgressFunc progress) {
   int result = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 11);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 11);
         if (gFrame.ChanDelete) {
           RequireFileObject(fp);
           result = gFrame.ChanDelete(fp, count, channels, progress);
@@ -187,7 +179,7 @@ int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
                       const char* resampling, GDBProgressFunc progress, void* progressData) {
   int built = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         const char* given = resampling ? resampling : "";
         if (strcasecmp(given, "OFF") == 0) {
           built = 1;
@@ -231,7 +223,7 @@ GDBOverview* GDBGetOverviews(FILE* fp, int* count) {
   GDBOverview* copy = nullptr;
   int n = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         int listed = 0;
         if (info->GetOverviews) {
           const GDBOverview* list = info->GetOverviews(fp, &listed);
@@ -254,7 +246,7 @@ GDBOverview* GDBGetOverviews(FILE* fp, int* count) {
 int GDBDeleteOverview(FILE* fp, const GDBOverview* overview) {
   int found = 0;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         if (!overview) return;
         int listed = 0;
         if (info->GetOverviews) {
@@ -269,33 +261,30 @@ int GDBDeleteOverview(FILE* fp, const GDBOverview* overview) {
 }
 
 int GDBProjectionIO(FILE* fp, int mode, ProjInfo_t* projection) {
-  int code = 0;
-  if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 12);
-        if (!projection) IMPErrChar(11, IMP_ERROR, "projection", fp2name(fp));
-        // The file object keeps the viewer's georeferencing in step and
-        // writes through the driver itself; without one the driver is
-        // asked directly.
-        const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
-        const bool object = services.HasFileObject && services.HasFileObject(fp);
-        if (mode == 1 && object && services.SetGeoref)
-          services.SetGeoref(fp, projection);
-        else if (mode != 1 && object && services.GetGeoref)
-          services.GetGeoref(fp, projection);
-        else if (info->ProjectionIO)
-          info->ProjectionIO(fp, mode == 1 ? 1 : 0, projection);
-        else
-          IMPErrChar(338, IMP_ERROR, "GDBProjectionIO", fp2name(fp));
-        code = DecodeGeosys(projection->geosys, nullptr);
-      }))
-    return 0;
-  return code;
+  return IMPTrapValue(0, [&] {
+    GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
+    if (!projection) IMPErrChar(11, IMP_ERROR, "projection", fp2name(fp));
+    // The file object keeps the viewer's georeferencing in step and
+    // writes through the driver itself; without one the driver is
+    // asked directly.
+    const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
+    const bool object = services.HasFileObject && services.HasFileObject(fp);
+    if (mode == 1 && object && services.SetGeoref)
+      services.SetGeoref(fp, projection);
+    else if (mode != 1 && object && services.GetGeoref)
+      services.GetGeoref(fp, projection);
+    else if (info->ProjectionIO)
+      info->ProjectionIO(fp, mode == 1 ? 1 : 0, projection);
+    else
+      IMPErrChar(338, IMP_ERROR, "GDBProjectionIO", fp2name(fp));
+    return DecodeGeosys(projection->geosys, nullptr);
+  });
 }
 
 int GDBSegCreate(FILE* fp, const char* name, const char* description, int segmentType) {
   int segment = -1;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = Record(fp, 11);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 11);
         if (gFrame.SegCreate) {
           RequireFileObject(fp);
           segment = gFrame.SegCreate(fp, name, description, segmentType);

@@ -15,16 +15,15 @@
 #include "base/proj/projinfo.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 enum { kChannelLayer = 2, kGcpLayer = 214 };
 
-bool IsOpen(FILE* fp) { return fp && fpValidate(fp); }
-
 bool HasFileObject(FILE* fp) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
-  return IsOpen(fp) && hooks.HasFileObject && hooks.HasFileObject(fp);
+  return IMPHandleValid(fp) && hooks.HasFileObject && hooks.HasFileObject(fp);
 }
 
 bool HasLayer(FILE* fp, int layerType, int number) {
@@ -152,7 +151,7 @@ int GDBHint(FILE* fp) {
 const char* GDBReadHistory(FILE* fp, int layerType, int number, int record) {
   const char* text = nullptr;
   if (!IMPTrap([&] {
-        if (!IsOpen(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
+        if (!IMPHandleValid(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
         const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
         if (hooks.GetHistory) text = hooks.GetHistory(fp, layerType, number, record);
       }))
@@ -162,7 +161,7 @@ const char* GDBReadHistory(FILE* fp, int layerType, int number, int record) {
 
 void GDBWriteHistory(FILE* fp, int layerType, int number, const char* text) {
   IMPTrap([&] {
-    if (!IsOpen(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
+    if (!IMPHandleValid(fp)) IMPErrChar(12, IMP_ERROR, "fp", "");
     const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
     if (hooks.AddHistory) hooks.AddHistory(fp, layerType, number, text);
   });

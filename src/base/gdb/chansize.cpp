@@ -8,12 +8,6 @@ namespace {
 
 enum { kDefaultSide = 512 };
 
-GDBInfo_s* SizeRecord(FILE* fp) {
-  GDBInfo_s* info = GDBHandleInfo(fp, 12);
-  if (!info) IMPErrChar(11, IMP_ERROR, "fp", fp2filename(fp));
-  return info;
-}
-
 struct Sizes {
   int pixels = kDefaultSide;
   int lines = kDefaultSide;
@@ -32,7 +26,7 @@ template <class Single, class Pick>
 int OneSize(FILE* fp, Single single, Pick pick) {
   int answer = -1;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = SizeRecord(fp);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         int (*query)(FILE*) = single(*info);
         answer = query ? query(fp) : pick(FromSizeInfo(fp, info));
       }))
@@ -57,7 +51,7 @@ int GDBChanNum(FILE* fp) {
 int GDBSizeInfo(FILE* fp, int* pixels, int* lines, int* channels) {
   Sizes s;
   if (!IMPTrap([&] {
-        GDBInfo_s* info = SizeRecord(fp);
+        GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         if (info->SizeInfo) {
           s = FromSizeInfo(fp, info);
         } else if (info->XSize && info->YSize && info->ChanNum) {

@@ -20,12 +20,12 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/conunits.h"
 #include "base/proj/projinfo.h"
 
 namespace {
 
-const int kNativeFormat = 3;
 const char kFloatNoData[] = "-3.402823466e+38";
 const char kDoubleNoData[] = "-1.7976931348623158e+308";
 const char kIntegerNoData[] = "-2147483648";
@@ -420,7 +420,7 @@ const char* GDBGetFieldAngularUnits(GDBLayer_t* layer, int index) {
   if (!DefnOf(layer, index)) return nullptr;
   if (const char* entry = GDBGetFieldMetadata(layer, index, "AngularUnits")) return entry;
   static const char* const kNames[] = {"Radians", "Degrees", "Grads", "Mils"};
-  if (GDBLayer2fp(layer) && fpValidate(layer->fp) && fp2type(layer->fp) == kNativeFormat &&
+  if (GDBLayer2fp(layer) && fpValidate(layer->fp) && fp2type(layer->fp) == GDB_FORMAT_NATIVE &&
       index == layer->nAngleField) {
     int unit = GDBGetAngleUnit(layer);
     if (unit >= 0 && unit <= 3) return kNames[unit];

@@ -21,13 +21,12 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
-const int kVectorSegment = 116;
 const int kRecordStep = 4000;
 const int kVertexStep = 8100;
-const int kLineGraphFormat = 21;
 
 // The window of records of one vector segment of an old-style driver.
 struct OldLayer {
@@ -213,7 +212,7 @@ int OldSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   int n = shape->nVertices > 0 ? shape->nVertices : 0;
   while (r->verticesUsed + n > r->vertexCapacity) GrowVertices(r, r->vertexCapacity + kVertexStep);
   // All records of the segment go to this driver at once.
-  if (GDBLayer2Type(layer) == kLineGraphFormat)
+  if (GDBLayer2Type(layer) == GDB_FORMAT_LINE_GRAPH)
     while (id - r->windowStart >= r->recordCapacity) GrowRecords(r, r->recordCapacity + kRecordStep);
   if (id - r->windowStart >= r->recordCapacity) {
     WriteWindow(r);
@@ -354,7 +353,7 @@ void GDBSync(FILE* fp) {
 
 GDBLayer_t* GDBOldGetLayer(FILE* fp, int segment) {
   bool found = false;
-  for (int s = GDBSegNext(fp, kVectorSegment, 0); s != -1 && !found; s = GDBSegNext(fp, kVectorSegment, s))
+  for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, 0); s != -1 && !found; s = GDBSegNext(fp, GDB_SEG_VECTOR, s))
     found = s == segment;
   if (!found) return nullptr;
   for (OldLayer* r : gOldLayers)
@@ -388,9 +387,7 @@ GDBLayer_t* GDBOldGetLayer(FILE* fp, int segment) {
   r->info.xMin = r->info.yMin = 0;
   r->info.xMax = r->info.yMax = 1;
 
-  int fatal = IMPFatal(0);
-  int read = GDBVectorInfo(fp, 0, segment, &r->info);
-  IMPFatal(fatal);
+  int read = IMPWithoutFatal([&] { return GDBVectorInfo(fp, 0, segment, &r->info); });
   if (!read || DecodeGeosys(r->info.geosys, nullptr) == 0) {
     Debug("<GDBOldGetLayer() ... supress problem on reading vectorinfo>");
     std::snprintf(r->info.geosys, sizeof r->info.geosys, "%s", "METER");

@@ -61,3 +61,9 @@ GDBInfo_s* GDBHandleInfo(FILE* fp, int badHandleError) {
   if (format < 0 || format >= GDB_MAX_FORMATS) return nullptr;
   return GDBGetFormatInfo(format);
 }
+
+GDBInfo_s* GDBRequireHandleInfo(FILE* fp, int badHandleError) {
+  GDBInfo_s* info = GDBHandleInfo(fp, badHandleError);
+  if (!info) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
+  return info;
+}

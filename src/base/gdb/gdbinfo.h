@@ -252,3 +252,6 @@ GDBInfo_s* GDBGetFormatInfo(int format);
 // (parameter error badHandleError naming "fp") and answers its driver
 // record, or null when the handle's format has none.
 GDBInfo_s* GDBHandleInfo(FILE* fp, int badHandleError);
+// The same, and a format without a record is parameter error 11 naming
+// "fp": never null.
+GDBInfo_s* GDBRequireHandleInfo(FILE* fp, int badHandleError);

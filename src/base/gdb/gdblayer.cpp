@@ -24,11 +24,11 @@
 #include "base/low/imperror.h"
 #include "base/low/pattern.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 const char kShapeIdName[] = "<Shape Id>";
-const int kVectorSegment = 116;
 
 bool InRange(const GDBLayer_t* layer, int index) {
   return layer && layer->pasFieldDefn && index >= 0 && index < layer->nFields;
@@ -124,8 +124,6 @@ GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count) {
 
 namespace {
 
-const int kJoinFormat = 146;
-const int kMemoryFormat = 60;
 const int kMaxJoinDepth = 10;
 
 GDBJoinHooks gJoinHooks;
@@ -156,9 +154,9 @@ class JoinScope {
 };
 
 int JoinCount(FILE* fp, int segment) {
-  if (!gJoinHooks.GetNumberJoins || !gJoinHooks.AccessLayerWithJoins || fp2type(fp) == kJoinFormat) return 0;
-  if (!GDBSegExist(fp, kVectorSegment, segment)) return 0;
-  return gJoinHooks.GetNumberJoins(fp, kVectorSegment, segment);
+  if (!gJoinHooks.GetNumberJoins || !gJoinHooks.AccessLayerWithJoins || fp2type(fp) == GDB_FORMAT_JOIN) return 0;
+  if (!GDBSegExist(fp, GDB_SEG_VECTOR, segment)) return 0;
+  return gJoinHooks.GetNumberJoins(fp, GDB_SEG_VECTOR, segment);
 }
 
 // The joined view of a plain layer, or null when it could not be opened.
@@ -202,11 +200,8 @@ GDBLayer_t* GDBGetLayer(FILE* fp, int segment) {
         if (!info->GetLayer && info->VectorIO) info->GetLayer = GDBOldGetLayer;
         if (!info->GetLayer) IMPErrChar(338, IMP_ERROR, "GDBGetLayer", fp2filename(fp));
         // The driver may arm traps of its own; a failure it does not trap
-        // ends here with no layer. After a trapped error the trap has
-        // already put the fatal flag back.
-        int fatal = IMPFatal(0);
-        layer = info->GetLayer(fp, segment);
-        IMPFatal(fatal);
+        // ends here with no layer.
+        layer = IMPWithoutFatal([&] { return info->GetLayer(fp, segment); });
         if (layer && !gJoinSuppressed && gJoinDepth < kMaxJoinDepth && !BeingJoined(fp, segment) &&
             JoinCount(fp, segment) > 0)
           if (GDBLayer_t* joined = JoinedView(fp, segment, layer)) {
@@ -214,7 +209,7 @@ GDBLayer_t* GDBGetLayer(FILE* fp, int segment) {
             return;
           }
         if (!layer) return;
-        if (fp2type(fp) != kMemoryFormat) GDBRegisterOpenLayer(fp, layer);
+        if (fp2type(fp) != GDB_FORMAT_MEMORY) GDBRegisterOpenLayer(fp, layer);
         GDBInitSpecialFields(layer);
       }))
     return nullptr;
@@ -263,9 +258,8 @@ GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination) {
           HeapText wanted(_HString(name));
           for (int k = 1; present >= 0 && GDBGetFieldIndex(destination, wanted.get()) >= 0; ++k)
             wanted.reset(HSPrintf("%s-%d", name, k));
-          int fatal = IMPFatal(0);
-          int added = GDBAddField(destination, wanted.get(), from.nType, &from.uDefault);
-          IMPFatal(fatal);
+          int added =
+              IMPWithoutFatal([&] { return GDBAddField(destination, wanted.get(), from.nType, &from.uDefault); });
           if (added < 0) continue;
           int32_t GDBLayer_t::*const roles[] = {
               &GDBLayer_t::nREPCodeField, &GDBLayer_t::nGroupIdField, &GDBLayer_t::nChildListField,
@@ -286,8 +280,8 @@ GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination) {
 
 int GDBLayerNameToSeg(FILE* fp, const char* name) {
   if (!fp || !name) return -1;
-  for (int segment = GDBSegNext(fp, kVectorSegment, 0); segment > 0;
-       segment = GDBSegNext(fp, kVectorSegment, segment)) {
+  for (int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0); segment > 0;
+       segment = GDBSegNext(fp, GDB_SEG_VECTOR, segment)) {
     GDBLayer_t* layer = GDBGetLayer(fp, segment);
     if (layer && layer->pszName && strcasecmp(layer->pszName, name) == 0) return segment;
   }
@@ -531,7 +525,7 @@ StringList GDBGetValidFieldValues(GDBLayer_t* layer, int index) {
 const char* GDBGetFieldMetadata(GDBLayer_t* layer, int index, const char* property) {
   const GDBDefn* defn = GDBGetFieldDefn(layer, index);
   if (!defn || !defn->pszName || !property || !layer->fp) return nullptr;
-  return GDBFetchMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment,
+  return GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment,
                                MkName("Field_%s_%s", defn->pszName, property));
 }
 
@@ -540,7 +534,7 @@ void _GDBSetFieldMetadata(GDBLayer_t* layer, int index, const char* property, co
   if (!defn || !defn->pszName || !property || !layer->fp || !fpValidate(layer->fp)) return;
   GDBInfo_s* info = layer->psInfo;
   if (!fpTestFlag(layer->fp, FPF_WRITE) && !(info && info->Caps.MetadataWhenReadOnly)) return;
-  GDBSetMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment, MkName("Field_%s_%s", defn->pszName, property),
+  GDBSetMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, MkName("Field_%s_%s", defn->pszName, property),
                       value);
 }
 

@@ -14,11 +14,11 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 const int kWaveletFormat = 134;
-const int kChannelLayer = 2;
 
 GDBInfo_s* MetaDataDriver(FILE* fp) {
   GDBInfo_s* info = GDBHandleInfo(fp, 11);
@@ -40,7 +40,7 @@ enum Holder {
 Holder HolderOf(FILE* fp, int layerType, int number) {
   // Channel numbers outside the image name no layer (the file object
   // would take them for its first channel).
-  if (layerType == kChannelLayer && (number < 1 || number > GDBChanNum(fp))) return kNoLayer;
+  if (layerType == GDB_LAYERTYPE_IMAGE && (number < 1 || number > GDBChanNum(fp))) return kNoLayer;
   const GDBFileObjectHooks& hooks = GDBGetFileObjectHooks();
   if (!hooks.MetaDataLayerHandle || !hooks.GetLayerMetaData) return kDriver;
   FILE* handle = hooks.MetaDataLayerHandle(fp, layerType, number);

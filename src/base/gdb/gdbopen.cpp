@@ -26,6 +26,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/symbols.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -343,11 +344,11 @@ bool NativeFirst(const std::string& a, const std::string& b) {
 }
 
 enum : int {
-  kVector = 116,
-  kTable = 116 | (1 << 16),
-  kTopoKind = 116 | (32 << 16),
-  kAnyGeometry = 116 | (62 << 16),
-  kKind64 = 116 | (64 << 16)
+  kVector = GDB_SEG_VECTOR,
+  kTable = GDB_SEG_VECTOR | (1 << 16),
+  kTopoKind = GDB_SEG_VECTOR | (32 << 16),
+  kAnyGeometry = GDB_SEG_VECTOR | (62 << 16),
+  kKind64 = GDB_SEG_VECTOR | (64 << 16)
 };
 
 }  // namespace
@@ -365,9 +366,7 @@ GDBTestInfo* GDBTestInfoMarshal(const char* path, FILE* fp) {
       probe->kind = GDB_PROBE_DIRECTORY;
       return probe;
     }
-    int fatal = IMPFatal(0);
-    fp = DKOpen(path, 0, "r");
-    IMPFatal(fatal);
+    fp = IMPWithoutFatal([&] { return DKOpen(path, 0, "r"); });
     if (!fp) {
       probe->kind = GDB_PROBE_UNREADABLE;
       return probe;
@@ -385,9 +384,8 @@ void GDBTestInfoDestroy(GDBTestInfo* probe) {
   if (!probe) return;
   std::free(probe->header);
   if (probe->openedHere && probe->fp) {
-    int fatal = IMPFatal(0);
+    IMPFatalScope cleared;
     DKClose(probe->fp);
-    IMPFatal(fatal);
   }
   std::free(probe);
 }
@@ -419,10 +417,7 @@ int GDBTestOpen(const char* path) {
     }
     probe.reset();
     if (answer == 0) {
-      FILE* fp = nullptr;
-      int fatal = IMPFatal(0);
-      fp = GDBOpen(path, "r");
-      IMPFatal(fatal);
+      FILE* fp = IMPWithoutFatal([&] { return GDBOpen(path, "r"); });
       if (fp) {
         answer = fp2type(fp);
         GDBCloseHandle(fp);
@@ -465,9 +460,7 @@ namespace {
 
 // The record of the format that would open the path, asked quietly.
 GDBInfo_s* FormatOfPath(const char* path) {
-  int fatal = IMPFatal(0);
-  int format = GDBTestOpen(path);
-  IMPFatal(fatal);
+  int format = IMPWithoutFatal([&] { return GDBTestOpen(path); });
   imp_errno = 0;
   return format == 0 ? nullptr : GDBGetFormatInfo(format);
 }

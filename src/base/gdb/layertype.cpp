@@ -10,10 +10,10 @@
 #include "base/gdb/shapes.h"
 #include "base/gdb/vectorhooks.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
-const int kVectorSegment = 116;
 const char* const kStoredNames[] = {"UNKNOWN", "TOPO_ARCS", "TOPO_AREAS", "TOPO_NODES",
                                     "WHOLE_POLYGONS", "POINTS", "ARCS", "TABLE"};
 
@@ -38,8 +38,8 @@ namespace {
 unsigned StoredType(GDBLayer_t* layer) {
   if (layer->nLayerType != -1) return static_cast<unsigned>(layer->nLayerType);
   if (!layer->bTypeInMetadata || !layer->fp) return 0;
-  const char* value = GDBFetchMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment, "LAYER_TYPE");
-  if (!value) value = GDBFetchMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment, "LAYERTYPE");
+  const char* value = GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, "LAYER_TYPE");
+  if (!value) value = GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, "LAYERTYPE");
   if (!value) {
     layer->bTypeInMetadata = 0;
     return 0;
@@ -77,11 +77,11 @@ int GDBSetLayerType(GDBLayer_t* layer, unsigned type) {
   layer->nLayerType = static_cast<int>(type);
   if (type <= GDB_LTYPE_TABLE) {
     layer->bTypeInMetadata = 1;
-    return layer->fp ? GDBSetMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment, "LAYER_TYPE",
+    return layer->fp ? GDBSetMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, "LAYER_TYPE",
                                            kStoredNames[type])
                      : 0;
   }
-  if (layer->fp) GDBDeleteMetaDataEntries(layer->fp, kVectorSegment, layer->nSegment, "LAYER_TYPE", nullptr, 0);
+  if (layer->fp) GDBDeleteMetaDataEntries(layer->fp, GDB_SEG_VECTOR, layer->nSegment, "LAYER_TYPE", nullptr, 0);
   layer->bTypeInMetadata = 0;
   return 0;
 }

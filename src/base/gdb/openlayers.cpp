@@ -6,10 +6,9 @@
 #include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/vectorcalls.h"
+#include "base/low/vocabulary.h"
 
 namespace {
-
-const int kMemoryFormat = 60;
 
 struct Entry {
   FILE* fp = nullptr;  // null: the entry is free
@@ -24,7 +23,7 @@ std::vector<Entry>* gRegistry = nullptr;
 void GDBRegisterOpenLayer(FILE* fp, GDBLayer_t* layer) {
   if (!layer) return;
   int format = fp && fpValidate(fp) ? fp2type(fp) : GDBLayer2Type(layer);
-  if (format == kMemoryFormat) return;
+  if (format == GDB_FORMAT_MEMORY) return;
   if (!gRegistry) gRegistry = new std::vector<Entry>();
   Entry* entry = nullptr;
   for (Entry& e : *gRegistry)

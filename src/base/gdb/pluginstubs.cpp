@@ -215,7 +215,7 @@ std::string ErsDataFile(const GDBTestInfo* p, IMPGlob* glob) {
   glob->name = _HString(name.c_str());
   std::free(glob->extension);
   glob->extension = _HString("");
-  std::unique_ptr<char, HeapFree> joined(IMPGlob2File(glob, IMP_PATH_HOST));
+  HeapText joined(IMPGlob2File(glob, IMP_PATH_HOST));
   struct stat st;
   if (!joined || !DKStat(joined.get(), &st)) return "";
   return joined.get();

@@ -16,9 +16,9 @@
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 
@@ -86,7 +86,12 @@ template <class T>
 class RowCache {
  public:
   RowCache(FILE* fp, int buffers, int x, int width, int channels, const int* list)
-      : fp_(fp), x_(x), width_(width), channels_(channels), list_(list), held_(static_cast<size_t>(buffers), -1),
+      : fp_(fp),
+        x_(x),
+        width_(width),
+        channels_(channels),
+        list_(list),
+        held_(static_cast<size_t>(buffers), -1),
         data_(static_cast<size_t>(buffers) * width * channels, T{}) {}
 
   // Pointers to the rows asked for, reading only those not held; a held
@@ -319,23 +324,23 @@ int Resample(const Job<T>& job) {
 
 }  // namespace
 
-int GDBResampleByteImage(FILE* fp, double x0, double y0, double dx, double dy, uint8_t* buffer, int pixels,
-                         int lines, int channels, const int* channelList, int method, int noDataOn,
-                         double noData, GDBResampleProgress progress, double progressStart, double progressEnd) {
+int GDBResampleByteImage(FILE* fp, double x0, double y0, double dx, double dy, uint8_t* buffer, int pixels, int lines,
+                         int channels, const int* channelList, int method, int noDataOn, double noData,
+                         GDBResampleProgress progress, double progressStart, double progressEnd) {
   return Resample(Job<uint8_t>{fp, x0, y0, dx, dy, buffer, pixels, lines, channels, channelList, method, noDataOn,
                                noData, progress, progressStart, progressEnd});
 }
 
-int GDBResampleIntImage(FILE* fp, double x0, double y0, double dx, double dy, int32_t* buffer, int pixels,
-                        int lines, int channels, const int* channelList, int method, int noDataOn, double noData,
+int GDBResampleIntImage(FILE* fp, double x0, double y0, double dx, double dy, int32_t* buffer, int pixels, int lines,
+                        int channels, const int* channelList, int method, int noDataOn, double noData,
                         GDBResampleProgress progress, double progressStart, double progressEnd) {
   return Resample(Job<int32_t>{fp, x0, y0, dx, dy, buffer, pixels, lines, channels, channelList, method, noDataOn,
                                noData, progress, progressStart, progressEnd});
 }
 
-int GDBResampleRealImage(FILE* fp, double x0, double y0, double dx, double dy, float* buffer, int pixels,
-                         int lines, int channels, const int* channelList, int method, int noDataOn,
-                         double noData, GDBResampleProgress progress, double progressStart, double progressEnd) {
-  return Resample(Job<float>{fp, x0, y0, dx, dy, buffer, pixels, lines, channels, channelList, method, noDataOn,
-                             noData, progress, progressStart, progressEnd});
+int GDBResampleRealImage(FILE* fp, double x0, double y0, double dx, double dy, float* buffer, int pixels, int lines,
+                         int channels, const int* channelList, int method, int noDataOn, double noData,
+                         GDBResampleProgress progress, double progressStart, double progressEnd) {
+  return Resample(Job<float>{fp, x0, y0, dx, dy, buffer, pixels, lines, channels, channelList, method, noDataOn, noData,
+                             progress, progressStart, progressEnd});
 }

@@ -25,14 +25,11 @@
 #include "base/low/utilities.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 const void* Key(int id) { return reinterpret_cast<const void*>(static_cast<intptr_t>(id)); }
-
-const int kVectorSegment = 116;
-const int kNativeFormat = 3;
-
 
 bool IsReadOnly(const GDBLayer_t* layer) { return !layer->fp || !fpTestFlag(layer->fp, FPF_WRITE); }
 
@@ -436,7 +433,7 @@ int GDBCalcExtents(GDBLayer_t* layer, GDBVertex* minimum, GDBVertex* maximum) {
   }
   FILE* fp = layer->fp;
   if (!layer->bExtentsStale && fp) {
-    const char* stored = GDBFetchMetaDataEntry(fp, kVectorSegment, layer->nSegment, "Extents");
+    const char* stored = GDBFetchMetaDataEntry(fp, GDB_SEG_VECTOR, layer->nSegment, "Extents");
     double x0, y0, x1, y1;
     if (stored && std::sscanf(stored, "%lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4) {
       layer->sExtentMin.x = x0;
@@ -496,7 +493,7 @@ int GDBCalcExtents(GDBLayer_t* layer, GDBVertex* minimum, GDBVertex* maximum) {
     // Written with all significant digits: a later read trusts these
     // values instead of the shapes.
     if (fp)
-      GDBSetMetaDataEntry(fp, kVectorSegment, layer->nSegment, "Extents",
+      GDBSetMetaDataEntry(fp, GDB_SEG_VECTOR, layer->nSegment, "Extents",
                           MkName("%.17g %.17g %.17g %.17g", mn.x, mn.y, mx.x, mx.y));
   }
   *minimum = mn;
@@ -519,14 +516,14 @@ void MeterProjection(ProjInfo_t* projection) {
 }  // namespace
 
 int GDBGetOverallExtents(FILE* fp, ProjInfo_t* projection) {
-  int segment = GDBSegNext(fp, kVectorSegment, 0);
+  int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0);
   if (segment == -1) {
     MeterProjection(projection);
     return 0;
   }
   bool first = true;
   GDBVertex mn = {0, 0, 0}, mx = {0, 0, 0};
-  for (; segment != -1; segment = GDBSegNext(fp, kVectorSegment, segment)) {
+  for (; segment != -1; segment = GDBSegNext(fp, GDB_SEG_VECTOR, segment)) {
     GDBLayer_t* layer = GDBGetLayer(fp, segment);
     if (!layer) continue;
     GDBVertex lo, hi;
@@ -579,7 +576,7 @@ int GDBGetVecAdjustedXYSize(FILE* fp, int* width, int* height) {
   GDBSizeInfo(fp, &pixels, &lines, &channels);
   if (width) *width = pixels;
   if (height) *height = lines;
-  if (channels != 0 || GDBSegNext(fp, 101, 0) != -1 || GDBSegNext(fp, kVectorSegment, 0) == -1) return 0;
+  if (channels != 0 || GDBSegNext(fp, GDB_SEG_BITMAP, 0) != -1 || GDBSegNext(fp, GDB_SEG_VECTOR, 0) == -1) return 0;
   ProjInfo_t projection;
   if (!GDBGetOverallExtents(fp, &projection)) return 0;
   double groundWidth = std::fmax(std::fabs(pixels * projection.pixel_x), 0.00001);
@@ -733,7 +730,7 @@ extern "C" void gdbope_(const char* name, const char* access, int* unit) {
   if (gRegisterNative) gRegisterNative();
   FILE* fp = GDBOpen(path, mode);
   if (!fp) IMPError(imp_errno ? imp_errno : 11, IMP_ERROR, "%s", imp_errstring ? imp_errstring : path);
-  if (fp2type(fp) != kNativeFormat) {
+  if (fp2type(fp) != GDB_FORMAT_NATIVE) {
     GDBClose(fp);
     IMPError(11, IMP_ERROR,
              NLSLookup("@While_FLN_IsSupportedLanthrFileNotZYQDSK:While `%s' is a supported Lanthry\nfile format, it "

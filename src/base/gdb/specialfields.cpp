@@ -18,11 +18,9 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
-
-const int kVectorSegment = 116;
-const int kJoinFormat = 146;
 
 const char* const kUnitKeys[4] = {"@@Radian", "@@Degree", "@@Gradient", "@@Mil"};
 const double kRadiansPerUnit[4] = {1.0, 0.017453292519943295, 0.015707963267948967, 0.0009817477042468104};
@@ -92,7 +90,7 @@ GDBField NumberAs(int type, double number) {
 // The metadata entry of a special field, or the field of that very name.
 void LookFor(GDBLayer_t* layer, const char* name, bool metadataOnly) {
   std::string key = std::string(name) + "_FieldId";
-  const char* entry = layer->fp ? GDBFetchMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment, key.c_str())
+  const char* entry = layer->fp ? GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, key.c_str())
                                 : nullptr;
   int index;
   if (!entry) {
@@ -117,7 +115,7 @@ int SetGeometryField(GDBLayer_t* layer, const char* name, int32_t* member, const
     return 0;
   }
   *member = index;
-  if (layer->fp) GDBSetMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment, key, name);
+  if (layer->fp) GDBSetMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, key, name);
   GDBSetFieldConversionName(layer, index, unit);
   return 1;
 }
@@ -269,7 +267,7 @@ void GDBUnSetGeometryFields(GDBLayer_t* layer, const char* name) {
   for (auto& f : fields) {
     if (*f.member != index) continue;
     *f.member = -1;
-    if (layer->fp) GDBDeleteMetaDataEntries(layer->fp, kVectorSegment, layer->nSegment, f.key, nullptr, 0);
+    if (layer->fp) GDBDeleteMetaDataEntries(layer->fp, GDB_SEG_VECTOR, layer->nSegment, f.key, nullptr, 0);
   }
 }
 
@@ -390,7 +388,7 @@ void GDBSetTextInField(GDBLayer_t* layer, int id, const char* text, int field) {
     }
     GDB_OWNER_CALL(TextModified, layer, id, old.c_str(), text);
   }
-  if (GDBLayer2Type(layer) == kJoinFormat) GDB_EDIT_CALL(SetJoinedText, layer, id, field, text);
+  if (GDBLayer2Type(layer) == GDB_FORMAT_JOIN) GDB_EDIT_CALL(SetJoinedText, layer, id, field, text);
 }
 
 int GDBGetAngle(GDBLayer_t* layer, int id, double* angle) {

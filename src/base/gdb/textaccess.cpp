@@ -42,9 +42,7 @@ int GDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* mode, int segment
           } else if (strcasecmp(name, "OFF") == 0) {
             segment = 0;
           } else if (!fp || !SegmentName(name, &segment)) {
-            int fatal = IMPFatal(0);
-            FILE* stream = DKOpen(name, 4, mode);
-            IMPFatal(fatal);
+            FILE* stream = IMPWithoutFatal([&] { return DKOpen(name, 4, mode); });
             if (!stream) IMPErrChar(159, IMP_ERROR, "filename", name);
             handle->stream = stream;
             segment = 0;

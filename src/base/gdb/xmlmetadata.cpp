@@ -28,13 +28,12 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace xc = XERCES_CPP_NAMESPACE;
 
 namespace {
 
-const int kFileLayer = 1;
-const int kChannelLayer = 2;
 const char kNamespace[] = "urn:zyq:ImageMetadata";
 const char kSchemaName[] = "ZYQImageMetadata.xsd";
 
@@ -110,10 +109,10 @@ std::string BuildDocument(FILE* fp) {
   std::vector<int> bands;
   std::string value;
   for (int c = 1; c <= channels; ++c)
-    if (Entry(fp, kChannelLayer, c, "ID", &value)) bands.push_back(c);
+    if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "ID", &value)) bands.push_back(c);
 
   auto simple = [&](const char* name) {
-    if (!Entry(fp, kFileLayer, 0, name, &value)) return;
+    if (!Entry(fp, GDB_LAYERTYPE_FILE, 0, name, &value)) return;
     if (strcasecmp(value.c_str(), "0.0") == 0) value = "0";
     w.Line(0, "");
     w.Element(0, name, value);
@@ -121,7 +120,7 @@ std::string BuildDocument(FILE* fp) {
   auto group = [&](const Group& g) {
     std::vector<std::pair<const char*, std::string>> present;
     for (int i = 0; i < g.count; ++i)
-      if (Entry(fp, kFileLayer, 0, std::string(g.name) + "_" + g.members[i], &value))
+      if (Entry(fp, GDB_LAYERTYPE_FILE, 0, std::string(g.name) + "_" + g.members[i], &value))
         present.push_back({g.members[i], value});
     if (present.empty()) return;
     w.Line(0, "");
@@ -149,21 +148,21 @@ std::string BuildDocument(FILE* fp) {
   for (int c : bands) {
     w.Line(0, "<Band>");
     w.Element(1, "StorageChannel", std::to_string(c));
-    if (Entry(fp, kChannelLayer, c, "ID", &value)) w.Element(1, "ID", value);
-    if (Entry(fp, kChannelLayer, c, "Quality", &value)) w.Element(1, "Quality", value);
-    if (Entry(fp, kChannelLayer, c, "ResponseProfile_Type", &value)) {
+    if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "ID", &value)) w.Element(1, "ID", value);
+    if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "Quality", &value)) w.Element(1, "Quality", value);
+    if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "ResponseProfile_Type", &value)) {
       w.Line(1, "<ResponseProfile>");
       w.Element(2, "Type", value);
-      if (Entry(fp, kChannelLayer, c, "ResponseProfile_Centre", &value)) w.Element(2, "Centre", value);
-      if (Entry(fp, kChannelLayer, c, "ResponseProfile_FWHM", &value)) w.Element(2, "FWHM", value);
+      if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "ResponseProfile_Centre", &value)) w.Element(2, "Centre", value);
+      if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "ResponseProfile_FWHM", &value)) w.Element(2, "FWHM", value);
       w.Line(1, "</ResponseProfile>");
     }
-    for (int k = 1; Entry(fp, kChannelLayer, c, "RadiometricTrans_Quantity_" + std::to_string(k), &value); ++k) {
+    for (int k = 1; Entry(fp, GDB_LAYERTYPE_IMAGE, c, "RadiometricTrans_Quantity_" + std::to_string(k), &value); ++k) {
       w.Line(1, "<RadiometricTrans>");
       w.Element(2, "Index", std::to_string(k));
       w.Element(2, "Quantity", value);
-      if (Entry(fp, kChannelLayer, c, "RadiometricTrans_Gain_" + std::to_string(k), &value)) w.Element(2, "Gain", value);
-      if (Entry(fp, kChannelLayer, c, "RadiometricTrans_Offset_" + std::to_string(k), &value))
+      if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "RadiometricTrans_Gain_" + std::to_string(k), &value)) w.Element(2, "Gain", value);
+      if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "RadiometricTrans_Offset_" + std::to_string(k), &value))
         w.Element(2, "Offset", value);
       w.Line(1, "</RadiometricTrans>");
     }
@@ -263,15 +262,15 @@ void ReadBand(FILE* fp, const xc::DOMElement* band) {
     if (Is(name, "StorageChannel")) {
       channel = std::atoi(FirstText(child).c_str());
     } else if (Is(name, "ID") || Is(name, "Quality")) {
-      Store(fp, kChannelLayer, channel, Is(name, "ID") ? "ID" : "Quality", FirstText(child));
+      Store(fp, GDB_LAYERTYPE_IMAGE, channel, Is(name, "ID") ? "ID" : "Quality", FirstText(child));
     } else if (Is(name, "ResponseProfile")) {
       for (const xc::DOMElement* p : ChildElements(child)) {
         std::string member = NameOf(p);
         std::string text = FirstText(p);
         if (Is(member, "Type")) {
-          Store(fp, kChannelLayer, channel, "ResponseProfile_Type", text);
+          Store(fp, GDB_LAYERTYPE_IMAGE, channel, "ResponseProfile_Type", text);
         } else if (Is(member, "Centre") || Is(member, "FWHM")) {
-          Store(fp, kChannelLayer, channel, Is(member, "Centre") ? "ResponseProfile_Centre" : "ResponseProfile_FWHM",
+          Store(fp, GDB_LAYERTYPE_IMAGE, channel, Is(member, "Centre") ? "ResponseProfile_Centre" : "ResponseProfile_FWHM",
                 MkName("%.*f", 3, std::atof(text.c_str())));
         }
       }
@@ -285,7 +284,7 @@ void ReadBand(FILE* fp, const xc::DOMElement* band) {
           index = std::atoi(FirstText(t).c_str());
         } else if (index > 0 && (Is(member, "Quantity") || Is(member, "Gain") || Is(member, "Offset"))) {
           const char* key = Is(member, "Quantity") ? "Quantity" : Is(member, "Gain") ? "Gain" : "Offset";
-          Store(fp, kChannelLayer, channel, MkName("RadiometricTrans_%s_%d", key, index), FirstText(t));
+          Store(fp, GDB_LAYERTYPE_IMAGE, channel, MkName("RadiometricTrans_%s_%d", key, index), FirstText(t));
         }
       }
     }
@@ -352,7 +351,7 @@ void ReadDocument(FILE* fp, const std::string& xmlName, const std::string& schem
     bool done = false;
     for (const char* simple : kSimple)
       if (Is(name, simple)) {
-        Store(fp, kFileLayer, 0, simple, FirstText(e));
+        Store(fp, GDB_LAYERTYPE_FILE, 0, simple, FirstText(e));
         done = true;
       }
     if (done) continue;
@@ -365,7 +364,7 @@ void ReadDocument(FILE* fp, const std::string& xmlName, const std::string& schem
           std::string text = FirstText(member);
           // Schema months and days are written "--05" and "---12".
           if (g.members == kTime && (i == 1 || i == 2)) text = Trimmed(text, '-');
-          Store(fp, kFileLayer, 0, std::string(g.name) + "_" + g.members[i], text);
+          Store(fp, GDB_LAYERTYPE_FILE, 0, std::string(g.name) + "_" + g.members[i], text);
         }
       }
       done = true;

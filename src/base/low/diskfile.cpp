@@ -158,6 +158,9 @@ int64_t PreadAll(FILE* fp, char* out, int64_t offset, int64_t count) {
   while (total < count) {
     ssize_t got = pread(fd, out + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
     if (got < 0 && errno == EINTR) continue;
+    // A handle that cannot be positioned (a pipe) is an error, as a failed
+    // seek is; other failures end the read short.
+    if (got < 0 && errno == ESPIPE) DKError(fp);
     if (got <= 0) break;
     total += got;
   }
@@ -850,9 +853,8 @@ void DKError(FILE* fp) {
 
 DKCloser::~DKCloser() {
   if (!fp) return;
-  int fatal = IMPFatal(0);
+  IMPFatalScope cleared;
   DKClose(fp);
-  IMPFatal(fatal);
 }
 
 int DKCloser::Close() {

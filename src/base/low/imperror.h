@@ -83,13 +83,42 @@ int IMPTrap(F&& body) {
                          const_cast<void*>(static_cast<const void*>(&body)));
 }
 
+// Sets the fatal-error flag for its lifetime (cleared by default) and puts
+// the former value back when it goes, also when an error unwinds through.
+class IMPFatalScope {
+ public:
+  explicit IMPFatalScope(int fatal = 0) : former_(IMPFatal(fatal)) {}
+  ~IMPFatalScope() { IMPFatal(former_); }
+  IMPFatalScope(const IMPFatalScope&) = delete;
+  IMPFatalScope& operator=(const IMPFatalScope&) = delete;
+
+ private:
+  int former_;
+};
+
+// Runs the body with the fatal-error flag cleared and answers what it
+// answers.
+template <class F>
+auto IMPWithoutFatal(F&& body) {
+  IMPFatalScope cleared;
+  return body();
+}
+
 // Like IMPTrap, but the trap is armed even inside an outer trap (the fatal
 // flag is cleared for the body's duration), so that a failure is handled
 // right here: 1 ran through, 0 trapped.
 template <class F>
 int IMPTrapHere(F&& body) {
-  int fatal = IMPFatal(0);
-  int ok = IMPTrap(body);
-  IMPFatal(fatal);
-  return ok;
+  IMPFatalScope cleared;
+  return IMPTrap(body);
+}
+
+// Runs the body inside an error trap and answers the value it returns, or
+// `failed` after a trapped error. A `return` in the body leaves the body
+// only, as the value it gives.
+template <class T, class F>
+T IMPTrapValue(T failed, F&& body) {
+  T value = failed;
+  if (!IMPTrap([&] { value = body(); })) return failed;
+  return value;
 }

@@ -158,12 +158,6 @@ unsigned char* LoadSlot(const char* key) {
   return gBlock + word * 4;
 }
 
-// Restores the fatal flag on every way out, unwinding included.
-struct FatalCleared {
-  int former = IMPFatal(0);
-  ~FatalCleared() { IMPFatal(former); }
-};
-
 int OpenAs(int mode) {
   if (IMPInfo.prmMode != 0) {
     FILE* fp = IMPInfo.prmStream;
@@ -263,7 +257,7 @@ int IMPOpen(int mode) {
   mode = mode > 0 ? 1 : mode < 0 ? -1 : 0;
   int current = IMPInfo.prmMode;
   if ((mode == 0 && current == 0) || (mode == 1 && current != 0) || (mode == -1 && current == -1)) return 0;
-  FatalCleared cleared;
+  IMPFatalScope cleared;
   return OpenAs(mode);
 }
 
@@ -580,7 +574,9 @@ int IMPSeeParm(const char* keyText, char type, int minimumCount, int maximumCoun
     int n = IMPGetNumeric(key, "L", values, kMaxValues);
     if (n < 0) n = 0;
     DKPrintf("}");
-    int members = 0;
+    // A range end near the int limits counts billions of members: counted
+    // in 64 bits, so that they cannot wrap into a plausible count.
+    int64_t members = 0;
     for (int i = 0; i < n; ++i) {
       if (i > 0 && i % 4 == 0) DKPrintf(kContinuation, " ");
       DKPrintf("%9d", values[i]);
@@ -588,16 +584,16 @@ int IMPSeeParm(const char* keyText, char type, int minimumCount, int maximumCoun
       if (v >= 1)
         members += 1;
       else if (i > 0)
-        members += static_cast<int>(std::llabs(std::llabs(v) - std::llabs(static_cast<int64_t>(values[i - 1]))));
+        members += std::llabs(std::llabs(v) - std::llabs(static_cast<int64_t>(values[i - 1])));
       else
-        members += static_cast<int>(std::llabs(v));
+        members += std::llabs(v);
     }
     if (members < minimumCount) {
-      DKPrintf("    (%d*%s)\n", minimumCount - members, missing.c_str());
+      DKPrintf("    (%lld*%s)\n", static_cast<long long>(minimumCount - members), missing.c_str());
       return -1;
     }
     if (members > maximumCount) {
-      DKPrintf("    (%d*EXTRA)\n", members - maximumCount);
+      DKPrintf("    (%lld*EXTRA)\n", static_cast<long long>(members - maximumCount));
       return -1;
     }
     DKPrintf("\n");

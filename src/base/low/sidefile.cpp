@@ -80,9 +80,8 @@ struct TempFile {
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
     if (kept || !DKCheck(name.c_str())) return;
-    int fatal = IMPFatal(0);
+    IMPFatalScope cleared;
     DKDelete(name.c_str());
-    IMPFatal(fatal);
   }
 };
 

@@ -21,6 +21,21 @@ bool AddProjBegin(const char* keyword, const ProjInfo_t* from, const ProjInfo_t*
   return true;
 }
 
+bool AddProjNeedsSetUp(AddProjSetUp* last, const ProjInfo_t* record, const AddProjCall& call) {
+  bool same = last->ready && last->lsat == record->lsat_number && last->path == record->path_number &&
+              memcmp(last->earth, record->geosys + 12, 4) == 0 && last->a == call.a && last->b == call.b;
+  for (int i = 0; same && i < 15; i++) same = last->parms[i] == record->parms[i];
+  if (same) return false;
+  last->ready = true;
+  memcpy(last->parms, record->parms, sizeof(last->parms));
+  last->lsat = record->lsat_number;
+  last->path = record->path_number;
+  memcpy(last->earth, record->geosys + 12, 4);
+  last->a = call.a;
+  last->b = call.b;
+  return true;
+}
+
 double AddProjRadians(double degrees) { return degrees * 0.005555555555555556 * 3.141592653589793; }
 
 double AddProjDegrees(double radians) { return radians * 0.3183098861837907 * 180; }

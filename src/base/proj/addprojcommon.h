@@ -19,3 +19,18 @@ bool AddProjBegin(const char* keyword, const ProjInfo_t* from, const ProjInfo_t*
 // converts.
 double AddProjRadians(double degrees);
 double AddProjDegrees(double radians);
+
+// What a projection's constants were computed from: the projected record's
+// parameters, Landsat numbers (rows and justification of integerized
+// sinusoidal) and earth model, and the axes. Two systems whose records
+// differ in any of these never share constants, whatever key they carry.
+struct AddProjSetUp {
+  bool ready = false;
+  double parms[15];
+  int lsat, path;
+  char earth[4];
+  double a, b;
+};
+// True when the constants must be computed (again) for this record and
+// call; the values are then remembered as the current set-up.
+bool AddProjNeedsSetUp(AddProjSetUp* last, const ProjInfo_t* record, const AddProjCall& call);

@@ -22,11 +22,13 @@ struct Split {
 // Folds the angle into the range of its kind and splits it; decimals < 1
 // means whole seconds.
 Split FoldAndSplit(double a, bool latitude, int decimals) {
-  if (!std::isfinite(a)) a = 0;  // nothing sensible to show; keep the layout
-  if (a >= 0)
-    a = a - std::trunc(a / 360) * 360;
-  else
-    a = -(std::fabs(a) - std::fabs(std::trunc(a / 360)) * 360);
+  // No angle at all is refused rather than shown as 0; the fraction of
+  // seconds is an int, which holds nine decimals.
+  if (!std::isfinite(a)) IMPErrReal(11, IMP_ERROR, "ANGLE", a, -1);
+  if (decimals > 9) IMPErrInt(11, IMP_ERROR, "DECIMALS", decimals, -1);
+  // The remainder keeps the sign, as the fold wants it, and is exact for
+  // any angle (the quotient of a huge one is no whole number of turns).
+  a = std::fmod(a, 360);
   if (latitude) {
     if (a > 90) a = 180 - a;
     if (a < -90) a = -(a + 180);

@@ -383,6 +383,23 @@ double CheckLatitude(double lat) {
   return std::fabs(lat) > pole ? std::copysign(pole, lat) : lat;
 }
 
+// The transverse Mercator inverse answers the pole for every northing
+// past it, however far: such a point lies beyond the map. Checked only for
+// answers at a pole, which are rare, so the usual point pays nothing.
+void CheckTransverseMercatorNorthing(int sys, int zone, int spheroid, const double* parm, double y) {
+  if (sys != 1 && sys != 9) return;
+  const Earth e = SelectSpheroid(spheroid, parm);
+  const double es = 1 - (e.minor * e.minor) / (e.major * e.major);
+  const double e0 = e0fn(es), e1 = e1fn(es), e2 = e2fn(es), e3 = e3fn(es);
+  const double quadrant = e.major * mlfn(e0, e1, e2, e3, kPi / 2);
+  const double k0 = sys == 1 ? 0.9996 : std::fabs(parm[2]);
+  const double fn = sys == 1 ? (zone < 0 ? 10000000 : 0) : parm[7];
+  const double origin = sys == 1 ? 0 : e.major * mlfn(e0, e1, e2, e3, PackedToRadians(parm[5]));
+  const double slack = 0.001;
+  if (y > fn + k0 * (quadrant - origin) + slack || y < fn - k0 * (quadrant + origin) - slack)
+    GCTPOutOfRange(GCTPQuantity::kCoordinate, y);
+}
+
 // GCTP draws Robinson's table at a larger scale than the standard
 // projection (its x factor 0.9858 for 0.8487, its y factor pi/2 for 1.3523);
 // the points are scaled about the false origin to the standard one.
@@ -571,6 +588,7 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
     // latitude past the poles (or none): that is no place on the earth.
     if (!std::isfinite(lon)) GCTPOutOfRange(GCTPQuantity::kLongitude, lon);
     lat = CheckLatitude(lat);
+    if (std::fabs(lat) == kPi / 2) CheckTransverseMercatorNorthing(*insys, inZone, spheroid, inparm, y);
     lon = adjlz0_c(lon);
     if (*outsys == 0) {
       outcoor[0] = lon * outFactor;

@@ -70,6 +70,10 @@ double Fold(double v, double range) {
 
 bool Southern(char row) { return row >= 'C' && row <= 'M'; }
 
+// The number a zone field starts with, held at the long range: a number
+// too long for an int is out of every zone range, never its low bits.
+long ZoneNumber(const char* p) { return strtol(p, nullptr, 10); }
+
 }  // namespace
 
 int GetEarthModel(const char* text, char* out) {
@@ -139,7 +143,8 @@ int DecodeGeosys(const char* text, char* out) {
     int zone = 0;
     char row = ' ';
     if (isdigit((unsigned char)*p) || *p == '-') {
-      zone = atoi(p);
+      long number = ZoneNumber(p);
+      zone = number >= -60 && number <= 60 ? (int)number : 0;
       while (isdigit((unsigned char)*p) || *p == '-') p++;
       while (*p == ' ') p++;
       if (isalpha((unsigned char)*p) && !isdigit((unsigned char)p[1])) row = *p;
@@ -176,8 +181,9 @@ int DecodeGeosys(const char* text, char* out) {
     code = key[2] == 'C' ? 37 : key[2] == 'A' ? 43 : 44;
     const char* p = work + 4;
     while (*p == ' ') p++;
-    if (isdigit((unsigned char)*p))
-      snprintf(result, sizeof(result), "%s %4d   %4s", key, atoi(p), earth);
+    long zone = isdigit((unsigned char)*p) ? ZoneNumber(p) : -1;
+    if (zone >= 0 && zone <= 9999)  // what positions 5-8 can hold
+      snprintf(result, sizeof(result), "%s %4d   %4s", key, (int)zone, earth);
     else
       snprintf(result, sizeof(result), "%s        %4s", key, earth);
   } else {

@@ -12,13 +12,12 @@ namespace {
 const double kHalfPi = 1.5707963267948966;
 
 struct Cassini {
-  int key = 0;
-  bool ready = false;
+  AddProjSetUp from;
   double a, es, e0, e1, e2, e3, ml0, lon0, lat0, fe, fn;
   bool sphere;
 } gCass;
 
-void SetUp(const AddProjCall& c, int key) {
+void SetUp(const AddProjCall& c) {
   Cassini& s = gCass;
   const double* p = c.projected->parms;
   s.a = c.a;
@@ -33,8 +32,6 @@ void SetUp(const AddProjCall& c, int key) {
   s.fn = p[7];
   s.ml0 = s.a * mlfn(s.e0, s.e1, s.e2, s.e3, s.lat0);
   s.sphere = s.es < 0.00001;
-  s.key = key;
-  s.ready = true;
 }
 
 bool Forward(double lon, double lat, double* x, double* y) {
@@ -102,7 +99,8 @@ int CassiniTransform(const ProjInfo_t* from, int setupKey, double x, double y,
                      const ProjInfo_t* to, double* outX, double* outY) {
   AddProjCall call;
   if (!AddProjBegin("CASS", from, to, nullptr, &call)) return 0;
-  if (!gCass.ready || gCass.key != setupKey) SetUp(call, setupKey);
+  (void)setupKey;  // the set-up follows the parameters themselves
+  if (AddProjNeedsSetUp(&gCass.from, call.projected, call)) SetUp(call);
   if (call.inverse) {
     double lon, lat;
     if (!Inverse(x, y, &lon, &lat)) return 0;

@@ -41,7 +41,7 @@ struct IsinState {
 namespace {
 
 IsinState* gIsin = nullptr;
-int gIsinKey = 0;
+AddProjSetUp gIsinFrom;
 
 long HalfRow(const IsinState* s, double lat) {
   long row = (long)((kHalfPi - lat) * s->rowsOverPi);
@@ -133,11 +133,13 @@ int ISINTransform(const ProjInfo_t* from, int setupKey, double x, double y, cons
   };
   const ProjInfo_t* grid = rowsOf(from) ? from : rowsOf(to) ? to : nullptr;
   if (!grid || grid->path_number < 0 || grid->path_number > 2) return 0;
-  if (!gIsin || gIsinKey != setupKey) {
+  (void)setupKey;  // the set-up follows the parameters themselves
+  if (AddProjNeedsSetUp(&gIsinFrom, grid, call) || !gIsin) {
     if (Isin_for_init(call.a, AddProjRadians(grid->parms[2]), grid->parms[6], grid->parms[7],
-                      grid->lsat_number, grid->path_number, &gIsin) != 0)
+                      grid->lsat_number, grid->path_number, &gIsin) != 0) {
+      gIsinFrom.ready = false;  // the previous state may be gone: no set-up stands
       return 0;
-    gIsinKey = setupKey;
+    }
   }
   if (call.inverse) {
     double lon, lat;

@@ -59,7 +59,9 @@ ProjInfo_t* ZoneRecord(const char* zone) {
   return &gCached.zoneRecord;
 }
 
-int RoundMetres(double v) { return v >= 0 ? (int)(v + 0.500001) : (int)(v - 0.500001); }
+// Whole metres the way references count them; kept in a double, which a
+// point far outside its zone cannot overflow.
+double RoundMetres(double v) { return v >= 0 ? std::trunc(v + 0.500001) : std::trunc(v - 0.500001); }
 
 bool Among(const char* code, std::initializer_list<const char*> codes) {
   for (const char* c : codes)
@@ -113,6 +115,7 @@ int IndexIn(const char* letters, char c) {
 // The grid zone of a point: zone 1-60 with its band, or 0 with a polar
 // letter. False where no area is defined.
 bool GridZone(double lon, double lat, int* zone, char* letter) {
+  if (!std::isfinite(lon) || !(lat >= -90 && lat <= 90)) return false;
   if (lat >= 84 && lat <= 90) {
     *zone = 0;
     if (lon >= 0 && lon <= 180) *letter = 'Z';
@@ -214,7 +217,11 @@ int GeocodedToMGRS(const ProjInfo_t* system, double x, double y, int precision, 
     ProjInfo_t from = *system;
     if (!GCTPTransform(&from, x, y, ZoneRecord(zoneText), &e, &n)) return 0;
   }
-  int E = RoundMetres(e), N = RoundMetres(n);
+  // Squares lie within a few thousand kilometres of the zone's origin; a
+  // point beyond that has none (nor an int easting).
+  const double roundE = RoundMetres(e), roundN = RoundMetres(n);
+  if (!(std::fabs(roundE) < 1e9 && std::fabs(roundN) < 1e9)) return 0;
+  int E = (int)roundE, N = (int)roundN;
 
   char column, row;
   if (zone == 0) {

@@ -17,17 +17,14 @@ const double kHalfPi = 1.5707963267948966;
 const double kEps = 1e-10;
 
 struct RSO {
-  int key = 0;
-  bool ready = false;
+  AddProjSetUp from;
   bool valid = false;
   double a, e, es, k0, A, B, E, gamma0, lonOrigin, uOff, fe, fn;
   double singam, cosgam, sinrot, cosrot;
 } gRSO;
 
-bool SetUp(const AddProjCall& call, int key) {
+bool SetUp(const AddProjCall& call) {
   RSO& s = gRSO;
-  s.key = key;
-  s.ready = true;
   s.valid = false;
   const ProjInfo_t* r = call.projected;
   double k0 = r->parms[8], az = r->parms[14], lonc = r->parms[2], lat0d = r->parms[3];
@@ -164,7 +161,8 @@ int RSOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const
   AddProjCall call;
   const bool inverse = strncasecmp(from->geosys, "RSO ", 4) == 0;
   if (!AddProjBegin("RSO ", from, to, inverse ? from : to, &call)) return 0;
-  if (!gRSO.ready || gRSO.key != setupKey) SetUp(call, setupKey);
+  (void)setupKey;  // the set-up follows the parameters themselves
+  if (AddProjNeedsSetUp(&gRSO.from, call.projected, call)) SetUp(call);
   if (!gRSO.valid) return 0;
   if (call.inverse) {
     double lon, lat;

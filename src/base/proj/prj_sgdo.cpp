@@ -14,8 +14,7 @@ const double kQuarterPi = 0.7853981633974483;
 const double kHalfPi = 1.5707963267948966;
 
 struct DoubleStereo {
-  int key = 0;
-  bool ready = false;
+  AddProjSetUp from;
   double e, n, c, chi0, R, k0, lon0, fe, fn;
 };
 DoubleStereo gSGDO, gLBSG;
@@ -30,7 +29,7 @@ double Chi(const DoubleStereo& s, double lat) {
   return 2 * std::atan(s.c * std::pow(W(s, lat) * std::tan(lat / 2 + kQuarterPi), s.n)) - kHalfPi;
 }
 
-void SetUp(DoubleStereo* s, const AddProjCall& call, int key, bool roundRadius) {
+void SetUp(DoubleStereo* s, const AddProjCall& call, bool roundRadius) {
   const double* p = call.projected->parms;
   double es = 1 - (call.b * call.b) / (call.a * call.a);
   s->e = std::sqrt(es);
@@ -46,8 +45,6 @@ void SetUp(DoubleStereo* s, const AddProjCall& call, int key, bool roundRadius) 
   s->c = std::tan(s->chi0 / 2 + kQuarterPi) / std::pow(W(*s, lat0) * std::tan(lat0 / 2 + kQuarterPi), s->n);
   s->R = call.a * std::sqrt(1 - es) / (1 - es * sl * sl);
   if (roundRadius) s->R = std::floor(s->R * 10000) * 0.0001;
-  s->key = key;
-  s->ready = true;
 }
 
 void Forward(const DoubleStereo& s, double lon, double lat, double* x, double* y) {
@@ -110,7 +107,8 @@ int Transform(DoubleStereo* s, bool sgdo, const ProjInfo_t* from, int setupKey, 
               const ProjInfo_t* to, double* outX, double* outY) {
   AddProjCall call;
   if (!AddProjBegin(sgdo ? "SGDO" : "LBSG", from, to, nullptr, &call)) return 0;
-  if (!s->ready || s->key != setupKey) SetUp(s, call, setupKey, sgdo);
+  (void)setupKey;  // the set-up follows the parameters themselves
+  if (AddProjNeedsSetUp(&s->from, call.projected, call)) SetUp(s, call, sgdo);
   if (call.inverse) {
     double lon, lat;
     if (sgdo)

@@ -111,10 +111,19 @@ struct Reader {
     return true;
   }
 
+  // A number that an int field holds after truncation; any other cannot
+  // be read into it.
+  bool WholeNumber(StringList w, int n, const char* key, int* out) {
+    double v = 0;
+    if (!Number(w, n, key, &v) || !(v > -2147483649.0 && v < 2147483648.0)) return false;
+    *out = (int)std::trunc(v);
+    return true;
+  }
+
   bool Azimuth(StringList w, int n, double* out) {
     std::string text = AngleText(w, n, "Azimuth");
     double number = atof(text.c_str());
-    if (number < 0) return false;
+    if (!(number >= 0)) return false;  // a "nan" is no azimuth either
     double v = 0;
     if (number < 180) {
       if (!(DMSToDec(text.c_str(), &v) & 2)) return false;
@@ -231,11 +240,9 @@ struct Reader {
     } else if (ContainsNoCase(line, "Azimuth") && oblique) {
       ok = Azimuth(w, n, &p[14]);
     } else if (ContainsNoCase(line, "LandsatNumber") && c == 40) {
-      ok = Number(w, n, "LandsatNumber", &v);
-      def.proj.lsat_number = (int)std::trunc(v);
+      ok = WholeNumber(w, n, "LandsatNumber", &def.proj.lsat_number);
     } else if (ContainsNoCase(line, "LandsatPath") && c == 40) {
-      ok = Number(w, n, "LandsatPath", &v);
-      def.proj.path_number = (int)std::trunc(v);
+      ok = WholeNumber(w, n, "LandsatPath", &def.proj.path_number);
     } else if (strcasecmp(w[0], "ProjectionDescription") == 0) {
       snprintf(def.description, sizeof(def.description), "%s", n >= 2 ? w[1] : "");
     } else if (strcasecmp(w[0], "ProjectionCountry") == 0) {
@@ -334,7 +341,7 @@ int GetUserProjectionName(const ProjInfo_t* info, char* out) {
 int ProjNormalize(ProjInfo_t* info) {
   if (!info) return 0;
   const double* p = info->parms;
-  if (strncasecmp(info->geosys, "TM ", 3) == 0) {
+  if (strncasecmp(info->geosys, "TM ", 3) == 0 && std::fabs(p[2]) <= 360) {  // zones need a meridian
     int z = (int)std::floor((p[2] + 183) / 6);
     bool north = std::fabs(p[7]) < 0.01;
     bool south = std::fabs(p[7] - 10000000) < 1;

@@ -10,6 +10,7 @@
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnregistry.h"
 #include "base/xom/parsetree.h"
+#include "base/low/vocabulary.h"
 
 CLPBDFlavourRegistry* CLPBDFlavourRegistry::mpoRegistryInstance = nullptr;
 CLPBDClipboard* CLPBDClipboard::mpoClipboardInstance = nullptr;
@@ -21,15 +22,13 @@ void DestroyPTNTreeContents(void* data) {
 
 namespace {
 
-bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
-
 // The destroy-contents function of a flavour: the registry's, or, with no
 // registry, that of the built-in flavour of the name. Taken when the datum
 // is made, so that its data is always released the way it was made.
 CLPBDDestroyContentsFunc DestroyFunctionFor(const char* flavour) {
   if (CLPBDFlavourRegistry* registry = CLPBDFlavourRegistry::Instance())
     return registry->GetDestroyContentsFunction(flavour);
-  return SameName(flavour, "PTNTree") ? DestroyPTNTreeContents : nullptr;
+  return IMPSameName(flavour, "PTNTree") ? DestroyPTNTreeContents : nullptr;
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ int CLPBDExternalizable::DoesPTNTreeNameInFillerMatchAClass(const CLPBDFiller* f
   const PTNSubTree* tree = filler->GetPTNSubTreeDataRef();
   if (!tree) return 0;
   for (const char* const* c = classes; *c; ++c)
-    if (SameName(tree->GetName(), *c)) return 1;
+    if (IMPSameName(tree->GetName(), *c)) return 1;
   return 0;
 }
 
@@ -138,11 +137,11 @@ void* CLPBDDataFlavour::GetDataRef(int* sizeOut) const {
 }
 
 const char* CLPBDDataFlavour::GetAsTextRef() const {
-  return SameName(GetNameRef(), "Text") ? static_cast<const char*>(data) : nullptr;
+  return IMPSameName(GetNameRef(), "Text") ? static_cast<const char*>(data) : nullptr;
 }
 
 PTNSubTree* CLPBDDataFlavour::GetAsPTNSubTreeRef() const {
-  return SameName(GetNameRef(), "PTNTree") ? static_cast<PTNSubTree*>(data) : nullptr;
+  return IMPSameName(GetNameRef(), "PTNTree") ? static_cast<PTNSubTree*>(data) : nullptr;
 }
 
 CLPBDFiller::CLPBDFiller() : TYRNObject(nullptr, "CLPBDFiller") { RegisterClipboardClasses(); }

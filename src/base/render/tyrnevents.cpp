@@ -1,4 +1,5 @@
 #include "base/render/tyrnevents.h"
+#include "base/low/vocabulary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,11 +7,9 @@
 
 namespace {
 
-char* CopyText(const char* text) { return text ? strdup(text) : nullptr; }
-
 // The copy is made before the old text goes: the new text may be the old.
 void ReplaceText(char*& slot, const char* text) {
-  char* copy = CopyText(text);
+  char* copy = IMPCopyText(text);
   std::free(slot);
   slot = copy;
 }
@@ -125,7 +124,7 @@ JVLYRShapeStringEvent::JVLYRShapeStringEvent(GDBLayer_t* layer, int shapeId, con
 }
 
 JVLYRShapeStringEvent::JVLYRShapeStringEvent(const JVLYRShapeStringEvent& other)
-    : JVLYRShapeEvent(other), oldText(CopyText(other.oldText)), curText(CopyText(other.curText)) {}
+    : JVLYRShapeEvent(other), oldText(IMPCopyText(other.oldText)), curText(IMPCopyText(other.curText)) {}
 
 JVLYRShapeStringEvent::~JVLYRShapeStringEvent() {
   std::free(oldText);
@@ -157,10 +156,10 @@ void JVLYRShapeAngleModifiedEvent::Setup(GDBLayer_t* newLayer, int newShapeId, d
 // ---- events that own their payload ----
 
 JMetaDataChangedEvent::JMetaDataChangedEvent(XOMEvObject* source, const char* entryName)
-    : XOMEvent(source), entryName(CopyText(entryName)) {}
+    : XOMEvent(source), entryName(IMPCopyText(entryName)) {}
 
 JMetaDataChangedEvent::JMetaDataChangedEvent(const JMetaDataChangedEvent& other)
-    : XOMEvent(other), entryName(CopyText(other.entryName)), operations(other.operations) {}
+    : XOMEvent(other), entryName(IMPCopyText(other.entryName)), operations(other.operations) {}
 
 JMetaDataChangedEvent::~JMetaDataChangedEvent() { std::free(entryName); }
 
@@ -225,7 +224,7 @@ JVectorsDeletedEvent::~JVectorsDeletedEvent() { std::free(ids); }
 
 JProgressEvent::JProgressEvent(const JProgressEvent& other)
     : XOMEvent(other),
-      text(CopyText(other.text)),
+      text(IMPCopyText(other.text)),
       current(other.current),
       total(other.total),
       startPercent(other.startPercent),

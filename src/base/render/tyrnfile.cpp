@@ -38,22 +38,23 @@
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrnremap.h"
 #include "base/render/tyrnvectorlayer.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 enum {
-  kFileLayer = 1,
-  kImageLayer = 2,
-  kBitmapLayer = 101,
-  kVectorLayer = 116,
-  kGeorefLayer = 150,
-  kLutLayer = 170,
-  kPctLayer = 171,
-  kBreakPointLutLayer = 172,
-  kBreakPointPctLayer = 173,
-  kSystemLayer = 182,
-  kGcpLayer = 214,
-  kNativeFormat = 3,
+  kFileLayer = GDB_LAYERTYPE_FILE,
+  kImageLayer = GDB_LAYERTYPE_IMAGE,
+  kBitmapLayer = GDB_SEG_BITMAP,
+  kVectorLayer = GDB_SEG_VECTOR,
+  kGeorefLayer = GDB_SEG_GEOREF,
+  kLutLayer = GDB_SEG_LUT,
+  kPctLayer = GDB_SEG_PCT,
+  kBreakPointLutLayer = GDB_SEG_BREAKPOINT_LUT,
+  kBreakPointPctLayer = GDB_SEG_BREAKPOINT_PCT,
+  kSystemLayer = GDB_SEG_SYSTEM,
+  kGcpLayer = GDB_SEG_GCP,
+  kNativeFormat = GDB_FORMAT_NATIVE,
   kPixelCode = 5
 };
 
@@ -535,11 +536,7 @@ void TYRNFile::ReadProjection(ProjInfo_t* projection) {
   GDBInfo_s* info = GetGDBInfo();
   int code = kPixelCode;
   if (info && info->ProjectionIO) {
-    const int fatal = IMPFatal(0);
-    struct Restore {
-      int fatal;
-      ~Restore() { IMPFatal(fatal); }
-    } restore{fatal};
+    IMPFatalScope cleared;
     info->ProjectionIO(fp, 0, projection);
     ProjNormalize(projection);
     return;

@@ -18,17 +18,16 @@
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnvectorlayer.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
-bool IsOpen(FILE* fp) { return fp && fpValidate(fp); }
-
 // The handle's file object, made on first use; null for a handle that is
 // not open.
-TYRNFile* FileOf(FILE* fp) { return IsOpen(fp) ? fp2TYRNFile(fp) : nullptr; }
+TYRNFile* FileOf(FILE* fp) { return IMPHandleValid(fp) ? fp2TYRNFile(fp) : nullptr; }
 
 // The handle's file object when it has one; none is made.
-TYRNFile* ExistingFileOf(FILE* fp) { return IsOpen(fp) ? TYRNFindFileObject(fp) : nullptr; }
+TYRNFile* ExistingFileOf(FILE* fp) { return IMPHandleValid(fp) ? TYRNFindFileObject(fp) : nullptr; }
 
 // The layer object of (type, number) when the handle has a file object.
 TYRNLayer* ExistingLayerOf(FILE* fp, int type, int number) {
@@ -199,13 +198,13 @@ char* GenerateLayerName(TYRNFile* file, int type, int index) {
 void SetMetaDataEntry(FILE* fp, int type, int index, const char* key, const char* value) {
   if (TYRNLayer* layer = ExistingLayerOf(fp, type, index))
     layer->SetMetaDataEntry(key, value);
-  else if (IsOpen(fp))
+  else if (IMPHandleValid(fp))
     GDBSetMetaDataEntry(fp, type, index, key, value);
 }
 
 const char* FetchMetaDataEntry(FILE* fp, int type, int index, const char* key) {
   if (TYRNLayer* layer = ExistingLayerOf(fp, type, index)) return layer->GetMetaDataEntryRef(key);
-  return IsOpen(fp) ? GDBFetchMetaDataEntry(fp, type, index, key) : nullptr;
+  return IMPHandleValid(fp) ? GDBFetchMetaDataEntry(fp, type, index, key) : nullptr;
 }
 
 const char* VectorLayerDescription(FILE* fp, int segment) {
@@ -220,7 +219,7 @@ const char* VectorLayerName(FILE* fp, int segment) {
 
 int ChannelDataType(const TYRNLayer* layer) {
   FILE* fp = layer ? layer->GetFilePointer() : nullptr;
-  if (!IsOpen(fp) || layer->GetType() != 2 || layer->GetIndex() < 1 || layer->GetIndex() > GDBChanNum(fp)) return 0;
+  if (!IMPHandleValid(fp) || layer->GetType() != 2 || layer->GetIndex() < 1 || layer->GetIndex() > GDBChanNum(fp)) return 0;
   return GDBChanType(fp, layer->GetIndex());
 }
 

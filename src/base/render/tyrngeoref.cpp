@@ -403,7 +403,7 @@ double TYRNGeoref::GetYRawPixelSize() {
 
 int TYRNGeoref::Serialize(PTNSubTree* info) const {
   info->AddChild(new PTNString("ProjName", projection.geosys));
-  std::unique_ptr<char, HeapFree> parms(ProjInfo2Parms(&projection));
+  HeapText parms(ProjInfo2Parms(&projection));
   info->AddChild(new PTNString("ProjParms", parms ? parms.get() : ""));
   info->AddChild(new PTNDouble("XSize", xSize));
   info->AddChild(new PTNDouble("YSize", ySize));

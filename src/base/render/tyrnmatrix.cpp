@@ -47,6 +47,15 @@ void ForEachRowTree(const TYRNRBTree* columnTree, F&& fn) {
   delete rowTrees;
 }
 
+// Calls f(object) for the filled cells of the top-left corner, line by
+// line.
+template <class F>
+void ForEachCornerCell(TYRNObject* const* dense, int denseCols, int denseRows, F&& f) {
+  for (int r = 0; r < denseRows && r < TYRNMatrix::kDenseSize; ++r)
+    for (int c = 0; c < denseCols && c < TYRNMatrix::kDenseSize; ++c)
+      if (TYRNObject* o = dense[c + int64_t{r} * denseCols]) f(c, r, o);
+}
+
 }  // namespace
 
 // ---- the red-black tree ----
@@ -311,8 +320,8 @@ void TYRNRBTree::Dump(FILE* file) const {
 
 TYRNMatrix::TYRNMatrix() : TYRNMatrix(nullptr, nullptr, 1, 1) {}
 
-TYRNMatrix::TYRNMatrix(TYRNObject* parent, const char* name, int columns, int rows)
-    : TYRNObject(parent, name) {
+TYRNMatrix::TYRNMatrix(TYRNObject* parent, const char* name, int columns, int rows, bool whole)
+    : TYRNObject(parent, name), wholeArray(whole) {
   mcRegisterTYRNClass("TYRNMatrix", "TYRNObject", nullptr);
   SetSize(columns, rows);
   if (NeedsTrees()) columnTree = new TYRNRBTree(nullptr, "RBTree-Cols");
@@ -329,16 +338,29 @@ TYRNMatrix::~TYRNMatrix() {
 void TYRNMatrix::SetSize(int newColumns, int newRows) {
   columns = newColumns < 0 ? 0 : newColumns;
   rows = newRows < 0 ? 0 : newRows;
-  denseCols = columns < kDenseSize ? columns : kDenseSize;
-  denseRows = rows < kDenseSize ? rows : kDenseSize;
+  if (wholeArray && int64_t{columns} * rows <= kDenseCells) {
+    denseCols = columns;
+    denseRows = rows;
+  } else {
+    denseCols = columns < kDenseSize ? columns : kDenseSize;
+    denseRows = rows < kDenseSize ? rows : kDenseSize;
+  }
   std::free(dense);
   dense = static_cast<TYRNObject**>(
       std::calloc(static_cast<size_t>(denseCols) * denseRows + 1, sizeof(TYRNObject*)));
 }
 
+template <class F>
+void TYRNMatrix::ForEachOuterCell(F&& f) const {
+  // Only a grid held whole in the array has such cells in it.
+  for (int c = 0; c < denseCols; ++c)
+    for (int r = c < kDenseSize ? kDenseSize : 0; r < denseRows; ++r)
+      if (TYRNObject* o = dense[c + int64_t{r} * denseCols]) f(c, r, o);
+}
+
 TYRNObject* TYRNMatrix::Get(int column, int row) const {
   if (column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
-  if (column < kDenseSize && row < kDenseSize) return dense[column + row * denseCols];
+  if (column < denseCols && row < denseRows) return dense[column + int64_t{row} * denseCols];
   TYRNRBTree* rowTree = static_cast<TYRNRBTree*>(columnTree->Find(column));
   return rowTree ? rowTree->Find(row) : nullptr;
 }
@@ -351,8 +373,8 @@ TYRNObject* TYRNMatrix::Put(int column, int row, TYRNObject* object) {
   } else {
     ExpandBoundary(column, row, &minUsedCol, &minUsedRow, &maxUsedCol, &maxUsedRow);
   }
-  if (column < kDenseSize && row < kDenseSize) {
-    TYRNObject*& cell = dense[column + row * denseCols];
+  if (column < denseCols && row < denseRows) {
+    TYRNObject*& cell = dense[column + int64_t{row} * denseCols];
     TYRNObject* previous = cell;
     cell = object;
     return previous;
@@ -383,7 +405,15 @@ TYRNObject* TYRNMatrix::Put(int column, int row, TYRNObject* object) {
 }
 
 int TYRNMatrix::IsColEmpty(int column) const {
-  if (column < kDenseSize || !columnTree) return 0;
+  if (column < kDenseSize) return 0;
+  if (column < denseCols) {
+    for (int r = 0; r < denseRows; ++r)
+      if (dense[column + int64_t{r} * denseCols]) return 0;
+    return 1;
+  }
+  // A whole-array matrix answers for the columns beyond it as the trees of
+  // a matrix of its size would.
+  if (!columnTree) return wholeArray && (columns > kDenseSize || rows > kDenseSize) ? 1 : 0;
   return columnTree->Find(column) == nullptr;
 }
 
@@ -405,19 +435,19 @@ void TYRNMatrix::Resize(int newColumns, int newRows) {
 }
 
 void TYRNMatrix::Empty() {
-  for (int i = 0; i < denseCols * denseRows; ++i) dense[i] = nullptr;
+  for (int64_t i = 0; i < int64_t{denseCols} * denseRows; ++i) dense[i] = nullptr;
   EmptyTrees();
 }
 
 void TYRNMatrix::DestroyContents() {
   // Everything leaves the matrix first: a stored object may clear its own
-  // cell as it goes.
+  // cell as it goes. The top-left corner goes through the dispatcher, the
+  // other cells at once.
   std::vector<TYRNObject*> deferred;
-  for (int i = 0; i < denseCols * denseRows; ++i) {
-    if (dense[i]) deferred.push_back(dense[i]);
-    dense[i] = nullptr;
-  }
+  ForEachCornerCell(dense, denseCols, denseRows, [&](int, int, TYRNObject* o) { deferred.push_back(o); });
   std::vector<TYRNObject*> immediate;
+  ForEachOuterCell([&](int, int, TYRNObject* o) { immediate.push_back(o); });
+  for (int64_t i = 0; i < int64_t{denseCols} * denseRows; ++i) dense[i] = nullptr;
   ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) {
     XOMBag* objects = rowTree->GetObjects();
     XOMIter it;
@@ -431,15 +461,15 @@ void TYRNMatrix::DestroyContents() {
 
 XOMBag* TYRNMatrix::GetObjects() const {
   XOMBag* bag = new XOMBag;
-  for (int i = 0; i < denseCols * denseRows; ++i)
-    if (dense[i]) bag->Add(dense[i]);
+  ForEachCornerCell(dense, denseCols, denseRows, [&](int, int, TYRNObject* o) { bag->Add(o); });
+  ForEachOuterCell([&](int, int, TYRNObject* o) { bag->Add(o); });
   ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) { rowTree->AddObjects(bag); });
   return bag;
 }
 
 int TYRNMatrix::GetCount() const {
   int n = 0;
-  for (int i = 0; i < denseCols * denseRows; ++i) n += dense[i] != nullptr;
+  for (int64_t i = 0; i < int64_t{denseCols} * denseRows; ++i) n += dense[i] != nullptr;
   ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) { n += rowTree->GetCount(); });
   return n;
 }
@@ -447,15 +477,19 @@ int TYRNMatrix::GetCount() const {
 void TYRNMatrix::Dump(FILE* file) const {
   TYRNObject::Dump(file);
   std::fprintf(file, "<nCols=%d, nRows=%d>\n", columns, rows);
-  for (int r = 0; r < denseRows; ++r) {
-    for (int c = 0; c < denseCols; ++c) {
+  for (int r = 0; r < denseRows && r < kDenseSize; ++r) {
+    for (int c = 0; c < denseCols && c < kDenseSize; ++c) {
       std::fprintf(file, "(%d,%d) ", c, r);
-      if (TYRNObject* o = dense[c + r * denseCols])
+      if (TYRNObject* o = dense[c + int64_t{r} * denseCols])
         o->Dump(file);
       else
         std::fputs("NULL\n", file);
     }
   }
+  ForEachOuterCell([&](int c, int r, TYRNObject* o) {
+    std::fprintf(file, "(%d,%d) ", c, r);
+    o->Dump(file);
+  });
   ForEachRowTree(columnTree, [&](TYRNRBTree* rowTree) { rowTree->Dump(file); });
 }
 

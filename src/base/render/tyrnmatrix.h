@@ -3,9 +3,14 @@
 // The top-left 100 x 100 cells are a plain array; every other cell lives in
 // red-black trees (a tree of columns whose elements are trees of rows), so
 // that a grid of thousands of columns and rows costs memory only for the
-// cells in use. The matrix never owns what it stores.
+// cells in use. A matrix made whole-array keeps a grid of up to kDenseCells
+// cells in one plain array instead, for grids whose cells are looked up all
+// the time (the tiles of a tile layer); its cells outside the top-left
+// corner behave as tree cells do (emptiness of their columns, the order
+// they are listed and destroyed in). The matrix never owns what it stores.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "base/render/tyrnobject.h"
@@ -57,7 +62,7 @@ class TYRNRBTree : public TYRNObject {
 class TYRNMatrix : public TYRNObject {
  public:
   TYRNMatrix();
-  TYRNMatrix(TYRNObject* parent, const char* name, int columns, int rows);
+  TYRNMatrix(TYRNObject* parent, const char* name, int columns, int rows, bool wholeArray = false);
   ~TYRNMatrix() override;
 
   const char* GetClassName() const override { return "TYRNMatrix"; }
@@ -89,12 +94,18 @@ class TYRNMatrix : public TYRNObject {
   int GetCount() const;
 
   static const int kDenseSize = 100;
+  static const int64_t kDenseCells = int64_t{1} << 20;
 
  private:
   void SetSize(int columns, int rows);
-  bool NeedsTrees() const { return columns > kDenseSize || rows > kDenseSize; }
+  bool NeedsTrees() const { return columns > denseCols || rows > denseRows; }
+  // Calls f(column, row, object) for the filled cells outside the top-left
+  // corner, column by column and down each column.
+  template <class F>
+  void ForEachOuterCell(F&& f) const;
   void EmptyTrees();
 
+  bool wholeArray = false;
   int columns = 0;
   int rows = 0;
   int denseCols = 0;

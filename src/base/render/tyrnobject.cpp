@@ -16,10 +16,9 @@
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnregistry.h"
 #include "base/xom/parsetree.h"
+#include "base/low/vocabulary.h"
 
 namespace {
-
-bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 // Grows a link array when full: 0, 3, 7, 12, 19, ...
 void ReserveLink(TYRNLinkInfo*& array, int count, int& capacity) {
@@ -40,13 +39,13 @@ void RemoveLinkAt(TYRNLinkInfo*& array, int& count, int& capacity, int index) {
 
 int FindLink(const TYRNLinkInfo* array, int count, const TYRNObject* object, const char* name) {
   for (int i = 0; i < count; ++i)
-    if (array[i].object == object && (!name || SameName(array[i].name, name))) return i;
+    if (array[i].object == object && (!name || IMPSameName(array[i].name, name))) return i;
   return -1;
 }
 
 const TYRNObject* NthLink(const TYRNLinkInfo* array, int count, const char* name, int n, int* flags) {
   for (int i = 0; i < count; ++i) {
-    if (name && !SameName(array[i].name, name)) continue;
+    if (name && !IMPSameName(array[i].name, name)) continue;
     if (n-- > 0) continue;
     if (flags) *flags = array[i].flags;
     return array[i].object;
@@ -129,7 +128,7 @@ int TYRNObject::SetName(const char* newName, TYRNObject* newParent) {
   // Renaming within the same parent to a spelling of the current name
   // changes nothing; an object that is not yet among its parent's children
   // (being adopted) still has its name checked against them.
-  if (newParent == parent && name && newName && SameName(name, newName) &&
+  if (newParent == parent && name && newName && IMPSameName(name, newName) &&
       (!parent || parent->HasChild(this)))
     return 0;
   if (newName == name) return 0;
@@ -158,7 +157,7 @@ TYRNObject* TYRNObject::GetNamedChild(const char* childName) const {
   const int n = children.GetCount();
   for (int i = 0; i < n; ++i) {
     TYRNObject* child = GetChild(i);
-    if (child && SameName(child->name, childName)) return child;
+    if (child && IMPSameName(child->name, childName)) return child;
   }
   return nullptr;
 }
@@ -220,7 +219,7 @@ void TYRNObject::AddChild(TYRNObject* child) {
   // that every walk up or down the tree would follow forever.
   if (child == this || IsDescendant(child)) return;
   if (GetNamedChild(child->name)) {
-    std::unique_ptr<char, decltype(&std::free)> copy(_HString(child->name), &std::free);
+    HeapText copy(_HString(child->name));
     child->SetName(copy.get(), this);
   }
   children.Add(child);

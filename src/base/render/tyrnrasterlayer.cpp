@@ -31,6 +31,7 @@
 #include "base/render/tyrntileregion.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -61,8 +62,6 @@ size_t BytesFor(int engineType, int64_t count) {
   if (engineType == TYRN_RESAMPLE_BIT) return static_cast<size_t>((count + 7) / 8);
   return static_cast<size_t>(count * TYRNResampleSampleUnits(engineType));
 }
-
-bool HandleUsable(FILE* fp) { return fp && fpValidate(fp); }
 
 // The read buffer of the tile fills is kept between fills, so that reading
 // a channel band by band does not allocate and clear a band each time. A
@@ -168,11 +167,10 @@ TYRNRasterLayer::TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* n
                                  double xs, double ys, TYRNTileLayer* full)
     : TYRNLayer(handle, parent, name, index, type) {
   mcRegisterTYRNClass("TYRNRasterLayer", "TYRNLayer", nullptr);
-  if (type == 2 && HandleUsable(handle)) {
-    const int fatal = IMPFatal(0);
+  if (type == 2 && IMPHandleValid(handle)) {
+    IMPFatalScope cleared;
     int w = 0, h = 0;
     tiled = GDBGetTileInfo(handle, index, &w, &h) ? 1 : 0;
-    IMPFatal(fatal);
   }
   xScale = xs;
   yScale = ys;
@@ -248,17 +246,17 @@ TYRNGeoref* TYRNRasterLayer::GetFileGeorefRef() const {
 int TYRNRasterLayer::GetXSize() const {
   if ((xScale != 1.0 || yScale != 1.0) && localGeoref) return static_cast<int>(localGeoref->GetXSize());
   if (TYRNGeoref* georef = GetFileGeorefRef()) return static_cast<int>(georef->GetXSize());
-  return HandleUsable(GetFilePointer()) ? GDBChanXSize(GetFilePointer()) : 0;
+  return IMPHandleValid(GetFilePointer()) ? GDBChanXSize(GetFilePointer()) : 0;
 }
 
 int TYRNRasterLayer::GetYSize() const {
   if ((xScale != 1.0 || yScale != 1.0) && localGeoref) return static_cast<int>(localGeoref->GetYSize());
   if (TYRNGeoref* georef = GetFileGeorefRef()) return static_cast<int>(georef->GetYSize());
-  return HandleUsable(GetFilePointer()) ? GDBChanYSize(GetFilePointer()) : 0;
+  return IMPHandleValid(GetFilePointer()) ? GDBChanYSize(GetFilePointer()) : 0;
 }
 
 int TYRNRasterLayer::GetNTVTileInfo(int* xSize, int* ySize) const {
-  if (GetType() != 2 || !HandleUsable(GetFilePointer())) return 0;
+  if (GetType() != 2 || !IMPHandleValid(GetFilePointer())) return 0;
   int w = 0, h = 0;
   const int result = GDBGetTileInfo(GetFilePointer(), GetIndex(), &w, &h);
   if (result) {
@@ -294,7 +292,7 @@ TYRNTileLayer* TYRNRasterLayer::GetTileLayerRef(int tileXSize, int tileYSize) {
   if (!fileGeoref) {
     plain = new TYRNGeoref(nullptr, "ChannelGeoref");
     FILE* fp = GetFilePointer();
-    plain->SetXYSize(HandleUsable(fp) ? GDBChanXSize(fp) : 1, HandleUsable(fp) ? GDBChanYSize(fp) : 1);
+    plain->SetXYSize(IMPHandleValid(fp) ? GDBChanXSize(fp) : 1, IMPHandleValid(fp) ? GDBChanYSize(fp) : 1);
     fileGeoref = plain;
   }
   if (IsFullResolution()) {
@@ -385,8 +383,8 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
   const int tileType = TYRNResampleTypeOfTileLayer(layer);
   const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
   const int width = static_cast<int>(layer->GetXSize()), height = static_cast<int>(layer->GetYSize());
-  const int channelWidth = HandleUsable(fp) ? GDBChanXSize(fp) : 0;
-  const int channelHeight = HandleUsable(fp) ? GDBChanYSize(fp) : 0;
+  const int channelWidth = IMPHandleValid(fp) ? GDBChanXSize(fp) : 0;
+  const int channelHeight = IMPHandleValid(fp) ? GDBChanYSize(fp) : 0;
   const int64_t tileUnits = TYRNResampleSampleUnits(tileType), bufferUnits = TYRNResampleSampleUnits(bufferType);
   std::vector<uint8_t> temporary;
 
@@ -398,7 +396,7 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
     const int fw = std::min(static_cast<int>(cutW * xScale), channelWidth - fx);
     const int fh = std::min(static_cast<int>(cutH * yScale), channelHeight - fy);
     uint8_t* data = tile->GetDataRef();
-    if (data && HandleUsable(fp) && fw > 0 && fh > 0) {
+    if (data && IMPHandleValid(fp) && fw > 0 && fh > 0) {
       if (bufferType == TYRN_RESAMPLE_32S || cutW != tw) {
         temporary.assign(BytesFor(bufferType, int64_t{tw} * th), 0);
         if (IMPTrapHere([&] {
@@ -446,7 +444,7 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
   std::unique_ptr<ScratchLease> lease;
   uint8_t* buffer = nullptr;
   bool read = false;
-  if (ww > 0 && wh > 0 && HandleUsable(fp)) {
+  if (ww > 0 && wh > 0 && IMPHandleValid(fp)) {
     lease.reset(new ScratchLease(BytesFor(bufferType, int64_t{ww} * wh)));
     buffer = lease->get();
     const int fx = static_cast<int>(x0 * xScale), fy = static_cast<int>(y0 * yScale);
@@ -555,7 +553,7 @@ int TYRNRasterLayer::WriteTiles(XOMContainer* tiles) {
     if (tile->IsModified() && tile->IsValid() && tile->GetDataRef()) due.push_back(tile);
   if (due.empty()) return 0;
   FILE* fp = GetFilePointer();
-  if (!HandleUsable(fp) || CannotWrite()) return static_cast<int>(due.size());
+  if (!IMPHandleValid(fp) || CannotWrite()) return static_cast<int>(due.size());
   const int tw = due.front()->GetXSize(), th = due.front()->GetYSize();
   std::vector<uint32_t> buffer(static_cast<size_t>(tw) * th + 1);
   int failed = 0, count = 0;
@@ -739,7 +737,7 @@ void TYRNRasterLayer::FetchScaling() {
   FILE* fp = GetFilePointer();
   const double noData = transparency ? transparency->GetNoDataValue() : kNoNoData;
   double lo = 1.7976931348623157e308, hi = -1.7976931348623157e308;
-  if (HandleUsable(fp)) {
+  if (IMPHandleValid(fp)) {
     const int width = GDBChanXSize(fp), height = GDBChanYSize(fp);
     const int step = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(height))));
     std::vector<float> line(static_cast<size_t>(std::max(width, 1)));
@@ -875,7 +873,7 @@ TYRNImageLayer::TYRNImageLayer(int channel, FILE* handle, TYRNObject* parent, co
     : TYRNRasterLayer(handle, parent, name, channel, 2, xs, ys, full) {
   mcRegisterTYRNClass("TYRNImageLayer", "TYRNRasterLayer", nullptr);
   int locked = 0;
-  if (HandleUsable(handle)) {
+  if (IMPHandleValid(handle)) {
     const bool writable = fpTestFlag(handle, FPF_WRITE) != 0;
     if (fp2type(handle) == 3)
       locked = !writable || NativeLockByte(handle, channel) == 'W';
@@ -887,7 +885,7 @@ TYRNImageLayer::TYRNImageLayer(int channel, FILE* handle, TYRNObject* parent, co
 
 int TYRNImageLayer::GetDataType() const {
   FILE* fp = GetFilePointer();
-  return HandleUsable(fp) ? GDBChanType(fp, GetIndex()) : 0;
+  return IMPHandleValid(fp) ? GDBChanType(fp, GetIndex()) : 0;
 }
 
 int TYRNImageLayer::GetPID(unsigned* pid) const {
@@ -913,7 +911,7 @@ void TYRNImageLayer::SetMetaData(char** list) {
 void TYRNImageLayer::SetLocked(int lock) {
   FILE* fp = GetFilePointer();
   lock = lock ? 1 : 0;
-  if (!HandleUsable(fp) || fp2type(fp) != 3 || lock == IsLocked()) return;
+  if (!IMPHandleValid(fp) || fp2type(fp) != 3 || lock == IsLocked()) return;
   const int channel = GetIndex();
   const int written = IMPTrapHere([&] { IDBSetChanLockByte(fp, channel, lock); });
   if (!written) return;

@@ -21,6 +21,7 @@
 #include "base/render/tyrnobject.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
+#include "base/low/vocabulary.h"
 
 struct TYRNRegistry::ClassRecord {
   char* name;
@@ -35,8 +36,6 @@ namespace {
 TYRNRegistry* gRegistry = nullptr;
 
 using HeapArray = std::unique_ptr<void*, HeapFree>;
-
-bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 void DestroyRegistryAtExit() {
   if (gRegistry) gRegistry->DestroyNow();
@@ -176,10 +175,10 @@ TYRNCreateFunc TYRNRegistry::GetCreateFunc(const char* className) const {
 }
 
 int TYRNRegistry::IsA(const char* className, const char* baseName) const {
-  if (className == baseName || SameName(className, baseName)) return 1;
+  if (className == baseName || IMPSameName(className, baseName)) return 1;
   if (!baseName) return 0;
   for (ClassRecord* r = FindRecord(className); r; r = r->super)
-    if (SameName(r->name, baseName)) return 1;
+    if (IMPSameName(r->name, baseName)) return 1;
   return 0;
 }
 
@@ -194,7 +193,7 @@ StringList TYRNRegistry::GetClassList(const char* baseName, int deep) const {
     else if (deep)
       take = IsA(record->name, baseName) != 0;
     else
-      take = record->super && SameName(record->super->name, baseName);
+      take = record->super && IMPSameName(record->super->name, baseName);
     if (take) list = AddStringToList(list, record->name);
   }
   return list;
@@ -258,21 +257,21 @@ TYRNObject* TYRNRegistry::FindObject(const char* className, F&& matches) const {
 }
 
 TYRNObject* TYRNRegistry::GetMatchingObject(const char* name, const char* className) const {
-  return FindObject(className, [&](TYRNObject* o) { return !name || SameName(o->GetNameRef(), name); });
+  return FindObject(className, [&](TYRNObject* o) { return !name || IMPSameName(o->GetNameRef(), name); });
 }
 
 TYRNObject* TYRNRegistry::GetMatchingObjectByFullName(const char* fullName, const char* className) const {
   return FindObject(className, [&](TYRNObject* o) {
     if (!fullName) return true;
     HeapText full(o->GetFullName());
-    return SameName(full.get(), fullName);
+    return IMPSameName(full.get(), fullName);
   });
 }
 
 XOMBag* TYRNRegistry::GetMatchingObjects(const char* name, const char* className) const {
   XOMBag* bag = new XOMBag;
   FindObject(className, [&](TYRNObject* o) {
-    if (!name || SameName(o->GetNameRef(), name)) bag->Add(o);
+    if (!name || IMPSameName(o->GetNameRef(), name)) bag->Add(o);
     return false;
   });
   return bag;
@@ -320,7 +319,7 @@ void TYRNRegistry::ForEachChildObjectNode(const PTNSubTree* node, TYRNObject* pa
   for (int i = 0; i < children.GetCount(); ++i) {
     const XOMParseTreeNode* child = static_cast<const XOMParseTreeNode*>(children[i]);
     if (!child) continue;
-    if (SameName(child->GetName(), "Name") || SameName(child->GetName(), "InstanceInfo")) continue;
+    if (IMPSameName(child->GetName(), "Name") || IMPSameName(child->GetName(), "InstanceInfo")) continue;
     if (std::strcmp(child->GetClassName(), "PTNSubTree") != 0)
       RaiseError("@SourceFileCorruptNode_EXP_EXP_AppearsAs_EXP_EXP_:Source file corrupt.\nNode %s/%s "
                  "appears as a\nsubnode of object %s/%s,\nbut it isn't a SubTree.",

@@ -237,15 +237,23 @@ void TYRNTile::FillWithInitializeValue() {
 void TYRNTile::Reinitialize(TYRNTileLayer* tileLayer, const char* name, int tileColumn, int tileRow) {
   SetName(name);
   LeaveGrid();
+  // The tile is another tile now: what undo kept of the old one, and
+  // states that name it by its serial, must not apply to it.
+  CleanupUndoStack();
+  serial = gNextTileSerial++;
   const int oldX = xSize, oldY = ySize;
   const int64_t oldSize = memSize;
   TakeLayerProperties(tileLayer, tileColumn, tileRow);
   retired = 0;
   // The buffer follows the byte size, which also changes with the data
-  // type at an unchanged tile size.
+  // type at an unchanged tile size. A kept buffer starts as a new one does:
+  // a tile filled only in part (at the layer's edge) must not show the
+  // samples of the tile it was.
   if (memSize != oldSize || !data) {
     std::free(data);
     data = memSize > 0 ? static_cast<unsigned char*>(std::calloc(static_cast<size_t>(memSize), 1)) : nullptr;
+  } else {
+    std::memset(data, 0, static_cast<size_t>(memSize));
   }
   if (xSize != oldX || ySize != oldY) {
     mask->DestroyNow();

@@ -115,6 +115,7 @@ class TYRNTile : public TYRNUndo {
 
  private:
   friend class TYRNTileLayer;
+  friend class TYRNDiscardedTilesQueue;
 
   void TakeLayerProperties(TYRNTileLayer* layer, int column, int row);
   void FillWithInitializeValue();

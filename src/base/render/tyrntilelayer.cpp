@@ -78,7 +78,8 @@ TYRNTileLayer::TYRNTileLayer(TYRNObject* parent, const char* name, const TYRNGeo
   Debug("Creating tile layer %s, size (%.2f, %.2f).\n", GetNameRef(), GetXSize(), GetYSize());
   if (g) SetGeoref(g);
   ComputeGrid();
-  matrix = new TYRNMatrix(this, "TYRNMatrix", columns, rows);
+  // Tiles are looked up on every transfer: the whole grid is one array.
+  matrix = new TYRNMatrix(this, "TYRNMatrix", columns, rows, true);
 }
 
 TYRNTileLayer::~TYRNTileLayer() {

@@ -136,7 +136,18 @@ TYRNDiscardedTilesQueue::~TYRNDiscardedTilesQueue() {
 TYRNTile* TYRNDiscardedTilesQueue::GetNewTile(TYRNTileLayer* layer, int column, int row) {
   char name[48];
   std::snprintf(name, sizeof name, "TYRNTile%d_%d", column, row);
-  TYRNTile* tile = new TYRNTile(layer, name, column, row);
+  TYRNTile* tile;
+  if (list.GetCount() > 0) {
+    // The tile given up last takes the new place with its buffer and mask
+    // (the buffer most likely still in the processor's cache).
+    XOMListNode* last = list.EndNode()->prev;
+    tile = static_cast<TYRNTile*>(last->element);
+    list.Remove(last);
+    keptBytes -= tile->GetMemSize();
+    tile->Reinitialize(layer, name, column, row);
+  } else {
+    tile = new TYRNTile(layer, name, column, row);
+  }
   if (tile->GetMemSize() > 0 && !tile->GetDataRef()) {
     tile->DestroyNow();
     return nullptr;
@@ -147,7 +158,20 @@ TYRNTile* TYRNDiscardedTilesQueue::GetNewTile(TYRNTileLayer* layer, int column, 
 }
 
 void TYRNDiscardedTilesQueue::DiscardTile(TYRNTile* tile) {
-  if (tile) tile->DestroyNow();
+  if (!tile) return;
+  // Tiles are given up a tenth of the limit at a time and asked for again
+  // one by one: that many are kept. They are no longer counted as used,
+  // and together with the used ones stay within what was counted before.
+  const int64_t limit = TYRNMemoryManager::GetTotalMemLimit();
+  const int64_t keep = limit > 0 ? limit / 10 : 0;
+  if (tile->GetLockCount() != 0 || keptBytes + tile->GetMemSize() > keep) {
+    tile->DestroyNow();
+    return;
+  }
+  tile->Retire();
+  tile->CleanupUndoStack();
+  keptBytes += tile->GetMemSize();
+  list.Append(tile);
 }
 
 // ---- the manager ----

@@ -64,7 +64,8 @@ class TYRNDiscardedTilesQueue : public TYRNObject {
   void DiscardTile(TYRNTile* tile);
 
  private:
-  XOMLinkedList list;
+  XOMLinkedList list;    // tiles given up, kept for reuse
+  int64_t keptBytes = 0;  // their buffers
 };
 
 class TYRNTileManager : public TYRNMemoryManager {

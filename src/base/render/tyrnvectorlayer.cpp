@@ -27,6 +27,7 @@
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnregistry.h"
+#include "base/low/vocabulary.h"
 
 enum { kJournalDeleted = 0, kJournalCreated = 1, kJournalChanged = 2 };
 
@@ -53,7 +54,7 @@ struct GDBUndoJournal {
 
 namespace {
 
-enum { kVectorLayer = 116, kCombinedFormat = 69, kMemoryFormat = 60, kNodesKind = 3 };
+enum { kVectorLayer = GDB_SEG_VECTOR, kCombinedFormat = GDB_FORMAT_COMBINED, kMemoryFormat = GDB_FORMAT_MEMORY, kNodesKind = 3 };
 
 bool IsLive(const void* object, const char* className) {
   TYRNRegistry* registry = TYRNRegistryIfAny();

@@ -22,6 +22,7 @@
 #include "base/low/stringlistbuilder.h"
 #include "base/low/textutil.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -93,8 +94,6 @@ void CorruptLine(const char* fileName, int line) {
       Shown(fileName), line));
   IMPError(-1, IMP_ERROR, "%s", text.get());
 }
-
-char* CopyOrNull(const char* text) { return text ? _HString(text) : nullptr; }
 
 void AppendEncoded(std::string& out, const char* value) {
   out += '"';
@@ -283,7 +282,7 @@ void XOMParseTreeNode::SetName(const char* name) {
 // ---- leaves ----
 
 PTNString::PTNString(const char* name, const char* value)
-    : XOMParseTreeNode(name), value_(CopyOrNull(value)) {}
+    : XOMParseTreeNode(name), value_(IMPCopyText(value)) {}
 
 PTNString::~PTNString() { std::free(value_); }
 
@@ -296,7 +295,7 @@ char* PTNString::GetAsString() const {
 }
 
 void PTNString::SetValue(const char* value) {
-  char* copy = CopyOrNull(value);
+  char* copy = IMPCopyText(value);
   std::free(value_);
   value_ = copy;
 }

@@ -72,9 +72,9 @@ TEST_F(ResampleTest, OwnPixelSizeReadsTheWindowStraightForAnyMethod) {
   // A grid reaching a pixel past the left and top edges keeps every pixel
   // in its place, the edge repeated outside.
   std::vector<uint8_t> out(6, 99);
-  ASSERT_EQ(GDBResampleByteImage(fp, kX - 10, kY + 10, kPixel, -kPixel, out.data(), 3, 2, 1, kOne, 2, 0, 0, nullptr,
-                                 0, 1),
-            1);
+  ASSERT_EQ(
+      GDBResampleByteImage(fp, kX - 10, kY + 10, kPixel, -kPixel, out.data(), 3, 2, 1, kOne, 2, 0, 0, nullptr, 0, 1),
+      1);
   EXPECT_EQ(out, (std::vector<uint8_t>{0, 0, 1, 0, 0, 1}));
 }
 
@@ -96,9 +96,9 @@ TEST_F(ResampleTest, BilinearIsExactOnAPlaneAndRepeatsTheEdges) {
   // At pixel centres every method gives the pixel itself.
   for (int method : {1, 2, 3}) {
     std::vector<float> centres(6);
-    ASSERT_EQ(GDBResampleRealImage(fp, kX - 5, kY + 5, 20, -20, centres.data(), 3, 2, 1, kOne, method, 0, 0, nullptr,
-                                   0, 1),
-              1);
+    ASSERT_EQ(
+        GDBResampleRealImage(fp, kX - 5, kY + 5, 20, -20, centres.data(), 3, 2, 1, kOne, method, 0, 0, nullptr, 0, 1),
+        1);
     EXPECT_EQ(centres, (std::vector<float>{0, 2, 4, 20, 22, 24})) << method;
   }
 }
@@ -109,16 +109,14 @@ TEST_F(ResampleTest, ByteResultsAreClampedAndTruncated) {
   const int row[] = {25, 0, 0, 0, 255, 255, 255, 208, 7, 20, 10, 0};
   FILE* fp = Image(chanfakes::kBytes, 12, 4, [&](int x, int) { return row[x]; });
   std::vector<uint8_t> out(3);
-  ASSERT_EQ(GDBResampleByteImage(fp, kX, kY, 4 * kPixel, -4 * kPixel, out.data(), 3, 1, 1, kOne, 3, 0, 0, nullptr, 0,
-                                 1),
-            1)
+  ASSERT_EQ(
+      GDBResampleByteImage(fp, kX, kY, 4 * kPixel, -4 * kPixel, out.data(), 3, 1, 1, kOne, 3, 0, 0, nullptr, 0, 1), 1)
       << imp_errstring;
   // -3.125, 260.875 and 17.875.
   EXPECT_EQ(out, (std::vector<uint8_t>{0, 255, 17}));
   std::vector<int32_t> ints(3);
-  ASSERT_EQ(GDBResampleIntImage(fp, kX, kY, 4 * kPixel, -4 * kPixel, ints.data(), 3, 1, 1, kOne, 3, 0, 0, nullptr, 0,
-                                1),
-            1);
+  ASSERT_EQ(
+      GDBResampleIntImage(fp, kX, kY, 4 * kPixel, -4 * kPixel, ints.data(), 3, 1, 1, kOne, 3, 0, 0, nullptr, 0, 1), 1);
   EXPECT_EQ(ints, (std::vector<int32_t>{-3, 260, 17}));
 }
 
@@ -133,11 +131,11 @@ TEST_F(ResampleTest, NoDataNearestPixelDecides) {
   } cases[] = {{1, 0, 10, 0}, {0, 0, 8, 4}, {1, 300, 8, 4}};
   for (const Case& c : cases) {
     uint8_t first = 99, second = 99;
-    ASSERT_EQ(GDBResampleByteImage(fp, kX + 15, kY - 5, 5, -5, &first, 1, 1, 1, kOne, 2, c.noDataOn, c.noData,
-                                   nullptr, 0, 1),
-              1);
-    ASSERT_EQ(GDBResampleByteImage(fp, kX + 20, kY - 5, 5, -5, &second, 1, 1, 1, kOne, 2, c.noDataOn, c.noData,
-                                   nullptr, 0, 1),
+    ASSERT_EQ(
+        GDBResampleByteImage(fp, kX + 15, kY - 5, 5, -5, &first, 1, 1, 1, kOne, 2, c.noDataOn, c.noData, nullptr, 0, 1),
+        1);
+    ASSERT_EQ(GDBResampleByteImage(fp, kX + 20, kY - 5, 5, -5, &second, 1, 1, 1, kOne, 2, c.noDataOn, c.noData, nullptr,
+                                   0, 1),
               1);
     EXPECT_EQ(first, c.first) << c.noDataOn << " " << c.noData;
     EXPECT_EQ(second, c.second) << c.noDataOn << " " << c.noData;
@@ -154,8 +152,8 @@ TEST_F(ResampleTest, EachSourceRowIsReadOncePerStretch) {
     Calls().clear();
     const int pixels = static_cast<int>(30 / c.scale), lines = static_cast<int>(40 / c.scale);
     std::vector<uint8_t> out(static_cast<size_t>(pixels) * lines);
-    ASSERT_EQ(GDBResampleByteImage(fp, kX, kY, c.scale * kPixel, -c.scale * kPixel, out.data(), pixels, lines, 1,
-                                   kOne, c.method, 0, 0, nullptr, 0, 1),
+    ASSERT_EQ(GDBResampleByteImage(fp, kX, kY, c.scale * kPixel, -c.scale * kPixel, out.data(), pixels, lines, 1, kOne,
+                                   c.method, 0, 0, nullptr, 0, 1),
               1);
     std::set<int> rows;
     for (const chanfakes::Call& call : Calls()) {
@@ -171,8 +169,8 @@ TEST_F(ResampleTest, ProgressAndRefusals) {
   static std::vector<double> told;
   told.clear();
   std::vector<uint8_t> out(4);
-  ASSERT_EQ(GDBResampleByteImage(fp, kX, kY, 20, -20, out.data(), 2, 2, 1, kOne, 1, 0, 0,
-                                 [](double v) { told.push_back(v); }, 0.2, 0.6),
+  ASSERT_EQ(GDBResampleByteImage(
+                fp, kX, kY, 20, -20, out.data(), 2, 2, 1, kOne, 1, 0, 0, [](double v) { told.push_back(v); }, 0.2, 0.6),
             1);
   ASSERT_EQ(told.size(), 4u);
   EXPECT_DOUBLE_EQ(told[0], 0.2);

@@ -401,6 +401,15 @@ TEST_F(ParameterFileTest, SeeParmPrintsOneParameter) {
                      head + "}        1        3       -6\n" +
                      head + "}        1        3       -6    (1*MISSING)\n" +
                      head + ">        1        3       -6  MISSING\n");
+
+  // Ranges to the far end of the int count their members without wrapping.
+  ASSERT_EQ(IMPDefParm("HUGE", "Ranges", 'N', 0, -2147483648.0, 2147483647.0, nullptr), 1);
+  const float far[] = {-2147483520.0f, -2147483520.0f, 1};
+  IMPPutReal("HUGE", far, 3);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(IMPSeeParm("HUGE", 'L', 1, 16), -1);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("(2147483506*EXTRA)"), std::string::npos) << out;
 }
 
 TEST_F(ParameterFileTest, StatusMessagesEndTheTask) {

@@ -50,6 +50,7 @@ TEST(AdditionalProjections, AgreeWithProjToTheMillimetre) {
       {"GOOD", Record("GOOD E019"), "LONG E019", 10, 60, 2040170.436182, 6532649.696912},
       {"RSO", Record("RSO", {{8, 0}}), "LONG E010", 101.5, 3.2, 389351.716666, 354160.368194},
       {"RSO", Record("RSO", {{8, 0}}), "LONG E010", 103.5, 5.5, 611663.874822, 608157.722908},
+      {"RSO", Record("RSO D085", {{8, 0}}), "LONG D085", 103.5, 5.5, 611663.874822, 608157.722908},
       {"ROB", Record("ROB E019"), "LONG E019", -100, 50, -8190466.884211, 5320932.332539},
       {"ROB", Record("ROB E019"), "LONG E019", 30, -20, 0.8487 * 6370997 * 0.9822 * 0.5235987755982988,
        -1.3523 * 6370997 * 0.2480},
@@ -63,6 +64,39 @@ TEST(AdditionalProjections, AgreeWithProjToTheMillimetre) {
     ASSERT_EQ(GCTPTransform(&c.proj, x, y, &geo, &lon, &lat), 1) << c.name;
     EXPECT_NEAR(lon, c.lon, 1e-8) << c.name << " back";
     EXPECT_NEAR(lat, c.lat, 1e-8) << c.name << " back";
+  }
+}
+
+// Two systems that differ only by swapped false easting and northing have
+// the same engine key; each must still be computed with its own
+// parameters, whichever came first.
+TEST(AdditionalProjections, SetUpFollowsTheParametersNotTheKey) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<int, double>> parms;
+    const char* geo;
+    double lon, lat;
+  } cases[] = {
+      {"CASS E002", {{2, 13.6}, {3, 52.4}}, "LONG E002", 13.5, 52.6},
+      {"SGDO E002", {{2, 5.4}, {3, 52.2}, {8, 0.9999079}}, "LONG E002", 5.0, 52.0},
+      {"LBSG E002", {{2, 5.4}, {3, 52.2}, {8, 0.9999079}}, "LONG E002", 5.0, 52.0},
+      {"RSO E010", {{2, 102.25}, {3, 4}, {8, 0.99984}, {14, 323.0257905}}, "LONG E010", 101.5, 3.2},
+      {"ISIN", {}, "LONG E700", 20.0, 40.0},
+  };
+  for (auto& c : cases) {
+    ProjInfo_t a = Record(c.name, c.parms), b = a, geo = Record(c.geo);
+    a.parms[6] = b.parms[7] = 40000;
+    a.parms[7] = b.parms[6] = 10000;
+    a.lsat_number = b.lsat_number = 43200;  // used by ISIN only
+    double ax, ay, bx, by;
+    ASSERT_EQ(GCTPTransform(&geo, c.lon, c.lat, &a, &ax, &ay), 1) << c.name;
+    ASSERT_EQ(GCTPTransform(&geo, c.lon, c.lat, &b, &bx, &by), 1) << c.name;
+    EXPECT_NEAR(bx, ax - 30000, 1e-6) << c.name;
+    EXPECT_NEAR(by, ay + 30000, 1e-6) << c.name;
+    double lon, lat;
+    ASSERT_EQ(GCTPTransform(&b, bx, by, &geo, &lon, &lat), 1) << c.name;
+    EXPECT_NEAR(lon, c.lon, 1e-8) << c.name;
+    EXPECT_NEAR(lat, c.lat, 1e-8) << c.name;
   }
 }
 

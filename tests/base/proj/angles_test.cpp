@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "base/low/imperror.h"
 
 namespace {
@@ -49,6 +52,37 @@ TEST(DecimalToDegrees, SplitsAndRejectsUnknownKinds) {
   EXPECT_EQ(d, 160);
   EXPECT_EQ(h, 'W');
   EXPECT_EQ(IMPTrap([&] { DecimalToDegrees(1, "X", &d, &m, &s, &f, 0, &h); }), 0);
+}
+
+// Angles the integer parts cannot hold are errors or folded exactly,
+// never converted out of range; no angle at all is not shown as 0.
+TEST(DecimalToDegrees, AnglesAndDecimalsOutOfRange) {
+  char out[17];
+  int d = -1, m = -1, s = -1, f = -1;
+  char h = 0;
+  struct Case {
+    double angle;
+    int decimals;
+    bool refused;
+  } cases[] = {
+      {std::nan(""), 0, true},  {INFINITY, 2, true}, {-INFINITY, 2, true}, {10.5, 10, true},
+      {10.5, 40, true},          {3e200, 0, false},   {-3e200, 4, false},   {1e18 + 45.5, 9, false},
+  };
+  for (const Case& c : cases) {
+    int ok = IMPTrap([&] { DecimalToDegrees(c.angle, "Long", &d, &m, &s, &f, c.decimals, &h); });
+    EXPECT_EQ(ok, c.refused ? 0 : 1) << c.angle << " with " << c.decimals;
+    if (c.refused) {
+      EXPECT_EQ(imp_errno, 11);
+      continue;
+    }
+    EXPECT_TRUE(d >= 0 && d <= 180 && m >= 0 && m < 60 && s >= 0 && s < 60) << c.angle;
+  }
+  DecimalToDegrees(10.123456789, "Lat", &d, &m, &s, &f, 9, &h);
+  EXPECT_NEAR(f, 444440400, 2);  // 0.123456789 degrees is 7' 24.4444404"
+  EXPECT_EQ(IMPTrap([&] { DecToDMS(3e200, 1, out); }), 1);
+  EXPECT_EQ(strlen(out), 16u);
+  EXPECT_EQ(IMPTrap([&] { DecToDMS(std::nan(""), 4, out); }), 0);
+  EXPECT_EQ(imp_errno, 11);
 }
 
 TEST(DMSToDec, ReadsTheWaysPeopleWriteAngles) {

@@ -70,6 +70,12 @@ TEST(DatumTables, InstalledLookups) {
   EXPECT_STREQ(d->ellipsoidCode, "E009");
   EXPECT_EQ(d->a, 6377563.396);
   EXPECT_EQ(d->dx, 371);
+  // Kertau 1948, whose earth model the Malayan grid defaults to.
+  ASSERT_EQ(GetDatumInfo2("RSO D085", &d), 1);
+  EXPECT_STREQ(d->ellipsoidCode, "E010");
+  EXPECT_EQ(d->dx, -11);
+  EXPECT_EQ(d->dy, 851);
+  EXPECT_EQ(d->dz, 5);
   ASSERT_EQ(GetDatumInfo2("D-01", &d), 1);  // a bare code stands for itself
   EXPECT_EQ(CountStringList(d->gridFiles), 2);
 

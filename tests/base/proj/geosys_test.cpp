@@ -28,6 +28,11 @@ TEST(DecodeGeosys, NormalisesKeywordsZonesRowsAndEarthModels) {
       {"SPCS 2401", 37, "SPCS 2401   D000"},
       {"SPIF", 44, "SPIF        D000"},
       {"SPAF 407 D-02", 43, "SPAF  407   D-02"},
+      // Numbers past a zone field's range are no zone, not their low bits.
+      {"UTM 4294967307 N", 1, "UTM         D000"},
+      {"UTM -4294967307", 1, "UTM         D000"},
+      {"SPCS 4294969697", 37, "SPCS        D000"},
+      {"SPCS 12345 D-02", 37, "SPCS        D-02"},
       {"UPS b", 8, "UPS       B D000"},
       {"UPS q", 8, "UPS         D000"},
       {"UPSA", 8, "UPSA        D000"},

@@ -71,6 +71,29 @@ TEST(MGRS, ReadingReferences) {
   EXPECT_EQ(GeocodedToMGRS(&pixel, 1, 2, 5, ref), 0);
 }
 
+// Points that lie on no grid zone get no reference (the band letters
+// would otherwise continue past the poles, and eastings past the int).
+TEST(MGRS, PointsOutsideEveryZoneHaveNoReference) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* system;
+    double x, y;
+  } cases[] = {
+      {"LONG E012", 10, 91},   {"LONG E012", 10, -90.5}, {"LONG E012", nan, 10},
+      {"LONG E012", 10, nan},  {"UTM 17 T E012", nan, 4467890},
+      {"UTM 17 T E012", 2.2e9, 4467890}, {"UTM 17 T E012", 512345, -3e12},
+  };
+  for (const Case& c : cases) {
+    ProjInfo_t system = Record(c.system);
+    char ref[16] = "untouched";
+    EXPECT_EQ(GeocodedToMGRS(&system, c.x, c.y, 5, ref), 0) << c.system << " " << c.x << "," << c.y << ": " << ref;
+  }
+  ProjInfo_t geo = Record("LONG E012");
+  char ref[16];
+  EXPECT_EQ(GeocodedToMGRS(&geo, 10, 90, 5, ref), 1);  // the pole itself is in the north polar area
+  EXPECT_EQ(ref[2], 'Z');
+}
+
 // Every 100 km square a band holds decodes into the band, including the
 // squares whose row letter repeats 2,000 km further north.
 TEST(MGRS, RowLettersResolveToTheirBand) {

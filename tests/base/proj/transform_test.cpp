@@ -123,8 +123,17 @@ TEST(GCTPTransform, StatePlaneZones) {
     EXPECT_NEAR(x, c.x, tol) << c.geosys;
     EXPECT_NEAR(y, c.y, tol) << c.geosys;
   }
-  // A zone that exists only on NAD 1927, and one NAD 1983 does not have.
+  // NAD 1927 Alaska zone 1 has its false origin published in US survey
+  // feet (16,404,166.67 east, -16,404,166.67 north): its centre point lies
+  // that far, 5,000,000.001016 m, off the origin of the skew grid, which puts
+  // it here (Snyder's oblique Mercator on Clarke 1866, worked out apart from
+  // the engine); 5,000,000 m would put it a millimetre off.
   double x = 1, y = 2;
+  ProjInfo_t alaska = Record("SPCS 5001 E000"), clarke = Record("LONG E000");
+  ASSERT_EQ(GCTPTransform(&clarke, -(133 + 40 / 60.0), 57, &alaska, &x, &y), 1);
+  EXPECT_NEAR(x, 818585.568243, 0.0001);
+  EXPECT_NEAR(y, 575219.244091, 0.0001);
+  // A zone that exists only on NAD 1927, and one NAD 1983 does not have.
   ProjInfo_t geo = Record("LONG E008");
   ProjInfo_t spif = Record("SPIF 407 E008");
   EXPECT_EQ(GCTPTransform(&geo, -118, 34, &spif, &x, &y), 0);
@@ -299,6 +308,9 @@ TEST(GCTPTransform, PointsNoSystemCanPlaceFail) {
       {"UTM 11 N E012", "LONG E012", 500000 + 1800000, 9750000, true},  // 1,800 km off its meridian
       {"UTM 11 N E012", "LONG E012", -inf, 3000000, true},
       {"UTM 11 N E012", "LONG E012", 500000 + 300000, 3000000, false},
+      {"UTM 11 N E012", "LONG E012", 500000, 11000000, true},  // past the pole, not at it
+      {"UTM 11 N E012", "LONG E012", 500000, -3e12, true},
+      {"UTM 11 N E012", "LONG E012", 500000, 9997964.9, false},  // 0.9996 of the quadrant: the pole
       {"ROB E019", "LONG E019", 0, nan, true},
       {"ROB E019", "LONG E019", nan, 0, true},
       {"ROB E019", "LONG E019", 0, robinsonPole + 1, true},

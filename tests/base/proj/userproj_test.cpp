@@ -132,6 +132,16 @@ int DefinitionFilesInChild() {
             "ProjectionName NEGAZ\n"
             "MapUnits OM\n"
             "Azimuth -5\n"
+            "ProjectionName HUGESAT\n"  // no int holds the number
+            "MapUnits SOM\n"
+            "LandsatNumber 1e300\n"
+            "ProjectionName NANAZ\n"
+            "MapUnits OM\n"
+            "Azimuth nan\n"
+            "ProjectionName LSAT\n"
+            "MapUnits SOM\n"
+            "LandsatNumber 5.7\n"
+            "LandsatPath 233\n"
             "ProjectionName CASSFT\n"
             "MapUnits CASS\n"
             "Units FEET\n"
@@ -154,7 +164,7 @@ int DefinitionFilesInChild() {
   while (list[count]) count++;
   std::string names;
   for (int i = 0; i < count; i++) names += std::string(list[i]->name) + " ";
-  check(count == 5, ("MYTM VERYLONGNAM OBLIQ CASSFT ALIAS, not " + names).c_str());
+  check(count == 6, ("MYTM VERYLONGNAM OBLIQ LSAT CASSFT ALIAS, not " + names).c_str());
   UserProjection_t* tm = FindUserProjection("mytm D000");
   check(tm && tm->proj.parms[6] == 400000 && tm->proj.parms[3] == 49 && tm->proj.parms[2] == -2,
         "later file replaces the earlier definition");
@@ -164,6 +174,10 @@ int DefinitionFilesInChild() {
   check(warnings.find("Scale 0.9996") != std::string::npos, "Scale in LCC not recognised");
   check(FindUserProjection("BADEAST") == nullptr, "two value words invalidate");
   check(FindUserProjection("NEGAZ") == nullptr, "negative azimuth invalidates");
+  check(FindUserProjection("HUGESAT") == nullptr, "a Landsat number past any int invalidates");
+  check(FindUserProjection("NANAZ") == nullptr, "an azimuth that is no number invalidates");
+  UserProjection_t* lsat = FindUserProjection("LSAT");
+  check(lsat && lsat->proj.lsat_number == 5 && lsat->proj.path_number == 233, "Landsat number truncated");
   UserProjection_t* om = FindUserProjection("OBLIQ");
   check(om && om->proj.parms[14] == 270.0, "azimuth above 180");
   UserProjection_t* cass = FindUserProjection("CASSFT");

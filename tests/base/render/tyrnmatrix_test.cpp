@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -129,6 +130,53 @@ TEST(TYRNMatrix, DestroyContentsDefersDenseObjectsOnly) {
   rendertest::RunDeferredDeletions();
   EXPECT_FALSE(GetTYRNRegistry()->Verify(dense, nullptr));
   m->DestroyNow();
+}
+
+// A whole-array matrix answers as the tree matrix does: cells, emptiness of
+// columns, the order objects are listed in, and which ones wait for the
+// dispatcher when destroyed.
+TEST(TYRNMatrix, WholeArrayMatchesTheTrees) {
+  TYRNMatrix* trees = new TYRNMatrix(nullptr, "Trees", 230, 170);
+  TYRNMatrix* whole = new TYRNMatrix(nullptr, "Whole", 230, 170, true);
+  const int colsBefore = CountLive("RBTree-Col-150");
+  std::vector<TYRNObject*> objects;
+  const int cells[][2] = {{0, 0}, {99, 99}, {150, 2}, {3, 120}, {229, 169}, {150, 160}, {100, 0}, {5, 5}, {150, 2}};
+  for (auto& c : cells) {
+    objects.push_back(new TYRNObject(nullptr, "O"));
+    EXPECT_EQ(trees->Put(c[0], c[1], objects.back()), whole->Put(c[0], c[1], objects.back()));
+  }
+  EXPECT_EQ(trees->Put(3, 120, nullptr), whole->Put(3, 120, nullptr));
+  EXPECT_EQ(CountLive("RBTree-Col-150"), colsBefore + 1) << "only the tree matrix makes row trees";
+  for (int c = -1; c <= 230; ++c) {
+    ASSERT_EQ(trees->IsColEmpty(c), whole->IsColEmpty(c)) << c;
+    for (int r = -1; r <= 170; ++r) ASSERT_EQ(trees->Get(c, r), whole->Get(c, r)) << c << "," << r;
+  }
+  EXPECT_EQ(trees->GetCount(), whole->GetCount());
+  // The same objects, those of the top-left corner first and in the same
+  // order (the trees list theirs in an order of their own).
+  auto listed = [](TYRNMatrix* m) {
+    std::vector<XOMObject*> all;
+    XOMBag* bag = m->GetObjects();
+    XOMIter it;
+    for (XOMObject* o = it.Start(bag); o; o = it.Next()) all.push_back(o);
+    delete bag;
+    return all;
+  };
+  std::vector<XOMObject*> a = listed(trees), b = listed(whole);
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(std::vector<XOMObject*>(a.begin(), a.begin() + 3), (std::vector<XOMObject*>{objects[0], objects[7], objects[1]}));
+  EXPECT_EQ(std::vector<XOMObject*>(b.begin(), b.begin() + 3), (std::vector<XOMObject*>{objects[0], objects[7], objects[1]}));
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+  trees->Empty();
+  whole->DestroyContents();
+  EXPECT_TRUE(GetTYRNRegistry()->Verify(objects[0], nullptr)) << "the corner waits for the dispatcher";
+  EXPECT_FALSE(GetTYRNRegistry()->Verify(objects[8], nullptr)) << "other cells go at once";
+  rendertest::RunDeferredDeletions();
+  EXPECT_FALSE(GetTYRNRegistry()->Verify(objects[0], nullptr));
+  trees->DestroyNow();
+  whole->DestroyNow();
 }
 
 TEST(TYRNMatrix, ExpandBoundary) {

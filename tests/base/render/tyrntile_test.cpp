@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/render/tyrnmemory.h"
 #include "render_testutil.h"
 #include "tile_testutil.h"
 
@@ -229,6 +230,29 @@ TEST_F(TYRNTileTest, MaskFromTheBackgroundValue) {
   for (unsigned p = 0; p < 4; ++p) set.push_back(tile->GetMaskRef()->IsSet(p) != 0);
   EXPECT_EQ(set, (std::vector<int>{0, 1, 0, 1}));
   layer->SetTileBGValue2(nullptr);
+}
+
+// A tile given up under a memory limit comes back for another place as a
+// new tile would be: zeros, no mask, another serial and name, no undo.
+TEST_F(TYRNTileTest, GivenUpTilesAreReusedAsNewOnes) {
+  const int64_t limit = TYRNMemoryManager::GetTotalMemLimit();
+  TYRNMemoryManager::SetTotalMemLimit(int64_t{1} << 20, 1);
+  TYRNTileLayer* layer = MakeLayer(64, 64, 1, 8);
+  TYRNTile* tile = manager->GetNewTile(layer, 0, 0);
+  tile->SetValue(1, 1, 5);
+  tile->GetMaskRef()->SetAll();
+  const uint64_t serial = tile->GetSerial();
+  manager->DiscardTile(tile);
+  TYRNTile* again = manager->GetNewTile(layer, 3, 2);
+  EXPECT_EQ(again, tile) << "the tile given up is reused";
+  EXPECT_NE(again->GetSerial(), serial);
+  EXPECT_STREQ(again->GetNameRef(), "TYRNTile3_2");
+  EXPECT_EQ(again->GetXOff(), 24);
+  EXPECT_EQ(std::vector<unsigned char>(again->GetDataRef(), again->GetDataRef() + 64), std::vector<unsigned char>(64));
+  EXPECT_EQ(again->GetMaskRef()->IsAllClear(), 1);
+  EXPECT_EQ(again->IsValid(), 0);
+  manager->DiscardTile(again);
+  TYRNMemoryManager::SetTotalMemLimit(limit, 1);
 }
 
 TEST_F(TYRNTileTest, ReinitializeFollowsTheNewLayersSizeAndType) {

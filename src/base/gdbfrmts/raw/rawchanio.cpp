@@ -140,9 +140,29 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
 
   bool loaded = false;
   int64_t first = 0, count = 0, blockStart = 0, blockBytes = 0;
-  auto writeBack = [&] { DKWrite(fp, buffer, blockStart, blockBytes); };
+  // A write that fills every byte between the window's ends needs the
+  // file's bytes only in the blocks it enters part-way. The last block's
+  // are read only when they are about to be written back (from `pending`
+  // on, -1 when there is nothing to read): when the next load goes on
+  // where this one stops, that block moves to the front of the buffer and
+  // the next lines fill it. Small reads in a file's holes or reserved space
+  // make the kernel clear whole pages ahead, so they are kept to the ends
+  // of the window.
+  const bool fillsWindow = func != 0 && wholePixels;
+  int64_t pending = -1;
+  auto readPending = [&] {
+    if (pending < 0) return;
+    uint8_t block[512];
+    const int64_t at = blockStart + blockBytes - 512;
+    ReadZeroFilled(fp, block, at, 512);
+    std::memcpy(buffer + (pending - blockStart), block + (pending - at), static_cast<size_t>(at + 512 - pending));
+    pending = -1;
+  };
+  auto writeBack = [&] {
+    readPending();
+    DKWrite(fp, buffer, blockStart, blockBytes);
+  };
   auto load = [&](int64_t line) {
-    if (func != 0 && loaded) writeBack();
     int64_t k = severalLines ? usable / l : 1;
     if (line + k > windowEnd) k = windowEnd - line;
     if (k < 1) k = 1;
@@ -154,14 +174,34 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     while (k > 1 && bytesFor(k) > size) --k;
     const int64_t bytes = bytesFor(k);
     if (bytes > size) IMPErrMsg(18, IMP_ERROR);
-    // A write that fills every byte between the window's ends keeps only
-    // the file's bytes of the blocks it enters part-way.
-    if (func != 0 && wholePixels && (k == 1 || span == l)) {
-      const bool head = b + low > from, tail = endFor(k) < from + bytes;
-      if (head || (tail && bytes == 512)) ReadZeroFilled(fp, buffer, from, 512);
-      if (tail && bytes > 512) ReadZeroFilled(fp, buffer + bytes - 512, from + bytes - 512, 512);
+    const bool filled = fillsWindow && (k == 1 || span == l);
+    bool carried = false;
+    if (func != 0 && loaded) {
+      carried = filled && span == l && line == first + count && from == blockStart + blockBytes - 512;
+      if (!carried) {
+        writeBack();
+      } else if (blockBytes > 512) {
+        DKWrite(fp, buffer, blockStart, blockBytes - 512);
+        std::memmove(buffer, buffer + blockBytes - 512, 512);
+      }
+    }
+    if (filled) {
+      // The window's bytes of these lines run from b + low to `end`.
+      const int64_t end = endFor(k);
+      const bool tailPart = end < from + bytes;
+      if (carried) {
+        // The carried block lacked at most what these lines now write, up
+        // to `end` when they stop inside it.
+        if (bytes > 512 || pending >= 0) pending = tailPart ? end : -1;
+      } else if (b + low > from) {
+        ReadZeroFilled(fp, buffer, from, 512);
+        pending = tailPart && bytes > 512 ? end : -1;
+      } else {
+        pending = tailPart ? end : -1;
+      }
     } else {
       ReadZeroFilled(fp, buffer, from, bytes);
+      pending = -1;
     }
     loaded = true;
     first = line;

@@ -756,11 +756,10 @@ int RawSetAuxDefInfo(FILE* fp) {
 int RawWriteAuxFile(FILE* fp) {
   RawFileInfo* r = Find(fp);
   if (!r) return 0;
-  int fatal = IMPFatal(0);
+  IMPFatalScope cleared;
   IMPSetErrno(0);
   WriteAuxFile(fp2name(fp), r->entries);
   int failed = imp_errno != 0 && imp_errtype != IMP_WARNING && imp_errtype != IMP_INFO && imp_errtype != IMP_ARMED;
-  IMPFatal(fatal);
   return failed ? 0 : 1;
 }
 

@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/low/vocabulary.h"
+
 typedef char** StringList;
 struct GDBInfo_s;
 struct GDBLayer_t;
@@ -31,7 +33,7 @@ struct GDBTestInfo;
 struct ProjInfo_t;
 struct RawTileCache;
 
-enum { RAW_FORMAT = 8 };
+enum { RAW_FORMAT = GDB_FORMAT_RAW };
 enum { RAW_INTERLEAVE_PIXEL = 0, RAW_INTERLEAVE_LINE = 1, RAW_INTERLEAVE_BAND = 2 };
 
 // Callbacks of function channels: one whole line (from 0) of `pixels`

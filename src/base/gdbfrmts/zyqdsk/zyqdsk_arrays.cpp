@@ -8,8 +8,8 @@
 // dimension fastest, and described by the caller on every call.
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -73,8 +73,8 @@ void ReadArray(FILE* fp, int mode, int segment, int* dimensionCount, int* dimens
   // The values must lie inside the segment.
   if ((n + kPerBlock - 1) / kPerBlock > IDBGetBinaryLength(fp, segment) / IDB_BLOCK) idbContentDamaged(fp, segment);
   // Freed again when a read fails; the caller's once all is read.
-  std::unique_ptr<double, void (*)(void*)> out(static_cast<double*>(std::malloc(static_cast<size_t>(n) * sizeof(double))),
-                                               std::free);
+  std::unique_ptr<double, void (*)(void*)> out(
+      static_cast<double*>(std::malloc(static_cast<size_t>(n) * sizeof(double))), std::free);
   if (!out) IMPErrChar(18, IMP_ERROR, "values", "");
   uint8_t block[IDB_BLOCK];
   for (int64_t i = 0; i < n; ++i) {
@@ -146,8 +146,8 @@ int64_t CheckMulti(const IDBMultiArrayRequest& r, IDBFileInfo* info) {
     Refuse("%s", NLSLookup("@MultiArrayBufferMissing:pBuffer is required but was not supplied\n"));
   for (int i = 0; i < r.dimensionCount; ++i)
     if (r.start[i] < 0)
-      Refuse(NLSLookup("@MultiArrayStart_NUM_NUM_:pan64Start[%d] must be positive or zero but was found to be %s\n"),
-             i, PrintInt64(r.start[i]));
+      Refuse(NLSLookup("@MultiArrayStart_NUM_NUM_:pan64Start[%d] must be positive or zero but was found to be %s\n"), i,
+             PrintInt64(r.start[i]));
   for (int i = 0; i < r.dimensionCount; ++i)
     if (r.count[i] < 1)
       Refuse(NLSLookup("@MultiArrayCount_NUM_NUM_:pan64Count[%d] must be greater than zero but was found to be %s\n"),
@@ -175,7 +175,8 @@ void MultiArrayIO(IDBMultiArrayRequest& r) {
   const int dims = r.dimensionCount;
   const int64_t size = r.elementSize;
   std::vector<int64_t> stride(static_cast<size_t>(dims), 1);
-  for (int i = dims - 2; i >= 0; --i) stride[static_cast<size_t>(i)] = stride[static_cast<size_t>(i + 1)] * r.dimensions[i + 1];
+  for (int i = dims - 2; i >= 0; --i)
+    stride[static_cast<size_t>(i)] = stride[static_cast<size_t>(i + 1)] * r.dimensions[i + 1];
 
   // Where the visit starts, and how many elements are left from there.
   std::vector<int64_t> at(r.start, r.start + dims);

@@ -46,7 +46,8 @@ Bitmap Describe(FILE* fp, int segment) {
 // the headers were read (every move of a segment ends in a sync, which
 // reads them again).
 void Declare(FILE* fp, IDBFileInfo* info, int segment, const Bitmap& b) {
-  if (info->bitmapFlags.size() < static_cast<size_t>(segment)) info->bitmapFlags.resize(static_cast<size_t>(segment), 0);
+  if (info->bitmapFlags.size() < static_cast<size_t>(segment))
+    info->bitmapFlags.resize(static_cast<size_t>(segment), 0);
   uint8_t& declared = info->bitmapFlags[static_cast<size_t>(segment - 1)];
   if (declared) return;
   if (RawSetBitmapInfo(fp, segment, (int64_t{b.start} + 1) * IDB_BLOCK, static_cast<int>(b.width), 0) != 0)
@@ -63,8 +64,8 @@ void StoreCount(FILE* fp, int segment, int64_t count) {
 
 }  // namespace
 
-int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer,
-                int bufferWidth, int bufferHeight) {
+int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
+                int bufferHeight) {
   IDBFileInfo* info = idbContentFile(fp);
   if (x < 0 || y < 0 || width < 1 || height < 1) IMPErrMsg(133, IMP_ERROR);
   if (mode != 0 && mode != 1) IMPErrInt(43, IMP_ERROR, "func", mode, -1);

@@ -28,6 +28,7 @@
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"
@@ -470,7 +471,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
       if (s.old) continue;
       const int layer = hooks.CreateTiledLayer(fp, static_cast<int>(width), static_cast<int>(height), s.type,
                                                layoutText.c_str());
-      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
+      if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
       IDBSetGDBChanFile(fp, i + 1, MkName("/SIS=%d", layer), s.type, nullptr, 1);
     }
   }
@@ -490,7 +491,7 @@ void OutdateOverviews(IDBFileInfo* info, int channel) {
     if (!ParseAuxEntry(line, &key, &value)) continue;
     int layer = 0;
     if (std::sscanf(value, "%d", &layer) != 1) continue;
-    std::unique_ptr<char, void (*)(void*)> entry(BuildAuxEntry(key, MkName("%d 0", layer)), std::free);
+    HeapText entry(BuildAuxEntry(key, MkName("%d 0", layer)));
     ReplaceStringInList(info->metaLines, entry.get(), i);
     info->metaChanged = 1;
   }

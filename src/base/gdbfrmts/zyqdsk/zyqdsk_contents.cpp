@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
 
 IDBFileInfo* idbContentFile(FILE* fp) {

@@ -24,6 +24,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
@@ -419,11 +420,8 @@ struct CreateOptions {
 
 CreateOptions ParseOptions(const char* options) {
   CreateOptions o;
-  StringList tokens = Tokenize(options && *options ? options : "BAND");
-  struct Free {
-    StringList list;
-    ~Free() { DestroyStringList(list); }
-  } freeTokens{tokens};
+  HeapList owned(Tokenize(options && *options ? options : "BAND"));
+  StringList tokens = owned.get();
   for (int i = 0; tokens && tokens[i]; ++i) {
     const char* t = tokens[i];
     if (strcasecmp(t, "pixel") == 0 || strcasecmp(t, "band") == 0 || strcasecmp(t, "file") == 0 ||
@@ -646,7 +644,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     for (int j = 1; j <= n; ++j) {
       int type = IDBChanType(opened, j);
       int layer = gHooks.CreateTiledLayer(opened, width, height, type, layoutText.c_str());
-      if (layer < 1) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
+      if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
       IDBSetGDBChanFile(opened, j, MkName("/SIS=%d", layer), type, nullptr, 1);
     }
     idbSetMeta(info, 1, 0, "_DBLayout", layoutText.c_str());
@@ -1102,6 +1100,7 @@ void IDBInstallServices() {
   RawServices services = {};
   services.WindowBuffer = WindowBufferService;
   RawSetServices(&services);
+  SISInstallServices();
 }
 
 void IDBRegister() {
@@ -1153,6 +1152,5 @@ void IDBRegister() {
     c.CapWord5 = c.MaxLayers = c.MaxChannels = c.CapWord21 = c.ShapesHandedOver = c.MetadataWhenReadOnly = 0;
     IDBGeorefRegister(info);
   }
-  // The tiled-layer format 86 is registered here by the tiled image layers
-  // once they exist.
+  SISRegister();
 }

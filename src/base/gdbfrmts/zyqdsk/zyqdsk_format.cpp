@@ -10,6 +10,7 @@
 
 #include "base/low/fptable.h"
 #include "base/gdb/segments.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
 #include "base/low/imptime.h"
 #include "base/low/nls.h"
@@ -19,6 +20,7 @@
 
 IDBFileInfo::~IDBFileInfo() {
   DestroyStringList(metaLines);
+  idbFreeBlockMaps(this);
   // The key must not outlive the record in freed memory.
   volatile char* k = key.empty() ? nullptr : &key[0];
   for (size_t i = 0; k && i < key.size(); ++i) k[i] = 0;

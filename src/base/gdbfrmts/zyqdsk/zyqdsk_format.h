@@ -15,12 +15,13 @@
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
 
 struct GDBLayer_t;
 
 enum {
-  IDB_FORMAT = 3,
-  IDB_TILED_FORMAT = 86,
+  IDB_FORMAT = GDB_FORMAT_NATIVE,
+  IDB_TILED_FORMAT = GDB_FORMAT_NATIVE_TILED,
   IDB_MAX_FILES = 5000,
   IDB_BLOCK = 512,
   IDB_HEADER_SIZE = 1024,  // one image or segment header
@@ -210,7 +211,6 @@ void idbExtendZeros(FILE* fp, int64_t last, int64_t count);
 // The name of channel j's raw file: the path with its extension replaced
 // by the three-digit channel number.
 std::string idbChannelFileName(const std::string& path, int channel);
-
 
 // ---- metadata lines of the record ----
 

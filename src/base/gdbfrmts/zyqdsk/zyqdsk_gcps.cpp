@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/proj/gctpconv.h"
@@ -47,9 +47,12 @@ struct Points {
 
 bool Takes(int selection, int id) {
   switch (selection) {
-    case 0: return true;
-    case 2: return id < 0;
-    default: return id >= 0;
+    case 0:
+      return true;
+    case 2:
+      return id < 0;
+    default:
+      return id >= 0;
   }
 }
 
@@ -116,7 +119,8 @@ void WriteOld(FILE* fp, int segment, int selection, int count, const char* raste
   std::vector<char> group(kGroupBytes);
   for (int c = 0; c < 4; ++c) {
     std::fill(group.begin(), group.end(), ' ');
-    for (int k = 0; k < n; ++k) PutField(&group[static_cast<size_t>(16 * k)], 16, MkName("%16.9E", columns[c][taken[static_cast<size_t>(k)]]));
+    for (int k = 0; k < n; ++k)
+      PutField(&group[static_cast<size_t>(16 * k)], 16, MkName("%16.9E", columns[c][taken[static_cast<size_t>(k)]]));
     IDBSegIO(fp, segment, 2 + 4 * c, 4, group.data(), 1);
   }
 }
@@ -275,9 +279,12 @@ void GeosysProjection(ProjInfo_t* projection, const char* geosys) {
 
 bool Takes2(int selection, char kind) {
   switch (selection) {
-    case 1: return kind != 'C';
-    case 2: return kind != 'G';
-    default: return true;
+    case 1:
+      return kind != 'C';
+    case 2:
+      return kind != 'G';
+    default:
+      return true;
   }
 }
 
@@ -373,8 +380,8 @@ int IDBGcpIO(FILE* fp, int func, int selection, int segment, int* count, char* r
              double* rasterElevation, double* groundX, double* groundY, double* groundElevation) {
   const Points p{ids, pixel, line, rasterElevation, groundX, groundY, groundElevation};
   if (!IMPTrap([&] {
-        GcpIO(fp, func, selection, segment, count, rasterGeosys, groundGeosys, rasterElevationUnit,
-              groundElevationUnit, p);
+        GcpIO(fp, func, selection, segment, count, rasterGeosys, groundGeosys, rasterElevationUnit, groundElevationUnit,
+              p);
       }))
     return imp_errno;
   return 0;

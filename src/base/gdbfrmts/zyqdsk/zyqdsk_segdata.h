@@ -33,8 +33,8 @@ int IDBBreakPointPctIO(FILE* fp, int func, int segment, int* kind, int* count, G
 // A window of a bitmap segment (type 101), resampled between window and
 // buffer. The buffer holds one bit per pixel as the raw engine moves them:
 // most significant bit first, each line's bits right after the last's.
-int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer,
-                int bufferWidth, int bufferHeight);
+int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
+                int bufferHeight);
 // The number of set bits of a bitmap segment, cached in its header.
 int IDBBitCount(FILE* fp, int segment, int64_t* count);
 // An array segment (type 181) of up to 8 dimensions of 64-bit reals. Mode
@@ -69,9 +69,9 @@ int IDBMultiArrayIO(IDBMultiArrayRequest* request);
 // Points of a GCP2 segment in memory; every array is owned by the record.
 struct GCPInfo {
   int32_t count;
-  char* ids;      // IDB_GCP_ID_SLOT bytes per point: a text of at most 52 and its NUL
-  char* geosys;   // 17 bytes: the ground side's georeferencing system
-  char* kinds;    // per point 'G' control point or 'C' check point
+  char* ids;     // IDB_GCP_ID_SLOT bytes per point: a text of at most 52 and its NUL
+  char* geosys;  // 17 bytes: the ground side's georeferencing system
+  char* kinds;   // per point 'G' control point or 'C' check point
   double* pixel;
   double* line;
   double* groundX;

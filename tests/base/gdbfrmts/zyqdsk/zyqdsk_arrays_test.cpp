@@ -50,7 +50,8 @@ TEST(ZyqdskArrays, ArraySegmentHeaderAndValues) {
   EXPECT_EQ(area.substr(88), std::string(136, ' '));
   const std::string data = f.dataArea(s);
   ASSERT_EQ(data.size(), 512u);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(data.substr(static_cast<size_t>(8 * i), 8), BigEndian(values[static_cast<size_t>(i)]));
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(data.substr(static_cast<size_t>(8 * i), 8), BigEndian(values[static_cast<size_t>(i)]));
   EXPECT_EQ(data.substr(96), std::string(416, '\0'));
 
   fp = IDBOpen(path.c_str(), "r");
@@ -87,8 +88,18 @@ TEST(ZyqdskArrays, ArraySegmentRefusals) {
   ExpectFailures({
       {"no magic", [&] { IDBArrayIO(fp, 0, blank, &count, dims, &pv); }, 108, "SH5.ARR1"},
       {"nine stored", [&] { IDBArrayIO(fp, -1, nine, &count, dims, &pv); }, 100, "SH5.ARR2"},
-      {"nine given", [&] { int n = 9; IDBArrayIO(fp, 1, blank, &n, dims, &pv); }, 100, "SH5.ARR2"},
-      {"size 0", [&] { int d[8] = {3, 0}; IDBArrayIO(fp, 1, blank, &count, d, &pv); }, 100, "dimsiz"},
+      {"nine given",
+       [&] {
+         int n = 9;
+         IDBArrayIO(fp, 1, blank, &n, dims, &pv);
+       },
+       100, "SH5.ARR2"},
+      {"size 0",
+       [&] {
+         int d[8] = {3, 0};
+         IDBArrayIO(fp, 1, blank, &count, d, &pv);
+       },
+       100, "dimsiz"},
       {"too small", [&] { IDBArrayIO(fp, 1, small, &count, dims, &pv); }, 223, "segnum"},
       {"mode", [&] { IDBArrayIO(fp, 2, blank, &count, dims, &pv); }, 43, "func"},
       {"type", [&] { IDBArrayIO(fp, 0, lut, &count, dims, &pv); }, 20, "segnum"},

@@ -145,9 +145,6 @@ TEST(ZyqdskCreate, RefusedRequests) {
       // 1,024 GB and more: 99,999,999 x 99,999,999 bytes.
       {"a.zyq", 99999999, 99999999, {1, 0, 0, 0}, "BAND", 68},
       {"a.zyq", 99999999, 99999999, {0, 0, 0, 1}, "FILE", 68},
-      // Tiled layers are not built yet: no silent success.
-      {"a.zyq", 10, 10, {1, 0, 0, 0}, "TILED256", 33},
-      {"a.zyq", 10, 10, {1, 0, 0, 0}, "BAND ENCRYPT=secret", 33},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.options);
@@ -161,7 +158,7 @@ TEST(ZyqdskCreate, RefusedRequests) {
   Create(dir.file("a.zyq"), 10, 10, 0, 0, 10000, 0, "BAND");
   EXPECT_NE(std::string(imp_errstring).find("(2)"), std::string::npos) << imp_errstring;
   // The key of an encryption option never shows in the error.
-  Create(dir.file("a.zyq"), 10, 10, 1, 0, 0, 0, "ENCRYPT=secret");
+  Create(dir.file("a.zyq"), 10, 10, 1, 0, 0, 0, "ENCRYPT=secret SIDEWAYS");
   EXPECT_EQ(std::string(imp_errstring).find("secret"), std::string::npos) << imp_errstring;
 }
 

@@ -61,7 +61,6 @@ struct Warnings {
 };
 std::vector<std::string>* Warnings::sink = nullptr;
 
-
 TEST(ZyqdskGcps, OldFormKeeps128PointsWithoutIdsOrElevations) {
   TempDir dir;
   const std::string path = dir.file("g.zyq");
@@ -182,8 +181,8 @@ TEST(ZyqdskGcps, RefusalsLeaveTheFileAsItWas) {
     int func, selection, segment, error;
     const char* name;
   } cases[] = {
-      {"257 points", 1, 0, s, 187, "numgcp"}, {"func", 2, 0, s, 43, "func"},
-      {"selection", 0, 3, s, 43, "gcptyp"},   {"type", 0, 0, lut, 20, "segment"},
+      {"257 points", 1, 0, s, 187, "numgcp"},    {"func", 2, 0, s, 43, "func"},
+      {"selection", 0, 3, s, 43, "gcptyp"},      {"type", 0, 0, lut, 20, "segment"},
       {"damaged count", 0, 0, damaged, 177, ""},
   };
   for (const Case& c : cases) {

@@ -107,6 +107,84 @@ struct File {
     const Entry e = entry(segment);
     return segmentData(e, 1, e.size - 2);
   }
+  // The first in-use segment of that name, 0 when none.
+  int segmentNamed(const std::string& name) const {
+    for (int s = 1; s <= h.tableBlocks * 16; ++s) {
+      Entry e = entry(s);
+      if ((e.state == 'A' || e.state == 'L') && e.name == name) return s;
+    }
+    return 0;
+  }
+};
+
+// The system block map directory ("SysBMDir") and the byte streams of the
+// system layers, from the raw bytes.
+struct BlockMap {
+  struct Block {
+    int64_t segment, block, layer, next;
+  };
+  struct Layer {
+    int64_t type, first, length;
+  };
+  std::string version;
+  int64_t layerCount = 0, blockCount = 0, freeHead = 0;
+  std::vector<Block> blocks;
+  std::vector<Layer> layers;
+
+  explicit BlockMap(const File& f) : file(f) {
+    int dir = f.segmentNamed("SysBMDir");
+    if (dir == 0) return;
+    Entry e = f.entry(dir);
+    std::string d = f.segmentData(e, 1, e.size - 2);
+    version = d.substr(0, 10);
+    layerCount = Num(d, 10, 8);
+    blockCount = Num(d, 18, 8);
+    freeHead = Num(d, 26, 8);
+    for (int64_t i = 0; i < blockCount; ++i) {
+      size_t at = static_cast<size_t>(512 + 28 * i);
+      blocks.push_back({Num(d, at, 4), Num(d, at + 4, 8), Num(d, at + 12, 8), Num(d, at + 20, 8)});
+    }
+    for (int64_t j = 0; j < layerCount; ++j) {
+      size_t at = static_cast<size_t>(512 + 28 * blockCount + 24 * j);
+      layers.push_back({Num(d, at, 4), Num(d, at + 4, 8), Num(d, at + 12, 12)});
+    }
+  }
+  // The layer's bytes, following its chain of 8,192-byte blocks.
+  std::string stream(int layer) const {
+    std::string out;
+    for (int64_t b = layers[static_cast<size_t>(layer)].first; b != -1; b = blocks[static_cast<size_t>(b)].next) {
+      const Block& k = blocks[static_cast<size_t>(b)];
+      out += file.segmentData(file.entry(static_cast<int>(k.segment)), 16 * k.block + 1, 16);
+    }
+    return out.substr(0, static_cast<size_t>(layers[static_cast<size_t>(layer)].length));
+  }
+
+ private:
+  const File& file;
+};
+
+// A tiled image layer inside a system layer: header and tile directory.
+struct TiledLayer {
+  int64_t width, height, tileWidth, tileHeight;
+  std::string type, noData, compression;
+  std::vector<int64_t> offsets, sizes;
+  std::string bytes;
+
+  explicit TiledLayer(const std::string& stream) : bytes(stream) {
+    width = Num(stream, 0, 8);
+    height = Num(stream, 8, 8);
+    tileWidth = Num(stream, 16, 8);
+    tileHeight = Num(stream, 24, 8);
+    type = Trim(stream.substr(32, 4));
+    noData = stream.substr(36, 18);
+    compression = Trim(stream.substr(54, 8));
+    int64_t n = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
+    for (int64_t i = 0; i < n; ++i) {
+      offsets.push_back(Num(stream, static_cast<size_t>(128 + 12 * i), 12));
+      sizes.push_back(Num(stream, static_cast<size_t>(128 + 12 * n + 8 * i), 8));
+    }
+  }
+  std::string tile(size_t i) const { return bytes.substr(static_cast<size_t>(offsets[i]), static_cast<size_t>(sizes[i])); }
 };
 
 }  // namespace zyqtest

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,6 @@
 #include "zyqdsk_testutil.h"
 
 namespace {
-
 
 TEST(ZyqdskTables, ClassicTablesAreFourCharacterFields) {
   TempDir dir;
@@ -84,7 +83,8 @@ TEST(ZyqdskTables, BreakPointTextsRoundTrip) {
   EXPECT_EQ(l.substr(0, text.size()), text);
   EXPECT_EQ(l.substr(text.size()), std::string(512 - text.size(), '\0'));
   const std::string p = zyqtest::File(path).dataArea(pct);
-  EXPECT_EQ(std::string(p.c_str()), "1 3 -1 0 0 0" + std::string(MkName(" %24.15lf", 0.25)) + " 10 20 30 300 255 254 253");
+  EXPECT_EQ(std::string(p.c_str()),
+            "1 3 -1 0 0 0" + std::string(MkName(" %24.15lf", 0.25)) + " 10 20 30 300 255 254 253");
 
   fp = IDBOpen(path.c_str(), "r");
   ASSERT_NE(fp, nullptr);

@@ -1,0 +1,232 @@
+// Writes the small seed corpus of every fuzz target into <folder>/<target>/:
+// files made by the system's own writers where it has them (parse trees,
+// native files, parameter files, registry stores) and the small fixtures
+// the tests use for the rest.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/environment.h"
+#include "base/low/imperror.h"
+#include "base/low/prmfile.h"
+#include "base/xom/parsetree.h"
+#include "platform/registry/registry.h"
+
+namespace {
+
+std::string gRoot;
+
+void Seed(const char* target, const char* name, const std::string& bytes) {
+  std::string dir = gRoot + "/" + target;
+  mkdir(dir.c_str(), 0755);
+  std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Doubles(std::initializer_list<double> values) {
+  std::string out;
+  for (double v : values) out.append(reinterpret_cast<const char*>(&v), 8);
+  return out;
+}
+
+// NTv2 records, little-endian, as the grid tests write them.
+struct Grid {
+  std::string bytes;
+  void Text(const char* t, size_t n) {
+    std::string s(t);
+    s.resize(n, ' ');
+    bytes += s;
+  }
+  void Int(const char* key, int32_t v) {
+    Text(key, 8);
+    bytes.append(reinterpret_cast<const char*>(&v), 4);
+    bytes.append(4, '\0');
+  }
+  void Real(const char* key, double v) {
+    Text(key, 8);
+    bytes.append(reinterpret_cast<const char*>(&v), 8);
+  }
+  void Name(const char* key, const char* v) {
+    Text(key, 8);
+    Text(v, 8);
+  }
+  void Sub(const char* name, const char* parent, double s, double n, double e, double w, double inc) {
+    Name("SUB_NAME", name);
+    Name("PARENT", parent);
+    Name("CREATED", "today");
+    Name("UPDATED", "today");
+    Real("S_LAT", s * 3600);
+    Real("N_LAT", n * 3600);
+    Real("E_LONG", e * 3600);
+    Real("W_LONG", w * 3600);
+    Real("LAT_INC", inc * 3600);
+    Real("LONG_INC", inc * 3600);
+    int rows = (int)((n - s) / inc + 1.5), cols = (int)((w - e) / inc + 1.5);
+    Int("GS_COUNT", rows * cols);
+    for (int k = 0; k < rows * cols; ++k) {
+      float shift[4] = {1.0f + 0.01f * k, -2.0f + 0.02f * k, 0, 0};
+      bytes.append(reinterpret_cast<const char*>(shift), 16);
+    }
+  }
+};
+
+void ParseTrees(const std::string& work) {
+  PTNSubTree top("Settings");
+  top.AddChild(new PTNInteger("Width", 12));
+  top.AddChild(new PTNString("Label", "North \"up\"\nsecond line"));
+  top.AddChild(new PTNDouble("Scale", 0.25));
+  top.AddChild(new PTNBool("Shown", 1));
+  top.AddChild(new PTNChar("Mark", 'x'));
+  const char* words[] = {"a", "b c", nullptr};
+  top.AddChild(new PTNStringList("Words", const_cast<char**>(words)));
+  const double values[] = {1, 2.5, -3};
+  top.AddChild(new PTNDoubleList("Values", 3, values));
+  auto* inner = new PTNSubTree("Inner");
+  inner->AddChild(new PTNInteger("Depth", 2));
+  top.AddChild(inner);
+  std::string path = work + "/tree.ptn";
+  FILE* fp = std::fopen(path.c_str(), "w");
+  top.WriteToFile(fp);
+  std::fclose(fp);
+  Seed("parsetree", "kinds.ptn", "# a comment\n" + Slurp(path));
+  Seed("parsetree", "include.ptn", "(Top SubTree\n  (@try_include missing.ptn)\n  (A Integer 1)\n)\n");
+}
+
+void Catalogues() {
+  Seed("catalogue", "english.nls",
+       "# catalogue\n"
+       "ZYQDSKHeaderDamaged_FLN_:Le fichier %s est abime:\\nun champ contient %s.\n"
+       "Corrupt_FLN_AtLine_NUM_MissingTokens:Fichier %s/+/ligne %d\n"
+       "Longitude_NUM_IsOutOfRange:Longitude %g hors limites\n"
+       "OPEN_FILE:Ouvrir $(HOME)\n"
+       "@ifapp other\nHELLO:no\n@endif\n"
+       "@include english.nls\n");
+}
+
+void Systems() {
+  struct S {
+    const char* name;
+    const char* text;
+    double x, y;
+  } seeds[] = {
+      {"utm", "UTM 11 S E012", 428720, 3734400},  {"long", "LONG/LAT D000", -117.5, 34.2},
+      {"spcs", "SPCS 2401 E000", 161171, 251530}, {"rob", "ROB E019", 0, 8615000},
+      {"cass", "CASS E002", 30000, 30000},         {"rso", "RSO D085", 600000, 600000},
+      {"mgrs", "17TNE1234567890", -81, 40},        {"dms", "45d30'15.5\" N", 45.5, -122.25},
+      {"isin", "ISIN", 1000000, 2000000},          {"krov", "KRON E002", -743106, -1043897},
+  };
+  for (const S& s : seeds) {
+    std::string text(s.text);
+    text.resize(32, ' ');
+    Seed("geosys", s.name, text + Doubles({s.x, s.y}) + std::string(1, '\x03'));
+  }
+}
+
+void Datums() {
+  Grid g;
+  g.Int("NUM_OREC", 11);
+  g.Int("NUM_SREC", 11);
+  g.Int("NUM_FILE", 2);
+  g.Name("GS_TYPE", "SECONDS");
+  g.Name("VERSION", "SEED");
+  g.Name("DATUM_F", "NAD27");
+  g.Name("DATUM_T", "NAD83");
+  g.Real("MAJOR_F", 6378206.4);
+  g.Real("MINOR_F", 6356583.8);
+  g.Real("MAJOR_T", 6378137.0);
+  g.Real("MINOR_T", 6356752.314);
+  g.Sub("PARENT", "NONE", 40, 42, 100, 103, 0.5);
+  g.Sub("CHILD", "PARENT", 41, 41.5, 101, 101.5, 0.25);
+  std::string tables =
+      "E000 \"Clarke 1866\" 6378206.4 6356583.8\nE008 \"GRS 1980\" 6378137.0 6356752.31414\n"
+      "E012 \"WGS 84\" 6378137.0 6356752.314245\n";
+  tables += '\0';
+  tables += "D000 \"WGS 84\" E012\nD001 \"WGS 72\" E012 0 0 4.5 \"G\" 0 0 0 0 0 0 -0.554 0.2263\n"
+            "D-01 \"NAD27 NTv2\" E000 \"CA\" \"grid.gsb\"\nD-02 \"NAD83 NTv2\" E008 \"CA\" \"grid.gsb\"\n";
+  tables += '\0';
+  Seed("datum", "ntv2", tables + g.bytes);
+}
+
+void RawDescriptions() {
+  Seed("rawdesc", "band",
+       std::string("AuxilaryTarget: image.raw\nRawDefinition: 4 3 2 0 8U BAND\n") + '\0' + std::string(24, '\x05'));
+  Seed("rawdesc", "tiled",
+       std::string("AuxilaryTarget: image.raw\nRawDefinition: 70 40 2\nChanDefinition-1: 8U 0 TILED 64 Unswapped\n"
+                   "ChanDefinition-2: 16U 8192 2 140 Swapped\n") +
+           '\0' + std::string(200, '\x07'));
+}
+
+void NativeFiles(const std::string& work) {
+  std::string path = work + "/seed.pix";
+  FILE* fp = IDBCreate(path.c_str(), 8, 4, 1, 1, 0, 0, "BAND");
+  if (fp) IDBClose(fp);
+  Seed("zyqdsk", "band.pix", Slurp(path));
+}
+
+void ParameterFiles(const std::string& work) {
+  if (chdir(work.c_str()) != 0) return;
+  IMPSetPRMFilename(nullptr);
+  if (IMPCreate() != 1) return;
+  IMPDefParm("FILE", "Input file", 'C', 0, 0, 0, "");
+  IMPDefParm("CHAN", "Channels", 'N', -9999, -1000, 1000, nullptr);
+  IMPPutChar("FILE", "irvine.pix");
+  const float list[] = {1, 3, -6};
+  IMPPutReal("CHAN", list, 3);
+  IMPOpen(0);
+  Seed("prmfile", "prm.prm", Slurp(work + "/PRM.PRM"));
+}
+
+void RegistryStores(const std::string& work) {
+  setenv("ZYQ_REGISTRY_DIR", work.c_str(), 1);
+  PLTRegSetValue(PLT_HKEY_LOCAL_MACHINE, "Software\\ZYQ\\9.1", "Home", PLT_REG_SZ, "/opt/zyq", 8);
+  uint32_t word = 7;
+  PLTRegSetValue(PLT_HKEY_CURRENT_USER, "Software\\ZYQ", "Count", PLT_REG_DWORD, &word, 4);
+  PLTRegSetValue(PLT_HKEY_CURRENT_USER, "Software\\ZYQ", "List", PLT_REG_MULTI_SZ, "a\0b\0", 5);
+  std::string store = Slurp(PLTRegUserStorePath());
+  Seed("registry", "stores", store + '\0' + store);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  mkdir(argv[1], 0755);
+  // Absolute: the parameter file is made in a working folder of its own.
+  char* root = realpath(argv[1], nullptr);
+  if (!root) return 1;
+  gRoot = root;
+  std::free(root);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zyqseeds.XXXXXX";
+  char* work = mkdtemp(pattern.data());
+  if (!work) return 1;
+  InstallIMPWarningHandler([](const char*) {});
+  ParseTrees(work);
+  Catalogues();
+  Systems();
+  Datums();
+  RawDescriptions();
+  NativeFiles(work);
+  ParameterFiles(work);
+  RegistryStores(work);
+  std::string clean = std::string("rm -rf ") + work;
+  return std::system(clean.c_str()) == 0 ? 0 : 1;
+}

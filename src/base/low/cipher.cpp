@@ -1,0 +1,175 @@
+// The cipher of encrypted data files and the session's key store.
+#include "base/low/cipher.h"
+
+#include <nettle/chacha.h>
+#include <nettle/pbkdf2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+
+namespace {
+
+// Stretching makes every guess of a key cost as much as this many
+// HMAC-SHA-256 rounds; the salt keeps our derived keys apart from any
+// other use of the same text.
+const unsigned kRounds = 20000;
+const char kSalt[] = "ZYQ data file key 1";
+
+void Wipe(std::string& text) {
+  volatile char* p = text.empty() ? nullptr : &text[0];
+  for (size_t i = 0; p && i < text.size(); ++i) p[i] = 0;
+  text.clear();
+}
+
+void Wipe(uint8_t* bytes, size_t count) {
+  volatile uint8_t* p = bytes;
+  for (size_t i = 0; i < count; ++i) p[i] = 0;
+}
+
+struct KeyStore {
+  std::vector<std::string> keys;
+  // The last stretched key, so that a file's tiles cost one stretching.
+  std::string lastKey;
+  uint8_t lastDerived[CHACHA_KEY_SIZE] = {};
+  IMPEncryptKeyPrompter prompter = nullptr;
+  ~KeyStore() {
+    for (std::string& k : keys) Wipe(k);
+    Wipe(lastKey);
+    Wipe(lastDerived, sizeof lastDerived);
+  }
+};
+
+KeyStore& Store() {
+  static KeyStore store;
+  return store;
+}
+
+void CheckKey(const char* key, const char* function) {
+  if (!key || !*key)
+    IMPError(11, IMP_FATAL, NLSLookup("@ZeroLengthKeyIllegalIn_FNCT_:Zero length key illegal in %s."), function);
+}
+
+const uint8_t* Derived(const char* key) {
+  KeyStore& s = Store();
+  if (s.lastKey != key) {
+    pbkdf2_hmac_sha256(std::strlen(key), reinterpret_cast<const uint8_t*>(key), kRounds, sizeof kSalt - 1,
+                       reinterpret_cast<const uint8_t*>(kSalt), sizeof s.lastDerived, s.lastDerived);
+    Wipe(s.lastKey);
+    s.lastKey = key;
+  }
+  return s.lastDerived;
+}
+
+void Stream(const char* key, uint64_t tweak, const void* input, void* output, int64_t length) {
+  chacha_ctx context;
+  chacha_set_key(&context, Derived(key));
+  uint8_t nonce[CHACHA_NONCE_SIZE];
+  for (int i = 0; i < CHACHA_NONCE_SIZE; ++i) nonce[i] = static_cast<uint8_t>(tweak >> (8 * i));
+  chacha_set_nonce(&context, nonce);
+  const uint8_t* in = static_cast<const uint8_t*>(input);
+  uint8_t* out = static_cast<uint8_t*>(output);
+  // Whole 64-byte stream blocks per call keep the stream continuous.
+  const int64_t step = int64_t{1} << 30;
+  for (int64_t done = 0; done < length; done += step) {
+    const int64_t count = length - done < step ? length - done : step;
+    chacha_crypt(&context, static_cast<size_t>(count), out + done, in + done);
+  }
+  Wipe(reinterpret_cast<uint8_t*>(&context), sizeof context);
+}
+
+bool Matches(const char* key, const void* checkData, const char* expected) {
+  const size_t n = std::strlen(expected);
+  std::vector<uint8_t> plain(n);
+  Stream(key, 0, checkData, plain.data(), static_cast<int64_t>(n));
+  bool same = std::memcmp(plain.data(), expected, n) == 0;
+  Wipe(plain.data(), n);
+  return same;
+}
+
+}  // namespace
+
+int IMPXorWithString(const char* key, const void* input, void* output, int length) {
+  return IMPTrap([&] {
+           CheckKey(key, "IMPXorWithString()");
+           const size_t n = std::strlen(key);
+           const uint8_t* in = static_cast<const uint8_t*>(input);
+           uint8_t* out = static_cast<uint8_t*>(output);
+           for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(in[i] ^ key[static_cast<size_t>(i) % n]);
+         })
+             ? 0
+             : 1;
+}
+
+int IMPEncryptBufferAt(const char* key, uint64_t tweak, const void* input, void* output, int64_t length) {
+  return IMPTrap([&] {
+           CheckKey(key, "IMPEncryptBuffer()");
+           if (length > 0) Stream(key, tweak, input, output, length);
+         })
+             ? 0
+             : 1;
+}
+
+int IMPEncryptBuffer(const char* key, const void* input, void* output, int length) {
+  return IMPEncryptBufferAt(key, 0, input, output, length);
+}
+
+int IMPDecryptBuffer(const char* key, const void* input, void* output, int length) {
+  return IMPEncryptBufferAt(key, 0, input, output, length);
+}
+
+void IMPRememberEncryptKey(const char* key) {
+  if (!key || !*key) return;
+  KeyStore& s = Store();
+  for (const std::string& k : s.keys)
+    if (k == key) return;
+  s.keys.emplace_back(key);
+}
+
+void IMPForgetEncryptKeys() {
+  KeyStore& s = Store();
+  for (std::string& k : s.keys) Wipe(k);
+  s.keys.clear();
+}
+
+IMPEncryptKeyPrompter IMPSetEncryptKeyPrompter(IMPEncryptKeyPrompter prompter) {
+  IMPEncryptKeyPrompter old = Store().prompter;
+  Store().prompter = prompter;
+  return old;
+}
+
+IMPEncryptKeyPrompter IMPGetEncryptKeyPrompter() { return Store().prompter; }
+
+char* IMPGetMatchingKey(const void* checkData, const char* expected, const char* prompt) {
+  char* found = nullptr;
+  IMPTrapHere([&] {
+    if (!checkData || !expected) return;
+    for (const std::string& k : Store().keys)
+      if (Matches(k.c_str(), checkData, expected)) {
+        DebugOver(1, "IMPGetMatchingKey(): a remembered key matches.\n");
+        found = static_cast<char*>(std::malloc(k.size() + 1));
+        std::memcpy(found, k.c_str(), k.size() + 1);
+        return;
+      }
+    IMPEncryptKeyPrompter prompter = Store().prompter;
+    if (!prompter) return;
+    const int fatal = IMPFatal(0);
+    char* given = prompter(checkData, expected, prompt ? prompt : "");
+    IMPFatal(fatal);
+    if (!given) return;
+    if (*given && Matches(given, checkData, expected)) {
+      IMPRememberEncryptKey(given);
+      found = given;
+      return;
+    }
+    volatile char* p = given;
+    for (size_t i = 0; p[i]; ++i) p[i] = 0;
+    std::free(given);
+  });
+  return found;
+}

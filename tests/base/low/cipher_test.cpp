@@ -1,0 +1,98 @@
+// The cipher of encrypted data files and the key store.
+#include "base/low/cipher.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/low/imperror.h"
+#include "testsupport.h"
+
+namespace {
+
+std::vector<uint8_t> Sample(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 31 + i / 7);
+  return v;
+}
+
+TEST(Cipher, EncipheringIsUndoneByTheSameKeyAndTweakOnly) {
+  const std::vector<uint8_t> plain = Sample(1000);
+  std::vector<uint8_t> coded(plain.size()), back(plain.size()), xored(plain.size());
+  ASSERT_EQ(IMPEncryptBuffer("hunter2", plain.data(), coded.data(), 1000), 0);
+  EXPECT_NE(coded, plain);
+  ASSERT_EQ(IMPDecryptBuffer("hunter2", coded.data(), back.data(), 1000), 0);
+  EXPECT_EQ(back, plain);
+  // Not a plain repetition of the key.
+  ASSERT_EQ(IMPXorWithString("hunter2", plain.data(), xored.data(), 1000), 0);
+  EXPECT_NE(coded, xored);
+  ASSERT_EQ(IMPXorWithString("hunter2", xored.data(), xored.data(), 1000), 0);
+  EXPECT_EQ(xored, plain);
+
+  // Another key, or another tweak, gives another stream; in place works.
+  std::vector<uint8_t> other(plain.size()), tweaked = plain, tweaked2 = plain;
+  IMPEncryptBuffer("hunter3", plain.data(), other.data(), 1000);
+  EXPECT_NE(other, coded);
+  ASSERT_EQ(IMPEncryptBufferAt("hunter2", 7, tweaked.data(), tweaked.data(), 1000), 0);
+  ASSERT_EQ(IMPEncryptBufferAt("hunter2", 8, tweaked2.data(), tweaked2.data(), 1000), 0);
+  EXPECT_NE(tweaked, coded);
+  EXPECT_NE(tweaked, tweaked2);
+  IMPEncryptBufferAt("hunter2", 7, tweaked.data(), tweaked.data(), 1000);
+  EXPECT_EQ(tweaked, plain);
+}
+
+TEST(Cipher, AnEmptyKeyIsRefused) {
+  uint8_t buffer[4] = {1, 2, 3, 4};
+  for (const char* key : {"", static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(IMPEncryptBuffer(key, buffer, buffer, 4), 1);
+    EXPECT_EQ(imp_errno, 11);
+    EXPECT_EQ(IMPXorWithString(key, buffer, buffer, 4), 1);
+    EXPECT_EQ(imp_errno, 11);
+  }
+  EXPECT_EQ(buffer[0], 1);
+}
+
+int gPrompts = 0;
+std::string gAnswer;
+char* Prompter(const void*, const char*, const char* prompt) {
+  ++gPrompts;
+  EXPECT_STREQ(prompt, "file.zyq is encrypted.");
+  return gAnswer.empty() ? nullptr : strdup(gAnswer.c_str());
+}
+
+TEST(Cipher, MatchingKeysComeFromTheStoreThenFromThePrompter) {
+  const char expected[] = "ZYQDSK-KEY-CHECK";
+  uint8_t check[16];
+  IMPEncryptBuffer("opensesame", expected, check, 16);
+  IMPForgetEncryptKeys();
+  IMPSetEncryptKeyPrompter(nullptr);
+  EXPECT_EQ(IMPGetMatchingKey(check, expected, "file.zyq is encrypted."), nullptr);
+
+  IMPSetEncryptKeyPrompter(Prompter);
+  EXPECT_EQ(IMPGetEncryptKeyPrompter(), Prompter);
+  gPrompts = 0;
+  gAnswer = "wrong";
+  EXPECT_EQ(IMPGetMatchingKey(check, expected, "file.zyq is encrypted."), nullptr);
+  gAnswer = "opensesame";
+  EXPECT_EQ(TakeText(IMPGetMatchingKey(check, expected, "file.zyq is encrypted.")), "opensesame");
+  EXPECT_EQ(gPrompts, 2);
+  // Now remembered: no more questions, and a wrong answer is not kept.
+  IMPRememberEncryptKey("another");
+  EXPECT_EQ(TakeText(IMPGetMatchingKey(check, expected, "file.zyq is encrypted.")), "opensesame");
+  EXPECT_EQ(gPrompts, 2);
+  // The store is the process's own: nothing reaches the environment that
+  // started programs inherit.
+  for (char** e = environ; *e; ++e) {
+    EXPECT_EQ(std::strstr(*e, "opensesame"), nullptr) << *e;
+    EXPECT_EQ(std::strstr(*e, "another"), nullptr) << *e;
+  }
+  IMPSetEncryptKeyPrompter(nullptr);
+  IMPForgetEncryptKeys();
+  EXPECT_EQ(IMPGetMatchingKey(check, expected, "file.zyq is encrypted."), nullptr);
+}
+
+}  // namespace
