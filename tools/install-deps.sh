@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev
   libjpeg62-turbo-dev nettle-dev
+  libxerces-c-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 

@@ -7,14 +7,24 @@
 
 #include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
+#include "base/gdb/fieldprops.h"
 #include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdbmetadata.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdb/gdbseams.h"
+#include "base/gdb/infoseams.h"
+#include "base/gdb/layerjoins.h"
 #include "base/gdb/openlayers.h"
+#include "base/gdb/segments.h"
 #include "base/gdb/specialfields.h"
 #include "base/gdb/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/pattern.h"
+#include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -112,6 +122,75 @@ GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count) {
   return layer;
 }
 
+namespace {
+
+const int kMaxJoinDepth = 10;
+
+GDBJoinHooks gJoinHooks;
+int gJoinSuppressed = 0;
+
+// The layers whose joined tables are being opened, innermost last.
+struct JoinFrame {
+  FILE* fp;
+  int segment;
+};
+JoinFrame gJoinStack[kMaxJoinDepth];
+int gJoinDepth = 0;
+
+bool BeingJoined(FILE* fp, int segment) {
+  for (int i = 0; i < gJoinDepth; ++i)
+    if (gJoinStack[i].fp == fp && gJoinStack[i].segment == segment) return true;
+  return false;
+}
+
+// Keeps a layer on the join stack while its joined tables open, also when
+// an error unwinds through them.
+class JoinScope {
+ public:
+  JoinScope(FILE* fp, int segment) { gJoinStack[gJoinDepth++] = {fp, segment}; }
+  ~JoinScope() { --gJoinDepth; }
+  JoinScope(const JoinScope&) = delete;
+  JoinScope& operator=(const JoinScope&) = delete;
+};
+
+int JoinCount(FILE* fp, int segment) {
+  if (!gJoinHooks.GetNumberJoins || !gJoinHooks.AccessLayerWithJoins || fp2type(fp) == GDB_FORMAT_JOIN) return 0;
+  if (!GDBSegExist(fp, GDB_SEG_VECTOR, segment)) return 0;
+  return gJoinHooks.GetNumberJoins(fp, GDB_SEG_VECTOR, segment);
+}
+
+// The joined view of a plain layer, or null when it could not be opened.
+GDBLayer_t* JoinedView(FILE* fp, int segment, GDBLayer_t* plain) {
+  FILE* view;
+  {
+    JoinScope scope(fp, segment);
+    view = gJoinHooks.AccessLayerWithJoins(plain);
+  }
+  GDBLayer_t* joined = view ? GDBGetLayer(view, segment) : nullptr;
+  if (!joined) return nullptr;
+  if (plain->poOwner) {
+    joined->poOwner = plain->poOwner;
+    plain->poOwner = nullptr;
+  }
+  const GDBFileObjectHooks& objects = GDBGetFileObjectHooks();
+  if (objects.LayerJoined) objects.LayerJoined(fp, segment, plain, joined);
+  return joined;
+}
+
+}  // namespace
+
+void GDBSetJoinHooks(const GDBJoinHooks* hooks) { gJoinHooks = hooks ? *hooks : GDBJoinHooks{}; }
+
+const GDBJoinHooks& GDBGetJoinHooks() { return gJoinHooks; }
+
+int GDBSetJoinSuppression(int on) {
+  int was = gJoinSuppressed;
+  gJoinSuppressed = on;
+  return was;
+}
+
+int GDBGetJoinSuppression() { return gJoinSuppressed; }
+
 GDBLayer_t* GDBGetLayer(FILE* fp, int segment) {
   GDBLayer_t* layer = nullptr;
   if (!IMPTrap([&] {
@@ -123,12 +202,96 @@ GDBLayer_t* GDBGetLayer(FILE* fp, int segment) {
         // The driver may arm traps of its own; a failure it does not trap
         // ends here with no layer.
         layer = IMPWithoutFatal([&] { return info->GetLayer(fp, segment); });
+        if (layer && !gJoinSuppressed && gJoinDepth < kMaxJoinDepth && !BeingJoined(fp, segment) &&
+            JoinCount(fp, segment) > 0)
+          if (GDBLayer_t* joined = JoinedView(fp, segment, layer)) {
+            layer = joined;
+            return;
+          }
         if (!layer) return;
-        GDBRegisterOpenLayer(fp, layer);
+        if (fp2type(fp) != GDB_FORMAT_MEMORY) GDBRegisterOpenLayer(fp, layer);
         GDBInitSpecialFields(layer);
       }))
     return nullptr;
   return layer;
+}
+
+GDBLayer_t* GDBCreateLayer(FILE* fp, const char* name, const char* description, const char* options) {
+  GDBLayer_t* layer = nullptr;
+  if (!IMPTrap([&] {
+        const GDBFileObjectHooks& objects = GDBGetFileObjectHooks();
+        const GDBFileServiceHooks& services = GDBGetFileServiceHooks();
+        bool hasObject = fp && fpValidate(fp) && services.HasFileObject && services.HasFileObject(fp);
+        if (!hasObject || !objects.CreateLayer) IMPErrChar(11, IMP_ERROR, "fp", "");
+        layer = objects.CreateLayer(fp, name, description, options);
+      }))
+    return nullptr;
+  return layer;
+}
+
+int GDBDeleteLayer(FILE* fp, int segment) {
+  if (!IMPTrap([&] {
+        if (!fp || !fpValidate(fp)) IMPErrChar(11, IMP_ERROR, "fp", "");
+        GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
+        if (!info || !info->DeleteLayer) IMPErrChar(338, IMP_ERROR, "DeleteLayer", fp2filename(fp));
+        // The plain layer: a joined view is not what the driver deletes.
+        GDBLayer_t* layer = info->GetLayer ? info->GetLayer(fp, segment) : nullptr;
+        if (!layer || (layer->nFlags & GDB_LAYER_DELETED)) return;
+        GDBUnregisterOpenLayer(fp, layer);
+        info->DeleteLayer(fp, segment);
+      }))
+    return imp_errno;
+  return 0;
+}
+
+GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination) {
+  if (!source || !destination) return destination;
+  const int kOracleFormat = 70;
+  if (!IMPTrap([&] {
+        bool oracle = source->fp && fpValidate(source->fp) && fp2type(source->fp) == kOracleFormat;
+        for (int i = 0; i < source->nFields; ++i) {
+          const GDBDefn& from = source->pasFieldDefn[i];
+          const char* name = from.pszName ? from.pszName : "";
+          if (oracle && strcasecmp(name, "SHAPE") == 0) continue;
+          int present = GDBGetFieldIndex(destination, name);
+          if (present >= 0 && GDBGetFieldType(destination, present) == from.nType) continue;
+          HeapText wanted(_HString(name));
+          for (int k = 1; present >= 0 && GDBGetFieldIndex(destination, wanted.get()) >= 0; ++k)
+            wanted.reset(HSPrintf("%s-%d", name, k));
+          int added =
+              IMPWithoutFatal([&] { return GDBAddField(destination, wanted.get(), from.nType, &from.uDefault); });
+          if (added < 0) continue;
+          int32_t GDBLayer_t::*const roles[] = {
+              &GDBLayer_t::nREPCodeField, &GDBLayer_t::nGroupIdField, &GDBLayer_t::nChildListField,
+              &GDBLayer_t::nTextField,    &GDBLayer_t::nAngleField,   &GDBLayer_t::nHeightField,
+              &GDBLayer_t::nLengthField,  &GDBLayer_t::nAreaField,    &GDBLayer_t::nPerimeterField};
+          for (auto role : roles)
+            if (source->*role == i) destination->*role = added;
+          GDBDefn& to = destination->pasFieldDefn[added];
+          std::free(to.pszFormat);
+          to.pszFormat = _HString(from.pszFormat);
+          std::free(to.pszDescription);
+          to.pszDescription = _HString(from.pszDescription);
+        }
+      }))
+    return nullptr;
+  return destination;
+}
+
+int GDBLayerNameToSeg(FILE* fp, const char* name) {
+  if (!fp || !name) return -1;
+  for (int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0); segment > 0;
+       segment = GDBSegNext(fp, GDB_SEG_VECTOR, segment)) {
+    GDBLayer_t* layer = GDBGetLayer(fp, segment);
+    if (layer && layer->pszName && strcasecmp(layer->pszName, name) == 0) return segment;
+  }
+  return -1;
+}
+
+int GDBSetUpdateMode(GDBLayer_t* layer, int mode) {
+  if (!layer || !layer->psInfo) return 0;
+  if (layer->psInfo->SetUpdateMode) return layer->psInfo->SetUpdateMode(layer, mode);
+  return mode == layer->psInfo->Caps.UpdateModeDefault ? 1 : 0;
 }
 
 int GDBGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
@@ -240,7 +403,7 @@ void GDBFreeAttInfo(GDBLayer_t* layer) {
 int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue) {
   if (!layer || !name) return -1;
   int index = -1;
-  char* unique = nullptr;
+  HeapText unique;
   GDBField zero = {};
   bool ownZero = false;
   if (!IMPTrap([&] {
@@ -251,23 +414,128 @@ int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* d
           ownZero = true;
           defaultValue = &zero;
         }
-        unique = _HString(name);
-        for (int k = 1; GDBGetFieldIndex(layer, unique) >= 0; ++k) {
-          std::free(unique);
-          unique = HSPrintf("%s_%d", name, k);
-        }
+        unique.reset(GDBGetUniqueFieldName(layer, name));
         if (!layer->psInfo || !layer->psInfo->AddField) return;
-        if (!layer->psInfo->AddField(layer, unique, type, defaultValue)) return;
+        if (!layer->psInfo->AddField(layer, unique.get(), type, defaultValue)) return;
         GDBFlushCache(layer);
-        GDBAddAttInfo(layer, unique, type, defaultValue);
+        GDBAddAttInfo(layer, unique.get(), type, defaultValue);
         GDBInitSpecialFields(layer);
         index = layer->nFields - 1;
         GDB_OWNER_CALL(FieldModified, layer, -1, index);
       }))
     index = -1;
-  std::free(unique);
   if (ownZero) GDBFieldFree(type, &zero);
   return index;
+}
+
+char* GDBGetUniqueFieldName(const GDBLayer_t* layer, const char* name) {
+  if (!layer || !name) return nullptr;
+  char* unique = _HString(name);
+  for (int k = 1; GDBGetFieldIndex(layer, unique) >= 0; ++k) {
+    std::free(unique);
+    unique = HSPrintf("%s_%d", name, k);
+  }
+  return unique;
+}
+
+int GDBGetFieldIndexRegex(const GDBLayer_t* layer, const char* pattern, int first, int caseSensitive) {
+  if (!layer || !pattern) return -1;
+  for (int i = first > 0 ? first : 0; i < layer->nFields; ++i) {
+    const char* n = layer->pasFieldDefn[i].pszName;
+    if (IMPRegex(pattern, n ? n : "", caseSensitive)) return i;
+  }
+  return -1;
+}
+
+GDBDefn* GDBDefineNewField(GDBLayer_t* layer, const char* name, const char* description, int type,
+                           const GDBField* defaultValue, const char* format) {
+  if (!layer) return nullptr;
+  // Keep the ring-start designation as it is: a field defined here is not
+  // one the driver stores yet.
+  int ringStart = layer->nRingStartField;
+  GDBAddAttInfo(layer, name, type, defaultValue);
+  layer->nRingStartField = ringStart;
+  int index = layer->nFields - 1;
+  GDBDefn* defn = &layer->pasFieldDefn[index];
+  defn->pszDescription = _HString(description);
+  if (type == GDB_FIELD_STRING) {
+    std::free(defn->pszFormat);
+    defn->pszFormat = _HString("%-s");
+  }
+  if (format) {
+    std::free(defn->pszFormat);
+    defn->pszFormat = _HString(format);
+  } else if (defn->pszFormat) {
+    int decimals = 0, right = 0;
+    int width = GDBGetFieldWidth(layer, index, &decimals, &right);
+    std::free(defn->pszFormat);
+    defn->pszFormat = _HString(GDBGenFieldFormat(type, width, decimals, right));
+  }
+  return defn;
+}
+
+int GDBDeleteField(GDBLayer_t* layer, const char* name) {
+  int index = GDBGetFieldIndex(layer, name);
+  if (index < 0 || !layer->psInfo || !layer->psInfo->DeleteField) return 0;
+  int done = 0;
+  if (!IMPTrap([&] {
+        // Pending shapes reach the driver in the schema they were made for.
+        GDBFlushCache(layer);
+        if (!layer->psInfo->DeleteField(layer, name)) return;
+        GDBFlushCache(layer);
+        GDBDefn* defn = &layer->pasFieldDefn[index];
+        GDBDefnFree(defn);
+        GDBFieldFree(defn->nType, &defn->uDefault);
+        std::memmove(defn, defn + 1, sizeof(GDBDefn) * (layer->nFields - index - 1));
+        --layer->nFields;
+        struct Renumber {
+          int32_t* member;
+          int32_t none;
+        } members[] = {{&layer->nREPCodeField, GDB_FIELD_NONE},   {&layer->nTextField, GDB_FIELD_NONE},
+                       {&layer->nAngleField, GDB_FIELD_NONE},     {&layer->nGroupIdField, -1},
+                       {&layer->nChildListField, -1},             {&layer->nRingStartField, -1},
+                       {&layer->nHeightField, -1},                {&layer->nXCoordField, -1},
+                       {&layer->nYCoordField, -1},                {&layer->nLengthField, -1},
+                       {&layer->nAreaField, -1},                  {&layer->nPerimeterField, -1}};
+        for (Renumber& r : members) {
+          if (*r.member == index)
+            *r.member = r.none;
+          else if (*r.member > index)
+            --*r.member;
+        }
+        // The topology link is made again from the new field list on next use.
+        if (layer->psTopo) GDB_EDIT_CALL(UnlinkTopoLayers, layer);
+        done = 1;
+      }))
+    return 0;
+  if (done) GDB_OWNER_CALL(FieldModified, layer, -1, index);
+  return done;
+}
+
+StringList GDBGetValidFieldValues(GDBLayer_t* layer, int index) {
+  if (!InRange(layer, index) || !layer->fp || !fpValidate(layer->fp)) return nullptr;
+  // The layer may be served by a wrapper; the values belong to the format
+  // of the file itself.
+  int format = GDBTestOpen(fp2filename(layer->fp));
+  GDBInfo_s* info = format >= 0 && format < GDB_MAX_FORMATS ? GDBGetFormatInfo(format) : nullptr;
+  if (!info || !info->GetValidFieldValues) return nullptr;
+  return info->GetValidFieldValues(layer, index);
+}
+
+const char* GDBGetFieldMetadata(GDBLayer_t* layer, int index, const char* property) {
+  const GDBDefn* defn = GDBGetFieldDefn(layer, index);
+  if (!defn || !defn->pszName || !property || !layer->fp) return nullptr;
+  return GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment,
+                               MkName("Field_%s_%s", defn->pszName, property));
+}
+
+void _GDBSetFieldMetadata(GDBLayer_t* layer, int index, const char* property, const char* value) {
+  const GDBDefn* defn = GDBGetFieldDefn(layer, index);
+  if (!defn || !defn->pszName || !property || !layer->fp || !fpValidate(layer->fp)) return;
+  GDBInfo_s* info = layer->psInfo;
+  if (!fpTestFlag(layer->fp, FPF_WRITE) && !(info && info->Caps.MetadataWhenReadOnly)) return;
+  GDBSetMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, MkName("Field_%s_%s", defn->pszName, property),
+                      value);
 }
 
 // ---- values and records ----

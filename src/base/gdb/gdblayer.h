@@ -14,6 +14,8 @@
 
 #include "base/gdb/gdbvertex.h"
 
+typedef char** StringList;
+
 struct CCHCache;
 struct GDBInfo_s;
 struct GDBQuadTree;
@@ -177,8 +179,27 @@ GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count);
 // The layer of a vector segment through the driver's GetLayer slot
 // (installing the record-window bridge for drivers that have only
 // VectorIO), registered as handed out and with its special fields looked
-// for; null when there is none or after a trapped error.
+// for; null when there is none or after a trapped error. A layer with
+// joined tables is handed out as its joined view, which takes over the
+// layer's owner object; a layer already being expanded, or one ten
+// expansions deep, is handed out plain.
 GDBLayer_t* GDBGetLayer(FILE* fp, int segment);
+// A new layer through the handle's file object (error 11 "fp" without
+// one); null on failure.
+GDBLayer_t* GDBCreateLayer(FILE* fp, const char* name, const char* description, const char* options);
+// Deletes a vector segment's layer through the driver; 0, or the trapped
+// error number (338 without a DeleteLayer slot).
+int GDBDeleteLayer(FILE* fp, int segment);
+// Adds the source's fields to the destination: a name the destination
+// has with another type is added as "<name>-<k>". Added fields take the
+// source's system-field roles, format and description. Answers the
+// destination; null after a trapped error.
+GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination);
+// The first vector segment whose layer has that name (any case); -1.
+int GDBLayerNameToSeg(FILE* fp, const char* name);
+// The driver's answer; without a SetUpdateMode slot, 1 when the mode is
+// the driver's default update mode, else 0.
+int GDBSetUpdateMode(GDBLayer_t* layer, int mode);
 // The layer's projection: as its owner object keeps it when it has one
 // (see GDBVectorLayerHooks), else through the driver; answers the
 // projection code, 0 when the driver has no GetProjectionInfo slot.
@@ -203,8 +224,32 @@ void GDBDefnFree(GDBDefn* defn);
 // default is the zero value of the type. Answers the layer.
 GDBLayer_t* GDBAddAttInfo(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
 void GDBFreeAttInfo(GDBLayer_t* layer);
-// Adds a field through the driver's AddField slot; the new index, or -1.
+// Adds a field through the driver's AddField slot under a name no field
+// has yet (see GDBGetUniqueFieldName); the new index, or -1 with the
+// definitions unchanged.
 int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+// Deletes a field through the driver's DeleteField slot and renumbers the
+// special-field indexes; 1, or 0 with the definitions unchanged.
+int GDBDeleteField(GDBLayer_t* layer, const char* name);
+// Appends a definition without asking the driver: a null format is made
+// from the type's default width, decimals and justification.
+GDBDefn* GDBDefineNewField(GDBLayer_t* layer, const char* name, const char* description, int type,
+                           const GDBField* defaultValue, const char* format);
+// A new heap text: the name, or "<name>_<k>" with the first k no field
+// has; null for a null layer or name.
+char* GDBGetUniqueFieldName(const GDBLayer_t* layer, const char* name);
+// The first index >= max(first, 0) whose name matches the pattern
+// (IMPRegex with the flag); -1 when none.
+int GDBGetFieldIndexRegex(const GDBLayer_t* layer, const char* pattern, int first, int caseSensitive);
+// What the driver of the file's format lists as valid values of the
+// field (a list the caller destroys); null when it lists none.
+StringList GDBGetValidFieldValues(GDBLayer_t* layer, int index);
+// A field property from the layer segment's metadata, "Field_<name>_<property>",
+// in a rotating formatting buffer; null when absent.
+const char* GDBGetFieldMetadata(GDBLayer_t* layer, int index, const char* property);
+// Writes the property entry (null removes it) when the file may take
+// metadata; renaming a field does not move its entries.
+void _GDBSetFieldMetadata(GDBLayer_t* layer, int index, const char* property, const char* value);
 
 // ---- values and records ----
 
@@ -250,6 +295,10 @@ GDBField* GDBGetFieldValue(GDBLayer_t* layer, int id, int field);
 // Sets one value of a shape (a copy of the value is stored) and announces
 // the field change.
 void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value);
+// A copy of the id's record that the caller frees; null when none.
+GDBField* GDBGetRecord(GDBLayer_t* layer, int id);
+// Replaces the id's record by a copy of the given one (null stores none).
+void GDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record);
 // A float, double or integer value as a double; 0 otherwise.
 double GDBGetValue(GDBLayer_t* layer, int id, int field);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+struct GDBLayer_t;
 struct GDBLutBreakPoint;
 struct GDBPctBreakPoint;
 
@@ -35,6 +36,25 @@ struct GDBFileObjectHooks {
   void (*SetLUTPoints)(FILE* fp, int segment, int count, const GDBLutBreakPoint* points);
   int (*GetPCTPoints)(FILE* fp, int segment, GDBPctBreakPoint** points);
   void (*SetPCTPoints)(FILE* fp, int segment, int count, const GDBPctBreakPoint* points);
+  // Creates a vector layer through the file object; null when it fails.
+  GDBLayer_t* (*CreateLayer)(FILE* fp, const char* name, const char* description, const char* options);
+  // A vector layer is handed out as its joined view: the owner object
+  // moves from plain to joined, and the file object's layer of the
+  // segment takes the view's handle and drops what it holds read.
+  void (*LayerJoined)(FILE* fp, int segment, GDBLayer_t* plain, GDBLayer_t* joined);
+  // Metadata lists are held by the file object's layer objects. The handle
+  // the layer object of (type, number) works on (the file object is made
+  // on first use); null when there is no such layer object.
+  FILE* (*MetaDataLayerHandle)(FILE* fp, int layerType, int number);
+  // The layer object's list and one entry (owned by the object), and
+  // changes through it: the object copies the list, holds changes till
+  // commit when it is asked to, and announces every change.
+  char** (*GetLayerMetaData)(FILE* fp, int layerType, int number);
+  void (*SetLayerMetaData)(FILE* fp, int layerType, int number, char** list);
+  const char* (*GetLayerMetaDataEntry)(FILE* fp, int layerType, int number, const char* key);
+  void (*SetLayerMetaDataEntry)(FILE* fp, int layerType, int number, const char* key, const char* value);
+  // Announces a change written past the layer object (JMetaDataChangedEvent).
+  void (*MetaDataChanged)(FILE* fp, int layerType, int number, const char* key);
 };
 
 // Upgrades of the vector layers of a file opened for update, by vector

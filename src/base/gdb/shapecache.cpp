@@ -301,3 +301,30 @@ void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value) {
   }
   if (written) GDB_OWNER_CALL(FieldModified, layer, id, field);
 }
+
+GDBField* GDBGetRecord(GDBLayer_t* layer, int id) { return GDBRecordCopy(layer, GDBGetRecordRef(layer, id)); }
+
+void GDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
+  if (!layer) return;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  GDBField* copy = GDBRecordCopy(layer, record);
+  CCHPair* pending = layer->psModifyCache ? CCHFindEntry(layer->psModifyCache, Key(id)) : nullptr;
+  if (pending && pending->value) {
+    GDBShape* shape = static_cast<GDBShape*>(pending->value);
+    if (layer->psUndoShapeSet)
+      GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
+    GDBRecordFree(layer, shape->pasRecord);
+    shape->pasRecord = copy;
+    _GDBSetCoordFromAttrib(layer, shape);
+    return;
+  }
+  GDBOwnedShape shape(layer, GDBGetShape(layer, id));
+  if (!shape.shape) {
+    GDBRecordFree(layer, copy);
+    return;
+  }
+  GDBRecordFree(layer, shape.shape->pasRecord);
+  shape.shape->pasRecord = copy;
+  _GDBSetCoordFromAttrib(layer, shape.shape);
+  GDBSetShape(layer, id, shape.shape);
+}

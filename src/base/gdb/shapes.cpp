@@ -11,6 +11,7 @@
 #include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
+#include "base/gdb/layertype.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
@@ -180,7 +181,7 @@ int GDBDeleteShape(GDBLayer_t* layer, int id) {
   layer->nShapes--;
   layer->nFlags |= GDB_LAYER_MODIFIED;
   layer->bExtentsStale = 1;
-  GDB_EDIT_CALL(UpdateShapeByType, layer, id, -1);
+  GDBUpdateShapeByType(layer, id, -1);
   if (layer->psUndoJournal) {
     GDBOwnedShape before(layer, GDBGetShape(layer, id));
     GDB_EDIT_CALL(JournalAdd, layer, 0, id, before.shape);
@@ -223,7 +224,7 @@ int GDBUnDeleteShape(GDBLayer_t* layer, int id, const GDBShape* replacement) {
     layer->nShapes++;
     layer->nFlags |= GDB_LAYER_MODIFIED;
     layer->bExtentsStale = 1;
-    GDB_EDIT_CALL(UpdateShapeByType, layer, id, 1);
+    GDBUpdateShapeByType(layer, id, 1);
     if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
     if (replacement) {
       GDBShapeFree(layer, cached.release());

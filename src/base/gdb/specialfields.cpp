@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdb/fieldprops.h"
 #include "base/low/fptable.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
@@ -458,14 +459,4 @@ StringList GDBGetAngleUnitsList() {
 void GDBConvertAngle(int fromUnit, int toUnit, double* value) {
   if (!value || fromUnit == toUnit || fromUnit < 0 || fromUnit > 3 || toUnit < 0 || toUnit > 3) return;
   *value = *value * kRadiansPerUnit[fromUnit] / kRadiansPerUnit[toUnit];
-}
-
-void GDBSetFieldConversionName(GDBLayer_t* layer, int field, const char* unitName) {
-  GDBDefn* defn = GDBGetFieldDefn(layer, field);
-  if (!defn) return;
-  GDBFlushCache(layer);
-  if (layer->fp && defn->pszName)
-    GDBSetMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment,
-                        MkName("Field_%s_%s", defn->pszName, "ConversionName"), unitName);
-  if (!unitName) defn->dfConversionFactor = 1.0;
 }

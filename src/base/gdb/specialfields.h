@@ -85,7 +85,3 @@ const char* GDBGetAngleUnitStr(const GDBLayer_t* layer);
 // A new list of the four name keys in unit order.
 StringList GDBGetAngleUnitsList();
 void GDBConvertAngle(int fromUnit, int toUnit, double* value);
-
-// Stores the field's unit name ("Field_<name>_ConversionName"); null
-// removes it and sets the conversion factor to 1.0.
-void GDBSetFieldConversionName(GDBLayer_t* layer, int field, const char* unitName);

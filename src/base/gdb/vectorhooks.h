@@ -49,8 +49,6 @@ struct GDBVectorEditHooks {
   void (*RemoveSelection)(GDBLayer_t* layer, const int* ids, int count);
   // The shape leaves its group (layers with a group index).
   void (*LeaveGroup)(GDBLayer_t* layer, int id);
-  // Adjusts the kept counts of points, lines and areas by +1 or -1.
-  void (*UpdateShapeByType)(GDBLayer_t* layer, int id, int delta);
   // Recomputes the area, length and perimeter fields of a shape.
   void (*SetGeometryFields)(GDBLayer_t* layer, GDBShape* shape);
   // 1 arcs, 2 areas, 3 nodes, 4 whole polygons, 0 otherwise.
@@ -61,6 +59,8 @@ struct GDBVectorEditHooks {
   // 1 when the layer is the area layer of its linked topology.
   int (*IsLinkedAreaLayer)(GDBLayer_t* layer);
   void (*UnlinkTopoLayers)(GDBLayer_t* layer);
+  // 1 when the layer's topology link (GDBLayer_t::psTopo) has an area layer.
+  int (*TopoHasAreaLayer)(GDBLayer_t* layer);
   // A new shape with all rings of an area; *error nonzero when it could
   // not be assembled.
   GDBShape* (*GetWholePolygon)(GDBLayer_t* layer, int id, int option, int* error);

@@ -121,6 +121,49 @@ void OverviewChanged(FILE* fp, int channel) {
   if (TYRNLayer* layer = LayerOf(fp, 2, channel)) layer->SendEvent(new JOverviewChangedEvent(nullptr));
 }
 
+GDBLayer_t* CreateVectorLayer(FILE* fp, const char* name, const char* description, const char* options) {
+  TYRNFile* file = FileOf(fp);
+  return file ? file->CreateLayer(name, description, options) : nullptr;
+}
+
+// The owner object has moved to the joined view: it and the file object's
+// layer of the segment work on the view from now on.
+void LayerJoined(FILE* fp, int segment, GDBLayer_t*, GDBLayer_t* joined) {
+  if (joined && joined->poOwner) joined->poOwner->ResetGDBLayerAfterJoin(joined);
+  TYRNLayer* layer = ExistingLayerOf(fp, 116, segment);
+  if (!layer || !joined) return;
+  layer->ResetFilePointerAfterJoin(joined->fp);
+  layer->SetHoldTillCommit(0);
+  layer->FlushReadCache();
+}
+
+FILE* MetaDataLayerHandle(FILE* fp, int type, int number) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetFilePointer() : nullptr;
+}
+
+char** GetLayerMetaData(FILE* fp, int type, int number) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetMetaDataRef() : nullptr;
+}
+
+void SetLayerMetaData(FILE* fp, int type, int number, char** list) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetMetaData(list);
+}
+
+const char* GetLayerMetaDataEntry(FILE* fp, int type, int number, const char* key) {
+  TYRNLayer* layer = LayerOf(fp, type, number);
+  return layer ? layer->GetMetaDataEntryRef(key) : nullptr;
+}
+
+void SetLayerMetaDataEntry(FILE* fp, int type, int number, const char* key, const char* value) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetMetaDataEntry(key, value);
+}
+
+void MetaDataChanged(FILE* fp, int type, int number, const char* key) {
+  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SendEvent(new JMetaDataChangedEvent(nullptr, key));
+}
+
 // ---- the native driver's ----
 
 void DataMappingChanged(FILE* fp) {
@@ -204,6 +247,14 @@ void TYRNInstallDataAccessHooks() {
   objects.HasLayer = HasLayer;
   objects.GetDescription = GetDescription;
   objects.SetDescription = SetDescription;
+  objects.CreateLayer = CreateVectorLayer;
+  objects.LayerJoined = LayerJoined;
+  objects.MetaDataLayerHandle = MetaDataLayerHandle;
+  objects.GetLayerMetaData = GetLayerMetaData;
+  objects.SetLayerMetaData = SetLayerMetaData;
+  objects.GetLayerMetaDataEntry = GetLayerMetaDataEntry;
+  objects.SetLayerMetaDataEntry = SetLayerMetaDataEntry;
+  objects.MetaDataChanged = MetaDataChanged;
   GDBSetFileObjectHooks(&objects);
 
   GDBFileServiceHooks services = GDBGetFileServiceHooks();

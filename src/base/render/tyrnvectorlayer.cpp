@@ -11,6 +11,7 @@
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/layercache.h"
+#include "base/gdb/layertype.h"
 #include "base/gdb/shapes.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
@@ -151,21 +152,7 @@ int StoredLayerKind(GDBLayer_t* layer, const TYRNLayer* object) {
     layer->bTypeInMetadata = 0;
     return 0;
   }
-  int kind = 0;
-  if (strncasecmp(value, "TOPO_ARC", 8) == 0)
-    kind = 1;
-  else if (strncasecmp(value, "TOPO_NODE", 9) == 0)
-    kind = 3;
-  else if (strcasecmp(value, "TOPO_AREAS") == 0)
-    kind = 2;
-  else if (strncasecmp(value, "WHOLE_P", 7) == 0)
-    kind = 4;
-  else if (strncasecmp(value, "ARCS", 4) == 0)
-    kind = 6;
-  else if (strncasecmp(value, "POINT", 5) == 0)
-    kind = 5;
-  else if (strncasecmp(value, "TABLE", 5) == 0)
-    kind = 7;
+  int kind = static_cast<int>(GDBLayerTypeFromText(value));
   layer->nLayerType = kind;
   return kind;
 }

@@ -164,7 +164,10 @@ inline StringList VecMetaData(FILE* fp, int mode, int type, int number, StringLi
   for (int i = 0; entries && entries[i]; ++i) list.push_back(entries[i]);
   return nullptr;
 }
-inline int VecAddField(GDBLayer_t*, const char*, int, const GDBField*) { return 1; }
+// While set, the driver refuses to add or delete fields.
+inline bool gRefuseFieldChanges = false;
+inline int VecAddField(GDBLayer_t*, const char*, int, const GDBField*) { return gRefuseFieldChanges ? 0 : 1; }
+inline int VecDeleteField(GDBLayer_t*, const char*) { return gRefuseFieldChanges ? 0 : 1; }
 inline int VecSync(FILE*) {
   ++gCount.sync;
   return 1;
@@ -278,6 +281,7 @@ inline void RegisterVectorFakes() {
     r->GetProjectionInfo = VecProjection;
     r->MetaDataIO = VecMetaData;
     r->AddField = VecAddField;
+    r->DeleteField = VecDeleteField;
     r->Sync = VecSync;
   }
   for (int format : {kOld, kOldNoClose})
@@ -302,6 +306,7 @@ class VectorTest : public ::testing::Test {
     gCount = Counters{};
     gNextFields = {{"Name", GDB_FIELD_STRING}, {"Value", GDB_FIELD_INTEGER}};
     gOldInfoFails = false;
+    gRefuseFieldChanges = false;
   }
   void TearDown() override {
     for (FILE* fp : opened_)
