@@ -198,18 +198,6 @@ void BuildMissingNodeLayers(FILE* fp, const std::string& shown) {
 
 bool IsMode(const char* mode) { return mode && (strcasecmp(mode, "r") == 0 || strcasecmp(mode, "r+") == 0); }
 
-// Closes a handle that a driver opened when a later step of the open fails:
-// nobody else holds it then.
-struct CloseOnFailure {
-  FILE* fp = nullptr;
-  CloseOnFailure() = default;
-  CloseOnFailure(const CloseOnFailure&) = delete;
-  CloseOnFailure& operator=(const CloseOnFailure&) = delete;
-  ~CloseOnFailure() {
-    if (FILE* f = fp) IMPTrapHere([&] { GDBCloseHandle(f); });
-  }
-};
-
 // The opening itself, inside the caller's trap; *retry receives an
 // expanded name to open instead.
 FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
@@ -263,11 +251,9 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
              shown.c_str());
   }
 
-  CloseOnFailure guard;
+  GDBCloseOnFailure guard;
   guard.fp = fp;
-  fpSETflag(fp, FPF_GDB | FPF_SHARE);
-  const GDBFileObjectHooks& hooks = GDBGetFileObjectHooks();
-  if (hooks.BuildFileObject) hooks.BuildFileObject(fp);
+  GDBAdoptHandle(fp);
   CreateTileLayers(fp);
   if (fpTestFlag(fp, FPF_WRITE)) {
     ConvertChildLists(fp, shown);

@@ -1,5 +1,8 @@
 #include "base/gdb/gdbseams.h"
 
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+
 namespace {
 
 GDBFileObjectHooks gFileObject = {};
@@ -17,6 +20,15 @@ void GDBSetVectorUpgradeHooks(const GDBVectorUpgradeHooks* hooks) {
 }
 
 const GDBVectorUpgradeHooks& GDBGetVectorUpgradeHooks() { return gUpgrade; }
+
+void GDBAdoptHandle(FILE* fp) {
+  fpSETflag(fp, FPF_GDB | FPF_SHARE);
+  if (gFileObject.BuildFileObject) gFileObject.BuildFileObject(fp);
+}
+
+GDBCloseOnFailure::~GDBCloseOnFailure() {
+  if (FILE* f = fp) IMPTrapHere([&] { GDBCloseHandle(f); });
+}
 
 GDBSegCheckFunc GDBSetNativeSegCheck(GDBSegCheckFunc check) {
   GDBSegCheckFunc former = gNativeSegCheck;

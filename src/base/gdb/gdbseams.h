@@ -82,6 +82,21 @@ const GDBVectorUpgradeHooks& GDBGetVectorUpgradeHooks();
 // failed.
 int GDBCloseHandle(FILE* fp);
 
+// Makes a handle that a driver has just opened or created a data set of
+// the data access layer: sharable, with its file object.
+void GDBAdoptHandle(FILE* fp);
+
+// Closes a handle that a driver opened or created when a later step of the
+// open or create fails: nobody else holds it then. Clear fp once the
+// handle is handed out.
+struct GDBCloseOnFailure {
+  FILE* fp = nullptr;
+  GDBCloseOnFailure() = default;
+  GDBCloseOnFailure(const GDBCloseOnFailure&) = delete;
+  GDBCloseOnFailure& operator=(const GDBCloseOnFailure&) = delete;
+  ~GDBCloseOnFailure();
+};
+
 // The native format's own check of segment numbers (its errors name the
 // parameter); until installed, native files are checked like any other.
 typedef void (*GDBSegCheckFunc)(FILE* fp, const int* segments, int count, int layerType, const char* name);

@@ -49,6 +49,14 @@ std::string SidePath(IMPGlob* g) {
   return path;
 }
 
+// Whether the next line of a side file is the target line naming the data
+// file.
+bool ReadsTargetLine(FILE* in, const std::string& target) {
+  const char* line = DKReadLine(in);
+  return line && strncasecmp(line, kTargetTag, kTargetTagLength) == 0 &&
+         strcasecmp(line + kTargetTagLength, target.c_str()) == 0;
+}
+
 StringList ReadSide(const char* path) {
   GlobPtr glob(IMPFile2Glob(path, IMP_PATH_HOST));
   bool checkTarget = !IsSideExtension(glob->extension);
@@ -59,12 +67,7 @@ StringList ReadSide(const char* path) {
 
   DKCloser in(DKOpen(side.c_str(), 4, "r"));
   if (!in.fp) return nullptr;
-  if (checkTarget) {
-    const char* line = DKReadLine(in.fp);
-    if (!line || strncasecmp(line, kTargetTag, kTargetTagLength) != 0 ||
-        strcasecmp(line + kTargetTagLength, target.c_str()) != 0)
-      return nullptr;
-  }
+  if (checkTarget && !ReadsTargetLine(in.fp, target)) return nullptr;
   StringListBuilder lines;
   while (const char* line = DKReadLine(in.fp)) lines.Add(line);
   in.Close();
@@ -122,6 +125,23 @@ StringList ReadAuxFile(const char* path) {
   StringList list = nullptr;
   if (!IMPTrap([&] { list = ReadSide(path); })) return nullptr;
   return list;
+}
+
+char* FindAuxFile(const char* path) {
+  if (!path) return nullptr;
+  std::string found;
+  if (!IMPTrap([&] {
+        GlobPtr glob(IMPFile2Glob(path, IMP_PATH_HOST));
+        if (IsSideExtension(glob->extension)) return;
+        std::string target = TargetName(glob.get());
+        if (target.size() > 255) return;
+        std::string side = SidePath(glob.get());
+        if (!DKCheck(side.c_str())) return;
+        DKCloser in(DKOpen(side.c_str(), 4, "r"));
+        if (in.fp && ReadsTargetLine(in.fp, target)) found = side;
+      }))
+    return nullptr;
+  return found.empty() ? nullptr : _HString(found.c_str());
 }
 
 void WriteAuxFile(const char* path, const StringList list) {

@@ -16,6 +16,10 @@ typedef char** StringList;
 // or a trapped error. A side or preference file named directly is read
 // whole, its first line included.
 StringList ReadAuxFile(const char* path);
+// New text (freed with free()): the path of the side file of a data file
+// when it exists and its first line names that data file. Null otherwise,
+// for a side or preference file named directly, and after a trapped error.
+char* FindAuxFile(const char* path);
 // Writes the side file of a data file (or the side or preference file
 // named): the target line, then every entry except target lines. The file
 // is written beside the old one under a temporary name and renamed into

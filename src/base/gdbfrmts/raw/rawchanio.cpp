@@ -136,7 +136,12 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   const int elementSize = ElementSize(code);
   const int64_t rowElements = int64_t{bufferWidth} * listLength;
   const int64_t windowEnd = int64_t{yOffset} + ySize;
-  const bool severalLines = ySize < 2 * int64_t{bufferHeight} && l > 0 && l - span <= kLineGap && usable / l >= 1;
+  // Writes load several lines whatever lies between them: a window written
+  // line by line would read the edge blocks of every line, and small reads
+  // in a file's holes or reserved space make the kernel clear whole pages
+  // ahead of them.
+  const bool severalLines =
+      ySize < 2 * int64_t{bufferHeight} && l > 0 && (func != 0 || l - span <= kLineGap) && usable / l >= 1;
 
   bool loaded = false;
   int64_t first = 0, count = 0, blockStart = 0, blockBytes = 0;

@@ -12,6 +12,7 @@
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
+#include "base/gdb/gdbcreate.h"
 #include "base/low/fptable.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
@@ -110,7 +111,7 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
         return true;
       }
       int type = GDBChanType(fp, channel);
-      FILE* file = s.Create(format, name.c_str(), ox > 0 ? ox : 1, oy > 0 ? oy : 1, 1, type, options);
+      FILE* file = GDBCreate(format, name.c_str(), ox > 0 ? ox : 1, oy > 0 ? oy : 1, 1, type, options);
       if (!file) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
       RawSetChanOverview(fp, channel, file, 1, 1, 1);
       fpDereference(file);

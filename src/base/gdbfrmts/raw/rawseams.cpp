@@ -6,36 +6,9 @@
 
 #include "base/low/heap.h"
 #include "base/gdb/chanio.h"
-#include "base/low/fptable.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdbseams.h"
 #include "base/gdb/shapes.h"
-#include "base/low/imperror.h"
-#include "base/low/nls.h"
 
 namespace {
-
-// ---- creation ----
-
-FILE* StandInCreate(int format, const char* name, int pixels, int lines, int channels, int dataType,
-                    const char* options) {
-  GDBInfo_s* info = format >= 0 && format < GDB_MAX_FORMATS ? GDBGetFormatInfo(format) : nullptr;
-  if (!info || !info->Create)
-    IMPError(338, IMP_FATAL, NLSLookup("@GDBCreateFileType_NUM_:GDBCreate:file_type: %d"), format);
-  if (pixels < 1) IMPError(162, IMP_FATAL, NLSLookup("@GDBCreatePixel_NUM_:GDBCreate:pixels: %d"), pixels);
-  if (lines < 1) IMPError(163, IMP_FATAL, NLSLookup("@GDBCreateLines_NUM_:GDBCreate:lines: %d"), lines);
-  if (channels < 0) IMPError(49, IMP_FATAL, NLSLookup("@GDBCreateBands_NUM_:GDBCreate:bands: %d"), channels);
-  if (dataType < 1 || dataType > 4)
-    IMPError(22, IMP_FATAL, NLSLookup("@GDBCreateDataType_NUM_:GDBCreate:data_type: %d"), dataType);
-  FILE* fp = info->Create(name, pixels, lines, channels, dataType, options);
-  if (!fp || !fpValidate(fp))
-    IMPError(46, IMP_FATAL,
-             NLSLookup("@GDBCreate_FLN_NotValidPointer:GDBCreate(%s) did not return a valid file pointer\n"), name);
-  fpSETflag(fp, FPF_GDB | FPF_SHARE);
-  const GDBFileObjectHooks& hooks = GDBGetFileObjectHooks();
-  if (hooks.BuildFileObject) hooks.BuildFileObject(fp);
-  return fp;
-}
 
 // ---- reduced reads ----
 
@@ -138,7 +111,7 @@ uint8_t* StandInWindowBuffer(int64_t minimum, int64_t* size) {
 
 // ---- vector layers ----
 
-const RawServices kStandIns = {StandInCreate, StandInAvgRead, StandInModeRead, StandInWindowBuffer, GDBCalcExtents};
+const RawServices kStandIns = {StandInAvgRead, StandInModeRead, StandInWindowBuffer, GDBCalcExtents};
 
 RawServices gServices = kStandIns;
 
@@ -154,7 +127,6 @@ void RawSetServices(const RawServices* s) {
     gServices = kStandIns;
     return;
   }
-  Take(gServices.Create, s->Create);
   Take(gServices.AvgRead, s->AvgRead);
   Take(gServices.ModeRead, s->ModeRead);
   Take(gServices.WindowBuffer, s->WindowBuffer);

@@ -1,8 +1,8 @@
 // Services of the data access layer and of the native raster layer that
 // the raw engine calls through a hook: those the layers do not offer yet
-// (creating a data set, averaged and mode reads), the native layer's
-// shared window buffer, and the extents of a vector layer. Each has a
-// stand-in here; the layers install their own with RawSetServices.
+// (averaged and mode reads), the native layer's shared window buffer, and
+// the extents of a vector layer. Each has a stand-in here; the layers
+// install their own with RawSetServices.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,6 @@ struct GDBLayer_t;
 struct GDBVertex;
 
 struct RawServices {
-  // Creates a data set through the format's Create slot and makes it an
-  // open data set like one from GDBOpen.
-  FILE* (*Create)(int format, const char* name, int pixels, int lines, int channels, int dataType,
-                  const char* options);
   // A window reduced to the buffer by the mean / the most frequent value of
   // each buffer pixel's block.
   void (*AvgRead)(FILE* fp, int x, int y, int width, int height, float* buffer, int bufferWidth, int bufferHeight,

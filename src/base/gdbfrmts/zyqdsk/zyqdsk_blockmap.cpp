@@ -1,7 +1,6 @@
 // System block maps: byte streams of 8,192-byte blocks inside a ZYQDSK
 // file, kept in "SysBData" segments and recorded in the "SysBMDir"
 // directory segment.
-#include <strings.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -15,12 +14,13 @@
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
 const char kDirName[] = "SysBMDir";
 const char kDataName[] = "SysBData";
-const int kSegType = 182;
+const int kSegType = GDB_SEG_SYSTEM;
 const int kDataBlocksPerBlock = IDB_SYS_BLOCK / IDB_BLOCK;  // 16
 const int kGrowth = 16;                                     // blocks per growth
 const int kDirHeader = 512;
@@ -88,7 +88,7 @@ struct Busy {
 int FindSegment(IDBFileInfo* info, const char* name, bool lastOnly) {
   for (int s = 1; s <= info->segCount; ++s) {
     const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
-    if (e.type != kSegType || strcasecmp(e.name, name) != 0) continue;
+    if (e.type != kSegType || !IMPSameName(e.name, name)) continue;
     if (!lastOnly) {
       if (e.state == 'A' || e.state == 'L') return s;
       continue;

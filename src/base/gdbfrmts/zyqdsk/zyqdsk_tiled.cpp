@@ -118,17 +118,24 @@ int64_t MaxStored(const TiledLayer* l, Compression kind) {
 
 // ---- run-length coding ----
 
-std::vector<uint8_t> RleEncode(const uint8_t* tile, int64_t pixels, int s) {
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(pixels * s / 64 + pixels * s + 100));
-  const auto same = [&](int64_t a, int64_t b) { return std::memcmp(tile + a * s, tile + b * s, s) == 0; };
+// Samples of S bytes compared whole.
+template <int S>
+bool Same(const uint8_t* a, const uint8_t* b) {
+  return std::memcmp(a, b, S) == 0;
+}
+
+template <int S>
+size_t RleEncodeOf(const uint8_t* tile, int64_t pixels, uint8_t* out) {
+  uint8_t* o = out;
+  const auto at = [&](int64_t i) { return tile + i * S; };
   for (int64_t i = 0; i < pixels;) {
     if (pixels - i - 1 >= 3) {
       int64_t run = 1;
-      while (run < 127 && i + run < pixels && same(i, i + run)) ++run;
+      while (run < 127 && i + run < pixels && Same<S>(at(i), at(i + run))) ++run;
       if (run >= 3) {
-        out.push_back(static_cast<uint8_t>(128 + run));
-        out.insert(out.end(), tile + i * s, tile + (i + 1) * s);
+        *o++ = static_cast<uint8_t>(128 + run);
+        std::memcpy(o, at(i), S);
+        o += S;
         i += run;
         continue;
       }
@@ -136,12 +143,23 @@ std::vector<uint8_t> RleEncode(const uint8_t* tile, int64_t pixels, int s) {
     // A literal run ends where a run of three equal pixels begins.
     int64_t n = 1;
     while (n < 127 && i + n < pixels &&
-           !(i + n + 2 < pixels && same(i + n, i + n + 1) && same(i + n, i + n + 2)))
+           !(i + n + 2 < pixels && Same<S>(at(i + n), at(i + n + 1)) && Same<S>(at(i + n), at(i + n + 2))))
       ++n;
-    out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), tile + i * s, tile + (i + n) * s);
+    *o++ = static_cast<uint8_t>(n);
+    std::memcpy(o, at(i), static_cast<size_t>(n * S));
+    o += n * S;
     i += n;
   }
+  return static_cast<size_t>(o - out);
+}
+
+std::vector<uint8_t> RleEncode(const uint8_t* tile, int64_t pixels, int s) {
+  // The worst case: one count byte per 127 pixels on top of the pixels.
+  std::vector<uint8_t> out(static_cast<size_t>(pixels * s / 64 + pixels * s + 100));
+  size_t length = s == 1   ? RleEncodeOf<1>(tile, pixels, out.data())
+                  : s == 2 ? RleEncodeOf<2>(tile, pixels, out.data())
+                           : RleEncodeOf<4>(tile, pixels, out.data());
+  out.resize(length);
   return out;
 }
 
@@ -151,10 +169,20 @@ void RleDecode(const uint8_t* in, int64_t size, uint8_t* tile, int64_t pixels, i
     const int c = in[at++];
     if (c >= 128) {
       if (at + s > size) break;
-      for (int k = 0; k < c - 128 && p < pixels; ++k, ++p) std::memcpy(tile + p * s, in + at, s);
+      const int64_t n = std::min<int64_t>(c - 128, pixels - p);
+      if (s == 1) {
+        std::memset(tile + p, in[at], static_cast<size_t>(n));
+      } else {
+        for (int64_t k = 0; k < n; ++k) std::memcpy(tile + (p + k) * s, in + at, s);
+      }
+      p += n;
       at += s;
     } else {
-      for (int k = 0; k < c && p < pixels && at + s <= size; ++k, ++p, at += s) std::memcpy(tile + p * s, in + at, s);
+      const int64_t n = std::min<int64_t>({c, pixels - p, (size - at) / s});
+      std::memcpy(tile + p * s, in + at, static_cast<size_t>(n * s));
+      p += n;
+      at += n * s;
+      if (n < c && p < pixels) break;
     }
   }
   if (p < pixels) std::memset(tile + p * s, 0, static_cast<size_t>((pixels - p) * s));

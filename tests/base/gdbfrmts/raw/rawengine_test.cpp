@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/gdbcreate.h"
 #include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
@@ -224,6 +225,27 @@ TEST_F(RawEngineTest, RawNamesDescribeFilesAndLeaveASideFile) {
   ASSERT_NE(again, nullptr) << ErrText();
   EXPECT_EQ(GetChanInfo(again, 2).start, 100);
   EXPECT_EQ(GDBCloseHandle(again), 0);
+}
+
+TEST_F(RawEngineTest, CreatedThroughTheDataAccessLayerOpensAgain) {
+  std::string path = dir_.file("made.img");
+  FILE* fp = GDBCreate(RAW_FORMAT, path.c_str(), 30, 20, 2, 3, "PIXEL");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_TRUE(fpTestFlag(fp, FPF_GDB | FPF_SHARE | FPF_WRITE));
+  EXPECT_EQ(GDBCloseHandle(fp), 0);
+  EXPECT_EQ(AuxValue(path, "RawDefinition"), "30 20 2");
+  EXPECT_EQ(AuxValue(path, "ChanDefinition-2").rfind("16U 2 4 ", 0), 0u) << AuxValue(path, "ChanDefinition-2");
+
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(fp2type(fp), RAW_FORMAT);
+  EXPECT_EQ(RawChanType(fp, 2), 3);
+  EXPECT_EQ(GDBCloseHandle(fp), 0);
+
+  // The data file goes, and the side file that names it with it.
+  GDBDelete(RAW_FORMAT, path.c_str());
+  EXPECT_EQ(DKCheck(path.c_str()), 0);
+  EXPECT_EQ(DKCheck(AuxPathOf(path).c_str()), 0);
 }
 
 TEST_F(RawEngineTest, CreateOptionsChooseTheLayout) {

@@ -11,6 +11,7 @@
 
 #include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -106,6 +107,30 @@ TEST(ZyqdskDriver, ProbeAndGenericOpen) {
   std::string stem = dir.file("probe");
   missing.path = stem.c_str();
   EXPECT_EQ(IDBTest(&missing), 1);
+}
+
+TEST(ZyqdskDriver, CreatedThroughTheDataAccessLayerOpensAgain) {
+  TempDir dir;
+  std::string path = dir.file("made.zyq");
+  IDBRegister();
+  FILE* fp = GDBCreate(IDB_FORMAT, path.c_str(), 40, 30, 2, 3, "PIXEL");
+  ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
+  EXPECT_TRUE(fpTestFlag(fp, FPF_GDB | FPF_SHARE | FPF_WRITE));
+  GDBClose(fp);
+  EXPECT_FALSE(fpValidate(fp));
+  EXPECT_EQ(zyqtest::File(path).h.layout, "PIXEL");
+
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp2type(fp), IDB_FORMAT);
+  int w = 0, h = 0, c = 0;
+  GDBGetFormatInfo(IDB_FORMAT)->SizeInfo(fp, &w, &h, &c);
+  EXPECT_EQ(w * 10000 + h * 10 + c, 400302);
+  EXPECT_EQ(GDBGetFormatInfo(IDB_FORMAT)->ChanType(fp, 2), 3);
+  GDBClose(fp);
+
+  GDBDelete(IDB_FORMAT, path.c_str());
+  EXPECT_EQ(DKCheck(path.c_str()), 0);
 }
 
 TEST(ZyqdskDriver, OlderWritableFileIsUpgradedOnCloseReadOnlyNever) {

@@ -275,6 +275,64 @@ TEST(ZyqdskTiled, RunLengthTilesAndTheirPlaceInTheLayer) {
   EXPECT_EQ(back, half);
 }
 
+TEST(ZyqdskTiled, JpegTilesAreBaselineGreyAtTheQualityOfTheirName) {
+  Registered registered;
+  TempDir dir;
+  std::vector<uint8_t> ramp(64 * 64);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>((i % 64) * 3 + (i / 64) % 7 * 11);
+  // The stored stream of one 64 x 64 tile under a compression name.
+  const auto stream = [&](const char* name) {
+    const std::string path = dir.file(std::string(name) + ".zyq");
+    EXPECT_EQ(MakeLayer(path, 64, 64, 1, name), 0);
+    FILE* fp = GDBOpen(LayerName(path, 0).c_str(), "r+");
+    EXPECT_NE(fp, nullptr) << imp_errstring;
+    if (!fp) return std::string();
+    std::vector<uint8_t> copy = ramp;
+    EXPECT_TRUE(Bytes(fp, 1, 0, 0, 64, 64, copy.data()));
+    GDBClose(fp);
+    return ReadLayer(path, 0).tile(0);
+  };
+  const std::string q75 = stream("JPEG"), q50 = stream("JPEG50"), q1 = stream("JPEG1"), q100 = stream("JPEG100");
+  EXPECT_EQ(stream("JPEGX"), q75);
+  EXPECT_EQ(stream("JPEG75"), q75);
+  EXPECT_EQ(stream("JPEG0"), q1);
+  EXPECT_EQ(stream("JPEG500"), q100);
+  EXPECT_LT(q1.size(), q50.size());
+  EXPECT_LT(q50.size(), q75.size());
+  EXPECT_LT(q75.size(), q100.size());
+  // Baseline (SOF0) with one component.
+  const size_t sof = q75.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  EXPECT_EQ(q75[sof + 9], 1);
+}
+
+TEST(ZyqdskTiled, TheCreateSlotAddsALayerToAnExistingFile) {
+  Registered registered;
+  TempDir dir;
+  const std::string path = dir.file("slot.zyq");
+  FILE* base = zyqtest::NewBandFile(path, 8, 8, 1);
+  ASSERT_NE(base, nullptr);
+  IDBClose(base);
+  FILE* fp = SISCreate(path.c_str(), 300, 200, 1, 4, "RLE");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  EXPECT_EQ(fp2type(fp), 86);
+  EXPECT_EQ(std::string(fp2name(fp)), path + "/SIS=0");
+  std::vector<float> values(300 * 200);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) / 3;
+  const int channel = 1;
+  ASSERT_TRUE(IMPTrapHere([&] { GDBRealChanIO(fp, 1, 0, 0, 300, 200, values.data(), 300, 200, 1, &channel); }));
+  GDBClose(fp);
+  fp = GDBOpen((path + "/SIS=0").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  std::vector<float> back(values.size());
+  ASSERT_TRUE(IMPTrapHere([&] { GDBRealChanIO(fp, 0, 0, 0, 300, 200, back.data(), 300, 200, 1, &channel); }));
+  GDBClose(fp);
+  EXPECT_EQ(back, values);
+  // Only one channel per layer.
+  EXPECT_EQ(SISCreate(path.c_str(), 30, 20, 2, 1, ""), nullptr);
+  EXPECT_EQ(imp_errno, 49);
+}
+
 TEST(ZyqdskTiled, DamagedTilesEndInAnErrorNeverAnOverrun) {
   Registered registered;
   TempDir dir;
