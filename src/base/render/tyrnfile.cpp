@@ -42,21 +42,7 @@
 
 namespace {
 
-enum {
-  kFileLayer = GDB_LAYERTYPE_FILE,
-  kImageLayer = GDB_LAYERTYPE_IMAGE,
-  kBitmapLayer = GDB_SEG_BITMAP,
-  kVectorLayer = GDB_SEG_VECTOR,
-  kGeorefLayer = GDB_SEG_GEOREF,
-  kLutLayer = GDB_SEG_LUT,
-  kPctLayer = GDB_SEG_PCT,
-  kBreakPointLutLayer = GDB_SEG_BREAKPOINT_LUT,
-  kBreakPointPctLayer = GDB_SEG_BREAKPOINT_PCT,
-  kSystemLayer = GDB_SEG_SYSTEM,
-  kGcpLayer = GDB_SEG_GCP,
-  kNativeFormat = GDB_FORMAT_NATIVE,
-  kPixelCode = 5
-};
+enum { kPixelCode = 5 };
 
 const double kDegreesPerRadian = 57.29577951308232;
 
@@ -93,19 +79,19 @@ bool IsLive(const void* object, const char* className) {
 
 const char* MakerClassOf(int type) {
   switch (type) {
-    case kImageLayer:
+    case GDB_LAYERTYPE_IMAGE:
       return "TYRNImageLayer";
-    case kBitmapLayer:
+    case GDB_SEG_BITMAP:
       return "TYRNBitmapLayer";
-    case kLutLayer:
+    case GDB_SEG_LUT:
       return "TYRNLUTLayer";
-    case kPctLayer:
+    case GDB_SEG_PCT:
       return "TYRNPCTLayer";
-    case kBreakPointLutLayer:
+    case GDB_SEG_BREAKPOINT_LUT:
       return "TYRNBreakPointLUTLayer";
-    case kBreakPointPctLayer:
+    case GDB_SEG_BREAKPOINT_PCT:
       return "TYRNBreakPointPCTLayer";
-    case kGcpLayer:
+    case GDB_SEG_GCP:
       return "TYRNGCPLayer";
     default:
       return nullptr;
@@ -295,7 +281,7 @@ void TYRNFileRemapLayers(TYRNFile* file, MapFiller* filler) {
 
 // ---- construction and destruction ----
 
-TYRNFile::TYRNFile(FILE* fp) : TYRNLayer(fp, nullptr, "TYRNFile", 0, kFileLayer) {
+TYRNFile::TYRNFile(FILE* fp) : TYRNLayer(fp, nullptr, "TYRNFile", 0, GDB_LAYERTYPE_FILE) {
   GDBRegisterWithTYRNRegistry();
   DebugOver(1, "TYRNFile::TYRNFile: %p\n", static_cast<void*>(this));
   if (!gExitRegistered) {
@@ -369,8 +355,8 @@ void ForEachChildLayer(const TYRNFile* file, F&& fn) {
 
 char* TYRNFile::GenerateLayerName(int type, int index) const {
   FILE* fp = GetFilePointer();
-  if (type == kFileLayer || !fp) return nullptr;
-  if (type == kImageLayer) {
+  if (type == GDB_LAYERTYPE_FILE || !fp) return nullptr;
+  if (type == GDB_LAYERTYPE_IMAGE) {
     if (index < 1) index = 1;
     if (index > GDBChanNum(fp)) return nullptr;
     return HSPrintf("LAYER_IMAGE_%d", index);
@@ -385,14 +371,14 @@ char* TYRNFile::GenerateLayerName(int type, int index) const {
 TYRNLayer* TYRNFile::CreateChildLayer(int type, int index) {
   HeapText name(GenerateLayerName(type, index));
   if (!name || GetNamedChild(name.get())) return nullptr;
-  if (type == kImageLayer && index < 1) index = 1;
-  if (type != kImageLayer && index <= 0) index = GDBSegNext(GetFilePointer(), type, 0);
+  if (type == GDB_LAYERTYPE_IMAGE && index < 1) index = 1;
+  if (type != GDB_LAYERTYPE_IMAGE && index <= 0) index = GDBSegNext(GetFilePointer(), type, 0);
   return MakeLayer(type, index, name.get());
 }
 
 TYRNLayer* TYRNFile::MakeLayer(int type, int index, const char* name) {
   FILE* fp = GetFilePointer();
-  if (type == kVectorLayer) return new TYRNVectorLayer(index, fp, this, name);
+  if (type == GDB_SEG_VECTOR) return new TYRNVectorLayer(index, fp, this, name);
   if (TYRNLayerMaker maker = TYRNGetLayerMaker(MakerClassOf(type))) return maker(index, fp, this, name);
   return new PlainLayer(fp, this, name, index, type);
 }
@@ -419,19 +405,19 @@ void TYRNFile::BuildChildrenLayers() {
   FILE* fp = GetFilePointer();
   if (!fp) return;
   const int channels = GDBChanNum(fp);
-  for (int c = 1; c <= channels; ++c) CreateChildLayer(kImageLayer, c);
+  for (int c = 1; c <= channels; ++c) CreateChildLayer(GDB_LAYERTYPE_IMAGE, c);
   if (channels > 0) InitializeChildRasterLayers();
   for (const GDBLayerTypeEntry* e = gasTypeTable; e->type != -1; ++e) {
-    if (e->type == kFileLayer || e->type == kImageLayer || e->type == kSystemLayer) continue;
+    if (e->type == GDB_LAYERTYPE_FILE || e->type == GDB_LAYERTYPE_IMAGE || e->type == GDB_SEG_SYSTEM) continue;
     for (int s = GDBSegNext(fp, e->type, 0), previous = 0; s > previous; previous = s, s = GDBSegNext(fp, e->type, s))
       CreateChildLayer(e->type, s);
   }
 }
 
 TYRNLayer* TYRNFile::GetLayerRef(int type, int index) {
-  if (type == kFileLayer) return this;
+  if (type == GDB_LAYERTYPE_FILE) return this;
   FILE* fp = GetFilePointer();
-  if (index == -1) index = type == kImageLayer ? 1 : (fp ? GDBSegNext(fp, type, 0) : -1);
+  if (index == -1) index = type == GDB_LAYERTYPE_IMAGE ? 1 : (fp ? GDBSegNext(fp, type, 0) : -1);
   for (TYRNLayer* layer : ChildLayers(this))
     if (layer->GetIndex() == index && layer->GetType() == type) return layer;
   return CreateChildLayer(type, index);
@@ -445,7 +431,7 @@ int TYRNFile::CheckLayerRef(int type, int index) const {
 TYRNLayer* TYRNFile::GetNextLayerRef(const TYRNLayer* layer) {
   if (!layer) return nullptr;
   const int type = layer->GetType();
-  if (type == kImageLayer) return GetLayerRef(kImageLayer, layer->GetIndex() + 1);
+  if (type == GDB_LAYERTYPE_IMAGE) return GetLayerRef(GDB_LAYERTYPE_IMAGE, layer->GetIndex() + 1);
   FILE* fp = GetFilePointer();
   const int next = fp ? GDBSegNext(fp, type, layer->GetIndex()) : -1;
   return next > 0 ? GetLayerRef(type, next) : nullptr;
@@ -495,7 +481,7 @@ int TYRNFile::IsLayerCompatible(const TYRNLayer* layer) {
 }
 
 int TYRNFile::CanAddLayer(const TYRNLayer* layer) {
-  return layer && GetFilePointer() && fp2type(GetFilePointer()) == kNativeFormat && IsLayerCompatible(layer) ? 1 : 0;
+  return layer && GetFilePointer() && fp2type(GetFilePointer()) == GDB_FORMAT_NATIVE && IsLayerCompatible(layer) ? 1 : 0;
 }
 
 // ---- georeferencing ----
@@ -547,7 +533,7 @@ void TYRNFile::ReadProjection(ProjInfo_t* projection) {
     code = info->GeorefIO(fp, 0, geosys, &ulX, &pixelX, &ulY, &pixelY);
     geosys[sizeof geosys - 1] = '\0';
     Geosys2ProjInfo(projection, geosys, ulX, ulY, pixelX, pixelY);
-  } else if (GDBChanNum(fp) <= 0 && GDBSegNext(fp, kBitmapLayer, 0) == -1 && GDBSegNext(fp, kVectorLayer, 0) > 0 &&
+  } else if (GDBChanNum(fp) <= 0 && GDBSegNext(fp, GDB_SEG_BITMAP, 0) == -1 && GDBSegNext(fp, GDB_SEG_VECTOR, 0) > 0 &&
              GDBGetOverallExtents(fp, projection)) {
     code = DecodeGeosys(projection->geosys, nullptr);
   } else {
@@ -597,7 +583,7 @@ void TYRNFile::GeorefChangedCB(XOMEvent* event) {
   file->SetModified(1);
   // The native format keeps georeferencing in a segment that is written
   // with the rest of the file at commit; other formats take it at once.
-  if (!file->GetFilePointer() || fp2type(file->GetFilePointer()) != kNativeFormat) file->CommitGeoref();
+  if (!file->GetFilePointer() || fp2type(file->GetFilePointer()) != GDB_FORMAT_NATIVE) file->CommitGeoref();
   file->SendEvent(new JGeorefChangedEvent(nullptr));
 }
 
@@ -720,7 +706,7 @@ GDBLayer_t* TYRNFile::CreateLayer(const char* name, const char* description, con
           std::free(layer->pszDescription);
           layer->pszDescription = _HString(description);
         }
-        if (TYRNLayer* child = CreateChildLayer(kVectorLayer, layer->nSegment))
+        if (TYRNLayer* child = CreateChildLayer(GDB_SEG_VECTOR, layer->nSegment))
           SendEvent(new JDataLayerAddedEvent(child));
       }))
     return nullptr;
@@ -740,7 +726,7 @@ int TYRNFile::SegCreate(const char* name, const char* description, int type) {
           IMPError(-1, IMP_ERROR, NLSLookup("@CantCreateSegment:Could not create a %s segment."), kind ? kind : "");
         }
         if (TYRNLayer* child = CreateChildLayer(type, segment)) SendEvent(new JDataLayerAddedEvent(child));
-        if (fp2type(fp) != kNativeFormat) SendEvent(new JDataMappingEvent(nullptr));
+        if (fp2type(fp) != GDB_FORMAT_NATIVE) SendEvent(new JDataMappingEvent(nullptr));
       }))
     return -1;
   return segment;
@@ -753,7 +739,7 @@ void TYRNFile::HardSync(int dropImageLayers) {
   if (!dropImageLayers) return;
   std::vector<TYRNLayer*> layers = ChildLayers(this);
   for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-    if (IsLive(*it, "TYRNLayer") && (*it)->GetParent() == this && (*it)->GetType() == kImageLayer) (*it)->DestroyNow();
+    if (IsLive(*it, "TYRNLayer") && (*it)->GetParent() == this && (*it)->GetType() == GDB_LAYERTYPE_IMAGE) (*it)->DestroyNow();
 }
 
 void TYRNFile::HardSync(MapFiller* filler) {
@@ -793,9 +779,9 @@ void TYRNFile::DeleteNewSegments() {
   for (int i = 0; i < newSegmentsCount; ++i) {
     const int segment = newSegments[i];
     IMPTrap([&] {
-      int type = kVectorLayer;
-      if (fp2type(fp) == kNativeFormat) IDBSegInfoIO(fp, segment, 0, nullptr, &type, nullptr, nullptr, nullptr);
-      if (fp2type(fp) == kNativeFormat && type != kVectorLayer)
+      int type = GDB_SEG_VECTOR;
+      if (fp2type(fp) == GDB_FORMAT_NATIVE) IDBSegInfoIO(fp, segment, 0, nullptr, &type, nullptr, nullptr, nullptr);
+      if (fp2type(fp) == GDB_FORMAT_NATIVE && type != GDB_SEG_VECTOR)
         IDBSegDelete(fp, segment);
       else
         DeleteVectorSegment(fp, segment);
