@@ -481,7 +481,9 @@ int TYRNFile::IsLayerCompatible(const TYRNLayer* layer) {
 }
 
 int TYRNFile::CanAddLayer(const TYRNLayer* layer) {
-  return layer && GetFilePointer() && fp2type(GetFilePointer()) == GDB_FORMAT_NATIVE && IsLayerCompatible(layer) ? 1 : 0;
+  return layer && GetFilePointer() && fp2type(GetFilePointer()) == GDB_FORMAT_NATIVE && IsLayerCompatible(layer)
+             ? 1
+             : 0;
 }
 
 // ---- georeferencing ----
@@ -739,7 +741,8 @@ void TYRNFile::HardSync(int dropImageLayers) {
   if (!dropImageLayers) return;
   std::vector<TYRNLayer*> layers = ChildLayers(this);
   for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-    if (IsLive(*it, "TYRNLayer") && (*it)->GetParent() == this && (*it)->GetType() == GDB_LAYERTYPE_IMAGE) (*it)->DestroyNow();
+    if (IsLive(*it, "TYRNLayer") && (*it)->GetParent() == this && (*it)->GetType() == GDB_LAYERTYPE_IMAGE)
+      (*it)->DestroyNow();
 }
 
 void TYRNFile::HardSync(MapFiller* filler) {
