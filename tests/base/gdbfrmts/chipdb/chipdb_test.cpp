@@ -144,7 +144,7 @@ TEST_F(ChipDatabaseTest, ChipsFollowOneAnotherWithPixelsInterleavedByPixel) {
   EXPECT_EQ(raw.HeaderBlock(1), 2801);
   // 900 bytes: two blocks.
   EXPECT_EQ(raw.LastBlock(), 2801 + 2 + 2 - 1);
-  EXPECT_EQ(raw.Text(raw.Pointer(0) + 149, 3), "101");
+  EXPECT_EQ(raw.Id(0), "101");
   EXPECT_EQ(raw.HeaderNum(0, 192, 8), 3);
   EXPECT_EQ(raw.Text(RawDatabase::Block(2798) + 200, 8), "8U      ");
   EXPECT_EQ(raw.HeaderNum(0, 208, 8), 5);
@@ -244,7 +244,7 @@ TEST_F(ChipDatabaseTest, DeletedChipIsReusedByAChipThatFits) {
   EXPECT_EQ(raw.ChipCount(), 6);
   EXPECT_EQ(raw.State(3), 'A');
   EXPECT_EQ(raw.HeaderBlock(3), block3);
-  EXPECT_EQ(raw.Text(raw.Pointer(3) + 149, 5), "small");
+  EXPECT_EQ(raw.Id(3), "small");
   std::vector<uint8_t> back(30 * 30);
   const int one[] = {1};
   ASSERT_EQ(CDBByteChanIO(fp_, 0, 3, 0, 0, 0, 30, 30, back.data(), 30, 30, 1, one), 0);

@@ -33,6 +33,11 @@ struct RawDatabase {
   size_t Pointer(int i) const { return 512 + 699 * static_cast<size_t>(i); }
   char State(int i) const { return bytes[Pointer(i)]; }
   int64_t HeaderBlock(int i) const { return Num(Pointer(i) + 103, 16); }
+  // The chip id text up to its padding.
+  std::string Id(int i) const {
+    std::string f = Text(Pointer(i) + 149, 20);
+    return f.substr(0, f.find_first_of(std::string(" \0", 2)));
+  }
   static size_t Block(int64_t block) { return static_cast<size_t>(block - 1) * 512; }
   // Fields of the chip header of chip i.
   int64_t HeaderNum(int i, size_t at, size_t width) const { return Num(Block(HeaderBlock(i)) + at, width); }
