@@ -443,6 +443,8 @@ void cdbStampUpdate(CDBFileInfo* info) {
   char date[18];
   idbPutDate(date);
   date[16] = date[17] = ' ';
+  // The date counts minutes: the many writes of one change rewrite it once.
+  if (std::memcmp(date, info->updated, 18) == 0) return;
   if (DKWrite(info->fp, date, CDBH_UPDATED, 18) != 18) IMPErrChar(339, IMP_ERROR, "FILE", fp2name(info->fp));
   std::memcpy(info->updated, date, 18);
 }
