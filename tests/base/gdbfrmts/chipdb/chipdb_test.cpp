@@ -1,6 +1,7 @@
 #include "base/gdbfrmts/chipdb/chipdb.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/impinfo.h"
 #include "base/low/imptime.h"
+#include "base/low/prmfile.h"
 #include "chipdb_testutil.h"
 #include "testsupport.h"
 
@@ -111,6 +115,49 @@ TEST_F(ChipDatabaseTest, OpenCompletesTheNameAndRefusesWhatIsNoDatabase) {
   FILE* fp = CDBOpen(dir_.file("lower.cdb").c_str(), "r");
   EXPECT_NE(fp, nullptr) << imp_errstring;
   if (fp) CDBClose(fp);
+}
+
+// A parameter file of the test's own, in its working folder, that names
+// the database folder.
+class DatabaseFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IMPFatal(0);
+    Reset();
+    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    ASSERT_EQ(IMPCreate(), 1);
+    ASSERT_EQ(IMPDefParm("DBDISK", "Database folder", 'C', 0, 0, 0, ""), 1);
+    IMPPutChar("DBDISK", folder_.path().c_str());
+  }
+  void TearDown() override {
+    Reset();
+    ASSERT_EQ(chdir(cwd_), 0);
+  }
+  static void Reset() {
+    IMPOpen(0);
+    IMPInfo.prmOpen = 0;
+    IMPSetPRMFilename(nullptr);
+  }
+
+  TempDir dir_, folder_;
+  ScopedEnv noOverride_{"ZYQ_PRMPRM", nullptr};
+  char cwd_[4096] = {};
+};
+
+TEST_F(DatabaseFolderTest, BareNamesLiveInTheDatabaseFolder) {
+  FILE* fp = CDBCreate("bare");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  EXPECT_EQ(CDBClose(fp), 0);
+  EXPECT_EQ(ReadFile(folder_.path() + "/bare.cdb").size(), 512u);
+  fp = CDBOpen("bare", "r");
+  EXPECT_NE(fp, nullptr) << imp_errstring;
+  if (fp) CDBClose(fp);
+  // A name with a folder stays where it says.
+  fp = CDBCreate(dir_.file("here").c_str());
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  CDBClose(fp);
+  EXPECT_EQ(ReadFile(dir_.file("here.cdb")).size(), 512u);
 }
 
 TEST_F(ChipDatabaseTest, SixtyFifthOpenDatabaseIsRefused) {
