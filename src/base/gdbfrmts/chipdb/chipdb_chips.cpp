@@ -318,6 +318,7 @@ void cdbImageIO(CDBFileInfo* info, int func, int kind, const CDBChipHeader& h, i
 CDBChipPointer* CopyICPointer(const CDBChipPointer* pointer) {
   auto* copy = static_cast<CDBChipPointer*>(std::malloc(sizeof(CDBChipPointer)));
   if (copy && pointer) *copy = *pointer;
+  if (copy && !pointer) std::memset(copy, 0, sizeof *copy);
   return copy;
 }
 

@@ -589,7 +589,7 @@ int CDBFileHeaderIO(FILE* fp, int func, CDBFileHeader* header) {
   CDBFileInfo checked;
   checked.fp = fp;
   if (strncasecmp(b, kMagic, 8) != 0) IMPErrChar(187, IMP_ERROR, "magic", header->magic);
-  LoadFileHeader(&checked, b, std::max<int64_t>(idbDiskLength(fp), int64_t{header->lastBlock} * 512));
+  LoadFileHeader(&checked, b, idbDiskLength(fp));
   if (DKWrite(fp, b, 0, sizeof b) != static_cast<int64_t>(sizeof b)) IMPErrChar(339, IMP_ERROR, "FILE", fp2name(fp));
   if (checked.chipCount != info->chipCount || checked.firstPointerBlock != info->firstPointerBlock)
     FreePointers(info);
@@ -598,7 +598,6 @@ int CDBFileHeaderIO(FILE* fp, int func, CDBFileHeader* header) {
   info->pointerBlocks = checked.pointerBlocks;
   info->chipCount = checked.chipCount;
   std::memcpy(info->updated, checked.updated, 18);
-  cdbCoverBlocks(info, info->lastBlock);
   return 0;
 }
 

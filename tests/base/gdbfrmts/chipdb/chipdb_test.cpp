@@ -97,6 +97,33 @@ TEST_F(ChipDatabaseTest, NewDatabaseIsOneBlockNamingItsPointerTable) {
   EXPECT_TRUE(Raw().bytes == raw.bytes);
 }
 
+TEST_F(ChipDatabaseTest, FileHeaderIsReadAndWrittenWithinWhatTheFileHolds) {
+  ASSERT_EQ(InsertBytes(fp_, "1", 4, 4, 1), 0);
+  CDBFileHeader h{};
+  ASSERT_TRUE(IMPTrap([&] { CDBFileHeaderIO(fp_, 0, &h); }));
+  EXPECT_STREQ(h.magic, "CHIPDB  ");
+  EXPECT_STREQ(h.version, "TOLVV6.0");
+  EXPECT_EQ(h.lastBlock, 2800);
+  EXPECT_EQ(h.firstPointerBlock, 2);
+  EXPECT_EQ(h.pointerBlocks, 2796);
+  EXPECT_EQ(h.chipCount, 1);
+  EXPECT_GT(std::strlen(h.producer), 0u);
+
+  std::strcpy(h.text1, "survey of 2021");
+  ASSERT_TRUE(IMPTrap([&] { CDBFileHeaderIO(fp_, 1, &h); })) << imp_errstring;
+  EXPECT_EQ(Raw().Text(144, 14), "survey of 2021");
+  // Counts the file cannot hold never reach it.
+  const std::string before = Raw().bytes;
+  CDBFileHeader bad = h;
+  bad.chipCount = 5000;
+  EXPECT_FALSE(IMPTrap([&] { CDBFileHeaderIO(fp_, 1, &bad); }));
+  bad = h;
+  bad.lastBlock = 100000;
+  EXPECT_FALSE(IMPTrap([&] { CDBFileHeaderIO(fp_, 1, &bad); }));
+  EXPECT_TRUE(Raw().bytes == before);
+  EXPECT_EQ(InsertBytes(fp_, "2", 4, 4, 2), 1) << imp_errstring;
+}
+
 TEST_F(ChipDatabaseTest, OpenCompletesTheNameAndRefusesWhatIsNoDatabase) {
   FILE* byBareName = CDBOpen(dir_.file("chips").c_str(), "r");
   ASSERT_NE(byBareName, nullptr) << imp_errstring;
