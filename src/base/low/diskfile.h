@@ -50,6 +50,10 @@ ZYQ_API int DKPut(FILE* fp, int first, int count, const void* buffer);
 // at the end of the file is no error.
 ZYQ_API int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count);
 ZYQ_API int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+// DKWrite that puts even a small write in the file at once, for callers
+// that write many small pieces far apart (a window's lines): gathering them
+// in the stream would cost a seek and a write for each.
+int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t count);
 
 // Makes `count` bytes from `offset` on read as zeros: bytes below the end
 // of the file are written, bytes past it are reserved on the disk in one
