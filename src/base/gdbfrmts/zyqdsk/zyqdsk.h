@@ -189,6 +189,9 @@ int IDBChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc prog
 // Turns a BAND file into a FILE file whose channels keep their samples
 // where they are (FILE files are left alone; PIXEL files are error -1).
 void IDBMakeFileInterleaved(FILE* fp);
+// The references in the file's metadata to channel oldNumbers[i] are made
+// to name newNumbers[i] (the RenumberChannelReferences hook).
+void IDBRenumberChannelReferences(FILE* fp, int count, const int* oldNumbers, const int* newNumbers);
 // Mode 0 reads the description (at least 81 bytes: a channel without a
 // proper description answers its newest history record), mode 1 writes
 // it. 1, 0 after a trapped error.

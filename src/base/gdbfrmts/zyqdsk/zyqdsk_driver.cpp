@@ -1111,6 +1111,9 @@ void IDBInstallServices() {
   services.WindowBuffer = WindowBufferService;
   RawSetServices(&services);
   SISInstallServices();
+  IDBHooks hooks = {};
+  hooks.RenumberChannelReferences = IDBRenumberChannelReferences;
+  IDBSetHooks(&hooks);
 }
 
 void IDBRegister() {
