@@ -290,6 +290,8 @@ void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewC
   fpReference(overview);
 }
 
+void RawMarkOverviewsChanged(FILE* fp) { Known(fp, 11, "fp")->sideFileOverviews = 1; }
+
 RawOverviewInfo* RawGetOverviews(FILE* fp, int* count) {
   if (count) *count = 0;
   if (!RawPromote(fp)) return nullptr;

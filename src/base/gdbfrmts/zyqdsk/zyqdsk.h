@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 typedef char** StringList;
 struct GDBInfo_s;
@@ -247,6 +248,31 @@ int IDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* access, int segme
 int IDBTextRead(GDBTextHandle* handle, char* buffer, int size);
 // Appends a line; null finishes the text. 1, 0 after a trapped error.
 int IDBTextWrite(GDBTextHandle* handle, const char* text);
+
+// ---- overviews ----
+
+struct GDBOverview;
+typedef int (*GDBProgressFunc)(double fraction, const char* text, void* data);
+// The BuildOverviews slot: overview layers of level `level` (0: 3, and 9
+// and 27 for images larger than 512 and 1,500) for the listed channels,
+// created inside the file and recorded in each channel's metadata, then
+// computed by the raw engine. Levels whose overview would be smaller than
+// 3 x 3 are skipped. 1.
+int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel, const char* resampling,
+                      GDBProgressFunc progress, void* data);
+// The GetOverviews slot: the raw engine's list of the file's overviews,
+// after the recorded overviews of every channel were attached.
+GDBOverview* IDBGetOverviews(FILE* fp, int* count);
+// Attaches the recorded overviews of one channel (once per open file).
+void IDBInitOverview(FILE* fp, int channel);
+// The same building for any data set the raw engine serves, with the
+// layers in a container file beside it (IDBOverviewContainerName), made
+// on first use with "_SISFlag" "Container".
+int IDBBuildExternalOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
+                              const char* resampling, GDBProgressFunc progress, void* data);
+// The container of an image's overviews: its name without extension,
+// followed by ".ovr".
+std::string IDBOverviewContainerName(const char* image);
 
 // ---- services of later parts ----
 

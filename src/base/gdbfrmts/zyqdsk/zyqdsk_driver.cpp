@@ -1113,6 +1113,7 @@ void IDBInstallServices() {
   SISInstallServices();
   IDBHooks hooks = {};
   hooks.RenumberChannelReferences = IDBRenumberChannelReferences;
+  hooks.InitOverview = IDBInitOverview;
   IDBSetHooks(&hooks);
 }
 
@@ -1148,6 +1149,8 @@ void IDBRegister() {
     info->TextAccess = IDBTextAccess;
     info->TextRead = IDBTextRead;
     info->TextWrite = IDBTextWrite;
+    info->BuildOverviews = IDBBuildOverviews;
+    info->GetOverviews = IDBGetOverviews;
     idbFillContentSlots(info);
     // The vector layer slots are filled by their part.
     info->GetOptionKeywords = OptionKeywords;
