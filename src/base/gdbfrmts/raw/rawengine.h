@@ -195,6 +195,9 @@ ZYQ_API int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOf
 ZYQ_API void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewChannel, int valid, int built);
 // The list itself (owned by the record, valid until it changes).
 ZYQ_API RawOverviewInfo* RawGetOverviews(FILE* fp, int* count);
+// The file's overviews are recorded in its side file at the next sync
+// (overviews held in a container beside the file).
+void RawMarkOverviewsChanged(FILE* fp);
 // Fills the data access layer's overview calls for drivers that leave
 // their overviews to the engine; part of the drivers' start-up.
 void RawInstallOverviewFallback();

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 typedef char** StringList;
 struct GDBInfo_s;
@@ -191,6 +192,9 @@ ZYQ_API int IDBChanDelete(FILE* fp, int count, const int* channels, IDBProgressF
 // Turns a BAND file into a FILE file whose channels keep their samples
 // where they are (FILE files are left alone; PIXEL files are error -1).
 ZYQ_API void IDBMakeFileInterleaved(FILE* fp);
+// The references in the file's metadata to channel oldNumbers[i] are made
+// to name newNumbers[i] (the RenumberChannelReferences hook).
+void IDBRenumberChannelReferences(FILE* fp, int count, const int* oldNumbers, const int* newNumbers);
 // Mode 0 reads the description (at least 81 bytes: a channel without a
 // proper description answers its newest history record), mode 1 writes
 // it. 1, 0 after a trapped error.
@@ -246,6 +250,31 @@ ZYQ_API int IDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* access, i
 ZYQ_API int IDBTextRead(GDBTextHandle* handle, char* buffer, int size);
 // Appends a line; null finishes the text. 1, 0 after a trapped error.
 ZYQ_API int IDBTextWrite(GDBTextHandle* handle, const char* text);
+
+// ---- overviews ----
+
+struct GDBOverview;
+typedef int (*GDBProgressFunc)(double fraction, const char* text, void* data);
+// The BuildOverviews slot: overview layers of level `level` (0: 3, and 9
+// and 27 for images larger than 512 and 1,500) for the listed channels,
+// created inside the file and recorded in each channel's metadata, then
+// computed by the raw engine. Levels whose overview would be smaller than
+// 3 x 3 are skipped. 1.
+ZYQ_API int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel, const char* resampling,
+                      GDBProgressFunc progress, void* data);
+// The GetOverviews slot: the raw engine's list of the file's overviews,
+// after the recorded overviews of every channel were attached.
+ZYQ_API GDBOverview* IDBGetOverviews(FILE* fp, int* count);
+// Attaches the recorded overviews of one channel (once per open file).
+ZYQ_API void IDBInitOverview(FILE* fp, int channel);
+// The same building for any data set the raw engine serves, with the
+// layers in a container file beside it (IDBOverviewContainerName), made
+// on first use with "_SISFlag" "Container".
+ZYQ_API int IDBBuildExternalOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
+                              const char* resampling, GDBProgressFunc progress, void* data);
+// The container of an image's overviews: its name without extension,
+// followed by ".ovr".
+std::string IDBOverviewContainerName(const char* image);
 
 // ---- services of later parts ----
 
