@@ -24,7 +24,9 @@
 #include "base/gdb/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/netlink.h"
 #include "base/low/nls.h"
+#include "base/low/xdr.h"
 
 namespace {
 
@@ -44,8 +46,7 @@ enum {
   kShape = 15,
   kStop = 500
 };
-enum { kRequest = 1, kReply = 2, kErrorReply = 3 };
-enum { kItemInt = 1, kItemFloat = 2, kItemDouble = 3, kItemText = 4, kItemBytes = 5 };
+enum { kRequest = 1, kReply = 2, kErrorReply = RPC_STATUS_ERROR };
 
 // The largest pixel or bitmap payload a request may move.
 const int64_t kMaxTransferBytes = int64_t{512} << 20;
@@ -55,7 +56,17 @@ const int kMaxChannels = 65536;
 const size_t kMaxText = 511;
 const size_t kMaxGeosys = 16;
 
-GDBServerLink gLink = {};
+// The runtime's socket links.
+const GDBServerLink kSocketLink = {
+    RPCAccept,
+    [](FILE* c, int code, int kind) { RPCSend(c, code, kind); },
+    XDRAccept,
+    [](FILE* c, int type, int count, const void* data) { XDRSend(c, type, count, data); },
+    NETFlush,
+    NETClose,
+};
+
+GDBServerLink gLink = kSocketLink;
 int gStop = 0;
 int gNextId = 1;
 
@@ -79,12 +90,12 @@ class Request {
 
   int32_t Int() {
     int32_t v = 0;
-    Items(kItemInt, 1, &v);
+    Items(XDR_INT, 1, &v);
     return v;
   }
   double Double() {
     double v = 0;
-    Items(kItemDouble, 1, &v);
+    Items(XDR_DOUBLE, 1, &v);
     return v;
   }
   void Items(int type, int64_t count, void* buffer) {
@@ -92,7 +103,7 @@ class Request {
   }
   std::string Text(size_t maxLength) {
     std::vector<char> b(maxLength + 1, 0);
-    const int n = gLink.Receive(c_, kItemText, static_cast<int>(maxLength + 1), b.data());
+    const int n = gLink.Receive(c_, XDR_STRING, static_cast<int>(maxLength + 1), b.data());
     if (n < 0 || static_cast<size_t>(n) > maxLength)
       IMPError(362, IMP_ERROR, NLSLookup("@RequestTextTooLong_NUM_:A text of the request is longer than %d.\n"),
                static_cast<int>(maxLength));
@@ -113,13 +124,13 @@ class Request {
 class Answer {
  public:
   void Int(int32_t v) { Ints(&v, 1); }
-  void Ints(const int32_t* v, int n) { Add(kItemInt, n, v, int64_t{n} * 4); }
-  void Float(float v) { Add(kItemFloat, 1, &v, 4); }
-  void Double(double v) { Add(kItemDouble, 1, &v, 8); }
+  void Ints(const int32_t* v, int n) { Add(XDR_INT, n, v, int64_t{n} * 4); }
+  void Float(float v) { Add(XDR_FLOAT, 1, &v, 4); }
+  void Double(double v) { Add(XDR_DOUBLE, 1, &v, 8); }
   void Text(const char* text, size_t maxLength = kMaxText) {
     std::string t = text ? text : "";
     if (t.size() > maxLength) t.resize(maxLength);
-    Item item{kItemText, 0, {}, t};
+    Item item{XDR_STRING, 0, {}, t};
     items_.push_back(std::move(item));
   }
   // Takes the buffer over: pixel answers are not copied again.
@@ -128,8 +139,8 @@ class Answer {
   void Send(FILE* connection, int code) {
     gLink.Reply(connection, code, kReply);
     for (const Item& i : items_) {
-      if (i.type == kItemText)
-        gLink.Send(connection, kItemText, 1, i.text.c_str());
+      if (i.type == XDR_STRING)
+        gLink.Send(connection, XDR_STRING, 1, i.text.c_str());
       else if (i.count > 0)
         gLink.Send(connection, i.type, i.count, i.bytes.data());
     }
@@ -210,14 +221,14 @@ void ChannelIO(FILE* c, Answer& a, int code) {
   const int x = r.Int(), y = r.Int(), w = r.Int(), h = r.Int();
   const int bw = r.Size("buffer_x_size", kMaxTransferBytes), bh = r.Size("buffer_y_size", kMaxTransferBytes);
   const int n = r.Size("channel_count", kMaxChannels);
-  const int itemType = code == kByteIO ? kItemBytes : code == kIntIO ? kItemInt : kItemFloat;
-  const int size = itemType == kItemBytes ? 1 : 4;
+  const int itemType = code == kByteIO ? XDR_BYTE : code == kIntIO ? XDR_INT : XDR_FLOAT;
+  const int size = itemType == XDR_BYTE ? 1 : 4;
   const int64_t count = int64_t{bw} * bh * n;
   if (count * size > kMaxTransferBytes)
     IMPError(68, IMP_ERROR, NLSLookup("@RequestTooLarge_NUM_:A request for %lld bytes is too large.\n"),
              static_cast<long long>(count * size));
   std::vector<int32_t> channels(static_cast<size_t>(n));
-  r.Items(kItemInt, n, channels.data());
+  r.Items(XDR_INT, n, channels.data());
   std::vector<uint8_t> pixels(static_cast<size_t>(count * size));
   if (mode == 1) r.Items(itemType, count, pixels.data());
   const char* what = code == kByteIO ? "ByteChanIO" : code == kIntIO ? "IntChanIO" : "RealChanIO";
@@ -249,7 +260,7 @@ void Table(FILE* c, Answer& a, int code) {
   const int mode = r.Int();
   const int segment = r.Int();
   std::vector<uint8_t> table(code == kLut ? 256 : 768);
-  if (mode == 1) r.Items(kItemBytes, static_cast<int64_t>(table.size()), table.data());
+  if (mode == 1) r.Items(XDR_BYTE, static_cast<int64_t>(table.size()), table.data());
   FILE* fp = Promote(id, c, code == kLut ? "LutIO" : "PctIO");
   if (code == kLut)
     GDBLutIO(fp, mode, segment, table.data());
@@ -257,7 +268,7 @@ void Table(FILE* c, Answer& a, int code) {
     GDBPctIO(fp, mode, segment, table.data());
   if (mode == 0) {
     const int size = static_cast<int>(table.size());
-    a.Data(kItemBytes, size, std::move(table));
+    a.Data(XDR_BYTE, size, std::move(table));
   }
 }
 
@@ -277,7 +288,7 @@ void Bitmap(FILE* c, Answer& a) {
   const int64_t packed = (pixels + 7) / 8;
   std::vector<uint8_t> bits(static_cast<size_t>(packed)), bytes(static_cast<size_t>(pixels));
   if (mode == 1) {
-    r.Items(kItemBytes, packed, bits.data());
+    r.Items(XDR_BYTE, packed, bits.data());
     for (int64_t i = 0; i < pixels; ++i) bytes[i] = (bits[i >> 3] >> (7 - (i & 7))) & 1;
   }
   FILE* fp = Promote(id, c, "BitmapIO");
@@ -288,7 +299,7 @@ void Bitmap(FILE* c, Answer& a) {
     std::fill(bits.begin(), bits.end(), 0);
     for (int64_t i = 0; i < pixels; ++i)
       if (bytes[i]) bits[i >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));
-    a.Data(kItemBytes, static_cast<int>(packed), std::move(bits));
+    a.Data(XDR_BYTE, static_cast<int>(packed), std::move(bits));
   }
 }
 
@@ -406,7 +417,7 @@ void Shape(FILE* c, Answer& a) {
   a.Int(n);
   std::vector<uint8_t> xyz(static_cast<size_t>(n) * 3 * sizeof(double));
   if (n) std::memcpy(xyz.data(), shape->pasVertices, xyz.size());
-  a.Data(kItemDouble, 3 * n, std::move(xyz));
+  a.Data(XDR_DOUBLE, 3 * n, std::move(xyz));
   const int fields = GDBGetNumFields(layer);
   for (int f = 0; f < fields && shape->pasRecord; ++f) {
     const GDBField& v = shape->pasRecord[f];
@@ -481,7 +492,7 @@ bool Handle(FILE* c, int code, Answer& a) {
 
 }  // namespace
 
-void GDBServerSetLink(const GDBServerLink* link) { gLink = link ? *link : GDBServerLink{}; }
+void GDBServerSetLink(const GDBServerLink* link) { gLink = link ? *link : kSocketLink; }
 
 int GDBServerStop(int stop) {
   if (stop >= 0) gStop = stop ? 1 : 0;
@@ -491,10 +502,10 @@ int GDBServerStop(int stop) {
 int GDBServerRequest(FILE* connection) {
   IMPFatalScope noFatal(0);
   int code = 0;
-  const int kind = gLink.Accept ? gLink.Accept(connection, &code) : kErrorReply;
+  const int kind = gLink.Accept(connection, &code);
   if (kind != kRequest) {
     CloseFilesOf(connection);
-    if (gLink.Close) gLink.Close(connection);
+    gLink.Close(connection);
     gStop = 1;
     return 1;
   }
@@ -507,8 +518,8 @@ int GDBServerRequest(FILE* connection) {
     std::string text = imp_errstring ? imp_errstring : "";
     if (text.size() > kMaxText) text.resize(kMaxText);
     gLink.Reply(connection, code, kErrorReply);
-    gLink.Send(connection, kItemInt, 2, error);
-    gLink.Send(connection, kItemText, 1, text.c_str());
+    gLink.Send(connection, XDR_INT, 2, error);
+    gLink.Send(connection, XDR_STRING, 1, text.c_str());
     gLink.Flush(connection);
   } else if (answers) {
     answer.Send(connection, code);

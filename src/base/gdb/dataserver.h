@@ -26,7 +26,8 @@ struct GDBServerLink {
   void (*Flush)(FILE* connection);
   void (*Close)(FILE* connection);
 };
-// Installs (a copy of) the message layer; null puts back the runtime's.
+// Installs (a copy of) the message layer; null puts back the runtime's
+// socket links (RPCAccept, RPCSend, XDRAccept, XDRSend, NETFlush, NETClose).
 void GDBServerSetLink(const GDBServerLink* link);
 
 // Serves one request. A connection that brings no request is closed (with

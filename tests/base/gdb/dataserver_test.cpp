@@ -15,8 +15,10 @@
 #include "base/gdb/infoseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/tyrnfile.h"
+#include "../low/netlink_pair.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/xdr.h"
 #include "testsupport.h"
 #include "vectorfakes.h"
 
@@ -143,6 +145,8 @@ class DataServerTest : public vecfakes::VectorTest {
   }
   void TearDown() override {
     // Closing the connection closes what it opened.
+    GDBServerLink link = {Accept, Reply, Receive, Send, Flush, Close};
+    GDBServerSetLink(&link);
     gIn.clear();
     GDBServerRequest(conn_);
     fpDealloc(conn_);
@@ -364,6 +368,71 @@ TEST_F(DataServerTest, StopRequestAndClosedConnectionRaiseTheStopFlag) {
   Serve();  // nothing arrives
   EXPECT_TRUE(GDBServerStop(-1));
   EXPECT_EQ(gClosed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The server over a real loopback connection, the client side spoken with
+// the runtime's framing calls: each request is written whole, then served,
+// then its answer read, so one thread does both ends.
+TEST_F(DataServerTest, ServesAClientOverLoopback) {
+  GDBServerSetLink(nullptr);
+  WithFileObjects fileObjects;
+  TempDir dir;
+  const std::string path = dir.file("remote.zyq");
+  FILE* made = IDBCreate(path.c_str(), 10, 10, 3, 0, 0, 0, "PIXEL");
+  ASSERT_NE(made, nullptr) << imp_errstring;
+  IDBClose(made);
+  NetPair pair;
+  ASSERT_TRUE(pair.ok());
+
+  RPCSend(pair.client, 1, 1);
+  XDRSend(pair.client, XDR_STRING, 0, path.c_str());
+  XDRSend(pair.client, XDR_STRING, 0, "r+");
+  GDBServerRequest(pair.server);
+  int code = 0, id = 0;
+  ASSERT_EQ(RPCAccept(pair.client, &code), 2) << imp_errstring;
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(XDRAccept(pair.client, XDR_INT, 1, &id), 1);
+
+  // A 10 x 10 x 3 byte window written and read back.
+  std::vector<uint8_t> pixels(300), back(300, 0);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+  const int32_t channels[3] = {1, 2, 3};
+  for (int mode : {1, 0}) {
+    const int32_t request[9] = {id, mode, 0, 0, 10, 10, 10, 10, 3};
+    RPCSend(pair.client, 3, 1);
+    XDRSend(pair.client, XDR_INT, 9, request);
+    XDRSend(pair.client, XDR_INT, 3, channels);
+    if (mode == 1) XDRSend(pair.client, XDR_BYTE, 300, pixels.data());
+    GDBServerRequest(pair.server);
+    ASSERT_EQ(RPCAccept(pair.client, &code), 2) << imp_errstring;
+  }
+  ASSERT_EQ(XDRAccept(pair.client, XDR_BYTE, 300, back.data()), 300);
+  EXPECT_EQ(back, pixels);
+
+  // An error comes back as the server's error, and the link goes on.
+  const int32_t unknown[2] = {id + 100, 1};
+  RPCSend(pair.client, 13, 1);
+  XDRSend(pair.client, XDR_INT, 2, unknown);
+  GDBServerRequest(pair.server);
+  EXPECT_EQ(RPCAccept(pair.client, &code), 3);
+  EXPECT_EQ(imp_errno, 11);
+  EXPECT_NE(std::string(imp_errstring).find("Failed promote in GetLayer"), std::string::npos);
+
+  RPCSend(pair.client, 2, 1);
+  XDRSend(pair.client, XDR_INT, 1, &id);
+  GDBServerRequest(pair.server);
+  EXPECT_EQ(RPCAccept(pair.client, &code), 2);
+
+  // The client goes away: the server closes its end and stops.
+  NETClose(pair.client);
+  pair.client = nullptr;
+  GDBServerRequest(pair.server);
+  pair.server = nullptr;  // closed by the server
+  EXPECT_TRUE(GDBServerStop(-1));
 }
 
 }  // namespace
