@@ -130,11 +130,15 @@ class Answer {
   void Text(const char* text, size_t maxLength = kMaxText) {
     std::string t = text ? text : "";
     if (t.size() > maxLength) t.resize(maxLength);
-    Item item{XDR_STRING, 0, {}, t};
+    Item item{XDR_STRING, 0, {}, t, nullptr};
     items_.push_back(std::move(item));
   }
   // Takes the buffer over: pixel answers are not copied again.
-  void Data(int type, int count, std::vector<uint8_t>&& bytes) { items_.push_back(Item{type, count, std::move(bytes), {}}); }
+  void Data(int type, int count, std::vector<uint8_t>&& bytes) {
+    items_.push_back(Item{type, count, std::move(bytes), {}, nullptr});
+  }
+  // Refers to a buffer that outlives the answer.
+  void DataRef(int type, int count, const void* data) { items_.push_back(Item{type, count, {}, {}, data}); }
 
   void Send(FILE* connection, int code) {
     gLink.Reply(connection, code, kReply);
@@ -142,7 +146,7 @@ class Answer {
       if (i.type == XDR_STRING)
         gLink.Send(connection, XDR_STRING, 1, i.text.c_str());
       else if (i.count > 0)
-        gLink.Send(connection, i.type, i.count, i.bytes.data());
+        gLink.Send(connection, i.type, i.count, i.external ? i.external : i.bytes.data());
     }
     gLink.Flush(connection);
   }
@@ -153,10 +157,11 @@ class Answer {
     int count;
     std::vector<uint8_t> bytes;
     std::string text;
+    const void* external;
   };
   void Add(int type, int count, const void* data, int64_t bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    items_.push_back(Item{type, count, std::vector<uint8_t>(p, p + bytes), {}});
+    items_.push_back(Item{type, count, std::vector<uint8_t>(p, p + bytes), {}, nullptr});
   }
   std::vector<Item> items_;
 };
@@ -191,6 +196,19 @@ GDBLayer_t* LayerOf(FILE* fp, int segment) {
                        "on file %s."),
              segment, fp2name(fp));
   return layer;
+}
+
+// The pixels of channel requests, kept from one request to the next: a
+// large buffer made anew for every request costs more in first touches of
+// its pages than the transfer itself.
+uint8_t* PixelBuffer(int64_t bytes) {
+  static std::vector<uint8_t> buffer;
+  if (static_cast<int64_t>(buffer.size()) < bytes) {
+    buffer.clear();
+    buffer.shrink_to_fit();
+    buffer.resize(static_cast<size_t>(bytes));
+  }
+  return buffer.data();
 }
 
 // ---- handlers ----
@@ -229,17 +247,17 @@ void ChannelIO(FILE* c, Answer& a, int code) {
              static_cast<long long>(count * size));
   std::vector<int32_t> channels(static_cast<size_t>(n));
   r.Items(XDR_INT, n, channels.data());
-  std::vector<uint8_t> pixels(static_cast<size_t>(count * size));
-  if (mode == 1) r.Items(itemType, count, pixels.data());
+  uint8_t* pixels = PixelBuffer(count * size);
+  if (mode == 1) r.Items(itemType, count, pixels);
   const char* what = code == kByteIO ? "ByteChanIO" : code == kIntIO ? "IntChanIO" : "RealChanIO";
   FILE* fp = Promote(id, c, what);
   if (code == kByteIO)
-    GDBByteChanIO(fp, mode, x, y, w, h, pixels.data(), bw, bh, n, channels.data());
+    GDBByteChanIO(fp, mode, x, y, w, h, pixels, bw, bh, n, channels.data());
   else if (code == kIntIO)
-    GDBIntChanIO(fp, mode, x, y, w, h, reinterpret_cast<int32_t*>(pixels.data()), bw, bh, n, channels.data());
+    GDBIntChanIO(fp, mode, x, y, w, h, reinterpret_cast<int32_t*>(pixels), bw, bh, n, channels.data());
   else
-    GDBRealChanIO(fp, mode, x, y, w, h, reinterpret_cast<float*>(pixels.data()), bw, bh, n, channels.data());
-  if (mode == 0) a.Data(itemType, static_cast<int>(count), std::move(pixels));
+    GDBRealChanIO(fp, mode, x, y, w, h, reinterpret_cast<float*>(pixels), bw, bh, n, channels.data());
+  if (mode == 0) a.DataRef(itemType, static_cast<int>(count), pixels);
 }
 
 void Georef(FILE* c, Answer& a) {
