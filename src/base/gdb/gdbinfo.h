@@ -170,6 +170,8 @@ struct ZYQ_API GDBInfo_s {
   int (*TextWrite)(GDBTextHandle* handle, const char* line);
   int (*Sync)(FILE* fp);
   int (*FlushVectorLayer)(GDBLayer_t* layer);
+  // Writes a committed layer's own state (GDBSyncLayer, after the shapes).
+  int (*SyncVectorLayer)(GDBLayer_t* layer);
   int (*ProjectionIO)(FILE* fp, int mode, ProjInfo_t* projection);
   char ShortName[5];        // up to 4 characters
   char Extension[7];        // without the dot; "" = ShortName serves; " " = none

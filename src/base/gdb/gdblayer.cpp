@@ -15,6 +15,7 @@
 #include "base/gdb/infoseams.h"
 #include "base/gdb/layerjoins.h"
 #include "base/gdb/openlayers.h"
+#include "base/gdb/quadtree.h"
 #include "base/gdb/segments.h"
 #include "base/gdb/specialfields.h"
 #include "base/gdb/vectorcalls.h"
@@ -90,6 +91,7 @@ void GDBLayerFree(GDBLayer_t* layer) {
   std::free(layer->pszName);
   std::free(layer->pszDescription);
   std::free(layer->panSelection);
+  GDBDequadLayer(layer);
   GDB_EDIT_CALL(ReleaseLayer, layer);
   std::free(layer);
 }

@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "base/low/fptable.h"
+#include "base/gdb/fieldprops.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/shapes.h"
+#include "base/gdb/shapeupkeep.h"
 #include "base/gdb/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/imperror.h"
@@ -15,10 +17,12 @@ namespace {
 
 const void* Key(int id) { return reinterpret_cast<const void*>(static_cast<intptr_t>(id)); }
 
-// Gives a shape to the driver: SetShape, else SetVertices and SetRecord.
+// Gives a shape the layer owns to the driver, its record in stored units:
+// SetShape, else SetVertices and SetRecord.
 void WriteThrough(GDBLayer_t* layer, int id, GDBShape* shape) {
   GDBInfo_s* info = layer->psInfo;
   if (!info) return;
+  GDBRecordToStoredUnits(layer, shape->pasRecord);
   if (info->SetShape) {
     info->SetShape(layer, id, shape);
     return;
@@ -145,7 +149,12 @@ void _GDBSetAttribFromCoord(const GDBLayer_t* layer, GDBShape* shape) {
 GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id) {
   if (!layer || id == -1) return nullptr;
   GDBInfo_s* info = layer->psInfo;
-  if (layer->bDirectWrite) return info && info->GetShape ? info->GetShape(layer, id) : nullptr;
+  if (layer->bDirectWrite) {
+    GDBShape* shape = info && info->GetShape ? info->GetShape(layer, id) : nullptr;
+    if (shape) GDBRecordToUserUnits(layer, shape->pasRecord);
+    return shape;
+  }
+  _GDBLoadFieldProperties(layer);
   if (!layer->psReadCache) GDBEnsureLayerCaches(layer);
   if (CCHPair* pending = CCHFindEntry(layer->psModifyCache, Key(id))) return static_cast<GDBShape*>(pending->value);
   if (CCHPair* read = CCHFindEntry(layer->psReadCache, Key(id))) return static_cast<GDBShape*>(read->value);
@@ -154,7 +163,10 @@ GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id) {
   if (info->GetShape) {
     shape = info->GetShape(layer, id);
     if (!shape) return nullptr;
+    // The driver keeps a shape it does not hand over: only a copy may be
+    // converted, or its next answer would be converted twice.
     if (!info->Caps.ShapesHandedOver) shape = GDBShapeCopy(layer, shape);
+    GDBRecordToUserUnits(layer, shape->pasRecord);
   } else {
     int count = 0;
     GDBVertex* vertices = info->GetVertices ? info->GetVertices(layer, id, &count) : nullptr;
@@ -167,6 +179,7 @@ GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id) {
     } else {
       shape = GDBShapeCopy(layer, &given);
     }
+    GDBRecordToUserUnits(layer, shape->pasRecord);
   }
   _GDBSetCoordFromAttrib(layer, shape);
   if (layer->psReadCache) CCHUpdate(layer->psReadCache, Key(id), shape);
@@ -187,6 +200,8 @@ void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     IMPError(46, IMP_ERROR,
              NLSLookup("@GDBSetShapeCalledOnReadOnly_FLN_:GDBSetShape() called on read-only file.\nFile = `%s'\n"),
              fp ? fp2filename(fp) : "");
+  _GDBLoadFieldProperties(layer);
+  GDBCheckReadOnlyFields(layer, id, shape);
   layer->nFlags |= GDB_LAYER_MODIFIED;
   layer->bExtentsStale = 1;
   if (layer->psUndoJournal) {
@@ -208,7 +223,7 @@ void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     else
       _GDBSetAttribFromCoord(layer, copy);
   }
-  if (layer->nLayerType != 5 && layer->nLayerType != 7) GDB_EDIT_CALL(SetGeometryFields, layer, copy);
+  GDBSetGeometryFields(layer, copy);
   GDBQuadTreeSet(layer, id, copy);
 
   if (!layer->psModifyCache) GDBEnsureLayerCaches(layer);

@@ -9,13 +9,16 @@
 
 #include "base/gdb/chansize.h"
 #include "base/low/fptable.h"
+#include "base/gdb/fieldmapping.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/layertype.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
+#include "base/gdb/quadtree.h"
 #include "base/gdb/segments.h"
+#include "base/gdb/shapeupkeep.h"
 #include "base/gdb/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
@@ -75,37 +78,6 @@ GDBDefn* CopyDefinitions(const GDBDefn* from, int count) {
   return copy;
 }
 
-// For each destination field the source field of the same name and type
-// (else of the same name and a numeric type when both are numeric), or -1;
-// null when the layouts are the same.
-int* DefnMapping(const GDBDefn* source, int sourceCount, const GDBDefn* target, int targetCount) {
-  int* mapping = static_cast<int*>(std::malloc(sizeof(int) * (targetCount > 0 ? targetCount : 1)));
-  bool* used = static_cast<bool*>(std::calloc(sourceCount > 0 ? sourceCount : 1, sizeof(bool)));
-  auto sameName = [](const GDBDefn& a, const GDBDefn& b) {
-    return a.pszName && b.pszName && strcasecmp(a.pszName, b.pszName) == 0;
-  };
-  for (int t = 0; t < targetCount; ++t) {
-    mapping[t] = -1;
-    for (int s = 0; s < sourceCount && mapping[t] < 0; ++s)
-      if (!used[s] && sameName(source[s], target[t]) && source[s].nType == target[t].nType) mapping[t] = s;
-    if (mapping[t] >= 0) used[mapping[t]] = true;
-  }
-  for (int t = 0; t < targetCount; ++t) {
-    for (int s = 0; s < sourceCount && mapping[t] < 0; ++s)
-      if (!used[s] && sameName(source[s], target[t]) && GDBIsNumericType(source[s].nType) && GDBIsNumericType(target[t].nType))
-        mapping[t] = s;
-    if (mapping[t] >= 0) used[mapping[t]] = true;
-  }
-  std::free(used);
-  bool identity = sourceCount == targetCount;
-  for (int t = 0; identity && t < targetCount; ++t) identity = mapping[t] == t;
-  if (identity) {
-    std::free(mapping);
-    return nullptr;
-  }
-  return mapping;
-}
-
 // One value of a source record in the destination field's type.
 GDBField ConvertValue(int fromType, const GDBField& from, int toType, const GDBField& toDefault) {
   if (fromType == toType) return GDBFieldCopy(toType, &from);
@@ -130,7 +102,7 @@ void GDBQuadTreeSet(GDBLayer_t* layer, int id, const GDBShape* shape) {
   if (!layer->psQuadTree) return;
   GDBVertex lo = layer->sExtentMin, hi = layer->sExtentMax;
   if (shape && shape->nVertices > 0) GDBFindExtents(shape->pasVertices, shape->nVertices, &lo, &hi);
-  GDB_EDIT_CALL(QuadTreeUpdate, layer, id, &lo, &hi);
+  GDBQuadTreeUpdate(layer->psQuadTree, id, lo, hi);
 }
 
 // ---- walking ----
@@ -190,7 +162,7 @@ int GDBDeleteShape(GDBLayer_t* layer, int id) {
   if (layer->psGroupIndex) GDB_EDIT_CALL(LeaveGroup, layer, id);
 
   GDBOwnedShape copy(layer, GDBGetShape(layer, id));
-  if (layer->psQuadTree) GDB_EDIT_CALL(QuadTreeDelete, layer, id);
+  GDBQuadTreeDelete(layer->psQuadTree, id);
   GDB_OWNER_CALL(ShapeDeleted, layer, id, copy.shape);
   if (layer->nSelection > 0) GDB_EDIT_CALL(RemoveSelection, layer, &id, 1);
 
@@ -268,7 +240,7 @@ void GDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* verti
     shape->pasVertices = copy;
     shape->nVertices = count;
     _GDBSetAttribFromCoord(layer, shape);
-    GDB_EDIT_CALL(SetGeometryFields, layer, shape);
+    GDBSetGeometryFields(layer, shape);
     GDBQuadTreeSet(layer, id, shape);
     GDB_OWNER_CALL(ShapeModified, layer, id, before.shape, shape);
     return;
@@ -640,7 +612,8 @@ GDBFatShape* GDBFatShapeAlloc(const GDBLayer_t* layer) {
 void GDBSetFatShape(GDBLayer_t* layer, int id, const GDBFatShape* fat, const int* mapping) {
   if (!layer || !fat) return;
   int* made = nullptr;
-  if (!mapping) mapping = made = DefnMapping(fat->pasFieldDefn, fat->nFields, layer->pasFieldDefn, layer->nFields);
+  if (!mapping)
+    mapping = made = GDBGetDefnStructureMapping(fat->pasFieldDefn, fat->nFields, layer->pasFieldDefn, layer->nFields);
   struct Freed {
     int* p;
     ~Freed() { std::free(p); }

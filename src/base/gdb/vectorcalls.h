@@ -3,6 +3,8 @@
 // layer has no owner object or the hook is missing.
 #pragma once
 
+#include <cstdint>
+
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/vectorhooks.h"
 
@@ -13,12 +15,20 @@ inline bool GDBIsNumericType(int type) {
 inline double GDBFieldNumber(int type, const GDBField& v) {
   return type == GDB_FIELD_FLOAT ? v.f : type == GDB_FIELD_DOUBLE ? v.d : type == GDB_FIELD_INTEGER ? v.i : 0.0;
 }
+// A double truncated toward zero into 32 bits: values beyond the range
+// saturate (a plain cast of them is undefined), NaN gives 0.
+inline int32_t GDBDoubleToInt32(double number) {
+  if (!(number == number)) return 0;
+  if (number >= 2147483647.0) return INT32_MAX;
+  if (number <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(number);
+}
 // Stores a double into a float, double or integer value (integers
-// truncate); other types are left alone.
+// truncate toward zero, see GDBDoubleToInt32); other types are left alone.
 inline void GDBStoreNumber(int type, GDBField* v, double number) {
   if (type == GDB_FIELD_FLOAT) v->f = static_cast<float>(number);
   if (type == GDB_FIELD_DOUBLE) v->d = number;
-  if (type == GDB_FIELD_INTEGER) v->i = static_cast<int32_t>(number);
+  if (type == GDB_FIELD_INTEGER) v->i = GDBDoubleToInt32(number);
 }
 
 // Tells the quad tree of the layer, when it has one, where the shape now

@@ -1,7 +1,7 @@
 // Services that shape edits call in layers built later: the rendering
 // library's vector layer object (its batch mode and change events), and
-// the undo records, spatial index, selection, groups, shape-type counts,
-// geometry-derived fields, topology and joined tables of a layer. Those
+// the undo records, selection, groups, topology and joined tables of a
+// layer. Those
 // install their functions here; until they do, a missing hook does
 // nothing (a missing batch-mode question answers "not in batch mode", a
 // missing topology question "not topological").
@@ -10,7 +10,6 @@
 struct GDBLayer_t;
 struct GDBShape;
 struct GDBUndoShapeSet;
-struct GDBVertex;
 struct ProjInfo_t;
 
 // The vector layer object behind GDBLayer_t::poOwner. The shape events
@@ -47,14 +46,9 @@ struct GDBVectorEditHooks {
   void (*JournalAdd)(GDBLayer_t* layer, int kind, int id, const GDBShape* shape);
   // Records the id in the layer's undo shape set (GDB_UNDO_...).
   void (*UndoShapeSetAdd)(GDBUndoShapeSet* set, int kind, GDBLayer_t* layer, int id);
-  // The layer's spatial index (GDBLayer_t::psQuadTree).
-  void (*QuadTreeUpdate)(GDBLayer_t* layer, int id, const GDBVertex* minimum, const GDBVertex* maximum);
-  void (*QuadTreeDelete)(GDBLayer_t* layer, int id);
   void (*RemoveSelection)(GDBLayer_t* layer, const int* ids, int count);
   // The shape leaves its group (layers with a group index).
   void (*LeaveGroup)(GDBLayer_t* layer, int id);
-  // Recomputes the area, length and perimeter fields of a shape.
-  void (*SetGeometryFields)(GDBLayer_t* layer, GDBShape* shape);
   // 1 arcs, 2 areas, 3 nodes, 4 whole polygons, 0 otherwise.
   int (*IsTopoLayer)(GDBLayer_t* layer);
   // Links an area layer to its siblings when needed and answers its arc
@@ -72,7 +66,7 @@ struct GDBVectorEditHooks {
   // table-join format.
   void (*SetJoinedText)(GDBLayer_t* layer, int id, int field, const char* text);
   // Frees what those services attached to a layer that is being freed
-  // (group index, spatial index) and detaches its owner object.
+  // (group index) and detaches its owner object.
   void (*ReleaseLayer)(GDBLayer_t* layer);
 };
 

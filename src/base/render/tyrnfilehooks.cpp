@@ -11,6 +11,7 @@
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
+#include "base/gdb/layercommit.h"
 #include "base/gdb/vectorhooks.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/heap.h"
@@ -223,11 +224,6 @@ int ChannelDataType(const TYRNLayer* layer) {
   return GDBChanType(fp, layer->GetIndex());
 }
 
-const char* ChanDataType2String(int dataType) {
-  static const char* const kNames[] = {" 8U", "16S", "16U", "32R"};
-  return dataType >= 1 && dataType <= 4 ? kNames[dataType - 1] : "N/A";
-}
-
 // ---- the vector layer object's seams ----
 
 void ExtentsChanged(GDBLayer_t* layer) {
@@ -302,7 +298,7 @@ void TYRNInstallDataAccessHooks() {
   layers.VectorLayerDescription = VectorLayerDescription;
   layers.VectorLayerName = VectorLayerName;
   layers.ChannelDataType = ChannelDataType;
-  layers.ChanDataType2String = ChanDataType2String;
+  layers.ChanDataType2String = GDBChanDataType2String;
   TYRNSetLayerHooks(&layers);
 
   GDBVectorLayerHooks vectors = GDBGetVectorLayerHooks();
