@@ -31,7 +31,7 @@ enum {
   CDB_CHIP_FORMAT = 57   // the chip data set driver
 };
 
-struct CDBFileHeader {
+struct ZYQ_API CDBFileHeader {
   char magic[9];
   char version[9];
   int32_t lastBlock;  // last block used by chip data
@@ -53,7 +53,7 @@ struct CDBPointerGroup {
   char text[25];
 };
 
-struct CDBChipPointer {
+struct ZYQ_API CDBChipPointer {
   char state;  // 'A' in use, 'D' deleted
   char name[17];
   char date[17];  // short date "ddMmmyyyy"
@@ -77,7 +77,7 @@ struct CDBChipPointer {
   char text2[25];
 };
 
-struct CDBChipHeader {
+struct ZYQ_API CDBChipHeader {
   char text[65];
   char sourceChannels[65];
   char description[65];
@@ -108,7 +108,7 @@ struct CDBChipHeader {
   double lineStepY;
 };
 
-struct CDBSearchCriteria {
+struct ZYQ_API CDBSearchCriteria {
   int idOn;
   char idPattern[21];
   char boxGeosys[19];

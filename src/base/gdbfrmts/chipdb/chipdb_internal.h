@@ -2,12 +2,14 @@
 // chip database; for those files only.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
 #include "base/gdbfrmts/chipdb/chipdb.h"
 
-struct CDBFileInfo {
+struct ZYQ_API CDBFileInfo {
   int32_t writable = -1;  // 1 "r+", 0 "r", -1 slot free
   FILE* fp = nullptr;
   uint64_t device = 0;
