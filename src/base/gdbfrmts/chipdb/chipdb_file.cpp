@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,22 @@ void PutReal(char* field, int width, int precision, double value) {
   if (n < 0 || n > width) n = std::snprintf(text, sizeof text, "%*s", width, "0");
   std::memcpy(field, text, static_cast<size_t>(width));
 }
-double GetReal(const char* field, int width) { return ScanDouble(field, width); }
+// A full pointer list holds some 50,000 reals: the plain decimal form goes
+// straight through from_chars, anything else (a "D" exponent, a sign or
+// text after the number) through the runtime's reader.
+double GetReal(const char* field, int width) {
+  const char* p = field;
+  const char* end = field + strnlen(field, static_cast<size_t>(width));
+  while (p < end && *p == ' ') ++p;
+  const char* last = end;
+  while (last > p && last[-1] == ' ') --last;
+  double value = 0;
+  if (p < last) {
+    std::from_chars_result r = std::from_chars(p, last, value);
+    if (r.ec == std::errc() && r.ptr == last) return value;
+  }
+  return ScanDouble(field, width);
+}
 
 // Texts of the records go to the file with their bytes as they stand,
 // NUL-padded; the record's terminator is never copied over a neighbour.

@@ -38,7 +38,7 @@ class ChipDatabaseTest : public ::testing::Test {
     return RawDatabase(path_);
   }
   void Reopen(const char* access) {
-    CDBClose(fp_);
+    if (fp_) CDBClose(fp_);
     fp_ = CDBOpen(path_.c_str(), access);
     ASSERT_NE(fp_, nullptr) << imp_errstring;
   }
@@ -298,6 +298,23 @@ TEST_F(ChipDatabaseTest, PointerListWrittenAgainChangesOnlyTheUpdateDate) {
   std::free(copy[0]);
   std::free(copy[1]);
   EXPECT_TRUE(Raw().bytes.substr(308) == before.substr(308));
+}
+
+TEST_F(ChipDatabaseTest, RealsAreReadWithEitherExponentLetter) {
+  ASSERT_EQ(InsertBytes(fp_, "1", 4, 4, 1), 0);
+  CDBClose(fp_);
+  fp_ = nullptr;
+  std::string bytes = ReadFile(path_);
+  bytes.replace(512 + 33, 18, "      1.500000D+02");
+  bytes.replace(512 + 51, 18, "     -2.500000e-01");
+  bytes.replace(512 + 85, 18, "+7                ");
+  WriteFile(path_, bytes);
+  Reopen("r");
+  CDBChipPointer** list = nullptr;
+  ASSERT_EQ(CDBChipPointerIO(fp_, 0, nullptr, &list), 0);
+  EXPECT_EQ(list[0]->x, 150.0);
+  EXPECT_EQ(list[0]->y, -0.25);
+  EXPECT_EQ(list[0]->elevation, 7.0);
 }
 
 TEST_F(ChipDatabaseTest, DeletedChipIsReusedByAChipThatFits) {
