@@ -30,6 +30,7 @@ test-all: test
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
 
 bench: deps
+	@tools/install-deps.sh bench
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYQ_BUILD_TESTS=OFF -DZYQ_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done

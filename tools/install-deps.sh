@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and nothing when
 # they are all present already. Uses sudo only when not run as root.
-# "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer.
+# "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer;
+# "install-deps.sh bench" adds PROJ's library, which the transform benchmark
+# compares with.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   libgeos-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
+if [ "${1:-}" = bench ]; then packages+=(libproj-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -160,10 +160,11 @@ namespace {
 // to four channels) are constants here so that the loop is vectorised;
 // the loop order keeps what overlapping runs give.
 template <int D, int S>
-void StridedBytes(uint8_t* to, const uint8_t* from, int count) {
+inline __attribute__((always_inline)) void StridedBytes(uint8_t* to, const uint8_t* from, int count) {
   for (int64_t i = 0; i < count; ++i) to[i * D] = from[i * S];
 }
 
+ZYQ_SHUFFLE_CLONES
 void CopyBytes(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int count) {
   if (toStep == 1 && fromStep == 1) {
     std::memmove(to, from, static_cast<size_t>(count));

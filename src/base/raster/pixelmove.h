@@ -31,6 +31,15 @@
 
 #include <cstdint>
 
+// Byte loops between strides need shuffles that the base x86-64
+// instruction set lacks: such loops are also built for processors that
+// have them, the one to run picked when the library loads.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZYQ_SHUFFLE_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define ZYQ_SHUFFLE_CLONES
+#endif
+
 ZYQ_API void Mov8U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
            int workStep, int workCount, void* work);
 ZYQ_API void Mov16S(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,

@@ -133,7 +133,7 @@ TEST(PixelMove, StepsAndOffsetsOnBothSides) {
 // stretching: each element lands where the nearest-centre rule puts it and
 // no byte between the strides changes.
 TEST(PixelMove, ByteRunsBetweenStridesMatchTheRule) {
-  const int counts[][2] = {{37, 37}, {1, 1}, {64, 64}, {37, 20}, {20, 37}};
+  const int counts[][2] = {{37, 37}, {1, 1}, {64, 64}, {301, 301}, {37, 20}, {20, 37}};
   for (int packedStep = 1; packedStep <= 5; ++packedStep)
     for (int workStep = 1; workStep <= 5; ++workStep)
       for (const auto& n : counts)

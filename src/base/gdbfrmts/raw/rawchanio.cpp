@@ -307,16 +307,9 @@ uint8_t* MappedAddress(FILE* fp, int channel) {
 // channel after another) woven into the caller's pixel-interleaved rows in
 // one pass, so that each row of the caller's buffer is written once.
 // The rows lie in the window buffer and never overlap the caller's buffer;
-// saying so lets the compiler vectorise the loops. Weaving three rows needs
-// byte shuffles that the base x86-64 instruction set lacks: the loops are
-// also built for processors that have them, picked when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define WEAVE_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
-#else
-#define WEAVE_CLONES
-#endif
+// saying so lets the compiler vectorise the loops.
 
-WEAVE_CLONES
+ZYQ_SHUFFLE_CLONES
 void Weave2(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* __restrict b, int count) {
   for (int64_t x = 0; x < count; ++x) {
     to[2 * x] = a[x];
@@ -324,7 +317,7 @@ void Weave2(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* 
   }
 }
 
-WEAVE_CLONES
+ZYQ_SHUFFLE_CLONES
 void Weave3(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* __restrict b,
             const uint8_t* __restrict c, int count) {
   for (int64_t x = 0; x < count; ++x) {
@@ -334,7 +327,7 @@ void Weave3(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* 
   }
 }
 
-WEAVE_CLONES
+ZYQ_SHUFFLE_CLONES
 void Weave4(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* __restrict b,
             const uint8_t* __restrict c, const uint8_t* __restrict d, int count) {
   for (int64_t x = 0; x < count; ++x) {
