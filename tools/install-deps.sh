@@ -10,6 +10,7 @@ packages=(
   libgctp-dev
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
+  gdal-bin  # gdaladdo: the baseline of the overview benchmark
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 

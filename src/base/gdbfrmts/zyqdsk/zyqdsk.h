@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/export/zyqapi.h"
+
 typedef char** StringList;
 struct GDBInfo_s;
 struct GDBTestInfo;
@@ -258,18 +260,18 @@ typedef int (*GDBProgressFunc)(double fraction, const char* text, void* data);
 // created inside the file and recorded in each channel's metadata, then
 // computed by the raw engine. Levels whose overview would be smaller than
 // 3 x 3 are skipped. 1.
-int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel, const char* resampling,
-                      GDBProgressFunc progress, void* data);
+ZYQ_API int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
+                              const char* resampling, GDBProgressFunc progress, void* data);
 // The GetOverviews slot: the raw engine's list of the file's overviews,
 // after the recorded overviews of every channel were attached.
-GDBOverview* IDBGetOverviews(FILE* fp, int* count);
+ZYQ_API GDBOverview* IDBGetOverviews(FILE* fp, int* count);
 // Attaches the recorded overviews of one channel (once per open file).
-void IDBInitOverview(FILE* fp, int channel);
+ZYQ_API void IDBInitOverview(FILE* fp, int channel);
 // The same building for any data set the raw engine serves, with the
 // layers in a container file beside it (IDBOverviewContainerName), made
 // on first use with "_SISFlag" "Container".
-int IDBBuildExternalOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
-                              const char* resampling, GDBProgressFunc progress, void* data);
+ZYQ_API int IDBBuildExternalOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
+                                      const char* resampling, GDBProgressFunc progress, void* data);
 // The container of an image's overviews: its name without extension,
 // followed by ".ovr".
 std::string IDBOverviewContainerName(const char* image);
