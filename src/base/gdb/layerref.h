@@ -21,7 +21,7 @@ struct GDBLayer_t;
 
 // A parsed reference; made by the functions below, freed by
 // GDBDestroyLRef.
-struct GDBLRef {
+struct ZYQ_API GDBLRef {
   FILE* file;        // handle of the referenced file when known, else null
   char* path;        // full path of the referenced file
   int32_t kind;      // 1 for "gdb:" references
@@ -31,7 +31,7 @@ struct GDBLRef {
 };
 
 // Source i is rewritten as target i; the map owns its references.
-struct GDBLRefMap {
+struct ZYQ_API GDBLRefMap {
   int32_t count;
   GDBLRef** from;
   GDBLRef** to;
