@@ -13,6 +13,7 @@ packages=(
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
   libgeos-dev
+  gdal-bin  # gdaladdo: the baseline of the overview benchmark
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 if [ "${1:-}" = bench ]; then packages+=(libproj-dev); fi

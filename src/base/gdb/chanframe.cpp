@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/gdb/chanio.h"
+#include "base/gdb/chanpid.h"
 #include "base/gdb/chansize.h"
 #include "base/low/fptable.h"
 #include "base/gdb/infoseams.h"
@@ -15,6 +16,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 
@@ -219,6 +221,23 @@ int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
   return built;
 }
 
+namespace {
+
+// A native file's overview whose base channel's pixels no longer give the
+// identifier stored for it is out of date (in the caller's copy).
+void OutdateChangedChannels(FILE* fp, GDBOverview* list, int count) {
+  for (int i = 0; i < count; ++i) {
+    GDBOverview& o = list[i];
+    const int holder = fp2type(o.file);
+    if (!o.valid || (holder != GDB_FORMAT_NATIVE && holder != GDB_FORMAT_NATIVE_TILED)) continue;
+    uint32_t stored = 0, fresh = 0;
+    if (GetChanCRC(fp, o.baseChannel, &stored) && GenerateCRC(fp, o.baseChannel, &fresh) && stored != fresh)
+      o.valid = 0;
+  }
+}
+
+}  // namespace
+
 GDBOverview* GDBGetOverviews(FILE* fp, int* count) {
   GDBOverview* copy = nullptr;
   int n = 0;
@@ -234,6 +253,7 @@ GDBOverview* GDBGetOverviews(FILE* fp, int* count) {
           gOverviewFallback.List(fp, &copy, &listed);
         }
         if (copy) n = listed;
+        if (fp2type(fp) == GDB_FORMAT_NATIVE) OutdateChangedChannels(fp, copy, n);
       })) {
     std::free(copy);
     copy = nullptr;

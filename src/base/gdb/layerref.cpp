@@ -370,8 +370,8 @@ int GDBMetaDataMoveREF(StringList list, FILE* oldBase, FILE* newBase) {
 void GDBSetVectorLayerREF(GDBLayer_t* layer, const char* key, GDBLayer_t* target) {
   if (!layer || !target || !key) return;
   FILE* fp = GDBLayer2fp(layer);
-  HeapText text(GDBBuildREF(1, fp2filename(fp), fp2filename(GDBLayer2fp(target)), GDB_SEG_VECTOR,
-                            GDBLayer2Segment(target)));
+  HeapText text(
+      GDBBuildREF(1, fp2filename(fp), fp2filename(GDBLayer2fp(target)), GDB_SEG_VECTOR, GDBLayer2Segment(target)));
   GDBSetMetaDataEntry(fp, GDB_SEG_VECTOR, GDBLayer2Segment(layer), key, text.get());
 }
 

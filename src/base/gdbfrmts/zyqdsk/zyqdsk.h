@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/export/zyqapi.h"
+
 typedef char** StringList;
 struct GDBInfo_s;
 struct GDBTestInfo;
@@ -260,8 +262,8 @@ typedef int (*GDBProgressFunc)(double fraction, const char* text, void* data);
 // created inside the file and recorded in each channel's metadata, then
 // computed by the raw engine. Levels whose overview would be smaller than
 // 3 x 3 are skipped. 1.
-ZYQ_API int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel, const char* resampling,
-                      GDBProgressFunc progress, void* data);
+ZYQ_API int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
+                              const char* resampling, GDBProgressFunc progress, void* data);
 // The GetOverviews slot: the raw engine's list of the file's overviews,
 // after the recorded overviews of every channel were attached.
 ZYQ_API GDBOverview* IDBGetOverviews(FILE* fp, int* count);
@@ -271,7 +273,7 @@ ZYQ_API void IDBInitOverview(FILE* fp, int channel);
 // layers in a container file beside it (IDBOverviewContainerName), made
 // on first use with "_SISFlag" "Container".
 ZYQ_API int IDBBuildExternalOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
-                              const char* resampling, GDBProgressFunc progress, void* data);
+                                      const char* resampling, GDBProgressFunc progress, void* data);
 // The container of an image's overviews: its name without extension,
 // followed by ".ovr".
 std::string IDBOverviewContainerName(const char* image);

@@ -62,8 +62,8 @@ std::vector<int> LevelsFor(int level, int width, int height) {
 // 1 when the file already has an overview of the channel at the level.
 bool HasOverview(FILE* fp, int channel, int level, const GDBOverview* list, int count) {
   for (int i = 0; i < count; ++i) {
-    const RawOverviewInfo o = {list[i].file, list[i].channel, list[i].baseChannel, list[i].valid, list[i].built,
-                               list[i].level};
+    const RawOverviewInfo o = {list[i].file,  list[i].channel, list[i].baseChannel,
+                               list[i].valid, list[i].built,   list[i].level};
     if (GDBIsCorrespondingOverview(fp, channel, level, &o)) return true;
   }
   return false;
@@ -219,8 +219,8 @@ int IDBBuildExternalOverviews(FILE* fp, int count, const int* channels, int leve
         if (holder) GDBSetMetaDataEntry(holder, GDB_LAYERTYPE_FILE, 0, "_SISFlag", "Container");
       }
       if (!holder) IMPErrChar(177, IMP_ERROR, "filename", container.c_str());
-      FILE* layer = GDBCreate(GDB_FORMAT_NATIVE_TILED, fp2filename(holder), ow, oh, 1, GDBChanType(fp, channel),
-                              nullptr);
+      FILE* layer =
+          GDBCreate(GDB_FORMAT_NATIVE_TILED, fp2filename(holder), ow, oh, 1, GDBChanType(fp, channel), nullptr);
       if (!layer) IMPErrChar(177, IMP_ERROR, "filename", container.c_str());
       RawPromote(fp);
       RawMarkOverviewsChanged(fp);

@@ -131,7 +131,8 @@ TEST_F(ZyqdskOverviews, ADeletedChannelTakesItsOverviewLayersAlong) {
   EXPECT_STREQ(GDBFetchMetaDataEntry(fp, 2, 1, "_Overview_3"), kept.c_str());
   const std::string path = dir_.file("d.zyq");
   auto opens = [&](const std::string& entry) {
-    FILE* layer = IMPWithoutFatal([&] { return GDBOpen((path + "/SIS=" + entry.substr(0, entry.find(' '))).c_str(), "r"); });
+    FILE* layer =
+        IMPWithoutFatal([&] { return GDBOpen((path + "/SIS=" + entry.substr(0, entry.find(' '))).c_str(), "r"); });
     if (layer) GDBClose(layer);
     return layer != nullptr;
   };
