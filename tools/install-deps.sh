@@ -12,11 +12,11 @@ packages=(
   libgctp-dev
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
-  libgeos-dev
-  gdal-bin  # gdaladdo: the baseline of the overview benchmark
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
-if [ "${1:-}" = bench ]; then packages+=(libproj-dev); fi
+# Baselines that only the benchmarks measure against: PROJ (transforms),
+# GEOS (spatial index searches), gdaladdo (overviews).
+if [ "${1:-}" = bench ]; then packages+=(libproj-dev libgeos-dev gdal-bin); fi
 
 missing=()
 for p in "${packages[@]}"; do

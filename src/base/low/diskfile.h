@@ -107,7 +107,7 @@ ZYQ_API int DKChmod(const char* name, int code);
 // The mapped view of a handle (and its length), null when not mapped.
 ZYQ_API void* DKMMapInfo(FILE* fp, int64_t* mappedLength);
 // Reports an I/O error on the handle; does not return.
-ZYQ_API [[noreturn]] void DKError(FILE* fp);
+[[noreturn]] ZYQ_API void DKError(FILE* fp);
 
 // The next line without its line end (CR, LF, CR LF or LF CR), in a
 // buffer shared by all callers; null at the end of the file.

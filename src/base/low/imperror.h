@@ -62,7 +62,7 @@ ZYQ_API int IMPErrno();
 ZYQ_API int IMPSetErrno(int number);
 ZYQ_API const char* IMPErrString();
 
-ZYQ_API [[noreturn]] void impexrc(int number, int kind, int code);
+[[noreturn]] ZYQ_API void impexrc(int number, int kind, int code);
 
 // Protect rings. IMP_Protect returns 1 when it armed a ring; an armed ring
 // must be given its landing point by IMPRunProtected, which is why code

@@ -63,7 +63,7 @@ ZYQ_API void IMPSignalIgnore(int signal);
 ZYQ_API int IMPGetPID();
 // Closes the parameter file and ends the task normally ("SYSERROR" 0, 0;
 // exit status 0).
-ZYQ_API [[noreturn]] void IMPReturn();
+[[noreturn]] ZYQ_API void IMPReturn();
 
 // New text: the directory part of the program's first argument ("." when
 // it has none); null when the runtime holds no arguments.
