@@ -10,6 +10,7 @@ packages=(
   libgctp-dev
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
+  libsqlite3-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 
