@@ -15,8 +15,8 @@ packages=(
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
-# GEOS (spatial index searches), gdaladdo (overviews).
-if [ "${1:-}" = bench ]; then packages+=(libproj-dev libgeos-dev gdal-bin); fi
+# GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries).
+if [ "${1:-}" = bench ]; then packages+=(libproj-dev libgeos-dev gdal-bin libsqlite3-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -36,9 +36,9 @@ class QueryTest : public VectorTest {
  protected:
   void SetUp() override {
     VectorTest::SetUp();
-    gNextFields = {{"NAME", GDB_FIELD_STRING},  {"POP", GDB_FIELD_INTEGER},     {"AREA", GDB_FIELD_DOUBLE},
-                   {"CODE", GDB_FIELD_INTEGER}, {"VALUE", GDB_FIELD_DOUBLE},    {"A", GDB_FIELD_DOUBLE},
-                   {"B", GDB_FIELD_INTEGER},    {"LIST", GDB_FIELD_COUNTED_INT}};
+    gNextFields = {{"NAME", GDB_FIELD_STRING},  {"POP", GDB_FIELD_INTEGER},      {"AREA", GDB_FIELD_DOUBLE},
+                   {"CODE", GDB_FIELD_INTEGER}, {"VALUE", GDB_FIELD_DOUBLE},     {"A", GDB_FIELD_DOUBLE},
+                   {"B", GDB_FIELD_INTEGER},    {"LIST", GDB_FIELD_COUNTED_INT}, {"F", GDB_FIELD_FLOAT}};
     fp_ = Open("VEC:query");
     ASSERT_NE(fp_, nullptr);
     layer_ = GDBGetLayer(fp_, 1);
@@ -46,7 +46,7 @@ class QueryTest : public VectorTest {
   }
 
   // Stores a shape with that record under the id, straight in the driver.
-  void Put(int id, const Row& row, int listCount = 0) {
+  void Put(int id, const Row& row, int listCount = 0, float f = 0) {
     GDBShape* shape = GDBShapeAlloc(layer_);
     GDBField* r = shape->pasRecord;
     std::free(r[0].s);
@@ -60,6 +60,7 @@ class QueryTest : public VectorTest {
     std::free(r[7].l);
     r[7].l = static_cast<int32_t*>(std::calloc(static_cast<size_t>(listCount) + 1, sizeof(int32_t)));
     r[7].l[0] = listCount;
+    r[8].f = f;
     Store(id, shape);
   }
   void PutWithoutRecord(int id) {
@@ -153,6 +154,13 @@ TEST_F(QueryTest, NoDataRecordsMatchOnlyNoData) {
   EXPECT_EQ(Run("CODE <> 5"), (std::vector<int>{3}));
   EXPECT_EQ(Run("CODE < 100"), (std::vector<int>{2, 3}));
   EXPECT_EQ(Run("CODE <> NoData"), (std::vector<int>{2, 3}));
+
+  // A float field holds its no-data value in single precision.
+  GDBSetFieldNoDataValue(layer_, 8, "0.1");
+  Put(5, {"e", 0, 0, 0, 0, 0, 0}, 0, 0.1f);
+  Put(6, {"f", 0, 0, 0, 0, 0, 0}, 0, 0.5f);
+  EXPECT_EQ(Run("F = NoData"), (std::vector<int>{5}));
+  EXPECT_EQ(Run("F > 0"), (std::vector<int>{6}));
 }
 
 TEST_F(QueryTest, DecimalLiteralsMatchWithinTheirLastDigit) {
