@@ -13,12 +13,14 @@
 // Format numbers of drivers that code outside the driver refers to.
 enum : int {
   GDB_FORMAT_NATIVE = 3,        // the native raster file ZYQDSK
+  GDB_FORMAT_SOCKET = 5,        // socket links, and the video display over one
   GDB_FORMAT_RAW = 8,           // the raw image engine's own format
   GDB_FORMAT_LINE_GRAPH = 21,   // line graphs
   GDB_FORMAT_MEMORY = 60,       // data sets in memory
   GDB_FORMAT_COMBINED = 69,     // combined vector layers
   GDB_FORMAT_NATIVE_TILED = 86, // the native file's tiled layers
-  GDB_FORMAT_JOIN = 146         // joined tables
+  GDB_FORMAT_JOIN = 146,        // joined tables
+  GDB_FORMAT_SERVER = 149       // data sets held by the data-server program
 };
 
 // Layer types: the file and an image channel, then the segment types.

@@ -1,0 +1,117 @@
+#include "platform/socket/socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+thread_local int gLastError = 0;
+
+int Fail(int result) {
+  gLastError = errno;
+  return result;
+}
+
+}  // namespace
+
+int PLTSocketStream() {
+  int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  return s < 0 ? Fail(-1) : s;
+}
+
+int PLTSocketConnect(int socket, const char* host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
+    gLastError = ENOENT;
+    return 0;
+  }
+  sockaddr_in address{};
+  std::memcpy(&address, found->ai_addr, sizeof address);
+  freeaddrinfo(found);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  while (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINTR) return Fail(-1);
+  }
+  // Requests are small and answered at once; waiting to fill a segment
+  // only adds latency to every exchange.
+  int on = 1;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return 1;
+}
+
+int PLTSocketListen(int socket, int port, int loopbackOnly, int backlog, int* boundPort) {
+  int on = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return Fail(0);
+  socklen_t length = sizeof address;
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return Fail(-1);
+  if (::listen(socket, backlog) != 0) return Fail(-2);
+  if (boundPort) *boundPort = ntohs(address.sin_port);
+  return 1;
+}
+
+int PLTSocketAccept(int socket) {
+  for (;;) {
+    int s = ::accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (s >= 0) {
+      int on = 1;
+      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      return s;
+    }
+    if (errno != EINTR) return Fail(-1);
+  }
+}
+
+int64_t PLTSocketSend(int socket, const void* bytes, size_t count) {
+  ssize_t n = ::send(socket, bytes, count, MSG_NOSIGNAL);
+  return n < 0 ? Fail(-1) : n;
+}
+
+int64_t PLTSocketRecv(int socket, void* bytes, size_t count) {
+  ssize_t n = ::recv(socket, bytes, count, 0);
+  return n < 0 ? Fail(-1) : n;
+}
+
+int PLTSocketRetryable(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
+
+int PLTSocketClose(int socket) { return ::close(socket) == 0 ? 0 : Fail(-1); }
+
+int PLTSocketPoll(const int* sockets, int count, int timeoutMs, unsigned char* readable) {
+  std::vector<pollfd> fds(count > 0 ? count : 0);
+  for (int i = 0; i < count; i++) fds[i] = pollfd{sockets[i], POLLIN, 0};
+  int n = ::poll(fds.data(), fds.size(), timeoutMs < 0 ? -1 : timeoutMs);
+  if (n < 0) return Fail(-1);
+  int ready = 0;
+  for (int i = 0; i < count; i++) {
+    // A peer that hung up or a socket in error counts as readable: the
+    // next receive on it then reports the end.
+    readable[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ? 1 : 0;
+    ready += readable[i];
+  }
+  return ready;
+}
+
+int PLTHostName(char* buffer, size_t size) {
+  if (!buffer || size == 0) return 0;
+  if (gethostname(buffer, size) != 0) return Fail(0);
+  buffer[size - 1] = '\0';
+  return 1;
+}
+
+int PLTSocketLastError() { return gLastError; }
