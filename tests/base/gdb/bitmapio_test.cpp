@@ -15,7 +15,7 @@
 
 namespace {
 
-enum { kBits = 148, kNoBitmapSlot = 149 };
+enum { kBits = 144, kNoBitmapSlot = 147 };
 
 struct Bitmap {
   int width = 0, height = 0;

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum { kReduced = 147 };
+enum { kReduced = 143 };
 
 struct Raster {
   int width = 0, height = 0;

@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { kSegments = 145, kNoSlots = 146 };
+enum { kSegments = 141, kNoSlots = 142 };
 
 struct Segment {
   int type;

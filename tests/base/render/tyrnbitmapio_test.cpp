@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { kBitmapFormat = 150, kWidth = 9, kHeight = 3 };
+enum { kBitmapFormat = 151, kWidth = 9, kHeight = 3 };
 
 // One bitmap (segment 1) of 9 x 3 per handle, and the driver's requests.
 struct Store {
