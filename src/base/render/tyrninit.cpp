@@ -1,6 +1,7 @@
 #include "base/render/tyrninit.h"
 
 #include "base/render/tyrnbitmapio.h"
+#include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnrasterlayer.h"
 
@@ -8,4 +9,5 @@ void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
   TYRNInstallRasterLayerHooks();
   TYRNInstallBitmapHooks();
+  TYRNInstallMonitorPoller();
 }
