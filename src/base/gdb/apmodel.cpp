@@ -35,7 +35,7 @@ enum : size_t {
   kThirdInt = 24,
   kFirstInt = 512,
   kSecondInt = 534,
-  kDoubles1 = 556,  // doubles 1..20
+  kDoubles1 = 556,   // doubles 1..20
   kDoubles2 = 1024,  // doubles 21..42
   kDoubles3 = 1536,  // doubles 43..50
   kSwitches = 1712,
@@ -120,8 +120,9 @@ uint8_t* GDBAPInfoToBinary(const APInfo* record, int* length) {
     PutField(out + kFirstInt, kField, "%22d", record->ints[0]);
     PutField(out + kSecondInt, kField, "%22d", record->ints[1]);
     for (int i = 0; i < 50; ++i) {
-      const size_t at = i < 20 ? kDoubles1 + i * kField : i < 42 ? kDoubles2 + (i - 20) * kField
-                                                                 : kDoubles3 + (i - 42) * kField;
+      const size_t at = i < 20   ? kDoubles1 + i * kField
+                        : i < 42 ? kDoubles2 + (i - 20) * kField
+                                 : kDoubles3 + (i - 42) * kField;
       PutField(out + at, kField, "%22.14e", record->params[i]);
     }
     for (int i = 0; i < 4; ++i) PutField(out + kSwitches + i * kField, kField, "%22d", record->switches[i]);
@@ -139,8 +140,7 @@ APInfo* GDBBinaryToAPInfo(int length, const uint8_t* buffer) {
   std::vector<uint8_t> block(GDB_APMODEL_SIZE, ' ');
   if (buffer && length > 0) std::memcpy(block.data(), buffer, std::min<size_t>(length, GDB_APMODEL_SIZE));
   const uint8_t* b = block.data();
-  if (std::memcmp(b, kName, 8) != 0)
-    IMPErrMsg(20, IMP_ERROR);
+  if (std::memcmp(b, kName, 8) != 0) IMPErrMsg(20, IMP_ERROR);
 
   APInfoOwner record(APAllocate(nullptr));
   APInfo* r = record.get();
@@ -152,8 +152,9 @@ APInfo* GDBBinaryToAPInfo(int length, const uint8_t* buffer) {
   r->ints[0] = GetInt(b + kFirstInt);
   r->ints[1] = GetInt(b + kSecondInt);
   for (int i = 0; i < 50; ++i) {
-    const size_t at = i < 20 ? kDoubles1 + i * kField : i < 42 ? kDoubles2 + (i - 20) * kField
-                                                               : kDoubles3 + (i - 42) * kField;
+    const size_t at = i < 20   ? kDoubles1 + i * kField
+                      : i < 42 ? kDoubles2 + (i - 20) * kField
+                               : kDoubles3 + (i - 42) * kField;
     r->params[i] = GetDouble(b + at);
   }
   for (int i = 0; i < 4; ++i) r->switches[i] = GetInt(b + kSwitches + i * kField);

@@ -155,21 +155,11 @@ void ChannelWindow(int dataType, FILE* fp, int mode, int x, int y, int w, int h,
     GDBRealChanIO(fp, mode, x, y, w, h, static_cast<float*>(buffer), bw, bh, 1, &channel);
 }
 
-struct Window {
-  int x, y, w, h;
-};
-
-Window WholeChannel(FILE* fp) { return {0, 0, GDBChanXSize(fp), GDBChanYSize(fp)}; }
-
 void Copy(FILE* source, const int* sourceWindow, int sourceChannel, FILE* destination, const int* destinationWindow,
           int destinationChannel, int dataType, GDBChanCopyFilter filter, GDBChanCopyProgress progress,
           void* filterData) {
-  const Window src = sourceWindow ? Window{sourceWindow[0], sourceWindow[1], sourceWindow[2], sourceWindow[3]}
-                                  : WholeChannel(source);
-  const Window dst = destinationWindow ? Window{destinationWindow[0], destinationWindow[1], destinationWindow[2],
-                                                destinationWindow[3]}
-                     : destination ? WholeChannel(destination)
-                                   : src;
+  GDBCopyWindow src{}, dst{};
+  GDBCopyWindows(source, sourceWindow, destination, destinationWindow, &src, &dst);
   if (dataType == 0) {
     dataType = GDBChanType(source, sourceChannel);
     if (destination) dataType = std::min(dataType, GDBChanType(destination, destinationChannel));
@@ -379,6 +369,18 @@ const char* GDBChanTypeDescriptionRef(int dataType) {
     default:
       return NLSLookup("@UnknownType:Unknown type");
   }
+}
+
+void GDBCopyWindows(FILE* source, const int* sourceWindow, FILE* destination, const int* destinationWindow,
+                    GDBCopyWindow* sourceOut, GDBCopyWindow* destinationOut) {
+  auto whole = [](FILE* fp) { return GDBCopyWindow{0, 0, GDBChanXSize(fp), GDBChanYSize(fp)}; };
+  const GDBCopyWindow src =
+      sourceWindow ? GDBCopyWindow{sourceWindow[0], sourceWindow[1], sourceWindow[2], sourceWindow[3]} : whole(source);
+  *sourceOut = src;
+  *destinationOut = destinationWindow ? GDBCopyWindow{destinationWindow[0], destinationWindow[1],
+                                                      destinationWindow[2], destinationWindow[3]}
+                    : destination     ? whole(destination)
+                                      : src;
 }
 
 void GDBChanCopy(FILE* source, const int* sourceWindow, int sourceChannel, FILE* destination,

@@ -65,6 +65,16 @@ typedef void (*GDBChanCopyFilter)(int width, int lines, int dataType, void* buff
 // Called with the fraction done: 0.0 first, 1.000001 last.
 typedef void (*GDBChanCopyProgress)(double fraction);
 
+// A window of a copy: x and y offset, width and height.
+struct GDBCopyWindow {
+  int x, y, w, h;
+};
+// The windows of a copy: a null source window is the source's whole
+// raster; a null destination window the destination's whole raster or,
+// without a destination, the source window.
+void GDBCopyWindows(FILE* source, const int* sourceWindow, FILE* destination, const int* destinationWindow,
+                    GDBCopyWindow* sourceOut, GDBCopyWindow* destinationOut);
+
 // Copies a window of one channel to a window of another, resampling it to
 // the destination window's size, in blocks of lines. A null source window
 // is the whole channel; a null destination window is the destination's

@@ -1,5 +1,6 @@
 #include "base/render/tyrninit.h"
 
+#include "base/render/tyrnbitmapio.h"
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnrasterlayer.h"
@@ -7,5 +8,6 @@
 void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
   TYRNInstallRasterLayerHooks();
+  TYRNInstallBitmapHooks();
   TYRNInstallMonitorPoller();
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum { kReduced = 147 };
+enum { kReduced = 143 };
 
 struct Raster {
   int width = 0, height = 0;
@@ -107,7 +107,9 @@ TEST_F(ReducedReadTest, CellsTakeTheMeanOrTheFirstMostFrequentValue) {
     const char* what;
     std::vector<float> cell;  // 2 x 2, line by line
     float mode;
-  } cases[] = {{"5 7 7 5", {5, 7, 7, 5}, 5}, {"7 5 5 7", {7, 5, 5, 7}, 7}, {"NaN counts for 5", {5, nan, 7, 7}, 5},
+  } cases[] = {{"5 7 7 5", {5, 7, 7, 5}, 5},
+               {"7 5 5 7", {7, 5, 5, 7}, 7},
+               {"NaN counts for 5", {5, nan, 7, 7}, 5},
                {"one of each", {1, 2, 3, 4}, 1}};
   for (const Case& c : cases) {
     float mode = -1;
@@ -125,7 +127,7 @@ TEST_F(ReducedReadTest, OverviewOfTheLargestFittingReductionIsRead) {
   FILE* eighth = Image("eighth", 50, 1, std::vector<float>(50, 8.0f));
   FILE* stale = Image("stale", 100, 2, std::vector<float>(200, -1.0f));
   FILE* building = Image("building", 100, 2, std::vector<float>(200, -2.0f));
-  Overviews() = {{half, 1, 1, 1, 1, 2.0},   {stale, 1, 1, 0, 1, 4.0},      {quarter, 1, 1, 1, 1, 4.0},
+  Overviews() = {{half, 1, 1, 1, 1, 2.0},   {stale, 1, 1, 0, 1, 4.0},     {quarter, 1, 1, 1, 1, 4.0},
                  {eighth, 1, 1, 1, 1, 8.0}, {building, 1, 1, 1, 0, 4.02}, {eighth, 1, 2, 1, 1, 4.0}};
 
   TraceCapture trace(2);

@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { kSegments = 145, kNoSlots = 146 };
+enum { kSegments = 141, kNoSlots = 142 };
 
 struct Segment {
   int type;
@@ -139,8 +139,9 @@ TEST_F(SegDataTest, BinaryAndArrayRequestsAreCheckedBeforeTheDriver) {
   EXPECT_EQ(count, 3);
   EXPECT_FALSE(IMPTrap([&] { GDBArrayIO(fp, 0, s, &count, dims, &values); }));
   EXPECT_EQ(imp_errno, 23);
-  EXPECT_NE(ErrText().find(std::string("Array segment ") + std::to_string(s) + " does not exist on\nfile `segment file'"),
-            std::string::npos)
+  EXPECT_NE(
+      ErrText().find(std::string("Array segment ") + std::to_string(s) + " does not exist on\nfile `segment file'"),
+      std::string::npos)
       << ErrText();
   EXPECT_FALSE(IMPTrap([&] { GDBArrayIO(fp, 2, array, &count, dims, &values); }));
   EXPECT_EQ(imp_errno, 43);

@@ -234,4 +234,29 @@ TEST_F(ClipboardTest, ObjectDataAndOwnersGoingFirst) {
   EXPECT_EQ(flavours->GetFlavourName(2), nullptr);
 }
 
+// A node that counts its deletions.
+int gNodesDeleted = 0;
+class CountedNode : public PTNInteger {
+ public:
+  explicit CountedNode(const char* name) : PTNInteger(name, 1) {}
+  ~CountedNode() override { ++gNodesDeleted; }
+};
+
+TEST(DestroyPTNTreeContents, DeletesNestedSubtreesWhole) {
+  DestroyPTNTreeContents(nullptr);
+  gNodesDeleted = 0;
+  auto* root = new PTNSubTree("Root");
+  auto* middle = new PTNSubTree("Middle");
+  auto* inner = new PTNSubTree("Inner");
+  inner->AddChild(new CountedNode("A"));
+  inner->AddChild(new CountedNode("B"));
+  middle->AddChild(inner);
+  middle->AddChild(new CountedNode("C"));
+  root->AddChild(middle);
+  root->AddChild(new PTNString("Name", "roads"));
+  // Every node goes (the sanitizer finds any that stays).
+  DestroyPTNTreeContents(root);
+  EXPECT_EQ(gNodesDeleted, 3);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/bitmapio.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/segdata.h"
@@ -66,6 +67,33 @@ TEST(ZyqdskSegmentServices, AirphotoModelSegmentInANativeFile) {
   EXPECT_EQ(GDBAPModelIO(fp, 1, 1, back = APAllocate(nullptr)), nullptr);
   EXPECT_EQ(imp_errno, 46);
   GDBFreeAPInfo(back);
+  GDBClose(fp);
+}
+
+TEST(ZyqdskSegmentServices, BitmapsThroughTheGenericCalls) {
+  IDBRegister();
+  TempDir dir;
+  const std::string path = dir.file("mask.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 10, 10, 1);
+  ASSERT_NE(fp, nullptr);
+  const int s = IDBSegCreate(fp, "MASK", "", 101, 0);
+  // One set pixel in every 2 x 2 cell.
+  std::vector<uint8_t> bits(13, 0);
+  for (int y = 0; y < 10; y += 2)
+    for (int x = 0; x < 10; x += 2) bits[static_cast<size_t>((y * 10 + x) / 8)] |= 0x80 >> ((y * 10 + x) % 8);
+  GDBBitmapIO(fp, 1, s, 0, 0, 10, 10, bits.data(), 10, 10);
+  ASSERT_EQ(imp_errno, 0) << ErrText();
+  std::vector<uint8_t> cells(25, 0);
+  GDBBitChanIO(fp, 0, 0, 0, 10, 10, cells.data(), 5, 5, 1, &s);
+  EXPECT_EQ(cells, std::vector<uint8_t>(25, 63)) << ErrText();
+  IDBClose(fp);
+
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBBitmapIO(fp, 1, s, 0, 0, 10, 10, bits.data(), 10, 10);
+  EXPECT_EQ(imp_errno, 46);
+  EXPECT_NE(ErrText().find("GDBBitmapIO() called on read-only file.\nFile = `"), std::string::npos) << ErrText();
+  EXPECT_NE(ErrText().find("mask.zyq'"), std::string::npos) << ErrText();
   GDBClose(fp);
 }
 
