@@ -1,9 +1,6 @@
 #include "testsupport.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,19 +114,4 @@ void TraceCapture::clear() {
 void TraceCapture::Keep(const char* text) {
   gCapture->text_ += text;
   gCapture->calls_.push_back(text);
-}
-
-int LoopbackListener(int* port) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    if (s >= 0) close(s);
-    return -1;
-  }
-  *port = ntohs(a.sin_port);
-  return s;
 }

@@ -87,10 +87,6 @@ class TraceCapture {
   std::vector<std::string> calls_;
 };
 
-// A socket listening on the loopback interface for a peer that a test
-// plays itself; the port it got goes to `port`. -1 when none could be made.
-int LoopbackListener(int* port);
-
 // Runs the function in a process of its own, where process-wide tables and
 // one-time loading start fresh; a failure there ends it with code 1 and its
 // report goes to the standard error, which the test shows.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
 #include "testsupport.h"
 
 #include "base/low/imperror.h"
