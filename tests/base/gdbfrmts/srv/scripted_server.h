@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
+#include "testsupport.h"
+
 class ServerPeer {
  public:
   explicit ServerPeer(int fd) : fd_(fd) {}
@@ -88,15 +91,8 @@ class ServerPeer {
 class ScriptedServer {
  public:
   explicit ScriptedServer(std::function<void(ServerPeer&)> script) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      return;
-    port_ = ntohs(a.sin_port);
+    listener_ = LoopbackListener(&port_);
+    if (listener_ < 0) return;
     thread_ = std::thread([this, script] {
       int fd = accept(listener_, nullptr, nullptr);
       if (fd < 0) return;
