@@ -22,6 +22,10 @@ function(zyq_add_test_dir dir)
   endif()
   string(REPLACE "/" "_" name "test_${dir}")
   add_executable(${name} ${srcs})
+  # Tests see the library's internals: they link its objects, not the
+  # shared library, and export its public API to the plug-ins they load.
+  list(TRANSFORM T_LIBS REPLACE "^zyqcore$" "zyqcore_objects")
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} zyq_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -8,12 +8,14 @@
 // fixes the number of fields and which of them are numeric.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
 enum { ATTR_FIELD_TEXT = 1, ATTR_FIELD_NUMERIC = 2 };
 
-struct AttributeTable {
+struct ZYQ_API AttributeTable {
   int32_t recordCount;
   double* lowerBounds;  // one per record
   double* upperBounds;  // one per record
@@ -30,7 +32,7 @@ struct AttributeTable {
 // Reads the table from a text stream opened through the data access layer,
 // up to its end (which closes the stream). Malformed rows are reported as
 // warnings and skipped. Null for a null stream or after a trapped error.
-AttributeTable* IngestAttributes(FILE* stream);
+ZYQ_API AttributeTable* IngestAttributes(FILE* stream);
 // The index of the first record whose range holds the value; -1 when none.
-int FindAttributeEntry(const AttributeTable* table, double value);
-void DestroyAttributes(AttributeTable* table);
+ZYQ_API int FindAttributeEntry(const AttributeTable* table, double value);
+ZYQ_API void DestroyAttributes(AttributeTable* table);

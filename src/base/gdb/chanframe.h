@@ -9,6 +9,8 @@
 // own: it answers its failure value after a trapped error.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -31,7 +33,7 @@ struct GDBOverview {
 // the pixel and line strides in bytes and the byte-swap flag; 0 when it
 // cannot be addressed safely in memory. A channel outside the file is
 // parameter error 21 naming "channel".
-int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride,
+ZYQ_API int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride,
                    int* byteSwapped);
 
 // Adds `count` channels of a data type (1..4) / deletes the listed
@@ -39,12 +41,12 @@ int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, 
 // installed its operations, else through the driver's slot; a format
 // without the slot is error 338. Answers the driver's result, 0 after a
 // trapped error.
-int GDBChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress);
-int GDBChanDelete(FILE* fp, int count, const int* channels, GDBProgressFunc progress);
+ZYQ_API int GDBChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress);
+ZYQ_API int GDBChanDelete(FILE* fp, int count, const int* channels, GDBProgressFunc progress);
 
 // Compacts the file through the driver's Compress slot; a driver without
 // one does nothing. Answers the slot's result, else 0.
-int GDBCompress(FILE* fp);
+ZYQ_API int GDBCompress(FILE* fp);
 
 // Builds overviews of the listed channels (count -1: every channel) with
 // a resampling name beginning "NEAR" (NEAREST), "AVER" (AVERAGE) or equal
@@ -52,22 +54,22 @@ int GDBCompress(FILE* fp);
 // driver's automatic levels. Answers 1 when the driver built them, 0 when
 // the format cannot (warned about once per process) or after a trapped
 // error (an illegal resampling name is error 11).
-int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
+ZYQ_API int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
                       const char* resampling, GDBProgressFunc progress, void* progressData);
 // A new copy of the file's overview list (free() it) and its length in
 // *count; null with 0 when there is none.
-GDBOverview* GDBGetOverviews(FILE* fp, int* count);
+ZYQ_API GDBOverview* GDBGetOverviews(FILE* fp, int* count);
 // Marks the driver's overview of the same holder, base channel and level
 // (within 1e-9) as out of date: 1 when one was found, else 0.
-int GDBDeleteOverview(FILE* fp, const GDBOverview* overview);
+ZYQ_API int GDBDeleteOverview(FILE* fp, const GDBOverview* overview);
 
 // Reads (mode 0) or writes (mode 1) the file's projection record. Answers
 // the projection code of the record's georeferencing text, 0 after a
 // trapped error.
-int GDBProjectionIO(FILE* fp, int mode, ProjInfo_t* projection);
+ZYQ_API int GDBProjectionIO(FILE* fp, int mode, ProjInfo_t* projection);
 
 // Creates a segment of a type; answers its number, -1 on failure.
-int GDBSegCreate(FILE* fp, const char* name, const char* description, int segmentType);
+ZYQ_API int GDBSegCreate(FILE* fp, const char* name, const char* description, int segmentType);
 
 // The file object's side of the operations above, installed by the
 // rendering library. Until a member is installed its operation goes to

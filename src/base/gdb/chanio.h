@@ -16,6 +16,8 @@
 // real that is not a number gives 255).
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -30,11 +32,11 @@ enum {
 
 // The public transfers: through the file object's tile layers when they
 // are loaded (infoseams.h), else through the low-level transfers below.
-void GDBByteChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+ZYQ_API void GDBByteChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
                    int bufferXSize, int bufferYSize, int channelCount, const int* channels);
-void GDBIntChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
+ZYQ_API void GDBIntChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
                   int bufferXSize, int bufferYSize, int channelCount, const int* channels);
-void GDBRealChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
+ZYQ_API void GDBRealChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
                    int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 
 // The driver-level transfers, each inside its own error trap (a trapped
@@ -42,19 +44,19 @@ void GDBRealChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int 
 // naming "fp"; a driver without a usable slot is error 338. The integer and
 // real transfers refuse writes to a handle not open for writing (error 46)
 // and only trace a request with an empty window or buffer.
-void GDBByteChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+ZYQ_API void GDBByteChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
                       int bufferXSize, int bufferYSize, int channelCount, const int* channels);
-void GDBIntChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
+ZYQ_API void GDBIntChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
                      int bufferXSize, int bufferYSize, int channelCount, const int* channels);
-void GDBRealChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
+ZYQ_API void GDBRealChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
                       int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 
 // The data type of a channel (the driver's answer, 1 for a driver that
 // does not tell); 0 after a trapped error: an unknown handle or format is
 // parameter error 11 naming "fp", a channel outside the file error 21.
-int GDBChanType(FILE* fp, int channel);
+ZYQ_API int GDBChanType(FILE* fp, int channel);
 // The display text of a data type in the user's language.
-const char* GDBChanTypeDescriptionRef(int dataType);
+ZYQ_API const char* GDBChanTypeDescriptionRef(int dataType);
 
 // Called with each block of a channel copy: its width, line count, data
 // type and buffer (samples of the type: bytes, 32-bit integers for types 2
@@ -70,6 +72,6 @@ typedef void (*GDBChanCopyProgress)(double fraction);
 // destination the blocks only go to the filter. A data type of 0 is the
 // source channel's type, or with a destination the smaller of both types.
 // Errors are trapped; the copy then ends quietly.
-void GDBChanCopy(FILE* source, const int* sourceWindow, int sourceChannel, FILE* destination,
+ZYQ_API void GDBChanCopy(FILE* source, const int* sourceWindow, int sourceChannel, FILE* destination,
                  const int* destinationWindow, int destinationChannel, int dataType, GDBChanCopyFilter filter,
                  GDBChanCopyProgress progress, void* filterData);

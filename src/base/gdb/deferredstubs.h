@@ -20,22 +20,24 @@
 // at all: it only takes part in opening once a probe loaded its plug-in.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 struct GDBInfo_s;
 
 // Each answers the record it registered, or null when its format number
 // was already taken (the record is then left alone).
-GDBInfo_s* OGDIRegister();   // 118 OGDI data servers (ogdilink)
-GDBInfo_s* ORARegister();    // 70 Oracle tables (oralink)
-GDBInfo_s* RPFRegister();    // 181 RPF tables of contents (rpflink)
-GDBInfo_s* SDERegister();    // 154 ArcSDE (sdelink)
-GDBInfo_s* SDSRegister();    // 174 SDS files (sdslink)
-GDBInfo_s* SDTSRegister();   // 133 SDTS transfers (sdtslink)
-GDBInfo_s* SIDRegister();    // 125 MrSID rasters (mrsidlink)
-GDBInfo_s* TDBRegister();    // 7 TIFF (tifflink)
+ZYQ_API GDBInfo_s* OGDIRegister();   // 118 OGDI data servers (ogdilink)
+ZYQ_API GDBInfo_s* ORARegister();    // 70 Oracle tables (oralink)
+ZYQ_API GDBInfo_s* RPFRegister();    // 181 RPF tables of contents (rpflink)
+ZYQ_API GDBInfo_s* SDERegister();    // 154 ArcSDE (sdelink)
+ZYQ_API GDBInfo_s* SDSRegister();    // 174 SDS files (sdslink)
+ZYQ_API GDBInfo_s* SDTSRegister();   // 133 SDTS transfers (sdtslink)
+ZYQ_API GDBInfo_s* SIDRegister();    // 125 MrSID rasters (mrsidlink)
+ZYQ_API GDBInfo_s* TDBRegister();    // 7 TIFF (tifflink)
 // 178 Titan rasters, then 177 Titan raster layers (titanlink): the record
 // of the last number it could reserve.
-GDBInfo_s* TitanRegister();
-GDBInfo_s* VTXRegister();  // 63 VEMBL topology and vector files (toplink)
-GDBInfo_s* URLRegister();  // 166 OGC URL (urllink)
-GDBInfo_s* WCSRegister();  // 167 OGC web coverage servers (urllink)
-GDBInfo_s* WMSRegister();  // 164 OGC web map servers (urllink)
+ZYQ_API GDBInfo_s* TitanRegister();
+ZYQ_API GDBInfo_s* VTXRegister();  // 63 VEMBL topology and vector files (toplink)
+ZYQ_API GDBInfo_s* URLRegister();  // 166 OGC URL (urllink)
+ZYQ_API GDBInfo_s* WCSRegister();  // 167 OGC web coverage servers (urllink)
+ZYQ_API GDBInfo_s* WMSRegister();  // 164 OGC web map servers (urllink)

@@ -4,6 +4,8 @@
 // (GetLayer, shape by shape).
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 struct GDBLayer_t;
@@ -13,29 +15,29 @@ struct GDBVecInfo;
 // otherwise the handed-out layers and old-style layers write what they
 // hold, the driver closes, and the file object and bridge entries go. An
 // unknown handle is error 29 (kind 0), trapped here.
-void GDBClose(FILE* fp);
+ZYQ_API void GDBClose(FILE* fp);
 // Fills the vector upgrades at open that the layer serves itself (the
 // file's sync and the ChildList test), keeping the other members.
 void GDBInstallUpgradeHooks();
 // Writes what the handed-out layers hold and forgets them, then the
 // driver's Sync (else the disk buffers of a disk file). Trapped.
-void GDBSync(FILE* fp);
+ZYQ_API void GDBSync(FILE* fp);
 
 // A layer over a driver that only has the record-window interface; null
 // when the segment is not a vector segment of the handle. The same layer
 // is answered for the same handle and segment until the handle closes.
-GDBLayer_t* GDBOldGetLayer(FILE* fp, int segment);
+ZYQ_API GDBLayer_t* GDBOldGetLayer(FILE* fp, int segment);
 // The record-window interface over a driver that hands out layers: the
 // information of a segment (mode 0 fills the record; other modes only
 // bind it to the handle and segment), and runs of records read from the
 // layer's shapes (writing is not possible: mode 1 answers 0).
-int GDBCompatVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
-int GDBCompatVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types,
+ZYQ_API int GDBCompatVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
+ZYQ_API int GDBCompatVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types,
                       int* groups, int* attributes, double** positions, double* buffer, int capacity);
 
 // The record-window interface of any driver, the bridge installed where
 // the driver lacks it. GDBVectorInfo answers 1, or 0 after a trapped
 // error; GDBVectorIO the number of records moved, 0 after a trapped error.
-int GDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
-int GDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types, int* groups,
+ZYQ_API int GDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
+ZYQ_API int GDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types, int* groups,
                 int* attributes, double** positions, double* buffer, int capacity);

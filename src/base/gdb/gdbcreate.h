@@ -3,6 +3,8 @@
 // understands.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 typedef char** StringList;
@@ -14,17 +16,17 @@ typedef char** StringList;
 // format or no Create slot, 162 pixels, 163 lines, 49 bands, 22 data type,
 // 46 the driver gave no valid handle, or the driver's own); no handle of
 // this call is then left open.
-FILE* GDBCreate(int format, const char* name, int pixels, int lines, int bands, int dataType,
+ZYQ_API FILE* GDBCreate(int format, const char* name, int pixels, int lines, int bands, int dataType,
                 const char* options);
 // Deletes a data set through the format's Delete slot, else the file at the
 // path; then its side file when that names this data set. Errors end the
 // call quietly.
-void GDBDelete(int format, const char* path);
+ZYQ_API void GDBDelete(int format, const char* path);
 
 // The creation option keywords of a format (a new list the caller
 // destroys), the values one keyword may take (new list) and its default
 // (owned by the driver); null for a format outside 0..199, without a
 // driver or without the slot.
-StringList GDBGetOptionKeywords(int format);
-StringList GDBGetOptionKeywordValues(int format, const char* keyword);
-const char* GDBGetOptionKeywordDefaultValue(int format, const char* keyword);
+ZYQ_API StringList GDBGetOptionKeywords(int format);
+ZYQ_API StringList GDBGetOptionKeywordValues(int format, const char* keyword);
+ZYQ_API const char* GDBGetOptionKeywordDefaultValue(int format, const char* keyword);

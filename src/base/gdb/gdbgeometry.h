@@ -8,6 +8,8 @@
 // value. What GetIterator and Clone answer belongs to the caller.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -25,7 +27,7 @@ enum GDBGeometryType_t {
   GDBGT_Raster = 8
 };
 
-class GDBGeometryIF {
+class ZYQ_API GDBGeometryIF {
  public:
   GDBGeometryIF() = default;
   GDBGeometryIF(const GDBGeometryIF&) = delete;
@@ -47,7 +49,7 @@ typedef std::vector<GDBGeometryIF*> GDBGeometryList;
 
 // Walks one geometry (yielding it once) or the parts of a multi-geometry.
 // It owns nothing it walks.
-class GDBGeometryIterator {
+class ZYQ_API GDBGeometryIterator {
  public:
   explicit GDBGeometryIterator(const GDBGeometryIF* geometry);
   explicit GDBGeometryIterator(const GDBGeometryList* parts);
@@ -65,7 +67,7 @@ class GDBGeometryIterator {
 };
 
 // A polygon or line: a copy of its vertices.
-class GDBGShape : public GDBGeometryIF {
+class ZYQ_API GDBGShape : public GDBGeometryIF {
  public:
   GDBGShape(const GDBVertex* vertices, int count);
   ~GDBGShape() override;
@@ -80,7 +82,7 @@ class GDBGShape : public GDBGeometryIF {
   int count_;
 };
 
-class GDBGPoint : public GDBGeometryIF {
+class ZYQ_API GDBGPoint : public GDBGeometryIF {
  public:
   explicit GDBGPoint(const GDBVertex* vertex);
   GDBGeometryIterator* GetIterator() const override;
@@ -94,7 +96,7 @@ class GDBGPoint : public GDBGeometryIF {
 };
 
 // Two corners; both are (0, 0, 0) when either is missing.
-class GDBGRectangle : public GDBGeometryIF {
+class ZYQ_API GDBGRectangle : public GDBGeometryIF {
  public:
   GDBGRectangle(const GDBVertex* first, const GDBVertex* second);
   GDBGeometryIterator* GetIterator() const override;
@@ -109,7 +111,7 @@ class GDBGRectangle : public GDBGeometryIF {
 
 // An ordered set of owned parts, walked by its iterator; it has no
 // vertices of its own.
-class GDBGMultiGeometry : public GDBGeometryIF {
+class ZYQ_API GDBGMultiGeometry : public GDBGeometryIF {
  public:
   GDBGMultiGeometry() = default;
   GDBGMultiGeometry(const GDBVertex* vertices, int count, const int* ringStarts);
@@ -133,7 +135,7 @@ class GDBGMultiGeometry : public GDBGeometryIF {
 };
 
 // One shape of a layer, by id (-1 none).
-class GDBGShapeId : public GDBGeometryIF {
+class ZYQ_API GDBGShapeId : public GDBGeometryIF {
  public:
   explicit GDBGShapeId(int id) : id_(id) {}
   GDBGeometryIterator* GetIterator() const override;
@@ -149,7 +151,7 @@ class GDBGShapeId : public GDBGeometryIF {
 
 // The footprint of a raster layer: a copy of its outline and the layer it
 // covers (not owned).
-class GDBRaster : public GDBGeometryIF {
+class ZYQ_API GDBRaster : public GDBGeometryIF {
  public:
   GDBRaster(const GDBVertex* vertices, int count, TYRNRasterLayer* raster);
   ~GDBRaster() override;
@@ -169,4 +171,4 @@ class GDBRaster : public GDBGeometryIF {
 // The x/y bounding box of a geometry, z 0. Parts without vertices add
 // nothing, so an empty multi-geometry leaves the minimum at the largest
 // double and the maximum at its negative.
-void GetExtentsFromGeometry(const GDBGeometryIF* geometry, GDBVertex* minimum, GDBVertex* maximum);
+ZYQ_API void GetExtentsFromGeometry(const GDBGeometryIF* geometry, GDBVertex* minimum, GDBVertex* maximum);

@@ -13,6 +13,8 @@
 // process ends.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +45,7 @@ enum { GDB_PROBE_HEADER_SIZE = 2048 };
 
 // The probe record handed to every driver's Test slot. A probe only reads
 // it.
-struct GDBTestInfo {
+struct ZYQ_API GDBTestInfo {
   int32_t kind;          // GDB_PROBE_...
   const char* path;      // the path as given (borrowed)
   char* header;          // the first bytes of the file in a zero-filled buffer
@@ -72,7 +74,7 @@ typedef void (*GDBGenericSlot)(void);
 
 // The capability words: 32-bit words a driver declares once. They are
 // numbered from 0 in this order; GDBRegister sets the defaults given.
-struct GDBCaps_t {
+struct ZYQ_API GDBCaps_t {
   int32_t HasGeometry;             // 1: vector layers carry shapes with vertices
   int32_t CapWord1;                // 0: no meaning the layer relies on
   int32_t HasAttributes;           // 1: vector layers carry attribute records
@@ -122,7 +124,7 @@ static_assert(sizeof(GDBCaps_t) == 43 * sizeof(int32_t), "capability words are 4
 // The driver record. Unless said otherwise the first argument is the handle
 // of an open data set, modes are 0 read / 1 write, and byte offsets, byte
 // counts and strides are 64-bit.
-struct GDBInfo_s {
+struct ZYQ_API GDBInfo_s {
   int (*SizeInfo)(FILE* fp, int* pixels, int* lines, int* channels);
   int (*XSize)(FILE* fp);
   int (*YSize)(FILE* fp);
@@ -243,10 +245,10 @@ struct GDBInfo_s {
 // record with the defaults, or null when the number is taken (the first
 // registration wins; the caller must leave that record alone) or outside
 // the table.
-GDBInfo_s* GDBRegister(int format);
+ZYQ_API GDBInfo_s* GDBRegister(int format);
 // The record of a format number, null when none is registered or the
 // table is empty. A number outside the table is error 11.
-GDBInfo_s* GDBGetFormatInfo(int format);
+ZYQ_API GDBInfo_s* GDBGetFormatInfo(int format);
 
 // The dispatch step of the public operations: validates the handle
 // (parameter error badHandleError naming "fp") and answers its driver

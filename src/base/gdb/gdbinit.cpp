@@ -2,6 +2,7 @@
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
+#include "base/gdb/layerselection.h"
 #include "base/low/paths.h"
 
 void GDBInitLayer() {
@@ -9,4 +10,5 @@ void GDBInitLayer() {
   // whether a driver would open it.
   IMPSetDataSourceTest(GDBTestOpen);
   GDBInstallUpgradeHooks();
+  GDBInstallSelectionHooks();
 }

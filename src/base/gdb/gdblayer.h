@@ -9,6 +9,8 @@
 // layer in field order (the record has no count of its own).
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -35,7 +37,7 @@ enum {
 };
 
 // One attribute value; which member holds it is the field's type.
-struct GDBField {
+struct ZYQ_API GDBField {
   union {
     float f;
     double d;
@@ -47,7 +49,7 @@ struct GDBField {
 static_assert(sizeof(GDBField) == 8, "a value is 8 bytes");
 
 // One field definition.
-struct GDBDefn {
+struct ZYQ_API GDBDefn {
   char* pszName;              // compared without regard to case
   char* pszDescription;       // may be null
   int32_t nType;              // GDB_FIELD_...
@@ -60,7 +62,7 @@ struct GDBDefn {
   GDBField uNoData;           // double (float, double fields), integer, or owned text
 };
 
-struct GDBShape {
+struct ZYQ_API GDBShape {
   GDBVertex* pasVertices;  // malloc'ed; null when the count is 0
   int32_t nVertices;       // all rings together
   GDBField* pasRecord;     // null when the layer has no fields
@@ -80,7 +82,7 @@ enum { GDB_CACHE_BOUNDED = 4 };
 // when a layer is handed out: -3 means "not yet looked for".
 enum { GDB_FIELD_NOT_LOOKED_FOR = -3, GDB_FIELD_NONE = -2, GDB_FIELD_SHAPE_ID = -1 };
 
-struct GDBLayer_t {
+struct ZYQ_API GDBLayer_t {
   GDBInfo_s* psInfo;           // the driver record serving the layer
   void* pDriverData;           // owned by the driver
   FILE* fp;                    // the owning data set
@@ -140,7 +142,7 @@ struct GDBLayer_t {
 };
 
 // The vector information record of the record-window interface.
-struct GDBVecInfo {
+struct ZYQ_API GDBVecInfo {
   char geosys[20];         // sixteen characters and a zero
   int32_t structureCount;  // records of the segment
   int32_t vertexCount;     // vertices of all records
@@ -162,19 +164,19 @@ struct GDBVecInfo {
 // without a handle), with empty name and description, extents unknown,
 // both cache flags words 5, modify capacity 1 and the special-field
 // indexes at their starting values.
-GDBLayer_t* GDBLayerAlloc(FILE* fp);
+ZYQ_API GDBLayer_t* GDBLayerAlloc(FILE* fp);
 // Frees the definitions, texts, caches (with their shapes) and the record.
-void GDBLayerFree(GDBLayer_t* layer);
-FILE* GDBLayer2fp(const GDBLayer_t* layer);
-int GDBLayer2Segment(const GDBLayer_t* layer);
+ZYQ_API void GDBLayerFree(GDBLayer_t* layer);
+ZYQ_API FILE* GDBLayer2fp(const GDBLayer_t* layer);
+ZYQ_API int GDBLayer2Segment(const GDBLayer_t* layer);
 // The format number of the layer's driver record; 1 when it is none of the table's.
-int GDBLayer2Type(const GDBLayer_t* layer);
-unsigned GDBTestCapability(const GDBLayer_t* layer, unsigned mask);
+ZYQ_API int GDBLayer2Type(const GDBLayer_t* layer);
+ZYQ_API unsigned GDBTestCapability(const GDBLayer_t* layer, unsigned mask);
 // Appends the layer (its segment number becomes the new count); answers
 // the grown array, which replaces the old one.
-GDBLayer_t** GDBAppendLayerArray(GDBLayer_t* layer, GDBLayer_t** array, int* count);
+ZYQ_API GDBLayer_t** GDBAppendLayerArray(GDBLayer_t* layer, GDBLayer_t** array, int* count);
 // A new layer of the handle, appended to *array.
-GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count);
+ZYQ_API GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count);
 
 // The layer of a vector segment through the driver's GetLayer slot
 // (installing the record-window bridge for drivers that have only
@@ -183,86 +185,86 @@ GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* count);
 // joined tables is handed out as its joined view, which takes over the
 // layer's owner object; a layer already being expanded, or one ten
 // expansions deep, is handed out plain.
-GDBLayer_t* GDBGetLayer(FILE* fp, int segment);
+ZYQ_API GDBLayer_t* GDBGetLayer(FILE* fp, int segment);
 // A new layer through the handle's file object (error 11 "fp" without
 // one); null on failure.
-GDBLayer_t* GDBCreateLayer(FILE* fp, const char* name, const char* description, const char* options);
+ZYQ_API GDBLayer_t* GDBCreateLayer(FILE* fp, const char* name, const char* description, const char* options);
 // Deletes a vector segment's layer through the driver; 0, or the trapped
 // error number (338 without a DeleteLayer slot).
-int GDBDeleteLayer(FILE* fp, int segment);
+ZYQ_API int GDBDeleteLayer(FILE* fp, int segment);
 // Adds the source's fields to the destination: a name the destination
 // has with another type is added as "<name>-<k>". Added fields take the
 // source's system-field roles, format and description. Answers the
 // destination; null after a trapped error.
-GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination);
+ZYQ_API GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination);
 // The first vector segment whose layer has that name (any case); -1.
-int GDBLayerNameToSeg(FILE* fp, const char* name);
+ZYQ_API int GDBLayerNameToSeg(FILE* fp, const char* name);
 // The driver's answer; without a SetUpdateMode slot, 1 when the mode is
 // the driver's default update mode, else 0.
-int GDBSetUpdateMode(GDBLayer_t* layer, int mode);
+ZYQ_API int GDBSetUpdateMode(GDBLayer_t* layer, int mode);
 // The layer's projection: as its owner object keeps it when it has one
 // (see GDBVectorLayerHooks), else through the driver; answers the
 // projection code, 0 when the driver has no GetProjectionInfo slot.
-int GDBGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
+ZYQ_API int GDBGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
 
 // ---- field definitions ----
 
-int GDBGetNumFields(const GDBLayer_t* layer);
+ZYQ_API int GDBGetNumFields(const GDBLayer_t* layer);
 // Case-insensitive; -1 when absent and for the shape-id name "<Shape Id>".
-int GDBGetFieldIndex(const GDBLayer_t* layer, const char* name);
+ZYQ_API int GDBGetFieldIndex(const GDBLayer_t* layer, const char* name);
 // "<Shape Id>" for -1; "" out of range.
-const char* GDBGetFieldName(const GDBLayer_t* layer, int index);
+ZYQ_API const char* GDBGetFieldName(const GDBLayer_t* layer, int index);
 // The type code; 0 outside 0..count-1.
-int GDBGetFieldType(const GDBLayer_t* layer, int index);
-GDBDefn* GDBGetFieldDefn(const GDBLayer_t* layer, int index);
-GDBField* GDBGetFieldDefault(const GDBLayer_t* layer, int index);
+ZYQ_API int GDBGetFieldType(const GDBLayer_t* layer, int index);
+ZYQ_API GDBDefn* GDBGetFieldDefn(const GDBLayer_t* layer, int index);
+ZYQ_API GDBField* GDBGetFieldDefault(const GDBLayer_t* layer, int index);
 // Appends an empty definition (factor 1.0); pointers to definitions are
 // valid until the next one is added.
-GDBDefn* GDBAddFieldDefn(GDBLayer_t* layer);
-void GDBDefnFree(GDBDefn* defn);
+ZYQ_API GDBDefn* GDBAddFieldDefn(GDBLayer_t* layer);
+ZYQ_API void GDBDefnFree(GDBDefn* defn);
 // Appends the definition of a field the driver already has; a null
 // default is the zero value of the type. Answers the layer.
-GDBLayer_t* GDBAddAttInfo(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
-void GDBFreeAttInfo(GDBLayer_t* layer);
+ZYQ_API GDBLayer_t* GDBAddAttInfo(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+ZYQ_API void GDBFreeAttInfo(GDBLayer_t* layer);
 // Adds a field through the driver's AddField slot under a name no field
 // has yet (see GDBGetUniqueFieldName); the new index, or -1 with the
 // definitions unchanged.
-int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+ZYQ_API int GDBAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
 // Deletes a field through the driver's DeleteField slot and renumbers the
 // special-field indexes; 1, or 0 with the definitions unchanged.
-int GDBDeleteField(GDBLayer_t* layer, const char* name);
+ZYQ_API int GDBDeleteField(GDBLayer_t* layer, const char* name);
 // Appends a definition without asking the driver: a null format is made
 // from the type's default width, decimals and justification.
-GDBDefn* GDBDefineNewField(GDBLayer_t* layer, const char* name, const char* description, int type,
+ZYQ_API GDBDefn* GDBDefineNewField(GDBLayer_t* layer, const char* name, const char* description, int type,
                            const GDBField* defaultValue, const char* format);
 // A new heap text: the name, or "<name>_<k>" with the first k no field
 // has; null for a null layer or name.
-char* GDBGetUniqueFieldName(const GDBLayer_t* layer, const char* name);
+ZYQ_API char* GDBGetUniqueFieldName(const GDBLayer_t* layer, const char* name);
 // The first index >= max(first, 0) whose name matches the pattern
 // (IMPRegex with the flag); -1 when none.
-int GDBGetFieldIndexRegex(const GDBLayer_t* layer, const char* pattern, int first, int caseSensitive);
+ZYQ_API int GDBGetFieldIndexRegex(const GDBLayer_t* layer, const char* pattern, int first, int caseSensitive);
 // What the driver of the file's format lists as valid values of the
 // field (a list the caller destroys); null when it lists none.
-StringList GDBGetValidFieldValues(GDBLayer_t* layer, int index);
+ZYQ_API StringList GDBGetValidFieldValues(GDBLayer_t* layer, int index);
 // A field property from the layer segment's metadata, "Field_<name>_<property>",
 // in a rotating formatting buffer; null when absent.
-const char* GDBGetFieldMetadata(GDBLayer_t* layer, int index, const char* property);
+ZYQ_API const char* GDBGetFieldMetadata(GDBLayer_t* layer, int index, const char* property);
 // Writes the property entry (null removes it) when the file may take
 // metadata; renaming a field does not move its entries.
-void _GDBSetFieldMetadata(GDBLayer_t* layer, int index, const char* property, const char* value);
+ZYQ_API void _GDBSetFieldMetadata(GDBLayer_t* layer, int index, const char* property, const char* value);
 
 // ---- values and records ----
 
 // A copy that owns its text or list (a null text gives "", a null list an
 // empty one); unknown types give 0.
-GDBField GDBFieldCopy(int type, const GDBField* value);
-void GDBFieldFree(int type, GDBField* value);
-int32_t* GDBCountedIntListCopy(const int32_t* list);
-int GDBFieldValueIdentical(int type, const GDBField* a, const GDBField* b);
+ZYQ_API GDBField GDBFieldCopy(int type, const GDBField* value);
+ZYQ_API void GDBFieldFree(int type, GDBField* value);
+ZYQ_API int32_t* GDBCountedIntListCopy(const int32_t* list);
+ZYQ_API int GDBFieldValueIdentical(int type, const GDBField* a, const GDBField* b);
 // A record of the defaults; null without fields.
-GDBField* GDBRecordAlloc(const GDBLayer_t* layer);
-GDBField* GDBRecordCopy(const GDBLayer_t* layer, const GDBField* record);
-void GDBRecordFree(const GDBLayer_t* layer, GDBField* record);
+ZYQ_API GDBField* GDBRecordAlloc(const GDBLayer_t* layer);
+ZYQ_API GDBField* GDBRecordCopy(const GDBLayer_t* layer, const GDBField* record);
+ZYQ_API void GDBRecordFree(const GDBLayer_t* layer, GDBField* record);
 
 // ---- shapes and their caches ----
 //
@@ -274,49 +276,49 @@ void GDBRecordFree(const GDBLayer_t* layer, GDBField* record);
 // A direct-write layer keeps no caches.
 
 // An empty shape with a record of the layer's defaults.
-GDBShape* GDBShapeAlloc(const GDBLayer_t* layer);
+ZYQ_API GDBShape* GDBShapeAlloc(const GDBLayer_t* layer);
 // A deep copy; null for null.
-GDBShape* GDBShapeCopy(const GDBLayer_t* layer, const GDBShape* shape);
+ZYQ_API GDBShape* GDBShapeCopy(const GDBLayer_t* layer, const GDBShape* shape);
 // Frees vertices, record and shape; accepts null. Answers 0.
-int GDBShapeFree(const GDBLayer_t* layer, GDBShape* shape);
+ZYQ_API int GDBShapeFree(const GDBLayer_t* layer, GDBShape* shape);
 // The layer's own shape: the pending one, else the read cache's, else the
 // driver's (which then enters the read cache). Valid until the layer's
 // caches change; null for a missing id or a pending deletion.
-GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id);
+ZYQ_API GDBShape* GDBGetShapeRef(GDBLayer_t* layer, int id);
 // A copy of GDBGetShapeRef's shape that the caller frees.
-GDBShape* GDBGetShape(GDBLayer_t* layer, int id);
+ZYQ_API GDBShape* GDBGetShape(GDBLayer_t* layer, int id);
 // Stores the shape under the id (the caller keeps its shape). A file not
 // open for writing is error 46.
-void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
+ZYQ_API void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
 // The record of the id's shape, not copied; null when none.
-GDBField* GDBGetRecordRef(GDBLayer_t* layer, int id);
+ZYQ_API GDBField* GDBGetRecordRef(GDBLayer_t* layer, int id);
 // A pointer into the record of the id's shape; null when it has none.
-GDBField* GDBGetFieldValue(GDBLayer_t* layer, int id, int field);
+ZYQ_API GDBField* GDBGetFieldValue(GDBLayer_t* layer, int id, int field);
 // Sets one value of a shape (a copy of the value is stored) and announces
 // the field change.
-void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value);
+ZYQ_API void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value);
 // A copy of the id's record that the caller frees; null when none.
-GDBField* GDBGetRecord(GDBLayer_t* layer, int id);
+ZYQ_API GDBField* GDBGetRecord(GDBLayer_t* layer, int id);
 // Replaces the id's record by a copy of the given one (null stores none).
-void GDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record);
+ZYQ_API void GDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record);
 // A float, double or integer value as a double; 0 otherwise.
-double GDBGetValue(GDBLayer_t* layer, int id, int field);
+ZYQ_API double GDBGetValue(GDBLayer_t* layer, int id, int field);
 
 // Creates the missing modify and read caches (a capacity of 0 becomes a
 // bounded cache of 1); nothing for a direct-write layer.
-void GDBEnsureLayerCaches(GDBLayer_t* layer);
+ZYQ_API void GDBEnsureLayerCaches(GDBLayer_t* layer);
 // The caches' release functions (user data: the layer): the modify cache's
 // writes the pending shape or deletion through the driver, the read
 // cache's drops the shape.
 struct CCHPair;
-void GDBModCacheFlushFunc(CCHCache* cache, CCHPair* entry, void* layer);
-void GDBReadCacheFlushFunc(CCHCache* cache, CCHPair* entry, void* layer);
+ZYQ_API void GDBModCacheFlushFunc(CCHCache* cache, CCHPair* entry, void* layer);
+ZYQ_API void GDBReadCacheFlushFunc(CCHCache* cache, CCHPair* entry, void* layer);
 // Writes pending changes through the driver and empties the read and
 // deleted-shape caches.
-void GDBFlushCache(GDBLayer_t* layer);
+ZYQ_API void GDBFlushCache(GDBLayer_t* layer);
 // 1 when the layer has a modify cache that is not bounded.
-int GDBLayerCanHoldTillCommit(const GDBLayer_t* layer);
+ZYQ_API int GDBLayerCanHoldTillCommit(const GDBLayer_t* layer);
 // Point layers whose coordinates live in the XCoord/YCoord/Height fields:
 // the vertex from the fields, or the fields from the first vertex.
-void _GDBSetCoordFromAttrib(const GDBLayer_t* layer, GDBShape* shape);
-void _GDBSetAttribFromCoord(const GDBLayer_t* layer, GDBShape* shape);
+ZYQ_API void _GDBSetCoordFromAttrib(const GDBLayer_t* layer, GDBShape* shape);
+ZYQ_API void _GDBSetAttribFromCoord(const GDBLayer_t* layer, GDBShape* shape);

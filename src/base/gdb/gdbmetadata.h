@@ -8,6 +8,8 @@
 // A layer the file object does not have is warning 372.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 typedef char** StringList;
@@ -15,19 +17,19 @@ typedef char** StringList;
 // Reading answers a new list (the caller destroys it) or null; writing
 // stores a copy of the list and answers the list. Writing to a file not
 // open for writing is error 46 unless its format allows metadata there.
-StringList GDBMetaDataIO(FILE* fp, int mode, int layerType, int number, StringList list);
+ZYQ_API StringList GDBMetaDataIO(FILE* fp, int mode, int layerType, int number, StringList list);
 // The value of an entry, not the caller's: owned by the layer object, or
 // in a rotating formatting buffer (valid for 31 further MkName calls) when
 // read past it. Null when absent or after a trapped error.
-const char* GDBFetchMetaDataEntry(FILE* fp, int layerType, int number, const char* key);
+ZYQ_API const char* GDBFetchMetaDataEntry(FILE* fp, int layerType, int number, const char* key);
 // Sets an entry (a null value removes the key) and announces the change;
 // nothing is written when it already holds that value. 0; 46 (with a
 // trace, no report) for a file not open for writing whose format does not
 // allow metadata there; or the trapped error number.
-int GDBSetMetaDataEntry(FILE* fp, int layerType, int number, const char* key, const char* value);
+ZYQ_API int GDBSetMetaDataEntry(FILE* fp, int layerType, int number, const char* key, const char* value);
 // Removes the entries whose key (and, when given, value) match the
 // patterns; caseSensitive 0 ignores case.
-void GDBDeleteMetaDataEntries(FILE* fp, int layerType, int number, const char* keyPattern,
+ZYQ_API void GDBDeleteMetaDataEntries(FILE* fp, int layerType, int number, const char* keyPattern,
                               const char* valuePattern, int caseSensitive);
 
 // Flag bits of GDBTransferMetaData.
@@ -40,5 +42,5 @@ enum {
 // the source's system entries ("_...") stay behind, the destination keeps
 // its own. A destination of the wavelet format 134 always drops the
 // derived entries. Answers 1.
-int GDBTransferMetaData(int layerType, FILE* source, int sourceNumber, FILE* destination, int destinationNumber,
+ZYQ_API int GDBTransferMetaData(int layerType, FILE* source, int sourceNumber, FILE* destination, int destinationNumber,
                         int flags);

@@ -12,6 +12,8 @@
 // the probing and opening of the formats whose short codes it lists.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 #include <string>
 
@@ -22,8 +24,8 @@ typedef char** StringList;
 // record reads it; otherwise the path is examined and a regular file is
 // opened here. Freed with GDBTestInfoDestroy, which closes only a file the
 // record opened itself.
-GDBTestInfo* GDBTestInfoMarshal(const char* path, FILE* fp);
-void GDBTestInfoDestroy(GDBTestInfo* probe);
+ZYQ_API GDBTestInfo* GDBTestInfoMarshal(const char* path, FILE* fp);
+ZYQ_API void GDBTestInfoDestroy(GDBTestInfo* probe);
 
 // Opens a data set with mode "r" or "r+" (case ignored; anything else is
 // parameter error 187 naming "access"). Drivers are tried in ascending
@@ -31,34 +33,34 @@ void GDBTestInfoDestroy(GDBTestInfo* probe);
 // reference is added) unless it lacks the write access asked for. Null
 // after a trapped error: 177 when something exists at the path but no
 // driver opens it, 3 when nothing exists.
-FILE* GDBOpen(const char* path, const char* mode);
+ZYQ_API FILE* GDBOpen(const char* path, const char* mode);
 // The format number that would open the path, 0 when none (or after a
 // trapped error). The last answer is remembered for the same path.
-int GDBTestOpen(const char* path);
+ZYQ_API int GDBTestOpen(const char* path);
 // New text (caller frees): the canonical data-set name of the path, as the
 // first driver whose probe accepts it gives it, else a copy of the path.
-char* GDBDataSetName(const char* path, const GDBTestInfo* probe);
+ZYQ_API char* GDBDataSetName(const char* path, const GDBTestInfo* probe);
 // The same data set made available for update: the driver's Reopen, else a
 // new handle opened "r+" (the old one stays open). Null after an error.
-FILE* GDBReopen(FILE* fp);
+ZYQ_API FILE* GDBReopen(FILE* fp);
 // The tables or layers of a database-style data set (new list), and the
 // field names of a table; null without a format or slot.
-StringList GDBListNames(const char* path, int kind);
-StringList GDBListFieldNames(const char* path);
+ZYQ_API StringList GDBListNames(const char* path, int kind);
+ZYQ_API StringList GDBListFieldNames(const char* path);
 
 // The format whose extension (or short code, where the extension is empty)
 // equals the text after the last "." of the name, ignoring case; -1.
-int GDBFilename2Format(const char* name);
+ZYQ_API int GDBFilename2Format(const char* name);
 // 1 when files of the format can hold (or, with forCreation, be created
 // with) segments of the type, else 0.
-int GDBIsSegmentTypeValid(int format, int layerType, int forCreation);
+ZYQ_API int GDBIsSegmentTypeValid(int format, int layerType, int forCreation);
 // New text (caller frees): "description (.ext) *.ext|" entries of the
 // formats that take the segment type, sorted with ZYQDSK first, after an
 // optional "All Files" entry and the extra text. Structure kinds 1 to 6
 // keep only formats that can create that kind of layer.
-char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* extra, int structureKind);
+ZYQ_API char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* extra, int structureKind);
 // New text: the entries common to the masks of every type, sorted.
-char* GDBMultiListFileMask(const int* layerTypes, int count, int forCreation, int allFiles, const char* extra,
+ZYQ_API char* GDBMultiListFileMask(const int* layerTypes, int count, int forCreation, int allFiles, const char* extra,
                            int structureKind);
 
 // The name with the value of a "p=" (password) item of a data-source text

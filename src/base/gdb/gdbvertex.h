@@ -2,7 +2,9 @@
 // Vertex arrays are contiguous arrays of GDBVertex.
 #pragma once
 
-struct GDBVertex {
+#include "platform/export/zyqapi.h"
+
+struct ZYQ_API GDBVertex {
   double x;
   double y;
   double z;

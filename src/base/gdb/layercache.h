@@ -9,6 +9,8 @@
 // cache grows, and a modify cache then holds every change till commit.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 struct GDBLayer_t;
 
 // Sizes the caches of a layer (nothing for none or a direct-write layer).
@@ -20,7 +22,7 @@ struct GDBLayer_t;
 // whose flags or bounded capacity change is flushed and made anew, and
 // then a missing deleted-shape cache is made like the modify cache.
 // Errors are trapped.
-void GDBCreateLayerCaches(GDBLayer_t* layer, int modifyFlags, int modifyCapacity, int readFlags,
+ZYQ_API void GDBCreateLayerCaches(GDBLayer_t* layer, int modifyFlags, int modifyCapacity, int readFlags,
                           int readCapacity);
 
 // Makes the layer hold its changes till commit: no longer direct-write,
@@ -28,11 +30,11 @@ void GDBCreateLayerCaches(GDBLayer_t* layer, int modifyFlags, int modifyCapacity
 void GDBLayerHoldTillCommit(GDBLayer_t* layer);
 
 // The process-wide read-cache size in shapes (40000 at start).
-void GDBSetReadCacheSize(int size);
-int GDBGetReadCacheSize();
-void GDBResetReadCacheSize();
+ZYQ_API void GDBSetReadCacheSize(int size);
+ZYQ_API int GDBGetReadCacheSize();
+ZYQ_API void GDBResetReadCacheSize();
 
 // Empties a vector layer: its read and modify caches are flushed, its
 // shape count becomes 0, then the driver's ClearLayer answers (0 for a
 // driver without one).
-int GDBClearLayer(GDBLayer_t* layer);
+ZYQ_API int GDBClearLayer(GDBLayer_t* layer);

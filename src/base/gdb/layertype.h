@@ -3,6 +3,8 @@
 // counts of points, lines and areas kept while shapes come and go.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 struct GDBLayer_t;
@@ -29,18 +31,18 @@ unsigned GDBLayerTypeFromText(const char* value);
 // Caches the type and stores it for 0..7; any other value (-1 by
 // convention) removes the entry so that the type is derived again.
 // Answers the metadata write's result; 0 for a null layer.
-int GDBSetLayerType(GDBLayer_t* layer, unsigned type);
+ZYQ_API int GDBSetLayerType(GDBLayer_t* layer, unsigned type);
 // The cached or stored type; with inspect set and none stored, the type
 // the shapes have in common (0 when they differ or there are none).
-unsigned GDBGetLayerType(GDBLayer_t* layer, int inspect);
+ZYQ_API unsigned GDBGetLayerType(GDBLayer_t* layer, int inspect);
 // The display text of the type (without inspection).
-const char* GDBGetLayerTypeName(GDBLayer_t* layer);
+ZYQ_API const char* GDBGetLayerTypeName(GDBLayer_t* layer);
 // The stored type when there is one, else the class of the shape.
-int GDBGetShapeType(GDBLayer_t* layer, int id);
-GDBLayer_t* GDBSetNumOfShapesByType(GDBLayer_t* layer, int points, int lines, int areas);
+ZYQ_API int GDBGetShapeType(GDBLayer_t* layer, int id);
+ZYQ_API GDBLayer_t* GDBSetNumOfShapesByType(GDBLayer_t* layer, int points, int lines, int areas);
 // Counts the shapes by class first when the counts are not kept yet.
-void GDBGetNumOfShapesByType(GDBLayer_t* layer, int* points, int* lines, int* areas);
+ZYQ_API void GDBGetNumOfShapesByType(GDBLayer_t* layer, int* points, int* lines, int* areas);
 // A shape was added (delta 1) or is being removed (-1).
-void GDBUpdateShapeByType(GDBLayer_t* layer, int id, int delta);
+ZYQ_API void GDBUpdateShapeByType(GDBLayer_t* layer, int id, int delta);
 // 1 when the layer's topology link has an area layer.
 int GDBTopoHasAreaLayer(GDBLayer_t* layer);

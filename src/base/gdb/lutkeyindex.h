@@ -12,7 +12,7 @@ enum { TKV_LUT_NUMBER_KEY = 1, TKV_LUT_RANGE_KEY = 2 };
 
 // One entry of a look-up table. The entry and its two texts are blocks of
 // the ordinary heap (malloc).
-struct TKVLutEntry_t {
+struct ZYQ_API TKVLutEntry_t {
   int32_t id;
   int32_t repCode;
   int32_t groupId;  // -1 for none

@@ -2,6 +2,8 @@
 // native raster file layer.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 struct GDBShape;
 struct GDBVecInfo;
 
@@ -12,6 +14,6 @@ struct GDBVecInfo;
 // it is valid until the next call and must not be freed. Null for an index
 // outside the segment or one that cannot be read. Reading the last
 // structure of a segment releases the window.
-GDBShape* GetGDBShape(GDBVecInfo* info, int index);
+ZYQ_API GDBShape* GetGDBShape(GDBVecInfo* info, int index);
 // Releases the window and the shared shape (also done at exit).
-void GDBFreeOldFormWindow();
+ZYQ_API void GDBFreeOldFormWindow();

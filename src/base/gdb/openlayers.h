@@ -4,17 +4,19 @@
 // never registered.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 struct GDBLayer_t;
 
-void GDBRegisterOpenLayer(FILE* fp, GDBLayer_t* layer);
+ZYQ_API void GDBRegisterOpenLayer(FILE* fp, GDBLayer_t* layer);
 // Flushes the layer's caches and takes it out of the handle's entries (the
 // last layer of an entry takes its place).
-void GDBUnregisterOpenLayer(FILE* fp, GDBLayer_t* layer);
+ZYQ_API void GDBUnregisterOpenLayer(FILE* fp, GDBLayer_t* layer);
 // Flushes every layer of the handle, drops their topology links and
 // forgets them.
-void GDBFlushFileLayers(FILE* fp);
+ZYQ_API void GDBFlushFileLayers(FILE* fp);
 
 // The layers registered for the handle, in registry order: answers their
 // number and copies up to capacity of them.

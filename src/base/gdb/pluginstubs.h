@@ -13,6 +13,8 @@
 // stub's probe declines, so other drivers are tried.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 struct GDBInfo_s;
@@ -25,28 +27,28 @@ typedef void (*GDBPlugInEntry)(GDBInfo_s* record);
 // The entry of the plug-in file "<base>_<release>.so", or null. The first
 // failure for a file name is reported as a warning naming the display
 // name, the file name and the data set path; later ones are silent.
-GDBPlugInEntry LoadGDBDynFormat(const char* displayName, const char* baseName, const char* entryName, int release,
+ZYQ_API GDBPlugInEntry LoadGDBDynFormat(const char* displayName, const char* baseName, const char* entryName, int release,
                                 const char* path);
 
 // The stub registrations. Each answers its record, or null when its format
 // number was already taken (the Access and Excel stubs of the DAO plug-in
 // then take the existing record over).
-GDBInfo_s* ADORegister();     // 160 ODBC sources (adolink)
-GDBInfo_s* DBADORegister();   // 163 Paradox tables, a copy of 160
-GDBInfo_s* XLSADORegister();  // 153 Excel workbooks, a copy of 160
-GDBInfo_s* DAOBaseRegister();  // 107 (daolink)
-GDBInfo_s* MDBDAORegister();   // 152 Access databases, a copy of 107
-GDBInfo_s* XLSDAORegister();   // 153 Excel workbooks, a copy of 107
-GDBInfo_s* BIGIDEARegister();  // 158 (bigidealink)
-GDBInfo_s* ECWRegister();      // 134 (ecwlink)
-GDBInfo_s* EIIRegister();      // 58 (eiilink)
-GDBInfo_s* FAKRegister();      // 180 (faklink)
+ZYQ_API GDBInfo_s* ADORegister();     // 160 ODBC sources (adolink)
+ZYQ_API GDBInfo_s* DBADORegister();   // 163 Paradox tables, a copy of 160
+ZYQ_API GDBInfo_s* XLSADORegister();  // 153 Excel workbooks, a copy of 160
+ZYQ_API GDBInfo_s* DAOBaseRegister();  // 107 (daolink)
+ZYQ_API GDBInfo_s* MDBDAORegister();   // 152 Access databases, a copy of 107
+ZYQ_API GDBInfo_s* XLSDAORegister();   // 153 Excel workbooks, a copy of 107
+ZYQ_API GDBInfo_s* BIGIDEARegister();  // 158 (bigidealink)
+ZYQ_API GDBInfo_s* ECWRegister();      // 134 (ecwlink)
+ZYQ_API GDBInfo_s* EIIRegister();      // 58 (eiilink)
+ZYQ_API GDBInfo_s* FAKRegister();      // 180 (faklink)
 
 // Load a plug-in for the data set path: 1 when it is loaded (now or
 // before), 0 when it cannot be.
-int ADOLoadPlugIn(const char* path);
-int DAOLoadPlugIn(const char* path);
-int BIGLoadPlugIn(const char* path);
-int ECWLoadPlugIn(const char* path);
-int EIILoadPlugIn(const char* path);
-int FAKLoadPlugIn(const char* path);
+ZYQ_API int ADOLoadPlugIn(const char* path);
+ZYQ_API int DAOLoadPlugIn(const char* path);
+ZYQ_API int BIGLoadPlugIn(const char* path);
+ZYQ_API int ECWLoadPlugIn(const char* path);
+ZYQ_API int EIILoadPlugIn(const char* path);
+ZYQ_API int FAKLoadPlugIn(const char* path);

@@ -8,7 +8,7 @@
 
 // The caller owns the record; the record owns its eleven arrays, each one
 // block of the ordinary heap (malloc/calloc, released with free).
-struct SDIInfo {
+struct ZYQ_API SDIInfo {
   int32_t holdsData;  // 1 once the grouping has filled the record
   int32_t columns;
   int32_t rows;

@@ -1,6 +1,8 @@
 // One row of shaded relief from three rows of elevations.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 // Degrees to radians as the shading has always converted them (slightly
@@ -8,7 +10,7 @@
 // the horizon, so flat ground there is black).
 constexpr double kShadowDegreeToRadian = 0.017453292522222223;
 
-struct ShadowCastInfo {
+struct ZYQ_API ShadowCastInfo {
   // Light vector: Lx = -cos el sin az, Ly = cos el cos az, Lz = sin el.
   double lx, ly, lz;
   // Degrees; the azimuth counts clockwise from the top of the image (the
@@ -35,4 +37,4 @@ void ShadowCastSetLight(ShadowCastInfo* info);
 // normal, 0 where the slope turns away from the light; the edge columns
 // repeat their neighbours. A row too short for a difference (fewer than 3
 // columns) is given the flat value.
-void ShadowCastRow(ShadowCastInfo* info);
+ZYQ_API void ShadowCastRow(ShadowCastInfo* info);

@@ -3,8 +3,10 @@
 // null and releasing it only keeps it so.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 // The module handle of a loaded socket library; null when none is loaded.
 extern void* gSocketLibrary;
 
 // Unloads the socket library when it is loaded; the handle becomes null.
-void FreeSocketLibrary();
+ZYQ_API void FreeSocketLibrary();

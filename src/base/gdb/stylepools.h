@@ -65,7 +65,7 @@ int HashTablePrimeSize(int requested);
 // and an index byte at 4; Pantone: as palette, with floats at 8 and 12),
 // the kind, the palette the colour refers to and a further word.
 enum { ART_COLOR_GREY, ART_COLOR_RGB, ART_COLOR_CMYK, ART_COLOR_HLS, ART_COLOR_PALETTE, ART_COLOR_PANTONE };
-struct ARTColor_t {
+struct ZYQ_API ARTColor_t {
   uint8_t components[16];
   int32_t kind;
   void* palette;
@@ -78,7 +78,7 @@ struct ARTAnchor_t {
   double value;
 };
 
-struct ARTSymbolStruct_t {
+struct ZYQ_API ARTSymbolStruct_t {
   int32_t id;
   char* fileName;
 };
@@ -87,7 +87,7 @@ struct ARTSymbolStruct_t {
 // (it reads as the declaration's default), and a pointer to the value: a
 // 32-bit integer, a double, a text, an ARTColor_t, an ARTAnchor_t or an
 // ARTSymbolStruct_t by the pool it lives in.
-struct ARTParameter_t {
+struct ZYQ_API ARTParameter_t {
   int32_t id;
   uint8_t isDefault;
   void* payload;
@@ -96,14 +96,14 @@ struct ARTParameter_t {
 // A drawing part: its priority, its primitive and one interned parameter
 // value per parameter of the primitive (none for a primitive without
 // parameters).
-struct ARTPart_t {
+struct ZYQ_API ARTPart_t {
   int32_t priority;
   int16_t primitive;
   ARTParameter_t** values;
 };
 
 // A style: its code, name, group, range pair and parts in drawing order.
-struct ARTStyle_t {
+struct ZYQ_API ARTStyle_t {
   int32_t id;
   char* name;
   int32_t group;

@@ -2,11 +2,13 @@
 // and to the terminal.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 // A text being read or written, owned by the caller and filled by
 // GDBTextAccess and the driver's TextAccess slot.
-struct GDBTextHandle {
+struct ZYQ_API GDBTextHandle {
   int access;     // 0 read, 1 write or append; set by the driver
   FILE* fp;       // the data set holding the text segment
   int segment;    // the text segment, 0 when a stream is used
@@ -27,7 +29,7 @@ struct GDBTextHandle {
 // its segment (on the native format also a new one: segment 0, no name,
 // mode other than "r"). Answers the segment in use, 0 for a stream or
 // after a trapped error.
-int GDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* mode, int segment, const char* name);
+ZYQ_API int GDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* mode, int segment, const char* name);
 // Writes a line and a line end; a null line ends the text and closes its
 // file (the standard output excepted). 1, or 0 after a trapped error.
-int GDBTextWrite(GDBTextHandle* handle, const char* line);
+ZYQ_API int GDBTextWrite(GDBTextHandle* handle, const char* line);

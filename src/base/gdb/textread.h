@@ -1,6 +1,8 @@
 // Line reading of texts opened by the data access layer.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 struct GDBTextHandle;
@@ -11,8 +13,8 @@ struct GDBTextHandle;
 // released (the standard input excepted), or after a trapped error; the
 // buffer is then empty. The stream is a plain text file opened through the
 // disk file layer.
-int GDBTextRead(FILE* stream, char* buffer, int size);
+ZYQ_API int GDBTextRead(FILE* stream, char* buffer, int size);
 // The same for a text opened with GDBTextAccess: a text segment is read by
 // its driver's TextRead slot (0 without one); a stream as above, and at its
 // end the handle's stream is cleared.
-int GDBTextRead(GDBTextHandle* handle, char* buffer, int size);
+ZYQ_API int GDBTextRead(GDBTextHandle* handle, char* buffer, int size);

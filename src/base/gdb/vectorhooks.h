@@ -29,6 +29,10 @@ struct GDBVectorLayerHooks {
   // Angles in radians.
   void (*AngleModified)(GDBLayer_t* layer, int id, double oldAngle, double newAngle);
   void (*ExtentsChanged)(GDBLayer_t* layer);
+  // The selection changed: value is the one id added, or -1.
+  void (*SelectionChanged)(GDBLayer_t* layer, int value);
+  // The selection's lock counter changed.
+  void (*SelectableChanged)(GDBLayer_t* layer);
   // The layer's projection as its owner object keeps it (a change held
   // till commit included); answers the projection code.
   int (*GetProjectionInfo)(GDBLayer_t* layer, ProjInfo_t* projection);

@@ -5,6 +5,8 @@
 // validates.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 // Reads the side file into the file's and channels' metadata entries. The
@@ -12,7 +14,7 @@
 // schema hints, DTDs and external entities are not followed). 1; 0 after
 // an error (3 no side file, 177 an invalid document or a channel beyond
 // the image's), with the entries stored before it kept.
-int GDBLoadXMLMetaData(FILE* fp);
+ZYQ_API int GDBLoadXMLMetaData(FILE* fp);
 // Writes the side file from the metadata entries, replacing it. 1; 0
 // after an error.
-int GDBUnloadXMLMetaData(FILE* fp);
+ZYQ_API int GDBUnloadXMLMetaData(FILE* fp);

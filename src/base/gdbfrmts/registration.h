@@ -17,16 +17,18 @@
 // "exe/titanlink_910.so".
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 // Runs the vector list and then the raster list inside an error trap: 0,
 // or 1 when a register function raised an error (the registrations made
 // before it remain, and the rest of both lists is skipped).
-int ALLRegister();
+ZYQ_API int ALLRegister();
 // The native raster driver and the raw driver first, then ALLRegister's
 // answer.
-int CheapRegister();
+ZYQ_API int CheapRegister();
 
 // Each list runs to its end once per process, inside an error trap of its
 // own when no outer trap is armed: an error raised by a register function
 // ends the list silently, and a later call runs it again.
-void VectorRegister();
-void ImageRegister();
+ZYQ_API void VectorRegister();
+ZYQ_API void ImageRegister();

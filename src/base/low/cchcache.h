@@ -13,6 +13,8 @@
 // the next insertion or removal.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -38,7 +40,7 @@ struct CCHCache;
 // cache is flushed; it must remove the pair (CCHDelete with pair->key).
 typedef void (*CCHReleaseFunc)(CCHCache* cache, CCHPair* pair, void* userData);
 
-struct CCHCache {
+struct ZYQ_API CCHCache {
   int32_t flags;
   int32_t size;        // asked for at creation; the limit when bounded
   int32_t entryCount;
@@ -54,29 +56,29 @@ struct CCHCache {
 // Null for a size of 0 or less. Without a release function the pair is
 // removed and its value freed; with CCH_KEEP_VALUES the pair is only
 // removed, whatever release function was given.
-CCHCache* CCHCreateCache(int size, int flags, CCHReleaseFunc release, void* userData);
+ZYQ_API CCHCache* CCHCreateCache(int size, int flags, CCHReleaseFunc release, void* userData);
 // Stores the value under the key. Answers the value it replaces (the
 // caller owns it), else null; a full bounded cache whose release function
 // freed no place stores nothing and answers null.
-void* CCHUpdate(CCHCache* cache, const void* key, void* value);
-void* CCHFind(const CCHCache* cache, const void* key);
-CCHPair* CCHFindEntry(const CCHCache* cache, const void* key);
+ZYQ_API void* CCHUpdate(CCHCache* cache, const void* key, void* value);
+ZYQ_API void* CCHFind(const CCHCache* cache, const void* key);
+ZYQ_API CCHPair* CCHFindEntry(const CCHCache* cache, const void* key);
 // Removes the pair and answers its value (the caller owns it); null when
 // the key is absent.
-void* CCHDelete(CCHCache* cache, const void* key);
+ZYQ_API void* CCHDelete(CCHCache* cache, const void* key);
 // Hands every pair to the release function.
-void CCHFlushCache(CCHCache* cache);
+ZYQ_API void CCHFlushCache(CCHCache* cache);
 // Frees keys, values (unless CCH_KEEP_VALUES) and the cache, without the
 // release function.
-void CCHDeleteCache(CCHCache* cache);
-int CCHGetNumEntries(const CCHCache* cache);
+ZYQ_API void CCHDeleteCache(CCHCache* cache);
+ZYQ_API int CCHGetNumEntries(const CCHCache* cache);
 // New null-terminated arrays (the caller frees the array only), bucket by
 // bucket; callers must not rely on the order.
-void** CCHGetAll(const CCHCache* cache);
-CCHPair** CCHGetAllEntries(const CCHCache* cache);
+ZYQ_API void** CCHGetAll(const CCHCache* cache);
+ZYQ_API CCHPair** CCHGetAllEntries(const CCHCache* cache);
 // The pair a full bounded cache gives up: the first pair of a randomly
 // drawn bucket, or of the next bucket that holds any.
-CCHPair* UPESelect(const CCHCache* cache);
+ZYQ_API CCHPair* UPESelect(const CCHCache* cache);
 
 // The key slot of a float key.
 inline const void* CCHFloatKey(float value) {

@@ -10,33 +10,35 @@
 // in the environment, traced or shown.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 // output = input XOR the key's characters repeated; input and output may
 // be the same buffer. 0 done; 1 after a trapped error (an empty key is
 // error 11).
-int IMPXorWithString(const char* key, const void* input, void* output, int length);
+ZYQ_API int IMPXorWithString(const char* key, const void* input, void* output, int length);
 // Enciphers / deciphers `length` bytes under the key with tweak 0 (the
 // two are one operation); input and output may be the same buffer. 0
 // done; 1 after a trapped error (an empty key is error 11).
-int IMPEncryptBuffer(const char* key, const void* input, void* output, int length);
-int IMPDecryptBuffer(const char* key, const void* input, void* output, int length);
+ZYQ_API int IMPEncryptBuffer(const char* key, const void* input, void* output, int length);
+ZYQ_API int IMPDecryptBuffer(const char* key, const void* input, void* output, int length);
 // The same with a tweak of the caller's choosing.
 int IMPEncryptBufferAt(const char* key, uint64_t tweak, const void* input, void* output, int64_t length);
 
 // Keeps the key for later look-ups (once).
-void IMPRememberEncryptKey(const char* key);
+ZYQ_API void IMPRememberEncryptKey(const char* key);
 // Forgets every remembered key (wiping the copies).
 void IMPForgetEncryptKeys();
 
 // Asks the user for a key: (check data, expected text, prompt) -> new
 // key text (freed with free()) or null.
 typedef char* (*IMPEncryptKeyPrompter)(const void* checkData, const char* expected, const char* prompt);
-IMPEncryptKeyPrompter IMPSetEncryptKeyPrompter(IMPEncryptKeyPrompter prompter);
-IMPEncryptKeyPrompter IMPGetEncryptKeyPrompter();
+ZYQ_API IMPEncryptKeyPrompter IMPSetEncryptKeyPrompter(IMPEncryptKeyPrompter prompter);
+ZYQ_API IMPEncryptKeyPrompter IMPGetEncryptKeyPrompter();
 
 // A new copy (freed with free()) of the remembered key that deciphers the
 // check data into the expected text (as many bytes as it has characters),
 // else of the key the prompter gives; null when none. A key found through
 // the prompter is remembered. Errors are trapped here.
-char* IMPGetMatchingKey(const void* checkData, const char* expected, const char* prompt);
+ZYQ_API char* IMPGetMatchingKey(const void* checkData, const char* expected, const char* prompt);

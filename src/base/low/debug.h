@@ -2,28 +2,30 @@
 // a small performance monitor.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 typedef char** StringList;
 typedef void (*DebugHandler)(const char* text);
 
 extern int DebugMode;
 
-void Debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void DebugOver(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-DebugHandler InstallDebugHandler(DebugHandler handler);
-int DebugON();
-int DebugOFF();
-int DebugRESTORE();
-int GetDebugMode();
+ZYQ_API void Debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ZYQ_API void DebugOver(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+ZYQ_API DebugHandler InstallDebugHandler(DebugHandler handler);
+ZYQ_API int DebugON();
+ZYQ_API int DebugOFF();
+ZYQ_API int DebugRESTORE();
+ZYQ_API int GetDebugMode();
 
 // Formats into a new heap text of fitting size; the caller frees it.
-char* HSPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ZYQ_API char* HSPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void PMInitialize(int enable);
-void PMStartTiming(const char* action);
-void PMEndTiming(const char* action);
-void PMStartProcess();
-void PMEndProcess();
-StringList PMGetActions();
-double PMGetAverageActionTime(const char* action);
-int PMGetErrors(const char* action);
-void PMDebugReport();
+ZYQ_API void PMInitialize(int enable);
+ZYQ_API void PMStartTiming(const char* action);
+ZYQ_API void PMEndTiming(const char* action);
+ZYQ_API void PMStartProcess();
+ZYQ_API void PMEndProcess();
+ZYQ_API StringList PMGetActions();
+ZYQ_API double PMGetAverageActionTime(const char* action);
+ZYQ_API int PMGetErrors(const char* action);
+ZYQ_API void PMDebugReport();

@@ -193,7 +193,7 @@ int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count) {
   return total;
 }
 
-int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count) {
+int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count, bool through = false) {
   if (r->guard && count > 0) r->guard(r->handle, offset, count, r->guardData);
   r->position = offset + count;
   if (count <= 0) return 0;
@@ -206,7 +206,7 @@ int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t cou
   errno = 0;  // what DKError shows must come from this transfer
   // Small writes gather in the stream until the next transfer; large ones
   // gain nothing from it.
-  if (!Positioned(r) || count < kStreamedWrite) {
+  if (!Positioned(r) || (count < kStreamedWrite && !through)) {
     if (!IsStd(fp) && SeekStream(fp, offset) != 0) DKError(fp);
     size_t put = std::fwrite(buffer, 1, static_cast<size_t>(count), fp);
     if (static_cast<int64_t>(put) != count) DKError(fp);
@@ -639,6 +639,12 @@ int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count) {
 int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t count) {
   int64_t done = 0;
   if (!IMPTrap([&] { done = WriteAt(Current(fp), buffer, offset, count); })) return 0;
+  return done;
+}
+
+int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t count) {
+  int64_t done = 0;
+  if (!IMPTrap([&] { done = WriteAt(Current(fp), buffer, offset, count, true); })) return 0;
   return done;
 }
 

@@ -11,6 +11,8 @@
 // X; with one armed the error travels on to it.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -25,29 +27,33 @@ enum { DK_BLOCK_SIZE = 512 };
 // answers null quietly when the file cannot be opened. Shared opens of a
 // file already open hand out the same handle with its count raised.
 // Answers null after a trapped error.
-FILE* DKOpen(const char* name, int format, const char* mode);
+ZYQ_API FILE* DKOpen(const char* name, int format, const char* mode);
 // 0; 1 after a trapped error. A shared handle with more than one opener
 // only loses one reference.
-int DKClose(FILE* fp);
+ZYQ_API int DKClose(FILE* fp);
 // The name the handle was opened under (error 12 for an unknown handle).
-const char* DKName(FILE* fp);
+ZYQ_API const char* DKName(FILE* fp);
 // Moves the handle's record to the front; 1 when the handle has one.
 int DKPromote(const void* handle);
 
-int DKIsWritable(const char* name);
+ZYQ_API int DKIsWritable(const char* name);
 // 1 when the name exists and is not a directory.
-int DKCheck(const char* name);
+ZYQ_API int DKCheck(const char* name);
 // 1 when the status was read. One trailing separator is ignored.
-int DKStat(const char* name, struct stat* status);
+ZYQ_API int DKStat(const char* name, struct stat* status);
 
 // Block transfers: 0, or 1 after a trapped error. Blocks past the end of
 // the file read as zeros.
-int DKGet(FILE* fp, int first, int count, void* buffer);
-int DKPut(FILE* fp, int first, int count, const void* buffer);
+ZYQ_API int DKGet(FILE* fp, int first, int count, void* buffer);
+ZYQ_API int DKPut(FILE* fp, int first, int count, const void* buffer);
 // Positioned transfers: bytes moved, 0 after a trapped error. A short read
 // at the end of the file is no error.
-int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count);
-int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+ZYQ_API int64_t DKRead(FILE* fp, void* buffer, int64_t offset, int64_t count);
+ZYQ_API int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+// DKWrite that puts even a small write in the file at once, for callers
+// that write many small pieces far apart (a window's lines): gathering them
+// in the stream would cost a seek and a write for each.
+int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t count);
 
 // Makes `count` bytes from `offset` on read as zeros: bytes below the end
 // of the file are written, bytes past it are reserved on the disk in one
@@ -59,15 +65,15 @@ int DKZeroFill(FILE* fp, int64_t offset, int64_t count);
 // Transfers at the handle's own position, which every transfer leaves at
 // the end of the range it asked for. DKFRead answers items read (bytes
 // when the item size is 0 or less), DKFWrite the item count.
-int64_t DKFRead(void* buffer, int64_t size, int64_t count, FILE* fp);
-int64_t DKFWrite(const void* buffer, int64_t size, int64_t count, FILE* fp);
+ZYQ_API int64_t DKFRead(void* buffer, int64_t size, int64_t count, FILE* fp);
+ZYQ_API int64_t DKFWrite(const void* buffer, int64_t size, int64_t count, FILE* fp);
 // Origin 0 from the start, 1 from the position, 2 from the end of the
 // data (the offset is added). Answers 0.
-int DKFSeek(FILE* fp, int64_t offset, int origin);
-int64_t DKFTell(FILE* fp);
+ZYQ_API int DKFSeek(FILE* fp, int64_t offset, int origin);
+ZYQ_API int64_t DKFTell(FILE* fp);
 // Positions the stream itself: origin 2 counts the offset back from the
 // end. 0, or -1 on failure or for another origin.
-int DKFSeek64(FILE* fp, int64_t offset, int origin);
+ZYQ_API int DKFSeek64(FILE* fp, int64_t offset, int origin);
 
 // Told before bytes of an open file change: [offset, offset + count) is
 // about to be overwritten or, with a count of -1, everything from offset
@@ -79,38 +85,38 @@ void DKSetChangeGuard(FILE* fp, DKChangeGuard guard, void* data);
 
 // Size on disk, raised to what open handles have written but not yet
 // flushed; -1 after a trapped error.
-int64_t DKSize(const char* name);
-int DKSync(FILE* fp);
+ZYQ_API int64_t DKSize(const char* name);
+ZYQ_API int DKSync(FILE* fp);
 // 0 when the file now has the length, -1 otherwise.
-int DKTruncate(const char* name, int64_t length);
-void DKRename(const char* oldName, const char* newName);
+ZYQ_API int DKTruncate(const char* name, int64_t length);
+ZYQ_API void DKRename(const char* oldName, const char* newName);
 // Puts a finished file in the place of another in one step, its data
 // flushed to the disk first: the target's readers see the old file or the
 // new one, never neither. 1 done; 0 after a trapped error (both files are
 // then as they were).
 int DKReplace(const char* from, const char* to);
 // 1 deleted; 0 after a trapped error.
-int DKDelete(const char* name);
+ZYQ_API int DKDelete(const char* name);
 // Nonzero on success; an existing target is replaced.
-int DKCopy(const char* from, const char* to);
+ZYQ_API int DKCopy(const char* from, const char* to);
 // Codes 1001 read-only, 1002 owner read-write and others read, 1003 owner
 // all and others read and execute, 1004 read-write for all. 1 on success
 // or for an unknown code, 0 on failure.
-int DKChmod(const char* name, int code);
+ZYQ_API int DKChmod(const char* name, int code);
 
 // The mapped view of a handle (and its length), null when not mapped.
-void* DKMMapInfo(FILE* fp, int64_t* mappedLength);
+ZYQ_API void* DKMMapInfo(FILE* fp, int64_t* mappedLength);
 // Reports an I/O error on the handle; does not return.
-[[noreturn]] void DKError(FILE* fp);
+ZYQ_API [[noreturn]] void DKError(FILE* fp);
 
 // The next line without its line end (CR, LF, CR LF or LF CR), in a
 // buffer shared by all callers; null at the end of the file.
-char* DKReadLine(FILE* fp);
+ZYQ_API char* DKReadLine(FILE* fp);
 
 typedef void (*DKPrintfHandler)(const char* text);
-int DKPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int DKFPrintf(FILE* fp, const char* format, ...) __attribute__((format(printf, 2, 3)));
-DKPrintfHandler InstallPrintfHandler(DKPrintfHandler handler);
+ZYQ_API int DKPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ZYQ_API int DKFPrintf(FILE* fp, const char* format, ...) __attribute__((format(printf, 2, 3)));
+ZYQ_API DKPrintfHandler InstallPrintfHandler(DKPrintfHandler handler);
 
 // Closes a DK handle on every way out, an error unwinding included. The
 // close then runs under a trap of its own, so it never raises from here.
@@ -129,32 +135,32 @@ struct DKCloser {
 
 // Binds a handle to a unit (-1 picks the highest free unit from 63 down
 // to 1); answers the unit, -1 when none is free or the unit is invalid.
-int AssignFHandleForfp(FILE* fp, int unit);
-FILE* FHandle2fp(int unit);
-void RemoveFHandle(int unit);
-int fp2FHandle(FILE* fp);
+ZYQ_API int AssignFHandleForfp(FILE* fp, int unit);
+ZYQ_API FILE* FHandle2fp(int unit);
+ZYQ_API void RemoveFHandle(int unit);
+ZYQ_API int fp2FHandle(FILE* fp);
 
 // Fixed-length blank-padded texts of other languages as new heap texts
 // (freed with free()). Form 1 stops at a zero byte or a character of the
 // set; form 0 turns characters of the set into blanks and trims the end.
-char* GetFORTRANStringEx(const char* text, int length, const char* set, int form);
-char* GetFORTRANString(const char* text, int length, const char* set);
-char* GetFORTRANPathString(const char* text, int length, const char* set);
+ZYQ_API char* GetFORTRANStringEx(const char* text, int length, const char* set, int form);
+ZYQ_API char* GetFORTRANString(const char* text, int length, const char* set);
+ZYQ_API char* GetFORTRANPathString(const char* text, int length, const char* set);
 
 // Entry points for task programs in other languages: every argument by
 // address, names 64 and access modes 2 blank-padded characters.
 extern "C" {
-void dkopen_(int* unit, const char* name, const char* access, int* blocks);
-void dkclos_(int* unit);
-void dkget_(int* unit, int* first, int* count, void* buffer);
-void dkgetw_(int* unit, int* first, int* count, void* buffer);
-void dkgetwp_(int* unit, int* first, int* count, void* buffer);
-void dkput_(int* unit, int* first, int* count, const void* buffer);
-void dkputw_(int* unit, int* first, int* count, const void* buffer);
-void dkname_(int* unit, char* name);
-int dktrun_(int* unit, int* blocks);
-void dksize_(const char* name, int* size);
-void dkchek_(int* unused, const char* name, int* flag);
-void dkdlte_(int* unused, const char* name);
-void dkwait_();
+ZYQ_API void dkopen_(int* unit, const char* name, const char* access, int* blocks);
+ZYQ_API void dkclos_(int* unit);
+ZYQ_API void dkget_(int* unit, int* first, int* count, void* buffer);
+ZYQ_API void dkgetw_(int* unit, int* first, int* count, void* buffer);
+ZYQ_API void dkgetwp_(int* unit, int* first, int* count, void* buffer);
+ZYQ_API void dkput_(int* unit, int* first, int* count, const void* buffer);
+ZYQ_API void dkputw_(int* unit, int* first, int* count, const void* buffer);
+ZYQ_API void dkname_(int* unit, char* name);
+ZYQ_API int dktrun_(int* unit, int* blocks);
+ZYQ_API void dksize_(const char* name, int* size);
+ZYQ_API void dkchek_(int* unused, const char* name, int* flag);
+ZYQ_API void dkdlte_(int* unused, const char* name);
+ZYQ_API void dkwait_();
 }

@@ -8,6 +8,8 @@
 // and atmospheric-correction data.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstddef>
 
 typedef char** StringList;
@@ -15,75 +17,75 @@ typedef char** StringList;
 // The variable's value from the process environment, else from the value
 // of that name under the product key's "env" subkey; null when neither
 // has it. A registry answer lives in the registry buffer (next call).
-const char* IMPGetEnv(const char* name);
+ZYQ_API const char* IMPGetEnv(const char* name);
 // Sets the variable (a null value removes it); 1 done, 0 failed.
-int IMPSetEnv(const char* name, const char* value);
+ZYQ_API int IMPSetEnv(const char* name, const char* value);
 // Sets every "name: value" line of the file as a variable; 0 when the file
 // does not exist, else 1.
-int IMPReadEnvFile(const char* file);
+ZYQ_API int IMPReadEnvFile(const char* file);
 
 // New heap text (freed with free()) with "$NAME" and "$(NAME)" references
 // to known variables replaced; unknown references stay as written.
-char* HStringExpand(const char* text);
+ZYQ_API char* HStringExpand(const char* text);
 // Expands "$(NAME)", "$ZYQHOME", "$ZYQGROUP", "$USERHOME" and "$ZYQMASTER"
 // in place, values included. 1 done; 0, with the path unchanged, when the
 // result would not fit in size bytes. A variable that refers to itself,
 // directly or through others, is left as a reference there.
-int IMPPathExpand(char* path, size_t size);
+ZYQ_API int IMPPathExpand(char* path, size_t size);
 
 // Sets the home directory and stops it from being decided from the
 // environment.
-void IMPSetZYQHome(const char* home);
+ZYQ_API void IMPSetZYQHome(const char* home);
 // The user tree's directory.
-const char* IMPGetUserHome();
+ZYQ_API const char* IMPGetUserHome();
 // The home directory of an older release (null, "V63", "V6.2", ...), in a
 // shared buffer; null when that release is not installed.
-const char* IMPGetZYQHomeDir(const char* release);
+ZYQ_API const char* IMPGetZYQHomeDir(const char* release);
 // The major release, "V91".
-const char* IMPGetMajorRev();
+ZYQ_API const char* IMPGetMajorRev();
 
 // Formats a path, expands its references and writes it in host form; the
 // text is one of eight rotating slots, valid for eight further calls.
-const char* IMPMunge(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ZYQ_API const char* IMPMunge(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 typedef char* (*IMPFindFileFunc)(const char* subdirectory, const char* name);
 // New heap text with the first existing candidate for the name in the
 // subdirectory's trees, or null.
-char* IMPFindFile(const char* subdirectory, const char* name);
+ZYQ_API char* IMPFindFile(const char* subdirectory, const char* name);
 // Replaces the search behind IMPFindFile (null restores the default);
 // answers the former one.
-IMPFindFileFunc IMPOverrideFindFileFunc(IMPFindFileFunc search);
+ZYQ_API IMPFindFileFunc IMPOverrideFindFileFunc(IMPFindFileFunc search);
 // With the flag set: the "etc" file "<name>.prf", else "<name>.cfg" (a
 // warning when neither exists); with it clear: "$USERHOME/<name>.prf",
 // whether it exists or not. New heap text or null.
-char* IMPFindConfig(const char* name, int flag);
+ZYQ_API char* IMPFindConfig(const char* name, int flag);
 
 // Registry paths: a root name, the key path and the value name joined by
 // "\" ("/" counts as "\"), e.g.
 // "HKEY_LOCAL_MACHINE\SOFTWARE\ZYQGroup\ZYQV91\env\ZYQHOME".
 // The value's text in a shared 2,048-byte buffer (valid until the next
 // call), or null.
-const char* IMPGetRegistry(const char* path);
+ZYQ_API const char* IMPGetRegistry(const char* path);
 // Stores the value as an expandable string; 1 stored, 0 failed.
-int IMPSetRegistry(const char* path, const char* value);
+ZYQ_API int IMPSetRegistry(const char* path, const char* value);
 // The names below a key (a full path naming the key): subkeys and then
 // value names for kind null, subkeys only for "Children", text-valued value
 // names only for "String". Null when the key cannot be opened.
-StringList IMPGetRegistryChildren(const char* path, const char* kind);
+ZYQ_API StringList IMPGetRegistryChildren(const char* path, const char* kind);
 
 typedef const char* (*IMPRegistryGetter)(const char* name);
 typedef int (*IMPRegistrySetter)(const char* name, const char* value);
 // Below the product key "HKEY_LOCAL_MACHINE\SOFTWARE\ZYQGroup\ZYQV91", or
 // through the installed handlers.
-const char* IMPGetRegistryZYQ(const char* name);
-int IMPSetRegistryZYQ(const char* name, const char* value);
+ZYQ_API const char* IMPGetRegistryZYQ(const char* name);
+ZYQ_API int IMPSetRegistryZYQ(const char* name, const char* value);
 // The variable under the "env" subkey of that release's product key.
-const char* IMPGetRegistryZYQVer(const char* variable, const char* release);
-void IMPSetRegistryZYQHandlers(IMPRegistryGetter getter, IMPRegistrySetter setter);
+ZYQ_API const char* IMPGetRegistryZYQVer(const char* variable, const char* release);
+ZYQ_API void IMPSetRegistryZYQHandlers(IMPRegistryGetter getter, IMPRegistrySetter setter);
 
 // Creates a fresh "PRM.PRM" in the working directory and opens it; 1
 // done, 0 after a trapped error.
-int IMPCreate();
+ZYQ_API int IMPCreate();
 
 // Self-check of HStringExpand; 1 when all cases pass.
-int CCLHStringExpandTest();
+ZYQ_API int CCLHStringExpandTest();

@@ -14,6 +14,8 @@
 // the system throws, and no error may be reported from a destructor.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 #include <type_traits>
 
@@ -35,42 +37,42 @@ extern FILE* Report;
 struct Link;
 typedef void (*IMPReportHandler)(const char* text);
 
-int IMPError(int number, int kind, const char* format, ...)
+ZYQ_API int IMPError(int number, int kind, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-int IMPErrReal(int number, int kind, const char* name, double value, int index);
-int IMPErrInt(int number, int kind, const char* name, int value, int index);
-int IMPErrLong(int number, int kind, const char* name, long value, int index);
-int IMPErrChar(int number, int kind, const char* name, const char* value);
-int IMPErrMsg(int number, int kind);
+ZYQ_API int IMPErrReal(int number, int kind, const char* name, double value, int index);
+ZYQ_API int IMPErrInt(int number, int kind, const char* name, int value, int index);
+ZYQ_API int IMPErrLong(int number, int kind, const char* name, long value, int index);
+ZYQ_API int IMPErrChar(int number, int kind, const char* name, const char* value);
+ZYQ_API int IMPErrMsg(int number, int kind);
 
-const char* IMPFetchErrorMessage(int number);
-int IMPReportError(int number, int kind, const char* text, int trap);
+ZYQ_API const char* IMPFetchErrorMessage(int number);
+ZYQ_API int IMPReportError(int number, int kind, const char* text, int trap);
 
-Link* InstallIMPWarningHandler(IMPReportHandler handler);
-Link* InstallIMPInfoHandler(IMPReportHandler handler);
-Link* PopIMPWarningHandler();
-Link* PopIMPInfoHandler();
+ZYQ_API Link* InstallIMPWarningHandler(IMPReportHandler handler);
+ZYQ_API Link* InstallIMPInfoHandler(IMPReportHandler handler);
+ZYQ_API Link* PopIMPWarningHandler();
+ZYQ_API Link* PopIMPInfoHandler();
 
-int GetIMPReportErrorGUI();
-int SetIMPReportErrorGUI(int on);
-int GetIMPReportErrorStdOut();
-int SetIMPReportErrorStdOut(int on);
+ZYQ_API int GetIMPReportErrorGUI();
+ZYQ_API int SetIMPReportErrorGUI(int on);
+ZYQ_API int GetIMPReportErrorStdOut();
+ZYQ_API int SetIMPReportErrorStdOut(int on);
 
-int IMPErrno();
-int IMPSetErrno(int number);
-const char* IMPErrString();
+ZYQ_API int IMPErrno();
+ZYQ_API int IMPSetErrno(int number);
+ZYQ_API const char* IMPErrString();
 
-[[noreturn]] void impexrc(int number, int kind, int code);
+ZYQ_API [[noreturn]] void impexrc(int number, int kind, int code);
 
 // Protect rings. IMP_Protect returns 1 when it armed a ring; an armed ring
 // must be given its landing point by IMPRunProtected, which is why code
 // arms traps only through IMPTrap/IMPRunProtected. IMP_Protect on its own
 // is for counting (when the fatal flag is set it never arms).
-int IMP_Protect();
-void IMPUnprotect();
-void IMPViolation(int number, int kind, const char* text);
-int IMPGetProtectRingCount();
-int IMPFatal(int fatal);
+ZYQ_API int IMP_Protect();
+ZYQ_API void IMPUnprotect();
+ZYQ_API void IMPViolation(int number, int kind, const char* text);
+ZYQ_API int IMPGetProtectRingCount();
+ZYQ_API int IMPFatal(int fatal);
 
 // Runs fn(ctx) inside an error trap: 1 when it ran to its end, 0 when an
 // error was trapped (the ring is then already released).

@@ -1,6 +1,8 @@
 // The runtime's single task record and the start-up flags.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 typedef char** StringList;
@@ -52,4 +54,4 @@ struct IMPInfo_t {
 extern IMPInfo_t IMPInfo;
 extern int IMPInitialized;
 
-IMPInfo_t* IMPGetInfo();
+ZYQ_API IMPInfo_t* IMPGetInfo();

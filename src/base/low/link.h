@@ -1,17 +1,19 @@
 // Singly linked list of untyped data pointers.
 #pragma once
 
-struct Link {
+#include "platform/export/zyqapi.h"
+
+struct ZYQ_API Link {
   Link* next;
   void* data;
 };
 
-Link* CreateLink(void* data);
-Link* InsertLink(Link* list, Link* node);
-Link* AddLink(Link* list, Link* node);
-Link* FindLink(Link* list, void* data);
-Link* LinkN(Link* list, int n);
-Link* RemoveLink(Link* list, Link* node);
-Link* DeleteLink(Link* list, Link* node);
-Link* DuplicateList(Link* list);
-void DestroyList(Link* list);
+ZYQ_API Link* CreateLink(void* data);
+ZYQ_API Link* InsertLink(Link* list, Link* node);
+ZYQ_API Link* AddLink(Link* list, Link* node);
+ZYQ_API Link* FindLink(Link* list, void* data);
+ZYQ_API Link* LinkN(Link* list, int n);
+ZYQ_API Link* RemoveLink(Link* list, Link* node);
+ZYQ_API Link* DeleteLink(Link* list, Link* node);
+ZYQ_API Link* DuplicateList(Link* list);
+ZYQ_API void DestroyList(Link* list);

@@ -7,6 +7,8 @@
 // devices, so names written on other systems survive a round trip.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -19,7 +21,7 @@ enum {
   IMP_PATH_DEVICE = 6   // written with "device:" always
 };
 
-struct IMPGlob {
+struct ZYQ_API IMPGlob {
   char* name;       // base name without extension
   char* extension;  // after the last "." of the last part; empty when none
   char* device;     // drive letter (without ":") or network prefix; empty when none
@@ -29,44 +31,44 @@ struct IMPGlob {
 };
 
 // New parsed path; a path beginning with "$" is expanded first.
-IMPGlob* IMPFile2Glob(const char* path, int style);
+ZYQ_API IMPGlob* IMPFile2Glob(const char* path, int style);
 // New text of the rebuilt path (at most 511 characters; see the traces).
-char* IMPGlob2File(const IMPGlob* glob, int style);
+ZYQ_API char* IMPGlob2File(const IMPGlob* glob, int style);
 // New text: the path parsed in one style and written in the other.
-char* IMPGlobber(const char* path, int parseStyle, int writeStyle);
-void IMPDestroyGlob(IMPGlob* glob);
+ZYQ_API char* IMPGlobber(const char* path, int parseStyle, int writeStyle);
+ZYQ_API void IMPDestroyGlob(IMPGlob* glob);
 struct GlobFree {
   void operator()(IMPGlob* glob) const { IMPDestroyGlob(glob); }
 };
 using GlobPtr = std::unique_ptr<IMPGlob, GlobFree>;
 // New text of the device and directories, ending with a separator.
-char* IMPGetPath(const IMPGlob* glob, int style);
+ZYQ_API char* IMPGetPath(const IMPGlob* glob, int style);
 // "name.ext" (or the name alone) in a buffer shared by these functions.
-const char* IMPGetFilenameRef(const IMPGlob* glob);
+ZYQ_API const char* IMPGetFilenameRef(const IMPGlob* glob);
 // New copy of IMPGetFilenameRef's text; the style is not used.
-char* IMPGetFilename(const IMPGlob* glob, int style);
+ZYQ_API char* IMPGetFilename(const IMPGlob* glob, int style);
 // The file-name part of a path, in the shared buffer.
-const char* IMPExtractFilenameRef(const char* path, int style);
+ZYQ_API const char* IMPExtractFilenameRef(const char* path, int style);
 // Replaces name and extension with those of the file name.
-void IMPSetFilename(IMPGlob* glob, const char* filename);
+ZYQ_API void IMPSetFilename(IMPGlob* glob, const char* filename);
 // New text of the path with its extension replaced; null when either
 // argument is null.
-char* IMPSetExtension(const char* path, const char* extension);
+ZYQ_API char* IMPSetExtension(const char* path, const char* extension);
 // New text of at most about maxLength characters, the file name kept whole.
-char* IMPAbbreviatePath(const IMPGlob* glob, int style, int maxLength);
+ZYQ_API char* IMPAbbreviatePath(const IMPGlob* glob, int style, int maxLength);
 // The name as given.
-const char* IMPSearchFile(const char* name);
+ZYQ_API const char* IMPSearchFile(const char* name);
 
 // New text: the path relative to the base file's directory when it lies
 // in or below it, else the full path. No ".." is ever made.
-char* IMPMakeRelativePath(const char* base, const char* path);
+ZYQ_API char* IMPMakeRelativePath(const char* base, const char* path);
 // New text: a relative path joined to the base file's directory, or to the
 // working directory when the base is null.
-char* IMPMergeRelativePath(const char* base, const char* path);
+ZYQ_API char* IMPMergeRelativePath(const char* base, const char* path);
 
 // 1 when both names denote the same file (same text, or the same device
 // and inode), else 0.
-int IMPFilenameCompare(const char* a, const char* b);
+ZYQ_API int IMPFilenameCompare(const char* a, const char* b);
 
 // The data access layer tells data-source names (which contain ":" but are
 // no files) from file names; until it installs its test, no name is one.
@@ -76,12 +78,12 @@ IMPDataSourceTest IMPSetDataSourceTest(IMPDataSourceTest test);
 
 // Replaces a "%CD%" component with the naming the CD's files have on this
 // system. 1 expanded or nothing to do, 0 failed.
-int CDPathExpand(char* path, int length);
+ZYQ_API int CDPathExpand(char* path, int length);
 // 1 when a file below the directory taught the CD naming, else 0.
-int InitCDPathExpand(const char* directory);
+ZYQ_API int InitCDPathExpand(const char* directory);
 
 // The legacy normaliser of blank-padded 65-character names.
-void FileName(char* name, const char* extension);
+ZYQ_API void FileName(char* name, const char* extension);
 
 // Self-check over the relative-path cases; 1 when all pass.
-int CCLRelativeTest();
+ZYQ_API int CCLRelativeTest();

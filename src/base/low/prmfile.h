@@ -17,6 +17,8 @@
 // (IMPInfo.prmOpen) and open it for reading and writing.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 // Status codes of the parameter calls (texts through impmsgc).
 enum {
   IMP_PRM_MISSING = 1,
@@ -39,62 +41,62 @@ enum {
 // The name in force: the settable name, replaced by the last task
 // argument following "-prmprm", both replaced by $ZYQ_PRMPRM. The text is
 // valid until the next call.
-const char* IMPGetPRMFilename();
+ZYQ_API const char* IMPGetPRMFilename();
 // Sets the name (null: "PRM.PRM").
 void IMPSetPRMFilename(const char* name);
 
 // Copies the master file of the group, home or master tree over the target
 // (null: "PRM.PRM"): the first existing one when the target is missing,
 // every existing one in turn when force is set. 1 when a copy was made.
-int IMPAcquirePRMFile(const char* target, int force);
+ZYQ_API int IMPAcquirePRMFile(const char* target, int force);
 
 // 1 opens for reading, -1 for reading and writing, 0 closes. 0 on success
 // (or when already in a sufficient mode), 1 when the file is missing or
 // cannot be opened, 15 when it is no parameter file.
-int IMPOpen(int mode);
+ZYQ_API int IMPOpen(int mode);
 
 // Reads a character value into buffer (which holds size + 1 characters).
 // 0 on success, else 1 (imp_errno 1 when no file is available).
-int IMPGetChar(const char* key, char* buffer, int size);
+ZYQ_API int IMPGetChar(const char* key, char* buffer, int size);
 // Reads up to count (at most 16) numeric values into 4-byte cells: ints
 // (truncated) for the types "I", "L", "i", "l", floats otherwise. The
 // number read, or -1 with the status code in imp_errno.
-int IMPGetNumeric(const char* key, const char* type, void* values, int count);
+ZYQ_API int IMPGetNumeric(const char* key, const char* type, void* values, int count);
 // The slot's kind: 'C' character, 'N' numeric, '\0' another kind, '*' when
 // the key is invalid or missing or the file cannot be opened. Copies the
 // description (32 characters and a terminator), and the default text (12
 // characters and a terminator) or the default, minimum and maximum; every
 // out-argument may be null.
-char IMPGetDefault(const char* key, char* description, char* defaultText, float* defaultValue,
+ZYQ_API char IMPGetDefault(const char* key, char* description, char* defaultText, float* defaultValue,
                    float* minimum, float* maximum);
 
 // Writes a character value (at most 64 characters; an empty text puts the
 // default text). An invalid or missing key or a numeric parameter is a
 // fatal error (kind 0).
-void IMPPutChar(const char* key, const char* text);
+ZYQ_API void IMPPutChar(const char* key, const char* text);
 // Writes up to 16 numeric values, clamped to the range (a value equal to
 // the default is kept as it is). 0, or 1 after an error it trapped.
-int IMPPutReal(const char* key, const float* values, int count);
+ZYQ_API int IMPPutReal(const char* key, const float* values, int count);
 // Defines (or redefines in place) a parameter: kind 'N' numeric, any other
 // kind character. 1 when defined; 0 when the file is not marked open or an
 // error was trapped.
-int IMPDefParm(const char* key, const char* description, int kind, double defaultValue,
+ZYQ_API int IMPDefParm(const char* key, const char* description, int kind, double defaultValue,
                double minimum, double maximum, const char* defaultText);
 // Blanks the key's name; its slot is not reused. 1 when it was found.
-int IMPUndefineParm(const char* key);
+ZYQ_API int IMPUndefineParm(const char* key);
 // Prints one parameter to standard output for the types "C", "U" (upper
 // case), "L" (list of integers and ranges), "I" and others (reals). 0, or
 // -1 when values are missing or extra.
-int IMPSeeParm(const char* key, char type, int minimumCount, int maximumCount);
+ZYQ_API int IMPSeeParm(const char* key, char type, int minimumCount, int maximumCount);
 // Writes the value into exactly width characters (no terminator).
-void IMPRealEncode(double value, int width, char* destination);
+ZYQ_API void IMPRealEncode(double value, int width, char* destination);
 
 // Entry points for task programs in other languages.
 // Builds the 8-character key (and a terminator) into key; 0, or 12 when
 // the key is invalid.
-int impkeyc(const char* text, char* key);
+ZYQ_API int impkeyc(const char* text, char* key);
 // Finds a built key's slot in the open file: its block and its start in
 // 4-byte words within the block. 0, or 2 when the key is missing.
-int impsrhc(const char* key, int* block, int* wordOffset);
+ZYQ_API int impsrhc(const char* key, int* block, int* wordOffset);
 // Prints a parameter status; ends the task for positive codes.
-void impmsgc(int code, const char* name, const char* text);
+ZYQ_API void impmsgc(int code, const char* name, const char* text);

@@ -12,6 +12,8 @@
 // the rest of the system's state.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 // IMPRunTask flags.
@@ -34,7 +36,7 @@ typedef void (*IMPTaskDoneFunc)(int pid, int exitCode);
 // finished; with IMP_TASK_STATUS finished without an error in "SYSERROR";
 // with IMP_TASK_COMMAND ended with status 0), 0 not found, not started or
 // failed.
-int IMPRunTask(const char* program, const char* arguments, int flags,
+ZYQ_API int IMPRunTask(const char* program, const char* arguments, int flags,
                IMPTaskDoneFunc done = nullptr, int* pid = nullptr);
 
 // Calls, on the calling thread, the completion functions of the watched
@@ -44,33 +46,33 @@ int IMPRunTask(const char* program, const char* arguments, int flags,
 int IMPDeliverTaskCompletions();
 
 // 2 terminated, 0 failed.
-int IMPKillTask(int pid);
+ZYQ_API int IMPKillTask(int pid);
 // IMPKillTask of the first process of that program, 0 when there is none.
-int IMPKillTaskByName(const char* name);
+ZYQ_API int IMPKillTaskByName(const char* name);
 // 1 with the id of a running process of that program (".EXE" optional,
 // case ignored), 0 when none.
-int IMPGetPIDByName(const char* name, int* pid);
+ZYQ_API int IMPGetPIDByName(const char* name, int* pid);
 
 // Opens the document with the desktop's opener, or starts it with the
 // parameters when it is an executable file; in the directory when given.
 // 1 when started, else 0.
-int IMPStart(void* unused, const char* document, const char* directory, const char* parameters);
+ZYQ_API int IMPStart(void* unused, const char* document, const char* directory, const char* parameters);
 
-int IMPSignal(int signal, void (*handler)(int));
-void IMPSignalIgnore(int signal);
-int IMPGetPID();
+ZYQ_API int IMPSignal(int signal, void (*handler)(int));
+ZYQ_API void IMPSignalIgnore(int signal);
+ZYQ_API int IMPGetPID();
 // Closes the parameter file and ends the task normally ("SYSERROR" 0, 0;
 // exit status 0).
-[[noreturn]] void IMPReturn();
+ZYQ_API [[noreturn]] void IMPReturn();
 
 // New text: the directory part of the program's first argument ("." when
 // it has none); null when the runtime holds no arguments.
-char* IMPGetMyExePath();
+ZYQ_API char* IMPGetMyExePath();
 // Bytes of memory a task may plan to use: the installed memory, or
 // $ZYQ_RAM_HINT megabytes when that is a nonzero number; at least
 // 1,000,000. The flag (when given) is 1 when taken as found, 0 when raised
 // to the floor.
-int64_t IMPGetMemory(int* flag);
+ZYQ_API int64_t IMPGetMemory(int* flag);
 // New copy of the process's command line.
-char* NTGetCmdLine();
-int REPLoadFonts();
+ZYQ_API char* NTGetCmdLine();
+ZYQ_API int REPLoadFonts();

@@ -8,10 +8,12 @@
 // system's search path. Loaded libraries stay loaded for the process.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 // The module of the library (cached under the name as given, at most 100
 // names); null when it cannot be found or loaded (traced each time).
-void* IMPOpenLibrary(const char* library);
+ZYQ_API void* IMPOpenLibrary(const char* library);
 // The entry's address in the library: the name with a trailing underscore
 // is preferred, then with a leading underscore, then as given. Null when
 // the library or the entry cannot be found. The third argument is not used.
-void* IMPGetSymbol(const char* library, const char* entry, int unused = 0);
+ZYQ_API void* IMPGetSymbol(const char* library, const char* entry, int unused = 0);

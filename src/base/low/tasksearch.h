@@ -7,6 +7,8 @@
 // holds size bytes; a path that does not fit counts as not found.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstddef>
 
 enum { IMP_SEARCH_PATH_SIZE = 1024 };
@@ -15,9 +17,9 @@ enum { IMP_SEARCH_PATH_SIZE = 1024 };
 // name in a few of them. Programs are only ever taken from directories
 // named by absolute paths, never relative to the working directory. 1
 // found, 0 not.
-int IMPExeSearch(const char* name, char* path, size_t size = IMP_SEARCH_PATH_SIZE);
+ZYQ_API int IMPExeSearch(const char* name, char* path, size_t size = IMP_SEARCH_PATH_SIZE);
 // Script procedures ("<name>.VRN" unless the name has an extension). 1
 // found, 0 not.
-int IMPVrnSearch(const char* name, char* path, size_t size = IMP_SEARCH_PATH_SIZE);
+ZYQ_API int IMPVrnSearch(const char* name, char* path, size_t size = IMP_SEARCH_PATH_SIZE);
 // Help files ("<NAME>.HLP"). 1 found, 0 not.
-int IMPHlpSearch(const char* name, char* path, size_t size = IMP_SEARCH_PATH_SIZE);
+ZYQ_API int IMPHlpSearch(const char* name, char* path, size_t size = IMP_SEARCH_PATH_SIZE);

@@ -11,14 +11,16 @@
 // valid until eight further path-builder results; callers copy them.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 // The temporary directory: the first writable of $TEMP, $TMP, "/tmp/" and
 // the working directory; null when none is writable.
-const char* IMPGetTempDir();
+ZYQ_API const char* IMPGetTempDir();
 // A new name with extension "tmp" in the working directory (the name has no
 // directory part).
-const char* IMPTempName();
+ZYQ_API const char* IMPTempName();
 // A new name with extension "tmp" inside the directory, or beside the file;
 // in the working directory for none or an empty text.
-const char* IMPRelTempName(const char* where);
+ZYQ_API const char* IMPRelTempName(const char* where);
 // As IMPRelTempName with the extension (none gives "tmp").
-const char* IMPRelTempNameExt(const char* where, const char* extension);
+ZYQ_API const char* IMPRelTempNameExt(const char* where, const char* extension);

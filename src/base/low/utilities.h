@@ -3,6 +3,8 @@
 // factorisation, a temporary record file and a minimal test log.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,88 +15,88 @@ typedef char** StringList;
 
 // Splits at white space; a double quote starts a run, up to the next double
 // quote, in which white space is kept (the quotes are dropped).
-StringList Tokenize(const char* text);
+ZYQ_API StringList Tokenize(const char* text);
 // Splits at any delimiter; runs of delimiters count as one.
-StringList TokenizeDelim(const char* text, const char* delimiters);
+ZYQ_API StringList TokenizeDelim(const char* text, const char* delimiters);
 // Splits at every delimiter, keeping empty parts; a final delimiter adds
 // no empty part.
-StringList TokenizeDelim2(const char* text, const char* delimiters);
+ZYQ_API StringList TokenizeDelim2(const char* text, const char* delimiters);
 // Splits at any delimiter; a double-quoted token is taken whole without its
 // quotes. An empty field is given as a one-tab text "\t" when dropEmpty is
 // 0 and left out otherwise; a text ending with a delimiter ends with a "\t"
 // token. Null (and a trace) for an unmatched double quote.
-StringList TokenizeDelim3(const char* text, const char* delimiters, int dropEmpty);
+ZYQ_API StringList TokenizeDelim3(const char* text, const char* delimiters, int dropEmpty);
 // A heap copy of the last TokenizeDelim part (of the text itself when there
 // is none); null for a null text.
-char* GetLastToken(const char* text, const char* delimiters);
+ZYQ_API char* GetLastToken(const char* text, const char* delimiters);
 
 // --- numbers from fixed fields ---------------------------------------------
 
 // Reads at most length characters (0 or less: 40; at most 63); "d" and "D"
 // are exponent letters.
-double ScanDouble(const char* text, int length);
+ZYQ_API double ScanDouble(const char* text, int length);
 // Skips blanks and tabs, then reads the integer at the start of the run of
 // digits, signs and points (at most length characters; 0 or less: 40).
-int ScanInt(const char* text, int length);
-int64_t ScanInt64(const char* text, int length);
+ZYQ_API int ScanInt(const char* text, int length);
+ZYQ_API int64_t ScanInt64(const char* text, int length);
 
 // --- numbers into fixed fields ---------------------------------------------
 
 // Format into a 64-byte field and copy it without a terminator.
-void PrintInt(char* destination, const char* format, int value);
-void PrintFloat(char* destination, const char* format, double value);
+ZYQ_API void PrintInt(char* destination, const char* format, int value);
+ZYQ_API void PrintFloat(char* destination, const char* format, double value);
 // As PrintFloat with every "E"/"e" written as "D".
-void PrintDouble(char* destination, const char* format, double value);
+ZYQ_API void PrintDouble(char* destination, const char* format, double value);
 // Decimal text in a static buffer, valid until the next call.
-const char* PrintInt64(int64_t value);
+ZYQ_API const char* PrintInt64(int64_t value);
 // Writes the shortest of the fixed forms into the buffer (at least 32
 // bytes), or into a static buffer for null, and returns it.
-char* FormatDouble(double value, char* buffer);
+ZYQ_API char* FormatDouble(double value, char* buffer);
 // Copies at most width characters and fills the field with blanks; no
 // terminator.
-void TextFieldFill(char* destination, const char* text, int width);
+ZYQ_API void TextFieldFill(char* destination, const char* text, int width);
 // A text longer than width (above 2) becomes ".." and its last width - 2
 // characters, in place.
-char* CutString(char* text, int width);
+ZYQ_API char* CutString(char* text, int width);
 
 // Formats into the next of 32 rotating 1,024-byte buffers (longer results
 // are cut); the text stays valid for 31 further calls.
-char* MkName(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ZYQ_API char* MkName(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // a-z to A-Z (or back) in place; other bytes untouched.
-char* UCaseString(char* text);
-char* LCaseString(char* text);
+ZYQ_API char* UCaseString(char* text);
+ZYQ_API char* LCaseString(char* text);
 
 // The smallest multiple of b not below a (b > 0).
-int NextMult(int a, int b);
+ZYQ_API int NextMult(int a, int b);
 // x multiplied n times; 1 for n of 0 or less.
-double PowInt(double x, int n);
+ZYQ_API double PowInt(double x, int n);
 // The fractional part; the whole part (toward zero) goes to *whole.
-double ZYQ_modf(double x, double* whole);
+ZYQ_API double ZYQ_modf(double x, double* whole);
 
 // Callable path expansion: expands the blank-padded text of the given
 // length in place (environment references and home trees), blank-padding
 // the result to the same length.
-void impexp_(char* buffer, int* length);
+ZYQ_API void impexp_(char* buffer, int* length);
 
 // Nothing to find here: answers 1.
-int GDBInviewFindVisibleAreas(void* parameters, void* layers);
+ZYQ_API int GDBInviewFindVisibleAreas(void* parameters, void* layers);
 
 typedef void (*USleepHook)(int microseconds);
 // Sleeps through the installed hook; nothing for 0 or less.
-void USleep(int microseconds);
+ZYQ_API void USleep(int microseconds);
 // Replaces the hook (null restores the default) and returns the previous.
-USleepHook InstallUSleepHook(USleepHook hook);
-void DefaultUSleepHook(int microseconds);
+ZYQ_API USleepHook InstallUSleepHook(USleepHook hook);
+ZYQ_API void DefaultUSleepHook(int microseconds);
 
 // LU factorisation with partial pivoting, in place, of the n x n matrix a
 // (row by row). ipvt[k] gets the 1-based pivot row of column k, ipvt[n-1]
 // the sign of the permutation; *status is -1 for a singular matrix, else 0.
-void ddcompc(int* n, double* a, int* ipvt, int* status);
+ZYQ_API void ddcompc(int* n, double* a, int* ipvt, int* status);
 
 // A temporary file of fixed-length records, deleted when closed. Copies
 // refer to the same file; it is closed when the last of them lets go.
-class CTempFile {
+class ZYQ_API CTempFile {
  public:
   CTempFile();
   CTempFile(const CTempFile& other);
@@ -120,9 +122,9 @@ class CTempFile {
 // --- test log --------------------------------------------------------------
 
 // "<stderr>", "<stdout>", a file name (appended to) or null (no log).
-int CCLStartTest(const char* target);
-void CCLLogError(const char* testName, const char* format, ...)
+ZYQ_API int CCLStartTest(const char* target);
+ZYQ_API void CCLLogError(const char* testName, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
-void CCLLogSuccess(const char* testName);
+ZYQ_API void CCLLogSuccess(const char* testName);
 // Closes a log file and returns 1 when no error was logged, else 0.
-int CCLEndTest();
+ZYQ_API int CCLEndTest();

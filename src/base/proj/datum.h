@@ -2,16 +2,18 @@
 // "datum.txt" in the etc directories.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 typedef char** StringList;
 
-struct EllipsoidRecord {
+struct ZYQ_API EllipsoidRecord {
   char code[5];
   char* name;
   double semiMajor;
   double semiMinor;
 };
 
-struct DatumRecord {
+struct ZYQ_API DatumRecord {
   char code[5];
   char* name;
   char* area;
@@ -30,24 +32,24 @@ struct DatumRecord {
   void* gridSet;         // grid data, loaded by the datum shift on first use
 };
 
-int GetEllipsoidInfo(const char* geosys, int* gctpSpheroid, double* semiMajor,
+ZYQ_API int GetEllipsoidInfo(const char* geosys, int* gctpSpheroid, double* semiMajor,
                      double* semiMinor, char** name);
-int GetEllipsoidData(const char* geosys, int* gctpSpheroid, double* semiMajor,
+ZYQ_API int GetEllipsoidData(const char* geosys, int* gctpSpheroid, double* semiMajor,
                      double* semiMinor);
-char* GetEllipsoidCode(double semiMajor, double semiMinor);
-int GetDatumInfo2(const char* geosys, DatumRecord** record);
-int GetDatumInfo(const char* geosys, DatumRecord* copy);
+ZYQ_API char* GetEllipsoidCode(double semiMajor, double semiMinor);
+ZYQ_API int GetDatumInfo2(const char* geosys, DatumRecord** record);
+ZYQ_API int GetDatumInfo(const char* geosys, DatumRecord* copy);
 
 // Table internals shared with the datum shift.
-int FindEllipsoid(const char* geosys);
-int FindDatum(const char* geosys);
+ZYQ_API int FindEllipsoid(const char* geosys);
+ZYQ_API int FindDatum(const char* geosys);
 // The table record in a slot found by FindEllipsoid/FindDatum.
 EllipsoidRecord* EllipsoidInSlot(int slot);
 DatumRecord* DatumInSlot(int slot);
-void ImpliedDatum(char* normalisedGeosys, const double* longitude, const double* latitude);
-StringList SplitDatumLine(const char* line);
-StringList FindEtcFiles(const StringList names);
-void FreeDatumTables();
+ZYQ_API void ImpliedDatum(char* normalisedGeosys, const double* longitude, const double* latitude);
+ZYQ_API StringList SplitDatumLine(const char* line);
+ZYQ_API StringList FindEtcFiles(const StringList names);
+ZYQ_API void FreeDatumTables();
 // Hook through which the datum shift frees a datum's grid data at exit.
 typedef void (*DatumGridSetFree)(void* gridSet);
 void SetDatumGridSetFree(DatumGridSetFree fn);

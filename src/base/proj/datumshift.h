@@ -3,11 +3,13 @@
 // three parameters or a seven-parameter similarity transformation.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 // Both systems geographic ("LONG/LAT" with a datum, or an ellipsoid that
 // implies one); angles in degrees, heights in metres. 1 when the point was
 // shifted or needed no shift; 0 on failure (a system or datum that cannot be
 // used, grid files that cannot be read, a point the grids do not cover),
 // with the input point in the outputs.
-int DatumShift(const char* fromGeosys, double longitude, double latitude, double height,
+ZYQ_API int DatumShift(const char* fromGeosys, double longitude, double latitude, double height,
                const char* toGeosys, double* outLongitude, double* outLatitude,
                double* outHeight);

@@ -2,6 +2,8 @@
 // with the system's error flags, reports and set-up reuse.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 // One conversion; every argument by address. The error flag is 0 on
 // success: 1/2 bad input/output system, 3/4 bad units at set-up, 5/6 units
 // that do not convert, 7/8 a refused zone, anything else a projection's own
@@ -15,7 +17,7 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
 void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor);
 
 // Wraps a longitude in radians into -pi..pi.
-double adjlz0_c(double longitude);
+ZYQ_API double adjlz0_c(double longitude);
 
 // Reports a value that no point can have (not a number, infinite, past a
 // pole, beyond a projection's map) as the way-out-of-range error, which

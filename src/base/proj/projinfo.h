@@ -3,7 +3,9 @@
 // serialise it.
 #pragma once
 
-struct ProjInfo_t {
+#include "platform/export/zyqapi.h"
+
+struct ZYQ_API ProjInfo_t {
   char geosys[20];         // the geosys string (sixteen characters and a zero)
   double parms[15];        // decimal degrees and metres, by parameter index
   int lsat_number;         // Landsat number; zones of Integerized Sinusoidal
@@ -22,14 +24,14 @@ struct ProjInfo_t {
 };
 
 // what: 0 or 3 everything, 1 the projection part, 2 the GCTP block.
-void InitProjInfo(ProjInfo_t* info, int what);
-int RequiresProjInfo(int code);
-int IsProjectable(const char* geosys, const ProjInfo_t* info);
-int IsConformal(const char* geosys);
-int LongLatProjInfo(const char* geosys, const ProjInfo_t* info, ProjInfo_t* out);
-int ProjCompatible(const ProjInfo_t* a, const ProjInfo_t* b);
-int ProjDefaults(const ProjInfo_t* from, const int* pixels, const int* lines,
+ZYQ_API void InitProjInfo(ProjInfo_t* info, int what);
+ZYQ_API int RequiresProjInfo(int code);
+ZYQ_API int IsProjectable(const char* geosys, const ProjInfo_t* info);
+ZYQ_API int IsConformal(const char* geosys);
+ZYQ_API int LongLatProjInfo(const char* geosys, const ProjInfo_t* info, ProjInfo_t* out);
+ZYQ_API int ProjCompatible(const ProjInfo_t* a, const ProjInfo_t* b);
+ZYQ_API int ProjDefaults(const ProjInfo_t* from, const int* pixels, const int* lines,
                  const char* geosys, ProjInfo_t* out);
 // The text form of the parameters, a new heap text the caller frees.
-char* ProjInfo2Parms(const ProjInfo_t* info);
-int ProjParms2Info(const char* text, ProjInfo_t* info);
+ZYQ_API char* ProjInfo2Parms(const ProjInfo_t* info);
+ZYQ_API int ProjParms2Info(const char* text, ProjInfo_t* info);

@@ -2,11 +2,13 @@
 // "nad1927.txt" and "nad1983.txt" in the etc directories.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 struct GCTPZoneSetup;
 
 // Reads both zone files; raises error 3 (which unwinds) naming the first
 // that cannot be found, and then keeps nothing.
-void LoadSPCSZoneFiles();
+ZYQ_API void LoadSPCSZoneFiles();
 // The engine's state plane hook: fills the projection of zone z on the
 // datum of GCTP spheroid 0 (NAD 1927) or 8 (NAD 1983). 0, 20 or 21.
 int SPCSZoneSetup(int zone, int spheroid, GCTPZoneSetup* setup);

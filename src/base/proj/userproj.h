@@ -1,9 +1,11 @@
 // User projections defined in "userproj.txt" files, and grid units.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/proj/projinfo.h"
 
-struct UserProjection_t {
+struct ZYQ_API UserProjection_t {
   char name[12];
   char description[80];
   char country[80];
@@ -12,11 +14,11 @@ struct UserProjection_t {
   ProjInfo_t proj;
 };
 
-int DefineUserProjection(const UserProjection_t* definition);
-UserProjection_t** GetUserProjections();
-UserProjection_t* FindUserProjection(const char* text);
-int GetUserProjectionName(const ProjInfo_t* info, char* out);
-int ProjNormalize(ProjInfo_t* info);
-int ExpectedGridUnits(int code, int units);
-int ProcessGridUnits(int requested, const char* geosys, char* unitsText);
-int ProjInfoGridUnits(ProjInfo_t* info);
+ZYQ_API int DefineUserProjection(const UserProjection_t* definition);
+ZYQ_API UserProjection_t** GetUserProjections();
+ZYQ_API UserProjection_t* FindUserProjection(const char* text);
+ZYQ_API int GetUserProjectionName(const ProjInfo_t* info, char* out);
+ZYQ_API int ProjNormalize(ProjInfo_t* info);
+ZYQ_API int ExpectedGridUnits(int code, int units);
+ZYQ_API int ProcessGridUnits(int requested, const char* geosys, char* unitsText);
+ZYQ_API int ProjInfoGridUnits(ProjInfo_t* info);

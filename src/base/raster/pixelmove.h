@@ -27,14 +27,16 @@
 // "WRKPIX") and 68 ("PCKBYT"); nothing is moved then.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
-void Mov8U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
+ZYQ_API void Mov8U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
            int workStep, int workCount, void* work);
-void Mov16S(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
+ZYQ_API void Mov16S(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
             int workStep, int workCount, void* work);
-void Mov16U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
+ZYQ_API void Mov16U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
             int workStep, int workCount, void* work);
-void Mov32R(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
+ZYQ_API void Mov32R(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
             int workStep, int workCount, void* work);
 

@@ -7,6 +7,8 @@
 // from CLPBDExternalizable.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/render/tyrnobject.h"
 
 class PTNSubTree;
@@ -18,12 +20,12 @@ class CLPBDNativeFlavour;
 typedef void (*CLPBDDestroyContentsFunc)(void* data);
 
 // The destroy-contents function of "PTNTree": deletes the parse tree.
-void DestroyPTNTreeContents(void* data);
+ZYQ_API void DestroyPTNTreeContents(void* data);
 
 // Registers the clipboard's classes, once per process.
-void RegisterClipboardClasses();
+ZYQ_API void RegisterClipboardClasses();
 
-class CLPBDExternalizable : public TYRNObject {
+class ZYQ_API CLPBDExternalizable : public TYRNObject {
  public:
   explicit CLPBDExternalizable(TYRNObject* parent = nullptr, const char* name = nullptr);
   const char* GetClassName() const override { return "CLPBDExternalizable"; }
@@ -51,7 +53,7 @@ class CLPBDExternalizable : public TYRNObject {
 };
 
 // One datum of a filler, named by its flavour; owns its data.
-class CLPBDDataFlavour : public TYRNObject {
+class ZYQ_API CLPBDDataFlavour : public TYRNObject {
  public:
   // A "Text" datum that takes the heap text (freed with free()).
   CLPBDDataFlavour(CLPBDFiller* filler, char* text);
@@ -81,7 +83,7 @@ class CLPBDDataFlavour : public TYRNObject {
 };
 
 // One set of clipboard contents: at most one datum per flavour.
-class CLPBDFiller : public TYRNObject {
+class ZYQ_API CLPBDFiller : public TYRNObject {
  public:
   CLPBDFiller();
   const char* GetClassName() const override { return "CLPBDFiller"; }
@@ -104,7 +106,7 @@ class CLPBDFiller : public TYRNObject {
 };
 
 // A registered flavour's id and destroy-contents function.
-class CLPBDNativeFlavour : public TYRNObject {
+class ZYQ_API CLPBDNativeFlavour : public TYRNObject {
  public:
   CLPBDNativeFlavour(const char* name, int id, CLPBDDestroyContentsFunc destroy);
   const char* GetClassName() const override { return "CLPBDNativeFlavour"; }
@@ -122,7 +124,7 @@ class CLPBDNativeFlavour : public TYRNObject {
 class CLPBDFlavourRegistry;
 
 // A registered flavour, a child of the flavour registry.
-class CLPBDFlavour : public TYRNObject {
+class ZYQ_API CLPBDFlavour : public TYRNObject {
  public:
   // Id 0 takes the next free id.
   CLPBDFlavour(CLPBDFlavourRegistry* registry, const char* name, int id, CLPBDDestroyContentsFunc destroy);
@@ -136,7 +138,7 @@ class CLPBDFlavour : public TYRNObject {
   CLPBDNativeFlavour* native;
 };
 
-class CLPBDFlavourRegistry : public TYRNObject {
+class ZYQ_API CLPBDFlavourRegistry : public TYRNObject {
  public:
   ~CLPBDFlavourRegistry() override;
   const char* GetClassName() const override { return "CLPBDFlavourRegistry"; }
@@ -163,7 +165,7 @@ class CLPBDFlavourRegistry : public TYRNObject {
 };
 
 // The storage behind the clipboard: the filler it holds.
-class CLPBDNative : public TYRNObject {
+class ZYQ_API CLPBDNative : public TYRNObject {
  public:
   CLPBDNative();
   ~CLPBDNative() override;
@@ -183,7 +185,7 @@ class CLPBDNative : public TYRNObject {
   CLPBDFiller* contents = nullptr;
 };
 
-class CLPBDClipboard : public TYRNObject {
+class ZYQ_API CLPBDClipboard : public TYRNObject {
  public:
   ~CLPBDClipboard() override;
   const char* GetClassName() const override { return "CLPBDClipboard"; }

@@ -9,9 +9,11 @@
 // and Y = B1 + B2*x + B3*y.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/render/tyrnobject.h"
 
-class TYRNAffineTransform : public TYRNObject {
+class ZYQ_API TYRNAffineTransform : public TYRNObject {
  public:
   explicit TYRNAffineTransform(TYRNObject* parent = nullptr, const char* name = nullptr);
   // Takes the six values as they are; a singular matrix keeps the

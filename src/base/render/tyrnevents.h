@@ -9,6 +9,8 @@
 // regions and objects are borrowed: valid while the sending call runs.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/xom/events.h"
 
 struct GDBLayer_t;
@@ -95,7 +97,7 @@ TYRN_PLAIN_EVENT(JPostDeserializeEvent, XOMEvent, 813);
 
 // ---- events with a borrowed or one-word payload ----
 
-class JDataMappingEvent : public XOMEvent {
+class ZYQ_API JDataMappingEvent : public XOMEvent {
  public:
   enum { Code = 708 };
   explicit JDataMappingEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -135,7 +137,7 @@ TYRN_FIELD_EVENT(JOverviewRefreshEvent, 766, TYRNDoubleRect, area, {});
 
 #undef TYRN_FIELD_EVENT
 
-class JDataLayerAddedEvent : public XOMEvent {
+class ZYQ_API JDataLayerAddedEvent : public XOMEvent {
  public:
   enum { Code = 772 };
   explicit JDataLayerAddedEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -151,7 +153,7 @@ class JDataLayerAddedEvent : public XOMEvent {
 
 // ---- shape events of vector layers ----
 
-class JVLYRShapeEvent : public XOMEvent {
+class ZYQ_API JVLYRShapeEvent : public XOMEvent {
  public:
   const char* GetClassName() const override = 0;
   XOMEvent* Duplicate() const override = 0;
@@ -170,7 +172,7 @@ class JVLYRShapeEvent : public XOMEvent {
 };
 
 // The old and the current shape are borrowed.
-class JVLYRShapeModifiedEvent : public JVLYRShapeEvent {
+class ZYQ_API JVLYRShapeModifiedEvent : public JVLYRShapeEvent {
  public:
   enum { Code = 757 };
   explicit JVLYRShapeModifiedEvent(XOMEvObject* source = nullptr) : JVLYRShapeEvent(source) {}
@@ -189,7 +191,7 @@ class JVLYRShapeModifiedEvent : public JVLYRShapeEvent {
   GDBShape* curShape = nullptr;
 };
 
-class JVLYRShapeCreatedEvent : public JVLYRShapeModifiedEvent {
+class ZYQ_API JVLYRShapeCreatedEvent : public JVLYRShapeModifiedEvent {
  public:
   enum { Code = 756 };
   explicit JVLYRShapeCreatedEvent(XOMEvObject* source = nullptr) : JVLYRShapeModifiedEvent(source) {}
@@ -200,7 +202,7 @@ class JVLYRShapeCreatedEvent : public JVLYRShapeModifiedEvent {
   int GetCode() const override { return Code; }
 };
 
-class JVLYRShapeDeletedEvent : public JVLYRShapeModifiedEvent {
+class ZYQ_API JVLYRShapeDeletedEvent : public JVLYRShapeModifiedEvent {
  public:
   enum { Code = 758 };
   explicit JVLYRShapeDeletedEvent(XOMEvObject* source = nullptr) : JVLYRShapeModifiedEvent(source) {}
@@ -212,7 +214,7 @@ class JVLYRShapeDeletedEvent : public JVLYRShapeModifiedEvent {
 };
 
 // Owns copies of the old and the current text.
-class JVLYRShapeStringEvent : public JVLYRShapeEvent {
+class ZYQ_API JVLYRShapeStringEvent : public JVLYRShapeEvent {
  public:
   ~JVLYRShapeStringEvent() override;
   const char* GetClassName() const override = 0;
@@ -236,7 +238,7 @@ class JVLYRShapeStringEvent : public JVLYRShapeEvent {
   char* curText = nullptr;
 };
 
-class JVLYRShapeTextModifiedEvent : public JVLYRShapeStringEvent {
+class ZYQ_API JVLYRShapeTextModifiedEvent : public JVLYRShapeStringEvent {
  public:
   enum { Code = 759 };
   explicit JVLYRShapeTextModifiedEvent(XOMEvObject* source = nullptr) : JVLYRShapeStringEvent(source) {}
@@ -247,7 +249,7 @@ class JVLYRShapeTextModifiedEvent : public JVLYRShapeStringEvent {
   int GetCode() const override { return Code; }
 };
 
-class JVLYRShapeRepCodeModifiedEvent : public JVLYRShapeStringEvent {
+class ZYQ_API JVLYRShapeRepCodeModifiedEvent : public JVLYRShapeStringEvent {
  public:
   enum { Code = 760 };
   explicit JVLYRShapeRepCodeModifiedEvent(XOMEvObject* source = nullptr) : JVLYRShapeStringEvent(source) {}
@@ -260,7 +262,7 @@ class JVLYRShapeRepCodeModifiedEvent : public JVLYRShapeStringEvent {
 };
 
 // One shape's attribute field, or with shape id -1 the field list.
-class JVLYRShapeFieldModifiedEvent : public JVLYRShapeEvent {
+class ZYQ_API JVLYRShapeFieldModifiedEvent : public JVLYRShapeEvent {
  public:
   enum { Code = 761 };
   explicit JVLYRShapeFieldModifiedEvent(XOMEvObject* source = nullptr) : JVLYRShapeEvent(source) {}
@@ -300,7 +302,7 @@ class JVLYRShapeAngleModifiedEvent : public JVLYRShapeEvent {
 
 // A change of a layer's metadata: of the named entry, or of the whole list
 // when the entry name is null.
-class JMetaDataChangedEvent : public XOMEvent {
+class ZYQ_API JMetaDataChangedEvent : public XOMEvent {
  public:
   enum { Code = 727 };
   explicit JMetaDataChangedEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -328,7 +330,7 @@ class JMetaDataChangedEvent : public XOMEvent {
 
 // A change of a map, one of its areas or layers; keeps its own duplicate of
 // the event that caused it.
-class JMapChangedEvent : public XOMEvent {
+class ZYQ_API JMapChangedEvent : public XOMEvent {
  public:
   enum { Code = 735 };
   explicit JMapChangedEvent(XOMEvObject* source = nullptr, XOMEvent* cause = nullptr,
@@ -356,7 +358,7 @@ class JMapChangedEvent : public XOMEvent {
 // Shapes of a vector layer changed; the inner event (one of the shape
 // events, owned) tells how. Shape id -1 without inner event: the whole
 // layer changed.
-class JVectorChangeEvent : public XOMEvent {
+class ZYQ_API JVectorChangeEvent : public XOMEvent {
  public:
   enum { Code = 737 };
   explicit JVectorChangeEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -385,7 +387,7 @@ class JVectorChangeEvent : public XOMEvent {
 };
 
 // Several shapes deleted at once; the id array is the event's own copy.
-class JVectorsDeletedEvent : public XOMEvent {
+class ZYQ_API JVectorsDeletedEvent : public XOMEvent {
  public:
   enum { Code = 774 };
   explicit JVectorsDeletedEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -405,7 +407,7 @@ class JVectorsDeletedEvent : public XOMEvent {
 
 // Progress of a long operation: current of total, within the share
 // [start percent, end percent] of the whole task.
-class JProgressEvent : public XOMEvent {
+class ZYQ_API JProgressEvent : public XOMEvent {
  public:
   enum { Code = 747 };
   explicit JProgressEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}

@@ -17,6 +17,8 @@
 // layers are plain TYRNLayer objects of the same type and index.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/render/tyrnlayer.h"
@@ -45,32 +47,32 @@ TYRNLayerMaker TYRNGetLayerMaker(const char* className);
 
 // The file object of a handle, made with its child layers on first use.
 // The handle is not validated: callers validate it first.
-TYRNFile* fp2TYRNFile(FILE* fp);
+ZYQ_API TYRNFile* fp2TYRNFile(FILE* fp);
 // The handle's file object when it exists, without making one.
 TYRNFile* TYRNFindFileObject(FILE* fp);
 // Destroys the handle's file object at once, when there is one.
-void GDBCloseTYRNFile(FILE* fp);
+ZYQ_API void GDBCloseTYRNFile(FILE* fp);
 // Registers the class names of the library's layers, tables, models and
 // filters with the registry, once per process.
-void GDBRegisterWithTYRNRegistry();
+ZYQ_API void GDBRegisterWithTYRNRegistry();
 // HardSync on the handle's file object; nothing for a null handle.
-void GDBTYRNHardSync(FILE* fp, int dropImageLayers);
+ZYQ_API void GDBTYRNHardSync(FILE* fp, int dropImageLayers);
 // What the native driver calls once it rewrote a file for a channel
 // addition or deletion. The map holds, for each channel of the new file,
 // its old channel number (-1 for an added one); its length is the new
 // channel count (additions) or the remaining count (deletions).
-void GDBTYRNRemapAndCommitChannelAdditions(FILE* fp, const int* map, int mapLength, int oldCount);
-void GDBTYRNRemapAndCommitChannelDeletions(FILE* fp, const int* map, int mapLength, int oldCount);
-void GDBTYRNFillChannelsAddedList(FILE* fp, const int* map, int mapLength, int oldCount);
+ZYQ_API void GDBTYRNRemapAndCommitChannelAdditions(FILE* fp, const int* map, int mapLength, int oldCount);
+ZYQ_API void GDBTYRNRemapAndCommitChannelDeletions(FILE* fp, const int* map, int mapLength, int oldCount);
+ZYQ_API void GDBTYRNFillChannelsAddedList(FILE* fp, const int* map, int mapLength, int oldCount);
 // The remapping half of HardSync (MapFiller*), without the commit.
-void TYRNFileRemapLayers(TYRNFile* file, MapFiller* filler);
+ZYQ_API void TYRNFileRemapLayers(TYRNFile* file, MapFiller* filler);
 // Installs the file object's and the vector layer's services in the data
 // access layer, the native driver and the layers: part of the layer's
 // start-up (TYRNInitLayer); calling it again reinstalls them (for instance
 // after a test removed every hook).
 void TYRNInstallDataAccessHooks();
 
-class TYRNFile : public TYRNLayer {
+class ZYQ_API TYRNFile : public TYRNLayer {
  public:
   ~TYRNFile() override;
   const char* GetClassName() const override { return "TYRNFile"; }

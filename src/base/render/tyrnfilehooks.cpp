@@ -234,6 +234,14 @@ void ExtentsChanged(GDBLayer_t* layer) {
   if (layer) TYRNVectorLayerExtentsChanged(layer->poOwner);
 }
 
+void SelectionChanged(GDBLayer_t* layer, int value) {
+  if (layer) TYRNVectorLayerSelectionChanged(layer->poOwner, value);
+}
+
+void SelectableChanged(GDBLayer_t* layer) {
+  if (layer) TYRNVectorLayerSelectableChanged(layer->poOwner);
+}
+
 // The layer is being freed: its object lets go of it.
 void ReleaseLayer(GDBLayer_t* layer) { TYRNVectorLayerResetGDBLayer(layer); }
 
@@ -308,6 +316,8 @@ void TYRNInstallDataAccessHooks() {
   vectors.TextModified = TYRNVectorLayerShapeTextModified;
   vectors.AngleModified = TYRNVectorLayerShapeAngleModified;
   vectors.ExtentsChanged = ExtentsChanged;
+  vectors.SelectionChanged = SelectionChanged;
+  vectors.SelectableChanged = SelectableChanged;
   vectors.GetProjectionInfo = TYRNVectorLayerProjectionInfo;
   GDBSetVectorLayerHooks(&vectors);
 

@@ -11,6 +11,8 @@
 // they could not convert to -12345.0.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/proj/projinfo.h"
@@ -20,7 +22,7 @@ struct GDBVertex;
 class TYRNAffineTransform;
 class TYRNMathModel;
 
-class TYRNGeoref : public TYRNUndo {
+class ZYQ_API TYRNGeoref : public TYRNUndo {
  public:
   TYRNGeoref(TYRNObject* parent, const char* name);
   ~TYRNGeoref() override;

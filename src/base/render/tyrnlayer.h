@@ -11,6 +11,8 @@
 // handle.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/render/tyrnundo.h"
@@ -18,7 +20,7 @@
 struct GDBInfo_s;
 class TYRNFile;
 
-class TYRNLayer : public TYRNUndo {
+class ZYQ_API TYRNLayer : public TYRNUndo {
  public:
   // Flag bits.
   enum {

@@ -7,12 +7,14 @@
 // range changes. Callers keep coordinates inside the mask.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
 #include "base/render/tyrnundo.h"
 
-class TYRNMask : public TYRNUndo {
+class ZYQ_API TYRNMask : public TYRNUndo {
  public:
   TYRNMask(TYRNObject* parent = nullptr, const char* name = nullptr, int xSize = 1, int ySize = 1);
   ~TYRNMask() override;

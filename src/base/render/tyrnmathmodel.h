@@ -4,13 +4,15 @@
 // transform from raster to map, and before the affine inverse back.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/render/tyrnobject.h"
 
 struct ProjInfo_t;
 
-class TYRNMathModel : public TYRNObject {
+class ZYQ_API TYRNMathModel : public TYRNObject {
  public:
   const char* GetClassName() const override { return "TYRNMathModel"; }
 
@@ -36,7 +38,7 @@ class TYRNMathModel : public TYRNObject {
 };
 
 // The height of a map position.
-class ZValue {
+class ZYQ_API ZValue {
  public:
   virtual ~ZValue() = default;
   virtual double GetZValue(double x, double y) const = 0;
@@ -44,14 +46,14 @@ class ZValue {
 
 // Heights from an elevation model; no model is read yet, so every height
 // is 0.
-class DEMElevation : public ZValue {
+class ZYQ_API DEMElevation : public ZValue {
  public:
   double GetZValue(double, double) const override { return 0.0; }
   void SetDEMElevation(FILE* /*dem*/, int /*channel*/) {}
 };
 
 // One height everywhere.
-class ConstantElevation : public ZValue {
+class ZYQ_API ConstantElevation : public ZValue {
  public:
   explicit ConstantElevation(double height = 0.0) : height(height) {}
   double GetZValue(double, double) const override { return height; }
@@ -64,7 +66,7 @@ class ConstantElevation : public ZValue {
 
 // A model in the plane, with an elevation source for the heights of its
 // points.
-class TYRN2DMathModel : public TYRNMathModel {
+class ZYQ_API TYRN2DMathModel : public TYRNMathModel {
  public:
   const char* GetClassName() const override { return "TYRN2DMathModel"; }
 
@@ -75,7 +77,7 @@ class TYRN2DMathModel : public TYRNMathModel {
 };
 
 // Builds the models that data sets refer to; one per process.
-class TYRNMathModelFactory : public TYRNObject {
+class ZYQ_API TYRNMathModelFactory : public TYRNObject {
  public:
   const char* GetClassName() const override { return "TYRNMathModelFactory"; }
 

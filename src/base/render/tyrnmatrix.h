@@ -10,6 +10,8 @@
 // they are listed and destroyed in). The matrix never owns what it stores.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -20,7 +22,7 @@ class XOMContainer;
 struct TYRNRBNode;
 
 // An ordered map from int keys to objects (not owned).
-class TYRNRBTree : public TYRNObject {
+class ZYQ_API TYRNRBTree : public TYRNObject {
  public:
   TYRNRBTree(TYRNObject* parent, const char* name);
   ~TYRNRBTree() override;
@@ -59,7 +61,7 @@ class TYRNRBTree : public TYRNObject {
   int count = 0;
 };
 
-class TYRNMatrix : public TYRNObject {
+class ZYQ_API TYRNMatrix : public TYRNObject {
  public:
   TYRNMatrix();
   TYRNMatrix(TYRNObject* parent, const char* name, int columns, int rows, bool wholeArray = false);
@@ -119,4 +121,4 @@ class TYRNMatrix : public TYRNObject {
 };
 
 // Grows the box (*minX, *minY) - (*maxX, *maxY) to take in (x, y).
-void ExpandBoundary(int x, int y, int* minX, int* minY, int* maxX, int* maxY);
+ZYQ_API void ExpandBoundary(int x, int y, int* minX, int* minY, int* maxX, int* maxY);

@@ -4,6 +4,8 @@
 // discard old memory. All amounts are 64-bit byte counts.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -11,7 +13,7 @@
 
 class XOMBag;
 
-class TYRNMemoryManager : public TYRNObject {
+class ZYQ_API TYRNMemoryManager : public TYRNObject {
  public:
   TYRNMemoryManager(TYRNObject* parent, const char* name, int64_t quota);
   ~TYRNMemoryManager() override;
@@ -69,7 +71,7 @@ enum TYRNMutexError { TYRNMutexOK = 0, TYRNMutexNotSupported = 4 };
 // A named mutex whose platform operations are not provided: every call
 // answers TYRNMutexNotSupported and the mutex stays unlocked. Everything
 // runs on the dispatcher's thread, so nothing needs it.
-class TYRNMutex : public TYRNObject {
+class ZYQ_API TYRNMutex : public TYRNObject {
  public:
   TYRNMutex(TYRNObject* parent, const char* name);
   ~TYRNMutex() override;

@@ -9,6 +9,8 @@
 // integer types are one lookup in a table of flags made by the first Add.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <set>
 #include <vector>
 
@@ -22,7 +24,7 @@ enum {
   TYRN_DATA_1BIT = 10
 };
 
-class NoDataValueIF {
+class ZYQ_API NoDataValueIF {
  public:
   virtual ~NoDataValueIF() = default;
   virtual int IsValidNoDataValue() const = 0;
@@ -30,7 +32,7 @@ class NoDataValueIF {
   virtual int IsNoDataValue(double value) const = 0;
 };
 
-class RangeTransparencyIF {
+class ZYQ_API RangeTransparencyIF {
  public:
   virtual ~RangeTransparencyIF() = default;
   // 1 when some value is transparent.
@@ -54,7 +56,7 @@ class TransparencyNoDataValueIF : public RangeTransparencyIF, public NoDataValue
 
 // ---- holders of one no-data value ----
 
-class IntegerNoDataValue : public NoDataValueIF {
+class ZYQ_API IntegerNoDataValue : public NoDataValueIF {
  public:
   explicit IntegerNoDataValue(int value) : value(value) {}
   int IsValidNoDataValue() const override { return 1; }
@@ -66,7 +68,7 @@ class IntegerNoDataValue : public NoDataValueIF {
   int value;
 };
 
-class FloatNoDataValue : public NoDataValueIF {
+class ZYQ_API FloatNoDataValue : public NoDataValueIF {
  public:
   explicit FloatNoDataValue(float value) : value(value) {}
   int IsValidNoDataValue() const override { return 1; }
@@ -77,7 +79,7 @@ class FloatNoDataValue : public NoDataValueIF {
   float value;
 };
 
-class DoubleNoDataValue : public NoDataValueIF {
+class ZYQ_API DoubleNoDataValue : public NoDataValueIF {
  public:
   explicit DoubleNoDataValue(double value) : value(value) {}
   int IsValidNoDataValue() const override { return 1; }
@@ -92,7 +94,7 @@ class DoubleNoDataValue : public NoDataValueIF {
 
 // The no-data value of an image of one data type. A visible no-data value
 // (visibility 1) shows its pixels, so it does not act as no-data.
-class ImageNoDataValue : public NoDataValueIF {
+class ZYQ_API ImageNoDataValue : public NoDataValueIF {
  public:
   ~ImageNoDataValue() override;
   ImageNoDataValue(const ImageNoDataValue&) = delete;
@@ -118,31 +120,31 @@ class ImageNoDataValue : public NoDataValueIF {
   int visibility = 0;
 };
 
-class Image1BitNoDataValue : public ImageNoDataValue {
+class ZYQ_API Image1BitNoDataValue : public ImageNoDataValue {
  public:
   Image1BitNoDataValue(double value, int visibility) : ImageNoDataValue(value, visibility) {}
   int IsValidNoDataValue() const override { return 0; }
 };
 
-class Image8BitNoDataValue : public ImageNoDataValue {
+class ZYQ_API Image8BitNoDataValue : public ImageNoDataValue {
  public:
   Image8BitNoDataValue(double value, int visibility) : ImageNoDataValue(value, visibility) {}
   int IsValidNoDataValue() const override;
 };
 
-class Image16UNoDataValue : public ImageNoDataValue {
+class ZYQ_API Image16UNoDataValue : public ImageNoDataValue {
  public:
   Image16UNoDataValue(double value, int visibility) : ImageNoDataValue(value, visibility) {}
   int IsValidNoDataValue() const override;
 };
 
-class Image16SNoDataValue : public ImageNoDataValue {
+class ZYQ_API Image16SNoDataValue : public ImageNoDataValue {
  public:
   Image16SNoDataValue(double value, int visibility) : ImageNoDataValue(value, visibility) {}
   int IsValidNoDataValue() const override;
 };
 
-class Image32BitNoDataValue : public ImageNoDataValue {
+class ZYQ_API Image32BitNoDataValue : public ImageNoDataValue {
  public:
   Image32BitNoDataValue(double value, int visibility) : ImageNoDataValue(value, visibility) {}
   int IsValidNoDataValue() const override;
@@ -150,7 +152,7 @@ class Image32BitNoDataValue : public ImageNoDataValue {
 
 // ---- sets of transparent values ----
 
-class ImageRangeTransparency : public RangeTransparencyIF {
+class ZYQ_API ImageRangeTransparency : public RangeTransparencyIF {
  public:
   int IsTransparent(double value) const override = 0;
   int IsTransparent(float) const override { return 0; }
@@ -171,7 +173,7 @@ class ImageRangeTransparency : public RangeTransparencyIF {
   void Fill(const NoDataValueIF* noData, const ImageRangeTransparency* from);
 };
 
-class Image1BitRangeTransparency : public ImageRangeTransparency {
+class ZYQ_API Image1BitRangeTransparency : public ImageRangeTransparency {
  public:
   Image1BitRangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from);
   int IsValidTransparent() const override { return 0; }
@@ -219,28 +221,28 @@ class ImageFlagRangeTransparency : public ImageRangeTransparency {
   int setCount = 0;
 };
 
-class Image8BitRangeTransparency : public ImageFlagRangeTransparency {
+class ZYQ_API Image8BitRangeTransparency : public ImageFlagRangeTransparency {
  public:
   Image8BitRangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from);
   int IsTransparent(unsigned char value) const override { return Flag(value); }
   using ImageFlagRangeTransparency::IsTransparent;
 };
 
-class Image16_URangeTransparency : public ImageFlagRangeTransparency {
+class ZYQ_API Image16_URangeTransparency : public ImageFlagRangeTransparency {
  public:
   Image16_URangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from);
   int IsTransparent(unsigned short value) const override { return Flag(value); }
   using ImageFlagRangeTransparency::IsTransparent;
 };
 
-class Image16_SRangeTransparency : public ImageFlagRangeTransparency {
+class ZYQ_API Image16_SRangeTransparency : public ImageFlagRangeTransparency {
  public:
   Image16_SRangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from);
   int IsTransparent(short value) const override { return Flag(static_cast<unsigned short>(value)); }
   using ImageFlagRangeTransparency::IsTransparent;
 };
 
-class Image32bitRangeTransparency : public ImageRangeTransparency {
+class ZYQ_API Image32bitRangeTransparency : public ImageRangeTransparency {
  public:
   Image32bitRangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from);
   int IsValidTransparent() const override { return !values.empty(); }
@@ -261,14 +263,14 @@ class Image32bitRangeTransparency : public ImageRangeTransparency {
 
 // A new no-data value of the type with a double holder; null for other
 // types.
-ImageNoDataValue* FactoryGetNoDataValue(int dataType, double value, int visibility);
+ZYQ_API ImageNoDataValue* FactoryGetNoDataValue(int dataType, double value, int visibility);
 // A new set of the type built from the no-data value and the other set,
 // then given the values of the text ("0,250:255": 0 and 250 to 255); null
 // for other types.
-ImageRangeTransparency* FactoryGetRangeTransparency(int dataType, const NoDataValueIF* noData, const char* text,
+ZYQ_API ImageRangeTransparency* FactoryGetRangeTransparency(int dataType, const NoDataValueIF* noData, const char* text,
                                                     const ImageRangeTransparency* from);
 
-class TYRNTransparencyNoDataValue : public TYRNObject, public TransparencyNoDataValueIF {
+class ZYQ_API TYRNTransparencyNoDataValue : public TYRNObject, public TransparencyNoDataValueIF {
  public:
   // Takes both objects over; either may be null.
   TYRNTransparencyNoDataValue(TYRNObject* parent, const char* name, ImageNoDataValue* noData,

@@ -13,6 +13,8 @@
 // child. TYRNRegistry recreates them by class name.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -24,13 +26,13 @@ class TYRNObserver;
 
 // One named link: the target (or, in a back link, the linking object), the
 // link name and its flags (nonzero: a referencing link).
-struct TYRNLinkInfo {
+struct ZYQ_API TYRNLinkInfo {
   class TYRNObject* object;
   char* name;
   int flags;
 };
 
-class TYRNObject : public XOMEvObject {
+class ZYQ_API TYRNObject : public XOMEvObject {
  public:
   explicit TYRNObject(TYRNObject* parent = nullptr, const char* name = nullptr);
   // Objects have an identity in the tree and in the registry: they are
@@ -155,11 +157,11 @@ class TYRNObject : public XOMEvObject {
 };
 
 // Returns the object unchanged; the check is left to TYRNRegistry.
-const TYRNObject* _AssertVerify(const TYRNObject* object, const char* className, const char* file,
+ZYQ_API const TYRNObject* _AssertVerify(const TYRNObject* object, const char* className, const char* file,
                                 int line);
 
 // An object told of the events of a subject through Update.
-class TYRNObserver : public TYRNObject {
+class ZYQ_API TYRNObserver : public TYRNObject {
  public:
   TYRNObserver(TYRNObject* parent, const char* name, TYRNObject* subject);
   ~TYRNObserver() override;

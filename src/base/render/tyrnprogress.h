@@ -4,9 +4,11 @@
 // polled by the operation).
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/xom/events.h"
 
-class TYRNProgressMonitor : public XOMEvObject {
+class ZYQ_API TYRNProgressMonitor : public XOMEvObject {
  public:
   TYRNProgressMonitor();
   const char* GetClassName() const override { return "TYRNProgressMonitor"; }
@@ -21,10 +23,10 @@ class TYRNProgressMonitor : public XOMEvObject {
 };
 
 // The monitor, made on the first call; never null afterwards.
-TYRNProgressMonitor* GetTYRNProgressMonitor();
+ZYQ_API TYRNProgressMonitor* GetTYRNProgressMonitor();
 
 // The progress callback that long operations take: fraction done (0 to 1)
 // and a text. Sends a progress event from the monitor and answers 1 to go
 // on; when a stop was requested, sends "Processing Interrupted" instead and
 // answers 0.
-int TYRNMonitorProgress(double fraction, const char* text, void* unused);
+ZYQ_API int TYRNMonitorProgress(double fraction, const char* text, void* unused);

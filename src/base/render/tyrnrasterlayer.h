@@ -15,6 +15,8 @@
 // marked modified, and its Commit warns that it cannot commit.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/render/tyrnlayer.h"
@@ -29,7 +31,7 @@ class TYRNTileRegion;
 class TYRNTransparencyNoDataValue;
 class XOMContainer;
 
-class TYRNRasterLayer : public TYRNLayer {
+class ZYQ_API TYRNRasterLayer : public TYRNLayer {
  public:
   ~TYRNRasterLayer() override;
   const char* GetClassName() const override { return "TYRNRasterLayer"; }
@@ -155,7 +157,7 @@ class TYRNRasterLayer : public TYRNLayer {
 };
 
 // The raster layer of an image channel (layer type 2).
-class TYRNImageLayer : public TYRNRasterLayer {
+class ZYQ_API TYRNImageLayer : public TYRNRasterLayer {
  public:
   // Locked on a native-format file open for writing exactly when byte 200
   // of the channel's image header is "W"; on a read-only native file

@@ -6,6 +6,8 @@
 // that any pointer can be tested for liveness and class before it is used.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/xom/containers.h"
@@ -19,7 +21,7 @@ typedef TYRNObject* (*TYRNCreateFunc)(TYRNObject* parent, const char* name, PTNS
 
 struct CCHCache;
 
-class TYRNRegistry : public XOMEvObject {
+class ZYQ_API TYRNRegistry : public XOMEvObject {
  public:
   ~TYRNRegistry() override;
   const char* GetClassName() const override { return "TYRNRegistry"; }
@@ -87,7 +89,7 @@ class TYRNRegistry : public XOMEvObject {
 };
 
 // The registry, made on first use; never null.
-TYRNRegistry* GetTYRNRegistry();
+ZYQ_API TYRNRegistry* GetTYRNRegistry();
 // The registry when it exists, without making one (null once it is gone
 // at exit).
 TYRNRegistry* TYRNRegistryIfAny();

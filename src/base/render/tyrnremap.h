@@ -10,6 +10,8 @@
 // remapper's children and go with it.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/render/tyrnobject.h"
 
 class LayerIndexRemapper;
@@ -17,7 +19,7 @@ class LayerRemappingEntry;
 class TYRNFile;
 class TYRNLayer;
 
-class MapFiller {
+class ZYQ_API MapFiller {
  public:
   virtual ~MapFiller();
   virtual void FillRemapper(LayerIndexRemapper* remapper, TYRNFile* file) = 0;
@@ -37,7 +39,7 @@ class MapFiller {
 
 // The map lists, for each remaining channel in order, its old number; the
 // old count is the channel count before the deletion.
-class ChanDelMapFiller : public MapFiller {
+class ZYQ_API ChanDelMapFiller : public MapFiller {
  public:
   ChanDelMapFiller(const int* map, int mapLength, int oldCount);
   ~ChanDelMapFiller() override;
@@ -52,14 +54,14 @@ class ChanDelMapFiller : public MapFiller {
 
 // The map has one entry per channel of the new file: its old number, or -1
 // for an added channel.
-class ChanAddMapFiller : public ChanDelMapFiller {
+class ZYQ_API ChanAddMapFiller : public ChanDelMapFiller {
  public:
   ChanAddMapFiller(const int* map, int mapLength, int oldCount);
   void FillRemapper(LayerIndexRemapper* remapper, TYRNFile* file) override;
   void RemapAll() override;
 };
 
-class LayerIndexRemapper : public TYRNObject {
+class ZYQ_API LayerIndexRemapper : public TYRNObject {
  public:
   // Has the filler fill the remapper at once; the filler is not owned.
   LayerIndexRemapper(TYRNFile* file, MapFiller* filler);
@@ -73,7 +75,7 @@ class LayerIndexRemapper : public TYRNObject {
   MapFiller* filler;
 };
 
-class LayerRemappingEntry : public TYRNObject {
+class ZYQ_API LayerRemappingEntry : public TYRNObject {
  public:
   // New index codes besides channel numbers.
   enum { kDestroyNow = -2, kDestroyDeferred = -3, kCreateImageLayer = -4 };

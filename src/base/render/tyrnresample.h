@@ -17,6 +17,8 @@
 // that pairs bit data with another type, does nothing.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 class TYRNTileLayer;
@@ -32,7 +34,7 @@ enum TYRNResampleDataType {
 
 // The engine type of a tile layer's samples; -1 for a layer of an unknown
 // sample type (or no layer).
-int TYRNResampleTypeOfTileLayer(const TYRNTileLayer* layer);
+ZYQ_API int TYRNResampleTypeOfTileLayer(const TYRNTileLayer* layer);
 
 // Units of one sample of the engine type: bytes, or one bit for bit data
 // (and 1 for an unknown type).
@@ -50,9 +52,9 @@ struct TYRNResampleStep {
   int64_t offset = 0;
 };
 // phase in [0, 1), extent > 0, count > 0.
-TYRNResampleStep TYRNResampleSteps(double phase, double extent, int count);
+ZYQ_API TYRNResampleStep TYRNResampleSteps(double phase, double extent, int count);
 
-void TYRNResampleBufferFromBuffer(void* destination, int destinationType, int destinationPixelStride,
+ZYQ_API void TYRNResampleBufferFromBuffer(void* destination, int destinationType, int destinationPixelStride,
                                   int destinationWidth, int destinationHeight, int64_t destinationLineStride,
                                   const void* source, int sourceType, int sourcePixelStride, double sourceXPhase,
                                   double sourceYPhase, double sourceWidth, double sourceHeight,
@@ -62,7 +64,7 @@ void TYRNResampleBufferFromBuffer(void* destination, int destinationType, int de
 // lines lie in one tile row: one data request per band, each tile locked
 // only while its part is copied. Tiles that cannot be had leave their part
 // of the destination untouched.
-void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int destinationPixelStride,
+ZYQ_API void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int destinationPixelStride,
                                      int destinationWidth, int destinationHeight, int64_t destinationLineStride,
                                      TYRNTileLayer* layer, double sourceX, double sourceY, double sourceWidth,
                                      double sourceHeight);
@@ -70,7 +72,7 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
 // Writes a resampled buffer into a window of a tile layer and marks each
 // tile written modified. With fetch set the tiles are loaded first, so the
 // written part overlays valid data; without it they are only allocated.
-void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int destinationY,
+ZYQ_API void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int destinationY,
                                      int destinationWidth, int destinationHeight, const void* source,
                                      int sourceType, int sourcePixelStride, double sourceXPhase,
                                      double sourceYPhase, double sourceWidth, double sourceHeight,
@@ -80,7 +82,7 @@ void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int
 // destination tiles are neither marked modified nor valid: the caller does
 // that. Two bit layers go through TYRNResampleBitTileLayerFromBitTileLayer;
 // bit data with any other type does nothing.
-void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
+ZYQ_API void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
                                         int destinationWidth, int destinationHeight, TYRNTileLayer* source,
                                         double sourceX, double sourceY, double sourceWidth, double sourceHeight);
 
@@ -88,12 +90,12 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
 // source window of each piece is the piece scaled by source size over
 // destination size (the source origin is not used; callers pass windows
 // whose origins keep that ratio).
-void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
+ZYQ_API void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
                                               int destinationWidth, int destinationHeight, TYRNTileLayer* source,
                                               double sourceX, double sourceY, double sourceWidth,
                                               double sourceHeight);
 
 // Fills a packed bit buffer of width x height bits (lines run on without
 // padding) from a window of a bit tile layer by nearest neighbour.
-void TYRNResampleBitBufferFromTileLayer(uint8_t* bits, int width, int height, TYRNTileLayer* layer, double x,
+ZYQ_API void TYRNResampleBitBufferFromTileLayer(uint8_t* bits, int width, int height, TYRNTileLayer* layer, double x,
                                         double y, double sourceWidth, double sourceHeight);

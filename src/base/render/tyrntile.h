@@ -11,6 +11,8 @@
 // padding). Pixel (x, y) has the index x + y * tile width.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -41,7 +43,7 @@ void TYRNStoreSample(void* buffer, int dataType, int64_t index, double value);
 // type.
 double TYRNFetchSample(const void* buffer, int dataType, int64_t index);
 
-class TYRNTile : public TYRNUndo {
+class ZYQ_API TYRNTile : public TYRNUndo {
  public:
   // Tiles are made by the tile manager for a layer position.
   TYRNTile(TYRNTileLayer* layer, const char* name, int column, int row);

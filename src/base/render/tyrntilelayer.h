@@ -17,6 +17,8 @@
 // undo with the tiles it holds.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -31,7 +33,7 @@ class TYRNTileRegion;
 class TransparencyNoDataValueIF;
 class XOMContainer;
 
-class TYRNTileLayer : public TYRNUndo {
+class ZYQ_API TYRNTileLayer : public TYRNUndo {
  public:
   // The data type is one of the sample types of a tile; priority 0 to 4 is
   // the tile manager's queue (4 freed first).

@@ -9,6 +9,8 @@
 // tile writes itself back as it is freed.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -22,7 +24,7 @@ class XOMRect;
 
 // The tiles of one priority level, oldest first, with the position where
 // the last sweep ended. The queue owns its tiles.
-class TYRNTileQueue : public TYRNObject {
+class ZYQ_API TYRNTileQueue : public TYRNObject {
  public:
   TYRNTileQueue(TYRNObject* parent, const char* name);
   ~TYRNTileQueue() override;
@@ -53,7 +55,7 @@ class TYRNTileQueue : public TYRNObject {
 };
 
 // Makes and frees tiles for the manager; it keeps none for reuse.
-class TYRNDiscardedTilesQueue : public TYRNObject {
+class ZYQ_API TYRNDiscardedTilesQueue : public TYRNObject {
  public:
   TYRNDiscardedTilesQueue(TYRNObject* parent, const char* name);
   ~TYRNDiscardedTilesQueue() override;
@@ -68,7 +70,7 @@ class TYRNDiscardedTilesQueue : public TYRNObject {
   int64_t keptBytes = 0;  // their buffers
 };
 
-class TYRNTileManager : public TYRNMemoryManager {
+class ZYQ_API TYRNTileManager : public TYRNMemoryManager {
  public:
   TYRNTileManager(TYRNObject* parent, const char* name, int64_t quota);
   ~TYRNTileManager() override;

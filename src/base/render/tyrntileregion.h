@@ -9,6 +9,8 @@
 // rectangle of tiles into three contiguous buffers and back.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -19,7 +21,7 @@ class TYRNTileLayer;
 class XOMBag;
 class XOMRect;
 
-class TYRNTileRegion : public TYRNObject {
+class ZYQ_API TYRNTileRegion : public TYRNObject {
  public:
   // Releases the tiles' locks; the tiles stay.
   ~TYRNTileRegion() override;
@@ -70,7 +72,7 @@ class TYRNTileRegion : public TYRNObject {
 };
 
 // Walks the pixels of a window of one tile, line after line.
-class TYRNTileIter : public TYRNObject {
+class ZYQ_API TYRNTileIter : public TYRNObject {
  public:
   // A negative width or height reaches the tile's edge.
   TYRNTileIter(TYRNTile* tile, int x, int y, int width, int height);
@@ -113,7 +115,7 @@ class TYRNTileIter : public TYRNObject {
 // Walks a pixel window of a tile layer band by band, each band tile by
 // tile. All tiles of the window are requested at once before the first
 // value.
-class TYRNTileLayerIter : public TYRNObject {
+class ZYQ_API TYRNTileLayerIter : public TYRNObject {
  public:
   TYRNTileLayerIter(TYRNTileLayer* layer, int x, int y, int width, int height);
   // Releases the current tile when the walk has not finished.
@@ -160,7 +162,7 @@ class TYRNTileLayerIter : public TYRNObject {
   int height = 0;
 };
 
-class TYRNTileAmalgamater : public TYRNObject {
+class ZYQ_API TYRNTileAmalgamater : public TYRNObject {
  public:
   // The owner's amalgamater, made as its child when it has none (without
   // an owner, a new one without parent).

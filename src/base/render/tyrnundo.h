@@ -16,6 +16,8 @@
 // its records.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 #include "base/render/clipboard.h"
@@ -25,7 +27,7 @@ typedef char** StringList;
 
 // A stack of entries with a current position: entries up to the current
 // one are undone next, those above it are redone.
-class JUndoStack {
+class ZYQ_API JUndoStack {
  public:
   ~JUndoStack();
   JUndoStack(const JUndoStack&) = delete;
@@ -58,7 +60,7 @@ class JUndoStack {
   void* currentStep = nullptr;
 };
 
-class TYRNUndo : public CLPBDExternalizable {
+class ZYQ_API TYRNUndo : public CLPBDExternalizable {
  public:
   TYRNUndo(TYRNObject* parent, const char* name);
   ~TYRNUndo() override;
@@ -95,7 +97,7 @@ class TYRNUndo : public CLPBDExternalizable {
   static int bInRestoreState;
 };
 
-class TYRNUndoManager : public TYRNMemoryManager {
+class ZYQ_API TYRNUndoManager : public TYRNMemoryManager {
  public:
   ~TYRNUndoManager() override;
   const char* GetClassName() const override { return "TYRNUndoManager"; }

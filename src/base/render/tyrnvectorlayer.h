@@ -16,6 +16,8 @@
 // replays it backwards and records the replay, which redo replays in turn.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/render/tyrnlayer.h"
@@ -26,7 +28,7 @@ struct GDBUndoJournal;
 struct ProjInfo_t;
 class TYRNGeoref;
 
-class TYRNVectorLayer : public TYRNLayer {
+class ZYQ_API TYRNVectorLayer : public TYRNLayer {
  public:
   ~TYRNVectorLayer() override;
   const char* GetClassName() const override { return "TYRNVectorLayer"; }
@@ -85,27 +87,27 @@ class TYRNVectorLayer : public TYRNLayer {
 
 // Sends JVectorChangeEvent with a copy of the inner event when the layer
 // object sends shape events; the inner event passed in is destroyed.
-void TYRNVectorLayerChange(GDBLayer_t* layer, int shapeId, GDBShape* shape, XOMEvent* event);
-void TYRNVectorLayerShapeCreated(GDBLayer_t* layer, int shapeId, GDBShape* shape);
-void TYRNVectorLayerShapeModified(GDBLayer_t* layer, int shapeId, GDBShape* oldShape, GDBShape* current);
-void TYRNVectorLayerShapeDeleted(GDBLayer_t* layer, int shapeId, GDBShape* oldShape);
-void TYRNVectorLayerShapeTextModified(GDBLayer_t* layer, int shapeId, const char* oldText, const char* current);
-void TYRNVectorLayerShapeRepCodeModified(GDBLayer_t* layer, int shapeId, const char* oldCode, const char* current);
-void TYRNVectorLayerShapeFieldModified(GDBLayer_t* layer, int shapeId, int field);
-void TYRNVectorLayerShapeAngleModified(GDBLayer_t* layer, int shapeId, double oldAngle, double current);
+ZYQ_API void TYRNVectorLayerChange(GDBLayer_t* layer, int shapeId, GDBShape* shape, XOMEvent* event);
+ZYQ_API void TYRNVectorLayerShapeCreated(GDBLayer_t* layer, int shapeId, GDBShape* shape);
+ZYQ_API void TYRNVectorLayerShapeModified(GDBLayer_t* layer, int shapeId, GDBShape* oldShape, GDBShape* current);
+ZYQ_API void TYRNVectorLayerShapeDeleted(GDBLayer_t* layer, int shapeId, GDBShape* oldShape);
+ZYQ_API void TYRNVectorLayerShapeTextModified(GDBLayer_t* layer, int shapeId, const char* oldText, const char* current);
+ZYQ_API void TYRNVectorLayerShapeRepCodeModified(GDBLayer_t* layer, int shapeId, const char* oldCode, const char* current);
+ZYQ_API void TYRNVectorLayerShapeFieldModified(GDBLayer_t* layer, int shapeId, int field);
+ZYQ_API void TYRNVectorLayerShapeAngleModified(GDBLayer_t* layer, int shapeId, double oldAngle, double current);
 // value: the shape id whose selection changed, -1 for the whole selection.
-void TYRNVectorLayerSelectionChanged(TYRNVectorLayer* layer, int value);
-void TYRNVectorLayerExtentsChanged(TYRNVectorLayer* layer);
-void TYRNVectorLayerSelectableChanged(TYRNVectorLayer* layer);
-void TYRNVectorLayerSetBatchMode(GDBLayer_t* layer, int batch);
+ZYQ_API void TYRNVectorLayerSelectionChanged(TYRNVectorLayer* layer, int value);
+ZYQ_API void TYRNVectorLayerExtentsChanged(TYRNVectorLayer* layer);
+ZYQ_API void TYRNVectorLayerSelectableChanged(TYRNVectorLayer* layer);
+ZYQ_API void TYRNVectorLayerSetBatchMode(GDBLayer_t* layer, int batch);
 // 1 when the layer object sends no shape events (0 without one).
-int TYRNVectorLayerGetBatchMode(GDBLayer_t* layer);
+ZYQ_API int TYRNVectorLayerGetBatchMode(GDBLayer_t* layer);
 // Detaches the layer object from the GDBLayer_t.
-void TYRNVectorLayerResetGDBLayer(GDBLayer_t* layer);
-void TYRNVectorLayerUMemUsed(TYRNVectorLayer* layer, int bytes);
-void TYRNVectorLayerUMemFreed(TYRNVectorLayer* layer, int bytes);
-void TYRNVectorLayerFlushReadCache(GDBLayer_t* layer);
-void TYRNVectorLayerUndoMark(TYRNVectorLayer* layer);
+ZYQ_API void TYRNVectorLayerResetGDBLayer(GDBLayer_t* layer);
+ZYQ_API void TYRNVectorLayerUMemUsed(TYRNVectorLayer* layer, int bytes);
+ZYQ_API void TYRNVectorLayerUMemFreed(TYRNVectorLayer* layer, int bytes);
+ZYQ_API void TYRNVectorLayerFlushReadCache(GDBLayer_t* layer);
+ZYQ_API void TYRNVectorLayerUndoMark(TYRNVectorLayer* layer);
 // Records a shape change in the layer's undo journal when one is open:
 // kind 0 a deleted shape (as it was), 1 a created shape, 2 a changed shape
 // (as it was). The shape is copied.
@@ -115,7 +117,7 @@ void TYRNVectorLayerJournalAdd(GDBLayer_t* layer, int kind, int shapeId, const G
 // at once, or when the layer holds changes, at its commit. A driver
 // without a SetProjectionInfo slot keeps its projection. 0, or the error
 // number after a trapped error (error 11 for a bad layer or handle).
-int GDBSetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
+ZYQ_API int GDBSetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
 // The projection of a vector layer as its layer object has it (changes
 // held till commit included), and its projection code; 0 after a trapped
 // error. GDBGetProjectionInfo answers through it for a layer that has a

@@ -3,13 +3,15 @@
 // contents.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/xom/object.h"
 
 class XOMIter;
 
-class XOMContainer : public XOMObject {
+class ZYQ_API XOMContainer : public XOMObject {
  public:
   XOMContainer() = default;
   XOMContainer(const XOMContainer&) = delete;
@@ -39,7 +41,7 @@ class XOMContainer : public XOMObject {
   int count = 0;
 };
 
-class XOMIter : public XOMObject {
+class ZYQ_API XOMIter : public XOMObject {
  public:
   XOMIter() = default;
   explicit XOMIter(const XOMContainer* container) : target(container) { Start(); }
@@ -65,7 +67,7 @@ class XOMIter : public XOMObject {
 };
 
 // A growable array with stable indices: removing leaves a null hole.
-class XOMArray : public XOMContainer {
+class ZYQ_API XOMArray : public XOMContainer {
  public:
   XOMArray() = default;
   explicit XOMArray(const XOMContainer& other);
@@ -110,7 +112,7 @@ class XOMArray : public XOMContainer {
 };
 
 // An array that stays dense: removal moves the last element into the hole.
-class XOMPackedArray : public XOMArray {
+class ZYQ_API XOMPackedArray : public XOMArray {
  public:
   XOMPackedArray() = default;
   explicit XOMPackedArray(const XOMContainer& other) : XOMArray(other) {}
@@ -125,7 +127,7 @@ class XOMPackedArray : public XOMArray {
 };
 
 // An unordered collection: removal moves the last element into the hole.
-class XOMBag : public XOMContainer {
+class ZYQ_API XOMBag : public XOMContainer {
  public:
   XOMBag() = default;
   explicit XOMBag(const XOMContainer& other);

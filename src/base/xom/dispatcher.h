@@ -7,10 +7,12 @@
 // 10 ms per consecutive idle round (at most 500 ms) and the lowest queue.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
 
-class XOMIdleFunction : public XOMObject {
+class ZYQ_API XOMIdleFunction : public XOMObject {
  public:
   typedef void (*Function)(void* userData);
   XOMIdleFunction(Function fn, double delay, void* userData)
@@ -23,7 +25,7 @@ class XOMIdleFunction : public XOMObject {
   void* userData;
 };
 
-class XOMDispatcher : public XOMObject {
+class ZYQ_API XOMDispatcher : public XOMObject {
  public:
   // Pumps at most one pending GUI message; nonzero when it handled one.
   typedef int (*GUIPump)();
@@ -115,5 +117,5 @@ class XOMDispatcher : public XOMObject {
 extern XOMDispatcher* gpoDispatcher;
 
 // Fetches the matching events from gpoDispatcher and deletes them.
-void DestroyMatchingEvents(EvPriority which, int code, XOMEvObject* source, XOMEvObject* target,
+ZYQ_API void DestroyMatchingEvents(EvPriority which, int code, XOMEvObject* source, XOMEvObject* target,
                            XOMEventCallback callback, void* userData);

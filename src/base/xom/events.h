@@ -8,6 +8,8 @@
 // delivered.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 #include "base/xom/containers.h"
@@ -33,7 +35,7 @@ enum EvPriority : int {
 typedef void (*XOMEventCallback)(XOMEvent* event);
 typedef void (*XOMEventHook)(XOMEvent* event);
 
-class XOMEvent : public XOMObject {
+class ZYQ_API XOMEvent : public XOMObject {
  public:
   const char* GetClassName() const override { return "XOMEvent"; }
   // A new heap copy of the same concrete class.
@@ -68,7 +70,7 @@ class XOMEvent : public XOMObject {
 };
 
 // Announces that its source is being destroyed.
-class WObjectDestroyEvent : public XOMEvent {
+class ZYQ_API WObjectDestroyEvent : public XOMEvent {
  public:
   enum { Code = 6 };
   explicit WObjectDestroyEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -80,7 +82,7 @@ class WObjectDestroyEvent : public XOMEvent {
 };
 
 // Announces that its source is about to wait for deferred deletion.
-class XOMGoodbyeEvent : public XOMEvent {
+class ZYQ_API XOMGoodbyeEvent : public XOMEvent {
  public:
   enum { Code = 80 };
   explicit XOMGoodbyeEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -92,7 +94,7 @@ class XOMGoodbyeEvent : public XOMEvent {
 };
 
 // A plain signal; the application's timer tick through SendDelayedEvent.
-class XOMMessageEvent : public XOMEvent {
+class ZYQ_API XOMMessageEvent : public XOMEvent {
  public:
   enum { Code = 81 };
   explicit XOMMessageEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
@@ -104,7 +106,7 @@ class XOMMessageEvent : public XOMEvent {
 };
 
 // Base of the events that carry an area (repaints, data changes).
-class XOMRectEvent : public XOMEvent {
+class ZYQ_API XOMRectEvent : public XOMEvent {
  public:
   XOMRect rect{-1, -1, -1, -1};
 
@@ -115,7 +117,7 @@ class XOMRectEvent : public XOMEvent {
 };
 
 // Base of the events with a small generic payload that subclasses fill.
-class XOMPtrEvent : public XOMEvent {
+class ZYQ_API XOMPtrEvent : public XOMEvent {
  public:
   int32_t values[3] = {0, 0, 0};
   uint8_t flag = 0;
@@ -128,7 +130,7 @@ class XOMPtrEvent : public XOMEvent {
   XOMPtrEvent& operator=(const XOMPtrEvent&) = default;
 };
 
-class XOMEvObject : public XOMObject {
+class ZYQ_API XOMEvObject : public XOMObject {
  public:
   XOMEvObject() = default;
   XOMEvObject(const XOMEvObject&) = delete;
@@ -175,5 +177,5 @@ class XOMEvObject : public XOMObject {
 };
 
 // Each returns the hook installed before; null removes the hook.
-XOMEventHook InstallEventHook(XOMEventHook hook);
-XOMEventHook InstallRecordableEventHook(XOMEventHook hook);
+ZYQ_API XOMEventHook InstallEventHook(XOMEventHook hook);
+ZYQ_API XOMEventHook InstallRecordableEventHook(XOMEventHook hook);

@@ -1,15 +1,17 @@
 // A doubly linked list of object pointers, circular through an anchor node.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/xom/containers.h"
 
-struct XOMListNode {
+struct ZYQ_API XOMListNode {
   XOMObject* element;
   XOMListNode* next;
   XOMListNode* prev;
 };
 
-class XOMLinkedList : public XOMContainer {
+class ZYQ_API XOMLinkedList : public XOMContainer {
  public:
   XOMLinkedList();
   ~XOMLinkedList() override;

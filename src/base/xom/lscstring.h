@@ -4,6 +4,8 @@
 // Latin-1 letters as their base letters) and case-sensitivity setting.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/xom/object.h"
 
 class LSCString;
@@ -12,7 +14,7 @@ class LSCString;
 // strings holding it. Operations that make a new text answer a new atom
 // with a count of 1 (or null where nothing results); the others change the
 // atom in place and are only used on an atom held by one string.
-class StringAtom {
+class ZYQ_API StringAtom {
  public:
   explicit StringAtom(const char* text);  // a null text gives ""
   StringAtom(const char* text, int maxLength);
@@ -63,7 +65,7 @@ class StringAtom {
   StringAtom(char** buffer, int length);
 };
 
-class LSCString : public XOMObject {
+class ZYQ_API LSCString : public XOMObject {
  public:
   LSCString();
   LSCString(const LSCString& other);
@@ -189,5 +191,5 @@ extern LSCString* gpsoEmptyString;
 // token is owned by the string being split and lives until the next call.
 // StrTok skips leading separators; Tokenize does not, so adjacent
 // separators give empty tokens. Null at the end of the text.
-LSCString* StrTok(LSCString* string, const char* separators);
-LSCString* Tokenize(LSCString* string, const char* separators);
+ZYQ_API LSCString* StrTok(LSCString* string, const char* separators);
+ZYQ_API LSCString* Tokenize(LSCString* string, const char* separators);

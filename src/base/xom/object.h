@@ -1,11 +1,13 @@
 // The root of every class family, its sort key, and the indexed pair.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 class XOMKey;
 
-class XOMObject {
+class ZYQ_API XOMObject {
  public:
   XOMObject() = default;
   // An object's identity is its address: copies start with nothing of it.
@@ -25,7 +27,7 @@ class XOMObject {
 
 // A sort key: a text (not owned), an integer, or nothing. Integer keys take
 // part in text comparisons as "%010d".
-class XOMKey {
+class ZYQ_API XOMKey {
  public:
   enum { kString = 0, kInteger = 1, kNone = 2 };
 
@@ -51,7 +53,7 @@ class XOMKey {
 };
 
 // An index paired with an untyped pointer, keyed by the index.
-class XOMIndexedData : public XOMObject {
+class ZYQ_API XOMIndexedData : public XOMObject {
  public:
   XOMIndexedData(int index, void* data) : index(index), data(data) {}
   XOMIndexedData(const XOMIndexedData& other) = default;

@@ -14,13 +14,15 @@
 // "(@try_include path)" read another file's nodes into the current subtree.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 #include "base/xom/containers.h"
 
 typedef char** StringList;
 
-class XOMParseTreeNode : public XOMObject {
+class ZYQ_API XOMParseTreeNode : public XOMObject {
  public:
   explicit XOMParseTreeNode(const char* name);
   XOMParseTreeNode(const XOMParseTreeNode&) = delete;
@@ -36,7 +38,7 @@ class XOMParseTreeNode : public XOMObject {
   char* name_;
 };
 
-class PTNSubTree : public XOMParseTreeNode {
+class ZYQ_API PTNSubTree : public XOMParseTreeNode {
  public:
   explicit PTNSubTree(const char* name);
   // Deletes every child.
@@ -98,7 +100,7 @@ class PTNSubTree : public XOMParseTreeNode {
 };
 
 // A text leaf; the value may be null (written as an empty text).
-class PTNString : public XOMParseTreeNode {
+class ZYQ_API PTNString : public XOMParseTreeNode {
  public:
   PTNString(const char* name, const char* value);
   ~PTNString() override;
@@ -113,7 +115,7 @@ class PTNString : public XOMParseTreeNode {
   char* value_ = nullptr;
 };
 
-class PTNStringList : public XOMParseTreeNode {
+class ZYQ_API PTNStringList : public XOMParseTreeNode {
  public:
   // Keeps a copy of the list (null stays null).
   PTNStringList(const char* name, const StringList value);
@@ -129,7 +131,7 @@ class PTNStringList : public XOMParseTreeNode {
   StringList value_ = nullptr;
 };
 
-class PTNInteger : public XOMParseTreeNode {
+class ZYQ_API PTNInteger : public XOMParseTreeNode {
  public:
   PTNInteger(const char* name, int value) : XOMParseTreeNode(name), value_(value) {}
   const char* GetClassName() const override { return "PTNInteger"; }
@@ -143,7 +145,7 @@ class PTNInteger : public XOMParseTreeNode {
   int value_;
 };
 
-class PTNChar : public XOMParseTreeNode {
+class ZYQ_API PTNChar : public XOMParseTreeNode {
  public:
   PTNChar(const char* name, char value) : XOMParseTreeNode(name), value_(value) {}
   const char* GetClassName() const override { return "PTNChar"; }
@@ -156,7 +158,7 @@ class PTNChar : public XOMParseTreeNode {
   char value_;
 };
 
-class PTNBool : public XOMParseTreeNode {
+class ZYQ_API PTNBool : public XOMParseTreeNode {
  public:
   PTNBool(const char* name, int value) : XOMParseTreeNode(name), value_(value) {}
   const char* GetClassName() const override { return "PTNBool"; }
@@ -171,7 +173,7 @@ class PTNBool : public XOMParseTreeNode {
   int value_;
 };
 
-class PTNDouble : public XOMParseTreeNode {
+class ZYQ_API PTNDouble : public XOMParseTreeNode {
  public:
   PTNDouble(const char* name, double value) : XOMParseTreeNode(name), value_(value) {}
   const char* GetClassName() const override { return "PTNDouble"; }
@@ -185,7 +187,7 @@ class PTNDouble : public XOMParseTreeNode {
   double value_;
 };
 
-class PTNDoubleList : public XOMParseTreeNode {
+class ZYQ_API PTNDoubleList : public XOMParseTreeNode {
  public:
   // Copies the values when the count is above 0.
   PTNDoubleList(const char* name, int count, const double* values);

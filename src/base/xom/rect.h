@@ -1,12 +1,14 @@
 // Integer rectangles and the linear mapping between two rectangles.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 // Covers columns x .. x+width-1 and rows y .. y+height-1. A negative size
 // describes the same rectangle extending the other way; Normalize turns it
 // into the positive form.
-class XOMRect {
+class ZYQ_API XOMRect {
  public:
   XOMRect() : x(0), y(0), width(0), height(0) {}
   XOMRect(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -44,7 +46,7 @@ class XOMRect {
 };
 
 // Maps a source rectangle linearly onto a destination rectangle.
-class XOMTranslate {
+class ZYQ_API XOMTranslate {
  public:
   XOMTranslate() = default;
   XOMTranslate(const XOMTranslate& other) = default;

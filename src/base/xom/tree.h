@@ -1,9 +1,11 @@
 // An unbalanced binary search tree of objects ordered by their Key.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/xom/containers.h"
 
-class XOMTree : public XOMContainer {
+class ZYQ_API XOMTree : public XOMContainer {
  public:
   struct XOMTreeNode {
     XOMTreeNode* left;

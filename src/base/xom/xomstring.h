@@ -2,7 +2,9 @@
 // concatenation, slicing, searching and printf-style formatting.
 #pragma once
 
-class XOMString {
+#include "platform/export/zyqapi.h"
+
+class ZYQ_API XOMString {
  public:
   XOMString();
   XOMString(const XOMString& other);
@@ -72,4 +74,4 @@ XOMString operator+(const char* a, const XOMString& b);
 XOMString operator+(const XOMString& a, char b);
 XOMString operator+(char a, const XOMString& b);
 
-XOMString XOMFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ZYQ_API XOMString XOMFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

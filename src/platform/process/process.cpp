@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -178,6 +179,25 @@ int PLTFindProcessByName(const char* name, int* pid) {
 }
 
 int PLTGetPID() { return static_cast<int>(getpid()); }
+
+int PLTIsOwnChild(int pid) {
+  if (pid < 1) return 0;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  FILE* f = std::fopen(path, "r");
+  if (!f) return 0;
+  char line[1024];
+  size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = '\0';
+  // The command name in brackets may hold blanks and brackets of its own:
+  // the fields after it start behind the last closing bracket.
+  const char* p = std::strrchr(line, ')');
+  int parent = 0;
+  char state = 0;
+  if (!p || std::sscanf(p + 1, " %c %d", &state, &parent) != 2) return 0;
+  return parent == static_cast<int>(getpid()) && state != 'Z' ? 1 : 0;
+}
 
 char* PLTGetCommandLine() {
   std::string raw;

@@ -32,6 +32,8 @@ int PLTLastError();
 // ignored); 1 found, 0 not.
 int PLTFindProcessByName(const char* name, int* pid);
 int PLTGetPID();
+// 1 when the process is a running child of this one (not yet ended).
+int PLTIsOwnChild(int pid);
 // The process's command line, its arguments joined by blanks (those with
 // blanks in double quotes), in a new heap text.
 char* PLTGetCommandLine();

@@ -286,8 +286,12 @@ TEST_F(DiskFileTest, PositionedTransfersSeeWhatTheStreamHolds) {
   std::vector<char> back(big.size() + 2);
   EXPECT_EQ(DKRead(fp, back.data(), 0, static_cast<int64_t>(back.size())), static_cast<int64_t>(back.size()));
   EXPECT_EQ(std::string(back.data(), 4), "AAbb");
+  // A small write put through lands at once, after what the stream held.
+  EXPECT_EQ(DKWrite(fp, "CC", 0, 2), 2);
+  EXPECT_EQ(DKWriteThrough(fp, "D", 1, 1), 1);
+  EXPECT_EQ(ReadFile(path).substr(0, 3), "CDb");
   EXPECT_EQ(DKClose(fp), 0);
-  EXPECT_EQ(ReadFile(path), "AA" + std::string(big.size(), 'b'));
+  EXPECT_EQ(ReadFile(path), "CD" + std::string(big.size(), 'b'));
 }
 
 // Zero filling overwrites the bytes below the end of the file and adds the

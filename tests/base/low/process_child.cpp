@@ -5,12 +5,17 @@
 //   task              start the runtime on the parameter file and end
 //                     without touching "SYSERROR"
 //   return            start the runtime and end through IMPReturn
+//   monitor STEPS     start the runtime, reach the progress monitor named
+//                     in the parameter file and report each step (a
+//                     fraction; "die" ends at once without a word,
+//                     "sleep" waits until it is killed)
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/low/netmonitor.h"
 #include "base/low/process.h"
 #include "base/low/startup.h"
 
@@ -34,6 +39,18 @@ int main(int argc, char** argv) {
   if (std::strcmp(what, "return") == 0) {
     IMPInit("CHILD", 8 | 16, argc, argv);
     IMPReturn();
+  }
+  if (std::strcmp(what, "monitor") == 0) {
+    IMPInit("MONTASK", 8 | 16, argc, argv);
+    if (!NCCEstablishLinkPRM()) return 3;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "die") == 0) _exit(0);
+      if (std::strcmp(argv[i], "sleep") == 0) {
+        for (;;) pause();
+      }
+      NCCProgress(std::atof(argv[i]), argv[i]);
+    }
+    return 0;
   }
   return 1;
 }

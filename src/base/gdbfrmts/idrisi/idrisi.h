@@ -22,7 +22,7 @@
 // Data types of Idrisi images.
 enum { IDR_TYPE_BYTE = 1, IDR_TYPE_INTEGER = 2, IDR_TYPE_REAL = 4 };
 
-struct IDRFileInfo {
+struct ZYQ_API IDRFileInfo {
   IDRFileInfo* next = nullptr;
   FILE* fp = nullptr;
   int32_t dataType = IDR_TYPE_BYTE;

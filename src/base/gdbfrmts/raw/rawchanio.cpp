@@ -69,6 +69,13 @@ bool WholePixelRows(const std::vector<Member>& members, int code, int64_t pixelO
 // smaller gaps are cheaper to read through than to skip.
 constexpr int64_t kLineGap = 32 * 1024;
 
+// Writes that replace whole pixels put each line's window bytes in the file
+// on their own, reading nothing, when the lines lie further apart than
+// this: reading and writing back the bytes between them costs more than a
+// system call per line (about 8 KiB moved in and out of the page cache on
+// this kind of machine), and dirties pages the window does not touch.
+constexpr int64_t kWriteGap = 8 * 1024;
+
 // Reads `count` bytes at `offset` into `to`; what lies past the end of the
 // file reads as zeros.
 void ReadZeroFilled(FILE* fp, uint8_t* to, int64_t offset, int64_t count) {
@@ -136,10 +143,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   const int elementSize = ElementSize(code);
   const int64_t rowElements = int64_t{bufferWidth} * listLength;
   const int64_t windowEnd = int64_t{yOffset} + ySize;
-  // Writes load several lines whatever lies between them: a window written
-  // line by line would read the edge blocks of every line, and small reads
-  // in a file's holes or reserved space make the kernel clear whole pages
-  // ahead of them.
+  // Writes through blocks load several lines whatever lies between them: a
+  // window written line by line would read the edge blocks of every line,
+  // and small reads in a file's holes or reserved space make the kernel
+  // clear whole pages ahead of them.
   const bool severalLines =
       ySize < 2 * int64_t{bufferHeight} && l > 0 && (func != 0 || l - span <= kLineGap) && usable / l >= 1;
 
@@ -154,6 +161,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   // make the kernel clear whole pages ahead, so they are kept to the ends
   // of the window.
   const bool fillsWindow = func != 0 && wholePixels;
+  // Every line but the last is then written as it stands; the last goes
+  // through its blocks, so that a file that ends inside them grows to the
+  // same block end as a window written through blocks.
+  const bool lineWrites = fillsWindow && l > span && l - span > kWriteGap;
   int64_t pending = -1;
   auto readPending = [&] {
     if (pending < 0) return;
@@ -165,9 +176,22 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   };
   auto writeBack = [&] {
     readPending();
-    DKWrite(fp, buffer, blockStart, blockBytes);
+    DKWriteThrough(fp, buffer, blockStart, blockBytes);
   };
   auto load = [&](int64_t line) {
+    if (lineWrites && line + 1 < windowEnd) {
+      if (loaded) writeBack();
+      const int64_t b = line * l + start;
+      if (b < 0) IMPErrMsg(133, IMP_ERROR);
+      loaded = true;
+      first = line;
+      count = 1;
+      blockStart = b + low;
+      blockBytes = span;
+      pending = -1;
+      for (Member& m : members) m.reversedLine = -1;
+      return;
+    }
     int64_t k = severalLines ? usable / l : 1;
     if (line + k > windowEnd) k = windowEnd - line;
     if (k < 1) k = 1;

@@ -15,17 +15,20 @@
 #include "base/gdb/chansize.h"
 #include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
+#include "base/gdb/layerref.h"
 #include "base/low/promote.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/raster/pixelmove.h"
 
 using namespace rawengine;
@@ -534,8 +537,8 @@ void SyncFile(FILE* fp) {
   if (r->sideFileOverviews) {
     for (size_t k = 0; k < r->overviews.size(); ++k) {
       const RawOverviewInfo& o = r->overviews[k];
-      std::string ref = BuildChannelRef(fp2name(fp), fp2name(o.file), o.channel);
-      std::string value = MkName("%d %d \"%s\"", o.baseChannel, o.valid, ref.c_str());
+      HeapText ref(GDBBuildREF(1, fp2name(fp), fp2name(o.file), GDB_LAYERTYPE_IMAGE, o.channel));
+      std::string value = MkName("%d %d \"%s\"", o.baseChannel, o.valid, ref.get());
       std::string key = MkName("ChanOverview-%d", static_cast<int>(k + 1));
       const char* current = FetchAuxEntry(r->entries, key.c_str());
       if (!current || strcasecmp(current, value.c_str()) != 0) {

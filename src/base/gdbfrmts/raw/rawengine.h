@@ -19,6 +19,8 @@
 // after a trapped error; the others let errors travel to the caller's trap.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -45,7 +47,7 @@ typedef int (*FCNTileFunc)(FILE* fp, intptr_t data, int column, int row, void* b
 
 // One overview: a reduced copy of a base channel kept as a channel of
 // another file.
-struct RawOverviewInfo {
+struct ZYQ_API RawOverviewInfo {
   FILE* file;           // the list holds one reference on it
   int32_t channel;      // the channel of that file
   int32_t baseChannel;  // the channel it reduces
@@ -83,7 +85,7 @@ struct RawChannelInfo {
   uint8_t* mapped = nullptr;
 };
 
-struct RawFileInfo {
+struct ZYQ_API RawFileInfo {
   RawFileInfo* next = nullptr;
   FILE* handle = nullptr;
   int32_t pixels = 0;
@@ -114,111 +116,114 @@ struct RawFileInfo {
 extern RawFileInfo* RawList;
 // Moves the handle's record to the head: 1, or 0 when the engine does not
 // know the handle.
-int RawPromote(const void* handle);
+ZYQ_API int RawPromote(const void* handle);
 
 // ---- registration, description and life cycle ----
 
 // Reserves format 8 and fills its record; null when it was registered.
-GDBInfo_s* RawRegister();
-StringList RawLayoutKeywords();
-StringList RawLayoutValues(const char* keyword);
-const char* RawLayoutDefault(const char* keyword);
+ZYQ_API GDBInfo_s* RawRegister();
+ZYQ_API StringList RawLayoutKeywords();
+ZYQ_API StringList RawLayoutValues(const char* keyword);
+ZYQ_API const char* RawLayoutDefault(const char* keyword);
 
-int RawProbe(const GDBTestInfo* probe);
+ZYQ_API int RawProbe(const GDBTestInfo* probe);
 // The Open slot: a file with a side file that describes it, or a "Raw:::"
 // name. Null after a trapped error.
-FILE* RawOpenDescribed(const char* name, const char* mode);
+ZYQ_API FILE* RawOpenDescribed(const char* name, const char* mode);
 // Opens and describes a file; null after a trapped error.
-FILE* RawOpen(const char* path, const char* mode, int pixels, int lines, int channels, int dataType,
+ZYQ_API FILE* RawOpen(const char* path, const char* mode, int pixels, int lines, int channels, int dataType,
               int interleaving, int64_t startOffset);
 // Describes an open handle with one data type, interleaving and start
 // offset for all channels: 0, or nonzero after a trapped error.
-int RawDefine(FILE* fp, int pixels, int lines, int channels, int dataType, int interleaving, int64_t startOffset);
+ZYQ_API int RawDefine(FILE* fp, int pixels, int lines, int channels, int dataType, int interleaving, int64_t startOffset);
 // The Create slot; options "BAND", "PIXEL", "LINE" or "TILED[n]". Null
 // after a trapped error.
-FILE* RawCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options);
-FILE* RawReopen(FILE* fp);
-int RawSync(FILE* fp);
-int RawClose(FILE* fp);
+ZYQ_API FILE* RawCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options);
+ZYQ_API FILE* RawReopen(FILE* fp);
+ZYQ_API int RawSync(FILE* fp);
+ZYQ_API int RawClose(FILE* fp);
 
 // ---- queries and per-channel settings ----
 
-int RawSizeInfo(FILE* fp, int* pixels, int* lines, int* channels);
-int RawChanType(FILE* fp, int channel);
-int RawHint(FILE* fp);
-int RawGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* startOffset, int64_t* pixelOffset,
+ZYQ_API int RawSizeInfo(FILE* fp, int* pixels, int* lines, int* channels);
+ZYQ_API int RawChanType(FILE* fp, int channel);
+ZYQ_API int RawHint(FILE* fp);
+ZYQ_API int RawGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* startOffset, int64_t* pixelOffset,
                    int64_t* lineOffset, int* byteSwapped);
-void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOffset, int64_t lineOffset,
+ZYQ_API void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOffset, int64_t lineOffset,
                     int dataType, int byteSwapped);
-void RawSetChanByteSwap(FILE* fp, int channel, int byteSwapped);
+ZYQ_API void RawSetChanByteSwap(FILE* fp, int channel, int byteSwapped);
 // Stores the current layout as "RawDefinition" and "ChanDefinition-%d"
 // entries (written at the next sync); 0 for an unknown handle.
-int RawSetAuxDefInfo(FILE* fp);
+ZYQ_API int RawSetAuxDefInfo(FILE* fp);
 // Writes the entries to the side file: 1, or 0 when that failed.
-int RawWriteAuxFile(FILE* fp);
+ZYQ_API int RawWriteAuxFile(FILE* fp);
 
 // ---- channel and bitmap input and output ----
 
-int RawByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+ZYQ_API int RawByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
                   int bufferWidth, int bufferHeight, int listLength, const int* channels);
-int RawIntChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
+ZYQ_API int RawIntChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
                  int bufferWidth, int bufferHeight, int listLength, const int* channels);
-int RawRealChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
+ZYQ_API int RawRealChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
                   int bufferWidth, int bufferHeight, int listLength, const int* channels);
 // One channel through the window buffer; `position` is the channel's first
 // element in the caller's buffer and `code` the element kind (1 byte, 2
 // integer, 4 float), negated for writing.
-void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
+ZYQ_API void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
                  int bufferWidth, int bufferHeight, int channel, int listLength);
 // All listed channels of a pixel-interleaved file in one pass: 1 done, 0
 // when the layout does not allow it.
-int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
+ZYQ_API int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
                 int bufferWidth, int bufferHeight, const int* channels, int listLength);
-void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
+ZYQ_API void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
                       int bufferWidth, int bufferHeight, int channel, int listLength);
 // Reverses the bytes of `count` samples of 2 or 4 bytes lying `step` bytes
 // apart.
-void RawSwapBuffer(void* buffer, int64_t step, int sampleSize, int64_t count);
+ZYQ_API void RawSwapBuffer(void* buffer, int64_t step, int sampleSize, int64_t count);
 
-int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder);
-int RawSetMemBitmapInfo(FILE* fp, uint8_t* buffer, int64_t bufferSize, int segment, int64_t startOffset,
+ZYQ_API int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder);
+ZYQ_API int RawSetMemBitmapInfo(FILE* fp, uint8_t* buffer, int64_t bufferSize, int segment, int64_t startOffset,
                         int bitsPerLine, int bitOrder);
-int RawBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+ZYQ_API int RawBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
                 int bufferWidth, int bufferHeight);
-int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
+ZYQ_API int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
                    int bufferWidth, int bufferHeight);
 
 // ---- overviews ----
 
-void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewChannel, int valid, int built);
+ZYQ_API void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewChannel, int valid, int built);
 // The list itself (owned by the record, valid until it changes).
-RawOverviewInfo* RawGetOverviews(FILE* fp, int* count);
+ZYQ_API RawOverviewInfo* RawGetOverviews(FILE* fp, int* count);
+// The file's overviews are recorded in its side file at the next sync
+// (overviews held in a container beside the file).
+void RawMarkOverviewsChanged(FILE* fp);
 // Fills the data access layer's overview calls for drivers that leave
 // their overviews to the engine; part of the drivers' start-up.
 void RawInstallOverviewFallback();
 // Serves a decimating read of one channel from its best overview: 1, or 0
 // when none fits. `kind` 1 byte, 2 or 3 integer, 4 float buffer.
-int RawChanIO_Overview(FILE* fp, int kind, int xOffset, int yOffset, int xSize, int ySize, void* position,
+ZYQ_API int RawChanIO_Overview(FILE* fp, int kind, int xOffset, int yOffset, int xSize, int ySize, void* position,
                        int bufferWidth, int bufferHeight, int channel, int listLength);
 typedef int (*RawProgressFunc)(double fraction, const char* text, void* data);
-int RawBuildOverviews(FILE* fp, int count, const int* channels, int decimation, int force, const char* method,
+ZYQ_API int RawBuildOverviews(FILE* fp, int count, const int* channels, int decimation, int force, const char* method,
                       RawProgressFunc progress, void* data);
-int RawBuildMemOverviews(FILE* fp, int count, const int* channels, int decimation, int force, const char* method,
+ZYQ_API int RawBuildMemOverviews(FILE* fp, int count, const int* channels, int decimation, int force, const char* method,
                          RawProgressFunc progress, void* data);
-int RawBuildOverview(int format, const char* options, FILE* fp, int count, const int* channels, int decimation,
+ZYQ_API int RawBuildOverview(int format, const char* options, FILE* fp, int count, const int* channels, int decimation,
                      int force, const char* method, RawProgressFunc progress, void* data);
-int GDBIsCorrespondingOverview(FILE* fp, int channel, int decimation, const RawOverviewInfo* overview);
-void RawCloseOverviews(FILE* fp);
+ZYQ_API int GDBIsCorrespondingOverview(FILE* fp, int channel, int decimation, const RawOverviewInfo* overview);
+ZYQ_API void RawCloseOverviews(FILE* fp);
 
 // ---- georeferencing, projection, descriptions and metadata ----
 
-int RawGeorefIO(FILE* fp, int func, char* units, double* upperLeftX, double* pixelWidth, double* upperLeftY,
+ZYQ_API int RawGeorefIO(FILE* fp, int func, char* units, double* upperLeftX, double* pixelWidth, double* upperLeftY,
                 double* pixelHeight);
-int RawProjectionIO(FILE* fp, int func, ProjInfo_t* projection);
-int RawGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
-int RawSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection);
+ZYQ_API int RawProjectionIO(FILE* fp, int func, ProjInfo_t* projection);
+ZYQ_API int RawGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
+ZYQ_API int RawSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection);
 // Descriptions are read into a text of GDB_DESCRIPTION_SIZE bytes.
-int RawChanDescIO(FILE* fp, int func, int channel, char* text);
-int RawSegDescIO(FILE* fp, int func, int layerType, int segment, char* text);
-StringList RawMetaDataIO(FILE* fp, int func, int layerType, int object, StringList list);
-StringList RawMetaDataIOWithPCT(FILE* fp, int func, int layerType, int object, StringList list);
+ZYQ_API int RawChanDescIO(FILE* fp, int func, int channel, char* text);
+ZYQ_API int RawSegDescIO(FILE* fp, int func, int layerType, int segment, char* text);
+ZYQ_API StringList RawMetaDataIO(FILE* fp, int func, int layerType, int object, StringList list);
+ZYQ_API StringList RawMetaDataIOWithPCT(FILE* fp, int func, int layerType, int object, StringList list);

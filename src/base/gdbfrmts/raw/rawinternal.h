@@ -54,13 +54,6 @@ int TypeOfKeyword(const char* keyword);
 bool ParseInt64(const char* text, int64_t* value);
 bool ParseInt(const char* text, int* value);
 
-// The overview reference text of a channel of `file` relative to `base`:
-// "gdb:", the relative path (empty for the same file) and "/{IMG:%d}".
-std::string BuildChannelRef(const char* base, const char* file, int channel);
-// Parses a layer reference relative to `base`; false for a text that is
-// not one. The path is absolute (or `base` itself for an empty path).
-bool ParseLayerRef(const char* base, const char* text, std::string* path, int* layerType, int* number);
-
 // The tile callbacks of tiled channels stored in the file itself; the
 // data is the channel's 64-bit tile start offset.
 int RawReadTile(FILE* fp, intptr_t key, int column, int row, void* buffer);

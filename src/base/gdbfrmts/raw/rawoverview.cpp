@@ -16,7 +16,7 @@
 #include "base/low/fptable.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/layerref.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"
@@ -193,38 +193,6 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
 
 namespace rawengine {
 
-std::string BuildChannelRef(const char* base, const char* file, int channel) {
-  std::string relative;
-  if (!IMPFilenameCompare(base, file)) relative = TakeText(IMPMakeRelativePath(base, file));
-  return "gdb:" + relative + MkName("/{IMG:%d}", channel);
-}
-
-bool ParseLayerRef(const char* base, const char* text, std::string* path, int* layerType, int* number) {
-  if (!text) return false;
-  std::string t = text;
-  if (strncasecmp(t.c_str(), "gdb:", 4) == 0) t.erase(0, 4);
-  size_t open = t.rfind('{');
-  if (open == std::string::npos || t.empty() || t.back() != '}') return false;
-  size_t colon = t.find(':', open);
-  if (colon == std::string::npos) return false;
-  std::string code = t.substr(open + 1, colon - open - 1);
-  std::string digits = t.substr(colon + 1, t.size() - colon - 2);
-  int type = strcasecmp(code.c_str(), "IMG") == 0 ? 2 : GDBShortNameToLayerType(code.c_str());
-  int n = 0;
-  if (type < 0 || !ParseInt(digits.c_str(), &n)) return false;
-  std::string file = t.substr(0, open);
-  if (!file.empty() && (file.back() == '/' || file.back() == '\\')) file.pop_back();
-  if (file.empty()) {
-    if (!base || !*base) return false;
-    *path = base;
-  } else {
-    *path = TakeText(IMPMergeRelativePath(base && *base ? base : nullptr, file.c_str()));
-  }
-  *layerType = type;
-  *number = n;
-  return true;
-}
-
 void DropOverviews(RawFileInfo* r) {
   std::vector<FILE*> files;
   for (const RawOverviewInfo& o : r->overviews) files.push_back(o.file);
@@ -257,8 +225,17 @@ void LoadOverviewEntries(FILE* fp) {
     int count = CountStringList(tokens);
     int base = 0, valid = 0, type = 0, channel = 0;
     std::string path;
-    bool usable = count == 3 && ParseInt(tokens[0], &base) && ParseInt(tokens[1], &valid) &&
-                  ParseLayerRef(name.c_str(), tokens[2], &path, &type, &channel);
+    bool usable = count == 3 && ParseInt(tokens[0], &base) && ParseInt(tokens[1], &valid);
+    if (usable) {
+      GDBLRef* ref = GDBParseREF(fp, tokens[2]);
+      usable = ref != nullptr;
+      if (ref) {
+        path = ref->path;
+        type = ref->type;
+        channel = ref->number;
+      }
+      GDBDestroyLRef(ref);
+    }
     DestroyStringList(tokens);
     if (count != 3) {
       Debug("<Appenently Corrupt .aux entry (ChanOverview-%d)>\n", n);
@@ -312,6 +289,8 @@ void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewC
   r->overviews.insert(r->overviews.begin() + static_cast<std::ptrdiff_t>(at), entry);
   fpReference(overview);
 }
+
+void RawMarkOverviewsChanged(FILE* fp) { Known(fp, 11, "fp")->sideFileOverviews = 1; }
 
 RawOverviewInfo* RawGetOverviews(FILE* fp, int* count) {
   if (count) *count = 0;

@@ -1,8 +1,8 @@
 // Services of the data access layer and of the native raster layer that
-// the raw engine calls through a hook: those the layers do not offer yet
-// (averaged and mode reads), the native layer's shared window buffer, and
-// the extents of a vector layer. Each has a stand-in here; the layers
-// install their own with RawSetServices.
+// the raw engine calls through a hook: the averaged and mode reads, the
+// native layer's shared window buffer, and the extents of a vector layer.
+// Each has a default here; the layers install their own with
+// RawSetServices.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 // buffer as the engine's own transfers do.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -37,34 +39,34 @@ struct RawTileCache {
 
 // Makes a channel a function channel (its start offset becomes -1). Errors
 // 11 about "fp" (not a raw file) and 21 about "channel".
-void FCNSetChanInfo(FILE* fp, int channel, int dataType, int byteSwapped, FCNLineFunc read, FCNLineFunc write,
+ZYQ_API void FCNSetChanInfo(FILE* fp, int channel, int dataType, int byteSwapped, FCNLineFunc read, FCNLineFunc write,
                     intptr_t data);
 // Makes a channel a tiled channel; answers the slot count. Errors as
 // FCNSetChanInfo; tile sizes below 1, or more than 65536 tiles across, are
 // error 11 about "tile".
-int FCNSetTileInfo(FILE* fp, int channel, int dataType, int byteSwapped, int tileWidth, int tileHeight,
+ZYQ_API int FCNSetTileInfo(FILE* fp, int channel, int dataType, int byteSwapped, int tileWidth, int tileHeight,
                    FCNTileFunc read, FCNTileFunc write, intptr_t data);
 
 // Window transfers, with the arguments of RawChanIO_1 but a pixel step
 // (elements from one pixel of the channel to the next in the buffer).
-void FCNChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
+ZYQ_API void FCNChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
                  int bufferWidth, int bufferHeight, int channel, int pixelStep);
-void FCNChanIO_Tiled(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
+ZYQ_API void FCNChanIO_Tiled(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
                      int bufferWidth, int bufferHeight, int channel, int pixelStep);
 // All listed function channels at once: 1 done, 0 when a listed channel is
 // not a function channel (nothing done).
-int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
+ZYQ_API int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
                 int bufferWidth, int bufferHeight, const int* channels, int count);
 
 // The cached tile (null when the tile holds no data); the tile to modify
 // (zeros for an absent tile), marked modified.
-uint8_t* RawGetTile(FILE* fp, int channel, int column, int row);
-uint8_t* RawUpdateTile(FILE* fp, int channel, int column, int row);
+ZYQ_API uint8_t* RawGetTile(FILE* fp, int channel, int column, int row);
+ZYQ_API uint8_t* RawUpdateTile(FILE* fp, int channel, int column, int row);
 // Writes the modified tiles and empties the cache / writes and drops the
 // modified tiles only. Both answer the slot count (0 for a channel that is
 // not tiled).
-int RawSyncTiles(FILE* fp, int channel);
-int RawWriteSyncTiles(FILE* fp, int channel);
+ZYQ_API int RawSyncTiles(FILE* fp, int channel);
+ZYQ_API int RawWriteSyncTiles(FILE* fp, int channel);
 // 1 with the tile size for a tiled channel, else 0. Either output may be
 // null.
-int RawGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight);
+ZYQ_API int RawGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight);

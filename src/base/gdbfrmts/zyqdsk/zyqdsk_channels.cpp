@@ -24,6 +24,7 @@
 
 #include "base/gdb/chancheck.h"
 #include "base/gdb/chaninfo.h"
+#include "base/gdb/layerref.h"
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
@@ -760,4 +761,17 @@ int IDBChanDesc(FILE* fp, int count, const int* channels) {
     info = idbRecord(fp, 12, "fileptr");
   }
   return listed;
+}
+
+void IDBRenumberChannelReferences(FILE* fp, int count, const int* oldNumbers, const int* newNumbers) {
+  const std::string name = fp2name(fp);
+  GDBLRefMap* map = nullptr;
+  for (int i = 0; i < count; ++i)
+    if (oldNumbers[i] != newNumbers[i])
+      map = GDBAddLayerToLRefMap(map, 1, 2, name.c_str(), oldNumbers[i], name.c_str(), newNumbers[i]);
+  struct Free {
+    GDBLRefMap* m;
+    ~Free() { GDBDestroyLRefMap(m); }
+  } release{map};
+  GDBApplyLRefMapToFile(fp, map);
 }

@@ -1111,6 +1111,10 @@ void IDBInstallServices() {
   services.WindowBuffer = WindowBufferService;
   RawSetServices(&services);
   SISInstallServices();
+  IDBHooks hooks = {};
+  hooks.RenumberChannelReferences = IDBRenumberChannelReferences;
+  hooks.InitOverview = IDBInitOverview;
+  IDBSetHooks(&hooks);
 }
 
 void IDBRegister() {
@@ -1145,6 +1149,8 @@ void IDBRegister() {
     info->TextAccess = IDBTextAccess;
     info->TextRead = IDBTextRead;
     info->TextWrite = IDBTextWrite;
+    info->BuildOverviews = IDBBuildOverviews;
+    info->GetOverviews = IDBGetOverviews;
     idbFillContentSlots(info);
     // The vector layer slots are filled by their part.
     info->GetOptionKeywords = OptionKeywords;

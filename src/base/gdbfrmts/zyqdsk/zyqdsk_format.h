@@ -7,6 +7,8 @@
 // signed 32-bit: writers stay within them, readers refuse larger values.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -106,7 +108,7 @@ struct IDBSegEntry {
 enum { IDB_HOLDER_SELF = 0, IDB_HOLDER_RAW = 1, IDB_HOLDER_DATASET = 2 };
 
 // The state of one open ZYQDSK file.
-struct IDBFileInfo {
+struct ZYQ_API IDBFileInfo {
   int32_t dataStart = 0;
   int32_t headerStart = 0;
   int32_t channelCount = 0;

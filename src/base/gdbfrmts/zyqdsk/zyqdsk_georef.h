@@ -10,6 +10,8 @@
 // order X0, X1, Y0, Y2, X2, Y1.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdio>
 
 struct GDBInfo_s;
@@ -21,18 +23,18 @@ struct ProjInfo_t;
 // reads as "PIXEL" with the identity transform; writing creates it.
 // Answers the projection code of the geosys string, -1 after a trapped
 // error. Null coefficients write as 0 and are not filled on read.
-int IDBGeorefIO2(FILE* fp, int func, char* geosys, double* x0, double* x1, double* y0, double* y2, double* x2,
+ZYQ_API int IDBGeorefIO2(FILE* fp, int func, char* geosys, double* x0, double* x1, double* y0, double* y2, double* x2,
                  double* y1);
 // The same without the rotation terms (written as 0, not read).
-int IDBGeorefIO(FILE* fp, int func, char* geosys, double* x0, double* x1, double* y0, double* y2);
+ZYQ_API int IDBGeorefIO(FILE* fp, int func, char* geosys, double* x0, double* x1, double* y0, double* y2);
 // Reads or writes the PROJECTION form of a georeferencing segment (a
 // POLYNOMIAL form reads into the record as well). Answers the projection
 // code; 0 when reading a segment that is not a georeferencing segment and
 // after a trapped error.
-int IDBProjectionIO(FILE* fp, int func, int segment, ProjInfo_t* info);
+ZYQ_API int IDBProjectionIO(FILE* fp, int func, int segment, ProjInfo_t* info);
 // The driver's ProjectionIO slot: writes the POLYNOMIAL form when it
 // says all of the record, else the PROJECTION form; reads either.
-int IDBGDBProjectionIO(FILE* fp, int func, ProjInfo_t* info);
+ZYQ_API int IDBGDBProjectionIO(FILE* fp, int func, ProjInfo_t* info);
 
 // Fills the georeferencing slots of the native driver's record.
 void IDBGeorefRegister(GDBInfo_s* info);

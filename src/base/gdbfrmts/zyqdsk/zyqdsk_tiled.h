@@ -11,6 +11,8 @@
 // name followed by "/SIS=" and the layer number.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -22,22 +24,22 @@ enum { IDB_SYS_BLOCK = 8192, IDB_SYS_LAYER_TILED = 2, IDB_SYS_LAYER_DELETED = 1 
 // ---- system block maps ----
 // Errors travel to the caller's trap. Layer indexes count from 0.
 
-void IDBSysBlockInfoRead(FILE* fp);
+ZYQ_API void IDBSysBlockInfoRead(FILE* fp);
 // Flushes the cached block and writes the directory when it changed.
-void IDBSysBlockInfoWrite(FILE* fp);
+ZYQ_API void IDBSysBlockInfoWrite(FILE* fp);
 // Drops the loaded state; answers -1.
-int IDBSysBlockInfoDealloc(FILE* fp);
+ZYQ_API int IDBSysBlockInfoDealloc(FILE* fp);
 // func 0 reads, 1 writes `size` bytes at a byte offset of the layer. A
 // write lengthens the layer as needed; the part of a read past the end of
 // the layer is zeros.
-void IDBSysByteIO(FILE* fp, int layer, int64_t offset, int64_t size, int func, void* buffer);
-int64_t IDBSysGetLayerLength(FILE* fp, int layer);
+ZYQ_API void IDBSysByteIO(FILE* fp, int layer, int64_t offset, int64_t size, int func, void* buffer);
+ZYQ_API int64_t IDBSysGetLayerLength(FILE* fp, int layer);
 // A longer length takes blocks from the free list (growing the data
 // segment as needed); a shorter one keeps them.
-void IDBSysSetLayerLength(FILE* fp, int layer, int64_t length);
-int IDBSysCreateLayer(FILE* fp, int layerType);
+ZYQ_API void IDBSysSetLayerLength(FILE* fp, int layer, int64_t length);
+ZYQ_API int IDBSysCreateLayer(FILE* fp, int layerType);
 // The layer's blocks go to the free list; the index stays taken.
-void IDBSysDeleteLayer(FILE* fp, int layer);
+ZYQ_API void IDBSysDeleteLayer(FILE* fp, int layer);
 // The segment that receives new blocks, 0 when none is known.
 int IDBSysBlockDataSegment(FILE* fp);
 // Writes back and drops the state (what a sync of the file does).

@@ -274,6 +274,28 @@ TEST_F(RawChanIOTest, WindowsOfEveryShapeMatchAModelOfTheLayout) {
   }
 }
 
+// A window whose lines lie far apart, written into a file that ends before
+// it: the file grows to the end of the 512-byte block holding the window's
+// last byte, with zeros wherever nothing was written.
+TEST_F(RawChanIOTest, WindowWrittenPastTheEndGrowsTheFileToItsLastBlock) {
+  const int W = 20000, H = 4;
+  std::string path = dir_.file("short.img");
+  WriteFile(path, std::string(700, '\x11'));
+  FILE* fp = RawOpen(path.c_str(), "r+", W, H, 1, 1, RAW_INTERLEAVE_BAND, 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  const int one = 1;
+  std::vector<uint8_t> window(300 * 3);
+  for (size_t i = 0; i < window.size(); ++i) window[i] = static_cast<uint8_t>(i % 251 + 1);
+  ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, 100, 0, 300, 3, window.data(), 300, 3, 1, &one); }));
+  RawClose(fp);
+  std::string want(2 * W + 400, '\0');
+  want.replace(0, 700, std::string(700, '\x11'));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 300; ++x) want[static_cast<size_t>(y * W + 100 + x)] = static_cast<char>(window[y * 300 + x]);
+  want.resize((want.size() + 511) / 512 * 512, '\0');
+  EXPECT_TRUE(ReadFile(path) == want);
+}
+
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
   std::string path = dir_.file("conv.img");
   WriteFile(path, Sample(2, -5, 1) + Sample(2, 300, 1) + Sample(2, 70, 1) + std::string(2, '\0'));

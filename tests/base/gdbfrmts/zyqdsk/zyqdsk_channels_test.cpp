@@ -538,3 +538,24 @@ TEST(ZyqdskChannels, DescriptionsHeadersAndListing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZyqdskChannels, ReferencesFollowRenumberedChannels) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  const std::string path = dir.file("r.zyq");
+  FILE* fp = IDBCreate(path.c_str(), kW, kH, 4, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr);
+  SetMeta(fp, 3, "DEFAULT_LUT_REF", "gdb:/{IMG:3}");
+  SetMeta(fp, 4, "Derived", "gdb:/{IMG:3}");
+  SetMeta(fp, 1, "Other", "gdb:/{IMG:4}");
+  int second = 2;
+  ASSERT_EQ(IDBChanDelete(fp, 1, &second, nullptr), 1) << imp_errstring;
+  EXPECT_EQ(MetaValue(fp, 2, "DEFAULT_LUT_REF"), "gdb:/{IMG:2}");
+  EXPECT_EQ(MetaValue(fp, 3, "Derived"), "gdb:/{IMG:2}");
+  EXPECT_EQ(MetaValue(fp, 1, "Other"), "gdb:/{IMG:3}");
+  IDBClose(fp);
+}
+
+}  // namespace
