@@ -171,6 +171,12 @@ void RawDescriptions() {
            '\0' + std::string(200, '\x07'));
 }
 
+void IdrisiImages() {
+  // Head: width 1 + 4 x 1, 2 rows, bytes, packed; then width 1, 3 rows, integers, ASCII.
+  Seed("idrisi", "packed", std::string("\x01\x01\x00\x00") + std::string("\x03\x07\x03\x09\x04\x05", 6));
+  Seed("idrisi", "ascii", std::string("\x00\x02\x01\x01") + "1\n2\n12.9\n-3.7\n70000\nabc\n");
+}
+
 void NativeFiles(const std::string& work) {
   std::string path = work + "/seed.pix";
   FILE* fp = IDBCreate(path.c_str(), 8, 4, 1, 1, 0, 0, "BAND");
@@ -224,6 +230,7 @@ int main(int argc, char** argv) {
   Systems();
   Datums();
   RawDescriptions();
+  IdrisiImages();
   NativeFiles(work);
   ParameterFiles(work);
   RegistryStores(work);

@@ -3,6 +3,10 @@
 #include "base/gdb/dataserver.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +17,12 @@
 #include "base/gdb/chanframe.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdb/infoseams.h"
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdbfrmts/srv/srvclient.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/netlink.h"
 #include "base/render/tyrnfile.h"
 #include "../low/netlink_pair.h"
 #include "base/low/fptable.h"
@@ -433,6 +442,62 @@ TEST_F(DataServerTest, ServesAClientOverLoopback) {
   GDBServerRequest(pair.server);
   pair.server = nullptr;  // closed by the server
   EXPECT_TRUE(GDBServerStop(-1));
+}
+
+}  // namespace
+
+namespace {
+
+// The data-server client driver against this server, the server in a
+// child process (socket links serve one thread): the client's open,
+// information and window requests are answered from a native file.
+TEST_F(DataServerTest, TheClientDriverReadsThroughTheServer) {
+  GDBServerSetLink(nullptr);
+  WithFileObjects fileObjects;
+  TempDir dir;
+  const std::string path = dir.file("served.zyq");
+  std::vector<uint8_t> pixels(10 * 10 * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 5 + 1);
+  const int channels[3] = {1, 2, 3};
+  FILE* made = IDBCreate(path.c_str(), 10, 10, 3, 0, 0, 0, "PIXEL");
+  ASSERT_NE(made, nullptr) << imp_errstring;
+  IDBByteChanIO(made, 1, 0, 0, 10, 10, pixels.data(), 10, 10, 3, channels);
+  IDBClose(made);
+
+  int port = 0, pid = 0;
+  FILE* listener = NETAdvertiseLocal("server", &port, &pid);
+  ASSERT_NE(listener, nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    FILE* connection = NETSelect(listener, 10000);
+    while (connection && !GDBServerStop(-1)) GDBServerRequest(connection);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  NETClose(listener);
+
+  SRVRegister();
+  FILE* fp = GDBOpen(("SRV 127.0.0.1 " + std::to_string(port) + " 1 " + path).c_str(), "r");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  int width = 0, height = 0, count = 0;
+  GDBSizeInfo(fp, &width, &height, &count);
+  EXPECT_EQ(width, 10);
+  EXPECT_EQ(height, 10);
+  EXPECT_EQ(count, 3);
+  std::vector<uint8_t> back(pixels.size(), 0);
+  GDBByteChanIO(fp, 0, 0, 0, 10, 10, back.data(), 10, 10, 3, channels);
+  EXPECT_EQ(back, pixels);
+  // A window outside the image fails on the server and the client's call
+  // ends quietly; the server goes on serving.
+  GDBByteChanIO(fp, 0, 5, 5, 10, 10, back.data(), 10, 10, 3, channels);
+  std::fill(back.begin(), back.end(), 0);
+  GDBByteChanIO(fp, 0, 0, 0, 10, 10, back.data(), 10, 10, 3, channels);
+  EXPECT_EQ(back, pixels);
+  GDBClose(fp);
+
+  // The client keeps its link open: the child is ended here.
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
 }
 
 }  // namespace

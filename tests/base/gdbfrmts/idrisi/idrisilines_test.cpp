@@ -1,6 +1,7 @@
 // The Idrisi line readers on small images written here byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -176,6 +177,38 @@ TEST(IdrisiPackedLines, LineStartsOfTheScan) {
     for (int k = 0; k < c.rows; ++k) EXPECT_EQ(image.Bytes(k, c.width), c.lines[k]) << c.what << ", line " << k;
     EXPECT_EQ(image.info().lineStarts, c.starts) << c.what;
     EXPECT_EQ(image.info().runAdjust, c.adjust) << c.what;
+  }
+}
+
+// Random runs (lengths 0 to 255, narrow and wide lines, data ending
+// anywhere) read in random order must match the runs laid out one after
+// the other, with zeros where the data ends.
+TEST(IdrisiPackedLines, AnyRunsMatchTheirExpansion) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const int width = 1 + static_cast<int>(next(300)), rows = 1 + static_cast<int>(next(12));
+    std::vector<Pair> pairs;
+    std::vector<int> expanded;
+    const int pairCount = static_cast<int>(next(40));
+    for (int p = 0; p < pairCount; ++p) {
+      Pair pair{static_cast<int>(next(256)), static_cast<int>(next(256))};
+      pairs.push_back(pair);
+      expanded.insert(expanded.end(), static_cast<size_t>(pair.count), pair.value);
+    }
+    expanded.resize(std::max(expanded.size(), static_cast<size_t>(width) * rows), 0);
+    TempDir dir;
+    IdrisiImage image(dir, PackedBytes(pairs), IDR_TYPE_BYTE, rows);
+    image.Open();
+    for (int k = 0; k < rows; ++k) {
+      const int line = static_cast<int>(next(static_cast<uint32_t>(rows)));
+      std::vector<int> want(expanded.begin() + static_cast<long>(line) * width,
+                            expanded.begin() + static_cast<long>(line + 1) * width);
+      ASSERT_EQ(image.Bytes(line, width), want) << "round " << round << ", line " << line;
+    }
   }
 }
 
