@@ -17,7 +17,7 @@ struct GDBLayer_t;
 struct GDBShape;
 
 // The shape's RingStart list, or null when the layer has no such field.
-int32_t* _GDBGetRingStartList(const GDBLayer_t* layer, const GDBShape* shape);
+ZYQ_API int32_t* _GDBGetRingStartList(const GDBLayer_t* layer, const GDBShape* shape);
 
 // n + 1 (1 without a list); 0 for a shape without vertices.
 ZYQ_API int GDBGetRingCount(const GDBLayer_t* layer, const GDBShape* shape, const int32_t* list);

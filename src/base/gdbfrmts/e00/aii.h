@@ -15,14 +15,14 @@ enum { AII_FORMAT = 52 };
 // The driver's state of one layer, attached as the layer's driver data to
 // every layer the driver makes (read from an E00 file or created in one)
 // and freed with the layer.
-struct AIILayerInfo {
+struct ZYQ_API AIILayerInfo {
   int32_t kind;    // the coverage part the layer stands for
   char* coverage;  // heap, owned: the coverage's name
 };
 
 // One open E00 file. The records form a process-wide list searched with
 // Promote: `next` and `handle` lead every record.
-struct AIIFileInfo {
+struct ZYQ_API AIIFileInfo {
   AIIFileInfo* next;
   FILE* handle;
 };
