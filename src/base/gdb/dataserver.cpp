@@ -188,16 +188,6 @@ void CloseFilesOf(FILE* connection) {
   }
 }
 
-GDBLayer_t* LayerOf(FILE* fp, int segment) {
-  GDBLayer_t* layer = GDBGetLayer(fp, segment);
-  if (!layer)
-    IMPError(23, IMP_ERROR,
-             NLSLookup("@_SEG_DoNotExistNotValidVectorIn_FLN_:Segment %d does not exist, or is not a valid vector\n"
-                       "on file %s."),
-             segment, fp2name(fp));
-  return layer;
-}
-
 // The pixels of channel requests, kept from one request to the next: a
 // large buffer made anew for every request costs more in first touches of
 // its pages than the transfer itself.
@@ -394,7 +384,7 @@ void Layer(FILE* c, Answer& a) {
   Request r(c);
   const int id = r.Int();
   const int segment = r.Int();
-  GDBLayer_t* layer = LayerOf(Promote(id, c, "GetLayer"), segment);
+  GDBLayer_t* layer = GDBRequireLayer(Promote(id, c, "GetLayer"), segment);
   a.Text(layer->pszName);
   a.Text(layer->pszDescription);
   a.Int(GDBGetNumShapes(layer));
@@ -412,7 +402,7 @@ void ShapeIds(FILE* c, Answer& a) {
   Request r(c);
   const int id = r.Int();
   const int segment = r.Int();
-  GDBLayer_t* layer = LayerOf(Promote(id, c, "GetShapeIds"), segment);
+  GDBLayer_t* layer = GDBRequireLayer(Promote(id, c, "GetShapeIds"), segment);
   std::vector<int32_t> ids;
   ids.reserve(1000);
   for (int s = GDBGetFirst(layer); s != -1; s = GDBGetNext(layer, s)) {
@@ -428,7 +418,7 @@ void Shape(FILE* c, Answer& a) {
   const int id = r.Int();
   const int segment = r.Int();
   const int shapeId = r.Int();
-  GDBLayer_t* layer = LayerOf(Promote(id, c, "GetShape"), segment);
+  GDBLayer_t* layer = GDBRequireLayer(Promote(id, c, "GetShape"), segment);
   const GDBShape* shape = GDBGetShapeRef(layer, shapeId);
   if (!shape) IMPErrInt(11, IMP_ERROR, "shape_id", shapeId, 0);
   const int n = std::max(shape->nVertices, 0);

@@ -23,6 +23,7 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/nls.h"
 #include "base/low/pattern.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
@@ -215,6 +216,16 @@ GDBLayer_t* GDBGetLayer(FILE* fp, int segment) {
         GDBInitSpecialFields(layer);
       }))
     return nullptr;
+  return layer;
+}
+
+GDBLayer_t* GDBRequireLayer(FILE* fp, int segment) {
+  GDBLayer_t* layer = GDBGetLayer(fp, segment);
+  if (!layer)
+    IMPError(23, IMP_ERROR,
+             NLSLookup("@_SEG_DoNotExistNotValidVectorIn_FLN_:Segment %d does not exist, or is not a valid vector\n"
+                       "on file %s."),
+             segment, fp2name(fp));
   return layer;
 }
 

@@ -186,6 +186,9 @@ ZYQ_API GDBLayer_t* GDBIncreaseLayerArray(FILE* fp, GDBLayer_t*** array, int* co
 // layer's owner object; a layer already being expanded, or one ten
 // expansions deep, is handed out plain.
 ZYQ_API GDBLayer_t* GDBGetLayer(FILE* fp, int segment);
+// GDBGetLayer for callers that need the layer: no layer raises error 23
+// "Segment %d does not exist, or is not a valid vector" naming the file.
+GDBLayer_t* GDBRequireLayer(FILE* fp, int segment);
 // A new layer through the handle's file object (error 11 "fp" without
 // one); null on failure.
 ZYQ_API GDBLayer_t* GDBCreateLayer(FILE* fp, const char* name, const char* description, const char* options);

@@ -50,16 +50,6 @@ void PutField(char* field, int length, const char* text) {
   std::memset(field + n, ' ', static_cast<size_t>(length) - n);
 }
 
-GDBLayer_t* VectorLayer(FILE* fp, int segment) {
-  GDBLayer_t* layer = GDBGetLayer(fp, segment);
-  if (!layer)
-    IMPError(23, IMP_ERROR,
-             NLSLookup("@_SEG_DoNotExistNotValidVectorIn_FLN_:Segment %d does not exist, or is not a valid vector\n"
-                       "on file %s."),
-             segment, fp2name(fp));
-  return layer;
-}
-
 void CopyVertices(const GDBVertex* vertices, int available, int* count, int maximum, double* x, double* y,
                   double* z) {
   const int n = std::max(0, std::min(maximum, available));
@@ -146,13 +136,13 @@ void gdbcre_(const char* code, const char* name, int* width, int* height, int* c
 }
 
 int idbgns_(int* unit, int* segment, int* shapeId) {
-  GDBLayer_t* layer = VectorLayer(UnitFile(*unit), *segment);
+  GDBLayer_t* layer = GDBRequireLayer(UnitFile(*unit), *segment);
   *shapeId = GDBGetNext(layer, *shapeId);
   return *shapeId;
 }
 
 void idbgvv_(int* unit, int* segment, int* shapeId, int* count, int* maximum, double* x, double* y, double* z) {
-  GDBLayer_t* layer = VectorLayer(UnitFile(*unit), *segment);
+  GDBLayer_t* layer = GDBRequireLayer(UnitFile(*unit), *segment);
   const GDBShape* shape = GDBGetShapeRef(layer, *shapeId);
   if (!shape) {
     *count = 0;
@@ -162,13 +152,13 @@ void idbgvv_(int* unit, int* segment, int* shapeId, int* count, int* maximum, do
 }
 
 void idbgva_(int* unit, int* segment, int* shapeId, int* field, double* value) {
-  GDBLayer_t* layer = VectorLayer(UnitFile(*unit), *segment);
+  GDBLayer_t* layer = GDBRequireLayer(UnitFile(*unit), *segment);
   *value = GDBGetValue(layer, *shapeId, *field);
 }
 
 void idbgvr_(int* unit, int* segment, char* units, double* xMinimum, double* yMinimum, double* xMaximum,
              double* yMaximum) {
-  GDBLayer_t* layer = VectorLayer(UnitFile(*unit), *segment);
+  GDBLayer_t* layer = GDBRequireLayer(UnitFile(*unit), *segment);
   ProjInfo_t projection;
   InitProjInfo(&projection, 0);
   GDBGetProjectionInfo(layer, &projection);
