@@ -11,6 +11,7 @@
 #include "base/gdb/chanio.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/rings.h"
 #include "base/gdb/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
@@ -149,6 +150,27 @@ void idbgvv_(int* unit, int* segment, int* shapeId, int* count, int* maximum, do
     return;
   }
   CopyVertices(shape->pasVertices, shape->nVertices, count, *maximum, x, y, z);
+}
+
+int64_t idbgnr_(int* unit, int* segment, int* shapeId, int* ring) {
+  GDBLayer_t* layer = GDBRequireLayer(UnitFile(*unit), *segment);
+  const GDBShape* shape = GDBGetShapeRef(layer, *shapeId);
+  const int next = *ring < -1 ? 0 : *ring + 1;
+  const GDBShape* view = shape ? GDBGetRingRef(layer, shape, next, nullptr) : nullptr;
+  if (!view) {
+    *ring = -1;
+    return -1;
+  }
+  *ring = next;
+  return static_cast<int64_t>(reinterpret_cast<intptr_t>(view));
+}
+
+void idbgrv_(int* unit, int* segment, int* shapeId, int* ring, int* count, int* maximum, double* x, double* y,
+             double* z) {
+  GDBLayer_t* layer = GDBRequireLayer(UnitFile(*unit), *segment);
+  const GDBShape* shape = GDBGetShapeRef(layer, *shapeId);
+  const GDBShape* view = shape ? GDBGetRingRef(layer, shape, std::max(*ring, 0), nullptr) : nullptr;
+  if (view) CopyVertices(view->pasVertices, view->nVertices, count, *maximum, x, y, z);
 }
 
 void idbgva_(int* unit, int* segment, int* shapeId, int* field, double* value) {

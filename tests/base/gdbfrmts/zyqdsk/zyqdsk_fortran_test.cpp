@@ -122,6 +122,26 @@ TEST_F(FortranTest, VectorShapesVerticesValuesAndExtents) {
   EXPECT_EQ(z[9], -9);
   EXPECT_EQ(x[10], 555);  // nothing past the maximum
 
+  // A shape without ring starts is one ring: visited once, then the end.
+  int ring = -1;
+  EXPECT_NE(idbgnr_(&unit, &segment, &id, &ring), -1);
+  EXPECT_EQ(ring, 0);
+  EXPECT_EQ(idbgnr_(&unit, &segment, &id, &ring), -1);
+  EXPECT_EQ(ring, -1);
+  ring = -7;
+  EXPECT_NE(idbgnr_(&unit, &segment, &id, &ring), -1);
+  EXPECT_EQ(ring, 0);
+  ring = -3;  // read as ring 0
+  count = -1;
+  x[9] = 0;
+  idbgrv_(&unit, &segment, &id, &ring, &count, &maximum, x, y, z);
+  EXPECT_EQ(count, 10);
+  EXPECT_EQ(x[9], 9);
+  ring = 1;  // no such ring: nothing changes
+  count = -1;
+  idbgrv_(&unit, &segment, &id, &ring, &count, &maximum, x, y, z);
+  EXPECT_EQ(count, -1);
+
   int field = 1;
   double value = 0;
   idbgva_(&unit, &segment, &id, &field, &value);
