@@ -36,5 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   list[1] = strdup("@Hello:Hello");
   DestroyStringList(NLSLookupStringList(list));
   DestroyStringList(list);
+  // Leave nothing loaded: the catalogue's texts would otherwise outlive the
+  // vector that holds them when the program's statics are destroyed at exit.
+  NLSClearDatabase();
   return 0;
 }
