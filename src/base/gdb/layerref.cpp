@@ -31,7 +31,7 @@
 namespace {
 
 // Layer parts longer than this are not layer parts but part of a path.
-constexpr size_t kMaxSpec = 62;
+constexpr size_t kMaxLayerToken = 62;
 
 std::string Take(char* text) {
   std::string s = text ? text : "";
@@ -152,13 +152,13 @@ GDBLRef* GDBParseREF(FILE* base, const char* text) {
   if (!text) return nullptr;
   ProbeOnlyDataSources probes;
   std::string path = text;
-  std::string spec;
-  bool hasSpec = false;
+  std::string layerToken;
+  bool hasLayerToken = false;
   if (!path.empty() && path.back() == '}') {
     const size_t open = path.rfind('{');
-    if (open != std::string::npos && path.size() - open - 2 < kMaxSpec) {
-      spec = path.substr(open + 1, path.size() - open - 2);
-      hasSpec = true;
+    if (open != std::string::npos && path.size() - open - 2 < kMaxLayerToken) {
+      layerToken = path.substr(open + 1, path.size() - open - 2);
+      hasLayerToken = true;
       path.erase(open);
       if (!path.empty() && path.back() == '/') path.pop_back();
     }
@@ -186,10 +186,10 @@ GDBLRef* GDBParseREF(FILE* base, const char* text) {
     path = Take(IMPMergeRelativePath(baseName, path.c_str()));
 
   int type = GDB_LAYERTYPE_FILE, number = 0;
-  if (hasSpec) {
-    const size_t colon = spec.find(':');
-    type = TypeOfToken(spec.substr(0, colon));
-    number = colon == std::string::npos ? 0 : std::atoi(spec.c_str() + colon + 1);
+  if (hasLayerToken) {
+    const size_t colon = layerToken.find(':');
+    type = TypeOfToken(layerToken.substr(0, colon));
+    number = colon == std::string::npos ? 0 : std::atoi(layerToken.c_str() + colon + 1);
     if (type == 0 || number == 0) Debug("<Corrupt Layer Spec in REF %s>\n", GDBMaskPassword(text).c_str());
   }
   FILE* file = baseName && IMPFilenameCompare(path.c_str(), baseName) ? base : nullptr;

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Spec {
+struct FieldDef {
   const char* name;
   int type;
 };
 
-GDBLayer_t* Layer(std::vector<Spec> fields) {
+GDBLayer_t* Layer(std::vector<FieldDef> fields) {
   GDBLayer_t* layer = GDBLayerAlloc(nullptr);
-  for (const Spec& f : fields) GDBAddAttInfo(layer, f.name, f.type, nullptr);
+  for (const FieldDef& f : fields) GDBAddAttInfo(layer, f.name, f.type, nullptr);
   return layer;
 }
 
