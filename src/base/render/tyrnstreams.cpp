@@ -32,6 +32,17 @@ int InputStream::Reset() {
   return 1;
 }
 
+int InputStream::ClampOffsetRead(const unsigned char* buffer, int64_t offset, int* count) {
+  if (offset < 0 || *count < 0) return 0;
+  if (!buffer) *count = 0;
+  if (offset >= length) {
+    position = length;
+    return -1;
+  }
+  if (*count >= length - offset) *count = static_cast<int>(length - offset);
+  return 1;
+}
+
 int64_t InputStream::Skip(int64_t count) {
   if (position == length || count < 0) return -1;
   if (count > Available()) count = Available();
@@ -70,13 +81,8 @@ int ByteArrayInputStream::Read(unsigned char* buffer, int count) {
 }
 
 int ByteArrayInputStream::Read(unsigned char* buffer, int64_t offset, int count) {
-  if (offset < 0 || count < 0) return 0;
-  if (!buffer) count = 0;
-  if (offset >= length) {
-    position = length;
-    return -1;
-  }
-  if (count >= length - offset) count = static_cast<int>(length - offset);
+  const int status = ClampOffsetRead(buffer, offset, &count);
+  if (status <= 0) return status;
   if (count > 0) std::memcpy(buffer, data + offset, static_cast<size_t>(count));
   position = offset + count;
   return count;
@@ -117,13 +123,8 @@ int FileInputStream::Read(unsigned char* buffer, int count) {
 
 int FileInputStream::Read(unsigned char* buffer, int64_t offset, int count) {
   if (closed || !fp) return -1;
-  if (offset < 0 || count < 0) return 0;
-  if (!buffer) count = 0;
-  if (offset >= length) {
-    position = length;
-    return -1;
-  }
-  if (count >= length - offset) count = static_cast<int>(length - offset);
+  const int status = ClampOffsetRead(buffer, offset, &count);
+  if (status <= 0) return status;
   if (count == 0) return 0;
   const int64_t got = DKRead(fp, buffer, offset, count);
   position = offset + got;

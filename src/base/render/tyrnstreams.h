@@ -38,6 +38,11 @@ class ZYQ_API InputStream {
   int IsClosed() const { return closed; }
 
  protected:
+  // The checks of a read at an offset: 0 for bad arguments, -1 (the
+  // position then at the end) for an offset at or past the end, else 1
+  // with count cut to the bytes there are (0 for a null buffer).
+  int ClampOffsetRead(const unsigned char* buffer, int64_t offset, int* count);
+
   int64_t length = 0;
   int64_t markPosition = -1;
   int readLimit = -1;
