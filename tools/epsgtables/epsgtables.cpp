@@ -25,28 +25,29 @@
 namespace {
 
 // The geographic, UTM and state plane systems that the built-in rules name,
-// and a few systems of everyday use beyond them.
+// then a few systems of everyday use beyond them. The ESRI table is tried
+// in this order, so the common system of a datum stands ahead of local
+// ones that share its ellipsoid.
 std::vector<int> Codes() {
-  std::vector<int> codes = {4267, 4269, 4322, 4326, 4277, 4230, 4258, 4283, 4202, 4203,
-                            4314, 4230, 4617, 4674, 4612, 4148, 4152, 4167, 4283, 4618};
-  for (int z = 1; z <= 22; ++z) codes.push_back(26700 + z);
+  std::vector<int> codes = {4326, 4269, 4267, 4322, 4277};
+  for (int z = 1; z <= 60; ++z) codes.push_back(32600 + z);
+  for (int z = 1; z <= 60; ++z) codes.push_back(32700 + z);
   for (int z = 1; z <= 23; ++z) codes.push_back(26900 + z);
-  for (int z = 1; z <= 60; ++z) {
-    codes.push_back(32200 + z);
-    codes.push_back(32300 + z);
-    codes.push_back(32600 + z);
-    codes.push_back(32700 + z);
-  }
-  for (int c = 26729; c <= 26798; ++c) codes.push_back(c);
+  for (int z = 1; z <= 22; ++z) codes.push_back(26700 + z);
+  for (int z = 1; z <= 60; ++z) codes.push_back(32200 + z);
+  for (int z = 1; z <= 60; ++z) codes.push_back(32300 + z);
   for (int c = 26929; c <= 26998; ++c) codes.push_back(c);
-  for (int c = 32001; c <= 32061; ++c) codes.push_back(c);
   for (int c = 32100; c <= 32161; ++c) codes.push_back(c);
-  for (int c : {27700, 3857, 3395, 3035, 2154, 3031, 3413, 32661, 32761, 5041, 5042, 3577, 3978, 2193, 28992,
-                31467, 25832, 25833, 3067, 2056})
+  for (int c = 26729; c <= 26798; ++c) codes.push_back(c);
+  for (int c = 32001; c <= 32061; ++c) codes.push_back(c);
+  for (int c : {4230, 4258, 4283, 4202, 4203, 4314, 4617, 4674, 4612, 4148, 4152, 4167, 4618, 27700, 3857, 3395,
+                3035, 2154, 3031, 3413, 32661, 32761, 5041, 5042, 3577, 3978, 2193, 28992, 31467, 25832, 25833,
+                3067, 2056})
     codes.push_back(c);
-  std::sort(codes.begin(), codes.end());
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-  return codes;
+  std::vector<int> unique;
+  for (int c : codes)
+    if (std::find(unique.begin(), unique.end(), c) == unique.end()) unique.push_back(c);
+  return unique;
 }
 
 std::string EsriWkt(PJ_CONTEXT* ctx, int code) {
