@@ -1,6 +1,8 @@
 #include "base/render/tyrnwarpresample.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "base/render/tyrnmask.h"
 #include "base/render/tyrntile.h"
@@ -86,6 +88,12 @@ class SourceView {
   bool InRegion(int c, int r) const { return region && c >= x0 && c < x1 && r >= y0 && r < y1; }
   bool InRaster(int c, int r) const { return c >= 0 && r >= 0 && c < width && r < height; }
   int64_t RegionIndex(int c, int r) const { return int64_t{c - x0} + int64_t{r - y0} * stride; }
+  // Columns c0 .. c1 and rows r0 .. r1 all lie in the region: their samples
+  // are read straight from it.
+  bool BlockInRegion(int c0, int c1, int r0, int r1) const {
+    return region && c0 >= x0 && c1 < x1 && r0 >= y0 && r1 < y1;
+  }
+  double RegionSample(int64_t index) const { return static_cast<double>(region[index]); }
 
   // The sample at (c, r) whatever the masks say: from the region, else
   // from the source tile inside the raster; false when neither has it.
@@ -187,9 +195,16 @@ void Bilinear(void* outputData, int start, TYRNMask* mask, const double* xs, con
     }
     const int c1 = x >= 0.0 ? c + 1 : c, r1 = y >= 0.0 ? r + 1 : r;
     double p10, p11, p01;
-    if (!view.Read(c1, r, &p10)) p10 = p00;
-    if (!view.Read(c1, r1, &p11)) p11 = p10;
-    if (!view.Read(c, r1, &p01)) p01 = p00;
+    if (view.BlockInRegion(c, c1, r, r1)) {
+      const int64_t at = view.RegionIndex(c, r), right = c1 - c, down = int64_t{r1 - r} * stride;
+      p10 = view.RegionSample(at + right);
+      p01 = view.RegionSample(at + down);
+      p11 = view.RegionSample(at + down + right);
+    } else {
+      if (!view.Read(c1, r, &p10)) p10 = p00;
+      if (!view.Read(c1, r1, &p11)) p11 = p10;
+      if (!view.Read(c, r1, &p01)) p01 = p00;
+    }
     const double fx = x - c, fy = y - r;
     const double top = p00 + (p10 - p00) * fx;
     const double bottom = p01 + (p11 - p01) * fx;
@@ -219,54 +234,59 @@ void Cubic(void* outputData, int start, TYRNMask* mask, const double* xs, const 
     const int c = static_cast<int>(x), r = static_cast<int>(y);
     // p[row + 1][column + 1] for rows and columns -1 .. 2 around (c, r).
     double p[4][4];
-    if (!view.Read(c, r, &p[1][1])) {
-      NoValue(mask, start, i);
-      continue;
+    if (view.BlockInRegion(c - 1, c + 2, r - 1, r + 2)) {
+      const int64_t at = view.RegionIndex(c - 1, r - 1);
+      for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k) p[j][k] = view.RegionSample(at + int64_t{j} * stride + k);
+    } else {
+      if (!view.Read(c, r, &p[1][1])) {
+        NoValue(mask, start, i);
+        continue;
+      }
+      // Missing samples repeat the nearest one already settled, towards the
+      // centre: row r first, then the rows beside it, then the far row.
+      if (!view.Read(c - 1, r, &p[1][0])) p[1][0] = p[1][1];
+      if (!view.Read(c + 1, r, &p[1][2])) p[1][2] = p[1][1];
+      if (!view.Read(c + 2, r, &p[1][3])) p[1][3] = p[1][2];
+      for (int k = 0; k < 4; ++k) {
+        if (!view.Read(c - 1 + k, r - 1, &p[0][k])) p[0][k] = p[1][k];
+        if (!view.Read(c - 1 + k, r + 1, &p[2][k])) p[2][k] = p[1][k];
+      }
+      for (int k = 0; k < 4; ++k)
+        if (!view.Read(c - 1 + k, r + 2, &p[3][k])) p[3][k] = p[2][k];
     }
-    // Missing samples repeat the nearest one already settled, towards the
-    // centre: row r first, then the rows beside it, then the far row.
-    if (!view.Read(c - 1, r, &p[1][0])) p[1][0] = p[1][1];
-    if (!view.Read(c + 1, r, &p[1][2])) p[1][2] = p[1][1];
-    if (!view.Read(c + 2, r, &p[1][3])) p[1][3] = p[1][2];
-    for (int k = 0; k < 4; ++k) {
-      if (!view.Read(c - 1 + k, r - 1, &p[0][k])) p[0][k] = p[1][k];
-      if (!view.Read(c - 1 + k, r + 1, &p[2][k])) p[2][k] = p[1][k];
-    }
-    for (int k = 0; k < 4; ++k)
-      if (!view.Read(c - 1 + k, r + 2, &p[3][k])) p[3][k] = p[2][k];
     const double rows[4] = {CubicThrough(p[0], x - c), CubicThrough(p[1], x - c), CubicThrough(p[2], x - c),
                             CubicThrough(p[3], x - c)};
     out[i] = Store<T>(CubicThrough(rows, y - r));
   }
 }
 
-// Walks the copy rectangle row by row and hands each source pixel, with
-// its running output number, to put; looks the tile's data up again only
-// when the tile changes.
+// Walks the copy rectangle row by row, in runs that stay inside one tile,
+// and hands each run (tile data, index of its first pixel, length, running
+// output number of its first pixel) to put. A pixel left of, above or
+// beyond the fetched tiles ends the copy there.
 template <class Put>
-void CopyPixels(int sx, int sy, int width, int height, const XOMArray* tiles, int tilesPerRow, int originX, int originY,
-                int tw, int th, Put put) {
-  if (!tiles || tw <= 0 || th <= 0 || tilesPerRow <= 0) return;
+void CopyRuns(int sx, int sy, int width, int height, const XOMArray* tiles, int tilesPerRow, int originX, int originY,
+              int tw, int th, Put put) {
+  if (!tiles || tw <= 0 || th <= 0 || tilesPerRow <= 0 || width <= 0) return;
   const int listed = tiles->GetCount();
-  const unsigned char* data = nullptr;
-  int dataColumn = -1, dataRow = -1;
   int64_t k = 0;
   for (int y = sy; y < sy + height; ++y) {
-    for (int x = sx; x < sx + width; ++x, ++k) {
-      // A pixel left of, above or beyond the fetched tiles ends the copy.
-      if (x < originX || y < originY) return;
-      const int column = (x - originX) / tw, row = (y - originY) / th;
-      if (column >= tilesPerRow) return;
-      if (column != dataColumn || row != dataRow) {
-        const int n = column + tilesPerRow * row;
-        if (n >= listed) return;
-        TYRNTile* tile = static_cast<TYRNTile*>((*tiles)[n]);
-        data = tile ? tile->GetDataRef() : nullptr;
-        if (!data) return;
-        dataColumn = column;
-        dataRow = row;
-      }
-      put(data, int64_t{tw} * ((y - originY) % th) + (x - originX) % tw, k);
+    if (y < originY) return;
+    const int row = (y - originY) / th;
+    for (int x = sx; x < sx + width;) {
+      if (x < originX) return;
+      const int column = (x - originX) / tw;
+      const int n = column + tilesPerRow * row;
+      if (column >= tilesPerRow || n >= listed) return;
+      TYRNTile* tile = static_cast<TYRNTile*>((*tiles)[n]);
+      const unsigned char* data = tile ? tile->GetDataRef() : nullptr;
+      if (!data) return;
+      const int inTile = (x - originX) % tw;
+      const int run = std::min(tw - inTile, sx + width - x);
+      put(data, int64_t{tw} * ((y - originY) % th) + inTile, run, k);
+      x += run;
+      k += run;
     }
   }
 }
@@ -276,19 +296,21 @@ void Copy(void* outputData, int start, int sx, int sy, int width, int height, co
           int originX, int originY, int tw, int th) {
   if (!outputData) return;
   T* out = static_cast<T*>(outputData) + start;
-  CopyPixels(
-      sx, sy, width, height, tiles, tilesPerRow, originX, originY, tw, th,
-      [out](const unsigned char* data, int64_t index, int64_t k) { out[k] = reinterpret_cast<const T*>(data)[index]; });
+  CopyRuns(sx, sy, width, height, tiles, tilesPerRow, originX, originY, tw, th,
+           [out](const unsigned char* data, int64_t index, int run, int64_t k) {
+             std::memcpy(out + k, reinterpret_cast<const T*>(data) + index, sizeof(T) * static_cast<size_t>(run));
+           });
 }
 
 void CopyBits(void* outputData, int start, int sx, int sy, int width, int height, const XOMArray* tiles,
               int tilesPerRow, int originX, int originY, int tw, int th) {
   if (!outputData) return;
   unsigned char* out = static_cast<unsigned char*>(outputData);
-  CopyPixels(sx, sy, width, height, tiles, tilesPerRow, originX, originY, tw, th,
-             [out, start](const unsigned char* data, int64_t index, int64_t k) {
-               if (BitAt(data, index)) SetBitAt(out, start + k);
-             });
+  CopyRuns(sx, sy, width, height, tiles, tilesPerRow, originX, originY, tw, th,
+           [out, start](const unsigned char* data, int64_t index, int run, int64_t k) {
+             for (int i = 0; i < run; ++i)
+               if (BitAt(data, index + i)) SetBitAt(out, start + k + i);
+           });
 }
 
 }  // namespace
