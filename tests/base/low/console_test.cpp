@@ -14,7 +14,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/imptime.h"
 #include "base/low/process.h"
-#include "pty_pair.h"
+#include "console_pty.h"
 #include "testsupport.h"
 
 namespace {
@@ -96,7 +96,7 @@ TEST(Console, TimeEntryPointWritesSixteenCharacters) {
 // before it.
 TEST(EscapeInterpreter, CarriesSequencesOutOnATerminal) {
   IN_FRESH_PROCESS([] {
-    PtyPair out(1);
+    ConsolePty out(1);
     ASSERT_TRUE(out.ok());
     struct Case {
       std::string text;

@@ -13,7 +13,7 @@
 #include "base/low/impinfo.h"
 #include "base/low/netmonitor.h"
 #include "netlink_pair.h"
-#include "pty_pair.h"
+#include "console_pty.h"
 #include "testsupport.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(ProgressCounter, RedrawsOneLineOnTheTerminal) {
     std::strcpy(IMPInfo.taskName, "TASK");
     IMPInfo.monitorMode = 1;
     IMPInfo.terminalKind = 2;
-    PtyPair out(1);
+    ConsolePty out(1);
     ASSERT_TRUE(out.ok());
     struct Case {
       double fraction;
@@ -198,11 +198,12 @@ TEST(ProgressCounter, GateIgnoresAStopAndTracesItOnce) {
 // Keys are read one at a time without echo, and the terminal is put back.
 TEST(AsyncKeys, ReadsAKeyWithoutEchoAndRestoresTheTerminal) {
   IN_FRESH_PROCESS([] {
-    PtyPair in(0);
+    ConsolePty in(0);
     ASSERT_TRUE(in.ok());
     termios before;
     tcgetattr(in.terminal(), &before);
-    ASSERT_TRUE(before.c_lflag & ECHO);
+    before.c_lflag |= ECHO | ICANON;  // a terminal as the user has it
+    tcsetattr(in.terminal(), TCSANOW, &before);
     EXPECT_EQ(IMPAsyncGetChar(), 0);  // nothing typed: at once
     EXPECT_EQ(IMPRegisteredForExit(IMPAsyncDisable), 1);
     in.Type("k");

@@ -1,63 +1,84 @@
-// A pseudo-terminal pair for the console tests: the far end stands in for
-// the user's terminal, the near end is put in place of a standard stream
-// (output or input) while the object lives.
+// A pseudo-terminal pair standing in for a serial line: the code under test
+// opens the terminal side by its path, the test plays the device on the
+// other side. Every read of the device side is bounded by a time-out.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <string>
 
 class PtyPair {
  public:
-  // Puts the terminal end in place of descriptor `fd` (1: standard output,
-  // 0: standard input). Output is passed through unchanged (no "\r" added).
-  explicit PtyPair(int fd) : fd_(fd) {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-    termios t;
-    tcgetattr(slave_, &t);
-    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(slave_, TCSANOW, &t);
-    std::fflush(stdout);
-    saved_ = dup(fd_);
-    dup2(slave_, fd_);
+  PtyPair() {
+    char name[256] = {};
+    if (openpty(&device_, &terminal_, name, nullptr, nullptr) != 0) return;
+    path_ = name;
+    fcntl(device_, F_SETFL, fcntl(device_, F_GETFL) | O_NONBLOCK);
+    // Until the code under test sets the line up, nothing is echoed back.
+    termios state;
+    if (tcgetattr(terminal_, &state) == 0) {
+      cfmakeraw(&state);
+      tcsetattr(terminal_, TCSANOW, &state);
+    }
   }
   ~PtyPair() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, fd_);
-      close(saved_);
-    }
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
+    if (device_ >= 0) close(device_);
+    if (terminal_ >= 0) close(terminal_);
   }
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
-  bool ok() const { return saved_ >= 0; }
-  int terminal() const { return slave_; }
-  // Types the text on the terminal.
-  void Type(const std::string& text) { (void)!write(master_, text.data(), text.size()); }
-  // Everything the terminal has shown since the last call.
-  std::string Shown() {
-    std::fflush(stdout);
-    std::string text;
-    char buf[4096];
-    pollfd p = {master_, POLLIN, 0};
-    while (poll(&p, 1, 50) == 1 && (p.revents & POLLIN)) {
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      text.append(buf, static_cast<size_t>(n));
+  bool ok() const { return device_ >= 0 && !path_.empty(); }
+  // The terminal side's path, what a serial port is opened on.
+  const char* path() const { return path_.c_str(); }
+
+  // Sends bytes as the device would, and waits until the terminal side
+  // holds them, so that a read that does not wait sees them.
+  void Send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(device_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) done += static_cast<size_t>(n);
+      else if (!WaitFor(POLLOUT, 1000)) return;
     }
-    return text;
+    tcdrain(device_);
+    for (int i = 0; i < 200 && Waiting() < static_cast<int>(bytes.size()); i++) usleep(1000);
+  }
+  // Everything the terminal side sent within the time-out, stopping early
+  // once `count` bytes came.
+  std::string Receive(size_t count, int timeoutMs = 1000) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (got.size() < count) {
+      char buf[256];
+      ssize_t n = read(device_, buf, sizeof buf < count - got.size() ? sizeof buf : count - got.size());
+      if (n > 0) {
+        got.append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !WaitFor(POLLIN, static_cast<int>(left.count()))) break;
+    }
+    return got;
   }
 
  private:
-  int fd_;
-  int master_ = -1;
-  int slave_ = -1;
-  int saved_ = -1;
+  bool WaitFor(short events, int timeoutMs) {
+    pollfd p{device_, events, 0};
+    return poll(&p, 1, timeoutMs) > 0;
+  }
+  int Waiting() {
+    int n = 0;
+    return ioctl(terminal_, FIONREAD, &n) == 0 ? n : 0;
+  }
+
+  int device_ = -1;
+  int terminal_ = -1;
+  std::string path_;
 };

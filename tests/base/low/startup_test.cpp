@@ -21,7 +21,7 @@
 #include "base/low/process.h"
 #include "base/low/redirect.h"
 #include "installation_fixture.h"
-#include "pty_pair.h"
+#include "console_pty.h"
 #include "testsupport.h"
 
 namespace {
@@ -231,7 +231,7 @@ TEST_F(StartupTest, PageTitlesFollowTheTerminalKind) {
   // leaves out (the console writer's test shows it carried out).
   EXPECT_EQ(PageTitleOnStdout(2), line);
   {
-    PtyPair terminal(1);
+    ConsolePty terminal(1);
     ASSERT_TRUE(terminal.ok());
     IMPPageTitle(stdout, "TITLE", "Sub");
     std::string shown = terminal.Shown();
