@@ -20,4 +20,4 @@ ZYQ_API double AffineYSize(double a0, double a1, double a2, double a3, double a4
 // asin(a2 / pixel size) in degrees; not a number when a2 exceeds the size.
 ZYQ_API double AffineRotation(double a0, double a1, double a2, double a3, double a4, double a5);
 // Both sizes, measured between the map images of (0, 0), (1, 0), (0, 1).
-void AffinePixelSizes(const double coefficients[6], double* pixelSize, double* lineSize);
+ZYQ_API void AffinePixelSizes(const double coefficients[6], double* pixelSize, double* lineSize);
