@@ -172,41 +172,6 @@ void AddIntField(GDBLayer_t* layer, const char* name) {
   GDBAddField(layer, name, GDB_FIELD_INTEGER, &none);
 }
 
-// Reports of the node and area completion: every max(1, count / 50)
-// shapes, or with no count an ever slower guess that stops at 0.95.
-class RangeProgress {
- public:
-  RangeProgress(void (*progress)(double), double lo, double hi, int count)
-      : progress_(progress), lo_(lo), hi_(hi), count_(count) {
-    every_ = count > 0 ? std::max(1, count / 50) : 100;
-  }
-  void Step(int done) {
-    if (done % every_ != 0) return;
-    double x;
-    if (count_ > 0) {
-      x = static_cast<double>(done) / count_;
-    } else {
-      guess_ = std::min(0.95, guess_ + 0.02);
-      x = guess_;
-      every_ = x >= 0.75 ? 10001 : x >= 0.5 ? 5001 : x >= 0.25 ? 1000 : every_;
-    }
-    Send(x);
-  }
-  void Send(double x) {
-    double f = lo_ + (hi_ - lo_) * x;
-    if (progress_)
-      progress_(f);
-    else
-      Debug("%f\n", f);
-  }
-
- private:
-  void (*progress_)(double);
-  double lo_, hi_;
-  int count_, every_;
-  double guess_ = 0;
-};
-
 // A layer to reuse (segment > 1) or to create.
 GDBLayer_t* TargetLayer(GDBLayer_t* arcs, FILE* out, int segment, int kind, GDBLayer_t* linked, const char* argument,
                         const char* name, const char* descriptionKey) {
@@ -229,6 +194,30 @@ GDBLayer_t* TargetLayer(GDBLayer_t* arcs, FILE* out, int segment, int kind, GDBL
 }
 
 }  // namespace
+
+GDBTopoRangeProgress::GDBTopoRangeProgress(void (*progress)(double), double lo, double hi, int count, int every)
+    : progress_(progress), lo_(lo), hi_(hi), count_(count), every_(every) {}
+
+void GDBTopoRangeProgress::Step(int done) {
+  if (every_ <= 0 || done % every_ != 0) return;
+  double x;
+  if (count_ > 0) {
+    x = static_cast<double>(done) / count_;
+  } else {
+    guess_ = std::min(0.95, guess_ + 0.02);
+    x = guess_;
+    every_ = x >= 0.75 ? 10001 : x >= 0.5 ? 5001 : x >= 0.25 ? 1000 : every_;
+  }
+  Send(x);
+}
+
+void GDBTopoRangeProgress::Send(double x) {
+  double f = lo_ + (hi_ - lo_) * x;
+  if (progress_)
+    progress_(f);
+  else
+    Debug("%f\n", f);
+}
 
 // ---- linking ----
 
@@ -460,7 +449,7 @@ int GDBTopoBuildNodeAreaLayers(GDBLayer_t* arcs, FILE* out, int buildNodes, int 
                NLSLookup("@TopoLayersCannotBeLinked:Topological layers cannot be linked together.\n"));
     const GDBTopoLink* link = arcs->psTopo;
     int count = GDBGetNumShapes(arcs), done = 0;
-    RangeProgress arcPass(progress, 0, buildAreas ? 0.67 : 1, count);
+    GDBTopoRangeProgress arcPass(progress, 0, buildAreas ? 0.67 : 1, count, count > 0 ? std::max(1, count / 50) : 100);
     for (int id = GDBGetFirst(arcs); id != -1; id = GDBGetNext(arcs, id)) {
       GDBOwnedShape arc(arcs, GDBGetShape(arcs, id));
       if (!arc.shape || arc.shape->nVertices < 2)
@@ -487,7 +476,7 @@ int GDBTopoBuildNodeAreaLayers(GDBLayer_t* arcs, FILE* out, int buildNodes, int 
     }
     if (buildAreas && areas) {
       int areaCount = GDBGetNumShapes(areas), areaDone = 0;
-      RangeProgress areaPass(progress, 0.67, 1, areaCount);
+      GDBTopoRangeProgress areaPass(progress, 0.67, 1, areaCount, areaCount > 0 ? std::max(1, areaCount / 50) : 100);
       bool reported = false;
       for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id)) {
         if (GDBTopoOrderAreaArcIdList(areas, id, 0, 0) < 0) {

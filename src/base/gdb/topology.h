@@ -93,6 +93,22 @@ int GDBTopoArcValue(GDBLayer_t* arcs, int arcId, int field);
 // The ArcIdList of a linked node or area (not copied), or null.
 const int32_t* GDBTopoArcList(GDBLayer_t* layer, int id);
 
+// Progress of one pass over a range [lo, hi] of the whole: a report every
+// `every` shapes, the fraction done of count; with no count an ever slower
+// guess that stops at 0.95. Without a function the fraction is traced.
+class GDBTopoRangeProgress {
+ public:
+  GDBTopoRangeProgress(void (*progress)(double), double lo, double hi, int count, int every);
+  void Step(int done);
+  void Send(double fraction);
+
+ private:
+  void (*progress_)(double);
+  double lo_, hi_;
+  int count_, every_;
+  double guess_ = 0;
+};
+
 // Fills the topology questions that the vector layer code asks through
 // GDBVectorEditHooks and the node-layer upgrade of files opened for update.
 void GDBInstallTopoHooks();

@@ -25,6 +25,8 @@
 
 namespace {
 
+std::string gLastFinding;
+
 // Findings of a walk: warnings when the caller reports, else the trace.
 void Finding(int report, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Finding(int report, const char* format, ...) {
@@ -33,6 +35,7 @@ void Finding(int report, const char* format, ...) {
   char buffer[1024];
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
+  gLastFinding = buffer;
   if (report)
     IMPError(23, IMP_WARNING, "%s", buffer);
   else
@@ -299,6 +302,8 @@ void RequireAreaLink(GDBLayer_t* areas) {
 }
 
 }  // namespace
+
+const char* GDBTopoLastFinding() { return gLastFinding.c_str(); }
 
 int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
                        TopoWalkEntry** entriesOut, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,

@@ -38,6 +38,9 @@ int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBL
 double GDBTopoAreaCentroid(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
                            double centroid[2]);
 
+// The text of the last finding of a walk (reported or traced).
+const char* GDBTopoLastFinding();
+
 // Walks without reordering; the entry count, or -1 on any finding. A
 // layer that is not the area layer of a link with arcs is error 11.
 ZYQ_API int GDBTopoValidateArea(GDBLayer_t* areas, int areaId, TopoWalkEntry** entries, GDBVertex* min,
