@@ -604,6 +604,11 @@ GDBShape* WholePolygon(GDBLayer_t* layer, int id, int option, int* error) {
 
 int LacksNodeLayer(FILE* fp, int segment) {
   GDBLayer_t* arcs = GDBGetLayer(fp, segment);
+  // Layers without node fields are passed by before their metadata is read:
+  // opening a file must not load the metadata of every plain layer.
+  if (!arcs || !((HasField(arcs, "StartNodeId") && HasField(arcs, "EndNodeId")) ||
+                 (HasField(arcs, "FNODE#") && HasField(arcs, "TNODE#"))))
+    return 0;
   if (GDBIsTopoLayer(arcs) != GDB_TOPO_ARCS) return 0;
   GDBLayer_t *nodes = nullptr, *areas = nullptr;
   return GDBGetTopoLayers(arcs, nullptr, &nodes, &areas) && areas && !nodes ? 1 : 0;
@@ -628,6 +633,9 @@ void GDBInstallTopoHooks() {
   edits.TopoHasAreaLayer = TopoHasAreaLayer;
   edits.GetWholePolygon = WholePolygon;
   GDBSetVectorEditHooks(&edits);
+}
+
+void GDBInstallTopoUpgradeHooks() {
   GDBVectorUpgradeHooks upgrades = GDBGetVectorUpgradeHooks();
   upgrades.LacksNodeLayer = LacksNodeLayer;
   upgrades.BuildNodeLayer = BuildNodeLayer;

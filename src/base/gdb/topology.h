@@ -110,8 +110,14 @@ class GDBTopoRangeProgress {
 };
 
 // Fills the topology questions that the vector layer code asks through
-// GDBVectorEditHooks and the node-layer upgrade of files opened for update.
+// GDBVectorEditHooks.
 void GDBInstallTopoHooks();
+// The node-layer upgrade of files opened for update (GDBVectorUpgradeHooks):
+// builds the node layer of a topology whose arcs and areas are linked but
+// whose node layer is missing. Not installed at start-up yet: with it in
+// place, opening a native file for update disturbs the layers of its file
+// object, for a reason not found yet.
+void GDBInstallTopoUpgradeHooks();
 
 // Services of the rendering library that the topology uses once built:
 // the commit of a layer's display object and the projection written

@@ -237,7 +237,10 @@ TEST_F(BuildTest, LayersAreCreatedForTheBuildAndForAMissingNodeLayer) {
   GDBUnlinkTopoLayers(arcs);
   GDBSetMetaDataEntry(fp, 116, 1, "NODE_REF", nullptr);
   GDBSetMetaDataEntry(fp, 116, areas->nSegment, "NODE_REF", nullptr);
-  const GDBVectorUpgradeHooks& upgrade = GDBGetVectorUpgradeHooks();
+  GDBVectorUpgradeHooks saved = GDBGetVectorUpgradeHooks();
+  GDBInstallTopoUpgradeHooks();
+  GDBVectorUpgradeHooks upgrade = GDBGetVectorUpgradeHooks();
+  GDBSetVectorUpgradeHooks(&saved);
   ASSERT_NE(upgrade.LacksNodeLayer, nullptr);
   EXPECT_EQ(upgrade.LacksNodeLayer(fp, nodes->nSegment), 0);
   ASSERT_EQ(upgrade.LacksNodeLayer(fp, 1), 1);
