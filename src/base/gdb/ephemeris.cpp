@@ -19,6 +19,7 @@
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/segments.h"
 #include "base/low/fptable.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
@@ -99,17 +100,6 @@ struct EphemerisDelete {
 };
 using EphemerisOwner = std::unique_ptr<GDBSatEphemeris, EphemerisDelete>;
 
-struct BytesFree {
-  void operator()(uint8_t* bytes) const { std::free(bytes); }
-};
-
-template <class T>
-T* NewZeroed(size_t count = 1) {
-  if (count == 0) return nullptr;
-  void* p = std::calloc(count, sizeof(T));
-  if (!p) IMPErrMsg(6, IMP_ERROR);
-  return static_cast<T*>(p);
-}
 
 void PutD(uint8_t* b, size_t at, double v) { GDBPutDField(b + at, kNumber, "%22.14e", v); }
 void PutI(uint8_t* b, size_t at, size_t width, int v) {
@@ -335,7 +325,7 @@ void GetHeader(const uint8_t* b, GDBSatEphemeris* r) {
 }
 
 void GetAttitude(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEphemeris* r) {
-  AttSeg* att = NewZeroed<AttSeg>();
+  AttSeg* att = GDBNewZeroed<AttSeg>();
   r->OrbitLine->AttitudeSeg = att;
   att->Roll = GDBGetDouble(b + 4096, kNumber);
   att->Pitch = GDBGetDouble(b + 4118, kNumber);
@@ -343,7 +333,7 @@ void GetAttitude(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEph
   const int specified = GDBGetInt(b + 4184, kNumber);
   att->NumberData = std::max(specified, 0);
   att->NumberBlockData = CeilDiv(att->NumberData, kAttPerBlock);
-  att->Line = NewZeroed<GDBAttLine>(static_cast<size_t>(att->NumberData));
+  att->Line = GDBNewZeroed<GDBAttLine>(static_cast<size_t>(att->NumberData));
   int read = 0;
   for (; read < att->NumberData; ++read) {
     const size_t at = kAttLines + kBlock * (read / kAttPerBlock) + kAttLineSize * (read % kAttPerBlock);
@@ -355,7 +345,7 @@ void GetAttitude(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEph
 }
 
 void GetRadar(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEphemeris* r) {
-  RadarSeg* radar = NewZeroed<RadarSeg>();
+  RadarSeg* radar = GDBNewZeroed<RadarSeg>();
   r->OrbitLine->RadarSegment = radar;
   GDBGetText(radar->Identifier, b + 4096, 16);
   GDBGetText(radar->Facility, b + 4112, 16);
@@ -364,7 +354,7 @@ void GetRadar(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEpheme
   radar->NumberBlockData = GDBGetInt(b + 4608, 8);
   const int specified = GDBGetInt(b + 4616, 8);
   radar->NumberData = std::max(specified, 0);
-  radar->Line = NewZeroed<GDBRadarLine>(static_cast<size_t>(radar->NumberData));
+  radar->Line = GDBNewZeroed<GDBRadarLine>(static_cast<size_t>(radar->NumberData));
   int read = 0;
   for (; read < radar->NumberData; ++read) {
     const size_t at = kRadarLines + kBlock * (read / kRadarPerBlock) + kRadarLineSize * (read % kRadarPerBlock);
@@ -381,7 +371,7 @@ void GetRadar(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEpheme
 }
 
 void GetAvhrr(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEphemeris* r) {
-  AvhrrSeg* avh = NewZeroed<AvhrrSeg>();
+  AvhrrSeg* avh = GDBNewZeroed<AvhrrSeg>();
   r->OrbitLine->AvhrrSegment = avh;
   GDBGetText(avh->AvhImageFormat, b + 4096, 16);
   avh->AvhImageXSize = GDBGetInt(b + 4112, 16);
@@ -392,7 +382,7 @@ void GetAvhrr(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEpheme
   for (size_t k = 0; k < 5; ++k) avh->*kAvhCounts[k] = GDBGetInt(b + 5120 + 16 * k, 16);
   avh->AvhNumScanlineRecords = std::max(avh->AvhNumScanlineRecords, 0);
   const int n = avh->AvhNumScanlineRecords;
-  avh->Line = NewZeroed<GDBAvhrrLine>(static_cast<size_t>(n));
+  avh->Line = GDBNewZeroed<GDBAvhrrLine>(static_cast<size_t>(n));
   // A stored count above six would put records past their block: only
   // those inside it are read.
   const int perBlock = std::min(avh->AvhNumRecordsPerBlock, static_cast<int>(kAvhMaxPerBlock));
@@ -411,7 +401,7 @@ uint8_t* GDBEphemerisToBinary(GDBSatEphemeris* record, int* length) {
   if (!record) BadArgument("segment");
   const int64_t size = ImageSize(record);
   if (size > INT_MAX) BadArgument("NumberData");
-  std::unique_ptr<uint8_t, BytesFree> image(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))));
+  std::unique_ptr<uint8_t, HeapFree> image(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))));
   if (!image) IMPErrMsg(6, IMP_ERROR);
   uint8_t* b = image.get();
   std::memset(b, ' ', static_cast<size_t>(size));
@@ -433,7 +423,7 @@ GDBSatEphemeris* GDBBinaryToEphemeris(int length, const uint8_t* data) {
   if (available) std::memcpy(fixed.data(), data, std::min(available, fixed.size()));
   const uint8_t* b = fixed.data();
 
-  EphemerisOwner record(NewZeroed<GDBSatEphemeris>());
+  EphemerisOwner record(GDBNewZeroed<GDBSatEphemeris>());
   GDBSatEphemeris* r = record.get();
   GetHeader(b, r);
   r->Type = -1;
@@ -445,7 +435,7 @@ GDBSatEphemeris* GDBBinaryToEphemeris(int length, const uint8_t* data) {
     IMPErrChar(11, IMP_ERROR, "Type", keyword);
   }
   if (r->Type == GDB_ORBIT_NO_DATA) return record.release();
-  r->OrbitLine = NewZeroed<GDBOrbitLine>();
+  r->OrbitLine = GDBNewZeroed<GDBOrbitLine>();
   if (r->Type == GDB_ORBIT_ATTITUDE) GetAttitude(b, data, available, r);
   if (r->Type == GDB_ORBIT_RADAR) GetRadar(b, data, available, r);
   if (r->Type == GDB_ORBIT_AVHRR) GetAvhrr(b, data, available, r);
@@ -454,31 +444,31 @@ GDBSatEphemeris* GDBBinaryToEphemeris(int length, const uint8_t* data) {
 
 GDBSatEphemeris* GDBSatEphemerisDuplicate(const GDBSatEphemeris* record) {
   if (!record) return nullptr;
-  EphemerisOwner copy(NewZeroed<GDBSatEphemeris>());
+  EphemerisOwner copy(GDBNewZeroed<GDBSatEphemeris>());
   *copy = *record;
   copy->OrbitLine = nullptr;
   const GDBOrbitLine* from = record->OrbitLine;
   if (!from || record->Type < GDB_ORBIT_ATTITUDE || record->Type > GDB_ORBIT_AVHRR) return copy.release();
-  GDBOrbitLine* to = copy->OrbitLine = NewZeroed<GDBOrbitLine>();
+  GDBOrbitLine* to = copy->OrbitLine = GDBNewZeroed<GDBOrbitLine>();
   auto lines = [](const auto* source, int count, auto** target) {
     using Line = std::remove_reference_t<decltype(**target)>;
     *target = nullptr;
     if (!source || count <= 0) return;
-    *target = NewZeroed<Line>(static_cast<size_t>(count));
+    *target = GDBNewZeroed<Line>(static_cast<size_t>(count));
     std::memcpy(*target, source, sizeof(Line) * static_cast<size_t>(count));
   };
   if (record->Type == GDB_ORBIT_ATTITUDE && from->AttitudeSeg) {
-    to->AttitudeSeg = NewZeroed<AttSeg>();
+    to->AttitudeSeg = GDBNewZeroed<AttSeg>();
     *to->AttitudeSeg = *from->AttitudeSeg;
     lines(from->AttitudeSeg->Line, from->AttitudeSeg->NumberData, &to->AttitudeSeg->Line);
   }
   if (record->Type == GDB_ORBIT_RADAR && from->RadarSegment) {
-    to->RadarSegment = NewZeroed<RadarSeg>();
+    to->RadarSegment = GDBNewZeroed<RadarSeg>();
     *to->RadarSegment = *from->RadarSegment;
     lines(from->RadarSegment->Line, from->RadarSegment->NumberData, &to->RadarSegment->Line);
   }
   if (record->Type == GDB_ORBIT_AVHRR && from->AvhrrSegment) {
-    to->AvhrrSegment = NewZeroed<AvhrrSeg>();
+    to->AvhrrSegment = GDBNewZeroed<AvhrrSeg>();
     *to->AvhrrSegment = *from->AvhrrSegment;
     lines(from->AvhrrSegment->Line, from->AvhrrSegment->AvhNumScanlineRecords, &to->AvhrrSegment->Line);
   }

@@ -14,14 +14,12 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/fptable.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 
 namespace {
 
-struct BytesFree {
-  void operator()(uint8_t* bytes) const { std::free(bytes); }
-};
 
 int BlocksFor(int lines, int perBlock) { return lines <= 0 ? 0 : (lines + perBlock - 1) / perBlock; }
 
@@ -97,7 +95,7 @@ int IDBSatEphemerisIO(FILE* fp, int func, int segment, GDBSatEphemeris* record) 
     // Encoded before a segment is made, so that a record the codec refuses
     // leaves no empty segment behind.
     int length = 0;
-    std::unique_ptr<uint8_t, BytesFree> image(GDBEphemerisToBinary(record, &length));
+    std::unique_ptr<uint8_t, HeapFree> image(GDBEphemerisToBinary(record, &length));
     if (segment == 0) {
       segment = idbCreateOrbitSegment(fp, record);
       if (segment < 1) IMPErrInt(23, IMP_ERROR, "segno", 0, -1);
