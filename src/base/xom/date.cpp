@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/low/heap.h"
 #include "base/low/debug.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptime.h"
 #include "base/low/nls.h"
@@ -94,9 +94,7 @@ long long XOMDate::DayNumber() const {
   return y * 365 + y / 4 - y / 100 + y / 400 + GetDayOfYear() - 1;
 }
 
-int XOMDate::GetDifference(const XOMDate& other) const {
-  return static_cast<int>(DayNumber() - other.DayNumber());
-}
+int XOMDate::GetDifference(const XOMDate& other) const { return static_cast<int>(DayNumber() - other.DayNumber()); }
 
 XOMDate& XOMDate::operator++() {
   if (day_ < GetDaysInMonth(month_, year_)) {

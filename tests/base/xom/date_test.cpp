@@ -59,12 +59,9 @@ TEST(XOMDateTest, StepsAcrossMonthsYearsAndLeapDays) {
     int days;
     const char* want;
   } cases[] = {
-      {XOMDate(12, 31, 1999), 1, "January 1, 2000"},
-      {XOMDate(3, 1, 2004), -1, "February 29, 2004"},
-      {XOMDate(3, 1, 1900), -1, "February 28, 1900"},
-      {XOMDate(1, 1, 1), -1, "January 1, 1"},
-      {XOMDate(1, 1, 2001), 4, "January 5, 2001"},
-      {XOMDate(1, 1, 2000), 366, "January 1, 2001"},
+      {XOMDate(12, 31, 1999), 1, "January 1, 2000"},  {XOMDate(3, 1, 2004), -1, "February 29, 2004"},
+      {XOMDate(3, 1, 1900), -1, "February 28, 1900"}, {XOMDate(1, 1, 1), -1, "January 1, 1"},
+      {XOMDate(1, 1, 2001), 4, "January 5, 2001"},    {XOMDate(1, 1, 2000), 366, "January 1, 2001"},
   };
   for (const Case& c : cases) {
     XOMDate d = c.from;
