@@ -19,6 +19,7 @@ enum : int {
   GDB_FORMAT_MEMORY = 60,       // data sets in memory
   GDB_FORMAT_COMBINED = 69,     // combined vector layers
   GDB_FORMAT_NATIVE_TILED = 86, // the native file's tiled layers
+  GDB_FORMAT_SERIAL = 94,       // serial ports
   GDB_FORMAT_JOIN = 146,        // joined tables
   GDB_FORMAT_SERVER = 149       // data sets held by the data-server program
 };
