@@ -29,12 +29,12 @@ struct BuiltIn {
 // The catalogue keys of the named colours and, beside them, the plain
 // English names that answer when a translation hides the catalogue's.
 const BuiltIn kBuiltIn[] = {
-    {"@@White", "White", 255, 255, 255},        {"@@Red", "Red", 255, 0, 0},
-    {"@@Green", "Green", 0, 255, 0},            {"@@Blue", "Blue", 0, 0, 255},
-    {"@@Yellow", "Yellow", 255, 255, 0},        {"@@Black", "Black", 0, 0, 0},
-    {"@@Orange", "Orange", 255, 128, 0},        {"@@Magenta", "Magenta", 255, 0, 255},
-    {"@@Cyan", "Cyan", 0, 255, 255},            {"@@Gray", "Grey", 128, 128, 128},
-    {"@@DarkGray", "DarkGrey", 64, 64, 64},     {"@@LightGray", "LightGrey", 196, 196, 196},
+    {"@@White", "White", 255, 255, 255},    {"@@Red", "Red", 255, 0, 0},
+    {"@@Green", "Green", 0, 255, 0},        {"@@Blue", "Blue", 0, 0, 255},
+    {"@@Yellow", "Yellow", 255, 255, 0},    {"@@Black", "Black", 0, 0, 0},
+    {"@@Orange", "Orange", 255, 128, 0},    {"@@Magenta", "Magenta", 255, 0, 255},
+    {"@@Cyan", "Cyan", 0, 255, 255},        {"@@Gray", "Grey", 128, 128, 128},
+    {"@@DarkGray", "DarkGrey", 64, 64, 64}, {"@@LightGray", "LightGrey", 196, 196, 196},
     {"@@Pink", "Pink", 255, 0, 255},
 };
 
@@ -185,8 +185,8 @@ XOMColorEx::XOMColorEx(unsigned char grey) : record_(NewRecord(Grey(grey))) {}
 XOMColorEx::XOMColorEx(unsigned char red, unsigned char green, unsigned char blue)
     : record_(NewRecord(Rgb(red, green, blue))) {}
 XOMColorEx::XOMColorEx(int red, int green, int blue)
-    : record_(NewRecord(Rgb(static_cast<unsigned char>(red), static_cast<unsigned char>(green),
-                            static_cast<unsigned char>(blue)))) {}
+    : record_(NewRecord(
+          Rgb(static_cast<unsigned char>(red), static_cast<unsigned char>(green), static_cast<unsigned char>(blue)))) {}
 XOMColorEx::XOMColorEx(unsigned char cyan, unsigned char magenta, unsigned char yellow, unsigned char black)
     : record_(NewRecord(Cmyk(cyan, magenta, yellow, black))) {}
 XOMColorEx::XOMColorEx(float hue, float lightness, float saturation)
@@ -232,8 +232,7 @@ void XOMColorEx::SetRGBColor(unsigned char red, unsigned char green, unsigned ch
   Store(Rgb(red, green, blue));
 }
 
-void XOMColorEx::SetCMYKColor(unsigned char cyan, unsigned char magenta, unsigned char yellow,
-                              unsigned char black) {
+void XOMColorEx::SetCMYKColor(unsigned char cyan, unsigned char magenta, unsigned char yellow, unsigned char black) {
   Trace("SetCMYKColor");
   Store(Cmyk(cyan, magenta, yellow, black));
 }

@@ -83,8 +83,7 @@ class ZYQ_API XOMColorEx : public XOMObject, public ColorIF {
   // converted into it.
   void SetGreyColor(unsigned char grey) override;
   void SetRGBColor(unsigned char red, unsigned char green, unsigned char blue) override;
-  void SetCMYKColor(unsigned char cyan, unsigned char magenta, unsigned char yellow,
-                    unsigned char black) override;
+  void SetCMYKColor(unsigned char cyan, unsigned char magenta, unsigned char yellow, unsigned char black) override;
   void SetHLSColor(float hue, float lightness, float saturation) override;
   void SetColorSpace(OMXColorSpace space) override;
   void SetColor(const ColorIF* other) override;

@@ -14,8 +14,7 @@ class ZYQ_API ColorIF {
 
   virtual void SetGreyColor(unsigned char grey) = 0;
   virtual void SetRGBColor(unsigned char red, unsigned char green, unsigned char blue) = 0;
-  virtual void SetCMYKColor(unsigned char cyan, unsigned char magenta, unsigned char yellow,
-                            unsigned char black) = 0;
+  virtual void SetCMYKColor(unsigned char cyan, unsigned char magenta, unsigned char yellow, unsigned char black) = 0;
   virtual void SetHLSColor(float hue, float lightness, float saturation) = 0;
   virtual void SetColorSpace(OMXColorSpace space) = 0;
   virtual void SetColor(const ColorIF* other) = 0;

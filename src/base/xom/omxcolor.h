@@ -9,14 +9,7 @@
 #include <cstdint>
 
 // Colour spaces; stored as 32 bits.
-enum OMXColorSpace : int32_t {
-  OMX_GREY = 0,
-  OMX_RGB = 1,
-  OMX_CMYK = 2,
-  OMX_HLS = 3,
-  OMX_PALETTE = 4,
-  OMX_PANTONE = 5
-};
+enum OMXColorSpace : int32_t { OMX_GREY = 0, OMX_RGB = 1, OMX_CMYK = 2, OMX_HLS = 3, OMX_PALETTE = 4, OMX_PANTONE = 5 };
 
 struct OMXColor2_t;
 // A palette: a null-terminated array of pointers to its colours. A colour
@@ -45,8 +38,7 @@ struct ZYQ_API OMXColor2_t {
 // and returns the destination; both may be the same record. Nothing
 // happens when either is null, and nothing when the conversion involves a
 // Pantone colour or a space outside the enumeration.
-ZYQ_API OMXColor2_t* OMXConvertColor(const OMXColor2_t* source, OMXColor2_t* destination,
-                                     OMXColorSpace space);
+ZYQ_API OMXColor2_t* OMXConvertColor(const OMXColor2_t* source, OMXColor2_t* destination, OMXColorSpace space);
 // 1 when both colours are in the same space and equal there (HLS within
 // 1e-9 per component), else 0. Colours in different spaces are never equal.
 ZYQ_API int OMXAreColorsEqual(const OMXColor2_t* a, const OMXColor2_t* b);

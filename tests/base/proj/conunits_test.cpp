@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/low/nls.h"
+#include "testsupport.h"
+
 TEST(ConversionFactors, LinearAndAreaFactorsByKindOfSystem) {
   struct Case {
     const char* geosys;
@@ -25,5 +30,38 @@ TEST(ConversionFactors, LinearAndAreaFactorsByKindOfSystem) {
   for (const Case& c : cases) {
     double f = c.area ? CONGetAreaConversionFactor(c.geosys, c.unit) : CONGetLinearConversionFactor(c.geosys, c.unit);
     EXPECT_NEAR(f, c.factor, c.factor * 1e-12) << c.geosys << " / " << (c.unit ? c.unit : "null");
+  }
+}
+
+TEST(ConversionFactors, EnglishNamesAndTheirKeys) {
+  std::vector<std::string> linear = TakeList(CONGetLinearConversionNames());
+  ASSERT_EQ(linear.size(), 12u);
+  EXPECT_EQ(linear[6], "US feet");
+  EXPECT_EQ(TakeList(CONGetAreaConversionNames()).size(), 8u);
+  std::vector<std::string> keys = TakeList(CONGetLinearConversionNLSNames());
+  ASSERT_EQ(keys.size(), 12u);
+  EXPECT_EQ(keys[2], "@@Miles");
+  EXPECT_EQ(TakeList(CONGetAreaConversionNLSNames())[3], "@@Acres");
+
+  struct Case {
+    const char* (*fn)(const char*);
+    const char* name;
+    const char* want;
+  } cases[] = {
+      {CONGetNLSUnitName, "feet", "@@Feets"},
+      {CONGetNLSUnitName, "Square Miles", "@SquareMiles:Square Miles"},
+      {CONGetNLSUnitName, "Furlongs", nullptr},
+      {CONGetNLSUnitName, nullptr, nullptr},
+      {CONGetNLSUnitShortName, "US Miles", "@GCTPUnitsShortUSMi:US mi"},
+      {CONGetNLSUnitShortName, "Hectares", "@GCTPUnitsShortHa:ha"},
+      {CONGetEnglishUnitName, "feets", "Feet"},
+      {CONGetEnglishUnitName, "US FEETS", "US feet"},
+      {CONGetEnglishUnitName, "Acres", "Acres"},
+      {CONGetEnglishUnitName, "Feet", nullptr},  // the key's text is "Feets"
+      {CONGetEnglishUnitName, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* got = c.fn(c.name);
+    EXPECT_EQ(std::string(got ? got : "(null)"), std::string(c.want ? c.want : "(null)")) << (c.name ? c.name : "null");
   }
 }

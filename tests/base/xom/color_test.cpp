@@ -147,7 +147,7 @@ TEST(XOMColorExTest, HlsOutOfRangeStoredDirectlyBecomesZero) {
 TEST(XOMColorExTest, EqualityInThisSpaceAndAcrossSpaces) {
   XOMColorEx rgbRed(255, 0, 0), cmykRed(static_cast<unsigned char>(0), 255, 255, 0);
   EXPECT_EQ(rgbRed.IsEqual(&cmykRed), 1);  // compared in this colour's space
-  EXPECT_EQ(rgbRed == cmykRed, 0);        // output colours of different spaces differ
+  EXPECT_EQ(rgbRed == cmykRed, 0);         // output colours of different spaces differ
   EXPECT_EQ(rgbRed == XOMColorEx(255, 0, 0), 1);
   EXPECT_EQ(rgbRed.IsEqual(nullptr), 0);
 
