@@ -13,24 +13,6 @@
 
 namespace {
 
-std::string gTrace;
-void Capture(const char* text) { gTrace += text; }
-
-// Traces at every level go to gTrace while the object lives.
-struct TraceCapture {
-  TraceCapture() {
-    gTrace.clear();
-    InstallDebugHandler(Capture);
-    former = DebugMode;
-    DebugMode = 9;
-  }
-  ~TraceCapture() {
-    DebugMode = former;
-    InstallDebugHandler(nullptr);
-  }
-  int former;
-};
-
 // A peer that accepts every conversation and records what it is sent.
 class Loopback : public IMPDdeTransport {
  public:
@@ -82,7 +64,6 @@ TEST(Dde, ConversationsAreSharedPerServiceAndTopic) {
   EXPECT_EQ(peer.closed, 1);
 
   // With the conversation gone a further disconnect is an error.
-  TraceCapture trace;
   EXPECT_EQ(IMPTrap([] { IMPDdeDisconnect("Viewer", "System"); }), 0);
   EXPECT_EQ(imp_errno, -1);
   EXPECT_NE(std::string(IMPErrString()).find("IMPDisConnect(Viewer,System) - no established connection."),
@@ -111,9 +92,9 @@ TEST(Dde, ExecuteAndRequestUseAConversationOfTheirOwn) {
 }
 
 TEST(Dde, WithoutPeersConnectAndRegistrationFail) {
-  TraceCapture trace;
+  TraceCapture trace(9);
   EXPECT_EQ(IMPDdeConnect("Viewer", "System"), nullptr);
-  EXPECT_NE(gTrace.find("<DdeConnect(Viewer,System) failed ... "), std::string::npos) << gTrace;
+  EXPECT_NE(trace.text().find("<DdeConnect(Viewer,System) failed ... "), std::string::npos) << trace.text();
   EXPECT_EQ(IMPDdeExecute("Viewer", "System", "x"), 0);
   void* data = reinterpret_cast<void*>(1);
   EXPECT_EQ(IMPDdeRequest("Viewer", "System", "x", &data, nullptr), 0);
