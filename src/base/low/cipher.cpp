@@ -3,6 +3,7 @@
 
 #include <nettle/chacha.h>
 #include <nettle/pbkdf2.h>
+#include <sys/random.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,25 @@ int IMPEncryptBuffer(const char* key, const void* input, void* output, int lengt
 
 int IMPDecryptBuffer(const char* key, const void* input, void* output, int length) {
   return IMPEncryptBufferAt(key, 0, input, output, length);
+}
+
+char* IMPGenerateEncryptionKey(int length) {
+  if (length < 1) return nullptr;
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  char* key = static_cast<char*>(std::malloc(length + 1));
+  int filled = 0;
+  while (filled < length) {
+    uint8_t draws[64];
+    ssize_t got = getrandom(draws, sizeof draws, 0);
+    if (got <= 0) continue;  // interrupted before any byte arrived
+    // Bytes of 252 and above are dropped so that each character is
+    // equally likely (252 = 7 x 36).
+    for (ssize_t i = 0; i < got && filled < length; i++)
+      if (draws[i] < 252) key[filled++] = kAlphabet[draws[i] % 36];
+    Wipe(draws, sizeof draws);
+  }
+  key[length] = '\0';
+  return key;
 }
 
 void IMPRememberEncryptKey(const char* key) {

@@ -26,6 +26,10 @@ ZYQ_API int IMPDecryptBuffer(const char* key, const void* input, void* output, i
 // The same with a tweak of the caller's choosing.
 int IMPEncryptBufferAt(const char* key, uint64_t tweak, const void* input, void* output, int64_t length);
 
+// A new key text (freed with free()) of `length` characters from A-Z and
+// 0-9, drawn from the system's random source; null for a length below 1.
+ZYQ_API char* IMPGenerateEncryptionKey(int length);
+
 // Keeps the key for later look-ups (once).
 ZYQ_API void IMPRememberEncryptKey(const char* key);
 // Forgets every remembered key (wiping the copies).

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,3 +97,18 @@ TEST(Cipher, MatchingKeysComeFromTheStoreThenFromThePrompter) {
 }
 
 }  // namespace
+
+TEST(Cipher, GeneratedKeysUseLettersAndDigitsOnly) {
+  std::set<std::string> keys;
+  for (int i = 0; i < 20; i++) {
+    char* key = IMPGenerateEncryptionKey(8);
+    ASSERT_NE(key, nullptr);
+    std::string text(key);
+    std::free(key);
+    ASSERT_EQ(text.size(), 8u);
+    for (char c : text) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << text;
+    keys.insert(text);
+  }
+  EXPECT_GT(keys.size(), 15u);  // random, not one fixed sequence
+  EXPECT_EQ(IMPGenerateEncryptionKey(0), nullptr);
+}
