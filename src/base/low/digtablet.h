@@ -78,3 +78,35 @@ class ZYQ_API DIGGenericTablet : public DIGTablet {
   Tablet* definition_ = nullptr;
   int lastButton_ = 0;
 };
+
+// A pen tablet served by the system's tablet driver, whose entry points
+// RegisterLibrary binds; without them, or without a tablet, it does not
+// open.
+class ZYQ_API DIGWintabTablet : public DIGTablet {
+ public:
+  // Binds the driver's entry points (once, at application start).
+  static void RegisterLibrary();
+  // Nonzero when the driver answers for a tablet.
+  static int AsAWintabDriver();
+
+  // The window that receives the tablet's messages.
+  explicit DIGWintabTablet(void* window);
+  // A copy is closed.
+  DIGWintabTablet(const DIGWintabTablet& other);
+  DIGWintabTablet& operator=(const DIGWintabTablet& other);
+  ~DIGWintabTablet() override;
+
+  int IsOpened() override { return context_ != nullptr; }
+  int Open() override;
+  int Close() override;
+  int Read(DIGPacket* packet) override;
+  void FlushQueue() override;
+  const char* GetName() override;
+  DIGTabletType GetType() override { return DIG_SYSTEM_TABLET; }
+  void SetMode(DIGTabletMode mode) override;
+
+ private:
+  void* window_ = nullptr;
+  void* context_ = nullptr;
+  int zeroBased_ = 0;  // one is added to every button number
+};
