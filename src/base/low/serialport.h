@@ -6,7 +6,7 @@
 #include "platform/export/zyqapi.h"
 
 // One open port.
-struct SIO {
+struct ZYQ_API SIO {
   int port;  // the host's descriptor
 };
 
