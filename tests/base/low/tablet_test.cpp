@@ -11,6 +11,7 @@
 #include "base/low/digtablet.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/prmfile.h"
 #include "base/low/utilities.h"
 #include "pty_pair.h"
 #include "testsupport.h"
@@ -384,6 +385,42 @@ TEST(TabletRecords, ReadingGathersARecordOverCallsWithoutWaiting) {
   line.Send("junk");
   EXPECT_EQ(TabFlush(&d.t), 0);
   EXPECT_EQ(TabRead(&p, &d.t, 0)->taken, 0);
+}
+
+// The parameter names an alias; the alias names the device and, with "#"
+// as its fourth character, the tablet number and the line settings that
+// replace the definition's (0 keeps one, parity 3 is none).
+TEST(TabletDefinitions, ParameterFileChoosesTabletDeviceAndSettings) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    PtyPair line;
+    ASSERT_TRUE(line.ok());
+    DefinitionFile file(kTwoTablets);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    unsetenv("ZYQ_PRMPRM");
+    IMPSetPRMFilename(nullptr);
+    ASSERT_EQ(IMPCreate(), 1);
+    ASSERT_EQ(IMPDefParm("TABLET", "tablet alias", 'C', 0, 0, 0, "DIGI1"), 1);
+    ASSERT_EQ(IMPDefParm("DIGI1", "device", 'C', 0, 0, 0, line.path()), 1);
+    ASSERT_EQ(IMPDefParm("DIG#1", "settings", 'N', -1, 0, 1e6, nullptr), 1);
+    const float settings[5] = {12, 0, 3, 7, 0};
+    ASSERT_EQ(IMPPutReal("DIG#1", settings, 5), 0);
+
+    Tablet* t = TabOpenPRM("TABLET");
+    ASSERT_NE(t, nullptr) << imp_errstring;
+    EXPECT_EQ(t->number, 12);
+    EXPECT_NE(t->port, nullptr);
+    EXPECT_EQ(t->baud, 9600);
+    EXPECT_EQ(t->parity, 0);
+    EXPECT_EQ(t->dataBits, 7);
+    EXPECT_EQ(t->stopBits, 1);
+    TabClose(t);
+    TabFreeTablets(t, 1);
+
+    const float unknown[5] = {99, 0, 0, 0, 0};
+    ASSERT_EQ(IMPPutReal("DIG#1", unknown, 5), 0);
+    EXPECT_EQ(TabOpenPRM("TABLET"), nullptr);
+  });
 }
 
 struct SerialTabletFixture : ::testing::Test {
