@@ -812,6 +812,12 @@ int DKReplace(const char* from, const char* to) {
              : 0;
 }
 
+DKTempFile::~DKTempFile() {
+  if (kept || !DKCheck(name.c_str())) return;
+  IMPFatalScope cleared;
+  DKDelete(name.c_str());
+}
+
 int DKDelete(const char* name) {
   return IMPTrap([&] {
            struct stat st;

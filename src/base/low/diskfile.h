@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 enum { DK_BLOCK_SIZE = 512 };
 
@@ -129,6 +130,17 @@ struct DKCloser {
   ~DKCloser();
   // Closes now, an error reaching the caller's trap; 0 done, 1 failed.
   int Close();
+};
+
+// A temporary file that is deleted on every way out unless the caller
+// marks it kept (after putting it in place with DKReplace).
+struct DKTempFile {
+  std::string name;
+  bool kept = false;
+  explicit DKTempFile(const char* n) : name(n ? n : "") {}
+  DKTempFile(const DKTempFile&) = delete;
+  DKTempFile& operator=(const DKTempFile&) = delete;
+  ~DKTempFile();
 };
 
 // ---- numbered units of the callable entry points ----

@@ -16,13 +16,6 @@ namespace {
 // How long a character may wait for the line before the write gives up.
 constexpr int kWriteWaitMs = 50;
 
-bool UsualBaud(int baud) {
-  static const int kRates[] = {300, 1200, 2400, 4800, 9600, 19200, 38400};
-  for (int rate : kRates)
-    if (rate == baud) return true;
-  return false;
-}
-
 [[noreturn]] void ConfiguringError(const char* device) {
   IMPError(11, IMP_ERROR,
            NLSLookup("@ErrorConfiguringIOChannelForDevice_EXP_:Error configuring the I/O channel for device %s."),
@@ -45,7 +38,7 @@ SIO* SIOOpen(const char* device, const char* mode, int baud, int parity, int dat
       IMPError(11, IMP_ERROR, NLSLookup("@ErrorOpeningDevice_EXP_:Error opening device %s."), name);
       std::abort();
     }
-    bool valid = UsualBaud(baud) && parity >= 0 && parity <= 2 && (dataBits == 7 || dataBits == 8) &&
+    bool valid = PLTSerialBaudSupported(baud) && parity >= 0 && parity <= 2 && (dataBits == 7 || dataBits == 8) &&
                  (stopBits == 1 || stopBits == 2);
     if (!valid || !PLTSerialConfigure(port, baud, parity, dataBits, stopBits)) {
       PLTSerialClose(port);

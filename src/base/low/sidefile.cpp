@@ -74,20 +74,6 @@ StringList ReadSide(const char* path) {
   return lines.Release();
 }
 
-// Deletes a temporary file on every way out unless it was put in place.
-struct TempFile {
-  std::string name;
-  bool kept = false;
-  explicit TempFile(const char* n) : name(n) {}
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (kept || !DKCheck(name.c_str())) return;
-    IMPFatalScope cleared;
-    DKDelete(name.c_str());
-  }
-};
-
 void Print(FILE* fp, const char* format, const char* text) {
   if (DKFPrintf(fp, format, text) < 0) DKError(fp);
 }
@@ -98,7 +84,7 @@ void WriteSide(const char* path, const StringList list) {
   std::string side = SidePath(glob.get());
 
   // The old file stays in place until the new one is complete.
-  TempFile temp(IMPRelTempName(side.c_str()));
+  DKTempFile temp(IMPRelTempName(side.c_str()));
   DKCloser out(DKOpen(temp.name.c_str(), 4, "w"));
   if (!out.fp) return;
   Print(out.fp, "AuxilaryTarget: %s\n", target.c_str());

@@ -29,6 +29,8 @@ speed_t BaudConstant(int baud) {
 
 }  // namespace
 
+int PLTSerialBaudSupported(int baud) { return BaudConstant(baud) != 0; }
+
 int PLTSerialDevicePath(const char* name, char* path, size_t size) {
   if (!name || !path || size == 0) return 0;
   int written;

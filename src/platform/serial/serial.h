@@ -13,6 +13,9 @@
 // n-th serial line, /dev/ttyS(n-1); any other name is a path used as given.
 // 1 done; 0 when it does not fit in `size` bytes.
 int PLTSerialDevicePath(const char* name, char* path, size_t size);
+// 1 for the seven rates a line is set to: 300, 1200, 2400, 4800, 9600,
+// 19200 and 38400.
+int PLTSerialBaudSupported(int baud);
 // Opens the device for reading and writing or for reading only; the
 // descriptor, or -1.
 int PLTSerialOpen(const char* path, int readWrite);

@@ -41,6 +41,12 @@ class PtyPair {
   // Sends bytes as the device would, and waits until the terminal side
   // holds them, so that a read that does not wait sees them.
   void Send(const std::string& bytes) {
+    Stream(bytes);
+    for (int i = 0; i < 200 && Waiting() < static_cast<int>(bytes.size()); i++) usleep(1000);
+  }
+  // Sends bytes without waiting for them to arrive (a device that sends
+  // all the time while the other side reads).
+  void Stream(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = write(device_, bytes.data() + done, bytes.size() - done);
@@ -48,7 +54,6 @@ class PtyPair {
       else if (!WaitFor(POLLOUT, 1000)) return;
     }
     tcdrain(device_);
-    for (int i = 0; i < 200 && Waiting() < static_cast<int>(bytes.size()); i++) usleep(1000);
   }
   // Everything the terminal side sent within the time-out, stopping early
   // once `count` bytes came.
