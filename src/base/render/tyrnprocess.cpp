@@ -124,8 +124,7 @@ void TYRNProcess::ProcessRegion(TYRNTileRegion* region) {
   // The extents come from the paired input: without one there is nothing
   // that could be read, and the tiles stay invalid.
   if (!input) {
-    Debug("TYRNProcess::ProcessRegion(): layer %p has no input layer in this process.\n",
-          static_cast<void*>(output));
+    Debug("TYRNProcess::ProcessRegion(): layer %p has no input layer in this process.\n", static_cast<void*>(output));
     return;
   }
   const XOMArray* tiles = region->GetTilesRef();
