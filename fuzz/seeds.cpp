@@ -18,6 +18,10 @@
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/prmfile.h"
+#include "base/low/stringlist.h"
+#include "base/proj/arcinfoprj.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "base/xom/parsetree.h"
 #include "platform/registry/registry.h"
 
@@ -177,6 +181,25 @@ void IdrisiImages() {
   Seed("idrisi", "ascii", std::string("\x00\x02\x01\x01") + "1\n2\n12.9\n-3.7\n70000\nabc\n");
 }
 
+void ProjectionFiles() {
+  Seed("prjfile", "utm.wkt",
+       "PROJCS[\"WGS_1984_UTM_Zone_11N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
+       "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+       "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+       "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",-117.0],"
+       "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]");
+  ProjInfo_t lcc;
+  Geosys2ProjInfo(&lcc, "LCC         D-02", 0, 0, 1, 1);
+  lcc.parms[2] = -120.5;
+  lcc.parms[4] = 42;
+  lcc.parms[5] = 46;
+  StringList lines = WriteArcInfoProjectionFile(&lcc);
+  std::string file;
+  for (int i = 0; i < CountStringList(lines); ++i) file += std::string(lines[i]) + "\n";
+  DestroyStringList(lines);
+  Seed("prjfile", "lcc.prj", file);
+}
+
 void NativeFiles(const std::string& work) {
   std::string path = work + "/seed.pix";
   FILE* fp = IDBCreate(path.c_str(), 8, 4, 1, 1, 0, 0, "BAND");
@@ -231,6 +254,7 @@ int main(int argc, char** argv) {
   Datums();
   RawDescriptions();
   IdrisiImages();
+  ProjectionFiles();
   NativeFiles(work);
   ParameterFiles(work);
   RegistryStores(work);

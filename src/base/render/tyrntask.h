@@ -131,6 +131,7 @@ class ZYQ_API TYRNThread : public TYRNObject {
  private:
   TYRNThreadState state = TYRNThreadNew;
   TYRNThreadPriority priority;
-  TYRNThreadFunction function;
+  // Kept for a native layer; none runs it.
+  [[maybe_unused]] TYRNThreadFunction function;
   void* arg;
 };
