@@ -30,12 +30,12 @@ struct ZYQ_API TopoWalkEntry {
 // perimeter and area. Order mode drops the separators, puts the ring
 // through the easternmost point first and splits the list into closed
 // rings; lenient accepts open rings. The number of entries, or -1.
-int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
+ZYQ_API int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
                        TopoWalkEntry** entries, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
                        double* perimeter, double* areaValue, int lenient, int order, int report);
 // The fan centroid over the closed rings of a walk (ring -1: all); the
 // area, or -1 when no ring closes.
-double GDBTopoAreaCentroid(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
+ZYQ_API double GDBTopoAreaCentroid(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
                            double centroid[2]);
 
 // The text of the last finding of a walk (reported or traced).

@@ -10,7 +10,7 @@
 struct Tablet;
 
 // What one read gave.
-struct DIGPacket {
+struct ZYQ_API DIGPacket {
   int32_t x, y, button;
   int32_t event;  // DIG_EVENT_...
 };

@@ -36,7 +36,7 @@ struct NMEA_GGA {
 };
 
 // A position in decimal degrees (a heap block the caller frees with free()).
-struct GPSPoint {
+struct ZYQ_API GPSPoint {
   double longitude;  // east positive
   double latitude;   // north positive
   double altitude;
@@ -45,7 +45,7 @@ struct GPSPoint {
 
 // A sentence identifier (with its "$") and the function that parses such a
 // sentence into a new record.
-struct NMEA_LineAlgo {
+struct ZYQ_API NMEA_LineAlgo {
   char id[8];
   void* (*dissect)(const char* sentence);
 };

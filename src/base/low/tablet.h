@@ -19,7 +19,7 @@
 struct SIO;
 
 // One tablet definition.
-struct Tablet {
+struct ZYQ_API Tablet {
   int32_t number;       // above 0, unique in the file; -1 when new
   char* name;
   char* initialize;     // command strings; null when absent

@@ -3,6 +3,8 @@
 // descriptors such as "I8", "F16.7", "E16.7") or big-endian binary.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +28,7 @@ struct CEOSRecord {
 };
 
 // The record length of a header (big-endian at byte 8); -1 for none.
-int32_t CEOSRecordLength(const uint8_t* header);
+ZYQ_API int32_t CEOSRecordLength(const uint8_t* header);
 // Fills the record from its header and the `restSize` bytes after it. A
 // length below the header's size or beyond the bytes given leaves the
 // record with length 0 and no data.
@@ -42,7 +44,7 @@ void CEOSReleaseRecord(CEOSRecord* record);
 int CEOSReadField(const CEOSRecord* record, int position, const char* format, void* out);
 
 // The first record of that type whose numbers match (-1 matches any).
-const CEOSRecord* CEOSFindRecord(const std::vector<CEOSRecord>& records, uint32_t typeCode, int n1, int n2, int n3);
+ZYQ_API const CEOSRecord* CEOSFindRecord(const std::vector<CEOSRecord>& records, uint32_t typeCode, int n1, int n2, int n3);
 
 // Writes each group of `group` bytes reversed; a shorter remainder is
 // copied as it is. `out` and `in` may be the same buffer.
