@@ -126,20 +126,6 @@ void ExtendHeader(IDBVecLayer* v, int32_t k) {
     }
 }
 
-std::string GetString(IDBVecLayer* v, int space, int32_t* position) {
-  std::string out;
-  for (;;) {
-    const uint8_t* b = idbvReach(v, *position, space, false);
-    const int off = *position & (IDBV_BLOCK - 1);
-    const void* nul = std::memchr(b + off, 0, static_cast<size_t>(IDBV_BLOCK - off));
-    const int take = nul ? static_cast<int>(static_cast<const uint8_t*>(nul) - (b + off)) : IDBV_BLOCK - off;
-    out.append(reinterpret_cast<const char*>(b + off), static_cast<size_t>(take));
-    if (int64_t{*position} + take + (nul ? 1 : 0) > INT32_MAX) Corrupt(v);
-    *position += take + (nul ? 1 : 0);
-    if (nul) return out;
-  }
-}
-
 void PutString(IDBVecLayer* v, int space, int32_t* position, const char* text) {
   const char* t = text ? text : "";
   idbvWrite(v, space, position, t, static_cast<int64_t>(std::strlen(t)) + 1);
@@ -190,6 +176,14 @@ int32_t GetCount(IDBVecLayer* v, int space, int32_t* position, int64_t limit) {
 }  // namespace
 
 // ---- positions and values ----
+
+void idbvSpaceFull(const IDBVecLayer* v) {
+  IMPError(68, IMP_ERROR, NLSLookup("@VectorSegmentFull_SEG_FLN_:Vector segment %d of %s cannot grow beyond 2 GB.\n"),
+           SegmentOf(v), fp2name(FileOf(v)));
+  std::abort();
+}
+
+void idbvWarnCorrupt(const IDBVecLayer* v) { IMPError(-1, IMP_WARNING, NLSLookup(kCorrupt), SegmentOf(v)); }
 
 uint8_t* idbvReach(IDBVecLayer* v, int32_t position, int space, bool forWriting) {
   if (position < 0) Corrupt(v);
@@ -250,10 +244,7 @@ void idbvRead(IDBVecLayer* v, int space, int32_t* position, void* data, int64_t 
 
 void idbvWrite(IDBVecLayer* v, int space, int32_t* position, const void* data, int64_t count) {
   const uint8_t* in = static_cast<const uint8_t*>(data);
-  if (int64_t{*position} + count > INT32_MAX)
-    IMPError(68, IMP_ERROR,
-             NLSLookup("@VectorSegmentFull_SEG_FLN_:Vector segment %d of %s cannot grow beyond 2 GB.\n"),
-             SegmentOf(v), fp2name(FileOf(v)));
+  if (int64_t{*position} + count > INT32_MAX) idbvSpaceFull(v);
   IDBVecBlockCache& c = CacheOf(v, space);
   while (count > 0) {
     uint8_t* b = idbvReach(v, *position, space, true);
@@ -280,6 +271,20 @@ int32_t idbvGetInt(IDBVecLayer* v, int space, int32_t* position) {
   return static_cast<int32_t>(GetBE32(b));
 }
 
+std::string idbvGetString(IDBVecLayer* v, int space, int32_t* position) {
+  std::string out;
+  for (;;) {
+    const uint8_t* b = idbvReach(v, *position, space, false);
+    const int off = *position & (IDBV_BLOCK - 1);
+    const void* nul = std::memchr(b + off, 0, static_cast<size_t>(IDBV_BLOCK - off));
+    const int take = nul ? static_cast<int>(static_cast<const uint8_t*>(nul) - (b + off)) : IDBV_BLOCK - off;
+    out.append(reinterpret_cast<const char*>(b + off), static_cast<size_t>(take));
+    if (int64_t{*position} + take + (nul ? 1 : 0) > INT32_MAX) Corrupt(v);
+    *position += take + (nul ? 1 : 0);
+    if (nul) return out;
+  }
+}
+
 void idbvPutInt(IDBVecLayer* v, int space, int32_t* position, int32_t value) {
   uint8_t b[4];
   PutBE32(b, static_cast<uint32_t>(value));
@@ -299,10 +304,7 @@ int32_t idbvNewBlock(IDBVecLayer* v) {
     IDBSegInfoIO(FileOf(v), SegmentOf(v), 0, nullptr, nullptr, nullptr, nullptr, &size);
     next = (int64_t{size} + 13) / kDataBlocks;
   }
-  if (next > kMaxVectorBlock)
-    IMPError(68, IMP_ERROR,
-             NLSLookup("@VectorSegmentFull_SEG_FLN_:Vector segment %d of %s cannot grow beyond 2 GB.\n"),
-             SegmentOf(v), fp2name(FileOf(v)));
+  if (next > kMaxVectorBlock) idbvSpaceFull(v);
   static const std::vector<uint8_t> zeros(IDBV_BLOCK, 0);
   WriteBlock(v, static_cast<int32_t>(next), zeros.data());
   v->lastBlock = static_cast<int32_t>(next);
@@ -371,7 +373,7 @@ int idbvLoadHeader(IDBVecLayer* v) {
   IDBSegDep(fp, segment, area, 0);
   std::memcpy(v->projection.geosys, area, 16);
   v->projection.geosys[16] = '\0';
-  const std::string parms = GetString(v, IDBV_HEADER, &p);
+  const std::string parms = idbvGetString(v, IDBV_HEADER, &p);
   ProjParms2Info(parms.c_str(), &v->projection);
   std::string units(area + 144, 16);
   units.erase(units.find_last_not_of(' ') + 1);
@@ -387,10 +389,10 @@ int idbvLoadHeader(IDBVecLayer* v) {
   if (layer->nFields > 0) GDBFreeAttInfo(layer);
   const int32_t fields = GetCount(v, IDBV_HEADER, &p, headerBytes / 8);
   for (int32_t i = 0; i < fields; ++i) {
-    const std::string name = GetString(v, IDBV_HEADER, &p);
-    const std::string description = GetString(v, IDBV_HEADER, &p);
+    const std::string name = idbvGetString(v, IDBV_HEADER, &p);
+    const std::string description = idbvGetString(v, IDBV_HEADER, &p);
     const int32_t type = idbvGetInt(v, IDBV_HEADER, &p);
-    const std::string format = GetString(v, IDBV_HEADER, &p);
+    const std::string format = idbvGetString(v, IDBV_HEADER, &p);
     GDBField value = {};
     std::string text;
     std::vector<int32_t> list;
@@ -398,7 +400,7 @@ int idbvLoadHeader(IDBVecLayer* v) {
       case GDB_FIELD_FLOAT: value.f = GetFloat(v, IDBV_HEADER, &p); break;
       case GDB_FIELD_DOUBLE: value.d = GetDouble(v, IDBV_HEADER, &p); break;
       case GDB_FIELD_STRING:
-        text = GetString(v, IDBV_HEADER, &p);
+        text = idbvGetString(v, IDBV_HEADER, &p);
         value.s = text.data();
         break;
       case GDB_FIELD_INTEGER: value.i = idbvGetInt(v, IDBV_HEADER, &p); break;
@@ -423,7 +425,7 @@ int idbvLoadHeader(IDBVecLayer* v) {
   // is allocated for them, and every listed block must lie in the segment.
   const int64_t fileBytes = idbDiskLength(fp);
   auto corrupt = [&] {
-    IMPError(-1, IMP_WARNING, NLSLookup(kCorrupt), segment);
+    idbvWarnCorrupt(v);
     return 0;
   };
   p = v->indexPos;

@@ -89,6 +89,12 @@ uint8_t* idbvReach(IDBVecLayer* v, int32_t position, int space, bool forWriting)
 void idbvRead(IDBVecLayer* v, int space, int32_t* position, void* data, int64_t count);
 void idbvWrite(IDBVecLayer* v, int space, int32_t* position, const void* data, int64_t count);
 int32_t idbvGetInt(IDBVecLayer* v, int space, int32_t* position);
+// A NUL-terminated text, which may cross blocks.
+std::string idbvGetString(IDBVecLayer* v, int space, int32_t* position);
+// Error 68: a space would pass 2^31 - 1 bytes.
+[[noreturn]] void idbvSpaceFull(const IDBVecLayer* v);
+// The warning that the segment is corrupted.
+void idbvWarnCorrupt(const IDBVecLayer* v);
 void idbvPutInt(IDBVecLayer* v, int space, int32_t* position, int32_t value);
 // A new vector block of zeros at the end of the segment.
 int32_t idbvNewBlock(IDBVecLayer* v);

@@ -50,6 +50,13 @@ IDBVecLayer* Live(GDBLayer_t* layer) {
   return v && !Deleted(layer) ? v : nullptr;
 }
 
+// Nothing can be written to a file open for reading, nor was anything
+// changed in its layers.
+bool Writable(FILE* fp) {
+  const IDBFileInfo* info = IDBGetInfo(fp);
+  return info && info->access == 1;
+}
+
 int Find(IDBVecLayer* v, int id) {
   if (id == -1) return -1;
   if (v->lastId == id && v->lastEntry >= 0 && static_cast<size_t>(v->lastEntry) < v->index.size() &&
@@ -151,10 +158,7 @@ void WriteVertices(IDBVecLayer* v, int entry, int n, const GDBVertex* vertices) 
   int32_t p = e.vertex;
   size_t from = 4;
   if (capacity < need || !Inside(e.vertex, need, v->vertexBlocks)) {
-    if (v->vertexFree + need > INT32_MAX)
-      IMPError(68, IMP_ERROR,
-               NLSLookup("@VectorSegmentFull_SEG_FLN_:Vector segment %d of %s cannot grow beyond 2 GB.\n"),
-               v->layer->nSegment, fp2name(v->layer->fp));
+    if (v->vertexFree + need > INT32_MAX) idbvSpaceFull(v);
     e.vertex = p = v->vertexFree;
     v->vertexFree += static_cast<int32_t>(need);
     from = 0;
@@ -185,9 +189,7 @@ void ReadRecord(IDBVecLayer* v, int entry, GDBField* record) {
   if (e.record == -1) return;
   GDBLayer_t* layer = v->layer;
   if (!Inside(e.record, 4, v->recordBlocks)) {
-    if (WarnNow(v, e.id)) IMPError(-1, IMP_WARNING, NLSLookup(
-        "@_SEG_IsCorruptedConsiderExportFileOrDelSeg:Segment %d is corrupted.\nConsider exporting the file or "
-        "deleting the segment."), layer->nSegment);
+    if (WarnNow(v, e.id)) idbvWarnCorrupt(v);
     return;
   }
   const int64_t fileBytes = idbDiskLength(layer->fp);
@@ -207,11 +209,7 @@ void ReadRecord(IDBVecLayer* v, int entry, GDBField* record) {
       const int code = v->sizeCodes[static_cast<size_t>(s)];
       int64_t skip = code;
       if (code == -3) {
-        while (true) {
-          char c = 0;
-          idbvRead(v, IDBV_RECORD, &p, &c, 1);
-          if (!c) break;
-        }
+        idbvGetString(v, IDBV_RECORD, &p);
         continue;
       }
       if (code == -5) {
@@ -243,22 +241,10 @@ void ReadRecord(IDBVecLayer* v, int entry, GDBField* record) {
         std::memcpy(&f.d, &bits, 8);
         break;
       }
-      case GDB_FIELD_STRING: {
-        std::string text;
-        for (;;) {
-          const uint8_t* b = idbvReach(v, p, IDBV_RECORD, false);
-          const int off = p & (IDBV_BLOCK - 1);
-          const void* nul = std::memchr(b + off, 0, static_cast<size_t>(IDBV_BLOCK - off));
-          const int take = nul ? static_cast<int>(static_cast<const uint8_t*>(nul) - (b + off)) : IDBV_BLOCK - off;
-          text.append(reinterpret_cast<const char*>(b + off), static_cast<size_t>(take));
-          if (int64_t{p} + take + 1 > INT32_MAX) break;
-          p += take + (nul ? 1 : 0);
-          if (nul) break;
-        }
+      case GDB_FIELD_STRING:
         std::free(f.s);
-        f.s = _HString(text.c_str());
+        f.s = _HString(idbvGetString(v, IDBV_RECORD, &p).c_str());
         break;
-      }
       case GDB_FIELD_COUNTED_INT: {
         int32_t k = idbvGetInt(v, IDBV_RECORD, &p);
         if (k < 0 || static_cast<uint32_t>(k) > room || k > fileBytes / 4 ||
@@ -330,10 +316,7 @@ void WriteRecord(IDBVecLayer* v, int entry, const GDBField* record) {
   int32_t p = e.record;
   size_t from = 4;
   if (capacity < need || !Inside(e.record, need, v->recordBlocks)) {
-    if (v->recordFree + need > INT32_MAX)
-      IMPError(68, IMP_ERROR,
-               NLSLookup("@VectorSegmentFull_SEG_FLN_:Vector segment %d of %s cannot grow beyond 2 GB.\n"),
-               layer->nSegment, fp2name(layer->fp));
+    if (v->recordFree + need > INT32_MAX) idbvSpaceFull(v);
     e.record = p = v->recordFree;
     v->recordFree += static_cast<int32_t>(need);
     for (int j = 0; j < 4; ++j) bytes[static_cast<size_t>(j)] = static_cast<uint8_t>(need >> (24 - 8 * j));
@@ -342,6 +325,14 @@ void WriteRecord(IDBVecLayer* v, int entry, const GDBField* record) {
     p += 4;
   }
   idbvWrite(v, IDBV_RECORD, &p, bytes.data() + from, need - static_cast<int64_t>(from));
+}
+
+// The entry's record in the layer's record buffer, the previous one freed.
+GDBField* FreshRecord(IDBVecLayer* v, int entry) {
+  if (v->record) GDBRecordFree(v->layer, v->record);
+  v->record = GDBRecordAlloc(v->layer);
+  ReadRecord(v, entry, v->record);
+  return v->record;
 }
 
 int LiveStored(const IDBVecLayer* v) { return v->storedFields - v->deletedCount; }
@@ -594,10 +585,7 @@ GDBField* IDBGetRecord(GDBLayer_t* layer, int id) {
     Debug("Can't find ShapeId %d\n", id);
     return nullptr;
   }
-  if (v->record) GDBRecordFree(layer, v->record);
-  v->record = GDBRecordAlloc(layer);
-  ReadRecord(v, at, v->record);
-  return v->record;
+  return FreshRecord(v, at);
 }
 
 int IDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
@@ -619,9 +607,7 @@ GDBShape* IDBGetShape(GDBLayer_t* layer, int id) {
   MigrateIfNeeded(v);
   const int at = Find(v, id);
   if (at < 0) return nullptr;
-  if (v->record) GDBRecordFree(layer, v->record);
-  v->record = GDBRecordAlloc(layer);
-  ReadRecord(v, at, v->record);
+  FreshRecord(v, at);
   int n = 0;
   GDBVertex* vertices = ReadVertices(v, at, &n);
   v->shape.pasVertices = n > 0 ? vertices : nullptr;
@@ -725,9 +711,13 @@ int IDBSyncVectorLayer(GDBLayer_t* layer) {
     return 0;
   }
   IDBVecLayer* v = StateOf(layer);
-  if (!v || Deleted(layer)) return 0;
+  if (!v || Deleted(layer) || !Writable(layer->fp)) return 0;
   if (!v->header.dirty && !v->headerChanged && !v->vertexCache.dirty && !v->recordCache.dirty) return 0;
   Flag syncing(gSyncingLayer);
+  // The header about to be written describes records in the layout of
+  // the present definitions: records still in an older one are rewritten
+  // first, or they would be read in the wrong layout.
+  if (v->storedFields != layer->nFields || v->deletedCount > 0) Migrate(v);
   idbvFlushBlock(v, IDBV_VERTEX);
   idbvFlushBlock(v, IDBV_RECORD);
   if (v->headerChanged) idbvStoreHeader(v);
@@ -763,7 +753,7 @@ void IDBSyncVectors(FILE* fp) {
     if (v->header.dirty || v->headerChanged || v->vertexCache.dirty || v->recordCache.dirty ||
         (layer->nFlags & GDB_LAYER_MODIFIED))
       needed = true;
-    if (!Deleted(layer) && LiveStored(v) != layer->nFields) {
+    if (!Deleted(layer) && info->access == 1 && v->storedFields != layer->nFields) {
       Migrate(v);
       needed = true;
     }

@@ -130,22 +130,7 @@ std::string DependentArea(const std::string& path, int segment) {
   return f.bytes.substr(f.Block(f.entry(segment).start) + 160, 224);
 }
 
-// Collects the warnings shown while it lives.
-struct Warnings {
-  static std::vector<std::string>* sink;
-  std::vector<std::string> seen;
-  int gui;
-  Warnings() {
-    sink = &seen;
-    InstallIMPWarningHandler([](const char* text) { sink->push_back(text); });
-    gui = SetIMPReportErrorGUI(1);
-  }
-  ~Warnings() {
-    SetIMPReportErrorGUI(gui);
-    PopIMPWarningHandler();
-  }
-};
-std::vector<std::string>* Warnings::sink = nullptr;
+using zyqtest::Warnings;
 
 // A native file with no segments, opened through the generic layer.
 FILE* OpenNew(const std::string& path) {
@@ -414,6 +399,378 @@ TEST_F(ZyqdskVector, EmptySegmentAndVersionZeroHeaderAreRead) {
   EXPECT_EQ(o.Int(2, r), 42);
   // The style section is kept as it was stored.
   EXPECT_EQ(o.fields - o.styles, 4);
+}
+
+
+TEST_F(ZyqdskVector, ShapeIdsAreNeverReused) {
+  TempDir dir;
+  FILE* fp = zyqtest::NewBandFile(dir.file("v.zyq"), 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "IDS");
+  // 5 in use with three entries: the smallest free id from 3.
+  ASSERT_EQ(IDBCreateShape(layer, 0), 0);
+  ASSERT_EQ(IDBCreateShape(layer, 1), 1);
+  ASSERT_EQ(IDBCreateShape(layer, 5), 5);
+  EXPECT_EQ(IDBCreateShape(layer, 5), 3);
+  EXPECT_EQ(IDBCreateShape(layer, 0), 4);
+  EXPECT_EQ(IDBCreateShape(layer, -1), 6);
+  GDBLayer_t* other = NewLayer(fp, "IDS2");
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(IDBCreateShape(other, -1), k);
+  ASSERT_EQ(IDBDeleteShape(other, 1), 1);
+  EXPECT_EQ(IDBCreateShape(other, -1), 3);
+  std::vector<int> ids;
+  for (int id = IDBGetNextShapeId(other, -1); id != -1; id = IDBGetNextShapeId(other, id)) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{0, 2, 3}));
+  EXPECT_EQ(IDBGetNextShapeId(other, 1), -1);
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskVector, RecordsGrowInPlaceOrMoveAndFollowFieldChanges) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "REC");
+  auto* v = static_cast<IDBVecLayer*>(layer->pDriverData);
+  ASSERT_EQ(IDBCreateShape(layer, -1), 0);
+  ASSERT_EQ(IDBCreateShape(layer, -1), 1);
+  std::vector<GDBVertex> pts(11, GDBVertex{1, 2, 3});
+  ASSERT_EQ(IDBSetVertices(layer, 0, 10, pts.data()), 1);
+  ASSERT_EQ(IDBSetVertices(layer, 1, 1, pts.data()), 1);
+  const int32_t first = v->index[0].vertex;
+  ASSERT_EQ(IDBSetVertices(layer, 0, 4, pts.data()), 1);
+  EXPECT_EQ(v->index[0].vertex, first);
+  int n = 0;
+  ASSERT_NE(IDBGetVertices(layer, 0, &n), nullptr);
+  EXPECT_EQ(n, 4);
+  ASSERT_EQ(IDBSetVertices(layer, 0, 11, pts.data()), 1);
+  EXPECT_GT(v->index[0].vertex, v->index[1].vertex);
+  ASSERT_NE(IDBGetVertices(layer, 0, &n), nullptr);
+  EXPECT_EQ(n, 11);
+
+  // Three integer fields; each shape's values are 10k + field.
+  for (const char* name : {"A", "B", "C"}) ASSERT_GE(GDBAddField(layer, name, GDB_FIELD_INTEGER, nullptr), 0);
+  for (int k = 0; k < 2; ++k) {
+    GDBField r[3] = {Int(10 * k), Int(10 * k + 1), Int(10 * k + 2)};
+    ASSERT_EQ(IDBSetRecord(layer, k, r), 1);
+  }
+  // A new field reads as its default in records stored before it.
+  GDBField text{};
+  text.s = const_cast<char*>("new");
+  ASSERT_EQ(GDBAddField(layer, "T", GDB_FIELD_STRING, &text), 3);
+  GDBField* r = IDBGetRecord(layer, 1);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[2].i, 12);
+  EXPECT_STREQ(r[3].s, "new");
+  // Deleting the first field: the other values, before the records are
+  // rewritten and after.
+  ASSERT_EQ(GDBDeleteField(layer, "A"), 1);
+  EXPECT_EQ(v->deletedCount, 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    r = IDBGetRecord(layer, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(v->deletedCount, 1 - pass);
+    EXPECT_EQ(r[0].i, 11);
+    EXPECT_EQ(r[1].i, 12);
+    EXPECT_STREQ(r[2].s, "new");
+    // A sync writes the records in the new layout first.
+    IDBSyncVectorLayer(layer);
+  }
+  ASSERT_EQ(GDBDeleteField(layer, "B"), 1);
+  IDBSyncVectorLayer(layer);
+  IDBClose(fp);
+  fp = IDBOpen(path.c_str(), "r");
+  layer = IDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->nFields, 2);
+  r = IDBGetRecord(layer, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[0].i, 2);
+  EXPECT_STREQ(r[1].s, "new");
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskVector, UpdateModeZeroClearsTheLayerBeforeTheNextWrite) {
+  TempDir dir;
+  FILE* fp = zyqtest::NewBandFile(dir.file("v.zyq"), 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "UPD");
+  ASSERT_EQ(IDBCreateShape(layer, -1), 0);
+  const GDBVertex one = {1, 2, 3};
+  ASSERT_EQ(IDBSetUpdateMode(layer, 0), 1);
+  EXPECT_EQ(IDBSetVertices(layer, 0, 1, &one), 0);
+  EXPECT_EQ(IDBGetNextShapeId(layer, -1), -1);
+  // Mode 1 again: the next creation starts from id 0.
+  EXPECT_EQ(IDBCreateShape(layer, -1), 0);
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskVector, GrownHeaderMovesTheBlockItNeedsAndEverythingReadsBack) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "GROW");
+  const int segment = layer->nSegment;
+  ASSERT_GE(GDBAddField(layer, "I", GDB_FIELD_INTEGER, nullptr), 0);
+  for (int k = 0; k < 20; ++k) {
+    ASSERT_EQ(IDBCreateShape(layer, -1), k);
+    std::vector<GDBVertex> pts(static_cast<size_t>(k + 1), GDBVertex{double(k), 0.5, -1});
+    ASSERT_EQ(IDBSetVertices(layer, k, k + 1, pts.data()), 1);
+    GDBField r = Int(1000 + k);
+    ASSERT_EQ(IDBSetRecord(layer, k, &r), 1);
+  }
+  IDBSyncVectorLayer(layer);
+  {
+    const VecSegment s = ReadSegment(path, segment);
+    ASSERT_EQ(s.h, 1);
+    ASSERT_EQ(s.lists[1], std::vector<int32_t>{1});
+  }
+  // 200 fields of 60-character names and descriptions: about 25 KB of
+  // header.
+  for (int f = 0; f < 200; ++f) {
+    std::string name = "F" + std::to_string(f) + std::string(60, 'n');
+    GDBField d = Int(f);
+    ASSERT_GE(GDBAddField(layer, name.c_str(), GDB_FIELD_INTEGER, &d), 0);
+    layer->pasFieldDefn[layer->nFields - 1].pszDescription = _HString(std::string(60, 'd').c_str());
+  }
+  IDBSyncVectorLayer(layer);
+  IDBClose(fp);
+
+  const VecSegment s = ReadSegment(path, segment);
+  EXPECT_GE(s.h, 4);
+  for (int space : {1, 2})
+    for (int32_t b : s.lists[space]) EXPECT_GE(b, s.h) << "space " << space;
+  ASSERT_EQ(s.defs.size(), 201u);
+  fp = IDBOpen(path.c_str(), "r");
+  layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  ASSERT_EQ(layer->nFields, 201);
+  for (int k = 0; k < 20; ++k) {
+    int n = 0;
+    GDBVertex* pts = IDBGetVertices(layer, k, &n);
+    ASSERT_EQ(n, k + 1);
+    EXPECT_EQ(pts[k].x, k);
+    GDBField* r = IDBGetRecord(layer, k);
+    EXPECT_EQ(r[0].i, 1000 + k);
+    EXPECT_EQ(r[200].i, 199);
+  }
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskVector, ValuesAcrossABlockBoundaryReadBackIntact) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  // Each layer's only record starts at 0: capacity 4, a pad string of
+  // 8,184 bytes and its NUL, so the value starts 3 bytes before 8,192.
+  struct Case {
+    int type;
+  } cases[] = {{GDB_FIELD_STRING}, {GDB_FIELD_DOUBLE}, {GDB_FIELD_COUNTED_INT}};
+  std::vector<int> segments;
+  const std::string pad(8184, 'p');
+  for (const Case& c : cases) {
+    GDBLayer_t* layer = NewLayer(fp, "EDGE");
+    segments.push_back(layer->nSegment);
+    ASSERT_GE(GDBAddField(layer, "PAD", GDB_FIELD_STRING, nullptr), 0);
+    ASSERT_GE(GDBAddField(layer, "X", c.type, nullptr), 0);
+    ASSERT_EQ(IDBCreateShape(layer, -1), 0);
+    GDBField r[2] = {};
+    r[0].s = const_cast<char*>(pad.c_str());
+    int32_t list[] = {3, -7, 8, 9};
+    if (c.type == GDB_FIELD_STRING) r[1].s = const_cast<char*>("across the boundary");
+    if (c.type == GDB_FIELD_DOUBLE) r[1].d = 12345.678901234;
+    if (c.type == GDB_FIELD_COUNTED_INT) r[1].l = list;
+    ASSERT_EQ(IDBSetRecord(layer, 0, r), 1);
+    IDBSyncVectorLayer(layer);
+  }
+  IDBClose(fp);
+  fp = IDBOpen(path.c_str(), "r");
+  for (size_t i = 0; i < segments.size(); ++i) {
+    GDBLayer_t* layer = IDBGetLayer(fp, segments[i]);
+    ASSERT_NE(layer, nullptr);
+    GDBField* r = IDBGetRecord(layer, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::string(r[0].s), pad);
+    if (cases[i].type == GDB_FIELD_STRING) EXPECT_STREQ(r[1].s, "across the boundary");
+    if (cases[i].type == GDB_FIELD_DOUBLE) EXPECT_EQ(r[1].d, 12345.678901234);
+    if (cases[i].type == GDB_FIELD_COUNTED_INT) {
+      ASSERT_EQ(r[1].l[0], 3);
+      EXPECT_EQ(r[1].l[1], -7);
+      EXPECT_EQ(r[1].l[3], 9);
+    }
+  }
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskVector, SyncDiscardDeleteAndASegmentThatMustMoveToGrow) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "KEEP");
+  const int segment = layer->nSegment;
+  ASSERT_EQ(IDBCreateShape(layer, -1), 0);
+  const GDBVertex one = {1, 2, 3};
+  ASSERT_EQ(IDBSetVertices(layer, 0, 1, &one), 1);
+  ASSERT_EQ(IDBSyncVectorLayer(layer), 1);
+  EXPECT_EQ(IDBSyncVectorLayer(layer), 0);
+  // Changes after the sync are dropped by the reload.
+  ASSERT_EQ(IDBCreateShape(layer, -1), 1);
+  ASSERT_EQ(IDBDeleteShape(layer, 0), 1);
+  ASSERT_EQ(IDBFlushVectorLayer(layer), 1);
+  EXPECT_EQ(IDBGetNextShapeId(layer, -1), 0);
+  EXPECT_EQ(IDBGetNextShapeId(layer, 0), -1);
+
+  // A segment after this one: growing must move the layer's segment to
+  // the end of the file, which syncs the file in the middle of a write.
+  const int after = IDBSegCreate(fp, "AFTER", "", 140, 0);
+  ASSERT_GT(after, segment);
+  std::vector<GDBVertex> many(2000, GDBVertex{4, 5, 6});
+  for (int k = 1; k <= 5; ++k) {
+    ASSERT_EQ(IDBCreateShape(layer, -1), k);
+    ASSERT_EQ(IDBSetVertices(layer, k, 2000, many.data()), 1);
+  }
+  IDBClose(fp);
+  fp = IDBOpen(path.c_str(), "r+");
+  layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr);
+  for (int k = 1; k <= 5; ++k) {
+    int n = 0;
+    GDBVertex* pts = IDBGetVertices(layer, k, &n);
+    ASSERT_EQ(n, 2000);
+    EXPECT_EQ(pts[1999].z, 6);
+  }
+  // A deleted layer is not handed out, and its segment is gone.
+  EXPECT_EQ(GDBDeleteLayer(fp, segment), 0);
+  EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
+  EXPECT_EQ(IDBSegNext(fp, 116, 0), -1);
+  IDBClose(fp);
+}
+
+// ---- damage ----
+
+// A synced layer with three shapes of one vertex and one counted-list
+// field, for the damage cases to spoil.
+int DamageFixture(const std::string& path) {
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "DMG");
+  const int segment = layer->nSegment;
+  EXPECT_GE(GDBAddField(layer, "L", GDB_FIELD_COUNTED_INT, nullptr), 0);
+  int32_t list[] = {2, 5, 6};
+  GDBField r{};
+  r.l = list;
+  const GDBVertex one = {1, 2, 3};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(IDBCreateShape(layer, -1), k);
+    EXPECT_EQ(IDBSetVertices(layer, k, 1, &one), 1);
+    EXPECT_EQ(IDBSetRecord(layer, k, &r), 1);
+  }
+  IDBClose(fp);
+  return segment;
+}
+
+// Overwrites four bytes at a data-area offset of the segment with a
+// big-endian number.
+void Poke(const std::string& path, int segment, int64_t at, int32_t value) {
+  zyqtest::File f(path);
+  std::string bytes = f.bytes;
+  const size_t where = f.Block(f.entry(segment).start + 2) + static_cast<size_t>(at);
+  for (int i = 0; i < 4; ++i) bytes[where + static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (24 - 8 * i));
+  WriteFile(path, bytes);
+}
+
+TEST_F(ZyqdskVector, DamagedIndexGivesNoLayer) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  const int segment = DamageFixture(path);
+  const VecSegment s = ReadSegment(path, segment);
+  const int64_t size = static_cast<int64_t>(zyqtest::File(path).bytes.size());
+  struct Case {
+    const char* what;
+    int64_t at;
+    int32_t value;
+  } cases[] = {
+      {"vertex blocks", s.index, static_cast<int32_t>(size / 8192 + 1)},
+      {"record blocks", s.index + 12, static_cast<int32_t>(size / 8192 + 1)},
+      {"entries", s.index + 24, static_cast<int32_t>(size / 12 + 1)},
+  };
+  const std::string good = zyqtest::File(path).bytes;
+  for (const Case& c : cases) {
+    WriteFile(path, good);
+    Poke(path, segment, c.at, c.value);
+    const std::string before = zyqtest::File(path).bytes;
+    FILE* fp = IDBOpen(path.c_str(), "r");
+    Warnings w;
+    EXPECT_EQ(IDBGetLayer(fp, segment), nullptr) << c.what;
+    ASSERT_EQ(w.seen.size(), 1u) << c.what;
+    EXPECT_NE(w.seen[0].find("Segment " + std::to_string(segment) + " is corrupted."), std::string::npos);
+    IDBClose(fp);
+    EXPECT_EQ(zyqtest::File(path).bytes, before) << c.what;
+  }
+  // A field of an unknown type.
+  WriteFile(path, good);
+  int64_t p = s.fields + 4;
+  while (s.d[static_cast<size_t>(p)]) ++p;  // name
+  p += 2;                                    // and the empty description
+  Poke(path, segment, p, 9);
+  FILE* fp = IDBOpen(path.c_str(), "r");
+  EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
+  EXPECT_EQ(imp_errno, 368);
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskVector, DamagedShapesReadEmptyWithOneWarningPerPass) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  const int segment = DamageFixture(path);
+  const VecSegment s = ReadSegment(path, segment);
+  // Vertex counts of shapes 1 and 2 far too large; the list of shape 1
+  // negative, that of shape 2 longer than the file.
+  auto vertexAt = [&](int k) { return int64_t{s.lists[1][0]} * 8192 + s.entries[static_cast<size_t>(k)].vertex + 4; };
+  auto recordAt = [&](int k) { return int64_t{s.lists[2][0]} * 8192 + s.entries[static_cast<size_t>(k)].record + 4; };
+  Poke(path, segment, vertexAt(1), 1 << 30);
+  Poke(path, segment, vertexAt(2), -4);
+  Poke(path, segment, recordAt(1), -1);
+  Poke(path, segment, recordAt(2), 1 << 29);
+  const std::string before = zyqtest::File(path).bytes;
+  FILE* fp = IDBOpen(path.c_str(), "r");
+  GDBLayer_t* layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  for (int pass = 0; pass < 2; ++pass) {
+    Warnings w;
+    for (int k = 0; k < 3; ++k) {
+      int n = -1;
+      GDBVertex* pts = IDBGetVertices(layer, k, &n);
+      EXPECT_EQ(n, k == 0 ? 1 : 0);
+      EXPECT_EQ(pts != nullptr, k == 0);
+    }
+    EXPECT_EQ(w.seen.size(), 1u) << w.seen.size();
+    if (!w.seen.empty()) EXPECT_NE(w.seen[0].find("vertices on shape 1"), std::string::npos) << w.seen[0];
+  }
+  {
+    Warnings w;
+    for (int k = 0; k < 3; ++k) {
+      GDBField* r = IDBGetRecord(layer, k);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(r[0].l[0], k == 0 ? 2 : 0);
+    }
+    ASSERT_EQ(w.seen.size(), 1u);
+    EXPECT_NE(w.seen[0].find("counted int value in shape 1 field 1 (L)"), std::string::npos) << w.seen[0];
+  }
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::File(path).bytes, before);
+}
+
+TEST_F(ZyqdskVector, OldFormSegmentIsNotConverted) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  const int segment = IDBSegCreate(fp, "OLD", "", 116, 0);
+  std::vector<char> block(512, '\x01');
+  IDBSegIO(fp, segment, 1, 1, block.data(), 1);
+  IDBClose(fp);
+  const std::string before = zyqtest::File(path).dataArea(segment);
+  fp = IDBOpen(path.c_str(), "r+");
+  EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
+  EXPECT_NE(std::string(imp_errstring).find("old form"), std::string::npos) << imp_errstring;
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::File(path).dataArea(segment), before);
 }
 
 }  // namespace
