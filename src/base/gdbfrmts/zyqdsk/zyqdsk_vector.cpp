@@ -298,16 +298,33 @@ void idbvFlushBlock(IDBVecLayer* v, int space) {
 }
 
 int32_t idbvNewBlock(IDBVecLayer* v) {
+  int size = 0;
+  IDBSegInfoIO(FileOf(v), SegmentOf(v), 0, nullptr, nullptr, nullptr, nullptr, &size);
   int64_t next = int64_t{v->lastBlock} + 1;
-  if (v->lastBlock == 0) {
-    int size = 0;
-    IDBSegInfoIO(FileOf(v), SegmentOf(v), 0, nullptr, nullptr, nullptr, nullptr, &size);
-    next = (int64_t{size} + 13) / kDataBlocks;
+  if (!v->lastBlockKnown) {
+    // The first block that no part of the layer uses: blocks past it are
+    // at most ones an earlier session grew the segment by and never used.
+    next = v->headerBlocks;
+    for (const std::vector<int32_t>* list : {&v->vertexBlocks, &v->recordBlocks})
+      for (int32_t b : *list) next = std::max<int64_t>(next, int64_t{b} + 1);
+    next = std::min<int64_t>(next, (int64_t{size} + 13) / kDataBlocks);
   }
   if (next > kMaxVectorBlock) idbvSpaceFull(v);
-  static const std::vector<uint8_t> zeros(IDBV_BLOCK, 0);
-  WriteBlock(v, static_cast<int32_t>(next), zeros.data());
+  // Every growth of a segment is a change of the file's structure with a
+  // journal of its own; growing by a run of blocks (an eighth of the
+  // layer, at most 1 MB) keeps that cost from being paid per block. A
+  // block handed out is filled in memory and written whole, so what the
+  // file holds there does not matter.
+  const int64_t have = std::max(0, size - 2) / kDataBlocks;
+  if (next >= have) {
+    const int64_t run = std::min<int64_t>({std::max<int64_t>(next / 8, 1), 128, kMaxVectorBlock - next + 1});
+    static const std::vector<uint8_t> zeros(size_t{128} * IDBV_BLOCK, 0);
+    GrowingScope growing;
+    IDBSegIO(FileOf(v), SegmentOf(v), static_cast<int>(next * kDataBlocks + 1), static_cast<int>(run * kDataBlocks),
+             const_cast<uint8_t*>(zeros.data()), 1);
+  }
   v->lastBlock = static_cast<int32_t>(next);
+  v->lastBlockKnown = true;
   return v->lastBlock;
 }
 

@@ -64,7 +64,8 @@ struct IDBVecLayer {
   // The style section as it was read: kept and written back unchanged.
   std::vector<uint8_t> styles;
   int32_t updateMode = 1;
-  int32_t lastBlock = 0;  // last vector block handed out, 0 not yet known
+  int32_t lastBlock = 0;  // last vector block handed out
+  bool lastBlockKnown = false;
   int32_t lastId = -1, lastEntry = -1;
   // Fields deleted from the definitions while stored records still hold
   // their values: per stored field a mark and its stored size (4 or 8
