@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, and nothing when
 # they are all present already. Uses sudo only when not run as root.
 # "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer;
-# "install-deps.sh bench" adds PROJ's library, which the transform benchmark
-# compares with.
+# PROJ's library and database are needed at build time only, to write the
+# installation's EPSG tables (tools/epsgtables); the benchmarks also compare
+# with it.
 set -euo pipefail
 
 packages=(
@@ -12,11 +13,12 @@ packages=(
   libgctp-dev
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
+  libproj-dev proj-data
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries).
-if [ "${1:-}" = bench ]; then packages+=(libproj-dev libgeos-dev gdal-bin libsqlite3-dev); fi
+if [ "${1:-}" = bench ]; then packages+=(libgeos-dev gdal-bin libsqlite3-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/layerselection.h"
+#include "base/gdb/topology.h"
 #include "base/low/paths.h"
 
 void GDBInitLayer() {
@@ -11,4 +12,5 @@ void GDBInitLayer() {
   IMPSetDataSourceTest(GDBTestOpen);
   GDBInstallUpgradeHooks();
   GDBInstallSelectionHooks();
+  GDBInstallTopoHooks();
 }

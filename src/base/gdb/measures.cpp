@@ -4,6 +4,8 @@
 
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/rings.h"
+#include "base/gdb/topology.h"
+#include "base/gdb/topowhole.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ double GDBComputeRingArea(const GDBVertex* v, int n) {
 }
 
 double GDBComputeShapeArea(GDBLayer_t* layer, GDBShape* shape) {
+  if (GDBIsTopoLayer(layer) == GDB_TOPO_AREAS) return GDBTopoShapeArea(layer, shape);
   if (!shape || shape->nVertices < 2 || !shape->pasVertices) return 0;
   if (GDBGetRingCount(layer, shape, nullptr) < kOrderedRings) GDBOrderRingVertices(layer, shape);
   double sum = 0;
@@ -65,6 +68,7 @@ double GDBComputeShapeArea(GDBLayer_t* layer, GDBShape* shape) {
 }
 
 double GDBComputeShapePerimeter(GDBLayer_t* layer, const GDBShape* shape) {
+  if (GDBIsTopoLayer(layer) == GDB_TOPO_AREAS) return GDBTopoShapePerimeter(layer, shape);
   if (!shape || shape->nVertices < 2 || !shape->pasVertices) return 0;
   double sum = 0;
   ForEachRing(layer, shape, [&](const GDBVertex* v, int n) {

@@ -19,6 +19,7 @@ enum : int {
   GDB_FORMAT_MEMORY = 60,       // data sets in memory
   GDB_FORMAT_COMBINED = 69,     // combined vector layers
   GDB_FORMAT_NATIVE_TILED = 86, // the native file's tiled layers
+  GDB_FORMAT_SERIAL = 94,       // serial ports
   GDB_FORMAT_JOIN = 146,        // joined tables
   GDB_FORMAT_SERVER = 149       // data sets held by the data-server program
 };
@@ -29,12 +30,15 @@ enum : int {
   GDB_LAYERTYPE_IMAGE = 2,
   GDB_SEG_BITMAP = 101,
   GDB_SEG_VECTOR = 116,
+  GDB_SEG_SIGNATURE = 121,
   GDB_SEG_GEOREF = 150,
+  GDB_SEG_ORBIT = 160,
   GDB_SEG_LUT = 170,
   GDB_SEG_PCT = 171,
   GDB_SEG_BREAKPOINT_LUT = 172,
   GDB_SEG_BREAKPOINT_PCT = 173,
   GDB_SEG_APMODEL = 180,
+  GDB_SEG_BINARY = 180,  // sensor models and other opaque contents
   GDB_SEG_ARRAY = 181,
   GDB_SEG_SYSTEM = 182,
   GDB_SEG_GCP = 214

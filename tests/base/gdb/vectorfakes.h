@@ -166,7 +166,17 @@ inline StringList VecMetaData(FILE* fp, int mode, int type, int number, StringLi
 }
 // While set, the driver refuses to add or delete fields.
 inline bool gRefuseFieldChanges = false;
-inline int VecAddField(GDBLayer_t*, const char*, int, const GDBField*) { return gRefuseFieldChanges ? 0 : 1; }
+// Stored records grow by the new field's default, as a file's would.
+inline int VecAddField(GDBLayer_t* layer, const char*, int type, const GDBField* value) {
+  if (gRefuseFieldChanges) return 0;
+  for (auto& [id, shape] : SegmentOf(layer).shapes) {
+    if (!shape) continue;
+    GDBField* grown = static_cast<GDBField*>(std::realloc(shape->pasRecord, sizeof(GDBField) * (layer->nFields + 1)));
+    grown[layer->nFields] = GDBFieldCopy(type, value);
+    shape->pasRecord = grown;
+  }
+  return 1;
+}
 inline int VecDeleteField(GDBLayer_t*, const char*) { return gRefuseFieldChanges ? 0 : 1; }
 inline int VecSync(FILE*) {
   ++gCount.sync;

@@ -1,11 +1,16 @@
 // Helpers shared by the projection tests.
 #pragma once
 
+#include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -43,4 +48,41 @@ struct WarningCapture {
       if (w.find(what) != std::string::npos) return true;
     return false;
   }
+};
+
+// While it lives, the etc files named in it are found at the given paths
+// ("" for a file that is absent) and every other etc file where the
+// installation has it.
+class EtcOverride {
+ public:
+  explicit EtcOverride(std::initializer_list<std::pair<const std::string, std::string>> files) {
+    char* found = IMPFindFile("etc", "ellips.txt");
+    std::string dir = found ? found : "";
+    std::free(found);
+    etcDir() = dir.substr(0, dir.find_last_of('/'));
+    overrides() = std::map<std::string, std::string>(files);
+    former = IMPOverrideFindFileFunc(Find);
+  }
+  ~EtcOverride() {
+    IMPOverrideFindFileFunc(former);
+    overrides().clear();
+  }
+  EtcOverride(const EtcOverride&) = delete;
+  EtcOverride& operator=(const EtcOverride&) = delete;
+
+ private:
+  static std::map<std::string, std::string>& overrides() {
+    static std::map<std::string, std::string> files;
+    return files;
+  }
+  static std::string& etcDir() {
+    static std::string dir;
+    return dir;
+  }
+  static char* Find(const char*, const char* name) {
+    auto it = overrides().find(name);
+    const std::string path = it != overrides().end() ? it->second : etcDir() + "/" + name;
+    return !path.empty() && DKCheck(path.c_str()) ? _HString(path.c_str()) : nullptr;
+  }
+  IMPFindFileFunc former;
 };

@@ -44,8 +44,6 @@ struct Gcps {
   }
 };
 
-using zyqtest::Warnings;
-
 TEST(ZyqdskGcps, OldFormKeeps128PointsWithoutIdsOrElevations) {
   TempDir dir;
   const std::string path = dir.file("g.zyq");

@@ -48,22 +48,4 @@ inline void ExpectFailures(const std::vector<Failure>& cases) {
   }
 }
 
-// Collects the warnings shown while it lives.
-struct Warnings {
-  static inline std::vector<std::string>* sink = nullptr;
-  std::vector<std::string> seen;
-  int gui;
-  Warnings() {
-    sink = &seen;
-    InstallIMPWarningHandler([](const char* text) { sink->push_back(text); });
-    gui = SetIMPReportErrorGUI(1);
-  }
-  ~Warnings() {
-    SetIMPReportErrorGUI(gui);
-    PopIMPWarningHandler();
-  }
-  Warnings(const Warnings&) = delete;
-  Warnings& operator=(const Warnings&) = delete;
-};
-
 }  // namespace zyqtest

@@ -130,7 +130,6 @@ std::string DependentArea(const std::string& path, int segment) {
   return f.bytes.substr(f.Block(f.entry(segment).start) + 160, 224);
 }
 
-using zyqtest::Warnings;
 
 // A native file with no segments, opened through the generic layer.
 FILE* OpenNew(const std::string& path) {
