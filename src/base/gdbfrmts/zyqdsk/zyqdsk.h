@@ -295,9 +295,6 @@ struct IDBHooks {
   // releases the block maps. Missing: none / nothing held.
   int (*BlockDataSegment)(FILE* fp);
   void (*SyncBlockMaps)(FILE* fp);
-  // Vector layers write back their caches / are closed. Missing: none.
-  void (*SyncVectors)(FILE* fp);
-  void (*CloseVectors)(FILE* fp);
   // Initialises the overviews of a channel. Missing: none are kept.
   void (*InitOverview)(FILE* fp, int channel);
   // The rendering library: the value mapping of the file changed; a

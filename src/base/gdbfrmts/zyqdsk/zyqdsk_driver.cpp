@@ -25,6 +25,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
@@ -723,7 +724,7 @@ void SyncFile(FILE* fp) {
     info = idbRecord(fp, 12, "idb_fp");
   }
 
-  if (gHooks.SyncVectors) gHooks.SyncVectors(fp);
+  IDBSyncVectors(fp);
   info = idbRecord(fp, 12, "idb_fp");
   if (!info->overviewFlags.empty()) {
     if (RawPromote(fp)) RawCloseOverviews(fp);
@@ -789,7 +790,7 @@ void CloseFile(FILE* fp) {
     if (holder && holder != fp && !IMPTrapHere([&] { IDBFileClose(fp, c); })) keep();
     info = IDBGetInfo(fp);
   }
-  if (gHooks.CloseVectors && !IMPTrapHere([&] { gHooks.CloseVectors(fp); })) keep();
+  if (!IMPTrapHere([&] { IDBCloseVectors(fp); })) keep();
   IMPTrapHere([&] { RawClose(fp); });
   if (!IMPTrapHere([&] {
         if (DKClose(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", "");
@@ -1084,8 +1085,6 @@ void IDBSetHooks(const IDBHooks* hooks) {
   IDB_TAKE(DeleteTiledLayer);
   IDB_TAKE(BlockDataSegment);
   IDB_TAKE(SyncBlockMaps);
-  IDB_TAKE(SyncVectors);
-  IDB_TAKE(CloseVectors);
   IDB_TAKE(InitOverview);
   IDB_TAKE(DataMappingChanged);
   IDB_TAKE(DropSegmentLayer);
@@ -1152,7 +1151,7 @@ void IDBRegister() {
     info->BuildOverviews = IDBBuildOverviews;
     info->GetOverviews = IDBGetOverviews;
     idbFillContentSlots(info);
-    // The vector layer slots are filled by their part.
+    IDBVectorRegister(info);
     info->GetOptionKeywords = OptionKeywords;
     info->GetOptionKeywordValues = OptionValues;
     info->GetOptionKeywordDefault = OptionDefault;
