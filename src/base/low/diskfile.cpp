@@ -18,6 +18,7 @@
 #include "base/low/heap.h"
 #include "base/low/fptable.h"
 #include "base/low/promote.h"
+#include "base/low/console.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
@@ -574,9 +575,7 @@ int Console(FILE* fp, const char* text) {
     gPrintHandler(text);
     return 1;
   }
-  std::fputs(text, fp);
-  std::fflush(fp);
-  return 0;
+  return AParseStream(fp, text);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/low/console.h"
 #include "base/low/debug.h"
 #include "base/low/directory.h"
 #include "base/low/diskfile.h"
@@ -301,6 +302,16 @@ char* IMPGetMyExePath() {
     if (*p == '\\' || *p == '/') last = p;
   if (!last) return _HString(".");
   return _HString(std::string(first, last - first).c_str());
+}
+
+char* IMPGetSysName(char** name, char** version) {
+  const char* sysName = nullptr;
+  const char* sysVersion = nullptr;
+  ZYQGetOSVersion(&sysName, &sysVersion);
+  char* newName = _HString(sysName ? sysName : "Unknown");
+  if (version) *version = _HString(sysVersion ? sysVersion : "Unknown");
+  if (name) *name = newName;
+  return newName;
 }
 
 int64_t IMPGetMemory(int* flag) {

@@ -73,6 +73,9 @@ ZYQ_API char* IMPGetMyExePath();
 // 1,000,000. The flag (when given) is 1 when taken as found, 0 when raised
 // to the floor.
 ZYQ_API int64_t IMPGetMemory(int* flag);
+// New texts (freed with free()) with the system's name and version
+// (ZYQGetOSVersion); answers the name.
+ZYQ_API char* IMPGetSysName(char** name, char** version);
 // New copy of the process's command line.
 ZYQ_API char* NTGetCmdLine();
 ZYQ_API int REPLoadFonts();

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/low/console.h"
 #include "base/low/debug.h"
+#include "base/low/debugheap.h"
+#include "base/low/heap.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
@@ -31,7 +34,10 @@ int gPaging = 1;
 int LevelOf(const char* text) { return *text ? std::atoi(text) : 1; }
 
 // The debugging heap takes its level from the record.
-void SetHeapLevel(int level) { IMPInfo.heapLevel = level; }
+void SetHeapLevel(int level) {
+  IMPInfo.heapLevel = level;
+  HMDebugLevel(level);
+}
 
 void ScanOptions(int argc, char** argv) {
   for (int i = 0; i < argc && argv && argv[i]; ++i) {
@@ -203,13 +209,14 @@ void IMPPageTitle(FILE* stream, const char* title, const char* subtitle) {
     case 5:
     case 7:
     case 9: {
-      // Screen control for terminals that understand ANSI sequences; the
-      // console escape interpreter is meant to turn these into console
-      // calls, until then they are written as they are.
-      std::fprintf(stream,
-                   "\033[1;1H\033[J\033[0;1;7m%-7s \033[0m\033[7m%-39s\033[1m"
-                   "\033[01;48H %-15s \033[0m\033[7m%-15s\033[0m\n",
-                   title, subtitle, IMPInfo.sysLabel, now);
+      // Screen control for terminals that understand ANSI sequences, carried
+      // out by the console writer (and left out when the output is no
+      // terminal).
+      HeapText line(HSPrintf("\033[1;1H\033[J\033[0;1;7m%-7s \033[0m\033[7m%-39s\033[1m"
+                             "\033[01;48H %-15s \033[0m\033[7m%-15s\033[0m\n",
+                             title, subtitle, IMPInfo.sysLabel, now));
+      std::fflush(stream);
+      AParseStream(stream, line.get());
       return;
     }
     default:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/low/netlink.h"
+#include "base/low/xdr.h"
 
 struct NetPair {
   NetPair() {
@@ -32,3 +33,18 @@ struct NetPair {
   int port = 0;
   int pid = 0;
 };
+
+// One report of a task to its progress monitor: the fraction and the text.
+struct Message {
+  double fraction;
+  std::string text;
+};
+
+inline Message ReceiveReport(FILE* link) {
+  Message m{-1, ""};
+  char text[256] = "";
+  XDRAccept(link, XDR_DOUBLE, 1, &m.fraction);
+  XDRAccept(link, XDR_STRING, sizeof text, text);
+  m.text = text;
+  return m;
+}

@@ -24,20 +24,6 @@ namespace {
 
 const std::string kChild = ZYQ_TEST_CHILD;
 
-struct Message {
-  double fraction;
-  std::string text;
-};
-
-Message Receive(FILE* link) {
-  Message m{-1, ""};
-  char text[256] = "";
-  XDRAccept(link, XDR_DOUBLE, 1, &m.fraction);
-  XDRAccept(link, XDR_STRING, sizeof text, text);
-  m.text = text;
-  return m;
-}
-
 // A parameter file in a fresh folder holding the monitor's parameters.
 void MakeParameterFile(const TempDir& dir) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
@@ -77,14 +63,14 @@ TEST(NetMonitor, TaskSendsEachWholePercentOnce) {
     std::strcpy(IMPInfo.taskName, "TASKNAME");
     EXPECT_EQ(NCCProgress(0.5, "before the link"), 1);  // no monitor: nothing
     NCCEstablishLink(pair.client);
-    Message hello = Receive(pair.server);
+    Message hello = ReceiveReport(pair.server);
     EXPECT_EQ(hello.fraction, IMPGetPID());
     EXPECT_EQ(hello.text, "<client_pid>TASKNAME");
 
     for (double f : {0.0, 0.501, 0.509, 0.999, 1.0}) EXPECT_EQ(NCCProgress(f, f == 0.0 ? nullptr : "step"), 1);
     std::vector<double> sent;
     while (NETPendingRead(pair.server, 200)) {
-      Message m = Receive(pair.server);
+      Message m = ReceiveReport(pair.server);
       sent.push_back(m.fraction);
       EXPECT_EQ(m.text, m.fraction == 0.0 ? "" : "step");
     }

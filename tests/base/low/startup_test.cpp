@@ -21,6 +21,7 @@
 #include "base/low/process.h"
 #include "base/low/redirect.h"
 #include "installation_fixture.h"
+#include "console_pty.h"
 #include "testsupport.h"
 
 namespace {
@@ -226,9 +227,17 @@ TEST_F(StartupTest, PageTitlesFollowTheTerminalKind) {
   EXPECT_EQ(PageTitleOnStdout(1), "\033H\033J" + line);
   EXPECT_EQ(PageTitleOnStdout(3), "\033\f\n \r" + line);
   EXPECT_EQ(PageTitleOnStdout(6), "\002~\001" + line);
-  std::string ansi = PageTitleOnStdout(2);
-  EXPECT_EQ(ansi.rfind("\033[1;1H\033[J\033[0;1;7mTITLE   \033[0m\033[7mSub", 0), 0u) << ansi;
-  EXPECT_NE(ansi.find("\033[01;48H LAB"), std::string::npos);
+  // ANSI terminals get screen control, which output that is no terminal
+  // leaves out (the console writer's test shows it carried out).
+  EXPECT_EQ(PageTitleOnStdout(2), line);
+  {
+    ConsolePty terminal(1);
+    ASSERT_TRUE(terminal.ok());
+    IMPPageTitle(stdout, "TITLE", "Sub");
+    std::string shown = terminal.Shown();
+    EXPECT_EQ(shown.rfind("\033[1;1H\033[2J", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\033[1;48H LAB"), std::string::npos) << shown;
+  }
   EXPECT_EQ(PageTitleOnStdout(10), "");
 }
 
