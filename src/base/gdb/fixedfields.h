@@ -3,6 +3,8 @@
 // parts of the records they build.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +20,7 @@ void GDBPutDField(uint8_t* at, size_t width, const char* format, double value);
 // At most `size` characters of the text, NULs after it; null writes NULs.
 void GDBPutText(uint8_t* at, const char* text, size_t size);
 // A field copied out and terminated: `out` takes size + 1 bytes.
-void GDBGetText(char* out, const uint8_t* at, size_t size);
+ZYQ_API void GDBGetText(char* out, const uint8_t* at, size_t size);
 // Numbers of a field of at most 63 characters; "D" reads as an exponent.
 int GDBGetInt(const uint8_t* at, size_t size);
 double GDBGetDouble(const uint8_t* at, size_t size);
