@@ -60,9 +60,9 @@ using APInfoOwner = std::unique_ptr<APInfo, APInfoFree>;
   std::abort();
 }
 
-int GetInt(const uint8_t* at) { return GDBGetInt(at, kField); }
+int GetInt(const uint8_t* at) { return GDBGetFieldInt(at, kField); }
 
-double GetDouble(const uint8_t* at) { return GDBGetDouble(at, kField); }
+double GetDouble(const uint8_t* at) { return GDBGetFieldDouble(at, kField); }
 
 // Takes over the members of `from` into `to`, whose own go.
 void TakeOver(APInfo* to, APInfo* from) {
@@ -95,10 +95,10 @@ uint8_t* GDBAPInfoToBinary(const APInfo* record, int* length) {
       GDBPutField(out + at, kField, "%22.14e", record->params[i]);
     }
     for (int i = 0; i < 4; ++i) GDBPutField(out + kSwitches + i * kField, kField, "%22d", record->switches[i]);
-    GDBPutText(out + kGeosys, record->geosys, 16);
-    GDBPutText(out + kText, record->text, 16);
+    GDBPutFieldText(out + kGeosys, record->geosys, 16);
+    GDBPutFieldText(out + kText, record->text, 16);
     HeapText parms(record->proj ? ProjInfo2Parms(record->proj) : nullptr);
-    GDBPutText(out + kProjParms, parms.get(), kProjParmsSize);
+    GDBPutFieldText(out + kProjParms, parms.get(), kProjParmsSize);
   }
   if (length) *length = GDB_APMODEL_SIZE;
   return out;
@@ -115,7 +115,7 @@ APInfo* GDBBinaryToAPInfo(int length, const uint8_t* buffer) {
   APInfo* r = record.get();
   if ((b[kDsTag] == 'D' || b[kDsTag] == 'd') && (b[kDsTag + 1] == 'S' || b[kDsTag + 1] == 's')) {
     char field[4];
-    GDBGetText(field, b + kThirdInt, 3);
+    GDBGetFieldText(field, b + kThirdInt, 3);
     r->ints[2] = ScanInt(field, 3);
   }
   r->ints[0] = GetInt(b + kFirstInt);
@@ -127,13 +127,13 @@ APInfo* GDBBinaryToAPInfo(int length, const uint8_t* buffer) {
     r->params[i] = GetDouble(b + at);
   }
   for (int i = 0; i < 4; ++i) r->switches[i] = GetInt(b + kSwitches + i * kField);
-  GDBGetText(r->geosys, b + kGeosys, 16);
-  GDBGetText(r->text, b + kText, 16);
+  GDBGetFieldText(r->geosys, b + kGeosys, 16);
+  GDBGetFieldText(r->text, b + kText, 16);
 
   Geosys2ProjInfo(r->proj, r->geosys, 0.0, 0.0, 0.0, 0.0);
   if (RequiresProjInfo(DecodeGeosys(r->geosys, nullptr))) {
     char parms[kProjParmsSize + 1];
-    GDBGetText(parms, b + kProjParms, kProjParmsSize);
+    GDBGetFieldText(parms, b + kProjParms, kProjParmsSize);
     ProjParms2Info(parms, r->proj);
   }
   return record.release();

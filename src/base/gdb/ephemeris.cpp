@@ -138,18 +138,18 @@ int CeilDiv(int n, int d) { return n <= 0 ? 0 : (n + d - 1) / d; }
 void PutHeader(uint8_t* b, const GDBSatEphemeris* r) {
   std::memset(b, ' ', kHeader);
   std::memcpy(b, "ORBIT   ", 8);
-  GDBPutText(b + 8, r->SatelliteDesc, 32);
-  GDBPutText(b + 40, r->SceneID, 32);
+  GDBPutFieldText(b + 8, r->SatelliteDesc, 32);
+  GDBPutFieldText(b + 40, r->SceneID, 32);
   std::memcpy(b + 512, r->SatelliteSensor, strnlen(r->SatelliteSensor, 16));
-  GDBPutText(b + 534, r->SensorNumber, 2);
-  GDBPutText(b + 556, r->DateImageTaken, 22);
+  GDBPutFieldText(b + 534, r->SensorNumber, 2);
+  GDBPutFieldText(b + 556, r->DateImageTaken, 22);
   b[578] = r->SupSegExist ? 'Y' : 'N';
   for (size_t k = 0; k < 18; ++k) PutD(b, 600 + kNumber * k, r->*kOrbitParams[k]);
   const char* pass = r->Descending ? "DESCENDING" : "ASCENDING";
   std::memcpy(b + 996, pass, std::strlen(pass));
   for (size_t k = 0; k < 6; ++k) PutD(b, 1024 + kNumber * k, r->*kCentre[k]);
   b[1156] = r->CornerAvail == 1 ? 'Y' : 'N';
-  GDBPutText(b + 1157, r->MapUnit, 16);
+  GDBPutFieldText(b + 1157, r->MapUnit, 16);
   for (size_t k = 0; k < 8; ++k) PutD(b, 1173 + kNumber * k, r->*kCorners[k]);
   for (size_t k = 0; k < 8; ++k) PutD(b, 1349 + kNumber * k, r->*kUtmCorners[k]);
   for (size_t k = 0; k < 10; ++k) GDBPutField(b + 1536 + 16 * k, 16, "%16.7f", r->*kDegrees[k]);
@@ -257,9 +257,9 @@ void PutAttitude(uint8_t* b, const AttSeg* att) {
 }
 
 void PutRadar(uint8_t* b, const RadarSeg* radar) {
-  GDBPutText(b + 4096, radar->Identifier, 16);
-  GDBPutText(b + 4112, radar->Facility, 16);
-  GDBPutText(b + 4128, radar->Ellipsoid, 16);
+  GDBPutFieldText(b + 4096, radar->Identifier, 16);
+  GDBPutFieldText(b + 4112, radar->Facility, 16);
+  GDBPutFieldText(b + 4128, radar->Ellipsoid, 16);
   for (size_t k = 0; k < 6; ++k) GDBPutField(b + 4144 + 16 * k, 16, "%16.7f", radar->*kRadarNumbers[k]);
   // The block count follows the lines, so that none is dropped.
   PutI(b, 4608, 8, CeilDiv(radar->NumberData, kRadarPerBlock));
@@ -295,31 +295,31 @@ void PutAvhrr(uint8_t* b, size_t size, const AvhrrSeg* avh) {
 bool SameWord(const uint8_t* at, const char* word) { return strncasecmp(reinterpret_cast<const char*>(at), word, std::strlen(word)) == 0; }
 
 void GetHeader(const uint8_t* b, GDBSatEphemeris* r) {
-  GDBGetText(r->SatelliteDesc, b + 8, 32);
-  GDBGetText(r->SceneID, b + 40, 32);
-  GDBGetText(r->SatelliteSensor, b + 512, 16);
+  GDBGetFieldText(r->SatelliteDesc, b + 8, 32);
+  GDBGetFieldText(r->SceneID, b + 40, 32);
+  GDBGetFieldText(r->SatelliteSensor, b + 512, 16);
   for (char& c : r->SatelliteSensor)
     if (c == ' ') c = '\0';
-  GDBGetText(r->SensorNumber, b + 534, 2);
-  GDBGetText(r->DateImageTaken, b + 556, 22);
+  GDBGetFieldText(r->SensorNumber, b + 534, 2);
+  GDBGetFieldText(r->DateImageTaken, b + 556, 22);
   r->SupSegExist = b[578] == 'Y' || b[578] == 'y';
-  for (size_t k = 0; k < 18; ++k) r->*kOrbitParams[k] = GDBGetDouble(b + 600 + kNumber * k, kNumber);
+  for (size_t k = 0; k < 18; ++k) r->*kOrbitParams[k] = GDBGetFieldDouble(b + 600 + kNumber * k, kNumber);
   r->Descending = b[996] == 'A' ? 0 : 1;
-  for (size_t k = 0; k < 6; ++k) r->*kCentre[k] = GDBGetDouble(b + 1024 + kNumber * k, kNumber);
+  for (size_t k = 0; k < 6; ++k) r->*kCentre[k] = GDBGetFieldDouble(b + 1024 + kNumber * k, kNumber);
   r->CornerAvail = b[1156] == 'Y' || b[1156] == 'y';
-  GDBGetText(r->MapUnit, b + 1157, 16);
-  for (size_t k = 0; k < 8; ++k) r->*kCorners[k] = GDBGetDouble(b + 1173 + kNumber * k, kNumber);
-  for (size_t k = 0; k < 8; ++k) r->*kUtmCorners[k] = GDBGetDouble(b + 1349 + kNumber * k, kNumber);
-  for (size_t k = 0; k < 10; ++k) r->*kDegrees[k] = GDBGetDouble(b + 1536 + 16 * k, 16);
-  for (size_t k = 0; k < 6; ++k) r->*kLayout[k] = GDBGetInt(b + 2048 + 16 * k, 16);
+  GDBGetFieldText(r->MapUnit, b + 1157, 16);
+  for (size_t k = 0; k < 8; ++k) r->*kCorners[k] = GDBGetFieldDouble(b + 1173 + kNumber * k, kNumber);
+  for (size_t k = 0; k < 8; ++k) r->*kUtmCorners[k] = GDBGetFieldDouble(b + 1349 + kNumber * k, kNumber);
+  for (size_t k = 0; k < 10; ++k) r->*kDegrees[k] = GDBGetFieldDouble(b + 1536 + 16 * k, 16);
+  for (size_t k = 0; k < 6; ++k) r->*kLayout[k] = GDBGetFieldInt(b + 2048 + 16 * k, 16);
   const bool shortForm = SameWord(b + 2560, "SPOT1BOD");
   const bool longForm = SameWord(b + 2560, "SPOT1BNW");
   if (shortForm || longForm) {
-    r->SPOT1Count = GDBGetInt(b + 2582, kNumber);
-    for (size_t k = 0; k < 20; ++k) r->SPOT1_A[k] = GDBGetDouble(b + 2604 + kNumber * k, kNumber);
+    r->SPOT1Count = GDBGetFieldInt(b + 2582, kNumber);
+    for (size_t k = 0; k < 20; ++k) r->SPOT1_A[k] = GDBGetFieldDouble(b + 2604 + kNumber * k, kNumber);
     if (longForm) {
-      for (size_t k = 0; k < 19; ++k) r->SPOT1_B[k] = GDBGetDouble(b + 3072 + kNumber * k, kNumber);
-      for (size_t k = 0; k < 4; ++k) r->SPOT1_C[k] = GDBGetInt(b + 3490 + 8 * k, 8);
+      for (size_t k = 0; k < 19; ++k) r->SPOT1_B[k] = GDBGetFieldDouble(b + 3072 + kNumber * k, kNumber);
+      for (size_t k = 0; k < 4; ++k) r->SPOT1_C[k] = GDBGetFieldInt(b + 3490 + 8 * k, 8);
     }
   }
 }
@@ -327,10 +327,10 @@ void GetHeader(const uint8_t* b, GDBSatEphemeris* r) {
 void GetAttitude(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEphemeris* r) {
   AttSeg* att = GDBNewZeroed<AttSeg>();
   r->OrbitLine->AttitudeSeg = att;
-  att->Roll = GDBGetDouble(b + 4096, kNumber);
-  att->Pitch = GDBGetDouble(b + 4118, kNumber);
-  att->Yaw = GDBGetDouble(b + 4140, kNumber);
-  const int specified = GDBGetInt(b + 4184, kNumber);
+  att->Roll = GDBGetFieldDouble(b + 4096, kNumber);
+  att->Pitch = GDBGetFieldDouble(b + 4118, kNumber);
+  att->Yaw = GDBGetFieldDouble(b + 4140, kNumber);
+  const int specified = GDBGetFieldInt(b + 4184, kNumber);
   att->NumberData = std::max(specified, 0);
   att->NumberBlockData = CeilDiv(att->NumberData, kAttPerBlock);
   att->Line = GDBNewZeroed<GDBAttLine>(static_cast<size_t>(att->NumberData));
@@ -338,8 +338,8 @@ void GetAttitude(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEph
   for (; read < att->NumberData; ++read) {
     const size_t at = kAttLines + kBlock * (read / kAttPerBlock) + kAttLineSize * (read % kAttPerBlock);
     if (at + kAttLineSize > length) break;
-    att->Line[read].ChangeInAttitude = GDBGetDouble(data + at, kNumber);
-    att->Line[read].ChangeEarthSatelliteDist = GDBGetDouble(data + at + kNumber, kNumber);
+    att->Line[read].ChangeInAttitude = GDBGetFieldDouble(data + at, kNumber);
+    att->Line[read].ChangeEarthSatelliteDist = GDBGetFieldDouble(data + at + kNumber, kNumber);
   }
   if (read != specified) CountMismatch(kAttReadMismatch, read, specified);
 }
@@ -347,12 +347,12 @@ void GetAttitude(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEph
 void GetRadar(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEphemeris* r) {
   RadarSeg* radar = GDBNewZeroed<RadarSeg>();
   r->OrbitLine->RadarSegment = radar;
-  GDBGetText(radar->Identifier, b + 4096, 16);
-  GDBGetText(radar->Facility, b + 4112, 16);
-  GDBGetText(radar->Ellipsoid, b + 4128, 16);
-  for (size_t k = 0; k < 6; ++k) radar->*kRadarNumbers[k] = GDBGetDouble(b + 4144 + 16 * k, 16);
-  radar->NumberBlockData = GDBGetInt(b + 4608, 8);
-  const int specified = GDBGetInt(b + 4616, 8);
+  GDBGetFieldText(radar->Identifier, b + 4096, 16);
+  GDBGetFieldText(radar->Facility, b + 4112, 16);
+  GDBGetFieldText(radar->Ellipsoid, b + 4128, 16);
+  for (size_t k = 0; k < 6; ++k) radar->*kRadarNumbers[k] = GDBGetFieldDouble(b + 4144 + 16 * k, 16);
+  radar->NumberBlockData = GDBGetFieldInt(b + 4608, 8);
+  const int specified = GDBGetFieldInt(b + 4616, 8);
   radar->NumberData = std::max(specified, 0);
   radar->Line = GDBNewZeroed<GDBRadarLine>(static_cast<size_t>(radar->NumberData));
   int read = 0;
@@ -373,13 +373,13 @@ void GetRadar(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEpheme
 void GetAvhrr(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEphemeris* r) {
   AvhrrSeg* avh = GDBNewZeroed<AvhrrSeg>();
   r->OrbitLine->AvhrrSegment = avh;
-  GDBGetText(avh->AvhImageFormat, b + 4096, 16);
-  avh->AvhImageXSize = GDBGetInt(b + 4112, 16);
-  avh->AvhImageYSize = GDBGetInt(b + 4128, 16);
+  GDBGetFieldText(avh->AvhImageFormat, b + 4096, 16);
+  avh->AvhImageXSize = GDBGetFieldInt(b + 4112, 16);
+  avh->AvhImageYSize = GDBGetFieldInt(b + 4128, 16);
   avh->AvhIsAscending = SameWord(b + 4144, "ASCENDING");
   avh->AvhIsImageRotated = SameWord(b + 4160, "ROTATED");
-  for (size_t k = 0; k < GDB_AVHRR_TEXT_FIELDS; ++k) GDBGetText(avh->AvhText[k], b + 4176 + 16 * k, 16);
-  for (size_t k = 0; k < 5; ++k) avh->*kAvhCounts[k] = GDBGetInt(b + 5120 + 16 * k, 16);
+  for (size_t k = 0; k < GDB_AVHRR_TEXT_FIELDS; ++k) GDBGetFieldText(avh->AvhText[k], b + 4176 + 16 * k, 16);
+  for (size_t k = 0; k < 5; ++k) avh->*kAvhCounts[k] = GDBGetFieldInt(b + 5120 + 16 * k, 16);
   avh->AvhNumScanlineRecords = std::max(avh->AvhNumScanlineRecords, 0);
   const int n = avh->AvhNumScanlineRecords;
   avh->Line = GDBNewZeroed<GDBAvhrrLine>(static_cast<size_t>(n));
@@ -431,7 +431,7 @@ GDBSatEphemeris* GDBBinaryToEphemeris(int length, const uint8_t* data) {
     if (strncasecmp(reinterpret_cast<const char*>(b + 3584), kTypeKeywords[t], 8) == 0) r->Type = t;
   if (r->Type < 0) {
     char keyword[9];
-    GDBGetText(keyword, b + 3584, 8);
+    GDBGetFieldText(keyword, b + 3584, 8);
     IMPErrChar(11, IMP_ERROR, "Type", keyword);
   }
   if (r->Type == GDB_ORBIT_NO_DATA) return record.release();

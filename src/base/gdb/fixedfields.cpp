@@ -26,26 +26,26 @@ void GDBPutDField(uint8_t* at, size_t width, const char* format, double value) {
   std::memcpy(at, text, std::min(std::strlen(text), width));
 }
 
-void GDBPutText(uint8_t* at, const char* text, size_t size) {
+void GDBPutFieldText(uint8_t* at, const char* text, size_t size) {
   std::memset(at, 0, size);
   if (text) std::memcpy(at, text, strnlen(text, size));
 }
 
-void GDBGetText(char* out, const uint8_t* at, size_t size) {
+void GDBGetFieldText(char* out, const uint8_t* at, size_t size) {
   std::memcpy(out, at, size);
   out[size] = '\0';
 }
 
-int GDBGetInt(const uint8_t* at, size_t size) {
+int GDBGetFieldInt(const uint8_t* at, size_t size) {
   char field[64];
   size = std::min<size_t>(size, 63);
-  GDBGetText(field, at, size);
+  GDBGetFieldText(field, at, size);
   return ScanInt(field, static_cast<int>(size));
 }
 
-double GDBGetDouble(const uint8_t* at, size_t size) {
+double GDBGetFieldDouble(const uint8_t* at, size_t size) {
   char field[64];
   size = std::min<size_t>(size, 63);
-  GDBGetText(field, at, size);
+  GDBGetFieldText(field, at, size);
   return ScanDouble(field, static_cast<int>(size));
 }

@@ -3,8 +3,6 @@
 // parts of the records they build.
 #pragma once
 
-#include "platform/export/zyqapi.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,12 +16,12 @@ size_t GDBPutField(uint8_t* at, size_t width, const char* format, ...) __attribu
 // The same for one real, with "D" as the exponent letter.
 void GDBPutDField(uint8_t* at, size_t width, const char* format, double value);
 // At most `size` characters of the text, NULs after it; null writes NULs.
-void GDBPutText(uint8_t* at, const char* text, size_t size);
+void GDBPutFieldText(uint8_t* at, const char* text, size_t size);
 // A field copied out and terminated: `out` takes size + 1 bytes.
-ZYQ_API void GDBGetText(char* out, const uint8_t* at, size_t size);
+void GDBGetFieldText(char* out, const uint8_t* at, size_t size);
 // Numbers of a field of at most 63 characters; "D" reads as an exponent.
-int GDBGetInt(const uint8_t* at, size_t size);
-double GDBGetDouble(const uint8_t* at, size_t size);
+int GDBGetFieldInt(const uint8_t* at, size_t size);
+double GDBGetFieldDouble(const uint8_t* at, size_t size);
 
 // `count` zeroed elements from calloc (null for none); running out of
 // memory is error 6.

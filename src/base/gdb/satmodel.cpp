@@ -72,7 +72,7 @@ std::vector<uint8_t> FixedPart(int length, const uint8_t* data, size_t size) {
 }
 
 int DsValue(const uint8_t* b) {
-  if ((b[22] == 'D' || b[22] == 'd') && (b[23] == 'S' || b[23] == 's')) return GDBGetInt(b + 24, 3);
+  if ((b[22] == 'D' || b[22] == 'd') && (b[23] == 'S' || b[23] == 's')) return GDBGetFieldInt(b + 24, 3);
   return 1;
 }
 
@@ -85,7 +85,7 @@ ProjInfo_t* ProjectionOf(const char* geosys, const uint8_t* parmsTag, const uint
   Geosys2ProjInfo(projection, geosys, 0.0, 0.0, 1.0, 1.0);
   if (NeedsParms(geosys) && (!parmsTag || std::memcmp(parmsTag, "ProjInfo", 8) == 0)) {
     char text[kParms + 1];
-    GDBGetText(text, parms, kParms);
+    GDBGetFieldText(text, parms, kParms);
     ProjParms2Info(text, projection);
   }
   return projection;
@@ -93,7 +93,7 @@ ProjInfo_t* ProjectionOf(const char* geosys, const uint8_t* parmsTag, const uint
 
 void PutParms(uint8_t* at, const ProjInfo_t* projection) {
   HeapText parms(projection ? ProjInfo2Parms(projection) : nullptr);
-  GDBPutText(at, parms.get(), kParms);
+  GDBPutFieldText(at, parms.get(), kParms);
 }
 
 size_t GcpAt(int k) { return kGcpBlock + 512 * (k / kGcpsPerBlock) + kGcpSize * (k % kGcpsPerBlock); }
@@ -164,7 +164,7 @@ uint8_t* GDBSRITInfoToBinary(const GDBSRITInfo* r, int* length) {
   Print(b, h, 1118, kNumber, "%22.14e", maximum);
   Print(b, h, 1140, 6, "%s", "NEWGCP");
   std::memset(b + 1224, ' ', 312);
-  GDBPutText(b + 1249, r->CodeText, 16);
+  GDBPutFieldText(b + 1249, r->CodeText, 16);
   if (NeedsParms(r->GCPUnit)) std::memcpy(b + 1269, "ProjInfo: ", 10);
   PutParms(b + 1279, r->Projection);
   for (int k = 0; k < r->GCPCount; ++k) {
@@ -182,7 +182,7 @@ GDBSRITInfo* GDBBinaryToSRITInfo(int length, const uint8_t* data) {
   const std::vector<uint8_t> fixed = FixedPart(length, data, GDB_SRIT_HEADER_SIZE);
   const uint8_t* b = fixed.data();
   if (std::memcmp(b, kModelTag, 8) != 0) IMPErrMsg(20, IMP_ERROR);
-  const int gcps = GDBGetInt(b + 1024, 10);
+  const int gcps = GDBGetFieldInt(b + 1024, 10);
   if (gcps < 0 || gcps > GDB_SRIT_MAX_GCPS) IMPErrInt(20, IMP_ERROR, "GCPCount", gcps, -1);
 
   std::unique_ptr<GDBSRITInfo, SRITFree> record(static_cast<GDBSRITInfo*>(std::calloc(1, sizeof(GDBSRITInfo))));
@@ -191,27 +191,27 @@ GDBSRITInfo* GDBBinaryToSRITInfo(int length, const uint8_t* data) {
   r->DSValue = DsValue(b);
   // Version 9 models keep the sensor-specific terms 20 to 22 to themselves.
   const size_t parameters = b[8] == '9' ? 20 : 23;
-  for (size_t k = 0; k < parameters; ++k) r->Parameters[k] = GDBGetDouble(b + 512 + kNumber * k, kNumber);
+  for (size_t k = 0; k < parameters; ++k) r->Parameters[k] = GDBGetFieldDouble(b + 512 + kNumber * k, kNumber);
   r->GCPCount = gcps;
-  r->ModelKind = GDBGetInt(b + 1034, 10);
-  r->AttitudeKind = GDBGetInt(b + 1044, 10);
+  r->ModelKind = GDBGetFieldInt(b + 1034, 10);
+  r->AttitudeKind = GDBGetFieldInt(b + 1044, 10);
   // The unit was printed right-justified: its leading blanks are padding.
   char unit[17];
-  GDBGetText(unit, b + 1054, 16);
+  GDBGetFieldText(unit, b + 1054, 16);
   const char* start = unit + std::strspn(unit, " ");
   std::memmove(unit, start, std::strlen(start) + 1);
   std::strcpy(r->GCPUnit, unit);
-  r->MeanElevation = GDBGetDouble(b + 1074, kNumber);
-  r->MinElevation = GDBGetDouble(b + 1096, kNumber);
-  r->MaxElevation = GDBGetDouble(b + 1118, kNumber);
-  GDBGetText(r->CodeText, b + 1249, 16);
+  r->MeanElevation = GDBGetFieldDouble(b + 1074, kNumber);
+  r->MinElevation = GDBGetFieldDouble(b + 1096, kNumber);
+  r->MaxElevation = GDBGetFieldDouble(b + 1118, kNumber);
+  GDBGetFieldText(r->CodeText, b + 1249, 16);
   r->Projection = ProjectionOf(r->GCPUnit, b + 1269, b + 1279);
   for (int k = 0; k < gcps; ++k) {
     const size_t at = GcpAt(k);
-    r->GCPIds[k] = GDBGetInt(b + at, 5);
-    r->GCPPixels[k] = GDBGetInt(b + at + 10, 5);
-    r->GCPLines[k] = GDBGetInt(b + at + 15, 5);
-    r->GCPElevations[k] = GDBGetDouble(b + at + 20, 10);
+    r->GCPIds[k] = GDBGetFieldInt(b + at, 5);
+    r->GCPPixels[k] = GDBGetFieldInt(b + at + 10, 5);
+    r->GCPLines[k] = GDBGetFieldInt(b + at + 15, 5);
+    r->GCPElevations[k] = GDBGetFieldDouble(b + at + 20, 10);
   }
   const int orbitLength = std::max(length - static_cast<int>(GDB_SRIT_HEADER_SIZE), 0);
   r->Orbit = GDBBinaryToEphemeris(orbitLength, orbitLength ? data + GDB_SRIT_HEADER_SIZE : nullptr);
@@ -252,7 +252,7 @@ uint8_t* GDBRFInfoToBinary(const GDBRFInfo* r, int* length) {
   for (size_t a = 0; a < 4; ++a)
     for (int k = 0; arrays[a] && k < r->terms; ++k)
       Print(b, size, 1024 + 512 * a + kNumber * static_cast<size_t>(k), kNumber, "%22.14e", arrays[a][k]);
-  GDBPutText(b + 3072, r->geosys, 16);
+  GDBPutFieldText(b + 3072, r->geosys, 16);
   PutParms(b + 3328, r->projection);
   if (length) *length = static_cast<int>(size);
   return image.release();
@@ -263,21 +263,21 @@ GDBRFInfo* GDBBinaryToRFInfo(int length, const uint8_t* data) {
   const uint8_t* b = fixed.data();
   if (std::memcmp(b, kRFTag, 8) != 0) IMPErrMsg(20, IMP_ERROR);
   // More than 23 coefficients would not fit their block.
-  const int terms = GDBGetInt(b + 512, kNumber);
+  const int terms = GDBGetFieldInt(b + 512, kNumber);
   if (terms < 0 || terms > GDB_RF_MAX_TERMS) IMPErrInt(20, IMP_ERROR, "terms", terms, -1);
   std::unique_ptr<GDBRFInfo, RFFree> record(RFAllocate(nullptr, terms));
   GDBRFInfo* r = record.get();
   if (!r || !r->sampleNumerator || !r->geosys || !r->projection) IMPErrMsg(6, IMP_ERROR);
   r->flag = b[8] == '0' ? 0 : 1;
   r->dsNumber = DsValue(b);
-  r->imagePixels = GDBGetInt(b + 534, kNumber);
-  r->imageLines = GDBGetInt(b + 556, kNumber);
-  for (size_t k = 0; k < 16; ++k) r->parameters[k] = GDBGetDouble(b + 578 + kNumber * k, kNumber);
+  r->imagePixels = GDBGetFieldInt(b + 534, kNumber);
+  r->imageLines = GDBGetFieldInt(b + 556, kNumber);
+  for (size_t k = 0; k < 16; ++k) r->parameters[k] = GDBGetFieldDouble(b + 578 + kNumber * k, kNumber);
   double* arrays[4] = {r->sampleNumerator, r->sampleDenominator, r->lineNumerator, r->lineDenominator};
   for (size_t a = 0; a < 4; ++a)
     for (int k = 0; k < terms; ++k)
-      arrays[a][k] = GDBGetDouble(b + 1024 + 512 * a + kNumber * static_cast<size_t>(k), kNumber);
-  GDBGetText(r->geosys, b + 3072, 16);
+      arrays[a][k] = GDBGetFieldDouble(b + 1024 + 512 * a + kNumber * static_cast<size_t>(k), kNumber);
+  GDBGetFieldText(r->geosys, b + 3072, 16);
   std::free(r->projection);
   r->projection = nullptr;
   r->projection = ProjectionOf(r->geosys, nullptr, b + 3328);

@@ -42,7 +42,7 @@ void PutReals(uint8_t* at, const double* values, size_t count) {
 }
 
 void GetReals(const uint8_t* at, double* values, size_t count) {
-  for (size_t i = 0; i < count; ++i) values[i] = GDBGetDouble(at + kField * i, kField);
+  for (size_t i = 0; i < count; ++i) values[i] = GDBGetFieldDouble(at + kField * i, kField);
 }
 
 void Replace(char** text, const std::string& value) {
@@ -87,10 +87,10 @@ void Read(FILE* fp, int segment, SigRecord* s) {
   Replace(&s->Name, trimmed);
   Replace(&s->Description, description);
 
-  s->Samples = GDBGetInt(b, kField);
+  s->Samples = GDBGetFieldInt(b, kField);
   size_t n = 0;
   for (size_t i = 0; i < SIG_MAX_CHANNELS; ++i) {
-    s->ChannelList[i] = GDBGetInt(b + kChannelList + kField * i, kField);
+    s->ChannelList[i] = GDBGetFieldInt(b + kChannelList + kField * i, kField);
     if (s->ChannelList[i] != 0) ++n;
   }
   s->Channels = static_cast<int32_t>(n);
@@ -98,10 +98,10 @@ void Read(FILE* fp, int segment, SigRecord* s) {
   GetReals(b + kStdDev, s->StdDev, n);
   GetReals(b + kLowerPP, s->LowerPP, n);
   GetReals(b + kUpperPP, s->UpperPP, n);
-  s->Determinant = GDBGetDouble(b + kDeterminant, kField);
-  s->Threshold = GDBGetDouble(b + kThreshold, kField);
-  s->Bias = GDBGetDouble(b + kBias, kField);
-  s->Encoding = GDBGetInt(b + kEncoding, kField);
+  s->Determinant = GDBGetFieldDouble(b + kDeterminant, kField);
+  s->Threshold = GDBGetFieldDouble(b + kThreshold, kField);
+  s->Bias = GDBGetFieldDouble(b + kBias, kField);
+  s->Encoding = GDBGetFieldInt(b + kEncoding, kField);
   GetReals(b + kCovariance, s->Covariance, n * (n + 1) / 2);
   GetReals(b + kICovariance, s->ICovariance, n * (n + 1) / 2);
 }
