@@ -22,6 +22,6 @@ ZYQ_API StringList WriteArcInfoProjectionFile(const ProjInfo_t* info);
 ZYQ_API int USGS_ArcInfo_SPCSZone(int direction, int zone);
 
 // Line builders: layout 0 plain, 1 longitude, 2 latitude.
-StringList AddPrjKeywordLine(StringList list, const char* keyword, const char* value);
-StringList AddPrjParameterLine(StringList list, int layout, double value, const char* comment);
-StringList AddPrjTextLine(StringList list, const char* value, const char* comment);
+ZYQ_API StringList AddPrjKeywordLine(StringList list, const char* keyword, const char* value);
+ZYQ_API StringList AddPrjParameterLine(StringList list, int layout, double value, const char* comment);
+ZYQ_API StringList AddPrjTextLine(StringList list, const char* value, const char* comment);

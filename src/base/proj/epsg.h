@@ -24,12 +24,12 @@ ZYQ_API const char* ProjInfoToEPSGWKT(const ProjInfo_t* info);
 
 // The loaded table (code to description), or null when the file is absent;
 // an absent file is looked for again at the next call.
-CCHCache* LoadEPSGCodeTable();
+ZYQ_API CCHCache* LoadEPSGCodeTable();
 // Forgets the table (the exit function; tests start over with it).
-void FreeEPSGCodeTable();
+ZYQ_API void FreeEPSGCodeTable();
 // Looks the name after keyword up in the earth-model name table: true when
 // a row matched, with letter and number set.
-bool FindEarthModelName(const char* lowerDescription, const char* keyword, char* letter, int* number);
+ZYQ_API bool FindEarthModelName(const char* lowerDescription, const char* keyword, char* letter, int* number);
 // The code that the built-in UTM rule (kind 2) or state plane table (kind
 // 37, 43, 44) gives for a zone on a geographic code, or -1.
-int StatePlaneOrUTMCode(int kind, int geographicCode, int zone, char row);
+ZYQ_API int StatePlaneOrUTMCode(int kind, int geographicCode, int zone, char row);

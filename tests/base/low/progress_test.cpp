@@ -202,8 +202,7 @@ TEST(AsyncKeys, ReadsAKeyWithoutEchoAndRestoresTheTerminal) {
     ASSERT_TRUE(in.ok());
     termios before;
     tcgetattr(in.terminal(), &before);
-    before.c_lflag |= ECHO | ICANON;  // a terminal as the user has it
-    tcsetattr(in.terminal(), TCSANOW, &before);
+    ASSERT_TRUE(before.c_lflag & ECHO);
     EXPECT_EQ(IMPAsyncGetChar(), 0);  // nothing typed: at once
     EXPECT_EQ(IMPRegisteredForExit(IMPAsyncDisable), 1);
     in.Type("k");
