@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/low/debug.h"
+#include "base/low/imperror.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
@@ -85,6 +86,22 @@ class TraceCapture {
   TraceCapture* outer_;
   std::string text_;
   std::vector<std::string> calls_;
+};
+
+// Collects the warnings shown while it lives.
+struct Warnings {
+  static inline std::vector<std::string>* sink = nullptr;
+  std::vector<std::string> seen;
+  int gui;
+  Warnings() {
+    sink = &seen;
+    InstallIMPWarningHandler([](const char* text) { sink->push_back(text); });
+    gui = SetIMPReportErrorGUI(1);
+  }
+  ~Warnings() {
+    SetIMPReportErrorGUI(gui);
+    PopIMPWarningHandler();
+  }
 };
 
 // Runs the function in a process of its own, where process-wide tables and

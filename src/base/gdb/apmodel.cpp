@@ -2,7 +2,6 @@
 // right-aligned decimal text in fixed 22-byte fields at fixed offsets, so
 // that the segment reads the same on every machine.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "base/gdb/chanframe.h"
+#include "base/gdb/fixedfields.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/segdata.h"
 #include "base/gdb/segments.h"
@@ -53,18 +53,6 @@ struct APInfoFree {
 };
 using APInfoOwner = std::unique_ptr<APInfo, APInfoFree>;
 
-// A number printed into its field of `width` bytes: one too wide for it
-// is cut rather than overrunning the next field.
-void PutField(uint8_t* at, size_t width, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void PutField(uint8_t* at, size_t width, const char* format, ...) {
-  char text[64];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  std::memcpy(at, text, std::min(std::strlen(text), width));
-}
-
 // An error trapped by a nested call, passed on to the caller's trap.
 [[noreturn]] void PassOn() {
   const std::string text = imp_errstring ? imp_errstring : "";
@@ -72,28 +60,9 @@ void PutField(uint8_t* at, size_t width, const char* format, ...) {
   std::abort();
 }
 
-void PutText(uint8_t* at, const char* text, size_t size) {
-  std::memset(at, 0, size);
-  if (text) std::memcpy(at, text, strnlen(text, size));
-}
+int GetInt(const uint8_t* at) { return GDBGetInt(at, kField); }
 
-// A text field copied out and terminated.
-void GetText(char* out, const uint8_t* at, size_t size) {
-  std::memcpy(out, at, size);
-  out[size] = '\0';
-}
-
-int GetInt(const uint8_t* at) {
-  char field[kField + 1];
-  GetText(field, at, kField);
-  return ScanInt(field, kField);
-}
-
-double GetDouble(const uint8_t* at) {
-  char field[kField + 1];
-  GetText(field, at, kField);
-  return ScanDouble(field, kField);
-}
+double GetDouble(const uint8_t* at) { return GDBGetDouble(at, kField); }
 
 // Takes over the members of `from` into `to`, whose own go.
 void TakeOver(APInfo* to, APInfo* from) {
@@ -116,20 +85,20 @@ uint8_t* GDBAPInfoToBinary(const APInfo* record, int* length) {
   std::memcpy(out + kDsTag, "DS", 2);
   for (size_t at : kTerminators) out[at] = 0;
   if (record) {
-    PutField(out + kThirdInt, 3, "%3d", record->ints[2]);
-    PutField(out + kFirstInt, kField, "%22d", record->ints[0]);
-    PutField(out + kSecondInt, kField, "%22d", record->ints[1]);
+    GDBPutField(out + kThirdInt, 3, "%3d", record->ints[2]);
+    GDBPutField(out + kFirstInt, kField, "%22d", record->ints[0]);
+    GDBPutField(out + kSecondInt, kField, "%22d", record->ints[1]);
     for (int i = 0; i < 50; ++i) {
       const size_t at = i < 20   ? kDoubles1 + i * kField
                         : i < 42 ? kDoubles2 + (i - 20) * kField
                                  : kDoubles3 + (i - 42) * kField;
-      PutField(out + at, kField, "%22.14e", record->params[i]);
+      GDBPutField(out + at, kField, "%22.14e", record->params[i]);
     }
-    for (int i = 0; i < 4; ++i) PutField(out + kSwitches + i * kField, kField, "%22d", record->switches[i]);
-    PutText(out + kGeosys, record->geosys, 16);
-    PutText(out + kText, record->text, 16);
+    for (int i = 0; i < 4; ++i) GDBPutField(out + kSwitches + i * kField, kField, "%22d", record->switches[i]);
+    GDBPutText(out + kGeosys, record->geosys, 16);
+    GDBPutText(out + kText, record->text, 16);
     HeapText parms(record->proj ? ProjInfo2Parms(record->proj) : nullptr);
-    PutText(out + kProjParms, parms.get(), kProjParmsSize);
+    GDBPutText(out + kProjParms, parms.get(), kProjParmsSize);
   }
   if (length) *length = GDB_APMODEL_SIZE;
   return out;
@@ -146,7 +115,7 @@ APInfo* GDBBinaryToAPInfo(int length, const uint8_t* buffer) {
   APInfo* r = record.get();
   if ((b[kDsTag] == 'D' || b[kDsTag] == 'd') && (b[kDsTag + 1] == 'S' || b[kDsTag + 1] == 's')) {
     char field[4];
-    GetText(field, b + kThirdInt, 3);
+    GDBGetText(field, b + kThirdInt, 3);
     r->ints[2] = ScanInt(field, 3);
   }
   r->ints[0] = GetInt(b + kFirstInt);
@@ -158,13 +127,13 @@ APInfo* GDBBinaryToAPInfo(int length, const uint8_t* buffer) {
     r->params[i] = GetDouble(b + at);
   }
   for (int i = 0; i < 4; ++i) r->switches[i] = GetInt(b + kSwitches + i * kField);
-  GetText(r->geosys, b + kGeosys, 16);
-  GetText(r->text, b + kText, 16);
+  GDBGetText(r->geosys, b + kGeosys, 16);
+  GDBGetText(r->text, b + kText, 16);
 
   Geosys2ProjInfo(r->proj, r->geosys, 0.0, 0.0, 0.0, 0.0);
   if (RequiresProjInfo(DecodeGeosys(r->geosys, nullptr))) {
     char parms[kProjParmsSize + 1];
-    GetText(parms, b + kProjParms, kProjParmsSize);
+    GDBGetText(parms, b + kProjParms, kProjParmsSize);
     ProjParms2Info(parms, r->proj);
   }
   return record.release();

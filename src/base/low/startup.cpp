@@ -9,6 +9,7 @@
 
 #include "base/low/console.h"
 #include "base/low/debug.h"
+#include "base/low/debugheap.h"
 #include "base/low/heap.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
@@ -33,7 +34,10 @@ int gPaging = 1;
 int LevelOf(const char* text) { return *text ? std::atoi(text) : 1; }
 
 // The debugging heap takes its level from the record.
-void SetHeapLevel(int level) { IMPInfo.heapLevel = level; }
+void SetHeapLevel(int level) {
+  IMPInfo.heapLevel = level;
+  HMDebugLevel(level);
+}
 
 void ScanOptions(int argc, char** argv) {
   for (int i = 0; i < argc && argv && argv[i]; ++i) {

@@ -202,7 +202,8 @@ TEST(AsyncKeys, ReadsAKeyWithoutEchoAndRestoresTheTerminal) {
     ASSERT_TRUE(in.ok());
     termios before;
     tcgetattr(in.terminal(), &before);
-    ASSERT_TRUE(before.c_lflag & ECHO);
+    before.c_lflag |= ECHO | ICANON;  // a terminal as the user has it
+    tcsetattr(in.terminal(), TCSANOW, &before);
     EXPECT_EQ(IMPAsyncGetChar(), 0);  // nothing typed: at once
     EXPECT_EQ(IMPRegisteredForExit(IMPAsyncDisable), 1);
     in.Type("k");

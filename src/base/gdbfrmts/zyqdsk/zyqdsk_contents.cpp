@@ -5,6 +5,7 @@
 
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_orbits.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/fptable.h"
 #include "base/low/nls.h"
@@ -44,4 +45,5 @@ void idbFillContentSlots(GDBInfo_s* info) {
   info->GcpIO = IDBGDBGcpIO;
   info->BitmapIO = IDBBitmapIO;
   info->ArrayIO = IDBArrayIO;
+  info->SatEphemerisIO = IDBSatEphemerisIO;
 }

@@ -44,23 +44,6 @@ struct Gcps {
   }
 };
 
-// Collects the warnings shown while it lives.
-struct Warnings {
-  static std::vector<std::string>* sink;
-  std::vector<std::string> seen;
-  int gui;
-  Warnings() {
-    sink = &seen;
-    InstallIMPWarningHandler([](const char* text) { sink->push_back(text); });
-    gui = SetIMPReportErrorGUI(1);
-  }
-  ~Warnings() {
-    SetIMPReportErrorGUI(gui);
-    PopIMPWarningHandler();
-  }
-};
-std::vector<std::string>* Warnings::sink = nullptr;
-
 TEST(ZyqdskGcps, OldFormKeeps128PointsWithoutIdsOrElevations) {
   TempDir dir;
   const std::string path = dir.file("g.zyq");

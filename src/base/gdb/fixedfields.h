@@ -1,0 +1,22 @@
+// Numbers and texts in the fixed-width fields of segment images, shared by
+// the codecs that keep records as text at fixed offsets.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Formats into a field of `width` bytes; a text too wide is cut rather
+// than overrunning the next field. Bytes after the text stay as they are.
+// Answers the number of bytes written.
+size_t GDBPutField(uint8_t* at, size_t width, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same for one real, with "D" as the exponent letter.
+void GDBPutDField(uint8_t* at, size_t width, const char* format, double value);
+// At most `size` characters of the text, NULs after it; null writes NULs.
+void GDBPutText(uint8_t* at, const char* text, size_t size);
+// A field copied out and terminated: `out` takes size + 1 bytes.
+ZYQ_API void GDBGetText(char* out, const uint8_t* at, size_t size);
+// Numbers of a field of at most 63 characters; "D" reads as an exponent.
+int GDBGetInt(const uint8_t* at, size_t size);
+double GDBGetDouble(const uint8_t* at, size_t size);
