@@ -41,7 +41,7 @@ struct IDBVecEntry {
   int32_t record;  // record-space position, -1 none
 };
 
-struct IDBVecLayer {
+struct ZYQ_API IDBVecLayer {
   int32_t form = 1;  // 1 the block-mapped form (the only one served)
   GDBLayer_t* layer = nullptr;
   int32_t headerBlocks = 0;
