@@ -173,7 +173,6 @@ struct Reader {
     if (n == 0) return;
     const int c = def.code;
     double* p = def.proj.parms;
-    double v = 0;
     bool ok = true;
     bool conic = c == 20 || c == 22 || c == 27;
     bool oblique = c == 31 || c == 46;

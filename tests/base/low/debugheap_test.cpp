@@ -58,7 +58,9 @@ TEST(DebugHeap, SizeClasses) {
       HFree(p);
       // The freed block is the next one of its class handed out.
       void* again = HMalloc(c.size);
-      if (c.block <= 131072) EXPECT_EQ(again, p) << c.size;
+      if (c.block <= 131072) {
+        EXPECT_EQ(again, p) << c.size;
+      }
       HFree(again);
     }
     HMDebugLevel(0);

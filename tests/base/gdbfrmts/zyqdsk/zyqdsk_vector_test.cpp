@@ -202,13 +202,6 @@ GDBLayer_t* NewLayer(FILE* fp, const char* name) {
   return layer;
 }
 
-int Entry(GDBLayer_t* layer, int id) {
-  auto* v = static_cast<IDBVecLayer*>(layer->pDriverData);
-  for (size_t i = 0; i < v->index.size(); ++i)
-    if (v->index[i].id == id) return static_cast<int>(i);
-  return -1;
-}
-
 // Layers made through the generic API live under the rendering library's
 // file objects; other suites of this program may have removed the hooks
 // by which a freed layer lets go of its object.
@@ -587,8 +580,12 @@ TEST_F(ZyqdskVector, ValuesAcrossABlockBoundaryReadBackIntact) {
     GDBField* r = IDBGetRecord(layer, 0);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(std::string(r[0].s), pad);
-    if (cases[i].type == GDB_FIELD_STRING) EXPECT_STREQ(r[1].s, "across the boundary");
-    if (cases[i].type == GDB_FIELD_DOUBLE) EXPECT_EQ(r[1].d, 12345.678901234);
+    if (cases[i].type == GDB_FIELD_STRING) {
+      EXPECT_STREQ(r[1].s, "across the boundary");
+    }
+    if (cases[i].type == GDB_FIELD_DOUBLE) {
+      EXPECT_EQ(r[1].d, 12345.678901234);
+    }
     if (cases[i].type == GDB_FIELD_COUNTED_INT) {
       ASSERT_EQ(r[1].l[0], 3);
       EXPECT_EQ(r[1].l[1], -7);
@@ -740,7 +737,9 @@ TEST_F(ZyqdskVector, DamagedShapesReadEmptyWithOneWarningPerPass) {
       EXPECT_EQ(pts != nullptr, k == 0);
     }
     EXPECT_EQ(w.seen.size(), 1u) << w.seen.size();
-    if (!w.seen.empty()) EXPECT_NE(w.seen[0].find("vertices on shape 1"), std::string::npos) << w.seen[0];
+    if (!w.seen.empty()) {
+      EXPECT_NE(w.seen[0].find("vertices on shape 1"), std::string::npos) << w.seen[0];
+    }
   }
   {
     Warnings w;
