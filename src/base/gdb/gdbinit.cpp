@@ -2,6 +2,7 @@
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
+#include "base/gdb/groups.h"
 #include "base/gdb/layerselection.h"
 #include "base/gdb/topology.h"
 #include "base/low/paths.h"
@@ -13,4 +14,5 @@ void GDBInitLayer() {
   GDBInstallUpgradeHooks();
   GDBInstallSelectionHooks();
   GDBInstallTopoHooks();
+  GDBInstallGroupHooks();
 }
