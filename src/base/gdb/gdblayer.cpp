@@ -12,6 +12,7 @@
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
+#include "base/gdb/groups.h"
 #include "base/gdb/infoseams.h"
 #include "base/gdb/layerjoins.h"
 #include "base/gdb/openlayers.h"
@@ -93,6 +94,7 @@ void GDBLayerFree(GDBLayer_t* layer) {
   std::free(layer->pszDescription);
   std::free(layer->panSelection);
   GDBDequadLayer(layer);
+  GDBDestroyGroupIndex(layer);
   GDB_EDIT_CALL(ReleaseLayer, layer);
   std::free(layer);
 }
