@@ -3,6 +3,7 @@
 #include "base/render/tyrnbitmapio.h"
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
+#include "base/render/tyrngcp.h"
 #include "base/render/tyrnrasterlayer.h"
 
 void TYRNInitLayer() {
@@ -10,4 +11,5 @@ void TYRNInitLayer() {
   TYRNInstallRasterLayerHooks();
   TYRNInstallBitmapHooks();
   TYRNInstallMonitorPoller();
+  TYRNInstallGCPHooks();
 }
