@@ -49,12 +49,12 @@ struct WarningCapture {
 
 // ---- a data set driver with GCP segments in memory ----
 //
-// Data sets "GCPT:<name>" (format 197): one 100 x 80 channel, GCP segments
+// Data sets "GCPT:<name>" (format 194): one 100 x 80 channel, GCP segments
 // 2 and 5, a vector segment 7, metadata, and per GCP segment its points in
 // the classic form. Reading with room for fewer points than a segment
 // holds only answers the number needed.
 
-enum { kGcpFormat = 197 };
+enum { kGcpFormat = 194 };
 
 struct Classic {
   std::string rasterUnits = "PIXEL", geoUnits = "UTM 11 S E000", rasterElev, geoElev;
