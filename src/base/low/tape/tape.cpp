@@ -467,7 +467,7 @@ int TapeKind(void* handle) {
 
 void* TapeOpen(const char* name, const char* mode) {
   void* handle = IMPTrapValue<void*>(nullptr, [&]() -> void* { return OpenTape(name, mode); });
-  if (handle && DebugMode) InternalTapeReport(Lookup(handle));
+  if (handle && DebugMode && TapeKind(handle) == TAPE_DRIVE) InternalTapeReport(Lookup(handle));
   return handle;
 }
 

@@ -5,12 +5,24 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/low/tape/scsi.h"
 #include "base/low/tape/scsipass.h"
+
+// Bytes as two-digit hexadecimal numbers separated by blanks.
+inline std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  char b[4];
+  for (uint8_t v : bytes) {
+    std::snprintf(b, sizeof b, "%s%02X", s.empty() ? "" : " ", v);
+    s += b;
+  }
+  return s;
+}
 
 class SimDrive {
  public:

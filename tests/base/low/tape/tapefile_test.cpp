@@ -8,6 +8,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
+#include "base/low/startup.h"
 #include "base/low/tape/tape.h"
 #include "testsupport.h"
 
@@ -329,10 +330,17 @@ TEST(TapeFile, ReportPrintsTheStateAndRaisesError216) {
 
 std::string Padded(const std::string& name) { return name + std::string(64 - name.size(), ' '); }
 
+// The units start a runtime that ends the task on an error unless one is
+// running; the tests run theirs with errors trappable.
+void StartRuntime() {
+  if (!IMPInitialized) IMPInit("TAPETEST", IMP_FLAG_TRAPPABLE | IMP_FLAG_QUIETPRM, 0, nullptr);
+}
+
 TEST(TapeUnits, UnitsOpenStepAndReport) {
   TempDir dir;
   std::string path = dir.file("u.tap");
   WriteFile(path, TapeBytes({"A", "B", "", "C", "", "", "D"}));
+  StartRuntime();
   int unit = -5, second = -5;
   mtopen_(&unit, Padded(path).c_str());
   ASSERT_GE(unit, 0);
@@ -397,6 +405,7 @@ TEST(TapeUnits, ReadOnlyFileFallsBackToReading) {
   std::string path = dir.file("ro.tap");
   WriteFile(path, TapeBytes({"A"}));
   chmod(path.c_str(), 0444);
+  StartRuntime();
   int unit = -5;
   mtopen_(&unit, (path + "   trailing words").c_str());
   ASSERT_GE(unit, 0);
