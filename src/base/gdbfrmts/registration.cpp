@@ -8,6 +8,7 @@
 #include "base/gdb/deferredstubs.h"
 #include "base/gdb/pluginstubs.h"
 #include "base/gdbfrmts/dafif/dafif.h"
+#include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
@@ -72,7 +73,7 @@ const Slot kVectorList[] = {
     {"NTFMDRegister", kNotBuilt},
     {"SQDRegister", kNotBuilt},
     {"CCGRegister", kNotBuilt},
-    {"MRYRegister", kNotBuilt},
+    {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", kNotBuilt},
     {"MIFRegister", kNotBuilt},
     {"AIBRegister", kNotBuilt},
