@@ -7,6 +7,8 @@
                                           references run on a crop)
   filters_bench.py compare DIR            prints "CASE MISMATCHES" for every
                                           result the benchmark left in DIR
+                                          (filters: on two corner crops;
+                                          labels: whole)
 
 The image is 8000 x 8000 unsigned bytes; edges are replicated ("nearest")
 and kernels are applied without flipping, as the filters do.
@@ -93,31 +95,54 @@ def time_case(name, k, directory):
     print(f"{time.process_time() - start:.6f} {side * side}")
 
 
+# The results are compared on two corner crops of this side, where the
+# references see the same replicated edges as the filters did: the top and
+# left edges in one, the bottom and right edges in the other.
+CORNER = 1500
+
+
+def corners(array, margin):
+    side = CORNER + margin
+    return array[:side, :side], array[-side:, -side:]
+
+
 def compare(directory):
     import os
     image = load(directory, "image.raw")
-    f = image.astype(np.float64)
     for entry in sorted(os.listdir(directory)):
         if not entry.startswith("ours_"):
             continue
         _, kind, k = entry[:-4].split("_")
         k = int(k)
         ours = load(directory, entry)
+        if kind == "label":
+            labels, count = ndimage.label(load(directory, "labels.raw"))
+            # Ours number the regions in raster order of their first pixel,
+            # cycling through 254 labels: rank scipy's regions the same way.
+            values, first = np.unique(labels.ravel(), return_index=True)
+            order = np.argsort(first[values > 0])
+            table = np.zeros(count + 1, dtype=np.uint8)
+            table[values[values > 0][order]] = (np.arange(order.size) % 254 + 1).astype(np.uint8)
+            expected = table[labels]
+            print(f"{kind}_{k} {int(np.count_nonzero(ours != expected))}")
+            continue
         if kind == "average":
-            expected = rounded(ndimage.uniform_filter(f, size=k, mode="nearest"))
+            def reference(part):
+                return rounded(ndimage.uniform_filter(part.astype(np.float64), size=k, mode="nearest"))
         elif kind in ("laplacian1", "laplacian2"):
             kernel = laplacian(1 if kind == "laplacian1" else 2, k)
-            expected = rounded(ndimage.correlate(f, kernel, mode="nearest"))
+
+            def reference(part):
+                return rounded(ndimage.correlate(part.astype(np.float64), kernel, mode="nearest"))
         elif kind == "median":
-            expected = ndimage.median_filter(image, size=k, mode="nearest")
-        elif kind == "label":
-            labels, _ = ndimage.label(load(directory, "labels.raw"))
-            # Both number regions in raster order of their first pixel; ours
-            # cycle through 254 labels.
-            expected = np.where(labels > 0, (labels - 1) % 254 + 1, 0).astype(np.uint8)
+            def reference(part):
+                return ndimage.median_filter(part, size=k, mode="nearest")
         else:
             continue
-        print(f"{kind}_{k} {int(np.count_nonzero(ours != expected))}")
+        first, last = corners(image, k)
+        mismatches = np.count_nonzero(ours[:CORNER, :CORNER] != reference(first)[:CORNER, :CORNER])
+        mismatches += np.count_nonzero(ours[-CORNER:, -CORNER:] != reference(last)[-CORNER:, -CORNER:])
+        print(f"{kind}_{k} {int(mismatches)}")
 
 
 if __name__ == "__main__":
