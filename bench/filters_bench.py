@@ -108,7 +108,7 @@ def corners(array, margin):
 
 def compare(directory):
     import os
-    image = load(directory, "image.raw")
+    image = None
     for entry in sorted(os.listdir(directory)):
         if not entry.startswith("ours_"):
             continue
@@ -139,6 +139,8 @@ def compare(directory):
                 return ndimage.median_filter(part, size=k, mode="nearest")
         else:
             continue
+        if image is None:
+            image = load(directory, "image.raw")
         first, last = corners(image, k)
         mismatches = np.count_nonzero(ours[:CORNER, :CORNER] != reference(first)[:CORNER, :CORNER])
         mismatches += np.count_nonzero(ours[-CORNER:, -CORNER:] != reference(last)[-CORNER:, -CORNER:])
