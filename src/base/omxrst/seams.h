@@ -3,15 +3,17 @@
 // makes OMXOpenDevice answer 0) and a loader registers no fonts.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/omxrst/vds.h"
 
-void EPSNativeFunction(OMXDeviceFuncs_t* table);
-void MEMNativeFunction(OMXDeviceFuncs_t* table);
-void PSGNativeFunction(OMXDeviceFuncs_t* table);
-void GDBExport24NativeFunction(OMXDeviceFuncs_t* table);
-void MEMBitNativeFunction(OMXDeviceFuncs_t* table);
-void DSK3NativeFunction(OMXDeviceFuncs_t* table);
-void DSK24NativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void EPSNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void MEMNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void PSGNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void GDBExport24NativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void MEMBitNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void DSK3NativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void DSK24NativeFunction(OMXDeviceFuncs_t* table);
 
-int _OMXRegisterVectorFonts();
-int _OMXRegisterWindowsFonts();
+ZYQ_API int _OMXRegisterVectorFonts();
+ZYQ_API int _OMXRegisterWindowsFonts();

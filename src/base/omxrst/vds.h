@@ -15,7 +15,7 @@ struct PMHPreferPixmap;
 struct OMXRingList_t;
 
 // An RGB colour where no space is needed.
-struct OMXColor_t {
+struct ZYQ_API OMXColor_t {
   uint8_t red;
   uint8_t green;
   uint8_t blue;
@@ -57,7 +57,7 @@ struct OMXPointWUX_t {
 };
 
 // The fill pattern of a context; the context owns it and its cell.
-struct OMXPattern_t {
+struct ZYQ_API OMXPattern_t {
   int32_t id;            // symbol whose shapes form the cell
   double scale;
   double extent[4];      // xmin, ymin, xmax, ymax of the cell in symbol units
@@ -74,7 +74,7 @@ struct OMXPattern_t {
 
 // The text anchor: 0 text starts at the position, 1 centred on it, 2 ends
 // at it, 3 wrapped into a box of the given width.
-struct OMXAnchor2_t {
+struct ZYQ_API OMXAnchor2_t {
   int32_t code;
   double value;
 };
@@ -109,7 +109,7 @@ enum : int32_t {
 };
 
 // One font of the process-wide font list.
-struct OMXFont_t {
+struct ZYQ_API OMXFont_t {
   char* name;        // owned; system fonts end in a tab and the script name
   char* path;        // owned or null
   char* faceName;    // owned or null
@@ -125,14 +125,14 @@ struct OMXFont_t {
 };
 
 // The device information of a context.
-struct OMXDevInfo_t {
+struct ZYQ_API OMXDevInfo_t {
   char* name;        // owned copy of the registered name
   uint32_t caps;
   void* priv;        // device-private record
 };
 
 // The function table of a device, in slot order. Every slot may be empty.
-struct OMXDeviceFuncs_t {
+struct ZYQ_API OMXDeviceFuncs_t {
   char* name;  // the device's internal name, owned by the table (malloc)
   int (*Open)(VDS_t*, va_list* args);
   int (*Close)(VDS_t*);
@@ -167,7 +167,7 @@ struct OMXDeviceFuncs_t {
 typedef void (*OMXFillFunc)(OMXDeviceFuncs_t* table);
 
 // One registered device.
-struct OMXDevice_t {
+struct ZYQ_API OMXDevice_t {
   char* name;
   uint32_t caps;
   OMXDeviceFuncs_t* funcs;  // owned
@@ -176,7 +176,7 @@ struct OMXDevice_t {
 
 // The drawing context. The caller owns it; everything it points to except
 // the function table and the current font belongs to it.
-struct VDS_t {
+struct ZYQ_API VDS_t {
   uint32_t speed;
   OMXDevInfo_t* devInfo;
   OMXDeviceFuncs_t* funcs;
