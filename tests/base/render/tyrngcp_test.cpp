@@ -14,6 +14,9 @@
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdbmetadata.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/gdb/gdbopen.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -306,6 +309,58 @@ TEST_F(GCPTest, BadFileReferencesWarnAndInstallNothing) {
     EXPECT_NE(warnings.Text().find(c.warning), std::string::npos) << warnings.Text();
     GDBClose(fp);
   }
+}
+
+// ---- a native file ----
+
+// The native driver's GCP segment behind the layer: points read, a change
+// written at once, and the file-level reference followed to the segment.
+// The native driver starts the runtime on first use, so this runs in a
+// process of its own.
+TEST_F(GCPTest, NativeSegmentIsReadWrittenAndReferenced) {
+  IN_FRESH_PROCESS([] {
+    IDBRegister();
+    TYRNInstallDataAccessHooks();
+    TYRNInstallGCPHooks();
+    IMPFatal(0);
+    TempDir dir;
+    const std::string path = dir.file("g.zyq");
+    FILE* fp = IDBCreate(path.c_str(), 100, 80, 1, 0, 0, 0, "");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    const int segment = IDBSegCreate(fp, "GCP", "", GDB_SEG_GCP, 0);
+    Classic c = AffinePoints(6);
+    char raster[20] = "PIXEL", geo[20] = "UTM 11 S E000", rasterElev[20] = "", geoElev[20] = "";
+    int count = c.Count();
+    ASSERT_EQ(IDBGcpIO(fp, 1, 0, segment, &count, raster, geo, rasterElev, geoElev, c.ids.data(), c.v[0].data(),
+                       c.v[1].data(), c.v[2].data(), c.v[3].data(), c.v[4].data(), c.v[5].data()),
+              0);
+    IDBClose(fp);
+
+    fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    TYRNLayer* layer = fp2TYRNFile(fp)->GetLayerRef(GDB_SEG_GCP, segment);
+    ASSERT_TRUE(layer && layer->IsA("TYRNGCPLayer"));
+    TYRNGCPSet* set = static_cast<TYRNGCPLayer*>(layer)->GetGCPSetRef();
+    ASSERT_EQ(set->GetNumGCPs(), 6);
+    EXPECT_STREQ(set->GetGCPRef(5)->id, "6");
+    EXPECT_EQ(set->GetGCPRef(2)->geoX, c.v[3][2]);
+    set->RemoveGCP(0);
+    char ref[64];
+    std::snprintf(ref, sizeof ref, "gdb:/{GCP:%d}", segment);
+    GDBSetMetaDataEntry(fp, 1, 0, "GEOREF_GCP_REF", ref);
+    GDBClose(fp);
+
+    fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    TYRNGeoref* georef = fp2TYRNFile(fp)->GetGeorefRef();
+    ASSERT_TRUE(georef && georef->GetMathModelRef()) << "the reference was stored and followed";
+    double x, y;
+    ASSERT_EQ(georef->RasterToGeoref(10.0, 20.0, &x, &y), 1);
+    EXPECT_NEAR(x, 430340, 1e-6);
+    TYRNGCPSet* reread = static_cast<TYRNGCPLayer*>(fp2TYRNFile(fp)->GetLayerRef(GDB_SEG_GCP, segment))->GetGCPSetRef();
+    EXPECT_EQ(reread->GetNumGCPs(), 5) << "the removal was written";
+    GDBClose(fp);
+  });
 }
 
 }  // namespace
