@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -252,10 +253,16 @@ void GDBCloseJoinFiles(StringList names) {
     if (fp2type(fp) == GDB_FORMAT_JOIN) viewsOpen = true;
   if (!viewsOpen && !gJoinsSeen) return;
 
+  // A handle that survives its close (a driver without a Close slot) is
+  // not tried again, or the passes would never end.
+  std::vector<FILE*> tried;
+  auto triedBefore = [&](FILE* fp) { return std::find(tried.begin(), tried.end(), fp) != tried.end(); };
   for (bool closed = true; closed;) {
     closed = false;
     for (FILE* fp : openFiles()) {
-      if (!fpValidate(fp) || fp2type(fp) != GDB_FORMAT_JOIN || !listed(fp2filename(fp))) continue;
+      if (!fpValidate(fp) || fp2type(fp) != GDB_FORMAT_JOIN || !listed(fp2filename(fp)) || triedBefore(fp))
+        continue;
+      tried.push_back(fp);
       Debug("Closing join file from CloseJoinFiles %s\n", fp2filename(fp));
       GDBClose(fp);
       closed = true;
