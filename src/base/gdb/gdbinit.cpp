@@ -6,6 +6,7 @@
 #include "base/gdb/joins.h"
 #include "base/gdb/layerselection.h"
 #include "base/gdb/topology.h"
+#include "base/gdb/undoshapesets.h"
 #include "base/low/paths.h"
 
 void GDBInitLayer() {
@@ -17,4 +18,5 @@ void GDBInitLayer() {
   GDBInstallTopoHooks();
   GDBInstallGroupHooks();
   GDBInstallJoinHooks();
+  GDBInstallUndoShapeSetHooks();
 }

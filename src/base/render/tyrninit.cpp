@@ -3,11 +3,15 @@
 #include "base/render/tyrnbitmapio.h"
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
+#include "base/render/tyrnlut.h"
+#include "base/render/tyrnpct.h"
 #include "base/render/tyrnrasterlayer.h"
 
 void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
   TYRNInstallRasterLayerHooks();
   TYRNInstallBitmapHooks();
+  TYRNInstallLUTHooks();
+  TYRNInstallPCTHooks();
   TYRNInstallMonitorPoller();
 }
