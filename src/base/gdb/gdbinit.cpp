@@ -16,7 +16,7 @@ void GDBInitLayer() {
   GDBInstallUpgradeHooks();
   GDBInstallSelectionHooks();
   GDBInstallTopoHooks();
+  GDBInstallUndoShapeSetHooks();
   GDBInstallGroupHooks();
   GDBInstallJoinHooks();
-  GDBInstallUndoShapeSetHooks();
 }
