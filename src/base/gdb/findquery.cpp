@@ -58,30 +58,32 @@ struct Candidate {
   const GDBVertex* v = nullptr;
   int n = 0;
   const int32_t* ringStarts = nullptr;  // counted list, or null for one ring
-  std::vector<std::pair<int, int>> rings;  // [first, end) per ring
+  // [first, end) per ring; the search's own buffer, so that a walk over a
+  // million shapes does not allocate for each.
+  std::vector<std::pair<int, int>>* rings = nullptr;
 };
 
 // The rings of a vertex array; starts that are not ascending inside the
 // array make it one ring.
 void SplitRings(Candidate& c) {
-  c.rings.clear();
+  c.rings->clear();
   const int32_t* list = c.ringStarts;
   if (list && list[0] > 0) {
     int previous = 0;
     bool ok = true;
     for (int k = 1; k <= list[0] && ok; ++k) {
       ok = list[k] > previous && list[k] < c.n;
-      if (ok) c.rings.push_back({previous, list[k]});
+      if (ok) c.rings->push_back({previous, list[k]});
       previous = list[k];
     }
     if (ok) {
-      c.rings.push_back({previous, c.n});
+      c.rings->push_back({previous, c.n});
       return;
     }
-    c.rings.clear();
+    c.rings->clear();
     c.ringStarts = nullptr;
   }
-  c.rings.push_back({0, c.n});
+  c.rings->push_back({0, c.n});
 }
 
 double Dist2(const GDBVertex& a, const GDBVertex& b) {
@@ -162,6 +164,8 @@ struct GDBSearchCriteria {
   GDBShape* whole = nullptr;
   int32_t* wholeRings = nullptr;
   double lastDistance = 0;  // distance of the last match (sorted search)
+  std::vector<std::pair<int, int>> rings;
+  bool walkingLinkedAreas = false;  // the layer walked is the area layer of a topology
 };
 
 namespace {
@@ -178,7 +182,8 @@ bool LinkedAreas(GDBLayer_t* layer) { return GDBIsTopoLayerLinked(layer) == GDB_
 // The shape of the id as the search tests it; false when it has no vertices.
 bool Load(GDBSearchCriteria* c, GDBLayer_t* layer, int id, Candidate& out) {
   FreeWhole(c);
-  if (LinkedAreas(layer)) {
+  out.rings = &c->rings;
+  if (c->walkingLinkedAreas) {
     int error = 0;
     c->whole = GDBGetWholePolygon(layer, id, &c->wholeRings, 0, &error);
     if (!c->whole || error) return false;
@@ -198,7 +203,7 @@ bool Load(GDBSearchCriteria* c, GDBLayer_t* layer, int id, Candidate& out) {
 }
 
 bool ShapeClosed(const Candidate& s) {
-  for (auto [first, end] : s.rings) {
+  for (auto [first, end] : *s.rings) {
     if (end - first < 3) return false;
     if (std::fabs(s.v[first].x - s.v[end - 1].x) >= kZero || std::fabs(s.v[first].y - s.v[end - 1].y) >= kZero)
       return false;
@@ -248,7 +253,7 @@ bool TestNearest(GDBSearchCriteria* c, GDBLayer_t* layer, int id, const Candidat
     return false;
   }
   bool improved = false;
-  for (auto [first, end] : s.rings) {
+  for (auto [first, end] : *s.rings) {
     for (int k = first; k + 1 < end; ++k) {
       if (!SegmentInBox(c, s.v[k], s.v[k + 1])) continue;
       const double d2 = SegmentDist2(c->point, s.v[k], s.v[k + 1]);
@@ -324,7 +329,7 @@ bool TestRadius(GDBSearchCriteria* c, const Candidate& s) {
   }
   bool match = false;
   double nearest = kFar;
-  for (auto [first, end] : s.rings)
+  for (auto [first, end] : *s.rings)
     for (int k = first; k + 1 < end; ++k) {
       if (!SegmentInBox(c, s.v[k], s.v[k + 1])) continue;
       const double d2 = SegmentDist2(c->point, s.v[k], s.v[k + 1]);
@@ -358,7 +363,7 @@ bool TestRectangle(GDBSearchCriteria* c, const Candidate& s) {
   }
   for (int k = 0; k < s.n; ++k)
     if (s.v[k].x >= a.x && s.v[k].x <= b.x && s.v[k].y >= a.y && s.v[k].y <= b.y) return true;
-  for (auto [first, end] : s.rings)
+  for (auto [first, end] : *s.rings)
     for (int k = first; k + 1 < end; ++k) {
       double x1 = s.v[k].x, y1 = s.v[k].y, x2 = s.v[k + 1].x, y2 = s.v[k + 1].y;
       if (ClipVector(&x1, &y1, &x2, &y2, a.x, b.x, a.y, b.y)) return true;
@@ -392,7 +397,7 @@ bool TestPolygon(GDBSearchCriteria* c, const Candidate& s) {
   if (SameAsPolygon(c, s)) return false;
   bool touched = false;
   const int edges = static_cast<int>(c->polygon.size());
-  for (auto [first, end] : s.rings)
+  for (auto [first, end] : *s.rings)
     for (int k = first; k + 1 < end; ++k)
       for (int e = 0; e + 1 < edges; ++e) {
         GDBVertex at = {0, 0, 0};
@@ -414,7 +419,7 @@ bool TestPolygonTouch(GDBSearchCriteria* c, const Candidate& s) {
   for (int k = 0; k < s.n; ++k)
     if (InPolygon(c, s.v[k]) == 1) return true;
   const int edges = static_cast<int>(c->polygon.size());
-  for (auto [first, end] : s.rings)
+  for (auto [first, end] : *s.rings)
     for (int k = first; k + 1 < end; ++k)
       for (int e = 0; e + 1 < edges; ++e) {
         GDBVertex at = {0, 0, 0};
@@ -466,6 +471,7 @@ bool Test(GDBSearchCriteria* c, GDBLayer_t* layer, int id) {
 }
 
 void StartWalk(GDBSearchCriteria* c, GDBLayer_t* layer, const int* candidates, int count) {
+  c->walkingLinkedAreas = LinkedAreas(layer);
   c->currentId = -1;
   c->listNext = 0;
   c->done = false;

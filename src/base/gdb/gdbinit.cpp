@@ -3,6 +3,7 @@
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/groups.h"
+#include "base/gdb/joins.h"
 #include "base/gdb/layerselection.h"
 #include "base/gdb/topology.h"
 #include "base/gdb/undoshapesets.h"
@@ -17,4 +18,5 @@ void GDBInitLayer() {
   GDBInstallTopoHooks();
   GDBInstallUndoShapeSetHooks();
   GDBInstallGroupHooks();
+  GDBInstallJoinHooks();
 }

@@ -135,7 +135,6 @@ TEST_F(FindTest, NearestSearchYieldsOneIdAndOptionsAreRestored) {
   // With use inside, a point inside a square finds it within any radius.
   const GDBVertex inside = {75, 75, 0};
   GDBSetUseInside(1);
-  int n = 0;
   EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS, &inside, 1.0), (std::vector<int>{4}));
 
   EXPECT_EQ(GDBFindNearestVertex(layer_, 4, GDBVertex{79, 79, 0}), 2);
