@@ -56,11 +56,11 @@ std::string KeyFieldName(GDBLayer_t* layer, int field) {
   return field == -1 ? kShapeId : GDBGetFieldName(layer, field);
 }
 
-// Two names of one file: equal names (case ignored) or the same device
-// and inode.
+// Two names of one file: the same name, or the same device and inode.
+// Case matters: on this file system "A.dbf" and "a.dbf" are two files.
 bool SameFile(const char* a, const char* b) {
   if (!a || !b) return false;
-  if (strcasecmp(a, b) == 0) return true;
+  if (strcmp(a, b) == 0) return true;
   struct stat sa, sb;
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
