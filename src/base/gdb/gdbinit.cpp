@@ -4,6 +4,7 @@
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/layerselection.h"
 #include "base/gdb/topology.h"
+#include "base/gdb/undoshapesets.h"
 #include "base/low/paths.h"
 
 void GDBInitLayer() {
@@ -13,4 +14,5 @@ void GDBInitLayer() {
   GDBInstallUpgradeHooks();
   GDBInstallSelectionHooks();
   GDBInstallTopoHooks();
+  GDBInstallUndoShapeSetHooks();
 }

@@ -35,6 +35,9 @@ struct GDBVectorLayerHooks {
   // The layer's projection as its owner object keeps it (a change held
   // till commit included); answers the projection code.
   int (*GetProjectionInfo)(GDBLayer_t* layer, ProjInfo_t* projection);
+  // Gives the layer a new projection through its owner object; answers 0
+  // or the error number.
+  int (*SetProjectionInfo)(GDBLayer_t* layer, ProjInfo_t* projection);
 };
 
 enum { GDB_UNDO_CREATED = 0, GDB_UNDO_DELETED = 1, GDB_UNDO_MODIFIED = 2 };

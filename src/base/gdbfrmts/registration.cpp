@@ -7,6 +7,8 @@
 
 #include "base/gdb/deferredstubs.h"
 #include "base/gdb/pluginstubs.h"
+#include "base/gdbfrmts/dafif/dafif.h"
+#include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
@@ -71,7 +73,7 @@ const Slot kVectorList[] = {
     {"NTFMDRegister", kNotBuilt},
     {"SQDRegister", kNotBuilt},
     {"CCGRegister", kNotBuilt},
-    {"MRYRegister", kNotBuilt},
+    {"MRYRegister", Run<MRYRegister>},
     {"GAVRegister", kNotBuilt},
     {"MIFRegister", kNotBuilt},
     {"AIBRegister", kNotBuilt},
@@ -116,7 +118,7 @@ const Slot kVectorList[] = {
     {"SDSRegister", Run<SDSRegister>, SdsEnabled},
     {"SDERegister", Run<SDERegister>},
     {"DFADRegister", kNotBuilt},
-    {"DAFIFRegister", kNotBuilt},
+    {"DAFIFRegister", Run<DAFIFRegister>},
     {"DVOFRegister", kNotBuilt},
     {"BIGIDEARegister", Run<BIGIDEARegister>},
     {"URLRegister", Run<URLRegister>},

@@ -4,7 +4,10 @@
 #include <nettle/chacha.h>
 #include <nettle/pbkdf2.h>
 #include <sys/random.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +16,7 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/stringlist.h"
 
 namespace {
 
@@ -93,6 +97,47 @@ bool Matches(const char* key, const void* checkData, const char* expected) {
   return same;
 }
 
+// Turns the terminal's echo off while it lives, when the standard input
+// is a terminal.
+class EchoOff {
+ public:
+  EchoOff() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+  }
+  ~EchoOff() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+// One line of at most 126 characters from the standard input, without its
+// line end; false at the end of the input. A longer line is read to its
+// end and kept to its first 126 characters.
+bool ReadKeyLine(std::string* line) {
+  line->clear();
+  EchoOff quiet;
+  int c;
+  bool any = false;
+  while ((c = std::getchar()) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (line->size() < 126) line->push_back(static_cast<char>(c));
+  }
+  // The user's return was not echoed: end the prompt's line ourselves.
+  if (quiet.active()) std::putchar('\n');
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return any;
+}
+
 }  // namespace
 
 int IMPXorWithString(const char* key, const void* input, void* output, int length) {
@@ -157,6 +202,12 @@ void IMPForgetEncryptKeys() {
   s.keys.clear();
 }
 
+char** IMPRecallEncryptKeys() {
+  StringList list = nullptr;
+  for (const std::string& k : Store().keys) list = AddStringToList(list, k.c_str());
+  return list;
+}
+
 IMPEncryptKeyPrompter IMPSetEncryptKeyPrompter(IMPEncryptKeyPrompter prompter) {
   IMPEncryptKeyPrompter old = Store().prompter;
   Store().prompter = prompter;
@@ -192,4 +243,27 @@ char* IMPGetMatchingKey(const void* checkData, const char* expected, const char*
     std::free(given);
   });
   return found;
+}
+
+char* IMPPromptTermEncryptKey(const void* checkData, const char* expected, const char* prompt) {
+  if (!checkData || !expected) return nullptr;
+  std::string line;
+  for (;;) {
+    std::printf("%s\n", prompt ? prompt : "");
+    std::printf("%s", NLSLookup("@EnterKeyReturnToCancel:Enter Key (return to cancel):"));
+    std::fflush(stdout);
+    if (!ReadKeyLine(&line) || line.empty()) {
+      Wipe(line);
+      return nullptr;
+    }
+    if (Matches(line.c_str(), checkData, expected)) {
+      std::printf("%s\n", NLSLookup("@EncryptionKeyAccepted:Key accepted."));
+      std::fflush(stdout);
+      char* key = static_cast<char*>(std::malloc(line.size() + 1));
+      std::memcpy(key, line.c_str(), line.size() + 1);
+      Wipe(line);
+      return key;
+    }
+    std::printf("%s\n", NLSLookup("@EncryptionKeyIncorrect:Key is incorrect, please try again."));
+  }
 }

@@ -34,6 +34,8 @@ ZYQ_API char* IMPGenerateEncryptionKey(int length);
 ZYQ_API void IMPRememberEncryptKey(const char* key);
 // Forgets every remembered key (wiping the copies).
 void IMPForgetEncryptKeys();
+// A new string list of the remembered keys, oldest first; null when none.
+ZYQ_API char** IMPRecallEncryptKeys();
 
 // Asks the user for a key: (check data, expected text, prompt) -> new
 // key text (freed with free()) or null.
@@ -46,3 +48,9 @@ ZYQ_API IMPEncryptKeyPrompter IMPGetEncryptKeyPrompter();
 // else of the key the prompter gives; null when none. A key found through
 // the prompter is remembered. Errors are trapped here.
 ZYQ_API char* IMPGetMatchingKey(const void* checkData, const char* expected, const char* prompt);
+
+// The console prompter: shows the prompt on the standard output and reads
+// keys from the standard input (without echo on a terminal) until one
+// deciphers the check data into the expected text; null for an empty line
+// or the end of the input. The key is never shown.
+ZYQ_API char* IMPPromptTermEncryptKey(const void* checkData, const char* expected, const char* prompt);

@@ -34,6 +34,7 @@
 #include "base/proj/userproj.h"
 #include "base/render/tyrnaffine.h"
 #include "base/render/tyrnevents.h"
+#include "base/render/tyrnfilter.h"
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrnremap.h"
@@ -244,10 +245,15 @@ void GDBRegisterWithTYRNRegistry() {
                                             {"TYRNModeFilter", "TYRNFilter"},
                                             {"TYRNGammaFilter", "TYRNFilter"},
                                             {"TYRNErodeHolesFilter", "TYRNFilter"}};
-  // The create functions belong to the classes' own sources, which add them
-  // when their first object registers the class.
+  // Filters are recreated by one create function, so that a saved project
+  // naming a filter can be read before any filter object exists; the other
+  // classes' own sources add theirs when their first object registers.
   TYRNRegistry* registry = GetTYRNRegistry();
-  for (const auto& c : kClasses) registry->RegisterClass(nullptr, c[0], c[1], nullptr);
+  for (const auto& c : kClasses) {
+    const size_t length = std::strlen(c[0]);
+    const bool filter = length > 6 && std::strcmp(c[0] + length - 6, "Filter") == 0;
+    registry->RegisterClass(nullptr, c[0], c[1], filter ? TYRNFilter::Create : nullptr);
+  }
 }
 
 void GDBTYRNHardSync(FILE* fp, int dropImageLayers) {

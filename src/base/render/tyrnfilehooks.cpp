@@ -315,6 +315,7 @@ void TYRNInstallDataAccessHooks() {
   vectors.SelectionChanged = SelectionChanged;
   vectors.SelectableChanged = SelectableChanged;
   vectors.GetProjectionInfo = TYRNVectorLayerProjectionInfo;
+  vectors.SetProjectionInfo = GDBSetProjectionInfo;
   GDBSetVectorLayerHooks(&vectors);
 
   GDBVectorEditHooks edits = GDBGetVectorEditHooks();

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -219,20 +223,25 @@ OMXColor2_t* OMXConvertColor(const OMXColor2_t* source, OMXColor2_t* destination
   return destination;
 }
 
+namespace {
+
+// Compares the components of two colours of one grey, RGB, CMYK or HLS
+// space: 1 when none differs by more than the tolerance, 0 otherwise.
+int ComponentsWithin(const OMXColor2_t& a, const OMXColor2_t& b, double tolerance) {
+  int n = a.space == OMX_GREY ? 1 : a.space == OMX_CMYK ? 4 : 3;
+  for (int i = 0; i < n; ++i) {
+    double d = a.space == OMX_HLS ? a.c.real[i] - b.c.real[i] : a.c.byte[i] - b.c.byte[i];
+    if (!(std::fabs(d) <= tolerance)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int OMXAreColorsEqual(const OMXColor2_t* a, const OMXColor2_t* b) {
   if (!a || !b || a->space != b->space) return 0;
-  auto bytes = [&](int n) { return std::memcmp(a->c.byte, b->c.byte, n) == 0; };
+  if (Plain(a->space)) return ComponentsWithin(*a, *b, 1e-9);
   switch (a->space) {
-    case OMX_GREY:
-      return bytes(1);
-    case OMX_RGB:
-      return bytes(3);
-    case OMX_CMYK:
-      return bytes(4);
-    case OMX_HLS:
-      for (int i = 0; i < 3; ++i)
-        if (!(std::fabs(a->c.real[i] - b->c.real[i]) < 1e-9)) return 0;
-      return 1;
     case OMX_PALETTE:
       return a->c.index[0] == b->c.index[0] && a->c.byte[4] == b->c.byte[4];
     case OMX_PANTONE:
@@ -241,4 +250,66 @@ int OMXAreColorsEqual(const OMXColor2_t* a, const OMXColor2_t* b) {
     default:
       return 0;
   }
+}
+
+int OMXAreColorsNear(const OMXColor2_t* a, const OMXColor2_t* b, int tolerance) {
+  if (!a || !b || a->space != b->space || !Plain(a->space)) return 0;
+  return ComponentsWithin(*a, *b, tolerance);
+}
+
+int OMXStrToColor(const char* text, OMXColor2_t* destination) {
+  if (!text || !destination) return 0;
+  while (*text == ' ' || *text == '\t') ++text;
+  size_t length = 0;
+  while (text[length] && !std::isdigit(static_cast<unsigned char>(text[length])) && text[length] != ' ' &&
+         text[length] != '\t')
+    ++length;
+  static const struct {
+    const char* word;
+    OMXColorSpace space;
+  } kKeywords[] = {{"RGB", OMX_RGB},         {"R", OMX_RGB},        {"CMYK", OMX_CMYK}, {"C", OMX_CMYK},
+                   {"HLS", OMX_HLS},         {"H", OMX_HLS},        {"PANTONE", OMX_PANTONE},
+                   {"PANT", OMX_PANTONE},    {"P", OMX_PANTONE},    {"GREY", OMX_GREY}, {"G", OMX_GREY}};
+  const OMXColorSpace* space = nullptr;
+  for (const auto& k : kKeywords)
+    if (length <= std::strlen(k.word) && strncasecmp(text, k.word, length) == 0) {
+      space = &k.space;
+      break;
+    }
+  if (!space) return 0;
+  const char* numbers = text + length;
+  while (*numbers == ' ' || *numbers == '\t') ++numbers;
+  OMXColor2_t c;
+  std::memset(&c, 0, sizeof c);
+  c.space = *space;
+  // Numbers the text leaves out stay 0; values keep their low eight bits.
+  int v[4] = {0, 0, 0, 0};
+  double d[3] = {0, 0, 0};
+  switch (*space) {
+    case OMX_RGB:
+      std::sscanf(numbers, "%d,%d,%d", &v[0], &v[1], &v[2]);
+      for (int i = 0; i < 3; ++i) c.c.byte[i] = static_cast<uint8_t>(v[i] & 0xFF);
+      break;
+    case OMX_CMYK:
+      std::sscanf(numbers, "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]);
+      for (int i = 0; i < 4; ++i) c.c.byte[i] = static_cast<uint8_t>(v[i] & 0xFF);
+      break;
+    case OMX_HLS:
+      std::sscanf(numbers, "%lf,%lf,%lf", &d[0], &d[1], &d[2]);
+      for (int i = 0; i < 3; ++i) c.c.real[i] = static_cast<float>(d[i]);
+      break;
+    case OMX_PANTONE:
+      std::sscanf(numbers, "%d,%d,%lf,%lf", &v[0], &v[1], &d[0], &d[1]);
+      c.c.index[0] = v[0];
+      c.c.byte[4] = static_cast<uint8_t>(v[1] & 0xFF);
+      c.c.real[2] = static_cast<float>(d[0]);
+      c.c.real[3] = static_cast<float>(d[1]);
+      break;
+    default:
+      std::sscanf(numbers, "%d", &v[0]);
+      c.c.byte[0] = static_cast<uint8_t>(v[0] & 0xFF);
+      break;
+  }
+  *destination = c;
+  return 1;
 }

@@ -42,3 +42,11 @@ ZYQ_API OMXColor2_t* OMXConvertColor(const OMXColor2_t* source, OMXColor2_t* des
 // 1 when both colours are in the same space and equal there (HLS within
 // 1e-9 per component), else 0. Colours in different spaces are never equal.
 ZYQ_API int OMXAreColorsEqual(const OMXColor2_t* a, const OMXColor2_t* b);
+// 1 when both colours are in the same grey, RGB, CMYK or HLS space and no
+// component differs by more than the tolerance, else 0.
+ZYQ_API int OMXAreColorsNear(const OMXColor2_t* a, const OMXColor2_t* b, int tolerance);
+// Reads the text form of a colour: a keyword ("RGB", "CMYK", "HLS",
+// "PANTONE", "GREY" or any beginning of one, none meaning RGB) and its
+// numbers separated by commas. 1 on success; 0, with the destination
+// untouched, for a null argument or an unknown keyword.
+ZYQ_API int OMXStrToColor(const char* text, OMXColor2_t* destination);

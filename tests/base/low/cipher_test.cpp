@@ -112,3 +112,50 @@ TEST(Cipher, GeneratedKeysUseLettersAndDigitsOnly) {
   EXPECT_GT(keys.size(), 15u);  // random, not one fixed sequence
   EXPECT_EQ(IMPGenerateEncryptionKey(0), nullptr);
 }
+
+TEST(Cipher, RecalledKeysAreTheRememberedOnesInOrder) {
+  IMPForgetEncryptKeys();
+  EXPECT_EQ(IMPRecallEncryptKeys(), nullptr);
+  IMPRememberEncryptKey("first");
+  IMPRememberEncryptKey("second");
+  IMPRememberEncryptKey("first");
+  EXPECT_EQ(TakeList(IMPRecallEncryptKeys()), (std::vector<std::string>{"first", "second"}));
+  IMPForgetEncryptKeys();
+}
+
+// The console prompter reads keys from the standard input until one fits
+// and never writes a key to the standard output.
+TEST(Cipher, ConsolePrompterAsksUntilAKeyFitsOrTheUserGivesUp) {
+  IN_FRESH_PROCESS([] {
+    const char expected[] = "ZYQDSK-KEY-CHECK";
+    uint8_t check[16];
+    IMPEncryptBuffer("opensesame", expected, check, 16);
+    TempDir dir;
+    struct Case {
+      const char* input;
+      const char* key;  // null: none answered
+      int prompts;
+    } cases[] = {
+        {"wrongkey\nopensesame\n", "opensesame", 2},
+        {"wrongkey\n\nopensesame\n", nullptr, 2},  // an empty line cancels
+        {"wrongkey", nullptr, 2},                  // so does the end of the input
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.input);
+      const std::string in = dir.file("in"), out = dir.file("out");
+      WriteFile(in, c.input);
+      ASSERT_NE(std::freopen(in.c_str(), "r", stdin), nullptr);
+      ASSERT_NE(std::freopen(out.c_str(), "w", stdout), nullptr);
+      char* key = IMPPromptTermEncryptKey(check, expected, "file.zyq is encrypted.");
+      std::fflush(stdout);
+      EXPECT_EQ(key ? TakeText(key) : std::string("<none>"), c.key ? c.key : "<none>");
+      const std::string shown = ReadFile(out);
+      size_t prompts = 0;
+      for (size_t at = 0; (at = shown.find("Enter Key (return to cancel):", at)) != std::string::npos; ++at) ++prompts;
+      EXPECT_EQ(prompts, static_cast<size_t>(c.prompts)) << shown;
+      EXPECT_NE(shown.find("file.zyq is encrypted.\n"), std::string::npos);
+      EXPECT_EQ(shown.find("opensesame"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("wrongkey"), std::string::npos) << shown;
+    }
+  });
+}

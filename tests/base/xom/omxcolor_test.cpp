@@ -143,3 +143,64 @@ TEST(OMXAreColorsEqualTest, SameSpaceOnly) {
   EXPECT_EQ(OMXAreColorsEqual(&h1, &h2), 0);
   EXPECT_EQ(OMXAreColorsEqual(&a, nullptr), 0);
 }
+
+TEST(OMXAreColorsNearTest, ToleranceWithinOneSpace) {
+  OMXColor2_t a = Make(OMX_RGB, {10, 10, 10}), b = Make(OMX_RGB, {11, 9, 10});
+  EXPECT_EQ(OMXAreColorsNear(&a, &b, 1), 1);
+  EXPECT_EQ(OMXAreColorsNear(&a, &b, 0), 0);
+  OMXColor2_t grey = Make(OMX_GREY, {10});
+  EXPECT_EQ(OMXAreColorsNear(&a, &grey, 255), 0);
+  OMXColor2_t k1 = Make(OMX_CMYK, {0, 0, 0, 10}), k2 = Make(OMX_CMYK, {0, 0, 0, 12});
+  EXPECT_EQ(OMXAreColorsNear(&k1, &k2, 1), 0);
+  EXPECT_EQ(OMXAreColorsNear(&k1, &k2, 2), 1);
+  OMXColor2_t h1 = Hls(100, 50, 50), h2 = Hls(100.9f, 49.5f, 50);
+  EXPECT_EQ(OMXAreColorsNear(&h1, &h2, 1), 1);
+  EXPECT_EQ(OMXAreColorsNear(&h1, &h2, 0), 0);
+  OMXColor2_t p = Make(OMX_PALETTE, {}), pantone = Make(OMX_PANTONE, {});
+  EXPECT_EQ(OMXAreColorsNear(&p, &p, 10), 0);
+  EXPECT_EQ(OMXAreColorsNear(&pantone, &pantone, 10), 0);
+}
+
+TEST(OMXStrToColorTest, TextForms) {
+  struct Case {
+    const char* text;
+    OMXColor2_t want;
+  } cases[] = {
+      {"RGB 255,0,0", Make(OMX_RGB, {255, 0, 0})},
+      {"r255,0,0", Make(OMX_RGB, {255, 0, 0})},
+      {"255,0,0", Make(OMX_RGB, {255, 0, 0})},
+      {" 255,0,0", Make(OMX_RGB, {255, 0, 0})},
+      {"rg 1,2,3", Make(OMX_RGB, {1, 2, 3})},
+      {"RGB 10", Make(OMX_RGB, {10, 0, 0})},
+      {"RGB 256,257,-1", Make(OMX_RGB, {0, 1, 255})},
+      {"G 128", Make(OMX_GREY, {128})},
+      {"grey 300", Make(OMX_GREY, {44})},
+      {"CMYK 1,2,3,4", Make(OMX_CMYK, {1, 2, 3, 4})},
+      {"c 9", Make(OMX_CMYK, {9, 0, 0, 0})},
+      {"HLS 120,50,100", Hls(120, 50, 100)},
+      {"h 1.5,2.25", Hls(1.5f, 2.25f, 0)},
+  };
+  for (const Case& c : cases) {
+    OMXColor2_t got = Make(OMX_GREY, {99});
+    ASSERT_EQ(OMXStrToColor(c.text, &got), 1) << c.text;
+    EXPECT_EQ(got.space, c.want.space) << c.text;
+    EXPECT_EQ(std::memcmp(&got.c, &c.want.c, sizeof got.c), 0) << c.text;
+  }
+  OMXColor2_t pantone = Make(OMX_GREY, {});
+  ASSERT_EQ(OMXStrToColor("Pantone 12,80,0.5,0.25", &pantone), 1);
+  EXPECT_EQ(pantone.space, OMX_PANTONE);
+  EXPECT_EQ(pantone.c.index[0], 12);
+  EXPECT_EQ(pantone.c.byte[4], 80);
+  EXPECT_EQ(pantone.c.real[2], 0.5f);
+  EXPECT_EQ(pantone.c.real[3], 0.25f);
+
+  for (const char* bad : {"RED 1,2,3", "X 1", "GREYS 1"}) {
+    OMXColor2_t untouched = Make(OMX_CMYK, {1, 2, 3, 4});
+    EXPECT_EQ(OMXStrToColor(bad, &untouched), 0) << bad;
+    OMXColor2_t want = Make(OMX_CMYK, {1, 2, 3, 4});
+    EXPECT_EQ(std::memcmp(&untouched, &want, sizeof want), 0) << bad;
+  }
+  OMXColor2_t any = Make(OMX_GREY, {});
+  EXPECT_EQ(OMXStrToColor(nullptr, &any), 0);
+  EXPECT_EQ(OMXStrToColor("RGB 1,2,3", nullptr), 0);
+}

@@ -6,6 +6,7 @@
 #include "platform/export/zyqapi.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 enum { CEOS_HEADER_SIZE = 12, CEOS_TABLE_SIZE = 512 };
@@ -85,3 +86,21 @@ struct CEOSImageDescription {
 // channel's line (both from 1); both 0 without an image file.
 void CEOSLocateRecord(const CEOSImageDescription& image, int channel, int line, int64_t* recordNumber,
                       int64_t* offset);
+
+// The image description of an open data set, kept for the line reader
+// under the data set's handle (the image file's disk handle) until it is
+// forgotten; attaching again replaces it.
+ZYQ_API void CEOSAttachImage(FILE* fp, const CEOSImageDescription& image);
+ZYQ_API void CEOSForgetImage(FILE* fp);
+
+// The size of one output sample of a data type code: 1 for codes 1, 2, 9
+// and 10, 2 for 3, 4, 11 and 12, else 4 (a 32-bit real).
+ZYQ_API int CEOSOutputSampleSize(int dataType);
+
+// The line reader of the function channels (FCNLineFunc): line `line`
+// (from 0) of image channel code / 2 + 1, complex component code % 2,
+// read from the line's records and converted to the channel's output
+// samples in host byte order. Pixels the file does not hold read as
+// zeros; a handle without an attached image gets nothing written. Answers
+// 1 when the whole line was read, else 0.
+ZYQ_API int CEOSLineReader(FILE* fp, intptr_t code, int line, int pixels, void* buffer);

@@ -116,6 +116,17 @@ int CountEntries(FILE* fp, DAFIFLayerKind kind, int64_t first) {
   return count;
 }
 
+const char* const kPartNames[3] = {"file0", "file1", "file2"};
+
+// The directory with '/' separators and no trailing separator.
+std::string Directory(const char* directory) {
+  std::string base(directory);
+  for (char& c : base)
+    if (c == '\\') c = '/';
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
+}
+
 FILE* OpenPart(const std::string& directory, const char* name) {
   std::string path = directory + "/fullall/" + name;
   if (!DKCheck(path.c_str())) return nullptr;
@@ -147,15 +158,11 @@ double DAFIFReadAngle(const char* record, int letter, int degrees, int degreeDig
 
 DAFIFDataSet* DAFIFOpenDataSet(const char* directory) {
   if (!directory) return nullptr;
-  std::string base(directory);
-  for (char& c : base)
-    if (c == '\\') c = '/';
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string base = Directory(directory);
 
   auto* dataSet = new DAFIFDataSet;
-  const char* names[3] = {"file0", "file1", "file2"};
   for (int i = 0; i < 3; i++) {
-    dataSet->files[i] = OpenPart(base, names[i]);
+    dataSet->files[i] = OpenPart(base, kPartNames[i]);
     if (!dataSet->files[i]) {
       DAFIFCloseDataSet(dataSet);
       return nullptr;
@@ -173,6 +180,17 @@ DAFIFDataSet* DAFIFOpenDataSet(const char* directory) {
     layer.shape.values.assign(Layout(layer.kind).names.size(), std::string());
   }
   return dataSet;
+}
+
+bool DAFIFHasFiles(const char* directory) {
+  if (!directory) return false;
+  const std::string base = Directory(directory);
+  for (const char* name : kPartNames) {
+    FILE* fp = OpenPart(base, name);
+    if (!fp) return false;
+    DKClose(fp);
+  }
+  return true;
 }
 
 void DAFIFCloseDataSet(DAFIFDataSet* dataSet) {

@@ -9,11 +9,14 @@
 // pair n of file2.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+struct GDBInfo_s;
 struct ProjInfo_t;
 
 enum { DAFIF_FORMAT = 156, DAFIF_RECORD_SIZE = 142 };
@@ -63,6 +66,8 @@ double DAFIFReadAngle(const char* record, int letter, int degrees, int degreeDig
 // Opens the three files below the directory ('/' or '\' separated) and
 // counts the shapes; null when a file is missing or cannot be opened.
 DAFIFDataSet* DAFIFOpenDataSet(const char* directory);
+// True when the three files below the directory exist and open.
+bool DAFIFHasFiles(const char* directory);
 void DAFIFCloseDataSet(DAFIFDataSet* dataSet);
 
 // Shape `id` (from 1) of the layer, or null when the id lies beyond the
@@ -72,3 +77,8 @@ const DAFIFShape* DAFIFReadShape(DAFIFLayer* layer, int id);
 // Every layer is in geographic degrees on earth model E00: fills the
 // projection record and answers its projection code.
 int DAFIFProjectionInfo(ProjInfo_t* info);
+
+// Reserves format 156 (code "DAFI", "DAFIF") for data-set directories and
+// fills its read-only driver record: four layers, "Airport", "Runway",
+// "Heliport" and "Navaid", with text fields. Null when the number is taken.
+ZYQ_API GDBInfo_s* DAFIFRegister();

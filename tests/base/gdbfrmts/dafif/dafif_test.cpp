@@ -6,6 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdb/segments.h"
+#include "base/gdb/shapes.h"
+#include "base/low/fptable.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
@@ -146,6 +153,70 @@ TEST_F(DAFIFTest, MissingFileRefusesTheDataSet) {
   Write("file0", "");
   Write("file1", "");
   EXPECT_EQ(Open(), nullptr);
+}
+
+// The whole path a user takes: the directory opens through GDBOpen as four
+// read-only layers whose shapes are read by id.
+TEST_F(DAFIFTest, DirectoryOpensAsFourLayers) {
+  Write("file0", Join({Airport("A1", "N10000000", "E010000000"), Airport("A2", "N20000000", "W020000000"),
+                       RunwayStart("A1", "N01000000", "E001000000"), RunwayEnd("N01300000", "E001300000", "111111")}));
+  Write("file1", "");
+  DAFIFRegister();
+  EXPECT_EQ(DAFIFRegister(), nullptr);  // the number is taken now
+  // Without its navaid file the directory is no data set.
+  EXPECT_NE(GDBTestOpen(dir.path().c_str()), DAFIF_FORMAT);
+  Write("file2", Join({Record("01").Put(7, "NAV1").Put(94, "S70000000").Put(103, "E070000000"), Record("02")}));
+  EXPECT_EQ(GDBTestOpen((dir.path() + "/").c_str()), DAFIF_FORMAT);
+
+  FILE* fp = GDBOpen(dir.path().c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp2type(fp), DAFIF_FORMAT);
+  struct Case {
+    const char* name;
+    const char* description;
+    int fields;
+    int shapes;
+  } cases[] = {{"AIRPORT", "Airport", 9, 2}, {"AIRPORT", "Runway", 10, 1}, {"HELIPORT", "Heliport", 8, 0},
+               {"NAVAID", "Navaid", 8, 1}};
+  int segment = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    segment = GDBSegNext(fp, 116, segment);
+    GDBLayer_t* layer = GDBGetLayer(fp, segment);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STREQ(layer->pszName, c.name);
+    EXPECT_STREQ(layer->pszDescription, c.description);
+    EXPECT_EQ(GDBGetNumFields(layer), c.fields);
+    EXPECT_EQ(GDBGetFieldType(layer, 0), GDB_FIELD_STRING);
+    int count = 0;
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ++count;
+    EXPECT_EQ(count, c.shapes);
+  }
+  EXPECT_EQ(GDBSegNext(fp, 116, segment), -1);
+  EXPECT_EQ(GDBGetLayer(fp, 5), nullptr);
+
+  GDBLayer_t* airports = GDBGetLayer(fp, 1);
+  EXPECT_STREQ(GDBGetFieldDefn(airports, 2)->pszFormat, "%-38s");
+  GDBShape* second = GDBGetShapeRef(airports, 2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(second->pasRecord[0].s, "A2");  // the data access layer trims the padding
+  ASSERT_EQ(second->nVertices, 1);
+  EXPECT_DOUBLE_EQ(second->pasVertices[0].x, -20.0);
+  GDBShape* runway = GDBGetShapeRef(GDBGetLayer(fp, 2), 1);
+  ASSERT_NE(runway, nullptr);
+  ASSERT_EQ(runway->nVertices, 2);
+  EXPECT_DOUBLE_EQ(runway->pasVertices[1].y, 1.5);
+  EXPECT_STREQ(runway->pasRecord[9].s, "111111");
+  GDBShape* navaid = GDBGetShapeRef(GDBGetLayer(fp, 4), 1);
+  ASSERT_NE(navaid, nullptr);
+  EXPECT_DOUBLE_EQ(navaid->pasVertices[0].y, -70.0);
+  EXPECT_EQ(GDBGetShapeRef(airports, 3), nullptr);
+
+  ProjInfo_t info{};
+  EXPECT_GT(GDBGetProjectionInfo(GDBGetLayer(fp, 3), &info), 0);
+  EXPECT_EQ(std::string(info.geosys).substr(0, 4), "LONG");
+  GDBClose(fp);
+  EXPECT_FALSE(fpValidate(fp));
 }
 
 TEST(DAFIFLayers, NamesAndProjection) {

@@ -1,0 +1,496 @@
+#include "base/gdbfrmts/memory/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/gdbmetadata.h"
+#include "base/gdb/layerref.h"
+#include "base/gdb/segments.h"
+#include "base/gdb/shapes.h"
+#include "base/gdb/vectorseams.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/cchcache.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
+
+namespace {
+
+enum { kEditListSize = 500, kEditListFlags = CCH_KEEP_VALUES | 1 };
+
+struct MRYLayerInfo_t {
+  int capacity = 0;
+  int created = 0;
+  std::vector<GDBShape*> slots;
+  ProjInfo_t projection;
+  CCHCache* editList = nullptr;
+  int extentsInitialised = 0;
+  ARTStyleList_t* styles = nullptr;
+  StringList metadata = nullptr;
+};
+
+struct MRYInfo_t {
+  MRYInfo_t* next = nullptr;
+  FILE* handle = nullptr;
+  std::vector<GDBLayer_t*> layers;
+  int lastLayerId = 0;
+  StringList metadata = nullptr;
+};
+
+MRYInfo_t* gFiles = nullptr;
+
+MRYInfo_t* Promote(const void* fp) {
+  for (MRYInfo_t* f = gFiles; f; f = f->next)
+    if (f->handle == fp) return f;
+  return nullptr;
+}
+
+// The memory-layer record of a layer of one of our files; null otherwise.
+MRYLayerInfo_t* InfoOf(GDBLayer_t* layer) {
+  if (!layer || !Promote(layer->fp)) return nullptr;
+  return static_cast<MRYLayerInfo_t*>(layer->pDriverData);
+}
+
+GDBLayer_t* FindLayer(MRYInfo_t* file, int id, size_t* index = nullptr) {
+  if (!file) return nullptr;
+  for (size_t i = 0; i < file->layers.size(); ++i)
+    if (file->layers[i]->nSegment == id) {
+      if (index) *index = i;
+      return file->layers[i];
+    }
+  return nullptr;
+}
+
+void Record(MRYLayerInfo_t* info, int id) {
+  if (info->editList) CCHUpdate(info->editList, reinterpret_cast<const void*>(static_cast<intptr_t>(id)), nullptr);
+}
+
+GDBShape* Slot(MRYLayerInfo_t* info, int id) {
+  if (!info || id < 0 || id >= info->capacity) return nullptr;
+  return info->slots[static_cast<size_t>(id)];
+}
+
+void FreeLayer(GDBLayer_t* layer) {
+  MRYLayerInfo_t* info = static_cast<MRYLayerInfo_t*>(layer->pDriverData);
+  if (info) {
+    for (GDBShape* shape : info->slots) GDBShapeFree(layer, shape);
+    if (info->editList) CCHDeleteCache(info->editList);
+    DestroyStringList(info->metadata);
+    GDBDestroyStyleList(info->styles);
+    delete info;
+  }
+  layer->pDriverData = nullptr;
+  GDBLayerFree(layer);
+}
+
+// ---- file slots ----
+
+int MRYClose(FILE* fp) {
+  MRYInfo_t* file = Promote(fp);
+  if (!file) return 0;
+  RawClose(fp);
+  fpDealloc(fp);
+  for (GDBLayer_t* layer : file->layers) FreeLayer(layer);
+  DestroyStringList(file->metadata);
+  for (MRYInfo_t** link = &gFiles; *link; link = &(*link)->next)
+    if (*link == file) {
+      *link = file->next;
+      break;
+    }
+  delete file;
+  return 0;
+}
+
+int MRYSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
+  if (layerType != GDB_SEG_VECTOR) return 0;
+  GDBLayer_t* layer = FindLayer(Promote(fp), segment);
+  if (!layer || !text) return 0;
+  if (mode == 1) {
+    std::free(layer->pszDescription);
+    layer->pszDescription = IMPCopyText(text);
+  } else {
+    std::strcpy(text, layer->pszDescription ? layer->pszDescription : "");
+  }
+  return 0;
+}
+
+int MRYSegNext(FILE* fp, int layerType, int previous) {
+  MRYInfo_t* file = Promote(fp);
+  if (!file || layerType != GDB_SEG_VECTOR || file->layers.empty()) return -1;
+  if (previous == 0) return file->layers[0]->nSegment;
+  size_t i = 0;
+  if (!FindLayer(file, previous, &i) || i + 1 >= file->layers.size()) return -1;
+  return file->layers[i + 1]->nSegment;
+}
+
+int MRYSync(FILE* fp) {
+  MRYInfo_t* file = Promote(fp);
+  if (!file) return 0;
+  for (GDBLayer_t* layer : file->layers) layer->nFlags &= ~static_cast<uint32_t>(GDB_LAYER_MODIFIED);
+  return static_cast<int>(file->layers.size());
+}
+
+GDBLayer_t* MRYGetLayer(FILE* fp, int segment) { return FindLayer(Promote(fp), segment); }
+
+GDBLayer_t* MRYCreateLayer(FILE* fp, const char* name, const char* description, const char*) {
+  MRYInfo_t* file = Promote(fp);
+  if (!file) return nullptr;
+  GDBLayer_t* layer = GDBLayerAlloc(fp);
+  file->layers.push_back(layer);
+  layer->nSegment = ++file->lastLayerId;
+  MRYLayerInfo_t* info = new MRYLayerInfo_t();
+  InitProjInfo(&info->projection, 0);
+  layer->pDriverData = info;
+  // Shapes live in the slot table: reads and writes go straight to it.
+  layer->bDirectWrite = 1;
+  std::free(layer->pszName);
+  std::free(layer->pszDescription);
+  layer->pszName = _HString(name);
+  layer->pszDescription = _HString(description);
+  return layer;
+}
+
+int MRYDeleteLayer(FILE* fp, int segment) {
+  MRYInfo_t* file = Promote(fp);
+  size_t i = 0;
+  GDBLayer_t* layer = FindLayer(file, segment, &i);
+  if (!layer) return 0;
+  file->layers[i] = file->layers.back();
+  file->layers.pop_back();
+  FreeLayer(layer);
+  return 1;
+}
+
+StringList MRYMetaDataIO(FILE* fp, int mode, int layerType, int number, StringList entries) {
+  MRYInfo_t* file = Promote(fp);
+  if (!file) return nullptr;
+  StringList* list = nullptr;
+  if (layerType == GDB_LAYERTYPE_FILE) {
+    list = &file->metadata;
+  } else if (layerType == GDB_SEG_VECTOR) {
+    GDBLayer_t* layer = FindLayer(file, number);
+    if (layer) list = &static_cast<MRYLayerInfo_t*>(layer->pDriverData)->metadata;
+  }
+  if (!list) return nullptr;
+  if (mode == 0) return *list ? DuplicateStringList(*list) : nullptr;
+  if (mode == 1) {
+    StringList copy = entries ? DuplicateStringList(entries) : nullptr;
+    DestroyStringList(*list);
+    *list = copy;
+  }
+  return nullptr;
+}
+
+// ---- layer slots ----
+
+int MRYGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info || !projection) return 0;
+  *projection = info->projection;
+  // Later reads answer the canonical form of the name.
+  DecodeGeosys(info->projection.geosys, info->projection.geosys);
+  return 1;
+}
+
+int MRYSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info || !projection) return 0;
+  info->projection = *projection;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  return 1;
+}
+
+int MRYGetNextShapeId(GDBLayer_t* layer, int previous) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info || previous < -1 || previous >= info->capacity) return -1;
+  for (int id = previous + 1; id < info->capacity; ++id)
+    if (info->slots[static_cast<size_t>(id)]) return id;
+  return -1;
+}
+
+int MRYDeleteShape(GDBLayer_t* layer, int id) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info) return 0;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  if (id < 0 || id >= info->capacity) return 0;
+  GDBShape*& slot = info->slots[static_cast<size_t>(id)];
+  GDBShapeFree(layer, slot);
+  slot = nullptr;
+  Record(info, id);
+  return 1;
+}
+
+int MRYCreateShape(GDBLayer_t* layer, int wanted) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info) return -1;
+  if (info->created >= info->capacity || wanted >= info->capacity) {
+    int grown = static_cast<int>((info->capacity + 500) * 1.2);
+    if (wanted + 1 > grown) grown = wanted + 1;
+    info->slots.resize(static_cast<size_t>(grown), nullptr);
+    info->capacity = grown;
+  }
+  ++info->created;
+  int id = wanted;
+  if (id < 0 || info->slots[static_cast<size_t>(id)]) {
+    id = 0;
+    while (info->slots[static_cast<size_t>(id)]) ++id;
+  }
+  info->slots[static_cast<size_t>(id)] = GDBShapeAlloc(layer);
+  return id;
+}
+
+GDBVertex* MRYGetVertices(GDBLayer_t* layer, int id, int* count) {
+  GDBShape* shape = Slot(InfoOf(layer), id);
+  if (!shape) return nullptr;
+  if (count) *count = shape->nVertices;
+  return shape->pasVertices;
+}
+
+int MRYSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* vertices) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  GDBShape* shape = Slot(info, id);
+  if (!shape) return 0;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  std::free(shape->pasVertices);
+  shape->pasVertices = count > 0 ? GDBVertexCopy(vertices, count) : nullptr;
+  shape->nVertices = count > 0 ? count : 0;
+  Record(info, id);
+  return 1;
+}
+
+GDBField* MRYGetRecord(GDBLayer_t* layer, int id) {
+  GDBShape* shape = Slot(InfoOf(layer), id);
+  return shape ? shape->pasRecord : nullptr;
+}
+
+int MRYSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  GDBShape* shape = Slot(info, id);
+  if (!shape) return 0;
+  GDBRecordFree(layer, shape->pasRecord);
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  shape->pasRecord = GDBRecordCopy(layer, record);
+  Record(info, id);
+  return 1;
+}
+
+int MRYSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info || !shape) return 0;
+  // Only ids that CreateShape granted have a slot; anything else would
+  // write outside the table.
+  if (id < 0 || id >= info->capacity) return 0;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  GDBShape*& slot = info->slots[static_cast<size_t>(id)];
+  GDBShapeFree(layer, slot);
+  slot = GDBShapeCopy(layer, shape);
+  Record(info, id);
+  if (shape->nVertices <= 0) return 1;
+  GDBVertex lo, hi;
+  GDBFindExtents(shape->pasVertices, shape->nVertices, &lo, &hi);
+  if (!info->extentsInitialised && layer->sExtentMin.x == 0 && layer->sExtentMax.x == 0 &&
+      layer->sExtentMin.y == 0 && layer->sExtentMax.y == 0) {
+    // Extents set to zeros would otherwise keep the origin inside them.
+    layer->sExtentMin = lo;
+    layer->sExtentMax = hi;
+  }
+  info->extentsInitialised = 1;
+  if (lo.x < layer->sExtentMin.x) layer->sExtentMin.x = lo.x;
+  if (lo.y < layer->sExtentMin.y) layer->sExtentMin.y = lo.y;
+  if (hi.x > layer->sExtentMax.x) layer->sExtentMax.x = hi.x;
+  if (hi.y > layer->sExtentMax.y) layer->sExtentMax.y = hi.y;
+  return 1;
+}
+
+int MRYAddField(GDBLayer_t* layer, const char*, int type, const GDBField* defaultValue) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info) return 1;
+  layer->nFlags |= GDB_LAYER_MODIFIED;
+  int n = layer->nFields;
+  for (int id = 0; id < info->capacity; ++id) {
+    GDBShape* shape = info->slots[static_cast<size_t>(id)];
+    if (!shape) continue;
+    GDBField* grown = static_cast<GDBField*>(std::realloc(shape->pasRecord, sizeof(GDBField) * (n + 1)));
+    grown[n] = GDBFieldCopy(type, defaultValue);
+    shape->pasRecord = grown;
+    Record(info, id);
+  }
+  return 1;
+}
+
+ARTStyleList_t* MRYGetRst(GDBLayer_t* layer) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  return info ? info->styles : nullptr;
+}
+
+int MRYSetRst(GDBLayer_t* layer, ARTStyleList_t* styles) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info) return 0;
+  ARTStyleList_t* copy = GDBCopyStyleList(styles);
+  GDBDestroyStyleList(info->styles);
+  info->styles = copy;
+  return 1;
+}
+
+}  // namespace
+
+GDBInfo_s* MRYRegister() {
+  GDBInfo_s* info = GDBRegister(GDB_FORMAT_MEMORY);
+  if (!info) return nullptr;
+  info->SizeInfo = RawSizeInfo;
+  info->Create = MRYCreate;
+  info->Close = MRYClose;
+  info->SegDescIO = MRYSegDescIO;
+  info->SegNext = MRYSegNext;
+  info->Sync = MRYSync;
+  info->GetLayer = MRYGetLayer;
+  info->CreateLayer = MRYCreateLayer;
+  info->DeleteLayer = MRYDeleteLayer;
+  info->GetProjectionInfo = MRYGetProjectionInfo;
+  info->SetProjectionInfo = MRYSetProjectionInfo;
+  info->GetNextShapeId = MRYGetNextShapeId;
+  info->DeleteShape = MRYDeleteShape;
+  info->CreateShape = MRYCreateShape;
+  info->GetVertices = MRYGetVertices;
+  info->SetVertices = MRYSetVertices;
+  info->GetRecord = MRYGetRecord;
+  info->SetRecord = MRYSetRecord;
+  info->GetShape = MRYGetShape;
+  info->SetShape = MRYSetShape;
+  info->AddField = MRYAddField;
+  info->GetRst = MRYGetRst;
+  info->SetRst = MRYSetRst;
+  info->MetaDataIO = MRYMetaDataIO;
+  std::strcpy(info->ShortName, "MRY");
+  info->Description = "Memory";
+  GDBCaps_t& c = info->Caps;
+  c.HasGeometry = 1;
+  c.HasAttributes = 1;
+  c.CapWord4 = 1;
+  c.CapWord5 = 1;
+  c.CapWord6 = 1;
+  c.CanModifyShapes = 1;
+  c.UpdateModeDefault = 1;
+  c.CanModifyAttributes = 1;
+  c.MaxLayers = 0;
+  c.CanModifyOverlayOutput = 1;
+  c.CapWord14 = c.CapWord15 = c.CapWord16 = c.CapWord17 = c.CapWord18 = c.CapWord19 = 1;
+  c.CapWord21 = 0;
+  c.ShapesHandedOver = 0;
+  c.CapWord26 = c.CapWord27 = c.CapWord28 = 1;
+  c.NoCreateList = 1;
+  c.NoFileMask = 1;
+  return info;
+}
+
+FILE* MRYCreate(const char* name, int, int, int channels, int, const char*) {
+  return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
+    if (channels != 0)
+      IMPError(11, IMP_FATAL,
+               NLSLookup("@MRYformatNoSupportRasterParamBandMustBe0Not_NUM_:The MRY format does not support "
+                         "rasters.\nParameter bands must be 0 (now bands = %d).\n"),
+               channels);
+    MRYInfo_t* file = new MRYInfo_t();
+    FILE* fp = static_cast<FILE*>(fpAlloc(name ? name : "", GDB_FORMAT_MEMORY, file));
+    file->handle = fp;
+    file->next = gFiles;
+    gFiles = file;
+    fpSETflag(fp, FPF_WRITE);
+    // No channel is ever read, so the start offset describes nothing; the
+    // raw engine takes no negative one.
+    RawDefine(fp, 512, 512, 0, 1, 2, 0);
+    return fp;
+  });
+}
+
+GDBShape* MRYGetShape(GDBLayer_t* layer, int id) { return Slot(InfoOf(layer), id); }
+
+CCHCache* MRYInitEditList(GDBLayer_t* layer) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info) return nullptr;
+  if (!info->editList) info->editList = CCHCreateCache(kEditListSize, kEditListFlags, nullptr, nullptr);
+  return info->editList;
+}
+
+void MRYClearEditList(GDBLayer_t* layer) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info || !info->editList) return;
+  CCHDeleteCache(info->editList);
+  info->editList = CCHCreateCache(kEditListSize, kEditListFlags, nullptr, nullptr);
+}
+
+int* MRYGetEditList(GDBLayer_t* layer, int* count) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (count) *count = 0;
+  if (!info || !info->editList) return nullptr;
+  CCHPair** entries = CCHGetAllEntries(info->editList);
+  int n = 0;
+  while (entries && entries[n]) ++n;
+  int* ids = static_cast<int*>(std::malloc(sizeof(int) * (n > 0 ? n : 1)));
+  for (int i = 0; i < n; ++i) ids[i] = static_cast<int>(reinterpret_cast<intptr_t>(entries[i]->key));
+  std::free(entries);
+  if (count) *count = n;
+  return ids;
+}
+
+void MRYDestroyEditList(GDBLayer_t* layer) {
+  MRYLayerInfo_t* info = InfoOf(layer);
+  if (!info || !info->editList) return;
+  CCHDeleteCache(info->editList);
+  info->editList = nullptr;
+}
+
+FILE* GDBCreateMemCopy(GDBLayer_t* source) {
+  if (!source) return nullptr;
+  MRYRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "NewName", 512, 512, 0, 1, "");
+  if (!fp) return nullptr;
+  char description[256] = {};
+  GDBSegDescIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, description);
+  description[255] = 0;
+  GDBLayer_t* copy = GDBCreateLayer(fp, source->pszName ? source->pszName : "", description, "");
+  if (!copy) {
+    GDBClose(fp);
+    return nullptr;
+  }
+  HeapList metadata(GDBMetaDataIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, nullptr));
+  if (metadata) {
+    GDBMetaDataMoveREF(metadata.get(), source->fp, fp);
+    GDBMetaDataIO(fp, 1, GDB_SEG_VECTOR, copy->nSegment, metadata.get());
+  }
+  GDBCopyLayerStructure(source, copy);
+  ProjInfo_t projection;
+  InitProjInfo(&projection, 0);
+  GDBGetProjectionInfo(source, &projection);
+  MRYSetProjectionInfo(copy, &projection);
+  if (ARTStyleList_t* table = GDBGetRepTableCopy(source)) {
+    GDBSetRepTableCopy(copy, table);
+    GDBDestroyStyleList(table);
+  }
+  const GDBVertex emptyMin = {1e35, 1e35, 1e35}, emptyMax = {-1e35, -1e35, -1e35};
+  copy->sExtentMin = emptyMin;
+  copy->sExtentMax = emptyMax;
+  for (int id = GDBGetFirst(source); id != -1; id = GDBGetNext(source, id)) {
+    GDBShape* shape = GDBGetShapeRef(source, id);
+    if (!shape) continue;
+    int granted = GDBCreateShape(copy, id);
+    if (granted == -1) continue;
+    if (shape->nVertices > 0) GDBFindExtents2(shape->pasVertices, shape->nVertices, &copy->sExtentMin, &copy->sExtentMax);
+    GDBSetShape(copy, granted, shape);
+  }
+  if (copy->sExtentMin.x == emptyMin.x && copy->sExtentMin.y == emptyMin.y && copy->sExtentMax.x == emptyMax.x &&
+      copy->sExtentMax.y == emptyMax.y) {
+    copy->sExtentMin = GDBVertex{0, 0, 0};
+    copy->sExtentMax = GDBVertex{0, 0, 0};
+  }
+  return fp;
+}

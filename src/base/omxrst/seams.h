@@ -1,0 +1,19 @@
+// Filling functions of the built-in devices and the font loaders. Until a
+// device's own code is in place its table stays empty (an empty Open slot
+// makes OMXOpenDevice answer 0) and a loader registers no fonts.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+#include "base/omxrst/vds.h"
+
+ZYQ_API void EPSNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void MEMNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void PSGNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void GDBExport24NativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void MEMBitNativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void DSK3NativeFunction(OMXDeviceFuncs_t* table);
+ZYQ_API void DSK24NativeFunction(OMXDeviceFuncs_t* table);
+
+ZYQ_API int _OMXRegisterVectorFonts();
+ZYQ_API int _OMXRegisterWindowsFonts();
