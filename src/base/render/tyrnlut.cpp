@@ -418,8 +418,6 @@ TYRNLayer* MakeBreakPointLUTLayer(int index, FILE* fp, TYRNObject* parent, const
 }  // namespace
 
 void TYRNInstallLUTHooks() {
-  // Saved tables are recreated by class name before any table exists.
-  GetTYRNRegistry()->RegisterClass(nullptr, "TYRNLUT", "TYRNUndo", TYRNLUT::Create);
   TYRNRegisterLayerMaker("TYRNLUTLayer", MakeLUTLayer);
   TYRNRegisterLayerMaker("TYRNBreakPointLUTLayer", MakeBreakPointLUTLayer);
   GDBFileObjectHooks objects = GDBGetFileObjectHooks();

@@ -681,8 +681,6 @@ TYRNLayer* MakeBreakPointPCTLayer(int index, FILE* fp, TYRNObject* parent, const
 }  // namespace
 
 void TYRNInstallPCTHooks() {
-  // Saved tables are recreated by class name before any table exists.
-  GetTYRNRegistry()->RegisterClass(nullptr, "TYRNPCT", "TYRNUndo", TYRNPCT::Create);
   TYRNRegisterLayerMaker("TYRNPCTLayer", MakePCTLayer);
   TYRNRegisterLayerMaker("TYRNBreakPointPCTLayer", MakeBreakPointPCTLayer);
   GDBFileObjectHooks objects = GDBGetFileObjectHooks();

@@ -340,19 +340,3 @@ TEST(TableSegments, ClassicAndBreakPointTablesRoundTripThroughNativeSegments) {
   GDBClose(fp);
 }
 
-// A project read at start-up names tables before any table object exists.
-TEST(TableClasses, SavedTablesComeBackBeforeAnyTableExists) {
-  IN_FRESH_PROCESS([] {
-    for (const char* cls : {"TYRNLUT", "TYRNPCT"}) {
-      PTNSubTree node(cls);
-      node.AddChild(new PTNString("Name", "Saved"));
-      PTNSubTree* info = new PTNSubTree("InstanceInfo");
-      info->AddChild(new PTNInteger("EntryCount", 1));
-      info->AddChild(new PTNString("Entry-0", "5 7 8 9"));
-      node.AddChild(info);
-      TYRNObject* made = GetTYRNRegistry()->RecreateSerializedObjects(&node, nullptr);
-      ASSERT_TRUE(made && made->IsA(cls)) << cls;
-      made->DestroyNow();
-    }
-  });
-}
