@@ -2,6 +2,7 @@
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
+#include "base/gdb/groups.h"
 #include "base/gdb/layerselection.h"
 #include "base/gdb/topology.h"
 #include "base/gdb/undoshapesets.h"
@@ -15,4 +16,5 @@ void GDBInitLayer() {
   GDBInstallSelectionHooks();
   GDBInstallTopoHooks();
   GDBInstallUndoShapeSetHooks();
+  GDBInstallGroupHooks();
 }

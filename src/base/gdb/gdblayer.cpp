@@ -12,6 +12,7 @@
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
+#include "base/gdb/groups.h"
 #include "base/gdb/infoseams.h"
 #include "base/gdb/layerjoins.h"
 #include "base/gdb/openlayers.h"
@@ -93,6 +94,7 @@ void GDBLayerFree(GDBLayer_t* layer) {
   std::free(layer->pszDescription);
   std::free(layer->panSelection);
   GDBDequadLayer(layer);
+  GDBDestroyGroupIndex(layer);
   GDB_EDIT_CALL(ReleaseLayer, layer);
   std::free(layer);
 }
@@ -257,34 +259,39 @@ int GDBDeleteLayer(FILE* fp, int segment) {
   return 0;
 }
 
+int GDBCopyFieldStructure(GDBLayer_t* source, int i, GDBLayer_t* destination) {
+  const GDBDefn& from = source->pasFieldDefn[i];
+  const char* name = from.pszName ? from.pszName : "";
+  int present = GDBGetFieldIndex(destination, name);
+  if (present >= 0 && GDBGetFieldType(destination, present) == from.nType) return present;
+  HeapText wanted(_HString(name));
+  for (int k = 1; present >= 0 && GDBGetFieldIndex(destination, wanted.get()) >= 0; ++k)
+    wanted.reset(HSPrintf("%s-%d", name, k));
+  int added = IMPWithoutFatal([&] { return GDBAddField(destination, wanted.get(), from.nType, &from.uDefault); });
+  if (added < 0) return -1;
+  int32_t GDBLayer_t::*const roles[] = {
+      &GDBLayer_t::nREPCodeField, &GDBLayer_t::nGroupIdField, &GDBLayer_t::nChildListField,
+      &GDBLayer_t::nTextField,    &GDBLayer_t::nAngleField,   &GDBLayer_t::nHeightField,
+      &GDBLayer_t::nLengthField,  &GDBLayer_t::nAreaField,    &GDBLayer_t::nPerimeterField};
+  for (auto role : roles)
+    if (source->*role == i) destination->*role = added;
+  GDBDefn& to = destination->pasFieldDefn[added];
+  std::free(to.pszFormat);
+  to.pszFormat = _HString(from.pszFormat);
+  std::free(to.pszDescription);
+  to.pszDescription = _HString(from.pszDescription);
+  return added;
+}
+
 GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination) {
   if (!source || !destination) return destination;
   const int kOracleFormat = 70;
   if (!IMPTrap([&] {
         bool oracle = source->fp && fpValidate(source->fp) && fp2type(source->fp) == kOracleFormat;
         for (int i = 0; i < source->nFields; ++i) {
-          const GDBDefn& from = source->pasFieldDefn[i];
-          const char* name = from.pszName ? from.pszName : "";
-          if (oracle && strcasecmp(name, "SHAPE") == 0) continue;
-          int present = GDBGetFieldIndex(destination, name);
-          if (present >= 0 && GDBGetFieldType(destination, present) == from.nType) continue;
-          HeapText wanted(_HString(name));
-          for (int k = 1; present >= 0 && GDBGetFieldIndex(destination, wanted.get()) >= 0; ++k)
-            wanted.reset(HSPrintf("%s-%d", name, k));
-          int added =
-              IMPWithoutFatal([&] { return GDBAddField(destination, wanted.get(), from.nType, &from.uDefault); });
-          if (added < 0) continue;
-          int32_t GDBLayer_t::*const roles[] = {
-              &GDBLayer_t::nREPCodeField, &GDBLayer_t::nGroupIdField, &GDBLayer_t::nChildListField,
-              &GDBLayer_t::nTextField,    &GDBLayer_t::nAngleField,   &GDBLayer_t::nHeightField,
-              &GDBLayer_t::nLengthField,  &GDBLayer_t::nAreaField,    &GDBLayer_t::nPerimeterField};
-          for (auto role : roles)
-            if (source->*role == i) destination->*role = added;
-          GDBDefn& to = destination->pasFieldDefn[added];
-          std::free(to.pszFormat);
-          to.pszFormat = _HString(from.pszFormat);
-          std::free(to.pszDescription);
-          to.pszDescription = _HString(from.pszDescription);
+          const char* name = source->pasFieldDefn[i].pszName;
+          if (oracle && name && strcasecmp(name, "SHAPE") == 0) continue;
+          GDBCopyFieldStructure(source, i, destination);
         }
       }))
     return nullptr;

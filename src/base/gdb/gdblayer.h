@@ -200,6 +200,9 @@ ZYQ_API int GDBDeleteLayer(FILE* fp, int segment);
 // source's system-field roles, format and description. Answers the
 // destination; null after a trapped error.
 ZYQ_API GDBLayer_t* GDBCopyLayerStructure(GDBLayer_t* source, GDBLayer_t* destination);
+// One field of that copy: the destination index of source field i (the
+// field already there, or the one added), -1 when it could not be added.
+int GDBCopyFieldStructure(GDBLayer_t* source, int i, GDBLayer_t* destination);
 // The first vector segment whose layer has that name (any case); -1.
 ZYQ_API int GDBLayerNameToSeg(FILE* fp, const char* name);
 // The driver's answer; without a SetUpdateMode slot, 1 when the mode is

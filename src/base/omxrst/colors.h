@@ -17,3 +17,8 @@ ZYQ_API void OMXSetHlsColor(VDS_t* vds, float hue, float lightness, float satura
 // A palette colour with no palette: devices draw it black.
 ZYQ_API void OMXSetPaletteColor(VDS_t* vds, int32_t index, uint8_t tint);
 ZYQ_API void OMXSetBackColor(VDS_t* vds, const OMXColor_t* color);
+
+// Self-check of the colour conversions, logged through the test logs: the
+// pairs of the data file found for path ("omxhard"), then count random
+// round trips per pair of spaces ("omxrand"). 0, or -1 after a trapped error.
+ZYQ_API int OMXColorTestUnit(const char* path, int count);

@@ -24,11 +24,12 @@ void LabelRegion(int width, int height, unsigned char* raster, int labelCount, i
     raster[start] = value;
     stack.assign(1, start);
     while (!stack.empty()) {
-      size_t p = stack.back();
-      // Runs right along the row while it can, branching left, down and up.
+      const size_t p = stack.back();
+      // Runs right along the row while it can; the position looked at
+      // branches left, down and up, whether or not the run moved on.
       if (raster[p + 1] == 255) {
-        raster[++p] = value;
-        stack.back() = p;
+        raster[p + 1] = value;
+        stack.back() = p + 1;
       } else {
         stack.pop_back();
       }

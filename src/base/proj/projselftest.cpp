@@ -1,14 +1,22 @@
 #include "base/proj/projselftest.h"
 
+#include <strings.h>
+
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"
 #include "base/proj/gcpmodel.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/gctptran.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 #include "base/proj/tpsmodel.h"
+#include "base/proj/userproj.h"
 
 namespace {
 
@@ -55,7 +63,130 @@ bool CheckRoundTrip(const char* name, const char* kind, const RoundTrip& r, Forw
   return ok;
 }
 
+struct ProjCase {
+  const char* from;
+  const char* to;
+  double x, y, expectedX, expectedY;
+};
+
+// One conversion there and back between two systems, each compared with
+// what it should give.
+bool CheckProjRoundTrip(const char* name, ProjInfo_t* from, ProjInfo_t* to, const ProjCase& c) {
+  double x, y, backX, backY;
+  if (!GCTPTransform(from, c.x, c.y, to, &x, &y)) {
+    CCLLogError(name, "GCTPTransform() - %s to %s.\n", from->geosys, to->geosys);
+    return false;
+  }
+  const double forward = strncasecmp(to->geosys, "LONG", 4) == 0 ? 1e-5 : 0.1;
+  if (!Near(x, c.expectedX, forward) || !Near(y, c.expectedY, forward)) {
+    CCLLogError(name, "Result Wrong - %s to %s", from->geosys, to->geosys);
+    return false;
+  }
+  if (!GCTPTransform(to, x, y, from, &backX, &backY)) {
+    CCLLogError(name, "GCTPTransform() - %s to %s.\n", to->geosys, from->geosys);
+    return false;
+  }
+  const double back = strncasecmp(from->geosys, "LONG", 4) == 0 ? 1e-5 : 0.1;
+  if (!Near(backX, c.x, back) || !Near(backY, c.y, back)) {
+    CCLLogError(name, "Result Wrong - %s to %s", to->geosys, from->geosys);
+    return false;
+  }
+  CCLLogSuccess(name);
+  return true;
+}
+
 }  // namespace
+
+int CCLProjTest() {
+  const ProjCase cases[] = {
+      {"UTM 11 S E0", "LONG E0", 428720.0, 3734400.0, -117.769585, 33.749012},
+      {"UTM 11 E E0", "LONG E0", 428720.0, 3734400.0, -118.158836, -56.531277},
+      {"SPCS 403 E0", "LONG E0", 10000.0, 10000.0, -127.187958, 36.396976},
+      {"UTM 11 S E0", "UTM 11 S E12", 100000.0, 3730000.0, 99915.306714, 3730197.963321},
+      {"UTM 11 S D186", "UTM 11 S D132", 100000.0, 3730000.0, 100037.200165, 3729740.380793},
+      {"LCC", "UTM 11 S E0", 15000.0, 15000.0, 468756.875, 3749277.0},
+  };
+  int passed = 1;
+  if (!IMPTrap([&] {
+        for (int i = 0; i < 6; ++i) {
+          const ProjCase& c = cases[i];
+          char name[32];
+          std::snprintf(name, sizeof name, "CCLProjTest-%d", i + 1);
+          ProjInfo_t from, to;
+          InitProjInfo(&from, 0);
+          InitProjInfo(&to, 0);
+          if (!Geosys2ProjInfo(&from, c.from, 0, 0, 1, 1) || !Geosys2ProjInfo(&to, c.to, 0, 0, 1, 1)) {
+            CCLLogError(name, "Geosys2ProjInfo() failed.");
+            passed = 0;
+            continue;
+          }
+          if (i == 5) {
+            from.parms[2] = -117.5;
+            from.parms[3] = 33.75;
+            from.parms[4] = 33.8;
+            from.parms[5] = 33.6;
+            from.flags = 1;
+          }
+          if (!CheckProjRoundTrip(name, &from, &to, c)) passed = 0;
+        }
+      })) {
+    CCLLogError("CCLProjTest", "Unexpected IMPViolation().");
+    return 0;
+  }
+  return passed;
+}
+
+int CCLUserProjTest() {
+  if (DecodeGeosys("TESTPROJ1", nullptr) == 0) {
+    CCLLogError("CCLUserProjTest", "Skipping for apparent lack of testing userproj.txt");
+    return 0;
+  }
+  int passed = 1;
+  auto check = [&](int number, bool ok, const std::string& message) {
+    char name[32];
+    std::snprintf(name, sizeof name, "CCLUserProjTest-%d", number);
+    if (ok) {
+      CCLLogSuccess(name);
+    } else {
+      CCLLogError(name, "%s", message.c_str());
+      passed = 0;
+    }
+  };
+  if (!IMPTrap([&] {
+        char out[20] = {};
+        const int code = DecodeGeosys("TESTPROJ1 D800", out);
+        check(1, code == 38 && std::strcmp(out, "TESTPROJ1   D800") == 0,
+              std::string("DecodeGeosys(TESTPROJ1 D800) -> ") + out + " ... wrong.\n");
+
+        ProjInfo_t p;
+        InitProjInfo(&p, 0);
+        std::snprintf(p.geosys, sizeof p.geosys, "%s", "TESTPROJ1");
+        const int normalised = ProjNormalize(&p);
+        check(2, normalised == 1 && std::strcmp(p.geosys, "TM          E009") == 0,
+              std::string("ProjNormalize(TESTPROJ1) -> ") + p.geosys + " ... wrong.\n");
+        check(3, Near(p.parms[8], 0.9996012717, 1e-6), "Scale corrupt");
+        check(4, Near(p.parms[2], -2, 0.001), "RefLong corrupt");
+        check(5, Near(p.parms[3], 49, 0.001), "RefLat corrupt");
+        check(6, Near(p.parms[6], 400000, 0.1), "FalseEasting corrupt");
+        check(7, Near(p.parms[7], -100000, 0.1), "FalseNorthing corrupt");
+
+        ProjInfo_t q;
+        InitProjInfo(&q, 0);
+        const int built = Geosys2ProjInfo(&q, "TESTPROJ1", 0, 0, 1, -11);
+        check(8, built && std::strcmp(q.geosys, "TM          E009") == 0 && Near(q.parms[3], 49, 0.01),
+              "Geosys2ProjInfo() failed.");
+
+        char name[20] = {};
+        const int named = GetUserProjectionName(&q, name);
+        check(9, named && strncasecmp(name, "TESTPROJ1 ", 10) == 0, "GetUserProjectionName");
+      })) {
+    CCLLogError("CCLUserProjTest", "Unexpected IMPViolation().");
+    return 0;
+  }
+  // Every check's outcome is in the log; the answer says whether all
+  // passed, so that a caller is not told of success after a failure.
+  return passed;
+}
 
 int CCLTransformTest() {
   int passed = 1;

@@ -35,6 +35,7 @@
 #include "base/render/tyrnaffine.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfilter.h"
+#include "base/render/tyrngcp.h"
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrnremap.h"
@@ -505,12 +506,19 @@ TYRNGeoref* TYRNFile::GetGeorefRef(TYRNGeoref* target) {
           made->SetXYSize(GetXSize(), GetYSize());
           TYRNScopedTransform affine;
           made->SetAffineTransform(affine.t);
+          // A GCP model goes from raster to map on its own: the affine
+          // transform stays the identity then.
+          std::unique_ptr<TYRNMathModel, void (*)(TYRNMathModel*)> model(
+              TYRNGCPModelOfFile(fp), [](TYRNMathModel* m) { if (m) m->DestroyNow(); });
 
           ProjInfo_t projection;
           InitProjInfo(&projection, 0);
           ReadProjection(&projection);
           made->SetProjection(&projection);
-          PlacementToTransform(projection, affine.t);
+          if (model)
+            made->SetMathModelTransform(model.get());
+          else
+            PlacementToTransform(projection, affine.t);
           made->SetAffineTransform(affine.t);
 
           made->AddCallback(JProjectionChangedEvent::Code, GeorefChangedCB, EvImmediate, this, nullptr);

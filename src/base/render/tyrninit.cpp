@@ -3,6 +3,7 @@
 #include "base/render/tyrnbitmapio.h"
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
+#include "base/render/tyrngcp.h"
 #include "base/render/tyrnlut.h"
 #include "base/render/tyrnpct.h"
 #include "base/render/tyrnrasterlayer.h"
@@ -14,4 +15,5 @@ void TYRNInitLayer() {
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();
   TYRNInstallMonitorPoller();
+  TYRNInstallGCPHooks();
 }

@@ -72,26 +72,27 @@ TEST(PlugInStubTest, MissingPlugInIsWarnedOnceAndOtherDriversAreTried) {
   IN_FRESH_PROCESS([] {
     Installation installation({});
     RegisterStandardOrder();
-    // A later driver that also reads Imagine headers.
-    GDBInfo_s* other = GDBRegister(60);
+    // A later driver that also reads Imagine headers, at a number no
+    // built-in driver takes.
+    GDBInfo_s* other = GDBRegister(199);
     other->Test = [](const GDBTestInfo* p) {
       return p->kind == GDB_PROBE_FILE && std::strncmp(p->header, "EHFA_HEADER_TAG", 15) == 0 ? 1 : 0;
     };
-    other->Open = [](const char* path, const char*) { return static_cast<FILE*>(fpAlloc(path, 60, nullptr)); };
+    other->Open = [](const char* path, const char*) { return static_cast<FILE*>(fpAlloc(path, 199, nullptr)); };
     other->Close = [](FILE* fp) { return fpDealloc(fp); };
 
     const std::string first = installation.Data("first.img", "EHFA_HEADER_TAG rest");
     const std::string second = installation.Data("second.img", "EHFA_HEADER_TAG rest");
     FILE* fp = GDBOpen(first.c_str(), "r");
     ASSERT_NE(fp, nullptr);
-    EXPECT_EQ(fp2type(fp), 60);
+    EXPECT_EQ(fp2type(fp), 199);
     ASSERT_EQ(Warnings().size(), 1u);
     EXPECT_NE(Warnings()[0].find("Unable to find IMG support shared libraries (eiilink_910.so).\n  Open of " +
                                  first + " failed.\n"),
               std::string::npos)
         << Warnings()[0];
     FILE* again = GDBOpen(second.c_str(), "r");
-    EXPECT_EQ(fp2type(again), 60);
+    EXPECT_EQ(fp2type(again), 199);
     EXPECT_EQ(Warnings().size(), 1u);
 
     // Another plug-in file is warned about on its own; a create without

@@ -51,6 +51,18 @@ TEST(LabelRegion, RegionsTouchingAtACornerStayApart) {
   EXPECT_EQ(r[3 * w + 3], 3);
 }
 
+TEST(LabelRegion, APixelBelowTheStartOfARunJoinsItsRegion) {
+  // 255 at (1, 1), (2, 1) and (1, 2): the fill runs right from (1, 1) and
+  // must still look below (1, 1).
+  const int w = 5, h = 5;
+  Raster r(w * h, 0);
+  r[1 * w + 1] = r[1 * w + 2] = r[2 * w + 1] = 255;
+  LabelRegion(w, h, r.data(), 10, 0);
+  EXPECT_EQ(r[1 * w + 1], 1);
+  EXPECT_EQ(r[1 * w + 2], 1);
+  EXPECT_EQ(r[2 * w + 1], 1);
+}
+
 TEST(LabelRegion, LargeRegionsAndRandomLabelsFillWholeRegions) {
   // A snake through a 60 x 60 raster needs a deep fill; random labels stay
   // within the count and never split a region.

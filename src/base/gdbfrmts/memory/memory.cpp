@@ -455,7 +455,7 @@ FILE* GDBCreateMemCopy(GDBLayer_t* source) {
   FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "NewName", 512, 512, 0, 1, "");
   if (!fp) return nullptr;
   char description[256] = {};
-  GDBSegDescIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, description);
+  IMPTrapHere([&] { GDBSegDescIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, description); });
   description[255] = 0;
   GDBLayer_t* copy = GDBCreateLayer(fp, source->pszName ? source->pszName : "", description, "");
   if (!copy) {
