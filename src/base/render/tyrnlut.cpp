@@ -38,6 +38,27 @@ TYRNLUTEntry* CopyEntries(int count, const TYRNLUTEntry* from) {
   return copy;
 }
 
+// The break points of a table (a new malloc'ed array, one point more than
+// the entries so that an empty table gives a valid array).
+GDBLutBreakPoint* ToPoints(const TYRNLUT* lut) {
+  const int count = lut->GetSize();
+  GDBLutBreakPoint* points = static_cast<GDBLutBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *points));
+  for (int i = 0; i < count; ++i) {
+    points[i].input = lut->GetEntriesRef()[i].dfBoundary;
+    points[i].output = lut->GetEntriesRef()[i].dfValue;
+  }
+  return points;
+}
+
+std::vector<TYRNLUTEntry> FromPoints(int count, const GDBLutBreakPoint* points) {
+  std::vector<TYRNLUTEntry> entries(static_cast<size_t>(count > 0 && points ? count : 0));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].dfBoundary = points[i].input;
+    entries[i].dfValue = points[i].output;
+  }
+  return entries;
+}
+
 bool IsWhole(double v) { return v == std::trunc(v) && std::fabs(v) < 2147483648.0; }
 
 }  // namespace
@@ -329,11 +350,7 @@ void TYRNBreakPointLUTLayer::ReadLUT() {
   GDBLutBreakPoint* points = nullptr;
   info->BreakPointLutIO(GetFilePointer(), 0, GetIndex(), &kind, &count, &points);
   std::unique_ptr<GDBLutBreakPoint, HeapFree> owner(points);
-  std::vector<TYRNLUTEntry> read(static_cast<size_t>(count > 0 ? count : 0));
-  for (int i = 0; i < count && points; ++i) {
-    read[static_cast<size_t>(i)].dfBoundary = points[i].input;
-    read[static_cast<size_t>(i)].dfValue = points[i].output;
-  }
+  std::vector<TYRNLUTEntry> read = FromPoints(count, points);
   lut->SetEntries(static_cast<int>(read.size()), read.data());
   scope.Done();
   SetModified(0);
@@ -345,12 +362,8 @@ void TYRNBreakPointLUTLayer::WriteLUT() {
   if (!lut) return;
   int kind = 1;
   int count = lut->GetSize();
-  GDBLutBreakPoint* points = static_cast<GDBLutBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *points));
+  GDBLutBreakPoint* points = ToPoints(lut);
   std::unique_ptr<GDBLutBreakPoint, HeapFree> owner(points);
-  for (int i = 0; i < count; ++i) {
-    points[i].input = lut->GetEntriesRef()[i].dfBoundary;
-    points[i].output = lut->GetEntriesRef()[i].dfValue;
-  }
   info->BreakPointLutIO(GetFilePointer(), 1, GetIndex(), &kind, &count, &points);
 }
 
@@ -381,23 +394,13 @@ void ClassicLUT(FILE* fp, int mode, int segment, uint8_t* table) {
 
 int GetLUTPoints(FILE* fp, int segment, GDBLutBreakPoint** points) {
   TYRNLUT* lut = RequireLUT(fp, 172, segment);
-  const int count = lut->GetSize();
-  GDBLutBreakPoint* out = static_cast<GDBLutBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *out));
-  for (int i = 0; i < count; ++i) {
-    out[i].input = lut->GetEntriesRef()[i].dfBoundary;
-    out[i].output = lut->GetEntriesRef()[i].dfValue;
-  }
-  *points = out;
-  return count;
+  *points = ToPoints(lut);
+  return lut->GetSize();
 }
 
 void SetLUTPoints(FILE* fp, int segment, int count, const GDBLutBreakPoint* points) {
   TYRNLUT* lut = RequireLUT(fp, 172, segment);
-  std::vector<TYRNLUTEntry> entries(static_cast<size_t>(count > 0 ? count : 0));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].dfBoundary = points[i].input;
-    entries[i].dfValue = points[i].output;
-  }
+  std::vector<TYRNLUTEntry> entries = FromPoints(count, points);
   // A refused table must not pass for a written one.
   if (!lut->SetEntries(static_cast<int>(entries.size()), entries.data()))
     IMPError(-1, IMP_ERROR, "%s",

@@ -114,6 +114,34 @@ int ReadPredefinedTable(int index, unsigned char* table) {
   return found;
 }
 
+// The break-point records of a table (a new malloc'ed array, one record
+// more than the entries so that an empty table gives a valid array).
+GDBPctBreakPoint* ToRecords(const TYRNPCT* pct) {
+  const int count = pct->GetSize();
+  GDBPctBreakPoint* records =
+      static_cast<GDBPctBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *records));
+  for (int i = 0; i < count; ++i) {
+    const TYRNPCTEntry& e = pct->GetEntriesRef()[i];
+    records[i].value = e.dfBoundary;
+    records[i].red = e.red;
+    records[i].green = e.green;
+    records[i].blue = e.blue;
+  }
+  return records;
+}
+
+// Visible entries without label from break-point records.
+std::vector<TYRNPCTEntry> FromRecords(int count, const GDBPctBreakPoint* records) {
+  std::vector<TYRNPCTEntry> entries(static_cast<size_t>(count > 0 && records ? count : 0));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].dfBoundary = records[i].value;
+    entries[i].red = records[i].red;
+    entries[i].green = records[i].green;
+    entries[i].blue = records[i].blue;
+  }
+  return entries;
+}
+
 }  // namespace
 
 // ---- entries ----
@@ -592,13 +620,7 @@ void TYRNBreakPointPCTLayer::ReadPCT() {
   GDBPctBreakPoint* records = nullptr;
   info->BreakPointPctIO(GetFilePointer(), 0, GetIndex(), &kind, &count, &records);
   std::unique_ptr<GDBPctBreakPoint, HeapFree> owner(records);
-  std::vector<TYRNPCTEntry> read(static_cast<size_t>(count > 0 && records ? count : 0));
-  for (size_t i = 0; i < read.size(); ++i) {
-    read[i].dfBoundary = records[i].value;
-    read[i].red = records[i].red;
-    read[i].green = records[i].green;
-    read[i].blue = records[i].blue;
-  }
+  std::vector<TYRNPCTEntry> read = FromRecords(count, records);
   TYRNLoadingScope scope(&loading);
   pct->SetEntries(static_cast<int>(read.size()), read.data());
   scope.Done();
@@ -611,16 +633,8 @@ void TYRNBreakPointPCTLayer::WritePCT() {
   if (!pct) return;
   int kind = 1;
   int count = pct->GetSize();
-  GDBPctBreakPoint* records =
-      static_cast<GDBPctBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *records));
+  GDBPctBreakPoint* records = ToRecords(pct);
   std::unique_ptr<GDBPctBreakPoint, HeapFree> owner(records);
-  for (int i = 0; i < count; ++i) {
-    const TYRNPCTEntry& e = pct->GetEntriesRef()[i];
-    records[i].value = e.dfBoundary;
-    records[i].red = e.red;
-    records[i].green = e.green;
-    records[i].blue = e.blue;
-  }
   info->BreakPointPctIO(GetFilePointer(), 1, GetIndex(), &kind, &count, &records);
 }
 
@@ -646,28 +660,13 @@ void ClassicPCT(FILE* fp, int mode, int segment, uint8_t* table) {
 
 int GetPCTPoints(FILE* fp, int segment, GDBPctBreakPoint** points) {
   TYRNPCT* pct = RequirePCT(fp, 173, segment);
-  const int count = pct->GetSize();
-  GDBPctBreakPoint* out = static_cast<GDBPctBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *out));
-  for (int i = 0; i < count; ++i) {
-    const TYRNPCTEntry& e = pct->GetEntriesRef()[i];
-    out[i].value = e.dfBoundary;
-    out[i].red = e.red;
-    out[i].green = e.green;
-    out[i].blue = e.blue;
-  }
-  *points = out;
-  return count;
+  *points = ToRecords(pct);
+  return pct->GetSize();
 }
 
 void SetPCTPoints(FILE* fp, int segment, int count, const GDBPctBreakPoint* points) {
   TYRNPCT* pct = RequirePCT(fp, 173, segment);
-  std::vector<TYRNPCTEntry> entries(static_cast<size_t>(count > 0 && points ? count : 0));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].dfBoundary = points[i].value;
-    entries[i].red = points[i].red;
-    entries[i].green = points[i].green;
-    entries[i].blue = points[i].blue;
-  }
+  std::vector<TYRNPCTEntry> entries = FromRecords(count, points);
   pct->SetEntries(static_cast<int>(entries.size()), entries.data());
 }
 

@@ -339,3 +339,4 @@ TEST(TableSegments, ClassicAndBreakPointTablesRoundTripThroughNativeSegments) {
   EXPECT_EQ(std::string(again, again + 256), std::string(lut, lut + 256));
   GDBClose(fp);
 }
+

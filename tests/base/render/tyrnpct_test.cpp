@@ -281,3 +281,18 @@ TEST(PCTLayers, ChangesReachTheSegmentAtOnceOrAtCommit) {
   GDBCloseTYRNFile(fp);
   fpDealloc(fp);
 }
+
+// The installation's colour list and colour schemes are found and read.
+TEST_F(PCTTest, InstalledColourFilesFillTables) {
+  IDBRegister();
+  TYRNInstallPCTHooks();
+  TYRNPCT* pct = NewPCT();
+  pct->SetKnownPCT(kColoursCfgPCT, 0, 255);
+  EXPECT_GT(pct->GetSize(), 2);
+  EXPECT_EQ(pct->GetEntriesRef()[1].red, 255);
+  const int count = TYRNPCT::GetNumberPredefinedPCTs();
+  EXPECT_GT(count, kFirstPredefinedPCT);
+  pct->SetKnownPCT(static_cast<TYRNKnownPCT>(count - 1), 0, 255);
+  EXPECT_EQ(pct->GetSize(), 256);
+  EXPECT_EQ(TYRNPCT::GetKnownPCT(count), -1);
+}
