@@ -19,7 +19,7 @@ struct SCSIBlockSize {
 enum { SCSI_PATH_NONE = 0, SCSI_PATH_ASPI = 1, SCSI_PATH_NT = 2 };
 
 // One opened drive.
-struct SCSIDevice {
+struct ZYQ_API SCSIDevice {
   uint8_t adapter;
   uint8_t target;
   int handle;      // the transport's handle of the open device
@@ -110,11 +110,11 @@ ZYQ_API int GetTapeDensityDesc(int code, TapeDensityDesc* entry);
 // Sends one command and waits for it: 1 when its status is good. A busy
 // target is asked again until it takes the command or the busy wait runs
 // out, which leaves the busy status.
-int SCSICmd(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength, const uint8_t* cdb);
+ZYQ_API int SCSICmd(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength, const uint8_t* cdb);
 // The pass-through sender: the status code of one command.
-int WIN32SendSCSI(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength, const uint8_t* cdb);
+ZYQ_API int WIN32SendSCSI(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength, const uint8_t* cdb);
 // Traces the device's last status and sense data.
-void SCSIErrorDebugDisplay(const SCSIDevice* device);
+ZYQ_API void SCSIErrorDebugDisplay(const SCSIDevice* device);
 // The text of an additional sense code and qualifier; null when not listed.
 const char* SCSISenseDescription(int asc, int ascq);
 // How long a busy target is asked again, in milliseconds; the former wait.

@@ -3,6 +3,8 @@
 // caller installs in its place), its outcome turned into a status code.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
 struct SCSIDevice;
@@ -11,7 +13,7 @@ struct SCSIDevice;
 enum { SCSI_PASS_MAX_DATA = 131072, SCSI_PASS_MAX_CDB = 16, SCSI_SENSE_LENGTH = 18 };
 
 // One command.
-struct ScsiPassRequest {
+struct ZYQ_API ScsiPassRequest {
   SCSIDevice* device;   // its handle is used; its sense area receives the sense data
   int32_t dataLength;   // 0 for a command without data
   void* data;
@@ -35,7 +37,7 @@ struct SCSITransport {
 // 0x4000 plus the host status when the transport failed to carry it and
 // 0x8000 for a request refused before it was sent (too much data, a
 // command block too long).
-int ScsiPassThrough(ScsiPassRequest* request);
+ZYQ_API int ScsiPassThrough(ScsiPassRequest* request);
 
 // Installs the transport used from now on (null puts back the host's);
 // answers the one it replaces.
