@@ -37,6 +37,8 @@
 #include "base/render/tyrnfilter.h"
 #include "base/render/tyrngcp.h"
 #include "base/render/tyrngeoref.h"
+#include "base/render/tyrnlut.h"
+#include "base/render/tyrnpct.h"
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrnremap.h"
 #include "base/render/tyrnvectorlayer.h"
@@ -246,14 +248,18 @@ void GDBRegisterWithTYRNRegistry() {
                                             {"TYRNModeFilter", "TYRNFilter"},
                                             {"TYRNGammaFilter", "TYRNFilter"},
                                             {"TYRNErodeHolesFilter", "TYRNFilter"}};
-  // Filters are recreated by one create function, so that a saved project
-  // naming a filter can be read before any filter object exists; the other
-  // classes' own sources add theirs when their first object registers.
+  // Filters and the lookup and colour tables get their create functions
+  // here, so that a saved project naming one can be read before any object
+  // of its class exists; the other classes' own sources add theirs when
+  // their first object registers.
   TYRNRegistry* registry = GetTYRNRegistry();
   for (const auto& c : kClasses) {
     const size_t length = std::strlen(c[0]);
     const bool filter = length > 6 && std::strcmp(c[0] + length - 6, "Filter") == 0;
-    registry->RegisterClass(nullptr, c[0], c[1], filter ? TYRNFilter::Create : nullptr);
+    TYRNObject* (*create)(TYRNObject*, const char*, PTNSubTree*) = filter ? TYRNFilter::Create : nullptr;
+    if (std::strcmp(c[0], "TYRNLUT") == 0) create = TYRNLUT::Create;
+    if (std::strcmp(c[0], "TYRNPCT") == 0) create = TYRNPCT::Create;
+    registry->RegisterClass(nullptr, c[0], c[1], create);
   }
 }
 

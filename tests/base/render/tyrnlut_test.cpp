@@ -340,3 +340,19 @@ TEST(TableSegments, ClassicAndBreakPointTablesRoundTripThroughNativeSegments) {
   GDBClose(fp);
 }
 
+TEST(TableClasses, SavedTablesComeBackBeforeAnyTableExists) {
+  IN_FRESH_PROCESS([] {
+    GDBRegisterWithTYRNRegistry();
+    for (const char* cls : {"TYRNLUT", "TYRNPCT"}) {
+      PTNSubTree node(cls);
+      node.AddChild(new PTNString("Name", "Saved"));
+      PTNSubTree* info = new PTNSubTree("InstanceInfo");
+      info->AddChild(new PTNInteger("EntryCount", 1));
+      info->AddChild(new PTNString("Entry-0", "5 7 8 9"));
+      node.AddChild(info);
+      TYRNObject* made = GetTYRNRegistry()->RecreateSerializedObjects(&node, nullptr);
+      ASSERT_TRUE(made && made->IsA(cls)) << cls;
+      made->DestroyNow();
+    }
+  });
+}
