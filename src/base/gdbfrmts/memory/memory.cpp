@@ -31,6 +31,9 @@ struct MRYLayerInfo_t {
   int capacity = 0;
   int created = 0;
   std::vector<GDBShape*> slots;
+  // No slot below this one is empty: new shapes without a wanted id start
+  // looking here, so filling a layer stays linear in its shape count.
+  int firstFree = 0;
   ProjInfo_t projection;
   CCHCache* editList = nullptr;
   int extentsInitialised = 0;
@@ -225,6 +228,7 @@ int MRYDeleteShape(GDBLayer_t* layer, int id) {
   GDBShape*& slot = info->slots[static_cast<size_t>(id)];
   GDBShapeFree(layer, slot);
   slot = nullptr;
+  if (id < info->firstFree) info->firstFree = id;
   Record(info, id);
   return 1;
 }
@@ -241,10 +245,12 @@ int MRYCreateShape(GDBLayer_t* layer, int wanted) {
   ++info->created;
   int id = wanted;
   if (id < 0 || info->slots[static_cast<size_t>(id)]) {
-    id = 0;
+    id = info->firstFree;
     while (info->slots[static_cast<size_t>(id)]) ++id;
+    info->firstFree = id;
   }
   info->slots[static_cast<size_t>(id)] = GDBShapeAlloc(layer);
+  if (id == info->firstFree) ++info->firstFree;
   return id;
 }
 

@@ -97,6 +97,13 @@ TEST_F(MemoryFileTest, ShapeIdsAreSlotsAndWantedIdsAreGranted) {
   GDBDeleteShape(layer, 1);
   EXPECT_EQ((std::set<int>{0, 2}), Ids(layer));
   EXPECT_EQ(1, GDBCreateShape(layer, -1));
+  // A wanted id taken ahead of the free search, then the lowest free slot
+  // again after a delete far below it.
+  EXPECT_EQ(3, GDBCreateShape(layer, 3));
+  EXPECT_EQ(4, GDBCreateShape(layer, -1));
+  GDBDeleteShape(layer, 0);
+  EXPECT_EQ(0, GDBCreateShape(layer, -1));
+  EXPECT_EQ(5, GDBCreateShape(layer, -1));
 
   GDBLayer_t* sparse = NewLayer(fp);
   EXPECT_EQ(1000, GDBCreateShape(sparse, 1000));
