@@ -11,6 +11,7 @@
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
@@ -118,3 +119,16 @@ struct Warnings {
         },                                              \
         ::testing::ExitedWithCode(0), "");              \
   } while (0)
+
+// The metadata store of a fake driver: mode 0 hands back a copy of the
+// list, any other mode replaces the list with the given entries.
+inline StringList FakeMetaDataIO(std::vector<std::string>& list, int mode, StringList entries) {
+  if (mode == 0) {
+    StringList copy = nullptr;
+    for (const std::string& e : list) copy = AddStringToList(copy, e.c_str());
+    return copy;
+  }
+  list.clear();
+  for (int i = 0; entries && entries[i]; ++i) list.push_back(entries[i]);
+  return nullptr;
+}

@@ -29,6 +29,7 @@
 #include "base/low/stringlist.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "testsupport.h"
 
 namespace vecfakes {
 
@@ -153,16 +154,8 @@ inline int VecProjection(GDBLayer_t* layer, ProjInfo_t* projection) {
   return Geosys2ProjInfo(projection, SegmentOf(layer).geosys.c_str(), 0, 0, 1, 1);
 }
 inline StringList VecMetaData(FILE* fp, int mode, int type, int number, StringList entries) {
-  std::vector<std::string>& list = gData()[fp].metadata[{type, number}];
-  if (mode == 0) {
-    StringList copy = nullptr;
-    for (const std::string& e : list) copy = AddStringToList(copy, e.c_str());
-    return copy;
-  }
-  ++gCount.metaWrites;
-  list.clear();
-  for (int i = 0; entries && entries[i]; ++i) list.push_back(entries[i]);
-  return nullptr;
+  if (mode != 0) ++gCount.metaWrites;
+  return FakeMetaDataIO(gData()[fp].metadata[{type, number}], mode, entries);
 }
 // While set, the driver refuses to add or delete fields.
 inline bool gRefuseFieldChanges = false;

@@ -24,6 +24,7 @@
 #include "base/proj/geosys.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngcp.h"
+#include "testsupport.h"
 
 namespace gcptest {
 
@@ -114,15 +115,7 @@ inline int GcpProjection(FILE*, int mode, ProjInfo_t* projection) {
   return DecodeGeosys("UTM 11 S E000", nullptr);
 }
 inline StringList GcpMetaData(FILE* fp, int mode, int type, int number, StringList entries) {
-  std::vector<std::string>& list = Sets()[fp].metadata[{type, number}];
-  if (mode == 0) {
-    StringList copy = nullptr;
-    for (const std::string& e : list) copy = AddStringToList(copy, e.c_str());
-    return copy;
-  }
-  list.clear();
-  for (int i = 0; entries && entries[i]; ++i) list.push_back(entries[i]);
-  return nullptr;
+  return FakeMetaDataIO(Sets()[fp].metadata[{type, number}], mode, entries);
 }
 inline int GcpIO(FILE* fp, int mode, int segment, int* count, char* rasterUnits, char* geoUnits, char* rasterElev,
           char* geoElev, int* ids, double* px, double* py, double* pz, double* gx, double* gy, double* gz) {

@@ -118,15 +118,7 @@ int ChanProjection(FILE* fp, int mode, ProjInfo_t* projection) {
   return DecodeGeosys(set.projection.geosys, nullptr);
 }
 StringList ChanMetaData(FILE* fp, int mode, int type, int number, StringList entries) {
-  std::vector<std::string>& list = Sets()[fp].metadata[{type, number}];
-  if (mode == 0) {
-    StringList copy = nullptr;
-    for (const std::string& e : list) copy = AddStringToList(copy, e.c_str());
-    return copy;
-  }
-  list.clear();
-  for (int i = 0; entries && entries[i]; ++i) list.push_back(entries[i]);
-  return nullptr;
+  return FakeMetaDataIO(Sets()[fp].metadata[{type, number}], mode, entries);
 }
 int ChanAddSlot(FILE* fp, int dataType, int count, GDBProgressFunc) {
   ChanSet& set = Sets()[fp];
