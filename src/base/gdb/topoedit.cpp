@@ -365,8 +365,8 @@ int GDBRemoveShapeVertices(GDBLayer_t* layer, int id, int from, int to) {
     int last = n - 1;
     const GDBTopoLink* link = ArcLink(layer);
     if (link && link->psNodeLayer && (from == 0 || to == last)) {
-      // Nothing would be left for the node to stand on.
-      if (from == 0 && to == last) return 0;
+      // An arc needs two vertices, one for each of its nodes.
+      if (n - (to - from + 1) < 2) return 0;
       bool endNode = from != 0;
       int node = Value(layer, id, endNode ? link->nEndNodeField : link->nStartNodeField);
       if (NodeArcCount(link->psNodeLayer, node) > 1)

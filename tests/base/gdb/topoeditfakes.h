@@ -2,6 +2,9 @@
 // or empty and linked, with a check that the whole topology still holds.
 #pragma once
 
+#include <cmath>
+#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
