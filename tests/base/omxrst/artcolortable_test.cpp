@@ -19,7 +19,7 @@ std::string RgbOf(const OMXColor2_t* c) {
 
 struct ListOwner {
   ARTStyleList_t* list;
-  ListOwner() : list(ARTAllocStyleList()) {}
+  ListOwner() : list((ARTInitSystem(), ARTAllocStyleList())) {}
   ~ListOwner() { ARTDestroyStyleList(list); }
 };
 

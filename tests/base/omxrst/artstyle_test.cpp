@@ -24,7 +24,7 @@ ARTStyle_t* Style(int id, double width = 1, int group = 0, const char* name = "s
 
 struct ListOwner {
   ARTStyleList_t* list;
-  ListOwner() : list(ARTAllocStyleList()) {}
+  ListOwner() : list((ARTInitSystem(), ARTAllocStyleList())) {}
   ~ListOwner() { ARTDestroyStyleList(list); }
 };
 
