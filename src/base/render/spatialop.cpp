@@ -107,12 +107,15 @@ int GDBSpatialOp::GeorefToGeoref(TYRNGeoref* target, GDBVertex* vertices, int co
   return georef->GeorefToGeoref(target, vertices, count);
 }
 
+GDBShapeIdList* GDBSpatialOp::GetResult(TYRNLayer* layer, const GDBShapeIdList* candidates) {
+  return GDBUnaryOp::GetResult(layer, candidates);
+}
+
 GDBShapeIdList* GDBSpatialOp::BrokerResult(TYRNLayer* layer, const GDBShapeIdList* candidates) {
-  GDBShapeIdList* shapes = GDBUnaryOp::GetResult(layer, candidates);
+  // Owned across the search, which an error may leave.
+  std::unique_ptr<GDBShapeIdList> shapes(GDBUnaryOp::GetResult(layer, candidates));
   if (!shapes) return nullptr;
-  GDBShapeIdList* result = GetResultBroker(layer, shapes);
-  delete shapes;
-  return result;
+  return GetResultBroker(layer, shapes.get());
 }
 
 bool GDBSpatialOp::ConvertedVertices(TYRNGeoref* target, GDBVertex** vertices, int* count) {

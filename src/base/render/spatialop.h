@@ -29,6 +29,8 @@ class TYRNGeoref;
 class ZYQ_API GDBSpatialOp : public GDBUnaryOp {
  public:
   ~GDBSpatialOp() override;
+  // As GDBUnaryOp: the operand's answer, the candidates, or all.
+  GDBShapeIdList* GetResult(TYRNLayer* layer, const GDBShapeIdList* candidates) override;
   // Replaces the georef copy (null: coordinates are the layer's own).
   virtual void SetFrom(const TYRNGeoref* georef);
   // Converts the vertices in place from the operator's georef to the
@@ -41,7 +43,6 @@ class ZYQ_API GDBSpatialOp : public GDBUnaryOp {
  protected:
   // The geometry and the georef are copied, the operand is taken over.
   GDBSpatialOp(const GDBGeometryIF* geometry, const TYRNGeoref* georef, GDBOperatorIF* operand);
-  using GDBUnaryOp::GetResult;
 
   // The candidates as GDBUnaryOp gives them, answered by the kind of layer.
   GDBShapeIdList* BrokerResult(TYRNLayer* layer, const GDBShapeIdList* candidates);
