@@ -268,15 +268,18 @@ TEST_F(ShapeEditTest, JoiningPolygonsWithoutAUnionChangesNothing) {
 }
 
 TEST_F(ShapeEditTest, JoiningTwoAreasDeletesTheirSharedArc) {
-  Topo t = Built({{{10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {10, 10, 0}},
-                  {{10, 10, 0}, {10, 0, 0}},
-                  {{10, 10, 0}, {20, 10, 0}, {20, 0, 0}, {10, 0, 0}}});
-  std::vector<int> areas = Ids(t.areas);
-  ASSERT_EQ(areas.size(), 2u);
-  EXPECT_EQ(GDBJoinShapes(t.areas, areas[0], areas[1]), 1);
-  ASSERT_EQ(Ids(t.areas).size(), 1u);
-  EXPECT_DOUBLE_EQ(WholeArea(t, Ids(t.areas)[0]), 200);
-  ExpectConsistent(t);
+  for (int keep : {0, 1}) {
+    Topo t = Built({{{10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {10, 10, 0}},
+                    {{10, 10, 0}, {10, 0, 0}},
+                    {{10, 10, 0}, {20, 10, 0}, {20, 0, 0}, {10, 0, 0}}});
+    std::vector<int> areas = Ids(t.areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(GDBJoinShapes(t.areas, areas[keep], areas[1 - keep]), 1);
+    // The kept area is the one left, whichever side of the arc it was on.
+    EXPECT_EQ(Ids(t.areas), (std::vector<int>{areas[keep]}));
+    EXPECT_DOUBLE_EQ(WholeArea(t, areas[keep]), 200);
+    ExpectConsistent(t);
+  }
 }
 
 TEST_F(ShapeEditTest, DanglingArcsAreListedOnce) {
