@@ -467,7 +467,9 @@ class Topo {
     SetList(area, list);
   }
 
-  void DeleteArc(int arc) {
+  // keep: the area that survives a merge of the two sides when it is one
+  // of them (the left area otherwise).
+  void DeleteArc(int arc, int keep) {
     int left = Left(arc), right = Right(arc);
     if (left == right) {
       DropArc(left, arc);
@@ -499,10 +501,12 @@ class Topo {
       SetList(outer, Compose(OuterOf(List(outer)), holes));
       GDBDeleteShape(areas, island);
     } else {
-      IdList l = List(left), r = List(right);
+      int into = left, gone = right;
+      if (keep == right) std::swap(into, gone);
+      IdList l = List(into), r = List(gone);
       IdList lo = OuterOf(l), ro = OuterOf(r);
       for (int other : r)
-        if (other != -1) Replace(other, right, left);
+        if (other != -1) Replace(other, gone, into);
       IdList ring;
       for (int a : lo)
         if (!Has(ro, a)) ring.push_back(a);
@@ -512,9 +516,9 @@ class Topo {
       for (const IdList& hole : HolesOf(r)) holes.push_back(hole);
       // The arcs the two shared now have the merged area on both sides
       // and bound nothing.
-      SetList(left, Compose(ChainOrder(left, ring), holes));
-      GDBDeleteShape(areas, right);
-      Reassign(left, right, left);
+      SetList(into, Compose(ChainOrder(into, ring), holes));
+      GDBDeleteShape(areas, gone);
+      Reassign(into, gone, into);
     }
   }
 
@@ -674,11 +678,13 @@ int TARC_IsHoleArc(GDBLayer_t* areas, int areaId, int arcId) {
   return Topo(link).OnHole(areaId, arcId) ? 1 : 0;
 }
 
-int TARC_DeleteTopoArcAndArea(GDBLayer_t* arcs, int arcId) {
+int TARC_DeleteTopoArcAndArea(GDBLayer_t* arcs, int arcId) { return GDBTopoDeleteArcKeeping(arcs, arcId, -1); }
+
+int GDBTopoDeleteArcKeeping(GDBLayer_t* arcs, int arcId, int keepArea) {
   const GDBTopoLink* link = ArcTopo(arcs);
   if (!link || arcId == -1) return 0;
   if (!GDBGetShapeRef(arcs, arcId)) return 0;
-  if (link->psAreaLayer) Topo(link).DeleteArc(arcId);
+  if (link->psAreaLayer) Topo(link).DeleteArc(arcId, keepArea);
   return _GDBDeleteTopoArc(arcs, arcId);
 }
 

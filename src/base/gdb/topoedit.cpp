@@ -540,7 +540,8 @@ int GDBJoinShapes(GDBLayer_t* layer, int keptId, int absorbedId) {
         if (arc != -1 && std::find(absorbed.begin(), absorbed.end(), arc) != absorbed.end() &&
             std::find(shared.begin(), shared.end(), arc) == shared.end())
           shared.push_back(arc);
-      for (int arc : shared) GDBDeleteTopoShape(link->psArcLayer, arc);
+      // The kept area is the one that survives each merge.
+      for (int arc : shared) GDBTopoDeleteArcKeeping(link->psArcLayer, arc, keptId);
       return 1;
     }
     unsigned type = GDBGetLayerType(layer, 0);

@@ -97,6 +97,28 @@ TEST_F(AreaTest, AClosedArcInsideAnAreaBecomesItsHole) {
   ExpectConsistent(t);
 }
 
+TEST_F(AreaTest, AnAreaClosedAgainstAnIslandLeavesOneHoleRingAroundBoth) {
+  // An island of two arcs meeting at (10, 10) and (20, 20) in a square.
+  Topo t = Built({Square(0, 0, 30), {{10, 10, 0}, {10, 20, 0}, {20, 20, 0}}, {{20, 20, 0}, {20, 10, 0}, {10, 10, 0}}});
+  ASSERT_EQ(Ids(t.areas).size(), 2u);
+  int outer = Left(t, 0) == -1 ? Right(t, 0) : Left(t, 0);
+  int island = Right(t, 1) == outer ? Left(t, 1) : Right(t, 1);
+  // A line from island corner to island corner round its upper left side.
+  Line around = {{10, 10, 0}, {5, 25, 0}, {20, 20, 0}};
+  int arc = GDBAddTopoArc(t.arcs, 3, around.data());
+  ASSERT_NE(arc, -1);
+  int made = Right(t, arc);
+  EXPECT_EQ(Left(t, arc), outer);
+  EXPECT_NE(made, outer);
+  EXPECT_NE(made, island);
+  EXPECT_EQ(Ids(t.areas).size(), 3u);
+  std::vector<int32_t> list = List(t.areas, outer);
+  EXPECT_EQ(std::count(list.begin(), list.end(), -1), 1);
+  EXPECT_DOUBLE_EQ(WholeArea(t, island), 100);
+  EXPECT_DOUBLE_EQ(WholeArea(t, outer) + WholeArea(t, made), 800);
+  ExpectConsistent(t);
+}
+
 TEST_F(AreaTest, DeletingTheSharedArcLeavesOneAreaWithTheUnionsOuterRing) {
   Topo t = Built(TwoSquares());
   ASSERT_EQ(Ids(t.areas).size(), 2u);

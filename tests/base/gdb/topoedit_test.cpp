@@ -209,6 +209,23 @@ TEST_F(ShapeEditTest, ClosingALinePutsTheNewAreaInsideTheRing) {
   }
 }
 
+TEST_F(ShapeEditTest, ClosingALineInsideAnAreaMakesItAHoleOfThatArea) {
+  Topo t = Built({Square(0, 0, 30)});
+  int outer = Ids(t.areas).at(0);
+  Line open = Square(10, 10, 10);
+  open.pop_back();
+  int arc = GDBAddTopoArc(t.arcs, 4, open.data());
+  EXPECT_EQ(Left(t, arc), outer);
+  EXPECT_EQ(Right(t, arc), outer);
+  int inner = GDBCloseShape(t.arcs, arc);
+  ASSERT_NE(inner, -1);
+  EXPECT_EQ(Right(t, arc), inner);
+  EXPECT_EQ(Left(t, arc), outer);
+  EXPECT_EQ(List(t.areas, outer), (std::vector<int32_t>{0, -1, arc}));
+  EXPECT_DOUBLE_EQ(WholeArea(t, outer), 800);
+  ExpectConsistent(t);
+}
+
 TEST_F(ShapeEditTest, JoiningLinesNeedsACommonEndAndKeepsBothOtherwise) {
   Topo t = Built({{{0, 0, 0}, {10, 0, 0}}, {{20, 0, 0}, {30, 0, 0}}, {{30, 0, 0}, {30, 10, 0}}});
   EXPECT_EQ(GDBJoinShapes(t.arcs, 0, 1), 0);
@@ -251,15 +268,18 @@ TEST_F(ShapeEditTest, JoiningPolygonsWithoutAUnionChangesNothing) {
 }
 
 TEST_F(ShapeEditTest, JoiningTwoAreasDeletesTheirSharedArc) {
-  Topo t = Built({{{10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {10, 10, 0}},
-                  {{10, 10, 0}, {10, 0, 0}},
-                  {{10, 10, 0}, {20, 10, 0}, {20, 0, 0}, {10, 0, 0}}});
-  std::vector<int> areas = Ids(t.areas);
-  ASSERT_EQ(areas.size(), 2u);
-  EXPECT_EQ(GDBJoinShapes(t.areas, areas[0], areas[1]), 1);
-  ASSERT_EQ(Ids(t.areas).size(), 1u);
-  EXPECT_DOUBLE_EQ(WholeArea(t, Ids(t.areas)[0]), 200);
-  ExpectConsistent(t);
+  for (int keep : {0, 1}) {
+    Topo t = Built({{{10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {10, 10, 0}},
+                    {{10, 10, 0}, {10, 0, 0}},
+                    {{10, 10, 0}, {20, 10, 0}, {20, 0, 0}, {10, 0, 0}}});
+    std::vector<int> areas = Ids(t.areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(GDBJoinShapes(t.areas, areas[keep], areas[1 - keep]), 1);
+    // The kept area is the one left, whichever side of the arc it was on.
+    EXPECT_EQ(Ids(t.areas), (std::vector<int>{areas[keep]}));
+    EXPECT_DOUBLE_EQ(WholeArea(t, areas[keep]), 200);
+    ExpectConsistent(t);
+  }
 }
 
 TEST_F(ShapeEditTest, DanglingArcsAreListedOnce) {
