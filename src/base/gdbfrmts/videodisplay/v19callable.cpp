@@ -28,6 +28,8 @@ int LinkOf(const int* number) {
 
 }  // namespace
 
+int V19CallableLink(int linkNumber) { return LinkOf(&linkNumber); }
+
 extern "C" {
 
 void v19ope_(int* linkNumber, const char* deviceName, const int* parameters) {

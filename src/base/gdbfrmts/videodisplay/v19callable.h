@@ -8,6 +8,9 @@
 
 #include "platform/export/zyqapi.h"
 
+// The link that a number names, -1 for none.
+int V19CallableLink(int linkNumber);
+
 extern "C" {
 // Opens a link to the display server: the first 4 characters of the
 // device name, and the port and argument (integers 6 and 7) of the

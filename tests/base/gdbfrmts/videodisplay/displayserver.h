@@ -89,3 +89,16 @@ inline Received LastReceived(int link, int back = 0) {
   if (!r.bytes.empty()) V19Accept(link, r.bytes.data(), static_cast<int>(r.bytes.size()));
   return r;
 }
+
+// The end-of-link requests the substitute has seen, once they are at
+// least `expected` (each link is served on a thread of its own, so the
+// last ones may still be on their way), or after two seconds.
+inline int EndsOfLinkSeen(int link, int expected) {
+  int seen = 0;
+  for (int i = 0; i < 200; i++) {
+    seen = LastReceived(link, -1).header.at(1);
+    if (seen >= expected) break;
+    usleep(10000);
+  }
+  return seen;
+}

@@ -49,7 +49,8 @@ struct Options {
   int closeAfter = 0;
   bool shortReplies = false;
   int extraShapes = 0, extraCoordinates = 0;
-  int projectionLength = -1;
+  bool projectionLengthSet = false;
+  int projectionLength = 0;
 } gOptions;
 
 typedef std::vector<uint8_t> Bytes;
@@ -473,7 +474,7 @@ class Connection {
     }
     Bytes b = kept.first;
     b.resize(80, 0);
-    const int32_t n = gOptions.projectionLength >= 0 ? gOptions.projectionLength : static_cast<int32_t>(kept.second.size());
+    const int32_t n = gOptions.projectionLengthSet ? gOptions.projectionLength : static_cast<int32_t>(kept.second.size());
     Put32(b, n);
     b.insert(b.end(), kept.second.begin(), kept.second.end());
     Data(b);
@@ -554,7 +555,10 @@ int main(int argc, char** argv) {
     else if (name == "--short") o.shortReplies = v != 0;
     else if (name == "--extra-shapes") o.extraShapes = v;
     else if (name == "--extra-coordinates") o.extraCoordinates = v;
-    else if (name == "--projection-length") o.projectionLength = v;
+    else if (name == "--projection-length") {
+      o.projectionLengthSet = true;
+      o.projectionLength = v;
+    }
     else return 2;
   }
   Display& d = gDisplay;

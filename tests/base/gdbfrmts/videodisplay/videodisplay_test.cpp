@@ -55,7 +55,7 @@ TEST(VideoDisplay, HandshakeKeepsTheCapabilityWordAndCloseEndsTheLink) {
   // A later link learns that the first one said goodbye.
   Display again(server);
   ASSERT_GE(again.link, 0);
-  EXPECT_EQ(LastReceived(again.link, -1).header[1], 1);
+  EXPECT_EQ(EndsOfLinkSeen(again.link, 1), 1);
   EXPECT_EQ(V19Open("VD1 127.0.0.1 1", 0, 0), -1);  // nothing listens on port 1
 }
 
