@@ -215,6 +215,7 @@ int V19VectorIO(int link, int mode, int segment, int first, int count, int32_t* 
   if (count < 0 || capacity < 0) return 0;
   int32_t* arrays[4] = {ids, vertexCounts, groups, attributes};
   if (mode == 1) {
+    if (count > 0 && (!vertexCounts || (!vertices && !perShape))) return 0;
     int64_t coordinates = 0;
     for (int i = 0; i < count; i++) coordinates += 2 * static_cast<int64_t>(std::max(vertexCounts[i], 0));
     if (coordinates > INT32_MAX / 8) return 0;

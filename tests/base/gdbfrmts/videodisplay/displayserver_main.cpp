@@ -176,20 +176,28 @@ class Connection {
     if (!Read(b.data(), n)) dropped_ = true;
     return b;
   }
-  void Write(const Bytes& b) {
-    for (size_t done = 0; done < b.size();) {
-      ssize_t sent = send(fd_, b.data() + done, b.size() - done, MSG_NOSIGNAL);
+  void Send(const uint8_t* bytes, size_t n) {
+    for (size_t done = 0; done < n;) {
+      ssize_t sent = send(fd_, bytes + done, n - done, MSG_NOSIGNAL);
       if (sent <= 0) return;
       done += static_cast<size_t>(sent);
     }
   }
+  void Write(const Bytes& b) { Send(b.data(), b.size()); }
   // A data reply: cut in half, and the connection dropped, when asked.
-  void Data(Bytes b) {
+  void Data(const uint8_t* bytes, size_t n) {
     if (gOptions.shortReplies) {
-      b.resize(b.size() / 2);
+      n /= 2;
       dropped_ = true;
     }
-    Write(b);
+    Send(bytes, n);
+  }
+  void Data(const Bytes& b) { Data(b.data(), b.size()); }
+  // Room for a whole window, kept from one request to the next: fresh
+  // pages for every plane would cost more than moving it.
+  uint8_t* Scratch(size_t n) {
+    if (scratch_.size() < n) scratch_.resize(n);
+    return scratch_.data();
   }
   void Ack(std::initializer_list<int32_t> words = {}) {
     Bytes b;
@@ -293,18 +301,33 @@ class Connection {
         size_t n = 0;
         if (!Window(h[5], h[6], &n)) return false;
         if (h[1] == 0) {
-          Bytes window(n, 0);
-          for (size_t k = 0; k < n; k++)
-            if (const uint8_t* p = d.Pixel(d.images, h[2], h[3] + static_cast<int>(k % h[5]), h[4] + static_cast<int>(k / h[5])))
-              window[k] = *p;
-          Data(window);
+          uint8_t* window = Scratch(n);
+          for (int y = 0; y < h[6]; y++) {
+            uint8_t* to = window + static_cast<size_t>(y) * h[5];
+            const uint8_t* row = d.Pixel(d.images, h[2], h[3], h[4] + y);
+            if (row && h[3] + h[5] <= d.w) {
+              std::memcpy(to, row, h[5]);
+              continue;
+            }
+            for (int x = 0; x < h[5]; x++) {
+              const uint8_t* p = d.Pixel(d.images, h[2], h[3] + x, h[4] + y);
+              to[x] = p ? *p : 0;
+            }
+          }
+          Data(window, n);
           return true;
         }
-        Bytes window = ReadBytes(n);
-        if (dropped_) return false;
+        uint8_t* window = Scratch(n);
+        if (!Read(window, n)) return false;
         for (int y = 0; y < h[6]; y++) {
+          const uint8_t* from = window + static_cast<size_t>(y) * h[5];
           uint8_t* row = d.Pixel(d.images, h[2], h[3], h[4] + y);
-          if (row && h[3] + h[5] <= d.w) std::memcpy(row, window.data() + static_cast<size_t>(y) * h[5], h[5]);
+          if (row && h[3] + h[5] <= d.w) {
+            std::memcpy(row, from, h[5]);
+            continue;
+          }
+          for (int x = 0; x < h[5]; x++)
+            if (uint8_t* p = d.Pixel(d.images, h[2], h[3] + x, h[4] + y)) *p = from[x];
         }
         Ack();
         return true;
@@ -526,6 +549,7 @@ class Connection {
 
   int fd_;
   bool dropped_ = false;
+  Bytes scratch_;
   std::deque<Record> history_;
 };
 
