@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/low/environment.h"
+#include "base/low/impinfo.h"
+#include "base/low/imperror.h"
+#include "base/low/prmfile.h"
 #include "base/low/stringlist.h"
 
 TempDir::TempDir() {
@@ -114,4 +118,25 @@ void TraceCapture::clear() {
 void TraceCapture::Keep(const char* text) {
   gCapture->text_ += text;
   gCapture->calls_.push_back(text);
+}
+
+OwnParameterFile::OwnParameterFile(const std::string& folder) {
+  IMPFatal(0);
+  Forget();
+  char cwd[4096];
+  EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  cwd_ = cwd;
+  EXPECT_EQ(chdir(folder.c_str()), 0);
+  EXPECT_EQ(IMPCreate(), 1);
+}
+
+OwnParameterFile::~OwnParameterFile() {
+  Forget();
+  EXPECT_EQ(chdir(cwd_.c_str()), 0);
+}
+
+void OwnParameterFile::Forget() {
+  IMPOpen(0);
+  IMPInfo.prmOpen = 0;
+  IMPSetPRMFilename(nullptr);
 }

@@ -63,6 +63,23 @@ class ScopedEnv {
   bool had_ = false;
 };
 
+// A fresh parameter file "PRM.PRM" of the test's own in `folder`, which
+// is the working folder while the object lives (no $ZYQ_PRMPRM); the
+// former working folder and parameter file name come back when it goes.
+class OwnParameterFile {
+ public:
+  explicit OwnParameterFile(const std::string& folder);
+  ~OwnParameterFile();
+  OwnParameterFile(const OwnParameterFile&) = delete;
+  OwnParameterFile& operator=(const OwnParameterFile&) = delete;
+
+ private:
+  static void Forget();
+
+  ScopedEnv noOverride_{"ZYQ_PRMPRM", nullptr};
+  std::string cwd_;
+};
+
 // Sets the global debug level and collects every trace while it lives, then
 // puts back the former level and handler.
 class TraceCapture {

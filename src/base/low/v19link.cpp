@@ -89,17 +89,51 @@ int Handshake(int s) {
   char status[V19_STATUS_BYTES];
   int32_t reply[V19_HEADER_WORDS];
   if (!V19SendHeader(s, 13, 0) || !V19Accept(s, status, sizeof status)) return 0;
-  if (!V19SendHeader(s, 13, 1) || !V19Send(s, status, sizeof status) || !V19Accept(s, reply, sizeof reply))
-    return 0;
+  if (!V19SendHeader(s, 13, 1) || !V19Send(s, status, sizeof status) || !V19AcceptBlock(s, reply)) return 0;
   return static_cast<uint32_t>(reply[0]) == V19_HANDSHAKE_MAGIC ? reply[1] : 0;
 }
 
 }  // namespace
 
+void V19PutDouble(uint8_t* at, double value) {
+  uint64_t v;
+  std::memcpy(&v, &value, sizeof v);
+  for (int i = 0; i < 8; i++) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+double V19GetDouble(const uint8_t* at) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; i++) v |= static_cast<uint64_t>(at[i]) << (8 * i);
+  double value;
+  std::memcpy(&value, &v, sizeof value);
+  return value;
+}
+
+void V19PutInt32s(uint8_t* at, const int32_t* values, int count) {
+  for (int i = 0; i < count; i++) V19PutInt32(at + 4 * i, values[i]);
+}
+
+void V19GetInt32s(const uint8_t* at, int32_t* values, int count) {
+  for (int i = 0; i < count; i++) values[i] = V19GetInt32(at + 4 * i);
+}
+
 int V19SendHeader(int link, int32_t code, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
                   int32_t a7) {
-  int32_t header[V19_HEADER_WORDS] = {code, a1, a2, a3, a4, a5, a6, a7};
+  const int32_t words[V19_HEADER_WORDS] = {code, a1, a2, a3, a4, a5, a6, a7};
+  uint8_t header[4 * V19_HEADER_WORDS];
+  V19PutInt32s(header, words, V19_HEADER_WORDS);
   return V19Send(link, header, sizeof header);
+}
+
+int V19AcceptBlock(int link, int32_t* words) {
+  uint8_t block[4 * V19_HEADER_WORDS];
+  if (!V19Accept(link, block, sizeof block)) return 0;
+  V19GetInt32s(block, words, V19_HEADER_WORDS);
+  return 1;
+}
+
+void V19Abandon(int link) {
+  if (V19Link* l = Lookup(link)) l->flags |= V19_DEAD;
 }
 
 int V19Open(const char* address, int port, int) {

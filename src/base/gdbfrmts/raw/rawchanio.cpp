@@ -648,21 +648,6 @@ inline void SetBit(uint8_t* bits, int64_t n, int value) {
     bits[n >> 3] &= static_cast<uint8_t>(~mask);
 }
 
-// Copies the source run of bits to the target run by nearest sampling
-// between the runs' end points; bits outside the target run stay.
-void SampleBits(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
-                int64_t targetLast) {
-  if (targetLast == targetFirst) {
-    SetBit(target, targetFirst, GetBit(source, first));
-    return;
-  }
-  const double scale = static_cast<double>(last - first) / static_cast<double>(targetLast - targetFirst);
-  for (int64_t i = targetFirst; i <= targetLast; ++i) {
-    int64_t s = static_cast<int64_t>(first + 0.5 + (i - targetFirst) * scale);
-    SetBit(target, i, GetBit(source, s));
-  }
-}
-
 uint8_t ReverseBits(uint8_t b) {
   static uint8_t table[256];
   static bool made = false;
@@ -767,7 +752,7 @@ int BitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSiz
     for (int64_t j = 0; j < bufferHeight; ++j) {
       const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
       const int64_t bit = windowBit(line);
-      SampleBits(work.data(), bit, bit + xSize - 1, buffer, j * bufferWidth, j * bufferWidth + bufferWidth - 1);
+      BitWiseSample(work.data(), bit, bit + xSize - 1, buffer, j * bufferWidth, j * bufferWidth + bufferWidth - 1);
     }
     return 0;
   }
@@ -775,7 +760,7 @@ int BitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSiz
     const int64_t line = yOffset + k;
     const int64_t row = k * bufferHeight / ySize;
     const int64_t bit = windowBit(line);
-    SampleBits(buffer, row * bufferWidth, row * bufferWidth + bufferWidth - 1, work.data(), bit, bit + xSize - 1);
+    BitWiseSample(buffer, row * bufferWidth, row * bufferWidth + bufferWidth - 1, work.data(), bit, bit + xSize - 1);
   }
   if (loaded) store();
   return 0;
@@ -792,6 +777,22 @@ int AddBitmap(FILE* fp, uint8_t* memory, int64_t memorySize, int segment, int64_
 }
 
 }  // namespace
+
+// Copies the source run of bits to the target run by nearest sampling
+// between the runs' end points; bits outside the target run stay.
+void BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
+                int64_t targetLast) {
+  if (targetLast == targetFirst) {
+    SetBit(target, targetFirst, GetBit(source, first));
+    return;
+  }
+  const double scale = static_cast<double>(last - first) / static_cast<double>(targetLast - targetFirst);
+  for (int64_t i = targetFirst; i <= targetLast; ++i) {
+    int64_t s = static_cast<int64_t>(first + 0.5 + (i - targetFirst) * scale);
+    SetBit(target, i, GetBit(source, s));
+  }
+}
+
 
 int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder) {
   return AddBitmap(fp, nullptr, 0, segment, startOffset, bitsPerLine, bitOrder);

@@ -182,6 +182,12 @@ ZYQ_API void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOf
 // apart.
 ZYQ_API void RawSwapBuffer(void* buffer, int64_t step, int sampleSize, int64_t count);
 
+// Copies the source run of bits [first, last] to the target run
+// [targetFirst, targetLast] by nearest sampling between the runs' end
+// points; bits outside the target run stay. Bit n of a run is bit
+// 7 - (n mod 8) of byte n / 8.
+ZYQ_API void BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
+                           int64_t targetLast);
 ZYQ_API int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder);
 ZYQ_API int RawSetMemBitmapInfo(FILE* fp, uint8_t* buffer, int64_t bufferSize, int segment, int64_t startOffset,
                         int bitsPerLine, int bitOrder);

@@ -1,5 +1,8 @@
 #include "base/gdbfrmts/videodisplay/videodisplay.h"
 
+#include "base/gdbfrmts/videodisplay/v19messages.h"
+#include "base/gdbfrmts/videodisplay/vdinternal.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,26 +21,13 @@
 
 namespace {
 
-struct VDDisplay {
-  VDDisplay* next;
-  FILE* handle;
-  int kind;
-  int width, height;
-  int imagePlanes, graphicPlanes;
-  int capabilities;
-  int link;
-};
-
+// The open displays; the current one (promoted last) heads the list.
 VDDisplay* gDisplays = nullptr;
-
-// The current display: the one VDPromote found last (it heads the list).
-VDDisplay* Current() { return gDisplays; }
 
 // Error 11 naming the handle argument unless it is an open display, which
 // becomes the current one.
 VDDisplay* CheckHandle(FILE* handle, const char* name = "vd_fp") {
-  if (!IMPHandleValid(handle) || !VDPromote(handle)) IMPErrChar(11, IMP_FATAL, name, "");
-  return Current();
+  return VDCheckDevice(handle, 11, name);
 }
 
 void CheckLayer(const VDDisplay* d, int layerType, int layer) {
@@ -53,6 +43,10 @@ int LinkOf(FILE* handle) {
 }
 
 // A fixed text field: the text, cut to the field, zero bytes after it.
+// Parameter texts are a few hundred characters; the limit only guards
+// against a peer announcing more than any projection needs.
+constexpr int32_t kMaxProjectionText = 64 * 1024;
+
 void PutField(char* field, size_t size, const char* text) {
   std::memset(field, 0, size);
   if (text) std::memcpy(field, text, std::min(size, std::strlen(text)));
@@ -60,10 +54,17 @@ void PutField(char* field, size_t size, const char* text) {
 
 }  // namespace
 
-FILE* VDAddDisplay(int link, int kind, int width, int height, int imagePlanes, int graphicPlanes) {
+VDDisplay* VDCurrent() { return gDisplays; }
+
+VDDisplay* VDCheckDevice(FILE* handle, int error, const char* name) {
+  if (!IMPHandleValid(handle) || !VDPromote(handle)) IMPErrChar(error, IMP_FATAL, name, "");
+  return gDisplays;
+}
+
+FILE* VDAddDisplay(int link, int kind, int width, int height, int imagePlanes, int graphicPlanes, const char* name) {
   if (width < 1 || height < 1 || imagePlanes < 0 || graphicPlanes < 0) return nullptr;
-  auto* d = new VDDisplay{gDisplays, nullptr, kind, width, height, imagePlanes, graphicPlanes, V19Flags(link), link};
-  d->handle = static_cast<FILE*>(fpAlloc("Video Display", GDB_FORMAT_SOCKET, nullptr));
+  auto* d = new VDDisplay{gDisplays, nullptr, kind, width, height, imagePlanes, graphicPlanes, V19Flags(link), link, 0};
+  d->handle = static_cast<FILE*>(fpAlloc(name ? name : "Video Display", GDB_FORMAT_VIDEO_DISPLAY, nullptr));
   gDisplays = d;
   return d->handle;
 }
@@ -82,128 +83,83 @@ int VDImageIO(FILE* handle, int mode, int plane, int xOffset, int yOffset, int x
   VDDisplay* d = CheckHandle(handle);
   if (d->kind != VD_KIND_SOCKET && d->kind != VD_KIND_V19) IMPErrInt(169, IMP_ERROR, "kind", d->kind, -1);
   const int64_t size = static_cast<int64_t>(xSize) * ySize;
-  if (size < 0 || size > INT32_MAX) IMPErrInt(133, IMP_ERROR, "size", static_cast<int>(size), -1);
-  if (!V19SendHeader(d->link, 7, mode, plane, xOffset, yOffset, xSize, ySize)) {
-    std::fprintf(stderr, "Error writing on stream socket\n");
-    return 0;
-  }
-  if (mode == 0) {
-    if (V19Accept(d->link, bytes, static_cast<int>(size))) return 1;
-    std::fprintf(stderr, "Error reading from handler\n");
-    return 0;
-  }
-  if (!V19Send(d->link, bytes, static_cast<int>(size))) {
-    std::fprintf(stderr, "Error writing on to handler\n");
-    return 0;
-  }
-  int32_t ack[V19_HEADER_WORDS];
-  if (V19Accept(d->link, ack, sizeof ack)) return 1;
-  std::fprintf(stderr, "Error getting coordination message\n");
-  return 0;
+  if (xSize < 0 || ySize < 0 || size > INT32_MAX) IMPErrInt(133, IMP_ERROR, "size", static_cast<int>(size), -1);
+  return V19ImageIO(d->link, mode, plane, xOffset, yOffset, xSize, ySize, bytes);
 }
 
 int V19GeorefLayer(FILE* handle, int mode, int layerType, int layer, char* geosys, double* upperLeftX,
                    double* pixelWidth, double* upperLeftY, double* pixelHeight) {
-  int link = LinkOf(handle);
-  double* values[4] = {upperLeftX, pixelWidth, upperLeftY, pixelHeight};
-  char name[16];
-  double block[8] = {};
-  if (!V19SendHeader(link, 21, mode, layerType, layer)) return 0;
-  if (mode == 1) {
-    std::memset(name, ' ', sizeof name);
-    if (geosys) std::memcpy(name, geosys, std::min(sizeof name, std::strlen(geosys)));
-    for (int i = 0; i < 4; i++) block[i] = values[i] ? *values[i] : 0;
-    return V19Send(link, name, sizeof name) && V19Send(link, block, sizeof block);
-  }
-  if (!V19Accept(link, name, sizeof name) || !V19Accept(link, block, sizeof block)) return 0;
-  if (geosys) {
-    std::memcpy(geosys, name, sizeof name);
-    geosys[sizeof name] = '\0';
-  }
-  for (int i = 0; i < 4; i++)
-    if (values[i]) *values[i] = block[i];
-  return 1;
+  return V19LinkGeorefLayer(LinkOf(handle), mode, layerType, layer, geosys, upperLeftX, pixelWidth, upperLeftY,
+                            pixelHeight);
 }
 
-int V19MouseEventRead(FILE* handle, int32_t* event) {
-  int link = LinkOf(handle);
-  if (!(V19Flags(link) & VD_CAP_EVENTS)) {
-    event[0] = 0;
-    return 0;
-  }
-  return V19SendHeader(link, 27, 0) && V19Accept(link, event, 16 * sizeof(int32_t));
-}
+int V19MouseEventRead(FILE* handle, int32_t* event) { return V19LinkMouseEventRead(LinkOf(handle), event); }
 
-int V19PlayEvent(FILE* handle, const char* text) {
-  int link = LinkOf(handle);
-  if (!(V19Flags(link) & VD_CAP_EVENTS)) return 0;
-  const char* t = text ? text : "";
-  int length = static_cast<int>(std::strlen(t)) + 1;
-  int32_t reply[V19_HEADER_WORDS] = {};
-  if (!V19SendHeader(link, 28, length) || !V19Send(link, t, length) || !V19Accept(link, reply, sizeof reply))
-    return 0;
-  return reply[0];
-}
+int V19PlayEvent(FILE* handle, const char* text) { return V19LinkPlayEvent(LinkOf(handle), text); }
 
 int V19SourceIO(FILE* handle, int mode, int layerType, int layer, int* first, char* text, int* second, int* window) {
   int link = LinkOf(handle);
   char field[256];
-  int32_t block[16] = {};
+  // Two integers, then the caller's record (the four window integers),
+  // field by field.
+  uint8_t block[64] = {};
+  int32_t words[6] = {};
   if (!V19SendHeader(link, 29, mode, layerType, layer)) return 0;
   if (mode == 1) {
     PutField(field, sizeof field - 1, text);
     field[255] = '\0';
-    block[0] = first ? *first : 0;
-    block[1] = second ? *second : 0;
-    for (int i = 0; i < 4; i++) block[2 + i] = window ? window[i] : 0;
+    words[0] = first ? *first : 0;
+    words[1] = second ? *second : 0;
+    for (int i = 0; i < 4; i++) words[2 + i] = window ? window[i] : 0;
+    V19PutInt32s(block, words, 6);
     return V19Send(link, field, sizeof field) && V19Send(link, block, sizeof block);
   }
   if (!V19Accept(link, field, sizeof field) || !V19Accept(link, block, sizeof block)) return 0;
+  V19GetInt32s(block, words, 6);
   field[255] = '\0';
   if (text) std::memcpy(text, field, sizeof field);
-  if (first) *first = block[0];
-  if (second) *second = block[1];
+  if (first) *first = words[0];
+  if (second) *second = words[1];
   if (window)
-    for (int i = 0; i < 4; i++) window[i] = block[2 + i];
+    for (int i = 0; i < 4; i++) window[i] = words[2 + i];
   return 1;
 }
 
 int V19ProjectionIO(FILE* handle, int mode, int layerType, int layer, ProjInfo_t* projection) {
   int link = LinkOf(handle);
   char name[16];
-  double block[8] = {};
+  uint8_t block[64] = {};
+  uint8_t length[4];
   if (!V19SendHeader(link, 30, mode, layerType, layer)) return 0;
   if (mode == 1) {
     PutField(name, sizeof name, projection->geosys);
-    block[0] = projection->ul_x;
-    block[1] = projection->ul_y;
-    block[2] = projection->pixel_x;
-    block[3] = projection->pixel_y;
+    const double values[4] = {projection->ul_x, projection->ul_y, projection->pixel_x, projection->pixel_y};
+    for (int i = 0; i < 4; i++) V19PutDouble(block + 8 * i, values[i]);
     char* parms = ProjInfo2Parms(projection);
     std::string text = parms ? parms : "";
     std::free(parms);
-    int32_t length = static_cast<int32_t>(text.size()) + 1;
-    return V19Send(link, name, sizeof name) && V19Send(link, block, sizeof block) && V19Send(link, &length, 4) &&
-           V19Send(link, text.c_str(), length);
+    if (text.size() >= kMaxProjectionText) return 0;
+    V19PutInt32(length, static_cast<int32_t>(text.size()) + 1);
+    return V19Send(link, name, sizeof name) && V19Send(link, block, sizeof block) && V19Send(link, length, 4) &&
+           V19Send(link, text.c_str(), static_cast<int>(text.size()) + 1);
   }
   InitProjInfo(projection, 0);
-  int32_t length = 0;
-  if (!V19Accept(link, name, sizeof name) || !V19Accept(link, block, sizeof block) || !V19Accept(link, &length, 4))
+  if (!V19Accept(link, name, sizeof name) || !V19Accept(link, block, sizeof block) || !V19Accept(link, length, 4))
     return 0;
-  // The length comes from the server: read the text in steps, never
-  // trusting it for one allocation.
-  if (length < 0) return 0;
-  std::string text;
-  char chunk[4096];
-  for (int32_t left = length; left > 0;) {
-    int n = std::min<int32_t>(left, sizeof chunk);
-    if (!V19Accept(link, chunk, n)) return 0;
-    text.append(chunk, n);
-    left -= n;
+  // The length comes from the server: a parameter text is short, so a
+  // length past the limit is a broken peer, and the stream after it
+  // cannot be trusted.
+  const int32_t announced = V19GetInt32(length);
+  if (announced < 0 || announced > kMaxProjectionText) {
+    V19Abandon(link);
+    return 0;
   }
+  std::string text(static_cast<size_t>(announced), '\0');
+  if (announced > 0 && !V19Accept(link, &text[0], announced)) return 0;
   text = text.c_str();
   std::string geosys(name, strnlen(name, sizeof name));
-  Geosys2ProjInfo(projection, geosys.c_str(), block[0], block[1], block[2], block[3]);
+  Geosys2ProjInfo(projection, geosys.c_str(), V19GetDouble(block), V19GetDouble(block + 8), V19GetDouble(block + 16),
+                  V19GetDouble(block + 24));
   ProjParms2Info(text.c_str(), projection);
   return 1;
 }
@@ -293,7 +249,7 @@ char* VDExecuteScript(FILE* handle, const char* script, int argument) {
         body.resize(padded, '\0');
         int32_t reply[V19_HEADER_WORDS] = {};
         if (!V19SendHeader(d->link, 31, padded, argument) || !V19Send(d->link, body.data(), padded) ||
-            !V19Accept(d->link, reply, sizeof reply) || reply[0] <= 0)
+            !V19AcceptBlock(d->link, reply) || reply[0] <= 0)
           return;
         // The length is the server's word: the answer grows with what
         // actually arrives.

@@ -23,9 +23,11 @@ enum { VD_KIND_SOCKET = 15, VD_KIND_V19 = 19 };
 // Layer types of the display operations.
 enum { VD_LAYER_DISPLAY = 1, VD_LAYER_IMAGE = 2, VD_LAYER_GRAPHIC = 3 };
 
-// Records an open display of the link under a new handle; its capability
-// word is the link's flags. Null for a size or plane count below 0 or 1.
-FILE* VDAddDisplay(int link, int kind, int width, int height, int imagePlanes, int graphicPlanes);
+// Records an open display of the link under a new handle named `name`
+// (null: "Video Display"); its capability word is the link's flags. Null
+// for a size or plane count below 0 or 1.
+FILE* VDAddDisplay(int link, int kind, int width, int height, int imagePlanes, int graphicPlanes,
+                   const char* name = nullptr);
 // Forgets the display (the link stays open) and releases the handle.
 void VDRemoveDisplay(FILE* handle);
 // Makes the handle's display the current one: 1, or 0 for no display.

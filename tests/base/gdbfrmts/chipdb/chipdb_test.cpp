@@ -149,27 +149,12 @@ TEST_F(ChipDatabaseTest, OpenCompletesTheNameAndRefusesWhatIsNoDatabase) {
 class DatabaseFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    IMPFatal(0);
-    Reset();
-    ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    ASSERT_EQ(IMPCreate(), 1);
     ASSERT_EQ(IMPDefParm("DBDISK", "Database folder", 'C', 0, 0, 0, ""), 1);
     IMPPutChar("DBDISK", folder_.path().c_str());
   }
-  void TearDown() override {
-    Reset();
-    ASSERT_EQ(chdir(cwd_), 0);
-  }
-  static void Reset() {
-    IMPOpen(0);
-    IMPInfo.prmOpen = 0;
-    IMPSetPRMFilename(nullptr);
-  }
 
   TempDir dir_, folder_;
-  ScopedEnv noOverride_{"ZYQ_PRMPRM", nullptr};
-  char cwd_[4096] = {};
+  OwnParameterFile parameters_{dir_.path()};
 };
 
 TEST_F(DatabaseFolderTest, BareNamesLiveInTheDatabaseFolder) {
