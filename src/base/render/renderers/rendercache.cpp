@@ -217,7 +217,10 @@ void TYRNRenderCache::UpdateCache(TYRNTile* red, TYRNTile* green, TYRNTile* blue
     return;
   TYRNTile* const outputs[3] = {red, green, blue};
   for (int i = 0; i < 3; ++i) {
-    TYRNTile* copy = GetTileCache(cache[i], row, col, outputValid);
+    // The fill only shows where no copy follows: a whole-tile copy
+    // overwrites it.
+    const bool copies = cache[i]->GetTileMemSize() == outputs[i]->GetMemSize();
+    TYRNTile* copy = GetTileCache(cache[i], row, col, outputValid || copies);
     if (!copy || !SameTiles(copy, outputs[i]) || !copy->GetDataRef() || !outputs[i]->GetDataRef()) continue;
     // The same registration twice is kept once.
     outputs[i]->AddCallback(WObjectDestroyEvent::Code, OutputCacheTileDestroyCB, EvImmediate, this, copy);

@@ -191,7 +191,7 @@ int TYRNRenderer::IsCacheTileAllocated(int row, int col) const { return cache ? 
 int TYRNRenderer::IsTileCached(int row, int col) const { return cache ? cache->IsTileCached(row, col) : 0; }
 void TYRNRenderer::InitializeCache(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue) {
   if (!cache) return;
-  DebugOver(1, "Initialize Cache for Renderer = 0x%p", static_cast<void*>(this));
+  DebugOver(1, "Initialize Cache for Renderer = %p", static_cast<void*>(this));
   cache->InitializeCache(red, green, blue);
 }
 void TYRNRenderer::RetrieveCache(int firstRow, int firstCol, int lastRow, int lastCol) {

@@ -336,8 +336,6 @@ TEST_F(RendererTest, InputChangesBecomeModifiedEvents) {
   r->port->SetLayer(georef, 3);
   EXPECT_EQ(log.rects.size(), 4u) << "one event per filled slot";
   log.rects.clear();
-  r->port->SetLayer(nullptr, 3);
-  EXPECT_TRUE(log.rects.empty()) << "clearing a slot sends nothing";
 
   auto invalidate = [&] {
     auto* e = new JTileInvalidatedEvent(input);
@@ -358,8 +356,12 @@ TEST_F(RendererTest, InputChangesBecomeModifiedEvents) {
   struct Source {
     TYRNObject* object;
     XOMEvent* event;
-  } sources[] = {{lut, new JLUTChangedEvent(lut)}, {pct, new JPCTChangedEvent(pct)},
-                 {pct, new JPCTVisibilityChangedEvent(pct)}};
+  } sources[] = {{lut, new JLUTChangedEvent(lut)},
+                 {pct, new JPCTChangedEvent(pct)},
+                 {pct, new JPCTVisibilityChangedEvent(pct)},
+                 {georef, new JProjectionChangedEvent(georef)},
+                 {georef, new JTransformChangedEvent(georef)},
+                 {georef, new JResizeEvent(georef)}};
   for (const Source& s : sources) {
     log.rects.clear();
     const int code = s.event->GetCode();
@@ -370,6 +372,8 @@ TEST_F(RendererTest, InputChangesBecomeModifiedEvents) {
     Render(r, XOMRect(0, 0, 10, 10));
   }
   log.rects.clear();
+  r->port->SetLayer(nullptr, 3);
+  EXPECT_TRUE(log.rects.empty()) << "clearing a slot sends nothing";
   georef->SendEvent(new JResizeEvent(georef));
   EXPECT_TRUE(log.rects.empty()) << "the georeferencing left its slot";
 }
