@@ -4,6 +4,7 @@
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngcp.h"
+#include "base/render/tyrnhistogram.h"
 #include "base/render/tyrnlut.h"
 #include "base/render/tyrnpct.h"
 #include "base/render/tyrnrasterlayer.h"
@@ -11,6 +12,7 @@
 void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
   TYRNInstallRasterLayerHooks();
+  TYRNInstallHistogramHooks();
   TYRNInstallBitmapHooks();
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();
