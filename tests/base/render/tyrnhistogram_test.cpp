@@ -481,6 +481,40 @@ TEST_F(HistogramRasterTest, FailedReadGivesNoHistogram) {
   EXPECT_EQ(result, 0);
 }
 
+// A bitmap segment seen as a raster layer of one-bit pixels.
+class BitmapLayer : public TYRNRasterLayer {
+ public:
+  explicit BitmapLayer(FILE* fp) : TYRNRasterLayer(fp, nullptr, "Bits", 3, 101, 1.0, 1.0, nullptr) {}
+  int GetDataType() const override { return 10; }
+};
+
+// Pixel (i, j) of the window is set when (i + j) % 3 is 0.
+int PatternBitmap(FILE*, int, int, int x, int y, int, int, uint8_t* buffer, int bw, int bh) {
+  for (int j = 0; j < bh; ++j)
+    for (int i = 0; i < bw; ++i) {
+      const int64_t n = int64_t{j} * bw + i;
+      if ((x + i + y + j) % 3 == 0) buffer[n >> 3] |= static_cast<uint8_t>(0x80 >> (n & 7));
+    }
+  return 1;
+}
+
+TEST_F(HistogramRasterTest, BitmapCountsSetAndClearPixels) {
+  FILE* fp = Open(11, 7, {1});
+  GDBInfo_s* driver = GDBGetFormatInfo(rastertest::kFakeFormat);
+  driver->BitmapIO = PatternBitmap;
+  BitmapLayer* layer = new BitmapLayer(fp);
+  TYRNHistogram h(nullptr, "H", 10, 0);
+  h.ConfigureBinning(layer->GetTileLayerRef(), nullptr);
+  const int result = h.GenerateRawHistogram(layer, nullptr, nullptr, nullptr);
+  driver->BitmapIO = nullptr;
+  layer->DestroyNow();
+  ASSERT_EQ(result, 1);
+  int set = 0;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x) set += (x + y) % 3 == 0;
+  EXPECT_EQ(Bins(h), (std::vector<int64_t>{77 - set, set}));
+}
+
 TEST_F(HistogramRasterTest, MetaDataKeysAndRunLengthBins) {
   FILE* fp = Open(4, 4, {3});
   TYRNRasterLayer* layer = Layer(fp, 1);
