@@ -686,15 +686,16 @@ void TYRNHistogram::Invalidate() {
 // ---- statistics ------------------------------------------------------------------------------
 
 const TYRNHistoStats& TYRNHistogram::GetStatisticsRef(int start, int end) {
-  if (!stats) {
-    stats = new TYRNHistoStats();
-  } else if (start == stats->rangeStart && end == stats->rangeEnd) {
-    stale = 0;
-  }
-  if (!stale || !hasData) return *stats;
+  if (!stats) stats = new TYRNHistoStats();
+  if (!hasData) return *stats;
   if (end <= 0) end = binCount;
   start = std::max(start, 0);
   end = std::min(end, static_cast<int>(bins.size()));
+  // The record answers for its own range and only until new counts
+  // arrive: a request for the same range after more counting must not get
+  // the old figures.
+  if (!stale && start == stats->rangeStart && end == stats->rangeEnd) return *stats;
+  stale = 0;
   TYRNHistoStats& s = *stats;
   s.rangeStart = start;
   s.rangeEnd = end;

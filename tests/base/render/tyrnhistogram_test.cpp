@@ -245,6 +245,11 @@ TEST(HistogramStatistics, CountsModeAndTails) {
   EXPECT_EQ(h.GetMinValue(), 0) << "a count, not a pixel value";
   EXPECT_EQ(h.GetMaxValue(), 3);
   EXPECT_DOUBLE_EQ(h.GetMode(), 10.0) << "the largest count in the range's first bin";
+  EXPECT_EQ(h.GetStatisticsRef(0, 5).total, 7);
+  CountValues(h, {18, 18, 18});
+  EXPECT_EQ(h.GetStatisticsRef(0, 5).total, 10) << "the same range again after more counting";
+  EXPECT_EQ(h.GetStatisticsRef(1, 4).total, 3);
+  EXPECT_DOUBLE_EQ(h.GetMode(), 18.0);
   TYRNHistogram g(nullptr, "G", 4, 5, 10.0, 2.0, 0);
   CountValues(g, {10, 12, 12, 12, 16});
   EXPECT_DOUBLE_EQ(g.GetMode(), 12.0);
