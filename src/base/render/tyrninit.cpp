@@ -4,6 +4,7 @@
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngcp.h"
+#include "base/render/tyrnhistogram.h"
 #include "base/render/tyrnlut.h"
 #include "base/render/tyrnpct.h"
 #include "base/render/spatialop.h"
@@ -14,6 +15,7 @@ void TYRNInitLayer() {
   TYRNInstallRasterLayerHooks();
   TYRNInstallRasterJoinHooks();
   TYRNInstallSpatialOpHooks();
+  TYRNInstallHistogramHooks();
   TYRNInstallBitmapHooks();
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();
