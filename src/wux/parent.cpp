@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/low/debug.h"
+#include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "wux/display.h"
@@ -275,7 +276,8 @@ void WUXArea::SetResources(const WUXResList& resources) {
     _SetText(static_cast<const char*>(resources.GetPtr(wuxTitle, nullptr)), 0);
     titled = 1;
   }
-  if (resources.Exist(wuxHintText)) SetHintText(static_cast<const char*>(resources.GetPtr(wuxHintText, nullptr)));
+  if (resources.Exist(wuxHintText))
+    SetHintText(NLSLookup(static_cast<const char*>(resources.GetPtr(wuxHintText, nullptr))));
   if (resources.Exist(wuxText)) {
     frameStyle = 0;
     _SetText(static_cast<const char*>(resources.GetPtr(wuxText, nullptr)), 0);

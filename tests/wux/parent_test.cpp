@@ -132,6 +132,27 @@ TEST(WUXParent, SensitivityAndVisibilityReachEveryChild) {
   EXPECT_EQ(area.GetNumChildren(), 2);
 }
 
+TEST(WUXParent, RealizingChildrenPassesTheirStateButLeavesWindows) {
+  RecArea area(nullptr, "Area", wuxEnd);
+  EventLog parentLog;
+  parentLog.Watch(&area, WUXChildListChangeEvent::Code);
+  RecElement shown(&area, "shown");
+  RecElement hidden(&area, "hidden");
+  auto* dialog = new RecWindow(&area, "dialog", wuxEnd);
+  EXPECT_EQ(parentLog.codes.size(), 3u);
+  hidden.SetSensitive(0);
+  hidden.SetVisible(0);
+  EventLog log;
+  log.Watch(&shown, WUXRealizeEvent::Code);
+  log.Watch(dialog, WUXRealizeEvent::Code);
+  NativeCalls().clear();
+  area.RealizeChildren();
+  EXPECT_EQ(NativeCalls(), (std::vector<std::string>{"shown:Realize", "shown:SetText", "hidden:Realize",
+                                                     "hidden:SetSensitive", "hidden:SetText",
+                                                     "hidden:SetVisible"}));
+  EXPECT_EQ(log.codes, (std::vector<int>{WUXRealizeEvent::Code}));
+}
+
 TEST(WUXArrangeGrid, FillsRowsOrColumnsFirst) {
   RecArea area(nullptr, "Grid", wuxMargin, 0, wuxEnd);
   std::vector<RecElement*> e;
