@@ -2,6 +2,8 @@
 # Fails when a source file includes a header of a higher layer. The order
 # of the layers is the one in src/layers.txt; a quoted include that names
 # no layer's folder fails too, so a new folder is entered there first.
+# The toolkit (src/wux, a library of its own above zyqcore) is the last
+# line, so no file of the base library may include its headers.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root/src"

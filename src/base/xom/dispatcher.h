@@ -114,7 +114,7 @@ class ZYQ_API XOMDispatcher : public XOMObject {
   double currentTime = 0;
 };
 
-extern XOMDispatcher* gpoDispatcher;
+extern ZYQ_API XOMDispatcher* gpoDispatcher;
 
 // Fetches the matching events from gpoDispatcher and deletes them.
 ZYQ_API void DestroyMatchingEvents(EvPriority which, int code, XOMEvObject* source, XOMEvObject* target,

@@ -1,0 +1,160 @@
+// Top-level windows: their size from the children and from the row of
+// action buttons along the bottom edge, popping up and down, the z-order of
+// the windows that are up, the active window, and modality done by the
+// toolkit itself through one process-wide modal stack.
+#pragma once
+
+#include "wux/parent.h"
+#include "wux/wuxapi.h"
+
+class WUXWindow;
+
+// Each entry: the windows a modal window disabled, and that window (cleared
+// when it is destroyed). Entries are owned by the stack.
+class WUX_API WUXModalStack : public XOMObject {
+ public:
+  WUXModalStack() = default;
+  ~WUXModalStack() override;
+  // Two stacks sharing entries would free them twice.
+  WUXModalStack(const WUXModalStack&) = delete;
+  WUXModalStack& operator=(const WUXModalStack&) = delete;
+
+  const char* GetClassName() const override { return "WUXModalStack"; }
+
+  // Leaves out the modal exceptions and disables the windows of the list.
+  void Push(WUXArray windows, WUXWindow* modal);
+  // Re-enables what the top entry disabled, and unwinds further while the
+  // window of the next entry is no longer showing.
+  void Pop();
+  WUXElement* Peek() const;
+  void Delete(WUXElement* element);
+  int IsStackEmpty() const { return count == 0; }
+  int GetCount() const { return count; }
+
+ private:
+  struct Entry {
+    WUXArray windows;
+    WUXElement* modal;
+  };
+  Entry** entries = nullptr;
+  int count = 0;
+  int capacity = 0;
+};
+
+// Makes the button of an action row. The widget library installs it; with
+// none installed AddActionButton makes nothing.
+typedef WUXElement* (*WUXActionButtonFactory)(WUXWindow* window, const char* name,
+                                              const WUXResList& resources);
+WUX_API WUXActionButtonFactory WUXSetActionButtonFactory(WUXActionButtonFactory factory);
+
+class WUX_API WUXWindow : public WUXParent {
+ public:
+  template <class... A>
+  WUXWindow(WUXParent* parent, const char* name, A... args)
+      : WUXWindow(parent, name, WUXResList(wuxKeyFromList, args...)) {}
+  WUXWindow(WUXParent* parent, const char* name, const WUXResList& resources);
+  ~WUXWindow() override;
+
+  const char* GetClassName() const override { return "WUXWindow"; }
+  int GetClassIndex() const override { return 1; }
+  int IsWindow() const override { return 1; }
+  int IsRealized() const override { return native != nullptr; }
+  void NTVRealize() override {}
+  void Move(int x, int y) override;
+  void _Move(int x, int y) override;
+  void Resize(int width, int height) override;
+  void _Resize(int width, int height) override;
+  int GetClientXSize() const override;
+  int GetClientYSize() const override;
+  void ResizeClientRegion(int w, int h) override;
+  void RecomputeSize() override;
+
+  virtual void Enable(int flag);
+  virtual void SetResources(const WUXResList& resources);
+  virtual void AddActionElement(WUXElement* element);
+  // Windows of `disable` (or, when null, every showing window) are
+  // disabled while this one is up modally.
+  virtual void Popup(int modal, const WUXArray* disable);
+  virtual void Popup(int modal, WUXWindow* other);
+  virtual void Popdown();
+  virtual int IsShowing() const { return showing; }
+  virtual int IsEnabled() const { return enabled; }
+  virtual void ModalException(int flag);
+  virtual void RealizeShell();
+  virtual void NTVPopup() {}
+  virtual void NTVPopdown() {}
+  virtual void NTVEnable() {}
+  virtual int NTVIsObscured(const XOMRect&) { return 0; }
+  virtual int NTVIsObscured() { return 0; }
+  // The native layer's height of a menu bar and its sash between the client
+  // area and the action row.
+  virtual int NTVGetMenubarYSize() { return 0; }
+  virtual void NTVMoveSash(int) {}
+  virtual void NTVDestroy() {}
+
+  template <class... A>
+  WUXElement* AddActionButton(const char* name, A... args) {
+    return AddActionButton(name, WUXResList(wuxKeyFromList, args...));
+  }
+  WUXElement* AddActionButton(const char* name, const WUXResList& resources);
+  void ChangeGeometry();
+  void GetExtents(int* width, int* height) const;
+  // Moves the window to the top of the z-order; with a non-zero flag only
+  // when it is in the list already.
+  void ZOrderPromote(int flag);
+  int IsObscured();
+  int IsObscured(const XOMRect& rect);
+  static WUXWindow* GetActiveWindow() { return activeWindow; }
+  int GetWindowStyle() const { return windowStyle; }
+  int GetWindowData() const { return windowData; }
+  int GetMenuBarYSize() const { return menuBarHeight; }
+  int GetActionRowYSize() const { return actionRowHeight; }
+  int GetOuterXSize() const { return outerWidth; }
+  int GetOuterYSize() const { return outerHeight; }
+  int GetRequestedXSize() const { return requestedWidth; }
+  int GetRequestedYSize() const { return requestedHeight; }
+  const WUXArray& GetActionElements() const { return actions; }
+
+  static WUXModalStack* GetModalStack() { return modalStack; }
+  static const WUXArray* GetZOrder() { return zOrder; }
+  static const WUXArray* GetModalExceptions() { return modalExceptions; }
+  // Deletes the class-wide lists at exit.
+  static void CleanupDefaults();
+  // The display deletes the modal stack when it goes.
+  static void FreeModalStack();
+
+ protected:
+  void ZOrderRemove();
+
+  void* native = nullptr;
+  int modal = 0;
+  int enabled = 1;
+  int showing = 0;
+  WUXArray actions;
+  int outerWidth = 0;
+  int outerHeight = 0;
+  int menuBarHeight = 0;
+  int actionRowHeight = 0;
+  int requestedWidth = 0;
+  int requestedHeight = 0;
+  int windowData = -1;
+  int windowStyle = 0;
+
+ private:
+  static WUXArray GetWindowsToDisable(WUXDisplay* display);
+  static void ActiveWindowChangedCB(XOMEvent* event);
+  static void ResizeIdle(void* window);
+  static void MoveIdle(void* window);
+  int DefaultMargin() const;
+  // Lays out the action row below the client area at the current width:
+  // recorded (_Move) while realising, requested (Move) after a resize.
+  void LayoutActions(bool record);
+
+  static WUXModalStack* modalStack;
+  static WUXArray* modalExceptions;
+  static WUXArray* zOrder;
+  static WUXWindow* activeWindow;
+};
+
+// Pops down the window of the event's source element.
+WUX_API void WUXPopdownWindowCB(XOMEvent* event);
