@@ -4,7 +4,9 @@
 # "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer;
 # PROJ's library and database are needed at build time only, to write the
 # installation's EPSG tables (tools/epsgtables); the benchmarks also compare
-# with it.
+# with it. The window layer (src/platform/nw) draws text with FreeType and
+# fontconfig (DejaVu fonts), writes PNG pictures, and its benchmark
+# compares lines with Cairo.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
   libproj-dev proj-data
+  libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),

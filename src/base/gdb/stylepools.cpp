@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,10 +124,13 @@ int32_t IntAt(const ARTColor_t* c, int offset) {
   return v;
 }
 
+// Folded to lower case: texts equal but for case must meet in one bucket.
 uint32_t FontHash(const char* text) {
   uint32_t h = 0;
-  for (size_t i = text ? std::strlen(text) : 0; i-- > 0;)
-    h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[i]))) ^ (h >> 27) ^ (h << 5);
+  for (size_t i = text ? std::strlen(text) : 0; i-- > 0;) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))) ^ (h >> 27) ^ (h << 5);
+  }
   return h;
 }
 

@@ -1,0 +1,417 @@
+// The standard controls the toolkit uses now ("static", push "button",
+// "tooltips_class32") and the OK message box.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/nw/nwint.h"
+#include "platform/nw/nwtest.h"
+
+namespace nw {
+namespace {
+
+const uint32_t kSSNotify = 0x0100;
+const uint32_t kSSTypeMask = 0x001F;
+
+NWHBRUSH AskColors(NWHWND hwnd, uint32_t msg, NWHDC hdc) {
+  NWHBRUSH b = nullptr;
+  if (!IsTopLevel(hwnd)) b = (NWHBRUSH)NWSendMessage(hwnd->parent, msg, (NWWPARAM)hdc, (NWLPARAM)hwnd);
+  if (!b) b = (NWHBRUSH)NWDefWindowProc(hwnd, msg, (NWWPARAM)hdc, (NWLPARAM)hwnd);
+  return b;
+}
+
+NWLRESULT StaticProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
+  switch (msg) {
+    case NW_WM_NCCREATE:
+      hwnd->hitTransparent = !(hwnd->style & kSSNotify);
+      break;
+    case NW_WM_SETTEXT: {
+      NWLRESULT r = NWDefWindowProc(hwnd, msg, wParam, lParam);
+      NWInvalidateRect(hwnd, nullptr, 1);
+      return r;
+    }
+    case NW_WM_ERASEBKGND: return 1;
+    case NW_WM_PAINT: {
+      NWPaintStruct ps;
+      NWHDC dc = NWBeginPaint(hwnd, &ps);
+      NWRect cr;
+      NWGetClientRect(hwnd, &cr);
+      uint32_t type = hwnd->style & kSSTypeMask;
+      if (type == NW_SS_BLACKFRAME) {
+        NWFrameRect(dc, &cr, NWGetSysColorBrush(NW_COLOR_WINDOWFRAME));
+      } else {
+        NWHBRUSH b = AskColors(hwnd, NW_WM_CTLCOLORSTATIC, dc);
+        NWFillRect(dc, &cr, b);
+        NWSetBkMode(dc, NW_TRANSPARENT);
+        if (!hwnd->enabled) NWSetTextColor(dc, NWGetSysColor(NW_COLOR_GRAYTEXT));
+        NWSelectObject(dc, hwnd->font ? hwnd->font : DefaultGuiFont());
+        uint32_t fmt = NW_DT_WORDBREAK | NW_DT_EXPANDTABS;
+        if (type == NW_SS_CENTER) fmt |= NW_DT_CENTER;
+        else if (type == NW_SS_RIGHT) fmt |= NW_DT_RIGHT;
+        if (hwnd->style & NW_SS_NOPREFIX) fmt |= NW_DT_NOPREFIX;
+        NWDrawText(dc, hwnd->text.c_str(), (int)hwnd->text.size(), &cr, fmt);
+      }
+      NWEndPaint(hwnd, &ps);
+      return 0;
+    }
+  }
+  return NWDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+struct ButtonState : ControlState {
+  bool pressed = false, tracking = false, spaceDown = false;
+};
+
+ButtonState* ButtonOf(NWHWND hwnd) { return dynamic_cast<ButtonState*>(hwnd->control.get()); }
+
+void Clicked(NWHWND hwnd) {
+  if (!IsTopLevel(hwnd))
+    NWSendMessage(hwnd->parent, NW_WM_COMMAND, (NWWPARAM)(uint32_t)NW_MAKELONG(hwnd->id, NW_BN_CLICKED),
+                  (NWLPARAM)hwnd);
+}
+
+void SetPressed(NWHWND hwnd, ButtonState* b, bool pressed) {
+  if (b->pressed == pressed) return;
+  b->pressed = pressed;
+  NWInvalidateRect(hwnd, nullptr, 0);
+}
+
+void Edge(NWHDC dc, NWRect r, int lt, int rb) {
+  NWRect top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
+  NWRect bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
+  NWFillRect(dc, &top, NWGetSysColorBrush(lt));
+  NWFillRect(dc, &left, NWGetSysColorBrush(lt));
+  NWFillRect(dc, &bottom, NWGetSysColorBrush(rb));
+  NWFillRect(dc, &right, NWGetSysColorBrush(rb));
+}
+
+void PaintButton(NWHWND hwnd, ButtonState* b) {
+  NWPaintStruct ps;
+  NWHDC dc = NWBeginPaint(hwnd, &ps);
+  NWRect cr;
+  NWGetClientRect(hwnd, &cr);
+  if ((hwnd->style & NW_BS_TYPEMASK) == NW_BS_OWNERDRAW) {
+    uint32_t state = (b->pressed ? NW_ODS_SELECTED : 0) | (hwnd->enabled ? 0 : NW_ODS_DISABLED) |
+                     (S().focus == hwnd ? NW_ODS_FOCUS : 0);
+    NWDrawItemStruct dis{NW_ODT_BUTTON, (uint32_t)hwnd->id, 0, NW_ODA_DRAWENTIRE, state, hwnd, dc, cr, 0};
+    if (!IsTopLevel(hwnd)) NWSendMessage(hwnd->parent, NW_WM_DRAWITEM, (NWWPARAM)hwnd->id, (NWLPARAM)&dis);
+    NWEndPaint(hwnd, &ps);
+    return;
+  }
+  AskColors(hwnd, NW_WM_CTLCOLORBTN, dc);
+  NWFillRect(dc, &cr, NWGetSysColorBrush(NW_COLOR_BTNFACE));
+  NWRect r = cr;
+  if ((hwnd->style & NW_BS_TYPEMASK) == NW_BS_DEFPUSHBUTTON) {
+    NWFrameRect(dc, &r, NWGetSysColorBrush(NW_COLOR_WINDOWFRAME));
+    r = NWRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  if (b->pressed) {
+    Edge(dc, r, NW_COLOR_BTNSHADOW, NW_COLOR_BTNSHADOW);
+  } else {
+    Edge(dc, r, NW_COLOR_BTNHIGHLIGHT, NW_COLOR_WINDOWFRAME);
+    NWRect in{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    Edge(dc, in, NW_COLOR_BTNFACE, NW_COLOR_BTNSHADOW);
+  }
+  NWSetBkMode(dc, NW_TRANSPARENT);
+  NWSetTextColor(dc, NWGetSysColor(hwnd->enabled ? NW_COLOR_BTNTEXT : NW_COLOR_GRAYTEXT));
+  NWSelectObject(dc, hwnd->font ? hwnd->font : DefaultGuiFont());
+  NWRect tr = cr;
+  if (b->pressed) tr = NWRect{tr.left + 1, tr.top + 1, tr.right + 1, tr.bottom + 1};
+  NWDrawText(dc, hwnd->text.c_str(), (int)hwnd->text.size(), &tr, NW_DT_CENTER | NW_DT_VCENTER | NW_DT_SINGLELINE);
+  NWEndPaint(hwnd, &ps);
+}
+
+NWLRESULT ButtonProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
+  if (msg == NW_WM_NCCREATE) hwnd->control = std::make_unique<ButtonState>();
+  ButtonState* b = ButtonOf(hwnd);
+  if (!b) return NWDefWindowProc(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case NW_WM_SETTEXT: {
+      NWLRESULT r = NWDefWindowProc(hwnd, msg, wParam, lParam);
+      NWInvalidateRect(hwnd, nullptr, 1);
+      return r;
+    }
+    case NW_WM_ERASEBKGND: return 1;
+    case NW_WM_PAINT: PaintButton(hwnd, b); return 0;
+    case NW_WM_LBUTTONDOWN:
+    case NW_WM_LBUTTONDBLCLK:
+      b->tracking = true;
+      NWSetCapture(hwnd);
+      NWSetFocus(hwnd);
+      if (IsLive(hwnd)) SetPressed(hwnd, b, true);
+      return 0;
+    case NW_WM_MOUSEMOVE:
+      if (b->tracking) {
+        NWRect cr;
+        NWGetClientRect(hwnd, &cr);
+        int x = NW_GET_X_LPARAM(lParam), y = NW_GET_Y_LPARAM(lParam);
+        SetPressed(hwnd, b, x >= 0 && y >= 0 && x < cr.right && y < cr.bottom);
+      }
+      return 0;
+    case NW_WM_LBUTTONUP: {
+      if (!b->tracking) return 0;
+      NWRect cr;
+      NWGetClientRect(hwnd, &cr);
+      int x = NW_GET_X_LPARAM(lParam), y = NW_GET_Y_LPARAM(lParam);
+      bool inside = x >= 0 && y >= 0 && x < cr.right && y < cr.bottom;
+      b->tracking = false;
+      SetPressed(hwnd, b, false);
+      if (S().capture == hwnd) NWReleaseCapture();
+      // A release outside the button cancels the click.
+      if (inside && IsLive(hwnd)) Clicked(hwnd);
+      return 0;
+    }
+    case NW_WM_CAPTURECHANGED:
+      if (b->tracking && (NWHWND)lParam != hwnd) {
+        b->tracking = false;
+        SetPressed(hwnd, b, false);
+      }
+      return 0;
+    case NW_WM_KEYDOWN:
+      if (wParam == NW_VK_SPACE && !b->spaceDown && !b->tracking) {
+        b->spaceDown = true;
+        SetPressed(hwnd, b, true);
+      }
+      return 0;
+    case NW_WM_KEYUP:
+      if (wParam == NW_VK_SPACE && b->spaceDown) {
+        b->spaceDown = false;
+        SetPressed(hwnd, b, false);
+        Clicked(hwnd);
+      }
+      return 0;
+    case NW_WM_KILLFOCUS:
+      if (b->spaceDown) {
+        b->spaceDown = false;
+        SetPressed(hwnd, b, false);
+      }
+      NWInvalidateRect(hwnd, nullptr, 0);
+      return 0;
+    case NW_WM_SETFOCUS: NWInvalidateRect(hwnd, nullptr, 0); return 0;
+    case NW_BM_GETSTATE: return (b->pressed ? NW_BST_PUSHED : 0) | (S().focus == hwnd ? 0x0008 : 0);
+    case NW_BM_SETSTATE: SetPressed(hwnd, b, wParam != 0); return 0;
+  }
+  return NWDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+struct Tool {
+  uint32_t flags = 0;
+  NWHWND hwnd = nullptr;
+  uintptr_t id = 0;
+  NWRect rect{};
+  std::string text;
+};
+
+struct ToolTipState : ControlState {
+  std::vector<Tool> tools;
+  bool active = true;
+  int maxWidth = -1;
+};
+
+ToolTipState* TipsOf(NWHWND hwnd) {
+  return IsLive(hwnd) ? dynamic_cast<ToolTipState*>(hwnd->control.get()) : nullptr;
+}
+
+// A text pointer of -1 asks the owner for the text on demand; it is kept
+// as empty here.
+std::string ToolText(const char* p) { return p && p != (const char*)-1 ? p : ""; }
+
+NWLRESULT ToolTipProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
+  if (msg == NW_WM_NCCREATE) hwnd->control = std::make_unique<ToolTipState>();
+  ToolTipState* t = TipsOf(hwnd);
+  const NWToolInfo* ti = (const NWToolInfo*)lParam;
+  if (!t) return NWDefWindowProc(hwnd, msg, wParam, lParam);
+  auto find = [&](const NWToolInfo* i) {
+    return std::find_if(t->tools.begin(), t->tools.end(),
+                        [&](const Tool& x) { return x.hwnd == i->hwnd && x.id == i->uId; });
+  };
+  switch (msg) {
+    case NW_TTM_ADDTOOL: {
+      if (!ti) return 0;
+      Tool tool{ti->uFlags, ti->hwnd, ti->uId, ti->rect, ToolText(ti->lpszText)};
+      auto it = find(ti);
+      if (it != t->tools.end()) *it = tool;
+      else t->tools.push_back(tool);
+      return 1;
+    }
+    case NW_TTM_DELTOOL:
+      if (ti) {
+        auto it = find(ti);
+        if (it != t->tools.end()) t->tools.erase(it);
+      }
+      return 0;
+    case NW_TTM_UPDATETIPTEXT:
+      if (ti) {
+        auto it = find(ti);
+        if (it != t->tools.end()) it->text = ToolText(ti->lpszText);
+      }
+      return 0;
+    case NW_TTM_GETTOOLCOUNT: return (NWLRESULT)t->tools.size();
+    case NW_TTM_ACTIVATE: t->active = wParam != 0; return 0;
+    case NW_TTM_SETMAXTIPWIDTH: {
+      int old = t->maxWidth;
+      t->maxWidth = (int)lParam;
+      return old;
+    }
+  }
+  return NWDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// ---- The message box.
+
+struct Box {
+  NWHWND wnd = nullptr;
+  std::string text;
+  int answer = 0;
+};
+
+std::vector<Box*>& Boxes() {
+  static std::vector<Box*> boxes;
+  return boxes;
+}
+
+NWTestBoxCallback gBoxCallback = nullptr;
+void* gBoxData = nullptr;
+
+Box* BoxOf(NWHWND hwnd) {
+  for (Box* b : Boxes())
+    if (b->wnd == hwnd) return b;
+  return nullptr;
+}
+
+NWLRESULT BoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
+  switch (msg) {
+    case NW_WM_COMMAND:
+      if (NW_LOWORD(wParam) == NW_IDOK && NW_HIWORD(wParam) == NW_BN_CLICKED) {
+        if (Box* b = BoxOf(hwnd)) b->answer = NW_IDOK;
+      }
+      return 0;
+    case NW_WM_CLOSE:
+      if (Box* b = BoxOf(hwnd)) b->answer = NW_IDOK;
+      return 0;
+  }
+  return NWDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Whatever way the box's loop is left, its window goes, the owner is
+// enabled again and the box leaves the stack.
+struct BoxGuard {
+  Box box;
+  NWHWND owner = nullptr;
+  bool reenable = false;
+  ~BoxGuard() {
+    auto& v = Boxes();
+    v.erase(std::remove(v.begin(), v.end(), &box), v.end());
+    if (IsLive(box.wnd)) NWDestroyWindow(box.wnd);
+    if (reenable && IsLive(owner)) {
+      NWEnableWindow(owner, 1);
+      NWSetFocus(owner);
+    }
+  }
+};
+
+}  // namespace
+
+void RegisterControls() {
+  struct {
+    const char* name;
+    NWWNDPROC proc;
+    uint32_t style;
+    int brush;
+  } classes[] = {{"static", StaticProc, 0, NW_COLOR_BTNFACE},
+                 {"button", ButtonProc, NW_CS_DBLCLKS, NW_COLOR_BTNFACE},
+                 {"tooltips_class32", ToolTipProc, 0, -1},
+                 {"nw_msgbox", BoxProc, 0, NW_COLOR_BTNFACE}};
+  for (auto& c : classes) {
+    ClassRec rec;
+    rec.name = c.name;
+    rec.system = true;
+    rec.wc.style = c.style;
+    rec.wc.lpfnWndProc = c.proc;
+    rec.wc.hInstance = 0;
+    rec.wc.hCursor = NWLoadCursor(0, NW_IDC_ARROW);
+    rec.wc.hbrBackground = c.brush >= 0 ? NWGetSysColorBrush(c.brush) : nullptr;
+    S().classes.push_back(rec);
+    S().classes.back().wc.lpszClassName = S().classes.back().name.c_str();
+  }
+}
+
+}  // namespace nw
+
+using namespace nw;
+
+int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t type) {
+  (void)type;
+  if (owner && !IsLive(owner)) owner = nullptr;
+  ++S().counters[NW_COUNT_MESSAGE_BOXES];
+  BoxGuard g;
+  g.box.text = text ? text : "";
+  g.owner = owner;
+  // The text decides the size: measured in the dialog font.
+  NWRect tr{0, 0, 400, 0};
+  NWHDC dc = NWGetDC(nullptr);
+  NWSelectObject(dc, DefaultGuiFont());
+  NWDrawText(dc, g.box.text.c_str(), (int)g.box.text.size(), &tr, NW_DT_CALCRECT | NW_DT_WORDBREAK | NW_DT_NOPREFIX);
+  NWReleaseDC(nullptr, dc);
+  int w = std::max(160, (int)tr.right + 40), h = (int)tr.bottom + 70;
+  int x = (S().screenW - w) / 2, y = (S().screenH - h) / 2;
+  g.box.wnd = NWCreateWindowEx(0, "nw_msgbox", caption ? caption : "", NW_WS_POPUP | NW_WS_CAPTION | NW_WS_SYSMENU, x,
+                               y, w, h, owner, nullptr, 0, nullptr);
+  if (!g.box.wnd) return 0;
+  Boxes().push_back(&g.box);
+  NWCreateWindowEx(0, "static", g.box.text.c_str(), NW_WS_CHILD | NW_WS_VISIBLE | NW_SS_NOPREFIX, 20, 15, tr.right,
+                   tr.bottom, g.box.wnd, (NWHMENU)(intptr_t)-1, 0, nullptr);
+  NWHWND ok = NWCreateWindowEx(0, "button", "OK", NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_TABSTOP | NW_BS_DEFPUSHBUTTON,
+                               (w - 75) / 2, h - 40, 75, 23, g.box.wnd, (NWHMENU)(intptr_t)NW_IDOK, 0, nullptr);
+  if (owner && owner->enabled) {
+    NWEnableWindow(owner, 0);
+    g.reenable = true;
+  }
+  NWShowWindow(g.box.wnd, NW_SW_SHOW);
+  NWSetFocus(ok);
+  if (gBoxCallback) gBoxCallback(gBoxData);
+  while (!g.box.answer) {
+    NWMsg m;
+    if (!NWPeekMessage(&m, nullptr, 0, 0, NW_PM_REMOVE)) {
+      // Nothing more can arrive while the queue is dry: the headless
+      // screen has no user, so the box takes its only answer.
+      g.box.answer = NW_IDOK;
+      break;
+    }
+    NWTranslateMessage(&m);
+    NWDispatchMessage(&m);
+    if (!IsLive(g.box.wnd) && !g.box.answer) g.box.answer = NW_IDOK;
+  }
+  return g.box.answer;
+}
+
+int NWTestMessageBoxOpen() { return (int)Boxes().size(); }
+
+const char* NWTestMessageBoxText() { return Boxes().empty() ? nullptr : Boxes().back()->text.c_str(); }
+
+void NWTestAnswerMessageBox(int answer) {
+  if (!Boxes().empty()) Boxes().back()->answer = answer ? answer : NW_IDOK;
+}
+
+void NWTestOnMessageBox(NWTestBoxCallback callback, void* data) {
+  gBoxCallback = callback;
+  gBoxData = data;
+}
+
+int NWTestToolCount(NWHWND tooltip) {
+  ToolTipState* t = TipsOf(tooltip);
+  return t ? (int)t->tools.size() : 0;
+}
+
+const char* NWTestToolText(NWHWND tooltip, int index) {
+  ToolTipState* t = TipsOf(tooltip);
+  if (!t || index < 0 || index >= (int)t->tools.size()) return nullptr;
+  return t->tools[(size_t)index].text.c_str();
+}
+
+NWHWND NWTestToolWindow(NWHWND tooltip, int index) {
+  ToolTipState* t = TipsOf(tooltip);
+  if (!t || index < 0 || index >= (int)t->tools.size()) return nullptr;
+  const Tool& tool = t->tools[(size_t)index];
+  return (tool.flags & NW_TTF_IDISHWND) ? (NWHWND)tool.id : tool.hwnd;
+}

@@ -1,0 +1,1114 @@
+// Device contexts, drawing objects, palettes and the painting calls.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "platform/nw/gdi/gdiint.h"
+#include "platform/nw/nwtest.h"
+
+struct NWDevCtx::Saved {
+  NWHPEN pen;
+  NWHBRUSH brush;
+  NWHFONT font;
+  NWHPALETTE palette;
+  int rop2;
+  NWCOLORREF textColor, bkColor;
+  int bkMode, polyFill;
+  uint32_t textAlign;
+  NWPoint pos, viewport;
+  bool hasClip;
+  NWRect clip;
+};
+
+namespace nw {
+namespace {
+
+struct GdiState {
+  std::set<NWGdiObject*> objects;
+  std::set<NWDevCtx*> dcs;
+  NWGdiObject stock[18];
+  bool stockReady = false;
+  NWGdiObject defaultBitmap;
+  std::vector<NWPaletteEntry> systemPalette;
+};
+
+GdiState& G() {
+  static GdiState* g = new GdiState;
+  return *g;
+}
+
+// The twenty colours the display reserves: the first ten and the last ten
+// entries of its palette.
+const NWPaletteEntry kStatic[20] = {
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
+    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
+    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
+    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
+
+void InitStock() {
+  GdiState& g = G();
+  if (g.stockReady) return;
+  g.stockReady = true;
+  for (auto& o : g.stock) o.stock = true;
+  auto brush = [&](int i, NWCOLORREF c, bool null) {
+    g.stock[i].kind = OBJ_BRUSH;
+    g.stock[i].brushColor = c;
+    g.stock[i].nullBrush = null;
+  };
+  brush(NW_WHITE_BRUSH, NW_RGB(255, 255, 255), false);
+  brush(NW_LTGRAY_BRUSH, NW_RGB(192, 192, 192), false);
+  brush(NW_GRAY_BRUSH, NW_RGB(128, 128, 128), false);
+  brush(NW_DKGRAY_BRUSH, NW_RGB(64, 64, 64), false);
+  brush(NW_BLACK_BRUSH, 0, false);
+  brush(NW_NULL_BRUSH, 0, true);
+  auto pen = [&](int i, uint32_t style, NWCOLORREF c) {
+    g.stock[i].kind = OBJ_PEN;
+    g.stock[i].pen = Pen{style, 1, c};
+  };
+  pen(NW_WHITE_PEN, NW_PS_SOLID, NW_RGB(255, 255, 255));
+  pen(NW_BLACK_PEN, NW_PS_SOLID, 0);
+  pen(NW_NULL_PEN, NW_PS_NULL, 0);
+  auto font = [&](int i, const char* face) {
+    g.stock[i].kind = OBJ_FONT;
+    g.stock[i].logFont.lfHeight = -11;
+    g.stock[i].logFont.lfWeight = 400;
+    std::strncpy(g.stock[i].logFont.lfFaceName, face, sizeof g.stock[i].logFont.lfFaceName - 1);
+  };
+  font(NW_ANSI_FIXED_FONT, "monospace");
+  font(NW_SYSTEM_FIXED_FONT, "monospace");
+  font(NW_ANSI_VAR_FONT, "sans-serif");
+  font(NW_SYSTEM_FONT, "sans-serif");
+  font(NW_DEFAULT_GUI_FONT, "sans-serif");
+  g.stock[NW_DEFAULT_PALETTE].kind = OBJ_PALETTE;
+  g.stock[NW_DEFAULT_PALETTE].palette.assign(kStatic, kStatic + 20);
+  g.defaultBitmap.kind = OBJ_BITMAP;
+  g.defaultBitmap.stock = true;
+  g.defaultBitmap.bitmap.resize(1, 1);
+}
+
+void FreeObject(NWGdiObject* o) {
+  if (o->kind == OBJ_PEN) --S().counters[NW_COUNT_PENS];
+  G().objects.erase(o);
+  delete o;
+}
+
+void Deselect(NWGdiObject* o) {
+  if (!o) return;
+  if (o->selected > 0) --o->selected;
+  if (!o->stock && o->selected == 0 && o->deletePending) FreeObject(o);
+}
+
+void Select(NWGdiObject*& slot, NWGdiObject* o) {
+  if (o) ++o->selected;
+  NWGdiObject* old = slot;
+  slot = o;
+  // The old object may be freed here; callers return it only as a token.
+  Deselect(old);
+}
+
+NWDevCtx* NewDC(NWWindow* w) {
+  InitStock();
+  auto* dc = new NWDevCtx;
+  dc->wnd = w;
+  Select(dc->pen, &G().stock[NW_BLACK_PEN]);
+  Select(dc->brush, &G().stock[NW_WHITE_BRUSH]);
+  Select(dc->font, &G().stock[NW_SYSTEM_FONT]);
+  Select(dc->palette, &G().stock[NW_DEFAULT_PALETTE]);
+  G().dcs.insert(dc);
+  return dc;
+}
+
+void FreeDC(NWDevCtx* dc) {
+  Deselect(dc->pen);
+  Deselect(dc->brush);
+  Deselect(dc->font);
+  Deselect(dc->palette);
+  Deselect(dc->bitmap);
+  G().dcs.erase(dc);
+  delete dc;
+}
+
+bool Own(const NWWindow* w) { return (w->cls->wc.style & (NW_CS_OWNDC | NW_CS_CLASSDC)) != 0; }
+
+inline void Plot(const Surface& s, int x, int y, uint32_t px, int rop) {
+  if (x < s.clip.left || y < s.clip.top || x >= s.clip.right || y >= s.clip.bottom) return;
+  uint32_t& d = s.img->row(y)[x];
+  d = ApplyRop2(rop, d, px);
+}
+
+// A set of pixels (image coordinates) that one drawing call touches, so
+// that a raster operation reaches every pixel once.
+struct Mask {
+  NWRect box;
+  std::vector<uint8_t> bits;
+  explicit Mask(const NWRect& b) : box(b) {
+    if (!RectEmpty(box)) bits.assign((size_t)(box.right - box.left) * (size_t)(box.bottom - box.top), 0);
+  }
+  void set(int x, int y) {
+    if (x < box.left || y < box.top || x >= box.right || y >= box.bottom) return;
+    bits[(size_t)(y - box.top) * (size_t)(box.right - box.left) + (size_t)(x - box.left)] = 1;
+  }
+  void apply(const Surface& s, uint32_t px, int rop) const {
+    if (bits.empty()) return;
+    int w = box.right - box.left;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x)
+        if (bits[(size_t)(y - box.top) * (size_t)w + (size_t)(x - box.left)]) Plot(s, x, y, px, rop);
+  }
+};
+
+// Visits the pixels of a line from (x0, y0) to (x1, y1), the last one
+// excluded: the minor coordinate is rounded, halves downwards.
+template <class F>
+void WalkLine(int x0, int y0, int x1, int y1, F&& f) {
+  int64_t dx = (int64_t)x1 - x0, dy = (int64_t)y1 - y0;
+  int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  if (adx >= ady) {
+    for (int64_t i = 0; i < adx; ++i) f(x0 + (int)(sx * i), y0 + (int)(sy * ((2 * i * ady + adx - 1) / (2 * adx))));
+  } else {
+    for (int64_t i = 0; i < ady; ++i) f(x0 + (int)(sx * ((2 * i * adx + ady - 1) / (2 * ady))), y0 + (int)(sy * i));
+  }
+}
+
+// Dash patterns of the cosmetic pen styles, in pixels on and off.
+const std::vector<int>& DashPattern(uint32_t style) {
+  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashdot{9, 6, 3, 6}, dashdotdot{9, 3, 3, 3, 3, 3};
+  switch (style) {
+    case NW_PS_DASH: return dash;
+    case NW_PS_DOT: return dot;
+    case NW_PS_DASHDOT: return dashdot;
+    case NW_PS_DASHDOTDOT: return dashdotdot;
+  }
+  return solid;
+}
+
+struct LineDrawer {
+  NWHDC dc;
+  Surface s;
+  Pen pen;
+  uint32_t px, bk;
+  const std::vector<int>& dash;
+  int dashPos = 0;
+  bool wide;
+  Mask mask;
+  LineDrawer(NWHDC d, const Surface& surf, const NWRect& box)
+      : dc(d),
+        s(surf),
+        pen(d->pen->pen),
+        px(ColorOf(d, d->pen->pen.color)),
+        bk(ColorOf(d, d->bkColor)),
+        dash(DashPattern(d->pen->pen.style)),
+        wide(d->pen->pen.width > 1 && d->pen->pen.style != NW_PS_NULL),
+        mask(wide ? Intersect(box, surf.clip) : NWRect{0, 0, 0, 0}) {}
+  void pixel(int x, int y) {
+    if (wide) {
+      int w = pen.width, lo = -(w - 1) / 2;
+      for (int j = 0; j < w; ++j)
+        for (int i = 0; i < w; ++i) mask.set(x + lo + i, y + lo + j);
+      return;
+    }
+    if (dash.empty()) {
+      Plot(s, x, y, px, dc->rop2);
+      return;
+    }
+    int period = 0;
+    for (int d : dash) period += d;
+    int p = dashPos++ % period, k = 0;
+    while (p >= dash[(size_t)k]) p -= dash[(size_t)k++];
+    if (k % 2 == 0) Plot(s, x, y, px, dc->rop2);
+    else if (dc->bkMode == NW_OPAQUE) Plot(s, x, y, bk, dc->rop2);
+  }
+  // Device coordinates.
+  void segment(int x0, int y0, int x1, int y1) {
+    WalkLine(x0 + s.ox, y0 + s.oy, x1 + s.ox, y1 + s.oy, [this](int x, int y) { pixel(x, y); });
+  }
+  void finish(int xEnd, int yEnd) {
+    if (wide) {
+      // A wide pen covers its end point as well.
+      pixel(xEnd + s.ox, yEnd + s.oy);
+      mask.apply(s, px, dc->rop2);
+    }
+  }
+};
+
+NWRect BoundsOf(const NWPoint* p, int n, int grow, const Surface& s, NWPoint vp) {
+  NWRect r{p[0].x, p[0].y, p[0].x + 1, p[0].y + 1};
+  for (int i = 1; i < n; ++i)
+    r = NWRect{std::min(r.left, p[i].x), std::min(r.top, p[i].y), std::max(r.right, p[i].x + 1),
+               std::max(r.bottom, p[i].y + 1)};
+  return NWRect{r.left + vp.x + s.ox - grow, r.top + vp.y + s.oy - grow, r.right + vp.x + s.ox + grow,
+                r.bottom + vp.y + s.oy + grow};
+}
+
+bool HasPen(NWHDC dc) { return dc->pen && dc->pen->pen.style != NW_PS_NULL; }
+bool HasBrush(NWHDC dc) { return dc->brush && !dc->brush->nullBrush; }
+
+// Fills the polygon (device coordinates) by pixel centres: a pixel is in
+// when its centre is inside, left edges inclusive and right ones not.
+void FillPolygonDevice(const Surface& s, const std::vector<NWPoint>& pts, bool winding, uint32_t px, int rop) {
+  if (pts.size() < 3) return;
+  int ymin = pts[0].y, ymax = pts[0].y;
+  for (auto& p : pts) ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+  ymin = std::max(ymin, s.clip.top - s.oy);
+  ymax = std::min(ymax, s.clip.bottom - s.oy);
+  std::vector<std::pair<double, int>> xs;
+  for (int y = ymin; y < ymax; ++y) {
+    double yc = y + 0.5;
+    xs.clear();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const NWPoint& a = pts[i];
+      const NWPoint& b = pts[(i + 1) % pts.size()];
+      if (a.y == b.y) continue;
+      double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+      if (yc < lo || yc >= hi) continue;
+      double x = a.x + (yc - a.y) * (double)(b.x - a.x) / (double)(b.y - a.y);
+      xs.emplace_back(x, b.y > a.y ? 1 : -1);
+    }
+    std::sort(xs.begin(), xs.end());
+    int wind = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      wind += xs[i].second;
+      bool in = winding ? wind != 0 : (i % 2 == 0);
+      if (!in) continue;
+      int x0 = (int)std::ceil(xs[i].first - 0.5), x1 = (int)std::ceil(xs[i + 1].first - 0.5);
+      for (int x = x0; x < x1; ++x) Plot(s, x + s.ox, y + s.oy, px, rop);
+    }
+  }
+}
+
+void StrokeClosedOrOpen(NWHDC dc, const Surface& s, const NWPoint* pts, int n, bool closed) {
+  if (!HasPen(dc) || n < 1) return;
+  LineDrawer ld(dc, s, BoundsOf(pts, n, dc->pen->pen.width, s, dc->viewport));
+  int last = closed ? n : n - 1;
+  for (int i = 0; i < last; ++i) {
+    const NWPoint& a = pts[i];
+    const NWPoint& b = pts[(i + 1) % n];
+    ld.segment(a.x + dc->viewport.x, a.y + dc->viewport.y, b.x + dc->viewport.x, b.y + dc->viewport.y);
+  }
+  const NWPoint& e = pts[closed ? 0 : n - 1];
+  ld.finish(e.x + dc->viewport.x, e.y + dc->viewport.y);
+}
+
+enum RopKind { ROP_BAD, ROP_S, ROP_DorS, ROP_DandS, ROP_DxorS, ROP_notD, ROP_0, ROP_1, ROP_P };
+
+RopKind RopOf(uint32_t rop) {
+  switch (rop) {
+    case NW_SRCCOPY: return ROP_S;
+    case NW_SRCPAINT: return ROP_DorS;
+    case NW_SRCAND: return ROP_DandS;
+    case NW_SRCINVERT: return ROP_DxorS;
+    case NW_DSTINVERT: return ROP_notD;
+    case NW_BLACKNESS: return ROP_0;
+    case NW_WHITENESS: return ROP_1;
+    case NW_PATCOPY: return ROP_P;
+  }
+  return ROP_BAD;
+}
+
+inline uint32_t Rop3(RopKind k, uint32_t d, uint32_t s, uint32_t p) {
+  switch (k) {
+    case ROP_S: return s;
+    case ROP_DorS: return d | s;
+    case ROP_DandS: return d & s;
+    case ROP_DxorS: return d ^ s;
+    case ROP_notD: return ~d & 0xffffff;
+    case ROP_0: return 0;
+    case ROP_1: return 0xffffff;
+    case ROP_P: return p;
+    default: return d;
+  }
+}
+
+// Writes source rows (image pixels, one row at a time) to the destination
+// rectangle of device coordinates with the raster operation.
+void BlitRows(NWHDC dst, const Surface& ds, int x, int y, int w, int h, RopKind k,
+              const std::function<const uint32_t*(int row)>& srcRow) {
+  uint32_t pat = HasBrush(dst) ? ColorOf(dst, dst->brush->brushColor) : 0;
+  int ix0 = std::max(x + ds.ox, ds.clip.left), ix1 = std::min(x + w + ds.ox, ds.clip.right);
+  int iy0 = std::max(y + ds.oy, ds.clip.top), iy1 = std::min(y + h + ds.oy, ds.clip.bottom);
+  for (int iy = iy0; iy < iy1; ++iy) {
+    const uint32_t* src = srcRow(iy - ds.oy - y);
+    uint32_t* d = ds.img->row(iy);
+    if (k == ROP_S && src) {
+      std::memcpy(d + ix0, src + (ix0 - ds.ox - x), (size_t)std::max(ix1 - ix0, 0) * 4);
+      continue;
+    }
+    for (int ix = ix0; ix < ix1; ++ix) {
+      uint32_t sv = src ? src[ix - ds.ox - x] : 0;
+      if (!src && (k == ROP_S || k == ROP_DorS || k == ROP_DandS || k == ROP_DxorS)) continue;
+      d[ix] = Rop3(k, d[ix], sv, pat);
+    }
+  }
+}
+
+int DibStride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
+
+// Decodes one row (top-down index) of a DIB into pixels.
+bool DibRow(NWHDC hdc, const NWBitmapInfo* info, const uint8_t* bits, int topRow, int firstRowInBits, int rowsInBits,
+            uint32_t usage, uint32_t* out) {
+  const NWBitmapInfoHeader& h = info->bmiHeader;
+  int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  int bpp = h.biBitCount;
+  // Scan lines count from the bottom of a bottom-up DIB.
+  int scan = h.biHeight > 0 ? height - 1 - topRow : topRow;
+  int k = scan - firstRowInBits;
+  if (k < 0 || k >= rowsInBits) return false;
+  const uint8_t* p = bits + (size_t)k * (size_t)DibStride(width, bpp);
+  auto colour = [&](unsigned idx) -> uint32_t {
+    if (usage == NW_DIB_PAL_COLORS) {
+      const uint16_t* ix = reinterpret_cast<const uint16_t*>(info->bmiColors);
+      unsigned pi = ix[idx & 0xff];
+      NWGdiObject* pal = hdc ? hdc->palette : nullptr;
+      if (pal && pi < pal->palette.size())
+        return ((uint32_t)pal->palette[pi].peRed << 16) | ((uint32_t)pal->palette[pi].peGreen << 8) |
+               pal->palette[pi].peBlue;
+      return 0;
+    }
+    const NWRgbQuad& q = info->bmiColors[idx & 0xff];
+    return ((uint32_t)q.rgbRed << 16) | ((uint32_t)q.rgbGreen << 8) | q.rgbBlue;
+  };
+  switch (bpp) {
+    case 32:
+      for (int x = 0; x < width; ++x) out[x] = ((uint32_t)p[4 * x + 2] << 16) | ((uint32_t)p[4 * x + 1] << 8) | p[4 * x];
+      return true;
+    case 24:
+      for (int x = 0; x < width; ++x) out[x] = ((uint32_t)p[3 * x + 2] << 16) | ((uint32_t)p[3 * x + 1] << 8) | p[3 * x];
+      return true;
+    case 8:
+      for (int x = 0; x < width; ++x) out[x] = colour(p[x]);
+      return true;
+    case 4:
+      for (int x = 0; x < width; ++x) out[x] = colour((p[x / 2] >> (x % 2 ? 0 : 4)) & 0x0f);
+      return true;
+    case 1:
+      for (int x = 0; x < width; ++x) out[x] = colour((p[x / 8] >> (7 - x % 8)) & 1);
+      return true;
+  }
+  return false;
+}
+
+bool ValidDib(const NWBitmapInfo* info) {
+  if (!info) return false;
+  const NWBitmapInfoHeader& h = info->bmiHeader;
+  int bpp = h.biBitCount;
+  return h.biWidth > 0 && h.biHeight != 0 && h.biCompression == NW_BI_RGB &&
+         (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32) && h.biWidth <= 1 << 20 &&
+         h.biHeight <= 1 << 20 && h.biHeight >= -(1 << 20);
+}
+
+}  // namespace
+
+NWGdiObject* NewObject(int kind) {
+  auto* o = new NWGdiObject;
+  o->kind = kind;
+  G().objects.insert(o);
+  if (kind == OBJ_PEN) ++S().counters[NW_COUNT_PENS];
+  return o;
+}
+
+bool IsLiveDC(NWHDC hdc) { return hdc && G().dcs.count(hdc); }
+
+bool IsLiveObject(NWHGDIOBJ obj, int kind) {
+  if (!obj) return false;
+  if (obj->stock || G().objects.count(obj)) return kind == 0 || obj->kind == kind;
+  return false;
+}
+
+bool GetSurface(NWHDC hdc, Surface* s) {
+  if (!IsLiveDC(hdc)) return false;
+  if (hdc->wnd) {
+    if (!IsLive(hdc->wnd)) return false;
+    NWRect in = ClientInsets(hdc->wnd), cr;
+    NWGetClientRect(hdc->wnd, &cr);
+    s->img = &hdc->wnd->image;
+    s->ox = in.left;
+    s->oy = in.top;
+    s->clip = NWRect{in.left, in.top, in.left + cr.right, in.top + cr.bottom};
+  } else if (hdc->bitmap) {
+    s->img = &hdc->bitmap->bitmap;
+    s->ox = s->oy = 0;
+    s->clip = NWRect{0, 0, s->img->w, s->img->h};
+  } else {
+    return false;
+  }
+  if (hdc->hasClip)
+    s->clip = Intersect(s->clip, NWRect{hdc->clip.left + s->ox, hdc->clip.top + s->oy, hdc->clip.right + s->ox,
+                                        hdc->clip.bottom + s->oy});
+  if (hdc->hasPaintClip)
+    s->clip = Intersect(s->clip, NWRect{hdc->paintClip.left + s->ox, hdc->paintClip.top + s->oy,
+                                        hdc->paintClip.right + s->ox, hdc->paintClip.bottom + s->oy});
+  s->clip = Intersect(s->clip, NWRect{0, 0, s->img->w, s->img->h});
+  return true;
+}
+
+uint32_t ColorOf(NWHDC hdc, NWCOLORREF c) {
+  if ((c >> 24) == 1) {
+    unsigned i = c & 0xffff;
+    NWGdiObject* pal = hdc ? hdc->palette : nullptr;
+    if (pal && i < pal->palette.size())
+      return ((uint32_t)pal->palette[i].peRed << 16) | ((uint32_t)pal->palette[i].peGreen << 8) | pal->palette[i].peBlue;
+    return 0;
+  }
+  return ToPixel(c & 0xffffff);
+}
+
+uint32_t ApplyRop2(int rop, uint32_t d, uint32_t p) {
+  uint32_t r;
+  switch (rop) {
+    case NW_R2_BLACK: r = 0; break;
+    case NW_R2_NOTMERGEPEN: r = ~(d | p); break;
+    case NW_R2_MASKNOTPEN: r = d & ~p; break;
+    case NW_R2_NOTCOPYPEN: r = ~p; break;
+    case NW_R2_MASKPENNOT: r = p & ~d; break;
+    case NW_R2_NOT: r = ~d; break;
+    case NW_R2_XORPEN: r = d ^ p; break;
+    case NW_R2_NOTMASKPEN: r = ~(d & p); break;
+    case NW_R2_MASKPEN: r = d & p; break;
+    case NW_R2_NOTXORPEN: r = ~(d ^ p); break;
+    case NW_R2_NOP: r = d; break;
+    case NW_R2_MERGENOTPEN: r = d | ~p; break;
+    case NW_R2_MERGEPENNOT: r = p | ~d; break;
+    case NW_R2_MERGEPEN: r = d | p; break;
+    case NW_R2_WHITE: r = 0xffffff; break;
+    default: r = p; break;
+  }
+  return r & 0xffffff;
+}
+
+void FillDevice(const Surface& s, NWRect r, uint32_t px, int rop) {
+  r = Intersect(NWRect{r.left + s.ox, r.top + s.oy, r.right + s.ox, r.bottom + s.oy}, s.clip);
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* d = s.img->row(y);
+    if (rop == NW_R2_COPYPEN) {
+      std::fill(d + r.left, d + r.right, px);
+      continue;
+    }
+    for (int x = r.left; x < r.right; ++x) d[x] = ApplyRop2(rop, d[x], px);
+  }
+}
+
+void FreeWindowDC(NWWindow* w) {
+  if (w->ownDC) FreeDC(w->ownDC);
+  w->ownDC = nullptr;
+}
+
+NWHFONT DefaultGuiFont() { return NWGetStockObject(NW_DEFAULT_GUI_FONT); }
+
+}  // namespace nw
+
+using namespace nw;
+
+NWHDC NWGetDC(NWHWND hwnd) {
+  if (!hwnd) return NewDC(nullptr);  // the screen: answers questions, draws nowhere
+  if (!IsLive(hwnd)) return nullptr;
+  if (Own(hwnd)) {
+    if (!hwnd->ownDC) {
+      hwnd->ownDC = NewDC(hwnd);
+      hwnd->ownDC->own = true;
+    }
+    return hwnd->ownDC;
+  }
+  return NewDC(hwnd);
+}
+
+int NWReleaseDC(NWHWND hwnd, NWHDC hdc) {
+  (void)hwnd;
+  if (!IsLiveDC(hdc)) return 0;
+  if (hdc->own) return 1;
+  FreeDC(hdc);
+  return 1;
+}
+
+NWHDC NWCreateCompatibleDC(NWHDC hdc) {
+  (void)hdc;
+  NWDevCtx* dc = NewDC(nullptr);
+  Select(dc->bitmap, &G().defaultBitmap);
+  return dc;
+}
+
+int NWDeleteDC(NWHDC hdc) {
+  if (!IsLiveDC(hdc) || hdc->own) return 0;
+  FreeDC(hdc);
+  return 1;
+}
+
+int NWSaveDC(NWHDC hdc) {
+  if (!IsLiveDC(hdc)) return 0;
+  auto s = std::make_shared<NWDevCtx::Saved>(NWDevCtx::Saved{hdc->pen, hdc->brush, hdc->font, hdc->palette, hdc->rop2,
+                                                              hdc->textColor, hdc->bkColor, hdc->bkMode, hdc->polyFill,
+                                                              hdc->textAlign, hdc->pos, hdc->viewport, hdc->hasClip,
+                                                              hdc->clip});
+  // Saved objects stay alive while a saved state refers to them.
+  for (NWGdiObject* o : {s->pen, s->brush, s->font, s->palette})
+    if (o) ++o->selected;
+  hdc->saved.push_back(s);
+  return (int)hdc->saved.size();
+}
+
+int NWRestoreDC(NWHDC hdc, int saved) {
+  if (!IsLiveDC(hdc) || hdc->saved.empty()) return 0;
+  int n = (int)hdc->saved.size();
+  int idx = saved < 0 ? n + saved : saved - 1;
+  if (idx < 0 || idx >= n) return 0;
+  auto s = hdc->saved[(size_t)idx];
+  for (int i = n - 1; i >= idx; --i) {
+    auto& t = hdc->saved[(size_t)i];
+    for (NWGdiObject* o : {t->pen, t->brush, t->font, t->palette})
+      if (o && o != s->pen && o != s->brush && o != s->font && o != s->palette) Deselect(o);
+  }
+  Select(hdc->pen, s->pen);
+  Select(hdc->brush, s->brush);
+  Select(hdc->font, s->font);
+  Select(hdc->palette, s->palette);
+  for (NWGdiObject* o : {s->pen, s->brush, s->font, s->palette}) Deselect(o);
+  hdc->rop2 = s->rop2;
+  hdc->textColor = s->textColor;
+  hdc->bkColor = s->bkColor;
+  hdc->bkMode = s->bkMode;
+  hdc->polyFill = s->polyFill;
+  hdc->textAlign = s->textAlign;
+  hdc->pos = s->pos;
+  hdc->viewport = s->viewport;
+  hdc->hasClip = s->hasClip;
+  hdc->clip = s->clip;
+  hdc->saved.resize((size_t)idx);
+  return 1;
+}
+
+int NWGetDeviceCaps(NWHDC hdc, int index) {
+  if (!IsLiveDC(hdc)) return 0;
+  int depth = hdc->bitmap ? 32 : S().depth;
+  switch (index) {
+    case NW_HORZRES: return S().screenW;
+    case NW_VERTRES: return S().screenH;
+    case NW_BITSPIXEL: return depth;
+    case NW_PLANES: return 1;
+    case NW_NUMCOLORS: return depth == 8 ? 20 : -1;
+    case NW_RASTERCAPS: return depth == 8 ? NW_RC_PALETTE : 0;
+    case NW_SIZEPALETTE: return 256;
+    case NW_NUMRESERVED: return 20;
+  }
+  return 0;
+}
+
+NWHPEN NWCreatePen(uint32_t style, int width, NWCOLORREF color) {
+  if (style > NW_PS_INSIDEFRAME) return nullptr;
+  NWGdiObject* o = NewObject(OBJ_PEN);
+  o->pen = Pen{style, std::max(width, 1), color};
+  return o;
+}
+
+NWHPEN NWCreatePenIndirect(const NWLogPen* pen) {
+  return pen ? NWCreatePen(pen->lopnStyle, pen->lopnWidth.x, pen->lopnColor) : nullptr;
+}
+
+NWHBRUSH NWCreateSolidBrush(NWCOLORREF color) {
+  NWGdiObject* o = NewObject(OBJ_BRUSH);
+  o->brushColor = color;
+  return o;
+}
+
+NWHBITMAP NWCreateBitmap(int width, int height) {
+  if (width <= 0 || height <= 0 || (int64_t)width * height > (int64_t)1 << 28) return nullptr;
+  NWGdiObject* o = NewObject(OBJ_BITMAP);
+  o->bitmap.resize(width, height, 0);
+  return o;
+}
+
+NWHBITMAP NWCreateCompatibleBitmap(NWHDC hdc, int width, int height) {
+  (void)hdc;
+  return NWCreateBitmap(width, height);
+}
+
+int NWGetObjectBitmap(NWHBITMAP bitmap, NWBitmapDesc* desc) {
+  if (!IsLiveObject(bitmap, OBJ_BITMAP) || !desc) return 0;
+  *desc = NWBitmapDesc{bitmap->bitmap.w, bitmap->bitmap.h, 32};
+  return 1;
+}
+
+NWHRGN NWCreateRectRgn(int left, int top, int right, int bottom) {
+  NWGdiObject* o = NewObject(OBJ_REGION);
+  o->region = NWRect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  return o;
+}
+
+NWHGDIOBJ NWGetStockObject(int index) {
+  InitStock();
+  if (index < 0 || index >= 18 || G().stock[index].kind == 0) return nullptr;
+  return &G().stock[index];
+}
+
+NWHGDIOBJ NWSelectObject(NWHDC hdc, NWHGDIOBJ object) {
+  if (!IsLiveDC(hdc) || !IsLiveObject(object, 0) || object->deletePending) return nullptr;
+  NWGdiObject* old = nullptr;
+  switch (object->kind) {
+    case OBJ_PEN: old = hdc->pen; Select(hdc->pen, object); break;
+    case OBJ_BRUSH: old = hdc->brush; Select(hdc->brush, object); break;
+    case OBJ_FONT: old = hdc->font; Select(hdc->font, object); break;
+    case OBJ_BITMAP:
+      if (hdc->wnd || !hdc->bitmap) return nullptr;
+      old = hdc->bitmap;
+      Select(hdc->bitmap, object);
+      break;
+    case OBJ_REGION: return (NWHGDIOBJ)(intptr_t)NWSelectClipRgn(hdc, object);
+    default: return nullptr;
+  }
+  return old;
+}
+
+int NWDeleteObject(NWHGDIOBJ object) {
+  if (!object || object->stock) return object ? 1 : 0;
+  if (!G().objects.count(object)) return 0;
+  if (object->selected > 0) {
+    object->deletePending = true;
+    return 1;
+  }
+  FreeObject(object);
+  return 1;
+}
+
+int NWSetROP2(NWHDC hdc, int rop) {
+  if (!IsLiveDC(hdc) || rop < NW_R2_BLACK || rop > NW_R2_WHITE) return 0;
+  int old = hdc->rop2;
+  hdc->rop2 = rop;
+  return old;
+}
+
+int NWGetROP2(NWHDC hdc) { return IsLiveDC(hdc) ? hdc->rop2 : 0; }
+
+NWCOLORREF NWSetTextColor(NWHDC hdc, NWCOLORREF color) {
+  if (!IsLiveDC(hdc)) return NW_CLR_INVALID;
+  NWCOLORREF old = hdc->textColor;
+  hdc->textColor = color;
+  return old;
+}
+
+NWCOLORREF NWSetBkColor(NWHDC hdc, NWCOLORREF color) {
+  if (!IsLiveDC(hdc)) return NW_CLR_INVALID;
+  NWCOLORREF old = hdc->bkColor;
+  hdc->bkColor = color;
+  return old;
+}
+
+int NWSetBkMode(NWHDC hdc, int mode) {
+  if (!IsLiveDC(hdc) || (mode != NW_OPAQUE && mode != NW_TRANSPARENT)) return 0;
+  int old = hdc->bkMode;
+  hdc->bkMode = mode;
+  return old;
+}
+
+int NWSetPolyFillMode(NWHDC hdc, int mode) {
+  if (!IsLiveDC(hdc) || (mode != NW_ALTERNATE && mode != NW_WINDING)) return 0;
+  int old = hdc->polyFill;
+  hdc->polyFill = mode;
+  return old;
+}
+
+uint32_t NWSetTextAlign(NWHDC hdc, uint32_t align) {
+  if (!IsLiveDC(hdc)) return 0;
+  uint32_t old = hdc->textAlign;
+  hdc->textAlign = align;
+  return old;
+}
+
+int NWSetViewportOrgEx(NWHDC hdc, int x, int y, NWPoint* old) {
+  if (!IsLiveDC(hdc)) return 0;
+  if (old) *old = hdc->viewport;
+  hdc->viewport = NWPoint{x, y};
+  return 1;
+}
+
+int NWIntersectClipRect(NWHDC hdc, int left, int top, int right, int bottom) {
+  if (!IsLiveDC(hdc)) return NW_ERROR;
+  NWRect r{left + hdc->viewport.x, top + hdc->viewport.y, right + hdc->viewport.x, bottom + hdc->viewport.y};
+  hdc->clip = hdc->hasClip ? Intersect(hdc->clip, r) : Intersect(r, r);
+  hdc->hasClip = true;
+  return RectEmpty(hdc->clip) ? NW_NULLREGION : NW_SIMPLEREGION;
+}
+
+int NWSelectClipRgn(NWHDC hdc, NWHRGN region) {
+  if (!IsLiveDC(hdc)) return NW_ERROR;
+  if (!region) {
+    hdc->hasClip = false;
+    return NW_SIMPLEREGION;
+  }
+  if (!IsLiveObject(region, OBJ_REGION)) return NW_ERROR;
+  // Regions are in device coordinates.
+  hdc->clip = region->region;
+  hdc->hasClip = true;
+  return RectEmpty(hdc->clip) ? NW_NULLREGION : NW_SIMPLEREGION;
+}
+
+int NWGetClipBox(NWHDC hdc, NWRect* rect) {
+  Surface s;
+  if (!rect || !GetSurface(hdc, &s)) return NW_ERROR;
+  *rect = NWRect{s.clip.left - s.ox - hdc->viewport.x, s.clip.top - s.oy - hdc->viewport.y,
+                 s.clip.right - s.ox - hdc->viewport.x, s.clip.bottom - s.oy - hdc->viewport.y};
+  return RectEmpty(s.clip) ? NW_NULLREGION : NW_SIMPLEREGION;
+}
+
+int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old) {
+  if (!IsLiveDC(hdc)) return 0;
+  if (old) *old = hdc->pos;
+  hdc->pos = NWPoint{x, y};
+  return 1;
+}
+
+int NWLineTo(NWHDC hdc, int x, int y) {
+  if (!IsLiveDC(hdc)) return 0;
+  Surface s;
+  NWPoint from = hdc->pos;
+  hdc->pos = NWPoint{x, y};
+  if (!GetSurface(hdc, &s) || !HasPen(hdc)) return 1;
+  NWPoint pts[2] = {from, NWPoint{x, y}};
+  StrokeClosedOrOpen(hdc, s, pts, 2, false);
+  return 1;
+}
+
+int NWPolyline(NWHDC hdc, const NWPoint* points, int count) {
+  if (!IsLiveDC(hdc) || !points || count < 2) return 0;
+  ++S().counters[NW_COUNT_POLYLINE_CALLS];
+  S().counters[NW_COUNT_POLYLINE_POINTS] += count;
+  Surface s;
+  if (GetSurface(hdc, &s)) StrokeClosedOrOpen(hdc, s, points, count, false);
+  return 1;
+}
+
+int NWPolygon(NWHDC hdc, const NWPoint* points, int count) {
+  if (!IsLiveDC(hdc) || !points || count < 2) return 0;
+  Surface s;
+  if (!GetSurface(hdc, &s)) return 1;
+  if (HasBrush(hdc)) {
+    std::vector<NWPoint> dev((size_t)count);
+    for (int i = 0; i < count; ++i) dev[(size_t)i] = NWPoint{points[i].x + hdc->viewport.x, points[i].y + hdc->viewport.y};
+    FillPolygonDevice(s, dev, hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
+  }
+  StrokeClosedOrOpen(hdc, s, points, count, true);
+  return 1;
+}
+
+int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom) {
+  if (!IsLiveDC(hdc)) return 0;
+  Surface s;
+  if (!GetSurface(hdc, &s)) return 1;
+  NWRect r{std::min(left, right) + hdc->viewport.x, std::min(top, bottom) + hdc->viewport.y,
+           std::max(left, right) + hdc->viewport.x, std::max(top, bottom) + hdc->viewport.y};
+  if (!HasPen(hdc)) {
+    // Without a pen the filled area ends one pixel short on the right and
+    // at the bottom, where the outline would have been.
+    if (HasBrush(hdc))
+      FillDevice(s, NWRect{r.left, r.top, r.right - 1, r.bottom - 1}, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
+    return 1;
+  }
+  const Pen& p = hdc->pen->pen;
+  int w = p.width;
+  NWRect outer, inner;
+  if (p.style == NW_PS_INSIDEFRAME) {
+    outer = r;
+    inner = NWRect{r.left + w, r.top + w, r.right - w, r.bottom - w};
+  } else {
+    outer = NWRect{r.left - (w - 1) / 2, r.top - (w - 1) / 2, r.right + w / 2, r.bottom + w / 2};
+    inner = NWRect{r.left + w / 2 + 1, r.top + w / 2 + 1, r.right - 1 - (w - 1) / 2, r.bottom - 1 - (w - 1) / 2};
+  }
+  if (HasBrush(hdc) && !RectEmpty(inner)) FillDevice(s, inner, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
+  if (w <= 1 && p.style != NW_PS_SOLID && p.style != NW_PS_INSIDEFRAME) {
+    NWPoint pts[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    NWPoint vp = hdc->viewport;
+    hdc->viewport = NWPoint{0, 0};
+    StrokeClosedOrOpen(hdc, s, pts, 4, true);
+    hdc->viewport = vp;
+    return 1;
+  }
+  Mask m(Intersect(NWRect{outer.left + s.ox, outer.top + s.oy, outer.right + s.ox, outer.bottom + s.oy}, s.clip));
+  for (int y = m.box.top; y < m.box.bottom; ++y)
+    for (int x = m.box.left; x < m.box.right; ++x) {
+      int dx = x - s.ox, dy = y - s.oy;
+      if (RectEmpty(inner) || dx < inner.left || dx >= inner.right || dy < inner.top || dy >= inner.bottom) m.set(x, y);
+    }
+  m.apply(s, ColorOf(hdc, p.color), hdc->rop2);
+  return 1;
+}
+
+int NWEllipse(NWHDC hdc, int left, int top, int right, int bottom) {
+  if (!IsLiveDC(hdc)) return 0;
+  Surface s;
+  if (!GetSurface(hdc, &s)) return 1;
+  NWRect r{std::min(left, right) + hdc->viewport.x, std::min(top, bottom) + hdc->viewport.y,
+           std::max(left, right) + hdc->viewport.x, std::max(top, bottom) + hdc->viewport.y};
+  if (RectEmpty(r)) return 1;
+  double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  auto inside = [&](int x, int y) {
+    double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+    return u * u + v * v <= 1.0;
+  };
+  int w = HasPen(hdc) ? hdc->pen->pen.width : 0;
+  Mask outline(Intersect(NWRect{r.left + s.ox, r.top + s.oy, r.right + s.ox, r.bottom + s.oy}, s.clip));
+  Mask fill(outline.box);
+  for (int y = outline.box.top; y < outline.box.bottom; ++y)
+    for (int x = outline.box.left; x < outline.box.right; ++x) {
+      int dx = x - s.ox, dy = y - s.oy;
+      if (!inside(dx, dy)) continue;
+      bool edge = false;
+      for (int k = 1; k <= w && !edge; ++k)
+        edge = !inside(dx - k, dy) || !inside(dx + k, dy) || !inside(dx, dy - k) || !inside(dx, dy + k);
+      if (edge) outline.set(x, y);
+      else fill.set(x, y);
+    }
+  if (HasBrush(hdc)) fill.apply(s, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
+  if (w) outline.apply(s, ColorOf(hdc, hdc->pen->pen.color), hdc->rop2);
+  return 1;
+}
+
+int NWFillRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush) {
+  if (!IsLiveDC(hdc) || !rect || !IsLiveObject(brush, OBJ_BRUSH)) return 0;
+  Surface s;
+  if (!GetSurface(hdc, &s) || brush->nullBrush) return 1;
+  NWRect r{rect->left + hdc->viewport.x, rect->top + hdc->viewport.y, rect->right + hdc->viewport.x,
+           rect->bottom + hdc->viewport.y};
+  FillDevice(s, r, ColorOf(hdc, brush->brushColor), NW_R2_COPYPEN);
+  return 1;
+}
+
+int NWFrameRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush) {
+  if (!IsLiveDC(hdc) || !rect || !IsLiveObject(brush, OBJ_BRUSH)) return 0;
+  Surface s;
+  if (!GetSurface(hdc, &s) || brush->nullBrush || RectEmpty(*rect)) return 1;
+  uint32_t px = ColorOf(hdc, brush->brushColor);
+  int l = rect->left + hdc->viewport.x, t = rect->top + hdc->viewport.y;
+  int r = rect->right + hdc->viewport.x, b = rect->bottom + hdc->viewport.y;
+  FillDevice(s, NWRect{l, t, r, t + 1}, px, NW_R2_COPYPEN);
+  FillDevice(s, NWRect{l, b - 1, r, b}, px, NW_R2_COPYPEN);
+  FillDevice(s, NWRect{l, t + 1, l + 1, b - 1}, px, NW_R2_COPYPEN);
+  FillDevice(s, NWRect{r - 1, t + 1, r, b - 1}, px, NW_R2_COPYPEN);
+  return 1;
+}
+
+NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color) {
+  Surface s;
+  if (!GetSurface(hdc, &s)) return NW_CLR_INVALID;
+  int ix = x + hdc->viewport.x + s.ox, iy = y + hdc->viewport.y + s.oy;
+  if (ix < s.clip.left || iy < s.clip.top || ix >= s.clip.right || iy >= s.clip.bottom) return NW_CLR_INVALID;
+  uint32_t px = ColorOf(hdc, color);
+  s.img->row(iy)[ix] = px;
+  return ToColorRef(px);
+}
+
+NWCOLORREF NWGetPixel(NWHDC hdc, int x, int y) {
+  Surface s;
+  if (!GetSurface(hdc, &s)) return NW_CLR_INVALID;
+  int ix = x + hdc->viewport.x + s.ox, iy = y + hdc->viewport.y + s.oy;
+  if (ix < s.clip.left || iy < s.clip.top || ix >= s.clip.right || iy >= s.clip.bottom) return NW_CLR_INVALID;
+  return ToColorRef(s.img->row(iy)[ix]);
+}
+
+int NWBitBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, int sy, uint32_t rop) {
+  RopKind k = RopOf(rop);
+  Surface ds, ss;
+  if (k == ROP_BAD || !GetSurface(dst, &ds)) return 0;
+  if (width <= 0 || height <= 0) return 1;
+  x += dst->viewport.x;
+  y += dst->viewport.y;
+  bool needSrc = k == ROP_S || k == ROP_DorS || k == ROP_DandS || k == ROP_DxorS;
+  if (!needSrc) {
+    BlitRows(dst, ds, x, y, width, height, k, [](int) -> const uint32_t* { return nullptr; });
+    return 1;
+  }
+  // The source is read from its whole image (its clip does not apply).
+  if (!IsLiveDC(src) || !GetSurface(src, &ss)) return 0;
+  sx += src->viewport.x + ss.ox;
+  sy += src->viewport.y + ss.oy;
+  // Rows outside the source image are left alone; an overlapping copy
+  // within one image reads a snapshot, so it moves like memmove.
+  std::vector<uint32_t> snap;
+  bool same = ss.img == ds.img;
+  std::vector<uint32_t> rowBuf((size_t)width);
+  if (same) {
+    snap.assign((size_t)width * (size_t)height, 0);
+    for (int j = 0; j < height; ++j) {
+      int syy = sy + j;
+      if (syy < 0 || syy >= ss.img->h) continue;
+      for (int i = 0; i < width; ++i) {
+        int sxx = sx + i;
+        if (sxx >= 0 && sxx < ss.img->w) snap[(size_t)j * width + i] = ss.img->row(syy)[sxx];
+      }
+    }
+  }
+  BlitRows(dst, ds, x, y, width, height, k, [&](int row) -> const uint32_t* {
+    int syy = sy + row;
+    if (syy < 0 || syy >= ss.img->h) return nullptr;
+    if (same) return &snap[(size_t)row * width];
+    if (sx >= 0 && sx + width <= ss.img->w) return ss.img->row(syy) + sx;
+    for (int i = 0; i < width; ++i) {
+      int sxx = sx + i;
+      rowBuf[(size_t)i] = (sxx >= 0 && sxx < ss.img->w) ? ss.img->row(syy)[sxx] : 0;
+    }
+    return rowBuf.data();
+  });
+  return 1;
+}
+
+int NWStretchDIBits(NWHDC hdc, int x, int y, int width, int height, int sx, int sy, int swidth, int sheight,
+                    const void* bits, const NWBitmapInfo* info, uint32_t usage, uint32_t rop) {
+  RopKind k = RopOf(rop);
+  Surface ds;
+  if (k == ROP_BAD || !bits || !ValidDib(info) || !GetSurface(hdc, &ds)) return 0;
+  if (width == 0 || height == 0 || swidth <= 0 || sheight <= 0) return 0;
+  const NWBitmapInfoHeader& h = info->bmiHeader;
+  int dibH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  // A bottom-up image measures its source rectangle from the bottom.
+  int top = h.biHeight > 0 ? dibH - sy - sheight : sy;
+  bool flipX = width < 0, flipY = height < 0;
+  int aw = flipX ? -width : width, ah = flipY ? -height : height;
+  if (flipX) x -= aw - 1;
+  if (flipY) y -= ah - 1;
+  std::vector<uint32_t> decoded((size_t)h.biWidth), out((size_t)aw);
+  int cached = -1;
+  BlitRows(hdc, ds, x + hdc->viewport.x, y + hdc->viewport.y, aw, ah, k, [&](int row) -> const uint32_t* {
+    int r = flipY ? ah - 1 - row : row;
+    int srow = top + (int)((int64_t)r * sheight / ah);
+    if (srow < 0 || srow >= dibH) return nullptr;
+    if (srow != cached) {
+      if (!DibRow(hdc, info, (const uint8_t*)bits, srow, 0, dibH, usage, decoded.data())) return nullptr;
+      cached = srow;
+      for (int i = 0; i < aw; ++i) {
+        int c = flipX ? aw - 1 - i : i;
+        int scol = sx + (int)((int64_t)c * swidth / aw);
+        out[(size_t)i] = (scol >= 0 && scol < h.biWidth) ? decoded[(size_t)scol] : 0;
+      }
+    }
+    return out.data();
+  });
+  return ah;
+}
+
+int NWSetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, const void* bits, const NWBitmapInfo* info,
+                uint32_t usage) {
+  if (!IsLiveObject(bitmap, OBJ_BITMAP) || bitmap->stock || !bits || !ValidDib(info) || scans <= 0 || startScan < 0)
+    return 0;
+  const NWBitmapInfoHeader& h = info->bmiHeader;
+  int dibH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  Image& img = bitmap->bitmap;
+  std::vector<uint32_t> row((size_t)h.biWidth);
+  int w = std::min(img.w, h.biWidth), done = 0;
+  for (int top = 0; top < std::min(dibH, img.h); ++top) {
+    if (!DibRow(IsLiveDC(hdc) ? hdc : nullptr, info, (const uint8_t*)bits, top, startScan, scans, usage, row.data()))
+      continue;
+    std::memcpy(img.row(top), row.data(), (size_t)w * 4);
+    ++done;
+  }
+  return done;
+}
+
+int NWGetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, void* bits, NWBitmapInfo* info,
+                uint32_t usage) {
+  (void)hdc;
+  (void)usage;
+  if (!IsLiveObject(bitmap, OBJ_BITMAP) || !info) return 0;
+  Image& img = bitmap->bitmap;
+  NWBitmapInfoHeader& h = info->bmiHeader;
+  if (!bits) {
+    h.biWidth = img.w;
+    h.biHeight = img.h;
+    h.biPlanes = 1;
+    if (h.biBitCount != 24) h.biBitCount = 32;
+    h.biCompression = NW_BI_RGB;
+    h.biSizeImage = (uint32_t)(DibStride(img.w, h.biBitCount) * img.h);
+    return 1;
+  }
+  if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 || scans <= 0 || startScan < 0) return 0;
+  int dibH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  int stride = DibStride(h.biWidth, h.biBitCount), bpp = h.biBitCount / 8, done = 0;
+  for (int k = 0; k < scans; ++k) {
+    int scan = startScan + k;
+    int top = h.biHeight > 0 ? dibH - 1 - scan : scan;
+    if (top < 0 || top >= img.h || scan >= dibH) continue;
+    uint8_t* p = (uint8_t*)bits + (size_t)k * (size_t)stride;
+    std::memset(p, 0, (size_t)stride);
+    for (int x = 0; x < std::min(h.biWidth, img.w); ++x) {
+      uint32_t v = img.row(top)[x];
+      p[bpp * x] = (uint8_t)v;
+      p[bpp * x + 1] = (uint8_t)(v >> 8);
+      p[bpp * x + 2] = (uint8_t)(v >> 16);
+    }
+    ++done;
+  }
+  return done;
+}
+
+NWHPALETTE NWCreatePalette(const NWLogPalette* palette) {
+  if (!palette || palette->palNumEntries == 0 || palette->palNumEntries > 256) return nullptr;
+  NWGdiObject* o = NewObject(OBJ_PALETTE);
+  o->palette.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+  return o;
+}
+
+NWHPALETTE NWSelectPalette(NWHDC hdc, NWHPALETTE palette, int background) {
+  (void)background;
+  if (!IsLiveDC(hdc) || !IsLiveObject(palette, OBJ_PALETTE)) return nullptr;
+  NWGdiObject* old = hdc->palette;
+  Select(hdc->palette, palette);
+  return old;
+}
+
+int NWRealizePalette(NWHDC hdc) {
+  if (!IsLiveDC(hdc) || !hdc->palette) return -1;
+  auto& sys = G().systemPalette;
+  sys.assign(256, NWPaletteEntry{0, 0, 0, 0});
+  for (int i = 0; i < 10; ++i) sys[(size_t)i] = kStatic[i], sys[(size_t)(246 + i)] = kStatic[10 + i];
+  int n = 0;
+  for (auto& e : hdc->palette->palette) {
+    if (n >= 236) break;
+    sys[(size_t)(10 + n++)] = e;
+  }
+  return hdc->palette->stock ? 0 : n;
+}
+
+int NWGetPaletteEntries(NWHPALETTE palette, int start, int count, NWPaletteEntry* entries) {
+  if (!IsLiveObject(palette, OBJ_PALETTE) || start < 0) return 0;
+  int n = std::max(0, std::min(count, (int)palette->palette.size() - start));
+  if (entries)
+    for (int i = 0; i < n; ++i) entries[i] = palette->palette[(size_t)(start + i)];
+  return entries ? n : (int)palette->palette.size();
+}
+
+int NWGetSystemPaletteEntries(NWHDC hdc, int start, int count, NWPaletteEntry* entries) {
+  if (!IsLiveDC(hdc) || start < 0 || start >= 256) return 0;
+  auto& sys = G().systemPalette;
+  if (sys.empty()) {
+    sys.assign(256, NWPaletteEntry{0, 0, 0, 0});
+    for (int i = 0; i < 10; ++i) sys[(size_t)i] = kStatic[i], sys[(size_t)(246 + i)] = kStatic[10 + i];
+  }
+  int n = std::min(count, 256 - start);
+  if (entries)
+    for (int i = 0; i < n; ++i) entries[i] = sys[(size_t)(start + i)];
+  return n;
+}
+
+NWHDC NWBeginPaint(NWHWND hwnd, NWPaintStruct* ps) {
+  if (!IsLive(hwnd) || !ps) return nullptr;
+  NWHDC dc = NWGetDC(hwnd);
+  NWRect cr;
+  NWGetClientRect(hwnd, &cr);
+  NWRect upd = hwnd->invalid ? hwnd->inval : NWRect{0, 0, 0, 0};
+  bool erase = hwnd->erase;
+  // The update area is validated now: what is invalidated while painting
+  // is painted again.
+  hwnd->invalid = hwnd->erase = false;
+  dc->hasPaintClip = true;
+  dc->paintClip = upd;
+  ps->hdc = dc;
+  ps->rcPaint = upd;
+  ps->fErase = 1;
+  if (erase && NWSendMessage(hwnd, NW_WM_ERASEBKGND, (NWWPARAM)dc, 0)) ps->fErase = 0;
+  return dc;
+}
+
+int NWEndPaint(NWHWND hwnd, const NWPaintStruct* ps) {
+  if (!ps || !IsLiveDC(ps->hdc)) return 0;
+  ps->hdc->hasPaintClip = false;
+  NWReleaseDC(hwnd, ps->hdc);
+  return 1;
+}

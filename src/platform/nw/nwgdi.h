@@ -1,0 +1,287 @@
+// Device contexts and drawing objects of the window layer. A window DC
+// draws into the window's retained 32-bit image; a memory DC into the
+// bitmap selected into it. The DC model makes no assumption about a
+// screen, so other devices can reuse it.
+//
+// Pixel rules: lines exclude their last point, filled shapes cover the
+// pixels whose centres lie inside (right and bottom edges outside), clip
+// rectangles hold their left/top edge and exclude their right/bottom one.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/nw/nw.h"
+
+struct NWLogPen {
+  uint32_t lopnStyle;
+  NWPoint lopnWidth;
+  NWCOLORREF lopnColor;
+};
+
+struct NWLogFont {
+  int32_t lfHeight;  // negative: character height in pixels; positive: cell height
+  int32_t lfWidth;
+  int32_t lfEscapement;
+  int32_t lfOrientation;
+  int32_t lfWeight;
+  uint8_t lfItalic;
+  uint8_t lfUnderline;
+  uint8_t lfStrikeOut;
+  uint8_t lfCharSet;
+  uint8_t lfOutPrecision;
+  uint8_t lfClipPrecision;
+  uint8_t lfQuality;
+  uint8_t lfPitchAndFamily;
+  char lfFaceName[32];
+};
+
+struct NWTextMetric {
+  int32_t tmHeight;
+  int32_t tmAscent;
+  int32_t tmDescent;
+  int32_t tmInternalLeading;
+  int32_t tmExternalLeading;
+  int32_t tmAveCharWidth;
+  int32_t tmMaxCharWidth;
+  int32_t tmWeight;
+  int32_t tmOverhang;
+  uint8_t tmFirstChar;
+  uint8_t tmLastChar;
+  uint8_t tmDefaultChar;
+  uint8_t tmBreakChar;
+  uint8_t tmItalic;
+  uint8_t tmUnderlined;
+  uint8_t tmStruckOut;
+  // TMPF_ bits: set TMPF_FIXED_PITCH means variable pitch, as the
+  // toolkit expects.
+  uint8_t tmPitchAndFamily;
+  uint8_t tmCharSet;
+};
+
+struct NWPaletteEntry {
+  uint8_t peRed, peGreen, peBlue, peFlags;
+};
+
+struct NWLogPalette {
+  uint16_t palVersion;
+  uint16_t palNumEntries;
+  NWPaletteEntry palPalEntry[1];  // palNumEntries entries
+};
+
+struct NWRgbQuad {
+  uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+
+struct NWBitmapInfoHeader {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;  // positive: rows bottom-up; negative: top-down
+  uint16_t biPlanes;
+  uint16_t biBitCount;  // 8, 24 or 32
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+};
+
+// With DIB_RGB_COLORS the colour table holds NWRgbQuad entries; with
+// DIB_PAL_COLORS it holds 16-bit indices into the DC's palette.
+struct NWBitmapInfo {
+  NWBitmapInfoHeader bmiHeader;
+  NWRgbQuad bmiColors[256];
+};
+
+struct NWBitmapDesc {
+  int32_t bmWidth;
+  int32_t bmHeight;
+  int32_t bmBitsPixel;
+};
+
+enum : uint32_t {
+  NW_PS_SOLID = 0,
+  NW_PS_DASH = 1,
+  NW_PS_DOT = 2,
+  NW_PS_DASHDOT = 3,
+  NW_PS_DASHDOTDOT = 4,
+  NW_PS_NULL = 5,
+  NW_PS_INSIDEFRAME = 6,
+
+  NW_R2_BLACK = 1,
+  NW_R2_NOTMERGEPEN = 2,
+  NW_R2_MASKNOTPEN = 3,
+  NW_R2_NOTCOPYPEN = 4,
+  NW_R2_MASKPENNOT = 5,
+  NW_R2_NOT = 6,
+  NW_R2_XORPEN = 7,
+  NW_R2_NOTMASKPEN = 8,
+  NW_R2_MASKPEN = 9,
+  NW_R2_NOTXORPEN = 10,
+  NW_R2_NOP = 11,
+  NW_R2_MERGENOTPEN = 12,
+  NW_R2_COPYPEN = 13,
+  NW_R2_MERGEPENNOT = 14,
+  NW_R2_MERGEPEN = 15,
+  NW_R2_WHITE = 16,
+
+  NW_SRCCOPY = 0x00CC0020u,
+  NW_SRCPAINT = 0x00EE0086u,
+  NW_SRCAND = 0x008800C6u,
+  NW_SRCINVERT = 0x00660046u,
+  NW_DSTINVERT = 0x00550009u,
+  NW_BLACKNESS = 0x00000042u,
+  NW_WHITENESS = 0x00FF0062u,
+  NW_PATCOPY = 0x00F00021u,
+
+  NW_DIB_RGB_COLORS = 0,
+  NW_DIB_PAL_COLORS = 1,
+  NW_BI_RGB = 0,
+
+  NW_TRANSPARENT = 1,
+  NW_OPAQUE = 2,
+
+  NW_ALTERNATE = 1,
+  NW_WINDING = 2,
+
+  // Text alignment.
+  NW_TA_LEFT = 0,
+  NW_TA_TOP = 0,
+  NW_TA_RIGHT = 2,
+  NW_TA_CENTER = 6,
+  NW_TA_BOTTOM = 8,
+  NW_TA_BASELINE = 24,
+
+  // DrawText formats.
+  NW_DT_LEFT = 0x0000,
+  NW_DT_CENTER = 0x0001,
+  NW_DT_RIGHT = 0x0002,
+  NW_DT_VCENTER = 0x0004,
+  NW_DT_BOTTOM = 0x0008,
+  NW_DT_WORDBREAK = 0x0010,
+  NW_DT_SINGLELINE = 0x0020,
+  NW_DT_EXPANDTABS = 0x0040,
+  NW_DT_NOCLIP = 0x0100,
+  NW_DT_CALCRECT = 0x0400,
+  NW_DT_NOPREFIX = 0x0800,
+
+  // Pitch bits of tmPitchAndFamily.
+  NW_TMPF_FIXED_PITCH = 0x01,
+  NW_TMPF_VECTOR = 0x02,
+  NW_TMPF_TRUETYPE = 0x04,
+
+  // Device capabilities.
+  NW_HORZRES = 8,
+  NW_VERTRES = 10,
+  NW_BITSPIXEL = 12,
+  NW_PLANES = 14,
+  NW_NUMCOLORS = 24,
+  NW_RASTERCAPS = 38,
+  NW_SIZEPALETTE = 104,
+  NW_NUMRESERVED = 106,
+  NW_RC_PALETTE = 0x0100,
+
+  // Stock objects.
+  NW_WHITE_BRUSH = 0,
+  NW_LTGRAY_BRUSH = 1,
+  NW_GRAY_BRUSH = 2,
+  NW_DKGRAY_BRUSH = 3,
+  NW_BLACK_BRUSH = 4,
+  NW_NULL_BRUSH = 5,
+  NW_WHITE_PEN = 6,
+  NW_BLACK_PEN = 7,
+  NW_NULL_PEN = 8,
+  NW_ANSI_FIXED_FONT = 11,
+  NW_ANSI_VAR_FONT = 12,
+  NW_SYSTEM_FONT = 13,
+  NW_DEFAULT_PALETTE = 15,
+  NW_SYSTEM_FIXED_FONT = 16,
+  NW_DEFAULT_GUI_FONT = 17,
+
+  // Region answers.
+  NW_ERROR = 0,
+  NW_NULLREGION = 1,
+  NW_SIMPLEREGION = 2,
+
+  NW_CLR_INVALID = 0xFFFFFFFFu,
+};
+
+// Presents what was drawn: the screen becomes the composite of the
+// windows in z-order.
+NW_API int NWGdiFlush();
+
+NW_API NWHDC NWGetDC(NWHWND hwnd);
+NW_API int NWReleaseDC(NWHWND hwnd, NWHDC hdc);
+NW_API NWHDC NWCreateCompatibleDC(NWHDC hdc);
+NW_API int NWDeleteDC(NWHDC hdc);
+NW_API int NWSaveDC(NWHDC hdc);
+NW_API int NWRestoreDC(NWHDC hdc, int saved);
+NW_API int NWGetDeviceCaps(NWHDC hdc, int index);
+
+NW_API NWHPEN NWCreatePen(uint32_t style, int width, NWCOLORREF color);
+NW_API NWHPEN NWCreatePenIndirect(const NWLogPen* pen);
+NW_API NWHBRUSH NWCreateSolidBrush(NWCOLORREF color);
+NW_API NWHBITMAP NWCreateCompatibleBitmap(NWHDC hdc, int width, int height);
+NW_API NWHBITMAP NWCreateBitmap(int width, int height);
+NW_API int NWGetObjectBitmap(NWHBITMAP bitmap, NWBitmapDesc* desc);
+NW_API NWHRGN NWCreateRectRgn(int left, int top, int right, int bottom);
+NW_API NWHGDIOBJ NWGetStockObject(int index);
+NW_API NWHGDIOBJ NWSelectObject(NWHDC hdc, NWHGDIOBJ object);
+// Stock objects survive; an object still selected into a DC is kept
+// until it is deselected, as the caller still draws with it.
+NW_API int NWDeleteObject(NWHGDIOBJ object);
+
+NW_API int NWSetROP2(NWHDC hdc, int rop);
+NW_API int NWGetROP2(NWHDC hdc);
+NW_API NWCOLORREF NWSetTextColor(NWHDC hdc, NWCOLORREF color);
+NW_API NWCOLORREF NWSetBkColor(NWHDC hdc, NWCOLORREF color);
+NW_API int NWSetBkMode(NWHDC hdc, int mode);
+NW_API int NWSetPolyFillMode(NWHDC hdc, int mode);
+NW_API uint32_t NWSetTextAlign(NWHDC hdc, uint32_t align);
+NW_API int NWSetViewportOrgEx(NWHDC hdc, int x, int y, NWPoint* old);
+
+// Clipping: the DC's clip rectangle, in logical coordinates.
+NW_API int NWIntersectClipRect(NWHDC hdc, int left, int top, int right, int bottom);
+NW_API int NWSelectClipRgn(NWHDC hdc, NWHRGN region);
+NW_API int NWGetClipBox(NWHDC hdc, NWRect* rect);
+
+NW_API int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old);
+NW_API int NWLineTo(NWHDC hdc, int x, int y);
+NW_API int NWPolyline(NWHDC hdc, const NWPoint* points, int count);
+NW_API int NWPolygon(NWHDC hdc, const NWPoint* points, int count);
+NW_API int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom);
+NW_API int NWEllipse(NWHDC hdc, int left, int top, int right, int bottom);
+NW_API int NWFillRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush);
+NW_API int NWFrameRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush);
+NW_API NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color);
+NW_API NWCOLORREF NWGetPixel(NWHDC hdc, int x, int y);
+
+NW_API int NWBitBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, int sy, uint32_t rop);
+NW_API int NWStretchDIBits(NWHDC hdc, int x, int y, int width, int height, int sx, int sy, int swidth, int sheight,
+                           const void* bits, const NWBitmapInfo* info, uint32_t usage, uint32_t rop);
+NW_API int NWSetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, const void* bits,
+                       const NWBitmapInfo* info, uint32_t usage);
+NW_API int NWGetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, void* bits, NWBitmapInfo* info,
+                       uint32_t usage);
+
+// Palettes: the display reports 256 entries of which 20 are reserved.
+NW_API NWHPALETTE NWCreatePalette(const NWLogPalette* palette);
+NW_API NWHPALETTE NWSelectPalette(NWHDC hdc, NWHPALETTE palette, int background);
+NW_API int NWRealizePalette(NWHDC hdc);
+NW_API int NWGetPaletteEntries(NWHPALETTE palette, int start, int count, NWPaletteEntry* entries);
+NW_API int NWGetSystemPaletteEntries(NWHDC hdc, int start, int count, NWPaletteEntry* entries);
+
+// Text. Bytes are read as Windows-1252.
+NW_API NWHFONT NWCreateFontIndirect(const NWLogFont* font);
+NW_API int NWGetTextMetrics(NWHDC hdc, NWTextMetric* tm);
+NW_API int NWGetTextExtentPoint32(NWHDC hdc, const char* text, int count, NWSize* size);
+// How many characters fit in maxExtent (fit), and the extent after each.
+NW_API int NWGetTextExtentExPoint(NWHDC hdc, const char* text, int count, int maxExtent, int* fit, int* extents,
+                                  NWSize* size);
+NW_API int NWGetCharWidth(NWHDC hdc, uint32_t first, uint32_t last, int* widths);
+NW_API int NWTextOut(NWHDC hdc, int x, int y, const char* text, int count);
+NW_API int NWDrawText(NWHDC hdc, const char* text, int count, NWRect* rect, uint32_t format);
+// Draws the text greyed (in the grey-text colour) when the colour differs
+// from the background; the output procedure is not supported.
+NW_API int NWGrayString(NWHDC hdc, NWHBRUSH brush, void* outputProc, NWLPARAM data, int count, int x, int y, int width,
+                        int height);

@@ -1,0 +1,379 @@
+// Fonts (fontconfig and FreeType), text metrics, measuring and drawing.
+// Text bytes are Windows-1252; glyphs are drawn with grey-level coverage
+// blended into the target in the text colour.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "platform/fontmatch/fontmatch.h"
+#include "platform/nw/gdi/gdiint.h"
+
+namespace nw {
+
+struct Glyph {
+  bool loaded = false;
+  int left = 0, top = 0, w = 0, h = 0;
+  std::vector<uint8_t> alpha;
+};
+
+struct Font {
+  FT_Face face = nullptr;
+  int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
+  int avgWidth = 0, maxWidth = 0, weight = 400;
+  bool mono = false, italic = false, underline = false;
+  int advance[256] = {};
+  Glyph glyphs[256];
+};
+
+namespace {
+
+// Bytes 0x80 to 0x9F of Windows-1252; the five unassigned ones stay as
+// they are.
+const uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+unsigned FromCp1252(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : b; }
+
+struct TextState {
+  FT_Library lib = nullptr;
+  std::map<std::tuple<std::string, int, int, int, bool, bool>, Font*> fonts;
+};
+
+TextState& T() {
+  static TextState* t = new TextState;
+  return *t;
+}
+
+Font* LoadFont(const NWLogFont& lf) {
+  TextState& t = T();
+  if (!t.lib && FT_Init_FreeType(&t.lib)) return nullptr;
+  PLTFontFile file;
+  int weight = lf.lfWeight ? lf.lfWeight : 400;
+  char face[33] = {};
+  std::memcpy(face, lf.lfFaceName, 32);
+  if (!PLTMatchFont(face[0] ? face : "sans-serif", weight, lf.lfItalic, &file)) return nullptr;
+  auto key = std::make_tuple(file.path, file.index, (int)lf.lfHeight, weight, lf.lfItalic != 0, lf.lfUnderline != 0);
+  auto it = t.fonts.find(key);
+  if (it != t.fonts.end()) return it->second;
+  FT_Face f = nullptr;
+  if (FT_New_Face(t.lib, file.path.c_str(), file.index, &f)) return nullptr;
+  int px = 11;
+  if (lf.lfHeight < 0) px = -lf.lfHeight;
+  else if (lf.lfHeight > 0 && f->units_per_EM) {
+    // A positive height is the cell: ascender plus descender.
+    int cell = f->ascender - f->descender;
+    px = cell > 0 ? std::max(1, (int)((int64_t)lf.lfHeight * f->units_per_EM / cell)) : lf.lfHeight;
+  }
+  px = std::clamp(px, 1, 1000);
+  FT_Set_Pixel_Sizes(f, 0, (FT_UInt)px);
+  auto* font = new Font;
+  font->face = f;
+  font->mono = file.monospace || FT_IS_FIXED_WIDTH(f);
+  font->weight = weight;
+  font->italic = lf.lfItalic != 0;
+  font->underline = lf.lfUnderline != 0;
+  const FT_Size_Metrics& m = f->size->metrics;
+  font->ascent = (int)((m.ascender + 63) >> 6);
+  font->descent = (int)((-m.descender + 63) >> 6);
+  font->height = font->ascent + font->descent;
+  font->internalLeading = std::max(0, font->height - px);
+  font->externalLeading = std::max(0, (int)(m.height >> 6) - font->height);
+  for (int b = 0; b < 256; ++b) {
+    FT_UInt gi = FT_Get_Char_Index(f, FromCp1252((uint8_t)b));
+    if (b < 32 || !gi || FT_Load_Glyph(f, gi, FT_LOAD_DEFAULT)) continue;
+    font->advance[b] = (int)((f->glyph->advance.x + 32) >> 6);
+    font->maxWidth = std::max(font->maxWidth, font->advance[b]);
+  }
+  font->avgWidth = font->advance[(unsigned char)'x'];
+  t.fonts[key] = font;
+  return font;
+}
+
+const Glyph& GlyphOf(Font* font, uint8_t b) {
+  Glyph& g = font->glyphs[b];
+  if (g.loaded) return g;
+  g.loaded = true;
+  FT_Face f = font->face;
+  FT_UInt gi = FT_Get_Char_Index(f, FromCp1252(b));
+  if (b < 32 || !gi || FT_Load_Glyph(f, gi, FT_LOAD_RENDER)) return g;
+  const FT_Bitmap& bm = f->glyph->bitmap;
+  g.left = f->glyph->bitmap_left;
+  g.top = f->glyph->bitmap_top;
+  g.w = (int)bm.width;
+  g.h = (int)bm.rows;
+  g.alpha.assign((size_t)g.w * (size_t)g.h, 0);
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) {
+      uint8_t a;
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) a = (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+      else a = bm.buffer[y * bm.pitch + x];
+      g.alpha[(size_t)y * g.w + x] = a;
+    }
+  return g;
+}
+
+Font* DCFont(NWHDC hdc) {
+  NWGdiObject* o = hdc && hdc->font ? hdc->font : DefaultGuiFont();
+  Font* f = ResolveFont(o);
+  return f ? f : ResolveFont(DefaultGuiFont());
+}
+
+int Extent(Font* f, const char* text, int count) {
+  int w = 0;
+  for (int i = 0; i < count; ++i) w += f->advance[(uint8_t)text[i]];
+  return w;
+}
+
+inline uint32_t Blend(uint32_t d, uint32_t c, unsigned a) {
+  if (a == 255) return c;
+  uint32_t r = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    unsigned dv = (d >> sh) & 0xff, cv = (c >> sh) & 0xff;
+    r |= ((dv * (255 - a) + cv * a + 127) / 255) << sh;
+  }
+  return r;
+}
+
+// Draws a run with its baseline at device y; x is the run's left.
+void DrawRun(const Surface& s, Font* f, int x, int baseline, const char* text, int count, uint32_t color, bool opaque,
+             uint32_t bk, int underlineIndex) {
+  if (opaque) FillDevice(s, NWRect{x, baseline - f->ascent, x + Extent(f, text, count), baseline + f->descent}, bk,
+                         NW_R2_COPYPEN);
+  int pen = x;
+  for (int i = 0; i < count; ++i) {
+    uint8_t b = (uint8_t)text[i];
+    const Glyph& g = GlyphOf(f, b);
+    int gx = pen + g.left + s.ox, gy = baseline - g.top + s.oy;
+    for (int yy = 0; yy < g.h; ++yy) {
+      int iy = gy + yy;
+      if (iy < s.clip.top || iy >= s.clip.bottom) continue;
+      uint32_t* row = s.img->row(iy);
+      for (int xx = 0; xx < g.w; ++xx) {
+        int ix = gx + xx;
+        unsigned a = g.alpha[(size_t)yy * g.w + xx];
+        if (!a || ix < s.clip.left || ix >= s.clip.right) continue;
+        row[ix] = Blend(row[ix], color, a);
+      }
+    }
+    if (f->underline || i == underlineIndex)
+      FillDevice(s, NWRect{pen, baseline + 1, pen + f->advance[b], baseline + 2}, color, NW_R2_COPYPEN);
+    pen += f->advance[b];
+  }
+}
+
+struct Line {
+  std::string text;
+  int underline = -1;
+};
+
+// Splits into lines, takes out the "&" prefixes ("&&" is one "&", "&x"
+// underlines x) and wraps at blanks when asked.
+std::vector<Line> LayOut(Font* f, const char* text, int count, uint32_t format, int width) {
+  std::vector<Line> lines(1);
+  bool prefix = !(format & NW_DT_NOPREFIX);
+  for (int i = 0; i < count; ++i) {
+    char c = text[i];
+    if (c == '\r' && !(format & NW_DT_SINGLELINE)) continue;
+    if (c == '\n' && !(format & NW_DT_SINGLELINE)) {
+      lines.emplace_back();
+      continue;
+    }
+    if ((c == '\n' || c == '\r') && (format & NW_DT_SINGLELINE)) continue;
+    if (c == '\t' && (format & NW_DT_EXPANDTABS)) {
+      do lines.back().text += ' ';
+      while (lines.back().text.size() % 8);
+      continue;
+    }
+    if (prefix && c == '&') {
+      if (i + 1 < count && text[i + 1] == '&') {
+        lines.back().text += '&';
+        ++i;
+      } else if (i + 1 < count) {
+        lines.back().underline = (int)lines.back().text.size();
+      }
+      continue;
+    }
+    lines.back().text += c;
+  }
+  if (!(format & NW_DT_WORDBREAK) || (format & NW_DT_SINGLELINE) || width <= 0) return lines;
+  std::vector<Line> out;
+  for (Line& l : lines) {
+    const std::string& s = l.text;
+    size_t start = 0;
+    do {
+      size_t end = start, lastBreak = std::string::npos;
+      int w = 0;
+      while (end < s.size()) {
+        int a = f->advance[(uint8_t)s[end]];
+        if (w + a > width && end > start) break;
+        if (s[end] == ' ') lastBreak = end;
+        w += a;
+        ++end;
+      }
+      if (end < s.size() && lastBreak != std::string::npos && lastBreak > start) end = lastBreak;
+      Line piece;
+      piece.text = s.substr(start, end - start);
+      if (l.underline >= (int)start && l.underline < (int)end) piece.underline = l.underline - (int)start;
+      out.push_back(piece);
+      start = end;
+      while (start < s.size() && s[start] == ' ') ++start;
+    } while (start < s.size());
+  }
+  return out;
+}
+
+}  // namespace
+
+Font* ResolveFont(NWGdiObject* o) {
+  if (!o || o->kind != OBJ_FONT) return nullptr;
+  if (!o->font) o->font = LoadFont(o->logFont);
+  return o->font;
+}
+
+}  // namespace nw
+
+using namespace nw;
+
+NWHFONT NWCreateFontIndirect(const NWLogFont* font) {
+  if (!font) return nullptr;
+  NWGdiObject* o = NewObject(OBJ_FONT);
+  o->logFont = *font;
+  return o;
+}
+
+int NWGetTextMetrics(NWHDC hdc, NWTextMetric* tm) {
+  if (!IsLiveDC(hdc) || !tm) return 0;
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  *tm = NWTextMetric{};
+  tm->tmHeight = f->height;
+  tm->tmAscent = f->ascent;
+  tm->tmDescent = f->descent;
+  tm->tmInternalLeading = f->internalLeading;
+  tm->tmExternalLeading = f->externalLeading;
+  tm->tmAveCharWidth = f->avgWidth;
+  tm->tmMaxCharWidth = f->maxWidth;
+  tm->tmWeight = f->weight;
+  tm->tmFirstChar = 32;
+  tm->tmLastChar = 255;
+  tm->tmDefaultChar = '?';
+  tm->tmBreakChar = ' ';
+  tm->tmItalic = f->italic;
+  tm->tmUnderlined = f->underline;
+  tm->tmCharSet = 0;
+  // The fixed-pitch bit set means a variable pitch.
+  tm->tmPitchAndFamily = (uint8_t)(NW_TMPF_VECTOR | NW_TMPF_TRUETYPE | (f->mono ? 0 : NW_TMPF_FIXED_PITCH));
+  return 1;
+}
+
+int NWGetTextExtentPoint32(NWHDC hdc, const char* text, int count, NWSize* size) {
+  if (!IsLiveDC(hdc) || !size || count < 0 || (!text && count)) return 0;
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  *size = NWSize{Extent(f, text, count), f->height};
+  return 1;
+}
+
+int NWGetTextExtentExPoint(NWHDC hdc, const char* text, int count, int maxExtent, int* fit, int* extents,
+                           NWSize* size) {
+  if (!IsLiveDC(hdc) || count < 0 || (!text && count)) return 0;
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  int w = 0, n = 0;
+  for (int i = 0; i < count; ++i) {
+    w += f->advance[(uint8_t)text[i]];
+    if (extents) extents[i] = w;
+    if (w <= maxExtent && n == i) n = i + 1;
+  }
+  if (fit) *fit = n;
+  if (size) *size = NWSize{w, f->height};
+  return 1;
+}
+
+int NWGetCharWidth(NWHDC hdc, uint32_t first, uint32_t last, int* widths) {
+  if (!IsLiveDC(hdc) || !widths || last < first) return 0;
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  for (uint32_t c = first; c <= last; ++c) widths[c - first] = c < 256 ? f->advance[c] : 0;
+  return 1;
+}
+
+int NWTextOut(NWHDC hdc, int x, int y, const char* text, int count) {
+  if (!IsLiveDC(hdc) || count < 0 || (!text && count)) return 0;
+  Font* f = DCFont(hdc);
+  Surface s;
+  if (!f) return 0;
+  if (!GetSurface(hdc, &s)) return 1;
+  int ext = Extent(f, text, count);
+  x += hdc->viewport.x;
+  y += hdc->viewport.y;
+  uint32_t ha = hdc->textAlign & NW_TA_CENTER, va = hdc->textAlign & NW_TA_BASELINE;
+  if (ha == NW_TA_CENTER) x -= ext / 2;
+  else if (ha == NW_TA_RIGHT) x -= ext;
+  int baseline = va == NW_TA_BASELINE ? y : va == NW_TA_BOTTOM ? y - f->descent : y + f->ascent;
+  DrawRun(s, f, x, baseline, text, count, ColorOf(hdc, hdc->textColor), hdc->bkMode == NW_OPAQUE,
+          ColorOf(hdc, hdc->bkColor), -1);
+  return 1;
+}
+
+int NWDrawText(NWHDC hdc, const char* text, int count, NWRect* rect, uint32_t format) {
+  if (!IsLiveDC(hdc) || !rect || (!text && count)) return 0;
+  if (count < 0) count = (int)std::strlen(text);
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  std::vector<Line> lines = LayOut(f, text, count, format, rect->right - rect->left);
+  int lh = f->height, total = lh * (int)lines.size();
+  if (format & NW_DT_CALCRECT) {
+    int w = 0;
+    for (auto& l : lines) w = std::max(w, Extent(f, l.text.data(), (int)l.text.size()));
+    rect->right = rect->left + w;
+    rect->bottom = rect->top + total;
+    return total;
+  }
+  Surface s;
+  if (!GetSurface(hdc, &s)) return total;
+  NWRect dev{rect->left + hdc->viewport.x, rect->top + hdc->viewport.y, rect->right + hdc->viewport.x,
+             rect->bottom + hdc->viewport.y};
+  if (!(format & NW_DT_NOCLIP))
+    s.clip = Intersect(s.clip, NWRect{dev.left + s.ox, dev.top + s.oy, dev.right + s.ox, dev.bottom + s.oy});
+  int top = dev.top;
+  if (format & NW_DT_SINGLELINE) {
+    if (format & NW_DT_VCENTER) top = dev.top + (dev.bottom - dev.top - lh) / 2;
+    else if (format & NW_DT_BOTTOM) top = dev.bottom - lh;
+  }
+  uint32_t color = ColorOf(hdc, hdc->textColor), bk = ColorOf(hdc, hdc->bkColor);
+  for (auto& l : lines) {
+    int ext = Extent(f, l.text.data(), (int)l.text.size());
+    int x = dev.left;
+    if (format & NW_DT_CENTER) x = dev.left + (dev.right - dev.left - ext) / 2;
+    else if (format & NW_DT_RIGHT) x = dev.right - ext;
+    DrawRun(s, f, x, top + f->ascent, l.text.data(), (int)l.text.size(), color, hdc->bkMode == NW_OPAQUE, bk,
+            l.underline);
+    top += lh;
+  }
+  return total;
+}
+
+int NWGrayString(NWHDC hdc, NWHBRUSH brush, void* outputProc, NWLPARAM data, int count, int x, int y, int width,
+                 int height) {
+  if (!IsLiveDC(hdc) || outputProc || !data) return 0;
+  const char* text = (const char*)data;
+  if (count <= 0) count = (int)std::strlen(text);
+  Font* f = DCFont(hdc);
+  Surface s;
+  if (!f) return 0;
+  if (!GetSurface(hdc, &s)) return 1;
+  x += hdc->viewport.x;
+  y += hdc->viewport.y;
+  if (width > 0 && height > 0)
+    s.clip = Intersect(s.clip, NWRect{x + s.ox, y + s.oy, x + width + s.ox, y + height + s.oy});
+  NWCOLORREF c = IsLiveObject(brush, OBJ_BRUSH) ? brush->brushColor : NWGetSysColor(NW_COLOR_GRAYTEXT);
+  DrawRun(s, f, x, y + f->ascent, text, count, ColorOf(hdc, c), false, 0, -1);
+  return 1;
+}

@@ -1,0 +1,86 @@
+// What the window layer's tests share: a clean headless screen per test,
+// a clock the test moves, and a window class whose procedure records what
+// it receives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/nw/nw.h"
+#include "platform/nw/nwgdi.h"
+#include "platform/nw/nwtest.h"
+
+// Debian's fontconfig loses a block while it parses its configuration; the
+// leak checker is told so rather than failing every test that draws text.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+struct Seen {
+  NWHWND hwnd;
+  uint32_t msg;
+  NWWPARAM wParam;
+  NWLPARAM lParam;
+};
+
+class NwTest : public ::testing::Test {
+ public:
+  inline static int64_t nowMicros = 0;
+  inline static std::vector<Seen> seen;
+  // Runs for every message the recording class receives, before the
+  // default handling; a true answer stops there with *result.
+  inline static std::function<bool(NWHWND, uint32_t, NWWPARAM, NWLPARAM, NWLRESULT*)> handler;
+
+  static int64_t Clock() { return nowMicros; }
+  static void Advance(int ms) { nowMicros += (int64_t)ms * 1000; }
+
+  static NWLRESULT RecProc(NWHWND h, uint32_t m, NWWPARAM w, NWLPARAM l) {
+    seen.push_back(Seen{h, m, w, l});
+    NWLRESULT r = 0;
+    if (handler && handler(h, m, w, l, &r)) return r;
+    return NWDefWindowProc(h, m, w, l);
+  }
+
+  void SetUp() override {
+    NWTestReset(1280, 1024, 24);
+    nowMicros = 1000000000;
+    NWTestSetClock(&NwTest::Clock);
+    seen.clear();
+    handler = nullptr;
+    NWWndClass wc{};
+    wc.style = NW_CS_DBLCLKS;
+    wc.lpfnWndProc = &NwTest::RecProc;
+    wc.hInstance = NWGetModuleHandle();
+    wc.hCursor = NWLoadCursor(0, NW_IDC_ARROW);
+    wc.hbrBackground = NWGetSysColorBrush(NW_COLOR_WINDOW);
+    wc.lpszClassName = "Rec";
+    ASSERT_TRUE(NWRegisterClass(&wc));
+  }
+  void TearDown() override {
+    handler = nullptr;
+    NWTestReset(1280, 1024, 24);
+    NWTestSetClock(nullptr);
+  }
+
+  static NWHWND TopLevel(int x, int y, int w, int h, uint32_t style = NW_WS_POPUP) {
+    return NWCreateWindowEx(0, "Rec", "top", style, x, y, w, h, nullptr, nullptr, NWGetModuleHandle(), nullptr);
+  }
+  static NWHWND Child(NWHWND parent, const char* cls, const char* text, uint32_t style, int x, int y, int w, int h,
+                      int id) {
+    return NWCreateWindowEx(0, cls, text, NW_WS_CHILD | NW_WS_VISIBLE | style, x, y, w, h, parent,
+                            (NWHMENU)(intptr_t)id, NWGetModuleHandle(), nullptr);
+  }
+  static int Count(uint32_t msg, NWHWND h = nullptr) {
+    int n = 0;
+    for (auto& s : seen)
+      if (s.msg == msg && (!h || s.hwnd == h)) ++n;
+    return n;
+  }
+  static const Seen* Last(uint32_t msg) {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+      if (it->msg == msg) return &*it;
+    return nullptr;
+  }
+};
