@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/gdb/ringvertices.h"
+
 namespace {
 
 bool InSegmentBox(double px, double py, const GDBVertex& a, const GDBVertex& b) {
@@ -49,35 +51,5 @@ int IsPointNearPolyline(double px, double py, const GDBVertex* vertices, int cou
 }
 
 int PointInPolygonRings(double x, double y, const GDBVertex* vertices, int count, const int32_t* ringStarts) {
-  if (!vertices || count <= 0) return 0;
-  double minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
-  for (int i = 1; i < count; ++i) {
-    minX = std::min(minX, vertices[i].x);
-    maxX = std::max(maxX, vertices[i].x);
-    minY = std::min(minY, vertices[i].y);
-    maxY = std::max(maxY, vertices[i].y);
-  }
-  if (x < minX || x > maxX || y < minY || y > maxY) return 0;
-
-  const int rings = ringStarts && ringStarts[0] > 0 ? ringStarts[0] + 1 : 1;
-  int crossings = 0;
-  for (int r = 0; r < rings; ++r) {
-    const int first = r == 0 ? 0 : ringStarts[r];
-    const int end = r + 1 < rings ? ringStarts[r + 1] : count;
-    if (first < 0 || end > count || end - first < 4) continue;
-    const GDBVertex& head = vertices[first];
-    const GDBVertex& tail = vertices[end - 1];
-    if (head.x != tail.x || head.y != tail.y) continue;
-    for (int i = first; i + 1 < end; ++i) {
-      const GDBVertex& a = vertices[i];
-      const GDBVertex& b = vertices[i + 1];
-      // A point on an edge is on the boundary, which counts as inside.
-      if (InSegmentBox(x, y, a, b) && (b.x - a.x) * (y - a.y) == (b.y - a.y) * (x - a.x)) return 1;
-      if ((a.y > y) != (b.y > y)) {
-        const double crossX = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-        if (x < crossX) ++crossings;
-      }
-    }
-  }
-  return crossings % 2;
+  return IsPointInVertexRings(x, y, vertices, count, ringStarts, 0);
 }

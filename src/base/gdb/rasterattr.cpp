@@ -17,6 +17,7 @@
 #include "base/gdb/layerdef.h"
 #include "base/gdb/layergeometry.h"
 #include "base/gdb/pointtests.h"
+#include "base/gdb/shapes.h"
 #include "base/gdb/vectorcalls.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -129,14 +130,9 @@ struct Box {
 };
 
 Box BoxOf(const GDBVertex* vertices, int count) {
-  Box box = {vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
-  for (int i = 1; i < count; ++i) {
-    box.minX = std::fmin(box.minX, vertices[i].x);
-    box.maxX = std::fmax(box.maxX, vertices[i].x);
-    box.minY = std::fmin(box.minY, vertices[i].y);
-    box.maxY = std::fmax(box.maxY, vertices[i].y);
-  }
-  return box;
+  GDBVertex low = vertices[0], high = vertices[0];
+  GDBFindExtents2(vertices, count, &low, &high);
+  return {low.x, low.y, high.x, high.y};
 }
 
 // The cell index of a map offset. Offsets are divided before any

@@ -533,9 +533,13 @@ void TYRNVectorLayerJournalAdd(GDBLayer_t* layer, int kind, int shapeId, const G
 
 void TYRNVectorLayerJournalRepTable(GDBLayer_t* layer, const ARTStyleList_t* current) {
   if (!layer || !layer->psUndoJournal) return;
+  ARTStyleList_t* copy = GDBCopyStyleList(current);
+  // Without a copy (no style library) an undo would clear the table: the
+  // replacement is then not undoable rather than destructive.
+  if (current && !copy) return;
   GDBUndoJournal* journal = layer->psUndoJournal;
   GDBUndoJournalEntry entry{kJournalRepTable, -1, nullptr, {}, static_cast<int>(sizeof(GDBUndoJournalEntry))};
-  entry.table = GDBCopyStyleList(current);
+  entry.table = copy;
   journal->entries.push_back(std::move(entry));
   TYRNVectorLayerUMemUsed(journal->owner, journal->entries.back().bytes);
 }
