@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,10 +124,13 @@ int32_t IntAt(const ARTColor_t* c, int offset) {
   return v;
 }
 
+// Folded to lower case: texts equal but for case must meet in one bucket.
 uint32_t FontHash(const char* text) {
   uint32_t h = 0;
-  for (size_t i = text ? std::strlen(text) : 0; i-- > 0;)
-    h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[i]))) ^ (h >> 27) ^ (h << 5);
+  for (size_t i = text ? std::strlen(text) : 0; i-- > 0;) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))) ^ (h >> 27) ^ (h << 5);
+  }
   return h;
 }
 
@@ -183,10 +187,9 @@ HashTableEntry_t* HashTableIntern(void* value, HashTable_t* pool, int* count) {
   return node->entry;
 }
 
-int HashTableRelease(const void* value, HashTable_t* pool, int* count) {
-  if (!pool) return -1;
-  HashTableNode_t** link = FindLink(pool, value);
-  if (!link) return -1;
+namespace {
+
+int ReleaseAt(HashTableNode_t** link, int* count) {
   HashTableNode_t* node = *link;
   const int left = --node->entry->count;
   if (count) *count = left;
@@ -195,6 +198,22 @@ int HashTableRelease(const void* value, HashTable_t* pool, int* count) {
     Store().Give(node);
   }
   return left > 0 ? left : 0;
+}
+
+}  // namespace
+
+int HashTableRelease(const void* value, HashTable_t* pool, int* count) {
+  if (!pool) return -1;
+  HashTableNode_t** link = FindLink(pool, value);
+  return link ? ReleaseAt(link, count) : -1;
+}
+
+int HashTableReleaseExact(const void* value, HashTable_t* pool, int* count) {
+  if (!pool) return -1;
+  HashTableNode_t** link = &pool->buckets[BucketOf(pool->valueHash, value, pool->bucketCount)].next;
+  for (; *link; link = &(*link)->next)
+    if ((*link)->entry->value == value) return ReleaseAt(link, count);
+  return -1;
 }
 
 void HashTableDestroy(HashTable_t* pool) {

@@ -156,6 +156,7 @@ TEST(StylePools, ValueLessParametersAndTheOtherPools) {
   char f1[] = "Arial", f2[] = "ARIAL";
   ARTParameter_t pf1{8, 0, f1}, pf2{8, 0, f2};
   EXPECT_TRUE(ARTEqualParamFont(&pf1, &pf2));
+  EXPECT_EQ(ARTHashParamFont(&pf1, 1009), ARTHashParamFont(&pf2, 1009));
   // "ab": h = 'b'; then h = 'a' ^ (h >> 27) ^ (h << 5).
   char ab[] = "ab";
   ARTParameter_t pab{8, 0, ab};
