@@ -393,6 +393,8 @@ enum : uint32_t {
   NW_VK_DECIMAL = 0x6E,
   NW_VK_DIVIDE = 0x6F,
   NW_VK_F1 = 0x70,
+  NW_VK_F4 = 0x73,
+  NW_VK_F10 = 0x79,
   NW_VK_F12 = 0x7B,
   NW_VK_NUMLOCK = 0x90,
   NW_VK_SCROLL = 0x91,
@@ -472,6 +474,9 @@ enum : int {
 
 // The current instance token.
 NW_API NWHINSTANCE NWGetModuleHandle();
+// The path of the running program (the instance's module); answers its
+// length, 0 when it cannot be found or does not fit.
+NW_API int NWGetModuleFileName(NWHINSTANCE instance, char* buf, int size);
 
 // Classes: names are matched ignoring case.
 NW_API int NWRegisterClass(const NWWndClass* wc);
@@ -513,6 +518,7 @@ NW_API int NWIsWindowEnabled(NWHWND hwnd);
 NW_API NWHWND NWSetFocus(NWHWND hwnd);
 NW_API NWHWND NWGetFocus();
 NW_API NWHWND NWGetActiveWindow();
+NW_API NWHWND NWSetActiveWindow(NWHWND hwnd);
 NW_API NWHWND NWSetCapture(NWHWND hwnd);
 NW_API int NWReleaseCapture();
 NW_API NWHWND NWGetCapture();

@@ -211,6 +211,8 @@ enum : uint32_t {
 NW_API int NWGdiFlush();
 
 NW_API NWHDC NWGetDC(NWHWND hwnd);
+// An information context of the display: answers questions, draws nowhere.
+NW_API NWHDC NWCreateIC(const char* driver);
 NW_API int NWReleaseDC(NWHWND hwnd, NWHDC hdc);
 NW_API NWHDC NWCreateCompatibleDC(NWHDC hdc);
 NW_API int NWDeleteDC(NWHDC hdc);
@@ -252,6 +254,10 @@ NW_API int NWPolygon(NWHDC hdc, const NWPoint* points, int count);
 NW_API int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom);
 NW_API int NWEllipse(NWHDC hdc, int left, int top, int right, int bottom);
 NW_API int NWFillRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush);
+// A dotted rectangle inverted into the pixels, so that drawing it twice
+// takes it away.
+NW_API int NWDrawFocusRect(NWHDC hdc, const NWRect* rect);
+NW_API int NWSetBrushOrgEx(NWHDC hdc, int x, int y, NWPoint* old);
 NW_API int NWFrameRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush);
 NW_API NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color);
 NW_API NWCOLORREF NWGetPixel(NWHDC hdc, int x, int y);
@@ -270,6 +276,17 @@ NW_API NWHPALETTE NWSelectPalette(NWHDC hdc, NWHPALETTE palette, int background)
 NW_API int NWRealizePalette(NWHDC hdc);
 NW_API int NWGetPaletteEntries(NWHPALETTE palette, int start, int count, NWPaletteEntry* entries);
 NW_API int NWGetSystemPaletteEntries(NWHDC hdc, int start, int count, NWPaletteEntry* entries);
+
+// A cursor (or icon) from a mask bitmap (white: transparent) and a colour
+// bitmap of the same size.
+struct NWIconInfo {
+  int32_t fIcon;
+  uint32_t xHotspot;
+  uint32_t yHotspot;
+  NWHBITMAP hbmMask;
+  NWHBITMAP hbmColor;
+};
+NW_API NWHICON NWCreateIconIndirect(const NWIconInfo* info);
 
 // Text. Bytes are read as Windows-1252.
 NW_API NWHFONT NWCreateFontIndirect(const NWLogFont* font);

@@ -172,6 +172,7 @@ uint32_t Now();
 
 // Control classes, registered at start.
 void RegisterControls();
+bool IsSysColorBrush(const NWGdiObject* o);
 // Fonts.
 Font* ResolveFont(NWGdiObject* font);
 NWHFONT DefaultGuiFont();

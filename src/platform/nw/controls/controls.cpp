@@ -91,8 +91,8 @@ void PaintButton(NWHWND hwnd, ButtonState* b) {
   NWRect cr;
   NWGetClientRect(hwnd, &cr);
   if ((hwnd->style & NW_BS_TYPEMASK) == NW_BS_OWNERDRAW) {
-    uint32_t state = (b->pressed ? NW_ODS_SELECTED : 0) | (hwnd->enabled ? 0 : NW_ODS_DISABLED) |
-                     (S().focus == hwnd ? NW_ODS_FOCUS : 0);
+    uint32_t state = (b->pressed ? (uint32_t)NW_ODS_SELECTED : 0u) | (hwnd->enabled ? 0u : (uint32_t)NW_ODS_DISABLED) |
+                     (S().focus == hwnd ? (uint32_t)NW_ODS_FOCUS : 0u);
     NWDrawItemStruct dis{NW_ODT_BUTTON, (uint32_t)hwnd->id, 0, NW_ODA_DRAWENTIRE, state, hwnd, dc, cr, 0};
     if (!IsTopLevel(hwnd)) NWSendMessage(hwnd->parent, NW_WM_DRAWITEM, (NWWPARAM)hwnd->id, (NWLPARAM)&dis);
     NWEndPaint(hwnd, &ps);
@@ -188,7 +188,7 @@ NWLRESULT ButtonProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
       NWInvalidateRect(hwnd, nullptr, 0);
       return 0;
     case NW_WM_SETFOCUS: NWInvalidateRect(hwnd, nullptr, 0); return 0;
-    case NW_BM_GETSTATE: return (b->pressed ? NW_BST_PUSHED : 0) | (S().focus == hwnd ? 0x0008 : 0);
+    case NW_BM_GETSTATE: return (b->pressed ? (NWLRESULT)NW_BST_PUSHED : 0) | (S().focus == hwnd ? 0x0008 : 0);
     case NW_BM_SETSTATE: SetPressed(hwnd, b, wParam != 0); return 0;
   }
   return NWDefWindowProc(hwnd, msg, wParam, lParam);
@@ -390,7 +390,7 @@ int NWTestMessageBoxOpen() { return (int)Boxes().size(); }
 const char* NWTestMessageBoxText() { return Boxes().empty() ? nullptr : Boxes().back()->text.c_str(); }
 
 void NWTestAnswerMessageBox(int answer) {
-  if (!Boxes().empty()) Boxes().back()->answer = answer ? answer : NW_IDOK;
+  if (!Boxes().empty()) Boxes().back()->answer = answer ? answer : (int)NW_IDOK;
 }
 
 void NWTestOnMessageBox(NWTestBoxCallback callback, void* data) {

@@ -158,7 +158,7 @@ int KeyChar(int vk, const uint8_t* keys) {
   }
   if (vk >= 'A' && vk <= 'Z') return (shift != caps) ? vk : vk + ('a' - 'A');
   if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
-  if (vk >= NW_VK_NUMPAD0 && vk <= NW_VK_NUMPAD0 + 9) return num ? '0' + (vk - NW_VK_NUMPAD0) : 0;
+  if (vk >= (int)NW_VK_NUMPAD0 && vk <= (int)NW_VK_NUMPAD0 + 9) return num ? '0' + (vk - (int)NW_VK_NUMPAD0) : 0;
   static const struct {
     int vk;
     char plain, shifted;
@@ -414,7 +414,7 @@ NWLRESULT NWDefWindowProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPAR
       return (NWLRESULT)NWGetSysColorBrush(NW_COLOR_WINDOW);
     case NW_WM_SYSKEYDOWN:
       // Alt+F4 asks the top-level window to close.
-      if (wParam == NW_VK_F1 + 3) {
+      if (wParam == NW_VK_F4) {
         NWWindow* top = hwnd;
         while (!IsTopLevel(top)) top = top->parent;
         NWSendMessage(top, NW_WM_SYSCOMMAND, 0xF060, 0);
@@ -440,7 +440,7 @@ void NWTestKey(int vk, int down) {
   PressKey(k, vk, down != 0);
   bool alt = (k[NW_VK_MENU] & 0x80) || (!down && vk == NW_VK_MENU && altBefore);
   bool ctrl = k[NW_VK_CONTROL] & 0x80;
-  bool sys = (alt && !ctrl) || vk == NW_VK_F1 + 9;
+  bool sys = (alt && !ctrl) || vk == NW_VK_F10;
   uint32_t msg = down ? (sys ? NW_WM_SYSKEYDOWN : NW_WM_KEYDOWN) : (sys ? NW_WM_SYSKEYUP : NW_WM_KEYUP);
   uint32_t lp = 1u | ((uint32_t)(vk & 0x7f) << 16);
   if (alt && !ctrl) lp |= 1u << 29;

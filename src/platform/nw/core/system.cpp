@@ -43,6 +43,12 @@ const NWCOLORREF kSysColors[NW_COLOR_COUNT] = {
     NW_RGB(255, 255, 255),  // button highlight
 };
 
+// Image cursors alive, so that a stale handle is refused.
+std::set<NWCursorRec*>& ImageCursors() {
+  static std::set<NWCursorRec*> live;
+  return live;
+}
+
 NWCursorRec* StockCursor(int id) {
   static std::map<int, NWCursorRec*> cursors;
   auto it = cursors.find(id);
@@ -95,10 +101,13 @@ NWCOLORREF NWGetSysColor(int index) {
   return kSysColors[index];
 }
 
+static NWGdiObject gSysBrushes[NW_COLOR_COUNT];
+
+bool nw::IsSysColorBrush(const NWGdiObject* o) { return o >= gSysBrushes && o < gSysBrushes + NW_COLOR_COUNT; }
+
 NWHBRUSH NWGetSysColorBrush(int index) {
   if (index < 0 || index >= NW_COLOR_COUNT) return nullptr;
-  static NWGdiObject brushes[NW_COLOR_COUNT];
-  NWGdiObject& b = brushes[index];
+  NWGdiObject& b = gSysBrushes[index];
   b.kind = OBJ_BRUSH;
   b.stock = true;
   b.brushColor = kSysColors[index];
@@ -125,11 +134,12 @@ NWHCURSOR NWCreateImageCursor(int width, int height, int hotX, int hotY, const u
   c->hotX = std::clamp(hotX, 0, width - 1);
   c->hotY = std::clamp(hotY, 0, height - 1);
   c->pixels.assign(pixels, pixels + (size_t)width * (size_t)height);
+  ImageCursors().insert(c);
   return c;
 }
 
 int NWDestroyCursor(NWHCURSOR cursor) {
-  if (!cursor || cursor->stock) return 0;
+  if (!ImageCursors().erase(cursor)) return 0;
   if (S().cursor == cursor) S().cursor = nullptr;
   delete cursor;
   return 1;

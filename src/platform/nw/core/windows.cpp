@@ -1,5 +1,6 @@
 // Window classes, the window tree, painting state and window geometry.
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -207,6 +208,18 @@ void SetWindowRect(NWWindow* w, NWRect r, bool repaint) {
 using namespace nw;
 
 NWHINSTANCE NWGetModuleHandle() { return 1; }
+
+int NWGetModuleFileName(NWHINSTANCE instance, char* buf, int size) {
+  (void)instance;
+  if (!buf || size <= 1) return 0;
+  ssize_t n = readlink("/proc/self/exe", buf, (size_t)size - 1);
+  if (n <= 0 || n >= size - 1) {
+    buf[0] = 0;
+    return 0;
+  }
+  buf[n] = 0;
+  return (int)n;
+}
 
 int NWRegisterClass(const NWWndClass* wc) {
   if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
@@ -601,6 +614,14 @@ NWHWND NWSetFocus(NWHWND hwnd) {
 
 NWHWND NWGetFocus() { return S().focus; }
 NWHWND NWGetActiveWindow() { return S().active; }
+
+NWHWND NWSetActiveWindow(NWHWND hwnd) {
+  NWHWND old = S().active;
+  if (!IsLive(hwnd)) return nullptr;
+  Activate(hwnd);
+  NWBringWindowToTop(S().active);
+  return old;
+}
 
 NWHWND NWSetCapture(NWHWND hwnd) {
   NWHWND old = S().capture;

@@ -412,8 +412,11 @@ bool IsLiveDC(NWHDC hdc) { return hdc && G().dcs.count(hdc); }
 
 bool IsLiveObject(NWHGDIOBJ obj, int kind) {
   if (!obj) return false;
-  if (obj->stock || G().objects.count(obj)) return kind == 0 || obj->kind == kind;
-  return false;
+  // Only a pointer known to be one of ours is read.
+  GdiState& g = G();
+  bool ours = g.objects.count(obj) || (obj >= g.stock && obj < g.stock + 18) || obj == &g.defaultBitmap ||
+              IsSysColorBrush(obj);
+  return ours && (kind == 0 || obj->kind == kind);
 }
 
 bool GetSurface(NWHDC hdc, Surface* s) {
@@ -508,9 +511,17 @@ NWHDC NWGetDC(NWHWND hwnd) {
       hwnd->ownDC = NewDC(hwnd);
       hwnd->ownDC->own = true;
     }
+    // A paint left without EndPaint (a trap unwinding through the window
+    // procedure) must not keep clipping later drawing.
+    hwnd->ownDC->hasPaintClip = false;
     return hwnd->ownDC;
   }
   return NewDC(hwnd);
+}
+
+NWHDC NWCreateIC(const char* driver) {
+  (void)driver;
+  return NewDC(nullptr);
 }
 
 int NWReleaseDC(NWHWND hwnd, NWHDC hdc) {
@@ -586,7 +597,7 @@ int NWGetDeviceCaps(NWHDC hdc, int index) {
     case NW_BITSPIXEL: return depth;
     case NW_PLANES: return 1;
     case NW_NUMCOLORS: return depth == 8 ? 20 : -1;
-    case NW_RASTERCAPS: return depth == 8 ? NW_RC_PALETTE : 0;
+    case NW_RASTERCAPS: return depth == 8 ? (int)NW_RC_PALETTE : 0;
     case NW_SIZEPALETTE: return 256;
     case NW_NUMRESERVED: return 20;
   }
@@ -659,8 +670,8 @@ NWHGDIOBJ NWSelectObject(NWHDC hdc, NWHGDIOBJ object) {
 }
 
 int NWDeleteObject(NWHGDIOBJ object) {
-  if (!object || object->stock) return object ? 1 : 0;
-  if (!G().objects.count(object)) return 0;
+  if (!IsLiveObject(object, 0)) return 0;
+  if (object->stock) return 1;
   if (object->selected > 0) {
     object->deletePending = true;
     return 1;
@@ -670,7 +681,7 @@ int NWDeleteObject(NWHGDIOBJ object) {
 }
 
 int NWSetROP2(NWHDC hdc, int rop) {
-  if (!IsLiveDC(hdc) || rop < NW_R2_BLACK || rop > NW_R2_WHITE) return 0;
+  if (!IsLiveDC(hdc) || rop < (int)NW_R2_BLACK || rop > (int)NW_R2_WHITE) return 0;
   int old = hdc->rop2;
   hdc->rop2 = rop;
   return old;
@@ -886,6 +897,29 @@ int NWFrameRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush) {
   return 1;
 }
 
+int NWDrawFocusRect(NWHDC hdc, const NWRect* rect) {
+  Surface s;
+  if (!IsLiveDC(hdc) || !rect) return 0;
+  if (!GetSurface(hdc, &s) || RectEmpty(*rect)) return 1;
+  int l = rect->left + hdc->viewport.x + s.ox, t = rect->top + hdc->viewport.y + s.oy;
+  int r = rect->right + hdc->viewport.x + s.ox, b = rect->bottom + hdc->viewport.y + s.oy;
+  // Every other pixel of the outline, each once.
+  Mask m(Intersect(NWRect{l, t, r, b}, s.clip));
+  for (int x = l; x < r; x += 2) m.set(x, t), m.set(x, b - 1);
+  for (int y = t; y < b; y += 2) m.set(l, y), m.set(r - 1, y);
+  m.apply(s, 0, NW_R2_NOT);
+  return 1;
+}
+
+int NWSetBrushOrgEx(NWHDC hdc, int x, int y, NWPoint* old) {
+  // Brushes are solid: their origin changes nothing drawn.
+  (void)x;
+  (void)y;
+  if (!IsLiveDC(hdc)) return 0;
+  if (old) *old = NWPoint{0, 0};
+  return 1;
+}
+
 NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color) {
   Surface s;
   if (!GetSurface(hdc, &s)) return NW_CLR_INVALID;
@@ -1036,6 +1070,20 @@ int NWGetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, void* bit
     ++done;
   }
   return done;
+}
+
+NWHICON NWCreateIconIndirect(const NWIconInfo* info) {
+  if (!info || !IsLiveObject(info->hbmColor, OBJ_BITMAP)) return nullptr;
+  const Image& c = info->hbmColor->bitmap;
+  const Image* m = IsLiveObject(info->hbmMask, OBJ_BITMAP) ? &info->hbmMask->bitmap : nullptr;
+  if (m && (m->w != c.w || m->h != c.h)) return nullptr;
+  std::vector<uint32_t> px((size_t)c.w * (size_t)c.h);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      bool clear = m && (m->row(y)[x] & 0xffffff) == 0xffffff;
+      px[(size_t)y * c.w + x] = clear ? 0 : 0xff000000u | c.row(y)[x];
+    }
+  return NWCreateImageCursor(c.w, c.h, (int)info->xHotspot, (int)info->yHotspot, px.data());
 }
 
 NWHPALETTE NWCreatePalette(const NWLogPalette* palette) {

@@ -268,7 +268,7 @@ int NWGetTextMetrics(NWHDC hdc, NWTextMetric* tm) {
   tm->tmUnderlined = f->underline;
   tm->tmCharSet = 0;
   // The fixed-pitch bit set means a variable pitch.
-  tm->tmPitchAndFamily = (uint8_t)(NW_TMPF_VECTOR | NW_TMPF_TRUETYPE | (f->mono ? 0 : NW_TMPF_FIXED_PITCH));
+  tm->tmPitchAndFamily = (uint8_t)(NW_TMPF_VECTOR | NW_TMPF_TRUETYPE | (f->mono ? 0u : (uint32_t)NW_TMPF_FIXED_PITCH));
   return 1;
 }
 
