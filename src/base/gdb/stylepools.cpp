@@ -187,10 +187,9 @@ HashTableEntry_t* HashTableIntern(void* value, HashTable_t* pool, int* count) {
   return node->entry;
 }
 
-int HashTableRelease(const void* value, HashTable_t* pool, int* count) {
-  if (!pool) return -1;
-  HashTableNode_t** link = FindLink(pool, value);
-  if (!link) return -1;
+namespace {
+
+int ReleaseAt(HashTableNode_t** link, int* count) {
   HashTableNode_t* node = *link;
   const int left = --node->entry->count;
   if (count) *count = left;
@@ -199,6 +198,22 @@ int HashTableRelease(const void* value, HashTable_t* pool, int* count) {
     Store().Give(node);
   }
   return left > 0 ? left : 0;
+}
+
+}  // namespace
+
+int HashTableRelease(const void* value, HashTable_t* pool, int* count) {
+  if (!pool) return -1;
+  HashTableNode_t** link = FindLink(pool, value);
+  return link ? ReleaseAt(link, count) : -1;
+}
+
+int HashTableReleaseExact(const void* value, HashTable_t* pool, int* count) {
+  if (!pool) return -1;
+  HashTableNode_t** link = &pool->buckets[BucketOf(pool->valueHash, value, pool->bucketCount)].next;
+  for (; *link; link = &(*link)->next)
+    if ((*link)->entry->value == value) return ReleaseAt(link, count);
+  return -1;
 }
 
 void HashTableDestroy(HashTable_t* pool) {

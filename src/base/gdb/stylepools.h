@@ -52,6 +52,9 @@ ZYQ_API HashTableEntry_t* HashTableIntern(void* value, HashTable_t* pool, int* c
 // left; at 0 the entry leaves the pool. Answers the count left, or -1 (and
 // changes nothing) when no equal entry is held.
 ZYQ_API int HashTableRelease(const void* value, HashTable_t* pool, int* count);
+// The same for exactly this record rather than the first equal one, for
+// callers whose values may have come to equal one another.
+ZYQ_API int HashTableReleaseExact(const void* value, HashTable_t* pool, int* count);
 // Frees the pool; its values are the caller's.
 ZYQ_API void HashTableDestroy(HashTable_t* pool);
 

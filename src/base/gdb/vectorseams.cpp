@@ -2,6 +2,7 @@
 
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/rasterattr.h"
 #include "base/gdb/vectorhooks.h"
 
 namespace {
@@ -27,12 +28,12 @@ void GDBDestroyStyleList(ARTStyleList_t* list) {
   if (list && gStyle.DestroyStyleList) gStyle.DestroyStyleList(list);
 }
 
-ARTStyleList_t* GDBGetRepTableCopy(GDBLayer_t* layer) {
-  return layer && gStyle.GetRepTable ? gStyle.GetRepTable(layer) : nullptr;
-}
+ARTStyleList_t* GDBGetRepTableCopy(GDBLayer_t* layer) { return GDBCopyStyleList(GDBGetRepTable(layer)); }
 
 void GDBSetRepTableCopy(GDBLayer_t* layer, const ARTStyleList_t* table) {
-  if (layer && gStyle.SetRepTable) gStyle.SetRepTable(layer, table);
+  // The driver stores a copy of the table; it is never changed through
+  // this pointer.
+  GDBSetRepTable(layer, const_cast<ARTStyleList_t*>(table));
 }
 
 int GDBStoreProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {

@@ -1,8 +1,8 @@
 // Services of the style library and of the rendering library's spatial
 // queries that memory files, vector copies, undo sets and edit checks
 // reach. Those libraries install their functions here from their
-// start-up; until they do, a missing hook behaves as "no style list", "no
-// representation table", "no answer".
+// start-up; until they do, a missing hook behaves as "no style list" or
+// "no answer".
 #pragma once
 
 #include "base/gdb/gdbvertex.h"
@@ -15,10 +15,6 @@ struct GDBStyleHooks {
   // A deep copy of a style list (null for null), and its release.
   ARTStyleList_t* (*CopyStyleList)(const ARTStyleList_t* list);
   void (*DestroyStyleList)(ARTStyleList_t* list);
-  // The layer's representation-style table (a new copy the caller
-  // destroys, or null), and its replacement by a copy of the given one.
-  ARTStyleList_t* (*GetRepTable)(GDBLayer_t* layer);
-  void (*SetRepTable)(GDBLayer_t* layer, const ARTStyleList_t* table);
 };
 
 struct GDBEditCheckHooks {
@@ -38,6 +34,8 @@ const GDBEditCheckHooks& GDBGetEditCheckHooks();
 // Through the style hooks: null or nothing while the style library is absent.
 ARTStyleList_t* GDBCopyStyleList(const ARTStyleList_t* list);
 void GDBDestroyStyleList(ARTStyleList_t* list);
+// The layer's representation-style table as a new copy the caller
+// destroys (null without one), and its replacement (GDBSetRepTable).
 ARTStyleList_t* GDBGetRepTableCopy(GDBLayer_t* layer);
 void GDBSetRepTableCopy(GDBLayer_t* layer, const ARTStyleList_t* table);
 

@@ -76,11 +76,7 @@ const Row kRows[] = {
 };
 const int kRowCount = sizeof kRows / sizeof kRows[0];
 
-struct NameKey {
-  const char* name;
-  const char* key;
-};
-const NameKey kKeys[] = {
+const ARTNameKey_t kKeys[] = {
     {"Width", "@@Width"},
     {"Color", "@@Color"},
     {"Distance-From-Axis", "@DistanceFromAxis:Distance-From-Axis"},
@@ -344,19 +340,43 @@ int ARTDestroyParameter(ARTParameter_t* value) {
   return 0;
 }
 
-const char* GetInternalAttributeName(const char* text) {
+const char* ARTNameOfText(const ARTNameKey_t* keys, int count, const char* text) {
   if (!text) return nullptr;
   const char* wanted = NLSLookup(text);
-  for (const NameKey& k : kKeys)
-    if (strcasecmp(NLSLookup(k.key), wanted) == 0) return k.name;
+  for (int i = 0; i < count; ++i)
+    if (strcasecmp(NLSLookup(keys[i].key), wanted) == 0) return keys[i].name;
   return nullptr;
 }
 
-const char* GetNLSAttributeName(const char* name) {
+const char* ARTKeyOfName(const ARTNameKey_t* keys, int count, const char* name) {
   if (!name) return nullptr;
-  for (const NameKey& k : kKeys)
-    if (strcasecmp(k.name, name) == 0) return k.key;
+  for (int i = 0; i < count; ++i)
+    if (strcasecmp(keys[i].name, name) == 0) return keys[i].key;
   return nullptr;
+}
+
+const char* GetInternalAttributeName(const char* text) {
+  return ARTNameOfText(kKeys, sizeof kKeys / sizeof kKeys[0], text);
+}
+
+const char* GetNLSAttributeName(const char* name) { return ARTKeyOfName(kKeys, sizeof kKeys / sizeof kKeys[0], name); }
+
+void* ARTPoolFind(HashTable_t* pool, const void* value) {
+  if (!pool || !value) return nullptr;
+  const int b = static_cast<int>(static_cast<uint32_t>(pool->valueHash(value, pool->bucketCount)) %
+                                 static_cast<uint32_t>(pool->bucketCount));
+  for (const HashTableNode_t* n = pool->buckets[b].next; n; n = n->next)
+    if (pool->valueEqual(n->entry->value, value)) return n->entry->value;
+  return nullptr;
+}
+
+int ARTPoolCount(HashTable_t* pool, const void* value) {
+  if (!pool || !value) return 0;
+  const int b = static_cast<int>(static_cast<uint32_t>(pool->valueHash(value, pool->bucketCount)) %
+                                 static_cast<uint32_t>(pool->bucketCount));
+  for (const HashTableNode_t* n = pool->buckets[b].next; n; n = n->next)
+    if (n->entry->value == value) return n->entry->count;
+  return 0;
 }
 
 ARTParameter_t* ARTInternParam(const ARTParamDeclr_t* declr, int typeCode, const ARTValue_t& value, bool setting,
@@ -383,13 +403,11 @@ void ARTReleaseParam(ARTParameter_t* value) {
   const ARTParamDeclr_t* d = ARTGetParamDeclrByIndex(value->id);
   if (!d || !d->pool) return;
   int left = 0;
-  if (HashTableRelease(value, d->pool, &left) == 0 && left <= 0) ARTDestroyParameter(value);
+  if (HashTableReleaseExact(value, d->pool, &left) == 0 && left <= 0) ARTDestroyParameter(value);
 }
 
-const void* ARTParamPayload(const ARTParameter_t* value) {
-  if (!value) return nullptr;
-  const ARTParamDeclr_t* d = ARTGetParamDeclrByIndex(value->id);
-  if (!value->isDefault && value->payload) return value->payload;
+const void* ARTParamPayloadOf(const ARTParamDeclr_t* d, const ARTParameter_t* value) {
+  if (value && !value->isDefault && value->payload) return value->payload;
   if (!d) return nullptr;
   switch (KindOf(d->type)) {
     case kInteger:
@@ -401,4 +419,8 @@ const void* ARTParamPayload(const ARTParameter_t* value) {
     default:
       return d->limits.dflt;
   }
+}
+
+const void* ARTParamPayload(const ARTParameter_t* value) {
+  return value ? ARTParamPayloadOf(ARTGetParamDeclrByIndex(value->id), value) : nullptr;
 }

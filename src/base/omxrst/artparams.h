@@ -136,8 +136,26 @@ ARTParameter_t* ARTInternDefaultParam(const ARTParamDeclr_t* declr);
 // last. Null is ignored.
 void ARTRetainParam(ARTParameter_t* value);
 void ARTReleaseParam(ARTParameter_t* value);
-// The payload a value reads as: its own, or the declaration's default.
+// The payload a value reads as: its own, or its declaration's default.
 const void* ARTParamPayload(const ARTParameter_t* value);
+// The same for a declaration whose value may be missing.
+const void* ARTParamPayloadOf(const ARTParamDeclr_t* declr, const ARTParameter_t* value);
+
+// The pooled value equal to the given one, or null (the pool is unchanged).
+void* ARTPoolFind(HashTable_t* pool, const void* value);
+// The references the pool counts on exactly this record; 0 when the record
+// is not the one pooled.
+int ARTPoolCount(HashTable_t* pool, const void* value);
+
+// Names and their message keys.
+struct ARTNameKey_t {
+  const char* name;
+  const char* key;
+};
+// The name whose key's catalogue text equals the text's (case ignored).
+const char* ARTNameOfText(const ARTNameKey_t* keys, int count, const char* text);
+// The key of a name (case ignored).
+const char* ARTKeyOfName(const ARTNameKey_t* keys, int count, const char* name);
 // The pooled colour record behind a value's payload (the pools' colour
 // functions read it through the same layout).
 inline const OMXColor2_t* ARTParamColor(const ARTParameter_t* value) {

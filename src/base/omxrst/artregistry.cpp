@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/gdb/vectorseams.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/impexit.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artseams.h"
+#include "base/omxrst/artstyle.h"
 
 namespace {
 
@@ -240,6 +242,9 @@ void ARTPrintPrimitivesTable() {
   }
 }
 
+ARTPrimitiveDeclr_t* ARTGetPrimitivesArray() { return gPublic.records; }
+int16_t ARTGetPrimitivesCount() { return gPublic.count; }
+
 int ARTSetPrimFunc(int id, ARTPrimFunc_t func) {
   ARTPrimitiveDeclr_t* p = ARTGetPrimitiveById(id);
   if (!p) return 0;
@@ -254,6 +259,12 @@ void ARTInitSystem() {
   ARTRegisterParametersLimits();
   ARTRegisterPrimitives();
   if (ARTGetServiceHooks().RegisterStyleFileDriver) ARTGetServiceHooks().RegisterStyleFileDriver();
+  // Memory files and vector copies carry style lists through the data
+  // access layer's hooks.
+  GDBStyleHooks hooks = GDBGetStyleHooks();
+  hooks.CopyStyleList = [](const ARTStyleList_t* list) { return ARTCopyStyleList(list); };
+  hooks.DestroyStyleList = ARTDestroyStyleList;
+  GDBSetStyleHooks(&hooks);
   Debug(">\n");
   gInitialised = true;
 }

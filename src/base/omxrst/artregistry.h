@@ -53,6 +53,9 @@ ZYQ_API int ARTGetPrimParamIndex(const ARTPrimitiveDeclr_t* primitive, int param
 ZYQ_API int ARTLookupNewPrimId(int id);
 ZYQ_API const char* ARTLookupNewPrimName(const char* name);
 ZYQ_API void ARTPrintPrimitivesTable();
+// The public table (closed by its terminator) and its 16-bit count.
+ZYQ_API ARTPrimitiveDeclr_t* ARTGetPrimitivesArray();
+ZYQ_API int16_t ARTGetPrimitivesCount();
 ZYQ_API void ARTInitSystem();
 ZYQ_API void ARTShutdownSystem();
 

@@ -6,11 +6,14 @@
 #include "base/render/tyrngcp.h"
 #include "base/render/tyrnlut.h"
 #include "base/render/tyrnpct.h"
+#include "base/render/spatialop.h"
 #include "base/render/tyrnrasterlayer.h"
 
 void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
   TYRNInstallRasterLayerHooks();
+  TYRNInstallRasterJoinHooks();
+  TYRNInstallSpatialOpHooks();
   TYRNInstallBitmapHooks();
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();

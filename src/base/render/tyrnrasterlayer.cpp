@@ -193,6 +193,7 @@ TYRNRasterLayer::TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* n
 TYRNRasterLayer::~TYRNRasterLayer() = default;
 
 void TYRNRasterLayer::DestroyRespond() {
+  RemoveJoin();
   RemoveCallback(JOverviewChangedEvent::Code, OverviewChangedCB, EvAny, this, this);
   RemoveCallback(JMetaDataChangedEvent::Code, MetaDataChangedCB, EvAny, this, this);
   if (georefSource && GetTYRNRegistry()->Verify(georefSource, nullptr))

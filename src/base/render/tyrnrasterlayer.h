@@ -10,6 +10,11 @@
 // factors, has a georeferencing of its own ("LocalGeoref") and pulls in the
 // edits held by the full-resolution tile layer it is linked to.
 //
+// An image channel may have an attribute table: a vector layer whose
+// records are keyed by pixel value, joined to the channel. The layer
+// keeps that join and a key index over the table's key field, so that
+// pixel values find their records and shapes.
+//
 // Edits are never dropped quietly: a layer that cannot write (locked, or a
 // file not open for writing) keeps its modified tiles in memory, still
 // marked modified, and its Commit warns that it cannot commit.
@@ -21,6 +26,11 @@
 
 #include "base/render/tyrnlayer.h"
 
+struct GDBField;
+struct GDBJoinInfo_t;
+struct GDBKeyIndex_t;
+struct GDBLayer_t;
+struct GDBShape;
 class ImageNoDataValue;
 class ImageRangeTransparency;
 class TYRNGeoref;
@@ -107,6 +117,25 @@ class ZYQ_API TYRNRasterLayer : public TYRNLayer {
   // region into the region's tile layer.
   void ResampleCachedEdits(TYRNTileRegion* region);
 
+  // ---- the attribute table joined to the channel ----
+  // The joined table after InitializeJoin; null without handle or join.
+  GDBLayer_t* GetGDBLayer() const;
+  // Joins the channel to its one active attribute table and answers the
+  // table (its key field into *keyField when given); null when there is
+  // none, or more than one active (a warning), which a later call tries
+  // again. One-bit layers have no join.
+  GDBLayer_t* InitializeJoin(int* keyField);
+  void RemoveJoin();
+  // The shape id joined to a pixel value, -1 without one. A key field
+  // other than a float, double or integer one is error -1.
+  int ValueToShapeId(double value);
+  GDBShape* GetShapeRef(double value);
+  GDBField* GetRecordRef(double value);
+  // Store under the key the record holds, creating the table's shape for
+  // a key that has none yet.
+  void SetShape(const GDBShape* shape);
+  void SetRecord(const GDBField* record);
+
   static void DataFetchCB(XOMEvent* event);
   static void DataModifiedCB(XOMEvent* event);
   static void DataCommitCB(XOMEvent* event);
@@ -115,6 +144,7 @@ class ZYQ_API TYRNRasterLayer : public TYRNLayer {
   static void GeorefChangedCB(XOMEvent* event);
   static void FileGeorefChangedCB(XOMEvent* event);
   static void FullResEventHandlerCB(XOMEvent* event);
+  static void AttributeDestroyedCB(XOMEvent* event);
 
  protected:
   TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* name, int index, int type, double xScale,
@@ -138,7 +168,17 @@ class ZYQ_API TYRNRasterLayer : public TYRNLayer {
   // Writes one tile; false when the file refused it.
   bool WriteTile(TYRNTile* tile, void* buffer);
 
+  // The stored shape id of a key, creating the table's shape when the key
+  // has none; -1 without join or when the shape cannot be made.
+  int KeyToShapeId(const GDBField* key);
+
   int joinKeyField = -1;
+  GDBJoinInfo_t* joinInfo = nullptr;
+  GDBKeyIndex_t* keyIndex = nullptr;
+  int keyType = 0;
+  GDBLayer_t* joinLayer = nullptr;
+  // The joined table's layer object whose destruction ends the join.
+  TYRNObject* joinOwner = nullptr;
   int scalingFetched = 0;
   double scalingMin = 0;
   double scalingMax = 0;
@@ -178,3 +218,8 @@ class ZYQ_API TYRNImageLayer : public TYRNRasterLayer {
 // layers made at open: part of the layer's start-up (TYRNInitLayer);
 // calling it again reinstalls them.
 void TYRNInstallRasterLayerHooks();
+// Installs the joined records and shapes of image channels in the data
+// access layer (GDBRasterJoinHooks) and the undo record of replaced
+// representation tables (GDBRasterAttrHooks): part of the layer's
+// start-up.
+void TYRNInstallRasterJoinHooks();

@@ -12,7 +12,9 @@
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/layercache.h"
 #include "base/gdb/layertype.h"
+#include "base/gdb/rasterattr.h"
 #include "base/gdb/shapes.h"
+#include "base/gdb/vectorseams.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -29,7 +31,7 @@
 #include "base/render/tyrnregistry.h"
 #include "base/low/vocabulary.h"
 
-enum { kJournalDeleted = 0, kJournalCreated = 1, kJournalChanged = 2 };
+enum { kJournalDeleted = 0, kJournalCreated = 1, kJournalChanged = 2, kJournalRepTable = 3 };
 
 // One shape change recorded for undo, with the shape as it was before the
 // change (none for a creation). The record keeps the field types of the
@@ -40,6 +42,8 @@ struct GDBUndoJournalEntry {
   GDBShape* shape;
   std::vector<int> fieldTypes;
   int bytes;
+  // The representation table replaced (kind 3), owned.
+  ARTStyleList_t* table = nullptr;
 };
 
 // The state a vector layer keeps for one undo step: the changes made to
@@ -70,6 +74,8 @@ TYRNVectorLayer* OwnerOf(const GDBLayer_t* layer) {
 // ---- journal shapes ----
 
 void FreeJournalShape(GDBUndoJournalEntry& e) {
+  GDBDestroyStyleList(e.table);
+  e.table = nullptr;
   if (!e.shape) return;
   if (e.shape->pasRecord)
     for (size_t i = 0; i < e.fieldTypes.size(); ++i) GDBFieldFree(e.fieldTypes[i], &e.shape->pasRecord[i]);
@@ -390,6 +396,9 @@ void* TYRNVectorLayer::RestoreState(void* state, int, int keepCurrent) {
       case kJournalChanged:
         if (e->shape) GDBSetShape(layer, e->id, e->shape);
         break;
+      case kJournalRepTable:
+        GDBSetRepTable(layer, e->table);
+        break;
       default:
         break;
     }
@@ -518,6 +527,15 @@ void TYRNVectorLayerJournalAdd(GDBLayer_t* layer, int kind, int shapeId, const G
   if (entry.shape && entry.shape->pasRecord)
     for (int i = 0; i < layer->nFields; ++i) entry.fieldTypes.push_back(layer->pasFieldDefn[i].nType);
   entry.bytes = ShapeBytes(layer, shape);
+  journal->entries.push_back(std::move(entry));
+  TYRNVectorLayerUMemUsed(journal->owner, journal->entries.back().bytes);
+}
+
+void TYRNVectorLayerJournalRepTable(GDBLayer_t* layer, const ARTStyleList_t* current) {
+  if (!layer || !layer->psUndoJournal) return;
+  GDBUndoJournal* journal = layer->psUndoJournal;
+  GDBUndoJournalEntry entry{kJournalRepTable, -1, nullptr, {}, static_cast<int>(sizeof(GDBUndoJournalEntry))};
+  entry.table = GDBCopyStyleList(current);
   journal->entries.push_back(std::move(entry));
   TYRNVectorLayerUMemUsed(journal->owner, journal->entries.back().bytes);
 }

@@ -22,6 +22,7 @@
 
 #include "base/render/tyrnlayer.h"
 
+struct ARTStyleList_t;
 struct GDBLayer_t;
 struct GDBShape;
 struct GDBUndoJournal;
@@ -112,6 +113,9 @@ ZYQ_API void TYRNVectorLayerUndoMark(TYRNVectorLayer* layer);
 // kind 0 a deleted shape (as it was), 1 a created shape, 2 a changed shape
 // (as it was). The shape is copied.
 void TYRNVectorLayerJournalAdd(GDBLayer_t* layer, int kind, int shapeId, const GDBShape* shape);
+// Records the representation table a layer is about to replace in its
+// undo journal when one is open (a copy is kept); undo puts it back.
+void TYRNVectorLayerJournalRepTable(GDBLayer_t* layer, const ARTStyleList_t* current);
 
 // Sets the projection of a vector layer through its layer object: written
 // at once, or when the layer holds changes, at its commit. A driver

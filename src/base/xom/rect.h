@@ -45,6 +45,30 @@ class ZYQ_API XOMRect {
   int32_t height;
 };
 
+// A rectangle of four values of any number type. Its fields are named as
+// those of XOMRect; a tile range of the renderers stores (first column,
+// first row, last column, last row) in them, inclusive.
+template <class T>
+class XOMTRect {
+ public:
+  XOMTRect() : x(0), y(0), width(0), height(0) {}
+  XOMTRect(T x, T y, T width, T height) : x(x), y(y), width(width), height(height) {}
+  void Set(T nx, T ny, T nwidth, T nheight) {
+    x = nx;
+    y = ny;
+    width = nwidth;
+    height = nheight;
+  }
+  bool operator==(const XOMTRect& other) const {
+    return x == other.x && y == other.y && width == other.width && height == other.height;
+  }
+
+  T x;
+  T y;
+  T width;
+  T height;
+};
+
 // Maps a source rectangle linearly onto a destination rectangle.
 class ZYQ_API XOMTranslate {
  public:

@@ -1,0 +1,48 @@
+// The designation of one layer of an open data file that analyses and
+// searches read: the file, the kind of layer, its number within the file
+// and whether only the selection takes part. A plain value, freely copied;
+// it never opens or closes its file, which must stay open while the
+// designation is used.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/export/zyqapi.h"
+
+struct GDBLayer_t;
+
+// Layer kind codes (the data access layer's layer type numbers).
+enum {
+  LAYERDEF_NONE = -1,
+  LAYERDEF_IMAGE = 2,
+  LAYERDEF_BITMAP = 101,
+  LAYERDEF_VECTOR = 116,
+  LAYERDEF_THEMATIC = 65654  // an image channel whose attribute table is a vector layer joined to it
+};
+
+class ZYQ_API LayerDef {
+ public:
+  LayerDef() = default;
+  // Kind before number, as every caller passes a designation.
+  LayerDef(FILE* fp, int type, int index, int selection);
+
+  FILE* GetFILEPtr() const { return FILEPtr; }
+  int GetType() const { return Type; }
+  int GetIndex() const { return Index; }
+  int GetSelection() const { return Selection; }
+  void SetFILEPtr(FILE* fp) { FILEPtr = fp; }
+  void Set(FILE* fp, int type, int index, int selection);
+  void Set(const LayerDef* other);
+
+  // The vector layer that holds the layer's shapes or records: the vector
+  // segment itself, or for an image channel the attribute table joined to
+  // it (null when the channel has no active join); null for other kinds.
+  // The layer belongs to the data access layer.
+  GDBLayer_t* GetGDBLayer() const;
+
+ private:
+  FILE* FILEPtr = nullptr;
+  int Index = -1;
+  int Type = LAYERDEF_NONE;
+  int Selection = 0;
+};
