@@ -283,9 +283,8 @@ class Topo {
         }
         ends.push_back({a, Start(a) == node});
       }
-      if (ends.size() < 2) {
-        if (steps == 0) return enclosing;
-      }
+      // A node that lists no arc (a damaged list) leads nowhere.
+      if (ends.empty() || (ends.size() < 2 && steps == 0)) return enclosing;
       std::vector<std::pair<double, Step>> sorted;
       for (const Step& e : ends) sorted.push_back({Angle(e.arc, e.forward), e});
       std::stable_sort(sorted.begin(), sorted.end(),
@@ -297,8 +296,6 @@ class Topo {
         if (sorted[k].second.arc == current.arc && sorted[k].second.forward == arrivedAtStart) place = k;
       size_t n = sorted.size();
       Step next = sorted[side == 1 ? (place + n - 1) % n : (place + 1) % n].second;
-      // An end leaving the node runs forward when the arc starts there.
-      next.forward = next.forward;
       if (next.arc == arc && next.forward) {
         closed = true;
         break;
