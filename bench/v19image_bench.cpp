@@ -3,8 +3,6 @@
 // send/recv of the same bytes, both ways, on a loopback socket pair.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 
 #include "base/gdbfrmts/videodisplay/v19messages.h"
 #include "base/low/v19link.h"
+#include "loopbackpair.h"
 
 namespace {
 
@@ -50,17 +49,9 @@ bool Move(int fd, uint8_t* bytes, size_t n, bool sending) {
 }
 
 void PlainSendRecv(benchmark::State& state) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    std::abort();
-  int client = socket(AF_INET, SOCK_STREAM, 0);
-  if (connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
-  int peer = accept(listener, nullptr, nullptr);
+  LoopbackPair pair;
+  const int client = pair.client;
+  const int peer = pair.server;
   const size_t size = static_cast<size_t>(kSide) * kSide;
   // The peer takes the plane and sends it back, as the server would.
   std::thread echo([&] {
@@ -76,10 +67,9 @@ void PlainSendRecv(benchmark::State& state) {
     benchmark::DoNotOptimize(plane.data());
   }
   state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(size));
-  close(client);
+  // Ending the link ends the echo; the pair closes both sockets.
+  shutdown(client, SHUT_RDWR);
   echo.join();
-  close(peer);
-  close(listener);
 }
 
 }  // namespace

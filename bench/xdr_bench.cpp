@@ -3,8 +3,6 @@
 // pair. The sender runs in a child process, so both ends move at once.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "base/low/imperror.h"
 #include "base/low/netlink.h"
 #include "base/low/xdr.h"
+#include "loopbackpair.h"
 
 namespace {
 
@@ -58,17 +57,9 @@ void XdrByteItems(benchmark::State& state) {
 }
 
 void PlainSendRecv(benchmark::State& state) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    std::abort();
-  int client = socket(AF_INET, SOCK_STREAM, 0);
-  if (connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
-  int server = accept(listener, nullptr, nullptr);
+  LoopbackPair pair;
+  const int client = pair.client;
+  const int server = pair.server;
   Transfer(
       state,
       [&](char* p, int n) {
@@ -85,9 +76,6 @@ void PlainSendRecv(benchmark::State& state) {
           done += static_cast<int>(k);
         }
       });
-  close(client);
-  close(server);
-  close(listener);
 }
 
 }  // namespace
