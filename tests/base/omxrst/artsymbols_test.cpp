@@ -174,6 +174,14 @@ TEST(ArtSymbols, IndexIsInAscendingIdWhateverTheFileOrder) {
   EXPECT_EQ(ARTSymbolExistUsingIndex(o.list, 7, 1), 0);
   // An old file names its symbols in "TextString".
   EXPECT_STREQ(ARTGetSymbolName(o.list, 7), "seven");
+  // A read-only file gets the editor only when link 0 already holds
+  // symbols.
+  EXPECT_EQ(ARTEditorIsAvailable(o.list), 0);
+  const std::string second = dir.file("second.zyq");
+  WriteSymbolFile(second, kOldFields, {{1, "one"}});
+  ASSERT_EQ(ARTOpenSymbolDataSet(o.list, second.c_str(), "r"), 1);
+  EXPECT_EQ(ARTEditorIsAvailableUsingName(o.list, second.c_str()), 1);
+  EXPECT_EQ(Symbols(o.list, 1), std::vector<int>{1});
 
   ARTSymbolIndex_t* copy = ARTCopyLinkedListOfSymbolIndex(ARTGetSymbolDataSet(o.list, 0)->index);
   ASSERT_NE(copy, nullptr);
@@ -348,6 +356,39 @@ TEST(ArtSymbols, CopiedListSharesTheFileAndItsAccess) {
   EXPECT_EQ(ARTGetSymbolDataSet(o.list, 0)->openCount, 2);
   ARTDestroyStyleList(copy);
   EXPECT_EQ(ARTGetSymbolDataSet(o.list, 0)->openCount, 1);
+}
+
+TEST(ArtSymbols, LinkMovesToAnotherDataSetWithItsReferences) {
+  TempDir dir;
+  const std::string oldPath = dir.file("before.zyq"), newPath = dir.file("after.zyq");
+  const std::vector<const char*> fields = {"REPCode", "GroupId", "TextString", "GroupDesc", "RingStart", "Angle"};
+  WriteSymbolFile(oldPath, fields, {{5, "five"}});
+  WriteSymbolFile(newPath, fields, {{8, "eight"}, {9, "nine"}});
+  ListOwner o;
+  ASSERT_EQ(ARTOpenSymbolDataSet(o.list, oldPath.c_str(), "r+"), 1);
+  ARTSymbolStruct_t symbol = {5, const_cast<char*>(oldPath.c_str())};
+  const ARTParamArg_t args[] = {{"SymbolId", ART_TYPE_SYMBOL, ARTValue_t::Ptr(&symbol)}};
+  ARTPart_t* part = ARTBuildPart(1, ARTGetPrimIdByName("Point - Symbol"), 1, args);
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(ARTAddStyle(o.list, ARTBuildStyle("point", 1, 0, 1, &part)), 0);
+
+  FILE* fp = GDBOpen(newPath.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = GDBGetLayer(fp, GDBSegNext(fp, GDB_SEG_VECTOR, 0));
+  ASSERT_NE(layer, nullptr);
+  ARTModifySymbolInfo(o.list, 0, newPath.c_str(), layer);
+  EXPECT_STREQ(ARTGetSymbolFileName(o.list, 0), newPath.c_str());
+  EXPECT_EQ(ARTSymbolFileAlreadyInUse(oldPath.c_str()), 0);
+  EXPECT_EQ(Symbols(o.list), (std::vector<int>{8, 9}));
+  const ARTSymbolStruct_t* moved = nullptr;
+  ASSERT_EQ(ARTGetStyleParam(ARTGetStyleById(o.list, 1), 0, ART_PARAM_SYMBOLID, &moved), 0);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->id, 5);
+  EXPECT_STREQ(moved->fileName, newPath.c_str());
+  // The old file was closed: it opens for update again.
+  FILE* old = GDBOpen(oldPath.c_str(), "r+");
+  ASSERT_NE(old, nullptr);
+  GDBClose(old);
 }
 
 TEST(ArtSymbols, GlobalSymbolStyleList) {
