@@ -6,7 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/shapes.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/geometry.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -220,6 +227,32 @@ TEST(Geometry, BezierCurve) {
   Curve none;
   LSCBezierCurve(two, 1, &none.v, &none.n);
   EXPECT_EQ(none.v, nullptr);
+}
+
+TEST(Geometry, LayerExtentsSkipVerticesOutsideTheStoredOnes) {
+  TempDir dir;
+  IDBRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, dir.file("ext.zyq").c_str(), 512, 512, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "L", "layer", nullptr);
+  ASSERT_NE(layer, nullptr);
+  GDBVertex lo = {7, 7, 7}, hi = {7, 7, 7};
+  EXPECT_EQ(LSCCalcExtents(layer, &lo, &hi), 0);
+  const GDBVertex a[] = {{0, 1, 0}, {10, 5, 0}}, b[] = {{3, -2, 0}};
+  GDBSetVertices(layer, GDBCreateShape(layer, -1), 2, a);
+  GDBSetVertices(layer, GDBCreateShape(layer, -1), 1, b);
+  const GDBVertex storedMin = {-1, -1, 0}, storedMax = {20, 20, 0};
+  // Extents as a driver stores them, narrower than what the shapes hold.
+  _GDBSetExtents(layer, &storedMin, &storedMax);
+  layer->bExtentsStale = 0;
+  ASSERT_EQ(LSCCalcExtents(layer, &lo, &hi), 1);
+  EXPECT_EQ(lo.x, 0);
+  EXPECT_EQ(lo.y, 1);
+  EXPECT_EQ(hi.x, 10);
+  EXPECT_EQ(hi.y, 5);
+  EXPECT_EQ(lo.z, 7);
+  EXPECT_EQ(LSCCalcExtents(layer, nullptr, &hi), 0);
+  GDBClose(fp);
 }
 
 }  // namespace
