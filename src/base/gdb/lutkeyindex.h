@@ -24,6 +24,19 @@ struct ZYQ_API TKVLutEntry_t {
   TKVLutGroup_t* group;
 };
 
+// A group or sub-group of a look-up table, in the table's one list of
+// groups, each group followed by its sub-groups. The entries are the
+// table's; the group only lists them.
+struct ZYQ_API TKVLutGroup_t {
+  int32_t id;
+  char* name;
+  int32_t entryCount;
+  int32_t entryCapacity;
+  int32_t subGroup;  // 0 for a group, 1 for a sub-group
+  TKVLutGroup_t* next;
+  TKVLutEntry_t** entries;
+};
+
 struct LUTKeyIndexNode_t {
   const char* key;  // the entry's key text
   TKVLutEntry_t* entry;

@@ -35,7 +35,7 @@
 
 namespace {
 
-enum { kRepresentationFormat = 62, kWidthScanBlock = 5000 };
+enum { kWidthScanBlock = 5000 };
 
 GDBVectorCpShapeFunc gClipCallback = nullptr;
 
@@ -214,7 +214,7 @@ int Copy(FILE* sourceFp, int sourceSegment, FILE* destinationFp, int destination
       GDBSetRepTableCopy(destination, table);
       GDBDestroyStyleList(table);
     }
-    if (fp2type(destination->fp) == kRepresentationFormat) {
+    if (fp2type(destination->fp) == GDB_FORMAT_RST) {
       Debug("Warning... Special case for FL_RST\n");
       report(1.0);
       return 1;

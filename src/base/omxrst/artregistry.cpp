@@ -13,6 +13,7 @@
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/rstdriver.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ void ARTInitSystem() {
   IMPAtExit(ARTShutdownSystem);
   ARTRegisterParametersLimits();
   ARTRegisterPrimitives();
-  if (ARTGetServiceHooks().RegisterStyleFileDriver) ARTGetServiceHooks().RegisterStyleFileDriver();
+  GDBRSTRegister();
   // Memory files and vector copies carry style lists through the data
   // access layer's hooks.
   GDBStyleHooks hooks = GDBGetStyleHooks();

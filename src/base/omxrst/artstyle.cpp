@@ -311,6 +311,8 @@ ARTStyle_t* ARTBuildStyle(const char* name, int id, int group, int count, ARTPar
 ARTStyle_t* ARTCreateStyleCopy(const ARTStyle_t* style) {
   if (!style) return nullptr;
   ARTStyle_t* copy = NewStyle(style->name, style->id, style->group);
+  copy->rangeLow = style->rangeLow;
+  copy->rangeHigh = style->rangeHigh;
   for (int i = 0; i < style->partCount; ++i) {
     ARTPart_t* part = style->parts[i];
     if (!part) continue;
