@@ -31,7 +31,7 @@
 
 namespace {
 
-enum { kFormat = 67, kIdCacheSize = 521, kIdCacheFlags = CCH_KEEP_VALUES | 1 };
+enum { kFormat = GDB_FORMAT_COMPRESSED_MEMORY, kIdCacheSize = 521, kIdCacheFlags = CCH_KEEP_VALUES | 1 };
 // The raw engine's byte-order word for samples as this machine holds them:
 // it reads samples most significant byte first unless told otherwise.
 constexpr int kNativeOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 1 : 0;
