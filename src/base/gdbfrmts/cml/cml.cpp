@@ -6,13 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbmetadata.h"
-#include "base/gdb/layerref.h"
-#include "base/gdb/rasterattr.h"
 #include "base/gdb/segments.h"
 #include "base/gdb/shapes.h"
 #include "base/gdb/vectorseams.h"
