@@ -67,26 +67,29 @@ void BM_CompMemCopy(benchmark::State& state, const char* options) {
 BENCHMARK_CAPTURE(BM_CompMemCopy, Double, "")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CompMemCopy, Float, "FLOAT 2D")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The baseline: the same vertex arrays copied into one growing array.
+// The baseline: the same vertex arrays copied one after another into one
+// array of the right size.
 void BM_MemcpyVertices(benchmark::State& state) {
   GDBLayer_t* source = Source();
   std::vector<const GDBVertex*> arrays;
-  std::vector<int> counts;
+  std::vector<size_t> counts;
+  size_t total = 0;
   for (int id = GDBGetFirst(source); id != -1; id = GDBGetNext(source, id)) {
     GDBShape* shape = GDBGetShapeRef(source, id);
     arrays.push_back(shape->pasVertices);
-    counts.push_back(shape->nVertices);
+    counts.push_back(static_cast<size_t>(shape->nVertices));
+    total += counts.back();
   }
   for (auto _ : state) {
-    std::vector<GDBVertex> target;
+    GDBVertex* target = static_cast<GDBVertex*>(std::malloc(total * sizeof(GDBVertex)));
     size_t used = 0;
     for (size_t i = 0; i < arrays.size(); ++i) {
-      const size_t n = static_cast<size_t>(counts[i]);
-      if (used + n > target.size()) target.resize((used + n) * 6 / 5 + 400);
-      std::memcpy(target.data() + used, arrays[i], n * sizeof(GDBVertex));
-      used += n;
+      std::memcpy(target + used, arrays[i], counts[i] * sizeof(GDBVertex));
+      used += counts[i];
     }
-    benchmark::DoNotOptimize(target.data());
+    benchmark::DoNotOptimize(target);
+    benchmark::ClobberMemory();
+    std::free(target);
   }
   state.SetItemsProcessed(state.iterations() * Shapes());
 }
