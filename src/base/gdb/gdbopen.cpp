@@ -143,7 +143,7 @@ FILE* FindShared(const char* name, const char* mode) {
     if (!fpTestFlag(*h, FPF_SHARE) || !fpTestFlag(*h, FPF_GDB)) continue;
     // A memory file's name is only a label: a file of that name is another
     // data set.
-    if (fp2type(*h) == GDB_FORMAT_MEMORY) continue;
+    if (fp2type(*h) == GDB_FORMAT_MEMORY || fp2type(*h) == GDB_FORMAT_COMPRESSED_MEMORY) continue;
     if (update && !fpTestFlag(*h, FPF_WRITE)) continue;
     if (IMPFilenameCompare(fp2filename(*h), name)) return static_cast<FILE*>(*h);
   }

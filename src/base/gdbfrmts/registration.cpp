@@ -7,6 +7,7 @@
 
 #include "base/gdb/deferredstubs.h"
 #include "base/gdb/pluginstubs.h"
+#include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -89,7 +90,7 @@ const Slot kVectorList[] = {
     {"MPARegister", kNotBuilt},
     {"TBTRegister", kNotBuilt},
     {"GGJRegister", kNotBuilt},
-    {"CMBRegister", kNotBuilt},
+    {"CMBRegister", Run<CMBRegister>},
     {"TBBRegister", kNotBuilt},
     {"VEHRegister", kNotBuilt},
     {"TBARegister", kNotBuilt},

@@ -4,15 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbmetadata.h"
-#include "base/gdb/layerref.h"
-#include "base/gdb/segments.h"
 #include "base/gdb/shapes.h"
 #include "base/gdb/vectorseams.h"
+#include "base/gdbfrmts/memcommon/memlayers.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/cchcache.h"
 #include "base/low/heap.h"
@@ -44,7 +40,7 @@ struct MRYLayerInfo_t {
 struct MRYInfo_t {
   MRYInfo_t* next = nullptr;
   FILE* handle = nullptr;
-  std::vector<GDBLayer_t*> layers;
+  MemLayerArray layers;
   int lastLayerId = 0;
   StringList metadata = nullptr;
 };
@@ -63,15 +59,7 @@ MRYLayerInfo_t* InfoOf(GDBLayer_t* layer) {
   return static_cast<MRYLayerInfo_t*>(layer->pDriverData);
 }
 
-GDBLayer_t* FindLayer(MRYInfo_t* file, int id, size_t* index = nullptr) {
-  if (!file) return nullptr;
-  for (size_t i = 0; i < file->layers.size(); ++i)
-    if (file->layers[i]->nSegment == id) {
-      if (index) *index = i;
-      return file->layers[i];
-    }
-  return nullptr;
-}
+GDBLayer_t* FindLayer(MRYInfo_t* file, int id) { return file ? MemFindLayer(file->layers, id) : nullptr; }
 
 void Record(MRYLayerInfo_t* info, int id) {
   if (info->editList) CCHUpdate(info->editList, reinterpret_cast<const void*>(static_cast<intptr_t>(id)), nullptr);
@@ -115,31 +103,17 @@ int MRYClose(FILE* fp) {
 
 int MRYSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
   if (layerType != GDB_SEG_VECTOR) return 0;
-  GDBLayer_t* layer = FindLayer(Promote(fp), segment);
-  if (!layer || !text) return 0;
-  if (mode == 1) {
-    std::free(layer->pszDescription);
-    layer->pszDescription = IMPCopyText(text);
-  } else {
-    std::strcpy(text, layer->pszDescription ? layer->pszDescription : "");
-  }
-  return 0;
+  return MemSegDescIO(FindLayer(Promote(fp), segment), mode, text);
 }
 
 int MRYSegNext(FILE* fp, int layerType, int previous) {
   MRYInfo_t* file = Promote(fp);
-  if (!file || layerType != GDB_SEG_VECTOR || file->layers.empty()) return -1;
-  if (previous == 0) return file->layers[0]->nSegment;
-  size_t i = 0;
-  if (!FindLayer(file, previous, &i) || i + 1 >= file->layers.size()) return -1;
-  return file->layers[i + 1]->nSegment;
+  return file ? MemSegNext(file->layers, layerType, previous) : -1;
 }
 
 int MRYSync(FILE* fp) {
   MRYInfo_t* file = Promote(fp);
-  if (!file) return 0;
-  for (GDBLayer_t* layer : file->layers) layer->nFlags &= ~static_cast<uint32_t>(GDB_LAYER_MODIFIED);
-  return static_cast<int>(file->layers.size());
+  return file ? MemSync(file->layers) : 0;
 }
 
 GDBLayer_t* MRYGetLayer(FILE* fp, int segment) { return FindLayer(Promote(fp), segment); }
@@ -164,11 +138,8 @@ GDBLayer_t* MRYCreateLayer(FILE* fp, const char* name, const char* description, 
 
 int MRYDeleteLayer(FILE* fp, int segment) {
   MRYInfo_t* file = Promote(fp);
-  size_t i = 0;
-  GDBLayer_t* layer = FindLayer(file, segment, &i);
+  GDBLayer_t* layer = file ? MemTakeLayer(file->layers, segment) : nullptr;
   if (!layer) return 0;
-  file->layers[i] = file->layers.back();
-  file->layers.pop_back();
   FreeLayer(layer);
   return 1;
 }
@@ -183,14 +154,7 @@ StringList MRYMetaDataIO(FILE* fp, int mode, int layerType, int number, StringLi
     GDBLayer_t* layer = FindLayer(file, number);
     if (layer) list = &static_cast<MRYLayerInfo_t*>(layer->pDriverData)->metadata;
   }
-  if (!list) return nullptr;
-  if (mode == 0) return *list ? DuplicateStringList(*list) : nullptr;
-  if (mode == 1) {
-    StringList copy = entries ? DuplicateStringList(entries) : nullptr;
-    DestroyStringList(*list);
-    *list = copy;
-  }
-  return nullptr;
+  return MemMetaDataIO(list, mode, entries);
 }
 
 // ---- layer slots ----
@@ -456,47 +420,6 @@ void MRYDestroyEditList(GDBLayer_t* layer) {
 }
 
 FILE* GDBCreateMemCopy(GDBLayer_t* source) {
-  if (!source) return nullptr;
   MRYRegister();
-  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "NewName", 512, 512, 0, 1, "");
-  if (!fp) return nullptr;
-  char description[256] = {};
-  IMPTrapHere([&] { GDBSegDescIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, description); });
-  description[255] = 0;
-  GDBLayer_t* copy = GDBCreateLayer(fp, source->pszName ? source->pszName : "", description, "");
-  if (!copy) {
-    GDBClose(fp);
-    return nullptr;
-  }
-  HeapList metadata(GDBMetaDataIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, nullptr));
-  if (metadata) {
-    GDBMetaDataMoveREF(metadata.get(), source->fp, fp);
-    GDBMetaDataIO(fp, 1, GDB_SEG_VECTOR, copy->nSegment, metadata.get());
-  }
-  GDBCopyLayerStructure(source, copy);
-  ProjInfo_t projection;
-  InitProjInfo(&projection, 0);
-  GDBGetProjectionInfo(source, &projection);
-  MRYSetProjectionInfo(copy, &projection);
-  if (ARTStyleList_t* table = GDBGetRepTableCopy(source)) {
-    GDBSetRepTableCopy(copy, table);
-    GDBDestroyStyleList(table);
-  }
-  const GDBVertex emptyMin = {1e35, 1e35, 1e35}, emptyMax = {-1e35, -1e35, -1e35};
-  copy->sExtentMin = emptyMin;
-  copy->sExtentMax = emptyMax;
-  for (int id = GDBGetFirst(source); id != -1; id = GDBGetNext(source, id)) {
-    GDBShape* shape = GDBGetShapeRef(source, id);
-    if (!shape) continue;
-    int granted = GDBCreateShape(copy, id);
-    if (granted == -1) continue;
-    if (shape->nVertices > 0) GDBFindExtents2(shape->pasVertices, shape->nVertices, &copy->sExtentMin, &copy->sExtentMax);
-    GDBSetShape(copy, granted, shape);
-  }
-  if (copy->sExtentMin.x == emptyMin.x && copy->sExtentMin.y == emptyMin.y && copy->sExtentMax.x == emptyMax.x &&
-      copy->sExtentMax.y == emptyMax.y) {
-    copy->sExtentMin = GDBVertex{0, 0, 0};
-    copy->sExtentMax = GDBVertex{0, 0, 0};
-  }
-  return fp;
+  return MemCreateLayerCopy(source, GDB_FORMAT_MEMORY, "");
 }

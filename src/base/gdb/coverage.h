@@ -1,0 +1,39 @@
+// Services shared by the drivers of arc-node-area coverages, which show a
+// coverage as several vector layers: the metadata entries that tell a
+// layer's part in the coverage's topology, and the node layer that a
+// coverage does not store, built from its arcs.
+//
+// The first word of a coverage layer's driver data is its kind; a layer
+// without driver data is the node layer built here.
+#pragma once
+
+#include <cstdio>
+
+typedef char** StringList;
+struct GDBLayer_t;
+struct GDBTopoLink;
+
+enum {
+  GDB_COVERAGE_ARCS = 1,
+  GDB_COVERAGE_POINTS = 3,
+  GDB_COVERAGE_AREAS = 4,
+  GDB_COVERAGE_NODES = 5,
+  GDB_COVERAGE_TABLE = 7
+};
+
+// Sets the layer's "LAYER_TYPE" entry in the list (and answers the list):
+// "ARCS", "POINTS" or "TABLE" by its kind, or, with the topology flag and
+// for the coverage's arcs, areas or node layer, "TOPO_ARCS", "TOPO_AREAS"
+// or "TOPO_NODES" together with "ARC_REF", "AREA_REF" and "NODE_REF" for
+// those of the three other layers that exist.
+StringList GDBCoverageDescribeLayer(StringList entries, GDBLayer_t* layer, GDBLayer_t** layers, int count,
+                                    int topology);
+
+// Appends to the coverage's layers a node layer of that name and
+// description, linked into the topology record and built from the arcs:
+// one node per arc end, listing its arcs in the field "ArcIdList" (hidden),
+// kept in the layer's read cache. The file's write flag is as it was
+// afterwards. The new layer, or null when it could not be built (the
+// array keeps the layer, linked but without nodes, even then).
+GDBLayer_t* GDBCoverageAddNodeLayer(GDBLayer_t* arcs, FILE* fp, GDBLayer_t*** layers, int* count, GDBTopoLink* topology,
+                                    const char* name, const char* description);
