@@ -237,6 +237,30 @@ TEST_F(RGBByteRenderTest, FactoryChoosesTheClassByTypesAndMappings) {
   }
   GetTYRNRegistry()->SetDebugMode("TYRNByteRGBRendererFactory", 0);
 
+  // 16U with a red LUT only: red through it, green and blue by their high
+  // byte, every pixel drawn.
+  {
+    CompositeRenderer* r = Renderer();
+    TYRNTileLayer* layers[3];
+    const char* images[3] = {"RedImage", "GreenImage", "BlueImage"};
+    for (int i = 0; i < 3; ++i) {
+      layers[i] = Input(3, [i](int p) { return (10 * i + p) * 256 + 99; });
+      r->Set(images[i], layers[i]);
+    }
+    r->Set("RedLUT", Lut({{0, 250}, {65535, 250}}));
+    TYRNTile* tiles[3] = {TileOf(layers[0]), TileOf(layers[1]), TileOf(layers[2])};
+    TYRNByteRender* made = TYRNByteRGBRendererFactory::Instance()->CreateByteRenderer(r, tiles[0], tiles[1], tiles[2]);
+    ASSERT_STREQ(made->GetClassName(), "TYRNRGB_16U_Generic");
+    ResetOutputs();
+    Draw(static_cast<TYRNRGBByteRender*>(made), tiles);
+    made->DestroyNow();
+    for (int p = 0; p < kPixels; ++p) {
+      EXPECT_EQ(At(0, p), 250);
+      EXPECT_EQ(At(1, p), 10 + p);
+      EXPECT_EQ(At(2, p), 20 + p);
+    }
+  }
+
   // The renderer's operator goes to the byte render.
   CompositeRenderer* r = Renderer();
   TYRNTileLayer* in = Input(1, [](int) { return 1; });
