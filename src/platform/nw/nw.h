@@ -324,6 +324,8 @@ enum : uint32_t {
   NW_BM_GETSTATE = 0x00F2,
   NW_BM_SETSTATE = 0x00F3,
   NW_BST_PUSHED = 0x0004,
+  // List box messages.
+  NW_LB_SETHORIZONTALEXTENT = 0x0194,
   // Tool-tip control.
   NW_TTS_ALWAYSTIP = 0x01,
   NW_TTF_IDISHWND = 0x0001,
