@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "base/low/debug.h"
-#include "base/low/diskfile.h"
-#include "base/low/imperror.h"
 #include "base/xom/dispatcher.h"
 #include "wux/events.h"
 #include "wux/win/winmain.h"
@@ -189,7 +187,9 @@ void WUXBeginEventLog(const char* path) {
   if (!gLogOn) gFormerHook = InstallRecordableEventHook(LogHook);
   gLogOn = true;
   if (!path) return;
-  gLogFile = IMPTrapValue<FILE*>(nullptr, [&] { return DKOpen(path, 4, "a"); });
+  // Opened directly rather than through the runtime's file table: a log
+  // that cannot be opened must not raise an error in the program.
+  gLogFile = std::fopen(path, "a");
   if (!gLogFile) return;
   const std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -208,7 +208,7 @@ void WUXEndEventLog() {
   gFormerHook = nullptr;
   if (gLogFile) {
     std::fputs("\n", gLogFile);
-    DKClose(gLogFile);
+    std::fclose(gLogFile);
     gLogFile = nullptr;
   }
   Debug("Ending WUX event log\n");
