@@ -2,6 +2,7 @@
 // fills; the start entry installs them.
 #include "wux/element.h"
 #include "wux/win/wincontrols.h"
+#include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
 
 namespace {
@@ -12,4 +13,7 @@ void MeasureText(WUXElement* element, const char* text, WUXFont font, int* width
 
 }  // namespace
 
-void WINInstallNativeLayer() { WUXSetStringMeasurer(MeasureText); }
+void WINInstallNativeLayer() {
+  WUXSetStringMeasurer(MeasureText);
+  WINInstallDisplayNative();
+}
