@@ -3,6 +3,7 @@
 #include "wux/element.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
+#include "wux/win/winwindow.h"
 #include "wux/win/winmain.h"
 
 namespace {
@@ -16,4 +17,5 @@ void MeasureText(WUXElement* element, const char* text, WUXFont font, int* width
 void WINInstallNativeLayer() {
   WUXSetStringMeasurer(MeasureText);
   WINInstallDisplayNative();
+  WINInstallWindowNative();
 }
