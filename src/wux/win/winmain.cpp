@@ -87,11 +87,13 @@ char** WINSplitCommandLine(const char* line, int* count, int* room) {
 
 int WuxWinMain(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLine, int show, int* argc,
                char*** argv) {
-  gStartup.hInstance = instance;
-  gStartup.hPrevInstance = previous;
-  gStartup.lpCmdLine = commandLine;
-  gStartup.nCmdShow = show;
-  gStartup.nVersion = ZYQGetOSVersion(nullptr, nullptr);
+  // Through the accessor, so that the vector is freed at exit.
+  WINStartup* startup = WINGetStartup();
+  startup->hInstance = instance;
+  startup->hPrevInstance = previous;
+  startup->lpCmdLine = commandLine;
+  startup->nCmdShow = show;
+  startup->nVersion = ZYQGetOSVersion(nullptr, nullptr);
 
   FreeArguments();
   int n = 0;
