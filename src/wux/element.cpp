@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "base/low/debug.h"
 #include "base/low/impexit.h"
 #include "base/low/nls.h"
+#include "base/low/stringlist.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/parent.h"
@@ -59,9 +61,57 @@ WUXStringMeasurer WUXSetStringMeasurer(WUXStringMeasurer measurer) {
 void WUXStringSize(WUXElement* element, const char* text, int* width, int* height, WUXFont font) {
   int w = 0, h = 0;
   if (font == -1 && element) font = element->GetFont();
-  if (gMeasurer) gMeasurer(element, NLSLookup(text), font, &w, &h);
+  const char* translated = text ? NLSLookup(text) : nullptr;
+  if (translated && std::strchr(translated, '\n')) {
+    // Each line measured alone: the widest line by the number of lines.
+    StringList lines = nullptr;
+    int count = 0;
+    for (const char* p = translated;; ++count) {
+      const char* end = std::strchr(p, '\n');
+      const std::string line = end ? std::string(p, end) : std::string(p);
+      lines = AddStringToList(lines, line.c_str());
+      if (!end) break;
+      p = end + 1;
+    }
+    WUXStringListSize(element, lines, &w, &h, font);
+    DestroyStringList(lines);
+    h *= count + 1;
+  } else if (translated && *translated) {
+    if (gMeasurer) gMeasurer(element, translated, font, &w, &h);
+  } else {
+    // An empty text is one line high and takes no width.
+    if (gMeasurer) gMeasurer(element, "I", font, &w, &h);
+    w = 0;
+  }
   if (width) *width = w;
   if (height) *height = h;
+}
+
+void WUXStringTokenSize(WUXElement* element, const char* text, int* width, int* height, WUXFont font) {
+  StringList pieces = nullptr;
+  const std::string all = text ? NLSLookup(text) : "";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = all.find('|', start);
+    pieces = AddStringToList(pieces, all.substr(start, end == std::string::npos ? end : end - start).c_str());
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  WUXStringListSize(element, pieces, width, height, font);
+  DestroyStringList(pieces);
+}
+
+void WUXStringListSize(WUXElement* element, const StringList list, int* width, int* height, WUXFont font) {
+  int localWidth = 0, localHeight = 0;
+  if (!width) width = &localWidth;
+  if (!height) height = &localHeight;
+  *width = *height = 0;
+  for (int i = 0; list && list[i]; ++i) {
+    int w = 0, h = 0;
+    WUXStringSize(element, list[i], &w, &h, font);
+    *width = std::max(*width, w);
+    *height = std::max(*height, h);
+  }
 }
 
 WUXElement::WUXElement(WUXParent* parent, const char* name) {

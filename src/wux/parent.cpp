@@ -367,3 +367,34 @@ void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeight
   }
   std::free(elements);
 }
+
+// --- the native half of areas ---------------------------------------------------
+
+namespace {
+const WUXAreaNative* gAreaNative = nullptr;
+}  // namespace
+
+const WUXAreaNative* WUXSetAreaNative(const WUXAreaNative* native) {
+  const WUXAreaNative* former = gAreaNative;
+  gAreaNative = native;
+  return former;
+}
+
+void WUXArea::NTVRealize() {
+  if (gAreaNative && gAreaNative->realize) gAreaNative->realize(this);
+}
+void WUXArea::NTVDestroy() {
+  if (native && gAreaNative && gAreaNative->destroy) gAreaNative->destroy(this);
+}
+void WUXArea::NTVChangeGeometry() {
+  if (native && gAreaNative && gAreaNative->changeGeometry) gAreaNative->changeGeometry(this);
+}
+void WUXArea::NTVSetVisible() {
+  if (native && gAreaNative && gAreaNative->setVisible) gAreaNative->setVisible(this);
+}
+void WUXArea::NTVSetText() {
+  if (native && gAreaNative && gAreaNative->setText) gAreaNative->setText(this);
+}
+void WUXArea::NTVSetSensitive() {
+  if (native && gAreaNative && gAreaNative->setSensitive) gAreaNative->setSensitive(this);
+}

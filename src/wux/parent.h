@@ -89,6 +89,21 @@ class WUX_API WUXParent : public WUXElement {
   int margin = 0;
 };
 
+class WUXArea;
+
+// The native half of areas, installed by the native layer; without it (or
+// for a null entry) the operation does nothing.
+struct WUXAreaNative {
+  void (*realize)(WUXArea* area);
+  void (*destroy)(WUXArea* area);
+  // Repaints, then lays the area out (ChangeGeometry).
+  void (*changeGeometry)(WUXArea* area);
+  void (*setVisible)(WUXArea* area);
+  void (*setText)(WUXArea* area);
+  void (*setSensitive)(WUXArea* area);
+};
+WUX_API const WUXAreaNative* WUXSetAreaNative(const WUXAreaNative* native);
+
 // A plain container with an optional frame and title.
 class WUX_API WUXArea : public WUXParent {
  public:
@@ -101,7 +116,11 @@ class WUX_API WUXArea : public WUXParent {
   const char* GetClassName() const override { return "WUXArea"; }
   int GetClassIndex() const override { return 2; }
   int IsRealized() const override { return native != nullptr; }
-  void NTVRealize() override {}
+  void NTVRealize() override;
+  void NTVChangeGeometry() override;
+  void NTVSetVisible() override;
+  void NTVSetText() override;
+  void NTVSetSensitive() override;
   int GetClientXSize() const override;
   int GetClientYSize() const override;
   void ResizeClientRegion(int w, int h) override;
@@ -109,8 +128,11 @@ class WUX_API WUXArea : public WUXParent {
   void ComputeGeometry() override;
 
   virtual void ChangeGeometry();
-  virtual void NTVDestroy() {}
+  virtual void NTVDestroy();
   virtual void SetResources(const WUXResList& resources);
+  // The native layer's record.
+  void* GetNativeRecord() const { return native; }
+  void SetNativeRecord(void* record) { native = record; }
 
   int GetFrameStyle() const { return frameStyle; }
   int GetFrameWidth() const { return frameWidth; }

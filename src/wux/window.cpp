@@ -18,6 +18,7 @@ WUXWindow* WUXWindow::activeWindow = nullptr;
 namespace {
 
 WUXResList* gWindowDefaults = nullptr;
+const WUXWindowNative* gNative = nullptr;
 WUXActionButtonFactory gButtonFactory = nullptr;
 
 // Windows of class index 1 are this class or derive from it; the cast
@@ -473,7 +474,47 @@ void WUXWindow::ZOrderRemove() {
 
 int WUXWindow::IsObscured() { return GetNTVElement() ? NTVIsObscured() : 0; }
 
-int WUXWindow::IsObscured(const XOMRect& rect) { return GetNTVElement() ? NTVIsObscured(rect) : 0; }
+int WUXWindow::IsObscured(XOMRect* rect) { return GetNTVElement() ? NTVIsObscured(rect) : 0; }
+
+// --- the native half ---------------------------------------------------------------
+
+const WUXWindowNative* WUXSetWindowNative(const WUXWindowNative* native) {
+  const WUXWindowNative* former = gNative;
+  gNative = native;
+  return former;
+}
+
+void WUXWindow::NTVRealize() {
+  if (gNative && gNative->realize) gNative->realize(this);
+}
+void WUXWindow::NTVSetText() {
+  if (native && gNative && gNative->setText) gNative->setText(this);
+}
+void WUXWindow::NTVSetSensitive() {
+  if (native && gNative && gNative->setSensitive) gNative->setSensitive(this);
+}
+void WUXWindow::NTVChangeGeometry() {
+  if (native && gNative && gNative->changeGeometry) gNative->changeGeometry(this);
+}
+void WUXWindow::NTVPopup() {
+  if (native && gNative && gNative->popup) gNative->popup(this);
+}
+void WUXWindow::NTVPopdown() {
+  if (native && gNative && gNative->popdown) gNative->popdown(this);
+}
+void WUXWindow::NTVEnable() {
+  if (native && gNative && gNative->enable) gNative->enable(this);
+}
+int WUXWindow::NTVIsObscured(XOMRect* rect) {
+  return native && gNative && gNative->isObscured ? gNative->isObscured(this, rect) : 0;
+}
+int WUXWindow::NTVGetMenubarYSize() { return gNative && gNative->menubarYSize ? gNative->menubarYSize(this) : 0; }
+void WUXWindow::NTVMoveSash(int y) {
+  if (native && gNative && gNative->moveSash) gNative->moveSash(this, y);
+}
+void WUXWindow::NTVDestroy() {
+  if (native && gNative && gNative->destroy) gNative->destroy(this);
+}
 
 void WUXWindow::ActiveWindowChangedCB(XOMEvent* event) {
   auto* window = dynamic_cast<WUXWindow*>(event->GetTarget());

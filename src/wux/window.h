@@ -47,6 +47,25 @@ typedef WUXElement* (*WUXActionButtonFactory)(WUXWindow* window, const char* nam
                                               const WUXResList& resources);
 WUX_API WUXActionButtonFactory WUXSetActionButtonFactory(WUXActionButtonFactory factory);
 
+// The native half of top-level windows, installed by the native layer;
+// without it (or for a null entry) the operation does nothing.
+struct WUXWindowNative {
+  void (*realize)(WUXWindow* window);
+  void (*popup)(WUXWindow* window);
+  void (*popdown)(WUXWindow* window);
+  void (*enable)(WUXWindow* window);
+  void (*setText)(WUXWindow* window);
+  void (*setSensitive)(WUXWindow* window);
+  // Moves the native window, then lays the element out (ChangeGeometry).
+  void (*changeGeometry)(WUXWindow* window);
+  void (*moveSash)(WUXWindow* window, int y);
+  // 1 when a visible window above overlaps; the overlap goes to rect.
+  int (*isObscured)(WUXWindow* window, XOMRect* rect);
+  int (*menubarYSize)(WUXWindow* window);
+  void (*destroy)(WUXWindow* window);
+};
+WUX_API const WUXWindowNative* WUXSetWindowNative(const WUXWindowNative* native);
+
 class WUX_API WUXWindow : public WUXParent {
  public:
   template <class... A>
@@ -59,7 +78,12 @@ class WUX_API WUXWindow : public WUXParent {
   int GetClassIndex() const override { return 1; }
   int IsWindow() const override { return 1; }
   int IsRealized() const override { return native != nullptr; }
-  void NTVRealize() override {}
+  void NTVRealize() override;
+  void NTVSetText() override;
+  void NTVSetSensitive() override;
+  void NTVChangeGeometry() override;
+  // The native window, once realised.
+  void* GetNTVElement() const override { return native ? *static_cast<void* const*>(native) : nullptr; }
   void Move(int x, int y) override;
   void _Move(int x, int y) override;
   void Resize(int width, int height) override;
@@ -81,16 +105,25 @@ class WUX_API WUXWindow : public WUXParent {
   virtual int IsEnabled() const { return enabled; }
   virtual void ModalException(int flag);
   virtual void RealizeShell();
-  virtual void NTVPopup() {}
-  virtual void NTVPopdown() {}
-  virtual void NTVEnable() {}
-  virtual int NTVIsObscured(const XOMRect&) { return 0; }
-  virtual int NTVIsObscured() { return 0; }
+  virtual void NTVPopup();
+  virtual void NTVPopdown();
+  virtual void NTVEnable();
+  // The overlap with the first visible window above goes to rect.
+  virtual int NTVIsObscured(XOMRect* rect);
+  virtual int NTVIsObscured() { return NTVIsObscured(nullptr); }
   // The native layer's height of a menu bar and its sash between the client
   // area and the action row.
-  virtual int NTVGetMenubarYSize() { return 0; }
-  virtual void NTVMoveSash(int) {}
-  virtual void NTVDestroy() {}
+  virtual int NTVGetMenubarYSize();
+  virtual void NTVMoveSash(int y);
+  virtual void NTVDestroy();
+  // The native layer's record, whose first field is the native window.
+  void* GetNativeRecord() const { return native; }
+  void SetNativeRecord(void* record) { native = record; }
+  // Records offsets the native side already has, without any event.
+  void _SetOffsets(int nx, int ny) {
+    x = nx;
+    y = ny;
+  }
 
   template <class... A>
   WUXElement* AddActionButton(const char* name, A... args) {
@@ -103,7 +136,7 @@ class WUX_API WUXWindow : public WUXParent {
   // when it is in the list already.
   void ZOrderPromote(int flag);
   int IsObscured();
-  int IsObscured(const XOMRect& rect);
+  int IsObscured(XOMRect* rect);
   static WUXWindow* GetActiveWindow() { return activeWindow; }
   int GetWindowStyle() const { return windowStyle; }
   int GetWindowData() const { return windowData; }

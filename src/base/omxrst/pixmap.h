@@ -20,7 +20,7 @@ struct ZYQ_API PMHPreferPixmap {
   uint8_t abyMap8Index[256];  // display colour index of each cube or grey position
   int32_t rowsTopDown;        // 1: row 0 at the lowest address; 0: bottom-up
   int32_t useTables;          // 1 when the tables above apply
-  uint8_t* colorTable;        // copy of the display's colour table (three planes)
+  uint8_t* colorTable;        // copy of the colour table: three planes of 256 bytes
 };
 
 // Bytes of one packed row of width pixels, padded to the row alignment (an
@@ -36,3 +36,20 @@ ZYQ_API int64_t PMHPackedRowBytes(const PMHPreferPixmap* layout, int width);
 ZYQ_API unsigned char* PMHPackPixmap(const PMHPreferPixmap* layout, const unsigned char* red,
                                      const unsigned char* green, const unsigned char* blue, int rowLength,
                                      int rowCount, int x0, int y0, int width, int height);
+
+// Splits a packed pixmap of the layout back into three new planes (malloc;
+// the caller frees them) of width x height bytes, rows from the top. A
+// layout the unpacker does not know leaves the planes zero. Answers 0 with
+// the planes null for a null layout or pixmap, or an empty size.
+ZYQ_API int PMHUnpackPixmap(const PMHPreferPixmap* layout, const unsigned char* packed, int width, int height,
+                            unsigned char** red, unsigned char** green, unsigned char** blue);
+
+// Builds a virtual colour cube of red x green x blue levels and a grey
+// ramp of grey levels over the colour table (three planes of tableSize
+// bytes), each cube and ramp position mapped to the nearest table entry.
+// The record keeps a copy of the table as three zero-padded planes of 256.
+// With apply set the layout becomes 8-bit mapped. A cube of more than 256
+// positions, or fewer than 2 levels of a colour (or exactly 1 grey level),
+// is reported as an error and leaves the record as it was. Answers 1.
+ZYQ_API int PMHUsePCT(PMHPreferPixmap* layout, int tableSize, const unsigned char* table, int redLevels,
+                      int greenLevels, int blueLevels, int greyLevels, int apply);

@@ -7,8 +7,8 @@
 
 #include "platform/nw/nw.h"
 
-// Starts over with a headless screen of the given size and depth (24 or
-// 8): destroys every window, empties the queue, forgets hooks, key state,
+// Starts over with a headless screen of the given size and depth (32, 24
+// or 8): destroys every window, empties the queue, forgets hooks, key state,
 // capture, focus and counters. The default screen is 1280 x 1024 x 24.
 NW_API void NWTestReset(int width, int height, int depth);
 

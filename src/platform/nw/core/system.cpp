@@ -50,11 +50,14 @@ std::set<NWCursorRec*>& ImageCursors() {
 }
 
 NWCursorRec* StockCursor(int id) {
-  static std::map<int, NWCursorRec*> cursors;
+  // Stock cursors live as long as the process; the table is never torn
+  // down, so they stay reachable to the end.
+  static auto& cursors = *new std::map<int, NWCursorRec*>;
   auto it = cursors.find(id);
   if (it != cursors.end()) return it->second;
-  static const int known[] = {NW_IDC_ARROW, NW_IDC_IBEAM, NW_IDC_WAIT, NW_IDC_CROSS, NW_IDC_SIZEWE, NW_IDC_SIZENS,
-                              NW_IDI_WINLOGO};
+  static const int known[] = {NW_IDC_ARROW,    NW_IDC_IBEAM,    NW_IDC_WAIT,    NW_IDC_CROSS, NW_IDC_SIZEWE,
+                              NW_IDC_SIZENS,   NW_IDC_SIZENWSE, NW_IDC_SIZENESW, NW_IDC_SIZEALL, NW_IDC_NO,
+                              NW_IDC_HAND,     NW_IDI_WINLOGO};
   if (std::find(std::begin(known), std::end(known), id) == std::end(known)) return nullptr;
   auto* c = new NWCursorRec;
   c->id = id;
@@ -254,5 +257,5 @@ void NWTestReset(int width, int height, int depth) {
   s.classes.remove_if([](const ClassRec& c) { return !c.system; });
   s.screenW = width > 0 ? width : 1280;
   s.screenH = height > 0 ? height : 1024;
-  s.depth = depth == 8 ? 8 : 24;
+  s.depth = depth == 8 ? 8 : depth == 32 ? 32 : 24;
 }

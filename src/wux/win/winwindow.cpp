@@ -1,0 +1,348 @@
+#include "wux/win/winwindow.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "base/low/debug.h"
+#include "wux/display.h"
+#include "wux/events.h"
+#include "wux/parent.h"
+#include "wux/win/wincontrols.h"
+#include "wux/win/windisplay.h"
+#include "wux/win/winmain.h"
+#include "wux/window.h"
+
+namespace {
+
+std::unordered_map<NWHWND, WUXWindow*>* gWindows = nullptr;
+WINFramePainter gFramePainter = nullptr;
+
+WINWindowRecord* Rec(const WUXWindow* window) { return static_cast<WINWindowRecord*>(window->GetNativeRecord()); }
+WINAreaRecord* Rec(const WUXArea* area) { return static_cast<WINAreaRecord*>(area->GetNativeRecord()); }
+
+int EndOnExhaustedResources(const WUXElement* element) {
+  const WINDisplayRecord* r = WINGetDisplayRecord(element ? element->GetDisplay() : nullptr);
+  return r ? r->endOnExhaustedResources : 1;
+}
+
+struct Frame {
+  uint32_t exStyle = 0;
+  uint32_t style = 0;
+  int left = 0;
+  int top = 0;
+  int extraWidth = 0;
+  int extraHeight = 0;
+};
+
+Frame FrameMetrics(const WUXWindow* window) {
+  Frame f;
+  const int kind = window->GetWindowStyle();
+  const int version = WINGetStartup()->nVersion;
+  if (kind != 1 && kind != 2) {
+    const bool edge = version == 1 || version >= 101;
+    const int bx = NWGetSystemMetrics(edge ? NW_SM_CXEDGE : NW_SM_CXBORDER);
+    const int by = NWGetSystemMetrics(edge ? NW_SM_CYEDGE : NW_SM_CYBORDER);
+    f.left += bx;
+    f.top += by;
+    f.extraWidth += 2 * bx;
+    f.extraHeight += 2 * by;
+  }
+  if (window->GetChildren().HasClass("WUXMenuItem")) {
+    f.top += NWGetSystemMetrics(NW_SM_CYMENU);
+    f.extraHeight += NWGetSystemMetrics(NW_SM_CYMENU);
+  }
+  if (kind != 0) {
+    f.exStyle = NW_WS_EX_TOOLWINDOW;
+    // Kinds past 3 are not defined; they get the plainest pop-up.
+    f.style = kind == 2 ? NW_WS_POPUP | NW_WS_BORDER
+              : kind == 3 ? NW_WS_POPUP | NW_WS_BORDER | NW_WS_SYSMENU
+                          : NW_WS_POPUP;
+  } else {
+    f.exStyle = NW_WS_EX_CLIENTEDGE | NW_WS_EX_WINDOWEDGE;
+    f.top += NWGetSystemMetrics(NW_SM_CYCAPTION);
+    f.extraHeight += NWGetSystemMetrics(NW_SM_CYCAPTION);
+    int fx, fy;
+    if (window->IsResizable()) {
+      f.style = NW_WS_OVERLAPPEDWINDOW;
+      fx = NWGetSystemMetrics(NW_SM_CXFRAME);
+      fy = NWGetSystemMetrics(NW_SM_CYFRAME);
+    } else {
+      f.style = NW_WS_CAPTION | NW_WS_SYSMENU;
+      fx = NWGetSystemMetrics(NW_SM_CXDLGFRAME);
+      fy = NWGetSystemMetrics(NW_SM_CYDLGFRAME);
+    }
+    f.left += fx;
+    f.top += fy;
+    f.extraWidth += 2 * fx;
+    f.extraHeight += 2 * fy;
+  }
+  return f;
+}
+
+NWHWND NativeOf(const WUXElement* element) {
+  return element ? static_cast<NWHWND>(element->GetNTVElement()) : nullptr;
+}
+
+// --- windows --------------------------------------------------------------------
+
+void WindowRealize(WUXWindow* window) {
+  WINTrace("<WUXWindow::NTVRealize %s>\n", window->GetName());
+  auto* r = new WINWindowRecord{};
+  window->SetNativeRecord(r);
+  const Frame f = FrameMetrics(window);
+
+  WUXElement* owner = window->GetParent();
+  if (owner && owner->GetClassIndex() != 0 && !owner->IsWindow())
+    owner = owner->GetWindow() ? static_cast<WUXElement*>(owner->GetWindow()) : owner->GetDisplay();
+  NWHWND ownerHwnd = owner && owner->IsWindow() && owner->IsRealized() ? NativeOf(owner) : nullptr;
+
+  int x = window->GetXOff(), y = window->GetYOff();
+  if (x == -1000 || y == -1000) {
+    x = y = NW_CW_USEDEFAULT;
+  } else {
+    // From here on the element's offsets describe the client area.
+    window->_SetOffsets(x + f.left, y + f.top);
+  }
+  const int width = window->GetOuterXSize() + f.extraWidth;
+  const int height = window->GetOuterYSize() + f.extraHeight;
+  r->hwnd = NWCreateWindowEx(f.exStyle, WINClassName("WUX_MAIN"), window->GetText(), f.style, x, y, width, height,
+                             ownerHwnd, r->menuBar, WINGetStartup()->hInstance, nullptr);
+  NWSendMessage(r->hwnd, NW_WM_SETFONT, reinterpret_cast<NWWPARAM>(WINElementFont(window)), 1);
+  if (!window->IsResizable()) {
+    // A fixed size: the window procedure makes the tracking sizes equal.
+    NWSetWindowLong(r->hwnd, NW_GWL_USERDATA,
+                    static_cast<intptr_t>((uint32_t(height & 0xFFFF) << 16) | uint32_t(width & 0xFFFF)));
+  }
+  WINTrace("psNTV->hwnd =%p\n", static_cast<void*>(r->hwnd));
+  WINTrace("nXOff=%d\nnYOff=%d\nnXSize=%d\nnYSize=%d\n", x, y, width, height);
+  WINAddWindow(window, r->hwnd);
+  r->firstSize = 1;
+
+  const WUXArray& actions = window->GetActionElements();
+  if (actions.GetCount() > 0) {
+    r->sashId = WINAddControl(nullptr);
+    const int margin = window->GetDisplay() ? window->GetDisplay()->GetIndent() : 3;
+    r->sash = NWCreateWindowEx(0, "static", "button-sash", NW_WS_CHILD | NW_WS_VISIBLE | NW_SS_BLACKFRAME, 0,
+                               actions[0]->GetWinYOff() - margin, window->GetOuterXSize(), 1, r->hwnd,
+                               reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->sashId)),
+                               WINGetStartup()->hInstance, nullptr);
+  }
+  if (window->GetDisplay() && window->GetDisplay()->CanShowToolTip())
+    r->toolTip = NWCreateWindowEx(0, "tooltips_class32", "", NW_TTS_ALWAYSTIP, 0, 0, 0, 0, r->hwnd, nullptr,
+                                  WINGetStartup()->hInstance, nullptr);
+  r->cursor = WINCurrentCursor();
+  window->RealizeChildren();
+}
+
+void WindowPopup(WUXWindow* window) {
+  NWHWND hwnd = Rec(window)->hwnd;
+  if (NWIsIconic(hwnd)) {
+    NWOpenIcon(hwnd);
+  } else {
+    NWShowWindow(hwnd, NW_SW_SHOW);
+  }
+  NWBringWindowToTop(hwnd);
+  WINCheckResources(EndOnExhaustedResources(window));
+}
+
+void WindowPopdown(WUXWindow* window) { NWShowWindow(Rec(window)->hwnd, NW_SW_HIDE); }
+void WindowEnable(WUXWindow* window) { NWEnableWindow(Rec(window)->hwnd, window->IsEnabled()); }
+void WindowSetText(WUXWindow* window) { NWSetWindowText(Rec(window)->hwnd, window->GetText()); }
+void WindowSetSensitive(WUXWindow* window) { NWEnableWindow(Rec(window)->hwnd, window->IsSensitive()); }
+
+void WindowChangeGeometry(WUXWindow* window) {
+  WINWindowRecord* r = Rec(window);
+  const Frame f = FrameMetrics(window);
+  NWRect rect{0, 0, window->GetOuterXSize() - 1, window->GetOuterYSize() - 1};
+  NWAdjustWindowRectEx(&rect, f.style, r->menuBar != nullptr, f.exStyle);
+  NWRect now{};
+  NWGetWindowRect(r->hwnd, &now);
+  const int x = window->GetXOff() == -1000 ? now.left : window->GetXOff() + rect.left;
+  const int y = window->GetYOff() == -1000 ? now.top : window->GetYOff() + rect.top;
+  const int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+  Debug("<NTVChangeGeometry %d %d %d %d>\n", window->GetOuterXSize(), window->GetOuterYSize(), width, height);
+  WINMoveWindow(r->hwnd, x, y, width, height, 1);
+  window->ChangeGeometry();
+}
+
+void WindowMoveSash(WUXWindow* window, int y) {
+  WINWindowRecord* r = Rec(window);
+  if (window->GetActionElements().GetCount() > 0 && r->sash) NWMoveWindow(r->sash, 0, y, window->GetXSize(), 1, 1);
+}
+
+int WindowIsObscured(WUXWindow* window, XOMRect* rect) {
+  NWHWND hwnd = Rec(window)->hwnd;
+  NWRect mine{};
+  NWGetWindowRect(hwnd, &mine);
+  for (NWHWND above = NWGetWindow(hwnd, NW_GW_HWNDPREV); above; above = NWGetWindow(above, NW_GW_HWNDPREV)) {
+    if (!NWIsWindowVisible(above)) continue;
+    NWRect theirs{};
+    NWGetWindowRect(above, &theirs);
+    const int left = std::max(mine.left, theirs.left), top = std::max(mine.top, theirs.top);
+    const int right = std::min(mine.right, theirs.right), bottom = std::min(mine.bottom, theirs.bottom);
+    if (left >= right || top >= bottom) continue;
+    if (rect) *rect = XOMRect(left, top, right - left, bottom - top);
+    return 1;
+  }
+  return 0;
+}
+
+int WindowMenubarYSize(WUXWindow*) { return NWGetSystemMetrics(NW_SM_CYMENU); }
+
+void WindowDestroy(WUXWindow* window) {
+  WINWindowRecord* r = Rec(window);
+  if (!r) return;
+  if (r->sash) {
+    WINTrace("Deleting Sash\n");
+    WINRemoveControl(nullptr, r->sashId);
+  }
+  NWHWND hwnd = r->hwnd;
+  // The window is forgotten first, so that nothing its destruction sends
+  // reaches the element that is going.
+  WINRemoveWindow(hwnd);
+  NWDestroyWindow(hwnd);
+  r->splitterCount = 0;
+  delete r;
+  window->SetNativeRecord(nullptr);
+}
+
+const WUXWindowNative kWindowNative = {WindowRealize,     WindowPopup,        WindowPopdown,
+                                       WindowEnable,      WindowSetText,      WindowSetSensitive,
+                                       WindowChangeGeometry, WindowMoveSash,  WindowIsObscured,
+                                       WindowMenubarYSize, WindowDestroy};
+
+// --- areas ------------------------------------------------------------------------
+
+NWHWND WindowHwnd(const WUXElement* element) {
+  const WUXWindow* window = element->GetWindow();
+  return window && window->GetNativeRecord() ? Rec(window)->hwnd : nullptr;
+}
+
+void AreaRealize(WUXArea* area) {
+  auto* r = new WINAreaRecord{};
+  area->SetNativeRecord(r);
+  if (area->HasTitle()) {
+    int w = 0, h = 0;
+    WUXStringSize(area, area->GetText(), &w, &h, -1);
+    r->titleId = WINAddControl(area);
+    r->title = NWCreateWindowEx(0, "static", area->GetText(),
+                                NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_TABSTOP | NW_SS_NOPREFIX | NW_SS_CENTER,
+                                area->GetWinXOff() + area->GetMargin() + 2, area->GetWinYOff(), w + 4, h,
+                                WindowHwnd(area), reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->titleId)),
+                                WINGetStartup()->hInstance, nullptr);
+    NWSendMessage(r->title, NW_WM_SETFONT, reinterpret_cast<NWWPARAM>(WINElementFont(area)), 1);
+  }
+  area->RealizeChildren();
+}
+
+void AreaDestroy(WUXArea* area) {
+  WINAreaRecord* r = Rec(area);
+  if (!r) return;
+  if (r->title) {
+    WINRemoveControl(area, r->titleId);
+    NWDestroyWindow(r->title);
+  }
+  delete r;
+  area->SetNativeRecord(nullptr);
+}
+
+void InvalidateWindow(const WUXArea* area) {
+  if (NWHWND hwnd = WindowHwnd(area)) NWInvalidateRect(hwnd, nullptr, 1);
+}
+
+void AreaChangeGeometry(WUXArea* area) {
+  InvalidateWindow(area);
+  area->ChangeGeometry();
+}
+
+void AreaSetVisible(WUXArea* area) {
+  InvalidateWindow(area);
+  if (WINAreaRecord* r = Rec(area); r && r->title)
+    NWShowWindow(r->title, area->IsVisible() ? NW_SW_SHOW : NW_SW_HIDE);
+  WUXArray copy = area->GetChildren();
+  for (int i = 0; i < copy.GetCount(); ++i) copy[i]->SetVisible(area->IsVisible());
+}
+
+void AreaSetText(WUXArea* area) {
+  WINAreaRecord* r = Rec(area);
+  if (!r || !r->title) return;
+  NWSetWindowText(r->title, area->GetText());
+  InvalidateWindow(area);
+}
+
+void AreaSetSensitive(WUXArea* area) {
+  WINAreaRecord* r = Rec(area);
+  if (r && r->title) NWEnableWindow(r->title, area->IsSensitive());
+}
+
+const WUXAreaNative kAreaNative = {AreaRealize,  AreaDestroy,  AreaChangeGeometry,
+                                   AreaSetVisible, AreaSetText, AreaSetSensitive};
+
+}  // namespace
+
+// --- classes and the window cache --------------------------------------------------
+
+const char* WINClassName(const char* base) {
+  if (!base) return base;
+  if (std::string(base) == "EDIT" || std::string(base) == "edit") return "edit";
+  if (std::string(base) != "WUX_MAIN") return base;
+  // One class per instance, so that two toolkit instances in one process
+  // do not share a class.
+  static std::map<NWHINSTANCE, std::string> registered;
+  const NWHINSTANCE instance = WINGetStartup()->hInstance;
+  auto it = registered.find(instance);
+  NWWndClass known{};
+  if (it != registered.end() && NWGetClassInfo(instance, it->second.c_str(), &known)) return it->second.c_str();
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%d", base, static_cast<int>(instance));
+  NWWndClass wc{};
+  wc.style = NW_CS_HREDRAW | NW_CS_VREDRAW;
+  wc.lpfnWndProc = WndProc;
+  wc.cbWndExtra = 8;
+  wc.hInstance = instance;
+  wc.hIcon = NWLoadIcon(instance, 100);
+  wc.hCursor = NWLoadCursor(0, NW_IDC_ARROW);
+  wc.hbrBackground = NWGetSysColorBrush(WINBackgroundColorIndex());
+  wc.lpszClassName = name;
+  NWRegisterClass(&wc);
+  registered[instance] = name;
+  return registered[instance].c_str();
+}
+
+void WINAddWindow(WUXWindow* window, NWHWND hwnd) {
+  if (!gWindows) gWindows = new std::unordered_map<NWHWND, WUXWindow*>;
+  (*gWindows)[hwnd] = window;
+  WINCheckResources(EndOnExhaustedResources(window));
+}
+
+WUXWindow* WINFindWindow(NWHWND hwnd) {
+  if (!gWindows) return nullptr;
+  auto it = gWindows->find(hwnd);
+  return it == gWindows->end() ? nullptr : it->second;
+}
+
+void WINRemoveWindow(NWHWND hwnd) {
+  if (!gWindows) return;
+  gWindows->erase(hwnd);
+  if (gWindows->empty()) {
+    delete gWindows;
+    gWindows = nullptr;
+  }
+}
+
+WINFramePainter WINSetFramePainter(WINFramePainter painter) {
+  WINFramePainter former = gFramePainter;
+  gFramePainter = painter;
+  return former;
+}
+
+void WINPaintFrames(WUXWindow* window) {
+  if (gFramePainter) gFramePainter(window);
+}
+
+void WINInstallWindowNative() {
+  WUXSetWindowNative(&kWindowNative);
+  WUXSetAreaNative(&kAreaNative);
+}

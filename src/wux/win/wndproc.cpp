@@ -1,0 +1,147 @@
+// The window procedure of the toolkit's top-level windows: messages become
+// toolkit events sent to the window element, geometry changes of the
+// element, and native drawing.
+#include <algorithm>
+
+#include "base/low/debug.h"
+#include "wux/events.h"
+#include "wux/win/wincontrols.h"
+#include "wux/win/winmain.h"
+#include "wux/win/winwindow.h"
+#include "wux/window.h"
+
+void WINPaintFrames(WUXWindow* window);
+
+namespace {
+
+uint32_t gCommDlgHelp = 0;
+
+WINWindowRecord* Rec(WUXWindow* window) {
+  return window ? static_cast<WINWindowRecord*>(window->GetNativeRecord()) : nullptr;
+}
+
+// The interactive size/move loop: one relayout when it ends, none while
+// the user drags.
+NWLRESULT SizeMove(WUXWindow* window, WINWindowRecord* r, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  if (!window || !r) return 0;
+  switch (message) {
+    case NW_WM_ENTERSIZEMOVE:
+      r->bInResize = 1;
+      r->sizeChanged = 0;
+      r->pendingWidth = window->GetOuterXSize();
+      r->pendingHeight = window->GetOuterYSize();
+      DebugOver(1, " bInResize = %s \n", "TRUE");
+      break;
+    case NW_WM_SIZING:
+      r->bInResize = 1;
+      r->sizeChanged = 1;
+      DebugOver(1, " bInResize = %s \n", "TRUE");
+      break;
+    case NW_WM_SIZE: {
+      if (wParam == NW_SIZE_MINIMIZED || wParam == NW_SIZE_MAXSHOW || wParam == NW_SIZE_MAXHIDE) break;
+      r->sizeChanged = 1;
+      const int width = NW_LOWORD(lParam), height = NW_HIWORD(lParam);
+      if (r->bInResize) {
+        r->pendingWidth = width;
+        r->pendingHeight = height;
+        r->firstSize = 0;
+      } else if (r->firstSize) {
+        r->firstSize = 0;
+      } else {
+        window->_Resize(width, height);
+        WINTrace("Resize\n");
+      }
+      break;
+    }
+    case NW_WM_EXITSIZEMOVE:
+      r->bInResize = 0;
+      DebugOver(1, " bInResize = %s \n", "FALSE");
+      if (r->sizeChanged) {
+        NWInvalidateRect(r->hwnd, nullptr, 1);
+        window->ZOrderPromote(0);
+        window->_Resize(r->pendingWidth, r->pendingHeight);
+        WINTrace("Resize\n");
+      }
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  WUXWindow* window = WINFindWindow(hwnd);
+  WINWindowRecord* r = Rec(window);
+  switch (message) {
+    case NW_WM_CREATE:
+      gCommDlgHelp = NWRegisterWindowMessage("commdlg_help");
+      return 0;
+    case NW_WM_MOVE:
+      if (!window) return 0;
+      if (r && r->bInResize && r->sizeChanged) return 1;
+      window->_Move(NW_GET_X_LPARAM(lParam), NW_GET_Y_LPARAM(lParam));
+      return 0;
+    case NW_WM_SIZE:
+    case NW_WM_SIZING:
+    case NW_WM_ENTERSIZEMOVE:
+    case NW_WM_EXITSIZEMOVE:
+      return SizeMove(window, r, message, wParam, lParam);
+    case NW_WM_SETFOCUS:
+      if (window) {
+        window->SendRecordableEvent(new WUXGainFocusEvent);
+        window->ZOrderPromote(1);
+      }
+      return 0;
+    case NW_WM_KILLFOCUS:
+      if (window) window->SendRecordableEvent(new WUXLoseFocusEvent);
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
+    case NW_WM_ENABLE:
+      return 0;
+    case NW_WM_PAINT: {
+      NWPaintStruct ps{};
+      NWBeginPaint(hwnd, &ps);
+      if (window && !(r && r->bInResize && r->sizeChanged)) WINPaintFrames(window);
+      NWEndPaint(hwnd, &ps);
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
+    }
+    case NW_WM_CLOSE:
+      // The window stays: the program decides whether it goes.
+      if (window) window->SendRecordableEvent(new WUXCloseRequestEvent);
+      return 0;
+    case NW_WM_SYSCOLORCHANGE:
+    case NW_WM_WININICHANGE:
+    case NW_WM_QUERYNEWPALETTE:
+    case NW_WM_PALETTECHANGED:
+      return 0;
+    case NW_WM_SETCURSOR:
+      if (NWIsWindowEnabled(hwnd) && NW_LOWORD(lParam) != NW_HTCLIENT)
+        return NWDefWindowProc(hwnd, message, wParam, lParam);
+      if (r && r->cursor) {
+        NWSetCursor(r->cursor);
+        return 1;
+      }
+      return 0;
+    case NW_WM_GETMINMAXINFO: {
+      const intptr_t fixed = NWGetWindowLong(hwnd, NW_GWL_USERDATA);
+      auto* info = reinterpret_cast<NWMinMaxInfo*>(lParam);
+      if (fixed && info) {
+        const NWPoint size{static_cast<int32_t>(fixed & 0xFFFF), static_cast<int32_t>((fixed >> 16) & 0xFFFF)};
+        info->ptMinTrackSize = size;
+        info->ptMaxTrackSize = size;
+      }
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
+    }
+    case NW_WM_COMMAND: {
+      // The widget classes' command handlers come with the widgets; a
+      // command of a known control is handled here without action.
+      if (!WINFindControl(NW_LOWORD(wParam))) return NWDefWindowProc(hwnd, message, wParam, lParam);
+      return 0;
+    }
+    case NW_WM_TIMER:
+      WINTrace("Timer");
+      return 0;
+    default:
+      if (message == gCommDlgHelp && gCommDlgHelp != 0) return 0;
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
+  }
+}

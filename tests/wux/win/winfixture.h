@@ -1,0 +1,46 @@
+// What the toolkit's native tests share: a fresh headless screen, a
+// scratch working folder (the trace file "debug" is written there) and the
+// native layer's seams installed.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/low/debug.h"
+#include "platform/nw/nwtest.h"
+#include "testsupport.h"
+#include "wux/win/winmain.h"
+
+// Debian's fontconfig loses a block while it parses its configuration.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+class WinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NWTestReset(1280, 1024, 24);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    cwd_ = here;
+    ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
+    WINCloseTraceFile();
+    savedMode_ = DebugMode;
+    WINInstallNativeLayer();
+  }
+  void TearDown() override {
+    WINCloseTraceFile();
+    DebugMode = savedMode_;
+    ASSERT_EQ(chdir(cwd_.c_str()), 0);
+  }
+  // What the traces wrote to "debug" so far.
+  std::string Traced() const { return ReadFile(scratch_.file("debug")); }
+
+  TempDir scratch_;
+
+ private:
+  std::string cwd_;
+  int savedMode_ = 0;
+};
