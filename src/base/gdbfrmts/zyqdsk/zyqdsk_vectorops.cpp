@@ -592,8 +592,9 @@ int IDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
   IDBVecLayer* v = Live(layer);
   if (!v) return 0;
   // A record written in the present layout while stored records keep an
-  // older one would be read back in the older one.
-  MigrateIfNeeded(v);
+  // older one would be read back in the older one; after a field delete
+  // the stored layout still holds the deleted field.
+  if (LiveStored(v) != v->layer->nFields || v->deletedCount > 0) Migrate(v);
   v->headerChanged = 1;
   const int at = Find(v, id);
   if (at < 0) return 0;
