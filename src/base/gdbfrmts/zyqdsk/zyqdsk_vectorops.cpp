@@ -803,4 +803,6 @@ void IDBVectorRegister(GDBInfo_s* info) {
   info->SetUpdateMode = IDBSetUpdateMode;
   info->FlushVectorLayer = IDBFlushVectorLayer;
   info->SyncVectorLayer = IDBSyncVectorLayer;
+  info->VectorInfo = IDBVectorInfo;
+  info->VectorIO = IDBVectorIO;
 }
