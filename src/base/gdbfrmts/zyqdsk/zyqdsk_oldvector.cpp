@@ -9,14 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 
 namespace {
@@ -232,6 +235,29 @@ int Write(GDBVecInfo* info, int first, int count, const int* vertexCounts, const
   return count;
 }
 
+// The summary from the segment's format-dependent area.
+void OldSummary(FILE* fp, int segment, GDBVecInfo* info) {
+  char area[IDB_BLOCK] = {};
+  info->layer = nullptr;
+  IDBSegDep(fp, segment, area, 0);
+  char text[17] = {};
+  std::memcpy(text, area + 16, 16);
+  info->scale = std::strtod(text, nullptr);
+  info->structureCount = static_cast<int32_t>(std::clamp<int64_t>(Field(area, 32), 0, INT32_MAX));
+  info->xMin = Field(area, 48) * info->scale;
+  info->yMin = Field(area, 64) * info->scale;
+  info->xMax = Field(area, 96) * info->scale;
+  info->yMax = Field(area, 112) * info->scale;
+  const int64_t capacity =
+      (int64_t{DataBlocks(fp, segment) + 2} * 512 - 16 * int64_t{info->structureCount} - 1032) / 8;
+  info->vertexCount = static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, INT32_MAX));
+  std::memcpy(text, area, 16);
+  DecodeGeosys(text, info->geosys);
+  info->fp = fp;
+  info->segment = segment;
+  info->currentStructure = info->structureCount + 1;
+}
+
 // A segment in the block-mapped form, or one whose layer is open: its
 // summary comes from the layer.
 bool ServedByLayer(FILE* fp, int segment) {
@@ -254,20 +280,7 @@ int IDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info) {
     if (mode != 0 && mode != 1) IMPErrInt(43, IMP_ERROR, "func", mode, 0);
     char area[IDB_BLOCK] = {};
     if (mode == 0) {
-      info->layer = nullptr;
-      IDBSegDep(fp, segment, area, 0);
-      char text[17] = {};
-      std::memcpy(text, area + 16, 16);
-      info->scale = std::strtod(text, nullptr);
-      info->structureCount = static_cast<int32_t>(std::clamp<int64_t>(Field(area, 32), 0, INT32_MAX));
-      info->xMin = Field(area, 48) * info->scale;
-      info->yMin = Field(area, 64) * info->scale;
-      info->xMax = Field(area, 96) * info->scale;
-      info->yMax = Field(area, 112) * info->scale;
-      const int64_t capacity = (int64_t{DataBlocks(fp, segment) + 2} * 512 - 16 * int64_t{info->structureCount} - 1032) / 8;
-      info->vertexCount = static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, INT32_MAX));
-      std::memcpy(text, area, 16);
-      DecodeGeosys(text, info->geosys);
+      OldSummary(fp, segment, info);
       if (ServedByLayer(fp, segment)) {
         GDBCompatVectorInfo(fp, 0, segment, info);
         info->layer = GDBGetLayer(fp, segment);
@@ -301,4 +314,101 @@ int IDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCou
   if (mode == 0)
     return Read(info, first, count, vertexCounts, ids, groups, attributes, vertexPointers, vertexBuffer, capacity);
   return Write(info, first, count, vertexCounts, ids, groups, attributes, vertexPointers, vertexBuffer);
+}
+
+namespace {
+
+// Lays the block-mapped form over the old data area: B vector blocks of
+// 16 data blocks cover it (the last data block written so the area ends on
+// a vector block), block 0 the header, about nine tenths of the rest
+// vertex blocks and the others record blocks.
+void Divide(IDBVecLayer* v) {
+  FILE* fp = v->layer->fp;
+  const int segment = v->layer->nSegment;
+  const int size = DataBlocks(fp, segment) + 2;
+  v->vertexBlocks.clear();
+  v->recordBlocks.clear();
+  v->vertexFree = v->recordFree = 0;
+  v->lastBlockKnown = false;
+  if (size <= 2) {
+    v->headerBlocks = 0;
+    return;
+  }
+  const int blocks = (size + 13) / 16;
+  const std::vector<uint8_t> zero(512, 0);
+  Debug("stretching out blocks> writting to Segment %d\n", 16 * blocks);
+  IDBSegIO(fp, segment, 16 * blocks, 1, const_cast<uint8_t*>(zero.data()), 1);
+  Debug("Dividing out %d blocks\n", blocks);
+  v->headerBlocks = 1;
+  if (blocks > 1) {
+    const int vertex = static_cast<int>(std::max((blocks - 1) * 0.9, 1.0));
+    for (int b = 1; b <= vertex; ++b) v->vertexBlocks.push_back(b);
+    for (int b = vertex + 1; b < blocks; ++b) v->recordBlocks.push_back(b);
+  }
+}
+
+}  // namespace
+
+int IDBConvertToNew(GDBLayer_t* layer) {
+  auto* v = layer ? static_cast<IDBVecLayer*>(layer->pDriverData) : nullptr;
+  if (!v || v->form == 2) return 0;
+  if (v->form == 1) return 1;
+  FILE* fp = layer->fp;
+  const int segment = layer->nSegment;
+  // The old stream stays recoverable: what the conversion overwrites is
+  // put back when it fails before the new form is written.
+  char savedArea[IDB_BLOCK] = {};
+  IDBSegDep(fp, segment, savedArea, 0);
+  const int savedBlocks = DataBlocks(fp, segment);
+  std::vector<uint8_t> saved(static_cast<size_t>(std::max(savedBlocks, 0)) * 512);
+  if (savedBlocks > 0) IDBSegIO(fp, segment, 1, savedBlocks, saved.data(), 0);
+
+  const bool converted = IMPTrapHere([&] {
+    GDBVecInfo info{};
+    OldSummary(fp, segment, &info);
+    const int n = info.structureCount;
+    std::vector<int> counts(static_cast<size_t>(n)), groups(counts.size()), attributes(counts.size());
+    std::vector<double> xy(2 * static_cast<size_t>(info.vertexCount) + 2);
+    const int read = n > 0 ? Read(&info, 0, n, counts.data(), nullptr, groups.data(), attributes.data(), nullptr,
+                                  xy.data(), static_cast<int>(xy.size()))
+                           : 0;
+    Divide(v);
+    Geosys2ProjInfo(&v->projection, info.geosys, 0, 0, 1, 1);
+    v->form = 1;
+    v->headerChanged = 1;
+    int32_t p = 0;
+    if (v->headerBlocks > 0) {
+      idbvPutInt(v, IDBV_HEADER, &p, -1);
+      idbvPutInt(v, IDBV_HEADER, &p, -1);
+    }
+    GDBShape* shape = GDBShapeAlloc(layer);
+    struct Freed {
+      GDBLayer_t* layer;
+      GDBShape* shape;
+      ~Freed() { GDBShapeFree(layer, shape); }
+    } freed{layer, shape};
+    const double* next = xy.data();
+    int id = -1;
+    for (int k = 0; k < read; ++k) {
+      id = IDBCreateShape(layer, id);
+      const int vertices = counts[static_cast<size_t>(k)];
+      std::free(shape->pasVertices);
+      shape->pasVertices = static_cast<GDBVertex*>(std::calloc(static_cast<size_t>(vertices) + 1, sizeof(GDBVertex)));
+      shape->nVertices = vertices;
+      for (int i = 0; i < vertices; ++i, next += 2) shape->pasVertices[i] = {next[0], next[1], 0.0};
+      shape->pasRecord[0].i = attributes[static_cast<size_t>(k)];
+      shape->pasRecord[1].i = groups[static_cast<size_t>(k)];
+      IDBSetShape(layer, id, shape);
+    }
+    Debug("Converted %d structures \n", read - 1);
+    _GDBSetNumShapes(layer, read);
+    IDBSyncVectors(fp);
+  });
+  if (converted) return 1;
+  IMPTrapHere([&] {
+    IDBSegDep(fp, segment, savedArea, 1);
+    if (savedBlocks > 0) IDBSegIO(fp, segment, 1, savedBlocks, saved.data(), 1);
+  });
+  v->form = 2;
+  return 0;
 }

@@ -42,7 +42,7 @@ struct IDBVecEntry {
 };
 
 struct ZYQ_API IDBVecLayer {
-  int32_t form = 1;  // 1 the block-mapped form (the only one served)
+  int32_t form = 1;  // 1 the block-mapped form, 0 the old form, 2 a failed conversion
   GDBLayer_t* layer = nullptr;
   int32_t headerBlocks = 0;
   int32_t projectionPos = 0, stylePos = 0, fieldPos = 0, indexPos = 0;
@@ -157,6 +157,12 @@ ZYQ_API int IDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
 // corrupted stream.
 ZYQ_API int IDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* ids, int* groups,
                         int* attributes, double** vertexPointers, double* vertexBuffer, int capacity);
+
+// Turns the layer of an old-form segment into the block-mapped form in
+// place: one shape per structure (ids 0, 1, ...) with the fields
+// Attribute and Group. 1 when the layer is (now) in the new form; 0 when
+// the conversion fails or failed before, the old stream then put back.
+ZYQ_API int IDBConvertToNew(GDBLayer_t* layer);
 
 // Fills the vector slots of the native driver's record.
 void IDBVectorRegister(GDBInfo_s* info);

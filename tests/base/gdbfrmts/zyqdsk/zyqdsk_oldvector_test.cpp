@@ -12,7 +12,9 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/imperror.h"
+#include "base/render/tyrnfile.h"
 #include "testsupport.h"
+#include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
 namespace {
@@ -210,3 +212,93 @@ TEST_F(ZyqdskOldVector, WrittenStructuresCrossBlocksAndReadBack) {
 }
 
 }  // namespace
+
+// ---- conversion ----
+
+class ZyqdskOldVectorConversion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TYRNInstallDataAccessHooks();
+    fatal_ = IMPFatal(0);
+    path_ = dir_.file("old.zyq");
+    IDBClose(zyqtest::NewBandFile(path_, 4, 4, 1));
+  }
+  void TearDown() override { IMPFatal(fatal_); }
+  int Make(const std::string& area, const std::vector<int32_t>& words, int dataBlocks = 0) {
+    FILE* fp = IDBOpen(path_.c_str(), "r+");
+    const int segment = MakeOld(fp, area, words);
+    if (dataBlocks > 0) {
+      std::vector<uint8_t> zero(512, 0);
+      IDBSegIO(fp, segment, dataBlocks, 1, zero.data(), 1);
+    }
+    IDBClose(fp);
+    return segment;
+  }
+  TempDir dir_;
+  std::string path_;
+  int fatal_ = 0;
+};
+
+TEST_F(ZyqdskOldVectorConversion, LayerOfAFileOpenedForUpdateIsConverted) {
+  const int segment = Make(Area(0.015625, 3), Words({{7, 2, 30, {64, 0, 128, 64, -64, 128}},
+                                                     {8, 3, 31, {0, 0}},
+                                                     {9, 4, 32, {64, 64, 0, 0}}}));
+  FILE* fp = IDBOpen(path_.c_str(), "r+");
+  GDBLayer_t* layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  EXPECT_EQ(IDBNewVectorType(layer), 1);
+  IDBClose(fp);
+  EXPECT_EQ(idbvIsNewForm(fp = IDBOpen(path_.c_str(), "r"), segment), 1);
+  layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  ASSERT_EQ(layer->nFields, 2);
+  EXPECT_STREQ(layer->pasFieldDefn[0].pszName, "Attribute");
+  EXPECT_STREQ(layer->pasFieldDefn[1].pszName, "Group");
+  struct Shape {
+    int id, vertices;
+    double lastX;
+    int attribute, group;
+  } shapes[] = {{0, 3, -1.0, 30, 2}, {1, 1, 0.0, 31, 3}, {2, 2, 0.0, 32, 4}};
+  for (const Shape& want : shapes) {
+    GDBShape* got = IDBGetShape(layer, want.id);
+    ASSERT_NE(got, nullptr) << want.id;
+    ASSERT_EQ(got->nVertices, want.vertices) << want.id;
+    EXPECT_EQ(got->pasVertices[want.vertices - 1].x, want.lastX);
+    EXPECT_EQ(got->pasVertices[0].z, 0.0);
+    EXPECT_EQ(got->pasRecord[0].i, want.attribute);
+    EXPECT_EQ(got->pasRecord[1].i, want.group);
+  }
+  EXPECT_EQ(IDBGetNextShapeId(layer, 2), -1);
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskOldVectorConversion, SeventeenDataBlocksBecomeAHeaderAndOneVertexBlock) {
+  const int segment = Make(Area(1.0, 0), {-1, -1}, 17);
+  FILE* fp = IDBOpen(path_.c_str(), "r+");
+  GDBLayer_t* layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  const auto* v = static_cast<const IDBVecLayer*>(layer->pDriverData);
+  EXPECT_EQ(v->headerBlocks, 1);
+  EXPECT_EQ(v->vertexBlocks, std::vector<int32_t>{1});
+  EXPECT_TRUE(v->recordBlocks.empty());
+  int size = 0;
+  IDBSegInfoIO(fp, segment, 0, nullptr, nullptr, nullptr, nullptr, &size);
+  EXPECT_EQ(size, 2 + 32);
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskOldVectorConversion, FailedConversionLeavesTheOldStream) {
+  // The second structure's word count is below 4: the stream is damaged.
+  const int segment = Make(Area(1.0, 2), Words({{1, 0, 0, {1, 2}}, {2, 0, 0, {3, 4}}}, -4));
+  const std::string before = zyqtest::File(path_).dataArea(segment);
+  FILE* fp = IDBOpen(path_.c_str(), "r+");
+  EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
+  EXPECT_NE(std::string(imp_errstring).find("converted"), std::string::npos) << imp_errstring;
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::File(path_).dataArea(segment), before);
+  fp = IDBOpen(path_.c_str(), "r");
+  GDBVecInfo info{};
+  ASSERT_EQ(IDBVectorInfo(fp, 0, segment, &info), 1);
+  EXPECT_EQ(info.structureCount, 2);
+  IDBClose(fp);
+}

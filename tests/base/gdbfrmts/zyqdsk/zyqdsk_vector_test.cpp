@@ -788,7 +788,7 @@ TEST_F(ZyqdskVector, DamagedShapesReadEmptyWithOneWarningPerPass) {
   EXPECT_EQ(zyqtest::File(path).bytes, before);
 }
 
-TEST_F(ZyqdskVector, OldFormSegmentIsNotConverted) {
+TEST_F(ZyqdskVector, OldFormSegmentOfAReadOnlyFileIsNotConverted) {
   TempDir dir;
   const std::string path = dir.file("v.zyq");
   FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
@@ -797,7 +797,7 @@ TEST_F(ZyqdskVector, OldFormSegmentIsNotConverted) {
   IDBSegIO(fp, segment, 1, 1, block.data(), 1);
   IDBClose(fp);
   const std::string before = zyqtest::File(path).dataArea(segment);
-  fp = IDBOpen(path.c_str(), "r+");
+  fp = IDBOpen(path.c_str(), "r");
   EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
   EXPECT_NE(std::string(imp_errstring).find("old form"), std::string::npos) << imp_errstring;
   IDBClose(fp);
