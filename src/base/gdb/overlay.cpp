@@ -10,6 +10,7 @@
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/gdbseams.h"
 #include "base/gdb/quadtree.h"
 #include "base/gdb/rings.h"
 #include "base/gdb/shapes.h"
@@ -32,17 +33,6 @@ GDBVectorAnalysisHooks gHooks = {};
            operation);
   std::abort();
 }
-
-// The scratch data set, closed however the overlay ends.
-struct Scratch {
-  FILE* fp = nullptr;
-  Scratch() = default;
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() {
-    if (fp) GDBClose(fp);
-  }
-};
 
 GDBLayer_t* ArcsOf(GDBLayer_t* layer) {
   GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
@@ -109,7 +99,8 @@ void GDBRemoveExactDuplicates(GDBLayer_t* layer, int option, IMPProgressFunc pro
 int GDBVectorOverlay(GDBLayer_t* a, GDBLayer_t* b, GDBLayer_t* arcs, GDBLayer_t* nodes, GDBLayer_t* areas,
                      IMPProgressFunc progress, void* data) {
   if (!a || !b || !arcs || !nodes || !areas) return 0;
-  Scratch scratch;
+  // The scratch data set is closed however the overlay ends.
+  GDBCloseOnFailure scratch;
   scratch.fp = GDBCreate(GDB_FORMAT_MEMORY, "Memory Layer", GDBChanXSize(a->fp), GDBChanYSize(a->fp), 0, 1, "");
   if (!scratch.fp) return 0;
   GDBLayer_t* temp[2] = {GDBCreateLayer(scratch.fp, "TempArc1", "Temp layer for processing", nullptr),
