@@ -24,7 +24,8 @@
 
 namespace {
 
-enum { kWords = 128 };
+enum { kWords = 128, kAheadBlocks = 128 };
+
 
 // The scale a new old-form segment takes, by projection kind.
 double ScaleOf(const char* geosys) {
@@ -85,6 +86,7 @@ class Stream {
     }
     info_->block[info_->wordOffset++] = word;
   }
+  int Blocks() const { return blocks_; }
   void Flush() {
     uint8_t bytes[kWords * 4];
     for (int i = 0; i < kWords; ++i)
@@ -92,6 +94,7 @@ class Stream {
         bytes[i * 4 + j] = static_cast<uint8_t>(static_cast<uint32_t>(info_->block[i]) >> (24 - 8 * j));
     IDBSegIO(info_->fp, info_->segment, info_->blockNumber, 1, bytes, 1);
     blocks_ = std::max(blocks_, info_->blockNumber);
+    ahead_.count = 0;
   }
 
  private:
@@ -102,28 +105,42 @@ class Stream {
   }
   void Load() {
     if (info_->blockNumber > blocks_) idbvSegmentCorrupt(info_->segment);
-    uint8_t bytes[kWords * 4];
-    IDBSegIO(info_->fp, info_->segment, info_->blockNumber, 1, bytes, 0);
+    Ahead& r = ahead_;
+    if (info_->blockNumber < r.first || info_->blockNumber >= r.first + r.count) {
+      // One call per run of blocks: a call per 512-byte block costs far
+      // more than the words it brings.
+      r.first = info_->blockNumber;
+      r.count = std::min<int>(kAheadBlocks, blocks_ - info_->blockNumber + 1);
+      r.bytes.resize(static_cast<size_t>(r.count) * kWords * 4);
+      IDBSegIO(info_->fp, info_->segment, r.first, r.count, r.bytes.data(), 0);
+    }
+    const uint8_t* bytes = r.bytes.data() + static_cast<size_t>(info_->blockNumber - r.first) * kWords * 4;
     for (int i = 0; i < kWords; ++i) {
       uint32_t w = 0;
       for (int j = 0; j < 4; ++j) w = w << 8 | bytes[i * 4 + j];
       info_->block[i] = static_cast<int32_t>(w);
     }
   }
+  // Data blocks read ahead of the reader during one call.
+  struct Ahead {
+    int first = 0, count = 0;
+    std::vector<uint8_t> bytes;
+  };
   GDBVecInfo* info_;
   int blocks_;
+  Ahead ahead_;
 };
 
 // The structure's word count, checked against what the segment can hold.
-int32_t Checked(const GDBVecInfo* info, int32_t words) {
-  if (words < 4 || words % 2 != 0 || words > int64_t{DataBlocks(info->fp, info->segment)} * kWords)
-    idbvSegmentCorrupt(info->segment);
+int32_t Checked(const GDBVecInfo* info, const Stream& stream, int32_t words) {
+  if (words < 4 || words % 2 != 0 || words > int64_t{stream.Blocks()} * kWords) idbvSegmentCorrupt(info->segment);
   return words;
 }
 
 // Walks to structure `first`; false when the end marker comes first.
 bool Position(GDBVecInfo* info, Stream& stream, int first) {
-  if (!(info->currentStructure < first && info->currentStructure >= 0 &&
+  // A reader standing at or before the structure walks on from there.
+  if (!(info->currentStructure <= first && info->currentStructure >= 0 &&
         info->currentStructure <= info->structureCount && info->blockNumber >= 1)) {
     info->currentStructure = 0;
     if (info->structureCount > 0) stream.Restart();
@@ -132,7 +149,7 @@ bool Position(GDBVecInfo* info, Stream& stream, int first) {
     const int32_t id = stream.Word();
     const int32_t words = stream.Word();
     if (id == -1 && words == -1) return false;
-    stream.Skip(Checked(info, words) - 2);
+    stream.Skip(Checked(info, stream, words) - 2);
     ++info->currentStructure;
   }
   return true;
@@ -155,7 +172,7 @@ int Read(GDBVecInfo* info, int first, int count, int* vertexCounts, int* ids, in
       info->currentStructure = info->structureCount + 1;
       return k;
     }
-    Checked(info, words);
+    Checked(info, stream, words);
     const int n = (words - 4) / 2;
     if (ids) ids[k] = id;
     if (vertexCounts) vertexCounts[k] = n;
