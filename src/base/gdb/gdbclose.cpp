@@ -279,8 +279,11 @@ bool IsRealGetLayer(const GDBInfo_s* info) { return info->GetLayer && info->GetL
 
 void SyncForUpgrade(FILE* fp) { GDBSync(fp); }
 
+// A segment whose layer cannot be had has no child list to convert, and
+// must not make the open fail.
 int HasChildList(FILE* fp, int segment) {
-  GDBLayer_t* layer = GDBGetLayer(fp, segment);
+  GDBLayer_t* layer = nullptr;
+  IMPTrapHere([&] { layer = GDBGetLayer(fp, segment); });
   return layer && layer->nChildListField >= 0 ? 1 : 0;
 }
 

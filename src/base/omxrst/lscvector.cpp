@@ -4,7 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/groups.h"
+#include "base/gdb/rings.h"
+#include "base/gdb/shapes.h"
+#include "base/low/debug.h"
+#include "base/low/heap.h"
 
 char* LSCGenerateUniqueGDBFieldName(const GDBLayer_t* layer) {
   char name[16];
@@ -30,3 +39,53 @@ int LSCGetGDBSize(const GDBShape* shape, const GDBLayer_t* layer) {
   return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
 }
 
+
+void LSCConvertChildListToRings(GDBLayer_t* layer) {
+  if (!layer || layer->nChildListField < 0) return;
+  std::vector<std::unique_ptr<int, HeapFree>> trees;
+  std::vector<int> sizes;
+  for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
+    int count = 0;
+    std::unique_ptr<int, HeapFree> members(GDBGetAttachedEntities(layer, id, &count));
+    if (!members || count < 1) continue;
+    if (GDBGetFieldIndex(layer, "RingStart") < 0) GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    GDBDetachChildListEntities(layer, id);
+    trees.push_back(std::move(members));
+    sizes.push_back(count);
+  }
+  GDBDeleteField(layer, layer->pasFieldDefn[layer->nChildListField].pszName);
+
+  // A shape merges once: a member named twice, or by two trees, would
+  // otherwise come back as a ring it no longer has.
+  std::set<int> merged;
+  for (size_t t = 0; t < trees.size(); ++t) {
+    const int* members = trees[t].get();
+    const int root = members[0];
+    GDBShape* parent = merged.count(root) ? nullptr : GDBGetShape(layer, root);
+    if (!parent) {
+      // Deleting the members without a parent to take their rings would
+      // lose them: the tree stays as it is.
+      Debug("LSCConvertChildListToRings: no shape %d to take the rings of its child list\n", root);
+      continue;
+    }
+    merged.insert(root);
+    for (int k = 1; k < sizes[t]; ++k) {
+      const int child = members[k];
+      if (child == root || merged.count(child)) {
+        Debug("LSCConvertChildListToRings: shape %d is already part of shape %d\n", child, root);
+        continue;
+      }
+      const GDBShape* shape = GDBGetShapeRef(layer, child);
+      if (!shape) {
+        Debug("LSCConvertChildListToRings: child %d of shape %d does not exist\n", child, root);
+        continue;
+      }
+      if (shape->nVertices > 0) GDBAddRingToShape(layer, parent, shape->pasVertices, shape->nVertices);
+      merged.insert(child);
+      GDBDeleteShape(layer, child);
+    }
+    GDBSetShape(layer, root, parent);
+    GDBShapeFree(layer, parent);
+  }
+  layer->nChildListField = -1;
+}

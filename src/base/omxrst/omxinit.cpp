@@ -1,10 +1,30 @@
 #include "base/omxrst/omxinit.h"
 
+#include "base/gdb/gdbseams.h"
+#include "base/gdb/layercommit.h"
+#include "base/gdb/gdblayer.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
 #include "base/render/tyrnfile.h"
+
+namespace {
+
+// Layers of a file opened for update lose their child lists to rings as
+// the file is opened, and are written at once.
+void ConvertChildList(FILE* fp, int segment) {
+  GDBLayer_t* layer = GDBGetLayer(fp, segment);
+  if (!layer) return;
+  LSCConvertChildListToRings(layer);
+  GDBSyncLayer(layer);
+}
+
+}  // namespace
 
 void OMXInitLayer() {
   TYRNSetCountAllocRelease(OMXReleaseCountAllocTable);
   ARTInstallSymbolServices();
+  GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
+  hooks.ConvertChildList = ConvertChildList;
+  GDBSetVectorUpgradeHooks(&hooks);
 }

@@ -216,27 +216,20 @@ TEST_F(MultiChanCopyTest, ResamplingInStripsReadsWhatEachStripNeeds) {
 
 TEST_F(MultiChanCopyTest, CancelStopsBeforeTheNextStrip) {
   const int channel = 1;
-  {
+  struct Case {
+    int cancelAt;  // progress call answering 0
+    size_t reads, linesWritten;
+  } cases[] = {{0, 0, 0}, {1, 1, 52}};
+  for (const Case& c : cases) {
     FILE* source = Open(20000, 200, {4});
     FILE* destination = Open(20000, 200, {4});
     Progress progress;
-    progress.cancelAt = 0;
+    progress.cancelAt = c.cancelAt;
     EXPECT_EQ(GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, nullptr, Note,
                                &progress, nullptr),
               0);
-    EXPECT_TRUE(Rasters()[source].reads.empty());
-    EXPECT_EQ(Rasters()[destination].writes, 0);
-  }
-  {
-    FILE* source = Open(20000, 200, {4});
-    FILE* destination = Open(20000, 200, {4});
-    Progress progress;
-    progress.cancelAt = 1;
-    EXPECT_EQ(GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, nullptr, Note,
-                               &progress, nullptr),
-              0);
-    EXPECT_EQ(Rasters()[destination].writes, 1);
-    EXPECT_EQ(Rasters()[destination].written.size(), 52u);
+    EXPECT_EQ(Rasters()[source].reads.size(), c.reads) << c.cancelAt;
+    EXPECT_EQ(Rasters()[destination].written.size(), c.linesWritten) << c.cancelAt;
   }
 }
 

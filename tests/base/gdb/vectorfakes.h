@@ -21,6 +21,7 @@
 #include "base/low/fptable.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbinfo.h"
+#include "base/gdb/gdbseams.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/vectorhooks.h"
@@ -310,6 +311,12 @@ class VectorTest : public ::testing::Test {
     gNextFields = {{"Name", GDB_FIELD_STRING}, {"Value", GDB_FIELD_INTEGER}};
     gOldInfoFails = false;
     gRefuseFieldChanges = false;
+    // The child-list upgrade at open is the style layer's: these layers
+    // keep the child lists they are given.
+    upgrade_ = GDBGetVectorUpgradeHooks();
+    GDBVectorUpgradeHooks hooks = upgrade_;
+    hooks.ConvertChildList = nullptr;
+    GDBSetVectorUpgradeHooks(&hooks);
   }
   void TearDown() override {
     for (FILE* fp : opened_)
@@ -324,6 +331,7 @@ class VectorTest : public ::testing::Test {
       }
     GDBSetVectorLayerHooks(nullptr);
     GDBSetVectorEditHooks(nullptr);
+    GDBSetVectorUpgradeHooks(&upgrade_);
     IMPFatal(fatal_);
   }
   FILE* Open(const char* path, const char* mode = "r+") {
@@ -357,6 +365,7 @@ class VectorTest : public ::testing::Test {
     if (id >= seg.nextId) seg.nextId = id + 1;
   }
   std::vector<FILE*> opened_;
+  GDBVectorUpgradeHooks upgrade_{};
   int fatal_ = 0;
 };
 

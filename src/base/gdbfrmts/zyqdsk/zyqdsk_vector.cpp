@@ -52,10 +52,7 @@ FILE* FileOf(const IDBVecLayer* v) { return v->layer->fp; }
 int SegmentOf(const IDBVecLayer* v) { return v->layer->nSegment; }
 
 // A position that the layer's lists cannot hold: the segment is damaged.
-[[noreturn]] void Corrupt(const IDBVecLayer* v) {
-  IMPError(177, IMP_ERROR, NLSLookup(kCorrupt), SegmentOf(v));
-  std::abort();
-}
+[[noreturn]] void Corrupt(const IDBVecLayer* v) { idbvSegmentCorrupt(SegmentOf(v)); }
 
 struct GrowingScope {
   GrowingScope() { ++gIDBVectorGrowing; }
@@ -180,6 +177,11 @@ int32_t GetCount(IDBVecLayer* v, int space, int32_t* position, int64_t limit) {
 void idbvSpaceFull(const IDBVecLayer* v) {
   IMPError(68, IMP_ERROR, NLSLookup("@VectorSegmentFull_SEG_FLN_:Vector segment %d of %s cannot grow beyond 2 GB.\n"),
            SegmentOf(v), fp2name(FileOf(v)));
+  std::abort();
+}
+
+void idbvSegmentCorrupt(int segment) {
+  IMPError(177, IMP_ERROR, NLSLookup(kCorrupt), segment);
   std::abort();
 }
 

@@ -42,7 +42,7 @@ struct IDBVecEntry {
 };
 
 struct ZYQ_API IDBVecLayer {
-  int32_t form = 1;  // 1 the block-mapped form (the only one served)
+  int32_t form = 1;  // 1 the block-mapped form, 0 the old form, 2 a failed conversion
   GDBLayer_t* layer = nullptr;
   int32_t headerBlocks = 0;
   int32_t projectionPos = 0, stylePos = 0, fieldPos = 0, indexPos = 0;
@@ -94,6 +94,8 @@ int32_t idbvGetInt(IDBVecLayer* v, int space, int32_t* position);
 std::string idbvGetString(IDBVecLayer* v, int space, int32_t* position);
 // Error 68: a space would pass 2^31 - 1 bytes.
 [[noreturn]] void idbvSpaceFull(const IDBVecLayer* v);
+// Error 177: the segment is corrupted.
+[[noreturn]] void idbvSegmentCorrupt(int segment);
 // The warning that the segment is corrupted.
 void idbvWarnCorrupt(const IDBVecLayer* v);
 void idbvPutInt(IDBVecLayer* v, int space, int32_t* position, int32_t value);
@@ -139,6 +141,28 @@ ZYQ_API int IDBFlushVectorLayer(GDBLayer_t* layer);
 // Every listed layer of the file written back / freed with the file.
 ZYQ_API void IDBSyncVectors(FILE* fp);
 ZYQ_API void IDBCloseVectors(FILE* fp);
+
+// ---- the old vector form ----
+
+// The summary of a vector segment (mode 0; a segment in the block-mapped
+// form is described through its layer) or a segment made an empty one of
+// the old form (mode 1). 1, or 0 after a trapped error (23 "segment", 20
+// "Psegtype", 43 "func").
+ZYQ_API int IDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
+// Reads (mode 0) or writes (1) `count` structures of an old-form segment
+// from index `first`: vertex counts, ids, groups, attributes and (x, y)
+// pairs of doubles in the buffer of `capacity` doubles. The number of
+// structures moved; reading stops before a structure the buffer cannot
+// hold. Errors: 12 "vinfo->fp", 43 "func", 25 "first_struct", 177 a
+// corrupted stream.
+ZYQ_API int IDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* ids, int* groups,
+                        int* attributes, double** vertexPointers, double* vertexBuffer, int capacity);
+
+// Turns the layer of an old-form segment into the block-mapped form in
+// place: one shape per structure (ids 0, 1, ...) with the fields
+// Attribute and Group. 1 when the layer is (now) in the new form; 0 when
+// the conversion fails or failed before, the old stream then put back.
+ZYQ_API int IDBConvertToNew(GDBLayer_t* layer);
 
 // Fills the vector slots of the native driver's record.
 void IDBVectorRegister(GDBInfo_s* info);

@@ -391,10 +391,13 @@ GDBLayer_t* IDBGetLayer(FILE* fp, int segment) {
     int size = 0;
     IDBSegInfoIO(fp, segment, 0, nullptr, nullptr, nullptr, nullptr, &size);
     const bool empty = size <= 2;
-    if (!empty && !idbvIsNewForm(fp, segment))
+    const bool oldForm = !empty && !idbvIsNewForm(fp, segment);
+    // An old-form segment becomes a layer by being converted, which needs
+    // a file open for update; otherwise it is read through IDBVectorIO.
+    if (oldForm && !Writable(fp))
       IMPError(23, IMP_ERROR,
-               NLSLookup("@OldVectorForm_SEG_FLN_:Segment %d of %s holds vectors in the old form, which this "
-                         "program cannot read.\n"),
+               NLSLookup("@OldVectorForm_SEG_FLN_:Segment %d of %s holds vectors in the old form, which are "
+                         "converted only in a file opened for update.\n"),
                segment, fp2name(fp));
     made = GDBLayerAlloc(fp);
     made->nSegment = segment;
@@ -410,7 +413,16 @@ GDBLayer_t* IDBGetLayer(FILE* fp, int segment) {
     d.erase(d.find_last_not_of(' ') + 1);
     std::free(made->pszDescription);
     made->pszDescription = _HString(d.c_str());
-    if (empty) {
+    if (oldForm) {
+      v->form = 0;
+      GDBAddAttInfo(made, NLSLookup("@@Attribute"), GDB_FIELD_INTEGER, nullptr);
+      GDBAddAttInfo(made, NLSLookup("@@Group"), GDB_FIELD_INTEGER, nullptr);
+      if (!IDBConvertToNew(made))
+        IMPError(23, IMP_ERROR,
+                 NLSLookup("@OldVectorFormFailed_SEG_FLN_:Segment %d of %s could not be converted from the old "
+                           "vector form; it is left as it was.\n"),
+                 segment, fp2name(fp));
+    } else if (empty) {
       StartEmpty(v);
     } else if (!idbvLoadHeader(v)) {
       IMPError(368, IMP_ERROR, "%s", NLSLookup("@NewVecSegHeaderErr:New Vector Segment Header Error.\n"));
@@ -592,8 +604,9 @@ int IDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
   IDBVecLayer* v = Live(layer);
   if (!v) return 0;
   // A record written in the present layout while stored records keep an
-  // older one would be read back in the older one.
-  MigrateIfNeeded(v);
+  // older one would be read back in the older one; after a field delete
+  // the stored layout still holds the deleted field.
+  if (LiveStored(v) != v->layer->nFields || v->deletedCount > 0) Migrate(v);
   v->headerChanged = 1;
   const int at = Find(v, id);
   if (at < 0) return 0;
@@ -802,4 +815,6 @@ void IDBVectorRegister(GDBInfo_s* info) {
   info->SetUpdateMode = IDBSetUpdateMode;
   info->FlushVectorLayer = IDBFlushVectorLayer;
   info->SyncVectorLayer = IDBSyncVectorLayer;
+  info->VectorInfo = IDBVectorInfo;
+  info->VectorIO = IDBVectorIO;
 }

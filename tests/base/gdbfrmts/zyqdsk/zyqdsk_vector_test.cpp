@@ -480,6 +480,39 @@ TEST_F(ZyqdskVector, RecordsGrowInPlaceOrMoveAndFollowFieldChanges) {
   IDBClose(fp);
 }
 
+// A record written after a field delete, beside records still stored with
+// the deleted field, reads back after the layer is written.
+TEST_F(ZyqdskVector, RecordWrittenAfterAFieldDeleteSurvivesTheSync) {
+  TempDir dir;
+  const std::string path = dir.file("v.zyq");
+  FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
+  GDBLayer_t* layer = NewLayer(fp, "REC");
+  for (const char* name : {"A", "L", "B"})
+    ASSERT_GE(GDBAddField(layer, name, name[0] == 'L' ? GDB_FIELD_COUNTED_INT : GDB_FIELD_INTEGER, nullptr), 0);
+  int32_t list[4] = {3, 7, 8, 9};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(IDBCreateShape(layer, -1), k);
+    GDBField r[3] = {Int(10 * k), {}, Int(10 * k + 2)};
+    r[1].l = list;
+    ASSERT_EQ(IDBSetRecord(layer, k, r), 1);
+  }
+  ASSERT_EQ(GDBDeleteField(layer, "L"), 1);
+  GDBField r[2] = {Int(100), Int(102)};
+  ASSERT_EQ(IDBSetRecord(layer, 0, r), 1);
+  IDBSyncVectorLayer(layer);
+  IDBClose(fp);
+  fp = IDBOpen(path.c_str(), "r");
+  layer = IDBGetLayer(fp, 1);
+  ASSERT_NE(layer, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    GDBField* got = IDBGetRecord(layer, k);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got[0].i, k ? 10 : 100) << k;
+    EXPECT_EQ(got[1].i, k ? 12 : 102) << k;
+  }
+  IDBClose(fp);
+}
+
 TEST_F(ZyqdskVector, UpdateModeZeroClearsTheLayerBeforeTheNextWrite) {
   TempDir dir;
   FILE* fp = zyqtest::NewBandFile(dir.file("v.zyq"), 4, 4, 1);
@@ -755,7 +788,7 @@ TEST_F(ZyqdskVector, DamagedShapesReadEmptyWithOneWarningPerPass) {
   EXPECT_EQ(zyqtest::File(path).bytes, before);
 }
 
-TEST_F(ZyqdskVector, OldFormSegmentIsNotConverted) {
+TEST_F(ZyqdskVector, OldFormSegmentOfAReadOnlyFileIsNotConverted) {
   TempDir dir;
   const std::string path = dir.file("v.zyq");
   FILE* fp = zyqtest::NewBandFile(path, 4, 4, 1);
@@ -764,7 +797,7 @@ TEST_F(ZyqdskVector, OldFormSegmentIsNotConverted) {
   IDBSegIO(fp, segment, 1, 1, block.data(), 1);
   IDBClose(fp);
   const std::string before = zyqtest::File(path).dataArea(segment);
-  fp = IDBOpen(path.c_str(), "r+");
+  fp = IDBOpen(path.c_str(), "r");
   EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
   EXPECT_NE(std::string(imp_errstring).find("old form"), std::string::npos) << imp_errstring;
   IDBClose(fp);
