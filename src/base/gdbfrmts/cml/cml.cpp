@@ -415,9 +415,10 @@ int CMLCreateShape(GDBLayer_t* layer, int wanted) {
   return IMPTrapValue(-1, [&]() -> int {
     EnsureColumns(layer, s);
     // Two slots under one id would make the second unreachable: an id in
-    // use is given the next free one instead.
+    // use is given the next free one instead. Ids above the highest given
+    // are free without a search.
     int id = wanted;
-    if (id < 0 || SlotOf(s, id) >= 0) id = s->highestId + 1;
+    if (id < 0 || (id <= s->highestId && SlotOf(s, id) >= 0)) id = s->highestId + 1;
     if (id > s->highestId) s->highestId = id;
     if (s->count >= s->capacity) GrowSlots(s);
     const int slot = s->count;
