@@ -20,6 +20,7 @@ enum : int {
   GDB_FORMAT_TAPE = 30,         // tape drives and tape files
   GDB_FORMAT_MEMORY = 60,       // data sets in memory
   GDB_FORMAT_COMBINED = 69,     // combined vector layers
+  GDB_FORMAT_AVHRR = 74,        // NOAA AVHRR scenes
   GDB_FORMAT_NATIVE_TILED = 86, // the native file's tiled layers
   GDB_FORMAT_SERIAL = 94,       // serial ports
   GDB_FORMAT_JOIN = 146,        // joined tables

@@ -1,0 +1,261 @@
+// Layer transfers between native files, through the file objects.
+#include "base/gdb/gdbtransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/gdb/chanframe.h"
+#include "base/gdb/chaninfo.h"
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
+#include "base/gdb/ephemeris.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/gdbmetadata.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdb/layerref.h"
+#include "base/gdb/shapes.h"
+#include "base/gdb/shapeupkeep.h"
+#include "base/gdb/transferhistory.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/fptable.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
+#include "testsupport.h"
+#include "zyqdsk_testutil.h"
+
+namespace {
+
+struct RequestFree {
+  void operator()(GDBTransferInfo* r) const { GDBDestroyTransfer(r); }
+};
+using Request = std::unique_ptr<GDBTransferInfo, RequestFree>;
+
+class GDBTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override { IDBRegister(); }
+  void TearDown() override {
+    for (FILE* fp : open_) GDBClose(fp);
+  }
+  FILE* Make(const char* name, int width, int height, int bands, int type) {
+    FILE* fp = GDBCreate(3, dir_.file(name).c_str(), width, height, bands, type, "BAND");
+    EXPECT_NE(fp, nullptr) << imp_errstring;
+    if (fp) open_.push_back(fp);
+    return fp;
+  }
+  FILE* Keep(FILE* fp) {
+    if (fp) open_.push_back(fp);
+    return fp;
+  }
+  // Channel c filled with value + column + row * width.
+  static void Fill(FILE* fp, int channel, int value) {
+    int pixels = 0, lines = 0, channels = 0;
+    GDBSizeInfo(fp, &pixels, &lines, &channels);
+    std::vector<int32_t> data(static_cast<size_t>(pixels) * lines);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = value + static_cast<int32_t>(i % 200);
+    GDBIntChanIO(fp, 1, 0, 0, pixels, lines, data.data(), pixels, lines, 1, &channel);
+  }
+  static std::vector<int32_t> Read(FILE* fp, int channel, int x, int y, int w, int h) {
+    std::vector<int32_t> data(static_cast<size_t>(w) * h);
+    GDBIntChanIO(fp, 0, x, y, w, h, data.data(), w, h, 1, &channel);
+    return data;
+  }
+  TempDir dir_;
+  std::vector<FILE*> open_;
+};
+
+// Progress texts with fraction -1, in order.
+struct Recorder {
+  std::vector<std::string> starts;
+  std::string cancelText;  // cancels the first report with 1.0 whose text begins so
+  static int Progress(double fraction, const char* text, void* data) {
+    auto* self = static_cast<Recorder*>(data);
+    if (fraction == -1.0 && text) self->starts.push_back(text);
+    bool cancel = !self->cancelText.empty() && text && fraction == 1.0 &&
+                  std::string(text).compare(0, self->cancelText.size(), self->cancelText) == 0;
+    return cancel ? 0 : 1;
+  }
+};
+
+TEST_F(GDBTransfer, GroupsChannelsBySourceAndWindow) {
+  FILE* src = Make("src.zyq", 40, 30, 3, 1);
+  FILE* dst = Make("dst.zyq", 20, 10, 3, 1);
+  for (int c = 1; c <= 3; ++c) Fill(src, c, c * 10);
+  Request r(GDBCreateTransfer());
+  r->fpDst = dst;
+  Recorder rec;
+  r->pfnProgress = Recorder::Progress;
+  r->pProgressData = &rec;
+  r->nFlags = GDB_TRANSFER_CONTENTS;
+  int a[4] = {5, 6, 20, 10}, b[4] = {0, 0, 20, 10};
+  GDBAddTransferLayer(r.get(), src, 2, 1, a, 1);
+  GDBAddTransferLayer(r.get(), src, 2, 2, a, 2);
+  GDBAddTransferLayer(r.get(), src, 2, 3, b, 3);
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errno << " " << imp_errstring;
+  EXPECT_EQ(std::count(rec.starts.begin(), rec.starts.end(), "Transferring Imagery ..."), 2);
+  EXPECT_EQ(Read(dst, 1, 0, 0, 20, 10), Read(src, 1, 5, 6, 20, 10));
+  EXPECT_EQ(Read(dst, 2, 0, 0, 20, 10), Read(src, 2, 5, 6, 20, 10));
+  EXPECT_EQ(Read(dst, 3, 0, 0, 20, 10), Read(src, 3, 0, 0, 20, 10));
+}
+
+TEST_F(GDBTransfer, CreatesANativeDestinationOfTheFirstWindow) {
+  FILE* wide = Make("wide.zyq", 30, 20, 1, 3);
+  FILE* bytes = Make("bytes.zyq", 30, 20, 1, 1);
+  Fill(wide, 1, 1000);
+  Fill(bytes, 1, 7);
+  Request r(GDBCreateTransfer());
+  std::string out = dir_.file("made.zyq");
+  r->pszDstName = out.c_str();
+  int window[4] = {2, 3, 12, 9};
+  GDBAddTransferLayer(r.get(), wide, 2, 1, window, 0);
+  GDBAddTransferLayer(r.get(), bytes, 2, 1, window, 0);
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errno << " " << imp_errstring;
+  FILE* made = Keep(r->fpDst);
+  ASSERT_NE(made, nullptr);
+  int pixels = 0, lines = 0, channels = 0;
+  GDBSizeInfo(made, &pixels, &lines, &channels);
+  EXPECT_EQ(pixels, 12);
+  EXPECT_EQ(lines, 9);
+  ASSERT_EQ(channels, 2);
+  // Native files keep their channels in type order: the 8U channel first.
+  EXPECT_EQ(GDBChanType(made, 1), 1);
+  EXPECT_EQ(GDBChanType(made, 2), 3);
+  EXPECT_EQ(Read(made, 2, 0, 0, 12, 9), Read(wide, 1, 2, 3, 12, 9));
+  EXPECT_EQ(Read(made, 1, 0, 0, 12, 9), Read(bytes, 1, 2, 3, 12, 9));
+  char geosys[32] = {};
+  double x0 = -1, px = -1, y0 = -1, py = -1;
+  GDBGeorefIO(made, 0, geosys, &x0, &px, &y0, &py);
+  EXPECT_EQ(std::string(geosys).substr(0, 5), "PIXEL");
+}
+
+TEST_F(GDBTransfer, EntryFlagsTakeTheRequestFlags) {
+  FILE* src = Make("src.zyq", 8, 8, 1, 1);
+  FILE* dst = Make("dst.zyq", 8, 8, 1, 1);
+  Fill(src, 1, 3);
+  for (const char* key : {"Keep", "_System", "Combined<1>", "LAYER_CRC", "Histogram_1"})
+    GDBSetMetaDataEntry(src, 2, 1, key, "v");
+  GDBSetMetaDataEntry(dst, 2, 1, "_Own", "mine");
+  char description[] = "source description";
+  GDBChanDescIO(src, 1, 1, description);
+  char before[128] = {};
+  GDBChanDescIO(dst, 0, 1, before);
+
+  Request r(GDBCreateTransfer());
+  r->fpDst = dst;
+  r->nFlags = 0x13;
+  GDBTransferLayerInfo* e = GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 1);
+  EXPECT_EQ(e->nFlags, 0x80);
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errno << " " << imp_errstring;
+
+  EXPECT_EQ(Read(dst, 1, 0, 0, 8, 8), Read(src, 1, 0, 0, 8, 8));
+  EXPECT_STREQ(GDBFetchMetaDataEntry(dst, 2, 1, "Keep"), "v");
+  EXPECT_STREQ(GDBFetchMetaDataEntry(dst, 2, 1, "_Own"), "mine");
+  for (const char* key : {"_System", "Combined<1>", "LAYER_CRC", "Histogram_1"})
+    EXPECT_EQ(GDBFetchMetaDataEntry(dst, 2, 1, key), nullptr) << key;
+  const char* record = GDBReadHistory(dst, 2, 1, 1);
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(std::string(record).find("Transferred from 1 on"), std::string::npos) << record;
+  char after[128] = {};
+  GDBChanDescIO(dst, 0, 1, after);
+  EXPECT_EQ(std::string(after).find("source description"), std::string::npos) << after;
+  EXPECT_EQ(GDBGetTransferInProgress(), 0);
+}
+
+TEST_F(GDBTransfer, RefusesBadDestinationsAndUntargetableEntries) {
+  FILE* src = Make("src.zyq", 8, 8, 1, 1);
+  std::string path = dir_.file("other.zyq");
+  GDBClose(GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND"));
+  {
+    Request r(GDBCreateTransfer());
+    int local = 0;
+    r->fpDst = reinterpret_cast<FILE*>(&local);
+    GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 1);
+    EXPECT_EQ(GDBTransferLayers(r.get()), 0);
+    EXPECT_EQ(imp_errno, -1);
+    EXPECT_NE(std::string(imp_errstring).find("is not a valid open GDB file handle"), std::string::npos);
+  }
+  {
+    FILE* readOnly = Keep(GDBOpen(path.c_str(), "r"));
+    ASSERT_NE(readOnly, nullptr);
+    Request r(GDBCreateTransfer());
+    r->fpDst = readOnly;
+    GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 1);
+    EXPECT_EQ(GDBTransferLayers(r.get()), 0);
+    EXPECT_EQ(imp_errno, 46);
+    EXPECT_NE(std::string(imp_errstring).find("is not writable"), std::string::npos);
+  }
+  {
+    // A channel without a destination number in a given destination.
+    FILE* dst = Make("dst.zyq", 8, 8, 1, 1);
+    Request r(GDBCreateTransfer());
+    r->fpDst = dst;
+    GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 0);
+    EXPECT_EQ(GDBTransferLayers(r.get()), 0);
+    EXPECT_EQ(imp_errno, -1);
+    EXPECT_NE(std::string(imp_errstring).find("Unable to identify target layer"), std::string::npos)
+        << imp_errstring;
+  }
+  EXPECT_EQ(GDBGetTransferInProgress(), 0);
+}
+
+TEST_F(GDBTransfer, ReferencesFollowCopiedLayersUnlessCancelled) {
+  for (bool cancel : {false, true}) {
+    std::string srcName = cancel ? "src2.zyq" : "src1.zyq";
+    FILE* src = Make(srcName.c_str(), 8, 8, 1, 1);
+    FILE* dst = Make(cancel ? "dst2.zyq" : "dst1.zyq", 8, 8, 1, 1);
+    int lut = GDBSegCreate(src, "LUT", "table", 170);
+    ASSERT_GT(lut, 0);
+    HeapText ref(GDBBuildREF(1, fp2filename(src), fp2filename(src), 2, 1));
+    GDBSetMetaDataEntry(src, 1, 0, "Extra_REF", ref.get());
+    Request r(GDBCreateTransfer());
+    r->fpDst = dst;
+    Recorder rec;
+    rec.cancelText = cancel ? "Transferring LUT" : "";
+    r->pfnProgress = Recorder::Progress;
+    r->pProgressData = &rec;
+    GDBAddTransferLayer(r.get(), src, 1, 0, nullptr, 0);
+    GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 1);
+    GDBAddTransferLayer(r.get(), src, 170, lut, nullptr, 0);
+    EXPECT_EQ(GDBTransferLayers(r.get()), cancel ? 0 : 1) << imp_errstring;
+    const char* text = GDBFetchMetaDataEntry(dst, 1, 0, "Extra_REF");
+    ASSERT_NE(text, nullptr);
+    std::unique_ptr<GDBLRef, void (*)(GDBLRef*)> parsed(GDBParseREF(dst, text), GDBDestroyLRef);
+    ASSERT_NE(parsed, nullptr) << text;
+    EXPECT_STREQ(parsed->path, fp2filename(cancel ? src : dst)) << text;
+    EXPECT_EQ(GDBGetTransferInProgress(), 0);
+  }
+}
+
+TEST_F(GDBTransfer, HistoryLineShortensTheSourcePath) {
+  std::string deep = dir_.path();
+  for (int i = 0; i < 6; ++i) deep += "/folder_with_a_long_name_" + std::to_string(i);
+  ASSERT_EQ(std::system(("mkdir -p " + deep).c_str()), 0);
+  FILE* src = Keep(GDBCreate(3, (deep + "/source.zyq").c_str(), 8, 8, 1, 1, "BAND"));
+  ASSERT_NE(src, nullptr);
+  std::string line = GDBTransferHistoryLine("Exported", 4, src);
+  const std::string head = "Exported from 4 on ";
+  ASSERT_EQ(line.compare(0, head.size(), head), 0) << line;
+  EXPECT_LE(line.size() - head.size(), 60u) << line;
+  EXPECT_EQ(line.substr(line.size() - 10), "source.zyq") << line;
+
+  // The placeholder written before the copy is replaced by the record.
+  FILE* dst = Make("dst.zyq", 8, 8, 1, 1);
+  Request r(GDBCreateTransfer());
+  r->fpDst = dst;
+  GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 1);
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errno << " " << imp_errstring;
+  EXPECT_NE(std::string(GDBReadHistory(dst, 2, 1, 1)).find("Transferred from 1 on"), std::string::npos);
+  const char* older = GDBReadHistory(dst, 2, 1, 2);
+  EXPECT_EQ(std::string(older ? older : "").find("Aborted"), std::string::npos) << older;
+}
+
+}  // namespace
