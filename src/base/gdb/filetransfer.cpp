@@ -85,6 +85,9 @@ void UpdateHistory(FILE* source, FILE* destination, int layerType, int count, co
       for (int line = 8; line >= 1; --line) {
         char record[81] = {};
         native.ReadHistory(source, layerType, from[i], line, record);
+        // Unused slots are blank: copied, they would become records of
+        // nothing with today's date.
+        if (std::strspn(record, " ") == std::strlen(record)) continue;
         GDBSetProgramTag(std::string(record, 7).c_str());
         native.WriteHistory(destination, layerType, to[i], std::strlen(record) > 8 ? record + 8 : "");
       }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/gdb/chanframe.h"
+#include "base/gdb/filetransfer.h"
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
@@ -21,6 +22,7 @@
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/layerref.h"
+#include "base/gdb/segments.h"
 #include "base/gdb/shapes.h"
 #include "base/gdb/shapeupkeep.h"
 #include "base/gdb/transferhistory.h"
@@ -30,6 +32,7 @@
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
+#include "orbitrecords.h"
 #include "testsupport.h"
 #include "zyqdsk_testutil.h"
 
@@ -256,6 +259,158 @@ TEST_F(GDBTransfer, HistoryLineShortensTheSourcePath) {
   EXPECT_NE(std::string(GDBReadHistory(dst, 2, 1, 1)).find("Transferred from 1 on"), std::string::npos);
   const char* older = GDBReadHistory(dst, 2, 1, 2);
   EXPECT_EQ(std::string(older ? older : "").find("Aborted"), std::string::npos) << older;
+}
+
+TEST_F(GDBTransfer, ClippedLinesBecomeNewShapesOfAPlainLineLayer) {
+  FILE* src = Make("src.zyq", 16, 16, 1, 1);
+  FILE* dst = Make("dst.zyq", 16, 16, 1, 1);
+  GDBLayer_t* lines = GDBCreateLayer(src, "lines", "", "");
+  ASSERT_NE(lines, nullptr) << imp_errstring;
+  int segment = lines->nSegment;
+  GDBSetMetaDataEntry(src, 116, segment, "LAYER_TYPE", "TOPO_ARCS");
+  GDBSetMetaDataEntry(src, 116, segment, "NODE_REF", "gdb:/{VEC:99}");
+  GDBVertex path[4] = {{1, 1, 0}, {15, 1, 0}, {15, 5, 0}, {1, 5, 0}};
+  int id = GDBCreateShape(lines, 7);
+  GDBShape shape = {path, 4, nullptr};
+  GDBSetShape(lines, id, &shape);
+
+  Request r(GDBCreateTransfer());
+  r->fpDst = dst;
+  GDBTransferLayerInfo* e = GDBAddTransferLayer(r.get(), src, 116, segment, nullptr, 0);
+  e->bClipGeo = 1;
+  e->dfClipX = 10;
+  e->dfClipY = 0;
+  e->dfClipWidth = -10;  // a negative extent counts from the other side
+  e->dfClipHeight = 10;
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errno << " " << imp_errstring;
+  GDBLayer_t* out = GDBGetLayer(dst, e->nDstLayer);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(out), 2);
+  std::vector<std::vector<double>> xs;
+  for (int s = GDBGetFirst(out); s != -1; s = GDBGetNext(out, s)) {
+    EXPECT_NE(s, id);
+    GDBShape* piece = GDBGetShapeRef(out, s);
+    ASSERT_NE(piece, nullptr);
+    std::vector<double> x;
+    for (int k = 0; k < piece->nVertices; ++k) x.push_back(piece->pasVertices[k].x);
+    xs.push_back(x);
+  }
+  EXPECT_EQ(xs, (std::vector<std::vector<double>>{{1, 10}, {10, 1}}));
+  EXPECT_STREQ(GDBFetchMetaDataEntry(dst, 116, e->nDstLayer, "LAYER_TYPE"), "ARCS");
+  EXPECT_EQ(GDBFetchMetaDataEntry(dst, 116, e->nDstLayer, "NODE_REF"), nullptr);
+}
+
+TEST_F(GDBTransfer, ClippingAreasNeedsThePolygonClipper) {
+  FILE* src = Make("src.zyq", 16, 16, 1, 1);
+  FILE* dst = Make("dst.zyq", 16, 16, 1, 1);
+  GDBLayer_t* areas = GDBCreateLayer(src, "areas", "", "");
+  ASSERT_NE(areas, nullptr);
+  GDBSetMetaDataEntry(src, 116, areas->nSegment, "LAYER_TYPE", "WHOLE_POLYGONS");
+  GDBVertex ring[5] = {{1, 1, 0}, {15, 1, 0}, {15, 15, 0}, {1, 15, 0}, {1, 1, 0}};
+  GDBShape shape = {ring, 5, nullptr};
+  GDBSetShape(areas, GDBCreateShape(areas, -1), &shape);
+  Request r(GDBCreateTransfer());
+  r->fpDst = dst;
+  GDBTransferLayerInfo* e = GDBAddTransferLayer(r.get(), src, 116, areas->nSegment, nullptr, 0);
+  e->bClipGeo = 1;
+  e->dfClipWidth = e->dfClipHeight = 10;
+  // Never copied whole, never dropped quietly.
+  EXPECT_EQ(GDBTransferLayers(r.get()), 0);
+  EXPECT_NE(std::string(imp_errstring).find("polygon clipper"), std::string::npos) << imp_errstring;
+  EXPECT_EQ(GDBGetTransferInProgress(), 0);
+}
+
+TEST_F(GDBTransfer, AvhrrSourcesDateTheDestination) {
+  enum { kAvhrr = 74 };
+  if (GDBInfo_s* info = GDBRegister(kAvhrr)) {
+    info->Open = [](const char* path, const char*) {
+      return static_cast<FILE*>(fpAlloc(path, kAvhrr, nullptr));
+    };
+    info->Close = [](FILE* fp) { return fpDealloc(fp); };
+    info->SizeInfo = [](FILE*, int* pixels, int* lines, int* channels) {
+      *pixels = *lines = 8;
+      *channels = 0;
+      return 1;
+    };
+  }
+  FILE* scene = static_cast<FILE*>(fpAlloc("noaa.l1b", kAvhrr, nullptr));
+  fpSETflag(scene, FPF_GDB);
+  FILE* dst = Make("dst.zyq", 8, 8, 1, 1);
+  orbittest::Record orbit = orbittest::Make(GDB_ORBIT_AVHRR, 4);
+  std::strcpy(orbit->DateImageTaken, "2001 03 05");
+  orbit->OrbitLine->AvhrrSegment->AvhImageYSize = 1234;
+  ASSERT_EQ(GDBSatEphemerisIO(dst, 1, 0, orbit.get()), 0) << imp_errstring;
+
+  Request r(GDBCreateTransfer());
+  r->fpDst = dst;
+  GDBTransferLayerInfo* e = GDBAddTransferLayer(r.get(), scene, 1, 0, nullptr, 0);
+  e->nFlags = 0;
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errno << " " << imp_errstring;
+  struct Want {
+    const char* key;
+    const char* value;
+  } wants[] = {{"AVHRR_ImageDate", "2001 03 05"},
+               // 31 + 28 + 5 days and the first scan line after midnight.
+               {"AVHRR_ImageDayOfYear", "64.000011574"},
+               {"AVHRR_ImageYSize", "1234"},
+               {"AVHRR_IsAscending", "ASCENDING"},
+               {"AVHRR_IsImageRotated", "NOT ROTATED"}};
+  for (const Want& w : wants) {
+    const char* got = GDBFetchMetaDataEntry(dst, 1, 0, w.key);
+    ASSERT_NE(got, nullptr) << w.key;
+    EXPECT_EQ(std::string(got).substr(0, std::strlen(w.value)), w.value) << w.key;
+  }
+  fpDealloc(scene);
+}
+
+TEST_F(GDBTransfer, OlderTransfersCarrySegmentsAndTheirHistory) {
+  FILE* src = Make("src.zyq", 8, 8, 1, 1);
+  FILE* dst = Make("dst.zyq", 8, 8, 1, 1);
+  int lut = IDBSegCreate(src, "MYLUT", "inverse table", 170, 0);
+  ASSERT_GT(lut, 0);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
+  GDBLutIO(src, 1, lut, table);
+  for (const char* text : {"made", "edited"}) IDBSegWriteHis(src, lut, text);
+  char sourceRecords[9][81] = {};
+  for (int line = 1; line <= 8; ++line) IDBSegReadHis(src, lut, line, sourceRecords[line]);
+
+  TransferLUTs(src, dst, 3, 1, &lut, "Copied by");
+  int copy = GDBSegNext(dst, 170, 0);
+  ASSERT_GT(copy, 0);
+  char name[16] = {}, state[2] = {};
+  int type = 0, start = 0, size = 0;
+  IDBSegInfo(dst, copy, state, &type, name, &start, &size);
+  EXPECT_EQ(std::string(name).substr(0, 5), "MYLUT");
+  uint8_t back[256] = {};
+  GDBLutIO(dst, 0, copy, back);
+  EXPECT_EQ(std::memcmp(table, back, 256), 0);
+  char newest[81] = {};
+  IDBSegReadHis(dst, copy, 1, newest);
+  EXPECT_EQ(std::string(newest + 8, 10), "Copied by ") << newest;
+  // The source's eight records follow, oldest first, so its newest is the
+  // destination's second; tag and text come over, the date is new.
+  int copied = 0;
+  for (int line = 2; line <= 8; ++line) {
+    const std::string from = sourceRecords[line - 1];
+    if (from.find_first_not_of(' ') == std::string::npos) continue;  // unused slots are not copied
+    char record[81] = {};
+    IDBSegReadHis(dst, copy, line, record);
+    EXPECT_EQ(std::string(record, 64), from.substr(0, 64)) << line;
+    ++copied;
+  }
+  EXPECT_GE(copied, 2);
+
+  // Nothing to copy, nothing recorded.
+  int calls = 0;
+  static int* counter = nullptr;
+  counter = &calls;
+  char before[81] = {}, after[81] = {};
+  IDBChanReadHis(dst, 1, 1, before);
+  TransferImagery(src, dst, 3, 0, nullptr, nullptr, nullptr, "Nothing", [](double) { ++*counter; });
+  IDBChanReadHis(dst, 1, 1, after);
+  EXPECT_EQ(calls, 0);
+  EXPECT_STREQ(before, after);
 }
 
 }  // namespace
