@@ -17,8 +17,6 @@
 #include "base/gdb/segdata.h"
 #include "base/gdb/segments.h"
 #include "base/gdb/shapes.h"
-#include "base/gdb/textaccess.h"
-#include "base/gdb/textread.h"
 #include "base/gdb/transferhistory.h"
 #include "base/gdb/vectorcopy.h"
 #include "base/gdb/chansize.h"
@@ -344,14 +342,7 @@ void TransferTEXs(FILE* source, FILE* destination, int history, int count, const
   TransferSegments(source, destination, 140, count, segments,
                    "@UnableToCreateTexSegCheckNumberAndSeg:Unable to create tex segments!\nPlease check that the "
                    "number and segments selected\nare appropriate for output format type.",
-                   history, text, [&](int from, int to) {
-                     GDBTextHandle reader = {}, writer = {};
-                     if (!GDBTextAccess(source, &reader, "r", from, nullptr)) return;
-                     if (!GDBTextAccess(destination, &writer, "w", to, nullptr)) return;
-                     char line[2049];
-                     while (GDBTextRead(&reader, line, static_cast<int>(sizeof line))) GDBTextWrite(&writer, line);
-                     GDBTextWrite(&writer, nullptr);
-                   });
+                   history, text, [&](int from, int to) { GDBCopyTextSegment(source, from, destination, to); });
 }
 
 void TransferBINs(FILE* source, FILE* destination, int, int count, const int* segments, int, const char* text) {

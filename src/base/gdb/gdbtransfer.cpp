@@ -141,6 +141,15 @@ int GDBCopyChannelWindow(FILE* source, const int* sourceWindow, const int* sourc
   });
 }
 
+void GDBCopyTextSegment(FILE* source, int sourceSegment, FILE* destination, int destinationSegment) {
+  GDBTextHandle reader = {}, writer = {};
+  if (!GDBTextAccess(source, &reader, "r", sourceSegment, nullptr)) return;
+  if (!GDBTextAccess(destination, &writer, "w", destinationSegment, nullptr)) return;
+  char line[2049];
+  while (GDBTextRead(&reader, line, static_cast<int>(sizeof line))) GDBTextWrite(&writer, line);
+  GDBTextWrite(&writer, nullptr);
+}
+
 namespace {
 
 IMPGatedProgressFunc gGated = nullptr;
@@ -745,15 +754,9 @@ bool Transfer::CopySegment(GDBTransferLayerInfo* e) {
     case GDB_SEG_SIGNATURE:
       if (gNative.CopySignature) gNative.CopySignature(src, s, dst_, d);
       break;
-    case 140: {
-      GDBTextHandle reader = {}, writer = {};
-      if (!GDBTextAccess(src, &reader, "r", s, nullptr)) break;
-      if (!GDBTextAccess(dst_, &writer, "w", d, nullptr)) break;
-      char line[2049];
-      while (GDBTextRead(&reader, line, static_cast<int>(sizeof line))) GDBTextWrite(&writer, line);
-      GDBTextWrite(&writer, nullptr);
+    case 140:
+      GDBCopyTextSegment(src, s, dst_, d);
       break;
-    }
     default:
       break;
   }

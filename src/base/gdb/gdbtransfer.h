@@ -97,6 +97,9 @@ int GDBCopyChannelWindow(FILE* source, const int* sourceWindow, const int* sourc
                          GDBTransferPixelFunc strip, GDBProgressFunc progress, void* progressData,
                          void* callbackData);
 
+// Copies a text segment line by line (lines of up to 2048 bytes).
+void GDBCopyTextSegment(FILE* source, int sourceSegment, FILE* destination, int destinationSegment);
+
 // The native format's operations that the transfers use; the native
 // driver installs them from its start-up. Missing: destinations of that
 // format cannot be created, and native-only steps are skipped.

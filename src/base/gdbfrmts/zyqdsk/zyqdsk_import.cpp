@@ -139,6 +139,37 @@ void WholeWindow(FILE* source, const int* given, int* window) {
   GDBSizeInfo(source, &window[2], &window[3], &channels);
 }
 
+// The source's window checked (whole source when none is given); answers
+// the source's channel count.
+int SourceWindow(FILE* source, const int* given, int* window) {
+  GDBRequireHandleInfo(source, 12);
+  WholeWindow(source, given, window);
+  CheckWin(source, "DBIW", window);
+  int pixels = 0, lines = 0, channels = 0;
+  GDBSizeInfo(source, &pixels, &lines, &channels);
+  return channels;
+}
+
+// The request's shared members: the new file, the texts of its progress
+// and history, the history-copy flag and the progress function.
+void PrepareTransfer(GDBTransferInfo* r, FILE* made, const char* working, const char* done,
+                     GDBProgressFunc progress, void* data) {
+  r->fpDst = made;
+  r->pszWorkingText = working;
+  r->pszDoneText = done;
+  r->nFlags |= GDB_TRANSFER_HISTORY;
+  r->pfnProgress = progress;
+  r->pProgressData = data;
+}
+
+// The progress function's last report, then the transfer; its failure is
+// the caller's.
+void RunTransfer(GDBTransferInfo* r, GDBProgressFunc progress, void* data) {
+  progress(-1.0, nullptr, data);
+  if (!GDBTransferLayers(r))
+    IMPError(imp_errno ? imp_errno : -1, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
+}
+
 void Creating(GDBProgressFunc progress, void* data, const char* path) {
   std::string text = MkName("Creating %s ...", GDBMaskPassword(path).c_str());
   progress(0.0, text.c_str(), data);
@@ -150,14 +181,9 @@ FILE* Import(FILE* source, const int* givenWindow, const char* path, const char*
              const IDBImportOptions* record, bool extended, GDBProgressFunc progress, void* data) {
   if (!progress) progress = IMPDummyProgress;
   return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
-    GDBRequireHandleInfo(source, 12);
     int window[4];
-    WholeWindow(source, givenWindow, window);
-    CheckWin(source, "DBIW", window);
+    int channels = SourceWindow(source, givenWindow, window);
     if (!path || DKCheck(path)) IMPErrChar(2, IMP_ERROR, "NewFile", path ? path : "");
-
-    int pixels = 0, lines = 0, channels = 0;
-    GDBSizeInfo(source, &pixels, &lines, &channels);
     // 8U first, then 16S, 16U and 32R, each in source order.
     int counts[4] = {};
     std::vector<int> order;
@@ -179,21 +205,14 @@ FILE* Import(FILE* source, const int* givenWindow, const char* path, const char*
 
     TransferOwner transfer;
     GDBTransferInfo* r = transfer.request;
-    r->fpDst = made.fp;
-    r->pszWorkingText = "Importing";
-    r->pszDoneText = "Imported";
-    r->nFlags |= GDB_TRANSFER_HISTORY;
+    PrepareTransfer(r, made.fp, "Importing", "Imported", progress, data);
     if (extended && record && record->nTransferFlags) r->nFlags = record->nTransferFlags;
-    r->pfnProgress = progress;
-    r->pProgressData = data;
     GDBAddTransferLayer(r, source, GDB_LAYERTYPE_FILE, 0, nullptr, 0);
     for (size_t i = 0; i < order.size(); ++i)
       GDBAddTransferLayer(r, source, GDB_LAYERTYPE_IMAGE, order[i], window, static_cast<int>(i) + 1);
     AddSegments(r, source, window);
 
-    progress(-1.0, nullptr, data);
-    if (!GDBTransferLayers(r))
-      IMPError(imp_errno ? imp_errno : -1, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
+    RunTransfer(r, progress, data);
     const char* method = extended ? (record ? "OFF" : nullptr) : resampling;
     if (method && channels > 0) GDBBuildOverviews(made.fp, -1, nullptr, 0, 0, method, progress, data);
     return made.Release();
@@ -205,12 +224,8 @@ FILE* Import(FILE* source, const int* givenWindow, const char* path, const char*
 FILE* IDBLink(FILE* source, const char* path, const int* givenWindow, int, GDBProgressFunc progress, void* data) {
   if (!progress) progress = IMPDummyProgress;
   return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
-    GDBRequireHandleInfo(source, 12);
     int window[4];
-    WholeWindow(source, givenWindow, window);
-    CheckWin(source, "DBIW", window);
-    int pixels = 0, lines = 0, channels = 0;
-    GDBSizeInfo(source, &pixels, &lines, &channels);
+    int channels = SourceWindow(source, givenWindow, window);
     std::string shown = GDBMaskPassword(fp2filename(source));
     if (channels < 1)
       IMPError(7, IMP_ERROR,
@@ -245,21 +260,14 @@ FILE* IDBLink(FILE* source, const char* path, const int* givenWindow, int, GDBPr
 
     TransferOwner transfer;
     GDBTransferInfo* r = transfer.request;
-    r->fpDst = made.fp;
-    r->pszWorkingText = "Linking";
-    r->pszDoneText = "Linked";
-    r->nFlags |= GDB_TRANSFER_HISTORY;
-    r->pfnProgress = progress;
-    r->pProgressData = data;
+    PrepareTransfer(r, made.fp, "Linking", "Linked", progress, data);
     GDBAddTransferLayer(r, source, GDB_LAYERTYPE_FILE, 0, nullptr, 0);
     for (int c = 1; c <= channels; ++c) {
       GDBTransferLayerInfo* e = GDBAddTransferLayer(r, source, GDB_LAYERTYPE_IMAGE, c, window, c);
       e->nFlags = r->nFlags & ~(GDB_TRANSFER_CONTENTS | GDB_TRANSFER_USE_REQUEST);
     }
     AddSegments(r, source, window);
-    progress(-1.0, nullptr, data);
-    if (!GDBTransferLayers(r))
-      IMPError(imp_errno ? imp_errno : -1, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
+    RunTransfer(r, progress, data);
     return made.Release();
   });
 }
