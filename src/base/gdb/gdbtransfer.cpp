@@ -94,12 +94,53 @@ ClipRect gClip;
 int ClipShape(GDBLayer_t* source, int id, GDBShape* sourceShape, GDBLayer_t* destination,
               GDBShape* destinationShape, int first, void** state, int option);
 
+// Moves a window in strips of destination rows through buffers of one
+// sample type: bytes for 8U channels, 32-bit integers for 16-bit ones,
+// reals otherwise.
+void ChanIO(FILE* fp, int mode, int x, int y, int w, int h, uint8_t* buffer, int bw, int bh, int n, const int* c) {
+  GDBByteChanIO(fp, mode, x, y, w, h, buffer, bw, bh, n, c);
+}
+void ChanIO(FILE* fp, int mode, int x, int y, int w, int h, int32_t* buffer, int bw, int bh, int n, const int* c) {
+  GDBIntChanIO(fp, mode, x, y, w, h, buffer, bw, bh, n, c);
+}
+void ChanIO(FILE* fp, int mode, int x, int y, int w, int h, float* buffer, int bw, int bh, int n, const int* c) {
+  GDBRealChanIO(fp, mode, x, y, w, h, buffer, bw, bh, n, c);
+}
+
+template <class Sample>
+int CopyStrips(FILE* source, const int* sourceWindow, const int* sourceChannels, FILE* destination,
+               const int* dstWindow, const int* destinationChannels, int count, int dataType,
+               GDBTransferPixelFunc strip, GDBProgressFunc progress, void* progressData, void* callbackData) {
+  int width = dstWindow[2], height = dstWindow[3];
+  size_t row = sizeof(Sample) * static_cast<size_t>(width) * static_cast<size_t>(count);
+  size_t wanted = std::min(static_cast<size_t>(height) * row, std::max<size_t>(row, 4u << 20));
+  int stripLines = static_cast<int>(std::max<size_t>(1, wanted / row));
+  std::vector<Sample> buffer(row / sizeof(Sample) * static_cast<size_t>(stripLines));
+  double scale = static_cast<double>(sourceWindow[3]) / height;
+  for (int first = 0; first < height; first += stripLines) {
+    int lines = std::min(stripLines, height - first);
+    // The source rows that map onto this strip.
+    int top = static_cast<int>(std::floor(first * scale));
+    int bottom = std::max(top + 1, static_cast<int>(std::ceil((first + lines) * scale)));
+    bottom = std::min(bottom, sourceWindow[3]);
+    ChanIO(source, 0, sourceWindow[0], sourceWindow[1] + top, sourceWindow[2], bottom - top, buffer.data(), width,
+           lines, count, sourceChannels);
+    if (strip) strip(width, lines, count, dataType, buffer.data(), callbackData);
+    ChanIO(destination, 1, dstWindow[0], dstWindow[1] + first, width, lines, buffer.data(), width, lines, count,
+           destinationChannels);
+    if (progress && !progress(static_cast<double>(first + lines) / height, "", progressData)) return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int GDBCopyChannelWindow(FILE* source, const int* sourceWindow, const int* sourceChannels, FILE* destination,
-                      const int* destinationWindow, const int* destinationChannels, int count, int,
-                      GDBTransferPixelFunc strip, GDBProgressFunc progress, void* progressData, void* callbackData) {
+                         const int* destinationWindow, const int* destinationChannels, int count, int dataType,
+                         GDBTransferPixelFunc strip, GDBProgressFunc progress, void* progressData,
+                         void* callbackData) {
   return IMPTrapValue<int>(0, [&]() -> int {
+    if (count <= 0) return 1;
     int srcWindow[4] = {0, 0, 0, 0};
     if (sourceWindow) {
       std::copy(sourceWindow, sourceWindow + 4, srcWindow);
@@ -107,37 +148,25 @@ int GDBCopyChannelWindow(FILE* source, const int* sourceWindow, const int* sourc
       int channels = 0;
       GDBSizeInfo(source, &srcWindow[2], &srcWindow[3], &channels);
     }
-    sourceWindow = srcWindow;
-    int dstWindow[4];
+    int dstWindow[4] = {0, 0, 0, 0};
     if (destinationWindow) {
       std::copy(destinationWindow, destinationWindow + 4, dstWindow);
     } else {
-      int pixels = 0, lines = 0, channels = 0;
-      GDBSizeInfo(destination, &pixels, &lines, &channels);
-      dstWindow[0] = dstWindow[1] = 0;
-      dstWindow[2] = pixels;
-      dstWindow[3] = lines;
+      int channels = 0;
+      GDBSizeInfo(destination, &dstWindow[2], &dstWindow[3], &channels);
     }
-    int width = dstWindow[2], height = dstWindow[3];
-    if (width <= 0 || height <= 0 || count <= 0) return 1;
-    size_t row = sizeof(float) * static_cast<size_t>(width) * static_cast<size_t>(count);
-    int stripLines = static_cast<int>(std::max<size_t>(1, std::min<size_t>(height, (4u << 20) / row)));
-    std::vector<float> buffer(row / sizeof(float) * static_cast<size_t>(stripLines));
-    for (int first = 0; first < height; first += stripLines) {
-      int lines = std::min(stripLines, height - first);
-      // The source rows that map onto this strip.
-      double scale = static_cast<double>(sourceWindow[3]) / height;
-      int top = static_cast<int>(std::floor(first * scale));
-      int bottom = std::max(top + 1, static_cast<int>(std::ceil((first + lines) * scale)));
-      bottom = std::min(bottom, sourceWindow[3]);
-      GDBRealChanIO(source, 0, sourceWindow[0], sourceWindow[1] + top, sourceWindow[2], bottom - top, buffer.data(),
-                    width, lines, count, sourceChannels);
-      if (strip) strip(width, lines, count, GDB_CHAN_32R, buffer.data(), callbackData);
-      GDBRealChanIO(destination, 1, dstWindow[0], dstWindow[1] + first, width, lines, buffer.data(), width, lines,
-                    count, destinationChannels);
-      if (progress && !progress(static_cast<double>(first + lines) / height, "", progressData)) return 0;
+    if (dstWindow[2] <= 0 || dstWindow[3] <= 0) return 1;
+    if (dataType == 0) {
+      for (int i = 0; i < count; ++i) dataType = std::max(dataType, GDBChanType(destination, destinationChannels[i]));
     }
-    return 1;
+    if (dataType == GDB_CHAN_8U)
+      return CopyStrips<uint8_t>(source, srcWindow, sourceChannels, destination, dstWindow, destinationChannels,
+                                 count, dataType, strip, progress, progressData, callbackData);
+    if (dataType == GDB_CHAN_16S || dataType == GDB_CHAN_16U)
+      return CopyStrips<int32_t>(source, srcWindow, sourceChannels, destination, dstWindow, destinationChannels,
+                                 count, dataType, strip, progress, progressData, callbackData);
+    return CopyStrips<float>(source, srcWindow, sourceChannels, destination, dstWindow, destinationChannels, count,
+                             dataType, strip, progress, progressData, callbackData);
   });
 }
 
@@ -581,7 +610,9 @@ void Transfer::AttachMetadata(GDBTransferLayerInfo* e, int type, int number, int
 void Transfer::AttachHistory(GDBTransferLayerInfo* e, int type, int number, int dstNumber) {
   std::vector<std::string> records;
   for (int line = 1;; ++line) {
-    const char* text = GDBReadHistory(e->fpSrc, type, number, line);
+    // Past the last record a driver may answer with an error: that ends
+    // the records, not the transfer.
+    const char* text = IMPWithoutFatal([&] { return GDBReadHistory(e->fpSrc, type, number, line); });
     if (!text || !*text || std::strncmp(text, "          ", 10) == 0) break;
     records.emplace_back(text);
     if (line >= 64) break;

@@ -413,4 +413,20 @@ TEST_F(GDBTransfer, OlderTransfersCarrySegmentsAndTheirHistory) {
   EXPECT_STREQ(before, after);
 }
 
+TEST_F(GDBTransfer, FullHistoriesComeOverOldestFirst) {
+  FILE* src = Make("src.zyq", 8, 8, 1, 1);
+  FILE* dst = Make("dst.zyq", 8, 8, 1, 1);
+  for (int i = 1; i <= 9; ++i) GDBWriteHistory(src, 2, 1, ("step " + std::to_string(i)).c_str());
+  Request r(GDBCreateTransfer());
+  r->fpDst = dst;
+  r->nFlags = GDB_TRANSFER_HISTORY;
+  GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 1);
+  ASSERT_EQ(GDBTransferLayers(r.get()), 1) << imp_errno << " " << imp_errstring;
+  for (int line = 1; line <= 8; ++line) {
+    std::string from = GDBReadHistory(src, 2, 1, line);
+    std::string to = GDBReadHistory(dst, 2, 1, line);
+    EXPECT_EQ(to.substr(0, 64), from.substr(0, 64)) << line;
+  }
+}
+
 }  // namespace
