@@ -13,6 +13,7 @@
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbtransfer.h"
+#include "base/gdb/multichancopy.h"
 #include "base/gdb/chanframe.h"
 #include "base/gdb/segdata.h"
 #include "base/gdb/segments.h"
@@ -192,7 +193,7 @@ void TransferImagery(FILE* source, FILE* destination, int history, int count, co
   Guarded([&] {
     Tell(progress, -1.0);
     Tell(progress, 0.0);
-    if (!GDBCopyChannelWindow(source, window, sourceChannels, destination, nullptr, destinationChannels, count, 0,
+    if (!GDBMultiChanCopy(source, window, sourceChannels, destination, nullptr, destinationChannels, count, 0,
                               nullptr, nullptr, nullptr, nullptr))
       IMPError(imp_errno ? imp_errno : -1, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
     Tell(progress, 1.00001);

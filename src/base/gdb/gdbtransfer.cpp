@@ -25,6 +25,7 @@
 #include "base/gdb/layergeometry.h"
 #include "base/gdb/layerref.h"
 #include "base/gdb/layertype.h"
+#include "base/gdb/multichancopy.h"
 #include "base/gdb/nearest.h"
 #include "base/gdb/rasterattr.h"
 #include "base/gdb/rings.h"
@@ -94,81 +95,7 @@ ClipRect gClip;
 int ClipShape(GDBLayer_t* source, int id, GDBShape* sourceShape, GDBLayer_t* destination,
               GDBShape* destinationShape, int first, void** state, int option);
 
-// Moves a window in strips of destination rows through buffers of one
-// sample type: bytes for 8U channels, 32-bit integers for 16-bit ones,
-// reals otherwise.
-void ChanIO(FILE* fp, int mode, int x, int y, int w, int h, uint8_t* buffer, int bw, int bh, int n, const int* c) {
-  GDBByteChanIO(fp, mode, x, y, w, h, buffer, bw, bh, n, c);
-}
-void ChanIO(FILE* fp, int mode, int x, int y, int w, int h, int32_t* buffer, int bw, int bh, int n, const int* c) {
-  GDBIntChanIO(fp, mode, x, y, w, h, buffer, bw, bh, n, c);
-}
-void ChanIO(FILE* fp, int mode, int x, int y, int w, int h, float* buffer, int bw, int bh, int n, const int* c) {
-  GDBRealChanIO(fp, mode, x, y, w, h, buffer, bw, bh, n, c);
-}
-
-template <class Sample>
-int CopyStrips(FILE* source, const int* sourceWindow, const int* sourceChannels, FILE* destination,
-               const int* dstWindow, const int* destinationChannels, int count, int dataType,
-               GDBTransferPixelFunc strip, GDBProgressFunc progress, void* progressData, void* callbackData) {
-  int width = dstWindow[2], height = dstWindow[3];
-  size_t row = sizeof(Sample) * static_cast<size_t>(width) * static_cast<size_t>(count);
-  size_t wanted = std::min(static_cast<size_t>(height) * row, std::max<size_t>(row, 4u << 20));
-  int stripLines = static_cast<int>(std::max<size_t>(1, wanted / row));
-  std::vector<Sample> buffer(row / sizeof(Sample) * static_cast<size_t>(stripLines));
-  double scale = static_cast<double>(sourceWindow[3]) / height;
-  for (int first = 0; first < height; first += stripLines) {
-    int lines = std::min(stripLines, height - first);
-    // The source rows that map onto this strip.
-    int top = static_cast<int>(std::floor(first * scale));
-    int bottom = std::max(top + 1, static_cast<int>(std::ceil((first + lines) * scale)));
-    bottom = std::min(bottom, sourceWindow[3]);
-    ChanIO(source, 0, sourceWindow[0], sourceWindow[1] + top, sourceWindow[2], bottom - top, buffer.data(), width,
-           lines, count, sourceChannels);
-    if (strip) strip(width, lines, count, dataType, buffer.data(), callbackData);
-    ChanIO(destination, 1, dstWindow[0], dstWindow[1] + first, width, lines, buffer.data(), width, lines, count,
-           destinationChannels);
-    if (progress && !progress(static_cast<double>(first + lines) / height, "", progressData)) return 0;
-  }
-  return 1;
-}
-
 }  // namespace
-
-int GDBCopyChannelWindow(FILE* source, const int* sourceWindow, const int* sourceChannels, FILE* destination,
-                         const int* destinationWindow, const int* destinationChannels, int count, int dataType,
-                         GDBTransferPixelFunc strip, GDBProgressFunc progress, void* progressData,
-                         void* callbackData) {
-  return IMPTrapValue<int>(0, [&]() -> int {
-    if (count <= 0) return 1;
-    int srcWindow[4] = {0, 0, 0, 0};
-    if (sourceWindow) {
-      std::copy(sourceWindow, sourceWindow + 4, srcWindow);
-    } else {
-      int channels = 0;
-      GDBSizeInfo(source, &srcWindow[2], &srcWindow[3], &channels);
-    }
-    int dstWindow[4] = {0, 0, 0, 0};
-    if (destinationWindow) {
-      std::copy(destinationWindow, destinationWindow + 4, dstWindow);
-    } else {
-      int channels = 0;
-      GDBSizeInfo(destination, &dstWindow[2], &dstWindow[3], &channels);
-    }
-    if (dstWindow[2] <= 0 || dstWindow[3] <= 0) return 1;
-    if (dataType == 0) {
-      for (int i = 0; i < count; ++i) dataType = std::max(dataType, GDBChanType(destination, destinationChannels[i]));
-    }
-    if (dataType == GDB_CHAN_8U)
-      return CopyStrips<uint8_t>(source, srcWindow, sourceChannels, destination, dstWindow, destinationChannels,
-                                 count, dataType, strip, progress, progressData, callbackData);
-    if (dataType == GDB_CHAN_16S || dataType == GDB_CHAN_16U)
-      return CopyStrips<int32_t>(source, srcWindow, sourceChannels, destination, dstWindow, destinationChannels,
-                                 count, dataType, strip, progress, progressData, callbackData);
-    return CopyStrips<float>(source, srcWindow, sourceChannels, destination, dstWindow, destinationChannels, count,
-                             dataType, strip, progress, progressData, callbackData);
-  });
-}
 
 void GDBCopyTextSegment(FILE* source, int sourceSegment, FILE* destination, int destinationSegment) {
   GDBTextHandle reader = {}, writer = {};
@@ -489,7 +416,7 @@ bool Transfer::CopyChannelGroups() {
       sources.push_back(e->nSrcLayer);
       targets.push_back(e->nDstLayer);
     }
-    int copied = GDBCopyChannelWindow(head->fpSrc, window, sources.data(), dst_, r_.panDBOW, targets.data(),
+    int copied = GDBMultiChanCopy(head->fpSrc, window, sources.data(), dst_, r_.panDBOW, targets.data(),
                                   static_cast<int>(group.size()), 0, last->pfnPixel,
                                   r_.pfnProgress ? r_.pfnProgress : IMPDummyProgress, r_.pProgressData,
                                   reinterpret_cast<void*>(static_cast<intptr_t>(last->nOption)));

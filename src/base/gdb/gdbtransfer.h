@@ -88,15 +88,6 @@ ZYQ_API int GDBDelExtraCopyTopoShape(GDBLayer_t* source, GDBLayer_t* destination
 int GDBClipPolyline(const GDBVertex* vertices, int count, double xmin, double ymin, double xmax, double ymax,
                     GDBVertex*** pieces, int** counts);
 
-// Copies a window (null: the whole file) of several channels into a window
-// of another data set (null: the whole destination), in strips of
-// destination rows, resampling; every strip goes to the callback (if any)
-// before it is written. 1 done, 0 cancelled or after a trapped error.
-int GDBCopyChannelWindow(FILE* source, const int* sourceWindow, const int* sourceChannels, FILE* destination,
-                         const int* destinationWindow, const int* destinationChannels, int count, int dataType,
-                         GDBTransferPixelFunc strip, GDBProgressFunc progress, void* progressData,
-                         void* callbackData);
-
 // Copies a text segment line by line (lines of up to 2048 bytes).
 void GDBCopyTextSegment(FILE* source, int sourceSegment, FILE* destination, int destinationSegment);
 
