@@ -3,10 +3,12 @@
 #include "base/gdb/shapes.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_import.h"
 
 void GDBDriversInitLayer() {
   // gdbope_ registers the native raster driver before it opens a file.
   GDBSetNativeRegisterFunc(IDBRegister);
   IDBInstallServices();
+  IDBInstallTransferHooks();
   RawInstallOverviewFallback();
 }

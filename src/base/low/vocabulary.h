@@ -22,6 +22,7 @@ enum : int {
   GDB_FORMAT_RST = 62,          // style table files
   GDB_FORMAT_COMPRESSED_MEMORY = 67, // data sets in memory, stored by columns
   GDB_FORMAT_COMBINED = 69,     // combined vector layers
+  GDB_FORMAT_AVHRR = 74,        // NOAA AVHRR scenes
   GDB_FORMAT_NATIVE_TILED = 86, // the native file's tiled layers
   GDB_FORMAT_SERIAL = 94,       // serial ports
   GDB_FORMAT_JOIN = 146,        // joined tables
