@@ -10,10 +10,12 @@
 #include "base/low/tablet.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artregistry.h"
+#include "base/omxrst/artunits.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
+#include "base/omxrst/geometry.h"
 #include "base/omxrst/repfonts.h"
 
 #include <algorithm>
@@ -107,7 +109,8 @@ const Values& Defaults() {
 }
 
 bool GroundUnits(const ARTDrawContext_t* ctx) {
-  return ctx->list && ctx->list->units.type == 2 && ctx->groundDivisor != 0.0 && std::isfinite(ctx->groundDivisor);
+  return ctx->list && ARTUNTGetUnitsType(ctx->list) == 2 && ctx->groundDivisor != 0.0 &&
+         std::isfinite(ctx->groundDivisor);
 }
 
 double Ground(const ARTDrawContext_t* ctx, double length) {
@@ -645,7 +648,8 @@ void DrawSymbol(VDS_t* vds, const GDBVertex& at, const SymbolRef& symbol, const 
   OMXSetRep2PixScale(vds, s);
   OMXSetOrigin(vds, origin);
   const bool rotate = std::fabs(angle) >= 1e-9;
-  const double c = std::cos(angle), sn = std::sin(angle);
+  double rotation[6];
+  if (rotate) Evaluate_Rotate(angle, rotation);
   ARTDrawContext_t sub = SubContext(vds, symbol.styles, packed, color);
   for (int i = 0; i < symbol.count; ++i) {
     GDBShape* shape = GDBGetShapeRef(symbol.layer, symbol.shapeIds[i]);
@@ -654,10 +658,7 @@ void DrawSymbol(VDS_t* vds, const GDBVertex& at, const SymbolRef& symbol, const 
     if (rotate && shape->pasVertices) {
       const size_t n = static_cast<size_t>(shape->nVertices);
       if (turned.size() < n) turned.resize(n + 512);
-      for (size_t j = 0; j < n; ++j) {
-        const GDBVertex& v = shape->pasVertices[j];
-        turned[j] = GDBVertex{c * v.x - sn * v.y, sn * v.x + c * v.y, v.z};
-      }
+      TransformVertices(rotation, shape->nVertices, shape->pasVertices, turned.data());
       drawn.pasVertices = turned.data();
     }
     if (!DrawSymbolShape(&sub, symbol.layer, symbol.shapeIds[i], &drawn, angle)) return;
