@@ -232,10 +232,10 @@ void MakeAxis(const ARTDrawContext_t* ctx, const GDBShape* shape, const Values& 
 
 // ---- positions along a line ----
 
-double Direction(const GDBVertex& a, const GDBVertex& b) { return std::atan2(b.y - a.y, a.x == b.x && a.y == b.y ? 0.0 : b.x - a.x); }
+double Direction(const GDBVertex& a, const GDBVertex& b) { return std::atan2(b.y - a.y, b.x - a.x); }
 
-// Calls at(x, y, direction) for the points at first, first + step, ...
-// along the line, where direction is that of the segment the point is on.
+// Calls at(x, y, i) for the points at first, first + step, ... along the
+// line, where i is the segment p[i]-p[i + 1] the point is on.
 // Points closer together than a device pixel add nothing visible, so the
 // step never goes below one.
 template <typename At>
@@ -249,7 +249,7 @@ void AlongLine(const VDS_t* vds, const GDBVertex* p, int n, double first, double
     for (double at_ = first + j * step; at_ < start + len || (lastSegment && at_ <= start + len);
          at_ = first + (++j) * step) {
       const double t = len > 0.0 ? (at_ - start) / len : 0.0;
-      at(p[i].x + t * (p[i + 1].x - p[i].x), p[i].y + t * (p[i + 1].y - p[i].y), Direction(p[i], p[i + 1]));
+      at(p[i].x + t * (p[i + 1].x - p[i].x), p[i].y + t * (p[i + 1].y - p[i].y), i);
     }
     start += len;
   }
@@ -379,7 +379,7 @@ int DrawLineDotted(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* shape,
   const double k = KFactor(vds);
   if (k * v.step < 1e-10) return 0;
   const double radius = v.diameter / 2;
-  AlongLine(vds, axis.p, axis.n, k * v.offset, k * v.step, [vds, radius](double x, double y, double) {
+  AlongLine(vds, axis.p, axis.n, k * v.offset, k * v.step, [vds, radius](double x, double y, int) {
     const GDBVertex c{x, y, 0.0};
     OMXFilledEllipse(vds, &c, radius, radius);
   });
@@ -707,8 +707,9 @@ int DrawSpacedSymbols(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* sha
   if (k * v.step < 1e-10) return 0;
   SymbolRef symbol;
   const bool found = FindSymbol(ctx, v.symbol, &symbol);
-  AlongLine(vds, axis.p, axis.n, k * v.offset, k * v.step, [&](double x, double y, double direction) {
-    SymbolOrCross(vds, GDBVertex{x, y, 0.0}, found, symbol, v, v.orientation == 0 ? v.angle : v.angle + direction);
+  AlongLine(vds, axis.p, axis.n, k * v.offset, k * v.step, [&](double x, double y, int i) {
+    const double angle = v.orientation == 0 ? v.angle : v.angle + Direction(axis.p[i], axis.p[i + 1]);
+    SymbolOrCross(vds, GDBVertex{x, y, 0.0}, found, symbol, v, angle);
   });
   return 0;
 }
