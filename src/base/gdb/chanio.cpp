@@ -144,90 +144,118 @@ class SampleBuffer {
   std::vector<uint32_t> words_;
 };
 
-// A window transfer of one channel in the sample kind of the data type.
+// A window transfer of the listed channels in the sample kind of the data
+// type.
 void ChannelWindow(int dataType, FILE* fp, int mode, int x, int y, int w, int h, void* buffer, int bw, int bh,
-                   int channel) {
+                   int count, const int* channels) {
   if (dataType == GDB_CHAN_8U)
-    GDBByteChanIO(fp, mode, x, y, w, h, static_cast<uint8_t*>(buffer), bw, bh, 1, &channel);
+    GDBByteChanIO(fp, mode, x, y, w, h, static_cast<uint8_t*>(buffer), bw, bh, count, channels);
   else if (dataType == GDB_CHAN_16S || dataType == GDB_CHAN_16U)
-    GDBIntChanIO(fp, mode, x, y, w, h, static_cast<int32_t*>(buffer), bw, bh, 1, &channel);
+    GDBIntChanIO(fp, mode, x, y, w, h, static_cast<int32_t*>(buffer), bw, bh, count, channels);
   else
-    GDBRealChanIO(fp, mode, x, y, w, h, static_cast<float*>(buffer), bw, bh, 1, &channel);
+    GDBRealChanIO(fp, mode, x, y, w, h, static_cast<float*>(buffer), bw, bh, count, channels);
 }
 
 void Copy(FILE* source, const int* sourceWindow, int sourceChannel, FILE* destination, const int* destinationWindow,
           int destinationChannel, int dataType, GDBChanCopyFilter filter, GDBChanCopyProgress progress,
           void* filterData) {
-  GDBCopyWindow src{}, dst{};
-  GDBCopyWindows(source, sourceWindow, destination, destinationWindow, &src, &dst);
+  GDBStripCopyRequest request;
+  GDBCopyWindows(source, sourceWindow, destination, destinationWindow, &request.sourceWindow,
+                 &request.destinationWindow);
   if (dataType == 0) {
     dataType = GDBChanType(source, sourceChannel);
     if (destination) dataType = std::min(dataType, GDBChanType(destination, destinationChannel));
   }
-  const int64_t sampleBytes = dataType == GDB_CHAN_8U ? 1 : 4;
-
-  if (progress) progress(0.0);
-  // An empty window on either side leaves nothing to copy (and would
-  // divide by zero below).
-  if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) {
-    const int64_t lineBytes = dst.w * sampleBytes;
-    const int64_t bufferBytes = std::min<int64_t>(std::max<int64_t>(lineBytes, 261632), dst.h * lineBytes);
-    const int linesPerBlock = static_cast<int>(bufferBytes / lineBytes);
-    SampleBuffer block;
-    block.Reserve(bufferBytes);
-    SampleBuffer spread;  // source lines of an enlargement
-
-    const int Sh = src.h, Dh = dst.h;
-    const bool enlarge = Dh > 2 * static_cast<int64_t>(Sh);
-    int done = 0, s = 0;
-    while (done < Dh) {
-      const int n = std::min(linesPerBlock, Dh - done);
-      const int end = done + n;
-      const double f = static_cast<double>(end) / Dh;
-      const double t = f * Sh;
-      int k = std::max(1, static_cast<int>(t + 0.001 - s));
-      if (s == Sh) {
-        k = 1;
-        s = Sh - 1;
-      }
-
-      if (enlarge) {
-        // Each destination line takes the source line under its centre.
-        const double r = static_cast<double>(Sh) / Dh;
-        const int first = static_cast<int>(std::floor((done + 0.5) * r));
-        const int last = std::min(Sh, static_cast<int>(std::ceil(end * r)));
-        const int held = last - first;
-        spread.Reserve(held * lineBytes);
-        ChannelWindow(dataType, source, 0, src.x, src.y + first, src.w, held, spread.get(), dst.w, held,
-                      sourceChannel);
-        auto* to = static_cast<uint8_t*>(block.get());
-        const auto* from = static_cast<const uint8_t*>(spread.get());
-        for (int i = 0; i < n; ++i) {
-          int line = static_cast<int>(std::floor((done + i + 0.5) * r)) - first;
-          line = std::min(std::max(line, 0), held - 1);
-          std::memcpy(to + i * lineBytes, from + line * lineBytes, static_cast<size_t>(lineBytes));
-        }
-      } else {
-        ChannelWindow(dataType, source, 0, src.x, src.y + s, src.w, k, block.get(), dst.w, n, sourceChannel);
-      }
-
-      if (filter) filter(dst.w, n, dataType, block.get(), filterData);
-      if (destination)
-        ChannelWindow(dataType, destination, 1, dst.x, dst.y + done, dst.w, n, block.get(), dst.w, n,
-                      destinationChannel);
-
-      // A source line that reaches past the middle of the next block
-      // serves that block too.
-      if (k == 1 && s + 1 > t + 0.5) k = 0;
-      if (progress) progress(f);
-      s += k;
-      done += linesPerBlock;
-    }
-  }
+  request.source = source;
+  request.sourceChannels = &sourceChannel;
+  request.destination = destination;
+  request.destinationChannels = &destinationChannel;
+  request.channelCount = 1;
+  request.dataType = dataType;
+  request.stripBytes = 261632;
+  if (filter)
+    request.filter = [&](int width, int lines, void* strip) { filter(width, lines, dataType, strip, filterData); };
+  request.progress = [&](double fraction) {
+    if (progress) progress(fraction);
+    return true;
+  };
+  GDBStripCopy(request);
   if (progress) progress(1.000001);
 }
 
 }  // namespace
+
+// ---- strip copy -----------------------------------------------------------------------
+
+bool GDBStripCopy(const GDBStripCopyRequest& r) {
+  const GDBCopyWindow& src = r.sourceWindow;
+  const GDBCopyWindow& dst = r.destinationWindow;
+  const int dataType = r.dataType;
+  const int64_t sampleBytes = dataType == GDB_CHAN_8U ? 1 : 4;
+
+  if (!r.progress(0.0)) return false;
+  // An empty window on either side leaves nothing to copy (and would
+  // divide by zero below).
+  if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || r.channelCount <= 0) return true;
+
+  // A row of a wide many-channel window can pass 2 GiB on its own.
+  const int64_t lineBytes = static_cast<int64_t>(dst.w) * r.channelCount * sampleBytes;
+  const int64_t bufferBytes =
+      std::min<int64_t>(std::max<int64_t>(lineBytes, r.stripBytes), static_cast<int64_t>(dst.h) * lineBytes);
+  const int linesPerBlock = static_cast<int>(bufferBytes / lineBytes);
+  SampleBuffer block;
+  block.Reserve(bufferBytes);
+  SampleBuffer spread;  // source lines of an enlargement
+
+  const int Sh = src.h, Dh = dst.h;
+  const bool enlarge = Dh > 2 * static_cast<int64_t>(Sh);
+  int done = 0, s = 0;
+  while (done < Dh) {
+    const int n = std::min(linesPerBlock, Dh - done);
+    const int end = done + n;
+    const double f = static_cast<double>(end) / Dh;
+    const double t = f * Sh;
+    int k = std::max(1, static_cast<int>(t + 0.001 - s));
+    if (s == Sh) {
+      k = 1;
+      s = Sh - 1;
+    }
+
+    if (enlarge) {
+      // Each destination line takes the source line under its centre.
+      const double ratio = static_cast<double>(Sh) / Dh;
+      const int first = static_cast<int>(std::floor((done + 0.5) * ratio));
+      const int last = std::min(Sh, static_cast<int>(std::ceil(end * ratio)));
+      const int held = last - first;
+      spread.Reserve(held * lineBytes);
+      ChannelWindow(dataType, r.source, 0, src.x, src.y + first, src.w, held, spread.get(), dst.w, held,
+                    r.channelCount, r.sourceChannels);
+      auto* to = static_cast<uint8_t*>(block.get());
+      const auto* from = static_cast<const uint8_t*>(spread.get());
+      for (int i = 0; i < n; ++i) {
+        int line = static_cast<int>(std::floor((done + i + 0.5) * ratio)) - first;
+        line = std::min(std::max(line, 0), held - 1);
+        std::memcpy(to + i * lineBytes, from + line * lineBytes, static_cast<size_t>(lineBytes));
+      }
+    } else {
+      ChannelWindow(dataType, r.source, 0, src.x, src.y + s, src.w, k, block.get(), dst.w, n, r.channelCount,
+                    r.sourceChannels);
+    }
+
+    if (r.filter) r.filter(dst.w, n, block.get());
+    if (r.destination)
+      ChannelWindow(dataType, r.destination, 1, dst.x, dst.y + done, dst.w, n, block.get(), dst.w, n,
+                    r.channelCount, r.destinationChannels);
+
+    // A source line that reaches past the middle of the next block
+    // serves that block too.
+    if (k == 1 && s + 1 > t + 0.5) k = 0;
+    s += k;
+    done += n;
+    if (!r.progress(f)) return false;
+  }
+  return true;
+}
 
 // ---- public transfers -----------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 // Channel data types.
 enum {
@@ -74,6 +75,30 @@ struct GDBCopyWindow {
 // without a destination, the source window.
 void GDBCopyWindows(FILE* source, const int* sourceWindow, FILE* destination, const int* destinationWindow,
                     GDBCopyWindow* sourceOut, GDBCopyWindow* destinationOut);
+
+// One strip-wise copy of several channels between two windows, the engine
+// of the channel copies.
+struct GDBStripCopyRequest {
+  FILE* source = nullptr;
+  GDBCopyWindow sourceWindow{};
+  const int* sourceChannels = nullptr;
+  FILE* destination = nullptr;  // null: the strips only go to the filter
+  GDBCopyWindow destinationWindow{};
+  const int* destinationChannels = nullptr;
+  int channelCount = 0;
+  int dataType = GDB_CHAN_8U;
+  // Strips hold at most this many bytes, unless one row is larger.
+  int64_t stripBytes = 0;
+  // Offered each strip (width, lines, samples) before it is written.
+  std::function<void(int, int, void*)> filter;
+  // Told 0.0 first and the fraction done after each strip; false cancels.
+  std::function<bool(double)> progress;
+};
+// Moves the source window, resampled to the destination window's size,
+// strip by strip of destination rows. A destination more than twice as
+// tall as the source reads each source row once per strip and repeats it
+// in memory. False when the progress cancelled.
+bool GDBStripCopy(const GDBStripCopyRequest& request);
 
 // Copies a window of one channel to a window of another, resampling it to
 // the destination window's size, in blocks of lines. A null source window

@@ -28,18 +28,18 @@ TYRNPixelDecorator::TYRNPixelDecorator(TYRNObject* parent, const char* name, TYR
 
 TYRNPixelDecorator::~TYRNPixelDecorator() = default;
 
-void TYRNPixelDecorator::DrawPixel(unsigned char* out, int index, unsigned char under, unsigned char over,
-                                   double raw, PIXELRawValue channel) {
+void TYRNPixelDecorator::DrawPixel(unsigned char* out, int index, unsigned char under, unsigned char over, double raw,
+                                   PIXELRawValue channel) {
   if (wrapped) wrapped->DrawPixel(out, index, under, over, raw, channel);
 }
 
-void TYRNPixelDecorator::DrawPixel(unsigned char* outRed, unsigned char* outGreen, unsigned char* outBlue,
-                                   int index, unsigned char underRed, unsigned char underGreen,
-                                   unsigned char underBlue, unsigned char overRed, unsigned char overGreen,
-                                   unsigned char overBlue, double rawRed, double rawGreen, double rawBlue) {
+void TYRNPixelDecorator::DrawPixel(unsigned char* outRed, unsigned char* outGreen, unsigned char* outBlue, int index,
+                                   unsigned char underRed, unsigned char underGreen, unsigned char underBlue,
+                                   unsigned char overRed, unsigned char overGreen, unsigned char overBlue,
+                                   double rawRed, double rawGreen, double rawBlue) {
   if (wrapped)
-    wrapped->DrawPixel(outRed, outGreen, outBlue, index, underRed, underGreen, underBlue, overRed, overGreen,
-                       overBlue, rawRed, rawGreen, rawBlue);
+    wrapped->DrawPixel(outRed, outGreen, outBlue, index, underRed, underGreen, underBlue, overRed, overGreen, overBlue,
+                       rawRed, rawGreen, rawBlue);
 }
 
 int TYRNPixelDecorator::GetValue() const { return wrapped ? wrapped->GetValue() : -1; }
@@ -48,8 +48,7 @@ void TYRNPixelDecorator::SetPixelOperator(TYRNPixelOperator* operation) { wrappe
 
 // ---- blend ----
 
-TYRNPixelBlend::TYRNPixelBlend(TYRNObject* parent, const char* name, int percentage)
-    : TYRNPixelOperator(parent, name) {
+TYRNPixelBlend::TYRNPixelBlend(TYRNObject* parent, const char* name, int percentage) : TYRNPixelOperator(parent, name) {
   mcRegisterTYRNClass("TYRNPixelBlend", "TYRNPixelOperator", nullptr);
   percent = percentage < 0 ? 0 : percentage > 100 ? 100 : percentage;
   overWeight = percent * 0.01;
@@ -70,8 +69,8 @@ void TYRNPixelBlend::DrawPixel(unsigned char* out, int index, unsigned char unde
 
 void TYRNPixelBlend::DrawPixel(unsigned char* outRed, unsigned char* outGreen, unsigned char* outBlue, int index,
                                unsigned char underRed, unsigned char underGreen, unsigned char underBlue,
-                               unsigned char overRed, unsigned char overGreen, unsigned char overBlue, double,
-                               double, double) {
+                               unsigned char overRed, unsigned char overGreen, unsigned char overBlue, double, double,
+                               double) {
   outRed[index] = static_cast<unsigned char>(underRed * underWeight + overRed * overWeight);
   outGreen[index] = static_cast<unsigned char>(underGreen * underWeight + overGreen * overWeight);
   outBlue[index] = static_cast<unsigned char>(underBlue * underWeight + overBlue * overWeight);
@@ -101,9 +100,9 @@ bool IsNoData(double raw, double noData) {
 
 }  // namespace
 
-TYRNPixelNoDataValueColor::TYRNPixelNoDataValueColor(TYRNObject* parent, const char* name,
-                                                     TYRNPixelOperator* wrapped, XOMColorEx* given,
-                                                     double redValue, double greenValue, double blueValue)
+TYRNPixelNoDataValueColor::TYRNPixelNoDataValueColor(TYRNObject* parent, const char* name, TYRNPixelOperator* wrapped,
+                                                     XOMColorEx* given, double redValue, double greenValue,
+                                                     double blueValue)
     : TYRNPixelDecorator(parent, name, wrapped), noData{redValue, greenValue, blueValue} {
   mcRegisterTYRNClass("TYRNPixelNoDataValueColor", "TYRNPixelDecorator", nullptr);
   if (given) {
@@ -140,14 +139,14 @@ void TYRNPixelNoDataValueColor::DrawPixel(unsigned char* outRed, unsigned char* 
   outRed[index] = overRed;
   outGreen[index] = overGreen;
   outBlue[index] = overBlue;
-  TYRNPixelDecorator::DrawPixel(outRed, outGreen, outBlue, index, underRed, underGreen, underBlue, overRed,
-                                overGreen, overBlue, rawRed, rawGreen, rawBlue);
+  TYRNPixelDecorator::DrawPixel(outRed, outGreen, outBlue, index, underRed, underGreen, underBlue, overRed, overGreen,
+                                overBlue, rawRed, rawGreen, rawBlue);
 }
 
 int TYRNPixelNoDataValueColor::GetValue() const { return -1; }
 
 TYRNObject* TYRNPixelNoDataValueColor::CreateTYRNPixelNoDataValueColor(TYRNObject* parent, const char*,
-                                                                      PTNSubTree* tree) {
+                                                                       PTNSubTree* tree) {
   if (!tree) return nullptr;
   for (int c = 0; c < 3; ++c)
     if (!tree->GetChild(kColourLeaves[c]) || !tree->GetChild(kValueLeaves[c])) return nullptr;

@@ -55,8 +55,7 @@ TYRNColor::TYRNColor(TYRNObject* parent, const char* name, unsigned char grey)
   Adopt(new (std::nothrow) XOMColorEx(grey));
 }
 
-TYRNColor::TYRNColor(TYRNObject* parent, const char* name, unsigned char red, unsigned char green,
-                     unsigned char blue)
+TYRNColor::TYRNColor(TYRNObject* parent, const char* name, unsigned char red, unsigned char green, unsigned char blue)
     : TYRNObject(parent, Named(name, "TYRNColor - RGB")) {
   Adopt(new (std::nothrow) XOMColorEx(red, green, blue));
 }
@@ -264,8 +263,7 @@ void TYRNColor::Rgb2Gray(unsigned char r, unsigned char g, unsigned char b, unsi
 void TYRNColor::Gray2Rgb(unsigned char grey, unsigned char* r, unsigned char* g, unsigned char* b) {
   XOMColorEx(grey).GetRGBColor(r, g, b);
 }
-void TYRNColor::Gray2Cmyk(unsigned char grey, unsigned char* c, unsigned char* m, unsigned char* y,
-                          unsigned char* k) {
+void TYRNColor::Gray2Cmyk(unsigned char grey, unsigned char* c, unsigned char* m, unsigned char* y, unsigned char* k) {
   XOMColorEx(grey).GetCMYKColor(c, m, y, k);
 }
 void TYRNColor::Cmyk2Gray(unsigned char c, unsigned char m, unsigned char y, unsigned char k, unsigned char* grey) {

@@ -26,7 +26,7 @@ class ZYQ_API TYRNColor : public TYRNObject, public ColorIF {
             unsigned char black);
   // Components out of range (hue 0..360, the others 0..100) become 0.
   TYRNColor(TYRNObject* parent, const char* name, float hue, float lightness, float saturation);
-  TYRNColor(TYRNObject* parent, const char* name, const XOMColor* color);  // black for none
+  TYRNColor(TYRNObject* parent, const char* name, const XOMColor* color);   // black for none
   TYRNColor(TYRNObject* parent, const char* name, const TYRNColor* other);  // grey 0 for none
   // Grey, RGB, CMYK and HLS records are taken as they are; any other space
   // (a palette colour, whose palette is not followed) gives RGB black.
