@@ -6,7 +6,8 @@
 # installation's EPSG tables (tools/epsgtables); the benchmarks also compare
 # with it. The window layer (src/platform/nw) draws text with FreeType and
 # fontconfig (DejaVu fonts), writes PNG pictures, and its benchmark
-# compares lines with Cairo.
+# compares lines with Cairo. The EPS device tests render what it writes
+# with Ghostscript.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ packages=(
   libxerces-c-dev
   libproj-dev proj-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  ghostscript
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),

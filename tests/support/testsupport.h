@@ -47,6 +47,8 @@ std::string TakeText(char* text);
 std::vector<std::string> ListEntries(char** list);
 // The same, and frees the list.
 std::vector<std::string> TakeList(char** list);
+// The lines of a text, line ends removed.
+std::vector<std::string> TextLines(const std::string& text);
 
 // Sets an environment variable (a null value removes it) for the life of
 // the object, then puts back what was there.

@@ -11,6 +11,7 @@
 #include "base/low/heap.h"
 #include "base/low/impexit.h"
 #include "base/omxrst/artparams.h"
+#include "base/omxrst/artprims.h"
 #include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/rstdriver.h"
@@ -141,6 +142,7 @@ void ARTRegisterPrimitives() {
   Register(1600, "Raster - Fill", ART_PRIM_RASTER, 0, {1, 15});
   Register(1630, "Raster - Pattern Fill", ART_PRIM_RASTER, 0, {1, 9, 10, 19, 20});
   Register(0, nullptr, 0, 0, {});
+  ARTInstallPrimitiveFuncs();
   if (ARTGetServiceHooks().BuildSymbolStyleList) ARTGetServiceHooks().BuildSymbolStyleList();
   Debug(">");
 }

@@ -1,6 +1,5 @@
 #include "base/omxrst/seams.h"
 
-void EPSNativeFunction(OMXDeviceFuncs_t*) {}
 void MEMNativeFunction(OMXDeviceFuncs_t*) {}
 void PSGNativeFunction(OMXDeviceFuncs_t*) {}
 void GDBExport24NativeFunction(OMXDeviceFuncs_t*) {}

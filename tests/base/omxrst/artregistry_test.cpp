@@ -27,7 +27,7 @@ TEST(ArtRegistry, LooksUpByIdAndName) {
   EXPECT_EQ(ARTGetPrimParamCount(30), 8);
   EXPECT_EQ(ARTGetPrimitiveById(999), nullptr);
   EXPECT_EQ(ARTGetPrimParamCount(999), 0);
-  EXPECT_EQ(ARTGetPrimFunc(1010), nullptr);
+  EXPECT_EQ(ARTGetPrimFunc(1600), nullptr);
   EXPECT_STREQ(solid->pool->name, "Prim-Line - Solid");
   EXPECT_EQ(solid->pool->bucketCount, 3001);
 }

@@ -15,13 +15,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A folder of test data holding the colour pairs, named by $ZYQQADATA while
@@ -118,7 +111,7 @@ TEST(OMXColorTestUnitTest, PairsFromTheDataFileAndRandomRoundTrips) {
   EXPECT_TRUE(Has(master, "Running test omxhard ... Failed.\n")) << master;
   EXPECT_TRUE(Has(master, "Running test omxrand ...")) << master;
 
-  const std::vector<std::string> hard = Lines(ReadFile(dir.file("omxhard.log")));
+  const std::vector<std::string> hard = TextLines(ReadFile(dir.file("omxhard.log")));
   auto line = [&](const std::string& text) {
     for (const std::string& l : hard) {
       if (l == text) return true;
@@ -141,7 +134,7 @@ TEST(OMXColorTestUnitTest, PairsFromTheDataFileAndRandomRoundTrips) {
 
   // Every one of the sixteen pairs of spaces, three times.
   int pairs = 0;
-  for (const std::string& l : Lines(ReadFile(dir.file("omxrand.log"))))
+  for (const std::string& l : TextLines(ReadFile(dir.file("omxrand.log"))))
     pairs += l.size() >= 46 && (l.rfind("RGB ", 0) == 0 || l.rfind("GREY", 0) == 0 || l.rfind("CMYK", 0) == 0 ||
                                 l.rfind("HLS ", 0) == 0);
   EXPECT_EQ(pairs, 16 * 3);

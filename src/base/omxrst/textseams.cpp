@@ -1,0 +1,18 @@
+#include "base/omxrst/textseams.h"
+
+namespace {
+OMXTextHooks gTextHooks{};
+}
+
+void OMXSetTextHooks(const OMXTextHooks* hooks) { gTextHooks = hooks ? *hooks : OMXTextHooks{}; }
+
+int OMXDrawVecText(VDS_t* vds, const char* text, const GDBVertex* position, int flag) {
+  return gTextHooks.DrawVecText ? gTextHooks.DrawVecText(vds, text, position, flag) : 0;
+}
+
+int LLRGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height) {
+  if (gTextHooks.GetTextBox) return gTextHooks.GetTextBox(vds, text, width, height);
+  if (width) *width = 0;
+  if (height) *height = 0;
+  return 0;
+}

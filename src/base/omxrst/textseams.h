@@ -1,0 +1,23 @@
+// Text services of the output-device layer that other work provides: the
+// stroke-font text drawer and the style text measurer. Their owners
+// install them; until they do, stroke text draws nothing and the measurer
+// reports a width of 0.
+#pragma once
+
+#include "base/omxrst/vds.h"
+#include "platform/export/zyqapi.h"
+
+#include <cstdint>
+
+struct OMXTextHooks {
+  int (*DrawVecText)(VDS_t* vds, const char* text, const GDBVertex* position, int flag);
+  int (*GetTextBox)(VDS_t* vds, const char* text, int32_t* width, int32_t* height);
+};
+
+// Installs (a copy of) the hooks; null removes them.
+void OMXSetTextHooks(const OMXTextHooks* hooks);
+
+// Draws text with a stroke font as vectors through the context.
+ZYQ_API int OMXDrawVecText(VDS_t* vds, const char* text, const GDBVertex* position, int flag);
+// The text's box for the current font, width in thousandths of the size.
+ZYQ_API int LLRGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height);
