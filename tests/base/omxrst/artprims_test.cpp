@@ -383,6 +383,19 @@ TEST_F(ARTPrimTest, PointSymbolsDrawTheShapesOfTheirSymbolFile) {
   EXPECT_EQ(dev->vds->originY, originY);
   EXPECT_EQ(dev->vds->vec2pixX, scale);
 
+  // Spaced along a bent line under orientation 1, the second symbol sits on
+  // the vertical segment and is turned with it.
+  Shape bent({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  PartValues spaced;
+  spaced.Symbol(7).Real(ART_PARAM_OFFSET, 5).Real(ART_PARAM_STEP, 10).Int(ART_PARAM_ORIENTATION, 1);
+  Draw(30, &bent.shape, spaced.Array());
+  drawn = Only("Line");
+  ASSERT_EQ(drawn.size(), 4u);
+  ExpectNear(drawn[0].vertices[0], -1, 0);
+  EXPECT_NEAR(std::fabs(drawn[2].vertices[0].y), 1, 1e-9);
+  EXPECT_NEAR(drawn[2].vertices[0].x, 0, 1e-9);
+  EXPECT_EQ(dev->vds->originX, originX);
+
   // A symbol the file does not hold falls back to the plain cross.
   PartValues missing;
   missing.Symbol(8);
