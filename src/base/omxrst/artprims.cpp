@@ -12,6 +12,7 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
@@ -580,10 +581,26 @@ struct SymbolRef {
   ARTStyleList_t* styles = nullptr;
 };
 
+// The part's symbol file is found among the list's linked files by name;
+// no name, or one not linked, means the first file. A symbol without shapes
+// is as unusable as a missing one.
 bool FindSymbol(const ARTDrawContext_t* ctx, const ARTSymbolStruct_t* symbol, SymbolRef* out) {
   if (!symbol || !ctx->list || ctx->list->symbolCount <= 0) return false;
-  (void)out;
-  return false;
+  int index = symbol->fileName && *symbol->fileName ? ARTGetSymbolFileIndex(ctx->list, symbol->fileName) : -1;
+  if (index < 0 || index >= ctx->list->symbolCount) index = 0;
+  GDBLayer_t* layer = ctx->list->symbols[index].layer;
+  if (!layer) return false;
+  int count = 0;
+  const int32_t* ids = ARTGetSymbolUsingIndex(ctx->list, symbol->id, &count, index);
+  if (!ids || count <= 0) return false;
+  out->layer = layer;
+  out->shapeIds = ids;
+  out->count = count;
+  // A symbol file may carry its own symbol style list; any other table on
+  // it is a map's style list and not meant for symbol shapes.
+  ARTStyleList_t* own = GDBGetRepTable(layer);
+  out->styles = own && own->name && std::strcmp(own->name, "SymbolRST") == 0 ? own : ARTGetGlobalSymbolART();
+  return true;
 }
 
 // Puts back the context's scales and origin however the drawing of a

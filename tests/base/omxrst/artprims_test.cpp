@@ -6,7 +6,13 @@
 #include "base/gdb/gdblayer.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artregistry.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdb/shapes.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "base/low/nls.h"
@@ -331,6 +337,74 @@ TEST_F(ARTPrimTest, PointsAndArrowheadsWithoutSymbolsDrawCrosses) {
   both.Symbol(42);
   Draw(50, &line.shape, both.Array());
   EXPECT_EQ(Only("Line").size(), 4u);
+}
+
+// Symbol 7 of a native symbol file: a horizontal and a vertical stroke
+// drawn with the symbol style list's "Line - Solid" (REP code 1).
+TEST_F(ARTPrimTest, PointSymbolsDrawTheShapesOfTheirSymbolFile) {
+  TempDir dir;
+  const std::string path = dir.file("symbols.zyq");
+  IDBRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 64, 64, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "Symbol", "Symbol-Layer", nullptr);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_GE(GDBAddField(layer, "REPCode", GDB_FIELD_INTEGER, nullptr), 0);
+  ASSERT_GE(GDBAddField(layer, "GroupId", GDB_FIELD_INTEGER, nullptr), 0);
+  const GDBVertex strokes[2][2] = {{{-1, 0, 0}, {1, 0, 0}}, {{0, -1, 0}, {0, 1, 0}}};
+  for (const auto& stroke : strokes) {
+    const int id = GDBCreateShape(layer, -1);
+    GDBSetVertices(layer, id, 2, stroke);
+    GDBField value;
+    value.d = 0;
+    value.i = 1;
+    GDBSetFieldValue(layer, id, GDBGetFieldIndex(layer, "REPCode"), value);
+    value.i = 7;
+    GDBSetFieldValue(layer, id, GDBGetFieldIndex(layer, "GroupId"), value);
+  }
+  GDBClose(fp);
+
+  ARTStyleList_t* list = ARTAllocStyleList();
+  ASSERT_EQ(ARTOpenSymbolDataSet(list, path.c_str(), "r"), 1);
+  ctx.list = list;
+  OMXSetSpeed(dev->vds, OMX_SPEED_WIDE | OMX_SPEED_PATTERN);
+  const double originX = dev->vds->originX, originY = dev->vds->originY, scale = dev->vds->vec2pixX;
+  Shape point({{5, 5, 0}});
+  PartValues seven;
+  seven.Symbol(7);
+  Draw(1200, &point.shape, seven.Array());
+  std::vector<Call> drawn = Only("Line");
+  ASSERT_EQ(drawn.size(), 2u);
+  // In the symbol's own coordinates: the origin puts (0, 0) on the point.
+  ExpectNear(drawn[0].vertices[0], -1, 0);
+  ExpectNear(drawn[0].vertices[1], 1, 0);
+  ExpectNear(drawn[1].vertices[1], 0, 1);
+  EXPECT_EQ(dev->vds->originX, originX);
+  EXPECT_EQ(dev->vds->originY, originY);
+  EXPECT_EQ(dev->vds->vec2pixX, scale);
+
+  // Spaced along a bent line under orientation 1, the second symbol sits on
+  // the vertical segment and is turned with it.
+  Shape bent({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  PartValues spaced;
+  spaced.Symbol(7).Real(ART_PARAM_OFFSET, 5).Real(ART_PARAM_STEP, 10).Int(ART_PARAM_ORIENTATION, 1);
+  Draw(30, &bent.shape, spaced.Array());
+  drawn = Only("Line");
+  ASSERT_EQ(drawn.size(), 4u);
+  ExpectNear(drawn[0].vertices[0], -1, 0);
+  EXPECT_NEAR(std::fabs(drawn[2].vertices[0].y), 1, 1e-9);
+  EXPECT_NEAR(drawn[2].vertices[0].x, 0, 1e-9);
+  EXPECT_EQ(dev->vds->originX, originX);
+
+  // A symbol the file does not hold falls back to the plain cross.
+  PartValues missing;
+  missing.Symbol(8);
+  Draw(1200, &point.shape, missing.Array());
+  drawn = Only("Line");
+  ASSERT_EQ(drawn.size(), 2u);
+  ExpectNear(drawn[0].vertices[0], 4.5, 5);
+  ctx.list = nullptr;
+  ARTDestroyStyleList(list);
 }
 
 TEST_F(ARTPrimTest, FillsAndTransparency) {
