@@ -19,17 +19,11 @@
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdb/gdbcreate.h"
 #include "base/low/vocabulary.h"
+#include "benchshapes.h"
 
 namespace {
 
-int Shapes() {
-  static const int count = [] {
-    const char* text = std::getenv("ZYQ_BENCH_SHAPES");
-    int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 1000000;
-  }();
-  return count;
-}
+int Shapes() { return BenchShapes(); }
 
 // The source layer, made once: line k runs through four vertices near a
 // UTM position.

@@ -26,17 +26,11 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/vocabulary.h"
 #include "benchdir.h"
+#include "benchshapes.h"
 
 namespace {
 
-int Shapes() {
-  static const int count = [] {
-    const char* text = std::getenv("ZYQ_BENCH_SHAPES");
-    int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 1000000;
-  }();
-  return count;
-}
+int Shapes() { return BenchShapes(); }
 
 std::string SourceFile() { return BenchDir() + "/source.zyq"; }
 std::string CopyFile() { return BenchDir() + "/copy.zyq"; }

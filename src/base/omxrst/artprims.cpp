@@ -315,6 +315,17 @@ int DrawSimplePoint(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* shape
   return 0;
 }
 
+// The start of the primitives that place marks along the line: the part's
+// colour and axis. Without patterns the plain thin line is drawn instead,
+// and false returned.
+bool MarksAlongAxis(ARTDrawContext_t* ctx, const Values& v, GDBShape* shape, Axis& axis) {
+  SetColor(ctx->vds, v);
+  MakeAxis(ctx, shape, v, axis);
+  if (PatternsOn(ctx->vds)) return true;
+  ThinLine(ctx->vds, axis.p, axis.n);
+  return false;
+}
+
 int DrawLineSolid(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* shape, ARTParameter_t** values) {
   const Values v = Resolve(ctx, kLineSolid, values);
   VDS_t* vds = ctx->vds;
@@ -370,13 +381,8 @@ int DrawLineDash(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* shape, A
 int DrawLineDotted(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* shape, ARTParameter_t** values) {
   const Values v = Resolve(ctx, kLineDotted, values);
   VDS_t* vds = ctx->vds;
-  SetColor(vds, v);
   Axis axis;
-  MakeAxis(ctx, shape, v, axis);
-  if (!PatternsOn(vds)) {
-    ThinLine(vds, axis.p, axis.n);
-    return 0;
-  }
+  if (!MarksAlongAxis(ctx, v, shape, axis)) return 0;
   const double k = KFactor(vds);
   if (k * v.step < 1e-10) return 0;
   const double radius = v.diameter / 2;
@@ -713,13 +719,8 @@ int DrawPointSymbol(ARTDrawContext_t* ctx, GDBLayer_t* layer, int32_t shapeId, G
 int DrawSpacedSymbols(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* shape, ARTParameter_t** values) {
   const Values v = Resolve(ctx, kSpacedSymbols, values);
   VDS_t* vds = ctx->vds;
-  SetColor(vds, v);
   Axis axis;
-  MakeAxis(ctx, shape, v, axis);
-  if (!PatternsOn(vds)) {
-    ThinLine(vds, axis.p, axis.n);
-    return 0;
-  }
+  if (!MarksAlongAxis(ctx, v, shape, axis)) return 0;
   const double k = KFactor(vds);
   if (k * v.step < 1e-10) return 0;
   SymbolRef symbol;
@@ -734,13 +735,8 @@ int DrawSpacedSymbols(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* sha
 int DrawArrowhead(ARTDrawContext_t* ctx, GDBLayer_t*, int32_t, GDBShape* shape, ARTParameter_t** values) {
   const Values v = Resolve(ctx, kArrowhead, values);
   VDS_t* vds = ctx->vds;
-  SetColor(vds, v);
   Axis axis;
-  MakeAxis(ctx, shape, v, axis);
-  if (!PatternsOn(vds)) {
-    ThinLine(vds, axis.p, axis.n);
-    return 0;
-  }
+  if (!MarksAlongAxis(ctx, v, shape, axis)) return 0;
   if (axis.n < 1) return 0;
   SymbolRef symbol;
   const bool found = FindSymbol(ctx, v.symbol, &symbol);
