@@ -1,7 +1,6 @@
 #include "base/gdbfrmts/cmb/cmb.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/low/promote.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
@@ -66,12 +66,7 @@ std::string QueryKey(int n) { return EntryKey("Attribute<%d>_Query", n); }
 
 // Two names of one file: the same device and inode (names alone differ
 // for one file reached by two paths, and case matters here).
-bool SameFile(const char* a, const char* b) {
-  if (!a || !b) return false;
-  if (std::strcmp(a, b) == 0) return true;
-  struct stat sa, sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool SameFile(const char* a, const char* b) { return IMPFilenameCompare(a, b) != 0; }
 
 // A data set handle already open on the file, or null.
 FILE* OpenHandleOf(const char* path) {
