@@ -1,6 +1,7 @@
 #include "base/render/tyrninit.h"
 
 #include "base/render/tyrnbitmapio.h"
+#include "base/render/tyrnbitmaplayer.h"
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngcp.h"
@@ -9,6 +10,7 @@
 #include "base/render/tyrnpct.h"
 #include "base/render/spatialop.h"
 #include "base/render/tyrnrasterlayer.h"
+#include "base/render/tyrnwarper.h"
 
 void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
@@ -17,6 +19,8 @@ void TYRNInitLayer() {
   TYRNInstallSpatialOpHooks();
   TYRNInstallHistogramHooks();
   TYRNInstallBitmapHooks();
+  TYRNInstallBitmapLayerHooks();
+  TYRNInstallWarperHooks();
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();
   TYRNInstallMonitorPoller();
