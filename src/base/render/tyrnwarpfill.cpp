@@ -246,7 +246,12 @@ void TYRNRasterWarper::WarpTileRegion(TYRNTileRegion* region) {
     honour.push_back(layer ? layer->GetHonourBGValue() : 0);
   }
 
-  switch (transformType) {
+  // The copy cases fill one layer; further channels take the per-pixel
+  // path at the same positions.
+  const bool copies = transformType == JWTOneToOne || transformType == JWTOneToOneOffset;
+  if (copies && layers.size() > 1) {
+    FillDataGeneralCase(region);
+  } else switch (transformType) {
     case JWTOneToOne:
       FillDataOneToOne(region);
       break;
@@ -299,9 +304,11 @@ void TYRNRasterWarper::FillDataOneToOne(TYRNTileRegion* region) {
   if (!fetched) return;
   const XOMArray* out = region->GetTilesRef();
   const XOMArray* in = fetched->GetTilesRef();
+  std::vector<TYRNTile*> filled;
   for (int i = 0; i < out->GetCount(); ++i) {
     TYRNTile* tile = static_cast<TYRNTile*>((*out)[i]);
     if (tile->IsValid()) continue;
+    filled.push_back(tile);
     TYRNTile* from = i < in->GetCount() ? static_cast<TYRNTile*>((*in)[i]) : nullptr;
     unsigned char* to = tile->GetDataRef();
     if (from && to && from->GetDataRef())
@@ -314,6 +321,12 @@ void TYRNRasterWarper::FillDataOneToOne(TYRNTileRegion* region) {
                             region->GetStartRow() * outputTileHeight, static_cast<int>(region->GetXSize()),
                             static_cast<int>(region->GetYSize()), region->GetStartCol() * outputTileWidth,
                             region->GetStartRow() * outputTileHeight);
+  // Whatever the source keeps past the raster's edge is no data here.
+  for (TYRNTile* tile : filled) {
+    int n = 0, m = 0;
+    ValidExtent(tile, outputWidth, outputHeight, &n, &m);
+    ClearBeyond(tile->GetMaskRef(), tile->GetXSize(), tile->GetYSize(), n, m);
+  }
   fetched->DestroyNow();
 }
 
@@ -488,7 +501,11 @@ void TYRNRasterWarper::ComputeSourcePositions(int x, int y, int n, int m) {
 
 void TYRNRasterWarper::FillDataPerPixel(TYRNTileRegion* region) {
   GetManyApproxSourceRegion(region, 1);
-  if (!resampleRoutine) return;
+  // The copy cases with further channels come here: nearest neighbour at
+  // the main channel's positions is their copy.
+  const TYRNWarpResampleRoutine routine =
+      resampleRoutine ? resampleRoutine : TYRNWarpResampleRoutineFor(outputTileLayer->GetDataType(), 1);
+  if (!routine) return;
   const bool bitmap = outputTileLayer->GetDataType() == 10;
   const XOMArray* tiles = region->GetTilesRef();
   const int total = tiles->GetCount();
@@ -514,12 +531,12 @@ void TYRNRasterWarper::FillDataPerPixel(TYRNTileRegion* region) {
       mask->SetAll();
       if (bitmap) std::memset(data, 0, static_cast<size_t>(each->GetMemSize()));
       if (n == tw) {
-        resampleRoutine(data, 0, mask, sourceXs.data(), sourceYs.data(), n * m, info->data, info->bitmap,
+        routine(data, 0, mask, sourceXs.data(), sourceYs.data(), n * m, info->data, info->bitmap,
                         info->allInvalid, info->stride, info->x0, info->x1, info->y0, info->y1, info->source,
                         info->tileWidth, info->tileHeight);
       } else {
         for (int j = 0; j < m; ++j)
-          resampleRoutine(data, j * tw, mask, sourceXs.data() + static_cast<size_t>(j) * n,
+          routine(data, j * tw, mask, sourceXs.data() + static_cast<size_t>(j) * n,
                           sourceYs.data() + static_cast<size_t>(j) * n, n, info->data, info->bitmap,
                           info->allInvalid, info->stride, info->x0, info->x1, info->y0, info->y1, info->source,
                           info->tileWidth, info->tileHeight);
