@@ -26,10 +26,6 @@ namespace {
 
 TYRNRasterToVectorFunc gConvert = nullptr;
 
-TYRNLayer* MakeBitmapLayer(int index, FILE* fp, TYRNObject* parent, const char* name) {
-  return new TYRNBitmapLayer(index, fp, parent, name, 1.0, 1.0, nullptr);
-}
-
 // Gives a vector layer the projection through its driver, when the driver
 // keeps one per layer.
 void SetLayerProjection(FILE* fp, GDBLayer_t* layer, const ProjInfo_t* projection) {
@@ -53,7 +49,9 @@ TYRNRasterToVectorFunc TYRNSetRasterToVector(TYRNRasterToVectorFunc convert) {
   return previous;
 }
 
-void TYRNInstallBitmapLayerHooks() { TYRNRegisterLayerMaker("TYRNBitmapLayer", MakeBitmapLayer); }
+TYRNLayer* TYRNMakeBitmapLayer(int index, FILE* fp, TYRNObject* parent, const char* name) {
+  return new TYRNBitmapLayer(index, fp, parent, name, 1.0, 1.0, nullptr);
+}
 
 TYRNBitmapLayer::TYRNBitmapLayer(int segment, FILE* handle, TYRNObject* parent, const char* name, double xs,
                                  double ys, TYRNTileLayer* fullRes)

@@ -60,6 +60,5 @@ typedef int (*TYRNRasterToVectorFunc)(const LayerDef* layer, GDBLayer_t* arcs, G
 // Installs the conversion (null removes it); answers the previous one.
 ZYQ_API TYRNRasterToVectorFunc TYRNSetRasterToVector(TYRNRasterToVectorFunc convert);
 
-// Registers the bitmap layer's maker with the file object: part of the
-// layer's start-up (TYRNInitLayer).
-void TYRNInstallBitmapLayerHooks();
+// The file object's maker of a segment's bitmap layer (full resolution).
+TYRNLayer* TYRNMakeBitmapLayer(int index, FILE* fp, TYRNObject* parent, const char* name);

@@ -1,7 +1,6 @@
 #include "base/render/tyrninit.h"
 
 #include "base/render/tyrnbitmapio.h"
-#include "base/render/tyrnbitmaplayer.h"
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngcp.h"
@@ -19,7 +18,6 @@ void TYRNInitLayer() {
   TYRNInstallSpatialOpHooks();
   TYRNInstallHistogramHooks();
   TYRNInstallBitmapHooks();
-  TYRNInstallBitmapLayerHooks();
   TYRNInstallWarperHooks();
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();
