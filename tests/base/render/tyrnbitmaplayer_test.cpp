@@ -93,6 +93,13 @@ class BitmapLayer : public ::testing::Test {
     GDBClose(fp);
   }
 
+  // The bitmap's tiles were thrown away: the geometry goes with them.
+  void Invalidated() {
+    JTileInvalidatedEvent* dropped = new JTileInvalidatedEvent(nullptr);
+    dropped->rect = XOMRect(-1, 0, 0, 0);
+    layer->GetTileLayerRef()->SendEvent(dropped);
+  }
+
   TempDir dir;
   FILE* fp = nullptr;
   TYRNBitmapLayer* layer = nullptr;
@@ -135,9 +142,7 @@ TEST_F(BitmapLayer, WithoutPolygonsTheRasterRectangleOrAnEmptySetStandsIn) {
   // map coordinates.
   for (TYRNRasterToVectorFunc convert : {static_cast<TYRNRasterToVectorFunc>(nullptr), &FailingConvert}) {
     TYRNSetRasterToVector(convert);
-    JTileInvalidatedEvent* dropped = new JTileInvalidatedEvent(nullptr);
-    dropped->rect = XOMRect(-1, 0, 0, 0);
-    layer->GetTileLayerRef()->SendEvent(dropped);
+    Invalidated();
     GDBGeometryIF* g = layer->VectorizeBitmap(nullptr, nullptr, nullptr);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->GetGeometryType(), GDBGT_Rectangle);
@@ -150,9 +155,7 @@ TEST_F(BitmapLayer, WithoutPolygonsTheRasterRectangleOrAnEmptySetStandsIn) {
   // empty geometry.
   gAreas = {{0, {Square(0, 0, 5, 5)}}};
   TYRNSetRasterToVector(FakeConvert);
-  JTileInvalidatedEvent* dropped = new JTileInvalidatedEvent(nullptr);
-  dropped->rect = XOMRect(-1, 0, 0, 0);
-  layer->GetTileLayerRef()->SendEvent(dropped);
+  Invalidated();
   GDBGeometryIF* empty = layer->VectorizeBitmap(nullptr, nullptr, nullptr);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->GetGeometryType(), GDBGT_MultiGeometry);

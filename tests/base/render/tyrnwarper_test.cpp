@@ -36,16 +36,8 @@ namespace {
 
 using namespace warptest;
 
-class WarperTest : public rastertest::RasterTest {
+class WarperTest : public DisplayTest {
  protected:
-  void SetUp() override {
-    RasterTest::SetUp();
-    root = new TYRNObject(nullptr, "Display");
-  }
-  void TearDown() override {
-    if (GetTYRNRegistry()->Verify(root, nullptr)) root->DestroyNow();
-    RasterTest::TearDown();
-  }
 
   // A warper named "Warper" under the display object, reading channel 1 of
   // a 100 x 80 data set placed by `source`, into an output tile layer of
@@ -98,7 +90,6 @@ class WarperTest : public rastertest::RasterTest {
     return n;
   }
 
-  TYRNObject* root = nullptr;
   FILE* fp = nullptr;
   TYRNRasterLayer* layer = nullptr;
   TYRNTileLayer* full = nullptr;

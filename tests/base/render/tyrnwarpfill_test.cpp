@@ -39,16 +39,8 @@ std::optional<double> Pixel(TYRNTileLayer* layer, int x, int y) {
   return TYRNFetchSample(tile->GetDataRef(), layer->GetDataType(), int64_t{j} * tw + i);
 }
 
-class WarpFill : public rastertest::RasterTest {
+class WarpFill : public DisplayTest {
  protected:
-  void SetUp() override {
-    RasterTest::SetUp();
-    root = new TYRNObject(nullptr, "Display");
-  }
-  void TearDown() override {
-    if (GetTYRNRegistry()->Verify(root, nullptr)) root->DestroyNow();
-    RasterTest::TearDown();
-  }
 
   // A warper reading channel 1 of a 300 x 200 source placed by `source`
   // into an output of ow x oh pixels placed by `output`.
@@ -100,7 +92,6 @@ class WarpFill : public rastertest::RasterTest {
     EXPECT_EQ(wrong, 0);
   }
 
-  TYRNObject* root = nullptr;
   FILE* fp = nullptr;
   std::vector<TYRNTileLayer*> full;
   TYRNRasterWarper* warper = nullptr;
@@ -223,9 +214,7 @@ struct Kernel {
 };
 
 TEST_F(WarpFill, PerPixelCasesAgreeWithTheKernels) {
-  const double turn = 10 * M_PI / 180;
-  const Placement rotated = {"UTM 11 N D000", 10 * std::cos(turn), -10 * std::sin(turn), 500000 - 200,
-                             -10 * std::sin(turn), -10 * std::cos(turn), 4000000 + 300};
+  const Placement rotated = Rotated();
   const Placement geographic = {"LONG/LAT D000", 0.0001, 0, -117.0, 0, -0.0001, 36.1};
   struct Case {
     const char* what;
@@ -279,9 +268,7 @@ TEST_F(WarpFill, PerPixelCasesAgreeWithTheKernels) {
 }
 
 TEST_F(WarpFill, AdditionalLayersReadTheirOwnSourcesAndMaskTheirOwnBackground) {
-  const double turn = 10 * M_PI / 180;
-  const Placement rotated = {"UTM 11 N D000", 10 * std::cos(turn), -10 * std::sin(turn), 500000 - 200,
-                             -10 * std::sin(turn), -10 * std::cos(turn), 4000000 + 300};
+  const Placement rotated = Rotated();
   for (const Placement& source : {rotated, Shifted(2)}) {
     Warp(source, kOutput, kW, kH, 1, 127, 3);
     ImageNoDataValue* noData = FactoryGetNoDataValue(1, 100, 0);

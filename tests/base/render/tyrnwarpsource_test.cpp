@@ -56,15 +56,14 @@ GDBOverview* FakeOverviews(FILE*, int* count) {
   return FakeList().empty() ? nullptr : FakeList().data();
 }
 
-class WarpSource : public rastertest::RasterTest {
+class WarpSource : public DisplayTest {
  protected:
   void SetUp() override {
-    RasterTest::SetUp();
+    DisplayTest::SetUp();
     IDBRegister();
     CMLRegister();
     MRYRegister();
     TYRNInstallWarperHooks();
-    root = new TYRNObject(nullptr, "Display");
   }
   void TearDown() override {
     if (GetTYRNRegistry()->Verify(root, nullptr)) root->DestroyNow();
@@ -74,7 +73,7 @@ class WarpSource : public rastertest::RasterTest {
       GDBCloseTYRNFile(fp);
       GDBClose(fp);
     }
-    RasterTest::TearDown();
+    DisplayTest::TearDown();
   }
 
   // A native file of one 8-bit channel placed like the source, with the
@@ -135,7 +134,6 @@ class WarpSource : public rastertest::RasterTest {
 
   TempDir dir;
   std::vector<FILE*> native;
-  TYRNObject* root = nullptr;
   TYRNTileLayer* out = nullptr;
 };
 

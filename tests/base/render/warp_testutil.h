@@ -3,10 +3,14 @@
 // for.
 #pragma once
 
+#include <cmath>
+
 #include "base/proj/gctpconv.h"
 #include "base/render/tyrnaffine.h"
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnmathmodel.h"
+#include "base/render/tyrnregistry.h"
+#include "raster_testutil.h"
 
 namespace warptest {
 
@@ -64,5 +68,28 @@ inline TYRNGeoref* NewGeoref(double width, double height, const Placement& p, bo
   }
   return g;
 }
+
+// The source turned by 10 degrees about a point off its corner.
+inline Placement Rotated() {
+  const double turn = 10 * M_PI / 180;
+  return {"UTM 11 N D000", 10 * std::cos(turn), -10 * std::sin(turn), 500000 - 200,
+          -10 * std::sin(turn), -10 * std::cos(turn), 4000000 + 300};
+}
+
+// The fake raster driver's tests with a display object under which the
+// warpers live.
+class DisplayTest : public rastertest::RasterTest {
+ protected:
+  void SetUp() override {
+    RasterTest::SetUp();
+    root = new TYRNObject(nullptr, "Display");
+  }
+  void TearDown() override {
+    if (GetTYRNRegistry()->Verify(root, nullptr)) root->DestroyNow();
+    RasterTest::TearDown();
+  }
+
+  TYRNObject* root = nullptr;
+};
 
 }  // namespace warptest
