@@ -6,11 +6,15 @@
 //    neighbour, bilinear and cubic convolution; gdalwarp warps into a
 //    GeoTIFF made with the same turned grid. GDAL's cubic kernel
 //    (a = -0.5) and its edge rules differ from ours: speed only;
-//  - a 1:30 reduction of the whole source onto a 720 x 720 turned grid,
-//    read from the stored levels (built by nearest neighbour on both
-//    sides), against gdalwarp -ovr AUTO after gdaladdo -r nearest;
+//  - a 1:30 reduction of the whole source onto a 720 x 720 turned grid of
+//    files with stored levels 3, 9 and 27 (nearest on both sides), against
+//    gdalwarp -ovr AUTO after gdaladdo -r nearest; the warper reads what
+//    its choice gives: stored levels serve outputs in the source's
+//    coordinate system only, so a geographic output is read through a
+//    dynamic overview;
 //  - the levels of factors 27 and 9 built in memory by nearest, average
-//    and mode, against gdaladdo -r nearest|average|mode building 9 and 27.
+//    and mode from a file without levels, against gdaladdo
+//    -r nearest|average|mode building 9 and 27 on a GeoTIFF without them.
 // The files lie in the run's folder under $TMPDIR and are removed at exit.
 #include <benchmark/benchmark.h>
 
@@ -49,6 +53,8 @@ const int kStrip = 256;
 
 std::string Native() { return BenchDir() + "/image.zyq"; }
 std::string Tiff() { return BenchDir() + "/image.tif"; }
+std::string Stored() { return BenchDir() + "/stored.zyq"; }
+std::string StoredTiff() { return BenchDir() + "/stored.tif"; }
 
 // A turned geographic grid of n x n pixels of `size` degrees around the
 // source's centre: X = c + a x + b y, Y = f + d x + e y.
@@ -73,32 +79,40 @@ bool HaveGdal() {
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// The native file with its stored levels (3, 9, 27 by nearest), made once,
-// and its GeoTIFF twin with the same levels when GDAL is there.
+// One native file of the channel's pixels, with a raw copy of them for
+// GDAL when `raw` is given, and stored levels 3, 9 and 27 (nearest) when
+// asked.
+bool WriteNative(const std::string& name, bool levels, const char* raw) {
+  FILE* fp = GDBCreate(3, name.c_str(), kSide, kSide, 1, 1, "BAND");
+  if (!fp) return false;
+  ProjInfo_t p;
+  Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4000000, 10, -10);
+  GDBProjectionIO(fp, 1, &p);
+  FILE* copy = raw ? std::fopen(raw, "wb") : nullptr;
+  std::vector<uint8_t> strip(static_cast<size_t>(kSide) * kStrip);
+  int one = 1;
+  for (int y = 0; y < kSide; y += kStrip) {
+    const int lines = y + kStrip <= kSide ? kStrip : kSide - y;
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>((i % kSide) / 7 + (y + i / kSide) / 5);
+    GDBByteChanIO(fp, 1, 0, y, kSide, lines, strip.data(), kSide, lines, 1, &one);
+    if (copy) std::fwrite(strip.data(), 1, static_cast<size_t>(kSide) * lines, copy);
+  }
+  if (copy) std::fclose(copy);
+  if (levels) GDBBuildOverviews(fp, 1, &one, 0, 0, "NEAREST", nullptr, nullptr);
+  GDBClose(fp);
+  return true;
+}
+
+// The native files, without levels (Native) and with stored levels
+// (Stored), made once, and their GeoTIFF twins when GDAL is there.
 bool MakeFiles() {
   static const bool made = [] {
     IDBRegister();
     CMLRegister();
     if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
     TYRNMemoryManager::SetTotalMemLimit(int64_t{8} << 30, 1);
-    FILE* fp = GDBCreate(3, Native().c_str(), kSide, kSide, 1, 1, "BAND");
-    if (!fp) return false;
-    ProjInfo_t p;
-    Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4000000, 10, -10);
-    GDBProjectionIO(fp, 1, &p);
-    FILE* raw = std::fopen((BenchDir() + "/image.raw").c_str(), "wb");
-    std::vector<uint8_t> strip(static_cast<size_t>(kSide) * kStrip);
-    int one = 1;
-    for (int y = 0; y < kSide; y += kStrip) {
-      const int lines = y + kStrip <= kSide ? kStrip : kSide - y;
-      for (size_t i = 0; i < strip.size(); ++i)
-        strip[i] = static_cast<uint8_t>((i % kSide) / 7 + (y + i / kSide) / 5);
-      GDBByteChanIO(fp, 1, 0, y, kSide, lines, strip.data(), kSide, lines, 1, &one);
-      std::fwrite(strip.data(), 1, static_cast<size_t>(kSide) * lines, raw);
-    }
-    std::fclose(raw);
-    GDBBuildOverviews(fp, 1, &one, 0, 0, "NEAREST", nullptr, nullptr);
-    GDBClose(fp);
+    const std::string raw = BenchDir() + "/image.raw";
+    if (!WriteNative(Native(), false, raw.c_str()) || !WriteNative(Stored(), true, nullptr)) return false;
     if (!HaveGdal()) return true;
     FILE* hdr = std::fopen((BenchDir() + "/image.hdr").c_str(), "w");
     std::fprintf(hdr,
@@ -106,9 +120,9 @@ bool MakeFiles() {
                  "data type = 1\ninterleave = bsq\nbyte order = 0\n",
                  kSide, kSide);
     std::fclose(hdr);
-    return Run("gdal_translate -q -of GTiff -a_srs EPSG:32611 -a_ullr 500000 4000000 700000 3800000 " +
-               BenchDir() + "/image.raw " + Tiff()) &&
-           Run("gdaladdo -q -r nearest " + Tiff() + " 3 9 27");
+    return Run("gdal_translate -q -of GTiff -a_srs EPSG:32611 -a_ullr 500000 4000000 700000 3800000 " + raw + " " +
+               Tiff()) &&
+           Run("cp " + Tiff() + " " + StoredTiff()) && Run("gdaladdo -q -r nearest " + StoredTiff() + " 3 9 27");
   }();
   return made;
 }
@@ -133,7 +147,7 @@ struct Warp {
   TYRNObject* root = nullptr;
   TYRNTileLayer* out = nullptr;
   Warp(const Grid& g, int method) {
-    fp = GDBOpen(Native().c_str(), "r");
+    fp = GDBOpen(Stored().c_str(), "r");
     root = new TYRNObject(nullptr, "Display");
     TYRNRasterWarper* warper = new TYRNRasterWarper(root, "Warper");
     warper->SetResampleMethod(method);
@@ -176,7 +190,7 @@ void BM_GdalwarpFull(benchmark::State& state) {
   if (!MakeFiles()) return state.SkipWithError("the files could not be made");
   const std::string target = TargetTiff(kFull);
   const std::string command = std::string("gdalwarp -q -r ") + GdalMethod(static_cast<int>(state.range(0))) + " " +
-                              Tiff() + " " + target;
+                              StoredTiff() + " " + target;
   for (auto _ : state)
     if (!Run(command)) return state.SkipWithError("gdalwarp failed");
   state.SetItemsProcessed(state.iterations() * int64_t{kFull.n} * kFull.n);
@@ -194,7 +208,7 @@ BENCHMARK(BM_WarperReduced)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
 void BM_GdalwarpReduced(benchmark::State& state) {
   if (!HaveGdal()) return state.SkipWithError("gdal-bin is not installed");
   if (!MakeFiles()) return state.SkipWithError("the files could not be made");
-  const std::string command = "gdalwarp -q -r near -ovr AUTO " + Tiff() + " " + TargetTiff(kReduced);
+  const std::string command = "gdalwarp -q -r near -ovr AUTO " + StoredTiff() + " " + TargetTiff(kReduced);
   for (auto _ : state)
     if (!Run(command)) return state.SkipWithError("gdalwarp failed");
   state.SetItemsProcessed(state.iterations() * int64_t{kReduced.n} * kReduced.n);
