@@ -1,6 +1,7 @@
 #include "wux/win/winwindow.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -235,6 +236,7 @@ void AreaRealize(WUXArea* area) {
     NWSendMessage(r->title, NW_WM_SETFONT, reinterpret_cast<NWWPARAM>(WINElementFont(area)), 1);
   }
   area->RealizeChildren();
+  WINAddToolTip(area, r->title, area->GetHintText());
 }
 
 void AreaDestroy(WUXArea* area) {
@@ -284,31 +286,82 @@ const WUXAreaNative kAreaNative = {AreaRealize,  AreaDestroy,  AreaChangeGeometr
 
 // --- classes and the window cache --------------------------------------------------
 
+namespace {
+
+NWWNDPROC gPopupProc = nullptr;
+NWWNDPROC gSpinButtonProc = nullptr;
+
+// The message box and the spin buttons bring their procedures later; until
+// one is installed their windows behave as plain windows.
+NWLRESULT PopupProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  return gPopupProc ? gPopupProc(hwnd, message, wParam, lParam) : NWDefWindowProc(hwnd, message, wParam, lParam);
+}
+
+NWLRESULT SpinButtonProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  return gSpinButtonProc ? gSpinButtonProc(hwnd, message, wParam, lParam)
+                         : NWDefWindowProc(hwnd, message, wParam, lParam);
+}
+
+struct ClassRow {
+  const char* base;
+  NWWNDPROC proc;
+  bool programIcon;
+  int background;  // a system colour; -1 for the display's background colour
+  int extraBytes;
+};
+
+const ClassRow kClasses[] = {
+    {"WUX_MAIN", WndProc, true, -1, 8},
+    {"WUX_POPUP", PopupProc, false, -1, 0},
+    {"WUX_SPINBUTTON", SpinButtonProc, false, NW_COLOR_BTNFACE, 0},
+};
+
+const ClassRow* FindClassRow(const char* base) {
+  for (const ClassRow& row : kClasses)
+    if (std::strcmp(row.base, base) == 0) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
 const char* WINClassName(const char* base) {
   if (!base) return base;
-  if (std::string(base) == "EDIT" || std::string(base) == "edit") return "edit";
-  if (std::string(base) != "WUX_MAIN") return base;
+  if (std::strcmp(base, "EDIT") == 0 || std::strcmp(base, "edit") == 0) return "edit";
+  const ClassRow* row = FindClassRow(base);
+  if (!row) return base;
   // One class per instance, so that two toolkit instances in one process
   // do not share a class.
-  static std::map<NWHINSTANCE, std::string> registered;
+  static std::map<std::pair<const ClassRow*, NWHINSTANCE>, std::string> registered;
   const NWHINSTANCE instance = WINGetStartup()->hInstance;
-  auto it = registered.find(instance);
+  const auto key = std::make_pair(row, instance);
+  auto it = registered.find(key);
   NWWndClass known{};
   if (it != registered.end() && NWGetClassInfo(instance, it->second.c_str(), &known)) return it->second.c_str();
   char name[64];
   std::snprintf(name, sizeof name, "%s%d", base, static_cast<int>(instance));
   NWWndClass wc{};
   wc.style = NW_CS_HREDRAW | NW_CS_VREDRAW;
-  wc.lpfnWndProc = WndProc;
-  wc.cbWndExtra = 8;
+  wc.lpfnWndProc = row->proc;
+  wc.cbWndExtra = row->extraBytes;
   wc.hInstance = instance;
-  wc.hIcon = NWLoadIcon(instance, 100);
+  wc.hIcon = row->programIcon ? NWLoadIcon(instance, 100) : nullptr;
   wc.hCursor = NWLoadCursor(0, NW_IDC_ARROW);
-  wc.hbrBackground = NWGetSysColorBrush(WINBackgroundColorIndex());
+  wc.hbrBackground = NWGetSysColorBrush(row->background < 0 ? WINBackgroundColorIndex() : row->background);
   wc.lpszClassName = name;
   NWRegisterClass(&wc);
-  registered[instance] = name;
-  return registered[instance].c_str();
+  registered[key] = name;
+  return registered[key].c_str();
+}
+
+NWWNDPROC WINSetClassProcedure(const char* base, NWWNDPROC proc) {
+  NWWNDPROC* slot = !base                                      ? nullptr
+                    : std::strcmp(base, "WUX_POPUP") == 0      ? &gPopupProc
+                    : std::strcmp(base, "WUX_SPINBUTTON") == 0 ? &gSpinButtonProc
+                                                               : nullptr;
+  if (!slot) return nullptr;
+  NWWNDPROC former = *slot;
+  *slot = proc;
+  return former;
 }
 
 void WINAddWindow(WUXWindow* window, NWHWND hwnd) {
