@@ -14,6 +14,7 @@
 #include "wux/image.h"
 #include "wux/parent.h"
 #include "wux/win/wincontrols.h"
+#include "wux/win/wingdi.h"
 #include "wux/window.h"
 
 namespace {
@@ -120,6 +121,7 @@ void Destroy(WUXDisplay* display) {
   WINDisplayRecord* r = Record(display);
   if (!r) return;
   for (NWHCURSOR cursor : r->imageCursors) NWDestroyCursor(cursor);
+  WINFreeTransferState(r);
   DeleteBrushes(r);
   NWDeleteObject(r->palette);
   delete r;

@@ -13,6 +13,7 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winpixmap.h"
 #include "wux/window.h"
 
 namespace {
@@ -302,54 +303,61 @@ NWLRESULT SpinButtonProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARA
                          : NWDefWindowProc(hwnd, message, wParam, lParam);
 }
 
-struct ClassRow {
-  const char* base;
-  NWWNDPROC proc;
-  bool programIcon;
-  int background;  // a system colour; -1 for the display's background colour
-  int extraBytes;
-};
-
-const ClassRow kClasses[] = {
-    {"WUX_MAIN", WndProc, true, -1, 8},
-    {"WUX_POPUP", PopupProc, false, -1, 0},
-    {"WUX_SPINBUTTON", SpinButtonProc, false, NW_COLOR_BTNFACE, 0},
-};
-
-const ClassRow* FindClassRow(const char* base) {
-  for (const ClassRow& row : kClasses)
-    if (std::strcmp(row.base, base) == 0) return &row;
-  return nullptr;
+// Fills the class record of one of the toolkit's own classes; false for
+// any other name.
+bool FillToolkitClass(const std::string& base, NWHINSTANCE instance, NWWndClass* wc) {
+  if (base == "WUX_MAIN" || base == "WUX_POPUP" || base == "WUX_SPINBUTTON") {
+    wc->style = NW_CS_HREDRAW | NW_CS_VREDRAW;
+    wc->hCursor = NWLoadCursor(0, NW_IDC_ARROW);
+    wc->hbrBackground = NWGetSysColorBrush(base == "WUX_SPINBUTTON" ? NW_COLOR_BTNFACE : WINBackgroundColorIndex());
+    if (base == "WUX_MAIN") {
+      wc->lpfnWndProc = WndProc;
+      wc->cbWndExtra = 8;
+      wc->hIcon = NWLoadIcon(instance, 100);
+    } else {
+      wc->lpfnWndProc = base == "WUX_POPUP" ? PopupProc : SpinButtonProc;
+    }
+  } else if (base == "WUX_PIXMAP") {
+    // A DC of its own per window: drawing contexts leave their pens and
+    // clips selected in it between uses.
+    wc->style = NW_CS_OWNDC | NW_CS_DBLCLKS;
+    wc->lpfnWndProc = WINPixmapProc;
+    wc->hbrBackground = static_cast<NWHBRUSH>(NWGetStockObject(NW_BLACK_BRUSH));
+  } else if (base == "WUX_BUTTON") {
+    if (!NWGetClassInfo(instance, "button", wc)) return false;
+    WINSetSystemButtonProc(wc->lpfnWndProc);
+    wc->lpfnWndProc = WINButtonProc;
+  } else {
+    return false;
+  }
+  wc->hInstance = instance;
+  return true;
 }
 
 }  // namespace
 
 const char* WINClassName(const char* base) {
   if (!base) return base;
-  if (std::strcmp(base, "EDIT") == 0 || std::strcmp(base, "edit") == 0) return "edit";
-  const ClassRow* row = FindClassRow(base);
-  if (!row) return base;
+  const std::string name(base);
+  if (name == "EDIT" || name == "edit") return "edit";
+  if (name != "WUX_MAIN" && name != "WUX_POPUP" && name != "WUX_SPINBUTTON" && name != "WUX_PIXMAP" &&
+      name != "WUX_BUTTON")
+    return base;
   // One class per instance, so that two toolkit instances in one process
   // do not share a class.
-  static std::map<std::pair<const ClassRow*, NWHINSTANCE>, std::string> registered;
+  static std::map<std::pair<std::string, NWHINSTANCE>, std::string> registered;
   const NWHINSTANCE instance = WINGetStartup()->hInstance;
-  const auto key = std::make_pair(row, instance);
+  const auto key = std::make_pair(name, instance);
   auto it = registered.find(key);
   NWWndClass known{};
   if (it != registered.end() && NWGetClassInfo(instance, it->second.c_str(), &known)) return it->second.c_str();
-  char name[64];
-  std::snprintf(name, sizeof name, "%s%d", base, static_cast<int>(instance));
+  char full[64];
+  std::snprintf(full, sizeof full, "%s%d", base, static_cast<int>(instance));
   NWWndClass wc{};
-  wc.style = NW_CS_HREDRAW | NW_CS_VREDRAW;
-  wc.lpfnWndProc = row->proc;
-  wc.cbWndExtra = row->extraBytes;
-  wc.hInstance = instance;
-  wc.hIcon = row->programIcon ? NWLoadIcon(instance, 100) : nullptr;
-  wc.hCursor = NWLoadCursor(0, NW_IDC_ARROW);
-  wc.hbrBackground = NWGetSysColorBrush(row->background < 0 ? WINBackgroundColorIndex() : row->background);
-  wc.lpszClassName = name;
+  if (!FillToolkitClass(name, instance, &wc)) return base;
+  wc.lpszClassName = full;
   NWRegisterClass(&wc);
-  registered[key] = name;
+  registered[key] = full;
   return registered[key].c_str();
 }
 
