@@ -436,8 +436,21 @@ class ZYQ_API TYRNConfigChartBar : public TYRNConfigChartXY {
   int Deserialize(const PTNSubTree* tree) override;
 };
 
-// The node settings that line and scatter charts share.
-struct ZYQ_API TYRNChartNodeStyle {
+// The node settings that line and scatter charts share; none is stored.
+class ZYQ_API TYRNChartNodeStyle {
+ public:
+  void SetNodeWidth(double width) { nodeWidth = width; }
+  double GetNodeWidth() const { return nodeWidth; }
+  void SetNodeOutlineColor(OMXColor_t color) { nodeOutlineColor = color; }
+  OMXColor_t GetNodeOutlineColor() const { return nodeOutlineColor; }
+  void SetNodeOutlineWidth(double width) { nodeOutlineWidth = width; }
+  double GetNodeOutlineWidth() const { return nodeOutlineWidth; }
+  void SetNodeCenterColor(OMXColor_t color) { nodeCenterColor = color; }
+  OMXColor_t GetNodeCenterColor() const { return nodeCenterColor; }
+  void SetNodeCenterWidth(double width) { nodeCenterWidth = width; }
+  double GetNodeCenterWidth() const { return nodeCenterWidth; }
+
+ private:
   double nodeWidth = 7.0;
   OMXColor_t nodeOutlineColor{0, 0, 0};
   double nodeOutlineWidth = 1.0;
@@ -446,8 +459,8 @@ struct ZYQ_API TYRNChartNodeStyle {
 };
 
 // None of the line settings is stored: a configuration read back has their
-// defaults.
-class ZYQ_API TYRNConfigChartLine : public TYRNConfigChartXY {
+// defaults. The same holds for the scatter settings.
+class ZYQ_API TYRNConfigChartLine : public TYRNConfigChartXY, public TYRNChartNodeStyle {
  public:
   TYRNConfigChartLine();
   TYRNConfigChartLine(const TYRNConfigChartLine& other) = default;
@@ -459,21 +472,10 @@ class ZYQ_API TYRNConfigChartLine : public TYRNConfigChartXY {
   double GetLineWidth() const { return lineWidth; }
   void SetLineNode(int on) { lineNode = on; }
   int IsLineHasNode() const { return lineNode; }
-  void SetNodeWidth(double width) { node.nodeWidth = width; }
-  double GetNodeWidth() const { return node.nodeWidth; }
-  void SetNodeOutlineColor(OMXColor_t color) { node.nodeOutlineColor = color; }
-  OMXColor_t GetNodeOutlineColor() const { return node.nodeOutlineColor; }
-  void SetNodeOutlineWidth(double width) { node.nodeOutlineWidth = width; }
-  double GetNodeOutlineWidth() const { return node.nodeOutlineWidth; }
-  void SetNodeCenterColor(OMXColor_t color) { node.nodeCenterColor = color; }
-  OMXColor_t GetNodeCenterColor() const { return node.nodeCenterColor; }
-  void SetNodeCenterWidth(double width) { node.nodeCenterWidth = width; }
-  double GetNodeCenterWidth() const { return node.nodeCenterWidth; }
 
  private:
   double lineWidth = 1.0;
   int lineNode = 1;
-  TYRNChartNodeStyle node;
 };
 
 class ZYQ_API TYRNConfigChartStacked : public TYRNConfigChartXY {
@@ -485,7 +487,7 @@ class ZYQ_API TYRNConfigChartStacked : public TYRNConfigChartXY {
   const char* GetClassName() const override { return "TYRNConfigChartStacked"; }
 };
 
-class ZYQ_API TYRNConfigChartScatter : public TYRNConfigChartXY {
+class ZYQ_API TYRNConfigChartScatter : public TYRNConfigChartXY, public TYRNChartNodeStyle {
  public:
   TYRNConfigChartScatter();
   TYRNConfigChartScatter(const TYRNConfigChartScatter& other) = default;
@@ -497,21 +499,10 @@ class ZYQ_API TYRNConfigChartScatter : public TYRNConfigChartXY {
   int GetScatterType() const { return scatterType; }
   void SetScatterLineWidth(double width) { scatterLineWidth = width; }
   double GetScatterLineWidth() const { return scatterLineWidth; }
-  void SetNodeWidth(double width) { node.nodeWidth = width; }
-  double GetNodeWidth() const { return node.nodeWidth; }
-  void SetNodeOutlineColor(OMXColor_t color) { node.nodeOutlineColor = color; }
-  OMXColor_t GetNodeOutlineColor() const { return node.nodeOutlineColor; }
-  void SetNodeOutlineWidth(double width) { node.nodeOutlineWidth = width; }
-  double GetNodeOutlineWidth() const { return node.nodeOutlineWidth; }
-  void SetNodeCenterColor(OMXColor_t color) { node.nodeCenterColor = color; }
-  OMXColor_t GetNodeCenterColor() const { return node.nodeCenterColor; }
-  void SetNodeCenterWidth(double width) { node.nodeCenterWidth = width; }
-  double GetNodeCenterWidth() const { return node.nodeCenterWidth; }
 
  private:
   int scatterType = 1;
   double scatterLineWidth = 1.0;
-  TYRNChartNodeStyle node;
 };
 
 class ZYQ_API TYRNConfigChartPie : public TYRNConfigChart {
