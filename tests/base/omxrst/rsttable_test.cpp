@@ -23,6 +23,7 @@ using rsttest::Owned;
 using rsttest::Table;
 
 TEST(RSTTable, AddStyleTakesAFreeCodeAndKey) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 0, 0);
   EXPECT_EQ(t->AddStyle(Line(5, 1), "A", 0), 5);
@@ -36,6 +37,7 @@ TEST(RSTTable, AddStyleTakesAFreeCodeAndKey) {
 }
 
 TEST(RSTTable, ModifiedEventMarksTheStepToModified) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 0, 0);
   t->SetModifiedFlag(0);
@@ -56,6 +58,7 @@ TEST(RSTTable, ModifiedEventMarksTheStepToModified) {
 }
 
 TEST(RSTTable, ModifyAndDeleteStyles) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 0, 0);
   t->AddStyle(Line(1, 1, 2), "two", 0);
@@ -82,6 +85,7 @@ TEST(RSTTable, ModifyAndDeleteStyles) {
 }
 
 TEST(RSTTable, PartsPrioritiesAndFamilies) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 0, 0);
   t->AddStyle(Line(1, 1, 3), "k", 0);
@@ -107,6 +111,7 @@ TEST(RSTTable, PartsPrioritiesAndFamilies) {
 }
 
 TEST(RSTTable, NewKeyPassesOverARange) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Classes", 0));
   t->CreateGroup("g", 0, 0);
   t->AddStyle(Line(3, 1), "0 - 100", 0);
@@ -129,6 +134,7 @@ TEST(RSTTable, UserVisibility) {
 }
 
 TEST(RSTTable, RefusedStyleLeavesTheListAsItWas) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 0, 0);
   t->AddStyle(Line(1, 1), "k", 0);
@@ -145,6 +151,7 @@ TEST(RSTTable, RefusedStyleLeavesTheListAsItWas) {
 // ---- keys, descriptions and groups ----
 
 TEST(RSTTable, KeysAndDescriptions) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 0, 0);
   t->AddStyle(Line(1, 1), "a", 0);
@@ -166,6 +173,7 @@ TEST(RSTTable, KeysAndDescriptions) {
 }
 
 TEST(RSTTable, ListOfCodes) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 3, 0);
   char** empty = t->GetListOfREPCodes();
@@ -186,6 +194,7 @@ TEST(RSTTable, ListOfCodes) {
 }
 
 TEST(RSTTable, CreateChangeAndDeleteGroups) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   for (int id : {0, 1, 2}) t->CreateGroup("g", id, 0);
   Events events(t.get());
@@ -218,6 +227,7 @@ TEST(RSTTable, CreateChangeAndDeleteGroups) {
 }
 
 TEST(RSTTable, GroupDeletionEndsOverEntriesWithoutStyles) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Roads", 0));
   t->CreateGroup("g", 0, 0);
   t->CreateGroup("h", 1, 0);

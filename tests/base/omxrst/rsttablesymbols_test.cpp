@@ -49,6 +49,7 @@ ARTPart_t* SimplePoint(double scale) {
 }
 
 TEST(RSTTableSizes, SymbolBoxes) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Points", 0));
   ARTPart_t* plain = SimplePoint(4);
   GDBVertex low{9, 9, 0}, high{9, 9, 0};
@@ -78,6 +79,7 @@ TEST(RSTTableSizes, SymbolBoxes) {
 }
 
 TEST(RSTTableSizes, LineExtentsAndWidths) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Lines", 0));
   t->CreateGroup("g", 0, 0);
   ARTPart_t* dotted = REPCreateDottedLinePart(1, Red(), 3, 5, 0, 0.5);
@@ -105,6 +107,7 @@ TEST(RSTTableSizes, LineExtentsAndWidths) {
 }
 
 TEST(RSTTableCopies, SymbolCopyTakesAFreeId) {
+  ARTInitSystem();
   Owned<Table> from(new Table(1, "From", 0));
   Owned<Table> to(new Table(1, "To", 0));
   NewSymbolFile(from.get(), "symsource");
@@ -124,6 +127,7 @@ TEST(RSTTableCopies, SymbolCopyTakesAFreeId) {
 }
 
 TEST(RSTTableCopies, RasterFillsBecomeVectorFills) {
+  ARTInitSystem();
   Owned<Table> t(new Table(1, "Vector", 0));
   ARTStyle_t* raster = ARTBuildStyle("r", 4, 2, 0, nullptr);
   ARTSymbolStruct_t symbol{3, nullptr};
@@ -155,6 +159,7 @@ TEST(RSTTableCopies, RasterFillsBecomeVectorFills) {
 }
 
 TEST(RSTTableCopies, DuplicateAndClone) {
+  ARTInitSystem();
   Owned<Table> vector(new Table(1, "Vector", 0));
   Owned<Table> raster(new Table(0, "Raster", 0));
   for (Table* t : {vector.get(), raster.get()}) t->CreateGroup("g", 0, 0);
