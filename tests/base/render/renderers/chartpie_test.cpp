@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/render/renderers/chartlegend.h"
 #include "chart_testutil.h"
 
 namespace {
@@ -128,10 +129,11 @@ TEST(ChartPieTest, GroupsFillAGridLeftToRightTopToBottom) {
 TEST(ChartPieTest, LegendNarrowsThePieArea) {
   Pie pie(0, {{1}, {1}});
   pie.config->SetLegendDisplay(1);
-  const std::vector<Drawn> slices = pie.Slices();
-  pie.chart->ComputeChartSpecification();
+  // The legend's two colour boxes come first, then the two slices.
+  std::vector<Drawn> slices = pie.Slices();
+  ASSERT_EQ(slices.size(), 4u);
+  slices.erase(slices.begin(), slices.begin() + 2);
   const double legend = pie.chart->GetLegend()->Draw(pie.surface.vds);
-  ASSERT_EQ(slices.size(), 2u);
   EXPECT_DOUBLE_EQ(slices[0].at[0].x, 20 + (240 - legend) / 2);
   EXPECT_DOUBLE_EQ(slices[0].at[1].x - slices[0].at[0].x, kR);
 }
