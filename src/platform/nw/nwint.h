@@ -240,6 +240,7 @@ struct Backend {
   // The server's id of a top-level window (0: none yet), and the window
   // as the server shows it; false when it cannot be read.
   virtual unsigned long NativeId(NWWindow* w) = 0;
+  virtual void* NativeDisplay() = 0;
   virtual bool ReadBack(NWWindow* w, Image* out) = 0;
 };
 

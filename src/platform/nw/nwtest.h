@@ -47,6 +47,8 @@ NW_API int NWTestWritePNG(NWHWND hwnd, const char* path);
 // The server's id of a top-level window on an X display; 0 on the
 // headless screen or before the window was first shown.
 NW_API unsigned long NWTestNativeWindow(NWHWND hwnd);
+// nw's connection to the X display (an Xlib Display), null when headless.
+NW_API void* NWTestNativeDisplay();
 
 // Look-up: any argument may be null or -1 to match anything. Class and
 // text match ignoring case and exactly.

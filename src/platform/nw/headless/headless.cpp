@@ -182,6 +182,8 @@ int NWTestWritePNG(NWHWND hwnd, const char* path) {
   return WritePng(img, path) ? 1 : 0;
 }
 
+void* NWTestNativeDisplay() { return TheBackend() ? TheBackend()->NativeDisplay() : nullptr; }
+
 unsigned long NWTestNativeWindow(NWHWND hwnd) {
   Backend* b = TheBackend();
   return b && IsLive(hwnd) && IsTopLevel(hwnd) ? b->NativeId(hwnd) : 0;

@@ -136,6 +136,7 @@ class X11Backend : public Backend {
   bool GetClipboard(std::string* text) override;
   int KeyChar(const NWMsg& msg) override;
   unsigned long NativeId(NWWindow* w) override;
+  void* NativeDisplay() override { return dpy_; }
   bool ReadBack(NWWindow* w, Image* out) override;
 
  private:
@@ -431,20 +432,26 @@ void X11Backend::SetHints(NWWindow* w, Mirror& m) {
 
 void X11Backend::Reconcile(NWWindow* w) {
   bool visible = (w->style & NW_WS_VISIBLE) && !w->iconic;
-  if (!visible && !Find(w)) return;
-  // The program is asked before any record is held: it may do anything.
+  Mirror* known = Find(w);
+  if (!visible && !known) return;
+  // The tracking sizes are asked for when the window is first shown or
+  // changes, before any record is held: the program may do anything.
+  bool ask = !known || !known->hinted || known->style != w->style || known->exStyle != w->exStyle ||
+             !SameRect(known->rect, w->rect) || (visible && !known->mapped);
   NWMinMaxInfo mmi{};
-  mmi.ptMaxSize = NWPoint{S().screenW, S().screenH};
-  mmi.ptMinTrackSize = NWPoint{1, 1};
-  mmi.ptMaxTrackSize = NWPoint{32767, 32767};
-  NWSendMessage(w, NW_WM_GETMINMAXINFO, 0, (NWLPARAM)&mmi);
-  if (!IsLive(w)) return;
+  if (ask) {
+    mmi.ptMaxSize = NWPoint{S().screenW, S().screenH};
+    mmi.ptMinTrackSize = NWPoint{1, 1};
+    mmi.ptMaxTrackSize = NWPoint{32767, 32767};
+    NWSendMessage(w, NW_WM_GETMINMAXINFO, 0, (NWLPARAM)&mmi);
+    if (!IsLive(w)) return;
+  }
   NWWindow* owner = w->owner && IsLive(w->owner) ? w->owner : nullptr;
   Window ownerXid = owner ? Ensure(owner).xid : 0;
   Mirror& m = Ensure(w);
-  if (!m.hinted || m.style != w->style || m.exStyle != w->exStyle || m.minTrack.x != mmi.ptMinTrackSize.x ||
-      m.minTrack.y != mmi.ptMinTrackSize.y || m.maxTrack.x != mmi.ptMaxTrackSize.x ||
-      m.maxTrack.y != mmi.ptMaxTrackSize.y) {
+  if (ask && (!m.hinted || m.style != w->style || m.exStyle != w->exStyle || m.minTrack.x != mmi.ptMinTrackSize.x ||
+              m.minTrack.y != mmi.ptMinTrackSize.y || m.maxTrack.x != mmi.ptMaxTrackSize.x ||
+              m.maxTrack.y != mmi.ptMaxTrackSize.y)) {
     m.minTrack = mmi.ptMinTrackSize;
     m.maxTrack = mmi.ptMaxTrackSize;
     SetHints(w, m);
