@@ -157,6 +157,7 @@ struct State {
   // Double-click tracking.
   NWHWND lastClickWnd = nullptr;
   uint32_t lastClickMsg = 0, lastClickTime = 0;
+  NWWPARAM lastClickExtra = 0;
   NWPoint lastClickPt{};
   bool lastWasDouble = false;
   std::string clipboard;

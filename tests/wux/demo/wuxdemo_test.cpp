@@ -1,7 +1,6 @@
 // The demo program as a person starts it: on the X server its picture is
 // read back from the server, and it equals the headless screen's.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -10,27 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "pngread.h"
 #include "testsupport.h"
 
 namespace {
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Picture ReadPng(const std::string& path) {
-  Picture p;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return p;
-  img.format = PNG_FORMAT_RGB;
-  p.rgb.resize(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, p.rgb.data(), 0, nullptr)) return Picture{};
-  p.w = (int)img.width;
-  p.h = (int)img.height;
-  return p;
-}
 
 // Runs the demo with the back end given; answers its exit status.
 int RunDemo(const std::string& backend, const std::string& png, const std::string& suppressions) {
@@ -49,12 +31,12 @@ TEST(WuxDemo, TheScreenshotFromTheServerEqualsTheHeadlessOne) {
   std::ofstream(supp) << "leak:libfontconfig.so\n";
   ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp), 0);
   ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp), 0);
-  Picture headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
+  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
   ASSERT_GT(headless.w, 200);
   ASSERT_GT(headless.h, 100);
   EXPECT_EQ(x11.w, headless.w);
   EXPECT_EQ(x11.h, headless.h);
-  EXPECT_TRUE(x11.rgb == headless.rgb) << "the pictures differ";
+  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
 }
 
 TEST(WuxDemo, AnUnknownArgumentIsRefused) {

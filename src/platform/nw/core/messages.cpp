@@ -229,8 +229,8 @@ void PostMouse(uint32_t msg, NWPoint pt, NWWPARAM extraHigh) {
     uint32_t now = Now();
     int half = NWGetSystemMetrics(NW_SM_CXDOUBLECLK) / 2;
     if ((target->cls->wc.style & NW_CS_DBLCLKS) && !s.lastWasDouble && s.lastClickWnd == target &&
-        s.lastClickMsg == msg && now - s.lastClickTime <= 500 && std::abs(pt.x - s.lastClickPt.x) <= half &&
-        std::abs(pt.y - s.lastClickPt.y) <= half) {
+        s.lastClickMsg == msg && s.lastClickExtra == extraHigh && now - s.lastClickTime <= 500 &&
+        std::abs(pt.x - s.lastClickPt.x) <= half && std::abs(pt.y - s.lastClickPt.y) <= half) {
       msg += 2;  // the double-click message of the button
       s.lastWasDouble = true;
     } else {
@@ -238,6 +238,8 @@ void PostMouse(uint32_t msg, NWPoint pt, NWWPARAM extraHigh) {
     }
     s.lastClickWnd = target;
     s.lastClickMsg = IsButtonDown(msg) ? msg : msg - 2;
+    // The two extra buttons share their messages; a double click is of one.
+    s.lastClickExtra = extraHigh;
     s.lastClickTime = now;
     s.lastClickPt = pt;
   }

@@ -91,6 +91,19 @@ std::string Cp1252FromUtf8(const unsigned char* s, size_t n) {
   return out;
 }
 
+// A true-colour channel: where its mask starts and its largest value.
+struct Channel {
+  int shift = 0;
+  unsigned long max = 0;
+};
+
+Channel ChannelOf(unsigned long mask) {
+  Channel c;
+  while (mask && !(mask & 1)) mask >>= 1, ++c.shift;
+  c.max = mask;
+  return c;
+}
+
 // What the server knows of one top-level window.
 struct Mirror {
   Window xid = 0;
@@ -518,12 +531,8 @@ void X11Backend::Put(Mirror& m, NWRect r) {
       for (int x = 0; x < w; ++x) {
         uint32_t p = m.comp.row(r.top + y)[r.left + x], out = 0;
         for (int c = 0; c < 3; ++c) {
-          unsigned long mask = masks_[c];
-          int shift = 0, bits = 0;
-          while (mask && !(mask & 1)) mask >>= 1, ++shift;
-          while (mask & 1) mask >>= 1, ++bits;
-          uint32_t v = (p >> (16 - 8 * c)) & 0xFF;
-          out |= (bits >= 8 ? v << (bits - 8) : v >> (8 - bits)) << shift;
+          Channel ch = ChannelOf(masks_[c]);
+          out |= (uint32_t)((((p >> (16 - 8 * c)) & 0xFF) * ch.max + 127) / 255) << ch.shift;
         }
         converted[(size_t)y * w + x] = out;
       }
@@ -664,10 +673,8 @@ bool X11Backend::ReadBack(NWWindow* w, Image* out) {
       unsigned long p = XGetPixel(img, x, y);
       uint32_t rgb = 0;
       for (int c = 0; c < 3; ++c) {
-        unsigned long mask = masks_[c];
-        int shift = 0;
-        while (mask && !(mask & 1)) mask >>= 1, ++shift;
-        uint32_t v = mask ? (uint32_t)(((p >> shift) & mask) * 255 / mask) : 0;
+        Channel ch = ChannelOf(masks_[c]);
+        uint32_t v = ch.max ? (uint32_t)(((p >> ch.shift) & ch.max) * 255 / ch.max) : 0;
         rgb |= v << (16 - 8 * c);
       }
       out->row(y)[x] = rgb;

@@ -265,6 +265,8 @@ TEST_F(X11Test, RealInputBecomesMessages) {
     NWWPARAM high;  // high word of the word parameter
   } buttons[] = {{3, NW_WM_RBUTTONDOWN, 0},
                  {2, NW_WM_MBUTTONDOWN, 0},
+                 // Within the double-click time: the second extra button
+                 // is a click of its own, not a double click of the first.
                  {8, NW_WM_XBUTTONDOWN, NW_XBUTTON1},
                  {9, NW_WM_XBUTTONDOWN, NW_XBUTTON2},
                  {4, NW_WM_MOUSEWHEEL, 120},
@@ -273,7 +275,6 @@ TEST_F(X11Test, RealInputBecomesMessages) {
   int pointerButtons = XGetPointerMapping(peer_, map, sizeof map);
   for (auto& c : buttons) {
     if ((int)c.xbutton > pointerButtons) continue;  // the server's pointer has fewer
-    Advance(1000);  // no double clicks here
     seen.clear();
     FakeButton(c.xbutton, true, 250, 150);
     FakeButton(c.xbutton, false, 250, 150);
