@@ -55,8 +55,7 @@ void IgnoreSelection(XOMEvent*) {}
 void PerfMonInit(XOMEvent* event) { PMInitialize(event->GetUserData() ? 1 : 0); }
 void PerfMonReport(XOMEvent*) { PMDebugReport(); }
 
-// Marks a static flag that the runtime's "enable" argument needs a non-null
-// user-data pointer for.
+// The enabling item's user data: any non-null pointer.
 int gEnabled = 1;
 
 }  // namespace
@@ -190,9 +189,8 @@ WUXElement* WUFindLowestElement(WUXParent* container) {
   WUXElement* lowest = nullptr;
   int bottom = 0;
   const WUXArray& children = container->GetChildren();
-  for (int i = 0; i < container->GetNumChildren(); ++i) {
-    auto* element = static_cast<WUXElement*>(children[i]);
-    if (!element) continue;
+  for (int i = 0; i < children.GetCount(); ++i) {
+    WUXElement* element = children[i];
     const int edge = element->GetYOff() + element->GetYSize();
     if (!lowest || edge > bottom) {
       lowest = element;
