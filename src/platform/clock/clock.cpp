@@ -5,6 +5,7 @@
 
 namespace {
 PLTMicrosSource gSource = nullptr;
+PLTMicrosSource gWallSource = nullptr;
 }  // namespace
 
 PLTMicrosSource PLTInstallMonotonicSource(PLTMicrosSource source) {
@@ -29,7 +30,19 @@ int64_t PLTMonotonicMicros() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+PLTMicrosSource PLTInstallWallClockSource(PLTMicrosSource source) {
+  PLTMicrosSource former = gWallSource;
+  gWallSource = source;
+  return former;
+}
+
 void PLTWallClock(int64_t* seconds, int* milliseconds) {
+  if (gWallSource) {
+    const int64_t micros = gWallSource();
+    if (seconds) *seconds = micros / 1000000;
+    if (milliseconds) *milliseconds = static_cast<int>((micros % 1000000) / 1000);
+    return;
+  }
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   if (seconds) *seconds = static_cast<int64_t>(ts.tv_sec);

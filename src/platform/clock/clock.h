@@ -19,3 +19,8 @@ void PLTWallClock(int64_t* seconds, int* milliseconds);
 // returns the source installed before.
 typedef int64_t (*PLTMicrosSource)();
 PLTMicrosSource PLTInstallMonotonicSource(PLTMicrosSource source);
+
+// Test seam: replaces the wall clock behind PLTWallClock with a source of
+// microseconds since 1970-01-01 UTC (null restores the system clock);
+// returns the source installed before.
+PLTMicrosSource PLTInstallWallClockSource(PLTMicrosSource source);

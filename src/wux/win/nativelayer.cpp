@@ -3,6 +3,8 @@
 #include "wux/element.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
+#include "wux/win/wingdi.h"
+#include "wux/win/winpixmap.h"
 #include "wux/win/winwindow.h"
 #include "wux/win/winmain.h"
 
@@ -18,4 +20,6 @@ void WINInstallNativeLayer() {
   WUXSetStringMeasurer(MeasureText);
   WINInstallDisplayNative();
   WINInstallWindowNative();
+  WINInstallDrawContextNative();
+  WINInstallPixmapNative();
 }

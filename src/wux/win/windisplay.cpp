@@ -12,6 +12,7 @@
 #include "base/low/startup.h"
 #include "wux/display.h"
 #include "wux/image.h"
+#include "wux/win/wingdi.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void Destroy(WUXDisplay* display) {
   WINDisplayRecord* r = Record(display);
   if (!r) return;
   for (NWHCURSOR cursor : r->imageCursors) NWDestroyCursor(cursor);
+  WINFreeTransferState(r);
   for (NWHBRUSH brush : {r->background, r->window, r->scrollBar, r->caption, r->buttonFace}) NWDeleteObject(brush);
   NWDeleteObject(r->palette);
   delete r;

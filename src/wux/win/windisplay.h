@@ -31,6 +31,8 @@ struct WINDisplayRecord {
   int32_t noBitBlt;
   int32_t endOnExhaustedResources;
   XOMColor foreground, backgroundColor, controlFace, menu, highlight, highlightText;
+  // The image-transfer state of the drawing back end, made on first need.
+  void* transfer;
 };
 
 // COLOR_BTNFACE at version 1 or 101, COLOR_WINDOW in the old look.

@@ -12,6 +12,7 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winpixmap.h"
 #include "wux/window.h"
 
 namespace {
@@ -284,31 +285,58 @@ const WUXAreaNative kAreaNative = {AreaRealize,  AreaDestroy,  AreaChangeGeometr
 
 // --- classes and the window cache --------------------------------------------------
 
+namespace {
+
+// Fills the class record of one of the toolkit's own classes; false for
+// any other name.
+bool FillToolkitClass(const std::string& base, NWHINSTANCE instance, NWWndClass* wc) {
+  if (base == "WUX_MAIN") {
+    wc->style = NW_CS_HREDRAW | NW_CS_VREDRAW;
+    wc->lpfnWndProc = WndProc;
+    wc->cbWndExtra = 8;
+    wc->hIcon = NWLoadIcon(instance, 100);
+    wc->hCursor = NWLoadCursor(0, NW_IDC_ARROW);
+    wc->hbrBackground = NWGetSysColorBrush(WINBackgroundColorIndex());
+  } else if (base == "WUX_PIXMAP") {
+    // A DC of its own per window: drawing contexts leave their pens and
+    // clips selected in it between uses.
+    wc->style = NW_CS_OWNDC | NW_CS_DBLCLKS;
+    wc->lpfnWndProc = WINPixmapProc;
+    wc->hbrBackground = static_cast<NWHBRUSH>(NWGetStockObject(NW_BLACK_BRUSH));
+  } else if (base == "WUX_BUTTON") {
+    if (!NWGetClassInfo(instance, "button", wc)) return false;
+    WINSetSystemButtonProc(wc->lpfnWndProc);
+    wc->lpfnWndProc = WINButtonProc;
+  } else {
+    return false;
+  }
+  wc->hInstance = instance;
+  return true;
+}
+
+}  // namespace
+
 const char* WINClassName(const char* base) {
   if (!base) return base;
-  if (std::string(base) == "EDIT" || std::string(base) == "edit") return "edit";
-  if (std::string(base) != "WUX_MAIN") return base;
+  const std::string name(base);
+  if (name == "EDIT" || name == "edit") return "edit";
+  if (name != "WUX_MAIN" && name != "WUX_PIXMAP" && name != "WUX_BUTTON") return base;
   // One class per instance, so that two toolkit instances in one process
   // do not share a class.
-  static std::map<NWHINSTANCE, std::string> registered;
+  static std::map<std::pair<std::string, NWHINSTANCE>, std::string> registered;
   const NWHINSTANCE instance = WINGetStartup()->hInstance;
-  auto it = registered.find(instance);
+  const auto key = std::make_pair(name, instance);
+  auto it = registered.find(key);
   NWWndClass known{};
   if (it != registered.end() && NWGetClassInfo(instance, it->second.c_str(), &known)) return it->second.c_str();
-  char name[64];
-  std::snprintf(name, sizeof name, "%s%d", base, static_cast<int>(instance));
+  char full[64];
+  std::snprintf(full, sizeof full, "%s%d", base, static_cast<int>(instance));
   NWWndClass wc{};
-  wc.style = NW_CS_HREDRAW | NW_CS_VREDRAW;
-  wc.lpfnWndProc = WndProc;
-  wc.cbWndExtra = 8;
-  wc.hInstance = instance;
-  wc.hIcon = NWLoadIcon(instance, 100);
-  wc.hCursor = NWLoadCursor(0, NW_IDC_ARROW);
-  wc.hbrBackground = NWGetSysColorBrush(WINBackgroundColorIndex());
-  wc.lpszClassName = name;
+  if (!FillToolkitClass(name, instance, &wc)) return base;
+  wc.lpszClassName = full;
   NWRegisterClass(&wc);
-  registered[instance] = name;
-  return registered[instance].c_str();
+  registered[key] = full;
+  return registered[key].c_str();
 }
 
 void WINAddWindow(WUXWindow* window, NWHWND hwnd) {

@@ -404,7 +404,10 @@ NWGdiObject* NewObject(int kind) {
   auto* o = new NWGdiObject;
   o->kind = kind;
   G().objects.insert(o);
-  if (kind == OBJ_PEN) ++S().counters[NW_COUNT_PENS];
+  if (kind == OBJ_PEN) {
+    ++S().counters[NW_COUNT_PENS];
+    ++S().counters[NW_COUNT_PENS_CREATED];
+  }
   return o;
 }
 
@@ -990,6 +993,7 @@ int NWStretchDIBits(NWHDC hdc, int x, int y, int width, int height, int sx, int 
   Surface ds;
   if (k == ROP_BAD || !bits || !ValidDib(info) || !GetSurface(hdc, &ds)) return 0;
   if (width == 0 || height == 0 || swidth <= 0 || sheight <= 0) return 0;
+  ++S().counters[NW_COUNT_STRETCHDIBITS_CALLS];
   const NWBitmapInfoHeader& h = info->bmiHeader;
   int dibH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   // A bottom-up image measures its source rectangle from the bottom.
