@@ -57,6 +57,7 @@ WUXPixmapButton::WUXPixmapButton(WUXParent* parent, const char* name, const WUXR
   AddCallback(WUXExposeEvent::Code, ExposeCB, EvLow, this, nullptr);
   SetCallbacks(true);
   trackInsensitive = 1;
+  building = 0;
 }
 
 // The context belongs to the pixmap, which deletes it with itself.
@@ -149,7 +150,7 @@ void WUXPixmapButton::ResetComboState() {
 }
 
 bool WUXPixmapButton::Pen(const XOMColor& color) {
-  if (!visible || !context) return false;
+  if (building || !visible || !context) return false;
   context->Change(wuxDrawRegion, static_cast<const void*>(this), wuxLineWidth, 1, wuxDrawColor, &color, wuxEnd);
   return true;
 }

@@ -91,4 +91,7 @@ class WUX_API WUXPixmapButton : public WUXRegion {
   int releaseButton = -1;
   WUXImage* buttonImage = nullptr;
   WUXImage* insensitiveImage = nullptr;
+  // Set while the constructor sizes the button: it is not drawn before it
+  // has its place.
+  int building = 1;
 };

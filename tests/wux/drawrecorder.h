@@ -83,8 +83,9 @@ class FakePixmap : public WUXPixmap {
   FakePixmap(WUXParent* parent, const char* name, A... args) : WUXPixmap(parent, name, args...) {}
   ~FakePixmap() override { SetNativeRecord(nullptr); }
   void Realize() {
-    static void* token = nullptr;
-    SetNativeRecord(&token);
+    // A record of zeros, large enough for any native layer's reading.
+    static void* token[16] = {};
+    SetNativeRecord(token);
   }
   void Unrealize() { SetNativeRecord(nullptr); }
 };

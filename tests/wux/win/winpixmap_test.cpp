@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../recording.h"
 #include "pixfixture.h"
 #include "platform/nw/nwtest.h"
 #include "wux/win/wincontrols.h"
@@ -263,6 +264,43 @@ TEST_F(WinPixmapTest, ThePixmapClassAndItsRecordGoWithTheElement) {
   p->DestroyNow();
   EXPECT_FALSE(NWIsWindow(hwnd));
   EXPECT_EQ(WINFindControl(id), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinPixmapTest, ToolkitButtonsRecordTheHoverAndBehaveAsSystemButtons) {
+  WUXPixmap* p = Make(100, 60, wuxEnd);
+  NWTestPumpUntilIdle(1000);
+  RecElement button(window_, "Button", 3);
+  const int id = WINAddControl(&button);
+  NWHWND hwnd = NWCreateWindowEx(0, WINClassName("WUX_BUTTON"), "Press", NW_WS_CHILD | NW_WS_VISIBLE, 50, 30, 40, 20,
+                                 static_cast<NWHWND>(window_->GetNTVElement()),
+                                 reinterpret_cast<NWHMENU>(static_cast<intptr_t>(id)), NWGetModuleHandle(), nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  EventLog log;
+  log.Watch(&button, WUXEnterEvent::Code);
+  NWPoint at{5, 5};
+  NWClientToScreen(hwnd, &at);
+  NWTestMouseMove(at.x, at.y);
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(log.Count(WUXEnterEvent::Code), 1);
+  EXPECT_EQ(WINGetHoverElement(), &button);
+  EXPECT_EQ(WINGetHoverWindow(), hwnd);
+  // The system's button procedure still answers.
+  NWSendMessage(hwnd, NW_BM_SETSTATE, 1, 0);
+  EXPECT_TRUE(NWSendMessage(hwnd, NW_BM_GETSTATE, 0, 0) & NW_BST_PUSHED);
+  // The pixmap does not take the hover from the button.
+  const NWPoint over = Screen(p, 5, 5);
+  EventLog pixmapLog;
+  pixmapLog.Watch(p, WUXEnterEvent::Code);
+  NWTestMouseMove(over.x, over.y);
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(pixmapLog.Count(WUXEnterEvent::Code), 0);
+  NWDestroyWindow(hwnd);
+  WINRemoveControl(&button, id);
+  WINSetHover(nullptr, nullptr);
 }
 
 }  // namespace
