@@ -10,6 +10,7 @@
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/impinfo.h"
 #include "base/low/prmfile.h"
 #include "base/low/startup.h"
@@ -158,10 +159,15 @@ int HShutdown() {
 }
 
 int SavePreferencesAtShutdown() {
-  return IMPTrapHere([] {
-    if (!WPrefFetch("AutoFileCollapseLevel")) WPrefSet("AutoFileCollapseLevel", "5");
-    WPrefSave();
-  });
+  // Armed even inside an outer trap, so that a failing write ends only
+  // this step of the shutdown.
+  IMPFatalScope cleared;
+  return IMPTrapCall(
+      [](void*) {
+        if (!WPrefFetch("AutoFileCollapseLevel")) WPrefSet("AutoFileCollapseLevel", "5");
+        WPrefSave();
+      },
+      nullptr);
 }
 
 void RequestShutdown() { gShutdownRequested = 1; }

@@ -76,7 +76,7 @@ ZYQ_API int IMPFatal(int fatal);
 
 // Runs fn(ctx) inside an error trap: 1 when it ran to its end, 0 when an
 // error was trapped (the ring is then already released).
-ZYQ_API int IMPRunProtected(void (*fn)(void*), void* ctx);
+int IMPRunProtected(void (*fn)(void*), void* ctx);
 
 template <class F>
 int IMPTrap(F&& body) {
