@@ -16,8 +16,10 @@ build: deps
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYQ_BUILD_TESTS=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
+# Arguments for the program: make run ARGS="-debug 1".
+ARGS ?=
 run: build
-	@tools/run.sh $(RUN_DIR)
+	@tools/run.sh $(RUN_DIR) $(ARGS)
 
 # Tests run under AddressSanitizer and UndefinedBehaviorSanitizer; cases
 # labelled "slow" stay out of the default run (see `make test-all`). They
