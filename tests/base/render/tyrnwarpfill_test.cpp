@@ -119,7 +119,9 @@ TEST_F(WarpFill, IdenticalGeometryCopiesTilesWithTheirMasks) {
     TYRNTileRegion* read = source->GetTileRegion(nullptr, 1, nullptr, 0, 1);
     ExpectEverywhere(out, [&](int x, int y) { return Pixel(source, x, y); });
     read->DestroyNow();
-    if (!c.process) EXPECT_EQ(Pixel(out, 127 + 3, 4), std::nullopt);
+    if (!c.process) {
+      EXPECT_EQ(Pixel(out, 127 + 3, 4), std::nullopt);
+    }
     EXPECT_TRUE(Pixel(out, 127 + 4, 4));
     warper->DestroyNow();
   }
