@@ -39,3 +39,16 @@ void ChartText(VDS_t* vds, const char* text, double x, double y) {
   const GDBVertex at{x, y, 0.0};
   OMXDrawText(vds, text, &at);
 }
+
+void ChartDrawOutline(VDS_t* vds, TYRNConfigChart* config) {
+  if (!vds || !config) return;
+  const double x = vds->originX, y = vds->originY;
+  const double w = vds->pixWidth, h = vds->pixHeight;
+  const GDBVertex corners[4] = {{x, y, 0.0}, {x + w, y, 0.0}, {x + w, y + h, 0.0}, {x, y + h, 0.0}};
+  ChartSetColor(vds, config->GetBackgroundColor());
+  OMXFilledPolygon(vds, corners, 4);
+  ChartSetColor(vds, config->GetOutlineColor());
+  OMXSetWidth(vds, config->GetOutlineWidth());
+  OMXLine(vds, corners, 4);
+  ChartLine(vds, corners[3].x, corners[3].y, corners[0].x, corners[0].y);
+}

@@ -16,3 +16,6 @@ double ChartShrinkToFit(VDS_t* vds, const char* text, double size, double limit)
 void ChartLine(VDS_t* vds, double x0, double y0, double x1, double y1);
 // The text at the position.
 void ChartText(VDS_t* vds, const char* text, double x, double y);
+// Fills the context's whole surface in the chart's background colour and
+// frames it in the outline colour and width.
+void ChartDrawOutline(VDS_t* vds, TYRNConfigChart* config);
