@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../tile_testutil.h"
+#include "byterender_testutil.h"
 #include "base/render/renderers/pixeloperators.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
@@ -17,9 +17,8 @@
 
 namespace {
 
-using tiletest::TileTest;
+using namespace bytetest;
 
-constexpr int kW = 5, kH = 4, kPixels = kW * kH;
 constexpr unsigned char kUnder = 7;
 
 // A single-input renderer with the ports the two factories read.
@@ -69,10 +68,10 @@ TYRNPCTEntry Entry(double boundary, int r, int g, int b, int visible = 1) {
   return e;
 }
 
-class PCTByteRenderTest : public TileTest {
+class PCTByteRenderTest : public ByteRenderTest {
  protected:
   void SetUp() override {
-    TileTest::SetUp();
+    ByteRenderTest::SetUp();
     for (int c = 0; c < 3; ++c) out[c] = Ready(MakeLayer(kW, kH, 1, kW, 3, 0, "Out", kH));
     for (TYRNTile* t : out) std::memset(t->GetDataRef(), kUnder, kPixels);
     // Values 0, 1 and 2 fall exactly on entries; 1 is hidden.
@@ -85,19 +84,6 @@ class PCTByteRenderTest : public TileTest {
     owned.push_back(object);
     return object;
   }
-  TYRNTile* Ready(TYRNTileLayer* layer) {
-    TYRNTile* t = layer->GetTileRef2(0, 0);
-    t->SetMaskByBGValue(0);
-    t->SetValid(1);
-    return t;
-  }
-  TYRNTileLayer* Input(int type, const std::function<double(int)>& value) {
-    TYRNTileLayer* layer = MakeLayer(kW, kH, type, kW, 3, 0, "In", kH);
-    TYRNTile* t = Ready(layer);
-    for (int i = 0; i < kPixels; ++i) TYRNStoreSample(t->GetDataRef(), type, i, value(i));
-    return layer;
-  }
-  static TYRNTile* TileOf(TYRNTileLayer* layer) { return layer->GetTileRef2(0, 0); }
   SingleRenderer* Renderer(TYRNTileLayer* in, bool bitmap = false) {
     SingleRenderer* r = Own(new SingleRenderer(bitmap));
     r->Set("PCTImage", in);
