@@ -16,18 +16,25 @@ build: deps
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYQ_BUILD_TESTS=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
+# Arguments for the program: make run ARGS="-debug 1".
+ARGS ?=
 run: build
-	@tools/run.sh $(RUN_DIR)
+	@tools/run.sh $(RUN_DIR) $(ARGS)
 
 # Tests run under AddressSanitizer and UndefinedBehaviorSanitizer; cases
-# labelled "slow" stay out of the default run (see `make test-all`).
+# labelled "slow" stay out of the default run (see `make test-all`). They
+# run against a private X server (Xvfb, found a free display number, no
+# network), so the cases labelled "x11" test the X11 back end and a
+# developer's own display is never touched.
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYQ_SANITIZE=ON -DZYQ_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
+	$(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
 
 test-all: test
-	ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
+	$(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
 
 bench: deps
 	@tools/install-deps.sh bench

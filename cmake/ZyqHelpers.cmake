@@ -14,6 +14,8 @@ endfunction()
 # One GoogleTest program per test folder (tests/base/low -> test_base_low).
 # A test whose name contains "Slow" gets the label "slow", which the default
 # run leaves out.
+# Windows in these tests stay on nw's headless screen even when DISPLAY is
+# set; zyq_add_x11_tests runs cases on the X server instead.
 function(zyq_add_test_dir dir)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
@@ -31,11 +33,29 @@ function(zyq_add_test_dir dir)
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "-*Slow*"
     PROPERTIES ENVIRONMENT "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+               ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:headless"
     DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "*Slow*"
     TEST_SUFFIX ".slow"
     PROPERTIES LABELS slow ENVIRONMENT "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+               ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:headless"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Runs the cases of a test program that match the filter on the X11 back
+# end, against the display in DISPLAY (the private Xvfb server of `make
+# test`). They share one server, so they take one lock and run one at a
+# time; they carry the label x11.
+function(zyq_add_x11_tests target)
+  cmake_parse_arguments(X "" "FILTER" "" ${ARGN})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "${X_FILTER}"
+    TEST_SUFFIX ".x11"
+    PROPERTIES LABELS x11 RESOURCE_LOCK xserver
+               ENVIRONMENT "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+               ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:x11"
     DISCOVERY_TIMEOUT 60)
 endfunction()

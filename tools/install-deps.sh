@@ -7,7 +7,9 @@
 # with it. The window layer (src/platform/nw) draws text with FreeType and
 # fontconfig (DejaVu fonts), writes PNG pictures, and its benchmark
 # compares lines with Cairo. The EPS device tests render what it writes
-# with Ghostscript.
+# with Ghostscript. Its X11 back end uses Xlib, XTEST (tests send real
+# input through the server) and Xcursor; the tests run under a private Xvfb
+# started by xvfb-run (with xauth).
 set -euo pipefail
 
 packages=(
@@ -19,6 +21,7 @@ packages=(
   libproj-dev proj-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
   ghostscript
+  xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),

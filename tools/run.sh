@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Starts the main program from a build folder; until it exists, says what
-# was built.
+# Starts the main program from a build folder with the given arguments. It
+# runs in the build's folder "work", where it keeps its parameter file
+# "CENTRIX.PRM" and its trace file, and fetches a missing parameter file
+# from the build's master (share/pro/PRM.PRM) unless ZYQGROUP names another
+# group tree.
 set -euo pipefail
-dir=${1:-build/run}
-if [ -x "$dir/src/brisel" ]; then
-  exec "$dir/src/brisel" "${@:2}"
-fi
-echo "The main program is not part of this build yet. Built:"
-find "$dir" -maxdepth 3 -type f \( -name '*.so*' -o -perm -u+x \) \
-  -not -path '*/CMakeFiles/*' -not -name '*.sh' | sort | sed 's/^/  /'
+dir=$(cd "${1:-build/run}" && pwd)
+mkdir -p "$dir/work"
+cd "$dir/work"
+export ZYQGROUP="${ZYQGROUP:-$dir/share}"
+exec "$dir/bin/brisel" "${@:2}"

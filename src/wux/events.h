@@ -60,9 +60,11 @@ class WUX_API WUXMouseWheelBaseEvent : public XOMEvent {
   explicit WUXMouseWheelBaseEvent(XOMEvObject* source) : XOMEvent(source) {}
 };
 
-// One concrete event class: its code, its name and an exact duplicate.
-#define WUX_EVENT_CLASS(Name, CodeValue, Base)                                \
-  class WUX_API Name : public Base {                                          \
+// One concrete event class: its code, its name and an exact duplicate. The
+// libraries above the toolkit declare their plain event classes with it too,
+// under their own export macro.
+#define WUX_EVENT_CLASS_API(Api, Name, CodeValue, Base)                       \
+  class Api Name : public Base {                                              \
    public:                                                                    \
     enum { Code = CodeValue };                                                \
     explicit Name(XOMEvObject* source = nullptr) : Base(source) {}            \
@@ -72,6 +74,7 @@ class WUX_API WUXMouseWheelBaseEvent : public XOMEvent {
     XOMEvent* Duplicate() const override { return new Name(*this); }          \
     int GetCode() const override { return Code; }                             \
   }
+#define WUX_EVENT_CLASS(Name, CodeValue, Base) WUX_EVENT_CLASS_API(WUX_API, Name, CodeValue, Base)
 
 WUX_EVENT_CLASS(WUXButtonMotionEvent, 200, WUXButtonEvent);
 WUX_EVENT_CLASS(WUXButtonPressEvent, 201, WUXButtonEvent);
@@ -104,8 +107,6 @@ WUX_EVENT_CLASS(WUXVisibilityChangeEvent, 226, XOMEvent);
 WUX_EVENT_CLASS(WUXComboPressEvent, 227, WUXButtonEvent);
 WUX_EVENT_CLASS(WUXComboReleaseEvent, 228, WUXButtonEvent);
 WUX_EVENT_CLASS(WUXSplitterBarReleaseEvent, 229, WUXButtonEvent);
-
-#undef WUX_EVENT_CLASS
 
 // Carries its own copy of the edited text.
 class WUX_API WUXTextElementKeyPressEvent : public XOMEvent {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
+
+// Why a case that needs an X display cannot run (null when it can): a run
+// that asks for the X11 back end (ZYQ_NW_BACKEND=x11) without DISPLAY.
+inline const char* MissingDisplay() {
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  const char* display = getenv("DISPLAY");
+  if (!backend || std::string(backend) != "x11" || (display && *display)) return nullptr;
+  return "the X11 back end was asked for but DISPLAY is unset";
+}
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.

@@ -556,6 +556,10 @@ NW_API int NWPostMessage(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARA
 NW_API NWLRESULT NWSendMessage(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam);
 NW_API void NWPostQuitMessage(int code);
 NW_API uint32_t NWRegisterWindowMessage(const char* name);
+// Waits at most the given microseconds for input: answers 1 as soon as
+// some is waiting, 0 after the time-out, and -1 at once when the screen
+// is headless (nothing can arrive; the caller sleeps its own way).
+NW_API int NWWaitMessage(int microseconds);
 // The nw clock in milliseconds (the project's monotonic clock).
 NW_API uint32_t NWGetTickCount();
 

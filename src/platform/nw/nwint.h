@@ -33,6 +33,11 @@ inline NWCOLORREF ToColorRef(uint32_t p) {
 
 bool NameEquals(const std::string& a, const char* b);
 
+// Texts are Windows-1252: a byte's code point, and a code point's byte
+// (-1 when it has none).
+unsigned FromCp1252(uint8_t b);
+int ToCp1252(unsigned codePoint);
+
 // The state a control keeps; owned by its window.
 struct ControlState {
   virtual ~ControlState() = default;
@@ -69,6 +74,18 @@ struct NWWindow {
   NWHFONT font = nullptr;
   NWDevCtx* ownDC = nullptr;
   std::unique_ptr<nw::ControlState> control;
+  // Top-level windows: the part of the composite (image coordinates) that
+  // changed since the back end last showed it.
+  bool damaged = false;
+  NWRect damage{};
+};
+
+// A stock cursor (its id) or an image cursor (0xAARRGGBB pixels).
+struct NWCursorRec {
+  int id = 0;
+  int width = 0, height = 0, hotX = 0, hotY = 0;
+  std::vector<uint32_t> pixels;
+  bool stock = false;
 };
 
 namespace nw {
@@ -140,6 +157,7 @@ struct State {
   // Double-click tracking.
   NWHWND lastClickWnd = nullptr;
   uint32_t lastClickMsg = 0, lastClickTime = 0;
+  NWWPARAM lastClickExtra = 0;
   NWPoint lastClickPt{};
   bool lastWasDouble = false;
   std::string clipboard;
@@ -177,8 +195,61 @@ bool IsSysColorBrush(const NWGdiObject* o);
 Font* ResolveFont(NWGdiObject* font);
 NWHFONT DefaultGuiFont();
 void ComposeWindow(Image& out, const NWWindow* w, int ox, int oy);
+// The composite of a top-level window limited to clip (image coordinates);
+// out has the window's size.
+void ComposeWindowClip(Image& out, const NWWindow* w, NWRect clip);
 void ComposeScreen(Image& out);
 void BackendInit();
+
+// Marks part of a window (its image coordinates; null: all of it) as
+// changed, for the back end to show.
+void Damage(NWWindow* w, const NWRect* rect);
+
+// Input as it arrives, from a back end or from the test seam. flags are
+// ORed into bits 24 to 28 of the key message's long parameter.
+void InputKey(int vk, bool down, int scan, uint32_t flags);
+void InputMouseMove(int x, int y);
+void InputMouseButton(int button, bool down, int x, int y);
+void InputWheel(int delta);
+
+// What a back end does beyond the retained images. The headless screen
+// has none; the X11 one mirrors the top-level windows on a server. Every
+// call comes from the GUI thread, from nw's own frames.
+struct Backend {
+  virtual ~Backend() = default;
+  // Reads what the server sent without blocking, turning it into
+  // messages, and shows what changed. Runs whenever the queue is looked at.
+  virtual void Sync() = 0;
+  // Waits at most the given microseconds for input; answers 1 when some
+  // is waiting.
+  virtual int Wait(int microseconds) = 0;
+  // A top-level window or an image cursor is about to be freed.
+  virtual void Forget(NWWindow* w) = 0;
+  virtual void ForgetCursor(NWCursorRec* c) = 0;
+  virtual void Beep() = 0;
+  // The live state of a virtual key as GetAsyncKeyState reads it; false
+  // when the back end cannot tell.
+  virtual bool KeyState(int vk, uint8_t* state) = 0;
+  virtual bool CursorPos(NWPoint* pt) = 0;
+  virtual void SetCursorPos(int x, int y) = 0;
+  virtual void SetClipboard(const std::string& text) = 0;
+  // False when no text could be had.
+  virtual bool GetClipboard(std::string* text) = 0;
+  // The character of a key-down message that the back end posted, or -1
+  // when the message is not one of its own.
+  virtual int KeyChar(const NWMsg& msg) = 0;
+  // The server's id of a top-level window (0: none yet), and the window
+  // as the server shows it; false when it cannot be read.
+  virtual unsigned long NativeId(NWWindow* w) = 0;
+  virtual void* NativeDisplay() = 0;
+  virtual bool ReadBack(NWWindow* w, Image* out) = 0;
+};
+
+// Null while the headless screen is in use.
+Backend* TheBackend();
+// Opens the X11 back end on the named display (null: DISPLAY); null with
+// the reason in why when it cannot.
+Backend* OpenX11Backend(const char* display, std::string* why);
 
 // Rectangle helpers.
 inline bool RectEmpty(const NWRect& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -40,8 +40,15 @@ NW_API int NWTestPumpUntilIdle(int maxMessages);
 // as 0x00RRGGBB.
 NW_API uint32_t NWTestScreenPixel(int x, int y);
 NW_API uint32_t NWTestWindowPixel(NWHWND hwnd, int x, int y);
-// Writes a PNG of the window (with its children) or of the screen.
+// Writes a PNG of the window (with its children) or of the screen. On an
+// X display a shown window is read back from the server, so the picture
+// is what the user sees.
 NW_API int NWTestWritePNG(NWHWND hwnd, const char* path);
+// The server's id of a top-level window on an X display; 0 on the
+// headless screen or before the window was first shown.
+NW_API unsigned long NWTestNativeWindow(NWHWND hwnd);
+// nw's connection to the X display (an Xlib Display), null when headless.
+NW_API void* NWTestNativeDisplay();
 
 // Look-up: any argument may be null or -1 to match anything. Class and
 // text match ignoring case and exactly.

@@ -1,5 +1,9 @@
 // The element model reaches the native layer through seams that this file
 // fills; the start entry installs them.
+#include <thread>
+
+#include "base/low/utilities.h"
+#include "platform/nw/nw.h"
 #include "wux/element.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
@@ -14,9 +18,20 @@ void MeasureText(WUXElement* element, const char* text, WUXFont font, int* width
   WINTextExtent(element, font, text, width, height);
 }
 
+std::thread::id gGuiThread;
+
+// On the GUI thread a sleep waits on the window layer, so that input ends
+// it at once; other threads never touch the window layer, and on the
+// headless screen nothing can arrive.
+void SleepUntilInput(int microseconds) {
+  if (std::this_thread::get_id() != gGuiThread || NWWaitMessage(microseconds) < 0) DefaultUSleepHook(microseconds);
+}
+
 }  // namespace
 
 void WINInstallNativeLayer() {
+  gGuiThread = std::this_thread::get_id();
+  InstallUSleepHook(SleepUntilInput);
   WUXSetStringMeasurer(MeasureText);
   WINInstallDisplayNative();
   WINInstallWindowNative();

@@ -85,8 +85,9 @@ char** WINSplitCommandLine(const char* line, int* count, int* room) {
   return words;
 }
 
-int WuxWinMain(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLine, int show, int* argc,
-               char*** argv) {
+namespace {
+
+void RecordStartup(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLine, int show) {
   // Through the accessor, so that the vector is freed at exit.
   WINStartup* startup = WINGetStartup();
   startup->hInstance = instance;
@@ -94,8 +95,24 @@ int WuxWinMain(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLi
   startup->lpCmdLine = commandLine;
   startup->nCmdShow = show;
   startup->nVersion = ZYQGetOSVersion(nullptr, nullptr);
-
   FreeArguments();
+}
+
+}  // namespace
+
+int WuxWinMain(NWHINSTANCE instance, int argc, char** argv) {
+  RecordStartup(instance, 0, nullptr, 1);
+  gArgv = static_cast<char**>(std::calloc(static_cast<size_t>(argc > 0 ? argc : 0) + 1, sizeof(char*)));
+  for (int i = 0; i < argc; ++i) gArgv[i] = strdup(argv[i] ? argv[i] : "");
+  gArgc = argc > 0 ? argc : 0;
+  InstallDebugHandler(WinDebugHook);
+  WINInstallNativeLayer();
+  return 0;
+}
+
+int WuxWinMain(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLine, int show, int* argc,
+               char*** argv) {
+  RecordStartup(instance, previous, commandLine, show);
   int n = 0;
   int room = 0;
   char** words = WINSplitCommandLine(commandLine, &n, &room);

@@ -22,6 +22,11 @@ struct WINStartup {
 // layer. Answers 0.
 WUX_API int WuxWinMain(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLine, int show, int* argc,
                        char*** argv);
+// The same for a program whose host hands it an argument vector already:
+// the words are kept as they are (no command line to split), so paths with
+// blanks or quotes reach the program unchanged. The record has no command
+// line.
+WUX_API int WuxWinMain(NWHINSTANCE instance, int argc, char** argv);
 WUX_API WINStartup* WINGetStartup();
 // Handles at most one message: 1 when it did, 0 when the queue was empty
 // or ten steps are already running.

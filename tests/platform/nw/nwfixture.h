@@ -11,6 +11,7 @@
 #include "platform/nw/nw.h"
 #include "platform/nw/nwgdi.h"
 #include "platform/nw/nwtest.h"
+#include "testsupport.h"
 
 // Debian's fontconfig loses a block while it parses its configuration; the
 // leak checker is told so rather than failing every test that draws text.
@@ -44,6 +45,7 @@ class NwTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (const char* why = MissingDisplay()) GTEST_SKIP() << why;
     NWTestReset(1280, 1024, 24);
     nowMicros = 1000000000;
     NWTestSetClock(&NwTest::Clock);
@@ -59,6 +61,7 @@ class NwTest : public ::testing::Test {
     ASSERT_TRUE(NWRegisterClass(&wc));
   }
   void TearDown() override {
+    if (IsSkipped()) return;
     handler = nullptr;
     NWTestReset(1280, 1024, 24);
     NWTestSetClock(nullptr);

@@ -23,6 +23,7 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
 class WinTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const char* why = MissingDisplay()) GTEST_SKIP() << why;
     NWTestReset(1280, 1024, 24);
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -33,6 +34,7 @@ class WinTest : public ::testing::Test {
     WINInstallNativeLayer();
   }
   void TearDown() override {
+    if (IsSkipped()) return;
     WINCloseTraceFile();
     DebugMode = savedMode_;
     ASSERT_EQ(chdir(cwd_.c_str()), 0);

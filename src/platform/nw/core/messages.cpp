@@ -94,6 +94,7 @@ NWWindow* NeedsPaint(NWHWND filter) {
 }
 
 int Take(NWMsg* out, NWHWND hwnd, uint32_t first, uint32_t last, bool remove) {
+  if (Backend* b = TheBackend()) b->Sync();
   auto& q = S().queue;
   for (auto it = q.begin(); it != q.end();) {
     if (it->hwnd && !IsLive(it->hwnd)) {
@@ -228,8 +229,8 @@ void PostMouse(uint32_t msg, NWPoint pt, NWWPARAM extraHigh) {
     uint32_t now = Now();
     int half = NWGetSystemMetrics(NW_SM_CXDOUBLECLK) / 2;
     if ((target->cls->wc.style & NW_CS_DBLCLKS) && !s.lastWasDouble && s.lastClickWnd == target &&
-        s.lastClickMsg == msg && now - s.lastClickTime <= 500 && std::abs(pt.x - s.lastClickPt.x) <= half &&
-        std::abs(pt.y - s.lastClickPt.y) <= half) {
+        s.lastClickMsg == msg && s.lastClickExtra == extraHigh && now - s.lastClickTime <= 500 &&
+        std::abs(pt.x - s.lastClickPt.x) <= half && std::abs(pt.y - s.lastClickPt.y) <= half) {
       msg += 2;  // the double-click message of the button
       s.lastWasDouble = true;
     } else {
@@ -237,6 +238,8 @@ void PostMouse(uint32_t msg, NWPoint pt, NWWPARAM extraHigh) {
     }
     s.lastClickWnd = target;
     s.lastClickMsg = IsButtonDown(msg) ? msg : msg - 2;
+    // The two extra buttons share their messages; a double click is of one.
+    s.lastClickExtra = extraHigh;
     s.lastClickTime = now;
     s.lastClickPt = pt;
   }
@@ -255,6 +258,13 @@ using namespace nw;
 
 uint32_t NWGetTickCount() { return Now(); }
 
+int NWWaitMessage(int microseconds) {
+  Backend* b = TheBackend();
+  if (!b) return -1;
+  if (!S().queue.empty() || S().quit) return 1;
+  return b->Wait(std::max(microseconds, 0));
+}
+
 int NWPeekMessage(NWMsg* msg, NWHWND hwnd, uint32_t first, uint32_t last, uint32_t remove) {
   if (!msg) return 0;
   return Take(msg, hwnd, first, last, (remove & NW_PM_REMOVE) != 0);
@@ -269,7 +279,8 @@ int NWGetMessage(NWMsg* msg, NWHWND hwnd, uint32_t first, uint32_t last) {
 
 int NWTranslateMessage(const NWMsg* msg) {
   if (!msg || (msg->message != NW_WM_KEYDOWN && msg->message != NW_WM_SYSKEYDOWN)) return 0;
-  int ch = KeyChar((int)msg->wParam, S().threadKeys);
+  int ch = TheBackend() ? TheBackend()->KeyChar(*msg) : -1;
+  if (ch < 0) ch = KeyChar((int)msg->wParam, S().threadKeys);
   if (!ch) return 0;
   uint32_t m = msg->message == NW_WM_SYSKEYDOWN ? NW_WM_SYSCHAR : NW_WM_CHAR;
   // The character is the next message taken.
@@ -337,6 +348,7 @@ NWLRESULT NWCallNextHookEx(NWHHOOK hook, int code, NWWPARAM wParam, NWLPARAM lPa
 int16_t NWGetAsyncKeyState(int vk) {
   if (vk < 0 || vk > 255) return 0;
   uint8_t k = S().asyncKeys[vk];
+  if (Backend* b = TheBackend()) b->KeyState(vk, &k);
   auto it = S().scriptedKeys.find(vk);
   if (it != S().scriptedKeys.end()) {
     uint32_t now = Now();
@@ -430,9 +442,9 @@ NWLRESULT NWDefWindowProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPAR
   return 0;
 }
 
-// ---- Injected input.
+// ---- Input.
 
-void NWTestKey(int vk, int down) {
+void nw::InputKey(int vk, bool down, int scan, uint32_t flags) {
   vk &= 0xff;
   uint8_t* k = S().asyncKeys;
   bool wasDown = k[vk] & 0x80;
@@ -442,7 +454,8 @@ void NWTestKey(int vk, int down) {
   bool ctrl = k[NW_VK_CONTROL] & 0x80;
   bool sys = (alt && !ctrl) || vk == NW_VK_F10;
   uint32_t msg = down ? (sys ? NW_WM_SYSKEYDOWN : NW_WM_KEYDOWN) : (sys ? NW_WM_SYSKEYUP : NW_WM_KEYUP);
-  uint32_t lp = 1u | ((uint32_t)(vk & 0x7f) << 16);
+  uint32_t lp = 1u | ((uint32_t)(scan & 0xff) << 16);
+  lp |= flags & 0x1F000000u;
   if (alt && !ctrl) lp |= 1u << 29;
   if (wasDown) lp |= 1u << 30;
   if (!down) lp |= (1u << 31) | (1u << 30);
@@ -451,12 +464,12 @@ void NWTestKey(int vk, int down) {
   Post(target, msg, (NWWPARAM)vk, (NWLPARAM)(int32_t)lp);
 }
 
-void NWTestMouseMove(int x, int y) {
+void nw::InputMouseMove(int x, int y) {
   S().cursorPos = NWPoint{x, y};
   PostMouse(NW_WM_MOUSEMOVE, S().cursorPos, 0);
 }
 
-void NWTestMouseButton(int button, int down, int x, int y) {
+void nw::InputMouseButton(int button, bool down, int x, int y) {
   static const struct {
     int vk;
     uint32_t downMsg;
@@ -467,21 +480,26 @@ void NWTestMouseButton(int button, int down, int x, int y) {
                  {NW_VK_XBUTTON1, NW_WM_XBUTTONDOWN, NW_XBUTTON1},
                  {NW_VK_XBUTTON2, NW_WM_XBUTTONDOWN, NW_XBUTTON2}};
   if (button < 0 || button > 4) return;
-  if (S().cursorPos.x != x || S().cursorPos.y != y) NWTestMouseMove(x, y);
-  PressKey(S().asyncKeys, buttons[button].vk, down != 0);
+  if (S().cursorPos.x != x || S().cursorPos.y != y) InputMouseMove(x, y);
+  PressKey(S().asyncKeys, buttons[button].vk, down);
   PostMouse(buttons[button].downMsg + (down ? 0 : 1), NWPoint{x, y}, buttons[button].extra);
 }
 
-void NWTestClick(int x, int y) {
-  NWTestMouseButton(0, 1, x, y);
-  NWTestMouseButton(0, 0, x, y);
-}
-
-void NWTestWheel(int delta) {
+void nw::InputWheel(int delta) {
   NWHWND target = S().focus ? S().focus : S().active;
   if (!target || !target->enabled) return;
   Post(target, NW_WM_MOUSEWHEEL, (NWWPARAM)(uint32_t)NW_MAKELONG(MouseKeys(), delta),
        NW_MAKELONG(S().cursorPos.x, S().cursorPos.y));
+}
+
+void NWTestKey(int vk, int down) { InputKey(vk, down != 0, vk & 0x7f, 0); }
+void NWTestMouseMove(int x, int y) { InputMouseMove(x, y); }
+void NWTestMouseButton(int button, int down, int x, int y) { InputMouseButton(button, down != 0, x, y); }
+void NWTestWheel(int delta) { InputWheel(delta); }
+
+void NWTestClick(int x, int y) {
+  InputMouseButton(0, true, x, y);
+  InputMouseButton(0, false, x, y);
 }
 
 void NWTestSizeMove(NWHWND hwnd, int x, int y, int width, int height) {

@@ -7,13 +7,6 @@
 #include "platform/nw/nwint.h"
 #include "platform/nw/nwtest.h"
 
-struct NWCursorRec {
-  int id = 0;
-  int width = 0, height = 0, hotX = 0, hotY = 0;
-  std::vector<uint32_t> pixels;
-  bool stock = false;
-};
-
 namespace nw {
 namespace {
 
@@ -162,6 +155,7 @@ NWHCURSOR NWCreateImageCursor(int width, int height, int hotX, int hotY, const u
 
 int NWDestroyCursor(NWHCURSOR cursor) {
   if (!ImageCursors().erase(cursor)) return 0;
+  if (Backend* b = TheBackend()) b->ForgetCursor(cursor);
   if (S().cursor == cursor) S().cursor = nullptr;
   delete cursor;
   return 1;
@@ -179,12 +173,15 @@ int NWShowCursor(int show) { return S().cursorShow += show ? 1 : -1; }
 
 int NWGetCursorPos(NWPoint* pt) {
   if (!pt) return 0;
+  if (Backend* b = TheBackend())
+    if (b->CursorPos(pt)) return 1;
   *pt = S().cursorPos;
   return 1;
 }
 
 int NWSetCursorPos(int x, int y) {
   S().cursorPos = NWPoint{std::clamp(x, 0, S().screenW - 1), std::clamp(y, 0, S().screenH - 1)};
+  if (Backend* b = TheBackend()) b->SetCursorPos(S().cursorPos.x, S().cursorPos.y);
   return 1;
 }
 
@@ -212,11 +209,18 @@ int NWSetClipboardData(uint32_t format, const char* text) {
   if (!S().clipboardOpen || format != NW_CF_TEXT || !text) return 0;
   S().clipboard = text;
   S().clipboardHasText = true;
+  if (Backend* b = TheBackend()) b->SetClipboard(S().clipboard);
   return 1;
 }
 
 const char* NWGetClipboardData(uint32_t format) {
-  if (!S().clipboardOpen || format != NW_CF_TEXT || !S().clipboardHasText) return nullptr;
+  if (!S().clipboardOpen || format != NW_CF_TEXT) return nullptr;
+  if (Backend* b = TheBackend()) {
+    // The server's clipboard may hold another program's text.
+    if (!b->GetClipboard(&S().clipboard)) return nullptr;
+    S().clipboardHasText = true;
+  }
+  if (!S().clipboardHasText) return nullptr;
   return S().clipboard.c_str();
 }
 
@@ -224,12 +228,14 @@ int NWBeep(uint32_t frequency, uint32_t duration) {
   (void)frequency;
   (void)duration;
   ++S().counters[NW_COUNT_BEEPS];
+  if (Backend* b = TheBackend()) b->Beep();
   return 1;
 }
 
 int NWMessageBeep(uint32_t type) {
   (void)type;
   ++S().counters[NW_COUNT_BEEPS];
+  if (Backend* b = TheBackend()) b->Beep();
   return 1;
 }
 

@@ -83,6 +83,20 @@ NWRect ScreenRect(const NWWindow* w) {
   return NWRect{w->rect.left + o.x, w->rect.top + o.y, w->rect.right + o.x, w->rect.bottom + o.y};
 }
 
+void Damage(NWWindow* w, const NWRect* rect) {
+  NWRect r = rect ? *rect : NWRect{0, 0, w->image.w, w->image.h};
+  while (!IsTopLevel(w)) {
+    NWRect in = ClientInsets(w->parent);
+    r = Intersect(NWRect{r.left + w->rect.left + in.left, r.top + w->rect.top + in.top, r.right + w->rect.left + in.left,
+                         r.bottom + w->rect.top + in.top},
+                  NWRect{0, 0, w->parent->image.w, w->parent->image.h});
+    w = w->parent;
+  }
+  if (RectEmpty(r)) return;
+  w->damage = w->damaged ? Union(w->damage, r) : r;
+  w->damaged = true;
+}
+
 bool Visible(const NWWindow* w) {
   for (; w; w = IsTopLevel(w) ? nullptr : w->parent)
     if (!(w->style & NW_WS_VISIBLE)) return false;
@@ -153,6 +167,7 @@ static void ResizeImage(NWWindow* w) {
   int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
   w->image.resize(width, height, ToPixel(NWGetSysColor(NW_COLOR_WINDOW)));
   DrawFrame(w);
+  Damage(w, nullptr);
 }
 
 void ClampToTracking(NWWindow* w, int* width, int* height) {
@@ -171,6 +186,7 @@ void SetWindowRect(NWWindow* w, NWRect r, bool repaint) {
   NWRect old = w->rect;
   bool sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
   bool moved = r.left != old.left || r.top != old.top;
+  if ((sized || moved) && !IsTopLevel(w)) Damage(w->parent, nullptr);
   w->rect = r;
   if (sized) ResizeImage(w);
   // A top-level window reports its size first when it is first shown.
@@ -347,6 +363,7 @@ static void FreeTree(NWWindow* w) {
     if (o->owner == w) o->owner = nullptr;
   FreeWindowDC(w);
   if (S().lastClickWnd == w) S().lastClickWnd = nullptr;
+  if (IsTopLevel(w) && TheBackend()) TheBackend()->Forget(w);
   delete w;
 }
 
@@ -366,6 +383,7 @@ int NWDestroyWindow(NWHWND hwnd) {
   // Focus inside the tree is lost before the tree goes.
   DropFocusWithin(hwnd);
   if (hwnd->style & NW_WS_VISIBLE) NWShowWindow(hwnd, NW_SW_HIDE);
+  if (!IsTopLevel(hwnd)) Damage(hwnd->parent, nullptr);
   DestroyTree(hwnd);
   // Messages still queued for the tree are dropped when they are taken.
   if (S().windows.count(hwnd)) FreeTree(hwnd);
@@ -392,6 +410,7 @@ int NWShowWindow(NWHWND hwnd, int cmd) {
     if (!was) return 0;
     NWSendMessage(hwnd, NW_WM_SHOWWINDOW, 0, 0);
     hwnd->style &= ~NW_WS_VISIBLE;
+    if (!IsTopLevel(hwnd)) Damage(hwnd->parent, nullptr);
     DropFocusWithin(hwnd);
     if (S().active == hwnd) S().active = nullptr;
     return 1;
@@ -405,6 +424,7 @@ int NWShowWindow(NWHWND hwnd, int cmd) {
   if (!was) {
     NWSendMessage(hwnd, NW_WM_SHOWWINDOW, 1, 0);
     hwnd->style |= NW_WS_VISIBLE;
+    Damage(hwnd, nullptr);
     if (IsTopLevel(hwnd) && !hwnd->shownOnce) {
       hwnd->shownOnce = true;
       SendSizeMove(hwnd);
@@ -440,6 +460,7 @@ int NWBringWindowToTop(NWHWND hwnd) {
   auto& v = IsTopLevel(hwnd) ? S().topLevels : hwnd->parent->children;
   v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
   v.push_back(hwnd);
+  if (!IsTopLevel(hwnd)) Damage(hwnd, nullptr);
   if (IsTopLevel(hwnd)) {
     // Owned windows stay above their owner.
     for (NWWindow* o : std::vector<NWWindow*>(v))
@@ -734,6 +755,7 @@ int NWScrollWindowEx(NWHWND hwnd, int dx, int dy, const NWRect* scroll, const NW
     NWRect moved{hwnd->inval.left + dx, hwnd->inval.top + dy, hwnd->inval.right + dx, hwnd->inval.bottom + dy};
     hwnd->inval = Union(Intersect(moved, cr), strip);
   }
+  Damage(hwnd, nullptr);
   if (updateRect) *updateRect = strip;
   if ((flags & NW_SW_INVALIDATE) && !RectEmpty(strip)) NWInvalidateRect(hwnd, &strip, (flags & NW_SW_ERASE) != 0);
   return RectEmpty(strip) ? NW_NULLREGION : NW_SIMPLEREGION;

@@ -446,6 +446,8 @@ bool GetSurface(NWHDC hdc, Surface* s) {
     s->clip = Intersect(s->clip, NWRect{hdc->paintClip.left + s->ox, hdc->paintClip.top + s->oy,
                                         hdc->paintClip.right + s->ox, hdc->paintClip.bottom + s->oy});
   s->clip = Intersect(s->clip, NWRect{0, 0, s->img->w, s->img->h});
+  // Whatever reaches for a window's pixels may change them.
+  if (hdc->wnd) Damage(hdc->wnd, &s->clip);
   return true;
 }
 

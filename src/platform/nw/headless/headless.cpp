@@ -81,6 +81,10 @@ void ComposeWindow(Image& out, const NWWindow* w, int ox, int oy) {
   Compose(out, w, ox, oy, NWRect{0, 0, out.w, out.h});
 }
 
+void ComposeWindowClip(Image& out, const NWWindow* w, NWRect clip) {
+  Compose(out, w, 0, 0, Intersect(clip, NWRect{0, 0, out.w, out.h}));
+}
+
 void ComposeScreen(Image& out) {
   State& s = S();
   if (out.w != s.screenW || out.h != s.screenH) out = Image{}, out.resize(s.screenW, s.screenH);
@@ -89,16 +93,35 @@ void ComposeScreen(Image& out) {
     if ((w->style & NW_WS_VISIBLE) && !w->iconic) ComposeWindow(out, w, w->rect.left, w->rect.top);
 }
 
-// Only the headless back end exists so far: an X11 request says so once
-// and goes on headless, so that a program still runs.
+static Backend*& Current() {
+  static Backend* backend = nullptr;
+  return backend;
+}
+
+Backend* TheBackend() { return Current(); }
+
+// ZYQ_NW_BACKEND chooses; without it a program shows its windows on the
+// X display when DISPLAY names one. A display that was asked for and
+// cannot be opened ends the program: running on unseen would leave the
+// user with nothing on the screen and no way to close it.
 void BackendInit() {
   const char* want = getenv("ZYQ_NW_BACKEND");
-  if (!want || !*want || strcasecmp(want, "headless") == 0) return;
-  if (strcasecmp(want, "x11") == 0) {
-    fprintf(stderr, "nw: the X11 back end is not built in; using the headless screen\n");
-    return;
+  const char* display = getenv("DISPLAY");
+  bool x11;
+  if (want && *want) {
+    x11 = strcasecmp(want, "x11") == 0;
+    if (!x11 && strcasecmp(want, "headless") != 0)
+      fprintf(stderr, "nw: unknown ZYQ_NW_BACKEND \"%s\" (x11 or headless); using the headless screen\n", want);
+  } else {
+    x11 = display && *display;
   }
-  fprintf(stderr, "nw: unknown ZYQ_NW_BACKEND \"%s\" (x11 or headless); using the headless screen\n", want);
+  if (!x11) return;
+  std::string why;
+  Current() = OpenX11Backend(nullptr, &why);
+  if (!Current()) {
+    fprintf(stderr, "nw: %s\n", why.c_str());
+    exit(1);
+  }
 }
 
 }  // namespace nw
@@ -106,7 +129,8 @@ void BackendInit() {
 using namespace nw;
 
 int NWGdiFlush() {
-  ComposeScreen(Screen());
+  if (Backend* b = TheBackend()) b->Sync();
+  else ComposeScreen(Screen());
   return 1;
 }
 
@@ -117,16 +141,29 @@ uint32_t NWTestScreenPixel(int x, int y) {
   return s.row(y)[x];
 }
 
+// The composite's pixel at a point of the window's image: the topmost
+// shown child's whose client area holds it, else the window's own.
+static uint32_t CompositePixel(const NWWindow* w, int x, int y) {
+  NWRect in = ClientInsets(w);
+  int cx = x - in.left, cy = y - in.top;
+  bool inClient = cx >= 0 && cy >= 0 && x < w->image.w - in.right && y < w->image.h - in.bottom;
+  if (inClient)
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+      const NWWindow* c = *it;
+      if ((c->style & NW_WS_VISIBLE) && cx >= c->rect.left && cy >= c->rect.top && cx - c->rect.left < c->image.w &&
+          cy - c->rect.top < c->image.h)
+        return CompositePixel(c, cx - c->rect.left, cy - c->rect.top);
+    }
+  return w->image.row(y)[x];
+}
+
 uint32_t NWTestWindowPixel(NWHWND hwnd, int x, int y) {
   if (!IsLive(hwnd)) return 0;
   NWRect in = ClientInsets(hwnd);
-  Image img;
-  img.resize(hwnd->image.w, hwnd->image.h);
-  ComposeWindow(img, hwnd, 0, 0);
   x += in.left;
   y += in.top;
-  if (x < 0 || y < 0 || x >= img.w || y >= img.h) return 0;
-  return img.row(y)[x];
+  if (x < 0 || y < 0 || x >= hwnd->image.w || y >= hwnd->image.h) return 0;
+  return CompositePixel(hwnd, x, y);
 }
 
 int NWTestWritePNG(NWHWND hwnd, const char* path) {
@@ -136,9 +173,20 @@ int NWTestWritePNG(NWHWND hwnd, const char* path) {
   }
   if (!IsLive(hwnd)) return 0;
   Image img;
-  img.resize(hwnd->image.w, hwnd->image.h);
-  ComposeWindow(img, hwnd, 0, 0);
+  Backend* b = TheBackend();
+  if (!b || !IsTopLevel(hwnd) || !b->ReadBack(hwnd, &img)) {
+    img = Image{};
+    img.resize(hwnd->image.w, hwnd->image.h);
+    ComposeWindow(img, hwnd, 0, 0);
+  }
   return WritePng(img, path) ? 1 : 0;
+}
+
+void* NWTestNativeDisplay() { return TheBackend() ? TheBackend()->NativeDisplay() : nullptr; }
+
+unsigned long NWTestNativeWindow(NWHWND hwnd) {
+  Backend* b = TheBackend();
+  return b && IsLive(hwnd) && IsTopLevel(hwnd) ? b->NativeId(hwnd) : 0;
 }
 
 static NWHWND FindIn(const std::vector<NWWindow*>& v, const char* cls, const char* text, int id, NWHWND owner) {

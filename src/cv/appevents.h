@@ -1,0 +1,126 @@
+// The application's events (codes 2810 to 2845): changes of the current
+// view, project, map, cursor, active object and file list, and the stage
+// event of the start-up; and the script constants by which scripts
+// register for them.
+#pragma once
+
+#include <cstdint>
+
+#include "base/xom/events.h"
+#include "platform/export/zyqapi.h"
+#include "wux/events.h"
+
+class FMGDBFile;
+class TYRNCREFileEntry;
+
+#define J_EVENT(Name, Code) WUX_EVENT_CLASS_API(ZYQ_API, Name, Code, XOMEvent)
+#define J_RECT_EVENT(Name, Code) WUX_EVENT_CLASS_API(ZYQ_API, Name, Code, XOMRectEvent)
+
+J_EVENT(JCurrentViewChangedEvent, 2810);
+J_EVENT(JCurrentProjectChangedEvent, 2811);
+J_EVENT(JPriorityChangedEvent, 2812);
+J_RECT_EVENT(JImpendingRefreshEvent, 2814);
+J_RECT_EVENT(JCompletedRefreshEvent, 2815);
+J_EVENT(JActiveObjectChangedEvent, 2816);
+J_EVENT(JActiveChildChangedEvent, 2817);
+J_EVENT(JPedModeChangedEvent, 2818);
+J_EVENT(JCursorPositionChangedEvent, 2825);
+J_EVENT(UIConditionChangedEvent, 2826);
+J_EVENT(JInitFunctionCompleteEvent, 2827);
+J_EVENT(JCurrentMapChangedEvent, 2828);
+J_EVENT(JFullRefreshRequestEvent, 2830);
+J_EVENT(JNamedRegionExtentChangedEvent, 2832);
+J_EVENT(JClassProcessStartEvent, 2833);
+J_EVENT(JClassProcessEndEvent, 2834);
+J_EVENT(JGOVisibilityChangedEvent, 2836);
+J_EVENT(JGOModifiedEvent, 2837);
+J_EVENT(JGOListChangedEvent, 2838);
+J_EVENT(JSelectionPreferenceChangeEvent, 2843);
+J_EVENT(JWysiwygModifiedEvent, 2844);
+
+#undef J_EVENT
+#undef J_RECT_EVENT
+
+// A request by name ("LoadProject", "StartShutdown") with an argument text.
+// Every copy owns its own argument, so each receiver may keep or free the
+// one it got without touching another's.
+class ZYQ_API JActionRequestEvent : public XOMEvent {
+ public:
+  enum { Code = 2819 };
+  explicit JActionRequestEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
+  JActionRequestEvent(const JActionRequestEvent& other);
+  JActionRequestEvent& operator=(const JActionRequestEvent& other);
+  ~JActionRequestEvent() override;
+
+  const char* GetClassName() const override { return "JActionRequestEvent"; }
+  XOMEvent* Duplicate() const override { return new JActionRequestEvent(*this); }
+  int GetCode() const override { return Code; }
+
+  // Keeps a copy of the text (null clears it).
+  void SetArgument(const char* text);
+  const char* GetArgument() const { return argument; }
+  // Hands the argument to the caller, who frees it; the event keeps none.
+  char* TakeArgument();
+
+  const char* request = nullptr;  // not owned
+  intptr_t words[3] = {0, 0, 0};
+
+ private:
+  char* argument = nullptr;
+};
+
+// An entry of the file list; the entry is not owned.
+class ZYQ_API FMFileListChangedEvent : public XOMEvent {
+ public:
+  FMGDBFile* file = nullptr;
+
+ protected:
+  explicit FMFileListChangedEvent(FMGDBFile* entry) : XOMEvent(nullptr), file(entry) {}
+};
+
+#define FM_FILE_EVENT(Name, CodeValue)                                         \
+  class ZYQ_API Name : public FMFileListChangedEvent {                         \
+   public:                                                                     \
+    enum { Code = CodeValue };                                                 \
+    explicit Name(FMGDBFile* entry = nullptr) : FMFileListChangedEvent(entry) {} \
+    Name(const Name&) = default;                                               \
+    Name& operator=(const Name&) = default;                                    \
+    const char* GetClassName() const override { return #Name; }                \
+    XOMEvent* Duplicate() const override { return new Name(*this); }           \
+    int GetCode() const override { return Code; }                              \
+  }
+
+FM_FILE_EVENT(FMFileAddedEvent, 2820);
+FM_FILE_EVENT(FMFileRemovedEvent, 2821);
+
+#undef FM_FILE_EVENT
+
+// A style-file entry (not owned, may be null) and two integers.
+class ZYQ_API JCREFileModifiedEvent : public XOMEvent {
+ public:
+  enum { Code = 2845 };
+  JCREFileModifiedEvent(TYRNCREFileEntry* entry, int firstValue, int secondValue)
+      : XOMEvent(nullptr), entry(entry), first(firstValue), second(secondValue) {}
+  JCREFileModifiedEvent(XOMEvObject* source, int firstValue, int secondValue)
+      : XOMEvent(source), first(firstValue), second(secondValue) {}
+  JCREFileModifiedEvent(const JCREFileModifiedEvent&) = default;
+  JCREFileModifiedEvent& operator=(const JCREFileModifiedEvent&) = default;
+  const char* GetClassName() const override { return "JCREFileModifiedEvent"; }
+  XOMEvent* Duplicate() const override { return new JCREFileModifiedEvent(*this); }
+  int GetCode() const override { return Code; }
+
+  TYRNCREFileEntry* entry = nullptr;
+  int32_t first = 0;
+  int32_t second = 0;
+};
+
+// The script interpreter's global table as the constants need it; the
+// interpreter installs it. FindSymbolId answers -1 for an unknown name.
+struct JScriptSymbols {
+  int (*FindSymbolId)(const char* name);
+  void (*AddGlobalVariable)(const char* name, double value);
+};
+ZYQ_API void JSetScriptSymbols(const JScriptSymbols* symbols);
+// Declares each script name of the events' codes that the interpreter does
+// not know yet; answers how many it declared (0 without an interpreter).
+ZYQ_API int RegisterApplicationEventConstants();

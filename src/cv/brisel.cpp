@@ -1,0 +1,16 @@
+// The program's entry on this host: the arguments go to the toolkit's
+// start entry word for word, then to the program's main.
+#include <cstdio>
+#include <cstdlib>
+
+#include "cv/startup.h"
+#include "platform/nw/nw.h"
+#include "wux/win/winmain.h"
+
+int main(int argc, char** argv) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display)
+    std::fputs("brisel: DISPLAY is not set; running without a window system.\n", stderr);
+  WuxWinMain(NWGetModuleHandle(), argc, argv);
+  return BriselMain(argc, argv);
+}

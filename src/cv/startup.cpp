@@ -1,0 +1,191 @@
+#include "cv/startup.h"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/impexit.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/impinfo.h"
+#include "base/low/prmfile.h"
+#include "base/low/startup.h"
+#include "base/low/utilities.h"
+#include "base/render/tyrntilemanager.h"
+#include "cv/initmanager.h"
+#include "gearkit/legacylayer.h"
+#include "gearkit/wuutil.h"
+#include "wux/win/winmain.h"
+
+namespace {
+
+const char kRelease[] = "V9.1.0";
+const char* gRelease = nullptr;
+
+InitManager* gInitManager = nullptr;
+int gShutdown = 0;
+volatile std::sig_atomic_t gShutdownRequested = 0;
+
+// The application object does not exist yet: nothing keeps the program
+// busy and there are no memory preferences to apply.
+void* gApplication = nullptr;
+
+std::string ProgramKey(const char* subkey) {
+  return std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZYQGroup\\Brisel") + IMPGetMajorRev() + "\\" +
+         (subkey ? subkey : "");
+}
+
+void DestroyInitManager() {
+  delete gInitManager;
+  gInitManager = nullptr;
+}
+
+// The application stages until the application object adds its own: each
+// only says that it ran.
+void TraceStage(void* name) { DebugOver(1, "<%s>\n", static_cast<const char*>(name)); }
+
+void RegisterApplicationStages() {
+  static const char* const kStages[][2] = {{"MainInitialization", "TKVAppInitialization"},
+                                           {"TKVAppInitialization", "FontInitialization"},
+                                           {"TKVAppInitialization", "SurroundInitialization"},
+                                           {"TKVAppInitialization", "AttemptProjectLoad"},
+                                           {"RunTKVApp", "BuildProject"},
+                                           {"BuildProject", "BuildInitialView"},
+                                           {"BuildInitialView", "CheckForUpdate"}};
+  for (const auto& stage : kStages)
+    gInitManager->AddStep(stage[0], stage[1], const_cast<char*>(stage[1]), TraceStage);
+}
+
+// There is no tablet binding yet, so no packets are ever read.
+int PollTablet() { return 0; }
+
+// The automation server registers and unregisters itself here once it
+// exists; until then the program carries on.
+void AutomationServerHook(int, char**) {}
+
+void OnSignal(int) { RequestShutdown(); }
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+const char* GetProgramRelease() { return gRelease; }
+
+const char* ProgramRegistryRead(const char* subkey) { return IMPGetRegistry(ProgramKey(subkey).c_str()); }
+
+int ProgramRegistryWrite(const char* subkey, const char* value) {
+  return IMPSetRegistry(ProgramKey(subkey).c_str(), value);
+}
+
+void SetupProgramHome() {
+  IMPSetRegistryZYQHandlers(ProgramRegistryRead, ProgramRegistryWrite);
+  const std::string versioned = std::string("BRISELHOME_") + IMPGetMajorRev();
+  const char* home = IMPGetEnv(versioned.c_str());
+  if (!home) home = IMPGetEnv("BRISELHOME");
+  // A registry answer lives in a shared buffer: keep a copy.
+  if (home) IMPSetZYQHome(std::string(home).c_str());
+}
+
+void PrepareParameterFile(int argc, char** argv) {
+  IMPInit("centrix", IMP_FLAG_NOCONSOLE | IMP_FLAG_QUIETPRM, argc, argv);
+  IMPOpen(0);
+  const char* name = IMPGetEnv("ZYQ_PRMPRM");
+  if (!name || strcasecmp(name, "CENTRIX.PRM") != 0) IMPSetEnv("ZYQ_PRMPRM", "CENTRIX.PRM");
+  const std::string file = IMPGetPRMFilename();
+  if (!DKCheck(file.c_str())) IMPAcquirePRMFile(file.c_str(), 0);
+  IMPGetInfo()->prmOpen = IMPOpen(-1) == 0 ? 1 : 0;
+}
+
+InitManager* GetInitManager() { return gInitManager; }
+
+InitManager* CreateInitManager(BriselArgs* frame) {
+  gInitManager = new InitManager;
+  gInitManager->AddStep(nullptr, "MainInitialization", frame, MainInitialization);
+  gInitManager->AddStep("MainInitialization", "DisplaySplashScreen", nullptr, DisplaySplashScreen);
+  gInitManager->AddStep(nullptr, "CreateTKVApp", frame, CreateTKVApp);
+  gInitManager->AddStep("SurroundInitialization", "RunTKVApp", nullptr, RunTKVApp);
+  return gInitManager;
+}
+
+void RegisterInitManagerExit() { _IMPAtExit(DestroyInitManager, "tkv_main", 747); }
+
+void MainInitialization(void*) {
+  TYRNTileManager::InitializeTileManager();
+  // The BMP driver is not in the library yet; its registration joins here.
+}
+
+void DisplaySplashScreen(void*) {}
+
+void CreateTKVApp(void*) {
+  RegisterApplicationStages();
+  ApplyMemoryLimits();
+}
+
+void RunTKVApp(void*) {}
+
+int ApplyMemoryLimits() {
+  if (!gApplication) return 0;
+  return 1;
+}
+
+int AppDispatchFunction(int waitMillis) {
+  if (gShutdownRequested) {
+    gShutdownRequested = 0;
+    HShutdown();
+  }
+  const int handled = PollTablet();
+  if (waitMillis > 0) USleep(1000 * waitMillis);
+  return handled;
+}
+
+int HShutdown() {
+  Debug("<HShutdown() called>\n");
+  if (gShutdown) return gShutdown;
+  gShutdown = 1;
+  SavePreferencesAtShutdown();
+  WUShutdown();
+  WUDispatchEvents(EvAllButLowest);
+  WUXExit(0);
+}
+
+int SavePreferencesAtShutdown() {
+  // Armed even inside an outer trap, so that a failing write ends only
+  // this step of the shutdown.
+  IMPFatalScope cleared;
+  return IMPTrapCall(
+      [](void*) {
+        if (!WPrefFetch("AutoFileCollapseLevel")) WPrefSet("AutoFileCollapseLevel", "5");
+        WPrefSave();
+      },
+      nullptr);
+}
+
+void RequestShutdown() { gShutdownRequested = 1; }
+
+int BriselMain(int argc, char** argv) {
+  gRelease = kRelease;
+  SetupProgramHome();
+  PrepareParameterFile(argc, argv);
+  AutomationServerHook(argc, argv);
+  InstallSignalHandlers();
+  WUSetAppDispatchFunction(AppDispatchFunction);
+  LegacyLayerInit(argc, argv, "brisel");
+  WUDispatchEvents(EvLow);
+  static BriselArgs frame;
+  frame.argc = argc;
+  frame.argv = argv;
+  CreateInitManager(&frame)->Start();
+  RegisterInitManagerExit();
+  WUDispatchEvents(EvForever);
+  return 0;
+}

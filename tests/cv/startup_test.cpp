@@ -1,0 +1,245 @@
+#include "cv/startup.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/low/environment.h"
+#include "base/low/impexit.h"
+#include "base/low/impinfo.h"
+#include "base/low/utilities.h"
+#include "base/xom/dispatcher.h"
+#include "cv/initmanager.h"
+#include "gearkit/wuevents.h"
+#include "gearkit/wuutil.h"
+#include "testsupport.h"
+
+namespace {
+
+std::vector<std::string> Satisfied(const std::string& trace) {
+  std::vector<std::string> names;
+  const std::string prefix = "InitManager satisfied dependency ";
+  for (const std::string& line : TextLines(trace))
+    if (line.rfind(prefix, 0) == 0) names.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+  return names;
+}
+
+TEST(BriselStartup, TheElevenStagesRunInOrder) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    static char program[] = "brisel";
+    static char* argv[] = {program, nullptr};
+    static BriselArgs frame{1, argv};
+    TraceCapture trace(1);
+    CreateInitManager(&frame)->Start();
+    EXPECT_EQ(gpoDispatcher->DispatchLoop(EvAllButLowest), 0);
+    EXPECT_EQ(Satisfied(trace.text()),
+              (std::vector<std::string>{"MainInitialization", "DisplaySplashScreen", "CreateTKVApp",
+                                        "TKVAppInitialization", "FontInitialization", "SurroundInitialization",
+                                        "RunTKVApp", "AttemptProjectLoad", "BuildProject", "BuildInitialView",
+                                        "CheckForUpdate"}));
+    EXPECT_NE(trace.text().find("All functions executed in init sequence."), std::string::npos);
+  });
+}
+
+std::string Home() {
+  char path[4096] = "$ZYQHOME";
+  IMPPathExpand(path, sizeof path);
+  return path;
+}
+
+TEST(BriselStartup, HomeFromTheVersionedVariableThenThePlainOneThenTheRegistry) {
+  struct Case {
+    const char* versioned;
+    const char* plain;
+    const char* registry;  // env/BRISELHOME_V91 under the program's key
+    const char* home;      // null: the runtime's own home
+  } cases[] = {
+      {"/v91", "/plain", "/reg", "/v91"},
+      {nullptr, "/plain", nullptr, "/plain"},
+      // The versioned name is looked up everywhere before the plain one.
+      {nullptr, "/plain", "/reg", "/reg"},
+      {nullptr, nullptr, "/reg", "/reg"},
+      {nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      TempDir registry;
+      ScopedEnv store("ZYQ_REGISTRY_DIR", registry.path().c_str());
+      ScopedEnv versioned("BRISELHOME_V91", c.versioned);
+      ScopedEnv plain("BRISELHOME", c.plain);
+      ScopedEnv zyqhome("ZYQHOME", nullptr);
+      if (c.registry) {
+        ASSERT_EQ(IMPSetRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZYQGroup\\BriselV91\\env\\BRISELHOME_V91",
+                                 c.registry),
+                  1);
+      }
+      SetupProgramHome();
+      const std::string home = Home();
+      if (c.home) {
+        EXPECT_EQ(home, c.home);
+      } else {
+        EXPECT_EQ(home.substr(home.size() - 6), "/share");
+      }
+      // Every variable falls back to the program's own key.
+      EXPECT_EQ(ProgramRegistryWrite("env\\SOMETHING", "set"), 1);
+      EXPECT_STREQ(IMPGetEnv("SOMETHING"), "set");
+    });
+  }
+}
+
+TEST(BriselStartup, ParameterFileIsCentrixWhateverTheOptionSaid) {
+  struct Case {
+    const char* preset;  // ZYQ_PRMPRM before start
+    const char* expected;
+  } cases[] = {{nullptr, "CENTRIX.PRM"}, {"other.prm", "CENTRIX.PRM"}, {"centrix.prm", "centrix.prm"}};
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      TempDir work;
+      ScopedEnv group("ZYQGROUP", ZYQ_TEST_SHARE);
+      ScopedEnv preset("ZYQ_PRMPRM", c.preset);
+      ASSERT_EQ(chdir(work.path().c_str()), 0);
+      static char program[] = "brisel", option[] = "-prmprm", value[] = "mine.prm";
+      char* argv[] = {program, option, value, nullptr};
+      PrepareParameterFile(3, argv);
+      EXPECT_STREQ(getenv("ZYQ_PRMPRM"), c.expected);
+      EXPECT_EQ(ReadFile(work.file(c.expected)), ReadFile(std::string(ZYQ_TEST_SHARE) + "/pro/PRM.PRM"));
+      EXPECT_FALSE(ReadFile(work.file(c.expected)).empty());
+      EXPECT_EQ(IMPGetInfo()->prmOpen, 1);
+      EXPECT_NE(access(work.file("mine.prm").c_str(), F_OK), 0);
+    });
+  }
+}
+
+TEST(BriselStartup, AppPumpSleepsItsWaitThroughTheSleepHook) {
+  static std::vector<int> slept;
+  USleepHook former = InstallUSleepHook([](int micros) { slept.push_back(micros); });
+  EXPECT_EQ(AppDispatchFunction(30), 0);
+  EXPECT_EQ(AppDispatchFunction(0), 0);
+  InstallUSleepHook(former);
+  EXPECT_EQ(slept, (std::vector<int>{30000}));
+}
+
+// A file the exiting child writes to, read by the test afterwards.
+std::string gLog;
+void Note(const char* text) {
+  FILE* f = fopen(gLog.c_str(), "a");
+  fputs(text, f);
+  fclose(f);
+}
+
+class Target : public XOMEvObject {
+ public:
+  const char* GetClassName() const override { return "Target"; }
+};
+
+TEST(BriselShutdown, TwiceAlsoFromADrainedCallbackEndsOnceWithStatusZero) {
+  TempDir dir;
+  gLog = dir.file("log");
+  auto shutdownTwice = [] {
+    WUEnsureDispatcher();
+    static BriselArgs frame{0, nullptr};
+    CreateInitManager(&frame);
+    RegisterInitManagerExit();
+    IMPAtExit([] { Note(GetInitManager() ? "exit:manager-alive\n" : "exit:manager-gone\n"); });
+    auto* target = new Target;
+    target->AddCallback(WRecomputeEvent::Code, [](XOMEvent*) { Note(HShutdown() ? "inner:1\n" : "inner:0\n"); },
+                        EvNormal, nullptr, nullptr);
+    target->SendEvent(new WRecomputeEvent);
+    HShutdown();
+    Note("returned\n");
+  };
+  EXPECT_EXIT(shutdownTwice(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(gLog), "inner:1\nexit:manager-alive\n");
+}
+
+TEST(BriselShutdown, ASignalShutsDownInTheNextRound) {
+  EXPECT_EXIT(
+      {
+        WUEnsureDispatcher();
+        RequestShutdown();
+        AppDispatchFunction(0);
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+void Raise(XOMEvent* event) {
+  IMPError(event->GetCode() == WRecomputeEvent::Code ? 18 : 5, IMP_ERROR, "broken on purpose");
+}
+
+// The main loop shows a trapped error and goes on: the later event still
+// arrives.
+TEST(BriselShutdown, MainLoopShowsTrappedErrorsAndGoesOn) {
+  struct Case {
+    int firstCode;
+    const char* shown;
+  } cases[] = {{WRepaintEvent::Code, "Trapped IMP Error\n\n[^\n]*broken on purpose"},
+               {WRecomputeEvent::Code, "An operation has been aborted due to a lack of\nmemory."}};
+  for (const Case& c : cases) {
+    auto loop = [&] {
+      WUEnsureDispatcher();
+      auto* target = new Target;
+      target->AddCallback(c.firstCode, Raise, EvNormal, nullptr, nullptr);
+      target->AddCallback(WResizeEvent::Code, [](XOMEvent*) { _exit(0); }, EvLow, nullptr, nullptr);
+      if (c.firstCode == WRepaintEvent::Code) {
+        target->SendEvent(new WRepaintEvent);
+      } else {
+        target->SendEvent(new WRecomputeEvent);
+      }
+      target->SendEvent(new WResizeEvent);
+      WUDispatchEvents(EvForever);
+    };
+    EXPECT_EXIT(loop(), ::testing::ExitedWithCode(0), c.shown);
+  }
+}
+
+// The program itself, as a user starts it without a display: the stages,
+// the completion line, and Ctrl-C ending it with status 0.
+TEST(BriselProgram, RunsHeadlessToIdleAndEndsOnInterrupt) {
+  TempDir work;
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    if (chdir(work.path().c_str()) != 0) _exit(90);
+    unsetenv("DISPLAY");
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(BRISEL_PROGRAM, "brisel", "-debug", "1", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  bool idle = false;
+  while (!idle) {
+    ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    idle = text.find("All functions executed in init sequence.") != std::string::npos;
+  }
+  kill(pid, SIGINT);
+  while (read(out[0], buffer, sizeof buffer) > 0) {
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(idle) << text;
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_NE(text.find("brisel: DISPLAY is not set; running without a window system.\n"), std::string::npos);
+  const std::vector<std::string> stages = Satisfied(text.substr(text.find("InitManager")));
+  EXPECT_EQ(stages.size(), 11u) << text;
+  EXPECT_EQ(ReadFile(work.file("CENTRIX.PRM")), ReadFile(std::string(ZYQ_TEST_SHARE) + "/pro/PRM.PRM"));
+}
+
+}  // namespace
