@@ -1,5 +1,7 @@
 #include "base/render/renderers/byterender.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/render/renderers/renderer.h"
@@ -8,6 +10,7 @@
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrntile.h"
 #include "base/render/tyrntilelayer.h"
+#include "base/xom/rect.h"
 
 TYRNByteRender::TYRNByteRender(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
   mcRegisterTYRNClass("TYRNByteRender", "TYRNObject", nullptr);
@@ -82,4 +85,23 @@ void TYRNBuildValidity(TYRNTile* input, TYRNTileLayer* aoi, TYRNValidityBitmaps*
   if (!tile || tile->GetXSize() != mask->GetXSize() || tile->GetYSize() != mask->GetYSize()) return;
   MarkInside(tile, bits, pixels);
   for (size_t i = 0; i < bytes; ++i) bits[i] &= maskBits[i];
+}
+
+bool TYRNPrepareRender(TYRNTile* const* outs, TYRNTile* const* ins, int inputs, int type, const XOMRect* rect,
+                       TYRNRenderArea* a) {
+  if (!rect || rect->width < 1 || rect->height < 1) return false;
+  int w = outs[0] ? outs[0]->GetXSize() : 0, h = outs[0] ? outs[0]->GetYSize() : 0;
+  for (int c = 0; c < 3; ++c)
+    if (!outs[c] || outs[c]->GetDataType() != 1 || outs[c]->GetXSize() != w || outs[c]->GetYSize() != h) return false;
+  for (int c = 0; c < inputs; ++c) {
+    if (!ins[c] || (type && ins[c]->GetDataType() != type)) return false;
+    w = std::min(w, ins[c]->GetXSize());
+    h = std::min(h, ins[c]->GetYSize());
+  }
+  a->x0 = std::max(rect->x, 0);
+  a->y0 = std::max(rect->y, 0);
+  a->x1 = static_cast<int>(std::min<int64_t>(int64_t{rect->x} + rect->width, w));
+  a->y1 = static_cast<int>(std::min<int64_t>(int64_t{rect->y} + rect->height, h));
+  a->outStride = static_cast<size_t>(outs[0]->GetXSize());
+  return a->x0 < a->x1 && a->y0 < a->y1;
 }

@@ -20,6 +20,7 @@
 
 #include "platform/export/zyqapi.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "base/render/tyrnobject.h"
@@ -117,3 +118,16 @@ TYRNObject* TYRNPortObject(TYRNRenderer* renderer, const char* port);
 // position, has no pixel inside. The AOI tile is locked only while it is
 // read.
 void TYRNBuildValidity(TYRNTile* input, TYRNTileLayer* aoi, TYRNValidityBitmaps* into, int channel);
+
+// Where a render draws: the rectangle cut to every tile.
+struct TYRNRenderArea {
+  int x0, y0, x1, y1;  // x1 and y1 exclusive
+  size_t outStride;    // the output tiles' row length
+};
+
+// Cuts the rectangle to every tile. The output tiles must be 8-bit tiles of
+// one size (a pixel operator addresses all three with one index), the
+// inputs present and, unless type is 0, of that type; false when nothing
+// is to be drawn.
+bool TYRNPrepareRender(TYRNTile* const* outs, TYRNTile* const* ins, int inputs, int type, const XOMRect* rect,
+                       TYRNRenderArea* a);

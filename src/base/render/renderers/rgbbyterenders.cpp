@@ -94,31 +94,10 @@ struct Table8 {
 
 // ---- where a render draws ----
 
-struct Area {
-  int x0, y0, x1, y1;  // x1 and y1 exclusive
-  size_t outStride;    // the output tiles' row length
-};
+using Area = TYRNRenderArea;
 
-// Cuts the rectangle to every tile. The output tiles must be 8-bit tiles of
-// one size (a pixel operator addresses all three with one index), the
-// inputs present and, unless type is 0, of that type; false when nothing
-// is to be drawn.
-bool Prepare(TYRNTile* const* outs, TYRNTile* const* ins, int inputs, int type, const XOMRect* rect, Area* a) {
-  if (!rect || rect->width < 1 || rect->height < 1) return false;
-  int w = outs[0] ? outs[0]->GetXSize() : 0, h = outs[0] ? outs[0]->GetYSize() : 0;
-  for (int c = 0; c < 3; ++c)
-    if (!outs[c] || outs[c]->GetDataType() != k8U || outs[c]->GetXSize() != w || outs[c]->GetYSize() != h) return false;
-  for (int c = 0; c < inputs; ++c) {
-    if (!ins[c] || (type && ins[c]->GetDataType() != type)) return false;
-    w = std::min(w, ins[c]->GetXSize());
-    h = std::min(h, ins[c]->GetYSize());
-  }
-  a->x0 = std::max(rect->x, 0);
-  a->y0 = std::max(rect->y, 0);
-  a->x1 = static_cast<int>(std::min<int64_t>(int64_t{rect->x} + rect->width, w));
-  a->y1 = static_cast<int>(std::min<int64_t>(int64_t{rect->y} + rect->height, h));
-  a->outStride = static_cast<size_t>(outs[0]->GetXSize());
-  return a->x0 < a->x1 && a->y0 < a->y1;
+inline bool Prepare(TYRNTile* const* outs, TYRNTile* const* ins, int inputs, int type, const XOMRect* rect, Area* a) {
+  return TYRNPrepareRender(outs, ins, inputs, type, rect, a);
 }
 
 bool IsWholeTile(const XOMRect* rect, const TYRNTile* tile) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../tile_testutil.h"
+#include "byterender_testutil.h"
 #include "base/low/imperror.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
@@ -19,9 +19,8 @@
 
 namespace {
 
-using tiletest::TileTest;
+using namespace bytetest;
 
-constexpr int kW = 5, kH = 4, kPixels = kW * kH;
 constexpr unsigned char kUnder = 7;
 
 // A colour-composite renderer with the ports of the RGB renderer, in its
@@ -106,30 +105,16 @@ unsigned char* NewTable(const TYRNLUT* lut) {
   return t;
 }
 
-class RGBByteRenderTest : public TileTest {
+class RGBByteRenderTest : public ByteRenderTest {
  protected:
   void SetUp() override {
-    TileTest::SetUp();
+    ByteRenderTest::SetUp();
     for (int c = 0; c < 3; ++c) {
       outLayers[c] = MakeLayer(kW, kH, 1, kW, 3, 0, "Out", kH);
       out[c] = Ready(outLayers[c]);
     }
     ResetOutputs();
   }
-  // The layer's single tile, valid with every pixel valid.
-  TYRNTile* Ready(TYRNTileLayer* layer) {
-    TYRNTile* t = layer->GetTileRef2(0, 0);
-    t->SetMaskByBGValue(0);
-    t->SetValid(1);
-    return t;
-  }
-  TYRNTileLayer* Input(int type, const std::function<double(int)>& value) {
-    TYRNTileLayer* layer = MakeLayer(kW, kH, type, kW, 3, 0, "In", kH);
-    TYRNTile* t = Ready(layer);
-    for (int i = 0; i < kPixels; ++i) TYRNStoreSample(t->GetDataRef(), type, i, value(i));
-    return layer;
-  }
-  TYRNTile* TileOf(TYRNTileLayer* layer) { return layer->GetTileRef2(0, 0); }
   TYRNLUT* Lut(std::vector<TYRNLUTEntry> entries) {
     TYRNLUT* lut = new TYRNLUT(nullptr, "Lut");
     owned.push_back(lut);
