@@ -1,10 +1,14 @@
 #include "base/gdb/oldformshape.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdblayer.h"
+#include "base/low/imperror.h"
 #include "base/low/impexit.h"
 
 namespace {
@@ -21,7 +25,7 @@ struct Window {
   int groups[kWindowStructures];
   int attributes[kWindowStructures];
   double* positions[kWindowStructures];
-  double values[kWindowValues];
+  std::vector<double> values = std::vector<double>(kWindowValues);
 
   bool Holds(const GDBVecInfo* of, int index) const {
     return info == of && index >= first && index < first + count;
@@ -55,8 +59,20 @@ bool Read(GDBVecInfo* info, int index) {
   Window& w = *gWindow;
   w.info = info;
   w.first = index;
-  w.count = GDBVectorIO(info, 0, index, kWindowStructures, w.vertexCounts, w.kinds, w.groups, w.attributes,
-                        w.positions, w.values, kWindowValues);
+  // A structure with more vertices than the buffer holds is not read at
+  // all: the buffer grows until it fits, at most to what the segment can
+  // hold, so that the error of a damaged stream ends it.
+  const int64_t most = std::min<int64_t>(2 * int64_t{std::max(info->vertexCount, 0)} + 2, INT_MAX);
+  const int earlier = IMPErrno();
+  for (;;) {
+    IMPSetErrno(0);
+    w.count = GDBVectorIO(info, 0, index, kWindowStructures, w.vertexCounts, w.kinds, w.groups, w.attributes,
+                          w.positions, w.values.data(), static_cast<int>(w.values.size()));
+    if (IMPErrno() != 0) return false;
+    if (w.count > 0 || static_cast<int64_t>(w.values.size()) >= most) break;
+    w.values.resize(static_cast<size_t>(std::min<int64_t>(2 * static_cast<int64_t>(w.values.size()), most)));
+  }
+  IMPSetErrno(earlier);
   return w.count > 0;
 }
 

@@ -268,7 +268,10 @@ void ARTSetStyleListName(ARTStyleList_t* list, const char* name) {
 int ARTStyleListSetModifiedFlag(ARTStyleList_t* list, int flag) {
   if (!list) return 0;
   const bool on = flag != 0;
-  if (((list->flags & ART_LIST_MODIFIED) != 0) == on) return 0;
+  // The state is the list's and its look-up table's together: a list whose
+  // table already marks it modified does not turn modified again, and
+  // clearing it clears the table too.
+  if ((ARTStyleListGetModifiedFlag(list) != 0) == on) return 0;
   if (on)
     list->flags |= ART_LIST_MODIFIED;
   else

@@ -6,6 +6,7 @@
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/render/tyrnfile.h"
 
 namespace {
@@ -24,6 +25,7 @@ void ConvertChildList(FILE* fp, int segment) {
 void OMXInitLayer() {
   TYRNSetCountAllocRelease(OMXReleaseCountAllocTable);
   ARTInstallSymbolServices();
+  LUTInstallStyleListServices();
   GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
   hooks.ConvertChildList = ConvertChildList;
   GDBSetVectorUpgradeHooks(&hooks);

@@ -18,6 +18,7 @@
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/render/tyrnevents.h"
+#include "base/render/tyrnbitmaplayer.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnrasterlayer.h"
 #include "base/render/tyrnresample.h"
@@ -168,6 +169,7 @@ void CreateTileLayer(FILE* fp, int layerType, int number) {
 
 void TYRNInstallRasterLayerHooks() {
   TYRNRegisterLayerMaker("TYRNImageLayer", MakeImageLayer);
+  TYRNRegisterLayerMaker("TYRNBitmapLayer", TYRNMakeBitmapLayer);
 
   GDBFileServiceHooks services = GDBGetFileServiceHooks();
   services.TileLayerChanIO = TileLayerChanIO;

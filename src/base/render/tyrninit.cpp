@@ -9,6 +9,7 @@
 #include "base/render/tyrnpct.h"
 #include "base/render/spatialop.h"
 #include "base/render/tyrnrasterlayer.h"
+#include "base/render/tyrnwarper.h"
 
 void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
@@ -17,6 +18,7 @@ void TYRNInitLayer() {
   TYRNInstallSpatialOpHooks();
   TYRNInstallHistogramHooks();
   TYRNInstallBitmapHooks();
+  TYRNInstallWarperHooks();
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();
   TYRNInstallMonitorPoller();

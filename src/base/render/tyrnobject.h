@@ -174,3 +174,13 @@ class ZYQ_API TYRNObserver : public TYRNObject {
  private:
   TYRNObject* subject;
 };
+
+// Owns a tree object outside the tree: releases it with DestroyNow, the
+// only way an object may go.
+struct TYRNDestroyNow {
+  void operator()(TYRNObject* object) const {
+    if (object) object->DestroyNow();
+  }
+};
+template <class T>
+using TYRNOwned = std::unique_ptr<T, TYRNDestroyNow>;

@@ -92,6 +92,7 @@ void TYRNRasterWarper::DestroyRespond() {
   std::free(overviewResampling);
   overviewResampling = nullptr;
   CleanUpAfterImageLayerDestroy();
+  InitializeManyApproxSourceRegion();
   TYRNObject::DestroyRespond();
 }
 
@@ -176,7 +177,13 @@ void TYRNRasterWarper::ResetSourceData(TYRNRasterLayer* layer) {
   fullResTileLayer = nullptr;
   if (sourceLayer) BreakLink(sourceLayer, "SourceLayer");
   sourceLayer = layer;
+  Choice made{nullptr, nullptr, nullptr, nullptr, 0, madeGeoref, madeLayer};
+  ReleaseChoice(&made);
+  madeGeoref = nullptr;
+  madeLayer = nullptr;
+  DropAdditionalChoices();
   overviewLayer = nullptr;
+  dynamicOverview = 0;
   sourceGeoref = nullptr;
   if (!layer) return;
   MakeLink(layer, "SourceLayer", 1);
@@ -275,6 +282,7 @@ void TYRNRasterWarper::AddAdditionalLayer(TYRNTileLayer* source, TYRNTileLayer* 
 void TYRNRasterWarper::ResetAdditionalLayerList() {
   additionalSourceLayers.Empty();
   additionalOutputLayers.Empty();
+  DropAdditionalChoices();
 }
 
 TYRNTileLayer* TYRNRasterWarper::GetSourceTileLayer() {
@@ -287,11 +295,7 @@ TYRNTileLayer* TYRNRasterWarper::GetSourceTileLayer() {
 void TYRNRasterWarper::SetupSourceTileLayer() {
   if (!sourceLayer) return;
   DetachSourceTiles();
-  // Full resolution is read; choosing an overview level is the business of
-  // the source resolution.
-  overviewLayer = nullptr;
-  sourceTileLayer = fullResTileLayer;
-  sourceGeoref = sourceTileLayer ? sourceTileLayer->GetGeorefRef() : nullptr;
+  GetOverviewLayer(sourceLayer, outputTileLayer);
   Register(sourceLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, true);
   if (!sourceTileLayer) return;
   Register(sourceTileLayer, WObjectDestroyEvent::Code, WarperEventHandlerCB, EvImmediate, this, true);
@@ -401,6 +405,9 @@ void TYRNRasterWarper::DetermineResamplingFunction(int outputDataType) {
   // The stretch is done by scaling whole tiles, which knows nearest
   // neighbour on sample data only.
   if (transformType == JWTStretch && (resampleMethod != 1 || outputDataType == 10)) transformType = JWTAffine;
+  // A mirrored axis would give the tile scaling a window of negative
+  // size: the coefficients handle it.
+  if (transformType == JWTStretch && (A2 <= 0 || B3 <= 0)) transformType = JWTAffine;
   switch (transformType) {
     case JWTOneToOne:
     case JWTOneToOneOffset:
@@ -554,14 +561,6 @@ void TYRNRasterWarper::InvalidateOutputLayer(const XOMRect& rect) {
   outputTileLayer->InvalidatePix(&pixels);
 }
 
-// ---- filling ----
-
-void TYRNRasterWarper::WarpTileRegion(TYRNTileRegion* region) {
-  if (!region || region->IsValid() || !outputTileLayer || region->GetTileLayerRef() != outputTileLayer) return;
-  // The source is chosen on the first fill.
-  GetSourceTileLayer();
-}
-
 // ---- life cycle ----
 
 void TYRNRasterWarper::CleanUpAfterImageLayerDestroy() {
@@ -575,7 +574,13 @@ void TYRNRasterWarper::CleanUpAfterImageLayerDestroy() {
   fullResTileLayer = nullptr;
   if (sourceLayer) BreakLink(sourceLayer, "SourceLayer");
   sourceLayer = nullptr;
+  Choice made{nullptr, nullptr, nullptr, nullptr, 0, madeGeoref, madeLayer};
+  ReleaseChoice(&made);
+  madeGeoref = nullptr;
+  madeLayer = nullptr;
+  DropAdditionalChoices();
   overviewLayer = nullptr;
+  dynamicOverview = 0;
   sourceGeoref = nullptr;
 }
 
@@ -608,11 +613,12 @@ void TYRNRasterWarper::WarperEventHandlerCB(XOMEvent* event) {
     case JTileInvalidatedEvent::Code:
       // The full-resolution pixels changed: so did what the output shows
       // of them.
-      self->InvalidateOutputLayer(static_cast<XOMRectEvent*>(event)->rect);
+      self->RefreshDynamicOverview(event, &static_cast<XOMRectEvent*>(event)->rect);
       break;
     case JOverviewChangedEvent::Code:
       // Another resolution has other coefficients.
       self->ForgetTransformType();
+      self->DropAdditionalChoices();
       self->SetupSourceTileLayer();
       break;
     case WObjectDestroyEvent::Code:
@@ -630,13 +636,22 @@ void TYRNRasterWarper::OutputGeorefChangedCB(XOMEvent* event) {
   TYRNRasterWarper* self = static_cast<TYRNRasterWarper*>(event->GetTarget());
   if (!self || !self->outputTileLayer) return;
   self->outputGeoref = self->outputTileLayer->GetGeorefRef();
+  // Another scale may call for another level of the source.
+  self->DropAdditionalChoices();
+  if (self->sourceTileLayer) self->SetupSourceTileLayer();
   self->GeorefChanged();
 }
 
 void TYRNRasterWarper::SourceGeorefChangedCB(XOMEvent* event) {
   TYRNRasterWarper* self = static_cast<TYRNRasterWarper*>(event->GetTarget());
   if (!self || !self->sourceTileLayer) return;
-  self->sourceGeoref = self->sourceTileLayer->GetGeorefRef();
+  self->DropAdditionalChoices();
+  // A reduced level's georef is derived from the full resolution's: it
+  // is chosen and derived again.
+  if (self->overviewLayer)
+    self->SetupSourceTileLayer();
+  else
+    self->sourceGeoref = self->sourceTileLayer->GetGeorefRef();
   self->GeorefChanged();
 }
 

@@ -24,6 +24,8 @@
 class TYRNGeoref;
 class TYRNProcess;
 class TYRNRasterLayer;
+class TYRNRasterWarperInfo;
+class TYRNTile;
 class TYRNTileLayer;
 class TYRNTileRegion;
 class TYRNTransparencyNoDataValue;
@@ -85,6 +87,16 @@ class ZYQ_API TYRNRasterWarper : public TYRNObject {
   const TYRNDoubleRect& GetActiveArea() const { return activeArea; }
   // Sets the source tile layer up first when there is none.
   TYRNTileLayer* GetSourceTileLayer();
+  // The approximate source region of the pass in hand (null outside one).
+  TYRNTileRegion* GetApproxRegion() const { return approxRegion; }
+  void* GetSourceRegionData() const { return regionData; }
+  unsigned char* GetSourceRegionBitmap() const { return regionBitmap; }
+
+  // Copies a rectangle of full-resolution pixels into the matching part
+  // of a reduced tile layer (when resample is non-zero) and answers that
+  // part, at least 1 x 1, in the reduced layer's pixels.
+  static XOMRect ResampleFullResToOverview(TYRNTileLayer* full, TYRNTileLayer* overview, XOMRect* rect,
+                                           int resample);
 
   // ---- point mappings, in continuous pixel coordinates ----
   // 0 when the mapping fails or there is none (the outputs are then left
@@ -102,6 +114,20 @@ class ZYQ_API TYRNRasterWarper : public TYRNObject {
 
  private:
   friend struct TYRNRasterWarperProbe;
+  friend class TYRNRasterWarperInfo;
+
+  // What a choice of resolution gives: the tile layer to read, its
+  // georef, the reduced layer in use (null: full resolution) and the
+  // objects the choice made, which die with the choice.
+  struct Choice {
+    TYRNTileLayer* input = nullptr;  // the full-resolution tile layer chosen for
+    TYRNRasterLayer* overview = nullptr;
+    TYRNTileLayer* tiles = nullptr;
+    TYRNGeoref* georef = nullptr;
+    int dynamic = 0;
+    TYRNGeoref* madeGeoref = nullptr;
+    TYRNRasterLayer* madeLayer = nullptr;
+  };
 
   void ResetSourceData(TYRNRasterLayer* layer);
   void SetupSourceTileLayer();
@@ -112,7 +138,46 @@ class ZYQ_API TYRNRasterWarper : public TYRNObject {
   // rect in source pixels; x < 0 invalidates the whole output.
   void InvalidateOutputLayer(const XOMRect& rect);
   void CleanUpAfterImageLayerDestroy();
+
+  // ---- source resolution ----
+  // Chooses what to read of the source layer for the output; sets the
+  // source tile layer, the source georef and the dynamic overview flag
+  // and answers the reduced layer in use, null for full resolution.
+  TYRNRasterLayer* GetOverviewLayer(TYRNRasterLayer* layer, TYRNTileLayer* output);
+  // The level's pixel diagonal covers at most 1.1 output pixels.
+  static int IsOverviewAppropriate(TYRNGeoref* overviewGeoref, TYRNGeoref* outputGeoref);
+  void RefreshDynamicOverview(XOMEvent* event, XOMRect* rect);
+  void ChooseResolution(TYRNRasterLayer* layer, TYRNTileLayer* full, TYRNGeoref* output, Choice* choice);
+  // A stored or in-memory level of the list entry, when appropriate.
+  bool UseLevel(TYRNRasterLayer* layer, TYRNTileLayer* full, FILE* overviewFile, int overviewChannel,
+                TYRNGeoref* output, Choice* choice);
+  void ReleaseChoice(Choice* choice);
+  // Forgets the choices made for the additional layers.
+  void DropAdditionalChoices();
+  // The source tile layer to read for an additional source.
+  const Choice& AdditionalChoice(int index);
+
+  // ---- tile filling ----
   void WarpTileRegion(TYRNTileRegion* region);
+  void FillDataOneToOne(TYRNTileRegion* region);
+  void FillDataOneToOneOffset(TYRNTileRegion* region);
+  void FillDataStretch(TYRNTileRegion* region);
+  void FillDataAffine(TYRNTileRegion* region);
+  void FillDataGeneralCase(TYRNTileRegion* region);
+  // Both per-pixel cases: the source positions of each tile, then the
+  // resampling routine per layer.
+  void FillDataPerPixel(TYRNTileRegion* region);
+  // Source positions of the centres of n x m pixels from (x, y); pixels
+  // whose position cannot be had get a negative one.
+  void ComputeSourcePositions(int x, int y, int n, int m);
+  void GetApproxSourceRegion(TYRNTileRegion* region, TYRNTileLayer* source, int pack);
+  void GetManyApproxSourceRegion(TYRNTileRegion* region, int pack);
+  // The output tile, then the tile at its position in each additional
+  // output (allocated, not fetched).
+  std::vector<TYRNTile*> GetTilesFromManyApproxRegion(TYRNTile* tile);
+  void InitializeManyApproxSourceRegion();
+  // Frees the region state that no information record took over.
+  void FreeRegionState();
   // Both georefs are there: classify again, select the routine again and
   // invalidate the whole output.
   void GeorefChanged();
@@ -167,4 +232,58 @@ class ZYQ_API TYRNRasterWarper : public TYRNObject {
   double B1 = 0, B2 = 0, B3 = 1;
   std::vector<double> sourceXs;
   std::vector<double> sourceYs;
+
+  // Objects made by the choice of the main source's resolution.
+  TYRNGeoref* madeGeoref = nullptr;
+  TYRNRasterLayer* madeLayer = nullptr;
+  std::vector<Choice> additionalChoices;
+
+  // The approximate source region of the pass in hand.
+  std::vector<TYRNRasterWarperInfo*> infos;
+  TYRNTileRegion* approxRegion = nullptr;
+  const XOMArray* regionTiles = nullptr;
+  void* regionData = nullptr;
+  unsigned char* regionBitmap = nullptr;
+  // The state above belongs to the last information record made.
+  bool regionHandedOver = false;
+  int regionX0 = 0, regionX1 = 0, regionY0 = 0, regionY1 = 0;
+  int stride = 0;
+  int allValid = 0;
+  int allInvalid = 0;
 };
+
+// One layer's share of a pass: the source region fetched for it, the
+// layer it is read from and the layer it fills. A child of the warper,
+// destroyed at the end of the pass.
+class ZYQ_API TYRNRasterWarperInfo : public TYRNObject {
+ public:
+  // Takes over the warper's current region state for that output.
+  TYRNRasterWarperInfo(TYRNRasterWarper* warper, const char* name, TYRNTileLayer* output);
+  ~TYRNRasterWarperInfo() override;
+  const char* GetClassName() const override { return "TYRNRasterWarperInfo"; }
+
+  TYRNTileLayer* GetSourceTileLayer() const { return source; }
+  TYRNTileLayer* GetOutputTileLayer() const { return output; }
+  void* GetSourceData() const { return data; }
+  unsigned char* GetSourceBitmap() const { return bitmap; }
+
+ private:
+  friend class TYRNRasterWarper;
+
+  TYRNTileRegion* region = nullptr;
+  TYRNTileLayer* source = nullptr;
+  TYRNTileLayer* output = nullptr;
+  void* data = nullptr;
+  unsigned char* bitmap = nullptr;
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  int stride = 0;
+  int allValid = 0;
+  int allInvalid = 0;
+  int tileWidth = 0;
+  int tileHeight = 0;
+};
+
+// Installs the warper's reduction of full-resolution edits into reduced
+// views among the raster layers' services: part of the layer's start-up
+// (TYRNInitLayer); calling it again reinstalls it.
+void TYRNInstallWarperHooks();

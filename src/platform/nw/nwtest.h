@@ -63,6 +63,10 @@ NW_API void NWTestAnswerMessageBox(int answer);
 typedef void (*NWTestBoxCallback)(void* data);
 NW_API void NWTestOnMessageBox(NWTestBoxCallback callback, void* data);
 
+// Changes a system colour (and its brush); NWTestReset restores them all.
+// Windows learn of it only from a WM_SYSCOLORCHANGE the test sends.
+NW_API void NWTestSetSysColor(int index, NWCOLORREF color);
+
 // Tool-tip controls keep their tools for tests.
 NW_API int NWTestToolCount(NWHWND tooltip);
 NW_API const char* NWTestToolText(NWHWND tooltip, int index);

@@ -12,7 +12,10 @@
 #include "base/low/impexit.h"
 #include "wux/display.h"
 #include "wux/element.h"
+#include "wux/parent.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winwindow.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -206,6 +209,44 @@ const char* WINMenuText(const char* label, char mnemonic, int modifier, int key)
     std::snprintf(gMenuText, sizeof gMenuText, "%s", marked);
   std::free(marked);
   return gMenuText;
+}
+
+// --- tool tips ----------------------------------------------------------------
+
+void WINAddToolTip(WUXElement* element, NWHWND control, const char* hint) {
+  if (!element || !hint || !*hint) return;
+  const WUXDisplay* display = element->GetDisplay();
+  if (!display || !display->CanShowToolTip()) return;
+  const WUXWindow* window = element->GetWindow();
+  const auto* record = window ? static_cast<const WINWindowRecord*>(window->GetNativeRecord()) : nullptr;
+  if (!record || !record->toolTip) return;
+
+  NWToolInfo info{};
+  info.cbSize = sizeof info;
+  info.uId = reinterpret_cast<uintptr_t>(control);
+  info.lpszText = hint;
+  const char* kind = element->GetClassName();
+  const bool byRect = std::strcmp(kind, "WUXLabel") == 0 || std::strcmp(kind, "WUXTitleBar") == 0 ||
+                      std::strcmp(kind, "WUXArea") == 0;
+  if (!byRect) {
+    // The control itself is the tool: the tip follows it wherever it goes.
+    info.uFlags = NW_TTF_IDISHWND | NW_TTF_SUBCLASS;
+    const WUXParent* parent = element->GetParent();
+    info.hwnd = parent ? static_cast<NWHWND>(parent->GetNTVElement()) : nullptr;
+  } else {
+    // Labels, title bars and areas pass the pointer through, so their tool
+    // is a rectangle of the window.
+    info.uFlags = NW_TTF_SUBCLASS;
+    info.hwnd = record->hwnd;
+    int x = element->GetXOff(), y = element->GetYOff();
+    const WUXParent* parent = element->GetParent();
+    if (parent && parent->GetClassIndex() == 2) {
+      x += parent->GetXOff() + parent->GetXOrigin() + parent->GetMargin();
+      y += parent->GetYOff() + parent->GetYOrigin() + parent->GetMargin();
+    }
+    info.rect = NWRect{x, y, x + element->GetXSize(), y + element->GetYSize()};
+  }
+  NWSendMessage(record->toolTip, NW_TTM_ADDTOOL, 0, reinterpret_cast<NWLPARAM>(&info));
 }
 
 // --- list box extents -------------------------------------------------------

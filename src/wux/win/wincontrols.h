@@ -36,6 +36,10 @@ WUX_API const char* WINModifierName(int modifier);
 // Valid until the next call; a label too long for the buffer is cut.
 WUX_API const char* WINMenuText(const char* label, char mnemonic, int modifier, int key);
 
+// Registers the element's hint with its window's tool-tip control, when
+// the display shows tool tips and the hint is not empty.
+WUX_API void WINAddToolTip(WUXElement* element, NWHWND control, const char* hint);
+
 // The estimated text widths of a list box, widest first.
 struct WINExtentList {
   int* widths;

@@ -12,7 +12,10 @@
 #include "base/low/startup.h"
 #include "wux/display.h"
 #include "wux/image.h"
+#include "wux/parent.h"
+#include "wux/win/wincontrols.h"
 #include "wux/win/wingdi.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -32,6 +35,10 @@ void ReadColors(WINDisplayRecord* r) {
   r->menu = FromRef(NWGetSysColor(NW_COLOR_MENU));
   r->highlightText = FromRef(NWGetSysColor(NW_COLOR_HIGHLIGHTTEXT));
   r->highlight = FromRef(NWGetSysColor(NW_COLOR_HIGHLIGHT));
+}
+
+void DeleteBrushes(WINDisplayRecord* r) {
+  for (NWHBRUSH brush : {r->background, r->window, r->scrollBar, r->caption, r->buttonFace}) NWDeleteObject(brush);
 }
 
 void MakeBrushes(WINDisplayRecord* r) {
@@ -115,7 +122,7 @@ void Destroy(WUXDisplay* display) {
   if (!r) return;
   for (NWHCURSOR cursor : r->imageCursors) NWDestroyCursor(cursor);
   WINFreeTransferState(r);
-  for (NWHBRUSH brush : {r->background, r->window, r->scrollBar, r->caption, r->buttonFace}) NWDeleteObject(brush);
+  DeleteBrushes(r);
   NWDeleteObject(r->palette);
   delete r;
   display->SetNTVDisplay(nullptr);
@@ -280,6 +287,136 @@ NWCOLORREF WINColorRef(NWHDC hdc, const WUXElement* element, const XOMColor& col
     return 0x01000000u | static_cast<NWCOLORREF>(WINPaletteIndex(element, color));
   }
   return NW_RGB(color.GetRed(), color.GetGreen(), color.GetBlue());
+}
+
+// --- control colours ---------------------------------------------------------------
+
+namespace {
+
+// Class indices of the elements whose controls take the toolkit's colours.
+enum : int {
+  kArea = 2,
+  kButton = 3,
+  kLabel = 5,
+  kPixmap = 11,
+  kRadioButton = 13,
+  kSlider = 15,
+  kTextBlock = 16,
+  kTextField = 17,
+  kTitleBar = 18,
+  kCheckBox = 23,
+};
+
+bool Named(const WUXElement* element, const char* name) {
+  return element && std::strcmp(element->GetClassName(), name) == 0;
+}
+
+// Children of title bars, areas and tab controls show on their parent's
+// colours.
+bool SitsOnColoredParent(const WUXElement* element) {
+  const WUXElement* parent = element->GetParent();
+  return Named(parent, "WUXTitleBar") || Named(parent, "WUXArea") || Named(parent, "YXTTabControl");
+}
+
+void ApplyOwnColors(NWHDC hdc, const WUXElement* element, WINControlColors* colors) {
+  if (const XOMColor* fore = element->_GetForeColor()) colors->text = WINColorRef(hdc, element, *fore);
+  if (const XOMColor* back = element->_GetBackColor()) colors->background = WINColorRef(hdc, element, *back);
+}
+
+void ResolveOn(NWHDC hdc, const WUXElement* element, const WINDisplayRecord* r, WINControlColors* colors) {
+  colors->brush = r->background;
+  colors->text = NWGetSysColor(NW_COLOR_WINDOWTEXT);
+  colors->background = NWGetSysColor(WINBackgroundColorIndex());
+  const int kind = element->GetClassIndex();
+  if (kind == kArea && SitsOnColoredParent(element)) {
+    ResolveOn(hdc, element->GetParent(), r, colors);
+  } else if (kind == kTextBlock || kind == kTextField) {
+    if (element->IsSensitive()) {
+      colors->background = NWGetSysColor(NW_COLOR_WINDOW);
+      colors->brush = r->window;
+    }
+  } else if (kind == kSlider) {
+    colors->background = NWGetSysColor(NW_COLOR_SCROLLBAR);
+    colors->brush = r->scrollBar;
+  } else if (kind == kTitleBar) {
+    colors->text = NWGetSysColor(NW_COLOR_CAPTIONTEXT);
+    colors->background = NWGetSysColor(NW_COLOR_ACTIVECAPTION);
+    colors->brush = r->caption;
+  } else if (Named(element, "YXTTabControl")) {
+    colors->background = NWGetSysColor(NW_COLOR_BTNFACE);
+    colors->brush = r->buttonFace;
+  }
+  // The element's own colours change the text and its background; the
+  // brush stays the system's.
+  ApplyOwnColors(hdc, element, colors);
+}
+
+}  // namespace
+
+int WINResolveColors(NWHDC hdc, const WUXElement* element, WINControlColors* colors) {
+  const WINDisplayRecord* r = element ? Record(element->GetDisplay()) : nullptr;
+  if (!r || !colors) return 0;
+  ResolveOn(hdc, element, r, colors);
+  return 1;
+}
+
+NWLRESULT WINCtlColor(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  const auto control = reinterpret_cast<NWHWND>(lParam);
+  const auto hdc = reinterpret_cast<NWHDC>(wParam);
+  const WUXElement* element = WINFindControl(NWGetDlgCtrlID(control));
+  const int kind = element ? element->GetClassIndex() : -1;
+  const bool ours = kind == kArea || kind == kLabel || kind == kRadioButton || kind == kSlider ||
+                    kind == kTextBlock || kind == kTextField || kind == kTitleBar || kind == kCheckBox;
+  WINControlColors colors{};
+  const bool onParent =
+      ours && (kind == kArea || kind == kLabel || kind == kRadioButton || kind == kCheckBox) && SitsOnColoredParent(element);
+  if (!ours || !WINResolveColors(hdc, onParent ? element->GetParent() : element, &colors))
+    return NWDefWindowProc(hwnd, message, wParam, lParam);
+  if (onParent) ApplyOwnColors(hdc, element, &colors);
+  NWSetTextColor(hdc, colors.text);
+  NWSetBkColor(hdc, colors.background);
+  // nw's brushes keep no realised origin, so only the origin is set.
+  NWPoint origin{0, 0};
+  NWClientToScreen(control, &origin);
+  NWSetBrushOrgEx(hdc, origin.x, origin.y, nullptr);
+  return reinterpret_cast<NWLRESULT>(colors.brush);
+}
+
+namespace {
+
+// Repaints at once, without waiting for the queue, the direct children of
+// the window whose class the test picks.
+void RepaintChildren(WUXWindow* window, bool (*picked)(int kind), int erase) {
+  const WUXArray& children = window->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    if (!picked(children[i]->GetClassIndex())) continue;
+    if (auto hwnd = static_cast<NWHWND>(children[i]->GetNTVElement())) {
+      NWInvalidateRect(hwnd, nullptr, erase);
+      NWUpdateWindow(hwnd);
+    }
+  }
+}
+
+bool PaintsWithSystemColors(int kind) {
+  return kind == kButton || kind == kLabel || kind == kPixmap || kind == kRadioButton || kind == kSlider ||
+         kind == kTextBlock || kind == kTextField || kind == kTitleBar;
+}
+
+bool IsPixmap(int kind) { return kind == kPixmap; }
+
+}  // namespace
+
+void WINSysColorChange(WUXWindow* window) {
+  WINDisplayRecord* r = window ? Record(window->GetDisplay()) : nullptr;
+  if (!r) return;
+  DeleteBrushes(r);
+  MakeBrushes(r);
+  ReadColors(r);
+  RepaintChildren(window, PaintsWithSystemColors, 1);
+}
+
+void WINQueryNewPalette(WUXWindow* window) {
+  if (window) RepaintChildren(window, IsPixmap, 0);
 }
 
 void WINOpenDisplay(WUXDisplay* display, const char*, int depth) {

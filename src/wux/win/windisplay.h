@@ -13,6 +13,7 @@
 
 class WUXDisplay;
 class WUXElement;
+class WUXWindow;
 
 struct WINDisplayRecord {
   WINStartup startup;
@@ -41,6 +42,21 @@ WUX_API NWCOLORREF WINColorRef(NWHDC hdc, const WUXElement* element, const XOMCo
 WUX_API int WINPaletteIndex(const WUXElement* element, const XOMColor& color);
 // The toolkit's current cursor.
 WUX_API NWHCURSOR WINCurrentCursor();
+
+// The colours a control of the toolkit is painted with.
+struct WINControlColors {
+  NWCOLORREF text;
+  NWCOLORREF background;
+  NWHBRUSH brush;  // one of the display's, never the caller's to delete
+};
+// Answers 0 when the element has no open display.
+WUX_API int WINResolveColors(NWHDC hdc, const WUXElement* element, WINControlColors* colors);
+// The answer to a control-colour message of a toolkit window.
+WUX_API NWLRESULT WINCtlColor(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam);
+
+// A window's reactions to new system colours and a new palette.
+void WINSysColorChange(WUXWindow* window);
+void WINQueryNewPalette(WUXWindow* window);
 
 // Opens the display natively (the element model's display opener).
 void WINOpenDisplay(WUXDisplay* display, const char* name, int depth);

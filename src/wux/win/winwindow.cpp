@@ -1,6 +1,7 @@
 #include "wux/win/winwindow.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -236,6 +237,7 @@ void AreaRealize(WUXArea* area) {
     NWSendMessage(r->title, NW_WM_SETFONT, reinterpret_cast<NWWPARAM>(WINElementFont(area)), 1);
   }
   area->RealizeChildren();
+  WINAddToolTip(area, r->title, area->GetHintText());
 }
 
 void AreaDestroy(WUXArea* area) {
@@ -287,16 +289,34 @@ const WUXAreaNative kAreaNative = {AreaRealize,  AreaDestroy,  AreaChangeGeometr
 
 namespace {
 
+NWWNDPROC gPopupProc = nullptr;
+NWWNDPROC gSpinButtonProc = nullptr;
+
+// The message box and the spin buttons bring their procedures later; until
+// one is installed their windows behave as plain windows.
+NWLRESULT PopupProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  return gPopupProc ? gPopupProc(hwnd, message, wParam, lParam) : NWDefWindowProc(hwnd, message, wParam, lParam);
+}
+
+NWLRESULT SpinButtonProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
+  return gSpinButtonProc ? gSpinButtonProc(hwnd, message, wParam, lParam)
+                         : NWDefWindowProc(hwnd, message, wParam, lParam);
+}
+
 // Fills the class record of one of the toolkit's own classes; false for
 // any other name.
 bool FillToolkitClass(const std::string& base, NWHINSTANCE instance, NWWndClass* wc) {
-  if (base == "WUX_MAIN") {
+  if (base == "WUX_MAIN" || base == "WUX_POPUP" || base == "WUX_SPINBUTTON") {
     wc->style = NW_CS_HREDRAW | NW_CS_VREDRAW;
-    wc->lpfnWndProc = WndProc;
-    wc->cbWndExtra = 8;
-    wc->hIcon = NWLoadIcon(instance, 100);
     wc->hCursor = NWLoadCursor(0, NW_IDC_ARROW);
-    wc->hbrBackground = NWGetSysColorBrush(WINBackgroundColorIndex());
+    wc->hbrBackground = NWGetSysColorBrush(base == "WUX_SPINBUTTON" ? NW_COLOR_BTNFACE : WINBackgroundColorIndex());
+    if (base == "WUX_MAIN") {
+      wc->lpfnWndProc = WndProc;
+      wc->cbWndExtra = 8;
+      wc->hIcon = NWLoadIcon(instance, 100);
+    } else {
+      wc->lpfnWndProc = base == "WUX_POPUP" ? PopupProc : SpinButtonProc;
+    }
   } else if (base == "WUX_PIXMAP") {
     // A DC of its own per window: drawing contexts leave their pens and
     // clips selected in it between uses.
@@ -320,7 +340,9 @@ const char* WINClassName(const char* base) {
   if (!base) return base;
   const std::string name(base);
   if (name == "EDIT" || name == "edit") return "edit";
-  if (name != "WUX_MAIN" && name != "WUX_PIXMAP" && name != "WUX_BUTTON") return base;
+  if (name != "WUX_MAIN" && name != "WUX_POPUP" && name != "WUX_SPINBUTTON" && name != "WUX_PIXMAP" &&
+      name != "WUX_BUTTON")
+    return base;
   // One class per instance, so that two toolkit instances in one process
   // do not share a class.
   static std::map<std::pair<std::string, NWHINSTANCE>, std::string> registered;
@@ -337,6 +359,17 @@ const char* WINClassName(const char* base) {
   NWRegisterClass(&wc);
   registered[key] = full;
   return registered[key].c_str();
+}
+
+NWWNDPROC WINSetClassProcedure(const char* base, NWWNDPROC proc) {
+  NWWNDPROC* slot = !base                                      ? nullptr
+                    : std::strcmp(base, "WUX_POPUP") == 0      ? &gPopupProc
+                    : std::strcmp(base, "WUX_SPINBUTTON") == 0 ? &gSpinButtonProc
+                                                               : nullptr;
+  if (!slot) return nullptr;
+  NWWNDPROC former = *slot;
+  *slot = proc;
+  return former;
 }
 
 void WINAddWindow(WUXWindow* window, NWHWND hwnd) {

@@ -37,6 +37,9 @@ struct WINAreaRecord {
 // The name to create windows of the base class with: the toolkit's own
 // classes registered on first use as name and instance ("%s%d").
 WUX_API const char* WINClassName(const char* base);
+// The procedure behind the "WUX_POPUP" or "WUX_SPINBUTTON" class, installed
+// by the code that owns those windows; answers the former one.
+WUX_API NWWNDPROC WINSetClassProcedure(const char* base, NWWNDPROC proc);
 WUX_API void WINAddWindow(WUXWindow* window, NWHWND hwnd);
 WUX_API WUXWindow* WINFindWindow(NWHWND hwnd);
 WUX_API void WINRemoveWindow(NWHWND hwnd);

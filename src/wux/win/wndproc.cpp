@@ -6,6 +6,7 @@
 #include "base/low/debug.h"
 #include "wux/events.h"
 #include "wux/win/wincontrols.h"
+#include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
 #include "wux/win/winwindow.h"
 #include "wux/window.h"
@@ -110,9 +111,20 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
       return 0;
     case NW_WM_SYSCOLORCHANGE:
     case NW_WM_WININICHANGE:
-    case NW_WM_QUERYNEWPALETTE:
-    case NW_WM_PALETTECHANGED:
+      WINSysColorChange(window);
       return 0;
+    case NW_WM_PALETTECHANGED:
+      // A palette this window realised itself changes nothing.
+      if (reinterpret_cast<NWHWND>(wParam) != hwnd) WINSysColorChange(window);
+      return 0;
+    case NW_WM_QUERYNEWPALETTE:
+      WINQueryNewPalette(window);
+      return 0;
+    case NW_WM_CTLCOLOREDIT:
+    case NW_WM_CTLCOLORBTN:
+    case NW_WM_CTLCOLORSCROLLBAR:
+    case NW_WM_CTLCOLORSTATIC:
+      return WINCtlColor(hwnd, message, wParam, lParam);
     case NW_WM_SETCURSOR:
       if (NWIsWindowEnabled(hwnd) && NW_LOWORD(lParam) != NW_HTCLIENT)
         return NWDefWindowProc(hwnd, message, wParam, lParam);

@@ -19,137 +19,17 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/tkvlut.h"
 #include "testsupport.h"
-
-// A small look-up table standing in for the real one behind the style
-// model's seam: entries, and groups in one list with each group's
-// sub-groups right after it.
-struct TKVLut_t {
-  int modified = 0;
-  bool extracted = false;
-  std::vector<TKVLutEntry_t*> entries;
-  TKVLutGroup_t* first = nullptr;
-};
 
 namespace {
 
-TKVLutGroup_t* NewGroup(int id, const char* name, int sub) {
-  TKVLutGroup_t* g = static_cast<TKVLutGroup_t*>(std::calloc(1, sizeof(TKVLutGroup_t)));
-  g->id = id;
-  g->name = strdup(name);
-  g->subGroup = sub;
-  return g;
-}
-
-TKVLutEntry_t* EntryOf(TKVLut_t* lut, int id) {
-  for (TKVLutEntry_t* e : lut->entries)
-    if (e->id == id) return e;
-  return nullptr;
-}
-
-void FreeLut(TKVLut_t* lut) {
-  for (TKVLutEntry_t* e : lut->entries) {
-    std::free(e->description);
-    std::free(e->key);
-    std::free(e);
-  }
-  while (TKVLutGroup_t* g = lut->first) {
-    lut->first = g->next;
-    std::free(g->name);
-    std::free(g->entries);
-    std::free(g);
-  }
-  delete lut;
-}
-
-int AddEntry(TKVLut_t* lut, const char* description, const char* key, int repCode, int id) {
-  TKVLutEntry_t* e = static_cast<TKVLutEntry_t*>(std::calloc(1, sizeof(TKVLutEntry_t)));
-  e->id = id;
-  e->repCode = repCode;
-  e->groupId = -1;
-  e->description = strdup(description);
-  e->key = strdup(key);
-  lut->entries.push_back(e);
-  return id;
-}
-
-int AddToGroup(TKVLut_t* lut, int groupId, int entryId) {
-  TKVLutEntry_t* e = EntryOf(lut, entryId);
-  for (TKVLutGroup_t* g = lut->first; g && e; g = g->next) {
-    if (g->id != groupId) continue;
-    g->entries = static_cast<TKVLutEntry_t**>(std::realloc(g->entries, sizeof(TKVLutEntry_t*) * (g->entryCount + 1)));
-    g->entries[g->entryCount++] = e;
-    e->groupId = groupId;
-    e->group = g;
-    return 1;
-  }
-  return 0;
-}
-
-TKVLut_t* CopyLut(TKVLut_t* lut) {
-  TKVLut_t* copy = new TKVLut_t;
-  for (TKVLutEntry_t* e : lut->entries) AddEntry(copy, e->description, e->key, e->repCode, e->id);
-  TKVLutGroup_t** tail = &copy->first;
-  for (TKVLutGroup_t* g = lut->first; g; g = g->next) {
-    *tail = NewGroup(g->id, g->name, g->subGroup);
-    tail = &(*tail)->next;
-  }
-  for (TKVLutGroup_t* g = lut->first; g; g = g->next)
-    for (int i = 0; i < g->entryCount; ++i) AddToGroup(copy, g->id, g->entries[i]->id);
-  return copy;
-}
-
-ARTServiceHooks StandInHooks() {
-  ARTServiceHooks h = ARTGetServiceHooks();
-  h.CreateLut = [](ARTStyleList_t* list) {
-    if (list->lut) FreeLut(list->lut);
-    return list->lut = new TKVLut_t;
-  };
-  h.ExtractLut = [](ARTStyleList_t* list) -> TKVLut_t* {
-    if (list->lut) return nullptr;
-    list->lut = new TKVLut_t;
-    list->lut->extracted = true;
-    return list->lut;
-  };
-  h.FreeLut = [](ARTStyleList_t* list) {
-    FreeLut(list->lut);
-    list->lut = nullptr;
-  };
-  h.CopyLut = CopyLut;
-  h.SetLutModified = [](TKVLut_t* lut, int flag) { lut->modified = flag; };
-  h.GetLutModified = [](TKVLut_t* lut) { return lut->modified; };
-  h.AddLutEntryById = AddEntry;
-  h.AddLutGroupById = [](TKVLut_t* lut, const char* name, int id) {
-    TKVLutGroup_t** link = &lut->first;
-    while (*link) link = &(*link)->next;
-    *link = NewGroup(id, name, 0);
-    return id;
-  };
-  h.AddLutSubGroupById = [](TKVLut_t* lut, int parent, const char* name, int id) {
-    for (TKVLutGroup_t* g = lut->first; g; g = g->next)
-      if (g->id == parent) {
-        TKVLutGroup_t* s = NewGroup(id, name, 1);
-        s->next = g->next;
-        g->next = s;
-        return id;
-      }
-    return -1;
-  };
-  h.AddLutEntryInGroupById = AddToGroup;
-  h.GetLutEntryById = EntryOf;
-  h.FirstLutGroup = [](TKVLut_t* lut) { return lut->first; };
-  return h;
-}
-
-// The style system with the stand-in look-up table installed for the
-// test's duration.
+// The style system, its services as they were restored after each test.
 class ArtText : public ::testing::Test {
  protected:
   void SetUp() override {
     ARTInitSystem();
     saved_ = ARTGetServiceHooks();
-    const ARTServiceHooks hooks = StandInHooks();
-    ARTSetServiceHooks(&hooks);
   }
   void TearDown() override {
     for (ARTStyleList_t* list : lists_) ARTDestroyStyleList(list);
@@ -255,7 +135,11 @@ TEST_F(ArtText, StylesPartsGroupsAndRanges) {
   EXPECT_STREQ(list->groups->name, "Major");
   ASSERT_NE(list->groups->next, nullptr);
   EXPECT_EQ(list->groups->next->id, 3);
-  EXPECT_EQ(list->groups->next->next, nullptr);
+  // The look-up table made from the styles files them under group 7, which
+  // the list gains with it.
+  ASSERT_NE(list->groups->next->next, nullptr);
+  EXPECT_EQ(list->groups->next->next->id, 7);
+  EXPECT_EQ(list->groups->next->next->next, nullptr);
   // Group 7 is reported once, with the line of its first use, and its
   // styles are made all the same.
   ASSERT_EQ(warnings.seen.size(), 1u);
@@ -412,7 +296,9 @@ TEST_F(ArtText, TableWithoutFurtherSectionsGetsDerivedLut) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(ARTCountColor(list), 0);
   ASSERT_NE(list->lut, nullptr);
-  EXPECT_TRUE(list->lut->extracted);
+  const TKVLutEntry_t* derived = LUTGetEntryByKey(list->lut, "1");
+  ASSERT_NE(derived, nullptr) << "the table is made from the styles";
+  EXPECT_EQ(derived->repCode, 1);
 }
 
 TEST_F(ArtText, ColourTableAndLut) {
@@ -448,17 +334,17 @@ TEST_F(ArtText, ColourTableAndLut) {
   EXPECT_FLOAT_EQ(ARTGetColor(list, 2)->c.real[0], 120);
 
   ASSERT_NE(list->lut, nullptr);
-  EXPECT_FALSE(list->lut->extracted);
-  ASSERT_EQ(list->lut->entries.size(), 2u);
-  EXPECT_STREQ(list->lut->entries[1]->key, "L9");
-  EXPECT_STREQ(list->lut->entries[1]->description, " Lake");
+  EXPECT_EQ(list->lut->keyIndex->count + list->lut->rangeCount, 2) << "only the entries read";
+  ASSERT_NE(LUTGetEntryById(list->lut, 6), nullptr);
+  EXPECT_STREQ(LUTGetEntryById(list->lut, 6)->key, "L9");
+  EXPECT_STREQ(LUTGetEntryById(list->lut, 6)->description, " Lake");
   // An entry with a new code makes its style; filing entries regroups
   // their styles.
   ASSERT_NE(ARTGetStyleById(list, 9), nullptr);
   EXPECT_STREQ(ARTGetStyleById(list, 9)->name, " Lake");
   EXPECT_EQ(ARTGetStyleById(list, 9)->group, 9);
   EXPECT_EQ(ARTGetStyleById(list, 1)->group, 8);
-  const TKVLutGroup_t* waters = list->lut->first;
+  const TKVLutGroup_t* waters = list->lut->groups;
   ASSERT_NE(waters, nullptr);
   EXPECT_EQ(waters->id, 8);
   ASSERT_NE(waters->next, nullptr);
@@ -470,7 +356,7 @@ TEST_F(ArtText, ColourTableAndLut) {
   for (const std::string& w : warnings.seen)
     if (Has(w, "No group read before")) ++refused;
   EXPECT_EQ(refused, 2);
-  EXPECT_EQ(list->lut->modified, 0);
+  EXPECT_EQ(LUTGetModifiedFlag(list->lut), 0);
   EXPECT_EQ(ARTStyleListGetModifiedFlag(list), 0);
 }
 

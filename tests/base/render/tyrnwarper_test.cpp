@@ -20,6 +20,7 @@
 #include "base/xom/dispatcher.h"
 #include "raster_testutil.h"
 #include "tile_testutil.h"
+#include "warp_testutil.h"
 
 // Reads what the warper keeps to itself.
 struct TYRNRasterWarperProbe {
@@ -33,71 +34,10 @@ using Probe = TYRNRasterWarperProbe;
 
 namespace {
 
-// X = c + a*x + b*y, Y = f + d*x + e*y in the named coordinate system.
-struct Placement {
-  const char* geosys;
-  double a, b, c, d, e, f;
-};
+using namespace warptest;
 
-const Placement kOutput = {"UTM 11 N D000", 10, 0, 500000, 0, -10, 4000000};
-
-Placement Shifted(double pixels) {
-  Placement p = kOutput;
-  p.c -= 10 * pixels;
-  return p;
-}
-
-// x' = x + k*(y - y0)^2 near the output's origin: a georef that no affine
-// placement can stand for.
-class BentModel : public TYRN2DMathModel {
- public:
-  BentModel(TYRNObject* parent, const char* name) : TYRN2DMathModel(parent, name) {}
-  const char* GetClassName() const override { return "BentModel"; }
-  int RasterToGeoref(double* xs, double* ys, double*, int count) override {
-    for (int i = 0; i < count; ++i) xs[i] += Bend(ys[i]);
-    return 1;
-  }
-  int GeorefToRaster(double* xs, double* ys, double*, int count) override {
-    for (int i = 0; i < count; ++i) xs[i] -= Bend(ys[i]);
-    return 1;
-  }
-  TYRNMathModel* Duplicate(TYRNObject* parent, const char* name) const override { return new BentModel(parent, name); }
-  int IsEqual(const TYRNMathModel* other) const override { return other && other->IsA("BentModel"); }
-  int GetCapability() const override { return 0; }
-  void SetCapability(int) override {}
-  const char* GetNiceNameMathModel() const override { return nullptr; }
-  const ProjInfo_t* GetGeoProjectionRef() const override { return nullptr; }
-  void* ConvertToBinary() const override { return nullptr; }
-  void InitializeFromBinary(const void*) override {}
-  static double Bend(double y) { return 1e-3 * (y - 4e6) * (y - 4e6); }
-};
-
-TYRNGeoref* NewGeoref(double width, double height, const Placement& p, bool bent = false) {
-  TYRNGeoref* g = new TYRNGeoref(nullptr, "G");
-  g->SetXYSize(width, height);
-  ProjInfo_t projection;
-  Geosys2ProjInfo(&projection, p.geosys, 0, 0, 1, 1);
-  g->SetProjection(&projection);
-  TYRNScopedTransform t(new TYRNAffineTransform(nullptr, "T", p.a, p.b, p.c, p.d, p.e, p.f));
-  g->SetAffineTransform(t.t);
-  if (bent) {
-    BentModel* model = new BentModel(nullptr, "Bent");
-    g->SetMathModelTransform(model);
-    model->DestroyNow();
-  }
-  return g;
-}
-
-class WarperTest : public rastertest::RasterTest {
+class WarperTest : public DisplayTest {
  protected:
-  void SetUp() override {
-    RasterTest::SetUp();
-    root = new TYRNObject(nullptr, "Display");
-  }
-  void TearDown() override {
-    if (GetTYRNRegistry()->Verify(root, nullptr)) root->DestroyNow();
-    RasterTest::TearDown();
-  }
 
   // A warper named "Warper" under the display object, reading channel 1 of
   // a 100 x 80 data set placed by `source`, into an output tile layer of
@@ -150,7 +90,6 @@ class WarperTest : public rastertest::RasterTest {
     return n;
   }
 
-  TYRNObject* root = nullptr;
   FILE* fp = nullptr;
   TYRNRasterLayer* layer = nullptr;
   TYRNTileLayer* full = nullptr;

@@ -6,6 +6,9 @@
 
 #include "../recording.h"
 #include "winfixture.h"
+#include "wux/display.h"
+#include "wux/win/winwindow.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -123,6 +126,72 @@ TEST_F(WinTest, ListBoxExtentIsTheWidestEstimateSinceTheReset) {
   EXPECT_EQ(extents->count, 0);
   EXPECT_EQ(AdddExtentEntry(list, "Mi", nullptr), -1);
   FreeListboxExtents(list, extents);
+}
+
+// What reaches a window's tool-tip control, seen in front of it.
+std::vector<NWToolInfo> gTools;
+std::vector<std::string> gToolTexts;
+NWWNDPROC gTipProc = nullptr;
+NWLRESULT RecordTools(NWHWND h, uint32_t m, NWWPARAM w, NWLPARAM l) {
+  if (m == NW_TTM_ADDTOOL) {
+    gTools.push_back(*reinterpret_cast<const NWToolInfo*>(l));
+    gToolTexts.push_back(gTools.back().lpszText);
+  }
+  return NWCallWindowProc(gTipProc, h, m, w, l);
+}
+
+TEST_F(WinTest, HintsBecomeToolsOfTheWindowsToolTip) {
+  WINGetStartup()->hInstance = NWGetModuleHandle();
+  auto* display = new WUXDisplay("Screen", wuxShowToolTip, 1, wuxEnd);
+  auto* w = new WUXWindow(display, "W", wuxXOff, 10, wuxYOff, 10, wuxXSize, 300, wuxYSize, 200, wuxEnd);
+  auto* area = new WUXArea(w, "A", wuxTitle, "Group", wuxHintText, "About the group", wuxXOff, 20, wuxYOff, 30,
+                           wuxMargin, 7, wuxXSize, 200, wuxYSize, 100, wuxEnd);
+  w->Popup(0, static_cast<const WUXArray*>(nullptr));
+  const NWHWND tip = static_cast<WINWindowRecord*>(w->GetNativeRecord())->toolTip;
+  ASSERT_NE(tip, nullptr);
+  // The area registered its hint when it was realised.
+  ASSERT_EQ(NWTestToolCount(tip), 1);
+  EXPECT_STREQ(NWTestToolText(tip, 0), "About the group");
+
+  gTools.clear();
+  gToolTexts.clear();
+  gTipProc = reinterpret_cast<NWWNDPROC>(NWSetWindowLong(tip, NW_GWL_WNDPROC, reinterpret_cast<intptr_t>(RecordTools)));
+  const NWHWND hwnd = static_cast<NWHWND>(w->GetNTVElement());
+  const NWHWND control = NWCreateWindowEx(0, "static", "", NW_WS_CHILD, 0, 0, 10, 10, hwnd, nullptr,
+                                          NWGetModuleHandle(), nullptr);
+  // A label inside the titled area: a rectangle of the window, shifted by
+  // the area's position, origin and margin.
+  auto* label = new FakeWidget(area, "L", 5, "WUXLabel");
+  label->_Move(4, 5);
+  label->_Resize(40, 12);
+  area->RecomputeSize();  // the origin takes in the frame and the title
+  ASSERT_GT(area->GetYOrigin(), area->GetXOrigin());
+  WINAddToolTip(label, control, "On the label");
+  // A button: the control itself is the tool.
+  auto* button = new FakeWidget(w, "B", 3, "WUXButton");
+  WINAddToolTip(button, control, "On the button");
+  // No hint, or a display without tool tips: nothing.
+  WINAddToolTip(button, control, "");
+  display->SetShowToolTip(0);
+  WINAddToolTip(button, control, "Hidden");
+
+  ASSERT_EQ(gTools.size(), 2u);
+  EXPECT_EQ(gToolTexts, (std::vector<std::string>{"On the label", "On the button"}));
+  const NWToolInfo& byRect = gTools[0];
+  EXPECT_EQ(byRect.uFlags, uint32_t{NW_TTF_SUBCLASS});
+  EXPECT_EQ(byRect.hwnd, hwnd);
+  EXPECT_EQ(byRect.uId, reinterpret_cast<uintptr_t>(control));
+  const int left = 4 + 20 + area->GetXOrigin() + 7, top = 5 + 30 + area->GetYOrigin() + 7;
+  EXPECT_EQ(byRect.rect.left, left);
+  EXPECT_EQ(byRect.rect.top, top);
+  EXPECT_EQ(byRect.rect.right, left + 40);
+  EXPECT_EQ(byRect.rect.bottom, top + 12);
+  const NWToolInfo& byControl = gTools[1];
+  EXPECT_EQ(byControl.uFlags, uint32_t{NW_TTF_IDISHWND | NW_TTF_SUBCLASS});
+  EXPECT_EQ(byControl.hwnd, hwnd);
+  EXPECT_EQ(byControl.uId, reinterpret_cast<uintptr_t>(control));
+  w->DestroyNow();
+  delete display;
 }
 
 }  // namespace

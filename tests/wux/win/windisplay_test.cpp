@@ -7,6 +7,8 @@
 #include "base/low/stringlist.h"
 #include "winfixture.h"
 #include "wux/display.h"
+#include "wux/win/wincontrols.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -42,6 +44,17 @@ class DisplayTest : public WinTest {
     return display_;
   }
   WINDisplayRecord* Rec() { return WINGetDisplayRecord(display_); }
+  WUXWindow* NewWindow() {
+    return new WUXWindow(display_, "W", wuxXOff, 10, wuxYOff, 10, wuxXSize, 300, wuxYSize, 200, wuxEnd);
+  }
+  static void Show(WUXWindow* w) { w->Popup(0, static_cast<const WUXArray*>(nullptr)); }
+  static NWHWND Hwnd(const WUXElement* e) { return static_cast<NWHWND>(e->GetNTVElement()); }
+  // A visible child control of the window, registered for the element.
+  static NWHWND ControlFor(WUXWindow* w, WUXElement* element, const char* cls = "static") {
+    const int id = WINAddControl(element);
+    return NWCreateWindowEx(0, cls, "Text", NW_WS_CHILD | NW_WS_VISIBLE, 5, 5, 60, 20, Hwnd(w),
+                            reinterpret_cast<NWHMENU>(static_cast<intptr_t>(id)), NWGetModuleHandle(), nullptr);
+  }
 
   WUXDisplay* display_ = nullptr;
 };
@@ -197,6 +210,151 @@ TEST_F(DisplayTest, NoInstanceOrTooFewColoursEndTheProgram) {
         new WUXDisplay("Screen", wuxDepth, 4, wuxEnd);
       },
       ::testing::ExitedWithCode(246), "box: You must be in 256 color mode or greater!");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, ControlColoursFollowTheClassAndTheParents) {
+  // Distinct system colours, so that each rule shows in the result.
+  NWTestSetSysColor(NW_COLOR_SCROLLBAR, NW_RGB(1, 2, 3));
+  NWTestSetSysColor(NW_COLOR_BTNFACE, NW_RGB(4, 5, 6));
+  NWTestSetSysColor(NW_COLOR_WINDOWTEXT, NW_RGB(7, 8, 9));
+  Open();
+  WUXWindow* w = NewWindow();
+  auto* bar = new FakeArea(w, "Bar", 18, "WUXTitleBar", wuxXSize, 250, wuxYSize, 150, wuxEnd);
+  auto* titled = new WUXArea(bar, "Group", wuxTitle, "Group", wuxEnd);
+  auto* tinted = new WUXArea(bar, "Tinted", wuxEnd);
+  const XOMColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+  tinted->SetColor(nullptr, &blue);
+  auto* tabs = new FakeArea(w, "Tabs", 32, "YXTTabControl", wuxEnd);
+  Show(w);
+
+  const NWCOLORREF windowText = NW_RGB(7, 8, 9), face = NW_RGB(4, 5, 6);
+  const NWCOLORREF caption = NWGetSysColor(NW_COLOR_ACTIVECAPTION), captionText = NWGetSysColor(NW_COLOR_CAPTIONTEXT);
+  struct Case {
+    const char* name;
+    WUXParent* parent;
+    int index;
+    const char* cls;
+    int sensitive;
+    const XOMColor* fore;
+    const XOMColor* back;
+    NWCOLORREF text, background;
+    NWHBRUSH WINDisplayRecord::*brush;
+  } cases[] = {
+      {"label", w, 5, "WUXLabel", 1, nullptr, nullptr, windowText, face, &WINDisplayRecord::background},
+      {"field", w, 17, "WUXTextField", 1, nullptr, nullptr, windowText, NWGetSysColor(NW_COLOR_WINDOW),
+       &WINDisplayRecord::window},
+      {"greyed field", w, 17, "WUXTextField", 0, nullptr, nullptr, windowText, face, &WINDisplayRecord::background},
+      {"slider", w, 15, "WUXSlider", 1, nullptr, nullptr, windowText, NW_RGB(1, 2, 3), &WINDisplayRecord::scrollBar},
+      {"title bar", w, 18, "WUXTitleBar", 1, nullptr, nullptr, captionText, caption, &WINDisplayRecord::caption},
+      // On a titled area on a title bar: the caption colours, unless it has
+      // its own; the area's own colours pass down.
+      {"check box", titled, 23, "WUXCheckBox", 1, nullptr, nullptr, captionText, caption, &WINDisplayRecord::caption},
+      {"own check box", titled, 23, "WUXCheckBox", 1, &red, &green, NW_RGB(255, 0, 0), NW_RGB(0, 255, 0),
+       &WINDisplayRecord::caption},
+      {"radio", tinted, 13, "WUXRadioButton", 1, nullptr, nullptr, captionText, NW_RGB(0, 0, 255),
+       &WINDisplayRecord::caption},
+      {"tab label", tabs, 5, "WUXLabel", 1, nullptr, nullptr, windowText, face, &WINDisplayRecord::buttonFace},
+  };
+  for (const Case& c : cases) {
+    auto* widget = new FakeWidget(c.parent, c.name, c.index, c.cls);
+    widget->SetSensitive(c.sensitive);
+    if (c.fore || c.back) widget->SetColor(c.fore, c.back);
+    NWHWND control = ControlFor(w, widget);
+    NWHDC hdc = NWGetDC(control);
+    const auto brush = reinterpret_cast<NWHBRUSH>(
+        NWSendMessage(Hwnd(w), NW_WM_CTLCOLORSTATIC, reinterpret_cast<NWWPARAM>(hdc), reinterpret_cast<NWLPARAM>(control)));
+    EXPECT_EQ(brush, Rec()->*c.brush) << c.name;
+    EXPECT_EQ(NWSetTextColor(hdc, 0), c.text) << c.name;
+    EXPECT_EQ(NWSetBkColor(hdc, 0), c.background) << c.name;
+    NWReleaseDC(control, hdc);
+  }
+
+  // A button's colours are the system's own.
+  auto* button = new FakeWidget(w, "button", 3, "WUXButton");
+  NWHWND control = ControlFor(w, button);
+  NWHDC hdc = NWGetDC(control);
+  EXPECT_EQ(NWSendMessage(Hwnd(w), NW_WM_CTLCOLORBTN, reinterpret_cast<NWWPARAM>(hdc), reinterpret_cast<NWLPARAM>(control)),
+            reinterpret_cast<NWLRESULT>(NWGetSysColorBrush(NW_COLOR_BTNFACE)));
+  NWReleaseDC(control, hdc);
+
+  // End to end: the title of an area on a title bar is painted on the
+  // caption colour.
+  NWTestPumpUntilIdle(1000);
+  NWHWND title = NWTestFindWindow("static", "Group", -1, nullptr);
+  ASSERT_NE(title, nullptr);
+  const uint32_t captionPixel = (NW_GetRValue(caption) << 16) | (NW_GetGValue(caption) << 8) | NW_GetBValue(caption);
+  EXPECT_EQ(NWTestWindowPixel(title, 0, 0), captionPixel);
+  w->DestroyNow();
+}
+
+// Counts the paintings of a stand-in control.
+int gPaints = 0;
+NWLRESULT CountPaints(NWHWND h, uint32_t m, NWWPARAM w, NWLPARAM l) {
+  if (m == NW_WM_PAINT) {
+    ++gPaints;
+    NWPaintStruct ps{};
+    NWBeginPaint(h, &ps);
+    NWEndPaint(h, &ps);
+    return 0;
+  }
+  return NWDefWindowProc(h, m, w, l);
+}
+
+TEST_F(DisplayTest, NewSystemColoursRenewBrushesAndRepaintAtOnce) {
+  Open();
+  WUXWindow* w = NewWindow();
+  Show(w);
+  auto* label = new FakeWidget(w, "label", 5, "WUXLabel");
+  NWHWND labelControl = ControlFor(w, label);
+  label->SetControl(labelControl);
+  NWWndClass wc{};
+  wc.lpfnWndProc = CountPaints;
+  wc.hInstance = NWGetModuleHandle();
+  wc.lpszClassName = "PaintCounter";
+  ASSERT_TRUE(NWRegisterClass(&wc));
+  NWHWND pixmapControl = ControlFor(w, nullptr, "PaintCounter");
+  NWHWND listControl = ControlFor(w, nullptr, "PaintCounter");
+  new FakeWidget(w, "pixmap", 11, "WUXPixmap", pixmapControl);
+  new FakeWidget(w, "list", 6, "WUXList", listControl);
+  NWTestPumpUntilIdle(1000);
+  const NWHWND hwnd = Hwnd(w);
+
+  struct Case {
+    uint32_t message;
+    NWWPARAM wParam;
+    bool renewed;
+  } cases[] = {
+      {NW_WM_SYSCOLORCHANGE, 0, true},
+      {NW_WM_WININICHANGE, 0, true},
+      {NW_WM_PALETTECHANGED, reinterpret_cast<NWWPARAM>(hwnd), false},  // its own palette
+      {NW_WM_PALETTECHANGED, 0, true},
+  };
+  int shade = 10;
+  for (const Case& c : cases) {
+    const XOMColor before = display_->GetBackground();
+    shade += 20;
+    NWTestSetSysColor(NW_COLOR_BTNFACE, NW_RGB(shade, 100, 50));
+    gPaints = 0;
+    NWSendMessage(hwnd, c.message, c.wParam, 0);
+    const XOMColor want = c.renewed ? XOMColor(shade, 100, 50) : before;
+    EXPECT_EQ(display_->GetBackground().GetRed(), want.GetRed()) << c.message;
+    EXPECT_EQ(display_->GetCtrlColor(0).GetRed(), want.GetRed()) << c.message;
+    // The label shows the new colour without a pass of the queue; only the
+    // pixmap of the two others was repainted.
+    const uint32_t pixel = NWTestWindowPixel(labelControl, 1, 1);
+    EXPECT_EQ(static_cast<int>(pixel >> 16), want.GetRed()) << c.message;
+    EXPECT_EQ(gPaints, c.renewed ? 1 : 0) << c.message;
+  }
+
+  // A new palette repaints the pixmaps only.
+  gPaints = 0;
+  NWSendMessage(hwnd, NW_WM_QUERYNEWPALETTE, 0, 0);
+  EXPECT_EQ(gPaints, 1);
+  w->DestroyNow();
 }
 
 }  // namespace

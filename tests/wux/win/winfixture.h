@@ -10,7 +10,9 @@
 
 #include "base/low/debug.h"
 #include "platform/nw/nwtest.h"
+#include "../recording.h"
 #include "testsupport.h"
+#include "wux/parent.h"
 #include "wux/win/winmain.h"
 
 // Debian's fontconfig loses a block while it parses its configuration.
@@ -45,4 +47,34 @@ class WinTest : public ::testing::Test {
  private:
   std::string cwd_;
   int savedMode_ = 0;
+};
+
+// A widget of a class that does not exist yet: its class index and name,
+// and optionally a native control standing in for its own.
+class FakeWidget : public RecElement {
+ public:
+  FakeWidget(WUXParent* parent, const char* name, int index, const char* className, NWHWND control = nullptr)
+      : RecElement(parent, name, index), className_(className), control_(control) {}
+  const char* GetClassName() const override { return className_; }
+  void* GetNTVElement() const override { return control_; }
+  void SetControl(NWHWND control) { control_ = control; }
+
+ private:
+  const char* className_;
+  NWHWND control_;
+};
+
+// An area that answers as another area-like class (a title bar, a tab
+// control).
+class FakeArea : public WUXArea {
+ public:
+  template <class... A>
+  FakeArea(WUXParent* parent, const char* name, int index, const char* className, A... args)
+      : WUXArea(parent, name, args...), index_(index), className_(className) {}
+  int GetClassIndex() const override { return index_; }
+  const char* GetClassName() const override { return className_; }
+
+ private:
+  int index_;
+  const char* className_;
 };

@@ -65,6 +65,42 @@ TEST_F(WindowTest, ClassesCarryTheInstance) {
   EXPECT_STREQ(WINClassName("LISTBOX"), "LISTBOX");
 }
 
+std::vector<uint32_t> gClassMessages;
+NWLRESULT RecordClassMessages(NWHWND h, uint32_t m, NWWPARAM w, NWLPARAM l) {
+  gClassMessages.push_back(m);
+  return NWDefWindowProc(h, m, w, l);
+}
+
+TEST_F(WindowTest, PopupAndSpinButtonClassesReachTheirInstalledProcedures) {
+  const NWHINSTANCE mine = WINGetStartup()->hInstance;
+  struct Case {
+    const char* base;
+    int background;
+  } cases[] = {{"WUX_POPUP", NW_COLOR_BTNFACE}, {"WUX_SPINBUTTON", NW_COLOR_BTNFACE}};
+  for (const Case& c : cases) {
+    const std::string name = WINClassName(c.base);
+    EXPECT_EQ(name, c.base + std::to_string(mine));
+    NWWndClass wc{};
+    ASSERT_TRUE(NWGetClassInfo(mine, name.c_str(), &wc)) << c.base;
+    EXPECT_EQ(wc.style, uint32_t{NW_CS_HREDRAW | NW_CS_VREDRAW});
+    EXPECT_EQ(wc.hIcon, nullptr);
+    EXPECT_EQ(wc.hCursor, NWLoadCursor(0, NW_IDC_ARROW));
+    EXPECT_EQ(wc.hbrBackground, NWGetSysColorBrush(c.background));
+    EXPECT_EQ(wc.cbWndExtra, 0);
+
+    // Windows made before the procedure arrives use it all the same.
+    NWHWND h = NWCreateWindowEx(0, name.c_str(), "", NW_WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, mine, nullptr);
+    ASSERT_NE(h, nullptr);
+    gClassMessages.clear();
+    EXPECT_EQ(WINSetClassProcedure(c.base, RecordClassMessages), nullptr);
+    NWSendMessage(h, NW_WM_USER + 7, 0, 0);
+    EXPECT_EQ(gClassMessages, std::vector<uint32_t>{NW_WM_USER + 7}) << c.base;
+    EXPECT_EQ(WINSetClassProcedure(c.base, nullptr), &RecordClassMessages);
+    NWDestroyWindow(h);
+  }
+  EXPECT_EQ(WINSetClassProcedure("WUX_MAIN", RecordClassMessages), nullptr);
+}
+
 TEST_F(WindowTest, PlacementAndFrames) {
   struct Case {
     int x, style, resizable;

@@ -252,8 +252,9 @@ int Write(GDBVecInfo* info, int first, int count, const int* vertexCounts, const
   return count;
 }
 
-// The summary from the segment's format-dependent area.
-void OldSummary(FILE* fp, int segment, GDBVecInfo* info) {
+}  // namespace
+
+void idbvOldSummary(FILE* fp, int segment, GDBVecInfo* info) {
   char area[IDB_BLOCK] = {};
   info->layer = nullptr;
   IDBSegDep(fp, segment, area, 0);
@@ -275,12 +276,15 @@ void OldSummary(FILE* fp, int segment, GDBVecInfo* info) {
   info->currentStructure = info->structureCount + 1;
 }
 
-// A segment in the block-mapped form, or one whose layer is open: its
-// summary comes from the layer.
+namespace {
+
+// A segment in the block-mapped form, or one whose open layer is: its
+// summary comes from the layer. A layer still in the old form reads
+// through this driver's own reader, so it must not be asked back.
 bool ServedByLayer(FILE* fp, int segment) {
   if (const IDBFileInfo* file = IDBGetInfo(fp))
-    for (const GDBLayer_t* layer : file->vectorLayers)
-      if (layer->nSegment == segment) return true;
+    for (GDBLayer_t* layer : file->vectorLayers)
+      if (layer->nSegment == segment && !(layer->nFlags & GDB_LAYER_DELETED)) return IDBNewVectorType(layer) == 1;
   return idbvIsNewForm(fp, segment) != 0;
 }
 
@@ -297,7 +301,7 @@ int IDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info) {
     if (mode != 0 && mode != 1) IMPErrInt(43, IMP_ERROR, "func", mode, 0);
     char area[IDB_BLOCK] = {};
     if (mode == 0) {
-      OldSummary(fp, segment, info);
+      idbvOldSummary(fp, segment, info);
       if (ServedByLayer(fp, segment)) {
         GDBCompatVectorInfo(fp, 0, segment, info);
         info->layer = GDBGetLayer(fp, segment);
@@ -382,10 +386,14 @@ int IDBConvertToNew(GDBLayer_t* layer) {
 
   const bool converted = IMPTrapHere([&] {
     GDBVecInfo info{};
-    OldSummary(fp, segment, &info);
-    const int n = info.structureCount;
+    idbvOldSummary(fp, segment, &info);
+    // The stored count and the capacity derived from it are not trusted:
+    // a structure takes at least four words and the vertices cannot
+    // outnumber the words of the data area.
+    const int64_t words = int64_t{std::max(DataBlocks(fp, segment), 0)} * kWords;
+    const int n = static_cast<int>(std::min<int64_t>(info.structureCount, words / 4));
     std::vector<int> counts(static_cast<size_t>(n)), groups(counts.size()), attributes(counts.size());
-    std::vector<double> xy(2 * static_cast<size_t>(info.vertexCount) + 2);
+    std::vector<double> xy(static_cast<size_t>(std::min<int64_t>(words + 2, INT32_MAX)));
     const int read = n > 0 ? Read(&info, 0, n, counts.data(), nullptr, groups.data(), attributes.data(), nullptr,
                                   xy.data(), static_cast<int>(xy.size()))
                            : 0;
@@ -426,6 +434,14 @@ int IDBConvertToNew(GDBLayer_t* layer) {
     IDBSegDep(fp, segment, savedArea, 1);
     if (savedBlocks > 0) IDBSegIO(fp, segment, 1, savedBlocks, saved.data(), 1);
   });
+  // Nothing of the half-made new form may reach the segment at a later
+  // sync: the layer goes on reading the old stream, its two fields kept.
+  const GDBVecInfo old = v->old;
+  if (v->record) GDBRecordFree(layer, v->record);
+  *v = IDBVecLayer{};
+  v->layer = layer;
+  v->old = old;
   v->form = 2;
+  _GDBSetNumShapes(layer, old.structureCount);
   return 0;
 }

@@ -44,6 +44,9 @@ struct IDBVecEntry {
 struct ZYQ_API IDBVecLayer {
   int32_t form = 1;  // 1 the block-mapped form, 0 the old form, 2 a failed conversion
   GDBLayer_t* layer = nullptr;
+  // The summary of the old form, by which a layer not (yet) converted
+  // reads its structures.
+  GDBVecInfo old{};
   int32_t headerBlocks = 0;
   int32_t projectionPos = 0, stylePos = 0, fieldPos = 0, indexPos = 0;
   ProjInfo_t projection{};
@@ -163,6 +166,9 @@ ZYQ_API int IDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* v
 // Attribute and Group. 1 when the layer is (now) in the new form; 0 when
 // the conversion fails or failed before, the old stream then put back.
 ZYQ_API int IDBConvertToNew(GDBLayer_t* layer);
+
+// The summary of an old-form segment from its format-dependent area.
+void idbvOldSummary(FILE* fp, int segment, GDBVecInfo* info);
 
 // Fills the vector slots of the native driver's record.
 void IDBVectorRegister(GDBInfo_s* info);

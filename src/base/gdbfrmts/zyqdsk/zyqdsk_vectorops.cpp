@@ -11,6 +11,7 @@
 
 #include "base/gdb/gdbinfo.h"
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/oldformshape.h"
 #include "base/gdb/openlayers.h"
 #include "base/gdb/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -24,6 +25,7 @@
 #include "base/low/nls.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 
 namespace {
 
@@ -55,6 +57,45 @@ IDBVecLayer* Live(GDBLayer_t* layer) {
 bool Writable(FILE* fp) {
   const IDBFileInfo* info = IDBGetInfo(fp);
   return info && info->access == 1;
+}
+
+// A layer whose segment still holds the old form: read-only ones and
+// those whose conversion failed read through the old reader.
+bool OldForm(const IDBVecLayer* v) { return v->form != 1; }
+
+// Converts an old-form layer, warning when that fails; 1 when the layer
+// is in the block-mapped form.
+int ConvertOrWarn(GDBLayer_t* layer) {
+  if (IMPWithoutFatal([&] { return IDBConvertToNew(layer); })) return 1;
+  IMPError(-1, IMP_WARNING,
+           NLSLookup("@_FLN_SEG_IsCorruptedConsiderExportFileOrDelSeg:File %s,Segment %d is corrupted.\nConsider "
+                     "exporting the file or deleting the segment."),
+           fp2name(layer->fp), layer->nSegment);
+  return 0;
+}
+
+// The state of a live layer that may be changed: an old-form segment is
+// converted first. Null when the layer was deleted, or its segment stays
+// in the old form (a file open for reading, a conversion that failed).
+IDBVecLayer* Changeable(GDBLayer_t* layer) {
+  IDBVecLayer* v = Live(layer);
+  if (!v) return nullptr;
+  if (v->form == 0 && Writable(layer->fp)) ConvertOrWarn(layer);
+  return OldForm(v) ? nullptr : v;
+}
+
+// Structure `id` of an old-form layer; shared, valid until the next read.
+GDBShape* OldShape(IDBVecLayer* v, int id) { return GetGDBShape(&v->old, id); }
+
+// Geosys strings compared as the stored texts mean them: without regard
+// to case or trailing blanks.
+bool SameGeosys(const char* a, const char* b) {
+  auto trimmed = [](const char* t) {
+    std::string s(t, strnlen(t, 16));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  return strcasecmp(trimmed(a).c_str(), trimmed(b).c_str()) == 0;
 }
 
 int Find(IDBVecLayer* v, int id) {
@@ -392,13 +433,6 @@ GDBLayer_t* IDBGetLayer(FILE* fp, int segment) {
     IDBSegInfoIO(fp, segment, 0, nullptr, nullptr, nullptr, nullptr, &size);
     const bool empty = size <= 2;
     const bool oldForm = !empty && !idbvIsNewForm(fp, segment);
-    // An old-form segment becomes a layer by being converted, which needs
-    // a file open for update; otherwise it is read through IDBVectorIO.
-    if (oldForm && !Writable(fp))
-      IMPError(23, IMP_ERROR,
-               NLSLookup("@OldVectorForm_SEG_FLN_:Segment %d of %s holds vectors in the old form, which are "
-                         "converted only in a file opened for update.\n"),
-               segment, fp2name(fp));
     made = GDBLayerAlloc(fp);
     made->nSegment = segment;
     made->bDirectWrite = 0;
@@ -415,13 +449,19 @@ GDBLayer_t* IDBGetLayer(FILE* fp, int segment) {
     made->pszDescription = _HString(d.c_str());
     if (oldForm) {
       v->form = 0;
+      idbvOldSummary(fp, segment, &v->old);
+      Geosys2ProjInfo(&v->projection, v->old.geosys, 0, 0, 1, 1);
       GDBAddAttInfo(made, NLSLookup("@@Attribute"), GDB_FIELD_INTEGER, nullptr);
       GDBAddAttInfo(made, NLSLookup("@@Group"), GDB_FIELD_INTEGER, nullptr);
-      if (!IDBConvertToNew(made))
-        IMPError(23, IMP_ERROR,
-                 NLSLookup("@OldVectorFormFailed_SEG_FLN_:Segment %d of %s could not be converted from the old "
-                           "vector form; it is left as it was.\n"),
-                 segment, fp2name(fp));
+      _GDBSetNumShapes(made, v->old.structureCount);
+      // Listed before converting: the conversion writes the new form
+      // through the file's sync of its layers. A layer whose conversion
+      // fails is still handed out, reading the old stream.
+      idbRecord(fp, 12, "idb_fp")->vectorLayers.push_back(made);
+      found = made;
+      made = nullptr;
+      if (Writable(fp)) ConvertOrWarn(found);
+      return;
     } else if (empty) {
       StartEmpty(v);
     } else if (!idbvLoadHeader(v)) {
@@ -499,12 +539,30 @@ void IDBDeleteLayer(FILE* fp, int segment) {
 int IDBGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
   IDBVecLayer* v = StateOf(layer);
   if (!v || !projection) return 0;
+  if (OldForm(v)) {
+    // The old form stores only the geosys string: the parameters come
+    // from the file's own georeferencing when it is in the same system.
+    const int kind = DecodeGeosys(v->old.geosys, nullptr);
+    if (!RequiresProjInfo(kind)) {
+      Geosys2ProjInfo(projection, v->old.geosys, 0, 0, 1, 1);
+      return kind;
+    }
+    InitProjInfo(projection, 0);
+    IDBProjectionIO(layer->fp, 0, 1, projection);
+    projection->ul_x = projection->ul_y = 0;
+    projection->pixel_x = projection->pixel_y = 1;
+    if (!SameGeosys(projection->geosys, v->old.geosys)) {
+      Geosys2ProjInfo(projection, "METER", 0, 0, 1, 1);
+      return 4;
+    }
+    return kind;
+  }
   *projection = v->projection;
   return DecodeGeosys(v->projection.geosys, nullptr);
 }
 
 int IDBSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v || !projection) return 0;
   v->projection = *projection;
   v->headerChanged = 1;
@@ -516,6 +574,8 @@ int IDBSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
 int IDBGetNextShapeId(GDBLayer_t* layer, int id) {
   IDBVecLayer* v = Live(layer);
   if (!v) return -1;
+  // Old-form structures are numbered 0, 1, ... in stream order.
+  if (OldForm(v)) return id >= -1 && id + 1 < v->old.structureCount ? id + 1 : -1;
   size_t i = 0;
   if (id != -1) {
     const int at = Find(v, id);
@@ -532,7 +592,7 @@ int IDBGetNextShapeId(GDBLayer_t* layer, int id) {
 }
 
 int IDBCreateShape(GDBLayer_t* layer, int requested) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v) return -1;
   // The new entry must reach the index at the next sync whatever else is
   // written for it.
@@ -553,7 +613,7 @@ int IDBCreateShape(GDBLayer_t* layer, int requested) {
 }
 
 int IDBDeleteShape(GDBLayer_t* layer, int id) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v) return 0;
   v->headerChanged = 1;
   const int at = Find(v, id);
@@ -569,6 +629,12 @@ int IDBDeleteShape(GDBLayer_t* layer, int id) {
 GDBVertex* IDBGetVertices(GDBLayer_t* layer, int id, int* count) {
   IDBVecLayer* v = Live(layer);
   if (!v) return nullptr;
+  if (OldForm(v)) {
+    GDBShape* shape = OldShape(v, id);
+    if (!shape) return nullptr;
+    if (count) *count = shape->nVertices;
+    return shape->pasVertices;
+  }
   const int at = Find(v, id);
   v->shape.nVertices = 0;
   if (at < 0) return nullptr;
@@ -576,7 +642,7 @@ GDBVertex* IDBGetVertices(GDBLayer_t* layer, int id, int* count) {
 }
 
 int IDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* vertices) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v || count < 0) return 0;
   if (v->updateMode == 0) {
     IDBClearShapes(layer);
@@ -591,6 +657,10 @@ int IDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* vertic
 GDBField* IDBGetRecord(GDBLayer_t* layer, int id) {
   IDBVecLayer* v = Live(layer);
   if (!v) return nullptr;
+  if (OldForm(v)) {
+    GDBShape* shape = OldShape(v, id);
+    return shape ? shape->pasRecord : nullptr;
+  }
   MigrateIfNeeded(v);
   const int at = Find(v, id);
   if (at < 0) {
@@ -601,7 +671,7 @@ GDBField* IDBGetRecord(GDBLayer_t* layer, int id) {
 }
 
 int IDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v) return 0;
   // A record written in the present layout while stored records keep an
   // older one would be read back in the older one; after a field delete
@@ -617,6 +687,7 @@ int IDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
 GDBShape* IDBGetShape(GDBLayer_t* layer, int id) {
   IDBVecLayer* v = Live(layer);
   if (!v) return nullptr;
+  if (OldForm(v)) return OldShape(v, id);
   MigrateIfNeeded(v);
   const int at = Find(v, id);
   if (at < 0) return nullptr;
@@ -630,7 +701,7 @@ GDBShape* IDBGetShape(GDBLayer_t* layer, int id) {
 }
 
 int IDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v || !shape) return 0;
   MigrateIfNeeded(v);
   IDBSetVertices(layer, id, shape->nVertices, shape->pasVertices);
@@ -641,7 +712,8 @@ int IDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
 // ---- fields ----
 
 int IDBAddField(GDBLayer_t* layer, const char* name, int type) {
-  IDBVecLayer* v = Live(layer);
+  // The old form holds exactly its two fields.
+  IDBVecLayer* v = Changeable(layer);
   if (!v || !name || type < GDB_FIELD_FLOAT || type > GDB_FIELD_COUNTED_INT) return 0;
   GDBFlushCache(layer);
   if (v->record) GDBRecordFree(layer, v->record);
@@ -652,7 +724,7 @@ int IDBAddField(GDBLayer_t* layer, const char* name, int type) {
 }
 
 int IDBDeleteField(GDBLayer_t* layer, const char* name) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v || !name) return 0;
   if (v->record) GDBRecordFree(layer, v->record);
   v->record = nullptr;
@@ -681,7 +753,7 @@ int IDBDeleteField(GDBLayer_t* layer, const char* name) {
 
 int IDBClearShapes(GDBLayer_t* layer) {
   IDBVecLayer* v = StateOf(layer);
-  if (!v) return 0;
+  if (!v || OldForm(v)) return 0;
   v->ids.clear();
   v->index.clear();
   v->vertexFree = v->recordFree = 0;
@@ -696,7 +768,7 @@ int IDBClearShapes(GDBLayer_t* layer) {
 }
 
 int IDBClearLayer(GDBLayer_t* layer) {
-  IDBVecLayer* v = Live(layer);
+  IDBVecLayer* v = Changeable(layer);
   if (!v) return 0;
   if (v->record) GDBRecordFree(layer, v->record);
   v->record = nullptr;
@@ -724,7 +796,8 @@ int IDBSyncVectorLayer(GDBLayer_t* layer) {
     return 0;
   }
   IDBVecLayer* v = StateOf(layer);
-  if (!v || Deleted(layer) || !Writable(layer->fp)) return 0;
+  // An old-form layer has nothing of its own to write.
+  if (!v || Deleted(layer) || !Writable(layer->fp) || OldForm(v)) return 0;
   if (!v->header.dirty && !v->headerChanged && !v->vertexCache.dirty && !v->recordCache.dirty) return 0;
   Flag syncing(gSyncingLayer);
   // The header about to be written describes records in the layout of
@@ -741,7 +814,7 @@ int IDBSyncVectorLayer(GDBLayer_t* layer) {
 
 int IDBFlushVectorLayer(GDBLayer_t* layer) {
   IDBVecLayer* v = Live(layer);
-  if (!v) return 0;
+  if (!v || OldForm(v)) return 0;
   idbvReset(v);
   if (idbvIsNewForm(layer->fp, layer->nSegment) && idbvLoadHeader(v)) return 1;
   // Never written: back to an empty layer.
@@ -762,7 +835,7 @@ void IDBSyncVectors(FILE* fp) {
   bool needed = false;
   for (GDBLayer_t* layer : layers) {
     IDBVecLayer* v = StateOf(layer);
-    if (!v) continue;
+    if (!v || OldForm(v)) continue;
     if (v->header.dirty || v->headerChanged || v->vertexCache.dirty || v->recordCache.dirty ||
         (layer->nFlags & GDB_LAYER_MODIFIED))
       needed = true;
@@ -792,6 +865,8 @@ void IDBCloseVectors(FILE* fp) {
     FreeState(layer);
     GDBLayerFree(layer);
   }
+  // The shared window of old-form reads may point at a summary just freed.
+  GDBFreeOldFormWindow();
 }
 
 void IDBVectorRegister(GDBInfo_s* info) {

@@ -12,7 +12,7 @@ namespace {
 
 // A classic grey look: the grey text colour differs from both the button
 // face and the button text, so greyed labels stay readable.
-const NWCOLORREF kSysColors[NW_COLOR_COUNT] = {
+const NWCOLORREF kDefaultSysColors[NW_COLOR_COUNT] = {
     NW_RGB(212, 208, 200),  // scroll bar
     NW_RGB(58, 110, 165),   // desktop
     NW_RGB(10, 36, 106),    // active caption
@@ -35,6 +35,18 @@ const NWCOLORREF kSysColors[NW_COLOR_COUNT] = {
     NW_RGB(212, 208, 200),  // inactive caption text
     NW_RGB(255, 255, 255),  // button highlight
 };
+
+// The current colours: a test may change them as a user would.
+NWCOLORREF gSysColors[NW_COLOR_COUNT];
+bool gSysColorsSet = false;
+
+NWCOLORREF* SysColors() {
+  if (!gSysColorsSet) {
+    std::memcpy(gSysColors, kDefaultSysColors, sizeof gSysColors);
+    gSysColorsSet = true;
+  }
+  return gSysColors;
+}
 
 // Image cursors alive, so that a stale handle is refused.
 std::set<NWCursorRec*>& ImageCursors() {
@@ -94,7 +106,7 @@ int NWGetSystemMetrics(int index) {
 
 NWCOLORREF NWGetSysColor(int index) {
   if (index < 0 || index >= NW_COLOR_COUNT) return 0;
-  return kSysColors[index];
+  return SysColors()[index];
 }
 
 static NWGdiObject gSysBrushes[NW_COLOR_COUNT];
@@ -106,8 +118,15 @@ NWHBRUSH NWGetSysColorBrush(int index) {
   NWGdiObject& b = gSysBrushes[index];
   b.kind = OBJ_BRUSH;
   b.stock = true;
-  b.brushColor = kSysColors[index];
+  b.brushColor = SysColors()[index];
   return &b;
+}
+
+void NWTestSetSysColor(int index, NWCOLORREF color) {
+  if (index < 0 || index >= NW_COLOR_COUNT) return;
+  SysColors()[index] = color;
+  // Classes and controls keep the brush handle: it shows the new colour.
+  gSysBrushes[index].brushColor = color;
 }
 
 NWHCURSOR NWLoadCursor(NWHINSTANCE instance, int id) {
@@ -264,4 +283,5 @@ void NWTestReset(int width, int height, int depth) {
   s.screenW = width > 0 ? width : 1280;
   s.screenH = height > 0 ? height : 1024;
   s.depth = depth == 8 ? 8 : depth == 32 ? 32 : 24;
+  for (int i = 0; i < NW_COLOR_COUNT; ++i) NWTestSetSysColor(i, kDefaultSysColors[i]);
 }

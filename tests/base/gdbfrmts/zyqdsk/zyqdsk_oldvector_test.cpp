@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdb/infoseams.h"
+#include "base/gdb/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/imperror.h"
+#include "base/proj/projinfo.h"
 #include "base/render/tyrnfile.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
@@ -225,6 +229,16 @@ class ZyqdskOldVectorConversion : public ::testing::Test {
   }
   void TearDown() override { IMPFatal(fatal_); }
   int Make(const std::string& area, const std::vector<int32_t>& words, int dataBlocks = 0) {
+    // Closing a file with the rendering library's services asks for its
+    // layers, which would convert the segment before the test opens it.
+    struct WithoutFileServices {
+      GDBFileServiceHooks saved = GDBGetFileServiceHooks();
+      WithoutFileServices() {
+        const GDBFileServiceHooks none{};
+        GDBSetFileServiceHooks(&none);
+      }
+      ~WithoutFileServices() { GDBSetFileServiceHooks(&saved); }
+    } without;
     FILE* fp = IDBOpen(path_.c_str(), "r+");
     const int segment = MakeOld(fp, area, words);
     if (dataBlocks > 0) {
@@ -287,18 +301,172 @@ TEST_F(ZyqdskOldVectorConversion, SeventeenDataBlocksBecomeAHeaderAndOneVertexBl
   IDBClose(fp);
 }
 
-TEST_F(ZyqdskOldVectorConversion, FailedConversionLeavesTheOldStream) {
+// What the old-form layer must give for the three structures of
+// ThreeStructures(): ids 0, 1, 2 with the attribute and group numbers.
+struct OldShape {
+  int id, vertices;
+  double lastX;
+  int attribute, group;
+};
+const OldShape kThreeShapes[] = {{0, 3, -1.0, 30, 2}, {1, 1, 0.0, 31, 3}, {2, 2, 0.0, 32, 4}};
+
+std::vector<int32_t> ThreeStructures() {
+  return Words({{7, 2, 30, {64, 0, 128, 64, -64, 128}}, {8, 3, 31, {0, 0}}, {9, 4, 32, {64, 64, 0, 0}}});
+}
+
+// The layer reads the shapes of kThreeShapes through the old reader and
+// takes no change: the segment stays in the old form.
+void ExpectOldFormLayer(GDBLayer_t* layer) {
+  EXPECT_EQ(IDBNewVectorType(layer), 0);
+  ASSERT_EQ(layer->nFields, 2);
+  EXPECT_STREQ(layer->pasFieldDefn[0].pszName, "Attribute");
+  EXPECT_STREQ(layer->pasFieldDefn[1].pszName, "Group");
+  int id = -1;
+  for (const OldShape& want : kThreeShapes) {
+    EXPECT_EQ(id = IDBGetNextShapeId(layer, id), want.id);
+    GDBShape* got = IDBGetShape(layer, want.id);
+    ASSERT_NE(got, nullptr) << want.id;
+    ASSERT_EQ(got->nVertices, want.vertices) << want.id;
+    EXPECT_EQ(got->pasVertices[want.vertices - 1].x, want.lastX) << want.id;
+    EXPECT_EQ(got->pasVertices[0].z, 0.0);
+    EXPECT_EQ(got->pasRecord[0].i, want.attribute) << want.id;
+    EXPECT_EQ(got->pasRecord[1].i, want.group) << want.id;
+    int count = -1;
+    ASSERT_NE(IDBGetVertices(layer, want.id, &count), nullptr);
+    EXPECT_EQ(count, want.vertices);
+    const GDBField* record = IDBGetRecord(layer, want.id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[1].i, want.group);
+  }
+  EXPECT_EQ(IDBGetNextShapeId(layer, 2), -1);
+  EXPECT_EQ(IDBGetShape(layer, 3), nullptr);
+  ProjInfo_t projection{};
+  IDBGetProjectionInfo(layer, &projection);
+  EXPECT_EQ(std::string(projection.geosys, 5), "METRE");
+
+  const GDBVertex point{1, 1, 0};
+  const GDBField record[2] = {};
+  struct Change {
+    const char* what;
+    int result, refused;
+  } changes[] = {{"create", IDBCreateShape(layer, -1), -1},
+                 {"delete", IDBDeleteShape(layer, 0), 0},
+                 {"vertices", IDBSetVertices(layer, 0, 1, &point), 0},
+                 {"record", IDBSetRecord(layer, 0, record), 0},
+                 {"field", IDBAddField(layer, "NEW", GDB_FIELD_INTEGER), 0},
+                 {"clear", IDBClearLayer(layer), 0},
+                 {"projection", IDBSetProjectionInfo(layer, &projection), 0}};
+  for (const Change& c : changes) EXPECT_EQ(c.result, c.refused) << c.what;
+  EXPECT_EQ(IDBNewVectorType(layer), 0);
+  EXPECT_EQ(IDBGetShape(layer, 0)->nVertices, 3);
+}
+
+TEST_F(ZyqdskOldVectorConversion, ReadOnlyFileServesTheOldFormAsALayer) {
+  const int segment = Make(Area(0.015625, 3), ThreeStructures());
+  const std::string before = zyqtest::Slurp(path_);
+  FILE* fp = IDBOpen(path_.c_str(), "r");
+
+  GDBLayer_t* layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  EXPECT_EQ(IDBGetLayer(fp, segment), layer);
+  ExpectOldFormLayer(layer);
+  // The summary of a segment whose layer reads the old form comes from
+  // the stream, not back from that layer.
+  GDBVecInfo info{};
+  ASSERT_EQ(GDBVectorInfo(fp, 0, segment, &info), 1) << imp_errstring;
+  EXPECT_EQ(info.layer, nullptr);
+  int counts[3] = {}, groups[3] = {};
+  double xy[12] = {};
+  EXPECT_EQ(GDBVectorIO(&info, 0, 0, 3, counts, nullptr, groups, nullptr, nullptr, xy, 12), 3);
+  EXPECT_EQ(groups[2], 4);
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::Slurp(path_), before);
+}
+
+TEST_F(ZyqdskOldVectorConversion, ReadOnlyLayerThroughTheDataAccessLayer) {
+  const int segment = Make(Area(0.015625, 3), ThreeStructures());
+  FILE* fp = GDBOpen(path_.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  GDBLayer_t* layer = GDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  EXPECT_EQ(GDBGetNumShapes(layer), 3);
+  int id = GDBGetFirst(layer);
+  for (const OldShape& want : kThreeShapes) {
+    ASSERT_EQ(id, want.id);
+    const GDBShape* got = GDBGetShapeRef(layer, id);
+    ASSERT_NE(got, nullptr) << id;
+    ASSERT_EQ(got->nVertices, want.vertices) << id;
+    EXPECT_EQ(got->pasVertices[want.vertices - 1].x, want.lastX) << id;
+    EXPECT_EQ(got->pasRecord[0].i, want.attribute) << id;
+    id = GDBGetNext(layer, id);
+  }
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(GDBCreateShape(layer, -1), -1);
+  GDBClose(fp);
+}
+
+TEST_F(ZyqdskOldVectorConversion, ReadOnlyLayerReadsAStructureLongerThanOneReadWindow) {
+  Structure coast{5, 1, 2, {}};
+  for (int i = 0; i < 40000; ++i) coast.xy.insert(coast.xy.end(), {i, -i});
+  const int segment = Make(Area(1.0, 2), Words({coast, {6, 1, 3, {7, 8}}}));
+  FILE* fp = IDBOpen(path_.c_str(), "r");
+  GDBLayer_t* layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  const GDBShape* shape = IDBGetShape(layer, 0);
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->nVertices, 40000);
+  EXPECT_EQ(shape->pasVertices[39999].y, -39999.0);
+  shape = IDBGetShape(layer, 1);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->pasVertices[0].x, 7.0);
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskOldVectorConversion, DamagedStreamLeavesTheOldFormWithAWarning) {
   // The second structure's word count is below 4: the stream is damaged.
   const int segment = Make(Area(1.0, 2), Words({{1, 0, 0, {1, 2}}, {2, 0, 0, {3, 4}}}, -4));
   const std::string before = zyqtest::File(path_).dataArea(segment);
   FILE* fp = IDBOpen(path_.c_str(), "r+");
-  EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
-  EXPECT_NE(std::string(imp_errstring).find("converted"), std::string::npos) << imp_errstring;
+  GDBLayer_t* layer = nullptr;
+  {
+    Warnings w;
+    layer = IDBGetLayer(fp, segment);
+    ASSERT_EQ(w.seen.size(), 1u);
+    EXPECT_NE(w.seen[0].find("Segment " + std::to_string(segment) + " is corrupted"), std::string::npos)
+        << w.seen[0];
+  }
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  EXPECT_EQ(IDBNewVectorType(layer), 0);
+  EXPECT_EQ(IDBCreateShape(layer, -1), -1);
   IDBClose(fp);
   EXPECT_EQ(zyqtest::File(path_).dataArea(segment), before);
   fp = IDBOpen(path_.c_str(), "r");
   GDBVecInfo info{};
   ASSERT_EQ(IDBVectorInfo(fp, 0, segment, &info), 1);
   EXPECT_EQ(info.structureCount, 2);
+  IDBClose(fp);
+}
+
+TEST_F(ZyqdskOldVectorConversion, ConversionThatCannotGrowTheFileKeepsReadingTheOldForm) {
+  const int segment = Make(Area(0.015625, 3), ThreeStructures());
+  const std::string before = zyqtest::Slurp(path_);
+  const std::string area = zyqtest::File(path_).dataArea(segment);
+  FILE* fp = IDBOpen(path_.c_str(), "r+");
+  GDBLayer_t* layer = nullptr;
+  // Laying vector blocks over the data area lengthens the segment, which
+  // a full disk refuses.
+  zyqtest::WithFileSizeLimit(before.size(), [&] {
+    Warnings w;
+    layer = IDBGetLayer(fp, segment);
+    EXPECT_EQ(w.seen.size(), 1u);
+  });
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  ExpectOldFormLayer(layer);
+  IDBClose(fp);
+  EXPECT_EQ(zyqtest::File(path_).dataArea(segment), area);
+  fp = IDBOpen(path_.c_str(), "r");
+  layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  EXPECT_EQ(IDBGetShape(layer, 2)->pasRecord[0].i, 32);
   IDBClose(fp);
 }

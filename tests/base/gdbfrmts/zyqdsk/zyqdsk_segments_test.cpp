@@ -1,9 +1,7 @@
 // Segment storage: entries, creation and reuse, data blocks and growth,
 // moves, compaction, and what a failed extension leaves behind.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -253,21 +251,6 @@ TEST(ZyqdskSegments, MovesCopyOverlappingRangesAndZeroFromNegativeSources) {
   IDBClose(fp);
 }
 
-// The process may write no file longer than the limit (the failing write
-// sees EFBIG instead of a signal) while the body runs.
-template <class F>
-void WithFileSizeLimit(rlim_t bytes, F&& body) {
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = bytes;
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  body();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-}
-
 TEST(ZyqdskSegments, AFailedExtensionLeavesTheFileAsItWas) {
   TempDir dir;
   std::string path = dir.file("full.zyq");
@@ -277,7 +260,7 @@ TEST(ZyqdskSegments, AFailedExtensionLeavesTheFileAsItWas) {
   IDBSync(fp);
   const std::string before = zyqtest::Slurp(path);
   std::vector<char> big = Blocks(64, 'g');
-  WithFileSizeLimit(before.size() + 10 * 512, [&] {
+  zyqtest::WithFileSizeLimit(before.size() + 10 * 512, [&] {
     EXPECT_FALSE(IMPTrap([&] { IDBSegIO(fp, s, 1, 64, big.data(), 1); }));
     EXPECT_EQ(imp_errno, 339);
     EXPECT_NE(std::string(imp_errstring).find("Attempt to extend"), std::string::npos) << imp_errstring;
@@ -303,7 +286,7 @@ TEST(ZyqdskSegments, AFailedMoveKeepsTheSegmentAndTheFileLength) {
   IDBSync(fp);
   const std::string before = zyqtest::Slurp(path);
   std::vector<char> one = Blocks(39, 'm');
-  WithFileSizeLimit(before.size() + 8 * 512, [&] {
+  zyqtest::WithFileSizeLimit(before.size() + 8 * 512, [&] {
     EXPECT_FALSE(IMPTrap([&] { IDBSegIO(fp, a, 1, 39, one.data(), 1); }));
     EXPECT_EQ(imp_errno, 223);
   });
@@ -314,7 +297,7 @@ TEST(ZyqdskSegments, AFailedMoveKeepsTheSegmentAndTheFileLength) {
 TEST(ZyqdskSegments, AFailedZeroFillDeletesTheHalfMadeFile) {
   TempDir dir;
   std::string path = dir.file("nospace.zyq");
-  WithFileSizeLimit(200 * 1024, [&] {
+  zyqtest::WithFileSizeLimit(200 * 1024, [&] {
     EXPECT_EQ(IDBCreate(path.c_str(), 1000, 1000, 1, 0, 0, 0, "BAND"), nullptr);
     EXPECT_EQ(imp_errno, 339);
     EXPECT_NE(std::string(imp_errstring).find("lack of disk space"), std::string::npos) << imp_errstring;

@@ -798,8 +798,9 @@ TEST_F(ZyqdskVector, OldFormSegmentOfAReadOnlyFileIsNotConverted) {
   IDBClose(fp);
   const std::string before = zyqtest::File(path).dataArea(segment);
   fp = IDBOpen(path.c_str(), "r");
-  EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);
-  EXPECT_NE(std::string(imp_errstring).find("old form"), std::string::npos) << imp_errstring;
+  GDBLayer_t* layer = IDBGetLayer(fp, segment);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  EXPECT_EQ(IDBNewVectorType(layer), 0);
   IDBClose(fp);
   EXPECT_EQ(zyqtest::File(path).dataArea(segment), before);
 }
