@@ -356,9 +356,16 @@ TEST_F(X11Test, RealInputBecomesMessages) {
 
 TEST_F(X11Test, TheLoopWaitsOnTheConnectionAndWakesOnInput) {
   ASSERT_TRUE(Shown(TopLevel(0, 0, 100, 100, NW_WS_POPUP)));
-  NWTestPumpUntilIdle(10000);
+  // Events of the mapping may still come in; the wait is timed once the
+  // connection is quiet.
   auto t0 = Clock::now();
-  EXPECT_EQ(NWWaitMessage(150000), 0);
+  int woke = 1;
+  for (int i = 0; i < 20 && woke; ++i) {
+    NWTestPumpUntilIdle(10000);
+    t0 = Clock::now();
+    woke = NWWaitMessage(150000);
+  }
+  EXPECT_EQ(woke, 0);
   EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(140));
   XTestFakeMotionEvent(peer_, DefaultScreen(peer_), 50, 60, 0);
   XFlush(peer_);
