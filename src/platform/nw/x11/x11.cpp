@@ -107,6 +107,7 @@ Channel ChannelOf(unsigned long mask) {
 // What the server knows of one top-level window.
 struct Mirror {
   Window xid = 0;
+  Window parent = 0;  // a window manager's frame, or the root
   bool mapped = false, viewable = false;
   NWRect rect{};
   std::deque<NWRect> pending;  // geometries asked for, not yet confirmed
@@ -410,6 +411,7 @@ Mirror& X11Backend::Ensure(NWWindow* w) {
                   ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
   m.xid = XCreateWindow(dpy_, root_, w->rect.left, w->rect.top, (unsigned)width, (unsigned)height, 0, depth_,
                         InputOutput, visual_, CWBackPixmap | CWBitGravity | CWColormap | CWCursor | CWEventMask, &wa);
+  m.parent = root_;
   byXid_[m.xid] = w;
   XSetWMProtocols(dpy_, m.xid, &deleteWindow_, 1);
   XClassHint ch{const_cast<char*>("zyq"), const_cast<char*>(w->cls->name.c_str())};
@@ -706,12 +708,15 @@ void X11Backend::Handle(XEvent& ev) {
       Put(*m, NWRect{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height});
       break;
     case MapNotify: m->viewable = true; break;
+    case ReparentNotify: m->parent = ev.xreparent.parent; break;
     case UnmapNotify: m->viewable = false; break;
     case ConfigureNotify: {
       int x = ev.xconfigure.x, y = ev.xconfigure.y;
-      if (!ev.xconfigure.send_event) {
+      if (!ev.xconfigure.send_event && m->parent != root_) {
         // Inside a manager's frame the position is the frame's; the
-        // window's place on the screen is what the program is told.
+        // window's place on the screen is what the program is told. On
+        // the root the event's own position is used: asking the server
+        // would give the latest one, not the one of this event.
         Window child;
         XTranslateCoordinates(dpy_, m->xid, root_, 0, 0, &x, &y, &child);
       }

@@ -190,7 +190,8 @@ TEST_F(X11Test, WindowsCarryTitleOwnerTypeDecorationsAndSizeHints) {
 
   // Destroying the window takes it off the server.
   NWDestroyWindow(popup);
-  XSync(peer_, False);
+  // Once nw's own connection is through, the server has done it.
+  XSync(static_cast<Display*>(NWTestNativeDisplay()), False);
   EXPECT_FALSE(XGetWindowAttributes(peer_, xpopup, &a));
 }
 
