@@ -13,24 +13,7 @@
 
 namespace {
 
-class DrawContextTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    former_ = WUXSetStringMeasurer(MeasureTwoByTen);
-    parent_ = new RecArea(nullptr, "Parent", wuxEnd);
-    pixmap_ = new FakePixmap(parent_, "P", wuxXSize, 200, wuxYSize, 100, wuxEnd);
-    pixmap_->Realize();
-  }
-  void TearDown() override {
-    parent_->DestroyNow();
-    WUXSetStringMeasurer(former_);
-  }
-
-  ScopedDrawRecorder recorder_;
-  WUXStringMeasurer former_ = nullptr;
-  RecArea* parent_ = nullptr;
-  FakePixmap* pixmap_ = nullptr;
-};
+class DrawContextTest : public RecordedPixmapTest {};
 
 TEST_F(DrawContextTest, RectanglesAreNormalisedAndEmptyOnesDrawNothing) {
   WUXDrawContext dc(pixmap_, wuxEnd);

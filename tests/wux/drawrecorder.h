@@ -3,6 +3,8 @@
 // own drawing code can be checked call by call.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "wux/drawcontext.h"
 #include "wux/image.h"
 #include "wux/pixmap.h"
+
+#include "recording.h"
 
 struct DrawCall {
   std::string op;
@@ -95,3 +99,25 @@ inline void MeasureTwoByTen(WUXElement*, const char* text, WUXFont, int* width, 
   *width = 2 * static_cast<int>(std::string(text ? text : "").size());
   *height = 10;
 }
+
+// A realised 200 x 100 pixmap in a recording area, text measured 2 by 10
+// and every drawing call recorded: the common ground of the tests of
+// drawing contexts and of what draws through them.
+class RecordedPixmapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    former_ = WUXSetStringMeasurer(MeasureTwoByTen);
+    parent_ = new RecArea(nullptr, "Parent", wuxEnd);
+    pixmap_ = new FakePixmap(parent_, "P", wuxXSize, 200, wuxYSize, 100, wuxEnd);
+    pixmap_->Realize();
+  }
+  void TearDown() override {
+    parent_->DestroyNow();
+    WUXSetStringMeasurer(former_);
+  }
+
+  ScopedDrawRecorder recorder_;
+  WUXStringMeasurer former_ = nullptr;
+  RecArea* parent_ = nullptr;
+  FakePixmap* pixmap_ = nullptr;
+};

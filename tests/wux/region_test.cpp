@@ -8,18 +8,8 @@
 
 namespace {
 
-class RegionTest : public ::testing::Test {
+class RegionTest : public RecordedPixmapTest {
  protected:
-  void SetUp() override {
-    former_ = WUXSetStringMeasurer(MeasureTwoByTen);
-    parent_ = new RecArea(nullptr, "Parent", wuxEnd);
-    pixmap_ = new FakePixmap(parent_, "P", wuxXSize, 200, wuxYSize, 100, wuxEnd);
-    pixmap_->Realize();
-  }
-  void TearDown() override {
-    parent_->DestroyNow();
-    WUXSetStringMeasurer(former_);
-  }
   template <class E>
   void Pointer(int x, int y, int button = 1) {
     E event;
@@ -28,11 +18,6 @@ class RegionTest : public ::testing::Test {
     event.button = button;
     pixmap_->PropogateWUXEvents(&event);
   }
-
-  ScopedDrawRecorder recorder_;
-  WUXStringMeasurer former_ = nullptr;
-  RecArea* parent_ = nullptr;
-  FakePixmap* pixmap_ = nullptr;
 };
 
 // Keeps the region-local positions of the pointer events a region gets.
