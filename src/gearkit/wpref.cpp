@@ -258,10 +258,13 @@ void WPrefSave() {
   // plain rewrite would be.
   bool refused = DKCheck(gLocalFile) && !DKIsWritable(gLocalFile);
   if (!refused) {
+    // The caller's last error is kept when the write goes through.
+    int former = IMPErrno();
     IMPFatalScope nonFatal;
     IMPSetErrno(0);
     WriteAuxFile(gLocalFile, gUser);
     refused = IMPErrno() != 0;
+    if (!refused) IMPSetErrno(former);
   }
   if (refused) PopupWarningF("Unable to save local preference file\n%s, check if it is writable.", gLocalFile);
   gModified = false;
