@@ -11,6 +11,7 @@
 #include "base/low/heap.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/textutil.h"
@@ -153,11 +154,22 @@ TYRNActionRegistry* GetActionRegistry() {
 int LoadActionDefinitions(const char* configName) {
   HeapText path(IMPFindConfig(configName, 1));
   RegisterCreateFunctions();
-  int loaded = 0;
-  // Armed here even when the caller runs with a trap of its own, so that a
-  // file that cannot be read ends only the loading.
-  if (!IMPTrapHere([&] { loaded = ReadDefinitions(path.get(), configName); })) return 0;
-  if (loaded) return 1;
+  struct Load {
+    const char* path;
+    const char* configName;
+    int loaded;
+  } load{path.get(), configName, 0};
+  {
+    // Armed here even when the caller runs with a trap of its own, so that
+    // a file that cannot be read ends only the loading.
+    IMPFatalScope cleared;
+    if (!IMPTrapCall([](void* p) {
+          auto* l = static_cast<Load*>(p);
+          l->loaded = ReadDefinitions(l->path, l->configName);
+        }, &load))
+      return 0;
+  }
+  if (load.loaded) return 1;
   Debug("ERROR: Couldn't load action file!\n");
   HeapText text(HSPrintf(NLSLookup("@ActionFileNotLoaded:Could not load TYRNAction definition file:\n\n%s\nThis "
                                    "file is absolutely necessary!\nHas it been deleted or somehow corrupted?"),

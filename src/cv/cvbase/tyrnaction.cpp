@@ -271,8 +271,8 @@ void FreeActionInvocation(ActionInvocation* invocation) {
 
 void ActionItemActivated(XOMEvent* event) {
   TYRNRegistry* registry = GetTYRNRegistry();
-  auto* action = static_cast<TYRNAction*>(static_cast<TYRNObject*>(event->GetTarget()));
   if (!registry->Verify(event->GetTarget(), "TYRNAction")) return;
+  auto* action = static_cast<TYRNAction*>(static_cast<TYRNObject*>(event->GetTarget()));
   const auto* invocation = static_cast<const ActionInvocation*>(event->GetUserData());
   TYRNObject* target = invocation ? invocation->target : nullptr;
   // An item may outlive the object it was made for; it then runs nothing.
