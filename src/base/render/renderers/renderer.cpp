@@ -146,10 +146,10 @@ void TYRNRenderer::PortUpdated(TYRNRenderPort*, int, TYRNObject* oldObject, TYRN
     DebugOver(1, "TYRNRenderer::PortUpdated() with %s ... what to do?\n", newObject->GetClassName());
   }
   SendModified(activeArea);
-  OptimizeInputs();
 }
 
 XOMArray* TYRNRenderer::PrefetchRenderingTiles(XOMRect*) { return nullptr; }
+int TYRNRenderer::IsParentPrinting() const { return 0; }
 int TYRNRenderer::UsesTranslucency() {
   TYRNRenderPort* aoi = GetPortInfoRef("AOI");
   return aoi && aoi->GetNumLayers() > 0 && aoi->GetLayerRef(0) ? 1 : 0;
