@@ -140,6 +140,7 @@ class ZYQ_API TYRNRenderer : public TYRNObject {
   int IsParentPrinting() const;
 
  private:
+  void InvalidateOutputOfParent(const XOMRect* pixels);
   void SendModified(const XOMRect& rect);
   void AddTouchedTiles(TYRNTileLayer* const* layers, int col, int row, TYRNTile** tiles);
 
