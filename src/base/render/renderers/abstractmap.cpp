@@ -59,10 +59,9 @@ int TYRNAbstractMap::Unlock(TYRNViewLayer* layer) {
   if (!layer) return 0;
   const int was = layer->IsLocked();
   const int count = layer->Unlock();
-  if (was && count == 0) {
-    RemoveFirst(locked, layer);
-    unlocked.push_back(layer);
-  }
+  // Only a layer the locked list held moves: one already gone from the
+  // lists (destroyed) must not come back into them.
+  if (was && count == 0 && RemoveFirst(locked, layer)) unlocked.push_back(layer);
   return count;
 }
 

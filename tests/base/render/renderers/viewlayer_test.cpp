@@ -4,14 +4,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/gdb/gdbvertex.h"
 #include "base/omxrst/pixmap.h"
+#include "base/omxrst/vds.h"
+#include "base/render/renderers/layerrenderers.h"
+#include "base/render/renderers/renderport.h"
 #include "base/render/renderers/rendercache.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrntask.h"
 #include "base/render/tyrntileregion.h"
+#include "recdevice.h"
 #include "view_testutil.h"
 
 namespace {
@@ -184,6 +191,87 @@ TEST_F(ViewLayerTest, UncachedRendererBehindACachedOneInvalidatesTheOutputOnce) 
   cached->InvalidateCache(&corner, 0);
   EXPECT_EQ(ValidTiles(layer->GetRedLayer()), 5) << "the uncached link invalidated the view layer's output";
   EXPECT_EQ(cached->IsCacheValid(&corner), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace viewtest;
+
+// An RGB renderer over a white image, then a bitmap renderer, printed on a
+// recording device: the first as images, the second as runs of pixel
+// centres, with rows flipped into paper coordinates 300 high.
+TEST_F(ViewLayerTest, PrintingSendsImagesThenBitmapRuns) {
+  recdevice::Opened device;
+  TYRNTileLayer* white[3];
+  std::vector<std::unique_ptr<tiletest::Owner>> owners;
+  for (auto*& layer : white) {
+    layer = MakeLayer(254, 254, 1, 127, 3, 0, "White");
+    owners.push_back(std::make_unique<tiletest::Owner>(layer));
+    owners.back()->pattern = [](int, int) { return 255; };
+  }
+  const std::set<std::pair<int, int>> set = {{10, 3}, {11, 3}, {12, 3}, {200, 3}, {5, 130}};
+  TYRNTileLayer* bits = MakeLayer(254, 254, 10, 127, 3, 0, "Bits");
+  owners.push_back(std::make_unique<tiletest::Owner>(bits));
+  owners.back()->pattern = [&](int x, int y) { return set.count({x, y}) ? 1 : 0; };
+
+  TestMap* map = Map();
+  TYRNRGBRenderer* rgb = nullptr;
+  TYRNBitmapRenderer* bitmap = nullptr;
+  map->make = [&](TestViewLayer* layer) {
+    rgb = new TYRNRGBRenderer(layer, "RGB");
+    rgb->SetRedData(white[0]);
+    rgb->SetGreenData(white[1]);
+    rgb->SetBlueData(white[2]);
+    rgb->GetPortInfoRef("VDS")->SetVDS(device.vds);
+    bitmap = new TYRNBitmapRenderer(layer, "Bits");
+    bitmap->GetPortInfoRef(0)->SetLayer(bits, 0);
+    rgb->SetRenderLink(bitmap);
+    layer->SetRenderingChain(rgb);
+  };
+  auto* layer = static_cast<TestViewLayer*>(map->CreateViewLayer(nullptr, nullptr, 254, 254, 1));
+  const XOMTRect<double> paper(0, 0, 254, 300);
+  layer->SetPrintPaperExtents(&paper);
+  XOMRect all(0, 0, 254, 254);
+  unsigned char *r = nullptr, *g = nullptr, *b = nullptr;
+  layer->GetRenderedBuffers(&all, &r, &g, &b);
+  EXPECT_EQ(r, nullptr) << "a print returns no pixels";
+
+  std::vector<std::vector<double>> images, clips;
+  std::vector<std::vector<std::pair<double, double>>> lines;
+  for (const recdevice::Call& c : recdevice::Calls()) {
+    if (c.slot == "PutImage") images.push_back(c.numbers);
+    if (c.slot == "RectClip") clips.push_back(c.numbers);
+    if (c.slot == "Line") {
+      lines.emplace_back();
+      for (const GDBVertex& v : c.vertices) lines.back().push_back({v.x, v.y});
+    }
+  }
+  const std::vector<std::vector<double>> wantImages = {{255, 127, 127, 0, 127, 173, 300},
+                                                       {255, 127, 127, 127, 254, 173, 300},
+                                                       {255, 127, 127, 0, 127, 46, 173},
+                                                       {255, 127, 127, 127, 254, 46, 173}};
+  EXPECT_EQ(images, wantImages);
+  EXPECT_EQ(clips, (std::vector<std::vector<double>>(2, {0, 46, 254, 300})));
+  const std::vector<std::vector<std::pair<double, double>>> wantLines = {
+      {{10.5, 296.5}, {11.5, 296.5}, {12.5, 296.5}}, {{200.5, 296.5}}, {{5.5, 169.5}}};
+  EXPECT_EQ(lines, wantLines);
+  EXPECT_EQ(device.vds->color.c.byte[0], 255);
+  EXPECT_EQ(device.vds->color.c.byte[1], 0);
+  for (TYRNRenderer* renderer : {static_cast<TYRNRenderer*>(rgb), static_cast<TYRNRenderer*>(bitmap)})
+    EXPECT_EQ(renderer->GetTilesToValidateBag()->GetCount(), 0);
+  EXPECT_EQ(layer->GetChildCount(nullptr, "TYRNTileLayer"), 3) << "the temporary layers are gone";
+
+  // Under a printing view layer a renderer takes the printer path: the
+  // touched tiles wait in its bag for the view layer to validate them.
+  TYRNTileLayer* out = MakeLayer(254, 254);
+  rgb->RenderImageLayer(out, out, out, &all, nullptr, nullptr);
+  XOMBag* bag = rgb->GetTilesToValidateBag();
+  EXPECT_GT(bag->GetCount(), 0);
+  XOMIter it;
+  for (XOMObject* o = it.Start(bag); o; o = it.Next()) static_cast<TYRNTile*>(o)->DecLockCount();
+  bag->Empty();
 }
 
 }  // namespace
