@@ -1,5 +1,6 @@
 #include "base/render/renderers/viewlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
