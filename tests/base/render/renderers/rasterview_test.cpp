@@ -162,6 +162,13 @@ TEST_F(RasterViewTest, DestroyedAreaLeavesTheViewWithANewViewLayer) {
   EXPECT_NE(view->GetViewLayerRef(), first);
   EXPECT_EQ(view->GetRasterXSize(), 500);
   EXPECT_EQ(map->GetLockedViewLayers(), std::vector<TYRNViewLayer*>{view->GetViewLayerRef()});
+
+  // The map going away takes its view layers; the view asks it for no new
+  // one.
+  map->DestroyNow();
+  Drain();
+  EXPECT_EQ(view->GetViewLayerRef(), nullptr);
+  EXPECT_EQ(view->GetMap(), nullptr);
 }
 
 }  // namespace
