@@ -10,7 +10,8 @@
 // of the same window of a GeoTIFF of the same pixels (nearest, its levels
 // built by gdaladdo; skipped without gdal-bin), and for the warm case
 // memcpy of the bytes handed back. The files lie in the run's folder under
-// $TMPDIR and are removed at exit.
+// $TMPDIR and are removed at exit (about 4 GB); ZYQ_VIEW_BENCH_SIDE sets
+// a smaller side for a machine without that much room.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,7 +47,10 @@
 
 namespace {
 
-const int kSide = 20000;
+const int kSide = [] {
+  const char* side = std::getenv("ZYQ_VIEW_BENCH_SIDE");
+  return side && std::atoi(side) > 0 ? std::atoi(side) : 20000;
+}();
 const int kStrip = 256;
 const int kViewW = 1920, kViewH = 1080;
 
@@ -94,8 +98,8 @@ bool MakeFiles() {
                  "data type = 1\ninterleave = bsq\nbyte order = 0\n",
                  kSide, kSide);
     std::fclose(hdr);
-    return Run("gdal_translate -q -of GTiff -co TILED=YES -a_srs EPSG:32611 -a_ullr 500000 4000000 700000 3800000 " +
-               raw + " " + Tiff()) &&
+    return Run("gdal_translate -q -of GTiff -co TILED=YES -a_srs EPSG:32611 -a_ullr 500000 4000000 " + std::to_string(500000 + 10 * kSide) + " " +
+               std::to_string(4000000 - 10 * kSide) + " " + raw + " " + Tiff()) &&
            Run("gdaladdo -q -r nearest " + Tiff() + " 3 9 27");
   }();
   return made;

@@ -121,6 +121,12 @@ TEST_F(ViewLayerTest, PackedLayerAnswersWithOneBufferInTheDisplaysRowOrder) {
       for (int x = 0; x < 20; ++x) wrong += pg[y * 20 + x] != Pattern(1, x, 10 + y);
     EXPECT_EQ(wrong, 0);
     for (unsigned char* p : {r, pr, pg, pb}) std::free(p);
+    // Asked again, the packed tiles answer without a render.
+    const size_t renders = layer->Pattern()->rects.size();
+    rect = XOMRect(-5, 10, 25, 20);
+    layer->GetRenderedBuffers(&rect, &r, nullptr, nullptr);
+    std::free(r);
+    EXPECT_EQ(layer->Pattern()->rects.size(), renders);
 
     // A fetch of the packed layer's first tile row renders the image rows
     // it holds.
