@@ -88,10 +88,14 @@ std::string LowerCase(const char* text) {
   return s;
 }
 
+// The index of the first argument after the program's name; an empty
+// argument list has no name either.
+int FirstOption(const StringList args) { return args && args[0] ? 1 : 0; }
+
 // The name after the last "-rpreffile", or empty.
 std::string ReadOnlyFileArgument(StringList args) {
   std::string named;
-  for (int i = 1; args && args[i]; ++i)
+  for (int i = FirstOption(args); args && args[i]; ++i)
     if (strcasecmp(args[i], "-rpreffile") == 0 && args[i + 1]) named = args[i + 1];
   return named;
 }
@@ -134,11 +138,11 @@ bool LoadProgramFiles(const std::string& fileName, std::string* here) {
   // Files named with "-preffile" count before single "-pref" entries,
   // wherever each stands on the command line. Every argument is examined,
   // option values too.
-  for (int i = 1; args && args[i]; ++i)
+  for (int i = FirstOption(args); args && args[i]; ++i)
     if (strcasecmp(args[i], "-preffile") == 0 && args[i + 1] && DKCheck(args[i + 1]) &&
         !SameFile(args[i + 1], *here))
       AppendFile(&gDefault, args[i + 1]);
-  for (int i = 1; args && args[i]; ++i)
+  for (int i = FirstOption(args); args && args[i]; ++i)
     if (strcasecmp(args[i], "-pref") == 0 && args[i + 1] && args[i + 2])
       gDefault = AddAuxEntry(gDefault, args[i + 1], args[i + 2]);
   return true;

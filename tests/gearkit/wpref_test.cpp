@@ -164,7 +164,9 @@ TEST_F(PrefTest, FilesLoadInOrderAndTheRightOneIsWritten) {
       ASSERT_EQ(chmod(At("work/zyq.prf").c_str(), 0646), 0);
     }
     SetArgs(c.args);
+    TraceCapture trace(1);
     std::string shown = Shown([] { WPrefLoad("Brisel", 0, nullptr); });
+    EXPECT_EQ(trace.text().find("is skipped") != std::string::npos, &c == &untrusted);
     EXPECT_EQ(Walk("k"), c.values);
     if (*c.shown)
       EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
@@ -192,6 +194,15 @@ TEST_F(PrefTest, MissingReadOnlyFileWarnsWithItsName) {
   SetArgs({"-rpreffile", "f"});
   std::string shown = Shown([] { WPrefLoad("brisel", 0, nullptr); });
   EXPECT_NE(shown.find("Can't find file for -rpreffile f\ncommandline option.\n"), std::string::npos) << shown;
+}
+
+TEST_F(PrefTest, AnEmptyArgumentListIsNoProgramName) {
+  DestroyStringList(IMPInfo.args);
+  IMPInfo.args = static_cast<StringList>(std::calloc(1, sizeof(char*)));
+  IMPInfo.argc = 0;
+  Write("home/brisel.prf", "K: home\n");
+  WPrefLoad("brisel", 0, nullptr);
+  EXPECT_EQ(Walk("K"), std::vector<std::string>{"home"});
 }
 
 TEST_F(PrefTest, OneFileUnderTwoNamesIsReadOnce) {
