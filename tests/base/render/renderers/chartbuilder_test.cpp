@@ -193,7 +193,7 @@ TEST_F(ChartFilesTest, CommentLinesOfTheFileReadAreWrittenBack) {
   EXPECT_EQ(ReadFile(User("copy.prf")), "# Harvest charts\n#   kept as written\n# trailing note\n" + body);
 }
 
-TEST_F(ChartFilesTest, RefusedNamesWriteNothing) {
+TEST_F(ChartFilesTest, RefusedNamesAndFailedWritesGiveZero) {
   Owned<TYRNChart> chart = MarkedPie();
   Owned<TYRNChartBuilder> builder(new TYRNChartBuilder(chart.get(), nullptr));
   const char* const refused[] = {nullptr, "", "../escaped", "sub/chart", "sub\\chart", "..", "$ZYQHOME"};
@@ -205,6 +205,12 @@ TEST_F(ChartFilesTest, RefusedNamesWriteNothing) {
   // A write that fails (the disk is full) is a failure, not a file.
   ASSERT_EQ(symlink("/dev/full", User("full.prf").c_str()), 0);
   EXPECT_EQ(builder->WriteConfigFile("full"), 0);
+  // An open that fails is trapped even where errors end the task, and that
+  // setting is back afterwards.
+  ASSERT_EQ(mkdir(User("folder.prf").c_str(), 0700), 0);
+  const int former = IMPFatal(1);
+  EXPECT_EQ(builder->WriteConfigFile("folder"), 0);
+  EXPECT_EQ(IMPFatal(former), 1);
 }
 
 TEST_F(ChartFilesTest, ReadingAnotherTreeOrNoFileGivesNothingAndClosesTheFile) {
