@@ -7,6 +7,7 @@
 #include "base/render/renderers/chartconverter.h"
 #include "base/render/renderers/chartfiles.h"
 #include "base/render/renderers/chartpie.h"
+#include "base/render/renderers/chartxy.h"
 #include "base/render/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
@@ -14,6 +15,14 @@
 
 TYRNChart* TYRNChartFactory::CreateChart(int type) {
   switch (type) {
+    case CHART_BAR:
+      return new TYRNChartBar(nullptr, nullptr, 0);
+    case CHART_LINE:
+      return new TYRNChartLine(nullptr, nullptr, 0);
+    case CHART_STACKED:
+      return new TYRNChartStacked(nullptr, nullptr, 0);
+    case CHART_SCATTER:
+      return new TYRNChartScatter(nullptr, nullptr, 0);
     case CHART_PIE:
       return new TYRNChartPie(nullptr, nullptr, 0);
     default:

@@ -13,6 +13,7 @@
 #include "base/render/renderers/chartconverter.h"
 #include "base/render/renderers/chartlegend.h"
 #include "base/render/renderers/chartpie.h"
+#include "base/render/renderers/chartxy.h"
 #include "base/render/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
@@ -37,7 +38,10 @@ TEST(ChartFactoryTest, KindsByNumber) {
     int type;
     const char* className;
   };
-  const Case cases[] = {{CHART_PIE, "TYRNChartPie"}, {5, nullptr}, {-1, nullptr}};
+  const Case cases[] = {{CHART_BAR, "TYRNChartBar"},         {CHART_LINE, "TYRNChartLine"},
+                        {CHART_STACKED, "TYRNChartStacked"}, {CHART_SCATTER, "TYRNChartScatter"},
+                        {CHART_PIE, "TYRNChartPie"},         {5, nullptr},
+                        {-1, nullptr}};
   for (const Case& c : cases) {
     Owned<TYRNChart> chart(TYRNChartFactory::CreateChart(c.type));
     if (!c.className) {
@@ -53,10 +57,10 @@ TEST(ChartFactoryTest, KindsByNumber) {
   }
 }
 
-// A pie chart whose configuration differs from the default where a file
-// would show it, with series that a stored chart does not keep.
-Owned<TYRNChart> MarkedPie() {
-  Owned<TYRNChart> chart(TYRNChartFactory::CreateChart(CHART_PIE));
+// A chart whose configuration differs from the default where a file would
+// show it, with series that a stored chart does not keep.
+Owned<TYRNChart> MarkedPie(int kind = CHART_PIE) {
+  Owned<TYRNChart> chart(TYRNChartFactory::CreateChart(kind));
   chart->GetConfig()->GetTitleConfig()->SetText("Harvest by region");
   chart->GetConfig()->SetOutlineWidth(2.5);
   chart->GetLegend()->GetConfig()->GetTitleConfig()->SetText("Regions");
@@ -89,6 +93,33 @@ TEST(ChartBuilderTest, RecreatedFromItsTreeWithAChartOfTheStoredKind) {
   EXPECT_STREQ(read->GetLegend()->GetConfig()->GetTitleConfig()->GetText(), "Regions");
   EXPECT_EQ(read->GetNumOfSeries(), 0);
   EXPECT_EQ(recreated->GetDataConverter(), nullptr);
+}
+
+TEST(ChartBuilderTest, ATreeOfKindOneGivesALineChartWithTheTreesSettings) {
+  Owned<TYRNChart> source(TYRNChartFactory::CreateChart(CHART_LINE));
+  auto* line = static_cast<TYRNConfigChartLine*>(source->GetConfig());
+  line->GetTitleConfig()->SetText("Rainfall");
+  line->GetYAxisConfig()->GetAxisLabelConfig()->SetText("mm");
+  source->GetLegend()->GetConfig()->SetOutlineWidth(3.0);
+  charttest::Fill(source.get(), {{1, 2, 3}});
+  PTNSubTree info("InstanceInfo");
+  info.AddChild(new PTNInteger("ChartType", CHART_LINE));
+  auto* chartTree = new PTNSubTree("Chart");
+  info.AddChild(chartTree);
+  ASSERT_EQ(source->Serialize(chartTree), 1);
+
+  Owned<TYRNObject> made(TYRNChartBuilder::Create(nullptr, nullptr, &info));
+  auto* builder = dynamic_cast<TYRNChartBuilder*>(made.get());
+  ASSERT_NE(builder, nullptr);
+  Owned<TYRNChart> read(builder->GetChart());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GetType(), CHART_LINE);
+  auto* readConfig = dynamic_cast<TYRNConfigChartLine*>(read->GetConfig());
+  ASSERT_NE(readConfig, nullptr);
+  EXPECT_STREQ(readConfig->GetTitleConfig()->GetText(), "Rainfall");
+  EXPECT_STREQ(readConfig->GetYAxisConfig()->GetAxisLabelConfig()->GetText(), "mm");
+  EXPECT_EQ(read->GetLegend()->GetConfig()->GetOutlineWidth(), 3.0);
+  EXPECT_EQ(read->GetNumOfSeries(), 0);
 }
 
 TEST(ChartBuilderTest, AStoredKindReplacesTheChartDroppingOnlyOneTheBuilderMade) {
@@ -155,24 +186,28 @@ int OpenDescriptors() {
 }
 
 TEST_F(ChartFilesTest, WrittenFileStartsWithTheHeaderAndReadsBackToTheSameText) {
-  Owned<TYRNChart> chart = MarkedPie();
-  Owned<TYRNChartBuilder> builder(new TYRNChartBuilder(chart.get(), nullptr));
-  ASSERT_EQ(builder->WriteConfigFile("TYRNChartBuilder"), 1);
-  const std::string text = ReadFile(User("TYRNChartBuilder.prf"));
-  const std::vector<std::string> lines = TextLines(text);
-  ASSERT_GT(lines.size(), 7u);
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i], kBuiltInHeader[i]);
-  EXPECT_EQ(lines[6], "(TYRNChartBuilder SubTree");
+  for (int kind : {CHART_BAR, CHART_LINE, CHART_STACKED, CHART_SCATTER, CHART_PIE}) {
+    SCOPED_TRACE(kind);
+    Owned<TYRNChart> chart = MarkedPie(kind);
+    Owned<TYRNChartBuilder> builder(new TYRNChartBuilder(chart.get(), nullptr));
+    ASSERT_EQ(builder->WriteConfigFile("TYRNChartBuilder"), 1);
+    const std::string text = ReadFile(User("TYRNChartBuilder.prf"));
+    const std::vector<std::string> lines = TextLines(text);
+    ASSERT_GT(lines.size(), 7u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i], kBuiltInHeader[i]);
+    EXPECT_EQ(lines[6], "(TYRNChartBuilder SubTree");
 
-  // A builder file is read back by the builder's class name.
-  Owned<TYRNObject> read(TYRNChartBuilder::ReadConfigFile("TYRNChartBuilder"));
-  auto* again = dynamic_cast<TYRNChartBuilder*>(read.get());
-  ASSERT_NE(again, nullptr);
-  Owned<TYRNChart> readChart(again->GetChart());
-  ASSERT_NE(readChart, nullptr);
-  EXPECT_STREQ(readChart->GetConfig()->GetTitleConfig()->GetText(), "Harvest by region");
-  ASSERT_EQ(again->WriteConfigFile("copy"), 1);
-  EXPECT_EQ(ReadFile(User("copy.prf")), text);
+    // A builder file is read back by the builder's class name.
+    Owned<TYRNObject> read(TYRNChartBuilder::ReadConfigFile("TYRNChartBuilder"));
+    auto* again = dynamic_cast<TYRNChartBuilder*>(read.get());
+    ASSERT_NE(again, nullptr);
+    Owned<TYRNChart> readChart(again->GetChart());
+    ASSERT_NE(readChart, nullptr);
+    EXPECT_EQ(readChart->GetType(), kind);
+    EXPECT_STREQ(readChart->GetConfig()->GetTitleConfig()->GetText(), "Harvest by region");
+    ASSERT_EQ(again->WriteConfigFile("copy"), 1);
+    EXPECT_EQ(ReadFile(User("copy.prf")), text);
+  }
 }
 
 TEST_F(ChartFilesTest, CommentLinesOfTheFileReadAreWrittenBack) {
