@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/low/utilities.h"
+#include "base/render/renderers/chartbuilder.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/tyrnregistry.h"
 #include "base/xom/parsetree.h"
@@ -458,9 +459,8 @@ struct ChartClass {
   TYRNCreateFunc create;
 };
 
-// The builder's create function joins its entry when the builder exists.
 const ChartClass kChartClasses[] = {
-    {"TYRNChartBuilder", "TYRNObject", nullptr},
+    {"TYRNChartBuilder", "TYRNObject", TYRNChartBuilder::Create},
     {"TYRNChart", "TYRNObject", nullptr},
     {"TYRNChartLegend", "TYRNObject", nullptr},
     {"TYRNChartDataConverter", "TYRNObject", nullptr},
