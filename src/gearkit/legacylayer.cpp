@@ -23,6 +23,7 @@
 #include "base/omxrst/pixmap.h"
 #include "base/xom/lscstring.h"
 #include "gearkit/compat.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -183,8 +184,7 @@ void LegacyLayerInit(int argc, char** argv, const char* appName) {
   }
   HMHandler(1);
 
-  // The preferences are loaded here once the preference store reads its
-  // files.
+  WPrefInit(appName, nullptr);
 
   CMLRegister();
   MRYRegister();
@@ -300,11 +300,5 @@ void WUFloatingPointHandler(int) {
     PopupWarningF("@WU-FPE:A floating point error has been trapped and\nignored.  All further floating point "
                   "errors will\nbe ignored without notification.");
 }
-
-const char* WPrefFetch(const char*) { return nullptr; }
-
-int WPrefSet(const char*, const char*) { return 0; }
-
-void WPrefSave() {}
 
 void LegacyContextCloseDataSet() {}

@@ -1,7 +1,7 @@
 // The legacy device layer's start: its command-line switches, the displays,
 // the runtime's error, information and key-prompt handlers, the
-// floating-point handler, the drivers and the output devices. Also the
-// preference store as far as the start and shutdown need it today.
+// floating-point handler, the preferences, the drivers and the output
+// devices.
 #pragma once
 
 #include "platform/export/zyqapi.h"
@@ -32,12 +32,6 @@ void WUErrorHandler(const char* text);
 void WUInfoHandler(const char* text);
 char* WUEncryptKeyPrompter(const void* checkData, const char* expected, const char* question);
 void WUFloatingPointHandler(int signal);
-
-// The preference store: no entries are kept yet, so nothing is found, set
-// or written.
-ZYQ_API const char* WPrefFetch(const char* key);
-ZYQ_API int WPrefSet(const char* key, const char* value);
-ZYQ_API void WPrefSave();
 
 // Closes the data set the legacy drawing context still holds open; there
 // is no such context yet.

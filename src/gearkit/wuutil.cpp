@@ -15,6 +15,7 @@
 #include "base/low/utilities.h"
 #include "gearkit/compat.h"
 #include "gearkit/legacylayer.h"
+#include "gearkit/wpref.h"
 #include "wux/display.h"
 #include "wux/element.h"
 #include "wux/parent.h"

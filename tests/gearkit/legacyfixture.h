@@ -104,8 +104,12 @@ class LegacyTest : public WinTest {
     WinTest::TearDown();
   }
 
-  // Starts the layer as the program does, with the native windows.
+  // Starts the layer as the program does, with the native windows. The
+  // preferences are read and written in the scratch folder only.
   static void StartLayer(std::vector<const char*> args = {}) {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    setenv("HOME", here, 1);
     args.insert(args.begin(), "brisel");
     args.push_back(nullptr);
     WuxWinMain(NWGetModuleHandle(), static_cast<int>(args.size()) - 1, const_cast<char**>(args.data()));

@@ -11,6 +11,7 @@
 #include "base/low/imperror.h"
 #include "base/omxrst/devices.h"
 #include "cv/startup.h"
+#include "gearkit/wpref.h"
 #include "legacyfixture.h"
 
 namespace {
@@ -58,9 +59,11 @@ TEST_F(LegacyTest, SwitchesSetScratchLocaleAndToolTips) {
   }
 }
 
-TEST_F(LegacyTest, RegistersTheDevicesInOrderAndInstallsTheHandlers) {
+TEST_F(LegacyTest, LoadsThePreferencesRegistersTheDevicesInOrderAndInstallsTheHandlers) {
   IN_FRESH_PROCESS([] {
+    WriteFile("brisel.prf", "AuxilaryTarget: brisel\nLegacyTestKey: Loaded\n");
     StartLayer();
+    EXPECT_STREQ(WPrefFetch("LegacyTestKey"), "Loaded");
     std::vector<std::string> names;
     std::vector<uint32_t> kinds;
     for (OMXDevice_t* d = OMXGetDeviceList(); d; d = d->next) {
