@@ -158,7 +158,8 @@ int HShutdown() {
   SavePreferencesAtShutdown();
   WUShutdown();
   WUDispatchEvents(EvAllButLowest);
-  WUXExit(0);
+  // After an untrapped error the program must not report success.
+  WUXExit(WUGetExitStatus());
 }
 
 int SavePreferencesAtShutdown() {
@@ -182,6 +183,7 @@ int BriselMain(int argc, char** argv) {
   AutomationServerHook(argc, argv);
   InstallSignalHandlers();
   WUSetAppDispatchFunction(AppDispatchFunction);
+  WUSetShutdownFunction(HShutdown);
   LegacyLayerInit(argc, argv, "brisel");
   WUDispatchEvents(EvLow);
   static BriselArgs frame;

@@ -58,8 +58,9 @@ ZYQ_API int ApplyMemoryLimits();
 // cursor, then the idle wait in milliseconds. Non-zero when it handled
 // input.
 ZYQ_API int AppDispatchFunction(int waitMillis);
-// Ends the program with status 0 after saving the preferences and draining
-// the queues; a call while shutting down answers non-zero at once.
+// Ends the program after saving the preferences and draining the queues,
+// with status 0, or 1 once an untrapped error was shown; a call while
+// shutting down answers non-zero at once.
 ZYQ_API int HShutdown();
 // 0 when saving was stopped by a trapped error, else 1.
 ZYQ_API int SavePreferencesAtShutdown();

@@ -13,6 +13,7 @@
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "gearkit/compat.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wpref.h"
 #include "wux/display.h"
@@ -116,9 +117,11 @@ void WUShutdown() {
   WUSetScratchBufferSize(0);
 }
 
+void WUWarnOutOfMemory() { PopupWarningF("%s", NLSLookup(kOutOfMemory)); }
+
 void WUReportTrappedError() {
   if (IMPErrno() == 18) {
-    PopupWarningF("%s", NLSLookup(kOutOfMemory));
+    WUWarnOutOfMemory();
     return;
   }
   const char* text = IMPErrString();
@@ -164,6 +167,8 @@ const WUElementFactories* WUSetElementFactories(const WUElementFactories* factor
   gFactories = factories;
   return former;
 }
+
+const WUElementFactories* WUGetElementFactories() { return gFactories; }
 
 void WUAddDebugMenu(WUXParent* parent) {
   if (!parent || GetDebugMode() == 0) return;

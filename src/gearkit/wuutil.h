@@ -39,6 +39,8 @@ ZYQ_API void WUShutdown();
 // Shows the runtime's last error as a trapped error (the out-of-memory
 // warning for error 18).
 ZYQ_API void WUReportTrappedError();
+// The warning that an operation was aborted for lack of memory.
+void WUWarnOutOfMemory();
 // The application's pump the dispatcher gets when it is first made here;
 // set by the program before its first dispatch.
 ZYQ_API void WUSetAppDispatchFunction(XOMDispatcher::AppPump pump);
@@ -53,16 +55,20 @@ ZYQ_API int WUDispatchEvents(int limit);
 // characters and shown with PopupWarning.
 ZYQ_API void PopupWarningF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Menu items and labels are made by the menu and label classes of the
-// toolkit once it has them; until a factory is installed nothing is made.
-// A cascade returns the parent of its own items.
+// Menu items, labels, text fields and text blocks are made by the
+// toolkit's classes once it has them; until a factory is installed nothing
+// is made. A cascade returns the parent of its own items.
 struct WUElementFactories {
   WUXElement* (*menuItem)(WUXParent* parent, const char* name, const WUXResList& resources);
   WUXParent* (*cascade)(WUXParent* parent, const char* name, const WUXResList& resources);
   WUXElement* (*label)(WUXParent* parent, const char* name, const WUXResList& resources);
+  WUXElement* (*textField)(WUXParent* parent, const char* name, const WUXResList& resources);
+  WUXElement* (*textBlock)(WUXParent* parent, const char* name, const WUXResList& resources);
 };
 // Installs the factories (null: none); answers the ones installed before.
 ZYQ_API const WUElementFactories* WUSetElementFactories(const WUElementFactories* factories);
+// The installed factories, or null.
+const WUElementFactories* WUGetElementFactories();
 
 // Appends the developer items under the menu, only at a debug level above 0.
 ZYQ_API void WUAddDebugMenu(WUXParent* parent);

@@ -68,7 +68,7 @@ WUXParent* MakeCascade(WUXParent* parent, const char* name, const WUXResList& re
   Made().push_back({parent->GetName(), name, static_cast<const char*>(resources.GetPtr(wuxText, nullptr)), resources});
   return new WUXArea(parent, name, wuxEnd);
 }
-const WUElementFactories kStandIns = {MakeItem, MakeCascade, MakeItem};
+const WUElementFactories kStandIns = {MakeItem, MakeCascade, MakeItem, nullptr, nullptr};
 
 class WUMenus : public ::testing::Test {
  protected:

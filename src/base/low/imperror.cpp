@@ -20,7 +20,8 @@
 #include "base/low/prmfile.h"
 
 int imp_errno = 0;
-int imp_errtype = IMP_ARMED;
+// The program's error handler tells warnings from errors by it.
+ZYQ_API int imp_errtype = IMP_ARMED;
 char* imp_errstring = nullptr;
 int IMPHandlingError = 0;
 FILE* Report = nullptr;
