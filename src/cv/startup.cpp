@@ -18,6 +18,7 @@
 #include "base/render/tyrntilemanager.h"
 #include "cv/initmanager.h"
 #include "gearkit/legacylayer.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "wux/win/winmain.h"
 

@@ -29,10 +29,4 @@ int PopupWarning(const char* text, const char*) {
   return 1;
 }
 
-const char* WPrefFetch(const char*) { return nullptr; }
-
-int WPrefSet(const char*, const char*) { return 0; }
-
-void WPrefSave() {}
-
 void LegacyContextCloseDataSet() {}

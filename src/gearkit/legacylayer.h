@@ -1,7 +1,7 @@
-// The legacy device layer's start, its warning popup and its preference
-// store, as far as the program's start and shutdown need them today: the
-// dispatcher with its pumps, the primary display and the layer application
-// object. The full layer fills these same entries.
+// The legacy device layer's start and its warning popup, as far as the
+// program's start and shutdown need them today: the dispatcher with its
+// pumps, the primary display and the layer application object. The full
+// layer fills these same entries.
 #pragma once
 
 #include "platform/export/zyqapi.h"
@@ -17,12 +17,6 @@ ZYQ_API WUXDisplay* WUGetPrimaryDisplay();
 // Shows a warning; until the warning window exists it is one block of
 // lines on the standard error. Answers 1.
 ZYQ_API int PopupWarning(const char* text, const char* helpTopic);
-
-// The preference store: no entries are kept yet, so nothing is found, set
-// or written.
-ZYQ_API const char* WPrefFetch(const char* key);
-ZYQ_API int WPrefSet(const char* key, const char* value);
-ZYQ_API void WPrefSave();
 
 // Closes the data set the legacy drawing context still holds open; there
 // is no such context yet.

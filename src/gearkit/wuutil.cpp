@@ -14,6 +14,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "gearkit/legacylayer.h"
+#include "gearkit/wpref.h"
 #include "wux/display.h"
 #include "wux/element.h"
 #include "wux/parent.h"

@@ -313,6 +313,8 @@ class VectorTest : public ::testing::Test {
     gRefuseFieldChanges = false;
     // The child-list upgrade at open is the style layer's: these layers
     // keep the child lists they are given.
+    layers_ = GDBGetVectorLayerHooks();
+    edits_ = GDBGetVectorEditHooks();
     upgrade_ = GDBGetVectorUpgradeHooks();
     GDBVectorUpgradeHooks hooks = upgrade_;
     hooks.ConvertChildList = nullptr;
@@ -329,8 +331,9 @@ class VectorTest : public ::testing::Test {
           break;
         }
       }
-    GDBSetVectorLayerHooks(nullptr);
-    GDBSetVectorEditHooks(nullptr);
+    // Later tests of the same process see the hooks they had before.
+    GDBSetVectorLayerHooks(&layers_);
+    GDBSetVectorEditHooks(&edits_);
     GDBSetVectorUpgradeHooks(&upgrade_);
     IMPFatal(fatal_);
   }
@@ -365,6 +368,8 @@ class VectorTest : public ::testing::Test {
     if (id >= seg.nextId) seg.nextId = id + 1;
   }
   std::vector<FILE*> opened_;
+  GDBVectorLayerHooks layers_{};
+  GDBVectorEditHooks edits_{};
   GDBVectorUpgradeHooks upgrade_{};
   int fatal_ = 0;
 };
