@@ -20,10 +20,10 @@ void ChartSetFont(VDS_t* vds, const TYRNConfigChartLabel* label, double size) {
   OMXSetFontSize(vds, size);
 }
 
-double ChartShrinkToFit(VDS_t* vds, const char* text, double size, double limit) {
+double ChartShrinkToFit(VDS_t* vds, const char* text, double size, double limit, double step) {
   double width = REPGetStringWidth(vds, size, text);
   while (width > limit && width > 0.0 && size > 1.0) {
-    size = size - 2.0 < 1.0 ? 1.0 : size - 2.0;
+    size = size - step < 1.0 ? 1.0 : size - step;
     OMXSetFontSize(vds, size);
     width = REPGetStringWidth(vds, size, text);
   }

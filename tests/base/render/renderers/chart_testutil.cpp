@@ -11,7 +11,7 @@ std::vector<Drawn>& Record() {
 
 namespace {
 
-void Note(VDS_t* vds, const char* slot, const GDBVertex* v, int n, const char* text) {
+void Note(VDS_t* vds, const char* slot, const GDBVertex* v, int n, const char* text, double radius = 0.0) {
   Drawn d;
   d.slot = slot;
   if (v) d.at.assign(v, v + n);
@@ -22,6 +22,7 @@ void Note(VDS_t* vds, const char* slot, const GDBVertex* v, int n, const char* t
   d.width = vds->lineWidth;
   d.fontSize = vds->fontSize;
   d.anchor = vds->anchor ? vds->anchor->code : -1;
+  d.radius = radius;
   Record().push_back(d);
 }
 
@@ -33,6 +34,14 @@ void Fill(OMXDeviceFuncs_t* t) {
   };
   t->FilledPolygon = [](VDS_t* vds, const GDBVertex* v, int n) {
     Note(vds, "FilledPolygon", v, n, nullptr);
+    return 1;
+  };
+  t->Ellipse = [](VDS_t* vds, const GDBVertex* c, double rx, double) {
+    Note(vds, "Ellipse", c, 1, nullptr, rx);
+    return 1;
+  };
+  t->FilledEllipse = [](VDS_t* vds, const GDBVertex* c, double rx, double) {
+    Note(vds, "FilledEllipse", c, 1, nullptr, rx);
     return 1;
   };
   t->DrawText = [](VDS_t* vds, const char* s, const GDBVertex* p) {

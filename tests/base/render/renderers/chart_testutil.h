@@ -12,13 +12,14 @@
 namespace charttest {
 
 struct Drawn {
-  std::string slot;  // "Line", "FilledPolygon" or "DrawText"
+  std::string slot;  // "Line", "FilledPolygon", "DrawText", "Ellipse" or "FilledEllipse"
   std::vector<GDBVertex> at;
   std::string text;
   int red, green, blue;
   double width;
   double fontSize;
   int anchor;
+  double radius;  // ellipses: both radii, which the charts keep equal
 };
 
 std::vector<Drawn>& Record();
