@@ -177,6 +177,7 @@ void Destroyed(NWHWND hwnd, WINPopupRecord* r) {
   NWDeleteObject(r->brush);
   if (gLastBox == r) gLastBox = nullptr;
   NWSetWindowLong(hwnd, NW_GWL_USERDATA, 0);
+  delete r->image;
   delete r;
 }
 
@@ -208,7 +209,9 @@ int WINPopupDialog(WUXDisplay* display, int type, const char* title, char** line
   // A type the toolkit does not know shows as information does.
   r->layout = type == 2 ? 2 : 1;
   r->modal = modal;
-  r->image = image;
+  // The box's own copy: a box that does not block may outlive the
+  // display's image (a new one set, or the display gone).
+  r->image = image ? new WUXImage(*image) : nullptr;
   r->buttonCount = Count(labels, 2);
   Measure(r);
   int x = 0, y = 0;
@@ -227,6 +230,7 @@ int WINPopupDialog(WUXDisplay* display, int type, const char* title, char** line
     // No window took the record, so no one can answer: the default button
     // is the answer.
     gMaking = nullptr;
+    delete r->image;
     delete r;
     if (hwnd) NWDestroyWindow(hwnd);
     return defaultButton == 1 ? 1 : 0;

@@ -27,7 +27,7 @@ struct WINPopupRecord {
   NWHWND buttons[2];
   int32_t buttonIds[2];
   int32_t modal;
-  WUXImage* image;
+  WUXImage* image;  // the box's own copy
   int32_t buttonCount;
   int32_t textWidth, textHeight, lineHeight;
   int32_t buttonWidth, buttonHeight;

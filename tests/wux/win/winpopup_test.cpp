@@ -230,6 +230,12 @@ TEST_F(PopupTest, AnImageSitsBesideTheTextWithTheButtonsAboveTheBottom) {
   EXPECT_EQ(buttonAt.y - origin.y, r->height - r->buttonHeight - 30);
   EXPECT_EQ(r->width, std::max(TextWidth("Saved."), r->buttonWidth) + 4 + 60);
   EXPECT_EQ(r->buttonWidth, TextWidth("OK") + 16);
+
+  // The box outlives the display's image.
+  display_->SetDialogImage(1, nullptr);
+  NWInvalidateRect(box, nullptr, 1);
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(NWTestWindowPixel(box, 12, 12), 0xC80A14u);
   NWDestroyWindow(box);
 }
 
