@@ -82,6 +82,8 @@ void InstallSignalHandlers() {
 
 const char* GetProgramRelease() { return gRelease; }
 
+const char* ProgramReleaseText() { return kRelease; }
+
 const char* ProgramRegistryRead(const char* subkey) { return IMPGetRegistry(ProgramKey(subkey).c_str()); }
 
 int ProgramRegistryWrite(const char* subkey, const char* value) {

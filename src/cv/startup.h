@@ -22,6 +22,8 @@ struct BriselArgs {
 ZYQ_API int BriselMain(int argc, char** argv);
 // "V9.1.0" once BriselMain has begun.
 ZYQ_API const char* GetProgramRelease();
+// The program's release text, "V9.1.0", at any time.
+const char* ProgramReleaseText();
 
 // Installs the program's registry handlers and sets the home tree from
 // BRISELHOME_V91, else BRISELHOME (environment, then the program's

@@ -121,7 +121,7 @@ ZYQ_API DKPrintfHandler InstallPrintfHandler(DKPrintfHandler handler);
 
 // Closes a DK handle on every way out, an error unwinding included. The
 // close then runs under a trap of its own, so it never raises from here.
-struct DKCloser {
+struct ZYQ_API DKCloser {
   FILE* fp = nullptr;
   DKCloser() = default;
   explicit DKCloser(FILE* f) : fp(f) {}

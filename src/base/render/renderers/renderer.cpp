@@ -11,6 +11,7 @@
 #include "base/low/nls.h"
 #include "base/omxrst/pixmap.h"
 #include "base/render/renderers/renderport.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnprogress.h"
 #include "base/render/tyrnregistry.h"
@@ -146,10 +147,13 @@ void TYRNRenderer::PortUpdated(TYRNRenderPort*, int, TYRNObject* oldObject, TYRN
     DebugOver(1, "TYRNRenderer::PortUpdated() with %s ... what to do?\n", newObject->GetClassName());
   }
   SendModified(activeArea);
-  OptimizeInputs();
 }
 
 XOMArray* TYRNRenderer::PrefetchRenderingTiles(XOMRect*) { return nullptr; }
+int TYRNRenderer::IsParentPrinting() const {
+  auto* viewLayer = dynamic_cast<TYRNViewLayer*>(GetParent());
+  return viewLayer && viewLayer->GetPrintMode() ? 1 : 0;
+}
 int TYRNRenderer::UsesTranslucency() {
   TYRNRenderPort* aoi = GetPortInfoRef("AOI");
   return aoi && aoi->GetNumLayers() > 0 && aoi->GetLayerRef(0) ? 1 : 0;
@@ -215,17 +219,37 @@ int TYRNRenderer::IsCacheAvailable(int row, int col) const {
 
 // ---- invalidation ----
 // An uncached renderer hands the rectangle to its view layer, which
-// invalidates every cached renderer of its chain; until view layers
-// exist nothing is handed on.
+// invalidates its output and the cache of every cached renderer of its
+// chain (reaching the caches directly, so nothing comes back here).
+
+void TYRNRenderer::InvalidateOutputOfParent(const XOMRect* pixels) {
+  auto* viewLayer = dynamic_cast<TYRNViewLayer*>(GetParent());
+  if (!viewLayer) return;
+  if (!pixels) {
+    viewLayer->InvalidateOutputCache(nullptr);
+    return;
+  }
+  XOMRect rect = *pixels;
+  viewLayer->InvalidateOutputCache(&rect);
+}
 
 void TYRNRenderer::InvalidateCache(const XOMRect* pixels, int dropTiles) {
-  if (cache) _InvalidateCache(pixels, dropTiles);
+  if (cache)
+    _InvalidateCache(pixels, dropTiles);
+  else
+    InvalidateOutputOfParent(pixels);
 }
 void TYRNRenderer::InvalidateCacheRegion1(const XOMRect* pixels, int dropTiles) {
-  if (cache) _InvalidateCacheRegion1(pixels, dropTiles);
+  if (cache)
+    _InvalidateCacheRegion1(pixels, dropTiles);
+  else
+    InvalidateOutputOfParent(pixels);
 }
 void TYRNRenderer::InvalidateCacheRegion2(const XOMRect* pixels, int dropTiles) {
-  if (cache) _InvalidateCacheRegion2(pixels, dropTiles);
+  if (cache)
+    _InvalidateCacheRegion2(pixels, dropTiles);
+  else
+    InvalidateOutputOfParent(pixels);
 }
 
 void TYRNRenderer::_InvalidateCache(const XOMRect* pixels, int dropTiles) {

@@ -136,9 +136,11 @@ class ZYQ_API TYRNRenderer : public TYRNObject {
   // Paints a one-pixel frame of pure red along the tile's borders.
   void UpdateForTileGridMode(TYRNTile* red, TYRNTile* green, TYRNTile* blue);
 
+  // 1 when the parent is a view layer made for printing.
+  int IsParentPrinting() const;
+
  private:
-  // The parent view layer prints; until view layers exist, never.
-  int IsParentPrinting() const { return 0; }
+  void InvalidateOutputOfParent(const XOMRect* pixels);
   void SendModified(const XOMRect& rect);
   void AddTouchedTiles(TYRNTileLayer* const* layers, int col, int row, TYRNTile** tiles);
 

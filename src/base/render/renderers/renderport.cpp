@@ -61,10 +61,14 @@ void TYRNRenderPort::SetLayer(TYRNObject* layer, int index) {
   }
   TYRNObject* old = static_cast<TYRNObject*>(layers[index]);
   if (old == layer) return;
-  if (auto* renderer = dynamic_cast<TYRNRenderer*>(GetParent())) renderer->PortUpdated(this, index, old, layer);
+  auto* renderer = dynamic_cast<TYRNRenderer*>(GetParent());
+  if (renderer) renderer->PortUpdated(this, index, old, layer);
   if (old) BreakLink(old, kLinkName);
   if (layer) MakeLink(layer, kLinkName, 0);
   layers.SetAt(index, layer);
+  // Optimizing before the slot holds the new object would never see the
+  // last input of a renderer set up port by port.
+  if (renderer) renderer->OptimizeInputs();
 }
 
 int TYRNRenderPort::TestPort() const {
