@@ -210,7 +210,7 @@ int WUXDisplay::PopupDialog(WUXDialogType type, const char* title, const char* m
   WUXTrimDialogTitle(shown);
   StringList lines = Split(NLSLookup(message ? message : ""), '\n', false);
   StringList labels = Split(buttons ? buttons : "", '|', true);
-  const int answer = gShower ? gShower(this, type, shown, lines, labels, defaultButton) : 1;
+  const int answer = NTVPopupDialog(type, shown, lines, labels, defaultButton);
   std::free(shown);
   DestroyStringList(lines);
   DestroyStringList(labels);
@@ -218,6 +218,11 @@ int WUXDisplay::PopupDialog(WUXDialogType type, const char* title, const char* m
   std::this_thread::sleep_for(std::chrono::milliseconds(25));
   DrainEvents();
   return answer;
+}
+
+int WUXDisplay::NTVPopupDialog(WUXDialogType type, const char* title, char** lines, char** buttons,
+                               int defaultButton) {
+  return gShower ? gShower(this, type, title, lines, buttons, defaultButton) : 1;
 }
 
 void WUXDisplay::PushResponse(int response) {

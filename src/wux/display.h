@@ -46,8 +46,9 @@ struct WUXDisplayNative {
 };
 WUX_API const WUXDisplayNative* WUXSetDisplayNative(const WUXDisplayNative* native);
 
-// Shows a modal message dialog and answers the chosen button (the message
-// box's own code installs it); without one the dialog answers 1.
+// Shows a message dialog and answers 1 for its first button and 0 for its
+// second (the message box's own code installs it); without one the dialog
+// answers 1.
 typedef int (*WUXDialogShower)(WUXDisplay* display, WUXDialogType type, const char* title, char** lines,
                                char** buttons, int defaultButton);
 WUX_API WUXDialogShower WUXSetDialogShower(WUXDialogShower shower);
@@ -79,6 +80,8 @@ class WUX_API WUXDisplay : public WUXParent {
 
   int PopupDialog(WUXDialogType type, const char* title, const char* message, const char* buttons,
                   int defaultButton);
+  // The native box of a dialog, lines and labels split already.
+  int NTVPopupDialog(WUXDialogType type, const char* title, char** lines, char** buttons, int defaultButton);
   static void PushResponse(int response);
   void SetDialogImage(WUXDialogType type, WUXImage* image);
   WUXImage* GetDialogImage(WUXDialogType type) const;

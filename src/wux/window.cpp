@@ -141,6 +141,11 @@ void WUXWindow::FreeModalStack() {
   modalStack = nullptr;
 }
 
+WUXModalStack* WUXWindow::UseModalStack() {
+  if (!modalStack) modalStack = new WUXModalStack;
+  return modalStack;
+}
+
 WUXWindow::WUXWindow(WUXParent* parent, const char* name, const WUXResList& resources)
     : WUXParent(parent, name) {
   AddCallback(WUXGainFocusEvent::Code, ActiveWindowChangedCB, EvUrgent, this, nullptr);
@@ -413,8 +418,7 @@ void WUXWindow::Popup(int modalFlag, const WUXArray* disable) {
       windows = GetWindowsToDisable(display);
       RemoveEvery(windows, this);
     }
-    if (!modalStack) modalStack = new WUXModalStack;
-    modalStack->Push(windows, this);
+    UseModalStack()->Push(windows, this);
   }
   if (!showing) {
     showing = 1;

@@ -155,6 +155,11 @@ class WUX_API WUXWindow : public WUXParent {
   static void CleanupDefaults();
   // The display deletes the modal stack when it goes.
   static void FreeModalStack();
+  // The modal stack, made when there is none yet.
+  static WUXModalStack* UseModalStack();
+  // Every showing, enabled and realised window of the display, the
+  // windows inside windows included.
+  static WUXArray GetWindowsToDisable(WUXDisplay* display);
 
  protected:
   void ZOrderRemove();
@@ -174,7 +179,6 @@ class WUX_API WUXWindow : public WUXParent {
   int windowStyle = 0;
 
  private:
-  static WUXArray GetWindowsToDisable(WUXDisplay* display);
   static void ActiveWindowChangedCB(XOMEvent* event);
   static void ResizeIdle(void* window);
   static void MoveIdle(void* window);

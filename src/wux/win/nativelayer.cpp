@@ -9,6 +9,7 @@
 #include "wux/win/windisplay.h"
 #include "wux/win/wingdi.h"
 #include "wux/win/winpixmap.h"
+#include "wux/win/winpopup.h"
 #include "wux/win/winwindow.h"
 #include "wux/win/winmain.h"
 
@@ -37,4 +38,5 @@ void WINInstallNativeLayer() {
   WINInstallWindowNative();
   WINInstallDrawContextNative();
   WINInstallPixmapNative();
+  WINInstallPopupNative();
 }

@@ -53,25 +53,6 @@ void FreeFontCache() {
 constexpr uint8_t kDevicePitch = 0x08;
 constexpr int kExtentEntries = 8192;
 
-// A "DISPLAY" information context with a font selected for its lifetime.
-class InfoContext {
- public:
-  explicit InfoContext(NWHFONT font) : hdc_(NWCreateIC("DISPLAY")) {
-    if (hdc_ && font) former_ = NWSelectObject(hdc_, font);
-  }
-  ~InfoContext() {
-    if (hdc_ && former_) NWSelectObject(hdc_, former_);
-    if (hdc_) NWDeleteDC(hdc_);
-  }
-  InfoContext(const InfoContext&) = delete;
-  InfoContext& operator=(const InfoContext&) = delete;
-  NWHDC get() const { return hdc_; }
-
- private:
-  NWHDC hdc_;
-  NWHGDIOBJ former_ = nullptr;
-};
-
 char gMenuText[512];
 
 }  // namespace
@@ -126,7 +107,7 @@ const NWTextMetric* WINFontMetrics(NWHFONT font) {
     if (r.font == font) return &r.metrics;
   FontRecord record{};
   record.font = font;
-  InfoContext ic(font);
+  WINInfoContext ic(font);
   NWGetTextMetrics(ic.get(), &record.metrics);
   gFontCache->push_back(record);
   return &gFontCache->back().metrics;
@@ -152,7 +133,7 @@ void WINLineExtent(NWHDC hdc, const char* text, int count, int* width, int* heig
 }
 
 void WINTextExtent(const WUXElement* element, WUXFont font, const char* text, int* width, int* height) {
-  InfoContext ic(WINStockFont(font));
+  WINInfoContext ic(WINStockFont(font));
   const std::string all = text ? text : "";
   int widest = 0, lineHeight = 0, lines = 0;
   size_t start = 0;

@@ -17,6 +17,25 @@ WUX_API int WINAddControl(WUXElement* element);
 WUX_API WUXElement* WINFindControl(int id);
 WUX_API void WINRemoveControl(WUXElement* element, int id);
 
+// A "DISPLAY" information context with a font selected for its lifetime.
+class WINInfoContext {
+ public:
+  explicit WINInfoContext(NWHFONT font) : hdc_(NWCreateIC("DISPLAY")) {
+    if (hdc_ && font) former_ = NWSelectObject(hdc_, font);
+  }
+  ~WINInfoContext() {
+    if (hdc_ && former_) NWSelectObject(hdc_, former_);
+    if (hdc_) NWDeleteDC(hdc_);
+  }
+  WINInfoContext(const WINInfoContext&) = delete;
+  WINInfoContext& operator=(const WINInfoContext&) = delete;
+  NWHDC get() const { return hdc_; }
+
+ private:
+  NWHDC hdc_;
+  NWHGDIOBJ former_ = nullptr;
+};
+
 WUX_API NWHFONT WINStockFont(WUXFont font);
 WUX_API NWHFONT WINElementFont(const WUXElement* element);
 WUX_API const NWTextMetric* WINFontMetrics(NWHFONT font);

@@ -253,13 +253,22 @@ void DrawImage(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int
   if (CanDrawFront(context)) targets[count++] = front;
   if (CanDrawBack(context))
     if (NWHDC back = WINGetBackingDC(context)) targets[count++] = back;
-  WINDisplayRecord* display = DisplayOf(pixmap);
-  TransferState* ts = Transfer(pixmap);
-  WUXDisplay* owner = pixmap->GetDisplay() ? pixmap->GetDisplay() : WUXGetFirstDisplay();
-  if (count == 0 || !display || !ts || !owner) {
-    WINReleaseDC(context, front);
-    return;
-  }
+  WINTransferImage(pixmap, targets, count, image, srcX, srcY, dstX, dstY, w, h);
+  WINReleaseDC(context, front);
+}
+
+const WUXDrawContextNative kNative = {Create,        Change,        Destroy,     DrawPoint,
+                                      DrawLine,      DrawLines,     DrawRectangle, FillRectangle,
+                                      FillPolygon,   ClearArea,     DrawText,    DrawImage};
+
+}  // namespace
+
+void WINTransferImage(const WUXElement* element, const NWHDC* targets, int count, WUXImage* image, int srcX,
+                      int srcY, int dstX, int dstY, int w, int h) {
+  WINDisplayRecord* display = DisplayOf(element);
+  TransferState* ts = Transfer(element);
+  WUXDisplay* owner = element && element->GetDisplay() ? element->GetDisplay() : WUXGetFirstDisplay();
+  if (count == 0 || !image || !display || !ts || !owner) return;
   const PMHPreferPixmap* layout = owner->GetPreferPixmap();
   // A part of an image in planes is packed straight from the planes.
   unsigned char* packed = nullptr;
@@ -309,14 +318,7 @@ void DrawImage(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int
   }
   std::free(packed);
   if (subset != image) delete subset;
-  WINReleaseDC(context, front);
 }
-
-const WUXDrawContextNative kNative = {Create,        Change,        Destroy,     DrawPoint,
-                                      DrawLine,      DrawLines,     DrawRectangle, FillRectangle,
-                                      FillPolygon,   ClearArea,     DrawText,    DrawImage};
-
-}  // namespace
 
 NWHDC WINGetDC(WUXDrawContext* context, int) {
   WINPixmapRecord* r = PixRec(context);

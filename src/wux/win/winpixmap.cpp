@@ -66,6 +66,7 @@ void Realize(WUXPixmap* pixmap) {
                              nullptr);
   pixmap->SetNativeRecord(r);
   NWHDC hdc = NWGetDC(r->hwnd);
+  WINAddToolTip(pixmap, r->hwnd, pixmap->GetHintText());
   if (!pixmap->_GetBackColor()) {
     const NWCOLORREF c = NWGetSysColor(WINBackgroundColorIndex());
     const XOMColor back(NW_GetRValue(c), NW_GetGValue(c), NW_GetBValue(c));

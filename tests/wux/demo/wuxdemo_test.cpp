@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +38,19 @@ TEST(WuxDemo, TheScreenshotFromTheServerEqualsTheHeadlessOne) {
   EXPECT_EQ(x11.w, headless.w);
   EXPECT_EQ(x11.h, headless.h);
   EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+}
+
+TEST(WuxDemo, TheSelfDrawnWidgetsShowInThePicture) {
+  TempDir dir;
+  std::string supp = dir.file("lsan.supp");
+  std::ofstream(supp) << "leak:libfontconfig.so\n";
+  ASSERT_EQ(RunDemo("headless", dir.file("demo.png"), supp), 0);
+  Decoded picture = ReadPng(dir.file("demo.png"));
+  auto count = [&](uint32_t color) { return std::count(picture.px.begin(), picture.px.end(), color); };
+  // The monitor's cells at one half, and the raised bevel of a pixmap
+  // button; nothing else in the window has these colours.
+  EXPECT_GT(count(0x0000FFu), 100);
+  EXPECT_GT(count(0xFFFFFFu), 20);
 }
 
 TEST(WuxDemo, AnUnknownArgumentIsRefused) {

@@ -34,7 +34,8 @@ class WinTest : public ::testing::Test {
     WINInstallNativeLayer();
   }
   void TearDown() override {
-    if (IsSkipped()) return;
+    // Skipped before SetUp moved into the scratch folder: nothing to undo.
+    if (cwd_.empty()) return;
     WINCloseTraceFile();
     DebugMode = savedMode_;
     ASSERT_EQ(chdir(cwd_.c_str()), 0);

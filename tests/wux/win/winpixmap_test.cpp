@@ -253,6 +253,18 @@ TEST_F(WinPixmapTest, ImagesOfThePixmapInPlanesOrInTheDisplayLayout) {
   EXPECT_EQ(packed->GetRedData()[2], 255);
 }
 
+TEST_F(WinPixmapTest, APixmapsHintIsAToolOfItsWindowsToolTip) {
+  OpenDisplay();
+  display_->SetShowToolTip(1);
+  WUXPixmap* p = Make(20, 10, wuxHintText, "Drag to pan", wuxEnd);
+  const NWHWND tip = static_cast<WINWindowRecord*>(window_->GetNativeRecord())->toolTip;
+  ASSERT_NE(tip, nullptr);
+  ASSERT_EQ(NWTestToolCount(tip), 1);
+  EXPECT_STREQ(NWTestToolText(tip, 0), "Drag to pan");
+  // The pixmap's own window is the tool, so the tip follows it.
+  EXPECT_EQ(NWTestToolWindow(tip, 0), Hwnd(p));
+}
+
 TEST_F(WinPixmapTest, ThePixmapClassAndItsRecordGoWithTheElement) {
   WUXPixmap* p = Make(20, 10, wuxBackingStore, 1, wuxEnd);
   NWHWND hwnd = Hwnd(p);

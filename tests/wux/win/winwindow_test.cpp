@@ -7,6 +7,7 @@
 #include "winfixture.h"
 #include "wux/display.h"
 #include "wux/parent.h"
+#include "wux/win/winpopup.h"
 #include "wux/window.h"
 
 namespace {
@@ -76,7 +77,8 @@ TEST_F(WindowTest, PopupAndSpinButtonClassesReachTheirInstalledProcedures) {
   struct Case {
     const char* base;
     int background;
-  } cases[] = {{"WUX_POPUP", NW_COLOR_BTNFACE}, {"WUX_SPINBUTTON", NW_COLOR_BTNFACE}};
+    NWWNDPROC installed;  // by the native layer's start
+  } cases[] = {{"WUX_POPUP", NW_COLOR_BTNFACE, MsgPopUpProc}, {"WUX_SPINBUTTON", NW_COLOR_BTNFACE, nullptr}};
   for (const Case& c : cases) {
     const std::string name = WINClassName(c.base);
     EXPECT_EQ(name, c.base + std::to_string(mine));
@@ -92,10 +94,10 @@ TEST_F(WindowTest, PopupAndSpinButtonClassesReachTheirInstalledProcedures) {
     NWHWND h = NWCreateWindowEx(0, name.c_str(), "", NW_WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, mine, nullptr);
     ASSERT_NE(h, nullptr);
     gClassMessages.clear();
-    EXPECT_EQ(WINSetClassProcedure(c.base, RecordClassMessages), nullptr);
+    EXPECT_EQ(WINSetClassProcedure(c.base, RecordClassMessages), c.installed);
     NWSendMessage(h, NW_WM_USER + 7, 0, 0);
     EXPECT_EQ(gClassMessages, std::vector<uint32_t>{NW_WM_USER + 7}) << c.base;
-    EXPECT_EQ(WINSetClassProcedure(c.base, nullptr), &RecordClassMessages);
+    EXPECT_EQ(WINSetClassProcedure(c.base, c.installed), &RecordClassMessages);
     NWDestroyWindow(h);
   }
   EXPECT_EQ(WINSetClassProcedure("WUX_MAIN", RecordClassMessages), nullptr);
