@@ -113,6 +113,9 @@ class LegacyTest : public WinTest {
     args.insert(args.begin(), "brisel");
     args.push_back(nullptr);
     WuxWinMain(NWGetModuleHandle(), static_cast<int>(args.size()) - 1, const_cast<char**>(args.data()));
+    // The native layer brings its own message box: the recorded dialogs
+    // stay the test's.
+    WUXSetDialogShower(ShowDialog);
     LegacyLayerInit(static_cast<int>(args.size()) - 1, const_cast<char**>(args.data()), "brisel");
   }
 
