@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,29 +28,13 @@
 #include "base/render/tyrnrasterlayer.h"
 #include "base/render/tyrntilelayer.h"
 #include "base/render/tyrntilemanager.h"
+#include "filechild_testutil.h"
 #include "testsupport.h"
 #include "tile_testutil.h"
 
 namespace {
 
-// Runs the body in a child whose failures are reported on its error stream.
-template <class F>
-void InChild(F body) {
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        IDBRegister();
-        TYRNInstallDataAccessHooks();
-        TYRNInstallRasterLayerHooks();
-        if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
-        body();
-        std::fputs(::testing::Test::HasFailure() ? "end-to-end failed\n" : "end-to-end passed\n", stderr);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "end-to-end passed");
-}
+void InChild(std::function<void()> body) { filechild::InChild("end-to-end", body); }
 
 class EndToEnd : public ::testing::Test {
  protected:

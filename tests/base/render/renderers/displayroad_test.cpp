@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnrasterlayer.h"
 #include "base/render/tyrnwarper.h"
+#include "../filechild_testutil.h"
 #include "testsupport.h"
 #include "view_testutil.h"
 
@@ -39,23 +41,7 @@ constexpr int kW = 300, kH = 200;
 
 uint8_t Sample(int c, int x, int y) { return static_cast<uint8_t>((x * (c + 1) + 7 * y + 40 * c) % 256); }
 
-template <class F>
-void InChild(F body) {
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        IDBRegister();
-        TYRNInstallDataAccessHooks();
-        TYRNInstallRasterLayerHooks();
-        if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
-        body();
-        std::fputs(::testing::Test::HasFailure() ? "display road failed\n" : "display road passed\n", stderr);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "display road passed");
-}
+void InChild(std::function<void()> body) { filechild::InChild("display road", body); }
 
 // The map's view layers read the file's three channels through a warper
 // each, whose output covers the view layer's raster at its resolution.
