@@ -70,7 +70,9 @@ TEST(TYRNAction, ValidityAndSensitivity) {
     const bool traced = traces.text().find("TYRNAction Error: Classes StringList not specified for Label action!\n") !=
                         std::string::npos;
     EXPECT_EQ(traced, std::strcmp(c.classes[0], "-") == 0);
-    if (tracker && c.valid) EXPECT_EQ(tracker->evaluated, std::vector<std::string>{c.precondition});
+    if (tracker && c.valid) {
+      EXPECT_EQ(tracker->evaluated, std::vector<std::string>{c.precondition});
+    }
   }
 }
 
