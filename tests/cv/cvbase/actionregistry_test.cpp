@@ -97,8 +97,9 @@ TEST_F(ActionRegistryTest, FilesThatCannotBeLoaded) {
     for (const std::string& w : warnings.seen) shown += w;
     EXPECT_EQ(shown.find("Could not load TYRNAction definition file") != std::string::npos, c.reported == 1)
         << shown;
-    if (c.reported)
+    if (c.reported) {
       EXPECT_NE(shown.find(c.text.empty() ? "(null)" : (Path() + ".cfg").c_str()), std::string::npos) << shown;
+    }
   }
 }
 

@@ -278,7 +278,7 @@ void FillOwnColours(TYRNChart* chart, const std::vector<double>& values) {
   for (size_t i = 0; i < values.size(); ++i) {
     auto* s = new TYRNChartSeries();
     s->SetData(0, double(i), values[i], nullptr);
-    XOMColorEx colour(static_cast<unsigned char>(10 * i), 0, 0);
+    XOMColorEx colour(static_cast<int>(10 * i), 0, 0);
     s->GetData(0)->SetColor(&colour);
     chart->AddSeries(s);
   }
@@ -413,7 +413,9 @@ TEST(ChartXYTest, BadInputDrawsNothingOrStaysFiniteAndNear) {
         }
       Record().clear();
       chart->DrawSeries();
-      if (c.seriesDrawNothing) EXPECT_TRUE(Record().empty());
+      if (c.seriesDrawNothing) {
+        EXPECT_TRUE(Record().empty());
+      }
     }
   }
 }
