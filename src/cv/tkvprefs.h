@@ -4,9 +4,10 @@
 // each key its type and its fixed default. The application object derives
 // from this class, so callers reach them as members of the application.
 //
-// Booleans answer 1 or 0 and are written "True" or "False". Setters that
-// answer an int and compare first write nothing and answer 0 when the new
-// value equals what the getter answers, else they write and answer 1.
+// Booleans answer 1 or 0 and are written "True" or "False". Unless noted
+// otherwise, a setter that answers an int compares first: it writes
+// nothing and answers 0 when the new value equals what the getter
+// answers, else it writes and answers 1.
 // Colours are new objects owned by the caller; null means "off".
 #pragma once
 
