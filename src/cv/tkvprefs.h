@@ -26,7 +26,7 @@ struct TKVToleranceContext {
   int (*MapToRaster)(double mapX, double mapY, int* x, int* y);
 };
 // Installs the context (null: none); answers the one installed before.
-ZYQ_API const TKVToleranceContext* TKVSetToleranceContext(const TKVToleranceContext* context);
+const TKVToleranceContext* TKVSetToleranceContext(const TKVToleranceContext* context);
 
 class ZYQ_API TKVAppPreferences {
  public:
