@@ -14,6 +14,7 @@
 #include "base/gdb/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
+#include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
@@ -431,6 +432,24 @@ TEST_F(BmpDriver, RecordOptionsAndSegments) {
   EXPECT_EQ(BMPPctIO(rgb, 0, 1, nullptr), 0);  // no table: only traced
   BMPClose(bits);
   BMPClose(rgb);
+}
+
+// The start-up image the installation ships is found where icons are
+// looked for, and is a small three-channel bitmap.
+TEST_F(BmpDriver, ShippedSplashImageOpens) {
+  char* path = IMPFindFile("etc", "briselsplash.bmp");
+  ASSERT_NE(path, nullptr);
+  const std::string found = path;
+  free(path);
+  EXPECT_LT(DKSize(found.c_str()), 64 * 1024);
+  FILE* fp = BMPOpen(found.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  int pixels = 0, lines = 0, channels = 0;
+  RawSizeInfo(fp, &pixels, &lines, &channels);
+  EXPECT_EQ(channels, 3);
+  EXPECT_GT(pixels, 100);
+  EXPECT_GT(lines, 30);
+  BMPClose(fp);
 }
 
 }  // namespace
