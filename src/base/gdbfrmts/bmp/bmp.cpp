@@ -40,7 +40,7 @@ struct BMPFileInfo {
   int32_t unchanged = 1;  // 0: created here, the size field is written at close
   int32_t bitColor = 1;   // 1 "oneblack", 0 "onewhite"
   int32_t bitsPerPixel = 0;
-  // 4-bit files.
+  // The image's geometry; the row buffer serves 4-bit files.
   int32_t width = 0;
   int32_t height = 0;
   int64_t rowSize = 0;
@@ -160,6 +160,22 @@ struct Unwind {
   }
 };
 
+// The record of a file being opened or created, at the head of the list
+// and in the unwinder's care until the file is handed out.
+BMPFileInfo* NewRecord(Unwind& unwind, int bits, int width, int height, int64_t rowSize, int64_t dataOffset) {
+  BMPFileInfo* r = new BMPFileInfo;
+  unwind.record = r;
+  r->handle = unwind.fp;
+  r->next = gFiles;
+  gFiles = r;
+  r->bitsPerPixel = bits;
+  r->width = width;
+  r->height = height;
+  r->rowSize = rowSize;
+  r->imageEnd = dataOffset + int64_t{height} * rowSize;
+  return r;
+}
+
 bool ForUpdate(const char* mode) { return mode && (std::strchr(mode, '+') || std::strchr(mode, 'w')); }
 
 FILE* OpenFile(const char* path, const char* mode) {
@@ -227,12 +243,8 @@ FILE* OpenFile(const char* path, const char* mode) {
       rowSize * 8 > INT32_MAX)
     Damaged(path);
 
-  BMPFileInfo* r = new BMPFileInfo;
-  unwind.record = r;
-  r->handle = fp;
-  r->next = gFiles;
-  gFiles = r;
-  r->bitsPerPixel = bits;
+  BMPFileInfo* r =
+      NewRecord(unwind, bits, static_cast<int>(width), static_cast<int>(height), rowSize, dataOffset);
   r->pctOffset = pctOffset;
   r->pctKind = bits == 1 ? kPctBitmap : bits == 24 ? kPctNone : infoSize == 12 || infoSize == 64 ? kPctTriple : kPctQuad;
   if (r->pctKind == kPctQuad || r->pctKind == kPctTriple) {
@@ -247,10 +259,6 @@ FILE* OpenFile(const char* path, const char* mode) {
   DebugOver(2, "imgstart=%d pctstart=%d pctsize=%d >\n", static_cast<int>(dataOffset), static_cast<int>(pctOffset),
             static_cast<int>(count));
 
-  r->width = static_cast<int32_t>(width);
-  r->height = static_cast<int32_t>(height);
-  r->rowSize = rowSize;
-  r->imageEnd = dataOffset + height * rowSize;
   if (bits == 4) r->row.assign(static_cast<size_t>(rowSize), 0);
   DescribeLayout(fp, bits, r->width, r->height, rowSize, dataOffset);
   unwind.fp = nullptr;
@@ -291,27 +299,17 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, const ch
     IMPError(19, IMP_ERROR,
              NLSLookup("@BMPImage_NUM_NUM_TooLarge:An image of %d by %d pixels is too large for a BMP file.\n"),
              pixels, lines);
-  const int64_t imageEnd = dataOffset + rowSize * lines;
 
   FILE* fp = DKOpen(path, GDB_FORMAT_BMP, "w+");
   if (!fp) IMPErrChar(3, IMP_ERROR, "filename", path);
   Unwind unwind;
   unwind.fp = fp;
-  BMPFileInfo* r = new BMPFileInfo;
-  unwind.record = r;
-  r->handle = fp;
-  r->next = gFiles;
-  gFiles = r;
-  r->bitsPerPixel = bits;
+  BMPFileInfo* r = NewRecord(unwind, bits, pixels, lines, rowSize, dataOffset);
   r->bitColor = bitColor;
   r->unchanged = 0;
   r->pctOffset = kHeaderSize;
   r->pctEntries = entries;
   r->pctKind = channels == 1 ? kPctQuad : kPctNone;
-  r->width = pixels;
-  r->height = lines;
-  r->rowSize = rowSize;
-  r->imageEnd = imageEnd;
 
   uint8_t head[kHeaderSize] = {'B', 'M'};
   Put32(head + 10, static_cast<uint32_t>(dataOffset));
@@ -332,7 +330,7 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, const ch
     const uint8_t white[4] = {255, 255, 255, 0}, black[4] = {0, 0, 0, 0};
     DKWrite(fp, bitColor ? white : black, kHeaderSize, 4);
     DKWrite(fp, bitColor ? black : white, kHeaderSize + 4, 4);
-    WriteZeros(fp, dataOffset, imageEnd - dataOffset);
+    WriteZeros(fp, dataOffset, r->imageEnd - dataOffset);
   } else {
     if (bits == 8) {
       uint8_t grey[768];
@@ -341,7 +339,7 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, const ch
     }
     // The file holds its whole image from the start, so that it reopens
     // however little of it is written.
-    WriteZeros(fp, imageEnd - 1, 1);
+    WriteZeros(fp, r->imageEnd - 1, 1);
   }
   unwind.fp = nullptr;
   return fp;
