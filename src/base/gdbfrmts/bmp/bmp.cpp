@@ -54,7 +54,10 @@ BMPFileInfo* Find(const void* fp) { return fp && Promote(fp, &gFiles) ? gFiles :
 
 BMPFileInfo* Known(FILE* fp, int error) {
   BMPFileInfo* r = Find(fp);
-  if (!r) IMPErrChar(error, IMP_ERROR, "fp", fp && fpValidate(fp) ? fp2filename(fp) : "");
+  if (!r) {
+    const char* name = fp && fpValidate(fp) ? fp2filename(fp) : nullptr;
+    IMPErrChar(error, IMP_ERROR, "fp", name ? name : "");
+  }
   return r;
 }
 
