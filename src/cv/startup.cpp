@@ -5,6 +5,7 @@
 #include <string>
 #include <strings.h>
 
+#include "base/gdbfrmts/bmp/bmp.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
@@ -124,7 +125,7 @@ void RegisterInitManagerExit() { _IMPAtExit(DestroyInitManager, "tkv_main", 747)
 
 void MainInitialization(void*) {
   TYRNTileManager::InitializeTileManager();
-  // The BMP driver is not in the library yet; its registration joins here.
+  BMPDBRegister();
 }
 
 void DisplaySplashScreen(void*) {}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdbfrmts/bmp/bmp.h"
 #include "base/low/environment.h"
 #include "recording.h"
 #include "testsupport.h"
@@ -221,6 +222,40 @@ TEST_F(IconLibrary, ContainerCountsReferences) {
   EXPECT_EQ(cache.Release("A.GIF B.GIF"), 0);
   EXPECT_EQ(cache.GetCount(), 1);
   EXPECT_EQ(cache.Release("nothing"), -1);
+}
+
+// A loose bitmap file is read through the data access layer once its
+// driver is registered, its colour table applied.
+TEST_F(IconLibrary, LooseBitmapFilesAreReadThroughTheirDriver) {
+  BMPDBRegister();
+  auto file = [](int bits, const std::string& table, const std::string& row) {
+    std::string s = "BM";
+    auto put = [&s](uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    const uint32_t offset = static_cast<uint32_t>(54 + table.size());
+    put(offset + static_cast<uint32_t>(row.size()), 4), put(0, 4), put(offset, 4);
+    put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(static_cast<uint32_t>(bits), 2), put(0, 4), put(0, 4);
+    put(0, 4), put(0, 4), put(static_cast<uint32_t>(table.size() / 4), 4), put(0, 4);
+    return s + table + row;
+  };
+  // Two pixels: (10, 20, 30) and (40, 50, 60), stored blue first.
+  WriteFile(dir_.file("rgb.bmp"), file(24, "", std::string("\x1E\x14\x0A\x3C\x32\x28\0\0", 8)));
+  WriteFile(dir_.file("pal.bmp"), file(8, std::string("\x1E\x14\x0A\0\x3C\x32\x28\0", 8), std::string("\1\0\0\0", 4)));
+  const struct {
+    const char* name;
+    std::vector<unsigned char> red, blue;
+  } cases[] = {{"rgb.bmp", {10, 40}, {30, 60}}, {"pal.bmp", {40, 10}, {60, 30}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WUXImage* image = WUXPrepareIcon(c.name, nullptr);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetXSize(), 2);
+    ASSERT_EQ(image->GetYSize(), 1);
+    EXPECT_EQ(Plane(image->GetRedData(), 2), c.red);
+    EXPECT_EQ(Plane(image->GetBlueData(), 2), c.blue);
+    delete image;
+  }
 }
 
 }  // namespace

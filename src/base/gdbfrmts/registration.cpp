@@ -7,6 +7,7 @@
 
 #include "base/gdb/deferredstubs.h"
 #include "base/gdb/pluginstubs.h"
+#include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -164,7 +165,7 @@ const Slot kImageList[] = {
     {"LIPRegister", kNotBuilt},
     {"GXFRegister", kNotBuilt},
     {"EIIRegister", Run<EIIRegister>},
-    {"BMPDBRegister", kNotBuilt},
+    {"BMPDBRegister", Run<BMPDBRegister>},
     {"MFFRegister", kNotBuilt},
     {"GGFRegister", kNotBuilt},
     {"AVHRegister", kNotBuilt},

@@ -18,6 +18,7 @@ enum : int {
   GDB_FORMAT_RAW = 8,           // the raw image engine's own format
   GDB_FORMAT_LINE_GRAPH = 21,   // line graphs
   GDB_FORMAT_TAPE = 30,         // tape drives and tape files
+  GDB_FORMAT_BMP = 59,          // OS/2 and Windows bitmaps
   GDB_FORMAT_MEMORY = 60,       // data sets in memory
   GDB_FORMAT_RST = 62,          // style table files
   GDB_FORMAT_COMPRESSED_MEMORY = 67, // data sets in memory, stored by columns

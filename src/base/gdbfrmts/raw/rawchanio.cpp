@@ -534,14 +534,20 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
   RawFileInfo* r = Known(fp, 11, "fp");
   if (listLength < 1) return 1;
   if (r->channelCount < 1) return 0;
-  const RawChannelInfo& first = r->Chan(1);
+  for (int i = 0; i < listLength; ++i)
+    if (channels[i] < 1 || channels[i] > r->channelCount) return 0;
+  // The pixel's first byte is that of the listed channel stored first,
+  // whatever its number (a file may store blue before red).
+  const RawChannelInfo* firstStored = &r->Chan(channels[0]);
+  for (int i = 1; i < listLength; ++i)
+    if (r->Chan(channels[i]).startOffset < firstStored->startOffset) firstStored = &r->Chan(channels[i]);
+  const RawChannelInfo& first = *firstStored;
   const int elementSize = ElementSize(code);
   std::vector<Member> members;
   for (int i = 0; i < listLength; ++i) {
     const int n = channels[i];
-    if (n < 1 || n > r->channelCount) return 0;
     const RawChannelInfo& c = r->Chan(n);
-    if (c.startOffset < 0 || c.readFunc || c.writeFunc || c.tiles || c.startOffset < first.startOffset ||
+    if (c.startOffset < 0 || c.readFunc || c.writeFunc || c.tiles ||
         c.startOffset >= first.startOffset + first.pixelOffset || c.pixelOffset != first.pixelOffset ||
         c.lineOffset != first.lineOffset)
       return 0;
