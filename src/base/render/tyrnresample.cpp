@@ -234,11 +234,13 @@ TileSpan SpanOf(const TYRNTileLayer* layer, int64_t x0, int64_t y0, int64_t x1, 
 }
 
 // The end of the run of outputs from `first` whose source lies in the same
-// tile (index along the axis).
+// tile (index along the axis). Positions never decrease along a track, so
+// the run ends at the first one past the tile's last pixel.
 int RunEnd(const Track& t, int first, int end, int tileSize, int64_t* tile) {
   *tile = FloorDiv(t.position[static_cast<size_t>(first)], tileSize);
+  const int64_t past = (*tile + 1) * tileSize;
   int k = first + 1;
-  while (k < end && FloorDiv(t.position[static_cast<size_t>(k)], tileSize) == *tile) ++k;
+  while (k < end && t.position[static_cast<size_t>(k)] < past) ++k;
   return k;
 }
 
@@ -361,6 +363,19 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
   const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
   const TileShape shape = ShapeOf(layer, sourceType);
 
+  // Samples taken one for one into a buffer of their own type: the band
+  // moves line by line across its tiles, so that the buffer is written in
+  // order rather than a tile's width at a time down every line.
+  const bool copyLines = destinationType == sourceType && destinationType != TYRN_RESAMPLE_BIT &&
+                         destinationPixelStride == shape.pixel && sx.whole == 1 && sx.increment == 0 &&
+                         sy.whole == 1 && sy.increment == 0;
+  struct Run {
+    TYRNTile* tile;
+    const uint8_t* data;
+    int k, k1;
+    int64_t from;
+  };
+  std::vector<Run> runs;
   int j = 0;
   while (j < destinationHeight) {
     int64_t row = 0;
@@ -368,23 +383,37 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
     // The whole tile row of the band in one request.
     const int64_t line = ty.position[static_cast<size_t>(j)];
     TYRNTileRegion* region = RequestWindow(layer, tx.position.front(), line, tx.position.back(), line);
+    // Every tile of the band stays locked until the band is copied.
+    runs.clear();
     int k = 0;
     while (k < destinationWidth) {
       int64_t column = 0;
       const int k1 = RunEnd(tx, k, destinationWidth, tw, &column);
-      if (TYRNTile* tile = LockedTile(layer, column, row)) {
-        if (const uint8_t* data = tile->GetDataRef()) {
-          const int64_t from = (tx.position[static_cast<size_t>(k)] - column * tw) * shape.pixel +
-                               (ty.position[static_cast<size_t>(j)] - row * th) * shape.line;
-          RunKernel(destinationType, out, k * int64_t{destinationPixelStride} + j * destinationLineStride,
-                    destinationPixelStride, k1 - k, j1 - j, destinationLineStride, sourceType, data, from,
-                    AxisOf(sx, shape.pixel, tx.accumulator[static_cast<size_t>(k)]),
-                    AxisOf(sy, shape.line, ty.accumulator[static_cast<size_t>(j)]));
-        }
-        tile->DecLockCount();
-      }
+      TYRNTile* tile = LockedTile(layer, column, row);
+      const int64_t from = (tx.position[static_cast<size_t>(k)] - column * tw) * shape.pixel +
+                           (ty.position[static_cast<size_t>(j)] - row * th) * shape.line;
+      runs.push_back(Run{tile, tile ? tile->GetDataRef() : nullptr, k, k1, from});
       k = k1;
     }
+    if (copyLines) {
+      for (int l = j; l < j1; ++l) {
+        uint8_t* to = out + l * destinationLineStride;
+        const int64_t down = (l - j) * shape.line;
+        for (const Run& run : runs)
+          if (run.data)
+            std::memcpy(to + run.k * shape.pixel, run.data + run.from + down,
+                        static_cast<size_t>((run.k1 - run.k) * shape.pixel));
+      }
+    } else {
+      for (const Run& run : runs)
+        if (run.data)
+          RunKernel(destinationType, out, run.k * int64_t{destinationPixelStride} + j * destinationLineStride,
+                    destinationPixelStride, run.k1 - run.k, j1 - j, destinationLineStride, sourceType, run.data,
+                    run.from, AxisOf(sx, shape.pixel, tx.accumulator[static_cast<size_t>(run.k)]),
+                    AxisOf(sy, shape.line, ty.accumulator[static_cast<size_t>(j)]));
+    }
+    for (const Run& run : runs)
+      if (run.tile) run.tile->DecLockCount();
     Release(region);
     j = j1;
   }
