@@ -363,19 +363,6 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
   const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
   const TileShape shape = ShapeOf(layer, sourceType);
 
-  // Samples taken one for one into a buffer of their own type: the band
-  // moves line by line across its tiles, so that the buffer is written in
-  // order rather than a tile's width at a time down every line.
-  const bool copyLines = destinationType == sourceType && destinationType != TYRN_RESAMPLE_BIT &&
-                         destinationPixelStride == shape.pixel && sx.whole == 1 && sx.increment == 0 &&
-                         sy.whole == 1 && sy.increment == 0;
-  struct Run {
-    TYRNTile* tile;
-    const uint8_t* data;
-    int k, k1;
-    int64_t from;
-  };
-  std::vector<Run> runs;
   int j = 0;
   while (j < destinationHeight) {
     int64_t row = 0;
@@ -383,37 +370,23 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
     // The whole tile row of the band in one request.
     const int64_t line = ty.position[static_cast<size_t>(j)];
     TYRNTileRegion* region = RequestWindow(layer, tx.position.front(), line, tx.position.back(), line);
-    // Every tile of the band stays locked until the band is copied.
-    runs.clear();
     int k = 0;
     while (k < destinationWidth) {
       int64_t column = 0;
       const int k1 = RunEnd(tx, k, destinationWidth, tw, &column);
-      TYRNTile* tile = LockedTile(layer, column, row);
-      const int64_t from = (tx.position[static_cast<size_t>(k)] - column * tw) * shape.pixel +
-                           (ty.position[static_cast<size_t>(j)] - row * th) * shape.line;
-      runs.push_back(Run{tile, tile ? tile->GetDataRef() : nullptr, k, k1, from});
+      if (TYRNTile* tile = LockedTile(layer, column, row)) {
+        if (const uint8_t* data = tile->GetDataRef()) {
+          const int64_t from = (tx.position[static_cast<size_t>(k)] - column * tw) * shape.pixel +
+                               (ty.position[static_cast<size_t>(j)] - row * th) * shape.line;
+          RunKernel(destinationType, out, k * int64_t{destinationPixelStride} + j * destinationLineStride,
+                    destinationPixelStride, k1 - k, j1 - j, destinationLineStride, sourceType, data, from,
+                    AxisOf(sx, shape.pixel, tx.accumulator[static_cast<size_t>(k)]),
+                    AxisOf(sy, shape.line, ty.accumulator[static_cast<size_t>(j)]));
+        }
+        tile->DecLockCount();
+      }
       k = k1;
     }
-    if (copyLines) {
-      for (int l = j; l < j1; ++l) {
-        uint8_t* to = out + l * destinationLineStride;
-        const int64_t down = (l - j) * shape.line;
-        for (const Run& run : runs)
-          if (run.data)
-            std::memcpy(to + run.k * shape.pixel, run.data + run.from + down,
-                        static_cast<size_t>((run.k1 - run.k) * shape.pixel));
-      }
-    } else {
-      for (const Run& run : runs)
-        if (run.data)
-          RunKernel(destinationType, out, run.k * int64_t{destinationPixelStride} + j * destinationLineStride,
-                    destinationPixelStride, run.k1 - run.k, j1 - j, destinationLineStride, sourceType, run.data,
-                    run.from, AxisOf(sx, shape.pixel, tx.accumulator[static_cast<size_t>(run.k)]),
-                    AxisOf(sy, shape.line, ty.accumulator[static_cast<size_t>(j)]));
-    }
-    for (const Run& run : runs)
-      if (run.tile) run.tile->DecLockCount();
     Release(region);
     j = j1;
   }
