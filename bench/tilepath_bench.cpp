@@ -58,6 +58,10 @@ void ReadStrips(benchmark::State& state, bool tilePath) {
   TheFile();
   TYRNMemoryManager::Initialize();
   TYRNMemoryManager::SetTotalMemLimit(kLimit, 0);
+  // The tile manager's own quota too, so that the tiles are held to the
+  // 64 MiB measured whatever the default quota.
+  if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
+  TYRNTileManager::GetDefaultManager()->SetMemQuota(kLimit);
   FILE* fp = GDBOpen(TheFile().path.c_str(), "r+");
   if (!fp) {
     state.SkipWithError("cannot open the file");

@@ -30,6 +30,7 @@
 #include "base/render/tyrntilemanager.h"
 #include "base/render/tyrntileregion.h"
 #include "base/xom/containers.h"
+#include "benchdir.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ void FillFromPattern(TYRNTile* tile) {
 class SparseRaw {
  public:
   SparseRaw() {
-    char name[] = "/tmp/zyq_tiles_benchXXXXXX";
-    fd = mkstemp(name);
+    std::string name = BenchDir() + "/tiles_bench.XXXXXX";
+    fd = mkstemp(name.data());
     path = name;
     if (fd < 0 || ftruncate(fd, kRasterBytes) != 0) {
       std::perror("sparse raw file");

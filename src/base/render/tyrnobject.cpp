@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -121,39 +122,66 @@ TYRNObject::~TYRNObject() {
 // ---- names and tree ----
 
 struct TYRNObject::ChildIndex {
+  struct Entry {
+    std::string key;   // the folded name, for byName
+    std::string name;  // the name as indexed, for suffixes
+  };
   std::unordered_multimap<std::string, TYRNObject*> byName;
-  std::unordered_map<TYRNObject*, std::string> keyOf;
+  std::unordered_map<TYRNObject*, Entry> keyOf;
+  // For every start of a child's name that a "_" and a number above 0
+  // follow: how many children carry each such number. Making a name unique
+  // then reads the highest number of one start instead of every sibling's
+  // name, so that adding many children of one name stays linear.
+  std::unordered_map<std::string, std::map<long long, int>> suffixes;
+
+  // Calls fn(start, number) for every start of the name that the suffix
+  // scan would read a number above 0 after.
+  template <class F>
+  static void ForEachSuffix(const std::string& name, F&& fn) {
+    for (size_t at = name.find('_'); at != std::string::npos; at = name.find('_', at + 1)) {
+      const long long number = SuffixOf(name.c_str(), name.c_str(), at);
+      if (number > 0) fn(name.substr(0, at), number);
+    }
+  }
 };
 
 void TYRNObject::IndexChild(TYRNObject* child) {
   if (!childIndex) childIndex = std::make_unique<ChildIndex>();
   std::string key = FoldedName(child->name);
   childIndex->byName.emplace(key, child);
-  childIndex->keyOf.emplace(child, std::move(key));
+  ChildIndex::Entry entry{std::move(key), child->name ? child->name : ""};
+  ChildIndex::ForEachSuffix(entry.name, [this](std::string start, long long number) {
+    ++childIndex->suffixes[std::move(start)][number];
+  });
+  childIndex->keyOf.emplace(child, std::move(entry));
 }
 
 void TYRNObject::UnindexChild(TYRNObject* child) {
   if (!childIndex) return;
   auto at = childIndex->keyOf.find(child);
   if (at == childIndex->keyOf.end()) return;
-  auto range = childIndex->byName.equal_range(at->second);
+  auto range = childIndex->byName.equal_range(at->second.key);
   for (auto it = range.first; it != range.second; ++it)
     if (it->second == child) {
       childIndex->byName.erase(it);
       break;
     }
+  ChildIndex::ForEachSuffix(at->second.name, [this](const std::string& start, long long number) {
+    auto numbers = childIndex->suffixes.find(start);
+    if (numbers == childIndex->suffixes.end()) return;
+    auto count = numbers->second.find(number);
+    if (count != numbers->second.end() && --count->second == 0) numbers->second.erase(count);
+    if (numbers->second.empty()) childIndex->suffixes.erase(numbers);
+  });
   childIndex->keyOf.erase(at);
 }
 
 char* TYRNObject::UniqueNameAmong(const TYRNObject* siblings, const char* wanted) const {
-  const size_t length = std::strlen(wanted);
   long long highest = 0;
-  const int n = siblings->children.GetCount();
-  for (int i = 0; i < n; ++i) {
-    const TYRNObject* sibling = siblings->GetChild(i);
-    if (!sibling) continue;
-    long long suffix = SuffixOf(sibling->name, wanted, length);
-    if (suffix > highest) highest = suffix;
+  if (siblings->childIndex) {
+    auto numbers = siblings->childIndex->suffixes.find(wanted);
+    if (numbers != siblings->childIndex->suffixes.end() && !numbers->second.empty())
+      highest = numbers->second.rbegin()->first;
   }
   return HSPrintf("%s_%lld", wanted, highest + 1);
 }

@@ -462,7 +462,11 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
     DebugOver(2, "Copying to tile (%d, %d).\n", tile->GetRow(), tile->GetCol());
     const int tx = tile->GetCol() * tw, ty = tile->GetRow() * th;
     const int cw = std::min(tw, x1 - tx), ch = std::min(th, y1 - ty);
-    uint8_t* data = tile->GetDataRef();
+    // A whole tile of samples (bit tiles keep padding bits) is stored over
+    // every byte of the buffer, which need not be cleared first.
+    const bool whole = read && cw == tw && ch == th && tileType != TYRN_RESAMPLE_BIT &&
+                       bufferType != TYRN_RESAMPLE_BIT;
+    uint8_t* data = whole ? tile->GetDataRefToOverwrite() : tile->GetDataRef();
     if (read && data && cw > 0 && ch > 0)
       TYRNResampleBufferFromBuffer(data, tileType, static_cast<int>(tileUnits), cw, ch, tw * tileUnits,
                                    buffer + ((int64_t{ty} - y0) * ww + (tx - x0)) * cell, bufferType,

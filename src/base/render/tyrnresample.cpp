@@ -234,11 +234,13 @@ TileSpan SpanOf(const TYRNTileLayer* layer, int64_t x0, int64_t y0, int64_t x1, 
 }
 
 // The end of the run of outputs from `first` whose source lies in the same
-// tile (index along the axis).
+// tile (index along the axis). Positions never decrease along a track, so
+// the run ends at the first one past the tile's last pixel.
 int RunEnd(const Track& t, int first, int end, int tileSize, int64_t* tile) {
   *tile = FloorDiv(t.position[static_cast<size_t>(first)], tileSize);
+  const int64_t past = (*tile + 1) * tileSize;
   int k = first + 1;
-  while (k < end && FloorDiv(t.position[static_cast<size_t>(k)], tileSize) == *tile) ++k;
+  while (k < end && t.position[static_cast<size_t>(k)] < past) ++k;
   return k;
 }
 

@@ -230,8 +230,15 @@ void TYRNTile::TakeLayerProperties(TYRNTileLayer* tileLayer, int tileColumn, int
 }
 
 void TYRNTile::FillWithInitializeValue() {
-  if (layer && layer->GetInitializeTileFlag() && data)
+  if (layer && layer->GetInitializeTileFlag() && data) {
     std::memset(data, layer->GetInitializeTileValue(), static_cast<size_t>(memSize));
+    pendingFill = -1;
+  }
+}
+
+void TYRNTile::ClearReusedBuffer() {
+  if (data) std::memset(data, pendingFill, static_cast<size_t>(memSize));
+  pendingFill = -1;
 }
 
 void TYRNTile::Reinitialize(TYRNTileLayer* tileLayer, const char* name, int tileColumn, int tileRow) {
@@ -246,20 +253,22 @@ void TYRNTile::Reinitialize(TYRNTileLayer* tileLayer, const char* name, int tile
   TakeLayerProperties(tileLayer, tileColumn, tileRow);
   retired = 0;
   // The buffer follows the byte size, which also changes with the data
-  // type at an unchanged tile size. A kept buffer starts as a new one does:
-  // a tile filled only in part (at the layer's edge) must not show the
-  // samples of the tile it was.
+  // type at an unchanged tile size. A kept buffer starts as a new one does
+  // (a tile filled only in part, at the layer's edge, must not show the
+  // samples of the tile it was), but is cleared only when first used: a
+  // filler that stores every byte writes it once, not twice.
   if (memSize != oldSize || !data) {
     std::free(data);
     data = memSize > 0 ? static_cast<unsigned char*>(std::calloc(static_cast<size_t>(memSize), 1)) : nullptr;
+    pendingFill = -1;
+    FillWithInitializeValue();
   } else {
-    std::memset(data, 0, static_cast<size_t>(memSize));
+    pendingFill = layer && layer->GetInitializeTileFlag() ? layer->GetInitializeTileValue() : 0;
   }
   if (xSize != oldX || ySize != oldY) {
     mask->DestroyNow();
     mask = new TYRNMask(this, "Mask", xSize, ySize);
   }
-  FillWithInitializeValue();
   mask->ClearAll();
 }
 
@@ -325,7 +334,7 @@ void TYRNTile::Dump(FILE* file) const {
 
 void* TYRNTile::GetData(int sampleType) {
   referenced = 1;
-  if (!data) return nullptr;
+  if (!Buffer()) return nullptr;
   if (sampleType == 0 || sampleType == dataType) {
     void* copy = std::malloc(static_cast<size_t>(memSize));
     if (copy) std::memcpy(copy, data, static_cast<size_t>(memSize));
@@ -343,7 +352,7 @@ void* TYRNTile::GetData(int sampleType) {
 }
 
 void TYRNTile::SetData(const void* source, int setMask, int sampleType) {
-  if (!data || !source) return;
+  if (!Buffer() || !source) return;
   if (sampleType != 0 && sampleType != dataType && !KnownType(sampleType)) return;
   if (setMask) mask->SetAll();
   if (sampleType == 0 || sampleType == dataType)
@@ -358,7 +367,7 @@ void TYRNTile::SetData(const void* source, int setMask, int sampleType) {
 double TYRNTile::GetValue(int index, int* validity) {
   if (mask->IsSet(static_cast<unsigned>(index))) {
     if (validity) *validity = 1;
-    return data ? TYRNFetchSample(data, dataType, index) : 0.0;
+    return Buffer() ? TYRNFetchSample(data, dataType, index) : 0.0;
   }
   if (validity) *validity = 0;
   return background ? background->GetNoDataValue() : TYRNTileLayer::BGValueUndefined;
@@ -367,7 +376,7 @@ double TYRNTile::GetValue(int index, int* validity) {
 double TYRNTile::GetValue(int x, int y, int* validity) { return GetValue(x + y * xSize, validity); }
 
 void TYRNTile::SetValue(int x, int y, double value) {
-  if (data) TYRNStoreSample(data, dataType, int64_t{x} + int64_t{y} * xSize, value);
+  if (Buffer()) TYRNStoreSample(data, dataType, int64_t{x} + int64_t{y} * xSize, value);
   mask->Set(x, y);
   XOMRect pixel(x, y, 1, 1);
   SetModified(1, &pixel);
@@ -380,7 +389,7 @@ void TYRNTile::SetValue(int index, double value) {
 
 void TYRNTile::SetMaskByBGValue(int keep) {
   if (!keep) mask->SetAll();
-  if (!background || !background->IsValidTransparent() || !data) return;
+  if (!background || !background->IsValidTransparent() || !Buffer()) return;
   const int64_t count = int64_t{xSize} * ySize;
   switch (dataType) {
     case 1:
@@ -413,7 +422,7 @@ void TYRNTile::UndoMark() {
 void* TYRNTile::SaveState() {
   UndoMemUsed(StateCost(memSize));
   TileDataState* state = new TileDataState{nullptr, memSize};
-  if (data && memSize > 0) {
+  if (Buffer() && memSize > 0) {
     // Without a copy the state restores nothing; it still carries the
     // size it was charged with.
     state->bytes = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(memSize)));
@@ -431,7 +440,7 @@ void* TYRNTile::RestoreState(void* state, int isUndo, int keepCurrent) {
     Set(saved);
   }
   TileDataState* restored = static_cast<TileDataState*>(state);
-  if (restored && restored->bytes && data) {
+  if (restored && restored->bytes && Buffer()) {
     const int64_t n = restored->size < memSize ? restored->size : memSize;
     std::memcpy(data, restored->bytes, static_cast<size_t>(n));
   }

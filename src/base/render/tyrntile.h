@@ -99,7 +99,7 @@ class ZYQ_API TYRNTile : public TYRNUndo {
   // The live buffer; marks the tile referenced.
   unsigned char* GetDataRef() {
     referenced = 1;
-    return data;
+    return Buffer();
   }
   // A new heap buffer (the caller frees it) of every pixel in the sample
   // type; 0 gives a byte copy. Null for an unknown type.
@@ -118,9 +118,25 @@ class ZYQ_API TYRNTile : public TYRNUndo {
  private:
   friend class TYRNTileLayer;
   friend class TYRNDiscardedTilesQueue;
+  friend class TYRNRasterLayer;
 
   void TakeLayerProperties(TYRNTileLayer* layer, int column, int row);
   void FillWithInitializeValue();
+  // The buffer, with the samples of the tile it was before reuse replaced
+  // first (by the byte a new tile would start with).
+  unsigned char* Buffer() {
+    if (pendingFill >= 0) ClearReusedBuffer();
+    return data;
+  }
+  void ClearReusedBuffer();
+  // The live buffer for a filler that is about to store every byte of it:
+  // what a reused buffer held is not cleared first. Marks the tile
+  // referenced.
+  unsigned char* GetDataRefToOverwrite() {
+    referenced = 1;
+    pendingFill = -1;
+    return data;
+  }
   // Sends the write-back when it is due and leaves the layer's grid; once.
   void Retire();
   // Clears the layer's grid slot when it still holds this tile.
@@ -142,5 +158,9 @@ class ZYQ_API TYRNTile : public TYRNUndo {
   int referenced = 0;
   int lockCount = 0;
   int retired = 0;
+  // A reused buffer still holds another tile's samples: the byte every
+  // sample must start as (0, or the layer's initialize value when the tile
+  // was reused), or -1 when the buffer is this tile's own.
+  int pendingFill = -1;
   uint64_t serial;
 };

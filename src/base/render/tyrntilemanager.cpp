@@ -148,7 +148,7 @@ TYRNTile* TYRNDiscardedTilesQueue::GetNewTile(TYRNTileLayer* layer, int column, 
   } else {
     tile = new TYRNTile(layer, name, column, row);
   }
-  if (tile->GetMemSize() > 0 && !tile->GetDataRef()) {
+  if (tile->GetMemSize() > 0 && !tile->data) {
     tile->DestroyNow();
     return nullptr;
   }

@@ -51,6 +51,74 @@ TEST(TYRNObjectNames, SiblingNamesAreMadeUnique) {
   }
 }
 
+// The highest number that "<wanted>_%d" reads above 0 from the names of
+// the parent's children, read by sscanf itself (the wanted names of the
+// test hold no conversions).
+long long HighestSuffix(const TYRNObject* parent, const std::string& wanted) {
+  const std::string format = wanted + "_%d";
+  long long highest = 0;
+  for (int i = 0; i < parent->GetChildCount(); ++i) {
+    int n = 0;
+    if (std::sscanf(parent->GetChild(i)->GetNameRef(), format.c_str(), &n) == 1 && n > highest) highest = n;
+  }
+  return highest;
+}
+
+// Children come, leave, move and are renamed; every name made unique on
+// the way takes the suffix that reading all sibling names would give.
+TEST(TYRNObjectNames, SuffixesFollowTheChildrenThereAreNow) {
+  TYRNObject* parent = new TYRNObject(nullptr, "Parent");
+  TYRNObject* other = new TYRNObject(nullptr, "Other");
+  // A suffix leaves with its child (moved or destroyed) and follows a
+  // rename.
+  new TYRNObject(parent, "Layer");
+  (new TYRNObject(parent, "Layer_5"))->ChangeParent(other);
+  TYRNObject* renamed = new TYRNObject(parent, "Layer");
+  EXPECT_STREQ(renamed->GetNameRef(), "Layer_1");
+  renamed->SetName("Layer_9");
+  TYRNObject* tenth = new TYRNObject(parent, "Layer");
+  EXPECT_STREQ(tenth->GetNameRef(), "Layer_10");
+  renamed->DestroyNow();
+  tenth->DestroyNow();
+  TYRNObject* first = new TYRNObject(parent, "Layer");
+  EXPECT_STREQ(first->GetNameRef(), "Layer_1");
+  first->DestroyNow();
+  // Then a mix of names, arrivals and departures.
+  const char* names[] = {"L", "L_3", "L_3_9", "l_12", "L_ 5", "L_+6", "L_x", "L__7", "_4", "L_3_", "M_2"};
+  std::vector<TYRNObject*> kids;
+  int checked = 0;
+  for (int round = 0; round < 40; ++round) {
+    const char* wanted = names[(round * 7) % 11];
+    const std::string before = wanted;
+    const bool clash = parent->GetNamedChild(wanted) != nullptr;
+    const long long expected = HighestSuffix(parent, before) + 1;
+    TYRNObject* kid = new TYRNObject(parent, wanted);
+    if (clash) {
+      EXPECT_EQ(kid->GetNameRef(), before + "_" + std::to_string(expected)) << "round " << round;
+      ++checked;
+    } else {
+      EXPECT_EQ(kid->GetNameRef(), before);
+    }
+    kids.push_back(kid);
+    // Every third round one child leaves: destroyed, moved to another
+    // parent, or renamed in place.
+    if (round % 3 == 2) {
+      TYRNObject* k = kids[static_cast<size_t>(round / 3) % kids.size()];
+      if (!GetTYRNRegistry()->Verify(k, nullptr) || k->GetParent() != parent) continue;
+      if (round % 9 == 2) {
+        k->DestroyNow();
+      } else if (round % 9 == 5) {
+        k->ChangeParent(other);
+      } else {
+        k->SetName("L_40");
+      }
+    }
+  }
+  EXPECT_GT(checked, 10);
+  parent->DestroyNow();
+  other->DestroyNow();
+}
+
 TEST(TYRNObjectNames, EveryWayIntoAParentKeepsNamesUnique) {
   TYRNObject* a = new TYRNObject(nullptr, "A");
   TYRNObject* b = new TYRNObject(nullptr, "B");

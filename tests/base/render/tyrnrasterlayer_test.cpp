@@ -1,8 +1,10 @@
 #include "base/render/tyrnrasterlayer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnnodata.h"
 #include "base/render/tyrnprogress.h"
+#include "base/render/tyrnresample.h"
 #include "base/render/tyrntile.h"
 #include "raster_testutil.h"
 #include "render_testutil.h"
@@ -74,6 +77,65 @@ TEST_F(TYRNRasterLayerTest, TilesAreFilledFromTheFile) {
   EXPECT_EQ(ImageOf(tiledFile)->reads.back().w, 20);
   EXPECT_EQ(ImageOf(tiledFile)->reads.back().h, 10);
   EXPECT_EQ(t->GetValue(99, 49, nullptr), ImageOf(tiledFile)->At(1, 99, 49));
+}
+
+// Under a limit far below the layer, tiles given up come back for other
+// places with the buffer they had. Reads in the tiles' own type (whole
+// lines copied) and converted to reals both give the file's samples in
+// every type, and the part of an edge tile beyond the layer holds zeros,
+// not the samples of the place its buffer served before.
+TEST_F(TYRNRasterLayerTest, ReusedTilesHoldOnlyTheirOwnSamples) {
+  const int w = 3000, h = 500;
+  auto readAll = [&](int type) {
+    FILE* fp = Open(w, h, {type}, true, [](int, int x, int y) { return double((x * 7 + y * 13) % 250 + 1); });
+    TYRNTileLayer* tiles = Layer(fp, 1)->GetTileLayerRef();
+    const int64_t limit = TYRNMemoryManager::GetTotalMemLimit();
+    TYRNMemoryManager::SetTotalMemLimit(TYRNMemoryManager::GetTotalMemUsed() + 40 * tiles->GetTileMemSize(), 1);
+    const int engine = TYRNResampleTypeOfTileLayer(tiles);
+    const int64_t units = TYRNResampleSampleUnits(engine);
+    std::vector<float> reals(static_cast<size_t>(w) * h, -1);
+    std::vector<uint8_t> own(static_cast<size_t>(w * h * units), 0xEE);
+    TYRNResampleBufferFromTileLayer(reals.data(), TYRN_RESAMPLE_32R, 4, w, h, 4 * w, tiles, 0, 0, w, h);
+    TYRNResampleBufferFromTileLayer(own.data(), engine, static_cast<int>(units), w, h, units * w, tiles, 0, 0, w, h);
+    std::vector<float> ownAsReals(reals.size());
+    TYRNResampleBufferFromBuffer(ownAsReals.data(), TYRN_RESAMPLE_32R, 4, w, h, 4 * w, own.data(), engine,
+                                 static_cast<int>(units), 0, 0, w, h, units * w);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double want = ImageOf(fp)->At(1, x, y);
+        const size_t i = static_cast<size_t>(y) * w + x;
+        wrong += reals[i] != want || ownAsReals[i] != want;
+      }
+    EXPECT_EQ(wrong, 0) << "type " << type;
+    // The last tile: 79 x 119 pixels of the layer in a 127 x 127 tile.
+    TYRNTile* corner = tiles->GetTileRef(tiles->GetNumCols() - 1, tiles->GetNumRows() - 1, 1);
+    ASSERT_NE(corner, nullptr);
+    const int tw = corner->GetXSize(), inX = w - corner->GetXOff(), inY = h - corner->GetYOff();
+    int stale = 0;
+    for (int y = 0; y < corner->GetYSize(); ++y)
+      for (int x = 0; x < tw; ++x) {
+        const double v = TYRNFetchSample(corner->GetDataRef(), corner->GetDataType(), int64_t{y} * tw + x);
+        if (x < inX && y < inY)
+          stale += v != ImageOf(fp)->At(1, corner->GetXOff() + x, corner->GetYOff() + y);
+        else
+          stale += v != 0;
+      }
+    EXPECT_EQ(stale, 0) << "type " << type;
+    corner->DecLockCount();
+    TYRNMemoryManager::SetTotalMemLimit(limit, 1);
+  };
+  // The tiles kept for reuse stay with the process: the reads run in a
+  // child, so that later tests find the tile manager as they expect.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        for (int type : {1, 2, 3, 4}) readAll(type);
+        std::fprintf(stderr, "reads %s\n", ::testing::Test::HasFailure() ? "failed" : "passed");
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "reads passed");
 }
 
 TEST_F(TYRNRasterLayerTest, CommitWritesEachModifiedTileOnce) {
