@@ -16,6 +16,7 @@
 #include "base/omxrst/rstdriver.h"
 #include "base/render/clipboard.h"
 #include "base/render/renderers/chartconfig.h"
+#include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnprogress.h"
@@ -143,8 +144,6 @@ namespace {
 
 TKVApp* StageApp(void* data) { return static_cast<TKVApp*>(data); }
 
-void TKVAppInitializationStage(void* data) { StageApp(data)->Initialize(); }
-
 // The font list is found and read where fonts are first used; the stage
 // keeps nothing.
 void FontInitializationStage(void*) {}
@@ -165,7 +164,7 @@ void CheckForUpdateStage(void* data) {
 void TKVApp::RegisterInitSteps() {
   InitManager* manager = GetInitManager();
   if (!manager) return;
-  manager->AddStep("MainInitialization", "TKVAppInitialization", this, TKVAppInitializationStage);
+  manager->AddStep("MainInitialization", "TKVAppInitialization", this, TKVAppInitialization);
   manager->AddStep("TKVAppInitialization", "FontInitialization", this, FontInitializationStage);
   manager->AddStep("TKVAppInitialization", "SurroundInitialization", this, SurroundInitializationStage);
   manager->AddStep("TKVAppInitialization", "AttemptProjectLoad", this, AttemptProjectLoadStage);
@@ -174,7 +173,7 @@ void TKVApp::RegisterInitSteps() {
   manager->AddStep("BuildInitialView", "CheckForUpdate", this, CheckForUpdateStage);
 }
 
-void TKVApp::Initialize() {
+void TKVAppInitialization(void* data) {
   // The steps in their order; a null call is a piece that is not in the
   // program yet.
   struct Step {
@@ -189,7 +188,7 @@ void TKVApp::Initialize() {
        }},
       {"SetShowToolTip",
        [](TKVApp* app) {
-         if (app->display) app->display->SetShowToolTip(GetShowToolTip());
+         if (app->display) app->display->SetShowToolTip(TKVApp::GetShowToolTip());
        }},
       {"ClearProject", [](TKVApp* app) { app->project = nullptr; }},
       {"CLPBDClipboard", [](TKVApp* app) { CLPBDClipboard::InitializeClass(app, "Clipboard"); }},
@@ -213,8 +212,8 @@ void TKVApp::Initialize() {
       {"TreeScriptClasses", nullptr},
       {"ApplicationCallbacks",
        [](TKVApp* app) {
-         app->AddCallback(JActionRequestEvent::Code, ActionRequestCB, EvLow, app, nullptr);
-         app->AddCallback(JCompletedRefreshEvent::Code, CompletedRefreshCB, EvImmediate, app, nullptr);
+         app->AddCallback(JActionRequestEvent::Code, TKVApp::ActionRequestCB, EvLow, app, nullptr);
+         app->AddCallback(JCompletedRefreshEvent::Code, TKVApp::CompletedRefreshCB, EvImmediate, app, nullptr);
        }},
       {"RecentProjectList", nullptr},
       {"FactoryClasses", nullptr},
@@ -239,7 +238,7 @@ void TKVApp::Initialize() {
   };
   for (const Step& step : kSteps) {
     if (step.call)
-      step.call(this);
+      step.call(StageApp(data));
     else
       NotYet(step.name);
   }
@@ -300,6 +299,25 @@ TYRNObject* TKVApp::GetActiveView() {
 TYRNObject* TKVApp::GetActiveWUXView() {
   TYRNObject* view = GetActiveView();
   return view && view->IsA("TYRNWUXView") ? view : nullptr;
+}
+
+TYRNAbstractMap* TKVApp::GetActiveMap() {
+  auto* view = dynamic_cast<TYRNView*>(GetActiveView());
+  return view ? view->GetMap() : nullptr;
+}
+
+int TKVApp::RasterToMap(int column, int row, double* mapX, double* mapY) {
+  TYRNObject* view = GetActiveView();
+  if (!view) return 0;
+  if (auto* raster = dynamic_cast<TYRNRasterView*>(view)) raster->RasterToMap(column, row, mapX, mapY);
+  return 1;
+}
+
+int TKVApp::MapToRaster(double mapX, double mapY, int* column, int* row) {
+  TYRNObject* view = GetActiveView();
+  if (!view) return 0;
+  if (auto* raster = dynamic_cast<TYRNRasterView*>(view)) raster->MapToRaster(mapX, mapY, column, row);
+  return 1;
 }
 
 namespace {

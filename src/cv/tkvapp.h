@@ -12,6 +12,7 @@
 #include "cv/tkvprefs.h"
 #include "platform/export/zyqapi.h"
 
+class TYRNAbstractMap;
 class WUXDisplay;
 class WUXWindow;
 class XOMEvent;
@@ -37,13 +38,7 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   const char* SetToolbarConfigFile(const char* path);
   const char* GetToolbarConfigFile() const { return toolbarFile; }
   WUXDisplay* GetDisplay() const { return display; }
-  TYRNObject* GetProject() const { return project; }
-  TYRNObject* GetRecentProjectList() const { return recentList; }
   WUXWindow* GetBusyWindow() const { return busyWindow; }
-  int GetArgc() const { return argc; }
-  char** GetArgv() const { return argv; }
-  // The progress entry the runtime answered for the null reporter.
-  int (*GetProgressHook() const)(double) { return progressHook; }
 
   // Busy state.
   WUXDisplay* SetCursor(int cursor, int withBusyWindow);
@@ -55,6 +50,12 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   TYRNObject* GetActiveView();
   // The active view when it is a viewer window's view, else null.
   TYRNObject* GetActiveWUXView();
+  // The map the active view shows, or null.
+  TYRNAbstractMap* GetActiveMap();
+  // Through the active view's map-raster converter; 1 when there is an
+  // active view, else 0.
+  int RasterToMap(int column, int row, double* mapX, double* mapY);
+  int MapToRaster(double mapX, double mapY, int* column, int* row);
 
   // The panes "Messages" and "Progress" of the message bar of the project's
   // viewer window; 0 when one of the links is missing.
@@ -66,10 +67,9 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   // 1 when "-webserver" (any letter case) is one of the program's arguments.
   int IsWebServerMode();
 
-  // The stage bodies of the application.
-  void Initialize();
-
  private:
+  friend void TKVAppInitialization(void* app);
+
   static void CompletedRefreshCB(XOMEvent* event);
   static void ActionRequestCB(XOMEvent* event);
 
@@ -85,6 +85,11 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   int (*progressHook)(double) = nullptr;
   int webServerMode = -1;
 };
+
+// The stage "TKVAppInitialization" of the application given as data:
+// registrations of the drivers, devices and classes, the clipboard, the
+// actions and the progress display.
+void TKVAppInitialization(void* app);
 
 ZYQ_API TKVApp* GetTKVApp();
 // Installs the object (null: none); answers the one installed before.

@@ -104,6 +104,11 @@ TEST(TKVAppMessageBar, WithoutViewerWindowNothingIsShown) {
   EXPECT_EQ(app.ShowProgress(0.5), 0);
   EXPECT_EQ(app.IsProgressShown(), 0);
   EXPECT_EQ(app.GetActiveView(), nullptr);
+  EXPECT_EQ(app.GetActiveMap(), nullptr);
+  double x = 0, y = 0;
+  int column = 0, row = 0;
+  EXPECT_EQ(app.RasterToMap(1, 2, &x, &y), 0);
+  EXPECT_EQ(app.MapToRaster(1.0, 2.0, &column, &row), 0);
   TKVSetAppLinks(former);
 }
 
@@ -111,7 +116,7 @@ TEST(TKVAppMessageBar, ProgressShowsEvenWholePercentagesOnce) {
   IN_FRESH_PROCESS([] {
     TKVSetAppLinks(&kPaneLinks);
     auto* app = new TKVApp("Test", 1, gArgv);
-    app->Initialize();
+    TKVAppInitialization(app);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
       double done, total;
@@ -209,7 +214,7 @@ TEST_F(TKVAppBusyTest, OneHiddenModalWindowBlocksInputUntilFiveIdleSeconds) {
     ASSERT_TRUE(NWIsWindowEnabled(mainHwnd));
 
     auto* app = new TKVApp("Test", 1, gArgv);
-    app->Initialize();
+    TKVAppInitialization(app);
     app->SetCursor(1, 1);
     app->ShowBusyWindow(nullptr);
     WUXWindow* busy = app->GetBusyWindow();
