@@ -16,11 +16,17 @@
 #include "base/low/prmfile.h"
 #include "base/low/startup.h"
 #include "base/low/utilities.h"
+#include "base/low/heap.h"
+#include "base/low/nls.h"
 #include "base/render/tyrntilemanager.h"
+#include "base/render/tyrnundo.h"
 #include "cv/initmanager.h"
+#include "cv/splash.h"
+#include "cv/tkvapp.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
+#include "wux/display.h"
 #include "wux/win/winmain.h"
 
 namespace {
@@ -32,9 +38,9 @@ InitManager* gInitManager = nullptr;
 int gShutdown = 0;
 volatile std::sig_atomic_t gShutdownRequested = 0;
 
-// The application object does not exist yet: nothing keeps the program
-// busy and there are no memory preferences to apply.
-void* gApplication = nullptr;
+// The application object from "CreateTKVApp" on; GetTKVApp answers it
+// only from "TKVAppInitialization" on.
+TKVApp* gApplication = nullptr;
 
 std::string ProgramKey(const char* subkey) {
   return std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZYQGroup\\Brisel") + IMPGetMajorRev() + "\\" +
@@ -44,22 +50,6 @@ std::string ProgramKey(const char* subkey) {
 void DestroyInitManager() {
   delete gInitManager;
   gInitManager = nullptr;
-}
-
-// The application stages until the application object adds its own: each
-// only says that it ran.
-void TraceStage(void* name) { DebugOver(1, "<%s>\n", static_cast<const char*>(name)); }
-
-void RegisterApplicationStages() {
-  static const char* const kStages[][2] = {{"MainInitialization", "TKVAppInitialization"},
-                                           {"TKVAppInitialization", "FontInitialization"},
-                                           {"TKVAppInitialization", "SurroundInitialization"},
-                                           {"TKVAppInitialization", "AttemptProjectLoad"},
-                                           {"RunTKVApp", "BuildProject"},
-                                           {"BuildProject", "BuildInitialView"},
-                                           {"BuildInitialView", "CheckForUpdate"}};
-  for (const auto& stage : kStages)
-    gInitManager->AddStep(stage[0], stage[1], const_cast<char*>(stage[1]), TraceStage);
 }
 
 // There is no tablet binding yet, so no packets are ever read.
@@ -130,15 +120,34 @@ void MainInitialization(void*) {
 
 void DisplaySplashScreen(void*) {}
 
-void CreateTKVApp(void*) {
-  RegisterApplicationStages();
+void CreateTKVApp(void* data) {
+  const auto* frame = static_cast<const BriselArgs*>(data);
+  const int argc = frame ? frame->argc : 0;
+  char** argv = frame ? frame->argv : nullptr;
+  HeapText name(_HString(NLSLookup("@AppName:Vezide Rozezi")));
+  gApplication = new TKVApp(name.get(), argc, argv);
+  DebugOver(1, "<SetHtmlHelp brisel.hlk: no help viewer>\n");
+  gApplication->SetInstallName(NLSLookup("@TerravaneBrisel:Terravane Brisel"));
+  HeapText toolbars(IMPFindFile("etc", "btoolbars.cfg"));
+  gApplication->SetToolbarConfigFile(toolbars.get());
+  for (int i = 1; i + 1 < argc; ++i)
+    if (strcasecmp(argv[i], "-splash") == 0) SetSplashImage(argv[i + 1]);
+  ShowSplashScreen("briselsplash.bmp", 5);
   ApplyMemoryLimits();
 }
+
+TKVApp* GetApplication() { return gApplication; }
 
 void RunTKVApp(void*) {}
 
 int ApplyMemoryLimits() {
   if (!gApplication) return 0;
+  if (TYRNUndoManager* undo = TYRNUndoManager::Get())
+    undo->SetMemQuota(int64_t{gApplication->GetMemCacheUndoRedo()} << 10);
+  if (TYRNTileManager* tiles = TYRNTileManager::GetDefaultManager())
+    tiles->SetMemQuota(int64_t{gApplication->GetMemTiling()} << 10);
+  const int64_t total = gApplication->GetMemTotalLimit();
+  if (total >= 1024) TYRNMemoryManager::SetTotalMemLimit(total << 10, 1);
   return 1;
 }
 
@@ -148,6 +157,10 @@ int AppDispatchFunction(int waitMillis) {
     HShutdown();
   }
   const int handled = PollTablet();
+  if (TKVAppIsBusy() && gApplication) {
+    WUXDisplay* display = gApplication->GetDisplay();
+    if (display && display->GetCursor() != 1) gApplication->SetCursor(1, 0);
+  }
   if (waitMillis > 0) USleep(1000 * waitMillis);
   return handled;
 }
@@ -156,6 +169,11 @@ int HShutdown() {
   Debug("<HShutdown() called>\n");
   if (gShutdown) return gShutdown;
   gShutdown = 1;
+  if (gApplication) {
+    if (WUXDisplay* display = gApplication->GetDisplay()) display->SetWarningModality(1);
+    gApplication->DestroyNow();
+    gApplication = nullptr;
+  }
   SavePreferencesAtShutdown();
   WUShutdown();
   WUDispatchEvents(EvAllButLowest);

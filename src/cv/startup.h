@@ -8,6 +8,7 @@
 #include "platform/export/zyqapi.h"
 
 class InitManager;
+class TKVApp;
 
 // The arguments as the program received them; they live as long as the
 // process, since the main loop never returns.
@@ -50,6 +51,9 @@ void MainInitialization(void* frame);
 void DisplaySplashScreen(void*);
 void CreateTKVApp(void* frame);
 void RunTKVApp(void*);
+// The application object "CreateTKVApp" made, before GetTKVApp answers it;
+// null before that stage and after the shutdown.
+TKVApp* GetApplication();
 
 // The memory preferences of the application object applied to the
 // rendering library's managers; 0 when there is no application object.

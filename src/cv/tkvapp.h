@@ -1,13 +1,131 @@
-// The accessor of the program's single application object. The object
-// itself is made by the start-up stage "CreateTKVApp", which installs it
-// here; until then (and in programs that have none) the accessor answers
-// null.
+// The program's single application object: its start-up stages, its
+// command line, the busy state, the progress display in the message bar and
+// the way to the active view. The stage "CreateTKVApp" makes it; it becomes
+// reachable through GetTKVApp only when its own stage
+// "TKVAppInitialization" runs, so code of the earlier stages cannot lean on
+// it by accident.
 #pragma once
 
+#include <cstdint>
+
+#include "base/render/tyrnobject.h"
+#include "cv/tkvprefs.h"
 #include "platform/export/zyqapi.h"
 
-class TKVApp;
+class TYRNAbstractMap;
+class WUXDisplay;
+class WUXWindow;
+class XOMEvent;
+
+class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
+ public:
+  // The install name is copied; the arguments are kept as given (they live
+  // as long as the process).
+  TKVApp(const char* installName, int argc, char** argv);
+  ~TKVApp() override;
+
+  const char* GetClassName() const override { return "TKVApp"; }
+  void DestroyRespond() override;
+  // Loads the action definitions and, when they were read, binds the
+  // program's handlers to them.
+  virtual void CreateActions();
+  // Adds the application's seven start-up stages.
+  void RegisterInitSteps();
+
+  const char* SetInstallName(const char* name);
+  const char* GetInstallName() const { return installName; }
+  // The toolbar configuration file (a copy is kept; null clears it).
+  const char* SetToolbarConfigFile(const char* path);
+  const char* GetToolbarConfigFile() const { return toolbarFile; }
+  WUXDisplay* GetDisplay() const { return display; }
+  WUXWindow* GetBusyWindow() const { return busyWindow; }
+
+  // Busy state.
+  WUXDisplay* SetCursor(int cursor, int withBusyWindow);
+  void ShowBusyWindow(WUXDisplay* parent);
+  // The idle function that ends the busy state; data is the application.
+  static void HideBusyWindow(void* app);
+
+  // The active view of the current project, or null.
+  TYRNObject* GetActiveView();
+  // The active view when it is a viewer window's view, else null.
+  TYRNObject* GetActiveWUXView();
+  // The map the active view shows, or null.
+  TYRNAbstractMap* GetActiveMap();
+  // Through the active view's map-raster converter; 1 when there is an
+  // active view, else 0.
+  int RasterToMap(int column, int row, double* mapX, double* mapY);
+  int MapToRaster(double mapX, double mapY, int* column, int* row);
+
+  // The panes "Messages" and "Progress" of the message bar of the project's
+  // viewer window; 0 when one of the links is missing.
+  int ShowMessage(const char* text, intptr_t word1, intptr_t word2);
+  int ShowProgress(double fraction);
+  int ClearProgress() { return ShowProgress(0.0); }
+  int IsProgressShown();
+
+  // 1 when "-webserver" (any letter case) is one of the program's arguments.
+  int IsWebServerMode();
+
+ private:
+  friend void TKVAppInitialization(void* app);
+
+  static void CompletedRefreshCB(XOMEvent* event);
+  static void ActionRequestCB(XOMEvent* event);
+
+  char* installName = nullptr;
+  char* toolbarFile = nullptr;
+  TYRNObject* project = nullptr;
+  WUXDisplay* display = nullptr;
+  TYRNObject* textManager = nullptr;
+  TYRNObject* recentList = nullptr;
+  WUXWindow* busyWindow = nullptr;
+  int argc = 0;
+  char** argv = nullptr;
+  int (*progressHook)(double) = nullptr;
+  int webServerMode = -1;
+};
+
+// The stage "TKVAppInitialization" of the application given as data:
+// registrations of the drivers, devices and classes, the clipboard, the
+// actions and the progress display.
+void TKVAppInitialization(void* app);
 
 ZYQ_API TKVApp* GetTKVApp();
 // Installs the object (null: none); answers the one installed before.
 ZYQ_API TKVApp* SetTKVApp(TKVApp* app);
+
+// 1 while the busy window is up; the application pump keeps the busy
+// cursor then.
+int TKVAppIsBusy();
+
+// The progress display: a progress event of the monitor shown in the
+// message bar as the task's name and an even whole percentage.
+void TKVAppProgressCB(XOMEvent* event);
+
+// One pane of the message bar of the project's viewer window.
+class TKVMessagePane {
+ public:
+  virtual ~TKVMessagePane() = default;
+  virtual void SetText(const char* text) = 0;
+  virtual void SetFraction(double fraction) = 0;
+  virtual int IsVisible() const = 0;
+};
+
+// Where the application meets pieces of the program that come later (the
+// viewer window with its message bar, the project's views, the viewer's
+// command handlers, the update check). A null entry, or no table, means
+// the piece is not there: the application answers null or 0 and goes on.
+struct TKVAppLinks {
+  TKVMessagePane* (*messagePane)(TKVApp* app, const char* name);
+  TYRNObject* (*activeView)(TKVApp* app);
+  void (*bindActionHandlers)(TKVApp* app);
+  int (*updateCheck)(WUXDisplay* parent, const char* installName, const char* release, int word,
+                     int periodSeconds);
+};
+// Answers the table installed before.
+const TKVAppLinks* TKVSetAppLinks(const TKVAppLinks* links);
+
+// The periodic update check of the stage "CheckForUpdate"; 0 when there is
+// none.
+int UpdateCheck(WUXDisplay* parent, const char* installName, const char* release, int word, int periodSeconds);

@@ -1,0 +1,249 @@
+#include "cv/tkvapp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../gearkit/legacyfixture.h"
+#include "base/low/impinfo.h"
+#include "base/low/startup.h"
+#include "base/low/utilities.h"
+#include "base/render/tyrnevents.h"
+#include "base/render/tyrnmemory.h"
+#include "base/render/tyrnprogress.h"
+#include "base/render/tyrntilemanager.h"
+#include "base/render/tyrnundo.h"
+#include "base/xom/dispatcher.h"
+#include "cv/initmanager.h"
+#include "cv/startup.h"
+#include "gearkit/wpref.h"
+#include "platform/clock/clock.h"
+#include "testsupport.h"
+#include "wux/window.h"
+
+namespace {
+
+char gProgram[] = "brisel";
+char* gArgv[] = {gProgram, nullptr};
+
+struct Seen {
+  std::vector<std::string> updateChecks;
+  int binds = 0;
+  bool appDuringCreate = true;
+  bool appInUpdateCheck = false;
+};
+Seen gSeen;
+
+int FakeUpdateCheck(WUXDisplay* parent, const char* name, const char* release, int word, int period) {
+  gSeen.appInUpdateCheck = GetTKVApp() && GetTKVApp() == GetApplication();
+  gSeen.updateChecks.push_back(std::to_string(parent == GetApplication()->GetDisplay()) + "|" + name + "|" +
+                               release + "|" + std::to_string(word) + "|" + std::to_string(period));
+  return 1;
+}
+
+const TKVAppLinks kStageLinks = {nullptr, nullptr, [](TKVApp*) { ++gSeen.binds; }, FakeUpdateCheck};
+
+TEST(TKVAppStages, TheApplicationIsReachableFromItsOwnStageAndChecksForUpdatesOnce) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    static BriselArgs frame{1, gArgv};
+    TKVSetAppLinks(&kStageLinks);
+    InitManager* manager = CreateInitManager(&frame);
+    // Runs right after "CreateTKVApp", before the application's own stage.
+    manager->AddStep("CreateTKVApp", "Probe", nullptr,
+                     [](void*) { gSeen.appDuringCreate = GetTKVApp() != nullptr || GetApplication() == nullptr; });
+    manager->Start();
+    EXPECT_EQ(gpoDispatcher->DispatchLoop(EvAllButLowest), 0);
+    EXPECT_FALSE(gSeen.appDuringCreate);
+    EXPECT_TRUE(gSeen.appInUpdateCheck);
+    EXPECT_EQ(gSeen.updateChecks, (std::vector<std::string>{"1|Terravane Brisel|V9.1.0|0|60"}));
+    // The installation's "actions" definitions were read, so the handlers
+    // were bound once.
+    EXPECT_EQ(gSeen.binds, 1);
+  });
+}
+
+TEST(TKVAppStages, WithoutActionDefinitionsNothingIsBound) {
+  IN_FRESH_PROCESS([] {
+    TempDir empty;
+    ScopedEnv home("ZYQHOME", empty.path().c_str());
+    ScopedEnv group("ZYQGROUP", empty.path().c_str());
+    ScopedEnv master("ZYQMASTER", empty.path().c_str());
+    ScopedEnv user("ZYQUSER", empty.path().c_str());
+    TKVSetAppLinks(&kStageLinks);
+    TKVApp app("Test", 1, gArgv);
+    app.CreateActions();
+    EXPECT_EQ(gSeen.binds, 0);
+  });
+}
+
+// --- the message bar --------------------------------------------------------------
+
+struct FakePane : TKVMessagePane {
+  std::vector<std::string> texts;
+  std::vector<double> fractions;
+  int visible = 1;
+  void SetText(const char* text) override { texts.push_back(text ? text : "(null)"); }
+  void SetFraction(double fraction) override { fractions.push_back(fraction); }
+  int IsVisible() const override { return visible; }
+};
+FakePane gMessages, gProgress;
+
+TKVMessagePane* FindPane(TKVApp*, const char* name) {
+  return std::string(name) == "Messages" ? static_cast<TKVMessagePane*>(&gMessages) : &gProgress;
+}
+const TKVAppLinks kPaneLinks = {FindPane, nullptr, nullptr, nullptr};
+
+TEST(TKVAppMessageBar, WithoutViewerWindowNothingIsShown) {
+  const TKVAppLinks* former = TKVSetAppLinks(nullptr);
+  TKVApp app("Test", 1, gArgv);
+  EXPECT_EQ(app.ShowMessage("hello", 0, 0), 0);
+  EXPECT_EQ(app.ShowProgress(0.5), 0);
+  EXPECT_EQ(app.IsProgressShown(), 0);
+  EXPECT_EQ(app.GetActiveView(), nullptr);
+  EXPECT_EQ(app.GetActiveMap(), nullptr);
+  double x = 0, y = 0;
+  int column = 0, row = 0;
+  EXPECT_EQ(app.RasterToMap(1, 2, &x, &y), 0);
+  EXPECT_EQ(app.MapToRaster(1.0, 2.0, &column, &row), 0);
+  TKVSetAppLinks(former);
+}
+
+TEST(TKVAppMessageBar, ProgressShowsEvenWholePercentagesOnce) {
+  IN_FRESH_PROCESS([] {
+    TKVSetAppLinks(&kPaneLinks);
+    auto* app = new TKVApp("Test", 1, gArgv);
+    TKVAppInitialization(app);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+      double done, total;
+      std::vector<std::string> texts;  // what the message pane got
+      std::vector<double> fractions;   // what the progress pane got
+    } cases[] = {
+        {5, 0, {}, {}},                  // no total: the bar stays as it was
+        {1, 100, {""}, {0.0}},           // 1 % is no even whole percentage
+        {3, 100, {"task:"}, {0.02}},
+        {3.5, 100, {}, {}},              // still 2 %: shown already
+        {100, 100, {"task:"}, {1.0}},
+        {1e12, 1e-3, {}, {}},            // far past the total
+        {nan, 100, {}, {}},
+        {-40, 100, {}, {}},
+    };
+    for (const Case& c : cases) {
+      gMessages.texts.clear();
+      gProgress.fractions.clear();
+      JProgressEvent event;
+      event.SetAttributes("task", c.done, c.total, 0.0, 1.0);
+      GetTYRNProgressMonitor()->SendEvent(event.Duplicate());
+      EXPECT_EQ(gMessages.texts, c.texts) << c.done << " of " << c.total;
+      EXPECT_EQ(gProgress.fractions, c.fractions) << c.done << " of " << c.total;
+    }
+    // The tile cache's event shares a code with a progress event but
+    // carries no progress.
+    gMessages.texts.clear();
+    GetTYRNProgressMonitor()->SendEvent(new JCacheTileEvent);
+    EXPECT_TRUE(gMessages.texts.empty());
+  });
+}
+
+TEST(TKVAppCommandLine, OnlyTheWholeWebServerSwitchInAnyCaseCounts) {
+  struct Case {
+    const char* arg;
+    int on;
+  } cases[] = {{"-webserver", 1}, {"-WebServer", 1}, {"-webserverX", 0}, {"webserver", 0}};
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      char* argv[] = {gProgram, const_cast<char*>(c.arg), nullptr};
+      IMPInit("centrix", IMP_FLAG_NOCONSOLE | IMP_FLAG_QUIETPRM, 2, argv);
+      TKVApp app("Test", 2, argv);
+      EXPECT_EQ(app.IsWebServerMode(), c.on) << c.arg;
+    });
+  }
+}
+
+// --- memory limits ----------------------------------------------------------------
+
+TEST(TKVAppMemory, LimitsApplyTheUndoAndTilingQuotasAlwaysAndTheTotalFrom1024KB) {
+  EXPECT_EQ(ApplyMemoryLimits(), 0);
+  struct Case {
+    const char *undo, *tiling, *total;
+    bool totalSet;
+  } cases[] = {{"0", "0", "1023", false}, {"7", "3", "1024", true}, {"2048", "4096", "5000", true}};
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      WUEnsureDispatcher();
+      TYRNTileManager::InitializeTileManager();
+      WPrefSet("MemCacheUndoRedo", c.undo);
+      WPrefSet("MemTiling", c.tiling);
+      WPrefSet("MemTotalLimit", c.total);
+      const int64_t before = TYRNMemoryManager::GetTotalMemLimit();
+      static BriselArgs frame{1, gArgv};
+      CreateTKVApp(&frame);
+      EXPECT_EQ(TYRNUndoManager::Get()->GetMemQuota(), int64_t{atoi(c.undo)} << 10);
+      EXPECT_EQ(TYRNTileManager::GetDefaultManager()->GetMemQuota(), int64_t{atoi(c.tiling)} << 10);
+      EXPECT_EQ(TYRNMemoryManager::GetTotalMemLimit(), c.totalSet ? int64_t{atoi(c.total)} << 10 : before);
+    });
+  }
+}
+
+// --- busy state, on one virtual clock ----------------------------------------------
+
+int64_t gMicros = 0;
+int64_t Virtual() { return gMicros; }
+
+class TKVAppBusyTest : public LegacyTest {};
+
+TEST_F(TKVAppBusyTest, OneHiddenModalWindowBlocksInputUntilFiveIdleSeconds) {
+  IN_FRESH_PROCESS([] {
+    gMicros = int64_t{1700000000} * 1000000;
+    PLTInstallMonotonicSource(Virtual);
+    PLTInstallWallClockSource(Virtual);
+    WUSetAppDispatchFunction(AppDispatchFunction);
+    StartLayer();
+    // After the layer, whose native half waits for input in its own way.
+    InstallUSleepHook([](int micros) { gMicros += micros; });
+    WUXDisplay* display = WUGetPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    auto* main = new WUXWindow(display, "Main", wuxText, "Main", wuxXOff, 10, wuxYOff, 10, wuxXSize, 100, wuxYSize,
+                               80, wuxEnd);
+    main->Popup(0, static_cast<const WUXArray*>(nullptr));
+    auto* mainHwnd = static_cast<NWHWND>(main->GetNTVElement());
+    ASSERT_TRUE(NWIsWindowEnabled(mainHwnd));
+
+    auto* app = new TKVApp("Test", 1, gArgv);
+    TKVAppInitialization(app);
+    app->SetCursor(1, 1);
+    app->ShowBusyWindow(nullptr);
+    WUXWindow* busy = app->GetBusyWindow();
+    ASSERT_NE(busy, nullptr);
+    int made = 0;
+    for (int i = 0; i < display->GetNumChildren(); ++i)
+      made += std::string(display->GetChildren()[i]->GetName()) == "OperationProcessW";
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(busy->GetWindowStyle(), 3);
+    EXPECT_EQ(WUXWindow::GetModalStack()->GetCount(), 1);
+    EXPECT_FALSE(NWIsWindowVisible(static_cast<NWHWND>(busy->GetNTVElement())));
+    EXPECT_FALSE(NWIsWindowEnabled(mainHwnd));
+    EXPECT_TRUE(TKVAppIsBusy());
+
+    const int64_t start = gMicros;
+    auto runUntil = [&](double seconds) {
+      for (int i = 0; i < 100000 && gMicros - start < seconds * 1e6; ++i) gpoDispatcher->Dispatch(EvAllButLowest);
+    };
+    runUntil(4.8);
+    EXPECT_EQ(app->GetBusyWindow(), busy);
+    EXPECT_EQ(display->GetCursor(), 1);
+    runUntil(6.0);
+    EXPECT_EQ(app->GetBusyWindow(), nullptr);
+    EXPECT_FALSE(TKVAppIsBusy());
+    EXPECT_EQ(display->GetCursor(), 0);
+    EXPECT_TRUE(NWIsWindowEnabled(mainHwnd));
+    PLTInstallMonotonicSource(nullptr);
+    PLTInstallWallClockSource(nullptr);
+  });
+}
+
+}  // namespace
