@@ -889,10 +889,7 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
   return ShiftRecords(src, dst, hub, lon, lat, height, outLon, outLat, outH);
 }
 
-}  // namespace
-
-namespace {
-
+// The shifted point, or the given one when the shift fails.
 int ShiftOrKeep(const char* fromGeosys, double longitude, double latitude, double height,
                 const char* toGeosys, double* outLongitude, double* outLatitude, double* outHeight,
                 DatumShiftPair* pair) {

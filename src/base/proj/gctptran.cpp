@@ -188,31 +188,13 @@ GCTPTransformCacheEntry* EntryFor(ProjInfo_t* source, ProjInfo_t* target) {
   return e;
 }
 
-// One engine call inside the caller's trap.
-int EngineStep(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to, int toZone,
-               double* outX, double* outY) {
-  if (!(from->flags & 2)) ZYQ2GCTP(from);
-  if (!(to->flags & 2)) ZYQ2GCTP(to);
-  int zin = from->gctp_sys == 1 || from->gctp_sys == 2 ? from->gctp_zone : fromZone;
-  int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
-  double in[2] = {x, y}, out[2] = {0, 0};
-  int report = 1, listing = 1, flag = 0;
-  GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units, &from->gctp_datum,
-             &report, &listing, out, &to->gctp_sys, &zout, to->gctp_parms, &to->gctp_units,
-             &flag);
-  if (flag != 0) return 0;
-  *outX = out[0];
-  *outY = out[1];
-  return 1;
-}
-
 // Moves a point in place between a system of the given code and its
 // geographic twin (either way round): our own code for our own projections,
 // the engine for the rest.
 int GeographicStep(int code, int setupKey, ProjInfo_t* from, ProjInfo_t* to, double* x,
                    double* y) {
   if (AddProjTransform own = AddProjTransformFor(code)) return own(from, setupKey, *x, *y, to, x, y);
-  return EngineStep(from, setupKey, *x, *y, to, setupKey, x, y);
+  return GCTPEngineTransform(from, setupKey, *x, *y, to, setupKey, x, y);
 }
 
 // Geographic points between the steps are in degrees; our own inverses
@@ -246,7 +228,7 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
   int r = 1;
   double px = x, py = y;
   if (e->direct) {
-    r = EngineStep(source, sz, x, y, target, tz, &px, &py);
+    r = GCTPEngineTransform(source, sz, x, y, target, tz, &px, &py);
   } else {
     if (e->sourceCode != 3) r = GeographicStep(e->sourceCode, sz, source, &e->sourceGeo, &px, &py);
     if (e->datumDiffers && r == 1) {
@@ -287,7 +269,25 @@ int GCTPSimpleTransform(const char* sourceGeosys, double x, double y, const char
 
 int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to,
                         int toZone, double* outX, double* outY) {
-  return IMPTrapValue(0, [&] { return EngineStep(from, fromZone, x, y, to, toZone, outX, outY); });
+  int ok = 0;
+  if (!IMPTrap([&] {
+        if (!(from->flags & 2)) ZYQ2GCTP(from);
+        if (!(to->flags & 2)) ZYQ2GCTP(to);
+        int zin = from->gctp_sys == 1 || from->gctp_sys == 2 ? from->gctp_zone : fromZone;
+        int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
+        double in[2] = {x, y}, out[2] = {0, 0};
+        int report = 1, listing = 1, flag = 0;
+        GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units,
+                   &from->gctp_datum, &report, &listing, out, &to->gctp_sys, &zout,
+                   to->gctp_parms, &to->gctp_units, &flag);
+        if (flag == 0) {
+          *outX = out[0];
+          *outY = out[1];
+          ok = 1;
+        }
+      }))
+    return 0;
+  return ok;
 }
 
 void FreeGCTPTransformCache() {
