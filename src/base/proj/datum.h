@@ -50,6 +50,9 @@ ZYQ_API void ImpliedDatum(char* normalisedGeosys, const double* longitude, const
 ZYQ_API StringList SplitDatumLine(const char* line);
 ZYQ_API StringList FindEtcFiles(const StringList names);
 ZYQ_API void FreeDatumTables();
+// Counts the times the tables were freed, so that records found earlier
+// can be known to be gone.
+unsigned DatumTablesGeneration();
 // Hook through which the datum shift frees a datum's grid data at exit.
 typedef void (*DatumGridSetFree)(void* gridSet);
 void SetDatumGridSetFree(DatumGridSetFree fn);

@@ -711,18 +711,15 @@ Point EllipsoidStep(bool toHub, const DatumRecord* d, const DatumRecord* hub, Po
 
 // ---- the shift ------------------------------------------------------------
 
-struct SystemCache {
-  char raw[17] = {};
-  char norm[20] = {};
-  int slot = -1;  // of its datum, -1 when it has none
-  bool valid = false;
-};
+using SystemCache = DatumShiftSystem;
 
 struct ShiftState {
   SystemCache from, to;
   int hub = -1;
   char intermediate[20] = {};
   int intermediateSlot = -1;
+  // The pair whose kept strings are in from and to, untouched since.
+  const DatumShiftPair* keptFrom = nullptr;
 } gState;
 
 void Remember(SystemCache* c, const char* geosys, double lon, double lat) {
@@ -761,8 +758,18 @@ int GridBetween(DatumRecord* gridDatum, DatumRecord* a, DatumRecord* b, double* 
   return GridStep(static_cast<GridShiftSet*>(gridDatum->gridSet), lon, lat, direction);
 }
 
-int Shift(const char* fromGeosys, double lon, double lat, double height, const char* toGeosys,
-          double* outLon, double* outLat, double* outH) {
+bool DecodesToDatum(const char* geosys) {
+  char norm[20] = {};
+  DecodeGeosys(geosys, norm);
+  return toupper((unsigned char)norm[12]) == 'D';
+}
+
+// The records of a shift, decided from the two system strings.
+enum class Decision { kFail, kSame, kRecords };
+
+Decision Resolve(const char* fromGeosys, const char* toGeosys, double lon, double lat,
+                 DatumRecord** src, DatumRecord** dst, DatumRecord** hub) {
+  gState.keptFrom = nullptr;
   Remember(&gState.from, fromGeosys, lon, lat);
   Remember(&gState.to, toGeosys, lon, lat);
   if (gState.hub < 0) gState.hub = FindDatum("LONG/LAT    D000");
@@ -770,21 +777,32 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
   const char* tn = gState.to.norm;
   if (strncasecmp(fn, "LONG", 4) != 0 || strncasecmp(tn, "LONG", 4) != 0 ||
       toupper((unsigned char)fn[12]) != 'D' || toupper((unsigned char)tn[12]) != 'D')
-    return 0;
+    return Decision::kFail;
+  if (strcasecmp(fn, tn) == 0) return Decision::kSame;
+  // A table that could not be read is looked for again on the next call.
+  if (gState.from.slot < 0) gState.from.slot = FindDatum(fn);
+  if (gState.to.slot < 0) gState.to.slot = FindDatum(tn);
+  *src = DatumInSlot(gState.from.slot);
+  *dst = DatumInSlot(gState.to.slot);
+  *hub = DatumInSlot(gState.hub);
+  if (!*src || !*dst || !*hub) return Decision::kFail;
+  return Decision::kRecords;
+}
+
+// The datum code "D001" in any case, compared without a library call.
+bool IsWGS72(const DatumRecord* d) {
+  const char* c = d->code;
+  return (c[0] == 'D' || c[0] == 'd') && c[1] == '0' && c[2] == '0' && c[3] == '1' && c[4] == '\0';
+}
+
+int ShiftRecords(DatumRecord* src, DatumRecord* dst, DatumRecord* hub, double lon, double lat,
+                 double height, double* outLon, double* outLat, double* outH) {
   auto same = [&] {
     *outLon = lon;
     *outLat = lat;
     *outH = height;
     return 1;
   };
-  if (strcasecmp(fn, tn) == 0) return same();
-  // A table that could not be read is looked for again on the next call.
-  if (gState.from.slot < 0) gState.from.slot = FindDatum(fn);
-  if (gState.to.slot < 0) gState.to.slot = FindDatum(tn);
-  DatumRecord* src = DatumInSlot(gState.from.slot);
-  DatumRecord* dst = DatumInSlot(gState.to.slot);
-  DatumRecord* hub = DatumInSlot(gState.hub);
-  if (!src || !dst || !hub) return 0;
   if (src->code[1] == '-' && dst->code[1] == '-' && strcasecmp(src->ellipsoidCode, "E008") == 0 &&
       strcasecmp(dst->ellipsoidCode, "E008") == 0)
     return same();
@@ -809,7 +827,7 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
     if (!mid || !GridBetween(src, src, mid, &gl, &gb)) return 0;
     p = EllipsoidStep(true, mid, hub, Point{gl * kDegToRad, gb * kDegToRad, 0});
   } else if (src == hub) {
-  } else if (strcasecmp(src->code, "D001") == 0) {
+  } else if (IsWGS72(src)) {
     p = ShiftWGS72(true, src, hub, p);
   } else {
     p = EllipsoidStep(true, src, hub, p);
@@ -825,7 +843,7 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
     *outLon = gl;
     *outLat = gb;
     return 1;
-  } else if (strcasecmp(dst->code, "D001") == 0) {
+  } else if (IsWGS72(dst)) {
     p = ShiftWGS72(false, dst, hub, p);
   } else {
     p = EllipsoidStep(false, dst, hub, p);
@@ -836,13 +854,47 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
   return 1;
 }
 
-}  // namespace
+int Shift(const char* fromGeosys, double lon, double lat, double height, const char* toGeosys,
+          double* outLon, double* outLat, double* outH, DatumShiftPair* pair) {
+  if (pair && pair->ready && pair->generation == DatumTablesGeneration()) {
+    // What the string work would have left behind, so that later calls
+    // with other systems find the same state as without the pair.
+    if (gState.keptFrom != pair) {
+      gState.from = pair->fromState;
+      gState.to = pair->toState;
+      gState.keptFrom = pair;
+    }
+    return ShiftRecords(pair->from, pair->to, pair->hub, lon, lat, height, outLon, outLat, outH);
+  }
+  DatumRecord *src = nullptr, *dst = nullptr, *hub = nullptr;
+  const Decision decision = Resolve(fromGeosys, toGeosys, lon, lat, &src, &dst, &hub);
+  if (decision == Decision::kFail) return 0;
+  if (decision == Decision::kSame) {
+    *outLon = lon;
+    *outLat = lat;
+    *outH = height;
+    return 1;
+  }
+  // Only systems that name their datum decide the same for every point:
+  // an ellipsoid alone implies a datum from the point's place.
+  if (pair && DecodesToDatum(fromGeosys) && DecodesToDatum(toGeosys)) {
+    pair->ready = true;
+    pair->generation = DatumTablesGeneration();
+    pair->from = src;
+    pair->to = dst;
+    pair->hub = hub;
+    pair->fromState = gState.from;
+    pair->toState = gState.to;
+  }
+  return ShiftRecords(src, dst, hub, lon, lat, height, outLon, outLat, outH);
+}
 
-int DatumShift(const char* fromGeosys, double longitude, double latitude, double height,
-               const char* toGeosys, double* outLongitude, double* outLatitude,
-               double* outHeight) {
+// The shifted point, or the given one when the shift fails.
+int ShiftOrKeep(const char* fromGeosys, double longitude, double latitude, double height,
+                const char* toGeosys, double* outLongitude, double* outLatitude, double* outHeight,
+                DatumShiftPair* pair) {
   double lon = longitude, lat = latitude, h = height;
-  if (Shift(fromGeosys, longitude, latitude, height, toGeosys, &lon, &lat, &h)) {
+  if (Shift(fromGeosys, longitude, latitude, height, toGeosys, &lon, &lat, &h, pair)) {
     *outLongitude = lon;
     *outLatitude = lat;
     if (outHeight) *outHeight = h;
@@ -852,4 +904,20 @@ int DatumShift(const char* fromGeosys, double longitude, double latitude, double
   *outLatitude = latitude;
   if (outHeight) *outHeight = height;
   return 0;
+}
+
+}  // namespace
+
+int DatumShift(const char* fromGeosys, double longitude, double latitude, double height,
+               const char* toGeosys, double* outLongitude, double* outLatitude,
+               double* outHeight) {
+  return ShiftOrKeep(fromGeosys, longitude, latitude, height, toGeosys, outLongitude, outLatitude,
+                     outHeight, nullptr);
+}
+
+int DatumShiftBetween(DatumShiftPair* pair, const char* fromGeosys, double longitude,
+                      double latitude, double height, const char* toGeosys, double* outLongitude,
+                      double* outLatitude, double* outHeight) {
+  return ShiftOrKeep(fromGeosys, longitude, latitude, height, toGeosys, outLongitude, outLatitude,
+                     outHeight, pair);
 }

@@ -24,6 +24,7 @@ const int kSlots = 1099;  // numbers -99 to 999
 
 EllipsoidRecord** gEllipsoids = nullptr;
 DatumRecord** gDatums = nullptr;
+unsigned gGeneration = 0;
 StringList gEllipsoidLines = nullptr;
 StringList gDatumLines = nullptr;
 bool gExitRegistered = false;
@@ -375,7 +376,10 @@ int GetDatumInfo(const char* geosys, DatumRecord* copy) {
 
 void SetDatumGridSetFree(DatumGridSetFree fn) { gGridSetFree = fn; }
 
+unsigned DatumTablesGeneration() { return gGeneration; }
+
 void FreeDatumTables() {
+  gGeneration++;
   if (gDatums) {
     for (int i = 0; i < kSlots; i++) {
       DatumRecord* d = gDatums[i];

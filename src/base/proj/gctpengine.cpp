@@ -343,19 +343,22 @@ void SaveSide(int dir, int sys, int zone, int spheroid, const double* parm) {
   memcpy(s.parm, parm, sizeof(s.parm));
 }
 
-// The factor from one units code to another; 0 with the reports when the
-// pair does not convert.
-double UnitFactor(int from, int to) {
+// The reports of a units pair that does not convert.
+[[gnu::noinline]] void ReportUnits(int from, int to) {
   if (from < 0 || from > 5 || to < 0 || to > 5) {
     if (from < 0 || from > 5) IMPErrInt(309, IMP_WARNING, "INUNIT", from, -1);
     if (to < 0 || to > 5) IMPErrInt(309, IMP_WARNING, "IOUNIT", to, -1);
-    return 0;
+    return;
   }
-  double f = kUnitFactors[from][to];
-  if (f == 0) {
-    IMPErrInt(310, IMP_WARNING, "INUNIT", from, -1);
-    IMPErrInt(310, IMP_WARNING, "IOUNIT", to, -1);
-  }
+  IMPErrInt(310, IMP_WARNING, "INUNIT", from, -1);
+  IMPErrInt(310, IMP_WARNING, "IOUNIT", to, -1);
+}
+
+// The factor from one units code to another; 0 with the reports when the
+// pair does not convert.
+inline double UnitFactor(int from, int to) {
+  double f = from >= 0 && from <= 5 && to >= 0 && to <= 5 ? kUnitFactors[from][to] : 0;
+  if (f == 0) ReportUnits(from, to);
   return f;
 }
 

@@ -89,9 +89,14 @@ struct GCTPTransformCacheEntry {
   int datumDiffers;
   char sourceEarth[5], targetEarth[5];
   ProjInfo_t sourceGeo, targetGeo;
+  DatumShiftPair datums;
 };
 
 GCTPTransformCacheEntry* gCache = nullptr;
+// The entry used last: callers move their points between one pair in a
+// row, so it is tried first, against the records themselves, and the usual
+// call neither builds keys nor hashes them.
+GCTPTransformCacheEntry* gLast = nullptr;
 bool gExitRegistered = false;
 
 void BuildGeographic(ProjInfo_t* geo, const char* earth) {
@@ -119,7 +124,7 @@ GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uin
     gExitRegistered = true;
     IMPAtExit(FreeGCTPTransformCache);
   }
-  auto* e = static_cast<GCTPTransformCacheEntry*>(calloc(1, sizeof(GCTPTransformCacheEntry)));
+  auto* e = new GCTPTransformCacheEntry();
   e->next = gCache;
   gCache = e;
   e->sourceHash = sh;
@@ -144,9 +149,42 @@ GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uin
   GCTPTransformCacheEntry* last = e;
   for (int i = 1; i < kCacheSize && last; i++) last = last->next;
   if (last && last->next) {
-    free(last->next);
+    delete last->next;
     last->next = nullptr;
   }
+  return e;
+}
+
+// Bytewise equality of whole words, without a library call per field.
+template <size_t N>
+bool SameWords(const void* a, const void* b) {
+  static_assert(N % 8 == 0, "whole words");
+  uint64_t differ = 0;
+  for (size_t i = 0; i < N; i += 8) {
+    uint64_t x, y;
+    memcpy(&x, static_cast<const char*>(a) + i, 8);
+    memcpy(&y, static_cast<const char*>(b) + i, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+// Whether a record holds the system of a key, compared as the keys are.
+bool Matches(const ProjInfo_t* r, const SystemKey& k) {
+  const double place[4] = {r->ul_x, r->ul_y, r->pixel_x, r->pixel_y};
+  return SameWords<sizeof(k.name)>(r->geosys, k.name) &&
+         SameWords<sizeof(k.parms)>(r->parms, k.parms) && r->lsat_number == k.lsat &&
+         r->path_number == k.path && SameWords<sizeof(place)>(place, k.place);
+}
+
+GCTPTransformCacheEntry* EntryFor(ProjInfo_t* source, ProjInfo_t* target) {
+  GCTPTransformCacheEntry* e = gLast;
+  if (e && Matches(source, e->sourceKey) && Matches(target, e->targetKey)) return e;
+  SystemKey sk = KeyOf(source), tk = KeyOf(target);
+  uint32_t sh = HashOf(sk), th = HashOf(tk);
+  e = FindEntry(sh, th, sk, tk);
+  if (!e) e = CreateEntry(source, target, sh, th, sk, tk);
+  gLast = e;
   return e;
 }
 
@@ -179,16 +217,13 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
     x *= source->units_factor;
     y *= source->units_factor;
   }
-  SystemKey sk = KeyOf(source), tk = KeyOf(target);
-  uint32_t sh = HashOf(sk), th = HashOf(tk);
-  GCTPTransformCacheEntry* e = FindEntry(sh, th, sk, tk);
-  if (!e) e = CreateEntry(source, target, sh, th, sk, tk);
+  GCTPTransformCacheEntry* e = EntryFor(source, target);
   if (!e->projectable) return 0;
   if (e->sourceCode == 3)
     CheckGeographic(x, y);
   else
     CheckFinite(x, y);
-  const int sz = EngineZoneOf(sh), tz = EngineZoneOf(th);
+  const int sz = EngineZoneOf(e->sourceHash), tz = EngineZoneOf(e->targetHash);
 
   int r = 1;
   double px = x, py = y;
@@ -198,7 +233,8 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
     if (e->sourceCode != 3) r = GeographicStep(e->sourceCode, sz, source, &e->sourceGeo, &px, &py);
     if (e->datumDiffers && r == 1) {
       double h = 0;
-      r = DatumShift(e->sourceGeo.geosys, px, py, 0, e->targetGeo.geosys, &px, &py, &h);
+      r = DatumShiftBetween(&e->datums, e->sourceGeo.geosys, px, py, 0, e->targetGeo.geosys, &px,
+                            &py, &h);
     }
     if (r == 1) CheckGeographic(px, py);
     if (e->targetCode != 3 && r == 1)
@@ -257,8 +293,9 @@ int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, Proj
 void FreeGCTPTransformCache() {
   while (gCache) {
     GCTPTransformCacheEntry* next = gCache->next;
-    free(gCache);
+    delete gCache;
     gCache = next;
   }
+  gLast = nullptr;
   FreeSPCSZoneLines();
 }

@@ -11,6 +11,10 @@
 #include <string>
 
 #include "base/low/imperror.h"
+#include "base/proj/datum.h"
+#include "base/proj/gctptran.h"
+#include "base/proj/projinfo.h"
+#include "projtest.h"
 #include "testsupport.h"
 
 namespace {
@@ -325,6 +329,62 @@ TEST(DatumShift, GridFilesLittleEndian) {
 
 TEST(DatumShift, GridFilesBigEndian) {
   IN_FRESH_PROCESS([] { EXPECT_EQ(GridsInChild(true), 0); });
+}
+
+// A datum implied by Clarke 1866 alone depends on where the point lies,
+// and the shift keeps the one it read for the string until another string
+// replaces it. Points moved in a row between two named datums go without
+// reading their strings, yet must leave behind what reading them would:
+// here the NTv2 datum read in Canada must not be kept for a point in the
+// United States after such points. (The Canadian datum here has no
+// ellipsoid, so that every shift through it fails.)
+int KeptStringsInChild() {
+  TempDir dir;
+  WriteFixtures(dir, false);
+  WriteFile(dir.file("ellips.txt"),
+            "E000 \"Clarke 1866\" 6378206.4 6356583.8\n"
+            "E008 \"GRS 1980\" 6378137.0 6356752.31414\n"
+            "E009 \"Airy 1830\" 6377563.396 6356256.91\n"
+            "E012 \"WGS 84\" 6378137.0 6356752.314245\n");
+  WriteFile(dir.file("datum.txt"),
+            "D000 \"WGS 84\" E012\n"
+            "D132 \"OSGB 1936\" E009 371 -112 434 \"England\"\n"
+            "D-01 \"NAD27 grid pair\" E000 \"US\" \"g.las\" \"g.los\"\n"
+            "D-02 \"NAD83 grid pair\" E008 \"US\" \"g.las\" \"g.los\"\n"
+            "D-03 \"Canada, unusable\" E555 \"CA\" \"nt.gsb\"\n");
+  if (chdir(dir.path().c_str()) != 0) return 2;
+  InstallIMPWarningHandler([](const char*) {});
+  double lon, lat, h, x, y;
+  ProjInfo_t osgb = Record("LONG/LAT D132"), wgs = Record("LONG/LAT D000");
+  // The United States point as a fresh string reads it.
+  Check(DatumShift("LONG/LAT D000", 0, 0, 0, "LONG/LAT D132", &lon, &lat, &h) == 1, "hub");
+  double elon, elat;
+  Check(DatumShift("LONG/LAT E000", -101.3, 41.1, 0, "LONG/LAT D-02", &elon, &elat, &h) == 1,
+        "Clarke 1866 in the United States");
+  // Read in Canada, the string stays the unusable datum...
+  Check(DatumShift("LONG/LAT D000", 0, 0, 0, "LONG/LAT D132", &lon, &lat, &h) == 1, "hub again");
+  Check(DatumShift("LONG/LAT E000", -101.3, 55, 0, "LONG/LAT D-02", &lon, &lat, &h) == 0, "in Canada");
+  Check(DatumShift("LONG/LAT E000", -101.3, 41.1, 0, "LONG/LAT D-02", &lon, &lat, &h) == 0,
+        "the datum read in Canada is kept");
+  // ...until points between named datums replace it, also in a row.
+  for (int i = 0; i < 3; i++) Check(GCTPTransform(&osgb, -2, 52, &wgs, &x, &y) == 1, "named datums");
+  Check(DatumShift("LONG/LAT E000", -101.3, 55, 0, "LONG/LAT D-02", &lon, &lat, &h) == 0, "Canada again");
+  Check(GCTPTransform(&osgb, -2, 52, &wgs, &x, &y) == 1, "named datums in a row");
+  Check(DatumShift("LONG/LAT E000", -101.3, 41.1, 0, "LONG/LAT D-02", &lon, &lat, &h) == 1 &&
+            lon == elon && lat == elat,
+        "read afresh after the named datums");
+  // Records freed with the tables are not used: the pair answers as the
+  // shift itself does with the same strings.
+  FreeDatumTables();
+  double fx = 0, fy = 0;
+  const int viaPair = GCTPTransform(&osgb, -2, 52, &wgs, &fx, &fy);
+  const int direct = DatumShift("LONG/LAT    D132", -2, 52, 0, "LONG/LAT    D000", &lon, &lat, &h);
+  Check(viaPair == direct && (!direct || (fx == lon && fy == lat)), "tables freed");
+  return gFails ? 1 : 0;
+}
+
+TEST(DatumShift, PairsInARowLeaveTheStateOfTheirStrings) {
+  IN_FRESH_PROCESS([] { EXPECT_EQ(KeptStringsInChild(), 0); });
 }
 
 // A grid whose counts claim more nodes than the file holds is refused.

@@ -343,3 +343,76 @@ TEST(GCTPTransform, PointsNoSystemCanPlaceFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// One GCTPTransform call as a caller sees it: the answer, both outputs
+// (bit for bit, NaN included) and the error text.
+struct Outcome {
+  int ok;
+  double x, y;
+  std::string error;
+  bool operator==(const Outcome& o) const {
+    return ok == o.ok && memcmp(&x, &o.x, 8) == 0 && memcmp(&y, &o.y, 8) == 0 && error == o.error;
+  }
+};
+
+Outcome Move(ProjInfo_t* from, double x, double y, ProjInfo_t* to) {
+  Outcome o{0, 7, 8, ""};
+  std::free(imp_errstring);
+  imp_errstring = nullptr;
+  o.ok = GCTPTransform(from, x, y, to, &o.x, &o.y);
+  if (!o.ok && imp_errstring) o.error = imp_errstring;
+  return o;
+}
+
+// A pair moved many times in a row goes by the decisions kept for it (the
+// entry used last, the datum records found once); every point must come
+// out as the first call of a fresh pair, which decides everything anew,
+// gives it: results, failures and untouched outputs alike. Another pair in
+// between makes the kept decisions be found again.
+TEST(GCTPTransform, RepeatedPairsGiveWhatAFreshPairGives) {
+  const std::initializer_list<std::pair<int, double>> lcc = {{2, -96}, {3, 23}, {4, 33}, {5, 45}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char *from, *to;
+    bool conic;  // the source takes the LCC parameters
+    double warmX, warmY;
+    std::vector<std::pair<double, double>> points;
+  } cases[] = {
+      {"UTM 11 N D000", "LONG/LAT D000", false, 428720, 3734400,
+       {{300000, 3500000}, {699999.5, 5321000.25}, {500000, 11000000}, {nan, 3000000}}},
+      {"LONG/LAT D000", "UTM 11 N D000", false, -117, 34, {{-119.25, 31.5}, {-113.1, 48.9}, {-117, 91}}},
+      {"LCC E008", "LONG/LAT E008", true, 0, 1000000,
+       {{-1000000, 500000}, {997999.75, 2498000}, {1e300, 0}}},
+      {"LONG/LAT D132", "LONG/LAT D000", false, -2, 52, {{-5.5, 50.1}, {1.75, 58.6}, {0, 95}}},
+      {"LONG/LAT D000", "LONG/LAT D132", false, -2, 52, {{-5.5, 50.1}, {1.75, 58.6}}},
+      {"UTM 11 S D186", "UTM 11 S D132", false, 100000, 3730000, {{100000, 3730000}, {612345.5, 4000000}}},
+      {"SPCS 403 E0", "LONG E0", false, 10000, 10000, {{10000, 10000}, {250000.5, 120000}}},
+  };
+  for (const Case& c : cases) {
+    auto record = [&](const char* geosys, bool conic) {
+      return conic ? Record(geosys, lcc) : Record(geosys);
+    };
+    for (const auto& p : c.points) {
+      FreeGCTPTransformCache();
+      ProjInfo_t a = record(c.from, c.conic), b = record(c.to, false);
+      const Outcome fresh = Move(&a, p.first, p.second, &b);
+
+      FreeGCTPTransformCache();
+      ProjInfo_t ka = record(c.from, c.conic), kb = record(c.to, false);
+      ProjInfo_t other = Record("UTM 30 N D132"), geo = Record("LONG/LAT D000");
+      for (int i = 0; i < 3; i++) Move(&ka, c.warmX, c.warmY, &kb);
+      const Outcome inRow = Move(&ka, p.first, p.second, &kb);
+      Move(&geo, -2, 52, &other);
+      Move(&ka, c.warmX, c.warmY, &kb);
+      const Outcome afterOther = Move(&ka, p.first, p.second, &kb);
+
+      EXPECT_TRUE(inRow == fresh) << c.from << " " << p.first << "," << p.second << ": " << inRow.x
+                                  << "," << inRow.y << " for " << fresh.x << "," << fresh.y;
+      EXPECT_TRUE(afterOther == fresh) << c.from << " " << p.first << "," << p.second;
+    }
+  }
+}
+
+}  // namespace
