@@ -84,8 +84,6 @@ void EntryWindow(const GDBTransferLayerInfo* e, int* window) {
   window[3] = lines;
 }
 
-GDBInfo_s* DriverOf(FILE* fp) { return GDBGetFormatInfo(fp2type(fp)); }
-
 // The vector clipper's rectangle, set for one clipped copy at a time.
 struct ClipRect {
   double xmin, ymin, xmax, ymax;

@@ -453,7 +453,8 @@ int ProjInfoGridUnits(ProjInfo_t* info) {
   int units = ProcessGridUnits(requested, info->geosys, text);
   if (units == -1) return 0;
   info->gctp_units = units;
-  if (strcmp(info->grid_units, text) != 0) snprintf(info->grid_units, sizeof(info->grid_units), "%s", text);
+  if (strcmp(info->grid_units, text) != 0)
+    snprintf(info->grid_units, sizeof(info->grid_units), "%.*s", static_cast<int>(sizeof(info->grid_units)) - 1, text);
   int code = DecodeGeosys(info->geosys, nullptr);
   double factor = 1.0;
   if (OwnProjection(code) && (units == 1 || units == 2 || units == 5)) {

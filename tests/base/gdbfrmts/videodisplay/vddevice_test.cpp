@@ -22,8 +22,9 @@ namespace {
 int ErrorOf(const std::function<void()>& call, const char* name = nullptr) {
   imp_errno = 0;
   IMPTrap(call);
-  if (name && imp_errno) EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find(name), std::string::npos)
-      << imp_errstring;
+  if (name && imp_errno) {
+    EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find(name), std::string::npos) << imp_errstring;
+  }
   return imp_errno;
 }
 
