@@ -167,12 +167,18 @@ void BM_WindowedWrite(benchmark::State& state) { TimedWrites(state, "winw", kWin
 void BM_WindowedRead(benchmark::State& state) { TimedReads(state, kWindowBytes, Windows); }
 
 // Creation of a BAND file: with the zero fill (range 1) or "NOZERO" (0).
+// The former run's file is removed untimed: freeing a gigabyte of reserved
+// blocks is the file system's cost, not the creation's.
 void BM_Create(benchmark::State& state) {
   const bool zero = state.range(0) != 0;
+  const std::string path = PathOf("BAND", zero ? "zero" : "nozero");
   for (auto _ : state) {
-    FILE* fp = CreateEmpty(PathOf("BAND", zero ? "zero" : "nozero"), "BAND", zero);
-    IDBClose(fp);
+    state.PauseTiming();
+    std::remove(path.c_str());
+    state.ResumeTiming();
+    IDBClose(CreateEmpty(path, "BAND", zero));
   }
+  std::remove(path.c_str());
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
