@@ -2,6 +2,9 @@
 // from the memory mapping, or through function and tiled channels) and of
 // bitmap segments stored as bit arrays.
 #include <algorithm>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -375,10 +378,50 @@ void Weave4(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* 
   }
 }
 
-void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+// Weave3 for results too large to stay in the processor's cache: the woven
+// bytes go to memory without first reading the lines they replace, which
+// would cost a third as much traffic again.
+__attribute__((target("ssse3"))) void Weave3Streamed(uint8_t* to, const uint8_t* a, const uint8_t* b,
+                                                     const uint8_t* c, int count) {
+  // Pixels until the output lies on 16 bytes (3 x 11 = 1 modulo 16).
+  int64_t head = ((16 - reinterpret_cast<uintptr_t>(to) % 16) % 16) * 11 % 16;
+  if (head > count) head = count;
+  Weave3(to, a, b, c, static_cast<int>(head));
+  alignas(16) uint8_t masks[3][3][16];
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 16; ++j)
+      for (int ch = 0; ch < 3; ++ch) {
+        const int g = 16 * k + j;
+        masks[k][ch][j] = static_cast<uint8_t>(g % 3 == ch ? g / 3 : 0x80);
+      }
+  __m128i m[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int ch = 0; ch < 3; ++ch) m[k][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[k][ch]));
+  int64_t x = head;
+  for (; x + 16 <= count; x += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+    __m128i* out = reinterpret_cast<__m128i*>(to + 3 * x);
+    for (int k = 0; k < 3; ++k)
+      _mm_stream_si128(out + k, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(va, m[k][0]), _mm_shuffle_epi8(vb, m[k][1])),
+                                             _mm_shuffle_epi8(vc, m[k][2])));
+  }
+  _mm_sfence();
+  Weave3(to + 3 * x, a + x, b + x, c + x, static_cast<int>(count - x));
+}
+#endif
+
+// `streamed`: the result is too large to stay in the processor's cache.
+void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count, bool streamed) {
   switch (channels) {
     case 2: return Weave2(to, from[0], from[1], count);
-    case 3: return Weave3(to, from[0], from[1], from[2], count);
+    case 3:
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (streamed && __builtin_cpu_supports("ssse3")) return Weave3Streamed(to, from[0], from[1], from[2], count);
+#endif
+      return Weave3(to, from[0], from[1], from[2], count);
     case 4: return Weave4(to, from[0], from[1], from[2], from[3], count);
     default:
       for (int i = 0; i < channels; ++i) Mov8U(1, 0, 1, count, const_cast<uint8_t*>(from[i]), i, channels, count, to);
@@ -455,6 +498,9 @@ bool SeparateBytes(FILE* fp, int xSize, int ySize, int bufferWidth, int bufferHe
   return true;
 }
 
+// Woven results from this size on are larger than a core's caches hold.
+constexpr int64_t kStreamedResult = 4 << 20;
+
 // Reads of separate byte channels: the channels' lines go through the
 // window buffer side by side and are woven together in one pass. False
 // when the request is not of that kind.
@@ -470,9 +516,13 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   if (!buffer) IMPErrMsg(18, IMP_ERROR);
   const int64_t share = size / listLength;
   if (share < span) IMPErrMsg(18, IMP_ERROR);
-  int64_t lines = severalLines ? std::max<int64_t>(1, (share - span) / l + 1) : 1;
+  // A few lines per channel at a time, so that they are woven while the
+  // read has left them in the processor's cache.
+  const int64_t load = std::min<int64_t>(share, 64 * 1024);
+  int64_t lines = severalLines ? std::max<int64_t>(1, (load - span) / l + 1) : 1;
   std::vector<const uint8_t*> rows(static_cast<size_t>(listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
+  const bool streamed = rowBytes * bufferHeight >= kStreamedResult;
   for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
     const int64_t bytes = (k - 1) * l + span;
@@ -483,7 +533,7 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
     }
     for (int64_t j = 0; j < k; ++j) {
       for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = buffer + share * i + j * l;
-      Weave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize);
+      Weave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize, streamed);
     }
     line += k;
   }

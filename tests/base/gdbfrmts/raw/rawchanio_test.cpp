@@ -316,6 +316,7 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
       {"BAND", 20000, 6, 700, 100, 1, 300, 4, {2, 3}},   // the file ends before the window
       {"BAND", 700, 40, 20000, 0, 0, 700, 40, {3, 2}},   // ... and inside it
       {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 1, 2}},   // a channel listed twice
+      {"BAND", 1401, 1000, -1, 0, 0, 1401, 1000, {2, 3, 1}},  // a result larger than the caches
       {"LINE", 700, 40, -1, 511, 3, 150, 20, {1, 3}},
       {"PIXEL", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},
       {"PIXEL", 20000, 6, 700, 0, 2, 20000, 3, {1, 2, 3}},
