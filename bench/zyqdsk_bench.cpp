@@ -189,7 +189,7 @@ BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_WindowedWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_DdRead)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_SequentialRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
-BENCHMARK(BM_WindowedRead)->ArgsProduct({{0, 1}, {0}}) ZYQ_RUNS;
+BENCHMARK(BM_WindowedRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_Create)->Arg(1)->Arg(0) ZYQ_RUNS;
 
 }  // namespace
