@@ -388,16 +388,24 @@ __attribute__((target("ssse3"))) void Weave3Streamed(uint8_t* to, const uint8_t*
   int64_t head = ((16 - reinterpret_cast<uintptr_t>(to) % 16) % 16) * 11 % 16;
   if (head > count) head = count;
   Weave3(to, a, b, c, static_cast<int>(head));
-  alignas(16) uint8_t masks[3][3][16];
-  for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 16; ++j)
-      for (int ch = 0; ch < 3; ++ch) {
-        const int g = 16 * k + j;
-        masks[k][ch][j] = static_cast<uint8_t>(g % 3 == ch ? g / 3 : 0x80);
-      }
+  // masks[k][ch]: where channel ch's bytes go in the k-th 16 bytes of 16
+  // woven pixels (0x80 clears the others).
+  struct Masks {
+    alignas(16) uint8_t bytes[3][3][16];
+  };
+  static const Masks masks = [] {
+    Masks made{};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 16; ++j)
+        for (int ch = 0; ch < 3; ++ch) {
+          const int g = 16 * k + j;
+          made.bytes[k][ch][j] = static_cast<uint8_t>(g % 3 == ch ? g / 3 : 0x80);
+        }
+    return made;
+  }();
   __m128i m[3][3];
   for (int k = 0; k < 3; ++k)
-    for (int ch = 0; ch < 3; ++ch) m[k][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks[k][ch]));
+    for (int ch = 0; ch < 3; ++ch) m[k][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks.bytes[k][ch]));
   int64_t x = head;
   for (; x + 16 <= count; x += 16) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
