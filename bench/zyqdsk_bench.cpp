@@ -167,12 +167,18 @@ void BM_WindowedWrite(benchmark::State& state) { TimedWrites(state, "winw", kWin
 void BM_WindowedRead(benchmark::State& state) { TimedReads(state, kWindowBytes, Windows); }
 
 // Creation of a BAND file: with the zero fill (range 1) or "NOZERO" (0).
+// The former run's file is removed untimed: freeing a gigabyte of reserved
+// blocks is the file system's cost, not the creation's.
 void BM_Create(benchmark::State& state) {
   const bool zero = state.range(0) != 0;
+  const std::string path = PathOf("BAND", zero ? "zero" : "nozero");
   for (auto _ : state) {
-    FILE* fp = CreateEmpty(PathOf("BAND", zero ? "zero" : "nozero"), "BAND", zero);
-    IDBClose(fp);
+    state.PauseTiming();
+    std::remove(path.c_str());
+    state.ResumeTiming();
+    IDBClose(CreateEmpty(path, "BAND", zero));
   }
+  std::remove(path.c_str());
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
@@ -183,7 +189,7 @@ BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_WindowedWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_DdRead)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_SequentialRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
-BENCHMARK(BM_WindowedRead)->ArgsProduct({{0, 1}, {0}}) ZYQ_RUNS;
+BENCHMARK(BM_WindowedRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_Create)->Arg(1)->Arg(0) ZYQ_RUNS;
 
 }  // namespace

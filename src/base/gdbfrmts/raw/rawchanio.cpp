@@ -2,6 +2,9 @@
 // from the memory mapping, or through function and tiled channels) and of
 // bitmap segments stored as bit arrays.
 #include <algorithm>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -65,9 +68,10 @@ bool WholePixelRows(const std::vector<Member>& members, int code, int64_t pixelO
 // Lines whose window bytes lie no further apart than this are loaded in
 // one transfer; further apart, each line's window bytes are loaded alone,
 // so that a narrow window does not pull whole lines from the kernel. A
-// system call costs about as much as copying a few tens of kilobytes, so
-// smaller gaps are cheaper to read through than to skip.
-constexpr int64_t kLineGap = 32 * 1024;
+// positioned read costs about as much as copying a few kilobytes from the
+// page cache (half a microsecond against some 10 GB/s), so only gaps below
+// that are cheaper to read through than to skip.
+constexpr int64_t kLineGap = 4 * 1024;
 
 // Writes that replace whole pixels put each line's window bytes in the file
 // on their own, reading nothing, when the lines lie further apart than
@@ -101,6 +105,38 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
   }
 }
 
+// Whole pixel rows at least this long are written straight from the
+// caller's buffer, one transfer per line: a positioned write costs about
+// as much as copying a few kilobytes, less than loading the blocks around
+// the rows and writing them back.
+constexpr int64_t kDirectRow = 4 * 1024;
+
+// Writes whole pixel rows straight from the caller's buffer, the rows of
+// lines that lie back to back in the file in one transfer. The block loop
+// writes whole 512-byte blocks, so a file that ends inside the last one
+// grows to that block's end: the rest of that block is written back here
+// as it reads, zeros past the file's end. The other bytes the block loop
+// writes back around the rows are the file's own, or zeros where the file
+// does not reach them, as the holes left here read.
+void WriteRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int64_t start, int64_t pixelOffset,
+                     int64_t lineOffset, const uint8_t* position) {
+  const int64_t rowBytes = int64_t{xSize} * pixelOffset;
+  const int64_t rows = lineOffset == rowBytes ? ySize : 1;
+  int64_t end = 0;
+  for (int64_t k = 0; k < ySize; k += rows) {
+    const int64_t b = (yOffset + k) * lineOffset + start;
+    if (b < 0) IMPErrMsg(133, IMP_ERROR);
+    const int64_t at = b + int64_t{xOffset} * pixelOffset;
+    DKWriteThrough(fp, position + rowBytes * k, at, rowBytes * rows);
+    end = std::max(end, at + rowBytes * rows);
+  }
+  const int64_t tail = (end + 511) / 512 * 512 - end;
+  if (tail == 0) return;
+  uint8_t rest[512];
+  ReadZeroFilled(fp, rest, end, tail);
+  DKWriteThrough(fp, rest, end, tail);
+}
+
 // Moves the window between the caller's buffer and the file through runs
 // of 512-byte blocks in the window buffer, for channels sharing one line
 // layout (start offset, pixel offset Q, line offset L). Only the window's
@@ -114,6 +150,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   const bool rows = WholePixelRows(members, code, q, listLength, xSize, bufferWidth);
   if (func == 0 && rows) {
     ReadRowsDirect(fp, xOffset, yOffset, xSize, ySize, bufferHeight, start, q, l, members[0].position);
+    return;
+  }
+  if (func != 0 && rows && ySize == bufferHeight && (l == int64_t{xSize} * q || int64_t{xSize} * q >= kDirectRow)) {
+    WriteRowsDirect(fp, xOffset, yOffset, xSize, ySize, start, q, l, members[0].position);
     return;
   }
   // The bytes of one line that the members' samples in the window span,
@@ -338,25 +378,116 @@ void Weave4(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* 
   }
 }
 
-void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+// Weave3 for results too large to stay in the processor's cache: the woven
+// bytes go to memory without first reading the lines they replace, which
+// would cost a third as much traffic again.
+__attribute__((target("ssse3"))) void Weave3Streamed(uint8_t* to, const uint8_t* a, const uint8_t* b,
+                                                     const uint8_t* c, int count) {
+  // Pixels until the output lies on 16 bytes (3 x 11 = 1 modulo 16).
+  int64_t head = ((16 - reinterpret_cast<uintptr_t>(to) % 16) % 16) * 11 % 16;
+  if (head > count) head = count;
+  Weave3(to, a, b, c, static_cast<int>(head));
+  // masks[k][ch]: where channel ch's bytes go in the k-th 16 bytes of 16
+  // woven pixels (0x80 clears the others).
+  struct Masks {
+    alignas(16) uint8_t bytes[3][3][16];
+  };
+  static const Masks masks = [] {
+    Masks made{};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 16; ++j)
+        for (int ch = 0; ch < 3; ++ch) {
+          const int g = 16 * k + j;
+          made.bytes[k][ch][j] = static_cast<uint8_t>(g % 3 == ch ? g / 3 : 0x80);
+        }
+    return made;
+  }();
+  __m128i m[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int ch = 0; ch < 3; ++ch) m[k][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks.bytes[k][ch]));
+  int64_t x = head;
+  for (; x + 16 <= count; x += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+    __m128i* out = reinterpret_cast<__m128i*>(to + 3 * x);
+    for (int k = 0; k < 3; ++k)
+      _mm_stream_si128(out + k, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(va, m[k][0]), _mm_shuffle_epi8(vb, m[k][1])),
+                                             _mm_shuffle_epi8(vc, m[k][2])));
+  }
+  _mm_sfence();
+  Weave3(to + 3 * x, a + x, b + x, c + x, static_cast<int>(count - x));
+}
+#endif
+
+// `streamed`: the result is too large to stay in the processor's cache.
+void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count, bool streamed) {
   switch (channels) {
     case 2: return Weave2(to, from[0], from[1], count);
-    case 3: return Weave3(to, from[0], from[1], from[2], count);
+    case 3:
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (streamed && __builtin_cpu_supports("ssse3")) return Weave3Streamed(to, from[0], from[1], from[2], count);
+#endif
+      return Weave3(to, from[0], from[1], from[2], count);
     case 4: return Weave4(to, from[0], from[1], from[2], from[3], count);
     default:
       for (int i = 0; i < channels; ++i) Mov8U(1, 0, 1, count, const_cast<uint8_t*>(from[i]), i, channels, count, to);
   }
 }
 
-// Reads of several 8U channels, each with its samples one byte apart and
-// all with one line offset, into a byte buffer at the window's own size:
-// the channels' lines go through the window buffer side by side and are
-// woven together in one pass. False when the request is not of that kind.
-bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth, int bufferHeight,
-                       int listLength, const int* channels, uint8_t* position) {
+// The caller's pixel-interleaved rows split into rows of each channel in
+// one pass, the inverse of Weave.
+
+ZYQ_SHUFFLE_CLONES
+void Unweave2(const uint8_t* __restrict from, uint8_t* __restrict a, uint8_t* __restrict b, int count) {
+  for (int64_t x = 0; x < count; ++x) {
+    a[x] = from[2 * x];
+    b[x] = from[2 * x + 1];
+  }
+}
+
+ZYQ_SHUFFLE_CLONES
+void Unweave3(const uint8_t* __restrict from, uint8_t* __restrict a, uint8_t* __restrict b, uint8_t* __restrict c,
+              int count) {
+  for (int64_t x = 0; x < count; ++x) {
+    a[x] = from[3 * x];
+    b[x] = from[3 * x + 1];
+    c[x] = from[3 * x + 2];
+  }
+}
+
+ZYQ_SHUFFLE_CLONES
+void Unweave4(const uint8_t* __restrict from, uint8_t* __restrict a, uint8_t* __restrict b, uint8_t* __restrict c,
+              uint8_t* __restrict d, int count) {
+  for (int64_t x = 0; x < count; ++x) {
+    a[x] = from[4 * x];
+    b[x] = from[4 * x + 1];
+    c[x] = from[4 * x + 2];
+    d[x] = from[4 * x + 3];
+  }
+}
+
+void Unweave(const uint8_t* from, uint8_t* const* to, int channels, int count) {
+  switch (channels) {
+    case 2: return Unweave2(from, to[0], to[1], count);
+    case 3: return Unweave3(from, to[0], to[1], to[2], count);
+    case 4: return Unweave4(from, to[0], to[1], to[2], to[3], count);
+    default:
+      for (int i = 0; i < channels; ++i) Mov8U(-1, 0, 1, count, to[i], i, channels, count, const_cast<uint8_t*>(from));
+  }
+}
+
+// The start offsets and shared line offset of a transfer of several 8U
+// channels, each with its samples one byte apart and all with one line
+// offset, to or from a byte buffer at the window's own size; false when
+// the request is not of that kind or a listed channel is mapped (a mapped
+// channel moves through its mapping).
+bool SeparateBytes(FILE* fp, int xSize, int ySize, int bufferWidth, int bufferHeight, int listLength,
+                   const int* channels, std::vector<int64_t>* starts, int64_t* lineOffset) {
   if (listLength < 2 || xSize != bufferWidth || ySize != bufferHeight) return false;
   RawFileInfo* r = Known(fp, 11, "fp");
-  std::vector<int64_t> starts(static_cast<size_t>(listLength));
+  starts->assign(static_cast<size_t>(listLength), 0);
   int64_t l = 0;
   for (int i = 0; i < listLength; ++i) {
     const int c = channels[i];
@@ -366,12 +497,26 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
       return false;
     if (i == 0) l = ch.lineOffset;
     if (ch.lineOffset != l) return false;
-    starts[static_cast<size_t>(i)] = ch.startOffset;
+    (*starts)[static_cast<size_t>(i)] = ch.startOffset;
   }
   if (l < xSize) return false;
-  // A mapped channel is read from its mapping.
   for (int i = 0; i < listLength; ++i)
     if (MappedAddress(fp, channels[i])) return false;
+  *lineOffset = l;
+  return true;
+}
+
+// Woven results from this size on are larger than a core's caches hold.
+constexpr int64_t kStreamedResult = 4 << 20;
+
+// Reads of separate byte channels: the channels' lines go through the
+// window buffer side by side and are woven together in one pass. False
+// when the request is not of that kind.
+bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth, int bufferHeight,
+                       int listLength, const int* channels, uint8_t* position) {
+  std::vector<int64_t> starts;
+  int64_t l = 0;
+  if (!SeparateBytes(fp, xSize, ySize, bufferWidth, bufferHeight, listLength, channels, &starts, &l)) return false;
   const int64_t span = xSize;
   const bool severalLines = l - span <= kLineGap;
   int64_t size = 0;
@@ -379,9 +524,13 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   if (!buffer) IMPErrMsg(18, IMP_ERROR);
   const int64_t share = size / listLength;
   if (share < span) IMPErrMsg(18, IMP_ERROR);
-  int64_t lines = severalLines ? std::max<int64_t>(1, (share - span) / l + 1) : 1;
+  // A few lines per channel at a time, so that they are woven while the
+  // read has left them in the processor's cache.
+  const int64_t load = std::min<int64_t>(share, 64 * 1024);
+  int64_t lines = severalLines ? std::max<int64_t>(1, (load - span) / l + 1) : 1;
   std::vector<const uint8_t*> rows(static_cast<size_t>(listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
+  const bool streamed = rowBytes * bufferHeight >= kStreamedResult;
   for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
     const int64_t bytes = (k - 1) * l + span;
@@ -392,7 +541,48 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
     }
     for (int64_t j = 0; j < k; ++j) {
       for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = buffer + share * i + j * l;
-      Weave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize);
+      Weave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize, streamed);
+    }
+    line += k;
+  }
+  return true;
+}
+
+// Writes of separate byte channels: the caller's rows are split into the
+// channels' rows in one pass over a few lines at a time (so that the split
+// rows stay in the processor's cache), and each channel's lines then go
+// to the file through the block loop as a write of that channel alone
+// would send them. The pieces must not share bytes in the file, or the
+// order of the writes would decide what is left there. False when the
+// request is not of that kind.
+bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
+                        int bufferHeight, int listLength, const int* channels, const uint8_t* position) {
+  std::vector<int64_t> starts;
+  int64_t l = 0;
+  if (!SeparateBytes(fp, xSize, ySize, bufferWidth, bufferHeight, listLength, channels, &starts, &l)) return false;
+  // Each channel's window bytes, first to last, kept apart from the others.
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+  for (int64_t start : starts)
+    ranges.push_back({start + yOffset * l + xOffset, start + (int64_t{yOffset} + ySize - 1) * l + xOffset + xSize});
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t i = 1; i < ranges.size(); ++i)
+    if (ranges[i - 1].second > ranges[i].first) return false;
+  constexpr int64_t kSplitBytes = 256 * 1024;
+  const int64_t lines = std::max<int64_t>(1, kSplitBytes / (int64_t{xSize} * listLength));
+  const int64_t rowBytes = int64_t{bufferWidth} * listLength;
+  std::vector<uint8_t> split(static_cast<size_t>(std::min<int64_t>(lines, ySize) * xSize * listLength));
+  std::vector<uint8_t*> rows(static_cast<size_t>(listLength));
+  for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
+    const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
+    const int64_t plane = k * xSize;
+    for (int64_t j = 0; j < k; ++j) {
+      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = split.data() + plane * i + j * xSize;
+      Unweave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize);
+    }
+    for (int i = 0; i < listLength; ++i) {
+      std::vector<Member> members{{split.data() + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
+      BlockLoop(fp, 1, -1, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), xSize,
+                static_cast<int>(k), 1, starts[static_cast<size_t>(i)], 1, l, members);
     }
     line += k;
   }
@@ -473,6 +663,9 @@ int ChanIO(FILE* fp, int func, int kind, int xOffset, int yOffset, int xSize, in
   if (!done && !overviews && code == 1)
     done = ReadSeparateBytes(fp, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, channels,
                              static_cast<uint8_t*>(buffer));
+  if (!done && code == -1)
+    done = WriteSeparateBytes(fp, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, channels,
+                              static_cast<const uint8_t*>(buffer));
   const int elementSize = ElementSize(kind);
   for (int i = 0; !done && i < listLength; ++i) {
     const int c = channels[i];

@@ -296,6 +296,77 @@ TEST_F(RawChanIOTest, WindowWrittenPastTheEndGrowsTheFileToItsLastBlock) {
   EXPECT_TRUE(ReadFile(path) == want);
 }
 
+// A request for several byte channels at the window's own size moves them
+// all in one pass (split or woven rows, whole pixel rows); the same request
+// made one channel at a time (the other list entries 0) goes through the
+// general block loop. Both must leave the same file, to its last byte and
+// its length, and read back the same samples.
+TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
+  struct Case {
+    const char* layout;
+    int width, height;
+    int64_t existing;  // bytes of the file before the write, -1 all
+    int x, y, w, h;
+    std::vector<int> list;
+  };
+  const Case cases[] = {
+      {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},   // lines close: several per load
+      {"BAND", 700, 40, -1, 3, 5, 500, 30, {3, 1, 2}},   // edges inside blocks
+      {"BAND", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}}, // lines far apart: one at a time
+      {"BAND", 20000, 6, 700, 100, 1, 300, 4, {2, 3}},   // the file ends before the window
+      {"BAND", 700, 40, 20000, 0, 0, 700, 40, {3, 2}},   // ... and inside it
+      {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 1, 2}},   // a channel listed twice
+      {"BAND", 1401, 1000, -1, 0, 0, 1401, 1000, {2, 3, 1}},  // a result larger than the caches
+      {"LINE", 700, 40, -1, 511, 3, 150, 20, {1, 3}},
+      {"PIXEL", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},
+      {"PIXEL", 20000, 6, 700, 0, 2, 20000, 3, {1, 2, 3}},
+  };
+  const int N = 3;
+  uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<char>(seed >> 16);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.width) + " " + std::to_string(c.x) + "," +
+                 std::to_string(c.y) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    const int interleaving = std::string(c.layout) == "PIXEL" ? 0 : std::string(c.layout) == "LINE" ? 1 : 2;
+    std::string before(static_cast<size_t>(c.existing < 0 ? int64_t{c.width} * c.height * N : c.existing), '\0');
+    for (char& b : before) b = next();
+    const int n = static_cast<int>(c.list.size());
+    std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n);
+    for (uint8_t& b : window) b = static_cast<uint8_t>(next());
+    std::string paths[2] = {dir_.file("whole.img"), dir_.file("single.img")};
+    std::vector<uint8_t> read[2];
+    for (int k = 0; k < 2; ++k) {
+      WriteFile(paths[k], before);
+      FILE* fp = RawOpen(paths[k].c_str(), "r+", c.width, c.height, N, 1, interleaving, 0);
+      ASSERT_NE(fp, nullptr) << ErrText();
+      RawCloser closer(fp);
+      std::vector<std::vector<int>> requests;
+      if (k == 0) {
+        requests.push_back(c.list);
+      } else {
+        for (int i = 0; i < n; ++i) {
+          requests.emplace_back(static_cast<size_t>(n), 0);
+          requests.back()[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+        }
+      }
+      for (const std::vector<int>& list : requests)
+        ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, list.data()); }))
+            << ErrText();
+      read[k].assign(window.size(), 0xEE);
+      for (const std::vector<int>& list : requests)
+        ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, read[k].data(), c.w, c.h, n, list.data()); }))
+            << ErrText();
+    }
+    const std::string whole = ReadFile(paths[0]), single = ReadFile(paths[1]);
+    EXPECT_EQ(whole.size(), single.size());
+    EXPECT_TRUE(whole == single);
+    EXPECT_TRUE(read[0] == read[1]);
+  }
+}
+
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
   std::string path = dir_.file("conv.img");
   WriteFile(path, Sample(2, -5, 1) + Sample(2, 300, 1) + Sample(2, 70, 1) + std::string(2, '\0'));
