@@ -26,6 +26,7 @@
 #include "cv/cvbase/actionregistry.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
+#include "cv/uniquepanel.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
@@ -84,6 +85,7 @@ TKVApp::TKVApp(const char* name, int count, char** args) : TYRNObject(nullptr, "
   mcRegisterTYRNClass("TKVApp", "TYRNObject", nullptr);
   installName = _HString(name);
   progressHook = IMPProgressCounterGate(IMPDummyProgress, nullptr, nullptr);
+  uniquePanel = new UniquePanel;
   RegisterInitSteps();
 }
 
@@ -102,6 +104,12 @@ TKVApp::~TKVApp() {
   }
   std::free(toolbarFile);
   std::free(installName);
+  if (uniquePanel) {
+    uniquePanel->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    uniquePanel->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
+    uniquePanel->DestroyNow();
+    uniquePanel = nullptr;
+  }
   if (gApp == this) gApp = nullptr;
 }
 
@@ -319,6 +327,95 @@ int TKVApp::MapToRaster(double mapX, double mapY, int* column, int* row) {
   if (auto* raster = dynamic_cast<TYRNRasterView*>(view)) raster->MapToRaster(mapX, mapY, column, row);
   return 1;
 }
+
+TYRNObject* TKVApp::GetActiveArea() {
+  if (gLinks && gLinks->viewerWindow && gLinks->viewerArea)
+    if (TYRNObject* viewer = gLinks->viewerWindow(this))
+      if (TYRNObject* area = gLinks->viewerArea(viewer)) return area;
+  TYRNAbstractMap* map = GetActiveMap();
+  if (!map || !gLinks || !gLinks->currentArea) return nullptr;
+  return gLinks->currentArea(map);
+}
+
+namespace {
+
+TKVViewCursor* ActiveCursor(TKVApp* app) {
+  if (!gLinks || !gLinks->viewCursor) return nullptr;
+  TYRNObject* view = app->GetActiveWUXView();
+  return view ? gLinks->viewCursor(view) : nullptr;
+}
+
+}  // namespace
+
+int TKVApp::GetCursorPosition(double* x, double* y) {
+  TKVViewCursor* cursor = ActiveCursor(this);
+  if (!cursor) return 0;
+  cursor->GetPosition(x, y);
+  return 1;
+}
+
+int TKVApp::SetCursorPosition(double x, double y) {
+  TKVViewCursor* cursor = ActiveCursor(this);
+  return cursor ? cursor->SetPosition(x, y) : 0;
+}
+
+int TKVApp::GetCursorGeoPosition(double* geoX, double* geoY, TYRNObject* area, TYRNObject** usedArea) {
+  TKVViewCursor* cursor = ActiveCursor(this);
+  TYRNObject* used = cursor ? cursor->GetGeoPosition(geoX, geoY, area) : nullptr;
+  if (usedArea) *usedArea = used;
+  return used ? 1 : 0;
+}
+
+SRDQuickStyleManager* TKVApp::GetQuickStyleManager() {
+  if (!gLinks || !gLinks->quickStyleManager) return nullptr;
+  return gLinks->quickStyleManager(this);
+}
+
+// --- the text editing manager -------------------------------------------------------
+
+namespace {
+
+const char kTextManagerName[] = "TextEditingManager";
+
+void ActivateTextManager(TYRNObject* manager, int on) {
+  if (gLinks && gLinks->activateTextManager) gLinks->activateTextManager(manager, on);
+}
+
+}  // namespace
+
+int TKVApp::EnsureTextEditingManager() {
+  if (!gLinks || !gLinks->viewerWindow) return 0;
+  TYRNObject* viewer = gLinks->viewerWindow(this);
+  if (!viewer) return 0;
+  if (TYRNObject* existing = viewer->GetNamedChild(kTextManagerName)) {
+    ActivateTextManager(existing, 1);
+    return 0;
+  }
+  if (!gLinks->createTextManager) return 0;
+  TYRNObject* manager = gLinks->createTextManager(viewer, kTextManagerName);
+  if (!manager) return 0;
+  viewer->AddCallback(JParentChangedEvent::Code, ViewerParentChangedCB, EvImmediate, this, nullptr);
+  textManager = manager;
+  ActivateTextManager(manager, 1);
+  return 1;
+}
+
+// A viewer window taken out of the tree takes its text editor down with it;
+// a viewer merely moved elsewhere keeps it.
+void TKVApp::ViewerParentChangedCB(XOMEvent* event) {
+  auto* app = static_cast<TKVApp*>(event->GetTarget());
+  auto* viewer = dynamic_cast<TYRNObject*>(event->GetSource());
+  if (!app || !viewer || viewer->GetParent()) return;
+  viewer->RemoveCallback(JParentChangedEvent::Code, ViewerParentChangedCB, EvAny, app, nullptr);
+  if (TYRNObject* manager = viewer->GetNamedChild(kTextManagerName)) {
+    ActivateTextManager(manager, 0);
+    manager->ChangeParent(nullptr);
+    manager->DestroyNow();
+  }
+  app->textManager = nullptr;
+}
+
+// --- the message bar ------------------------------------------------------------------
 
 namespace {
 

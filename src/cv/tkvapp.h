@@ -12,7 +12,9 @@
 #include "cv/tkvprefs.h"
 #include "platform/export/zyqapi.h"
 
+class SRDQuickStyleManager;
 class TYRNAbstractMap;
+class UniquePanel;
 class WUXDisplay;
 class WUXWindow;
 class XOMEvent;
@@ -39,6 +41,8 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   const char* GetToolbarConfigFile() const { return toolbarFile; }
   WUXDisplay* GetDisplay() const { return display; }
   WUXWindow* GetBusyWindow() const { return busyWindow; }
+  // The registry of the panels that exist once per object.
+  UniquePanel* GetUniquePanel() const { return uniquePanel; }
 
   // Busy state.
   WUXDisplay* SetCursor(int cursor, int withBusyWindow);
@@ -56,6 +60,27 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   // active view, else 0.
   int RasterToMap(int column, int row, double* mapX, double* mapY);
   int MapToRaster(double mapX, double mapY, int* column, int* row);
+  // The area the project's viewer window shows, else the current area of
+  // the active map; null when there is neither.
+  TYRNObject* GetActiveArea();
+
+  // The cursor of the active viewer view: its map position, and its
+  // georeferenced position in the given area (null: the area under the
+  // cursor), whose area is passed back through usedArea when asked. The
+  // getters answer 1 when the view's cursor answered, else 0 and write
+  // nothing; the setter answers the cursor's own answer, 0 without one.
+  int GetCursorPosition(double* x, double* y);
+  int SetCursorPosition(double x, double y);
+  int GetCursorGeoPosition(double* geoX, double* geoY, TYRNObject* area = nullptr,
+                           TYRNObject** usedArea = nullptr);
+
+  // The map-layout quick-style manager, or null.
+  SRDQuickStyleManager* GetQuickStyleManager();
+
+  // Activates the text editing manager of the project's viewer window,
+  // making it first when the viewer has none: 1 when it was made, 0 when it
+  // existed or there is no viewer window to hold one.
+  int EnsureTextEditingManager();
 
   // The panes "Messages" and "Progress" of the message bar of the project's
   // viewer window; 0 when one of the links is missing.
@@ -72,6 +97,7 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
 
   static void CompletedRefreshCB(XOMEvent* event);
   static void ActionRequestCB(XOMEvent* event);
+  static void ViewerParentChangedCB(XOMEvent* event);
 
   char* installName = nullptr;
   char* toolbarFile = nullptr;
@@ -80,6 +106,7 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   TYRNObject* textManager = nullptr;
   TYRNObject* recentList = nullptr;
   WUXWindow* busyWindow = nullptr;
+  UniquePanel* uniquePanel = nullptr;
   int argc = 0;
   char** argv = nullptr;
   int (*progressHook)(double) = nullptr;
@@ -112,16 +139,42 @@ class TKVMessagePane {
   virtual int IsVisible() const = 0;
 };
 
+// The cursor of a viewer view.
+class TKVViewCursor {
+ public:
+  virtual ~TKVViewCursor() = default;
+  virtual void GetPosition(double* x, double* y) = 0;
+  // 1 when the new position lies on the view's pixmap.
+  virtual int SetPosition(double x, double y) = 0;
+  // The area whose georeferencing was used (null: the given one, or the
+  // area under the cursor), or null when there is none.
+  virtual TYRNObject* GetGeoPosition(double* geoX, double* geoY, TYRNObject* area) = 0;
+};
+
 // Where the application meets pieces of the program that come later (the
-// viewer window with its message bar, the project's views, the viewer's
-// command handlers, the update check). A null entry, or no table, means
-// the piece is not there: the application answers null or 0 and goes on.
+// viewer window with its message bar and cursor, the project's views, the
+// viewer's command handlers, the update check, the map model, the map
+// layout's quick styles and the text editor). A null entry, or no table,
+// means the piece is not there: the application answers null or 0 and goes
+// on.
 struct TKVAppLinks {
   TKVMessagePane* (*messagePane)(TKVApp* app, const char* name);
   TYRNObject* (*activeView)(TKVApp* app);
   void (*bindActionHandlers)(TKVApp* app);
   int (*updateCheck)(WUXDisplay* parent, const char* installName, const char* release, int word,
                      int periodSeconds);
+  // The project's viewer window, and the area it shows.
+  TYRNObject* (*viewerWindow)(TKVApp* app);
+  TYRNObject* (*viewerArea)(TYRNObject* viewer);
+  // The current area of a map.
+  TYRNObject* (*currentArea)(TYRNAbstractMap* map);
+  // The cursor of a viewer view.
+  TKVViewCursor* (*viewCursor)(TYRNObject* view);
+  SRDQuickStyleManager* (*quickStyleManager)(TKVApp* app);
+  // The viewer's text editing manager: made under the viewer with a name,
+  // switched on (1) and off (0).
+  TYRNObject* (*createTextManager)(TYRNObject* viewer, const char* name);
+  void (*activateTextManager)(TYRNObject* manager, int on);
 };
 // Answers the table installed before.
 const TKVAppLinks* TKVSetAppLinks(const TKVAppLinks* links);

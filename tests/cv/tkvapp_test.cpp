@@ -11,14 +11,18 @@
 #include "base/low/impinfo.h"
 #include "base/low/startup.h"
 #include "base/low/utilities.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/rasterview.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnmemory.h"
 #include "base/render/tyrnprogress.h"
+#include "base/render/tyrnregistry.h"
 #include "base/render/tyrntilemanager.h"
 #include "base/render/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
+#include "cv/uniquepanel.h"
 #include "gearkit/wpref.h"
 #include "platform/clock/clock.h"
 #include "testsupport.h"
@@ -44,7 +48,12 @@ int FakeUpdateCheck(WUXDisplay* parent, const char* name, const char* release, i
   return 1;
 }
 
-const TKVAppLinks kStageLinks = {nullptr, nullptr, [](TKVApp*) { ++gSeen.binds; }, FakeUpdateCheck};
+const TKVAppLinks kStageLinks = [] {
+  TKVAppLinks links{};
+  links.bindActionHandlers = [](TKVApp*) { ++gSeen.binds; };
+  links.updateCheck = FakeUpdateCheck;
+  return links;
+}();
 
 TEST(TKVAppStages, TheApplicationIsReachableFromItsOwnStageAndChecksForUpdatesOnce) {
   IN_FRESH_PROCESS([] {
@@ -95,7 +104,11 @@ FakePane gMessages, gProgress;
 TKVMessagePane* FindPane(TKVApp*, const char* name) {
   return std::string(name) == "Messages" ? static_cast<TKVMessagePane*>(&gMessages) : &gProgress;
 }
-const TKVAppLinks kPaneLinks = {FindPane, nullptr, nullptr, nullptr};
+const TKVAppLinks kPaneLinks = [] {
+  TKVAppLinks links{};
+  links.messagePane = FindPane;
+  return links;
+}();
 
 TEST(TKVAppMessageBar, WithoutViewerWindowNothingIsShown) {
   const TKVAppLinks* former = TKVSetAppLinks(nullptr);
@@ -162,6 +175,209 @@ TEST(TKVAppCommandLine, OnlyTheWholeWebServerSwitchInAnyCaseCounts) {
       EXPECT_EQ(app.IsWebServerMode(), c.on) << c.arg;
     });
   }
+}
+
+// --- the active view's area and cursor, quick styles, the text editor ----------
+
+struct FakeMap : TYRNAbstractMap {
+  TYRNViewLayer* CreateViewLayer(TYRNObject*, XOMEvObject*, double, double, int) override { return nullptr; }
+  double GetXSize() override { return 100; }
+  double GetYSize() override { return 100; }
+};
+
+// A view of the viewer, or (kind "TYRNView") one of a print or export.
+struct FakeView : TYRNView {
+  FakeView(TYRNAbstractMap* map, const char* kind) : TYRNView(nullptr, "View", map, nullptr), kind(kind) {}
+  const char* GetClassName() const override { return kind; }
+  void ChangeResolution(double, double, double) override {}
+  double GetResolution() override { return 1; }
+  const char* kind;
+};
+
+struct FakeCursor : TKVViewCursor {
+  double x = 0, y = 0;
+  TYRNObject* geoArea = nullptr;  // the area the cursor finds, null: none
+  TYRNObject* askedArea = nullptr;
+  void GetPosition(double* outX, double* outY) override { *outX = x, *outY = y; }
+  int SetPosition(double newX, double newY) override {
+    x = newX, y = newY;
+    return 1;
+  }
+  TYRNObject* GetGeoPosition(double* gx, double* gy, TYRNObject* area) override {
+    askedArea = area;
+    if (!geoArea) return nullptr;
+    *gx = x + 1000, *gy = y + 2000;
+    return geoArea;
+  }
+};
+
+// What the links of the later pieces answer in one test.
+struct World {
+  TYRNObject* view = nullptr;
+  TYRNObject* viewer = nullptr;
+  TYRNObject* viewerArea = nullptr;
+  TYRNObject* mapArea = nullptr;
+  FakeCursor* cursor = nullptr;
+  SRDQuickStyleManager* quickStyles = nullptr;
+};
+World gWorld;
+std::vector<std::string> gTextManager;  // what the text editor went through
+
+TKVAppLinks AllLinks() {
+  TKVAppLinks links{};
+  links.activeView = [](TKVApp*) { return gWorld.view; };
+  links.viewerWindow = [](TKVApp*) { return gWorld.viewer; };
+  links.viewerArea = [](TYRNObject*) { return gWorld.viewerArea; };
+  links.currentArea = [](TYRNAbstractMap*) { return gWorld.mapArea; };
+  links.viewCursor = [](TYRNObject*) -> TKVViewCursor* { return gWorld.cursor; };
+  links.quickStyleManager = [](TKVApp*) { return gWorld.quickStyles; };
+  links.createTextManager = [](TYRNObject* viewer, const char* name) {
+    gTextManager.push_back(std::string("create ") + name);
+    return new TYRNObject(viewer, name);
+  };
+  links.activateTextManager = [](TYRNObject*, int on) { gTextManager.push_back(on ? "on" : "off"); };
+  return links;
+}
+
+TEST(TKVAppLinks, EachAccessorAnswersNoneAtTheFirstMissingLink) {
+  TKVApp app("Test", 1, gArgv);
+  FakeMap map;
+  FakeView wuxView(&map, "TYRNWUXView"), printView(&map, "TYRNView");
+  FakeCursor cursor;
+  cursor.geoArea = &app;
+  TYRNObject viewer(nullptr, "Viewer");
+  const TKVAppLinks all = AllLinks();
+  const TKVAppLinks empty{};
+  struct Case {
+    const char* what;
+    TYRNObject *view, *viewer;
+    FakeCursor* cursor;
+    const TKVAppLinks* links;
+  } cases[] = {
+      {"no table", &wuxView, &viewer, &cursor, nullptr},
+      {"an empty table", &wuxView, &viewer, &cursor, &empty},
+      {"no project", nullptr, nullptr, &cursor, &all},
+      {"a view that is not the viewer's", &printView, nullptr, &cursor, &all},
+      {"a view without cursor", &wuxView, nullptr, nullptr, &all},
+  };
+  for (const Case& c : cases) {
+    gWorld = World{};
+    gWorld.view = c.view, gWorld.viewer = c.viewer, gWorld.cursor = c.cursor;
+    const TKVAppLinks* former = TKVSetAppLinks(c.links);
+    double x = -1, y = -1;
+    TYRNObject* used = &viewer;
+    EXPECT_EQ(app.GetActiveArea(), nullptr) << c.what;
+    EXPECT_EQ(app.GetCursorPosition(&x, &y), 0) << c.what;
+    EXPECT_EQ(app.SetCursorPosition(5, 6), 0) << c.what;
+    EXPECT_EQ(app.GetCursorGeoPosition(&x, &y, nullptr, &used), 0) << c.what;
+    EXPECT_EQ(used, nullptr) << c.what;
+    EXPECT_EQ(x, -1) << c.what;
+    EXPECT_EQ(cursor.x, 0) << c.what;
+    EXPECT_EQ(app.GetQuickStyleManager(), nullptr) << c.what;
+    EXPECT_EQ(app.EnsureTextEditingManager(), 0) << c.what;
+    EXPECT_EQ(viewer.GetChildCount(), 0) << c.what;
+    TKVSetAppLinks(former);
+  }
+  gWorld = World{};
+}
+
+TEST(TKVAppLinks, TheActiveViewersAreaCursorAndQuickStylesAreForwarded) {
+  TKVApp app("Test", 1, gArgv);
+  FakeMap map;
+  FakeView view(&map, "TYRNWUXView");
+  FakeCursor cursor;
+  TYRNObject viewer(nullptr, "Viewer"), viewerArea(nullptr, "ViewerArea"), mapArea(nullptr, "MapArea");
+  static int styles;
+  gWorld = {&view, &viewer, &viewerArea, &mapArea, &cursor, reinterpret_cast<SRDQuickStyleManager*>(&styles)};
+  const TKVAppLinks links = AllLinks();
+  const TKVAppLinks* former = TKVSetAppLinks(&links);
+
+  // The viewer window's area first, the active map's current area when the
+  // viewer shows none.
+  EXPECT_EQ(app.GetActiveArea(), &viewerArea);
+  gWorld.viewerArea = nullptr;
+  EXPECT_EQ(app.GetActiveArea(), &mapArea);
+  gWorld.viewer = nullptr;
+  EXPECT_EQ(app.GetActiveArea(), &mapArea);
+
+  EXPECT_EQ(app.SetCursorPosition(12.5, -3.25), 1);
+  double x = 0, y = 0;
+  EXPECT_EQ(app.GetCursorPosition(&x, &y), 1);
+  EXPECT_EQ(x, 12.5);
+  EXPECT_EQ(y, -3.25);
+
+  // No area under the cursor: nothing to answer.
+  TYRNObject* used = &view;
+  EXPECT_EQ(app.GetCursorGeoPosition(&x, &y, &viewerArea, &used), 0);
+  EXPECT_EQ(cursor.askedArea, &viewerArea);
+  EXPECT_EQ(used, nullptr);
+  cursor.geoArea = &mapArea;
+  EXPECT_EQ(app.GetCursorGeoPosition(&x, &y, nullptr, &used), 1);
+  EXPECT_EQ(cursor.askedArea, nullptr);
+  EXPECT_EQ(used, &mapArea);
+  EXPECT_EQ(x, 1012.5);
+  EXPECT_EQ(y, 1996.75);
+
+  EXPECT_EQ(app.GetQuickStyleManager(), reinterpret_cast<SRDQuickStyleManager*>(&styles));
+  TKVSetAppLinks(former);
+  gWorld = World{};
+}
+
+TEST(TKVAppLinks, TheTextEditorIsMadeOnceAndGoesWithTheViewersParent) {
+  TKVApp app("Test", 1, gArgv);
+  TYRNObject frame(nullptr, "Frame");
+  auto* viewer = new TYRNObject(&frame, "Viewer");
+  gWorld.viewer = viewer;
+  const TKVAppLinks links = AllLinks();
+  const TKVAppLinks* former = TKVSetAppLinks(&links);
+
+  EXPECT_EQ(app.EnsureTextEditingManager(), 1);
+  EXPECT_EQ(app.EnsureTextEditingManager(), 0);
+  EXPECT_EQ(gTextManager, (std::vector<std::string>{"create TextEditingManager", "on", "on"}));
+  ASSERT_NE(viewer->GetNamedChild("TextEditingManager"), nullptr);
+
+  // Moved to another parent, the viewer keeps its editor; taken out of the
+  // tree, it loses it, and the application stops listening.
+  TYRNObject other(nullptr, "Other");
+  viewer->ChangeParent(&other);
+  EXPECT_NE(viewer->GetNamedChild("TextEditingManager"), nullptr);
+  gTextManager.clear();
+  viewer->ChangeParent(nullptr);
+  EXPECT_EQ(viewer->GetNamedChild("TextEditingManager"), nullptr);
+  EXPECT_EQ(gTextManager, (std::vector<std::string>{"off"}));
+  // No longer listening, the application leaves a later editor alone.
+  auto* own = new TYRNObject(viewer, "TextEditingManager");
+  viewer->ChangeParent(&frame);
+  viewer->ChangeParent(nullptr);
+  EXPECT_EQ(viewer->GetNamedChild("TextEditingManager"), own);
+  viewer->DestroyNow();
+  TKVSetAppLinks(former);
+  gWorld = World{};
+  gTextManager.clear();
+}
+
+// --- the unique-panel registry -------------------------------------------------------
+
+TEST(TKVAppUniquePanel, TheRegistryLivesWithTheApplicationAndForgetsItsCallbacksFirst) {
+  static std::vector<std::string> heard;
+  heard.clear();
+  auto* app = new TKVApp("Test", 1, gArgv);
+  UniquePanel* registry = app->GetUniquePanel();
+  ASSERT_NE(registry, nullptr);
+  EXPECT_STREQ(registry->GetClassName(), "UniquePanel");
+  EXPECT_STREQ(registry->GetNameRef(), "Unique Panel");
+  EXPECT_EQ(registry->GetParent(), nullptr);
+  EXPECT_TRUE(GetTYRNRegistry()->IsA("UniquePanel", "TYRNObject"));
+
+  TYRNObject listener(nullptr, "Listener");
+  auto note = [](XOMEvent* event) {
+    heard.push_back(event->GetUserData() ? "app's data" : static_cast<TYRNObject*>(event->GetTarget())->GetNameRef());
+  };
+  registry->AddCallback(WObjectDestroyEvent::Code, note, EvImmediate, app, nullptr);
+  registry->AddCallback(WObjectDestroyEvent::Code, note, EvImmediate, &listener, app);
+  registry->AddCallback(WObjectDestroyEvent::Code, note, EvImmediate, &listener, nullptr);
+  app->DestroyNow();
+  EXPECT_EQ(heard, (std::vector<std::string>{"Listener"}));
 }
 
 // --- memory limits ----------------------------------------------------------------
