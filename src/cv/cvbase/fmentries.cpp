@@ -131,8 +131,9 @@ void FMGDBFile::DestroyRespond() {
 TYRNFactory* FMGDBFile::CreateFactory() { return CreateRegisteredFactory("FCTRY_FMGDBFileUI"); }
 
 void FMGDBFile::SetPath(const char* newPath) {
+  char* copy = _HString(newPath);
   free(path);
-  path = _HString(newPath);
+  path = copy;
   identity = FMFileIdentity::Of(path);
   SetName(path);
 }
@@ -208,12 +209,13 @@ int FMGDBFile::CloseFile() {
   const int type = GetFileType();
   HeapText closedPath(_HString(path));
   SetFile(nullptr);
+  const int heldElsewhere = fpGetRefCount(handle) > 1;
   StringList joined = nullptr;
   if (GDBCloseJoinedLayers(handle, &joined)) {
     GDBCloseJoinFiles(joined);
   } else {
     WarningsToMessageCentre warnings;
-    if (fpGetRefCount(handle) > 1) Debug("Closing %s in TYRN but still open in GDB.\n", closedPath.get());
+    if (heldElsewhere) Debug("Closing %s in TYRN but still open in GDB.\n", closedPath.get());
     GDBClose(handle);
   }
   DestroyStringList(joined);
@@ -221,7 +223,7 @@ int FMGDBFile::CloseFile() {
   // A temporary file goes with its entry even when another piece still
   // holds its handle: nothing outside the manager may keep it.
   if (GetDeleteTempFiles() && deleteAtClose) {
-    if (fpGetRefCount(handle) > 0) {
+    if (heldElsewhere) {
       while (fpGetRefCount(handle) > 1) fpDereference(handle);
       GDBClose(handle);
     }
