@@ -108,10 +108,10 @@ FMFileManager::FMFileManager(TYRNObject* ownerOf, const char* name) : TYRNObject
   GDBRSTRegister();
   MRYRegister();
   nextFileId = 0;
-  Debug("FMFileManager constructor called.\n");
+  ::Debug("FMFileManager constructor called.\n");
 }
 
-FMFileManager::~FMFileManager() { Debug("~FMFileManager() destructor called\n"); }
+FMFileManager::~FMFileManager() { ::Debug("~FMFileManager() destructor called\n"); }
 
 void FMFileManager::DestroyRespond() {
   owner = nullptr;

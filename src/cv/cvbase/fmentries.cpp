@@ -141,7 +141,7 @@ void FMGDBFile::SetPath(const char* newPath) {
 void FMGDBFile::SetAccessMode(const char* mode) { accessMode = ModeOf(mode); }
 
 TYRNFile* FMGDBFile::Open(const char* mode) {
-  Debug("Attempting to open file %s::%s\n", path ? path : "", mode ? mode : "");
+  ::Debug("Attempting to open file %s::%s\n", path ? path : "", mode ? mode : "");
   SetAccessMode(mode);
   FILE* handle = nullptr;
   {
@@ -199,11 +199,11 @@ void FMGDBFile::Commit() {
 }
 
 int FMGDBFile::CloseFile() {
-  Debug("FMGDBFile::CloseFile()\n");
-  Debug("      Closing file=%s with %d references\n", path ? path : "", useCount);
+  ::Debug("FMGDBFile::CloseFile()\n");
+  ::Debug("      Closing file=%s with %d references\n", path ? path : "", useCount);
   FILE* handle = GetGDBFile();
   if (!handle) {
-    Debug("Not opened ... cannot close\n");
+    ::Debug("Not opened ... cannot close\n");
     return 0;
   }
   const int type = GetFileType();
@@ -215,11 +215,11 @@ int FMGDBFile::CloseFile() {
     GDBCloseJoinFiles(joined);
   } else {
     WarningsToMessageCentre warnings;
-    if (heldElsewhere) Debug("Closing %s in TYRN but still open in GDB.\n", closedPath.get());
+    if (heldElsewhere) ::Debug("Closing %s in TYRN but still open in GDB.\n", closedPath.get());
     GDBClose(handle);
   }
   DestroyStringList(joined);
-  Debug("Closed successfully\n");
+  ::Debug("Closed successfully\n");
   // A temporary file goes with its entry even when another piece still
   // holds its handle: nothing outside the manager may keep it.
   if (GetDeleteTempFiles() && deleteAtClose) {

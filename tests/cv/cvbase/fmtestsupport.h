@@ -22,11 +22,13 @@
 #include "testsupport.h"
 
 // Files of the fake format start with one of these words: "FMRO" opens
-// only for reading, "FMNO" is recognised but never opens.
+// only for reading, "FMNO" is recognised but never opens, "FMWA" opens
+// read-only with a warning.
 struct FakeFormat {
   static inline int number = -1;
   static int Test(const GDBTestInfo* probe) {
-    return probe->header && (!strncmp(probe->header, "FMRO", 4) || !strncmp(probe->header, "FMNO", 4));
+    return probe->header && (!strncmp(probe->header, "FMRO", 4) || !strncmp(probe->header, "FMNO", 4) ||
+                             !strncmp(probe->header, "FMWA", 4));
   }
   static FILE* Open(const char* path, const char* mode) {
     const std::string bytes = ReadFile(path);
@@ -34,6 +36,7 @@ struct FakeFormat {
       IMPError(-1, IMP_ERROR, "unreadable");
       return nullptr;
     }
+    if (bytes.compare(0, 4, "FMWA") == 0) IMPError(-1, IMP_WARNING, "opened with care");
     if (strcmp(mode, "r") != 0) {
       IMPError(-1, IMP_ERROR, "read-only");
       return nullptr;
