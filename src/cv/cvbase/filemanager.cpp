@@ -23,6 +23,7 @@
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/impexit.h"
 #include "base/low/paths.h"
 #include "base/low/tempnames.h"
@@ -403,7 +404,7 @@ int FMFileManager::CreateFileEntry(int format, const char* path, int pixels, int
   const int id = AllocateFileId(-1);
   FILE* handle = IMPWithoutFatal([&] {
     FILE* made = nullptr;
-    IMPTrap([&] { made = GDBCreate(format, path, pixels, lines, channels, dataType, options); });
+    IMPTrapCallBody([&] { made = GDBCreate(format, path, pixels, lines, channels, dataType, options); });
     return made;
   });
   if (!handle) return -1;
@@ -448,7 +449,7 @@ GDBLayer_t* FMFileManager::CreateTempVectorLayer(const char* name, const char* d
   if (!handle) return nullptr;
   return IMPWithoutFatal([&] {
     GDBLayer_t* layer = nullptr;
-    IMPTrap([&] { layer = GDBCreateLayer(handle, name, description, options); });
+    IMPTrapCallBody([&] { layer = GDBCreateLayer(handle, name, description, options); });
     return layer;
   });
 }
@@ -462,7 +463,7 @@ int FMFileManager::EnsureTempRSTFile(FMTempRSTHolder* holder) {
     FILE* handle = GetFileHandle(id);
     GDBLayer_t* layer = IMPWithoutFatal([&] {
       GDBLayer_t* made = nullptr;
-      IMPTrap([&] { made = GDBCreateLayer(handle, "TempRST", "TempRST", ""); });
+      IMPTrapCallBody([&] { made = GDBCreateLayer(handle, "TempRST", "TempRST", ""); });
       return made;
     });
     if (layer) holder->tempRSTLayer = layer->nSegment;

@@ -21,6 +21,7 @@
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
@@ -262,7 +263,7 @@ GDBLayer_t* FMGDBFile::GetGDBLayer(int number) const {
   FILE* handle = GetGDBFile();
   if (!handle) return nullptr;
   GDBLayer_t* layer = nullptr;
-  IMPTrap([&] { layer = IMPWithoutFatal([&] { return GDBGetLayer(handle, number); }); });
+  IMPTrapCallBody([&] { layer = IMPWithoutFatal([&] { return GDBGetLayer(handle, number); }); });
   return layer;
 }
 
@@ -279,7 +280,7 @@ int FMGDBFile::SetRepTable(int number, ARTStyleList_t* table) {
 }
 
 void FMGDBFile::BuildLayerInfos() {
-  const int built = IMPTrap([&] {
+  const int built = IMPTrapCallBody([&] {
     DestroyChildren();
     if (!GetParent() || !file) return;
     new FMLayerInfo(this, file);

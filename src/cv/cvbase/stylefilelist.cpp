@@ -14,6 +14,7 @@
 #include "base/low/environment.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/pattern.h"
 #include "base/low/stringlist.h"
 #include "base/omxrst/rsttable.h"
@@ -345,7 +346,7 @@ TYRNCREFileEntryList* TYRNCREFileEntryList::LoadFromConfig(const char* name) {
   TYRNCREFileEntryList* list = nullptr;
   if (PTNSubTree::PTNValidateFile(file, "TYRNCREFileEntryList")) {
     PTNSubTree root("Root");
-    if (IMPTrap([&] { root.BuildFromFile(file); })) {
+    if (IMPTrapCallBody([&] { root.BuildFromFile(file); })) {
       auto* node = static_cast<PTNSubTree*>(root.GetChild("TYRNCREFileEntryList", "PTNSubTree"));
       TYRNObject* made = node ? GetTYRNRegistry()->RecreateSerializedObjects(node, nullptr) : nullptr;
       if (made && made->Verify("TYRNCREFileEntryList")) list = static_cast<TYRNCREFileEntryList*>(made);
