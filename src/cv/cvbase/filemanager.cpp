@@ -123,7 +123,7 @@ void FMFileManager::DestroyRespond() {
 void FMFileManager::DestroyChildren() {
   while (GetChildCount() > 0) {
     TYRNObject* child = GetChild(0);
-    if (child->Verify("FMGDBFile")) static_cast<FMGDBFile*>(child)->SetUseCount(0);
+    if (FMGDBFile* entry = GetEntryAt(0)) entry->SetUseCount(0);
     child->DestroyNow();
   }
 }
@@ -144,12 +144,18 @@ int FMFileManager::AllocateFileId(int requested) {
 
 // -------------------------------------------------------------- look-ups
 
+// Every child is an entry; the cast (rather than a registry look-up) keeps
+// a walk over thousands of entries cheap.
+FMGDBFile* FMFileManager::GetEntryAt(int n) const {
+  if (n < 0 || n >= GetChildCount()) return nullptr;
+  return dynamic_cast<FMGDBFile*>(GetChild(n));
+}
+
 FMGDBFile* FMFileManager::FindById(int id) const {
   if (id == -1) return nullptr;
   for (int i = 0; i < GetChildCount(); ++i) {
-    TYRNObject* child = GetChild(i);
-    if (child->Verify("FMGDBFile") && static_cast<FMGDBFile*>(child)->GetFileId() == id)
-      return static_cast<FMGDBFile*>(child);
+    FMGDBFile* entry = GetEntryAt(i);
+    if (entry && entry->GetFileId() == id) return entry;
   }
   return nullptr;
 }
@@ -164,9 +170,8 @@ FMGDBFile* FMFileManager::FindByName(const char* path) const {
   // reached through "./", ".." or a link is one.
   const FMFileIdentity wanted = FMFileIdentity::Of(dataSet.get());
   for (int i = 0; i < GetChildCount(); ++i) {
-    TYRNObject* child = GetChild(i);
-    if (!child->Verify("FMGDBFile")) continue;
-    auto* entry = static_cast<FMGDBFile*>(child);
+    FMGDBFile* entry = GetEntryAt(i);
+    if (!entry) continue;
     const FMFileIdentity& held = entry->GetIdentity();
     if (wanted.valid || held.valid) {
       if (wanted.SameAs(held)) return entry;
@@ -185,9 +190,8 @@ int FMFileManager::FindFileIdByName(const char* path) const {
 FMGDBFile* FMFileManager::FindByHandle(FILE* handle) const {
   if (!handle) return nullptr;
   for (int i = 0; i < GetChildCount(); ++i) {
-    TYRNObject* child = GetChild(i);
-    if (child->Verify("FMGDBFile") && static_cast<FMGDBFile*>(child)->GetGDBFile() == handle)
-      return static_cast<FMGDBFile*>(child);
+    FMGDBFile* entry = GetEntryAt(i);
+    if (entry && entry->GetGDBFile() == handle) return entry;
   }
   return nullptr;
 }
@@ -200,9 +204,8 @@ int FMFileManager::GetFileIdOfHandle(FILE* handle) {
 }
 
 int FMFileManager::GetFileIdAt(int n) const {
-  if (n < 0 || n >= GetChildCount()) return -1;
-  TYRNObject* child = GetChild(n);
-  return child->Verify("FMGDBFile") ? static_cast<FMGDBFile*>(child)->GetFileId() : -1;
+  FMGDBFile* entry = GetEntryAt(n);
+  return entry ? entry->GetFileId() : -1;
 }
 
 FILE* FMFileManager::GetFileHandle(int id) const {
@@ -317,10 +320,8 @@ int FMFileManager::OpenFileRelative(const char* path, const char* mode) {
   if (path && *path && !HasDirectoryPart(path)) {
     const std::string full = std::string(IMPGetCWD()) + "/" + path;
     for (int i = 0; i < GetChildCount(); ++i) {
-      TYRNObject* child = GetChild(i);
-      if (!child->Verify("FMGDBFile")) continue;
-      auto* entry = static_cast<FMGDBFile*>(child);
-      if (entry->GetPath() && !strcasecmp(entry->GetPath(), full.c_str())) return entry->GetFileId();
+      FMGDBFile* entry = GetEntryAt(i);
+      if (entry && entry->GetPath() && !strcasecmp(entry->GetPath(), full.c_str())) return entry->GetFileId();
     }
   }
   return OpenOrCreateEntry(path, mode, -1, 0);

@@ -51,6 +51,8 @@ class ZYQ_API FMFileManager : public TYRNObject {
   FMGDBFile* FindByHandle(FILE* handle) const;
   int GetFileIdOfHandle(FILE* handle);
   int GetFileIdAt(int n) const;
+  // The n-th entry, null outside 0 .. child count - 1.
+  FMGDBFile* GetEntryAt(int n) const;
   FILE* GetFileHandle(int id) const;
   TYRNFile* GetTYRNFile(int id) const;
   const char* GetFileName(int id) const;

@@ -309,7 +309,7 @@ FMLayerInfo* FMGDBFile::AddLayerInfo(TYRNLayer* layer) {
   XOMArray infos;
   for (int i = 0; i < GetChildCount(); ++i) {
     TYRNObject* child = GetChild(i);
-    if (child->Verify("FMLayerInfo")) infos.Add(child);
+    if (dynamic_cast<FMLayerInfo*>(child)) infos.Add(child);
     else others.Add(child);
   }
   const int count = infos.GetCount();
@@ -442,9 +442,8 @@ FMGDBFile* FMFileIterator::Seek(int from) {
   current = nullptr;
   if (!manager) return nullptr;
   for (index = from; index < manager->GetChildCount(); ++index) {
-    TYRNObject* child = manager->GetChild(index);
-    if (!child->Verify("FMGDBFile")) continue;
-    auto* entry = static_cast<FMGDBFile*>(child);
+    FMGDBFile* entry = manager->GetEntryAt(index);
+    if (!entry) continue;
     const int bits = entry->GetClassBits();
     if ((bits & mask) == bits) return current = entry;
   }
@@ -489,9 +488,8 @@ int FMLayerIterator::Matches(FMLayerInfo* info) const {
 FMLayerInfo* FMLayerIterator::Seek(int from) {
   if (!entry) return nullptr;
   for (index = from; index < entry->GetChildCount(); ++index) {
-    TYRNObject* child = entry->GetChild(index);
-    if (child->Verify("FMLayerInfo") && Matches(static_cast<FMLayerInfo*>(child)))
-      return static_cast<FMLayerInfo*>(child);
+    auto* info = dynamic_cast<FMLayerInfo*>(entry->GetChild(index));
+    if (info && Matches(info)) return info;
   }
   return nullptr;
 }
