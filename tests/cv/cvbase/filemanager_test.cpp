@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <strings.h>
 
 #include "base/low/cipher.h"
 #include "base/low/directory.h"
 #include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/heap.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
+#include "base/render/tyrnregistry.h"
+#include "base/xom/parsetree.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/tyrnaction.h"
@@ -252,6 +259,72 @@ TEST_F(FileManagerTest, DisplayNames) {
   fake->Caps.NameIsNotPath = 1;
   EXPECT_EQ(TakeText(manager->GetDisplayName(named)), "Fake test format");
   fake->Caps.NameIsNotPath = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileManagerTest, SearchPathFindsAFileOfTheSameNameElsewhere) {
+  static std::string etc;
+  etc = dir.file("etc");
+  IMPMkDirectory(etc.c_str());
+  Native("etc/styles.zyq");
+  IMPFindFileFunc former = IMPOverrideFindFileFunc([](const char* key, const char* name) -> char* {
+    if (strcmp(key, "etc") != 0) return nullptr;
+    // The search answers the one style file for any name; a candidate
+    // whose own name differs is not taken.
+    return name ? _HString((etc + "/styles.zyq").c_str()) : nullptr;
+  });
+  const int id = manager->OpenStyleFile("/somewhere/else/STYLES.zyq", "r");
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(manager->GetFileName(id), etc + "/styles.zyq");
+  EXPECT_EQ(manager->OpenFromSearchPath("other.zyq", "r", "qkstyles|etc"), -1);
+  EXPECT_EQ(manager->OpenFromSearchPath("styles.zyq", "r", "qkstyles"), -1);
+  IMPOverrideFindFileFunc(former);
+}
+
+TEST_F(FileManagerTest, ATemporaryStyleTableFileIsMadeOnce) {
+  struct Holder : FMTempRSTHolder {
+    int refreshed = 0;
+    void RefreshTempRST(int, int) override { ++refreshed; }
+  } holder;
+  const int id = manager->EnsureTempRSTFile(&holder);
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(holder.tempRSTFileId, id);
+  EXPECT_GT(holder.tempRSTLayer, 0);
+  EXPECT_TRUE(manager->IsHidden(id));
+  EXPECT_EQ(manager->EnsureTempRSTFile(&holder), id);
+  EXPECT_EQ(manager->GetChildCount(), 1);
+  EXPECT_EQ(holder.refreshed, 2);
+  EXPECT_EQ(manager->EnsureTempRSTFile(nullptr), -1);
+}
+
+TEST_F(FileManagerTest, SavedEntriesAreReopenedUnderTheOwnersManager) {
+  TYRNOwned<TYRNFMOwner> first(new TYRNFMOwner(nullptr, "First"));
+  const std::string path = Native("kept.zyq");
+  const int id = first->GetFileManager()->OpenFile(path.c_str(), "r+");
+  first->GetFileManager()->SetUserVisible(id, 0);
+  first->GetFileManager()->CreateTempFile(3, 8, 8, 1, 1, "");
+  std::unique_ptr<PTNSubTree> saved(first->GetFileManager()->SerializeTree());
+  ASSERT_NE(saved, nullptr);
+
+  // One missing file is reported and left out.
+  auto* gone = new PTNSubTree("FMGDBFile");
+  gone->AddChild(new PTNString("Name", dir.file("gone.zyq").c_str()));
+  auto* info = new PTNSubTree("InstanceInfo");
+  info->AddChild(new PTNInteger("UserVisible", 1));
+  gone->AddChild(info);
+  saved->AddChild(gone);
+
+  TYRNOwned<TYRNFMOwner> second(new TYRNFMOwner(nullptr, "Second"));
+  TYRNObject* made = GetTYRNRegistry()->RecreateSerializedObjects(saved.get(), second.get());
+  ASSERT_EQ(made, second->GetFileManager());
+  ASSERT_EQ(made->GetChildCount(), 1);
+  FMGDBFile* entry = second->GetFileManager()->GetEntryAt(0);
+  EXPECT_EQ(entry->GetPath(), path);
+  EXPECT_EQ(entry->IsUserVisible(), 0);
+  EXPECT_EQ(entry->GetAccessMode(), 2);
 }
 
 }  // namespace

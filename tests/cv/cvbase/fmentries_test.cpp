@@ -12,6 +12,7 @@
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/segments.h"
+#include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/messagecentre.h"
@@ -76,18 +77,22 @@ TEST_F(FileManagerTest, LayerInfosFollowTheFileThenChannelsThenSegmentsByType) {
   EXPECT_EQ(second->GetGDBFile(), manager->GetFileHandle(id));
   EXPECT_EQ(manager->FindLayer(id, 2, 3), nullptr);
 
-  // A segment added later is sorted in by type, then number.
+  // A segment added to the file later gets its info, sorted in by type,
+  // then number, and the entry passes the news on.
+  static int passedOn;
+  passedOn = 0;
+  entry->AddCallback(JDataLayerAddedEvent::Code, [](XOMEvent*) { ++passedOn; }, EvImmediate, nullptr, nullptr);
   TYRNFile* file = entry->GetTYRNFile();
-  const int added = file->SegCreate("second", "Second mask", 101);
-  ASSERT_GT(added, 0);
-  entry->AddLayerInfo(file->GetLayerRef(101, added));
+  ASSERT_GT(file->SegCreate("second", "Second mask", 101), 0);
   const TypeAndNumber after = Walk(entry, 0);
   TypeAndNumber sorted = after;
   std::stable_sort(sorted.begin() + 1, sorted.end(), [](auto& a, auto& b) {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
   EXPECT_EQ(after, sorted);
-  EXPECT_GE(Walk(entry, 101).size(), 2u);
+  EXPECT_EQ(Walk(entry, 101).size(), 2u);
+  EXPECT_EQ(after.size(), all.size() + 1);
+  EXPECT_EQ(passedOn, 1);
 }
 
 TEST_F(FileManagerTest, FileIteratorMasksAndNames) {
