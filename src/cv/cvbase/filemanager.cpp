@@ -94,7 +94,10 @@ const char* FMPrivateTempDir() {
   // so a name reserved in it cannot be taken or linked by anyone else.
   if (!mkdtemp(&pattern[0])) return nullptr;
   gPrivateTempDir = pattern;
+  // Removed with the runtime's clean-up, and also when the process ends
+  // without going through it.
   if (!IMPRegisteredForExit(RemovePrivateTempDir)) IMPAtExit(RemovePrivateTempDir);
+  std::atexit(RemovePrivateTempDir);
   return gPrivateTempDir.c_str();
 }
 
