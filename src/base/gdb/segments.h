@@ -23,7 +23,7 @@ struct GDBLayerTypeEntry {
   const char* shortName;
   const char* longName;
 };
-extern const GDBLayerTypeEntry gasTypeTable[];
+extern ZYQ_API const GDBLayerTypeEntry gasTypeTable[];
 
 // The size of the text GDBSegDescIO fills on reading: longer descriptions
 // are cut to fit it.

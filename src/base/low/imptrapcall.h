@@ -5,6 +5,17 @@
 
 #include "platform/export/zyqapi.h"
 
+#include <type_traits>
+
 // Runs fn(ctx) inside an error trap: 1 when it ran to its end, 0 when an
 // error was trapped.
 ZYQ_API int IMPTrapCall(void (*fn)(void*), void* ctx);
+
+// The same for a callable body (a lambda), the way IMPTrap takes one
+// inside the library.
+template <class F>
+int IMPTrapCallBody(F&& body) {
+  using Body = std::remove_reference_t<F>;
+  return IMPTrapCall([](void* p) { (*static_cast<Body*>(p))(); },
+                     const_cast<void*>(static_cast<const void*>(&body)));
+}

@@ -30,7 +30,7 @@ struct TYRNDoubleRect {
 
 // An event without payload of its own: its class name, code and copy.
 #define TYRN_PLAIN_EVENT(Name, Base, CodeValue)                                    \
-  class Name : public Base {                                                       \
+  class ZYQ_API Name : public Base {                                               \
    public:                                                                         \
     enum { Code = CodeValue };                                                     \
     explicit Name(XOMEvObject* source = nullptr) : Base(source) {}                 \
