@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
-#include "base/low/promote.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 
@@ -12,6 +12,7 @@ namespace {
 
 struct fpEntry {
   fpEntry* next;
+  fpEntry* prev;
   const void* handle;
   char* name;
   int32_t format;
@@ -23,10 +24,41 @@ struct fpEntry {
 // Most recently used first; the table is not cleared at exit.
 fpEntry* gEntries = nullptr;
 
+// Handle -> its most recent entry. Callers walk every open handle and look
+// each one up (a probe checks all open files for a shared one), so a
+// search along the list would make each probe quadratic in the number of
+// open files. Never destroyed: exit functions still close files.
+std::unordered_map<const void*, fpEntry*>& Index() {
+  static auto* index = new std::unordered_map<const void*, fpEntry*>;
+  return *index;
+}
+
+void Unlink(fpEntry* e) {
+  if (e->prev)
+    e->prev->next = e->next;
+  else
+    gEntries = e->next;
+  if (e->next) e->next->prev = e->prev;
+}
+
+void PushFront(fpEntry* e) {
+  e->prev = nullptr;
+  e->next = gEntries;
+  if (gEntries) gEntries->prev = e;
+  gEntries = e;
+}
+
 // Every per-handle operation starts here, so the entry in use stays first.
 fpEntry* Find(const void* handle) {
   if (!handle) return nullptr;
-  return Promote(handle, &gEntries) ? gEntries : nullptr;
+  const auto found = Index().find(handle);
+  if (found == Index().end()) return nullptr;
+  fpEntry* e = found->second;
+  if (e != gEntries) {
+    Unlink(e);
+    PushFront(e);
+  }
+  return e;
 }
 
 const int kLowStreamMark = 450;
@@ -35,21 +67,28 @@ const int kLowStreamMark = 450;
 
 void* fpAlloc(const char* name, int format, void* handle) {
   fpEntry* e = static_cast<fpEntry*>(std::malloc(sizeof(fpEntry)));
-  e->next = gEntries;
   e->handle = handle ? handle : e;
   e->name = _HString(name);
   e->format = format;
   e->index = -1;
   e->flags = 0;
   e->refs = 1;
-  gEntries = e;
+  PushFront(e);
+  Index()[e->handle] = e;
   return const_cast<void*>(e->handle);
 }
 
 int fpDealloc(const void* handle) {
   fpEntry* e = Find(handle);
   if (!e) return 0;
-  gEntries = e->next;
+  Unlink(e);
+  Index().erase(handle);
+  // A handle registered twice: the older entry answers for it again.
+  for (fpEntry* older = gEntries; older; older = older->next)
+    if (older->handle == handle) {
+      Index()[handle] = older;
+      break;
+    }
   std::free(e->name);
   std::free(e);
   return 1;

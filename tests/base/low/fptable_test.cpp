@@ -56,6 +56,21 @@ TEST_F(FpTableTest, GivenHandleIsTheKey) {
   EXPECT_EQ(fp2type(&stream), 4);
 }
 
+TEST_F(FpTableTest, AHandleRegisteredTwiceAnswersWithItsOlderEntryOnceTheNewerGoes) {
+  int stream = 0;
+  void* other = Make("other", 2);
+  fpAlloc("older", 3, &stream);
+  fpAlloc("newer", 4, &stream);
+  EXPECT_STREQ(fp2filename(&stream), "newer");
+  fp2type(other);  // the newer entry is no longer first when it goes
+  EXPECT_EQ(fpDealloc(&stream), 1);
+  EXPECT_STREQ(fp2filename(&stream), "older");
+  EXPECT_EQ(fpDealloc(&stream), 1);
+  EXPECT_EQ(fpValidate(&stream), 0);
+  EXPECT_EQ(fpDealloc(&stream), 0);
+  EXPECT_STREQ(fp2filename(other), "other");
+}
+
 TEST_F(FpTableTest, ReferenceCountsAndRemoval) {
   void* h = fpAlloc("counted.dat", 5, nullptr);
   EXPECT_EQ(fpReference(h), 2);
