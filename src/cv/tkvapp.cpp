@@ -65,6 +65,8 @@ TKVApp* SetTKVApp(TKVApp* app) {
 
 int TKVAppIsBusy() { return gBusy; }
 
+const TKVAppLinks* TKVGetAppLinks() { return gLinks; }
+
 const TKVAppLinks* TKVSetAppLinks(const TKVAppLinks* links) {
   const TKVAppLinks* former = gLinks;
   gLinks = links;
@@ -125,11 +127,6 @@ const char* TKVApp::SetInstallName(const char* name) {
   return installName;
 }
 
-const char* TKVApp::SetToolbarConfigFile(const char* path) {
-  std::free(toolbarFile);
-  toolbarFile = path ? _HString(path) : nullptr;
-  return toolbarFile;
-}
 
 void TKVApp::CreateActions() {
   if (!LoadActionDefinitions("actions")) return;
