@@ -24,6 +24,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/project.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
 #include "cv/uniquepanel.h"
@@ -88,6 +89,7 @@ TKVApp::TKVApp(const char* name, int count, char** args) : TYRNObject(nullptr, "
   installName = _HString(name);
   progressHook = IMPProgressCounterGate(IMPDummyProgress, nullptr, nullptr);
   uniquePanel = new UniquePanel;
+  TKVAppInstallProjectLinks();
   RegisterInitSteps();
 }
 
@@ -154,9 +156,6 @@ TKVApp* StageApp(void* data) { return static_cast<TKVApp*>(data); }
 void FontInitializationStage(void*) {}
 
 void SurroundInitializationStage(void*) { NotYet("SurroundStartup"); }
-void AttemptProjectLoadStage(void*) { NotYet("AttemptProjectLoad"); }
-void BuildProjectStage(void*) { NotYet("BuildProject"); }
-void BuildInitialViewStage(void*) { NotYet("BuildInitialView"); }
 
 void CheckForUpdateStage(void* data) {
   TKVApp* app = StageApp(data);
@@ -248,10 +247,6 @@ void TKVAppInitialization(void* data) {
       NotYet(step.name);
   }
 }
-
-// The project's requests belong to the projects of the application, which
-// are not in the program yet.
-void TKVApp::ActionRequestCB(XOMEvent*) { NotYet("ActionRequest"); }
 
 void TKVApp::CompletedRefreshCB(XOMEvent* event) {
   auto* app = static_cast<TKVApp*>(event->GetTarget());

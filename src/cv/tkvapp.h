@@ -118,16 +118,15 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   int ReadProjectFile(const char* path);
   // Opens a viewer window on the project's current map unless it has one.
   void EnsureViewWindow(TYRNProject* project);
+  // The application's callback for JActionRequestEvent: "LoadProject" and
+  // "StartShutdown". It takes the event's text over.
+  static void ActionRequestCB(XOMEvent* event);
 
  private:
   friend void TKVAppInitialization(void* app);
 
   static void CompletedRefreshCB(XOMEvent* event);
-  static void ActionRequestCB(XOMEvent* event);
   static void ViewerParentChangedCB(XOMEvent* event);
-  static void ForgetProjectCB(XOMEvent* event);
-  // The request of an action-request event; the event's text is taken over.
-  void HandleActionRequest(const char* request, char* argument);
 
   char* installName = nullptr;
   char* toolbarFile = nullptr;
@@ -142,6 +141,14 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   int (*progressHook)(double) = nullptr;
   int webServerMode = -1;
 };
+
+// The stages that load a project named on the command line, make sure a
+// project exists and open the first viewer window; data is the application.
+void AttemptProjectLoadStage(void* app);
+void BuildProjectStage(void* app);
+void BuildInitialViewStage(void* app);
+// Lets projects made under the application become its project.
+void TKVAppInstallProjectLinks();
 
 // The stage "TKVAppInitialization" of the application given as data:
 // registrations of the drivers, devices and classes, the clipboard, the
