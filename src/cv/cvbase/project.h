@@ -101,10 +101,6 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
   TYRNColor* GetCurrentColor();
   TYRNColor* GetTempColor();
   TYRNColor* GetDrawingColor();
-  // Colour-panel callbacks (the receiver is the project).
-  static void ColorChangedCB(XOMEvent* event);
-  static void TempColorCB(XOMEvent* event);
-  static void ColorSpaceCB(XOMEvent* event);
 
  private:
   static void CurrentViewChangedCB(XOMEvent* event);
@@ -112,7 +108,6 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
   static void SelectionPreferenceCB(XOMEvent* event);
   static void WysiwygModifiedCB(XOMEvent* event);
   TYRNColor* EnsureColor(TYRNColor** slot, const char* childName);
-  void RemoveViewerCursorCallback();
 
   XOMArray maps;
   TYRNObject* viewWindow = nullptr;
@@ -157,6 +152,10 @@ struct TYRNProjectLinks {
   void (*finishLoading)(TYRNObject* map);
   void (*setUndo)(TYRNObject* map, int on);
   void (*setMapDescription)(TYRNObject* map, const char* description);
+  // The chosen colour panel is in its temporary state.
+  int (*colorPanelTemporary)(TYRNObject* panel);
+  // The active layer's own colour, or null.
+  TYRNColor* (*layerColor)(TYRNObject* layer);
   // Unsaved changes of the maps' layers and style tables.
   int (*mapsModified)(const TYRNProject* project);
   // The project's layer viewer makes and shows a layer of an open file;
@@ -172,6 +171,8 @@ struct TYRNProjectLinks {
   void (*showArea)(TYRNObject* window, TYRNObject* map, TYRNObject* area);
   TYRNObject* (*windowView)(TYRNObject* window);
   void (*bindWindow)(TYRNObject* window, TYRNProject* project);
+  // Adds (1) or removes (0) the window's cursor-position callback on the
+  // application.
   void (*cursorPositionCallback)(TYRNObject* window, int add);
   TYRNObject* (*createCursorMap)(int size, int kind);
   TYRNObject* (*createLayoutView)(TYRNProject* project);
