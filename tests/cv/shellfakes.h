@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/project.h"
@@ -21,8 +21,6 @@ struct ShellFakes {
   static inline std::vector<std::string> log;
   static inline std::string recent;
   static inline const char* serverFailure = nullptr;
-  // The layers the fake viewer made; they outlive every project.
-  static inline std::vector<std::unique_ptr<TYRNObject>> layers;
 
   static TKVAppLinks AppLinks() {
     TKVAppLinks links{};
@@ -47,8 +45,8 @@ struct ShellFakes {
       const int id = manager ? manager->GetFileIdOfHandle(handle) : -1;
       log.push_back("layer file " + std::to_string(id) + " kind " + std::to_string(kind) + " number " +
                     std::to_string(number));
-      layers.emplace_back(new TYRNObject(nullptr, "Layer"));
-      return layers.back().get();
+      // The project takes the layer down with it.
+      return new TYRNObject(project, "Layer");
     };
     links.setSelectable = [](TYRNObject*, int on) { log.push_back("selectable " + std::to_string(on)); };
     return links;
@@ -86,6 +84,7 @@ struct ShellFakes {
 // A small native file.
 inline std::string NativeFile(const TempDir& dir, const std::string& name) {
   const std::string path = dir.file(name);
+  ALLRegister();
   FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
   EXPECT_NE(fp, nullptr) << imp_errstring;
   if (fp) GDBClose(fp);

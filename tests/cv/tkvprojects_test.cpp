@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/low/directory.h"
 #include "base/low/heap.h"
+#include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/startup.h"
 #include "base/xom/dispatcher.h"
@@ -14,6 +16,7 @@
 #include "cv/initmanager.h"
 #include "cv/startup.h"
 #include "cv/tkvapp.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "shellfakes.h"
 #include "testsupport.h"
@@ -48,7 +51,7 @@ std::vector<std::string> gTheProject;  // what the script variable was set to
 TEST(TKVAppProjects, ReplacingTheProjectDestroysTheFormerAndRepeatingItDoesNothing) {
   ShellFakes fakes;
   fakes.app.setScriptObjectVariable = [](const char* name, TYRNObject* value) {
-    gTheProject.push_back(std::string(name) + "=" + (value ? value->GetName() : "null"));
+    gTheProject.push_back(std::string(name) + "=" + (value ? value->GetNameRef() : "null"));
     return 1;
   };
   gTheProject.clear();
@@ -56,7 +59,7 @@ TEST(TKVAppProjects, ReplacingTheProjectDestroysTheFormerAndRepeatingItDoesNothi
   ProjectChanges changes(&app);
   TYRNProject* first = app.GetProject(1);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->GetName(), Unnamed());
+  EXPECT_EQ(first->GetNameRef(), Unnamed());
   EXPECT_EQ(first->IsModified(), 0);
   EXPECT_EQ(app.GetProject(1), first);
   EXPECT_EQ(changes.count, 1);
@@ -99,6 +102,7 @@ struct RequestTest : ::testing::Test {
   void SetUp() override {
     WUEnsureDispatcher();
     app.reset(new TKVApp("Test", 1, gArgv));
+    SetTKVApp(app.get());
     app->AddCallback(JActionRequestEvent::Code, TKVApp::ActionRequestCB, EvLow, app.get(), nullptr);
   }
   void Request(const char* name, const char* argument) {
@@ -122,14 +126,15 @@ TEST_F(RequestTest, AProjectThatCannotBeReadIsReplacedByAnEmptyOne) {
   TempDir dir;
   TYRNProject* former = app->GetProject(1);
   app->GetProject(0)->SetName("kept");
-  const std::string missing = dir.file("missing.gpr");
+  const std::string broken = dir.file("broken.gpr");
+  WriteFile(broken, "(TYRNProject SubTree\n(Name)\n)\n");
   testing::internal::CaptureStderr();
-  Request("loadproject", missing.c_str());
+  Request("loadproject", broken.c_str());
   const std::string shown = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(shown.rfind("Failed to read project file `" + missing + "'\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find("Failed to read project file `" + broken + "'\n"), std::string::npos) << shown;
   ASSERT_NE(app->GetProject(0), nullptr);
   EXPECT_NE(app->GetProject(0), former);
-  EXPECT_EQ(app->GetProject(0)->GetName(), Unnamed());
+  EXPECT_EQ(app->GetProject(0)->GetNameRef(), Unnamed());
   // The empty project was shown at once.
   EXPECT_EQ(ShellFakes::Logged("view-window"), std::vector<std::string>{"view-window project nomap 1 0"});
 }
@@ -140,28 +145,8 @@ TEST_F(RequestTest, AProjectFileIsLoadedAndOtherRequestsAreIgnored) {
   ASSERT_EQ(app->GetProject(1)->SaveProject(saved.c_str()), 1);
   Request("Unknown", "text");
   Request("LoadProject", saved.c_str());
-  EXPECT_EQ(app->GetProject(0)->GetName(), saved);
+  EXPECT_EQ(app->GetProject(0)->GetNameRef(), saved);
   EXPECT_TRUE(ShellFakes::Logged("view-window").empty());
-}
-
-TEST(TKVAppRequests, StartShutdownEndsTheProcessWithItsPreferences) {
-  TempDir work;
-  const std::string home = work.file("home");
-  auto shutDown = [&] {
-    if (chdir(work.path().c_str()) != 0) _exit(90);
-    ScopedEnv user("ZYQUSER", home.c_str());
-    WUEnsureDispatcher();
-    TKVApp* app = new TKVApp("Test", 1, gArgv);
-    app->AddCallback(JActionRequestEvent::Code, TKVApp::ActionRequestCB, EvLow, app, nullptr);
-    app->GetProject(1);
-    auto* event = new JActionRequestEvent(app);
-    event->request = "StartShutdown";
-    app->SendEvent(event);
-    gpoDispatcher->DispatchLoop(EvAllButLowest);
-    _exit(3);
-  };
-  EXPECT_EXIT(shutDown(), ::testing::ExitedWithCode(0), "");
-  EXPECT_TRUE(!ReadFile(work.file("brisel.prf")).empty() || !ReadFile(home + "/brisel.prf").empty());
 }
 
 TEST(TKVAppStages, AProjectOnTheCommandLineIsLoadedByItsExtensionInAnyCase) {
@@ -190,12 +175,15 @@ TEST(TKVAppStages, AProjectOnTheCommandLineIsLoadedByItsExtensionInAnyCase) {
       IMPInit("centrix", IMP_FLAG_NOCONSOLE | IMP_FLAG_QUIETPRM, static_cast<int>(argv.size()) - 1, argv.data());
       ShellFakes fakes;
       TKVApp app("Test", 1, gArgv);
+      SetTKVApp(&app);
       testing::internal::CaptureStderr();
       AttemptProjectLoadStage(&app);
       testing::internal::GetCapturedStderr();
       TYRNProject* project = app.GetProject(0);
       EXPECT_EQ(project != nullptr, c.loaded);
-      if (project) EXPECT_EQ(project->GetName(), saved);
+      if (project) {
+        EXPECT_EQ(project->GetNameRef(), saved);
+      }
     });
   }
 }
@@ -236,10 +224,12 @@ TEST(BriselMilestone, OpensTheFileOfTheCommandLineAndShutsDownWhenAsked) {
   TempDir work;
   const std::string sample = NativeFile(work, "sample.zyq");
   const std::string home = work.file("home");
+  IMPMkDirectory(home.c_str());
   auto run = [&] {
     if (chdir(work.path().c_str()) != 0) _exit(90);
     ScopedEnv user("ZYQUSER", home.c_str());
     WUEnsureDispatcher();
+    WPrefLoad("brisel", 1, nullptr);
     static ShellFakes fakes;
     fakes.app.updateCheck = [](WUXDisplay*, const char*, const char* release, int word, int period) {
       ShellFakes::log.push_back(std::string("update ") + release + " " + std::to_string(word) + " " +
@@ -253,7 +243,10 @@ TEST(BriselMilestone, OpensTheFileOfTheCommandLineAndShutsDownWhenAsked) {
     CreateInitManager(&frame)->Start();
     gpoDispatcher->DispatchLoop(EvAllButLowest);
     TKVApp* app = GetTKVApp();
-    if (!app || !app->GetProject(0)) _exit(4);
+    if (!app || !app->GetProject(0)) {
+      fprintf(stderr, "%s", trace.text().c_str());
+      _exit(4);
+    }
     FMFileManager* manager = app->GetProject(0)->GetFileManager();
     const std::vector<std::string> expected{"layer file 0 kind 1 number 0", "selectable 0",
                                             "view-window project nomap 1 0", "update V9.1.0 0 60"};

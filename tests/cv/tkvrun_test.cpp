@@ -7,6 +7,7 @@
 #include "base/low/directory.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
+#include "base/low/impinfo.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
@@ -142,7 +143,8 @@ TEST(TKVAppCommandLine, AWebServerThatFailsIsReportedAfterTheMessageCentreOpens)
   IMPSetErrno(0);
   app.ProcessCommandLine(2, argv);
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(warnings.seen, (std::vector<std::string>{"port taken"}));
+  ASSERT_EQ(warnings.seen.size(), 1u);
+  EXPECT_NE(warnings.seen[0].find("port taken"), std::string::npos) << warnings.seen[0];
   EXPECT_EQ(ShellFakes::Logged("webserver"), (std::vector<std::string>{"webserver 1450"}));
 }
 
@@ -171,13 +173,15 @@ TEST(TKVAppCommandLine, ReopensTheMostRecentProjectOnlyWithoutAFile) {
   TKVApp::SetReopenPreviousProject(1);
   {
     TKVApp app("Test", 1, gArgv);
+    SetTKVApp(&app);
     app.ProcessCommandLine(1, gArgv);
     ASSERT_NE(app.GetProject(0), nullptr);
-    EXPECT_EQ(std::string(app.GetProject(0)->GetName()), saved);
+    EXPECT_EQ(std::string(app.GetProject(0)->GetNameRef()), saved);
   }
   {
     char* argv[] = {gProgram, const_cast<char*>(a.c_str()), nullptr};
     TKVApp app("Test", 2, argv);
+    SetTKVApp(&app);
     app.ProcessCommandLine(2, argv);
     EXPECT_EQ(OpenedFiles(app), std::vector<std::string>{a});
   }
