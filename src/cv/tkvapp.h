@@ -147,6 +147,8 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
 void AttemptProjectLoadStage(void* app);
 void BuildProjectStage(void* app);
 void BuildInitialViewStage(void* app);
+// 1 for a name longer than the extension that ends in ".gpr", in any case.
+int TKVHasProjectExtension(const char* path);
 // Lets projects made under the application become its project.
 void TKVAppInstallProjectLinks();
 

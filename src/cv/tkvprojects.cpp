@@ -26,11 +26,6 @@ const char kProjectExtension[] = ".gpr";
 
 TYRNProject* NewUnnamedProject(TKVApp* app) { return new TYRNProject(app, NLSLookup(kUnnamedProject)); }
 
-int EndsWithProjectExtension(const char* path) {
-  const size_t length = strlen(path);
-  return length > 4 && strcasecmp(path + length - 4, kProjectExtension) == 0;
-}
-
 void ForgetProjectCB(XOMEvent* event) {
   if (auto* app = static_cast<TKVApp*>(event->GetTarget())) app->ForgetProject(dynamic_cast<TYRNObject*>(event->GetSource()));
 }
@@ -56,6 +51,11 @@ const TYRNProjectAppLinks kProjectAppLinks = {
 };
 
 }  // namespace
+
+int TKVHasProjectExtension(const char* path) {
+  const size_t length = path ? strlen(path) : 0;
+  return length > 4 && strcasecmp(path + length - 4, kProjectExtension) == 0;
+}
 
 void TKVAppInstallProjectLinks() { TYRNSetProjectAppLinks(&kProjectAppLinks); }
 
@@ -171,7 +171,7 @@ void AttemptProjectLoadStage(void* data) {
   int count = 0;
   StringList args = IMPGetArgs(&count);
   if (!app || !args || count < 2 || !args[count - 1]) return;
-  if (EndsWithProjectExtension(args[count - 1])) app->ReadProjectFile(args[count - 1]);
+  if (TKVHasProjectExtension(args[count - 1])) app->ReadProjectFile(args[count - 1]);
 }
 
 void BuildProjectStage(void* data) {

@@ -23,17 +23,14 @@
 namespace {
 
 const int kDefaultWebServerPort = 1450;
-const char kProjectExtension[] = "gpr";
 
 int HasPrefix(const char* text, const char* prefix) { return strncasecmp(text, prefix, strlen(prefix)) == 0; }
 
 // A lone file argument is opened here unless it is a project file, which
 // the stage "AttemptProjectLoad" loads instead.
 int IsLoneDataFile(const char* text, int index, int count) {
-  const size_t length = strlen(text);
-  if (index != count - 1 || count >= 3 || length <= 4 || text[0] == '-') return 0;
-  HeapText extension(HSPrintf(".%s", kProjectExtension));
-  return strcasecmp(text + length - 4, extension.get()) != 0;
+  if (index != count - 1 || count >= 3 || strlen(text) <= 4 || text[0] == '-') return 0;
+  return !TKVHasProjectExtension(text);
 }
 
 void StartWebServer(int port) {

@@ -148,15 +148,26 @@ TEST(TKVAppCommandLine, AWebServerThatFailsIsReportedAfterTheMessageCentreOpens)
   EXPECT_EQ(ShellFakes::Logged("webserver"), (std::vector<std::string>{"webserver 1450"}));
 }
 
-TEST(TKVAppCommandLine, RunServesTheCommandLineThenTheStartupCommands) {
+// The viewer's view, to which the opened file is zoomed.
+struct ViewerView : TYRNObject {
+  ViewerView() : TYRNObject(nullptr, "View") {}
+  const char* GetClassName() const override { return "TYRNWUXView"; }
+};
+
+TEST(TKVAppCommandLine, RunOpensZoomsOutThenRunsTheStartupCommands) {
   TempDir dir;
   const std::string a = NativeFile(dir, "a.zyq");
   ShellFakes fakes;
+  static ViewerView view;
+  fakes.app.activeView = [](TKVApp* app) -> TYRNObject* { return app->GetProject(0) ? &view : nullptr; };
+  fakes.app.zoomToAreaOverview = [](TYRNObject* zoomed) {
+    ShellFakes::log.push_back(zoomed == &view ? "zoom view" : "zoom other");
+  };
   char* argv[] = {gProgram, const_cast<char*>(a.c_str()), nullptr};
   TKVApp app("Test", 2, argv);
   EXPECT_EQ(app.Run(), 0);
-  EXPECT_EQ(ShellFakes::log.front(), "layer file 0 kind 1 number 0");
-  EXPECT_EQ(ShellFakes::log.back(), "startup-commands");
+  EXPECT_EQ(ShellFakes::log, (std::vector<std::string>{"layer file 0 kind 1 number 0", "selectable 0", "zoom view",
+                                                       "startup-commands"}));
 }
 
 TEST(TKVAppCommandLine, ReopensTheMostRecentProjectOnlyWithoutAFile) {
