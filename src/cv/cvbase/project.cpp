@@ -44,6 +44,12 @@ const TYRNProjectLinks* gLinks = &kNoLinks;
 const TYRNProjectAppLinks kNoAppLinks{};
 const TYRNProjectAppLinks* gAppLinks = &kNoAppLinks;
 
+// While a project file is read, the project it makes is remembered here
+// and becomes current only when the whole file has been read, so that a
+// file that fails half-way leaves the current project as it was.
+TYRNProject* gProjectBeingLoaded = nullptr;
+int gLoadingProject = 0;
+
 constexpr const char* kVersion = "V9.1.0";
 constexpr const char* kUnnamed = "@unnamedproject:<unnamed project>";
 
@@ -80,10 +86,11 @@ std::string ToHostSeparators(const char* path) {
   return host;
 }
 
-// The home directory without a trailing separator, "" when unknown.
+// The home directory without a trailing separator, "" when unknown:
+// what "$ZYQHOME" expands to on reading.
 std::string HomeDirectory() {
-  const char* home = IMPGetZYQHomeDir(nullptr);
-  std::string dir = ToHostSeparators(home);
+  std::string dir = ToHostSeparators(IMPMunge("%s", "$ZYQHOME"));
+  if (dir.empty() || dir[0] == '$') return "";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
 }
@@ -257,7 +264,10 @@ TYRNProject::TYRNProject(TYRNObject* parent, const char* name) : TYRNFMOwner(par
   AddCallback(JSelectionPreferenceChangeEvent::Code, SelectionPreferenceCB, EvUrgent, this, nullptr);
   AddCallback(JWysiwygModifiedEvent::Code, WysiwygModifiedCB, EvUrgent, this, nullptr);
   if (auto* app = dynamic_cast<TKVApp*>(parent)) {
-    if (gAppLinks->setProject) gAppLinks->setProject(app, this);
+    if (gLoadingProject && !gProjectBeingLoaded)
+      gProjectBeingLoaded = this;
+    else if (gAppLinks->setProject)
+      gAppLinks->setProject(app, this);
     if (gAppLinks->currentViewChangedCB)
       AddCallback(JCurrentViewChangedEvent::Code, gAppLinks->currentViewChangedCB, EvNormal, app, nullptr);
   }
@@ -267,6 +277,7 @@ TYRNProject::TYRNProject(TYRNObject* parent, const char* name) : TYRNFMOwner(par
 
 TYRNProject::~TYRNProject() {
   ::Debug("~TYRNProject( %s ) start\n", GetNameRef() ? GetNameRef() : "");
+  if (gProjectBeingLoaded == this) gProjectBeingLoaded = nullptr;
   if (cursorMap && GetTYRNRegistry()->Verify(cursorMap, nullptr)) cursorMap->DestroyNow();
   cursorMap = nullptr;
   viewWindow = nullptr;
@@ -290,6 +301,7 @@ int TYRNProject::SetName(const char* name, TYRNObject* parent) {
 }
 
 int TYRNProject::Serialize(PTNSubTree* instanceInfo) const {
+  SyncMaps();
   if (!instanceInfo) return 0;
   const_cast<TYRNProject*>(this)->ReorderMapsFirst();
   instanceInfo->AddChild(new PTNString("Version", kVersion));
@@ -297,6 +309,7 @@ int TYRNProject::Serialize(PTNSubTree* instanceInfo) const {
 }
 
 void TYRNProject::PostDeserializeChildren(const PTNSubTree*) {
+  SyncMaps();
   XOMArray colours;
   for (int i = 0; i < GetChildCount(); ++i)
     if (GetChild(i)->IsA("TYRNColor")) colours.Add(GetChild(i));
@@ -309,7 +322,7 @@ void TYRNProject::PostDeserializeChildren(const PTNSubTree*) {
 
 void TYRNProject::AddChild(TYRNObject* child) {
   TYRNFMOwner::AddChild(child);
-  if (IsMap(child) && !maps.IsMember(child)) AddMap(child);
+  if (IsMap(child)) SyncMaps();
 }
 
 void TYRNProject::RemoveChild(TYRNObject* child) {
@@ -323,6 +336,7 @@ void TYRNProject::RemoveChild(TYRNObject* child) {
 }
 
 void TYRNProject::DestroyRespond() {
+  SyncMaps();
   ::Debug("TYRNProject::DestroyRespond( %s )\n", GetNameRef() ? GetNameRef() : "");
   if (TYRNObject* manager = activeManager) {
     activeManager = nullptr;
@@ -388,6 +402,7 @@ void TYRNProject::ValueChangedCB(XOMEvent* event) {
 
 void TYRNProject::SelectionPreferenceCB(XOMEvent* event) {
   auto* project = static_cast<TYRNProject*>(event->GetTarget());
+  project->SyncMaps();
   XOMArray maps(project->maps);
   for (int i = 0; i < maps.GetCount(); ++i) {
     auto* map = static_cast<TYRNObject*>(maps[i]);
@@ -397,6 +412,7 @@ void TYRNProject::SelectionPreferenceCB(XOMEvent* event) {
 
 void TYRNProject::WysiwygModifiedCB(XOMEvent* event) {
   auto* project = static_cast<TYRNProject*>(event->GetTarget());
+  project->SyncMaps();
   SetModifiedAndNotify(project, 1);
   XOMArray maps(project->maps);
   for (int i = 0; i < maps.GetCount(); ++i) {
@@ -454,6 +470,7 @@ XOMBag* TYRNProject::GetWUXViews() const {
 }
 
 TYRNObject* TYRNProject::GetActiveView() const {
+  SyncMaps();
   TKVApp* app = GetTKVApp();
   if (app && app->IsWebServerMode()) {
     for (int i = 0; i < maps.GetCount(); ++i) {
@@ -498,6 +515,7 @@ void TYRNProject::SetActiveObject(TYRNObject* object) {
 }
 
 TYRNObject* TYRNProject::GetCurrentMap() const {
+  SyncMaps();
   if (TYRNObject* shown = WindowMap(viewWindow)) return shown;
   for (int i = 0; i < maps.GetCount(); ++i)
     if (maps[i]) return static_cast<TYRNObject*>(maps[i]);
@@ -519,6 +537,16 @@ void TYRNProject::UpdateAreaExtents() {
 
 // ------------------------------------------------------------------ maps
 
+void TYRNProject::SyncMaps() const {
+  for (int i = 0; i < GetChildCount(); ++i)
+    if (IsMap(GetChild(i)) && !maps.IsMember(GetChild(i))) const_cast<TYRNProject*>(this)->AddMap(GetChild(i));
+}
+
+const XOMArray& TYRNProject::GetMaps() const {
+  SyncMaps();
+  return maps;
+}
+
 void TYRNProject::AddMap(TYRNObject* map) {
   if (!map) return;
   maps.Pack();
@@ -539,6 +567,7 @@ void TYRNProject::RemoveMap(TYRNObject* map) {
 }
 
 TYRNObject* TYRNProject::FindMapBySerial(int serial) const {
+  SyncMaps();
   for (int i = 0; i < maps.GetCount(); ++i) {
     auto* map = static_cast<TYRNObject*>(maps[i]);
     if (map && MapSerial(map) == serial) return map;
@@ -547,6 +576,7 @@ TYRNObject* TYRNProject::FindMapBySerial(int serial) const {
 }
 
 int TYRNProject::AllMapsTileCaching() const {
+  SyncMaps();
   for (int i = 0; i < maps.GetCount(); ++i) {
     auto* map = static_cast<TYRNObject*>(maps[i]);
     if (map && !(gLinks->getTileCaching && gLinks->getTileCaching(map))) return 0;
@@ -560,6 +590,7 @@ TYRNObject* TYRNProject::GetLayoutView() {
 }
 
 int TYRNProject::CloseMap(int serial) {
+  SyncMaps();
   TYRNObject* map = FindMapBySerial(serial);
   if (!map) return 0;
   maps.Pack();
@@ -800,12 +831,18 @@ TYRNProject* LoadProject(const char* path) {
     else
       node->AddChild(new PTNString("Name", fullPath.c_str()));
     ResolveEntryNames(node, fullPath.c_str());
+    gLoadingProject = 1;
+    gProjectBeingLoaded = nullptr;
     TYRNObject* made = GetTYRNRegistry()->RecreateSerializedObjects(node, app);
-    if (!made || !made->IsA("TYRNProject")) {
-      if (made) made->DestroyNow();
+    gLoadingProject = 0;
+    TYRNProject* built = gProjectBeingLoaded;
+    gProjectBeingLoaded = nullptr;
+    if (!made || made != built) {
+      // A project left half-built by a failed read goes with the failure.
+      if (built && GetTYRNRegistry()->Verify(built, "TYRNProject")) built->DestroyNow();
       return;
     }
-    loaded = static_cast<TYRNProject*>(made);
+    loaded = built;
     WUDispatchEvents(3);
     if (gAppLinks->setProject) gAppLinks->setProject(app, loaded);
     SetModifiedAndNotify(loaded, 0);
@@ -818,6 +855,8 @@ TYRNProject* LoadProject(const char* path) {
     GetMessageCentre()->MarkAllSeen();
     if (TYRNObject* window = loaded->GetViewWindow()) window->SendEvent(new JActiveObjectChangedEvent(window));
   });
+  gLoadingProject = 0;
+  gProjectBeingLoaded = nullptr;
   if (!loaded && old && GetTYRNRegistry()->Verify(old, "TYRNProject")) old->SetName(oldName.c_str(), nullptr);
   if (loaded && !GetTYRNRegistry()->Verify(loaded, "TYRNProject")) loaded = nullptr;
   return loaded;

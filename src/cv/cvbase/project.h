@@ -74,7 +74,7 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
   void AddMap(TYRNObject* map);
   void RemoveMap(TYRNObject* map);
   // The maps in the order they were added (not owned).
-  const XOMArray& GetMaps() const { return maps; }
+  const XOMArray& GetMaps() const;
   TYRNObject* FindMapBySerial(int serial) const;
   int AllMapsTileCaching() const;
   TYRNObject* GetLayoutView();
@@ -108,8 +108,11 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
   static void SelectionPreferenceCB(XOMEvent* event);
   static void WysiwygModifiedCB(XOMEvent* event);
   TYRNColor* EnsureColor(TYRNColor** slot, const char* childName);
+  // Takes in maps that joined while they were being constructed, when
+  // their class could not yet be told.
+  void SyncMaps() const;
 
-  XOMArray maps;
+  mutable XOMArray maps;
   TYRNObject* viewWindow = nullptr;
   TYRNColor* currentColor = nullptr;
   TYRNColor* tempColor = nullptr;
