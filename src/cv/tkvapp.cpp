@@ -89,7 +89,6 @@ TKVApp::TKVApp(const char* name, int count, char** args) : TYRNObject(nullptr, "
   installName = _HString(name);
   progressHook = IMPProgressCounterGate(IMPDummyProgress, nullptr, nullptr);
   uniquePanel = new UniquePanel;
-  TKVAppInstallProjectLinks();
   RegisterInitSteps();
 }
 
@@ -188,6 +187,7 @@ void TKVAppInitialization(void* data) {
       {"SetTKVApp",
        [](TKVApp* app) {
          SetTKVApp(app);
+         TKVAppInstallProjectLinks();
          app->display = WUGetPrimaryDisplay();
        }},
       {"SetShowToolTip",

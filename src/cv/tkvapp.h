@@ -15,6 +15,7 @@
 class SRDQuickStyleManager;
 class TYRNAbstractMap;
 class TYRNProject;
+struct TYRNProjectAppLinks;
 class UniquePanel;
 class WUXDisplay;
 class WUXWindow;
@@ -149,8 +150,9 @@ void BuildProjectStage(void* app);
 void BuildInitialViewStage(void* app);
 // 1 for a name longer than the extension that ends in ".gpr", in any case.
 int TKVHasProjectExtension(const char* path);
-// Lets projects made under the application become its project.
-void TKVAppInstallProjectLinks();
+// Lets projects made under the application become its project; answers
+// the table installed before.
+const TYRNProjectAppLinks* TKVAppInstallProjectLinks();
 
 // The stage "TKVAppInitialization" of the application given as data:
 // registrations of the drivers, devices and classes, the clipboard, the

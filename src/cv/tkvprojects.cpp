@@ -57,7 +57,7 @@ int TKVHasProjectExtension(const char* path) {
   return length > 4 && strcasecmp(path + length - 4, kProjectExtension) == 0;
 }
 
-void TKVAppInstallProjectLinks() { TYRNSetProjectAppLinks(&kProjectAppLinks); }
+const TYRNProjectAppLinks* TKVAppInstallProjectLinks() { return TYRNSetProjectAppLinks(&kProjectAppLinks); }
 
 void TKVApp::OpenFile(const char* path) {
   TYRNProject* current = GetProject(1);

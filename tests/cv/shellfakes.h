@@ -1,7 +1,8 @@
 // Stand-ins for the pieces the application reaches through its link
 // tables: a layer viewer that records the layers asked of it, a viewer
 // window opener, a web server, the recent project list and the start-up
-// commands. Every call is written to one log, in order.
+// commands. Every call is written to one log, in order. The application's
+// own project operations are installed too, as its start-up does.
 #pragma once
 
 #include <cstdio>
@@ -59,8 +60,10 @@ struct ShellFakes {
     serverFailure = nullptr;
     formerApp = TKVSetAppLinks(&app);
     formerProject = TYRNSetProjectLinks(&project);
+    formerProjectApp = TKVAppInstallProjectLinks();
   }
   ~ShellFakes() {
+    TYRNSetProjectAppLinks(formerProjectApp);
     TKVSetAppLinks(formerApp);
     TYRNSetProjectLinks(formerProject);
   }
@@ -79,6 +82,7 @@ struct ShellFakes {
   TYRNProjectLinks project;
   const TKVAppLinks* formerApp;
   const TYRNProjectLinks* formerProject;
+  const TYRNProjectAppLinks* formerProjectApp;
 };
 
 // A small native file.
