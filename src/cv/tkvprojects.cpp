@@ -1,8 +1,8 @@
 // The application's current project: opening files into it, replacing,
 // loading and losing it, the requests that act on it and the start-up
 // stages that load one named on the command line and show it.
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "base/low/debug.h"
 #include "base/low/heap.h"
@@ -27,7 +27,8 @@ const char kProjectExtension[] = ".gpr";
 TYRNProject* NewUnnamedProject(TKVApp* app) { return new TYRNProject(app, NLSLookup(kUnnamedProject)); }
 
 void ForgetProjectCB(XOMEvent* event) {
-  if (auto* app = static_cast<TKVApp*>(event->GetTarget())) app->ForgetProject(dynamic_cast<TYRNObject*>(event->GetSource()));
+  if (auto* app = static_cast<TKVApp*>(event->GetTarget()))
+    app->ForgetProject(dynamic_cast<TYRNObject*>(event->GetSource()));
 }
 
 void CurrentViewChangedCB(XOMEvent* event) {

@@ -1,9 +1,9 @@
 // The application's run: the messages queued during start-up, its share of
 // the command line, the start-up commands, and the toolbar configuration
 // file the command line can replace.
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/console.h"
 #include "base/low/debug.h"

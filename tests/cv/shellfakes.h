@@ -32,8 +32,8 @@ struct ShellFakes {
     };
     links.recentProject = [](TKVApp*) { return recent.c_str(); };
     links.openProjectViewWindow = [](TYRNProject* project, TYRNObject* map, int tree, int copy) -> TYRNObject* {
-      log.push_back("view-window " + std::string(project ? "project" : "none") + " " + (map ? "map" : "nomap") +
-                    " " + std::to_string(tree) + " " + std::to_string(copy));
+      log.push_back("view-window " + std::string(project ? "project" : "none") + " " + (map ? "map" : "nomap") + " " +
+                    std::to_string(tree) + " " + std::to_string(copy));
       return nullptr;
     };
     return links;

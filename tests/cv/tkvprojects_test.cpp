@@ -33,7 +33,8 @@ struct ProjectChanges {
   static inline int count = 0;
   explicit ProjectChanges(TKVApp* app) {
     count = 0;
-    app->AddCallback(JCurrentProjectChangedEvent::Code, [](XOMEvent*) { ++count; }, EvImmediate, nullptr, nullptr);
+    app->AddCallback(
+        JCurrentProjectChangedEvent::Code, [](XOMEvent*) { ++count; }, EvImmediate, nullptr, nullptr);
   }
 };
 
@@ -41,8 +42,8 @@ struct ProjectChanges {
 struct DestroyWatch {
   static inline std::vector<XOMEvObject*> gone;
   static void Watch(XOMEvObject* object) {
-    object->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { gone.push_back(e->GetSource()); },
-                        EvImmediate, nullptr, nullptr);
+    object->AddCallback(
+        WObjectDestroyEvent::Code, [](XOMEvent* e) { gone.push_back(e->GetSource()); }, EvImmediate, nullptr, nullptr);
   }
 };
 
@@ -78,8 +79,7 @@ TEST(TKVAppProjects, ReplacingTheProjectDestroysTheFormerAndRepeatingItDoesNothi
   // Destroyed elsewhere: the application lets go of it.
   second->DestroyNow();
   EXPECT_EQ(app.GetProject(0), nullptr);
-  EXPECT_EQ(gTheProject, (std::vector<std::string>{"theProject=" + Unnamed(), "theProject=second",
-                                                   "theProject=null"}));
+  EXPECT_EQ(gTheProject, (std::vector<std::string>{"theProject=" + Unnamed(), "theProject=second", "theProject=null"}));
 }
 
 TEST(TKVAppProjects, OpeningAFileAddsItsLayersEachTimeAndAFailureAddsNothing) {
@@ -161,11 +161,7 @@ TEST(TKVAppStages, AProjectOnTheCommandLineIsLoadedByItsExtensionInAnyCase) {
     std::vector<std::string> args;
     bool loaded;
   } cases[] = {
-      {{saved}, true},
-      {{"-debug", "1", saved}, true},
-      {{".gpr"}, false},
-      {{dir.file("saved.zyq")}, false},
-      {{}, false},
+      {{saved}, true}, {{"-debug", "1", saved}, true}, {{".gpr"}, false}, {{dir.file("saved.zyq")}, false}, {{}, false},
   };
   for (const Case& c : cases) {
     IN_FRESH_PROCESS([&] {
