@@ -12,6 +12,7 @@
 #include "base/gdb/gdbvertex.h"
 #include "base/gdb/shapes.h"
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -788,9 +789,11 @@ TYRNProject* LoadProject(const char* path) {
   IMPTrapCallBody([&] {
     FILE* file = nullptr;
     {
+      // Not opened, the runtime keeps the reason for the caller.
       IMPFatalScope notFatal;
-      file = fopen(path, "r");
+      file = DKOpen(path, 4, "r");
     }
+    DKCloser closer(file);
     if (!file) {
       PopupWarningF("@ProjFileNoExist:Can't load project.\nThe project file doesn't seem to exist.\nFile : %s",
                     path);
@@ -798,21 +801,15 @@ TYRNProject* LoadProject(const char* path) {
     }
     IMPSetErrno(0);
     if (!PTNSubTree::PTNValidateFile(file, "TYRNProject")) {
-      fclose(file);
+      closer.Close();
       PopupWarningF(
           "@ProjFileFormatWrong:Can't load project.\nFile is not a recognised project file format.\nFile : %s",
           path);
       return;
     }
     std::unique_ptr<PTNSubTree> root(new PTNSubTree("Root"));
-    {
-      // Closed also when the reader's error unwinds.
-      struct Closer {
-        FILE* f;
-        ~Closer() { fclose(f); }
-      } closer{file};
-      root->BuildFromFile(file);
-    }
+    root->BuildFromFile(file);
+    closer.Close();
     PTNSubTree* node = SubTreeChild(root.get(), "TYRNProject");
     if (!node) return;
     const std::string fullPath = AbsolutePath(path);

@@ -12,6 +12,7 @@
 #include "base/gdbfrmts/registration.h"
 #include "base/low/directory.h"
 #include "base/low/environment.h"
+#include "base/low/imperror.h"
 #include "base/low/paths.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/tyrnregistry.h"
@@ -321,6 +322,11 @@ TEST_F(ProjectTest, ProjectFilesThatCannotBeLoadedAreReportedAndLeaveTheProjectA
     TYRNProject* loaded = reinterpret_cast<TYRNProject*>(1);
     const std::string shown = Shown([&] { loaded = LoadProject(c.path.c_str()); });
     EXPECT_EQ(loaded, nullptr) << c.path;
+    // The application shows the runtime's reason for a missing file.
+    if (c.path == dir.file("missing.gpr")) {
+      EXPECT_NE(IMPErrno(), 0);
+      EXPECT_STRNE(IMPErrString(), "");
+    }
     if (!c.shown.empty()) {
       EXPECT_EQ(shown, c.shown);
     }
