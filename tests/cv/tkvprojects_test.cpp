@@ -139,6 +139,20 @@ TEST_F(RequestTest, AProjectThatCannotBeReadIsReplacedByAnEmptyOne) {
   EXPECT_EQ(ShellFakes::Logged("view-window"), std::vector<std::string>{"view-window project nomap 1 0"});
 }
 
+TEST_F(RequestTest, AMissingProjectFileIsNamedInTheWarningAndAnEmptyProjectFollows) {
+  TempDir dir;
+  TYRNProject* former = app->GetProject(1);
+  const std::string missing = dir.file("missing.gpr");
+  testing::internal::CaptureStderr();
+  Request("LoadProject", missing.c_str());
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("Failed to read project file `" + missing + "'\n"), std::string::npos) << shown;
+  EXPECT_NE(app->GetProject(0), former);
+  // Made beside the project it replaces, it may carry a number after the
+  // name; it is unnamed all the same.
+  EXPECT_EQ(IsNamedProject(app->GetProject(0)->GetNameRef()), 0) << app->GetProject(0)->GetNameRef();
+}
+
 TEST_F(RequestTest, AProjectFileIsLoadedAndOtherRequestsAreIgnored) {
   TempDir dir;
   const std::string saved = dir.file("saved.gpr");
