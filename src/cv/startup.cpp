@@ -138,7 +138,9 @@ void CreateTKVApp(void* data) {
 
 TKVApp* GetApplication() { return gApplication; }
 
-void RunTKVApp(void*) {}
+void RunTKVApp(void*) {
+  if (gApplication) gApplication->Run();
+}
 
 int ApplyMemoryLimits() {
   if (!gApplication) return 0;

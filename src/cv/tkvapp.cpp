@@ -24,6 +24,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/project.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
 #include "cv/uniquepanel.h"
@@ -64,6 +65,8 @@ TKVApp* SetTKVApp(TKVApp* app) {
 }
 
 int TKVAppIsBusy() { return gBusy; }
+
+const TKVAppLinks* TKVGetAppLinks() { return gLinks; }
 
 const TKVAppLinks* TKVSetAppLinks(const TKVAppLinks* links) {
   const TKVAppLinks* former = gLinks;
@@ -125,11 +128,6 @@ const char* TKVApp::SetInstallName(const char* name) {
   return installName;
 }
 
-const char* TKVApp::SetToolbarConfigFile(const char* path) {
-  std::free(toolbarFile);
-  toolbarFile = path ? _HString(path) : nullptr;
-  return toolbarFile;
-}
 
 void TKVApp::CreateActions() {
   if (!LoadActionDefinitions("actions")) return;
@@ -157,9 +155,6 @@ TKVApp* StageApp(void* data) { return static_cast<TKVApp*>(data); }
 void FontInitializationStage(void*) {}
 
 void SurroundInitializationStage(void*) { NotYet("SurroundStartup"); }
-void AttemptProjectLoadStage(void*) { NotYet("AttemptProjectLoad"); }
-void BuildProjectStage(void*) { NotYet("BuildProject"); }
-void BuildInitialViewStage(void*) { NotYet("BuildInitialView"); }
 
 void CheckForUpdateStage(void* data) {
   TKVApp* app = StageApp(data);
@@ -192,6 +187,7 @@ void TKVAppInitialization(void* data) {
       {"SetTKVApp",
        [](TKVApp* app) {
          SetTKVApp(app);
+         TKVAppInstallProjectLinks();
          app->display = WUGetPrimaryDisplay();
        }},
       {"SetShowToolTip",
@@ -251,10 +247,6 @@ void TKVAppInitialization(void* data) {
       NotYet(step.name);
   }
 }
-
-// The project's requests belong to the projects of the application, which
-// are not in the program yet.
-void TKVApp::ActionRequestCB(XOMEvent*) { NotYet("ActionRequest"); }
 
 void TKVApp::CompletedRefreshCB(XOMEvent* event) {
   auto* app = static_cast<TKVApp*>(event->GetTarget());

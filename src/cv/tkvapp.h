@@ -14,6 +14,8 @@
 
 class SRDQuickStyleManager;
 class TYRNAbstractMap;
+class TYRNProject;
+struct TYRNProjectAppLinks;
 class UniquePanel;
 class WUXDisplay;
 class WUXWindow;
@@ -36,9 +38,19 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
 
   const char* SetInstallName(const char* name);
   const char* GetInstallName() const { return installName; }
-  // The toolbar configuration file (a copy is kept; null clears it).
+  // The toolbar configuration file: a copy is kept only of a path that
+  // names an existing file; anything else clears it. Answers the kept path.
   const char* SetToolbarConfigFile(const char* path);
   const char* GetToolbarConfigFile() const { return toolbarFile; }
+  // The toolbar configuration to read (non-zero) or to write (0): the
+  // user's own file, else the kept one, else "toolbars.cfg" of the etc
+  // directories. Always a new text the caller frees, or null.
+  char* GetToolbarConfigFile(int forReading) const;
+
+  // Serves the messages queued during start-up, takes the application's
+  // share of the command line and runs the start-up commands; answers 0.
+  int Run();
+  void ProcessCommandLine(int count, char** args);
   WUXDisplay* GetDisplay() const { return display; }
   WUXWindow* GetBusyWindow() const { return busyWindow; }
   // The registry of the panels that exist once per object.
@@ -92,16 +104,34 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   // 1 when "-webserver" (any letter case) is one of the program's arguments.
   int IsWebServerMode();
 
+  // ---- the current project ----
+  // Opens a data file for viewing in the current project, making one first.
+  void OpenFile(const char* path);
+  // The current project; with create set, one is made when there is none.
+  TYRNProject* GetProject(int create);
+  // Makes a project current (null: none), destroying the previous one.
+  void SetProject(TYRNProject* project);
+  // The project went: the field is cleared when it was the current one.
+  void ForgetProject(TYRNObject* destroyed);
+  void UpdateProjectVariable();
+  // 1 when the project file was loaded (or nothing was recorded against
+  // it), 0 after a warning that names the file and the reason.
+  int ReadProjectFile(const char* path);
+  // Opens a viewer window on the project's current map unless it has one.
+  void EnsureViewWindow(TYRNProject* project);
+  // The application's callback for JActionRequestEvent: "LoadProject" and
+  // "StartShutdown". It takes the event's text over.
+  static void ActionRequestCB(XOMEvent* event);
+
  private:
   friend void TKVAppInitialization(void* app);
 
   static void CompletedRefreshCB(XOMEvent* event);
-  static void ActionRequestCB(XOMEvent* event);
   static void ViewerParentChangedCB(XOMEvent* event);
 
   char* installName = nullptr;
   char* toolbarFile = nullptr;
-  TYRNObject* project = nullptr;
+  TYRNProject* project = nullptr;
   WUXDisplay* display = nullptr;
   TYRNObject* textManager = nullptr;
   TYRNObject* recentList = nullptr;
@@ -112,6 +142,17 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   int (*progressHook)(double) = nullptr;
   int webServerMode = -1;
 };
+
+// The stages that load a project named on the command line, make sure a
+// project exists and open the first viewer window; data is the application.
+void AttemptProjectLoadStage(void* app);
+void BuildProjectStage(void* app);
+void BuildInitialViewStage(void* app);
+// 1 for a name longer than the extension that ends in ".gpr", in any case.
+int TKVHasProjectExtension(const char* path);
+// Lets projects made under the application become its project; answers
+// the table installed before.
+const TYRNProjectAppLinks* TKVAppInstallProjectLinks();
 
 // The stage "TKVAppInitialization" of the application given as data:
 // registrations of the drivers, devices and classes, the clipboard, the
@@ -175,9 +216,30 @@ struct TKVAppLinks {
   // switched on (1) and off (0).
   TYRNObject* (*createTextManager)(TYRNObject* viewer, const char* name);
   void (*activateTextManager)(TYRNObject* manager, int on);
+  // The script commands of "-cmd" and of the preference "LaunchCommand".
+  void (*runStartupCommands)(TKVApp* app);
+  // Installs a web-server factory for the port (the former one goes) and
+  // creates the server through it; a failure is recorded as a runtime
+  // error, never unwound.
+  void (*startWebServer)(int port);
+  // The first entry of the recent project list, or null.
+  const char* (*recentProject)(TKVApp* app);
+  // Zooms a viewer view to the overview of its area.
+  void (*zoomToAreaOverview)(TYRNObject* view);
+  // Opens a viewer window on a map of the project, with the tree list
+  // shown or not and with or without the layers of an earlier window.
+  TYRNObject* (*openProjectViewWindow)(TYRNProject* project, TYRNObject* map, int showTreeList, int copyLayers);
+  // Sets the interpreter's global object variable of that name; 1 when
+  // there was one to set.
+  int (*setScriptObjectVariable)(const char* name, TYRNObject* value);
+  // Forgets the program-wide pointers that remember the current project's
+  // pieces (the map model's vector-layer legend).
+  void (*clearProjectCaches)();
 };
 // Answers the table installed before.
 const TKVAppLinks* TKVSetAppLinks(const TKVAppLinks* links);
+// The installed table, or null.
+const TKVAppLinks* TKVGetAppLinks();
 
 // The periodic update check of the stage "CheckForUpdate"; 0 when there is
 // none.

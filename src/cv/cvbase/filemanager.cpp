@@ -103,6 +103,7 @@ const char* FMPrivateTempDir() {
 
 FMFileManager::FMFileManager(TYRNObject* ownerOf, const char* name) : TYRNObject(nullptr, name) {
   mcRegisterTYRNClass("FMFileManager", "TYRNObject", CreateFileManager);
+  FMRegisterEntryClasses();
   if (ownerOf && ownerOf->Verify("TYRNFMOwner")) {
     owner = static_cast<TYRNFMOwner*>(ownerOf);
     owner->SetFileManager(this);

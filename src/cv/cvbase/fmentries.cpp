@@ -1,6 +1,7 @@
 #include "cv/cvbase/fmentries.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,10 @@ TYRNObject* CreateFMGDBFile(TYRNObject* parent, const char* name, PTNSubTree* tr
 }
 
 }  // namespace
+
+void FMRegisterEntryClasses() {
+  GetTYRNRegistry()->RegisterClass(nullptr, "FMGDBFile", "TYRNFactoryBuilder", CreateFMGDBFile);
+}
 
 void SetDeleteTempFiles(int on) { gDeleteTempFiles = on; }
 int GetDeleteTempFiles() { return gDeleteTempFiles; }
@@ -359,7 +364,9 @@ int FMGDBFile::GetClassBits() const {
 
 int FMGDBFile::Serialize(PTNSubTree* instanceInfo) const {
   if (!instanceInfo || hidden || !GetParent()) return 0;
-  if (accessMode == 1 && file && file->IsEditable()) instanceInfo->AddChild(new PTNInteger("FileAccess", 1));
+  // Opened read-only by choice although the file could be written: it
+  // must reopen read-only.
+  if (accessMode == 1 && path && access(path, W_OK) == 0) instanceInfo->AddChild(new PTNInteger("FileAccess", 1));
   instanceInfo->AddChild(new PTNInteger("UserVisible", userVisible));
   return 1;
 }

@@ -23,6 +23,9 @@ typedef char** StringList;
 // deletes its data set (1 unless the program was told to keep them).
 ZYQ_API void SetDeleteTempFiles(int on);
 ZYQ_API int GetDeleteTempFiles();
+// Registers the entry classes with their create functions, so that a
+// saved manager's entries can be read back before any entry was made.
+void FMRegisterEntryClasses();
 
 // The device and inode of a file on disk; valid 0 for data sets that are
 // not files (database connections, memory data sets).

@@ -167,7 +167,7 @@ TEST_F(FileManagerTest, EntriesSaveTheirAccessAndVisibilityButTemporaryOnesNothi
     const char* mode;
     bool heldForUpdate;
     int fileAccess;  // -1: not written
-  } cases[] = {{"r+", false, -1}, {"r", false, -1}, {"r", true, 1}};
+  } cases[] = {{"r+", false, -1}, {"r", false, 1}, {"r", true, 1}};
   for (const Case& c : cases) {
     FILE* elsewhere = c.heldForUpdate ? GDBOpen(path.c_str(), "r+") : nullptr;
     const int id = manager->OpenFile(path.c_str(), c.mode);

@@ -1,0 +1,118 @@
+// The application's run: the messages queued during start-up, its share of
+// the command line, the start-up commands, and the toolbar configuration
+// file the command line can replace.
+#include <strings.h>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/low/console.h"
+#include "base/low/debug.h"
+#include "base/low/diskfile.h"
+#include "base/low/environment.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/textutil.h"
+#include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/scriptvalues.h"
+#include "cv/cvbase/tyrnaction.h"
+#include "cv/tkvapp.h"
+#include "wux/win/winmain.h"
+
+namespace {
+
+const int kDefaultWebServerPort = 1450;
+
+int HasPrefix(const char* text, const char* prefix) { return strncasecmp(text, prefix, strlen(prefix)) == 0; }
+
+// A lone file argument is opened here unless it is a project file, which
+// the stage "AttemptProjectLoad" loads instead.
+int IsLoneDataFile(const char* text, int index, int count) {
+  if (index != count - 1 || count >= 3 || strlen(text) <= 4 || text[0] == '-') return 0;
+  return !TKVHasProjectExtension(text);
+}
+
+void StartWebServer(int port) {
+  const TKVAppLinks* links = TKVGetAppLinks();
+  HeapText failure;
+  if (links && links->startWebServer) {
+    IMPFatalScope nonFatal;
+    // An error left over from earlier work must not be reported as the
+    // server's.
+    IMPSetErrno(0);
+    IMPTrapCallBody([port, links] { links->startWebServer(port); });
+    if (IMPErrno() != 0 && IMPErrString()) failure.reset(_HString(IMPErrString()));
+  } else {
+    DebugOver(1, "<TKVApp::ProcessCommandLine: no web server available>\n");
+  }
+  if (TYRNAction* action = FindAction("OpenMessageCentre")) FreeValueNode(action->Invoke(nullptr, 0, nullptr));
+  if (failure) IMPReportError(-1, IMP_WARNING, failure.get(), 0);
+}
+
+}  // namespace
+
+const char* TKVApp::SetToolbarConfigFile(const char* path) {
+  std::free(toolbarFile);
+  toolbarFile = path && !LSCIsEmptyString(path) && DKCheck(path) ? _HString(path) : nullptr;
+  return toolbarFile;
+}
+
+char* TKVApp::GetToolbarConfigFile(int forReading) const {
+  HeapText user(_HString(IMPMunge("$USERHOME/toolbars.prf")));
+  if (!forReading || (user && DKCheck(user.get()))) return user.release();
+  if (toolbarFile && DKCheck(toolbarFile)) return _HString(toolbarFile);
+  return IMPFindFile("etc", "toolbars.cfg");
+}
+
+int TKVApp::Run() {
+  while (WUXProcessEvent()) {
+  }
+  ProcessCommandLine(argc, argv);
+  const TKVAppLinks* links = TKVGetAppLinks();
+  if (links && links->runStartupCommands)
+    links->runStartupCommands(this);
+  else
+    DebugOver(1, "<TKVApp::Run: no start-up commands available>\n");
+  return 0;
+}
+
+void TKVApp::ProcessCommandLine(int count, char** args) {
+  for (int i = 1; i < count; ++i) {
+    const char* arg = args[i];
+    if (!arg) continue;
+    const int hasValue = i + 1 < count && args[i + 1];
+    if (HasPrefix(arg, "-console")) {
+      CreateConsole();
+    } else if (HasPrefix(arg, "-script") || HasPrefix(arg, "-register")) {
+      if (hasValue) ++i;
+    } else if (HasPrefix(arg, "-f")) {
+      if (!hasValue) continue;
+      const char* file = args[++i];
+      if (file[0] != '-') OpenFile(file);
+    } else if (strcasecmp(arg, "-b") == 0) {
+      if (hasValue) SetToolbarConfigFile(args[++i]);
+    } else if (strcasecmp(arg, "-keep") == 0) {
+      SetDeleteTempFiles(0);
+    } else if (strcasecmp(arg, "-webserver") == 0) {
+      int port = kDefaultWebServerPort;
+      if (hasValue && std::atoi(args[i + 1]) > 0) port = std::atoi(args[++i]);
+      StartWebServer(port);
+    } else if (IsLoneDataFile(arg, i, count)) {
+      OpenFile(arg);
+    }
+  }
+
+  const TKVAppLinks* links = TKVGetAppLinks();
+  if (!project && GetReopenPreviousProject()) {
+    const char* recent = links && links->recentProject ? links->recentProject(this) : nullptr;
+    if (recent && recent[0]) {
+      // The list follows the project being read and may drop its text.
+      HeapText path(_HString(recent));
+      ReadProjectFile(path.get());
+    }
+  } else if (project) {
+    TYRNObject* view = GetActiveWUXView();
+    if (view && links && links->zoomToAreaOverview) links->zoomToAreaOverview(view);
+  }
+}
