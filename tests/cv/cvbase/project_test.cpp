@@ -16,7 +16,9 @@
 #include "base/low/paths.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/tyrnregistry.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/mapevents.h"
+#include "base/render/clipboard.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/tkvapp.h"
 #include "fmtestsupport.h"
@@ -517,6 +519,56 @@ TEST_F(ProjectTest, ClosingMapsMovesOrEmptiesTheWindowsThatShowThem) {
   EXPECT_EQ(project->GetMaps().GetCount(), 0);
   EXPECT_EQ(project->GetCurrentMap(), nullptr);
   EXPECT_EQ(events, (std::vector<std::string>{"opened 1", "opened 2", "closed 1", "closed 2"}));
+}
+
+// An object that serializes under the class name it is given.
+class Named : public TYRNObject {
+ public:
+  Named(TYRNObject* parent, const char* className) : TYRNObject(parent, "N"), kind(className) {}
+  const char* GetClassName() const override { return kind; }
+  int Serialize(PTNSubTree*) const override { return 1; }
+  const char* kind;
+};
+
+TEST_F(ProjectTest, PastedMapsAlwaysFitAreasNeedAMapAndLayersAnActiveArea) {
+  CLPBDFlavourRegistry::InitializeClass(app);
+  CLPBDNativeFlavour::InitializeClass();
+  GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapArea", "TYRNObject", nullptr);
+  TYRNProject* project = NewProject();
+  struct Case {
+    const char* copied;
+    int bare, withMap, withActiveArea;
+  } cases[] = {
+      {"TYRNMap", 1, 1, 1},
+      {"TYRNMapArea", 0, 1, 1},
+      {"TYRNMapRGBLayer", 0, 0, 1},
+      {"TYRNMapVectorLayer", 0, 0, 1},
+      {"TYRNLegend", 0, 0, 0},
+  };
+  std::vector<std::unique_ptr<CLPBDFiller, TYRNDestroyNow>> fillers;
+  for (const Case& c : cases) {
+    TYRNOwned<Named> object(new Named(nullptr, c.copied));
+    fillers.emplace_back(CLPBDExternalizable::Externalize2PTNTree(object.get()));
+    EXPECT_EQ(project->CanPaste(fillers.back().get()), c.bare) << c.copied;
+  }
+  auto* map = new FakeMap(nullptr, "Map", 1);
+  map->ChangeParent(project);
+  for (size_t i = 0; i < fillers.size(); ++i)
+    EXPECT_EQ(project->CanPaste(fillers[i].get()), cases[i].withMap) << cases[i].copied;
+  auto* area = new Named(map, "TYRNMapArea");
+  project->SetActiveObject(area);
+  EXPECT_EQ(project->GetActiveObject("MapActiveArea"), area);
+  for (size_t i = 0; i < fillers.size(); ++i)
+    EXPECT_EQ(project->CanPaste(fillers[i].get()), cases[i].withActiveArea) << cases[i].copied;
+}
+
+TEST_F(ProjectTest, OnlyViewChangesAfterTheFirstModifyTheProject) {
+  TYRNProject* project = NewProject();
+  SetModifiedAndNotify(project, 0);
+  project->SendEvent(new JCurrentViewChangedEvent(project));
+  EXPECT_EQ(project->IsModified(), 0);
+  project->SendEvent(new JCurrentViewChangedEvent(project));
+  EXPECT_EQ(project->IsModified(), 1);
 }
 
 TEST(ProjectNames, ExtensionAndNamedProjects) {
