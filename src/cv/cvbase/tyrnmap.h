@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/render/renderers/abstractmap.h"
+#include "cv/cvbase/deltas.h"
 
 class PTNSubTree;
 class SelectionNode;
@@ -38,14 +39,14 @@ struct TYRNMapSeams {
 };
 ZYQ_API void TYRNSetMapSeams(const TYRNMapSeams* seams);
 
-class ZYQ_API TYRNMap : public TYRNAbstractMap {
+class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
  public:
   TYRNMap(TYRNObject* project, const char* name);
   TYRNMap();
   ~TYRNMap() override;
 
   // The create function of the registry: null when the tree is refused.
-  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, const PTNSubTree* tree);
+  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
 
   void Dump(FILE* file) const override;
   const char* GetClassName() const override { return "TYRNMap"; }
@@ -54,9 +55,8 @@ class ZYQ_API TYRNMap : public TYRNAbstractMap {
   void DestroyRespond() override;
   virtual const char* const* GetPastableClassList() const;
   void EnableUndo(int on) override;
-  void* SaveState() override;
+  void UndoMark() override;
   void* RestoreState(void* state, int isUndo, int keepCurrent) override;
-  void DestroyState(void* state, int isRedo) override;
   TYRNViewLayer* CreateViewLayer(TYRNObject* view, XOMEvObject* area, double xSize, double ySize,
                                  int printMode) override;
   double GetXSize() override { return paper.width; }
@@ -131,10 +131,19 @@ class ZYQ_API TYRNMap : public TYRNAbstractMap {
   static void ChangeRelayCB(XOMEvent* event);
 
  protected:
-  void AddDelta(int kind, void* delta);
+  // Records into the step the caller opened with UndoMark; without one the
+  // change is made unrecorded.
+  void AddDelta(int kind, Delta* delta);
+  void ReplayDelta(int kind, const Delta& delta) override;
 
  private:
   void Construct();
+  void RemoveAreaObject(TYRNMapArea* area);
+
+  // The step this map was marked into, and the manager's step it belongs
+  // to: a setter records only while both are still current.
+  const void* markedManagerStep = nullptr;
+  void* markedState = nullptr;
 
   SelectionNode* selectionNode = nullptr;
   void* selector = nullptr;
