@@ -12,11 +12,10 @@
 
 #include "base/proj/projinfo.h"
 #include "base/render/tyrnundo.h"
+#include "cv/cvbase/deltas.h"
 #include "platform/export/zyqapi.h"
 
-class Delta;
 class PTNSubTree;
-class SRDSurround;
 class TYRNGeoref;
 class TYRNMap;
 class TYRNMapLayer;
@@ -38,6 +37,8 @@ struct ANCRect {
   double y1 = 0.0;
 };
 
+class TYRNMapArea;
+
 class ZYQ_API ANCAnchorable {
  public:
   virtual ~ANCAnchorable() = default;
@@ -47,11 +48,39 @@ class ZYQ_API ANCAnchorable {
   virtual ANCRect GetGroundRect() const;
 };
 
+// What the area asks of subsystems built later: the sheet's surround,
+// the named warnings, the layers' own operations and the display settings.
+// A null entry leaves that step out; a warning without an entry answers
+// "go on".
+struct TYRNMapAreaSeams {
+  // Shows the named warning and answers the user's choice (0 refuses).
+  int (*askWarning)(const char* name);
+  // A new surround element for the area; null when none could be made.
+  TYRNObject* (*createSurround)(TYRNMapArea* area, const char* name, int32_t flag);
+  void (*attachSurround)(TYRNObject* surround, TYRNMapArea* area);
+  void (*detachSurround)(TYRNObject* surround);
+  // Puts the area's layers in priority order after a restore.
+  void (*sortLayers)(TYRNMapArea* area);
+  // Lets a class meta layer bind itself again after a restore.
+  void (*rebindMetaLayer)(TYRNObject* metaLayer);
+  // Whether a map layer may be drawn.
+  void (*setLayerDisplayable)(TYRNObject* layer, int32_t flag);
+  // The display resolution of the application's display settings; 0 when
+  // there are none.
+  double (*displayResolution)();
+  // The raster width of a view layer's tile layer; 0 when it has none.
+  double (*viewLayerRasterWidth)(TYRNObject* viewLayer);
+  // Whether the project's active view shows scales rather than zooms.
+  int (*activeViewShowsScale)();
+};
+ZYQ_API void TYRNSetMapAreaSeams(const TYRNMapAreaSeams* seams);
+const TYRNMapAreaSeams& GetMapAreaSeams();
+
 // The projection record as the area keeps it: a record in the other
 // conversion convention is brought to ours in place.
 ZYQ_API void NormalizeProjection(ProjInfo_t* projection);
 
-class ZYQ_API TYRNMapArea : public TYRNUndo, public ANCAnchorable {
+class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorable {
  public:
   // The name becomes the description; paper x1, y1 are not used (the paper
   // size follows from the ground rectangle and the scale).
@@ -69,9 +98,6 @@ class ZYQ_API TYRNMapArea : public TYRNUndo, public ANCAnchorable {
   int Serialize(PTNSubTree* instanceInfo) const override;
   void PostDeserializeChildren(const PTNSubTree* node) override;
   void DestroyRespond() override;
-  void* SaveState() override;
-  void* RestoreState(void* state, int isUndo, int keepCurrent) override;
-  void DestroyState(void* state, int isRedo) override;
 
   // The registry's create function: null unless tree, map and area exist.
   static TYRNObject* CreateFromTree(TYRNObject* map, const char* name, PTNSubTree* tree);
@@ -111,7 +137,7 @@ class ZYQ_API TYRNMapArea : public TYRNUndo, public ANCAnchorable {
   const char* GetUnitsLabel() const;
   // A new list of the eleven looked-up labels in index order.
   static StringList GetUnitsLabels();
-  SRDSurround* GetSurround() const { return surround; }
+  TYRNObject* GetSurround() const { return surround; }
   int32_t IsClippingEnable() const { return clippingEnable; }
   int32_t GetClipMode() const { return clipMode; }
   const gpc_polygon* GetClipPolygon() const { return clipPolygon; }
@@ -138,7 +164,7 @@ class ZYQ_API TYRNMapArea : public TYRNUndo, public ANCAnchorable {
   int32_t SetProjection(const ProjInfo_t* projection);
 
   // ---- surround ----
-  SRDSurround* CreateNewSurround(const char* name, int32_t flag);
+  TYRNObject* CreateNewSurround(const char* name, int32_t flag);
   int RestoreSurround(PTNSubTree* tree);
   void DestroySurround();
 
@@ -163,6 +189,7 @@ class ZYQ_API TYRNMapArea : public TYRNUndo, public ANCAnchorable {
   int GeorefRectToPaper(const double* rect, double* out) const;
   int GeorefVerticesToPaper(const double* vertices, double* out, int count) const;
   int RasterVerticesToGeoref(const double* vertices, double* out, int count) const;
+  // Vertices of three doubles (x, y, z), converted in place.
   int VerticesToLatLong(double* vertices, int count);
   int VerticesFromLatLong(double* vertices, int count);
 
@@ -175,12 +202,19 @@ class ZYQ_API TYRNMapArea : public TYRNUndo, public ANCAnchorable {
   // The display scale from a zoom and the area's scale (see the source for
   // the rounding to three significant digits).
   static double DisplayScaleFromZoom(double scale, double zoom);
+  // The scale (or, when asScale is 0 and the active view shows zooms, the
+  // zoom) at which the view layer shows the area; 0 without display
+  // settings or map.
+  double GetDisplayScale(TYRNObject* viewLayer, int asScale) const;
 
   // Records a delta of a kind into the area's step (opening it); destroys
   // it when there is none.
   void AddDelta(int32_t kind, Delta* delta);
   // Marks the project that owns the area modified.
   void MarkProjectModified();
+
+ protected:
+  void ReplayDelta(int kind, const Delta& delta) override;
 
  private:
   void Construct();
@@ -211,7 +245,7 @@ class ZYQ_API TYRNMapArea : public TYRNUndo, public ANCAnchorable {
   int32_t yReversed = 0;
   int32_t generationArea = 0;
   int32_t unitsIndex = 2;
-  SRDSurround* surround = nullptr;
+  TYRNObject* surround = nullptr;
   gpc_polygon* clipPolygon = nullptr;
   int32_t clipMode = 0;
   TYRNMapLayer* clipBitmapLayer = nullptr;
