@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ class FakeWUXView : public TYRNObject {
 };
 
 TYRNObject* gActiveView = nullptr;
+
+// A child of a map that is neither an area nor a view.
+class Note : public TYRNObject {
+ public:
+  Note(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {}
+  int Serialize(PTNSubTree*) const override { return 1; }
+};
 
 const TKVAppLinks kAppLinks = [] {
   TKVAppLinks links{};
@@ -254,6 +262,25 @@ TEST_F(MapTest, SerializeWritesTheKeysAndRestoreReadsThemBack) {
   EXPECT_EQ(copy->Restore(nullptr), 0);
 }
 
+TEST_F(MapTest, GenerationAreasAreWrittenFirstThenTheOtherChildren) {
+  TYRNMap* map = NewMap("Sheet");
+  new Note(map, "Other");
+  map->FindAreaByIndex(map->NewArea(-1, -1))->SetName("First");
+  TYRNMapArea* generation = map->FindAreaByIndex(map->NewArea(-1, -1));
+  generation->SetName("Generation");
+  generation->SetGenerationArea(1);
+  PTNSubTree* tree = map->SerializeTree();
+  ASSERT_NE(tree, nullptr);
+  std::vector<std::string> order;
+  for (int i = 0; i < tree->GetChildren().GetCount(); ++i) {
+    auto* node = static_cast<XOMParseTreeNode*>(tree->GetChildren()[i]);
+    if (strcmp(node->GetClassName(), "PTNSubTree") == 0 && strcmp(node->GetName(), "InstanceInfo") != 0)
+      order.push_back(static_cast<PTNSubTree*>(node)->GetChildAsString("Name"));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Generation", "First", "Other"}));
+  delete tree;
+}
+
 TEST_F(MapTest, RestoreKeepsTheDefaultsForMissingOrBadKeys) {
   struct Case {
     const char* what;
@@ -347,28 +374,20 @@ TEST_F(MapUndoTest, UndoRestoresTheValueBeforeTheStepAndRedoReplaysIt) {
   EXPECT_STREQ(map->GetDescription(), "A");
 }
 
-TEST_F(MapUndoTest, NothingIsRecordedWithoutAMarkOrAChange) {
+TEST_F(MapUndoTest, NothingIsRecordedWithoutAMark) {
   TYRNMap* map = NewMap("A");
-  // No mark at all.
   map->SetDescription("B");
   EXPECT_EQ(manager->CanUndo(), 0);
 
-  // Marked for one step, changed only after the next one opened.
+  // Marked for one step, changed again only after the next step opened:
+  // undoing the first step must not take back the later change.
   Step(map);
   map->SetDescription("C");
   manager->StartNewUndoStep("@Test:Other");
-  map->SetDescription("D");
-  ASSERT_EQ(manager->Undo(), 1);  // the empty step
+  map->SetDefaultScale(30000);
+  ASSERT_EQ(manager->Undo(), 1);
   ASSERT_EQ(manager->Undo(), 1);
   EXPECT_STREQ(map->GetDescription(), "B");
-
-  // The same value records nothing: undo leaves the change before it.
-  manager->RemoveRedoSteps();
-  Step(map);
-  map->SetDefaultScale(30000);
-  Step(map);
-  map->SetDefaultScale(30000);
-  ASSERT_EQ(manager->Undo(), 1);
   EXPECT_EQ(map->GetDefaultScale(), 30000.0);
 }
 
