@@ -503,7 +503,7 @@ TYRNMap* TYRNMap::Clone() {
     if (manager && undoWasOn) manager->EnableUndo();
   }
   UndoMark();
-  TYRNMap* copy = made && made->IsA("TYRNMap") ? static_cast<TYRNMap*>(made) : nullptr;
+  auto* copy = dynamic_cast<TYRNMap*>(made);
   if (copy) {
     HeapText name(HSPrintf("Clone of %s", GetNameRef() ? GetNameRef() : ""));
     copy->SetName(name.get());

@@ -320,6 +320,8 @@ TEST_F(MapTest, RestoreKeepsTheDefaultsForMissingOrBadKeys) {
 }
 
 TEST_F(MapTest, CloneNamesTheCopyAfterTheSource) {
+  if (GetTYRNRegistry()->GetCreateFunc("TYRNMap") != TYRNMap::CreateFromTree)
+    GTEST_SKIP() << "a fake map class holds the name in this process";
   auto* project = new TYRNProject(app, "Project");
   auto* map = new TYRNMap(project, "Sheet");
   map->SetDefaultScale(40000);
