@@ -35,6 +35,14 @@ class FakeWUXView : public TYRNObject {
 
 TYRNObject* gActiveView = nullptr;
 
+// A map layer of a kind, as an area holds it.
+class FakeLayer : public TYRNObject {
+ public:
+  FakeLayer(TYRNObject* area, const char* name, const char* kind) : TYRNObject(area, name), kind(kind) {}
+  const char* GetClassName() const override { return kind; }
+  const char* kind;
+};
+
 // A child of a map that is neither an area nor a view.
 class Note : public TYRNObject {
  public:
@@ -77,7 +85,11 @@ void Pump() {
 class MapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNWUXView", "TYRNObject", nullptr);
+    TYRNRegistry* registry = GetTYRNRegistry();
+    registry->RegisterClass(nullptr, "TYRNWUXView", "TYRNObject", nullptr);
+    registry->RegisterClass(nullptr, "TYRNMapLayer", "TYRNObject", nullptr);
+    registry->RegisterClass(nullptr, "TYRNMapVectorLayer", "TYRNMapLayer", nullptr);
+    registry->RegisterClass(nullptr, "TYRNMapRasterLayer", "TYRNMapLayer", nullptr);
     formerLinks = TKVSetAppLinks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
@@ -218,6 +230,35 @@ TEST_F(MapTest, AGenerationAreaIsNeverTheCurrentArea) {
   EXPECT_EQ(map->GetCurrentArea(), area);
   area->SetGenerationArea(1);
   EXPECT_EQ(map->GetCurrentArea(), nullptr);
+}
+
+std::vector<std::string> Names(XOMArray* objects) {
+  std::vector<std::string> names;
+  for (int i = 0; i < objects->GetCount(); ++i) names.push_back(static_cast<TYRNObject*>((*objects)[i])->GetNameRef());
+  delete objects;
+  return names;
+}
+
+TEST_F(MapTest, LayersAreFoundAreaByAreaAndByKind) {
+  TYRNMap* map = NewMap();
+  TYRNMapArea* first = map->FindAreaByIndex(map->NewArea(-1, -1));
+  TYRNMapArea* second = map->FindAreaByIndex(map->NewArea(-1, -1));
+  new FakeLayer(first, "r1", "TYRNMapRasterLayer");
+  new FakeLayer(first, "v1", "TYRNMapVectorLayer");
+  new FakeLayer(second, "v2", "TYRNMapVectorLayer");
+  new TYRNObject(second, "plain");
+  EXPECT_EQ(Names(map->GetMapLayers()), (std::vector<std::string>{"r1", "v1", "v2"}));
+  EXPECT_EQ(Names(map->GetVectorLayers()), (std::vector<std::string>{"v1", "v2"}));
+  EXPECT_EQ(Names(map->GetRasterLayers()), (std::vector<std::string>{"r1"}));
+  EXPECT_EQ(map->GetVectorLayerCount(), 2);
+
+  // Without an active layer: the first layer of the current area of any
+  // of the classes.
+  ASSERT_EQ(map->GetCurrentArea(), first);
+  EXPECT_STREQ(map->GetCurrentLayer("TYRNMapVectorLayer|TYRNMapRasterLayer")->GetNameRef(), "r1");
+  EXPECT_STREQ(map->GetCurrentLayer("TYRNMapVectorLayer")->GetNameRef(), "v1");
+  EXPECT_EQ(map->GetCurrentLayer("TYRNBitmapLayer"), nullptr);
+  EXPECT_EQ(map->GetCurrentLayer(nullptr), nullptr);
 }
 
 TEST_F(MapTest, DestroyingAnAreaIsAnnouncedOnceThenRelayed) {
