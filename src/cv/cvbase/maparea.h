@@ -65,6 +65,11 @@ struct TYRNMapAreaSeams {
   void (*rebindMetaLayer)(TYRNObject* metaLayer);
   // Whether a map layer may be drawn.
   void (*setLayerDisplayable)(TYRNObject* layer, int32_t flag);
+  // A map layer's georeferencing (null when it has none), whether its
+  // extents are valid, and its drawable flag.
+  TYRNGeoref* (*layerGeoref)(TYRNObject* layer);
+  int (*layerHasValidExtents)(TYRNObject* layer);
+  void (*setLayerDrawable)(TYRNObject* layer, int32_t flag);
   // The display resolution of the application's display settings; 0 when
   // there are none.
   double (*displayResolution)();
@@ -178,6 +183,10 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   int CheckLayerProjection(TYRNGeoref* layerGeoref, int* warned);
   static int AreGeorefsConvertible(TYRNGeoref* a, TYRNGeoref* b);
   void GrowGroundToGeoref(TYRNGeoref* other);
+  // Shrinks the ground to what the map layers other than except cover.
+  void FitGroundToLayers(TYRNObject* except);
+  // Marks the layer drawable when it can be shown in the area's system.
+  void CheckLayerReprojectable(TYRNObject* layer);
 
   // ---- conversions ----
   int PaperToGeoref(double x, double y, double* gx, double* gy) const;
@@ -189,6 +198,16 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   int GeorefRectToPaper(const double* rect, double* out) const;
   int GeorefVerticesToPaper(const double* vertices, double* out, int count) const;
   int RasterVerticesToGeoref(const double* vertices, double* out, int count) const;
+  // Into and out of a layer's system; either output may be null.
+  int PaperToLayerGeoref(double x, double y, TYRNObject* layer, double* gx, double* gy) const;
+  int PaperVerticesToLayerGeoref(const double* vertices, TYRNObject* layer, double* out, int count) const;
+  int LayerGeorefToPaper(TYRNObject* layer, double gx, double gy, double* x, double* y) const;
+  // Vertices of two doubles (x, y) between the layer's projection and the
+  // area's, in place.
+  int TransformVertices(TYRNObject* layer, double* vertices, int count, int toArea) const;
+  // Corners of two doubles each, replaced by the box of the transformed
+  // corners and edge middles.
+  int TransformRect(TYRNObject* layer, double* lower, double* upper, int toArea) const;
   // Vertices of three doubles (x, y, z), converted in place.
   int VerticesToLatLong(double* vertices, int count);
   int VerticesFromLatLong(double* vertices, int count);
