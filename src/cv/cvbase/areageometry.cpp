@@ -11,6 +11,7 @@
 #include "base/proj/geosys.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
+#include "base/render/tyrnaffine.h"
 #include "base/render/tyrngeoref.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
@@ -477,4 +478,41 @@ void TYRNMapArea::CheckLayerReprojectable(TYRNObject* layer) {
   const int showable = valid && georef && (Compatible(own, georef) || own->Projectable(georef));
   if (seams.setLayerDrawable) seams.setLayerDrawable(layer, showable ? 1 : 0);
   if (!showable && seams.setLayerDisplayable) seams.setLayerDisplayable(layer, 0);
+}
+
+void TYRNMapArea::AdoptLayerGeoref(TYRNObject* layer) {
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (!own) return;
+  const ANCRect before = GetPaperRect();
+  if (georef) {
+    ForgetGeoref();
+    georef->DestroyNow();
+  }
+  georef = new TYRNGeoref(this, "GeorefRegion");
+  WatchGeoref();
+  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  if (layer->IsA("TYRNMapRasterLayer") && seams.layerSourceRotated && seams.layerSourceRotated(layer)) {
+    double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    own->GetExtents(&x0, &y0, &x1, &y1);
+    if (own->GetProjectionRef()) georef->SetProjection(own->GetProjectionRef());
+    if (IsGroundRectUsable(x0, y0, x1, y1)) georef->SetULLRCorners(x0, y1, x1, y0);
+  } else {
+    georef->SetFrom(own);
+    if (TYRNAffineTransform* affine = georef->GetAffineTransformRef())
+      if (own->GetXSize() != 0 && own->GetYSize() != 0) affine->Scale(own->GetXSize(), own->GetYSize());
+  }
+  if (georef->GetProjectionRef()) SetUnitsFromProjection();
+  georef->SetXYSize(1, 1);
+  groundInit = 1;
+  const ANCRect g = GetGroundRect();
+  if (!generationArea && BeginsWith(GetProjectionString(), "KROV") && g.x1 > g.x0 && g.y1 > g.y0)
+    georef->SetULLRCorners(g.x1, g.y0, g.x0, g.y1);
+  if (fitToFirstLayer) {
+    const ANCRect after = GetPaperRect();
+    const double ow = before.x1 - before.x0, oh = before.y1 - before.y0;
+    const double nw = after.x1 - after.x0, nh = after.y1 - after.y0;
+    // SetScale refuses what a frame without size would give.
+    SetScale(scale * (ow / oh >= nw / nh ? nh / oh : nw / ow), 0);
+  }
+  fitToFirstLayer = 0;
 }

@@ -70,6 +70,8 @@ struct TYRNMapAreaSeams {
   TYRNGeoref* (*layerGeoref)(TYRNObject* layer);
   int (*layerHasValidExtents)(TYRNObject* layer);
   void (*setLayerDrawable)(TYRNObject* layer, int32_t flag);
+  // Whether the first source layer of a raster map layer is rotated.
+  int (*layerSourceRotated)(TYRNObject* layer);
   // The display resolution of the application's display settings; 0 when
   // there are none.
   double (*displayResolution)();
@@ -102,6 +104,7 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   const char* GetClassName() const override { return "TYRNMapArea"; }
   int Serialize(PTNSubTree* instanceInfo) const override;
   void PostDeserializeChildren(const PTNSubTree* node) override;
+  const char* const* GetPastableClassList() const override;
   void DestroyRespond() override;
 
   // The registry's create function: null unless tree, map and area exist.
@@ -183,6 +186,9 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   int CheckLayerProjection(TYRNGeoref* layerGeoref, int* warned);
   static int AreGeorefsConvertible(TYRNGeoref* a, TYRNGeoref* b);
   void GrowGroundToGeoref(TYRNGeoref* other);
+  // Takes over the layer's georeferencing so that the unit square covers
+  // the whole layer.
+  void AdoptLayerGeoref(TYRNObject* layer);
   // Shrinks the ground to what the map layers other than except cover.
   void FitGroundToLayers(TYRNObject* except);
   // Marks the layer drawable when it can be shown in the area's system.
@@ -239,6 +245,9 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   void Construct();
   void SetCorners(double x0, double y0, double x1, double y1);
   void WatchGeoref();
+  void ForgetGeoref();
+  // A ground rectangle the georeferencing can map the unit square onto.
+  static bool IsGroundRectUsable(double x0, double y0, double x1, double y1);
   void SetUnitsFromProjection();
   static void RelayCB(XOMEvent* event);
   static void CreateGeorefManagerCB(XOMEvent* event);

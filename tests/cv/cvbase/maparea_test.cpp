@@ -558,6 +558,7 @@ class FakeLayer : public TYRNObject {
     georef = new TYRNGeoref(this, "Georef");
     ProjInfo_t p = Projection("METER");
     georef->SetProjection(&p);
+    georef->SetXYSize(100, 50);
     georef->SetULLRCorners(x0, y1, x1, y0);
   }
   const char* GetClassName() const override { return "FakeMapLayer"; }
@@ -596,6 +597,24 @@ TEST_F(MapAreaTest, TheGroundShrinksToTheLayersItHolds) {
   area->CheckLayerReprojectable(inside);
   EXPECT_EQ(inside->drawable, 1);
   EXPECT_EQ(inside->displayable, -1);
+
+  // A new area takes the first layer's ground and fits it to its frame in
+  // the tighter direction.
+  TYRNMap* map = NewMap();
+  auto* fresh = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_EQ(fresh->GetFitToFirstLayer(), 1);
+  double frameWidth = 0;
+  fresh->GetPaperSize(&frameWidth, nullptr);
+  auto* first = new FakeLayer(fresh, 0, 0, 2000, 1000);
+  fresh->AdoptLayerGeoref(first);
+  ExpectRect(fresh->GetGroundRect(), 0, 0, 2000, 1000, "the whole layer");
+  EXPECT_EQ(fresh->GetFitToFirstLayer(), 0);
+  double width = 0;
+  fresh->GetPaperSize(&width, nullptr);
+  EXPECT_NEAR(width, frameWidth, 1e-6);
+  EXPECT_STREQ(fresh->GetGeorefRef()->GetNameRef(), "GeorefRegion");
+  EXPECT_EQ(fresh->GetGeorefRef()->GetXSize(), 1);
 }
 
 // ------------------------------------------------------------------- undo
