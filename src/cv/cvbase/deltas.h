@@ -436,10 +436,15 @@ enum { SYMBOL_EDITOR_DELTA_SYMBOL = 4 }; // DeltaSymbol
 // setters it calls record into the fresh step, since marking is a no-op
 // while a restore runs. Only the step itself is accounted, unless the
 // owner counts its deltas too (the selections' box does).
+//
+// The steps left at destruction are freed here, since the base class can
+// no longer reach DestroyState; an owner that counts its deltas frees them
+// in its own destructor (CleanupUndoStack), while its count still answers.
 template <class Base>
 class DeltaStepOwner : public Base {
  public:
   using Base::Base;
+  ~DeltaStepOwner() override { this->CleanupUndoStack(); }
 
   void* SaveState() override {
     this->UndoMemUsed(DeltaStep::kAccountedSize);

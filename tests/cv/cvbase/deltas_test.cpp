@@ -170,7 +170,9 @@ class Probe : public DeltaStepOwner<TYRNUndo> {
     mcRegisterTYRNClass("Probe", "TYRNUndo", nullptr);
     EnableUndo(1);
   }
-  ~Probe() override { CleanupUndoStack(); }
+  ~Probe() override {
+    if (countDeltas) CleanupUndoStack();
+  }
   const char* GetClassName() const override { return "Probe"; }
 
   void SetValue(double to) {
