@@ -355,6 +355,9 @@ struct ZYQ_API LayerUndoState {
   static constexpr int64_t kAccountedSize = 24;
   explicit LayerUndoState(PTNSubTree* tree) : tree(tree) {}
   ~LayerUndoState();
+  // What the step and each of its deltas added to the undo account, so
+  // that destroying it gives back exactly that.
+  int64_t AccountedMemSize() const { return kAccountedSize + sequence.DeltaMemSize(); }
   LayerUndoState(const LayerUndoState&) = delete;
   LayerUndoState& operator=(const LayerUndoState&) = delete;
 
@@ -451,7 +454,7 @@ class DeltaStepOwner : public Base {
     return new DeltaStep;
   }
 
-  void* RestoreState(void* state, int isUndo, int keepCurrent) override {
+  void* RestoreState(void* state, int /*isUndo*/, int keepCurrent) override {
     void* fresh = nullptr;
     if (keepCurrent) {
       fresh = SaveState();
@@ -464,7 +467,7 @@ class DeltaStepOwner : public Base {
         if (entry->delta) ReplayDelta(entry->kind, *entry->delta);
         else ReplayMissingDelta(entry->kind);
       }
-      DestroyState(old, isUndo);
+      DestroyState(old, 1);
     }
     return fresh;
   }

@@ -155,7 +155,7 @@ TEST(DeltaRecords, LayerSequencesGrowGeometrically) {
   }
   EXPECT_EQ(capacities, (std::vector<int>{10, 24, 43, 70}));
   EXPECT_EQ(state.sequence.count, 60);
-  EXPECT_EQ(state.sequence.DeltaMemSize(), 60 * 4);
+  EXPECT_EQ(state.AccountedMemSize(), 24 + 60 * 4);
   EXPECT_EQ(state.sequence.entries[59]->kind, 59);
 }
 
