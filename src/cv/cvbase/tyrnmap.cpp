@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/low/debug.h"
@@ -415,6 +416,30 @@ void TYRNMap::ChangeRelayCB(XOMEvent* event) {
   map->SendEvent(new JMapChangedEvent(nullptr, cause));
 }
 
+// ------------------------------------------------------------------ layers
+
+XOMArray* TYRNMap::GetLayersOf(const char* className) const {
+  auto* layers = new XOMArray;
+  for (int i = 0; i < GetChildCount(); ++i)
+    if (TYRNMapArea* area = AsArea(GetChild(i)))
+      for (int k = 0; k < area->GetChildCount(); ++k)
+        if (area->GetChild(k)->Verify(className)) layers->Add(area->GetChild(k));
+  return layers;
+}
+
+XOMArray* TYRNMap::GetMapLayers() const { return GetLayersOf("TYRNMapLayer"); }
+
+XOMArray* TYRNMap::GetVectorLayers() const { return GetLayersOf("TYRNMapVectorLayer"); }
+
+XOMArray* TYRNMap::GetRasterLayers() const { return GetLayersOf("TYRNMapRasterLayer"); }
+
+int TYRNMap::GetVectorLayerCount() const {
+  XOMArray* layers = GetVectorLayers();
+  const int count = layers->GetCount();
+  delete layers;
+  return count;
+}
+
 // --------------------------------------------------------- active objects
 
 TYRNObject* TYRNMap::GetActiveObjectLink() const { return GetLink("MapActiveObjectLink", 0); }
@@ -434,6 +459,27 @@ TYRNMapArea* TYRNMap::GetCurrentArea() const {
   for (int i = 0; i < GetChildCount(); ++i)
     if (TYRNMapArea* area = AsArea(GetChild(i)))
       if (!area->IsGenerationArea()) return area;
+  return nullptr;
+}
+
+TYRNObject* TYRNMap::GetCurrentLayer(const char* classes) const {
+  TYRNObject* active = GetActiveLayer();
+  if (active && active->Verify("TYRNMapLayer") && active->IsDescendant(this)) return active;
+  TYRNMapArea* area = GetCurrentArea();
+  if (!area || !classes) return nullptr;
+  std::vector<std::string> names;
+  for (const char* start = classes;;) {
+    const char* bar = std::strchr(start, '|');
+    names.emplace_back(start, bar ? bar - start : std::strlen(start));
+    if (!bar) break;
+    start = bar + 1;
+  }
+  for (int i = 0; i < area->GetChildCount(); ++i) {
+    TYRNObject* child = area->GetChild(i);
+    if (!child->Verify("TYRNMapLayer")) continue;
+    for (const std::string& name : names)
+      if (!name.empty() && child->Verify(name.c_str())) return child;
+  }
   return nullptr;
 }
 
@@ -503,7 +549,7 @@ TYRNMap* TYRNMap::Clone() {
     if (manager && undoWasOn) manager->EnableUndo();
   }
   UndoMark();
-  TYRNMap* copy = made && made->IsA("TYRNMap") ? static_cast<TYRNMap*>(made) : nullptr;
+  auto* copy = dynamic_cast<TYRNMap*>(made);
   if (copy) {
     HeapText name(HSPrintf("Clone of %s", GetNameRef() ? GetNameRef() : ""));
     copy->SetName(name.get());

@@ -111,12 +111,21 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   // The name the next new area gets; the caller frees it.
   char* MakeUniqueAreaName() const;
 
+  // ---- layers of the whole map: new arrays the caller destroys, area by
+  // area in child order ----
+  XOMArray* GetMapLayers() const;
+  XOMArray* GetVectorLayers() const;
+  XOMArray* GetRasterLayers() const;
+  int GetVectorLayerCount() const;
+
   // ---- active objects ----
   TYRNObject* GetActiveObjectLink() const;
   TYRNObject* GetActiveObject(const char* member) const;
   TYRNObject* GetActiveLayer() const { return GetActiveObject("MapActiveLayer"); }
   TYRNObject* GetActiveArea() const { return GetActiveObject("MapActiveArea"); }
   TYRNMapArea* GetCurrentArea() const;
+  // classes: class names joined by "|"; null gives no layer.
+  TYRNObject* GetCurrentLayer(const char* classes) const;
   void RefreshActiveObjectLinks();
 
   // ---- selection ----
@@ -139,6 +148,7 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
  private:
   void Construct();
   void RemoveAreaObject(TYRNMapArea* area);
+  XOMArray* GetLayersOf(const char* className) const;
 
   // The step this map was marked into, and the manager's step it belongs
   // to: a setter records only while both are still current.

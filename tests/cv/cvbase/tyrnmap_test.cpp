@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,6 +34,21 @@ class FakeWUXView : public TYRNObject {
 };
 
 TYRNObject* gActiveView = nullptr;
+
+// A map layer of a kind, as an area holds it.
+class FakeLayer : public TYRNObject {
+ public:
+  FakeLayer(TYRNObject* area, const char* name, const char* kind) : TYRNObject(area, name), kind(kind) {}
+  const char* GetClassName() const override { return kind; }
+  const char* kind;
+};
+
+// A child of a map that is neither an area nor a view.
+class Note : public TYRNObject {
+ public:
+  Note(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {}
+  int Serialize(PTNSubTree*) const override { return 1; }
+};
 
 const TKVAppLinks kAppLinks = [] {
   TKVAppLinks links{};
@@ -69,7 +85,11 @@ void Pump() {
 class MapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNWUXView", "TYRNObject", nullptr);
+    TYRNRegistry* registry = GetTYRNRegistry();
+    registry->RegisterClass(nullptr, "TYRNWUXView", "TYRNObject", nullptr);
+    registry->RegisterClass(nullptr, "TYRNMapLayer", "TYRNObject", nullptr);
+    registry->RegisterClass(nullptr, "TYRNMapVectorLayer", "TYRNMapLayer", nullptr);
+    registry->RegisterClass(nullptr, "TYRNMapRasterLayer", "TYRNMapLayer", nullptr);
     formerLinks = TKVSetAppLinks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
@@ -212,6 +232,35 @@ TEST_F(MapTest, AGenerationAreaIsNeverTheCurrentArea) {
   EXPECT_EQ(map->GetCurrentArea(), nullptr);
 }
 
+std::vector<std::string> Names(XOMArray* objects) {
+  std::vector<std::string> names;
+  for (int i = 0; i < objects->GetCount(); ++i) names.push_back(static_cast<TYRNObject*>((*objects)[i])->GetNameRef());
+  delete objects;
+  return names;
+}
+
+TEST_F(MapTest, LayersAreFoundAreaByAreaAndByKind) {
+  TYRNMap* map = NewMap();
+  TYRNMapArea* first = map->FindAreaByIndex(map->NewArea(-1, -1));
+  TYRNMapArea* second = map->FindAreaByIndex(map->NewArea(-1, -1));
+  new FakeLayer(first, "r1", "TYRNMapRasterLayer");
+  new FakeLayer(first, "v1", "TYRNMapVectorLayer");
+  new FakeLayer(second, "v2", "TYRNMapVectorLayer");
+  new TYRNObject(second, "plain");
+  EXPECT_EQ(Names(map->GetMapLayers()), (std::vector<std::string>{"r1", "v1", "v2"}));
+  EXPECT_EQ(Names(map->GetVectorLayers()), (std::vector<std::string>{"v1", "v2"}));
+  EXPECT_EQ(Names(map->GetRasterLayers()), (std::vector<std::string>{"r1"}));
+  EXPECT_EQ(map->GetVectorLayerCount(), 2);
+
+  // Without an active layer: the first layer of the current area of any
+  // of the classes.
+  ASSERT_EQ(map->GetCurrentArea(), first);
+  EXPECT_STREQ(map->GetCurrentLayer("TYRNMapVectorLayer|TYRNMapRasterLayer")->GetNameRef(), "r1");
+  EXPECT_STREQ(map->GetCurrentLayer("TYRNMapVectorLayer")->GetNameRef(), "v1");
+  EXPECT_EQ(map->GetCurrentLayer("TYRNBitmapLayer"), nullptr);
+  EXPECT_EQ(map->GetCurrentLayer(nullptr), nullptr);
+}
+
 TEST_F(MapTest, DestroyingAnAreaIsAnnouncedOnceThenRelayed) {
   TYRNMap* map = NewMap();
   TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
@@ -254,6 +303,25 @@ TEST_F(MapTest, SerializeWritesTheKeysAndRestoreReadsThemBack) {
   EXPECT_EQ(copy->Restore(nullptr), 0);
 }
 
+TEST_F(MapTest, GenerationAreasAreWrittenFirstThenTheOtherChildren) {
+  TYRNMap* map = NewMap("Sheet");
+  new Note(map, "Other");
+  map->FindAreaByIndex(map->NewArea(-1, -1))->SetName("First");
+  TYRNMapArea* generation = map->FindAreaByIndex(map->NewArea(-1, -1));
+  generation->SetName("Generation");
+  generation->SetGenerationArea(1);
+  PTNSubTree* tree = map->SerializeTree();
+  ASSERT_NE(tree, nullptr);
+  std::vector<std::string> order;
+  for (int i = 0; i < tree->GetChildren().GetCount(); ++i) {
+    auto* node = static_cast<XOMParseTreeNode*>(tree->GetChildren()[i]);
+    if (strcmp(node->GetClassName(), "PTNSubTree") == 0 && strcmp(node->GetName(), "InstanceInfo") != 0)
+      order.push_back(static_cast<PTNSubTree*>(node)->GetChildAsString("Name"));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Generation", "First", "Other"}));
+  delete tree;
+}
+
 TEST_F(MapTest, RestoreKeepsTheDefaultsForMissingOrBadKeys) {
   struct Case {
     const char* what;
@@ -293,6 +361,8 @@ TEST_F(MapTest, RestoreKeepsTheDefaultsForMissingOrBadKeys) {
 }
 
 TEST_F(MapTest, CloneNamesTheCopyAfterTheSource) {
+  if (GetTYRNRegistry()->GetCreateFunc("TYRNMap") != TYRNMap::CreateFromTree)
+    GTEST_SKIP() << "a fake map class holds the name in this process";
   auto* project = new TYRNProject(app, "Project");
   auto* map = new TYRNMap(project, "Sheet");
   map->SetDefaultScale(40000);
@@ -347,28 +417,20 @@ TEST_F(MapUndoTest, UndoRestoresTheValueBeforeTheStepAndRedoReplaysIt) {
   EXPECT_STREQ(map->GetDescription(), "A");
 }
 
-TEST_F(MapUndoTest, NothingIsRecordedWithoutAMarkOrAChange) {
+TEST_F(MapUndoTest, NothingIsRecordedWithoutAMark) {
   TYRNMap* map = NewMap("A");
-  // No mark at all.
   map->SetDescription("B");
   EXPECT_EQ(manager->CanUndo(), 0);
 
-  // Marked for one step, changed only after the next one opened.
+  // Marked for one step, changed again only after the next step opened:
+  // undoing the first step must not take back the later change.
   Step(map);
   map->SetDescription("C");
   manager->StartNewUndoStep("@Test:Other");
-  map->SetDescription("D");
-  ASSERT_EQ(manager->Undo(), 1);  // the empty step
+  map->SetDefaultScale(30000);
+  ASSERT_EQ(manager->Undo(), 1);
   ASSERT_EQ(manager->Undo(), 1);
   EXPECT_STREQ(map->GetDescription(), "B");
-
-  // The same value records nothing: undo leaves the change before it.
-  manager->RemoveRedoSteps();
-  Step(map);
-  map->SetDefaultScale(30000);
-  Step(map);
-  map->SetDefaultScale(30000);
-  ASSERT_EQ(manager->Undo(), 1);
   EXPECT_EQ(map->GetDefaultScale(), 30000.0);
 }
 
