@@ -20,7 +20,7 @@ int64_t TextSize(const char* text) { return text ? static_cast<int64_t>(std::str
 // Frees the entries newest first, as they were recorded the other way.
 void FreeEntries(DeltaEntry** entries, int count) {
   for (int i = count - 1; i >= 0; --i) delete entries[i];
-  delete[] entries;
+  std::free(entries);
 }
 
 int64_t SumDeltaSizes(DeltaEntry* const* entries, int count) {
@@ -233,9 +233,11 @@ DeltaSequence::~DeltaSequence() { FreeEntries(entries, count); }
 void DeltaSequence::Append(int kind, Delta* delta) {
   if (count == capacity) {
     int grown = static_cast<int>(capacity * 1.4 + 10);
-    auto** larger = new DeltaEntry*[grown];
-    if (count) std::memcpy(larger, entries, sizeof(DeltaEntry*) * count);
-    delete[] entries;
+    auto** larger = static_cast<DeltaEntry**>(std::realloc(entries, sizeof(DeltaEntry*) * grown));
+    if (!larger) {
+      delete delta;
+      return;
+    }
     entries = larger;
     capacity = grown;
   }
@@ -249,9 +251,13 @@ LayerUndoState::~LayerUndoState() { delete tree; }
 DeltaStep::~DeltaStep() { FreeEntries(entries, count); }
 
 void DeltaStep::Append(int kind, Delta* delta) {
-  auto** larger = new DeltaEntry*[count + 1];
-  if (count) std::memcpy(larger, entries, sizeof(DeltaEntry*) * count);
-  delete[] entries;
+  // One entry more each time: most steps hold one or two. The allocator
+  // usually extends the block in place, so long steps stay cheap.
+  auto** larger = static_cast<DeltaEntry**>(std::realloc(entries, sizeof(DeltaEntry*) * (count + 1)));
+  if (!larger) {
+    delete delta;
+    return;
+  }
   entries = larger;
   entries[count++] = new DeltaEntry(kind, delta);
 }

@@ -355,6 +355,9 @@ struct ZYQ_API LayerUndoState {
   static constexpr int64_t kAccountedSize = 24;
   explicit LayerUndoState(PTNSubTree* tree) : tree(tree) {}
   ~LayerUndoState();
+  // What the step and each of its deltas added to the undo account, so
+  // that destroying it gives back exactly that.
+  int64_t AccountedMemSize() const { return kAccountedSize + sequence.DeltaMemSize(); }
   LayerUndoState(const LayerUndoState&) = delete;
   LayerUndoState& operator=(const LayerUndoState&) = delete;
 
@@ -436,17 +439,22 @@ enum { SYMBOL_EDITOR_DELTA_SYMBOL = 4 }; // DeltaSymbol
 // setters it calls record into the fresh step, since marking is a no-op
 // while a restore runs. Only the step itself is accounted, unless the
 // owner counts its deltas too (the selections' box does).
+//
+// The steps left at destruction are freed here, since the base class can
+// no longer reach DestroyState; an owner that counts its deltas frees them
+// in its own destructor (CleanupUndoStack), while its count still answers.
 template <class Base>
 class DeltaStepOwner : public Base {
  public:
   using Base::Base;
+  ~DeltaStepOwner() override { this->CleanupUndoStack(); }
 
   void* SaveState() override {
     this->UndoMemUsed(DeltaStep::kAccountedSize);
     return new DeltaStep;
   }
 
-  void* RestoreState(void* state, int isUndo, int keepCurrent) override {
+  void* RestoreState(void* state, int /*isUndo*/, int keepCurrent) override {
     void* fresh = nullptr;
     if (keepCurrent) {
       fresh = SaveState();
@@ -459,7 +467,7 @@ class DeltaStepOwner : public Base {
         if (entry->delta) ReplayDelta(entry->kind, *entry->delta);
         else ReplayMissingDelta(entry->kind);
       }
-      DestroyState(old, isUndo);
+      DestroyState(old, 1);
     }
     return fresh;
   }

@@ -64,6 +64,7 @@ int32_t gAreaCounter = 0;
 
 bool Differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
 
+
 int32_t UnitsIndexOf(const ProjInfo_t* projection) {
   if (!projection) return kMetres;
   switch (projection->gctp_units) {
@@ -163,6 +164,15 @@ void TYRNMapArea::Construct() {
   for (int code : kRelayedCodes) AddCallback(code, RelayCB, EvNormal, this, nullptr);
 }
 
+bool TYRNMapArea::IsGroundRectUsable(double x0, double y0, double x1, double y1) {
+  return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x0 != x1 && y0 != y1;
+}
+
+void TYRNMapArea::ForgetGeoref() {
+  if (!georef) return;
+  for (int code : kGeorefCodes) georef->RemoveCallback(code, RelayCB, EvAny, this, nullptr);
+}
+
 void TYRNMapArea::WatchGeoref() {
   if (!georef) return;
   for (int code : kGeorefCodes) georef->AddCallback(code, RelayCB, EvNormal, this, nullptr);
@@ -195,8 +205,7 @@ void TYRNMapArea::DestroyRespond() {
 }
 
 TYRNMap* TYRNMapArea::GetMap() const {
-  TYRNObject* parent = GetParent();
-  return parent && parent->IsA("TYRNMap") ? static_cast<TYRNMap*>(parent) : nullptr;
+  return dynamic_cast<TYRNMap*>(GetParent());
 }
 
 // ------------------------------------------------------------------ queries
@@ -364,12 +373,8 @@ void TYRNMapArea::SetPaperOrigin(double x, double y, int extend) {
 }
 
 void TYRNMapArea::SetPaperExtents(double x0, double y0, double x1, double y1, int extend) {
-  const ANCRect old = GetPaperRect();
-  AddDelta(AREA_DELTA_PAPER_EXTENTS, new DeltaXYRange(old.x0, old.y0, old.x1, old.y1));
   const double dx = x0 - paperX;
   const double dy = y0 - paperY;
-  paperX = x0;
-  paperY = y0;
   const double w = x1 - x0;
   const double h = y1 - y0;
   const double k = scale / GetUnitsFactor();
@@ -389,8 +394,15 @@ void TYRNMapArea::SetPaperExtents(double x0, double y0, double x1, double y1, in
     ny0 = g.y0 - dy * k;
     ny1 = g.y0 - (h + dy) * k;
   }
+  // A paper rectangle without width or height would leave no ground at
+  // all, which no georeferencing can hold.
+  if (georef && !IsGroundRectUsable(nx0, ny0, nx1, ny1)) return;
+  const ANCRect old = GetPaperRect();
+  AddDelta(AREA_DELTA_PAPER_EXTENTS, new DeltaXYRange(old.x0, old.y0, old.x1, old.y1));
+  paperX = x0;
+  paperY = y0;
   if (!georef) return;
-  georef->SetULLRCorners(nx0, ny1, nx1, ny0);
+  SetCorners(nx0, ny0, nx1, ny1);
   if (extend) ExtendPaper();
   MarkProjectModified();
   SendEvent(new ANCResizedEvent(this));
@@ -402,16 +414,18 @@ void TYRNMapArea::SetCorners(double x0, double y0, double x1, double y1) {
 
 void TYRNMapArea::SetGroundExtents(double x0, double y0, double x1, double y1, int extend, int announce) {
   if (!georef) return;
+  const bool usable = IsGroundRectUsable(x0, y0, x1, y1);
   if (!groundInit) {
-    SetCorners(x0, y0, x1, y1);
+    if (usable) SetCorners(x0, y0, x1, y1);
     fitToFirstLayer = 0;
     const ANCRect g = GetGroundRect();
-    groundInit = g.x0 < g.x1 && g.y0 < g.y1 ? 1 : 0;
+    groundInit = usable && g.x0 < g.x1 && g.y0 < g.y1 ? 1 : 0;
     if (extend) ExtendPaper();
     return;
   }
   const ANCRect old = GetGroundRect();
   if (!Differs(x0, old.x0) && !Differs(y0, old.y0) && !Differs(x1, old.x1) && !Differs(y1, old.y1)) return;
+  if (!usable) return;
   AddDelta(AREA_DELTA_GROUND_EXTENTS, new DeltaXYRange(old.x0, old.y0, old.x1, old.y1));
   if (!paperInit) return;
   XOMEvent* event = nullptr;
@@ -600,6 +614,13 @@ int TYRNMapArea::Serialize(PTNSubTree* tree) const {
   return 1;
 }
 
+const char* const* TYRNMapArea::GetPastableClassList() const {
+  static const char* const kPastable[] = {"TYRNMapVectorLayer", "TYRNMapRGBLayer",    "TYRNMapPCTLayer",
+                                          "TYRNMapBitmapLayer", "TYRNClassMetaLayer", "TYRNMapThematicLayer",
+                                          nullptr};
+  return kPastable;
+}
+
 void TYRNMapArea::PostDeserializeChildren(const PTNSubTree*) {
   if (gSeams.sortLayers) gSeams.sortLayers(this);
   if (gSeams.rebindMetaLayer) ForEachChildOf(this, "TYRNClassMetaLayer", gSeams.rebindMetaLayer);
@@ -639,7 +660,7 @@ void RestoreClipOutline(const PTNSubTree* tree, gpc_polygon* polygon) {
 }  // namespace
 
 TYRNObject* TYRNMapArea::CreateFromTree(TYRNObject* mapObject, const char* name, PTNSubTree* tree) {
-  auto* map = mapObject && mapObject->IsA("TYRNMap") ? static_cast<TYRNMap*>(mapObject) : nullptr;
+  auto* map = dynamic_cast<TYRNMap*>(mapObject);
   if (!tree || !map) return nullptr;
   auto* area = new TYRNMapArea();
   area->SetName(name);
@@ -688,9 +709,7 @@ void TYRNMapArea::CreateGeorefManagerCB(XOMEvent* event) {
     TYRNObject* child = area->GetNamedChild("GeorefRegion");
     if (!child || !child->IsA("TYRNGeoref")) return;
     TYRNGeoref* hidden = area->georef;
-    if (hidden) {
-      for (int code : kGeorefCodes) hidden->RemoveCallback(code, RelayCB, EvAny, area, nullptr);
-    }
+    area->ForgetGeoref();
     area->georef = static_cast<TYRNGeoref*>(child);
     area->WatchGeoref();
     area->groundInit = 1;

@@ -155,7 +155,7 @@ TEST(DeltaRecords, LayerSequencesGrowGeometrically) {
   }
   EXPECT_EQ(capacities, (std::vector<int>{10, 24, 43, 70}));
   EXPECT_EQ(state.sequence.count, 60);
-  EXPECT_EQ(state.sequence.DeltaMemSize(), 60 * 4);
+  EXPECT_EQ(state.AccountedMemSize(), 24 + 60 * 4);
   EXPECT_EQ(state.sequence.entries[59]->kind, 59);
 }
 
@@ -170,7 +170,9 @@ class Probe : public DeltaStepOwner<TYRNUndo> {
     mcRegisterTYRNClass("Probe", "TYRNUndo", nullptr);
     EnableUndo(1);
   }
-  ~Probe() override { CleanupUndoStack(); }
+  ~Probe() override {
+    if (countDeltas) CleanupUndoStack();
+  }
   const char* GetClassName() const override { return "Probe"; }
 
   void SetValue(double to) {
