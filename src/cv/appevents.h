@@ -1,12 +1,16 @@
 // The application's events (codes 2810 to 2845): changes of the current
 // view, project, map, cursor, active object and file list, and the stage
 // event of the start-up; and the script constants by which scripts
-// register for them.
+// register for them. Also the common vocabulary of codes 1000 to 1999:
+// the map model's change events (cv/cvbase/mapevents.h), the mouse events
+// of the editing cursor and the notices of panels, wizards, the style-table
+// editor, the map-layout elements and the text editor.
 #pragma once
 
 #include <cstdint>
 
 #include "base/xom/events.h"
+#include "cv/cvbase/mapevents.h"
 #include "platform/export/zyqapi.h"
 #include "wux/events.h"
 
@@ -40,6 +44,90 @@ J_EVENT(JWysiwygModifiedEvent, 2844);
 
 #undef J_EVENT
 #undef J_RECT_EVENT
+
+// A pointer button or motion of a view, as the editing cursor reports it.
+// The sender fills every field; they start at 0 so that a copy never reads
+// an indeterminate value.
+class ZYQ_API TKVMouseButtonEvent : public XOMEvent {
+ public:
+  const char* GetClassName() const override { return "TKVMouseButtonEvent"; }
+
+  int32_t Button = 0;     // 1 left, 2 middle, 3 right, 4 and 5 the extra buttons
+  int32_t Modifiers = 0;  // the toolkit's modifier-key state, unchanged
+  int32_t InMap = 0;      // 1 when the position converted into map coordinates
+  double RasterX = 0;
+  double RasterY = 0;
+  double MapX = 0;  // RasterX when InMap is 0
+  double MapY = 0;  // RasterY when InMap is 0
+
+ protected:
+  explicit TKVMouseButtonEvent(XOMEvObject* source) : XOMEvent(source) {}
+  TKVMouseButtonEvent(const TKVMouseButtonEvent&) = default;
+  TKVMouseButtonEvent& operator=(const TKVMouseButtonEvent&) = default;
+};
+
+#define CUR_MOUSE_EVENT(Name, CodeValue)                                          \
+  class ZYQ_API Name : public TKVMouseButtonEvent {                               \
+   public:                                                                        \
+    explicit Name(XOMEvObject* source = nullptr) : TKVMouseButtonEvent(source) {} \
+    APP_EVENT_OPERATIONS(Name, CodeValue)                                         \
+  }
+
+CUR_MOUSE_EVENT(CURMouseButtonPressEvent, 1000);
+CUR_MOUSE_EVENT(CURMouseButtonReleaseEvent, 1001);
+CUR_MOUSE_EVENT(CURMouseButtonMotionEvent, 1002);
+CUR_MOUSE_EVENT(CURMouseDoubleButtonPressEvent, 1005);
+
+#undef CUR_MOUSE_EVENT
+
+// A layout element was generated, announced on the surround of its area.
+class ZYQ_API SRDElementCreatedEvent : public XOMEvent {
+ public:
+  explicit SRDElementCreatedEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
+  APP_EVENT_OPERATIONS(SRDElementCreatedEvent, 1942)
+  int32_t AreaId = -1;
+  int32_t SecondId = -1;  // no sender sets it
+  TYRNObject* Element = nullptr;
+};
+
+// A legend section or item was added or removed.
+class ZYQ_API SRDLegendElementCreatedEvent : public XOMEvent {
+ public:
+  enum { SectionRemoved = 0, ItemRemoved = 1, SectionAdded = 2, ItemAdded = 3 };
+  explicit SRDLegendElementCreatedEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
+  APP_EVENT_OPERATIONS(SRDLegendElementCreatedEvent, 1944)
+  int32_t ChangeKind = -1;
+  TYRNObject* Element = nullptr;
+};
+
+APP_EVENT_CLASS(SYMListPopupDownEvent, 1203);
+APP_EVENT_CLASS(CLPModifyEvent, 1210);
+APP_EVENT_CLASS(DDAWarningChangedEvent, 1212);
+APP_EVENT_CLASS(WIZTerminateEvent, 1401);
+APP_EVENT_CLASS(WIZCancelEvent, 1402);
+APP_EVENT_CLASS(PEDEnteringModeEvent, 1426);
+APP_EVENT_CLASS(PEDLeavingModeEvent, 1427);
+APP_EVENT_CLASS(PANApplyEvent, 1451);
+APP_EVENT_CLASS(PANTerminateEvent, 1452);
+APP_EVENT_CLASS(PANUpdateEvent, 1453);
+APP_EVENT_CLASS(RSTEditorItemDeleteEvent, 1502);
+APP_EVENT_CLASS(RSTEditorItemCutEvent, 1503);
+APP_EVENT_CLASS(RSTEditorItemPasteEvent, 1504);
+APP_EVENT_CLASS(RSTEditorItemCopyEvent, 1505);
+APP_EVENT_CLASS(YXTDragAndDroppedEvent, 1905);
+APP_EVENT_CLASS(SRDElementGeneratedEvent, 1932);
+APP_EVENT_CLASS(SRDElementRegeneratedEvent, 1933);
+APP_EVENT_CLASS(SRDElementDegeneratedEvent, 1934);
+APP_EVENT_CLASS(SRDElementResizedEvent, 1936);
+APP_EVENT_CLASS(SRDElementRescaledEvent, 1937);
+APP_EVENT_CLASS(SRDElementStyleChangedEvent, 1939);
+APP_EVENT_CLASS(SRDSurroundCreatedEvent, 1943);
+APP_EVENT_CLASS(TXTSetModeEvent, 1951);
+APP_EVENT_CLASS(TXTApplyChangesEvent, 1952);
+APP_EVENT_CLASS(TXTCurvedATextEvent, 1953);
+APP_EVENT_CLASS(TXTSmoothATextEvent, 1954);
+APP_EVENT_CLASS(TXTStraightenATextEvent, 1955);
+APP_EVENT_CLASS(TXTParagraphOutsideAreaEvent, 1956);
 
 // A request by name ("LoadProject", "StartShutdown") with an argument text.
 // Every copy owns its own argument, so each receiver may keep or free the

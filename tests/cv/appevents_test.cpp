@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/render/tyrnobject.h"
 #include "gearkit/wuevents.h"
 #include "wux/yxt/yxtevents.h"
 
@@ -100,6 +102,126 @@ TEST(ApplicationEvents, ActionRequestCopiesOwnTheirArgument) {
   EXPECT_EQ(a->GetArgument(), nullptr);
   EXPECT_STREQ(b->GetArgument(), "/data/a b.gpr");
   EXPECT_NE(b->GetArgument(), request.GetArgument());
+}
+
+// The common vocabulary of codes 1000 to 1999, by code and name; a copy is
+// of the same class.
+TEST(EventVocabulary, CommonCodesAndClassNames) {
+  struct Case {
+    int code;
+    const char* name;
+    std::function<XOMEvent*()> make;
+  };
+#define EV(Code, Name) {Code, #Name, [] { return static_cast<XOMEvent*>(new Name); }}
+  const Case cases[] = {
+      EV(1000, CURMouseButtonPressEvent), EV(1001, CURMouseButtonReleaseEvent),
+      EV(1002, CURMouseButtonMotionEvent), EV(1005, CURMouseDoubleButtonPressEvent),
+      EV(1026, MAPOpenedEvent), EV(1028, MAPClosedEvent), EV(1032, MAPImageLayerListChangedEvent),
+      EV(1033, MAPDescriptionChangedEvent), EV(1034, MAPDefaultScaleChangedEvent),
+      EV(1035, MAPPaperSizeChangedEvent), EV(1036, MAPVectorLayerAddedEvent), EV(1037, MAPImageLayerAddedEvent),
+      EV(1038, MAPVectorLayerRemovedEvent), EV(1039, MAPImageLayerRemovedEvent), EV(1040, MAPAreaAddedEvent),
+      EV(1041, MAPAreaRemovedEvent), EV(1042, MAPRSTAddedEvent), EV(1043, MAPRSTRemovedEvent),
+      EV(1044, MAPDefaultRSTChangedEvent), EV(1049, MAPRSTLinkingChangedEvent),
+      EV(1999, MAPVectorLayerListChangedEvent), EV(1209, MAPScaleUpdateEvent), EV(1100, ARELayerAddedEvent),
+      EV(1101, ARELayerRemovedEvent), EV(1056, LYRRSTChangedEvent), EV(1107, JAREAMetaLayerAddedEvent),
+      EV(1923, ANCMovedEvent), EV(1935, SRDElementMovedEvent), EV(1942, SRDElementCreatedEvent),
+      EV(1944, SRDLegendElementCreatedEvent), EV(1046, MAPSelectionChangedEvent),
+      EV(1050, MAPAreaBorderChangedEvent), EV(1051, LYRPropertiesChangedEvent), EV(1052, LYRAttributeChangedEvent),
+      EV(1053, LYRModifiedEvent), EV(1063, VLYRDrawingRepCodeModifiedEvent), EV(1064, VLYRRestoreStateEvent),
+      EV(1066, VLYRColorChangedEvent), EV(1067, VLYRSelectableChangedEvent), EV(1069, RSTDeletedEvent),
+      EV(1070, VLYRREPCodeFieldModifiedEvent), EV(1071, LYRReadWriteChangedEvent),
+      EV(1072, LYRVisibleChangedEvent), EV(1073, LYRResamplingMethodChangedEvent),
+      EV(1074, LYRZoomScaledChangedEvent), EV(1076, LYRTransparencyChangedEvent),
+      EV(1077, LYROpacityChangedEvent), EV(1078, LYRNoDataValueChangedEvent),
+      EV(1104, AREScaleFactorModifiedEvent), EV(1203, SYMListPopupDownEvent), EV(1210, CLPModifyEvent),
+      EV(1212, DDAWarningChangedEvent), EV(1401, WIZTerminateEvent), EV(1402, WIZCancelEvent),
+      EV(1426, PEDEnteringModeEvent), EV(1427, PEDLeavingModeEvent), EV(1451, PANApplyEvent),
+      EV(1452, PANTerminateEvent), EV(1453, PANUpdateEvent), EV(1502, RSTEditorItemDeleteEvent),
+      EV(1503, RSTEditorItemCutEvent), EV(1504, RSTEditorItemPasteEvent), EV(1505, RSTEditorItemCopyEvent),
+      EV(1905, YXTDragAndDroppedEvent), EV(1924, ANCResizedEvent), EV(1925, ANCRescaledEvent),
+      EV(1932, SRDElementGeneratedEvent), EV(1933, SRDElementRegeneratedEvent),
+      EV(1934, SRDElementDegeneratedEvent), EV(1936, SRDElementResizedEvent), EV(1937, SRDElementRescaledEvent),
+      EV(1939, SRDElementStyleChangedEvent), EV(1943, SRDSurroundCreatedEvent), EV(1951, TXTSetModeEvent),
+      EV(1952, TXTApplyChangesEvent), EV(1953, TXTCurvedATextEvent), EV(1954, TXTSmoothATextEvent),
+      EV(1955, TXTStraightenATextEvent), EV(1956, TXTParagraphOutsideAreaEvent),
+  };
+#undef EV
+  std::map<int, std::string> seen;
+  for (const Case& c : cases) {
+    std::unique_ptr<XOMEvent> event(c.make());
+    std::unique_ptr<XOMEvent> copy(event->Duplicate());
+    EXPECT_EQ(event->GetCode(), c.code) << c.name;
+    EXPECT_STREQ(event->GetClassName(), c.name);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetCode(), c.code) << c.name;
+    EXPECT_STREQ(copy->GetClassName(), c.name);
+    EXPECT_TRUE(seen.emplace(c.code, c.name).second) << c.name << " shares its code with " << seen[c.code];
+  }
+  CURMouseButtonMotionEvent motion;
+  EXPECT_STREQ(motion.TKVMouseButtonEvent::GetClassName(), "TKVMouseButtonEvent");
+}
+
+// Receivers see -1 for every id the sender left out, in their own copy.
+TEST(ApplicationEvents, MapChangesCarryOnlyTheIdsTheSenderSet) {
+  static std::vector<std::vector<int>> received;
+  received.clear();
+  TYRNOwned<TYRNObject> owner(new TYRNObject(nullptr, "Map"));
+  TYRNObject& map = *owner;
+  XOMEventCallback record = [](XOMEvent* e) {
+    if (e->GetCode() != MAPVectorLayerRemovedEvent::Code) return;  // the destroy notice
+    auto* changed = static_cast<MAPVectorLayerRemovedEvent*>(e);
+    received.push_back({changed->MapId, changed->AreaId, changed->LayerId, changed->RSTId});
+  };
+  map.AddCallback(MAPVectorLayerRemovedEvent::Code, record, EvImmediate, nullptr, nullptr);
+  map.AddCallback(-1, record, EvImmediate, nullptr, reinterpret_cast<void*>(1));
+  auto* removed = new MAPVectorLayerRemovedEvent;
+  removed->LayerId = 42;
+  map.SendEvent(removed);
+  EXPECT_EQ(received, (std::vector<std::vector<int>>{{-1, -1, 42, -1}, {-1, -1, 42, -1}}));
+}
+
+TEST(ApplicationEvents, CommonPayloadsAreCopiedAndNotOwned) {
+  CURMouseButtonPressEvent press;
+  press.Button = 3;
+  press.Modifiers = 0x14;
+  press.InMap = 1;
+  press.RasterX = 10.5;
+  press.RasterY = 20.25;
+  press.MapX = 500000.5;
+  press.MapY = 4100000.75;
+  std::unique_ptr<XOMEvent> p(press.Duplicate());
+  auto* pc = static_cast<CURMouseButtonPressEvent*>(p.get());
+  EXPECT_EQ(std::vector<double>({double(pc->Button), double(pc->Modifiers), double(pc->InMap), pc->RasterX,
+                                 pc->RasterY, pc->MapX, pc->MapY}),
+            (std::vector<double>{3, 0x14, 1, 10.5, 20.25, 500000.5, 4100000.75}));
+
+  ANCMovedEvent moved;
+  EXPECT_EQ(moved.DeltaX, 0.0);
+  moved.DeltaX = -1.5;
+  moved.DeltaY = 2.25;
+  std::unique_ptr<XOMEvent> m(moved.Duplicate());
+  EXPECT_EQ(static_cast<ANCMovedEvent*>(m.get())->DeltaX, -1.5);
+  EXPECT_EQ(static_cast<ANCMovedEvent*>(m.get())->DeltaY, 2.25);
+
+  SRDElementCreatedEvent created;
+  EXPECT_EQ(created.AreaId, -1);
+  EXPECT_EQ(created.SecondId, -1);
+  EXPECT_EQ(created.Element, nullptr);
+  LYRRSTChangedEvent rst;
+  EXPECT_EQ(rst.PreviousRST, nullptr);
+
+  // The element a legend event names outlives the event and its copies.
+  TYRNOwned<TYRNObject> element(new TYRNObject(nullptr, "LegendItem"));
+  auto* legend = new SRDLegendElementCreatedEvent;
+  EXPECT_EQ(legend->ChangeKind, -1);
+  legend->ChangeKind = SRDLegendElementCreatedEvent::ItemAdded;
+  legend->Element = element.get();
+  std::unique_ptr<XOMEvent> copy(legend->Duplicate());
+  delete legend;
+  EXPECT_EQ(static_cast<SRDLegendElementCreatedEvent*>(copy.get())->Element, element.get());
+  EXPECT_EQ(static_cast<SRDLegendElementCreatedEvent*>(copy.get())->ChangeKind, 3);
+  copy.reset();
+  EXPECT_STREQ(element->GetNameRef(), "LegendItem");
 }
 
 std::map<std::string, double>& Symbols() {

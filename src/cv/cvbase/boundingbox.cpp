@@ -1,0 +1,16 @@
+#include "cv/cvbase/boundingbox.h"
+
+#include <cfloat>
+
+BoundingBox::BoundingBox() { Reset(); }
+
+void BoundingBox::Set(double minX, double minY, double maxX, double maxY) {
+  c[0] = {minX, minY};
+  c[1] = {maxX, minY};
+  c[2] = {maxX, maxY};
+  c[3] = {minX, maxY};
+}
+
+void BoundingBox::Reset() { Set(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX); }
+
+int BoundingBox::IsEmpty() const { return c[0].x > c[2].x || c[0].y > c[2].y; }

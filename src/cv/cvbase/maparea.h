@@ -1,0 +1,253 @@
+// A map area: one frame on a map's paper sheet. It places a rectangle of
+// the ground (its own georeferencing maps the unit square onto it) at a
+// position on the paper at a scale; the paper size is derived from the
+// ground extents, the scale and the millimetres per ground unit, never
+// stored. Every change is recorded as an undo delta, marks the project
+// modified and is announced by an event on the area, which the area relays
+// to its map as one JMapChangedEvent per burst.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/proj/projinfo.h"
+#include "base/render/tyrnundo.h"
+#include "cv/cvbase/deltas.h"
+#include "platform/export/zyqapi.h"
+
+class PTNSubTree;
+class TYRNGeoref;
+class TYRNMap;
+class TYRNMapLayer;
+class XOMEvent;
+struct gpc_polygon;
+
+// What surround elements of the map sheet anchor to. Its own defaults
+// answer zeroed records.
+struct ANCPoint {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+struct ANCRect {
+  double x0 = 0.0;
+  double y0 = 0.0;
+  double x1 = 0.0;
+  double y1 = 0.0;
+};
+
+class TYRNMapArea;
+
+class ZYQ_API ANCAnchorable {
+ public:
+  virtual ~ANCAnchorable() = default;
+  virtual ANCPoint GetAnchorPaperPoint(int kind) const;
+  virtual ANCPoint GetAnchorGroundPoint(int kind) const;
+  virtual ANCRect GetPaperRect() const;
+  virtual ANCRect GetGroundRect() const;
+};
+
+// What the area asks of subsystems built later: the sheet's surround,
+// the named warnings, the layers' own operations and the display settings.
+// A null entry leaves that step out; a warning without an entry answers
+// "go on".
+struct TYRNMapAreaSeams {
+  // Shows the named warning and answers the user's choice (0 refuses).
+  int (*askWarning)(const char* name);
+  // A new surround element for the area; null when none could be made.
+  TYRNObject* (*createSurround)(TYRNMapArea* area, const char* name, int32_t flag);
+  void (*attachSurround)(TYRNObject* surround, TYRNMapArea* area);
+  void (*detachSurround)(TYRNObject* surround);
+  // Puts the area's layers in priority order after a restore.
+  void (*sortLayers)(TYRNMapArea* area);
+  // Lets a class meta layer bind itself again after a restore.
+  void (*rebindMetaLayer)(TYRNObject* metaLayer);
+  // Whether a map layer may be drawn.
+  void (*setLayerDisplayable)(TYRNObject* layer, int32_t flag);
+  // The display resolution of the application's display settings; 0 when
+  // there are none.
+  double (*displayResolution)();
+  // The raster width of a view layer's tile layer; 0 when it has none.
+  double (*viewLayerRasterWidth)(TYRNObject* viewLayer);
+  // Whether the project's active view shows scales rather than zooms.
+  int (*activeViewShowsScale)();
+};
+ZYQ_API void TYRNSetMapAreaSeams(const TYRNMapAreaSeams* seams);
+const TYRNMapAreaSeams& GetMapAreaSeams();
+
+// The projection record as the area keeps it: a record in the other
+// conversion convention is brought to ours in place.
+ZYQ_API void NormalizeProjection(ProjInfo_t* projection);
+
+class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorable {
+ public:
+  // The name becomes the description; paper x1, y1 are not used (the paper
+  // size follows from the ground rectangle and the scale).
+  TYRNMapArea(TYRNMap* map, double paperX0, double paperY0, double paperX1, double paperY1,
+              double groundX0, double groundY0, double groundX1, double groundY1, double scale,
+              const char* name, int undo);
+  TYRNMapArea();
+  ~TYRNMapArea() override;
+  TYRNMapArea(const TYRNMapArea&) = delete;
+  TYRNMapArea& operator=(const TYRNMapArea&) = delete;
+
+  // ---- object ----
+  void Dump(FILE* file) const override;
+  const char* GetClassName() const override { return "TYRNMapArea"; }
+  int Serialize(PTNSubTree* instanceInfo) const override;
+  void PostDeserializeChildren(const PTNSubTree* node) override;
+  void DestroyRespond() override;
+
+  // The registry's create function: null unless tree, map and area exist.
+  static TYRNObject* CreateFromTree(TYRNObject* map, const char* name, PTNSubTree* tree);
+
+  // ---- anchor interface ----
+  ANCPoint GetAnchorPaperPoint(int kind) const override;
+  ANCPoint GetAnchorGroundPoint(int kind) const override;
+  ANCRect GetPaperRect() const override;
+  ANCRect GetGroundRect() const override;
+
+  // ---- queries ----
+  int32_t GetAreaId() const { return areaNumber; }
+  TYRNMap* GetMap() const;
+  TYRNGeoref* GetGeorefRef() const { return georef; }
+  const char* GetProjectionString() const;
+  const char* GetDescription() const { return description; }
+  double GetScale() const { return scale; }
+  double GetScaleFactor() const { return scaleFactor; }
+  int32_t GetPriority() const { return priority; }
+  double GetRotation() const { return rotation; }
+  void GetPaperPosition(double* x, double* y) const;
+  void GetPaperSize(double* width, double* height) const;
+  int32_t IsGroundInitialised() const { return groundInit; }
+  int32_t IsPaperInitialised() const { return paperInit; }
+  int32_t IsScaleInitialised() const { return scaleInit; }
+  int32_t IsDisplayed() const;
+  int32_t IsUserVisible() const { return userVisible; }
+  int32_t IsDrawable() const { return drawable; }
+  int32_t IsBorderShown() const { return showBorder; }
+  int32_t GetKeepScale() const { return keepScale; }
+  int32_t GetFitToFirstLayer() const { return fitToFirstLayer; }
+  void SetFitToFirstLayer(int32_t flag) { fitToFirstLayer = flag; }
+  int32_t IsYReversed() const { return yReversed; }
+  int32_t IsGenerationArea() const { return generationArea; }
+  int32_t GetUnitsIndex() const { return unitsIndex; }
+  double GetUnitsFactor() const;
+  const char* GetUnitsLabel() const;
+  // A new list of the eleven looked-up labels in index order.
+  static StringList GetUnitsLabels();
+  TYRNObject* GetSurround() const { return surround; }
+  int32_t IsClippingEnable() const { return clippingEnable; }
+  int32_t GetClipMode() const { return clipMode; }
+  const gpc_polygon* GetClipPolygon() const { return clipPolygon; }
+
+  // ---- undoable setters ----
+  void SetPaperOrigin(double x, double y, int extend = 0);
+  void SetPaperExtents(double x0, double y0, double x1, double y1, int extend = 0);
+  void SetGroundExtents(double x0, double y0, double x1, double y1, int extend = 0,
+                        int announce = 1);
+  int SetDescription(const char* text);
+  void SetScale(double s, int extend = 0);
+  void SetScaleFactor(double f);
+  // 1 when unchanged or set, 0 when refused.
+  int SetPriority(int32_t p, int announce = 1);
+  void SetPaperConstant();
+  void SetScaleConstant();
+  void ShowBorder(int32_t b);
+
+  // ---- plain setters ----
+  void SetDrawable(int32_t flag);
+  void SetUserVisible(int32_t flag) { userVisible = flag; }
+  void SetGenerationArea(int32_t flag) { generationArea = flag; }
+  // Answers the new units index, 0 without a record or georeferencing.
+  int32_t SetProjection(const ProjInfo_t* projection);
+
+  // ---- surround ----
+  TYRNObject* CreateNewSurround(const char* name, int32_t flag);
+  int RestoreSurround(PTNSubTree* tree);
+  void DestroySurround();
+
+  // ---- geometry ----
+  void MoveBy(double dx, double dy, int extend, int announce);
+  int CentreOnPaper();
+  void ExtendPaper();
+  void ZoomToPaperRect(const double* rect);
+  void FlipGroundY();
+  // warned becomes 1 when the caller should put the layer in a new area.
+  int CheckLayerProjection(TYRNGeoref* layerGeoref, int* warned);
+  static int AreGeorefsConvertible(TYRNGeoref* a, TYRNGeoref* b);
+  void GrowGroundToGeoref(TYRNGeoref* other);
+
+  // ---- conversions ----
+  int PaperToGeoref(double x, double y, double* gx, double* gy) const;
+  int PaperVertexToGeoref(const double* vertex, double* out) const;
+  int PaperRectToGeoref(const double* rect, double* out) const;
+  int PaperVerticesToGeoref(const double* vertices, double* out, int count) const;
+  int GeorefToPaper(double gx, double gy, double* x, double* y) const;
+  int GeorefVertexToPaper(const double* vertex, double* out) const;
+  int GeorefRectToPaper(const double* rect, double* out) const;
+  int GeorefVerticesToPaper(const double* vertices, double* out, int count) const;
+  int RasterVerticesToGeoref(const double* vertices, double* out, int count) const;
+  // Vertices of three doubles (x, y, z), converted in place.
+  int VerticesToLatLong(double* vertices, int count);
+  int VerticesFromLatLong(double* vertices, int count);
+
+  // ---- distances ----
+  double PaperToGround(double d) const;
+  double GroundToPaper(double d) const;
+  int ContainsPaperPoint(const double* vertex) const;
+  int ClampToArea(double* x, double* y) const;
+  ANCRect GetGroundSize() const;
+  // The display scale from a zoom and the area's scale (see the source for
+  // the rounding to three significant digits).
+  static double DisplayScaleFromZoom(double scale, double zoom);
+  // The scale (or, when asScale is 0 and the active view shows zooms, the
+  // zoom) at which the view layer shows the area; 0 without display
+  // settings or map.
+  double GetDisplayScale(TYRNObject* viewLayer, int asScale) const;
+
+  // Records a delta of a kind into the area's step (opening it); destroys
+  // it when there is none.
+  void AddDelta(int32_t kind, Delta* delta);
+  // Marks the project that owns the area modified.
+  void MarkProjectModified();
+
+ protected:
+  void ReplayDelta(int kind, const Delta& delta) override;
+
+ private:
+  void Construct();
+  void SetCorners(double x0, double y0, double x1, double y1);
+  void WatchGeoref();
+  void SetUnitsFromProjection();
+  static void RelayCB(XOMEvent* event);
+  static void CreateGeorefManagerCB(XOMEvent* event);
+  static void SurroundDestroyedCB(XOMEvent* event);
+
+  int32_t areaNumber = 0;
+  int32_t groundInit = 0;
+  double rotation = 0.0;
+  int32_t paperInit = 0;
+  int32_t scaleInit = 0;
+  double paperX = 0.0;
+  double paperY = 0.0;
+  char* description = nullptr;
+  double scale = 0.0;
+  double scaleFactor = 1.0;
+  int32_t priority = 0;
+  TYRNGeoref* georef = nullptr;
+  int32_t userVisible = 1;
+  int32_t drawable = 1;
+  int32_t showBorder = 0;
+  int32_t keepScale = 1;
+  int32_t fitToFirstLayer = 0;
+  int32_t yReversed = 0;
+  int32_t generationArea = 0;
+  int32_t unitsIndex = 2;
+  TYRNObject* surround = nullptr;
+  gpc_polygon* clipPolygon = nullptr;
+  int32_t clipMode = 0;
+  TYRNMapLayer* clipBitmapLayer = nullptr;
+  int32_t clippingEnable = 0;
+};

@@ -1,0 +1,173 @@
+// The document a viewer window shows and a map sheet prints: areas placed
+// on a paper sheet, a default scale for new areas, a description, and the
+// machinery that follows the selection of its vector shapes. Every change
+// is announced by an event and recorded for undo when the caller marked
+// the map first.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+#include <cstdint>
+
+#include "base/render/renderers/abstractmap.h"
+#include "cv/cvbase/deltas.h"
+
+class PTNSubTree;
+class SelectionNode;
+class TYRNMapArea;
+class XOMArray;
+class XOMContainer;
+
+// The paper sheet: origin and size in millimetres.
+struct TYRNPaperRect {
+  double x;
+  double y;
+  double width;
+  double height;
+};
+
+// Later subsystems hook in here: the map's selector and the clipboard
+// selection child, made for each new map, and the active-object links.
+struct TYRNMapSeams {
+  // Answers the map's selector (owned by the map, released with
+  // destroySelector); null leaves the map without one.
+  void* (*createSelector)(class TYRNMap* map, double snapTolerance);
+  void (*destroySelector)(void* selector);
+  void (*bindClipboardSelection)(class TYRNMap* map);
+  // Reads and sets again the value of an active-object link child.
+  void (*refreshActiveObjectLink)(TYRNObject* link);
+};
+ZYQ_API void TYRNSetMapSeams(const TYRNMapSeams* seams);
+
+class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
+ public:
+  TYRNMap(TYRNObject* project, const char* name);
+  TYRNMap();
+  ~TYRNMap() override;
+
+  // The create function of the registry: null when the tree is refused.
+  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
+
+  void Dump(FILE* file) const override;
+  const char* GetClassName() const override { return "TYRNMap"; }
+  int Serialize(PTNSubTree* tree) const override;
+  void SerializeChildren(PTNSubTree* node) const override;
+  void DestroyRespond() override;
+  virtual const char* const* GetPastableClassList() const;
+  void EnableUndo(int on) override;
+  void UndoMark() override;
+  void* RestoreState(void* state, int isUndo, int keepCurrent) override;
+  TYRNViewLayer* CreateViewLayer(TYRNObject* view, XOMEvObject* area, double xSize, double ySize,
+                                 int printMode) override;
+  double GetXSize() override { return paper.width; }
+  double GetYSize() override { return paper.height; }
+  virtual double GetPaperWidth() const { return paper.width; }
+  virtual double GetPaperHeight() const { return paper.height; }
+  virtual int Open(const char* path, void* argument);
+  virtual int Close();
+  virtual void* Load();
+  virtual int CloseFile();
+  virtual int Restore(const PTNSubTree* tree);
+
+  // ---- properties ----
+  int32_t GetUniqueId() const { return uniqueId; }
+  const char* GetDescription() const { return description; }
+  int SetDescription(const char* text);
+  const char* GetFileText() const { return fileText; }
+  const char* GetFileTimeText() const { return fileTimeText; }
+  int32_t IsPaperInitialised() const { return paperInitialised; }
+  void GetPaperRect(TYRNPaperRect* rect) const;
+  // From a rectangle x0, y0, x1, y1; the origin becomes 0, 0.
+  void SetPaperSize(const double* rect);
+  void SetPaperSize(double x0, double y0, double x1, double y1);
+  double GetDefaultScale() const { return defaultScale; }
+  void SetDefaultScale(double scale);
+  int32_t IsUserVisible() const { return userVisible; }
+  void SetUserVisible(int on) { userVisible = on; }
+  int32_t GetScaleRangeDisplay() const { return scaleRangeDisplay; }
+  void SetScaleRangeDisplay(int on) { scaleRangeDisplay = on; }
+  int32_t GetViewLayerSwitch() const { return viewLayerSwitch; }
+  void SetViewLayerSwitch(int on) { viewLayerSwitch = on; }
+  int32_t GetBorderSetting() const { return borderSetting; }
+  int32_t GetDefaultRSTId() const { return defaultRST; }
+  int MarkModified(int notify);
+  int ClampToPaper(double* x, double* y) const;
+
+  // ---- areas ----
+  int NewArea(double marginX, double marginY);
+  int CreateArea(const double* paperRect, const double* groundRect, double scale, const char* name);
+  int AdoptArea(TYRNMapArea* area);
+  TYRNMapArea* RemoveArea(int number);
+  int MoveArea(TYRNMapArea* area, TYRNMapArea* before);
+  int AreasOutOfOrder() const;
+  void SortAreaByPrio();
+  TYRNMapArea* FindAreaByIndex(int number) const;
+  TYRNMapArea* FindAreaByName(const char* name) const;
+  // A new container the caller destroys.
+  XOMArray* GetAreas() const;
+  int GetAreaCount() const;
+  int GetLastAreaPriority() const;
+  int GetLastVisibleAreaNumber() const;
+  // The name the next new area gets; the caller frees it.
+  char* MakeUniqueAreaName() const;
+
+  // ---- layers of the whole map: new arrays the caller destroys, area by
+  // area in child order ----
+  XOMArray* GetMapLayers() const;
+  XOMArray* GetVectorLayers() const;
+  XOMArray* GetRasterLayers() const;
+  int GetVectorLayerCount() const;
+
+  // ---- active objects ----
+  TYRNObject* GetActiveObjectLink() const;
+  TYRNObject* GetActiveObject(const char* member) const;
+  TYRNObject* GetActiveLayer() const { return GetActiveObject("MapActiveLayer"); }
+  TYRNObject* GetActiveArea() const { return GetActiveObject("MapActiveArea"); }
+  TYRNMapArea* GetCurrentArea() const;
+  // classes: class names joined by "|"; null gives no layer.
+  TYRNObject* GetCurrentLayer(const char* classes) const;
+  void RefreshActiveObjectLinks();
+
+  // ---- selection ----
+  SelectionNode* GetSelectionNode() const { return selectionNode; }
+  void* GetSelector() const { return selector; }
+
+  // ---- copies ----
+  TYRNMap* Clone();
+
+  static void AreaDestroyedCB(XOMEvent* event);
+  static void AreaPriorityChangedCB(XOMEvent* event);
+  static void ChangeRelayCB(XOMEvent* event);
+
+ protected:
+  // Records into the step the caller opened with UndoMark; without one the
+  // change is made unrecorded.
+  void AddDelta(int kind, Delta* delta);
+  void ReplayDelta(int kind, const Delta& delta) override;
+
+ private:
+  void Construct();
+  void RemoveAreaObject(TYRNMapArea* area);
+  XOMArray* GetLayersOf(const char* className) const;
+
+  // The step this map was marked into, and the manager's step it belongs
+  // to: a setter records only while both are still current.
+  const void* markedManagerStep = nullptr;
+  void* markedState = nullptr;
+
+  SelectionNode* selectionNode = nullptr;
+  void* selector = nullptr;
+  int32_t uniqueId = 0;
+  char* description = nullptr;
+  char* fileText = nullptr;
+  char* fileTimeText = nullptr;
+  int32_t paperInitialised = 0;
+  TYRNPaperRect paper{0, 0, 215.9, 279.4};
+  double defaultScale = 20000.0;
+  int32_t unusedInteger = 0;
+  int32_t borderSetting = 0;
+  int32_t defaultRST = -1;
+  int32_t userVisible = 1;
+  int32_t scaleRangeDisplay = 1;
+  int32_t viewLayerSwitch = 1;
+};
