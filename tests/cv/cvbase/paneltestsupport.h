@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../wux/recording.h"
+#include "base/xom/dispatcher.h"
 #include "cv/cvbase/panel.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
@@ -71,6 +72,8 @@ struct ShownDialog {
 class PanelTestBase : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Question panels and their windows go through deferred deletion.
+    WUEnsureDispatcher();
     display = MakeDisplay("Screen", 800, 600);
     static const PANWidgetFactories factories = {PanelWidgets::Selector, PanelWidgets::UsedOther,
                                                   PanelWidgets::PopupSelector, PanelWidgets::List,
@@ -85,12 +88,17 @@ class PanelTestBase : public ::testing::Test {
     Answer() = 1;
   }
   void TearDown() override {
+    Drain();
     WUXSetDialogShower(formerShower);
     WUXSetActionButtonFactory(formerButton);
     WUSetElementFactories(formerElements);
     PANSetWidgetFactories(formerFactories);
     display->DestroyNow();
     WUXWindow::CleanupDefaults();
+  }
+  static void Drain() {
+    for (int i = 0; i < 1000 && gpoDispatcher->Dispatch(EvLow); ++i) {
+    }
   }
   static std::vector<ShownDialog>& Dialogs() {
     static std::vector<ShownDialog> shown;
