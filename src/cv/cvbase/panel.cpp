@@ -106,16 +106,18 @@ SelectFilePanel::SelectFilePanel(WUXParent* parent, const char* title, const cha
       nCheckFlags(checkFlags),
       bKeepAsTyped(keepAsTyped) {
   mcRegisterTYRNClass("SelectFilePanel", "Panel", nullptr);
-  if (gFactories && gFactories->fileSelector)
-    pSelector = gFactories->fileSelector(
-        parent, "SelectFilePanelOpenFS",
-        WUXResList(wuxTitle, title ? title : "", wuxFileMask, mask ? mask : "", wuxFileSelectorType,
-                   keepAsTyped ? 0 : 1, wuxShowDir, option, wuxShowOth, option, wuxEnd));
-  if (!pSelector) return;
+  if (!gFactories || !gFactories->fileSelector) return;
+  WUXResList resources(wuxTitle, title ? title : "", wuxFileMask, mask ? mask : "", wuxFileSelectorType,
+                       keepAsTyped ? 0 : 1, wuxShowDir, option, wuxShowOth, option, wuxEnd);
   if (helpTopicText) {
     helpTopic = IMPCopyText(helpTopicText);
-    pSelector->AddCallback(kHelpCode, OpenHelpTopicCB, EvImmediate, this, helpTopic);
+    resources.AddInt(wuxCallbackCode, kHelpCode);
+    resources.AddPtr(wuxCallbackFunction, reinterpret_cast<void*>(OpenHelpTopicCB));
+    resources.AddPtr(wuxCallbackTarget, this);
+    resources.AddPtr(wuxCallbackData, helpTopic);
   }
+  pSelector = gFactories->fileSelector(parent, "SelectFilePanelOpenFS", resources);
+  if (!pSelector) return;
   if (selection) pSelector->SetText(selection, 0);
 }
 

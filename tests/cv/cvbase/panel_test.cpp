@@ -100,11 +100,12 @@ TEST_F(SelectFilePanelTest, TheSelectorIsMadeFromTheArguments) {
   ASSERT_EQ(panel->GetSelector(), selector);
   EXPECT_STREQ(selector->GetName(), "SelectFilePanelOpenFS");
   EXPECT_STREQ(selector->GetText(), "first.pix");
-  EXPECT_STREQ(static_cast<const char*>(selector->resources.GetPtr(wuxTitle, nullptr)), "Pick");
-  EXPECT_STREQ(static_cast<const char*>(selector->resources.GetPtr(wuxFileMask, nullptr)), "All (*.*) *.*");
-  EXPECT_EQ(selector->resources.GetInt(wuxFileSelectorType, -1), 0);
-  EXPECT_EQ(selector->resources.GetInt(wuxShowDir, -1), 7);
-  EXPECT_EQ(selector->resources.GetInt(wuxShowOth, -1), 7);
+  EXPECT_EQ(selector->title, "Pick");
+  EXPECT_EQ(selector->mask, "All (*.*) *.*");
+  EXPECT_EQ(selector->help, "Book|Topic");
+  EXPECT_EQ(selector->type, 0);
+  EXPECT_EQ(selector->options[0], 7);
+  EXPECT_EQ(selector->options[1], 7);
   panel->Popup();
   EXPECT_EQ(selector->popups, 1);
 }

@@ -21,7 +21,13 @@ class StandInSelector : public RecElement {
   StandInSelector(WUXParent* parent, const char* name) : RecElement(parent, name, 4) {}
   int usedOther = 0;
   int popups = 0;
-  WUXResList resources;
+  // What it was made with; texts copied, as the caller may free them.
+  std::string title;
+  std::string mask;
+  std::string help;
+  int helpCode = -1;
+  int type = -1;
+  int options[2] = {-1, -1};
 };
 
 // A list that keeps what it was last given.
@@ -36,7 +42,18 @@ struct PanelWidgets {
 
   static WUXElement* Selector(WUXParent* parent, const char* name, const WUXResList& resources) {
     lastSelector = new StandInSelector(parent, name);
-    lastSelector->resources = resources;
+    auto text = [&](int key) {
+      const char* value = static_cast<const char*>(resources.GetPtr(key, nullptr));
+      return std::string(value ? value : "");
+    };
+    lastSelector->title = text(wuxTitle);
+    lastSelector->mask = text(wuxFileMask);
+    lastSelector->help = text(wuxCallbackData);
+    lastSelector->helpCode = resources.GetInt(wuxCallbackCode, -1);
+    lastSelector->type = resources.GetInt(wuxFileSelectorType, -1);
+    lastSelector->options[0] = resources.GetInt(wuxShowDir, -1);
+    lastSelector->options[1] = resources.GetInt(wuxShowOth, -1);
+    resources.SetupCallbacks(lastSelector);
     return lastSelector;
   }
   static int UsedOther(WUXElement* selector) { return static_cast<StandInSelector*>(selector)->usedOther; }
@@ -86,6 +103,7 @@ class PanelTestBase : public ::testing::Test {
     formerShower = WUXSetDialogShower(ShowDialog);
     Dialogs().clear();
     Answer() = 1;
+    PanelWidgets::lastSelector = nullptr;
   }
   void TearDown() override {
     Drain();
