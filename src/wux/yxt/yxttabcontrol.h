@@ -10,6 +10,7 @@
 #include "base/xom/rect.h"
 #include "wux/parent.h"
 #include "wux/wuxapi.h"
+#include "wux/yxt/yxtresources.h"
 
 class WUXDrawContext;
 class WUXPixmap;
@@ -31,7 +32,7 @@ class WUX_API YXTTabControl : public WUXArea {
   // The area's own resources and YXTResTabsAtBottom (1027).
   template <class... A>
   YXTTabControl(WUXParent* parent, const char* name, A... args)
-      : YXTTabControl(parent, name, WUXResList(wuxKeyFromList, args...)) {}
+      : YXTTabControl(parent, name, ParseResources(args...)) {}
   YXTTabControl(WUXParent* parent, const char* name, const WUXResList& resources);
   ~YXTTabControl() override;
 
@@ -65,6 +66,12 @@ class WUX_API YXTTabControl : public WUXArea {
   void SetTabSensitive(int sensitive, int index);
 
  private:
+  // Key 1027 must be known before the list is parsed.
+  template <class... A>
+  static WUXResList ParseResources(A... args) {
+    YXTRegisterResources();
+    return WUXResList(wuxKeyFromList, args...);
+  }
   XOMColor GetShadeColor(const XOMColor& color, int amount) const;
   YXTTab* Tab(int index) const;
   void UpdateTabs();
@@ -117,4 +124,5 @@ class WUX_API YXTTabControl : public WUXArea {
   int numTabs = 0;
   int chosenTab = 0;
   int firstShowing = 0;
+  int building = 0;  // set while the constructor makes the pixmaps
 };
