@@ -11,6 +11,7 @@
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/render/tyrnregistry.h"
+#include "base/xom/dispatcher.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
@@ -19,6 +20,7 @@
 #include "wux/parent.h"
 #include "wux/resources.h"
 #include "wux/window.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace {
 
@@ -243,4 +245,213 @@ std::string HelpTopicTable::Lookup(const char* pageName, const char* tabLabel) c
   char text[1200];
   std::snprintf(text, sizeof text, "Cannot find registered help for tab name: %s\n tab control %s\n", page, label);
   return text;
+}
+
+// ------------------------------------------------------ PropertiesPanel
+
+PropertiesPanel::PropertiesPanel(WUXParent* parent, const char* title, int modal, const char* helpTopic,
+                                 int withApply, TYRNObject* watched)
+    : Panel(parent, modal) {
+  mcRegisterTYRNClass("PropertiesPanel", "Panel", nullptr);
+  pHelpTopics = new HelpTopicTable;
+  if (helpTopic) SetHelpTopic(helpTopic);
+  char name[300];
+  std::snprintf(name, sizeof name, "%sW", title ? title : "");
+  auto* window = new WUXWindow(parent, name, wuxTitle, title ? title : "", wuxEnd);
+  pTabs = new YXTTabControl(window, "GeneralTC", wuxEnd);
+  window->AddActionButton("PropOkB", wuxText, "@@OK", wuxCallbackCode, kSelectCode, wuxCallbackFunction, OkCB,
+                          wuxCallbackTarget, this, wuxEnd);
+  window->AddActionButton("PropCancelB", wuxText, "@@Cancel", wuxCallbackCode, kSelectCode, wuxCallbackFunction,
+                          CancelCB, wuxCallbackTarget, this, wuxEnd);
+  if (withApply)
+    window->AddActionButton("PropApplyB", wuxText, "@@Apply", wuxCallbackCode, kSelectCode, wuxCallbackFunction,
+                            ApplyCB, wuxCallbackTarget, this, wuxEnd);
+  pHelpButton = window->AddActionButton("PropHelpB", wuxText, "@@Help", wuxCallbackCode, kSelectCode,
+                                        wuxCallbackFunction, OpenHelpTopicCB, wuxCallbackTarget, this,
+                                        wuxCallbackData, szHelpTopic, wuxEnd);
+  SetWindow(window);
+  if (watched) SetWatched(watched);
+}
+
+PropertiesPanel::~PropertiesPanel() { delete pHelpTopics; }
+
+void PropertiesPanel::DestroyRespond() {
+  WUXWindow* window = pWindow;
+  SetWindow(nullptr);
+  // The panel is often closed from one of its own buttons: the window goes
+  // through deferred deletion so that the button outlives its callback.
+  if (window) window->Destroy();
+  pTabs = nullptr;
+  pHelpButton = nullptr;
+  Unwatch();
+  delete pHelpTopics;
+  pHelpTopics = nullptr;
+  Panel::DestroyRespond();
+}
+
+void PropertiesPanel::Apply() { SendEvent(new PANApplyEvent(this)); }
+
+void PropertiesPanel::Popup() {
+  if (!bBuilt) {
+    bBuilt = 1;
+    BuildPages();
+  }
+  Update(nullptr);
+  Panel::Popup();
+}
+
+void PropertiesPanel::SetWindow(WUXWindow* window) {
+  if (pWindow) pWindow->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  ForgetWindow();
+  pWindow = window;
+  if (!pWindow) return;
+  pWindow->AddCallback(WUXPopupEvent::Code, WindowPopupCB, EvImmediate, this, nullptr);
+  pWindow->AddCallback(WObjectDestroyEvent::Code, WindowDestroyCB, EvImmediate, this, nullptr);
+  pWindow->AddCallback(WUXPopdownEvent::Code, WindowPopdownCB, EvImmediate, this, nullptr);
+}
+
+void PropertiesPanel::Unwatch() {
+  if (pWatched) pWatched->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  pWatched = nullptr;
+}
+
+void PropertiesPanel::SetWatched(TYRNObject* object) {
+  Unwatch();
+  pWatched = object;
+  if (!pWatched) return;
+  pWatched->AddCallback(-1, WatchedEventCB, EvLow, this, nullptr);
+  pWatched->AddCallback(WObjectDestroyEvent::Code, WatchedDestroyCB, EvImmediate, this, nullptr);
+  // A goodbye comes just before the object goes, like its destruction.
+  pWatched->AddCallback(XOMGoodbyeEvent::Code, WatchedDestroyCB, EvImmediate, this, nullptr);
+}
+
+void PropertiesPanel::SetHelpTopic(const char* text) {
+  std::snprintf(szHelpTopic, sizeof szHelpTopic, "%s", text ? text : "");
+}
+
+void PropertiesPanel::SetHelpCallback(XOMEventCallback function, XOMEvObject* data, void* userData) {
+  if (!pHelpButton) return;
+  pHelpButton->RemoveCallback(kSelectCode, nullptr, EvAny, nullptr, nullptr);
+  pHelpButton->AddCallback(kSelectCode, function, EvImmediate, data, userData);
+}
+
+int PropertiesPanel::AddHelpTopic(const char* pageName, const char* tabLabelKey, const char* topic) {
+  return pHelpTopics ? pHelpTopics->Add(pageName, tabLabelKey ? NLSLookup(tabLabelKey) : nullptr, topic) : 0;
+}
+
+void PropertiesPanel::ShowHelpForTab(const char* pageName, const char* tabLabel) {
+  if (!pHelpTopics) return;
+  const std::string topic = pHelpTopics->Lookup(pageName, tabLabel);
+  // The help viewer that would take the topic is not part of the program
+  // yet.
+  (void)topic;
+}
+
+void PropertiesPanel::SelectTab(const char* tabName) {
+  if (pTabs && tabName) pTabs->SelectTab(tabName);
+}
+
+void PropertiesPanel::OkCB(XOMEvent* event) { static_cast<PropertiesPanel*>(event->GetTarget())->Ok(); }
+
+void PropertiesPanel::CancelCB(XOMEvent* event) { static_cast<PropertiesPanel*>(event->GetTarget())->Cancel(); }
+
+void PropertiesPanel::ApplyCB(XOMEvent* event) { static_cast<PropertiesPanel*>(event->GetTarget())->Apply(); }
+
+void PropertiesPanel::WindowPopupCB(XOMEvent* event) {
+  static_cast<PropertiesPanel*>(event->GetTarget())->OnPopup();
+}
+
+void PropertiesPanel::WindowDestroyCB(XOMEvent* event) {
+  auto* panel = static_cast<PropertiesPanel*>(event->GetTarget());
+  panel->Cancel();
+  panel->SetWindow(nullptr);
+  panel->pTabs = nullptr;
+  panel->pHelpButton = nullptr;
+  panel->Unwatch();
+}
+
+void PropertiesPanel::WindowPopdownCB(XOMEvent* event) {
+  static_cast<PropertiesPanel*>(event->GetTarget())->Cancel();
+}
+
+void PropertiesPanel::WatchedEventCB(XOMEvent* event) {
+  auto* panel = static_cast<PropertiesPanel*>(event->GetTarget());
+  if (event->GetCode() == WObjectDestroyEvent::Code || event->GetCode() == XOMGoodbyeEvent::Code) {
+    panel->Cancel();
+    DestroyMatchingEvents(EvAny, -1, nullptr, panel, nullptr, nullptr);
+    return;
+  }
+  panel->Update(event);
+}
+
+void PropertiesPanel::WatchedDestroyCB(XOMEvent* event) {
+  auto* panel = static_cast<PropertiesPanel*>(event->GetTarget());
+  panel->Cancel();
+  DestroyMatchingEvents(EvAny, -1, nullptr, panel, nullptr, nullptr);
+  panel->Unwatch();
+  panel->SetWindow(nullptr);
+}
+
+// --------------------------------------------------- TYRNPropertiesPanel
+
+TYRNPropertiesPanel::TYRNPropertiesPanel(const char* title, const char* topic)
+    : TYRNObject(nullptr, "Properties"), helpTopic(IMPCopyText(topic ? topic : "Properties Panel Help")) {
+  mcRegisterTYRNClass("TYRNPropertiesPanel", "TYRNObject", nullptr);
+  // The main viewer window is not part of the program yet; the window
+  // stands on the primary display meanwhile.
+  TKVApp* app = GetTKVApp();
+  WUXDisplay* display = app && app->GetDisplay() ? app->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  window = new WUXWindow(display, "PropW", wuxTitle, title ? title : "@@Properties", wuxMargin,
+                         display ? display->GetIndent() : 6, wuxEnd);
+  window->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
+  window->AddCallback(kCloseRequestCode, CancelCB, EvImmediate, this, nullptr);
+  window->AddActionButton("OkB", wuxText, "@@OK", wuxCallbackCode, kSelectCode, wuxCallbackFunction, OkCB,
+                          wuxCallbackTarget, this, wuxEnd);
+  window->AddActionButton("CancelB", wuxText, "@@Cancel", wuxCallbackCode, kSelectCode, wuxCallbackFunction,
+                          CancelCB, wuxCallbackTarget, this, wuxEnd);
+  window->AddActionButton("ApplyB", wuxText, "@@Apply", wuxCallbackCode, kSelectCode, wuxCallbackFunction, ApplyCB,
+                          wuxCallbackTarget, this, wuxEnd);
+  helpButton = window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, kSelectCode,
+                                       wuxCallbackFunction, OpenHelpTopicCB, wuxCallbackTarget, this,
+                                       wuxCallbackData, helpTopic, wuxEnd);
+}
+
+TYRNPropertiesPanel::~TYRNPropertiesPanel() {
+  WUXWindow* former = window;
+  ForgetWindow();
+  if (former) former->DestroyNow();
+  std::free(helpTopic);
+}
+
+void TYRNPropertiesPanel::ForgetWindow() {
+  if (window) window->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  window = nullptr;
+  helpButton = nullptr;
+}
+
+void TYRNPropertiesPanel::Close() {
+  ChangeParent(nullptr);
+  // Closing runs inside one of the window's buttons: the panel, and with
+  // it the window, goes once that callback has returned.
+  Destroy();
+}
+
+void TYRNPropertiesPanel::WindowGoneCB(XOMEvent* event) {
+  static_cast<TYRNPropertiesPanel*>(event->GetTarget())->ForgetWindow();
+}
+
+void TYRNPropertiesPanel::OkCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNPropertiesPanel*>(event->GetTarget());
+  panel->Apply();
+  panel->Close();
+}
+
+void TYRNPropertiesPanel::CancelCB(XOMEvent* event) {
+  auto* panel = static_cast<TYRNPropertiesPanel*>(event->GetTarget());
+  panel->Revert();
+  panel->Close();
+}
+
+void TYRNPropertiesPanel::ApplyCB(XOMEvent* event) {
+  static_cast<TYRNPropertiesPanel*>(event->GetTarget())->Apply();
 }

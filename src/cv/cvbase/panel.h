@@ -170,6 +170,9 @@ class ZYQ_API PropertiesPanel : public Panel {
 
  private:
   void Unwatch();
+  static void OkCB(XOMEvent* event);
+  static void CancelCB(XOMEvent* event);
+  static void ApplyCB(XOMEvent* event);
   static void WindowPopupCB(XOMEvent* event);
   static void WindowDestroyCB(XOMEvent* event);
   static void WindowPopdownCB(XOMEvent* event);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
@@ -13,6 +14,7 @@
 #include "cv/tkvapp.h"
 #include "paneltestsupport.h"
 #include "testsupport.h"
+#include "wux/yxt/yxttabcontrol.h"
 
 namespace {
 
@@ -220,6 +222,109 @@ TEST(HelpTopicTableTest, RowsAreFoundInAnyCaseAndTheTableGrowsBy32) {
   EXPECT_EQ(table.GetCount(), 33);
   EXPECT_EQ(table.GetCapacity(), 64);
   EXPECT_EQ(table.Lookup("Layer", "Colours"), "Book|LayerColours");
+}
+
+}  // namespace
+
+namespace {
+
+// ----------------------------------------------------- property sheets
+
+class SheetPanel : public PropertiesPanel {
+ public:
+  SheetPanel(WUXParent* parent, int withApply, TYRNObject* watched)
+      : PropertiesPanel(parent, "Layer", 0, "Book|Layer_Panel", withApply, watched) {}
+  void Update(XOMEvent* event) override { updates.push_back(event ? event->GetCode() : 0); }
+  void BuildPages() override { ++built; }
+  std::vector<int> updates;
+  int built = 0;
+};
+
+std::vector<std::string> ActionNames(const WUXWindow* window) {
+  std::vector<std::string> names;
+  for (int i = 0; i < window->GetActionElements().GetCount(); ++i)
+    names.push_back(static_cast<WUXElement*>(window->GetActionElements()[i])->GetName());
+  return names;
+}
+
+using PropertiesPanelTest = PanelTestBase;
+
+TEST_F(PropertiesPanelTest, TheWindowHoldsTheTabsAndTheButtonsInOrder) {
+  TYRNOwned<SheetPanel> with(new SheetPanel(display, 1, nullptr));
+  ASSERT_NE(with->GetWindow(), nullptr);
+  EXPECT_STREQ(with->GetWindow()->GetName(), "LayerW");
+  ASSERT_NE(with->GetTabs(), nullptr);
+  EXPECT_EQ(with->GetWindow()->FindElement("GeneralTC"), static_cast<WUXElement*>(with->GetTabs()));
+  EXPECT_EQ(ActionNames(with->GetWindow()),
+            (std::vector<std::string>{"PropOkB", "PropCancelB", "PropApplyB", "PropHelpB"}));
+  EXPECT_STREQ(with->GetHelpTopic(), "Book|Layer_Panel");
+
+  TYRNOwned<SheetPanel> without(new SheetPanel(display, 0, nullptr));
+  EXPECT_EQ(ActionNames(without->GetWindow()), (std::vector<std::string>{"PropOkB", "PropCancelB", "PropHelpB"}));
+
+  // A topic longer than the field is cut, never written past it.
+  without->SetHelpTopic(std::string(400, 'h').c_str());
+  EXPECT_EQ(std::string(without->GetHelpTopic()), std::string(PropertiesPanel::kHelpTopicSize - 1, 'h'));
+}
+
+TEST_F(PropertiesPanelTest, PagesAreBuiltOnceAndRefreshedAtEachPopup) {
+  TYRNOwned<SheetPanel> panel(new SheetPanel(display, 1, nullptr));
+  EventCount applied(panel.get(), PANApplyEvent::Code);
+  panel->Popup();
+  panel->Popdown();
+  panel->Popup();
+  EXPECT_EQ(panel->built, 1);
+  EXPECT_EQ(panel->updates, (std::vector<int>{0, 0}));
+  // The buttons reach the panel.
+  static_cast<WUXElement*>(panel->GetWindow()->FindElement("PropApplyB"))->SendEvent(new WUXSelectEvent);
+  EXPECT_EQ(applied.count, 1);
+}
+
+TEST_F(PropertiesPanelTest, TheWatchedObjectsEndPopsThePanelDownAndDropsItsQueuedEvents) {
+  for (int goodbye = 0; goodbye < 2; ++goodbye) {
+    auto* watched = new TYRNObject(nullptr, "Watched");
+    TYRNOwned<SheetPanel> panel(new SheetPanel(display, 1, watched));
+    EventCount down(panel.get(), WUXPopdownEvent::Code);
+    watched->SendEvent(new WUXValueChangedEvent);
+    Drain();
+    EXPECT_EQ(panel->updates, std::vector<int>{WUXValueChangedEvent::Code});
+
+    // Queued but not yet delivered when the object goes.
+    watched->SendEvent(new WUXValueChangedEvent);
+    if (goodbye)
+      watched->RequestDeferredDelete();
+    else
+      watched->DestroyNow();
+    EXPECT_EQ(down.count, 1) << goodbye;
+    EXPECT_EQ(panel->GetWatched(), nullptr);
+    Drain();
+    EXPECT_EQ(panel->updates, std::vector<int>{WUXValueChangedEvent::Code}) << goodbye;
+  }
+}
+
+TEST_F(PropertiesPanelTest, TheOlderPanelClosesItselfFromItsButtons) {
+  struct Counting : TYRNPropertiesPanel {
+    Counting() : TYRNPropertiesPanel(nullptr, nullptr) {}
+    void Apply() override { ++applied; }
+    void Revert() override { ++reverted; }
+    int applied = 0;
+    int reverted = 0;
+  };
+  for (const char* button : {"OkB", "CancelB"}) {
+    auto* panel = new Counting;
+    ASSERT_NE(panel->GetWindow(), nullptr);
+    EXPECT_STREQ(panel->GetWindow()->GetName(), "PropW");
+    EXPECT_EQ(ActionNames(panel->GetWindow()), (std::vector<std::string>{"OkB", "CancelB", "ApplyB", "HelpB"}));
+    int gone = 0;
+    panel->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
+                       EvImmediate, nullptr, &gone);
+    static_cast<WUXElement*>(panel->GetWindow()->FindElement("ApplyB"))->SendEvent(new WUXSelectEvent);
+    EXPECT_EQ(panel->applied, 1);
+    static_cast<WUXElement*>(panel->GetWindow()->FindElement(button))->SendEvent(new WUXSelectEvent);
+    EXPECT_EQ(panel->applied + panel->reverted, 2) << button;
+    EXPECT_EQ(gone, 1) << button;
+    Drain();
+  }
 }
 
 }  // namespace
