@@ -125,7 +125,7 @@ SelectFilePanel::SelectFilePanel(WUXParent* parent, const char* title, const cha
 
 SelectFilePanel::~SelectFilePanel() {
   if (pSelector) {
-    StopListening();
+    pSelector->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
     pSelector->DestroyNow();
   }
   std::free(pszChosenFile);
@@ -134,7 +134,11 @@ SelectFilePanel::~SelectFilePanel() {
 }
 
 void SelectFilePanel::StopListening() {
-  if (pSelector) pSelector->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (!pSelector) return;
+  // The help callback stays: it was set up with the selector, not at pop-up.
+  pSelector->RemoveCallback(kCloseRequestCode, CancelCB, EvAny, this, nullptr);
+  pSelector->RemoveCallback(kSelectCode, OkCB, EvAny, this, nullptr);
+  pSelector->RemoveCallback(WUXPopdownEvent::Code, CancelCB, EvAny, this, nullptr);
 }
 
 std::string SelectFilePanel::TypedPath() const {
