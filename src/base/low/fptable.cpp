@@ -13,6 +13,9 @@ namespace {
 struct fpEntry {
   fpEntry* next;
   fpEntry* prev;
+  // The entry this one hides when a handle is registered twice; lookups
+  // always reach the newest, so the hidden ones come back in order.
+  fpEntry* shadowed;
   const void* handle;
   char* name;
   int32_t format;
@@ -74,7 +77,9 @@ void* fpAlloc(const char* name, int format, void* handle) {
   e->flags = 0;
   e->refs = 1;
   PushFront(e);
-  Index()[e->handle] = e;
+  fpEntry*& indexed = Index()[e->handle];
+  e->shadowed = indexed;
+  indexed = e;
   return const_cast<void*>(e->handle);
 }
 
@@ -82,13 +87,10 @@ int fpDealloc(const void* handle) {
   fpEntry* e = Find(handle);
   if (!e) return 0;
   Unlink(e);
-  Index().erase(handle);
-  // A handle registered twice: the older entry answers for it again.
-  for (fpEntry* older = gEntries; older; older = older->next)
-    if (older->handle == handle) {
-      Index()[handle] = older;
-      break;
-    }
+  if (e->shadowed)
+    Index()[handle] = e->shadowed;
+  else
+    Index().erase(handle);
   std::free(e->name);
   std::free(e);
   return 1;

@@ -37,7 +37,11 @@
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvbase/panel.h"
+#include "cv/tkvapp.h"
 #include "gearkit/wuutil.h"
+#include "wux/display.h"
 
 namespace {
 
@@ -400,6 +404,83 @@ int FMFileManager::OpenForDisplayOrProject(const char* path) {
   FreeValueNode(action->Invoke(nullptr, 1, &argument));
   FreeValueNode(argument);
   return -1;
+}
+
+// ------------------------------------------------------- file selector
+
+namespace {
+
+// The one selector of the process and who asked for it.
+struct SelectorState {
+  SelectFilePanel* panel = nullptr;
+  TYRNObject* target = nullptr;
+  int targetGone = 0;
+  FMFileManager::SelectCallback callback = nullptr;
+};
+SelectorState gSelector;
+FMSourceChosenHook gSourceChosenHook = nullptr;
+
+// The file selection dialog keeps no report of skipped files yet.
+const char* PendingSelectionReport() { return nullptr; }
+
+void SelectorTargetGoneCB(XOMEvent* event) {
+  if (event->GetTarget() == gSelector.panel) gSelector.targetGone = 1;
+}
+
+int SelectorTargetAlive() { return !gSelector.target || !gSelector.targetGone; }
+
+void SelectorAcceptedCB(XOMEvent* event) {
+  auto* manager = static_cast<FMFileManager*>(event->GetTarget());
+  auto* panel = static_cast<SelectFilePanel*>(event->GetSource());
+  const char* path = panel->GetChosenFile();
+  const int unknown = path && !manager->FindByName(path);
+  const int id = path ? manager->OpenForDisplay(path) : -1;
+  if (gSelector.callback && SelectorTargetAlive()) gSelector.callback(gSelector.target, id);
+  gSelector.callback = nullptr;
+  if (id != -1 && gSourceChosenHook && SelectorTargetAlive() && gSelector.target &&
+      gSelector.target->IsA("AddLayerSelectSourcePanel"))
+    gSourceChosenHook(gSelector.target, id, unknown);
+}
+
+void SelectorPoppedDownCB(XOMEvent* event) {
+  auto* panel = static_cast<SelectFilePanel*>(event->GetSource());
+  if (panel == gSelector.panel) gSelector.panel = nullptr;
+  FMFileManager::SelectCallback callback = gSelector.callback;
+  gSelector.callback = nullptr;
+  if (callback && SelectorTargetAlive()) callback(gSelector.target, -1);
+  panel->DestroyNow();
+}
+
+}  // namespace
+
+int FMFileManager::SelectAndOpenFile(TYRNObject* target, SelectCallback callback) {
+  HeapText masks(GDBListFileMask(2, 0, 1, nullptr, 0));
+  if (gSelector.panel) {
+    SelectFilePanel* former = gSelector.panel;
+    gSelector.panel = nullptr;
+    former->DestroyNow();
+  }
+  TKVApp* app = GetTKVApp();
+  WUXDisplay* display = app && app->GetDisplay() ? app->GetDisplay() : WUXDisplay::GetDefaultDisplay();
+  auto* panel = new SelectFilePanel(display, "@FMFileManager_SelectFileT:Select Lanthry File",
+                                    "Vezide_Rozezi|File_Open_Add", masks.get(), nullptr, nullptr, 128, 1, 1);
+  masks.reset();
+  if (const char* report = PendingSelectionReport()) PostMessageText(report);
+  panel->AddCallback(PANTerminateEvent::Code, SelectorAcceptedCB, EvNormal, this, nullptr);
+  panel->AddCallback(WUXPopdownEvent::Code, SelectorPoppedDownCB, EvLow, this, nullptr);
+  gSelector.panel = panel;
+  gSelector.target = target;
+  gSelector.targetGone = 0;
+  gSelector.callback = callback;
+  if (target) target->AddCallback(WObjectDestroyEvent::Code, SelectorTargetGoneCB, EvImmediate, panel, nullptr);
+  panel->Popup();
+  return panel->GetSelector() ? 1 : 0;
+}
+
+FMSourceChosenHook FMSetSourceChosenHook(FMSourceChosenHook hook) {
+  FMSourceChosenHook former = gSourceChosenHook;
+  gSourceChosenHook = hook;
+  return former;
 }
 
 // -------------------------------------------------------------- creating

@@ -79,6 +79,12 @@ class ZYQ_API FMFileManager : public TYRNObject {
   int OpenStyleFile(const char* path, const char* mode);
   int OpenForDisplay(const char* path);
   int OpenForDisplayOrProject(const char* path);
+  // Offers the file selector (one at a time: an earlier one goes) and opens
+  // the chosen file for display; the callback then gets (target, id), or
+  // (target, -1) when the selector closed without a file. A target
+  // destroyed meanwhile is not called. Answers 1 when a selector came up.
+  typedef void (*SelectCallback)(TYRNObject* target, int id);
+  int SelectAndOpenFile(TYRNObject* target, SelectCallback callback);
 
   // ---- creating ----
   int CreateFileEntry(int format, const char* path, int pixels, int lines, int channels, int dataType,
@@ -103,6 +109,12 @@ class ZYQ_API FMFileManager : public TYRNObject {
   TYRNFMOwner* owner = nullptr;
   int nextFileId = 0;
 };
+
+// The layer panel that asks for a data source, told of the file opened
+// for it and whether its path was new to the file manager; installed by
+// the viewer side (null: none).
+typedef void (*FMSourceChosenHook)(TYRNObject* panel, int id, int unknownByName);
+ZYQ_API FMSourceChosenHook FMSetSourceChosenHook(FMSourceChosenHook hook);
 
 ZYQ_API void AddSpecialFields(GDBLayer_t* layer);
 

@@ -21,6 +21,7 @@
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "fmtestsupport.h"
+#include "paneltestsupport.h"
 
 namespace {
 
@@ -325,6 +326,100 @@ TEST_F(FileManagerTest, SavedEntriesAreReopenedUnderTheOwnersManager) {
   EXPECT_EQ(entry->GetPath(), path);
   EXPECT_EQ(entry->IsUserVisible(), 0);
   EXPECT_EQ(entry->GetAccessMode(), 2);
+}
+
+// ------------------------------------------------------- file selector
+
+struct Calls {
+  static inline std::vector<std::pair<TYRNObject*, int>> made;
+  static void Record(TYRNObject* target, int id) { made.push_back({target, id}); }
+};
+
+class FileSelectorTest : public PanelTestBase {
+ protected:
+  void SetUp() override {
+    PanelTestBase::SetUp();
+    manager.reset(new FMFileManager(nullptr, "FM"));
+    Calls::made.clear();
+  }
+  void TearDown() override {
+    // A selector still up goes with its popdown.
+    if (PanelWidgets::lastSelector) PanelWidgets::lastSelector->SendEvent(new WUXPopdownEvent);
+    Drain();
+    manager.reset();
+    PanelTestBase::TearDown();
+  }
+  // The selector that the last call brought up.
+  StandInSelector* Selector() { return PanelWidgets::lastSelector; }
+  TempDir dir;
+  TYRNOwned<FMFileManager> manager;
+};
+
+TEST_F(FileSelectorTest, TheSelectorOffersImageFilesUnderItsTitleAndHelp) {
+  TYRNOwned<TYRNObject> target(new TYRNObject(nullptr, "Target"));
+  PanelWidgets::lastSelector = nullptr;
+  EXPECT_EQ(manager->SelectAndOpenFile(target.get(), Calls::Record), 1);
+  ASSERT_NE(Selector(), nullptr);
+  EXPECT_EQ(Selector()->popups, 1);
+  EXPECT_EQ(Selector()->title, "@FMFileManager_SelectFileT:Select Lanthry File");
+  EXPECT_EQ(Selector()->mask.rfind("All Files", 0), 0u) << Selector()->mask;
+  EXPECT_EQ(Selector()->helpCode, 207);
+  EXPECT_EQ(Selector()->help, "Vezide_Rozezi|File_Open_Add");
+}
+
+TEST_F(FileSelectorTest, AnAcceptedFileIsOpenedAndReportedOnce) {
+  const std::string path = dir.file("chosen.zyq");
+  FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  GDBClose(fp);
+  TYRNOwned<TYRNObject> target(new TYRNObject(nullptr, "Target"));
+  manager->SelectAndOpenFile(target.get(), Calls::Record);
+  Selector()->SetText(path.c_str(), 0);
+  Selector()->SendEvent(new WUXSelectEvent);
+  Selector()->SendEvent(new WUXPopdownEvent);
+  PanelWidgets::lastSelector = nullptr;
+  Drain();
+  ASSERT_EQ(Calls::made.size(), 1u);
+  EXPECT_EQ(Calls::made[0].first, target.get());
+  const int id = Calls::made[0].second;
+  ASSERT_NE(id, -1);
+  EXPECT_EQ(manager->FindFileIdByName(path.c_str()), id);
+}
+
+TEST_F(FileSelectorTest, ClosingWithoutAFileCallsBackWithMinusOne) {
+  TYRNOwned<TYRNObject> target(new TYRNObject(nullptr, "Target"));
+  manager->SelectAndOpenFile(target.get(), Calls::Record);
+  Selector()->SendEvent(new WUXPopdownEvent);
+  PanelWidgets::lastSelector = nullptr;
+  Drain();
+  EXPECT_EQ(Calls::made, (std::vector<std::pair<TYRNObject*, int>>{{target.get(), -1}}));
+
+  // A null target is called too.
+  Calls::made.clear();
+  manager->SelectAndOpenFile(nullptr, Calls::Record);
+  Selector()->SendEvent(new WUXCloseRequestEvent);
+  PanelWidgets::lastSelector = nullptr;
+  Drain();
+  EXPECT_EQ(Calls::made, (std::vector<std::pair<TYRNObject*, int>>{{nullptr, -1}}));
+}
+
+TEST_F(FileSelectorTest, OneSelectorAtATimeAndNoCallToAGoneTarget) {
+  TYRNOwned<TYRNObject> first(new TYRNObject(nullptr, "First"));
+  manager->SelectAndOpenFile(first.get(), Calls::Record);
+  StandInSelector* former = Selector();
+  int formerGone = 0;
+  former->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
+                      EvImmediate, nullptr, &formerGone);
+  auto* second = new TYRNObject(nullptr, "Second");
+  manager->SelectAndOpenFile(second, Calls::Record);
+  EXPECT_EQ(formerGone, 1);
+  EXPECT_NE(Selector(), former);
+
+  second->DestroyNow();
+  Selector()->SendEvent(new WUXPopdownEvent);
+  PanelWidgets::lastSelector = nullptr;
+  Drain();
+  EXPECT_TRUE(Calls::made.empty());
 }
 
 }  // namespace
