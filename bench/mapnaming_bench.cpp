@@ -7,10 +7,22 @@
 #include <cstdlib>
 
 #include "base/render/tyrnobject.h"
+#include "base/xom/dispatcher.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/tyrnmap.h"
 
 namespace {
+
+// The program runs the dispatcher between two user actions: the relays
+// queued for one area are delivered before the next area is made.
+void DeliverQueued() {
+  static const bool installed = [] {
+    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+    return true;
+  }();
+  (void)installed;
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+}
 
 void BM_NewAreaNamed(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -18,8 +30,10 @@ void BM_NewAreaNamed(benchmark::State& state) {
     state.PauseTiming();
     TYRNOwned<TYRNMap> map(new TYRNMap(nullptr, "Map"));
     state.ResumeTiming();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       if (map->NewArea(-1, -1) == -1) std::abort();
+      DeliverQueued();
+    }
     state.PauseTiming();
     map.reset();
     state.ResumeTiming();
@@ -45,6 +59,7 @@ void BM_CreateAreaGivenName(benchmark::State& state) {
       area->SetFitToFirstLayer(1);
       area->CentreOnPaper();
       area->SetPriority(map->GetLastVisibleAreaNumber() + 1, 1);
+      DeliverQueued();
     }
     state.PauseTiming();
     map.reset();

@@ -1,6 +1,7 @@
 // How a map area keeps paper, ground and scale consistent, grows the map's
 // paper to hold it, converts between paper and ground coordinates and
 // computes distances and the display scale.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +9,9 @@
 
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
+#include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
+#include "base/render/tyrnaffine.h"
 #include "base/render/tyrngeoref.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
@@ -353,4 +356,163 @@ double TYRNMapArea::GetDisplayScale(TYRNObject* viewLayer, int asScale) const {
   const double zoom = raster / (paper.width * resolution * 0.002873728375193977);
   if (!asScale && !(seams.activeViewShowsScale && seams.activeViewShowsScale())) return std::round(zoom * 100) * 0.01;
   return DisplayScaleFromZoom(scale, zoom);
+}
+
+// ------------------------------------------------------------- layers
+
+namespace {
+
+TYRNGeoref* LayerGeorefOf(TYRNObject* layer) {
+  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  return layer && seams.layerGeoref ? seams.layerGeoref(layer) : nullptr;
+}
+
+}  // namespace
+
+int TYRNMapArea::PaperToLayerGeoref(double x, double y, TYRNObject* layer, double* gx, double* gy) const {
+  double ox = 0, oy = 0;
+  const int ok = PaperToGeoref(x, y, &ox, &oy);
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (own && georef && !own->IsGeosysCompatible(georef)) georef->GeorefToGeoref(ox, oy, own, &ox, &oy);
+  if (gx) *gx = ox;
+  if (gy) *gy = oy;
+  return ok;
+}
+
+int TYRNMapArea::PaperVerticesToLayerGeoref(const double* vertices, TYRNObject* layer, double* out,
+                                            int count) const {
+  if (!vertices || !out) return 0;
+  int ok = 1;
+  for (int i = 0; i < count; ++i)
+    if (!PaperToLayerGeoref(vertices[3 * i], vertices[3 * i + 1], layer, &out[3 * i], &out[3 * i + 1])) ok = 0;
+  return ok;
+}
+
+int TYRNMapArea::LayerGeorefToPaper(TYRNObject* layer, double gx, double gy, double* x, double* y) const {
+  if (!georef || !layer) return 0;
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (own && !own->IsGeosysCompatible(georef)) own->GeorefToGeoref(gx, gy, georef, &gx, &gy);
+  return GeorefToPaper(gx, gy, x, y);
+}
+
+int TYRNMapArea::TransformVertices(TYRNObject* layer, double* vertices, int count, int toArea) const {
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (!own || !georef || !vertices || !own->GetProjectionRef() || !georef->GetProjectionRef()) return 0;
+  // The engine completes the records it is given, so it works on copies.
+  ProjInfo_t layerSys = *own->GetProjectionRef();
+  ProjInfo_t areaSys = *georef->GetProjectionRef();
+  ProjInfo_t* from = toArea ? &layerSys : &areaSys;
+  ProjInfo_t* to = toArea ? &areaSys : &layerSys;
+  int ok = 1;
+  for (int i = 0; i < count; ++i) {
+    double* v = vertices + 2 * i;
+    if (!GCTPTransform(from, v[0], v[1], to, &v[0], &v[1])) ok = 0;
+  }
+  return ok;
+}
+
+int TYRNMapArea::TransformRect(TYRNObject* layer, double* lower, double* upper, int toArea) const {
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (!own || !georef || !lower || !upper || Compatible(own, georef)) return 0;
+  double points[8] = {lower[0], lower[1], upper[0], upper[1], (lower[0] + upper[0]) / 2, lower[1],
+                      (lower[0] + upper[0]) / 2, upper[1]};
+  for (int i = 0; i < 4; ++i) {
+    // A point that does not transform keeps its place in the box.
+    double p[2] = {points[2 * i], points[2 * i + 1]};
+    if (TransformVertices(layer, p, 1, toArea)) points[2 * i] = p[0], points[2 * i + 1] = p[1];
+  }
+  lower[0] = upper[0] = points[0];
+  lower[1] = upper[1] = points[1];
+  for (int i = 1; i < 4; ++i) {
+    lower[0] = std::min(lower[0], points[2 * i]);
+    upper[0] = std::max(upper[0], points[2 * i]);
+    lower[1] = std::min(lower[1], points[2 * i + 1]);
+    upper[1] = std::max(upper[1], points[2 * i + 1]);
+  }
+  return 1;
+}
+
+void TYRNMapArea::FitGroundToLayers(TYRNObject* except) {
+  if (!georef || keepScale != 1) return;
+  XOMArray* layers = GetChildrenMatching(nullptr, "TYRNMapLayer");
+  if (!layers) return;
+  bool any = false;
+  ANCRect u;
+  for (int i = 0; i < layers->GetCount(); ++i) {
+    auto* layer = static_cast<TYRNObject*>((*layers)[i]);
+    TYRNGeoref* own = layer == except ? nullptr : LayerGeorefOf(layer);
+    ANCRect r;
+    if (!own || !own->GetExtents(&r.x0, &r.y0, &r.x1, &r.y1)) continue;
+    if (!Compatible(own, georef)) {
+      own->GeorefToGeoref(r.x0, r.y0, georef, &r.x0, &r.y0);
+      own->GeorefToGeoref(r.x1, r.y1, georef, &r.x1, &r.y1);
+    }
+    if (!any) u = r;
+    u.x0 = std::min(u.x0, r.x0);
+    u.y0 = std::min(u.y0, r.y0);
+    u.x1 = std::max(u.x1, r.x1);
+    u.y1 = std::max(u.y1, r.y1);
+    any = true;
+  }
+  delete layers;
+  if (!any) return;
+  const ANCRect g = GetGroundRect();
+  ANCRect n{std::max(u.x0, g.x0), std::max(u.y0, g.y0), std::min(u.x1, g.x1), std::min(u.y1, g.y1)};
+  const bool differs = std::fabs(n.x0 - g.x0) >= kTolerance || std::fabs(n.y0 - g.y0) >= kTolerance ||
+                       std::fabs((n.x1 - n.x0) - (g.x1 - g.x0)) >= kTolerance ||
+                       std::fabs((n.y1 - n.y0) - (g.y1 - g.y0)) >= kTolerance;
+  // Layers that miss the area leave nothing to fit to.
+  if (!differs || !(n.x1 > n.x0 && n.y1 > n.y0)) return;
+  if (!generationArea && BeginsWith(GetProjectionString(), "KROV"))
+    georef->SetULLRCorners(n.x1, n.y0, n.x0, n.y1);
+  else
+    georef->SetULLRCorners(n.x0, n.y1, n.x1, n.y0);
+  SendEvent(new ANCResizedEvent(this));
+}
+
+void TYRNMapArea::CheckLayerReprojectable(TYRNObject* layer) {
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (!own) return;
+  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const int valid = seams.layerHasValidExtents ? seams.layerHasValidExtents(layer) : 1;
+  const int showable = valid && georef && (Compatible(own, georef) || own->Projectable(georef));
+  if (seams.setLayerDrawable) seams.setLayerDrawable(layer, showable ? 1 : 0);
+  if (!showable && seams.setLayerDisplayable) seams.setLayerDisplayable(layer, 0);
+}
+
+void TYRNMapArea::AdoptLayerGeoref(TYRNObject* layer) {
+  TYRNGeoref* own = LayerGeorefOf(layer);
+  if (!own) return;
+  const ANCRect before = GetPaperRect();
+  if (georef) {
+    ForgetGeoref();
+    georef->DestroyNow();
+  }
+  georef = new TYRNGeoref(this, "GeorefRegion");
+  WatchGeoref();
+  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  if (layer->IsA("TYRNMapRasterLayer") && seams.layerSourceRotated && seams.layerSourceRotated(layer)) {
+    double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    own->GetExtents(&x0, &y0, &x1, &y1);
+    if (own->GetProjectionRef()) georef->SetProjection(own->GetProjectionRef());
+    if (IsGroundRectUsable(x0, y0, x1, y1)) georef->SetULLRCorners(x0, y1, x1, y0);
+  } else {
+    georef->SetFrom(own);
+    if (TYRNAffineTransform* affine = georef->GetAffineTransformRef())
+      if (own->GetXSize() != 0 && own->GetYSize() != 0) affine->Scale(own->GetXSize(), own->GetYSize());
+  }
+  if (georef->GetProjectionRef()) SetUnitsFromProjection();
+  georef->SetXYSize(1, 1);
+  groundInit = 1;
+  const ANCRect g = GetGroundRect();
+  if (!generationArea && BeginsWith(GetProjectionString(), "KROV") && g.x1 > g.x0 && g.y1 > g.y0)
+    georef->SetULLRCorners(g.x1, g.y0, g.x0, g.y1);
+  if (fitToFirstLayer) {
+    const ANCRect after = GetPaperRect();
+    const double ow = before.x1 - before.x0, oh = before.y1 - before.y0;
+    const double nw = after.x1 - after.x0, nh = after.y1 - after.y0;
+    // SetScale refuses what a frame without size would give.
+    SetScale(scale * (ow / oh >= nw / nh ? nh / oh : nw / ow), 0);
+  }
+  fitToFirstLayer = 0;
 }

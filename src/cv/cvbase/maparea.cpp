@@ -64,10 +64,6 @@ int32_t gAreaCounter = 0;
 
 bool Differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
 
-// A ground rectangle the georeferencing can map the unit square onto.
-bool IsGroundRectUsable(double x0, double y0, double x1, double y1) {
-  return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x0 != x1 && y0 != y1;
-}
 
 int32_t UnitsIndexOf(const ProjInfo_t* projection) {
   if (!projection) return kMetres;
@@ -166,6 +162,15 @@ void TYRNMapArea::Construct() {
   WatchGeoref();
   TYRNUndo::EnableUndo(1);
   for (int code : kRelayedCodes) AddCallback(code, RelayCB, EvNormal, this, nullptr);
+}
+
+bool TYRNMapArea::IsGroundRectUsable(double x0, double y0, double x1, double y1) {
+  return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x0 != x1 && y0 != y1;
+}
+
+void TYRNMapArea::ForgetGeoref() {
+  if (!georef) return;
+  for (int code : kGeorefCodes) georef->RemoveCallback(code, RelayCB, EvAny, this, nullptr);
 }
 
 void TYRNMapArea::WatchGeoref() {
@@ -609,6 +614,13 @@ int TYRNMapArea::Serialize(PTNSubTree* tree) const {
   return 1;
 }
 
+const char* const* TYRNMapArea::GetPastableClassList() const {
+  static const char* const kPastable[] = {"TYRNMapVectorLayer", "TYRNMapRGBLayer",    "TYRNMapPCTLayer",
+                                          "TYRNMapBitmapLayer", "TYRNClassMetaLayer", "TYRNMapThematicLayer",
+                                          nullptr};
+  return kPastable;
+}
+
 void TYRNMapArea::PostDeserializeChildren(const PTNSubTree*) {
   if (gSeams.sortLayers) gSeams.sortLayers(this);
   if (gSeams.rebindMetaLayer) ForEachChildOf(this, "TYRNClassMetaLayer", gSeams.rebindMetaLayer);
@@ -697,9 +709,7 @@ void TYRNMapArea::CreateGeorefManagerCB(XOMEvent* event) {
     TYRNObject* child = area->GetNamedChild("GeorefRegion");
     if (!child || !child->IsA("TYRNGeoref")) return;
     TYRNGeoref* hidden = area->georef;
-    if (hidden) {
-      for (int code : kGeorefCodes) hidden->RemoveCallback(code, RelayCB, EvAny, area, nullptr);
-    }
+    area->ForgetGeoref();
     area->georef = static_cast<TYRNGeoref*>(child);
     area->WatchGeoref();
     area->groundInit = 1;

@@ -65,6 +65,13 @@ struct TYRNMapAreaSeams {
   void (*rebindMetaLayer)(TYRNObject* metaLayer);
   // Whether a map layer may be drawn.
   void (*setLayerDisplayable)(TYRNObject* layer, int32_t flag);
+  // A map layer's georeferencing (null when it has none), whether its
+  // extents are valid, and its drawable flag.
+  TYRNGeoref* (*layerGeoref)(TYRNObject* layer);
+  int (*layerHasValidExtents)(TYRNObject* layer);
+  void (*setLayerDrawable)(TYRNObject* layer, int32_t flag);
+  // Whether the first source layer of a raster map layer is rotated.
+  int (*layerSourceRotated)(TYRNObject* layer);
   // The display resolution of the application's display settings; 0 when
   // there are none.
   double (*displayResolution)();
@@ -97,6 +104,7 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   const char* GetClassName() const override { return "TYRNMapArea"; }
   int Serialize(PTNSubTree* instanceInfo) const override;
   void PostDeserializeChildren(const PTNSubTree* node) override;
+  const char* const* GetPastableClassList() const override;
   void DestroyRespond() override;
 
   // The registry's create function: null unless tree, map and area exist.
@@ -178,6 +186,13 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   int CheckLayerProjection(TYRNGeoref* layerGeoref, int* warned);
   static int AreGeorefsConvertible(TYRNGeoref* a, TYRNGeoref* b);
   void GrowGroundToGeoref(TYRNGeoref* other);
+  // Takes over the layer's georeferencing so that the unit square covers
+  // the whole layer.
+  void AdoptLayerGeoref(TYRNObject* layer);
+  // Shrinks the ground to what the map layers other than except cover.
+  void FitGroundToLayers(TYRNObject* except);
+  // Marks the layer drawable when it can be shown in the area's system.
+  void CheckLayerReprojectable(TYRNObject* layer);
 
   // ---- conversions ----
   int PaperToGeoref(double x, double y, double* gx, double* gy) const;
@@ -189,6 +204,16 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   int GeorefRectToPaper(const double* rect, double* out) const;
   int GeorefVerticesToPaper(const double* vertices, double* out, int count) const;
   int RasterVerticesToGeoref(const double* vertices, double* out, int count) const;
+  // Into and out of a layer's system; either output may be null.
+  int PaperToLayerGeoref(double x, double y, TYRNObject* layer, double* gx, double* gy) const;
+  int PaperVerticesToLayerGeoref(const double* vertices, TYRNObject* layer, double* out, int count) const;
+  int LayerGeorefToPaper(TYRNObject* layer, double gx, double gy, double* x, double* y) const;
+  // Vertices of two doubles (x, y) between the layer's projection and the
+  // area's, in place.
+  int TransformVertices(TYRNObject* layer, double* vertices, int count, int toArea) const;
+  // Corners of two doubles each, replaced by the box of the transformed
+  // corners and edge middles.
+  int TransformRect(TYRNObject* layer, double* lower, double* upper, int toArea) const;
   // Vertices of three doubles (x, y, z), converted in place.
   int VerticesToLatLong(double* vertices, int count);
   int VerticesFromLatLong(double* vertices, int count);
@@ -220,6 +245,9 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   void Construct();
   void SetCorners(double x0, double y0, double x1, double y1);
   void WatchGeoref();
+  void ForgetGeoref();
+  // A ground rectangle the georeferencing can map the unit square onto.
+  static bool IsGroundRectUsable(double x0, double y0, double x1, double y1);
   void SetUnitsFromProjection();
   static void RelayCB(XOMEvent* event);
   static void CreateGeorefManagerCB(XOMEvent* event);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "base/low/debug.h"
@@ -37,8 +38,12 @@ TYRNMapSeams gSeams{};
 
 int Differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
 
+// Naming a new area reads every area of the map, so this runs once per
+// child and must be cheap: a plain area is told by its type at once, only
+// other classes take the full cast (an area has two bases).
 TYRNMapArea* AsArea(TYRNObject* child) {
-  return child && child->IsA("TYRNMapArea") ? static_cast<TYRNMapArea*>(child) : nullptr;
+  if (child && typeid(*child) == typeid(TYRNMapArea)) return static_cast<TYRNMapArea*>(child);
+  return dynamic_cast<TYRNMapArea*>(child);
 }
 
 // A number a tree may hold for a key: an integer or a double leaf, finite.

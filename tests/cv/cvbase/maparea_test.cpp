@@ -551,6 +551,72 @@ TEST_F(MapAreaTest, ALayerOfAnotherKindOfProjectionAsksFirst) {
   EXPECT_EQ(area->CheckLayerProjection(&layer, &warned), 1) << "without the warnings: go on";
 }
 
+// A map layer as the area sees it: a child with a georeferencing.
+class FakeLayer : public TYRNObject {
+ public:
+  FakeLayer(TYRNObject* area, double x0, double y0, double x1, double y1) : TYRNObject(area, "Layer") {
+    georef = new TYRNGeoref(this, "Georef");
+    ProjInfo_t p = Projection("METER");
+    georef->SetProjection(&p);
+    georef->SetXYSize(100, 50);
+    georef->SetULLRCorners(x0, y1, x1, y0);
+  }
+  const char* GetClassName() const override { return "FakeMapLayer"; }
+  TYRNGeoref* georef;
+  int drawable = -1;
+  int displayable = -1;
+};
+
+TEST_F(MapAreaTest, TheGroundShrinksToTheLayersItHolds) {
+  GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapLayer", "TYRNObject", nullptr);
+  GetTYRNRegistry()->RegisterClass(nullptr, "FakeMapLayer", "TYRNMapLayer", nullptr);
+  TYRNMapAreaSeams seams{};
+  seams.layerGeoref = [](TYRNObject* layer) { return static_cast<FakeLayer*>(layer)->georef; };
+  seams.setLayerDrawable = [](TYRNObject* layer, int32_t flag) { static_cast<FakeLayer*>(layer)->drawable = flag; };
+  seams.setLayerDisplayable = [](TYRNObject* layer, int32_t flag) {
+    static_cast<FakeLayer*>(layer)->displayable = flag;
+  };
+  TYRNSetMapAreaSeams(&seams);
+  TYRNMapArea* area = MetricArea(NewMap());
+  auto* inside = new FakeLayer(area, 500, 200, 1500, 3000);
+  auto* ignored = new FakeLayer(area, -9000, -9000, 9000, 9000);
+  EventLog log;
+  log.Watch(area, ANCResizedEvent::Code);
+  area->FitGroundToLayers(ignored);
+  ExpectRect(area->GetGroundRect(), 500, 200, 1500, 1000, "the layers within the area");
+  EXPECT_EQ(log.Count(ANCResizedEvent::Code), 1);
+  area->FitGroundToLayers(ignored);
+  EXPECT_EQ(log.Count(ANCResizedEvent::Code), 1) << "nothing left to shrink";
+
+  double x = 0, y = 0, gx = 0;
+  EXPECT_EQ(area->LayerGeorefToPaper(inside, 1500, 1000, &x, &y), 1);
+  EXPECT_EQ(area->PaperToLayerGeoref(x, y, inside, &gx, nullptr), 1);
+  EXPECT_NEAR(gx, 1500, 1e-6);
+  EXPECT_EQ(area->LayerGeorefToPaper(nullptr, 0, 0, &x, &y), 0);
+
+  area->CheckLayerReprojectable(inside);
+  EXPECT_EQ(inside->drawable, 1);
+  EXPECT_EQ(inside->displayable, -1);
+
+  // A new area takes the first layer's ground and fits it to its frame in
+  // the tighter direction.
+  TYRNMap* map = NewMap();
+  auto* fresh = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_EQ(fresh->GetFitToFirstLayer(), 1);
+  double frameWidth = 0;
+  fresh->GetPaperSize(&frameWidth, nullptr);
+  auto* first = new FakeLayer(fresh, 0, 0, 2000, 1000);
+  fresh->AdoptLayerGeoref(first);
+  ExpectRect(fresh->GetGroundRect(), 0, 0, 2000, 1000, "the whole layer");
+  EXPECT_EQ(fresh->GetFitToFirstLayer(), 0);
+  double width = 0;
+  fresh->GetPaperSize(&width, nullptr);
+  EXPECT_NEAR(width, frameWidth, 1e-6);
+  EXPECT_STREQ(fresh->GetGeorefRef()->GetNameRef(), "GeorefRegion");
+  EXPECT_EQ(fresh->GetGeorefRef()->GetXSize(), 1);
+}
+
 // ------------------------------------------------------------------- undo
 
 class MapAreaUndoTest : public MapAreaTest {

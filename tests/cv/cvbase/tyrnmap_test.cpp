@@ -361,10 +361,12 @@ TEST_F(MapTest, RestoreKeepsTheDefaultsForMissingOrBadKeys) {
 }
 
 TEST_F(MapTest, CloneNamesTheCopyAfterTheSource) {
-  if (GetTYRNRegistry()->GetCreateFunc("TYRNMap") != TYRNMap::CreateFromTree)
-    GTEST_SKIP() << "a fake map class holds the name in this process";
   auto* project = new TYRNProject(app, "Project");
   auto* map = new TYRNMap(project, "Sheet");
+  if (GetTYRNRegistry()->GetCreateFunc("TYRNMap") != TYRNMap::CreateFromTree) {
+    project->DestroyNow();
+    GTEST_SKIP() << "a fake map class holds the name in this process";
+  }
   map->SetDefaultScale(40000);
   map->NewArea(-1, -1);
   TYRNMap* copy = map->Clone();
