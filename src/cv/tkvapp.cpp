@@ -211,7 +211,7 @@ void TKVAppInitialization(void* data) {
       {"VORNInitInterpreter", nullptr},
       {"ClearTextEditingManager", [](TKVApp* app) { app->textManager = nullptr; }},
       {"RegisterActionScriptClass", [](TKVApp*) { RegisterActionScriptClass(); }},
-      {"MapModelClasses", nullptr},
+      {"MapModelClasses", [](TKVApp*) { TKVAppInstallMapModel(); }},
       {"CreateActions", [](TKVApp* app) { app->CreateActions(); }},
       {"TreeScriptClasses", nullptr},
       {"ApplicationCallbacks",

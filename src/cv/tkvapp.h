@@ -153,6 +153,9 @@ int TKVHasProjectExtension(const char* path);
 // Lets projects made under the application become its project; answers
 // the table installed before.
 const TYRNProjectAppLinks* TKVAppInstallProjectLinks();
+// Registers the map model's classes and installs its links to the project
+// and the application where no links are installed yet.
+void TKVAppInstallMapModel();
 
 // The stage "TKVAppInitialization" of the application given as data:
 // registrations of the drivers, devices and classes, the clipboard, the

@@ -13,6 +13,7 @@
 #include "cv/appevents.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
 #include "cv/tkvapp.h"
@@ -98,8 +99,9 @@ TEST(TKVAppProjects, OpeningAFileAddsItsLayersEachTimeAndAFailureAddsNothing) {
 }
 
 // The application with its request handler, delivering from the low queue.
-struct RequestTest : ::testing::Test {
-  void SetUp() override {
+// An application that answers action requests, with the shell's fakes.
+struct RequestingApp {
+  RequestingApp() {
     WUEnsureDispatcher();
     app.reset(new TKVApp("Test", 1, gArgv));
     SetTKVApp(app.get());
@@ -115,6 +117,8 @@ struct RequestTest : ::testing::Test {
   ShellFakes fakes;
   TYRNOwned<TKVApp> app;
 };
+
+struct RequestTest : ::testing::Test, RequestingApp {};
 
 TEST_F(RequestTest, WithoutAProjectNothingHappens) {
   Request("LoadProject", "");
@@ -279,3 +283,33 @@ TEST(BriselMilestone, OpensTheFileOfTheCommandLineAndShutsDownWhenAsked) {
 }
 
 }  // namespace
+
+// A project file names its maps before any map was made in the process:
+// the map model's start-up lets them come back as maps, which the project
+// reaches through the map model's links.
+TEST(TKVAppMapModel, MapsOfAProjectFileComeBackBeforeAnyMapWasMade) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string saved = dir.file("maps.gpr");
+    WriteFile(saved,
+              "(TYRNProject SubTree\n  (Name String \"maps.gpr\")\n"
+              "  (InstanceInfo SubTree\n    (Version String \"V9.1.0\")\n  )\n"
+              "  (TYRNMap SubTree\n    (Name String \"First\")\n"
+              "    (InstanceInfo SubTree\n      (Description String \"Roads\")\n"
+              "      (PaperSizeX Double 100.0)\n      (PaperSizeY Double 50.0)\n"
+              "      (DefaultScale Double 5000)\n      (UserVisible Integer 1)\n    )\n  )\n)\n");
+    RequestingApp request;
+    TYRNSetProjectLinks(nullptr);  // the map model's own, not the fakes'
+    TKVAppInstallMapModel();
+    request.app->GetProject(1);  // a request needs a project to replace
+    request.Request("LoadProject", saved.c_str());
+    TYRNProject* project = request.app->GetProject(0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->GetMaps().GetCount(), 1);
+    auto* map = dynamic_cast<TYRNMap*>(static_cast<TYRNObject*>(project->GetMaps()[0]));
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->GetNameRef(), "First");
+    EXPECT_EQ(project->FindMapBySerial(map->GetUniqueId()), map);
+    EXPECT_EQ(project->GetCurrentMap(), map);
+  });
+}

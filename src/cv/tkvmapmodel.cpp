@@ -1,0 +1,59 @@
+// What the map model lends the project and the application: its classes in
+// the registry (a project file names them before any map exists) and the
+// links through which the project and the application reach maps.
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/tyrnregistry.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+
+namespace {
+
+TYRNMap* AsMap(TYRNObject* object) { return dynamic_cast<TYRNMap*>(object); }
+
+const TYRNProjectLinks kMapModelLinks = [] {
+  TYRNProjectLinks links{};
+  links.mapSerial = [](TYRNObject* object) {
+    TYRNMap* map = AsMap(object);
+    return map ? static_cast<int>(map->GetUniqueId()) : -1;
+  };
+  links.getTileCaching = [](TYRNObject* object) {
+    auto* map = dynamic_cast<TYRNAbstractMap*>(object);
+    return map ? map->IsTileCachingOn() : 0;
+  };
+  links.setTileCaching = [](TYRNObject* object, int on) {
+    if (auto* map = dynamic_cast<TYRNAbstractMap*>(object)) map->SetTileCaching(on);
+  };
+  links.currentArea = [](TYRNObject* object) -> TYRNObject* {
+    TYRNMap* map = AsMap(object);
+    return map ? map->GetCurrentArea() : nullptr;
+  };
+  links.setUndo = [](TYRNObject* object, int on) {
+    if (TYRNMap* map = AsMap(object)) map->EnableUndo(on);
+  };
+  links.setMapDescription = [](TYRNObject* object, const char* description) {
+    if (TYRNMap* map = AsMap(object)) map->SetDescription(description);
+  };
+  return links;
+}();
+
+const TKVAppLinks kMapModelAppLinks = [] {
+  TKVAppLinks links{};
+  links.currentArea = [](TYRNAbstractMap* abstractMap) -> TYRNObject* {
+    TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);
+    return map ? map->GetCurrentArea() : nullptr;
+  };
+  return links;
+}();
+
+}  // namespace
+
+void TKVAppInstallMapModel() {
+  TYRNRegistry* registry = GetTYRNRegistry();
+  registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
+  // A table already in place (the tests' own, or a fuller one) stays.
+  if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
+  if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
+}
