@@ -84,7 +84,7 @@ class ZYQ_API TYRNMapLayerPort : public TYRNObject {
  private:
   static void ObjectDestroyedCB(XOMEvent* event);
   static void BindingChangedCB(XOMEvent* event);
-  void Unbind();
+  void Unbind(int destroyOwned = 1);
   void Hook(TYRNObject* newObject);
   int RestoreLayer(const PTNSubTree* subtree, int fileId, int* type, int* index);
   int RestoreChannel(const PTNSubTree* subtree, int fileId, int channel, int bound, TYRNMessage* message);
