@@ -26,7 +26,7 @@ class XOMEvent;
 struct GDBLayer_t;
 struct GDBVertex;
 struct ProjInfo_t;
-struct XOMRect;
+class XOMRect;
 
 // The view a renderer is wired for: a map's view layer.
 typedef TYRNObject TYRNTKVViewLayer;
@@ -234,6 +234,9 @@ class ZYQ_API TYRNMapLayer : public TYRNBaseLayer {
 
  private:
   void WatchDefaultColour();
+  // Gives the channels of the image ports persistent ids, on files open
+  // for writing only.
+  void AssignChannelIds();
   void NotifyColour(int notifyProject, int notifyLayer);
 
   double minimumZoomScale = 0.0;
