@@ -62,6 +62,7 @@ class ZYQ_API TYRNDefaultColour : public TYRNObject {
 
  private:
   static void CustomColourGoneCB(XOMEvent* event);
+  void AdoptCustomColour(TYRNColor* colour);
   void ReleaseCustomColour();
 
   TYRNColor* customColour = nullptr;
