@@ -30,6 +30,7 @@
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/guifactory.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/tyrnaction.h"
 
@@ -91,6 +92,9 @@ TYRNObject* CreateFMGDBFile(TYRNObject* parent, const char* name, PTNSubTree* tr
 
 void FMRegisterEntryClasses() {
   GetTYRNRegistry()->RegisterClass(nullptr, "FMGDBFile", "TYRNFactoryBuilder", CreateFMGDBFile);
+  // The entries build no interface, but are asked for one like any other
+  // builder; their factories must be known before the first entry is.
+  RegisterFileEntryFactories();
 }
 
 void SetDeleteTempFiles(int on) { gDeleteTempFiles = on; }
