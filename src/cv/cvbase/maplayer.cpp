@@ -517,7 +517,8 @@ int TYRNMapLayer::Deserialize(const PTNSubTree* tree) {
   if (!tree) return 0;
   IMPFatalScope fatal(0);
   int result = 1;
-  TYRNMessage* message = PostMessageF("%s", "");
+  // Collects the ports' problems; posted only when there are some.
+  auto* message = new TYRNMessage(GetMessageCentre(), nullptr);
   if (tree->GetChild("Editable", "PTNInteger")) SetWritable(tree->GetChildAsInteger("Editable"));
   if (tree->GetChild("Displayable", "PTNInteger")) SetDisplayable(tree->GetChildAsInteger("Displayable"));
   if (tree->GetChild("UserVisible", "PTNInteger")) SetUserVisible(tree->GetChildAsInteger("UserVisible"));

@@ -20,6 +20,9 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "base/gdb/chanframe.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdb/chanio.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnlayer.h"
@@ -227,10 +230,41 @@ TYRNProject* gCurrent = nullptr;
 
 const TYRNProjectAppLinks kAppLinks = [] {
   TYRNProjectAppLinks links{};
-  links.getProject = [](TKVApp*) { return gCurrent; };
+  // While a project is read it is not yet the application's: its layers
+  // find their files through the project being built.
+  links.getProject = [](TKVApp* app) -> TYRNProject* {
+    if (gCurrent) return gCurrent;
+    for (int i = app->GetChildCount() - 1; i >= 0; --i)
+      if (auto* project = dynamic_cast<TYRNProject*>(app->GetChild(i))) return project;
+    return nullptr;
+  };
   links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
   return links;
 }();
+
+const TYRNProjectLinks kProjectLinks = [] {
+  TYRNProjectLinks links{};
+  links.mapSerial = [](TYRNObject* map) { return static_cast<int>(static_cast<TYRNMap*>(map)->GetUniqueId()); };
+  links.currentArea = [](TYRNObject* map) -> TYRNObject* { return static_cast<TYRNMap*>(map)->GetCurrentArea(); };
+  return links;
+}();
+
+// A layer kind restored from project trees: one image port.
+class SavedKind : public KindLayer {
+ public:
+  explicit SavedKind(TYRNObject* parent) : KindLayer(parent, {"RedImage"}) {
+    mcRegisterTYRNClass("TestSavedKind", "TYRNMapLayer", Create);
+  }
+  const char* GetClassName() const override { return "TestSavedKind"; }
+  static TYRNObject* Create(TYRNObject* parent, const char*, PTNSubTree* tree) {
+    auto* layer = new SavedKind(parent);
+    if (!layer->Deserialize(tree)) {
+      layer->DestroyNow();
+      return nullptr;
+    }
+    return layer;
+  }
+};
 
 // Layers on files of the current project's file manager.
 class MapLayerFileTest : public ::testing::Test {
@@ -238,6 +272,7 @@ class MapLayerFileTest : public ::testing::Test {
   void SetUp() override {
     ALLRegister();
     formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
+    formerLinks = TYRNSetProjectLinks(&kProjectLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     gCurrent = new TYRNProject(app, "<unnamed project>");
@@ -251,6 +286,7 @@ class MapLayerFileTest : public ::testing::Test {
     SetTKVApp(formerApp);
     app->DestroyNow();
     TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectLinks(formerLinks);
   }
   FMFileManager* Manager() { return GetProjectFileManager(); }
   std::string Native(const std::string& name, int channels) {
@@ -268,6 +304,7 @@ class MapLayerFileTest : public ::testing::Test {
   TKVApp* formerApp = nullptr;
   TYRNObject* area = nullptr;
   const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  const TYRNProjectLinks* formerLinks = nullptr;
 };
 
 TEST_F(MapLayerFileTest, EditableIsSavedOnlyForFilesOpenForWriting) {
@@ -391,6 +428,76 @@ TEST_F(MapLayerFileTest, UnknownRenderersAndUnconvertibleObjectsAreTraced) {
   EXPECT_EQ(renderer->GetPortInfoRef("RedImage")->GetLayerRef(0), nullptr);
   port->SetObject(nullptr);
   GetTYRNRegistry()->SetDebugMode("TestKindLayer", 0);
+}
+
+TEST_F(MapLayerFileTest, AProjectFindsItsChannelsAfterAnEarlierOneWasDeleted) {
+  const std::string file = Native("four.zyq", 4);
+  const std::string project = dir.file("layers.gpr");
+  {
+    // Channels are told apart by ids made from their contents.
+    FILE* fp = GDBOpen(file.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    for (int channel = 1; channel <= 4; ++channel) {
+      std::vector<uint8_t> pixels(64);
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(channel * 37 + i);
+      GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &channel);
+    }
+    GDBClose(fp);
+  }
+  {
+    gCurrent->SetName(project.c_str(), nullptr);
+    const int id = Manager()->OpenFile(file.c_str(), "r+");
+    ASSERT_NE(id, -1);
+    auto* map = new TYRNMap(gCurrent, "Map");
+    TYRNMapArea* mapArea = map->FindAreaByIndex(map->NewArea(-1, -1));
+    for (int channel : {3, 4}) {
+      auto* layer = new SavedKind(mapArea);
+      layer->SetDescription(("Channel " + std::to_string(channel)).c_str());
+      ASSERT_EQ(layer->FindPort("RedImage")->SetObject(Channel(id, channel)), 1);
+    }
+    ASSERT_EQ(gCurrent->SaveProject(project.c_str()), 1);
+    gCurrent->DestroyNow();
+    gCurrent = nullptr;
+  }
+  FILE* fp = GDBOpen(file.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  const int gone[] = {1};
+  ASSERT_EQ(GDBChanDelete(fp, 1, gone, nullptr), 1) << imp_errstring;
+  GDBClose(fp);
+
+  GetMessageCentre()->ClearMessages();
+  TYRNProject* loaded = LoadProject(project.c_str());
+  ASSERT_NE(loaded, nullptr);
+  gCurrent = loaded;
+  ASSERT_EQ(loaded->GetMaps().GetCount(), 1);
+  auto* map = dynamic_cast<TYRNMap*>(static_cast<XOMObject*>(loaded->GetMaps()[0]));
+  ASSERT_NE(map, nullptr);
+  XOMArray* layers = map->GetMapLayers();
+  std::vector<int> channels;
+  for (int i = 0; i < layers->GetCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(static_cast<XOMObject*>((*layers)[i]));
+    ASSERT_NE(layer, nullptr);
+    TYRNMapLayerPort* port = layer->FindPort("RedImage");
+    ASSERT_NE(port->GetObject(), nullptr) << layer->GetDescription();
+    channels.push_back(port->GetLayerIndex());
+  }
+  delete layers;
+  EXPECT_EQ(channels, (std::vector<int>{2, 3}));
+
+  // Each layer's problems stand in one message under the layer heading.
+  int headed = 0;
+  for (int i = 0; i < GetMessageCentre()->GetChildCount(); ++i) {
+    auto* message = dynamic_cast<TYRNMessage*>(GetMessageCentre()->GetChild(i));
+    if (!message) continue;
+    const std::vector<std::string> lines = TakeList(message->GetAllLines());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    if (text.find("Requested Channel") == std::string::npos) continue;
+    ++headed;
+    EXPECT_EQ(lines.front().rfind("There was a problem with the Test layer \"Channel ", 0), 0u) << text;
+    EXPECT_NE(text.find("Using Channel"), std::string::npos) << text;
+  }
+  EXPECT_EQ(headed, 2);
 }
 
 }  // namespace
