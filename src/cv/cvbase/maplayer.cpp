@@ -926,7 +926,10 @@ void TYRNMapLayer::DestroyState(void* state, int) {
 
 void* TYRNMapLayer::RestoreState(void* state, int isUndo, int keepCurrent) {
   auto* step = static_cast<LayerUndoState*>(state);
-  return TYRNBaseLayer::RestoreState(step ? step->tree : nullptr, isUndo, keepCurrent);
+  void* fresh = TYRNBaseLayer::RestoreState(step ? step->tree : nullptr, isUndo, keepCurrent);
+  // The fresh state takes the replayed one's place on the stack.
+  if (fresh) DestroyState(step, !isUndo);
+  return fresh;
 }
 
 // ------------------------------------------------------------ raster defaults

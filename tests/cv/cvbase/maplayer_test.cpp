@@ -12,6 +12,7 @@
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnregistry.h"
+#include "base/render/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
@@ -197,6 +198,29 @@ TEST(MapLayerTest, SavedKeysAndAbsentKeys) {
   EXPECT_FALSE(restored->IsDisplayable());
   EXPECT_STREQ(restored->GetDescription(), "Partial");
   EXPECT_EQ(restored->GetPriority(), 3);
+}
+
+TEST(MapLayerTest, UndoReadsTheSavedTreeBackAndBalancesTheAccount) {
+  TYRNUndoManager* manager = TYRNUndoManager::Get();
+  manager->EnableUndo();
+  const int64_t startUsed = manager->GetMemUsed();
+  {
+    TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
+    Counter events;
+    events.Watch(layer.get(), JUndoChangedEvent::Code);
+    manager->StartNewUndoStep("@Test:Layer");
+    layer->UndoMark();
+    layer->SetDisplayable(0);
+    layer->SetPriority(12, 0);
+    ASSERT_EQ(manager->Undo(), 1);
+    EXPECT_TRUE(layer->IsDisplayable());
+    EXPECT_EQ(layer->GetPriority(), 0);
+    EXPECT_EQ(events.Count(JUndoChangedEvent::Code), 1);
+    ASSERT_EQ(manager->Redo(), 1);
+    EXPECT_FALSE(layer->IsDisplayable());
+    EXPECT_EQ(layer->GetPriority(), 12);
+  }
+  EXPECT_EQ(manager->GetMemUsed(), startUsed);
 }
 
 TEST(MapLayerTest, PoolIndexChangesDropTheCustomColour) {
