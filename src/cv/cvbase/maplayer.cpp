@@ -134,7 +134,6 @@ TYRNBaseLayer::~TYRNBaseLayer() { free(description); }
 void TYRNBaseLayer::SetDescription(const char* text) {
   if (text == description) return;
   if (text && strcasecmp(text, description) == 0) return;
-  if (!text && !*description) return;
   free(description);
   description = _HString(text);
   MarkProjectModified();
@@ -188,6 +187,9 @@ void* TYRNBaseLayer::RestoreState(void* state, int, int keepCurrent) {
 
 TYRNMapLayer::TYRNMapLayer(TYRNObject* parent)
     : TYRNBaseLayer(parent, LayerName(gLayerCounter), 0, "") {
+  // The base layer names no class of its own; it is registered here so
+  // that map layers still answer to the classes above it (undo, clipboard).
+  mcRegisterTYRNClass("TYRNBaseLayer", "TYRNUndo", nullptr);
   mcRegisterTYRNClass("TYRNMapLayer", "TYRNBaseLayer", nullptr);
   static int hooksInstalled = 0;
   if (!hooksInstalled) {
@@ -202,6 +204,8 @@ TYRNMapLayer::TYRNMapLayer(TYRNObject* parent)
 
 TYRNMapLayer::~TYRNMapLayer() {
   CleanupUndoStack();
+  DropDefaultColour();
+  if (georefCache) georefCache->DestroyNow();
   free(rendererClassName);
   free(metaLayerName);
   free(slotName);
@@ -530,7 +534,8 @@ int TYRNMapLayer::Deserialize(const PTNSubTree* tree) {
                      tree->GetChild("Slot", "PTNString") ? tree->GetChildAsString("Slot") : slotName);
 
   DropDefaultColour();
-  if (tree->GetChild("ColorPoolIndex") || tree->GetChild("Color") || tree->GetChild("Colour")) {
+  // A layer saved without a default colour wrote neither form.
+  if (tree->GetChild("ColorPoolIndex") || tree->GetChild("ColorSpace")) {
     defaultColour = new TYRNDefaultColour(tree);
     WatchDefaultColour();
     if (TYRNColor* colour = defaultColour->GetColour()) {
