@@ -80,11 +80,12 @@ class LayerPortTest : public ::testing::Test {
     formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
+    formerHooks = TYRNGetPortOwnerHooks();
     TYRNSetPortOwnerHooks(&kHooks);
     GetMessageCentre()->ClearMessages();
   }
   void TearDown() override {
-    TYRNSetPortOwnerHooks(nullptr);
+    TYRNSetPortOwnerHooks(&formerHooks);
     if (gCurrent) gCurrent->DestroyNow();
     gCurrent = nullptr;
     SetTKVApp(formerApp);
@@ -112,6 +113,7 @@ class LayerPortTest : public ::testing::Test {
   TKVApp* formerApp = nullptr;
   TYRNObject* area = nullptr;
   const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  TYRNPortOwnerHooks formerHooks{};
 };
 
 TEST_F(LayerPortTest, BindingRecordsWhereTheObjectCameFromAndRebindingTheSameSendsNothing) {
