@@ -191,11 +191,7 @@ TYRNMapLayer::TYRNMapLayer(TYRNObject* parent)
   // that map layers still answer to the classes above it (undo, clipboard).
   mcRegisterTYRNClass("TYRNBaseLayer", "TYRNUndo", nullptr);
   mcRegisterTYRNClass("TYRNMapLayer", "TYRNBaseLayer", nullptr);
-  static int hooksInstalled = 0;
-  if (!hooksInstalled) {
-    hooksInstalled = 1;
-    InstallPortHooks();
-  }
+  InstallPortHooks();
   layerId = gLayerCounter++;
   EnableUndo(1);
   for (int code : kForwardedNormal) AddCallback(code, ForwardChangeCB, EvNormal, this, nullptr);

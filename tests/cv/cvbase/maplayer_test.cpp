@@ -20,6 +20,17 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/render/tyrnfile.h"
+#include "base/render/tyrnlayer.h"
+#include "base/render/tyrnrasterlayer.h"
+#include "base/render/tyrntilelayer.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvbase/project.h"
+#include "cv/tkvapp.h"
+#include "fmtestsupport.h"
 #include "testsupport.h"
 
 namespace {
@@ -207,6 +218,179 @@ TEST(MapLayerTest, PoolIndexChangesDropTheCustomColour) {
   EXPECT_EQ(events.codes.size(), 3u);
   EXPECT_EQ(layer->GetDefaultColour()->GetCustomColour(), nullptr);
   EXPECT_EQ(layer->GetColor(), GetPoolColour(4));
+}
+
+char gProgram[] = "brisel";
+char* gArgv[] = {gProgram, nullptr};
+
+TYRNProject* gCurrent = nullptr;
+
+const TYRNProjectAppLinks kAppLinks = [] {
+  TYRNProjectAppLinks links{};
+  links.getProject = [](TKVApp*) { return gCurrent; };
+  links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
+  return links;
+}();
+
+// Layers on files of the current project's file manager.
+class MapLayerFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ALLRegister();
+    formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
+    app = new TKVApp("Test", 1, gArgv);
+    formerApp = SetTKVApp(app);
+    gCurrent = new TYRNProject(app, "<unnamed project>");
+    area = new TYRNObject(gCurrent, "Area");
+    GetMessageCentre()->ClearMessages();
+  }
+  void TearDown() override {
+    TYRNSetMapLayerSeams(nullptr);
+    if (gCurrent) gCurrent->DestroyNow();
+    gCurrent = nullptr;
+    SetTKVApp(formerApp);
+    app->DestroyNow();
+    TYRNSetProjectAppLinks(formerAppLinks);
+  }
+  FMFileManager* Manager() { return GetProjectFileManager(); }
+  std::string Native(const std::string& name, int channels) {
+    const std::string path = dir.file(name);
+    FILE* fp = GDBCreate(3, path.c_str(), 8, 8, channels, 1, "BAND");
+    EXPECT_NE(fp, nullptr) << imp_errstring;
+    if (fp) GDBClose(fp);
+    return path;
+  }
+  TYRNLayer* Channel(int id, int channel) { return Manager()->GetTYRNFile(id)->GetLayerRef(2, channel); }
+  TYRNMapLayerPort* Port(TYRNMapLayer* layer, const char* name) { return layer->FindPort(name); }
+
+  TempDir dir;
+  TKVApp* app = nullptr;
+  TKVApp* formerApp = nullptr;
+  TYRNObject* area = nullptr;
+  const TYRNProjectAppLinks* formerAppLinks = nullptr;
+};
+
+TEST_F(MapLayerFileTest, EditableIsSavedOnlyForFilesOpenForWriting) {
+  struct Case {
+    const char* mode;
+    bool written;
+  } cases[] = {{"r", false}, {"r+", true}};
+  for (const Case& c : cases) {
+    const int id = Manager()->OpenFile(Native(std::string("e") + c.mode + ".zyq", 1).c_str(), c.mode);
+    ASSERT_NE(id, -1) << c.mode;
+    auto* layer = new KindLayer(area, {"RedImage"});
+    ASSERT_EQ(Port(layer, "RedImage")->SetObject(Channel(id, 1)), 1);
+    PTNSubTree tree("InstanceInfo");
+    EXPECT_EQ(layer->Serialize(&tree), 1) << c.mode;
+    EXPECT_EQ(tree.GetChild("Editable") != nullptr, c.written) << c.mode;
+    EXPECT_EQ(layer->GetFileId(), id);
+    layer->DestroyNow();
+  }
+}
+
+TEST_F(MapLayerFileTest, AnInMemoryLayerReleasesItsSharedTemporaryFileOnce) {
+  const int id = Manager()->CreateTempFile(3, 8, 8, 2, 1, "");
+  ASSERT_NE(id, -1) << imp_errstring;
+  FMGDBFile* entry = Manager()->GetEntry(id);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(entry->IsHidden());
+  const std::string path = entry->GetPath();
+  // A second holder: a copy of the layer on the clipboard.
+  ASSERT_EQ(Manager()->OpenHiddenFile(path.c_str(), "r+"), id);
+  const int uses = entry->GetUseCount();
+
+  auto* layer = new KindLayer(area, {"RedImage", "GreenImage"});
+  ASSERT_EQ(Port(layer, "RedImage")->SetObject(Channel(id, 1)), 1);
+  ASSERT_EQ(Port(layer, "GreenImage")->SetObject(Channel(id, 2)), 1);
+  layer->SetInMemory(1);
+  layer->DestroyNow();
+
+  entry = Manager()->GetEntry(id);
+  ASSERT_NE(entry, nullptr) << "the other holder's reference was released too";
+  EXPECT_EQ(entry->GetUseCount(), uses - 1);
+  EXPECT_EQ(access(path.c_str(), F_OK), 0);
+}
+
+// A renderer with image ports of tile layers and a georeferencing port.
+class WiredRenderer : public TYRNRenderer {
+ public:
+  WiredRenderer() : TYRNRenderer(nullptr, "Renderer") {
+    int index = 0;
+    for (const char* name : {"RedImage", "GreenImage", "BlueImage", "AOI"})
+      SetPort(new TYRNRenderPort(this, name, 0, 1, "TYRNTileLayer"), index++);
+    SetPort(new TYRNRenderPort(this, "Georef", 0, 1, "TYRNGeoref"), index);
+  }
+  void RenderImage(TYRNTile*, TYRNTile*, TYRNTile*, const XOMRect*) override {}
+  TYRNByteRendererFactory* GetFactory() override { return nullptr; }
+};
+
+struct WarpLog {
+  std::vector<TYRNObject*> sources;
+  std::vector<TYRNObject*> backgrounds;
+};
+WarpLog gWarps;
+
+const TYRNMapLayerSeams kViewSeams = [] {
+  TYRNMapLayerSeams seams{};
+  seams.viewGeoref = [](TYRNTKVViewLayer*, TYRNMapLayer*, XOMRect* rect) {
+    rect->Set(0, 0, 8, 8);
+    auto* georef = new TYRNGeoref(nullptr, "ViewGeoref");
+    georef->SetXYSize(8, 8);
+    return georef;
+  };
+  seams.createWarpedLayer = [](TYRNTKVViewLayer*, TYRNRenderer*, TYRNObject* source, TYRNObject*, TYRNGeoref* georef,
+                               const XOMRect*, TYRNMapLayer*) -> TYRNObject* {
+    EXPECT_EQ(std::string(georef->GetNameRef()).rfind("WarperEGeorefCopy", 0), 0u);
+    gWarps.sources.push_back(source);
+    return static_cast<TYRNRasterLayer*>(source)->GetTileLayerRef();
+  };
+  seams.setWarperBackground = [](TYRNObject*, TYRNObject* setup) { gWarps.backgrounds.push_back(setup); };
+  return seams;
+}();
+
+TEST_F(MapLayerFileTest, ConnectRendererWarpsEachSourceOnce) {
+  TYRNSetMapLayerSeams(&kViewSeams);
+  gWarps = WarpLog();
+  const int id = Manager()->OpenFile(Native("rgb.zyq", 3).c_str(), "r");
+  ASSERT_NE(id, -1);
+  auto* layer = new KindLayer(area, {"RedImage", "GreenImage", "BlueImage", "AOI"});
+  for (int c = 1; c <= 3; ++c)
+    ASSERT_EQ(layer->FindPort(c == 1 ? "RedImage" : c == 2 ? "GreenImage" : "BlueImage")->SetObject(Channel(id, c)), 1);
+  ASSERT_EQ(Port(layer, "AOI")->SetObject(Channel(id, 1)), 1);
+
+  TYRNOwned<WiredRenderer> renderer(new WiredRenderer());
+  layer->ConnectRenderer(nullptr, renderer.get(), 0);
+  ASSERT_EQ(gWarps.sources.size(), 3u);
+  EXPECT_EQ(gWarps.sources[0], Channel(id, 1));
+  EXPECT_EQ(gWarps.sources[1], Channel(id, 2));
+  EXPECT_EQ(gWarps.sources[2], Channel(id, 3));
+  TYRNObject* red = renderer->GetPortInfoRef("RedImage")->GetLayerRef(0);
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(renderer->GetPortInfoRef("AOI")->GetLayerRef(0), red);
+  EXPECT_NE(renderer->GetPortInfoRef("GreenImage")->GetLayerRef(0), red);
+  TYRNObject* georef = renderer->GetPortInfoRef("Georef")->GetLayerRef(0);
+  ASSERT_NE(georef, nullptr);
+  EXPECT_EQ(std::string(georef->GetNameRef()).rfind("EGeorefCopy", 0), 0u);
+  EXPECT_EQ(renderer->GetActiveArea()->width, 8);
+}
+
+TEST_F(MapLayerFileTest, UnknownRenderersAndUnconvertibleObjectsAreTraced) {
+  TYRNSetMapLayerSeams(&kViewSeams);
+  auto* layer = new KindLayer(area, {"RedImage"}, "NoSuchRenderer");
+  GetTYRNRegistry()->SetDebugMode("TestKindLayer", 1);
+  auto* colour = new TYRNColor(layer, "Odd");
+  auto* port = new TYRNMapLayerPort(layer, "GreenImage", 0, "TYRNColor", nullptr);
+  ASSERT_EQ(port->SetObject(colour), 1);
+  TYRNOwned<WiredRenderer> renderer(new WiredRenderer());
+  TraceCapture trace(1);
+  EXPECT_EQ(layer->CreateRenderer(renderer.get()), nullptr);
+  EXPECT_NE(trace.text().find("Do not know how to create renderer of type: NoSuchRenderer\n"), std::string::npos);
+  layer->ConnectRenderer(nullptr, renderer.get(), 0);
+  EXPECT_NE(trace.text().find("Unable to convert TYRNColor to TYRNTileLayer.\n"), std::string::npos);
+  EXPECT_EQ(renderer->GetPortInfoRef("GreenImage")->GetLayerRef(0), nullptr);
+  EXPECT_EQ(renderer->GetPortInfoRef("RedImage")->GetLayerRef(0), nullptr);
+  port->SetObject(nullptr);
+  GetTYRNRegistry()->SetDebugMode("TestKindLayer", 0);
 }
 
 }  // namespace
