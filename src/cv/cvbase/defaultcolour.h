@@ -24,7 +24,7 @@ ZYQ_API TYRNColor* GetPoolColour(int index);
 ZYQ_API void LoadColourFile(XOMArray* pool, const char* path);
 // A new array holding the colours of the file at path (the built-in ones
 // when it cannot be read).
-ZYQ_API XOMArray* CreateColourPool(const char* path);
+XOMArray* CreateColourPool(const char* path);
 
 // One layer family's cycling position in the pool.
 struct ZYQ_API TYRNIndex {

@@ -39,4 +39,4 @@ class ZYQ_API FCTRY_FMFileInfoUI : public GUIFactory {
 
 // Registers both entry factories with their create functions, so that an
 // entry's GetFactory finds them; safe to call more than once.
-ZYQ_API void RegisterFileEntryFactories();
+void RegisterFileEntryFactories();

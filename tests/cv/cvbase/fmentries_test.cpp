@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "base/gdb/chanframe.h"
+#include "base/gdb/chansize.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
@@ -162,6 +165,32 @@ TEST_F(FileManagerTest, ClosingTraces) {
       << traces.text();
   EXPECT_EQ(fpGetRefCount(elsewhere), 1);
   GDBClose(elsewhere);
+}
+
+TEST_F(FileManagerTest, TemporaryFileHeldElsewhereGoesOnlyAfterItsLastClose) {
+  const int id = manager->CreateTempFile(3, 8, 8, 1, 1, "");
+  ASSERT_NE(id, -1);
+  const std::string path = manager->FindById(id)->GetPath();
+  FILE* elsewhere = GDBOpen(path.c_str(), "r+");
+  ASSERT_EQ(elsewhere, manager->GetFileHandle(id));
+
+  manager->CloseFile(id, 1);
+  // The other holder still reads through its handle, and the file is there.
+  ASSERT_TRUE(fpValidate(elsewhere));
+  EXPECT_EQ(fpGetRefCount(elsewhere), 1);
+  EXPECT_EQ(GDBChanNum(elsewhere), 1);
+  EXPECT_EQ(access(path.c_str(), F_OK), 0);
+
+  GDBClose(elsewhere);
+  // The next close of any entry finds the file free and deletes it.
+  manager->CloseFile(manager->OpenFile(Native("other.zyq").c_str(), "r"), 1);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+
+  // Nobody else holding it: it goes at once.
+  const int alone = manager->CreateTempFile(3, 8, 8, 1, 1, "");
+  const std::string alonePath = manager->FindById(alone)->GetPath();
+  manager->CloseFile(alone, 1);
+  EXPECT_NE(access(alonePath.c_str(), F_OK), 0);
 }
 
 TEST_F(FileManagerTest, EntriesSaveTheirAccessAndVisibilityButTemporaryOnesNothing) {

@@ -40,7 +40,7 @@ const TYRNProjectAppLinks kAppLinks = [] {
 class FakeLayer : public TYRNObject {
  public:
   using TYRNObject::TYRNObject;
-  const char* GetClassName() const override { return "FakeMapLayer"; }
+  const char* GetClassName() const override { return "PortOwnerDouble"; }
   std::vector<std::string> log;
   int rgbKind = 0;
   bool failInPortChanged = false;
@@ -58,6 +58,7 @@ const TYRNPortOwnerHooks kHooks = [] {
   };
   hooks.RGBKind = [](TYRNObject* owner) { return AsFake(owner)->rgbKind; };
   hooks.RemoveLayer = [](TYRNObject* owner) { AsFake(owner)->log.push_back("removed"); };
+  hooks.MapRSTForVectorLayer = [](TYRNObject* owner, TYRNObject*) { return owner->GetNamedChild("MapTable"); };
   return hooks;
 }();
 
@@ -76,15 +77,16 @@ class LayerPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ALLRegister();
-    GetTYRNRegistry()->RegisterClass(nullptr, "FakeMapLayer", "TYRNObject", nullptr);
+    GetTYRNRegistry()->RegisterClass(nullptr, "PortOwnerDouble", "TYRNObject", nullptr);
     formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
+    formerHooks = TYRNGetPortOwnerHooks();
     TYRNSetPortOwnerHooks(&kHooks);
     GetMessageCentre()->ClearMessages();
   }
   void TearDown() override {
-    TYRNSetPortOwnerHooks(nullptr);
+    TYRNSetPortOwnerHooks(&formerHooks);
     if (gCurrent) gCurrent->DestroyNow();
     gCurrent = nullptr;
     SetTKVApp(formerApp);
@@ -112,6 +114,7 @@ class LayerPortTest : public ::testing::Test {
   TKVApp* formerApp = nullptr;
   TYRNObject* area = nullptr;
   const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  TYRNPortOwnerHooks formerHooks{};
 };
 
 TEST_F(LayerPortTest, BindingRecordsWhereTheObjectCameFromAndRebindingTheSameSendsNothing) {
@@ -263,6 +266,23 @@ TEST_F(LayerPortTest, AGreyLayersGreenTableWithoutOneOfItsOwnSharesTheRedTable) 
   tree.AddChild(new PTNSubTree("GreenLUT"));
   EXPECT_EQ(green->RestoreBinding(&tree, nullptr), 1);
   EXPECT_EQ(green->GetObject(), table);
+}
+
+// An object the registry counts as a vector layer.
+class PortTestVector : public TYRNObject {
+ public:
+  using TYRNObject::TYRNObject;
+  const char* GetClassName() const override { return "PortTestVector"; }
+};
+
+TEST_F(LayerPortTest, AnIndirectStylePortGivenAVectorLayerBindsTheMapsTableForIt) {
+  GetTYRNRegistry()->RegisterClass(nullptr, "PortTestVector", "TYRNVectorLayer", nullptr);
+  FakeLayer* layer = NewLayer();
+  auto* table = new TYRNObject(layer, "MapTable");
+  TYRNOwned<PortTestVector> vector(new PortTestVector(nullptr, "Vector"));
+  auto* port = new TYRNMapRSTLayerPort(layer, "rstindirect", 0, "TYRNObject", nullptr);
+  EXPECT_EQ(port->SetObject(vector.get()), 1);
+  EXPECT_EQ(port->GetObject(), table);
 }
 
 std::string Lines(TYRNMessage& message) {
