@@ -11,6 +11,7 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/gdb/chanpid.h"
+#include "base/proj/projinfo.h"
 #include "base/low/imperror.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
@@ -622,6 +623,14 @@ TYRNGeoref* TYRNMapLayer::GetGeorefRef() {
   if (raster && raster->GetTYRNFile()) {
     result = new TYRNGeoref(nullptr, "DefaultRegion");
     raster->GetTYRNFile()->GetGeorefRef(result);
+    ProjInfo_t projection;
+    result->GetProjectionRef(&projection);
+    // Only a record that holds one of the two parameter forms is brought
+    // to the form the areas compare.
+    if (projection.flags == 1 || projection.flags == 2) {
+      NormalizeProjection(&projection);
+      result->SetProjection(&projection);
+    }
   }
   if (georefCache && georefCache != result) georefCache->DestroyNow();
   georefCache = result;
@@ -636,30 +645,40 @@ void TYRNMapLayer::ResetGeorefRef(int notify) {
     if (notify) map->SendEvent(new JMapChangedEvent(map, nullptr, GetArea(), this));
 }
 
+namespace {
+
+// Whether two georeferencings share one projection, asked afresh each time:
+// a remembered answer keyed by the objects could outlive them when a
+// georeferencing is replaced at the same address.
+bool ProjectionsAgree(const TYRNGeoref* a, const TYRNGeoref* b) {
+  return ProjCompatible(a->GetProjectionRef(), b->GetProjectionRef()) != 0;
+}
+
+}  // namespace
+
 int TYRNMapLayer::GeorefPointToArea(double x, double y, double* paperX, double* paperY) {
   TYRNMapArea* area = GetArea();
-  TYRNGeoref* own = GetGeorefRef();
-  if (!area || !own || !area->GetGeorefRef()) return 0;
+  TYRNGeoref* own = area ? GetGeorefRef() : nullptr;
+  TYRNGeoref* target = area ? area->GetGeorefRef() : nullptr;
+  if (!own || !target) return 0;
   double ax = x;
   double ay = y;
-  if (!own->GeorefToGeoref(x, y, area->GetGeorefRef(), &ax, &ay)) return 0;
+  if (!ProjectionsAgree(own, target) && !own->GeorefToGeoref(x, y, target, &ax, &ay)) return 0;
   return area->GeorefToPaper(ax, ay, paperX, paperY);
 }
 
 int TYRNMapLayer::PaperToLayerGeoref(double paperX, double paperY, double* x, double* y) {
   TYRNMapArea* area = GetArea();
-  TYRNGeoref* own = GetGeorefRef();
-  if (!area || !own || !area->GetGeorefRef()) return 0;
+  TYRNGeoref* own = area ? GetGeorefRef() : nullptr;
+  TYRNGeoref* source = area ? area->GetGeorefRef() : nullptr;
+  if (!own || !source) return 0;
   double ax = 0.0;
   double ay = 0.0;
   const int inside = area->PaperToGeoref(paperX, paperY, &ax, &ay);
   *x = ax;
   *y = ay;
-  // The conversion itself answers the identity for agreeing projections,
-  // so no remembered comparison can go stale when a georeferencing is
-  // replaced at the same address.
-  if (!area->GetGeorefRef()->GeorefToGeoref(ax, ay, own, x, y)) return 0;
-  return inside;
+  if (ProjectionsAgree(own, source)) return inside;
+  return source->GeorefToGeoref(ax, ay, own, x, y);
 }
 
 void TYRNMapLayer::PaperDistanceToLayer(double* length) {
@@ -680,17 +699,22 @@ void TYRNMapLayer::GetExtentsInArea(double* rect) {
   rect[2] = paper.x1;
   rect[3] = paper.y1;
   TYRNGeoref* own = GetGeorefRef();
-  if (!own || !area->GetGeorefRef()) return;
-  double bounds[4] = {0, 0, 0, 0};
-  GetBounds(bounds);
-  const double xs[4] = {bounds[0], bounds[2], bounds[0], bounds[2]};
-  const double ys[4] = {bounds[1], bounds[1], bounds[3], bounds[3]};
-  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  TYRNGeoref* target = area->GetGeorefRef();
+  if (!own || !target) return;
+  double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+  own->GetExtents(&minX, &minY, &maxX, &maxY);
+  double xs[4] = {minX, maxX, minX, maxX};
+  double ys[4] = {minY, minY, maxY, maxY};
+  if (!ProjectionsAgree(own, target) && !own->GeorefToGeoref(target, xs, ys, 4)) return;
+  double lo[2] = {HUGE_VAL, HUGE_VAL};
+  double hi[2] = {-HUGE_VAL, -HUGE_VAL};
   for (int i = 0; i < 4; ++i) {
     double px = 0.0, py = 0.0;
-    if (!GeorefPointToArea(xs[i], ys[i], &px, &py) && !std::isfinite(px)) return;
-    lo[0] = std::fmin(lo[0], px), lo[1] = std::fmin(lo[1], py);
-    hi[0] = std::fmax(hi[0], px), hi[1] = std::fmax(hi[1], py);
+    area->GeorefToPaper(xs[i], ys[i], &px, &py);
+    lo[0] = std::fmin(lo[0], px);
+    lo[1] = std::fmin(lo[1], py);
+    hi[0] = std::fmax(hi[0], px);
+    hi[1] = std::fmax(hi[1], py);
   }
   rect[0] = std::fmax(rect[0], lo[0]);
   rect[1] = std::fmax(rect[1], lo[1]);

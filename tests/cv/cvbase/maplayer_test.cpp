@@ -200,6 +200,29 @@ TEST(MapLayerTest, SavedKeysAndAbsentKeys) {
   EXPECT_EQ(restored->GetPriority(), 3);
 }
 
+TEST(MapLayerTest, ConversionsNeedAnAreaAndGeoreferencing) {
+  TYRNOwned<KindLayer> loose(new KindLayer(nullptr, {"RedImage"}));
+  double x = 0.0, y = 0.0;
+  EXPECT_EQ(loose->GeorefPointToArea(1.0, 2.0, &x, &y), 0);
+  EXPECT_EQ(loose->PaperToLayerGeoref(1.0, 2.0, &x, &y), 0);
+  double rect[4] = {9, 9, 9, 9};
+  loose->GetExtentsInArea(rect);
+  EXPECT_EQ(std::vector<double>(rect, rect + 4), (std::vector<double>{0, 0, 0, 0}));
+  double length = 5.0;
+  loose->PaperDistanceToLayer(&length);
+  EXPECT_EQ(length, 5.0);
+
+  // In an area but without a bound raster: no georeferencing of its own.
+  TYRNOwned<TYRNMap> map(new TYRNMap(nullptr, "Map"));
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  auto* placed = new KindLayer(area, {"RedImage"});
+  EXPECT_EQ(placed->GetGeorefRef(), nullptr);
+  EXPECT_EQ(placed->GeorefPointToArea(1.0, 2.0, &x, &y), 0);
+  placed->GetExtentsInArea(rect);
+  const ANCRect paper = area->GetPaperRect();
+  EXPECT_EQ(std::vector<double>(rect, rect + 4), (std::vector<double>{paper.x0, paper.y0, paper.x1, paper.y1}));
+}
+
 TEST(MapLayerTest, UndoReadsTheSavedTreeBackAndBalancesTheAccount) {
   TYRNUndoManager* manager = TYRNUndoManager::Get();
   manager->EnableUndo();
