@@ -512,6 +512,15 @@ TEST_F(MapLayerFileTest, AProjectFindsItsChannelsAfterAnEarlierOneWasDeleted) {
   ASSERT_EQ(GDBChanDelete(fp, 1, gone, nullptr), 1) << imp_errstring;
   GDBClose(fp);
 
+  static std::vector<TYRNMapLayer*> joined;
+  joined.clear();
+  TYRNMapLayerSeams seams{};
+  seams.addLayerToMap = [](TYRNMap*, TYRNMapLayer* layer, TYRNMapArea* area) {
+    EXPECT_EQ(layer->GetParent(), area);
+    joined.push_back(layer);
+    return 1;
+  };
+  TYRNSetMapLayerSeams(&seams);
   GetMessageCentre()->ClearMessages();
   TYRNProject* loaded = LoadProject(project.c_str());
   ASSERT_NE(loaded, nullptr);
@@ -528,6 +537,7 @@ TEST_F(MapLayerFileTest, AProjectFindsItsChannelsAfterAnEarlierOneWasDeleted) {
     ASSERT_NE(port->GetObject(), nullptr) << layer->GetDescription();
     channels.push_back(port->GetLayerIndex());
   }
+  EXPECT_EQ(joined.size(), 2u) << "each restored layer joins its map once complete";
   delete layers;
   EXPECT_EQ(channels, (std::vector<int>{2, 3}));
 
