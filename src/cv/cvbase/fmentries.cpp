@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <strings.h>
 
 #include "base/gdb/gdbclose.h"
@@ -22,6 +25,7 @@
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "base/render/tyrnevents.h"
@@ -30,6 +34,7 @@
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/guifactory.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/tyrnaction.h"
 
@@ -54,6 +59,52 @@ struct WarningsToMessageCentre {
   WarningsToMessageCentre(const WarningsToMessageCentre&) = delete;
   WarningsToMessageCentre& operator=(const WarningsToMessageCentre&) = delete;
 };
+
+// Temporary files closed by their entry while another holder still had
+// them open, waiting for that holder to close them too.
+struct TempFileToDelete {
+  int type;
+  std::string path;
+  FMFileIdentity identity;
+};
+
+std::vector<TempFileToDelete>& TempFilesToDelete() {
+  // Never destroyed: the exit function below still reads it.
+  static auto* files = new std::vector<TempFileToDelete>;
+  return *files;
+}
+
+int IsOpenInGDB(const FMFileIdentity& identity) {
+  void** handles = fpFileList();
+  int open = 0;
+  for (void** h = handles; h && *h && !open; ++h)
+    open = FMFileIdentity::Of(fp2filename(*h)).SameAs(identity) ? 1 : 0;
+  free(handles);
+  return open;
+}
+
+// With force set (at exit) every waiting file goes, held or not.
+void DeleteUnheldTempFiles(int force) {
+  std::vector<TempFileToDelete>& files = TempFilesToDelete();
+  for (size_t i = 0; i < files.size();) {
+    if (!force && IsOpenInGDB(files[i].identity)) {
+      ++i;
+      continue;
+    }
+    const TempFileToDelete going = files[i];
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+    FMGDBFile::DeleteClosedFile(going.type, going.path.c_str());
+  }
+}
+
+void DeleteTempFilesAtExit() { DeleteUnheldTempFiles(1); }
+
+void KeepForDeletion(int type, const char* path) {
+  const FMFileIdentity identity = FMFileIdentity::Of(path);
+  if (!identity.valid) return;
+  TempFilesToDelete().push_back({type, path, identity});
+  if (!IMPRegisteredForExit(DeleteTempFilesAtExit)) IMPAtExit(DeleteTempFilesAtExit);
+}
 
 void OpenMessageCentreWhenUnseen() {
   if (GetMessageCentre()->GetUnseenCount() <= 0) return;
@@ -91,6 +142,9 @@ TYRNObject* CreateFMGDBFile(TYRNObject* parent, const char* name, PTNSubTree* tr
 
 void FMRegisterEntryClasses() {
   GetTYRNRegistry()->RegisterClass(nullptr, "FMGDBFile", "TYRNFactoryBuilder", CreateFMGDBFile);
+  // The entries build no interface, but are asked for one like any other
+  // builder; their factories must be known before the first entry is.
+  RegisterFileEntryFactories();
 }
 
 void SetDeleteTempFiles(int on) { gDeleteTempFiles = on; }
@@ -226,15 +280,16 @@ int FMGDBFile::CloseFile() {
   }
   DestroyStringList(joined);
   ::Debug("Closed successfully\n");
-  // A temporary file goes with its entry even when another piece still
-  // holds its handle: nothing outside the manager may keep it.
+  // A temporary file goes once nobody reads it any more. Another holder's
+  // handle stays good until that holder closes it; the file waits for that
+  // and goes at a later close or at exit.
   if (GetDeleteTempFiles() && deleteAtClose) {
-    if (heldElsewhere) {
-      while (fpGetRefCount(handle) > 1) fpDereference(handle);
-      GDBClose(handle);
-    }
-    DeleteClosedFile(type, closedPath.get());
+    if (heldElsewhere)
+      KeepForDeletion(type, closedPath.get());
+    else
+      DeleteClosedFile(type, closedPath.get());
   }
+  DeleteUnheldTempFiles(0);
   return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,12 +11,16 @@
 #include <vector>
 
 #include "base/gdb/chanframe.h"
+#include "base/gdb/chansize.h"
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/gdbmetadata.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/segments.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
+#include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
+#include "cv/cvbase/guifactory.h"
 #include "cv/cvbase/messagecentre.h"
 #include "fmtestsupport.h"
 
@@ -161,6 +167,32 @@ TEST_F(FileManagerTest, ClosingTraces) {
   GDBClose(elsewhere);
 }
 
+TEST_F(FileManagerTest, TemporaryFileHeldElsewhereGoesOnlyAfterItsLastClose) {
+  const int id = manager->CreateTempFile(3, 8, 8, 1, 1, "");
+  ASSERT_NE(id, -1);
+  const std::string path = manager->FindById(id)->GetPath();
+  FILE* elsewhere = GDBOpen(path.c_str(), "r+");
+  ASSERT_EQ(elsewhere, manager->GetFileHandle(id));
+
+  manager->CloseFile(id, 1);
+  // The other holder still reads through its handle, and the file is there.
+  ASSERT_TRUE(fpValidate(elsewhere));
+  EXPECT_EQ(fpGetRefCount(elsewhere), 1);
+  EXPECT_EQ(GDBChanNum(elsewhere), 1);
+  EXPECT_EQ(access(path.c_str(), F_OK), 0);
+
+  GDBClose(elsewhere);
+  // The next close of any entry finds the file free and deletes it.
+  manager->CloseFile(manager->OpenFile(Native("other.zyq").c_str(), "r"), 1);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+
+  // Nobody else holding it: it goes at once.
+  const int alone = manager->CreateTempFile(3, 8, 8, 1, 1, "");
+  const std::string alonePath = manager->FindById(alone)->GetPath();
+  manager->CloseFile(alone, 1);
+  EXPECT_NE(access(alonePath.c_str(), F_OK), 0);
+}
+
 TEST_F(FileManagerTest, EntriesSaveTheirAccessAndVisibilityButTemporaryOnesNothing) {
   const std::string path = Native("saved.zyq");
   struct Case {
@@ -184,6 +216,82 @@ TEST_F(FileManagerTest, EntriesSaveTheirAccessAndVisibilityButTemporaryOnesNothi
   PTNSubTree info("InstanceInfo");
   EXPECT_EQ(manager->FindById(temp)->Serialize(&info), 0);
   EXPECT_EQ(info.GetChildren().GetCount(), 0);
+}
+
+void Pump() {
+  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+}
+
+TEST_F(FileManagerTest, JoinedChannelsKindMatchesOnlyChannelsWithJoins) {
+  const std::string path = Native("joined.zyq", 2);
+  {
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(GDBSetMetaDataEntry(fp, 2, 2, "Join1_Layer", "gdb:table.zyq/{VEC:1}"), 0);
+    GDBClose(fp);
+  }
+  FMGDBFile* entry = manager->FindById(manager->OpenFile(path.c_str(), "r"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(Walk(entry, 65654), (TypeAndNumber{{2, 2}}));
+  EXPECT_EQ(Walk(entry, 2), (TypeAndNumber{{2, 1}, {2, 2}}));
+}
+
+TEST_F(FileManagerTest, LayerInfoDropsItsDescriptionOnDescriptionAndRemapEvents) {
+  FMGDBFile* entry = manager->FindById(manager->OpenFile(Native("described.zyq").c_str(), "r+"));
+  ASSERT_NE(entry, nullptr);
+  FMLayerInfo* info = entry->FindLayerInfo(2, 1);
+  ASSERT_NE(info, nullptr);
+  static int resent;
+  resent = 0;
+  info->AddCallback(JDescriptionChangedEvent::Code, [](XOMEvent*) { ++resent; }, EvImmediate, nullptr, nullptr);
+  TYRNLayer* layer = info->GetLayer();
+  ASSERT_NE(layer, nullptr);
+
+  // A new description reaches the info as 725; a remap (773) alone must
+  // also drop the cache, and each is passed on once.
+  struct Case {
+    const char* description;  // null: only a remap
+  } cases[] = {{"First look"}, {nullptr}, {"Second look"}};
+  for (const Case& c : cases) {
+    const std::string before = info->GetFullDescription() ? info->GetFullDescription() : "";
+    const int resentBefore = resent;
+    if (c.description)
+      layer->SetDescription(c.description);
+    else
+      layer->SendEvent(new JDataLayerRemappedEvent(layer));
+    Pump();
+    EXPECT_EQ(resent, resentBefore + 1) << (c.description ? c.description : "remap");
+    if (!c.description) continue;
+    const std::string after = info->GetFullDescription() ? info->GetFullDescription() : "";
+    EXPECT_NE(after, before) << c.description;
+    EXPECT_NE(after.find(c.description), std::string::npos) << after;
+  }
+}
+
+TEST_F(FileManagerTest, EntriesAnswerFactoriesThatBuildNothing) {
+  FMGDBFile* entry = manager->FindById(manager->OpenFile(Native("plain.zyq").c_str(), "r"));
+  ASSERT_NE(entry, nullptr);
+  FMLayerInfo* info = entry->FindLayerInfo(2, 1);
+  ASSERT_NE(info, nullptr);
+  struct Case {
+    TYRNFactoryBuilder* builder;
+    const char* factoryClass;
+  } cases[] = {{entry, "FCTRY_FMGDBFileUI"}, {info, "FCTRY_FMFileInfoUI"}};
+  for (const Case& c : cases) {
+    TYRNFactory* factory = c.builder->GetFactory();
+    ASSERT_NE(factory, nullptr) << c.factoryClass;
+    EXPECT_STREQ(factory->GetClassName(), c.factoryClass);
+    EXPECT_STREQ(factory->GetNameRef(), c.factoryClass);
+    EXPECT_EQ(factory->GetBuilder(), c.builder);
+    EXPECT_TRUE(factory->IsA("GUIFactory"));
+    auto* gui = dynamic_cast<GUIFactory*>(factory);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gui->CreateGUI(nullptr), nullptr);
+    EXPECT_EQ(gui->CreateGUIElement(nullptr, "Files"), nullptr);
+    EXPECT_EQ(gui->CreateToolbars(nullptr), nullptr);
+    EXPECT_EQ(c.builder->GetFactory(), factory);
+  }
 }
 
 }  // namespace
