@@ -37,14 +37,7 @@ TKVApp* gApp = nullptr;
 
 const TYRNProjectAppLinks kAppLinks = [] {
   TYRNProjectAppLinks links{};
-  // While a project is read it is not yet the application's: its layers
-  // find their files through the project being built.
-  links.getProject = [](TKVApp* app) -> TYRNProject* {
-    if (gCurrent) return gCurrent;
-    for (int i = app->GetChildCount() - 1; i >= 0; --i)
-      if (auto* project = dynamic_cast<TYRNProject*>(app->GetChild(i))) return project;
-    return nullptr;
-  };
+  links.getProject = [](TKVApp*) { return gCurrent; };
   links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
   return links;
 }();

@@ -868,6 +868,9 @@ int IsNamedProject(const char* name) {
 }
 
 FMFileManager* GetProjectFileManager() {
+  // While a project file is read, the files its layers name are the
+  // entries of the project being built, not of the one it will replace.
+  if (gLoadingProject && gProjectBeingLoaded) return gProjectBeingLoaded->GetFileManager();
   TKVApp* app = GetTKVApp();
   TYRNProject* project = app && gAppLinks->getProject ? gAppLinks->getProject(app) : nullptr;
   return project ? project->GetFileManager() : nullptr;

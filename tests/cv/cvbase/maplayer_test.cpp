@@ -277,14 +277,7 @@ TYRNProject* gCurrent = nullptr;
 
 const TYRNProjectAppLinks kAppLinks = [] {
   TYRNProjectAppLinks links{};
-  // While a project is read it is not yet the application's: its layers
-  // find their files through the project being built.
-  links.getProject = [](TKVApp* app) -> TYRNProject* {
-    if (gCurrent) return gCurrent;
-    for (int i = app->GetChildCount() - 1; i >= 0; --i)
-      if (auto* project = dynamic_cast<TYRNProject*>(app->GetChild(i))) return project;
-    return nullptr;
-  };
+  links.getProject = [](TKVApp*) { return gCurrent; };
   links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
   return links;
 }();
@@ -504,8 +497,11 @@ TEST_F(MapLayerFileTest, AProjectFindsItsChannelsAfterAnEarlierOneWasDeleted) {
     }
     ASSERT_EQ(gCurrent->SaveProject(project.c_str()), 1);
     gCurrent->DestroyNow();
-    gCurrent = nullptr;
+    // The project a load replaces holds none of the files: the layers read
+    // must find theirs among the entries of the project being built.
+    gCurrent = new TYRNProject(app, "<unnamed project>");
   }
+  TYRNOwned<TYRNProject> replaced(gCurrent);
   FILE* fp = GDBOpen(file.c_str(), "r+");
   ASSERT_NE(fp, nullptr);
   const int gone[] = {1};
