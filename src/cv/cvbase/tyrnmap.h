@@ -54,8 +54,9 @@ struct TYRNMapStyleSeams {
   // A new shared table of the manager (vector, name, for surround); null
   // when none can be made.
   RSTAbstract* (*newSharedRST)(int vector, const char* name, int forSurround);
-  // Links a symbol file found in the search paths to the table.
-  void (*linkSymbolFile)(RSTAbstract* rst, const char* fileName);
+  // A new vector layer on a layer of an open file, styled by rst; null
+  // when none can be made.
+  TYRNMapLayer* (*createVectorLayer)(TYRNMapArea* area, int32_t fileId, int number, RSTAbstract* rst);
   // Hands the area's geographic corners to the data access layer before a
   // layer is attached.
   void (*setCurrentAreaExtents)(TYRNMapArea* area);
@@ -148,6 +149,8 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int AddLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place, int group);
   int AddVectorLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place);
   int AddLayerToArea(TYRNMapLayer* layer, TYRNMapArea* area, int grow);
+  int CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area,
+                        int grow, RSTAbstract* rst, int group);
   void RemoveLayersOfSource(int32_t layerId);
   int DestroyLayer(TYRNMapLayer* layer);
   TYRNMapLayer* FindLayerById(int32_t layerId) const;
