@@ -194,4 +194,22 @@ TEST(RSTMgr, ShutdownReleasesOneReferencePerPassAndIsFinal) {
   });
 }
 
+TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    const int fileId = fixture.Files()->OpenFile(fixture.path.c_str(), "r");
+    ASSERT_NE(fileId, -1);
+    const int usesBefore = fixture.UsesOf(fixture.path);
+    RSTIndirect* table = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
+    ASSERT_NE(table, nullptr);
+    int gone = 0;
+    table->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
+                       EvImmediate, nullptr, &gone);
+
+    RSTMgr::Shutdown();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore) << "the other holder's use stays";
+  });
+}
+
 }  // namespace
