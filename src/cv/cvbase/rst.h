@@ -76,6 +76,12 @@ class ZYQ_API RST : public RSTAbstract {
   // working copy).
   void ReplaceStyleList(ARTStyleList_t* styleList);
 
+  // The field (or "<Shape Id>") a classification table classifies by,
+  // kept in the style list; null for other tables. The setter answers 1
+  // when it stored the text.
+  const char* GetClassificationSource() const;
+  int SetClassificationSource(const char* source);
+
   int GetFileId() const { return fileId; }
   int GetLayerNumber() const { return layerNumber; }
   int OwnsFile() const { return ownsFile; }
@@ -134,15 +140,10 @@ class ZYQ_API RSTIndirect : public RST {
   int GetKindCode() const override { return 2; }
   void SetGTDFlag(int value) override { gtdFlag = value; }
 
-  // The key classification source the table uses (shape id or a field);
-  // "<Shape Id>" lets a layer without a key field key by shape id.
-  const char* GetClassificationSource() const { return classificationSource; }
-  void SetClassificationSource(const char* source);
 
  private:
   void RegisterOnce();
   void SetGTDFromFile();
-  char* classificationSource = nullptr;
   // The decimal shape id answered as a key.
   char keyBuffer[16] = {};
 };
