@@ -69,17 +69,6 @@ RST* FindIn(XOMArray* list, Accept accept) {
   return nullptr;
 }
 
-// What one pass of DestroyAll can change: the tables left, their
-// references and their deleting flags.
-int64_t HeldState(XOMArray* list) {
-  int64_t state = list->GetCount();
-  for (int i = 0; i < list->GetMaxIndex(); ++i) {
-    RST* table = TableAt(list, i);
-    if (table) state = state * 31 + table->GetRefCount() * 2 + table->IsDeleting();
-  }
-  return state;
-}
-
 // A symbol file's name without its folder and extension.
 std::string SymbolBaseName(const char* path) {
   const char* start = path;
@@ -142,19 +131,12 @@ void RSTMgr::Shutdown() {
 void RSTMgr::DestroyAll(XOMArray* list) {
   if (!list) return;
   while (list->GetCount() > 0) {
-    const int64_t before = HeldState(list);
     // A table that leaves packs the list, which moves only the slots above
     // it; the walk downwards therefore meets every remaining table once.
     for (int i = list->GetMaxIndex() - 1; i >= 0; --i) {
       if (i >= list->GetMaxIndex()) continue;
       RST* table = TableAt(list, i);
       if (table) table->DestroyNow();
-    }
-    // A released shared table whose file someone else keeps open would
-    // stay forever and the exit would never end: the next pass takes it.
-    if (list->GetCount() > 0 && HeldState(list) == before) {
-      for (int i = 0; i < list->GetMaxIndex(); ++i)
-        if (RST* table = TableAt(list, i)) table->SetDeleting(1);
     }
   }
 }

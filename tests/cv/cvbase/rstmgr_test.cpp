@@ -101,13 +101,13 @@ TEST(RSTMgr, TablesWithoutAFileAreSharedByNameAndKind) {
     EXPECT_EQ(RSTMgr::GetIndirectRST(0, "rasterrst", 1), raster) << "names match without case";
     EXPECT_EQ(raster->GetRefCount(), 2);
 
-    // A vector table answers 2 when asked whether it is one: asking with 1
-    // still finds it.
+    // Vector tables are shared by name as well, whatever true value asks.
     RSTIndirect* vector = RSTMgr::GetIndirectRST(1, "RasterRst", 0);
     ASSERT_NE(vector, nullptr);
     EXPECT_NE(vector, raster);
     EXPECT_EQ(RSTMgr::GetIndirectRST(1, "RasterRst", 0), vector);
-    EXPECT_EQ(vector->GetRefCount(), 2);
+    EXPECT_EQ(RSTMgr::GetIndirectRST(2, "RasterRst", 0), vector);
+    EXPECT_EQ(vector->GetRefCount(), 3);
 
     RSTIndirect* unnamed = RSTMgr::GetIndirectRST(1, nullptr, 0);
     EXPECT_NE(RSTMgr::GetIndirectRST(1, nullptr, 0), unnamed);
