@@ -125,12 +125,17 @@ TYRNMap::~TYRNMap() {
   selector = nullptr;
   if (selectionNode) selectionNode->DestroyNow();
   selectionNode = nullptr;
+  // A map deleted without being destroyed still lets go of its tables.
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (rstSlots[i]) DropRST(rstSlots[i]);
+  free(rstSlots);
 }
 
 void TYRNMap::DestroyRespond() {
   CleanupUndoStack();
   MarkModified(0);
   defaultRST = -1;
+  RemoveAllRSTs();
   Close();
   TYRNAbstractMap::DestroyRespond();
 }
@@ -618,6 +623,9 @@ void TYRNMap::ReplayDelta(int kind, const Delta& delta) {
       SetPaperSize(x0, y0, x1, y1);
       break;
     }
+    case MAP_DELTA_DEFAULT_RST:
+      SetDefaultRST(static_cast<const DeltaInteger&>(delta).GetValue(), 1);
+      break;
     default:
       DebugOver(1, "<Undo not yet implemented for this operation...>\n");
       break;

@@ -16,6 +16,7 @@
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/stylefilelist.h"
 #include "cv/tkvapp.h"
 #include "testsupport.h"
 
@@ -101,13 +102,13 @@ TEST(RSTMgr, TablesWithoutAFileAreSharedByNameAndKind) {
     EXPECT_EQ(RSTMgr::GetIndirectRST(0, "rasterrst", 1), raster) << "names match without case";
     EXPECT_EQ(raster->GetRefCount(), 2);
 
-    // A vector table answers 2 when asked whether it is one: asking with 1
-    // still finds it.
+    // Vector tables are shared by name as well, whatever true value asks.
     RSTIndirect* vector = RSTMgr::GetIndirectRST(1, "RasterRst", 0);
     ASSERT_NE(vector, nullptr);
     EXPECT_NE(vector, raster);
     EXPECT_EQ(RSTMgr::GetIndirectRST(1, "RasterRst", 0), vector);
-    EXPECT_EQ(vector->GetRefCount(), 2);
+    EXPECT_EQ(RSTMgr::GetIndirectRST(2, "RasterRst", 0), vector);
+    EXPECT_EQ(vector->GetRefCount(), 3);
 
     RSTIndirect* unnamed = RSTMgr::GetIndirectRST(1, nullptr, 0);
     EXPECT_NE(RSTMgr::GetIndirectRST(1, nullptr, 0), unnamed);
@@ -191,6 +192,47 @@ TEST(RSTMgr, ShutdownReleasesOneReferencePerPassAndIsFinal) {
     EXPECT_EQ(fixture.UsesOf(fixture.path), 0) << "the file closes with its table";
     EXPECT_EQ(RSTMgr::Instance(), nullptr);
     EXPECT_EQ(RSTMgr::Instance(), nullptr) << "never made again";
+  });
+}
+
+TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    const int fileId = fixture.Files()->OpenFile(fixture.path.c_str(), "r");
+    ASSERT_NE(fileId, -1);
+    const int usesBefore = fixture.UsesOf(fixture.path);
+    RSTIndirect* table = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
+    ASSERT_NE(table, nullptr);
+    int gone = 0;
+    table->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
+                       EvImmediate, nullptr, &gone);
+
+    RSTMgr::Shutdown();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore) << "the other holder's use stays";
+  });
+}
+
+TEST(RSTMgr, TheStyleFileListBindsItsEntriesToTheSharedTables) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    TYRNCREFileEntryList::SetCurrentProject(gCurrent);
+    int owns = -1;
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), nullptr)
+        << "no manager yet, so nothing binds";
+
+    RSTMgr* manager = RSTMgr::Instance();
+    RSTAbstract* table = TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(owns, 1);
+    EXPECT_TRUE(manager->GetIndirectList()->IsMember(table));
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), table);
+    EXPECT_EQ(owns, 0) << "found, not made";
+
+    RSTMgr::Shutdown();
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), nullptr)
+        << "the list forgets the manager when it goes";
+    TYRNCREFileEntryList::SetCurrentProject(nullptr);
   });
 }
 

@@ -1,0 +1,354 @@
+// How layers join and leave a map, and the map's table of style tables with
+// its default. The map watches every layer it takes so that a layer
+// destroyed anywhere still leaves the map and its area with their events.
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/low/debug.h"
+#include "base/low/environment.h"
+#include "base/low/nls.h"
+#include "base/omxrst/rstevents.h"
+#include "base/omxrst/rsttable.h"
+#include "base/render/tyrnevents.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/tyrnmap.h"
+
+namespace {
+
+TYRNMapStyleSeams gStyleSeams{};
+
+// A vector layer's own change event; only its code is needed here.
+constexpr int kVectorChangeCode = 737;
+
+// The three ways a map hears from a table it holds.
+void WatchRST(TYRNMap* map, RSTAbstract* rst) {
+  rst->AddCallback(WObjectDestroyEvent::Code, TYRNMap::RSTGoneCB, EvImmediate, map, nullptr);
+  rst->AddCallback(RSTDeletedEvent::Code, TYRNMap::RSTGoneCB, EvImmediate, map, nullptr);
+  rst->AddCallback(RSTModifiedEvent::Code, TYRNMap::ChangeRelayCB, EvLow, map, nullptr);
+}
+
+void UnwatchRST(TYRNMap* map, RSTAbstract* rst) {
+  rst->RemoveCallback(WObjectDestroyEvent::Code, TYRNMap::RSTGoneCB, EvImmediate, map, nullptr);
+  rst->RemoveCallback(RSTDeletedEvent::Code, TYRNMap::RSTGoneCB, EvImmediate, map, nullptr);
+  rst->RemoveCallback(RSTModifiedEvent::Code, TYRNMap::ChangeRelayCB, EvLow, map, nullptr);
+}
+
+template <class Event>
+void SendLayerEvent(TYRNMap* map, int32_t layerId) {
+  auto* event = new Event(nullptr);
+  event->LayerId = layerId;
+  map->SendEvent(event);
+}
+
+template <class Event>
+void SendRSTEvent(TYRNMap* map, const RSTAbstract* rst) {
+  auto* event = new Event(nullptr);
+  event->RSTId = rst->GetUniqueId();
+  map->SendEvent(event);
+}
+
+// Calls fn on every map layer of every area in child order; stops at the
+// first layer fn answers true for and answers it.
+template <class Fn>
+TYRNMapLayer* ForEachLayer(const TYRNMap* map, Fn fn) {
+  for (int i = 0; i < map->GetChildCount(); ++i) {
+    auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(i));
+    if (!area) continue;
+    for (int k = 0; k < area->GetChildCount(); ++k) {
+      // A cast, not a look-up by class name: finding a leaving layer walks
+      // every layer of the map.
+      auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(k));
+      if (layer && fn(layer)) return layer;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TYRNSetMapStyleSeams(const TYRNMapStyleSeams* seams) {
+  gStyleSeams = seams ? *seams : TYRNMapStyleSeams{};
+}
+
+// ------------------------------------------------------------------ layers
+
+int TYRNMap::AddLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place, int group) {
+  if (!layer) return -1;
+  MarkModified(0);
+  if (area && gStyleSeams.setCurrentAreaExtents) gStyleSeams.setCurrentAreaExtents(area);
+  layer->AddCallback(WObjectDestroyEvent::Code, LayerDestroyedCB, EvImmediate, this, nullptr);
+  layer->AddCallback(JMapChangedEvent::Code, ChangeRelayCB, EvLow, this, nullptr);
+  layer->AddCallback(LYRModifiedEvent::Code, ChangeRelayCB, EvLow, this, nullptr);
+  layer->AddCallback(LYRAttributeChangedEvent::Code, ChangeRelayCB, EvLow, this, nullptr);
+  if (area && gStyleSeams.areaAddLayer) gStyleSeams.areaAddLayer(area, layer, grow, place);
+  if (TYRNMapLayer::IsVectorLayer(layer)) {
+    layer->AddCallback(kVectorChangeCode, ChangeRelayCB, EvLow, this, nullptr);
+    if (RSTAbstract* own = layer->GetRST(1))
+      own->AddCallback(RSTModifiedEvent::Code, ChangeRelayCB, EvLow, this, nullptr);
+    ApplyRST(layer->GetRST(0), layer);
+    if (group && gStyleSeams.setSpecialField) gStyleSeams.setSpecialField(layer, 1, "GroupId", 1);
+    SendEvent(new MAPVectorLayerListChangedEvent(nullptr));
+    SendEvent(new MAPVectorLayerAddedEvent(nullptr));
+  } else {
+    SendEvent(new MAPImageLayerListChangedEvent(nullptr));
+    SendEvent(new MAPImageLayerAddedEvent(nullptr));
+  }
+  return layer->GetLayerId();
+}
+
+int TYRNMap::AddVectorLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place) {
+  if (!layer) return -1;
+  const int id = AddLayer(layer, area, grow, place, 1);
+  if (id < 0) return -1;
+  ApplyRST(layer->GetRST(0), layer);
+  return id;
+}
+
+int TYRNMap::AddLayerToArea(TYRNMapLayer* layer, TYRNMapArea* area, int grow) {
+  return AddLayer(layer, area, grow, 0, 1);
+}
+
+int TYRNMap::CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area,
+                               int grow, RSTAbstract* rst, int group) {
+  if (fileId < 0 || !area || !gStyleSeams.createVectorLayer) return -1;
+  MarkModified(0);
+  TYRNMapLayer* layer = gStyleSeams.createVectorLayer(area, fileId, number, rst);
+  if (!layer) return -1;
+  const int id = AddLayer(layer, area, grow, 1, group);
+  // A layer whose file gives no extents cannot be placed or drawn.
+  if (!layer->HasValidExtents()) {
+    layer->SetDrawable(0);
+    layer->SetDisplayable(0);
+  } else {
+    layer->SetDisplayable(displayable);
+  }
+  layer->SetWritable(writable);
+  ApplyRST(rst, layer);
+  return id;
+}
+
+void TYRNMap::RemoveLayersOfSource(int32_t layerId) {
+  TYRNMapLayer* layer = FindLayerById(layerId);
+  if (layer) {
+    layer->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+    if (RSTAbstract* own = layer->GetRST(1)) own->RemoveCallback(RSTModifiedEvent::Code, ChangeRelayCB, EvAny, this, nullptr);
+    if (TYRNMapLayer::IsVectorLayer(layer)) {
+      SendLayerEvent<MAPVectorLayerRemovedEvent>(this, layerId);
+      SendLayerEvent<MAPVectorLayerListChangedEvent>(this, layerId);
+    } else {
+      SendLayerEvent<MAPImageLayerRemovedEvent>(this, layerId);
+      SendLayerEvent<MAPImageLayerListChangedEvent>(this, layerId);
+    }
+    if (gStyleSeams.areaRemoveLayer)
+      for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* area = dynamic_cast<TYRNMapArea*>(GetChild(i))) gStyleSeams.areaRemoveLayer(area, layerId);
+  }
+  MarkModified(0);
+}
+
+int TYRNMap::DestroyLayer(TYRNMapLayer* layer) {
+  if (!layer) return 0;
+  layer->Destroy();
+  RemoveChild(layer);
+  return 1;
+}
+
+TYRNMapLayer* TYRNMap::FindLayerById(int32_t layerId) const {
+  if (layerId == -1) return nullptr;
+  return ForEachLayer(this, [layerId](TYRNMapLayer* layer) { return layer->GetLayerId() == layerId; });
+}
+
+TYRNMapLayer* TYRNMap::FindLayerByName(const char* name) const {
+  if (!name) return nullptr;
+  return ForEachLayer(this, [name](TYRNMapLayer* layer) {
+    const char* own = layer->GetNameRef();
+    return own && strcasecmp(own, name) == 0;
+  });
+}
+
+void TYRNMap::LayerDestroyedCB(XOMEvent* event) {
+  auto* map = static_cast<TYRNMap*>(event->GetTarget());
+  map->RemoveLayersOfSource(static_cast<TYRNMapLayer*>(event->GetSource())->GetLayerId());
+}
+
+// ------------------------------------------------------------ style tables
+
+int TYRNMap::AppendRST(RSTAbstract* rst) {
+  if (!rst) return -1;
+  auto* grown = static_cast<RSTAbstract**>(std::realloc(rstSlots, sizeof(RSTAbstract*) * (rstSlotCount + 1)));
+  if (!grown) return -1;
+  rstSlots = grown;
+  rstSlots[rstSlotCount++] = rst;
+  ++rstLiveCount;
+  WatchRST(this, rst);
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (rstSlots[i] == rst) return i;
+  return -1;
+}
+
+int TYRNMap::AddRST(RSTAbstract* rst) {
+  if (!rst) return -1;
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (rstSlots[i] == rst) return i;
+  const int index = AppendRST(rst);
+  if (index < 0) return -1;
+  SendRSTEvent<MAPRSTAddedEvent>(this, rst);
+  MarkModified(0);
+  return index;
+}
+
+int TYRNMap::DropRST(RSTAbstract* rst) {
+  if (!rst) return -1;
+  int index = -1;
+  for (int i = 0; i < rstSlotCount && index < 0; ++i)
+    if (rstSlots[i] == rst) index = i;
+  if (index < 0) return -1;
+  rstSlots[index] = nullptr;
+  --rstLiveCount;
+  UnwatchRST(this, rst);
+  rst->DestroyNow();
+  return index;
+}
+
+int TYRNMap::RemoveRST(RSTAbstract* rst) {
+  if (!rst) return 0;
+  ForEachLayer(this, [rst](TYRNMapLayer* layer) {
+    if (TYRNMapLayer::IsVectorLayer(layer) && layer->GetRST(0) == rst) {
+      ::DebugOver(2, "++++++++ MAP::Unlink RST (Set to NULL) - old(%p)\n", static_cast<void*>(rst));
+      if (gStyleSeams.setLayerRST) gStyleSeams.setLayerRST(layer, nullptr);
+    }
+    return false;
+  });
+  SendRSTEvent<MAPRSTRemovedEvent>(this, rst);
+  DebugOver(2, "++++++++ MAP::Remove RST From list - old(%p)\n", static_cast<void*>(rst));
+  DropRST(rst);
+  MarkModified(0);
+  return 0;
+}
+
+void TYRNMap::RemoveRSTById(int32_t id) {
+  if (RSTAbstract* rst = FindRSTById(id)) RemoveRST(rst);
+}
+
+void TYRNMap::RemoveAllRSTs() {
+  int kept = 0;
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (rstSlots[i]) rstSlots[kept++] = rstSlots[i];
+  rstSlotCount = kept;
+  for (int i = rstSlotCount - 1; i >= 0; --i)
+    if (rstSlots[i]) RemoveRST(rstSlots[i]);
+}
+
+RSTAbstract* TYRNMap::GetRST(int n) const {
+  if (n < 0) return nullptr;
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (rstSlots[i] && n-- == 0) return rstSlots[i];
+  return nullptr;
+}
+
+RSTAbstract* TYRNMap::FindRSTById(int32_t id) const {
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (rstSlots[i] && rstSlots[i]->GetUniqueId() == id) return rstSlots[i];
+  return nullptr;
+}
+
+void TYRNMap::RSTGoneCB(XOMEvent* event) {
+  auto* map = static_cast<TYRNMap*>(event->GetTarget());
+  auto* rst = static_cast<RSTAbstract*>(event->GetSource());
+  if (event->GetCode() == RSTDeletedEvent::Code) {
+    map->RemoveRST(rst);
+    return;
+  }
+  // The table is on its way out by itself: forget it without releasing it.
+  for (int i = 0; i < map->rstSlotCount; ++i)
+    if (map->rstSlots[i] == rst) {
+      map->rstSlots[i] = nullptr;
+      --map->rstLiveCount;
+      UnwatchRST(map, rst);
+      break;
+    }
+}
+
+int TYRNMap::NewRST(int vector, int withSymbols, int userVisible) {
+  RSTAbstract* rst = gStyleSeams.newSharedRST ? gStyleSeams.newSharedRST(1, nullptr, 0) : nullptr;
+  if (!rst) return -1;
+  if (withSymbols)
+    for (const char* file : {"terravane.sym", "hatches.sym"})
+      if (char* path = IMPFindFile("etc", file)) {
+        rst->LinkSymbolDataSet(path);
+        std::free(path);
+      }
+  if (vector)
+    rst->SetVectorRST();
+  else
+    rst->SetRasterRST();
+  rst->SetUserVisible(userVisible);
+  if (withSymbols) {
+    MakeUniqueRSTName(rst, NLSLookup("@MAPNewGTDDsc:New GTD"));
+    rst->SetClassificationRST();
+  } else {
+    MakeUniqueRSTName(rst, NLSLookup("@MAPNewRSTDsc:New RST"));
+  }
+  if (AddRST(rst) < 0) return -1;
+  return rst->GetUniqueId();
+}
+
+void TYRNMap::MakeUniqueRSTName(RSTAbstract* rst, const char* base) {
+  if (!rst) return;
+  if (!base) base = "@MAPNewRSTDsc:New RST";
+  const std::string open = std::string(base) + "(";
+  const size_t baseLength = std::strlen(base);
+  int largest = 0;
+  int withSuffix = 0;
+  int plain = 0;
+  for (int i = 0; i < rstSlotCount; ++i) {
+    const RSTAbstract* other = rstSlots[i];
+    if (!other || other == rst || !other->GetName()) continue;
+    const char* name = other->GetName();
+    if (strncasecmp(name, open.c_str(), open.size()) == 0) {
+      withSuffix = 1;
+      const int number = std::atoi(name + open.size());
+      if (number > largest) largest = number;
+    } else if (strncasecmp(name, base, baseLength) == 0) {
+      plain = 1;
+    }
+  }
+  std::string name = base;
+  if (withSuffix)
+    name += "(" + std::to_string(largest + 1) + ")";
+  else if (plain)
+    name += "(2)";
+  rst->SetName(name.c_str());
+}
+
+// --------------------------------------------------------- default table
+
+int TYRNMap::SetDefaultRST(int32_t id, int announce) {
+  if (id == defaultRST) return id;
+  AddDelta(MAP_DELTA_DEFAULT_RST, new DeltaInteger(defaultRST));
+  ForEachLayer(this, [announce](TYRNMapLayer* layer) {
+    if (!TYRNMapLayer::IsVectorLayer(layer) || !gStyleSeams.usesDefaultRST || !gStyleSeams.usesDefaultRST(layer))
+      return false;
+    if (gStyleSeams.setUseDefaultRST) gStyleSeams.setUseDefaultRST(layer, 0);
+    if (announce) layer->SendEvent(new LYRRSTChangedEvent(nullptr));
+    return false;
+  });
+  defaultRST = id;
+  if (announce) SendEvent(new MAPDefaultRSTChangedEvent(nullptr));
+  MarkModified(0);
+  return 0;
+}
+
+void TYRNMap::ApplyRST(RSTAbstract* rst, TYRNMapLayer* layer) {
+  if (!layer) return;
+  if (!rst && gStyleSeams.usesDefaultRST && gStyleSeams.usesDefaultRST(layer)) {
+    if (defaultRST == -1) return;
+    rst = FindRSTById(defaultRST);
+  }
+  if (gStyleSeams.setLayerRST) gStyleSeams.setLayerRST(layer, rst);
+}
