@@ -27,6 +27,17 @@ inline const TYRNProjectAppLinks kAppLinks = [] {
 
 inline const int kStyleLayer = 1;
 
+// A style file whose layer 1 holds one line style.
+inline void WriteRiversStyleFile(const std::string& path) {
+  WriteFile(path,
+            "GDBRST 3.0 Representation Style Table\n"
+            "Table \"Rivers\"\n"
+            "Repcodes\n"
+            "3, 0, -1, 1010, 2, \"stream\"\n"
+            "\tWidth = 0.75\n"
+            "EndTable\n");
+}
+
 // An application whose current project holds the files, and one style file
 // with a single style.
 struct StyleFileProject {
@@ -40,13 +51,7 @@ struct StyleFileProject {
     SetTKVApp(new TKVApp("Test", 1, gArgv));
     gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
     path = dir.file("Rivers.rst");
-    WriteFile(path,
-              "GDBRST 3.0 Representation Style Table\n"
-              "Table \"Rivers\"\n"
-              "Repcodes\n"
-              "3, 0, -1, 1010, 2, \"stream\"\n"
-              "\tWidth = 0.75\n"
-              "EndTable\n");
+    WriteRiversStyleFile(path);
   }
   FMFileManager* Files() const { return GetProjectFileManager(); }
   int Uses() const {
