@@ -60,10 +60,10 @@ TYRNMapLayer* ForEachLayer(const TYRNMap* map, Fn fn) {
     auto* area = dynamic_cast<TYRNMapArea*>(map->GetChild(i));
     if (!area) continue;
     for (int k = 0; k < area->GetChildCount(); ++k) {
-      TYRNObject* child = area->GetChild(k);
-      if (!child->Verify("TYRNMapLayer")) continue;
-      auto* layer = static_cast<TYRNMapLayer*>(child);
-      if (fn(layer)) return layer;
+      // A cast, not a look-up by class name: finding a leaving layer walks
+      // every layer of the map.
+      auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(k));
+      if (layer && fn(layer)) return layer;
     }
   }
   return nullptr;

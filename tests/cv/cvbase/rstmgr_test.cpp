@@ -16,6 +16,7 @@
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/stylefilelist.h"
 #include "cv/tkvapp.h"
 #include "testsupport.h"
 
@@ -209,6 +210,29 @@ TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
     RSTMgr::Shutdown();
     EXPECT_EQ(gone, 1);
     EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore) << "the other holder's use stays";
+  });
+}
+
+TEST(RSTMgr, TheStyleFileListBindsItsEntriesToTheSharedTables) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    TYRNCREFileEntryList::SetCurrentProject(gCurrent);
+    int owns = -1;
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), nullptr)
+        << "no manager yet, so nothing binds";
+
+    RSTMgr* manager = RSTMgr::Instance();
+    RSTAbstract* table = TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(owns, 1);
+    EXPECT_TRUE(manager->GetIndirectList()->IsMember(table));
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), table);
+    EXPECT_EQ(owns, 0) << "found, not made";
+
+    RSTMgr::Shutdown();
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), nullptr)
+        << "the list forgets the manager when it goes";
+    TYRNCREFileEntryList::SetCurrentProject(nullptr);
   });
 }
 
