@@ -27,21 +27,6 @@ class PlainLayer : public TYRNMapLayer {
   ProjInfo_t* GetProjection() override { return nullptr; }
 };
 
-// The area lets a leaving layer go the way its own list will.
-const TYRNMapStyleSeams kSeams = [] {
-  TYRNMapStyleSeams seams{};
-  seams.areaRemoveLayer = [](TYRNMapArea* area, int32_t id) {
-    for (int i = area->GetChildCount() - 1; i >= 0; --i) {
-      auto* layer = dynamic_cast<TYRNMapLayer*>(area->GetChild(i));
-      if (layer && layer->GetLayerId() == id) {
-        area->RemoveChild(layer);
-        return;
-      }
-    }
-  };
-  return seams;
-}();
-
 TYRNMap* NewMap(TYRNMapArea** area) {
   static TKVApp* app = [] {
     GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapLayer", "TYRNObject", nullptr);
@@ -49,7 +34,6 @@ TYRNMap* NewMap(TYRNMapArea** area) {
     auto* made = new TKVApp("Bench", 1, gArgv);
     SetTKVApp(made);
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    TYRNSetMapStyleSeams(&kSeams);
     return made;
   }();
   (void)app;

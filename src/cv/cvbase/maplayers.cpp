@@ -16,6 +16,8 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
 
 namespace {
@@ -85,7 +87,7 @@ int TYRNMap::AddLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int plac
   layer->AddCallback(JMapChangedEvent::Code, ChangeRelayCB, EvLow, this, nullptr);
   layer->AddCallback(LYRModifiedEvent::Code, ChangeRelayCB, EvLow, this, nullptr);
   layer->AddCallback(LYRAttributeChangedEvent::Code, ChangeRelayCB, EvLow, this, nullptr);
-  if (area && gStyleSeams.areaAddLayer) gStyleSeams.areaAddLayer(area, layer, grow, place);
+  if (area) area->AddLayer(layer, grow, place);
   if (TYRNMapLayer::IsVectorLayer(layer)) {
     layer->AddCallback(kVectorChangeCode, ChangeRelayCB, EvLow, this, nullptr);
     if (RSTAbstract* own = layer->GetRST(1))
@@ -144,9 +146,8 @@ void TYRNMap::RemoveLayersOfSource(int32_t layerId) {
       SendLayerEvent<MAPImageLayerRemovedEvent>(this, layerId);
       SendLayerEvent<MAPImageLayerListChangedEvent>(this, layerId);
     }
-    if (gStyleSeams.areaRemoveLayer)
-      for (int i = 0; i < GetChildCount(); ++i)
-        if (auto* area = dynamic_cast<TYRNMapArea*>(GetChild(i))) gStyleSeams.areaRemoveLayer(area, layerId);
+    for (int i = 0; i < GetChildCount(); ++i)
+      if (auto* area = dynamic_cast<TYRNMapArea*>(GetChild(i))) area->RemoveLayer(layerId);
   }
   MarkModified(0);
 }
@@ -275,7 +276,7 @@ void TYRNMap::RSTGoneCB(XOMEvent* event) {
 }
 
 int TYRNMap::NewRST(int vector, int withSymbols, int userVisible) {
-  RSTAbstract* rst = gStyleSeams.newSharedRST ? gStyleSeams.newSharedRST(1, nullptr, 0) : nullptr;
+  RSTAbstract* rst = RSTMgr::GetIndirectRST(1, nullptr, 0);
   if (!rst) return -1;
   if (withSymbols)
     for (const char* file : {"terravane.sym", "hatches.sym"})

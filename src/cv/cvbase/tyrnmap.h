@@ -41,8 +41,8 @@ struct TYRNMapSeams {
 };
 ZYQ_API void TYRNSetMapSeams(const TYRNMapSeams* seams);
 
-// What the map asks of vector layers and of the style-table manager, both
-// built later. A null entry leaves that step out.
+// What the map asks of vector layers, built later, and of the data access
+// layer. A null entry leaves that step out.
 struct TYRNMapStyleSeams {
   // The layer's style table becomes rst (null for none).
   void (*setLayerRST)(TYRNMapLayer* layer, RSTAbstract* rst);
@@ -51,18 +51,12 @@ struct TYRNMapStyleSeams {
   void (*setUseDefaultRST)(TYRNMapLayer* layer, int on);
   // Sets up a special field of the layer (kind, field name, create).
   void (*setSpecialField)(TYRNMapLayer* layer, int kind, const char* field, int create);
-  // A new shared table of the manager (vector, name, for surround); null
-  // when none can be made.
-  RSTAbstract* (*newSharedRST)(int vector, const char* name, int forSurround);
   // A new vector layer on a layer of an open file, styled by rst; null
   // when none can be made.
   TYRNMapLayer* (*createVectorLayer)(TYRNMapArea* area, int32_t fileId, int number, RSTAbstract* rst);
   // Hands the area's geographic corners to the data access layer before a
   // layer is attached.
   void (*setCurrentAreaExtents)(TYRNMapArea* area);
-  // The area's own layer list: add (answers the layer id or -1) and remove.
-  int (*areaAddLayer)(TYRNMapArea* area, TYRNMapLayer* layer, int grow, int place);
-  void (*areaRemoveLayer)(TYRNMapArea* area, int32_t layerId);
 };
 ZYQ_API void TYRNSetMapStyleSeams(const TYRNMapStyleSeams* seams);
 

@@ -44,37 +44,15 @@ class KindLayer : public TYRNMapLayer {
 
 KindLayer* AsKind(TYRNMapLayer* layer) { return static_cast<KindLayer*>(layer); }
 
-// What the area and the manager were asked.
-struct SeamLog {
-  std::vector<int32_t> removedFromArea;
-  std::vector<int32_t> addedToArea;
-  std::vector<RSTAbstract*> made;
-};
-SeamLog* gSeamLog = nullptr;
-
 const TYRNMapStyleSeams kSeams = [] {
   TYRNMapStyleSeams seams{};
   seams.setLayerRST = [](TYRNMapLayer* layer, RSTAbstract* rst) { AsKind(layer)->rst = rst; };
   seams.usesDefaultRST = [](TYRNMapLayer* layer) { return AsKind(layer)->useDefault; };
   seams.setUseDefaultRST = [](TYRNMapLayer* layer, int on) { AsKind(layer)->useDefault = on; };
-  seams.newSharedRST = [](int, const char*, int) -> RSTAbstract* {
-    gSeamLog->made.push_back(new FakeTable(nullptr));
-    return gSeamLog->made.back();
-  };
   seams.createVectorLayer = [](TYRNMapArea* area, int32_t, int, RSTAbstract*) -> TYRNMapLayer* {
     auto* layer = new KindLayer(area, "TYRNMapVectorLayer");
     layer->validExtents = 0;
     return layer;
-  };
-  seams.areaAddLayer = [](TYRNMapArea*, TYRNMapLayer* layer, int, int) {
-    gSeamLog->addedToArea.push_back(layer->GetLayerId());
-    return layer->GetLayerId();
-  };
-  seams.areaRemoveLayer = [](TYRNMapArea* area, int32_t id) {
-    gSeamLog->removedFromArea.push_back(id);
-    auto* event = new ARELayerRemovedEvent(nullptr);
-    event->LayerId = id;
-    area->SendEvent(event);
   };
   return seams;
 }();
@@ -131,7 +109,6 @@ class MapLayersTest : public ::testing::Test {
     registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapLayer", nullptr);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
-    gSeamLog = &seamLog;
     TYRNSetMapStyleSeams(&kSeams);
     map = new TYRNMap(nullptr, "Sheet");
     area = map->FindAreaByIndex(map->NewArea(-1, -1));
@@ -140,7 +117,6 @@ class MapLayersTest : public ::testing::Test {
     map->DestroyNow();
     Pump();
     TYRNSetMapStyleSeams(nullptr);
-    gSeamLog = nullptr;
     SetTKVApp(formerApp);
     app->DestroyNow();
   }
@@ -155,7 +131,6 @@ class MapLayersTest : public ::testing::Test {
   TKVApp* formerApp = nullptr;
   TYRNMap* map = nullptr;
   TYRNMapArea* area = nullptr;
-  SeamLog seamLog;
 };
 
 TEST_F(MapLayersTest, LayersJoinAndLeaveWithTheirKindsEvents) {
@@ -182,7 +157,6 @@ TEST_F(MapLayersTest, LayersJoinAndLeaveWithTheirKindsEvents) {
     map->RemoveLayersOfSource(id);
     EXPECT_EQ(log.Codes(), c.removed);
     for (const auto& e : log.entries) EXPECT_EQ(e.layerId, id);
-    EXPECT_EQ(seamLog.removedFromArea.back(), id);
     layer->DestroyNow();
   }
   EXPECT_EQ(map->AddLayer(nullptr, area, 1, 1, 0), -1);
