@@ -463,7 +463,7 @@ void TYRNMapArea::ClearClipping() {
   clipPolygon = nullptr;
   if (TYRNMapLayer* layer = clipBitmapLayer) {
     clipBitmapLayer = nullptr;
-    // Destroying the layer takes it out of the map's lists as well.
+    if (TYRNMap* map = GetMap()) map->RemoveLayersOfSource(layer->GetLayerId());
     layer->DestroyNow();
   }
   clipMode = 0;

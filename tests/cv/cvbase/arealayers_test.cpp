@@ -326,8 +326,15 @@ TEST_F(AreaLayersTest, ClipContoursKeepTheirVerticesAndAHoleFlag) {
   EXPECT_EQ(polygon->contour[1].vertex[1].x, 10);
   EXPECT_EQ(polygon->contour[1].vertex[2].y, 10);
 
+  auto* clipLayer = new TestLayer(kImage, 0);
+  const int32_t clipId = area->GetMap()->AddLayer(clipLayer, area, 0, 0, 1);
+  area->SetClipBitmapLayer(clipLayer);
+  EXPECT_EQ(area->GetClipMode(), 2);
   area->SetClippingEnabled(1);
   area->ClearClipping();
+  EXPECT_EQ(area->GetClipBitmapLayer(), nullptr);
+  EXPECT_EQ(area->GetLayerCount(), 0) << "the clipping layer goes with the clipping";
+  EXPECT_EQ(area->GetMap()->FindLayerById(clipId), nullptr);
   EXPECT_EQ(area->GetClipPolygon(), nullptr);
   EXPECT_EQ(area->GetClipMode(), 0);
   EXPECT_EQ(area->IsClippingEnable(), 0);
