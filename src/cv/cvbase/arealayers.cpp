@@ -62,6 +62,64 @@ void ForEachMapLayer(const TYRNObject* area, F&& fn) {
       if (!fn(layer)) return;
 }
 
+bool IsGraphObject(const TYRNObject* object) { return object && object->IsA("TYRNGraphObject"); }
+
+int32_t GraphObjectPriority(TYRNObject* object) {
+  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  return seams.graphObjectPriority ? seams.graphObjectPriority(object) : 0;
+}
+
+bool GraphObjectsOutOfOrder(const TYRNObject* area) {
+  const XOMArray& children = area->GetChildren();
+  bool seen = false;
+  int32_t previous = 0;
+  for (int i = 0; i < children.GetCount(); ++i) {
+    TYRNObject* child = At(children, i);
+    if (!IsGraphObject(child)) continue;
+    const int32_t priority = GraphObjectPriority(child);
+    if (seen && priority < previous) return true;
+    previous = priority;
+    seen = true;
+  }
+  return false;
+}
+
+void GraphObjectListChanged(TYRNMapArea* area) {
+  area->MarkProjectModified();
+  area->SendEvent(new JGOListChangedEvent(area));
+}
+
+void GraphObjectPriorityCB(XOMEvent* event) {
+  auto* area = static_cast<TYRNMapArea*>(event->GetTarget());
+  if (!area || !GraphObjectsOutOfOrder(area)) return;
+  area->SortGraphObjects();
+  GraphObjectListChanged(area);
+}
+
+void GraphObjectChangedCB(XOMEvent* event) {
+  if (auto* area = static_cast<TYRNMapArea*>(event->GetTarget())) area->MarkProjectModified();
+}
+
+// Reorders the children: those that are not members keep their order, the
+// members follow them, sorted stably.
+template <class Member, class Less>
+void SortMembersBehindOthers(TYRNObject* parent, Member isMember, Less less) {
+  std::vector<TYRNObject*> others;
+  std::vector<TYRNObject*> members;
+  const XOMArray& children = parent->GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    TYRNObject* child = At(children, i);
+    (isMember(child) ? members : others).push_back(child);
+  }
+  std::stable_sort(members.begin(), members.end(), less);
+  XOMArray order;
+  for (TYRNObject* child : others) order.Add(child);
+  for (TYRNObject* child : members) order.Add(child);
+  parent->ReorderChildren(&order);
+}
+
+constexpr int kObjectDestroyed = 6;
+
 constexpr int kLayerRelays[][2] = {{LYRNoDataValueChangedEvent::Code, EvLow},
                                    {LYRTransparencyChangedEvent::Code, EvLow},
                                    {LYROpacityChangedEvent::Code, EvImmediate},
@@ -231,24 +289,11 @@ void TYRNMapArea::RenumberPriorities(XOMArray* children, int start, int32_t p) {
 
 void TYRNMapArea::SortLayerByPrio() {
   DebugOver(2, "<TYRNMapArea::SortLayerByPrio> called on %s\n", GetNameRef() ? GetNameRef() : "");
-  std::vector<TYRNObject*> others;
-  std::vector<TYRNBaseLayer*> layers;
-  const XOMArray& children = GetChildren();
-  for (int i = 0; i < children.GetCount(); ++i) {
-    TYRNObject* child = At(children, i);
-    if (TYRNBaseLayer* layer = AsBaseLayer(child))
-      layers.push_back(layer);
-    else
-      others.push_back(child);
-  }
-  std::stable_sort(layers.begin(), layers.end(), [](const TYRNBaseLayer* l, const TYRNBaseLayer* r) {
-    if (l->GetPriority() != r->GetPriority()) return l->GetPriority() < r->GetPriority();
-    return KindRank(l) < KindRank(r);
-  });
-  XOMArray order;
-  for (TYRNObject* child : others) order.Add(child);
-  for (TYRNBaseLayer* layer : layers) order.Add(layer);
-  ReorderChildren(&order);
+  SortMembersBehindOthers(this, [](TYRNObject* child) { return AsBaseLayer(child) != nullptr; },
+                          [](TYRNObject* l, TYRNObject* r) {
+                            const int32_t pl = AsBaseLayer(l)->GetPriority(), pr = AsBaseLayer(r)->GetPriority();
+                            return pl != pr ? pl < pr : KindRank(l) < KindRank(r);
+                          });
 }
 
 int TYRNMapArea::LayersOutOfOrder() const {
@@ -392,6 +437,25 @@ XOMArray* TYRNMapArea::GetFiles() const {
   return files;
 }
 
+// ------------------------------------------------------------ graph objects
+
+void TYRNMapArea::AddGraphObject(TYRNObject* object) {
+  if (!IsGraphObject(object)) return;
+  object->ChangeParent(this);
+  object->AddCallback(kObjectDestroyed, GraphObjectChangedCB, EvImmediate, this, nullptr);
+  object->AddCallback(JPriorityChangedEvent::Code, GraphObjectPriorityCB, EvNormal, this, nullptr);
+  object->AddCallback(JGOVisibilityChangedEvent::Code, GraphObjectChangedCB, EvNormal, this, nullptr);
+  object->AddCallback(JGOModifiedEvent::Code, GraphObjectChangedCB, EvNormal, this, nullptr);
+  if (GraphObjectsOutOfOrder(this)) SortGraphObjects();
+  GraphObjectListChanged(this);
+}
+
+void TYRNMapArea::SortGraphObjects() {
+  SortMembersBehindOthers(this, IsGraphObject, [](TYRNObject* l, TYRNObject* r) {
+    return GraphObjectPriority(l) < GraphObjectPriority(r);
+  });
+}
+
 // ------------------------------------------------------------ clipping
 
 void TYRNMapArea::ClearClipping() {
@@ -399,7 +463,7 @@ void TYRNMapArea::ClearClipping() {
   clipPolygon = nullptr;
   if (TYRNMapLayer* layer = clipBitmapLayer) {
     clipBitmapLayer = nullptr;
-    // Destroying the layer takes it out of the map's lists as well.
+    if (TYRNMap* map = GetMap()) map->RemoveLayersOfSource(layer->GetLayerId());
     layer->DestroyNow();
   }
   clipMode = 0;

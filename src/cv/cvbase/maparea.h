@@ -81,6 +81,9 @@ struct TYRNMapAreaSeams {
   double (*viewLayerRasterWidth)(TYRNObject* viewLayer);
   // Whether the project's active view shows scales rather than zooms.
   int (*activeViewShowsScale)();
+  // A graph object's drawing priority ("GOPriority"); without an entry
+  // all graph objects rank alike.
+  int32_t (*graphObjectPriority)(TYRNObject* object);
 };
 ZYQ_API void TYRNSetMapAreaSeams(const TYRNMapAreaSeams* seams);
 const TYRNMapAreaSeams& GetMapAreaSeams();
@@ -270,6 +273,10 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   // 0 for no vertices; a hole above 0 is stored as 1.
   int AddClipContour(const double* vertices, int32_t count, int32_t hole);
   static void LayerPriorityChangedCB(XOMEvent* event);
+  // ---- graph objects: children behind the others, by drawing priority ----
+  // Objects that are not graph objects are ignored.
+  void AddGraphObject(TYRNObject* object);
+  void SortGraphObjects();
 
   // Records a delta of a kind into the area's step (opening it); destroys
   // it when there is none.

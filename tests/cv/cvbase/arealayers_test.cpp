@@ -265,6 +265,46 @@ TEST_F(AreaLayersTest, LookupsOverTheLayers) {
   delete files;
 }
 
+// A drawing on the area, as the layout model will provide it.
+class GraphDouble : public TYRNObject {
+ public:
+  explicit GraphDouble(int32_t priority) : TYRNObject(nullptr, "Graph"), priority(priority) {}
+  const char* GetClassName() const override { return "TYRNGraphObject"; }
+  int32_t priority;
+};
+
+TEST_F(AreaLayersTest, GraphObjectsFollowTheOtherChildrenInTheirPriorityOrder) {
+  GetTYRNRegistry()->RegisterClass(nullptr, "TYRNGraphObject", "TYRNObject", nullptr);
+  TYRNMapAreaSeams seams = GetMapAreaSeams();
+  seams.graphObjectPriority = [](TYRNObject* object) { return static_cast<GraphDouble*>(object)->priority; };
+  TYRNSetMapAreaSeams(&seams);
+  TYRNMapArea* area = FreshArea();
+  EventLog log;
+  log.Watch(area, JGOListChangedEvent::Code);
+  auto* high = new GraphDouble(5);
+  auto* low = new GraphDouble(2);
+  area->AddGraphObject(high);
+  TYRNObject* layer = Stack(area, {{kVector, 1}})[0];
+  area->AddGraphObject(low);
+  const int n = area->GetChildCount();
+  ASSERT_GE(n, 3);
+  EXPECT_EQ((std::vector<TYRNObject*>{area->GetChild(n - 3), area->GetChild(n - 2), area->GetChild(n - 1)}),
+            (std::vector<TYRNObject*>{layer, low, high}));
+  EXPECT_EQ(log.entries.size(), 2u);
+
+  low->priority = 9;
+  low->SendEvent(new JPriorityChangedEvent(low));
+  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+  EXPECT_EQ(area->GetChild(n - 1), low);
+  EXPECT_EQ(log.entries.size(), 3u);
+
+  TYRNOwned<TYRNObject> stranger(new TYRNObject(nullptr, "Other"));
+  area->AddGraphObject(stranger.get());
+  EXPECT_EQ(stranger->GetParent(), nullptr) << "only graph objects join";
+  EXPECT_EQ(log.entries.size(), 3u);
+}
+
 TEST_F(AreaLayersTest, ClipContoursKeepTheirVerticesAndAHoleFlag) {
   TYRNMapArea* area = FreshArea();
   const double square[] = {0, 0, 7, 10, 0, 7, 10, 10, 7};
@@ -286,8 +326,15 @@ TEST_F(AreaLayersTest, ClipContoursKeepTheirVerticesAndAHoleFlag) {
   EXPECT_EQ(polygon->contour[1].vertex[1].x, 10);
   EXPECT_EQ(polygon->contour[1].vertex[2].y, 10);
 
+  auto* clipLayer = new TestLayer(kImage, 0);
+  const int32_t clipId = area->GetMap()->AddLayer(clipLayer, area, 0, 0, 1);
+  area->SetClipBitmapLayer(clipLayer);
+  EXPECT_EQ(area->GetClipMode(), 2);
   area->SetClippingEnabled(1);
   area->ClearClipping();
+  EXPECT_EQ(area->GetClipBitmapLayer(), nullptr);
+  EXPECT_EQ(area->GetLayerCount(), 0) << "the clipping layer goes with the clipping";
+  EXPECT_EQ(area->GetMap()->FindLayerById(clipId), nullptr);
   EXPECT_EQ(area->GetClipPolygon(), nullptr);
   EXPECT_EQ(area->GetClipMode(), 0);
   EXPECT_EQ(area->IsClippingEnable(), 0);
