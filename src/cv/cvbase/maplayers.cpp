@@ -75,6 +75,33 @@ TYRNMapLayer* ForEachLayer(const TYRNMap* map, Fn fn) {
   return nullptr;
 }
 
+// "base" when no name begins with it, else "base(2)", or one more than the
+// largest number of the names that begin with "base(". Case is ignored.
+template <class Names>
+std::string NumberedName(const char* base, Names forEachName) {
+  const std::string open = std::string(base) + "(";
+  const size_t baseLength = std::strlen(base);
+  int largest = 0;
+  int withSuffix = 0;
+  int plain = 0;
+  forEachName([&](const char* name) {
+    if (!name) return;
+    if (strncasecmp(name, open.c_str(), open.size()) == 0) {
+      withSuffix = 1;
+      const int number = std::atoi(name + open.size());
+      if (number > largest) largest = number;
+    } else if (strncasecmp(name, base, baseLength) == 0) {
+      plain = 1;
+    }
+  });
+  std::string name = base;
+  if (withSuffix)
+    name += "(" + std::to_string(largest + 1) + ")";
+  else if (plain)
+    name += "(2)";
+  return name;
+}
+
 }  // namespace
 
 void TYRNSetMapStyleSeams(const TYRNMapStyleSeams* seams) {
@@ -176,6 +203,33 @@ TYRNMapLayer* TYRNMap::FindLayerByName(const char* name) const {
   });
 }
 
+TYRNMapLayer* TYRNMap::FindVectorLayerByName(const char* name) const {
+  if (!name) return nullptr;
+  return ForEachLayer(this, [name](TYRNMapLayer* layer) {
+    const char* own = layer->GetNameRef();
+    return TYRNMapLayer::IsVectorLayer(layer) && own && std::strcmp(own, name) == 0;
+  });
+}
+
+int TYRNMap::FindVectorLayerIdByGDBLayer(GDBLayer_t* gdbLayer) const {
+  if (!gdbLayer) return -1;
+  TYRNMapLayer* found = ForEachLayer(this, [gdbLayer](TYRNMapLayer* layer) {
+    return TYRNMapLayer::IsVectorLayer(layer) && layer->GetGDBLayer() == gdbLayer;
+  });
+  return found ? found->GetLayerId() : -1;
+}
+
+char* TYRNMap::MakeUniqueLayerName(const char* base) const {
+  const std::string given = base ? base : NLSLookup("@NewVectorLayer:New Vector Layer");
+  const std::string name = NumberedName(given.c_str(), [this](auto visit) {
+    ForEachLayer(this, [&visit](TYRNMapLayer* layer) {
+      visit(layer->GetDescription());
+      return false;
+    });
+  });
+  return strdup(name.c_str());
+}
+
 void TYRNMap::LayerDestroyedCB(XOMEvent* event) {
   auto* map = static_cast<TYRNMap*>(event->GetTarget());
   map->RemoveLayersOfSource(static_cast<TYRNMapLayer*>(event->GetSource())->GetLayerId());
@@ -262,6 +316,13 @@ RSTAbstract* TYRNMap::FindRSTById(int32_t id) const {
   return nullptr;
 }
 
+RSTAbstract* TYRNMap::FindRSTByFileAndSegment(int32_t fileId, int segment) const {
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (const RST* rst = dynamic_cast<const RST*>(rstSlots[i]))
+      if (rst->GetFileId() == fileId && rst->GetLayerNumber() == segment) return rstSlots[i];
+  return nullptr;
+}
+
 void TYRNMap::RSTGoneCB(XOMEvent* event) {
   auto* map = static_cast<TYRNMap*>(event->GetTarget());
   auto* rst = static_cast<RSTAbstract*>(event->GetSource());
@@ -306,28 +367,10 @@ int TYRNMap::NewRST(int vector, int withSymbols, int userVisible) {
 void TYRNMap::MakeUniqueRSTName(RSTAbstract* rst, const char* base) {
   if (!rst) return;
   if (!base) base = "@MAPNewRSTDsc:New RST";
-  const std::string open = std::string(base) + "(";
-  const size_t baseLength = std::strlen(base);
-  int largest = 0;
-  int withSuffix = 0;
-  int plain = 0;
-  for (int i = 0; i < rstSlotCount; ++i) {
-    const RSTAbstract* other = rstSlots[i];
-    if (!other || other == rst || !other->GetName()) continue;
-    const char* name = other->GetName();
-    if (strncasecmp(name, open.c_str(), open.size()) == 0) {
-      withSuffix = 1;
-      const int number = std::atoi(name + open.size());
-      if (number > largest) largest = number;
-    } else if (strncasecmp(name, base, baseLength) == 0) {
-      plain = 1;
-    }
-  }
-  std::string name = base;
-  if (withSuffix)
-    name += "(" + std::to_string(largest + 1) + ")";
-  else if (plain)
-    name += "(2)";
+  const std::string name = NumberedName(base, [this, rst](auto visit) {
+    for (int i = 0; i < rstSlotCount; ++i)
+      if (rstSlots[i] && rstSlots[i] != rst) visit(rstSlots[i]->GetName());
+  });
   rst->SetName(name.c_str());
 }
 

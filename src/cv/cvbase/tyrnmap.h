@@ -18,6 +18,7 @@ class SelectionNode;
 class TYRNMapArea;
 class TYRNMapLayer;
 class XOMArray;
+struct GDBLayer_t;
 class XOMContainer;
 
 // The paper sheet: origin and size in millimetres.
@@ -149,6 +150,10 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int DestroyLayer(TYRNMapLayer* layer);
   TYRNMapLayer* FindLayerById(int32_t layerId) const;
   TYRNMapLayer* FindLayerByName(const char* name) const;
+  TYRNMapLayer* FindVectorLayerByName(const char* name) const;
+  int FindVectorLayerIdByGDBLayer(GDBLayer_t* gdbLayer) const;
+  // A new text the caller frees.
+  char* MakeUniqueLayerName(const char* base) const;
 
   // ---- style tables: slots are appended and never reused, a removed
   // table leaves an empty slot ----
@@ -163,6 +168,7 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int GetRSTCount() const { return rstLiveCount; }
   int GetRSTSlotCount() const { return rstSlotCount; }
   RSTAbstract* FindRSTById(int32_t id) const;
+  RSTAbstract* FindRSTByFileAndSegment(int32_t fileId, int segment) const;
   int NewRST(int vector, int withSymbols, int userVisible);
   void MakeUniqueRSTName(RSTAbstract* rst, const char* base);
   int GetDefaultRSTIndex() const { return defaultRST; }

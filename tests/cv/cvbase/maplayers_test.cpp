@@ -358,4 +358,41 @@ TEST_F(MapLayersTest, ClosingKeepsOnlyTheSurroundsTables) {
   surround->DestroyNow();
 }
 
+TEST_F(MapLayersTest, LayerLookupsAndNewLayerNames) {
+  KindLayer* vector = NewLayer("TYRNMapVectorLayer");
+  vector->SetName("Roads");
+  vector->SetDescription("Roads");
+  map->AddLayer(vector, area, 1, 1, 0);
+  KindLayer* image = NewLayer("TYRNMapRGBLayer");
+  image->SetName("Scene");
+  image->SetDescription("roads(4)");
+  map->AddLayer(image, area, 1, 1, 0);
+
+  EXPECT_EQ(map->FindLayerByName("SCENE"), image);
+  EXPECT_EQ(map->FindVectorLayerByName("Roads"), vector);
+  EXPECT_EQ(map->FindVectorLayerByName("roads"), nullptr);
+  EXPECT_EQ(map->FindVectorLayerByName("Scene"), nullptr);
+  EXPECT_EQ(map->FindLayerByName(nullptr), nullptr);
+  EXPECT_EQ(map->FindLayerById(-1), nullptr);
+  EXPECT_EQ(map->FindVectorLayerIdByGDBLayer(nullptr), -1);
+
+  struct Case {
+    const char* base;
+    const char* expected;
+  } cases[] = {{"Roads", "Roads(5)"}, {"Rivers", "Rivers"}, {"Road", "Road(2)"}, {nullptr, "New Vector Layer"}};
+  for (const Case& c : cases) {
+    char* name = map->MakeUniqueLayerName(c.base);
+    EXPECT_STREQ(name, c.expected);
+    free(name);
+  }
+}
+
+TEST_F(MapLayersTest, TablesAreFoundByTheirFileAndSegment) {
+  RSTAbstract* stored = RSTMgr::GetIndirectRSTForFile(7, 3);
+  map->AddRST(stored);
+  HeldTable("Plain");
+  EXPECT_EQ(map->FindRSTByFileAndSegment(7, 3), stored);
+  EXPECT_EQ(map->FindRSTByFileAndSegment(7, 4), nullptr);
+}
+
 }  // namespace
