@@ -13,6 +13,10 @@
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/tyrnevents.h"
+#include "base/render/tyrnfile.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
@@ -352,4 +356,33 @@ void TYRNMap::ApplyRST(RSTAbstract* rst, TYRNMapLayer* layer) {
     rst = FindRSTById(defaultRST);
   }
   if (gStyleSeams.setLayerRST) gStyleSeams.setLayerRST(layer, rst);
+}
+
+// The default table is saved by the file and segment that store it: only a
+// table kept in a file can be found again when the project is read.
+void TYRNMap::SerializeDefaultRST(PTNSubTree* tree) const {
+  if (defaultRST == -1) return;
+  const RST* rst = dynamic_cast<const RST*>(FindRSTById(defaultRST));
+  if (!rst) return;
+  tree->AddChild(new PTNInteger("DefRstFileId", rst->GetFileId()));
+  tree->AddChild(new PTNInteger("DefRstSegId", rst->GetLayerNumber()));
+}
+
+void TYRNMap::RestoreDefaultRST(const PTNSubTree* tree) {
+  if (!tree->GetChild("DefRstFileId", "PTNInteger") || !tree->GetChild("DefRstSegId", "PTNInteger")) return;
+  const int fileId = tree->GetChildAsInteger("DefRstFileId");
+  const int segment = tree->GetChildAsInteger("DefRstSegId");
+  TYRNObject* owner = GetParent();
+  if (!owner || !owner->IsA("TYRNFMOwner")) return;
+  FMFileManager* manager = static_cast<TYRNFMOwner*>(owner)->GetFileManager();
+  TYRNFile* file = manager && fileId >= 0 ? manager->GetTYRNFile(fileId) : nullptr;
+  // Style-table segments are layers of their own kind in the file.
+  if (!file || !file->GetLayerRef(116, segment)) return;
+  RSTAbstract* rst = RSTMgr::GetIndirectRSTForFile(fileId, segment);
+  if (!rst) return;
+  if (AddRST(rst) < 0) {
+    rst->DestroyNow();
+    return;
+  }
+  SetDefaultRST(rst->GetUniqueId(), 1);
 }

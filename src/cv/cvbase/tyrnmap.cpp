@@ -16,6 +16,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/omxrst/rsttable.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnregistry.h"
 #include "base/xom/parsetree.h"
@@ -135,7 +136,6 @@ void TYRNMap::DestroyRespond() {
   CleanupUndoStack();
   MarkModified(0);
   defaultRST = -1;
-  RemoveAllRSTs();
   Close();
   TYRNAbstractMap::DestroyRespond();
 }
@@ -157,6 +157,18 @@ const char* const* TYRNMap::GetPastableClassList() const {
 int TYRNMap::Open(const char*, void*) { return 0; }
 
 int TYRNMap::Close() {
+  // A table for a surround belongs to its surround element, which keeps it.
+  for (int i = 0; i < rstSlotCount; ++i) {
+    RSTAbstract* rst = rstSlots[i];
+    if (!rst) continue;
+    if (!rst->IsForSurround()) {
+      DropRST(rst);
+      continue;
+    }
+    rstSlots[i] = nullptr;
+    --rstLiveCount;
+    rst->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  }
   SendEvent(new MAPClosedEvent(nullptr));
   return 1;
 }
@@ -509,6 +521,7 @@ int TYRNMap::Serialize(PTNSubTree* tree) const {
   tree->AddChild(new PTNDouble("PaperSizeY", paper.height));
   tree->AddChild(new PTNDouble("DefaultScale", defaultScale));
   tree->AddChild(new PTNInteger("UserVisible", userVisible));
+  SerializeDefaultRST(tree);
   return 1;
 }
 
@@ -540,6 +553,7 @@ int TYRNMap::Restore(const PTNSubTree* tree) {
   double value = 0;
   if (ReadNumber(tree, "DefaultScale", &value)) SetDefaultScale(value);
   if (tree->GetChild("UserVisible", "PTNInteger")) SetUserVisible(tree->GetChildAsInteger("UserVisible"));
+  RestoreDefaultRST(tree);
   return 1;
 }
 

@@ -202,6 +202,8 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   void Construct();
   void RemoveAreaObject(TYRNMapArea* area);
   XOMArray* GetLayersOf(const char* className) const;
+  void SerializeDefaultRST(PTNSubTree* tree) const;
+  void RestoreDefaultRST(const PTNSubTree* tree);
 
   // The step this map was marked into, and the manager's step it belongs
   // to: a setter records only while both are still current.

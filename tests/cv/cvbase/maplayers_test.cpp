@@ -7,6 +7,9 @@
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrnundo.h"
 #include "base/xom/dispatcher.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
@@ -306,6 +309,53 @@ TEST_F(MapLayersTest, UndoGivesBackTheFormerDefaultTable) {
   EXPECT_EQ(map->GetDefaultRSTIndex(), -1);
   ASSERT_EQ(manager->Redo(), 1);
   EXPECT_EQ(map->GetDefaultRSTIndex(), table->GetUniqueId());
+}
+
+TEST_F(MapLayersTest, TheTreeNamesTheDefaultTableByItsFileAndSegment) {
+  RSTAbstract* stored = RSTMgr::GetIndirectRSTForFile(5, 2);
+  ASSERT_NE(stored, nullptr);
+  map->AddRST(stored);
+  RSTAbstract* plain = HeldTable("Plain");
+  struct Case {
+    RSTAbstract* table;
+    bool keys;
+  } cases[] = {{nullptr, false}, {plain, false}, {stored, true}};
+  for (const Case& c : cases) {
+    map->SetDefaultRST(c.table ? c.table->GetUniqueId() : -1, 0);
+    PTNSubTree tree("Map");
+    ASSERT_EQ(map->Serialize(&tree), 1);
+    EXPECT_EQ(tree.GetChild("DefRstFileId", "PTNInteger") != nullptr, c.keys);
+    EXPECT_EQ(tree.GetChild("DefRstSegId", "PTNInteger") != nullptr, c.keys);
+    if (c.keys) {
+      EXPECT_EQ(tree.GetChildAsInteger("DefRstFileId"), 5);
+      EXPECT_EQ(tree.GetChildAsInteger("DefRstSegId"), 2);
+    }
+  }
+  // A map outside a project knows no files: the keys change nothing.
+  TYRNMap* other = new TYRNMap(nullptr, "Other");
+  PTNSubTree tree("Map");
+  tree.AddChild(new PTNInteger("DefRstFileId", 5));
+  tree.AddChild(new PTNInteger("DefRstSegId", 2));
+  EXPECT_EQ(other->Restore(&tree), 1);
+  EXPECT_EQ(other->GetDefaultRSTIndex(), -1);
+  EXPECT_EQ(other->GetRSTCount(), 0);
+  other->DestroyNow();
+}
+
+TEST_F(MapLayersTest, ClosingKeepsOnlyTheSurroundsTables) {
+  HeldTable("Own");
+  RSTAbstract* surround = HeldTable("Surround");
+  surround->SetForSurround(1);
+  int gone = 0;
+  map->GetRST(0)->AddCallback(
+      WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate,
+      nullptr, &gone);
+  map->Close();
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(map->GetRSTCount(), 0);
+  // Still alive (the sanitizer would object otherwise): its surround
+  // releases it.
+  surround->DestroyNow();
 }
 
 }  // namespace
