@@ -6,6 +6,11 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/gdbvertex.h"
+#include "base/gdb/rings.h"
+#include "base/gdb/topology.h"
+#include "base/gdb/topowhole.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngeoref.h"
@@ -60,6 +65,11 @@ void ForEachMapLayer(const TYRNObject* area, F&& fn) {
   for (int i = 0; i < children.GetCount(); ++i)
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(At(children, i)))
       if (!fn(layer)) return;
+}
+
+TYRNGeoref* LayerGeorefOf(TYRNObject* layer) {
+  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  return layer && seams.layerGeoref ? seams.layerGeoref(layer) : nullptr;
 }
 
 bool IsGraphObject(const TYRNObject* object) { return object && object->IsA("TYRNGraphObject"); }
@@ -135,8 +145,7 @@ int TYRNMapArea::AddLayer(TYRNMapLayer* layer, int grow, int place) {
   for (const auto& relay : kLayerRelays)
     layer->AddCallback(relay[0], RelayCB, static_cast<EvPriority>(relay[1]), this, nullptr);
 
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
-  TYRNGeoref* own = seams.layerGeoref ? seams.layerGeoref(layer) : nullptr;
+  TYRNGeoref* own = LayerGeorefOf(layer);
   bool adopted = false;
   if ((!groundInit || fitToFirstLayer) && HasTransform(own)) {
     AdoptLayerGeoref(layer);
@@ -487,4 +496,38 @@ int TYRNMapArea::AddClipContour(const double* vertices, int32_t count, int32_t h
   for (int32_t i = 0; i < count; ++i) contour[i] = {vertices[3 * i], vertices[3 * i + 1]};
   ClipPolygonAddContour(clipPolygon, contour.data(), count, hole <= 0 ? hole : 1);
   return 1;
+}
+
+int TYRNMapArea::AddClipShape(TYRNMapLayer* vectorLayer, int32_t shapeId) {
+  GDBLayer_t* gdb = vectorLayer ? vectorLayer->GetGDBLayer() : nullptr;
+  if (!gdb) return 0;
+  GDBShape* whole = nullptr;
+  int32_t* starts = nullptr;
+  const GDBShape* shape = nullptr;
+  if (GDBIsTopoLayer(gdb) == GDB_TOPO_AREAS) {
+    int error = 0;
+    shape = whole = GDBGetWholePolygon(gdb, shapeId, &starts, 0, &error);
+  } else {
+    shape = GDBGetShapeRef(gdb, shapeId);
+  }
+  TYRNGeoref* target = LayerGeorefOf(clipBitmapLayer);
+  TYRNGeoref* source = LayerGeorefOf(vectorLayer);
+  int added = 0;
+  if (shape && shape->nVertices > 0 && target && source) {
+    const int rings = GDBGetRingCount(gdb, shape, starts);
+    std::vector<double> contour;
+    for (int r = 0; r < rings; ++r) {
+      const GDBShape* ring = GDBGetRingRef(gdb, shape, r, starts);
+      if (!ring || ring->nVertices <= 0) continue;
+      std::vector<GDBVertex> vertices(ring->pasVertices, ring->pasVertices + ring->nVertices);
+      source->GeorefToGeoref(target, vertices.data(), ring->nVertices);
+      contour.clear();
+      for (const GDBVertex& v : vertices) contour.insert(contour.end(), {v.x, v.y, 0.0});
+      AddClipContour(contour.data(), ring->nVertices, r);
+    }
+    added = 1;
+  }
+  if (whole) GDBShapeFree(gdb, whole);
+  std::free(starts);
+  return added;
 }

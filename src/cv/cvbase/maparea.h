@@ -272,6 +272,10 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   TYRNMapLayer* GetClipBitmapLayer() const { return clipBitmapLayer; }
   // 0 for no vertices; a hole above 0 is stored as 1.
   int AddClipContour(const double* vertices, int32_t count, int32_t hole);
+  // Adds the rings of a polygon shape, carried into the clipping layer's
+  // system: the first as the outline, the others as holes. 0 without a
+  // shape, vertices or either georeferencing.
+  int AddClipShape(TYRNMapLayer* vectorLayer, int32_t shapeId);
   static void LayerPriorityChangedCB(XOMEvent* event);
   // ---- graph objects: children behind the others, by drawing priority ----
   // Objects that are not graph objects are ignored.

@@ -3,6 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/rings.h"
+#include "base/gdb/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrngeoref.h"
@@ -46,8 +53,10 @@ class TestLayer : public TYRNMapLayer {
   const char* GetTypeDescription() const override { return "Test layer"; }
   const char* const* GetSourcePortNames() const override { return nullptr; }
   ProjInfo_t* GetProjection() override { return nullptr; }
+  GDBLayer_t* GetGDBLayer() override { return gdb; }
 
   const char* className;
+  GDBLayer_t* gdb = nullptr;
   TYRNGeoref* georef = nullptr;
 };
 
@@ -338,6 +347,45 @@ TEST_F(AreaLayersTest, ClipContoursKeepTheirVerticesAndAHoleFlag) {
   EXPECT_EQ(area->GetClipPolygon(), nullptr);
   EXPECT_EQ(area->GetClipMode(), 0);
   EXPECT_EQ(area->IsClippingEnable(), 0);
+}
+
+TEST_F(AreaLayersTest, AShapeGivesItsOutlineAndHolesInTheClippingLayersSystem) {
+  MRYRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "shapes", 10, 10, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* gdb = GDBCreateLayer(fp, "L", "D", "");
+  ASSERT_NE(gdb, nullptr);
+  GDBAddField(gdb, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  GDBShape* shape = GDBShapeAlloc(gdb);
+  const GDBVertex outline[] = {{0, 0, 4}, {0, 10, 4}, {10, 10, 4}, {10, 0, 4}};
+  const GDBVertex hole[] = {{2, 2, 4}, {2, 4, 4}, {4, 4, 4}};
+  GDBAddRingToShape(gdb, shape, outline, 4);
+  ASSERT_EQ(GDBAddRingToShape(gdb, shape, hole, 3), 1);
+  ASSERT_EQ(GDBCreateShape(gdb, 7), 7);
+  GDBSetShape(gdb, 7, shape);
+  GDBShapeFree(gdb, shape);
+
+  TYRNMapArea* area = FreshArea();
+  auto* vector = new TestLayer(kVector, 0, "UTM 11 D000", 0, 0, 100, 100);
+  vector->gdb = gdb;
+  area->AddLayer(vector, 0, 0);
+  EXPECT_EQ(area->AddClipShape(vector, 7), 0) << "no clipping layer to carry the shape into";
+  auto* clip = new TestLayer(kImage, 0, "UTM 11 D000", 0, 0, 100, 100);
+  area->AddLayer(clip, 0, 0);
+  area->SetClipBitmapLayer(clip);
+  EXPECT_EQ(area->AddClipShape(vector, 99), 0) << "a missing shape";
+  EXPECT_EQ(area->AddClipShape(nullptr, 7), 0);
+  ASSERT_EQ(area->AddClipShape(vector, 7), 1);
+  const gpc_polygon* polygon = area->GetClipPolygon();
+  ASSERT_NE(polygon, nullptr);
+  ASSERT_EQ(polygon->num_contours, 2);
+  EXPECT_EQ(polygon->hole[0], 0);
+  EXPECT_EQ(polygon->hole[1], 1);
+  EXPECT_EQ(polygon->contour[0].num_vertices, 4);
+  ASSERT_EQ(polygon->contour[1].num_vertices, 3);
+  EXPECT_NEAR(polygon->contour[1].vertex[2].x, 4, 1e-9);
+  EXPECT_NEAR(polygon->contour[1].vertex[1].y, 4, 1e-9);
+  GDBClose(fp);
 }
 
 }  // namespace
