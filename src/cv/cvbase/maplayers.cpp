@@ -15,7 +15,9 @@
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
 #include "base/xom/parsetree.h"
+#include "base/render/tyrnlayer.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
@@ -100,6 +102,15 @@ std::string NumberedName(const char* base, Names forEachName) {
   else if (plain)
     name += "(2)";
   return name;
+}
+
+// Style-table segments are layers of their own kind in a file.
+constexpr int kRSTSegmentKind = 116;
+
+FMFileManager* FileManagerOf(const TYRNMap* map) {
+  TYRNObject* owner = map->GetParent();
+  if (!owner || !owner->IsA("TYRNFMOwner")) return nullptr;
+  return static_cast<TYRNFMOwner*>(owner)->GetFileManager();
 }
 
 }  // namespace
@@ -323,6 +334,69 @@ RSTAbstract* TYRNMap::FindRSTByFileAndSegment(int32_t fileId, int segment) const
   return nullptr;
 }
 
+RSTAbstract* TYRNMap::FindRSTByFileName(const char* name, int segment) const {
+  FMFileManager* manager = FileManagerOf(this);
+  if (!name || segment < 0 || !manager) return nullptr;
+  for (int i = rstSlotCount - 1; i >= 0; --i)
+    if (const RST* rst = dynamic_cast<const RST*>(rstSlots[i]))
+      if (rst->GetLayerNumber() == segment) {
+        const char* fileName = manager->GetFileName(rst->GetFileId());
+        if (fileName && strcasecmp(fileName, name) == 0) return rstSlots[i];
+      }
+  return nullptr;
+}
+
+RSTAbstract* TYRNMap::GetRSTForLayer(TYRNLayer* layer) {
+  FMFileManager* manager = FileManagerOf(this);
+  if (!layer || !manager) return nullptr;
+  const int fileId = manager->GetFileIdOfHandle(layer->GetFilePointer());
+  const int segment = layer->GetIndex();
+  if (RSTAbstract* held = FindRSTByFileAndSegment(fileId, segment)) return held;
+  RSTAbstract* shared = RSTMgr::GetIndirectRSTForFile(fileId, segment);
+  if (!shared) return nullptr;
+  // A surround's table stays with its surround, never in the map's table.
+  if (shared->IsForSurround()) {
+    shared->DestroyNow();
+    return nullptr;
+  }
+  AddRST(shared);
+  return shared;
+}
+
+int TYRNMap::AddRSTsOfFile(int32_t fileId, int segment) {
+  FMFileManager* manager = FileManagerOf(this);
+  if (fileId < 0 || !manager) return -1;
+  if (segment > 0) {
+    if (!manager->GetRepTable(fileId, segment)) return -1;
+    RSTAbstract* shared = RSTMgr::GetIndirectRSTForFile(fileId, segment);
+    if (!shared) return -1;
+    if (AddRST(shared) < 0) {
+      shared->DestroyNow();
+      return -1;
+    }
+    return shared->GetUniqueId();
+  }
+  int result = -1;
+  XOMArray* segments = manager->GetLayers(fileId, kRSTSegmentKind);
+  if (!segments) return -1;
+  for (int i = 0; i < segments->GetCount(); ++i) {
+    auto* info = static_cast<FMLayerInfo*>((*segments)[i]);
+    const int added = AddRSTsOfFile(fileId, info->GetLayerNumber());
+    if (result < 0 || (result == 0 && added >= 0)) result = added;
+  }
+  delete segments;
+  return result;
+}
+
+int TYRNMap::AddRSTsOfFileName(const char* name) {
+  FMFileManager* manager = FileManagerOf(this);
+  if (!manager || !name) return -1;
+  int fileId = manager->FindFileIdByName(name);
+  if (fileId == -1) fileId = manager->OpenFile(name, "r+");
+  if (fileId == -1) return -1;
+  return AddRSTsOfFile(fileId, -1);
+}
+
 void TYRNMap::RSTGoneCB(XOMEvent* event) {
   auto* map = static_cast<TYRNMap*>(event->GetTarget());
   auto* rst = static_cast<RSTAbstract*>(event->GetSource());
@@ -415,12 +489,9 @@ void TYRNMap::RestoreDefaultRST(const PTNSubTree* tree) {
   if (!tree->GetChild("DefRstFileId", "PTNInteger") || !tree->GetChild("DefRstSegId", "PTNInteger")) return;
   const int fileId = tree->GetChildAsInteger("DefRstFileId");
   const int segment = tree->GetChildAsInteger("DefRstSegId");
-  TYRNObject* owner = GetParent();
-  if (!owner || !owner->IsA("TYRNFMOwner")) return;
-  FMFileManager* manager = static_cast<TYRNFMOwner*>(owner)->GetFileManager();
+  FMFileManager* manager = FileManagerOf(this);
   TYRNFile* file = manager && fileId >= 0 ? manager->GetTYRNFile(fileId) : nullptr;
-  // Style-table segments are layers of their own kind in the file.
-  if (!file || !file->GetLayerRef(116, segment)) return;
+  if (!file || !file->GetLayerRef(kRSTSegmentKind, segment)) return;
   RSTAbstract* rst = RSTMgr::GetIndirectRSTForFile(fileId, segment);
   if (!rst) return;
   if (AddRST(rst) < 0) {

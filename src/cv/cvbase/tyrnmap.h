@@ -16,6 +16,7 @@ class PTNSubTree;
 class RSTAbstract;
 class SelectionNode;
 class TYRNMapArea;
+class TYRNLayer;
 class TYRNMapLayer;
 class XOMArray;
 struct GDBLayer_t;
@@ -169,6 +170,11 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int GetRSTSlotCount() const { return rstSlotCount; }
   RSTAbstract* FindRSTById(int32_t id) const;
   RSTAbstract* FindRSTByFileAndSegment(int32_t fileId, int segment) const;
+  RSTAbstract* FindRSTByFileName(const char* name, int segment) const;
+  // layer: a rendering-library layer that stores a style list.
+  RSTAbstract* GetRSTForLayer(TYRNLayer* layer);
+  int AddRSTsOfFile(int32_t fileId, int segment);
+  int AddRSTsOfFileName(const char* name);
   int NewRST(int vector, int withSymbols, int userVisible);
   void MakeUniqueRSTName(RSTAbstract* rst, const char* base);
   int GetDefaultRSTIndex() const { return defaultRST; }

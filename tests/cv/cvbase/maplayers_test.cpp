@@ -15,6 +15,7 @@
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "styletablefixture.h"
 
 namespace {
 
@@ -393,6 +394,20 @@ TEST_F(MapLayersTest, TablesAreFoundByTheirFileAndSegment) {
   HeldTable("Plain");
   EXPECT_EQ(map->FindRSTByFileAndSegment(7, 3), stored);
   EXPECT_EQ(map->FindRSTByFileAndSegment(7, 4), nullptr);
+}
+
+TEST(MapStyleFileTest, TheTablesOfAStyleFileJoinTheMapOnce) {
+  styletabletest::StyleFileProject project;
+  auto* map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+  const int id = map->AddRSTsOfFileName(project.path.c_str());
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(map->GetRSTCount(), 1);
+  EXPECT_EQ(map->FindRSTByFileName(project.path.c_str(), styletabletest::kStyleLayer), map->FindRSTById(id));
+  EXPECT_EQ(map->FindRSTByFileName("elsewhere.rst", styletabletest::kStyleLayer), nullptr);
+  EXPECT_EQ(map->AddRSTsOfFile(-1, 1), -1);
+  EXPECT_EQ(map->AddRSTsOfFileName((project.path + ".missing").c_str()), -1);
+  EXPECT_EQ(map->GetRSTCount(), 1);
+  map->DestroyNow();
 }
 
 }  // namespace
