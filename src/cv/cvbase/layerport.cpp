@@ -28,6 +28,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
 
 namespace {
 
@@ -219,6 +220,13 @@ void TYRNMapLayerPort::UpdateBindingInfo() {
     if (const char* name = layer->GetFilename()) fileName = _HString(name);
     layerType = layer->GetType();
     layerIndex = layer->GetIndex();
+  } else if (object->IsA("RST")) {
+    auto* table = static_cast<RST*>(object);
+    FMFileManager* manager = GetProjectFileManager();
+    fileId = table->GetFileId();
+    if (const char* name = manager ? manager->GetFileName(fileId) : nullptr) fileName = _HString(name);
+    layerType = GDB_SEG_VECTOR;
+    layerIndex = table->GetLayerNumber();
   }
 }
 

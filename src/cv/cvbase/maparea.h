@@ -16,9 +16,11 @@
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;
+class TYRNBaseLayer;
 class TYRNGeoref;
 class TYRNMap;
 class TYRNMapLayer;
+class XOMArray;
 class XOMEvent;
 struct gpc_polygon;
 
@@ -79,6 +81,9 @@ struct TYRNMapAreaSeams {
   double (*viewLayerRasterWidth)(TYRNObject* viewLayer);
   // Whether the project's active view shows scales rather than zooms.
   int (*activeViewShowsScale)();
+  // A graph object's drawing priority ("GOPriority"); without an entry
+  // all graph objects rank alike.
+  int32_t (*graphObjectPriority)(TYRNObject* object);
 };
 ZYQ_API void TYRNSetMapAreaSeams(const TYRNMapAreaSeams* seams);
 const TYRNMapAreaSeams& GetMapAreaSeams();
@@ -231,6 +236,51 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   // zoom) at which the view layer shows the area; 0 without display
   // settings or map.
   double GetDisplayScale(TYRNObject* viewLayer, int asScale) const;
+
+  // ---- layers: the area's children stay sorted by ascending priority ----
+  // The layer id, or -1 for a null layer.
+  int AddLayer(TYRNMapLayer* layer, int grow, int place);
+  // Called by the map after it dropped the layer; the map layers that
+  // remain.
+  int RemoveLayer(int32_t layerId);
+  void AddMetaLayer(TYRNObject* metaLayer, int place);
+  void PlaceNewLayer(TYRNBaseLayer* layer);
+  void PlaceNewRasterLayer(TYRNBaseLayer* layer);
+  // 1 when placed before `before` (null: at the end), else 0.
+  int MoveLayer(TYRNBaseLayer* layer, TYRNObject* before, int announce);
+  // Pushes the layers from index start upward so that none lies below p.
+  static void RenumberPriorities(XOMArray* children, int start, int32_t p);
+  void SortLayerByPrio();
+  int LayersOutOfOrder() const;
+  // ---- lookups over the layers ----
+  int GetLayerCount() const;
+  int GetRasterLayerCount() const;
+  int GetVectorLayerCount() const;
+  int CountVisibleLayers() const;
+  TYRNMapLayer* GetFirstLayer() const;
+  TYRNBaseLayer* GetLastBaseLayer() const;
+  TYRNMapLayer* FindLayerById(int32_t id) const;
+  TYRNMapLayer* FindLayerByName(const char* name) const;
+  int32_t GetMaxLayerPriority() const;
+  int UsesChannel(TYRNObject* channel) const;
+  // A new array the caller destroys (not its contents).
+  XOMArray* GetFiles() const;
+  // ---- clipping ----
+  void ClearClipping();
+  void SetClippingEnabled(int32_t flag) { clippingEnable = flag; }
+  void SetClipBitmapLayer(TYRNMapLayer* layer);
+  TYRNMapLayer* GetClipBitmapLayer() const { return clipBitmapLayer; }
+  // 0 for no vertices; a hole above 0 is stored as 1.
+  int AddClipContour(const double* vertices, int32_t count, int32_t hole);
+  // Adds the rings of a polygon shape, carried into the clipping layer's
+  // system: the first as the outline, the others as holes. 0 without a
+  // shape, vertices or either georeferencing.
+  int AddClipShape(TYRNMapLayer* vectorLayer, int32_t shapeId);
+  static void LayerPriorityChangedCB(XOMEvent* event);
+  // ---- graph objects: children behind the others, by drawing priority ----
+  // Objects that are not graph objects are ignored.
+  void AddGraphObject(TYRNObject* object);
+  void SortGraphObjects();
 
   // Records a delta of a kind into the area's step (opening it); destroys
   // it when there is none.

@@ -16,6 +16,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/omxrst/rsttable.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnregistry.h"
 #include "base/xom/parsetree.h"
@@ -125,6 +126,10 @@ TYRNMap::~TYRNMap() {
   selector = nullptr;
   if (selectionNode) selectionNode->DestroyNow();
   selectionNode = nullptr;
+  // A map deleted without being destroyed still lets go of its tables.
+  for (int i = 0; i < rstSlotCount; ++i)
+    if (rstSlots[i]) DropRST(rstSlots[i]);
+  free(rstSlots);
 }
 
 void TYRNMap::DestroyRespond() {
@@ -152,6 +157,18 @@ const char* const* TYRNMap::GetPastableClassList() const {
 int TYRNMap::Open(const char*, void*) { return 0; }
 
 int TYRNMap::Close() {
+  // A table for a surround belongs to its surround element, which keeps it.
+  for (int i = 0; i < rstSlotCount; ++i) {
+    RSTAbstract* rst = rstSlots[i];
+    if (!rst) continue;
+    if (!rst->IsForSurround()) {
+      DropRST(rst);
+      continue;
+    }
+    rstSlots[i] = nullptr;
+    --rstLiveCount;
+    rst->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  }
   SendEvent(new MAPClosedEvent(nullptr));
   return 1;
 }
@@ -504,6 +521,7 @@ int TYRNMap::Serialize(PTNSubTree* tree) const {
   tree->AddChild(new PTNDouble("PaperSizeY", paper.height));
   tree->AddChild(new PTNDouble("DefaultScale", defaultScale));
   tree->AddChild(new PTNInteger("UserVisible", userVisible));
+  SerializeDefaultRST(tree);
   return 1;
 }
 
@@ -535,6 +553,7 @@ int TYRNMap::Restore(const PTNSubTree* tree) {
   double value = 0;
   if (ReadNumber(tree, "DefaultScale", &value)) SetDefaultScale(value);
   if (tree->GetChild("UserVisible", "PTNInteger")) SetUserVisible(tree->GetChildAsInteger("UserVisible"));
+  RestoreDefaultRST(tree);
   return 1;
 }
 
@@ -618,6 +637,9 @@ void TYRNMap::ReplayDelta(int kind, const Delta& delta) {
       SetPaperSize(x0, y0, x1, y1);
       break;
     }
+    case MAP_DELTA_DEFAULT_RST:
+      SetDefaultRST(static_cast<const DeltaInteger&>(delta).GetValue(), 1);
+      break;
     default:
       DebugOver(1, "<Undo not yet implemented for this operation...>\n");
       break;

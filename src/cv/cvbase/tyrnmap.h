@@ -13,9 +13,13 @@
 #include "cv/cvbase/deltas.h"
 
 class PTNSubTree;
+class RSTAbstract;
 class SelectionNode;
 class TYRNMapArea;
+class TYRNLayer;
+class TYRNMapLayer;
 class XOMArray;
+struct GDBLayer_t;
 class XOMContainer;
 
 // The paper sheet: origin and size in millimetres.
@@ -38,6 +42,25 @@ struct TYRNMapSeams {
   void (*refreshActiveObjectLink)(TYRNObject* link);
 };
 ZYQ_API void TYRNSetMapSeams(const TYRNMapSeams* seams);
+
+// What the map asks of vector layers, built later, and of the data access
+// layer. A null entry leaves that step out.
+struct TYRNMapStyleSeams {
+  // The layer's style table becomes rst (null for none).
+  void (*setLayerRST)(TYRNMapLayer* layer, RSTAbstract* rst);
+  // Whether the layer follows the map's default table, and switching that.
+  int (*usesDefaultRST)(TYRNMapLayer* layer);
+  void (*setUseDefaultRST)(TYRNMapLayer* layer, int on);
+  // Sets up a special field of the layer (kind, field name, create).
+  void (*setSpecialField)(TYRNMapLayer* layer, int kind, const char* field, int create);
+  // A new vector layer on a layer of an open file, styled by rst; null
+  // when none can be made.
+  TYRNMapLayer* (*createVectorLayer)(TYRNMapArea* area, int32_t fileId, int number, RSTAbstract* rst);
+  // Hands the area's geographic corners to the data access layer before a
+  // layer is attached.
+  void (*setCurrentAreaExtents)(TYRNMapArea* area);
+};
+ZYQ_API void TYRNSetMapStyleSeams(const TYRNMapStyleSeams* seams);
 
 class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
  public:
@@ -118,6 +141,46 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   XOMArray* GetRasterLayers() const;
   int GetVectorLayerCount() const;
 
+  // ---- joining and leaving layers ----
+  int AddLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place, int group);
+  int AddVectorLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place);
+  int AddLayerToArea(TYRNMapLayer* layer, TYRNMapArea* area, int grow);
+  int CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area,
+                        int grow, RSTAbstract* rst, int group);
+  void RemoveLayersOfSource(int32_t layerId);
+  int DestroyLayer(TYRNMapLayer* layer);
+  TYRNMapLayer* FindLayerById(int32_t layerId) const;
+  TYRNMapLayer* FindLayerByName(const char* name) const;
+  TYRNMapLayer* FindVectorLayerByName(const char* name) const;
+  int FindVectorLayerIdByGDBLayer(GDBLayer_t* gdbLayer) const;
+  // A new text the caller frees.
+  char* MakeUniqueLayerName(const char* base) const;
+
+  // ---- style tables: slots are appended and never reused, a removed
+  // table leaves an empty slot ----
+  int AddRST(RSTAbstract* rst);
+  int AppendRST(RSTAbstract* rst);
+  int DropRST(RSTAbstract* rst);
+  int RemoveRST(RSTAbstract* rst);
+  void RemoveRSTById(int32_t id);
+  void RemoveAllRSTs();
+  // The n-th held table in slot order, skipping empty slots.
+  RSTAbstract* GetRST(int n) const;
+  int GetRSTCount() const { return rstLiveCount; }
+  int GetRSTSlotCount() const { return rstSlotCount; }
+  RSTAbstract* FindRSTById(int32_t id) const;
+  RSTAbstract* FindRSTByFileAndSegment(int32_t fileId, int segment) const;
+  RSTAbstract* FindRSTByFileName(const char* name, int segment) const;
+  // layer: a rendering-library layer that stores a style list.
+  RSTAbstract* GetRSTForLayer(TYRNLayer* layer);
+  int AddRSTsOfFile(int32_t fileId, int segment);
+  int AddRSTsOfFileName(const char* name);
+  int NewRST(int vector, int withSymbols, int userVisible);
+  void MakeUniqueRSTName(RSTAbstract* rst, const char* base);
+  int GetDefaultRSTIndex() const { return defaultRST; }
+  int SetDefaultRST(int32_t id, int announce);
+  void ApplyRST(RSTAbstract* rst, TYRNMapLayer* layer);
+
   // ---- active objects ----
   TYRNObject* GetActiveObjectLink() const;
   TYRNObject* GetActiveObject(const char* member) const;
@@ -138,6 +201,8 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   static void AreaDestroyedCB(XOMEvent* event);
   static void AreaPriorityChangedCB(XOMEvent* event);
   static void ChangeRelayCB(XOMEvent* event);
+  static void LayerDestroyedCB(XOMEvent* event);
+  static void RSTGoneCB(XOMEvent* event);
 
  protected:
   // Records into the step the caller opened with UndoMark; without one the
@@ -149,6 +214,8 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   void Construct();
   void RemoveAreaObject(TYRNMapArea* area);
   XOMArray* GetLayersOf(const char* className) const;
+  void SerializeDefaultRST(PTNSubTree* tree) const;
+  void RestoreDefaultRST(const PTNSubTree* tree);
 
   // The step this map was marked into, and the manager's step it belongs
   // to: a setter records only while both are still current.
@@ -170,4 +237,7 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int32_t userVisible = 1;
   int32_t scaleRangeDisplay = 1;
   int32_t viewLayerSwitch = 1;
+  RSTAbstract** rstSlots = nullptr;
+  int32_t rstSlotCount = 0;
+  int32_t rstLiveCount = 0;
 };

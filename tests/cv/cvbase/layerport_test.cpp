@@ -18,8 +18,10 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
 #include "cv/tkvapp.h"
 #include "fmtestsupport.h"
+#include "styletablefixture.h"
 
 namespace {
 
@@ -147,6 +149,27 @@ TEST_F(LayerPortTest, BindingRecordsWhereTheObjectCameFromAndRebindingTheSameSen
   EXPECT_EQ(port->GetFileId(), -1);
   EXPECT_EQ(port->GetLayerIndex(), -1);
   EXPECT_EQ(port->GetLink("Uses", 0), nullptr);
+}
+
+TEST_F(LayerPortTest, ABoundStyleTableRecordsItsFileAndFollowsItToANewOne) {
+  FakeLayer* layer = NewLayer();
+  ARTInitSystem();
+  const std::string path = dir.file("Rivers.rst");
+  styletabletest::WriteRiversStyleFile(path);
+  TYRNOwned<RSTIndirect> table(new RSTIndirect(path.c_str(), styletabletest::kStyleLayer));
+  ASSERT_NE(table->GetFileId(), -1);
+  auto* port = new TYRNMapLayerPort(layer, "RSTIndirect", 0, "RST", nullptr);
+  ASSERT_EQ(port->SetObject(table.get()), 1);
+  EXPECT_EQ(port->GetFileId(), table->GetFileId());
+  EXPECT_EQ(port->GetLayerType(), 116);
+  EXPECT_EQ(port->GetLayerIndex(), styletabletest::kStyleLayer);
+  EXPECT_STREQ(port->GetFileName(), path.c_str());
+
+  const std::string copy = dir.file("Copy.rst");
+  ASSERT_EQ(table->Save(copy.c_str()), 1);
+  EXPECT_EQ(port->GetFileId(), table->GetFileId());
+  EXPECT_STREQ(port->GetFileName(), copy.c_str());
+  port->SetObject(nullptr);
 }
 
 TEST_F(LayerPortTest, AnErrorInTheOwnersReactionAnswersZero) {

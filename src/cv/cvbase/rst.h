@@ -1,0 +1,220 @@
+// The map model's style tables: one RSTAbstract style list together with
+// the data set that stores it and a count of its holders. The kinds differ
+// in how a shape finds its style: a shared table by the shape's key field,
+// a layer's own table by the shape id, and the per-layer composite by
+// asking its direct, shared and default tables in that order.
+//
+// Holders own references, not the object: they release with DeleteRST or
+// DestroyNow. While the style-table manager exists DestroyNow only
+// releases one reference; afterwards it destroys the table at once.
+#pragma once
+
+#include "base/omxrst/rsttable.h"
+#include "platform/export/zyqapi.h"
+
+struct GDBLayer_t;
+typedef char** StringList;
+class RST;
+
+// What a table needs of the style-table manager, which installs it when it
+// starts and removes it when it goes. Without it no manager exists, so
+// tables die at once when released.
+struct RSTManagerHooks {
+  // Takes a table out of the manager's lists.
+  void (*Unregister)(RST* table);
+};
+// Answers the hooks installed before; null removes them.
+ZYQ_API const RSTManagerHooks* RSTSetManagerHooks(const RSTManagerHooks* hooks);
+ZYQ_API const RSTManagerHooks* RSTGetManagerHooks();
+
+class ZYQ_API RST : public RSTAbstract {
+ public:
+  RST(int isVector, const char* name, int listType);
+  explicit RST(RSTAbstract* source);
+  RST(int fileId, int layerNumber);
+  RST(const char* fileName, int layerNumber);
+  RST(ARTStyleList_t* styleList, int copy, int listType);
+  ~RST() override;
+
+  const char* GetClassName() const override { return "RST"; }
+  void Destroy() override;
+  void DestroyNow() override;
+  void DestroyRespond() override;
+  // Writes the style list into the table's data set; with a name, into a
+  // new data set of that name first. 1 when written, 0 otherwise.
+  int Save(const char* fileName, int option = 0) override;
+  int SaveSymbolFileByIndex(int index, int option) override { return CommitSymbolFile(index, option); }
+  void SetUserVisible(int flag) override;
+  int CanBeModified() const override;
+
+  virtual int CommitSymbolFile(int index, int option = 0);
+  virtual void DeleteRST() {}
+  virtual GDBLayer_t* GetBoundLayer() const { return nullptr; }
+  virtual void DecrementReferenceOnFile(int) {}
+  virtual void IncrementReferenceOnFile(const char*, int) {}
+  virtual void IncrementReferenceOnFile(int, int) {}
+  // The "none" answers: null key, -1, null style, null part, null table.
+  virtual const char* GetShapeKey(GDBLayer_t*, int, int) { return nullptr; }
+  virtual int GetShapeREPCode(GDBLayer_t*, int, int) { return -1; }
+  virtual ARTStyle_t* GetShapeStyle(GDBLayer_t*, int, int, int) { return nullptr; }
+  virtual ARTPart_t* GetShapePart(GDBLayer_t*, int, int, int) { return nullptr; }
+  virtual RST* FindShapeRST(GDBLayer_t*, int) { return nullptr; }
+  // A new list (StringListFree) or null.
+  virtual StringList GetUsedKeys(GDBLayer_t*) { return nullptr; }
+  virtual int GetKindCode() const { return 4; }
+  virtual void SetGTDFlag(int) {}
+  virtual int GetGTDFlag() const { return gtdFlag; }
+
+  void AddReference() {
+    ++refCount;
+    deleting = 0;
+  }
+  int IsWritable() const;
+  // A temporary style file for the table; its file id, or -1.
+  int AttachToTempFile();
+  // Takes a copy of the list in place of the table's own (committing a
+  // working copy).
+  void ReplaceStyleList(ARTStyleList_t* styleList);
+
+  // The field (or "<Shape Id>") a classification table classifies by,
+  // kept in the style list; null for other tables. The setter answers 1
+  // when it stored the text.
+  const char* GetClassificationSource() const;
+  int SetClassificationSource(const char* source);
+
+  int GetFileId() const { return fileId; }
+  int GetLayerNumber() const { return layerNumber; }
+  int OwnsFile() const { return ownsFile; }
+  int GetRefCount() const { return refCount; }
+  int IsDeleting() const { return deleting; }
+  void SetDeleting(int flag) { deleting = flag; }
+  // The clipboard entry kind: 4 until the table is put on the style
+  // clipboard.
+  int GetEntryKind() const { return entryKind; }
+  void SetEntryKind(int kind) { entryKind = kind; }
+
+ protected:
+  // Opens the named file (or the file of fileId when fileName is null)
+  // again and copies the style list of layerNumber.
+  void LoadFromFile(const char* fileName);
+  void WatchFileEntry();
+  void UnwatchFileEntry();
+  static void FileEntryDestroyedCB(XOMEvent* event);
+  // Release for the kinds that hold one reference per holder.
+  void ReleaseOne();
+  void UnregisterFromManager();
+
+  int ownsFile = 0;
+  int fileId = -1;
+  int layerNumber = 0;
+  int deleting = 0;
+  int gtdFlag = -1;
+  int refCount = 1;
+  int entryKind = 4;
+
+ private:
+  void RegisterOnce();
+  TYRNObject* watchedEntry = nullptr;
+};
+
+class ZYQ_API RSTIndirect : public RST {
+ public:
+  RSTIndirect(int isVector, const char* name, int listType);
+  explicit RSTIndirect(RSTAbstract* source);
+  RSTIndirect(int fileId, int layerNumber);
+  RSTIndirect(const char* fileName, int layerNumber);
+  RSTIndirect(ARTStyleList_t* styleList, int copy, int listType);
+  ~RSTIndirect() override;
+  const char* GetClassName() const override { return "RSTIndirect"; }
+
+  void DeleteRST() override;
+  void DecrementReferenceOnFile(int fileId) override;
+  void IncrementReferenceOnFile(const char* fileName, int layer) override;
+  void IncrementReferenceOnFile(int ignored, int layer) override;
+  const char* GetShapeKey(GDBLayer_t* layer, int shapeId, int geometryKind) override;
+  int GetShapeREPCode(GDBLayer_t* layer, int shapeId, int geometryKind) override;
+  ARTStyle_t* GetShapeStyle(GDBLayer_t* layer, int shapeId, int flags, int geometryKind) override;
+  ARTPart_t* GetShapePart(GDBLayer_t* layer, int shapeId, int partIndex, int geometryKind) override;
+  RST* FindShapeRST(GDBLayer_t* layer, int shapeId) override;
+  StringList GetUsedKeys(GDBLayer_t* layer) override;
+  int GetKindCode() const override { return 2; }
+  void SetGTDFlag(int value) override { gtdFlag = value; }
+
+
+ private:
+  void RegisterOnce();
+  void SetGTDFromFile();
+  // The decimal shape id answered as a key.
+  char keyBuffer[16] = {};
+};
+
+class ZYQ_API RSTWorking : public RST {
+ public:
+  RSTWorking(int isVector, int listType);
+  explicit RSTWorking(RSTAbstract* source);
+  RSTWorking(ARTStyleList_t* styleList, int copy, int listType);
+  RSTWorking(const char* fileName, int layerNumber);
+  ~RSTWorking() override;
+  const char* GetClassName() const override { return "RSTWorking"; }
+
+  void DeleteRST() override { ReleaseOne(); }
+  void SetGTDFlag(int value) override { gtdFlag = value; }
+  RSTAbstract* GetSource() const { return source; }
+
+ private:
+  void RegisterOnce();
+  RSTAbstract* source = nullptr;
+};
+
+class ZYQ_API RSTDirect : public RST {
+ public:
+  RSTDirect(GDBLayer_t* boundLayer, int isVector, const char* name, int listType);
+  RSTDirect(GDBLayer_t* boundLayer, ARTStyleList_t* styleList, int copy, int listType);
+  ~RSTDirect() override;
+  const char* GetClassName() const override { return "RSTDirect"; }
+
+  void DeleteRST() override { ReleaseOne(); }
+  GDBLayer_t* GetBoundLayer() const override { return boundLayer; }
+  const char* GetShapeKey(GDBLayer_t* layer, int shapeId, int geometryKind) override;
+  int GetShapeREPCode(GDBLayer_t* layer, int shapeId, int geometryKind) override;
+  ARTStyle_t* GetShapeStyle(GDBLayer_t* layer, int shapeId, int flags, int geometryKind) override;
+  ARTPart_t* GetShapePart(GDBLayer_t* layer, int shapeId, int partIndex, int geometryKind) override;
+  RST* FindShapeRST(GDBLayer_t* layer, int shapeId) override;
+  int GetKindCode() const override { return 1; }
+
+ private:
+  void RegisterOnce();
+  GDBLayer_t* boundLayer = nullptr;
+};
+
+class ZYQ_API RSTComposite : public RST {
+ public:
+  RSTComposite(int isVector, const char* name, int listType);
+  ~RSTComposite() override;
+  // A vector composite named "RSTComposite" of list type 16.
+  static RSTComposite* Create();
+  const char* GetClassName() const override { return "RSTComposite"; }
+
+  void DestroyNow() override;
+  void DeleteRST() override;
+  const char* GetShapeKey(GDBLayer_t* layer, int shapeId, int geometryKind) override;
+  int GetShapeREPCode(GDBLayer_t* layer, int shapeId, int geometryKind) override;
+  ARTStyle_t* GetShapeStyle(GDBLayer_t* layer, int shapeId, int flags, int geometryKind) override;
+  RST* FindShapeRST(GDBLayer_t* layer, int shapeId) override;
+  // A new list (StringListFree) of the keys of the shapes that the link
+  // of listType draws, or null.
+  virtual StringList GetUsedKeysOfListType(GDBLayer_t* layer, int listType);
+
+  // 0 the shared table, 1 the direct table, 8 the default table.
+  RST* GetLink(int listType) const;
+  void LinkRST(RST* rst, int listType);
+  void UnlinkRST(RST* rst);
+
+ private:
+  void RegisterOnce();
+  RST** LinkSlot(int listType);
+  static void LinkDestroyedCB(XOMEvent* event);
+  RST* defaultLink = nullptr;
+  RST* directLink = nullptr;
+  RST* indirectLink = nullptr;
+};

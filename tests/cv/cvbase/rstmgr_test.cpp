@@ -1,0 +1,239 @@
+#include "cv/cvbase/rstmgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/low/heap.h"
+#include "base/low/vocabulary.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artsymbols.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/stylefilelist.h"
+#include "cv/tkvapp.h"
+#include "testsupport.h"
+
+// The manager lives once per process and is never made again after it
+// goes, so every case runs in a process of its own.
+namespace {
+
+char gProgram[] = "brisel";
+char* gArgv[] = {gProgram, nullptr};
+TYRNProject* gCurrent = nullptr;
+
+const TYRNProjectAppLinks kAppLinks = [] {
+  TYRNProjectAppLinks links{};
+  links.getProject = [](TKVApp*) { return gCurrent; };
+  links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
+  return links;
+}();
+
+// An application with a current project, and a style file with one table.
+struct ProjectWithStyleFile {
+  TempDir dir;
+  TKVApp* app = nullptr;
+  std::string path;
+
+  ProjectWithStyleFile() {
+    ALLRegister();
+    ARTInitSystem();
+    TYRNSetProjectAppLinks(&kAppLinks);
+    app = new TKVApp("Test", 1, gArgv);
+    SetTKVApp(app);
+    gCurrent = new TYRNProject(app, "<unnamed project>");
+    path = dir.file("Rivers.rst");
+    WriteFile(path,
+              "GDBRST 3.0 Representation Style Table\n"
+              "Table \"Rivers\"\n"
+              "Repcodes\n"
+              "3, 0, -1, 1010, 2, \"stream\"\n"
+              "\tWidth = 0.75\n"
+              "EndTable\n");
+  }
+  FMFileManager* Files() const { return GetProjectFileManager(); }
+  int UsesOf(const std::string& file) const {
+    FMGDBFile* entry = Files()->FindById(Files()->FindFileIdByName(file.c_str()));
+    return entry ? entry->GetUseCount() : 0;
+  }
+};
+
+const int kStyleLayer = 1;
+
+TEST(RSTMgr, FileBoundTablesAreSharedWithAReferenceAndAFileUseEach) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    const int fileId = fixture.Files()->OpenFile(fixture.path.c_str(), "r");
+    ASSERT_NE(fileId, -1);
+    const int usesBefore = fixture.UsesOf(fixture.path);
+
+    RSTIndirect* first = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetNumREPStyles(), 1) << "the table reads the style list of its file";
+    RSTIndirect* second = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->GetRefCount(), 2);
+    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore + 2);
+
+    // By name, for a working copy too, the shared table is answered.
+    EXPECT_EQ(RSTMgr::GetIndirectRSTByName(fixture.path.c_str(), kStyleLayer), first);
+    EXPECT_EQ(RSTMgr::GetWorkingRSTByName(fixture.path.c_str(), kStyleLayer), first);
+    EXPECT_EQ(first->GetRefCount(), 4);
+    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore + 4);
+    EXPECT_TRUE(RSTMgr::Instance()->GetWorkingList()->GetCount() == 0);
+
+    // Another layer of the file is another table.
+    RSTIndirect* other = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer + 1);
+    EXPECT_NE(other, first);
+  });
+}
+
+TEST(RSTMgr, TablesWithoutAFileAreSharedByNameAndKind) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    RSTIndirect* raster = RSTMgr::GetIndirectRST(0, "RasterRst", 1);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(RSTMgr::GetIndirectRST(0, "rasterrst", 1), raster) << "names match without case";
+    EXPECT_EQ(raster->GetRefCount(), 2);
+
+    // Vector tables are shared by name as well, whatever true value asks.
+    RSTIndirect* vector = RSTMgr::GetIndirectRST(1, "RasterRst", 0);
+    ASSERT_NE(vector, nullptr);
+    EXPECT_NE(vector, raster);
+    EXPECT_EQ(RSTMgr::GetIndirectRST(1, "RasterRst", 0), vector);
+    EXPECT_EQ(RSTMgr::GetIndirectRST(2, "RasterRst", 0), vector);
+    EXPECT_EQ(vector->GetRefCount(), 3);
+
+    RSTIndirect* unnamed = RSTMgr::GetIndirectRST(1, nullptr, 0);
+    EXPECT_NE(RSTMgr::GetIndirectRST(1, nullptr, 0), unnamed);
+
+    // A file the project does not hold matches none of the file-less tables.
+    EXPECT_EQ(RSTMgr::Instance()->FindByFileName("/nowhere/none.rst", 0, RSTMgr::kIndirectList), nullptr);
+    // A list type that is not one of the manager's lists finds nothing.
+    EXPECT_EQ(RSTMgr::Instance()->FindByStyleList(raster->GetREPStyleList(), 16), nullptr);
+    EXPECT_EQ(RSTMgr::Instance()->FindByStyleList(raster->GetREPStyleList(), RSTMgr::kIndirectList), raster);
+  });
+}
+
+TEST(RSTMgr, NewSymbolFileNamesDoNotClashWithTheSharedTablesSymbolFiles) {
+  struct Case {
+    const char* base;
+    std::vector<const char*> symbolFiles;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, {}, "NewSymbol.sym"},
+      {nullptr, {"NewSymbol"}, "NewSymbol(2).sym"},
+      {nullptr, {"NewSymbol", "NewSymbol(3)", "NewSymbol(7)"}, "NewSymbol(8).sym"},
+      {"Roads", {"ROADS(4).sym", "Rivers"}, "Roads(5).sym"},
+      {"Roads", {"Rivers"}, "Roads.sym"},
+  };
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      ProjectWithStyleFile fixture;
+      MRYRegister();
+      RSTIndirect* table = RSTMgr::GetIndirectRST(1, "Symbols", 0);
+      ASSERT_NE(table, nullptr);
+      for (const char* file : c.symbolFiles)
+        ASSERT_EQ(ARTCreateSymbolDataSet(table->GetREPStyleList(), file, GDB_FORMAT_MEMORY), 1);
+      HeapText name(RSTMgr::GetNewSymbolFileName(c.base));
+      EXPECT_STREQ(name.get(), c.expected) << c.symbolFiles.size() << " symbol files";
+    });
+  }
+}
+
+// Records in which pass of the shutdown a table went: the pass a sentinel
+// of the same list with many references had reached.
+struct Departure {
+  RST* sentinel = nullptr;
+  int startReferences = 0;
+  int pass = 0;
+  void Watch(RST* table) {
+    table->AddCallback(
+        WObjectDestroyEvent::Code,
+        [](XOMEvent* e) {
+          auto* self = static_cast<Departure*>(e->GetUserData());
+          self->pass = self->startReferences - self->sentinel->GetRefCount() + 1;
+        },
+        EvImmediate, nullptr, this);
+  }
+};
+
+TEST(RSTMgr, ShutdownReleasesOneReferencePerPassAndIsFinal) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    const int references = 10;
+    Departure working, shared;
+
+    working.sentinel = RSTMgr::NewEmptyWorkingRST(1, 0);
+    RSTWorking* held = RSTMgr::NewEmptyWorkingRST(1, 0);
+    held->AddReference();
+    shared.sentinel = RSTMgr::GetIndirectRST(1, "Sentinel", 0);
+    RSTIndirect* fileBound = RSTMgr::GetIndirectRSTByName(fixture.path.c_str(), kStyleLayer);
+    ASSERT_EQ(RSTMgr::GetIndirectRSTByName(fixture.path.c_str(), kStyleLayer), fileBound);
+    ASSERT_NE(fileBound->GetFileId(), -1);
+    for (Departure* d : {&working, &shared}) {
+      for (int i = 1; i < references; ++i) d->sentinel->AddReference();
+      d->startReferences = references;
+    }
+    working.Watch(held);
+    shared.Watch(fileBound);
+
+    RSTMgr::Shutdown();
+    EXPECT_EQ(working.pass, 2);
+    EXPECT_GE(shared.pass, 2);
+    EXPECT_LE(shared.pass, 3);
+    EXPECT_EQ(fixture.UsesOf(fixture.path), 0) << "the file closes with its table";
+    EXPECT_EQ(RSTMgr::Instance(), nullptr);
+    EXPECT_EQ(RSTMgr::Instance(), nullptr) << "never made again";
+  });
+}
+
+TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    const int fileId = fixture.Files()->OpenFile(fixture.path.c_str(), "r");
+    ASSERT_NE(fileId, -1);
+    const int usesBefore = fixture.UsesOf(fixture.path);
+    RSTIndirect* table = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
+    ASSERT_NE(table, nullptr);
+    int gone = 0;
+    table->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
+                       EvImmediate, nullptr, &gone);
+
+    RSTMgr::Shutdown();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore) << "the other holder's use stays";
+  });
+}
+
+TEST(RSTMgr, TheStyleFileListBindsItsEntriesToTheSharedTables) {
+  IN_FRESH_PROCESS([] {
+    ProjectWithStyleFile fixture;
+    TYRNCREFileEntryList::SetCurrentProject(gCurrent);
+    int owns = -1;
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), nullptr)
+        << "no manager yet, so nothing binds";
+
+    RSTMgr* manager = RSTMgr::Instance();
+    RSTAbstract* table = TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(owns, 1);
+    EXPECT_TRUE(manager->GetIndirectList()->IsMember(table));
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), table);
+    EXPECT_EQ(owns, 0) << "found, not made";
+
+    RSTMgr::Shutdown();
+    EXPECT_EQ(TYRNCREFileEntryList::OpenStyleTableOfFile(fixture.path.c_str(), &owns), nullptr)
+        << "the list forgets the manager when it goes";
+    TYRNCREFileEntryList::SetCurrentProject(nullptr);
+  });
+}
+
+}  // namespace
