@@ -18,60 +18,23 @@
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/stylefilelist.h"
 #include "cv/tkvapp.h"
+#include "styletablefixture.h"
 #include "testsupport.h"
 
 // The manager lives once per process and is never made again after it
 // goes, so every case runs in a process of its own.
 namespace {
 
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-TYRNProject* gCurrent = nullptr;
-
-const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
-  links.getProject = [](TKVApp*) { return gCurrent; };
-  links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
-  return links;
-}();
-
-// An application with a current project, and a style file with one table.
-struct ProjectWithStyleFile {
-  TempDir dir;
-  TKVApp* app = nullptr;
-  std::string path;
-
-  ProjectWithStyleFile() {
-    ALLRegister();
-    ARTInitSystem();
-    TYRNSetProjectAppLinks(&kAppLinks);
-    app = new TKVApp("Test", 1, gArgv);
-    SetTKVApp(app);
-    gCurrent = new TYRNProject(app, "<unnamed project>");
-    path = dir.file("Rivers.rst");
-    WriteFile(path,
-              "GDBRST 3.0 Representation Style Table\n"
-              "Table \"Rivers\"\n"
-              "Repcodes\n"
-              "3, 0, -1, 1010, 2, \"stream\"\n"
-              "\tWidth = 0.75\n"
-              "EndTable\n");
-  }
-  FMFileManager* Files() const { return GetProjectFileManager(); }
-  int UsesOf(const std::string& file) const {
-    FMGDBFile* entry = Files()->FindById(Files()->FindFileIdByName(file.c_str()));
-    return entry ? entry->GetUseCount() : 0;
-  }
-};
-
-const int kStyleLayer = 1;
+using styletabletest::gCurrent;
+using styletabletest::kStyleLayer;
+using ProjectWithStyleFile = styletabletest::StyleFileProject;
 
 TEST(RSTMgr, FileBoundTablesAreSharedWithAReferenceAndAFileUseEach) {
   IN_FRESH_PROCESS([] {
     ProjectWithStyleFile fixture;
     const int fileId = fixture.Files()->OpenFile(fixture.path.c_str(), "r");
     ASSERT_NE(fileId, -1);
-    const int usesBefore = fixture.UsesOf(fixture.path);
+    const int usesBefore = fixture.Uses();
 
     RSTIndirect* first = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
     ASSERT_NE(first, nullptr);
@@ -79,13 +42,13 @@ TEST(RSTMgr, FileBoundTablesAreSharedWithAReferenceAndAFileUseEach) {
     RSTIndirect* second = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->GetRefCount(), 2);
-    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore + 2);
+    EXPECT_EQ(fixture.Uses(), usesBefore + 2);
 
     // By name, for a working copy too, the shared table is answered.
     EXPECT_EQ(RSTMgr::GetIndirectRSTByName(fixture.path.c_str(), kStyleLayer), first);
     EXPECT_EQ(RSTMgr::GetWorkingRSTByName(fixture.path.c_str(), kStyleLayer), first);
     EXPECT_EQ(first->GetRefCount(), 4);
-    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore + 4);
+    EXPECT_EQ(fixture.Uses(), usesBefore + 4);
     EXPECT_TRUE(RSTMgr::Instance()->GetWorkingList()->GetCount() == 0);
 
     // Another layer of the file is another table.
@@ -189,7 +152,7 @@ TEST(RSTMgr, ShutdownReleasesOneReferencePerPassAndIsFinal) {
     EXPECT_EQ(working.pass, 2);
     EXPECT_GE(shared.pass, 2);
     EXPECT_LE(shared.pass, 3);
-    EXPECT_EQ(fixture.UsesOf(fixture.path), 0) << "the file closes with its table";
+    EXPECT_EQ(fixture.Uses(), 0) << "the file closes with its table";
     EXPECT_EQ(RSTMgr::Instance(), nullptr);
     EXPECT_EQ(RSTMgr::Instance(), nullptr) << "never made again";
   });
@@ -200,7 +163,7 @@ TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
     ProjectWithStyleFile fixture;
     const int fileId = fixture.Files()->OpenFile(fixture.path.c_str(), "r");
     ASSERT_NE(fileId, -1);
-    const int usesBefore = fixture.UsesOf(fixture.path);
+    const int usesBefore = fixture.Uses();
     RSTIndirect* table = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
     ASSERT_NE(table, nullptr);
     int gone = 0;
@@ -209,7 +172,7 @@ TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
 
     RSTMgr::Shutdown();
     EXPECT_EQ(gone, 1);
-    EXPECT_EQ(fixture.UsesOf(fixture.path), usesBefore) << "the other holder's use stays";
+    EXPECT_EQ(fixture.Uses(), usesBefore) << "the other holder's use stays";
   });
 }
 

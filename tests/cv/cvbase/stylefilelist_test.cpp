@@ -16,6 +16,7 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/fmowner.h"
+#include "styletablefixture.h"
 #include "testsupport.h"
 
 namespace {
@@ -55,15 +56,7 @@ struct FakeSource {
 };
 
 // A style-table file: its one layer holds the table.
-void StyleFile(const std::string& path) {
-  WriteFile(path,
-            "GDBRST 3.0 Representation Style Table\n"
-            "Table \"Rivers\"\n"
-            "Repcodes\n"
-            "3, 0, -1, 1010, 2, \"stream\"\n"
-            "\tWidth = 0.75\n"
-            "EndTable\n");
-}
+void StyleFile(const std::string& path) { styletabletest::WriteRiversStyleFile(path); }
 
 TEST(TYRNCREFileEntryList, ScansStyleTablesDefaultFirstAndWritesItsHeaderBack) {
   IN_FRESH_PROCESS([] {
