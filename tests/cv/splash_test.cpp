@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -153,11 +154,14 @@ TEST_F(SplashTest, AMissingImageIsReportedOnlyWhenDebugging) {
 // On a real X server: what the server shows of the window is the image,
 // and the window stands in the middle of the screen.
 TEST(SplashOnX, TheServerShowsTheImageCentred) {
+  // Only as a case of the X server's own run, which holds the server for
+  // itself: a window of another case could cover the splash.
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  if (!backend || strcmp(backend, "x11") != 0) GTEST_SKIP() << "runs with the X11 back end only";
   const char* display = getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "DISPLAY is unset: there is no X server to show the splash on";
   IN_FRESH_PROCESS([] {
     TempDir dir;
-    setenv("ZYQ_NW_BACKEND", "x11", 1);
     setenv("HOME", dir.path().c_str(), 1);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     WINInstallNativeLayer();
