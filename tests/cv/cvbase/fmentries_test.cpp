@@ -22,6 +22,7 @@
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/guifactory.h"
 #include "cv/cvbase/messagecentre.h"
+#include "eventlog.h"
 #include "fmtestsupport.h"
 
 namespace {
@@ -216,11 +217,6 @@ TEST_F(FileManagerTest, EntriesSaveTheirAccessAndVisibilityButTemporaryOnesNothi
   PTNSubTree info("InstanceInfo");
   EXPECT_EQ(manager->FindById(temp)->Serialize(&info), 0);
   EXPECT_EQ(info.GetChildren().GetCount(), 0);
-}
-
-void Pump() {
-  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-  gpoDispatcher->DispatchLoop(EvAllButLowest);
 }
 
 TEST_F(FileManagerTest, JoinedChannelsKindMatchesOnlyChannelsWithJoins) {

@@ -20,6 +20,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "eventlog.h"
 #include "testsupport.h"
 
 namespace {
@@ -27,31 +28,15 @@ namespace {
 char gProgram[] = "brisel";
 char* gArgv[] = {gProgram, nullptr};
 
-struct EventLog {
-  std::vector<int> codes;
+// Also keeps the shifts of the anchor moves.
+struct AreaEventLog : EventLog {
   std::vector<double> moves;
-  static void CB(XOMEvent* event) {
-    auto* log = static_cast<EventLog*>(event->GetUserData());
-    log->codes.push_back(event->GetCode());
-    if (event->GetCode() == ANCMovedEvent::Code) {
-      log->moves.push_back(static_cast<ANCMovedEvent*>(event)->DeltaX);
-      log->moves.push_back(static_cast<ANCMovedEvent*>(event)->DeltaY);
-    }
-  }
-  void Watch(XOMEvObject* object, int code, EvPriority priority = EvImmediate) {
-    object->AddCallback(code, CB, priority, nullptr, this);
-  }
-  int Count(int code) const {
-    int n = 0;
-    for (int c : codes) n += c == code;
-    return n;
+  void Seen(XOMEvent* event) override {
+    if (event->GetCode() != ANCMovedEvent::Code) return;
+    moves.push_back(static_cast<ANCMovedEvent*>(event)->DeltaX);
+    moves.push_back(static_cast<ANCMovedEvent*>(event)->DeltaY);
   }
 };
-
-void Pump() {
-  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-  gpoDispatcher->DispatchLoop(EvAllButLowest);
-}
 
 ProjInfo_t Projection(const char* geosys) {
   ProjInfo_t p;
@@ -133,7 +118,7 @@ TEST_F(MapAreaTest, ABareAreaHasTheDefaults) {
 
 TEST_F(MapAreaTest, SettersRefuseInvalidAndUnchangedValues) {
   TYRNMapArea* area = BareArea();
-  EventLog log;
+  AreaEventLog log;
   for (int code : std::vector<int>{ANCMovedEvent::Code, ANCRescaledEvent::Code, AREScaleFactorModifiedEvent::Code,
                    JPriorityChangedEvent::Code, JDescriptionChangedEvent::Code, MAPAreaBorderChangedEvent::Code})
     log.Watch(area, code);
@@ -182,7 +167,7 @@ TEST_F(MapAreaTest, ChangesReachTheMapOncePerBurst) {
   TYRNMap* map = NewMap();
   TYRNMapArea* area = MetricArea(map);
   Pump();
-  EventLog log;
+  AreaEventLog log;
   log.Watch(area, JMapChangedEvent::Code, EvNormal);
   area->SetScale(5000);
   area->SetPaperOrigin(1, 1);
@@ -193,7 +178,7 @@ TEST_F(MapAreaTest, ChangesReachTheMapOncePerBurst) {
   EXPECT_EQ(log.Count(JMapChangedEvent::Code), 1);
 
   TYRNMapArea* alone = BareArea();
-  EventLog quiet;
+  AreaEventLog quiet;
   quiet.Watch(alone, JMapChangedEvent::Code, EvNormal);
   alone->SetScale(5000);
   Pump();
@@ -293,8 +278,8 @@ TEST_F(MapAreaTreeTest, SerializeAndRestoreRoundTrip) {
 
 TEST_F(MapAreaTreeTest, RestoringTheCurrentPriorityStillAnnouncesIt) {
   TYRNMap* map = NewMap();
-  static EventLog log;
-  log = EventLog{};
+  static AreaEventLog log;
+  log = AreaEventLog{};
   // The area exists only inside the restore: watch it as the map adopts it.
   map->AddCallback(
       MAPAreaAddedEvent::Code,
@@ -434,7 +419,7 @@ TEST_F(MapAreaTest, NewGroundExtentsRescaleOrResize) {
     TYRNMap* map = NewMap();
     TYRNMapArea* area = MetricArea(map);
     if (!c.keepScale) area->SetPaperConstant();
-    EventLog log;
+    AreaEventLog log;
     log.Watch(area, ANCResizedEvent::Code);
     log.Watch(area, ANCRescaledEvent::Code);
     area->SetGroundExtents(0, 0, 4000, 1000);
@@ -580,7 +565,7 @@ TEST_F(MapAreaTest, TheGroundShrinksToTheLayersItHolds) {
   TYRNMapArea* area = MetricArea(NewMap());
   auto* inside = new FakeLayer(area, 500, 200, 1500, 3000);
   auto* ignored = new FakeLayer(area, -9000, -9000, 9000, 9000);
-  EventLog log;
+  AreaEventLog log;
   log.Watch(area, ANCResizedEvent::Code);
   area->FitGroundToLayers(ignored);
   ExpectRect(area->GetGroundRect(), 500, 200, 1500, 1000, "the layers within the area");

@@ -35,6 +35,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
 #include "fmtestsupport.h"
+#include "eventlog.h"
 #include "testsupport.h"
 
 namespace {
@@ -65,23 +66,6 @@ class MetaDouble : public TYRNObject {
   const char* GetClassName() const override { return "TYRNMetaLayer"; }
 };
 
-struct Counter {
-  std::vector<int> codes;
-  static void CB(XOMEvent* event) { static_cast<Counter*>(event->GetUserData())->codes.push_back(event->GetCode()); }
-  void Watch(XOMEvObject* object, int code, EvPriority priority = EvImmediate) {
-    object->AddCallback(code, CB, priority, nullptr, this);
-  }
-  int Count(int code) const {
-    int n = 0;
-    for (int c : codes) n += c == code;
-    return n;
-  }
-};
-
-void Pump() {
-  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-  gpoDispatcher->DispatchLoop(EvAllButLowest);
-}
 
 TEST(MapLayerTest, LayersAreNumberedFromOneAndStartWithTheirDefaults) {
   IN_FRESH_PROCESS([] {
@@ -107,7 +91,7 @@ TEST(MapLayerTest, LayersAreNumberedFromOneAndStartWithTheirDefaults) {
 
 TEST(MapLayerTest, PriorityOutsideTheRangeIsRefusedSilently) {
   TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
-  Counter events;
+  EventLog events;
   events.Watch(layer.get(), JPriorityChangedEvent::Code);
   struct Case {
     int value;
@@ -125,7 +109,7 @@ TEST(MapLayerTest, PriorityOutsideTheRangeIsRefusedSilently) {
 TEST(MapLayerTest, DescriptionEqualButForCaseSendsNothingAndNullEmpties) {
   TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
   layer->SetDescription("Roads");
-  Counter events;
+  EventLog events;
   events.Watch(layer.get(), JDescriptionChangedEvent::Code);
   layer->SetDescription("ROADS");
   EXPECT_STREQ(layer->GetDescription(), "Roads");
@@ -141,7 +125,7 @@ TEST(MapLayerTest, ABurstOfPropertyChangesReachesTheMapOnce) {
   ASSERT_NE(area, nullptr);
   auto* layer = new KindLayer(area);
   Pump();
-  Counter events;
+  EventLog events;
   events.Watch(map.get(), JMapChangedEvent::Code);
   layer->SetWritable(0);
   layer->SetUserVisible(0);
@@ -229,7 +213,7 @@ TEST(MapLayerTest, UndoReadsTheSavedTreeBackAndBalancesTheAccount) {
   const int64_t startUsed = manager->GetMemUsed();
   {
     TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
-    Counter events;
+    EventLog events;
     events.Watch(layer.get(), JUndoChangedEvent::Code);
     manager->StartNewUndoStep("@Test:Layer");
     layer->UndoMark();
@@ -248,7 +232,7 @@ TEST(MapLayerTest, UndoReadsTheSavedTreeBackAndBalancesTheAccount) {
 
 TEST(MapLayerTest, PoolIndexChangesDropTheCustomColour) {
   TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
-  Counter events;
+  EventLog events;
   events.Watch(layer.get(), VLYRColorChangedEvent::Code);
   layer->SetColorPoolIndex(2, 0, 1);
   EXPECT_EQ(events.codes.size(), 1u);

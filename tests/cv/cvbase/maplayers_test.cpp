@@ -15,6 +15,7 @@
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "eventlog.h"
 #include "styletablefixture.h"
 
 namespace {
@@ -62,7 +63,7 @@ const TYRNMapStyleSeams kSeams = [] {
 }();
 
 // The map events in the order sent, with their ids.
-struct EventLog {
+struct LayerEventLog {
   struct Entry {
     int code;
     int32_t layerId;
@@ -71,13 +72,13 @@ struct EventLog {
   std::vector<Entry> entries;
   std::vector<XOMEvObject*> watched;
   // The map outlives the log: its closing events must not reach it.
-  ~EventLog() {
+  ~LayerEventLog() {
     for (XOMEvObject* object : watched) object->RemoveCallback(-1, nullptr, EvAny, nullptr, this);
   }
   template <class Event>
   static void CB(XOMEvent* event) {
     auto* e = static_cast<Event*>(event);
-    static_cast<EventLog*>(event->GetUserData())->entries.push_back({e->GetCode(), e->LayerId, e->RSTId});
+    static_cast<LayerEventLog*>(event->GetUserData())->entries.push_back({e->GetCode(), e->LayerId, e->RSTId});
   }
   template <class Event>
   void Watch(XOMEvObject* object) {
@@ -98,11 +99,6 @@ struct EventLog {
     return codes;
   }
 };
-
-void Pump() {
-  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-  gpoDispatcher->DispatchLoop(EvAllButLowest);
-}
 
 class MapLayersTest : public ::testing::Test {
  protected:
@@ -149,7 +145,7 @@ TEST_F(MapLayersTest, LayersJoinAndLeaveWithTheirKindsEvents) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     KindLayer* layer = NewLayer(c.kind);
-    EventLog log;
+    LayerEventLog log;
     log.WatchLayerEvents(map);
     const int id = map->AddLayer(layer, area, 1, 1, 0);
     EXPECT_EQ(id, layer->GetLayerId());
@@ -169,9 +165,9 @@ TEST_F(MapLayersTest, LayersJoinAndLeaveWithTheirKindsEvents) {
 TEST_F(MapLayersTest, ALayerDestroyedAnywhereLeavesTheMapAndItsArea) {
   KindLayer* layer = NewLayer("TYRNMapVectorLayer");
   const int id = map->AddLayer(layer, area, 1, 1, 0);
-  EventLog log;
+  LayerEventLog log;
   log.WatchLayerEvents(map);
-  EventLog areaLog;
+  LayerEventLog areaLog;
   areaLog.Watch<ARELayerRemovedEvent>(area);
 
   layer->DestroyNow();
@@ -193,7 +189,7 @@ TEST_F(MapLayersTest, AVectorLayerWithoutExtentsIsNeitherDrawableNorDisplayable)
 }
 
 TEST_F(MapLayersTest, AddingAHeldTableAnswersItsSlotAndSendsNothing) {
-  EventLog log;
+  LayerEventLog log;
   log.Watch<MAPRSTAddedEvent>(map);
   RSTAbstract* first = HeldTable("One");
   RSTAbstract* second = HeldTable("Two");
@@ -213,7 +209,7 @@ TEST_F(MapLayersTest, RemovingATableLeavesAHoleThatLookupsSkip) {
   KindLayer* layer = NewLayer("TYRNMapVectorLayer");
   map->AddLayer(layer, area, 1, 1, 0);
   layer->rst = second;
-  EventLog log;
+  LayerEventLog log;
   log.Watch<MAPRSTRemovedEvent>(map);
   const int secondId = second->GetUniqueId();
 
@@ -270,7 +266,7 @@ TEST_F(MapLayersTest, DefaultTableChangesOnlyWhenTheIdDiffers) {
   KindLayer* follower = NewLayer("TYRNMapVectorLayer");
   map->AddLayer(follower, area, 1, 1, 0);
   follower->useDefault = 1;
-  EventLog log;
+  LayerEventLog log;
   log.Watch<MAPDefaultRSTChangedEvent>(map);
   int layerEvents = 0;
   follower->AddCallback(

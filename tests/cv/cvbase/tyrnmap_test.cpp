@@ -20,6 +20,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/tkvapp.h"
+#include "eventlog.h"
 
 namespace {
 
@@ -56,31 +57,14 @@ const TKVAppLinks kAppLinks = [] {
   return links;
 }();
 
-// Counts the events of the codes sent on an object, delivered at once or
-// later by the dispatcher, and keeps the ids of the map events.
-struct EventLog {
-  std::vector<int> codes;
+// Also keeps the ids of the removed areas.
+struct MapEventLog : EventLog {
   std::vector<int32_t> areaIds;
-  static void CB(XOMEvent* event) {
-    auto* log = static_cast<EventLog*>(event->GetUserData());
-    log->codes.push_back(event->GetCode());
+  void Seen(XOMEvent* event) override {
     if (event->GetCode() == MAPAreaRemovedEvent::Code)
-      log->areaIds.push_back(static_cast<MAPAreaRemovedEvent*>(event)->AreaId);
-  }
-  void Watch(XOMEvObject* object, int code, EvPriority priority = EvImmediate) {
-    object->AddCallback(code, CB, priority, nullptr, this);
-  }
-  int Count(int code) const {
-    int n = 0;
-    for (int c : codes) n += c == code;
-    return n;
+      areaIds.push_back(static_cast<MAPAreaRemovedEvent*>(event)->AreaId);
   }
 };
-
-void Pump() {
-  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-  gpoDispatcher->DispatchLoop(EvAllButLowest);
-}
 
 class MapTest : public ::testing::Test {
  protected:
@@ -152,7 +136,7 @@ TEST_F(MapTest, PaperSizeStoresTheSizeAndMovesTheAreas) {
   TYRNMapArea* area = map->FindAreaByIndex(number);
   ASSERT_NE(area, nullptr);
   const ANCRect before = area->GetPaperRect();
-  EventLog log;
+  MapEventLog log;
   log.Watch(map, MAPPaperSizeChangedEvent::Code);
 
   map->SetPaperSize(10, 20, 110, 220);
@@ -188,7 +172,7 @@ TEST_F(MapTest, DefaultScaleIgnoresInvalidAndUnchangedValues) {
                {25000, 25000, 1}};
   for (const Case& c : cases) {
     TYRNMap* map = NewMap();
-    EventLog log;
+    MapEventLog log;
     log.Watch(map, MAPDefaultScaleChangedEvent::Code);
     map->SetDefaultScale(c.scale);
     EXPECT_EQ(map->GetDefaultScale(), c.expected) << c.scale;
@@ -266,7 +250,7 @@ TEST_F(MapTest, DestroyingAnAreaIsAnnouncedOnceThenRelayed) {
   TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
   const int32_t number = area->GetAreaId();
   Pump();
-  EventLog log;
+  MapEventLog log;
   log.Watch(map, MAPAreaRemovedEvent::Code);
   log.Watch(map, JMapChangedEvent::Code, EvLow);
   area->DestroyNow();
