@@ -25,17 +25,10 @@
 
 namespace {
 
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-
-TYRNProject* gCurrent = nullptr;
-
-const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
-  links.getProject = [](TKVApp*) { return gCurrent; };
-  links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
-  return links;
-}();
+// The application's current project is the fixture's.
+using styletabletest::gArgv;
+using styletabletest::gCurrent;
+using styletabletest::kAppLinks;
 
 // The owner layer as the ports see it: what it was told, and how it
 // answers.

@@ -36,6 +36,7 @@
 #include "cv/tkvapp.h"
 #include "fmtestsupport.h"
 #include "eventlog.h"
+#include "styletablefixture.h"
 #include "testsupport.h"
 
 namespace {
@@ -254,17 +255,10 @@ TEST(MapLayerTest, PoolIndexChangesDropTheCustomColour) {
   EXPECT_EQ(layer->GetColor(), GetPoolColour(4));
 }
 
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-
-TYRNProject* gCurrent = nullptr;
-
-const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
-  links.getProject = [](TKVApp*) { return gCurrent; };
-  links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
-  return links;
-}();
+// The application's current project is the fixture's.
+using styletabletest::gArgv;
+using styletabletest::gCurrent;
+using styletabletest::kAppLinks;
 
 const TYRNProjectLinks kProjectLinks = [] {
   TYRNProjectLinks links{};

@@ -1,5 +1,7 @@
-// A current project for style-table cases: an application whose project
-// holds the files, and one style file with a single style in its layer 1.
+// A current project for the map model's cases (the application's links
+// answer the project in gCurrent), and for style-table cases an
+// application whose project holds the files and one style file with a
+// single style in its layer 1.
 #pragma once
 
 #include <string>
