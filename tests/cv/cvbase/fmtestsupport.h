@@ -73,6 +73,15 @@ struct FakeFormat {
   }
 };
 
+// A native file of 8 x 8 pixels and the given channels in the folder.
+inline std::string WriteNativeFile(const TempDir& dir, const std::string& name, int channels = 1) {
+  const std::string path = dir.file(name);
+  FILE* fp = GDBCreate(3, path.c_str(), 8, 8, channels, 1, "BAND");
+  EXPECT_NE(fp, nullptr) << imp_errstring;
+  if (fp) GDBClose(fp);
+  return path;
+}
+
 class FileManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,14 +93,7 @@ class FileManagerTest : public ::testing::Test {
     manager.reset();
     SetDeleteTempFiles(1);
   }
-  // A native file of the given channels in the test's folder.
-  std::string Native(const std::string& name, int channels = 1) {
-    const std::string path = dir.file(name);
-    FILE* fp = GDBCreate(3, path.c_str(), 8, 8, channels, 1, "BAND");
-    EXPECT_NE(fp, nullptr) << imp_errstring;
-    if (fp) GDBClose(fp);
-    return path;
-  }
+  std::string Native(const std::string& name, int channels = 1) { return WriteNativeFile(dir, name, channels); }
   TempDir dir;
   TYRNOwned<FMFileManager> manager;
 };

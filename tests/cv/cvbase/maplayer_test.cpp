@@ -307,13 +307,7 @@ class MapLayerFileTest : public ::testing::Test {
     TYRNSetProjectLinks(formerLinks);
   }
   FMFileManager* Manager() { return GetProjectFileManager(); }
-  std::string Native(const std::string& name, int channels) {
-    const std::string path = dir.file(name);
-    FILE* fp = GDBCreate(3, path.c_str(), 8, 8, channels, 1, "BAND");
-    EXPECT_NE(fp, nullptr) << imp_errstring;
-    if (fp) GDBClose(fp);
-    return path;
-  }
+  std::string Native(const std::string& name, int channels) { return WriteNativeFile(dir, name, channels); }
   TYRNLayer* Channel(int id, int channel) { return Manager()->GetTYRNFile(id)->GetLayerRef(2, channel); }
   TYRNMapLayerPort* Port(TYRNMapLayer* layer, const char* name) { return layer->FindPort(name); }
 

@@ -156,13 +156,7 @@ class ProjectTest : public ::testing::Test {
     TYRNSetProjectAppLinks(formerAppLinks);
     TYRNSetProjectLinks(formerLinks);
   }
-  std::string Native(const std::string& name) {
-    const std::string path = dir.file(name);
-    FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
-    EXPECT_NE(fp, nullptr) << imp_errstring;
-    if (fp) GDBClose(fp);
-    return path;
-  }
+  std::string Native(const std::string& name) { return WriteNativeFile(dir, name); }
   TYRNProject* NewProject(const char* name = "<unnamed project>") { return new TYRNProject(app, name); }
   // The popup's text, as it reaches the standard error without a display.
   template <class F>
