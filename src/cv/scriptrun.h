@@ -33,6 +33,8 @@ class ZYQ_API MacroThread_t : public XOMEvObject {
   const char* GetText() const { return text; }
   // 1 once the completion event was sent: nothing more runs.
   int IsFinished() const { return finished; }
+  // 1 once its procedure and text were freed.
+  int IsReleased() const { return released; }
 
  private:
   friend struct MacroRunState;
@@ -44,6 +46,7 @@ class ZYQ_API MacroThread_t : public XOMEvObject {
   char* text;
   int finished = 0;
   int contextPopped = 0;
+  int released = 0;
 };
 
 // The completion event of a run (code 6) and its slice event (code 4).
@@ -120,7 +123,7 @@ struct VORNRunnerLinks {
   // and the parser (null on a parse error, which it reports itself).
   void (*pushContext)(int slots);
   void (*popContext)();
-  void (*expandAlias)(char* buffer, int size);
+  void (*expandAlias)(char* buffer, size_t size);
   void (*setSourceText)(const char* text);
   VORNNode* (*parseProcedure)(const char* name);
   void (*destroySymbolEntry)(VORNNode* node);
