@@ -126,8 +126,6 @@ struct MacroRunState {
     links->clearSliceCounter(session);
     {
       IMPFatalScope nonFatal;
-      // An error left over from earlier work must not end this run.
-      IMPSetErrno(0);
       const int units = run->unitsPerSlice;
       const int ran = IMPTrapCallBody([links, units] { links->executeStatements(units); });
       if (!ran || IMPErrno() != 0) ReportTrappedError(IMPErrString());
