@@ -6,6 +6,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 
 namespace {
@@ -44,6 +45,7 @@ const TKVAppLinks kMapModelAppLinks = [] {
     TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);
     return map ? map->GetCurrentArea() : nullptr;
   };
+  links.runStartupCommands = TKVAppRunStartupCommands;
   return links;
 }();
 
