@@ -24,6 +24,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
+#include "eventlog.h"
 #include "testsupport.h"
 
 namespace {
@@ -179,6 +180,37 @@ TEST_F(MapBitmapLayerTest, ASavedLayerComesBackWithItsColourAndIsDroppedWithoutI
   auto* other = new TYRNObject(NewProject("Moved"), "Area");
   EXPECT_EQ(GetTYRNRegistry()->RecreateSerializedObjects(node.get(), other), nullptr);
   EXPECT_EQ(other->GetChildCount(), 0);
+}
+
+// What the replay of bitmap burns was handed.
+struct BurnReplay {
+  static inline int calls = 0;
+  static inline TYRNBitmapLayer* bitmap = nullptr;
+  static void Replay(TYRNMapBitmapLayer*, TYRNBitmapLayer* shown, void*) {
+    ++calls;
+    bitmap = shown;
+  }
+};
+
+TEST_F(MapBitmapLayerTest, UndoReplaysTheBitmapBurnsAndRestoresTheLayersFields) {
+  TYRNMapBitmapLayerSeams seams{};
+  seams.replayBitmapBurns = BurnReplay::Replay;
+  TYRNSetMapBitmapLayerSeams(&seams);
+  TYRNBitmapLayer* shown = Bitmap("edited.pix");
+  TYRNMapBitmapLayer* layer = Layer(shown);
+  layer->SetBitmapDescription("Before");
+  void* state = layer->SaveState();
+  layer->SetBitmapDescription("After");
+  EventLog log;
+  log.Watch(layer, VLYRRestoreStateEvent::Code);
+  void* redo = layer->RestoreState(state, 1, 1);
+  TYRNSetMapBitmapLayerSeams(nullptr);
+  EXPECT_EQ(BurnReplay::calls, 1);
+  EXPECT_EQ(BurnReplay::bitmap, shown);
+  EXPECT_STREQ(layer->GetBitmapDescription(), "Before");
+  EXPECT_EQ(log.Count(VLYRRestoreStateEvent::Code), 1);
+  ASSERT_NE(redo, nullptr);
+  layer->DestroyState(redo, 1);
 }
 
 }  // namespace
