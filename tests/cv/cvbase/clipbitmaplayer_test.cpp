@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdb/gdblayer.h"
+#include "base/gdb/layerselection.h"
 #include "base/gdb/segments.h"
+#include "base/gdb/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/vocabulary.h"
 #include "base/render/tyrnfile.h"
@@ -45,6 +51,7 @@ class SourceLayer : public TYRNMapLayer {
   const char* GetTypeDescription() const override { return "Source"; }
   const char* const* GetSourcePortNames() const override { return nullptr; }
   ProjInfo_t* GetProjection() override { return nullptr; }
+  GDBLayer_t* GetGDBLayer() override { return gdb; }
   void RasterizeInto(TYRNMapLayer* clip, int selectedOnly) override {
     burntInto = clip;
     burntSelected = selectedOnly;
@@ -57,6 +64,7 @@ class SourceLayer : public TYRNMapLayer {
   TYRNObject* AOI() const { return FindPort("AOI")->GetObject(); }
 
   const char* kind;
+  GDBLayer_t* gdb = nullptr;
   TYRNMapLayer* burntInto = nullptr;
   int burntSelected = -1;
   std::vector<int> burntShapes;
@@ -296,6 +304,30 @@ TEST_F(ClipBitmapLayerTest, AVectorSourceGivesItsSelectionOnlyWhenAsked) {
   EXPECT_EQ(clip->GetClipShapeIds(&count), nullptr);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(clip->GetSourceLayerType(), -1) << "an unbound \"Vector\" port";
+}
+
+TEST_F(ClipBitmapLayerTest, AnImageSourceGivesTheSelectedShapesOfItsTableInTheTablesOrder) {
+  MRYRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "classes", 10, 10, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* table = GDBCreateLayer(fp, "L", "D", "");
+  ASSERT_NE(table, nullptr);
+  for (int id : {7, 8, 9}) ASSERT_EQ(GDBCreateShape(table, id), id);
+  TYRNMapClipBitmapLayer* clip = ClipByImage();
+  ASSERT_NE(clip, nullptr);
+  SourceLayer* image = Added(ImageSource(2));
+  image->gdb = table;
+  int32_t count = -1;
+  clip->SetSource(image, 1);
+  EXPECT_EQ(clip->GetClipShapeIds(&count), nullptr) << "nothing selected";
+  EXPECT_EQ(count, 0);
+  const int selected[] = {9, 7};
+  GDBSetLayerSelection(table, selected, 2);
+  clip->SetSource(image, 1);
+  const int32_t* ids = clip->GetClipShapeIds(&count);
+  EXPECT_EQ(std::vector<int>(ids, ids + count), (std::vector<int>{7, 9}));
+  image->gdb = nullptr;
+  GDBClose(fp);
 }
 
 TEST_F(ClipBitmapLayerTest, ReadingBackBurnsTheMaskAgainFromTheSavedShapes) {
