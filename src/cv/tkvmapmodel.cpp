@@ -3,8 +3,12 @@
 // links through which the project and the application reach maps.
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/tyrnregistry.h"
+#include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -55,6 +59,11 @@ void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
+  registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
+                          TYRNMapClipBitmapLayer::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
+  registry->RegisterClass(nullptr, "TYRNMapBitmapLayer", "TYRNMapRasterLayer", TYRNMapBitmapLayer::CreateFromTree);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
