@@ -4,7 +4,9 @@
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
@@ -47,6 +49,12 @@ const TKVAppLinks kMapModelAppLinks = [] {
   return links;
 }();
 
+const TYRNMapLayerSeams kMapLayerSeams = [] {
+  TYRNMapLayerSeams seams{};
+  TYRNTKVViewLayer::FillMapLayerSeams(&seams);
+  return seams;
+}();
+
 }  // namespace
 
 void TKVAppInstallMapModel() {
@@ -56,4 +64,5 @@ void TKVAppInstallMapModel() {
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
+  TYRNSetMapLayerSeams(&kMapLayerSeams);
 }

@@ -18,7 +18,8 @@ class TYRNMapArea;
 class TYRNMapLayer;
 class TYRNRasterLayer;
 class TYRNTileLayer;
-class WysiwygIF;
+class TYRNTKVViewLayer;
+struct TYRNMapLayerSeams;
 class XOMArray;
 class XOMEvent;
 class XOMRect;
@@ -31,16 +32,14 @@ struct VDS_t;
 struct TYRNTKVViewLayerSeams {
   // The renderer that draws a group of vector layers (null: none), and
   // connecting the group's shown layers to it.
-  TYRNRenderer* (*createVectorRenderer)(LayerItemArray* group, class TYRNTKVViewLayer* view);
-  void (*connectGroupLayers)(LayerItemArray* group, class TYRNTKVViewLayer* view, TYRNRenderer* renderer);
+  TYRNRenderer* (*createVectorRenderer)(LayerItemArray* group, TYRNTKVViewLayer* view);
+  void (*connectGroupLayers)(LayerItemArray* group, TYRNTKVViewLayer* view, TYRNRenderer* renderer);
   // Binds a highlight renderer (raster or vector selection) to the view.
-  void (*bindHighlightRenderer)(TYRNRenderer* renderer, class TYRNTKVViewLayer* view);
+  void (*bindHighlightRenderer)(TYRNRenderer* renderer, TYRNTKVViewLayer* view);
   // Fills the graph-object renderer from the map's graph objects.
   void (*fillGraphObjectRenderer)(TYRNRenderer* renderer, TYRNMap* map);
   // Makes the default colour table of a pseudo-colour layer.
   void (*createDefaultPCT)(TYRNMapLayer* layer);
-  // The WYSIWYG settings a vector renderer draws with (null: none).
-  WysiwygIF* (*projectWysiwyg)(TYRNMap* map);
 };
 ZYQ_API void TYRNSetTKVViewLayerSeams(const TYRNTKVViewLayerSeams* seams);
 
@@ -87,8 +86,6 @@ class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
   void HideCoveredLayers(XOMArray* groups);
   // 1 when top hides other completely on the paper.
   static int IsCoveredBy(TYRNMapLayer* top, TYRNMapLayer* other);
-  // 1 when both queues draw the same layers the same way.
-  static int QueuesEqual(XOMArray* a, XOMArray* b);
   int QueueUnchanged();
 
   TYRNMap* GetTKVMap() const;
@@ -96,7 +93,7 @@ class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
 
   // Fills the map layers' seams that belong to the view layer: the view's
   // georeferencing, the warped layers and the warper's background.
-  static void FillMapLayerSeams(struct TYRNMapLayerSeams* seams);
+  static void FillMapLayerSeams(TYRNMapLayerSeams* seams);
 
   static void MapChangedCB(XOMEvent* event);
   static void MapObjectChangedCB(XOMEvent* event);
