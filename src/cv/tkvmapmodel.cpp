@@ -6,6 +6,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
@@ -49,20 +50,18 @@ const TKVAppLinks kMapModelAppLinks = [] {
   return links;
 }();
 
-const TYRNMapLayerSeams kMapLayerSeams = [] {
-  TYRNMapLayerSeams seams{};
-  TYRNTKVViewLayer::FillMapLayerSeams(&seams);
-  return seams;
-}();
-
 }  // namespace
 
 void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
-  TYRNSetMapLayerSeams(&kMapLayerSeams);
+  // The view layer's entries join whatever the table holds already.
+  TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
+  TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
+  TYRNSetMapLayerSeams(&layerSeams);
 }
