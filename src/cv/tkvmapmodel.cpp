@@ -5,6 +5,7 @@
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tkvviewlayer.h"
@@ -57,6 +58,7 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
+  registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
