@@ -3,6 +3,7 @@
 // links through which the project and the application reach maps.
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/tyrnregistry.h"
+#include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
@@ -57,6 +58,8 @@ void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
+                          TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
   // A table already in place (the tests' own, or a fuller one) stays.
