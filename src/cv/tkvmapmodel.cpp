@@ -4,6 +4,7 @@
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -56,6 +57,7 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
