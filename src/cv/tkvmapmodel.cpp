@@ -10,6 +10,7 @@
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 
 namespace {
@@ -48,6 +49,7 @@ const TKVAppLinks kMapModelAppLinks = [] {
     TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);
     return map ? map->GetCurrentArea() : nullptr;
   };
+  links.runStartupCommands = TKVAppRunStartupCommands;
   return links;
 }();
 
