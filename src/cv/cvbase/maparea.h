@@ -19,6 +19,7 @@ class PTNSubTree;
 class TYRNBaseLayer;
 class TYRNGeoref;
 class TYRNMap;
+class TYRNMapClipBitmapLayer;
 class TYRNMapLayer;
 class XOMArray;
 class XOMEvent;
@@ -84,6 +85,12 @@ struct TYRNMapAreaSeams {
   // A graph object's drawing priority ("GOPriority"); without an entry
   // all graph objects rank alike.
   int32_t (*graphObjectPriority)(TYRNObject* object);
+  // The area's layer of a file's layer (by file name, layer kind short
+  // name and layer number): an existing map layer of the area, else a new
+  // one made hidden and not displayable (*created becomes 1). Null when
+  // the file or the layer cannot be had.
+  TYRNMapLayer* (*getLayerOfFile)(TYRNMapArea* area, const char* fileName, const char* kindName,
+                                  int32_t number, int32_t* created);
 };
 ZYQ_API void TYRNSetMapAreaSeams(const TYRNMapAreaSeams* seams);
 const TYRNMapAreaSeams& GetMapAreaSeams();
@@ -276,6 +283,20 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   // system: the first as the outline, the others as holes. 0 without a
   // shape, vertices or either georeferencing.
   int AddClipShape(TYRNMapLayer* vectorLayer, int32_t shapeId);
+  // A new clipping bitmap layer on a temporary file georeferenced after
+  // the layer (the area itself without one: width x height pixels over
+  // its ground); null when the file or bitmap cannot be made.
+  TYRNMapClipBitmapLayer* CreateClipBitmapLayer(TYRNMapLayer* layer, int32_t width, int32_t height);
+  // Burns the layer (or its selected shapes) into a new clipping bitmap
+  // layer that becomes the area's; null when none was made.
+  TYRNMapClipBitmapLayer* AddClipBitmapForLayer(TYRNMapLayer* layer, int32_t selectedOnly);
+  // As above for the given shapes only; without ids the whole layer.
+  TYRNMapClipBitmapLayer* AddClipBitmapForShapes(TYRNMapLayer* layer, const int32_t* ids, int32_t count);
+  void UpdateClipping();
+  void UpdateLayerClipping(TYRNMapLayer* layer);
+  // Null when the file is not open or the layer cannot be made; *created
+  // tells whether the layer was made for the call.
+  TYRNMapLayer* GetLayerOfFile(const char* fileName, const char* kindName, int32_t number, int32_t* created);
   static void LayerPriorityChangedCB(XOMEvent* event);
   // ---- graph objects: children behind the others, by drawing priority ----
   // Objects that are not graph objects are ignored.
