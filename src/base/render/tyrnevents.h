@@ -113,7 +113,7 @@ class ZYQ_API JDataMappingEvent : public XOMEvent {
 
 // An event whose payload is one public member.
 #define TYRN_FIELD_EVENT(Name, CodeValue, Type, field, initial)                    \
-  class Name : public XOMEvent {                                                   \
+  class ZYQ_API Name : public XOMEvent {                                           \
    public:                                                                         \
     enum { Code = CodeValue };                                                     \
     explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {}             \
