@@ -9,6 +9,7 @@
 #include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
@@ -86,6 +87,7 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
+  registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);

@@ -123,6 +123,8 @@ const int kForwardedNormal[] = {LYRModifiedEvent::Code, LYRReadWriteChangedEvent
 
 void TYRNSetMapLayerSeams(const TYRNMapLayerSeams* seams) { gSeams = seams ? *seams : TYRNMapLayerSeams{}; }
 
+const TYRNMapLayerSeams& TYRNGetMapLayerSeams() { return gSeams; }
+
 // ================================================================ base layer
 
 TYRNBaseLayer::TYRNBaseLayer(TYRNObject* parent, const char* name, int priority, const char* text)

@@ -64,6 +64,7 @@ struct TYRNMapLayerSeams {
   void (*chainPixelOperator)(TYRNObject* noData, TYRNObject* blend);
 };
 ZYQ_API void TYRNSetMapLayerSeams(const TYRNMapLayerSeams* seams);
+ZYQ_API const TYRNMapLayerSeams& TYRNGetMapLayerSeams();
 
 class ZYQ_API TYRNBaseLayer : public TYRNUndo {
  public:
@@ -231,6 +232,8 @@ class ZYQ_API TYRNMapLayer : public TYRNBaseLayer {
 
  protected:
   void SetRendererClassName(const char* name);
+  // Stores the selectable flag without locks or events.
+  void StoreSelectable(int on) { selectable = on; }
 
  private:
   void WatchDefaultColour();

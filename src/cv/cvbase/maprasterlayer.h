@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "cv/cvbase/maplayer.h"
 
@@ -25,9 +26,9 @@ struct TYRNMapRasterLayerSeams {
   // the layer. `view` is null for the application's active view.
   TYRNTileLayer* (*visibleTileLayer)(TYRNObject* view, TYRNMapLayer* layer, const char* portName, XOMRect* rect);
   // The raster-to-bitmap overlay: burns channel `channel` of the file
-  // `sourceHandle` (all pixels, or those of selected classes) into bitmap
-  // segment `segment` of the file `clipHandle`. 1 on success.
-  int (*convertRasterToBitmap)(int32_t sourceHandle, int channel, int selectedOnly, int32_t clipHandle, int segment);
+  // `source` (all pixels, or those of selected classes) into bitmap
+  // segment `segment` of the file `clip`. 1 on success.
+  int (*convertRasterToBitmap)(FILE* source, int channel, int selectedOnly, FILE* clip, int segment);
 };
 ZYQ_API void TYRNSetMapRasterLayerSeams(const TYRNMapRasterLayerSeams* seams);
 

@@ -42,7 +42,6 @@ class ZYQ_API TYRNMapRasterLayerTransparency : public TYRNObject {
 
  private:
   ImageRangeTransparency* ranges = nullptr;
-  int rangesInstalled = 0;
   int visible = 0;
 };
 
