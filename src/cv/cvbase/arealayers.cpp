@@ -184,6 +184,7 @@ int TYRNMapArea::AddLayer(TYRNMapLayer* layer, int grow, int place) {
     onMap->LayerId = id;
     map->SendEvent(onMap);
   }
+  UpdateLayerClipping(layer);
   return id;
 }
 

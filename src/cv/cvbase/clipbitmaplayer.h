@@ -20,6 +20,10 @@ struct TYRNClipBitmapSeams {
 };
 ZYQ_API void TYRNSetClipBitmapSeams(const TYRNClipBitmapSeams* seams);
 
+// The port through which an image layer shows the raster its mask is
+// burnt from: "RedImage", "BitmapImage" or "PCTImage".
+const char* ClipSourceImagePort(const TYRNObject* imageLayer);
+
 class ZYQ_API TYRNMapClipBitmapLayer : public TYRNMapBitmapLayer {
  public:
   // bitmap: the bitmap layer of the file that holds the mask.

@@ -277,6 +277,8 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   void SetClippingEnabled(int32_t flag) { clippingEnable = flag; }
   void SetClipBitmapLayer(TYRNMapLayer* layer);
   TYRNMapLayer* GetClipBitmapLayer() const { return clipBitmapLayer; }
+  // Neither records undo nor sends events.
+  void SetClipMode(int32_t mode) { clipMode = mode; }
   // 0 for no vertices; a hole above 0 is stored as 1.
   int AddClipContour(const double* vertices, int32_t count, int32_t hole);
   // Adds the rings of a polygon shape, carried into the clipping layer's
