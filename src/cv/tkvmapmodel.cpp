@@ -3,8 +3,8 @@
 // links through which the project and the application reach maps.
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/tyrnregistry.h"
-#include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/clipbitmaplayer.h"
+#include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
