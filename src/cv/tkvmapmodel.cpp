@@ -4,7 +4,10 @@
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/clipbitmaplayer.h"
+#include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
@@ -40,7 +43,35 @@ const TYRNProjectLinks kMapModelLinks = [] {
   links.setMapDescription = [](TYRNObject* object, const char* description) {
     if (TYRNMap* map = AsMap(object)) map->SetDescription(description);
   };
+  links.addFileLayer = [](TYRNProject* project, FILE* handle, int kind, int number) -> TYRNObject* {
+    return TYRNLayerViewer::GetInstance(project)->AddLayerOfKind(handle, kind, number, nullptr, nullptr);
+  };
+  links.layerMap = [](TYRNObject* object) -> TYRNObject* {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->GetMap() : nullptr;
+  };
+  links.setSelectable = [](TYRNObject* object, int selectable) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetSelectable(selectable);
+  };
   return links;
+}();
+
+const TYRNMapLayerSeams kMapLayerSeams = [] {
+  TYRNMapLayerSeams seams{};
+  seams.addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
+    return map ? map->AddLayer(layer, area, 0, 0, 0) : -1;
+  };
+  seams.removeLayersOfSource = [](TYRNMap* map, int32_t layerId) {
+    if (map) map->RemoveLayersOfSource(layerId);
+    return 0;
+  };
+  return seams;
+}();
+
+const TYRNMapAreaSeams kMapAreaSeams = [] {
+  TYRNMapAreaSeams seams{};
+  seams.getLayerOfFile = TYRNAreaLayerOfFile;
+  return seams;
 }();
 
 const TKVAppLinks kMapModelAppLinks = [] {
@@ -67,4 +98,6 @@ void TKVAppInstallMapModel() {
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
+  TYRNSetMapLayerSeams(&kMapLayerSeams);
+  TYRNSetMapAreaSeams(&kMapAreaSeams);
 }

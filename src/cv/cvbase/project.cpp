@@ -883,6 +883,8 @@ FMFileManager* GetProjectFileManager() {
   return project ? project->GetFileManager() : nullptr;
 }
 
+const TYRNProjectLinks* TYRNGetProjectLinks() { return gLinks; }
+
 const TYRNProjectLinks* TYRNSetProjectLinks(const TYRNProjectLinks* links) {
   const TYRNProjectLinks* former = gLinks == &kNoLinks ? nullptr : gLinks;
   gLinks = links ? links : &kNoLinks;
