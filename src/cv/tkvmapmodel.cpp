@@ -11,6 +11,7 @@
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
+#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
 #include "cv/scriptrun.h"
@@ -99,5 +100,9 @@ void TKVAppInstallMapModel() {
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
   TYRNSetMapLayerSeams(&kMapLayerSeams);
+  // The view layer's entries join the map's.
+  TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
+  TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
+  TYRNSetMapLayerSeams(&layerSeams);
   TYRNSetMapAreaSeams(&kMapAreaSeams);
 }

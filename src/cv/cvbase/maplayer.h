@@ -21,15 +21,13 @@ class TYRNMapLayer;
 class TYRNMapLayerPort;
 class TYRNProject;
 class TYRNRenderer;
+class TYRNTKVViewLayer;
 class XOMArray;
 class XOMEvent;
 struct GDBLayer_t;
 struct GDBVertex;
 struct ProjInfo_t;
 class XOMRect;
-
-// The view a renderer is wired for: a map's view layer.
-typedef TYRNObject TYRNTKVViewLayer;
 
 // What a layer asks of subsystems built later: the view layer's
 // georeferencing and warping, the map's layer registry and style tables,
