@@ -4,13 +4,17 @@
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/clipbitmaplayer.h"
+#include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/wysiwyg.h"
+#include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 
 namespace {
@@ -40,7 +44,35 @@ const TYRNProjectLinks kMapModelLinks = [] {
   links.setMapDescription = [](TYRNObject* object, const char* description) {
     if (TYRNMap* map = AsMap(object)) map->SetDescription(description);
   };
+  links.addFileLayer = [](TYRNProject* project, FILE* handle, int kind, int number) -> TYRNObject* {
+    return TYRNLayerViewer::GetInstance(project)->AddLayerOfKind(handle, kind, number, nullptr, nullptr);
+  };
+  links.layerMap = [](TYRNObject* object) -> TYRNObject* {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->GetMap() : nullptr;
+  };
+  links.setSelectable = [](TYRNObject* object, int selectable) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetSelectable(selectable);
+  };
   return links;
+}();
+
+const TYRNMapLayerSeams kMapLayerSeams = [] {
+  TYRNMapLayerSeams seams{};
+  seams.addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
+    return map ? map->AddLayer(layer, area, 0, 0, 0) : -1;
+  };
+  seams.removeLayersOfSource = [](TYRNMap* map, int32_t layerId) {
+    if (map) map->RemoveLayersOfSource(layerId);
+    return 0;
+  };
+  return seams;
+}();
+
+const TYRNMapAreaSeams kMapAreaSeams = [] {
+  TYRNMapAreaSeams seams{};
+  seams.getLayerOfFile = TYRNAreaLayerOfFile;
+  return seams;
 }();
 
 const TKVAppLinks kMapModelAppLinks = [] {
@@ -49,6 +81,7 @@ const TKVAppLinks kMapModelAppLinks = [] {
     TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);
     return map ? map->GetCurrentArea() : nullptr;
   };
+  links.runStartupCommands = TKVAppRunStartupCommands;
   return links;
 }();
 
@@ -58,15 +91,18 @@ void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
-  registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
-  // The view layer's entries join whatever the table holds already.
+  TYRNSetMapLayerSeams(&kMapLayerSeams);
+  // The view layer's entries join the map's.
   TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
   TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
   TYRNSetMapLayerSeams(&layerSeams);
+  TYRNSetMapAreaSeams(&kMapAreaSeams);
 }

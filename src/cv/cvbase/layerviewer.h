@@ -13,6 +13,7 @@
 class TYRNMap;
 class TYRNMapArea;
 class TYRNMapLayer;
+class TYRNProject;
 
 // What the viewer asks of the viewer windows, built later. A null entry
 // leaves that step out.
@@ -57,3 +58,7 @@ class ZYQ_API TYRNLayerViewer : public TYRNObject {
   // 1 when added, 0 when refused or without an area.
   int AddLayerToArea(TYRNMap* map, TYRNMapArea* area, TYRNMapLayer* layer);
 };
+
+// A new map of the project named after the file's entry in the project's
+// file manager ("Unnamed Map" without one); null when it cannot be made.
+TYRNMap* NewMapForFile(TYRNProject* project, FILE* file);

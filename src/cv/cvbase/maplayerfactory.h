@@ -12,6 +12,7 @@
 #include "platform/export/zyqapi.h"
 
 class TYRNLayer;
+class TYRNMapArea;
 class TYRNMapLayer;
 class TYRNProject;
 
@@ -77,3 +78,11 @@ class ZYQ_API TYRNMapLayerFactory : public TYRNObject {
   void ChooseRGBChannels(FILE* file, int* red, int* green, int* blue);
   void OfferOverviews(FILE* file);
 };
+
+// The area's map layer of a layer of an open file (kind by its short name):
+// one of the area's layers when it shows that layer, else a new layer from
+// the factory, hidden from lists, not displayable and added to the area's
+// map (*created becomes 1). Null when the file is not open in the project
+// or no layer can be made.
+TYRNMapLayer* TYRNAreaLayerOfFile(TYRNMapArea* area, const char* fileName, const char* kindName, int32_t number,
+                                  int32_t* created);

@@ -189,6 +189,8 @@ struct TYRNProjectLinks {
 };
 // Answers the table installed before.
 ZYQ_API const TYRNProjectLinks* TYRNSetProjectLinks(const TYRNProjectLinks* links);
+// The table in use; never null (without one every entry is null).
+const TYRNProjectLinks* TYRNGetProjectLinks();
 
 // Where the project meets the application's own project operations: the
 // application fills this table once; without it a project under the
