@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "base/render/tyrnundo.h"
+// The view a layer's renderer is wired for; callers hand it on as the
+// renderers' parent, so the whole class is seen here.
+#include "cv/cvbase/tkvviewlayer.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;
@@ -21,7 +24,6 @@ class TYRNMapLayer;
 class TYRNMapLayerPort;
 class TYRNProject;
 class TYRNRenderer;
-class TYRNTKVViewLayer;
 class XOMArray;
 class XOMEvent;
 struct GDBLayer_t;

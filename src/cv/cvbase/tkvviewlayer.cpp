@@ -28,6 +28,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/renderqueue.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
 #include "cv/appevents.h"
 #include "cv/tkvprefs.h"

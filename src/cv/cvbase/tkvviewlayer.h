@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "base/render/renderers/viewlayer.h"
-#include "cv/cvbase/tyrnmap.h"
 #include "platform/export/zyqapi.h"
 
 class LayerItemArray;
 class TYRNGeoref;
+class TYRNMap;
 class TYRNMapArea;
 class TYRNMapLayer;
 class TYRNRasterLayer;

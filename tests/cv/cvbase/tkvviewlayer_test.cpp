@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
@@ -15,6 +16,7 @@
 #include "base/render/renderers/renderport.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
+#include "base/render/tyrnrasterlayer.h"
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrntilelayer.h"
