@@ -131,6 +131,16 @@ void TYRNSetMapRasterLayerSeams(const TYRNMapRasterLayerSeams* seams) {
 
 TYRNMapRasterLayer::TYRNMapRasterLayer(TYRNObject* parent) : TYRNMapLayer(parent) {
   mcRegisterTYRNClass("TYRNMapRasterLayer", "TYRNMapLayer", nullptr);
+  // A project names the layer before its pixel operators: their create
+  // functions must be known by the time the layer's children are read.
+  static int operatorsRegistered = 0;
+  if (!operatorsRegistered) {
+    operatorsRegistered = 1;
+    TYRNRegistry* registry = GetTYRNRegistry();
+    registry->RegisterClass(this, "TYRNPixelBlend", "TYRNPixelOperator", TYRNPixelBlend::CreateTYRNPixelBlend);
+    registry->RegisterClass(this, "TYRNPixelNoDataValueColor", "TYRNPixelDecorator",
+                            TYRNPixelNoDataValueColor::CreateTYRNPixelNoDataValueColor);
+  }
   InstallMapLayerSeams();
   new TYRNMapRasterLayerTransparency(this, kSetupNames[0]);
   new TYRNSelectionHighlightRaster(this, kHighlightName);
