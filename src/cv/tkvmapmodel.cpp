@@ -69,6 +69,20 @@ const TYRNMapLayerSeams kMapLayerSeams = [] {
 const TYRNMapAreaSeams kMapAreaSeams = [] {
   TYRNMapAreaSeams seams{};
   seams.getLayerOfFile = TYRNAreaLayerOfFile;
+  seams.layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->GetGeorefRef() : nullptr;
+  };
+  seams.layerHasValidExtents = [](TYRNObject* object) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->HasValidExtents() : 0;
+  };
+  seams.setLayerDrawable = [](TYRNObject* object, int32_t flag) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDrawable(flag);
+  };
+  seams.setLayerDisplayable = [](TYRNObject* object, int32_t flag) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDisplayable(flag);
+  };
   return seams;
 }();
 
