@@ -6,6 +6,7 @@
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/maprgblayer.h"
@@ -105,6 +106,7 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
+  registry->RegisterClass(nullptr, "TYRNMapBitmapLayer", "TYRNMapRasterLayer", TYRNMapBitmapLayer::CreateFromTree);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);

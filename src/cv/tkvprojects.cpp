@@ -12,6 +12,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/stylefilelist.h"
@@ -82,6 +83,8 @@ void TKVApp::SetProject(TYRNProject* newProject) {
   if (newProject == project) return;
   const TKVAppLinks* links = TKVGetAppLinks();
   if (links && links->clearProjectCaches) links->clearProjectCaches();
+  // Layers of the new project take the pool colours from the first on.
+  TYRNMapBitmapLayer::ResetColourCycle();
   if (TYRNProject* former = project) {
     if (TYRNObject* viewer = former->GetViewWindow())
       if (viewer->GetParent()) viewer->ChangeParent(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/gdb/gdblayer.h"
+#include "base/gdb/layerselection.h"
 #include "base/gdb/segments.h"
 #include "base/gdb/shapes.h"
 #include "base/gdb/shapeselected.h"
@@ -66,7 +67,7 @@ void BoundLayerOrigin(const TYRNMapLayer* layer, const char* portName, int32_t* 
 // The selected shapes of a GDB layer in the layer's own order.
 std::vector<int32_t> SelectedShapes(GDBLayer_t* gdb) {
   std::vector<int32_t> ids;
-  if (!gdb || gdb->nSelection == 0) return ids;
+  if (!gdb || GDBGetLayerSelectionCount(gdb) == 0) return ids;
   IMPTrapCallBody([&] {
     for (int id = GDBGetFirst(gdb); id >= 0; id = GDBGetNext(gdb, id))
       if (GDBIsShapeSelected(gdb, id)) ids.push_back(id);

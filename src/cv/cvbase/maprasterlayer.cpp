@@ -33,6 +33,7 @@
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
+#include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
@@ -131,6 +132,16 @@ void TYRNSetMapRasterLayerSeams(const TYRNMapRasterLayerSeams* seams) {
 
 TYRNMapRasterLayer::TYRNMapRasterLayer(TYRNObject* parent) : TYRNMapLayer(parent) {
   mcRegisterTYRNClass("TYRNMapRasterLayer", "TYRNMapLayer", nullptr);
+  // A project names the layer before its pixel operators: their create
+  // functions must be known by the time the layer's children are read.
+  static int operatorsRegistered = 0;
+  if (!operatorsRegistered) {
+    operatorsRegistered = 1;
+    TYRNRegistry* registry = GetTYRNRegistry();
+    registry->RegisterClass(this, "TYRNPixelBlend", "TYRNPixelOperator", TYRNPixelBlend::CreateTYRNPixelBlend);
+    registry->RegisterClass(this, "TYRNPixelNoDataValueColor", "TYRNPixelDecorator",
+                            TYRNPixelNoDataValueColor::CreateTYRNPixelNoDataValueColor);
+  }
   InstallMapLayerSeams();
   new TYRNMapRasterLayerTransparency(this, kSetupNames[0]);
   new TYRNSelectionHighlightRaster(this, kHighlightName);
@@ -631,5 +642,7 @@ void TYRNMapRasterLayer::RasterizeShapesInto(TYRNMapLayer* clip, const int* ids,
   }
   GDBSetLayerSelection(gdb, ids, count);
   RasterizeInto(clip, 1);
+  // The clip layer reads the selection to remember which shapes it holds.
+  if (auto* clipLayer = dynamic_cast<TYRNMapClipBitmapLayer*>(clip)) clipLayer->SetSource(this, 1);
   GDBRemoveLayerSelection(gdb, ids, count);
 }

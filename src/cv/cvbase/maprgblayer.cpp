@@ -473,10 +473,12 @@ void TYRNMapRGBLayer::PrepareRenderer(TYRNTKVViewLayer*, TYRNRenderer* renderer)
 }
 
 int TYRNMapRGBLayer::HasTransparency() {
+  // What the renderers apply: a set-up holds the text "0" from the moment
+  // a channel is bound, but its values count only while it is switched on.
   auto ranged = [this](int index) {
-    auto* setup = dynamic_cast<TYRNMapRasterLayerTransparency*>(GetTransparencySetup(index));
-    ImageRangeTransparency* ranges = setup ? setup->GetRangeTransparency() : nullptr;
-    return ranges && ranges->IsValidTransparent();
+    TYRNObject* setup = GetTransparencySetup(index);
+    auto* applied = setup ? dynamic_cast<TYRNTransparencyNoDataValue*>(setup->GetNamedChild("VALUE_TRANS")) : nullptr;
+    return applied && applied->IsValidTransparent();
   };
   if (ranged(0) || GetOpacity() != 100.0) return 1;
   if (grey) return 0;

@@ -19,6 +19,8 @@ int TYRNPixelOperator::Serialize(PTNSubTree*) const { return 1; }
 
 int TYRNPixelOperator::Deserialize(PTNSubTree*) { return 1; }
 
+int TYRNPixelOperator::Deserialize(const PTNSubTree*) { return 1; }
+
 // ---- decorator ----
 
 TYRNPixelDecorator::TYRNPixelDecorator(TYRNObject* parent, const char* name, TYRNPixelOperator* wrapped)

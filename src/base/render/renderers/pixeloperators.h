@@ -36,7 +36,9 @@ class ZYQ_API TYRNPixelOperator : public TYRNObject {
   virtual int GetValue() const = 0;
   // Reads nothing; 1.
   virtual int Deserialize(PTNSubTree* tree);
-  using TYRNObject::Deserialize;
+  // What the registry calls when a project is read: an operator restored
+  // by its create function keeps what that function read; 1.
+  int Deserialize(const PTNSubTree* node) override;
 };
 
 // Passes every pixel on to the operator it wraps (borrowed; none draws
