@@ -32,6 +32,7 @@
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/layerviewer.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
@@ -320,8 +321,7 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateBitmapLayer(FILE* file, int segment) {
   segment = std::abs(segment);
   if (segment == 0) segment = IMPWithoutFatal([&] { return GDBSegNext(file, GDB_SEG_BITMAP, 0); });
   TYRNLayer* source = LayerObject(file, GDB_SEG_BITMAP, segment);
-  (void)source;
-  return nullptr;  // BITMAP-PENDING
+  return source ? new TYRNMapBitmapLayer(source) : nullptr;
 }
 
 TYRNMapLayer* TYRNMapLayerFactory::CreateAllVectorLayers(FILE* file) {

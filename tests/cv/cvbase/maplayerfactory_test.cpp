@@ -218,7 +218,25 @@ TEST_F(FactoryTest, AFileOfOnlyAnUnconnectedTableShowsItsSpreadsheetAndNoLayer) 
   EXPECT_EQ(project->GetMaps().GetCount(), 0);
 }
 
-// A file of no raster and nothing to show asks for nothing either.
+TEST_F(FactoryTest, AFileOfOnlyBitmapsShowsItsFirstBitmap) {
+  int first = 0;
+  const std::string path = Native("masks.zyq", 8, 8, 0, [&](FILE* fp) {
+    first = GDBSegCreate(fp, "MASK", "first", GDB_SEG_BITMAP);
+    GDBSegCreate(fp, "MASK", "second", GDB_SEG_BITMAP);
+  });
+  FILE* file = Open(path);
+  TYRNMapLayer* layer = Keep(factory->CreateLayer(file, 1, 0));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_STREQ(layer->GetClassName(), "TYRNMapBitmapLayer");
+  TYRNMapLayerPort* port = layer->FindPort("BitmapImage");
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->GetLayerIndex(), first);
+  // A negative segment counts as its absolute value.
+  TYRNMapLayer* second = Keep(factory->CreateBitmapLayer(file, -(first + 1)));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->FindPort("BitmapImage")->GetLayerIndex(), first + 1);
+}
+
 TEST_F(FactoryTest, NegativeChannelsAndUnknownKindsGiveNoLayer) {
   FILE* file = Open(Native("one.zyq", 1));
   EXPECT_EQ(factory->CreateLayer(file, 2, -1), nullptr);
