@@ -24,6 +24,7 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
@@ -270,16 +271,34 @@ TEST_F(MapRasterLayerTest, TransparencyRangesGoToTheSetupOfEachSource) {
   EXPECT_EQ(events.Count(LYRTransparencyChangedEvent::Code), 2);
 }
 
-TEST_F(MapRasterLayerTest, ThreeSourcesHaveThreeRangesAndNoJoinedTable) {
-  auto* layer = Bound(3, false);
+TEST_F(MapRasterLayerTest, GreyAndColourLayersShowOneOrThreeSources) {
+  fileId = Manager()->OpenFile(WriteNativeFile(dir, "rgb.zyq", 3).c_str(), "r");
+  TYRNRasterLayer* red = Channel(fileId, 1);
+  TYRNOwned<TYRNMapRGBLayer> grey(new TYRNMapRGBLayer(red, red, red, 6));
+  TYRNOwned<TYRNMapRGBLayer> colour(new TYRNMapRGBLayer(red, Channel(fileId, 2), Channel(fileId, 3), 6));
+  ASSERT_EQ(grey->IsGreyLayer(), 1);
   int count = 0;
-  HeapList shown(layer->GetTransparencyRanges(&count));
+  HeapList ranges(grey->GetTransparencyRanges(&count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(CountStringList(ranges.get()), 1);
+  HeapList colourRanges(colour->GetTransparencyRanges(&count));
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(CountStringList(shown.get()), 3);
-  EXPECT_EQ(layer->GetGDBLayer(), nullptr);
-  double* noData = layer->GetNoDataValues(&count);
+  EXPECT_EQ(colour->GetGDBLayer(), nullptr);
+  double* noData = colour->GetNoDataValues(&count);
   EXPECT_EQ(count, 3);
   free(noData);
+
+  // A grey layer paints its no-data pixels in a grey of the colour's red.
+  TYRNColor paint(nullptr, nullptr, uint8_t{10}, uint8_t{20}, uint8_t{30});
+  TYRNColor* colours[] = {&paint};
+  ASSERT_EQ(grey->SetNoDataColor(colours, 1), 1);
+  TYRNColor** shown = grey->GetNoDataColors(&count);
+  ASSERT_EQ(count, 1);
+  unsigned char r = 0, g = 0, b = 0;
+  shown[0]->GetRGBColor(&r, &g, &b);
+  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{10, 10, 10}));
+  shown[0]->DestroyNow();
+  free(shown);
 }
 
 TEST(MapRasterLayerNames, ChannelNamesNormalizeToImagePorts) {
