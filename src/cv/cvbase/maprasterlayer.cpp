@@ -33,6 +33,7 @@
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
+#include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
@@ -641,5 +642,7 @@ void TYRNMapRasterLayer::RasterizeShapesInto(TYRNMapLayer* clip, const int* ids,
   }
   GDBSetLayerSelection(gdb, ids, count);
   RasterizeInto(clip, 1);
+  // The clip layer reads the selection to remember which shapes it holds.
+  if (auto* clipLayer = dynamic_cast<TYRNMapClipBitmapLayer*>(clip)) clipLayer->SetSource(this, 1);
   GDBRemoveLayerSelection(gdb, ids, count);
 }
