@@ -374,6 +374,23 @@ TEST_F(ClipBitmapLayerTest, ReadingBackBurnsTheMaskAgainFromTheSavedShapes) {
   }
 }
 
+TEST_F(ClipBitmapLayerTest, AProjectTreeBringsTheMaskBackUnderItsAreaWithItsOwnChildrenOnly) {
+  TYRNMapClipBitmapLayer* former = ClipByImage();
+  ASSERT_NE(former, nullptr);
+  const int children = former->GetChildCount();
+  std::unique_ptr<PTNSubTree> node(former->SerializeTree());
+  ASSERT_NE(node, nullptr);
+  area->ClearClipping();
+  area->SetClippingEnabled(1);
+  auto* clip = dynamic_cast<TYRNMapClipBitmapLayer*>(GetTYRNRegistry()->DeserializeObjects(node.get(), area));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(area->GetClipBitmapLayer(), clip);
+  EXPECT_EQ(area->GetClipMode(), 2);
+  EXPECT_EQ(clip->GetChildCount(), children);
+  EXPECT_EQ(clip->GetPriority(), 31999);
+  EXPECT_EQ(clip->IsDisplayable(), 0);
+}
+
 TEST_F(ClipBitmapLayerTest, ASourceThatCannotBeFoundLeavesTheAreaUnclipped) {
   TYRNMapClipBitmapLayer* former = ClipByImage();
   ASSERT_NE(former, nullptr);
