@@ -6,9 +6,9 @@
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
-#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
@@ -73,6 +73,20 @@ const TYRNMapLayerSeams kMapLayerSeams = [] {
 const TYRNMapAreaSeams kMapAreaSeams = [] {
   TYRNMapAreaSeams seams{};
   seams.getLayerOfFile = TYRNAreaLayerOfFile;
+  seams.layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->GetGeorefRef() : nullptr;
+  };
+  seams.layerHasValidExtents = [](TYRNObject* object) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->HasValidExtents() : 0;
+  };
+  seams.setLayerDrawable = [](TYRNObject* object, int32_t flag) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDrawable(flag);
+  };
+  seams.setLayerDisplayable = [](TYRNObject* object, int32_t flag) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDisplayable(flag);
+  };
   return seams;
 }();
 

@@ -32,6 +32,7 @@
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/layerviewer.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
@@ -113,8 +114,7 @@ int FileIdOf(FILE* file) {
 }
 
 const char* FileNameOf(FILE* file) {
-  TYRNFile* object = IMPHandleValid(file) ? TYRNFindFileObject(file) : nullptr;
-  const char* name = object ? fp2filename(file) : nullptr;
+  const char* name = IMPHandleValid(file) ? fp2filename(file) : nullptr;
   return name ? name : "Unknown";
 }
 
@@ -239,7 +239,7 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateLayer(FILE* file, int kind, int number)
         if (colourTable && number == 0) number = 1;
       }
       if (number == 0 && (channels == 1 || channels == 2)) number = 1;
-      if (number != 0 && !colourTable)
+      if (number > 0 && !colourTable)
         colourTable = IMPWithoutFatal([&] { return GDBGetNumberJoins(file, GDB_LAYERTYPE_IMAGE, number); }) != 0;
       if (number < 0) return nullptr;
       if (number > 0) return colourTable ? CreatePCTLayer(file, number, 2) : CreateGreyLayer(file, number);
@@ -321,8 +321,7 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateBitmapLayer(FILE* file, int segment) {
   segment = std::abs(segment);
   if (segment == 0) segment = IMPWithoutFatal([&] { return GDBSegNext(file, GDB_SEG_BITMAP, 0); });
   TYRNLayer* source = LayerObject(file, GDB_SEG_BITMAP, segment);
-  (void)source;
-  return nullptr;  // BITMAP-PENDING
+  return source ? new TYRNMapBitmapLayer(source) : nullptr;
 }
 
 TYRNMapLayer* TYRNMapLayerFactory::CreateAllVectorLayers(FILE* file) {
@@ -411,6 +410,7 @@ void TYRNMapLayerFactory::OfferOverviews(FILE* file) {
   std::unique_ptr<GDBOverview, HeapFree> overviews(IMPWithoutFatal([&] { return GDBGetOverviews(file, &levels); }));
   if (levels > 0) return;
   WUXDisplay* display = WUGetPrimaryDisplay();
+  if (!display) display = WUXDisplay::GetDefaultDisplay();
   if (!display) return;
   const int yes = display->PopupDialog(kQuestionDialogKind, "@@Warning",
                                        "@BuildOver:This raster data does not have prebuilt overviews which will "
