@@ -69,14 +69,23 @@ std::string Tiff(bool levels) { return BenchDir() + (levels ? "/levels.tif" : "/
 
 uint8_t Sample(int c, int64_t x, int64_t y) { return static_cast<uint8_t>((x * 3 + y * 5) / 17 + 60 * c); }
 
-// The two native files (with and without levels) and their GeoTIFF twins;
-// made once.
-bool MakeFiles() {
-  static const bool made = [] {
+// The drivers and a tile quota that holds a whole frame's sources.
+void InitLibrary() {
+  static const bool done = [] {
     ALLRegister();
     if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
     TYRNMemoryManager::SetTotalMemLimit(int64_t{4} << 30, 1);
     TYRNTileManager::GetDefaultManager()->SetMemQuota(int64_t{4} << 30);
+    return true;
+  }();
+  (void)done;
+}
+
+// The two native files (with and without levels) and their GeoTIFF twins;
+// made once.
+bool MakeFiles() {
+  static const bool made = [] {
+    InitLibrary();
     const bool gdal = HaveGdal();
     const std::string raw = BenchDir() + "/image.raw";
     FILE* copy = gdal ? std::fopen(raw.c_str(), "wb") : nullptr;
@@ -235,10 +244,12 @@ struct ToggleScene {
   std::vector<TYRNMapRGBLayer*> layers;
 
   ToggleScene() {
+    InitLibrary();
     TKVApp* app = App();
     static const std::string path = [] {
       const std::string made = BenchDir() + "/small.zyq";
       FILE* fp = GDBCreate(3, made.c_str(), 64, 64, 3, 1, "BAND");
+      if (!fp) std::abort();
       ProjInfo_t p;
       Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4000000, 10, -10);
       GDBProjectionIO(fp, 1, &p);
