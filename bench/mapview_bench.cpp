@@ -170,15 +170,27 @@ int64_t FirstFrame(const std::string& path) {
   gpoDispatcher->DispatchLoop(EvAllButLowest);
   TYRNProject* project = app->GetProject(0);
   auto* map = project ? dynamic_cast<TYRNMap*>(project->GetCurrentMap()) : nullptr;
+  TYRNMapArea* area = map ? map->GetCurrentArea() : nullptr;
   int64_t bytes = 0;
-  if (map) {
+  if (area) {
+    // The window shows the whole image, as gdal_translate's frame does.
+    const ANCRect paper = area->GetPaperRect();
+    map->SetPaperSize(0, 0, paper.x1 - paper.x0, paper.y1 - paper.y0);
+    const ANCRect now = area->GetPaperRect();
+    area->MoveBy(-now.x0, -now.y0, 0, 0);
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
     auto* view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, kFrameW, kFrameH, 0));
     gShown = view;
     XOMRect frame(0, 0, kFrameW, kFrameH);
     unsigned char* planes[3] = {nullptr, nullptr, nullptr};
     view->GetRenderedBuffers(&frame, &planes[0], &planes[1], &planes[2]);
+    // A frame left in the background colour was not drawn.
+    int64_t background = 0;
+    if (planes[0] && planes[1] && planes[2])
+      for (int64_t i = 0; i < int64_t(frame.width) * frame.height; ++i)
+        background += planes[0][i] == 255 && planes[1][i] == 255 && planes[2][i] == 255;
     for (unsigned char* plane : planes) {
-      if (plane) bytes += int64_t(frame.width) * frame.height;
+      if (plane && background < int64_t(frame.width) * frame.height / 100) bytes += int64_t(frame.width) * frame.height;
       std::free(plane);
     }
     gShown = nullptr;
