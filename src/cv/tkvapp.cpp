@@ -26,6 +26,7 @@
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/project.h"
 #include "cv/initmanager.h"
+#include "cv/scriptrun.h"
 #include "cv/startup.h"
 #include "cv/uniquepanel.h"
 #include "gearkit/legacylayer.h"
@@ -208,7 +209,7 @@ void TKVAppInitialization(void* data) {
       {"CMLRegister", [](TKVApp*) { CMLRegister(); }},
       {"RegisterOMXDevice", [](TKVApp*) { RegisterOMXDevice(); }},
       {"ARTInitSystem", [](TKVApp*) { ARTInitSystem(); }},
-      {"VORNInitInterpreter", nullptr},
+      {"VORNInitInterpreter", [](TKVApp*) { VORNInitInterpreter(); }},
       {"ClearTextEditingManager", [](TKVApp* app) { app->textManager = nullptr; }},
       {"RegisterActionScriptClass", [](TKVApp*) { RegisterActionScriptClass(); }},
       {"MapModelClasses", [](TKVApp*) { TKVAppInstallMapModel(); }},

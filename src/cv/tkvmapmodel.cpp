@@ -12,7 +12,10 @@
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
+#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/wysiwyg.h"
+#include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 
 namespace {
@@ -93,6 +96,7 @@ const TKVAppLinks kMapModelAppLinks = [] {
     TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);
     return map ? map->GetCurrentArea() : nullptr;
   };
+  links.runStartupCommands = TKVAppRunStartupCommands;
   return links;
 }();
 
@@ -102,6 +106,7 @@ void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);
@@ -111,5 +116,9 @@ void TKVAppInstallMapModel() {
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
   TYRNSetMapLayerSeams(&kMapLayerSeams);
+  // The view layer's entries join the map's.
+  TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
+  TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
+  TYRNSetMapLayerSeams(&layerSeams);
   TYRNSetMapAreaSeams(&kMapAreaSeams);
 }

@@ -403,6 +403,8 @@ const TYRNActionItemFactory* TYRNSetActionItemFactory(const TYRNActionItemFactor
   return former;
 }
 
+const TYRNActionItemFactory* TYRNGetActionItemFactory() { return gFactory; }
+
 const TYRNActionTracker* TYRNSetActionTracker(const TYRNActionTracker* tracker) {
   const TYRNActionTracker* former = gTracker;
   gTracker = tracker;

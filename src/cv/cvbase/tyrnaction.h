@@ -160,6 +160,8 @@ struct TYRNActionItemFactory {
   void (*releaseIcon)(void* image);
 };
 ZYQ_API const TYRNActionItemFactory* TYRNSetActionItemFactory(const TYRNActionItemFactory* factory);
+// The installed factory, or null; other item makers of the program share it.
+const TYRNActionItemFactory* TYRNGetActionItemFactory();
 
 // The sensitivity tracker of the current project's main viewer window,
 // installed by the viewer; without one, rules are never met and items are

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/bitmapio.h"
 #include "base/gdb/chanframe.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
@@ -23,6 +24,7 @@
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/messagecentre.h"
@@ -127,6 +129,16 @@ TEST_F(MapRasterLayerTest, ConstructionGivesTheRedSetupAndTheSelectionHighlight)
   EXPECT_NE(layer->GetNamedChild("SelectionHighlightRaster"), nullptr);
   EXPECT_EQ(layer->GetProjection(), nullptr);
   EXPECT_EQ(layer->HasTransparency(), 0);
+}
+
+TEST_F(MapRasterLayerTest, WithoutAJoinedTableALayerIsNeverSelectable) {
+  auto* layer = Bound(1, false);
+  EventLog events;
+  events.Watch(layer, VLYRSelectableChangedEvent::Code);
+  EXPECT_EQ(layer->WatchSelection(1), 0);
+  layer->SetSelectable(1);
+  EXPECT_EQ(layer->IsSelectable(), 0);
+  EXPECT_EQ(events.codes.size(), 0u);
 }
 
 TEST_F(MapRasterLayerTest, OpacityMakesAndDropsTheBlend) {
@@ -248,6 +260,10 @@ TEST_F(MapRasterLayerTest, ClearingTheNoDataColourSignalsOnlyAChangedVisibility)
   EXPECT_EQ(layer->SetNoDataColor(nullptr, 0), 1);
   EXPECT_EQ(events.Count(LYRNoDataValueChangedEvent::Code), 1);
   EXPECT_EQ(noData->GetVisibilityOnNoDataValue(), 0);
+
+  // A layer gone no longer follows the channel.
+  layer->DestroyNow();
+  Channel(fileId, 1)->ResetNoDataValue(9.0);
 }
 
 TEST_F(MapRasterLayerTest, TransparencyRangesGoToTheSetupOfEachSource) {
@@ -362,6 +378,33 @@ TEST_F(MapRasterLayerTest, HistogramsComeFromTheStoreOrTheVisibleRegion) {
   EXPECT_EQ(layer->GetHistogram("RedImage", 0, 1, nullptr), actual) << "the stored one is reused";
 }
 
+// Bitmap fixtures: a native file with one bitmap segment, and the
+// burning of the layer kinds into it.
+class MapRasterBurnTest : public MapRasterLayerTest {
+ protected:
+  // A native file with one bitmap segment; pixel (2, 3) set when asked.
+  std::string MaskFile(const char* name, bool withPixel, int* segment) {
+    const std::string path = WriteNativeFile(dir, name, 2);
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    EXPECT_NE(fp, nullptr);
+    *segment = GDBSegCreate(fp, "mask", "Mask", 101);
+    uint8_t bits[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (withPixel) bits[3] = 0x20;
+    GDBBitmapIO(fp, 1, *segment, 0, 0, 8, 8, bits, 8, 8);
+    GDBClose(fp);
+    return path;
+  }
+  // A clipping target bound to the bitmap of a new file opened for writing.
+  RasterKind* ClipTarget() {
+    maskId = Manager()->OpenFile(MaskFile("mask.zyq", false, &maskSegment).c_str(), "r+");
+    auto* clip = new RasterKind(area, {"BitmapImage"}, false);
+    clip->FindPort("BitmapImage")->SetObject(Manager()->GetTYRNFile(maskId)->GetLayerRef(101, maskSegment));
+    return clip;
+  }
+  int maskId = -1;
+  int maskSegment = -1;
+};
+
 struct Burn {
   FILE* source = nullptr;
   int channel = -1;
@@ -371,7 +414,7 @@ struct Burn {
 };
 Burn gBurn;
 
-TEST_F(MapRasterLayerTest, ARasterBurnsThroughTheOverlayIntoTheClipSegment) {
+TEST_F(MapRasterBurnTest, ARasterBurnsThroughTheOverlayIntoTheClipSegment) {
   gBurn = Burn{};
   TYRNMapRasterLayerSeams seams{};
   seams.convertRasterToBitmap = [](FILE* source, int channel, int selectedOnly, FILE* clip, int segment) {
@@ -382,26 +425,28 @@ TEST_F(MapRasterLayerTest, ARasterBurnsThroughTheOverlayIntoTheClipSegment) {
   const int sourceId = Manager()->OpenFile(WriteNativeFile(dir, "classes.zyq", 2).c_str(), "r");
   auto* layer = new RasterKind(area, {"PCTImage"}, false);
   layer->FindPort("PCTImage")->SetObject(Channel(sourceId, 2));
+  RasterKind* clip = ClipTarget();
 
-  const std::string maskPath = WriteNativeFile(dir, "mask.zyq", 1);
-  {
-    FILE* fp = GDBOpen(maskPath.c_str(), "r+");
-    ASSERT_NE(fp, nullptr);
-    GDBSegCreate(fp, "mask", "Mask", 101);
-    GDBClose(fp);
-  }
-  const int maskId = Manager()->OpenFile(maskPath.c_str(), "r+");
-  auto* clip = new RasterKind(area, {"BitmapImage"}, false);
-  TYRNLayer* bitmap = Manager()->GetTYRNFile(maskId)->GetLayerRef(101, -1);
-  ASSERT_NE(bitmap, nullptr);
-  clip->FindPort("BitmapImage")->SetObject(bitmap);
-
-  layer->RasterizeShapesInto(clip, nullptr, 0);
+  // Without a joined table there is no selection to burn: the whole layer.
+  const int ids[] = {1, 2};
+  layer->RasterizeShapesInto(clip, ids, 2);
   EXPECT_EQ(gBurn.source, Manager()->GetFileHandle(sourceId));
   EXPECT_EQ(gBurn.channel, 2);
   EXPECT_EQ(gBurn.selectedOnly, 0);
   EXPECT_EQ(gBurn.clip, Manager()->GetFileHandle(maskId));
-  EXPECT_EQ(gBurn.segment, bitmap->GetIndex());
+  EXPECT_EQ(gBurn.segment, maskSegment);
+}
+
+TEST_F(MapRasterBurnTest, ABitmapIsCopiedIntoTheClipSegment) {
+  int sourceSegment = -1;
+  const int sourceId = Manager()->OpenFile(MaskFile("source.zyq", true, &sourceSegment).c_str(), "r");
+  TYRNOwned<TYRNMapBitmapLayer> layer(
+      new TYRNMapBitmapLayer(Manager()->GetTYRNFile(sourceId)->GetLayerRef(101, sourceSegment)));
+  RasterKind* clip = ClipTarget();
+  layer->RasterizeInto(clip, 0);
+  uint8_t bits[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+  GDBBitmapIO(Manager()->GetFileHandle(maskId), 0, maskSegment, 0, 0, 8, 8, bits, 8, 8);
+  EXPECT_EQ((std::vector<int>(bits, bits + 8)), (std::vector<int>{0, 0, 0, 0x20, 0, 0, 0, 0}));
 }
 
 }  // namespace
