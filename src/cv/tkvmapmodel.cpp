@@ -2,6 +2,7 @@
 // the registry (a project file names them before any map exists) and the
 // links through which the project and the application reach maps.
 #include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/layerrenderers.h"
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerviewer.h"
@@ -108,6 +109,8 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
+  // Layers find their renderer by class name before any was made.
+  registry->RegisterClass(nullptr, "TYRNRGBRenderer", "TYRNRenderer", CreateTYRNRGBRenderer);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
