@@ -59,37 +59,35 @@ const TYRNProjectLinks kMapModelLinks = [] {
   return links;
 }();
 
-const TYRNMapLayerSeams kMapLayerSeams = [] {
-  TYRNMapLayerSeams seams{};
-  seams.addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
+// The map's own entries of the layers' and areas' tables; the other
+// entries stay as installed.
+void FillMapLayerSeams(TYRNMapLayerSeams* seams) {
+  seams->addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
     return map ? map->AddLayer(layer, area, 0, 0, 0) : -1;
   };
-  seams.removeLayersOfSource = [](TYRNMap* map, int32_t layerId) {
+  seams->removeLayersOfSource = [](TYRNMap* map, int32_t layerId) {
     if (map) map->RemoveLayersOfSource(layerId);
     return 0;
   };
-  return seams;
-}();
+}
 
-const TYRNMapAreaSeams kMapAreaSeams = [] {
-  TYRNMapAreaSeams seams{};
-  seams.getLayerOfFile = TYRNAreaLayerOfFile;
-  seams.layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
+void FillMapAreaSeams(TYRNMapAreaSeams* seams) {
+  seams->getLayerOfFile = TYRNAreaLayerOfFile;
+  seams->layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
     auto* layer = dynamic_cast<TYRNMapLayer*>(object);
     return layer ? layer->GetGeorefRef() : nullptr;
   };
-  seams.layerHasValidExtents = [](TYRNObject* object) {
+  seams->layerHasValidExtents = [](TYRNObject* object) {
     auto* layer = dynamic_cast<TYRNMapLayer*>(object);
     return layer ? layer->HasValidExtents() : 0;
   };
-  seams.setLayerDrawable = [](TYRNObject* object, int32_t flag) {
+  seams->setLayerDrawable = [](TYRNObject* object, int32_t flag) {
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDrawable(flag);
   };
-  seams.setLayerDisplayable = [](TYRNObject* object, int32_t flag) {
+  seams->setLayerDisplayable = [](TYRNObject* object, int32_t flag) {
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDisplayable(flag);
   };
-  return seams;
-}();
+}
 
 const TKVAppLinks kMapModelAppLinks = [] {
   TKVAppLinks links{};
@@ -118,10 +116,12 @@ void TKVAppInstallMapModel() {
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
-  TYRNSetMapLayerSeams(&kMapLayerSeams);
-  // The view layer's entries join the map's.
+  // The map's and the view layer's entries join what is installed.
   TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
+  FillMapLayerSeams(&layerSeams);
   TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
   TYRNSetMapLayerSeams(&layerSeams);
-  TYRNSetMapAreaSeams(&kMapAreaSeams);
+  TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
+  FillMapAreaSeams(&areaSeams);
+  TYRNSetMapAreaSeams(&areaSeams);
 }
