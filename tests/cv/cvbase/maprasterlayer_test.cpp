@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "base/render/renderers/pixeloperators.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/tyrnfile.h"
+#include "base/render/tyrngeoref.h"
 #include "base/render/tyrnhistogram.h"
 #include "base/render/tyrnnodata.h"
 #include "base/render/tyrnrasterlayer.h"
@@ -24,12 +26,14 @@
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "eventlog.h"
 #include "fmtestsupport.h"
@@ -347,6 +351,39 @@ TEST_F(MapRasterLayerTest, BoundsWithoutAProjectionRecordWarnAndStay) {
   bound->GetBounds(bounds);
   EXPECT_LE(bounds[1], bounds[3]);
   EXPECT_LT(bounds[0], bounds[2]);
+}
+
+TEST_F(MapRasterLayerTest, PixelSizesAndPaperResolutionFollowTheAreaScale) {
+  auto* layer = Bound(1, false);
+  double width = -1, height = -1;
+  EXPECT_EQ(layer->GetPixelSizeInArea(&width, &height), 0) << "not in an area";
+  EXPECT_EQ(width, 0.0);
+
+  TYRNOwned<TYRNMap> map(new TYRNMap(nullptr, "Map"));
+  TYRNMapArea* mapArea = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(mapArea, nullptr);
+  layer->ChangeParent(mapArea);
+  TYRNMapAreaSeams areaSeams{};
+  areaSeams.layerGeoref = [](TYRNObject* of) { return static_cast<TYRNMapLayer*>(of)->GetGeorefRef(); };
+  TYRNSetMapAreaSeams(&areaSeams);
+  mapArea->AdoptLayerGeoref(layer);
+  TYRNSetMapAreaSeams(nullptr);
+  mapArea->SetScale(5000.0);
+  ASSERT_EQ(layer->GetPixelSizeInArea(&width, &height), 1);
+  double ul[2], ur[2];
+  layer->GetGeorefRef()->RasterToGeoref(0, 0, &ul[0], &ul[1]);
+  layer->GetGeorefRef()->RasterToGeoref(1, 0, &ur[0], &ur[1]);
+  EXPECT_GT(width, 0.0);
+  EXPECT_NEAR(width, std::abs(ur[0] - ul[0]), 1e-9);
+  EXPECT_GT(height, 0.0);
+
+  // A pixel covers width / scale ground units on paper; 25.4 mm an inch.
+  double perInchX = 0, perInchY = 0;
+  ASSERT_EQ(layer->GetPaperResolution(&perInchX, &perInchY), 1);
+  const double pixelOnPaper = width / mapArea->GetScale() * mapArea->GetUnitsFactor();
+  EXPECT_NEAR(perInchX, 25.4 / pixelOnPaper, 1e-6);
+  EXPECT_NEAR(perInchY, 25.4 / (height / mapArea->GetScale() * mapArea->GetUnitsFactor()), 1e-6);
+  layer->DestroyNow();
 }
 
 // A view that shows the bound channel's whole tile layer.
