@@ -147,6 +147,15 @@ void BM_LinearStretch(benchmark::State& state) {
     manager->CloseFile(id, 1);
   }
   state.counters["pixels"] = 3.0 * Side() * Side();
+  // Every pixel of a channel is counted, as gdalinfo counts them.
+  const int id = manager->OpenFile(path.c_str(), "r");
+  auto* red = static_cast<TYRNRasterLayer*>(manager->GetTYRNFile(id)->GetLayerRef(2, 1));
+  XOMRect all(0, 0, Side(), Side());
+  if (TYRNHistogram* h = TYRNHistogram::TileHistogram(red->GetTileLayerRef(), &all, 0, nullptr, nullptr, 0)) {
+    state.counters["red_counted"] = static_cast<double>(h->GetTotalPixelCount());
+    h->DestroyNow();
+  }
+  manager->CloseFile(id, 1);
 }
 
 void BM_GdalinfoHist(benchmark::State& state) {

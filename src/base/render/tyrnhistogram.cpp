@@ -338,6 +338,36 @@ inline void TYRNHistogram::Count(double value) {
   sum += value;
 }
 
+void TYRNHistogram::CountRepeated(double value, int64_t n) {
+  if (n <= 0 || !std::isfinite(value)) return;
+  int bin;
+  const double hi = firstBin + (binCount - 1) * binWidth;
+  if (clamp && value > hi)
+    bin = binCount - 1;
+  else if (clamp && value < firstBin)
+    bin = 0;
+  else
+    bin = ValueToBin(value);
+  bins[static_cast<size_t>(bin)] += n;
+  const int64_t before = pixelCount;
+  pixelCount += n;
+  if (firstValue) {
+    runningMean = maximum = minimum = value;
+    m2 = 0;
+    firstValue = 0;
+  } else {
+    // The running mean and sum of squares merged with a group whose own
+    // spread is zero.
+    const double delta = value - runningMean;
+    const double share = static_cast<double>(n) / static_cast<double>(pixelCount);
+    runningMean += delta * share;
+    m2 += delta * delta * static_cast<double>(before) * share;
+  }
+  minimum = std::min(minimum, value);
+  maximum = std::max(maximum, value);
+  sum += value * static_cast<double>(n);
+}
+
 template <class Read, class Take>
 void TYRNHistogram::CountRect(const XOMRect& r, int rowLength, Read read, Take take) {
   MarkCounted();
@@ -349,6 +379,31 @@ void TYRNHistogram::CountRect(const XOMRect& r, int rowLength, Read read, Take t
       const double v = read(i);
       if (take(i, v)) Count(v);
     }
+  }
+}
+
+template <class Keep>
+void TYRNHistogram::CountByteRect(const uint8_t* bytes, const XOMRect& r, int rowLength, const unsigned char* mask,
+                                  Keep keep) {
+  MarkCounted();
+  if (binCount <= 0) return;
+  // Byte samples have at most 256 values, each under a set or a clear mask
+  // bit: count those first and fold each kept value into the bins and the
+  // statistics once.
+  std::vector<int64_t> counts(512, 0);
+  int64_t* const clear = counts.data();
+  int64_t* const set = counts.data() + 256;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    const int64_t row = int64_t{y} * rowLength;
+    if (!mask) {
+      for (const uint8_t *p = bytes + row + r.x, *end = p + r.width; p < end; ++p) ++set[*p];
+    } else {
+      for (int x = r.x; x < r.x + r.width; ++x) ++(MaskBit(mask, row + x) ? set : clear)[bytes[row + x]];
+    }
+  }
+  for (int v = 0; v < 256; ++v) {
+    const int64_t n = (set[v] && keep(v, true) ? set[v] : 0) + (clear[v] && keep(v, false) ? clear[v] : 0);
+    if (n) CountRepeated(v, n);
   }
 }
 
@@ -365,6 +420,12 @@ void TYRNHistogram::AnalyzeMoreData(const void* buffer, const XOMRect* rect, int
                                     const unsigned char* mask, const TransparencyNoDataValueIF* object) {
   if (!buffer || !rect || !reader) return;
   const double noData = object ? object->GetNoDataValue() : TYRNTileLayer::BGValueUndefined;
+  if (reader == ReadByte) {
+    CountByteRect(static_cast<const uint8_t*>(buffer), *rect, rowLength, mask, [&](double v, bool bit) {
+      return (bit || (object && object->IsTransparent(v))) && !IsNoData(v, noData);
+    });
+    return;
+  }
   CountRect(*rect, rowLength, [&](int64_t i) { return reader(buffer, i); },
             [&](int64_t i, double v) {
               if (mask && !MaskBit(mask, i) && !(object && object->IsTransparent(v))) return false;
@@ -375,6 +436,11 @@ void TYRNHistogram::AnalyzeMoreData(const void* buffer, const XOMRect* rect, int
 void TYRNHistogram::AnalyzeMoreData(const void* buffer, const XOMRect* rect, int rowLength, int, ValueReader reader,
                                     const unsigned char* mask, double noData) {
   if (!buffer || !rect || !reader) return;
+  if (reader == ReadByte) {
+    CountByteRect(static_cast<const uint8_t*>(buffer), *rect, rowLength, mask,
+                  [&](double v, bool bit) { return bit && !IsNoData(v, noData); });
+    return;
+  }
   CountRect(*rect, rowLength, [&](int64_t i) { return reader(buffer, i); },
             [&](int64_t i, double v) { return (!mask || MaskBit(mask, i)) && !IsNoData(v, noData); });
 }
@@ -413,6 +479,11 @@ void TYRNHistogram::AnalyzeMoreData(TYRNTile* tile, const XOMRect* rect) {
   const unsigned char* bits = MaskBitsOf(tile);
   const double noData = tile->GetTileLayerRef() ? tile->GetTileLayerRef()->GetNoDataValue()
                                                 : TYRNTileLayer::BGValueUndefined;
+  if (reader == ReadByte) {
+    CountByteRect(static_cast<const uint8_t*>(data), r, tile->GetXSize(), bits,
+                  [&](double v, bool bit) { return bit && v != noData; });
+    return;
+  }
   CountRect(r, tile->GetXSize(), [&](int64_t i) { return reader(data, i); },
             [&](int64_t i, double v) { return (!bits || MaskBit(bits, i)) && v != noData; });
 }

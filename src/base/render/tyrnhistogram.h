@@ -175,8 +175,13 @@ class ZYQ_API TYRNHistogram : public TYRNObject {
   void StartCounting();
   // Counts one value that passed the no-data test.
   void Count(double value);
+  // n pixels of one value at once; the same statistics as n calls of Count.
+  void CountRepeated(double value, int64_t n);
   template <class Read, class Take>
   void CountRect(const XOMRect& r, int rowLength, Read read, Take take);
+  // keep(value, mask bit) tells whether pixels of that value count.
+  template <class Keep>
+  void CountByteRect(const uint8_t* bytes, const XOMRect& r, int rowLength, const unsigned char* mask, Keep keep);
   template <class T>
   void CountUnder(TYRNTile* tile, TYRNTile* classTile, const XOMRect* rect, int classValue);
   void MarkCounted();

@@ -201,14 +201,7 @@ TYRNMapRGBLayer::~TYRNMapRGBLayer() {
   }
 }
 
-void TYRNMapRGBLayer::DestroyRespond() {
-  // The bound tables may outlive the layer: they must not call back into it.
-  for (const char* name : kLUTPorts)
-    if (TYRNMapLayerPort* port = FindPort(name))
-      if (TYRNObject* object = port->GetObject())
-        object->RemoveCallback(JLUTChangedEvent::Code, LUTChangedCB, EvAny, this, port);
-  TYRNMapRasterLayer::DestroyRespond();
-}
+void TYRNMapRGBLayer::DestroyRespond() { TYRNMapRasterLayer::DestroyRespond(); }
 
 TYRNObject* TYRNMapRGBLayer::Create(TYRNObject* parent, const char* name, PTNSubTree* tree) {
   auto* layer = new TYRNMapRGBLayer();

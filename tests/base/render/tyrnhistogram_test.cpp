@@ -190,6 +190,39 @@ TEST_F(HistogramTileTest, RunningStatisticsMatchTwoPass) {
   EXPECT_EQ(h.GetTotalPixelCount(), 1000000);
 }
 
+TEST_F(HistogramTileTest, ByteTilesGiveTheBinsAndStatisticsOfCountingEachPixel) {
+  // Partial tiles at the right and bottom edges; the value 7 is the no-data
+  // value when the layer has a background (then the tiles carry masks).
+  const auto pattern = [](int x, int y) { return static_cast<double>((x * 7 + y * y * 3) % 200 + (x == y ? 55 : 0)); };
+  for (bool withBackground : {false, true}) {
+    SCOPED_TRACE(withBackground);
+    TYRNTileLayer* layer = MakeLayer(43, 29, 1, 16);
+    Background background(7, {});
+    if (withBackground) layer->SetTileBGValue2(&background);
+    Owner owner(layer);
+    owner.pattern = pattern;
+    TYRNHistogram* tiles = TYRNHistogram::TileHistogram(layer, nullptr, 0, nullptr, nullptr, 0);
+    ASSERT_NE(tiles, nullptr);
+
+    std::vector<double> values;
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 43; ++x)
+        if (!withBackground || pattern(x, y) != 7) values.push_back(pattern(x, y));
+    TYRNHistogram each(nullptr, "Each", 1, 256, 0.0, 1.0, 0);
+    CountValues(each, values);
+    tiles->ComputeStandardDevAndMean();
+    each.ComputeStandardDevAndMean();
+    EXPECT_EQ(Bins(*tiles), Bins(each));
+    EXPECT_EQ(tiles->GetTotalPixelCount(), static_cast<int64_t>(values.size()));
+    EXPECT_EQ(tiles->GetMinDataValue(), each.GetMinDataValue());
+    EXPECT_EQ(tiles->GetMaxDataValue(), each.GetMaxDataValue());
+    EXPECT_NEAR(tiles->GetMean(), each.GetMean(), 1e-12 * each.GetMean());
+    EXPECT_NEAR(tiles->GetStandardDeviation(), each.GetStandardDeviation(), 1e-12 * each.GetStandardDeviation());
+    tiles->DestroyNow();
+    layer->SetTileBGValue2(nullptr);
+  }
+}
+
 TEST_F(HistogramTileTest, ClassLayerSelectsPixels) {
   TYRNTileLayer* layer = MakeLayer(30, 20, 1, 16, 3, 0, "Data");
   TYRNTileLayer* classes = MakeLayer(30, 20, 1, 16, 3, 0, "Classes");

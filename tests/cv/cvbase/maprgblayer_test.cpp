@@ -13,6 +13,7 @@
 #include "base/gdb/gdbopen.h"
 #include "base/low/heap.h"
 #include "base/low/utilities.h"
+#include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/tyrnenhance.h"
 #include "base/render/tyrnenhancement.h"
@@ -22,6 +23,7 @@
 #include "base/render/tyrnlut.h"
 #include "base/render/tyrnrasterlayer.h"
 #include "base/render/tyrntilemanager.h"
+#include "base/render/tyrnwarper.h"
 #include "base/xom/parsetree.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/layerport.h"
@@ -449,6 +451,40 @@ TEST_F(MapRGBLayerTest, ANewResamplingMethodIsAnnouncedOnce) {
   rgb->SetResampleMethod(other);
   EXPECT_EQ(log.codes, (std::vector<int>{LYRPropertiesChangedEvent::Code, LYRResamplingMethodChangedEvent::Code}));
   EXPECT_EQ(rgb->GetResampleMethod(), other);
+
+  // The warpers that draw the layer resample as it says.
+  TYRNOwned<TYRNRGBRenderer> renderer(new TYRNRGBRenderer(nullptr, "Renderer"));
+  auto* warper = new TYRNRasterWarper(renderer.get(), "Warper");
+  new TYRNObject(renderer.get(), "NotAWarper");
+  rgb->PrepareRenderer(nullptr, renderer.get());
+  EXPECT_EQ(warper->GetResampleMethod(), other);
+}
+
+TEST_F(MapRGBLayerTest, UndoneStatesAreAnnouncedAndTablesOwnedElsewhereForgetTheLayer) {
+  const int id = OpenImage("rgb.zyq");
+  auto* rgb = new TYRNMapRGBLayer(Channel(id, 1), Channel(id, 2), Channel(id, 3), -1);
+  EventLog log;
+  log.Watch(rgb, VLYRRestoreStateEvent::Code);
+  void* state = rgb->SaveState();
+  // The replayed state goes with its step: the caller keeps the one made
+  // in its place, or the replayed one when none was made.
+  void* fresh = rgb->RestoreState(state, 1, 0);
+  rgb->DestroyState(fresh ? fresh : state, 0);
+  EXPECT_EQ(log.Count(VLYRRestoreStateEvent::Code), 1);
+
+  // A table the layer does not own: its changes reach the working copy
+  // while the layer lives, and nothing once it is gone.
+  TYRNOwned<TYRNLUT> shared(IdentityLUT(nullptr, 256));
+  rgb->FindPort("RedLUT")->SetObject(shared.get());
+  rgb->SetBrightness(0.5);
+  TYRNOwned<TYRNLUT> other(IdentityLUT(nullptr, 30));
+  shared->SetFrom(other.get());
+  EXPECT_EQ(rgb->GetWorkingLUT(0)->GetSize(), 30);
+  EXPECT_DOUBLE_EQ(rgb->GetBrightness(), 0.0);
+  rgb->RemoveCallback(-1, nullptr, EvAny, nullptr, &log);
+  rgb->DestroyNow();
+  shared->SetFrom(IdentityLUT(other.get(), 40));
+  EXPECT_EQ(shared->GetSize(), 40);
 }
 
 }  // namespace
