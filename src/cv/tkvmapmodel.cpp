@@ -2,6 +2,7 @@
 // the registry (a project file names them before any map exists) and the
 // links through which the project and the application reach maps.
 #include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/layerrenderers.h"
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerviewer.h"
@@ -58,37 +59,35 @@ const TYRNProjectLinks kMapModelLinks = [] {
   return links;
 }();
 
-const TYRNMapLayerSeams kMapLayerSeams = [] {
-  TYRNMapLayerSeams seams{};
-  seams.addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
+// The map's own entries of the layers' and areas' tables; the other
+// entries stay as installed.
+void FillMapLayerSeams(TYRNMapLayerSeams* seams) {
+  seams->addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
     return map ? map->AddLayer(layer, area, 0, 0, 0) : -1;
   };
-  seams.removeLayersOfSource = [](TYRNMap* map, int32_t layerId) {
+  seams->removeLayersOfSource = [](TYRNMap* map, int32_t layerId) {
     if (map) map->RemoveLayersOfSource(layerId);
     return 0;
   };
-  return seams;
-}();
+}
 
-const TYRNMapAreaSeams kMapAreaSeams = [] {
-  TYRNMapAreaSeams seams{};
-  seams.getLayerOfFile = TYRNAreaLayerOfFile;
-  seams.layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
+void FillMapAreaSeams(TYRNMapAreaSeams* seams) {
+  seams->getLayerOfFile = TYRNAreaLayerOfFile;
+  seams->layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
     auto* layer = dynamic_cast<TYRNMapLayer*>(object);
     return layer ? layer->GetGeorefRef() : nullptr;
   };
-  seams.layerHasValidExtents = [](TYRNObject* object) {
+  seams->layerHasValidExtents = [](TYRNObject* object) {
     auto* layer = dynamic_cast<TYRNMapLayer*>(object);
     return layer ? layer->HasValidExtents() : 0;
   };
-  seams.setLayerDrawable = [](TYRNObject* object, int32_t flag) {
+  seams->setLayerDrawable = [](TYRNObject* object, int32_t flag) {
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDrawable(flag);
   };
-  seams.setLayerDisplayable = [](TYRNObject* object, int32_t flag) {
+  seams->setLayerDisplayable = [](TYRNObject* object, int32_t flag) {
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDisplayable(flag);
   };
-  return seams;
-}();
+}
 
 const TKVAppLinks kMapModelAppLinks = [] {
   TKVAppLinks links{};
@@ -108,6 +107,8 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
+  // Layers find their renderer by class name before any was made.
+  registry->RegisterClass(nullptr, "TYRNRGBRenderer", "TYRNRenderer", CreateTYRNRGBRenderer);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
@@ -115,10 +116,12 @@ void TKVAppInstallMapModel() {
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
-  TYRNSetMapLayerSeams(&kMapLayerSeams);
-  // The view layer's entries join the map's.
+  // The map's and the view layer's entries join what is installed.
   TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
+  FillMapLayerSeams(&layerSeams);
   TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
   TYRNSetMapLayerSeams(&layerSeams);
-  TYRNSetMapAreaSeams(&kMapAreaSeams);
+  TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
+  FillMapAreaSeams(&areaSeams);
+  TYRNSetMapAreaSeams(&areaSeams);
 }

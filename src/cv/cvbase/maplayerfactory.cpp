@@ -342,8 +342,11 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateAllVectorLayers(FILE* file) {
     layer->SetDisplayable(s == last ? 1 : 0);
     map->AddLayer(layer, area, 1, 1, 1);
   }
-  if (TYRNObject* window = project->GetViewWindow())
-    if (gSeams.zoomToAreaOverview) gSeams.zoomToAreaOverview(window);
+  if (project->GetViewWindow()) {
+    const TKVAppLinks* links = TKVGetAppLinks();
+    TYRNObject* view = project->GetActiveWUXView();
+    if (view && links && links->zoomToAreaOverview) links->zoomToAreaOverview(view);
+  }
   return nullptr;
 }
 

@@ -39,8 +39,6 @@ struct TYRNMapLayerFactorySeams {
   void (*giveToAttributeManager)(TYRNObject* manager, TYRNMapLayer* layer);
   // Runs the overview panel on the file modally, until it closes.
   void (*runOverviewPanel)(FILE* file);
-  // Zooms the project's viewer window onto an area of the map.
-  void (*zoomToAreaOverview)(TYRNObject* viewWindow);
 };
 // Answers the table installed before (null when none).
 ZYQ_API const TYRNMapLayerFactorySeams* TYRNSetMapLayerFactorySeams(const TYRNMapLayerFactorySeams* seams);

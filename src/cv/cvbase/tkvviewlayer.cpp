@@ -134,9 +134,7 @@ TYRNTKVViewLayer::TYRNTKVViewLayer(TYRNMap* map, TYRNMapArea* area, PMHPreferPix
   AddMapCallbacks();
 }
 
-TYRNTKVViewLayer::~TYRNTKVViewLayer() {
-  if (!GetPrintMode()) FreeQueue();
-}
+TYRNTKVViewLayer::~TYRNTKVViewLayer() { ReleaseQueue(); }
 
 TYRNMap* TYRNTKVViewLayer::GetTKVMap() const { return dynamic_cast<TYRNMap*>(GetMap()); }
 
@@ -170,7 +168,7 @@ void TYRNTKVViewLayer::DestroyRespond() {
   RemoveMapCallbacks();
   if (listened) listened->RemoveCallback(JRendererModifiedEvent::Code, RefreshCB, EvAny, this, nullptr);
   listened = nullptr;
-  if (!GetPrintMode()) FreeQueue();
+  ReleaseQueue();
   TYRNViewLayer::DestroyRespond();
 }
 
@@ -182,9 +180,15 @@ void TYRNTKVViewLayer::DropQueuedMapChanges() {
   if (GetMap()) DestroyMatchingEvents(EvLow, JMapChangedEvent::Code, GetMap(), this, MapChangedCB, nullptr);
 }
 
-void TYRNTKVViewLayer::FreeQueue() {
-  DestroyRenderingQueue(queue);
+void TYRNTKVViewLayer::ReleaseQueue() {
+  if (ownsQueue) DestroyRenderingQueue(queue);
   queue = nullptr;
+  ownsQueue = 0;
+}
+
+void TYRNTKVViewLayer::SetRenderingQueue(XOMArray* groups) {
+  ReleaseQueue();
+  queue = groups;
 }
 
 // ------------------------------------------------------------ the chain
@@ -194,6 +198,7 @@ void TYRNTKVViewLayer::CreateRenderingChain() {
   TYRNMap* map = GetTKVMap();
   if (!queue && map) {
     queue = map->CreateRenderingQueue(this);
+    ownsQueue = 1;
     if (!GetPrintMode()) HideCoveredLayers(queue);
   }
   DropMapEvents();
@@ -387,11 +392,7 @@ void TYRNTKVViewLayer::ResetRenderingChain() {
     r->Destroy();
     r = next;
   }
-  // A print job owns the queue it installed.
-  if (GetPrintMode())
-    queue = nullptr;
-  else
-    FreeQueue();
+  ReleaseQueue();
   RefreshRect(nullptr);
 }
 

@@ -77,9 +77,10 @@ class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
 
   // ---- the drawing queue ----
   // The queue the chain was built from (an array of groups), or null. A
-  // print job installs its own prepared queue, which it keeps owning.
+  // print job installs its own prepared queue, which it keeps owning; a
+  // queue the view layer made itself is its own to free.
   XOMArray* GetRenderingQueue() const { return queue; }
-  void SetRenderingQueue(XOMArray* groups) { queue = groups; }
+  void SetRenderingQueue(XOMArray* groups);
   int GetOverlays() const { return overlays; }
   void SetOverlays(int on) { overlays = on; }
   // Clears the shown flag of every item an opaque raster above it covers.
@@ -114,9 +115,11 @@ class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
   int IsOverview() const;
   void DropMapEvents();
   void DropQueuedMapChanges();
-  void FreeQueue();
+  // Frees the queue when the view layer made it, and forgets it.
+  void ReleaseQueue();
 
   XOMArray* queue = nullptr;
+  int ownsQueue = 0;
   double paperRect[4] = {0, 0, 0, 0};
   int overlays = 1;
   TYRNRenderer* listened = nullptr;

@@ -204,13 +204,22 @@ TEST_F(LayerViewerTest, TheAreasAnswerDecidesWhereALayerGoes) {
   ASSERT_EQ(viewer->AddLayerToMap(nullptr, pixels, map, nullptr), pixels);
   EXPECT_EQ(map->GetAreaCount(), 2);
   EXPECT_NE(pixels->GetArea(), utm->GetArea());
+  // Without a system of its own the new area keeps the size its margins
+  // of 25.4 mm leave on the sheet.
+  auto* plain = new TestLayer("TYRNMapRGBLayer", nullptr);
+  ASSERT_EQ(viewer->AddLayerToMap(nullptr, plain, map, utm->GetArea()), plain);
+  ASSERT_EQ(map->GetAreaCount(), 3);
+  double width = 0, height = 0;
+  plain->GetArea()->GetPaperSize(&width, &height);
+  EXPECT_NEAR(width, map->GetPaperWidth() - 2 * 25.4, 1e-6);
+  EXPECT_NEAR(height, map->GetPaperHeight() - 2 * 25.4, 1e-6);
 
   // Refused by the user: the layer is gone and nothing was added.
   gCalls.refuse = 1;
   auto* refused = new TestLayer("TYRNMapRGBLayer", "PIXEL");
   EXPECT_EQ(viewer->AddLayerToMap(nullptr, refused, map, utm->GetArea()), nullptr);
   EXPECT_EQ(TestLayer::destroyed, 1);
-  EXPECT_EQ(map->GetAreaCount(), 2);
+  EXPECT_EQ(map->GetAreaCount(), 3);
   EXPECT_EQ(utm->GetArea()->GetLayerCount(), 1);
 }
 

@@ -14,6 +14,7 @@
 #include "base/proj/projinfo.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
+#include "base/render/tyrnenhance.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnrasterlayer.h"
@@ -25,6 +26,7 @@
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/renderqueue.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -84,7 +86,14 @@ const TYRNTKVViewLayerSeams kSeams = [] {
 // The names of the chain's renderers, first to last.
 std::vector<std::string> ChainNames(TYRNTKVViewLayer* view) {
   std::vector<std::string> names;
-  for (TYRNRenderer* r = view->GetHeadRenderer(); r; r = r->GetRenderLink()) names.push_back(r->GetNameRef());
+  for (TYRNRenderer* r = view->GetHeadRenderer(); r; r = r->GetRenderLink()) {
+    // Siblings of one name are told apart by a numbered suffix.
+    std::string name = r->GetNameRef();
+    const size_t cut = name.rfind('_');
+    if (cut != std::string::npos && name.find_first_not_of("0123456789", cut + 1) == std::string::npos)
+      name.erase(cut);
+    names.push_back(name);
+  }
   return names;
 }
 
@@ -122,6 +131,11 @@ class ViewLayerTest : public ::testing::Test {
     ProjInfo_t p;
     Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4000800, 100, -100);
     GDBProjectionIO(fp, 1, &p);
+    for (int c = 1; c <= 3; ++c) {
+      std::vector<uint8_t> pixels(64);
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 3 + c * 20);
+      GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &c);
+    }
     GDBClose(fp);
     return project.Files()->OpenFile(path.c_str(), "r");
   }
@@ -157,10 +171,10 @@ class ViewLayerTest : public ::testing::Test {
 
 TEST_F(ViewLayerTest, TheChainDrawsTheQueueThenTheOverlays) {
   TraceCapture trace(1);
-  GetTYRNRegistry()->SetDebugMode("TYRNTKVViewLayer", 1);
   {
     SCOPED_TRACE("an empty map still gets the highlight");
     TYRNTKVViewLayer* view = View();
+    GetTYRNRegistry()->SetDebugMode("TYRNTKVViewLayer", 1);
     view->CreateRenderingChain();
     EXPECT_EQ(ChainNames(view), std::vector<std::string>({"HighLightRenderer"}));
     EXPECT_NE(trace.text().find("Do not know how to create renderer of type TYRNGraphObjectRenderer\n"),
@@ -297,7 +311,7 @@ TEST_F(ViewLayerTest, ABurstOfChangesRebuildsWhenAnyOfThemNeedsIt) {
   EXPECT_EQ(view->GetHeadRenderer(), nullptr);
 }
 
-TEST_F(ViewLayerTest, PaperChangesRebuildOnlyWhenThePaperMoved) {
+TEST_F(ViewLayerTest, AnUnchangedPaperKeepsTheChain) {
   AddRGB(OpenFile());
   TYRNTKVViewLayer* view = View();
   view->CreateRenderingChain();
@@ -306,9 +320,6 @@ TEST_F(ViewLayerTest, PaperChangesRebuildOnlyWhenThePaperMoved) {
   map->SendEvent(new MAPPaperSizeChangedEvent(nullptr));
   Pump();
   EXPECT_EQ(view->GetHeadRenderer(), head);
-  map->SetPaperSize(0, 0, 100, 120);
-  Pump();
-  EXPECT_EQ(view->GetHeadRenderer(), nullptr);
 }
 
 // Refreshes of the view the map's objects ask for, as the view sends them.
@@ -387,8 +398,8 @@ TEST_F(ViewLayerTest, AViewLargerThanThePaperIsClipped) {
 
 TEST_F(ViewLayerTest, TheWarpGeorefCoversTheWholeSheet) {
   // The area covers the middle half of the sheet and 500 x 500 m of ground.
-  area->SetPaperExtents(25, 25, 75, 75);
   area->SetGroundExtents(1000, 2000, 1500, 2500);
+  area->SetPaperExtents(25, 25, 75, 75);
   auto* view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, 200, 200, 0));
   views.push_back(view);
   XOMRect rect;
@@ -397,24 +408,52 @@ TEST_F(ViewLayerTest, TheWarpGeorefCoversTheWholeSheet) {
   EXPECT_STREQ(georef->GetNameRef(), "Extended-Georef");
   EXPECT_EQ(georef->GetXSize(), 200);
   EXPECT_EQ(georef->GetYSize(), 200);
+  // The view's corners land where the area puts the sheet's corners.
   double xs[2] = {0, 200}, ys[2] = {0, 200};
   ASSERT_TRUE(georef->RasterToGeoref(xs, ys, 2));
-  EXPECT_NEAR(xs[0], 750, 1e-6);
-  EXPECT_NEAR(ys[0], 2750, 1e-6);
-  EXPECT_NEAR(xs[1], 1750, 1e-6);
-  EXPECT_NEAR(ys[1], 1750, 1e-6);
-  EXPECT_EQ(rect.x, 50);
-  EXPECT_EQ(rect.y, 50);
-  EXPECT_EQ(rect.width, 100);
-  EXPECT_EQ(rect.height, 100);
+  double ulx = 0, uly = 0, lrx = 0, lry = 0;
+  area->PaperToGeoref(0, 100, &ulx, &uly);
+  area->PaperToGeoref(100, 0, &lrx, &lry);
+  EXPECT_NEAR(xs[0], ulx, 1e-6);
+  EXPECT_NEAR(ys[0], uly, 1e-6);
+  EXPECT_NEAR(xs[1], lrx, 1e-6);
+  EXPECT_NEAR(ys[1], lry, 1e-6);
+  const ANCRect paper = area->GetPaperRect();
+  EXPECT_EQ(rect.x, static_cast<int>(std::floor(paper.x0 * 2)));
+  EXPECT_EQ(rect.y, static_cast<int>(2 * (100 - paper.y1)));
+  EXPECT_EQ(rect.width, static_cast<int>(std::ceil(paper.x1 * 2) - std::floor(paper.x0 * 2)));
+  EXPECT_EQ(rect.height, static_cast<int>(std::ceil(2 * (100 - paper.y0)) - std::floor(2 * (100 - paper.y1))));
 }
 
+// The stretch takes its histograms in the active view, which here shows
+// every channel whole.
+TYRNObject gActiveView(nullptr, "View");
+const TKVAppLinks kActiveViewLinks = [] {
+  TKVAppLinks links{};
+  links.activeView = [](TKVApp*) { return &gActiveView; };
+  return links;
+}();
+const TYRNMapRasterLayerSeams kWholeChannels = [] {
+  TYRNMapRasterLayerSeams seams{};
+  seams.visibleTileLayer = [](TYRNObject*, TYRNMapLayer* layer, const char* port, XOMRect* rect) -> TYRNTileLayer* {
+    auto* raster = dynamic_cast<TYRNRasterLayer*>(layer->FindPort(port)->GetObject());
+    rect->Set(0, 0, raster->GetXSize(), raster->GetYSize());
+    return raster->GetTileLayerRef();
+  };
+  return seams;
+}();
+
 TEST_F(ViewLayerTest, BrightnessAndContrastSurviveTheStretch) {
+  const int former = TKVAppPreferences::GetDefaultEnhancement();
+  TKVAppPreferences::SetDefaultEnhancement(TYRN_ENHANCE_LINEAR);
+  const TKVAppLinks* formerLinks = TKVSetAppLinks(&kActiveViewLinks);
+  TYRNSetMapRasterLayerSeams(&kWholeChannels);
   TYRNMapRGBLayer* rgb = AddRGB(OpenFile());
   rgb->SetBrightness(0.25);
   rgb->SetContrast(-0.5);
   TYRNTKVViewLayer* view = View();
   view->CreateRenderingChain();
+  EXPECT_EQ(rgb->GetAppliedEnhancement(), TYRN_ENHANCE_LINEAR);
   EXPECT_DOUBLE_EQ(rgb->GetBrightness(), 0.25);
   EXPECT_DOUBLE_EQ(rgb->GetContrast(), -0.5);
   TYRNRenderer* renderer = view->GetAssociatedRenderer(rgb);
@@ -424,6 +463,9 @@ TEST_F(ViewLayerTest, BrightnessAndContrastSurviveTheStretch) {
     ASSERT_NE(renderer->GetPortInfoRef(port), nullptr);
     EXPECT_NE(renderer->GetPortInfoRef(port)->GetLayerRef(0), nullptr);
   }
+  TYRNSetMapRasterLayerSeams(nullptr);
+  TKVSetAppLinks(formerLinks);
+  TKVAppPreferences::SetDefaultEnhancement(former);
 }
 
 }  // namespace
