@@ -236,8 +236,8 @@ TEST_F(ViewLayerTest, WithoutVectorRenderersTheGroupIsOnlyTraced) {
   TYRNSetTKVViewLayerSeams(nullptr);
   map->AddLayer(new VectorStandIn, area, 0, 0, 0);
   TraceCapture trace(1);
-  GetTYRNRegistry()->SetDebugMode("TYRNTKVViewLayer", 1);
   TYRNTKVViewLayer* view = View();
+  GetTYRNRegistry()->SetDebugMode("TYRNTKVViewLayer", 1);
   view->CreateRenderingChain();
   GetTYRNRegistry()->SetDebugMode("TYRNTKVViewLayer", 0);
   EXPECT_NE(trace.text().find("Do not know how to create renderer of type TYRNOMXRenderer\n"), std::string::npos);
