@@ -2,14 +2,20 @@
 // the registry (a project file names them before any map exists) and the
 // links through which the project and the application reach maps.
 #include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/layerrenderers.h"
 #include "base/render/tyrnregistry.h"
 #include "cv/cvbase/clipbitmaplayer.h"
+#include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
+#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/wysiwyg.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 
@@ -40,8 +46,48 @@ const TYRNProjectLinks kMapModelLinks = [] {
   links.setMapDescription = [](TYRNObject* object, const char* description) {
     if (TYRNMap* map = AsMap(object)) map->SetDescription(description);
   };
+  links.addFileLayer = [](TYRNProject* project, FILE* handle, int kind, int number) -> TYRNObject* {
+    return TYRNLayerViewer::GetInstance(project)->AddLayerOfKind(handle, kind, number, nullptr, nullptr);
+  };
+  links.layerMap = [](TYRNObject* object) -> TYRNObject* {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->GetMap() : nullptr;
+  };
+  links.setSelectable = [](TYRNObject* object, int selectable) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetSelectable(selectable);
+  };
   return links;
 }();
+
+// The map's own entries of the layers' and areas' tables; the other
+// entries stay as installed.
+void FillMapLayerSeams(TYRNMapLayerSeams* seams) {
+  seams->addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
+    return map ? map->AddLayer(layer, area, 0, 0, 0) : -1;
+  };
+  seams->removeLayersOfSource = [](TYRNMap* map, int32_t layerId) {
+    if (map) map->RemoveLayersOfSource(layerId);
+    return 0;
+  };
+}
+
+void FillMapAreaSeams(TYRNMapAreaSeams* seams) {
+  seams->getLayerOfFile = TYRNAreaLayerOfFile;
+  seams->layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->GetGeorefRef() : nullptr;
+  };
+  seams->layerHasValidExtents = [](TYRNObject* object) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(object);
+    return layer ? layer->HasValidExtents() : 0;
+  };
+  seams->setLayerDrawable = [](TYRNObject* object, int32_t flag) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDrawable(flag);
+  };
+  seams->setLayerDisplayable = [](TYRNObject* object, int32_t flag) {
+    if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetDisplayable(flag);
+  };
+}
 
 const TKVAppLinks kMapModelAppLinks = [] {
   TKVAppLinks links{};
@@ -59,7 +105,10 @@ void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
+  // Layers find their renderer by class name before any was made.
+  registry->RegisterClass(nullptr, "TYRNRGBRenderer", "TYRNRenderer", CreateTYRNRGBRenderer);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
@@ -67,4 +116,12 @@ void TKVAppInstallMapModel() {
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
+  // The map's and the view layer's entries join what is installed.
+  TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
+  FillMapLayerSeams(&layerSeams);
+  TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
+  TYRNSetMapLayerSeams(&layerSeams);
+  TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
+  FillMapAreaSeams(&areaSeams);
+  TYRNSetMapAreaSeams(&areaSeams);
 }

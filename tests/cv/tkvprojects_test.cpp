@@ -14,6 +14,7 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/wysiwyg.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
 #include "cv/tkvapp.h"
@@ -311,5 +312,32 @@ TEST(TKVAppMapModel, MapsOfAProjectFileComeBackBeforeAnyMapWasMade) {
     EXPECT_STREQ(map->GetNameRef(), "First");
     EXPECT_EQ(project->FindMapBySerial(map->GetUniqueId()), map);
     EXPECT_EQ(project->GetCurrentMap(), map);
+  });
+}
+
+// Drawing settings saved without a scale mode come back with the saved
+// level and the scale mode off, as the project's own settings.
+TEST(TKVAppMapModel, SavedDrawingSettingsComeBackAsTheProjectsOwn) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    const std::string saved = dir.file("settings.gpr");
+    WriteFile(saved,
+              "(TYRNProject SubTree\n  (Name String \"settings.gpr\")\n"
+              "  (InstanceInfo SubTree\n    (Version String \"V9.1.0\")\n  )\n"
+              "  (TYRNWysiwyg SubTree\n    (Name String \"Wysiwyg\")\n"
+              "    (InstanceInfo SubTree\n      (WysiwygLevel Integer 17)\n    )\n  )\n)\n");
+    RequestingApp request;
+    TYRNSetProjectLinks(nullptr);
+    TKVAppInstallMapModel();
+    request.app->GetProject(1);
+    request.Request("LoadProject", saved.c_str());
+    TYRNProject* project = request.app->GetProject(0);
+    ASSERT_NE(project, nullptr);
+    TYRNWysiwyg* settings = project->GetWysiwyg();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(project->GetNamedChild("Wysiwyg"), settings);
+    EXPECT_EQ(settings->GetLevel(), 17);
+    EXPECT_EQ(settings->GetMode(), TYRNWysiwyg::ModeOff);
+    EXPECT_EQ(settings->GetScaleMode(), 0);
   });
 }

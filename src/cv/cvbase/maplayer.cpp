@@ -1,4 +1,5 @@
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/tkvviewlayer.h"
 
 #include <algorithm>
 #include <cmath>

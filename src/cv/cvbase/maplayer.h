@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "base/render/tyrnundo.h"
+// The view a layer's renderer is wired for; callers hand it on as the
+// renderers' parent, so the whole class is seen here.
+#include "cv/cvbase/tkvviewlayer.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;
@@ -27,9 +30,6 @@ struct GDBLayer_t;
 struct GDBVertex;
 struct ProjInfo_t;
 class XOMRect;
-
-// The view a renderer is wired for: a map's view layer.
-typedef TYRNObject TYRNTKVViewLayer;
 
 // What a layer asks of subsystems built later: the view layer's
 // georeferencing and warping, the map's layer registry and style tables,

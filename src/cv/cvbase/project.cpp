@@ -34,6 +34,7 @@
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "cv/cvbase/wysiwyg.h"
 #include "cv/tkvapp.h"
 #include "gearkit/wuutil.h"
 #include "wux/events.h"
@@ -332,6 +333,7 @@ void TYRNProject::RemoveChild(TYRNObject* child) {
   if (child == viewWindow) viewWindow = nullptr;
   if (child == activeManager) activeManager = nullptr;
   if (child == layoutView) layoutView = nullptr;
+  if (child == wysiwyg) wysiwyg = nullptr;
   if (maps.IsMember(child)) RemoveMap(child);
   TYRNFMOwner::RemoveChild(child);
 }
@@ -420,6 +422,11 @@ void TYRNProject::WysiwygModifiedCB(XOMEvent* event) {
     auto* map = static_cast<TYRNObject*>(maps[i]);
     map->SendEvent(new JMapChangedEvent(map));
   }
+}
+
+TYRNWysiwyg* TYRNProject::GetWysiwyg() {
+  if (!wysiwyg) wysiwyg = GetProjectWysiwyg(this);
+  return wysiwyg;
 }
 
 // ------------------------------------------------------- viewer windows
@@ -875,6 +882,8 @@ FMFileManager* GetProjectFileManager() {
   TYRNProject* project = app && gAppLinks->getProject ? gAppLinks->getProject(app) : nullptr;
   return project ? project->GetFileManager() : nullptr;
 }
+
+const TYRNProjectLinks* TYRNGetProjectLinks() { return gLinks; }
 
 const TYRNProjectLinks* TYRNSetProjectLinks(const TYRNProjectLinks* links) {
   const TYRNProjectLinks* former = gLinks == &kNoLinks ? nullptr : gLinks;

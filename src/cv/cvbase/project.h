@@ -21,6 +21,7 @@ class FMFileManager;
 class TKVApp;
 class TYRNColor;
 class TYRNProject;
+class TYRNWysiwyg;
 class XOMEvent;
 
 class ZYQ_API TYRNProject : public TYRNFMOwner {
@@ -102,6 +103,11 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
   TYRNColor* GetTempColor();
   TYRNColor* GetDrawingColor();
 
+  // ---- drawing settings ----
+  // The settings object, made on first use and kept.
+  TYRNWysiwyg* GetWysiwyg();
+  void SetWysiwyg(TYRNWysiwyg* settings) { wysiwyg = settings; }
+
  private:
   static void CurrentViewChangedCB(XOMEvent* event);
   static void ValueChangedCB(XOMEvent* event);
@@ -119,6 +125,7 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
   TYRNObject* cursorMap = nullptr;
   TYRNObject* activeManager = nullptr;
   TYRNObject* layoutView = nullptr;
+  TYRNWysiwyg* wysiwyg = nullptr;
   int setting1 = 1;
   int setting2 = 0;
   int firstViewChange = 1;
@@ -182,6 +189,8 @@ struct TYRNProjectLinks {
 };
 // Answers the table installed before.
 ZYQ_API const TYRNProjectLinks* TYRNSetProjectLinks(const TYRNProjectLinks* links);
+// The table in use; never null (without one every entry is null).
+const TYRNProjectLinks* TYRNGetProjectLinks();
 
 // Where the project meets the application's own project operations: the
 // application fills this table once; without it a project under the

@@ -23,6 +23,7 @@
 #include "cv/appevents.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/tkvapp.h"
@@ -177,11 +178,15 @@ void* TYRNMap::Load() { return nullptr; }
 
 int TYRNMap::CloseFile() { return 0; }
 
-TYRNViewLayer* TYRNMap::CreateViewLayer(TYRNObject*, XOMEvObject*, double, double, int) {
-  // The map's view layer comes with the rendering chain of the map model;
-  // until then a view of the map draws nothing.
+TYRNViewLayer* TYRNMap::CreateViewLayer(TYRNObject* view, XOMEvObject* area, double xSize, double ySize,
+                                        int printMode) {
   DebugOver(2, "<TYRNMap::CreateViewLayer()>\n");
-  return nullptr;
+  if (ySize < 1) {
+    ySize = paper.width > 0 ? paper.height * xSize / paper.width : 0;
+    if (ySize < 1) ySize = 1;
+  }
+  return new TYRNTKVViewLayer(this, dynamic_cast<TYRNMapArea*>(area), nullptr, view, xSize, ySize, 0, 255, 255, 255,
+                              printMode);
 }
 
 // -------------------------------------------------------------- properties

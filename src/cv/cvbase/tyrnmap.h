@@ -82,6 +82,10 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   void* RestoreState(void* state, int isUndo, int keepCurrent) override;
   TYRNViewLayer* CreateViewLayer(TYRNObject* view, XOMEvObject* area, double xSize, double ySize,
                                  int printMode) override;
+  // A new queue of LayerItemArray groups (DestroyRenderingQueue frees it):
+  // the drawable layers of the view layer's area, or of every drawable
+  // area without view layer or area, that the view's scale shows.
+  XOMArray* CreateRenderingQueue(TYRNViewLayer* viewLayer) const;
   double GetXSize() override { return paper.width; }
   double GetYSize() override { return paper.height; }
   virtual double GetPaperWidth() const { return paper.width; }

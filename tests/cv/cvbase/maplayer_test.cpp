@@ -432,7 +432,7 @@ TEST_F(MapLayerFileTest, UnknownRenderersAndUnconvertibleObjectsAreTraced) {
   ASSERT_EQ(port->SetObject(colour), 1);
   TYRNOwned<WiredRenderer> renderer(new WiredRenderer());
   TraceCapture trace(1);
-  EXPECT_EQ(layer->CreateRenderer(renderer.get()), nullptr);
+  EXPECT_EQ(layer->CreateRenderer(nullptr), nullptr);
   EXPECT_NE(trace.text().find("Do not know how to create renderer of type: NoSuchRenderer\n"), std::string::npos);
   layer->ConnectRenderer(nullptr, renderer.get(), 0);
   EXPECT_NE(trace.text().find("Unable to convert TYRNColor to TYRNTileLayer.\n"), std::string::npos);

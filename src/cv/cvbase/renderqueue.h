@@ -1,0 +1,82 @@
+// The drawing queue of a map: the layers a view draws, grouped by drawing
+// key, lowest key first. A view layer builds its renderer chain from it and
+// compares a fresh queue with the one it built from to tell whether a map
+// change calls for a new chain.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+#include <cstdint>
+
+#include "base/render/tyrnobject.h"
+
+class TYRNMapLayer;
+class XOMArray;
+
+// One layer of a group, with the flag that says whether it is drawn.
+class ZYQ_API LayerRenderingMap : public TYRNObject {
+ public:
+  // The render flag starts as the layer's displayable flag.
+  LayerRenderingMap(TYRNMapLayer* layer, int kind);
+  const char* GetClassName() const override { return "LayerRenderingMap"; }
+
+  TYRNMapLayer* GetMapLayer() const { return layer; }
+  int GetKind() const { return kind; }
+  int GetRenderFlag() const { return renderFlag; }
+  void SetRenderFlag(int flag) { renderFlag = flag; }
+  // The position among layers of equal key; lower draws first.
+  int64_t GetSubKey() const { return subKey; }
+  void SetSubKey(int64_t value) { subKey = value; }
+
+ private:
+  TYRNMapLayer* layer;
+  int kind;
+  int renderFlag;
+  int64_t subKey = 0;
+};
+
+// A group of the queue: the layers of one drawing key (its priority), in
+// drawing order. A disabled group draws nothing.
+class ZYQ_API LayerItemArray : public TYRNObject {
+ public:
+  explicit LayerItemArray(int64_t priority);
+  ~LayerItemArray() override;
+  const char* GetClassName() const override { return "LayerItemArray"; }
+
+  int64_t GetPriority() const { return priority; }
+  int GetEnabled() const { return enabled; }
+  void SetEnabled(int on) { enabled = on; }
+  // The kind of the last insertion.
+  int GetKind() const { return kind; }
+  int GetCount() const;
+
+  void InsertLayer(int index, int kind, TYRNMapLayer* layer);
+  // Out-of-range indices answer null or 0.
+  LayerRenderingMap* GetItem(int index) const;
+  TYRNMapLayer* GetLayer(int index) const;
+  int GetRenderFlag(int index) const;
+  // The changed item, null for an index out of range.
+  LayerRenderingMap* SetRenderFlag(int flag, int index);
+  void RemoveItem(int index);
+
+  // 1 when priority, enabled flag, item count and every item's layer and
+  // render flag are equal.
+  int Equals(const LayerItemArray* other) const;
+  int Differs(const LayerItemArray* other) const { return !Equals(other); }
+
+ private:
+  int64_t priority;
+  int enabled = 1;
+  int kind = 0;
+  XOMArray* items;
+};
+
+// Inserts the layer into the queue (an array of LayerItemArray groups) by
+// ascending key; layers of equal key share one group, ordered there by
+// ascending sub-key.
+ZYQ_API void DrawingQueueInsert(XOMArray* queue, int64_t key, int64_t subKey, TYRNMapLayer* layer);
+// 1 when both queues have as many groups and each pair is equal (null
+// queues are equal only to each other).
+int RenderingQueuesEqual(const XOMArray* a, const XOMArray* b);
+// Destroys the groups and the array; null is ignored.
+void DestroyRenderingQueue(XOMArray* queue);

@@ -1,0 +1,136 @@
+// The road from a file on disk to its pixels on a view, headless: the
+// application opens the file, the project adds it to a new map, and the
+// map's view layer draws it through the warpers at 1:1.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/gdb/chanframe.h"
+#include "base/gdb/chanio.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/render/renderers/layerrenderers.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/tyrnenhance.h"
+#include "base/render/tyrngeoref.h"
+#include "base/render/tyrnwarper.h"
+#include "base/xom/dispatcher.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tkvviewlayer.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+#include "cv/tkvprefs.h"
+#include "gearkit/wuutil.h"
+#include "shellfakes.h"
+#include "testsupport.h"
+
+namespace {
+
+char gProgram[] = "brisel";
+char* gArgv[] = {gProgram, nullptr};
+
+const int kWidth = 300, kHeight = 200;
+
+uint8_t Sample(int channel, int x, int y) { return static_cast<uint8_t>(x * 7 + y * 3 + channel * 50); }
+
+// A three-channel 8-bit native file in UTM with 10 m pixels.
+std::string WriteImage(const TempDir& dir) {
+  const std::string path = dir.file("scene.zyq");
+  FILE* fp = GDBCreate(3, path.c_str(), kWidth, kHeight, 3, 1, "BAND");
+  EXPECT_NE(fp, nullptr);
+  ProjInfo_t p;
+  Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4002000, 10, -10);
+  GDBProjectionIO(fp, 1, &p);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  for (int c = 1; c <= 3; ++c) {
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) pixels[static_cast<size_t>(y) * kWidth + x] = Sample(c - 1, x, y);
+    GDBByteChanIO(fp, 1, 0, 0, kWidth, kHeight, pixels.data(), kWidth, kHeight, 1, &c);
+  }
+  GDBClose(fp);
+  return path;
+}
+
+TEST(MapViewMilestone, AnOpenedFileIsDrawnThroughItsMapAtOneToOne) {
+  IN_FRESH_PROCESS([] {
+    ALLRegister();
+    TempDir dir;
+    const std::string path = WriteImage(dir);
+    ShellFakes fakes;
+    WUEnsureDispatcher();
+    TYRNOwned<TKVApp> app(new TKVApp("Test", 1, gArgv));
+    SetTKVApp(app.get());
+    TYRNSetProjectLinks(nullptr);  // the map model's own, not the fakes'
+    TKVAppInstallMapModel();
+    TKVAppPreferences::SetDefaultEnhancement(TYRN_ENHANCE_NONE);
+    TKVAppPreferences::SetResampleMethod(1);
+
+    app->OpenFile(path.c_str());
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    TYRNProject* project = app->GetProject(0);
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->GetMaps().GetCount(), 1);
+    auto* map = dynamic_cast<TYRNMap*>(static_cast<TYRNObject*>(project->GetMaps()[0]));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(std::string(map->GetNameRef()).rfind("Map: ", 0), 0u) << map->GetNameRef();
+    TYRNMapArea* area = map->GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+
+    // The area took the file's georeferencing: its unit square spans the
+    // file's ground.
+    double xs[2] = {0, 1}, ys[2] = {0, 1};
+    ASSERT_TRUE(area->GetGeorefRef()->RasterToGeoref(xs, ys, 2));
+    EXPECT_NEAR(xs[0], 500000, 1e-6);
+    EXPECT_NEAR(ys[0], 4002000, 1e-6);
+    EXPECT_NEAR(xs[1], 500000 + 10 * kWidth, 1e-6);
+    EXPECT_NEAR(ys[1], 4002000 - 10 * kHeight, 1e-6);
+
+    // The sheet is cut to the area, so that the view's pixels are the
+    // area's at the file's resolution.
+    const ANCRect paper = area->GetPaperRect();
+    map->SetPaperSize(0, 0, paper.x1 - paper.x0, paper.y1 - paper.y0);
+    const ANCRect now = area->GetPaperRect();
+    area->MoveBy(-now.x0, -now.y0, 0, 0);
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    auto* view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, kWidth, kHeight, 0));
+    ASSERT_NE(view, nullptr);
+    view->CreateRenderingChain();
+
+    TYRNRenderer* head = view->GetHeadRenderer();
+    ASSERT_NE(head, nullptr);
+    EXPECT_STREQ(head->GetClassName(), "TYRNRGBRenderer");
+    EXPECT_EQ(head->GetRenderLink(), nullptr);
+    int warpers = 0;
+    for (int i = 0; i < head->GetChildCount(); ++i) warpers += head->GetChild(i)->IsA("TYRNRasterWarper");
+    EXPECT_EQ(warpers, 3);
+    for (const char* port : {"RedImage", "GreenImage", "BlueImage"}) {
+      TYRNObject* bound = head->GetPortInfoRef(port)->GetLayerRef(0);
+      ASSERT_NE(bound, nullptr) << port;
+      EXPECT_STREQ(bound->GetNameRef(), "WarperOutputTileLayer");
+      EXPECT_TRUE(bound->GetParent()->IsA("TYRNRasterWarper"));
+    }
+
+    XOMRect all(0, 0, kWidth, kHeight);
+    unsigned char* planes[3] = {nullptr, nullptr, nullptr};
+    view->GetRenderedBuffers(&all, &planes[0], &planes[1], &planes[2]);
+    for (unsigned char* plane : planes) ASSERT_NE(plane, nullptr);
+    int wrong = 0;
+    for (int c = 0; c < 3; ++c)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) wrong += planes[c][y * kWidth + x] != Sample(c, x, y);
+    EXPECT_EQ(wrong, 0);
+    for (unsigned char* plane : planes) std::free(plane);
+    view->DestroyNow();
+    project->DestroyNow();
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+  });
+}
+
+}  // namespace
