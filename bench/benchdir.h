@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,4 +25,17 @@ inline const std::string& BenchDir() {
     return made;
   }();
   return *dir;
+}
+
+// The header that lets the reference tools read a raw band-sequential
+// 8-bit copy of the benchmark's pixels; `extra` holds further header
+// lines, such as georeferencing.
+inline void WriteEnviHeader(const std::string& path, int samples, int lines, int bands, const char* extra = "") {
+  FILE* hdr = std::fopen(path.c_str(), "w");
+  if (!hdr) return;
+  std::fprintf(hdr,
+               "ENVI\nsamples = %d\nlines = %d\nbands = %d\nheader offset = 0\nfile type = ENVI Standard\n"
+               "data type = 1\ninterleave = bsq\nbyte order = 0\n%s",
+               samples, lines, bands, extra);
+  std::fclose(hdr);
 }

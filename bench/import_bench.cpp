@@ -49,12 +49,7 @@ bool MakeFiles() {
     }
     std::fclose(raw);
     GDBClose(fp);
-    FILE* hdr = std::fopen((BenchDir() + "/source.hdr").c_str(), "w");
-    std::fprintf(hdr,
-                 "ENVI\nsamples = %d\nlines = %d\nbands = %d\nheader offset = 0\nfile type = ENVI Standard\n"
-                 "data type = 1\ninterleave = bsq\nbyte order = 0\n",
-                 kSide, kSide, kBands);
-    std::fclose(hdr);
+    WriteEnviHeader(BenchDir() + "/source.hdr", kSide, kSide, kBands);
     return true;
   }();
   return made;

@@ -109,12 +109,7 @@ bool MakeFiles() {
     for (FILE* fp : files) GDBClose(fp);
     if (!copy) return true;
     std::fclose(copy);
-    FILE* hdr = std::fopen((BenchDir() + "/image.hdr").c_str(), "w");
-    std::fprintf(hdr,
-                 "ENVI\nsamples = %d\nlines = %d\nbands = 3\nheader offset = 0\nfile type = ENVI Standard\n"
-                 "data type = 1\ninterleave = bsq\nbyte order = 0\n",
-                 kSide, kSide);
-    std::fclose(hdr);
+    WriteEnviHeader(BenchDir() + "/image.hdr", kSide, kSide, 3);
     const std::string corners = " -a_srs EPSG:32611 -a_ullr 500000 4000000 " + std::to_string(500000 + 10 * kSide) +
                                 " " + std::to_string(4000000 - 10 * kSide) + " ";
     for (bool levels : {false, true})

@@ -51,12 +51,7 @@ bool MakeFiles() {
     }
     std::fclose(raw);
     GDBClose(fp);
-    FILE* hdr = std::fopen((BenchDir() + "/image.hdr").c_str(), "w");
-    std::fprintf(hdr,
-                 "ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
-                 "data type = 1\ninterleave = bsq\nbyte order = 0\n",
-                 kSide, kSide);
-    std::fclose(hdr);
+    WriteEnviHeader(BenchDir() + "/image.hdr", kSide, kSide, 1);
     return true;
   }();
   return made;

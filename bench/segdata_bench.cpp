@@ -57,10 +57,8 @@ struct Files {
       raw.write(reinterpret_cast<const char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
     }
     IDBClose(fp);
-    std::ofstream hdr(BenchDir() + "/image.hdr");
-    hdr << "ENVI\nsamples = " << kSide << "\nlines = " << kSide
-        << "\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 1\ninterleave = bsq\n"
-           "byte order = 0\nmap info = {UTM, 1, 1, 500000, 4000000, 10, 10, 11, North, WGS-84}\n";
+    WriteEnviHeader(BenchDir() + "/image.hdr", kSide, kSide, 1,
+                    "map info = {UTM, 1, 1, 500000, 4000000, 10, 10, 11, North, WGS-84}\n");
     // The same georeferencing in the native file.
     FILE* g = GDBOpen(zyq.c_str(), "r+");
     char geosys[] = "UTM    11 S E000";

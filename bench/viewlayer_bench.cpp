@@ -92,12 +92,7 @@ bool MakeFiles() {
     GDBClose(fp);
     if (!copy) return true;
     std::fclose(copy);
-    FILE* hdr = std::fopen((BenchDir() + "/image.hdr").c_str(), "w");
-    std::fprintf(hdr,
-                 "ENVI\nsamples = %d\nlines = %d\nbands = 3\nheader offset = 0\nfile type = ENVI Standard\n"
-                 "data type = 1\ninterleave = bsq\nbyte order = 0\n",
-                 kSide, kSide);
-    std::fclose(hdr);
+    WriteEnviHeader(BenchDir() + "/image.hdr", kSide, kSide, 3);
     return Run("gdal_translate -q -of GTiff -co TILED=YES -a_srs EPSG:32611 -a_ullr 500000 4000000 " + std::to_string(500000 + 10 * kSide) + " " +
                std::to_string(4000000 - 10 * kSide) + " " + raw + " " + Tiff()) &&
            Run("gdaladdo -q -r nearest " + Tiff() + " 3 9 27");

@@ -114,12 +114,7 @@ bool MakeFiles() {
     const std::string raw = BenchDir() + "/image.raw";
     if (!WriteNative(Native(), false, raw.c_str()) || !WriteNative(Stored(), true, nullptr)) return false;
     if (!HaveGdal()) return true;
-    FILE* hdr = std::fopen((BenchDir() + "/image.hdr").c_str(), "w");
-    std::fprintf(hdr,
-                 "ENVI\nsamples = %d\nlines = %d\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
-                 "data type = 1\ninterleave = bsq\nbyte order = 0\n",
-                 kSide, kSide);
-    std::fclose(hdr);
+    WriteEnviHeader(BenchDir() + "/image.hdr", kSide, kSide, 1);
     return Run("gdal_translate -q -of GTiff -a_srs EPSG:32611 -a_ullr 500000 4000000 700000 3800000 " + raw + " " +
                Tiff()) &&
            Run("cp " + Tiff() + " " + StoredTiff()) && Run("gdaladdo -q -r nearest " + StoredTiff() + " 3 9 27");
