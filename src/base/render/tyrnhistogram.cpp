@@ -311,18 +311,17 @@ void TYRNHistogram::MarkCounted() {
   if (static_cast<int>(bins.size()) != binCount) bins.assign(static_cast<size_t>(std::max(binCount, 0)), 0);
 }
 
+int TYRNHistogram::CountedBin(double value) const {
+  // A clamping histogram gives values beyond either end its outer bins.
+  if (clamp && value > firstBin + (binCount - 1) * binWidth) return binCount - 1;
+  if (clamp && value < firstBin) return 0;
+  return ValueToBin(value);
+}
+
 inline void TYRNHistogram::Count(double value) {
   // Infinities and NaN have no bin and would spoil every statistic.
   if (!std::isfinite(value)) return;
-  int bin;
-  const double hi = firstBin + (binCount - 1) * binWidth;
-  if (clamp && value > hi)
-    bin = binCount - 1;
-  else if (clamp && value < firstBin)
-    bin = 0;
-  else
-    bin = ValueToBin(value);
-  ++bins[static_cast<size_t>(bin)];
+  ++bins[static_cast<size_t>(CountedBin(value))];
   ++pixelCount;
   if (firstValue) {
     runningMean = maximum = minimum = value;
@@ -340,15 +339,7 @@ inline void TYRNHistogram::Count(double value) {
 
 void TYRNHistogram::CountRepeated(double value, int64_t n) {
   if (n <= 0 || !std::isfinite(value)) return;
-  int bin;
-  const double hi = firstBin + (binCount - 1) * binWidth;
-  if (clamp && value > hi)
-    bin = binCount - 1;
-  else if (clamp && value < firstBin)
-    bin = 0;
-  else
-    bin = ValueToBin(value);
-  bins[static_cast<size_t>(bin)] += n;
+  bins[static_cast<size_t>(CountedBin(value))] += n;
   const int64_t before = pixelCount;
   pixelCount += n;
   if (firstValue) {

@@ -170,6 +170,8 @@ class ZYQ_API TYRNHistogram : public TYRNObject {
   TYRNLUT* Enhance(int type, TYRNLUT* lut, int left, double lo, int right, double hi);
 
  private:
+  // The bin a counted value goes to.
+  int CountedBin(double value) const;
   void Init(int type, int clampFlag);
   void ResetStatistics();
   void StartCounting();
