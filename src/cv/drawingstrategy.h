@@ -10,13 +10,17 @@
 #include "platform/export/zyqapi.h"
 
 #include "base/render/tyrnobject.h"
+#include "base/xom/rect.h"
 
 class TYRNAbstractMap;
 class TYRNMapArea;
 class TYRNWUXView;
 class WUXImage;
-class XOMRect;
 struct VDS_t;
+
+// Makes toolkit map views create their "Default Strategy" and redraw
+// through their current strategy.
+ZYQ_API void TYRNInstallDrawingStrategies();
 
 class ZYQ_API TYRNDrawingStrategy : public TYRNObject {
  public:
@@ -80,6 +84,11 @@ class ZYQ_API TYRNDisplayStrategy : public TYRNDrawingStrategy {
   // Set while this strategy renders: a nested dispatch inside the render
   // must not start a second render of the same strategy.
   int rendering = 0;
+  // Set while the pixels are scrolled and the uncovered strips redrawn;
+  // the viewport of that moment, so that a strip is abandoned when the
+  // user moved the view meanwhile.
+  int scrolling = 0;
+  XOMRect snapshot;
 };
 
 // One outline to draw: the area and its kind (colours 0 to 3). A list ends
@@ -109,7 +118,7 @@ class ZYQ_API TYRNDisplayTileToolsStrategy : public TYRNDrawingStrategy {
   VDS_t* GetDevice() const { return device; }
 
  private:
-  void DrawAreaOutline(TYRNWUXView* view, TYRNMapArea* area);
+  void DrawAreaOutline(TYRNWUXView* view, TYRNMapArea* area, const XOMRect* region);
 
   TYRNTileOutline* outlines = nullptr;
   VDS_t* device = nullptr;
