@@ -237,11 +237,9 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
 // window factory, application). A null entry leaves that step out.
 struct TYRNViewWindowSeams {
   // ---- message bar ----
-  // Builds the window's message bar under parent; its element is what the
-  // layout places and sizes.
+  // Builds the window's message bar under parent.
   MessageBar* (*createMessageBar)(TYRNViewWindow* window, WUXParent* parent);
-  WUXElement* (*messageBarElement)(MessageBar* bar);
-  void (*updateMessagePanes)(MessageBar* bar, int all);
+  void (*updateMessagePanes)(MessageBar* bar, int flag);
   // The "Zoom Scale" and "Zoom Image Pixel" readouts.
   void (*refreshZoomReadouts)(TYRNViewWindow* window);
   // ---- edit machine ----
