@@ -376,7 +376,7 @@ int TYRNDisplayStrategy::RenderRegion(const XOMRect* requested, int immediate, i
   SendRectEvent(view, new JCompletedRefreshEvent(view), rect);
   if (TKVApp* app = GetTKVApp()) SendRectEvent(app, new JCompletedRefreshEvent(app), rect);
   if (full) view->SetNeedsFullRefresh(0);
-  view->SetRefreshedSinceShift(1);
+  view->RefreshCompleted();
   view->SetRasterSizePending(0);
   return 1;
 }
