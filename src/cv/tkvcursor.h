@@ -18,6 +18,15 @@ struct TKVMapPoint {
   double y;
 };
 
+// The map's layout grid arrives with the editing tools: 1 with the grid's
+// spacing in paper units when the map has a grid that snaps. A null entry
+// means no grid.
+struct TKVCursorSeams {
+  int (*snappingGrid)(TYRNMap* map, double* spacingX, double* spacingY);
+};
+// Installs the seams (null: none); answers the previous ones.
+ZYQ_API TKVCursorSeams TKVSetCursorSeams(const TKVCursorSeams* seams);
+
 class ZYQ_API TKVCursor : public TYRNAbstractCursor, public TKVViewCursor {
  public:
   // The view is the cursor's parent; the cursor takes the view's map and
