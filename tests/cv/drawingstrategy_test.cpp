@@ -11,6 +11,7 @@
 #include "../wux/win/pixfixture.h"
 #include "base/gdb/gdbvertex.h"
 #include "base/omxrst/devices.h"
+#include "base/omxrst/drawing.h"
 #include "base/omxrst/pixmap.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrntask.h"
@@ -120,8 +121,10 @@ class StrategyTest : public PixmapTest {
     NWTestPumpUntilIdle(1000);
     map = new TYRNMap(nullptr, "Map");
     map->SetPaperSize(0, 0, 100, 75);
-    view = new FakeView(window_, "View", map, nullptr, pixmap, 1000, 750);
+    view = new FakeView(nullptr, "View", map, nullptr, pixmap, 1000, 750);
     strategy = dynamic_cast<TYRNDisplayStrategy*>(view->GetDrawingStrategy());
+    // The cursor's own redraws are the cursor's cases, not these.
+    view->SetCursorDrawing(0);
     Settle();
   }
   void TearDown() override {
@@ -226,18 +229,24 @@ TEST_F(StrategyTest, AHiddenWindowAnswersOneAndDrawsNothing) {
 TEST_F(StrategyTest, AFiftyPixelScrollMovesThePixelsAndRendersOneStrip) {
   ASSERT_EQ(strategy->Refresh(nullptr, 0), 1);
   Settle();
-  const int64_t drawnBefore = NWTestCounter(NW_COUNT_STRETCHDIBITS_CALLS);
   Sent completed(view, JCompletedRefreshEvent::Code);
   // The move queues the view's refresh, which scrolls; then the screen
   // settles, expose included.
   view->SetViewportOrigin(50, 0);
   ASSERT_EQ(view->GetXShift(), -50);
-  Settle();
+  std::vector<XOMRect> rendered;
+  for (int i = 0; i < 3; ++i) {
+    NWTestPumpUntilIdle(1000);
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    rendered.insert(rendered.end(), view->asked.begin(), view->asked.end());
+    view->asked.clear();
+  }
   EXPECT_EQ(view->GetXShift(), 0);
   EXPECT_EQ(WrongPixels(), 0);
-  // One strip of 50 columns at the right, drawn at once without a task,
-  // and nothing else: no redraw for what the scroll exposed.
-  EXPECT_EQ(NWTestCounter(NW_COUNT_STRETCHDIBITS_CALLS) - drawnBefore, 1);
+  // One strip of 50 columns at the right and nothing else: no redraw for
+  // what the scroll exposed.
+  ASSERT_EQ(rendered.size(), 1u);
+  EXPECT_TRUE(Same(rendered[0], XOMRect(200, 0, 50, kPixmapH)));
   ASSERT_EQ(completed.count(), 2);
   // The scroll tells the whole viewport, the strip its own rectangle.
   EXPECT_TRUE(Same(completed.rects[0], XOMRect(50, 0, kPixmapW, kPixmapH)));
@@ -278,8 +287,11 @@ TEST_F(StrategyTest, ScrollingGivesWayToAFullRepaint) {
     EXPECT_EQ(view->NeedsFullRefresh(), 0);
     EXPECT_EQ(WrongPixels(), 0);
   }
-  // Shifts wider than the viewport are dropped, not kept for later.
+  // The repainted picture is not scrolled again by the move it absorbed.
   EXPECT_EQ(view->GetXShift(), 0);
+  view->asked.clear();
+  EXPECT_EQ(strategy->Refresh(nullptr, 0), 1);
+  EXPECT_EQ(WrongPixels(), 0);
 }
 
 TEST_F(StrategyTest, AClickDuringARefreshCancelsItAndRequeuesOneRedraw) {
