@@ -12,11 +12,21 @@
 class TYRNMap;
 class TYRNMapArea;
 class TYRNRasterView;
+class TYRNWUXView;
 
 struct TKVMapPoint {
   double x;
   double y;
 };
+
+// The map's layout grid arrives with the editing tools: 1 with the grid's
+// spacing in paper units when the map has a grid that snaps. A null entry
+// means no grid.
+struct TKVCursorSeams {
+  int (*snappingGrid)(TYRNMap* map, double* spacingX, double* spacingY);
+};
+// Installs the seams (null: none); answers the previous ones.
+ZYQ_API TKVCursorSeams TKVSetCursorSeams(const TKVCursorSeams* seams);
 
 class ZYQ_API TKVCursor : public TYRNAbstractCursor, public TKVViewCursor {
  public:
@@ -54,6 +64,8 @@ class ZYQ_API TKVCursor : public TYRNAbstractCursor, public TKVViewCursor {
   static void TabletCB(XOMEvent* event);
   static void ActiveMotionCB(XOMEvent* event);
   static void MapGoneCB(XOMEvent* event);
+  // The parent when it is a viewer window's view, else null.
+  TYRNWUXView* GetWUXView() const;
   void SetCursorDrawing(int flag);
   // Fills the cursor event from a view raster position.
   void FillCursorEvent(TKVMouseButtonEvent* cursorEvent, double rasterX, double rasterY);

@@ -18,7 +18,9 @@
 #include "cv/cvbase/wysiwyg.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
+#include "cv/tkvcursor.h"
 #include "cv/viewwindow.h"
+#include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
 
 namespace {
@@ -114,8 +116,32 @@ void FillMapAreaSeams(TYRNMapAreaSeams* seams) {
   };
 }
 
+TYRNWUXView* AsWUXView(TYRNObject* object) {
+  return object && object->IsA("TYRNWUXView") ? static_cast<TYRNWUXView*>(object) : nullptr;
+}
+
+// The layer viewer zooms the window's view onto a new layer.
+const TYRNLayerViewerSeams kLayerViewerSeams = [] {
+  TYRNLayerViewerSeams seams{};
+  seams.zoomToLayerCentre = [](TYRNObject* window, TYRNMapLayer* layer) {
+    const TYRNProjectLinks* links = TYRNGetProjectLinks();
+    TYRNWUXView* view = links && links->windowView ? AsWUXView(links->windowView(window)) : nullptr;
+    if (!view || !view->GetZoomer()) return 0;
+    view->GetZoomer()->ZoomToLayerCentre(layer);
+    return 1;
+  };
+  return seams;
+}();
+
 const TKVAppLinks kMapModelAppLinks = [] {
   TKVAppLinks links{};
+  links.viewCursor = [](TYRNObject* object) -> TKVViewCursor* {
+    TYRNWUXView* view = AsWUXView(object);
+    return view ? view->GetCursor() : nullptr;
+  };
+  links.zoomToAreaOverview = [](TYRNObject* object) {
+    if (TYRNWUXView* view = AsWUXView(object); view && view->GetZoomer()) view->GetZoomer()->ZoomToAreaOverview(view->GetMapArea());
+  };
   links.currentArea = [](TYRNAbstractMap* abstractMap) -> TYRNObject* {
     TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);
     return map ? map->GetCurrentArea() : nullptr;
@@ -143,9 +169,12 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   registry->RegisterClass(nullptr, "TYRNMapBitmapLayer", "TYRNMapRasterLayer", TYRNMapBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNViewWindow", "TYRNObject", TYRNViewWindow::CreateTYRNViewWindow);
+  // Viewer windows restored from a project find their views by class name.
+  registry->RegisterClass(nullptr, "TYRNWUXView", "TYRNRasterView", TYRNWUXView::CreateTYRNWUXView);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
+  if (const TYRNLayerViewerSeams* former = TYRNSetLayerViewerSeams(&kLayerViewerSeams)) TYRNSetLayerViewerSeams(former);
   // The map's and the view layer's entries join what is installed.
   TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
   FillMapLayerSeams(&layerSeams);
