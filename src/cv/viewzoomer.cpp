@@ -39,20 +39,14 @@ bool IsRasterKind(const TYRNObject* object) {
   return false;
 }
 
-TYRNProject* ProjectOf(TYRNObject* object) {
-  for (TYRNObject* up = object; up; up = up->GetParent())
-    if (auto* project = dynamic_cast<TYRNProject*>(up)) return project;
-  return nullptr;
-}
-
 void SetBusy() {
   if (TKVApp* app = GetTKVApp()) app->SetCursor(1, 0);
 }
 
 // A size in pixels for the view: capped, and refused (false) when it is
-// not a number at all.
+// not a finite number.
 bool CapRasterSize(double* size) {
-  if (std::isnan(*size)) return false;
+  if (!std::isfinite(*size)) return false;
   *size = std::min(*size, kMaxRasterSize);
   return true;
 }
@@ -73,7 +67,8 @@ void ViewZoomer::ShowScrollBars(int show) {
 
 void ViewZoomer::RecordAndNotify() {
   ZoomStackPush(zoomStack);
-  if (TYRNProject* project = ProjectOf(view ? view->GetTYRNMap() : nullptr)) SetModifiedAndNotify(project, 1);
+  TKVApp* app = GetTKVApp();
+  if (TYRNProject* project = app ? app->GetProject(0) : nullptr) SetModifiedAndNotify(project, 1);
 }
 
 int ViewZoomer::SetRasterSizeIfChanged(double width, double height) {
@@ -201,7 +196,7 @@ void ViewZoomer::ZoomOneToOne(TYRNMapLayer* layer) {
   TYRNObject* chosen = layer;
   if (!chosen) chosen = TYRNFinder(map).FindLayerAt(cx, cy, kRasterLayerKinds);
   if (!chosen) {
-    TYRNProject* project = ProjectOf(map);
+    TYRNProject* project = app->GetProject(0);
     chosen = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
   }
   if (!dynamic_cast<TYRNMapLayer*>(chosen) || !IsRasterKind(chosen)) return;
