@@ -98,6 +98,7 @@ class ZYQ_API MessageBar : public WUXArea {
   int hasButton = 0;
   WUXElement* popup = nullptr;
   // Where the callbacks were added, so that they go again with the bar.
+  XOMEvObject* watchedToolkitWindow = nullptr;
   XOMEvObject* watchedWindow = nullptr;
   XOMEvObject* watchedProject = nullptr;
 };
