@@ -232,6 +232,47 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   int isShowingOnRestore = 0;
 };
 
-// Every viewer window of the project (a TYRNObject whose class derives
-// from "TYRNViewWindow"); null when the object is none.
-ZYQ_API TYRNViewWindow* TYRNAsViewWindow(TYRNObject* object);
+// What the window asks of pieces built elsewhere (message bar, edit
+// machine, sensitivity rules, project view, overview, zoom-scale items,
+// window factory, application). A null entry leaves that step out.
+struct TYRNViewWindowSeams {
+  // ---- message bar ----
+  // Builds the window's message bar under parent.
+  MessageBar* (*createMessageBar)(TYRNViewWindow* window, WUXParent* parent);
+  void (*updateMessagePanes)(MessageBar* bar, int flag);
+  // The "Zoom Scale" and "Zoom Image Pixel" readouts.
+  void (*refreshZoomReadouts)(TYRNViewWindow* window);
+  // ---- edit machine ----
+  FSMPED* (*createEditMachine)(TYRNViewWindow* window);
+  // Gives the machine the new cursor and the new view an observer.
+  void (*attachPedObserver)(FSMPED* machine, TYRNWUXView* oldView, TYRNWUXView* newView, TKVCursor* cursor);
+  // Installs the machine's present mode again.
+  void (*reinstallEditMode)(FSMPED* machine);
+  // ---- sensitivity rules ----
+  TYRNUpdateItem* (*createUpdateItem)(TYRNViewWindow* window);
+  void (*updateSensitivity)(TYRNUpdateItem* item, TYRNObject* defaultObject, TYRNObject* activeLink);
+  // ---- project view ----
+  void (*selectInTree)(TYRNViewWindow* window, TYRNObject* object);
+  int (*projectViewTab)(TYRNViewWindow* window);
+  // Writes and reads the "ProjectViewState" subtree.
+  void (*saveProjectViewState)(TYRNViewWindow* window, PTNSubTree* tree);
+  void (*restoreProjectViewState)(TYRNViewWindow* window, const PTNSubTree* state);
+  void (*projectViewReparented)(TYRNViewWindow* window);
+  // ---- overview ----
+  void (*showOverview)(TYRNViewWindow* window, TYRNWUXView* view, TYRNMap* map, TYRNMapArea* area);
+  void (*clearOverview)(TYRNViewWindow* window);
+  // ---- zoom-scale items and button bar ----
+  void (*fillScaleTable)(TYRNViewWindow* window);
+  // Labels the zoom-scale items with scales (1) or percentages (0).
+  void (*labelZoomScales)(TYRNViewWindow* window, int byScale);
+  // The colour buttons of the active layer's style.
+  void (*updateColourButtons)(TYRNViewWindow* window, TYRNObject* layer);
+  void (*updateEnhanceItem)(TYRNViewWindow* window);
+  // ---- window factory and application ----
+  // The window the view-window factory makes for parent, not yet built.
+  TYRNViewWindow* (*makeWindow)(TYRNObject* parent, const char* name);
+  // The application's exit routine with its save question.
+  void (*exitApplication)();
+};
+// Answers the table installed before (null when none).
+ZYQ_API const TYRNViewWindowSeams* TYRNSetViewWindowSeams(const TYRNViewWindowSeams* seams);

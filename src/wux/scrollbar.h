@@ -20,6 +20,11 @@ enum WUXScrollRequest {
   WUXScrollBottom = 7
 };
 
+// The thickness of a bar across its length, installed by the native layer;
+// without one a bar is 16 pixels thick.
+typedef int (*WUXScrollBarThickness)(int orientation);
+WUX_API WUXScrollBarThickness WUXSetScrollBarThickness(WUXScrollBarThickness thickness);
+
 class WUX_API WUXScrollBar : public WUXElement {
  public:
   // Key 94 in the resources: non-zero makes the program follow the thumb
