@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/low/environment.h"
 #include "base/low/heap.h"
@@ -12,6 +13,7 @@
 #include "cv/tkvapp.h"
 #include "cv/viewwindow.h"
 #include "cv/wuxview.h"
+#include "wux/diagnostics.h"
 #include "wux/events.h"
 #include "wux/image.h"
 #include "wux/region.h"
@@ -48,9 +50,12 @@ void MessageBarPane::Resize(int newWidth, int newHeight) {
   if (textArea) textArea->Resize(newWidth, newHeight);
 }
 
-void MessageBarPane::ShowText(const char* shown) {
+void MessageBarPane::SetText(const char* shown, int notify) {
+  WUXPixmap::SetText(shown, notify);
   if (textArea) textArea->SetText(shown ? shown : "", 0);
 }
+
+void MessageBarPane::ShowText(const char* shown) { SetText(shown, 0); }
 
 const char* MessageBarPane::GetShownText() const { return textArea ? textArea->GetText() : ""; }
 
@@ -260,4 +265,36 @@ void MessageBar::ViewChangedCB(XOMEvent* event) {
   if (!bar || !bar->viewWindow || !app) return;
   TYRNObject* view = bar->viewWindow->GetView();
   if (view && view == app->GetActiveWUXView()) bar->UpdatePanes(1);
+}
+
+// ------------------------------------------------------ the viewer's bar
+
+MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent) {
+  struct PaneSpec {
+    const char* name;
+    const char* sample;
+    int row;
+    int fixed;
+  };
+  static const PaneSpec kPanes[] = {
+      {"Messages", "A Full Message Bar Description Component...", 0, 0},
+      {"Progress", "ProgressMonitor", 0, 1},
+      {"Zoom Scale", "12345678901234567890", 1, 1},
+      {"Zoom Image Pixel", "12345678", 1, 1},
+      {"Cursor Position", "CursorMessage", 1, 1},
+      {"Selection Value", "R: 888 G: 888 B: 8888", 1, 0},
+  };
+  auto* bar = new MessageBar(window, "MessageBar", 1, parent);
+  for (const PaneSpec& spec : kPanes) {
+    auto* pane = new MessageBarPane(bar, spec.name, spec.sample, spec.row, spec.fixed);
+    bar->AddPane(pane);
+    if (std::strcmp(spec.name, "Messages") == 0 && window) {
+      if (WUXHintBroadcaster* hints = window->GetHintBroadcaster()) {
+        hints->Add(pane);
+        if (WUXWindow* toolkitWindow = window->GetToolkitWindow()) toolkitWindow->SetHintElement(hints);
+      }
+    }
+  }
+  bar->PlacePanes();
+  return bar;
 }

@@ -29,6 +29,8 @@ class ZYQ_API MessageBarPane : public WUXPixmap {
 
   const char* GetClassName() const override { return "MessageBarPane"; }
   void Resize(int width, int height) override;
+  // The text (a hint, a message) shows in the pane.
+  void SetText(const char* text, int notify) override;
 
   int GetRow() const { return row; }
   int IsFixed() const { return fixed; }
@@ -102,3 +104,9 @@ class ZYQ_API MessageBar : public WUXArea {
   XOMEvObject* watchedWindow = nullptr;
   XOMEvObject* watchedProject = nullptr;
 };
+
+// The viewer window's bar under parent, with its button and its six panes
+// ("Messages", "Progress", "Zoom Scale", "Zoom Image Pixel", "Cursor
+// Position", "Selection Value"); the hints of the window show in
+// "Messages".
+MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent);

@@ -8,6 +8,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cursormap.h"
 #include "cv/mainview.h"
+#include "cv/messagebar.h"
 #include "cv/tkvapp.h"
 
 // ------------------------------------------------------------ base factory
@@ -104,6 +105,18 @@ void TKVAppInstallViewWindows() {
   projectLinks.windowMadeCurrent = WindowMadeCurrent;
   projectLinks.createCursorMap = [](int size, int kind) -> TYRNObject* { return new TYRNCursorMap(size, kind); };
   TYRNSetProjectLinks(&projectLinks);
+
+  static TYRNViewWindowSeams windowSeams;
+  const TYRNViewWindowSeams* formerSeams = TYRNSetViewWindowSeams(nullptr);
+  windowSeams = formerSeams ? *formerSeams : TYRNViewWindowSeams{};
+  windowSeams.createMessageBar = CreateViewerMessageBar;
+  windowSeams.updateMessagePanes = [](MessageBar* bar, int flag) {
+    if (bar) bar->UpdatePanes(flag);
+  };
+  windowSeams.makeWindow = [](TYRNObject* parent, const char* name) -> TYRNViewWindow* {
+    return new TYRNMainView(parent, name);
+  };
+  TYRNSetViewWindowSeams(&windowSeams);
 
   static TKVAppLinks appLinks;
   appLinks = TKVGetAppLinks() ? *TKVGetAppLinks() : TKVAppLinks{};
