@@ -12,6 +12,7 @@
 class TYRNMap;
 class TYRNMapArea;
 class TYRNRasterView;
+class TYRNWUXView;
 
 struct TKVMapPoint {
   double x;
@@ -63,6 +64,8 @@ class ZYQ_API TKVCursor : public TYRNAbstractCursor, public TKVViewCursor {
   static void TabletCB(XOMEvent* event);
   static void ActiveMotionCB(XOMEvent* event);
   static void MapGoneCB(XOMEvent* event);
+  // The parent when it is a viewer window's view, else null.
+  TYRNWUXView* GetWUXView() const;
   void SetCursorDrawing(int flag);
   // Fills the cursor event from a view raster position.
   void FillCursorEvent(TKVMouseButtonEvent* cursorEvent, double rasterX, double rasterY);

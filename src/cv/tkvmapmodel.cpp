@@ -19,6 +19,7 @@
 #include "cv/drawingstrategy.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
+#include "cv/wuxview.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ void TKVAppInstallMapModel() {
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   registry->RegisterClass(nullptr, "TYRNMapBitmapLayer", "TYRNMapRasterLayer", TYRNMapBitmapLayer::CreateFromTree);
+  // Viewer windows restored from a project find their views by class name.
+  registry->RegisterClass(nullptr, "TYRNWUXView", "TYRNRasterView", TYRNWUXView::CreateTYRNWUXView);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);

@@ -38,6 +38,11 @@ struct TYRNWUXViewSeams {
   void (*paintCursor)(TYRNWUXView* view, const XOMRect* rect, unsigned char** buffers, int x, int y);
   // The viewer window's message bar updates all its panes.
   void (*updateMessagePanes)(TYRNObject* window);
+  // The "SelectionsBoundingBox" object made for the view (owned by it).
+  TYRNObject* (*createSelectionBox)(TYRNWUXView* view);
+  // The side of the cursor square in pixels, from the cursor preferences
+  // (none: 5).
+  int (*cursorSize)(TYRNWUXView* view);
 };
 
 // Installs the seams (null: none); answers the previous ones.
@@ -143,7 +148,8 @@ class TYRNWUXView : public TYRNRasterView {
   int paintXOffset = 0, paintYOffset = 0;
   int fullRefresh = 0;
   TYRNMapArea* watchedArea = nullptr;
-  TYRNObject* watchedSelection = nullptr;
+  TYRNObject* watchedMap = nullptr;
+  XOMEvObject* watchedSelection = nullptr;
   TYRNObject* watchedCursorMap = nullptr;
 };
 
