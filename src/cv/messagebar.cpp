@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,6 +57,14 @@ void MessageBarPane::SetText(const char* shown, int notify) {
 }
 
 void MessageBarPane::ShowText(const char* shown) { SetText(shown, 0); }
+
+void MessageBarPane::SetFraction(double fraction) {
+  if (!(fraction >= 0.0)) fraction = 0.0;
+  if (fraction > 1.0) fraction = 1.0;
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%d%%", static_cast<int>(fraction * 100.0 + 0.5));
+  SetText(percent, 0);
+}
 
 const char* MessageBarPane::GetShownText() const { return textArea ? textArea->GetText() : ""; }
 

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "cv/tkvapp.h"
 #include "platform/export/zyqapi.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
@@ -19,8 +20,9 @@ class XOMEvent;
 
 // One pane: a pixmap showing one line of text. Fixed panes keep the width
 // their sample text gave them; the others stretch over what their row
-// leaves.
-class ZYQ_API MessageBarPane : public WUXPixmap {
+// leaves. The application writes its messages and progress through the
+// pane's message interface.
+class ZYQ_API MessageBarPane : public WUXPixmap, public TKVMessagePane {
  public:
   // The sample text sets the initial width (its text width in the bar's
   // font plus the pane's frame) and the height of one line.
@@ -31,6 +33,10 @@ class ZYQ_API MessageBarPane : public WUXPixmap {
   void Resize(int width, int height) override;
   // The text (a hint, a message) shows in the pane.
   void SetText(const char* text, int notify) override;
+  void SetText(const char* text) override { SetText(text, 0); }
+  // Shown as a whole percentage.
+  void SetFraction(double fraction) override;
+  int IsVisible() const override { return WUXPixmap::IsVisible(); }
 
   int GetRow() const { return row; }
   int IsFixed() const { return fixed; }

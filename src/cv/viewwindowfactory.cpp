@@ -87,7 +87,7 @@ TYRNObject* OpenProjectViewWindow(TYRNProject* project, TYRNObject* mapObject, i
 }
 
 void WindowMadeCurrent(TYRNObject* window) {
-  TYRNMainViewWindowFactory::Instance()->SetCurrentWindow(TYRNAsViewWindow(window));
+  TYRNMainViewWindowFactory::Instance()->SetCurrentWindow(dynamic_cast<TYRNViewWindow*>(window));
 }
 
 }  // namespace
@@ -121,5 +121,11 @@ void TKVAppInstallViewWindows() {
   static TKVAppLinks appLinks;
   appLinks = TKVGetAppLinks() ? *TKVGetAppLinks() : TKVAppLinks{};
   appLinks.openProjectViewWindow = OpenProjectViewWindow;
+  appLinks.messagePane = [](TKVApp* app, const char* name) -> TKVMessagePane* {
+    TYRNProject* project = app ? app->GetProject(0) : nullptr;
+    auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+    MessageBar* bar = window ? window->GetMessageBar() : nullptr;
+    return bar ? bar->FindPane(name) : nullptr;
+  };
   TKVSetAppLinks(&appLinks);
 }

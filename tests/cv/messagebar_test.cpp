@@ -101,6 +101,12 @@ TEST(MessageBarTest, HintsAndMessagesShowInThePane) {
   EXPECT_STREQ(f.Pane("Messages")->GetShownText(), "Opening image");
   f.Pane("Messages")->ShowText(nullptr);
   EXPECT_STREQ(f.Pane("Messages")->GetShownText(), "");
+  // The application's progress reaches the pane as a percentage.
+  TKVMessagePane* progress = f.Pane("Progress");
+  progress->SetFraction(0.42);
+  EXPECT_STREQ(f.Pane("Progress")->GetShownText(), "42%");
+  progress->SetFraction(7.0);
+  EXPECT_STREQ(f.Pane("Progress")->GetShownText(), "100%");
 }
 
 }  // namespace
