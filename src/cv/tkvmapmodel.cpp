@@ -16,6 +16,7 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/drawingstrategy.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -183,4 +184,5 @@ void TKVAppInstallMapModel() {
   TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
   FillMapAreaSeams(&areaSeams);
   TYRNSetMapAreaSeams(&areaSeams);
+  TYRNInstallDrawingStrategies();
 }

@@ -49,6 +49,9 @@ class ZYQ_API TYRNView : public TYRNObject {
 
   TYRNAbstractMap* GetMap() const { return map; }
   TYRNObject* GetArea() const;
+  // Set by a completed refresh: the next viewport move starts its shifts
+  // afresh instead of adding to them.
+  void SetRefreshedSinceShift(int on) { refreshedSinceShift = on; }
   int Contains(double x, double y) const;
 
   static void RefreshCB(XOMEvent* event);
