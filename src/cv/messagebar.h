@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "cv/tkvapp.h"
 #include "platform/export/zyqapi.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
@@ -19,8 +20,9 @@ class XOMEvent;
 
 // One pane: a pixmap showing one line of text. Fixed panes keep the width
 // their sample text gave them; the others stretch over what their row
-// leaves.
-class ZYQ_API MessageBarPane : public WUXPixmap {
+// leaves. The application writes its messages and progress through the
+// pane's message interface.
+class ZYQ_API MessageBarPane : public WUXPixmap, public TKVMessagePane {
  public:
   // The sample text sets the initial width (its text width in the bar's
   // font plus the pane's frame) and the height of one line.
@@ -29,6 +31,12 @@ class ZYQ_API MessageBarPane : public WUXPixmap {
 
   const char* GetClassName() const override { return "MessageBarPane"; }
   void Resize(int width, int height) override;
+  // The text (a hint, a message) shows in the pane.
+  void SetText(const char* text, int notify) override;
+  void SetText(const char* text) override { SetText(text, 0); }
+  // Shown as a whole percentage.
+  void SetFraction(double fraction) override;
+  int IsVisible() const override { return WUXPixmap::IsVisible(); }
 
   int GetRow() const { return row; }
   int IsFixed() const { return fixed; }
@@ -98,6 +106,13 @@ class ZYQ_API MessageBar : public WUXArea {
   int hasButton = 0;
   WUXElement* popup = nullptr;
   // Where the callbacks were added, so that they go again with the bar.
+  XOMEvObject* watchedToolkitWindow = nullptr;
   XOMEvObject* watchedWindow = nullptr;
   XOMEvObject* watchedProject = nullptr;
 };
+
+// The viewer window's bar under parent, with its button and its six panes
+// ("Messages", "Progress", "Zoom Scale", "Zoom Image Pixel", "Cursor
+// Position", "Selection Value"); the hints of the window show in
+// "Messages".
+MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent);

@@ -1,0 +1,131 @@
+// The viewer window factories, and the links through which projects and
+// the application open and track their main viewer window.
+#include "cv/viewwindowfactory.h"
+
+#include "base/render/tyrnregistry.h"
+#include "base/xom/events.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/cursormap.h"
+#include "cv/mainview.h"
+#include "cv/messagebar.h"
+#include "cv/tkvapp.h"
+
+// ------------------------------------------------------------ base factory
+
+TYRNViewWindowFactory::TYRNViewWindowFactory(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
+  SetSerializable(0);
+}
+
+TYRNViewWindowFactory::~TYRNViewWindowFactory() { SetCurrentWindow(nullptr); }
+
+void TYRNViewWindowFactory::DestroyRespond() {
+  SetCurrentWindow(nullptr);
+  TYRNObject::DestroyRespond();
+}
+
+TYRNViewWindow* TYRNViewWindowFactory::Create(TYRNObject*) { return nullptr; }
+
+void TYRNViewWindowFactory::SetCurrentWindow(TYRNViewWindow* window) {
+  if (window == current) return;
+  if (current) current->RemoveCallback(WObjectDestroyEvent::Code, WindowDestroyedCB, EvAny, this, nullptr);
+  current = window;
+  // A window the factory still pointed at after its end would be handed
+  // to the next caller: forget it as it goes.
+  if (current) current->AddCallback(WObjectDestroyEvent::Code, WindowDestroyedCB, EvImmediate, this, nullptr);
+}
+
+void TYRNViewWindowFactory::WindowDestroyedCB(XOMEvent* event) {
+  auto* factory = dynamic_cast<TYRNViewWindowFactory*>(event->GetTarget());
+  if (factory && event->GetSource() == factory->current) factory->current = nullptr;
+}
+
+// ------------------------------------------------------------ main factory
+
+namespace {
+TYRNMainViewWindowFactory* gMainFactory = nullptr;
+}
+
+TYRNMainViewWindowFactory::TYRNMainViewWindowFactory(TYRNObject* parent)
+    : TYRNViewWindowFactory(parent, "TYRNMainViewWindowFactory") {}
+
+TYRNMainViewWindowFactory::~TYRNMainViewWindowFactory() {
+  if (gMainFactory == this) gMainFactory = nullptr;
+}
+
+TYRNMainViewWindowFactory* TYRNMainViewWindowFactory::Instance() {
+  if (!gMainFactory) gMainFactory = new TYRNMainViewWindowFactory(GetTKVApp());
+  return gMainFactory;
+}
+
+TYRNViewWindow* TYRNMainViewWindowFactory::Create(TYRNObject* object) {
+  auto* project = dynamic_cast<TYRNProject*>(object);
+  if (!project) return nullptr;
+  // Only the project's own window is handed back: another project's window
+  // shows another project's maps.
+  TYRNViewWindow* window = GetCurrentWindow();
+  if (window && window->GetParent() == project) return window;
+  return new TYRNMainView(project, "CommonViewer");
+}
+
+// --------------------------------------------------------------- the links
+
+namespace {
+
+TYRNObject* OpenProjectViewWindow(TYRNProject* project, TYRNObject* mapObject, int showTreeList, int) {
+  if (!project) return nullptr;
+  TYRNViewWindow* window = TYRNMainViewWindowFactory::Instance()->Create(project);
+  if (!window) return nullptr;
+  auto* map = dynamic_cast<TYRNMap*>(mapObject);
+  TYRNMapArea* area = map ? map->GetCurrentArea() : nullptr;
+  TKVApp* app = GetTKVApp();
+  window->ShowProjectView(showTreeList);
+  window->Build(project, map, area, app ? app->GetInstallName() : nullptr, -1, -1, 0, 0);
+  project->SetViewWindow(window);
+  window->Activate();
+  return window;
+}
+
+void WindowMadeCurrent(TYRNObject* window) {
+  TYRNMainViewWindowFactory::Instance()->SetCurrentWindow(dynamic_cast<TYRNViewWindow*>(window));
+}
+
+}  // namespace
+
+void TKVAppInstallViewWindows() {
+  TYRNRegistry* registry = GetTYRNRegistry();
+  registry->RegisterClass(nullptr, "TYRNViewWindowFactory", "TYRNObject", nullptr);
+  registry->RegisterClass(nullptr, "TYRNMainViewWindowFactory", "TYRNViewWindowFactory", nullptr);
+  registry->RegisterClass(nullptr, "TYRNMainView", "TYRNViewWindow", TYRNViewWindow::CreateTYRNViewWindow);
+  registry->RegisterClass(nullptr, "TYRNCursorMap", "TYRNObject", nullptr);
+  registry->RegisterClass(nullptr, "FSMPedObserver", "TYRNObserver", nullptr);
+
+  static TYRNProjectLinks projectLinks;
+  projectLinks = TYRNGetProjectLinks() ? *TYRNGetProjectLinks() : TYRNProjectLinks{};
+  projectLinks.windowMadeCurrent = WindowMadeCurrent;
+  projectLinks.createCursorMap = [](int size, int kind) -> TYRNObject* { return new TYRNCursorMap(size, kind); };
+  TYRNSetProjectLinks(&projectLinks);
+
+  static TYRNViewWindowSeams windowSeams;
+  const TYRNViewWindowSeams* formerSeams = TYRNSetViewWindowSeams(nullptr);
+  windowSeams = formerSeams ? *formerSeams : TYRNViewWindowSeams{};
+  windowSeams.createMessageBar = CreateViewerMessageBar;
+  windowSeams.updateMessagePanes = [](MessageBar* bar, int flag) {
+    if (bar) bar->UpdatePanes(flag);
+  };
+  windowSeams.makeWindow = [](TYRNObject* parent, const char* name) -> TYRNViewWindow* {
+    return new TYRNMainView(parent, name);
+  };
+  TYRNSetViewWindowSeams(&windowSeams);
+
+  static TKVAppLinks appLinks;
+  appLinks = TKVGetAppLinks() ? *TKVGetAppLinks() : TKVAppLinks{};
+  appLinks.openProjectViewWindow = OpenProjectViewWindow;
+  appLinks.messagePane = [](TKVApp* app, const char* name) -> TKVMessagePane* {
+    TYRNProject* project = app ? app->GetProject(0) : nullptr;
+    auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+    MessageBar* bar = window ? window->GetMessageBar() : nullptr;
+    return bar ? bar->FindPane(name) : nullptr;
+  };
+  TKVSetAppLinks(&appLinks);
+}
