@@ -19,12 +19,14 @@
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
+#include "cv/viewwindow.h"
 #include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
 
 namespace {
 
 TYRNMap* AsMap(TYRNObject* object) { return dynamic_cast<TYRNMap*>(object); }
+TYRNViewWindow* AsWindow(TYRNObject* object) { return dynamic_cast<TYRNViewWindow*>(object); }
 
 const TYRNProjectLinks kMapModelLinks = [] {
   TYRNProjectLinks links{};
@@ -58,6 +60,28 @@ const TYRNProjectLinks kMapModelLinks = [] {
   };
   links.setSelectable = [](TYRNObject* object, int selectable) {
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetSelectable(selectable);
+  };
+  links.windowMap = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetMap() : nullptr;
+  };
+  links.windowArea = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetArea() : nullptr;
+  };
+  links.showArea = [](TYRNObject* object, TYRNObject* map, TYRNObject* area) {
+    TYRNViewWindow* window = AsWindow(object);
+    if (window && (map || area)) window->ShowArea(AsMap(map), dynamic_cast<TYRNMapArea*>(area));
+  };
+  links.windowView = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetView() : nullptr;
+  };
+  links.bindWindow = [](TYRNObject* object, TYRNProject*) {
+    if (TYRNViewWindow* window = AsWindow(object)) window->MakeUndoContextCurrent();
+  };
+  links.cursorPositionCallback = [](TYRNObject* object, int add) {
+    if (TYRNViewWindow* window = AsWindow(object)) window->SetCursorPositionCallback(add);
   };
   return links;
 }();
@@ -123,6 +147,10 @@ const TKVAppLinks kMapModelAppLinks = [] {
     return map ? map->GetCurrentArea() : nullptr;
   };
   links.runStartupCommands = TKVAppRunStartupCommands;
+  links.viewerArea = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetArea() : nullptr;
+  };
   return links;
 }();
 
@@ -140,6 +168,7 @@ void TKVAppInstallMapModel() {
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   registry->RegisterClass(nullptr, "TYRNMapBitmapLayer", "TYRNMapRasterLayer", TYRNMapBitmapLayer::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNViewWindow", "TYRNObject", TYRNViewWindow::CreateTYRNViewWindow);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);

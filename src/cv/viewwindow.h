@@ -157,9 +157,13 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   const char* GetTitle() const { return title; }
   int* GetScaleTable() { return scaleTable; }
 
-  // Callbacks: the map list's show-map entry and a subclass's split area.
+  // Callbacks: the map list's show-map entry (the map is the user data)
+  // and a subclass's split area.
   static void MapListCB(XOMEvent* event);
   static void ResizeAreaCB(XOMEvent* event);
+  // Adds (1) or removes (0) the window's cursor-position callback on the
+  // application.
+  void SetCursorPositionCallback(int add);
 
   // The sides of a split area made by a subclass: the left pane holds the
   // project view, the right pane the pixmap and bars.
@@ -189,18 +193,33 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   static void ScrollCB(XOMEvent* event);
   static void AreaDestroyedCB(XOMEvent* event);
   static void ViewEventCB(XOMEvent* event);
+  static void MapChildCB(XOMEvent* event);
   static void CreateCompleteCB(XOMEvent* event);
-  static void CursorFollowCB(XOMEvent* event);
+  static void RecordSubjectGoneCB(XOMEvent* event);
+  static void AttachedPanelGoneCB(XOMEvent* event);
   void HandleEvent(XOMEvent* event);
+  void OnWindowGeometry();
+  void OnCloseRequest();
+  void OnMapChanged();
+  void OnAreaDestroyed(TYRNMapArea* area);
+  void Wheel(int kind, int direction);
+  // A docking area that is there and shown, or null (0 north, 1 west,
+  // 2 south, 3 east).
+  WUXElement* DockArea(int side) const;
+  void LayOutSplitArea(int width, int height);
+  void PlaceScrollBars();
   void WatchArea(TYRNMapArea* area);
   void UnwatchArea();
-  void RemoveMapCallbacks(TYRNMap* map);
+  void WatchMap(TYRNMap* map);
+  void RemoveMapCallbacks();
   void RemoveViewCallbacks();
   void SaveMapView();
   void DropMapViewsOf(const TYRNObject* object);
+  // Whether a record among the first slots names the object.
+  int NamedByRecord(const TYRNObject* object, int slots) const;
+  void UnwatchRecordSubjects();
   void FollowCursor();
-  void OnAreaDestroyed(TYRNMapArea* area);
-  void OnMapChanged();
+  void AdoptRestoredView();
 
   TYRNObject* vectorToolsPanel = nullptr;
   TYRNObject* attachedPanel = nullptr;
@@ -221,15 +240,15 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   char* title = nullptr;
   TYRNUpdateItem* updateItem = nullptr;
   XOMArray mapViews;
-  // The area whose destruction the window watches, and the maps whose
-  // destruction and changes it watches.
+  // What the window listens to: the shown area's destruction, the shown
+  // map's changes, the view's map and cursor.
   TYRNMapArea* watchedArea = nullptr;
   TYRNMap* watchedMap = nullptr;
   TYRNMap* viewMap = nullptr;
-  // Set while this window moves other windows' cursors, so that their
-  // change events do not move this one back.
-  int following = 0;
-  int isShowingOnRestore = 0;
+  TKVCursor* viewCursor = nullptr;
+  // "IsShowing" of a window read from a project, applied once its
+  // children are read.
+  int showOnRestore = 0;
 };
 
 // What the window asks of pieces built elsewhere (message bar, edit

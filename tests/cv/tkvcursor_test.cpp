@@ -12,10 +12,17 @@
 namespace {
 
 // Keeps the payload of the cursor events too.
+struct CursorEvent {
+  int code;
+  int Button, InMap;
+  double RasterX, RasterY, MapX, MapY;
+  int GetCode() const { return code; }
+};
 struct CursorLog : EventLog {
-  std::vector<TKVMouseButtonEvent> events;
+  std::vector<CursorEvent> events;
   void Seen(XOMEvent* event) override {
-    if (auto* mouse = dynamic_cast<TKVMouseButtonEvent*>(event)) events.push_back(*mouse);
+    if (auto* m = dynamic_cast<TKVMouseButtonEvent*>(event))
+      events.push_back({m->GetCode(), m->Button, m->InMap, m->RasterX, m->RasterY, m->MapX, m->MapY});
   }
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "base/gdb/chanframe.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
