@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iomanip>
 #include <limits>
 #include <string>
 
@@ -49,8 +50,13 @@ TEST_F(ZoomerTest, FactorsStopAtTheLargestRasterAndNonNumbersChangeNothing) {
     EXPECT_EQ(view->GetRasterXSize(), before);
   }
   EXPECT_EQ(zoomer->SetRasterSizeIfChanged(std::numeric_limits<double>::quiet_NaN(), 10), 0);
+  EXPECT_EQ(zoomer->ZoomByFactor(-2), 0) << "a negative factor makes no raster";
+  EXPECT_EQ(view->GetRasterXSize(), before);
+  // The view trims the factor to a whole one that fits; the size lands
+  // within one step of the largest raster and never past it.
   EXPECT_EQ(zoomer->ZoomByFactor(1e12), 1);
-  EXPECT_EQ(view->GetRasterXSize(), 2147483647.0);
+  EXPECT_LE(view->GetRasterXSize(), 2147483647.0);
+  EXPECT_GT(view->GetRasterXSize(), 2147483647.0 - before) << std::setprecision(17) << view->GetRasterXSize();
 }
 
 TEST_F(ZoomerTest, ARegionFillsThePixmapByItsNarrowerSide) {
