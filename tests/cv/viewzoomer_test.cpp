@@ -18,6 +18,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/tkvcursor.h"
 #include "cv/tkvprefs.h"
+#include "cv/tyrnfinder.h"
 #include "cv/zoomstack.h"
 #include "testsupport.h"
 #include "viewfixture.h"
@@ -132,6 +133,8 @@ TEST_F(ZoomerTest, OneToOneMakesAnImagePixelOneViewPixelOrTheSettingsLeaveTheVie
   view->GetCursor()->GetPosition(&x, &y);
   const ANCRect paper = image.layer->GetArea()->GetPaperRect();
   EXPECT_NEAR(x, (paper.x0 + paper.x1) / 2, 1e-6) << "the cursor went to the image's centre";
+  EXPECT_EQ(TYRNFinder(image.map).FindLayerAt(x, y, nullptr), image.layer);
+  EXPECT_EQ(TYRNFinder(image.map).FindLayerAt(paper.x1 + 1, y, nullptr), nullptr);
   app->SetProject(nullptr);
 }
 
