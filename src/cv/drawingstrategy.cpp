@@ -218,6 +218,7 @@ int TYRNDisplayStrategy::Refresh(const XOMRect* requested, int immediate) {
 
 void TYRNDisplayStrategy::ComputeRefreshRect(const XOMRect* requested, XOMRect* rect, int* clearOutside) {
   *clearOutside = 0;
+  wholeView = 0;
   TYRNWUXView* view = GetView();
   if (!view) {
     rect->Set(0, 0, 0, 0);
@@ -238,6 +239,8 @@ void TYRNDisplayStrategy::ComputeRefreshRect(const XOMRect* requested, XOMRect* 
     view->ViewLayerToView(viewport.x, viewport.y, &x0, &y0);
     view->ViewLayerToView(viewport.x + viewport.width, viewport.y + viewport.height, &x1, &y1);
     if (x0 > 0 || y0 > 0 || x1 < view->GetPixmapWidth() || y1 < view->GetPixmapHeight()) *clearOutside = 1;
+    // The whole picture is drawn anew, the old cursor with it.
+    wholeView = 1;
   }
   TYRNMapArea* area = ViewArea(view);
   TYRNViewLayer* layer = view->GetViewLayerRef();
@@ -293,6 +296,8 @@ int TYRNDisplayStrategy::RenderRegion(const XOMRect* requested, int immediate, i
   TYRNWUXView* view = GetView();
   if (!view) return 0;
   XOMRect rect = *requested;
+  const int eraseCursorFirst = !wholeView;
+  wholeView = 0;
   Debug("--++Performing regular refresh on region (%d, %d),(%d, %d).\n", rect.x, rect.y, rect.width,
         rect.height);
   TYRNOwned<TYRNTask> task;
@@ -367,7 +372,7 @@ int TYRNDisplayStrategy::RenderRegion(const XOMRect* requested, int immediate, i
     image = new WUXImage(WUXImagePacked, local.width, local.height, planes.red, nullptr, nullptr, 0);
   } else {
     Debug("Using regular cache...\n");
-    view->DrawCursor(&local, planes.Array(), 1);
+    view->DrawCursor(&local, planes.Array(), eraseCursorFirst);
     Debug("Actual region refreshed: (%d, %d), (%d, %d).\n", local.x, local.y, local.width, local.height);
     image = new WUXImage(WUXImageRGB, local.width, local.height, planes.red, planes.green, planes.blue, 0);
   }
@@ -375,8 +380,13 @@ int TYRNDisplayStrategy::RenderRegion(const XOMRect* requested, int immediate, i
   ClearMessageBar();
   SendRectEvent(view, new JCompletedRefreshEvent(view), rect);
   if (TKVApp* app = GetTKVApp()) SendRectEvent(app, new JCompletedRefreshEvent(app), rect);
-  if (full) view->SetNeedsFullRefresh(0);
-  view->SetRefreshedSinceShift(1);
+  if (full) {
+    view->SetNeedsFullRefresh(0);
+    // The picture now shows this viewport: shifts left from a move that
+    // was repainted instead of scrolled would scroll it again.
+    view->ResetHardwareShifts();
+  }
+  view->RefreshCompleted();
   view->SetRasterSizePending(0);
   return 1;
 }

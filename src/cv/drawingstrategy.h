@@ -89,6 +89,9 @@ class ZYQ_API TYRNDisplayStrategy : public TYRNDrawingStrategy {
   // user moved the view meanwhile.
   int scrolling = 0;
   XOMRect snapshot;
+  // The refresh being computed covers the whole view: the cursor drawn
+  // before goes with the old picture and needs no erasing of its own.
+  int wholeView = 0;
 };
 
 // One outline to draw: the area and its kind (colours 0 to 3). A list ends

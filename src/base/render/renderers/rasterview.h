@@ -49,9 +49,13 @@ class ZYQ_API TYRNView : public TYRNObject {
 
   TYRNAbstractMap* GetMap() const { return map; }
   TYRNObject* GetArea() const;
-  // Set by a completed refresh: the next viewport move starts its shifts
-  // afresh instead of adding to them.
-  void SetRefreshedSinceShift(int on) { refreshedSinceShift = on; }
+  // What a drawing that bypasses Refresh tells the view when it completed:
+  // the next viewport move starts its shifts afresh, and a refresh event no
+  // longer takes the view for a new resolution.
+  void RefreshCompleted() {
+    resolutionChanged = 0;
+    refreshedSinceShift = 1;
+  }
   int Contains(double x, double y) const;
 
   static void RefreshCB(XOMEvent* event);
