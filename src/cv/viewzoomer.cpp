@@ -44,9 +44,9 @@ void SetBusy() {
 }
 
 // A size in pixels for the view: capped, and refused (false) when it is
-// not a finite number.
+// negative (a factor the view found unusable) or not a finite number.
 bool CapRasterSize(double* size) {
-  if (!std::isfinite(*size)) return false;
+  if (!std::isfinite(*size) || *size < 0) return false;
   *size = std::min(*size, kMaxRasterSize);
   return true;
 }

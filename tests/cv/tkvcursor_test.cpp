@@ -12,10 +12,17 @@
 namespace {
 
 // Keeps the payload of the cursor events too.
+struct CursorEvent {
+  int code;
+  int Button, InMap;
+  double RasterX, RasterY, MapX, MapY;
+  int GetCode() const { return code; }
+};
 struct CursorLog : EventLog {
-  std::vector<TKVMouseButtonEvent> events;
+  std::vector<CursorEvent> events;
   void Seen(XOMEvent* event) override {
-    if (auto* mouse = dynamic_cast<TKVMouseButtonEvent*>(event)) events.push_back(*mouse);
+    if (auto* m = dynamic_cast<TKVMouseButtonEvent*>(event))
+      events.push_back({m->GetCode(), m->Button, m->InMap, m->RasterX, m->RasterY, m->MapX, m->MapY});
   }
 };
 
@@ -175,6 +182,27 @@ TEST_F(CursorTest, TheGeoreferencedPositionComesFromTheViewsArea) {
   ASSERT_TRUE(area->PaperToGeoref(150, 120, &wantX, &wantY));
   EXPECT_DOUBLE_EQ(gx, wantX);
   EXPECT_DOUBLE_EQ(gy, wantY);
+}
+
+TEST_F(CursorTest, ASnappingGridRoundsToTheNearestMultipleOfItsSpacing) {
+  TYRNWUXView* view = NewView(NewMap(400, 400));
+  TKVCursor* cursor = view->GetCursor();
+  double x = 0, y = 0;
+  EXPECT_EQ(cursor->SnapToGrid(123, 77, &x, &y), 0) << "no grid, no snapping";
+  TKVCursorSeams seams{};
+  seams.snappingGrid = [](TYRNMap*, double* sx, double* sy) {
+    *sx = 10;
+    *sy = 20;
+    return 1;
+  };
+  const TKVCursorSeams former = TKVSetCursorSeams(&seams);
+  // Pixel (123, 77) is paper (123, 323): the grid takes it to (120, 320).
+  ASSERT_EQ(cursor->SnapToGrid(123, 77, &x, &y), 1);
+  double mx = 0, my = 0;
+  view->RasterToMap(x, y, &mx, &my);
+  EXPECT_NEAR(mx, 120, 1e-6);
+  EXPECT_NEAR(my, 320, 1e-6);
+  TKVSetCursorSeams(&former);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
@@ -86,6 +87,35 @@ TEST_F(FinderTest, AFinderForgetsItsDestroyedMap) {
   EXPECT_EQ(finder.GetMap(), nullptr);
   EXPECT_EQ(finder.FindAreaAt(5, 5), nullptr);
   EXPECT_EQ(finder.FindLayerAt(5, 5, nullptr), nullptr);
+}
+
+TEST_F(FinderTest, TheAreaTheViewerWindowShowsComesFirst) {
+  static TYRNObject* shown = nullptr;
+  TYRNProjectLinks links{};
+  links.windowArea = [](TYRNObject*) { return shown; };
+  const TYRNProjectLinks* former = TYRNSetProjectLinks(&links);
+  auto* project = new TYRNProject(nullptr, "Project");
+  map->DestroyNow();
+  map = new TYRNMap(project, "Map");
+  map->SetPaperSize(0, 0, 400, 400);
+  TYRNMapArea* under = Area(0, 0, 100, 100, 1);
+  TYRNMapArea* elsewhere = Area(200, 200, 100, 100, 1);
+  project->SetViewWindow(new TYRNObject(project, "Window"));
+  TYRNFinder finder(map);
+
+  shown = elsewhere;
+  EXPECT_EQ(finder.FindAreaAt(50, 50), elsewhere) << "wherever the point lies";
+  EXPECT_EQ(finder.FindGeorefAreaAt(50, 50), nullptr) << "it has no visible layer and no other area counts";
+  auto* other = new TYRNMap(project, "Other");
+  auto* foreign = new TYRNMapArea(other, 0, 0, 0, 0, 0, 0, 100, 100, 1000, "F", 1);
+  other->AdoptArea(foreign);
+  shown = foreign;
+  EXPECT_EQ(finder.FindAreaAt(50, 50), under) << "another map's area is not this map's";
+
+  shown = nullptr;
+  map = nullptr;
+  project->DestroyNow();
+  TYRNSetProjectLinks(former);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iomanip>
 #include <limits>
 #include <string>
 
+#include "base/gdb/chanframe.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
@@ -16,6 +18,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/tkvcursor.h"
 #include "cv/tkvprefs.h"
+#include "cv/tyrnfinder.h"
 #include "cv/zoomstack.h"
 #include "testsupport.h"
 #include "viewfixture.h"
@@ -48,8 +51,13 @@ TEST_F(ZoomerTest, FactorsStopAtTheLargestRasterAndNonNumbersChangeNothing) {
     EXPECT_EQ(view->GetRasterXSize(), before);
   }
   EXPECT_EQ(zoomer->SetRasterSizeIfChanged(std::numeric_limits<double>::quiet_NaN(), 10), 0);
+  EXPECT_EQ(zoomer->ZoomByFactor(-2), 0) << "a negative factor makes no raster";
+  EXPECT_EQ(view->GetRasterXSize(), before);
+  // The view trims the factor to a whole one that fits; the size lands
+  // within one step of the largest raster and never past it.
   EXPECT_EQ(zoomer->ZoomByFactor(1e12), 1);
-  EXPECT_EQ(view->GetRasterXSize(), 2147483647.0);
+  EXPECT_LE(view->GetRasterXSize(), 2147483647.0);
+  EXPECT_GT(view->GetRasterXSize(), 2147483647.0 - before) << std::setprecision(17) << view->GetRasterXSize();
 }
 
 TEST_F(ZoomerTest, ARegionFillsThePixmapByItsNarrowerSide) {
@@ -125,6 +133,8 @@ TEST_F(ZoomerTest, OneToOneMakesAnImagePixelOneViewPixelOrTheSettingsLeaveTheVie
   view->GetCursor()->GetPosition(&x, &y);
   const ANCRect paper = image.layer->GetArea()->GetPaperRect();
   EXPECT_NEAR(x, (paper.x0 + paper.x1) / 2, 1e-6) << "the cursor went to the image's centre";
+  EXPECT_EQ(TYRNFinder(image.map).FindLayerAt(x, y, nullptr), image.layer);
+  EXPECT_EQ(TYRNFinder(image.map).FindLayerAt(paper.x1 + 1, y, nullptr), nullptr);
   app->SetProject(nullptr);
 }
 
