@@ -4,9 +4,13 @@
 // an X server the window read back from the server must equal what the
 // headless screen holds for the same start.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cmath>
@@ -221,6 +225,143 @@ TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
     EXPECT_EQ(wrongBackground, 0);
     EXPECT_GT(cleared, 0);
   });
+}
+
+// What the headless screen shows of the program's viewer: the pixmap's
+// pixels, its place in its top-level window's client area and that area's
+// size.
+struct Reference {
+  Picture pixmap;
+  int left = 0, top = 0;
+  int windowW = 0, windowH = 0;
+};
+
+void Put(FILE* fp, int32_t value) { std::fwrite(&value, sizeof value, 1, fp); }
+int32_t Get(FILE* fp) {
+  int32_t value = 0;
+  return std::fread(&value, sizeof value, 1, fp) == 1 ? value : -1;
+}
+
+// Starts the program on the headless screen in a child process and keeps
+// what its view shows once drawn in `path`; false when that failed.
+bool HeadlessReference(const std::string& path, Reference* out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ZYQ_NW_BACKEND", "headless", 1);
+    unsetenv("DISPLAY");
+    TempDir dir;
+    if (!StartLikeTheProgram(dir)) _exit(2);
+    TYRNWUXView* view = PumpUntilDrawn();
+    if (!view) _exit(3);
+    const WUXPixmap* pixmap = view->GetPixmap();
+    NWHWND top = Hwnd(pixmap);
+    while (NWGetParent(top)) top = NWGetParent(top);
+    // A top-level window on the server is its client area: the window
+    // manager, not the program, draws the frame.
+    NWRect client{};
+    NWGetClientRect(top, &client);
+    NWPoint topOrigin{0, 0}, origin{0, 0};
+    NWClientToScreen(top, &topOrigin);
+    NWClientToScreen(Hwnd(pixmap), &origin);
+    const Picture picture = PixmapPicture(pixmap);
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp) _exit(4);
+    for (int32_t v : {origin.x - topOrigin.x, origin.y - topOrigin.y, client.right - client.left,
+                      client.bottom - client.top, picture.w, picture.h})
+      Put(fp, v);
+    std::fwrite(picture.px.data(), sizeof(uint32_t), picture.px.size(), fp);
+    std::fclose(fp);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return false;
+  out->left = Get(fp);
+  out->top = Get(fp);
+  out->windowW = Get(fp);
+  out->windowH = Get(fp);
+  out->pixmap.w = Get(fp);
+  out->pixmap.h = Get(fp);
+  out->pixmap.px.resize(static_cast<size_t>(std::max(0, out->pixmap.w)) * std::max(0, out->pixmap.h));
+  const size_t got = std::fread(out->pixmap.px.data(), sizeof(uint32_t), out->pixmap.px.size(), fp);
+  std::fclose(fp);
+  return got == out->pixmap.px.size() && !out->pixmap.px.empty();
+}
+
+// Pixels of the server's top-level windows of the reference's size that
+// differ from the reference at the pixmap's place; the fewest found, or -1
+// when no such window is shown.
+long DifferenceOnServer(Display* display, const Reference& ref) {
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return -1;
+  long best = -1;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    if (attributes.width != ref.windowW || attributes.height != ref.windowH) continue;
+    XImage* image = XGetImage(display, children[i], ref.left, ref.top, static_cast<unsigned>(ref.pixmap.w),
+                              static_cast<unsigned>(ref.pixmap.h), AllPlanes, ZPixmap);
+    if (!image) continue;
+    long differ = 0;
+    for (int y = 0; y < ref.pixmap.h; ++y)
+      for (int x = 0; x < ref.pixmap.w; ++x)
+        differ += (XGetPixel(image, x, y) & 0xFFFFFF) != ref.pixmap.px[static_cast<size_t>(y) * ref.pixmap.w + x];
+    XDestroyImage(image);
+    if (best < 0 || differ < best) best = differ;
+  }
+  if (children) XFree(children);
+  return best;
+}
+
+// Off until the viewer window takes the same size on both back ends: on
+// the X server it opens 16 pixels narrower and lower than on the headless
+// screen, so its pixmap and the fitted picture differ from the reference.
+TEST(BriselOnX, DISABLED_TheServerShowsWhatTheHeadlessScreenHolds) {
+  // Only as a case of the X server's own run, which holds the server for
+  // itself: a window of another case could cover the viewer.
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  if (!backend || strcmp(backend, "x11") != 0) GTEST_SKIP() << "runs with the X11 back end only";
+  const char* displayName = getenv("DISPLAY");
+  if (!displayName || !*displayName) GTEST_SKIP() << "DISPLAY is unset: there is no X server";
+  TempDir dir;
+  Reference ref;
+  ASSERT_TRUE(HeadlessReference(dir.file("reference"), &ref)) << "the headless start drew nothing";
+
+  WriteFile(dir.file("test.prf"), kPreferences);
+  const std::string prf = dir.file("test.prf");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    execl(BRISEL_PROGRAM, "brisel", "-rpreffile", prf.c_str(), "-f", kSample.c_str(), static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  ASSERT_GT(pid, 0);
+  Display* display = XOpenDisplay(nullptr);
+  long differ = -1;
+  if (display) {
+    // The program's first completed refresh shows the picture; until then
+    // the window is missing or still shows its background.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      differ = DifferenceOnServer(display, ref);
+      if (differ == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    XCloseDisplay(display);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(differ, 0) << "pixels of the viewer's pixmap that differ (-1: no window of " << ref.windowW << " x "
+                       << ref.windowH << " shown)";
 }
 
 }  // namespace
