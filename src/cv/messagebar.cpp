@@ -205,6 +205,9 @@ void MessageBar::PlacePanes() {
 void MessageBar::LayoutRows() {
   const int spacing = GetMargin();
   const int buttonWidth = buttonPixmap ? buttonPixmap->GetXSize() : 0;
+  // Taken once: before realisation the bar fits itself around its panes
+  // as they change, and the next row must share the same width.
+  const int clientWidth = GetClientXSize();
   for (auto rowBegin = panes.begin(); rowBegin != panes.end();) {
     const auto rowEnd = panes.upper_bound(rowBegin->first);
     int visible = 0, stretching = 0, used = buttonWidth;
@@ -215,7 +218,7 @@ void MessageBar::LayoutRows() {
       if (!it->second->IsFixed()) ++stretching;
     }
     if (visible > 0) {
-      const int available = GetClientXSize() - (visible - 1 + (hasButton ? 1 : 0)) * spacing;
+      const int available = clientWidth - (visible - 1 + (hasButton ? 1 : 0)) * spacing;
       if (available != used) {
         const int change = (available - used) / (stretching > 1 ? stretching : 1);
         for (auto it = rowBegin; it != rowEnd; ++it) {
