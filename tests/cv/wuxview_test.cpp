@@ -149,7 +149,7 @@ TEST_F(WUXViewTest, AViewportLeftOfTheAreaIsClampedToItsRasterEdge) {
   TYRNMap* map = NewMap(400, 300);
   auto* area = new TYRNMapArea(map, 100, 0, 0, 0, 0, 0, 2000, 3000, 10000, "Metric", 1);
   map->AdoptArea(area);
-  TYRNWUXView* view = NewView(map, area, 800, 0);
+  TYRNWUXView* view = NewView(map, area, 800, 600);
   double edge = 0, y = 0;
   ASSERT_NE(view->GetViewLayerRef(), nullptr);
   view->GetViewLayerRef()->MapToRaster(area->GetPaperRect().x0, 0, &edge, &y);
@@ -224,7 +224,13 @@ class WUXViewTreeTest : public WUXViewTest {
   std::string Restore(PTNSubTree* tree, TYRNObject** made) {
     *made = nullptr;
     const int ok = IMPTrapCallBody([&] { *made = TYRNWUXView::CreateTYRNWUXView(parent, "View", tree); });
-    return ok ? "" : imp_errstring;
+    if (ok) return "";
+    // The report reads "ERROR:   <text>" and a line end.
+    std::string text = imp_errstring ? imp_errstring : "";
+    const size_t start = text.find("TYRNWUXView::");
+    text = start == std::string::npos ? text : text.substr(start);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
   }
 };
 
@@ -232,7 +238,7 @@ TEST_F(WUXViewTreeTest, AStoredViewComesBackOnItsMapAreaAndViewport) {
   TYRNMap* map = NewMap(400, 300, "Sheet");
   auto* area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 2000, 3000, 10000, "Metric", 1);
   map->AdoptArea(area);
-  TYRNWUXView* view = NewView(map, area, 800, 0);
+  TYRNWUXView* view = NewView(map, area, 800, 600);
   view->SetViewportOrigin(40, 30);
   Pump();
   PTNSubTree tree("View");
@@ -252,7 +258,7 @@ TEST_F(WUXViewTreeTest, AStoredViewComesBackOnItsMapAreaAndViewport) {
   EXPECT_EQ(restored->GetViewportYOff(), view->GetViewportYOff());
 }
 
-TEST_F(WUXViewTreeTest, ATreeWithoutItsMapOrAreaMakesNoView) {
+TEST_F(WUXViewTreeTest, ATreeNamingNoOrAMissingMapOrAreaMakesNoView) {
   NewMap(400, 300, "Sheet");
   struct Case {
     const char* mapName;
@@ -262,6 +268,7 @@ TEST_F(WUXViewTreeTest, ATreeWithoutItsMapOrAreaMakesNoView) {
       {nullptr, nullptr, "TYRNWUXView::CreateTYRNWUXView() missing map name."},
       {"Atlas", nullptr, "TYRNWUXView::CreateTYRNWUXView() cannot find map Atlas."},
       {"Sheet", "North", "TYRNWUXView::CreateTYRNWUXView() cannot find area North."},
+      {"Sheet", nullptr, ""},
   };
   for (const Case& c : cases) {
     PTNSubTree tree("View");
@@ -269,6 +276,12 @@ TEST_F(WUXViewTreeTest, ATreeWithoutItsMapOrAreaMakesNoView) {
     if (c.areaName) tree.AddChild(new PTNString("AreaName", c.areaName));
     TYRNObject* made = nullptr;
     EXPECT_EQ(Restore(&tree, &made), c.error);
+    if (c.error.empty()) {
+      auto* view = dynamic_cast<TYRNWUXView*>(made);
+      ASSERT_NE(view, nullptr) << "a map without area";
+      EXPECT_EQ(view->GetArea(), nullptr);
+      continue;
+    }
     EXPECT_EQ(made, nullptr) << c.error;
     EXPECT_EQ(imp_errno, -1) << c.error;
   }

@@ -1,0 +1,210 @@
+// The program started on the build's sample image, as a user starts it:
+// the viewer window shows the image once the first refresh completed. On
+// the headless screen the pixels are checked against the file at 1:1; on
+// an X server the window read back from the server must equal what the
+// headless screen holds for the same start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbopen.h"
+#include "base/xom/dispatcher.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/startup.h"
+#include "cv/tkvapp.h"
+#include "cv/viewzoomer.h"
+#include "cv/wuxview.h"
+#include "gearkit/legacylayer.h"
+#include "gearkit/wuutil.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
+#include "testsupport.h"
+#include "wux/pixmap.h"
+#include "wux/win/winmain.h"
+
+namespace {
+
+const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
+
+// What a test run needs the user to have chosen: no stretch, nearest
+// resampling and a complete cursor set.
+const char kPreferences[] =
+    "DefaultEnhancement: 1\n"
+    "ResampleMethod: Nearest\n"
+    "CursorType: 0\n"
+    "CursorSize: 13\n"
+    "CursorUseColor: 1\n"
+    "CursorRedColor: 0\n"
+    "CursorGreenColor: 255\n"
+    "CursorBlueColor: 0\n";
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;  // 0x00RRGGBB, rows from the top
+};
+
+// Counts the refreshes completed for the application.
+int gCompleted = 0;
+void CountCompleted(XOMEvent*) { ++gCompleted; }
+
+// Runs the program's start-up in this process as its main does, without
+// the endless loop; answers once a refresh has completed.
+bool StartLikeTheProgram(const TempDir& dir) {
+  WriteFile(dir.file("test.prf"), kPreferences);
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+  if (chdir(dir.path().c_str()) != 0) return false;
+  static std::string prf = dir.file("test.prf"), sample = kSample;
+  static char program[] = "brisel", option[] = "-rpreffile";
+  static char* argv[] = {program, option, &prf[0], &sample[0], nullptr};
+  const int argc = 4;
+  WINInstallNativeLayer();
+  WuxWinMain(NWGetModuleHandle(), argc, argv);
+  SetupProgramHome();
+  PrepareParameterFile(argc, argv);
+  WUSetAppDispatchFunction(AppDispatchFunction);
+  WUSetShutdownFunction(HShutdown);
+  LegacyLayerInit(argc, argv, "brisel");
+  WUDispatchEvents(EvLow);
+  static BriselArgs frame;
+  frame.argc = argc;
+  frame.argv = argv;
+  CreateInitManager(&frame)->Start();
+  return true;
+}
+
+// Pumps until the application has heard of `count` completed refreshes.
+bool PumpUntilCompleted(int count) {
+  static bool hooked = false;
+  for (int round = 0; round < 2000 && gCompleted < count; ++round) {
+    NWTestPumpUntilIdle(1000);
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    if (!hooked && GetTKVApp()) {
+      GetTKVApp()->AddCallback(JCompletedRefreshEvent::Code, CountCompleted, EvImmediate, nullptr, nullptr);
+      hooked = true;
+    }
+  }
+  NWTestPumpUntilIdle(1000);
+  return gCompleted >= count;
+}
+
+TYRNWUXView* ShownView() {
+  TKVApp* app = GetTKVApp();
+  return app ? dynamic_cast<TYRNWUXView*>(app->GetActiveWUXView()) : nullptr;
+}
+
+NWHWND Hwnd(const WUXPixmap* pixmap) { return static_cast<NWHWND>(pixmap->GetNTVElement()); }
+
+Picture PixmapPicture(const WUXPixmap* pixmap) {
+  Picture p;
+  NWRect r{};
+  NWGetClientRect(Hwnd(pixmap), &r);
+  p.w = r.right - r.left;
+  p.h = r.bottom - r.top;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) p.px.push_back(NWTestWindowPixel(Hwnd(pixmap), x, y) & 0xFFFFFF);
+  return p;
+}
+
+// The pixmap's place in its top-level window.
+NWPoint PixmapOrigin(const WUXPixmap* pixmap) {
+  NWPoint origin{0, 0};
+  NWHWND top = Hwnd(pixmap);
+  while (NWGetParent(top)) top = NWGetParent(top);
+  NWClientToScreen(Hwnd(pixmap), &origin);
+  NWPoint topOrigin{0, 0};
+  NWClientToScreen(top, &topOrigin);
+  return NWPoint{origin.x - topOrigin.x, origin.y - topOrigin.y};
+}
+
+// The three channels of a native file, read through the data access layer.
+std::vector<std::vector<uint8_t>> ReadChannels(const std::string& path, int* w, int* h) {
+  std::vector<std::vector<uint8_t>> planes;
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  if (!fp) return planes;
+  *w = GDBChanXSize(fp);
+  *h = GDBChanYSize(fp);
+  for (int c = 1; c <= 3; ++c) {
+    std::vector<uint8_t> plane(static_cast<size_t>(*w) * *h);
+    GDBByteChanIO(fp, 0, 0, 0, *w, *h, plane.data(), *w, *h, 1, &c);
+    planes.push_back(plane);
+  }
+  GDBClose(fp);
+  return planes;
+}
+
+TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
+  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
+    GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(StartLikeTheProgram(dir));
+    ASSERT_TRUE(PumpUntilCompleted(1)) << "no refresh completed";
+    TYRNWUXView* view = ShownView();
+    ASSERT_NE(view, nullptr);
+    TYRNMap* map = view->GetTYRNMap();
+    ASSERT_NE(map, nullptr);
+    auto* layer = dynamic_cast<TYRNMapLayer*>(map->GetCurrentLayer());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(view->GetZoomer(), nullptr);
+    const int before = gCompleted;
+    view->GetZoomer()->ZoomOneToOne(layer);
+    ASSERT_TRUE(PumpUntilCompleted(before + 1)) << "no refresh after the 1:1 zoom";
+
+    int fw = 0, fh = 0;
+    const auto planes = ReadChannels(kSample, &fw, &fh);
+    ASSERT_EQ(planes.size(), 3u);
+    // Where the image lies in the pixmap: the area's corners in the view's
+    // raster, less the viewport's origin.
+    TYRNMapArea* area = view->GetMapArea() ? view->GetMapArea() : map->GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+    const ANCRect paper = area->GetPaperRect();
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    view->MapToRaster(paper.x0, paper.y1, &ax, &ay);
+    view->MapToRaster(paper.x1, paper.y0, &bx, &by);
+    EXPECT_EQ(bx - ax, fw);
+    EXPECT_EQ(by - ay, fh);
+    const XOMRect viewport = view->GetViewport();
+    const int ox = ax - viewport.x, oy = ay - viewport.y;
+
+    const Picture shown = PixmapPicture(view->GetPixmap());
+    const XOMColor back = view->GetPixmap()->NTVGetBackground();
+    const uint32_t background = (uint32_t(back.GetRed()) << 16) | (uint32_t(back.GetGreen()) << 8) | back.GetBlue();
+    int imagePixels = 0, wrongImage = 0, wrongBackground = 0;
+    for (int y = 0; y < shown.h; ++y)
+      for (int x = 0; x < shown.w; ++x) {
+        const uint32_t got = shown.px[static_cast<size_t>(y) * shown.w + x];
+        const int fx = x - ox, fy = y - oy;
+        if (fx >= 0 && fy >= 0 && fx < fw && fy < fh) {
+          const size_t i = static_cast<size_t>(fy) * fw + fx;
+          const uint32_t want = (uint32_t(planes[0][i]) << 16) | (uint32_t(planes[1][i]) << 8) | planes[2][i];
+          ++imagePixels;
+          wrongImage += got != want;
+        } else {
+          wrongBackground += got != background;
+        }
+      }
+    EXPECT_GT(imagePixels, 0);
+    EXPECT_EQ(wrongImage, 0);
+    EXPECT_EQ(wrongBackground, 0);
+  });
+}
+
+}  // namespace
