@@ -59,7 +59,12 @@ void MessageBarPane::SetText(const char* shown, int notify) {
 void MessageBarPane::ShowText(const char* shown) { SetText(shown, 0); }
 
 void MessageBarPane::SetFraction(double fraction) {
-  if (!(fraction >= 0.0)) fraction = 0.0;
+  // Nothing done is how the application clears the progress: an empty
+  // pane, as an empty bar would be.
+  if (!(fraction > 0.0)) {
+    SetText("", 0);
+    return;
+  }
   if (fraction > 1.0) fraction = 1.0;
   char percent[8];
   std::snprintf(percent, sizeof percent, "%d%%", static_cast<int>(fraction * 100.0 + 0.5));
