@@ -73,6 +73,8 @@ class DockedWindow : public TYRNViewWindow {
     split.separatorWidth = 4;
     splitArea = &split;
   }
+  // The docking manager keeps the bar's state: the base would clear it.
+  void InitButconBarState() override {}
   void CreateProjectView(WUXParent* parent, int) override {
     projectView = new WUXArea(parent, "Tabs", wuxResizable, 3);
   }
@@ -149,20 +151,27 @@ TEST_F(ViewWindowTest, BuildingGivesTheDefaultPixmapAndLeavesUnsetPositionsToThe
       {300, 200, 0, 0, 300, 200, false},
       {-1, 250, 40, 60, 512, 250, true},
   };
+  // Where the window system puts a window given no position.
+  auto* plain = new WUXWindow(WUGetPrimaryDisplay(), "Plain", wuxText, "Plain");
   for (const Case& c : cases) {
     TYRNViewWindow* window = NewWindow(nullptr, nullptr, c.width, c.height, c.x, c.y);
     ASSERT_NE(window->GetPixmap(), nullptr);
     EXPECT_EQ(window->GetPixmap()->GetXSize(), c.pixmapWidth);
     EXPECT_EQ(window->GetPixmap()->GetYSize(), c.pixmapHeight);
-    const WUXResList* own = window->GetToolkitWindow()->_GetResList();
-    EXPECT_EQ(own->Exist(wuxXOff) != 0, c.positioned) << c.x;
-    EXPECT_EQ(own->Exist(wuxYOff) != 0, c.positioned) << c.y;
-    if (c.positioned) EXPECT_EQ(own->GetInt(wuxXOff, -1), c.x);
+    WUXWindow* toolkit = window->GetToolkitWindow();
+    if (c.positioned) {
+      EXPECT_EQ(toolkit->GetXOff(), c.x);
+      EXPECT_EQ(toolkit->GetYOff(), c.y);
+    } else {
+      EXPECT_EQ(toolkit->GetXOff(), plain->GetXOff()) << c.x;
+      EXPECT_EQ(toolkit->GetYOff(), plain->GetYOff()) << c.y;
+    }
     EXPECT_STREQ(window->GetToolkitWindow()->GetName(), "ViewW-Viewer");
     EXPECT_EQ(project->GetViewWindow(), window);
     window->DestroyNow();
     EXPECT_EQ(project->GetViewWindow(), nullptr);
   }
+  plain->DestroyNow();
 }
 
 // The pixmap and its shown bars cover the pane that holds them, to the
