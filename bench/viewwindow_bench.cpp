@@ -45,6 +45,9 @@ struct Session {
     NWTestReset(1280, 1024, 24);
     WuxWinMain(NWGetModuleHandle(), 1, gArgv);
     LegacyLayerInit(1, gArgv, "brisel");
+    // The dispatcher must not wait for input between rounds: nothing but
+    // the benchmark sends any.
+    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     app = new TKVApp("Bench", 1, gArgv);
     SetTKVApp(app);
     TKVAppInstallMapModel();

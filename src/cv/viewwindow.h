@@ -197,6 +197,7 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   static void CreateCompleteCB(XOMEvent* event);
   static void RecordSubjectGoneCB(XOMEvent* event);
   static void AttachedPanelGoneCB(XOMEvent* event);
+  static void AppCursorCB(XOMEvent* event);
   void HandleEvent(XOMEvent* event);
   void OnWindowGeometry();
   void OnCloseRequest();

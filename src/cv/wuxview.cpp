@@ -289,15 +289,20 @@ int TYRNWUXView::AreaRasterRect(double* x0, double* y0, double* x1, double* y1) 
 }
 
 void TYRNWUXView::SetViewportClamped(int x, int y) {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (AreaRasterRect(&x0, &y0, &x1, &y1)) {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  if (AreaRasterRect(&left, &bottom, &right, &top)) {
+    // The rows are counted up from the raster's bottom edge here: the
+    // area's top row lies that far below the raster's top, and an area
+    // reaching below the raster's bottom pulls the viewport up with it.
+    const double height = GetViewLayerRef()->GetYSize();
+    const double topFromBottom = height - top, bottomFromBottom = height - bottom;
     double cx = x, cy = y;
-    if (cx < x0) cx = x0;
-    const double top = GetViewLayerRef()->GetYSize() - std::max(0.0, y0);
-    if (cy < top)
-      cy = top;
-    else if (y1 < 0)
-      cy += y1;
+    if (cx < left) cx = left;
+    const double firstRow = height - std::max(0.0, topFromBottom);
+    if (cy < firstRow)
+      cy = firstRow;
+    else if (bottomFromBottom < 0)
+      cy += bottomFromBottom;
     x = Truncated(cx);
     y = Truncated(cy);
   }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "../gearkit/legacyfixture.h"
+#include "base/low/impinfo.h"
+#include "base/low/startup.h"
 #include "base/render/renderers/viewlayer.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnregistry.h"
@@ -88,7 +90,7 @@ class ViewWindowTest : public LegacyTest {
     LegacyTest::SetUp();
     if (IsSkipped()) return;
     StartLayer();
-    StartApp(false);
+    StartApp();
     formerViewSeams = TYRNSetWUXViewSeams(&kViewSeams);
     formerWindowSeams = TYRNSetViewWindowSeams(&kWindowSeams);
     project = new TYRNProject(nullptr, "Project");
@@ -103,10 +105,9 @@ class ViewWindowTest : public LegacyTest {
     app->DestroyNow();
     LegacyTest::TearDown();
   }
-  void StartApp(bool webServer) {
+  void StartApp() {
     static char* plain[] = {gProgram, nullptr};
-    static char* server[] = {gProgram, gWebServer, nullptr};
-    app = new TKVApp("Test", webServer ? 2 : 1, webServer ? server : plain);
+    app = new TKVApp("Test", 1, plain);
     formerApp = SetTKVApp(app);
     TKVAppInstallMapModel();
   }
@@ -233,24 +234,29 @@ TEST_F(ViewWindowTest, BarsShowWhereTheRasterOverflowsAndFollowTheViewport) {
       {100, 700, false, true, "taller only"},
       {900, 195, true, true, "wider, and the horizontal bar takes the room the height needed"},
   };
-  TYRNMap* map = NewMap(400, 400);
-  TYRNViewWindow* window = NewWindow(map, nullptr, 300, 200);
-  TYRNWUXView* view = window->GetView();
-  ASSERT_NE(view, nullptr);
+  TYRNViewWindow* window = NewWindow(nullptr, nullptr, 300, 200);
   WUXScrollBar* xBar = window->GetXScrollBar();
   WUXScrollBar* yBar = window->GetYScrollBar();
   ASSERT_GT(xBar->GetYSize(), 5);
+  TYRNWUXView* view = nullptr;
   for (const Case& c : cases) {
-    view->SetRasterSize(c.rasterWidth, c.rasterHeight);
+    // Paper of the raster's shape: the raster's height follows its width.
+    window->ShowArea(NewMap(c.rasterWidth, c.rasterHeight), nullptr);
+    view = window->GetView();
+    ASSERT_NE(view, nullptr);
+    view->SetRasterSize(c.rasterWidth, 0);
     Pump();
+    ASSERT_NEAR(view->GetRasterYSize(), c.rasterHeight, 1.0) << c.what;
     EXPECT_EQ(xBar->IsVisible() != 0, c.xBar) << c.what;
     EXPECT_EQ(yBar->IsVisible() != 0, c.yBar) << c.what;
     EXPECT_EQ(window->GetPixmap()->GetXSize(), 300 - (c.yBar ? yBar->GetXSize() : 0)) << c.what;
     EXPECT_EQ(window->GetPixmap()->GetYSize(), 200 - (c.xBar ? xBar->GetYSize() : 0)) << c.what;
     EXPECT_EQ(xBar->GetMin(), 0) << c.what;
-    EXPECT_EQ(xBar->GetMax(), static_cast<int>(c.rasterWidth)) << c.what;
-    EXPECT_EQ(xBar->GetViewLength(), window->GetPixmap()->GetXSize()) << c.what;
-    EXPECT_EQ(yBar->GetMax(), static_cast<int>(c.rasterHeight)) << c.what;
+    EXPECT_EQ(xBar->GetMax(), static_cast<int>(view->GetRasterXSize())) << c.what;
+    // The bar's page is the pixmap's side, no longer than the range.
+    EXPECT_EQ(xBar->GetViewLength(), std::min(window->GetPixmap()->GetXSize(), xBar->GetMax())) << c.what;
+    EXPECT_EQ(yBar->GetMax(), static_cast<int>(view->GetRasterYSize())) << c.what;
+    EXPECT_EQ(yBar->GetViewLength(), std::min(window->GetPixmap()->GetYSize(), yBar->GetMax())) << c.what;
   }
 
   // The viewport moves the bars; the bars and the wheel move the viewport.
@@ -268,7 +274,7 @@ TEST_F(ViewWindowTest, BarsShowWhereTheRasterOverflowsAndFollowTheViewport) {
   } wheels[] = {
       {1, 1, 1, 0},                               // horizontal step
       {1, 0, -1, 0},                              // back
-      {5, 0, -window->GetPixmap()->GetXSize(), 0},  // horizontal page
+      {5, 1, window->GetPixmap()->GetXSize(), 0},   // horizontal page
       {0, 1, 0, 1},                               // vertical step
   };
   for (const Wheel& w : wheels) {
@@ -335,7 +341,7 @@ TEST_F(ViewWindowTest, ComingBackToAnAreaRestoresItsViewportAndCursor) {
   EXPECT_DOUBLE_EQ(x, cx);
   EXPECT_DOUBLE_EQ(y, cy);
   EXPECT_STREQ(again->GetNameRef(), "View");
-  EXPECT_EQ(window->GetChildCount("^View", "TYRNWUXView"), 1);
+  EXPECT_EQ(window->GetChildCount(nullptr, "TYRNWUXView"), 1);
 }
 
 TEST_F(ViewWindowTest, DestroyingTheShownAreaMovesToTheBestRemainingOne) {
@@ -387,6 +393,19 @@ TEST_F(ViewWindowTest, AMapChangeFillsEmptySiblingsUnlessTheyTookTheirAreaFromAC
   EXPECT_EQ(byCursor->GetMap(), nullptr);
 }
 
+// Counts the position changes a cursor announces.
+struct MoveCount {
+  explicit MoveCount(XOMEvObject* cursor) : cursor(cursor) {
+    cursor->AddCallback(JCursorPositionChangedEvent::Code, Seen, EvImmediate, nullptr, this);
+  }
+  ~MoveCount() { cursor->RemoveCallback(-1, Seen, EvAny, nullptr, this); }
+  MoveCount(const MoveCount&) = delete;
+  MoveCount& operator=(const MoveCount&) = delete;
+  static void Seen(XOMEvent* event) { ++static_cast<MoveCount*>(event->GetUserData())->count; }
+  XOMEvObject* cursor;
+  int count = 0;
+};
+
 TEST_F(ViewWindowTest, AFollowingCursorMovesOnceAndDoesNotMoveItsLeaderBack) {
   TYRNMap* map = NewMap(400, 400);
   TYRNMapArea* area = NewArea(map, 0, 0, 400, 400, 1);
@@ -394,9 +413,7 @@ TEST_F(ViewWindowTest, AFollowingCursorMovesOnceAndDoesNotMoveItsLeaderBack) {
   TYRNViewWindow* follower = NewWindow(map, area, 200, 200);
   leader->SetCursorFollow(1);
   follower->SetCursorFollow(1);
-  EventLog leaderEvents, followerEvents;
-  leaderEvents.Watch(leader->GetCursor(), JCursorPositionChangedEvent::Code);
-  followerEvents.Watch(follower->GetCursor(), JCursorPositionChangedEvent::Code);
+  MoveCount leaderMoves(leader->GetCursor()), followerMoves(follower->GetCursor());
 
   leader->GetCursor()->SetPosition(123.6, 77.2);
   Pump();
@@ -404,13 +421,13 @@ TEST_F(ViewWindowTest, AFollowingCursorMovesOnceAndDoesNotMoveItsLeaderBack) {
   follower->GetCursor()->GetPosition(&x, &y);
   EXPECT_EQ(std::trunc(x), 123);
   EXPECT_EQ(std::trunc(y), 77);
-  EXPECT_EQ(leaderEvents.Count(JCursorPositionChangedEvent::Code), 1);
-  EXPECT_EQ(followerEvents.Count(JCursorPositionChangedEvent::Code), 1);
+  EXPECT_EQ(leaderMoves.count, 1);
+  EXPECT_EQ(followerMoves.count, 1);
 
   // A move within the same whole units leaves the follower where it is.
   leader->GetCursor()->SetPosition(123.9, 77.4);
   Pump();
-  EXPECT_EQ(followerEvents.Count(JCursorPositionChangedEvent::Code), 1);
+  EXPECT_EQ(followerMoves.count, 1);
 }
 
 // ----------------------------------------------------------- persistence
@@ -457,14 +474,20 @@ TEST_F(ViewWindowTest, AWindowIsWrittenInKeyOrderAndRestoredWithItsViewAndViewpo
   EXPECT_NE(again->FindMapView(map, area), nullptr);
 }
 
-TEST_F(ViewWindowTest, InWebServerModeTheCreateFunctionMakesNoWindow) {
-  SetTKVApp(formerApp);
-  app->DestroyNow();
-  StartApp(true);
-  PTNSubTree info("InstanceInfo");
-  info.AddChild(new PTNString("Title", "View"));
-  EXPECT_EQ(TYRNViewWindow::CreateTYRNViewWindow(project, "Viewer", &info), nullptr);
-  EXPECT_EQ(project->CountChildrenOfClass(nullptr), 0);
+TEST(ViewWindowRestore, InWebServerModeTheCreateFunctionMakesNoWindow) {
+  IN_FRESH_PROCESS([] {
+    char* argv[] = {gProgram, gWebServer, nullptr};
+    IMPInit("centrix", IMP_FLAG_NOCONSOLE | IMP_FLAG_QUIETPRM, 2, argv);
+    TKVApp app("Test", 2, argv);
+    SetTKVApp(&app);
+    auto* project = new TYRNProject(nullptr, "Project");
+    PTNSubTree info("InstanceInfo");
+    info.AddChild(new PTNString("Title", "View"));
+    EXPECT_EQ(TYRNViewWindow::CreateTYRNViewWindow(project, "Viewer", &info), nullptr);
+    EXPECT_EQ(project->CountChildrenOfClass(nullptr), 0);
+    project->DestroyNow();
+    SetTKVApp(nullptr);
+  });
 }
 
 }  // namespace

@@ -145,22 +145,25 @@ TEST_F(WUXViewTest, NonFinitePaperRectanglesLeaveTheViewAsItWas) {
   EXPECT_EQ(view->GetViewport().y, viewport.y);
 }
 
-TEST_F(WUXViewTest, AViewportLeftOfTheAreaIsClampedToItsRasterEdge) {
-  TYRNMap* map = NewMap(400, 300);
-  auto* area = new TYRNMapArea(map, 100, 0, 0, 0, 0, 0, 2000, 3000, 10000, "Metric", 1);
+TEST_F(WUXViewTest, AViewportOutsideTheAreaIsClampedToItsRasterEdges) {
+  // Paper 400 x 400 mm at 2 pixels a millimetre; the area covers paper x
+  // 100 to 300 and y 0 to 200: raster columns from 200, rows from 400.
+  TYRNMap* map = NewMap(400, 400);
+  auto* area = new TYRNMapArea(map, 100, 0, 0, 0, 0, 0, 2000, 2000, 10000, "Metric", 1);
   map->AdoptArea(area);
-  TYRNWUXView* view = NewView(map, area, 800, 600);
-  double edge = 0, y = 0;
+  TYRNWUXView* view = NewView(map, area, 800, 800);
   ASSERT_NE(view->GetViewLayerRef(), nullptr);
-  view->GetViewLayerRef()->MapToRaster(area->GetPaperRect().x0, 0, &edge, &y);
-  ASSERT_GT(edge, 0);
-  for (int x : {0, static_cast<int>(edge) - 1}) {
-    view->SetViewportClamped(x, 0);
+  EXPECT_EQ(view->GetViewportXOff(), 200) << "a new view starts at the area's corner";
+  EXPECT_EQ(view->GetViewportYOff(), 400) << "a new view starts at the area's corner";
+  struct Case {
+    int x, y, clampedX, clampedY;
+  } cases[] = {{0, 0, 200, 400}, {199, 399, 200, 400}, {207, 410, 207, 410}};
+  for (const Case& c : cases) {
+    view->SetViewportClamped(c.x, c.y);
     Pump();
-    EXPECT_EQ(view->GetViewportXOff(), static_cast<int>(edge)) << "asked " << x;
+    EXPECT_EQ(view->GetViewportXOff(), c.clampedX) << "asked " << c.x << "," << c.y;
+    EXPECT_EQ(view->GetViewportYOff(), c.clampedY) << "asked " << c.x << "," << c.y;
   }
-  view->SetViewportClamped(static_cast<int>(edge) + 7, 0);
-  EXPECT_EQ(view->GetViewportXOff(), static_cast<int>(edge) + 7);
 }
 
 TEST_F(WUXViewTest, DotsPerMillimetreFollowThePixmapAndPaper) {
