@@ -857,6 +857,8 @@ void TYRNViewWindow::RemoveMapCallbacks() {
 
 void TYRNViewWindow::ShowArea(TYRNMap* map, TYRNMapArea* area) {
   if (view && map && view->GetTYRNMap() == map && view->GetMapArea() == area) return;
+  // A view draws on the pixmap: nothing can be shown before Build.
+  if (map && !pixmap) return;
   RemoveMapCallbacks();
   if (map) {
     SaveMapView();

@@ -187,8 +187,12 @@ void ExpectPixmapFillsItsPane(TYRNViewWindow* window, WUXParent* pane, const cha
   EXPECT_EQ(height, pane->GetClientYSize()) << when;
   EXPECT_EQ(pixmap->GetXOff(), 0) << when;
   EXPECT_EQ(pixmap->GetYOff(), 0) << when;
-  if (xBar->IsVisible()) EXPECT_EQ(xBar->GetYOff(), pixmap->GetYSize()) << when;
-  if (yBar->IsVisible()) EXPECT_EQ(yBar->GetXOff(), pixmap->GetXSize()) << when;
+  if (xBar->IsVisible()) {
+    EXPECT_EQ(xBar->GetYOff(), pixmap->GetYSize()) << when;
+  }
+  if (yBar->IsVisible()) {
+    EXPECT_EQ(yBar->GetXOff(), pixmap->GetXSize()) << when;
+  }
 }
 
 TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPaneExactly) {
@@ -212,6 +216,11 @@ TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPane
   EXPECT_EQ(window->GetWorkingArea()->GetXOff(), toolkit->FindElement("West")->GetXSize());
   EXPECT_EQ(static_cast<WUXElement*>(window->GetMessageBar())->GetYOff(), south->GetYOff() + south->GetYSize());
 
+  // A raster wider than the pixmap brings the horizontal bar in.
+  window->GetView()->SetRasterSize(1200, 0);
+  Pump();
+  ASSERT_TRUE(window->GetXScrollBar()->IsVisible());
+  ExpectPixmapFillsItsPane(window, window->split.right, "with a bar");
   for (auto size : {std::make_pair(700, 500), std::make_pair(420, 330)}) {
     toolkit->Resize(size.first, size.second);
     NWTestPumpUntilIdle(1000);
