@@ -230,6 +230,38 @@ TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPane
   }
 }
 
+// Counts its layouts.
+class CountingWindow : public TYRNViewWindow {
+ public:
+  using TYRNViewWindow::TYRNViewWindow;
+  void Redraw() override {
+    ++layouts;
+    TYRNViewWindow::Redraw();
+  }
+  int layouts = 0;
+};
+
+TEST_F(ViewWindowTest, ABurstOfGeometryEventsCostsOneLayout) {
+  auto* window = NewWindow<CountingWindow>(NewMap(400, 300), nullptr, 300, 200);
+  window->Activate();
+  NWTestPumpUntilIdle(1000);
+  Pump();
+  WUXWindow* toolkit = window->GetToolkitWindow();
+  window->layouts = 0;
+  for (int i = 0; i < 50; ++i) toolkit->SendEvent(new WUXGeometryEvent(toolkit));
+  Pump();
+  EXPECT_EQ(window->layouts, 1);
+}
+
+TEST_F(ViewWindowTest, ClosingAWindowThatIsNotTheLastMainWindowDestroysIt) {
+  TYRNViewWindow* window = NewWindow(NewMap(400, 300), nullptr, 300, 200);
+  ASSERT_EQ(project->GetViewWindow(), window);
+  window->GetToolkitWindow()->SendEvent(new WUXCloseRequestEvent(window->GetToolkitWindow()));
+  Pump();
+  EXPECT_EQ(project->GetViewWindow(), nullptr);
+  EXPECT_EQ(project->CountChildrenOfClass(nullptr), 0);
+}
+
 // ----------------------------------------------------------- scroll bars
 
 TEST_F(ViewWindowTest, BarsShowWhereTheRasterOverflowsAndFollowTheViewport) {
