@@ -113,7 +113,13 @@ BENCHMARK(BM_SwitchAreas)->Unit(benchmark::kMillisecond);
 
 void BM_BareViewCreateDestroy(benchmark::State& state) {
   Session& s = Session::Get();
-  auto* pixmap = new WUXPixmap(nullptr, "ViewP", wuxXSize, 512, wuxYSize, 512, wuxEnd);
+  // The same realised pixmap as the switches draw on, in a window that
+  // shows nothing itself.
+  auto* window = new CountingWindow(s.project, "Bare");
+  window->Build(s.project, nullptr, nullptr, "Bare", 512, 512, 10, 10);
+  window->Activate();
+  Pump();
+  WUXPixmap* pixmap = window->GetPixmap();
   for (auto _ : state) {
     for (int i = 0; i < kSwitches; ++i) {
       auto* view = new TYRNWUXView(nullptr, "View", s.map, s.areas[i % 2], pixmap, -1, -1);
@@ -121,7 +127,7 @@ void BM_BareViewCreateDestroy(benchmark::State& state) {
       view->DestroyNow();
     }
   }
-  pixmap->DestroyNow();
+  window->DestroyNow();
   Pump();
 }
 BENCHMARK(BM_BareViewCreateDestroy)->Unit(benchmark::kMillisecond);

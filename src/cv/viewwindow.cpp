@@ -172,7 +172,8 @@ void TYRNViewWindow::DestroyRespond() {
     element->DestroyNow();
   }
   RemoveCallback(JActiveObjectChangedEvent::Code, EventCB, EvAny, this, nullptr);
-  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (watchedUndo) watchedUndo->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  watchedUndo = nullptr;
   if (TKVApp* app = GetTKVApp()) app->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (subclassObject) {
     TYRNObject* object = subclassObject;
@@ -357,8 +358,11 @@ void TYRNViewWindow::Build(TYRNObject* parent, TYRNMap* map, TYRNMapArea* area, 
   ShowArea(map, area);
   PlaceElements();
 
-  if (TYRNUndoManager* undo = TYRNUndoManager::Get())
-    undo->AddCallback(JUndoChangedEvent::Code, EventCB, EvUrgent, this, nullptr);
+  watchedUndo = TYRNUndoManager::Get();
+  if (watchedUndo) {
+    watchedUndo->AddCallback(JUndoChangedEvent::Code, EventCB, EvUrgent, this, nullptr);
+    watchedUndo->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, this, nullptr);
+  }
   AddCallback(JActiveObjectChangedEvent::Code, EventCB, EvNormal, this, nullptr);
   toolkitWindow->AddCallback(WUXRealizeEvent::Code, EventCB, EvLow, this, nullptr);
   toolkitWindow->AddCallback(WUXGeometryEvent::Code, EventCB, EvLow, this, nullptr);
@@ -857,6 +861,8 @@ void TYRNViewWindow::RemoveMapCallbacks() {
 
 void TYRNViewWindow::ShowArea(TYRNMap* map, TYRNMapArea* area) {
   if (view && map && view->GetTYRNMap() == map && view->GetMapArea() == area) return;
+  // A view draws on the pixmap: nothing can be shown before Build.
+  if (map && !pixmap) return;
   RemoveMapCallbacks();
   if (map) {
     SaveMapView();
@@ -1074,6 +1080,7 @@ void TYRNViewWindow::HandleEvent(XOMEvent* event) {
   TYRNProject* project = ProjectOf(this);
   switch (event->GetCode()) {
     case WObjectDestroyEvent::Code:
+      if (event->GetSource() == watchedUndo) watchedUndo = nullptr;
       if (event->GetSource() == viewMap) {
         TYRNMap* map = viewMap;
         ShowArea(nullptr, nullptr);

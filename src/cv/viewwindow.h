@@ -247,6 +247,7 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   TYRNMap* watchedMap = nullptr;
   TYRNMap* viewMap = nullptr;
   TKVCursor* viewCursor = nullptr;
+  XOMEvObject* watchedUndo = nullptr;
   // "IsShowing" of a window read from a project, applied once its
   // children are read.
   int showOnRestore = 0;

@@ -187,8 +187,12 @@ void ExpectPixmapFillsItsPane(TYRNViewWindow* window, WUXParent* pane, const cha
   EXPECT_EQ(height, pane->GetClientYSize()) << when;
   EXPECT_EQ(pixmap->GetXOff(), 0) << when;
   EXPECT_EQ(pixmap->GetYOff(), 0) << when;
-  if (xBar->IsVisible()) EXPECT_EQ(xBar->GetYOff(), pixmap->GetYSize()) << when;
-  if (yBar->IsVisible()) EXPECT_EQ(yBar->GetXOff(), pixmap->GetXSize()) << when;
+  if (xBar->IsVisible()) {
+    EXPECT_EQ(xBar->GetYOff(), pixmap->GetYSize()) << when;
+  }
+  if (yBar->IsVisible()) {
+    EXPECT_EQ(yBar->GetXOff(), pixmap->GetXSize()) << when;
+  }
 }
 
 TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPaneExactly) {
@@ -212,6 +216,11 @@ TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPane
   EXPECT_EQ(window->GetWorkingArea()->GetXOff(), toolkit->FindElement("West")->GetXSize());
   EXPECT_EQ(static_cast<WUXElement*>(window->GetMessageBar())->GetYOff(), south->GetYOff() + south->GetYSize());
 
+  // A raster wider than the pixmap brings the horizontal bar in.
+  window->GetView()->SetRasterSize(1200, 0);
+  Pump();
+  ASSERT_TRUE(window->GetXScrollBar()->IsVisible());
+  ExpectPixmapFillsItsPane(window, window->split.right, "with a bar");
   for (auto size : {std::make_pair(700, 500), std::make_pair(420, 330)}) {
     toolkit->Resize(size.first, size.second);
     NWTestPumpUntilIdle(1000);
@@ -219,6 +228,38 @@ TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPane
     ExpectPixmapFillsItsPane(window, window->split.right, "after a resize");
     EXPECT_EQ(window->GetWorkingArea()->GetXSize(), toolkit->GetClientXSize() - 30 - 22);
   }
+}
+
+// Counts its layouts.
+class CountingWindow : public TYRNViewWindow {
+ public:
+  using TYRNViewWindow::TYRNViewWindow;
+  void Redraw() override {
+    ++layouts;
+    TYRNViewWindow::Redraw();
+  }
+  int layouts = 0;
+};
+
+TEST_F(ViewWindowTest, ABurstOfGeometryEventsCostsOneLayout) {
+  auto* window = NewWindow<CountingWindow>(NewMap(400, 300), nullptr, 300, 200);
+  window->Activate();
+  NWTestPumpUntilIdle(1000);
+  Pump();
+  WUXWindow* toolkit = window->GetToolkitWindow();
+  window->layouts = 0;
+  for (int i = 0; i < 50; ++i) toolkit->SendEvent(new WUXGeometryEvent(toolkit));
+  Pump();
+  EXPECT_EQ(window->layouts, 1);
+}
+
+TEST_F(ViewWindowTest, ClosingAWindowThatIsNotTheLastMainWindowDestroysIt) {
+  TYRNViewWindow* window = NewWindow(NewMap(400, 300), nullptr, 300, 200);
+  ASSERT_EQ(project->GetViewWindow(), window);
+  window->GetToolkitWindow()->SendEvent(new WUXCloseRequestEvent(window->GetToolkitWindow()));
+  Pump();
+  EXPECT_EQ(project->GetViewWindow(), nullptr);
+  EXPECT_EQ(project->CountChildrenOfClass(nullptr), 0);
 }
 
 // ----------------------------------------------------------- scroll bars
