@@ -59,7 +59,12 @@ void MessageBarPane::SetText(const char* shown, int notify) {
 void MessageBarPane::ShowText(const char* shown) { SetText(shown, 0); }
 
 void MessageBarPane::SetFraction(double fraction) {
-  if (!(fraction >= 0.0)) fraction = 0.0;
+  // Nothing done is how the application clears the progress: an empty
+  // pane, as an empty bar would be.
+  if (!(fraction > 0.0)) {
+    SetText("", 0);
+    return;
+  }
   if (fraction > 1.0) fraction = 1.0;
   char percent[8];
   std::snprintf(percent, sizeof percent, "%d%%", static_cast<int>(fraction * 100.0 + 0.5));
@@ -205,6 +210,9 @@ void MessageBar::PlacePanes() {
 void MessageBar::LayoutRows() {
   const int spacing = GetMargin();
   const int buttonWidth = buttonPixmap ? buttonPixmap->GetXSize() : 0;
+  // Taken once: before realisation the bar fits itself around its panes
+  // as they change, and the next row must share the same width.
+  const int clientWidth = GetClientXSize();
   for (auto rowBegin = panes.begin(); rowBegin != panes.end();) {
     const auto rowEnd = panes.upper_bound(rowBegin->first);
     int visible = 0, stretching = 0, used = buttonWidth;
@@ -215,7 +223,7 @@ void MessageBar::LayoutRows() {
       if (!it->second->IsFixed()) ++stretching;
     }
     if (visible > 0) {
-      const int available = GetClientXSize() - (visible - 1 + (hasButton ? 1 : 0)) * spacing;
+      const int available = clientWidth - (visible - 1 + (hasButton ? 1 : 0)) * spacing;
       if (available != used) {
         const int change = (available - used) / (stretching > 1 ? stretching : 1);
         for (auto it = rowBegin; it != rowEnd; ++it) {

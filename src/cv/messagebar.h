@@ -34,7 +34,7 @@ class ZYQ_API MessageBarPane : public WUXPixmap, public TKVMessagePane {
   // The text (a hint, a message) shows in the pane.
   void SetText(const char* text, int notify) override;
   void SetText(const char* text) override { SetText(text, 0); }
-  // Shown as a whole percentage.
+  // Shown as a whole percentage; nothing done clears the pane.
   void SetFraction(double fraction) override;
   int IsVisible() const override { return WUXPixmap::IsVisible(); }
 

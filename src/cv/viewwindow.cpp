@@ -172,7 +172,8 @@ void TYRNViewWindow::DestroyRespond() {
     element->DestroyNow();
   }
   RemoveCallback(JActiveObjectChangedEvent::Code, EventCB, EvAny, this, nullptr);
-  if (TYRNUndoManager* undo = TYRNUndoManager::Get()) undo->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (watchedUndo) watchedUndo->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  watchedUndo = nullptr;
   if (TKVApp* app = GetTKVApp()) app->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (subclassObject) {
     TYRNObject* object = subclassObject;
@@ -357,8 +358,11 @@ void TYRNViewWindow::Build(TYRNObject* parent, TYRNMap* map, TYRNMapArea* area, 
   ShowArea(map, area);
   PlaceElements();
 
-  if (TYRNUndoManager* undo = TYRNUndoManager::Get())
-    undo->AddCallback(JUndoChangedEvent::Code, EventCB, EvUrgent, this, nullptr);
+  watchedUndo = TYRNUndoManager::Get();
+  if (watchedUndo) {
+    watchedUndo->AddCallback(JUndoChangedEvent::Code, EventCB, EvUrgent, this, nullptr);
+    watchedUndo->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, this, nullptr);
+  }
   AddCallback(JActiveObjectChangedEvent::Code, EventCB, EvNormal, this, nullptr);
   toolkitWindow->AddCallback(WUXRealizeEvent::Code, EventCB, EvLow, this, nullptr);
   toolkitWindow->AddCallback(WUXGeometryEvent::Code, EventCB, EvLow, this, nullptr);
@@ -857,6 +861,8 @@ void TYRNViewWindow::RemoveMapCallbacks() {
 
 void TYRNViewWindow::ShowArea(TYRNMap* map, TYRNMapArea* area) {
   if (view && map && view->GetTYRNMap() == map && view->GetMapArea() == area) return;
+  // A view draws on the pixmap: nothing can be shown before Build.
+  if (map && !pixmap) return;
   RemoveMapCallbacks();
   if (map) {
     SaveMapView();
@@ -869,7 +875,6 @@ void TYRNViewWindow::ShowArea(TYRNMap* map, TYRNMapArea* area) {
     }
     WatchMap(map);
   } else {
-    SaveMapView();
     UnwatchArea();
     SetView(nullptr);
   }
@@ -963,6 +968,8 @@ void TYRNViewWindow::OnAreaDestroyed(TYRNMapArea* area) {
   } else if (view && view->GetMapArea() == area) {
     ShowArea(map, nullptr);
   }
+  // The switch saved the dying area's viewport: it goes with the area.
+  DropMapViewsOf(area);
 }
 
 void TYRNViewWindow::ViewEventCB(XOMEvent* event) {
@@ -1073,9 +1080,11 @@ void TYRNViewWindow::HandleEvent(XOMEvent* event) {
   TYRNProject* project = ProjectOf(this);
   switch (event->GetCode()) {
     case WObjectDestroyEvent::Code:
+      if (event->GetSource() == watchedUndo) watchedUndo = nullptr;
       if (event->GetSource() == viewMap) {
-        DropMapViewsOf(viewMap);
+        TYRNMap* map = viewMap;
         ShowArea(nullptr, nullptr);
+        DropMapViewsOf(map);
       }
       break;
     case WUXButtonPressEvent::Code:
@@ -1114,11 +1123,10 @@ void TYRNViewWindow::HandleEvent(XOMEvent* event) {
       if (IsColouredLayer(active) && Seams().updateColourButtons) Seams().updateColourButtons(this, active);
       break;
     }
-    case JCursorPositionChangedEvent::Code: {
-      if (event->GetSource() != this) SendEvent(new JCursorPositionChangedEvent(this));
+    case JCursorPositionChangedEvent::Code:
+      SendEvent(new JCursorPositionChangedEvent(this));
       FollowCursor();
       break;
-    }
     case JMapChangedEvent::Code:
       OnMapChanged();
       break;
@@ -1184,9 +1192,18 @@ void TYRNViewWindow::SetCursorPositionCallback(int add) {
   TKVApp* app = GetTKVApp();
   if (!app) return;
   if (add)
-    app->AddCallback(JCursorPositionChangedEvent::Code, EventCB, EvUrgent, this, nullptr);
+    app->AddCallback(JCursorPositionChangedEvent::Code, AppCursorCB, EvUrgent, this, nullptr);
   else
-    app->RemoveCallback(JCursorPositionChangedEvent::Code, EventCB, EvAny, this, nullptr);
+    app->RemoveCallback(JCursorPositionChangedEvent::Code, AppCursorCB, EvAny, this, nullptr);
+}
+
+// The application's copy tells of the active view's cursor, whichever
+// window holds it: the window passes it on to its listeners but follows
+// only its own cursor's events, so that a follower never answers its
+// leader's move by moving the leader back.
+void TYRNViewWindow::AppCursorCB(XOMEvent* event) {
+  auto* window = static_cast<TYRNViewWindow*>(event->GetTarget());
+  window->SendEvent(new JCursorPositionChangedEvent(window));
 }
 
 // -------------------------------------------------- active objects, panels
@@ -1268,8 +1285,16 @@ WUXHintBroadcaster* TYRNViewWindow::GetHintBroadcaster() {
 int TYRNViewWindow::Serialize(PTNSubTree* tree) const {
   if (!tree) return 0;
   tree->AddChild(new PTNString("Title", title ? title : ""));
-  tree->AddChild(new PTNInteger("PixmapXSize", pixmap ? pixmap->GetXSize() : kDefaultPixmapSize));
-  tree->AddChild(new PTNInteger("PixmapYSize", pixmap ? pixmap->GetYSize() : kDefaultPixmapSize));
+  // The room of the pixmap and its shown bars: the window is built with
+  // hidden bars, and a restored window must not shrink by a bar each time
+  // the project is saved.
+  int width = kDefaultPixmapSize, height = kDefaultPixmapSize;
+  if (pixmap) {
+    width = pixmap->GetXSize() + (IsShown(yScrollBar) ? yScrollBar->GetXSize() : 0);
+    height = pixmap->GetYSize() + (IsShown(xScrollBar) ? xScrollBar->GetYSize() : 0);
+  }
+  tree->AddChild(new PTNInteger("PixmapXSize", width));
+  tree->AddChild(new PTNInteger("PixmapYSize", height));
   tree->AddChild(new PTNInteger("XOffset", toolkitWindow ? toolkitWindow->GetXOff() : -1));
   tree->AddChild(new PTNInteger("YOffset", toolkitWindow ? toolkitWindow->GetYOff() : -1));
   tree->AddChild(new PTNInteger("HasButconBar", hasButconBar));

@@ -197,6 +197,7 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   static void CreateCompleteCB(XOMEvent* event);
   static void RecordSubjectGoneCB(XOMEvent* event);
   static void AttachedPanelGoneCB(XOMEvent* event);
+  static void AppCursorCB(XOMEvent* event);
   void HandleEvent(XOMEvent* event);
   void OnWindowGeometry();
   void OnCloseRequest();
@@ -246,6 +247,7 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   TYRNMap* watchedMap = nullptr;
   TYRNMap* viewMap = nullptr;
   TKVCursor* viewCursor = nullptr;
+  XOMEvObject* watchedUndo = nullptr;
   // "IsShowing" of a window read from a project, applied once its
   // children are read.
   int showOnRestore = 0;

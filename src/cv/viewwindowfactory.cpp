@@ -90,6 +90,29 @@ void WindowMadeCurrent(TYRNObject* window) {
   TYRNMainViewWindowFactory::Instance()->SetCurrentWindow(dynamic_cast<TYRNViewWindow*>(window));
 }
 
+TYRNObject* CreateCursorMap(int size, int type) { return new TYRNCursorMap(size, type); }
+
+void UpdateMessagePanes(MessageBar* bar, int flag) {
+  if (bar) bar->UpdatePanes(flag);
+}
+
+TYRNViewWindow* MakeMainView(TYRNObject* parent, const char* name) { return new TYRNMainView(parent, name); }
+
+TKVMessagePane* FindMessagePane(TKVApp* app, const char* name) {
+  TYRNProject* project = app ? app->GetProject(0) : nullptr;
+  auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+  MessageBar* bar = window ? window->GetMessageBar() : nullptr;
+  return bar ? bar->FindPane(name) : nullptr;
+}
+
+// Each entry is filled only where the table has none yet, so that a
+// table put in place before (a fuller one, or a test's stand-ins) keeps
+// its own.
+template <class T>
+void FillEmpty(T& entry, T value) {
+  if (!entry) entry = value;
+}
+
 }  // namespace
 
 void TKVAppInstallViewWindows() {
@@ -101,31 +124,22 @@ void TKVAppInstallViewWindows() {
   registry->RegisterClass(nullptr, "FSMPedObserver", "TYRNObserver", nullptr);
 
   static TYRNProjectLinks projectLinks;
-  projectLinks = TYRNGetProjectLinks() ? *TYRNGetProjectLinks() : TYRNProjectLinks{};
-  projectLinks.windowMadeCurrent = WindowMadeCurrent;
-  projectLinks.createCursorMap = [](int size, int kind) -> TYRNObject* { return new TYRNCursorMap(size, kind); };
+  projectLinks = *TYRNGetProjectLinks();
+  FillEmpty(projectLinks.windowMadeCurrent, WindowMadeCurrent);
+  FillEmpty(projectLinks.createCursorMap, CreateCursorMap);
   TYRNSetProjectLinks(&projectLinks);
 
   static TYRNViewWindowSeams windowSeams;
   const TYRNViewWindowSeams* formerSeams = TYRNSetViewWindowSeams(nullptr);
   windowSeams = formerSeams ? *formerSeams : TYRNViewWindowSeams{};
-  windowSeams.createMessageBar = CreateViewerMessageBar;
-  windowSeams.updateMessagePanes = [](MessageBar* bar, int flag) {
-    if (bar) bar->UpdatePanes(flag);
-  };
-  windowSeams.makeWindow = [](TYRNObject* parent, const char* name) -> TYRNViewWindow* {
-    return new TYRNMainView(parent, name);
-  };
+  FillEmpty(windowSeams.createMessageBar, CreateViewerMessageBar);
+  FillEmpty(windowSeams.updateMessagePanes, UpdateMessagePanes);
+  FillEmpty(windowSeams.makeWindow, MakeMainView);
   TYRNSetViewWindowSeams(&windowSeams);
 
   static TKVAppLinks appLinks;
   appLinks = TKVGetAppLinks() ? *TKVGetAppLinks() : TKVAppLinks{};
-  appLinks.openProjectViewWindow = OpenProjectViewWindow;
-  appLinks.messagePane = [](TKVApp* app, const char* name) -> TKVMessagePane* {
-    TYRNProject* project = app ? app->GetProject(0) : nullptr;
-    auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
-    MessageBar* bar = window ? window->GetMessageBar() : nullptr;
-    return bar ? bar->FindPane(name) : nullptr;
-  };
+  FillEmpty(appLinks.openProjectViewWindow, OpenProjectViewWindow);
+  FillEmpty(appLinks.messagePane, FindMessagePane);
   TKVSetAppLinks(&appLinks);
 }

@@ -158,7 +158,11 @@ void TYRNWUXView::RemoveCallbacks() {
   if (watchedCursorMap) watchedCursorMap->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   watchedCursorMap = nullptr;
   if (TKVApp* app = GetTKVApp()) app->RemoveCallback(-1, EventCB, EvAny, this, nullptr);
+  // The cursor and the strategy are children: they go with the view's
+  // children, after this.
   if (cursor) cursor->RemoveCallback(-1, CursorRedrawCB, EvAny, this, nullptr);
+  cursor = nullptr;
+  strategy = nullptr;
   RemoveCallback(-1, EventCB, EvAny, this, nullptr);
   RemoveCallback(-1, FullRefreshCB, EvAny, this, nullptr);
   // Nothing queued for a view on its way out may reach it.
@@ -221,13 +225,15 @@ int TYRNWUXView::Serialize(PTNSubTree* info) const {
 }
 
 TYRNObject* TYRNWUXView::CreateTYRNWUXView(TYRNObject* parent, const char* name, PTNSubTree* tree) {
-  const char* mapName = tree ? tree->GetChildAsString("MapName") : nullptr;
-  if (!mapName) IMPError(-1, IMP_ERROR, "TYRNWUXView::CreateTYRNWUXView() missing map name.");
+  // A missing key reads as an empty text.
+  const char* mapName = tree && tree->GetChild("MapName") ? tree->GetChildAsString("MapName") : nullptr;
+  if (!mapName || !*mapName) IMPError(-1, IMP_ERROR, "TYRNWUXView::CreateTYRNWUXView() missing map name.");
   TYRNObject* owner = parent ? parent->GetParent() : nullptr;
   auto* map = dynamic_cast<TYRNMap*>(owner ? owner->GetNamedChild(mapName) : nullptr);
   if (!map) IMPError(-1, IMP_ERROR, "TYRNWUXView::CreateTYRNWUXView() cannot find map %s.", mapName);
   TYRNMapArea* area = nullptr;
-  if (const char* areaName = tree->GetChildAsString("AreaName")) {
+  if (tree->GetChild("AreaName")) {
+    const char* areaName = tree->GetChildAsString("AreaName");
     area = dynamic_cast<TYRNMapArea*>(map->GetNamedChild(areaName));
     if (!area) IMPError(-1, IMP_ERROR, "TYRNWUXView::CreateTYRNWUXView() cannot find area %s.", areaName);
   }
@@ -283,15 +289,20 @@ int TYRNWUXView::AreaRasterRect(double* x0, double* y0, double* x1, double* y1) 
 }
 
 void TYRNWUXView::SetViewportClamped(int x, int y) {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (AreaRasterRect(&x0, &y0, &x1, &y1)) {
+  double left = 0, bottom = 0, right = 0, top = 0;
+  if (AreaRasterRect(&left, &bottom, &right, &top)) {
+    // The rows are counted up from the raster's bottom edge here: the
+    // area's top row lies that far below the raster's top, and an area
+    // reaching below the raster's bottom pulls the viewport up with it.
+    const double height = GetViewLayerRef()->GetYSize();
+    const double topFromBottom = height - top, bottomFromBottom = height - bottom;
     double cx = x, cy = y;
-    if (cx < x0) cx = x0;
-    const double top = GetViewLayerRef()->GetYSize() - std::max(0.0, y0);
-    if (cy < top)
-      cy = top;
-    else if (y1 < 0)
-      cy += y1;
+    if (cx < left) cx = left;
+    const double firstRow = height - std::max(0.0, topFromBottom);
+    if (cy < firstRow)
+      cy = firstRow;
+    else if (bottomFromBottom < 0)
+      cy += bottomFromBottom;
     x = Truncated(cx);
     y = Truncated(cy);
   }

@@ -107,6 +107,8 @@ TEST(MessageBarTest, HintsAndMessagesShowInThePane) {
   EXPECT_STREQ(f.Pane("Progress")->GetShownText(), "42%");
   progress->SetFraction(7.0);
   EXPECT_STREQ(f.Pane("Progress")->GetShownText(), "100%");
+  progress->SetFraction(0.0);
+  EXPECT_STREQ(f.Pane("Progress")->GetShownText(), "");
 }
 
 }  // namespace

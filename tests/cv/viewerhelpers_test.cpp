@@ -3,10 +3,61 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/gdb/gdblayer.h"
+#include "base/render/renderers/rasterview.h"
+#include "base/render/tyrnevents.h"
+#include "cv/appevents.h"
 
 namespace {
+
+// A raster view of no map, placed at an offset.
+class PlainRasterView : public TYRNRasterView {
+ public:
+  PlainRasterView() : TYRNRasterView(nullptr, "View", nullptr, nullptr) {
+    xOff = 12.5;
+    yOff = -3;
+  }
+};
+
+struct MachineLog {
+  static inline std::vector<std::string> calls;
+  static std::string Rect(const XOMRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+           std::to_string(r.height);
+  }
+  static constexpr FSMPedObserverSeams kSeams = {
+      [](FSMPED*, double x, double y) { calls.push_back("viewport " + std::to_string(x) + " " + std::to_string(y)); },
+      [](FSMPED*, const XOMRect& r) { calls.push_back("before " + Rect(r)); },
+      [](FSMPED*, const XOMRect& r) { calls.push_back("after " + Rect(r)); },
+  };
+};
+
+TEST(ViewerHelpersTest, TheObserverPassesItsViewsDrawingEventsToTheMachine) {
+  const FSMPedObserverSeams* former = FSMPedSetObserverSeams(&MachineLog::kSeams);
+  MachineLog::calls.clear();
+  TYRNOwned<PlainRasterView> view(new PlainRasterView);
+  TYRNOwned<PlainRasterView> other(new PlainRasterView);
+  auto* machine = reinterpret_cast<FSMPED*>(view.get());  // never looked into
+  TYRNOwned<FSMPedObserver> observer(new FSMPedObserver(nullptr, "Observer", view.get(), machine));
+
+  JViewportChangedEvent moved(view.get());
+  JImpendingRefreshEvent before(view.get());
+  before.rect = XOMRect(1, 2, 30, 40);
+  JCompletedRefreshEvent after(view.get());
+  after.rect = XOMRect(1, 2, 30, 40);
+  JViewRefreshEvent refresh(view.get());
+  observer->Update(view.get(), &moved);
+  observer->Update(view.get(), &before);
+  observer->Update(view.get(), &refresh);  // not the machine's
+  observer->Update(other.get(), &after);   // another view's
+  observer->Update(view.get(), &after);
+  const std::vector<std::string> expected = {"viewport 12.500000 -3.000000", "before 1,2,30,40", "after 1,2,30,40"};
+  EXPECT_EQ(MachineLog::calls, expected);
+  FSMPedSetObserverSeams(former);
+}
 
 TEST(ViewerHelpersTest, FieldsAreFoundWithoutCaseAndReadOnlyWhenOfTheirType) {
   GDBDefn defs[3] = {};

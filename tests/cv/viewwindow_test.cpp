@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "../gearkit/legacyfixture.h"
+#include "base/low/impinfo.h"
+#include "base/low/startup.h"
 #include "base/render/renderers/viewlayer.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnregistry.h"
@@ -73,6 +75,8 @@ class DockedWindow : public TYRNViewWindow {
     split.separatorWidth = 4;
     splitArea = &split;
   }
+  // The docking manager keeps the bar's state: the base would clear it.
+  void InitButconBarState() override {}
   void CreateProjectView(WUXParent* parent, int) override {
     projectView = new WUXArea(parent, "Tabs", wuxResizable, 3);
   }
@@ -86,7 +90,7 @@ class ViewWindowTest : public LegacyTest {
     LegacyTest::SetUp();
     if (IsSkipped()) return;
     StartLayer();
-    StartApp(false);
+    StartApp();
     formerViewSeams = TYRNSetWUXViewSeams(&kViewSeams);
     formerWindowSeams = TYRNSetViewWindowSeams(&kWindowSeams);
     project = new TYRNProject(nullptr, "Project");
@@ -101,10 +105,9 @@ class ViewWindowTest : public LegacyTest {
     app->DestroyNow();
     LegacyTest::TearDown();
   }
-  void StartApp(bool webServer) {
+  void StartApp() {
     static char* plain[] = {gProgram, nullptr};
-    static char* server[] = {gProgram, gWebServer, nullptr};
-    app = new TKVApp("Test", webServer ? 2 : 1, webServer ? server : plain);
+    app = new TKVApp("Test", 1, plain);
     formerApp = SetTKVApp(app);
     TKVAppInstallMapModel();
   }
@@ -149,20 +152,27 @@ TEST_F(ViewWindowTest, BuildingGivesTheDefaultPixmapAndLeavesUnsetPositionsToThe
       {300, 200, 0, 0, 300, 200, false},
       {-1, 250, 40, 60, 512, 250, true},
   };
+  // Where the window system puts a window given no position.
+  auto* plain = new WUXWindow(WUGetPrimaryDisplay(), "Plain", wuxText, "Plain");
   for (const Case& c : cases) {
     TYRNViewWindow* window = NewWindow(nullptr, nullptr, c.width, c.height, c.x, c.y);
     ASSERT_NE(window->GetPixmap(), nullptr);
     EXPECT_EQ(window->GetPixmap()->GetXSize(), c.pixmapWidth);
     EXPECT_EQ(window->GetPixmap()->GetYSize(), c.pixmapHeight);
-    const WUXResList* own = window->GetToolkitWindow()->_GetResList();
-    EXPECT_EQ(own->Exist(wuxXOff) != 0, c.positioned) << c.x;
-    EXPECT_EQ(own->Exist(wuxYOff) != 0, c.positioned) << c.y;
-    if (c.positioned) EXPECT_EQ(own->GetInt(wuxXOff, -1), c.x);
+    WUXWindow* toolkit = window->GetToolkitWindow();
+    if (c.positioned) {
+      EXPECT_EQ(toolkit->GetXOff(), c.x);
+      EXPECT_EQ(toolkit->GetYOff(), c.y);
+    } else {
+      EXPECT_EQ(toolkit->GetXOff(), plain->GetXOff()) << c.x;
+      EXPECT_EQ(toolkit->GetYOff(), plain->GetYOff()) << c.y;
+    }
     EXPECT_STREQ(window->GetToolkitWindow()->GetName(), "ViewW-Viewer");
     EXPECT_EQ(project->GetViewWindow(), window);
     window->DestroyNow();
     EXPECT_EQ(project->GetViewWindow(), nullptr);
   }
+  plain->DestroyNow();
 }
 
 // The pixmap and its shown bars cover the pane that holds them, to the
@@ -177,8 +187,12 @@ void ExpectPixmapFillsItsPane(TYRNViewWindow* window, WUXParent* pane, const cha
   EXPECT_EQ(height, pane->GetClientYSize()) << when;
   EXPECT_EQ(pixmap->GetXOff(), 0) << when;
   EXPECT_EQ(pixmap->GetYOff(), 0) << when;
-  if (xBar->IsVisible()) EXPECT_EQ(xBar->GetYOff(), pixmap->GetYSize()) << when;
-  if (yBar->IsVisible()) EXPECT_EQ(yBar->GetXOff(), pixmap->GetXSize()) << when;
+  if (xBar->IsVisible()) {
+    EXPECT_EQ(xBar->GetYOff(), pixmap->GetYSize()) << when;
+  }
+  if (yBar->IsVisible()) {
+    EXPECT_EQ(yBar->GetXOff(), pixmap->GetXSize()) << when;
+  }
 }
 
 TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPaneExactly) {
@@ -202,6 +216,11 @@ TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPane
   EXPECT_EQ(window->GetWorkingArea()->GetXOff(), toolkit->FindElement("West")->GetXSize());
   EXPECT_EQ(static_cast<WUXElement*>(window->GetMessageBar())->GetYOff(), south->GetYOff() + south->GetYSize());
 
+  // A raster wider than the pixmap brings the horizontal bar in.
+  window->GetView()->SetRasterSize(1200, 0);
+  Pump();
+  ASSERT_TRUE(window->GetXScrollBar()->IsVisible());
+  ExpectPixmapFillsItsPane(window, window->split.right, "with a bar");
   for (auto size : {std::make_pair(700, 500), std::make_pair(420, 330)}) {
     toolkit->Resize(size.first, size.second);
     NWTestPumpUntilIdle(1000);
@@ -209,6 +228,38 @@ TEST_F(ViewWindowTest, DockingAreasMessageBarAndProjectViewLeaveThePixmapItsPane
     ExpectPixmapFillsItsPane(window, window->split.right, "after a resize");
     EXPECT_EQ(window->GetWorkingArea()->GetXSize(), toolkit->GetClientXSize() - 30 - 22);
   }
+}
+
+// Counts its layouts.
+class CountingWindow : public TYRNViewWindow {
+ public:
+  using TYRNViewWindow::TYRNViewWindow;
+  void Redraw() override {
+    ++layouts;
+    TYRNViewWindow::Redraw();
+  }
+  int layouts = 0;
+};
+
+TEST_F(ViewWindowTest, ABurstOfGeometryEventsCostsOneLayout) {
+  auto* window = NewWindow<CountingWindow>(NewMap(400, 300), nullptr, 300, 200);
+  window->Activate();
+  NWTestPumpUntilIdle(1000);
+  Pump();
+  WUXWindow* toolkit = window->GetToolkitWindow();
+  window->layouts = 0;
+  for (int i = 0; i < 50; ++i) toolkit->SendEvent(new WUXGeometryEvent(toolkit));
+  Pump();
+  EXPECT_EQ(window->layouts, 1);
+}
+
+TEST_F(ViewWindowTest, ClosingAWindowThatIsNotTheLastMainWindowDestroysIt) {
+  TYRNViewWindow* window = NewWindow(NewMap(400, 300), nullptr, 300, 200);
+  ASSERT_EQ(project->GetViewWindow(), window);
+  window->GetToolkitWindow()->SendEvent(new WUXCloseRequestEvent(window->GetToolkitWindow()));
+  Pump();
+  EXPECT_EQ(project->GetViewWindow(), nullptr);
+  EXPECT_EQ(project->CountChildrenOfClass(nullptr), 0);
 }
 
 // ----------------------------------------------------------- scroll bars
@@ -224,24 +275,29 @@ TEST_F(ViewWindowTest, BarsShowWhereTheRasterOverflowsAndFollowTheViewport) {
       {100, 700, false, true, "taller only"},
       {900, 195, true, true, "wider, and the horizontal bar takes the room the height needed"},
   };
-  TYRNMap* map = NewMap(400, 400);
-  TYRNViewWindow* window = NewWindow(map, nullptr, 300, 200);
-  TYRNWUXView* view = window->GetView();
-  ASSERT_NE(view, nullptr);
+  TYRNViewWindow* window = NewWindow(nullptr, nullptr, 300, 200);
   WUXScrollBar* xBar = window->GetXScrollBar();
   WUXScrollBar* yBar = window->GetYScrollBar();
   ASSERT_GT(xBar->GetYSize(), 5);
+  TYRNWUXView* view = nullptr;
   for (const Case& c : cases) {
-    view->SetRasterSize(c.rasterWidth, c.rasterHeight);
+    // Paper of the raster's shape: the raster's height follows its width.
+    window->ShowArea(NewMap(c.rasterWidth, c.rasterHeight), nullptr);
+    view = window->GetView();
+    ASSERT_NE(view, nullptr);
+    view->SetRasterSize(c.rasterWidth, 0);
     Pump();
+    ASSERT_NEAR(view->GetRasterYSize(), c.rasterHeight, 1.0) << c.what;
     EXPECT_EQ(xBar->IsVisible() != 0, c.xBar) << c.what;
     EXPECT_EQ(yBar->IsVisible() != 0, c.yBar) << c.what;
     EXPECT_EQ(window->GetPixmap()->GetXSize(), 300 - (c.yBar ? yBar->GetXSize() : 0)) << c.what;
     EXPECT_EQ(window->GetPixmap()->GetYSize(), 200 - (c.xBar ? xBar->GetYSize() : 0)) << c.what;
     EXPECT_EQ(xBar->GetMin(), 0) << c.what;
-    EXPECT_EQ(xBar->GetMax(), static_cast<int>(c.rasterWidth)) << c.what;
-    EXPECT_EQ(xBar->GetViewLength(), window->GetPixmap()->GetXSize()) << c.what;
-    EXPECT_EQ(yBar->GetMax(), static_cast<int>(c.rasterHeight)) << c.what;
+    EXPECT_EQ(xBar->GetMax(), static_cast<int>(view->GetRasterXSize())) << c.what;
+    // The bar's page is the pixmap's side, no longer than the range.
+    EXPECT_EQ(xBar->GetViewLength(), std::min(window->GetPixmap()->GetXSize(), xBar->GetMax())) << c.what;
+    EXPECT_EQ(yBar->GetMax(), static_cast<int>(view->GetRasterYSize())) << c.what;
+    EXPECT_EQ(yBar->GetViewLength(), std::min(window->GetPixmap()->GetYSize(), yBar->GetMax())) << c.what;
   }
 
   // The viewport moves the bars; the bars and the wheel move the viewport.
@@ -259,7 +315,7 @@ TEST_F(ViewWindowTest, BarsShowWhereTheRasterOverflowsAndFollowTheViewport) {
   } wheels[] = {
       {1, 1, 1, 0},                               // horizontal step
       {1, 0, -1, 0},                              // back
-      {5, 0, -window->GetPixmap()->GetXSize(), 0},  // horizontal page
+      {5, 1, window->GetPixmap()->GetXSize(), 0},   // horizontal page
       {0, 1, 0, 1},                               // vertical step
   };
   for (const Wheel& w : wheels) {
@@ -326,7 +382,7 @@ TEST_F(ViewWindowTest, ComingBackToAnAreaRestoresItsViewportAndCursor) {
   EXPECT_DOUBLE_EQ(x, cx);
   EXPECT_DOUBLE_EQ(y, cy);
   EXPECT_STREQ(again->GetNameRef(), "View");
-  EXPECT_EQ(window->GetChildCount("^View", "TYRNWUXView"), 1);
+  EXPECT_EQ(window->GetChildCount(nullptr, "TYRNWUXView"), 1);
 }
 
 TEST_F(ViewWindowTest, DestroyingTheShownAreaMovesToTheBestRemainingOne) {
@@ -378,6 +434,19 @@ TEST_F(ViewWindowTest, AMapChangeFillsEmptySiblingsUnlessTheyTookTheirAreaFromAC
   EXPECT_EQ(byCursor->GetMap(), nullptr);
 }
 
+// Counts the position changes a cursor announces.
+struct MoveCount {
+  explicit MoveCount(XOMEvObject* cursor) : cursor(cursor) {
+    cursor->AddCallback(JCursorPositionChangedEvent::Code, Seen, EvImmediate, nullptr, this);
+  }
+  ~MoveCount() { cursor->RemoveCallback(-1, Seen, EvAny, nullptr, this); }
+  MoveCount(const MoveCount&) = delete;
+  MoveCount& operator=(const MoveCount&) = delete;
+  static void Seen(XOMEvent* event) { ++static_cast<MoveCount*>(event->GetUserData())->count; }
+  XOMEvObject* cursor;
+  int count = 0;
+};
+
 TEST_F(ViewWindowTest, AFollowingCursorMovesOnceAndDoesNotMoveItsLeaderBack) {
   TYRNMap* map = NewMap(400, 400);
   TYRNMapArea* area = NewArea(map, 0, 0, 400, 400, 1);
@@ -385,9 +454,7 @@ TEST_F(ViewWindowTest, AFollowingCursorMovesOnceAndDoesNotMoveItsLeaderBack) {
   TYRNViewWindow* follower = NewWindow(map, area, 200, 200);
   leader->SetCursorFollow(1);
   follower->SetCursorFollow(1);
-  EventLog leaderEvents, followerEvents;
-  leaderEvents.Watch(leader->GetCursor(), JCursorPositionChangedEvent::Code);
-  followerEvents.Watch(follower->GetCursor(), JCursorPositionChangedEvent::Code);
+  MoveCount leaderMoves(leader->GetCursor()), followerMoves(follower->GetCursor());
 
   leader->GetCursor()->SetPosition(123.6, 77.2);
   Pump();
@@ -395,13 +462,13 @@ TEST_F(ViewWindowTest, AFollowingCursorMovesOnceAndDoesNotMoveItsLeaderBack) {
   follower->GetCursor()->GetPosition(&x, &y);
   EXPECT_EQ(std::trunc(x), 123);
   EXPECT_EQ(std::trunc(y), 77);
-  EXPECT_EQ(leaderEvents.Count(JCursorPositionChangedEvent::Code), 1);
-  EXPECT_EQ(followerEvents.Count(JCursorPositionChangedEvent::Code), 1);
+  EXPECT_EQ(leaderMoves.count, 1);
+  EXPECT_EQ(followerMoves.count, 1);
 
   // A move within the same whole units leaves the follower where it is.
   leader->GetCursor()->SetPosition(123.9, 77.4);
   Pump();
-  EXPECT_EQ(followerEvents.Count(JCursorPositionChangedEvent::Code), 1);
+  EXPECT_EQ(followerMoves.count, 1);
 }
 
 // ----------------------------------------------------------- persistence
@@ -448,14 +515,20 @@ TEST_F(ViewWindowTest, AWindowIsWrittenInKeyOrderAndRestoredWithItsViewAndViewpo
   EXPECT_NE(again->FindMapView(map, area), nullptr);
 }
 
-TEST_F(ViewWindowTest, InWebServerModeTheCreateFunctionMakesNoWindow) {
-  SetTKVApp(formerApp);
-  app->DestroyNow();
-  StartApp(true);
-  PTNSubTree info("InstanceInfo");
-  info.AddChild(new PTNString("Title", "View"));
-  EXPECT_EQ(TYRNViewWindow::CreateTYRNViewWindow(project, "Viewer", &info), nullptr);
-  EXPECT_EQ(project->CountChildrenOfClass(nullptr), 0);
+TEST(ViewWindowRestore, InWebServerModeTheCreateFunctionMakesNoWindow) {
+  IN_FRESH_PROCESS([] {
+    char* argv[] = {gProgram, gWebServer, nullptr};
+    IMPInit("centrix", IMP_FLAG_NOCONSOLE | IMP_FLAG_QUIETPRM, 2, argv);
+    TKVApp app("Test", 2, argv);
+    SetTKVApp(&app);
+    auto* project = new TYRNProject(nullptr, "Project");
+    PTNSubTree info("InstanceInfo");
+    info.AddChild(new PTNString("Title", "View"));
+    EXPECT_EQ(TYRNViewWindow::CreateTYRNViewWindow(project, "Viewer", &info), nullptr);
+    EXPECT_EQ(project->CountChildrenOfClass(nullptr), 0);
+    project->DestroyNow();
+    SetTKVApp(nullptr);
+  });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/xom/containers.h"
+#include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/tkvcursor.h"
@@ -126,8 +127,19 @@ TEST_F(ZoomerTest, OneToOneMakesAnImagePixelOneViewPixelOrTheSettingsLeaveTheVie
   EXPECT_EQ(view->GetRasterXSize(), size) << "ZoomUnchanged with ZoomOnetoOne False";
   EXPECT_EQ(view->GetViewport().x, port.x);
 
+  // The layer viewer reaches the zoomer of its window's view through its
+  // seam, as it does after adding a file.
+  static TYRNObject* windowView = nullptr;
+  windowView = view;
+  TYRNProjectLinks projectLinks = *TYRNGetProjectLinks();
+  projectLinks.windowView = [](TYRNObject*) { return windowView; };
+  const TYRNProjectLinks* formerLinks = TYRNSetProjectLinks(&projectLinks);
+  const TYRNLayerViewerSeams* seams = TYRNSetLayerViewerSeams(nullptr);
+  TYRNSetLayerViewerSeams(seams);
+  ASSERT_NE(seams, nullptr);
   TKVAppPreferences::SetZoomOnetoOne(1);
-  zoomer->ZoomToLayerCentre(image.layer);
+  EXPECT_EQ(seams->zoomToLayerCentre(nullptr, image.layer), 1);
+  TYRNSetProjectLinks(formerLinks);
   EXPECT_NEAR(view->GetOneToOneResolution(image.layer), 1.0, 1e-6);
   double x = 0, y = 0;
   view->GetCursor()->GetPosition(&x, &y);
@@ -135,6 +147,7 @@ TEST_F(ZoomerTest, OneToOneMakesAnImagePixelOneViewPixelOrTheSettingsLeaveTheVie
   EXPECT_NEAR(x, (paper.x0 + paper.x1) / 2, 1e-6) << "the cursor went to the image's centre";
   EXPECT_EQ(TYRNFinder(image.map).FindLayerAt(x, y, nullptr), image.layer);
   EXPECT_EQ(TYRNFinder(image.map).FindLayerAt(paper.x1 + 1, y, nullptr), nullptr);
+  TKVAppPreferences::SetZoomLoadingMethod(1);
   app->SetProject(nullptr);
 }
 

@@ -145,22 +145,25 @@ TEST_F(WUXViewTest, NonFinitePaperRectanglesLeaveTheViewAsItWas) {
   EXPECT_EQ(view->GetViewport().y, viewport.y);
 }
 
-TEST_F(WUXViewTest, AViewportLeftOfTheAreaIsClampedToItsRasterEdge) {
-  TYRNMap* map = NewMap(400, 300);
-  auto* area = new TYRNMapArea(map, 100, 0, 0, 0, 0, 0, 2000, 3000, 10000, "Metric", 1);
+TEST_F(WUXViewTest, AViewportOutsideTheAreaIsClampedToItsRasterEdges) {
+  // Paper 400 x 400 mm at 2 pixels a millimetre; the area covers paper x
+  // 100 to 300 and y 0 to 200: raster columns from 200, rows from 400.
+  TYRNMap* map = NewMap(400, 400);
+  auto* area = new TYRNMapArea(map, 100, 0, 0, 0, 0, 0, 2000, 2000, 10000, "Metric", 1);
   map->AdoptArea(area);
-  TYRNWUXView* view = NewView(map, area, 800, 0);
-  double edge = 0, y = 0;
+  TYRNWUXView* view = NewView(map, area, 800, 800);
   ASSERT_NE(view->GetViewLayerRef(), nullptr);
-  view->GetViewLayerRef()->MapToRaster(area->GetPaperRect().x0, 0, &edge, &y);
-  ASSERT_GT(edge, 0);
-  for (int x : {0, static_cast<int>(edge) - 1}) {
-    view->SetViewportClamped(x, 0);
+  EXPECT_EQ(view->GetViewportXOff(), 200) << "a new view starts at the area's corner";
+  EXPECT_EQ(view->GetViewportYOff(), 400) << "a new view starts at the area's corner";
+  struct Case {
+    int x, y, clampedX, clampedY;
+  } cases[] = {{0, 0, 200, 400}, {199, 399, 200, 400}, {207, 410, 207, 410}};
+  for (const Case& c : cases) {
+    view->SetViewportClamped(c.x, c.y);
     Pump();
-    EXPECT_EQ(view->GetViewportXOff(), static_cast<int>(edge)) << "asked " << x;
+    EXPECT_EQ(view->GetViewportXOff(), c.clampedX) << "asked " << c.x << "," << c.y;
+    EXPECT_EQ(view->GetViewportYOff(), c.clampedY) << "asked " << c.x << "," << c.y;
   }
-  view->SetViewportClamped(static_cast<int>(edge) + 7, 0);
-  EXPECT_EQ(view->GetViewportXOff(), static_cast<int>(edge) + 7);
 }
 
 TEST_F(WUXViewTest, DotsPerMillimetreFollowThePixmapAndPaper) {
@@ -224,7 +227,13 @@ class WUXViewTreeTest : public WUXViewTest {
   std::string Restore(PTNSubTree* tree, TYRNObject** made) {
     *made = nullptr;
     const int ok = IMPTrapCallBody([&] { *made = TYRNWUXView::CreateTYRNWUXView(parent, "View", tree); });
-    return ok ? "" : imp_errstring;
+    if (ok) return "";
+    // The report reads "ERROR:   <text>" and a line end.
+    std::string text = imp_errstring ? imp_errstring : "";
+    const size_t start = text.find("TYRNWUXView::");
+    text = start == std::string::npos ? text : text.substr(start);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
   }
 };
 
@@ -232,7 +241,7 @@ TEST_F(WUXViewTreeTest, AStoredViewComesBackOnItsMapAreaAndViewport) {
   TYRNMap* map = NewMap(400, 300, "Sheet");
   auto* area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 2000, 3000, 10000, "Metric", 1);
   map->AdoptArea(area);
-  TYRNWUXView* view = NewView(map, area, 800, 0);
+  TYRNWUXView* view = NewView(map, area, 800, 600);
   view->SetViewportOrigin(40, 30);
   Pump();
   PTNSubTree tree("View");
@@ -252,7 +261,7 @@ TEST_F(WUXViewTreeTest, AStoredViewComesBackOnItsMapAreaAndViewport) {
   EXPECT_EQ(restored->GetViewportYOff(), view->GetViewportYOff());
 }
 
-TEST_F(WUXViewTreeTest, ATreeWithoutItsMapOrAreaMakesNoView) {
+TEST_F(WUXViewTreeTest, ATreeNamingNoOrAMissingMapOrAreaMakesNoView) {
   NewMap(400, 300, "Sheet");
   struct Case {
     const char* mapName;
@@ -262,6 +271,7 @@ TEST_F(WUXViewTreeTest, ATreeWithoutItsMapOrAreaMakesNoView) {
       {nullptr, nullptr, "TYRNWUXView::CreateTYRNWUXView() missing map name."},
       {"Atlas", nullptr, "TYRNWUXView::CreateTYRNWUXView() cannot find map Atlas."},
       {"Sheet", "North", "TYRNWUXView::CreateTYRNWUXView() cannot find area North."},
+      {"Sheet", nullptr, ""},
   };
   for (const Case& c : cases) {
     PTNSubTree tree("View");
@@ -269,6 +279,12 @@ TEST_F(WUXViewTreeTest, ATreeWithoutItsMapOrAreaMakesNoView) {
     if (c.areaName) tree.AddChild(new PTNString("AreaName", c.areaName));
     TYRNObject* made = nullptr;
     EXPECT_EQ(Restore(&tree, &made), c.error);
+    if (c.error.empty()) {
+      auto* view = dynamic_cast<TYRNWUXView*>(made);
+      ASSERT_NE(view, nullptr) << "a map without area";
+      EXPECT_EQ(view->GetArea(), nullptr);
+      continue;
+    }
     EXPECT_EQ(made, nullptr) << c.error;
     EXPECT_EQ(imp_errno, -1) << c.error;
   }
