@@ -80,6 +80,35 @@ CUR_MOUSE_EVENT(CURMouseDoubleButtonPressEvent, 1005);
 
 #undef CUR_MOUSE_EVENT
 
+// A digitizer tablet's packet as the viewer cursor receives it: the paper
+// position, the button (0 none, 1 left, 2 middle, 3 right) and the
+// modifiers of the button's assignment.
+class ZYQ_API DIGTabletEvent : public XOMEvent {
+ public:
+  double x = 0;
+  double y = 0;
+  int32_t button = 0;
+  int32_t modifiers = 0;
+
+ protected:
+  explicit DIGTabletEvent(XOMEvObject* source) : XOMEvent(source) {}
+  DIGTabletEvent(const DIGTabletEvent&) = default;
+  DIGTabletEvent& operator=(const DIGTabletEvent&) = default;
+};
+
+#define DIG_TABLET_EVENT(Name, CodeValue)                                    \
+  class ZYQ_API Name : public DIGTabletEvent {                               \
+   public:                                                                   \
+    explicit Name(XOMEvObject* source = nullptr) : DIGTabletEvent(source) {} \
+    APP_EVENT_OPERATIONS(Name, CodeValue)                                    \
+  }
+
+DIG_TABLET_EVENT(DIGMouseMovedEvent, 2840);
+DIG_TABLET_EVENT(DIGButtonPressedEvent, 2841);
+DIG_TABLET_EVENT(DIGButtonReleasedEvent, 2842);
+
+#undef DIG_TABLET_EVENT
+
 // A layout element was generated, announced on the surround of its area.
 class ZYQ_API SRDElementCreatedEvent : public XOMEvent {
  public:

@@ -29,6 +29,7 @@
 #include "cv/scriptrun.h"
 #include "cv/startup.h"
 #include "cv/uniquepanel.h"
+#include "cv/viewwindowfactory.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
@@ -221,7 +222,7 @@ void TKVAppInitialization(void* data) {
          app->AddCallback(JCompletedRefreshEvent::Code, TKVApp::CompletedRefreshCB, EvImmediate, app, nullptr);
        }},
       {"RecentProjectList", nullptr},
-      {"FactoryClasses", nullptr},
+      {"FactoryClasses", [](TKVApp*) { TKVAppInstallViewWindows(); }},
       {"ToolbarClasses", nullptr},
       {"TYRNColor",
        [](TKVApp*) {

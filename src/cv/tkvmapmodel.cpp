@@ -16,12 +16,18 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/drawingstrategy.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
+#include "cv/tkvcursor.h"
+#include "cv/viewwindow.h"
+#include "cv/viewzoomer.h"
+#include "cv/wuxview.h"
 
 namespace {
 
 TYRNMap* AsMap(TYRNObject* object) { return dynamic_cast<TYRNMap*>(object); }
+TYRNViewWindow* AsWindow(TYRNObject* object) { return dynamic_cast<TYRNViewWindow*>(object); }
 
 const TYRNProjectLinks kMapModelLinks = [] {
   TYRNProjectLinks links{};
@@ -56,6 +62,28 @@ const TYRNProjectLinks kMapModelLinks = [] {
   links.setSelectable = [](TYRNObject* object, int selectable) {
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetSelectable(selectable);
   };
+  links.windowMap = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetMap() : nullptr;
+  };
+  links.windowArea = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetArea() : nullptr;
+  };
+  links.showArea = [](TYRNObject* object, TYRNObject* map, TYRNObject* area) {
+    TYRNViewWindow* window = AsWindow(object);
+    if (window && (map || area)) window->ShowArea(AsMap(map), dynamic_cast<TYRNMapArea*>(area));
+  };
+  links.windowView = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetView() : nullptr;
+  };
+  links.bindWindow = [](TYRNObject* object, TYRNProject*) {
+    if (TYRNViewWindow* window = AsWindow(object)) window->MakeUndoContextCurrent();
+  };
+  links.cursorPositionCallback = [](TYRNObject* object, int add) {
+    if (TYRNViewWindow* window = AsWindow(object)) window->SetCursorPositionCallback(add);
+  };
   return links;
 }();
 
@@ -89,13 +117,41 @@ void FillMapAreaSeams(TYRNMapAreaSeams* seams) {
   };
 }
 
+TYRNWUXView* AsWUXView(TYRNObject* object) {
+  return object && object->IsA("TYRNWUXView") ? static_cast<TYRNWUXView*>(object) : nullptr;
+}
+
+// The layer viewer zooms the window's view onto a new layer.
+const TYRNLayerViewerSeams kLayerViewerSeams = [] {
+  TYRNLayerViewerSeams seams{};
+  seams.zoomToLayerCentre = [](TYRNObject* window, TYRNMapLayer* layer) {
+    const TYRNProjectLinks* links = TYRNGetProjectLinks();
+    TYRNWUXView* view = links && links->windowView ? AsWUXView(links->windowView(window)) : nullptr;
+    if (!view || !view->GetZoomer()) return 0;
+    view->GetZoomer()->ZoomToLayerCentre(layer);
+    return 1;
+  };
+  return seams;
+}();
+
 const TKVAppLinks kMapModelAppLinks = [] {
   TKVAppLinks links{};
+  links.viewCursor = [](TYRNObject* object) -> TKVViewCursor* {
+    TYRNWUXView* view = AsWUXView(object);
+    return view ? view->GetCursor() : nullptr;
+  };
+  links.zoomToAreaOverview = [](TYRNObject* object) {
+    if (TYRNWUXView* view = AsWUXView(object); view && view->GetZoomer()) view->GetZoomer()->ZoomToAreaOverview(view->GetMapArea());
+  };
   links.currentArea = [](TYRNAbstractMap* abstractMap) -> TYRNObject* {
     TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);
     return map ? map->GetCurrentArea() : nullptr;
   };
   links.runStartupCommands = TKVAppRunStartupCommands;
+  links.viewerArea = [](TYRNObject* object) -> TYRNObject* {
+    TYRNViewWindow* window = AsWindow(object);
+    return window ? window->GetArea() : nullptr;
+  };
   return links;
 }();
 
@@ -113,9 +169,13 @@ void TKVAppInstallMapModel() {
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);
   registry->RegisterClass(nullptr, "TYRNMapBitmapLayer", "TYRNMapRasterLayer", TYRNMapBitmapLayer::CreateFromTree);
+  registry->RegisterClass(nullptr, "TYRNViewWindow", "TYRNObject", TYRNViewWindow::CreateTYRNViewWindow);
+  // Viewer windows restored from a project find their views by class name.
+  registry->RegisterClass(nullptr, "TYRNWUXView", "TYRNRasterView", TYRNWUXView::CreateTYRNWUXView);
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
   if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
+  if (const TYRNLayerViewerSeams* former = TYRNSetLayerViewerSeams(&kLayerViewerSeams)) TYRNSetLayerViewerSeams(former);
   // The map's and the view layer's entries join what is installed.
   TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
   FillMapLayerSeams(&layerSeams);
@@ -124,4 +184,5 @@ void TKVAppInstallMapModel() {
   TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
   FillMapAreaSeams(&areaSeams);
   TYRNSetMapAreaSeams(&areaSeams);
+  TYRNInstallDrawingStrategies();
 }

@@ -440,6 +440,7 @@ int TYRNProject::SetViewWindow(TYRNObject* window) {
     TYRNObject* map = GetCurrentMap();
     if (map && gLinks->linkActiveEntry) gLinks->linkActiveEntry(map, window);
     if (gLinks->bindWindow) gLinks->bindWindow(window, this);
+    if (gLinks->windowMadeCurrent) gLinks->windowMadeCurrent(window);
     if (GetTKVApp() && gLinks->cursorPositionCallback) gLinks->cursorPositionCallback(window, 1);
   }
   SendEvent(new JCurrentViewChangedEvent(this));

@@ -185,6 +185,8 @@ struct TYRNProjectLinks {
   // application.
   void (*cursorPositionCallback)(TYRNObject* window, int add);
   TYRNObject* (*createCursorMap)(int size, int kind);
+  // Tells the main window factory which window the project made current.
+  void (*windowMadeCurrent)(TYRNObject* window);
   TYRNObject* (*createLayoutView)(TYRNProject* project);
 };
 // Answers the table installed before.

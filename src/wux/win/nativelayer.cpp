@@ -5,6 +5,7 @@
 #include "base/low/utilities.h"
 #include "platform/nw/nw.h"
 #include "wux/element.h"
+#include "wux/scrollbar.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/wingdi.h"
@@ -17,6 +18,10 @@ namespace {
 
 void MeasureText(WUXElement* element, const char* text, WUXFont font, int* width, int* height) {
   WINTextExtent(element, font, text, width, height);
+}
+
+int ScrollBarThickness(int orientation) {
+  return NWGetSystemMetrics(orientation == WUXOVertical ? NW_SM_CXVSCROLL : NW_SM_CYHSCROLL);
 }
 
 std::thread::id gGuiThread;
@@ -34,6 +39,7 @@ void WINInstallNativeLayer() {
   gGuiThread = std::this_thread::get_id();
   InstallUSleepHook(SleepUntilInput);
   WUXSetStringMeasurer(MeasureText);
+  WUXSetScrollBarThickness(ScrollBarThickness);
   WINInstallDisplayNative();
   WINInstallWindowNative();
   WINInstallDrawContextNative();

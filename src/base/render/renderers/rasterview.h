@@ -49,6 +49,13 @@ class ZYQ_API TYRNView : public TYRNObject {
 
   TYRNAbstractMap* GetMap() const { return map; }
   TYRNObject* GetArea() const;
+  // What a drawing that bypasses Refresh tells the view when it completed:
+  // the next viewport move starts its shifts afresh, and a refresh event no
+  // longer takes the view for a new resolution.
+  void RefreshCompleted() {
+    resolutionChanged = 0;
+    refreshedSinceShift = 1;
+  }
   int Contains(double x, double y) const;
 
   static void RefreshCB(XOMEvent* event);

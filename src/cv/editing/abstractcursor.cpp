@@ -1,0 +1,73 @@
+#include "cv/editing/abstractcursor.h"
+
+#include "cv/appevents.h"
+#include "wux/events.h"
+#include "wux/pixmap.h"
+
+namespace {
+
+const int kPointerCodes[] = {WUXButtonMotionEvent::Code, WUXButtonPressEvent::Code, WUXButtonReleaseEvent::Code,
+                             WUXDoubleButtonPressEvent::Code};
+
+// The cursor event that stands for a pointer event of the pixmap.
+TKVMouseButtonEvent* CursorEventFor(int code) {
+  switch (code) {
+    case WUXButtonPressEvent::Code: return new CURMouseButtonPressEvent;
+    case WUXButtonReleaseEvent::Code: return new CURMouseButtonReleaseEvent;
+    case WUXDoubleButtonPressEvent::Code: return new CURMouseDoubleButtonPressEvent;
+    default: return new CURMouseButtonMotionEvent;
+  }
+}
+
+}  // namespace
+
+TYRNAbstractCursor::TYRNAbstractCursor(TYRNObject* view, const char* name, WUXPixmap* pixmap)
+    : TYRNObject(view, name), pixmap(pixmap) {
+  WatchPixmap(1);
+}
+
+TYRNAbstractCursor::~TYRNAbstractCursor() {
+  SetPointerInput(0);
+  WatchPixmap(0);
+}
+
+// The pixmap may go before the cursor when its window is torn down first.
+void TYRNAbstractCursor::WatchPixmap(int on) {
+  if (!pixmap) return;
+  if (on)
+    pixmap->AddCallback(WObjectDestroyEvent::Code, PixmapGoneCB, EvImmediate, this, nullptr);
+  else
+    pixmap->RemoveCallback(WObjectDestroyEvent::Code, PixmapGoneCB, EvAny, this, nullptr);
+}
+
+void TYRNAbstractCursor::PixmapGoneCB(XOMEvent* event) {
+  auto* cursor = static_cast<TYRNAbstractCursor*>(event->GetTarget());
+  cursor->SetPointerInput(0);
+  cursor->WatchPixmap(0);
+  cursor->pixmap = nullptr;
+}
+
+void TYRNAbstractCursor::SetPointerInput(int on) {
+  on = on ? 1 : 0;
+  if (!pixmap || on == pointerInput) return;
+  pointerInput = on;
+  for (int code : kPointerCodes) {
+    if (on)
+      pixmap->AddCallback(code, PointerCB, EvNormal, this, nullptr);
+    else
+      pixmap->RemoveCallback(code, PointerCB, EvAny, this, nullptr);
+  }
+}
+
+void TYRNAbstractCursor::PointerCB(XOMEvent* event) {
+  auto* cursor = static_cast<TYRNAbstractCursor*>(event->GetTarget());
+  cursor->ProcessMouseEvent(static_cast<WUXButtonEvent*>(event), CursorEventFor(event->GetCode()));
+}
+
+void TYRNAbstractCursor::ProcessMouseEvent(WUXButtonEvent* mouse, TKVMouseButtonEvent* cursorEvent) {
+  cursorEvent->Button = mouse->GetButton();
+  cursorEvent->Modifiers = mouse->GetModifier();
+  cursorEvent->RasterX = cursorEvent->MapX = mouse->GetXPos();
+  cursorEvent->RasterY = cursorEvent->MapY = mouse->GetYPos();
+  SendEvent(cursorEvent);
+}

@@ -1,0 +1,145 @@
+// The viewer window factories, and the links through which projects and
+// the application open and track their main viewer window.
+#include "cv/viewwindowfactory.h"
+
+#include "base/render/tyrnregistry.h"
+#include "base/xom/events.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/cursormap.h"
+#include "cv/mainview.h"
+#include "cv/messagebar.h"
+#include "cv/tkvapp.h"
+
+// ------------------------------------------------------------ base factory
+
+TYRNViewWindowFactory::TYRNViewWindowFactory(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
+  SetSerializable(0);
+}
+
+TYRNViewWindowFactory::~TYRNViewWindowFactory() { SetCurrentWindow(nullptr); }
+
+void TYRNViewWindowFactory::DestroyRespond() {
+  SetCurrentWindow(nullptr);
+  TYRNObject::DestroyRespond();
+}
+
+TYRNViewWindow* TYRNViewWindowFactory::Create(TYRNObject*) { return nullptr; }
+
+void TYRNViewWindowFactory::SetCurrentWindow(TYRNViewWindow* window) {
+  if (window == current) return;
+  if (current) current->RemoveCallback(WObjectDestroyEvent::Code, WindowDestroyedCB, EvAny, this, nullptr);
+  current = window;
+  // A window the factory still pointed at after its end would be handed
+  // to the next caller: forget it as it goes.
+  if (current) current->AddCallback(WObjectDestroyEvent::Code, WindowDestroyedCB, EvImmediate, this, nullptr);
+}
+
+void TYRNViewWindowFactory::WindowDestroyedCB(XOMEvent* event) {
+  auto* factory = dynamic_cast<TYRNViewWindowFactory*>(event->GetTarget());
+  if (factory && event->GetSource() == factory->current) factory->current = nullptr;
+}
+
+// ------------------------------------------------------------ main factory
+
+namespace {
+TYRNMainViewWindowFactory* gMainFactory = nullptr;
+}
+
+TYRNMainViewWindowFactory::TYRNMainViewWindowFactory(TYRNObject* parent)
+    : TYRNViewWindowFactory(parent, "TYRNMainViewWindowFactory") {}
+
+TYRNMainViewWindowFactory::~TYRNMainViewWindowFactory() {
+  if (gMainFactory == this) gMainFactory = nullptr;
+}
+
+TYRNMainViewWindowFactory* TYRNMainViewWindowFactory::Instance() {
+  if (!gMainFactory) gMainFactory = new TYRNMainViewWindowFactory(GetTKVApp());
+  return gMainFactory;
+}
+
+TYRNViewWindow* TYRNMainViewWindowFactory::Create(TYRNObject* object) {
+  auto* project = dynamic_cast<TYRNProject*>(object);
+  if (!project) return nullptr;
+  // Only the project's own window is handed back: another project's window
+  // shows another project's maps.
+  TYRNViewWindow* window = GetCurrentWindow();
+  if (window && window->GetParent() == project) return window;
+  return new TYRNMainView(project, "CommonViewer");
+}
+
+// --------------------------------------------------------------- the links
+
+namespace {
+
+TYRNObject* OpenProjectViewWindow(TYRNProject* project, TYRNObject* mapObject, int showTreeList, int) {
+  if (!project) return nullptr;
+  TYRNViewWindow* window = TYRNMainViewWindowFactory::Instance()->Create(project);
+  if (!window) return nullptr;
+  auto* map = dynamic_cast<TYRNMap*>(mapObject);
+  TYRNMapArea* area = map ? map->GetCurrentArea() : nullptr;
+  TKVApp* app = GetTKVApp();
+  window->ShowProjectView(showTreeList);
+  window->Build(project, map, area, app ? app->GetInstallName() : nullptr, -1, -1, 0, 0);
+  project->SetViewWindow(window);
+  window->Activate();
+  return window;
+}
+
+void WindowMadeCurrent(TYRNObject* window) {
+  TYRNMainViewWindowFactory::Instance()->SetCurrentWindow(dynamic_cast<TYRNViewWindow*>(window));
+}
+
+TYRNObject* CreateCursorMap(int size, int type) { return new TYRNCursorMap(size, type); }
+
+void UpdateMessagePanes(MessageBar* bar, int flag) {
+  if (bar) bar->UpdatePanes(flag);
+}
+
+TYRNViewWindow* MakeMainView(TYRNObject* parent, const char* name) { return new TYRNMainView(parent, name); }
+
+TKVMessagePane* FindMessagePane(TKVApp* app, const char* name) {
+  TYRNProject* project = app ? app->GetProject(0) : nullptr;
+  auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+  MessageBar* bar = window ? window->GetMessageBar() : nullptr;
+  return bar ? bar->FindPane(name) : nullptr;
+}
+
+// Each entry is filled only where the table has none yet, so that a
+// table put in place before (a fuller one, or a test's stand-ins) keeps
+// its own.
+template <class T>
+void FillEmpty(T& entry, T value) {
+  if (!entry) entry = value;
+}
+
+}  // namespace
+
+void TKVAppInstallViewWindows() {
+  TYRNRegistry* registry = GetTYRNRegistry();
+  registry->RegisterClass(nullptr, "TYRNViewWindowFactory", "TYRNObject", nullptr);
+  registry->RegisterClass(nullptr, "TYRNMainViewWindowFactory", "TYRNViewWindowFactory", nullptr);
+  registry->RegisterClass(nullptr, "TYRNMainView", "TYRNViewWindow", TYRNViewWindow::CreateTYRNViewWindow);
+  registry->RegisterClass(nullptr, "TYRNCursorMap", "TYRNObject", nullptr);
+  registry->RegisterClass(nullptr, "FSMPedObserver", "TYRNObserver", nullptr);
+
+  static TYRNProjectLinks projectLinks;
+  projectLinks = *TYRNGetProjectLinks();
+  FillEmpty(projectLinks.windowMadeCurrent, WindowMadeCurrent);
+  FillEmpty(projectLinks.createCursorMap, CreateCursorMap);
+  TYRNSetProjectLinks(&projectLinks);
+
+  static TYRNViewWindowSeams windowSeams;
+  const TYRNViewWindowSeams* formerSeams = TYRNSetViewWindowSeams(nullptr);
+  windowSeams = formerSeams ? *formerSeams : TYRNViewWindowSeams{};
+  FillEmpty(windowSeams.createMessageBar, CreateViewerMessageBar);
+  FillEmpty(windowSeams.updateMessagePanes, UpdateMessagePanes);
+  FillEmpty(windowSeams.makeWindow, MakeMainView);
+  TYRNSetViewWindowSeams(&windowSeams);
+
+  static TKVAppLinks appLinks;
+  appLinks = TKVGetAppLinks() ? *TKVGetAppLinks() : TKVAppLinks{};
+  FillEmpty(appLinks.openProjectViewWindow, OpenProjectViewWindow);
+  FillEmpty(appLinks.messagePane, FindMessagePane);
+  TKVSetAppLinks(&appLinks);
+}

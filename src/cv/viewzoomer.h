@@ -1,0 +1,67 @@
+// The zoom and pan commands of a viewer view: overviews of the map, an area
+// or a layer, one image pixel to one view pixel, zoom by a factor or onto a
+// region of the view, and panning kept inside the shown area. Each command
+// that changes the view records the new state and marks the project
+// modified.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+class TYRNMapArea;
+class TYRNMapLayer;
+class TYRNWUXView;
+class XOMArray;
+
+class ZYQ_API ViewZoomer {
+ public:
+  explicit ViewZoomer(TYRNWUXView* view);
+  ~ViewZoomer();
+  ViewZoomer(const ViewZoomer&) = delete;
+  ViewZoomer& operator=(const ViewZoomer&) = delete;
+
+  TYRNWUXView* GetView() const { return view; }
+  // The recorded view states, owned by the zoomer.
+  XOMArray* GetZoomStack() const { return zoomStack; }
+
+  void ZoomToMapOverview();
+  // Null: the current area of the view's map.
+  void ZoomToAreaOverview(TYRNMapArea* area);
+  void ZoomToOverview();
+  // Null: the current layer of the view's map.
+  void ZoomToLayerOverview(TYRNMapLayer* layer);
+  // The raster size at which one pixel of the layer's image is one view
+  // pixel; 0 when the layer lacks what it needs.
+  int RasterSizeForOneToOne(TYRNMapLayer* layer, double* width, double* height);
+  // Null: the raster layer under the cursor, else the active layer.
+  void ZoomOneToOne(TYRNMapLayer* layer);
+  // After a file was added: 1:1 on its centre, or the configured zoom.
+  void ZoomToLayerCentre(TYRNMapLayer* layer);
+  // 1 when the raster size changed.
+  int ZoomByFactor(double factor);
+  int ZoomIn() { return ZoomByFactor(2.0); }
+  int ZoomOut() { return ZoomByFactor(0.5); }
+  // View pixels; the region is cut to the shown area (or the paper).
+  void ZoomToRegion(int x0, int y0, int x1, int y1);
+  // View pixels, cut at the edges of the shown area.
+  void Pan(int dx, int dy);
+  // The map distance of n view pixels along x.
+  double PixelDistance(int n);
+
+  // Re-renders around the cursor after a change of resolution, keeps the
+  // viewport inside the shown area and records the state.
+  void ApplyZoom();
+  // Pushes the view's state on the zoom stack and marks the project
+  // modified.
+  void RecordAndNotify();
+  // 1 when the view's raster size changed (a cancelled task changes
+  // nothing); sizes are capped at 2147483647 pixels and must be finite.
+  int SetRasterSizeIfChanged(double width, double height);
+  int SetZoomFactor(double factor);
+
+ private:
+  void ShowMessage(const char* text, double value);
+  void ShowScrollBars(int show);
+
+  TYRNWUXView* view;
+  XOMArray* zoomStack;
+};

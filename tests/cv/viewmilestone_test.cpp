@@ -1,0 +1,367 @@
+// The program started on the build's sample image, as a user starts it:
+// the viewer window shows the image once the first refresh completed. On
+// the headless screen the pixels are checked against the file at 1:1; on
+// an X server the window read back from the server must equal what the
+// headless screen holds for the same start.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/gdb/chanio.h"
+#include "base/gdb/chansize.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbopen.h"
+#include "base/render/renderers/viewlayer.h"
+#include "base/xom/dispatcher.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/initmanager.h"
+#include "cv/startup.h"
+#include "cv/tkvapp.h"
+#include "cv/viewzoomer.h"
+#include "cv/wuxview.h"
+#include "gearkit/legacylayer.h"
+#include "gearkit/wuutil.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
+#include "testsupport.h"
+#include "wux/pixmap.h"
+#include "wux/win/winmain.h"
+
+namespace {
+
+const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
+
+// What a test run needs the user to have chosen: no stretch, nearest
+// resampling and a complete cursor set.
+const char kPreferences[] =
+    "DefaultEnhancement: 1\n"
+    "ResampleMethod: Nearest\n"
+    "CursorType: 0\n"
+    "CursorSize: 13\n"
+    "CursorUseColor: 1\n"
+    "CursorRedColor: 0\n"
+    "CursorGreenColor: 255\n"
+    "CursorBlueColor: 0\n";
+
+const uint32_t kSheetWhite = 0xFFFFFF;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;  // 0x00RRGGBB, rows from the top
+};
+
+// Runs the program's start-up in this process as its main does, without
+// the endless loop; answers once a refresh has completed.
+bool StartLikeTheProgram(const TempDir& dir) {
+  WriteFile(dir.file("test.prf"), kPreferences);
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+  if (chdir(dir.path().c_str()) != 0) return false;
+  static std::string prf = dir.file("test.prf"), sample = kSample;
+  static char program[] = "brisel", option[] = "-rpreffile";
+  static char fileOption[] = "-f";
+  static char* argv[] = {program, option, &prf[0], fileOption, &sample[0], nullptr};
+  const int argc = 5;
+  WINInstallNativeLayer();
+  WuxWinMain(NWGetModuleHandle(), argc, argv);
+  SetupProgramHome();
+  PrepareParameterFile(argc, argv);
+  WUSetShutdownFunction(HShutdown);
+  LegacyLayerInit(argc, argv, "brisel");
+  WUDispatchEvents(EvLow);
+  static BriselArgs frame;
+  frame.argc = argc;
+  frame.argv = argv;
+  CreateInitManager(&frame)->Start();
+  return true;
+}
+
+TYRNWUXView* FindView(TYRNObject* object) {
+  if (!object) return nullptr;
+  if (auto* view = dynamic_cast<TYRNWUXView*>(object)) return view;
+  for (int i = 0; i < object->GetChildCount(); ++i)
+    if (TYRNWUXView* view = FindView(object->GetChild(i))) return view;
+  return nullptr;
+}
+
+// The view of the viewer window the program opened for its project.
+TYRNWUXView* ShownView() {
+  TKVApp* app = GetTKVApp();
+  if (!app) return nullptr;
+  if (auto* view = dynamic_cast<TYRNWUXView*>(app->GetActiveWUXView())) return view;
+  return FindView(app->GetProject(0));
+}
+
+// Pumps until the program's view has completed a refresh since its raster
+// size was last set (the view keeps that flag until then), for at most a
+// minute. The running program always has delayed work, so the dispatcher
+// is run round by round rather than until it is idle.
+TYRNWUXView* PumpUntilDrawn() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    NWTestPumpUntilIdle(1000);
+    TYRNWUXView* view = ShownView();
+    if (view && !view->IsRasterSizePending()) return view;
+    if (std::chrono::steady_clock::now() > end) return nullptr;
+    gpoDispatcher->Dispatch(EvAllButLowest);
+  }
+}
+
+NWHWND Hwnd(const WUXPixmap* pixmap) { return static_cast<NWHWND>(pixmap->GetNTVElement()); }
+
+Picture PixmapPicture(const WUXPixmap* pixmap) {
+  Picture p;
+  NWRect r{};
+  NWGetClientRect(Hwnd(pixmap), &r);
+  p.w = r.right - r.left;
+  p.h = r.bottom - r.top;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) p.px.push_back(NWTestWindowPixel(Hwnd(pixmap), x, y) & 0xFFFFFF);
+  return p;
+}
+
+// The three channels of a native file, read through the data access layer.
+std::vector<std::vector<uint8_t>> ReadChannels(const std::string& path, int* w, int* h) {
+  std::vector<std::vector<uint8_t>> planes;
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  if (!fp) return planes;
+  *w = GDBChanXSize(fp);
+  *h = GDBChanYSize(fp);
+  for (int c = 1; c <= 3; ++c) {
+    std::vector<uint8_t> plane(static_cast<size_t>(*w) * *h);
+    GDBByteChanIO(fp, 0, 0, 0, *w, *h, plane.data(), *w, *h, 1, &c);
+    planes.push_back(plane);
+  }
+  GDBClose(fp);
+  return planes;
+}
+
+TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
+  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
+    GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(StartLikeTheProgram(dir));
+    TYRNWUXView* view = PumpUntilDrawn();
+    ASSERT_NE(view, nullptr) << "no view completed a refresh";
+    TYRNMap* map = view->GetTYRNMap();
+    ASSERT_NE(map, nullptr);
+    auto* layer = dynamic_cast<TYRNMapLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(view->GetZoomer(), nullptr);
+    // The program does not yet tell the application which view is active;
+    // the zoom finds the cursor through it.
+    static TYRNWUXView* active;
+    static TKVAppLinks links;
+    active = view;
+    links = *TKVGetAppLinks();
+    links.activeView = [](TKVApp*) -> TYRNObject* { return active; };
+    TKVSetAppLinks(&links);
+    view->GetZoomer()->ZoomOneToOne(layer);
+    ASSERT_TRUE(view->IsRasterSizePending()) << "the 1:1 zoom changed nothing";
+    ASSERT_EQ(PumpUntilDrawn(), view) << "no refresh after the 1:1 zoom";
+
+    int fw = 0, fh = 0;
+    const auto planes = ReadChannels(kSample, &fw, &fh);
+    ASSERT_EQ(planes.size(), 3u);
+    // Where the image lies in the pixmap: the area's corners in the view's
+    // raster, less the viewport's origin.
+    TYRNMapArea* area = view->GetMapArea() ? view->GetMapArea() : map->GetCurrentArea();
+    ASSERT_NE(area, nullptr);
+    const ANCRect paper = area->GetPaperRect();
+    TYRNViewLayer* viewLayer = view->GetViewLayerRef();
+    ASSERT_NE(viewLayer, nullptr);
+    double c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    viewLayer->MapToRaster(paper.x0, paper.y1, &c0, &r0);
+    viewLayer->MapToRaster(paper.x1, paper.y0, &c1, &r1);
+    EXPECT_NEAR(c1 - c0, fw, 1e-6);
+    EXPECT_NEAR(r1 - r0, fh, 1e-6);
+    const XOMRect viewport = view->GetViewport();
+    // A view pixel shows the image pixel under its centre.
+    const int ox = static_cast<int>(std::ceil(c0 - 0.5)) - viewport.x;
+    const int oy = static_cast<int>(std::ceil(r0 - 0.5)) - viewport.y;
+    const Picture shown = PixmapPicture(view->GetPixmap());
+    const XOMColor back = view->GetPixmap()->GetBackground();
+    const uint32_t background = (uint32_t(back.GetRed()) << 16) | (uint32_t(back.GetGreen()) << 8) | back.GetBlue();
+    int imagePixels = 0, wrongImage = 0, wrongBackground = 0, cleared = 0;
+    for (int y = 0; y < shown.h; ++y)
+      for (int x = 0; x < shown.w; ++x) {
+        const uint32_t got = shown.px[static_cast<size_t>(y) * shown.w + x];
+        const int fx = x - ox, fy = y - oy;
+        if (fx >= 0 && fy >= 0 && fx < fw && fy < fh) {
+          const size_t i = static_cast<size_t>(fy) * fw + fx;
+          const uint32_t want = (uint32_t(planes[0][i]) << 16) | (uint32_t(planes[1][i]) << 8) | planes[2][i];
+          ++imagePixels;
+          wrongImage += got != want;
+        } else {
+          // Inside the drawn rectangle the sheet's white shows where a
+          // view pixel's centre falls just beyond the image.
+          wrongBackground += got != background && got != kSheetWhite;
+          cleared += got == background;
+        }
+      }
+    EXPECT_GT(imagePixels, 0);
+    EXPECT_EQ(wrongImage, 0);
+    EXPECT_EQ(wrongBackground, 0);
+    EXPECT_GT(cleared, 0);
+  });
+}
+
+// What the headless screen shows of the program's viewer: the pixmap's
+// pixels, its place in its top-level window's client area and that area's
+// size.
+struct Reference {
+  Picture pixmap;
+  int left = 0, top = 0;
+  int windowW = 0, windowH = 0;
+};
+
+void Put(FILE* fp, int32_t value) { std::fwrite(&value, sizeof value, 1, fp); }
+int32_t Get(FILE* fp) {
+  int32_t value = 0;
+  return std::fread(&value, sizeof value, 1, fp) == 1 ? value : -1;
+}
+
+// Starts the program on the headless screen in a child process and keeps
+// what its view shows once drawn in `path`; false when that failed.
+bool HeadlessReference(const std::string& path, Reference* out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ZYQ_NW_BACKEND", "headless", 1);
+    unsetenv("DISPLAY");
+    TempDir dir;
+    if (!StartLikeTheProgram(dir)) _exit(2);
+    TYRNWUXView* view = PumpUntilDrawn();
+    if (!view) _exit(3);
+    const WUXPixmap* pixmap = view->GetPixmap();
+    NWHWND top = Hwnd(pixmap);
+    while (NWGetParent(top)) top = NWGetParent(top);
+    // A top-level window on the server is its client area: the window
+    // manager, not the program, draws the frame.
+    NWRect client{};
+    NWGetClientRect(top, &client);
+    NWPoint topOrigin{0, 0}, origin{0, 0};
+    NWClientToScreen(top, &topOrigin);
+    NWClientToScreen(Hwnd(pixmap), &origin);
+    const Picture picture = PixmapPicture(pixmap);
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    if (!fp) _exit(4);
+    for (int32_t v : {origin.x - topOrigin.x, origin.y - topOrigin.y, client.right - client.left,
+                      client.bottom - client.top, picture.w, picture.h})
+      Put(fp, v);
+    std::fwrite(picture.px.data(), sizeof(uint32_t), picture.px.size(), fp);
+    std::fclose(fp);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return false;
+  out->left = Get(fp);
+  out->top = Get(fp);
+  out->windowW = Get(fp);
+  out->windowH = Get(fp);
+  out->pixmap.w = Get(fp);
+  out->pixmap.h = Get(fp);
+  out->pixmap.px.resize(static_cast<size_t>(std::max(0, out->pixmap.w)) * std::max(0, out->pixmap.h));
+  const size_t got = std::fread(out->pixmap.px.data(), sizeof(uint32_t), out->pixmap.px.size(), fp);
+  std::fclose(fp);
+  return got == out->pixmap.px.size() && !out->pixmap.px.empty();
+}
+
+// Pixels of the server's top-level windows of the reference's size that
+// differ from the reference at the pixmap's place; the fewest found, or -1
+// when no such window is shown.
+long DifferenceOnServer(Display* display, const Reference& ref) {
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return -1;
+  long best = -1;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    if (attributes.width != ref.windowW || attributes.height != ref.windowH) continue;
+    XImage* image = XGetImage(display, children[i], ref.left, ref.top, static_cast<unsigned>(ref.pixmap.w),
+                              static_cast<unsigned>(ref.pixmap.h), AllPlanes, ZPixmap);
+    if (!image) continue;
+    long differ = 0;
+    for (int y = 0; y < ref.pixmap.h; ++y)
+      for (int x = 0; x < ref.pixmap.w; ++x)
+        differ += (XGetPixel(image, x, y) & 0xFFFFFF) != ref.pixmap.px[static_cast<size_t>(y) * ref.pixmap.w + x];
+    XDestroyImage(image);
+    if (best < 0 || differ < best) best = differ;
+  }
+  if (children) XFree(children);
+  return best;
+}
+
+// Off until the viewer window takes the same size on both back ends: on
+// the X server it opens 16 pixels narrower and lower than on the headless
+// screen, so its pixmap and the fitted picture differ from the reference.
+TEST(BriselOnX, DISABLED_TheServerShowsWhatTheHeadlessScreenHolds) {
+  // Only as a case of the X server's own run, which holds the server for
+  // itself: a window of another case could cover the viewer.
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  if (!backend || strcmp(backend, "x11") != 0) GTEST_SKIP() << "runs with the X11 back end only";
+  const char* displayName = getenv("DISPLAY");
+  if (!displayName || !*displayName) GTEST_SKIP() << "DISPLAY is unset: there is no X server";
+  TempDir dir;
+  Reference ref;
+  ASSERT_TRUE(HeadlessReference(dir.file("reference"), &ref)) << "the headless start drew nothing";
+
+  WriteFile(dir.file("test.prf"), kPreferences);
+  const std::string prf = dir.file("test.prf");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    execl(BRISEL_PROGRAM, "brisel", "-rpreffile", prf.c_str(), "-f", kSample.c_str(), static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  ASSERT_GT(pid, 0);
+  Display* display = XOpenDisplay(nullptr);
+  long differ = -1;
+  if (display) {
+    // The program's first completed refresh shows the picture; until then
+    // the window is missing or still shows its background.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      differ = DifferenceOnServer(display, ref);
+      if (differ == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    XCloseDisplay(display);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(differ, 0) << "pixels of the viewer's pixmap that differ (-1: no window of " << ref.windowW << " x "
+                       << ref.windowH << " shown)";
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "cv/viewwindowfactory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../gearkit/legacyfixture.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/xom/dispatcher.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/mainview.h"
+#include "cv/messagebar.h"
+#include "cv/tkvapp.h"
+#include "cv/wuxview.h"
+#include "testsupport.h"
+
+namespace {
+
+TEST(ViewWindowFactoryTest, TheCurrentWindowIsHandedBackToItsOwnProjectOnlyAndNeverOnceGone) {
+  IN_FRESH_PROCESS([] {
+    TKVAppInstallViewWindows();
+    TYRNMainViewWindowFactory* factory = TYRNMainViewWindowFactory::Instance();
+    ASSERT_EQ(factory, TYRNMainViewWindowFactory::Instance());
+    TYRNOwned<TYRNProject> first(new TYRNProject(nullptr, "first"));
+    TYRNOwned<TYRNProject> second(new TYRNProject(nullptr, "second"));
+    TYRNOwned<TYRNObject> other(new TYRNObject(nullptr, "not a project"));
+
+    EXPECT_EQ(factory->Create(other.get()), nullptr);
+    EXPECT_EQ(factory->Create(nullptr), nullptr);
+
+    TYRNViewWindow* window = factory->Create(first.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsA("TYRNMainView"));
+    EXPECT_STREQ(window->GetNameRef(), "CommonViewer");
+    EXPECT_EQ(window->GetParent(), first.get());
+
+    // The project tells the factory of the window it makes current.
+    first->SetViewWindow(window);
+    EXPECT_EQ(factory->GetCurrentWindow(), window);
+    EXPECT_EQ(factory->Create(first.get()), window);
+
+    // Another project gets a window of its own.
+    TYRNViewWindow* secondWindow = factory->Create(second.get());
+    ASSERT_NE(secondWindow, nullptr);
+    EXPECT_NE(secondWindow, window);
+    EXPECT_EQ(secondWindow->GetParent(), second.get());
+
+    // A destroyed window is forgotten.
+    first->SetViewWindow(nullptr);
+    window->DestroyNow();
+    EXPECT_EQ(factory->GetCurrentWindow(), nullptr);
+    TYRNViewWindow* fresh = factory->Create(first.get());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetParent(), first.get());
+    EXPECT_EQ(factory->GetCurrentWindow(), nullptr);
+
+    // Destroying the factory clears the instance.
+    factory->DestroyNow();
+    EXPECT_NE(TYRNMainViewWindowFactory::Instance(), nullptr);
+    TYRNMainViewWindowFactory::Instance()->DestroyNow();
+  });
+}
+
+class OpenViewWindowTest : public LegacyTest {};
+
+// The program's own road: a file opened into the project, then the
+// project's viewer window opened through the application's link.
+TEST_F(OpenViewWindowTest, TheProjectsWindowIsTheMainWindowOnItsMap) {
+  if (IsSkipped()) return;
+  IN_FRESH_PROCESS([] {
+    StartLayer();
+    ALLRegister();
+    TempDir dir;
+    const std::string path = dir.file("scene.zyq");
+    FILE* fp = GDBCreate(3, path.c_str(), 40, 30, 3, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBClose(fp);
+    static char program[] = "brisel";
+    static char* argv[] = {program, nullptr};
+    TKVApp* app = new TKVApp("Test", 1, argv);
+    SetTKVApp(app);
+    TKVAppInstallMapModel();
+    TKVAppInstallViewWindows();
+    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+
+    app->OpenFile(path.c_str());
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    TYRNProject* project = app->GetProject(0);
+    ASSERT_NE(project, nullptr);
+    TYRNObject* map = project->GetCurrentMap();
+    ASSERT_NE(map, nullptr);
+
+    app->EnsureViewWindow(project);
+    gpoDispatcher->DispatchLoop(EvAllButLowest);
+    auto* window = dynamic_cast<TYRNViewWindow*>(project->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsA("TYRNMainView"));
+    EXPECT_STREQ(window->GetNameRef(), "CommonViewer");
+    EXPECT_EQ(window->GetMap(), map);
+    EXPECT_NE(window->GetView(), nullptr);
+    EXPECT_EQ(TYRNMainViewWindowFactory::Instance()->GetCurrentWindow(), window);
+    // The window's bar is the one the application writes to.
+    ASSERT_NE(window->GetMessageBar(), nullptr);
+    EXPECT_EQ(app->ShowMessage("Ready", 0, 0), 1);
+    EXPECT_STREQ(window->GetMessageBar()->FindPane("Messages")->GetShownText(), "Ready");
+
+    // A second request finds the window there.
+    app->EnsureViewWindow(project);
+    EXPECT_EQ(project->CountChildrenOfClass("TYRNViewWindow"), 1);
+    app->DestroyNow();
+  });
+}
+
+}  // namespace
