@@ -16,6 +16,7 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/cvcom/wmthandler.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 
@@ -124,4 +125,6 @@ void TKVAppInstallMapModel() {
   TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
   FillMapAreaSeams(&areaSeams);
   TYRNSetMapAreaSeams(&areaSeams);
+  // The map server's image proxy makes its handler through this.
+  WMTInstallHandlerMaker();
 }

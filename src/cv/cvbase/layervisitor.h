@@ -3,6 +3,8 @@
 // callback's Visit answers 0.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 class TYRNObject;
 
 class TYRNLayerCallback {
@@ -14,7 +16,7 @@ class TYRNLayerCallback {
   virtual int Visit(TYRNObject* layer) = 0;
 };
 
-class TYRNLayerVisitor {
+class ZYQ_API TYRNLayerVisitor {
  public:
   // Non-null when a callback stopped the walk; null when there is no root
   // or every layer was seen.

@@ -3,9 +3,11 @@
 // active view.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/render/renderers/rasterview.h"
 
-class TYRNGWSView : public TYRNRasterView {
+class ZYQ_API TYRNGWSView : public TYRNRasterView {
  public:
   TYRNGWSView(TYRNObject* parent, const char* name, TYRNAbstractMap* map, TYRNObject* area);
   const char* GetClassName() const override { return "TYRNGWSView"; }

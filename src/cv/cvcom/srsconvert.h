@@ -3,12 +3,14 @@
 // converts the box corners to the paper of the map being drawn.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include "base/render/tyrnobject.h"
 
 class TYRNGeoref;
 class TYRNMapArea;
 
-class SRSConvert : public TYRNObject {
+class ZYQ_API SRSConvert : public TYRNObject {
  public:
   SRSConvert(TYRNObject* parent, const char* name);
   const char* GetClassName() const override { return "SRSConvert"; }
@@ -18,7 +20,7 @@ class SRSConvert : public TYRNObject {
   virtual int IsGeoreferenced() const = 0;
 };
 
-class SRSGeneric : public SRSConvert {
+class ZYQ_API SRSGeneric : public SRSConvert {
  public:
   // srs: "NONE" (any case) or a code, bare or after an "EPSG:" prefix.
   SRSGeneric(TYRNObject* parent, const char* name, const char* srs);

@@ -3,9 +3,11 @@
 // "Feature_Info" answers with an HTML table of the features under a point.
 #pragma once
 
+#include "platform/export/zyqapi.h"
+
 #include <cstdint>
 
-#include "cv/cvcom/rudhandler.h"
+#include "cv/cvcom/rudrequest.h"
 
 class ImageEncoder;
 class SRSConvert;
@@ -29,9 +31,9 @@ struct RUDBBox {
 class RUDSelection {
  public:
   virtual ~RUDSelection() = default;
-  // The layer id of the next hit at (x, y) and its shape id; -1 when no
-  // hit is left.
-  virtual int32_t NextHit(double x, double y, int32_t* shapeId) = 0;
+  // The shape id of the next hit at (x, y), its layer's id in layerId; -1
+  // when no hit is left.
+  virtual int32_t NextHit(double x, double y, int32_t* layerId) = 0;
 };
 struct RUDSelectionSeams {
   // A selection over the vector layers of the map with the pick tolerance.
@@ -39,7 +41,7 @@ struct RUDSelectionSeams {
 };
 void RUDSetSelectionSeams(const RUDSelectionSeams* seams);
 
-class RUDViewHolder {
+class ZYQ_API RUDViewHolder {
  public:
   RUDViewHolder() = default;
   ~RUDViewHolder();
@@ -61,13 +63,16 @@ class RUDViewHolder {
   TYRNGWSView* view = nullptr;
 };
 
-class RUDFeatureInfoWriter {
+class ZYQ_API RUDFeatureInfoWriter {
  public:
   // The HTML answer (the caller destroys it), or null.
   TYRNCharArrayWriter* Query(XOMBag* queryLayers, double x, double y, int count);
 };
 
-class WMTHandler : public RUDHandler {
+// Lets the image proxy of the server make this handler.
+void WMTInstallHandlerMaker();
+
+class ZYQ_API WMTHandler : public RUDHandler {
  public:
   WMTHandler(TYRNObject* parent, const char* name);
   ~WMTHandler() override;
@@ -85,6 +90,10 @@ class WMTHandler : public RUDHandler {
 
  private:
   static void ProjectDestroyedCB(XOMEvent* event);
+  // The list's object for the SRS text, made on first use; null for a
+  // text that names no usable system.
+  SRSConvert* FindSRS(const char* text);
+  ImageEncoder* FindEncoder(const char* name) const;
   void SendStream(InputStream* stream, RUDConnection* connection);
 
   TYRNObject* srsList = nullptr;
