@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -122,10 +123,10 @@ InputStream* EncodeGIF(const Picture& picture, const uint8_t* red, const uint8_t
 
 // ---- JPEG ----
 
-// The codec's destination: 4096-byte blocks through the write hook.
+// The codec's destination: 4096-byte blocks through the write hook, with
+// no file behind it.
 struct HookDestination {
   jpeg_destination_mgr manager;
-  FILE* stream;
   JOCTET buffer[4096];
 };
 
@@ -137,7 +138,7 @@ void InitHookDestination(j_compress_ptr codec) {
 
 boolean EmptyHookDestination(j_compress_ptr codec) {
   HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
-  if (JPEGWriteBytes(dest->stream, dest->buffer, static_cast<int>(sizeof dest->buffer)) !=
+  if (JPEGWriteBytes(nullptr, dest->buffer, static_cast<int>(sizeof dest->buffer)) !=
       static_cast<int>(sizeof dest->buffer))
     ERREXIT(codec, JERR_FILE_WRITE);
   InitHookDestination(codec);
@@ -147,11 +148,7 @@ boolean EmptyHookDestination(j_compress_ptr codec) {
 void TermHookDestination(j_compress_ptr codec) {
   HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
   const int count = static_cast<int>(sizeof dest->buffer - dest->manager.free_in_buffer);
-  if (count > 0 && JPEGWriteBytes(dest->stream, dest->buffer, count) != count) ERREXIT(codec, JERR_FILE_WRITE);
-  if (dest->stream) {
-    std::fflush(dest->stream);
-    if (std::ferror(dest->stream)) ERREXIT(codec, JERR_FILE_WRITE);
-  }
+  if (count > 0 && JPEGWriteBytes(nullptr, dest->buffer, count) != count) ERREXIT(codec, JERR_FILE_WRITE);
 }
 
 // Destroys the compressor however its scope is left, an error unwinding
@@ -178,7 +175,6 @@ void CompressJPEG(const Picture& picture) {
   Compressor compressor;
   jpeg_compress_struct& codec = compressor.codec;
   HookDestination destination;
-  destination.stream = nullptr;
   destination.manager.init_destination = InitHookDestination;
   destination.manager.empty_output_buffer = EmptyHookDestination;
   destination.manager.term_destination = TermHookDestination;
