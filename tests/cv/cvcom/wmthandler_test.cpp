@@ -9,6 +9,7 @@
 
 #include "../cvbase/eventlog.h"
 #include "../cvbase/styletablefixture.h"
+#include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
@@ -18,6 +19,10 @@
 #include "base/low/stringlist.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
+#include "base/render/tyrnfile.h"
+#include "base/render/tyrngeoref.h"
+#include "base/render/tyrnrasterlayer.h"
+#include "base/render/tyrnregistry.h"
 #include "base/render/tyrnstreams.h"
 #include "base/render/tyrnwriter.h"
 #include "base/xom/containers.h"
@@ -78,7 +83,7 @@ class WMTHandlerTest : public ::testing::Test {
     GetTKVApp()->SetProject(gCurrent);
     GetMessageCentre()->ClearMessages();
     map = NewMap("Map");
-    area = map->FindAreaByIndex(0);
+    area = areas.back();
     handler = new WMTHandler(nullptr, "Image");
   }
   void TearDown() override {
@@ -91,7 +96,8 @@ class WMTHandlerTest : public ::testing::Test {
   TYRNMap* NewMap(const char* name) {
     auto* made = new TYRNMap(gCurrent, name);
     made->SetPaperSize(0, 0, 100, 100);
-    made->NewArea(-1, -1);
+    areas.push_back(made->FindAreaByIndex(made->NewArea(-1, -1)));
+    EXPECT_NE(areas.back(), nullptr);
     maps.push_back(made);
     return made;
   }
@@ -135,6 +141,7 @@ class WMTHandlerTest : public ::testing::Test {
   StyleFileProject project;
   int files = 0;
   std::vector<TYRNMap*> maps;
+  std::vector<TYRNMapArea*> areas;
   TYRNMap* map = nullptr;
   TYRNMapArea* area = nullptr;
   WMTHandler* handler = nullptr;
@@ -262,7 +269,7 @@ TEST_F(WMTHandlerTest, LayersAreChosenByClientNameAndOrderedAsAsked) {
 TEST_F(WMTHandlerTest, LayersOfTwoMapsOrAnImpossibleBoxGetNoPicture) {
   AddNamed("a");
   TYRNMap* other = NewMap("Other");
-  AddNamed("z", other, other->FindAreaByIndex(0));
+  AddNamed("z", other, areas.back());
   Ask("Request=Map&SRS=NONE&BBox=0,0,10,10&Width=10&Height=10&Format=GIF&Layers=a,z");
   EXPECT_EQ(Messages(), (std::vector<std::string>{"No unique map could be found for requested layers",
                                                   "Error processing request"}));
