@@ -17,6 +17,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
 #include "cv/cvcom/webserver.h"
+#include "cv/cvcom/wmthandler.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 
@@ -126,4 +127,6 @@ void TKVAppInstallMapModel() {
   TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
   FillMapAreaSeams(&areaSeams);
   TYRNSetMapAreaSeams(&areaSeams);
+  // The map server's image proxy makes its handler through this.
+  WMTInstallHandlerMaker();
 }
