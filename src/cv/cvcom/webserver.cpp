@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,6 @@
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvcom/rudrequest.h"
 #include "gearkit/wpref.h"
-#include "platform/clock/clock.h"
 
 namespace {
 
@@ -33,7 +33,10 @@ const int kDefaultTimeoutSeconds = 30;
 TerravaneServer* gWebServer = nullptr;
 WebServerFactory* gFactory = nullptr;
 
-int64_t MonotonicMillis() { return PLTMonotonicMillis(); }
+int64_t MonotonicMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 TerravaneSocketServer::Clock gClock = MonotonicMillis;
 
 void DestroyServerAtExit() { DestroyWebServer(); }

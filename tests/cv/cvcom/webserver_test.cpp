@@ -16,9 +16,12 @@
 
 #include "base/low/imperror.h"
 #include "base/low/netlink.h"
+#include "base/xom/dispatcher.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvcom/rudrequest.h"
 #include "gearkit/wpref.h"
+#include "gearkit/wuutil.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -271,6 +274,31 @@ TEST_F(WebServerTest, AStalledOrVanishedPeerIsDroppedAndServingGoesOn) {
   gAnswer = "answer";
   auto fine = Ask(Port(), Framed("Image?n=3"));
   EXPECT_EQ(Serve(server, fine), "answer");
+}
+
+TEST(WebServerPolling, TheDispatcherDrivesThePollsAndDestructionStopsThem) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+    RUDSetImageHandlerMaker(MakeRecorder);
+    TKVStartWebServer(-1);
+    auto* server = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+    ASSERT_NE(server, nullptr);
+    auto client = Ask(server->GetPort(), Framed("Image?n=1"));
+    for (int i = 0; i < 2000 && !Ready(client); i++) {
+      gpoDispatcher->Dispatch(EvAllButLowest);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(client.get(), "answer");
+    EXPECT_EQ(gServed.size(), 1u);
+    // A poll still queued when the server goes does nothing.
+    DestroyWebServer();
+    for (int i = 0; i < 50; i++) {
+      gpoDispatcher->Dispatch(EvAllButLowest);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    DestroyWebServerFactory();
+  });
 }
 
 int64_t gNow = 0;
