@@ -285,13 +285,14 @@ int ServerPort() {
       if (chdir(BenchDir().c_str()) != 0) _exit(90);
       unsetenv("DISPLAY");
       setenv("ZYQGROUP", BRISEL_SHARE, 1);
-      setenv("ZYQ_NW_BACKEND", "headless", 1);
-      execl(BRISEL_PROGRAM, "brisel", "-webserver", portText.c_str(), Native().c_str(), static_cast<char*>(nullptr));
+      // After other options a file to open is named by "-f".
+      execl(BRISEL_PROGRAM, "brisel", "-webserver", portText.c_str(), "-f", Native().c_str(),
+            static_cast<char*>(nullptr));
       _exit(91);
     }
     std::atexit([] {
       if (child > 0) {
-        kill(child, SIGTERM);
+        kill(child, SIGINT);
         waitpid(child, nullptr, 0);
       }
     });

@@ -246,8 +246,6 @@ InputStream* JPegEncoder::Encode(const uint8_t* red, const uint8_t* green, const
                                  const XOMRect& output, uint8_t backRed, uint8_t backGreen, uint8_t backBlue) {
   Picture picture;
   if (!MakePicture(red, green, blue, data, output, backRed, backGreen, backBlue, &picture)) return nullptr;
-  // JPEG holds 16-bit sizes.
-  if (output.width > 65500 || output.height > 65500) return nullptr;
   HookTarget target;
   InstallJPEGWriteHandler(WriteToTarget);
   const int done = IMPTrapCallBody([&] { CompressJPEG(picture); });
