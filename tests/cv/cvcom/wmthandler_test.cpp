@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "base/gdb/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/tyrnfile.h"
@@ -351,6 +353,92 @@ TEST_F(WMTHandlerTest, TheBoxIsDrawnAtTheAskedSizeInPaperUnitsOrByCode) {
   map->DestroyNow();
   maps.clear();
   EXPECT_EQ(handler->GetViewHolder()->GetView(), nullptr);
+}
+
+// The editing tools' pick stands in here: a list of hits handed out in
+// turn, starting over once it has run through them.
+struct PickScript {
+  std::vector<std::pair<int32_t, int32_t>> hits;  // layer id, shape id
+  int cycle = 0;
+  size_t next = 0;
+  int asked = 0;
+};
+PickScript gPick;
+
+class ScriptedPick : public RUDSelection {
+ public:
+  int32_t NextHit(double, double, int32_t* layerId) override {
+    ++gPick.asked;
+    if (gPick.next >= gPick.hits.size()) {
+      if (!gPick.cycle || gPick.hits.empty()) return -1;
+      gPick.next = 0;
+    }
+    *layerId = gPick.hits[gPick.next].first;
+    return gPick.hits[gPick.next++].second;
+  }
+};
+
+const RUDSelectionSeams kPickSeams = {[](TYRNMap*, double tolerance) -> RUDSelection* {
+  EXPECT_EQ(tolerance, 5.0);
+  return new ScriptedPick;
+}};
+
+TEST_F(WMTHandlerTest, FeatureInfoWritesOneTableRowPerHitWithItsTextsEscaped) {
+  MRYRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "roads", 10, 10, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* table = GDBCreateLayer(fp, "Roads", "D", "");
+  ASSERT_NE(table, nullptr);
+  GDBAddField(table, "Name", GDB_FIELD_STRING, nullptr);
+  GDBAddField(table, "Lanes", GDB_FIELD_INTEGER, nullptr);
+  GDBAddField(table, "Width", GDB_FIELD_DOUBLE, nullptr);
+  ASSERT_EQ(GDBCreateShape(table, 7), 7);
+  GDBField value;
+  value.s = const_cast<char*>("<b>Main & \"First\"</b>");
+  GDBSetFieldValue(table, 7, 0, value);
+  value.i = 4;
+  GDBSetFieldValue(table, 7, 1, value);
+  value.d = 12.5;
+  GDBSetFieldValue(table, 7, 2, value);
+
+  NamedLayer* roads = AddNamed("Roads<x>", map, area, "TYRNMapVectorLayer");
+  roads->gdb = table;
+  NamedLayer* other = AddNamed("other");
+  RUDSetSelectionSeams(&kPickSeams);
+  const int id = roads->GetLayerId();
+  auto query = [&](int count) {
+    XOMBag layers;
+    layers.Add(roads);
+    std::unique_ptr<TYRNCharArrayWriter> writer(RUDFeatureInfoWriter().Query(&layers, 10, 20, count));
+    EXPECT_NE(writer, nullptr);
+    return writer ? std::string(writer->GetCharArray()) : std::string();
+  };
+  const std::string row = "\t<TR>\n\t\t<TD>7</TD>\n\t\t<TD>&lt;b&gt;Main &amp; &quot;First&quot;&lt;/b&gt;</TD>\n"
+                          "\t\t<TD>4</TD>\n\t\t<TD>12.500000</TD>\n\t</TR>\n";
+  const std::string head = "Roads&lt;x&gt;<TABLE BORDER=1>\n\t<TR>\n\t\t<TH>Shape Id</TH>\n\t\t<TH>Name</TH>\n"
+                           "\t\t<TH>Lanes</TH>\n\t\t<TH>Width</TH>\n\t</TR>\n";
+
+  gPick = PickScript{{{id, 7}}};
+  EXPECT_EQ(query(3), "<HTML>\n\t<BODY>\n" + head + row + "</TABLE>\n1 feature sent\n\t</BODY>\n</HTML>\n");
+  EXPECT_EQ(gPick.asked, 2) << "the search after the last hit ends the answer";
+  EXPECT_FALSE(other->IsDisplayable()) << "only the queried layers stay visible";
+
+  // A pick that starts over is stopped at its first repeated hit, and a
+  // huge count is cut to what can be answered.
+  gPick = PickScript{{{id, 7}}, 1};
+  const std::string page = query(2000000000);
+  EXPECT_NE(page.find("1 feature sent\n"), std::string::npos);
+  EXPECT_EQ(gPick.asked, 2);
+
+  // Over the socket-less connection nothing is sent, and nothing breaks.
+  gPick = PickScript{{{id, 7}}};
+  Ask("Request=Feature_Info&SRS=NONE&BBox=0,0,10,10&Width=10&Height=10&Format=GIF&Layers=other"
+      "&Query_Layers=Roads<x>&X=1&Y=2&FEATURE_COUNT=3");
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(gPick.asked, 2);
+  RUDSetSelectionSeams(nullptr);
+  roads->gdb = nullptr;
+  GDBClose(fp);
 }
 
 }  // namespace
