@@ -16,6 +16,7 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/cvcom/webserver.h"
 #include "cv/cvcom/wmthandler.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -97,6 +98,7 @@ const TKVAppLinks kMapModelAppLinks = [] {
     return map ? map->GetCurrentArea() : nullptr;
   };
   links.runStartupCommands = TKVAppRunStartupCommands;
+  links.startWebServer = TKVStartWebServer;
   return links;
 }();
 

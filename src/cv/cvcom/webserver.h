@@ -76,6 +76,8 @@ class ZYQ_API TerravaneSocketServer : public TerravaneServer {
   // How long reading a request, and then writing its answer, may take.
   void SetTimeoutMs(int milliseconds) { timeoutMs = milliseconds; }
   int GetTimeoutMs() const { return timeoutMs; }
+  // How long one poll waits for a connection (100 ms).
+  void SetWaitMs(int milliseconds) { waitMs = milliseconds; }
 
  private:
   static void PollCB(XOMEvent* event);
@@ -86,8 +88,9 @@ class ZYQ_API TerravaneSocketServer : public TerravaneServer {
   FILE* client = nullptr;
   TYRNObject* observers = nullptr;
   int timeoutMs = 30000;
+  int waitMs = 100;
   int busy = 0;
-  int polling = 0;
+  int64_t lastBeatMs = -1;
 };
 
 class ZYQ_API TerravaneWebServer : public TerravaneSocketServer {
