@@ -1,6 +1,18 @@
 #include "cv/cvcom/wmthandler.h"
 
+#include <arpa/inet.h>
+#include <jpeglib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <future>
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +26,8 @@
 #include "base/gdb/chanio.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbcreate.h"
+#include "base/gdb/gdbopen.h"
+#include "base/gdb/chansize.h"
 #include "base/gdb/gdblayer.h"
 #include "base/gdb/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -36,6 +50,7 @@
 #include "cv/cvcom/gwsview.h"
 #include "cv/cvcom/imageencoder.h"
 #include "cv/cvcom/srsconvert.h"
+#include "cv/cvcom/webserver.h"
 #include "cv/tkvapp.h"
 #include "testsupport.h"
 
@@ -439,6 +454,119 @@ TEST_F(WMTHandlerTest, FeatureInfoWritesOneTableRowPerHitWithItsTextsEscaped) {
   RUDSetSelectionSeams(nullptr);
   roads->gdb = nullptr;
   GDBClose(fp);
+}
+
+// A client on a thread of its own: sends one framed request and reads the
+// answer up to the server's close, while the test polls the server.
+std::string Exchange(TerravaneSocketServer* server, const std::string& body) {
+  const int port = server->GetPort();
+  auto client = std::async(std::launch::async, [port, body] {
+    std::string answer;
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(s);
+      return answer;
+    }
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    const unsigned char prefix[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                     static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+    const std::string framed = std::string(reinterpret_cast<const char*>(prefix), 4) + body;
+    send(s, framed.data(), framed.size(), MSG_NOSIGNAL);
+    char buffer[4096];
+    for (ssize_t got; (got = recv(s, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
+    close(s);
+    return answer;
+  });
+  for (int i = 0; i < 500 && client.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i)
+    server->Poll();
+  return client.get();
+}
+
+// Planes of a JPEG, decoded by the codec library itself.
+bool DecodeJpeg(const std::string& bytes, int* width, int* height, std::vector<uint8_t>* rgb) {
+  if (bytes.size() < 4 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xD8) return false;
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  *width = static_cast<int>(info.output_width);
+  *height = static_cast<int>(info.output_height);
+  rgb->assign(static_cast<size_t>(*width) * *height * 3, 0);
+  while (info.output_scanline < info.output_height) {
+    unsigned char* row = rgb->data() + static_cast<size_t>(info.output_scanline) * *width * 3;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+TEST_F(WMTHandlerTest, ClientsGetTheMapOverTheSocketAsJpegOrNativeFile) {
+  TYRNMapRGBLayer* image = AddImage("scene");
+  const ANCRect paper = area->GetPaperRect();
+  const int width = 64, height = 48;
+  // What the view draws for the box, taken before any encoding.
+  CaptureEncoder drawn;
+  {
+    XOMBag layers;
+    layers.Add(image);
+    SRSGeneric none(nullptr, "NONE", "NONE");
+    const RUDBBox box{paper.x0, paper.y0, paper.x1, paper.y1};
+    delete handler->GetViewHolder()->Render(&layers, &none, &box, width, height, &drawn, 1);
+    ASSERT_EQ(drawn.width, width);
+  }
+  SetWebServerFactory(new WebServerFactory(-1));
+  StartWebServer();
+  auto* server = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+  ASSERT_NE(server, nullptr);
+  char box[200];
+  std::snprintf(box, sizeof box, "%.17g,%.17g,%.17g,%.17g", paper.x0, paper.y0, paper.x1, paper.y1);
+  const std::string map = std::string("Image?Request=Map&SRS=NONE&BBox=") + box + "&Width=64&Height=48&Layers=scene";
+
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(DecodeJpeg(Exchange(server, map + "&Format=JPEG"), &w, &h, &rgb));
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, height);
+  double squares = 0;
+  for (int i = 0; i < width * height; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const double d = double(rgb[static_cast<size_t>(i) * 3 + c]) - drawn.planes[c][static_cast<size_t>(i)];
+      squares += d * d;
+    }
+  const double mse = squares / (width * height * 3.0);
+  EXPECT_GT(10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9)), 30.0) << "mean square error " << mse;
+
+  // The native file comes back byte for byte as the view drew it.
+  const std::string native = Exchange(server, map + "&Format=zyq");
+  ASSERT_FALSE(native.empty());
+  const std::string path = project.dir.file("answer.zyq");
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(native.data(), 1, native.size(), out);
+  std::fclose(out);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(GDBChanXSize(fp), width);
+  for (int c = 1; c <= 3; ++c) {
+    std::vector<uint8_t> plane(static_cast<size_t>(width) * height);
+    GDBByteChanIO(fp, 0, 0, 0, width, height, plane.data(), width, height, 1, &c);
+    EXPECT_EQ(plane, drawn.planes[c - 1]) << "channel " << c;
+  }
+  GDBClose(fp);
+
+  // A request that fails its checks is closed without a byte.
+  EXPECT_EQ(Exchange(server, map + "&Format=TIFF"), "");
+  DestroyWebServer();
+  DestroyWebServerFactory();
 }
 
 }  // namespace
