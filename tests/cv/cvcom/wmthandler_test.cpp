@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 #include <jpeglib.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <thread>
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +33,7 @@
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/chansize.h"
 #include "base/gdb/gdblayer.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/gdb/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/stringlist.h"
@@ -456,21 +461,20 @@ TEST_F(WMTHandlerTest, FeatureInfoWritesOneTableRowPerHitWithItsTextsEscaped) {
   GDBClose(fp);
 }
 
-// A client on a thread of its own: sends one framed request and reads the
-// answer up to the server's close, while the test polls the server.
-std::string Exchange(TerravaneSocketServer* server, const std::string& body) {
-  const int port = server->GetPort();
-  auto client = std::async(std::launch::async, [port, body] {
-    std::string answer;
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(s);
-      return answer;
-    }
+// One request as a client makes it: the framed body out, the answer in up
+// to the server's close. Connected tells whether anybody listened.
+std::string Request(int port, const std::string& body, bool* connected = nullptr) {
+  std::string answer;
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (connected) *connected = ok;
+  if (ok) {
+    timeval limit{30, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const uint32_t n = static_cast<uint32_t>(body.size());
     const unsigned char prefix[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
                                      static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
@@ -478,9 +482,15 @@ std::string Exchange(TerravaneSocketServer* server, const std::string& body) {
     send(s, framed.data(), framed.size(), MSG_NOSIGNAL);
     char buffer[4096];
     for (ssize_t got; (got = recv(s, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(got));
-    close(s);
-    return answer;
-  });
+  }
+  close(s);
+  return answer;
+}
+
+// The client on a thread of its own while the test polls the server.
+std::string Exchange(TerravaneSocketServer* server, const std::string& body) {
+  const int port = server->GetPort();
+  auto client = std::async(std::launch::async, [port, body] { return Request(port, body); });
   for (int i = 0; i < 500 && client.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i)
     server->Poll();
   return client.get();
@@ -567,6 +577,76 @@ TEST_F(WMTHandlerTest, ClientsGetTheMapOverTheSocketAsJpegOrNativeFile) {
   EXPECT_EQ(Exchange(server, map + "&Format=TIFF"), "");
   DestroyWebServer();
   DestroyWebServerFactory();
+}
+
+// The program as a user starts it on a machine without a display: a map
+// server on a free port over one image file, asked for a JPEG.
+TEST(BriselMapServer, AnswersAJpegOfTheOpenedFile) {
+  ALLRegister();
+  TempDir work;
+  const std::string sample = work.file("sample.zyq");
+  FILE* fp = GDBCreate(3, sample.c_str(), 16, 16, 3, 1, "BAND");
+  ASSERT_NE(fp, nullptr);
+  ProjInfo_t p;
+  Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4001600, 100, -100);
+  GDBProjectionIO(fp, 1, &p);
+  for (int c = 1; c <= 3; ++c) {
+    std::vector<uint8_t> pixels(256, static_cast<uint8_t>(c * 60));
+    GDBByteChanIO(fp, 1, 0, 0, 16, 16, pixels.data(), 16, 16, 1, &c);
+  }
+  GDBClose(fp);
+  // A port nobody holds: the system's choice for a socket closed again.
+  int port = 0;
+  {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    port = ntohs(a.sin_port);
+    close(s);
+  }
+  const std::string log = work.file("brisel.log");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(work.path().c_str()) != 0) _exit(90);
+    unsetenv("DISPLAY");
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string portText = std::to_string(port);
+    // A lone file is only opened as the program's one argument; after
+    // other options "-f" names it.
+    execl(BRISEL_PROGRAM, "brisel", "-webserver", portText.c_str(), "-f", "sample.zyq", static_cast<char*>(nullptr));
+    _exit(91);
+  }
+  ASSERT_GT(pid, 0);
+  const std::string ask =
+      "Image?Request=Map&SRS=EPSG:32611&BBox=500000,4000000,501600,4001600&Width=120&Height=90&Format=JPEG"
+      "&Layers=AllProject";
+  std::string answer;
+  // Until the program listens and has its project, a request gets nothing.
+  for (int i = 0; i < 600 && answer.empty(); ++i) {
+    bool connected = false;
+    answer = Request(port, ask, &connected);
+    if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(DecodeJpeg(answer, &w, &h, &rgb)) << ReadFile(log);
+  EXPECT_EQ(w, 120);
+  EXPECT_EQ(h, 90);
+  // The centre of the picture is the file's colour.
+  const size_t centre = (static_cast<size_t>(45) * 120 + 60) * 3;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[centre + c], (c + 1) * 60, 4) << "channel " << c;
+  EXPECT_TRUE(WIFEXITED(status)) << ReadFile(log);
 }
 
 }  // namespace
