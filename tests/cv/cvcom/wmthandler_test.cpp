@@ -192,6 +192,9 @@ TEST_F(WMTHandlerTest, EveryFailedCheckPostsItsMessageAndNothingIsAnswered) {
        {"Value 0 is invalid for parameter SRS", "Value PNG is invalid for parameter Format"}},
       {"Request=Map&BBox=0,0,1,1&Width=10&Height=10&Format=GIF&Layers=a&SRS=EPSG:abc",
        {"Value EPSG:abc is invalid for parameter SRS"}},
+      // A code the projection tables do not know is kept nowhere.
+      {"Request=Map&BBox=0,0,1,1&Width=10&Height=10&Format=GIF&Layers=a&SRS=999999",
+       {"Value 999999 is invalid for parameter SRS"}},
       {"Request=Print&BBox=0,0,1,1&SRS=NONE&Width=10&Height=10&Format=GIF&Layers=nosuch",
        {"Value Print is invalid for parameter Request", "Layers nosuch is unavailable"}},
       // Several missing parameters: one message each.
