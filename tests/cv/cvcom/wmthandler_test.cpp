@@ -184,6 +184,9 @@ TEST_F(WMTHandlerTest, EveryFailedCheckPostsItsMessageAndNothingIsAnswered) {
       {good + "&BBox=0,0,inf,10", {"Value 0,0,inf,10 is invalid for parameter BBox"}},
       {"Request=Map&SRS=NONE&BBox=0,0,1,1&Height=10&Format=GIF&Layers=a&Width=1501",
        {"Value 1501 is invalid for parameter Width", kWidthRange}},
+      {"Request=Feature_Info&SRS=NONE&BBox=0,0,1,1&Height=1500&Format=GIF&Layers=a&Query_Layers=a&X=0&Y=0"
+       "&FEATURE_COUNT=1&Width=1500",
+       {}},
       {"Request=Map&SRS=NONE&BBox=0,0,1,1&Height=10&Format=GIF&Layers=a&Width=0",
        {"Value 0 is invalid for parameter Width", kWidthRange}},
       {"Request=Map&SRS=NONE&BBox=0,0,1,1&Height=10&Format=GIF&Layers=a&Width=99999999999",
