@@ -27,9 +27,9 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries),
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy
-# (histograms).
+# (histograms); gdal-bin and cgi-mapserver (map images served).
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv)
+  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver)
 fi
 
 missing=()

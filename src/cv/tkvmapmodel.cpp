@@ -16,6 +16,8 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/cvcom/webserver.h"
+#include "cv/cvcom/wmthandler.h"
 #include "cv/drawingstrategy.h"
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
@@ -152,6 +154,7 @@ const TKVAppLinks kMapModelAppLinks = [] {
     TYRNViewWindow* window = AsWindow(object);
     return window ? window->GetArea() : nullptr;
   };
+  links.startWebServer = TKVStartWebServer;
   return links;
 }();
 
@@ -185,4 +188,6 @@ void TKVAppInstallMapModel() {
   FillMapAreaSeams(&areaSeams);
   TYRNSetMapAreaSeams(&areaSeams);
   TYRNInstallDrawingStrategies();
+  // The map server's image proxy makes its handler through this.
+  WMTInstallHandlerMaker();
 }

@@ -98,6 +98,9 @@ void TKVApp::ProcessCommandLine(int count, char** args) {
       int port = kDefaultWebServerPort;
       if (hasValue && std::atoi(args[i + 1]) > 0) port = std::atoi(args[++i]);
       StartWebServer(port);
+    } else if (strcasecmp(arg, "-webaddress") == 0) {
+      // The map server reads the address itself; it is no file to open.
+      if (hasValue) ++i;
     } else if (IsLoneDataFile(arg, i, count)) {
       OpenFile(arg);
     }

@@ -14,6 +14,7 @@
 #include "base/low/process.h"
 #include "base/low/promote.h"
 #include "base/low/vocabulary.h"
+#include "platform/clock/clock.h"
 #include "platform/socket/socket.h"
 
 namespace {
@@ -44,6 +45,7 @@ struct NetLink {
   int socket;
   int flags;
   SelectBlock* block;
+  int64_t deadlineMs;  // monotonic; 0 without a bound
 };
 
 NetLink* gLinks = nullptr;
@@ -52,7 +54,7 @@ int gAccepted = 0;
 char* gHostName = nullptr;
 
 NetLink* PushLink(int socket) {
-  auto* link = new NetLink{gLinks, nullptr, socket, 0, nullptr};
+  auto* link = new NetLink{gLinks, nullptr, socket, 0, nullptr, 0};
   gLinks = link;
   return link;
 }
@@ -95,6 +97,17 @@ int Transfer(NetLink* link, char* bytes, int count, bool receive) {
   if (link->flags & NET_DEAD) return 0;
   int64_t done = 0;
   while (done < count) {
+    if (link->deadlineMs) {
+      // A peer that stalls must not hold the caller past its bound, however
+      // it spreads its bytes.
+      int64_t left = link->deadlineMs - PLTMonotonicMillis();
+      if (left <= 0) {
+        link->flags |= NET_DEAD;
+        Debug("<%s(%s) ... deadline passed, socket marked as NET_DEAD>", op, fp2name(link->handle));
+        return 0;
+      }
+      PLTSocketSetTimeout(link->socket, static_cast<int>(left));
+    }
     int64_t n = receive ? PLTSocketRecv(link->socket, bytes + done, count - done)
                         : PLTSocketSend(link->socket, bytes + done, count - done);
     if (n > 0) {
@@ -111,7 +124,7 @@ int Transfer(NetLink* link, char* bytes, int count, bool receive) {
   return 1;
 }
 
-FILE* Advertise(const char* name, int* port, int* pid, bool loopbackOnly) {
+FILE* Advertise(const char* name, int* port, int* pid, bool loopbackOnly, const char* address = nullptr) {
   NETInit();
   DebugOver(3, "<NETAdvertise(%s)>\n", name ? name : "");
   int s = PLTSocketStream();
@@ -119,9 +132,10 @@ FILE* Advertise(const char* name, int* port, int* pid, bool loopbackOnly) {
   int wanted = 0;
   if (name && strncasecmp(name, "PORT=", 5) == 0) wanted = std::atoi(name + 5);
   int bound = 0;
-  int result = PLTSocketListen(s, wanted, loopbackOnly, 20, &bound);
+  int result = address ? PLTSocketListenOn(s, address, wanted, 20, &bound)
+                       : PLTSocketListen(s, wanted, loopbackOnly, 20, &bound);
   if (result != 1) {
-    const char* step = result == 0 ? "bind" : result == -1 ? "getsockname" : "listen";
+    const char* step = result == 0 ? "bind" : result == -1 ? "getsockname" : result == -3 ? "address" : "listen";
     Debug("<NETAdvertise() ... %s failed, errno = %d\n", step, PLTSocketLastError());
     PLTSocketClose(s);
     return nullptr;
@@ -195,6 +209,22 @@ FILE* NETAdvertise(const char* name, int* port, int* pid) {
 
 FILE* NETAdvertiseLocal(const char* name, int* port, int* pid) {
   return IMPTrapValue<FILE*>(nullptr, [&] { return Advertise(name, port, pid, true); });
+}
+
+FILE* NETAdvertiseOn(const char* name, const char* address, int* port, int* pid) {
+  return IMPTrapValue<FILE*>(nullptr, [&] { return Advertise(name, port, pid, false, address ? address : ""); });
+}
+
+void NETSetDeadline(FILE* handle, int timeoutMs) {
+  NetLink* link = LookupQuietly(handle);
+  if (!link) return;
+  link->deadlineMs = timeoutMs > 0 ? PLTMonotonicMillis() + timeoutMs : 0;
+  if (!link->deadlineMs) PLTSocketSetTimeout(link->socket, 0);
+}
+
+int NETLocalAddress(FILE* handle, char* buffer, size_t size) {
+  NetLink* link = LookupQuietly(handle);
+  return link && buffer && size ? PLTSocketLocalAddress(link->socket, buffer, size) : 0;
 }
 
 FILE* NETSelect(FILE* handle, int timeoutMs) {

@@ -32,6 +32,13 @@ ZYQ_API FILE* NETOpen(const char* address, int port, int pid);
 // Listens on the port of a "PORT=n" name, else on one the system chooses;
 // stores the port and this process's id.
 ZYQ_API FILE* NETAdvertise(const char* name, int* port, int* pid);
+// The same on one local address (a dotted IPv4 address or a host name;
+// null or empty: every interface). Null when the address is unknown.
+ZYQ_API FILE* NETAdvertiseOn(const char* name, const char* address, int* port, int* pid);
+// Bounds the link's transfers from now on: once `timeoutMs` has passed, a
+// send or receive still waiting fails and the link is marked dead. 0 or
+// less lifts the bound.
+ZYQ_API void NETSetDeadline(FILE* link, int timeoutMs);
 // A new connection of the listener, else a connection with data waiting;
 // null on time-out.
 ZYQ_API FILE* NETSelect(FILE* listener, int timeoutMs);
@@ -49,3 +56,6 @@ ZYQ_API const char* NETHostname();
 // The same listener bound to the loopback interface only, for services
 // that only this machine's programs may reach.
 FILE* NETAdvertiseLocal(const char* name, int* port, int* pid);
+// The dotted IPv4 address the link's socket is bound to, into the buffer;
+// 1 done, 0 for a handle that is no link or a failure.
+int NETLocalAddress(FILE* link, char* buffer, size_t size);

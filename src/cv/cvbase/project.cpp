@@ -485,8 +485,8 @@ TYRNObject* TYRNProject::GetActiveView() const {
     for (int i = 0; i < maps.GetCount(); ++i) {
       auto* map = static_cast<TYRNObject*>(maps[i]);
       if (!map) continue;
-      TYRNObject* view = map->GetNamedChild("TWSView");
-      if (view && view->IsA("TYRNTWSView")) return view;
+      TYRNObject* view = map->GetNamedChild("RUDView");
+      if (view && view->IsA("TYRNGWSView")) return view;
     }
     return nullptr;
   }

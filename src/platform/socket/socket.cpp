@@ -51,18 +51,63 @@ int PLTSocketConnect(int socket, const char* host, int port) {
   return 1;
 }
 
-int PLTSocketListen(int socket, int port, int loopbackOnly, int backlog, int* boundPort) {
+namespace {
+
+int BindAndListen(int socket, sockaddr_in address, int port, int backlog, int* boundPort) {
   int on = 1;
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
   address.sin_port = htons(static_cast<uint16_t>(port));
   if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return Fail(0);
   socklen_t length = sizeof address;
   if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return Fail(-1);
   if (::listen(socket, backlog) != 0) return Fail(-2);
   if (boundPort) *boundPort = ntohs(address.sin_port);
+  return 1;
+}
+
+}  // namespace
+
+int PLTSocketListen(int socket, int port, int loopbackOnly, int backlog, int* boundPort) {
+  sockaddr_in address{};
+  address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+  return BindAndListen(socket, address, port, backlog, boundPort);
+}
+
+int PLTSocketListenOn(int socket, const char* host, int port, int backlog, int* boundPort) {
+  sockaddr_in address{};
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (host && host[0] && inet_pton(AF_INET, host, &address.sin_addr) != 1) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
+      gLastError = ENOENT;
+      return -3;
+    }
+    address.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+  }
+  return BindAndListen(socket, address, port, backlog, boundPort);
+}
+
+int PLTSocketLocalAddress(int socket, char* buffer, size_t size) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return Fail(0);
+  if (!inet_ntop(AF_INET, &address.sin_addr, buffer, static_cast<socklen_t>(size))) return Fail(0);
+  return 1;
+}
+
+int PLTSocketSetTimeout(int socket, int timeoutMs) {
+  timeval limit{};
+  if (timeoutMs > 0) {
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_usec = (timeoutMs % 1000) * 1000;
+  }
+  if (setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return Fail(0);
+  if (setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return Fail(0);
   return 1;
 }
 

@@ -19,6 +19,14 @@ int PLTSocketConnect(int socket, const char* host, int port);
 // port is stored through `boundPort`. 1 done; 0 bind failed; -1 reading
 // the address back failed; -2 listen failed.
 int PLTSocketListen(int socket, int port, int loopbackOnly, int backlog, int* boundPort);
+// The same on one local address, a dotted IPv4 address or a host name
+// (null or empty: every interface); -3 when the address is unknown.
+int PLTSocketListenOn(int socket, const char* address, int port, int backlog, int* boundPort);
+// The dotted IPv4 address a socket is bound to, into the buffer; 1 done.
+int PLTSocketLocalAddress(int socket, char* buffer, size_t size);
+// Bounds every later send and receive on the socket to `timeoutMs`
+// (0 or less: no bound); a call that runs out fails as retryable.
+int PLTSocketSetTimeout(int socket, int timeoutMs);
 // The next waiting connection, or -1.
 int PLTSocketAccept(int socket);
 // One send or receive of at most `count` bytes: the bytes moved, 0 when

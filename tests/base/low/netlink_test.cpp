@@ -38,6 +38,49 @@ TEST(NetLink, BytesMoveBothWaysAndSelectFindsTheLinkWithData) {
   NETFlush(pair.client);
 }
 
+TEST(NetLink, AListenerBindsTheAddressItIsGiven) {
+  struct Case {
+    const char* address;
+    const char* bound;  // null: refused
+  } cases[] = {{"127.0.0.1", "127.0.0.1"}, {"localhost", "127.0.0.1"}, {"", "0.0.0.0"},
+               {nullptr, "0.0.0.0"}, {"no.such.host.invalid", nullptr}, {"203.0.113.7", nullptr}};
+  for (const Case& c : cases) {
+    int port = 0, pid = 0;
+    FILE* listener = NETAdvertiseOn("Port", c.address, &port, &pid);
+    const char* what = c.address ? c.address : "null";
+    if (!c.bound) {
+      EXPECT_EQ(listener, nullptr) << what;
+      continue;
+    }
+    ASSERT_NE(listener, nullptr) << what;
+    char address[64] = {};
+    EXPECT_EQ(NETLocalAddress(listener, address, sizeof address), 1);
+    EXPECT_STREQ(address, c.bound) << what;
+    FILE* client = NETOpen("127.0.0.1", port, 0);
+    EXPECT_NE(client, nullptr) << what;
+    if (client) NETClose(client);
+    NETClose(listener);
+  }
+}
+
+// A deadline covers the whole transfer, not each wait: a peer that sends
+// part of what is awaited and then stalls is cut at the bound.
+TEST(NetLink, ADeadlineMarksAStalledTransferDead) {
+  NetPair pair;
+  ASSERT_TRUE(pair.ok());
+  ASSERT_EQ(NETSend(pair.client, "abc", 3), 1);
+  NETSetDeadline(pair.server, 200);
+  char in[8] = {};
+  EXPECT_EQ(NETAccept(pair.server, in, 8), 0);
+  EXPECT_TRUE(NETFlags(pair.server) & NET_DEAD);
+
+  // Lifted, the bound no longer applies.
+  NETSetDeadline(pair.client, 100);
+  NETSetDeadline(pair.client, 0);
+  ASSERT_EQ(NETSend(pair.server, "x", 1), 0);  // dead links move nothing
+  ASSERT_EQ(NETSend(pair.client, "late", 4), 1);
+}
+
 // The host runs to the first blank outside double quotes; the port text
 // after it replaces the port argument and is cut to 8 characters.
 TEST(NetLink, AddressTextsNameHostAndPort) {

@@ -1,0 +1,27 @@
+// The base library's own GIF writer. Its output normally goes to a stdio
+// stream; a caller that wants the bytes elsewhere (in memory) installs an
+// output function of its own.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// Receives every piece of a written GIF stream with the stream handle given
+// to WriteGIF; answers the bytes taken.
+typedef int (*GIFWriteHandler)(FILE* file, const unsigned char* bytes, int count);
+
+// Makes handler the output of every later WriteGIF (null: the stdio default)
+// and answers it.
+ZYQ_API GIFWriteHandler InstallGIFWriteHandler(GIFWriteHandler handler);
+
+// Writes width x height palette indexes (row by row) as one GIF image with a
+// global table of 256 colours: GIF87a, or GIF89a with a comment extension
+// when comment is not empty. kind is unused (0); colours only shows in the
+// trace; colourStyle 1 writes the table in grey. 0 when written; with the
+// stdio default, 1 (nothing written) for a null file and -1 when the
+// stream's error indicator is set afterwards; 1 (nothing written) for a
+// size that a GIF cannot hold (outside 1 to 65535).
+ZYQ_API int WriteGIF(FILE* file, const uint8_t* pixels, int kind, int width, int height, const uint8_t* red,
+                     const uint8_t* green, const uint8_t* blue, int colours, int colourStyle, const char* comment);

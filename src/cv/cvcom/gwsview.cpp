@@ -1,0 +1,8 @@
+#include "cv/cvcom/gwsview.h"
+
+#include "base/render/tyrnregistry.h"
+
+TYRNGWSView::TYRNGWSView(TYRNObject* parent, const char* name, TYRNAbstractMap* map, TYRNObject* area)
+    : TYRNRasterView(parent, name, map, area) {
+  mcRegisterTYRNClass("TYRNGWSView", "TYRNRasterView", nullptr);
+}

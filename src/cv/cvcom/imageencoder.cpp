@@ -1,0 +1,315 @@
+// The map server's image encoders.
+#include "cv/cvcom/imageencoder.h"
+
+#include "base/gdb/chanio.h"
+#include "base/gdb/gdbclose.h"
+#include "base/gdb/gdbcreate.h"
+#include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/jpeg/jio.h"
+#include "base/low/diskfile.h"
+#include "base/low/imptrapcall.h"
+#include "base/render/tyrnregistry.h"
+#include "base/render/tyrnstreams.h"
+#include "base/xom/rect.h"
+#include "cv/cvbase/filemanager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+// The three planes of a rendered map and where they lie in the image.
+struct Picture {
+  const uint8_t* red;
+  const uint8_t* green;
+  const uint8_t* blue;
+  XOMRect data;
+  XOMRect output;
+  uint8_t back[3];
+
+  // Row `row` of the image as red, green, blue triples: the data where the
+  // row crosses the data rectangle, the background elsewhere.
+  void InterleavedRow(int row, uint8_t* out) const {
+    const int64_t width = output.width;
+    int64_t first = 0;
+    int64_t end = 0;
+    int64_t source = 0;
+    const int64_t y = static_cast<int64_t>(output.y) + row;
+    if (y >= data.y && y < static_cast<int64_t>(data.y) + data.height) {
+      first = static_cast<int64_t>(data.x) - output.x;
+      if (first < 0) first = 0;
+      end = static_cast<int64_t>(data.x) + data.width - output.x;
+      if (end > width) end = width;
+      source = (first + output.x - data.x) + (y - data.y) * static_cast<int64_t>(data.width);
+    }
+    for (int64_t j = 0; j < width; ++j) {
+      uint8_t* pixel = out + 3 * j;
+      if (j >= first && j < end) {
+        const int64_t at = source + (j - first);
+        pixel[0] = red[at];
+        pixel[1] = green[at];
+        pixel[2] = blue[at];
+      } else {
+        pixel[0] = back[0];
+        pixel[1] = back[1];
+        pixel[2] = back[2];
+      }
+    }
+  }
+};
+
+bool MakePicture(const uint8_t* red, const uint8_t* green, const uint8_t* blue, const XOMRect& data,
+                 const XOMRect& output, uint8_t backRed, uint8_t backGreen, uint8_t backBlue, Picture* picture) {
+  if (output.width < 1 || output.height < 1) return false;
+  const bool hasData = data.width > 0 && data.height > 0;
+  if (hasData && (!red || !green || !blue)) return false;
+  *picture = Picture{red, green, blue, data, output, {backRed, backGreen, backBlue}};
+  // No data at all: every pixel is background.
+  if (!hasData) picture->data = XOMRect(0, 0, 0, 0);
+  return true;
+}
+
+// The memory that the write hooks of the GIF and JPEG writers fill. One
+// image is encoded at a time, on the GUI thread.
+ByteArrayOutputStream* gHookTarget = nullptr;
+
+int WriteToTarget(FILE*, const unsigned char* bytes, int count) {
+  if (!gHookTarget || count < 0) return 0;
+  return gHookTarget->Write(const_cast<unsigned char*>(bytes), count);
+}
+
+// Points the hooks' target at a fresh array for its lifetime.
+class HookTarget {
+ public:
+  HookTarget() : bytes(4096) { gHookTarget = &bytes; }
+  ~HookTarget() { gHookTarget = nullptr; }
+  HookTarget(const HookTarget&) = delete;
+  HookTarget& operator=(const HookTarget&) = delete;
+
+  // A stream over a copy of what was written; null when nothing was.
+  InputStream* TakeStream() {
+    if (!bytes.GetData() || bytes.GetSize() <= 0) return nullptr;
+    return new ByteArrayInputStream(bytes.GetData(), bytes.GetSize(), 1);
+  }
+
+ private:
+  ByteArrayOutputStream bytes;
+};
+
+InputStream* EncodeGIF(const Picture& picture, const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                       int (*index)(const void* encoder, const uint8_t* rgb), const void* encoder) {
+  const int width = picture.output.width;
+  const int height = picture.output.height;
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int i = 0; i < height; ++i) {
+    picture.InterleavedRow(i, row.data());
+    uint8_t* out = pixels.data() + static_cast<size_t>(i) * width;
+    for (int j = 0; j < width; ++j) out[j] = static_cast<uint8_t>(index(encoder, row.data() + 3 * j));
+  }
+  HookTarget target;
+  InstallGIFWriteHandler(WriteToTarget);
+  const int written = WriteGIF(nullptr, pixels.data(), 0, width, height, red, green, blue, 256, 0, nullptr);
+  InstallGIFWriteHandler(nullptr);
+  if (written != 0) return nullptr;
+  return target.TakeStream();
+}
+
+// ---- JPEG ----
+
+// The codec's destination: 4096-byte blocks through the write hook, with
+// no file behind it.
+struct HookDestination {
+  jpeg_destination_mgr manager;
+  JOCTET buffer[4096];
+};
+
+void InitHookDestination(j_compress_ptr codec) {
+  HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
+  dest->manager.next_output_byte = dest->buffer;
+  dest->manager.free_in_buffer = sizeof dest->buffer;
+}
+
+boolean EmptyHookDestination(j_compress_ptr codec) {
+  HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
+  if (JPEGWriteBytes(nullptr, dest->buffer, static_cast<int>(sizeof dest->buffer)) !=
+      static_cast<int>(sizeof dest->buffer))
+    ERREXIT(codec, JERR_FILE_WRITE);
+  InitHookDestination(codec);
+  return TRUE;
+}
+
+void TermHookDestination(j_compress_ptr codec) {
+  HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
+  const int count = static_cast<int>(sizeof dest->buffer - dest->manager.free_in_buffer);
+  if (count > 0 && JPEGWriteBytes(nullptr, dest->buffer, count) != count) ERREXIT(codec, JERR_FILE_WRITE);
+}
+
+// Destroys the compressor however its scope is left, an error unwinding
+// from the codec included.
+class Compressor {
+ public:
+  Compressor() {
+    std::memset(&codec, 0, sizeof codec);
+    codec.err = jpeg_std_error(&errors);
+    errors.error_exit = JDBError;
+    jpeg_create_compress(&codec);
+  }
+  ~Compressor() { jpeg_destroy_compress(&codec); }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+
+  jpeg_compress_struct codec;
+
+ private:
+  jpeg_error_mgr errors;
+};
+
+void CompressJPEG(const Picture& picture) {
+  Compressor compressor;
+  jpeg_compress_struct& codec = compressor.codec;
+  HookDestination destination;
+  destination.manager.init_destination = InitHookDestination;
+  destination.manager.empty_output_buffer = EmptyHookDestination;
+  destination.manager.term_destination = TermHookDestination;
+  codec.dest = &destination.manager;
+  codec.image_width = static_cast<JDIMENSION>(picture.output.width);
+  codec.image_height = static_cast<JDIMENSION>(picture.output.height);
+  codec.input_components = 3;
+  codec.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&codec);
+  jpeg_set_quality(&codec, 80, TRUE);
+  jpeg_start_compress(&codec, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(picture.output.width) * 3);
+  for (int i = 0; i < picture.output.height; ++i) {
+    picture.InterleavedRow(i, row.data());
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&codec, &line, 1);
+  }
+  jpeg_finish_compress(&codec);
+}
+
+// ---- ZYQ ----
+
+// A name in the run's private folder that nothing uses yet. The folder is
+// this user's alone, so the name cannot be taken or linked in between.
+std::string FreshNativeName() {
+  const char* folder = FMPrivateTempDir();
+  if (!folder) return std::string();
+  static unsigned counter = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/map%06u.zyq", counter++ % 1000000u);
+    std::string path = std::string(folder) + name;
+    if (!DKCheck(path.c_str())) return path;
+  }
+  return std::string();
+}
+
+constexpr int kNativeFormat = 3;
+
+InputStream* EncodeNative(const Picture& picture) {
+  const std::string path = FreshNativeName();
+  if (path.empty()) return nullptr;
+  FILE* fp = GDBCreate(kNativeFormat, path.c_str(), picture.output.width, picture.output.height, 3, GDB_CHAN_8U,
+                       nullptr);
+  if (!fp) return nullptr;
+  static const int channels[3] = {1, 2, 3};
+  std::vector<uint8_t> row(static_cast<size_t>(picture.output.width) * 3);
+  for (int i = 0; i < picture.output.height; ++i) {
+    picture.InterleavedRow(i, row.data());
+    GDBByteChanIOLow(fp, 1, 0, i, picture.output.width, 1, row.data(), picture.output.width, 1, 3, channels);
+  }
+  GDBClose(fp);
+  return new FileDeleteInputStream(new FileInputStream(path.c_str()));
+}
+
+}  // namespace
+
+// ---- classes ----
+
+ImageEncoder::ImageEncoder(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
+  mcRegisterTYRNClass("ImageEncoder", "TYRNObject", nullptr);
+}
+
+JPegEncoder::JPegEncoder(TYRNObject* parent, const char* name) : ImageEncoder(parent, name) {
+  mcRegisterTYRNClass("JPegEncoder", "ImageEncoder", nullptr);
+}
+
+InputStream* JPegEncoder::Encode(const uint8_t* red, const uint8_t* green, const uint8_t* blue, const XOMRect& data,
+                                 const XOMRect& output, uint8_t backRed, uint8_t backGreen, uint8_t backBlue) {
+  Picture picture;
+  if (!MakePicture(red, green, blue, data, output, backRed, backGreen, backBlue, &picture)) return nullptr;
+  HookTarget target;
+  InstallJPEGWriteHandler(WriteToTarget);
+  const int done = IMPTrapCallBody([&] { CompressJPEG(picture); });
+  InstallJPEGWriteHandler(nullptr);
+  if (!done) return nullptr;
+  return target.TakeStream();
+}
+
+ZyqEncoder::ZyqEncoder(TYRNObject* parent, const char* name) : ImageEncoder(parent, name) {
+  mcRegisterTYRNClass("ZyqEncoder", "ImageEncoder", nullptr);
+}
+
+InputStream* ZyqEncoder::Encode(const uint8_t* red, const uint8_t* green, const uint8_t* blue, const XOMRect& data,
+                                const XOMRect& output, uint8_t backRed, uint8_t backGreen, uint8_t backBlue) {
+  Picture picture;
+  if (!MakePicture(red, green, blue, data, output, backRed, backGreen, backBlue, &picture)) return nullptr;
+  InputStream* stream = nullptr;
+  IMPTrapCallBody([&] { stream = EncodeNative(picture); });
+  return stream;
+}
+
+GifEncoder::GifEncoder(TYRNObject* parent, const char* name) : ImageEncoder(parent, name) {
+  mcRegisterTYRNClass("GifEncoder", "ImageEncoder", nullptr);
+  for (int i = 0; i < 256; ++i) {
+    if (i < 216) {
+      paletteRed[i] = static_cast<uint8_t>((i / 36) * 51);
+      paletteGreen[i] = static_cast<uint8_t>(((i / 6) % 6) * 51);
+      paletteBlue[i] = static_cast<uint8_t>((i % 6) * 51);
+    } else {
+      paletteRed[i] = paletteGreen[i] = paletteBlue[i] = 0;
+    }
+    const int level = (i + 25) / 51;
+    lookupRed[i] = static_cast<uint8_t>(level * 36);
+    lookupGreen[i] = static_cast<uint8_t>(level * 6);
+    lookupBlue[i] = static_cast<uint8_t>(level);
+  }
+}
+
+InputStream* GifEncoder::Encode(const uint8_t* red, const uint8_t* green, const uint8_t* blue, const XOMRect& data,
+                                const XOMRect& output, uint8_t backRed, uint8_t backGreen, uint8_t backBlue) {
+  Picture picture;
+  if (!MakePicture(red, green, blue, data, output, backRed, backGreen, backBlue, &picture)) return nullptr;
+  auto index = [](const void* self, const uint8_t* rgb) {
+    return static_cast<const GifEncoder*>(self)->Index(rgb[0], rgb[1], rgb[2]);
+  };
+  return EncodeGIF(picture, paletteRed, paletteGreen, paletteBlue, index, this);
+}
+
+GifBWEncoder::GifBWEncoder(TYRNObject* parent, const char* name) : ImageEncoder(parent, name) {
+  mcRegisterTYRNClass("GifBWEncoder", "ImageEncoder", nullptr);
+  for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint8_t>(i);
+}
+
+int GifBWEncoder::Grey(uint8_t r, uint8_t g, uint8_t b) {
+  // Integer weights, so that the truncation does not depend on how a
+  // floating-point sum of 0.30, 0.59 and 0.11 happens to round.
+  return (30 * r + 59 * g + 11 * b) / 100;
+}
+
+InputStream* GifBWEncoder::Encode(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                                  const XOMRect& data, const XOMRect& output, uint8_t backRed, uint8_t backGreen,
+                                  uint8_t backBlue) {
+  Picture picture;
+  if (!MakePicture(red, green, blue, data, output, backRed, backGreen, backBlue, &picture)) return nullptr;
+  auto index = [](const void*, const uint8_t* rgb) { return Grey(rgb[0], rgb[1], rgb[2]); };
+  return EncodeGIF(picture, palette, palette, palette, index, this);
+}

@@ -1,0 +1,385 @@
+#include "cv/cvcom/webserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/low/imperror.h"
+#include "base/low/netlink.h"
+#include "base/xom/dispatcher.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvcom/rudrequest.h"
+#include "gearkit/wpref.h"
+#include "gearkit/wuutil.h"
+#include "testsupport.h"
+
+namespace {
+
+// What the handlers saw, in order.
+struct Served {
+  std::string handler;
+  std::vector<std::string> parameters;
+};
+std::vector<Served> gServed;
+// Run inside a request: answers, or does what a test asks of it.
+std::string gAnswer = "answer";
+void (*gDuringRequest)() = nullptr;
+
+class RecordingHandler : public RUDHandler {
+ public:
+  explicit RecordingHandler(const char* name) : RUDHandler(nullptr, name) {}
+  void Handle(RUDRequest* request, RUDConnection* connection) override {
+    Served served{GetNameRef(), {}};
+    for (int i = 0; i < request->GetParameterCount(); i++) {
+      const RUDParameter* p = request->GetParameterAt(i);
+      served.parameters.push_back(std::string(p->GetName() ? p->GetName() : "") + "=" +
+                                  (p->GetValue() ? p->GetValue() : ""));
+    }
+    gServed.push_back(served);
+    if (gDuringRequest) gDuringRequest();
+    NETSend(connection->client, gAnswer.data(), static_cast<int>(gAnswer.size()));
+  }
+};
+
+int gMade = 0;
+RUDHandler* MakeRecorder(const char* name) {
+  gMade++;
+  return new RecordingHandler(name);
+}
+
+std::string Prefix(uint32_t n) {
+  const char bytes[4] = {static_cast<char>(n & 0xff), static_cast<char>(n >> 8 & 0xff),
+                         static_cast<char>(n >> 16 & 0xff), static_cast<char>(n >> 24 & 0xff)};
+  return std::string(bytes, 4);
+}
+std::string Framed(const std::string& body) { return Prefix(static_cast<uint32_t>(body.size())) + body; }
+
+int Connect(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(s);
+    return -1;
+  }
+  timeval limit{10, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  return s;
+}
+
+// A client on its own thread: sends the bytes and reads the answer up to
+// the server's close. With `hangUp` it closes as soon as it has sent.
+std::future<std::string> Ask(int port, std::string bytes, bool hangUp = false) {
+  int s = Connect(port);
+  return std::async(std::launch::async, [s, bytes, hangUp] {
+    std::string answer;
+    if (s < 0) return std::string("<refused>");
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    if (!hangUp) {
+      char buffer[4096];
+      for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    }
+    close(s);
+    return answer;
+  });
+}
+
+bool Ready(std::future<std::string>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+// Polls the server until the client is done (or gives up).
+std::string Serve(TerravaneSocketServer* server, std::future<std::string>& client) {
+  for (int i = 0; i < 200 && !Ready(client); i++) server->Poll();
+  return client.get();
+}
+
+std::string LastMessage() {
+  TYRNMessageCentre* centre = GetMessageCentre();
+  if (centre->GetChildCount() == 0) return "";
+  auto* message = static_cast<TYRNMessage*>(centre->GetChild(centre->GetChildCount() - 1));
+  StringList lines = message->GetLinesRef();
+  return lines && lines[0] ? lines[0] : "";
+}
+
+class WebServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gServed.clear();
+    gAnswer = "answer";
+    gDuringRequest = nullptr;
+    gMade = 0;
+    formerMaker = RUDSetImageHandlerMaker(MakeRecorder);
+    server = Start(-1);
+    ASSERT_NE(server, nullptr);
+  }
+  void TearDown() override {
+    DestroyWebServer();
+    DestroyWebServerFactory();
+    RUDSetImageHandlerMaker(formerMaker);
+  }
+  static TerravaneSocketServer* Start(int port) {
+    SetWebServerFactory(new WebServerFactory(port));
+    StartWebServer();
+    auto* started = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+    if (started) started->SetWaitMs(20);
+    return started;
+  }
+  int Port() const { return server->GetPort(); }
+
+  TerravaneSocketServer* server = nullptr;
+  RUDHandlerMaker formerMaker = nullptr;
+};
+
+TEST_F(WebServerTest, StartsWithItsHandlersAndAnnouncesThePort) {
+  EXPECT_GT(Port(), 0);
+  EXPECT_STREQ(server->GetClassName(), "TerravaneWebServer");
+  EXPECT_TRUE(server->IsA("TerravaneServer"));
+  EXPECT_EQ(std::string(server->GetNameRef()), "WebServer_-1");
+  ASSERT_NE(server->GetNamedChild("Image"), nullptr);
+  EXPECT_TRUE(server->GetNamedChild("Image")->IsA("RUDHandler"));
+  EXPECT_NE(server->GetNamedChild("FeatureInfo"), nullptr);
+  EXPECT_NE(server->GetObservers(), nullptr);
+  EXPECT_EQ(LastMessage(), "Project required");
+}
+
+TEST_F(WebServerTest, FramedRequestsReachTheirHandlerOrGetNoAnswer) {
+  const std::string million = "Image?pad=" + std::string(1000000 - 10, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool hangUp;
+    std::string answer;
+    std::vector<std::string> parameters;  // of the one request served
+    bool served;
+  } cases[] = {
+      {"the name alone", Prefix(5) + "Image", false, "answer", {}, true},
+      {"lower case", Framed("image?Width=10&Layers=a,b"), false, "answer", {"Width=10", "Layers=a,b"}, true},
+      {"leading question marks", Framed("??Image?a=1?b"), false, "answer", {"a=1?b"}, true},
+      {"a million bytes", Framed(million), false, "answer", {"pad=" + std::string(1000000 - 10, 'x')}, true},
+      {"one byte over", Prefix(1000001) + "Image", false, "", {}, false},
+      {"length zero", Prefix(0) + "Image", false, "", {}, false},
+      {"short prefix", std::string("\x05\x00", 2), true, "", {}, false},
+      {"short body", Prefix(10) + "Ima", true, "", {}, false},
+      {"no name", Framed("?a=1"), false, "", {}, false},
+  };
+  for (Case& c : cases) {
+    gServed.clear();
+    auto client = Ask(Port(), c.bytes, c.hangUp);
+    std::string answer = Serve(server, client);
+    if (!c.hangUp) {
+      EXPECT_EQ(answer.substr(0, 20), c.answer.substr(0, 20)) << c.what;
+    }
+    ASSERT_EQ(gServed.size(), c.served ? 1u : 0u) << c.what;
+    if (c.served) {
+      EXPECT_EQ(gServed[0].handler, "Image") << c.what;
+      EXPECT_EQ(gServed[0].parameters, c.parameters) << c.what;
+    }
+  }
+  // The real handler behind the proxy is made once, on the first request.
+  EXPECT_EQ(gMade, 1);
+}
+
+TEST_F(WebServerTest, UnknownAndSwitchedOffHandlersArePostedAndGetNoAnswer) {
+  for (const char* name : {"Nope", "Vorn", "XMLProject"}) {
+    const int before = GetMessageCentre()->GetMessageCount();
+    auto client = Ask(Port(), Framed(std::string(name) + "?command=print&output=file"));
+    EXPECT_EQ(Serve(server, client), "") << name;
+    EXPECT_EQ(GetMessageCentre()->GetMessageCount(), before + 1) << name;
+    EXPECT_EQ(LastMessage(), std::string("Couldn't find handler named:") + name);
+  }
+  EXPECT_TRUE(gServed.empty());
+}
+
+TEST_F(WebServerTest, EachPollServesOneConnectionAndTheNextWaits) {
+  auto first = Ask(Port(), Framed("Image?n=1"));
+  auto second = Ask(Port(), Framed("Image?n=2"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  server->Poll();
+  EXPECT_EQ(gServed.size(), 1u);
+  server->Poll();
+  ASSERT_EQ(gServed.size(), 2u);
+  EXPECT_EQ(first.get(), "answer");
+  EXPECT_EQ(second.get(), "answer");
+}
+
+TerravaneSocketServer* gNested = nullptr;
+
+TEST_F(WebServerTest, APollInsideARequestAcceptsNothing) {
+  // A handler that runs the dispatcher (as a render does) brings the poll
+  // back while its client is current.
+  gNested = server;
+  gDuringRequest = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gNested->Poll();
+    gNested->Poll();
+  };
+  auto first = Ask(Port(), Framed("Image?n=1"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto second = Ask(Port(), Framed("Image?n=2"));
+  server->Poll();
+  EXPECT_EQ(gServed.size(), 1u);
+  EXPECT_EQ(first.get(), "answer");
+  gDuringRequest = nullptr;
+  EXPECT_EQ(Serve(server, second), "answer");
+  ASSERT_EQ(gServed.size(), 2u);
+  EXPECT_EQ(gServed[1].parameters, std::vector<std::string>{"n=2"});
+}
+
+TEST_F(WebServerTest, AStalledOrVanishedPeerIsDroppedAndServingGoesOn) {
+  server->SetTimeoutMs(300);
+  // Stops after its length prefix and never closes.
+  int stalled = Connect(Port());
+  ASSERT_GE(stalled, 0);
+  const std::string prefix = Prefix(20);
+  ASSERT_EQ(send(stalled, prefix.data(), 4, 0), 4);
+  const auto start = std::chrono::steady_clock::now();
+  server->Poll();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(gServed.empty());
+  close(stalled);
+
+  // Goes away without reading a large answer: writing to it must neither
+  // kill the process nor hang.
+  gAnswer = std::string(8 << 20, 'a');
+  auto gone = Ask(Port(), Framed("Image?n=1"), true);
+  gone.get();
+  server->Poll();
+  EXPECT_EQ(gServed.size(), 1u);
+
+  // A peer that does not read its answer at all is cut at the bound.
+  int deaf = Connect(Port());
+  const std::string request = Framed("Image?n=2");
+  ASSERT_EQ(send(deaf, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  const auto deafStart = std::chrono::steady_clock::now();
+  server->Poll();
+  EXPECT_LT(std::chrono::steady_clock::now() - deafStart, std::chrono::seconds(3));
+  close(deaf);
+
+  gAnswer = "answer";
+  auto fine = Ask(Port(), Framed("Image?n=3"));
+  EXPECT_EQ(Serve(server, fine), "answer");
+}
+
+TEST(WebServerPolling, TheDispatcherDrivesThePollsAndDestructionStopsThem) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+    RUDSetImageHandlerMaker(MakeRecorder);
+    TKVStartWebServer(-1);
+    auto* server = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+    ASSERT_NE(server, nullptr);
+    auto client = Ask(server->GetPort(), Framed("Image?n=1"));
+    for (int i = 0; i < 2000 && !Ready(client); i++) {
+      gpoDispatcher->Dispatch(EvAllButLowest);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(client.get(), "answer");
+    EXPECT_EQ(gServed.size(), 1u);
+    // A poll still queued when the server goes does nothing.
+    DestroyWebServer();
+    for (int i = 0; i < 50; i++) {
+      gpoDispatcher->Dispatch(EvAllButLowest);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    DestroyWebServerFactory();
+  });
+}
+
+int64_t gNow = 0;
+int64_t FakeClock() { return gNow; }
+
+class CountingObserver : public RUDSocketObserver {
+ public:
+  CountingObserver() : RUDSocketObserver(nullptr, "Heart") {}
+  void Heartbeat() override { beats++; }
+  int beats = 0;
+};
+
+TEST_F(WebServerTest, ObserversBeatAboutEightTimesASecond) {
+  TerravaneSocketServer::Clock former = TerravaneSocketServer::SetClock(FakeClock);
+  server->SetWaitMs(0);
+  auto* observer = new CountingObserver;
+  server->AddHeartbeatObserver(observer);
+  EXPECT_EQ(observer->GetParent(), server->GetObservers());
+  gNow = 5000;
+  for (int ms = 0; ms <= 1000; ms += 5) {
+    gNow = 5000 + ms;
+    server->Poll();
+  }
+  EXPECT_GE(observer->beats, 7);
+  EXPECT_LE(observer->beats, 8);
+  server->RemoveHeartbeatObserver(observer);
+  observer->DestroyNow();
+  TerravaneSocketServer::SetClock(former);
+}
+
+TEST_F(WebServerTest, ListensOnLoopbackUnlessTheUserNamesAnAddress) {
+  char address[64] = {};
+  ASSERT_EQ(NETLocalAddress(server->GetListener(), address, sizeof address), 1);
+  EXPECT_STREQ(address, "127.0.0.1");
+
+  WPrefSet("WebServerAddress", "0.0.0.0");
+  TerravaneSocketServer* everywhere = Start(-1);
+  WPrefSet("WebServerAddress", nullptr);
+  ASSERT_NE(everywhere, nullptr);
+  ASSERT_EQ(NETLocalAddress(everywhere->GetListener(), address, sizeof address), 1);
+  EXPECT_STREQ(address, "0.0.0.0");
+}
+
+TEST_F(WebServerTest, StartingAgainLeavesOneListener) {
+  const int firstPort = Port();
+  TerravaneSocketServer* second = Start(-1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetWebServer(), second);
+  EXPECT_LT(Connect(firstPort), 0);
+  auto client = Ask(second->GetPort(), Framed("Image"));
+  EXPECT_EQ(Serve(second, client), "answer");
+}
+
+TEST_F(WebServerTest, APortInUseGivesAnErrorAndNoServer) {
+  int port = 0;
+  int pid = 0;
+  FILE* taken = NETAdvertiseOn("Port", "127.0.0.1", &port, &pid);
+  ASSERT_NE(taken, nullptr);
+  DestroyWebServer();
+  {
+    IMPFatalScope trappable(0);
+    IMPSetErrno(0);
+    EXPECT_EQ(Start(port), nullptr);
+    ASSERT_NE(IMPErrString(), nullptr);
+    EXPECT_NE(std::string(IMPErrString()).find("Port " + std::to_string(port) + " already opened"), std::string::npos)
+        << IMPErrString();
+  }
+  EXPECT_EQ(GetWebServer(), nullptr);
+  NETClose(taken);
+}
+
+TEST(WebServerSettings, ScriptsStayOffUnlessSwitchedOn) {
+  struct Case {
+    const char* value;
+    int allowed;
+  } cases[] = {{nullptr, 0}, {"False", 0}, {"nonsense", 0}, {"True", 1}};
+  for (const Case& c : cases) {
+    WPrefSet("WebServerAllowScripts", c.value);
+    EXPECT_EQ(WebServerScriptsAllowed(), c.allowed) << (c.value ? c.value : "unset");
+  }
+  WPrefSet("WebServerAllowScripts", nullptr);
+}
+
+}  // namespace
