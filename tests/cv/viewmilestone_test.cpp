@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,12 +30,14 @@
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/render/tyrnhistogram.h"
 #include "base/render/tyrnevents.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -281,6 +284,52 @@ TEST(ViewMilestone, ANewUsersStartStretchesThePictureAndTheSelectionReachesThePa
     NWTestPumpUntilIdle(1000);
     gpoDispatcher->Dispatch(EvAllButLowest);
     EXPECT_GT(gPaneExposes, 0) << "the panes were not updated";
+  });
+}
+
+// A view of another map asks the layer's map for a view layer of its own
+// and counts what that view layer shows of the layer; the map keeps no
+// lock on it for that.
+TEST(ViewMilestone, AViewOfAnotherMapCountsWhatItsOwnViewLayerShowsOfTheLayer) {
+  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
+    GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(StartLikeTheProgram(dir));
+    TYRNWUXView* shown = PumpUntilDrawn();
+    ASSERT_NE(shown, nullptr) << "no view completed a refresh";
+    TYRNMap* map = shown->GetTYRNMap();
+    auto* layer = dynamic_cast<TYRNMapRasterLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
+    ASSERT_NE(layer, nullptr);
+
+    // The shown view counts the layer's pixels within its viewport.
+    std::unique_ptr<TYRNHistogram, void (*)(TYRNHistogram*)> own(
+        layer->ComputeHistogramFromVisibleRegion("RedImage", 0, shown), [](TYRNHistogram* h) {
+          if (h) h->DestroyNow();
+        });
+    ASSERT_NE(own, nullptr);
+    const XOMRect viewport = shown->GetViewport();
+    EXPECT_GT(own->GetTotalPixelCount(), 0);
+    EXPECT_LE(own->GetTotalPixelCount(), int64_t{viewport.width} * viewport.height);
+
+    auto* other = new TYRNMap(nullptr, "Other");
+    other->SetPaperSize(0, 0, 100, 75);
+    auto* pixmap = new WUXPixmap(nullptr, "OtherP", wuxXSize, 200, wuxYSize, 150, wuxEnd);
+    auto* view = new TYRNWUXView(nullptr, "OtherView", other, nullptr, pixmap, -1, -1);
+    gpoDispatcher->Dispatch(EvAllButLowest);
+    const size_t lockedBefore = map->GetLockedViewLayers().size();
+    std::unique_ptr<TYRNHistogram, void (*)(TYRNHistogram*)> foreign(
+        layer->ComputeHistogramFromVisibleRegion("RedImage", 0, view), [](TYRNHistogram* h) {
+          if (h) h->DestroyNow();
+        });
+    ASSERT_NE(foreign, nullptr) << "no view layer of the layer's map for the other view";
+    EXPECT_GT(foreign->GetTotalPixelCount(), 0);
+    EXPECT_EQ(map->GetLockedViewLayers().size(), lockedBefore);
+    foreign.reset();
+    view->DestroyNow();
+    pixmap->DestroyNow();
+    other->DestroyNow();
   });
 }
 
