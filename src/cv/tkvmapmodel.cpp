@@ -3,13 +3,19 @@
 // links through which the project and the application reach maps.
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/layerrenderers.h"
+#include "base/render/renderers/rasterview.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/render/tyrnregistry.h"
+#include "base/render/tyrntilelayer.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
+#include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
@@ -119,6 +125,36 @@ void FillMapAreaSeams(TYRNMapAreaSeams* seams) {
   };
 }
 
+// What a view shows of a layer's port: the tile layer bound first to that
+// port of the layer's renderer, and the view's visible rectangle. A default
+// stretch takes its histogram from it, so that it fits what is on screen.
+TYRNTileLayer* VisibleTileLayer(TYRNObject* object, TYRNMapLayer* layer, const char* portName, XOMRect* rect) {
+  auto* view = dynamic_cast<TYRNRasterView*>(object);
+  if (!view || !layer || !portName || !rect) return nullptr;
+  TYRNRenderer* renderer = nullptr;
+  TYRNMap* layerMap = layer->GetMap();
+  if (layerMap && layerMap != view->GetMap()) {
+    // A layer of another map: that map's view layer for this view, with
+    // its chain built when it has no renderer for the layer yet.
+    XOMEvObject* area = view->GetArea() ? static_cast<XOMEvObject*>(layer->GetArea()) : nullptr;
+    TYRNViewLayer* other = layerMap->FindViewLayer(view, area, view->GetRasterXSize(), view->GetRasterYSize());
+    if (!other) return nullptr;
+    renderer = other->GetAssociatedRenderer(layer);
+    if (!renderer) {
+      other->CreateRenderingChain();
+      renderer = other->GetAssociatedRenderer(layer);
+    }
+    // The find locked it; only the histogram is wanted of it here.
+    layerMap->Unlock(other);
+  } else if (TYRNViewLayer* own = view->GetViewLayerRef()) {
+    renderer = own->GetAssociatedRenderer(layer);
+  }
+  TYRNRenderPort* port = renderer ? renderer->GetPortInfoRef(portName) : nullptr;
+  auto* tiles = port ? dynamic_cast<TYRNTileLayer*>(port->GetLayerRef(0)) : nullptr;
+  if (tiles) *rect = view->GetViewport();
+  return tiles;
+}
+
 TYRNWUXView* AsWUXView(TYRNObject* object) {
   return object && object->IsA("TYRNWUXView") ? static_cast<TYRNWUXView*>(object) : nullptr;
 }
@@ -187,6 +223,9 @@ void TKVAppInstallMapModel() {
   TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
   FillMapAreaSeams(&areaSeams);
   TYRNSetMapAreaSeams(&areaSeams);
+  TYRNMapRasterLayerSeams rasterSeams = TYRNGetMapRasterLayerSeams();
+  if (!rasterSeams.visibleTileLayer) rasterSeams.visibleTileLayer = VisibleTileLayer;
+  TYRNSetMapRasterLayerSeams(&rasterSeams);
   TYRNInstallDrawingStrategies();
   // The map server's image proxy makes its handler through this.
   WMTInstallHandlerMaker();

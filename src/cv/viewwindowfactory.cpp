@@ -10,6 +10,7 @@
 #include "cv/mainview.h"
 #include "cv/messagebar.h"
 #include "cv/tkvapp.h"
+#include "cv/wuxview.h"
 
 // ------------------------------------------------------------ base factory
 
@@ -96,6 +97,18 @@ void UpdateMessagePanes(MessageBar* bar, int flag) {
   if (bar) bar->UpdatePanes(flag);
 }
 
+// A selection change in a view shows in its window's panes.
+void UpdateWindowPanes(TYRNObject* object) {
+  auto* window = dynamic_cast<TYRNViewWindow*>(object);
+  UpdateMessagePanes(window ? window->GetMessageBar() : nullptr, 1);
+}
+
+// The active view is the view of the current project's viewer window.
+TYRNObject* ActiveView(TKVApp* app) {
+  TYRNProject* project = app ? app->GetProject(0) : nullptr;
+  return project ? project->GetActiveView() : nullptr;
+}
+
 TYRNViewWindow* MakeMainView(TYRNObject* parent, const char* name) { return new TYRNMainView(parent, name); }
 
 TKVMessagePane* FindMessagePane(TKVApp* app, const char* name) {
@@ -137,9 +150,14 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.makeWindow, MakeMainView);
   TYRNSetViewWindowSeams(&windowSeams);
 
+  TYRNWUXViewSeams viewSeams = TYRNSetWUXViewSeams(nullptr);
+  FillEmpty(viewSeams.updateMessagePanes, UpdateWindowPanes);
+  TYRNSetWUXViewSeams(&viewSeams);
+
   static TKVAppLinks appLinks;
   appLinks = TKVGetAppLinks() ? *TKVGetAppLinks() : TKVAppLinks{};
   FillEmpty(appLinks.openProjectViewWindow, OpenProjectViewWindow);
   FillEmpty(appLinks.messagePane, FindMessagePane);
+  FillEmpty(appLinks.activeView, ActiveView);
   TKVSetAppLinks(&appLinks);
 }

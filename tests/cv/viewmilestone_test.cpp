@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,16 +27,26 @@
 #include "base/gdb/chansize.h"
 #include "base/gdb/gdbclose.h"
 #include "base/gdb/gdbopen.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
+#include "base/render/tyrnhistogram.h"
+#include "base/render/tyrnevents.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/initmanager.h"
+#include "cv/messagebar.h"
 #include "cv/startup.h"
 #include "cv/tkvapp.h"
+#include "cv/viewwindow.h"
+#include "cv/viewwindowfactory.h"
 #include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
 #include "gearkit/legacylayer.h"
@@ -43,6 +54,7 @@
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 
@@ -71,8 +83,8 @@ struct Picture {
 
 // Runs the program's start-up in this process as its main does, without
 // the endless loop; answers once a refresh has completed.
-bool StartLikeTheProgram(const TempDir& dir) {
-  WriteFile(dir.file("test.prf"), kPreferences);
+bool StartLikeTheProgram(const TempDir& dir, const char* preferences = kPreferences) {
+  WriteFile(dir.file("test.prf"), preferences);
   setenv("HOME", dir.path().c_str(), 1);
   setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
   if (chdir(dir.path().c_str()) != 0) return false;
@@ -169,14 +181,10 @@ TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
     auto* layer = dynamic_cast<TYRNMapLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(view->GetZoomer(), nullptr);
-    // The program does not yet tell the application which view is active;
-    // the zoom finds the cursor through it.
-    static TYRNWUXView* active;
-    static TKVAppLinks links;
-    active = view;
-    links = *TKVGetAppLinks();
-    links.activeView = [](TKVApp*) -> TYRNObject* { return active; };
-    TKVSetAppLinks(&links);
+    // The zoom finds the cursor through the application's active view.
+    ASSERT_EQ(GetTKVApp()->GetActiveWUXView(), view);
+    double cx = -1, cy = -1;
+    EXPECT_EQ(GetTKVApp()->GetCursorPosition(&cx, &cy), 1);
     view->GetZoomer()->ZoomOneToOne(layer);
     ASSERT_TRUE(view->IsRasterSizePending()) << "the 1:1 zoom changed nothing";
     ASSERT_EQ(PumpUntilDrawn(), view) << "no refresh after the 1:1 zoom";
@@ -224,6 +232,143 @@ TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
     EXPECT_EQ(wrongImage, 0);
     EXPECT_EQ(wrongBackground, 0);
     EXPECT_GT(cleared, 0);
+  });
+}
+
+// The preferences a new user has: nothing chosen, so the adaptive stretch.
+const char kNewUserPreferences[] =
+    "ResampleMethod: Nearest\n"
+    "CursorType: 0\n"
+    "CursorSize: 13\n";
+
+int gPaneExposes = 0;
+
+// A new user's start: the default stretch takes its histograms from what
+// the viewer shows, so the drawn layer has its tables; and a change of the
+// map's selection reaches the viewer window's panes.
+TEST(ViewMilestone, ANewUsersStartStretchesThePictureAndTheSelectionReachesThePanes) {
+  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
+    GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(StartLikeTheProgram(dir, kNewUserPreferences));
+    TYRNWUXView* view = PumpUntilDrawn();
+    ASSERT_NE(view, nullptr) << "no view completed a refresh";
+    ASSERT_EQ(GetTKVApp()->GetActiveWUXView(), view);
+    TYRNMap* map = view->GetTYRNMap();
+    ASSERT_NE(map, nullptr);
+    auto* layer = dynamic_cast<TYRNMapLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
+    ASSERT_NE(layer, nullptr);
+    TYRNViewLayer* viewLayer = view->GetViewLayerRef();
+    ASSERT_NE(viewLayer, nullptr);
+    TYRNRenderer* renderer = viewLayer->GetAssociatedRenderer(layer);
+    ASSERT_NE(renderer, nullptr);
+    for (const char* port : {"RedLUT", "GreenLUT", "BlueLUT"}) {
+      SCOPED_TRACE(port);
+      ASSERT_NE(layer->FindPort(port), nullptr);
+      EXPECT_NE(layer->FindPort(port)->GetObject(), nullptr) << "the layer has no stretch";
+      ASSERT_NE(renderer->GetPortInfoRef(port), nullptr);
+      EXPECT_NE(renderer->GetPortInfoRef(port)->GetLayerRef(0), nullptr) << "the drawing has no stretch";
+    }
+
+    auto* window = dynamic_cast<TYRNViewWindow*>(GetTKVApp()->GetProject(0)->GetViewWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetMessageBar(), nullptr);
+    MessageBarPane* pane = window->GetMessageBar()->FindPane("Messages");
+    ASSERT_NE(pane, nullptr);
+    pane->AddCallback(WUXExposeEvent::Code, [](XOMEvent*) { ++gPaneExposes; }, EvImmediate, pane, nullptr);
+    gPaneExposes = 0;
+    ASSERT_NE(map->GetSelectionNode(), nullptr);
+    map->GetSelectionNode()->SendEvent(new JSelectionChangeEvent(nullptr));
+    NWTestPumpUntilIdle(1000);
+    gpoDispatcher->Dispatch(EvAllButLowest);
+    EXPECT_GT(gPaneExposes, 0) << "the panes were not updated";
+  });
+}
+
+// A view of another map asks the layer's map for a view layer of its own
+// and counts what that view layer shows of the layer; the map keeps no
+// lock on it for that.
+TEST(ViewMilestone, AViewOfAnotherMapCountsWhatItsOwnViewLayerShowsOfTheLayer) {
+  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
+    GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(StartLikeTheProgram(dir));
+    TYRNWUXView* shown = PumpUntilDrawn();
+    ASSERT_NE(shown, nullptr) << "no view completed a refresh";
+    TYRNMap* map = shown->GetTYRNMap();
+    auto* layer = dynamic_cast<TYRNMapRasterLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
+    ASSERT_NE(layer, nullptr);
+
+    // The shown view counts the layer's pixels within its viewport.
+    std::unique_ptr<TYRNHistogram, void (*)(TYRNHistogram*)> own(
+        layer->ComputeHistogramFromVisibleRegion("RedImage", 0, shown), [](TYRNHistogram* h) {
+          if (h) h->DestroyNow();
+        });
+    ASSERT_NE(own, nullptr);
+    const XOMRect viewport = shown->GetViewport();
+    EXPECT_GT(own->GetTotalPixelCount(), 0);
+    EXPECT_LE(own->GetTotalPixelCount(), int64_t{viewport.width} * viewport.height);
+
+    auto* other = new TYRNMap(nullptr, "Other");
+    other->SetPaperSize(0, 0, 100, 75);
+    auto* pixmap = new WUXPixmap(nullptr, "OtherP", wuxXSize, 200, wuxYSize, 150, wuxEnd);
+    auto* view = new TYRNWUXView(nullptr, "OtherView", other, nullptr, pixmap, -1, -1);
+    gpoDispatcher->Dispatch(EvAllButLowest);
+    const size_t lockedBefore = map->GetLockedViewLayers().size();
+    std::unique_ptr<TYRNHistogram, void (*)(TYRNHistogram*)> foreign(
+        layer->ComputeHistogramFromVisibleRegion("RedImage", 0, view), [](TYRNHistogram* h) {
+          if (h) h->DestroyNow();
+        });
+    ASSERT_NE(foreign, nullptr) << "no view layer of the layer's map for the other view";
+    EXPECT_GT(foreign->GetTotalPixelCount(), 0);
+    EXPECT_EQ(map->GetLockedViewLayers().size(), lockedBefore);
+    foreign.reset();
+    view->DestroyNow();
+    pixmap->DestroyNow();
+    other->DestroyNow();
+  });
+}
+
+// A project saved with its viewer window and read back: the window comes
+// back as the main viewer, current for the project, for the window factory
+// and as the application's active view.
+TEST(ViewMilestone, AProjectReadBackRestoresItsMainViewerAsTheCurrentOne) {
+  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
+    GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    unsetenv("DISPLAY");
+    TempDir dir;
+    ASSERT_TRUE(StartLikeTheProgram(dir));
+    TYRNWUXView* saved = PumpUntilDrawn();
+    ASSERT_NE(saved, nullptr) << "no view completed a refresh";
+    // At 1:1 the view differs from the fitted one a new window would get.
+    auto* layer = dynamic_cast<TYRNMapLayer*>(saved->GetTYRNMap()->GetCurrentLayer("TYRNMapRGBLayer"));
+    ASSERT_NE(layer, nullptr);
+    saved->GetZoomer()->ZoomOneToOne(layer);
+    ASSERT_EQ(PumpUntilDrawn(), saved);
+    const double rasterX = saved->GetRasterXSize();
+    TKVApp* app = GetTKVApp();
+    const std::string path = dir.file("saved.gpr");
+    ASSERT_EQ(app->GetProject(0)->SaveProject(path.c_str()), 1);
+    ASSERT_EQ(app->ReadProjectFile(path.c_str()), 1);
+    TYRNWUXView* view = PumpUntilDrawn();
+    TYRNProject* project = app->GetProject(0);
+    ASSERT_NE(project, nullptr);
+    auto* window = dynamic_cast<TYRNViewWindow*>(project->GetViewWindow());
+    ASSERT_NE(window, nullptr) << "the viewer window was not restored";
+    EXPECT_TRUE(window->IsA("TYRNMainView"));
+    EXPECT_EQ(window->GetParent(), project);
+    EXPECT_EQ(project->CountChildrenOfClass("TYRNViewWindow"), 1);
+    EXPECT_EQ(TYRNMainViewWindowFactory::Instance()->GetCurrentWindow(), window);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(window->GetView(), view);
+    EXPECT_EQ(app->GetActiveWUXView(), view);
+    EXPECT_NE(view, saved);
+    EXPECT_DOUBLE_EQ(view->GetRasterXSize(), rasterX) << "a new window, not the saved one";
   });
 }
 

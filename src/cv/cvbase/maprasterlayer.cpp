@@ -128,6 +128,8 @@ void TYRNSetMapRasterLayerSeams(const TYRNMapRasterLayerSeams* seams) {
   gRasterSeams = seams ? *seams : TYRNMapRasterLayerSeams{};
 }
 
+const TYRNMapRasterLayerSeams& TYRNGetMapRasterLayerSeams() { return gRasterSeams; }
+
 // ================================================================ life
 
 TYRNMapRasterLayer::TYRNMapRasterLayer(TYRNObject* parent) : TYRNMapLayer(parent) {

@@ -31,6 +31,7 @@ struct TYRNMapRasterLayerSeams {
   int (*convertRasterToBitmap)(FILE* source, int channel, int selectedOnly, FILE* clip, int segment);
 };
 ZYQ_API void TYRNSetMapRasterLayerSeams(const TYRNMapRasterLayerSeams* seams);
+ZYQ_API const TYRNMapRasterLayerSeams& TYRNGetMapRasterLayerSeams();
 
 class ZYQ_API TYRNMapRasterLayer : public TYRNMapLayer {
  public:

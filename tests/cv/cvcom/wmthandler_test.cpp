@@ -601,6 +601,8 @@ TEST(BriselMapServer, AnswersAJpegOfTheOpenedFile) {
     GDBByteChanIO(fp, 1, 0, 0, 16, 16, pixels.data(), 16, 16, 1, &c);
   }
   GDBClose(fp);
+  // Without a stretch the picture keeps the file's values.
+  WriteFile(work.file("test.prf"), "DefaultEnhancement: 1\n");
   // A port nobody holds: the system's choice for a socket closed again.
   int port = 0;
   {
@@ -627,7 +629,8 @@ TEST(BriselMapServer, AnswersAJpegOfTheOpenedFile) {
     const std::string portText = std::to_string(port);
     // A lone file is only opened as the program's one argument; after
     // other options "-f" names it.
-    execl(BRISEL_PROGRAM, "brisel", "-webserver", portText.c_str(), "-f", "sample.zyq", static_cast<char*>(nullptr));
+    execl(BRISEL_PROGRAM, "brisel", "-rpreffile", "test.prf", "-webserver", portText.c_str(), "-f", "sample.zyq",
+          static_cast<char*>(nullptr));
     _exit(91);
   }
   ASSERT_GT(pid, 0);
