@@ -124,17 +124,21 @@ TYRNWUXView* ShownView() {
 }
 
 // Pumps until the program's view has completed a refresh since its raster
-// size was last set (the view keeps that flag until then), for at most a
-// minute. The running program always has delayed work, so the dispatcher
-// is run round by round rather than until it is idle.
+// size was last set (the view keeps that flag until then) and nothing is
+// queued up to the low queue, for at most a minute. The viewer window sizes
+// itself to its pixmap on its realize, served from the low queue, which can
+// come after the first refresh: until then the window has its first,
+// larger size. The running program always has delayed work, so the
+// dispatcher is run round by round rather than until it is idle.
 TYRNWUXView* PumpUntilDrawn() {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     NWTestPumpUntilIdle(1000);
+    const int busy = gpoDispatcher->Dispatch(EvLow);
     TYRNWUXView* view = ShownView();
-    if (view && !view->IsRasterSizePending()) return view;
+    if (!busy && view && !view->IsRasterSizePending()) return view;
     if (std::chrono::steady_clock::now() > end) return nullptr;
-    gpoDispatcher->Dispatch(EvAllButLowest);
+    if (!busy) gpoDispatcher->Dispatch(EvAllButLowest);
   }
 }
 
@@ -373,8 +377,7 @@ TEST(ViewMilestone, AProjectReadBackRestoresItsMainViewerAsTheCurrentOne) {
 }
 
 // What the headless screen shows of the program's viewer: the pixmap's
-// pixels, its place in its top-level window's client area and that area's
-// size.
+// pixels, its place in its top-level window and that window's size.
 struct Reference {
   Picture pixmap;
   int left = 0, top = 0;
@@ -401,18 +404,18 @@ bool HeadlessReference(const std::string& path, Reference* out) {
     const WUXPixmap* pixmap = view->GetPixmap();
     NWHWND top = Hwnd(pixmap);
     while (NWGetParent(top)) top = NWGetParent(top);
-    // A top-level window on the server is its client area: the window
-    // manager, not the program, draws the frame.
-    NWRect client{};
-    NWGetClientRect(top, &client);
-    NWPoint topOrigin{0, 0}, origin{0, 0};
-    NWClientToScreen(top, &topOrigin);
+    // A top-level window on the server is its whole window rectangle, the
+    // client edge the program draws included; the window manager's frame
+    // lies outside it.
+    NWRect outer{};
+    NWGetWindowRect(top, &outer);
+    NWPoint origin{0, 0};
     NWClientToScreen(Hwnd(pixmap), &origin);
     const Picture picture = PixmapPicture(pixmap);
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (!fp) _exit(4);
-    for (int32_t v : {origin.x - topOrigin.x, origin.y - topOrigin.y, client.right - client.left,
-                      client.bottom - client.top, picture.w, picture.h})
+    for (int32_t v : {origin.x - outer.left, origin.y - outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                      picture.w, picture.h})
       Put(fp, v);
     std::fwrite(picture.px.data(), sizeof(uint32_t), picture.px.size(), fp);
     std::fclose(fp);
@@ -461,10 +464,7 @@ long DifferenceOnServer(Display* display, const Reference& ref) {
   return best;
 }
 
-// Off until the viewer window takes the same size on both back ends: on
-// the X server it opens 16 pixels narrower and lower than on the headless
-// screen, so its pixmap and the fitted picture differ from the reference.
-TEST(BriselOnX, DISABLED_TheServerShowsWhatTheHeadlessScreenHolds) {
+TEST(BriselOnX, TheServerShowsWhatTheHeadlessScreenHolds) {
   // Only as a case of the X server's own run, which holds the server for
   // itself: a window of another case could cover the viewer.
   const char* backend = getenv("ZYQ_NW_BACKEND");
