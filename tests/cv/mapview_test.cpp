@@ -8,13 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
-#include "base/proj/gctpconv.h"
-#include "base/proj/projinfo.h"
 #include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/tyrnenhance.h"
@@ -27,6 +21,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvprefs.h"
+#include "cvbase/utmrgbfile.h"
 #include "gearkit/wuutil.h"
 #include "shellfakes.h"
 #include "testsupport.h"
@@ -43,18 +38,7 @@ uint8_t Sample(int channel, int x, int y) { return static_cast<uint8_t>(x * 7 + 
 // A three-channel 8-bit native file in UTM with 10 m pixels.
 std::string WriteImage(const TempDir& dir) {
   const std::string path = dir.file("scene.zyq");
-  FILE* fp = GDBCreate(3, path.c_str(), kWidth, kHeight, 3, 1, "BAND");
-  EXPECT_NE(fp, nullptr);
-  ProjInfo_t p;
-  Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4002000, 10, -10);
-  GDBProjectionIO(fp, 1, &p);
-  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-  for (int c = 1; c <= 3; ++c) {
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) pixels[static_cast<size_t>(y) * kWidth + x] = Sample(c - 1, x, y);
-    GDBByteChanIO(fp, 1, 0, 0, kWidth, kHeight, pixels.data(), kWidth, kHeight, 1, &c);
-  }
-  GDBClose(fp);
+  WriteUTMRGBFile(path, kWidth, kHeight, 4002000, 10, [](int c, int x, int y) { return Sample(c - 1, x, y); });
   return path;
 }
 

@@ -1,6 +1,6 @@
-// A map view on a headless pixmap, as the cursor and the zoomer see it: an
-// application whose active view the test chooses, the map model's links,
-// and a strategy that only counts its refreshes.
+// A map view on a headless pixmap, as the cursor, the zoomer and the view
+// itself see it: an application with the map model installed, a strategy
+// seam the test fills, and the maps and views the test makes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,32 +14,26 @@
 #include "cvbase/eventlog.h"
 #include "wux/pixmap.h"
 
-class ViewFixture : public ::testing::Test {
+// What every view test stands on: an application with the map model
+// installed, the view's strategy seams, a 400-pixel-wide pixmap, and the
+// maps and views the test makes, destroyed in reverse order.
+class ViewFixtureBase : public ::testing::Test {
  protected:
-  static inline TYRNObject* activeView = nullptr;
-  static inline int refreshes = 0;
-
-  void SetUp() override {
+  // With null links the map model installs its own.
+  void StartApp(const TKVAppLinks* appLinks) {
     static char program[] = "brisel";
     static char* argv[] = {program, nullptr};
     app = new TKVApp("Test", 1, argv);
     formerApp = SetTKVApp(app);
     formerLinks = TKVGetAppLinks();
-    TKVSetAppLinks(nullptr);
+    TKVSetAppLinks(appLinks);
     TKVAppInstallMapModel();
-    // The map model's own links, with the active view the test's.
-    links = *TKVGetAppLinks();
-    links.activeView = [](TKVApp*) { return activeView; };
-    TKVSetAppLinks(&links);
-    TYRNWUXViewSeams seams{};
-    seams.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
-    seams.refreshStrategy = [](TYRNObject*, XOMRect*, int) { return ++refreshes, 1; };
+  }
+  void OpenPixmap(const TYRNWUXViewSeams& seams, int height) {
     formerSeams = TYRNSetWUXViewSeams(&seams);
-    refreshes = 0;
-    pixmap = new WUXPixmap(nullptr, "ViewP", wuxXSize, 400, wuxYSize, 400, wuxEnd);
+    pixmap = new WUXPixmap(nullptr, "ViewP", wuxXSize, 400, wuxYSize, height, wuxEnd);
   }
   void TearDown() override {
-    activeView = nullptr;
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->DestroyNow();
     pixmap->DestroyNow();
     Pump();
@@ -48,11 +42,12 @@ class ViewFixture : public ::testing::Test {
     SetTKVApp(formerApp);
     app->DestroyNow();
   }
-  // Paper of the given size in millimetres, at the origin.
-  TYRNMap* NewMap(double width, double height) {
-    auto* map = new TYRNMap(nullptr, "Map");
+  // Paper of the given size in millimetres, at the origin; under root when
+  // the test set one, else owned by the fixture.
+  TYRNMap* NewMap(double width, double height, const char* name = "Map") {
+    auto* map = new TYRNMap(root, name);
     map->SetPaperSize(0, 0, width, height);
-    owned.push_back(map);
+    if (!root) owned.push_back(map);
     return map;
   }
   // Ground in metres at scale 1000: one paper millimetre per metre.
@@ -62,8 +57,8 @@ class ViewFixture : public ::testing::Test {
     return area;
   }
   TYRNWUXView* NewView(TYRNMap* map, TYRNMapArea* area = nullptr, double rasterX = -1, double rasterY = -1) {
-    auto* view = new TYRNWUXView(nullptr, "View", map, area, pixmap, rasterX, rasterY);
-    owned.push_back(view);
+    auto* view = new TYRNWUXView(parent, "View", map, area, pixmap, rasterX, rasterY);
+    if (!parent) owned.push_back(view);
     Pump();
     return view;
   }
@@ -71,8 +66,34 @@ class ViewFixture : public ::testing::Test {
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
   const TKVAppLinks* formerLinks = nullptr;
-  TKVAppLinks links{};
   TYRNWUXViewSeams formerSeams{};
   WUXPixmap* pixmap = nullptr;
+  TYRNObject* root = nullptr;
+  TYRNObject* parent = nullptr;
   std::vector<TYRNObject*> owned;
+};
+
+class ViewFixture : public ViewFixtureBase {
+ protected:
+  static inline TYRNObject* activeView = nullptr;
+  static inline int refreshes = 0;
+
+  void SetUp() override {
+    StartApp(nullptr);
+    // The map model's own links, with the active view the test's.
+    links = *TKVGetAppLinks();
+    links.activeView = [](TKVApp*) { return activeView; };
+    TKVSetAppLinks(&links);
+    TYRNWUXViewSeams seams{};
+    seams.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
+    seams.refreshStrategy = [](TYRNObject*, XOMRect*, int) { return ++refreshes, 1; };
+    refreshes = 0;
+    OpenPixmap(seams, 400);
+  }
+  void TearDown() override {
+    activeView = nullptr;
+    ViewFixtureBase::TearDown();
+  }
+
+  TKVAppLinks links{};
 };

@@ -107,6 +107,11 @@ bool StartLikeTheProgram(const TempDir& dir, const char* preferences = kPreferen
   return true;
 }
 
+bool OnX11Screen() {
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  return backend && strcmp(backend, "x11") == 0;
+}
+
 TYRNWUXView* FindView(TYRNObject* object) {
   if (!object) return nullptr;
   if (auto* view = dynamic_cast<TYRNWUXView*>(object)) return view;
@@ -142,6 +147,19 @@ TYRNWUXView* PumpUntilDrawn() {
   }
 }
 
+// Starts the program without a display and answers its view once drawn;
+// null, with the failure recorded, when it did not start or drew nothing.
+TYRNWUXView* StartAndDraw(const TempDir& dir, const char* preferences = kPreferences) {
+  unsetenv("DISPLAY");
+  if (!StartLikeTheProgram(dir, preferences)) {
+    ADD_FAILURE() << "the program did not start";
+    return nullptr;
+  }
+  TYRNWUXView* view = PumpUntilDrawn();
+  EXPECT_NE(view, nullptr) << "no view completed a refresh";
+  return view;
+}
+
 NWHWND Hwnd(const WUXPixmap* pixmap) { return static_cast<NWHWND>(pixmap->GetNTVElement()); }
 
 Picture PixmapPicture(const WUXPixmap* pixmap) {
@@ -172,14 +190,11 @@ std::vector<std::vector<uint8_t>> ReadChannels(const std::string& path, int* w, 
 }
 
 TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
-  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
-    GTEST_SKIP() << "a case of the headless screen";
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_TRUE(StartLikeTheProgram(dir));
-    TYRNWUXView* view = PumpUntilDrawn();
-    ASSERT_NE(view, nullptr) << "no view completed a refresh";
+    TYRNWUXView* view = StartAndDraw(dir);
+    ASSERT_NE(view, nullptr);
     TYRNMap* map = view->GetTYRNMap();
     ASSERT_NE(map, nullptr);
     auto* layer = dynamic_cast<TYRNMapLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
@@ -251,14 +266,11 @@ int gPaneExposes = 0;
 // the viewer shows, so the drawn layer has its tables; and a change of the
 // map's selection reaches the viewer window's panes.
 TEST(ViewMilestone, ANewUsersStartStretchesThePictureAndTheSelectionReachesThePanes) {
-  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
-    GTEST_SKIP() << "a case of the headless screen";
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_TRUE(StartLikeTheProgram(dir, kNewUserPreferences));
-    TYRNWUXView* view = PumpUntilDrawn();
-    ASSERT_NE(view, nullptr) << "no view completed a refresh";
+    TYRNWUXView* view = StartAndDraw(dir, kNewUserPreferences);
+    ASSERT_NE(view, nullptr);
     ASSERT_EQ(GetTKVApp()->GetActiveWUXView(), view);
     TYRNMap* map = view->GetTYRNMap();
     ASSERT_NE(map, nullptr);
@@ -295,14 +307,11 @@ TEST(ViewMilestone, ANewUsersStartStretchesThePictureAndTheSelectionReachesThePa
 // and counts what that view layer shows of the layer; the map keeps no
 // lock on it for that.
 TEST(ViewMilestone, AViewOfAnotherMapCountsWhatItsOwnViewLayerShowsOfTheLayer) {
-  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
-    GTEST_SKIP() << "a case of the headless screen";
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_TRUE(StartLikeTheProgram(dir));
-    TYRNWUXView* shown = PumpUntilDrawn();
-    ASSERT_NE(shown, nullptr) << "no view completed a refresh";
+    TYRNWUXView* shown = StartAndDraw(dir);
+    ASSERT_NE(shown, nullptr);
     TYRNMap* map = shown->GetTYRNMap();
     auto* layer = dynamic_cast<TYRNMapRasterLayer*>(map->GetCurrentLayer("TYRNMapRGBLayer"));
     ASSERT_NE(layer, nullptr);
@@ -341,14 +350,11 @@ TEST(ViewMilestone, AViewOfAnotherMapCountsWhatItsOwnViewLayerShowsOfTheLayer) {
 // back as the main viewer, current for the project, for the window factory
 // and as the application's active view.
 TEST(ViewMilestone, AProjectReadBackRestoresItsMainViewerAsTheCurrentOne) {
-  if (getenv("ZYQ_NW_BACKEND") && strcmp(getenv("ZYQ_NW_BACKEND"), "x11") == 0)
-    GTEST_SKIP() << "a case of the headless screen";
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
   IN_FRESH_PROCESS([] {
-    unsetenv("DISPLAY");
     TempDir dir;
-    ASSERT_TRUE(StartLikeTheProgram(dir));
-    TYRNWUXView* saved = PumpUntilDrawn();
-    ASSERT_NE(saved, nullptr) << "no view completed a refresh";
+    TYRNWUXView* saved = StartAndDraw(dir);
+    ASSERT_NE(saved, nullptr);
     // At 1:1 the view differs from the fitted one a new window would get.
     auto* layer = dynamic_cast<TYRNMapLayer*>(saved->GetTYRNMap()->GetCurrentLayer("TYRNMapRGBLayer"));
     ASSERT_NE(layer, nullptr);
@@ -467,8 +473,7 @@ long DifferenceOnServer(Display* display, const Reference& ref) {
 TEST(BriselOnX, TheServerShowsWhatTheHeadlessScreenHolds) {
   // Only as a case of the X server's own run, which holds the server for
   // itself: a window of another case could cover the viewer.
-  const char* backend = getenv("ZYQ_NW_BACKEND");
-  if (!backend || strcmp(backend, "x11") != 0) GTEST_SKIP() << "runs with the X11 back end only";
+  if (!OnX11Screen()) GTEST_SKIP() << "runs with the X11 back end only";
   const char* displayName = getenv("DISPLAY");
   if (!displayName || !*displayName) GTEST_SKIP() << "DISPLAY is unset: there is no X server";
   TempDir dir;

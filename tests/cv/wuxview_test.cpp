@@ -20,13 +20,11 @@
 #include "cv/tkvcursor.h"
 #include "cv/zoomstack.h"
 #include "cvbase/eventlog.h"
+#include "viewfixture.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
 
 namespace {
-
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
 
 // What the view asked of its drawing strategy, in order; a null
 // rectangle is written as "all".
@@ -55,51 +53,17 @@ const TKVAppLinks kAppLinks = [] {
   return links;
 }();
 
-class WUXViewTest : public ::testing::Test {
+class WUXViewTest : public ViewFixtureBase {
  protected:
   void SetUp() override {
-    app = new TKVApp("Test", 1, gArgv);
-    formerApp = SetTKVApp(app);
-    formerLinks = TKVGetAppLinks();
-    TKVSetAppLinks(&kAppLinks);
-    TKVAppInstallMapModel();
-    TKVSetAppLinks(&kAppLinks);
-    formerSeams = TYRNSetWUXViewSeams(&kSeams);
+    StartApp(&kAppLinks);
     gRefreshes.clear();
-    pixmap = new WUXPixmap(nullptr, "ViewP", wuxXSize, 400, wuxYSize, 300, wuxEnd);
+    OpenPixmap(kSeams, 300);
   }
   void TearDown() override {
     gActiveView = nullptr;
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->DestroyNow();
-    pixmap->DestroyNow();
-    Pump();
-    TYRNSetWUXViewSeams(&formerSeams);
-    TKVSetAppLinks(formerLinks);
-    SetTKVApp(formerApp);
-    app->DestroyNow();
+    ViewFixtureBase::TearDown();
   }
-  // Paper of the given size in millimetres, at the origin.
-  TYRNMap* NewMap(double width, double height, const char* name = "Map") {
-    auto* map = new TYRNMap(root, name);
-    map->SetPaperSize(0, 0, width, height);
-    if (!root) owned.push_back(map);
-    return map;
-  }
-  TYRNWUXView* NewView(TYRNMap* map, TYRNMapArea* area = nullptr, double rasterX = -1, double rasterY = -1) {
-    auto* view = new TYRNWUXView(parent, "View", map, area, pixmap, rasterX, rasterY);
-    if (!parent) owned.push_back(view);
-    Pump();
-    return view;
-  }
-
-  TKVApp* app = nullptr;
-  TKVApp* formerApp = nullptr;
-  const TKVAppLinks* formerLinks = nullptr;
-  TYRNWUXViewSeams formerSeams{};
-  WUXPixmap* pixmap = nullptr;
-  TYRNObject* root = nullptr;
-  TYRNObject* parent = nullptr;
-  std::vector<TYRNObject*> owned;
 };
 
 // ---------------------------------------------------------------- sizes

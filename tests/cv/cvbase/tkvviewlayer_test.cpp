@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
@@ -35,6 +30,7 @@
 #include "eventlog.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
+#include "utmrgbfile.h"
 
 namespace {
 
@@ -126,17 +122,8 @@ class ViewLayerTest : public ::testing::Test {
 
   int OpenFile() {
     const std::string path = project.dir.file("rgb" + std::to_string(files++) + ".zyq");
-    FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 3, 1, "BAND");
-    EXPECT_NE(fp, nullptr);
-    ProjInfo_t p;
-    Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4000800, 100, -100);
-    GDBProjectionIO(fp, 1, &p);
-    for (int c = 1; c <= 3; ++c) {
-      std::vector<uint8_t> pixels(64);
-      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 3 + c * 20);
-      GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &c);
-    }
-    GDBClose(fp);
+    WriteUTMRGBFile(path, 8, 8, 4000800, 100,
+                    [](int c, int x, int y) { return static_cast<uint8_t>((y * 8 + x) * 3 + c * 20); });
     return project.Files()->OpenFile(path.c_str(), "r");
   }
   TYRNRasterLayer* Channel(int id, int c) {

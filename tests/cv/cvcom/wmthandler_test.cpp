@@ -26,6 +26,7 @@
 
 #include "../cvbase/eventlog.h"
 #include "../cvbase/styletablefixture.h"
+#include "../cvbase/utmrgbfile.h"
 #include "base/gdb/chanframe.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/gdbclose.h"
@@ -60,6 +61,10 @@
 #include "testsupport.h"
 
 namespace {
+
+// Every pixel of channel c at c * 60: the file's colour survives any
+// resampling.
+uint8_t ChannelGrey(int c, int, int) { return static_cast<uint8_t>(c * 60); }
 
 using styletabletest::gCurrent;
 using styletabletest::StyleFileProject;
@@ -135,16 +140,7 @@ class WMTHandlerTest : public ::testing::Test {
   // ground is 800 x 800 m from (500000, 4000000).
   TYRNMapRGBLayer* AddImage(const char* name) {
     const std::string path = project.dir.file("rgb" + std::to_string(files++) + ".zyq");
-    FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 3, 1, "BAND");
-    EXPECT_NE(fp, nullptr);
-    ProjInfo_t p;
-    Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4000800, 100, -100);
-    GDBProjectionIO(fp, 1, &p);
-    for (int c = 1; c <= 3; ++c) {
-      std::vector<uint8_t> pixels(64, static_cast<uint8_t>(c * 60));
-      GDBByteChanIO(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &c);
-    }
-    GDBClose(fp);
+    WriteUTMRGBFile(path, 8, 8, 4000800, 100, ChannelGrey);
     const int id = project.Files()->OpenFile(path.c_str(), "r");
     auto channel = [&](int c) {
       return static_cast<TYRNRasterLayer*>(project.Files()->GetTYRNFile(id)->GetLayerRef(2, c));
@@ -591,16 +587,7 @@ TEST(BriselMapServer, AnswersAJpegOfTheOpenedFile) {
   ALLRegister();
   TempDir work;
   const std::string sample = work.file("sample.zyq");
-  FILE* fp = GDBCreate(3, sample.c_str(), 16, 16, 3, 1, "BAND");
-  ASSERT_NE(fp, nullptr);
-  ProjInfo_t p;
-  Geosys2ProjInfo(&p, "UTM 11 N D000", 500000, 4001600, 100, -100);
-  GDBProjectionIO(fp, 1, &p);
-  for (int c = 1; c <= 3; ++c) {
-    std::vector<uint8_t> pixels(256, static_cast<uint8_t>(c * 60));
-    GDBByteChanIO(fp, 1, 0, 0, 16, 16, pixels.data(), 16, 16, 1, &c);
-  }
-  GDBClose(fp);
+  ASSERT_TRUE(WriteUTMRGBFile(sample, 16, 16, 4001600, 100, ChannelGrey));
   // Without a stretch the picture keeps the file's values.
   WriteFile(work.file("test.prf"), "DefaultEnhancement: 1\n");
   // A port nobody holds: the system's choice for a socket closed again.
