@@ -14,7 +14,10 @@
 #include "base/xom/containers.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
+#include "cv/cursormap.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
@@ -174,6 +177,52 @@ TEST_F(WUXViewTest, AFullRefreshRequestRedrawsAllOfTheView) {
   Pump();
   EXPECT_TRUE(view->NeedsFullRefresh());
   EXPECT_EQ(gRefreshes, std::vector<std::string>{"all"});
+}
+
+// Views come and go on long-lived objects (switching areas makes a new view
+// each time): whatever a view registered on them must go with it, or their
+// lists grow and every later registration gets slower.
+TEST_F(WUXViewTest, AViewGoneLeavesNoRegistrationOnWhatItWatched) {
+  TYRNProjectLinks links = *TYRNGetProjectLinks();
+  links.createCursorMap = [](int size, int kind) -> TYRNObject* { return new TYRNCursorMap(size, kind); };
+  const TYRNProjectLinks* formerLinks = TYRNSetProjectLinks(&links);
+  auto* project = new TYRNProject(app, "Project");
+  TYRNSetProjectLinks(formerLinks);
+  owned.push_back(project);
+  TYRNMap* map = NewMap(200, 100);
+  auto* area = new TYRNMapArea(map, 0, 0, 200, 100, 0, 0, 200, 100, 1000, "Area", 1);
+  map->AdoptArea(area);
+  Pump();
+  struct Watched {
+    const char* what;
+    XOMEvObject* object;
+    int before;
+  } watched[] = {
+      {"area", area, 0},
+      {"map", map, 0},
+      {"map's selection", map->GetSelectionNode(), 0},
+      {"application", app, 0},
+      {"project", project, 0},
+      {"project's cursor map", project->GetCursorMap(), 0},
+      {"pixmap", pixmap, 0},
+  };
+  for (Watched& w : watched) {
+    ASSERT_NE(w.object, nullptr) << w.what;
+    w.before = w.object->CountRegistrations();
+  }
+  for (int round = 0; round < 3; ++round) {
+    auto* view = new TYRNWUXView(nullptr, "View", map, area, pixmap, -1, -1);
+    Pump();
+    // A zoom leaves the view a second raster size behind it.
+    view->SetPaperViewport(0, 0, 50, 25);
+    Pump();
+    view->DestroyNow();
+    Pump();
+  }
+  for (const Watched& w : watched) EXPECT_EQ(w.object->CountRegistrations(), w.before) << w.what;
+  int viewLayers = 0;
+  for (int i = 0; i < map->GetChildCount(); ++i) viewLayers += map->GetChild(i)->IsA("TYRNViewLayer") ? 1 : 0;
+  EXPECT_EQ(viewLayers, 0);
 }
 
 // ---------------------------------------------------------------- persistence

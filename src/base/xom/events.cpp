@@ -64,6 +64,12 @@ bool XOMEvObject::HasRegistrationFor(const XOMEvObject* target) const {
   return false;
 }
 
+int XOMEvObject::CountRegistrations() const {
+  int count = 0;
+  for (Registration* r = registrations; r; r = r->next) ++count;
+  return count;
+}
+
 void XOMEvObject::AddCallback(int code, XOMEventCallback fn, EvPriority priority,
                               XOMEvObject* target, void* userData) {
   if (!target) target = this;

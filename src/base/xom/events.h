@@ -145,6 +145,9 @@ class ZYQ_API XOMEvObject : public XOMObject {
   // match anything.
   void RemoveCallback(int code, XOMEventCallback fn, EvPriority priority, XOMEvObject* target,
                       void* userData);
+  // How many registrations this object holds, for checking that watchers
+  // leave nothing behind when they go.
+  int CountRegistrations() const;
 
   // Each takes over the event.
   void SendEvent(XOMEvent* event);

@@ -272,8 +272,10 @@ void FCNChanIO_Tiled(FILE* fp, int func, int code, int xOffset, int yOffset, int
   RawFileInfo* r = KnownFile(fp);
   const RawChannelInfo& c = CheckedChannel(r, channel);
   if (!c.tiles) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-  if (func == 0 && xSize == bufferWidth && ySize == bufferHeight && c.sampleSize == 1 && code == 1 &&
-      !c.byteSwapped) {
+  // One-byte samples read the same in either byte order: a swapped flag on
+  // them must not send a plain window read down the line loop, which
+  // fetches every tile across the image for each line.
+  if (func == 0 && xSize == bufferWidth && ySize == bufferHeight && c.sampleSize == 1 && code == 1) {
     DebugOver(2, "<FCNChanIO_Tiled(): Full Resolution Short Cut>\n");
     uint8_t* out = static_cast<uint8_t*>(position);
     if (pixelStep == 1) {

@@ -156,6 +156,16 @@ TYRNRasterView::TYRNRasterView(TYRNObject* parent, const char* name, TYRNAbstrac
 
 TYRNRasterView::~TYRNRasterView() { RemoveViewLayerCallbacks(); }
 
+void TYRNRasterView::DestroyRespond() {
+  // The map finds a view layer by its view, so nothing can take this one
+  // over: left in the map it would keep its tiles and its watches on the
+  // map and the area for as long as the map lives.
+  TYRNViewLayer* own = viewLayer;
+  ReleaseViewLayer();
+  if (own && !own->IsLocked() && !own->GetView()) own->Destroy();
+  TYRNView::DestroyRespond();
+}
+
 void TYRNRasterView::Dump(FILE* file) const {
   TYRNView::Dump(file);
   if (file)

@@ -77,6 +77,7 @@ class ZYQ_API TYRNRasterView : public TYRNView, public MapRasterConverterIF {
  public:
   ~TYRNRasterView() override;
   const char* GetClassName() const override { return "TYRNRasterView"; }
+  void DestroyRespond() override;
   void Dump(FILE* file) const override;
   int Serialize(PTNSubTree* info) const override;
 

@@ -141,6 +141,9 @@ void TYRNViewLayer::ViewDestroyCB(XOMEvent* event) {
   if (!self || !self->view) return;
   self->view->RemoveCallback(WObjectDestroyEvent::Code, ViewDestroyCB, EvAny, self, nullptr);
   self->view = nullptr;
+  // A layer its view gave up (an earlier zoom) can never be found again;
+  // the one the view still holds goes when the view lets it go.
+  if (!self->IsLocked()) self->Destroy();
 }
 
 void TYRNViewLayer::AreaDestroyCB(XOMEvent* event) {

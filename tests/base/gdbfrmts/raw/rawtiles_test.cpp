@@ -98,4 +98,27 @@ TEST_F(RawTilesTest, AWriteInsideALineReadsTheLineFirst) {
   EXPECT_EQ(gCounts.lineWrites, 10);
 }
 
+// Stored levels of native files carry a swapped flag on their byte
+// channels; reading a window of one tile must still read that tile only.
+TEST_F(RawTilesTest, AWindowOfOneTileReadsOnlyThatTileInEitherByteOrder) {
+  for (int swapped : {0, 1}) {
+    gCounts = Counts{};
+    FILE* fp = Open(300, 512);
+    ASSERT_NE(fp, nullptr) << ErrText();
+    RawCloser closer(fp);
+    const FCNTileFunc numbered = [](FILE*, intptr_t, int column, int row, void* buffer) {
+      ++gCounts.tileReads;
+      std::memset(buffer, column + 10 * row, 100 * 32);
+      return 1;
+    };
+    std::vector<uint8_t> window(100 * 32, 0);
+    ASSERT_TRUE(IMPTrap([&] {
+      FCNSetTileInfo(fp, 1, 1, swapped, 100, 32, numbered, nullptr, 0);
+      FCNChanIO_Tiled(fp, 0, 1, 100, 32, 100, 32, window.data(), 100, 32, 1, 1);
+    })) << ErrText();
+    EXPECT_EQ(gCounts.tileReads, 1) << "swapped " << swapped;
+    EXPECT_EQ(window, std::vector<uint8_t>(100 * 32, 11)) << "swapped " << swapped;
+  }
+}
+
 }  // namespace
