@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -189,6 +190,45 @@ std::vector<std::vector<uint8_t>> ReadChannels(const std::string& path, int* w, 
   return planes;
 }
 
+// Where the sample image lies in the view's pixmap at 1:1: the area's
+// corners in the view's raster, less the viewport's origin.
+void ImageOriginInPixmap(TYRNWUXView* view, int fw, int fh, int* ox, int* oy) {
+  TYRNMap* map = view->GetTYRNMap();
+  ASSERT_NE(map, nullptr);
+  TYRNMapArea* area = view->GetMapArea() ? view->GetMapArea() : map->GetCurrentArea();
+  ASSERT_NE(area, nullptr);
+  const ANCRect paper = area->GetPaperRect();
+  TYRNViewLayer* viewLayer = view->GetViewLayerRef();
+  ASSERT_NE(viewLayer, nullptr);
+  double c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+  viewLayer->MapToRaster(paper.x0, paper.y1, &c0, &r0);
+  viewLayer->MapToRaster(paper.x1, paper.y0, &c1, &r1);
+  EXPECT_NEAR(c1 - c0, fw, 1e-6);
+  EXPECT_NEAR(r1 - r0, fh, 1e-6);
+  const XOMRect viewport = view->GetViewport();
+  // A view pixel shows the image pixel under its centre.
+  *ox = static_cast<int>(std::ceil(c0 - 0.5)) - viewport.x;
+  *oy = static_cast<int>(std::ceil(r0 - 0.5)) - viewport.y;
+}
+
+// The sample file and what the view shows of it once zoomed to 1:1.
+struct OneToOne {
+  std::vector<std::vector<uint8_t>> planes;
+  int fw = 0, fh = 0;  // the file's size
+  int ox = 0, oy = 0;  // its top-left corner in the pixmap
+  Picture shown;
+};
+
+void ZoomOneToOneAndLook(TYRNWUXView* view, TYRNMapLayer* layer, OneToOne* out) {
+  view->GetZoomer()->ZoomOneToOne(layer);
+  ASSERT_TRUE(view->IsRasterSizePending()) << "the 1:1 zoom changed nothing";
+  ASSERT_EQ(PumpUntilDrawn(), view) << "no refresh after the 1:1 zoom";
+  out->planes = ReadChannels(kSample, &out->fw, &out->fh);
+  ASSERT_EQ(out->planes.size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(ImageOriginInPixmap(view, out->fw, out->fh, &out->ox, &out->oy));
+  out->shown = PixmapPicture(view->GetPixmap());
+}
+
 TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
   if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
   IN_FRESH_PROCESS([] {
@@ -204,30 +244,11 @@ TEST(ViewMilestone, AtOneToOneThePixmapShowsTheFilesPixelsOnTheBackground) {
     ASSERT_EQ(GetTKVApp()->GetActiveWUXView(), view);
     double cx = -1, cy = -1;
     EXPECT_EQ(GetTKVApp()->GetCursorPosition(&cx, &cy), 1);
-    view->GetZoomer()->ZoomOneToOne(layer);
-    ASSERT_TRUE(view->IsRasterSizePending()) << "the 1:1 zoom changed nothing";
-    ASSERT_EQ(PumpUntilDrawn(), view) << "no refresh after the 1:1 zoom";
-
-    int fw = 0, fh = 0;
-    const auto planes = ReadChannels(kSample, &fw, &fh);
-    ASSERT_EQ(planes.size(), 3u);
-    // Where the image lies in the pixmap: the area's corners in the view's
-    // raster, less the viewport's origin.
-    TYRNMapArea* area = view->GetMapArea() ? view->GetMapArea() : map->GetCurrentArea();
-    ASSERT_NE(area, nullptr);
-    const ANCRect paper = area->GetPaperRect();
-    TYRNViewLayer* viewLayer = view->GetViewLayerRef();
-    ASSERT_NE(viewLayer, nullptr);
-    double c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    viewLayer->MapToRaster(paper.x0, paper.y1, &c0, &r0);
-    viewLayer->MapToRaster(paper.x1, paper.y0, &c1, &r1);
-    EXPECT_NEAR(c1 - c0, fw, 1e-6);
-    EXPECT_NEAR(r1 - r0, fh, 1e-6);
-    const XOMRect viewport = view->GetViewport();
-    // A view pixel shows the image pixel under its centre.
-    const int ox = static_cast<int>(std::ceil(c0 - 0.5)) - viewport.x;
-    const int oy = static_cast<int>(std::ceil(r0 - 0.5)) - viewport.y;
-    const Picture shown = PixmapPicture(view->GetPixmap());
+    OneToOne seen;
+    ASSERT_NO_FATAL_FAILURE(ZoomOneToOneAndLook(view, layer, &seen));
+    const auto& planes = seen.planes;
+    const int fw = seen.fw, fh = seen.fh, ox = seen.ox, oy = seen.oy;
+    const Picture& shown = seen.shown;
     const XOMColor back = view->GetPixmap()->GetBackground();
     const uint32_t background = (uint32_t(back.GetRed()) << 16) | (uint32_t(back.GetGreen()) << 8) | back.GetBlue();
     int imagePixels = 0, wrongImage = 0, wrongBackground = 0, cleared = 0;
@@ -300,6 +321,67 @@ TEST(ViewMilestone, ANewUsersStartStretchesThePictureAndTheSelectionReachesThePa
     NWTestPumpUntilIdle(1000);
     gpoDispatcher->Dispatch(EvAllButLowest);
     EXPECT_GT(gPaneExposes, 0) << "the panes were not updated";
+  });
+}
+
+// A new user's start on the sample image, seen at 1:1: the stretch keeps
+// every channel's distinctions. Blue holds only two values besides the
+// lines' 255, so its trimmed histogram is a single bin; the picture must
+// still tell the checkerboard's squares apart and draw the lines white.
+TEST(ViewMilestone, TheDefaultStretchKeepsEveryChannelsContrast) {
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    TYRNWUXView* view = StartAndDraw(dir, kNewUserPreferences);
+    ASSERT_NE(view, nullptr);
+    auto* layer = dynamic_cast<TYRNMapLayer*>(view->GetTYRNMap()->GetCurrentLayer("TYRNMapRGBLayer"));
+    ASSERT_NE(layer, nullptr);
+    OneToOne seen;
+    ASSERT_NO_FATAL_FAILURE(ZoomOneToOneAndLook(view, layer, &seen));
+    const auto& planes = seen.planes;
+    const int fw = seen.fw, fh = seen.fh, ox = seen.ox, oy = seen.oy;
+    const Picture& shown = seen.shown;
+
+    // Per channel, the lowest and highest shade drawn for each file value.
+    int low[3][256], high[3][256];
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) low[c][v] = 256, high[c][v] = -1;
+    int lineLowest = 255;
+    for (int y = 0; y < shown.h; ++y)
+      for (int x = 0; x < shown.w; ++x) {
+        const int fx = x - ox, fy = y - oy;
+        if (fx < 0 || fy < 0 || fx >= fw || fy >= fh) continue;
+        const size_t i = static_cast<size_t>(fy) * fw + fx;
+        const uint32_t got = shown.px[static_cast<size_t>(y) * shown.w + x];
+        const bool line = planes[0][i] == 255 && planes[1][i] == 255 && planes[2][i] == 255;
+        for (int c = 0; c < 3; ++c) {
+          const int drawn = static_cast<int>((got >> (16 - 8 * c)) & 0xFF);
+          const int v = planes[static_cast<size_t>(c)][i];
+          low[c][v] = std::min(low[c][v], drawn);
+          high[c][v] = std::max(high[c][v], drawn);
+          if (line) lineLowest = std::min(lineLowest, drawn);
+        }
+      }
+    ASSERT_GE(high[2][40], 0) << "no checkerboard square in the picture";
+    ASSERT_GE(high[2][200], 0);
+    EXPECT_LT(high[2][40] + 50, low[2][200]) << "the checkerboard's squares look alike";
+    EXPECT_GE(lineLowest, 230) << "the frame and diagonal are not white";
+    // A stretch never turns a brighter file value into a darker shade.
+    for (int c = 0; c < 3; ++c) {
+      SCOPED_TRACE(c);
+      int before = -1, distinct = 0, last = -1;
+      for (int v = 0; v < 256; ++v) {
+        if (high[c][v] < 0) continue;
+        EXPECT_EQ(low[c][v], high[c][v]) << "file value " << v;
+        EXPECT_GE(low[c][v], before) << "file value " << v;
+        before = high[c][v];
+        distinct += high[c][v] != last;
+        last = high[c][v];
+      }
+      EXPECT_GT(distinct, 1);
+    }
+    // The ramps are stretched over most of the display range.
+    for (int c = 0; c < 2; ++c) EXPECT_GT(high[c][250] - low[c][5], 200) << "channel " << c;
   });
 }
 

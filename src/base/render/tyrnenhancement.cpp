@@ -48,7 +48,17 @@ TYRNLUT* TYRNHistogram::ComputeEnhancement(const TYRNEnhancement& e) {
     // The 0.25 makes 0.29 give 29 although 0.29 * 100 falls just below it.
     const double p = e.GetTrimPercent() * 100 + 0.25;
     const int percent = p > 0 ? static_cast<int>(std::min(p, 100.0)) : 0;
-    GetPercentTails(percent, &left, &right, left, right);
+    int trimmedLeft = left, trimmedRight = right;
+    GetPercentTails(percent, &trimmedLeft, &trimmedRight, left, right);
+    // When one bin holds nearly all of the trimmed range (a channel of a
+    // few values, such as a mask or a checkerboard) both tails meet in it,
+    // and a stretch over a single bin draws the whole channel at one
+    // shade. The trim is meant to cut stray tails, not the data: keep the
+    // range as it was.
+    if (trimmedRight > trimmedLeft) {
+      left = trimmedLeft;
+      right = trimmedRight;
+    }
   }
   return Enhance(e.GetType(), e.GetLUT(), left, lo, right, hi);
 }
@@ -156,17 +166,23 @@ TYRNLUT* TYRNHistogram::Enhance(int type, TYRNLUT* lut, int L, double lo, int R,
       if (R > L && N > 0) {
         const double step = range / (R - L);
         double accumulator = 0, before = 0;
-        bool first = true;
+        bool first = true, lastBinComputed = false;
+        auto output = [&](double c) { return lo + 0.30000000000000004 * range * c / static_cast<double>(N) + 0.7 * accumulator; };
         for (int b = L; b < R; ++b) {
           accumulator += step;
           const double c = cdfAt(b);
-          if (c != before) {
-            const double output = lo + 0.30000000000000004 * range * c / static_cast<double>(N) + 0.7 * accumulator;
-            points.Thinned(value(b), output, first);
+          lastBinComputed = c != before;
+          if (lastBinComputed) {
+            points.Thinned(value(b), output(c), first);
             first = false;
           }
           before = c;
         }
+        // Values above the last counted bin would otherwise keep that
+        // bin's shade: with a few sparse values (the brightest left out as
+        // an extreme) the brightest pixels would look no brighter than the
+        // ones below them. The curve's own end point closes the table.
+        if (!lastBinComputed) points.Thinned(value(R - 1), output(before), first);
       }
       break;
     }

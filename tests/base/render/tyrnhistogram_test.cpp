@@ -357,6 +357,15 @@ TEST(HistogramEnhancement, StretchesOfTheKinds) {
     t.insert(t.end(), 5, 4.0);
     CountValues(tails, t);
   }
+  // Two values and a few extremes, as a checkerboard with white lines:
+  // within the extremes one bin holds everything, so both tails meet there.
+  TYRNHistogram twoValues(nullptr, "TwoValues", 1, 256, 0.0, 1.0, 0);
+  {
+    std::vector<double> t(480, 40.0);
+    t.insert(t.end(), 480, 200.0);
+    t.insert(t.end(), 40, 255.0);
+    CountValues(twoValues, t);
+  }
   struct Case {
     const char* label;
     TYRNHistogram* h;
@@ -368,6 +377,7 @@ TEST(HistogramEnhancement, StretchesOfTheKinds) {
       {"single bin", &single, TYRNEnhancement(2, nullptr, 0.0, 0, 1, 1), {{40, 0}, {40, 255}}},
       {"trim 0.29", &tails, TYRNEnhancement(2, nullptr, 0.29, 1, 0, 0), {{1, 0}, {2, 255}}},
       {"trim 0.02", &tails, TYRNEnhancement(2, nullptr, 0.02, 1, 0, 0), {{0, 0}, {2, 255}}},
+      {"trim meeting in one bin", &twoValues, TYRNEnhancement(2, nullptr, 0.02, 1, 1, 1), {{41, 0}, {254, 255}}},
       {"none", &single, TYRNEnhancement(1, nullptr, 0.0, 0, 0, 0), {{0, 0}, {255, 255}}},
       {"bounds", &wide, TYRNEnhancement(2, nullptr, 50.0, 10.0, 100.0, 90.0), {{50, 10}, {100, 90}}},
       {"equalization, one bin", &single, TYRNEnhancement(3, nullptr, 0.0, 0, 0, 0), {{40, 0}}},
@@ -410,8 +420,9 @@ TEST(HistogramEnhancement, CurvesOverSixBins) {
       {5, {{10, 0}, {10, 50}, {20, 25}, {30, 75}, {40, 100}}},
       // S-curve of 0.2, 0.5, 0.6, 0.6 (dropped), 1.0.
       {9, {{10, 29}, {20, 50}, {30, 56}, {50, 100}}},
-      // 0.3 * 100 * cdf / 10 + 0.7 * 25 * (b - 1 + 1).
-      {11, {{10, 0}, {10, 23.5}, {20, 50}, {30, 70.5}}},
+      // 0.3 * 100 * cdf / 10 + 0.7 * 25 * (b - 1 + 1); the empty bin 4
+      // closes the curve at its own end, 18 + 70.
+      {11, {{10, 0}, {10, 23.5}, {20, 50}, {30, 70.5}, {40, 88}}},
       // h = 0.5; m = f for these values, times 101; bin 4 repeats 60.
       {12, {{10, 20.2}, {20, 50.5}, {30, 60.6}, {50, 100}}},
   };
