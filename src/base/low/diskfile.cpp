@@ -155,8 +155,9 @@ bool Positioned(const DKFileRecord* r) { return !IsStd(r->handle); }
 
 const int64_t kStreamedWrite = 4096;
 
-int64_t PreadAll(FILE* fp, char* out, int64_t offset, int64_t count) {
-  std::fflush(fp);
+// `settled` when the stream has been flushed since it last moved.
+int64_t PreadAll(FILE* fp, char* out, int64_t offset, int64_t count, bool settled = false) {
+  if (!settled) std::fflush(fp);
   const int fd = fileno(fp);
   int64_t total = 0;
   while (total < count) {
@@ -171,7 +172,7 @@ int64_t PreadAll(FILE* fp, char* out, int64_t offset, int64_t count) {
   return total;
 }
 
-int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count) {
+int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count, bool settled = false) {
   r->position = offset + count;
   if (count <= 0) return 0;
   if (r->mapBase && offset >= 0 && offset + count <= r->mapLength) {
@@ -183,7 +184,7 @@ int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count) {
   char* out = static_cast<char*>(buffer);
   if (Positioned(r)) {
     if (offset < 0) DKError(fp);
-    return PreadAll(fp, out, offset, count);
+    return PreadAll(fp, out, offset, count, settled);
   }
   int64_t total = 0;
   while (total < count) {
@@ -645,6 +646,27 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
   int64_t done = 0;
   if (!IMPTrap([&] { done = WriteAt(Current(fp), buffer, offset, count, true); })) return 0;
   return done;
+}
+
+void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines) {
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  int64_t k = 0;
+  while (k < lines) {
+    // A trapped error ends only the range being read, which then reads as
+    // zeros; the next range is read afresh, as a read of its own would be.
+    if (IMPTrap([&] {
+          DKFileRecord* r = Current(fp);
+          // Reads alone do not move the stream: one flush serves them all.
+          if (Positioned(r)) std::fflush(fp);
+          for (; k < lines; ++k) {
+            const int64_t got = std::max<int64_t>(ReadAt(r, out + k * stride, offset + k * step, count, true), 0);
+            if (got < count) std::memset(out + k * stride + got, 0, static_cast<size_t>(count - got));
+          }
+        }))
+      continue;
+    if (count > 0) std::memset(out + k * stride, 0, static_cast<size_t>(count));
+    ++k;
+  }
 }
 
 int64_t DKFRead(void* buffer, int64_t size, int64_t count, FILE* fp) {

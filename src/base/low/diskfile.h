@@ -55,6 +55,13 @@ ZYQ_API int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t co
 // that write many small pieces far apart (a window's lines): gathering them
 // in the stream would cost a seek and a write for each.
 int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+// Reads `count` bytes at each of `lines` offsets `step` apart, from
+// `offset` on, into `buffer` rows `stride` apart, as DKRead would read
+// each range on its own: bytes past the end of the file, and the whole of
+// a range whose read ends in a trapped error, read as zeros. For a window's
+// lines far apart in the file, whose one read each costs little more than
+// the system call: the handle is looked up and trapped once for them all.
+void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines);
 
 // Makes `count` bytes from `offset` on read as zeros: bytes below the end
 // of the file are written, bytes past it are reserved on the disk in one

@@ -436,6 +436,52 @@ TEST_F(DiskFileTest, UnknownHandlesAreError12) {
   EXPECT_EQ(DKMMapInfo(fake, nullptr), nullptr);
 }
 
+// Spaced reads give what one DKRead per range gives, zeros past the end,
+// and see what the handle wrote but has not yet flushed.
+TEST_F(DiskFileTest, SpacedReadsMatchOneReadPerRange) {
+  std::string path = dir.file("spaced.dat");
+  FILE* fp = DKOpen(path.c_str(), 1, "w+");
+  ASSERT_NE(fp, nullptr);
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char>('!' + i % 90);
+  EXPECT_EQ(DKFWrite(text.data(), 1, 100, fp), 100);
+  struct Case {
+    int64_t offset, step, count, lines;
+  };
+  const Case cases[] = {
+      {0, 10, 4, 10},  // every range inside the file
+      {3, 30, 7, 4},   // the last range runs past the end
+      {95, 1, 10, 3},  // ranges overlapping, all running past the end
+      {120, 5, 3, 2},  // wholly past the end
+      {7, 0, 5, 3},    // the same range again
+      {5, 10, 0, 3},   // nothing to read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const size_t stride = static_cast<size_t>(c.count) + 2;
+    std::vector<char> got(stride * static_cast<size_t>(c.lines), '#'), want(got);
+    for (int64_t k = 0; k < c.lines; ++k) {
+      char* row = want.data() + stride * static_cast<size_t>(k);
+      const int64_t n = DKRead(fp, row, c.offset + k * c.step, c.count);
+      std::memset(row + n, 0, static_cast<size_t>(c.count - n));
+    }
+    DKFSeek(fp, 0, 0);
+    DKReadSpaced(fp, got.data(), static_cast<int64_t>(stride), c.offset, c.step, c.count, c.lines);
+    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()));
+    EXPECT_EQ(DKFTell(fp), c.offset + (c.lines - 1) * c.step + c.count);
+  }
+  EXPECT_EQ(DKClose(fp), 0);
+
+  // An unknown handle: each range reads as zeros after its trapped error,
+  // and with a trap of the caller's armed the error goes on to it.
+  FILE* fake = reinterpret_cast<FILE*>(&fake);
+  std::vector<char> rows(12, '#');
+  DKReadSpaced(fake, rows.data(), 4, 0, 8, 3, 3);
+  EXPECT_EQ(imp_errno, 12);
+  EXPECT_EQ(rows, std::vector<char>({0, 0, 0, '#', 0, 0, 0, '#', 0, 0, 0, '#'}));
+  EXPECT_EQ(ErrorOf([&] { DKReadSpaced(fake, rows.data(), 4, 0, 8, 3, 3); }), 12);
+}
+
 TEST_F(DiskFileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
   struct Case {
     std::string text;

@@ -526,21 +526,25 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   if (share < span) IMPErrMsg(18, IMP_ERROR);
   // A few lines per channel at a time, so that they are woven while the
   // read has left them in the processor's cache.
+  // Lines far apart are read each on its own, side by side in the share.
   const int64_t load = std::min<int64_t>(share, 64 * 1024);
-  int64_t lines = severalLines ? std::max<int64_t>(1, (load - span) / l + 1) : 1;
+  const int64_t lines = std::max<int64_t>(1, severalLines ? (load - span) / l + 1 : load / span);
+  const int64_t stride = severalLines ? l : span;
   std::vector<const uint8_t*> rows(static_cast<size_t>(listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
   const bool streamed = rowBytes * bufferHeight >= kStreamedResult;
   for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
-    const int64_t bytes = (k - 1) * l + span;
     for (int i = 0; i < listLength; ++i) {
       const int64_t b = line * l + starts[static_cast<size_t>(i)];
       if (b < 0) IMPErrMsg(133, IMP_ERROR);
-      ReadZeroFilled(fp, buffer + share * i, b + xOffset, bytes);
+      if (severalLines)
+        ReadZeroFilled(fp, buffer + share * i, b + xOffset, (k - 1) * l + span);
+      else
+        DKReadSpaced(fp, buffer + share * i, span, b + xOffset, l, span, k);
     }
     for (int64_t j = 0; j < k; ++j) {
-      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = buffer + share * i + j * l;
+      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = buffer + share * i + j * stride;
       Weave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize, streamed);
     }
     line += k;

@@ -296,19 +296,41 @@ TEST_F(RawChanIOTest, WindowWrittenPastTheEndGrowsTheFileToItsLastBlock) {
   EXPECT_TRUE(ReadFile(path) == want);
 }
 
+// A byte window over a file of three byte channels, the file's bytes
+// pseudo-random.
+struct WindowCase {
+  const char* layout;
+  int width, height;
+  int64_t existing;  // bytes of the file, -1 all
+  int x, y, w, h;
+  std::vector<int> list;
+
+  int Interleaving() const { return std::string(layout) == "PIXEL" ? 0 : std::string(layout) == "LINE" ? 1 : 2; }
+  std::string Label() const {
+    return std::string(layout) + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
+           std::to_string(existing) + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
+           "x" + std::to_string(h);
+  }
+};
+
+char Noise(uint32_t& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return static_cast<char>(seed >> 16);
+}
+
+std::string FileBytes(const WindowCase& c, uint32_t& seed) {
+  std::string bytes(static_cast<size_t>(c.existing < 0 ? int64_t{c.width} * c.height * 3 : c.existing), '\0');
+  for (char& b : bytes) b = Noise(seed);
+  return bytes;
+}
+
 // A request for several byte channels at the window's own size moves them
 // all in one pass (split or woven rows, whole pixel rows); the same request
 // made one channel at a time (the other list entries 0) goes through the
 // general block loop. Both must leave the same file, to its last byte and
 // its length, and read back the same samples.
 TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
-  struct Case {
-    const char* layout;
-    int width, height;
-    int64_t existing;  // bytes of the file before the write, -1 all
-    int x, y, w, h;
-    std::vector<int> list;
-  };
+  using Case = WindowCase;
   const Case cases[] = {
       {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},   // lines close: several per load
       {"BAND", 700, 40, -1, 3, 5, 500, 30, {3, 1, 2}},   // edges inside blocks
@@ -323,19 +345,13 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
   };
   const int N = 3;
   uint32_t seed = 7;
-  auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<char>(seed >> 16);
-  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.width) + " " + std::to_string(c.x) + "," +
-                 std::to_string(c.y) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
-    const int interleaving = std::string(c.layout) == "PIXEL" ? 0 : std::string(c.layout) == "LINE" ? 1 : 2;
-    std::string before(static_cast<size_t>(c.existing < 0 ? int64_t{c.width} * c.height * N : c.existing), '\0');
-    for (char& b : before) b = next();
+    SCOPED_TRACE(c.Label());
+    const int interleaving = c.Interleaving();
+    const std::string before = FileBytes(c, seed);
     const int n = static_cast<int>(c.list.size());
     std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n);
-    for (uint8_t& b : window) b = static_cast<uint8_t>(next());
+    for (uint8_t& b : window) b = static_cast<uint8_t>(Noise(seed));
     std::string paths[2] = {dir_.file("whole.img"), dir_.file("single.img")};
     std::vector<uint8_t> read[2];
     for (int k = 0; k < 2; ++k) {
@@ -364,6 +380,47 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
     EXPECT_EQ(whole.size(), single.size());
     EXPECT_TRUE(whole == single);
     EXPECT_TRUE(read[0] == read[1]);
+  }
+}
+
+// Reads of several byte channels in one request (woven rows, window lines
+// far apart read each on its own) give what the same request gives one
+// channel at a time through the general block loop, zeros past the end of
+// a file cut short included.
+TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
+  using Case = WindowCase;
+  const Case cases[] = {
+      {"BAND", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},        // lines far apart
+      {"BAND", 20000, 6, -1, 0, 0, 1, 6, {3, 1, 2}},            // one column at the left edge
+      {"BAND", 20000, 6, -1, 19999, 0, 1, 6, {1, 2, 3}},        // ... and at the right edge
+      {"BAND", 20000, 6, -1, 7, 5, 5000, 1, {2, 3}},            // one line, the last
+      {"BAND", 20000, 40, -1, 7, 0, 5000, 40, {1, 2, 3}},       // more lines than one load
+      {"BAND", 20000, 6, 182500, 2000, 0, 1000, 6, {1, 2, 3}},  // the file ends inside a line
+      {"BAND", 20000, 6, 60000, 500, 2, 1000, 4, {3, 2, 1}},    // ... and between its lines
+      {"BAND", 20000, 6, -1, 50, 0, 1000, 6, {1, 1, 2}},        // a channel listed twice
+      {"LINE", 20000, 6, -1, 333, 0, 2000, 6, {1, 3}},         {"PIXEL", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},
+  };
+  uint32_t seed = 11;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label());
+    const std::string bytes = FileBytes(c, seed);
+    const std::string path = dir_.file("cut.img");
+    WriteFile(path, bytes);
+    FILE* fp = RawOpen(path.c_str(), "r", c.width, c.height, 3, 1, c.Interleaving(), 0);
+    ASSERT_NE(fp, nullptr) << ErrText();
+    RawCloser closer(fp);
+    const int n = static_cast<int>(c.list.size());
+    std::vector<uint8_t> whole(static_cast<size_t>(c.w) * c.h * n, 0xEE), single(whole);
+    ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
+        << ErrText();
+    for (int i = 0; i < n; ++i) {
+      std::vector<int> list(static_cast<size_t>(n), 0);
+      list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+      ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, n, list.data()); }))
+          << ErrText();
+    }
+    EXPECT_TRUE(whole == single);
+    EXPECT_EQ(ReadFile(path), bytes);
   }
 }
 
