@@ -287,13 +287,13 @@ void MessageBar::ViewChangedCB(XOMEvent* event) {
 // ------------------------------------------------------ the viewer's bar
 
 MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent) {
-  struct PaneSpec {
+  struct PaneLayout {
     const char* name;
     const char* sample;
     int row;
     int fixed;
   };
-  static const PaneSpec kPanes[] = {
+  static const PaneLayout kPanes[] = {
       {"Messages", "A Full Message Bar Description Component...", 0, 0},
       {"Progress", "ProgressMonitor", 0, 1},
       {"Zoom Scale", "12345678901234567890", 1, 1},
@@ -302,10 +302,10 @@ MessageBar* CreateViewerMessageBar(TYRNViewWindow* window, WUXParent* parent) {
       {"Selection Value", "R: 888 G: 888 B: 8888", 1, 0},
   };
   auto* bar = new MessageBar(window, "MessageBar", 1, parent);
-  for (const PaneSpec& spec : kPanes) {
-    auto* pane = new MessageBarPane(bar, spec.name, spec.sample, spec.row, spec.fixed);
+  for (const PaneLayout& layout : kPanes) {
+    auto* pane = new MessageBarPane(bar, layout.name, layout.sample, layout.row, layout.fixed);
     bar->AddPane(pane);
-    if (std::strcmp(spec.name, "Messages") == 0 && window) {
+    if (std::strcmp(layout.name, "Messages") == 0 && window) {
       if (WUXHintBroadcaster* hints = window->GetHintBroadcaster()) {
         hints->Add(pane);
         if (WUXWindow* toolkitWindow = window->GetToolkitWindow()) toolkitWindow->SetHintElement(hints);
