@@ -14,16 +14,30 @@
 
 namespace {
 
+// An event class of a vocabulary: its code, its class name and how to make
+// one.
+struct EventCase {
+  int code;
+  const char* name;
+  std::function<XOMEvent*()> make;
+};
+
+// The event and its copy both carry the case's code and class name.
+void ExpectCodeAndName(const EventCase& c) {
+  std::unique_ptr<XOMEvent> event(c.make());
+  std::unique_ptr<XOMEvent> copy(event->Duplicate());
+  EXPECT_EQ(event->GetCode(), c.code) << c.name;
+  EXPECT_STREQ(event->GetClassName(), c.name);
+  ASSERT_NE(copy, nullptr) << c.name;
+  EXPECT_EQ(copy->GetCode(), c.code) << c.name;
+  EXPECT_STREQ(copy->GetClassName(), c.name);
+}
+
 // Every event class of the program's vocabularies, by code and name: the
 // application's, the legacy image windows' and the composite widgets'.
 TEST(EventVocabulary, CodesAndClassNames) {
-  struct Case {
-    int code;
-    const char* name;
-    std::function<XOMEvent*()> make;
-  };
 #define EV(Code, Name) {Code, #Name, [] { return static_cast<XOMEvent*>(new Name); }}
-  const Case cases[] = {
+  const EventCase cases[] = {
       EV(2810, JCurrentViewChangedEvent), EV(2811, JCurrentProjectChangedEvent), EV(2812, JPriorityChangedEvent),
       EV(2814, JImpendingRefreshEvent), EV(2815, JCompletedRefreshEvent), EV(2816, JActiveObjectChangedEvent),
       EV(2817, JActiveChildChangedEvent), EV(2818, JPedModeChangedEvent), EV(2819, JActionRequestEvent),
@@ -50,13 +64,8 @@ TEST(EventVocabulary, CodesAndClassNames) {
   };
 #undef EV
   int legacy = 0;
-  for (const Case& c : cases) {
-    std::unique_ptr<XOMEvent> event(c.make());
-    std::unique_ptr<XOMEvent> copy(event->Duplicate());
-    EXPECT_EQ(event->GetCode(), c.code) << c.name;
-    EXPECT_STREQ(event->GetClassName(), c.name);
-    EXPECT_EQ(copy->GetCode(), c.code) << c.name;
-    EXPECT_STREQ(copy->GetClassName(), c.name);
+  for (const EventCase& c : cases) {
+    ExpectCodeAndName(c);
     legacy += c.code < 100;
   }
   EXPECT_EQ(legacy, 28);
@@ -107,13 +116,8 @@ TEST(ApplicationEvents, ActionRequestCopiesOwnTheirArgument) {
 // The common vocabulary of codes 1000 to 1999, by code and name; a copy is
 // of the same class.
 TEST(EventVocabulary, CommonCodesAndClassNames) {
-  struct Case {
-    int code;
-    const char* name;
-    std::function<XOMEvent*()> make;
-  };
 #define EV(Code, Name) {Code, #Name, [] { return static_cast<XOMEvent*>(new Name); }}
-  const Case cases[] = {
+  const EventCase cases[] = {
       EV(1000, CURMouseButtonPressEvent), EV(1001, CURMouseButtonReleaseEvent),
       EV(1002, CURMouseButtonMotionEvent), EV(1005, CURMouseDoubleButtonPressEvent),
       EV(1026, MAPOpenedEvent), EV(1028, MAPClosedEvent), EV(1032, MAPImageLayerListChangedEvent),
@@ -147,14 +151,8 @@ TEST(EventVocabulary, CommonCodesAndClassNames) {
   };
 #undef EV
   std::map<int, std::string> seen;
-  for (const Case& c : cases) {
-    std::unique_ptr<XOMEvent> event(c.make());
-    std::unique_ptr<XOMEvent> copy(event->Duplicate());
-    EXPECT_EQ(event->GetCode(), c.code) << c.name;
-    EXPECT_STREQ(event->GetClassName(), c.name);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetCode(), c.code) << c.name;
-    EXPECT_STREQ(copy->GetClassName(), c.name);
+  for (const EventCase& c : cases) {
+    ExpectCodeAndName(c);
     EXPECT_TRUE(seen.emplace(c.code, c.name).second) << c.name << " shares its code with " << seen[c.code];
   }
   CURMouseButtonMotionEvent motion;
