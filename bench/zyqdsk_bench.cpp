@@ -6,11 +6,12 @@
 // argument 1) or with "NOZERO" (0, a sparse file).
 //
 // Baselines in the same run: what dd does with 1 MiB blocks, reading the
-// populated file (BM_DdRead) and writing the same number of bytes to a new
-// file (BM_DdWrite/0) or over a zero-filled one (BM_DdWrite/1). Reads run
-// warm (the file in the page cache) and cold (range(1) = 1: the file's
-// pages dropped from the cache with posix_fadvise before the pass, which
-// needs no privilege).
+// populated file (BM_DdRead; BM_DdReadStrip reads it in blocks of one
+// strip's bytes, the sequential reads' own transfer size) and writing the
+// same number of bytes to a new file (BM_DdWrite/0) or over a zero-filled
+// one (BM_DdWrite/1). Reads run warm (the file in the page cache) and cold
+// (range(1) = 1: the file's pages dropped from the cache with
+// posix_fadvise before the pass, which needs no privilege).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -124,10 +125,11 @@ void TimedReads(benchmark::State& state, size_t bufferBytes, Pass pass) {
 
 const int64_t kDdBlock = 1 << 20;
 
-void BM_DdRead(benchmark::State& state) {
+// dd of the populated file in blocks of `block` bytes into one buffer.
+void DdReads(benchmark::State& state, int64_t block) {
   IDBClose(Populated("PIXEL"));
   const std::string path = PathOf("PIXEL", "data");
-  std::vector<char> block(kDdBlock);
+  std::vector<char> buffer(static_cast<size_t>(block));
   for (auto _ : state) {
     if (state.range(0)) {
       state.PauseTiming();
@@ -135,13 +137,20 @@ void BM_DdRead(benchmark::State& state) {
       state.ResumeTiming();
     }
     int fd = open(path.c_str(), O_RDONLY);
-    for (int64_t done = 0; done < kBytes; done += kDdBlock)
-      if (read(fd, block.data(), static_cast<size_t>(std::min(kDdBlock, kBytes - done))) <= 0) std::abort();
+    for (int64_t done = 0; done < kBytes; done += block)
+      if (read(fd, buffer.data(), static_cast<size_t>(std::min(block, kBytes - done))) <= 0) std::abort();
     close(fd);
-    benchmark::DoNotOptimize(block.data());
+    benchmark::DoNotOptimize(buffer.data());
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
+
+void BM_DdRead(benchmark::State& state) { DdReads(state, kDdBlock); }
+
+// dd with the sequential reads' own transfer size: a block of a strip's
+// bytes no longer stays in the processor's cache, as the 1 MiB block does,
+// so this is what the strips could cost at best.
+void BM_DdReadStrip(benchmark::State& state) { DdReads(state, static_cast<int64_t>(kStripBytes)); }
 
 void BM_DdWrite(benchmark::State& state) {
   std::vector<uint8_t> block(kDdBlock);
@@ -188,6 +197,7 @@ BENCHMARK(BM_DdWrite)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_WindowedWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_DdRead)->Arg(0)->Arg(1) ZYQ_RUNS;
+BENCHMARK(BM_DdReadStrip)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_SequentialRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_WindowedRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_Create)->Arg(1)->Arg(0) ZYQ_RUNS;

@@ -381,40 +381,55 @@ void Weave4(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Weave3 for results too large to stay in the processor's cache: the woven
 // bytes go to memory without first reading the lines they replace, which
-// would cost a third as much traffic again.
-__attribute__((target("ssse3"))) void Weave3Streamed(uint8_t* to, const uint8_t* a, const uint8_t* b,
-                                                     const uint8_t* c, int count) {
-  // Pixels until the output lies on 16 bytes (3 x 11 = 1 modulo 16).
-  int64_t head = ((16 - reinterpret_cast<uintptr_t>(to) % 16) % 16) * 11 % 16;
+// would cost a third as much traffic again. 32 pixels make three 32-byte
+// stores. The byte shuffle picks only within each 16-byte half of a
+// register, so each half is given the 16 pixels of a channel its bytes
+// come from: the first 16 for both halves of the first store, the first
+// and the next 16 for the second, the next 16 for both halves of the
+// third. At 32 bytes a step the shuffles keep pace with memory, which
+// 16-byte steps do not.
+__attribute__((target("avx2"))) void Weave3Streamed(uint8_t* to, const uint8_t* a, const uint8_t* b,
+                                                    const uint8_t* c, int count) {
+  // Pixels until the output lies on 32 bytes (3 x 11 = 1 modulo 32).
+  int64_t head = ((32 - reinterpret_cast<uintptr_t>(to) % 32) % 32) * 11 % 32;
   if (head > count) head = count;
   Weave3(to, a, b, c, static_cast<int>(head));
-  // masks[k][ch]: where channel ch's bytes go in the k-th 16 bytes of 16
-  // woven pixels (0x80 clears the others).
+  // masks[k][ch]: where channel ch's pixels go in the k-th 32 bytes of 32
+  // woven pixels, counted within the 16 pixels that half draws from (0x80
+  // clears the others).
   struct Masks {
-    alignas(16) uint8_t bytes[3][3][16];
+    alignas(32) uint8_t bytes[3][3][32];
   };
   static const Masks masks = [] {
     Masks made{};
     for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 16; ++j)
+      for (int j = 0; j < 32; ++j)
         for (int ch = 0; ch < 3; ++ch) {
-          const int g = 16 * k + j;
-          made.bytes[k][ch][j] = static_cast<uint8_t>(g % 3 == ch ? g / 3 : 0x80);
+          const int g = 32 * k + j;
+          made.bytes[k][ch][j] = static_cast<uint8_t>(g % 3 == ch ? g / 3 % 16 : 0x80);
         }
     return made;
   }();
-  __m128i m[3][3];
+  __m256i m[3][3];
   for (int k = 0; k < 3; ++k)
-    for (int ch = 0; ch < 3; ++ch) m[k][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(masks.bytes[k][ch]));
+    for (int ch = 0; ch < 3; ++ch)
+      m[k][ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.bytes[k][ch]));
+  const uint8_t* from[3] = {a, b, c};
   int64_t x = head;
-  for (; x + 16 <= count; x += 16) {
-    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
-    __m128i* out = reinterpret_cast<__m128i*>(to + 3 * x);
-    for (int k = 0; k < 3; ++k)
-      _mm_stream_si128(out + k, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(va, m[k][0]), _mm_shuffle_epi8(vb, m[k][1])),
-                                             _mm_shuffle_epi8(vc, m[k][2])));
+  for (; x + 32 <= count; x += 32) {
+    __m256i out[3];
+    for (int k = 0; k < 3; ++k) out[k] = _mm256_setzero_si256();
+    for (int ch = 0; ch < 3; ++ch) {
+      const uint8_t* p = from[ch] + x;
+      const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i next = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+      out[0] = _mm256_or_si256(out[0], _mm256_shuffle_epi8(first, m[0][ch]));
+      out[1] = _mm256_or_si256(out[1], _mm256_shuffle_epi8(both, m[1][ch]));
+      out[2] = _mm256_or_si256(out[2], _mm256_shuffle_epi8(next, m[2][ch]));
+    }
+    __m256i* store = reinterpret_cast<__m256i*>(to + 3 * x);
+    for (int k = 0; k < 3; ++k) _mm256_stream_si256(store + k, out[k]);
   }
   _mm_sfence();
   Weave3(to + 3 * x, a + x, b + x, c + x, static_cast<int>(count - x));
@@ -427,7 +442,7 @@ void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count, boo
     case 2: return Weave2(to, from[0], from[1], count);
     case 3:
 #if defined(__x86_64__) && defined(__GNUC__)
-      if (streamed && __builtin_cpu_supports("ssse3")) return Weave3Streamed(to, from[0], from[1], from[2], count);
+      if (streamed && __builtin_cpu_supports("avx2")) return Weave3Streamed(to, from[0], from[1], from[2], count);
 #endif
       return Weave3(to, from[0], from[1], from[2], count);
     case 4: return Weave4(to, from[0], from[1], from[2], from[3], count);

@@ -399,6 +399,13 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 6, 60000, 500, 2, 1000, 4, {3, 2, 1}},    // ... and between its lines
       {"BAND", 20000, 6, -1, 50, 0, 1000, 6, {1, 1, 2}},        // a channel listed twice
       {"LINE", 20000, 6, -1, 333, 0, 2000, 6, {1, 3}},         {"PIXEL", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},
+      // Results larger than the caches, woven with streaming stores: rows
+      // of an odd length start at every alignment of the caller's buffer.
+      {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}},           // whole lines, a strip
+      {"BAND", 20001, 80, -1, 5, 10, 19989, 70, {3, 1, 2}},          // edges inside lines, the file's last lines
+      {"BAND", 20000, 70, 3400777, 0, 0, 20000, 70, {1, 2, 3}},      // the file ends inside the third channel
+      {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {2, 2, 1}},           // a channel listed twice
+      {"LINE", 20000, 70, -1, 1, 0, 19999, 70, {1, 2, 3}},
   };
   uint32_t seed = 11;
   for (const Case& c : cases) {
