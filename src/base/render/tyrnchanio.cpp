@@ -96,6 +96,9 @@ void GDBChanIOThroughTileLayers(const Request& r, TYRNFile* file, int engineType
       tiles->SendEvent(new JTileModifiedEvent(nullptr));
       TYRNResampleTileLayerFromBuffer(tiles, r.x, r.y, r.w, r.h, buffer + i * g, engineType, pixelStride, 0, 0, r.bw,
                                       r.bh, lineStride, 1);
+    } else if (engineType == TYRN_RESAMPLE_8U && r.count == 1 && r.bw == r.w && r.bh == r.h) {
+      // The common strip read: one channel's bytes at full size.
+      TYRNReadByteRowsThroughTiles(layer, r.x, r.y, r.w, r.h, buffer);
     } else {
       TYRNResampleBufferFromTileLayer(buffer + i * g, engineType, pixelStride, r.bw, r.bh, lineStride, tiles, r.x,
                                       r.y, r.w, r.h);

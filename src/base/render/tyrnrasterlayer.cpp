@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/chaninfo.h"
@@ -420,6 +421,9 @@ void TYRNRasterLayer::FillTilesOneByOne(TYRNTileRegion* region) {
 void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
   Debug("Reading scanline of tiles.\n");
   TYRNTileLayer* layer = region->GetTileLayerRef();
+  // The caller's rows are for this fill only: a fill of other tiles that
+  // the read may start must not take them.
+  StraightRows* straight = layer == tileLayer ? std::exchange(straightRows, nullptr) : nullptr;
   std::vector<TYRNTile*> wanted;
   for (TYRNTile* tile : TilesOf(const_cast<XOMArray*>(region->GetTilesRef())))
     if (!tile->IsValid()) wanted.push_back(tile);
@@ -442,21 +446,63 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
   const int bufferType = BufferTypeOf(dataType);
   const int tileType = TYRNResampleTypeOfTileLayer(layer);
   const int64_t cell = TYRNResampleSampleUnits(bufferType), tileUnits = TYRNResampleSampleUnits(tileType);
+  // The window's lines as pieces, each in a buffer of window-wide lines:
+  // all in the scratch buffer, or, for a band of the caller's rows, that
+  // band in the caller's rows and the lines above and below it in the
+  // scratch buffer.
+  struct Piece {
+    int top, bottom;
+    uint8_t* lines;
+  };
+  Piece pieces[3];
+  int pieceCount = 0;
   std::unique_ptr<ScratchLease> lease;
-  uint8_t* buffer = nullptr;
   bool read = false;
   if (ww > 0 && wh > 0 && IMPHandleValid(fp)) {
-    lease.reset(new ScratchLease(BytesFor(bufferType, int64_t{ww} * wh)));
-    buffer = lease->get();
     const int fx = static_cast<int>(x0 * xScale), fy = static_cast<int>(y0 * yScale);
     const int fw = std::min(static_cast<int>(ww * xScale), GDBChanXSize(fp) - fx);
     const int fh = std::min(static_cast<int>(wh * yScale), GDBChanYSize(fp) - fy);
+    // The caller's rows take the band only when they are the whole width
+    // of these tiles, the tiles are the band's all, and the file gives
+    // every sample unscaled in the tiles' own type.
+    if (straight && bufferType == TYRN_RESAMPLE_8U && tileType == TYRN_RESAMPLE_8U && IsFullResolution() &&
+        fw == ww && fh == wh && r0 == r1 && straight->x == x0 && straight->width == ww && straight->y >= y0 &&
+        straight->y + straight->height <= y1 && static_cast<int>(wanted.size()) == c1 - c0 + 1) {
+      const int above = straight->y - y0, below = y1 - (straight->y + straight->height);
+      uint8_t* scratch = nullptr;
+      if (above + below > 0) {
+        lease.reset(new ScratchLease(BytesFor(bufferType, int64_t{ww} * (above + below))));
+        scratch = lease->get();
+      }
+      pieces[0] = Piece{y0, straight->y, scratch};
+      pieces[1] = Piece{straight->y, straight->y + straight->height, straight->rows};
+      pieces[2] = Piece{straight->y + straight->height, y1, scratch + int64_t{above} * ww};
+      pieceCount = 3;
+    } else {
+      straight = nullptr;
+      lease.reset(new ScratchLease(BytesFor(bufferType, int64_t{ww} * wh)));
+      pieces[0] = Piece{y0, y1, lease->get()};
+      pieceCount = 1;
+    }
     Debug("Fetching data window (%d, %d), (%d, %d) to data window size (%d, %d).\n", fx, fy, fw, fh, ww, wh);
-    if (fw > 0 && fh > 0)
-      read = IMPTrapHere([&] {
-        FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, fy, fw, fh, buffer, ww, wh);
-      }) != 0;
+    if (fw > 0 && fh > 0) {
+      read = true;
+      // A piece that fails ends the read: the tiles then start as a failed
+      // read of the whole window leaves them.
+      for (int p = 0; p < pieceCount && read; ++p) {
+        const Piece& piece = pieces[p];
+        const int lines = piece.bottom - piece.top;
+        if (lines <= 0) continue;
+        const int64_t bufferLines = pieceCount == 1 ? wh : lines;
+        const int readLines = pieceCount == 1 ? fh : lines;
+        read = IMPTrapHere([&] {
+          FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, static_cast<int>(piece.top * yScale), fw, readLines,
+                     piece.lines, ww, static_cast<int>(bufferLines));
+        }) != 0;
+      }
+    }
   }
+  if (straight) straight->delivered = read;
   Debug("Fetch complete.  Copying to target tiles.\n");
   for (TYRNTile* tile : wanted) {
     DebugOver(2, "Copying to tile (%d, %d).\n", tile->GetRow(), tile->GetCol());
@@ -467,12 +513,53 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
     const bool whole = read && cw == tw && ch == th && tileType != TYRN_RESAMPLE_BIT &&
                        bufferType != TYRN_RESAMPLE_BIT;
     uint8_t* data = whole ? tile->GetDataRefToOverwrite() : tile->GetDataRef();
-    if (read && data && cw > 0 && ch > 0)
-      TYRNResampleBufferFromBuffer(data, tileType, static_cast<int>(tileUnits), cw, ch, tw * tileUnits,
-                                   buffer + ((int64_t{ty} - y0) * ww + (tx - x0)) * cell, bufferType,
-                                   static_cast<int>(cell), 0, 0, cw, ch, ww * cell);
+    for (int p = 0; read && data && cw > 0 && p < pieceCount; ++p) {
+      const int top = std::max(ty, pieces[p].top), bottom = std::min(ty + ch, pieces[p].bottom);
+      if (bottom <= top) continue;
+      TYRNResampleBufferFromBuffer(data + int64_t{top - ty} * tw * tileUnits, tileType, static_cast<int>(tileUnits),
+                                   cw, bottom - top, tw * tileUnits,
+                                   pieces[p].lines + ((int64_t{top} - pieces[p].top) * ww + (tx - x0)) * cell,
+                                   bufferType, static_cast<int>(cell), 0, 0, cw, bottom - top, ww * cell);
+    }
     tile->SetMaskByBGValue(0);
     tile->SetValid(1);
+  }
+}
+
+bool TYRNRasterLayer::ReadBandStraight(int x, int y, int width, int height, uint8_t* rows) {
+  TYRNTileLayer* layer = tileLayer;
+  if (!layer || GetType() != 2 || tiled || fullRes || !IsFullResolution() || GetDataType() != 1) return false;
+  const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
+  const int layerWidth = static_cast<int>(layer->GetXSize());
+  if (x % tw != 0 || (x + width != layerWidth && (x + width) % tw != 0) || y / th != (y + height - 1) / th)
+    return false;
+  const int row = y / th;
+  for (int column = x / tw; column <= (x + width - 1) / tw; ++column)
+    if (layer->IsTileAllocated(column, row)) return false;
+  StraightRows band{rows, x, y, width, height, false};
+  straightRows = &band;
+  // Withdrawn however the request ends, an error unwinding through it too.
+  struct Withdraw {
+    StraightRows*& offered;
+    ~Withdraw() { offered = nullptr; }
+  } withdraw{straightRows};
+  // The same request the general path makes for the band.
+  XOMRect window(x, y, width, height);
+  if (TYRNTileRegion* region = layer->GetTileRegionPix(&window, 1)) region->DestroyNow();
+  return band.delivered;
+}
+
+void TYRNReadByteRowsThroughTiles(TYRNRasterLayer* layer, int x, int y, int width, int height, uint8_t* rows) {
+  TYRNTileLayer* tiles = layer->GetTileLayerRef();
+  if (!tiles || width <= 0 || height <= 0) return;
+  const int th = tiles->GetTileYSize();
+  for (int top = y; top < y + height;) {
+    const int bottom = std::min(y + height, (top / th + 1) * th);
+    uint8_t* band = rows + int64_t{top - y} * width;
+    if (!layer->ReadBandStraight(x, top, width, bottom - top, band))
+      TYRNResampleBufferFromTileLayer(band, TYRN_RESAMPLE_8U, 1, width, bottom - top, width, tiles, x, top, width,
+                                      bottom - top);
+    top = bottom;
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "platform/export/zyqapi.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "base/render/tyrnlayer.h"
@@ -162,6 +163,14 @@ class ZYQ_API TYRNRasterLayer : public TYRNLayer {
   void FillTiles(TYRNTileRegion* region);
   void FillTilesOneByOne(TYRNTileRegion* region);
   void FillTilesInOneRead(TYRNTileRegion* region);
+  // Reads one band of rows (lines within one tile row) whose tiles are all
+  // missing: the tiles are requested as always, and their fill reads the
+  // band's lines straight into the caller's rows and fills the tiles from
+  // there. False when the band is not such a band or the rows were not
+  // delivered; the caller then copies the band from the tiles.
+  bool ReadBandStraight(int x, int y, int width, int height, uint8_t* rows);
+  friend void TYRNReadByteRowsThroughTiles(TYRNRasterLayer* layer, int x, int y, int width, int height,
+                                           uint8_t* rows);
   // Writes the modified tiles that hold data; answers the number that could
   // not be written (they stay modified).
   int WriteTiles(XOMContainer* tiles);
@@ -194,6 +203,14 @@ class ZYQ_API TYRNRasterLayer : public TYRNLayer {
   TYRNTransparencyNoDataValue* transparency = nullptr;
   // The file object whose georeferencing change this layer follows.
   TYRNObject* georefSource = nullptr;
+  // Caller's rows that the next fill of this layer's tiles may read into
+  // (see ReadBandStraight); set only while that band's tiles are requested.
+  struct StraightRows {
+    uint8_t* rows;
+    int x, y, width, height;
+    bool delivered;
+  };
+  StraightRows* straightRows = nullptr;
 };
 
 // The raster layer of an image channel (layer type 2).
@@ -218,6 +235,12 @@ class ZYQ_API TYRNImageLayer : public TYRNRasterLayer {
 // layers made at open: part of the layer's start-up (TYRNInitLayer);
 // calling it again reinstalls them.
 void TYRNInstallRasterLayerHooks();
+// Reads a window of the layer's 8-bit channel at full size into rows of
+// width bytes, one after the other, through the layer's tile layer: what
+// TYRNResampleBufferFromTileLayer gives, byte for byte, and the tiles are
+// left as it leaves them. Bands whose tiles are all missing are read from
+// the data set straight into the rows instead of through the tiles.
+void TYRNReadByteRowsThroughTiles(TYRNRasterLayer* layer, int x, int y, int width, int height, uint8_t* rows);
 // Installs the joined records and shapes of image channels in the data
 // access layer (GDBRasterJoinHooks) and the undo record of replaced
 // representation tables (GDBRasterAttrHooks): part of the layer's

@@ -1,5 +1,6 @@
 #include "base/render/tyrntile.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +194,15 @@ double TYRNFetchSample(const void* buffer, int dataType, int64_t index) {
     default:
       return 0.0;
   }
+}
+
+void TYRNFormatTileName(char* text, int column, int row) {
+  // Made for every tile taken into use: no format parsing.
+  static const char kPrefix[] = "TYRNTile";
+  std::memcpy(text, kPrefix, sizeof kPrefix - 1);
+  char* end = std::to_chars(text + sizeof kPrefix - 1, text + 20, column).ptr;
+  *end++ = '_';
+  *std::to_chars(end, text + 31, row).ptr = '\0';
 }
 
 // ---- the tile ----

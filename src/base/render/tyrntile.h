@@ -43,6 +43,10 @@ void TYRNStoreSample(void* buffer, int dataType, int64_t index, double value);
 // type.
 double TYRNFetchSample(const void* buffer, int dataType, int64_t index);
 
+// Writes a tile's object name, "TYRNTile" with its column and row
+// ("TYRNTile3_12"), into text, which holds at least 32 bytes.
+void TYRNFormatTileName(char* text, int column, int row);
+
 class ZYQ_API TYRNTile : public TYRNUndo {
  public:
   // Tiles are made by the tile manager for a layer position.

@@ -126,23 +126,22 @@ TYRNDiscardedTilesQueue::TYRNDiscardedTilesQueue(TYRNObject* parent, const char*
 }
 
 TYRNDiscardedTilesQueue::~TYRNDiscardedTilesQueue() {
-  while (list.GetCount() > 0) {
-    TYRNObject* object = static_cast<TYRNObject*>(list.StartNode()->element);
-    list.Remove(list.StartNode());
-    object->DestroyNow();
-  }
+  // Oldest first, as they were given up; taken out first, so that what a
+  // tile's going does cannot find them here.
+  std::vector<TYRNTile*> going;
+  going.swap(kept);
+  for (TYRNTile* tile : going) tile->DestroyNow();
 }
 
 TYRNTile* TYRNDiscardedTilesQueue::GetNewTile(TYRNTileLayer* layer, int column, int row) {
   char name[48];
-  std::snprintf(name, sizeof name, "TYRNTile%d_%d", column, row);
+  TYRNFormatTileName(name, column, row);
   TYRNTile* tile;
-  if (list.GetCount() > 0) {
+  if (!kept.empty()) {
     // The tile given up last takes the new place with its buffer and mask
     // (the buffer most likely still in the processor's cache).
-    XOMListNode* last = list.EndNode()->prev;
-    tile = static_cast<TYRNTile*>(last->element);
-    list.Remove(last);
+    tile = kept.back();
+    kept.pop_back();
     keptBytes -= tile->GetMemSize();
     tile->Reinitialize(layer, name, column, row);
   } else {
@@ -171,7 +170,7 @@ void TYRNDiscardedTilesQueue::DiscardTile(TYRNTile* tile) {
   tile->Retire();
   tile->CleanupUndoStack();
   keptBytes += tile->GetMemSize();
-  list.Append(tile);
+  kept.push_back(tile);
 }
 
 // ---- the manager ----

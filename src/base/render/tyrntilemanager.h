@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "base/render/tyrnmemory.h"
 #include "base/xom/linkedlist.h"
@@ -54,7 +55,8 @@ class ZYQ_API TYRNTileQueue : public TYRNObject {
   XOMListNode* sweepNext = nullptr;
 };
 
-// Makes and frees tiles for the manager; it keeps none for reuse.
+// Makes and frees tiles for the manager, keeping some of those given up
+// for the next tiles it makes.
 class ZYQ_API TYRNDiscardedTilesQueue : public TYRNObject {
  public:
   TYRNDiscardedTilesQueue(TYRNObject* parent, const char* name);
@@ -66,7 +68,9 @@ class ZYQ_API TYRNDiscardedTilesQueue : public TYRNObject {
   void DiscardTile(TYRNTile* tile);
 
  private:
-  XOMLinkedList list;    // tiles given up, kept for reuse
+  // Tiles given up, kept for reuse, the last one given up last; a plain
+  // stack, so that keeping and taking a tile allocates nothing.
+  std::vector<TYRNTile*> kept;
   int64_t keptBytes = 0;  // their buffers
 };
 

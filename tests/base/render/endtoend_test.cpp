@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "base/low/imperror.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
+#include "base/render/tyrnmemory.h"
 #include "base/render/tyrnrasterlayer.h"
 #include "base/render/tyrntilelayer.h"
 #include "base/render/tyrntilemanager.h"
@@ -63,6 +65,7 @@ class EndToEnd : public ::testing::Test {
 
   void EditsComeBack();
   void LockedEditsWait();
+  void StripReadsSeeTheFileAndTheEdits();
 
   TempDir dir;
 };
@@ -70,6 +73,56 @@ class EndToEnd : public ::testing::Test {
 TEST_F(EndToEnd, EditsReachTheFileAndComeBackAfterAReopen) { InChild([this] { EditsComeBack(); }); }
 
 TEST_F(EndToEnd, LockedChannelsKeepTheirEditsUntilUnlocked) { InChild([this] { LockedEditsWait(); }); }
+
+TEST_F(EndToEnd, StripReadsThroughRecycledTilesSeeTheFileAndTheEdits) {
+  InChild([this] { StripReadsSeeTheFileAndTheEdits(); });
+}
+
+// Strips of an edited channel are served by its tiles, here under a limit
+// of a few tile rows so that tiles are given up and reused on the way; every
+// byte is the file's, but for the edits.
+void EndToEnd::StripReadsSeeTheFileAndTheEdits() {
+  const int width = 300, height = 260;
+  const std::string path = dir.file("strips.zyq");
+  FILE* fp = IDBCreate(path.c_str(), width, height, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  std::vector<uint8_t> file(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  const int first[] = {1};
+  IDBByteChanIO(fp, 1, 0, 0, width, height, file.data(), width, height, 1, first);
+  IDBClose(fp);
+
+  fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  TYRNTileLayer* tiles = Channel(fp, 1)->GetTileLayerRef();
+  tiles->SetValue(0, 0, 201);
+  tiles->SetValue(width - 1, height - 1, 202);
+  std::vector<uint8_t> expected = file;
+  expected.front() = 201;
+  expected.back() = 202;
+  const int64_t limit = TYRNMemoryManager::GetTotalMemLimit();
+  TYRNMemoryManager::SetTotalMemLimit(int64_t{8} * tiles->GetTileMemSize(), 1);
+  struct Strips {
+    int x, w, h, top;
+  };
+  const Strips reads[] = {{127, width - 127, 60, 50}, {0, width, 100, 0}, {0, width, 1, 0},
+                          {127, width - 127, 37, 0}, {0, width, height, 0}};
+  for (const Strips& r : reads) {
+    for (int y = r.top; y < height; y += r.h) {
+      const int h = std::min(r.h, height - y);
+      std::vector<uint8_t> strip(static_cast<size_t>(r.w) * h);
+      GDBByteChanIO(fp, 0, r.x, y, r.w, h, strip.data(), r.w, h, 1, first);
+      for (int j = 0; j < h; ++j)
+        ASSERT_TRUE(std::equal(strip.begin() + int64_t{j} * r.w, strip.begin() + int64_t{j + 1} * r.w,
+                               expected.begin() + int64_t{y + j} * width + r.x))
+            << "strips of " << r.h << " lines from column " << r.x << ", line " << y + j;
+    }
+  }
+  EXPECT_LE(tiles->GetTileManagerRef()->GetMemUsed(), int64_t{8} * tiles->GetTileMemSize());
+  TYRNMemoryManager::SetTotalMemLimit(limit, 1);
+  fp2TYRNFile(fp)->DiscardChanges();
+  GDBClose(fp);
+}
 
 void EndToEnd::EditsComeBack() {
   const std::string path = Create();

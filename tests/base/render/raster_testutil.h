@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/low/fptable.h"
+#include "base/low/imperror.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/low/stringlist.h"
 #include "base/render/rasterseams.h"
@@ -38,6 +39,7 @@ struct FakeImage {
   std::vector<std::vector<double>> data;  // per channel, width * height
   std::map<std::string, std::vector<std::string>> metadata;  // "type/index"
   int tileWidth = 0, tileHeight = 0;     // native tiling when nonzero
+  int failLine = -1;                      // a read of this line is an error
   std::vector<Window> reads, writes;
 
   double& At(int channel, int x, int y) {
@@ -84,6 +86,8 @@ inline int RealChanIO(FILE* fp, int mode, int x, int y, int w, int h, float* buf
     const int ch = channels[c];
     if (ch < 1) continue;
     (mode == 0 ? im->reads : im->writes).push_back(Window{ch, x, y, w, h, bw, bh});
+    if (mode == 0 && im->failLine >= y && im->failLine < y + h)
+      IMPError(77, IMP_ERROR, "fake read failure at line %d\n", im->failLine);
     for (int j = 0; j < bh; ++j)
       for (int i = 0; i < bw; ++i) {
         const int sx = x + static_cast<int>((i + 0.5) * w / bw), sy = y + static_cast<int>((j + 0.5) * h / bh);

@@ -9,6 +9,9 @@
 
 #include "base/gdb/chanio.h"
 #include "base/low/imperror.h"
+#include "base/render/tyrnmask.h"
+#include "base/render/tyrnmatrix.h"
+#include "base/render/tyrntile.h"
 #include "raster_testutil.h"
 
 using rastertest::ImageOf;
@@ -112,3 +115,127 @@ TEST_F(TYRNChanIOTest, DirectWritesLeaveNoStaleTiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a later transfer or a caller can see of a tile layer: which
+// tiles are there, and each one's flags, mask and samples.
+struct TileSeen {
+  int column, row, valid, modified, referenced;
+  std::vector<int> mask;
+  std::vector<uint8_t> samples;
+  bool operator==(const TileSeen& o) const {
+    return column == o.column && row == o.row && valid == o.valid && modified == o.modified &&
+           referenced == o.referenced && mask == o.mask && samples == o.samples;
+  }
+};
+
+std::vector<TileSeen> Seen(TYRNTileLayer* tiles) {
+  std::vector<TileSeen> seen;
+  for (int r = 0; r < tiles->GetNumRows(); ++r)
+    for (int c = 0; c < tiles->GetNumCols(); ++c) {
+      TYRNTile* tile = static_cast<TYRNTile*>(tiles->GetTileMatrixRef()->Get(c, r));
+      if (!tile) continue;
+      TileSeen s{c, r, tile->IsValid(), tile->IsModified(), tile->IsReferenced(), {}, {}};
+      for (int64_t i = 0; i < int64_t{tile->GetXSize()} * tile->GetYSize(); ++i)
+        s.mask.push_back(tile->GetMaskRef()->IsSet(static_cast<unsigned>(i)));
+      const uint8_t* data = tile->GetDataRef();
+      s.samples.assign(data, data + tile->GetMemSize());
+      seen.push_back(s);
+    }
+  return seen;
+}
+
+}  // namespace
+
+// Byte reads of one channel at full size take their own way through the
+// tiles (bands whose tiles are all missing are read straight into the
+// caller's rows); whatever the window, the quota or the channel, the bytes,
+// errors and tiles left behind are those of the general tile transfer.
+TEST_F(TYRNChanIOTest, StripReadsMatchTheGeneralTileTransfer) {
+  struct Read {
+    int channel, x, y, w, h;
+  };
+  struct Case {
+    const char* what;
+    int64_t limit;  // tile memory; tiles are 8 x 5 bytes (16-bit: 80)
+    int failLine;
+    bool straight;  // some band is expected to be read straight
+    std::vector<Read> reads;
+  };
+  const int64_t plenty = int64_t{1} << 40;
+  const std::vector<Read> strips = {{1, 0, 0, 30, 7}, {1, 0, 7, 30, 7}, {1, 0, 14, 30, 7}, {1, 0, 21, 30, 2}};
+  const Case cases[] = {
+      {"full-width strips off the tile lines, partial tiles at the edges", plenty, -1, true, strips},
+      {"tile-aligned columns inside and to the right edge", plenty, -1, true,
+       {{1, 8, 2, 16, 21}, {1, 24, 0, 6, 23}, {1, 8, 0, 22, 11}}},
+      {"columns off the tile grid", plenty, -1, false, {{1, 3, 0, 20, 10}, {1, 0, 0, 29, 23}, {1, 29, 4, 1, 9}}},
+      {"one line, then the whole channel", plenty, -1, true, {{1, 0, 12, 30, 1}, {1, 0, 0, 30, 23}}},
+      {"a quota smaller than one strip", 5 * 40, -1, true, strips},
+      {"two channels sharing a small quota", 12 * 40, -1, true,
+       {{1, 0, 0, 30, 7}, {2, 0, 0, 30, 7}, {1, 0, 7, 30, 9}, {2, 0, 7, 30, 9}, {2, 0, 16, 30, 7}, {1, 0, 0, 30, 23}}},
+      {"a 16-bit channel", plenty, -1, false, {{3, 0, 0, 30, 7}, {3, 0, 7, 30, 16}}},
+      {"a read that fails inside the caller's rows", plenty, 8, true, strips},
+      {"a read that fails below the caller's rows", plenty, 9, true, {{1, 0, 5, 30, 3}, {1, 0, 0, 30, 23}}},
+  };
+  struct Outcome {
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<int> errors;
+    std::vector<std::vector<TileSeen>> tiles;
+    bool straight = false;
+  };
+  auto run = [&](const Case& c, bool fast) {
+    FILE* fp = Open(30, 23, {1, 1, 3}, true, [](int ch, int x, int y) { return double((x * 7 + y * 13 + ch) % 256); });
+    std::vector<TYRNTileLayer*> layers;
+    for (int ch = 1; ch <= 3; ++ch) {
+      layers.push_back(Layer(fp, ch)->GetTileLayerRef(8, 5));
+      // Edits at two corners: every window is served by the tiles.
+      layers.back()->SetValue(0, 0, 250);
+      layers.back()->SetValue(29, 22, 251);
+    }
+    ImageOf(fp)->failLine = c.failLine;
+    ImageOf(fp)->reads.clear();
+    TYRNMemoryManager::SetTotalMemLimit(c.limit, 1);
+    Outcome out;
+    for (const Read& r : c.reads) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(r.w) * r.h, 0xEE);
+      IMPSetErrno(0);
+      if (fast)
+        GDBByteChanIO(fp, 0, r.x, r.y, r.w, r.h, bytes.data(), r.w, r.h, 1, &r.channel);
+      else
+        TYRNResampleBufferFromTileLayer(bytes.data(), TYRN_RESAMPLE_8U, 1, r.w, r.h, r.w,
+                                        layers[static_cast<size_t>(r.channel - 1)], r.x, r.y, r.w, r.h);
+      out.bytes.push_back(bytes);
+      out.errors.push_back(IMPErrno());
+    }
+    TYRNMemoryManager::SetTotalMemLimit(plenty, 1);
+    for (TYRNTileLayer* layer : layers) out.tiles.push_back(Seen(layer));
+    for (const rastertest::Window& w : ImageOf(fp)->reads) out.straight |= w.y % 5 != 0;
+    // Gone before the other run starts, so that both start from the same
+    // tile memory.
+    for (TYRNTileLayer* layer : layers) layer->SetModified(0, nullptr);
+    GDBCloseTYRNFile(fp);
+    rastertest::Images().erase(fp);
+    fpDealloc(fp);
+    handles.pop_back();
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome general = run(c, false), fast = run(c, true);
+    EXPECT_EQ(fast.straight, c.straight);
+    ASSERT_EQ(fast.bytes.size(), general.bytes.size());
+    for (size_t i = 0; i < fast.bytes.size(); ++i) {
+      EXPECT_EQ(fast.bytes[i], general.bytes[i]) << "read " << i;
+      EXPECT_EQ(fast.errors[i], general.errors[i]) << "read " << i;
+    }
+    for (size_t i = 0; i < fast.tiles.size(); ++i) EXPECT_TRUE(fast.tiles[i] == general.tiles[i]) << "channel " << i + 1;
+    if (c.failLine < 0) {
+      // And they are the channel's bytes with the edits.
+      const Read& first = c.reads.front();
+      EXPECT_EQ(general.bytes[0][0], first.x == 0 && first.y == 0 ? 250 : (first.x * 7 + first.y * 13 + first.channel) % 256);
+    } else {
+      EXPECT_EQ(fast.errors.front(), 77);
+    }
+  }
+}

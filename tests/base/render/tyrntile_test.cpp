@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -253,6 +254,19 @@ TEST_F(TYRNTileTest, GivenUpTilesAreReusedAsNewOnes) {
   EXPECT_EQ(again->IsValid(), 0);
   manager->DiscardTile(again);
   TYRNMemoryManager::SetTotalMemLimit(limit, 1);
+}
+
+TEST(TYRNTileNames, EveryPositionIsNamedAsTheFormatWouldName) {
+  const int values[] = {0, 7, 10, 126, 99999, std::numeric_limits<int>::max(), -1, std::numeric_limits<int>::min()};
+  for (int column : values)
+    for (int row : values) {
+      char expected[48], made[48];
+      std::snprintf(expected, sizeof expected, "TYRNTile%d_%d", column, row);
+      std::memset(made, 'x', sizeof made);
+      TYRNFormatTileName(made, column, row);
+      EXPECT_STREQ(made, expected);
+      EXPECT_LE(std::strlen(made), 31u);
+    }
 }
 
 TEST_F(TYRNTileTest, ReinitializeFollowsTheNewLayersSizeAndType) {
