@@ -399,29 +399,44 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 6, 60000, 500, 2, 1000, 4, {3, 2, 1}},    // ... and between its lines
       {"BAND", 20000, 6, -1, 50, 0, 1000, 6, {1, 1, 2}},        // a channel listed twice
       {"LINE", 20000, 6, -1, 333, 0, 2000, 6, {1, 3}},         {"PIXEL", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},
+      // Files of a megabyte or more, read from a view of the file when views
+      // are on.
+      {"BAND", 20000, 20, 1102500, 2000, 10, 1000, 6, {1, 2, 3}},  // the file ends inside a line
+      {"BAND", 20000, 20, 1110000, 500, 12, 1000, 6, {2, 3, 1}},   // ... and between its lines
+      {"PIXEL", 20000, 20, -1, 100, 1, 300, 19, {1, 2, 3}},        // pixel rows far apart
+      {"PIXEL", 20000, 20, 1083450, 1000, 15, 300, 5, {1, 2, 3}},  // ... the file ending in one
   };
-  uint32_t seed = 11;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Label());
-    const std::string bytes = FileBytes(c, seed);
-    const std::string path = dir_.file("cut.img");
-    WriteFile(path, bytes);
-    FILE* fp = RawOpen(path.c_str(), "r", c.width, c.height, 3, 1, c.Interleaving(), 0);
-    ASSERT_NE(fp, nullptr) << ErrText();
-    RawCloser closer(fp);
-    const int n = static_cast<int>(c.list.size());
-    std::vector<uint8_t> whole(static_cast<size_t>(c.w) * c.h * n, 0xEE), single(whole);
-    ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
-        << ErrText();
-    for (int i = 0; i < n; ++i) {
-      std::vector<int> list(static_cast<size_t>(n), 0);
-      list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
-      ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, n, list.data()); }))
+  // Read from the file line by line, and copied from a view of it.
+  for (int views : {0, 1}) {
+    SCOPED_TRACE(views);
+    DKUseSpacedViews(views);
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Label());
+      const std::string bytes = FileBytes(c, seed);
+      const std::string path = dir_.file("cut.img");
+      WriteFile(path, bytes);
+      FILE* fp = RawOpen(path.c_str(), "r", c.width, c.height, 3, 1, c.Interleaving(), 0);
+      ASSERT_NE(fp, nullptr) << ErrText();
+      RawCloser closer(fp);
+      const int n = static_cast<int>(c.list.size());
+      std::vector<uint8_t> whole(static_cast<size_t>(c.w) * c.h * n, 0xEE), single(whole);
+      ASSERT_TRUE(
+          IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
           << ErrText();
+      EXPECT_EQ(DKHasSpacedView(fp), views && bytes.size() >= (1u << 20) ? 1 : 0);
+      for (int i = 0; i < n; ++i) {
+        std::vector<int> list(static_cast<size_t>(n), 0);
+        list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+        ASSERT_TRUE(
+            IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, n, list.data()); }))
+            << ErrText();
+      }
+      EXPECT_TRUE(whole == single);
+      EXPECT_EQ(ReadFile(path), bytes);
     }
-    EXPECT_TRUE(whole == single);
-    EXPECT_EQ(ReadFile(path), bytes);
   }
+  DKUseSpacedViews(1);
 }
 
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
