@@ -318,8 +318,9 @@ void DropSpacedView(DKFileRecord* r) {
 // there drops it. Past the file's end the reads go to the file, which
 // answers zeros as it always has.
 const char* SpacedView(DKFileRecord* r, int64_t end) {
+  if (!gSpacedViews) return nullptr;
   if (r->spacedView && end <= r->spacedLength) return r->spacedView;
-  if (!gSpacedViews || !Positioned(r) || r->mapBase || r->spacedRefused) return nullptr;
+  if (!Positioned(r) || r->mapBase || r->spacedRefused) return nullptr;
   struct stat st;
   if (fstat(r->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   // No longer than the view: the ranges past it lie past the end.
@@ -338,7 +339,7 @@ const char* SpacedView(DKFileRecord* r, int64_t end) {
   return r->spacedView;
 }
 
-// Reads ranges `from` to `lines` of a spaced read (see DKReadSpaced).
+// Reads the ranges of a spaced read (see DKReadSpaced) from the k-th on.
 // Ranges wholly inside the view are copied from it, the others read from
 // the file one by one; after a fault on the view the file serves the rest.
 void ReadSpaced(DKFileRecord* r, uint8_t* out, int64_t stride, int64_t offset, int64_t step, int64_t count,
