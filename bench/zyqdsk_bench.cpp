@@ -105,21 +105,23 @@ void TimedWrites(benchmark::State& state, const char* what, size_t bufferBytes, 
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+// Each pass reads through a handle of its own, opened untimed, as a user
+// opening the file would: a handle can keep a view of the file whose pages
+// the cache cannot drop while it is mapped.
 void TimedReads(benchmark::State& state, size_t bufferBytes, Pass pass) {
   const char* layout = LayoutOf(state.range(0));
-  FILE* fp = Populated(layout);
+  IDBClose(Populated(layout));
   const bool cold = state.range(1) != 0;
   std::vector<uint8_t> buffer(bufferBytes);
   for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      DropCache(PathOf(layout, "data"));
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    if (cold) DropCache(PathOf(layout, "data"));
+    FILE* fp = Populated(layout);
+    state.ResumeTiming();
     pass(fp, 0, buffer);
     benchmark::DoNotOptimize(buffer.data());
+    IDBClose(fp);  // timed: dropping the view is part of the pass
   }
-  IDBClose(fp);
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 

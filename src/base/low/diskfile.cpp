@@ -48,6 +48,11 @@ struct DKFileRecord {
   // Told before any byte of the file changes (DKSetChangeGuard).
   DKChangeGuard guard;
   void* guardData;
+  // A read-only view of the whole file for spaced reads (DKReadSpaced),
+  // made on the first of them; null when there is none.
+  const char* spacedView;
+  int64_t spacedLength;
+  bool spacedRefused;  // the user turned mapping off
 };
 
 DKFileRecord* gRecords = nullptr;
@@ -60,6 +65,10 @@ DKPrintfHandler gPrintHandler = nullptr;
 const int64_t kMapMin = 0x100000;    // smaller files are read as they are
 const int64_t kMapMax = 0xFA000000;  // larger ones are not mapped at all
 const int64_t kMapStep = 0x6400000;  // a view that does not fit shrinks by this
+
+// Spaced reads copy from a view of the file when they may (tests turn the
+// views off to compare both ways of reading).
+bool gSpacedViews = true;
 
 const char* const kStdNames[3] = {"<stdin>", "<stdout>", "<stderr>"};
 
@@ -84,6 +93,8 @@ DKFileRecord* DKAlloc(FILE* fp, int fd) {
   r->size = -1;
   r->position = 0;
   r->mapLength = -1;
+  r->spacedView = nullptr;
+  r->spacedLength = 0;
   struct stat st;
   if (fstat(fd, &st) == 0) {
     r->known = true;
@@ -290,6 +301,71 @@ void ZeroFill(FILE* fp, int64_t offset, int64_t count) {
 void PutBlocks(FILE* fp, int first, int count, const void* buffer) {
   WriteAt(Current(fp), buffer, (static_cast<int64_t>(first) - 1) * DK_BLOCK_SIZE,
           static_cast<int64_t>(count) * DK_BLOCK_SIZE);
+}
+
+// ---- spaced reads ----
+
+void DropSpacedView(DKFileRecord* r) {
+  if (r->spacedView) PLTUnmapFile(const_cast<char*>(r->spacedView), r->spacedLength);
+  r->spacedView = nullptr;
+  r->spacedLength = 0;
+}
+
+// Answers the record's view for spaced reads reaching up to `end`, made or
+// made again from the file's present length when it is missing or
+// shorter; null when the ranges are read from the file. A view can
+// outlast the file's length: a copy out of it is guarded, and a fault
+// there drops it. Past the file's end the reads go to the file, which
+// answers zeros as it always has.
+const char* SpacedView(DKFileRecord* r, int64_t end) {
+  if (!gSpacedViews) return nullptr;
+  if (r->spacedView && end <= r->spacedLength) return r->spacedView;
+  if (!Positioned(r) || r->mapBase || r->spacedRefused) return nullptr;
+  struct stat st;
+  if (fstat(r->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  // No longer than the view: the ranges past it lie past the end.
+  if (r->spacedView && st.st_size <= r->spacedLength) return r->spacedView;
+  DropSpacedView(r);
+  if (st.st_size < kMapMin) return nullptr;
+  const char* value = IMPGetEnv("ENABLE_MMAP");
+  if (value && strcasecmp(value, "off") == 0) {
+    r->spacedRefused = true;
+    return nullptr;
+  }
+  void* view = PLTMapFile(r->fd, st.st_size, 0, nullptr);
+  if (!view) return nullptr;
+  r->spacedView = static_cast<const char*>(view);
+  r->spacedLength = st.st_size;
+  return r->spacedView;
+}
+
+// Reads the ranges of a spaced read (see DKReadSpaced) from the k-th on.
+// Ranges wholly inside the view are copied from it, the others read from
+// the file one by one; after a fault on the view the file serves the rest.
+void ReadSpaced(DKFileRecord* r, uint8_t* out, int64_t stride, int64_t offset, int64_t step, int64_t count,
+                int64_t& k, int64_t lines) {
+  const int64_t last = offset + (lines - 1) * step;
+  const char* view = count > 0 && lines > k ? SpacedView(r, std::max(offset + k * step, last) + count) : nullptr;
+  auto inView = [&](int64_t j) {
+    const int64_t at = offset + j * step;
+    return at >= 0 && at + count <= r->spacedLength;
+  };
+  while (k < lines) {
+    if (view && inView(k)) {
+      int64_t n = 1;
+      while (k + n < lines && inView(k + n)) ++n;
+      const int64_t at = offset + k * step;
+      const int64_t done = PLTCopyFromView(out + k * stride, stride, view + at, step, count, n);
+      k += done;
+      if (done > 0) r->position = offset + (k - 1) * step + count;
+      if (done == n) continue;
+      DropSpacedView(r);
+      view = nullptr;
+    }
+    const int64_t got = std::max<int64_t>(ReadAt(r, out + k * stride, offset + k * step, count, true), 0);
+    if (got < count) std::memset(out + k * stride + got, 0, static_cast<size_t>(count - got));
+    ++k;
+  }
 }
 
 // ---- opening ----
@@ -536,6 +612,7 @@ void CloseFile(FILE* fp) {
   gRecords = r->next;
   // Every record has a view of its own, so the view always goes with it.
   if (r->mapBase) PLTUnmapFile(r->mapBase, r->mapLength);
+  DropSpacedView(r);
   fpDealloc(fp);
   delete r;
   int failed = 0;
@@ -658,16 +735,17 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
           DKFileRecord* r = Current(fp);
           // Reads alone do not move the stream: one flush serves them all.
           if (Positioned(r)) std::fflush(fp);
-          for (; k < lines; ++k) {
-            const int64_t got = std::max<int64_t>(ReadAt(r, out + k * stride, offset + k * step, count, true), 0);
-            if (got < count) std::memset(out + k * stride + got, 0, static_cast<size_t>(count - got));
-          }
+          ReadSpaced(r, out, stride, offset, step, count, k, lines);
         }))
       continue;
     if (count > 0) std::memset(out + k * stride, 0, static_cast<size_t>(count));
     ++k;
   }
 }
+
+void DKUseSpacedViews(int on) { gSpacedViews = on != 0; }
+
+int DKHasSpacedView(FILE* fp) { return fp && Promote(fp, &gRecords) && gRecords->spacedView ? 1 : 0; }
 
 int64_t DKFRead(void* buffer, int64_t size, int64_t count, FILE* fp) {
   int64_t items = 0;

@@ -61,7 +61,16 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 // a range whose read ends in a trapped error, read as zeros. For a window's
 // lines far apart in the file, whose one read each costs little more than
 // the system call: the handle is looked up and trapped once for them all.
+// Files of a megabyte or more are read from a read-only view of the whole
+// file, made on the first such read and kept until the handle closes,
+// unless "ENABLE_MMAP" is "off"; a view that faults (the file was cut
+// short by another program) gives way to reading the file. The results
+// are the same either way.
 void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines);
+// Whether spaced reads may use views (on unless turned off), so that tests
+// can read both ways; and whether the handle has one now.
+void DKUseSpacedViews(int on);
+int DKHasSpacedView(FILE* fp);
 
 // Makes `count` bytes from `offset` on read as zeros: bytes below the end
 // of the file are written, bytes past it are reserved on the disk in one

@@ -1,9 +1,14 @@
 #include "platform/file/file.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 void* PLTMapFile(int fd, int64_t length, int writable, int* noMemory) {
   if (noMemory) *noMemory = 0;
@@ -22,6 +27,52 @@ void PLTUnmapFile(void* base, int64_t length) {
 }
 
 namespace {
+
+// Where a guarded copy on this thread goes on after a fault in its source.
+struct Landing {
+  sigjmp_buf jump;
+  const char* low;  // the source bytes the copy reads
+  const char* high;
+};
+thread_local Landing* tLanding = nullptr;
+
+struct sigaction gPreviousBus;
+
+void OnBus(int signal, siginfo_t* info, void* context) {
+  Landing* landing = tLanding;
+  const char* at = static_cast<const char*>(info->si_addr);
+  if (landing && info->si_code > 0 && at >= landing->low && at < landing->high) {
+    tLanding = nullptr;
+    siglongjmp(landing->jump, 1);
+  }
+  if (gPreviousBus.sa_flags & SA_SIGINFO) {
+    if (gPreviousBus.sa_sigaction) {
+      gPreviousBus.sa_sigaction(signal, info, context);
+      return;
+    }
+  } else if (gPreviousBus.sa_handler == SIG_IGN) {
+    // Only a signal sent by a program can be ignored; a fault cannot.
+    if (info->si_code <= 0) return;
+  } else if (gPreviousBus.sa_handler != SIG_DFL) {
+    gPreviousBus.sa_handler(signal);
+    return;
+  }
+  // The default action: a fault re-raised here is delivered when this
+  // handler returns, and ends the process as it would have without it.
+  struct sigaction plain = {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(SIGBUS, &plain, nullptr);
+  raise(SIGBUS);
+}
+
+bool InstallBusHandler() {
+  struct sigaction ours = {};
+  ours.sa_sigaction = OnBus;
+  ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&ours.sa_mask);
+  return sigaction(SIGBUS, &ours, &gPreviousBus) == 0;
+}
 
 int SetWholeFileLock(int fd, short type) {
   struct flock lock = {};
@@ -46,3 +97,36 @@ int PLTLockFile(int fd) {
 }
 
 int PLTUnlockFile(int fd) { return SetWholeFileLock(fd, F_UNLCK); }
+
+int64_t PLTCopyFromView(void* to, int64_t stride, const void* from, int64_t step, int64_t count, int64_t lines) {
+  static const bool installed = InstallBusHandler();
+  if (!installed || lines <= 0 || count <= 0) return 0;
+  char* out = static_cast<char*>(to);
+  const char* in = static_cast<const char*>(from);
+  const int64_t last = (lines - 1) * step;
+  Landing landing;
+  landing.low = in + (last < 0 ? last : 0);
+  landing.high = in + (last > 0 ? last : 0) + count;
+  volatile int64_t done = 0;
+  // A fault jumps back here over nothing but plain data. The jump is not
+  // an error of this system (those unwind to their trap); nothing between
+  // here and the copies below may own a resource, since no destructor runs
+  // on the way back.
+  if (sigsetjmp(landing.jump, 0) != 0) {
+    // The handler's own mask is not restored by the jump.
+    sigset_t bus;
+    sigemptyset(&bus);
+    sigaddset(&bus, SIGBUS);
+    pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
+    return done;
+  }
+  tLanding = &landing;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  for (int64_t k = 0; k < lines; ++k) {
+    std::memcpy(out + k * stride, in + k * step, static_cast<size_t>(count));
+    done = k + 1;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  tLanding = nullptr;
+  return done;
+}

@@ -12,6 +12,15 @@
 void* PLTMapFile(int fd, int64_t length, int writable, int* noMemory);
 void PLTUnmapFile(void* base, int64_t length);
 
+// Copies `lines` rows of `count` bytes, `step` apart in a view from `from`
+// on, into rows `stride` apart at `to`, surviving a fault on the view: a
+// file cut short by another program, or a page the disk cannot give,
+// raises SIGBUS on a mapped reader. Answers the rows copied in full; fewer
+// than `lines` when the view faulted in the next one (which is then
+// partly copied). Faults anywhere else reach the handler that was
+// installed before, or the default action, as if this were not here.
+int64_t PLTCopyFromView(void* to, int64_t stride, const void* from, int64_t step, int64_t count, int64_t lines);
+
 // Whole-file locks owned by the open file description, not by the process:
 // closing another descriptor of the same file does not drop them, and two
 // separate opens in one process exclude each other. The lock is exclusive

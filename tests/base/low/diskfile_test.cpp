@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -438,39 +440,79 @@ TEST_F(DiskFileTest, UnknownHandlesAreError12) {
 
 // Spaced reads give what one DKRead per range gives, zeros past the end,
 // and see what the handle wrote but has not yet flushed.
-TEST_F(DiskFileTest, SpacedReadsMatchOneReadPerRange) {
-  std::string path = dir.file("spaced.dat");
+// Bytes `count` from `offset` of a file holding `content`, zeros past it.
+std::string FileRange(const std::string& content, int64_t offset, int64_t count) {
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(count, 0)), '\0');
+  for (int64_t i = 0; i < count; ++i)
+    if (offset + i >= 0 && offset + i < static_cast<int64_t>(content.size()))
+      bytes[static_cast<size_t>(i)] = content[static_cast<size_t>(offset + i)];
+  return bytes;
+}
+
+const int64_t kMiB = 1 << 20;
+
+// What a spaced read of the ranges answers: each range as a read of its own
+// would read it, zeros past the end, in rows two bytes apart.
+std::string SpacedRead(FILE* fp, int64_t offset, int64_t step, int64_t count, int64_t lines) {
+  const size_t stride = static_cast<size_t>(count) + 2;
+  std::string got(stride * static_cast<size_t>(lines), '#');
+  DKReadSpaced(fp, got.data(), static_cast<int64_t>(stride), offset, step, count, lines);
+  return got;
+}
+
+std::string SpacedRows(const std::string& content, int64_t offset, int64_t step, int64_t count, int64_t lines) {
+  std::string want;
+  for (int64_t k = 0; k < lines; ++k) want += FileRange(content, offset + k * step, count) + "##";
+  return want;
+}
+
+// A megabyte of pattern and a tail of text, written as large and small
+// writes (the small one left in the stream).
+std::string SpacedContent() {
+  std::string content(static_cast<size_t>(kMiB), '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(1 + i % 251);
+  for (int i = 0; i < 100; ++i) content += static_cast<char>('!' + i % 90);
+  return content;
+}
+
+FILE* WriteSpacedFile(const std::string& path, const std::string& content) {
   FILE* fp = DKOpen(path.c_str(), 1, "w+");
-  ASSERT_NE(fp, nullptr);
-  std::string text;
-  for (int i = 0; i < 100; ++i) text += static_cast<char>('!' + i % 90);
-  EXPECT_EQ(DKFWrite(text.data(), 1, 100, fp), 100);
+  EXPECT_EQ(DKWrite(fp, content.data(), 0, kMiB), kMiB);
+  EXPECT_EQ(DKFWrite(content.data() + kMiB, 1, 100, fp), 100);
+  return fp;
+}
+
+TEST_F(DiskFileTest, SpacedReadsMatchOneReadPerRange) {
+  const std::string content = SpacedContent();
   struct Case {
     int64_t offset, step, count, lines;
   };
+  const int64_t end = kMiB + 100;
   const Case cases[] = {
-      {0, 10, 4, 10},  // every range inside the file
-      {3, 30, 7, 4},   // the last range runs past the end
-      {95, 1, 10, 3},  // ranges overlapping, all running past the end
-      {120, 5, 3, 2},  // wholly past the end
-      {7, 0, 5, 3},    // the same range again
-      {5, 10, 0, 3},   // nothing to read
+      {end - 100, 10, 4, 10},  // every range inside the file
+      {end - 97, 30, 7, 4},    // the last range runs past the end
+      {end - 5, 1, 10, 3},     // ranges overlapping, all running past the end
+      {end + 20, 5, 3, 2},     // wholly past the end
+      {7, 0, 5, 3},            // the same range again
+      {5, 10, 0, 3},           // nothing to read
+      {100, 5000, 300, 250},   // far apart across the file, the last past its end
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.offset);
-    const size_t stride = static_cast<size_t>(c.count) + 2;
-    std::vector<char> got(stride * static_cast<size_t>(c.lines), '#'), want(got);
-    for (int64_t k = 0; k < c.lines; ++k) {
-      char* row = want.data() + stride * static_cast<size_t>(k);
-      const int64_t n = DKRead(fp, row, c.offset + k * c.step, c.count);
-      std::memset(row + n, 0, static_cast<size_t>(c.count - n));
+  // Read from the file range by range, and copied from a view of it.
+  for (int views : {0, 1}) {
+    SCOPED_TRACE(views);
+    DKUseSpacedViews(views);
+    FILE* fp = WriteSpacedFile(dir.file("spaced" + std::to_string(views) + ".dat"), content);
+    ASSERT_NE(fp, nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.offset);
+      DKFSeek(fp, 0, 0);
+      EXPECT_EQ(SpacedRead(fp, c.offset, c.step, c.count, c.lines), SpacedRows(content, c.offset, c.step, c.count, c.lines));
+      EXPECT_EQ(DKFTell(fp), c.offset + (c.lines - 1) * c.step + c.count);
     }
-    DKFSeek(fp, 0, 0);
-    DKReadSpaced(fp, got.data(), static_cast<int64_t>(stride), c.offset, c.step, c.count, c.lines);
-    EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end()));
-    EXPECT_EQ(DKFTell(fp), c.offset + (c.lines - 1) * c.step + c.count);
+    EXPECT_EQ(DKHasSpacedView(fp), views);
+    EXPECT_EQ(DKClose(fp), 0);
   }
-  EXPECT_EQ(DKClose(fp), 0);
+  DKUseSpacedViews(1);
 
   // An unknown handle: each range reads as zeros after its trapped error,
   // and with a trap of the caller's armed the error goes on to it.
@@ -480,6 +522,71 @@ TEST_F(DiskFileTest, SpacedReadsMatchOneReadPerRange) {
   EXPECT_EQ(imp_errno, 12);
   EXPECT_EQ(rows, std::vector<char>({0, 0, 0, '#', 0, 0, 0, '#', 0, 0, 0, '#'}));
   EXPECT_EQ(ErrorOf([&] { DKReadSpaced(fake, rows.data(), 4, 0, 8, 3, 3); }), 12);
+}
+
+bool MappedHere(const std::string& path) { return ReadFile("/proc/self/maps").find(path) != std::string::npos; }
+
+// Another program changes the file's length under a view of it: the reads
+// answer what reading the file answers.
+TEST_F(DiskFileTest, SpacedReadsFollowAFileResizedUnderTheView) {
+  const std::string path = dir.file("resized.dat");
+  std::string content = SpacedContent() + std::string(static_cast<size_t>(kMiB), 'x');
+  FILE* fp = WriteSpacedFile(path, content);
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(DKWrite(fp, content.data() + kMiB + 100, kMiB + 100, kMiB), kMiB);
+  EXPECT_EQ(SpacedRead(fp, 0, 4096, 16, 2), SpacedRows(content, 0, 4096, 16, 2));
+  ASSERT_EQ(DKHasSpacedView(fp), 1);
+  EXPECT_TRUE(MappedHere(path));
+  const int other = open(path.c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+
+  // Cut short: the copy from the view faults past the new end's page, and
+  // the rest comes from the file (zeros); the faulting view is dropped.
+  ASSERT_EQ(ftruncate(other, kMiB + 10), 0);
+  content.resize(static_cast<size_t>(kMiB + 10));
+  EXPECT_EQ(SpacedRead(fp, kMiB - 50000, 9000, 40, 60), SpacedRows(content, kMiB - 50000, 9000, 40, 60));
+  EXPECT_EQ(DKFTell(fp), kMiB - 50000 + 59 * 9000 + 40);
+  EXPECT_EQ(DKHasSpacedView(fp), 0);
+
+  // Grown again past the view made next: the new bytes are read.
+  EXPECT_EQ(SpacedRead(fp, 0, 4096, 16, 2), SpacedRows(content, 0, 4096, 16, 2));
+  ASSERT_EQ(DKHasSpacedView(fp), 1);
+  const std::string more(static_cast<size_t>(kMiB), 'y');
+  ASSERT_EQ(pwrite(other, more.data(), more.size(), kMiB + 10), static_cast<ssize_t>(more.size()));
+  content += more;
+  EXPECT_EQ(SpacedRead(fp, kMiB - 7, 70000, 30, 20), SpacedRows(content, kMiB - 7, 70000, 30, 20));
+  EXPECT_EQ(DKHasSpacedView(fp), 1);
+  close(other);
+  // The view goes with the handle.
+  EXPECT_EQ(DKClose(fp), 0);
+  EXPECT_FALSE(MappedHere(path));
+}
+
+TEST_F(DiskFileTest, SpacedReadsMakeNoViewWithMappingTurnedOff) {
+  const std::string content = SpacedContent();
+  setenv("ENABLE_MMAP", "OFF", 1);
+  FILE* fp = WriteSpacedFile(dir.file("unmapped.dat"), content);
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(SpacedRead(fp, 3, 20000, 50, 60), SpacedRows(content, 3, 20000, 50, 60));
+  EXPECT_EQ(DKHasSpacedView(fp), 0);
+  unsetenv("ENABLE_MMAP");
+  EXPECT_EQ(DKClose(fp), 0);
+}
+
+// The guard takes only faults of its own copies: any other keeps the
+// action it had, here the sanitizer's report or the default crash.
+TEST_F(DiskFileTest, FaultsOutsideGuardedCopiesStillCrash) {
+  const std::string path = MakeFile("fault.dat", 2 * kMiB, "x");
+  EXPECT_DEATH(
+      {
+        const int fd = open(path.c_str(), O_RDWR);
+        char* view = static_cast<char*>(PLTMapFile(fd, 2 * kMiB, 0, nullptr));
+        char row[4];
+        PLTCopyFromView(row, 4, view, 0, 4, 1);
+        if (ftruncate(fd, 0) != 0) std::abort();
+        std::printf("%d\n", static_cast<volatile char*>(view)[kMiB]);
+      },
+      "");
 }
 
 TEST_F(DiskFileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
@@ -515,8 +622,6 @@ TEST_F(DiskFileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
   EXPECT_NE(std::strstr(imp_errstring, "toolong.txt: Text line too long"), nullptr);
   EXPECT_EQ(DKClose(fp), 0);
 }
-
-const int64_t kMiB = 1 << 20;
 
 TEST_F(DiskFileTest, MappedReadOnlyOpen) {
   std::string path = MakeFile("mapped.dat", 2 * kMiB, "head");

@@ -93,6 +93,14 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
                     int64_t pixelOffset, int64_t lineOffset, uint8_t* position) {
   const int64_t rowBytes = int64_t{xSize} * pixelOffset;
   const bool abutting = lineOffset == rowBytes;
+  // Rows of a window's lines far apart in the file, one per line of the
+  // window, come in one spaced read. Rows closer together are long enough
+  // that a read of each costs little more than copying it.
+  const int64_t at = int64_t{yOffset} * lineOffset + start;
+  if (lineOffset - rowBytes > kLineGap && bufferHeight == ySize && at >= 0 && at + (ySize - 1) * lineOffset >= 0) {
+    DKReadSpaced(fp, position, rowBytes, at + int64_t{xOffset} * pixelOffset, lineOffset, rowBytes, ySize);
+    return;
+  }
   for (int64_t j = 0; j < bufferHeight;) {
     const int64_t line = ReadLine(j, yOffset, ySize, bufferHeight);
     const int64_t b = line * lineOffset + start;

@@ -306,6 +306,13 @@ struct WindowCase {
   std::vector<int> list;
 
   int Interleaving() const { return std::string(layout) == "PIXEL" ? 0 : std::string(layout) == "LINE" ? 1 : 2; }
+  // Whether a channel's window lines lie more than 4 KiB apart in the file,
+  // so that they are read one by one rather than in one stretch.
+  bool LinesFarApart() const {
+    const int64_t stride = Interleaving() == 2 ? width : int64_t{width} * 3;
+    const int64_t row = Interleaving() == 0 ? int64_t{w} * 3 : w;
+    return stride - row > 4096;
+  }
   std::string Label() const {
     return std::string(layout) + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
            std::to_string(existing) + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
@@ -406,29 +413,44 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 70, 3400777, 0, 0, 20000, 70, {1, 2, 3}},      // the file ends inside the third channel
       {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {2, 2, 1}},           // a channel listed twice
       {"LINE", 20000, 70, -1, 1, 0, 19999, 70, {1, 2, 3}},
+      // Files of a megabyte or more, read from a view of the file when views
+      // are on.
+      {"BAND", 20000, 20, 1102500, 2000, 10, 1000, 6, {1, 2, 3}},  // the file ends inside a line
+      {"BAND", 20000, 20, 1110000, 500, 12, 1000, 6, {2, 3, 1}},   // ... and between its lines
+      {"PIXEL", 20000, 20, -1, 100, 1, 300, 19, {1, 2, 3}},        // pixel rows far apart
+      {"PIXEL", 20000, 20, 1083450, 1000, 15, 300, 5, {1, 2, 3}},  // ... the file ending in one
   };
-  uint32_t seed = 11;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Label());
-    const std::string bytes = FileBytes(c, seed);
-    const std::string path = dir_.file("cut.img");
-    WriteFile(path, bytes);
-    FILE* fp = RawOpen(path.c_str(), "r", c.width, c.height, 3, 1, c.Interleaving(), 0);
-    ASSERT_NE(fp, nullptr) << ErrText();
-    RawCloser closer(fp);
-    const int n = static_cast<int>(c.list.size());
-    std::vector<uint8_t> whole(static_cast<size_t>(c.w) * c.h * n, 0xEE), single(whole);
-    ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
-        << ErrText();
-    for (int i = 0; i < n; ++i) {
-      std::vector<int> list(static_cast<size_t>(n), 0);
-      list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
-      ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, n, list.data()); }))
+  // Read from the file line by line, and copied from a view of it.
+  for (int views : {0, 1}) {
+    SCOPED_TRACE(views);
+    DKUseSpacedViews(views);
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Label());
+      const std::string bytes = FileBytes(c, seed);
+      const std::string path = dir_.file("cut.img");
+      WriteFile(path, bytes);
+      FILE* fp = RawOpen(path.c_str(), "r", c.width, c.height, 3, 1, c.Interleaving(), 0);
+      ASSERT_NE(fp, nullptr) << ErrText();
+      RawCloser closer(fp);
+      const int n = static_cast<int>(c.list.size());
+      std::vector<uint8_t> whole(static_cast<size_t>(c.w) * c.h * n, 0xEE), single(whole);
+      ASSERT_TRUE(
+          IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
           << ErrText();
+      EXPECT_EQ(DKHasSpacedView(fp), views && bytes.size() >= (1u << 20) && c.LinesFarApart() ? 1 : 0);
+      for (int i = 0; i < n; ++i) {
+        std::vector<int> list(static_cast<size_t>(n), 0);
+        list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+        ASSERT_TRUE(
+            IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, n, list.data()); }))
+            << ErrText();
+      }
+      EXPECT_TRUE(whole == single);
+      EXPECT_EQ(ReadFile(path), bytes);
     }
-    EXPECT_TRUE(whole == single);
-    EXPECT_EQ(ReadFile(path), bytes);
   }
+  DKUseSpacedViews(1);
 }
 
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
