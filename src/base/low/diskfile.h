@@ -62,6 +62,14 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 // lines far apart in the file, whose one read each costs little more than
 // the system call: the handle is looked up and trapped once for them all.
 void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines);
+// Writes `count` bytes from each of `lines` rows `stride` apart in
+// `buffer` to offsets `step` apart from `offset` on, leaving the file as
+// DKWriteThrough of each range would. The bytes between two ranges are read
+// and written back as they read (zeros past the end of the file), so that
+// ranges close together go out in a few large transfers; a change guard
+// is told of those bytes too. 0, or 1 after a trapped error.
+int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
+                  int64_t lines);
 
 // Makes `count` bytes from `offset` on read as zeros: bytes below the end
 // of the file are written, bytes past it are reserved on the disk in one
