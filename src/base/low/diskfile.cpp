@@ -245,10 +245,11 @@ void PwritevAll(FILE* fp, iovec* pieces, int count, int64_t offset) {
   }
 }
 
-// Ranges written close together go out in transfers of about this size:
-// each write costs the file system a fixed amount (a few microseconds,
-// the copy of some tens of kilobytes), and much larger ones copy from
-// memory that has left the processor's cache.
+// Ranges written close together go out in transfers of about this size.
+// A write that fills whole pages costs the file system far less than one
+// that leaves parts of pages to others (each such page is tracked block by
+// block), and much larger transfers copy from memory that has left the
+// processor's cache.
 const int64_t kGatheredWrite = 1 << 20;
 
 void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, int64_t step, int64_t count,
@@ -261,25 +262,32 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
     return;
   }
   if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
+  // Bytes between ranges past the end of the file read as zeros, and are
+  // written so. Those below it are left alone: reading them first would
+  // make the kernel fill pages ahead of them (zeros, in reserved space)
+  // that the writes then replace, which costs more than a write per range.
+  int64_t end = 0;
+  if (gap > 0) {
+    struct stat st;
+    end = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : INT64_MAX;
+  }
   errno = 0;  // what DKError shows must come from this transfer
   const int64_t batch = std::max<int64_t>(1, std::min<int64_t>(kGatheredWrite / step, IOV_MAX / 2));
-  std::vector<char> between(static_cast<size_t>(std::min(batch, lines) * gap));
+  const std::vector<char> zeros(static_cast<size_t>(gap));
   std::vector<iovec> pieces(static_cast<size_t>(2 * std::min(batch, lines)));
   for (int64_t k = 0; k < lines; k += batch) {
     const int64_t n = std::min(batch, lines - k);
     const int64_t at = offset + k * step;
-    const int64_t bytes = (n - 1) * step + count;
+    if (gap > 0 && n > 1 && at + count < end) {
+      for (int64_t j = 0; j < n; ++j) WriteAt(r, in + (k + j) * stride, at + j * step, count, true);
+      continue;
+    }
     int used = 0;
     for (int64_t j = 0; j < n; ++j) {
       pieces[used++] = {const_cast<uint8_t*>(in + (k + j) * stride), static_cast<size_t>(count)};
-      if (j + 1 == n || gap == 0) continue;
-      // The bytes between two ranges are the file's own (zeros past its
-      // end), as writing each range alone would leave them.
-      char* keep = between.data() + j * gap;
-      const int64_t got = std::max<int64_t>(ReadAt(r, keep, at + j * step + count, gap, true), 0);
-      if (got < gap) std::memset(keep + got, 0, static_cast<size_t>(gap - got));
-      pieces[used++] = {keep, static_cast<size_t>(gap)};
+      if (j + 1 < n && gap > 0) pieces[used++] = {const_cast<char*>(zeros.data()), static_cast<size_t>(gap)};
     }
+    const int64_t bytes = (n - 1) * step + count;
     if (r->guard) r->guard(fp, at, bytes, r->guardData);
     if (at + bytes > r->size) r->size = at + bytes;
     PwritevAll(fp, pieces.data(), used, at);

@@ -64,10 +64,10 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines);
 // Writes `count` bytes from each of `lines` rows `stride` apart in
 // `buffer` to offsets `step` apart from `offset` on, leaving the file as
-// DKWriteThrough of each range would. The bytes between two ranges are read
-// and written back as they read (zeros past the end of the file), so that
-// ranges close together go out in a few large transfers; a change guard
-// is told of those bytes too. 0, or 1 after a trapped error.
+// DKWriteThrough of each range would. Ranges close together past the end
+// of the file go out in a few large transfers, the bytes between them
+// written as zeros (as they read); a change guard is told of those bytes
+// too. 0, or 1 after a trapped error.
 int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
                   int64_t lines);
 

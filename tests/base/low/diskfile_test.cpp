@@ -484,15 +484,18 @@ TEST_F(DiskFileTest, SpacedReadsMatchOneReadPerRange) {
 }
 
 // Spaced writes leave the file, its length and the position as one
-// DKWriteThrough per range would, gaps read back (from the stream's
-// unwritten bytes too) and the change guard told of every byte rewritten.
+// DKWriteThrough per range would, the bytes between ranges kept (the
+// stream's unwritten bytes too), and the change guard told of every byte
+// they replace.
 TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
   struct Case {
     int64_t offset, step, count, lines;
   };
   const Case cases[] = {
       {10, 30, 20, 5},           // gaps inside the file
-      {900, 300, 200, 4},        // ranges and gaps past its end
+      {700, 300, 200, 4},        // ... the first only
+      {1001, 20, 3, 4},          // ... the first in bytes still in the stream
+      {1100, 300, 200, 4},       // ranges and gaps past its end
       {0, 64, 64, 10},           // ranges back to back
       {5, 3, 10, 4},             // ranges overlapping: the later wins
       {40, 150000, 140000, 9},   // more than one transfer's worth
@@ -512,8 +515,8 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
       WriteFile(paths[k], before);
       FILE* fp = DKOpen(paths[k].c_str(), 1, "r+");
       ASSERT_NE(fp, nullptr);
-      // Bytes still in the stream must be what the gaps read back.
-      ASSERT_EQ(DKFSeek(fp, 33, 0), 0);
+      // Bytes still in the stream lengthen the file.
+      ASSERT_EQ(DKFSeek(fp, length, 0), 0);
       EXPECT_EQ(DKFWrite("stream", 1, 6, fp), 6);
       if (k == 0) {
         for (int64_t j = 0; j < c.lines; ++j) DKWriteThrough(fp, rows.data() + j * stride, c.offset + j * c.step, c.count);
@@ -527,9 +530,8 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
     const std::string each = ReadFile(paths[0]), spaced = ReadFile(paths[1]);
     EXPECT_EQ(each.size(), spaced.size());
     EXPECT_TRUE(each == spaced);
-    std::string streamed = before;
-    streamed.replace(33, 6, "stream");
-    EXPECT_TRUE(guard.RolledBack(length) == streamed);
+    const std::string streamed = before + "stream";
+    EXPECT_TRUE(guard.RolledBack(static_cast<int64_t>(streamed.size())) == streamed);
   }
 
   // Errors: an unknown handle, and a write past the largest file allowed,
