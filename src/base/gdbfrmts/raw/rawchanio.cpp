@@ -587,11 +587,15 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   std::sort(ranges.begin(), ranges.end());
   for (size_t i = 1; i < ranges.size(); ++i)
     if (ranges[i - 1].second > ranges[i].first) return false;
-  // Each piece costs the file system a fixed amount per channel, about as
-  // much as copying some tens of kilobytes: pieces of a megabyte or so make
-  // that small while the split rows still stay in the shared cache.
-  constexpr int64_t kSplitBytes = 3 << 20;
-  const int64_t lines = std::max<int64_t>(1, kSplitBytes / (int64_t{xSize} * listLength));
+  // Rows that go through the block loop are copied once more there, so
+  // they are split a few at a time to stay in a core's own cache. Rows
+  // written straight from the split go out in one transfer per channel and
+  // piece, and each transfer costs the file system a fixed amount: pieces
+  // of a megabyte or so per channel make that small while the split rows
+  // still stay in the shared cache.
+  const bool direct = DirectRows(xSize, l);
+  const int64_t splitBytes = direct ? 3 << 20 : 256 << 10;
+  const int64_t lines = std::max<int64_t>(1, splitBytes / (int64_t{xSize} * listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
   // Every byte of it is split into before it is written out: it needs no
   // clearing.
@@ -607,7 +611,7 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
     const bool more = line + k < int64_t{yOffset} + ySize;
     for (int i = 0; i < listLength; ++i) {
       const int64_t start = starts[static_cast<size_t>(i)];
-      if (DirectRows(xSize, l)) {
+      if (direct) {
         WriteRowsDirect(fp, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), start, 1, l,
                         split.get() + plane * i, more);
         continue;
