@@ -519,7 +519,8 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
       ASSERT_EQ(DKFSeek(fp, length, 0), 0);
       EXPECT_EQ(DKFWrite("stream", 1, 6, fp), 6);
       if (k == 0) {
-        for (int64_t j = 0; j < c.lines; ++j) DKWriteThrough(fp, rows.data() + j * stride, c.offset + j * c.step, c.count);
+        for (int64_t j = 0; j < c.lines; ++j)
+          DKWriteThrough(fp, rows.data() + j * stride, c.offset + j * c.step, c.count);
       } else {
         DKSetChangeGuard(fp, SavingGuard::Save, &guard);
         EXPECT_EQ(DKWriteSpaced(fp, rows.data(), stride, c.offset, c.step, c.count, c.lines), 0);

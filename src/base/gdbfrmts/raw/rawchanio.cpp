@@ -116,16 +116,15 @@ constexpr int64_t kDirectRow = 4 * 1024;
 // the file, are best written straight from the caller's buffer.
 bool DirectRows(int64_t rowBytes, int64_t lineOffset) { return lineOffset == rowBytes || rowBytes >= kDirectRow; }
 
-// Writes whole pixel rows straight from the caller's buffer, the rows of
-// lines that lie back to back in the file in one transfer, and those of
-// lines a little apart (a padded line's last block) in a few gathered ones.
-// The block loop writes whole 512-byte blocks, so a file that ends inside
-// the last one grows to that block's end: the rest of that block is written
-// back here as it reads, zeros past the file's end, unless `more` says
-// that a later write of the same lines' file bytes goes on past it. The
-// other bytes the block loop writes back around the rows are the file's
-// own, or zeros where the file does not reach them, as the holes left here
-// read.
+// Writes whole pixel rows straight from the caller's buffer: the rows of
+// lines that lie back to back in the file, and past the file's end those
+// of lines a little apart (a padded line's last block), in a few large
+// transfers. The block loop writes whole 512-byte blocks, so a file that
+// ends inside the last one grows to that block's end: the rest of that
+// block is written back here as it reads, zeros past the file's end,
+// unless `more` says that the caller's next rows go on past it. The other
+// bytes the block loop writes back around the rows are the file's own, or
+// zeros where the file does not reach them, as the holes left here read.
 void WriteRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int64_t start, int64_t pixelOffset,
                      int64_t lineOffset, const uint8_t* position, bool more = false) {
   const int64_t rowBytes = int64_t{xSize} * pixelOffset;
@@ -599,7 +598,8 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
   // Every byte of it is split into before it is written out: it needs no
   // clearing.
-  std::unique_ptr<uint8_t[]> split(new uint8_t[static_cast<size_t>(std::min<int64_t>(lines, ySize) * xSize * listLength)]);
+  const int64_t splitSize = std::min<int64_t>(lines, ySize) * xSize * listLength;
+  std::unique_ptr<uint8_t[]> split(new uint8_t[static_cast<size_t>(splitSize)]);
   std::vector<uint8_t*> rows(static_cast<size_t>(listLength));
   for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);

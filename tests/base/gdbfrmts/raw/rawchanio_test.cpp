@@ -339,7 +339,7 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
       {"BAND", 700, 40, 20000, 0, 0, 700, 40, {3, 2}},   // ... and inside it
       {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 1, 2}},   // a channel listed twice
       {"BAND", 1401, 1000, -1, 0, 0, 1401, 1000, {2, 3, 1}},  // a result larger than the caches
-      {"BAND", 20000, 60, -1, 0, 0, 20000, 60, {1, 2, 3}},   // split in pieces, each ending inside a block
+      {"BAND", 20000, 60, -1, 0, 0, 20000, 60, {1, 2, 3}},   // split in pieces ending inside blocks
       {"BAND", 20000, 60, 700, 0, 1, 20000, 58, {3, 2}},     // ... the file growing
       {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},  // long rows a little apart, in pieces
       {"BAND", 20000, 6, -1, 100, 1, 5000, 4, {1, 2, 3}},    // long rows far apart
