@@ -2,8 +2,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 
@@ -161,3 +165,47 @@ inline StringList FakeMetaDataIO(std::vector<std::string>& list, int mode, Strin
   for (int i = 0; entries && entries[i]; ++i) list.push_back(entries[i]);
   return nullptr;
 }
+
+// The process may write no file longer than the limit (the failing write
+// sees EFBIG instead of a signal) while the body runs.
+template <class F>
+void WithFileSizeLimit(rlim_t bytes, F&& body) {
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = bytes;
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  body();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+}
+
+// Saves the bytes of every range a change guard is told of, as they were
+// before the change, so that the change can be rolled back.
+struct SavingGuard {
+  std::string path;
+  struct Saved {
+    int64_t offset;
+    std::string bytes;
+  };
+  std::vector<Saved> saved;
+  // Installed with DKSetChangeGuard(fp, SavingGuard::Save, &guard).
+  static void Save(FILE* fp, int64_t offset, int64_t count, void* data) {
+    auto* self = static_cast<SavingGuard*>(data);
+    std::string bytes(static_cast<size_t>(count), '\0');
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(DKRead(fp, bytes.data(), offset, count), 0)));
+    self->saved.push_back({offset, bytes});
+  }
+  // The file as it was before the change that began at `length` bytes.
+  std::string RolledBack(int64_t length) const {
+    std::string file = ReadFile(path);
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      const size_t at = static_cast<size_t>(it->offset);
+      if (file.size() < at + it->bytes.size()) file.resize(at + it->bytes.size(), '\0');
+      file.replace(at, it->bytes.size(), it->bytes);
+    }
+    file.resize(static_cast<size_t>(length), '\0');
+    return file;
+  }
+};

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -235,6 +237,73 @@ int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t cou
     total += put;
   }
   return count;
+}
+
+// Writes the pieces back to back from `offset`, taking up what a short
+// write leaves.
+void PwritevAll(FILE* fp, iovec* pieces, int count, int64_t offset) {
+  const int fd = fileno(fp);
+  while (count > 0) {
+    ssize_t put = pwritev(fd, pieces, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) DKError(fp);
+    offset += put;
+    for (; count > 0 && static_cast<size_t>(put) >= pieces->iov_len; ++pieces, --count) put -= pieces->iov_len;
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + put;
+      pieces->iov_len -= static_cast<size_t>(put);
+    }
+  }
+}
+
+// Ranges written close together go out in transfers of about this size.
+// A write that fills whole pages costs the file system far less than one
+// that leaves parts of pages to others (each such page is tracked block by
+// block), and much larger transfers copy from memory that has left the
+// processor's cache.
+const int64_t kGatheredWrite = 1 << 20;
+
+void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, int64_t step, int64_t count,
+                 int64_t lines) {
+  DKFileRecord* r = Current(fp);
+  const int64_t gap = step - count;
+  if (lines < 1) return;
+  if (count <= 0 || gap < 0 || !Positioned(r) || r->mapBase) {
+    for (int64_t k = 0; k < lines; ++k) WriteAt(r, in + k * stride, offset + k * step, count, true);
+    return;
+  }
+  if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
+  // Bytes between ranges past the end of the file read as zeros, and are
+  // written so. Those below it are left alone: reading them first would
+  // make the kernel fill pages ahead of them (zeros, in reserved space)
+  // that the writes then replace, which costs more than a write per range.
+  int64_t end = 0;
+  if (gap > 0) {
+    struct stat st;
+    end = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : INT64_MAX;
+  }
+  errno = 0;  // what DKError shows must come from this transfer
+  const int64_t batch = std::max<int64_t>(1, std::min<int64_t>(kGatheredWrite / step, IOV_MAX / 2));
+  const std::vector<char> zeros(static_cast<size_t>(gap));
+  std::vector<iovec> pieces(static_cast<size_t>(2 * std::min(batch, lines)));
+  for (int64_t k = 0; k < lines; k += batch) {
+    const int64_t n = std::min(batch, lines - k);
+    const int64_t at = offset + k * step;
+    if (gap > 0 && n > 1 && at + count < end) {
+      for (int64_t j = 0; j < n; ++j) WriteAt(r, in + (k + j) * stride, at + j * step, count, true);
+      continue;
+    }
+    int used = 0;
+    for (int64_t j = 0; j < n; ++j) {
+      pieces[used++] = {const_cast<uint8_t*>(in + (k + j) * stride), static_cast<size_t>(count)};
+      if (j + 1 < n && gap > 0) pieces[used++] = {const_cast<char*>(zeros.data()), static_cast<size_t>(gap)};
+    }
+    const int64_t bytes = (n - 1) * step + count;
+    if (r->guard) r->guard(fp, at, bytes, r->guardData);
+    if (at + bytes > r->size) r->size = at + bytes;
+    PwritevAll(fp, pieces.data(), used, at);
+  }
+  r->position = offset + (lines - 1) * step + count;
 }
 
 void GetBlocks(FILE* fp, int first, int count, void* buffer) {
@@ -723,6 +792,13 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
   int64_t done = 0;
   if (!IMPTrap([&] { done = WriteAt(Current(fp), buffer, offset, count, true); })) return 0;
   return done;
+}
+
+int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
+                  int64_t lines) {
+  return IMPTrap([&] { WriteSpaced(fp, static_cast<const uint8_t*>(buffer), stride, offset, step, count, lines); })
+             ? 0
+             : 1;
 }
 
 void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines) {

@@ -71,6 +71,14 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
 // can read both ways; and whether the handle has one now.
 void DKUseSpacedViews(int on);
 int DKHasSpacedView(FILE* fp);
+// Writes `count` bytes from each of `lines` rows `stride` apart in
+// `buffer` to offsets `step` apart from `offset` on, leaving the file as
+// DKWriteThrough of each range would. Ranges close together past the end
+// of the file go out in a few large transfers, the bytes between them
+// written as zeros (as they read); a change guard is told of those bytes
+// too. 0, or 1 after a trapped error.
+int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
+                  int64_t lines);
 
 // Makes `count` bytes from `offset` on read as zeros: bytes below the end
 // of the file are written, bytes past it are reserved on the disk in one

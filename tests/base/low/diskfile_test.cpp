@@ -589,6 +589,84 @@ TEST_F(DiskFileTest, FaultsOutsideGuardedCopiesStillCrash) {
       "");
 }
 
+// Spaced writes leave the file, its length and the position as one
+// DKWriteThrough per range would, the bytes between ranges kept (the
+// stream's unwritten bytes too), and the change guard told of every byte
+// they replace.
+TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
+  struct Case {
+    int64_t offset, step, count, lines;
+  };
+  const Case cases[] = {
+      {10, 30, 20, 5},           // gaps inside the file
+      {700, 300, 200, 4},        // ... the first only
+      {1001, 20, 3, 4},          // ... the first in bytes still in the stream
+      {1100, 300, 200, 4},       // ranges and gaps past its end
+      {0, 64, 64, 10},           // ranges back to back
+      {5, 3, 10, 4},             // ranges overlapping: the later wins
+      {40, 150000, 140000, 9},   // more than one transfer's worth
+      {5, 10, 0, 3},             // nothing to write
+  };
+  const int64_t length = 1000;
+  std::string before(static_cast<size_t>(length), '\0');
+  for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 37 + 11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    const int64_t stride = c.count + 3;
+    std::vector<char> rows(static_cast<size_t>(stride * c.lines));
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i * 13 + 5);
+    std::string paths[2] = {dir.file("each.dat"), dir.file("spaced.dat")};
+    SavingGuard guard{paths[1], {}};
+    for (int k = 0; k < 2; ++k) {
+      WriteFile(paths[k], before);
+      FILE* fp = DKOpen(paths[k].c_str(), 1, "r+");
+      ASSERT_NE(fp, nullptr);
+      // Bytes still in the stream lengthen the file.
+      ASSERT_EQ(DKFSeek(fp, length, 0), 0);
+      EXPECT_EQ(DKFWrite("stream", 1, 6, fp), 6);
+      if (k == 0) {
+        for (int64_t j = 0; j < c.lines; ++j)
+          DKWriteThrough(fp, rows.data() + j * stride, c.offset + j * c.step, c.count);
+      } else {
+        DKSetChangeGuard(fp, SavingGuard::Save, &guard);
+        EXPECT_EQ(DKWriteSpaced(fp, rows.data(), stride, c.offset, c.step, c.count, c.lines), 0);
+      }
+      EXPECT_EQ(DKFTell(fp), c.offset + (c.lines - 1) * c.step + c.count);
+      EXPECT_EQ(DKClose(fp), 0);
+    }
+    const std::string each = ReadFile(paths[0]), spaced = ReadFile(paths[1]);
+    EXPECT_EQ(each.size(), spaced.size());
+    EXPECT_TRUE(each == spaced);
+    const std::string streamed = before + "stream";
+    EXPECT_TRUE(guard.RolledBack(static_cast<int64_t>(streamed.size())) == streamed);
+  }
+
+  // Errors: an unknown handle, and a write past the largest file allowed,
+  // give what a write of the range alone gives.
+  FILE* fake = reinterpret_cast<FILE*>(&fake);
+  std::vector<char> rows(64, 'x');
+  EXPECT_EQ(DKWriteSpaced(fake, rows.data(), 8, 0, 16, 8, 4), 1);
+  EXPECT_EQ(imp_errno, 12);
+  EXPECT_EQ(ErrorOf([&] { DKWriteSpaced(fake, rows.data(), 8, 0, 16, 8, 4); }), 12);
+  int errors[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const std::string path = dir.file(k ? "limit1.dat" : "limit0.dat");
+    FILE* fp = DKOpen(path.c_str(), 1, "w+");
+    ASSERT_NE(fp, nullptr);
+    WithFileSizeLimit(40, [&] {
+      errors[k] = ErrorOf([&] {
+        if (k)
+          DKWriteSpaced(fp, rows.data(), 8, 0, 16, 8, 4);
+        else
+          for (int64_t j = 0; j < 4; ++j) DKWriteThrough(fp, rows.data() + 8 * j, 16 * j, 8);
+      });
+    });
+    DKClose(fp);
+  }
+  EXPECT_NE(errors[0], 0);
+  EXPECT_EQ(errors[1], errors[0]);
+}
+
 TEST_F(DiskFileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
   struct Case {
     std::string text;

@@ -7,6 +7,7 @@
 #endif
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/gdb/chanframe.h"
@@ -119,27 +120,39 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
 // the rows and writing them back.
 constexpr int64_t kDirectRow = 4 * 1024;
 
-// Writes whole pixel rows straight from the caller's buffer, the rows of
-// lines that lie back to back in the file in one transfer. The block loop
-// writes whole 512-byte blocks, so a file that ends inside the last one
-// grows to that block's end: the rest of that block is written back here
-// as it reads, zeros past the file's end. The other bytes the block loop
-// writes back around the rows are the file's own, or zeros where the file
-// does not reach them, as the holes left here read.
+// True when whole pixel rows of this many bytes, lines this far apart in
+// the file, are best written straight from the caller's buffer.
+bool DirectRows(int64_t rowBytes, int64_t lineOffset) { return lineOffset == rowBytes || rowBytes >= kDirectRow; }
+
+// Writes whole pixel rows straight from the caller's buffer: the rows of
+// lines that lie back to back in the file, and past the file's end those
+// of lines a little apart (a padded line's last block), in a few large
+// transfers. The block loop writes whole 512-byte blocks, so a file that
+// ends inside the last one grows to that block's end: the rest of that
+// block is written back here as it reads, zeros past the file's end,
+// unless `more` says that the caller's next rows go on past it. The other
+// bytes the block loop writes back around the rows are the file's own, or
+// zeros where the file does not reach them, as the holes left here read.
 void WriteRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int64_t start, int64_t pixelOffset,
-                     int64_t lineOffset, const uint8_t* position) {
+                     int64_t lineOffset, const uint8_t* position, bool more = false) {
   const int64_t rowBytes = int64_t{xSize} * pixelOffset;
-  const int64_t rows = lineOffset == rowBytes ? ySize : 1;
+  const int64_t first = yOffset * lineOffset + start;
+  if (first < 0) IMPErrMsg(133, IMP_ERROR);
   int64_t end = 0;
-  for (int64_t k = 0; k < ySize; k += rows) {
-    const int64_t b = (yOffset + k) * lineOffset + start;
-    if (b < 0) IMPErrMsg(133, IMP_ERROR);
-    const int64_t at = b + int64_t{xOffset} * pixelOffset;
-    DKWriteThrough(fp, position + rowBytes * k, at, rowBytes * rows);
-    end = std::max(end, at + rowBytes * rows);
+  if (lineOffset == rowBytes || (lineOffset > rowBytes && lineOffset - rowBytes <= kWriteGap)) {
+    DKWriteSpaced(fp, position, rowBytes, first + int64_t{xOffset} * pixelOffset, lineOffset, rowBytes, ySize);
+    end = first + (ySize - 1) * lineOffset + int64_t{xOffset} * pixelOffset + rowBytes;
+  } else {
+    for (int64_t k = 0; k < ySize; ++k) {
+      const int64_t b = (yOffset + k) * lineOffset + start;
+      if (b < 0) IMPErrMsg(133, IMP_ERROR);
+      const int64_t at = b + int64_t{xOffset} * pixelOffset;
+      DKWriteThrough(fp, position + rowBytes * k, at, rowBytes);
+      end = std::max(end, at + rowBytes);
+    }
   }
   const int64_t tail = (end + 511) / 512 * 512 - end;
-  if (tail == 0) return;
+  if (tail == 0 || more) return;
   uint8_t rest[512];
   ReadZeroFilled(fp, rest, end, tail);
   DKWriteThrough(fp, rest, end, tail);
@@ -160,7 +173,7 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     ReadRowsDirect(fp, xOffset, yOffset, xSize, ySize, bufferHeight, start, q, l, members[0].position);
     return;
   }
-  if (func != 0 && rows && ySize == bufferHeight && (l == int64_t{xSize} * q || int64_t{xSize} * q >= kDirectRow)) {
+  if (func != 0 && rows && ySize == bufferHeight && DirectRows(int64_t{xSize} * q, l)) {
     WriteRowsDirect(fp, xOffset, yOffset, xSize, ySize, start, q, l, members[0].position);
     return;
   }
@@ -578,8 +591,10 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
 // Writes of separate byte channels: the caller's rows are split into the
 // channels' rows in one pass over a few lines at a time (so that the split
 // rows stay in the processor's cache), and each channel's lines then go
-// to the file through the block loop as a write of that channel alone
-// would send them. The pieces must not share bytes in the file, or the
+// to the file as a write of that channel alone would send them. Lines
+// written straight from the split rows leave the rest of their last block
+// to the channel's next lines, which go on past it; only the last lines
+// write it back. The pieces must not share bytes in the file, or the
 // order of the writes would decide what is left there. False when the
 // request is not of that kind.
 bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
@@ -594,22 +609,39 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   std::sort(ranges.begin(), ranges.end());
   for (size_t i = 1; i < ranges.size(); ++i)
     if (ranges[i - 1].second > ranges[i].first) return false;
-  constexpr int64_t kSplitBytes = 256 * 1024;
-  const int64_t lines = std::max<int64_t>(1, kSplitBytes / (int64_t{xSize} * listLength));
+  // Rows that go through the block loop are copied once more there, so
+  // they are split a few at a time to stay in a core's own cache. Rows
+  // written straight from the split go out in one transfer per channel and
+  // piece, and each transfer costs the file system a fixed amount: pieces
+  // of a megabyte or so per channel make that small while the split rows
+  // still stay in the shared cache.
+  const bool direct = DirectRows(xSize, l);
+  const int64_t splitBytes = direct ? 3 << 20 : 256 << 10;
+  const int64_t lines = std::max<int64_t>(1, splitBytes / (int64_t{xSize} * listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
-  std::vector<uint8_t> split(static_cast<size_t>(std::min<int64_t>(lines, ySize) * xSize * listLength));
+  // Every byte of it is split into before it is written out: it needs no
+  // clearing.
+  const int64_t splitSize = std::min<int64_t>(lines, ySize) * xSize * listLength;
+  std::unique_ptr<uint8_t[]> split(new uint8_t[static_cast<size_t>(splitSize)]);
   std::vector<uint8_t*> rows(static_cast<size_t>(listLength));
   for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
     const int64_t plane = k * xSize;
     for (int64_t j = 0; j < k; ++j) {
-      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = split.data() + plane * i + j * xSize;
+      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = split.get() + plane * i + j * xSize;
       Unweave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize);
     }
+    const bool more = line + k < int64_t{yOffset} + ySize;
     for (int i = 0; i < listLength; ++i) {
-      std::vector<Member> members{{split.data() + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
+      const int64_t start = starts[static_cast<size_t>(i)];
+      if (direct) {
+        WriteRowsDirect(fp, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), start, 1, l,
+                        split.get() + plane * i, more);
+        continue;
+      }
+      std::vector<Member> members{{split.get() + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
       BlockLoop(fp, 1, -1, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), xSize,
-                static_cast<int>(k), 1, starts[static_cast<size_t>(i)], 1, l, members);
+                static_cast<int>(k), 1, start, 1, l, members);
     }
     line += k;
   }

@@ -346,9 +346,18 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
       {"BAND", 700, 40, 20000, 0, 0, 700, 40, {3, 2}},   // ... and inside it
       {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 1, 2}},   // a channel listed twice
       {"BAND", 1401, 1000, -1, 0, 0, 1401, 1000, {2, 3, 1}},  // a result larger than the caches
+      {"BAND", 20000, 60, -1, 0, 0, 20000, 60, {1, 2, 3}},   // split in pieces ending inside blocks
+      {"BAND", 20000, 60, 700, 0, 1, 20000, 58, {3, 2}},     // ... the file growing
+      {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},  // long rows a little apart, in pieces
+      {"BAND", 20000, 6, -1, 100, 1, 5000, 4, {1, 2, 3}},    // long rows far apart
       {"LINE", 700, 40, -1, 511, 3, 150, 20, {1, 3}},
+      {"LINE", 4200, 30, 5000, 50, 1, 4100, 25, {3, 2}},
       {"PIXEL", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},
       {"PIXEL", 20000, 6, 700, 0, 2, 20000, 3, {1, 2, 3}},
+      {"PIXEL", 20000, 20, 700, 0, 0, 20000, 20, {1, 2, 3}},  // more than one transfer's worth
+      {"PIXEL", 2000, 40, -1, 300, 3, 1500, 30, {1, 2, 3}},   // rows a little apart
+      {"PIXEL", 2000, 40, 50000, 300, 3, 1500, 30, {1, 2, 3}},  // ... the file ending among them
+      {"PIXEL", 2000, 40, 2000, 0, 39, 2000, 1, {1, 2, 3}},   // the last line alone
   };
   const int N = 3;
   uint32_t seed = 7;
@@ -361,11 +370,15 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
     for (uint8_t& b : window) b = static_cast<uint8_t>(Noise(seed));
     std::string paths[2] = {dir_.file("whole.img"), dir_.file("single.img")};
     std::vector<uint8_t> read[2];
+    // A change guard (the native file's journal) sees what each write
+    // replaces: undoing what it saved must give the file back.
+    SavingGuard guards[2] = {{paths[0], {}}, {paths[1], {}}};
     for (int k = 0; k < 2; ++k) {
       WriteFile(paths[k], before);
       FILE* fp = RawOpen(paths[k].c_str(), "r+", c.width, c.height, N, 1, interleaving, 0);
       ASSERT_NE(fp, nullptr) << ErrText();
       RawCloser closer(fp);
+      DKSetChangeGuard(fp, SavingGuard::Save, &guards[k]);
       std::vector<std::vector<int>> requests;
       if (k == 0) {
         requests.push_back(c.list);
@@ -387,6 +400,50 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
     EXPECT_EQ(whole.size(), single.size());
     EXPECT_TRUE(whole == single);
     EXPECT_TRUE(read[0] == read[1]);
+    for (const SavingGuard& g : guards) EXPECT_TRUE(g.RolledBack(static_cast<int64_t>(before.size())) == before);
+  }
+}
+
+// A write that meets a full disk (here the largest file the process may
+// write) fails with the same error whether its channels go together or one
+// at a time; how much of it reached the file may differ.
+TEST_F(RawChanIOTest, WholeWritesFailAsChannelByChannelWritesDo) {
+  using Case = WindowCase;
+  const Case cases[] = {
+      {"BAND", 20000, 60, 700, 0, 0, 20000, 60, {1, 2, 3}},
+      {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},
+      {"PIXEL", 20000, 20, 700, 0, 0, 20000, 20, {1, 2, 3}},
+      {"PIXEL", 2000, 40, 50000, 300, 3, 1500, 30, {1, 2, 3}},
+  };
+  uint32_t seed = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label());
+    const std::string before = FileBytes(c, seed);
+    const int n = static_cast<int>(c.list.size());
+    std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n, 0x5A);
+    int errors[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const std::string path = dir_.file("full.img");
+      WriteFile(path, before);
+      FILE* fp = RawOpen(path.c_str(), "r+", c.width, c.height, 3, 1, c.Interleaving(), 0);
+      ASSERT_NE(fp, nullptr) << ErrText();
+      RawCloser closer(fp);
+      WithFileSizeLimit(static_cast<rlim_t>(int64_t{c.width} * c.height * 3 / 2), [&] {
+        if (k == 0) {
+          if (!IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, c.list.data()); }))
+            errors[k] = imp_errno;
+          return;
+        }
+        for (int i = 0; i < n && errors[k] == 0; ++i) {
+          std::vector<int> list(static_cast<size_t>(n), 0);
+          list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+          if (!IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, list.data()); }))
+            errors[k] = imp_errno;
+        }
+      });
+    }
+    EXPECT_NE(errors[0], 0);
+    EXPECT_EQ(errors[0], errors[1]);
   }
 }
 

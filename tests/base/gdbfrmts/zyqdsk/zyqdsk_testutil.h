@@ -4,9 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
+#include "testsupport.h"
 
 namespace zyqtest {
 
@@ -26,20 +25,7 @@ struct NoGeoref {
   NoGeoref& operator=(const NoGeoref&) = delete;
 };
 
-// The process may write no file longer than the limit (the failing write
-// sees EFBIG instead of a signal) while the body runs.
-template <class F>
-void WithFileSizeLimit(rlim_t bytes, F&& body) {
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit limit = saved;
-  limit.rlim_cur = bytes;
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  body();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-}
+using ::WithFileSizeLimit;
 
 // A new writable BAND file of `channels` 8U channels without segments.
 inline FILE* NewBandFile(const std::string& path, int width, int height, int channels) {
