@@ -437,6 +437,18 @@ void ReadSpaced(DKFileRecord* r, uint8_t* out, int64_t stride, int64_t offset, i
   }
 }
 
+// What a routine handed the view's bytes runs with under the guard.
+struct ViewCall {
+  void (*routine)(void* context, const uint8_t* view);
+  void* context;
+  const uint8_t* view;
+};
+
+void CallWithView(void* context) {
+  const ViewCall& call = *static_cast<const ViewCall*>(context);
+  call.routine(call.context, call.view);
+}
+
 // ---- opening ----
 
 struct OpenRequest {
@@ -817,6 +829,30 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
     if (count > 0) std::memset(out + k * stride, 0, static_cast<size_t>(count));
     ++k;
   }
+}
+
+int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths, int ranges,
+                        void (*routine)(void* context, const uint8_t* view), void* context) {
+  if (!fp || ranges <= 0 || !Promote(fp, &gRecords)) return 0;
+  DKFileRecord* r = gRecords;
+  if (!Positioned(r)) return 0;
+  int64_t end = 0;
+  for (int i = 0; i < ranges; ++i) {
+    if (offsets[i] < 0 || lengths[i] < 0) return 0;
+    end = std::max(end, offsets[i] + lengths[i]);
+  }
+  // Bytes written through the handle must be in the file the view shows.
+  std::fflush(fp);
+  const char* view = SpacedView(r, end);
+  // Past the view lies past the file's end, which the file answers.
+  if (!view || end > r->spacedLength) return 0;
+  ViewCall call{routine, context, reinterpret_cast<const uint8_t*>(view)};
+  if (!PLTGuardedCall(CallWithView, &call, view, view + r->spacedLength)) {
+    DropSpacedView(r);
+    return 0;
+  }
+  r->position = offsets[ranges - 1] + lengths[ranges - 1];
+  return 1;
 }
 
 void DKUseSpacedViews(int on) { gSpacedViews = on != 0; }

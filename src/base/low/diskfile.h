@@ -67,6 +67,20 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 // short by another program) gives way to reading the file. The results
 // are the same either way.
 void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines);
+// Runs `routine` on the bytes of `ranges` ranges of the file (`lengths[i]`
+// bytes from `offsets[i]` on) straight from the view that spaced reads
+// use, where the routine finds them at `view + offsets[i]`: for a reader
+// that rearranges the bytes as it goes, so that they are not first copied
+// out. The routine runs guarded (see PLTGuardedCall: it must own nothing
+// that needs releasing) after the handle's unwritten bytes went to the
+// file. 1 when it ran to its end, the position left at the end of the last
+// range, as reading the ranges in turn leaves it; 0 when the ranges must be
+// read from the file instead: no view (see DKReadSpaced, and a standard
+// stream), a range reaching past the end of the file, or a fault on the
+// view (the file was cut short by another program), after which the view
+// is dropped and the routine's output is partly written.
+int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths, int ranges,
+                        void (*routine)(void* context, const uint8_t* view), void* context);
 // Whether spaced reads may use views (on unless turned off), so that tests
 // can read both ways; and whether the handle has one now.
 void DKUseSpacedViews(int on);

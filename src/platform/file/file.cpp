@@ -98,35 +98,58 @@ int PLTLockFile(int fd) {
 
 int PLTUnlockFile(int fd) { return SetWholeFileLock(fd, F_UNLCK); }
 
-int64_t PLTCopyFromView(void* to, int64_t stride, const void* from, int64_t step, int64_t count, int64_t lines) {
+int PLTGuardedCall(void (*routine)(void* context), void* context, const void* low, const void* high) {
   static const bool installed = InstallBusHandler();
-  if (!installed || lines <= 0 || count <= 0) return 0;
-  char* out = static_cast<char*>(to);
-  const char* in = static_cast<const char*>(from);
-  const int64_t last = (lines - 1) * step;
+  if (!installed) return 0;
   Landing landing;
-  landing.low = in + (last < 0 ? last : 0);
-  landing.high = in + (last > 0 ? last : 0) + count;
-  volatile int64_t done = 0;
+  landing.low = static_cast<const char*>(low);
+  landing.high = static_cast<const char*>(high);
   // A fault jumps back here over nothing but plain data. The jump is not
   // an error of this system (those unwind to their trap); nothing between
-  // here and the copies below may own a resource, since no destructor runs
-  // on the way back.
+  // here and the routine, nor the routine itself, may own a resource,
+  // since no destructor runs on the way back.
   if (sigsetjmp(landing.jump, 0) != 0) {
     // The handler's own mask is not restored by the jump.
     sigset_t bus;
     sigemptyset(&bus);
     sigaddset(&bus, SIGBUS);
     pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
-    return done;
+    // Streaming stores cut short before their fence: order them before
+    // whatever the caller writes next in their place.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return 0;
   }
   tLanding = &landing;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  for (int64_t k = 0; k < lines; ++k) {
-    std::memcpy(out + k * stride, in + k * step, static_cast<size_t>(count));
-    done = k + 1;
-  }
+  routine(context);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   tLanding = nullptr;
-  return done;
+  return 1;
+}
+
+namespace {
+
+struct ViewRows {
+  char* out;
+  const char* in;
+  int64_t stride, step, count, lines;
+  volatile int64_t done;  // read after a fault: kept in memory
+};
+
+void CopyRows(void* context) {
+  ViewRows& rows = *static_cast<ViewRows*>(context);
+  for (int64_t k = 0; k < rows.lines; ++k) {
+    std::memcpy(rows.out + k * rows.stride, rows.in + k * rows.step, static_cast<size_t>(rows.count));
+    rows.done = k + 1;
+  }
+}
+
+}  // namespace
+
+int64_t PLTCopyFromView(void* to, int64_t stride, const void* from, int64_t step, int64_t count, int64_t lines) {
+  if (lines <= 0 || count <= 0) return 0;
+  ViewRows rows{static_cast<char*>(to), static_cast<const char*>(from), stride, step, count, lines, 0};
+  const int64_t last = (lines - 1) * step;
+  PLTGuardedCall(CopyRows, &rows, rows.in + (last < 0 ? last : 0), rows.in + (last > 0 ? last : 0) + count);
+  return rows.done;
 }

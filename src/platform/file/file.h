@@ -12,6 +12,15 @@
 void* PLTMapFile(int fd, int64_t length, int writable, int* noMemory);
 void PLTUnmapFile(void* base, int64_t length);
 
+// Runs `routine(context)`, surviving a fault on the bytes from `low` up to
+// `high` (a view of a file, see below): 1 when the routine ran to its end,
+// 0 when such a fault cut it short, leaving what it had written so far.
+// The routine is then left by a jump, not a return: it and whatever it
+// calls must own nothing that needs releasing (no object with a
+// destructor, no allocation, no lock). 0 as well when faults cannot be
+// caught here, without running the routine.
+int PLTGuardedCall(void (*routine)(void* context), void* context, const void* low, const void* high);
+
 // Copies `lines` rows of `count` bytes, `step` apart in a view from `from`
 // on, into rows `stride` apart at `to`, surviving a fault on the view: a
 // file cut short by another program, or a page the disk cannot give,

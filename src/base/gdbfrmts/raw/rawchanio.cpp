@@ -545,15 +545,50 @@ bool SeparateBytes(FILE* fp, int xSize, int ySize, int bufferWidth, int bufferHe
 // Woven results from this size on are larger than a core's caches hold.
 constexpr int64_t kStreamedResult = 4 << 20;
 
+// A woven read straight from the file's view: plain data only, since a
+// fault on the view leaves the weave by a jump.
+struct ViewWeave {
+  uint8_t* to;
+  int64_t rowBytes;
+  const int64_t* at;     // each channel's first window byte in the file
+  const uint8_t** rows;  // room for each channel's row
+  int channels;
+  int64_t lineOffset;
+  int count;
+  int64_t lines;
+};
+
+void WeaveFromView(void* context, const uint8_t* view) {
+  const ViewWeave& w = *static_cast<const ViewWeave*>(context);
+  for (int64_t j = 0; j < w.lines; ++j) {
+    for (int i = 0; i < w.channels; ++i) w.rows[i] = view + w.at[i] + j * w.lineOffset;
+    Weave(w.to + j * w.rowBytes, w.rows, w.channels, w.count, true);
+  }
+}
+
 // Reads of separate byte channels: the channels' lines go through the
-// window buffer side by side and are woven together in one pass. False
-// when the request is not of that kind.
+// window buffer side by side and are woven together in one pass. Results
+// larger than the caches are woven straight from the disk layer's view of
+// the file, which spares copying every byte into the window buffer first.
+// When there is no view, the view faults (the file was cut short) or the
+// window reaches past the end of the file, the lines go through the window
+// buffer as for smaller results, rewriting every row the view had begun.
+// False when the request is not of that kind.
 bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth, int bufferHeight,
                        int listLength, const int* channels, uint8_t* position) {
   std::vector<int64_t> starts;
   int64_t l = 0;
   if (!SeparateBytes(fp, xSize, ySize, bufferWidth, bufferHeight, listLength, channels, &starts, &l)) return false;
   const int64_t span = xSize;
+  std::vector<const uint8_t*> rows(static_cast<size_t>(listLength));
+  const int64_t rowBytes = int64_t{bufferWidth} * listLength;
+  const bool streamed = rowBytes * bufferHeight >= kStreamedResult;
+  if (streamed) {
+    std::vector<int64_t> at(starts.size()), lengths(starts.size(), (ySize - int64_t{1}) * l + span);
+    for (size_t i = 0; i < starts.size(); ++i) at[i] = starts[i] + yOffset * l + xOffset;
+    ViewWeave weave{position, rowBytes, at.data(), rows.data(), listLength, l, xSize, ySize};
+    if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave)) return true;
+  }
   const bool severalLines = l - span <= kLineGap;
   int64_t size = 0;
   uint8_t* buffer = RawGetServices().WindowBuffer(listLength * (span + 1024), &size);
@@ -566,9 +601,6 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   const int64_t load = std::min<int64_t>(share, 64 * 1024);
   const int64_t lines = std::max<int64_t>(1, severalLines ? (load - span) / l + 1 : load / span);
   const int64_t stride = severalLines ? l : span;
-  std::vector<const uint8_t*> rows(static_cast<size_t>(listLength));
-  const int64_t rowBytes = int64_t{bufferWidth} * listLength;
-  const bool streamed = rowBytes * bufferHeight >= kStreamedResult;
   for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
     for (int i = 0; i < listLength; ++i) {

@@ -313,6 +313,9 @@ struct WindowCase {
     const int64_t row = Interleaving() == 0 ? int64_t{w} * 3 : w;
     return stride - row > 4096;
   }
+  // Whether separate channels are woven from a result larger than the
+  // caches, straight from a view of the file when there is one.
+  bool Streamed() const { return Interleaving() != 0 && int64_t{w} * h * int64_t(list.size()) >= (4 << 20); }
   std::string Label() const {
     return std::string(layout) + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
            std::to_string(existing) + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
@@ -495,7 +498,7 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       ASSERT_TRUE(
           IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
           << ErrText();
-      EXPECT_EQ(DKHasSpacedView(fp), views && bytes.size() >= (1u << 20) && c.LinesFarApart() ? 1 : 0);
+      EXPECT_EQ(DKHasSpacedView(fp), views && bytes.size() >= (1u << 20) && (c.LinesFarApart() || c.Streamed()));
       for (int i = 0; i < n; ++i) {
         std::vector<int> list(static_cast<size_t>(n), 0);
         list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
@@ -508,6 +511,68 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
     }
   }
   DKUseSpacedViews(1);
+}
+
+// Large woven reads follow the file when another program cuts it short or
+// lengthens it between them, and see what the handle wrote but has not put
+// in the file yet: they give what the general block loop gives one channel
+// at a time, and leave the position where they leave it without a view.
+TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
+  const WindowCase c{"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}};
+  uint32_t seed = 23;
+  std::string bytes = FileBytes(c, seed);
+  const std::string path = dir_.file("woven.img");
+  WriteFile(path, bytes);
+  FILE* fp = RawOpen(path.c_str(), "r+", c.width, c.height, 3, 1, c.Interleaving(), 0);
+  ASSERT_NE(fp, nullptr) << ErrText();
+  RawCloser closer(fp);
+  const size_t size = static_cast<size_t>(c.w) * c.h * 3;
+  auto matches = [&] {
+    std::vector<uint8_t> whole(size, 0xEE), single(size, 0xEE);
+    if (!IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, 3, c.list.data()); }))
+      return false;
+    const int64_t position = DKFTell(fp);
+    for (int i = 0; i < 3; ++i) {
+      std::vector<int> list(3, 0);
+      list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+      if (!IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, 3, list.data()); }))
+        return false;
+    }
+    DKFSeek(fp, position, SEEK_SET);
+    return whole == single;
+  };
+
+  // Bytes left in the handle's stream by a small write, read with and then
+  // without the view.
+  const std::string written(40, '\x5C');
+  ASSERT_EQ(DKWrite(fp, written.data(), int64_t{c.width} * c.height * 2 + 30 * c.width + 7, 40), 40);
+  int64_t positions[2] = {};
+  for (int views : {1, 0}) {
+    DKUseSpacedViews(views);
+    EXPECT_TRUE(matches());
+    positions[views] = DKFTell(fp);
+  }
+  DKUseSpacedViews(1);
+  EXPECT_EQ(positions[1], positions[0]);
+  ASSERT_EQ(DKHasSpacedView(fp), 1);
+
+  // Cut short inside the third channel: the weave faults past the new end,
+  // the view is dropped, and the window reads zeros from there on. The next
+  // read makes a view at the new length, which ends before the window does.
+  const int other = open(path.c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  const off_t cut = 3400777;
+  ASSERT_EQ(ftruncate(other, cut), 0);
+  EXPECT_TRUE(matches());
+  EXPECT_EQ(DKHasSpacedView(fp), 0);
+  EXPECT_TRUE(matches());
+  EXPECT_EQ(DKHasSpacedView(fp), 1);
+
+  // Lengthened again: a view of the longer file serves the whole window.
+  ASSERT_EQ(pwrite(other, bytes.data() + cut, bytes.size() - cut, cut), static_cast<ssize_t>(bytes.size() - cut));
+  close(other);
+  EXPECT_TRUE(matches());
+  EXPECT_EQ(DKHasSpacedView(fp), 1);
 }
 
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
