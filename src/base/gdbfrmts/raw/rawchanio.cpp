@@ -556,20 +556,23 @@ struct ViewWeave {
   int64_t lineOffset;
   int count;
   int64_t lines;
+  bool streamed;  // woven with streaming stores (see Weave)
 };
 
 void WeaveFromView(void* context, const uint8_t* view) {
   const ViewWeave& w = *static_cast<const ViewWeave*>(context);
   for (int64_t j = 0; j < w.lines; ++j) {
     for (int i = 0; i < w.channels; ++i) w.rows[i] = view + w.at[i] + j * w.lineOffset;
-    Weave(w.to + j * w.rowBytes, w.rows, w.channels, w.count, true);
+    Weave(w.to + j * w.rowBytes, w.rows, w.channels, w.count, w.streamed);
   }
 }
 
 // Reads of separate byte channels: the channels' lines go through the
 // window buffer side by side and are woven together in one pass. Results
-// larger than the caches are woven straight from the disk layer's view of
-// the file, which spares copying every byte into the window buffer first.
+// larger than the caches, and windows whose lines lie far apart (each of
+// which would be read on its own), are woven straight from the disk
+// layer's view of the file, which spares copying every byte into the
+// window buffer first.
 // When there is no view, the view faults (the file was cut short) or the
 // window reaches past the end of the file, the lines go through the window
 // buffer as for smaller results, rewriting every row the view had begun.
@@ -583,13 +586,13 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   std::vector<const uint8_t*> rows(static_cast<size_t>(listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
   const bool streamed = rowBytes * bufferHeight >= kStreamedResult;
-  if (streamed) {
+  const bool severalLines = l - span <= kLineGap;
+  if (streamed || !severalLines) {
     std::vector<int64_t> at(starts.size()), lengths(starts.size(), (ySize - int64_t{1}) * l + span);
     for (size_t i = 0; i < starts.size(); ++i) at[i] = starts[i] + yOffset * l + xOffset;
-    ViewWeave weave{position, rowBytes, at.data(), rows.data(), listLength, l, xSize, ySize};
+    ViewWeave weave{position, rowBytes, at.data(), rows.data(), listLength, l, xSize, ySize, streamed};
     if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave)) return true;
   }
-  const bool severalLines = l - span <= kLineGap;
   int64_t size = 0;
   uint8_t* buffer = RawGetServices().WindowBuffer(listLength * (span + 1024), &size);
   if (!buffer) IMPErrMsg(18, IMP_ERROR);

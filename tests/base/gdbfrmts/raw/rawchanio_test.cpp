@@ -475,6 +475,7 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"LINE", 20000, 70, -1, 1, 0, 19999, 70, {1, 2, 3}},
       // Files of a megabyte or more, read from a view of the file when views
       // are on.
+      {"BAND", 20000, 20, -1, 2000, 10, 1000, 6, {3, 1, 2}},       // lines far apart, the file whole
       {"BAND", 20000, 20, 1102500, 2000, 10, 1000, 6, {1, 2, 3}},  // the file ends inside a line
       {"BAND", 20000, 20, 1110000, 500, 12, 1000, 6, {2, 3, 1}},   // ... and between its lines
       {"PIXEL", 20000, 20, -1, 100, 1, 300, 19, {1, 2, 3}},        // pixel rows far apart
