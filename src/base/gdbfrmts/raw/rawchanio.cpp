@@ -400,19 +400,21 @@ void Weave4(uint8_t* __restrict to, const uint8_t* __restrict a, const uint8_t* 
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Weave3 for results too large to stay in the processor's cache: the woven
-// bytes go to memory without first reading the lines they replace, which
-// would cost a third as much traffic again. 32 pixels make three 32-byte
-// stores. The byte shuffle picks only within each 16-byte half of a
-// register, so each half is given the 16 pixels of a channel its bytes
-// come from: the first 16 for both halves of the first store, the first
-// and the next 16 for the second, the next 16 for both halves of the
-// third. At 32 bytes a step the shuffles keep pace with memory, which
-// 16-byte steps do not.
-__attribute__((target("avx2"))) void Weave3Streamed(uint8_t* to, const uint8_t* a, const uint8_t* b,
-                                                    const uint8_t* c, int count) {
+// Weave3 by hand, in about two thirds of the instructions of the
+// compiler's own vector loop. Results too large to stay in the processor's
+// cache (`streamed`) go to memory without first reading the lines they
+// replace, which would cost a third as much traffic again; smaller results
+// are stored as usual, as the caller is likely to use them while they are
+// still cached. 32 pixels make three 32-byte stores. The byte shuffle
+// picks only within each 16-byte half of a register, so each half is
+// given the 16 pixels of a channel its bytes come from: the first 16 for
+// both halves of the first store, the first and the next 16 for the
+// second, the next 16 for both halves of the third. At 32 bytes a step the
+// shuffles keep pace with memory, which 16-byte steps do not.
+__attribute__((target("avx2"))) void Weave3Avx2(uint8_t* to, const uint8_t* a, const uint8_t* b, const uint8_t* c,
+                                                int count, bool streamed) {
   // Pixels until the output lies on 32 bytes (3 x 11 = 1 modulo 32).
-  int64_t head = ((32 - reinterpret_cast<uintptr_t>(to) % 32) % 32) * 11 % 32;
+  int64_t head = streamed ? ((32 - reinterpret_cast<uintptr_t>(to) % 32) % 32) * 11 % 32 : 0;
   if (head > count) head = count;
   Weave3(to, a, b, c, static_cast<int>(head));
   // masks[k][ch]: where channel ch's pixels go in the k-th 32 bytes of 32
@@ -450,9 +452,12 @@ __attribute__((target("avx2"))) void Weave3Streamed(uint8_t* to, const uint8_t* 
       out[2] = _mm256_or_si256(out[2], _mm256_shuffle_epi8(next, m[2][ch]));
     }
     __m256i* store = reinterpret_cast<__m256i*>(to + 3 * x);
-    for (int k = 0; k < 3; ++k) _mm256_stream_si256(store + k, out[k]);
+    if (streamed)
+      for (int k = 0; k < 3; ++k) _mm256_stream_si256(store + k, out[k]);
+    else
+      for (int k = 0; k < 3; ++k) _mm256_storeu_si256(store + k, out[k]);
   }
-  _mm_sfence();
+  if (streamed) _mm_sfence();
   Weave3(to + 3 * x, a + x, b + x, c + x, static_cast<int>(count - x));
 }
 #endif
@@ -463,7 +468,7 @@ void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count, boo
     case 2: return Weave2(to, from[0], from[1], count);
     case 3:
 #if defined(__x86_64__) && defined(__GNUC__)
-      if (streamed && __builtin_cpu_supports("avx2")) return Weave3Streamed(to, from[0], from[1], from[2], count);
+      if (__builtin_cpu_supports("avx2")) return Weave3Avx2(to, from[0], from[1], from[2], count, streamed);
 #endif
       return Weave3(to, from[0], from[1], from[2], count);
     case 4: return Weave4(to, from[0], from[1], from[2], from[3], count);

@@ -465,6 +465,8 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 6, 182500, 2000, 0, 1000, 6, {1, 2, 3}},  // the file ends inside a line
       {"BAND", 20000, 6, 60000, 500, 2, 1000, 4, {3, 2, 1}},    // ... and between its lines
       {"BAND", 20000, 6, -1, 50, 0, 1000, 6, {1, 1, 2}},        // a channel listed twice
+      {"BAND", 20000, 6, -1, 3, 0, 64, 6, {2, 1, 3}},           // rows of whole 32-pixel steps
+      {"BAND", 20000, 6, -1, 9, 0, 31, 6, {1, 2, 3}},           // ... and one pixel short of one
       {"LINE", 20000, 6, -1, 333, 0, 2000, 6, {1, 3}},         {"PIXEL", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},
       // Results larger than the caches, woven with streaming stores: rows
       // of an odd length start at every alignment of the caller's buffer.
