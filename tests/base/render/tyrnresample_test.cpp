@@ -131,7 +131,7 @@ TEST_F(TYRNResampleTileTest, TileLayerReadsEqualBufferResampling) {
     double x, y, width, height;
     int outW, outH;
   };
-  // Unscaled and whole-factor reads (the first and the last four) take
+  // Unscaled and whole-factor reads (the first, the sixth and the last four) take
   // every source sample at a fixed distance from the last; the others do
   // not.
   const Case cases[] = {{0, 0, 13, 7, 13, 7},   {0, 0, 13, 7, 4, 3},  {2, 1, 10, 5, 4, 2}, {1.5, 0.25, 9, 6, 20, 11},
