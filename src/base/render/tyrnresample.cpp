@@ -198,24 +198,41 @@ bool Pairable(int destinationType, int sourceType) {
 // ---- walking the stepping -------------------------------------------------------------
 
 // The source sample (from origin) and accumulator of every output sample.
-struct Track {
+// When the accumulator never reaches its limit (an unscaled read, the
+// common case), every step moves by the same whole amount and the
+// accumulator stays: the track is then worked out as asked for instead of
+// stored, which spares two arrays of a whole strip's width per call.
+class Track {
+ public:
+  Track(const TYRNResampleStep& step, int samples, int64_t origin)
+      : first(origin + step.offset),
+        stride(step.whole),
+        start(step.accumulator),
+        even(step.increment == 0 && step.accumulator < step.limit),
+        count(samples) {
+    if (even) return;
+    position.resize(static_cast<size_t>(count));
+    accumulator.resize(static_cast<size_t>(count));
+    const Axis unit = AxisOf(step, 1, step.accumulator);
+    int64_t at = first, sum = start;
+    for (int k = 0; k < count; ++k) {
+      position[static_cast<size_t>(k)] = at;
+      accumulator[static_cast<size_t>(k)] = sum;
+      Step(at, sum, unit);
+    }
+  }
+  int64_t Position(int k) const { return even ? first + k * stride : position[static_cast<size_t>(k)]; }
+  int64_t Accumulator(int k) const { return even ? start : accumulator[static_cast<size_t>(k)]; }
+  int64_t Front() const { return Position(0); }
+  int64_t Back() const { return Position(count - 1); }
+
+ private:
+  int64_t first, stride, start;
+  bool even;
+  int count;
   std::vector<int64_t> position;
   std::vector<int64_t> accumulator;
 };
-
-Track Walk(const TYRNResampleStep& step, int count, int64_t origin) {
-  Track t;
-  t.position.resize(static_cast<size_t>(count));
-  t.accumulator.resize(static_cast<size_t>(count));
-  const Axis unit = AxisOf(step, 1, step.accumulator);
-  int64_t position = origin + step.offset, accumulator = step.accumulator;
-  for (int k = 0; k < count; ++k) {
-    t.position[static_cast<size_t>(k)] = position;
-    t.accumulator[static_cast<size_t>(k)] = accumulator;
-    Step(position, accumulator, unit);
-  }
-  return t;
-}
 
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -237,10 +254,10 @@ TileSpan SpanOf(const TYRNTileLayer* layer, int64_t x0, int64_t y0, int64_t x1, 
 // tile (index along the axis). Positions never decrease along a track, so
 // the run ends at the first one past the tile's last pixel.
 int RunEnd(const Track& t, int first, int end, int tileSize, int64_t* tile) {
-  *tile = FloorDiv(t.position[static_cast<size_t>(first)], tileSize);
+  *tile = FloorDiv(t.Position(first), tileSize);
   const int64_t past = (*tile + 1) * tileSize;
   int k = first + 1;
-  while (k < end && t.position[static_cast<size_t>(k)] < past) ++k;
+  while (k < end && t.Position(k) < past) ++k;
   return k;
 }
 
@@ -358,8 +375,8 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
   const double fx = std::floor(sourceX), fy = std::floor(sourceY);
   const TYRNResampleStep sx = TYRNResampleSteps(sourceX - fx, sourceWidth, destinationWidth);
   const TYRNResampleStep sy = TYRNResampleSteps(sourceY - fy, sourceHeight, destinationHeight);
-  const Track tx = Walk(sx, destinationWidth, static_cast<int64_t>(fx));
-  const Track ty = Walk(sy, destinationHeight, static_cast<int64_t>(fy));
+  const Track tx(sx, destinationWidth, static_cast<int64_t>(fx));
+  const Track ty(sy, destinationHeight, static_cast<int64_t>(fy));
   const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
   const TileShape shape = ShapeOf(layer, sourceType);
 
@@ -368,20 +385,18 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
     int64_t row = 0;
     const int j1 = RunEnd(ty, j, destinationHeight, th, &row);
     // The whole tile row of the band in one request.
-    const int64_t line = ty.position[static_cast<size_t>(j)];
-    TYRNTileRegion* region = RequestWindow(layer, tx.position.front(), line, tx.position.back(), line);
+    const int64_t line = ty.Position(j);
+    TYRNTileRegion* region = RequestWindow(layer, tx.Front(), line, tx.Back(), line);
     int k = 0;
     while (k < destinationWidth) {
       int64_t column = 0;
       const int k1 = RunEnd(tx, k, destinationWidth, tw, &column);
       if (TYRNTile* tile = LockedTile(layer, column, row)) {
         if (const uint8_t* data = tile->GetDataRef()) {
-          const int64_t from = (tx.position[static_cast<size_t>(k)] - column * tw) * shape.pixel +
-                               (ty.position[static_cast<size_t>(j)] - row * th) * shape.line;
+          const int64_t from = (tx.Position(k) - column * tw) * shape.pixel + (ty.Position(j) - row * th) * shape.line;
           RunKernel(destinationType, out, k * int64_t{destinationPixelStride} + j * destinationLineStride,
                     destinationPixelStride, k1 - k, j1 - j, destinationLineStride, sourceType, data, from,
-                    AxisOf(sx, shape.pixel, tx.accumulator[static_cast<size_t>(k)]),
-                    AxisOf(sy, shape.line, ty.accumulator[static_cast<size_t>(j)]));
+                    AxisOf(sx, shape.pixel, tx.Accumulator(k)), AxisOf(sy, shape.line, ty.Accumulator(j)));
         }
         tile->DecLockCount();
       }
@@ -405,8 +420,8 @@ void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int
   const uint8_t* in = static_cast<const uint8_t*>(source);
   const TYRNResampleStep sx = TYRNResampleSteps(sourceXPhase, sourceWidth, destinationWidth);
   const TYRNResampleStep sy = TYRNResampleSteps(sourceYPhase, sourceHeight, destinationHeight);
-  const Track tx = Walk(sx, destinationWidth, 0);
-  const Track ty = Walk(sy, destinationHeight, 0);
+  const Track tx(sx, destinationWidth, 0);
+  const Track ty(sy, destinationHeight, 0);
   const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
   const TileShape shape = ShapeOf(layer, destinationType);
 
@@ -426,11 +441,9 @@ void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int
       if (!fetch) tile->IncLockCount();
       if (uint8_t* data = tile->GetDataRef()) {
         const int64_t to = (x0 + k0 - c * tw) * shape.pixel + (y0 + j0 - r * th) * shape.line;
-        const int64_t from = tx.position[static_cast<size_t>(k0)] * sourcePixelStride +
-                             ty.position[static_cast<size_t>(j0)] * sourceLineStride;
+        const int64_t from = tx.Position(k0) * sourcePixelStride + ty.Position(j0) * sourceLineStride;
         RunKernel(destinationType, data, to, shape.pixel, k1 - k0, j1 - j0, shape.line, sourceType, in, from,
-                  AxisOf(sx, sourcePixelStride, tx.accumulator[static_cast<size_t>(k0)]),
-                  AxisOf(sy, sourceLineStride, ty.accumulator[static_cast<size_t>(j0)]));
+                  AxisOf(sx, sourcePixelStride, tx.Accumulator(k0)), AxisOf(sy, sourceLineStride, ty.Accumulator(j0)));
         tile->SetModified(1, nullptr);
       }
       tile->DecLockCount();
@@ -458,8 +471,8 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
   const double fx = std::floor(sourceX), fy = std::floor(sourceY);
   const TYRNResampleStep sx = TYRNResampleSteps(sourceX - fx, sourceWidth, destinationWidth);
   const TYRNResampleStep sy = TYRNResampleSteps(sourceY - fy, sourceHeight, destinationHeight);
-  const Track tx = Walk(sx, destinationWidth, static_cast<int64_t>(fx));
-  const Track ty = Walk(sy, destinationHeight, static_cast<int64_t>(fy));
+  const Track tx(sx, destinationWidth, static_cast<int64_t>(fx));
+  const Track ty(sy, destinationHeight, static_cast<int64_t>(fy));
   const int dtw = destination->GetTileXSize(), dth = destination->GetTileYSize();
   const int stw = source->GetTileXSize(), sth = source->GetTileYSize();
   const TileShape to = ShapeOf(destination, destinationType);
@@ -473,9 +486,7 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
   for (int64_t r = span.r0; r <= span.r1; ++r) {
     const int j0 = static_cast<int>(std::max(y0, r * dth) - y0);
     const int j1 = static_cast<int>(std::min(y1, (r + 1) * dth) - y0);
-    TYRNTileRegion* region =
-        RequestWindow(source, tx.position.front(), ty.position[static_cast<size_t>(j0)], tx.position.back(),
-                      ty.position[static_cast<size_t>(j1 - 1)]);
+    TYRNTileRegion* region = RequestWindow(source, tx.Front(), ty.Position(j0), tx.Back(), ty.Position(j1 - 1));
     for (int64_t c = span.c0; c <= span.c1; ++c) {
       const int k0 = static_cast<int>(std::max(x0, c * dtw) - x0);
       const int k1 = static_cast<int>(std::min(x1, (c + 1) * dtw) - x0);
@@ -493,11 +504,9 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
           if (TYRNTile* tile = LockedTile(source, scol, srow)) {
             if (const uint8_t* in = tile->GetDataRef()) {
               const int64_t out = (x0 + k - c * dtw) * to.pixel + (y0 + j - r * dth) * to.line;
-              const int64_t at = (tx.position[static_cast<size_t>(k)] - scol * stw) * from.pixel +
-                                 (ty.position[static_cast<size_t>(j)] - srow * sth) * from.line;
+              const int64_t at = (tx.Position(k) - scol * stw) * from.pixel + (ty.Position(j) - srow * sth) * from.line;
               RunKernel(destinationType, data, out, to.pixel, ke - k, je - j, to.line, sourceType, in, at,
-                        AxisOf(sx, from.pixel, tx.accumulator[static_cast<size_t>(k)]),
-                        AxisOf(sy, from.line, ty.accumulator[static_cast<size_t>(j)]));
+                        AxisOf(sx, from.pixel, tx.Accumulator(k)), AxisOf(sy, from.line, ty.Accumulator(j)));
             }
             tile->DecLockCount();
           }

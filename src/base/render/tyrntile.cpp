@@ -213,8 +213,7 @@ TYRNTile::TYRNTile(TYRNTileLayer* tileLayer, const char* name, int tileColumn, i
   TakeLayerProperties(tileLayer, tileColumn, tileRow);
   // A buffer that cannot be had leaves data null; the tile manager then
   // gives the tile up.
-  if (memSize > 0) data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(memSize), 1));
-  FillWithInitializeValue();
+  TakeNewBuffer();
   mask = new TYRNMask(this, "Mask", xSize, ySize);
 }
 
@@ -237,6 +236,18 @@ void TYRNTile::TakeLayerProperties(TYRNTileLayer* tileLayer, int tileColumn, int
     failedValue = layer->GetTileFailedValue();
   }
   valid = modified = referenced = lockCount = 0;
+}
+
+void TYRNTile::TakeNewBuffer() {
+  // Cleared (to 0, or to the layer's initialize value) only when first
+  // used, as a kept buffer is: the filler of a new tile stores every byte,
+  // and clearing it first would write it twice.
+  data = memSize > 0 ? static_cast<unsigned char*>(std::malloc(static_cast<size_t>(memSize))) : nullptr;
+  pendingFill = InitialByte();
+}
+
+int TYRNTile::InitialByte() const {
+  return layer && layer->GetInitializeTileFlag() ? layer->GetInitializeTileValue() : 0;
 }
 
 void TYRNTile::FillWithInitializeValue() {
@@ -269,11 +280,9 @@ void TYRNTile::Reinitialize(TYRNTileLayer* tileLayer, const char* name, int tile
   // filler that stores every byte writes it once, not twice.
   if (memSize != oldSize || !data) {
     std::free(data);
-    data = memSize > 0 ? static_cast<unsigned char*>(std::calloc(static_cast<size_t>(memSize), 1)) : nullptr;
-    pendingFill = -1;
-    FillWithInitializeValue();
+    TakeNewBuffer();
   } else {
-    pendingFill = layer && layer->GetInitializeTileFlag() ? layer->GetInitializeTileValue() : 0;
+    pendingFill = InitialByte();
   }
   if (xSize != oldX || ySize != oldY) {
     mask->DestroyNow();

@@ -126,15 +126,20 @@ class ZYQ_API TYRNTile : public TYRNUndo {
 
   void TakeLayerProperties(TYRNTileLayer* layer, int column, int row);
   void FillWithInitializeValue();
-  // The buffer, with the samples of the tile it was before reuse replaced
-  // first (by the byte a new tile would start with).
+  // A buffer of memSize bytes (null when there is none), to be cleared to
+  // InitialByte() when first used.
+  void TakeNewBuffer();
+  // The byte every sample of a new tile starts as.
+  int InitialByte() const;
+  // The buffer, with what a new or reused buffer held replaced first (by
+  // the byte a new tile starts with).
   unsigned char* Buffer() {
     if (pendingFill >= 0) ClearReusedBuffer();
     return data;
   }
   void ClearReusedBuffer();
   // The live buffer for a filler that is about to store every byte of it:
-  // what a reused buffer held is not cleared first. Marks the tile
+  // what a new or reused buffer held is not cleared first. Marks the tile
   // referenced.
   unsigned char* GetDataRefToOverwrite() {
     referenced = 1;
@@ -162,9 +167,9 @@ class ZYQ_API TYRNTile : public TYRNUndo {
   int referenced = 0;
   int lockCount = 0;
   int retired = 0;
-  // A reused buffer still holds another tile's samples: the byte every
-  // sample must start as (0, or the layer's initialize value when the tile
-  // was reused), or -1 when the buffer is this tile's own.
+  // A new or reused buffer still holds whatever was in that memory: the
+  // byte every sample must start as (0, or the layer's initialize value
+  // when the buffer was taken), or -1 when the buffer is this tile's own.
   int pendingFill = -1;
   uint64_t serial;
 };

@@ -131,8 +131,12 @@ TEST_F(TYRNResampleTileTest, TileLayerReadsEqualBufferResampling) {
     double x, y, width, height;
     int outW, outH;
   };
-  const Case cases[] = {{0, 0, 13, 7, 13, 7},   {0, 0, 13, 7, 4, 3},   {2, 1, 10, 5, 4, 2},
-                        {1.5, 0.25, 9, 6, 20, 11}, {3, 2, 7.5, 4.5, 5, 3}, {0, 0, 13, 7, 1, 1}};
+  // Unscaled and whole-factor reads (the first, the sixth and the last four) take
+  // every source sample at a fixed distance from the last; the others do
+  // not.
+  const Case cases[] = {{0, 0, 13, 7, 13, 7},   {0, 0, 13, 7, 4, 3},  {2, 1, 10, 5, 4, 2}, {1.5, 0.25, 9, 6, 20, 11},
+                        {3, 2, 7.5, 4.5, 5, 3}, {0, 0, 13, 7, 1, 1},  {3, 2, 9, 4, 9, 4},  {1.5, 0, 12, 6, 6, 3},
+                        {0, 1, 13, 6, 13, 2},   {4.75, 6, 6, 1, 2, 1}};
   for (const Case& c : cases) {
     std::vector<float> want(static_cast<size_t>(c.outW * c.outH), -1), got(want.size(), -1);
     const double fx = std::floor(c.x), fy = std::floor(c.y);

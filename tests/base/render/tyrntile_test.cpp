@@ -187,6 +187,35 @@ TEST_F(TYRNTileTest, InitializeValueFillsEveryByte) {
   }
 }
 
+TEST_F(TYRNTileTest, NewTilesStartAsTheirLayerSaysWhicheverWayTheyAreRead) {
+  // Every way of reading a new tile's samples sees the initial byte, never
+  // what its buffer held before. The tile size is one no other test uses,
+  // so that each tile gets a buffer of its own.
+  for (int initialize : {-1, 0, 7}) {
+    for (int way = 0; way < 3; ++way) {
+      TYRNTileLayer* layer = MakeLayer(24, 24, 1, 12);
+      if (initialize >= 0) layer->InitializeTile(1, static_cast<unsigned char>(initialize));
+      const unsigned char want = static_cast<unsigned char>(initialize > 0 ? initialize : 0);
+      TYRNTile* tile = manager->GetNewTile(layer, 1, 0);
+      ASSERT_NE(tile, nullptr);
+      std::vector<unsigned char> seen(144);
+      if (way == 0) {
+        std::memcpy(seen.data(), tile->GetDataRef(), seen.size());
+      } else if (way == 1) {
+        void* copy = tile->GetData(0);
+        std::memcpy(seen.data(), copy, seen.size());
+        std::free(copy);
+      } else {
+        tile->GetMaskRef()->SetAll();
+        for (int i = 0; i < 144; ++i)
+          seen[static_cast<size_t>(i)] = static_cast<unsigned char>(tile->GetValue(i % 12, i / 12, nullptr));
+      }
+      EXPECT_EQ(seen, std::vector<unsigned char>(144, want)) << "initialize " << initialize << ", way " << way;
+      tile->DestroyNow();
+    }
+  }
+}
+
 TEST_F(TYRNTileTest, ClearingValidDetachesTheTile) {
   TYRNTileLayer* layer = MakeLayer(100, 100, 1, 50, 3, 1);
   Owner owner(layer);
