@@ -2,12 +2,16 @@
 // from the memory mapping, or through function and tiled channels) and of
 // bitmap segments stored as bit arrays.
 #include <algorithm>
+#include <condition_variable>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/gdb/chanframe.h"
@@ -623,6 +627,102 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   return true;
 }
 
+// The caller's pixel-interleaved rows of a multi-channel byte write, cut
+// in pieces of `lines` rows, each split into one plane per channel.
+struct SplitSource {
+  const uint8_t* position;
+  int64_t rowBytes;
+  int xSize, listLength;
+  int64_t ySize, lines;
+
+  // Splits piece `piece` into `to`; `rows` holds a pointer per channel.
+  // Plain memory only: it may run on a thread of its own.
+  void Split(int64_t piece, uint8_t* to, uint8_t** rows) const {
+    const int64_t first = piece * lines;
+    const int64_t k = std::min(lines, ySize - first);
+    const int64_t plane = k * xSize;
+    for (int64_t j = 0; j < k; ++j) {
+      for (int i = 0; i < listLength; ++i) rows[i] = to + plane * i + j * xSize;
+      Unweave(position + (first + j) * rowBytes, rows, listLength, xSize);
+    }
+  }
+};
+
+// Splits the pieces of a write in turn into two buffers on a second
+// thread, one piece ahead of the calling thread's writes. The worker only
+// moves bytes: every disk call, error and trap stays on the calling thread,
+// in the order a split on that thread would give. The worker is stopped
+// and joined however the caller leaves, an error unwinding through it
+// included, before the buffers go.
+class SplitAhead {
+ public:
+  SplitAhead(const SplitSource& source, uint8_t* first, uint8_t* second, int64_t pieces)
+      : source_(source), buffers_{first, second}, pieces_(pieces), rows_(static_cast<size_t>(source.listLength)) {}
+  SplitAhead(const SplitAhead&) = delete;
+  SplitAhead& operator=(const SplitAhead&) = delete;
+  ~SplitAhead() {
+    if (!worker_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+
+  // Starts the worker; when no thread can be had, Running() stays false
+  // and the caller splits each piece itself.
+  void Start() {
+    try {
+      worker_ = std::thread(&SplitAhead::Run, this);
+    } catch (const std::system_error&) {
+    }
+  }
+  bool Running() const { return worker_.joinable(); }
+
+  // The buffer holding piece `piece` once it is split.
+  uint8_t* Wait(int64_t piece) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return split_ > piece; });
+    return buffers_[piece % 2];
+  }
+  // Piece `piece` is written: its buffer may take the piece after next.
+  void Written(int64_t piece) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      written_ = piece + 1;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Run() {
+    for (int64_t piece = 0; piece < pieces_; ++piece) {
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return stop_ || written_ >= piece - 1; });
+        if (stop_) return;
+      }
+      source_.Split(piece, buffers_[piece % 2], rows_.data());
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        split_ = piece + 1;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const SplitSource source_;
+  uint8_t* const buffers_[2];
+  const int64_t pieces_;
+  std::vector<uint8_t*> rows_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  int64_t split_ = 0, written_ = 0;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
 // Writes of separate byte channels: the caller's rows are split into the
 // channels' rows in one pass over a few lines at a time (so that the split
 // rows stay in the processor's cache), and each channel's lines then go
@@ -654,31 +754,41 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   const int64_t splitBytes = direct ? 3 << 20 : 256 << 10;
   const int64_t lines = std::max<int64_t>(1, splitBytes / (int64_t{xSize} * listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
+  const int64_t pieces = (ySize + lines - 1) / lines;
   // Every byte of it is split into before it is written out: it needs no
   // clearing.
   const int64_t splitSize = std::min<int64_t>(lines, ySize) * xSize * listLength;
-  std::unique_ptr<uint8_t[]> split(new uint8_t[static_cast<size_t>(splitSize)]);
+  SplitSource source{position, rowBytes, xSize, listLength, ySize, lines};
+  // Large results written straight from the split: the split of the next
+  // piece runs on a second thread while this one writes the current piece,
+  // so that the split and the kernel's copy overlap.
+  const bool ahead = direct && pieces > 1 && int64_t{xSize} * ySize * listLength >= kStreamedResult;
+  std::unique_ptr<uint8_t[]> split[2];
+  split[0].reset(new uint8_t[static_cast<size_t>(splitSize)]);
+  if (ahead) split[1].reset(new uint8_t[static_cast<size_t>(splitSize)]);
   std::vector<uint8_t*> rows(static_cast<size_t>(listLength));
-  for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
+  // Made after the buffers, so that its worker is joined before they go.
+  SplitAhead splitter(source, split[0].get(), split[1].get(), pieces);
+  if (ahead) splitter.Start();
+  for (int64_t piece = 0; piece < pieces; ++piece) {
+    const int64_t line = yOffset + piece * lines;
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
     const int64_t plane = k * xSize;
-    for (int64_t j = 0; j < k; ++j) {
-      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = split.get() + plane * i + j * xSize;
-      Unweave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize);
-    }
+    uint8_t* const buffer = splitter.Running() ? splitter.Wait(piece) : split[0].get();
+    if (!splitter.Running()) source.Split(piece, buffer, rows.data());
     const bool more = line + k < int64_t{yOffset} + ySize;
     for (int i = 0; i < listLength; ++i) {
       const int64_t start = starts[static_cast<size_t>(i)];
       if (direct) {
         WriteRowsDirect(fp, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), start, 1, l,
-                        split.get() + plane * i, more);
+                        buffer + plane * i, more);
         continue;
       }
-      std::vector<Member> members{{split.get() + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
+      std::vector<Member> members{{buffer + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
       BlockLoop(fp, 1, -1, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), xSize,
                 static_cast<int>(k), 1, start, 1, l, members);
     }
-    line += k;
+    if (splitter.Running()) splitter.Written(piece);
   }
   return true;
 }
