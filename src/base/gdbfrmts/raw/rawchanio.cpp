@@ -2,14 +2,13 @@
 // from the memory mapping, or through function and tiled channels) and of
 // bitmap segments stored as bit arrays.
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -662,11 +661,7 @@ class SplitAhead {
   SplitAhead& operator=(const SplitAhead&) = delete;
   ~SplitAhead() {
     if (!worker_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      stop_ = true;
-    }
-    changed_.notify_all();
+    stop_.store(true, std::memory_order_release);
     worker_.join();
   }
 
@@ -682,33 +677,31 @@ class SplitAhead {
 
   // The buffer holding piece `piece` once it is split.
   uint8_t* Wait(int64_t piece) {
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [&] { return split_ > piece; });
+    for (int spins = 0; split_.load(std::memory_order_acquire) <= piece; ++spins) Pause(spins);
     return buffers_[piece % 2];
   }
   // Piece `piece` is written: its buffer may take the piece after next.
-  void Written(int64_t piece) {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      written_ = piece + 1;
-    }
-    changed_.notify_all();
-  }
+  void Written(int64_t piece) { written_.store(piece + 1, std::memory_order_release); }
 
  private:
+  // A piece takes a fraction of a millisecond either side: waking a
+  // sleeping thread would cost about as much, so the two wait by polling,
+  // giving the processor up when the wait runs long.
+  static void Pause(int spins) {
+    if (spins < 4096)
+      _mm_pause();
+    else
+      std::this_thread::yield();
+  }
   void Run() {
     for (int64_t piece = 0; piece < pieces_; ++piece) {
-      {
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return stop_ || written_ >= piece - 1; });
-        if (stop_) return;
+      for (int spins = 0; written_.load(std::memory_order_acquire) < piece - 1; ++spins) {
+        if (stop_.load(std::memory_order_acquire)) return;
+        Pause(spins);
       }
+      if (stop_.load(std::memory_order_acquire)) return;
       source_.Split(piece, buffers_[piece % 2], rows_.data());
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        split_ = piece + 1;
-      }
-      changed_.notify_all();
+      split_.store(piece + 1, std::memory_order_release);
     }
   }
 
@@ -716,10 +709,8 @@ class SplitAhead {
   uint8_t* const buffers_[2];
   const int64_t pieces_;
   std::vector<uint8_t*> rows_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  int64_t split_ = 0, written_ = 0;
-  bool stop_ = false;
+  std::atomic<int64_t> split_{0}, written_{0};
+  std::atomic<bool> stop_{false};
   std::thread worker_;
 };
 
@@ -749,9 +740,14 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   // written straight from the split go out in one transfer per channel and
   // piece, and each transfer costs the file system a fixed amount: pieces
   // of a megabyte or so per channel make that small while the split rows
-  // still stay in the shared cache.
+  // still stay in the shared cache. Large results written straight from
+  // the split are split on a second thread, one piece ahead of the writes
+  // here, so that the split and the kernel's copy overlap; their pieces are
+  // half that size, since the first piece of each call is split before
+  // any write can start and two pieces are in the cache at once.
   const bool direct = DirectRows(xSize, l);
-  const int64_t splitBytes = direct ? 3 << 20 : 256 << 10;
+  const bool ahead = direct && int64_t{xSize} * ySize * listLength >= kStreamedResult;
+  const int64_t splitBytes = ahead ? 3 << 19 : direct ? 3 << 20 : 256 << 10;
   const int64_t lines = std::max<int64_t>(1, splitBytes / (int64_t{xSize} * listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
   const int64_t pieces = (ySize + lines - 1) / lines;
@@ -759,17 +755,13 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   // clearing.
   const int64_t splitSize = std::min<int64_t>(lines, ySize) * xSize * listLength;
   SplitSource source{position, rowBytes, xSize, listLength, ySize, lines};
-  // Large results written straight from the split: the split of the next
-  // piece runs on a second thread while this one writes the current piece,
-  // so that the split and the kernel's copy overlap.
-  const bool ahead = direct && pieces > 1 && int64_t{xSize} * ySize * listLength >= kStreamedResult;
   std::unique_ptr<uint8_t[]> split[2];
   split[0].reset(new uint8_t[static_cast<size_t>(splitSize)]);
   if (ahead) split[1].reset(new uint8_t[static_cast<size_t>(splitSize)]);
   std::vector<uint8_t*> rows(static_cast<size_t>(listLength));
   // Made after the buffers, so that its worker is joined before they go.
   SplitAhead splitter(source, split[0].get(), split[1].get(), pieces);
-  if (ahead) splitter.Start();
+  if (ahead && pieces > 1) splitter.Start();
   for (int64_t piece = 0; piece < pieces; ++piece) {
     const int64_t line = yOffset + piece * lines;
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
