@@ -2,12 +2,15 @@
 // from the memory mapping, or through function and tiled channels) and of
 // bitmap segments stored as bit arrays.
 #include <algorithm>
+#include <atomic>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/gdb/chanframe.h"
@@ -628,6 +631,94 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   return true;
 }
 
+// The caller's pixel-interleaved rows of a multi-channel byte write, cut
+// in pieces of `lines` rows, each split into one plane per channel.
+struct SplitSource {
+  const uint8_t* position;
+  int64_t rowBytes;
+  int xSize, listLength;
+  int64_t ySize, lines;
+
+  // Splits piece `piece` into `to`; `rows` holds a pointer per channel.
+  // Plain memory only: it may run on a thread of its own.
+  void Split(int64_t piece, uint8_t* to, uint8_t** rows) const {
+    const int64_t first = piece * lines;
+    const int64_t k = std::min(lines, ySize - first);
+    const int64_t plane = k * xSize;
+    for (int64_t j = 0; j < k; ++j) {
+      for (int i = 0; i < listLength; ++i) rows[i] = to + plane * i + j * xSize;
+      Unweave(position + (first + j) * rowBytes, rows, listLength, xSize);
+    }
+  }
+};
+
+// Splits the pieces of a write in turn into two buffers on a second
+// thread, one piece ahead of the calling thread's writes. The worker only
+// moves bytes: every disk call, error and trap stays on the calling thread,
+// in the order a split on that thread would give. The worker is stopped
+// and joined however the caller leaves, an error unwinding through it
+// included, before the buffers go.
+class SplitAhead {
+ public:
+  SplitAhead(const SplitSource& source, uint8_t* first, uint8_t* second, int64_t pieces)
+      : source_(source), buffers_{first, second}, pieces_(pieces), rows_(static_cast<size_t>(source.listLength)) {}
+  SplitAhead(const SplitAhead&) = delete;
+  SplitAhead& operator=(const SplitAhead&) = delete;
+  ~SplitAhead() {
+    if (!worker_.joinable()) return;
+    stop_.store(true, std::memory_order_release);
+    worker_.join();
+  }
+
+  // Starts the worker; when no thread can be had, Running() stays false
+  // and the caller splits each piece itself.
+  void Start() {
+    try {
+      worker_ = std::thread(&SplitAhead::Run, this);
+    } catch (const std::system_error&) {
+    }
+  }
+  bool Running() const { return worker_.joinable(); }
+
+  // The buffer holding piece `piece` once it is split.
+  uint8_t* Wait(int64_t piece) {
+    for (int spins = 0; split_.load(std::memory_order_acquire) <= piece; ++spins) Pause(spins);
+    return buffers_[piece % 2];
+  }
+  // Piece `piece` is written: its buffer may take the piece after next.
+  void Written(int64_t piece) { written_.store(piece + 1, std::memory_order_release); }
+
+ private:
+  // A piece takes a fraction of a millisecond either side: waking a
+  // sleeping thread would cost about as much, so the two wait by polling,
+  // giving the processor up when the wait runs long.
+  static void Pause(int spins) {
+    if (spins < 4096)
+      _mm_pause();
+    else
+      std::this_thread::yield();
+  }
+  void Run() {
+    for (int64_t piece = 0; piece < pieces_; ++piece) {
+      for (int spins = 0; written_.load(std::memory_order_acquire) < piece - 1; ++spins) {
+        if (stop_.load(std::memory_order_acquire)) return;
+        Pause(spins);
+      }
+      if (stop_.load(std::memory_order_acquire)) return;
+      source_.Split(piece, buffers_[piece % 2], rows_.data());
+      split_.store(piece + 1, std::memory_order_release);
+    }
+  }
+
+  const SplitSource source_;
+  uint8_t* const buffers_[2];
+  const int64_t pieces_;
+  std::vector<uint8_t*> rows_;
+  std::atomic<int64_t> split_{0}, written_{0};
+  std::atomic<bool> stop_{false};
+  std::thread worker_;
+};
+
 // Writes of separate byte channels: the caller's rows are split into the
 // channels' rows in one pass over a few lines at a time (so that the split
 // rows stay in the processor's cache), and each channel's lines then go
@@ -654,36 +745,49 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   // written straight from the split go out in one transfer per channel and
   // piece, and each transfer costs the file system a fixed amount: pieces
   // of a megabyte or so per channel make that small while the split rows
-  // still stay in the shared cache.
+  // still stay in the shared cache. Large results written straight from
+  // the split are split on a second thread, one piece ahead of the writes
+  // here, so that the split and the kernel's copy overlap; their pieces are
+  // half that size, since the first piece of each call is split before
+  // any write can start and two pieces are in the cache at once. Only
+  // the shuffles of two to four channels run there: the general move
+  // checks its arguments, and an error must not be raised off this thread.
   const bool direct = DirectRows(xSize, l);
-  const int64_t splitBytes = direct ? 3 << 20 : 256 << 10;
+  const bool ahead = direct && listLength <= 4 && int64_t{xSize} * ySize * listLength >= kStreamedResult;
+  const int64_t splitBytes = ahead ? 3 << 19 : direct ? 3 << 20 : 256 << 10;
   const int64_t lines = std::max<int64_t>(1, splitBytes / (int64_t{xSize} * listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
+  const int64_t pieces = (ySize + lines - 1) / lines;
   // Every byte of it is split into before it is written out: it needs no
   // clearing.
   const int64_t splitSize = std::min<int64_t>(lines, ySize) * xSize * listLength;
-  std::unique_ptr<uint8_t[]> split(new uint8_t[static_cast<size_t>(splitSize)]);
+  SplitSource source{position, rowBytes, xSize, listLength, ySize, lines};
+  std::unique_ptr<uint8_t[]> split[2];
+  split[0].reset(new uint8_t[static_cast<size_t>(splitSize)]);
+  if (ahead) split[1].reset(new uint8_t[static_cast<size_t>(splitSize)]);
   std::vector<uint8_t*> rows(static_cast<size_t>(listLength));
-  for (int64_t line = yOffset; line < int64_t{yOffset} + ySize;) {
+  // Made after the buffers, so that its worker is joined before they go.
+  SplitAhead splitter(source, split[0].get(), split[1].get(), pieces);
+  if (ahead && pieces > 1) splitter.Start();
+  for (int64_t piece = 0; piece < pieces; ++piece) {
+    const int64_t line = yOffset + piece * lines;
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
     const int64_t plane = k * xSize;
-    for (int64_t j = 0; j < k; ++j) {
-      for (int i = 0; i < listLength; ++i) rows[static_cast<size_t>(i)] = split.get() + plane * i + j * xSize;
-      Unweave(position + (line - yOffset + j) * rowBytes, rows.data(), listLength, xSize);
-    }
+    uint8_t* const buffer = splitter.Running() ? splitter.Wait(piece) : split[0].get();
+    if (!splitter.Running()) source.Split(piece, buffer, rows.data());
     const bool more = line + k < int64_t{yOffset} + ySize;
     for (int i = 0; i < listLength; ++i) {
       const int64_t start = starts[static_cast<size_t>(i)];
       if (direct) {
         WriteRowsDirect(fp, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), start, 1, l,
-                        split.get() + plane * i, more);
+                        buffer + plane * i, more);
         continue;
       }
-      std::vector<Member> members{{split.get() + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
+      std::vector<Member> members{{buffer + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
       BlockLoop(fp, 1, -1, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), xSize,
                 static_cast<int>(k), 1, start, 1, l, members);
     }
-    line += k;
+    if (splitter.Running()) splitter.Written(piece);
   }
   return true;
 }

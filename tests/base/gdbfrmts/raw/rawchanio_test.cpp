@@ -353,6 +353,8 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
       {"BAND", 20000, 60, 700, 0, 1, 20000, 58, {3, 2}},     // ... the file growing
       {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},  // long rows a little apart, in pieces
       {"BAND", 20000, 6, -1, 100, 1, 5000, 4, {1, 2, 3}},    // long rows far apart
+      {"BAND", 20000, 200, -1, 0, 0, 20000, 200, {1, 2, 3}},     // large: split ahead, the last piece short
+      {"BAND", 6000, 800, 9000, 500, 2, 5000, 790, {2, 1, 3}},  // ... rows a little apart, the file growing
       {"LINE", 700, 40, -1, 511, 3, 150, 20, {1, 3}},
       {"LINE", 4200, 30, 5000, 50, 1, 4100, 25, {3, 2}},
       {"PIXEL", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},
@@ -415,6 +417,7 @@ TEST_F(RawChanIOTest, WholeWritesFailAsChannelByChannelWritesDo) {
   const Case cases[] = {
       {"BAND", 20000, 60, 700, 0, 0, 20000, 60, {1, 2, 3}},
       {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},
+      {"BAND", 20000, 200, 700, 0, 0, 20000, 200, {1, 2}},  // large, split ahead: fails in the middle piece
       {"PIXEL", 20000, 20, 700, 0, 0, 20000, 20, {1, 2, 3}},
       {"PIXEL", 2000, 40, 50000, 300, 3, 1500, 30, {1, 2, 3}},
   };
