@@ -693,10 +693,15 @@ class SplitAhead {
   // sleeping thread would cost about as much, so the two wait by polling,
   // giving the processor up when the wait runs long.
   static void Pause(int spins) {
-    if (spins < 4096)
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (spins < 4096) {
       _mm_pause();
-    else
-      std::this_thread::yield();
+      return;
+    }
+#else
+    (void)spins;
+#endif
+    std::this_thread::yield();
   }
   void Run() {
     for (int64_t piece = 0; piece < pieces_; ++piece) {
