@@ -84,6 +84,9 @@ constexpr int64_t kLineGap = 4 * 1024;
 // this kind of machine), and dirties pages the window does not touch.
 constexpr int64_t kWriteGap = 8 * 1024;
 
+// Results from this size on are larger than a core's caches hold.
+constexpr int64_t kStreamedResult = 4 << 20;
+
 // Reads `count` bytes at `offset` into `to`; what lies past the end of the
 // file reads as zeros.
 void ReadZeroFilled(FILE* fp, uint8_t* to, int64_t offset, int64_t count) {
@@ -91,12 +94,55 @@ void ReadZeroFilled(FILE* fp, uint8_t* to, int64_t offset, int64_t count) {
   if (got < count) std::memset(to + std::max<int64_t>(got, 0), 0, static_cast<size_t>(count - std::max<int64_t>(got, 0)));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Rows copied straight from the file's view into the caller's buffer: plain
+// data only, since a fault on the view leaves the copy by a jump.
+struct ViewRows {
+  uint8_t* to;
+  int64_t at, rowBytes, lineOffset, rows;
+};
+
+// Copies the rows with streaming stores: a result larger than the caches
+// goes to memory without first reading the lines it replaces, which the
+// kernel's copy into the caller's buffer cannot avoid.
+__attribute__((target("avx2"))) void StreamRowsFromView(void* context, const uint8_t* view) {
+  const ViewRows& v = *static_cast<const ViewRows*>(context);
+  for (int64_t j = 0; j < v.rows; ++j) {
+    uint8_t* to = v.to + j * v.rowBytes;
+    const uint8_t* from = view + v.at + j * v.lineOffset;
+    int64_t head = (32 - static_cast<int64_t>(reinterpret_cast<uintptr_t>(to) % 32)) % 32;
+    if (head > v.rowBytes) head = v.rowBytes;
+    std::memcpy(to, from, static_cast<size_t>(head));
+    int64_t x = head;
+    for (; x + 128 <= v.rowBytes; x += 128)
+      for (int k = 0; k < 4; ++k)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + x) + k,
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x) + k));
+    std::memcpy(to + x, from + x, static_cast<size_t>(v.rowBytes - x));
+  }
+  _mm_sfence();
+}
+#endif
+
 // Reads whole pixel rows straight into the caller's buffer, rows of
 // consecutive lines that lie back to back in the file in one transfer.
+// Results larger than the caches are copied from the disk layer's view of
+// the file where it has one; when it has none, the view faults (the file
+// was cut short) or the rows reach past the end of the file, they are read
+// as for smaller results, rewriting every row the view had begun.
 void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferHeight, int64_t start,
                     int64_t pixelOffset, int64_t lineOffset, uint8_t* position) {
   const int64_t rowBytes = int64_t{xSize} * pixelOffset;
   const bool abutting = lineOffset == rowBytes;
+#if defined(__x86_64__) && defined(__GNUC__)
+  const int64_t first = int64_t{yOffset} * lineOffset + start + int64_t{xOffset} * pixelOffset;
+  if (bufferHeight == ySize && rowBytes * ySize >= kStreamedResult && first >= 0 &&
+      __builtin_cpu_supports("avx2")) {
+    const int64_t length = (ySize - int64_t{1}) * lineOffset + rowBytes;
+    ViewRows rows{position, first, rowBytes, lineOffset, ySize};
+    if (DKTransformFromView(fp, &first, &length, 1, StreamRowsFromView, &rows)) return;
+  }
+#endif
   // Rows of a window's lines far apart in the file, one per line of the
   // window, come in one spaced read. Rows closer together are long enough
   // that a read of each costs little more than copying it.
@@ -549,9 +595,6 @@ bool SeparateBytes(FILE* fp, int xSize, int ySize, int bufferWidth, int bufferHe
   *lineOffset = l;
   return true;
 }
-
-// Woven results from this size on are larger than a core's caches hold.
-constexpr int64_t kStreamedResult = 4 << 20;
 
 // A woven read straight from the file's view: plain data only, since a
 // fault on the view leaves the weave by a jump.

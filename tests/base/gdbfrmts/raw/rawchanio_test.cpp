@@ -315,7 +315,12 @@ struct WindowCase {
   }
   // Whether separate channels are woven from a result larger than the
   // caches, straight from a view of the file when there is one.
-  bool Streamed() const { return Interleaving() != 0 && int64_t{w} * h * int64_t(list.size()) >= (4 << 20); }
+  // Whether the result is larger than the caches: woven channels, or whole
+  // pixel rows of a PIXEL file.
+  bool Streamed() const {
+    const bool wholePixels = Interleaving() == 0 && list == std::vector<int>{1, 2, 3};
+    return (Interleaving() != 0 || wholePixels) && int64_t{w} * h * int64_t(list.size()) >= (4 << 20);
+  }
   std::string Label() const {
     return std::string(layout) + " " + std::to_string(width) + "x" + std::to_string(height) + " " +
            std::to_string(existing) + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
@@ -478,6 +483,9 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 70, 3400777, 0, 0, 20000, 70, {1, 2, 3}},      // the file ends inside the third channel
       {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {2, 2, 1}},           // a channel listed twice
       {"LINE", 20000, 70, -1, 1, 0, 19999, 70, {1, 2, 3}},
+      {"PIXEL", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}},      // whole pixel rows, a strip
+      {"PIXEL", 20001, 80, -1, 5, 10, 19989, 70, {1, 2, 3}},     // edges inside lines, the file's last lines
+      {"PIXEL", 20000, 70, 4000777, 0, 0, 20000, 70, {1, 2, 3}},  // the file ends inside a row
       // Files of a megabyte or more, read from a view of the file when views
       // are on.
       {"BAND", 20000, 20, -1, 2000, 10, 1000, 6, {3, 1, 2}},       // lines far apart, the file whole
