@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,6 +20,22 @@ int Fail(int result) {
   return result;
 }
 
+// The IPv4 address a host name or dotted address stands for; false (the
+// last error ENOENT) when it cannot be found.
+bool LookUp(const char* host, in_addr* found) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) {
+    gLastError = ENOENT;
+    return false;
+  }
+  *found = reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr;
+  freeaddrinfo(list);
+  return true;
+}
+
 }  // namespace
 
 int PLTSocketStream() {
@@ -29,17 +44,9 @@ int PLTSocketStream() {
 }
 
 int PLTSocketConnect(int socket, const char* host, int port) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
-    gLastError = ENOENT;
-    return 0;
-  }
   sockaddr_in address{};
-  std::memcpy(&address, found->ai_addr, sizeof address);
-  freeaddrinfo(found);
+  if (!LookUp(host, &address.sin_addr)) return 0;
+  address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   while (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (errno != EINTR) return Fail(-1);
@@ -77,18 +84,8 @@ int PLTSocketListen(int socket, int port, int loopbackOnly, int backlog, int* bo
 int PLTSocketListenOn(int socket, const char* host, int port, int backlog, int* boundPort) {
   sockaddr_in address{};
   address.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (host && host[0] && inet_pton(AF_INET, host, &address.sin_addr) != 1) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) {
-      gLastError = ENOENT;
-      return -3;
-    }
-    address.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-  }
+  if (host && host[0] && inet_pton(AF_INET, host, &address.sin_addr) != 1 && !LookUp(host, &address.sin_addr))
+    return -3;
   return BindAndListen(socket, address, port, backlog, boundPort);
 }
 
