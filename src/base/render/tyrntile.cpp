@@ -10,6 +10,7 @@
 #include "base/render/tyrnmatrix.h"
 #include "base/render/tyrnnodata.h"
 #include "base/render/tyrnregistry.h"
+#include "base/render/tyrntilebuffers.h"
 #include "base/render/tyrntilelayer.h"
 #include "base/xom/rect.h"
 
@@ -220,7 +221,7 @@ TYRNTile::TYRNTile(TYRNTileLayer* tileLayer, const char* name, int tileColumn, i
 TYRNTile::~TYRNTile() {
   CleanupUndoStack();
   Retire();
-  std::free(data);
+  TYRNGiveTileBuffer(data);
 }
 
 void TYRNTile::TakeLayerProperties(TYRNTileLayer* tileLayer, int tileColumn, int tileRow) {
@@ -242,7 +243,7 @@ void TYRNTile::TakeNewBuffer() {
   // Cleared (to 0, or to the layer's initialize value) only when first
   // used, as a kept buffer is: the filler of a new tile stores every byte,
   // and clearing it first would write it twice.
-  data = memSize > 0 ? static_cast<unsigned char*>(std::malloc(static_cast<size_t>(memSize))) : nullptr;
+  data = TYRNTakeTileBuffer(memSize);
   pendingFill = InitialByte();
 }
 
@@ -279,7 +280,7 @@ void TYRNTile::Reinitialize(TYRNTileLayer* tileLayer, const char* name, int tile
   // samples of the tile it was), but is cleared only when first used: a
   // filler that stores every byte writes it once, not twice.
   if (memSize != oldSize || !data) {
-    std::free(data);
+    TYRNGiveTileBuffer(data);
     TakeNewBuffer();
   } else {
     pendingFill = InitialByte();

@@ -12,6 +12,7 @@
 #include "base/render/tyrnmask.h"
 #include "base/render/tyrnmatrix.h"
 #include "base/render/tyrntile.h"
+#include "base/render/tyrntilebuffers.h"
 #include "raster_testutil.h"
 
 using rastertest::ImageOf;
@@ -222,7 +223,12 @@ TEST_F(TYRNChanIOTest, StripReadsMatchTheGeneralTileTransfer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Outcome general = run(c, false), fast = run(c, true);
+    const Outcome general = run(c, false);
+    // The small tiles here keep their buffers in blocks on this side, as
+    // large ones always do: what they hold must not differ.
+    const int64_t smallest = TYRNSetTileBufferSmallest(1);
+    const Outcome fast = run(c, true);
+    TYRNSetTileBufferSmallest(smallest);
     EXPECT_EQ(fast.straight, c.straight);
     ASSERT_EQ(fast.bytes.size(), general.bytes.size());
     for (size_t i = 0; i < fast.bytes.size(); ++i) {
