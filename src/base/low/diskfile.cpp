@@ -146,7 +146,7 @@ void KnowZeros(DKFileRecord* r, int64_t from, int64_t to, int64_t length) {
 
 // Forgets what the other handles of the file knew: this one changes it.
 void ForgetZerosOfOthers(const DKFileRecord* r) {
-  if (gZeroRecords == 0 || !r->known) return;
+  if (gZeroRecords == (r->zeroFrom >= 0 ? 1 : 0) || !r->known) return;
   for (DKFileRecord* q = gRecords; q; q = q->next)
     if (q != r && q->known && q->dev == r->dev && q->ino == r->ino) ForgetZeros(q);
 }
