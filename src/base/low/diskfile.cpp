@@ -1246,6 +1246,11 @@ int DKFPrintf(FILE* fp, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, ap);
     result = Console(fp, text);
   } else {
+    // Text goes in at the stream's own position, wherever that is.
+    if (gZeroRecords > 0 && Promote(fp, &gRecords)) {
+      ForgetZerosOfOthers(gRecords);
+      ForgetZeros(gRecords);
+    }
     result = std::vfprintf(fp, format, ap);
   }
   va_end(ap);

@@ -727,6 +727,12 @@ TEST_F(DiskFileTest, PaddedWritesOverZeroFillMatchOneWritePerRange) {
          close(fd);
        },
        true, -1},
+      {"text printed into a pad through the stream",
+       [&](FILE* fp, const std::string&) {
+         ASSERT_EQ(DKFSeek64(fp, kData + 4 * kStep + kCount, 0), 0);
+         EXPECT_EQ(DKFPrintf(fp, "%s", pad.c_str()), 4);
+       },
+       true, -1},
       {"the file is truncated through the layer",
        [&](FILE*, const std::string& path) { ASSERT_EQ(DKTruncate(path.c_str(), kData + 1000), 0); }, true, -1},
       {"a file with no zero fill",
@@ -816,7 +822,9 @@ TEST_F(DiskFileTest, KnownZerosPassOnlyToTheSameUnchangedFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.cut >= 0) ASSERT_EQ(truncate(c.file.c_str(), c.cut), 0);
+    if (c.cut >= 0) {
+      ASSERT_EQ(truncate(c.file.c_str(), c.cut), 0);
+    }
     FILE* opened = DKOpen(c.file.c_str(), 1, "r+u");
     ASSERT_NE(opened, nullptr);
     DKAssumeZeros(opened, zeros);
