@@ -55,9 +55,20 @@ struct DKFileRecord {
   const char* spacedView;
   int64_t spacedLength;
   bool spacedRefused;  // the user turned mapping off
+  // Bytes from zeroFrom up to zeroTo read as zeros and were written by no
+  // handle of this process since DKZeroFill reserved them (zeroFrom is -1
+  // when nothing is known); zeroLength is the file's length as this
+  // handle left it, so that another program changing it is noticed. That
+  // no other program writes into a file's padding while it is being
+  // filled is taken on trust, as the padding is no one's data.
+  int64_t zeroFrom;
+  int64_t zeroTo;
+  int64_t zeroLength;
 };
 
 DKFileRecord* gRecords = nullptr;
+// Records whose zeroFrom is set: writes need not look for them otherwise.
+int gZeroRecords = 0;
 
 enum { kMapUndecided = -1, kMapOff = 0, kMapOn = 1 };
 int gMapSwitch = kMapUndecided;
@@ -97,6 +108,7 @@ DKFileRecord* DKAlloc(FILE* fp, int fd) {
   r->mapLength = -1;
   r->spacedView = nullptr;
   r->spacedLength = 0;
+  r->zeroFrom = -1;
   struct stat st;
   if (fstat(fd, &st) == 0) {
     r->known = true;
@@ -115,6 +127,47 @@ DKFileRecord* FindByFile(const struct stat& st, bool mappedOnly) {
   for (DKFileRecord* r = gRecords; r; r = r->next)
     if (SameFile(r, st) && (!mappedOnly || r->mapBase)) return r;
   return nullptr;
+}
+
+// ---- what a handle knows of untouched zeros ----
+
+void ForgetZeros(DKFileRecord* r) {
+  if (r->zeroFrom < 0) return;
+  r->zeroFrom = -1;
+  --gZeroRecords;
+}
+
+void KnowZeros(DKFileRecord* r, int64_t from, int64_t to, int64_t length) {
+  if (r->zeroFrom < 0) ++gZeroRecords;
+  r->zeroFrom = from;
+  r->zeroTo = to;
+  r->zeroLength = length;
+}
+
+// Forgets what the other handles of the file knew: this one changes it.
+void ForgetZerosOfOthers(const DKFileRecord* r) {
+  if (gZeroRecords == (r->zeroFrom >= 0 ? 1 : 0) || !r->known) return;
+  for (DKFileRecord* q = gRecords; q; q = q->next)
+    if (q != r && q->known && q->dev == r->dev && q->ino == r->ino) ForgetZeros(q);
+}
+
+// Bytes [offset, offset + count) are about to be written through `r`.
+// The known zeros keep only a part that the write leaves whole: the part
+// above a write from their start, the part below one that lengthens the
+// file (a block appended past the data), otherwise the part above.
+void TouchZeros(DKFileRecord* r, int64_t offset, int64_t count) {
+  if (count <= 0) return;
+  ForgetZerosOfOthers(r);
+  if (r->zeroFrom < 0) return;
+  const int64_t end = offset + count;
+  if (end > r->zeroFrom && offset < r->zeroTo) {
+    if (offset >= r->zeroLength)
+      r->zeroTo = offset;
+    else
+      r->zeroFrom = end;
+  }
+  r->zeroLength = std::max(r->zeroLength, end);
+  if (r->zeroFrom >= r->zeroTo) ForgetZeros(r);
 }
 
 // The system's text for the pending error, when there is one and errors
@@ -210,6 +263,7 @@ int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count, boo
 
 int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count, bool through = false) {
   if (r->guard && count > 0) r->guard(r->handle, offset, count, r->guardData);
+  TouchZeros(r, offset, count);
   r->position = offset + count;
   if (count <= 0) return 0;
   if (offset + count > r->size) r->size = offset + count;
@@ -264,7 +318,7 @@ void PwritevAll(FILE* fp, iovec* pieces, int count, int64_t offset) {
 const int64_t kGatheredWrite = 1 << 20;
 
 void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, int64_t step, int64_t count,
-                 int64_t lines) {
+                 int64_t lines, bool padding) {
   DKFileRecord* r = Current(fp);
   const int64_t gap = step - count;
   if (lines < 1) return;
@@ -274,13 +328,16 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
   }
   if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
   // Bytes between ranges past the end of the file read as zeros, and are
-  // written so. Those below it are left alone: reading them first would
-  // make the kernel fill pages ahead of them (zeros, in reserved space)
-  // that the writes then replace, which costs more than a write per range.
+  // written so; so are padding bytes the handle knows to be untouched
+  // zeros. The others are left alone: reading them first would make the
+  // kernel fill pages ahead of them (zeros, in reserved space) that the
+  // writes then replace, which costs more than a write per range.
   int64_t end = 0;
   if (gap > 0) {
     struct stat st;
     end = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : INT64_MAX;
+    // Another program changed the file's length: what it wrote is unknown.
+    if (end != r->zeroLength) ForgetZeros(r);
   }
   errno = 0;  // what DKError shows must come from this transfer
   const int64_t batch = std::max<int64_t>(1, std::min<int64_t>(kGatheredWrite / step, IOV_MAX / 2));
@@ -289,7 +346,10 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
   for (int64_t k = 0; k < lines; k += batch) {
     const int64_t n = std::min(batch, lines - k);
     const int64_t at = offset + k * step;
-    if (gap > 0 && n > 1 && at + count < end) {
+    const bool pastEnd = at + count >= end;
+    const bool knownZeros = padding && r->zeroFrom >= 0 && at + count >= r->zeroFrom &&
+                            at + (n - 1) * step <= r->zeroTo;
+    if (gap > 0 && n > 1 && !pastEnd && !knownZeros) {
       for (int64_t j = 0; j < n; ++j) WriteAt(r, in + (k + j) * stride, at + j * step, count, true);
       continue;
     }
@@ -299,7 +359,12 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
       if (j + 1 < n && gap > 0) pieces[used++] = {const_cast<char*>(zeros.data()), static_cast<size_t>(gap)};
     }
     const int64_t bytes = (n - 1) * step + count;
-    if (r->guard) r->guard(fp, at, bytes, r->guardData);
+    // Padding inside the file keeps the zeros it held, so the guard hears
+    // of the ranges alone, as it would of one write per range.
+    if (r->guard && pastEnd) r->guard(fp, at, bytes, r->guardData);
+    if (r->guard && !pastEnd)
+      for (int64_t j = 0; j < n; ++j) r->guard(fp, at + j * step, count, r->guardData);
+    TouchZeros(r, at, bytes);
     if (at + bytes > r->size) r->size = at + bytes;
     PwritevAll(fp, pieces.data(), used, at);
   }
@@ -360,6 +425,9 @@ void ZeroFill(FILE* fp, int64_t offset, int64_t count) {
   if (rc == 0) {
     r->position = offset + count;
     r->size = std::max(r->size, offset + count);
+    // Nothing this handle writes later can land here unseen.
+    ForgetZerosOfOthers(r);
+    KnowZeros(r, end, INT64_MAX, offset + count);
     return;
   }
   if (errno == ENOSPC || errno == EFBIG || errno == EIO) DKError(fp);
@@ -690,6 +758,7 @@ void CloseFile(FILE* fp) {
   }
   std::string keep = name;
   DKFileRecord* r = gRecords;
+  ForgetZeros(r);
   gRecords = r->next;
   // Every record has a view of its own, so the view always goes with it.
   if (r->mapBase) PLTUnmapFile(r->mapBase, r->mapLength);
@@ -807,10 +876,43 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 }
 
 int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
-                  int64_t lines) {
-  return IMPTrap([&] { WriteSpaced(fp, static_cast<const uint8_t*>(buffer), stride, offset, step, count, lines); })
+                  int64_t lines, int padding) {
+  return IMPTrap([&] {
+           WriteSpaced(fp, static_cast<const uint8_t*>(buffer), stride, offset, step, count, lines, padding != 0);
+         })
              ? 0
              : 1;
+}
+
+DKZeros DKKnownZeros(FILE* fp) {
+  DKZeros zeros;
+  if (!fp || !Promote(fp, &gRecords)) return zeros;
+  DKFileRecord* r = gRecords;
+  struct stat st;
+  if (r->zeroFrom < 0 || std::fflush(fp) != 0 || fstat(r->fd, &st) != 0 || st.st_size != r->zeroLength) return zeros;
+  zeros.from = r->zeroFrom;
+  zeros.to = r->zeroTo;
+  zeros.length = r->zeroLength;
+  zeros.dev = st.st_dev;
+  zeros.ino = st.st_ino;
+  zeros.changed = st.st_ctim;
+  zeros.modified = st.st_mtim;
+  return zeros;
+}
+
+void DKAssumeZeros(FILE* fp, const DKZeros& zeros) {
+  if (zeros.from < 0 || !fp || !Promote(fp, &gRecords)) return;
+  DKFileRecord* r = gRecords;
+  struct stat st;
+  if (!Positioned(r) || r->mapBase || std::fflush(fp) != 0 || fstat(r->fd, &st) != 0) return;
+  // A change since by anyone shows in the file's length, and in its times
+  // where the file system keeps them finer than the time between the two.
+  auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  if (st.st_dev != zeros.dev || st.st_ino != zeros.ino || st.st_size != zeros.length ||
+      !same(st.st_ctim, zeros.changed) || !same(st.st_mtim, zeros.modified))
+    return;
+  ForgetZerosOfOthers(r);
+  KnowZeros(r, zeros.from, zeros.to, zeros.length);
 }
 
 void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t lines) {
@@ -961,8 +1063,11 @@ int DKTruncate(const char* name, int64_t length) {
   struct stat st;
   if (!name || length < 0 || stat(name, &st) != 0) return -1;
   DKFileRecord* open = nullptr;
-  for (DKFileRecord* r = gRecords; r && !open; r = r->next)
-    if (!IsStd(r->handle) && SameFile(r, st)) open = r;
+  for (DKFileRecord* r = gRecords; r; r = r->next) {
+    if (!SameFile(r, st)) continue;
+    ForgetZeros(r);
+    if (!IsStd(r->handle) && !open) open = r;
+  }
   int fd;
   if (open) {
     // A view must not reach past the end of its file.
@@ -1141,6 +1246,11 @@ int DKFPrintf(FILE* fp, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, ap);
     result = Console(fp, text);
   } else {
+    // Text goes in at the stream's own position, wherever that is.
+    if (gZeroRecords > 0 && Promote(fp, &gRecords)) {
+      ForgetZerosOfOthers(gRecords);
+      ForgetZeros(gRecords);
+    }
     result = std::vfprintf(fp, format, ap);
   }
   va_end(ap);

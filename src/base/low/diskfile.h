@@ -90,9 +90,35 @@ int DKHasSpacedView(FILE* fp);
 // DKWriteThrough of each range would. Ranges close together past the end
 // of the file go out in a few large transfers, the bytes between them
 // written as zeros (as they read); a change guard is told of those bytes
-// too. 0, or 1 after a trapped error.
+// too. With `padding` set the caller says that the bytes between ranges
+// are the file's padding, no one's data: where the handle knows them to
+// be zeros left by DKZeroFill and untouched since, they are written as
+// such inside the file too (the guard is then told of the ranges alone).
+// 0, or 1 after a trapped error.
 int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
-                  int64_t lines);
+                  int64_t lines, int padding = 0);
+
+// What a handle knows of its file's untouched zeros: the bytes from
+// `from` up to `to` read as zeros and no handle of this process wrote
+// them since DKZeroFill reserved them; `from` is -1 when nothing is known.
+// A handle forgets when it or another handle of the file writes there,
+// when the file is truncated, and when its length is not what the handle
+// left it (another program changed it). The rest is identity, so that the
+// knowledge can pass to a new handle of the same file.
+struct DKZeros {
+  int64_t from = -1;
+  int64_t to = 0;
+  int64_t length = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec changed{};
+  timespec modified{};
+};
+// After flushing the handle.
+DKZeros DKKnownZeros(FILE* fp);
+// Hands what another handle knew to this one, when the file is the same
+// one and its length and times have not changed since.
+void DKAssumeZeros(FILE* fp, const DKZeros& zeros);
 
 // Makes `count` bytes from `offset` on read as zeros: bytes below the end
 // of the file are written, bytes past it are reserved on the disk in one

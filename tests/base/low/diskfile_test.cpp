@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -665,6 +666,171 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
   }
   EXPECT_NE(errors[0], 0);
   EXPECT_EQ(errors[1], errors[0]);
+}
+
+// Over a file made with the zero fill, spaced writes whose bytes between
+// ranges are padding leave the file, the errors and the change guard's
+// calls as one DKWriteThrough per range would, whatever was written in
+// between and by whom; what the handle knows of the untouched zeros
+// follows every change.
+TEST_F(DiskFileTest, PaddedWritesOverZeroFillMatchOneWritePerRange) {
+  const int64_t kData = 512, kLength = 512 * 40, kStep = 256, kCount = 200, kLines = 30;
+  const int64_t spanEnd = kData + (kLines - 1) * kStep + kCount;
+  std::vector<char> rows(static_cast<size_t>(kCount * kLines));
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i * 13 + 5);
+  struct Calls {
+    std::vector<std::pair<int64_t, int64_t>> list;
+    static void Note(FILE*, int64_t offset, int64_t count, void* data) {
+      static_cast<Calls*>(data)->list.emplace_back(offset, count);
+    }
+  };
+  // What happens between the zero fill and the spaced write, on the handle
+  // or beside it; `known` is where the handle's zeros start after the
+  // write (-1: forgotten).
+  struct Case {
+    const char* what;
+    std::function<void(FILE*, const std::string&)> between;
+    bool zeroFill;
+    int64_t known;
+  };
+  const std::string pad = "pad!";
+  const Case cases[] = {
+      {"gaps from the mark on", [](FILE*, const std::string&) {}, true, spanEnd},
+      {"a write below the mark",
+       [&](FILE* fp, const std::string&) { DKWriteThrough(fp, pad.data(), 10, 4); }, true, spanEnd},
+      {"a write in a later gap raises the mark",
+       [&](FILE* fp, const std::string&) { DKWriteThrough(fp, pad.data(), kData + 5 * kStep + kCount, 4); }, true,
+       spanEnd},
+      {"bytes in a gap still in the stream",
+       [&](FILE* fp, const std::string&) { DKWrite(fp, pad.data(), kData + kCount + 3, 4); }, true, spanEnd},
+      {"a write past the end keeps the zeros below it",
+       [&](FILE* fp, const std::string&) { DKWriteThrough(fp, pad.data(), kLength + 100, 4); }, true, spanEnd},
+      {"another handle writes into a pad",
+       [&](FILE*, const std::string& path) {
+         FILE* other = DKOpen(path.c_str(), 1, "r+u");
+         DKWriteThrough(other, pad.data(), kData + 2 * kStep + kCount, 4);
+         DKClose(other);
+       },
+       true, -1},
+      {"another program cuts the file short and writes into a pad past it",
+       [&](FILE*, const std::string& path) {
+         ASSERT_EQ(truncate(path.c_str(), kData + 3 * kStep), 0);
+         int fd = open(path.c_str(), O_WRONLY);
+         ASSERT_EQ(pwrite(fd, pad.data(), 4, kData + 5 * kStep + kCount), 4);
+         close(fd);
+       },
+       true, -1},
+      {"another program writes past the end",
+       [&](FILE*, const std::string& path) {
+         int fd = open(path.c_str(), O_WRONLY);
+         ASSERT_EQ(pwrite(fd, pad.data(), 4, kLength + 7), 4);
+         close(fd);
+       },
+       true, -1},
+      {"text printed into a pad through the stream",
+       [&](FILE* fp, const std::string&) {
+         ASSERT_EQ(DKFSeek64(fp, kData + 4 * kStep + kCount, 0), 0);
+         EXPECT_EQ(DKFPrintf(fp, "%s", pad.c_str()), 4);
+       },
+       true, -1},
+      {"the file is truncated through the layer",
+       [&](FILE*, const std::string& path) { ASSERT_EQ(DKTruncate(path.c_str(), kData + 1000), 0); }, true, -1},
+      {"a file with no zero fill",
+       [&](FILE* fp, const std::string&) {
+         std::string data(static_cast<size_t>(kLength - kData), 'z');
+         DKWriteThrough(fp, data.data(), kData, kLength - kData);
+       },
+       false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string paths[2] = {dir.file("each.dat"), dir.file("padded.dat")};
+    Calls calls[2];
+    for (int k = 0; k < 2; ++k) {
+      std::remove(paths[k].c_str());
+      FILE* fp = DKOpen(paths[k].c_str(), 1, "w+u");
+      ASSERT_NE(fp, nullptr);
+      EXPECT_EQ(DKWriteThrough(fp, "header", 0, 6), 6);
+      if (c.zeroFill) {
+        EXPECT_EQ(DKZeroFill(fp, kData, kLength - kData), 0);
+        EXPECT_EQ(DKKnownZeros(fp).from, kData);
+      }
+      c.between(fp, paths[k]);
+      DKSetChangeGuard(fp, Calls::Note, &calls[k]);
+      if (k == 0) {
+        for (int64_t j = 0; j < kLines; ++j) DKWriteThrough(fp, rows.data() + j * kCount, kData + j * kStep, kCount);
+      } else {
+        EXPECT_EQ(DKWriteSpaced(fp, rows.data(), kCount, kData, kStep, kCount, kLines, 1), 0);
+        EXPECT_EQ(DKKnownZeros(fp).from, c.known);
+      }
+      EXPECT_EQ(DKFTell(fp), spanEnd);
+      EXPECT_EQ(DKClose(fp), 0);
+    }
+    const std::string each = ReadFile(paths[0]), padded = ReadFile(paths[1]);
+    EXPECT_EQ(each.size(), padded.size());
+    EXPECT_TRUE(each == padded);
+    EXPECT_EQ(calls[0].list, calls[1].list);
+  }
+
+  // A write failing under the largest file allowed: the same error and
+  // the same bytes.
+  int errors[2] = {0, 0};
+  std::string files[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string path = dir.file(k ? "limit1.dat" : "limit0.dat");
+    FILE* fp = DKOpen(path.c_str(), 1, "w+u");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(DKZeroFill(fp, kData, kLength - kData), 0);
+    WithFileSizeLimit(3000, [&] {
+      errors[k] = ErrorOf([&] {
+        if (k) {
+          DKWriteSpaced(fp, rows.data(), kCount, kData, kStep, kCount, kLines, 1);
+        } else {
+          for (int64_t j = 0; j < kLines; ++j) DKWriteThrough(fp, rows.data() + j * kCount, kData + j * kStep, kCount);
+        }
+      });
+    });
+    DKClose(fp);
+    files[k] = ReadFile(path);
+  }
+  EXPECT_NE(errors[0], 0);
+  EXPECT_EQ(errors[1], errors[0]);
+  EXPECT_TRUE(files[0] == files[1]);
+}
+
+// What a handle knows of its zeros passes to a new handle of the same
+// file only while the file is as the first handle left it.
+TEST_F(DiskFileTest, KnownZerosPassOnlyToTheSameUnchangedFile) {
+  const std::string path = dir.file("zeros.dat"), other = dir.file("other.dat");
+  FILE* fp = DKOpen(path.c_str(), 1, "w+u");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(DKZeroFill(fp, 512, 4096), 0);
+  const DKZeros zeros = DKKnownZeros(fp);
+  EXPECT_EQ(zeros.from, 512);
+  EXPECT_EQ(DKClose(fp), 0);
+  WriteFile(other, std::string(4608, '\0'));
+  struct Case {
+    const char* what;
+    std::string file;
+    int64_t cut;  // the length the file is cut to first, -1 none
+    int64_t known;
+  };
+  const Case cases[] = {
+      {"the same file", path, -1, 512},
+      {"another file", other, -1, -1},
+      {"the file cut short", path, 2000, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.cut >= 0) {
+      ASSERT_EQ(truncate(c.file.c_str(), c.cut), 0);
+    }
+    FILE* opened = DKOpen(c.file.c_str(), 1, "r+u");
+    ASSERT_NE(opened, nullptr);
+    DKAssumeZeros(opened, zeros);
+    EXPECT_EQ(DKKnownZeros(opened).from, c.known);
+    EXPECT_EQ(DKClose(opened), 0);
+  }
 }
 
 TEST_F(DiskFileTest, ReadLineSplitsAtEveryKindOfLineEnd) {

@@ -173,6 +173,20 @@ constexpr int64_t kDirectRow = 4 * 1024;
 // the file, are best written straight from the caller's buffer.
 bool DirectRows(int64_t rowBytes, int64_t lineOffset) { return lineOffset == rowBytes || rowBytes >= kDirectRow; }
 
+// True when the bytes between the rows of whole lines are no channel's
+// samples: every channel of the file lies in the written pixels, and the
+// rows span the line.
+bool OnlyPaddingBetween(FILE* fp, int xOffset, int xSize, int64_t start, int64_t pixelOffset, int64_t lineOffset) {
+  if (xOffset != 0 || !RawPromote(fp)) return false;
+  const RawFileInfo* r = RawList;
+  if (xSize != r->pixels) return false;
+  for (const RawChannelInfo& c : r->channels)
+    if (c.startOffset < start || c.startOffset >= start + pixelOffset || c.pixelOffset != pixelOffset ||
+        c.lineOffset != lineOffset)
+      return false;
+  return true;
+}
+
 // Writes whole pixel rows straight from the caller's buffer: the rows of
 // lines that lie back to back in the file, and past the file's end those
 // of lines a little apart (a padded line's last block), in a few large
@@ -189,7 +203,8 @@ void WriteRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, i
   if (first < 0) IMPErrMsg(133, IMP_ERROR);
   int64_t end = 0;
   if (lineOffset == rowBytes || (lineOffset > rowBytes && lineOffset - rowBytes <= kWriteGap)) {
-    DKWriteSpaced(fp, position, rowBytes, first + int64_t{xOffset} * pixelOffset, lineOffset, rowBytes, ySize);
+    DKWriteSpaced(fp, position, rowBytes, first + int64_t{xOffset} * pixelOffset, lineOffset, rowBytes, ySize,
+                  OnlyPaddingBetween(fp, xOffset, xSize, start, pixelOffset, lineOffset));
     end = first + (ySize - 1) * lineOffset + int64_t{xOffset} * pixelOffset + rowBytes;
   } else {
     for (int64_t k = 0; k < ySize; ++k) {

@@ -597,6 +597,9 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
                name.c_str(), static_cast<double>(dataStart + d) * 0.00048827612777957387);
   }
 
+  // The data area reads as zeros until written; the handle that writes it
+  // may then write the padding of its lines as the zeros it holds.
+  const DKZeros zeros = DKKnownZeros(fp);
   doomed.fp = nullptr;
   if (DKClose(fp) != 0) {
     IMPTrapHere([&] { DKDelete(name.c_str()); });
@@ -604,6 +607,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   }
   FILE* opened = IDBOpen(name.c_str(), "r+");
   if (!opened) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
+  DKAssumeZeros(opened, zeros);
   // From here the file is readable; a later failure closes it and leaves
   // what was made.
   struct CloseOnError {

@@ -393,3 +393,50 @@ TEST(ZyqdskPixels, PositionsBeyondFourGibibytes) {
 }
 
 }  // namespace
+
+// A new file's handle knows that its data area holds the zero fill, and
+// writes the padding of whole lines as those zeros. Bytes beside the rows
+// that are samples (the columns right of a window) are never written so:
+// what another program put there stays.
+TEST(ZyqdskPixels, WritesOverTheZeroFillKeepSamplesBesideTheRows) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  const int w = 2000, h = 12, n = 3;
+  const int64_t lineBytes = (int64_t{w} * n + 511) / 512 * 512;
+  const int list[n] = {1, 2, 3};
+  struct Case {
+    const char* what;
+    int width;  // of the written window, from x 0
+  };
+  for (const Case& c : {Case{"whole lines", w}, Case{"a window short of the right edge", w - 100}}) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file(std::string(c.what) + ".zyq");
+    FILE* fp = IDBCreate(path.c_str(), w, h, n, 0, 0, 0, "PIXEL");
+    ASSERT_NE(fp, nullptr);
+    const int64_t data = DKKnownZeros(fp).from;
+    ASSERT_GT(data, 0);
+    // Another program writes the last pixel of every line.
+    {
+      int fd = open(path.c_str(), O_WRONLY);
+      for (int y = 0; y < h; ++y)
+        ASSERT_EQ(pwrite(fd, "abc", 3, data + y * lineBytes + int64_t{w - 1} * n), 3);
+      close(fd);
+    }
+    std::vector<uint8_t> rows(static_cast<size_t>(c.width) * n * h);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 + 1);
+    EXPECT_EQ(IDBByteChanIO(fp, 1, 0, 0, c.width, h, rows.data(), c.width, h, n, list), 0);
+    IDBClose(fp);
+    const std::string bytes = ReadFile(path);
+    for (int y = 0; y < h; ++y) {
+      const std::string line = bytes.substr(static_cast<size_t>(data + y * lineBytes), static_cast<size_t>(lineBytes));
+      EXPECT_EQ(0, std::memcmp(line.data(), rows.data() + size_t{static_cast<size_t>(c.width) * n * y},
+                               static_cast<size_t>(c.width) * n));
+      const std::string last = c.width == w ? std::string(reinterpret_cast<const char*>(rows.data()) +
+                                                              (static_cast<size_t>(c.width) * n * y + (w - 1) * n),
+                                                          3)
+                                            : "abc";
+      EXPECT_EQ(line.substr(static_cast<size_t>(w - 1) * n, 3), last) << y;
+      EXPECT_EQ(line.substr(static_cast<size_t>(w) * n), std::string(static_cast<size_t>(lineBytes - w * n), '\0'));
+    }
+  }
+}
