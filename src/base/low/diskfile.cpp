@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/low/heap.h"
@@ -82,6 +84,9 @@ const int64_t kMapStep = 0x6400000;  // a view that does not fit shrinks by this
 // Spaced reads copy from a view of the file when they may (tests turn the
 // views off to compare both ways of reading).
 bool gSpacedViews = true;
+// Parts of a transform from the view may run on threads of their own (tests
+// turn this off to see one thread run every part, as when none can start).
+bool gViewThreads = true;
 
 const char* const kStdNames[3] = {"<stdin>", "<stdout>", "<stderr>"};
 
@@ -505,17 +510,44 @@ void ReadSpaced(DKFileRecord* r, uint8_t* out, int64_t stride, int64_t offset, i
   }
 }
 
-// What a routine handed the view's bytes runs with under the guard.
+// One part of a routine handed the view's bytes, run under a guard of its
+// own on the thread that runs it.
 struct ViewCall {
-  void (*routine)(void* context, const uint8_t* view);
+  void (*routine)(void* context, const uint8_t* view, int part, int parts);
   void* context;
-  const uint8_t* view;
+  const char* view;
+  int64_t length;
+  int part, parts;
+  bool done;  // ran to its end without a fault
 };
 
 void CallWithView(void* context) {
   const ViewCall& call = *static_cast<const ViewCall*>(context);
-  call.routine(call.context, call.view);
+  call.routine(call.context, reinterpret_cast<const uint8_t*>(call.view), call.part, call.parts);
 }
+
+void RunViewPart(ViewCall* call) {
+  call->done = PLTGuardedCall(CallWithView, call, call->view, call->view + call->length) != 0;
+}
+
+// Helper threads of a transform from the view, joined however the caller
+// leaves: they read the view, which must stay mapped until they end.
+struct ViewHelpers {
+  std::vector<std::thread> threads;
+  ~ViewHelpers() {
+    for (std::thread& t : threads) t.join();
+  }
+  // False when no thread can be had: the caller then runs the part itself.
+  bool Start(ViewCall* call) {
+    if (!gViewThreads) return false;
+    try {
+      threads.emplace_back(RunViewPart, call);
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+};
 
 // ---- opening ----
 
@@ -934,7 +966,8 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
 }
 
 int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths, int ranges,
-                        void (*routine)(void* context, const uint8_t* view), void* context) {
+                        void (*routine)(void* context, const uint8_t* view, int part, int parts), void* context,
+                        int parts) {
   if (!fp || ranges <= 0 || !Promote(fp, &gRecords)) return 0;
   DKFileRecord* r = gRecords;
   if (!Positioned(r)) return 0;
@@ -948,16 +981,35 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
   const char* view = SpacedView(r, end);
   // Past the view lies past the file's end, which the file answers.
   if (!view || end > r->spacedLength) return 0;
-  ViewCall call{routine, context, reinterpret_cast<const uint8_t*>(view)};
-  if (!PLTGuardedCall(CallWithView, &call, view, view + r->spacedLength)) {
-    DropSpacedView(r);
-    return 0;
+  parts = std::max(parts, 1);
+  const ViewCall each{routine, context, view, r->spacedLength, 0, parts, false};
+  std::vector<ViewCall> calls(static_cast<size_t>(parts), each);
+  {
+    ViewHelpers helpers;
+    helpers.threads.reserve(static_cast<size_t>(parts - 1));
+    int started = 1;
+    for (; started < parts; ++started) {
+      calls[static_cast<size_t>(started)].part = started;
+      if (!helpers.Start(&calls[static_cast<size_t>(started)])) break;
+    }
+    RunViewPart(&calls[0]);
+    for (int part = started; part < parts; ++part) {
+      calls[static_cast<size_t>(part)].part = part;
+      RunViewPart(&calls[static_cast<size_t>(part)]);
+    }
   }
+  for (const ViewCall& call : calls)
+    if (!call.done) {
+      DropSpacedView(r);
+      return 0;
+    }
   r->position = offsets[ranges - 1] + lengths[ranges - 1];
   return 1;
 }
 
 void DKUseSpacedViews(int on) { gSpacedViews = on != 0; }
+
+void DKUseViewThreads(int on) { gViewThreads = on != 0; }
 
 int DKHasSpacedView(FILE* fp) { return fp && Promote(fp, &gRecords) && gRecords->spacedView ? 1 : 0; }
 

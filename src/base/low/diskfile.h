@@ -71,19 +71,31 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
 // bytes from `offsets[i]` on) straight from the view that spaced reads
 // use, where the routine finds them at `view + offsets[i]`: for a reader
 // that rearranges the bytes as it goes, so that they are not first copied
-// out. The routine runs guarded (see PLTGuardedCall: it must own nothing
-// that needs releasing) after the handle's unwritten bytes went to the
-// file. 1 when it ran to its end, the position left at the end of the last
-// range, as reading the ranges in turn leaves it; 0 when the ranges must be
-// read from the file instead: no view (see DKReadSpaced, and a standard
-// stream), a range reaching past the end of the file, or a fault on the
-// view (the file was cut short by another program), after which the view
-// is dropped and the routine's output is partly written.
+// out. The routine is run once for each of `parts` parts (its `part` from
+// 0 to `parts` - 1; it does that share of the work, which must not touch
+// another part's output), part 0 on the calling thread and the others
+// each on a thread of its own while it runs, or on the calling thread
+// after it when no thread can be had; all have ended when this returns.
+// Each part runs guarded (see PLTGuardedCall: it must own nothing that
+// needs releasing, and it must neither raise an error nor touch anything
+// but plain memory) after the handle's unwritten bytes went to the file.
+// 1 when every part ran to its end, the position left at the end of the
+// last range, as reading the ranges in turn leaves it; 0 when the ranges
+// must be read from the file instead: no view (see DKReadSpaced, and a
+// standard stream), a range reaching past the end of the file, or a fault
+// on the view in any part (the file was cut short by another program),
+// after which the view is dropped and the routine's output is partly
+// written.
 int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths, int ranges,
-                        void (*routine)(void* context, const uint8_t* view), void* context);
+                        void (*routine)(void* context, const uint8_t* view, int part, int parts), void* context,
+                        int parts);
 // Whether spaced reads may use views (on unless turned off), so that tests
 // can read both ways; and whether the handle has one now.
 void DKUseSpacedViews(int on);
+// Whether the parts of a transform from the view may run on threads of
+// their own (on unless turned off), so that tests can see the calling
+// thread run them all, as it does when no thread can be started.
+void DKUseViewThreads(int on);
 int DKHasSpacedView(FILE* fp);
 // Writes `count` bytes from each of `lines` rows `stride` apart in
 // `buffer` to offsets `step` apart from `offset` on, leaving the file as

@@ -105,7 +105,7 @@ struct ViewRows {
 // Copies the rows with streaming stores: a result larger than the caches
 // goes to memory without first reading the lines it replaces, which the
 // kernel's copy into the caller's buffer cannot avoid.
-__attribute__((target("avx2"))) void StreamRowsFromView(void* context, const uint8_t* view) {
+__attribute__((target("avx2"))) void StreamRowsFromView(void* context, const uint8_t* view, int, int) {
   const ViewRows& v = *static_cast<const ViewRows*>(context);
   for (int64_t j = 0; j < v.rows; ++j) {
     uint8_t* to = v.to + j * v.rowBytes;
@@ -140,7 +140,7 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
       __builtin_cpu_supports("avx2")) {
     const int64_t length = (ySize - int64_t{1}) * lineOffset + rowBytes;
     ViewRows rows{position, first, rowBytes, lineOffset, ySize};
-    if (DKTransformFromView(fp, &first, &length, 1, StreamRowsFromView, &rows)) return;
+    if (DKTransformFromView(fp, &first, &length, 1, StreamRowsFromView, &rows, 1)) return;
   }
 #endif
   // Rows of a window's lines far apart in the file, one per line of the
@@ -617,7 +617,7 @@ struct ViewWeave {
   uint8_t* to;
   int64_t rowBytes;
   const int64_t* at;     // each channel's first window byte in the file
-  const uint8_t** rows;  // room for each channel's row
+  const uint8_t** rows;  // room for each channel's row, in each part
   int channels;
   int64_t lineOffset;
   int count;
@@ -625,13 +625,19 @@ struct ViewWeave {
   bool streamed;  // woven with streaming stores (see Weave)
 };
 
-void WeaveFromView(void* context, const uint8_t* view) {
+// Weaves the `part`-th of `parts` runs of consecutive rows.
+void WeaveFromView(void* context, const uint8_t* view, int part, int parts) {
   const ViewWeave& w = *static_cast<const ViewWeave*>(context);
-  for (int64_t j = 0; j < w.lines; ++j) {
-    for (int i = 0; i < w.channels; ++i) w.rows[i] = view + w.at[i] + j * w.lineOffset;
-    Weave(w.to + j * w.rowBytes, w.rows, w.channels, w.count, w.streamed);
+  const uint8_t** rows = w.rows + int64_t{part} * w.channels;
+  for (int64_t j = w.lines * part / parts; j < w.lines * (part + 1) / parts; ++j) {
+    for (int i = 0; i < w.channels; ++i) rows[i] = view + w.at[i] + j * w.lineOffset;
+    Weave(w.to + j * w.rowBytes, rows, w.channels, w.count, w.streamed);
   }
 }
+
+// One core cannot weave as fast as memory moves the bytes: results larger
+// than the caches are woven in this many parts side by side.
+constexpr int kWeaveParts = 2;
 
 // Reads of separate byte channels: the channels' lines go through the
 // window buffer side by side and are woven together in one pass. Results
@@ -656,8 +662,10 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   if (streamed || !severalLines) {
     std::vector<int64_t> at(starts.size()), lengths(starts.size(), (ySize - int64_t{1}) * l + span);
     for (size_t i = 0; i < starts.size(); ++i) at[i] = starts[i] + yOffset * l + xOffset;
-    ViewWeave weave{position, rowBytes, at.data(), rows.data(), listLength, l, xSize, ySize, streamed};
-    if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave)) return true;
+    const int parts = streamed ? kWeaveParts : 1;
+    std::vector<const uint8_t*> partRows(static_cast<size_t>(listLength * parts));
+    ViewWeave weave{position, rowBytes, at.data(), partRows.data(), listLength, l, xSize, ySize, streamed};
+    if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave, parts)) return true;
   }
   int64_t size = 0;
   uint8_t* buffer = RawGetServices().WindowBuffer(listLength * (span + 1024), &size);

@@ -494,10 +494,17 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"PIXEL", 20000, 20, -1, 100, 1, 300, 19, {1, 2, 3}},        // pixel rows far apart
       {"PIXEL", 20000, 20, 1083450, 1000, 15, 300, 5, {1, 2, 3}},  // ... the file ending in one
   };
-  // Read from the file line by line, and copied from a view of it.
-  for (int views : {0, 1}) {
-    SCOPED_TRACE(views);
+  // Read from the file line by line, and copied from a view of it, large
+  // results woven in parts side by side or, when no thread can be had, one
+  // part after the other.
+  const struct {
+    int views, threads;
+  } ways[] = {{0, 1}, {1, 1}, {1, 0}};
+  for (const auto& way : ways) {
+    const int views = way.views;
+    SCOPED_TRACE(testing::Message() << "views " << views << ", threads " << way.threads);
     DKUseSpacedViews(views);
+    DKUseViewThreads(way.threads);
     uint32_t seed = 11;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.Label());
@@ -525,6 +532,7 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
     }
   }
   DKUseSpacedViews(1);
+  DKUseViewThreads(1);
 }
 
 // Large woven reads follow the file when another program cuts it short or
@@ -573,20 +581,32 @@ TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
   // Cut short inside the third channel: the weave faults past the new end,
   // the view is dropped, and the window reads zeros from there on. The next
   // read makes a view at the new length, which ends before the window does.
+  // The window's rows are woven in two halves: a cut in the second half's
+  // rows only faults there, the first half having run to its end, on a
+  // thread of its own or not.
   const int other = open(path.c_str(), O_RDWR);
   ASSERT_GE(other, 0);
-  const off_t cut = 3400777;
-  ASSERT_EQ(ftruncate(other, cut), 0);
-  EXPECT_TRUE(matches());
-  EXPECT_EQ(DKHasSpacedView(fp), 0);
-  EXPECT_TRUE(matches());
-  EXPECT_EQ(DKHasSpacedView(fp), 1);
+  const struct {
+    off_t cut;
+    int threads;
+  } cuts[] = {{3800777, 1}, {3800777, 0}, {3400777, 1}};
+  for (const auto& k : cuts) {
+    SCOPED_TRACE(testing::Message() << "cut at " << k.cut << ", threads " << k.threads);
+    DKUseViewThreads(k.threads);
+    ASSERT_EQ(ftruncate(other, k.cut), 0);
+    EXPECT_TRUE(matches());
+    EXPECT_EQ(DKHasSpacedView(fp), 0);
+    EXPECT_TRUE(matches());
+    EXPECT_EQ(DKHasSpacedView(fp), 1);
 
-  // Lengthened again: a view of the longer file serves the whole window.
-  ASSERT_EQ(pwrite(other, bytes.data() + cut, bytes.size() - cut, cut), static_cast<ssize_t>(bytes.size() - cut));
+    // Lengthened again: a view of the longer file serves the whole window.
+    ASSERT_EQ(pwrite(other, bytes.data() + k.cut, bytes.size() - k.cut, k.cut),
+              static_cast<ssize_t>(bytes.size() - k.cut));
+    EXPECT_TRUE(matches());
+    EXPECT_EQ(DKHasSpacedView(fp), 1);
+  }
+  DKUseViewThreads(1);
   close(other);
-  EXPECT_TRUE(matches());
-  EXPECT_EQ(DKHasSpacedView(fp), 1);
 }
 
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
