@@ -511,6 +511,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   IDBRegister();
   std::string name = IDBExpandFilename(path ? path : "");
   if (DKCheck(name.c_str())) IMPErrChar(2, IMP_ERROR, "filename", name.c_str());
+  idbDropOrphanJournal(name);
   // The channel files of the FILE layout are new files too: an existing
   // one is not overwritten.
   if (o.layout == "file")

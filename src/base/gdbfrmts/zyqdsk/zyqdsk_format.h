@@ -273,6 +273,11 @@ std::string idbJournalName(const std::string& path);
 // unreadable journal means the change never touched the file. Error 177
 // when the file cannot be written to put it back.
 void idbRecoverFile(const std::string& path);
+// Removes the journal left beside a file that no longer exists: it was
+// the journal of a file someone deleted, and played back on a new file of
+// that name it would write the old file's bytes into it. A journal whose
+// change still runs in another program is left alone.
+void idbDropOrphanJournal(const std::string& path);
 
 // The compaction in progress (IDBNeedsCompress answers no while it runs).
 extern int gIDBCompressing;

@@ -250,16 +250,28 @@ void Reload(FILE* fp, const std::vector<std::string>& lines, int changed) {
 
 std::string idbJournalName(const std::string& path) { return path + ".jnl"; }
 
-void idbRecoverFile(const std::string& file) {
+namespace {
+
+// The journal beside `file`, opened and locked; -1 when there is none or
+// its change is still running elsewhere (then it is no leftover).
+int LockLeftJournal(const std::string& file) {
   const std::string path = idbJournalName(file);
   int journal = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (journal < 0) journal = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (journal < 0) return;
-  // A journal whose change is still running elsewhere is no leftover.
+  if (journal < 0) return -1;
   if (!PLTLockFile(journal)) {
     close(journal);
-    return;
+    return -1;
   }
+  return journal;
+}
+
+}  // namespace
+
+void idbRecoverFile(const std::string& file) {
+  const std::string path = idbJournalName(file);
+  const int journal = LockLeftJournal(file);
+  if (journal < 0) return;
   const bool played = PlayBack(file, journal);
   close(journal);
   if (!played)
@@ -268,6 +280,13 @@ void idbRecoverFile(const std::string& file) {
                        "stopped.\nIt is put back as it was when it can be written; it cannot be now.\n"),
              file.c_str());
   Forget(path);
+}
+
+void idbDropOrphanJournal(const std::string& file) {
+  const int journal = LockLeftJournal(file);
+  if (journal < 0) return;
+  close(journal);
+  Forget(idbJournalName(file));
 }
 
 IDBChange::IDBChange(FILE* fp) : fp_(fp), exceptions_(std::uncaught_exceptions()) {

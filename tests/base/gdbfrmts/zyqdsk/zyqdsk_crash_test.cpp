@@ -153,6 +153,26 @@ const Change kChanges[] = {
      }},
 };
 
+// Runs the change on the file in a child process killed at its k-th write
+// point; the child's exit status, or -1 when it did not exit.
+int RunKilledAt(const std::string& path, const Change& change, long k) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    FILE* f = IDBOpen(path.c_str(), "r+");
+    if (!f) _exit(1);
+    gWrites = 0;
+    gKillAt = k;
+    gCounting = true;
+    change.run(f);
+    IDBClose(f);
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // Runs every change, killed at every `step`-th write point (and at the
 // last few), and checks the file after each kill.
 void KillAtWritePoints(int step) {
@@ -182,22 +202,9 @@ void KillAtWritePoints(int step) {
       if (k % step != 1 % step && k < points - 3) continue;
       WriteFile(work, original);
       std::remove(idbJournalName(work).c_str());
-      pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        FILE* f = IDBOpen(work.c_str(), "r+");
-        if (!f) _exit(1);
-        gWrites = 0;
-        gKillAt = k;
-        gCounting = true;
-        change.run(f);
-        IDBClose(f);
-        _exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status)) << "write point " << k;
-      EXPECT_EQ(WEXITSTATUS(status), k <= points ? kKilled : 0) << "write point " << k;
+      const int status = RunKilledAt(work, change, k);
+      ASSERT_GE(status, 0) << "write point " << k;
+      EXPECT_EQ(status, k <= points ? kKilled : 0) << "write point " << k;
       const std::string now = Contents(work);
       EXPECT_TRUE(now == before || now == after)
           << "killed at write point " << k << " of " << points << ":\n" << now << "\nbefore:\n" << before
@@ -211,6 +218,46 @@ void KillAtWritePoints(int step) {
 TEST(ZyqdskCrash, AKilledChangeLeavesTheOldStateOrTheNew) { KillAtWritePoints(10); }
 
 TEST(ZyqdskCrash, SlowAKilledChangeLeavesTheOldStateOrTheNewAtEveryWritePoint) { KillAtWritePoints(1); }
+
+// A new 8U PIXEL file with one channel of samples, unlike the base.
+void MakeOther(const std::string& path) {
+  NoGeoref noGeoref;
+  FILE* fp = IDBCreate(path.c_str(), kW, kH, 1, 0, 0, 0, "PIXEL");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  std::vector<uint8_t> pixels(kW * kH);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(200 - i);
+  const int one = 1;
+  IDBByteChanIO(fp, 1, 0, 0, kW, kH, pixels.data(), kW, kH, 1, &one);
+  ASSERT_EQ(IDBClose(fp), 0);
+}
+
+// A program died changing a file, and the file was then deleted: its
+// journal belongs to no file, and a new file made under the name must not
+// be put back from it.
+TEST(ZyqdskCrash, ANewFileUnderADeletedOnesNameIgnoresItsJournal) {
+  TempDir dir;
+  const std::string work = dir.file("work.zyq"), clean = dir.file("clean.zyq");
+  MakeBase(work);
+  const Change& change = kChanges[0];
+  FILE* fp = IDBOpen(work.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  gWrites = 0;
+  gCounting = true;
+  ASSERT_TRUE(change.run(fp));
+  gCounting = false;
+  const long points = gWrites;
+  IDBClose(fp);
+  std::remove(work.c_str());
+  MakeBase(work);
+  ASSERT_EQ(RunKilledAt(work, change, points / 2), kKilled);
+  ASSERT_GT(ReadFile(idbJournalName(work)).size(), 24u) << "the change left a journal with records";
+
+  std::remove(work.c_str());
+  MakeOther(work);
+  MakeOther(clean);
+  EXPECT_EQ(Contents(work), Contents(clean));
+  EXPECT_NE(access(idbJournalName(work).c_str(), F_OK), 0);
+}
 
 // A change that fails on its own (here a segment that cannot grow past
 // the largest block number) puts the file back at once.
