@@ -322,6 +322,20 @@ void PwritevAll(FILE* fp, iovec* pieces, int count, int64_t offset) {
 // processor's cache.
 const int64_t kGatheredWrite = 1 << 20;
 
+// The ranges `step` bytes apart that go out in one transfer.
+int64_t SpacedBatch(int64_t step) {
+  return std::max<int64_t>(1, std::min<int64_t>(kGatheredWrite / step, IOV_MAX / 2));
+}
+
+// Tells the change guard (unless `told` is false: it heard of each range
+// on its own) and the handle's bookkeeping of `bytes` about to be written
+// from `at` in one transfer.
+void BeforeBatch(DKFileRecord* r, int64_t at, int64_t bytes, bool told = true) {
+  if (r->guard && told) r->guard(r->handle, at, bytes, r->guardData);
+  TouchZeros(r, at, bytes);
+  if (at + bytes > r->size) r->size = at + bytes;
+}
+
 void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, int64_t step, int64_t count,
                  int64_t lines, bool padding) {
   DKFileRecord* r = Current(fp);
@@ -345,7 +359,7 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
     if (end != r->zeroLength) ForgetZeros(r);
   }
   errno = 0;  // what DKError shows must come from this transfer
-  const int64_t batch = std::max<int64_t>(1, std::min<int64_t>(kGatheredWrite / step, IOV_MAX / 2));
+  const int64_t batch = SpacedBatch(step);
   const std::vector<char> zeros(static_cast<size_t>(gap));
   std::vector<iovec> pieces(static_cast<size_t>(2 * std::min(batch, lines)));
   for (int64_t k = 0; k < lines; k += batch) {
@@ -366,14 +380,23 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
     const int64_t bytes = (n - 1) * step + count;
     // Padding inside the file keeps the zeros it held, so the guard hears
     // of the ranges alone, as it would of one write per range.
-    if (r->guard && pastEnd) r->guard(fp, at, bytes, r->guardData);
     if (r->guard && !pastEnd)
       for (int64_t j = 0; j < n; ++j) r->guard(fp, at + j * step, count, r->guardData);
-    TouchZeros(r, at, bytes);
-    if (at + bytes > r->size) r->size = at + bytes;
+    BeforeBatch(r, at, bytes, pastEnd);
     PwritevAll(fp, pieces.data(), used, at);
   }
   r->position = offset + (lines - 1) * step + count;
+}
+
+// What WriteSpaced does before the bytes of ranges back to back go out,
+// batch by batch as it sends them.
+void PrepareRows(FILE* fp, int64_t offset, int64_t count, int64_t lines) {
+  DKFileRecord* r = Current(fp);
+  if (lines < 1) return;
+  if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
+  const int64_t batch = SpacedBatch(count);
+  for (int64_t k = 0; k < lines; k += batch) BeforeBatch(r, offset + k * count, std::min(batch, lines - k) * count);
+  r->position = offset + lines * count;
 }
 
 void GetBlocks(FILE* fp, int first, int count, void* buffer) {
@@ -912,6 +935,37 @@ int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, 
   return IMPTrap([&] {
            WriteSpaced(fp, static_cast<const uint8_t*>(buffer), stride, offset, step, count, lines, padding != 0);
          })
+             ? 0
+             : 1;
+}
+
+int DKSendingDescriptor(FILE* fp) {
+  if (!fp || !Promote(fp, &gRecords)) return -1;
+  const DKFileRecord* r = gRecords;
+  return Positioned(r) && !r->mapBase ? fileno(fp) : -1;
+}
+
+int DKPrepareRows(FILE* fp, int64_t offset, int64_t count, int64_t lines) {
+  return IMPTrap([&] { PrepareRows(fp, offset, count, lines); }) ? 0 : 1;
+}
+
+int DKSendBytes(int fd, const void* buffer, int64_t offset, int64_t count) {
+  const char* in = static_cast<const char*>(buffer);
+  for (int64_t total = 0; total < count;) {
+    errno = 0;
+    const ssize_t put = pwrite(fd, in + total, static_cast<size_t>(count - total), static_cast<off_t>(offset + total));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return errno != 0 ? errno : -1;
+    total += put;
+  }
+  return 0;
+}
+
+int DKWriteFailed(FILE* fp, int error) {
+  return IMPTrap([&] {
+    errno = error > 0 ? error : 0;
+    DKError(fp);
+  })
              ? 0
              : 1;
 }

@@ -109,6 +109,23 @@ int DKHasSpacedView(FILE* fp);
 // 0, or 1 after a trapped error.
 int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
                   int64_t lines, int padding = 0);
+// DKWriteSpaced of rows back to back in two steps, so that the bytes can
+// go out on another thread: DKPrepareRows does on the calling thread all
+// that DKWriteSpaced of `lines` ranges of `count` bytes back to back from
+// `offset` does before the bytes go out, in the same order (the handle's
+// unwritten bytes flushed, the change guard told of each transfer, the
+// handle's length, known zeros and position kept; 0, or 1 after a trapped
+// error); DKSendBytes then writes them to the descriptor that
+// DKSendingDescriptor gives (-1 when the handle does not write straight to
+// one: a standard stream, a mapped file) with plain system calls that raise
+// nothing, so that it may run on any thread: 0, or the system's error
+// number (-1 when a write took nothing and set none). DKWriteFailed raises
+// on the calling thread the error that DKWriteSpaced raises for that
+// number (0, or 1 after a trapped error).
+int DKSendingDescriptor(FILE* fp);
+int DKPrepareRows(FILE* fp, int64_t offset, int64_t count, int64_t lines);
+int DKSendBytes(int fd, const void* buffer, int64_t offset, int64_t count);
+int DKWriteFailed(FILE* fp, int error);
 
 // What a handle knows of its file's untouched zeros: the bytes from
 // `from` up to `to` read as zeros and no handle of this process wrote

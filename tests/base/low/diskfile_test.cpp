@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -599,14 +600,15 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
     int64_t offset, step, count, lines;
   };
   const Case cases[] = {
-      {10, 30, 20, 5},           // gaps inside the file
-      {700, 300, 200, 4},        // ... the first only
-      {1001, 20, 3, 4},          // ... the first in bytes still in the stream
-      {1100, 300, 200, 4},       // ranges and gaps past its end
-      {0, 64, 64, 10},           // ranges back to back
-      {5, 3, 10, 4},             // ranges overlapping: the later wins
-      {40, 150000, 140000, 9},   // more than one transfer's worth
-      {5, 10, 0, 3},             // nothing to write
+      {10, 30, 20, 5},          // gaps inside the file
+      {700, 300, 200, 4},       // ... the first only
+      {1001, 20, 3, 4},         // ... the first in bytes still in the stream
+      {1100, 300, 200, 4},      // ranges and gaps past its end
+      {0, 64, 64, 10},          // ranges back to back
+      {40, 140000, 140000, 9},  // ... in more than one transfer
+      {5, 3, 10, 4},            // ranges overlapping: the later wins
+      {40, 150000, 140000, 9},  // more than one transfer's worth
+      {5, 10, 0, 3},            // nothing to write
   };
   const int64_t length = 1000;
   std::string before(static_cast<size_t>(length), '\0');
@@ -616,9 +618,16 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
     const int64_t stride = c.count + 3;
     std::vector<char> rows(static_cast<size_t>(stride * c.lines));
     for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i * 13 + 5);
-    std::string paths[2] = {dir.file("each.dat"), dir.file("spaced.dat")};
-    SavingGuard guard{paths[1], {}};
-    for (int k = 0; k < 2; ++k) {
+    // Rows back to back can also be written in two steps, the bytes sent
+    // apart from the rest (as from another thread): the same file, and the
+    // guard told of the same ranges in the same order.
+    const bool backToBack = c.step == c.count && c.count > 0;
+    std::vector<char> packed(static_cast<size_t>(c.count * c.lines));
+    for (int64_t j = 0; j < c.lines; ++j) std::copy_n(rows.data() + j * stride, c.count, packed.data() + j * c.count);
+    std::string paths[3] = {dir.file("each.dat"), dir.file("spaced.dat"), dir.file("sent.dat")};
+    SavingGuard guards[2] = {{paths[1], {}}, {paths[2], {}}};
+    SavingGuard& guard = guards[0];
+    for (int k = 0; k < (backToBack ? 3 : 2); ++k) {
       WriteFile(paths[k], before);
       FILE* fp = DKOpen(paths[k].c_str(), 1, "r+");
       ASSERT_NE(fp, nullptr);
@@ -628,9 +637,15 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
       if (k == 0) {
         for (int64_t j = 0; j < c.lines; ++j)
           DKWriteThrough(fp, rows.data() + j * stride, c.offset + j * c.step, c.count);
-      } else {
+      } else if (k == 1) {
         DKSetChangeGuard(fp, SavingGuard::Save, &guard);
         EXPECT_EQ(DKWriteSpaced(fp, rows.data(), stride, c.offset, c.step, c.count, c.lines), 0);
+      } else {
+        DKSetChangeGuard(fp, SavingGuard::Save, &guards[1]);
+        EXPECT_EQ(DKPrepareRows(fp, c.offset, c.count, c.lines), 0);
+        const int fd = DKSendingDescriptor(fp);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(DKSendBytes(fd, packed.data(), c.offset, c.count * c.lines), 0);
       }
       EXPECT_EQ(DKFTell(fp), c.offset + (c.lines - 1) * c.step + c.count);
       EXPECT_EQ(DKClose(fp), 0);
@@ -640,6 +655,13 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
     EXPECT_TRUE(each == spaced);
     const std::string streamed = before + "stream";
     EXPECT_TRUE(guard.RolledBack(static_cast<int64_t>(streamed.size())) == streamed);
+    if (!backToBack) continue;
+    EXPECT_TRUE(ReadFile(paths[2]) == each);
+    ASSERT_EQ(guards[1].saved.size(), guard.saved.size());
+    for (size_t i = 0; i < guard.saved.size(); ++i) {
+      EXPECT_EQ(guards[1].saved[i].offset, guard.saved[i].offset);
+      EXPECT_TRUE(guards[1].saved[i].bytes == guard.saved[i].bytes);
+    }
   }
 
   // Errors: an unknown handle, and a write past the largest file allowed,
@@ -660,6 +682,28 @@ TEST_F(DiskFileTest, SpacedWritesMatchOneWritePerRange) {
           DKWriteSpaced(fp, rows.data(), 8, 0, 16, 8, 4);
         else
           for (int64_t j = 0; j < 4; ++j) DKWriteThrough(fp, rows.data() + 8 * j, 16 * j, 8);
+      });
+    });
+    DKClose(fp);
+  }
+  EXPECT_NE(errors[0], 0);
+  EXPECT_EQ(errors[1], errors[0]);
+  // Rows back to back sent apart: the system's error comes back, and
+  // raised on the handle it is the error of a write through it.
+  for (int k = 0; k < 2; ++k) {
+    const std::string path = dir.file(k ? "limit3.dat" : "limit2.dat");
+    FILE* fp = DKOpen(path.c_str(), 1, "w+");
+    ASSERT_NE(fp, nullptr);
+    WithFileSizeLimit(40, [&] {
+      errors[k] = ErrorOf([&] {
+        if (k == 0) {
+          DKWriteSpaced(fp, rows.data(), 8, 0, 8, 8, 8);
+          return;
+        }
+        DKPrepareRows(fp, 0, 8, 8);
+        const int error = DKSendBytes(DKSendingDescriptor(fp), rows.data(), 0, 64);
+        EXPECT_EQ(error, EFBIG);
+        DKWriteFailed(fp, error);
       });
     });
     DKClose(fp);

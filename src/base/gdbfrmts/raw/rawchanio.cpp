@@ -718,6 +718,21 @@ struct SplitSource {
   }
 };
 
+// A piece of a write takes a fraction of a millisecond: waking a sleeping
+// thread would cost about as much, so threads handing pieces to each other
+// wait by polling, giving the processor up when the wait runs long.
+void Pause(int spins) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (spins < 4096) {
+    _mm_pause();
+    return;
+  }
+#else
+  (void)spins;
+#endif
+  std::this_thread::yield();
+}
+
 // Splits the pieces of a write in turn into two buffers on a second
 // thread, one piece ahead of the calling thread's writes. The worker only
 // moves bytes: every disk call, error and trap stays on the calling thread,
@@ -755,20 +770,6 @@ class SplitAhead {
   void Written(int64_t piece) { written_.store(piece + 1, std::memory_order_release); }
 
  private:
-  // A piece takes a fraction of a millisecond either side: waking a
-  // sleeping thread would cost about as much, so the two wait by polling,
-  // giving the processor up when the wait runs long.
-  static void Pause(int spins) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (spins < 4096) {
-      _mm_pause();
-      return;
-    }
-#else
-    (void)spins;
-#endif
-    std::this_thread::yield();
-  }
   void Run() {
     for (int64_t piece = 0; piece < pieces_; ++piece) {
       for (int spins = 0; written_.load(std::memory_order_acquire) < piece - 1; ++spins) {
@@ -787,6 +788,108 @@ class SplitAhead {
   std::vector<uint8_t*> rows_;
   std::atomic<int64_t> split_{0}, written_{0};
   std::atomic<bool> stop_{false};
+  std::thread worker_;
+};
+
+bool gWriteThreads = true;
+
+// Splits and writes every other piece of a write of rows lying back to
+// back in the file on a second thread, the calling thread doing the pieces
+// between. Each write then copies rows still in the cache of the core that
+// split them; handing split rows to another core's write cost more than
+// the split itself. The pieces go out in turn, one thread's write at a
+// time, as the file system takes them anyway. The calling thread tells
+// the file of each of the worker's pieces (change guard, the handle's
+// bookkeeping) once the piece before it is written, as writing each piece
+// in turn does; the worker only moves bytes and makes the system calls,
+// and hands back the error number of a failed one, which the calling
+// thread raises once the worker has ended. The last piece is the calling
+// thread's, so that the tail blocks written after it stay there. The
+// worker is stopped and joined however the caller leaves, an error
+// unwinding through it included, before the buffers go.
+class SplitAndSend {
+ public:
+  SplitAndSend(const SplitSource& source, uint8_t* buffer, int64_t pieces, int fd, int64_t first)
+      : source_(source),
+        buffer_(buffer),
+        pieces_(pieces),
+        fd_(fd),
+        first_(first),
+        rows_(static_cast<size_t>(source.listLength)),
+        at_(static_cast<size_t>(source.listLength)),
+        send_(static_cast<size_t>(source.listLength)) {}
+  SplitAndSend(const SplitAndSend&) = delete;
+  SplitAndSend& operator=(const SplitAndSend&) = delete;
+  ~SplitAndSend() { Finish(); }
+
+  // Starts the worker; when no thread can be had, Running() stays false
+  // and the calling thread does every piece.
+  void Start() {
+    try {
+      worker_ = std::thread(&SplitAndSend::Run, this);
+    } catch (const std::system_error&) {
+    }
+  }
+  bool Running() const { return worker_.joinable(); }
+  bool Mine(int64_t piece) const { return (pieces_ - 1 - piece) % 2 == 0; }
+
+  // The worker's piece `piece` may go out: channel i's rows to `at[i]`
+  // where `send[i]` is set (the file was told of them).
+  void Prepared(int64_t piece, const std::vector<int64_t>& at, const std::vector<char>& send) {
+    at_ = at;
+    send_ = send;
+    prepared_.store(piece + 1, std::memory_order_release);
+  }
+  // Waits until the pieces before `piece` are written; false when one of
+  // the worker's writes failed.
+  bool WaitTurn(int64_t piece) {
+    for (int spins = 0; sent_.load(std::memory_order_acquire) < piece; ++spins) {
+      if (failed_.load(std::memory_order_acquire)) return false;
+      Pause(spins);
+    }
+    return true;
+  }
+  void Sent(int64_t piece) { sent_.store(piece + 1, std::memory_order_release); }
+  // Ends the worker: 0, or the error number of its failed write.
+  int Finish() {
+    if (!worker_.joinable()) return error_;
+    stop_.store(true, std::memory_order_release);
+    worker_.join();
+    return error_;
+  }
+
+ private:
+  void Run() {
+    for (int64_t piece = first_; piece < pieces_; piece += 2) {
+      if (stop_.load(std::memory_order_acquire)) return;
+      source_.Split(piece, buffer_, rows_.data());
+      for (int spins = 0; prepared_.load(std::memory_order_acquire) <= piece; ++spins) {
+        if (stop_.load(std::memory_order_acquire)) return;
+        Pause(spins);
+      }
+      const int64_t plane = std::min(source_.lines, source_.ySize - piece * source_.lines) * source_.xSize;
+      for (size_t i = 0; i < at_.size(); ++i) {
+        const int error = send_[i] ? DKSendBytes(fd_, buffer_ + plane * static_cast<int64_t>(i), at_[i], plane) : 0;
+        if (error == 0) continue;
+        error_ = error;
+        failed_.store(true, std::memory_order_release);
+        return;
+      }
+      sent_.store(piece + 1, std::memory_order_release);
+    }
+  }
+
+  const SplitSource source_;
+  uint8_t* const buffer_;
+  const int64_t pieces_;
+  const int fd_;
+  const int64_t first_;
+  std::vector<uint8_t*> rows_;
+  std::vector<int64_t> at_;
+  std::vector<char> send_;
+  int error_ = 0;
+  std::atomic<int64_t> prepared_{0}, sent_{0};
+  std::atomic<bool> failed_{false}, stop_{false};
   std::thread worker_;
 };
 
@@ -820,9 +923,11 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   // the split are split on a second thread, one piece ahead of the writes
   // here, so that the split and the kernel's copy overlap; their pieces are
   // half that size, since the first piece of each call is split before
-  // any write can start and two pieces are in the cache at once. Only
-  // the shuffles of two to four channels run there: the general move
-  // checks its arguments, and an error must not be raised off this thread.
+  // any write can start and two pieces are in the cache at once. Where the
+  // rows lie back to back in the file, the second thread also writes the
+  // pieces it splits, every other one (SplitAndSend). Only the shuffles of
+  // two to four channels run there: the general move checks its
+  // arguments, and an error must not be raised off this thread.
   const bool direct = DirectRows(xSize, l);
   const bool ahead = direct && listLength <= 4 && int64_t{xSize} * ySize * listLength >= kStreamedResult;
   const int64_t splitBytes = ahead ? 3 << 19 : direct ? 3 << 20 : 256 << 10;
@@ -837,15 +942,36 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   split[0].reset(new uint8_t[static_cast<size_t>(splitSize)]);
   if (ahead) split[1].reset(new uint8_t[static_cast<size_t>(splitSize)]);
   std::vector<uint8_t*> rows(static_cast<size_t>(listLength));
-  // Made after the buffers, so that its worker is joined before they go.
+  // Made after the buffers, so that their workers are joined before they go.
   SplitAhead splitter(source, split[0].get(), split[1].get(), pieces);
-  if (ahead && pieces > 1) splitter.Start();
+  // Rows back to back go out as one range per channel and piece, which
+  // the worker can send.
+  const int fd = ahead && l == xSize ? DKSendingDescriptor(fp) : -1;
+  SplitAndSend sender(source, split[1].get(), pieces, fd, pieces % 2 == 0 ? 0 : 1);
+  if (ahead && pieces > 1 && gWriteThreads) {
+    if (fd >= 0)
+      sender.Start();
+    else
+      splitter.Start();
+  }
+  std::vector<int64_t> at(static_cast<size_t>(listLength));
+  std::vector<char> send(static_cast<size_t>(listLength));
   for (int64_t piece = 0; piece < pieces; ++piece) {
     const int64_t line = yOffset + piece * lines;
     const int64_t k = std::min(lines, int64_t{yOffset} + ySize - line);
     const int64_t plane = k * xSize;
+    if (sender.Running() && !sender.Mine(piece)) {
+      for (int i = 0; i < listLength; ++i) {
+        at[static_cast<size_t>(i)] = line * l + starts[static_cast<size_t>(i)] + xOffset;
+        if (at[static_cast<size_t>(i)] < 0) IMPErrMsg(133, IMP_ERROR);
+        send[static_cast<size_t>(i)] = DKPrepareRows(fp, at[static_cast<size_t>(i)], xSize, k) == 0;
+      }
+      sender.Prepared(piece, at, send);
+      continue;
+    }
     uint8_t* const buffer = splitter.Running() ? splitter.Wait(piece) : split[0].get();
     if (!splitter.Running()) source.Split(piece, buffer, rows.data());
+    if (sender.Running() && !sender.WaitTurn(piece)) break;
     const bool more = line + k < int64_t{yOffset} + ySize;
     for (int i = 0; i < listLength; ++i) {
       const int64_t start = starts[static_cast<size_t>(i)];
@@ -859,7 +985,9 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
                 static_cast<int>(k), 1, start, 1, l, members);
     }
     if (splitter.Running()) splitter.Written(piece);
+    if (sender.Running()) sender.Sent(piece);
   }
+  if (const int error = sender.Finish()) DKWriteFailed(fp, error);
   return true;
 }
 
@@ -967,6 +1095,8 @@ int ChanIO(FILE* fp, int func, int kind, int xOffset, int yOffset, int xSize, in
 }
 
 }  // namespace
+
+void rawengine::RawUseWriteThreads(int on) { gWriteThreads = on != 0; }
 
 // ---- channel transfers ----
 

@@ -66,4 +66,9 @@ void InvalidateOverviews(RawFileInfo* record, int count, const int* channels);
 // Reads the "ChanOverview-%d" entries of a record being defined.
 void LoadOverviewEntries(FILE* fp);
 
+// Whether large multi-channel byte writes may split and write on a second
+// thread (on unless turned off), so that tests can see the calling thread
+// do it all, as it does when no thread can be started.
+void RawUseWriteThreads(int on);
+
 }  // namespace rawengine

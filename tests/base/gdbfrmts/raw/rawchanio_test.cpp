@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/gdbopen.h"
 #include "base/gdb/gdbseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "rawtestutil.h"
 #include "testsupport.h"
@@ -370,48 +371,57 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
       {"PIXEL", 2000, 40, 2000, 0, 39, 2000, 1, {1, 2, 3}},   // the last line alone
   };
   const int N = 3;
-  uint32_t seed = 7;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Label());
-    const int interleaving = c.Interleaving();
-    const std::string before = FileBytes(c, seed);
-    const int n = static_cast<int>(c.list.size());
-    std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n);
-    for (uint8_t& b : window) b = static_cast<uint8_t>(Noise(seed));
-    std::string paths[2] = {dir_.file("whole.img"), dir_.file("single.img")};
-    std::vector<uint8_t> read[2];
-    // A change guard (the native file's journal) sees what each write
-    // replaces: undoing what it saved must give the file back.
-    SavingGuard guards[2] = {{paths[0], {}}, {paths[1], {}}};
-    for (int k = 0; k < 2; ++k) {
-      WriteFile(paths[k], before);
-      FILE* fp = RawOpen(paths[k].c_str(), "r+", c.width, c.height, N, 1, interleaving, 0);
-      ASSERT_NE(fp, nullptr) << ErrText();
-      RawCloser closer(fp);
-      DKSetChangeGuard(fp, SavingGuard::Save, &guards[k]);
-      std::vector<std::vector<int>> requests;
-      if (k == 0) {
-        requests.push_back(c.list);
-      } else {
-        for (int i = 0; i < n; ++i) {
-          requests.emplace_back(static_cast<size_t>(n), 0);
-          requests.back()[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+  // Large writes split and write every other piece on a second thread, or
+  // all on this one when no thread can be had.
+  for (int threads : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "threads " << threads);
+    rawengine::RawUseWriteThreads(threads);
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Label());
+      const int interleaving = c.Interleaving();
+      const std::string before = FileBytes(c, seed);
+      const int n = static_cast<int>(c.list.size());
+      std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n);
+      for (uint8_t& b : window) b = static_cast<uint8_t>(Noise(seed));
+      std::string paths[2] = {dir_.file("whole.img"), dir_.file("single.img")};
+      std::vector<uint8_t> read[2];
+      // A change guard (the native file's journal) sees what each write
+      // replaces: undoing what it saved must give the file back.
+      SavingGuard guards[2] = {{paths[0], {}}, {paths[1], {}}};
+      for (int k = 0; k < 2; ++k) {
+        WriteFile(paths[k], before);
+        FILE* fp = RawOpen(paths[k].c_str(), "r+", c.width, c.height, N, 1, interleaving, 0);
+        ASSERT_NE(fp, nullptr) << ErrText();
+        RawCloser closer(fp);
+        DKSetChangeGuard(fp, SavingGuard::Save, &guards[k]);
+        std::vector<std::vector<int>> requests;
+        if (k == 0) {
+          requests.push_back(c.list);
+        } else {
+          for (int i = 0; i < n; ++i) {
+            requests.emplace_back(static_cast<size_t>(n), 0);
+            requests.back()[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+          }
         }
+        for (const std::vector<int>& list : requests)
+          ASSERT_TRUE(IMPTrap([&] {
+            RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, list.data());
+          })) << ErrText();
+        read[k].assign(window.size(), 0xEE);
+        for (const std::vector<int>& list : requests)
+          ASSERT_TRUE(IMPTrap([&] {
+            RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, read[k].data(), c.w, c.h, n, list.data());
+          })) << ErrText();
       }
-      for (const std::vector<int>& list : requests)
-        ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, list.data()); }))
-            << ErrText();
-      read[k].assign(window.size(), 0xEE);
-      for (const std::vector<int>& list : requests)
-        ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, read[k].data(), c.w, c.h, n, list.data()); }))
-            << ErrText();
+      const std::string whole = ReadFile(paths[0]), single = ReadFile(paths[1]);
+      EXPECT_EQ(whole.size(), single.size());
+      EXPECT_TRUE(whole == single);
+      EXPECT_TRUE(read[0] == read[1]);
+      for (const SavingGuard& g : guards) EXPECT_TRUE(g.RolledBack(static_cast<int64_t>(before.size())) == before);
     }
-    const std::string whole = ReadFile(paths[0]), single = ReadFile(paths[1]);
-    EXPECT_EQ(whole.size(), single.size());
-    EXPECT_TRUE(whole == single);
-    EXPECT_TRUE(read[0] == read[1]);
-    for (const SavingGuard& g : guards) EXPECT_TRUE(g.RolledBack(static_cast<int64_t>(before.size())) == before);
   }
+  rawengine::RawUseWriteThreads(1);
 }
 
 // A write that meets a full disk (here the largest file the process may
@@ -420,42 +430,46 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
 TEST_F(RawChanIOTest, WholeWritesFailAsChannelByChannelWritesDo) {
   using Case = WindowCase;
   const Case cases[] = {
-      {"BAND", 20000, 60, 700, 0, 0, 20000, 60, {1, 2, 3}},
-      {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},
+      {"BAND", 20000, 60, 700, 0, 0, 20000, 60, {1, 2, 3}},  {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},
       {"BAND", 20000, 200, 700, 0, 0, 20000, 200, {1, 2}},  // large, split ahead: fails in the middle piece
-      {"PIXEL", 20000, 20, 700, 0, 0, 20000, 20, {1, 2, 3}},
-      {"PIXEL", 2000, 40, 50000, 300, 3, 1500, 30, {1, 2, 3}},
+      {"BAND", 20000, 280, 700, 0, 0, 20000, 280, {1, 2}},  // ... in one the calling thread writes
+      {"PIXEL", 20000, 20, 700, 0, 0, 20000, 20, {1, 2, 3}}, {"PIXEL", 2000, 40, 50000, 300, 3, 1500, 30, {1, 2, 3}},
   };
-  uint32_t seed = 5;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Label());
-    const std::string before = FileBytes(c, seed);
-    const int n = static_cast<int>(c.list.size());
-    std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n, 0x5A);
-    int errors[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-      const std::string path = dir_.file("full.img");
-      WriteFile(path, before);
-      FILE* fp = RawOpen(path.c_str(), "r+", c.width, c.height, 3, 1, c.Interleaving(), 0);
-      ASSERT_NE(fp, nullptr) << ErrText();
-      RawCloser closer(fp);
-      WithFileSizeLimit(static_cast<rlim_t>(int64_t{c.width} * c.height * 3 / 2), [&] {
-        if (k == 0) {
-          if (!IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, c.list.data()); }))
-            errors[k] = imp_errno;
-          return;
-        }
-        for (int i = 0; i < n && errors[k] == 0; ++i) {
-          std::vector<int> list(static_cast<size_t>(n), 0);
-          list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
-          if (!IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, list.data()); }))
-            errors[k] = imp_errno;
-        }
-      });
+  for (int threads : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "threads " << threads);
+    rawengine::RawUseWriteThreads(threads);
+    uint32_t seed = 5;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Label());
+      const std::string before = FileBytes(c, seed);
+      const int n = static_cast<int>(c.list.size());
+      std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n, 0x5A);
+      int errors[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        const std::string path = dir_.file("full.img");
+        WriteFile(path, before);
+        FILE* fp = RawOpen(path.c_str(), "r+", c.width, c.height, 3, 1, c.Interleaving(), 0);
+        ASSERT_NE(fp, nullptr) << ErrText();
+        RawCloser closer(fp);
+        WithFileSizeLimit(static_cast<rlim_t>(int64_t{c.width} * c.height * 3 / 2), [&] {
+          if (k == 0) {
+            if (!IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, c.list.data()); }))
+              errors[k] = imp_errno;
+            return;
+          }
+          for (int i = 0; i < n && errors[k] == 0; ++i) {
+            std::vector<int> list(static_cast<size_t>(n), 0);
+            list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+            if (!IMPTrap([&] { RawByteChanIO(fp, 1, c.x, c.y, c.w, c.h, window.data(), c.w, c.h, n, list.data()); }))
+              errors[k] = imp_errno;
+          }
+        });
+      }
+      EXPECT_NE(errors[0], 0);
+      EXPECT_EQ(errors[0], errors[1]);
     }
-    EXPECT_NE(errors[0], 0);
-    EXPECT_EQ(errors[0], errors[1]);
   }
+  rawengine::RawUseWriteThreads(1);
 }
 
 // Reads of several byte channels in one request (woven rows, window lines
