@@ -1036,21 +1036,16 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
   // Past the view lies past the file's end, which the file answers.
   if (!view || end > r->spacedLength) return 0;
   parts = std::max(parts, 1);
-  const ViewCall each{routine, context, view, r->spacedLength, 0, parts, false};
-  std::vector<ViewCall> calls(static_cast<size_t>(parts), each);
+  std::vector<ViewCall> calls;
+  for (int part = 0; part < parts; ++part)
+    calls.push_back({routine, context, view, r->spacedLength, part, parts, false});
   {
     ViewHelpers helpers;
     helpers.threads.reserve(static_cast<size_t>(parts - 1));
     int started = 1;
-    for (; started < parts; ++started) {
-      calls[static_cast<size_t>(started)].part = started;
-      if (!helpers.Start(&calls[static_cast<size_t>(started)])) break;
-    }
+    while (started < parts && helpers.Start(&calls[static_cast<size_t>(started)])) ++started;
     RunViewPart(&calls[0]);
-    for (int part = started; part < parts; ++part) {
-      calls[static_cast<size_t>(part)].part = part;
-      RunViewPart(&calls[static_cast<size_t>(part)]);
-    }
+    for (int part = started; part < parts; ++part) RunViewPart(&calls[static_cast<size_t>(part)]);
   }
   for (const ViewCall& call : calls)
     if (!call.done) {

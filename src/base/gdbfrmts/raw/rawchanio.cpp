@@ -733,6 +733,39 @@ void Pause(int spins) {
   std::this_thread::yield();
 }
 
+// The second thread of a write, stopped and joined however its owner
+// leaves, an error unwinding through it included. Made the owner's last
+// member, it ends before the owner's other members go.
+class Worker {
+ public:
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker() { Stop(); }
+
+  // Runs `run` on a thread of its own; when no thread can be had,
+  // Running() stays false and the owner does the work itself.
+  template <class Run>
+  void Start(Run run) {
+    try {
+      thread_ = std::thread(run);
+    } catch (const std::system_error&) {
+    }
+  }
+  bool Running() const { return thread_.joinable(); }
+  // Whether the thread is asked to end.
+  bool Stopping() const { return stop_.load(std::memory_order_acquire); }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_.store(true, std::memory_order_release);
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // Splits the pieces of a write in turn into two buffers on a second
 // thread, one piece ahead of the calling thread's writes. The worker only
 // moves bytes: every disk call, error and trap stays on the calling thread,
@@ -743,23 +776,13 @@ class SplitAhead {
  public:
   SplitAhead(const SplitSource& source, uint8_t* first, uint8_t* second, int64_t pieces)
       : source_(source), buffers_{first, second}, pieces_(pieces), rows_(static_cast<size_t>(source.listLength)) {}
-  SplitAhead(const SplitAhead&) = delete;
-  SplitAhead& operator=(const SplitAhead&) = delete;
-  ~SplitAhead() {
-    if (!worker_.joinable()) return;
-    stop_.store(true, std::memory_order_release);
-    worker_.join();
-  }
 
   // Starts the worker; when no thread can be had, Running() stays false
   // and the caller splits each piece itself.
   void Start() {
-    try {
-      worker_ = std::thread(&SplitAhead::Run, this);
-    } catch (const std::system_error&) {
-    }
+    worker_.Start([this] { Run(); });
   }
-  bool Running() const { return worker_.joinable(); }
+  bool Running() const { return worker_.Running(); }
 
   // The buffer holding piece `piece` once it is split.
   uint8_t* Wait(int64_t piece) {
@@ -773,10 +796,10 @@ class SplitAhead {
   void Run() {
     for (int64_t piece = 0; piece < pieces_; ++piece) {
       for (int spins = 0; written_.load(std::memory_order_acquire) < piece - 1; ++spins) {
-        if (stop_.load(std::memory_order_acquire)) return;
+        if (worker_.Stopping()) return;
         Pause(spins);
       }
-      if (stop_.load(std::memory_order_acquire)) return;
+      if (worker_.Stopping()) return;
       source_.Split(piece, buffers_[piece % 2], rows_.data());
       split_.store(piece + 1, std::memory_order_release);
     }
@@ -787,8 +810,7 @@ class SplitAhead {
   const int64_t pieces_;
   std::vector<uint8_t*> rows_;
   std::atomic<int64_t> split_{0}, written_{0};
-  std::atomic<bool> stop_{false};
-  std::thread worker_;
+  Worker worker_;
 };
 
 bool gWriteThreads = true;
@@ -818,19 +840,13 @@ class SplitAndSend {
         rows_(static_cast<size_t>(source.listLength)),
         at_(static_cast<size_t>(source.listLength)),
         send_(static_cast<size_t>(source.listLength)) {}
-  SplitAndSend(const SplitAndSend&) = delete;
-  SplitAndSend& operator=(const SplitAndSend&) = delete;
-  ~SplitAndSend() { Finish(); }
 
   // Starts the worker; when no thread can be had, Running() stays false
   // and the calling thread does every piece.
   void Start() {
-    try {
-      worker_ = std::thread(&SplitAndSend::Run, this);
-    } catch (const std::system_error&) {
-    }
+    worker_.Start([this] { Run(); });
   }
-  bool Running() const { return worker_.joinable(); }
+  bool Running() const { return worker_.Running(); }
   bool Mine(int64_t piece) const { return (pieces_ - 1 - piece) % 2 == 0; }
 
   // The worker's piece `piece` may go out: channel i's rows to `at[i]`
@@ -852,19 +868,17 @@ class SplitAndSend {
   void Sent(int64_t piece) { sent_.store(piece + 1, std::memory_order_release); }
   // Ends the worker: 0, or the error number of its failed write.
   int Finish() {
-    if (!worker_.joinable()) return error_;
-    stop_.store(true, std::memory_order_release);
-    worker_.join();
+    worker_.Stop();
     return error_;
   }
 
  private:
   void Run() {
     for (int64_t piece = first_; piece < pieces_; piece += 2) {
-      if (stop_.load(std::memory_order_acquire)) return;
+      if (worker_.Stopping()) return;
       source_.Split(piece, buffer_, rows_.data());
       for (int spins = 0; prepared_.load(std::memory_order_acquire) <= piece; ++spins) {
-        if (stop_.load(std::memory_order_acquire)) return;
+        if (worker_.Stopping()) return;
         Pause(spins);
       }
       const int64_t plane = std::min(source_.lines, source_.ySize - piece * source_.lines) * source_.xSize;
@@ -889,8 +903,8 @@ class SplitAndSend {
   std::vector<char> send_;
   int error_ = 0;
   std::atomic<int64_t> prepared_{0}, sent_{0};
-  std::atomic<bool> failed_{false}, stop_{false};
-  std::thread worker_;
+  std::atomic<bool> failed_{false};
+  Worker worker_;
 };
 
 // Writes of separate byte channels: the caller's rows are split into the
