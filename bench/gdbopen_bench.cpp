@@ -55,7 +55,7 @@ struct Fixture {
     }
     for (int n = 0; n < kDecoys; ++n) {
       GDBInfo_s* r = GDBRegister(n);
-      std::snprintf(r->ShortName, sizeof r->ShortName, "D%d", n);
+      std::snprintf(r->ShortName, sizeof r->ShortName, "D%u", static_cast<unsigned>(n) % 1000u);
       r->Test = DecoyTest;
       r->Open = DecoyOpen;
     }

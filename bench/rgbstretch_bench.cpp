@@ -49,6 +49,14 @@ const TYRNProjectAppLinks kAppLinks = [] {
   return links;
 }();
 
+// The stretch takes its histograms from the active view; this one stands
+// for a viewer showing the whole image (see kSeams).
+const TKVAppLinks kViewLinks = [] {
+  TKVAppLinks links{};
+  links.activeView = [](TKVApp*) -> TYRNObject* { return &gView; };
+  return links;
+}();
+
 // The view shows the whole of every channel, as after "zoom to extents"
 // at full resolution.
 const TYRNMapRasterLayerSeams kSeams = [] {
@@ -81,6 +89,7 @@ const std::string& Files() {
     TYRNInstallHistogramHooks();
     if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
     TYRNSetProjectAppLinks(&kAppLinks);
+    TKVSetAppLinks(&kViewLinks);
     SetTKVApp(new TKVApp("Bench", 1, gArgv));
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
@@ -138,7 +147,7 @@ void BM_LinearStretch(benchmark::State& state) {
     auto* blue = static_cast<TYRNRasterLayer*>(file->GetLayerRef(2, 3));
     auto* layer = new TYRNMapRGBLayer(red, green, blue, -1);
     TYRNEnhancement linear(TYRN_ENHANCE_LINEAR, nullptr, 0.02, 1, 1, 1);
-    layer->ApplyEnhancement(&linear, 0, &gView);
+    layer->ApplyEnhancement(&linear, 0, nullptr);
     if (layer->GetAppliedEnhancement() != TYRN_ENHANCE_LINEAR || !layer->FindPort("BlueLUT")->GetObject()) {
       state.SkipWithError("no stretch");
       return;

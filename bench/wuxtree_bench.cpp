@@ -44,6 +44,7 @@ void BM_ToolkitGrid(benchmark::State& state) {
 // children, placed on the same grid and sized once at the end.
 struct Node {
   std::string name;
+  explicit Node(const char* text) : name(text) {}
   int x = 0, y = 0, width = 0, height = 0;
   Node* parent = nullptr;
   std::vector<Node*> children;
@@ -55,9 +56,9 @@ struct Node {
 void BM_PlainTreeGrid(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    auto* root = new Node{"Area"};
+    auto* root = new Node("Area");
     for (int i = 0; i < n; ++i) {
-      auto* leaf = new Node{"leaf"};
+      auto* leaf = new Node("leaf");
       leaf->parent = root;
       leaf->width = 10 + i % 7;
       leaf->height = 8 + i % 3;
