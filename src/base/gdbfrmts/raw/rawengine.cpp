@@ -130,14 +130,23 @@ bool ParseInt(const char* text, int* value) {
 
 namespace {
 
+bool HoldsBuffer(const RawTileCache& tiles, const void* buffer) {
+  for (const std::unique_ptr<uint8_t[]>& held : tiles.buffers)
+    if (held.get() == buffer) return true;
+  return false;
+}
+
 // Where a tile of the tiled channel whose tiles start at `key` lies; false
-// when the handle has no such channel.
-bool TilePlace(FILE* fp, intptr_t key, int column, int row, int64_t* position, int64_t* size) {
+// when the handle has no such channel. A description may start two tiled
+// channels at the same byte with tiles of other sizes: the channel is then
+// the one whose tile cache holds `buffer`, so that the transfer has that
+// channel's tile size.
+bool TilePlace(FILE* fp, intptr_t key, int column, int row, const void* buffer, int64_t* position, int64_t* size) {
   RawFileInfo* r = Find(fp);
   RawTileCache* tiles = nullptr;
   if (r)
     for (RawChannelInfo& c : r->channels)
-      if (c.tiles && c.tiles->data == key) tiles = c.tiles.get();
+      if (c.tiles && c.tiles->data == key && !(tiles && HoldsBuffer(*tiles, buffer))) tiles = c.tiles.get();
   if (!tiles) return false;
   int64_t across = (int64_t{r->pixels} + tiles->tileWidth - 1) / tiles->tileWidth;
   *size = int64_t{tiles->tileWidth} * tiles->tileHeight * tiles->sampleSize;
@@ -149,7 +158,7 @@ bool TilePlace(FILE* fp, intptr_t key, int column, int row, int64_t* position, i
 
 int RawReadTile(FILE* fp, intptr_t key, int column, int row, void* buffer) {
   int64_t position = 0, size = 0;
-  if (!TilePlace(fp, key, column, row, &position, &size)) return 0;
+  if (!TilePlace(fp, key, column, row, buffer, &position, &size)) return 0;
   int64_t got = DKRead(fp, buffer, position, size);
   if (got < size) std::memset(static_cast<uint8_t*>(buffer) + got, 0, static_cast<size_t>(size - got));
   return 1;
@@ -157,7 +166,7 @@ int RawReadTile(FILE* fp, intptr_t key, int column, int row, void* buffer) {
 
 int RawWriteTile(FILE* fp, intptr_t key, int column, int row, void* buffer) {
   int64_t position = 0, size = 0;
-  if (!TilePlace(fp, key, column, row, &position, &size)) return 0;
+  if (!TilePlace(fp, key, column, row, buffer, &position, &size)) return 0;
   DKWrite(fp, buffer, position, size);
   return 1;
 }

@@ -131,6 +131,49 @@ TEST_F(RawEngineTest, TiledChannelDefinitionSurvivesASync) {
   EXPECT_EQ(AuxValue(path, "ChanDefinition-2"), "8U 9100 1 130 Swapped");
 }
 
+// Two tiled channels described from the same byte with tiles of other
+// sizes: each reads and writes with its own tiles (a tile of the other
+// size would land past the smaller tile's buffer, or leave part of the
+// larger one unread).
+TEST_F(RawEngineTest, TiledChannelsFromOneStartKeepTheirOwnTileSizes) {
+  const int width = 100, height = 50;
+  for (const auto& sizes : std::vector<std::pair<int, int>>{{64, 16}, {16, 64}}) {
+    SCOPED_TRACE(std::to_string(sizes.first) + " then " + std::to_string(sizes.second));
+    std::string bytes(8192, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    std::string path = dir_.file("shared.img");
+    WriteFile(path, bytes);
+    WriteAux(path, {"RawDefinition: 100 50 2", "ChanDefinition-1: 8U 0 TILED " + std::to_string(sizes.first),
+                    "ChanDefinition-2: 8U 0 TILED " + std::to_string(sizes.second)});
+    FILE* fp = RawOpenDescribed(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    RawCloser closer(fp);
+    for (int channel = 1; channel <= 2; ++channel) {
+      const int tile = channel == 1 ? sizes.first : sizes.second, across = (width + tile - 1) / tile;
+      auto at = [&](int x, int y) {
+        return static_cast<size_t>(((y / tile) * across + x / tile) * tile * tile + (y % tile) * tile + x % tile);
+      };
+      std::vector<uint8_t> got(static_cast<size_t>(width) * height);
+      ASSERT_EQ(RawByteChanIO(fp, 0, 0, 0, width, height, got.data(), width, height, 1, &channel), 0) << ErrText();
+      int wrong = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          wrong += got[static_cast<size_t>(y) * width + x] != static_cast<uint8_t>(bytes[at(x, y)]);
+      EXPECT_EQ(wrong, 0) << "channel " << channel;
+    }
+    // A sample written through the channel of small tiles lands where its
+    // tiles put it, and nothing else of the file changes.
+    const int small = sizes.first < sizes.second ? 1 : 2, x = 70, y = 40;
+    uint8_t value = static_cast<uint8_t>(~bytes[static_cast<size_t>(((y / 16) * 7 + x / 16) * 256 + (y % 16) * 16 + x % 16)]);
+    ASSERT_EQ(RawByteChanIO(fp, 1, x, y, 1, 1, &value, 1, 1, 1, &small), 0) << ErrText();
+    RawClose(fp);
+    closer.fp = nullptr;
+    std::string after = ReadFile(path);
+    bytes[static_cast<size_t>(((y / 16) * 7 + x / 16) * 256 + (y % 16) * 16 + x % 16)] = static_cast<char>(value);
+    EXPECT_TRUE(after == bytes);
+  }
+}
+
 TEST_F(RawEngineTest, DamagedDescriptionsAreErrorsNotCrashes) {
   struct Case {
     const char* what;
