@@ -636,9 +636,12 @@ void WeaveFromView(void* context, const uint8_t* view, int part, int parts) {
   }
 }
 
-// One core cannot weave as fast as memory moves the bytes: results larger
-// than the caches are woven in this many parts side by side.
+// One core cannot weave as fast as memory moves the bytes: results of a
+// megabyte or more (large strips, and the windows a user reads one after
+// another) are woven in this many parts side by side. Smaller ones take
+// less time than handing a part to another thread.
 constexpr int kWeaveParts = 2;
+constexpr int64_t kWovenInParts = 1 << 20;
 
 // Reads of separate byte channels: the channels' lines go through the
 // window buffer side by side and are woven together in one pass. Results
@@ -663,7 +666,7 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   if (streamed || !severalLines) {
     std::vector<int64_t> at(starts.size()), lengths(starts.size(), (ySize - int64_t{1}) * l + span);
     for (size_t i = 0; i < starts.size(); ++i) at[i] = starts[i] + yOffset * l + xOffset;
-    const int parts = streamed ? kWeaveParts : 1;
+    const int parts = rowBytes * bufferHeight >= kWovenInParts ? kWeaveParts : 1;
     std::vector<const uint8_t*> partRows(static_cast<size_t>(listLength * parts));
     ViewWeave weave{position, rowBytes, at.data(), partRows.data(), listLength, l, xSize, ySize, streamed};
     if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave, parts)) return true;
