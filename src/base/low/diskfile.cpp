@@ -15,8 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/low/heap.h"
@@ -24,6 +22,7 @@
 #include "base/low/promote.h"
 #include "base/low/console.h"
 #include "base/low/debug.h"
+#include "base/low/diskparts.h"
 #include "base/low/environment.h"
 #include "base/low/impexit.h"
 #include "base/low/imperror.h"
@@ -84,9 +83,10 @@ const int64_t kMapStep = 0x6400000;  // a view that does not fit shrinks by this
 // Spaced reads copy from a view of the file when they may (tests turn the
 // views off to compare both ways of reading).
 bool gSpacedViews = true;
-// Parts of a transform from the view may run on threads of their own (tests
-// turn this off to see one thread run every part, as when none can start).
-bool gViewThreads = true;
+// Parts of a transform from the view may run side by side: 1 where their
+// pages are in memory, 2 (for tests) wherever they lie, 0 never (as when
+// no thread can be had).
+int gViewThreads = 1;
 
 const char* const kStdNames[3] = {"<stdin>", "<stdout>", "<stderr>"};
 
@@ -549,28 +549,10 @@ void CallWithView(void* context) {
   call.routine(call.context, reinterpret_cast<const uint8_t*>(call.view), call.part, call.parts);
 }
 
-void RunViewPart(ViewCall* call) {
+void RunViewPart(void* context) {
+  ViewCall* call = static_cast<ViewCall*>(context);
   call->done = PLTGuardedCall(CallWithView, call, call->view, call->view + call->length) != 0;
 }
-
-// Helper threads of a transform from the view, joined however the caller
-// leaves: they read the view, which must stay mapped until they end.
-struct ViewHelpers {
-  std::vector<std::thread> threads;
-  ~ViewHelpers() {
-    for (std::thread& t : threads) t.join();
-  }
-  // False when no thread can be had: the caller then runs the part itself.
-  bool Start(ViewCall* call) {
-    if (!gViewThreads) return false;
-    try {
-      threads.emplace_back(RunViewPart, call);
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-};
 
 // ---- opening ----
 
@@ -1039,14 +1021,17 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
   std::vector<ViewCall> calls;
   for (int part = 0; part < parts; ++part)
     calls.push_back({routine, context, view, r->spacedLength, part, parts, false});
-  {
-    ViewHelpers helpers;
-    helpers.threads.reserve(static_cast<size_t>(parts - 1));
-    int started = 1;
-    while (started < parts && helpers.Start(&calls[static_cast<size_t>(started)])) ++started;
-    RunViewPart(&calls[0]);
-    for (int part = started; part < parts; ++part) RunViewPart(&calls[static_cast<size_t>(part)]);
-  }
+  // Where a range ends in a page not in memory, the parts run one after
+  // another: two parts faulting pages in from the disk at once defeat the
+  // kernel's read-ahead, which costs more than running side by side saves.
+  bool sideBySide = parts > 1 && gViewThreads > 0;
+  for (int i = 0; i < ranges && sideBySide && gViewThreads == 1; ++i)
+    sideBySide = lengths[i] == 0 || PLTInMemory(view + offsets[i] + lengths[i] - 1);
+  DKPart beside{RunViewPart, parts > 1 ? &calls[1] : nullptr};
+  const bool posted = sideBySide && DKPostPart(&beside);
+  RunViewPart(&calls[0]);
+  for (int part = posted ? 2 : 1; part < parts; ++part) RunViewPart(&calls[static_cast<size_t>(part)]);
+  if (posted) DKFinishPart(&beside);
   for (const ViewCall& call : calls)
     if (!call.done) {
       DropSpacedView(r);
@@ -1058,7 +1043,7 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
 
 void DKUseSpacedViews(int on) { gSpacedViews = on != 0; }
 
-void DKUseViewThreads(int on) { gViewThreads = on != 0; }
+void DKUseViewThreads(int on) { gViewThreads = std::clamp(on, 0, 2); }
 
 int DKHasSpacedView(FILE* fp) { return fp && Promote(fp, &gRecords) && gRecords->spacedView ? 1 : 0; }
 

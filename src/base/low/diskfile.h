@@ -73,9 +73,12 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
 // that rearranges the bytes as it goes, so that they are not first copied
 // out. The routine is run once for each of `parts` parts (its `part` from
 // 0 to `parts` - 1; it does that share of the work, which must not touch
-// another part's output), part 0 on the calling thread and the others
-// each on a thread of its own while it runs, or on the calling thread
-// after it when no thread can be had; all have ended when this returns.
+// another part's output), part 0 on the calling thread and part 1 beside
+// it on a helper thread kept for the process, the others on the calling
+// thread after part 0; part 1 too when the helper is busy with another
+// caller's part, no thread can be had, or the last page of a range is not
+// in memory (parts faulting the file in at once defeat the read-ahead).
+// All have ended when this returns.
 // Each part runs guarded (see PLTGuardedCall: it must own nothing that
 // needs releasing, and it must neither raise an error nor touch anything
 // but plain memory) after the handle's unwritten bytes went to the file.
@@ -92,9 +95,11 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
 // Whether spaced reads may use views (on unless turned off), so that tests
 // can read both ways; and whether the handle has one now.
 void DKUseSpacedViews(int on);
-// Whether the parts of a transform from the view may run on threads of
-// their own (on unless turned off), so that tests can see the calling
-// thread run them all, as it does when no thread can be started.
+// Whether the parts of a transform from the view may run side by side (1,
+// the default, as above; 2 even when their pages are not in memory; 0
+// never), so that tests can see the calling thread run them all, as it
+// does when no thread can be started, and the helper run a part over a
+// file cut short.
 void DKUseViewThreads(int on);
 int DKHasSpacedView(FILE* fp);
 // Writes `count` bytes from each of `lines` rows `stride` apart in

@@ -26,6 +26,13 @@ void PLTUnmapFile(void* base, int64_t length) {
   if (base && length > 0) munmap(base, static_cast<size_t>(length));
 }
 
+int PLTInMemory(const void* at) {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  unsigned char in = 0;
+  void* start = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) & ~(page - 1));
+  return mincore(start, 1, &in) == 0 && (in & 1) != 0 ? 1 : 0;
+}
+
 namespace {
 
 // Where a guarded copy on this thread goes on after a fault in its source.

@@ -11,6 +11,10 @@
 // retry with less.
 void* PLTMapFile(int fd, int64_t length, int writable, int* noMemory);
 void PLTUnmapFile(void* base, int64_t length);
+// Whether the page of a view holding `at` is in memory, so that reading it
+// will not wait for the disk. Where the system will not tell (a file
+// another user owns and this one cannot write), 1.
+int PLTInMemory(const void* at);
 
 // Runs `routine(context)`, surviving a fault on the bytes from `low` up to
 // `high` (a view of a file, see below): 1 when the routine ran to its end,

@@ -21,6 +21,7 @@
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/pollpause.h"
 #include "base/raster/pixelmove.h"
 
 using namespace rawengine;
@@ -635,9 +636,12 @@ void WeaveFromView(void* context, const uint8_t* view, int part, int parts) {
   }
 }
 
-// One core cannot weave as fast as memory moves the bytes: results larger
-// than the caches are woven in this many parts side by side.
+// One core cannot weave as fast as memory moves the bytes: results of a
+// megabyte or more (large strips, and the windows a user reads one after
+// another) are woven in this many parts side by side. Smaller ones take
+// less time than handing a part to another thread.
 constexpr int kWeaveParts = 2;
+constexpr int64_t kWovenInParts = 1 << 20;
 
 // Reads of separate byte channels: the channels' lines go through the
 // window buffer side by side and are woven together in one pass. Results
@@ -662,7 +666,7 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   if (streamed || !severalLines) {
     std::vector<int64_t> at(starts.size()), lengths(starts.size(), (ySize - int64_t{1}) * l + span);
     for (size_t i = 0; i < starts.size(); ++i) at[i] = starts[i] + yOffset * l + xOffset;
-    const int parts = streamed ? kWeaveParts : 1;
+    const int parts = rowBytes * bufferHeight >= kWovenInParts ? kWeaveParts : 1;
     std::vector<const uint8_t*> partRows(static_cast<size_t>(listLength * parts));
     ViewWeave weave{position, rowBytes, at.data(), partRows.data(), listLength, l, xSize, ySize, streamed};
     if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave, parts)) return true;
@@ -718,24 +722,11 @@ struct SplitSource {
   }
 };
 
-// A piece of a write takes a fraction of a millisecond: waking a sleeping
-// thread would cost about as much, so threads handing pieces to each other
-// wait by polling, giving the processor up when the wait runs long.
-void Pause(int spins) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (spins < 4096) {
-    _mm_pause();
-    return;
-  }
-#else
-  (void)spins;
-#endif
-  std::this_thread::yield();
-}
-
 // The second thread of a write, stopped and joined however its owner
 // leaves, an error unwinding through it included. Made the owner's last
-// member, it ends before the owner's other members go.
+// member, it ends before the owner's other members go. A piece of a write
+// takes a fraction of a millisecond: waking a sleeping thread would cost
+// about as much, so the two threads hand pieces to each other by polling.
 class Worker {
  public:
   Worker() = default;
@@ -786,7 +777,7 @@ class SplitAhead {
 
   // The buffer holding piece `piece` once it is split.
   uint8_t* Wait(int64_t piece) {
-    for (int spins = 0; split_.load(std::memory_order_acquire) <= piece; ++spins) Pause(spins);
+    for (int spins = 0; split_.load(std::memory_order_acquire) <= piece; ++spins) PollPause(spins);
     return buffers_[piece % 2];
   }
   // Piece `piece` is written: its buffer may take the piece after next.
@@ -797,7 +788,7 @@ class SplitAhead {
     for (int64_t piece = 0; piece < pieces_; ++piece) {
       for (int spins = 0; written_.load(std::memory_order_acquire) < piece - 1; ++spins) {
         if (worker_.Stopping()) return;
-        Pause(spins);
+        PollPause(spins);
       }
       if (worker_.Stopping()) return;
       source_.Split(piece, buffers_[piece % 2], rows_.data());
@@ -861,7 +852,7 @@ class SplitAndSend {
   bool WaitTurn(int64_t piece) {
     for (int spins = 0; sent_.load(std::memory_order_acquire) < piece; ++spins) {
       if (failed_.load(std::memory_order_acquire)) return false;
-      Pause(spins);
+      PollPause(spins);
     }
     return true;
   }
@@ -879,7 +870,7 @@ class SplitAndSend {
       source_.Split(piece, buffer_, rows_.data());
       for (int spins = 0; prepared_.load(std::memory_order_acquire) <= piece; ++spins) {
         if (worker_.Stopping()) return;
-        Pause(spins);
+        PollPause(spins);
       }
       const int64_t plane = std::min(source_.lines, source_.ySize - piece * source_.lines) * source_.xSize;
       for (size_t i = 0; i < at_.size(); ++i) {

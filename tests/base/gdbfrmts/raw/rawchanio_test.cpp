@@ -507,6 +507,9 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 20, 1110000, 500, 12, 1000, 6, {2, 3, 1}},   // ... and between its lines
       {"PIXEL", 20000, 20, -1, 100, 1, 300, 19, {1, 2, 3}},        // pixel rows far apart
       {"PIXEL", 20000, 20, 1083450, 1000, 15, 300, 5, {1, 2, 3}},  // ... the file ending in one
+      // Windows of a megabyte or more, woven in two halves of rows.
+      {"BAND", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}},
+      {"BAND", 20001, 410, -1, 19001, 9, 1000, 401, {3, 1, 2}},  // an odd count of rows, the right edge
   };
   // Read from the file line by line, and copied from a view of it, large
   // results woven in parts side by side or, when no thread can be had, one
@@ -549,78 +552,95 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
   DKUseViewThreads(1);
 }
 
-// Large woven reads follow the file when another program cuts it short or
-// lengthens it between them, and see what the handle wrote but has not put
-// in the file yet: they give what the general block loop gives one channel
-// at a time, and leave the position where they leave it without a view.
+// Large woven reads and windows follow the file when another program cuts
+// it short or lengthens it between them, and see what the handle wrote but
+// has not put in the file yet: they give what the general block loop gives
+// one channel at a time, and leave the position where they leave it without
+// a view.
 TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
-  const WindowCase c{"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}};
-  uint32_t seed = 23;
-  std::string bytes = FileBytes(c, seed);
-  const std::string path = dir_.file("woven.img");
-  WriteFile(path, bytes);
-  FILE* fp = RawOpen(path.c_str(), "r+", c.width, c.height, 3, 1, c.Interleaving(), 0);
-  ASSERT_NE(fp, nullptr) << ErrText();
-  RawCloser closer(fp);
-  const size_t size = static_cast<size_t>(c.w) * c.h * 3;
-  auto matches = [&] {
-    std::vector<uint8_t> whole(size, 0xEE), single(size, 0xEE);
-    if (!IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, 3, c.list.data()); }))
-      return false;
-    const int64_t position = DKFTell(fp);
-    for (int i = 0; i < 3; ++i) {
-      std::vector<int> list(3, 0);
-      list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
-      if (!IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, 3, list.data()); }))
-        return false;
-    }
-    DKFSeek(fp, position, SEEK_SET);
-    return whole == single;
-  };
-
-  // Bytes left in the handle's stream by a small write, read with and then
-  // without the view.
-  const std::string written(40, '\x5C');
-  ASSERT_EQ(DKWrite(fp, written.data(), int64_t{c.width} * c.height * 2 + 30 * c.width + 7, 40), 40);
-  int64_t positions[2] = {};
-  for (int views : {1, 0}) {
-    DKUseSpacedViews(views);
-    EXPECT_TRUE(matches());
-    positions[views] = DKFTell(fp);
-  }
-  DKUseSpacedViews(1);
-  EXPECT_EQ(positions[1], positions[0]);
-  ASSERT_EQ(DKHasSpacedView(fp), 1);
-
-  // Cut short inside the third channel: the weave faults past the new end,
-  // the view is dropped, and the window reads zeros from there on. The next
-  // read makes a view at the new length, which ends before the window does.
-  // The window's rows are woven in two halves: a cut in the second half's
-  // rows only faults there, the first half having run to its end, on a
-  // thread of its own or not.
-  const int other = open(path.c_str(), O_RDWR);
-  ASSERT_GE(other, 0);
-  const struct {
-    off_t cut;
+  // Rows are woven in two halves: a cut under the second half's rows only
+  // faults there, the first half having run to its end, beside the helper
+  // or not; a cut under both faults in both.
+  const struct Cut {
+    off_t at;
     int threads;
-  } cuts[] = {{3800777, 1}, {3800777, 0}, {3400777, 1}};
-  for (const auto& k : cuts) {
-    SCOPED_TRACE(testing::Message() << "cut at " << k.cut << ", threads " << k.threads);
-    DKUseViewThreads(k.threads);
-    ASSERT_EQ(ftruncate(other, k.cut), 0);
-    EXPECT_TRUE(matches());
-    EXPECT_EQ(DKHasSpacedView(fp), 0);
-    EXPECT_TRUE(matches());
-    EXPECT_EQ(DKHasSpacedView(fp), 1);
+  } stripCuts[] = {{3800777, 2}, {3800777, 0}, {3400777, 2}},
+    windowCuts[] = {{22802500, 2}, {22802500, 0}, {18802500, 2}};
+  // The view that faulted is dropped; a window's lines, read again from
+  // the file, go through a view made at the new length.
+  const struct {
+    WindowCase c;
+    const Cut* cuts;
+    int viewAfterFault;
+  } subjects[] = {{{"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}}, stripCuts, 0},
+                  {{"BAND", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}}, windowCuts, 1}};
+  uint32_t seed = 23;
+  for (const auto& subject : subjects) {
+    const WindowCase& c = subject.c;
+    SCOPED_TRACE(c.Label());
+    std::string bytes = FileBytes(c, seed);
+    const std::string path = dir_.file("woven.img");
+    WriteFile(path, bytes);
+    FILE* fp = RawOpen(path.c_str(), "r+", c.width, c.height, 3, 1, c.Interleaving(), 0);
+    ASSERT_NE(fp, nullptr) << ErrText();
+    RawCloser closer(fp);
+    const size_t size = static_cast<size_t>(c.w) * c.h * 3;
+    int viewAfterWhole = -1;
+    auto matches = [&] {
+      std::vector<uint8_t> whole(size, 0xEE), single(size, 0xEE);
+      if (!IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, 3, c.list.data()); }))
+        return false;
+      viewAfterWhole = DKHasSpacedView(fp);
+      const int64_t position = DKFTell(fp);
+      for (int i = 0; i < 3; ++i) {
+        std::vector<int> list(3, 0);
+        list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
+        if (!IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, 3, list.data()); }))
+          return false;
+      }
+      DKFSeek(fp, position, SEEK_SET);
+      return whole == single;
+    };
 
-    // Lengthened again: a view of the longer file serves the whole window.
-    ASSERT_EQ(pwrite(other, bytes.data() + k.cut, bytes.size() - k.cut, k.cut),
-              static_cast<ssize_t>(bytes.size() - k.cut));
-    EXPECT_TRUE(matches());
-    EXPECT_EQ(DKHasSpacedView(fp), 1);
+    // Bytes left in the handle's stream by a small write, read with and then
+    // without the view.
+    const std::string written(40, '\x5C');
+    const int64_t into = int64_t{c.width} * c.height * 2 + int64_t{c.y + 30} * c.width + c.x + 7;
+    ASSERT_EQ(DKWrite(fp, written.data(), into, 40), 40);
+    int64_t positions[2] = {};
+    for (int views : {1, 0}) {
+      DKUseSpacedViews(views);
+      EXPECT_TRUE(matches());
+      positions[views] = DKFTell(fp);
+    }
+    DKUseSpacedViews(1);
+    EXPECT_EQ(positions[1], positions[0]);
+    ASSERT_EQ(DKHasSpacedView(fp), 1);
+
+    // Cut short inside the third channel: the weave faults past the new
+    // end, the view is dropped, and the window reads zeros from there on.
+    // The next read makes a view at the new length, which ends before the
+    // window does.
+    const int other = open(path.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    for (const Cut* k = subject.cuts; k != subject.cuts + 3; ++k) {
+      SCOPED_TRACE(testing::Message() << "cut at " << k->at << ", threads " << k->threads);
+      DKUseViewThreads(k->threads);
+      ASSERT_EQ(ftruncate(other, k->at), 0);
+      EXPECT_TRUE(matches());
+      EXPECT_EQ(viewAfterWhole, subject.viewAfterFault);
+      EXPECT_TRUE(matches());
+      EXPECT_EQ(viewAfterWhole, 1);
+
+      // Lengthened again: a view of the longer file serves the whole window.
+      ASSERT_EQ(pwrite(other, bytes.data() + k->at, bytes.size() - k->at, k->at),
+                static_cast<ssize_t>(bytes.size() - k->at));
+      EXPECT_TRUE(matches());
+      EXPECT_EQ(viewAfterWhole, 1);
+    }
+    DKUseViewThreads(1);
+    close(other);
   }
-  DKUseViewThreads(1);
-  close(other);
 }
 
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
