@@ -1,7 +1,9 @@
 // The projection engine. GCTP supplies the mathematics of each projection
-// (its per-projection set-up and point functions); this dispatcher decides
-// when a projection must be set up again, converts units and packed angles,
-// wraps longitudes and reports failures through the system's messages.
+// (its per-projection set-up and point functions), with the transverse
+// Mercator and the Lambert conic computed by our own quicker formulas where
+// they apply (gctpquick.h); this dispatcher decides when a projection must
+// be set up again, converts units and packed angles, wraps longitudes and
+// reports failures through the system's messages.
 #include "base/proj/gctpengine.h"
 
 #include <climits>
@@ -13,103 +15,9 @@
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/proj/gctpaux.h"
+#include "base/proj/gctplib.h"
+#include "base/proj/gctpquick.h"
 #include "base/proj/spcszones.h"
-
-extern "C" {
-long init(long ipr, long jpr, char* efile, char* pfile);
-int sign(double x);
-
-long utmforint(double, double, double, long);
-long utminvint(double, double, double, long);
-long utmfor(double, double, double*, double*);
-long utminv(double, double, double*, double*);
-long alberforint(double, double, double, double, double, double, double, double);
-long alberinvint(double, double, double, double, double, double, double, double);
-long alberfor(double, double, double*, double*);
-long alberinv(double, double, double*, double*);
-long lamccforint(double, double, double, double, double, double, double, double);
-long lamccinvint(double, double, double, double, double, double, double, double);
-long lamccfor(double, double, double*, double*);
-long lamccinv(double, double, double*, double*);
-long merforint(double, double, double, double, double, double);
-long merinvint(double, double, double, double, double, double);
-long merfor(double, double, double*, double*);
-long merinv(double, double, double*, double*);
-long psforint(double, double, double, double, double, double);
-long psinvint(double, double, double, double, double, double);
-long psfor(double, double, double*, double*);
-long psinv(double, double, double*, double*);
-long polyforint(double, double, double, double, double, double);
-long polyinvint(double, double, double, double, double, double);
-long polyfor(double, double, double*, double*);
-long polyinv(double, double, double*, double*);
-long eqconforint(double, double, double, double, double, double, double, double, long);
-long eqconinvint(double, double, double, double, double, double, double, double, long);
-long eqconfor(double, double, double*, double*);
-long eqconinv(double, double, double*, double*);
-long tmforint(double, double, double, double, double, double, double);
-long tminvint(double, double, double, double, double, double, double);
-long tmfor(double, double, double*, double*);
-long tminv(double, double, double*, double*);
-long sterforint(double, double, double, double, double);
-long sterinvint(double, double, double, double, double);
-long sterfor(double, double, double*, double*);
-long sterinv(double, double, double*, double*);
-long lamazforint(double, double, double, double, double);
-long lamazinvint(double, double, double, double, double);
-long lamazfor(double, double, double*, double*);
-long lamazinv(double, double, double*, double*);
-long azimforint(double, double, double, double, double);
-long aziminvint(double, double, double, double, double);
-long azimfor(double, double, double*, double*);
-long aziminv(double, double, double*, double*);
-long gnomforint(double, double, double, double, double);
-long gnominvint(double, double, double, double, double);
-long gnomfor(double, double, double*, double*);
-long gnominv(double, double, double*, double*);
-long orthforint(double, double, double, double, double);
-long orthinvint(double, double, double, double, double);
-long orthfor(double, double, double*, double*);
-long orthinv(double, double, double*, double*);
-long gvnspforint(double, double, double, double, double, double);
-long gvnspinvint(double, double, double, double, double, double);
-long gvnspfor(double, double, double*, double*);
-long gvnspinv(double, double, double*, double*);
-long sinforint(double, double, double, double);
-long sininvint(double, double, double, double);
-long sinfor(double, double, double*, double*);
-long sininv(double, double, double*, double*);
-long equiforint(double, double, double, double, double);
-long equiinvint(double, double, double, double, double);
-long equifor(double, double, double*, double*);
-long equiinv(double, double, double*, double*);
-long millforint(double, double, double, double);
-long millinvint(double, double, double, double);
-long millfor(double, double, double*, double*);
-long millinv(double, double, double*, double*);
-long vandgforint(double, double, double, double);
-long vandginvint(double, double, double, double);
-long vandgfor(double, double, double*, double*);
-long vandginv(double, double, double*, double*);
-long omerforint(double, double, double, double, double, double, double, double, double, double,
-                double, double, long);
-long omerinvint(double, double, double, double, double, double, double, double, double, double,
-                double, double, long);
-long omerfor(double, double, double*, double*);
-long omerinv(double, double, double*, double*);
-long robforint(double, double, double, double);
-long robinvint(double, double, double, double);
-long robfor(double, double, double*, double*);
-long robinv(double, double, double*, double*);
-long somforint(double, double, long, long, double, double, double, double, double, long, long);
-long sominvint(double, double, long, long, double, double, double, double, double, long, long);
-long somfor(double, double, double*, double*);
-long sominv(double, double, double*, double*);
-long alconforint(double, double, double, double);
-long alconinvint(double, double, double, double);
-long alconfor(double, double, double*, double*);
-long alconinv(double, double, double*, double*);
-}
 
 namespace {
 
@@ -225,9 +133,15 @@ Earth SelectSpheroid(int code, const double* parm) {
   return e;
 }
 
-// Sets one projection up for one direction; answers GCTP's error number.
-// Each projection's forward and inverse set-ups take the same arguments.
-long SetUpProjection(bool forward, int sys, int zone, const double* g, const Earth& e) {
+// Our own formulas for the commonest projections, set up beside GCTP's
+// and at the same moments, per direction and system as GCTP keeps its own.
+GCTPQuickProjection gQuick[2][kSystems];
+bool gQuickFormulas = true;
+
+// Sets one projection up in GCTP for one direction; answers GCTP's error
+// number. Each projection's forward and inverse set-ups take the same
+// arguments.
+long SetUpGCTP(bool forward, int sys, int zone, const double* g, const Earth& e) {
   auto P = [&](int i) { return PackedToRadians(g[i]); };
   const double a = e.major, b = e.minor, r = e.radius;
   switch (sys) {
@@ -286,6 +200,20 @@ long SetUpProjection(bool forward, int sys, int zone, const double* g, const Ear
     default:
       return forward ? 2 : 1;
   }
+}
+
+// Sets one projection up for one direction, GCTP's and our own.
+long SetUpProjection(bool forward, int sys, int zone, const double* g, const Earth& e) {
+  GCTPQuickProjection& quick = gQuick[forward ? 1 : 0][sys];
+  quick = GCTPQuickProjection();
+  const long err = SetUpGCTP(forward, sys, zone, g, e);
+  if (err != 0 || !gQuickFormulas) return err;
+  auto P = [&](int i) { return PackedToRadians(g[i]); };
+  const double a = e.major, b = e.minor;
+  if (sys == 1) GCTPQuickUTM(&quick, a, b, zone);
+  if (sys == 9) GCTPQuickTransverseMercator(&quick, a, b, g[2], P(4), P(5), g[6], g[7]);
+  if (sys == 4) GCTPQuickLambertConic(&quick, a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
+  return 0;
 }
 
 // Sets a side's projection up; for state plane the zone's own projection.
@@ -439,6 +367,10 @@ long ProjectSide(int dir, int sys, int zone, int spheroid, const double* parm, b
     gEngine.side[dir].ready = true;
   }
   if (computeSys == 21) return Robinson(dir, x, y, outX, outY);
+  const GCTPQuickProjection& quick = gQuick[dir][computeSys];
+  if (quick.kind != GCTPQuickProjection::kNone &&
+      (dir == 0 ? GCTPQuickInverse : GCTPQuickForward)(quick, x, y, outX, outY) == 0)
+    return 0;
   return (dir == 0 ? kInverse : kForward)[computeSys](x, y, outX, outY);
 }
 
@@ -477,6 +409,11 @@ void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor) {
   if (code < 0 || code > 19) code = 0;
   *semiMajor = kSpheroids[code][0];
   *semiMinor = kSpheroids[code][1];
+}
+
+void GCTPUseQuickFormulas(bool on) {
+  gQuickFormulas = on;
+  ForgetSetups();
 }
 
 GCTPStatePlaneHook GCTPSetStatePlaneHook(GCTPStatePlaneHook hook) {

@@ -13,6 +13,11 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
                 double* outcoor, const int* outsys, const int* outzone, const double* outparm,
                 const int* outunit, int* iflg);
 
+// Whether the transverse Mercator, UTM and the Lambert conformal conic are
+// computed with our own formulas (gctpquick.h) where they apply: on unless
+// a test compares them with GCTP's. Every projection is set up again.
+void GCTPUseQuickFormulas(bool on);
+
 // The axes of GCTP spheroid 0-19 (others read as 0), in metres.
 void GCTPSpheroidAxes(int code, double* semiMajor, double* semiMinor);
 

@@ -416,3 +416,67 @@ TEST(GCTPTransform, RepeatedPairsGiveWhatAFreshPairGives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Our own transverse Mercator and Lambert conic formulas against GCTP's,
+// through the whole transformation: the same answers and errors for every
+// point, and places within a few micrometres of each other (geographic
+// results compared as distances on the ground). The points that fail, and
+// those the formulas leave to GCTP (near the poles, far off the central
+// meridian), come out of GCTP either way, bit for bit.
+TEST(GCTPTransform, QuickFormulasGiveGCTPsResults) {
+  const std::initializer_list<std::pair<int, double>> lcc = {{2, -96}, {3, 23}, {4, 33}, {5, 45}};
+  const std::initializer_list<std::pair<int, double>> tm = {
+      {2, -2}, {3, 49}, {8, 0.9996012717}, {6, 400000}, {7, -100000}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char *from, *to;
+    std::initializer_list<std::pair<int, double>> parms;  // of whichever side is not geographic
+    std::vector<std::pair<double, double>> points;
+  } cases[] = {
+      {"UTM 11 N D000", "LONG/LAT D000", {},
+       {{300000, 3500000}, {699999.5, 5321000.25}, {500000, 0}, {500000, 9997964.9}, {500000, 11000000},
+        {2300000, 3000000}, {-5e6, 1e6}, {nan, 3000000}}},
+      {"LONG/LAT D000", "UTM 11 N D000", {},
+       {{-119.25, 31.5}, {-113.1, 48.9}, {-117, 0}, {-117, 89.9}, {-117, 90}, {63, 10}, {-117, 91}}},
+      {"UTM 33 S E012", "LONG E012", {}, {{530653.2, 7412167.4}, {166000, 10000000}, {833000, 1200000}}},
+      {"UTM 10 N D000", "UTM 11 N D000", {}, {{600000, 4000000}, {830000, 5200000}}},
+      {"UTM 11 N D186", "UTM 11 S D132", {}, {{100000, 3730000}, {612345.5, 4000000}}},
+      {"TM E009", "LONG E009", tm, {{434245.3, 244793.1}, {-200000, 1200000}, {400000, -5600000}}},
+      {"LONG E009", "TM E009", tm, {{-1.5, 52.1}, {-8.6, 49.9}, {178, 52}, {-2, -89.99}}},
+      {"LCC E008", "LONG/LAT E008", lcc,
+       {{-1000000, 500000}, {997999.75, 2498000}, {0, 9000000}, {0, -12000000}, {1e300, 0}, {3e7, 3e7}}},
+      {"LONG/LAT E008", "LCC E008", lcc, {{-100, 40}, {-70.5, 25.25}, {-96, 90}, {84, -89}}},
+      {"SPCS 403 E0", "LONG E0", {}, {{10000, 10000}, {250000.5, 120000}, {0, 1e7}}},
+      {"SPCS 2401 E000", "LONG E000", {}, {{161171.2, 251530.0}, {-500000, 900000}}},
+      {"LONG E000", "SPCS 2401 E000", {}, {{-90.4, 38.1}, {-95.5, 36.25}}},
+  };
+  for (const Case& c : cases) {
+    const bool geographicOut = strncmp(c.to, "LONG", 4) == 0;
+    for (const auto& p : c.points) {
+      Outcome outcome[2];
+      for (int quick = 0; quick < 2; quick++) {
+        GCTPUseQuickFormulas(quick == 1);
+        FreeGCTPTransformCache();
+        ProjInfo_t a = strncmp(c.from, "LONG", 4) == 0 ? Record(c.from) : Record(c.from, c.parms);
+        ProjInfo_t b = geographicOut ? Record(c.to) : Record(c.to, c.parms);
+        outcome[quick] = Move(&a, p.first, p.second, &b);
+      }
+      GCTPUseQuickFormulas(true);
+      SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " at " << p.first << ", " << p.second);
+      const Outcome &gctp = outcome[0], &quick = outcome[1];
+      EXPECT_EQ(quick.ok, gctp.ok);
+      EXPECT_EQ(quick.error, gctp.error);
+      if (!gctp.ok) {
+        EXPECT_TRUE(quick == gctp);
+        continue;
+      }
+      const double metre = geographicOut ? 1 / 111320.0 : 1;
+      EXPECT_NEAR(quick.x * (geographicOut ? std::cos(gctp.y * M_PI / 180) : 1), gctp.x * (geographicOut ? std::cos(gctp.y * M_PI / 180) : 1), 5e-6 * metre);
+      EXPECT_NEAR(quick.y, gctp.y, 5e-6 * metre);
+    }
+  }
+}
+
+}  // namespace

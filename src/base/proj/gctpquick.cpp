@@ -1,0 +1,250 @@
+#include "base/proj/gctpquick.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/proj/gctpaux.h"
+
+namespace {
+
+const double kHalfPi = 1.5707963267948966;
+// GCTP's convergence test for its latitude iterations.
+const double kConverged = 1e-10;
+// A Newton step this short leaves an error below 1e-18.
+const double kNewtonReach = 1e-8;
+// The series below are exact to the order of the eighth power of the
+// eccentricity; beyond the earth's ellipsoids (and on a sphere, which GCTP
+// computes with other formulas) the points go to GCTP.
+const double kLeastFlattening = 1e-4, kMostFlattening = 0.01;
+// Far from the central meridian the transverse Mercator's series mean
+// nothing, and what they give is left to GCTP: points further than this
+// (in radians of longitude times the cosine of the latitude, or the
+// easting over the radius of curvature) are not computed here.
+const double kFarFromMeridian = 0.5;
+// Near the poles the transverse Mercator's longitude divides by the cosine
+// of the footpoint latitude, which magnifies the last digits of GCTP's own
+// iteration; it answers footpoints beyond 80 degrees itself.
+const double kPolarFootpoint = 80 * 1.745329251994328e-2;
+
+bool Suits(double es) { return es >= kLeastFlattening && es <= kMostFlattening; }
+
+// Sum of c[k] sin(2(k+1)t) for k = 0..3 from sin 2t and cos 2t (Clenshaw).
+double SineSeries(const double* c, double sin2t, double cos2t) {
+  const double twice = 2 * cos2t;
+  double b1 = 0, b2 = 0;
+  for (int k = 3; k >= 0; k--) {
+    const double b = c[k] + twice * b1 - b2;
+    b2 = b1;
+    b1 = b;
+  }
+  return b1 * sin2t;
+}
+
+// GCTP's meridian series e0 phi - e1 sin 2phi + e2 sin 4phi - e3 sin 6phi
+// and its derivative, from sin 2phi and cos 2phi.
+struct Meridian {
+  double value, slope;
+};
+Meridian MeridianSeries(const GCTPQuickProjection& p, double phi, double s2, double c2) {
+  const double s4 = 2 * s2 * c2, c4 = c2 * c2 - s2 * s2;
+  const double s6 = s2 * (3 - 4 * s2 * s2), c6 = c2 * (4 * c2 * c2 - 3);
+  return {p.e0 * phi - p.e1 * s2 + p.e2 * s4 - p.e3 * s6,
+          p.e0 - 2 * p.e1 * c2 + 4 * p.e2 * c4 - 6 * p.e3 * c6};
+}
+
+long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double lat, double* x,
+                               double* y) {
+  double s, c;
+  sincos(lat, &s, &c);
+  // At a pole the tangent has no value; GCTP answers there itself.
+  if (!(std::fabs(c) > 1e-9)) return kGCTPQuickAskLibrary;
+  const double dlon = adjust_lon(lon - p.centralMeridian);
+  const double al = c * dlon, als = al * al;
+  if (!(std::fabs(al) <= kFarFromMeridian)) return kGCTPQuickAskLibrary;
+  const double cc = p.esp * c * c;
+  const double tq = s / c, t = tq * tq;
+  const double n = p.a / std::sqrt(1 - p.es * s * s);
+  const double ml = p.a * MeridianSeries(p, lat, 2 * s * c, c * c - s * s).value;
+  *x = p.k0 * n * al *
+           (1 + als / 6 * (1 - t + cc + als / 20 * (5 - 18 * t + t * t + 72 * cc - 58 * p.esp))) +
+       p.falseEasting;
+  *y = p.k0 * (ml - p.ml0 +
+               n * tq *
+                   (als * (0.5 + als / 24 *
+                                     (5 - t + 9 * cc + 4 * cc * cc +
+                                      als / 30 * (61 - 58 * t + t * t + 600 * cc - 330 * p.esp))))) +
+       p.falseNorthing;
+  return std::isfinite(*x) && std::isfinite(*y) ? 0 : kGCTPQuickAskLibrary;
+}
+
+long TransverseMercatorInverse(const GCTPQuickProjection& p, double x, double y, double* lon,
+                               double* lat) {
+  x -= p.falseEasting;
+  y -= p.falseNorthing;
+  // The footpoint latitude solves GCTP's meridian series for the northing:
+  // the rectifying latitude's series comes within about 1e-10 of it (GCTP's
+  // series stops at the sixth power of the eccentricity), and one Newton
+  // step on GCTP's series itself lands on it. The step is short enough for
+  // the sine and cosine of the start to be turned onto the footpoint.
+  const double con = (p.ml0 + y * p.invK0) * p.invA;
+  const double mu = con * p.invE0;
+  double s2, c2;
+  sincos(2 * mu, &s2, &c2);
+  const double start = mu + SineSeries(p.foot, s2, c2);
+  double s0, c0;
+  sincos(start, &s0, &c0);
+  const Meridian m = MeridianSeries(p, start, 2 * s0 * c0, (c0 - s0) * (c0 + s0));
+  const double step = (m.value - con) / m.slope;
+  const double phi = start - step;
+  if (!(std::fabs(step) <= kNewtonReach) || !(std::fabs(phi) <= kPolarFootpoint))
+    return kGCTPQuickAskLibrary;
+  const double half = 0.5 * step * step;
+  const double s = s0 - c0 * step - s0 * half, c = c0 + s0 * step - c0 * half;
+
+  const double invC = 1 / c;
+  const double tq = s * invC;
+  const double cc = p.esp * c * c, cs = cc * cc;
+  const double t = tq * tq, ts = t * t;
+  const double w = 1 - p.es * s * s;
+  const double root = std::sqrt(w);
+  // n is a / root, r is n (1 - es) / w.
+  const double d = x * root * p.invA * p.invK0, ds = d * d;
+  if (!(std::fabs(d) <= kFarFromMeridian)) return kGCTPQuickAskLibrary;
+  *lat = phi - (tq * ds * w * p.invOneMinusEs) *
+                   (0.5 - ds / 24 *
+                              (5 + 3 * t + 10 * cc - 4 * cs - 9 * p.esp -
+                               ds / 30 * (61 + 90 * t + 298 * cc + 45 * ts - 252 * p.esp - 3 * cs)));
+  *lon = adjust_lon(p.centralMeridian +
+                    d * (1 - ds / 6 *
+                                 (1 + 2 * t + cc -
+                                  ds / 20 * (5 - 2 * cc + 28 * t - 3 * cs + 8 * p.esp + 24 * ts))) *
+                        invC);
+  return std::isfinite(*lon) && std::isfinite(*lat) ? 0 : kGCTPQuickAskLibrary;
+}
+
+long LambertConicInverse(const GCTPQuickProjection& p, double x, double y, double* lon,
+                         double* lat) {
+  x -= p.falseEasting;
+  y = p.rh - y + p.falseNorthing;
+  double rh1 = std::sqrt(x * x + y * y), con = 1;
+  if (!(p.ns > 0)) {
+    rh1 = -rh1;
+    con = -1;
+  }
+  // The apex (or the far pole of a southern cone) is GCTP's to answer.
+  if (rh1 == 0) return kGCTPQuickAskLibrary;
+  const double theta = std::atan2(con * x, con * y);
+  const double ts = std::pow(rh1 / p.af0, p.invNs);
+  // The conformal latitude is pi/2 - 2 atan(ts); its sine and cosine come
+  // from ts itself, and the series brings it within about 1e-12 of the
+  // geodetic latitude, which GCTP's iteration then confirms in one step.
+  const double tt = ts * ts, q = 1 / (1 + tt);
+  const double sinChi = (1 - tt) * q, cosChi = 2 * ts * q;
+  double phi = kHalfPi - 2 * std::atan(ts);
+  phi += SineSeries(p.conformal, 2 * sinChi * cosChi, (cosChi - sinChi) * (cosChi + sinChi));
+  const double es = p.e * std::sin(phi);
+  const double dphi = kHalfPi - 2 * std::atan(ts * std::pow((1 - es) / (1 + es), 0.5 * p.e)) - phi;
+  phi += dphi;
+  if (!(std::fabs(dphi) <= kConverged)) return kGCTPQuickAskLibrary;
+  *lat = phi;
+  *lon = adjust_lon(theta / p.ns + p.centralMeridian);
+  return std::isfinite(*lon) && std::isfinite(*lat) ? 0 : kGCTPQuickAskLibrary;
+}
+
+}  // namespace
+
+void GCTPQuickTransverseMercator(GCTPQuickProjection* p, double semiMajor, double semiMinor,
+                                 double scale, double centralMeridian, double originLatitude,
+                                 double falseEasting, double falseNorthing) {
+  *p = GCTPQuickProjection();
+  const double ratio = semiMinor / semiMajor;
+  const double es = 1 - ratio * ratio;
+  if (!Suits(es) || !(scale != 0)) return;
+  p->a = semiMajor;
+  p->es = es;
+  p->k0 = scale;
+  p->centralMeridian = centralMeridian;
+  p->falseEasting = falseEasting;
+  p->falseNorthing = falseNorthing;
+  p->e0 = e0fn(es);
+  p->e1 = e1fn(es);
+  p->e2 = e2fn(es);
+  p->e3 = e3fn(es);
+  p->ml0 = semiMajor * mlfn(p->e0, p->e1, p->e2, p->e3, originLatitude);
+  p->esp = es / (1 - es);
+  p->invA = 1 / semiMajor;
+  p->invK0 = 1 / scale;
+  p->invE0 = 1 / p->e0;
+  p->invOneMinusEs = 1 / (1 - es);
+  const double root = std::sqrt(1 - es);
+  const double n = (1 - root) / (1 + root), n2 = n * n;
+  p->foot[0] = 3 * n / 2 - 27 * n2 * n / 32;
+  p->foot[1] = 21 * n2 / 16 - 55 * n2 * n2 / 32;
+  p->foot[2] = 151 * n2 * n / 96;
+  p->foot[3] = 1097 * n2 * n2 / 512;
+  p->kind = GCTPQuickProjection::kTransverseMercator;
+}
+
+void GCTPQuickUTM(GCTPQuickProjection* p, double semiMajor, double semiMinor, long zone) {
+  // GCTP's degree, which differs from pi / 180 in the last digit.
+  const double degree = 1.745329251994328e-2;
+  GCTPQuickTransverseMercator(p, semiMajor, semiMinor, 0.9996, (6.0 * std::labs(zone) - 183) * degree,
+                              0, 500000, zone < 0 ? 10000000 : 0);
+}
+
+void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semiMinor,
+                           double parallel1, double parallel2, double centralMeridian,
+                           double originLatitude, double falseEasting, double falseNorthing) {
+  *p = GCTPQuickProjection();
+  const double ratio = semiMinor / semiMajor;
+  const double es = 1 - ratio * ratio;
+  if (!Suits(es)) return;
+  const double e = std::sqrt(es);
+  // The cone as GCTP's set-up makes it, so that points land where its own
+  // formulas put them.
+  double s, c;
+  sincos(parallel1, &s, &c);
+  const double sin1 = s;
+  const double ms1 = msfnz(e, s, c), ts1 = tsfnz(e, parallel1, s);
+  sincos(parallel2, &s, &c);
+  const double ms2 = msfnz(e, s, c), ts2 = tsfnz(e, parallel2, s);
+  const double ts0 = tsfnz(e, originLatitude, std::sin(originLatitude));
+  const double ns =
+      std::fabs(parallel1 - parallel2) > kConverged ? std::log(ms1 / ms2) / std::log(ts1 / ts2) : sin1;
+  const double f0 = ms1 / (ns * std::pow(ts1, ns));
+  const double rh = semiMajor * f0 * std::pow(ts0, ns);
+  if (!std::isfinite(ns) || ns == 0 || !std::isfinite(f0) || !std::isfinite(rh)) return;
+  p->a = semiMajor;
+  p->es = es;
+  p->e = e;
+  p->ns = ns;
+  p->invNs = 1.0 / ns;
+  p->af0 = semiMajor * f0;
+  p->rh = rh;
+  p->centralMeridian = centralMeridian;
+  p->falseEasting = falseEasting;
+  p->falseNorthing = falseNorthing;
+  const double es2 = es * es, es3 = es2 * es, es4 = es3 * es;
+  p->conformal[0] = es / 2 + 5 * es2 / 24 + es3 / 12 + 13 * es4 / 360;
+  p->conformal[1] = 7 * es2 / 48 + 29 * es3 / 240 + 811 * es4 / 11520;
+  p->conformal[2] = 7 * es3 / 120 + 81 * es4 / 1120;
+  p->conformal[3] = 4279 * es4 / 161280;
+  p->kind = GCTPQuickProjection::kLambertConic;
+}
+
+long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y) {
+  if (p.kind == GCTPQuickProjection::kTransverseMercator)
+    return TransverseMercatorForward(p, lon, lat, x, y);
+  return kGCTPQuickAskLibrary;
+}
+
+long GCTPQuickInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat) {
+  switch (p.kind) {
+    case GCTPQuickProjection::kTransverseMercator:
+      return TransverseMercatorInverse(p, x, y, lon, lat);
+    case GCTPQuickProjection::kLambertConic:
+      return LambertConicInverse(p, x, y, lon, lat);
+    default:
+      return kGCTPQuickAskLibrary;
+  }
+}

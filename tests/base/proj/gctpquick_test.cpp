@@ -1,0 +1,123 @@
+#include "base/proj/gctpquick.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/proj/gctplib.h"
+
+namespace {
+
+const double kDeg = M_PI / 180;
+
+enum Kind { kUTM, kTM, kLCC };
+
+// A projection on an earth: for UTM p[0] is the zone; for TM the scale,
+// central meridian, origin latitude and false origin; for LCC the two
+// parallels, the central meridian, the origin latitude and false origin.
+struct Case {
+  const char* name;
+  Kind kind;
+  double a, b;
+  double p[6];
+};
+
+const double kWGS84[2] = {6378137.0, 6356752.314245};
+const double kClarke1866[2] = {6378206.4, 6356583.8};
+const double kAiry[2] = {6377563.396, 6356256.91};
+
+const Case kCases[] = {
+    {"UTM 11 N", kUTM, kWGS84[0], kWGS84[1], {11}},
+    {"UTM 33 S", kUTM, kWGS84[0], kWGS84[1], {-33}},
+    {"UTM 1 N Clarke", kUTM, kClarke1866[0], kClarke1866[1], {1}},
+    {"UTM 60 S", kUTM, kWGS84[0], kWGS84[1], {-60}},
+    {"TM British", kTM, kAiry[0], kAiry[1], {0.9996012717, -2 * kDeg, 49 * kDeg, 400000, -100000}},
+    {"TM southern origin", kTM, kWGS84[0], kWGS84[1], {1.0, 31 * kDeg, -22 * kDeg, 0, 0}},
+    {"LCC CONUS", kLCC, 6378137.0, 6356752.31414, {33 * kDeg, 45 * kDeg, -96 * kDeg, 23 * kDeg, 0, 0}},
+    {"LCC one parallel", kLCC, kClarke1866[0], kClarke1866[1], {40 * kDeg, 40 * kDeg, 10 * kDeg, 40 * kDeg, 500000, 300000}},
+    {"LCC southern cone", kLCC, kWGS84[0], kWGS84[1], {-20 * kDeg, -40 * kDeg, 135 * kDeg, -30 * kDeg, 1000000, 2000000}},
+};
+
+double Meridian(const Case& c) {
+  return c.kind == kUTM ? (6 * std::fabs(c.p[0]) - 183) * kDeg : c.kind == kTM ? c.p[1] : c.p[2];
+}
+
+// Sets the case up in GCTP and in the quick formulas; GCTP's functions for
+// it are returned through forward and inverse.
+void SetUpBoth(const Case& c, GCTPQuickProjection* q, long (**forward)(double, double, double*, double*),
+           long (**inverse)(double, double, double*, double*)) {
+  switch (c.kind) {
+    case kUTM: {
+      const long zone = static_cast<long>(c.p[0]);
+      ASSERT_EQ(utmforint(c.a, c.b, 0.9996, zone), 0);
+      ASSERT_EQ(utminvint(c.a, c.b, 0.9996, zone), 0);
+      GCTPQuickUTM(q, c.a, c.b, zone);
+      *forward = utmfor;
+      *inverse = utminv;
+      break;
+    }
+    case kTM:
+      ASSERT_EQ(tmforint(c.a, c.b, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4]), 0);
+      ASSERT_EQ(tminvint(c.a, c.b, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4]), 0);
+      GCTPQuickTransverseMercator(q, c.a, c.b, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4]);
+      *forward = tmfor;
+      *inverse = tminv;
+      break;
+    case kLCC:
+      ASSERT_EQ(lamccforint(c.a, c.b, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), 0);
+      ASSERT_EQ(lamccinvint(c.a, c.b, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]), 0);
+      GCTPQuickLambertConic(q, c.a, c.b, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+      *forward = lamccfor;
+      *inverse = lamccinv;
+      break;
+  }
+}
+
+// Every point the quick formulas answer lands within a few micrometres of
+// GCTP's answer on the ground (for geographic answers: the distance along
+// the meridian and the parallel on a sphere of the semi-major axis), which
+// is what GCTP's own iterations leave when they stop; every point within
+// ten degrees of the central meridian and 60 of the equator is answered,
+// and the points GCTP refuses are left to it.
+TEST(QuickProjections, AgreeWithGCTPOnTheGround) {
+  const double kMicrometres = 5e-6;
+  for (const Case& c : kCases) {
+    GCTPQuickProjection q;
+    long (*forward)(double, double, double*, double*) = nullptr;
+    long (*inverse)(double, double, double*, double*) = nullptr;
+    SetUpBoth(c, &q, &forward, &inverse);
+    ASSERT_NE(q.kind, GCTPQuickProjection::kNone) << c.name;
+    int answered[2] = {0, 0}, onMap = 0;
+    for (double dlon : {0.0, 1e-9, 0.5, -1.0, 3.0, -6.0, 10.0, 25.0, -60.0, 179.0, 365.0}) {
+      for (double lat : {-89.999, -89.5, -60.0, -30.0, -1e-9, 0.0, 1e-9, 10.0, 45.0, 80.0, 89.5, 89.999}) {
+        SCOPED_TRACE(testing::Message() << c.name << " at " << dlon << ", " << lat);
+        const double lon = Meridian(c) + dlon * kDeg;
+        double gx = 0, gy = 0, x = 0, y = 0;
+        const long gf = forward(lon, lat * kDeg, &gx, &gy);
+        const bool near = std::fabs(dlon) <= 10 && std::fabs(lat) <= 60;
+        if (GCTPQuickForward(q, lon, lat * kDeg, &x, &y) == 0) {
+          answered[0] += near;
+          EXPECT_EQ(gf, 0);
+          EXPECT_NEAR(x, gx, kMicrometres);
+          EXPECT_NEAR(y, gy, kMicrometres);
+        }
+        if (gf != 0 || !std::isfinite(gx) || !std::isfinite(gy)) continue;
+        onMap += near;
+        double glon = 0, glat = 0, qlon = 0, qlat = 0;
+        const long gi = inverse(gx, gy, &glon, &glat);
+        if (GCTPQuickInverse(q, gx, gy, &qlon, &qlat) == 0) {
+          answered[1] += near;
+          EXPECT_EQ(gi, 0);
+          EXPECT_NEAR((qlon - glon) * std::cos(glat) * c.a, 0, kMicrometres);
+          EXPECT_NEAR((qlat - glat) * c.a, 0, kMicrometres);
+        }
+      }
+    }
+    if (c.kind != kLCC) EXPECT_EQ(answered[0], onMap) << c.name;
+    EXPECT_EQ(answered[1], onMap) << c.name;
+  }
+}
+
+}  // namespace
