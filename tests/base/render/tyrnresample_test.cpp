@@ -185,6 +185,31 @@ TEST_F(TYRNResampleTileTest, TileLayerReadsEqualBufferResampling) {
   }
 }
 
+TEST_F(TYRNResampleTileTest, UnscaledByteWindowsComeOutOfTheTilesAsWritten) {
+  // 77 x 23 bytes in tiles of 40 x 6: the last column and row of tiles are
+  // partial (37 and 5 wide), and the windows take pieces of tiles both
+  // wider and narrower than the 16 bytes that lines are moved in.
+  const int w = 77, h = 23;
+  std::vector<uint8_t> full(static_cast<size_t>(w * h));
+  for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<uint8_t>(i * 11 + 3);
+  TYRNTileLayer* layer = MakeLayer(w, h, 1, 40, 3, 0, "Layer", 6);
+  TYRNResampleTileLayerFromBuffer(layer, 0, 0, w, h, full.data(), TYRN_RESAMPLE_8U, 1, 0, 0, w, h, w, 0);
+  struct Case {
+    int x, y, width, height;
+  };
+  const Case cases[] = {{0, 0, 77, 23}, {3, 2, 70, 19}, {40, 18, 37, 5}, {39, 5, 2, 14}, {4, 0, 73, 1}, {0, 11, 40, 7}};
+  for (const Case& c : cases) {
+    const int64_t stride = c.width + 3;
+    std::vector<uint8_t> want(static_cast<size_t>((c.height - 1) * stride + c.width), 0x5A);
+    for (int l = 0; l < c.height; ++l)
+      std::memcpy(want.data() + l * stride, full.data() + (c.y + l) * w + c.x, static_cast<size_t>(c.width));
+    std::vector<uint8_t> got(want.size(), 0x5A);
+    TYRNResampleBufferFromTileLayer(got.data(), TYRN_RESAMPLE_8U, 1, c.width, c.height, stride, layer, c.x, c.y,
+                                    c.width, c.height);
+    EXPECT_EQ(got, want) << c.x << "," << c.y << " " << c.width << "x" << c.height;
+  }
+}
+
 TEST_F(TYRNResampleTileTest, WritesMarkTilesModifiedAndFetchFirstWhenAsked) {
   TYRNTileLayer* layer = MakeLayer(20, 10, 1, 8, 3, 0, "Layer", 4);
   Owner owner(layer);  // fills (x + 3y) % 251
