@@ -98,6 +98,23 @@ Axis AxisOf(const TYRNResampleStep& step, int64_t stride, int64_t accumulator) {
 typedef void (*Kernel)(uint8_t* destination, int64_t pixelStride, int count, int lines, int64_t lineStride,
                        const uint8_t* source, const Axis& x, const Axis& y);
 
+// A block of lines of at least 16 bytes, each line in 16-byte pieces, the
+// last piece ending on the line's last byte (and so overlapping the one
+// before it): no library call per line, and no byte read or written past a
+// line. Tile fills and strip reads move millions of such short lines.
+const size_t kPiece = 16;
+
+void CopyLines(uint8_t* destination, int64_t destinationStride, const uint8_t* source, int64_t sourceStride,
+               size_t bytes, int lines) {
+  const size_t last = bytes - kPiece;
+  for (int l = 0; l < lines; ++l) {
+    uint8_t* d = destination + l * destinationStride;
+    const uint8_t* s = source + l * sourceStride;
+    for (size_t at = 0; at < last; at += kPiece) std::memcpy(d + at, s + at, kPiece);
+    std::memcpy(d + last, s + last, kPiece);
+  }
+}
+
 template <class S, class D>
 void LineKernel(uint8_t* destination, int64_t pixelStride, int count, int lines, int64_t lineStride,
                 const uint8_t* source, const Axis& x, const Axis& y) {
@@ -109,6 +126,11 @@ void LineKernel(uint8_t* destination, int64_t pixelStride, int count, int lines,
       const size_t bytes = static_cast<size_t>(count * size);
       if (y.whole == static_cast<int64_t>(bytes) && y.increment == 0 && lineStride == y.whole) {
         std::memcpy(destination, source, bytes * static_cast<size_t>(lines));
+        return;
+      }
+      // Every line then follows the one before it by the same whole step.
+      if (y.increment == 0 && y.accumulator < y.limit && bytes >= kPiece) {
+        CopyLines(destination, lineStride, source, y.whole, bytes, lines);
         return;
       }
       int64_t line = 0, ay = y.accumulator;

@@ -1,11 +1,13 @@
 #include "base/render/tyrntilemanager.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/render/tyrnevents.h"
+#include "base/render/tyrnmask.h"
 #include "base/render/tyrnregistry.h"
 #include "base/render/tyrntile.h"
 #include "base/render/tyrntilelayer.h"
@@ -21,6 +23,14 @@ bool IsCandidate(const TYRNTile* tile) {
 }
 
 TYRNTile* TileOf(const XOMListNode* node) { return static_cast<TYRNTile*>(node->element); }
+
+// Asks the processor for the cache lines of an object that is about to be
+// used; a hint only.
+void WarmUp(const void* object, size_t bytes) {
+  const uintptr_t start = reinterpret_cast<uintptr_t>(object);
+  for (uintptr_t line = start & ~uintptr_t{63}; line < start + bytes; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
 
 // The walks over queues in progress, innermost last. A tile freed inside a
 // walk (a write-back callback may free others) moves every walk that was
@@ -77,6 +87,13 @@ int64_t TYRNTileQueue::Sweep(int64_t target) {
   // look and holding data gets a second chance.
   for (XOMListNode* node = cursor->next; node != end && freed < target; node = walk.next) {
     walk.next = node->next;
+    // The queue's nodes and tiles lie all over the heap, and a sweep looks
+    // at hundreds of them: the next tile and the node after it are on
+    // their way while this one is looked at.
+    if (walk.next != end) {
+      WarmUp(walk.next->element, sizeof(TYRNTile));
+      WarmUp(walk.next->next, sizeof(XOMListNode));
+    }
     TYRNTile* tile = TileOf(node);
     if (!IsCandidate(tile)) continue;
     if (tile->IsReferenced() && tile->IsValid())
@@ -142,6 +159,15 @@ TYRNTile* TYRNDiscardedTilesQueue::GetNewTile(TYRNTileLayer* layer, int column, 
     // (the buffer most likely still in the processor's cache).
     tile = kept.back();
     kept.pop_back();
+    // Kept tiles wait while hundreds of others are filled and go cold. While
+    // this one is set up, the tile after the next is on its way, and so are
+    // the mask and name of the next one (whose object was asked for one
+    // tile ago).
+    if (kept.size() >= 2) WarmUp(kept[kept.size() - 2], sizeof(TYRNTile));
+    if (!kept.empty()) {
+      WarmUp(kept.back()->mask, sizeof(TYRNMask));
+      WarmUp(kept.back()->GetNameRef(), 1);
+    }
     keptBytes -= tile->GetMemSize();
     tile->Reinitialize(layer, name, column, row);
   } else {

@@ -113,6 +113,41 @@ TEST(TYRNResample, InterleavedChannelsAndRefusedRequests) {
   EXPECT_EQ(half, 0x4F);  // the first four bits written, the rest kept
 }
 
+TEST(TYRNResample, UnscaledLinesMoveEveryByteAndNothingBeyond) {
+  // Unscaled copies of one sample type, lines around the 16-byte pieces
+  // they are moved in, between buffers of wider lines (a band of strip
+  // rows to a tile and back) and of lines that follow each other. The
+  // buffers end on the last byte moved, so that a read or write past a
+  // line's end is caught; bytes between the lines must keep their value.
+  struct Case {
+    int type, width, lines, sourceGap, destinationGap;
+  };
+  const Case cases[] = {
+      {TYRN_RESAMPLE_8U, 1, 3, 5, 2},     {TYRN_RESAMPLE_8U, 15, 4, 1, 3},   {TYRN_RESAMPLE_8U, 16, 4, 9, 0},
+      {TYRN_RESAMPLE_8U, 17, 5, 0, 7},    {TYRN_RESAMPLE_8U, 31, 2, 33, 1},  {TYRN_RESAMPLE_8U, 32, 3, 1, 1},
+      {TYRN_RESAMPLE_8U, 33, 3, 2, 0},    {TYRN_RESAMPLE_8U, 61, 9, 66, 0},  {TYRN_RESAMPLE_8U, 127, 127, 19873, 0},
+      {TYRN_RESAMPLE_8U, 127, 6, 0, 0},   {TYRN_RESAMPLE_8U, 200, 1, 0, 0},  {TYRN_RESAMPLE_8U, 127, 125, 0, 19873},
+      {TYRN_RESAMPLE_16U, 7, 3, 3, 1},    {TYRN_RESAMPLE_16U, 8, 3, 0, 5},   {TYRN_RESAMPLE_16U, 127, 4, 10, 0},
+      {TYRN_RESAMPLE_32R, 3, 4, 1, 0},    {TYRN_RESAMPLE_32R, 5, 4, 0, 2},   {TYRN_RESAMPLE_32R, 127, 3, 7, 1},
+  };
+  for (const Case& c : cases) {
+    const int size = static_cast<int>(TYRNResampleSampleUnits(c.type));
+    const int64_t bytes = int64_t{c.width} * size;
+    const int64_t sourceStride = bytes + c.sourceGap, destinationStride = bytes + c.destinationGap;
+    std::vector<uint8_t> source(static_cast<size_t>((c.lines - 1) * sourceStride + bytes));
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 13 + i / 251 + 1);
+    std::vector<uint8_t> want(static_cast<size_t>((c.lines - 1) * destinationStride + bytes), 0xA5);
+    for (int l = 0; l < c.lines; ++l)
+      for (int64_t b = 0; b < bytes; ++b)
+        want[static_cast<size_t>(l * destinationStride + b)] = source[static_cast<size_t>(l * sourceStride + b)];
+    std::vector<uint8_t> got(want.size(), 0xA5);
+    TYRNResampleBufferFromBuffer(got.data(), c.type, size, c.width, c.lines, destinationStride, source.data(), c.type,
+                                 size, 0, 0, c.width, c.lines, sourceStride);
+    EXPECT_EQ(got, want) << "type " << c.type << ", " << c.width << " x " << c.lines << ", gaps " << c.sourceGap
+                         << " and " << c.destinationGap;
+  }
+}
+
 class TYRNResampleTileTest : public tiletest::TileTest {};
 
 // A 13 x 7 16-bit buffer of distinct values.
@@ -147,6 +182,31 @@ TEST_F(TYRNResampleTileTest, TileLayerReadsEqualBufferResampling) {
                                     c.width, c.height);
     EXPECT_EQ(got, want) << c.x << "," << c.y << " " << c.width << "x" << c.height << " -> " << c.outW << "x"
                          << c.outH;
+  }
+}
+
+TEST_F(TYRNResampleTileTest, UnscaledByteWindowsComeOutOfTheTilesAsWritten) {
+  // 77 x 23 bytes in tiles of 40 x 6: the last column and row of tiles are
+  // partial (37 and 5 wide), and the windows take pieces of tiles both
+  // wider and narrower than the 16 bytes that lines are moved in.
+  const int w = 77, h = 23;
+  std::vector<uint8_t> full(static_cast<size_t>(w * h));
+  for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<uint8_t>(i * 11 + 3);
+  TYRNTileLayer* layer = MakeLayer(w, h, 1, 40, 3, 0, "Layer", 6);
+  TYRNResampleTileLayerFromBuffer(layer, 0, 0, w, h, full.data(), TYRN_RESAMPLE_8U, 1, 0, 0, w, h, w, 0);
+  struct Case {
+    int x, y, width, height;
+  };
+  const Case cases[] = {{0, 0, 77, 23}, {3, 2, 70, 19}, {40, 18, 37, 5}, {39, 5, 2, 14}, {4, 0, 73, 1}, {0, 11, 40, 7}};
+  for (const Case& c : cases) {
+    const int64_t stride = c.width + 3;
+    std::vector<uint8_t> want(static_cast<size_t>((c.height - 1) * stride + c.width), 0x5A);
+    for (int l = 0; l < c.height; ++l)
+      std::memcpy(want.data() + l * stride, full.data() + (c.y + l) * w + c.x, static_cast<size_t>(c.width));
+    std::vector<uint8_t> got(want.size(), 0x5A);
+    TYRNResampleBufferFromTileLayer(got.data(), TYRN_RESAMPLE_8U, 1, c.width, c.height, stride, layer, c.x, c.y,
+                                    c.width, c.height);
+    EXPECT_EQ(got, want) << c.x << "," << c.y << " " << c.width << "x" << c.height;
   }
 }
 
