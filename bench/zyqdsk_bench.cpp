@@ -9,7 +9,8 @@
 // populated file (BM_DdRead; BM_DdReadStrip reads it in blocks of one
 // strip's bytes, the sequential reads' own transfer size) and writing the
 // same number of bytes to a new file (BM_DdWrite/0) or over a zero-filled
-// one (BM_DdWrite/1). Reads run warm (the file in the page cache) and cold
+// one (BM_DdWrite/1), and the same in blocks of one strip's bytes
+// (BM_DdWriteStrip). Reads run warm (the file in the page cache) and cold
 // (range(1) = 1: the file's pages dropped from the cache with
 // posix_fadvise before the pass, which needs no privilege).
 #include <benchmark/benchmark.h>
@@ -154,9 +155,11 @@ void BM_DdRead(benchmark::State& state) { DdReads(state, kDdBlock); }
 // so this is what the strips could cost at best.
 void BM_DdReadStrip(benchmark::State& state) { DdReads(state, static_cast<int64_t>(kStripBytes)); }
 
-void BM_DdWrite(benchmark::State& state) {
-  std::vector<uint8_t> block(kDdBlock);
-  Fill(block);
+// dd writing the same number of bytes to a new file (range 0) or over a
+// zero-filled one (1) in blocks of `block` bytes from one buffer.
+void DdWrites(benchmark::State& state, int64_t block) {
+  std::vector<uint8_t> buffer(static_cast<size_t>(block));
+  Fill(buffer);
   const std::string path = PathOf("dd", "out");
   for (auto _ : state) {
     state.PauseTiming();
@@ -164,13 +167,19 @@ void BM_DdWrite(benchmark::State& state) {
     if (state.range(0)) IDBClose(CreateEmpty(path, "BAND", true));
     state.ResumeTiming();
     int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-    for (int64_t done = 0; done < kBytes; done += kDdBlock)
-      if (write(fd, block.data(), static_cast<size_t>(std::min(kDdBlock, kBytes - done))) <= 0) std::abort();
+    for (int64_t done = 0; done < kBytes; done += block)
+      if (write(fd, buffer.data(), static_cast<size_t>(std::min(block, kBytes - done))) <= 0) std::abort();
     close(fd);
   }
   std::remove(path.c_str());
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
+
+void BM_DdWrite(benchmark::State& state) { DdWrites(state, kDdBlock); }
+
+// dd with the sequential writes' own transfer size: like the strips, its
+// block no longer stays in the processor's cache between writes.
+void BM_DdWriteStrip(benchmark::State& state) { DdWrites(state, static_cast<int64_t>(kStripBytes)); }
 
 void BM_SequentialWrite(benchmark::State& state) { TimedWrites(state, "seqw", kStripBytes, Strips); }
 void BM_SequentialRead(benchmark::State& state) { TimedReads(state, kStripBytes, Strips); }
@@ -196,6 +205,7 @@ void BM_Create(benchmark::State& state) {
 // Three runs each, reported as medians; writes first make their file.
 #define ZYQ_RUNS ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_DdWrite)->Arg(0)->Arg(1) ZYQ_RUNS;
+BENCHMARK(BM_DdWriteStrip)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_WindowedWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_DdRead)->Arg(0)->Arg(1) ZYQ_RUNS;
