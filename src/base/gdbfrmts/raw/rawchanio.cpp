@@ -88,6 +88,14 @@ constexpr int64_t kWriteGap = 8 * 1024;
 // Results from this size on are larger than a core's caches hold.
 constexpr int64_t kStreamedResult = 4 << 20;
 
+// One core cannot weave or copy as fast as memory moves the bytes: results
+// of a megabyte or more (large strips, and the windows a user reads one
+// after another) are woven or copied from the file's view in this many
+// parts side by side. Smaller ones take less time than handing a part to
+// another thread.
+constexpr int kWeaveParts = 2;
+constexpr int64_t kWovenInParts = 1 << 20;
+
 // Reads `count` bytes at `offset` into `to`; what lies past the end of the
 // file reads as zeros.
 void ReadZeroFilled(FILE* fp, uint8_t* to, int64_t offset, int64_t count) {
@@ -95,7 +103,6 @@ void ReadZeroFilled(FILE* fp, uint8_t* to, int64_t offset, int64_t count) {
   if (got < count) std::memset(to + std::max<int64_t>(got, 0), 0, static_cast<size_t>(count - std::max<int64_t>(got, 0)));
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
 // Rows copied straight from the file's view into the caller's buffer: plain
 // data only, since a fault on the view leaves the copy by a jump.
 struct ViewRows {
@@ -103,6 +110,14 @@ struct ViewRows {
   int64_t at, rowBytes, lineOffset, rows;
 };
 
+// Copies the `part`-th of `parts` runs of consecutive rows.
+void CopyRowsFromView(void* context, const uint8_t* view, int part, int parts) {
+  const ViewRows& v = *static_cast<const ViewRows*>(context);
+  for (int64_t j = v.rows * part / parts; j < v.rows * (part + 1) / parts; ++j)
+    std::memcpy(v.to + j * v.rowBytes, view + v.at + j * v.lineOffset, static_cast<size_t>(v.rowBytes));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
 // Copies the rows with streaming stores: a result larger than the caches
 // goes to memory without first reading the lines it replaces, which the
 // kernel's copy into the caller's buffer cannot avoid.
@@ -145,11 +160,19 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
   }
 #endif
   // Rows of a window's lines far apart in the file, one per line of the
-  // window, come in one spaced read. Rows closer together are long enough
-  // that a read of each costs little more than copying it.
+  // window, come in one spaced read; windows of a megabyte or more are
+  // copied from the view in parts side by side, and read so when the view
+  // refuses. Rows closer together are long enough that a read of each
+  // costs little more than copying it.
   const int64_t at = int64_t{yOffset} * lineOffset + start;
   if (lineOffset - rowBytes > kLineGap && bufferHeight == ySize && at >= 0 && at + (ySize - 1) * lineOffset >= 0) {
-    DKReadSpaced(fp, position, rowBytes, at + int64_t{xOffset} * pixelOffset, lineOffset, rowBytes, ySize);
+    const int64_t from = at + int64_t{xOffset} * pixelOffset;
+    if (rowBytes * ySize >= kWovenInParts && rowBytes * ySize < kStreamedResult) {
+      const int64_t length = (ySize - int64_t{1}) * lineOffset + rowBytes;
+      ViewRows rows{position, from, rowBytes, lineOffset, ySize};
+      if (DKTransformFromView(fp, &from, &length, 1, CopyRowsFromView, &rows, kWeaveParts)) return;
+    }
+    DKReadSpaced(fp, position, rowBytes, from, lineOffset, rowBytes, ySize);
     return;
   }
   for (int64_t j = 0; j < bufferHeight;) {
@@ -635,13 +658,6 @@ void WeaveFromView(void* context, const uint8_t* view, int part, int parts) {
     Weave(w.to + j * w.rowBytes, rows, w.channels, w.count, w.streamed);
   }
 }
-
-// One core cannot weave as fast as memory moves the bytes: results of a
-// megabyte or more (large strips, and the windows a user reads one after
-// another) are woven in this many parts side by side. Smaller ones take
-// less time than handing a part to another thread.
-constexpr int kWeaveParts = 2;
-constexpr int64_t kWovenInParts = 1 << 20;
 
 // Reads of separate byte channels: the channels' lines go through the
 // window buffer side by side and are woven together in one pass. Results

@@ -507,9 +507,12 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 20, 1110000, 500, 12, 1000, 6, {2, 3, 1}},   // ... and between its lines
       {"PIXEL", 20000, 20, -1, 100, 1, 300, 19, {1, 2, 3}},        // pixel rows far apart
       {"PIXEL", 20000, 20, 1083450, 1000, 15, 300, 5, {1, 2, 3}},  // ... the file ending in one
-      // Windows of a megabyte or more, woven in two halves of rows.
+      // Windows of a megabyte or more, woven or copied in two halves of rows.
       {"BAND", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}},
       {"BAND", 20001, 410, -1, 19001, 9, 1000, 401, {3, 1, 2}},  // an odd count of rows, the right edge
+      {"PIXEL", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}},
+      {"PIXEL", 20001, 410, -1, 19001, 9, 1000, 401, {1, 2, 3}},
+      {"PIXEL", 20000, 420, 18007500, 2000, 10, 1000, 400, {1, 2, 3}},  // the file ends in the second half
   };
   // Read from the file line by line, and copied from a view of it, large
   // results woven in parts side by side or, when no thread can be had, one
@@ -565,7 +568,8 @@ TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
     off_t at;
     int threads;
   } stripCuts[] = {{3800777, 2}, {3800777, 0}, {3400777, 2}},
-    windowCuts[] = {{22802500, 2}, {22802500, 0}, {18802500, 2}};
+    windowCuts[] = {{22802500, 2}, {22802500, 0}, {18802500, 2}},
+    pixelWindowCuts[] = {{18007500, 2}, {18007500, 0}, {6007500, 2}};
   // The view that faulted is dropped; a window's lines, read again from
   // the file, go through a view made at the new length.
   const struct {
@@ -573,7 +577,8 @@ TEST_F(RawChanIOTest, WovenReadsFollowTheFileUnderItsView) {
     const Cut* cuts;
     int viewAfterFault;
   } subjects[] = {{{"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}}, stripCuts, 0},
-                  {{"BAND", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}}, windowCuts, 1}};
+                  {{"BAND", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}}, windowCuts, 1},
+                  {{"PIXEL", 20000, 420, -1, 2000, 10, 1000, 400, {1, 2, 3}}, pixelWindowCuts, 1}};
   uint32_t seed = 23;
   for (const auto& subject : subjects) {
     const WindowCase& c = subject.c;
