@@ -208,11 +208,13 @@ long SetUpProjection(bool forward, int sys, int zone, const double* g, const Ear
   quick = GCTPQuickProjection();
   const long err = SetUpGCTP(forward, sys, zone, g, e);
   if (err != 0 || !gQuickFormulas) return err;
-  auto P = [&](int i) { return PackedToRadians(g[i]); };
   const double a = e.major, b = e.minor;
   if (sys == 1) GCTPQuickUTM(&quick, a, b, zone);
-  if (sys == 9) GCTPQuickTransverseMercator(&quick, a, b, g[2], P(4), P(5), g[6], g[7]);
-  if (sys == 4) GCTPQuickLambertConic(&quick, a, b, P(2), P(3), P(4), P(5), g[6], g[7]);
+  if (sys == 9)
+    GCTPQuickTransverseMercator(&quick, a, b, g[2], PackedToRadians(g[4]), PackedToRadians(g[5]), g[6], g[7]);
+  if (sys == 4)
+    GCTPQuickLambertConic(&quick, a, b, PackedToRadians(g[2]), PackedToRadians(g[3]), PackedToRadians(g[4]),
+                          PackedToRadians(g[5]), g[6], g[7]);
   return 0;
 }
 

@@ -8,6 +8,8 @@
 namespace {
 
 const double kHalfPi = 1.5707963267948966;
+// GCTP's degree, which differs from pi / 180 in the last digit.
+const double kGCTPDegree = 1.745329251994328e-2;
 // GCTP's convergence test for its latitude iterations.
 const double kConverged = 1e-10;
 // A Newton step this short leaves an error below 1e-18.
@@ -24,7 +26,7 @@ const double kFarFromMeridian = 0.5;
 // Near the poles the transverse Mercator's longitude divides by the cosine
 // of the footpoint latitude, which magnifies the last digits of GCTP's own
 // iteration; it answers footpoints beyond 80 degrees itself.
-const double kPolarFootpoint = 80 * 1.745329251994328e-2;
+const double kPolarFootpoint = 80 * kGCTPDegree;
 
 bool Suits(double es) { return es >= kLeastFlattening && es <= kMostFlattening; }
 
@@ -186,9 +188,7 @@ void GCTPQuickTransverseMercator(GCTPQuickProjection* p, double semiMajor, doubl
 }
 
 void GCTPQuickUTM(GCTPQuickProjection* p, double semiMajor, double semiMinor, long zone) {
-  // GCTP's degree, which differs from pi / 180 in the last digit.
-  const double degree = 1.745329251994328e-2;
-  GCTPQuickTransverseMercator(p, semiMajor, semiMinor, 0.9996, (6.0 * std::labs(zone) - 183) * degree,
+  GCTPQuickTransverseMercator(p, semiMajor, semiMinor, 0.9996, (6.0 * std::labs(zone) - 183) * kGCTPDegree,
                               0, 500000, zone < 0 ? 10000000 : 0);
 }
 

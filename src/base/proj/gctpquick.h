@@ -6,7 +6,8 @@
 // from their Fourier series and take one step of GCTP's own iteration (or a
 // Newton step on its own equation), where GCTP iterates from a rough start
 // with three sines, or a sine, a power and an arctangent, per step. The
-// results agree with GCTP's to well under a micrometre.
+// results lie within a few micrometres of GCTP's on the ground, which is
+// what GCTP's own iterations leave when they stop.
 //
 // A point the quick formulas are not sure of (near a pole, an iteration
 // that would not have stopped, a result that is no number) answers

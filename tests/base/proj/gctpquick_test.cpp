@@ -115,7 +115,9 @@ TEST(QuickProjections, AgreeWithGCTPOnTheGround) {
         }
       }
     }
-    if (c.kind != kLCC) EXPECT_EQ(answered[0], onMap) << c.name;
+    if (c.kind != kLCC) {
+      EXPECT_EQ(answered[0], onMap) << c.name;
+    }
     EXPECT_EQ(answered[1], onMap) << c.name;
   }
 }
