@@ -1,7 +1,10 @@
 // A thread kept for the process that runs one part of a caller's work
-// beside it: the disk layer's readers split a large rearranging copy in
-// two, and calls come one after another (a user reading windows in turn).
+// beside it: the disk layer's readers and the tile layers split a large
+// copy in two, and calls come one after another (a user reading windows
+// in turn).
 #pragma once
+
+#include <cstdint>
 
 // One part of a caller's work: `run(context)` does it.
 struct DKPart {
@@ -19,3 +22,25 @@ int DKPostPart(DKPart* part);
 // the part here when the helper has not begun it, or waits until the
 // helper has ended it.
 void DKFinishPart(DKPart* part);
+
+// The least bytes worth copying in two halves: below it, handing a half
+// over costs about what running it beside the caller saves.
+constexpr int64_t kDKHalvesFrom = int64_t{1} << 20;
+
+// Runs `half(0)` here and `half(1)` beside it on the helper, or both here
+// when the helper cannot take it; returns once both are done. The halves
+// must touch nothing the other writes.
+template <class Half>
+void DKRunInHalves(Half&& half) {
+  struct Call {
+    Half* half;
+    static void Run(void* context) { (*static_cast<Call*>(context)->half)(1); }
+  } call{&half};
+  DKPart part{&Call::Run, &call};
+  const bool posted = DKPostPart(&part) != 0;
+  half(0);
+  if (posted)
+    DKFinishPart(&part);
+  else
+    half(1);
+}

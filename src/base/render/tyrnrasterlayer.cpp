@@ -11,12 +11,14 @@
 #include "base/gdb/chaninfo.h"
 #include "base/gdb/chanio.h"
 #include "base/gdb/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
+#include "base/low/diskparts.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/render/rasterseams.h"
 #include "base/render/tyrnaffine.h"
 #include "base/render/tyrnevents.h"
@@ -32,7 +34,6 @@
 #include "base/render/tyrntileregion.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
-#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -504,23 +505,43 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
   }
   if (straight) straight->delivered = read;
   Debug("Fetch complete.  Copying to target tiles.\n");
+  // Every tile's buffer is had first (the region keeps them locked), so
+  // that a wide band can be copied into them in two halves side by side.
+  std::vector<uint8_t*> buffers;
+  buffers.reserve(wanted.size());
   for (TYRNTile* tile : wanted) {
-    DebugOver(2, "Copying to tile (%d, %d).\n", tile->GetRow(), tile->GetCol());
     const int tx = tile->GetCol() * tw, ty = tile->GetRow() * th;
     const int cw = std::min(tw, x1 - tx), ch = std::min(th, y1 - ty);
     // A whole tile of samples (bit tiles keep padding bits) is stored over
     // every byte of the buffer, which need not be cleared first.
     const bool whole = read && cw == tw && ch == th && tileType != TYRN_RESAMPLE_BIT &&
                        bufferType != TYRN_RESAMPLE_BIT;
-    uint8_t* data = whole ? tile->GetDataRefToOverwrite() : tile->GetDataRef();
-    for (int p = 0; read && data && cw > 0 && p < pieceCount; ++p) {
-      const int top = std::max(ty, pieces[p].top), bottom = std::min(ty + ch, pieces[p].bottom);
-      if (bottom <= top) continue;
-      TYRNResampleBufferFromBuffer(data + int64_t{top - ty} * tw * tileUnits, tileType, static_cast<int>(tileUnits),
-                                   cw, bottom - top, tw * tileUnits,
-                                   pieces[p].lines + ((int64_t{top} - pieces[p].top) * ww + (tx - x0)) * cell,
-                                   bufferType, static_cast<int>(cell), 0, 0, cw, bottom - top, ww * cell);
+    buffers.push_back(whole ? tile->GetDataRefToOverwrite() : tile->GetDataRef());
+  }
+  const auto copy = [&](size_t begin, size_t end) {
+    for (size_t t = begin; t < end; ++t) {
+      const TYRNTile* tile = wanted[t];
+      uint8_t* data = buffers[t];
+      const int tx = tile->GetCol() * tw, ty = tile->GetRow() * th;
+      const int cw = std::min(tw, x1 - tx), ch = std::min(th, y1 - ty);
+      for (int p = 0; read && data && cw > 0 && p < pieceCount; ++p) {
+        const int top = std::max(ty, pieces[p].top), bottom = std::min(ty + ch, pieces[p].bottom);
+        if (bottom <= top) continue;
+        TYRNResampleBufferFromBuffer(data + int64_t{top - ty} * tw * tileUnits, tileType, static_cast<int>(tileUnits),
+                                     cw, bottom - top, tw * tileUnits,
+                                     pieces[p].lines + ((int64_t{top} - pieces[p].top) * ww + (tx - x0)) * cell,
+                                     bufferType, static_cast<int>(cell), 0, 0, cw, bottom - top, ww * cell);
+      }
     }
+  };
+  // Each tile has a buffer of its own: the halves never share a byte.
+  if (read && wanted.size() > 1 && int64_t{ww} * wh * cell >= kDKHalvesFrom) {
+    const size_t middle = wanted.size() / 2;
+    DKRunInHalves([&](int half) { half == 0 ? copy(0, middle) : copy(middle, wanted.size()); });
+  } else {
+    copy(0, wanted.size());
+  }
+  for (TYRNTile* tile : wanted) {
     tile->SetMaskByBGValue(0);
     tile->SetValid(1);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/low/debug.h"
+#include "base/low/diskparts.h"
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnprogress.h"
 #include "base/render/tyrntile.h"
@@ -409,21 +410,45 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
     // The whole tile row of the band in one request.
     const int64_t line = ty.Position(j);
     TYRNTileRegion* region = RequestWindow(layer, tx.Front(), line, tx.Back(), line);
+    // The band's tiles are all had and locked before any is copied, so
+    // that a wide band can be copied in two halves side by side.
+    struct Copy {
+      TYRNTile* tile;
+      const uint8_t* data;
+      int k, k1;
+    };
+    std::vector<Copy> copies;
     int k = 0;
     while (k < destinationWidth) {
       int64_t column = 0;
       const int k1 = RunEnd(tx, k, destinationWidth, tw, &column);
-      if (TYRNTile* tile = LockedTile(layer, column, row)) {
-        if (const uint8_t* data = tile->GetDataRef()) {
-          const int64_t from = (tx.Position(k) - column * tw) * shape.pixel + (ty.Position(j) - row * th) * shape.line;
-          RunKernel(destinationType, out, k * int64_t{destinationPixelStride} + j * destinationLineStride,
-                    destinationPixelStride, k1 - k, j1 - j, destinationLineStride, sourceType, data, from,
-                    AxisOf(sx, shape.pixel, tx.Accumulator(k)), AxisOf(sy, shape.line, ty.Accumulator(j)));
-        }
-        tile->DecLockCount();
-      }
+      if (TYRNTile* tile = LockedTile(layer, column, row)) copies.push_back({tile, tile->GetDataRef(), k, k1});
       k = k1;
     }
+    const auto run = [&](size_t begin, size_t end) {
+      for (size_t c = begin; c < end; ++c) {
+        const Copy& copy = copies[c];
+        if (!copy.data) continue;
+        const int64_t column = copy.tile->GetCol();
+        const int64_t from =
+            (tx.Position(copy.k) - column * tw) * shape.pixel + (ty.Position(j) - row * th) * shape.line;
+        RunKernel(destinationType, out, copy.k * int64_t{destinationPixelStride} + j * destinationLineStride,
+                  destinationPixelStride, copy.k1 - copy.k, j1 - j, destinationLineStride, sourceType, copy.data, from,
+                  AxisOf(sx, shape.pixel, tx.Accumulator(copy.k)), AxisOf(sy, shape.line, ty.Accumulator(j)));
+      }
+    };
+    const int64_t bytes = int64_t{destinationWidth} * (j1 - j) * TYRNResampleSampleUnits(destinationType);
+    // Bits of neighbouring tiles can share a byte, and lines closer than a
+    // line's samples share samples: those stay in one run.
+    const bool apart = destinationType != TYRN_RESAMPLE_BIT &&
+                       destinationLineStride >= int64_t{destinationWidth} * destinationPixelStride;
+    if (copies.size() > 1 && bytes >= kDKHalvesFrom && apart) {
+      const size_t middle = copies.size() / 2;
+      DKRunInHalves([&](int half) { half == 0 ? run(0, middle) : run(middle, copies.size()); });
+    } else {
+      run(0, copies.size());
+    }
+    for (const Copy& copy : copies) copy.tile->DecLockCount();
     Release(region);
     j = j1;
   }

@@ -245,3 +245,34 @@ TEST_F(TYRNChanIOTest, StripReadsMatchTheGeneralTileTransfer) {
     }
   }
 }
+
+// Bands of a megabyte or more are copied into and out of their tiles in two
+// halves side by side: every byte still lands where the single run puts it,
+// for bands read straight into the caller's rows and bands served from
+// tiles already made, at the channel's ragged right and bottom edges too.
+TEST_F(TYRNChanIOTest, WideBandsCopiedInHalvesKeepEveryByte) {
+  const int width = 9001, height = 300, channel = 1;
+  auto value = [](int, int x, int y) { return double((x * 7 + y * 13 + x / 251) % 256); };
+  FILE* fp = Open(width, height, {1}, true, value);
+  TYRNTileLayer* tiles = Layer(fp, channel)->GetTileLayerRef(128, 128);
+  tiles->SetValue(0, 0, value(1, 0, 0));
+  tiles->SetValue(width - 1, height - 1, value(1, width - 1, height - 1));
+  auto expect = [&](const std::vector<uint8_t>& bytes, int y, int h, const char* what) {
+    int wrong = 0;
+    for (int l = 0; l < h; ++l)
+      for (int x = 0; x < width; ++x)
+        wrong += bytes[static_cast<size_t>(l) * width + x] != static_cast<uint8_t>(value(1, x, y + l));
+    EXPECT_EQ(wrong, 0) << what;
+  };
+  // The first read fills the tiles of its bands from the caller's rows, the
+  // second takes the bands' tiles as they are.
+  for (const char* what : {"filled", "from tiles"}) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height, 0xEE);
+    GDBByteChanIO(fp, 0, 0, 0, width, height, bytes.data(), width, height, 1, &channel);
+    expect(bytes, 0, height, what);
+    std::fill(bytes.begin(), bytes.end(), 0xEE);
+    TYRNResampleBufferFromTileLayer(bytes.data(), TYRN_RESAMPLE_8U, 1, width, height, width, tiles, 0, 0, width,
+                                    height);
+    expect(bytes, 0, height, what);
+  }
+}
