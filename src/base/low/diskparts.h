@@ -4,6 +4,9 @@
 // in turn).
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // One part of a caller's work: `run(context)` does it.
@@ -23,24 +26,29 @@ int DKPostPart(DKPart* part);
 // helper has ended it.
 void DKFinishPart(DKPart* part);
 
-// The least bytes worth copying in two halves: below it, handing a half
-// over costs about what running it beside the caller saves.
-constexpr int64_t kDKHalvesFrom = int64_t{1} << 20;
+// The least bytes worth sharing a copy with the helper: below it, handing
+// work over costs about what running it beside the caller saves.
+constexpr int64_t kDKSharedFrom = int64_t{1} << 20;
 
-// Runs `half(0)` here and `half(1)` beside it on the helper, or both here
-// when the helper cannot take it; returns once both are done. The halves
-// must touch nothing the other writes.
-template <class Half>
-void DKRunInHalves(Half&& half) {
-  struct Call {
-    Half* half;
-    static void Run(void* context) { (*static_cast<Call*>(context)->half)(1); }
-  } call{&half};
-  DKPart part{&Call::Run, &call};
-  const bool posted = DKPostPart(&part) != 0;
-  half(0);
-  if (posted)
-    DKFinishPart(&part);
-  else
-    half(1);
+// Runs `run(begin, end)` over [0, count) in runs of `step`, taken in turn
+// by this thread and the helper (when it can take part), and returns once
+// all are done. Each side takes the next run when it ends one, so that a
+// helper that wakes late takes less. Runs must not write what another
+// run reads or writes.
+template <class Run>
+void DKRunShared(size_t count, size_t step, const Run& run) {
+  struct Shared {
+    const Run* run;
+    size_t count, step;
+    std::atomic<size_t> next{0};
+    void Take() {
+      for (size_t begin; (begin = next.fetch_add(step, std::memory_order_relaxed)) < count;)
+        (*run)(begin, std::min(count, begin + step));
+    }
+    static void Help(void* context) { static_cast<Shared*>(context)->Take(); }
+  } shared{&run, count, std::max<size_t>(step, 1)};
+  DKPart part{&Shared::Help, &shared};
+  const bool posted = count > shared.step && DKPostPart(&part) != 0;
+  shared.Take();
+  if (posted) DKFinishPart(&part);
 }

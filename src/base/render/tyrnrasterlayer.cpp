@@ -40,6 +40,10 @@ namespace {
 const int kDefaultTileSize = 127;
 const double kNoNoData = 1e300;
 
+// Tiles of a wide band that one thread copies before it takes more: small
+// enough that a helper that starts late still takes its share.
+const size_t kSharedTiles = 8;
+
 TYRNRasterServiceHooks gRasterServices = {};
 
 bool NearOne(double scale) { return std::fabs(scale - 1.0) < 1e-9; }
@@ -506,7 +510,7 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
   if (straight) straight->delivered = read;
   Debug("Fetch complete.  Copying to target tiles.\n");
   // Every tile's buffer is had first (the region keeps them locked), so
-  // that a wide band can be copied into them in two halves side by side.
+  // that a wide band can be copied into them by two threads side by side.
   std::vector<uint8_t*> buffers;
   buffers.reserve(wanted.size());
   for (TYRNTile* tile : wanted) {
@@ -534,10 +538,9 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
       }
     }
   };
-  // Each tile has a buffer of its own: the halves never share a byte.
-  if (read && wanted.size() > 1 && int64_t{ww} * wh * cell >= kDKHalvesFrom) {
-    const size_t middle = wanted.size() / 2;
-    DKRunInHalves([&](int half) { half == 0 ? copy(0, middle) : copy(middle, wanted.size()); });
+  // Each tile has a buffer of its own: the runs never share a byte.
+  if (read && int64_t{ww} * wh * cell >= kDKSharedFrom) {
+    DKRunShared(wanted.size(), kSharedTiles, copy);
   } else {
     copy(0, wanted.size());
   }

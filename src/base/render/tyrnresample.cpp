@@ -105,6 +105,10 @@ typedef void (*Kernel)(uint8_t* destination, int64_t pixelStride, int count, int
 // line. Tile fills and strip reads move millions of such short lines.
 const size_t kPiece = 16;
 
+// Tiles of a wide band that one thread copies before it takes more: small
+// enough that a helper that starts late still takes its share.
+const size_t kSharedTiles = 8;
+
 void CopyLines(uint8_t* destination, int64_t destinationStride, const uint8_t* source, int64_t sourceStride,
                size_t bytes, int lines) {
   const size_t last = bytes - kPiece;
@@ -411,7 +415,7 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
     const int64_t line = ty.Position(j);
     TYRNTileRegion* region = RequestWindow(layer, tx.Front(), line, tx.Back(), line);
     // The band's tiles are all had and locked before any is copied, so
-    // that a wide band can be copied in two halves side by side.
+    // that a wide band can be copied by two threads side by side.
     struct Copy {
       TYRNTile* tile;
       const uint8_t* data;
@@ -442,9 +446,8 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
     // line's samples share samples: those stay in one run.
     const bool apart = destinationType != TYRN_RESAMPLE_BIT &&
                        destinationLineStride >= int64_t{destinationWidth} * destinationPixelStride;
-    if (copies.size() > 1 && bytes >= kDKHalvesFrom && apart) {
-      const size_t middle = copies.size() / 2;
-      DKRunInHalves([&](int half) { half == 0 ? run(0, middle) : run(middle, copies.size()); });
+    if (bytes >= kDKSharedFrom && apart) {
+      DKRunShared(copies.size(), kSharedTiles, run);
     } else {
       run(0, copies.size());
     }

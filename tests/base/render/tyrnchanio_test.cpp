@@ -246,11 +246,11 @@ TEST_F(TYRNChanIOTest, StripReadsMatchTheGeneralTileTransfer) {
   }
 }
 
-// Bands of a megabyte or more are copied into and out of their tiles in two
-// halves side by side: every byte still lands where the single run puts it,
+// Bands of a megabyte or more are copied into and out of their tiles by two
+// threads side by side: every byte still lands where one thread puts it,
 // for bands read straight into the caller's rows and bands served from
 // tiles already made, at the channel's ragged right and bottom edges too.
-TEST_F(TYRNChanIOTest, WideBandsCopiedInHalvesKeepEveryByte) {
+TEST_F(TYRNChanIOTest, WideBandsCopiedByTwoThreadsKeepEveryByte) {
   const int width = 9001, height = 300, channel = 1;
   auto value = [](int, int x, int y) { return double((x * 7 + y * 13 + x / 251) % 256); };
   FILE* fp = Open(width, height, {1}, true, value);
