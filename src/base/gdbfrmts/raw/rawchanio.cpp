@@ -942,16 +942,16 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
   // of a megabyte or so per channel make that small while the split rows
   // still stay in the shared cache. Large results written straight from
   // the split are split on a second thread, one piece ahead of the writes
-  // here, so that the split and the kernel's copy overlap; their pieces are
-  // half that size, since the first piece of each call is split before
-  // any write can start and two pieces are in the cache at once. Where the
+  // here, so that the split and the kernel's copy overlap; two pieces are
+  // then in the shared cache at once, which still holds them, and halving
+  // the pieces for it cost more in transfers than it saved. Where the
   // rows lie back to back in the file, the second thread also writes the
   // pieces it splits, every other one (SplitAndSend). Only the shuffles of
   // two to four channels run there: the general move checks its
   // arguments, and an error must not be raised off this thread.
   const bool direct = DirectRows(xSize, l);
   const bool ahead = direct && listLength <= 4 && int64_t{xSize} * ySize * listLength >= kStreamedResult;
-  const int64_t splitBytes = ahead ? 3 << 19 : direct ? 3 << 20 : 256 << 10;
+  const int64_t splitBytes = direct ? 3 << 20 : 256 << 10;
   const int64_t lines = std::max<int64_t>(1, splitBytes / (int64_t{xSize} * listLength));
   const int64_t rowBytes = int64_t{bufferWidth} * listLength;
   const int64_t pieces = (ySize + lines - 1) / lines;
