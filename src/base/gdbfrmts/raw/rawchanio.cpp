@@ -20,6 +20,7 @@
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/diskfile.h"
+#include "base/low/diskparts.h"
 #include "base/low/imperror.h"
 #include "base/low/pollpause.h"
 #include "base/raster/pixelmove.h"
@@ -89,12 +90,10 @@ constexpr int64_t kWriteGap = 8 * 1024;
 constexpr int64_t kStreamedResult = 4 << 20;
 
 // One core cannot weave or copy as fast as memory moves the bytes: results
-// of a megabyte or more (large strips, and the windows a user reads one
-// after another) are woven or copied from the file's view in this many
-// parts side by side. Smaller ones take less time than handing a part to
-// another thread.
+// of kDKSharedFrom bytes or more (large strips, and the windows a user
+// reads one after another) are woven or copied from the file's view in
+// this many parts side by side.
 constexpr int kWeaveParts = 2;
-constexpr int64_t kWovenInParts = 1 << 20;
 
 // Reads `count` bytes at `offset` into `to`; what lies past the end of the
 // file reads as zeros.
@@ -167,7 +166,7 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
   const int64_t at = int64_t{yOffset} * lineOffset + start;
   if (lineOffset - rowBytes > kLineGap && bufferHeight == ySize && at >= 0 && at + (ySize - 1) * lineOffset >= 0) {
     const int64_t from = at + int64_t{xOffset} * pixelOffset;
-    if (rowBytes * ySize >= kWovenInParts && rowBytes * ySize < kStreamedResult) {
+    if (rowBytes * ySize >= kDKSharedFrom && rowBytes * ySize < kStreamedResult) {
       const int64_t length = (ySize - int64_t{1}) * lineOffset + rowBytes;
       ViewRows rows{position, from, rowBytes, lineOffset, ySize};
       if (DKTransformFromView(fp, &from, &length, 1, CopyRowsFromView, &rows, kWeaveParts)) return;
@@ -682,7 +681,7 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
   if (streamed || !severalLines) {
     std::vector<int64_t> at(starts.size()), lengths(starts.size(), (ySize - int64_t{1}) * l + span);
     for (size_t i = 0; i < starts.size(); ++i) at[i] = starts[i] + yOffset * l + xOffset;
-    const int parts = rowBytes * bufferHeight >= kWovenInParts ? kWeaveParts : 1;
+    const int parts = rowBytes * bufferHeight >= kDKSharedFrom ? kWeaveParts : 1;
     std::vector<const uint8_t*> partRows(static_cast<size_t>(listLength * parts));
     ViewWeave weave{position, rowBytes, at.data(), partRows.data(), listLength, l, xSize, ySize, streamed};
     if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave, parts)) return true;
