@@ -18,7 +18,7 @@ struct CursorEvent {
   double RasterX, RasterY, MapX, MapY;
   int GetCode() const { return code; }
 };
-struct CursorLog : EventLog {
+struct CursorLog : ModelEventLog {
   std::vector<CursorEvent> events;
   void Seen(XOMEvent* event) override {
     if (auto* m = dynamic_cast<TKVMouseButtonEvent*>(event))
@@ -54,7 +54,7 @@ TEST_F(CursorTest, ThePaperBoundsThePositionAndOnlyAChangeIsAnnounced) {
     EXPECT_EQ(x == c.x && y == c.y, c.accepted == 1) << c.x << ", " << c.y;
   }
 
-  EventLog own, onApp;
+  ModelEventLog own, onApp;
   own.Watch(cursor, JCursorPositionChangedEvent::Code);
   onApp.Watch(app, JCursorPositionChangedEvent::Code);
   cursor->SetPosition(50, 60);
@@ -159,7 +159,7 @@ TEST_F(CursorTest, ThePointerMovesTheCursorOnReleaseOrWhileTracking) {
 
 TEST_F(CursorTest, TheActiveViewsMotionIsRepeatedOnTheApplication) {
   TYRNWUXView* view = NewView(NewMap(400, 400));
-  EventLog onApp;
+  ModelEventLog onApp;
   onApp.Watch(app, CURMouseButtonMotionEvent::Code);
   view->GetCursor()->SendEvent(new CURMouseButtonMotionEvent);
   Pump();

@@ -22,14 +22,6 @@
 #include "tile_testutil.h"
 #include "warp_testutil.h"
 
-// Reads what the warper keeps to itself.
-struct TYRNRasterWarperProbe {
-  static TYRNWarpCopyRoutine Copy(const TYRNRasterWarper* w) { return w->copyRoutine; }
-  static TYRNWarpResampleRoutine Resample(const TYRNRasterWarper* w) { return w->resampleRoutine; }
-  static int Additional(const TYRNRasterWarper* w) { return w->additionalOutputLayers.GetCount(); }
-  static int OffsetX(const TYRNRasterWarper* w) { return w->nA1; }
-  static int OffsetY(const TYRNRasterWarper* w) { return w->nB1; }
-};
 using Probe = TYRNRasterWarperProbe;
 
 namespace {

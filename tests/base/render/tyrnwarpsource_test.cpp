@@ -29,12 +29,6 @@
 
 using namespace warptest;
 
-struct TYRNRasterWarperProbe {
-  static int Appropriate(TYRNGeoref* level, TYRNGeoref* output) {
-    return TYRNRasterWarper::IsOverviewAppropriate(level, output);
-  }
-};
-
 namespace {
 
 // The source's pixels are 10 map units; an output `reduction` times

@@ -10,7 +10,20 @@
 #include "base/render/tyrngeoref.h"
 #include "base/render/tyrnmathmodel.h"
 #include "base/render/tyrnregistry.h"
+#include "base/render/tyrnwarper.h"
 #include "raster_testutil.h"
+
+// Reads what the warper keeps to itself (the warper names it its friend).
+struct TYRNRasterWarperProbe {
+  static TYRNWarpCopyRoutine Copy(const TYRNRasterWarper* w) { return w->copyRoutine; }
+  static TYRNWarpResampleRoutine Resample(const TYRNRasterWarper* w) { return w->resampleRoutine; }
+  static int Additional(const TYRNRasterWarper* w) { return w->additionalOutputLayers.GetCount(); }
+  static int OffsetX(const TYRNRasterWarper* w) { return w->nA1; }
+  static int OffsetY(const TYRNRasterWarper* w) { return w->nB1; }
+  static int Appropriate(TYRNGeoref* level, TYRNGeoref* output) {
+    return TYRNRasterWarper::IsOverviewAppropriate(level, output);
+  }
+};
 
 namespace warptest {
 

@@ -9,12 +9,12 @@
 // Counts the events of the codes sent on the objects it watches, delivered
 // at once or later by the dispatcher. A log that keeps more of an event
 // overrides Seen.
-struct EventLog {
+struct ModelEventLog {
   std::vector<int> codes;
-  virtual ~EventLog() = default;
+  virtual ~ModelEventLog() = default;
   virtual void Seen(XOMEvent*) {}
   static void CB(XOMEvent* event) {
-    auto* log = static_cast<EventLog*>(event->GetUserData());
+    auto* log = static_cast<ModelEventLog*>(event->GetUserData());
     log->codes.push_back(event->GetCode());
     log->Seen(event);
   }

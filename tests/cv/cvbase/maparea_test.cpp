@@ -29,7 +29,7 @@ char gProgram[] = "brisel";
 char* gArgv[] = {gProgram, nullptr};
 
 // Also keeps the shifts of the anchor moves.
-struct AreaEventLog : EventLog {
+struct AreaEventLog : ModelEventLog {
   std::vector<double> moves;
   void Seen(XOMEvent* event) override {
     if (event->GetCode() != ANCMovedEvent::Code) return;

@@ -201,7 +201,7 @@ TEST_F(MapBitmapLayerTest, UndoReplaysTheBitmapBurnsAndRestoresTheLayersFields) 
   layer->SetBitmapDescription("Before");
   void* state = layer->SaveState();
   layer->SetBitmapDescription("After");
-  EventLog log;
+  ModelEventLog log;
   log.Watch(layer, VLYRRestoreStateEvent::Code);
   void* redo = layer->RestoreState(state, 1, 1);
   TYRNSetMapBitmapLayerSeams(nullptr);

@@ -92,7 +92,7 @@ TEST(MapLayerTest, LayersAreNumberedFromOneAndStartWithTheirDefaults) {
 
 TEST(MapLayerTest, PriorityOutsideTheRangeIsRefusedSilently) {
   TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
-  EventLog events;
+  ModelEventLog events;
   events.Watch(layer.get(), JPriorityChangedEvent::Code);
   struct Case {
     int value;
@@ -110,7 +110,7 @@ TEST(MapLayerTest, PriorityOutsideTheRangeIsRefusedSilently) {
 TEST(MapLayerTest, DescriptionEqualButForCaseSendsNothingAndNullEmpties) {
   TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
   layer->SetDescription("Roads");
-  EventLog events;
+  ModelEventLog events;
   events.Watch(layer.get(), JDescriptionChangedEvent::Code);
   layer->SetDescription("ROADS");
   EXPECT_STREQ(layer->GetDescription(), "Roads");
@@ -126,7 +126,7 @@ TEST(MapLayerTest, ABurstOfPropertyChangesReachesTheMapOnce) {
   ASSERT_NE(area, nullptr);
   auto* layer = new KindLayer(area);
   Pump();
-  EventLog events;
+  ModelEventLog events;
   events.Watch(map.get(), JMapChangedEvent::Code);
   layer->SetWritable(0);
   layer->SetUserVisible(0);
@@ -214,7 +214,7 @@ TEST(MapLayerTest, UndoReadsTheSavedTreeBackAndBalancesTheAccount) {
   const int64_t startUsed = manager->GetMemUsed();
   {
     TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
-    EventLog events;
+    ModelEventLog events;
     events.Watch(layer.get(), JUndoChangedEvent::Code);
     manager->StartNewUndoStep("@Test:Layer");
     layer->UndoMark();
@@ -233,7 +233,7 @@ TEST(MapLayerTest, UndoReadsTheSavedTreeBackAndBalancesTheAccount) {
 
 TEST(MapLayerTest, PoolIndexChangesDropTheCustomColour) {
   TYRNOwned<KindLayer> layer(new KindLayer(nullptr));
-  EventLog events;
+  ModelEventLog events;
   events.Watch(layer.get(), VLYRColorChangedEvent::Code);
   layer->SetColorPoolIndex(2, 0, 1);
   EXPECT_EQ(events.codes.size(), 1u);

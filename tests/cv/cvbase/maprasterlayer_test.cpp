@@ -137,7 +137,7 @@ TEST_F(MapRasterLayerTest, ConstructionGivesTheRedSetupAndTheSelectionHighlight)
 
 TEST_F(MapRasterLayerTest, WithoutAJoinedTableALayerIsNeverSelectable) {
   auto* layer = Bound(1, false);
-  EventLog events;
+  ModelEventLog events;
   events.Watch(layer, VLYRSelectableChangedEvent::Code);
   EXPECT_EQ(layer->WatchSelection(1), 0);
   layer->SetSelectable(1);
@@ -147,7 +147,7 @@ TEST_F(MapRasterLayerTest, WithoutAJoinedTableALayerIsNeverSelectable) {
 
 TEST_F(MapRasterLayerTest, OpacityMakesAndDropsTheBlend) {
   auto* layer = Bound(1, true);
-  EventLog events;
+  ModelEventLog events;
   events.Watch(layer, LYROpacityChangedEvent::Code);
   struct Case {
     double percent;
@@ -256,7 +256,7 @@ TEST_F(MapRasterLayerTest, ClearingTheNoDataColourSignalsOnlyAChangedVisibility)
   EXPECT_EQ(noData->GetNoDataValue(), 7.0);
   EXPECT_TRUE(setup->GetNoDataTransparency()->IsTransparent(static_cast<unsigned char>(7)));
 
-  EventLog events;
+  ModelEventLog events;
   events.Watch(layer, LYRNoDataValueChangedEvent::Code);
   EXPECT_EQ(layer->SetNoDataColor(nullptr, 0), 0);
   EXPECT_EQ(events.Count(LYRNoDataValueChangedEvent::Code), 0);
@@ -272,7 +272,7 @@ TEST_F(MapRasterLayerTest, ClearingTheNoDataColourSignalsOnlyAChangedVisibility)
 
 TEST_F(MapRasterLayerTest, TransparencyRangesGoToTheSetupOfEachSource) {
   auto* layer = Bound(1, false);
-  EventLog events;
+  ModelEventLog events;
   events.Watch(layer, LYRTransparencyChangedEvent::Code);
   char text[] = "7,0:3";
   char* ranges[] = {text, nullptr};

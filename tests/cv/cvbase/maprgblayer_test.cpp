@@ -207,7 +207,7 @@ TEST_F(MapRGBLayerTest, TheChannelsGiveAGreyOrColourLayerNamedAfterThemAndTheirF
 TEST_F(MapRGBLayerTest, TheFirstEnsureBuildsTheTablesAndLaterOnesOnlyApplyAChangedRequest) {
   const int id = OpenImage("rgb.zyq");
   TYRNMapRGBLayer* rgb = InMap(new TYRNMapRGBLayer(Channel(id, 1), Channel(id, 2), Channel(id, 3), 2));
-  EventLog log;
+  ModelEventLog log;
   log.Watch(map, JEnhancementMapChangeEvent::Code);
   EXPECT_EQ(rgb->EnsureEnhancement(), 1);
   EXPECT_EQ(rgb->GetAppliedEnhancement(), 2);
@@ -253,7 +253,7 @@ TEST_F(MapRGBLayerTest, KindSixChangesNothingAndAGreenOnlyStretchLeavesRedAndBlu
   rgb->ApplyEnhancement(&linear, 0, nullptr);
   TYRNObject* tables[3] = {Bound(rgb, "RedLUT"), Bound(rgb, "GreenLUT"), Bound(rgb, "BlueLUT")};
   const std::vector<double> red = Curve(tables[0]), green = Curve(tables[1]), blue = Curve(tables[2]);
-  EventLog log;
+  ModelEventLog log;
   log.Watch(map, JEnhancementMapChangeEvent::Code);
 
   TYRNEnhancement hold(TYRN_ENHANCE_HOLD, nullptr, 0.02, 1, 1, 1);
@@ -444,7 +444,7 @@ TEST_F(MapRGBLayerTest, ANewResamplingMethodIsAnnouncedOnce) {
   TYRNOwned<TYRNMapRGBLayer> rgb(new TYRNMapRGBLayer(Channel(id, 1), Channel(id, 2), Channel(id, 3), -1));
   EXPECT_EQ(rgb->GetResampleMethod(), TKVAppPreferences::GetResampleMethod());
   const int other = rgb->GetResampleMethod() == 3 ? 2 : 3;
-  EventLog log;
+  ModelEventLog log;
   log.Watch(rgb.get(), LYRPropertiesChangedEvent::Code);
   log.Watch(rgb.get(), LYRResamplingMethodChangedEvent::Code);
   rgb->SetResampleMethod(other);
@@ -463,7 +463,7 @@ TEST_F(MapRGBLayerTest, ANewResamplingMethodIsAnnouncedOnce) {
 TEST_F(MapRGBLayerTest, UndoneStatesAreAnnouncedAndTablesOwnedElsewhereForgetTheLayer) {
   const int id = OpenImage("rgb.zyq");
   auto* rgb = new TYRNMapRGBLayer(Channel(id, 1), Channel(id, 2), Channel(id, 3), -1);
-  EventLog log;
+  ModelEventLog log;
   log.Watch(rgb, VLYRRestoreStateEvent::Code);
   void* state = rgb->SaveState();
   // The replayed state goes with its step: the caller keeps the one made

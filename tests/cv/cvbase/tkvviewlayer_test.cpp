@@ -255,7 +255,7 @@ TEST_F(ViewLayerTest, MapChangesRebuildOnlyWhenTheQueueChanges) {
   TYRNTKVViewLayer* view = View();
   view->CreateRenderingChain();
   Pump();
-  EventLog log;
+  ModelEventLog log;
   log.Watch(view, JViewLayerModifiedEvent::Code);
   struct Step {
     const char* what;
@@ -310,7 +310,7 @@ TEST_F(ViewLayerTest, AnUnchangedPaperKeepsTheChain) {
 }
 
 // Refreshes of the view the map's objects ask for, as the view sends them.
-struct RefreshLog : EventLog {
+struct RefreshLog : ModelEventLog {
   std::vector<XOMRect> rects;
   void Seen(XOMEvent* event) override { rects.push_back(static_cast<XOMRectEvent*>(event)->rect); }
 };

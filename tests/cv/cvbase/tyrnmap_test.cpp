@@ -58,7 +58,7 @@ const TKVAppLinks kAppLinks = [] {
 }();
 
 // Also keeps the ids of the removed areas.
-struct MapEventLog : EventLog {
+struct MapEventLog : ModelEventLog {
   std::vector<int32_t> areaIds;
   void Seen(XOMEvent* event) override {
     if (event->GetCode() == MAPAreaRemovedEvent::Code)

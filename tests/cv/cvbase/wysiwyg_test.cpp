@@ -102,7 +102,7 @@ TEST_F(WysiwygTest, OnlyRealChangesMarkTheSettingsChanged) {
 }
 
 TEST_F(WysiwygTest, NotifyReachesOnlyTheCurrentProjectAfterAChange) {
-  EventLog onCurrent, other;
+  ModelEventLog onCurrent, other;
   onCurrent.Watch(current, JWysiwygModifiedEvent::Code);
   TYRNOwned<TYRNProject> otherProject(new TYRNProject(nullptr, "Other"));
   other.Watch(otherProject.get(), JWysiwygModifiedEvent::Code);
