@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +18,7 @@ namespace {
 struct EventCase {
   int code;
   const char* name;
-  std::function<XOMEvent*()> make;
+  XOMEvent* (*make)();
 };
 
 // The event and its copy both carry the case's code and class name.

@@ -177,7 +177,7 @@ TEST_F(KeyPrompt, AWrongKeyIsRefusedWithoutShowingItAndAskedAgain) {
 }
 
 TEST_F(KeyPrompt, CancelOrCloseRaisesAnErrorIntoTheCallersTrap) {
-  const std::function<void()> ways[] = {
+  void (*const ways[])() = {
       [] { Press("EncryptKeyPromptW|CancelB"); },
       [] { Find("EncryptKeyPromptW")->SendEvent(new WUXCloseRequestEvent); },
   };

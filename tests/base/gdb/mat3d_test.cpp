@@ -15,7 +15,7 @@ GDBVertex V(double x, double y, double z = 0) { return {x, y, z}; }
 TEST(Mat3DTest, TransformsMapPoints) {
   struct Case {
     const char* what;
-    std::function<void(Mat3D&)> set;
+    void (*set)(Mat3D&);
     GDBVertex in, want;
   } cases[] = {
       {"translation keeps z and ignores dz", [](Mat3D& m) { m.AddTranslation(10, 5, 7); }, V(1, 1, 3), V(11, 6, 3)},

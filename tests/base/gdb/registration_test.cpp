@@ -111,7 +111,7 @@ TEST(RegistrationTest, BuiltDriversRegisterWithTheirCodesAndConditionalOnesStayA
 TEST(RegistrationTest, OracleSdsAndTitanRegisterOnlyWhenTheirSwitchesAreFound) {
   struct Case {
     const char* what;
-    std::function<void(const Installation&)> arrange;
+    void (*arrange)(const Installation&);
     std::vector<int> formats;
     bool registered;
   };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -26,7 +25,7 @@ static_assert(!std::is_copy_assignable_v<JVectorsDeletedEvent>);
 static_assert(!std::is_copy_assignable_v<JMapChangedEvent>);
 
 struct Kind {
-  std::function<XOMEvent*()> make;
+  XOMEvent* (*make)();
   const char* name;
   int code;
 };

@@ -53,7 +53,7 @@ TEST_F(GdiTest, EachCallSetsExactlyItsPixels) {
   const NWCOLORREF black = 0, grey = NW_RGB(128, 128, 128);
   struct Case {
     const char* name;
-    std::function<void(NWHDC)> draw;
+    void (*draw)(NWHDC);
     Pixels black;
   } cases[] = {
       {"LineTo leaves out its end",
