@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and nothing when
 # they are all present already. Uses sudo only when not run as root.
+# The test build links its programs with lld.
 # "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer;
 # PROJ's library and database are needed at build time only, to write the
 # installation's EPSG tables (tools/epsgtables); the benchmarks also compare
@@ -13,7 +14,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config make
+  g++ cmake ninja-build pkg-config make lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev libblas-dev
   libjpeg62-turbo-dev nettle-dev

@@ -1,0 +1,50 @@
+# How test and benchmark code is compiled in the sanitized test build.
+#
+# The library keeps -O1 -g under both sanitizers. Most of what the build
+# spends, though, goes on the tests' own code: each test file expands its
+# assertions into large bodies that nobody needs optimised, and each parses
+# GoogleTest's headers again. So, in the folder that calls zyq_test_code()
+# and below:
+# - test code is not optimised (-O0); it keeps its debug information and
+#   the sanitizers' checks, which -O0 leaves in place;
+# - programs are linked at fixed addresses (-no-pie): a test program holds
+#   the whole library, and every one of the thousands of processes that
+#   CTest starts would otherwise relocate a million pointers first;
+# - they are linked by lld where it is installed, on one thread each, since
+#   the build runs links side by side already: a third of the CPU time of
+#   GNU ld for the same program;
+# - zyq_test_precompiled(target) gives a GoogleTest program the one
+#   precompiled header of the tests; a header that GCC cannot take is an
+#   error, not a silent return to parsing it in every file.
+# zyq_test_code(COMPILE_ONLY) is for code that is compiled and never linked
+# here (the benchmarks in a test build): it needs no debug information.
+find_program(ZYQ_LLD ld.lld)
+macro(zyq_test_code)
+  add_compile_options($<$<CONFIG:Debug>:-O0> -Werror=invalid-pch)
+  set(zyq_test_code_args ${ARGN})
+  if("COMPILE_ONLY" IN_LIST zyq_test_code_args)
+    add_compile_options(-g0)
+  endif()
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  if(ZYQ_LLD)
+    add_link_options(-fuse-ld=lld LINKER:--threads=1)
+  endif()
+endmacro()
+
+# The headers nearly every test file includes, compiled once and reused by
+# every test program. The header's own target defines nothing of its own:
+# GCC takes a precompiled header only where each macro it was made with is
+# defined alike.
+set(ZYQ_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <string> <vector>)
+
+function(zyq_test_precompiled target)
+  if(NOT TARGET zyq_test_pch)
+    file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/zyq_test_pch.cpp" CONTENT "// The precompiled header's unit.\n")
+    add_library(zyq_test_pch OBJECT "${CMAKE_CURRENT_BINARY_DIR}/zyq_test_pch.cpp")
+    target_link_libraries(zyq_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(zyq_test_pch PRIVATE ${ZYQ_TEST_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM zyq_test_pch)
+endfunction()
+
