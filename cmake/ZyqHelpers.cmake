@@ -30,6 +30,7 @@ function(zyq_add_test_dir dir)
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} zyq_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
   zyq_test_precompiled(${name})
+  zyq_test_units(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "-*Slow*"

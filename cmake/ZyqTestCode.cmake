@@ -48,3 +48,33 @@ function(zyq_test_precompiled target)
   target_precompile_headers(${target} REUSE_FROM zyq_test_pch)
 endfunction()
 
+# A test program's files are compiled a few at a time, as one unit each
+# (a unity build): most of what a test file costs the compiler is what every
+# file repeats (GoogleTest's templates and the library's inline functions,
+# instantiated and generated again in each unit), and a unit of several
+# files pays it once. Each test file keeps its code in a namespace named
+# after the file, so that helpers of one file never meet another's. Files
+# are taken in order into a unit until it holds about ZYQ_TEST_UNIT_BYTES of
+# source, which keeps a unit to a few seconds of compiling; a large file is
+# a unit of its own.
+set(ZYQ_TEST_UNIT_BYTES 20000)
+
+function(zyq_test_units target)
+  get_target_property(sources ${target} SOURCES)
+  set(unit 0)
+  set(bytes 0)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "_test\\.cpp$")
+      continue()
+    endif()
+    file(SIZE "${src}" size)
+    math(EXPR after "${bytes} + ${size}")
+    if(bytes GREATER 0 AND after GREATER ZYQ_TEST_UNIT_BYTES)
+      math(EXPR unit "${unit} + 1")
+      set(after ${size})
+    endif()
+    set(bytes ${after})
+    set_source_files_properties("${src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "unit${unit}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()

@@ -11,6 +11,8 @@
 #include "gearkit/wuevents.h"
 #include "wux/yxt/yxtevents.h"
 
+namespace appevents_test {
+
 namespace {
 
 // An event class of a vocabulary: its code, its class name and how to make
@@ -249,3 +251,5 @@ TEST(ApplicationEvents, ScriptConstantsAreDeclaredOnce) {
 }
 
 }  // namespace
+
+}  // namespace appevents_test

@@ -7,6 +7,8 @@
 #include "base/render/tyrnevents.h"
 #include "gearkit/wpref.h"
 
+namespace cursormap_test {
+
 namespace {
 
 class CursorMapTest : public testing::Test {
@@ -154,3 +156,5 @@ TEST_F(CursorMapTest, PreferencesAreUsedOnlyWhenComplete) {
 }
 
 }  // namespace
+
+}  // namespace cursormap_test

@@ -25,6 +25,8 @@
 #include "gearkit/wuutil.h"
 #include "wux/image.h"
 
+namespace drawingstrategy_test {
+
 namespace {
 
 // The pixel the fake render gives at a raster position.
@@ -474,3 +476,5 @@ TEST_F(TileToolsTest, AnEntryWhoseAreaIsNotShownEndsTheList) {
 }
 
 }  // namespace
+
+}  // namespace drawingstrategy_test

@@ -9,6 +9,8 @@
 #include "base/xom/dispatcher.h"
 #include "testsupport.h"
 
+namespace initmanager_test {
+
 namespace {
 
 std::vector<std::string> gRan;
@@ -160,3 +162,5 @@ TEST_F(InitManagerTest, OneStagePerRoundAndAFailedStageStaysPending) {
 }
 
 }  // namespace
+
+}  // namespace initmanager_test

@@ -10,6 +10,8 @@
 #include "cv/startup.h"
 #include "testsupport.h"
 
+namespace mainregistration_test {
+
 namespace {
 
 // The program's first stage makes bitmap files readable: the start-up
@@ -35,3 +37,5 @@ TEST(MainInitialization, RegistersTheBitmapDriver) {
 }
 
 }  // namespace
+
+}  // namespace mainregistration_test

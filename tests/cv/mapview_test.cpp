@@ -26,6 +26,8 @@
 #include "shellfakes.h"
 #include "testsupport.h"
 
+namespace mapview_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -118,3 +120,5 @@ TEST(MapViewMilestone, AnOpenedFileIsDrawnThroughItsMapAtOneToOne) {
 }
 
 }  // namespace
+
+}  // namespace mapview_test

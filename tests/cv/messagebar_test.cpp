@@ -7,6 +7,8 @@
 
 #include "wux/parent.h"
 
+namespace messagebar_test {
+
 namespace {
 
 // The viewer's bar, unrealised, in an area of its own.
@@ -112,3 +114,5 @@ TEST(MessageBarTest, HintsAndMessagesShowInThePane) {
 }
 
 }  // namespace
+
+}  // namespace messagebar_test

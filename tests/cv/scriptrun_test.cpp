@@ -17,6 +17,8 @@
 #include "testinterpreter.h"
 #include "testsupport.h"
 
+namespace scriptrun_test {
+
 namespace {
 
 // Every queued slice and completion, and the deferred deletions.
@@ -275,3 +277,5 @@ TEST_F(MenuEntryTest, LinesAddItemsWhoseSelectionRunsTheCommand) {
 }
 
 }  // namespace
+
+}  // namespace scriptrun_test

@@ -18,6 +18,8 @@
 #include "wux/image.h"
 #include "wux/window.h"
 
+namespace splash_test {
+
 namespace {
 
 int gReleased = 0;
@@ -196,3 +198,5 @@ TEST(SplashOnX, TheServerShowsTheImageCentred) {
 }
 
 }  // namespace
+
+}  // namespace splash_test

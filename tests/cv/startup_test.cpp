@@ -19,6 +19,8 @@
 #include "gearkit/wuutil.h"
 #include "testsupport.h"
 
+namespace startup_test {
+
 namespace {
 
 std::vector<std::string> Satisfied(const std::string& trace) {
@@ -243,3 +245,5 @@ TEST(BriselProgram, RunsHeadlessToIdleAndEndsOnInterrupt) {
 }
 
 }  // namespace
+
+}  // namespace startup_test

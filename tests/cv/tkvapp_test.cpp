@@ -28,6 +28,8 @@
 #include "testsupport.h"
 #include "wux/window.h"
 
+namespace tkvapp_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -463,3 +465,5 @@ TEST_F(TKVAppBusyTest, OneHiddenModalWindowBlocksInputUntilFiveIdleSeconds) {
 }
 
 }  // namespace
+
+}  // namespace tkvapp_test

@@ -9,6 +9,8 @@
 #include "viewfixture.h"
 #include "wux/events.h"
 
+namespace tkvcursor_test {
+
 namespace {
 
 // Keeps the payload of the cursor events too.
@@ -206,3 +208,5 @@ TEST_F(CursorTest, ASnappingGridRoundsToTheNearestMultipleOfItsSpacing) {
 }
 
 }  // namespace
+
+}  // namespace tkvcursor_test

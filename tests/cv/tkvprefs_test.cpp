@@ -15,6 +15,8 @@
 #include "gearkit/wpref.h"
 #include "testsupport.h"
 
+namespace tkvprefs_test {
+
 namespace {
 
 using P = TKVAppPreferences;
@@ -414,3 +416,5 @@ TEST(AppPreferencesMemory, DefaultsFollowTheRenderingLibrary) {
 }
 
 }  // namespace
+
+}  // namespace tkvprefs_test

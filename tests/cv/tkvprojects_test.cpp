@@ -23,6 +23,8 @@
 #include "shellfakes.h"
 #include "testsupport.h"
 
+namespace tkvprojects_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -341,3 +343,5 @@ TEST(TKVAppMapModel, SavedDrawingSettingsComeBackAsTheProjectsOwn) {
     EXPECT_EQ(settings->GetScaleMode(), 0);
   });
 }
+
+}  // namespace tkvprojects_test

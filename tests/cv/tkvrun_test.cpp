@@ -15,6 +15,8 @@
 #include "shellfakes.h"
 #include "testsupport.h"
 
+namespace tkvrun_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -204,3 +206,5 @@ TEST(TKVAppToolbars, TheUserFileThenTheKeptOneThenTheInstallations) {
   IN_FRESH_PROCESS(ToolbarFiles);
 }
 }  // namespace
+
+}  // namespace tkvrun_test

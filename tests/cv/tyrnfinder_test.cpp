@@ -8,6 +8,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
+namespace tyrnfinder_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -119,3 +121,5 @@ TEST_F(FinderTest, TheAreaTheViewerWindowShowsComesFirst) {
 }
 
 }  // namespace
+
+}  // namespace tyrnfinder_test

@@ -4,6 +4,8 @@
 
 #include "base/render/tyrnregistry.h"
 
+namespace uniquepanel_test {
+
 namespace {
 
 class LayerPanel : public TYRNObject {
@@ -57,3 +59,5 @@ TEST(UniquePanelTest, DestroyingTheObjectOrThePanelRemovesItsEntries) {
 }
 
 }  // namespace
+
+}  // namespace uniquepanel_test

@@ -11,6 +11,8 @@
 #include "base/render/tyrnevents.h"
 #include "cv/appevents.h"
 
+namespace viewerhelpers_test {
+
 namespace {
 
 // A raster view of no map, placed at an offset.
@@ -128,3 +130,5 @@ TEST(ViewerHelpersTest, TheTrimHolderIsOneInstanceWithItsStartingSettings) {
 }
 
 }  // namespace
+
+}  // namespace viewerhelpers_test

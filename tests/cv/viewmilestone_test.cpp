@@ -59,6 +59,8 @@
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 
+namespace viewmilestone_test {
+
 namespace {
 
 const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
@@ -597,3 +599,5 @@ TEST(BriselOnX, TheServerShowsWhatTheHeadlessScreenHolds) {
 }
 
 }  // namespace
+
+}  // namespace viewmilestone_test

@@ -29,6 +29,8 @@
 #include "wux/scrollbar.h"
 #include "wux/window.h"
 
+namespace viewwindow_test {
+
 namespace {
 
 // Delivers what the dispatcher holds, without waiting for input.
@@ -532,3 +534,5 @@ TEST(ViewWindowRestore, InWebServerModeTheCreateFunctionMakesNoWindow) {
 }
 
 }  // namespace
+
+}  // namespace viewwindow_test

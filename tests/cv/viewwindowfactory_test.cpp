@@ -17,6 +17,8 @@
 #include "cv/wuxview.h"
 #include "testsupport.h"
 
+namespace viewwindowfactory_test {
+
 namespace {
 
 TEST(ViewWindowFactoryTest, TheCurrentWindowIsHandedBackToItsOwnProjectOnlyAndNeverOnceGone) {
@@ -115,3 +117,5 @@ TEST_F(OpenViewWindowTest, TheProjectsWindowIsTheMainWindowOnItsMap) {
 }
 
 }  // namespace
+
+}  // namespace viewwindowfactory_test

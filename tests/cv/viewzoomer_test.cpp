@@ -24,6 +24,8 @@
 #include "testsupport.h"
 #include "viewfixture.h"
 
+namespace viewzoomer_test {
+
 namespace {
 
 using ZoomerTest = ViewFixture;
@@ -167,3 +169,5 @@ TEST_F(ZoomerTest, PanningStopsAtTheAreasEdges) {
 }
 
 }  // namespace
+
+}  // namespace viewzoomer_test

@@ -27,6 +27,8 @@
 #include "wux/events.h"
 #include "wux/pixmap.h"
 
+namespace wuxview_test {
+
 namespace {
 
 // What the view asked of its drawing strategy, in order; a null
@@ -387,3 +389,5 @@ TEST_F(ZoomStackTest, PoppingTheOnlyRecordOfThePresentZoomDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace wuxview_test

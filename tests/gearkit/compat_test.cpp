@@ -10,6 +10,8 @@
 #include "legacyfixture.h"
 #include "wux/parent.h"
 
+namespace compat_test {
+
 namespace {
 
 class Sender : public XOMEvObject {
@@ -170,3 +172,5 @@ TEST(CompatElements, OptionSensitivityGoesToTheLastMatchingItemOnly) {
 }
 
 }  // namespace
+
+}  // namespace compat_test

@@ -14,6 +14,8 @@
 #include "gearkit/wpref.h"
 #include "legacyfixture.h"
 
+namespace legacylayer_test {
+
 namespace {
 
 int CountOf(const std::string& text, const std::string& piece) {
@@ -221,3 +223,5 @@ TEST_F(LegacyTest, FloatingPointErrorsShowOnceAndTraceByHundreds) {
 }
 
 }  // namespace
+
+}  // namespace legacylayer_test

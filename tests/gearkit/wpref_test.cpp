@@ -18,6 +18,8 @@
 #include "base/xom/color.h"
 #include "testsupport.h"
 
+namespace wpref_test {
+
 namespace {
 
 // What the store showed the user while the body ran.
@@ -343,3 +345,5 @@ TEST_F(PrefTest, ToolBarEntriesStayUntilTheBarsGiveTheirOwn) {
 }
 
 }  // namespace
+
+}  // namespace wpref_test

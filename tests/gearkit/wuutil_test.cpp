@@ -12,6 +12,8 @@
 #include "testsupport.h"
 #include "wux/parent.h"
 
+namespace wuutil_test {
+
 namespace {
 
 TEST(WURect, IntersectionOfTable) {
@@ -223,3 +225,5 @@ TEST(WEvents, DuplicatesKeepRectanglesVerticesAndObject) {
 }
 
 }  // namespace
+
+}  // namespace wuutil_test

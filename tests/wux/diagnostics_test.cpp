@@ -7,6 +7,8 @@
 #include "recording.h"
 #include "testsupport.h"
 
+namespace diagnostics_test {
+
 namespace {
 
 // An element answering the class name the log looks at.
@@ -102,3 +104,5 @@ TEST(WUXDump, OneLinePerElementIndentedWithoutBound) {
 }
 
 }  // namespace
+
+}  // namespace diagnostics_test

@@ -11,6 +11,8 @@
 #include "recording.h"
 #include "wux/region.h"
 
+namespace drawcontext_test {
+
 namespace {
 
 class DrawContextTest : public RecordedPixmapTest {};
@@ -251,3 +253,5 @@ TEST_F(DrawContextTest, APixmapTakesItsContextsWithIt) {
 }
 
 }  // namespace
+
+}  // namespace drawcontext_test

@@ -9,6 +9,8 @@
 #include "recording.h"
 #include "testsupport.h"
 
+namespace element_test {
+
 namespace {
 
 TEST(WUXElement, TheFirstParentlessElementMakesTheHiddenRoot) {
@@ -190,3 +192,5 @@ TEST(WUXElement, ALeaveClearsTheOldHintBeforeAnEnterShowsTheNewOne) {
 }
 
 }  // namespace
+
+}  // namespace element_test

@@ -9,6 +9,8 @@
 
 #include "recording.h"
 
+namespace events_test {
+
 namespace {
 
 TEST(WUXEvents, EveryClassHasItsOwnCodeAndName) {
@@ -90,3 +92,5 @@ TEST(WUXEvents, ACallbackForEveryCodeSeesEveryEvent) {
 }
 
 }  // namespace
+
+}  // namespace events_test

@@ -11,6 +11,8 @@
 #include "recording.h"
 #include "testsupport.h"
 
+namespace image_test {
+
 namespace {
 
 WUXImage Gradient(int w, int h) {
@@ -259,3 +261,5 @@ TEST_F(IconLibrary, LooseBitmapFilesAreReadThroughTheirDriver) {
 }
 
 }  // namespace
+
+}  // namespace image_test

@@ -6,6 +6,8 @@
 
 #include "recording.h"
 
+namespace parent_test {
+
 namespace {
 
 // Fixed text metrics: every text is 8 pixels wide per character and 13 high.
@@ -185,3 +187,5 @@ TEST(WUXArrangeGrid, FillsRowsOrColumnsFirst) {
 }
 
 }  // namespace
+
+}  // namespace parent_test

@@ -8,6 +8,8 @@
 #include "recording.h"
 #include "wux/events.h"
 
+namespace pixmapbutton_test {
+
 namespace {
 
 int64_t gWallMicros = 0;
@@ -194,3 +196,5 @@ TEST_F(PixmapButtonTest, AnAutoRaiseButtonThickensWhileThePointerIsOver) {
 }
 
 }  // namespace
+
+}  // namespace pixmapbutton_test

@@ -6,6 +6,8 @@
 #include "recording.h"
 #include "wux/events.h"
 
+namespace region_test {
+
 namespace {
 
 class RegionTest : public RecordedPixmapTest {
@@ -142,3 +144,5 @@ TEST_F(RegionTest, MessageAreasClipTheirTextInsideTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace region_test

@@ -8,6 +8,8 @@
 #include "testsupport.h"
 #include "wux/parent.h"
 
+namespace resources_test {
+
 namespace {
 
 TEST(WUXResList, VariadicListsTakeEachValueByTheKeysType) {
@@ -155,3 +157,5 @@ TEST(WUXResList, AttachmentToAnElementOfAnotherParentIsConverted) {
 }
 
 }  // namespace
+
+}  // namespace resources_test

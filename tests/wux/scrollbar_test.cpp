@@ -4,6 +4,8 @@
 
 #include "recording.h"
 
+namespace scrollbar_test {
+
 namespace {
 
 TEST(WUXScrollBar, ConstructionReadsTheRangeAndStretchesOnlyAlongItsLength) {
@@ -123,3 +125,5 @@ TEST(WUXScrollBar, TheThumbMapsOntoTheRange) {
 }
 
 }  // namespace
+
+}  // namespace scrollbar_test

@@ -8,6 +8,8 @@
 #include "recording.h"
 #include "testsupport.h"
 
+namespace window_test {
+
 namespace {
 
 // Stand-ins for the push button (class index 3) and the file selector
@@ -225,3 +227,5 @@ TEST_F(WUXWindowTest, ABurstOfNativeResizesGivesOneRecordedGeometryEvent) {
 }
 
 }  // namespace
+
+}  // namespace window_test

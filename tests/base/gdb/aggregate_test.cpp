@@ -9,6 +9,8 @@
 #include "base/gdb/fieldprops.h"
 #include "vectorfakes.h"
 
+namespace aggregate_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -197,3 +199,5 @@ TEST_F(AggregateTest, SingleFieldFormTypesItsResult) {
 }
 
 }  // namespace
+
+}  // namespace aggregate_test

@@ -11,6 +11,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace attrtable_test {
+
 namespace {
 
 std::vector<std::string> gWarnings;
@@ -147,3 +149,5 @@ TEST(AttributeTableTest, ReadErrorGivesNull) {
 }
 
 }  // namespace
+
+}  // namespace attrtable_test

@@ -13,6 +13,8 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
+namespace bitmapio_test {
+
 namespace {
 
 enum { kBits = 144, kNoBitmapSlot = 147 };
@@ -235,3 +237,5 @@ TEST_F(BitmapTest, CopyGoesInBlocksOfDestinationRows) {
 }
 
 }  // namespace
+
+}  // namespace bitmapio_test

@@ -10,6 +10,8 @@
 #include "base/low/imperror.h"
 #include "chanfakes.h"
 
+namespace chancheck_test {
+
 using namespace chanfakes;
 
 namespace {
@@ -162,3 +164,5 @@ TEST_F(ChanCheckTest, WindowsOnFilesAndDevices) {
 }
 
 }  // namespace
+
+}  // namespace chancheck_test

@@ -21,6 +21,8 @@
 #include "chanfakes.h"
 #include "testsupport.h"
 
+namespace chanframe_test {
+
 namespace {
 
 // Drivers of this file, under numbers no other test takes:
@@ -517,3 +519,5 @@ TEST_F(ChanFrameTest, MappedChannelsAnswerOnlyInsideTheMapping) {
 }
 
 }  // namespace
+
+}  // namespace chanframe_test

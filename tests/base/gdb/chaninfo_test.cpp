@@ -19,6 +19,8 @@
 #include "base/proj/projinfo.h"
 #include "chanfakes.h"
 
+namespace chaninfo_test {
+
 using namespace chanfakes;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_F(ChanInfoTest, ChannelDescriptionsAndFlushes) {
 }
 
 }  // namespace
+
+}  // namespace chaninfo_test

@@ -14,6 +14,8 @@
 #include "chanfakes.h"
 #include "testsupport.h"
 
+namespace chanio_test {
+
 using namespace chanfakes;
 
 namespace {
@@ -336,3 +338,5 @@ TEST_F(ChanIOTest, CopyOf20000By20000BytesToRealsSlow) {
 }
 
 }  // namespace
+
+}  // namespace chanio_test

@@ -21,6 +21,8 @@
 #include "chanfakes.h"
 #include "testsupport.h"
 
+namespace chanpid_test {
+
 namespace {
 
 class ChanPid : public ::testing::Test {
@@ -132,3 +134,5 @@ TEST_F(ChanPid, DefaultTablesFollowTheirReferences) {
 }
 
 }  // namespace
+
+}  // namespace chanpid_test

@@ -13,6 +13,8 @@
 #include "chanfakes.h"
 #include "testsupport.h"
 
+namespace checksums_test {
+
 namespace {
 
 TEST(Checksums, FloatAndStringHashes) {
@@ -73,3 +75,5 @@ TEST_F(ImageHash, SumsPrimeRemaindersInStrips) {
 }
 
 }  // namespace
+
+}  // namespace checksums_test

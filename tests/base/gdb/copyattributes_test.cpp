@@ -12,6 +12,8 @@
 #include "base/low/utilities.h"
 #include "vectorfakes.h"
 
+namespace copyattributes_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -95,3 +97,5 @@ TEST_F(CopyAttributesTest, EachSourceIsJudgedOnItsOwnAndRefusedFieldsAreReported
 }
 
 }  // namespace
+
+}  // namespace copyattributes_test

@@ -15,6 +15,8 @@
 #include "base/low/sidefile.h"
 #include "topofakes.h"
 
+namespace coverage_test {
+
 namespace {
 
 using namespace topofakes;
@@ -178,3 +180,5 @@ TEST_F(CoverageTest, AddedNodeLayerHoldsEveryArcEndAndTheWriteFlagIsKept) {
     std::free(array);
   }
 }
+
+}  // namespace coverage_test

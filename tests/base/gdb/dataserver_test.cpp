@@ -31,6 +31,8 @@
 #include "testsupport.h"
 #include "vectorfakes.h"
 
+namespace dataserver_test {
+
 namespace {
 
 struct Item {
@@ -501,3 +503,5 @@ TEST_F(DataServerTest, TheClientDriverReadsThroughTheServer) {
 }
 
 }  // namespace
+
+}  // namespace dataserver_test

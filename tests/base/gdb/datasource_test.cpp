@@ -7,6 +7,8 @@
 #include "base/gdb/gdbinfo.h"
 #include "base/low/paths.h"
 
+namespace datasource_test {
+
 namespace {
 
 int ClaimsDataSourceNames(const GDBTestInfo* probe) {
@@ -30,3 +32,5 @@ TEST(DataSourceNames, PathMergingAsksTheDrivers) {
 }
 
 }  // namespace
+
+}  // namespace datasource_test

@@ -18,6 +18,8 @@
 #include "orbitrecords.h"
 #include "testsupport.h"
 
+namespace ephemeris_test {
+
 using orbittest::Make;
 using orbittest::Record;
 
@@ -338,3 +340,5 @@ TEST_F(EphemerisIOTest, RequestsAreCheckedBeforeTheDriver) {
 }
 
 }  // namespace
+
+}  // namespace ephemeris_test

@@ -8,6 +8,8 @@
 
 #include "base/gdb/gdblayer.h"
 
+namespace fieldmapping_test {
+
 namespace {
 
 struct FieldDef {
@@ -75,3 +77,5 @@ TEST(FieldMapping, RemapConvertsAndDefaults) {
 }
 
 }  // namespace
+
+}  // namespace fieldmapping_test

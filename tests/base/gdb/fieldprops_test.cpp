@@ -14,6 +14,8 @@
 #include "base/low/stringlist.h"
 #include "vectorfakes.h"
 
+namespace fieldprops_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(FieldTest, SystemFieldsAndPointLayers) {
 }
 
 }  // namespace
+
+}  // namespace fieldprops_test

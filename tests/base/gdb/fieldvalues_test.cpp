@@ -14,6 +14,8 @@
 #include "base/gdb/specialfields.h"
 #include "vectorfakes.h"
 
+namespace fieldvalues_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -156,3 +158,5 @@ TEST_F(ValuesTest, QuickReaders) {
 }
 
 }  // namespace
+
+}  // namespace fieldvalues_test

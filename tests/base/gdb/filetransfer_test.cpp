@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace filetransfer_test {
+
 namespace {
 
 TEST(FileTransfer, ChannelListsRunTheFourTypesTogether) {
@@ -45,3 +47,5 @@ TEST(FileTransfer, ClearingFreesEveryOwnedList) {
 }
 
 }  // namespace
+
+}  // namespace filetransfer_test

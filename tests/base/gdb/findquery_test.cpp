@@ -14,6 +14,8 @@
 #include "base/low/debug.h"
 #include "topofakes.h"
 
+namespace findquery_test {
+
 using namespace topofakes;
 
 namespace {
@@ -243,3 +245,5 @@ TEST(LayerGeometry, ClipVectorKeepsThePartInside) {
 }
 
 }  // namespace
+
+}  // namespace findquery_test

@@ -14,6 +14,8 @@
 #include "chanfakes.h"
 #include "testsupport.h"
 
+namespace gcnscaling_test {
+
 TEST(GCNScaling, RangesEncodeClampedAndDecodeBack) {
   GCNScalingInfo info;
   GCNSetScalingInfoRange(&info, 0, 90, 0, 9000);
@@ -114,3 +116,5 @@ TEST_F(GCNClear, ChannelsAreFilledInBlocksOfLines) {
   EXPECT_EQ(image.at(1, 0, 0), -2);
   EXPECT_EQ(image.at(2, 3, 3), 0) << "channels not listed stay";
 }
+
+}  // namespace gcnscaling_test

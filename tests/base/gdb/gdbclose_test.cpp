@@ -14,6 +14,8 @@
 #include "base/proj/projinfo.h"
 #include "vectorfakes.h"
 
+namespace gdbclose_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -211,3 +213,5 @@ TEST_F(CloseTest, SyncFromInsideTheDriversSyncBacksOut) {
 }
 
 }  // namespace
+
+}  // namespace gdbclose_test

@@ -17,6 +17,8 @@
 #include "gdbfakes.h"
 #include "testsupport.h"
 
+namespace gdbcreate_test {
+
 namespace {
 
 // 155 makes data sets as gCreateMode says; 156 deletes through its own
@@ -242,3 +244,5 @@ TEST_F(GDBCreateTest, OptionKeywordsComeFromTheDriver) {
 }
 
 }  // namespace
+
+}  // namespace gdbcreate_test

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace gdbgeometry_test {
+
 namespace {
 
 std::vector<GDBVertex> Line(int count) {
@@ -172,3 +174,5 @@ TEST(GDBGeometryTest, ExtentsOfGeometries) {
 }
 
 }  // namespace
+
+}  // namespace gdbgeometry_test

@@ -21,6 +21,8 @@
 #include "base/low/vocabulary.h"
 #include "vectorfakes.h"
 
+namespace gdbhelpers_test {
+
 namespace {
 
 TEST(GDBHelpers, CornersAndBounds) {
@@ -177,3 +179,5 @@ TEST(GDBHelpers, ChannelsWhoseCentreLiesInTheWaveLengthRange) {
 }
 
 }  // namespace
+
+}  // namespace gdbhelpers_test

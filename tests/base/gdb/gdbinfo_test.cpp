@@ -10,6 +10,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace gdbinfo_test {
+
 namespace {
 
 int OwnTest(const GDBTestInfo*) { return 0; }
@@ -99,3 +101,5 @@ TEST(GDBInfoTest, HandleDispatchNamesTheHandle) {
 }
 
 }  // namespace
+
+}  // namespace gdbinfo_test

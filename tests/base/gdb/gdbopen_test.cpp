@@ -20,6 +20,8 @@
 #include "gdbfakes.h"
 #include "testsupport.h"
 
+namespace gdbopen_test {
+
 using namespace gdbfakes;
 
 namespace {
@@ -578,3 +580,5 @@ TEST(GDBOpenFreshTest, FakeFileAnswersAreNotRemembered) {
 }
 
 }  // namespace
+
+}  // namespace gdbopen_test

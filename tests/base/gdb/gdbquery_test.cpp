@@ -18,6 +18,8 @@
 #include "base/low/imperror.h"
 #include "vectorfakes.h"
 
+namespace gdbquery_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -311,3 +313,5 @@ TEST_F(QueryTest, MatchingShapeIdsKeepLayerOrder) {
 }
 
 }  // namespace
+
+}  // namespace gdbquery_test

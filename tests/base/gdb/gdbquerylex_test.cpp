@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace gdbquerylex_test {
+
 namespace {
 
 using Token = std::pair<int, std::string>;
@@ -136,3 +138,5 @@ TEST(GDBQueryLexTest, LongTokensAreCutButConsumedWhole) {
 }
 
 }  // namespace
+
+}  // namespace gdbquerylex_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace gdbquerytree_test {
+
 namespace {
 
 // Leaf truths by field name; records the order of the calls.
@@ -122,3 +124,5 @@ TEST(GDBQueryTreeTest, LeafMembersAndAccessors) {
 }
 
 }  // namespace
+
+}  // namespace gdbquerytree_test

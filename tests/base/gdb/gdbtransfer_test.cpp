@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace gdbtransfer_test {
+
 namespace {
 
 struct Piece {
@@ -57,3 +59,5 @@ TEST(GDBClipPolyline, CutsLinesAtTheWindowEdges) {
 }
 
 }  // namespace
+
+}  // namespace gdbtransfer_test

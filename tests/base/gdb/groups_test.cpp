@@ -10,6 +10,8 @@
 #include "base/gdb/specialfields.h"
 #include "vectorfakes.h"
 
+namespace groups_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -169,3 +171,5 @@ TEST_F(GroupsTest, DetachingAndAttachingRings) {
 }
 
 }  // namespace
+
+}  // namespace groups_test

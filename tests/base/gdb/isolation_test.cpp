@@ -9,6 +9,8 @@
 #include "base/gdb/infoseams.h"
 #include "base/gdb/vectorhooks.h"
 
+namespace isolation_test {
+
 namespace {
 
 class DataAccessOnItsOwn : public ::testing::Environment {
@@ -26,3 +28,5 @@ const ::testing::Environment* const gIsolation =
     ::testing::AddGlobalTestEnvironment(new DataAccessOnItsOwn);
 
 }  // namespace
+
+}  // namespace isolation_test

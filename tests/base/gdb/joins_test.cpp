@@ -15,6 +15,8 @@
 #include "base/low/vocabulary.h"
 #include "vectorfakes.h"
 
+namespace joins_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(JoinsTest, JoinedFieldsOfAJoinedView) {
 }
 
 }  // namespace
+
+}  // namespace joins_test

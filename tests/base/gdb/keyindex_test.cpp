@@ -11,6 +11,8 @@
 #include "base/gdb/gdbinfo.h"
 #include "vectorfakes.h"
 
+namespace keyindex_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -149,3 +151,5 @@ TEST_F(KeyIndexLayerTest, DriverQueriesGetTheKeyQuoted) {
 }
 
 }  // namespace
+
+}  // namespace keyindex_test

@@ -13,6 +13,8 @@
 #include "base/low/cchcache.h"
 #include "base/low/imperror.h"
 
+namespace layercache_test {
+
 namespace {
 
 // A vector driver whose layer has shapes 1..gShapes (no vertices) and
@@ -181,3 +183,5 @@ TEST_F(LayerCacheTest, ClearingWritesPendingShapesThenEmptiesTheLayer) {
 }
 
 }  // namespace
+
+}  // namespace layercache_test

@@ -15,6 +15,8 @@
 #include "base/gdb/specialfields.h"
 #include "vectorfakes.h"
 
+namespace layercommit_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(CommitTest, UpdateSystemFieldsRewritesEveryShape) {
 }
 
 }  // namespace
+
+}  // namespace layercommit_test

@@ -5,6 +5,8 @@
 #include "base/gdb/rasterattr.h"
 #include "vectorfakes.h"
 
+namespace layerdef_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -50,3 +52,5 @@ TEST_F(LayerDefTest, DesignatesLayersByKind) {
 }
 
 }  // namespace
+
+}  // namespace layerdef_test

@@ -16,6 +16,8 @@
 #include "base/low/nls.h"
 #include "vectorfakes.h"
 
+namespace layerhandle_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -242,3 +244,5 @@ TEST_F(LayerHandleTest, CreatingDeletingAndFindingLayers) {
 }
 
 }  // namespace
+
+}  // namespace layerhandle_test

@@ -17,6 +17,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace layerref_test {
+
 namespace {
 
 struct RefFree {
@@ -208,3 +210,5 @@ TEST_F(LayerRefTest, MovedReferencesNameTheSameLayer) {
 }
 
 }  // namespace
+
+}  // namespace layerref_test

@@ -13,6 +13,8 @@
 #include "base/gdb/vectorhooks.h"
 #include "vectorfakes.h"
 
+namespace layerselection_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -155,3 +157,5 @@ TEST_F(SelectionTest, WholeLayerAndDeletedShapes) {
 }
 
 }  // namespace
+
+}  // namespace layerselection_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace lscgeometry_test {
+
 namespace {
 
 GDBVertex V(double x, double y) { return {x, y, 0}; }
@@ -79,3 +81,5 @@ TEST(LSCGeometryTest, PolylineOnPolyline) {
   EXPECT_EQ(1, IsPointOnEntity(&single, 1, &near, 0.1));
   EXPECT_EQ(0, IsPointOnEntity(nullptr, 3, &near, 0.1));
 }
+
+}  // namespace lscgeometry_test

@@ -7,6 +7,8 @@
 #include "base/gdb/lutkeyindex.h"
 #include "base/low/heap.h"
 
+namespace lutkeyindex_test {
+
 namespace {
 
 TKVLutEntry_t* TextEntry(const char* key) {
@@ -69,3 +71,5 @@ TEST(LUTKeyIndex, RemoveTakesTheEntrysOwnNode) {
 }
 
 }  // namespace
+
+}  // namespace lutkeyindex_test

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace mat3d_test {
+
 namespace {
 
 GDBVertex V(double x, double y, double z = 0) { return {x, y, z}; }
@@ -104,3 +106,5 @@ TEST(Mat3DTest, IdentityEqualityAndArithmetic) {
   EXPECT_EQ(copy.M[0][3], 8.0);
   EXPECT_EQ(t.M[0][3], 0.0);
 }
+
+}  // namespace mat3d_test

@@ -13,6 +13,8 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
+namespace multichancopy_test {
+
 namespace {
 
 // A generated raster driver of reals: every sample of source line y in
@@ -284,3 +286,5 @@ TEST_F(MultiChanCopyTest, NoChannelsIsDoneAndABadHandleFails) {
 }
 
 }  // namespace
+
+}  // namespace multichancopy_test

@@ -17,6 +17,8 @@
 #include "base/low/vocabulary.h"
 #include "memoryfixture.h"
 
+namespace neighborreport_test {
+
 namespace {
 
 // What the stand-in analysis was asked, and the rows it answers: shape 0
@@ -180,3 +182,5 @@ TEST_F(NeighborReportTest, RowsCarryTheResultsAndFieldCopies) {
 }
 
 }  // namespace
+
+}  // namespace neighborreport_test

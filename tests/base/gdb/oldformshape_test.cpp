@@ -11,6 +11,8 @@
 #include "base/gdb/gdblayer.h"
 #include "base/low/imperror.h"
 
+namespace oldformshape_test {
+
 namespace {
 
 // A driver of the record-window interface only (format 181): structure k
@@ -100,3 +102,5 @@ TEST_F(OldFormShapeTest, OutsideTheSegmentThereIsNoShape) {
 }
 
 }  // namespace
+
+}  // namespace oldformshape_test

@@ -8,6 +8,8 @@
 #include "base/low/cchcache.h"
 #include "vectorfakes.h"
 
+namespace openlayers_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -89,3 +91,5 @@ TEST_F(OpenLayersTest, SyncDropsReadCachesAndForgetsTheLayers) {
 }
 
 }  // namespace
+
+}  // namespace openlayers_test

@@ -14,6 +14,8 @@
 #include "orbitrecords.h"
 #include "testsupport.h"
 
+namespace orbittext_test {
+
 using orbittest::Make;
 using orbittest::Record;
 
@@ -138,3 +140,5 @@ TEST_F(OrbitTextTest, RequestsThatCannotBeMetFail) {
 }
 
 }  // namespace
+
+}  // namespace orbittext_test

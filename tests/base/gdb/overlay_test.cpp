@@ -18,6 +18,8 @@
 #include "base/low/vocabulary.h"
 #include "memoryfixture.h"
 
+namespace overlay_test {
+
 namespace {
 
 int gIntersected = 0, gCleaned = 0;
@@ -110,3 +112,5 @@ TEST_F(OverlayTest, ScratchDataSetIsClosedOnEveryWayOut) {
 }
 
 }  // namespace
+
+}  // namespace overlay_test

@@ -23,6 +23,8 @@
 #include "plugininstall.h"
 #include "testsupport.h"
 
+namespace pluginstubs_test {
+
 namespace {
 
 using plugininstall::Counter;
@@ -257,3 +259,5 @@ TEST(PlugInStubTest, StubRecordsAndTheirCopies) {
 }
 
 }  // namespace
+
+}  // namespace pluginstubs_test

@@ -7,6 +7,8 @@
 #include "base/gdb/rings.h"
 #include "vectorfakes.h"
 
+namespace pointinpoly_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -83,3 +85,5 @@ TEST_F(SplitTest, ClockwiseRingsBecomeShapesLargestFirst) {
 }
 
 }  // namespace
+
+}  // namespace pointinpoly_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace pointtests_test {
+
 namespace {
 
 TEST(PointTests, NearPolylineByEndFootAndSegment) {
@@ -53,3 +55,5 @@ TEST(PointTests, PointInRingsCountsBoundaryAndHoles) {
 }
 
 }  // namespace
+
+}  // namespace pointtests_test

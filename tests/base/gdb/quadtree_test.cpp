@@ -9,6 +9,8 @@
 
 #include "base/gdb/gdblayer.h"
 
+namespace quadtree_test {
+
 namespace {
 
 int CountNodes(const GDBQuadNode* node, int level, int* deepest) {
@@ -135,3 +137,5 @@ TEST(QuadTree, NodeListHoldsOverlappingNodesWithIds) {
 }
 
 }  // namespace
+
+}  // namespace quadtree_test

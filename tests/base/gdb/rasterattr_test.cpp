@@ -15,6 +15,8 @@
 #include "base/proj/gctpconv.h"
 #include "vectorfakes.h"
 
+namespace rasterattr_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -257,3 +259,5 @@ TEST_F(RasterSearchTest, RepresentationTableGoesThroughTheDriverAndItsJournal) {
 }
 
 }  // namespace
+
+}  // namespace rasterattr_test

@@ -17,6 +17,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace reducedread_test {
+
 namespace {
 
 enum { kReduced = 143 };
@@ -159,3 +161,5 @@ TEST_F(ReducedReadTest, OverviewOfTheLargestFittingReductionIsRead) {
 }
 
 }  // namespace
+
+}  // namespace reducedread_test

@@ -25,6 +25,8 @@
 #include "plugininstall.h"
 #include "testsupport.h"
 
+namespace registration_test {
+
 namespace {
 
 using plugininstall::Counter;
@@ -392,3 +394,5 @@ TEST(DeferredStubTest, UnloadedOgdiAndTopologyFormatsRefuseToOpen) {
 }
 
 }  // namespace
+
+}  // namespace registration_test

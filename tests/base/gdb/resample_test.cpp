@@ -15,6 +15,8 @@
 #include "base/proj/projinfo.h"
 #include "chanfakes.h"
 
+namespace resample_test {
+
 namespace {
 
 using chanfakes::Calls;
@@ -190,3 +192,5 @@ TEST_F(ResampleTest, ProgressAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace resample_test

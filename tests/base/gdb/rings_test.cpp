@@ -11,6 +11,8 @@
 #include "base/gdb/measures.h"
 #include "base/gdb/nearest.h"
 
+namespace rings_test {
+
 namespace {
 
 // A layer held in memory with a RingStart field, and shapes built on it.
@@ -263,3 +265,5 @@ TEST(Nearest, ClosestOnAChain) {
 }
 
 }  // namespace
+
+}  // namespace rings_test

@@ -7,6 +7,8 @@
 #include "base/gdb/ringvertices.h"
 #include "base/gdb/shapes.h"
 
+namespace ringvertices_test {
+
 namespace {
 
 TEST(RingVertices, ZIsInterpolatedAlongTheSegment) {
@@ -61,3 +63,5 @@ TEST(RingVertices, DuplicateRunsKeepTheirLastVertex) {
 }
 
 }  // namespace
+
+}  // namespace ringvertices_test

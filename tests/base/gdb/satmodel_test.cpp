@@ -15,6 +15,8 @@
 #include "orbitrecords.h"
 #include "testsupport.h"
 
+namespace satmodel_test {
+
 namespace {
 
 std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
@@ -227,3 +229,5 @@ TEST(SatModel, SegmentsOfANativeFile) {
 }
 
 }  // namespace
+
+}  // namespace satmodel_test

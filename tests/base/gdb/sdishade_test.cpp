@@ -7,6 +7,8 @@
 #include "base/gdb/sdiinfo.h"
 #include "base/gdb/shadowcast.h"
 
+namespace sdishade_test {
+
 namespace {
 
 TEST(SDIInfoRecord, FreeReleasesTheElevenArraysAndKeepsTheCounts) {
@@ -114,3 +116,5 @@ TEST(ShadowCastRow, RowsTooShortForADifferenceGetTheFlatValue) {
 }
 
 }  // namespace
+
+}  // namespace sdishade_test

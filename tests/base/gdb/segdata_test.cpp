@@ -18,6 +18,8 @@
 #include "base/low/imperror.h"
 #include "base/proj/apinfo.h"
 
+namespace segdata_test {
+
 namespace {
 
 enum { kSegments = 141, kNoSlots = 142 };
@@ -250,3 +252,5 @@ TEST_F(SegDataTest, AirphotoModelRefusesForeignAndReadsShortSegments) {
 }
 
 }  // namespace
+
+}  // namespace segdata_test

@@ -17,6 +17,8 @@
 #include "gdbfakes.h"
 #include "testsupport.h"
 
+namespace segments_test {
+
 using namespace gdbfakes;
 
 namespace {
@@ -212,3 +214,5 @@ TEST_F(SegmentsTest, ColourTablesInBothForms) {
 }
 
 }  // namespace
+
+}  // namespace segments_test

@@ -15,6 +15,8 @@
 #include "base/proj/projinfo.h"
 #include "vectorfakes.h"
 
+namespace shapes_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -338,3 +340,5 @@ TEST_F(ShapesTest, CallableOpenChecksTheAccessWord) {
 }
 
 }  // namespace
+
+}  // namespace shapes_test

@@ -7,6 +7,8 @@
 
 #include "base/gdb/gdblayer.h"
 
+namespace shapeselected_test {
+
 namespace {
 
 TEST(ShapeSelected, BinarySearchOverTheSelection) {
@@ -25,3 +27,5 @@ TEST(ShapeSelected, BinarySearchOverTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace shapeselected_test

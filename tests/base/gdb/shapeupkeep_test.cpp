@@ -16,6 +16,8 @@
 #include "base/low/imperror.h"
 #include "vectorfakes.h"
 
+namespace shapeupkeep_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -213,3 +215,5 @@ TEST_F(UpkeepTest, QuadTreeFollowsWritesAndDeletions) {
 }
 
 }  // namespace
+
+}  // namespace shapeupkeep_test

@@ -13,6 +13,8 @@
 #include "base/low/stringlist.h"
 #include "vectorfakes.h"
 
+namespace specialfields_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -286,3 +288,5 @@ TEST_F(SpecialFieldsTest, SystemFieldsCheckTheirTypes) {
 }
 
 }  // namespace
+
+}  // namespace specialfields_test

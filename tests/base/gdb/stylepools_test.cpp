@@ -7,6 +7,8 @@
 
 #include "base/gdb/stylepools.h"
 
+namespace stylepools_test {
+
 namespace {
 
 TEST(StylePools, BucketCountsArePrimesAboveEight) {
@@ -206,3 +208,5 @@ TEST(StylePools, PartsAndStyles) {
 }
 
 }  // namespace
+
+}  // namespace stylepools_test

@@ -16,6 +16,8 @@
 #include "gdbfakes.h"
 #include "testsupport.h"
 
+namespace textaccess_test {
+
 using namespace gdbfakes;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(TextAccessFreshTest, NativeFilesMakeNewTextSegments) {
 }
 
 }  // namespace
+
+}  // namespace textaccess_test

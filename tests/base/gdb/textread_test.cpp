@@ -11,6 +11,8 @@
 #include "base/low/diskfile.h"
 #include "testsupport.h"
 
+namespace textread_test {
+
 namespace {
 
 TEST(GDBTextReadTest, ReadsLinesAndClosesAtTheEnd) {
@@ -47,3 +49,5 @@ TEST(GDBTextReadTest, ErrorsEmptyTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace textread_test

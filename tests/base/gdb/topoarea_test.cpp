@@ -10,6 +10,8 @@
 #include "base/gdb/vectorhooks.h"
 #include "topoeditfakes.h"
 
+namespace topoarea_test {
+
 using namespace topoeditfakes;
 
 namespace {
@@ -252,3 +254,5 @@ TEST_F(AreaTest, OneAdditionIsOneCreatedShapeHeardOutsideBatchMode) {
 }
 
 }  // namespace
+
+}  // namespace topoarea_test

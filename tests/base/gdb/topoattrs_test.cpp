@@ -11,6 +11,8 @@
 #include "base/gdb/topowhole.h"
 #include "topofakes.h"
 
+namespace topoattrs_test {
+
 using namespace topofakes;
 
 namespace {
@@ -111,3 +113,5 @@ TEST_F(AreaAttrTest, AnAreaOutsideEveryOtherStaysUnmatchedWhileTheRestPair) {
 }
 
 }  // namespace
+
+}  // namespace topoattrs_test

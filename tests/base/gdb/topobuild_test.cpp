@@ -12,6 +12,8 @@
 #include "base/low/imperror.h"
 #include "topofakes.h"
 
+namespace topobuild_test {
+
 using namespace topofakes;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_F(BuildTest, LayersAreCreatedForTheBuildAndForAMissingNodeLayer) {
 }
 
 }  // namespace
+
+}  // namespace topobuild_test

@@ -11,6 +11,8 @@
 #include "base/low/imperror.h"
 #include "topofakes.h"
 
+namespace topocheck_test {
+
 using namespace topofakes;
 
 namespace {
@@ -121,3 +123,5 @@ TEST_F(CheckTest, AnUnlinkedLayerIsNoTopology) {
 }
 
 }  // namespace
+
+}  // namespace topocheck_test

@@ -9,6 +9,8 @@
 #include "base/gdb/topoedit.h"
 #include "topoeditfakes.h"
 
+namespace topoedit_test {
+
 using namespace topoeditfakes;
 
 namespace {
@@ -311,3 +313,5 @@ TEST_F(ShapeEditTest, CombiningTurnsEachLineToFollowOnFromTheLast) {
 }
 
 }  // namespace
+
+}  // namespace topoedit_test

@@ -13,6 +13,8 @@
 #include "memoryfixture.h"
 #include "topofakes.h"
 
+namespace topoeditcheck_test {
+
 using namespace topofakes;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(EditSelfTest, MemoryRoundTripPasses) {
   EXPECT_EQ(0, GDBUnitTesting());
   GDBSetEditCheckHooks(nullptr);
 }
+
+}  // namespace topoeditcheck_test

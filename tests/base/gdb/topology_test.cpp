@@ -7,6 +7,8 @@
 #include "base/low/imperror.h"
 #include "topofakes.h"
 
+namespace topology_test {
+
 using namespace topofakes;
 
 namespace {
@@ -132,3 +134,5 @@ TEST_F(TopoLinkTest, NeighboursAndNodesAreFoundThroughTheArcs) {
 }
 
 }  // namespace
+
+}  // namespace topology_test

@@ -11,6 +11,8 @@
 #include "base/low/imperror.h"
 #include "topofakes.h"
 
+namespace topowhole_test {
+
 using namespace topofakes;
 
 namespace {
@@ -170,3 +172,5 @@ TEST_F(InteriorTest, LabelPointsOfPolygonsAndLines) {
 }
 
 }  // namespace
+
+}  // namespace topowhole_test

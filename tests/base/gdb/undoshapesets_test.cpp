@@ -12,6 +12,8 @@
 #include "memoryfixture.h"
 #include "topofakes.h"
 
+namespace undoshapesets_test {
+
 using namespace topofakes;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(UndoShapeSetTest, TransferIntoANewMemoryLayer) {
   EXPECT_EQ(3, s->pasVertices[0].z);
   GDBClose(made->fp);
 }
+
+}  // namespace undoshapesets_test

@@ -20,6 +20,8 @@
 #include "memoryfixture.h"
 #include "topofakes.h"
 
+namespace vectorcopy_test {
+
 using namespace topofakes;
 
 namespace {
@@ -242,3 +244,5 @@ TEST_F(VectorCopyTest, UnlinkedTopologiesAreRefused) {
   EXPECT_NE(std::string(imp_errstring).find("Topological layers must be linked before"), std::string::npos);
   EXPECT_EQ(nullptr, arcs);
 }
+
+}  // namespace vectorcopy_test

@@ -18,6 +18,8 @@
 #include "testsupport.h"
 #include "vectorfakes.h"
 
+namespace xmlmetadata_test {
+
 namespace {
 
 // An image of three channels, "<anything>.xmi" (nothing on disk), whose
@@ -188,3 +190,5 @@ TEST_F(XMLMetaDataTest, AnIdBeforeItsChannelIsRefusedWithAWarning) {
 }
 
 }  // namespace
+
+}  // namespace xmlmetadata_test

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace byteorder_test {
+
 namespace {
 
 struct Bytes {
@@ -87,3 +89,5 @@ TEST(ByteOrderTest, VaxDoubleRangeAndRounding) {
 }
 
 }  // namespace
+
+}  // namespace byteorder_test

@@ -11,6 +11,8 @@
 
 #include "base/low/random.h"
 
+namespace cchcache_test {
+
 namespace {
 
 char* Text(const char* s) { return strdup(s); }
@@ -282,3 +284,5 @@ TEST(CCHCacheTest, NullCacheAndNullKeys) {
 }
 
 }  // namespace
+
+}  // namespace cchcache_test

@@ -13,6 +13,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace cipher_test {
+
 namespace {
 
 std::vector<uint8_t> Sample(size_t n) {
@@ -159,3 +161,5 @@ TEST(Cipher, ConsolePrompterAsksUntilAKeyFitsOrTheUserGivesUp) {
     }
   });
 }
+
+}  // namespace cipher_test

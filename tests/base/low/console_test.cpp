@@ -17,6 +17,8 @@
 #include "console_pty.h"
 #include "testsupport.h"
 
+namespace console_test {
+
 namespace {
 
 TEST(Console, TheTerminalIsTheConsole) {
@@ -283,3 +285,5 @@ TEST(ProgramGroups, GroupsBecomeDesktopMenuEntries) {
 }
 
 }  // namespace
+
+}  // namespace console_test

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace dbparms_test {
+
 namespace {
 
 struct Parsed {
@@ -63,3 +65,5 @@ TEST(DatabaseParms, UnknownKeyOrMissingColonGivesNothing) {
 }
 
 }  // namespace
+
+}  // namespace dbparms_test

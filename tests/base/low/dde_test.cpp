@@ -11,6 +11,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace dde_test {
+
 namespace {
 
 // A peer that accepts every conversation and records what it is sent.
@@ -128,3 +130,5 @@ TEST(ProgramGroups, GroupThenItemsGoToTheDesktopMenu) {
 }
 
 }  // namespace
+
+}  // namespace dde_test

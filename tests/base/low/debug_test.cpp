@@ -9,6 +9,8 @@
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 
+namespace debug_test {
+
 namespace {
 
 std::vector<std::string> gTraces;
@@ -109,3 +111,5 @@ TEST(PerformanceMonitorTest, CountsUnbalancedCallsAndAverages) {
 }
 
 }  // namespace
+
+}  // namespace debug_test

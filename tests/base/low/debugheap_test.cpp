@@ -13,6 +13,8 @@
 #include "base/low/impinfo.h"
 #include "testsupport.h"
 
+namespace debugheap_test {
+
 namespace {
 
 // The heap's state is process-wide, so each case runs in a process of its
@@ -312,3 +314,5 @@ TEST(DebugHeap, StringOfNullIsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace debugheap_test

@@ -10,6 +10,8 @@
 #include "platform/pen/pen.h"
 #include "testsupport.h"
 
+namespace digtablet_test {
+
 namespace {
 
 // Recorded pen events fed to the pen layer through a pipe, in place of a
@@ -105,3 +107,5 @@ TEST(SystemTablet, PointModeReportsPressesAndStreamModePressesAndReleases) {
 }
 
 }  // namespace
+
+}  // namespace digtablet_test

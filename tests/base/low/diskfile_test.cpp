@@ -20,6 +20,8 @@
 #include "platform/file/file.h"
 #include "testsupport.h"
 
+namespace diskfile_test {
+
 namespace {
 
 // The error number an operation raised (0 when it ran through), with a
@@ -1171,3 +1173,5 @@ TEST(FortranStringTest, FixedLengthTexts) {
 }
 
 }  // namespace
+
+}  // namespace diskfile_test

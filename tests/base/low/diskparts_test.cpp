@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace diskparts_test {
+
 namespace {
 
 // A part that notes how often and where it ran, taking `work` to do it.
@@ -108,3 +110,5 @@ TEST(DiskPartsTest, AForkedChildRunsItsPartsItself) {
 }
 
 }  // namespace
+
+}  // namespace diskparts_test

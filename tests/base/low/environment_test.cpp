@@ -16,6 +16,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace environment_test {
+
 namespace {
 
 std::string Expand(const std::string& path, size_t size = 4096) {
@@ -391,3 +393,5 @@ TEST_F(EnvironmentTest, CreateWritesAnEmptyParameterFileOnce) {
 }
 
 }  // namespace
+
+}  // namespace environment_test

@@ -13,6 +13,8 @@
 #include "base/low/promote.h"
 #include "testsupport.h"
 
+namespace fptable_test {
+
 namespace {
 
 void ToStderr(const char* text) { std::fputs(text, stderr); }
@@ -191,3 +193,5 @@ TEST(PromoteTest, MovesFoundRecordToFrontAndLeavesOthers) {
 }
 
 }  // namespace
+
+}  // namespace fptable_test

@@ -14,6 +14,8 @@
 #include "pty_pair.h"
 #include "testsupport.h"
 
+namespace gps_test {
+
 namespace {
 
 // The sentence with its checksum and line end.
@@ -224,3 +226,5 @@ TEST(GPSOldReader, TextRecordsInRadians) {
 }
 
 }  // namespace
+
+}  // namespace gps_test

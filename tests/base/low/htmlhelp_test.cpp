@@ -11,6 +11,8 @@
 #include "installation_fixture.h"
 #include "testsupport.h"
 
+namespace htmlhelp_test {
+
 namespace {
 
 std::vector<std::string> gOpened;
@@ -121,3 +123,5 @@ TEST_F(HelpTest, MissingLinkFileGivesNoTopics) {
 }
 
 }  // namespace
+
+}  // namespace htmlhelp_test

@@ -10,6 +10,8 @@
 #include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 
+namespace imperror_test {
+
 namespace {
 
 std::vector<std::string> gShown;
@@ -259,3 +261,5 @@ TEST(ErrorInformation, NoteThroughIMPErrorReturnsAndNeverUnwinds) {
 }
 
 }  // namespace
+
+}  // namespace imperror_test

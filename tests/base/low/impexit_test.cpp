@@ -8,6 +8,8 @@
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
 
+namespace impexit_test {
+
 namespace {
 
 std::string gOrder;
@@ -133,3 +135,5 @@ TEST(AssertionDeathTest, BeforeInitialisationAborts) {
 }
 
 }  // namespace
+
+}  // namespace impexit_test

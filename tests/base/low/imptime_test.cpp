@@ -14,6 +14,8 @@
 // Formats a given instant (the clock-free core of IMPTime).
 char* IMPTimeAt(char* buffer, int code, int64_t seconds, int millis);
 
+namespace imptime_test {
+
 namespace {
 
 // Sets the local time zone for one test (POSIX rule texts need no zone
@@ -154,3 +156,5 @@ TEST(ImpTimeTest, ProcessClockIsElapsedAndMonotonic) {
   EXPECT_GE(a, 0.0);
   EXPECT_GE(b, a);
 }
+
+}  // namespace imptime_test

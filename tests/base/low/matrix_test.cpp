@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace matrix_test {
+
 TEST(MatrixInvTest, InvertsInPlaceWithTheDeterminant) {
   struct Case {
     const char* what;
@@ -101,3 +103,5 @@ TEST(MatrixHelpersTest, PrintMatrixSplitsWideMatricesIntoColumnBlocks) {
   EXPECT_EQ(sq.find("Columns"), std::string::npos);
   EXPECT_EQ(sq.rfind("Matrix: S (3 by 3)\n -2.00000e+00 -2.00000e+00 -2.00000e+00\n", 0), 0u) << sq;
 }
+
+}  // namespace matrix_test

@@ -12,6 +12,8 @@
 #include "netlink_pair.h"
 #include "testsupport.h"
 
+namespace netlink_test {
+
 namespace {
 
 TEST(NetLink, BytesMoveBothWaysAndSelectFindsTheLinkWithData) {
@@ -228,3 +230,5 @@ TEST(NetLink, HostnameIsKept) {
 }
 
 }  // namespace
+
+}  // namespace netlink_test

@@ -20,6 +20,8 @@
 #include "netlink_pair.h"
 #include "testsupport.h"
 
+namespace netmonitor_test {
+
 namespace {
 
 const std::string kChild = ZYQ_TEST_CHILD;
@@ -201,3 +203,5 @@ TEST(NetMonitor, PollerEndsOnlyItsOwnTasks) {
 }
 
 }  // namespace
+
+}  // namespace netmonitor_test

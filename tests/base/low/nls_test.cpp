@@ -15,6 +15,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace nls_test {
+
 namespace {
 
 // Every tree points into a folder of the test's own; the locale is
@@ -314,3 +316,5 @@ TEST(CompoundTextTest, RoundTripsThroughBytePairs) {
 }
 
 }  // namespace
+
+}  // namespace nls_test

@@ -8,6 +8,8 @@
 
 #include "testsupport.h"
 
+namespace paper_test {
+
 TEST(PaperTest, RowsByMaskAndByName) {
   EXPECT_EQ(GetPaperSize(0), nullptr);
   const PaperSize_t* letter = GetPaperSize(6);
@@ -78,3 +80,5 @@ TEST(PaperTest, CategoryOrdersItsBounds) {
   EXPECT_EQ(copy.GetMaxHeight(), 400);
   EXPECT_EQ(PaperCategory().GetCategoryName(), nullptr);
 }
+
+}  // namespace paper_test

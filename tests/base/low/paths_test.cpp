@@ -13,6 +13,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace paths_test {
+
 namespace {
 
 struct Parsed {
@@ -319,3 +321,5 @@ TEST(LegacyFileNameTest, NormalisesBlankPaddedNames) {
 }
 
 }  // namespace
+
+}  // namespace paths_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace pattern_test {
+
 TEST(PatternTest, Cases) {
   struct Case {
     const char* pattern;
@@ -55,3 +57,5 @@ TEST(PatternTest, LongNamesDoNotBlowUp) {
   std::string pattern(3000, 'x');
   EXPECT_EQ(IMPRegex(pattern.c_str(), pattern.c_str(), 0), 1);
 }
+
+}  // namespace pattern_test

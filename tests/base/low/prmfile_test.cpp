@@ -16,6 +16,8 @@
 #include "base/low/nls.h"
 #include "testsupport.h"
 
+namespace prmfile_test {
+
 namespace {
 
 // Independent reader of the stored fields: little-endian, offsets from the
@@ -422,3 +424,5 @@ TEST_F(ParameterFileTest, StatusMessagesEndTheTask) {
 }
 
 }  // namespace
+
+}  // namespace prmfile_test

@@ -22,6 +22,8 @@
 #include "installation_fixture.h"
 #include "testsupport.h"
 
+namespace process_test {
+
 namespace {
 
 const std::string kChild = ZYQ_TEST_CHILD;
@@ -350,3 +352,5 @@ TEST_F(ProcessTest, ExePathIsTheFirstArgumentsDirectory) {
 }
 
 }  // namespace
+
+}  // namespace process_test

@@ -16,6 +16,8 @@
 #include "console_pty.h"
 #include "testsupport.h"
 
+namespace progress_test {
+
 namespace {
 
 struct Call {
@@ -237,3 +239,5 @@ TEST(AsyncKeys, NoKeysFromAPipe) {
 }
 
 }  // namespace
+
+}  // namespace progress_test

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+namespace random_test {
+
 TEST(RandomTest, MinimalStandardSequenceFromSeedOne) {
   EXPECT_EQ(IMPInitRandom(1), 1);
   // The first draw after seeding is the second value of the sequence.
@@ -89,3 +91,5 @@ TEST(RandomTest, NormalHasMeanZeroAndScalesWithDeviation) {
   EXPECT_NEAR(mean, 0.0, 0.06);
   EXPECT_NEAR(sd, 2.0, 0.06);
 }
+
+}  // namespace random_test

@@ -13,6 +13,8 @@
 #include "pty_pair.h"
 #include "testsupport.h"
 
+namespace serialport_test {
+
 namespace {
 
 int OpenDescriptors() {
@@ -143,3 +145,5 @@ TEST(SerialPort, WriteThatCannotGoOutGivesUpAfterFiftyMilliseconds) {
 }
 
 }  // namespace
+
+}  // namespace serialport_test

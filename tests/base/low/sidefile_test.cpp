@@ -16,6 +16,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace sidefile_test {
+
 namespace {
 
 using V = std::vector<std::string>;
@@ -247,3 +249,5 @@ TEST(SideFileTest, DeleteByPatternsDropsCorruptedEntries) {
 }
 
 }  // namespace
+
+}  // namespace sidefile_test

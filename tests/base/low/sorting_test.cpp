@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace sorting_test {
+
 namespace {
 
 struct Wide {
@@ -100,3 +102,5 @@ TEST(SortHelpersTest, ArraysAndSearch) {
 }
 
 }  // namespace
+
+}  // namespace sorting_test

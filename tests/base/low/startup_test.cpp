@@ -24,6 +24,8 @@
 #include "console_pty.h"
 #include "testsupport.h"
 
+namespace startup_test {
+
 namespace {
 
 void Quiet(const char*) {}
@@ -402,3 +404,5 @@ TEST_F(StartupTest, RedirectionCollectsOutputOfTheProcessAndItsChildren) {
 }
 
 }  // namespace
+
+}  // namespace startup_test

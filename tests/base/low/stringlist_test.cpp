@@ -9,6 +9,8 @@
 
 #include "testsupport.h"
 
+namespace stringlist_test {
+
 namespace {
 
 StringList Make(std::initializer_list<const char*> texts) {
@@ -202,3 +204,5 @@ TEST(StringListFileTest, WritesOnlyNewFiles) {
 }
 
 }  // namespace
+
+}  // namespace stringlist_test

@@ -13,6 +13,8 @@
 #include "installation_fixture.h"
 #include "testsupport.h"
 
+namespace symbols_test {
+
 namespace {
 
 const std::string kLibrary = ZYQ_TEST_SYMBOLS;
@@ -78,3 +80,5 @@ TEST_F(SymbolsTest, LibrariesAreNeverTakenFromTheWorkingDirectory) {
 }
 
 }  // namespace
+
+}  // namespace symbols_test

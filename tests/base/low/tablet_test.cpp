@@ -16,6 +16,8 @@
 #include "pty_pair.h"
 #include "testsupport.h"
 
+namespace tablet_test {
+
 namespace {
 
 // Points the lookup of "tablet.def" at a file of the test's own.
@@ -496,3 +498,5 @@ TEST_F(SerialTabletFixture, OpenResultFollowsTheInitialisation) {
 }
 
 }  // namespace
+
+}  // namespace tablet_test

@@ -11,6 +11,8 @@
 #include "pty_pair.h"
 #include "testsupport.h"
 
+namespace tabletport_test {
+
 namespace {
 
 // Closes whatever a test left open, so that each starts with both slots free.
@@ -127,3 +129,5 @@ TEST_F(TabletPortTest, CallableOpenTakesOnlyTheFirstFourSerialPorts) {
 }
 
 }  // namespace
+
+}  // namespace tabletport_test

@@ -18,6 +18,8 @@
 #include "base/low/utilities.h"
 #include "testsupport.h"
 
+namespace tempnames_test {
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -244,3 +246,5 @@ TEST_F(TempNameTest, WholeFileLocksExcludeOtherOpens) {
   std::fclose(a);
   std::fclose(b);
 }
+
+}  // namespace tempnames_test

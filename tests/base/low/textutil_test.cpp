@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace textutil_test {
+
 namespace {
 
 // A writable copy of a literal, for the in-place helpers.
@@ -284,3 +286,5 @@ TEST_F(SortingMapTest, SpecialComparisons) {
 }
 
 }  // namespace
+
+}  // namespace textutil_test

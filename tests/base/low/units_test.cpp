@@ -8,6 +8,8 @@
 #include "base/low/nls.h"
 #include "testsupport.h"
 
+namespace units_test {
+
 namespace {
 
 std::string Or(const char* text) { return text ? text : "(null)"; }
@@ -124,3 +126,5 @@ TEST(UnitsTest, NamesFollowTheCatalogueLanguage) {
   EXPECT_DOUBLE_EQ(GetLinearConversionFactor("Km"), 1.0);
   NLSSetTestMode(0);
 }
+
+}  // namespace units_test

@@ -16,6 +16,8 @@
 #include "platform/clock/clock.h"
 #include "testsupport.h"
 
+namespace utilities_test {
+
 namespace {
 
 using V = std::vector<std::string>;
@@ -410,3 +412,5 @@ TEST(UtilitiesCallable, ImpexpExpandsAFixedLengthFieldInPlace) {
   EXPECT_EQ(std::string(field + 24, 8), "########");  // beyond the field untouched
   unsetenv("ZYQ_IMPEXP_TEST");
 }
+
+}  // namespace utilities_test

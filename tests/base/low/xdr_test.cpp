@@ -12,6 +12,8 @@
 #include "base/low/netlink.h"
 #include "netlink_pair.h"
 
+namespace xdr_test {
+
 namespace {
 
 TEST(Xdr, EveryItemTypeArrivesAsSent) {
@@ -197,3 +199,5 @@ TEST(Rpc, ServerErrorReportsAreRaisedHere) {
 }
 
 }  // namespace
+
+}  // namespace xdr_test

@@ -8,6 +8,8 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 
+namespace artcolortable_test {
+
 namespace {
 
 OMXColor2_t Rgb(int r, int g, int b) { return ARTRgbColor(r, g, b); }
@@ -153,3 +155,5 @@ TEST(ArtColorTable, TiesColoursToTheTableWithoutTouchingSharedValues) {
 }
 
 }  // namespace
+
+}  // namespace artcolortable_test

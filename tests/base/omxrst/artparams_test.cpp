@@ -5,6 +5,8 @@
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artregistry.h"
 
+namespace artparams_test {
+
 namespace {
 
 TEST(ArtParams, DeclarationsAreFoundByNameAndId) {
@@ -108,3 +110,5 @@ TEST(ArtParams, PackedColourBecomesRgbRecord) {
 }
 
 }  // namespace
+
+}  // namespace artparams_test

@@ -8,6 +8,8 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 
+namespace artpart_test {
+
 namespace {
 
 const int kSolid = 1010, kDash = 25;
@@ -184,3 +186,5 @@ TEST(ArtPart, PrimitiveNamesTranslate) {
 }
 
 }  // namespace
+
+}  // namespace artpart_test

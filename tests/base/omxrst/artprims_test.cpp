@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace artprims_test {
+
 namespace {
 
 using recdevice::Call;
@@ -566,3 +568,5 @@ TEST_F(ARTPrimTest, WrappingNeverSplitsADoubleByteCharacter) {
   ScopedEnv plain("LC_ALL", "C");
   NLSInit();
 }
+
+}  // namespace artprims_test

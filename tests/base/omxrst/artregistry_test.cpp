@@ -8,6 +8,8 @@
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artregistry.h"
 
+namespace artregistry_test {
+
 namespace {
 
 TEST(ArtRegistry, LooksUpByIdAndName) {
@@ -86,3 +88,5 @@ TEST(ArtRegistry, InitialisesOnceAndShutsDown) {
 }
 
 }  // namespace
+
+}  // namespace artregistry_test

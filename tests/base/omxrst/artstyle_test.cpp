@@ -8,6 +8,8 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 
+namespace artstyle_test {
+
 namespace {
 
 ARTPart_t* Solid(double width, int32_t color = 0, int priority = 1) {
@@ -272,3 +274,5 @@ TEST(ArtStyle, StyleFamilies) {
 }
 
 }  // namespace
+
+}  // namespace artstyle_test

@@ -26,6 +26,8 @@
 #include "base/omxrst/artsymbols.h"
 #include "testsupport.h"
 
+namespace artsymbols_test {
+
 namespace {
 
 struct ListOwner {
@@ -413,3 +415,5 @@ TEST(ArtSymbols, GlobalSymbolStyleList) {
 }
 
 }  // namespace
+
+}  // namespace artsymbols_test

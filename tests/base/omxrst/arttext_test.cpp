@@ -22,6 +22,8 @@
 #include "base/omxrst/tkvlut.h"
 #include "testsupport.h"
 
+namespace arttext_test {
+
 namespace {
 
 // The style system, its services as they were restored after each test.
@@ -537,3 +539,5 @@ TEST_F(ArtText, WrittenTextReadsBackTheSame) {
         "Group= 3 1 Labels\nLutId= 2\nEndTable\n"})
     EXPECT_TRUE(Has(text, part)) << part << "\n---\n" << text;
 }
+
+}  // namespace arttext_test

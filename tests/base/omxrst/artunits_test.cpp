@@ -9,6 +9,8 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artunits.h"
 
+namespace artunits_test {
+
 namespace {
 
 struct ListOwner {
@@ -131,3 +133,5 @@ TEST(ArtUnits, Texts) {
 }
 
 }  // namespace
+
+}  // namespace artunits_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace devices_test {
+
 namespace {
 
 std::vector<std::string> Query(uint32_t mask) {
@@ -243,3 +245,5 @@ TEST(OMXDrawingTest, CallsThatStopShortOfTheDevice) {
   EXPECT_EQ(w + h, 0);
   OMXDestroyVDS(bare);
 }
+
+}  // namespace devices_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace drawing_test {
+
 namespace {
 
 using recdevice::Opened;
@@ -227,3 +229,5 @@ TEST(OMXDrawingTest, AreasCollectRingsIntoOneFill) {
     EXPECT_TRUE(recdevice::Calls().empty());
   }
 }
+
+}  // namespace drawing_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace epsdevice_test {
+
 namespace {
 
 int CountLines(const std::vector<std::string>& lines, const std::string& line) {
@@ -316,3 +318,5 @@ TEST(EPSDevice, EachFileWritesItsOwnStateLines) {
     ExpectRenders(file);
   }
 }
+
+}  // namespace epsdevice_test

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace fonts_test {
+
 namespace {
 
 // Each test starts and ends with an empty font list.
@@ -150,3 +152,5 @@ TEST_F(OMXFontTest, CombiningCharactersByScript) {
   vds->font = arabic;
   EXPECT_EQ(OMXIsMultiChar(vds, 0xC7), 0);
 }
+
+}  // namespace fonts_test

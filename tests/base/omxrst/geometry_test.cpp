@@ -15,6 +15,8 @@
 #include "base/omxrst/geometry.h"
 #include "testsupport.h"
 
+namespace geometry_test {
+
 namespace {
 
 struct Curve {
@@ -256,3 +258,5 @@ TEST(Geometry, LayerExtentsSkipVerticesOutsideTheStoredOnes) {
 }
 
 }  // namespace
+
+}  // namespace geometry_test

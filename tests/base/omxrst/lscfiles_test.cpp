@@ -17,6 +17,8 @@
 #include "base/omxrst/omxstrings.h"
 #include "testsupport.h"
 
+namespace lscfiles_test {
+
 namespace {
 
 std::string Take(char* text) {
@@ -317,3 +319,5 @@ TEST(LSCFonts, Type1NamesInstallationAndFontList) {
 }
 
 }  // namespace
+
+}  // namespace lscfiles_test

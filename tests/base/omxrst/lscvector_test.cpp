@@ -17,6 +17,8 @@
 #include "base/render/tyrnfile.h"
 #include "testsupport.h"
 
+namespace lscvector_test {
+
 using namespace vecfakes;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(ChildListTest, OpeningForUpdateTurnsChildListsIntoRings) {
 }
 
 }  // namespace
+
+}  // namespace lscvector_test

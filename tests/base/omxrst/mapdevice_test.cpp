@@ -9,6 +9,8 @@
 
 #include "testsupport.h"
 
+namespace mapdevice_test {
+
 namespace {
 
 struct Device {
@@ -133,3 +135,5 @@ TEST(HardcopyChannelTest, UnopenablePathWarnsAndCarriesOn) {
   EXPECT_EQ(mapwrc_("x", &count), -1);
   mapclc_();
 }
+
+}  // namespace mapdevice_test

@@ -8,6 +8,8 @@
 
 #include "testsupport.h"
 
+namespace mapscale_test {
+
 namespace {
 
 const double kPaper[4] = {0, 0, 100, 100};
@@ -231,3 +233,5 @@ TEST(MapPaperTest, ResolutionCapAndBands) {
   EXPECT_EQ(width, -5);
   EXPECT_EQ(warnings.seen.size(), 2u);
 }
+
+}  // namespace mapscale_test

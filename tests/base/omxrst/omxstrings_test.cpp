@@ -6,6 +6,8 @@
 
 #include "base/low/debug.h"
 
+namespace omxstrings_test {
+
 namespace {
 
 std::string gTrace;
@@ -36,3 +38,5 @@ TEST(CountAllocTest, ReleasesAreCountedAndOpenNamesReported) {
 }
 
 }  // namespace
+
+}  // namespace omxstrings_test

@@ -8,6 +8,8 @@
 #include "base/low/imperror.h"
 #include <vector>
 
+namespace pixmap_test {
+
 namespace {
 
 PMHPreferPixmap Layout(int bytes, int align, int topDown, int tables = 0) {
@@ -213,3 +215,5 @@ TEST(PMHUsePCT, OversizedOrDegenerateCubesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace pixmap_test

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+namespace rasterlabel_test {
+
 namespace {
 
 using Raster = std::vector<unsigned char>;
@@ -126,3 +128,5 @@ TEST(BitmapSignedDistance, DistancesOnBothSidesOfTheThreshold) {
 }
 
 }  // namespace
+
+}  // namespace rasterlabel_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace repfonts_test {
+
 namespace {
 
 // Each test starts with an empty font list and no sorted copy of it.
@@ -81,3 +83,5 @@ TEST_F(REPFontTest, WidthsScaleTheTextBoxBySize) {
   ASSERT_FALSE(recdevice::Calls().empty());
   EXPECT_EQ(recdevice::Calls().back().text, " ");
 }
+
+}  // namespace repfonts_test

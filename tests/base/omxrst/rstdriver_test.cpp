@@ -22,6 +22,8 @@
 #include "base/omxrst/artstyle.h"
 #include "testsupport.h"
 
+namespace rstdriver_test {
+
 namespace {
 
 const char kTable[] =
@@ -173,3 +175,5 @@ TEST_F(RstDriver, FailedWriteKeepsTheFile) {
     GDBClose(fp);
   });
 }
+
+}  // namespace rstdriver_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace rstevents_test {
+
 namespace {
 
 TEST(RSTEvents, CodesAndNames) {
@@ -100,3 +102,5 @@ TEST(RSTEvents, ListenersReceiveOwnCopiesOfTheValues) {
 }
 
 }  // namespace
+
+}  // namespace rstevents_test

@@ -9,6 +9,8 @@
 #include "base/omxrst/artstyle.h"
 #include "testsupport.h"
 
+namespace rstschema_test {
+
 namespace {
 
 const char kHeader[] =
@@ -126,3 +128,5 @@ TEST(RSTSchema, WriteAndReadBack) {
 }
 
 }  // namespace
+
+}  // namespace rstschema_test

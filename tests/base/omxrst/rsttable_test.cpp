@@ -15,6 +15,8 @@
 #include "base/omxrst/tkvlut.h"
 #include "rsttablefixture.h"
 
+namespace rsttable_test {
+
 namespace {
 
 using rsttest::Events;
@@ -244,3 +246,5 @@ TEST(RSTTable, GroupDeletionEndsOverEntriesWithoutStyles) {
 }
 
 }  // namespace
+
+}  // namespace rsttable_test

@@ -16,6 +16,8 @@
 #include "base/omxrst/rsttable.h"
 #include "rsttablefixture.h"
 
+namespace rsttablesymbols_test {
+
 namespace {
 
 using rsttest::Events;
@@ -246,3 +248,5 @@ TEST(REPBuilders, EachStyleHasOnePartWithThePriorityCodeAndGroup) {
 }
 
 }  // namespace
+
+}  // namespace rsttablesymbols_test

@@ -13,6 +13,8 @@
 
 #include "testsupport.h"
 
+namespace testlog_test {
+
 namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -152,3 +154,5 @@ TEST(OMXColorTestUnitTest, MissingFileAndTrappedErrors) {
   EXPECT_EQ(OMXColorTestUnit("omxcolor.txt", 1), -1);
   TUFCloseMasterLog();
 }
+
+}  // namespace testlog_test

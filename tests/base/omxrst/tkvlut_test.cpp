@@ -22,6 +22,8 @@
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnvectorlayer.h"
 
+namespace tkvlut_test {
+
 namespace {
 
 struct Table {
@@ -306,3 +308,5 @@ TEST_F(ShapeKeys, WritingAKeyKeepsTheBatchModeAndReportsTheChange) {
 }
 
 }  // namespace
+
+}  // namespace tkvlut_test

@@ -10,6 +10,8 @@
 #include "base/proj/projinfo.h"
 #include "projtest.h"
 
+namespace addproj_test {
+
 namespace {
 
 // Reference values from PROJ's proj(1) on the EPSG definitions named, with
@@ -139,3 +141,5 @@ TEST(AdditionalProjections, IntegerizedSinusoidal) {
 }
 
 }  // namespace
+
+}  // namespace addproj_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace affine_test {
+
 namespace {
 
 TEST(Affine, ForwardThenBackReturnsThePoints) {
@@ -51,3 +53,5 @@ TEST(Affine, SingularTransformHasNoInverse) {
 }
 
 }  // namespace
+
+}  // namespace affine_test

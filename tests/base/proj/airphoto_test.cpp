@@ -8,6 +8,8 @@
 
 #include "base/low/imperror.h"
 
+namespace airphoto_test {
+
 namespace {
 
 // A camera of 150 mm over (x0, 2000) at 1500 m, turned a little; photo
@@ -128,3 +130,5 @@ TEST(DistCoeff, DegreesAndUndeterminedTablesAreErrors) {
 }
 
 }  // namespace
+
+}  // namespace airphoto_test

@@ -7,6 +7,8 @@
 
 #include "base/low/imperror.h"
 
+namespace angles_test {
+
 namespace {
 
 TEST(DecToDMS, FormsFoldingAndCarry) {
@@ -119,3 +121,5 @@ TEST(DMSToDec, RejectsWhatIsNoAngle) {
 }
 
 }  // namespace
+
+}  // namespace angles_test

@@ -4,6 +4,8 @@
 
 #include "base/proj/projinfo.h"
 
+namespace apinfo_test {
+
 TEST(APInfoTest, NewRecordHasThirdIntSetAndEmptyParts) {
   APInfo* r = APAllocate(nullptr);
   EXPECT_EQ(r->ints[0], 0);
@@ -25,3 +27,5 @@ TEST(APInfoTest, NewRecordHasThirdIntSetAndEmptyParts) {
   std::free(given.geosys);
   std::free(given.proj);
 }
+
+}  // namespace apinfo_test

@@ -11,6 +11,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace arcinfoprj_test {
+
 namespace {
 
 HeapList Lines(const std::vector<std::string>& lines) {
@@ -195,3 +197,5 @@ TEST(ArcInfoPrj, SystemsWithoutAKeywordFormAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace arcinfoprj_test

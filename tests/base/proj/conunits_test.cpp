@@ -7,6 +7,8 @@
 #include "base/low/nls.h"
 #include "testsupport.h"
 
+namespace conunits_test {
+
 TEST(ConversionFactors, LinearAndAreaFactorsByKindOfSystem) {
   struct Case {
     const char* geosys;
@@ -65,3 +67,5 @@ TEST(ConversionFactors, EnglishNamesAndTheirKeys) {
     EXPECT_EQ(std::string(got ? got : "(null)"), std::string(c.want ? c.want : "(null)")) << (c.name ? c.name : "null");
   }
 }
+
+}  // namespace conunits_test

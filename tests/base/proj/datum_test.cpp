@@ -13,6 +13,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace datum_test {
+
 namespace {
 
 TEST(SplitDatumLine, QuotesCommasAndTrailingBlanks) {
@@ -199,3 +201,5 @@ TEST(DatumTables, MissingFilesFailEveryLookup) {
 }
 
 }  // namespace
+
+}  // namespace datum_test

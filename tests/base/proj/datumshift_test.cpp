@@ -17,6 +17,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace datumshift_test {
+
 namespace {
 
 // Reference values from PROJ's cct: its standard Molodensky step, and its
@@ -449,3 +451,5 @@ TEST(DatumShift, SubGridParentsInACycleAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace datumshift_test

@@ -14,6 +14,8 @@
 #include "base/proj/projinfo.h"
 #include "projtest.h"
 
+namespace engine_test {
+
 namespace {
 
 // Forward and inverse results against values computed once with PROJ's
@@ -272,3 +274,5 @@ TEST(ProjectionEngine, StatePlaneZonesComeFromTheZoneLayer) {
 }
 
 }  // namespace
+
+}  // namespace engine_test

@@ -8,6 +8,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace epsg_test {
+
 namespace {
 
 int CodeOf(const char* geosys) {
@@ -175,3 +177,5 @@ TEST(EPSG, SurveyFootUnitsAreConvertedExceptForFeetStatePlanes) {
 }
 
 }  // namespace
+
+}  // namespace epsg_test

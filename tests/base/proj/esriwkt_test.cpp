@@ -9,6 +9,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace esriwkt_test {
+
 namespace {
 
 std::string Esri(const ProjInfo_t& info) { return TakeText(ProjInfoToESRIWKT(&info)); }
@@ -98,3 +100,5 @@ TEST(ESRIWKT, MissingTableGivesNothing) {
 }
 
 }  // namespace
+
+}  // namespace esriwkt_test

@@ -8,6 +8,8 @@
 
 #include "base/low/imperror.h"
 
+namespace gcpmodel_test {
+
 namespace {
 
 GCPPolyModel Zeroed() {
@@ -181,3 +183,5 @@ TEST(GCPList, DeletesThenSortsEveryArrayById) {
 }
 
 }  // namespace
+
+}  // namespace gcpmodel_test

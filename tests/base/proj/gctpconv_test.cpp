@@ -11,6 +11,8 @@
 #include "base/proj/projinfo.h"
 #include "projtest.h"
 
+namespace gctpconv_test {
+
 namespace {
 
 TEST(PAK2ZYQ, PacksAndUnpacks) {
@@ -196,3 +198,5 @@ TEST(Geosys2ProjInfo, CompleteStringsAndDefaults) {
 }
 
 }  // namespace
+
+}  // namespace gctpconv_test

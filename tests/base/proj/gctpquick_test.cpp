@@ -8,6 +8,8 @@
 
 #include "base/proj/gctplib.h"
 
+namespace gctpquick_test {
+
 namespace {
 
 const double kDeg = M_PI / 180;
@@ -123,3 +125,5 @@ TEST(QuickProjections, AgreeWithGCTPOnTheGround) {
 }
 
 }  // namespace
+
+}  // namespace gctpquick_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace geosys_test {
+
 namespace {
 
 struct DecodeCase {
@@ -120,3 +122,5 @@ TEST(GeosysCompatible, HemispheresUnitsAndProjections) {
 }
 
 }  // namespace
+
+}  // namespace geosys_test

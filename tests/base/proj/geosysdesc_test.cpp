@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace geosysdesc_test {
+
 namespace {
 
 TEST(GeosysDescription, NamesOfSystemsAndEarthModels) {
@@ -41,3 +43,5 @@ TEST(GeosysDescription, NamesOfSystemsAndEarthModels) {
 }
 
 }  // namespace
+
+}  // namespace geosysdesc_test

@@ -7,6 +7,8 @@
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"
 
+namespace lsqsolve_test {
+
 namespace {
 
 struct Work {
@@ -113,3 +115,5 @@ TEST(Dqrlsc, IllConditionedSystemKeepsItsAccuracy) {
 }
 
 }  // namespace
+
+}  // namespace lsqsolve_test

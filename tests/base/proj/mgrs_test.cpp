@@ -10,6 +10,8 @@
 #include "base/proj/projinfo.h"
 #include "projtest.h"
 
+namespace mgrs_test {
+
 namespace {
 
 // References worked out by hand from the UTM and UPS coordinates that
@@ -110,3 +112,5 @@ TEST(MGRS, RowLettersResolveToTheirBand) {
 }
 
 }  // namespace
+
+}  // namespace mgrs_test

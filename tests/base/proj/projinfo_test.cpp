@@ -9,6 +9,8 @@
 #include "base/proj/gctpconv.h"
 #include "projtest.h"
 
+namespace projinfo_test {
+
 namespace {
 
 TEST(InitProjInfo, ResetsTheRequestedParts) {
@@ -149,3 +151,5 @@ TEST(ProjDefaults, CentresAndParallelsFromTheSourceArea) {
 }
 
 }  // namespace
+
+}  // namespace projinfo_test

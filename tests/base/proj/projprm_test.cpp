@@ -16,6 +16,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace projprm_test {
+
 namespace {
 
 // A parameter file of the test's own, in its working folder, that defines
@@ -124,3 +126,5 @@ TEST(ProjReport, LinesFollowTheProjectionAndAlignTheirColons) {
 }
 
 }  // namespace
+
+}  // namespace projprm_test

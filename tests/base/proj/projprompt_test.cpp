@@ -11,6 +11,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace projprompt_test {
+
 namespace {
 
 // Standard input reads the given answers, then comes to its end; what
@@ -157,3 +159,5 @@ TEST(ProjPrompt, EllipsoidAnswers) {
 }
 
 }  // namespace
+
+}  // namespace projprompt_test

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+namespace projselftest_test {
+
 namespace {
 
 // Runs a self test with its log going to a file; answers the log.
@@ -83,3 +85,5 @@ TEST(SelfTests, UserProjTestSkipsWithoutItsProjectionAndPassesWithIt) {
 }
 
 }  // namespace
+
+}  // namespace projselftest_test

@@ -7,6 +7,8 @@
 
 #include "base/low/imperror.h"
 
+namespace tpsmodel_test {
+
 namespace {
 
 std::unique_ptr<TPSModel> Fresh() {
@@ -68,3 +70,5 @@ TEST(TPS, CoincidingPointsAreError100) {
 }
 
 }  // namespace
+
+}  // namespace tpsmodel_test

@@ -22,6 +22,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace transform_test {
+
 namespace {
 
 // Forward with GCTPTransform, compare, then back and compare with the input;
@@ -480,3 +482,5 @@ TEST(GCTPTransform, QuickFormulasGiveGCTPsResults) {
 }
 
 }  // namespace
+
+}  // namespace transform_test

@@ -16,6 +16,8 @@
 #include "projtest.h"
 #include "testsupport.h"
 
+namespace userproj_test {
+
 namespace {
 
 TEST(ProjNormalize, TransverseMercatorThatIsAUTMZone) {
@@ -213,3 +215,5 @@ TEST(UserProjections, DefinitionFiles) {
 }
 
 }  // namespace
+
+}  // namespace userproj_test

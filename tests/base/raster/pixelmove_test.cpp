@@ -11,6 +11,8 @@
 
 #include "base/low/imperror.h"
 
+namespace pixelmove_test {
+
 namespace {
 
 typedef void (*Mover)(int, int64_t, int, int, void*, int64_t, int, int, void*);
@@ -179,3 +181,5 @@ TEST(PixelMove, BadArgumentsAreParameterErrors) {
 }
 
 }  // namespace
+
+}  // namespace pixelmove_test

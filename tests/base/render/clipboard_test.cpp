@@ -11,6 +11,8 @@
 #include "base/xom/parsetree.h"
 #include "render_testutil.h"
 
+namespace clipboard_test {
+
 using rendertest::EventLog;
 
 namespace {
@@ -260,3 +262,5 @@ TEST(DestroyPTNTreeContents, DeletesNestedSubtreesWhole) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_test

@@ -15,6 +15,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "testsupport.h"
 
+namespace elevation_test {
+
 namespace {
 
 // A 30 x 30 elevation raster whose pixel (c, r) holds c + 100 r, placed
@@ -168,3 +170,5 @@ TEST(GeoidHeight, CoordinatesOutOfRangeAreError44) {
     EXPECT_NE(std::string(imp_errstring).find(std::string(c.name).substr(0, 8)), std::string::npos) << imp_errstring;
   }
 }
+
+}  // namespace elevation_test

@@ -34,6 +34,8 @@
 #include "testsupport.h"
 #include "tile_testutil.h"
 
+namespace endtoend_test {
+
 namespace {
 
 void InChild(std::function<void()> body) { filechild::InChild("end-to-end", body); }
@@ -223,3 +225,5 @@ void EndToEnd::LockedEditsWait() {
 }
 
 }  // namespace
+
+}  // namespace endtoend_test

@@ -16,6 +16,8 @@
 #include "base/render/tyrngcp.h"
 #include "gcp_testutil.h"
 
+namespace imggeo_test {
+
 namespace {
 
 using namespace gcptest;
@@ -103,3 +105,5 @@ TEST_F(ImgGeoGCPTest, TooFewPointsOrRawUnitsOtherThanPixelsAreErrors) {
 }
 
 }  // namespace
+
+}  // namespace imggeo_test

@@ -13,6 +13,8 @@
 #include "base/render/tyrnevents.h"
 #include "base/render/tyrnfile.h"
 
+namespace layermetadata_test {
+
 namespace {
 
 using vecfakes::gCount;
@@ -162,3 +164,5 @@ TEST_F(LayerMetaDataTest, TransferKeepsSystemEntriesApartAndDropsDerivedOnes) {
 }
 
 }  // namespace
+
+}  // namespace layermetadata_test

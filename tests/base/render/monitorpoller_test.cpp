@@ -15,6 +15,8 @@
 #include "base/xom/dispatcher.h"
 #include "testsupport.h"
 
+namespace monitorpoller_test {
+
 namespace {
 
 std::vector<double> gSeen;
@@ -55,3 +57,5 @@ TEST(MonitorPoller, PollsFromTheDispatcherRounds) {
 }
 
 }  // namespace
+
+}  // namespace monitorpoller_test

@@ -17,6 +17,8 @@
 #include "base/render/tyrnvectorlayer.h"
 #include "raster_testutil.h"
 
+namespace queryoperators_test {
+
 namespace {
 
 using List = std::unique_ptr<GDBShapeIdList>;
@@ -232,3 +234,5 @@ TEST_F(OperatorTest, QueryOperatorFiltersItsCandidates) {
 }
 
 }  // namespace
+
+}  // namespace queryoperators_test

@@ -10,6 +10,8 @@
 #include "base/low/imperror.h"
 #include "thematic_testutil.h"
 
+namespace rasterjoin_test {
+
 using namespace thematic;
 
 namespace {
@@ -128,3 +130,5 @@ TEST_F(RasterJoinTest, DestroyingTheTableObjectEndsTheJoinInTheFile) {
 }
 
 }  // namespace
+
+}  // namespace rasterjoin_test

@@ -10,6 +10,8 @@
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrnvectorlayer.h"
 
+namespace selectionevents_test {
+
 namespace {
 
 std::vector<int> gEvents;  // 738 events by their value; 771 events as 771
@@ -51,3 +53,5 @@ TEST_F(SelectionEventTest, ChangesAreSentToTheLayerObject) {
 }
 
 }  // namespace
+
+}  // namespace selectionevents_test

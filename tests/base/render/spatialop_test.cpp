@@ -15,6 +15,8 @@
 #include "base/render/tyrngeoref.h"
 #include "thematic_testutil.h"
 
+namespace spatialop_test {
+
 using namespace thematic;
 
 namespace {
@@ -207,3 +209,5 @@ TEST_F(SpatialOpTest, AdjacentAsksTheNeighbourAnalysisForPolygonLayersOnly) {
 }
 
 }  // namespace
+
+}  // namespace spatialop_test

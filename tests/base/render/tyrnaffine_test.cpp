@@ -10,6 +10,8 @@
 #include "base/xom/parsetree.h"
 #include "render_testutil.h"
 
+namespace tyrnaffine_test {
+
 using rendertest::EventLog;
 
 namespace {
@@ -195,3 +197,5 @@ TEST(TYRNAffineTransform, StoresSixNamedCoefficientsAndReadsThemBack) {
   root->DestroyNow();
   other->DestroyNow();
 }
+
+}  // namespace tyrnaffine_test

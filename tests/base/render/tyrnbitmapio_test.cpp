@@ -18,6 +18,8 @@
 #include "base/render/tyrntilelayer.h"
 #include "raster_testutil.h"
 
+namespace tyrnbitmapio_test {
+
 namespace {
 
 enum { kBitmapFormat = 151, kWidth = 9, kHeight = 3 };
@@ -147,3 +149,5 @@ TEST_F(TileBitmapTest, WithoutLoadedTilesTheDriverServes) {
 }
 
 }  // namespace
+
+}  // namespace tyrnbitmapio_test

@@ -27,6 +27,8 @@
 #include "base/render/tyrntilelayer.h"
 #include "testsupport.h"
 
+namespace tyrnbitmaplayer_test {
+
 namespace {
 
 struct Area {
@@ -167,3 +169,5 @@ TEST_F(BitmapLayer, WithoutPolygonsTheRasterRectangleOrAnEmptySetStandsIn) {
 }
 
 }  // namespace
+
+}  // namespace tyrnbitmaplayer_test

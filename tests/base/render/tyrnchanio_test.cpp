@@ -15,6 +15,8 @@
 #include "base/render/tyrntilebuffers.h"
 #include "raster_testutil.h"
 
+namespace tyrnchanio_test {
+
 using rastertest::ImageOf;
 
 namespace {
@@ -276,3 +278,5 @@ TEST_F(TYRNChanIOTest, WideBandsCopiedByTwoThreadsKeepEveryByte) {
     expect(bytes, 0, height, what);
   }
 }
+
+}  // namespace tyrnchanio_test

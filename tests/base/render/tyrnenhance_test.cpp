@@ -7,6 +7,8 @@
 
 #include "testsupport.h"
 
+namespace tyrnenhance_test {
+
 TEST(Enhancement, NamesGiveKindsAndUnknownNamesAreTraced) {
   TraceCapture trace(1);
   EXPECT_EQ(TYRNGetEnhancement("EQUALIZATION"), 3);
@@ -63,3 +65,5 @@ TEST(Enhancement, LongHistogramsBinWithoutOverflow) {
   EXPECT_NEAR(table[128], 128, 2);
   for (int k = 1; k < 255; ++k) ASSERT_GE(table[k], table[k - 1]) << k;
 }
+
+}  // namespace tyrnenhance_test

@@ -11,6 +11,8 @@
 #include "base/xom/dispatcher.h"
 #include "render_testutil.h"
 
+namespace tyrnevents_test {
+
 namespace {
 
 static_assert(std::is_abstract_v<JVLYRShapeEvent>);
@@ -281,3 +283,5 @@ TEST(TYRNEvents, SentCopiesOwnTheirPayloadAndSharedCodesPurgeTogether) {
 }
 
 }  // namespace
+
+}  // namespace tyrnevents_test

@@ -39,6 +39,8 @@
 #include "render_testutil.h"
 #include "testsupport.h"
 
+namespace tyrnfile_test {
+
 namespace {
 
 // ---- a raster driver whose channel changes call back like the native one ----
@@ -653,3 +655,5 @@ TEST(CountAllocTest, CountsByNameOnlyWhileTracing) {
 }
 
 }  // namespace
+
+}  // namespace tyrnfile_test

@@ -20,6 +20,8 @@
 #include "testsupport.h"
 #include "tile_testutil.h"
 
+namespace tyrnfilter_test {
+
 using tiletest::Owner;
 
 namespace {
@@ -519,3 +521,5 @@ TEST(FilterRegistry, ASavedFilterIsRecreatedBeforeAnyFilterWasMade) {
 }
 
 }  // namespace
+
+}  // namespace tyrnfilter_test

@@ -32,6 +32,8 @@
 #include "render_testutil.h"
 #include "testsupport.h"
 
+namespace tyrngcp_test {
+
 namespace {
 
 using namespace gcptest;
@@ -364,3 +366,5 @@ TEST_F(GCPTest, NativeSegmentIsReadWrittenAndReferenced) {
 }
 
 }  // namespace
+
+}  // namespace tyrngcp_test

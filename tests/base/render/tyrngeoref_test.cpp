@@ -18,6 +18,8 @@
 #include "base/xom/parsetree.h"
 #include "render_testutil.h"
 
+namespace tyrngeoref_test {
+
 using rendertest::EventLog;
 
 namespace {
@@ -442,3 +444,5 @@ TEST(TYRNMathModel, FactoryAndElevationSources) {
   TYRNSetLayerHooks(nullptr);
   fpDealloc(fp);
 }
+
+}  // namespace tyrngeoref_test

@@ -28,6 +28,8 @@
 #include "testsupport.h"
 #include "tile_testutil.h"
 
+namespace tyrnhistogram_test {
+
 namespace {
 
 using rastertest::Images;
@@ -737,3 +739,5 @@ TEST(HistogramNativeFile, StoredHistogramComesBackWithoutPixelReads) {
 }
 
 }  // namespace
+
+}  // namespace tyrnhistogram_test

@@ -18,6 +18,8 @@
 #include "base/render/tyrnevents.h"
 #include "render_testutil.h"
 
+namespace tyrnlayer_test {
+
 using rendertest::EventLog;
 
 namespace {
@@ -449,3 +451,5 @@ TEST_F(LayerTest, MarksRenumberingAndTheFileParent) {
   EXPECT_EQ(plain->IsUndoEnabled(), 0);
   EXPECT_EQ(plain->GetHoldTillCommit(), 0);
 }
+
+}  // namespace tyrnlayer_test

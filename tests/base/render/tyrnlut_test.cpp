@@ -21,6 +21,8 @@
 #include "render_testutil.h"
 #include "tables_testutil.h"
 
+namespace tyrnlut_test {
+
 using rendertest::EventLog;
 
 namespace {
@@ -356,3 +358,5 @@ TEST(TableClasses, SavedTablesComeBackBeforeAnyTableExists) {
     }
   });
 }
+
+}  // namespace tyrnlut_test

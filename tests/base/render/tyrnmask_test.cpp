@@ -8,6 +8,8 @@
 
 #include "render_testutil.h"
 
+namespace tyrnmask_test {
+
 namespace {
 
 struct Destroyer {
@@ -157,3 +159,5 @@ TEST(TYRNMask, UndoRestoresBitsAndMarks) {
   manager->DestroyNow();
   TYRNMemoryManager::SetTotalMemLimit(savedLimit, 1);
 }
+
+}  // namespace tyrnmask_test

@@ -13,6 +13,8 @@
 #include "base/xom/containers.h"
 #include "render_testutil.h"
 
+namespace tyrnmatrix_test {
+
 using rendertest::DumpText;
 
 namespace {
@@ -267,3 +269,5 @@ TEST(TYRNRBTree, DuplicateInsertKeepsTheFirstAndDumpShowsTheTree) {
 }
 
 }  // namespace
+
+}  // namespace tyrnmatrix_test

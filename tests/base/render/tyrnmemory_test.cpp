@@ -11,6 +11,8 @@
 #include "base/xom/containers.h"
 #include "render_testutil.h"
 
+namespace tyrnmemory_test {
+
 namespace {
 
 constexpr int64_t GiB = int64_t{1} << 30;
@@ -162,3 +164,5 @@ TEST(MemoryMutex, PlatformOperationsAreNotProvided) {
 }
 
 }  // namespace
+
+}  // namespace tyrnmemory_test

@@ -8,6 +8,8 @@
 
 #include "base/xom/parsetree.h"
 
+namespace tyrnnodata_test {
+
 namespace {
 
 std::vector<double> Values(const RangeTransparencyIF* set) {
@@ -222,3 +224,5 @@ TEST(TYRNTransparencyNoDataValue, EmptyObjectAnswersDefaults) {
   EXPECT_EQ(asInterface->IsTransparent(static_cast<short>(-7)), 1);
   EXPECT_EQ(asInterface->IsTransparent(static_cast<short>(-5)), 1);
 }
+
+}  // namespace tyrnnodata_test

@@ -11,6 +11,8 @@
 #include "base/render/tyrnregistry.h"
 #include "render_testutil.h"
 
+namespace tyrnobject_test {
+
 using rendertest::DumpText;
 using rendertest::EventLog;
 using rendertest::TestNode;
@@ -470,3 +472,5 @@ TEST(TYRNObjectAction, DefaultDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace tyrnobject_test

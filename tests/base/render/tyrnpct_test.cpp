@@ -18,6 +18,8 @@
 #include "render_testutil.h"
 #include "tables_testutil.h"
 
+namespace tyrnpct_test {
+
 using rendertest::EventLog;
 
 namespace {
@@ -296,3 +298,5 @@ TEST_F(PCTTest, InstalledColourFilesFillTables) {
   EXPECT_EQ(pct->GetSize(), 256);
   EXPECT_EQ(TYRNPCT::GetKnownPCT(count), -1);
 }
+
+}  // namespace tyrnpct_test

@@ -8,6 +8,8 @@
 #include "base/xom/dispatcher.h"
 #include "tile_testutil.h"
 
+namespace tyrnprocess_test {
+
 using tiletest::Codes;
 using tiletest::Owner;
 
@@ -218,3 +220,5 @@ TEST_F(ProcessTest, DestroyedLayersLeaveTheirSlotsAndCleanUpDestroysOutputs) {
 }
 
 }  // namespace
+
+}  // namespace tyrnprocess_test

@@ -7,6 +7,8 @@
 
 #include "base/render/tyrnevents.h"
 
+namespace tyrnprogress_test {
+
 namespace {
 
 // What the monitor sends while watched.
@@ -70,3 +72,5 @@ TEST(TYRNProgress, ALongOperationStopsWhenAskedTo) {
 }
 
 }  // namespace
+
+}  // namespace tyrnprogress_test

@@ -19,6 +19,8 @@
 #include "render_testutil.h"
 #include "tile_testutil.h"
 
+namespace tyrnrasterlayer_test {
+
 using rastertest::FakeImage;
 using rastertest::ImageOf;
 using tiletest::Codes;
@@ -324,3 +326,5 @@ TEST_F(TYRNRasterLayerTest, ReducedLayersReadTheScaledWindow) {
 }
 
 }  // namespace
+
+}  // namespace tyrnrasterlayer_test

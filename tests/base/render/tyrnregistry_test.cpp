@@ -18,6 +18,8 @@
 #include "base/xom/parsetree.h"
 #include "render_testutil.h"
 
+namespace tyrnregistry_test {
+
 using rendertest::EventLog;
 using rendertest::TestNode;
 
@@ -344,3 +346,5 @@ TEST(TYRNRegistryExit, ExitDestroysEveryRootWithItsTree) {
 }
 
 }  // namespace
+
+}  // namespace tyrnregistry_test

@@ -11,6 +11,8 @@
 #include "base/render/tyrnprogress.h"
 #include "tile_testutil.h"
 
+namespace tyrnresample_test {
+
 using tiletest::Codes;
 using tiletest::Owner;
 
@@ -270,3 +272,5 @@ TEST_F(TYRNResampleTileTest, BitLayersResampleBitByBit) {
 }
 
 }  // namespace
+
+}  // namespace tyrnresample_test

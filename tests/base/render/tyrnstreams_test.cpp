@@ -10,6 +10,8 @@
 #include "base/low/diskfile.h"
 #include "testsupport.h"
 
+namespace tyrnstreams_test {
+
 namespace {
 
 // Ten bytes 0..9 in a stream that owns its copy.
@@ -190,3 +192,5 @@ TEST(FileOutputStream, WritesAndIgnoresBadArgumentsAndClosedState) {
 }
 
 }  // namespace
+
+}  // namespace tyrnstreams_test

@@ -4,6 +4,8 @@
 
 #include "base/render/tyrnevents.h"
 
+namespace tyrntask_test {
+
 namespace {
 
 // Stand-ins for the toolkit's input events: the task hook knows them by
@@ -146,3 +148,5 @@ TEST(TYRNThread, RecordsStatesWithoutNativeThreads) {
 }
 
 }  // namespace
+
+}  // namespace tyrntask_test

@@ -14,6 +14,8 @@
 #include "render_testutil.h"
 #include "tile_testutil.h"
 
+namespace tyrntile_test {
+
 using tiletest::Background;
 using tiletest::Codes;
 using tiletest::Owner;
@@ -314,3 +316,5 @@ TEST_F(TYRNTileTest, ReinitializeFollowsTheNewLayersSizeAndType) {
 }
 
 }  // namespace
+
+}  // namespace tyrntile_test

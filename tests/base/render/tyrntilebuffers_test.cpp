@@ -15,6 +15,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+namespace tyrntilebuffers_test {
+
 namespace {
 
 const int64_t kBlock = int64_t{2} << 20;
@@ -134,3 +136,5 @@ TEST(TYRNTileBuffers, IdleBuffersGiveTheirPagesBack) {
 }
 
 }  // namespace
+
+}  // namespace tyrntilebuffers_test

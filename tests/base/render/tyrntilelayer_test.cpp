@@ -12,6 +12,8 @@
 #include "render_testutil.h"
 #include "tile_testutil.h"
 
+namespace tyrntilelayer_test {
+
 using tiletest::Background;
 using tiletest::Codes;
 using tiletest::Owner;
@@ -281,3 +283,5 @@ TEST_F(TYRNTileLayerTest, CopyMaskBetweenLayers) {
 }
 
 }  // namespace
+
+}  // namespace tyrntilelayer_test

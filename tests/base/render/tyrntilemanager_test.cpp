@@ -9,6 +9,8 @@
 #include "base/low/imperror.h"
 #include "tile_testutil.h"
 
+namespace tyrntilemanager_test {
+
 using tiletest::Codes;
 using tiletest::Owner;
 
@@ -217,3 +219,5 @@ TEST_F(TYRNTileManagerTest, ReadingALargeLayerStaysWithinTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace tyrntilemanager_test

@@ -10,6 +10,8 @@
 
 #include "tile_testutil.h"
 
+namespace tyrntileregion_test {
+
 using tiletest::Background;
 using tiletest::Owner;
 using tiletest::RectText;
@@ -230,3 +232,5 @@ TEST_F(TYRNTileRegionTest, AmalgamaterCopiesThreeLayersIntoBuffersAndBack) {
 }
 
 }  // namespace
+
+}  // namespace tyrntileregion_test

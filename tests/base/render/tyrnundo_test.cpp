@@ -10,6 +10,8 @@
 #include "base/render/tyrnevents.h"
 #include "render_testutil.h"
 
+namespace tyrnundo_test {
+
 using rendertest::EventLog;
 
 namespace {
@@ -342,3 +344,5 @@ TEST(UndoShutdown, NoManagerIsMadeOnceTheManagersAreGone) {
 }
 
 }  // namespace
+
+}  // namespace tyrnundo_test

@@ -23,6 +23,8 @@
 #include "base/render/tyrnundo.h"
 #include "render_testutil.h"
 
+namespace tyrnvectorlayer_test {
+
 namespace {
 
 using vecfakes::gCount;
@@ -348,3 +350,5 @@ TEST_F(VectorLayerTest, ALayerFreedBeforeItsObjectLeavesItDetached) {
 }
 
 }  // namespace
+
+}  // namespace tyrnvectorlayer_test

@@ -7,6 +7,8 @@
 
 #include "base/render/tyrnobject.h"
 
+namespace tyrnvisitor_test {
+
 namespace {
 
 // Records every visit; stops on the named child; tests by name prefix.
@@ -70,3 +72,5 @@ TEST(TYRNVisitingIterator, TestThenVisitPassesOverChildrenThatFailTheTest) {
 }
 
 }  // namespace
+
+}  // namespace tyrnvisitor_test

@@ -22,6 +22,8 @@
 #include "tile_testutil.h"
 #include "warp_testutil.h"
 
+namespace tyrnwarper_test {
+
 using Probe = TYRNRasterWarperProbe;
 
 namespace {
@@ -411,3 +413,5 @@ TEST_F(WarperTest, DestroyedSourceOrBackgroundDisconnectsAndADestroyedProcessRea
 }
 
 }  // namespace
+
+}  // namespace tyrnwarper_test

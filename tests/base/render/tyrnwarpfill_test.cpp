@@ -20,6 +20,8 @@
 #include "tile_testutil.h"
 #include "warp_testutil.h"
 
+namespace tyrnwarpfill_test {
+
 using namespace warptest;
 
 namespace {
@@ -296,3 +298,5 @@ TEST_F(WarpFill, AdditionalLayersReadTheirOwnSourcesAndMaskTheirOwnBackground) {
 }
 
 }  // namespace
+
+}  // namespace tyrnwarpfill_test

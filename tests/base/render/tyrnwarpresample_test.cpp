@@ -13,6 +13,8 @@
 
 #include "tile_testutil.h"
 
+namespace tyrnwarpresample_test {
+
 namespace {
 
 // A 10 x 8 source in tiles of 4 x 3, and a packed region [2, 7) x [1, 5)
@@ -390,3 +392,5 @@ TEST_F(WarpResampleTest, CopiesStopAtTheFirstPixelBeyondTheTileList) {
 }
 
 }  // namespace
+
+}  // namespace tyrnwarpresample_test

@@ -27,6 +27,8 @@
 #include "tile_testutil.h"
 #include "warp_testutil.h"
 
+namespace tyrnwarpsource_test {
+
 using namespace warptest;
 
 namespace {
@@ -333,3 +335,5 @@ TEST_F(WarpSource, ADestroyedWarperLeavesNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace tyrnwarpsource_test

@@ -10,6 +10,8 @@
 #include "loopback.h"
 #include "testsupport.h"
 
+namespace tyrnwriter_test {
+
 namespace {
 
 TEST(TYRNCharArrayWriter, RangedWritesTakeOnlyWholeRanges) {
@@ -117,3 +119,5 @@ TEST(TYRNSocketWriter, SendsUntilTheLinkDiesAndLeavesTheLinkOpen) {
 }
 
 }  // namespace
+
+}  // namespace tyrnwriter_test

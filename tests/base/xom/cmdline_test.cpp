@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace cmdline_test {
+
 TEST(XOMCmdLineTest, SplitsOptionsAndTheirValues) {
   XOMCmdLine line("prog a -x 1 2 --y -z");
   EXPECT_EQ(line.Count("prog"), 1);
@@ -44,3 +46,5 @@ TEST(XOMCmdLineTest, ValuesTravelJoinedWithABar) {
   EXPECT_STREQ(line.GetString("-f", "?", 1), "b");
   EXPECT_STREQ(line.GetString("-f", "?", 2), "c");
 }
+
+}  // namespace cmdline_test

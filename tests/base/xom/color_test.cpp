@@ -8,6 +8,8 @@
 #include "base/low/nls.h"
 #include "testsupport.h"
 
+namespace color_test {
+
 namespace {
 
 // Every test starts from a table built in the language it runs in.
@@ -195,3 +197,5 @@ TEST(XOMColorExTest, OperationsAreTraced) {
   c.SetRGBColor(1, 2, 3);
   EXPECT_NE(trace.text().find("<XOMColorEx::SetRGBColor> called\n>"), std::string::npos);
 }
+
+}  // namespace color_test

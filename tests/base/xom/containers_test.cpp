@@ -14,6 +14,8 @@
 
 #include "testsupport.h"
 
+namespace containers_test {
+
 namespace {
 
 // An element with an integer key, a name, and a counter of deletions.
@@ -304,3 +306,5 @@ TEST(XOMTreeTest, RandomAddRemoveKeepsOrder) {
 }
 
 }  // namespace
+
+}  // namespace containers_test

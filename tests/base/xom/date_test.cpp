@@ -7,6 +7,8 @@
 
 #include "base/low/imperror.h"
 
+namespace date_test {
+
 namespace {
 
 std::string Text(const XOMDate& d) { return d.GetString(); }
@@ -103,3 +105,5 @@ TEST(XOMDateTest, TodayIsAValidDate) {
   EXPECT_EQ(Raised([&] { d.SetToday(); }), 0);
   EXPECT_GE(d.GetYear(), 2020);
 }
+
+}  // namespace date_test

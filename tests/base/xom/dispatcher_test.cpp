@@ -13,6 +13,8 @@
 #include "platform/clock/clock.h"
 #include "testsupport.h"
 
+namespace dispatcher_test {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -401,3 +403,5 @@ TEST(DispatcherChildren, WatchedChildCompletesInADispatcherRound) {
 }
 
 }  // namespace
+
+}  // namespace dispatcher_test

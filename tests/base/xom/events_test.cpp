@@ -8,6 +8,8 @@
 
 #include "base/xom/dispatcher.h"
 
+namespace events_test {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -243,3 +245,5 @@ TEST(EventsWithoutDispatcherTest, QueuedCopiesAreDropped) {
 }
 
 }  // namespace
+
+}  // namespace events_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace lscstring_test {
+
 namespace {
 
 class LSCStringTest : public ::testing::Test {
@@ -218,3 +220,5 @@ TEST_F(LSCStringTest, Searches) {
 }
 
 }  // namespace
+
+}  // namespace lscstring_test

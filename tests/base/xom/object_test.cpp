@@ -7,6 +7,8 @@
 
 #include "testsupport.h"
 
+namespace object_test {
+
 namespace {
 
 std::string DumpText(const XOMObject& o) {
@@ -76,3 +78,5 @@ TEST(XOMObjectTest, IndexedDataKeyAndDump) {
 }
 
 }  // namespace
+
+}  // namespace object_test

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace omxcolor_test {
+
 namespace {
 
 OMXColor2_t Make(OMXColorSpace space, std::initializer_list<int> bytes) {
@@ -204,3 +206,5 @@ TEST(OMXStrToColorTest, TextForms) {
   EXPECT_EQ(OMXStrToColor(nullptr, &any), 0);
   EXPECT_EQ(OMXStrToColor("RGB 1,2,3", nullptr), 0);
 }
+
+}  // namespace omxcolor_test

@@ -18,6 +18,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace parsetree_test {
+
 namespace {
 
 std::string Text(const XOMParseTreeNode& node) {
@@ -541,3 +543,5 @@ TEST(ParseTreeFile, BuildsFromAStreamTheFileLayerDoesNotKnow) {
 }
 
 }  // namespace
+
+}  // namespace parsetree_test

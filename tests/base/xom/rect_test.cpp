@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rect_test {
+
 namespace {
 
 void ExpectRect(const XOMRect& r, int x, int y, int w, int h) {
@@ -91,3 +93,5 @@ TEST(XOMTranslateTest, MapsBothWays) {
 }
 
 }  // namespace
+
+}  // namespace rect_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace xomstring_test {
+
 namespace {
 
 TEST(XOMStringTest, ConstructionAndAssignment) {
@@ -118,3 +120,5 @@ TEST(XOMStringTest, FormatHasNoLengthLimit) {
 }
 
 }  // namespace
+
+}  // namespace xomstring_test

@@ -13,6 +13,8 @@
 #include "cv/tkvapp.h"
 #include "testsupport.h"
 
+namespace actionregistry_test {
+
 namespace {
 
 // One action subtree of a definition file.
@@ -251,3 +253,5 @@ TEST_F(ActionRegistryTest, TheShippedDefinitionsLoad) {
 }
 
 }  // namespace
+
+}  // namespace actionregistry_test

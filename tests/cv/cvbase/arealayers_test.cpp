@@ -23,6 +23,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
+namespace arealayers_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -389,3 +391,5 @@ TEST_F(AreaLayersTest, AShapeGivesItsOutlineAndHolesInTheClippingLayersSystem) {
 }
 
 }  // namespace
+
+}  // namespace arealayers_test

@@ -29,6 +29,8 @@
 #include "fmtestsupport.h"
 #include "styletablefixture.h"
 
+namespace clipbitmaplayer_test {
+
 namespace {
 
 using styletabletest::gArgv;
@@ -429,3 +431,5 @@ TEST_F(ClipBitmapLayerTest, ARestoredMaskInAnAreaWithAnOutlineKeepsClipMode1) {
 }
 
 }  // namespace
+
+}  // namespace clipbitmaplayer_test

@@ -14,6 +14,8 @@
 #include "base/xom/parsetree.h"
 #include "testsupport.h"
 
+namespace defaultcolour_test {
+
 namespace {
 
 using Byte = unsigned char;
@@ -175,3 +177,5 @@ TEST(DefaultColour, BothFormsRoundTripThroughATree) {
 }
 
 }  // namespace
+
+}  // namespace defaultcolour_test

@@ -15,6 +15,8 @@
 #include "base/gdb/undoshapesets.h"
 #include "base/render/tyrnregistry.h"
 
+namespace deltas_test {
+
 namespace {
 
 // ---- the records ----
@@ -306,3 +308,5 @@ TEST_F(DeltaReplay, CountedDeltasBalanceTheUndoAccount) {
 }
 
 }  // namespace
+
+}  // namespace deltas_test

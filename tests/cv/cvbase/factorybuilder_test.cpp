@@ -4,6 +4,8 @@
 
 #include "base/render/tyrnregistry.h"
 
+namespace factorybuilder_test {
+
 namespace {
 
 class CountingBuilder : public TYRNFactoryBuilder {
@@ -57,3 +59,5 @@ TEST(TYRNFactoryBuilder, AFactoryClassThatIsNotRegisteredGivesNone) {
 }
 
 }  // namespace
+
+}  // namespace factorybuilder_test

@@ -23,6 +23,8 @@
 #include "fmtestsupport.h"
 #include "paneltestsupport.h"
 
+namespace filemanager_test {
+
 namespace {
 
 // Works in the folder for the life of the object.
@@ -423,3 +425,5 @@ TEST_F(FileSelectorTest, OneSelectorAtATimeAndNoCallToAGoneTarget) {
 }
 
 }  // namespace
+
+}  // namespace filemanager_test

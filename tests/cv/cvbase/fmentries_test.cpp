@@ -25,6 +25,8 @@
 #include "eventlog.h"
 #include "fmtestsupport.h"
 
+namespace fmentries_test {
+
 namespace {
 
 using TypeAndNumber = std::vector<std::pair<int, int>>;
@@ -291,3 +293,5 @@ TEST_F(FileManagerTest, EntriesAnswerFactoriesThatBuildNothing) {
 }
 
 }  // namespace
+
+}  // namespace fmentries_test

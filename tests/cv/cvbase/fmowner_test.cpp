@@ -7,6 +7,8 @@
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
 
+namespace fmowner_test {
+
 namespace {
 
 TEST(TYRNFMOwner, OwnsOneFileManagerAndForgetsOneDestroyedFirst) {
@@ -53,3 +55,5 @@ TEST(TYRNFMOwner, ModifiedIsAnnouncedOnlyWhenItChanges) {
 }
 
 }  // namespace
+
+}  // namespace fmowner_test

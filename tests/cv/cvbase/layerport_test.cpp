@@ -23,6 +23,8 @@
 #include "fmtestsupport.h"
 #include "styletablefixture.h"
 
+namespace layerport_test {
+
 namespace {
 
 // The application's current project is the fixture's.
@@ -336,3 +338,5 @@ TEST_F(LayerPortTest, RestoringFromAReadOnlyFileBindsTheChannelAndWritesNoIds) {
 }
 
 }  // namespace
+
+}  // namespace layerport_test

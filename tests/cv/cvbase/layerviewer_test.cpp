@@ -22,6 +22,8 @@
 #include "eventlog.h"
 #include "fmtestsupport.h"
 
+namespace layerviewer_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -277,3 +279,5 @@ TEST_F(LayerViewerTest, AnAreaFindsItsLayerOfAFileOrMakesAHiddenOne) {
 }
 
 }  // namespace
+
+}  // namespace layerviewer_test

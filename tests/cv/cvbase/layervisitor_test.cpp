@@ -11,6 +11,8 @@
 #include "eventlog.h"
 #include "styletablefixture.h"
 
+namespace layervisitor_test {
+
 namespace {
 
 using styletabletest::gCurrent;
@@ -88,3 +90,5 @@ TEST(LayerVisitor, WalksMapsAreasAndLayersInOrderUntilAVisitSaysStop) {
 }
 
 }  // namespace
+
+}  // namespace layervisitor_test

@@ -23,6 +23,8 @@
 #include "eventlog.h"
 #include "testsupport.h"
 
+namespace maparea_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -707,3 +709,5 @@ TEST_F(MapAreaUndoTest, WithoutUndoNothingIsRecordedAndTheAccountComesBack) {
 }
 
 }  // namespace
+
+}  // namespace maparea_test

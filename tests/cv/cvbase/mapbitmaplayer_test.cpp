@@ -27,6 +27,8 @@
 #include "eventlog.h"
 #include "testsupport.h"
 
+namespace mapbitmaplayer_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -214,3 +216,5 @@ TEST_F(MapBitmapLayerTest, UndoReplaysTheBitmapBurnsAndRestoresTheLayersFields) 
 }
 
 }  // namespace
+
+}  // namespace mapbitmaplayer_test

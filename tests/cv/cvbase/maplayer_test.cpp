@@ -39,6 +39,8 @@
 #include "styletablefixture.h"
 #include "testsupport.h"
 
+namespace maplayer_test {
+
 namespace {
 
 // A layer kind of the tests: ports of the given names accepting raster
@@ -526,3 +528,5 @@ TEST_F(MapLayerFileTest, AProjectFindsItsChannelsAfterAnEarlierOneWasDeleted) {
 }
 
 }  // namespace
+
+}  // namespace maplayer_test

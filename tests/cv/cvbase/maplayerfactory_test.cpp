@@ -27,6 +27,8 @@
 #include "fmtestsupport.h"
 #include "wux/display.h"
 
+namespace maplayerfactory_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -315,3 +317,5 @@ TEST_F(FactoryTest, TheInstanceFollowsWhoeverAsks) {
 }
 
 }  // namespace
+
+}  // namespace maplayerfactory_test

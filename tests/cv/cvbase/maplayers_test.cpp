@@ -18,6 +18,8 @@
 #include "eventlog.h"
 #include "styletablefixture.h"
 
+namespace maplayers_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -407,3 +409,5 @@ TEST(MapStyleFileTest, TheTablesOfAStyleFileJoinTheMapOnce) {
 }
 
 }  // namespace
+
+}  // namespace maplayers_test

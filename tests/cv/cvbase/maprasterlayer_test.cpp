@@ -40,6 +40,8 @@
 #include "styletablefixture.h"
 #include "testsupport.h"
 
+namespace maprasterlayer_test {
+
 namespace {
 
 using styletabletest::gArgv;
@@ -487,3 +489,5 @@ TEST_F(MapRasterBurnTest, ABitmapIsCopiedIntoTheClipSegment) {
 }
 
 }  // namespace
+
+}  // namespace maprasterlayer_test

@@ -38,6 +38,8 @@
 #include "fmtestsupport.h"
 #include "styletablefixture.h"
 
+namespace maprgblayer_test {
+
 namespace {
 
 using styletabletest::gArgv;
@@ -488,3 +490,5 @@ TEST_F(MapRGBLayerTest, UndoneStatesAreAnnouncedAndTablesOwnedElsewhereForgetThe
 }
 
 }  // namespace
+
+}  // namespace maprgblayer_test

@@ -9,6 +9,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace messagecentre_test {
+
 namespace {
 
 class MessageCentreTest : public ::testing::Test {
@@ -146,3 +148,5 @@ TEST_F(MessageCentrePanelTest, OpeningShowsTheWindowOnceAndRefreshesIt) {
 }
 
 }  // namespace
+
+}  // namespace messagecentre_test

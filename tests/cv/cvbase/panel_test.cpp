@@ -16,6 +16,8 @@
 #include "testsupport.h"
 #include "wux/yxt/yxttabcontrol.h"
 
+namespace panel_test {
+
 namespace {
 
 // A panel whose apply can ask to stay open once.
@@ -328,3 +330,5 @@ TEST_F(PropertiesPanelTest, TheOlderPanelClosesItselfFromItsButtons) {
 }
 
 }  // namespace
+
+}  // namespace panel_test

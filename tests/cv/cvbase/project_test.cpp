@@ -23,6 +23,8 @@
 #include "cv/tkvapp.h"
 #include "fmtestsupport.h"
 
+namespace project_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -573,3 +575,5 @@ TEST(ProjectNames, ExtensionAndNamedProjects) {
 }
 
 }  // namespace
+
+}  // namespace project_test

@@ -9,6 +9,8 @@
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 
+namespace questionpanel_test {
+
 namespace {
 
 // What the destroy listeners of a question saw.
@@ -88,3 +90,5 @@ TEST_F(QuestionPanelTest, TheErrorListAppendsEachLine) {
 }
 
 }  // namespace
+
+}  // namespace questionpanel_test

@@ -11,6 +11,8 @@
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/tkvapp.h"
 
+namespace rastertransparency_test {
+
 namespace {
 
 std::string RangeText(const TYRNMapRasterLayerTransparency& setup) {
@@ -134,3 +136,5 @@ TEST(RasterLayerTransparency, AProjectTreeBringsTheSetUpBack) {
 }
 
 }  // namespace
+
+}  // namespace rastertransparency_test

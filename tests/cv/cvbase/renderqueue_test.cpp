@@ -16,6 +16,8 @@
 #include "cv/tkvapp.h"
 #include "eventlog.h"
 
+namespace renderqueue_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -287,3 +289,5 @@ TEST_F(RenderQueueTest, QueuesOfTheSameMapStateAreEqual) {
 }
 
 }  // namespace
+
+}  // namespace renderqueue_test

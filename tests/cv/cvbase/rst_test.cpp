@@ -19,6 +19,8 @@
 #include "cv/cvbase/rstmgr.h"
 #include "styletablefixture.h"
 
+namespace rst_test {
+
 namespace {
 
 using styletabletest::kStyleLayer;
@@ -257,3 +259,5 @@ TEST(RSTTables, AReadOnlyFileRefusesTheSaveAndKeepsTheChangesMarked) {
 }
 
 }  // namespace
+
+}  // namespace rst_test

@@ -21,6 +21,8 @@
 #include "styletablefixture.h"
 #include "testsupport.h"
 
+namespace rstmgr_test {
+
 // The manager lives once per process and is never made again after it
 // goes, so every case runs in a process of its own.
 namespace {
@@ -200,3 +202,5 @@ TEST(RSTMgr, TheStyleFileListBindsItsEntriesToTheSharedTables) {
 }
 
 }  // namespace
+
+}  // namespace rstmgr_test

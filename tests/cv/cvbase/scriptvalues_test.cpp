@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace scriptvalues_test {
+
 namespace {
 
 // Copies of each kind are deep and free cleanly (the sanitizers watch);
@@ -57,3 +59,5 @@ TEST(ScriptValues, FreeingAChainFreesItWholeAndLeavesSymbolEntries) {
 }
 
 }  // namespace
+
+}  // namespace scriptvalues_test

@@ -13,6 +13,8 @@
 #include "base/render/tyrnnodata.h"
 #include "cv/cvbase/selectionhighlight.h"
 
+namespace selectionhighlight_test {
+
 namespace {
 
 // An attribute table in memory: record ids 0 to 5, each with the value of
@@ -95,3 +97,5 @@ TEST_F(SelectionHighlightTest, NoSelectionKeepsNothing) {
 }
 
 }  // namespace
+
+}  // namespace selectionhighlight_test

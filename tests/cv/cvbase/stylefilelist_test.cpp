@@ -19,6 +19,8 @@
 #include "styletablefixture.h"
 #include "testsupport.h"
 
+namespace stylefilelist_test {
+
 namespace {
 
 class FakeTable : public RSTAbstract {
@@ -141,3 +143,5 @@ TEST(TYRNCREFileEntryList, ScansStyleTablesDefaultFirstAndWritesItsHeaderBack) {
 }
 
 }  // namespace
+
+}  // namespace stylefilelist_test

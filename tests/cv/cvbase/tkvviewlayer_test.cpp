@@ -32,6 +32,8 @@
 #include "testsupport.h"
 #include "utmrgbfile.h"
 
+namespace tkvviewlayer_test {
+
 namespace {
 
 using styletabletest::gCurrent;
@@ -456,3 +458,5 @@ TEST_F(ViewLayerTest, BrightnessAndContrastSurviveTheStretch) {
 }
 
 }  // namespace
+
+}  // namespace tkvviewlayer_test

@@ -14,6 +14,8 @@
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 
+namespace tyrnaction_test {
+
 namespace {
 
 int SensitivityOff(TYRNAction*, TYRNObject*) { return 0; }
@@ -442,3 +444,5 @@ TEST_F(TYRNActionItems, WithoutATrackerItemsRunNothingThatNeedsARule) {
 }
 
 }  // namespace
+
+}  // namespace tyrnaction_test

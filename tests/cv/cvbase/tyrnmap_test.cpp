@@ -22,6 +22,8 @@
 #include "cv/tkvapp.h"
 #include "eventlog.h"
 
+namespace tyrnmap_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -485,3 +487,5 @@ TEST_F(MapTest, TheSelectionNodeFollowsTheActiveView) {
 }
 
 }  // namespace
+
+}  // namespace tyrnmap_test

@@ -11,6 +11,8 @@
 #include "cv/tkvapp.h"
 #include "eventlog.h"
 
+namespace wysiwyg_test {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -179,3 +181,5 @@ TEST_F(WysiwygTest, ARefusedTreeLeavesNoSettingsBehind) {
 }
 
 }  // namespace
+
+}  // namespace wysiwyg_test

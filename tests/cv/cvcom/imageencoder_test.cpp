@@ -26,6 +26,8 @@
 #include "cv/cvbase/filemanager.h"
 #include "gifdecode.h"
 
+namespace imageencoder_test {
+
 namespace {
 
 // Three planes of one rectangle.
@@ -215,3 +217,5 @@ TEST(JPegEncoder, DecodesToTheRenderedPlanes) {
 }
 
 }  // namespace
+
+}  // namespace imageencoder_test

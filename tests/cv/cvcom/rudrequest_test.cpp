@@ -8,6 +8,8 @@
 
 #include "base/low/stringlist.h"
 
+namespace rudrequest_test {
+
 namespace {
 
 struct Pair {
@@ -90,3 +92,5 @@ TEST(StripBlanksAndCommas, LeavesTheNameClientsUse) {
 }
 
 }  // namespace
+
+}  // namespace rudrequest_test

@@ -23,6 +23,8 @@
 #include "gearkit/wuutil.h"
 #include "testsupport.h"
 
+namespace webserver_test {
+
 namespace {
 
 // What the handlers saw, in order.
@@ -383,3 +385,5 @@ TEST(WebServerSettings, ScriptsStayOffUnlessSwitchedOn) {
 }
 
 }  // namespace
+
+}  // namespace webserver_test

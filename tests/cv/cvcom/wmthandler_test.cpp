@@ -60,6 +60,8 @@
 #include "cv/tkvapp.h"
 #include "testsupport.h"
 
+namespace wmthandler_test {
+
 namespace {
 
 // Every pixel of channel c at c * 60: the file's colour survives any
@@ -646,3 +648,5 @@ TEST(BriselMapServer, AnswersAJpegOfTheOpenedFile) {
 }
 
 }  // namespace
+
+}  // namespace wmthandler_test

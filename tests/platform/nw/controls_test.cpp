@@ -8,6 +8,8 @@
 #include "nwfixture.h"
 #include "pngread.h"
 
+namespace controls_test {
+
 namespace {
 
 using ControlsTest = NwTest;
@@ -245,3 +247,5 @@ TEST_F(ControlsTest, ClipboardBeepsCursorsMetricsAndColours) {
 }
 
 }  // namespace
+
+}  // namespace controls_test

@@ -6,6 +6,8 @@
 
 #include "nwfixture.h"
 
+namespace gdi_test {
+
 namespace {
 
 using GdiTest = NwTest;
@@ -361,3 +363,5 @@ TEST_F(GdiTest, ScrollWindowExMovesThePixelsAndInvalidatesTheStrip) {
 }
 
 }  // namespace
+
+}  // namespace gdi_test

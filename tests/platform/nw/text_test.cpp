@@ -4,6 +4,8 @@
 
 #include "nwfixture.h"
 
+namespace text_test {
+
 namespace {
 
 using TextTest = NwTest;
@@ -154,3 +156,5 @@ TEST_F(TextTest, GrayStringDrawsInTheGreyTextColourAndBytesAreWindows1252) {
 }
 
 }  // namespace
+
+}  // namespace text_test

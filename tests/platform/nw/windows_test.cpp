@@ -3,6 +3,8 @@
 
 #include "nwfixture.h"
 
+namespace windows_test {
+
 namespace {
 
 using WindowsTest = NwTest;
@@ -365,3 +367,5 @@ TEST_F(WindowsTest, NullAndStaleHandlesAreNoOps) {
 }
 
 }  // namespace
+
+}  // namespace windows_test

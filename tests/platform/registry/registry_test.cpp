@@ -12,6 +12,8 @@
 
 #include "testsupport.h"
 
+namespace registry_test {
+
 namespace {
 
 class RegistryStoreTest : public ::testing::Test {
@@ -187,3 +189,5 @@ TEST_F(RegistryStoreTest, DamagedUserStoreIsNeverOverwritten) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

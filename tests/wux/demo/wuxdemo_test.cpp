@@ -13,6 +13,8 @@
 #include "pngread.h"
 #include "testsupport.h"
 
+namespace wuxdemo_test {
+
 namespace {
 
 // Runs the demo with the back end given; answers its exit status.
@@ -60,3 +62,5 @@ TEST(WuxDemo, AnUnknownArgumentIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace wuxdemo_test

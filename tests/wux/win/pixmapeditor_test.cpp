@@ -10,6 +10,8 @@
 #include "platform/clock/clock.h"
 #include "winfixture.h"
 
+namespace pixmapeditor_test {
+
 namespace {
 
 int64_t gMonotonicMicros = 0;
@@ -236,3 +238,5 @@ TEST_F(EditorTest, DirectEventingTakesThePixmapsEventsWhileEnabled) {
 }
 
 }  // namespace
+
+}  // namespace pixmapeditor_test

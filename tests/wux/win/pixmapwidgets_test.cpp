@@ -7,6 +7,8 @@
 #include "wux/pixmapeditor.h"
 #include "wux/region.h"
 
+namespace pixmapwidgets_test {
+
 namespace {
 
 class PixmapWidgetsTest : public PixmapTest {
@@ -67,3 +69,5 @@ TEST_F(PixmapWidgetsTest, AStoreBackedPixmapShowsItsSelfDrawnWidgets) {
 }
 
 }  // namespace
+
+}  // namespace pixmapwidgets_test

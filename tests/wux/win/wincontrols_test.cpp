@@ -10,6 +10,8 @@
 #include "wux/win/winwindow.h"
 #include "wux/window.h"
 
+namespace wincontrols_test {
+
 namespace {
 
 TEST_F(WinTest, ControlIdentifiersAreNeverReused) {
@@ -195,3 +197,5 @@ TEST_F(WinTest, HintsBecomeToolsOfTheWindowsToolTip) {
 }
 
 }  // namespace
+
+}  // namespace wincontrols_test

@@ -10,6 +10,8 @@
 #include "wux/win/wincontrols.h"
 #include "wux/window.h"
 
+namespace windisplay_test {
+
 namespace {
 
 // The runtime's argument list for the life of the object.
@@ -358,3 +360,5 @@ TEST_F(DisplayTest, NewSystemColoursRenewBrushesAndRepaintAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace windisplay_test

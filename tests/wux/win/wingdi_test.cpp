@@ -9,6 +9,8 @@
 #include "wux/image.h"
 #include "wux/win/windisplay.h"
 
+namespace wingdi_test {
+
 namespace {
 
 class GdiTest : public PixmapTest {};
@@ -203,3 +205,5 @@ TEST_F(GdiTest, ImagesBecomeBitmapsPixelByPixel) {
 }
 
 }  // namespace
+
+}  // namespace wingdi_test

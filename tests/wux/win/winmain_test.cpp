@@ -13,6 +13,8 @@
 #include "winfixture.h"
 #include "wux/element.h"
 
+namespace winmain_test {
+
 namespace {
 
 std::vector<std::string> Words(const char* line, int* room = nullptr) {
@@ -176,3 +178,5 @@ TEST(WUXExit, ShutsTheDispatcherDeletesTheRootAndExits) {
 }
 
 }  // namespace
+
+}  // namespace winmain_test

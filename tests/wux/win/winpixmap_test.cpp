@@ -9,6 +9,8 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/winwindow.h"
 
+namespace winpixmap_test {
+
 namespace {
 
 class WinPixmapTest : public PixmapTest {};
@@ -316,3 +318,5 @@ TEST_F(WinPixmapTest, ToolkitButtonsRecordTheHoverAndBehaveAsSystemButtons) {
 }
 
 }  // namespace
+
+}  // namespace winpixmap_test

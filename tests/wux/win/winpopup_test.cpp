@@ -11,6 +11,8 @@
 #include "wux/image.h"
 #include "wux/window.h"
 
+namespace winpopup_test {
+
 namespace {
 
 // What the user does while a box waits: run from a message posted before
@@ -249,3 +251,5 @@ TEST_F(PopupTest, HeadlessQuestionsNobodyAnswersTakeTheirDefault) {
 }
 
 }  // namespace
+
+}  // namespace winpopup_test

@@ -10,6 +10,8 @@
 #include "wux/win/winpopup.h"
 #include "wux/window.h"
 
+namespace winwindow_test {
+
 namespace {
 
 // A window that counts the sizes its native side reports.
@@ -257,3 +259,5 @@ TEST_F(WindowTest, TitledAreasShowTheirTitles) {
 }
 
 }  // namespace
+
+}  // namespace winwindow_test

@@ -8,6 +8,8 @@
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 
+namespace yxt_test {
+
 namespace {
 
 // The registration is once per process: each case starts in a fresh one.
@@ -126,3 +128,5 @@ TEST(YXTEvents, NewTextEnteredCopiesOwnTheirText) {
 }
 
 }  // namespace
+
+}  // namespace yxt_test

@@ -6,6 +6,8 @@
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttabcontrol.h"
 
+namespace yxttabcontrol_test {
+
 namespace {
 
 const uint32_t kLight = 0xFFFFFFu, kShadow = 0x828282u, kDark = 0x464646u;
@@ -293,3 +295,5 @@ TEST_F(TabControlTest, TabsAtTheBottomAreTheMirrorImage) {
 }
 
 }  // namespace
+
+}  // namespace yxttabcontrol_test

@@ -20,6 +20,8 @@
 #include "base/low/stringlist.h"
 #include "testsupport.h"
 
+namespace bmp_test {
+
 namespace {
 
 constexpr int kBmp = 59;
@@ -453,3 +455,5 @@ TEST_F(BmpDriver, ShippedSplashImageOpens) {
 }
 
 }  // namespace
+
+}  // namespace bmp_test

@@ -10,6 +10,8 @@
 #include "base/low/diskfile.h"
 #include "testsupport.h"
 
+namespace ceoslines_test {
+
 namespace {
 
 // An open image file, attached under its handle while it lives.
@@ -160,3 +162,5 @@ TEST(CEOSLineReader, PiecesChannelsAndLargeOffsets) {
 }
 
 }  // namespace
+
+}  // namespace ceoslines_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace ceosrecord_test {
+
 namespace {
 
 // A record of `length` bytes (blanks after the header) with the type code
@@ -174,3 +176,5 @@ TEST(CEOSRecord, RecordLocatorPerInterleave) {
 }
 
 }  // namespace
+
+}  // namespace ceosrecord_test

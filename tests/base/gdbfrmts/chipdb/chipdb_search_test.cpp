@@ -16,6 +16,8 @@
 #include "chipdb_testutil.h"
 #include "testsupport.h"
 
+namespace chipdb_search_test {
+
 using namespace chiptest;
 
 namespace {
@@ -253,3 +255,5 @@ TEST_F(ChipSearchTest, ChipOpensAsARasterThatSharesItsDatabase) {
 }
 
 }  // namespace
+
+}  // namespace chipdb_search_test

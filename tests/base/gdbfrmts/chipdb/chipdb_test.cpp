@@ -17,6 +17,8 @@
 #include "chipdb_testutil.h"
 #include "testsupport.h"
 
+namespace chipdb_test {
+
 using namespace chiptest;
 
 namespace {
@@ -505,3 +507,5 @@ TEST_F(ChipDatabaseTest, DamagedDatabasesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace chipdb_test

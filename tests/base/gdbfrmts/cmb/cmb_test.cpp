@@ -27,6 +27,8 @@
 #include "base/low/vocabulary.h"
 #include "testsupport.h"
 
+namespace cmb_test {
+
 namespace {
 
 struct Field {
@@ -269,3 +271,5 @@ TEST_F(CombinedTest, TopologicalAreasComeAsWholePolygons) {
   EXPECT_EQ(std::vector<int32_t>(expected, expected + 2), std::vector<int32_t>(starts, starts + 2));
   std::free(expected);
 }
+
+}  // namespace cmb_test

@@ -29,6 +29,8 @@
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
+namespace cml_test {
+
 namespace {
 
 enum { kCML = 67 };
@@ -320,3 +322,5 @@ TEST_F(CMLTest, CopyOfANativeLayerKeepsShapesFieldsMetadataAndProjection) {
   EXPECT_EQ(0, emptyCopy->sExtentMax.y);
   GDBClose(src);
 }
+
+}  // namespace cml_test

@@ -16,6 +16,8 @@
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
+namespace dafif_test {
+
 namespace {
 
 // A 142-byte record of blanks with its type and the given fields.
@@ -233,3 +235,5 @@ TEST(DAFIFLayers, NamesAndProjection) {
 }
 
 }  // namespace
+
+}  // namespace dafif_test

@@ -5,6 +5,8 @@
 #include "base/gdbfrmts/e00/aii.h"
 #include "base/low/fptable.h"
 
+namespace aii_test {
+
 namespace {
 
 TEST(AIIClearLayer, OnlyADriverlessLayerOfAnOpenFileIsEmpty) {
@@ -38,3 +40,5 @@ TEST(AIIClearLayer, OnlyADriverlessLayerOfAnOpenFileIsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace aii_test

@@ -10,6 +10,8 @@
 #include "gifdecode.h"
 #include "testsupport.h"
 
+namespace gifwrite_test {
+
 namespace {
 
 // Collects what the writer sends through the hook, one entry per call.
@@ -153,3 +155,5 @@ TEST(WriteGIF, SizesAGIFCannotHoldWriteNothing) {
 }
 
 }  // namespace
+
+}  // namespace gifwrite_test

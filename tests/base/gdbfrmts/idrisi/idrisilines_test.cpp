@@ -14,6 +14,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace idrisilines_test {
+
 namespace {
 
 struct Pair {
@@ -237,3 +239,5 @@ TEST(IdrisiPackedLines, RealImagesHaveNoPackedFormAndReadAsZeros) {
 }
 
 }  // namespace
+
+}  // namespace idrisilines_test

@@ -14,6 +14,8 @@
 #include "base/low/imptrapcall.h"
 #include "testsupport.h"
 
+namespace jio_test {
+
 namespace {
 
 std::vector<uint8_t> gHooked;
@@ -74,3 +76,5 @@ TEST(JDBError, CodecErrorsUnwindToTheTrap) {
 }
 
 }  // namespace
+
+}  // namespace jio_test

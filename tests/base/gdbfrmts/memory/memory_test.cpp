@@ -18,6 +18,8 @@
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 
+namespace memory_test {
+
 namespace {
 
 class MemoryFileTest : public ::testing::Test {
@@ -215,3 +217,5 @@ TEST_F(MemoryFileTest, MemCopyKeepsIdsAndExtents) {
   EXPECT_EQ(0, e->sExtentMin.x);
   EXPECT_EQ(0, e->sExtentMax.y);
 }
+
+}  // namespace memory_test

@@ -9,6 +9,8 @@
 
 #include "base/low/imperror.h"
 
+namespace bitcount_test {
+
 namespace {
 
 TEST(BitCount, AddsTheSetBitsOfEveryByte) {
@@ -41,3 +43,5 @@ TEST(BitCount, EmptyRunIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace bitcount_test

@@ -20,6 +20,8 @@
 #include "rawtestutil.h"
 #include "testsupport.h"
 
+namespace rawchanio_test {
+
 using namespace rawtest;
 
 namespace {
@@ -1021,3 +1023,5 @@ TEST_F(RawChanIOTest, SparseMultiGigabyteFileWindowNearItsEnd) {
 }
 
 }  // namespace
+
+}  // namespace rawchanio_test

@@ -18,6 +18,8 @@
 #include "rawtestutil.h"
 #include "testsupport.h"
 
+namespace rawengine_test {
+
 using namespace rawtest;
 
 namespace {
@@ -486,3 +488,5 @@ TEST_F(RawEngineTest, AnotherDriverDescribesItsArraysToTheEngine) {
 }
 
 }  // namespace
+
+}  // namespace rawengine_test

@@ -20,6 +20,8 @@
 #include "rawtestutil.h"
 #include "testsupport.h"
 
+namespace rawgeoref_test {
+
 using namespace rawtest;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(RawGeorefTest, DefaultColourTableReference) {
 }
 
 }  // namespace
+
+}  // namespace rawgeoref_test

@@ -13,6 +13,8 @@
 #include "rawtestutil.h"
 #include "testsupport.h"
 
+namespace rawoverview_test {
+
 using namespace rawtest;
 
 namespace {
@@ -300,3 +302,5 @@ TEST_F(RawOverviewTest, CorrespondingOverviewsByRatioOrSize) {
 }
 
 }  // namespace
+
+}  // namespace rawoverview_test

@@ -13,6 +13,8 @@
 #include "rawtestutil.h"
 #include "testsupport.h"
 
+namespace rawtiles_test {
+
 using namespace rawtest;
 
 namespace {
@@ -122,3 +124,5 @@ TEST_F(RawTilesTest, AWindowOfOneTileReadsOnlyThatTileInEitherByteOrder) {
 }
 
 }  // namespace
+
+}  // namespace rawtiles_test

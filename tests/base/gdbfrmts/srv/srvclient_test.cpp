@@ -20,6 +20,8 @@
 #include "scripted_server.h"
 #include "testsupport.h"
 
+namespace srvclient_test {
+
 namespace {
 
 GDBInfo_s* Driver() {
@@ -346,3 +348,5 @@ TEST_F(LocalServerTest, FirstLocalOpenStartsTheServerProgram) {
 }
 
 }  // namespace
+
+}  // namespace srvclient_test

@@ -10,6 +10,8 @@
 #include "base/low/fptable.h"
 #include "testsupport.h"
 
+namespace tba_test {
+
 namespace {
 
 class TBACreateLayerTest : public ::testing::Test {
@@ -96,3 +98,5 @@ TEST(TBATokens, CursorsStopAtTokensAndTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace tba_test

@@ -8,6 +8,8 @@
 
 #include "displayserver.h"
 
+namespace v19callable_test {
+
 namespace {
 
 // A device entry of 16 integers whose sixth is the port.
@@ -111,3 +113,5 @@ TEST(V19Callable, ArgumentsByAddress) {
 }
 
 }  // namespace
+
+}  // namespace v19callable_test

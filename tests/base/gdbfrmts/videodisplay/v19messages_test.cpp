@@ -15,6 +15,8 @@
 #include "base/low/v19link.h"
 #include "base/proj/projinfo.h"
 
+namespace v19messages_test {
+
 namespace {
 
 // A link to the substitute, closed with the object.
@@ -246,3 +248,5 @@ TEST(V19Messages, BrokenRepliesFailWithoutOverrunOrHang) {
 }
 
 }  // namespace
+
+}  // namespace v19messages_test

@@ -15,6 +15,8 @@
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 
+namespace vddevice_test {
+
 namespace {
 
 // The error number of a call that reports one (0 when none), with the
@@ -157,3 +159,5 @@ TEST_F(DeviceTest, ArgumentChecksNameTheArgument) {
 }
 
 }  // namespace
+
+}  // namespace vddevice_test

@@ -16,6 +16,8 @@
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 
+namespace vddriver_test {
+
 namespace {
 
 GDBInfo_s* Driver() { return GDBGetFormatInfo(GDB_FORMAT_VIDEO_DISPLAY); }
@@ -158,3 +160,5 @@ TEST_F(DeviceTest, ProbeTakesShortDisplayNamesThatAreNoFiles) {
 }
 
 }  // namespace
+
+}  // namespace vddriver_test

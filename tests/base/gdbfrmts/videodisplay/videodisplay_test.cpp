@@ -15,6 +15,8 @@
 #include "base/low/v19link.h"
 #include "base/proj/projinfo.h"
 
+namespace videodisplay_test {
+
 namespace {
 
 // The substitute's picture: pixel (x, y) of image plane p.
@@ -216,3 +218,5 @@ TEST(VideoDisplay, GeoreferencingServersAreAsked) {
 }
 
 }  // namespace
+
+}  // namespace videodisplay_test

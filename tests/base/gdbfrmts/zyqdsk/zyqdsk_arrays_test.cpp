@@ -17,6 +17,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_arrays_test {
+
 namespace {
 
 std::string BigEndian(double v) {
@@ -227,3 +229,5 @@ TEST(ZyqdskArrays, MultiArrayRefusals) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_arrays_test

@@ -14,6 +14,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_bitmaps_test {
+
 namespace {
 
 // The count field of the bitmap's format-dependent area, as stored.
@@ -130,3 +132,5 @@ TEST(ZyqdskBitmaps, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_bitmaps_test

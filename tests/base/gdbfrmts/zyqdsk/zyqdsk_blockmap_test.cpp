@@ -15,6 +15,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_blockmap_test {
+
 namespace {
 
 using zyqtest::BlockMap;
@@ -227,3 +229,5 @@ TEST(ZyqdskBlockMap, DamagedDirectoriesEndInAnErrorNeverAHang) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_blockmap_test

@@ -27,6 +27,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_channels_test {
+
 namespace {
 
 using zyqtest::NoGeoref;
@@ -559,3 +561,5 @@ TEST(ZyqdskChannels, ReferencesFollowRenumberedChannels) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_channels_test

@@ -21,6 +21,8 @@
 #include "testsupport.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_crash_test {
+
 namespace {
 
 long gWrites = 0;
@@ -276,3 +278,5 @@ TEST(ZyqdskCrash, AFailedChangeIsUndone) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_crash_test

@@ -14,6 +14,8 @@
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
 
+namespace zyqdsk_create_test {
+
 namespace {
 
 using zyqtest::File;
@@ -238,3 +240,5 @@ TEST(ZyqdskCreate, DriverCreateTakesOneTypeAndDefaultsToBand) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_create_test

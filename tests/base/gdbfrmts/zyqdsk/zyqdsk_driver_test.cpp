@@ -22,6 +22,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_driver_test {
+
 namespace {
 
 using zyqtest::NoGeoref;
@@ -426,3 +428,5 @@ TEST(ZyqdskDriver, TheFiveThousandAndFirstFileIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_driver_test

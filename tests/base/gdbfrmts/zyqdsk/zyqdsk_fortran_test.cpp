@@ -19,6 +19,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_fortran_test {
+
 namespace {
 
 // A blank-padded field of the given length (no terminating zero needed).
@@ -198,3 +200,5 @@ TEST_F(FortranTest, SegmentsAndChannelsOfANativeFile) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_fortran_test

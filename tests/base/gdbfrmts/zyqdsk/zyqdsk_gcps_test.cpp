@@ -17,6 +17,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_gcps_test {
+
 namespace {
 
 // Parallel arrays of 300 points (more than any form holds) with the
@@ -259,3 +261,5 @@ TEST(ZyqdskGcps, Gcp2RecordsRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_gcps_test

@@ -20,6 +20,8 @@
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
 
+namespace zyqdsk_georef_test {
+
 namespace {
 
 using zyqtest::File;
@@ -285,3 +287,5 @@ TEST_F(ZyqdskGeorefTest, SegmentOneOfAnotherTypeIsNotOverwritten) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_georef_test

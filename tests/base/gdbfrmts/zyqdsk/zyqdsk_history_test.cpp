@@ -17,6 +17,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_history_test {
+
 namespace {
 
 // Runs with another program name given to the runtime.
@@ -198,3 +200,5 @@ TEST(ZyqdskHistory, FileDescriptionIsSplitOverTwoLinesAndJoined) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_history_test

@@ -31,6 +31,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_import_test {
+
 namespace {
 
 std::vector<int32_t> Read(FILE* fp, int channel, int x, int y, int w, int h) {
@@ -272,3 +274,5 @@ TEST(ZyqdskImport, CarriesEveryKindOfSegmentIntoTheNewFile) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_import_test

@@ -19,6 +19,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_metadata_test {
+
 namespace {
 
 FILE* NewFile(const std::string& path) { return zyqtest::NewBandFile(path, 8, 8, 4); }
@@ -176,3 +178,5 @@ TEST(ZyqdskMetadata, TextSegmentsHoldCarriageReturnLinesAndANul) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_metadata_test

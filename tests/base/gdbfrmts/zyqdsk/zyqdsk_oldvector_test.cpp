@@ -21,6 +21,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_oldvector_test {
+
 namespace {
 
 struct Structure {
@@ -470,3 +472,5 @@ TEST_F(ZyqdskOldVectorConversion, ConversionThatCannotGrowTheFileKeepsReadingThe
   EXPECT_EQ(IDBGetShape(layer, 2)->pasRecord[0].i, 32);
   IDBClose(fp);
 }
+
+}  // namespace zyqdsk_oldvector_test

@@ -15,6 +15,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_orbits_test {
+
 using orbittest::Make;
 using orbittest::Record;
 
@@ -131,3 +133,5 @@ TEST(ZyqdskOrbits, RequestsForOtherSegmentsOrFilesFail) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_orbits_test

@@ -23,6 +23,8 @@
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
+namespace zyqdsk_overviews_test {
+
 namespace {
 
 struct Size {
@@ -205,3 +207,5 @@ TEST_F(ZyqdskOverviews, ExternalOverviewsGoToAContainerBesideTheImage) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_overviews_test

@@ -18,6 +18,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_pixels_test {
+
 namespace {
 
 using zyqtest::NoGeoref;
@@ -440,3 +442,5 @@ TEST(ZyqdskPixels, WritesOverTheZeroFillKeepSamplesBesideTheRows) {
     }
   }
 }
+
+}  // namespace zyqdsk_pixels_test

@@ -15,6 +15,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_segments_test {
+
 namespace {
 
 // A small writable BAND file (64 x 64, one 8U channel) without segments.
@@ -306,3 +308,5 @@ TEST(ZyqdskSegments, AFailedZeroFillDeletesTheHalfMadeFile) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_segments_test

@@ -19,6 +19,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_segmentservices_test {
+
 namespace {
 
 std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
@@ -98,3 +100,5 @@ TEST(ZyqdskSegmentServices, BitmapsThroughTheGenericCalls) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_segmentservices_test

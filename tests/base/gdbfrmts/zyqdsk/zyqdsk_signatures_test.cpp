@@ -12,6 +12,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_signatures_test {
+
 namespace {
 
 struct SigDelete {
@@ -121,3 +123,5 @@ TEST(ZyqdskSignatures, OnlySignatureSegmentsAreReadOrWritten) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_signatures_test

@@ -18,6 +18,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_tables_test {
+
 namespace {
 
 TEST(ZyqdskTables, ClassicTablesAreFourCharacterFields) {
@@ -173,3 +175,5 @@ TEST(ZyqdskTables, ChecksAndDamagedTexts) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_tables_test

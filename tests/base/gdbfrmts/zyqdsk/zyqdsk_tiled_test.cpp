@@ -24,6 +24,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_tiled_test {
+
 namespace {
 
 using zyqtest::BlockMap;
@@ -570,3 +572,5 @@ TEST(ZyqdskTiled, EncryptedFilesKeepTheirTilesEncipheredAndNeedTheirKey) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_tiled_test

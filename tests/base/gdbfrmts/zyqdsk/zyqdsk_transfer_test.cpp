@@ -36,6 +36,8 @@
 #include "testsupport.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_transfer_test {
+
 namespace {
 
 struct RequestFree {
@@ -430,3 +432,5 @@ TEST_F(GDBTransfer, FullHistoriesComeOverOldestFirst) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_transfer_test

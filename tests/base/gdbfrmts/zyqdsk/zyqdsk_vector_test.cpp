@@ -24,6 +24,8 @@
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
 
+namespace zyqdsk_vector_test {
+
 namespace {
 
 // ---- an independent reader of the vector segment ----
@@ -806,3 +808,5 @@ TEST_F(ZyqdskVector, OldFormSegmentOfAReadOnlyFileIsNotConverted) {
 }
 
 }  // namespace
+
+}  // namespace zyqdsk_vector_test

@@ -10,6 +10,8 @@
 #include "simdrive.h"
 #include "testsupport.h"
 
+namespace scsi_test {
+
 namespace {
 
 // A drive opened at target 0 through the simulated transport.
@@ -415,3 +417,5 @@ TEST(ScsiTrace, StatusAndSenseAreTracedWithTheirTexts) {
 }
 
 }  // namespace
+
+}  // namespace scsi_test

@@ -11,6 +11,8 @@
 #include "simdrive.h"
 #include "testsupport.h"
 
+namespace tapedrive_test {
+
 namespace {
 
 int Sent(const SimDrive& sim, uint8_t opcode) {
@@ -165,3 +167,5 @@ TEST_F(TapeDrive, UnitsReportADrive) {
 }
 
 }  // namespace
+
+}  // namespace tapedrive_test

@@ -12,6 +12,8 @@
 #include "base/low/tape/tape.h"
 #include "testsupport.h"
 
+namespace tapefile_test {
+
 namespace {
 
 std::string LE(uint32_t n) {
@@ -432,3 +434,5 @@ TEST(TapeUnits, OpeningStartsTheRuntimeWhenNeeded) {
 }
 
 }  // namespace
+
+}  // namespace tapefile_test

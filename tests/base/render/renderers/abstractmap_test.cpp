@@ -9,6 +9,8 @@
 #include "base/render/tyrnmemory.h"
 #include "view_testutil.h"
 
+namespace abstractmap_test {
+
 namespace {
 
 using namespace viewtest;
@@ -111,3 +113,5 @@ TEST_F(AbstractMapTest, MemoryShortageFreesUnlockedResolutionsThenOffscreenTiles
 }
 
 }  // namespace
+
+}  // namespace abstractmap_test

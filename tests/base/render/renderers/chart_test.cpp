@@ -9,6 +9,8 @@
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
 
+namespace chart_test {
+
 namespace {
 
 using charttest::Fill;
@@ -242,3 +244,5 @@ TEST(ChartTest, LabelWidthIsMeasuredInEachLabelsOwnSize) {
 }
 
 }  // namespace
+
+}  // namespace chart_test

@@ -8,6 +8,8 @@
 
 #include "chart_testutil.h"
 
+namespace chartaxis_test {
+
 namespace {
 
 using charttest::Drawn;
@@ -316,3 +318,5 @@ TEST(ChartAxisTest, AxesWithoutConfigurationsMakeTheirOwn) {
 }
 
 }  // namespace
+
+}  // namespace chartaxis_test

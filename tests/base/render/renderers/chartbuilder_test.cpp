@@ -19,6 +19,8 @@
 #include "chart_testutil.h"
 #include "testsupport.h"
 
+namespace chartbuilder_test {
+
 namespace {
 
 template <class T>
@@ -278,3 +280,5 @@ TEST_F(ChartFilesTest, ConfigurationSearchTracesWhatItDoesNotFind) {
 }
 
 }  // namespace
+
+}  // namespace chartbuilder_test

@@ -12,6 +12,8 @@
 #include "chart_testutil.h"
 #include "testsupport.h"
 
+namespace chartconfig_test {
+
 namespace {
 
 using charttest::Rgb;
@@ -471,3 +473,5 @@ TEST(ChartConfigTest, ClassesAreRegisteredWithTheirBases) {
 }
 
 }  // namespace
+
+}  // namespace chartconfig_test

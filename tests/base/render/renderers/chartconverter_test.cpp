@@ -7,6 +7,8 @@
 
 #include "chart_testutil.h"
 
+namespace chartconverter_test {
+
 namespace {
 
 // A chart that notes every change a converter makes and every redraw.
@@ -210,3 +212,5 @@ TEST(ChartConverterTest, WithoutAChartOnlyTheMappingsChange) {
 }
 
 }  // namespace
+
+}  // namespace chartconverter_test

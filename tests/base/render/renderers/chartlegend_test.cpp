@@ -7,6 +7,8 @@
 
 #include "chart_testutil.h"
 
+namespace chartlegend_test {
+
 namespace {
 
 using charttest::Drawn;
@@ -123,3 +125,5 @@ TEST(ChartLegendTest, EmptyChartGetsFrameAndTitleOnly) {
 }
 
 }  // namespace
+
+}  // namespace chartlegend_test

@@ -10,6 +10,8 @@
 #include "base/render/renderers/chartlegend.h"
 #include "chart_testutil.h"
 
+namespace chartpie_test {
+
 namespace {
 
 using charttest::Drawn;
@@ -172,3 +174,5 @@ TEST(ChartPieTest, UnusableValuesNeverReachTheDevice) {
 }
 
 }  // namespace
+
+}  // namespace chartpie_test

@@ -16,6 +16,8 @@
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
 
+namespace chartxy_test {
+
 namespace {
 
 using charttest::Drawn;
@@ -461,3 +463,5 @@ TEST(ChartXYTest, KindsRegisterUnderTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace chartxy_test

@@ -33,6 +33,8 @@
 #include "testsupport.h"
 #include "view_testutil.h"
 
+namespace displayroad_test {
+
 namespace {
 
 using namespace viewtest;
@@ -167,3 +169,5 @@ void DisplayRoad::FileToView() {
 }
 
 }  // namespace
+
+}  // namespace displayroad_test

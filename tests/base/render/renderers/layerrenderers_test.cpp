@@ -14,6 +14,8 @@
 #include "base/render/tyrnprogress.h"
 #include "base/render/tyrnwarper.h"
 
+namespace layerrenderers_test {
+
 namespace {
 
 using tiletest::Owner;
@@ -259,3 +261,5 @@ TEST_F(RGBWarpTest, PrefetchOnlyOverWarpersOfUntiledSources) {
 }
 
 }  // namespace
+
+}  // namespace layerrenderers_test

@@ -15,6 +15,8 @@
 #include "base/render/tyrnpct.h"
 #include "base/xom/rect.h"
 
+namespace pctbyterenders_test {
+
 namespace {
 
 using namespace bytetest;
@@ -274,3 +276,5 @@ TEST_F(PCTByteRenderTest, BothFactoriesAreSingleInstancesNamedAlike) {
 }
 
 }  // namespace
+
+}  // namespace pctbyterenders_test

@@ -10,6 +10,8 @@
 #include "base/xom/parsetree.h"
 #include "testsupport.h"
 
+namespace pixeloperators_test {
+
 namespace {
 
 // Destroys an operator the way the object tree does.
@@ -143,3 +145,5 @@ TEST(PixelOperatorTest, SerializeAndRestore) {
 }
 
 }  // namespace
+
+}  // namespace pixeloperators_test

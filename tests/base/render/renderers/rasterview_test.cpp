@@ -9,6 +9,8 @@
 #include "base/render/tyrnevents.h"
 #include "view_testutil.h"
 
+namespace rasterview_test {
+
 namespace {
 
 using namespace viewtest;
@@ -172,3 +174,5 @@ TEST_F(RasterViewTest, DestroyedAreaLeavesTheViewWithANewViewLayer) {
 }
 
 }  // namespace
+
+}  // namespace rasterview_test

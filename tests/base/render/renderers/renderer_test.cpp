@@ -17,6 +17,8 @@
 #include "base/render/tyrnprogress.h"
 #include "base/render/tyrntask.h"
 
+namespace renderer_test {
+
 namespace {
 
 using tiletest::TileTest;
@@ -474,3 +476,5 @@ TEST_F(CacheTest, SourceSizeFollowsOnLaterCalls) {
 }
 
 }  // namespace
+
+}  // namespace renderer_test

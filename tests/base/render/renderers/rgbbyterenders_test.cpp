@@ -17,6 +17,8 @@
 #include "base/render/tyrnlut.h"
 #include "testsupport.h"
 
+namespace rgbbyterenders_test {
+
 namespace {
 
 using namespace bytetest;
@@ -518,3 +520,5 @@ TEST_F(RGBByteRenderTest, BitmapInputIsReportedAndNothingIsLeftBehind) {
 }
 
 }  // namespace
+
+}  // namespace rgbbyterenders_test

@@ -10,6 +10,8 @@
 #include "base/xom/parsetree.h"
 #include "testsupport.h"
 
+namespace tyrncolor_test {
+
 namespace {
 
 struct Rgb {
@@ -267,3 +269,5 @@ TEST(TYRNColorTest, StaticConversionsAreTheDeviceConversion) {
 }
 
 }  // namespace
+
+}  // namespace tyrncolor_test

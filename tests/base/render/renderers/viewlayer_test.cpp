@@ -21,6 +21,8 @@
 #include "recdevice.h"
 #include "view_testutil.h"
 
+namespace viewlayer_test {
+
 namespace {
 
 using namespace viewtest;
@@ -281,3 +283,5 @@ TEST_F(ViewLayerTest, PrintingSendsImagesThenBitmapRuns) {
 }
 
 }  // namespace
+
+}  // namespace viewlayer_test

@@ -20,6 +20,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+namespace x11_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -505,3 +507,5 @@ TEST_F(X11Test, ALostConnectionEndsTheProgramWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace x11_test
