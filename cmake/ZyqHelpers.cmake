@@ -61,3 +61,22 @@ function(zyq_add_x11_tests target)
                ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:x11"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The standard headers that most of the system's files include are parsed
+# once per object library, into a precompiled header: the base library's
+# lowest layer makes it and the layers above reuse it (every layer is
+# compiled with the same flags); the toolkit and the program make their own.
+# Parsing them again in every file cost an eighth of compiling the
+# library. A header that GCC
+# cannot take is an error, not a silent return to parsing it in every file.
+set(ZYQ_STD_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+                        <string> <utility> <vector>)
+
+function(zyq_std_precompiled target owner)
+  if(target STREQUAL owner)
+    target_precompile_headers(${target} PRIVATE ${ZYQ_STD_PCH_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
+endfunction()
