@@ -57,7 +57,7 @@ endfunction()
 # are taken in order into a unit until it holds about ZYQ_TEST_UNIT_BYTES of
 # source, which keeps a unit to a few seconds of compiling; a large file is
 # a unit of its own.
-set(ZYQ_TEST_UNIT_BYTES 20000)
+set(ZYQ_TEST_UNIT_BYTES 16000)
 
 function(zyq_test_units target)
   get_target_property(sources ${target} SOURCES)
