@@ -21,6 +21,11 @@
 find_program(ZYQ_LLD ld.lld)
 macro(zyq_test_code)
   add_compile_options($<$<CONFIG:Debug>:-O0> -Werror=invalid-pch)
+  # A unit includes its test files the way a file includes headers, so GCC
+  # warns, as it would of a header, of a test class in a file's namespace
+  # whose fixture lies in the file's unnamed namespace. A test file belongs
+  # to one unit only, so the warning says nothing here.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(zyq_test_code_args ${ARGN})
   if("COMPILE_ONLY" IN_LIST zyq_test_code_args)
     add_compile_options(-g0)

@@ -178,7 +178,7 @@ struct Rec {
 };
 
 TEST(PromoteTest, MovesFoundRecordToFrontAndLeavesOthers) {
-  int k1, k2, k3, other;
+  int k1 = 0, k2 = 0, k3 = 0, other = 0;  // only their addresses matter
   Rec r3{nullptr, &k3}, r2{&r3, &k2}, r1{&r2, &k1};
   Rec* head = &r1;
   EXPECT_EQ(Promote(&k3, &head), 1);
