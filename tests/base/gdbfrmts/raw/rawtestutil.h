@@ -71,4 +71,11 @@ struct RawCloser {
   RawCloser& operator=(const RawCloser&) = delete;
 };
 
+// Registers the raw driver for each test and gives it a folder of its own.
+class RawChanIOTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RawRegister(); }
+  TempDir dir_;
+};
+
 }  // namespace rawtest
