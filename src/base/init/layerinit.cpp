@@ -3,6 +3,7 @@
 #include "base/gdb/gdbinit.h"
 #include "base/gdbfrmts/driversinit.h"
 #include "base/omxrst/omxinit.h"
+#include "base/render/renderersinit.h"
 #include "base/render/tyrninit.h"
 
 void ZYQInitLayers() {
@@ -10,6 +11,7 @@ void ZYQInitLayers() {
   GDBDriversInitLayer();
   TYRNInitLayer();
   OMXInitLayer();
+  TYRNRenderersInitLayer();
 }
 
 namespace {

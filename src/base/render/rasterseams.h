@@ -1,13 +1,14 @@
-// Services of the renderers-and-processing half of the rendering library
-// that raster layers use: histograms and the raster warper's reduction of
-// full-resolution edits into a reduced view. Those classes install their
-// functions here; until they do, a missing hook behaves as described beside
-// it.
+// Services of the renderers-and-processing layer that the rendering
+// objects use: histograms, the raster warper's reduction of full-resolution
+// edits into a reduced view, and the filters a saved project names. That
+// layer installs its functions here; until it does, a missing hook behaves
+// as described beside it.
 #pragma once
 
 class TYRNHistogram;
 class TYRNLayer;
 class TYRNObject;
+class PTNSubTree;
 class TYRNTileLayer;
 class XOMRect;
 
@@ -35,6 +36,10 @@ struct TYRNRasterServiceHooks {
   // Resamples a part of a full-resolution tile layer into a reduced one.
   // Missing: reduced views show the file's data without the edits.
   void (*ResampleFullResToOverview)(TYRNTileLayer* full, TYRNTileLayer* overview, XOMRect* rect, int mode);
+  // Makes the filter that a project's parse tree describes (the registry's
+  // create function of the filter classes). Missing: the filter classes are
+  // registered without one, and a project's filters cannot be read.
+  TYRNObject* (*CreateFilter)(TYRNObject* parent, const char* name, PTNSubTree* instanceInfo);
 };
 
 // Installs (a copy of) the hooks; null removes them all.

@@ -34,9 +34,9 @@
 #include "base/proj/userproj.h"
 #include "base/render/tyrnaffine.h"
 #include "base/render/tyrnevents.h"
-#include "base/render/tyrnfilter.h"
 #include "base/render/tyrngcp.h"
 #include "base/render/tyrngeoref.h"
+#include "base/render/rasterseams.h"
 #include "base/render/tyrnlut.h"
 #include "base/render/tyrnpct.h"
 #include "base/render/tyrnregistry.h"
@@ -251,12 +251,13 @@ void GDBRegisterWithTYRNRegistry() {
   // Filters and the lookup and colour tables get their create functions
   // here, so that a saved project naming one can be read before any object
   // of its class exists; the other classes' own sources add theirs when
-  // their first object registers.
+  // their first object registers. The filters are the renderers' layer's.
   TYRNRegistry* registry = GetTYRNRegistry();
+  const TYRNCreateFunc createFilter = TYRNGetRasterServiceHooks().CreateFilter;
   for (const auto& c : kClasses) {
     const size_t length = std::strlen(c[0]);
     const bool filter = length > 6 && std::strcmp(c[0] + length - 6, "Filter") == 0;
-    TYRNObject* (*create)(TYRNObject*, const char*, PTNSubTree*) = filter ? TYRNFilter::Create : nullptr;
+    TYRNCreateFunc create = filter ? createFilter : nullptr;
     if (std::strcmp(c[0], "TYRNLUT") == 0) create = TYRNLUT::Create;
     if (std::strcmp(c[0], "TYRNPCT") == 0) create = TYRNPCT::Create;
     registry->RegisterClass(nullptr, c[0], c[1], create);

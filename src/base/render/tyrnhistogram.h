@@ -213,5 +213,5 @@ class ZYQ_API TYRNHistogram : public TYRNObject {
 };
 
 // Fills the histogram services of the raster layers: part of the layer's
-// start-up (TYRNInitLayer); the other services stay as they are.
+// start-up (TYRNRenderersInitLayer); the other services stay as they are.
 void TYRNInstallHistogramHooks();

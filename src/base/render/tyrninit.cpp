@@ -4,21 +4,17 @@
 #include "base/render/monitorpoller.h"
 #include "base/render/tyrnfile.h"
 #include "base/render/tyrngcp.h"
-#include "base/render/tyrnhistogram.h"
 #include "base/render/tyrnlut.h"
 #include "base/render/tyrnpct.h"
 #include "base/render/spatialop.h"
 #include "base/render/tyrnrasterlayer.h"
-#include "base/render/tyrnwarper.h"
 
 void TYRNInitLayer() {
   TYRNInstallDataAccessHooks();
   TYRNInstallRasterLayerHooks();
   TYRNInstallRasterJoinHooks();
   TYRNInstallSpatialOpHooks();
-  TYRNInstallHistogramHooks();
   TYRNInstallBitmapHooks();
-  TYRNInstallWarperHooks();
   TYRNInstallLUTHooks();
   TYRNInstallPCTHooks();
   TYRNInstallMonitorPoller();

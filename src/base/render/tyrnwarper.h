@@ -285,5 +285,5 @@ class ZYQ_API TYRNRasterWarperInfo : public TYRNObject {
 
 // Installs the warper's reduction of full-resolution edits into reduced
 // views among the raster layers' services: part of the layer's start-up
-// (TYRNInitLayer); calling it again reinstalls it.
+// (TYRNRenderersInitLayer); calling it again reinstalls it.
 void TYRNInstallWarperHooks();
