@@ -11,14 +11,19 @@ function(zyq_collect_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest program per test folder (tests/base/low -> test_base_low).
+# One GoogleTest program per test folder (tests/base/low -> test_base_low);
+# RECURSE takes the test files of its sub-folders into the same program.
 # A test whose name contains "Slow" gets the label "slow", which the default
 # run leaves out.
 # Windows in these tests stay on nw's headless screen even when DISPLAY is
 # set; zyq_add_x11_tests runs cases on the X server instead.
 function(zyq_add_test_dir dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
+  cmake_parse_arguments(T "RECURSE" "" "LIBS" ${ARGN})
+  if(T_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp")
+  endif()
   if(NOT srcs)
     return()
   endif()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a higher layer. The order
-# of the layers is the one in src/layers.txt; a quoted include that names
-# no layer's folder fails too, so a new folder is entered there first.
+# of the layers is the one in src/layers.txt; a source file outside every
+# layer's folder fails, and so does a quoted include that names no layer's
+# folder, so a new folder is entered there first; a layer's folder inside
+# another layer's folder fails too, so that each folder is one layer.
 # The toolkit (src/wux, a library of its own above zyqcore) is the last
 # line, so no file of the base library may include its headers.
 set -euo pipefail
@@ -17,6 +19,12 @@ awk -v layers=layers.txt '
       n++; name[n] = f[1]; dir[n] = f[2]
     }
     if (n == 0) { print "check-layers: no layers in " layers > "/dev/stderr"; exit 2 }
+    for (i = 1; i <= n; i++)
+      for (j = 1; j <= n; j++)
+        if (i != j && index(dir[i] "/", dir[j] "/") == 1) {
+          printf "%s: the folder of layer %s (%s) lies inside that of layer %s (%s)\n", layers, name[i], dir[i], name[j], dir[j]
+          bad++
+        }
   }
   # The layer of a path: the one whose folder is its longest prefix.
   function layerof(path,   i, best, len) {
@@ -25,11 +33,13 @@ awk -v layers=layers.txt '
       if (index(path, dir[i] "/") == 1 && length(dir[i]) > len) { best = i; len = length(dir[i]) }
     return best
   }
-  FNR == 1 { own = layerof(FILENAME) }
+  FNR == 1 {
+    own = layerof(FILENAME)
+    if (own == 0) { printf "%s: in no layer of %s\n", FILENAME, layers; bad++; nextfile }
+  }
   /^[ \t]*#[ \t]*include[ \t]*"/ {
     inc = $0
     sub(/^[^"]*"/, "", inc); sub(/".*$/, "", inc)
-    if (own == 0) { printf "%s: in no layer of %s\n", FILENAME, layers; bad++; nextfile }
     target = layerof(inc)
     if (target == 0) {
       printf "%s:%d: \"%s\" is in no layer of %s\n", FILENAME, FNR, inc, layers; bad++
@@ -38,6 +48,6 @@ awk -v layers=layers.txt '
     }
   }
   END {
-    if (bad) { printf "check-layers: %d include(s) break the layer order\n", bad; exit 1 }
+    if (bad) { printf "check-layers: %d break(s) of the layer order\n", bad; exit 1 }
     print "check-layers: every include keeps the layer order"
   }' "${files[@]}"

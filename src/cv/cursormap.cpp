@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "base/render/tyrnevents.h"
+#include "base/render/objects/tyrnevents.h"
 #include "gearkit/wpref.h"
 
 TYRNCursorMap::TYRNCursorMap(int fallbackSize, int fallbackType)

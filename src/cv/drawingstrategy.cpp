@@ -5,16 +5,16 @@
 #include <cstring>
 #include <memory>
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntask.h"
-#include "base/render/tyrntilelayer.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntask.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/impexit.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "cv/tkvprefs.h"
 #include "platform/export/zyqapi.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/tyrnmap.h"

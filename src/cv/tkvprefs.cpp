@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <limits>
 
-#include "base/gdb/layercache.h"
+#include "base/gdb/vector/layercache.h"
 #include "base/low/utilities.h"
-#include "base/render/tyrnmemory.h"
-#include "base/render/tyrntilemanager.h"
-#include "base/render/tyrnundo.h"
+#include "base/render/objects/tyrnmemory.h"
+#include "base/render/objects/tyrntilemanager.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/color.h"
 #include "gearkit/wpref.h"
 

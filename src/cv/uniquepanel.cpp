@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "base/low/vocabulary.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // one instead. The application owns the one registry for its whole life.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 // One registered panel: the panel, the object it shows, and a qualifier

@@ -4,12 +4,12 @@
 #include <strings.h>
 #include <cstdlib>
 
-#include "base/gdb/fieldvalues.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/impexit.h"
 #include "base/render/renderers/rasterview.h"
-#include "base/render/tyrnevents.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/xom/events.h"
 #include "cv/appevents.h"
 

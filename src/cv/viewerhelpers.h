@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
 #include "platform/export/zyqapi.h"

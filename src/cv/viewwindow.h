@@ -7,7 +7,7 @@
 // Subclasses (the main window and the specialised viewers) fill the hooks.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/containers.h"
 #include "platform/export/zyqapi.h"
 

@@ -2,7 +2,7 @@
 // the application open and track their main viewer window.
 #include "cv/viewwindowfactory.h"
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"

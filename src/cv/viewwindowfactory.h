@@ -4,7 +4,7 @@
 // never once the window is gone.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNViewWindow;

@@ -21,7 +21,7 @@
 #include "base/low/startup.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
-#include "base/render/tyrnmemory.h"
+#include "base/render/objects/tyrnmemory.h"
 #include "base/xom/color.h"
 #include "gearkit/wuutil.h"
 

@@ -3,7 +3,7 @@
 // same codes create them by number.
 #pragma once
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/xom/events.h"
 #include "platform/export/zyqapi.h"
 #include "wux/events.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/bitmapio.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "gearkit/wuevents.h"
 #include "wux/yxt/yxtevents.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/render/tyrnevents.h"
+#include "base/render/objects/tyrnevents.h"
 #include "gearkit/wpref.h"
 
 namespace cursormap_test {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "../wux/win/pixfixture.h"
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/pixmap.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrntask.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrntask.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"

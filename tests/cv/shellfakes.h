@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "cv/cvbase/filemanager.h"

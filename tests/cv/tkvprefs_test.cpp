@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/layercache.h"
-#include "base/render/tyrnmemory.h"
-#include "base/render/tyrntilemanager.h"
-#include "base/render/tyrnundo.h"
+#include "base/gdb/vector/layercache.h"
+#include "base/render/objects/tyrnmemory.h"
+#include "base/render/objects/tyrntilemanager.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/color.h"
 #include "gearkit/wpref.h"
 #include "testsupport.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/render/renderers/rasterview.h"
-#include "base/render/tyrnevents.h"
+#include "base/render/objects/tyrnevents.h"
 #include "cv/appevents.h"
 
 namespace viewerhelpers_test {

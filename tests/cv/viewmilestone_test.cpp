@@ -24,15 +24,15 @@
 #include <thread>
 #include <vector>
 
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnhistogram.h"
-#include "base/render/tyrnevents.h"
+#include "base/render/renderers/tyrnhistogram.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"

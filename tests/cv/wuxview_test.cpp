@@ -10,7 +10,7 @@
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnevents.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/xom/containers.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"

@@ -14,7 +14,7 @@
 #include "base/low/environment.h"
 #include "base/low/impinfo.h"
 #include "base/low/stringlist.h"
-#include "base/render/tyrnmemory.h"
+#include "base/render/objects/tyrnmemory.h"
 #include "base/xom/color.h"
 #include "testsupport.h"
 

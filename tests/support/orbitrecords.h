@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "base/gdb/ephemeris.h"
+#include "base/gdb/sensor/ephemeris.h"
 
 namespace orbittest {
 

@@ -1,6 +1,6 @@
 #include "base/gdbfrmts/driversinit.h"
 
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_import.h"

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <iterator>
 
-#include "base/gdb/deferredstubs.h"
-#include "base/gdb/pluginstubs.h"
+#include "base/gdb/core/deferredstubs.h"
+#include "base/gdb/core/pluginstubs.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"

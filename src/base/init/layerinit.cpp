@@ -1,10 +1,10 @@
 #include "base/init/layerinit.h"
 
-#include "base/gdb/gdbinit.h"
+#include "base/gdb/core/gdbinit.h"
 #include "base/gdbfrmts/driversinit.h"
 #include "base/omxrst/omxinit.h"
-#include "base/render/renderersinit.h"
-#include "base/render/tyrninit.h"
+#include "base/render/objects/tyrninit.h"
+#include "base/render/renderers/renderersinit.h"
 
 void ZYQInitLayers() {
   GDBInitLayer();

@@ -2,10 +2,10 @@
 // ends, point symbols, fills, pattern fills, map text and its wrapping.
 #include "base/omxrst/artprims.h"
 
-#include "base/gdb/fieldvalues.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/rasterattr.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/low/nls.h"
 #include "base/low/tablet.h"
 #include "base/omxrst/artparams.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "base/gdb/vectorseams.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/impexit.h"

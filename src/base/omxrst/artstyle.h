@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/gdb/stylepools.h"
+#include "base/gdb/core/stylepools.h"
 #include "base/omxrst/artpart.h"
 #include "base/xom/omxcolor.h"
 #include "platform/export/zyqapi.h"

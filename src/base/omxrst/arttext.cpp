@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/lutkeyindex.h"
+#include "base/gdb/core/lutkeyindex.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"

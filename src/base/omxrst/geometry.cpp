@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 
 const GDBVertex gsGDBVertexMax = {1e35, 1e35, 1e35};
 const GDBVertex gsGDBVertexMin = {-1e35, -1e35, -1e35};

@@ -2,7 +2,7 @@
 // affine matrices in two and three dimensions, distances and angles, range
 // tests, duplicate removal, nearest points and curve smoothing. The tolerant
 // comparisons, the foot of a perpendicular and the segment tests live one
-// layer down (base/gdb/lscgeometry.h, base/gdb/nearest.h) because the data
+// layer down (base/gdb/vector/lscgeometry.h, base/gdb/vector/nearest.h) because the data
 // access layer needs them too; this header brings them along so callers
 // include one file for the whole family.
 //
@@ -12,9 +12,9 @@
 // doubles, three rows of four, the fourth column the translation.
 #pragma once
 
-#include "base/gdb/gdbvertex.h"
-#include "base/gdb/lscgeometry.h"
-#include "base/gdb/nearest.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/lscgeometry.h"
+#include "base/gdb/vector/nearest.h"
 #include "platform/export/zyqapi.h"
 
 struct GDBLayer_t;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/paths.h"

@@ -8,10 +8,10 @@
 #include <set>
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/groups.h"
-#include "base/gdb/rings.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/groups.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 

@@ -1,13 +1,13 @@
 #include "base/omxrst/omxinit.h"
 
-#include "base/gdb/gdbseams.h"
-#include "base/gdb/layercommit.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/vector/layercommit.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
 #include "base/omxrst/tkvlut.h"
-#include "base/render/tyrnfile.h"
+#include "base/render/objects/tyrnfile.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 int RSTAbstract::mnUniqueIdCounter = 0;
 

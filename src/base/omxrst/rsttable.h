@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/repbuilders.h"
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 struct GDBLayer_t;

@@ -11,15 +11,15 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/fieldvalues.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "base/low/textutil.h"
 #include "base/low/utilities.h"
 #include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
-#include "base/render/tyrnvectorlayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 
 namespace {
 

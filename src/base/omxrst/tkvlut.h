@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/gdb/lutkeyindex.h"
+#include "base/gdb/core/lutkeyindex.h"
 #include "platform/export/zyqapi.h"
 
 struct ARTStyleList_t;

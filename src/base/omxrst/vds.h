@@ -3,7 +3,7 @@
 // pattern, the text anchor and the font record.
 #pragma once
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/xom/omxcolor.h"
 #include "platform/export/zyqapi.h"
 

@@ -16,7 +16,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/textutil.h"
 #include "base/low/vocabulary.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
 #include "base/xom/parsetree.h"
 #include "cv/startup.h"

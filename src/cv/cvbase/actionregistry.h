@@ -4,7 +4,7 @@
 // functions through which scripts reach actions.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "platform/export/zyqapi.h"

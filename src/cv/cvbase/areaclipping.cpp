@@ -3,16 +3,16 @@
 // ports to it.
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
-#include "base/render/tyrnfile.h"
-#include "base/render/tyrngeoref.h"
-#include "base/render/tyrnrasterlayer.h"
-#include "base/render/tyrntilelayer.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/layerport.h"

@@ -6,14 +6,14 @@
 #include <strings.h>
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbvertex.h"
-#include "base/gdb/rings.h"
-#include "base/gdb/topology.h"
-#include "base/gdb/topowhole.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnfile.h"
-#include "base/render/tyrngeoref.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/xom/containers.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/clippolygon.h"

@@ -4,7 +4,7 @@
 // into that pool or a colour of its own, and is stored either way.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbvertex.h"
-#include "base/gdb/mat3d.h"
-#include "base/gdb/topology.h"
-#include "base/gdb/undoshapesets.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/mat3d.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/undoshapesets.h"
 #include "base/xom/parsetree.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "base/render/tyrnundo.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/rect.h"
 #include "platform/export/zyqapi.h"
 

@@ -1,6 +1,6 @@
 #include "cv/cvbase/factorybuilder.h"
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 TYRNFactoryBuilder::TYRNFactoryBuilder(TYRNObject* parent, const char* name) : TYRNUndo(parent, name) {
   mcRegisterTYRNClass("TYRNFactoryBuilder", "TYRNUndo", nullptr);

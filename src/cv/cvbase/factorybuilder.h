@@ -4,7 +4,7 @@
 // dropped without touching the data.
 #pragma once
 
-#include "base/render/tyrnundo.h"
+#include "base/render/objects/tyrnundo.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNFactory;

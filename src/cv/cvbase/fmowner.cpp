@@ -4,8 +4,8 @@
 
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"

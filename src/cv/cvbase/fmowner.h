@@ -2,7 +2,7 @@
 // one in use).
 #pragma once
 
-#include "base/render/clipboard.h"
+#include "base/render/objects/clipboard.h"
 #include "platform/export/zyqapi.h"
 
 class FMFileManager;

@@ -1,6 +1,6 @@
 #include "cv/cvbase/guifactory.h"
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // do not depend on the layer's declaration.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;

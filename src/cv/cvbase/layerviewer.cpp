@@ -7,7 +7,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNMap;

@@ -1,6 +1,6 @@
 #include "cv/cvbase/layervisitor.h"
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 int TYRNLayerCallback::Test(TYRNObject*) { return 1; }
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "base/proj/projinfo.h"
-#include "base/render/tyrnundo.h"
+#include "base/render/objects/tyrnundo.h"
 #include "cv/cvbase/deltas.h"
 #include "platform/export/zyqapi.h"
 

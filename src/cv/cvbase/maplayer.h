@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/render/tyrnundo.h"
+#include "base/render/objects/tyrnundo.h"
 // The view a layer's renderer is wired for; callers hand it on as the
 // renderers' parent, so the whole class is seen here.
 #include "cv/cvbase/tkvviewlayer.h"

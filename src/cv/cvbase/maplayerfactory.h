@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNLayer;

@@ -11,7 +11,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "wux/element.h"
 #include "wux/events.h"
 #include "wux/parent.h"

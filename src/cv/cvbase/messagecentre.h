@@ -5,7 +5,7 @@
 // window at their end when new messages arrived.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class TYRNMessageCentrePanel;

@@ -10,7 +10,7 @@
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/vocabulary.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/project.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/low/stringlist.h"
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "cv/appevents.h"
 #include "platform/export/zyqapi.h"
 #include "wux/events.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <strings.h>
 
-#include "base/gdb/gdbvertex.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
@@ -21,10 +21,10 @@
 #include "base/low/paths.h"
 #include "base/low/stringlist.h"
 #include "base/low/directory.h"
-#include "base/render/clipboard.h"
+#include "base/render/objects/clipboard.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"

@@ -6,7 +6,7 @@
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/low/stringlist.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "gearkit/wuutil.h"
 #include "wux/drawcontext.h"
 #include "wux/image.h"

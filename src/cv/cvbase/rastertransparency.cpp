@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/low/heap.h"
-#include "base/render/tyrnnodata.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // test transparency, and kept in the project.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class ImageRangeTransparency;

@@ -2,7 +2,7 @@
 
 #include "base/low/debug.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"

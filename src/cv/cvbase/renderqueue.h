@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class TYRNMapLayer;
 class XOMArray;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/layercommit.h"
-#include "base/gdb/lutkeyindex.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercommit.h"
+#include "base/gdb/core/lutkeyindex.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
@@ -18,8 +18,8 @@
 #include "base/omxrst/lscfiles.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/mapevents.h"

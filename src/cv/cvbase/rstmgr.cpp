@@ -6,7 +6,7 @@
 #include <string>
 #include <strings.h>
 
-#include "base/gdb/rasterattr.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/impexit.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 struct ARTStyleList_t;

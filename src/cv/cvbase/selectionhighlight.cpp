@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/layerselection.h"
-#include "base/gdb/shapes.h"
-#include "base/gdb/shapeselected.h"
-#include "base/render/tyrnnodata.h"
-#include "base/render/tyrnregistry.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/shapeselected.h"
+#include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

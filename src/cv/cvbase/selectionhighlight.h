@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 struct GDBLayer_t;

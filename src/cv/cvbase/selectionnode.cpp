@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cstdlib>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "cv/appevents.h"
 #include "cv/tkvapp.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/gdb/mat3d.h"
+#include "base/gdb/vector/mat3d.h"
 #include "base/xom/events.h"
 #include "cv/cvbase/boundingbox.h"
 

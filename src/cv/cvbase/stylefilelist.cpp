@@ -7,7 +7,7 @@
 #include <string>
 #include <strings.h>
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/directory.h"
 #include "base/low/diskfile.h"
@@ -18,9 +18,9 @@
 #include "base/low/pattern.h"
 #include "base/low/stringlist.h"
 #include "base/omxrst/rsttable.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnlayer.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"

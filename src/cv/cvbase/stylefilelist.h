@@ -4,7 +4,7 @@
 // open file of the project's file manager and to a style table.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class FMGDBFile;

@@ -13,7 +13,7 @@
 #include "base/low/textutil.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "wux/element.h"
 #include "wux/parent.h"

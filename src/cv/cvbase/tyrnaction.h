@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "cv/cvbase/scriptvalues.h"
 #include "platform/export/zyqapi.h"
 

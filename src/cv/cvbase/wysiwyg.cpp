@@ -1,6 +1,6 @@
 #include "cv/cvbase/wysiwyg.h"
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/project.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/render/renderers/renderer.h"
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class PTNSubTree;
 class TYRNProject;

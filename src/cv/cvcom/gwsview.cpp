@@ -1,6 +1,6 @@
 #include "cv/cvcom/gwsview.h"
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 TYRNGWSView::TYRNGWSView(TYRNObject* parent, const char* name, TYRNAbstractMap* map, TYRNObject* area)
     : TYRNRasterView(parent, name, map, area) {

@@ -1,15 +1,15 @@
 // The map server's image encoders.
 #include "cv/cvcom/imageencoder.h"
 
-#include "base/gdb/chanio.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/jpeg/jio.h"
 #include "base/low/diskfile.h"
 #include "base/low/imptrapcall.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrnstreams.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnstreams.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
 

@@ -5,7 +5,7 @@
 // "ZYQ", "GIF" and "GIFBW".
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "base/low/heap.h"
 #include "base/low/utilities.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

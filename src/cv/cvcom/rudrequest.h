@@ -4,7 +4,7 @@
 // an XML document as a value.
 #pragma once
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/containers.h"
 #include "platform/export/zyqapi.h"
 

@@ -7,8 +7,8 @@
 
 #include "base/proj/epsg.h"
 #include "base/proj/projinfo.h"
-#include "base/render/tyrngeoref.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "cv/cvbase/maparea.h"
 
 namespace {

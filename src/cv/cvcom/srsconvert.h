@@ -5,7 +5,7 @@
 
 #include "platform/export/zyqapi.h"
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class TYRNGeoref;
 class TYRNMapArea;

@@ -16,7 +16,7 @@
 #include "base/low/nls.h"
 #include "base/low/startup.h"
 #include "base/low/xdr.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvcom/rudrequest.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class RUDRequest;

@@ -11,17 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "base/gdb/fieldprops.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/netlink.h"
 #include "base/low/stringlist.h"
 #include "base/low/xdr.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrnstreams.h"
-#include "base/render/tyrnwriter.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnstreams.h"
+#include "base/render/objects/tyrnwriter.h"
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
 #include "base/xom/rect.h"

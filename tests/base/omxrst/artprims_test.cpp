@@ -2,13 +2,13 @@
 
 #include "base/omxrst/artprims.h"
 
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artregistry.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artstyle.h"

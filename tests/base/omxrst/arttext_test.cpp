@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/lutkeyindex.h"
+#include "base/gdb/core/lutkeyindex.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/omxrst/artcolortable.h"

@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "../gdb/vectorfakes.h"
-#include "base/gdb/gdbseams.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/groups.h"
-#include "base/gdb/layercommit.h"
-#include "base/gdb/rings.h"
-#include "base/gdb/shapes.h"
+#include "../gdb/vector/vectorfakes.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/groups.h"
+#include "base/gdb/vector/layercommit.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
-#include "base/render/tyrnfile.h"
+#include "base/render/objects/tyrnfile.h"
 #include "testsupport.h"
 
 namespace lscvector_test {

@@ -1,6 +1,6 @@
 #include "base/omxrst/mapscale.h"
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artpart.h"

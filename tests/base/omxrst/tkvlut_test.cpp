@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnfile.h"
-#include "base/render/tyrnvectorlayer.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 
 namespace tkvlut_test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/render/tyrnobject.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnobject.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/tyrnaction.h"
 

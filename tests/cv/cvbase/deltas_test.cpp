@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbvertex.h"
-#include "base/gdb/mat3d.h"
-#include "base/gdb/undoshapesets.h"
-#include "base/render/tyrnregistry.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/gdb/vector/mat3d.h"
+#include "base/gdb/vector/undoshapesets.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace deltas_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace factorybuilder_test {
 

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbmetadata.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/segments.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnfile.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/guifactory.h"

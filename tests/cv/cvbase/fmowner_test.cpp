@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "actiontestsupport.h"

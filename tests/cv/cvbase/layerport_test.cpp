@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanpid.h"
-#include "base/gdb/gdbmetadata.h"
+#include "base/gdb/raster/chanpid.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnfile.h"
-#include "base/render/tyrnlayer.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/mapevents.h"

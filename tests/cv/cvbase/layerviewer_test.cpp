@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/heap.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
-#include "base/render/tyrngeoref.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"

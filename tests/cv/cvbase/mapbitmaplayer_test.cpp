@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdbmetadata.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/heap.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/tyrnbitmaplayer.h"
-#include "base/render/tyrnfile.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/defaultcolour.h"
 #include "cv/cvbase/filemanager.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/omxrst/rsttable.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrnundo.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/rst.h"

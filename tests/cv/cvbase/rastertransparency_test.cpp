@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/low/heap.h"
-#include "base/render/tyrnnodata.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/tkvapp.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artstyle.h"

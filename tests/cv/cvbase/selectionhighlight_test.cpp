@@ -2,15 +2,15 @@
 
 #include <vector>
 
-#include "base/gdb/fieldvalues.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/layerselection.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
-#include "base/render/tyrnnodata.h"
+#include "base/render/objects/tyrnnodata.h"
 #include "cv/cvbase/selectionhighlight.h"
 
 namespace selectionhighlight_test {

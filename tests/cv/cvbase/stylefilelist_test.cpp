@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/directory.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/rsttable.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"

@@ -15,13 +15,13 @@
 
 #include <jpeglib.h>
 
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/diskfile.h"
-#include "base/render/tyrnstreams.h"
+#include "base/render/objects/tyrnstreams.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
 #include "gifdecode.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"

@@ -9,7 +9,7 @@
 #include <list>
 #include <string>
 
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/chipdb/chipdb.h"
 #include "base/gdbfrmts/chipdb/chipdb_internal.h"
 #include "base/gdbfrmts/raw/rawengine.h"

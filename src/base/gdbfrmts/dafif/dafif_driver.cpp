@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/fieldprops.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/openlayers.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/openlayers.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"

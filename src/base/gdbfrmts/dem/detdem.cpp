@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/gdb/chanio.h"
+#include "base/gdb/raster/chanio.h"
 
 namespace {
 

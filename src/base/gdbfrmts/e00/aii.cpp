@@ -1,6 +1,6 @@
 #include "base/gdbfrmts/e00/aii.h"
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/promote.h"
 
 AIIFileInfo*& AIIOpenFiles() {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/gdb/chaninfo.h"
-#include "base/gdb/ephemeris.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_orbits.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbmetadata.h"
-#include "base/gdb/layerref.h"
-#include "base/gdb/segments.h"
-#include "base/gdb/shapes.h"
-#include "base/gdb/vectorseams.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/low/imperror.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/shapes.h"
-#include "base/gdb/vectorseams.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/memcommon/memlayers.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/cchcache.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
@@ -23,7 +23,7 @@
 #include "base/low/diskparts.h"
 #include "base/low/imperror.h"
 #include "base/low/pollpause.h"
-#include "base/raster/pixelmove.h"
+#include "base/gdbfrmts/common/pixelmove.h"
 
 using namespace rawengine;
 

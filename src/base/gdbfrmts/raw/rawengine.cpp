@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/layerref.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/layerref.h"
 #include "base/low/promote.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"
@@ -29,7 +29,7 @@
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
-#include "base/raster/pixelmove.h"
+#include "base/gdbfrmts/common/pixelmove.h"
 
 using namespace rawengine;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/low/fptable.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"

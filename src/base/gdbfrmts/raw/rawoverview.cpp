@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/low/fptable.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/gdbseams.h"
-#include "base/gdb/layerref.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawseams.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/low/heap.h"
-#include "base/gdb/reducedread.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/raster/reducedread.h"
+#include "base/gdb/vector/shapes.h"
 
 namespace {
 

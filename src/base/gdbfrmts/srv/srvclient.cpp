@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/heap.h"
 #include "base/low/promote.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/v19link.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/videodisplay/v19messages.h"
 #include "base/gdbfrmts/videodisplay/vddevice.h"

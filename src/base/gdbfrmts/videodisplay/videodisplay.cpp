@@ -17,7 +17,7 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
-#include "base/raster/pixelmove.h"
+#include "base/gdbfrmts/common/pixelmove.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chancheck.h"
-#include "base/gdb/chaninfo.h"
-#include "base/gdb/layerref.h"
+#include "base/gdb/raster/chancheck.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/core/layerref.h"
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"

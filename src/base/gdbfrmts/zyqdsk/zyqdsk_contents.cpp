@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_orbits.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"

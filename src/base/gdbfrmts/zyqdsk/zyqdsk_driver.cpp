@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/low/fptable.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdbseams.h"
-#include "base/gdb/infoseams.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/infoseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"

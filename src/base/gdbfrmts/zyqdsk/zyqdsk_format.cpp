@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/low/fptable.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
 #include "base/low/imptime.h"

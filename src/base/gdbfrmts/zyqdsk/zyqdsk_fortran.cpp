@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/chaninfo.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/rings.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"

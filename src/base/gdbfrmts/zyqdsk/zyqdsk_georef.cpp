@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/low/fptable.h"
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/chaninfo.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"

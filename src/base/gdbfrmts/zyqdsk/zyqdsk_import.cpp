@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chancheck.h"
-#include "base/gdb/chanframe.h"
-#include "base/gdb/chaninfo.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/gdbseams.h"
-#include "base/gdb/gdbtransfer.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/raster/chancheck.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/gdbtransfer.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_import.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
@@ -26,7 +26,7 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
-#include "base/raster/sigrecord.h"
+#include "base/gdbfrmts/common/sigrecord.h"
 
 namespace {
 

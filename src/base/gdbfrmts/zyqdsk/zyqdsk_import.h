@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 
 // Options of IDBImportEx.
 struct ZYQ_API IDBImportOptions {

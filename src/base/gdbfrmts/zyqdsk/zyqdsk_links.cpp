@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chaninfo.h"
-#include "base/gdb/chansize.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/low/fptable.h"
-#include "base/gdb/textaccess.h"
+#include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/impinfo.h"
 #include "base/low/sidefile.h"

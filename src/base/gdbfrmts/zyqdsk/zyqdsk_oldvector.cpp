@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"

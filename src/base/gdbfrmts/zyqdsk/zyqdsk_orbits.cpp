@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "base/gdb/ephemeris.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/sensor/ephemeris.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/fptable.h"

@@ -1,5 +1,5 @@
 // Orbit segments (type 160) of ZYQDSK files: the byte image of the orbit
-// record (base/gdb/ephemeris.h) kept from data block 1.
+// record (base/gdb/sensor/ephemeris.h) kept from data block 1.
 #pragma once
 
 #include <cstdio>

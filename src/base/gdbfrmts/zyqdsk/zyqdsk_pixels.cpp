@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/chanio.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/low/fptable.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"

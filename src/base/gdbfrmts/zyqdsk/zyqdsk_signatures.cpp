@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/fixedfields.h"
+#include "base/gdb/core/fixedfields.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
-#include "base/raster/sigrecord.h"
+#include "base/gdbfrmts/common/sigrecord.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"

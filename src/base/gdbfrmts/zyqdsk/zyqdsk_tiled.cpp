@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/shapes.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/proj/projinfo.h"
 
 struct GDBInfo_s;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/oldformshape.h"
-#include "base/gdb/openlayers.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/oldformshape.h"
+#include "base/gdb/vector/openlayers.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"

@@ -5,11 +5,11 @@
 #include "base/low/debug.h"
 #include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnmemory.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntilelayer.h"
-#include "base/render/tyrntilemanager.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnmemory.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntilemanager.h"
 
 namespace {
 

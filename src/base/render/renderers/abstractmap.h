@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "base/render/tyrnundo.h"
+#include "base/render/objects/tyrnundo.h"
 
 class TYRNViewLayer;
 

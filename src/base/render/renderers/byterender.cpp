@@ -6,10 +6,10 @@
 
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
-#include "base/render/tyrnmask.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntile.h"
-#include "base/render/tyrntilelayer.h"
+#include "base/render/objects/tyrnmask.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntile.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/xom/rect.h"
 
 TYRNByteRender::TYRNByteRender(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class TYRNPixelOperator;
 class TYRNRenderer;

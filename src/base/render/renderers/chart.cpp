@@ -5,7 +5,7 @@
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/repfonts.h"
 #include "base/render/renderers/chartlegend.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 // ---- data points ----

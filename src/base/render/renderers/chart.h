@@ -15,7 +15,7 @@
 
 #include "base/omxrst/vds.h"
 #include "base/render/renderers/chartconfig.h"
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/color.h"
 
 class PTNSubTree;

@@ -16,7 +16,7 @@
 
 #include "base/omxrst/vds.h"
 #include "base/render/renderers/chartconfig.h"
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class TYRNChartDataInfoIF;
 

@@ -8,7 +8,7 @@
 #include "base/render/renderers/chartfiles.h"
 #include "base/render/renderers/chartpie.h"
 #include "base/render/renderers/chartxy.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 // ---- factory ----

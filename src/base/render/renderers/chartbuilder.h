@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class TYRNChart;
 class TYRNChartDataConverter;

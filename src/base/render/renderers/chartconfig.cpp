@@ -9,7 +9,7 @@
 #include "base/low/utilities.h"
 #include "base/render/renderers/chartbuilder.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/omxrst/vds.h"
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/color.h"
 #include "base/xom/omxcolor.h"
 

@@ -10,7 +10,7 @@
 #include "base/low/stringlist.h"
 #include "base/render/renderers/chart.h"
 #include "base/render/renderers/chartfiles.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 // ---- mappings ----
 

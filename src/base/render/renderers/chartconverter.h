@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class TYRNChart;
 typedef char** StringList;

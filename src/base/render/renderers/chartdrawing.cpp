@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"

@@ -8,8 +8,8 @@
 #include "base/low/environment.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
-#include "base/render/tyrnobject.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnobject.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 namespace {

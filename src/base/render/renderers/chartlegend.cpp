@@ -1,6 +1,6 @@
 #include "base/render/renderers/chartlegend.h"
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/repfonts.h"

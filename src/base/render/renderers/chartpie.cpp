@@ -8,7 +8,7 @@
 #include "base/omxrst/fonts.h"
 #include "base/render/renderers/chartdrawing.h"
 #include "base/render/renderers/chartlegend.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

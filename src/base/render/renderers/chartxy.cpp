@@ -10,7 +10,7 @@
 #include "base/render/renderers/chartaxis.h"
 #include "base/render/renderers/chartdrawing.h"
 #include "base/render/renderers/chartlegend.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

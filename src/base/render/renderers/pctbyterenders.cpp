@@ -7,11 +7,11 @@
 #include "base/render/renderers/pixeloperators.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/tyrnmask.h"
-#include "base/render/tyrnpct.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntile.h"
-#include "base/render/tyrntilelayer.h"
+#include "base/render/objects/tyrnmask.h"
+#include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntile.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/xom/rect.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/color.h"
 #include "base/xom/parsetree.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/export/zyqapi.h"
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 
 class PTNSubTree;
 class XOMColorEx;

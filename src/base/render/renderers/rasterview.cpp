@@ -13,9 +13,9 @@
 #include "base/low/utilities.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntask.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntask.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/export/zyqapi.h"
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/rect.h"
 
 class TYRNAbstractMap;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/render/tyrngeoref.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntile.h"
-#include "base/render/tyrntilelayer.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntile.h"
+#include "base/render/objects/tyrntilelayer.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "base/omxrst/pixmap.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnprogress.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntask.h"
-#include "base/render/tyrntile.h"
-#include "base/render/tyrntilelayer.h"
-#include "base/render/tyrntileregion.h"
-#include "base/render/tyrnmask.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnprogress.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntask.h"
+#include "base/render/objects/tyrntile.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntileregion.h"
+#include "base/render/objects/tyrnmask.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include "platform/export/zyqapi.h"
 
 #include "base/render/renderers/rendercache.h"
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
 

@@ -7,7 +7,7 @@
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
 #include "base/render/renderers/renderer.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

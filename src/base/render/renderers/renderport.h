@@ -7,7 +7,7 @@
 
 #include "platform/export/zyqapi.h"
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/containers.h"
 
 struct VDS_t;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 namespace {

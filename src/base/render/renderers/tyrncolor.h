@@ -8,7 +8,7 @@
 
 #include "platform/export/zyqapi.h"
 
-#include "base/render/tyrnobject.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/xom/color.h"
 #include "base/xom/colorif.h"
 #include "base/xom/omxcolor.h"

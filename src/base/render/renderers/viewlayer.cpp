@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/low/debug.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
@@ -15,13 +15,13 @@
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrngeoref.h"
-#include "base/render/tyrnregistry.h"
-#include "base/render/tyrntask.h"
-#include "base/render/tyrntile.h"
-#include "base/render/tyrntilelayer.h"
-#include "base/render/tyrntileregion.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntask.h"
+#include "base/render/objects/tyrntile.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrntileregion.h"
 #include "base/xom/colorif.h"
 #include "base/xom/dispatcher.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"

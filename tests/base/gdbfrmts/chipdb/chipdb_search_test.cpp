@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/chipdb/chipdb.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/segments.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"

@@ -1,7 +1,7 @@
 // The E00 driver's ClearLayer slot over its list of open files.
 #include <gtest/gtest.h>
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/e00/aii.h"
 #include "base/low/fptable.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbcreate.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/low/fptable.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/gdbseams.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"

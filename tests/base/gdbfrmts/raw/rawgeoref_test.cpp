@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/low/fptable.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/gdbseams.h"
-#include "base/gdb/segments.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawseams.h"
 #include "base/low/diskfile.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/low/fptable.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/gdbseams.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/imperror.h"
 #include "rawtestutil.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/gdbseams.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawtiles.h"

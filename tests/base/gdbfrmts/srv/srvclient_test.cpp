@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/impexit.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/tba/tba.h"
 #include "base/low/fptable.h"
 #include "testsupport.h"

@@ -9,7 +9,7 @@
 
 #include "displayserver.h"
 
-#include "base/gdb/gdblayer.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/videodisplay/vddevice.h"
 #include "base/gdbfrmts/videodisplay/videodisplay.h"
 #include "base/low/v19link.h"

@@ -8,7 +8,7 @@
 
 #include "devicefixture.h"
 
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/videodisplay/videodisplay.h"
 #include "base/low/fptable.h"

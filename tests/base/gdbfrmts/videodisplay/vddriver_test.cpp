@@ -6,10 +6,10 @@
 
 #include "devicefixture.h"
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/videodisplay/vddevice.h"
 #include "base/gdbfrmts/videodisplay/videodisplay.h"
 #include "base/low/fptable.h"

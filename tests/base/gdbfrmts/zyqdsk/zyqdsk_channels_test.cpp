@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"

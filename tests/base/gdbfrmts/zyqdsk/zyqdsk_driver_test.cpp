@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/low/fptable.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdbinfo.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "../../gdb/vectorfakes.h"
-#include "base/gdb/gdbseams.h"
+#include "../../gdb/vector/vectorfakes.h"
+#include "base/gdb/core/gdbseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbmetadata.h"
-#include "base/gdb/textaccess.h"
-#include "base/gdb/textread.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/textaccess.h"
+#include "base/gdb/core/textread.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"

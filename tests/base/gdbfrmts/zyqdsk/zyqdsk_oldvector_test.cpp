@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/infoseams.h"
-#include "base/gdb/shapes.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/infoseams.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
-#include "base/render/tyrnfile.h"
+#include "base/render/objects/tyrnfile.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/ephemeris.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_orbits.h"
 #include "base/low/imperror.h"

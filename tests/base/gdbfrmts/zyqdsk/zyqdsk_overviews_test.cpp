@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/chaninfo.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdbmetadata.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/segments.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"

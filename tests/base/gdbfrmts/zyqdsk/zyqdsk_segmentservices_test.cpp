@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/bitmapio.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/segdata.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/proj/apinfo.h"

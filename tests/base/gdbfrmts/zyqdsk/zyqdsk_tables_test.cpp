@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbinfo.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/imperror.h"

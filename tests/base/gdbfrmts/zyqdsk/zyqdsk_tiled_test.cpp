@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanio.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"

@@ -1,5 +1,5 @@
 // Layer transfers between native files, through the file objects.
-#include "base/gdb/gdbtransfer.h"
+#include "base/gdb/core/gdbtransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/chanframe.h"
-#include "base/gdb/filetransfer.h"
-#include "base/gdb/chaninfo.h"
-#include "base/gdb/chanio.h"
-#include "base/gdb/chansize.h"
-#include "base/gdb/ephemeris.h"
-#include "base/gdb/gdbclose.h"
-#include "base/gdb/gdbcreate.h"
-#include "base/gdb/gdblayer.h"
-#include "base/gdb/gdbmetadata.h"
-#include "base/gdb/gdbopen.h"
-#include "base/gdb/layerref.h"
-#include "base/gdb/segments.h"
-#include "base/gdb/shapes.h"
-#include "base/gdb/shapeupkeep.h"
-#include "base/gdb/transferhistory.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/core/filetransfer.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/sensor/ephemeris.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/shapeupkeep.h"
+#include "base/gdb/core/transferhistory.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnmemory.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnmemory.h"
 #include "view_testutil.h"
 
 namespace abstractmap_test {

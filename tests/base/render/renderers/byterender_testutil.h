@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "../tile_testutil.h"
+#include "../objects/tile_testutil.h"
 
 namespace bytetest {
 

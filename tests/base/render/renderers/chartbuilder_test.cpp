@@ -14,7 +14,7 @@
 #include "base/render/renderers/chartlegend.h"
 #include "base/render/renderers/chartpie.h"
 #include "base/render/renderers/chartxy.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
 #include "testsupport.h"

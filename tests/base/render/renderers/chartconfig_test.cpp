@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
 #include "testsupport.h"

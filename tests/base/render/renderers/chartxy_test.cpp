@@ -12,7 +12,7 @@
 
 #include "base/render/renderers/chartaxis.h"
 #include "base/render/renderers/chartlegend.h"
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
 

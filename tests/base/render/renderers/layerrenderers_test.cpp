@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../tile_testutil.h"
-#include "../warp_testutil.h"
+#include "../objects/tile_testutil.h"
+#include "warp_testutil.h"
 #include "base/render/renderers/renderport.h"
-#include "base/render/tyrnpct.h"
-#include "base/render/tyrnprogress.h"
-#include "base/render/tyrnwarper.h"
+#include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnprogress.h"
+#include "base/render/renderers/tyrnwarper.h"
 
 namespace layerrenderers_test {
 

@@ -12,7 +12,7 @@
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/tyrnpct.h"
+#include "base/render/objects/tyrnpct.h"
 #include "base/xom/rect.h"
 
 namespace pctbyterenders_test {

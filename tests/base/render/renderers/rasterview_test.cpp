@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/low/imperror.h"
-#include "base/render/tyrnevents.h"
+#include "base/render/objects/tyrnevents.h"
 #include "view_testutil.h"
 
 namespace rasterview_test {

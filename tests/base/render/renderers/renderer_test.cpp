@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "../tile_testutil.h"
+#include "../objects/tile_testutil.h"
 #include "base/low/imperror.h"
 #include "base/omxrst/pixmap.h"
 #include "base/render/renderers/rendercache.h"
 #include "base/render/renderers/renderport.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrnlut.h"
-#include "base/render/tyrnpct.h"
-#include "base/render/tyrnprogress.h"
-#include "base/render/tyrntask.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnpct.h"
+#include "base/render/objects/tyrnprogress.h"
+#include "base/render/objects/tyrntask.h"
 
 namespace renderer_test {
 

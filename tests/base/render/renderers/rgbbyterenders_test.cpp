@@ -14,7 +14,7 @@
 #include "base/low/imperror.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
-#include "base/render/tyrnlut.h"
+#include "base/render/objects/tyrnlut.h"
 #include "testsupport.h"
 
 namespace rgbbyterenders_test {

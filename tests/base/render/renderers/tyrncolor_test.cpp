@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "base/render/tyrnregistry.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "testsupport.h"
 

@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
-#include "../tile_testutil.h"
+#include "../objects/tile_testutil.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/tyrntile.h"
+#include "base/render/objects/tyrntile.h"
 #include "base/xom/dispatcher.h"
 
 namespace viewtest {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/gdbvertex.h"
+#include "base/gdb/vector/gdbvertex.h"
 #include "base/omxrst/pixmap.h"
 #include "base/omxrst/vds.h"
 #include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/rendercache.h"
-#include "base/render/tyrnevents.h"
-#include "base/render/tyrntask.h"
-#include "base/render/tyrntileregion.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrntask.h"
+#include "base/render/objects/tyrntileregion.h"
 #include "recdevice.h"
 #include "view_testutil.h"
 

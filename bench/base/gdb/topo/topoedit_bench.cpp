@@ -1,0 +1,83 @@
+// Adding arcs to a topology one at a time against writing the same lines
+// as plain shapes.
+//
+// The lines are the edges of a grid of n x n unit cells (2n(n+1) arcs;
+// n = 22 gives 1 012, n = 70 gives 9 940), horizontal edges first, so that
+// the cells close one by one while the vertical edges go in.
+//
+// BM_AddTopoArc: GDBAddTopoArc on a linked arc, node and area layer of an
+// in-memory driver; every addition finds its nodes, traces the areas on
+// both sides, and walks the arcs and areas to move islands and collect
+// holes. BM_PlainShapes: GDBCreateShape and GDBSetVertices of the same
+// lines on a layer of the same driver. The ratio of the two is reported
+// per size.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topobuild.h"
+#include "base/gdb/topo/topology.h"
+#include "memvector.h"
+
+namespace {
+
+constexpr int kFormat = 175;
+
+using namespace memvector;
+
+std::vector<std::vector<GDBVertex>> Grid(int n) {
+  std::vector<std::vector<GDBVertex>> lines;
+  for (int y = 0; y <= n; ++y)
+    for (int x = 0; x < n; ++x) lines.push_back({{double(x), double(y), 0}, {x + 1.0, double(y), 0}});
+  for (int x = 0; x <= n; ++x)
+    for (int y = 0; y < n; ++y) lines.push_back({{double(x), double(y), 0}, {double(x), y + 1.0, 0}});
+  return lines;
+}
+
+void BM_AddTopoArc(benchmark::State& state) {
+  FILE* fp = Handle(kFormat, "topology edit");
+  int n = static_cast<int>(state.range(0));
+  std::vector<std::vector<GDBVertex>> lines = Grid(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Clear();
+    GDBLayer_t* arcs = GetLayer(fp, 1);
+    GDBLayer_t* nodes = GetLayer(fp, 2);
+    GDBLayer_t* areas = GetLayer(fp, 3);
+    // Building an empty layer gives it the fields and links of a topology.
+    if (GDBPolig(arcs, nodes, areas, nullptr, nullptr) != 2) state.SkipWithError("no topology");
+    state.ResumeTiming();
+    for (const auto& line : lines)
+      if (GDBAddTopoArc(arcs, 2, line.data()) == -1) state.SkipWithError("arc not added");
+    state.PauseTiming();
+    if (GDBGetNumShapes(areas) != n * n) state.SkipWithError("cells missing");
+    state.ResumeTiming();
+  }
+  state.counters["arcs"] = static_cast<double>(lines.size());
+  Clear();
+}
+BENCHMARK(BM_AddTopoArc)->Arg(22)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PlainShapes(benchmark::State& state) {
+  FILE* fp = Handle(kFormat, "topology edit");
+  std::vector<std::vector<GDBVertex>> lines = Grid(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Clear();
+    GDBLayer_t* layer = GetLayer(fp, 1);
+    state.ResumeTiming();
+    for (const auto& line : lines) {
+      int id = GDBCreateShape(layer, -1);
+      GDBSetVertices(layer, id, 2, line.data());
+    }
+  }
+  state.counters["arcs"] = static_cast<double>(lines.size());
+  Clear();
+}
+BENCHMARK(BM_PlainShapes)->Arg(22)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Spatial searches over a layer of 10^6 short lines (a 1000 x 1000 grid of
+// cells, one line in each), with and without the layer's quadtree, against
+// a plain loop over every shape's extents on the same data; and the key
+// index of a field built and asked 10^6 times, against std::sort and
+// std::lower_bound over the same keys.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "base/gdb/vector/findquery.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/keyindex.h"
+#include "base/gdb/vector/quadtree.h"
+#include "base/low/fptable.h"
+
+namespace {
+
+constexpr int kSide = 1000;
+constexpr int kShapes = kSide * kSide;
+constexpr int kFormat = 176;
+
+struct Store {
+  std::vector<GDBVertex> vertices;  // two per shape
+  std::vector<GDBShape> shapes;
+  std::vector<GDBField> records;
+};
+
+Store& Data() {
+  static Store s = [] {
+    Store d;
+    d.vertices.resize(2 * static_cast<size_t>(kShapes));
+    d.shapes.resize(kShapes);
+    d.records.resize(kShapes);
+    for (int id = 0; id < kShapes; ++id) {
+      const double x = id % kSide, y = id / kSide;
+      d.vertices[2 * id] = {x + 0.1, y + 0.2, 0};
+      d.vertices[2 * id + 1] = {x + 0.7, y + 0.6, 0};
+      d.records[id].d = 0;
+      // Keys spread over the ids so that sorting has work to do.
+      d.records[id].i = static_cast<int32_t>((static_cast<int64_t>(id) * 7919) % kShapes);
+      d.shapes[id] = {&d.vertices[2 * id], 2, &d.records[id]};
+    }
+    return d;
+  }();
+  return s;
+}
+
+int NextId(GDBLayer_t*, int previous) { return previous + 1 < kShapes ? previous + 1 : -1; }
+GDBShape* GetShape(GDBLayer_t*, int id) { return id >= 0 && id < kShapes ? &Data().shapes[id] : nullptr; }
+
+GDBLayer_t* Layer(bool quadtree) {
+  static FILE* fp = [] {
+    if (GDBInfo_s* r = GDBRegister(kFormat)) {
+      r->GetNextShapeId = NextId;
+      r->GetShape = GetShape;
+    }
+    return static_cast<FILE*>(fpAlloc("find bench", kFormat, nullptr));
+  }();
+  Data();
+  GDBLayer_t* layer = GDBLayerAlloc(fp);
+  GDBAddAttInfo(layer, "Key", GDB_FIELD_INTEGER, nullptr);
+  layer->bDirectWrite = 1;
+  layer->nLayerType = 6;  // lines
+  if (quadtree) GDBEnquadLayer(layer);
+  return layer;
+}
+
+const GDBVertex kLow = {400.5, 400.5, 0}, kHigh = {420.5, 410.5, 0};
+const GDBVertex kPoint = {612.45, 387.05, 0};
+
+void BM_RectangleQuery(benchmark::State& state) {
+  GDBLayer_t* layer = Layer(state.range(0) != 0);
+  int found = 0;
+  for (auto _ : state) {
+    int* ids = GDBQueryLayer(layer, &found, nullptr, 0, GDB_SEARCH_RECTANGLE, &kLow, &kHigh);
+    benchmark::DoNotOptimize(ids);
+    std::free(ids);
+  }
+  state.counters["found"] = found;
+  GDBLayerFree(layer);
+}
+BENCHMARK(BM_RectangleQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_NearestQuery(benchmark::State& state) {
+  GDBLayer_t* layer = Layer(state.range(0) != 0);
+  int found = 0;
+  for (auto _ : state) {
+    int* ids = GDBQueryLayer(layer, &found, nullptr, 0, GDB_SEARCH_NEAREST, &kPoint);
+    benchmark::DoNotOptimize(ids);
+    std::free(ids);
+  }
+  GDBLayerFree(layer);
+}
+BENCHMARK(BM_NearestQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The baseline: every shape's extents taken from its vertices and tested
+// against the rectangle.
+void BM_PlainExtentsLoop(benchmark::State& state) {
+  Store& d = Data();
+  for (auto _ : state) {
+    std::vector<int> ids;
+    for (int id = 0; id < kShapes; ++id) {
+      const GDBShape& s = d.shapes[id];
+      double x0 = s.pasVertices[0].x, x1 = x0, y0 = s.pasVertices[0].y, y1 = y0;
+      for (int k = 1; k < s.nVertices; ++k) {
+        x0 = std::min(x0, s.pasVertices[k].x);
+        x1 = std::max(x1, s.pasVertices[k].x);
+        y0 = std::min(y0, s.pasVertices[k].y);
+        y1 = std::max(y1, s.pasVertices[k].y);
+      }
+      if (x1 >= kLow.x && x0 <= kHigh.x && y1 >= kLow.y && y0 <= kHigh.y) ids.push_back(id);
+    }
+    benchmark::DoNotOptimize(ids.data());
+  }
+}
+BENCHMARK(BM_PlainExtentsLoop)->Unit(benchmark::kMillisecond);
+
+void BM_KeyIndexBuildAndLookups(benchmark::State& state) {
+  GDBLayer_t* layer = Layer(false);
+  for (auto _ : state) {
+    GDBKeyIndex_t* index = GDBKeyIndexInit();
+    GDBKeyIndexCreateFromLayer(index, layer, 0, 1);
+    int64_t sum = 0;
+    for (int k = 0; k < kShapes; ++k) {
+      GDBField key;
+      key.d = 0;
+      key.i = k;
+      sum += GDBKeyIndexGetShapeId(index, &key, GDB_KEY_INTEGER, nullptr);
+    }
+    benchmark::DoNotOptimize(sum);
+    GDBKeyIndexFree(index);
+  }
+  GDBLayerFree(layer);
+}
+BENCHMARK(BM_KeyIndexBuildAndLookups)->Unit(benchmark::kMillisecond);
+
+void BM_SortAndLowerBound(benchmark::State& state) {
+  Store& d = Data();
+  for (auto _ : state) {
+    std::vector<std::pair<int32_t, int32_t>> entries;
+    entries.reserve(kShapes);
+    for (int id = 0; id < kShapes; ++id) entries.push_back({d.records[id].i, id});
+    std::sort(entries.begin(), entries.end());
+    int64_t sum = 0;
+    for (int k = 0; k < kShapes; ++k) {
+      auto it = std::lower_bound(entries.begin(), entries.end(), std::make_pair(k, INT32_MIN));
+      sum += it != entries.end() && it->first == k ? it->second : -1;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_SortAndLowerBound)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,13 @@
+#include "base/gdb/core/infoseams.h"
+
+namespace {
+
+GDBFileServiceHooks gServices = {};
+
+}  // namespace
+
+void GDBSetFileServiceHooks(const GDBFileServiceHooks* hooks) {
+  gServices = hooks ? *hooks : GDBFileServiceHooks{};
+}
+
+const GDBFileServiceHooks& GDBGetFileServiceHooks() { return gServices; }

@@ -1,0 +1,160 @@
+#include "base/gdb/raster/reducedread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/low/debug.h"
+#include "base/low/fptable.h"
+#include "base/low/heap.h"
+
+namespace {
+
+// The window rows (or columns) one buffer row (or column) covers.
+struct Span {
+  int first, last;
+};
+
+// The spans of `cells` buffer cells over `size` window cells: cell i (from
+// 1) starts after the previous cell's last one (on it, when the buffer is
+// not smaller than the window) and ends at trunc(i * ratio - 1), the last
+// cell at the window's end; every span holds at least one and at most
+// ceil(ratio) + 1 cells.
+std::vector<Span> Spans(int cells, int size) {
+  const double ratio = static_cast<double>(size) / cells;
+  const int most = static_cast<int>(std::ceil(ratio)) + 1;
+  std::vector<Span> spans(static_cast<size_t>(cells));
+  int previous = 0;
+  for (int i = 1; i <= cells; ++i) {
+    int f = i == 1 ? 0 : (cells >= size ? previous : previous + 1);
+    int l = i == cells ? size - 1 : static_cast<int>(i * ratio - 1);
+    f = std::min(f, size - 1);
+    l = std::min(std::max(l, f), std::min(size - 1, f + most - 1));
+    spans[static_cast<size_t>(i - 1)] = {f, l};
+    previous = l;
+  }
+  return spans;
+}
+
+// Moves the window onto a stored overview that already holds the channel at
+// a reduction not above the one asked for (within 0.05); the last listed of
+// equal reductions wins. False when there is none.
+bool TakeOverview(bool needBuilt, FILE*& fp, int& x, int& y, int& w, int& h, int bw, int bh, int& channel) {
+  int count = 0;
+  std::unique_ptr<GDBOverview, HeapFree> list(GDBGetOverviews(fp, &count));
+  const double wanted = std::max(static_cast<double>(w) / bw, static_cast<double>(h) / bh);
+  const GDBOverview* best = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const GDBOverview& o = list.get()[i];
+    if (o.baseChannel != channel || !o.valid || (needBuilt && !o.built) || o.level > wanted + 0.05) continue;
+    if (!best || o.level >= best->level) best = &o;
+  }
+  if (!best || !best->file) return false;
+
+  if (y == 0)
+    DebugOver(1, "<GDBAvgRead(%s,%d): satisified from overview %s,%d>\n", fp2name(fp), channel, fp2name(best->file),
+              best->channel);
+  // The same part of the image in the overview's pixels, kept inside it.
+  auto onto = [](int& offset, int& size, int64_t from, int64_t to) {
+    if (from < 1 || to < 1) return;
+    const double d = static_cast<double>(to);
+    const int64_t o = std::min<int64_t>(static_cast<int64_t>(d * offset / from), to - 1);
+    const int64_t s = std::max<int64_t>(1, std::min<int64_t>(static_cast<int64_t>(d * (size + 0.5) / from), to - o));
+    offset = static_cast<int>(o);
+    size = static_cast<int>(s);
+  };
+  onto(x, w, GDBChanXSize(fp), GDBChanXSize(best->file));
+  onto(y, h, GDBChanYSize(fp), GDBChanYSize(best->file));
+  channel = best->channel;
+  fp = best->file;
+  return true;
+}
+
+// Reads the window band by band at full resolution and hands each band
+// with the column spans to `reduce`, which fills the band's buffer row.
+template <class Reduce>
+void ReducedRead(bool needBuilt, FILE* fp, int x, int y, int w, int h, float* buffer, int bw, int bh, int channel,
+                 Reduce reduce) {
+  if (bw >= w && bh >= h) {
+    GDBRealChanIO(fp, 0, x, y, w, h, buffer, bw, bh, 1, &channel);
+    return;
+  }
+  if (bw < 1 || bh < 1 || w < 1 || h < 1) return;
+  TakeOverview(needBuilt, fp, x, y, w, h, bw, bh, channel);
+
+  const std::vector<Span> rows = Spans(bh, h);
+  const std::vector<Span> columns = Spans(bw, w);
+  int tallest = 1;
+  for (const Span& r : rows) tallest = std::max(tallest, r.last - r.first + 1);
+  std::vector<float> band(static_cast<size_t>(tallest) * static_cast<size_t>(w));
+  for (int i = 0; i < bh; ++i) {
+    const Span& r = rows[static_cast<size_t>(i)];
+    const int n = r.last - r.first + 1;
+    GDBRealChanIO(fp, 0, x, y + r.first, w, n, band.data(), w, n, 1, &channel);
+    reduce(band.data(), w, n, columns, buffer + static_cast<size_t>(i) * static_cast<size_t>(bw));
+  }
+}
+
+// Each cell's mean: the band is walked row by row so that the reads stay
+// in line with memory.
+struct Mean {
+  std::vector<double> sums;
+  void operator()(const float* band, int w, int rows, const std::vector<Span>& columns, float* out) {
+    sums.assign(columns.size(), 0.0);
+    for (int r = 0; r < rows; ++r) {
+      const float* line = band + static_cast<size_t>(r) * static_cast<size_t>(w);
+      for (size_t k = 0; k < columns.size(); ++k) {
+        double sum = 0;
+        for (int c = columns[k].first; c <= columns[k].last; ++c) sum += line[c];
+        sums[k] += sum;
+      }
+    }
+    for (size_t k = 0; k < columns.size(); ++k)
+      out[k] = static_cast<float>(sums[k] / (static_cast<double>(columns[k].last - columns[k].first + 1) * rows));
+  }
+};
+
+// Each cell's most frequent value.
+struct Mode {
+  std::vector<float> distinct;
+  std::vector<int64_t> counts;
+  void operator()(const float* band, int w, int rows, const std::vector<Span>& columns, float* out) {
+    for (size_t k = 0; k < columns.size(); ++k) {
+      distinct.clear();
+      counts.clear();
+      for (int c = columns[k].first; c <= columns[k].last; ++c)
+        for (int r = 0; r < rows; ++r) {
+          const float v = band[static_cast<size_t>(r) * static_cast<size_t>(w) + c];
+          size_t d = 0;
+          if (!std::isnan(v))
+            while (d < distinct.size() && !(distinct[d] == v)) ++d;
+          if (d == distinct.size()) {
+            distinct.push_back(v);
+            counts.push_back(0);
+          }
+          ++counts[d];
+        }
+      size_t best = 0;
+      for (size_t d = 1; d < distinct.size(); ++d)
+        if (counts[d] > counts[best]) best = d;
+      out[k] = distinct[best];
+    }
+  }
+};
+
+}  // namespace
+
+void GDBAvgRead(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, float* buffer, int bufferXSize,
+                int bufferYSize, int channel) {
+  ReducedRead(true, fp, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channel, Mean{});
+}
+
+void GDBModeRead(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, float* buffer, int bufferXSize,
+                 int bufferYSize, int channel) {
+  ReducedRead(false, fp, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channel, Mode{});
+}

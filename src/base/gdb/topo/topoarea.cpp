@@ -1,0 +1,724 @@
+#include "base/gdb/topo/topoarea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "base/gdb/vector/findquery.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layergeometry.h"
+#include "base/gdb/vector/ringvertices.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/topo/topoedit.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/vectorcalls.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+
+namespace {
+
+using IdList = std::vector<int32_t>;
+
+bool Has(const IdList& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+
+IdList OuterOf(const IdList& list) { return IdList(list.begin(), std::find(list.begin(), list.end(), -1)); }
+
+std::vector<IdList> HolesOf(const IdList& list) {
+  std::vector<IdList> holes;
+  auto at = std::find(list.begin(), list.end(), -1);
+  while (at != list.end()) {
+    auto next = std::find(at + 1, list.end(), -1);
+    holes.emplace_back(at + 1, next);
+    at = next;
+  }
+  return holes;
+}
+
+IdList Compose(const IdList& outer, const std::vector<IdList>& holes) {
+  IdList list = outer;
+  for (const IdList& hole : holes) {
+    list.push_back(-1);
+    list.insert(list.end(), hole.begin(), hole.end());
+  }
+  return list;
+}
+
+// One step of a ring walk: an arc and whether it runs forward.
+struct Step {
+  int arc;
+  bool forward;
+};
+
+// The three layers of a linked topology with its field numbers.
+class Topo {
+ public:
+  explicit Topo(const GDBTopoLink* link)
+      : link_(link), arcs(link->psArcLayer), nodes(link->psNodeLayer), areas(link->psAreaLayer),
+        tol(GDBGetLayerTolerance(link->psArcLayer)) {}
+
+  int Start(int arc) const { return GDBTopoArcValue(arcs, arc, link_->nStartNodeField); }
+  int End(int arc) const { return GDBTopoArcValue(arcs, arc, link_->nEndNodeField); }
+  int Left(int arc) const { return GDBTopoArcValue(arcs, arc, link_->nLeftAreaField); }
+  int Right(int arc) const { return GDBTopoArcValue(arcs, arc, link_->nRightAreaField); }
+  void SetLeft(int arc, int area) { GDBTopoSetArcValue(arcs, arc, link_->nLeftAreaField, area); }
+  void SetRight(int arc, int area) { GDBTopoSetArcValue(arcs, arc, link_->nRightAreaField, area); }
+  // The sides that hold `from` get `to`.
+  void Replace(int arc, int from, int to) {
+    if (Left(arc) == from) SetLeft(arc, to);
+    if (Right(arc) == from) SetRight(arc, to);
+  }
+  IdList List(int area) const { return GDBTopoListOf(areas, area); }
+  void SetList(int area, const IdList& list) { GDBTopoSetList(areas, area, list); }
+
+  std::vector<GDBVertex> Vertices(int arc) const {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, arc, &count);
+    return v ? std::vector<GDBVertex>(v, v + count) : std::vector<GDBVertex>();
+  }
+  bool Midpoint(int arc, GDBVertex* out) const {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, arc, &count);
+    if (!v || count < 2) return false;
+    *out = {(v[0].x + v[1].x) / 2, (v[0].y + v[1].y) / 2, 0};
+    return true;
+  }
+  bool Near(const GDBVertex& a, const GDBVertex& b) const {
+    return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+  }
+
+  // The vertices of a ring given by its arcs in order; each arc joins on
+  // where the last one ended. The first arc is turned when only its start
+  // meets the second, so that rings beginning with a reversed arc close.
+  std::vector<GDBVertex> AssembleRing(const IdList& ring) const {
+    std::vector<GDBVertex> out;
+    out.reserve(1000);
+    for (size_t i = 0; i < ring.size(); ++i) {
+      std::vector<GDBVertex> v = Vertices(ring[i]);
+      if (v.empty()) continue;
+      if (out.empty()) {
+        if (ring.size() > 1) {
+          std::vector<GDBVertex> next = Vertices(ring[1]);
+          if (!next.empty() && !Near(v.back(), next.front()) && !Near(v.back(), next.back()))
+            std::reverse(v.begin(), v.end());
+        }
+        out = v;
+      } else if (Near(v.front(), out.back())) {
+        out.insert(out.end(), v.begin() + 1, v.end());
+      } else {
+        out.insert(out.end(), v.rbegin() + 1, v.rend());
+      }
+    }
+    if (out.size() > 1) out.back() = out.front();
+    return out;
+  }
+  bool InRing(const std::vector<GDBVertex>& ring, const GDBVertex& p) const {
+    return IsPointInVertexRings(p.x, p.y, ring.data(), static_cast<int>(ring.size()), nullptr, tol) == 1;
+  }
+
+  // The first area whose whole polygon holds or touches the point; -1.
+  int EnclosingArea(const GDBVertex& p) const {
+    for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id)) {
+      int32_t* starts = nullptr;
+      int error = 0;
+      GDBOwnedShape whole(areas, GDBGetWholePolygon(areas, id, &starts, 0, &error));
+      bool hit = whole.shape && !error &&
+                 IsPointInVertexRings(p.x, p.y, whole.shape->pasVertices, whole.shape->nVertices, starts, tol) == 1;
+      std::free(starts);
+      if (hit) return id;
+    }
+    return -1;
+  }
+
+  // Orders the arcs of one ring so that the ring walks with the area on
+  // its right: an arc with the area on its right runs forward, one with
+  // it on its left backward, one with it on both sides either way.
+  IdList ChainOrder(int area, const IdList& ring) const {
+    IdList rest = ring, out;
+    int node = -1;
+    while (!rest.empty()) {
+      size_t pick = 0;
+      bool found = false;
+      if (node != -1) {
+        for (size_t k = 0; k < rest.size() && !found; ++k) {
+          int a = rest[k];
+          bool right = Right(a) == area, left = Left(a) == area;
+          if ((right && Start(a) == node) || (!right && left && End(a) == node) ||
+              (right && left && End(a) == node) || (!right && !left && (Start(a) == node || End(a) == node))) {
+            pick = k;
+            found = true;
+          }
+        }
+      }
+      int a = rest[pick];
+      rest.erase(rest.begin() + pick);
+      bool right = Right(a) == area, left = Left(a) == area;
+      bool forward = right && !(left && node != -1 && End(a) == node && Start(a) != node);
+      if (!right && !left) forward = node == -1 || Start(a) == node;
+      out.push_back(a);
+      node = forward ? End(a) : Start(a);
+    }
+    return out;
+  }
+
+  // Arcs enclosed by the outer ring of area `a` (and not on it) that have
+  // `from` on a side get `to` there. The area that lost them keeps no hole
+  // ring that no longer borders it.
+  void Reassign(int a, int from, int to) {
+    IdList list = List(a);
+    std::vector<GDBVertex> ring = AssembleRing(OuterOf(list));
+    if (ring.size() < 4) return;
+    for (int arc = GDBGetFirst(arcs); arc != -1; arc = GDBGetNext(arcs, arc)) {
+      if (Has(list, arc)) continue;
+      GDBVertex p;
+      if ((Left(arc) == from || Right(arc) == from) && Midpoint(arc, &p) && InRing(ring, p)) Replace(arc, from, to);
+    }
+    if (from != -1 && from != to) PruneHoles(from);
+  }
+
+  void PruneHoles(int area) {
+    if (!GDBGetShapeRef(areas, area)) return;
+    IdList list = List(area);
+    std::vector<IdList> holes = HolesOf(list), kept;
+    for (const IdList& hole : holes) {
+      bool borders = false;
+      for (int arc : hole) borders = borders || Left(arc) == area || Right(arc) == area;
+      if (borders) kept.push_back(hole);
+    }
+    if (kept.size() != holes.size()) SetList(area, Compose(OuterOf(list), kept));
+  }
+
+  // Every other area lying in a's outer ring and bordering a becomes a
+  // hole ring of a (once: an island already listed is not added again).
+  void CollectHoles(int a) {
+    if (a == -1 || !GDBGetShapeRef(areas, a)) return;
+    IdList list = List(a), outer = OuterOf(list);
+    std::vector<GDBVertex> ring = AssembleRing(outer);
+    if (ring.size() < 4) return;
+    bool changed = false;
+    for (int b = GDBGetFirst(areas); b != -1; b = GDBGetNext(areas, b)) {
+      if (b == a) continue;
+      IdList other = OuterOf(List(b));
+      if (other.empty()) continue;
+      bool shares = false, borders = false, listed = false;
+      for (int arc : other) {
+        shares = shares || Has(outer, arc);
+        listed = listed || Has(list, arc);
+        borders = borders || Left(arc) == a || Right(arc) == a;
+      }
+      GDBVertex p;
+      if (shares || listed || !borders || !Midpoint(other[0], &p) || !InRing(ring, p)) continue;
+      list.push_back(-1);
+      // b's ring runs with b on its right; a lies on its other side.
+      list.insert(list.end(), other.rbegin(), other.rend());
+      changed = true;
+    }
+    if (changed) SetList(a, list);
+  }
+
+  // The last hole ring absorbs every earlier hole ring it shares arcs
+  // with: the arcs of either that are not in both, as one chain.
+  void MergeHoles(int a) {
+    IdList list = List(a);
+    std::vector<IdList> holes = HolesOf(list);
+    if (holes.size() < 2) return;
+    IdList combined = holes.back();
+    std::vector<IdList> kept;
+    bool merged = false;
+    for (size_t h = 0; h + 1 < holes.size(); ++h) {
+      bool shares = false;
+      for (int arc : holes[h]) shares = shares || Has(combined, arc);
+      if (!shares) {
+        kept.push_back(holes[h]);
+        continue;
+      }
+      IdList next;
+      for (int arc : combined)
+        if (!Has(holes[h], arc)) next.push_back(arc);
+      for (int arc : holes[h])
+        if (!Has(combined, arc)) next.push_back(arc);
+      combined = next;
+      merged = true;
+    }
+    if (!merged) return;
+    if (!combined.empty()) kept.push_back(ChainOrder(a, combined));
+    SetList(a, Compose(OuterOf(list), kept));
+  }
+
+  // Angle of an arc end at a node: east is 6.2832, north 1.5708.
+  double Angle(int arc, bool atStart) const {
+    std::vector<GDBVertex> v = Vertices(arc);
+    if (v.size() < 2) return 0;
+    GDBVertex p = atStart ? v[0] : v.back(), q = atStart ? v[1] : v[v.size() - 2];
+    if (std::fabs(q.x - p.x) < tol) return q.y >= p.y ? 1.5708 : 4.7124;
+    double a = std::atan((q.y - p.y) / (q.x - p.x));
+    if (q.x < p.x) return a + 3.1416;
+    if (q.y > p.y) return a;
+    return a + 6.2832;
+  }
+
+  // Traces the ring on one side of a new arc (side 1 left, 0 right): an
+  // area id, the enclosing area when there is no ring, -1 when the ring
+  // turns the wrong way (the outside).
+  int Trace(int arc, int side, int enclosing, bool* traced) {
+    *traced = false;
+    std::vector<Step> ring{{arc, true}};
+    ring.reserve(1000);
+    Step current{arc, true};
+    int limit = 4 * (GDBGetNumShapes(arcs) + 2);
+    bool closed = false;
+    for (int steps = 0; steps < limit; ++steps) {
+      int node = current.forward ? End(current.arc) : Start(current.arc);
+      // The ends at the node, each an arc and whether it starts there.
+      IdList at = GDBTopoListOf(nodes, node);
+      std::vector<Step> ends;
+      for (size_t k = 0; k < at.size(); ++k) {
+        int a = at[k];
+        bool seen = false;
+        for (const Step& e : ends) seen = seen || e.arc == a;
+        if (seen && Start(a) == End(a)) {
+          ends.push_back({a, false});
+          continue;
+        }
+        ends.push_back({a, Start(a) == node});
+      }
+      // A node that lists no arc (a damaged list) leads nowhere.
+      if (ends.empty() || (ends.size() < 2 && steps == 0)) return enclosing;
+      std::vector<std::pair<double, Step>> sorted;
+      for (const Step& e : ends) sorted.push_back({Angle(e.arc, e.forward), e});
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [](const auto& x, const auto& y) { return x.first < y.first; });
+      // The end we arrived by: the current arc's end at this node.
+      bool arrivedAtStart = !current.forward;
+      size_t place = 0;
+      for (size_t k = 0; k < sorted.size(); ++k)
+        if (sorted[k].second.arc == current.arc && sorted[k].second.forward == arrivedAtStart) place = k;
+      size_t n = sorted.size();
+      Step next = sorted[side == 1 ? (place + n - 1) % n : (place + 1) % n].second;
+      if (next.arc == arc && next.forward) {
+        closed = true;
+        break;
+      }
+      if (next.arc == arc) return enclosing;
+      auto again = std::find_if(ring.begin() + 1, ring.end(), [&](const Step& s) { return s.arc == next.arc; });
+      if (again != ring.end()) {
+        ring.erase(again, ring.end());
+      } else {
+        ring.push_back(next);
+      }
+      current = next;
+      if (ring.size() == 1 && current.arc == arc) return enclosing;
+    }
+    if (!closed) return enclosing;
+    std::vector<GDBVertex> v;
+    v.reserve(1000);
+    for (const Step& s : ring) {
+      std::vector<GDBVertex> part = Vertices(s.arc);
+      if (!s.forward) std::reverse(part.begin(), part.end());
+      v.insert(v.end(), part.begin() + (v.empty() ? 0 : 1), part.end());
+    }
+    if (v.size() < 4) return enclosing;
+    v.back() = v.front();
+    int clockwise = GDBIsRingClockwise(v.data(), static_cast<int>(v.size()));
+    if (clockwise != (side == 0 ? 1 : 0)) return -1;
+
+    IdList arcsOfRing;
+    // Stored so that the area lies on the right of the walk.
+    if (side == 0)
+      for (const Step& s : ring) arcsOfRing.push_back(s.arc);
+    else
+      for (auto s = ring.rbegin(); s != ring.rend(); ++s) arcsOfRing.push_back(s->arc);
+    bool outerOnRing = false;
+    if (enclosing != -1)
+      for (int a : OuterOf(List(enclosing))) outerOnRing = outerOnRing || Has(arcsOfRing, a);
+    int area;
+    if (enclosing != -1 && !outerOnRing) {
+      area = NewArea(-1);
+    } else if (side == 1) {
+      area = enclosing != -1 ? enclosing : NewArea(-1);
+    } else {
+      area = NewArea(enclosing);
+    }
+    if (area == -1) return enclosing;
+    *traced = true;
+    SetList(area, arcsOfRing);
+    for (const Step& s : ring) {
+      if ((side == 1) == s.forward)
+        SetLeft(s.arc, area);
+      else
+        SetRight(s.arc, area);
+    }
+    return area;
+  }
+
+  // A new area with the record of `copyOf` (the defaults for -1).
+  int NewArea(int copyOf) {
+    int id = GDBCreateShape(areas, -1);
+    if (id == -1) return -1;
+    if (copyOf != -1) {
+      GDBOwnedShape copy(areas, GDBGetShape(areas, copyOf));
+      if (copy.shape) {
+        std::free(copy.shape->pasVertices);
+        copy.shape->pasVertices = nullptr;
+        copy.shape->nVertices = 0;
+        GDBSetShape(areas, id, copy.shape);
+      }
+    }
+    SetList(id, {});
+    return id;
+  }
+
+  void UpdateAfterAdd(int arc) {
+    GDBVertex p;
+    int enclosing = Midpoint(arc, &p) ? EnclosingArea(p) : -1;
+    if (Start(arc) == End(arc)) {
+      ClosedArc(arc, enclosing);
+      return;
+    }
+    bool leftTraced = false, rightTraced = false;
+    int left = Trace(arc, 1, enclosing, &leftTraced);
+    int right = Trace(arc, 0, enclosing, &rightTraced);
+    SetLeft(arc, left);
+    SetRight(arc, right);
+    if (enclosing != -1) {
+      if (left == right) return;
+      if (rightTraced && !leftTraced) {
+        OneSided(arc, enclosing, right, true);
+      } else if (leftTraced && !rightTraced) {
+        OneSided(arc, enclosing, left, false);
+      } else {
+        if (right != -1) {
+          Reassign(right, enclosing, right);
+          CollectHoles(right);
+        }
+        CollectHoles(left);
+      }
+      return;
+    }
+    for (int area : {left, right}) {
+      if (area == -1) continue;
+      Reassign(area, -1, area);
+      CollectHoles(area);
+    }
+  }
+
+  // Only one side of the new arc closed an area inside the enclosing one:
+  // that area is cut out of it as a hole.
+  void OneSided(int arc, int enclosing, int made, bool madeOnRight) {
+    Reassign(made, enclosing, made);
+    CollectHoles(made);
+    if (madeOnRight)
+      SetLeft(arc, enclosing);
+    else
+      SetRight(arc, enclosing);
+    IdList list = List(enclosing), outer = OuterOf(List(made));
+    list.push_back(-1);
+    list.insert(list.end(), outer.rbegin(), outer.rend());
+    SetList(enclosing, list);
+    MergeHoles(enclosing);
+  }
+
+  int ClosedArc(int arc, int enclosing) {
+    int area = NewArea(-1);
+    if (area == -1) return -1;
+    SetList(area, {arc});
+    std::vector<GDBVertex> v = Vertices(arc);
+    if (GDBIsRingClockwise(v.data(), static_cast<int>(v.size()))) {
+      SetRight(arc, area);
+      SetLeft(arc, enclosing);
+    } else {
+      SetLeft(arc, area);
+      SetRight(arc, enclosing);
+    }
+    Reassign(area, enclosing, area);
+    CollectHoles(area);
+    if (enclosing != -1) CollectHoles(enclosing);
+    return area;
+  }
+
+  // ---- deleting ----
+
+  bool OnHole(int area, int arc) const {
+    IdList list = List(area);
+    auto separator = std::find(list.begin(), list.end(), -1);
+    return std::find(separator, list.end(), arc) != list.end();
+  }
+  // The hole ring of the area that holds the arc.
+  IdList HoleWith(int area, int arc) const {
+    for (const IdList& hole : HolesOf(List(area)))
+      if (Has(hole, arc)) return hole;
+    return {};
+  }
+  void DropHole(int area, int arc) {
+    IdList list = List(area);
+    std::vector<IdList> holes = HolesOf(list), kept;
+    for (IdList& hole : holes)
+      if (!Has(hole, arc)) kept.push_back(hole);
+    SetList(area, Compose(OuterOf(list), kept));
+  }
+  void DropArc(int area, int arc) {
+    if (area == -1 || !GDBGetShapeRef(areas, area)) return;
+    IdList list = List(area);
+    list.erase(std::remove(list.begin(), list.end(), arc), list.end());
+    SetList(area, list);
+  }
+
+  // keep: the area that survives a merge of the two sides when it is one
+  // of them (the left area otherwise).
+  void DeleteArc(int arc, int keep) {
+    int left = Left(arc), right = Right(arc);
+    if (left == right) {
+      DropArc(left, arc);
+    } else if (left == -1 || right == -1) {
+      int a = left == -1 ? right : left;
+      if (GDBGetShapeRef(areas, a)) {
+        if (OnHole(a, arc)) {
+          for (int other : HoleWith(a, arc))
+            if (other != arc) Replace(other, -1, a);
+          DropHole(a, arc);
+          Reassign(a, -1, a);
+        } else {
+          for (int other : List(a))
+            if (other != -1) Replace(other, a, -1);
+          Reassign(a, a, -1);
+          GDBDeleteShape(areas, a);
+        }
+      }
+    } else if (OnHole(left, arc) || OnHole(right, arc)) {
+      int outer = OnHole(left, arc) ? left : right;
+      int island = outer == left ? right : left;
+      IdList islandList = List(island);
+      for (int other : islandList)
+        if (other != -1) Replace(other, island, outer);
+      Reassign(island, island, outer);
+      DropHole(outer, arc);
+      std::vector<IdList> holes = HolesOf(List(outer));
+      for (const IdList& hole : HolesOf(islandList)) holes.push_back(hole);
+      SetList(outer, Compose(OuterOf(List(outer)), holes));
+      GDBDeleteShape(areas, island);
+    } else {
+      int into = left, gone = right;
+      if (keep == right) std::swap(into, gone);
+      IdList l = List(into), r = List(gone);
+      IdList lo = OuterOf(l), ro = OuterOf(r);
+      for (int other : r)
+        if (other != -1) Replace(other, gone, into);
+      IdList ring;
+      for (int a : lo)
+        if (!Has(ro, a)) ring.push_back(a);
+      for (int a : ro)
+        if (!Has(lo, a)) ring.push_back(a);
+      std::vector<IdList> holes = HolesOf(l);
+      for (const IdList& hole : HolesOf(r)) holes.push_back(hole);
+      // The arcs the two shared now have the merged area on both sides
+      // and bound nothing.
+      SetList(into, Compose(ChainOrder(into, ring), holes));
+      GDBDeleteShape(areas, gone);
+      Reassign(into, gone, into);
+    }
+  }
+
+  IdList ArcsOf(int area) const {
+    IdList out;
+    for (int a : List(area))
+      if (a != -1 && !Has(out, a)) out.push_back(a);
+    return out;
+  }
+
+ private:
+  const GDBTopoLink* link_;
+
+ public:
+  GDBLayer_t* arcs;
+  GDBLayer_t* nodes;
+  GDBLayer_t* areas;
+  double tol;
+};
+
+const GDBTopoLink* ArcTopo(GDBLayer_t* arcs) {
+  const GDBTopoLink* link = arcs ? arcs->psTopo : nullptr;
+  return link && link->psArcLayer == arcs ? link : nullptr;
+}
+
+// The duplicate test of the field form: same count, every vertex within
+// the tolerance (the first strictly), in order or backwards.
+bool SameArc(const GDBVertex* a, int n, const GDBVertex* b, int m, double tol) {
+  if (n != m || n == 0) return false;
+  for (int reversed = 0; reversed < 2; ++reversed) {
+    auto at = [&](int k) -> const GDBVertex& { return reversed ? b[m - 1 - k] : b[k]; };
+    bool same = std::fabs(at(0).x - a[0].x) < tol && std::fabs(at(0).y - a[0].y) < tol;
+    for (int k = 1; same && k < n; ++k)
+      same = std::fabs(at(k).x - a[k].x) <= tol && std::fabs(at(k).y - a[k].y) <= tol;
+    if (same) return true;
+  }
+  return false;
+}
+
+// Adds an arc; fieldForm selects the texts and the duplicate test. The
+// new id, or -1 (also for a duplicate).
+int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, const GDBField* fields,
+           bool fieldForm) {
+  if (!layer) return -1;
+  const GDBTopoLink* link = layer->psTopo;
+  GDBLayer_t* arcs = link ? link->psArcLayer : layer;
+  if (!arcs) return -1;
+  int id = -1;
+  {
+    GDBBatchScope batch(layer);
+    GDBBatchScope arcBatch(arcs != layer ? arcs : nullptr);
+    if (link) {
+      if (count < 2 || !vertices) {
+        IMPError(-1, IMP_WARNING, "%s",
+                 NLSLookup(fieldForm ? "@CannotAddSinglePointToArcLayer:Cannot add a single point to an arc layer."
+                                     : "@CannotAddSinglePointToAnArcLayer:Cannot add a single point to an arc layer"));
+        return -1;
+      }
+      if (link->psAreaLayer && !link->psNodeLayer) {
+        IMPError(-1, IMP_WARNING, "%s",
+                 NLSLookup(fieldForm ? "@CannotAddArcToAreaWithoutNodeLayer:Cannot add an arc to area layer "
+                                       "without node layer."
+                                     : "@CannotAddArcToAreaLyerWithoutNodeLayer:Cannot add an arc to area layer "
+                                       "without node layer"));
+        return -1;
+      }
+    }
+    if (count < 1 || !vertices) return -1;
+    if (fieldForm) {
+      double tol = GDBGetLayerTolerance(arcs);
+      GDBVertex lo, hi;
+      GDBFindExtents(vertices, count, &lo, &hi);
+      lo.x -= 2 * tol;
+      lo.y -= 2 * tol;
+      hi.x += 2 * tol;
+      hi.y += 2 * tol;
+      int found = 0;
+      int* candidates = GDBQueryLayer(arcs, &found, nullptr, 0, GDB_SEARCH_RECTANGLE, &lo, &hi);
+      bool duplicate = false;
+      for (int k = 0; k < found && !duplicate; ++k) {
+        int n = 0;
+        const GDBVertex* v = GDBGetVerticesRef(arcs, candidates[k], &n);
+        duplicate = v && SameArc(vertices, count, v, n, tol);
+      }
+      std::free(candidates);
+      if (duplicate) return -1;
+    }
+    id = GDBCreateShape(arcs, wanted);
+    if (id == -1) return -1;
+    GDBSetVertices(arcs, id, count, vertices);
+    if (fields)
+      for (int f = 0; f < arcs->nFields; ++f) GDBSetFieldValue(arcs, id, f, fields[f]);
+    const GDBTopoLink* arcLink = ArcTopo(arcs);
+    if (arcLink && arcLink->psNodeLayer) {
+      GDBLayer_t* nodes = arcLink->psNodeLayer;
+      int ends[2];
+      for (int e = 0; e < 2; ++e) {
+        const GDBVertex& at = vertices[e == 0 ? 0 : count - 1];
+        int node = GDBTopoFindNode(nodes, at);
+        if (node != -1)
+          GDBTopoAppendArc(nodes, node, id);
+        else
+          node = GDBAddNode(nodes, &at, 1, &id);
+        ends[e] = node;
+      }
+      GDBTopoSetArcValue(arcs, id, arcLink->nStartNodeField, ends[0]);
+      GDBTopoSetArcValue(arcs, id, arcLink->nEndNodeField, ends[1]);
+      if (arcLink->psAreaLayer) {
+        Topo topo(arcLink);
+        topo.UpdateAfterAdd(id);
+      }
+    }
+  }
+  GDB_OWNER_CALL(ShapeCreated, arcs, id, GDBGetShapeRef(arcs, id));
+  return id;
+}
+
+}  // namespace
+
+int GDBAddTopoArc(GDBLayer_t* layer, int count, const GDBVertex* vertices) {
+  return GDBAddTopoArcById(layer, count, vertices, -1);
+}
+
+int GDBAddTopoArcById(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted) {
+  return AddArc(layer, count, vertices, wanted, nullptr, false);
+}
+
+int GDBAddTopoArcField(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, const GDBField* fields) {
+  return AddArc(layer, count, vertices, wanted, fields, true) == -1 ? 0 : 1;
+}
+
+int GDBTopoAreaForClosedArc(const GDBTopoLink* link, int arcId) {
+  if (!link || !link->psAreaLayer || !link->psArcLayer) return -1;
+  Topo topo(link);
+  // The area the line lay in is on the side that now faces outwards.
+  int around = topo.Left(arcId) != -1 ? topo.Left(arcId) : topo.Right(arcId);
+  if (around != -1 && !GDBGetShapeRef(topo.areas, around)) around = -1;
+  if (around == -1) {
+    GDBVertex p;
+    if (topo.Midpoint(arcId, &p)) around = topo.EnclosingArea(p);
+  }
+  topo.DropArc(around, arcId);
+  return topo.ClosedArc(arcId, around);
+}
+
+int TARC_ChangeArcSideArea(GDBLayer_t* arcs, const int* arcIds, int count, int oldArea, int newArea) {
+  const GDBTopoLink* link = ArcTopo(arcs);
+  if (!link || !arcIds) return 1;
+  Topo topo(link);
+  for (int k = 0; k < count; ++k) topo.Replace(arcIds[k], oldArea, newArea);
+  return 1;
+}
+
+int TARC_IsHoleArc(GDBLayer_t* areas, int areaId, int arcId) {
+  const GDBTopoLink* link = areas ? areas->psTopo : nullptr;
+  if (!link || link->psAreaLayer != areas || !link->psArcLayer) return 0;
+  return Topo(link).OnHole(areaId, arcId) ? 1 : 0;
+}
+
+int TARC_DeleteTopoArcAndArea(GDBLayer_t* arcs, int arcId) { return GDBTopoDeleteArcKeeping(arcs, arcId, -1); }
+
+int GDBTopoDeleteArcKeeping(GDBLayer_t* arcs, int arcId, int keepArea) {
+  const GDBTopoLink* link = ArcTopo(arcs);
+  if (!link || arcId == -1) return 0;
+  if (!GDBGetShapeRef(arcs, arcId)) return 0;
+  if (link->psAreaLayer) Topo(link).DeleteArc(arcId, keepArea);
+  return _GDBDeleteTopoArc(arcs, arcId);
+}
+
+int TARC_DeleteTopoArea(GDBLayer_t* areas, int areaId) {
+  const GDBTopoLink* link = areas ? areas->psTopo : nullptr;
+  if (!link || link->psAreaLayer != areas || !link->psArcLayer) {
+    if (areas) GDBDeleteShape(areas, areaId);
+    return 1;
+  }
+  Topo topo(link);
+  for (int arc : topo.ArcsOf(areaId)) {
+    if (topo.Left(arc) != -1 && topo.Right(arc) != -1) {
+      if (topo.Left(arc) == areaId)
+        topo.SetLeft(arc, -1);
+      else if (topo.Right(arc) == areaId)
+        topo.SetRight(arc, -1);
+    } else if (!_GDBDeleteTopoArc(topo.arcs, arc)) {
+      IMPError(-1, IMP_ERROR, "%s", NLSLookup("@CouldNotDeleteArea:Could not delete area."));
+    }
+  }
+  GDBDeleteShape(areas, areaId);
+  return 1;
+}
+
+int GDBDeleteTopoShape(GDBLayer_t* layer, int id) {
+  if (!layer) return 1;
+  const GDBTopoLink* link = layer->psTopo;
+  if (link && link->psArcLayer == layer) {
+    TARC_DeleteTopoArcAndArea(layer, id);
+  } else if (link && link->psAreaLayer == layer) {
+    TARC_DeleteTopoArea(layer, id);
+  } else if (link && link->psNodeLayer == layer && link->psArcLayer) {
+    IdList list = GDBTopoListOf(layer, id);
+    for (int arc : list)
+      if (GDBGetShapeRef(link->psArcLayer, arc)) TARC_DeleteTopoArcAndArea(link->psArcLayer, arc);
+  } else {
+    GDBDeleteShape(layer, id);
+  }
+  return 1;
+}

@@ -1,0 +1,70 @@
+#include "base/gdb/vector/layergeometry.h"
+
+#include <strings.h>
+
+#include "base/gdb/vector/gdblayer.h"
+#include "base/proj/projinfo.h"
+
+double GDBGetLayerTolerance(GDBLayer_t* layer) {
+  ProjInfo_t projection = {};
+  if (layer) GDBGetProjectionInfo(layer, &projection);
+  const char* geosys = projection.geosys;
+  if (strncasecmp(geosys, "LONG", 4) == 0) return 1e-8;
+  if (strncasecmp(geosys, "LCC", 3) == 0) return 0.05;
+  if (strncasecmp(geosys, "METRE", 5) == 0) return 0.001;
+  return 0.005;
+}
+
+namespace {
+
+enum { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8 };
+
+int Outcode(double x, double y, double xmin, double xmax, double ymin, double ymax) {
+  int code = 0;
+  if (x < xmin) code |= kLeft;
+  else if (x > xmax) code |= kRight;
+  if (y < ymin) code |= kBelow;
+  else if (y > ymax) code |= kAbove;
+  return code;
+}
+
+}  // namespace
+
+int ClipVector(double* x1, double* y1, double* x2, double* y2, double xmin, double xmax, double ymin, double ymax) {
+  if (!x1 || !y1 || !x2 || !y2 || !(xmin <= xmax) || !(ymin <= ymax)) return 0;
+  double ax = *x1, ay = *y1, bx = *x2, by = *y2;
+  int ca = Outcode(ax, ay, xmin, xmax, ymin, ymax);
+  int cb = Outcode(bx, by, xmin, xmax, ymin, ymax);
+  // Each pass moves one end onto a rectangle side, so four passes per end
+  // settle every segment.
+  for (int pass = 0; pass < 8; ++pass) {
+    if (!(ca | cb)) {
+      *x1 = ax, *y1 = ay, *x2 = bx, *y2 = by;
+      return 1;
+    }
+    if (ca & cb) return 0;
+    const int out = ca ? ca : cb;
+    double x, y;
+    if (out & kAbove) {
+      x = ax + (bx - ax) * (ymax - ay) / (by - ay);
+      y = ymax;
+    } else if (out & kBelow) {
+      x = ax + (bx - ax) * (ymin - ay) / (by - ay);
+      y = ymin;
+    } else if (out & kRight) {
+      y = ay + (by - ay) * (xmax - ax) / (bx - ax);
+      x = xmax;
+    } else {
+      y = ay + (by - ay) * (xmin - ax) / (bx - ax);
+      x = xmin;
+    }
+    if (out == ca) {
+      ax = x, ay = y;
+      ca = Outcode(ax, ay, xmin, xmax, ymin, ymax);
+    } else {
+      bx = x, by = y;
+      cb = Outcode(bx, by, xmin, xmax, ymin, ymax);
+    }
+  }
+  return 0;
+}

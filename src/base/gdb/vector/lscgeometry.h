@@ -1,0 +1,35 @@
+// Planar geometry on vertices shared by the drivers, the data access layer
+// and everything above it: tolerant comparisons, the foot of a
+// perpendicular, segment intersection and point/polyline-on-polyline tests.
+//
+// Only x and y are looked at. Equality is within 1e-9 (strict); a line
+// counts as vertical or horizontal when its slope component is under 1e-10.
+#pragma once
+
+#include "base/gdb/vector/gdbvertex.h"
+#include "platform/export/zyqapi.h"
+
+// 1 when a - b < 1e-9.
+ZYQ_API int LSCEqualOrLessThan(double a, double b);
+// 1 when a - b > -1e-9.
+ZYQ_API int LSCEqualOrGreaterThan(double a, double b);
+// The Euclidean distance in x and y.
+ZYQ_API double GetDistance(const GDBVertex* a, const GDBVertex* b);
+// 1 when q lies in the bounding box of segment a-b (within the tolerance);
+// q is taken to lie on the line already.
+ZYQ_API int IsOnTheLine(const GDBVertex* a, const GDBVertex* b, const GDBVertex* q);
+// Writes the foot of the perpendicular from p onto the line a-b (x and y;
+// the whole vertex when p is one of the ends) and answers whether the foot
+// lies on the segment.
+ZYQ_API int GetPointPerpendicularVector(GDBVertex* out, const GDBVertex* p, const GDBVertex* a, const GDBVertex* b);
+// Intersects line a1-a2 with line b1-b2: 1 when the point lies on both
+// segments. The point's x and y are written whenever the lines are not
+// parallel, also when the answer is 0; parallel lines give 0 unwritten.
+ZYQ_API int GetIntersectioOfLines(GDBVertex* out, GDBVertex a1, GDBVertex a2, GDBVertex b1, GDBVertex b2);
+// 1 when p lies within the tolerance of the polyline (a point beyond an end
+// is not on it).
+ZYQ_API int IsPointOnEntity(const GDBVertex* vertices, int count, const GDBVertex* p, double tolerance);
+// 1 when every vertex of the second polyline lies on the first, or else
+// every vertex of the first lies on the second.
+ZYQ_API int IsEntityOnEntity(const GDBVertex* vertices1, int count1, const GDBVertex* vertices2, int count2,
+                             double tolerance);

@@ -1,0 +1,44 @@
+// Services of the style library and of the rendering library's spatial
+// queries that memory files, vector copies, undo sets and edit checks
+// reach. Those libraries install their functions here from their
+// start-up; until they do, a missing hook behaves as "no style list" or
+// "no answer".
+#pragma once
+
+#include "base/gdb/vector/gdbvertex.h"
+
+struct ARTStyleList_t;
+struct GDBLayer_t;
+struct ProjInfo_t;
+
+struct GDBStyleHooks {
+  // A deep copy of a style list (null for null), and its release.
+  ARTStyleList_t* (*CopyStyleList)(const ARTStyleList_t* list);
+  void (*DestroyStyleList)(ARTStyleList_t* list);
+};
+
+struct GDBEditCheckHooks {
+  // The ids of the layer's shapes that the ring crosses (a malloc'ed array,
+  // its length in *count); null when no answer can be given.
+  int* (*SpatialOpCrosses)(GDBLayer_t* layer, const GDBVertex* ring, int ringCount, int* count);
+  // The shape-grouping self test: 1 passed, 0 failed.
+  int (*ShapeGroupTest)();
+};
+
+// Install (a copy of) the hooks; null removes them all.
+void GDBSetStyleHooks(const GDBStyleHooks* hooks);
+const GDBStyleHooks& GDBGetStyleHooks();
+void GDBSetEditCheckHooks(const GDBEditCheckHooks* hooks);
+const GDBEditCheckHooks& GDBGetEditCheckHooks();
+
+// Through the style hooks: null or nothing while the style library is absent.
+ARTStyleList_t* GDBCopyStyleList(const ARTStyleList_t* list);
+void GDBDestroyStyleList(ARTStyleList_t* list);
+// The layer's representation-style table as a new copy the caller
+// destroys (null without one), and its replacement (GDBSetRepTable).
+ARTStyleList_t* GDBGetRepTableCopy(GDBLayer_t* layer);
+void GDBSetRepTableCopy(GDBLayer_t* layer, const ARTStyleList_t* table);
+
+// Gives the layer a new projection: through its owner object when it has
+// one, else through the driver. 0, or nonzero when it could not be stored.
+int GDBStoreProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);

@@ -1,0 +1,169 @@
+#include "base/render/objects/tyrntilebuffers.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// The blocks are ours, not the heap's: an overrun of a tile's buffer, or a
+// use after it was given back, must still be caught.
+#define POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+// Bytes left poisoned after every buffer, even one of whole pages.
+const size_t kRedZone = 1;
+#else
+const size_t kRedZone = 0;
+#define POISON(p, n) ((void)(p), (void)(n))
+#define UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+// One large page; blocks are aligned to it so that the system can back
+// each with one.
+const size_t kBlock = size_t{2} << 20;
+const size_t kPage = 4096;
+// Smaller buffers would waste much of a page-sized slot; larger ones fill
+// too little of a block. Both come from the heap.
+std::atomic<int64_t> gSmallest{4096};
+const int64_t kLargest = kBlock / 8;
+
+// Free buffers' pages go back to the system once more than this, and more
+// than a quarter of the bytes of the buffers in use, lies idle in blocks
+// that are still in use. Tiles are given up and made again a tenth of
+// their quota at a time: giving each buffer's pages back as it goes would
+// cost a system call each and break up the large pages.
+const int64_t kIdleBytes = int64_t{8} << 20;
+
+struct Block {
+  unsigned char* base;
+  size_t slot;  // bytes a buffer takes, whole pages
+  // The free slots, the next one to take last. A released slot's pages
+  // were given back (or never used).
+  struct Spare {
+    size_t number;
+    bool released;
+  };
+  std::vector<Spare> spares;
+};
+
+struct Pool {
+  std::mutex lock;
+  // Every block, by its base.
+  std::unordered_map<uintptr_t, std::unique_ptr<Block>> blocks;
+  // Per slot size, the blocks with a free slot, lowest first: buffers are
+  // taken from there so that they gather in few blocks and the others
+  // empty and go.
+  std::map<size_t, std::map<uintptr_t, Block*>> open;
+  // Bytes of free slots whose pages are not yet given back, and of slots
+  // in use.
+  int64_t idle = 0, used = 0;
+};
+
+// Never destroyed: tiles may go after the program's statics.
+Pool& ThePool() {
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+unsigned char* MapBlock() {
+  // Twice the size, so that an aligned block lies inside; the rest goes back.
+  void* mapped = mmap(nullptr, 2 * kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kBlock - 1) & ~(uintptr_t{kBlock} - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t end = start + 2 * kBlock;
+  if (end > aligned + kBlock) munmap(reinterpret_cast<void*>(aligned + kBlock), end - aligned - kBlock);
+  unsigned char* block = reinterpret_cast<unsigned char*>(aligned);
+  // Advice only: where large pages are off, the block is made of small ones.
+  madvise(block, kBlock, MADV_HUGEPAGE);
+  POISON(block, kBlock);
+  return block;
+}
+
+}  // namespace
+
+unsigned char* TYRNTakeTileBuffer(int64_t bytes) {
+  if (bytes <= 0) return nullptr;
+  if (bytes < gSmallest.load(std::memory_order_relaxed) || bytes > kLargest) return static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
+  const size_t slot = (static_cast<size_t>(bytes) + kRedZone + kPage - 1) / kPage * kPage;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  std::map<uintptr_t, Block*>& open = pool.open[slot];
+  if (open.empty()) {
+    unsigned char* base = MapBlock();
+    // Without a block, from the heap like the others.
+    if (!base) return static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
+    std::unique_ptr<Block> block(new Block{base, slot, {}});
+    for (size_t i = kBlock / slot; i-- > 0;) block->spares.push_back(Block::Spare{i, true});
+    open.emplace(reinterpret_cast<uintptr_t>(base), block.get());
+    pool.blocks.emplace(reinterpret_cast<uintptr_t>(base), std::move(block));
+  }
+  Block* block = open.begin()->second;
+  const Block::Spare taken = block->spares.back();
+  block->spares.pop_back();
+  if (!taken.released) pool.idle -= static_cast<int64_t>(slot);
+  pool.used += static_cast<int64_t>(slot);
+  unsigned char* buffer = block->base + taken.number * slot;
+  if (block->spares.empty()) open.erase(open.begin());
+  // The rest of the slot stays poisoned: a step past the buffer is caught.
+  UNPOISON(buffer, static_cast<size_t>(bytes));
+  return buffer;
+}
+
+void TYRNGiveTileBuffer(unsigned char* buffer) {
+  if (!buffer) return;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(buffer) & ~(uintptr_t{kBlock} - 1);
+  Pool& pool = ThePool();
+  std::unique_lock<std::mutex> guard(pool.lock);
+  auto found = pool.blocks.find(base);
+  if (found == pool.blocks.end()) {
+    guard.unlock();
+    std::free(buffer);
+    return;
+  }
+  Block* block = found->second.get();
+  const size_t slot = block->slot;
+  POISON(buffer, slot);
+  block->spares.push_back(Block::Spare{static_cast<size_t>(buffer - block->base) / slot, false});
+  pool.idle += static_cast<int64_t>(slot);
+  pool.used -= static_cast<int64_t>(slot);
+  std::map<uintptr_t, Block*>& open = pool.open[slot];
+  if (block->spares.size() == kBlock / slot) {
+    // The block's last buffer: the whole block goes back.
+    for (const Block::Spare& spare : block->spares)
+      if (!spare.released) pool.idle -= static_cast<int64_t>(slot);
+    open.erase(base);
+    UNPOISON(block->base, kBlock);
+    munmap(block->base, kBlock);
+    pool.blocks.erase(found);
+    return;
+  }
+  open.emplace(base, block);
+  if (pool.idle <= kIdleBytes || pool.idle <= pool.used / 4) return;
+  for (auto& entry : pool.blocks) {
+    Block& other = *entry.second;
+    for (Block::Spare& spare : other.spares) {
+      if (spare.released) continue;
+      madvise(other.base + spare.number * other.slot, other.slot, MADV_DONTNEED);
+      spare.released = true;
+    }
+  }
+  pool.idle = 0;
+}
+
+int64_t TYRNSetTileBufferSmallest(int64_t bytes) { return gSmallest.exchange(bytes); }
+
+int64_t TYRNTileBufferBlockBytes() {
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  return static_cast<int64_t>(pool.blocks.size() * kBlock);
+}

@@ -1,0 +1,165 @@
+// Averaged and mode reads over a fake in-memory real driver that lists
+// overviews of its own: the cell means and modes, the direct read of a
+// buffer as large as the window, and the overview chosen for a reduction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/reducedread.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "testsupport.h"
+
+namespace reducedread_test {
+
+namespace {
+
+enum { kReduced = 143 };
+
+struct Raster {
+  int width = 0, height = 0;
+  std::vector<float> values;  // line by line
+};
+std::map<FILE*, Raster>& Rasters() {
+  static std::map<FILE*, Raster> rasters;
+  return rasters;
+}
+std::vector<GDBOverview>& Overviews() {
+  static std::vector<GDBOverview> overviews;
+  return overviews;
+}
+int& OverviewQueries() {
+  static int queries = 0;
+  return queries;
+}
+
+int SizeInfo(FILE* fp, int* pixels, int* lines, int* channels) {
+  const Raster& r = Rasters()[fp];
+  *pixels = r.width;
+  *lines = r.height;
+  *channels = 1;
+  return 1;
+}
+
+int RealChanIO(FILE* fp, int, int x, int y, int w, int h, float* buffer, int bw, int bh, int, const int*) {
+  const Raster& r = Rasters()[fp];
+  for (int j = 0; j < bh; ++j)
+    for (int i = 0; i < bw; ++i)
+      buffer[static_cast<size_t>(j) * bw + i] =
+          r.values[static_cast<size_t>(y + int64_t{j} * h / bh) * r.width + x + int64_t{i} * w / bw];
+  return 0;
+}
+
+GDBOverview* GetOverviews(FILE*, int* count) {
+  ++OverviewQueries();
+  *count = static_cast<int>(Overviews().size());
+  return Overviews().data();
+}
+
+class ReducedReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (GDBInfo_s* r = GDBRegister(kReduced)) {
+      std::strcpy(r->ShortName, "RDR");
+      r->SizeInfo = SizeInfo;
+      r->RealChanIO = RealChanIO;
+      r->ChanType = [](FILE*, int) { return 4; };
+      r->GetOverviews = GetOverviews;
+    }
+    Overviews().clear();
+    OverviewQueries() = 0;
+  }
+  void TearDown() override {
+    for (FILE* fp : opened) {
+      Rasters().erase(fp);
+      fpDealloc(fp);
+    }
+  }
+  FILE* Image(const char* name, int width, int height, std::vector<float> values) {
+    FILE* fp = static_cast<FILE*>(fpAlloc(name, kReduced, nullptr));
+    if (values.empty()) values.assign(static_cast<size_t>(width) * height, 0.0f);
+    Rasters()[fp] = {width, height, std::move(values)};
+    opened.push_back(fp);
+    return fp;
+  }
+  std::vector<FILE*> opened;
+};
+
+TEST_F(ReducedReadTest, CellsTakeTheMeanOrTheFirstMostFrequentValue) {
+  std::vector<float> counting(16);
+  for (int i = 0; i < 16; ++i) counting[static_cast<size_t>(i)] = static_cast<float>(i + 1);
+  float out[4] = {};
+  GDBAvgRead(Image("count", 4, 4, counting), 0, 0, 4, 4, out, 2, 2, 1);
+  EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{3.5f, 5.5f, 11.5f, 13.5f}));
+  // Uneven cells: 5 columns into 2 split after the second.
+  GDBAvgRead(Image("five", 5, 1, {1, 2, 3, 4, 5}), 0, 0, 5, 1, out, 2, 1, 1);
+  EXPECT_EQ(out[0], 1.5f);
+  EXPECT_EQ(out[1], 4.0f);
+
+  // Cells are visited column by column, each column top to bottom.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<float> cell;  // 2 x 2, line by line
+    float mode;
+  } cases[] = {{"5 7 7 5", {5, 7, 7, 5}, 5},
+               {"7 5 5 7", {7, 5, 5, 7}, 7},
+               {"NaN counts for 5", {5, nan, 7, 7}, 5},
+               {"one of each", {1, 2, 3, 4}, 1}};
+  for (const Case& c : cases) {
+    float mode = -1;
+    GDBModeRead(Image(c.what, 2, 2, c.cell), 0, 0, 2, 2, &mode, 1, 1, 1);
+    EXPECT_EQ(mode, c.mode) << c.what;
+  }
+}
+
+TEST_F(ReducedReadTest, OverviewOfTheLargestFittingReductionIsRead) {
+  // A base of 403 x 8 holding 1, overviews of factors 2, 4 and 8 holding
+  // their factor, and entries that may not be used.
+  FILE* base = Image("base", 403, 8, std::vector<float>(403 * 8, 1.0f));
+  FILE* half = Image("half", 201, 4, std::vector<float>(201 * 4, 2.0f));
+  FILE* quarter = Image("quarter", 100, 2, std::vector<float>(100 * 2, 4.0f));
+  FILE* eighth = Image("eighth", 50, 1, std::vector<float>(50, 8.0f));
+  FILE* stale = Image("stale", 100, 2, std::vector<float>(200, -1.0f));
+  FILE* building = Image("building", 100, 2, std::vector<float>(200, -2.0f));
+  Overviews() = {{half, 1, 1, 1, 1, 2.0},   {stale, 1, 1, 0, 1, 4.0},     {quarter, 1, 1, 1, 1, 4.0},
+                 {eighth, 1, 1, 1, 1, 8.0}, {building, 1, 1, 1, 0, 4.02}, {eighth, 1, 2, 1, 1, 4.0}};
+
+  TraceCapture trace(2);
+  std::vector<float> out(100 * 8);
+  GDBAvgRead(base, 0, 0, 403, 8, out.data(), 100, 8, 1);
+  EXPECT_EQ(out.front(), 4.0f) << "4.03 reads the factor-4 overview";
+  EXPECT_EQ(out.back(), 4.0f);
+  EXPECT_NE(trace.text().find("<GDBAvgRead(base,1): satisified from overview quarter,1>\n"), std::string::npos)
+      << trace.text();
+  GDBAvgRead(base, 0, 0, 390, 8, out.data(), 100, 8, 1);
+  EXPECT_EQ(out.front(), 2.0f) << "3.9 reads the factor-2 overview";
+  // The mode read also takes an overview still being built.
+  GDBModeRead(base, 0, 0, 403, 8, out.data(), 100, 8, 1);
+  EXPECT_EQ(out.front(), -2.0f);
+
+  // Windows below the first line say nothing.
+  trace.clear();
+  GDBAvgRead(base, 0, 4, 403, 4, out.data(), 100, 1, 1);
+  EXPECT_EQ(out.front(), 4.0f);
+  EXPECT_EQ(trace.text().find("satisified"), std::string::npos) << trace.text();
+
+  // A buffer as large as the window reads the channel itself.
+  const int queries = OverviewQueries();
+  GDBAvgRead(base, 0, 0, 100, 8, out.data(), 100, 8, 1);
+  GDBModeRead(base, 0, 0, 100, 8, out.data(), 100, 8, 1);
+  EXPECT_EQ(out.front(), 1.0f);
+  EXPECT_EQ(OverviewQueries(), queries);
+  EXPECT_EQ(trace.text().find("satisified"), std::string::npos) << trace.text();
+}
+
+}  // namespace
+
+}  // namespace reducedread_test

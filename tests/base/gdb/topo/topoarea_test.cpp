@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topoedit.h"
+#include "base/gdb/vector/vectorhooks.h"
+#include "topoeditfakes.h"
+
+namespace topoarea_test {
+
+using namespace topoeditfakes;
+
+namespace {
+
+class AreaTest : public EditTest {};
+
+// Two squares side by side sharing arc 1, the line x = 10.
+std::vector<Line> TwoSquares() {
+  return {{{10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {10, 10, 0}},
+          {{10, 10, 0}, {10, 0, 0}},
+          {{10, 10, 0}, {20, 10, 0}, {20, 0, 0}, {10, 0, 0}}};
+}
+// One square of two arcs meeting at (0, 0) and (10, 10).
+std::vector<Line> HalvedSquare() {
+  return {{{0, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {{10, 10, 0}, {10, 0, 0}, {0, 0, 0}}};
+}
+
+TEST_F(AreaTest, ALoopGetsItsAreaOnTheRightWhenClockwiseAndOnTheLeftOtherwise) {
+  for (bool clockwise : {true, false}) {
+    Topo t = Linked();
+    int arc = GDBAddTopoArc(t.arcs, 5, Square(0, 0, 10, clockwise).data());
+    ASSERT_NE(arc, -1);
+    std::vector<int> areas = Ids(t.areas);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(clockwise ? Right(t, arc) : Left(t, arc), areas[0]) << clockwise;
+    EXPECT_EQ(clockwise ? Left(t, arc) : Right(t, arc), -1) << clockwise;
+    EXPECT_EQ(List(t.nodes, StartNode(t, arc)), (std::vector<int32_t>{arc, arc}));
+    EXPECT_DOUBLE_EQ(WholeArea(t, areas[0]), 100);
+    ExpectConsistent(t);
+  }
+}
+
+TEST_F(AreaTest, ArcsAddedOneByOneBuildTheCellsOfAGrid) {
+  Topo t = Linked();
+  // A 2 x 2 grid of 10-unit cells: horizontal then vertical edges.
+  for (int row = 0; row <= 2; ++row)
+    for (int col = 0; col < 2; ++col) {
+      Line edge = {{10.0 * col, 10.0 * row, 0}, {10.0 * col + 10, 10.0 * row, 0}};
+      ASSERT_NE(GDBAddTopoArc(t.arcs, 2, edge.data()), -1);
+    }
+  for (int col = 0; col <= 2; ++col)
+    for (int row = 0; row < 2; ++row) {
+      Line edge = {{10.0 * col, 10.0 * row, 0}, {10.0 * col, 10.0 * row + 10, 0}};
+      ASSERT_NE(GDBAddTopoArc(t.arcs, 2, edge.data()), -1);
+    }
+  std::vector<int> areas = Ids(t.areas);
+  ASSERT_EQ(areas.size(), 4u);
+  for (int area : areas) EXPECT_DOUBLE_EQ(WholeArea(t, area), 100) << area;
+  EXPECT_EQ(Ids(t.nodes).size(), 9u);
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, AnOpenArcAcrossAnAreaSplitsItAndTheNewSideCopiesTheAttributes) {
+  Topo t = Built(HalvedSquare());
+  AddFields(t.areas, {{"Value", GDB_FIELD_INTEGER}});
+  int area = Ids(t.areas).at(0);
+  GDBField seven;
+  seven.i = 7;
+  GDBSetFieldValue(t.areas, area, GDBGetFieldIndex(t.areas, "Value"), seven);
+  Line diagonal = {{0, 0, 0}, {10, 10, 0}};
+  int arc = GDBAddTopoArc(t.arcs, 2, diagonal.data());
+  ASSERT_NE(arc, -1);
+  std::vector<int> areas = Ids(t.areas);
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_TRUE(std::find(areas.begin(), areas.end(), area) != areas.end());
+  EXPECT_NE(Left(t, arc), Right(t, arc));
+  EXPECT_TRUE(Left(t, arc) == area || Right(t, arc) == area);
+  for (int a : areas) {
+    EXPECT_EQ(Int(t.areas, a, "Value"), 7) << a;
+    EXPECT_DOUBLE_EQ(WholeArea(t, a), 50) << a;
+  }
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, AClosedArcInsideAnAreaBecomesItsHole) {
+  Topo t = Built({Square(0, 0, 30)});
+  int outer = Ids(t.areas).at(0);
+  int arc = GDBAddTopoArc(t.arcs, 5, Square(10, 10, 10).data());
+  ASSERT_NE(arc, -1);
+  int inner = Right(t, arc);
+  EXPECT_EQ(Left(t, arc), outer);
+  EXPECT_EQ(List(t.areas, outer), (std::vector<int32_t>{0, -1, arc}));
+  EXPECT_DOUBLE_EQ(WholeArea(t, outer), 800);
+  EXPECT_DOUBLE_EQ(WholeArea(t, inner), 100);
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, AnAreaClosedAgainstAnIslandLeavesOneHoleRingAroundBoth) {
+  // An island of two arcs meeting at (10, 10) and (20, 20) in a square.
+  Topo t = Built({Square(0, 0, 30), {{10, 10, 0}, {10, 20, 0}, {20, 20, 0}}, {{20, 20, 0}, {20, 10, 0}, {10, 10, 0}}});
+  ASSERT_EQ(Ids(t.areas).size(), 2u);
+  int outer = Left(t, 0) == -1 ? Right(t, 0) : Left(t, 0);
+  int island = Right(t, 1) == outer ? Left(t, 1) : Right(t, 1);
+  // A line from island corner to island corner round its upper left side.
+  Line around = {{10, 10, 0}, {5, 25, 0}, {20, 20, 0}};
+  int arc = GDBAddTopoArc(t.arcs, 3, around.data());
+  ASSERT_NE(arc, -1);
+  int made = Right(t, arc);
+  EXPECT_EQ(Left(t, arc), outer);
+  EXPECT_NE(made, outer);
+  EXPECT_NE(made, island);
+  EXPECT_EQ(Ids(t.areas).size(), 3u);
+  std::vector<int32_t> list = List(t.areas, outer);
+  EXPECT_EQ(std::count(list.begin(), list.end(), -1), 1);
+  EXPECT_DOUBLE_EQ(WholeArea(t, island), 100);
+  EXPECT_DOUBLE_EQ(WholeArea(t, outer) + WholeArea(t, made), 800);
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, DeletingTheSharedArcLeavesOneAreaWithTheUnionsOuterRing) {
+  Topo t = Built(TwoSquares());
+  ASSERT_EQ(Ids(t.areas).size(), 2u);
+  EXPECT_EQ(GDBDeleteTopoShape(t.arcs, 1), 1);
+  std::vector<int> areas = Ids(t.areas);
+  ASSERT_EQ(areas.size(), 1u);
+  std::vector<int32_t> outer = Outer(t.areas, areas[0]);
+  std::sort(outer.begin(), outer.end());
+  EXPECT_EQ(outer, (std::vector<int32_t>{0, 2}));
+  EXPECT_DOUBLE_EQ(WholeArea(t, areas[0]), 200);
+  EXPECT_EQ(GDBGetShapeRef(t.arcs, 1), nullptr);
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, DeletingABoundaryArcOfALoneAreaDissolvesIt) {
+  Topo t = Built(HalvedSquare());
+  EXPECT_EQ(GDBDeleteTopoShape(t.arcs, 0), 1);
+  EXPECT_TRUE(Ids(t.areas).empty());
+  EXPECT_EQ(Left(t, 1), -1);
+  EXPECT_EQ(Right(t, 1), -1);
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, DeletingAnIslandsArcGivesItsPlaceToTheAreaAround) {
+  Topo t = Built({Square(0, 0, 30), Square(10, 10, 10)});
+  ASSERT_EQ(Ids(t.areas).size(), 2u);
+  int outer = Left(t, 1);
+  ASSERT_NE(outer, -1);
+  EXPECT_EQ(TARC_IsHoleArc(t.areas, outer, 1), 1);
+  EXPECT_EQ(GDBDeleteTopoShape(t.arcs, 1), 1);
+  EXPECT_EQ(Ids(t.areas), (std::vector<int>{outer}));
+  EXPECT_EQ(List(t.areas, outer), (std::vector<int32_t>{0}));
+  EXPECT_DOUBLE_EQ(WholeArea(t, outer), 900);
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, DeletingAnAreaTakesTheArcsOnlyItNeededWithTheirNodes) {
+  // Alone: both arcs border the outside and go, and with them the nodes.
+  Topo lone = Built(HalvedSquare());
+  EXPECT_EQ(GDBDeleteTopoShape(lone.areas, Ids(lone.areas).at(0)), 1);
+  EXPECT_TRUE(Ids(lone.areas).empty());
+  EXPECT_TRUE(Ids(lone.arcs).empty());
+  EXPECT_TRUE(Ids(lone.nodes).empty());
+  // Beside a neighbour: the shared arc stays, with the outside on that side.
+  Topo pair = Built(TwoSquares());
+  int left = Left(pair, 1) == Right(pair, 0) || Left(pair, 1) == Left(pair, 0) ? Left(pair, 1) : Right(pair, 1);
+  int other = left == Left(pair, 1) ? Right(pair, 1) : Left(pair, 1);
+  EXPECT_EQ(GDBDeleteTopoShape(pair.areas, left), 1);
+  EXPECT_EQ(Ids(pair.areas), (std::vector<int>{other}));
+  EXPECT_EQ(Ids(pair.arcs), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(Left(pair, 1) == -1 || Right(pair, 1) == -1);
+  EXPECT_EQ(Ids(pair.nodes).size(), 2u);
+  ExpectConsistent(pair);
+}
+
+TEST_F(AreaTest, DeletingANodeDeletesItsArcsAndTheNodeGoesWithTheLast) {
+  Topo t = Built(TwoSquares());
+  int node = StartNode(t, 1);
+  EXPECT_EQ(GDBDeleteTopoShape(t.nodes, node), 1);
+  EXPECT_EQ(GDBGetShapeRef(t.nodes, node), nullptr);
+  EXPECT_TRUE(Ids(t.arcs).empty());
+  EXPECT_TRUE(Ids(t.areas).empty());
+  EXPECT_TRUE(Ids(t.nodes).empty());
+}
+
+TEST_F(AreaTest, TheFieldFormAddsNoArcThatIsAlreadyThereInEitherDirection) {
+  Topo t = Built(HalvedSquare());
+  Line reversed = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+  EXPECT_EQ(GDBAddTopoArcField(t.arcs, 3, reversed.data(), -1, nullptr), 0);
+  Line same = {{0, 0.001, 0}, {0, 10, 0}, {10, 10, 0}};
+  EXPECT_EQ(GDBAddTopoArcField(t.arcs, 3, same.data(), -1, nullptr), 0);
+  EXPECT_EQ(Ids(t.arcs).size(), 2u);
+  Line other = {{0, 0, 0}, {10, 10, 0}};
+  EXPECT_EQ(GDBAddTopoArcField(t.arcs, 2, other.data(), -1, nullptr), 1);
+  EXPECT_EQ(Ids(t.arcs).size(), 3u);
+  ExpectConsistent(t);
+}
+
+TEST_F(AreaTest, ASinglePointOrAnAreaLayerWithoutNodesIsRefusedWithAWarning) {
+  Topo t = Linked();
+  GDBVertex point = {1, 1, 0};
+  EXPECT_EQ(GDBAddTopoArc(t.arcs, 1, &point), -1);
+  EXPECT_EQ(GDBAddTopoArcField(t.arcs, 1, &point, -1, nullptr), 0);
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"Warning: Cannot add a single point to an arc layer\n",
+                                                  "Warning: Cannot add a single point to an arc layer.\n"}));
+  // A link that lost its node layer.
+  Warnings().clear();
+  GDBLayer_t* nodes = t.arcs->psTopo->psNodeLayer;
+  t.arcs->psTopo->psNodeLayer = nullptr;
+  EXPECT_EQ(GDBAddTopoArc(t.arcs, 5, Square(0, 0, 10).data()), -1);
+  EXPECT_EQ(GDBAddTopoArcField(t.arcs, 5, Square(0, 0, 10).data(), -1, nullptr), 0);
+  t.arcs->psTopo->psNodeLayer = nodes;
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{
+                            "Warning: Cannot add an arc to area layer without node layer\n",
+                            "Warning: Cannot add an arc to area layer without node layer.\n"}));
+  EXPECT_TRUE(Ids(t.arcs).empty());
+}
+
+// The vector layer object that the adding talks to: its batch mode and
+// the creations it would announce.
+struct Owner {
+  int batch = 0;
+  int heard = 0;
+  int heardInBatch = 0;
+};
+Owner gOwner;
+
+TEST_F(AreaTest, OneAdditionIsOneCreatedShapeHeardOutsideBatchMode) {
+  Topo t = Linked();
+  GDBVectorLayerHooks hooks = {};
+  hooks.GetBatchMode = [](GDBLayer_t*) { return gOwner.batch; };
+  hooks.SetBatchMode = [](GDBLayer_t*, int on) { gOwner.batch = on; };
+  hooks.ShapeCreated = [](GDBLayer_t*, int, GDBShape*) { (gOwner.batch ? gOwner.heardInBatch : gOwner.heard)++; };
+  GDBSetVectorLayerHooks(&hooks);
+  gOwner = {};
+  static int object;
+  t.arcs->poOwner = reinterpret_cast<TYRNVectorLayer*>(&object);
+  EXPECT_NE(GDBAddTopoArc(t.arcs, 5, Square(0, 0, 10).data()), -1);
+  EXPECT_EQ(gOwner.heard, 1);
+  EXPECT_EQ(gOwner.batch, 0);
+  GDBVertex point = {1, 1, 0};
+  EXPECT_EQ(GDBAddTopoArc(t.arcs, 1, &point), -1);
+  EXPECT_EQ(gOwner.batch, 0);
+  // A layer already in batch mode stays there.
+  gOwner.batch = 1;
+  EXPECT_NE(GDBAddTopoArc(t.arcs, 5, Square(20, 0, 10).data()), -1);
+  EXPECT_EQ(gOwner.batch, 1);
+  EXPECT_EQ(gOwner.heard, 1);
+  t.arcs->poOwner = nullptr;
+  GDBSetVectorLayerHooks(nullptr);
+}
+
+}  // namespace
+
+}  // namespace topoarea_test

@@ -1,0 +1,249 @@
+#include "base/gdb/vector/findquery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/layergeometry.h"
+#include "base/gdb/vector/quadtree.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/debug.h"
+#include "../topo/topofakes.h"
+
+namespace findquery_test {
+
+using namespace topofakes;
+
+namespace {
+
+std::vector<int> Ids(int* ids, int count) {
+  std::vector<int> out(ids, ids + count);
+  std::free(ids);
+  return out;
+}
+// The ids GDBQueryLayer answers on layer_, as a vector.
+#define QUERY(...)                                          \
+  [&] {                                                     \
+    int count_ = -1;                                        \
+    int* ids_ = GDBQueryLayer(layer_, &count_, __VA_ARGS__); \
+    return Ids(ids_, ids_ ? count_ : 0);                    \
+  }()
+
+// Lines, squares and points over 0..100 (ids 1..7); the two vertical
+// lines cross the middle, so a quadtree keeps them together at its root,
+// in id order.
+class FindTest : public VectorTest {
+ protected:
+  void SetUp() override {
+    VectorTest::SetUp();
+    gNextFields = {{"Value", GDB_FIELD_INTEGER}};
+    layer_ = GDBGetLayer(Open("VEC:find"), 1);
+    ASSERT_NE(layer_, nullptr);
+    Seed(layer_, 1, {{49, 40, 0}, {49, 60, 0}});
+    Seed(layer_, 2, {{51, 40, 0}, {51, 60, 0}});
+    Seed(layer_, 3, {{10, 10, 0}, {30, 10, 0}});
+    Seed(layer_, 4, square_);
+    Seed(layer_, 5, {{80, 70, 0}, {90, 70, 0}, {90, 80, 0}, {80, 80, 0}, {80, 70, 0}});
+    Seed(layer_, 6, {{5, 95, 0}});
+    Seed(layer_, 7, {{95, 5, 0}});
+  }
+  void TearDown() override {
+    GDBSetUseBoundary(1);
+    GDBSetUseInside(0);
+    GDBSetWhollyWithin(0);
+    VectorTest::TearDown();
+  }
+  std::vector<GDBVertex> square_ = {{70, 70, 0}, {80, 70, 0}, {80, 80, 0}, {70, 80, 0}, {70, 70, 0}};
+  GDBLayer_t* layer_ = nullptr;
+};
+
+TEST_F(FindTest, SearchesGiveTheSameAnswersWithAndWithoutAQuadtree) {
+  const GDBVertex mid = {50, 50, 0}, nearA = {49.5, 50, 0}, onC = {20, 10, 0}, corner = {0, 0, 0},
+                  far = {35, 15, 0}, nearPoint = {5, 90, 0};
+  for (bool quad : {false, true}) {
+    SCOPED_TRACE(quad ? "with a quadtree" : "without a quadtree");
+    if (quad) {
+      GDBEnquadLayer(layer_);
+      ASSERT_NE(layer_->psQuadTree, nullptr);
+    }
+    int n = 0;
+    // Equal distances: the shape visited later.
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST, &mid), (std::vector<int>{2}));
+    // A point on a line: that line at distance 0.
+    double distance = -1;
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST_DISTANCE, &onC, &distance),
+              (std::vector<int>{3}));
+    EXPECT_EQ(distance, 0.0);
+    distance = -1;
+    std::free(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_NEAREST_DISTANCE, &mid, &distance));
+    EXPECT_DOUBLE_EQ(distance, 1.0);
+    // Corners in either order.
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, &corner, &far),
+              (std::vector<int>{3}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, &far, &corner),
+              (std::vector<int>{3}));
+    // The search polygon's own shape is never found; the square sharing
+    // an edge with it is found only with use boundary.
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_POLYGON, square_.data(), 5),
+              (std::vector<int>{5}));
+    GDBSetUseBoundary(0);
+    EXPECT_EQ(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_POLYGON, square_.data(), 5), nullptr);
+    EXPECT_EQ(n, 0);
+    GDBSetUseBoundary(1);
+    // Within a radius, sorted by distance, and excluding ids.
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS, &nearPoint, 6.0),
+              (std::vector<int>{6}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS_SORTED, &nearA, 5.0),
+              (std::vector<int>{1, 2}));
+    const int skip[] = {2};
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST_EXCLUDING, &mid, skip, 1),
+              (std::vector<int>{1}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS_EXCLUDING, &nearA, 5.0, 1, skip),
+              (std::vector<int>{1}));
+    // Candidates limit what is tested.
+    const int only[] = {3, 1};
+    EXPECT_EQ(QUERY(only, 2, GDB_SEARCH_NEAREST, &mid), (std::vector<int>{1}));
+    // Every shape.
+    std::free(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_ALL));
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(GDBQueryLayer(layer_, &n, nullptr, 0, 42), nullptr);
+  }
+}
+
+TEST_F(FindTest, QuadtreeSearchWithoutATreeGivesEveryShape) {
+  const GDBVertex a = {94, 4, 0}, b = {96, 6, 0};
+  int n = 0;
+  std::free(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_QUADTREE, &a, &b));
+  EXPECT_DOUBLE_EQ(GDBGetLayerTolerance(layer_), 0.005);
+  EXPECT_EQ(n, 7);
+}
+
+TEST_F(FindTest, NearestSearchYieldsOneIdAndOptionsAreRestored) {
+  const GDBVertex mid = {50, 50, 0};
+  GDBSearchCriteria* c = GDBSetSearchCriteria(layer_, GDB_SEARCH_NEAREST, &mid);
+  EXPECT_EQ(GDBFindFirst(c, nullptr, 0), 2);
+  EXPECT_EQ(GDBFindNext(c, nullptr, 0), -1);
+  EXPECT_EQ(GDBFindFirst(c, nullptr, 0), 2);
+  GDBReleaseCriteria(c);
+
+  EXPECT_EQ(GDBSetUseInside(1), 0);
+  EXPECT_EQ(GDBSetUseInside(0), 1);
+  EXPECT_EQ(GDBSetWhollyWithin(1), 0);
+  EXPECT_EQ(GDBSetWhollyWithin(0), 1);
+  // With use inside, a point inside a square finds it within any radius.
+  const GDBVertex inside = {75, 75, 0};
+  GDBSetUseInside(1);
+  EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS, &inside, 1.0), (std::vector<int>{4}));
+
+  EXPECT_EQ(GDBFindNearestVertex(layer_, 4, GDBVertex{79, 79, 0}), 2);
+  EXPECT_EQ(GDBFindNearestVertex(layer_, 4, GDBVertex{70, 70, 0}), 0);  // first of two equal vertices
+  EXPECT_EQ(GDBFindNearestVertex(layer_, 99, GDBVertex{0, 0, 0}), -1);
+}
+
+std::vector<std::string> gTrace;
+std::vector<std::string> gWarnings;
+int gDriverError = 0;
+
+int* TypedQuery(GDBLayer_t*, int* count, const int*, int, int kind, va_list) {
+  if (gDriverError) IMPError(gDriverError, IMP_ERROR, "driver query %d failed", kind);
+  int* ids = static_cast<int*>(std::malloc(sizeof(int)));
+  ids[0] = 77;
+  *count = 1;
+  return ids;
+}
+
+TEST_F(FindTest, DriverQueriesAndTrappedErrors) {
+  GDBInfo_s driver = *layer_->psInfo;
+  driver.Caps.TypedQueryPushDown = 1;
+  driver.TypedQuery = TypedQuery;
+  GDBInfo_s* saved = layer_->psInfo;
+  layer_->psInfo = &driver;
+  GDBEnsureLayerCaches(layer_);
+  InstallIMPWarningHandler([](const char* text) { gWarnings.push_back(text); });
+  const GDBVertex mid = {50, 50, 0};
+  int n = 0;
+  gDriverError = 0;
+  EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST, &mid), (std::vector<int>{77}));
+  gDriverError = 201;  // the driver cannot: the generic search answers
+  EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST, &mid), (std::vector<int>{2}));
+  EXPECT_TRUE(gWarnings.empty());
+  gDriverError = 55;
+  EXPECT_EQ(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_NEAREST, &mid), nullptr);
+  ASSERT_EQ(gWarnings.size(), 1u);
+  EXPECT_NE(gWarnings[0].find("driver query 1 failed"), std::string::npos);
+  PopIMPWarningHandler();
+  layer_->psInfo = saved;
+
+  // An error in the search itself is traced, never passed on.
+  gTrace.clear();
+  DebugHandler former = InstallDebugHandler([](const char* text) { gTrace.push_back(text); });
+  int former_mode = DebugON();
+  n = 5;
+  EXPECT_EQ(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_QUERY, "(Value = "), nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_FALSE(gTrace.empty());
+  if (!former_mode) DebugOFF();
+  InstallDebugHandler(former);
+  // A good query runs through the same search.
+  SegmentOf(layer_).shapes[5]->pasRecord[0].i = 3;
+  EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_QUERY, "Value = 3"), (std::vector<int>{5}));
+}
+
+class NearestAreaTest : public TopoTest {};
+
+TEST_F(NearestAreaTest, NearestAreaIsTheAreaHoldingThePoint) {
+  Topo t = Make(true);
+  // Area 0: a square with a hole that is area 1; arc 2 has no area at all.
+  Arc(t, 0, {{0, 0, 0}, {0, 100, 0}, {100, 100, 0}, {100, 0, 0}, {0, 0, 0}}, 0, 0, -1, 0);
+  Arc(t, 1, {{20, 20, 0}, {80, 20, 0}, {80, 80, 0}, {20, 80, 0}, {20, 20, 0}}, 1, 1, 1, 0);
+  Arc(t, 2, {{200, 0, 0}, {210, 0, 0}}, 2, 3, -1, -1);
+  PutList(t.areas, 0, {0, -1, 1});
+  PutList(t.areas, 1, {1});
+  ASSERT_EQ(GDBLinkTopoLayers(t.arcs, t.nodes, t.areas), 1);
+  struct Case {
+    GDBVertex point;
+    int area;
+  } cases[] = {
+      {{10, 10, 0}, 0},   // nearest arc 0: only its right area is set and holds the point
+      {{50, 50, 0}, 1},   // nearest arc 1: its left area holds the point
+      {{15, 50, 0}, 0},   // nearest arc 1, but the point lies in its right area
+      {{205, 1, 0}, -1},  // an arc without areas gives none
+  };
+  for (const Case& c : cases) {
+    GDBSearchCriteria* criteria = GDBSetSearchCriteria(t.areas, GDB_SEARCH_NEAREST_AREA, &c.point);
+    EXPECT_EQ(GDBFindFirst(criteria, nullptr, 0), c.area) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(GDBFindNext(criteria, nullptr, 0), -1);
+    GDBReleaseCriteria(criteria);
+  }
+}
+
+TEST(LayerGeometry, ClipVectorKeepsThePartInside) {
+  struct Case {
+    double x1, y1, x2, y2;
+    int inside;
+    double cx1, cy1, cx2, cy2;
+  } cases[] = {
+      {-5, 5, 15, 5, 1, 0, 5, 10, 5},     // crosses both sides
+      {2, 2, 3, 3, 1, 2, 2, 3, 3},        // wholly inside
+      {-5, -5, -1, 20, 0, -5, -5, -1, 20},  // left of the box
+      {-5, 5, 5, 15, 1, 0, 10, 0, 10},    // touches the corner only
+  };
+  for (const Case& c : cases) {
+    double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+    EXPECT_EQ(ClipVector(&x1, &y1, &x2, &y2, 0, 10, 0, 10), c.inside);
+    EXPECT_DOUBLE_EQ(x1, c.cx1);
+    EXPECT_DOUBLE_EQ(y1, c.cy1);
+    EXPECT_DOUBLE_EQ(x2, c.cx2);
+    EXPECT_DOUBLE_EQ(y2, c.cy2);
+  }
+  double x1 = 1, y1 = 1, x2 = 2, y2 = 2;
+  EXPECT_EQ(ClipVector(&x1, &y1, &x2, &y2, 10, 0, 0, 10), 0);  // inverted rectangle
+}
+
+}  // namespace
+
+}  // namespace findquery_test

@@ -1,0 +1,140 @@
+#include "base/render/objects/tyrntilebuffers.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "base/render/objects/tyrntile.h"
+#include "tile_testutil.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace tyrntilebuffers_test {
+
+namespace {
+
+const int64_t kBlock = int64_t{2} << 20;
+
+#if defined(__SANITIZE_ADDRESS__)
+bool Poisoned(const unsigned char* byte) { return __asan_address_is_poisoned(byte) != 0; }
+#endif
+
+// Every size, from the heap or from the blocks, gives whole buffers of their
+// own; the byte past each, and a buffer given back, are poisoned for the
+// sanitizer, so that overruns and uses after freeing are still caught.
+TEST(TYRNTileBuffers, EachBufferIsWholeAndItsOwnAndOverrunsAreCaught) {
+  const int64_t sizes[] = {1, 40, 4095, 4096, 4097, 16129, 40000, 262144, 262145, int64_t{1} << 20};
+  for (int64_t bytes : sizes) {
+    SCOPED_TRACE(bytes);
+    std::vector<unsigned char*> buffers;
+    for (int i = 0; i < 3; ++i) {
+      unsigned char* buffer = TYRNTakeTileBuffer(bytes);
+      ASSERT_NE(buffer, nullptr);
+      std::fill(buffer, buffer + bytes, static_cast<unsigned char>(0x41 + i));
+      buffers.push_back(buffer);
+    }
+    for (size_t i = 0; i < buffers.size(); ++i) {
+      const unsigned char* buffer = buffers[i];
+      EXPECT_EQ(std::count(buffer, buffer + bytes, static_cast<unsigned char>(0x41 + i)), bytes);
+#if defined(__SANITIZE_ADDRESS__)
+      EXPECT_FALSE(Poisoned(buffer) || Poisoned(buffer + bytes - 1));
+      EXPECT_TRUE(Poisoned(buffer + bytes));
+#endif
+    }
+    // One more keeps the block of the others in use (an empty block is
+    // unmapped, and a step into it stops the program anyway).
+    unsigned char* last = TYRNTakeTileBuffer(bytes);
+    for (unsigned char* buffer : buffers) {
+      TYRNGiveTileBuffer(buffer);
+#if defined(__SANITIZE_ADDRESS__)
+      EXPECT_TRUE(Poisoned(buffer));
+#endif
+    }
+    TYRNGiveTileBuffer(last);
+  }
+  EXPECT_EQ(TYRNTakeTileBuffer(0), nullptr);
+  TYRNGiveTileBuffer(nullptr);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(TYRNTileBuffers, AWriteOnePastATilesSamplesStopsTheProgram) {
+  EXPECT_DEATH(
+      {
+        unsigned char* buffer = TYRNTakeTileBuffer(127 * 127);
+        buffer[127 * 127] = 1;
+      },
+      "use-after-poison");
+}
+#endif
+
+// Blocks never outnumber what the most buffers in use at once need, however
+// buffers come and go, and all go back to the system with the buffers.
+TEST(TYRNTileBuffers, BlocksFollowTheBuffersInUse) {
+  // A size no other test uses: the blocks of its slot size are this test's.
+  const int64_t bytes = 20000;
+  const int64_t perBlock = kBlock / 20480;
+  const int64_t before = TYRNTileBufferBlockBytes();
+  std::vector<unsigned char*> live;
+  int64_t peak = 0;
+  uint32_t seed = 12345;
+  for (int step = 0; step < 3000; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const bool give = !live.empty() && (live.size() >= 300 || (seed >> 16) % 3 == 0);
+    if (give) {
+      const size_t at = (seed >> 8) % live.size();
+      TYRNGiveTileBuffer(live[at]);
+      live[at] = live.back();
+      live.pop_back();
+    } else {
+      live.push_back(TYRNTakeTileBuffer(bytes));
+      ASSERT_NE(live.back(), nullptr);
+      live.back()[0] = 1;
+    }
+    peak = std::max(peak, static_cast<int64_t>(live.size()));
+    ASSERT_LE(TYRNTileBufferBlockBytes() - before, (peak + perBlock - 1) / perBlock * kBlock) << "step " << step;
+  }
+  for (unsigned char* buffer : live) TYRNGiveTileBuffer(buffer);
+  EXPECT_EQ(TYRNTileBufferBlockBytes(), before);
+}
+
+// Buffers given back while others keep their blocks in use give their
+// pages back to the system once many lie idle: at most 8 MiB of them stay.
+TEST(TYRNTileBuffers, IdleBuffersGiveTheirPagesBack) {
+  const int64_t bytes = 24000;  // slots of 24 KiB, used by no other test
+  std::vector<unsigned char*> buffers;
+  for (int i = 0; i < 1000; ++i) {
+    buffers.push_back(TYRNTakeTileBuffer(bytes));
+    std::fill(buffers.back(), buffers.back() + bytes, 7);
+  }
+  // One buffer kept in each block, so that none goes back whole.
+  std::map<uintptr_t, unsigned char*> kept;
+  std::vector<unsigned char*> given;
+  for (unsigned char* buffer : buffers) {
+    const uintptr_t block = reinterpret_cast<uintptr_t>(buffer) & ~static_cast<uintptr_t>(kBlock - 1);
+    if (kept.emplace(block, buffer).second) continue;
+    TYRNGiveTileBuffer(buffer);
+    given.push_back(buffer);
+  }
+  ASSERT_GT(given.size() * 24576, size_t{16} << 20);
+  size_t resident = 0;
+  for (unsigned char* buffer : given) {
+    unsigned char pages[6];
+    ASSERT_EQ(mincore(buffer, 24576, pages), 0);
+    for (unsigned char page : pages) resident += page & 1;
+  }
+  EXPECT_LE(resident * 4096, size_t{8} << 20);
+  for (auto& entry : kept) {
+    EXPECT_EQ(entry.second[bytes - 1], 7);
+    TYRNGiveTileBuffer(entry.second);
+  }
+}
+
+}  // namespace
+
+}  // namespace tyrntilebuffers_test
