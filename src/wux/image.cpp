@@ -22,6 +22,7 @@
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/xom/dispatcher.h"
 #include "wux/element.h"
 
@@ -363,7 +364,7 @@ void OpenIconFile(IconFile& file, const std::string& name) {
   }
   DebugOver(1, "<Icon file %s>\n", path);
   file.size = DKSize(path);
-  file.fp = DKOpen(path, 1, "r");
+  file.fp = DKOpen(path, GDB_FORMAT_PLAIN_FILE, "r");
   std::free(path);
   if (file.fp && !gIconsRegistered) {
     gIconsRegistered = true;

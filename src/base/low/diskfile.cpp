@@ -29,6 +29,7 @@
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "platform/file/file.h"
 
 namespace {
@@ -1265,7 +1266,7 @@ void* DKMMapInfo(FILE* fp, int64_t* mappedLength) {
 
 void DKError(FILE* fp) {
   const char* name = fp ? fp2filename(fp) : nullptr;
-  if (name && fp2type(fp) == 6) {
+  if (name && fp2type(fp) == GDB_FORMAT_PARAMETER_FILE) {
     std::printf(" DKError: Error accessing a file.\n");
     std::fflush(stdout);
     PrintSysError("DKError", false);

@@ -23,6 +23,7 @@
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/tasksearch.h"
+#include "base/low/vocabulary.h"
 #include "platform/registry/registry.h"
 
 #ifndef ZYQ_SOURCE_HOME
@@ -518,7 +519,7 @@ int IMPCreate() {
     if (IMPInfo.prmOpen || DKCheck("PRM.PRM")) IMPErrChar(2, IMP_ERROR, "Filename", "PRM.PRM");
     unsigned char blocks[2 * DK_BLOCK_SIZE];
     std::memset(blocks, ' ', sizeof blocks);
-    DKCloser out(DKOpen("PRM.PRM", 1, "w"));
+    DKCloser out(DKOpen("PRM.PRM", GDB_FORMAT_PLAIN_FILE, "w"));
     if (!out.fp) return;
     DKPut(out.fp, 1, 2, blocks);
     // The first directory: no keys, no continuation.

@@ -16,6 +16,7 @@
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ int OpenAs(int mode) {
   }
   const char* name = IMPGetPRMFilename();
   if (!DKCheck(name)) return IMP_PRM_MISSING;
-  FILE* fp = DKOpen(name, 6, mode == 1 ? "r" : "r+");
+  FILE* fp = DKOpen(name, GDB_FORMAT_PARAMETER_FILE, mode == 1 ? "r" : "r+");
   if (!fp) return IMP_PRM_MISSING;
   IMPInfo.prmStream = fp;
   IMPInfo.prmMode = mode;

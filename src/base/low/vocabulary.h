@@ -10,11 +10,14 @@
 
 #include "base/low/fptable.h"
 
-// Format numbers of drivers that code outside the driver refers to.
+// Format numbers of drivers that code outside the driver refers to, and
+// two that the disk file layer gives to files no driver reads.
 enum : int {
+  GDB_FORMAT_PLAIN_FILE = 1,    // plain disk files, opened by no driver
   GDB_FORMAT_NATIVE = 3,        // the native raster file ZYQDSK
   GDB_FORMAT_SOCKET = 5,        // socket links, and the video display over one
   GDB_FORMAT_VIDEO_DISPLAY = 5, // the "Video Display" driver
+  GDB_FORMAT_PARAMETER_FILE = 6, // the parameter file
   GDB_FORMAT_RAW = 8,           // the raw image engine's own format
   GDB_FORMAT_LINE_GRAPH = 21,   // line graphs
   GDB_FORMAT_TAPE = 30,         // tape drives and tape files

@@ -27,6 +27,7 @@
 #include "base/low/impexit.h"
 #include "base/low/paths.h"
 #include "base/low/tempnames.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/rstdriver.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -45,9 +46,6 @@
 
 namespace {
 
-// The native raster format and the style-table text format.
-constexpr int kNativeFormat = 3;
-constexpr int kStyleTableFormat = 62;
 // A data access error: something exists at the path but no driver opens it.
 constexpr int kNotRecognised = 177;
 
@@ -529,7 +527,7 @@ int FMFileManager::CreateTempFile(int format, int pixels, int lines, int channel
 
 GDBLayer_t* FMFileManager::CreateTempVectorLayer(const char* name, const char* description, const char* options,
                                                  int* outId, int pixels, int lines) {
-  const int id = CreateTempFile(kNativeFormat, pixels, lines, 0, 1, "");
+  const int id = CreateTempFile(GDB_FORMAT_NATIVE, pixels, lines, 0, 1, "");
   if (outId) *outId = id;
   FILE* handle = GetFileHandle(id);
   if (!handle) return nullptr;
@@ -543,7 +541,7 @@ GDBLayer_t* FMFileManager::CreateTempVectorLayer(const char* name, const char* d
 int FMFileManager::EnsureTempRSTFile(FMTempRSTHolder* holder) {
   if (!holder) return -1;
   if (holder->tempRSTFileId == -1) {
-    const int id = CreateTempFile(kStyleTableFormat, 512, 512, 0, 1, "");
+    const int id = CreateTempFile(GDB_FORMAT_RST, 512, 512, 0, 1, "");
     if (id == -1) return -1;
     holder->tempRSTFileId = id;
     FILE* handle = GetFileHandle(id);

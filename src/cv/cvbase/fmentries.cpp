@@ -28,6 +28,7 @@
 #include "base/low/impexit.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -42,15 +43,10 @@ namespace {
 
 int gDeleteTempFiles = 1;
 
-// Format of the representation-style text files.
-constexpr int kStyleTableFormat = 62;
 // Kinds a layer iterator knows beyond the layer types.
 constexpr int kAnyLayer = 0;
 constexpr int kAllButFile = -1;
 constexpr int kJoinedChannels = 65654;
-constexpr int kFileLayer = 1;
-constexpr int kChannelLayer = 2;
-constexpr int kSystemLayer = 182;
 
 // Routes the runtime's warnings to the message centre while it lives.
 struct WarningsToMessageCentre {
@@ -347,11 +343,11 @@ void FMGDBFile::BuildLayerInfos() {
     FILE* handle = GetGDBFile();
     const int channels = GDBChanNum(handle);
     for (int channel = 1; channel <= channels; ++channel) {
-      TYRNLayer* layer = file->GetLayerRef(kChannelLayer, channel);
+      TYRNLayer* layer = file->GetLayerRef(GDB_LAYERTYPE_IMAGE, channel);
       if (layer) new FMLayerInfo(this, layer);
     }
     for (const GDBLayerTypeEntry* t = gasTypeTable; t->type != -1; ++t) {
-      if (t->type == kFileLayer || t->type == kChannelLayer || t->type == kSystemLayer) continue;
+      if (t->type == GDB_LAYERTYPE_FILE || t->type == GDB_LAYERTYPE_IMAGE || t->type == GDB_SEG_SYSTEM) continue;
       for (int segment = GDBSegNext(handle, t->type, 0); segment > 0;
            segment = GDBSegNext(handle, t->type, segment)) {
         TYRNLayer* layer = file->GetLayerRef(t->type, segment);
@@ -486,7 +482,7 @@ FILE* FMLayerInfo::GetGDBFile() const {
 
 int FMLayerInfo::IsInRSTFile() const {
   auto* entry = static_cast<FMGDBFile*>(GetParent());
-  return entry && entry->GetFileType() == kStyleTableFormat ? 1 : 0;
+  return entry && entry->GetFileType() == GDB_FORMAT_RST ? 1 : 0;
 }
 
 // ------------------------------------------------------------- iterators
@@ -541,10 +537,10 @@ void FMLayerIterator::Destroy() { Start(nullptr, 0); }
 int FMLayerIterator::Matches(FMLayerInfo* info) const {
   const int type = info->GetLayerType();
   if (kind == kAnyLayer) return 1;
-  if (kind == kAllButFile) return type != kFileLayer;
+  if (kind == kAllButFile) return type != GDB_LAYERTYPE_FILE;
   if (kind == type) return 1;
-  return kind == kJoinedChannels && type == kChannelLayer &&
-         GDBGetNumberJoins(entry->GetGDBFile(), kChannelLayer, info->GetLayerNumber()) > 0;
+  return kind == kJoinedChannels && type == GDB_LAYERTYPE_IMAGE &&
+         GDBGetNumberJoins(entry->GetGDBFile(), GDB_LAYERTYPE_IMAGE, info->GetLayerNumber()) > 0;
 }
 
 FMLayerInfo* FMLayerIterator::Seek(int from) {

@@ -34,8 +34,6 @@ namespace {
 
 TYRNPortOwnerHooks gOwnerHooks = {};
 
-constexpr int kImageChannel = 2;
-
 // Ports whose objects are not layers of files: restoring them never asks
 // for an open file.
 const char* const kFileFreePorts[] = {"PCT",     "RedProcess",   "GreenProcess", "BlueProcess",
@@ -265,7 +263,7 @@ int TYRNMapLayerPort::SerializeBinding(PTNSubTree* tree) {
   int isReal = 0;
   const char* description = layer->GetDescriptionRef(&isReal);
   subtree->AddChild(new PTNString("LayerDesc", description ? description : ""));
-  if (layerType == kImageChannel && layer->IsA("TYRNImageLayer") && KeepsChannelIds(layer)) {
+  if (layerType == GDB_LAYERTYPE_IMAGE && layer->IsA("TYRNImageLayer") && KeepsChannelIds(layer)) {
     unsigned pid = 0;
     if (!static_cast<TYRNImageLayer*>(layer)->GetPID(&pid) || !pid) {
       // Only the channel's id is written: the user's unsaved raster edits
@@ -310,7 +308,7 @@ int TYRNMapLayerPort::RestoreBinding(PTNSubTree* tree, TYRNMessage* message) {
   if (subtree->GetChild("LayerType") && subtree->GetChild("LayerIndex")) {
     int type = -1, index = -1;
     int bound = RestoreLayer(subtree, id, &type, &index);
-    if (type == kImageChannel) return RestoreChannel(subtree, id, index, bound, message);
+    if (type == GDB_LAYERTYPE_IMAGE) return RestoreChannel(subtree, id, index, bound, message);
     if (!bound && message) {
       const char* shortName = GDBLayerTypeToShortName(type);
       const char* file = subtree->GetChildAsString("Filename");
@@ -362,7 +360,7 @@ int TYRNMapLayerPort::RestoreLayer(const PTNSubTree* subtree, int id, int* type,
 int TYRNMapLayerPort::BindChannel(int id, int channel) {
   FMFileManager* manager = GetProjectFileManager();
   TYRNFile* file = manager ? manager->GetTYRNFile(id) : nullptr;
-  TYRNLayer* layer = file ? file->GetLayerRef(kImageChannel, channel) : nullptr;
+  TYRNLayer* layer = file ? file->GetLayerRef(GDB_LAYERTYPE_IMAGE, channel) : nullptr;
   if (!layer || !AcceptsClass(layer->GetClassName())) return 0;
   return IMPWithoutFatal([&] { return SetObject(layer); }) && object == layer;
 }
@@ -398,7 +396,7 @@ int TYRNMapLayerPort::RestoreChannel(const PTNSubTree* subtree, int id, int chan
       return 1;
     }
     int result = 1;
-    FMLayerInfo* entry = manager->FindLayer(id, kImageChannel, channel);
+    FMLayerInfo* entry = manager->FindLayer(id, GDB_LAYERTYPE_IMAGE, channel);
     const char* now = entry ? entry->GetLayerName() : nullptr;
     if (description && now && strcasecmp(now, description) != 0) {
       AddChannelNotFoundLines(message, file, channel);
@@ -417,7 +415,7 @@ int TYRNMapLayerPort::RestoreChannel(const PTNSubTree* subtree, int id, int chan
     return 0;
   }
   int found = 0;
-  XOMArray* entries = manager->GetLayers(id, kImageChannel);
+  XOMArray* entries = manager->GetLayers(id, GDB_LAYERTYPE_IMAGE);
   for (int i = 0; entries && i < entries->GetCount(); ++i) {
     auto* entry = dynamic_cast<FMLayerInfo*>((*entries)[i]);
     if (!entry || !IMPSameName(entry->GetLayerName(), description)) continue;

@@ -10,6 +10,7 @@
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnevents.h"
@@ -103,9 +104,6 @@ std::string NumberedName(const char* base, Names forEachName) {
     name += "(2)";
   return name;
 }
-
-// Style-table segments are layers of their own kind in a file.
-constexpr int kRSTSegmentKind = 116;
 
 FMFileManager* FileManagerOf(const TYRNMap* map) {
   TYRNObject* owner = map->GetParent();
@@ -377,7 +375,8 @@ int TYRNMap::AddRSTsOfFile(int32_t fileId, int segment) {
     return shared->GetUniqueId();
   }
   int result = -1;
-  XOMArray* segments = manager->GetLayers(fileId, kRSTSegmentKind);
+  // A file keeps its style tables in vector segments; there is no segment type of their own.
+  XOMArray* segments = manager->GetLayers(fileId, GDB_SEG_VECTOR);
   if (!segments) return -1;
   for (int i = 0; i < segments->GetCount(); ++i) {
     auto* info = static_cast<FMLayerInfo*>((*segments)[i]);
@@ -491,7 +490,7 @@ void TYRNMap::RestoreDefaultRST(const PTNSubTree* tree) {
   const int segment = tree->GetChildAsInteger("DefRstSegId");
   FMFileManager* manager = FileManagerOf(this);
   TYRNFile* file = manager && fileId >= 0 ? manager->GetTYRNFile(fileId) : nullptr;
-  if (!file || !file->GetLayerRef(kRSTSegmentKind, segment)) return;
+  if (!file || !file->GetLayerRef(GDB_SEG_VECTOR, segment)) return;
   RSTAbstract* rst = RSTMgr::GetIndirectRSTForFile(fileId, segment);
   if (!rst) return;
   if (AddRST(rst) < 0) {

@@ -14,6 +14,7 @@
 #include "base/low/fptable.h"
 #include "base/low/paths.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/lscfiles.h"
 #include "base/omxrst/rstevents.h"
@@ -26,9 +27,6 @@
 #include "cv/cvbase/project.h"
 
 namespace {
-
-// The style file format of the style-table driver.
-constexpr int kStyleFileFormat = 62;
 
 const RSTManagerHooks* gManagerHooks = nullptr;
 
@@ -193,7 +191,7 @@ int RST::Save(const char* fileName, int) {
       fileId = -1;
       layerNumber = -1;
     }
-    fileId = files->CreateFile(kStyleFileFormat, fileName, 512, 512, 0, 1, "");
+    fileId = files->CreateFile(GDB_FORMAT_RST, fileName, 512, 512, 0, 1, "");
     ownsFile = 1;
     WatchFileEntry();
     if (FILE* handle = files->GetFileHandle(fileId)) {

@@ -17,6 +17,7 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/pattern.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnlayer.h"
@@ -31,8 +32,6 @@ namespace {
 const TYRNStyleTableSource* gSource = nullptr;
 TYRNCREFileEntryList* gInstance = nullptr;
 TYRNFMOwner* gProject = nullptr;
-
-constexpr int kVectorLayer = 116;
 
 const char* const kDefaultHeader[] = {
     "#",
@@ -139,7 +138,7 @@ void TYRNCREFileEntry::BindStyleTable(RSTAbstract* table, FMGDBFile* fileEntry) 
   if (!symbolDataSet || !table || !fileEntry) return;
   GDBLayer_t* symbols = table->GetSymbolGDBLayer(fileName);
   FMGDBFile* entry = fileEntry;
-  FMLayerInfo* info = symbols ? entry->FindLayerInfo(kVectorLayer, symbols->nSegment) : nullptr;
+  FMLayerInfo* info = symbols ? entry->FindLayerInfo(GDB_SEG_VECTOR, symbols->nSegment) : nullptr;
   if (!info || !info->GetLayer()) return;
   watchedLayer = info->GetLayer();
   watchedLayer->AddCallback(JVectorChangeEvent::Code, SymbolLayerChangedCB, EvLow, this, nullptr);
@@ -252,7 +251,7 @@ RSTAbstract* TYRNCREFileEntryList::OpenStyleTableOfFile(const char* path, int* o
   RSTAbstract* result = nullptr;
   if (entry) {
     FMLayerIterator walk;
-    walk.Start(entry, kVectorLayer);
+    walk.Start(entry, GDB_SEG_VECTOR);
     for (FMLayerInfo* info = walk.First(); info; info = walk.Next()) {
       if (!entry->GetRepTable(info->GetLayerNumber())) continue;
       RSTAbstract* table = gSource->FindTable ? gSource->FindTable(entry->GetPath(), info->GetLayerNumber()) : nullptr;

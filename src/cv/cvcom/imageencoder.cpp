@@ -8,6 +8,7 @@
 #include "base/gdbfrmts/jpeg/jio.h"
 #include "base/low/diskfile.h"
 #include "base/low/imptrapcall.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnstreams.h"
 #include "base/xom/rect.h"
@@ -212,13 +213,11 @@ std::string FreshNativeName() {
   return std::string();
 }
 
-constexpr int kNativeFormat = 3;
-
 InputStream* EncodeNative(const Picture& picture) {
   const std::string path = FreshNativeName();
   if (path.empty()) return nullptr;
-  FILE* fp = GDBCreate(kNativeFormat, path.c_str(), picture.output.width, picture.output.height, 3, GDB_CHAN_8U,
-                       nullptr);
+  FILE* fp =
+      GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), picture.output.width, picture.output.height, 3, GDB_CHAN_8U, nullptr);
   if (!fp) return nullptr;
   static const int channels[3] = {1, 2, 3};
   std::vector<uint8_t> row(static_cast<size_t>(picture.output.width) * 3);

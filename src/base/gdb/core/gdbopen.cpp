@@ -260,7 +260,7 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
   CreateTileLayers(fp);
   if (fpTestFlag(fp, FPF_WRITE)) {
     ConvertChildLists(fp, shown);
-    if (fp2type(fp) == 3) BuildMissingNodeLayers(fp, shown);
+    if (fp2type(fp) == GDB_FORMAT_NATIVE) BuildMissingNodeLayers(fp, shown);
   }
   guard.fp = nullptr;
   return fp;

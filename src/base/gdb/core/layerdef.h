@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "base/low/vocabulary.h"
 #include "platform/export/zyqapi.h"
 
 struct GDBLayer_t;
@@ -14,9 +15,9 @@ struct GDBLayer_t;
 // Layer kind codes (the data access layer's layer type numbers).
 enum {
   LAYERDEF_NONE = -1,
-  LAYERDEF_IMAGE = 2,
-  LAYERDEF_BITMAP = 101,
-  LAYERDEF_VECTOR = 116,
+  LAYERDEF_IMAGE = GDB_LAYERTYPE_IMAGE,
+  LAYERDEF_BITMAP = GDB_SEG_BITMAP,
+  LAYERDEF_VECTOR = GDB_SEG_VECTOR,
   LAYERDEF_THEMATIC = 65654  // an image channel whose attribute table is a vector layer joined to it
 };
 

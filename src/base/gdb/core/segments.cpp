@@ -11,6 +11,7 @@
 #include "base/gdb/core/gdbseams.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 
 const GDBLayerTypeEntry gasTypeTable[] = {
     {1, "FIL", "@@File"},
@@ -98,7 +99,7 @@ int GDBSegCount(FILE* fp, int layerType) {
 int GDBSegCheck(FILE* fp, const int* segments, int count, int layerType, const char* name) {
   return IMPTrap([&] {
     GDBHandleInfo(fp, 11);
-    if (fp2type(fp) == 3) {
+    if (fp2type(fp) == GDB_FORMAT_NATIVE) {
       if (GDBSegCheckFunc native = GDBGetNativeSegCheck()) {
         native(fp, segments, count, layerType, name);
         return;

@@ -12,6 +12,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ int GDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* mode, int segment
             segment = 0;
           }
         }
-        bool newNativeSegment = fp && segment == 0 && !name && std::strcmp(mode, "r") != 0 && fp2type(fp) == 3;
+        bool newNativeSegment =
+            fp && segment == 0 && !name && std::strcmp(mode, "r") != 0 && fp2type(fp) == GDB_FORMAT_NATIVE;
         if (fp && (segment != 0 || newNativeSegment)) {
           GDBInfo_s* info = GDBHandleInfo(fp, 11);
           if (!info || !info->TextAccess)

@@ -19,8 +19,6 @@
 
 namespace {
 
-enum { kChannelLayer = 2, kGcpLayer = 214 };
-
 bool HasFileObject(FILE* fp) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
   return IMPHandleValid(fp) && hooks.HasFileObject && hooks.HasFileObject(fp);
@@ -35,7 +33,7 @@ bool HasLayer(FILE* fp, int layerType, int number) {
 // through them.
 void RequireChannelLayer(FILE* fp, int channel) {
   if (!HasFileObject(fp)) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
-  if (!HasLayer(fp, kChannelLayer, channel)) IMPErrInt(11, IMP_ERROR, "channel", channel, -1);
+  if (!HasLayer(fp, GDB_LAYERTYPE_IMAGE, channel)) IMPErrInt(11, IMP_ERROR, "channel", channel, -1);
 }
 
 GDBInfo_s* RequireRecord(FILE* fp, int badHandleError) {
@@ -94,7 +92,7 @@ void GDBGcpIO(FILE* fp, int mode, int selection, int segment, int* count, char* 
               char* groundGeosys, char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel,
               double* line, double* rasterElevation, double* groundX, double* groundY, double* groundElevation) {
   IMPTrap([&] {
-    if (!HasFileObject(fp) || !HasLayer(fp, kGcpLayer, segment)) IMPErrChar(46, IMP_ERROR, "fp", fp2name(fp));
+    if (!HasFileObject(fp) || !HasLayer(fp, GDB_SEG_GCP, segment)) IMPErrChar(46, IMP_ERROR, "fp", fp2name(fp));
     const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
     if (hooks.ClassicGCPs)
       hooks.ClassicGCPs(fp, segment, mode, selection, count, rasterGeosys, groundGeosys, rasterElevationUnit,
@@ -174,8 +172,9 @@ int GDBChanDescIO(FILE* fp, int mode, int channel, char* text) {
         const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
         if (mode == 0) {
           int status = 0;
-          const char* description =
-              hooks.GetLayerDescription ? hooks.GetLayerDescription(fp, kChannelLayer, channel, &status) : nullptr;
+          const char* description = hooks.GetLayerDescription
+                                        ? hooks.GetLayerDescription(fp, GDB_LAYERTYPE_IMAGE, channel, &status)
+                                        : nullptr;
           // The caller's buffer has the size of a description; a longer
           // text is cut rather than written past it.
           size_t n = description ? strnlen(description, GDB_DESCRIPTION_SIZE - 1) : 0;
@@ -183,7 +182,7 @@ int GDBChanDescIO(FILE* fp, int mode, int channel, char* text) {
           text[n] = '\0';
           result = status;
         } else if (mode == 1) {
-          result = hooks.SetLayerDescription ? hooks.SetLayerDescription(fp, kChannelLayer, channel, text) : 0;
+          result = hooks.SetLayerDescription ? hooks.SetLayerDescription(fp, GDB_LAYERTYPE_IMAGE, channel, text) : 0;
         }
       }))
     return 0;
@@ -193,8 +192,8 @@ int GDBChanDescIO(FILE* fp, int mode, int channel, char* text) {
 int GDBChanFlush(FILE* fp, int channel) {
   RequireChannelLayer(fp, channel);
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
-  if (hooks.CommitLayer) hooks.CommitLayer(fp, kChannelLayer, channel);
-  return hooks.FlushLayerReadCache ? hooks.FlushLayerReadCache(fp, kChannelLayer, channel) : 0;
+  if (hooks.CommitLayer) hooks.CommitLayer(fp, GDB_LAYERTYPE_IMAGE, channel);
+  return hooks.FlushLayerReadCache ? hooks.FlushLayerReadCache(fp, GDB_LAYERTYPE_IMAGE, channel) : 0;
 }
 
 const char* GDBContentsNotSpecified() { return NLSLookup("@ContentsNotSpecified:Contents Not Specified"); }

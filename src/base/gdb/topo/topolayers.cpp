@@ -26,16 +26,15 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
 
 namespace {
 
-constexpr int kVectorSeg = 116;
-
 GDBTopoRenderHooks gRender = {};
 
 const char* MetaEntry(GDBLayer_t* layer, const char* key) {
-  return layer && layer->fp ? GDBFetchMetaDataEntry(layer->fp, kVectorSeg, layer->nSegment, key) : nullptr;
+  return layer && layer->fp ? GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, key) : nullptr;
 }
 
 bool HasField(GDBLayer_t* layer, const char* name) { return GDBGetFieldIndex(layer, name) >= 0; }
@@ -284,7 +283,7 @@ void GDBUnlinkTopoLayers(GDBLayer_t* layer) {
 }
 
 int GDBTopoSegNext(FILE* fp, int kind, int segment) {
-  for (int s = GDBSegNext(fp, kVectorSeg, segment); s > 0; s = GDBSegNext(fp, kVectorSeg, s))
+  for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, segment); s > 0; s = GDBSegNext(fp, GDB_SEG_VECTOR, s))
     if (GDBIsTopoLayer(GDBGetLayer(fp, s)) == kind) return s;
   return -1;
 }

@@ -274,7 +274,8 @@ void GDBCloseJoinFiles(StringList names) {
     for (FILE* fp : openFiles()) {
       if (!fpValidate(fp) || !JoinOpened().count(fp)) continue;
       const char* name = fp2filename(fp);
-      if (strstr(name, ".sym") || strstr(name, ".prm") || strstr(name, ".PRM") || fp2type(fp) == 1 || !listed(name)) {
+      if (strstr(name, ".sym") || strstr(name, ".prm") || strstr(name, ".PRM") ||
+          fp2type(fp) == GDB_FORMAT_PLAIN_FILE || !listed(name)) {
         Debug("not closing %s\n", name);
         continue;
       }

@@ -21,10 +21,11 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
-enum { kArrayType = 181, kBinaryType = 180, kMaxDims = 8, kPerBlock = IDB_BLOCK / 8 };
+enum { kMaxDims = 8, kPerBlock = IDB_BLOCK / 8 };
 const char kArrayMagic[] = "64R     ";
 
 // a * b, or -1 when the product leaves 64 bits.
@@ -125,13 +126,13 @@ void Refuse(const char* format, ...) {
 int64_t CheckMulti(const IDBMultiArrayRequest& r, IDBFileInfo* info) {
   idbRequireUpdate(r.fp, info, r.mode);
   int segment = r.segment;
-  IDBSegCheck(r.fp, &segment, 1, kBinaryType, "nSegNum");
+  IDBSegCheck(r.fp, &segment, 1, GDB_SEG_BINARY, "nSegNum");
   if (r.mode != 0 && r.mode != 1) IMPErrInt(43, IMP_ERROR, "eFunc", r.mode, -1);
   char state = 'E';
   int type = 0;
   IDBSegInfo(r.fp, segment, &state, &type, nullptr, nullptr, nullptr);
   if (state != 'A' && state != 'L') IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
-  if (type != kBinaryType) IMPErrInt(20, IMP_ERROR, "segment", segment, -1);
+  if (type != GDB_SEG_BINARY) IMPErrInt(20, IMP_ERROR, "segment", segment, -1);
   if (r.dimensionCount <= 0 || !r.dimensions) IMPErrInt(100, IMP_ERROR, "nNumDim", r.dimensionCount, -1);
   for (int i = 0; i < r.dimensionCount; ++i)
     if (r.dimensions[i] < 1)
@@ -256,7 +257,7 @@ void MultiArrayIO(IDBMultiArrayRequest& r) {
 int IDBArrayIO(FILE* fp, int mode, int segment, int* dimensionCount, int* dimensions, double** values) {
   IDBFileInfo* info = idbContentFile(fp);
   idbRequireUpdate(fp, info, mode);
-  idbRequireSegment(fp, segment, kArrayType, "segnum");
+  idbRequireSegment(fp, segment, GDB_SEG_ARRAY, "segnum");
   if (mode != 0 && mode != 1 && mode != -1) IMPErrInt(43, IMP_ERROR, "func", mode, -1);
   if (mode == 1)
     WriteArray(fp, segment, *dimensionCount, dimensions, *values);

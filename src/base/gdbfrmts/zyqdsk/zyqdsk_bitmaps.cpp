@@ -15,10 +15,11 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
 
-enum { kBitmapType = 101, kWidthAt = 32, kHeightAt = 48, kCountAt = 64, kChunkBlocks = 128 };
+enum { kWidthAt = 32, kHeightAt = 48, kCountAt = 64, kChunkBlocks = 128 };
 
 struct Bitmap {
   int64_t width;
@@ -70,7 +71,7 @@ int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int he
   if (x < 0 || y < 0 || width < 1 || height < 1) IMPErrMsg(133, IMP_ERROR);
   if (mode != 0 && mode != 1) IMPErrInt(43, IMP_ERROR, "func", mode, -1);
   idbRequireUpdate(fp, info, mode);
-  IDBSegCheck(fp, &segment, 1, kBitmapType, "segnum");
+  IDBSegCheck(fp, &segment, 1, GDB_SEG_BITMAP, "segnum");
   const Bitmap b = Describe(fp, segment);
   Declare(fp, info, segment, b);
   if (int64_t{x} + width > b.width || int64_t{y} + height > b.height) IMPErrMsg(133, IMP_ERROR);
@@ -81,7 +82,7 @@ int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int he
 
 int IDBBitCount(FILE* fp, int segment, int64_t* count) {
   IDBFileInfo* info = idbRecord(fp, 12, "fileptr");
-  IDBSegCheck(fp, &segment, 1, kBitmapType, "SEGNUM");
+  IDBSegCheck(fp, &segment, 1, GDB_SEG_BITMAP, "SEGNUM");
   const Bitmap b = Describe(fp, segment);
   if (b.count >= 0) {
     *count = b.count;

@@ -31,7 +31,6 @@ const int kOptionsLength = 128;
 const int kSegNameLength = 8;
 const int kSegDescLength = 64;
 const int kUnitsLength = 16;
-const int kNativeFormat = 3;
 
 FILE* UnitFile(int unit) {
   FILE* fp = FHandle2fp(unit);
@@ -123,7 +122,7 @@ void gdbcre_(const char* code, const char* name, int* width, int* height, int* c
              format.get());
   // Only native files can be made through this call; saying nothing for
   // another format would leave the caller believing a file exists.
-  if (found != kNativeFormat)
+  if (found != GDB_FORMAT_NATIVE)
     IMPError(338, IMP_ERROR,
              NLSLookup("@UnableCreateDatabase_EXP_NotNative:Unable to create database of type `%s',\n"
                        "only ZYQ files can be created this way.\n"),

@@ -22,13 +22,14 @@
 #include "base/low/fptable.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 
 namespace {
 
-enum { kOldType = 213, kNewType = 214, kBinaryType = 180 };
+enum { kOldType = 213 };
 enum { kOldMax = 128, kRecord = 128, kPerBlock = 4, kGroupBytes = 2048 };
 // The block count of a GCP2 segment is written with at most 7 digits and
 // its terminator in 8 bytes.
@@ -224,7 +225,7 @@ void GcpIO(FILE* fp, int func, int selection, int segment, int* count, char* ras
   char state = 'E';
   int type = 0, size = 0;
   IDBSegInfo(fp, segment, &state, &type, nullptr, nullptr, &size);
-  if (type != kOldType && type != kNewType) IMPErrInt(20, IMP_FATAL, "segment", segment, -1);
+  if (type != kOldType && type != GDB_SEG_GCP) IMPErrInt(20, IMP_FATAL, "segment", segment, -1);
   if (state != 'A') IMPErrInt(23, IMP_ERROR, "segment", segment, -1);
   bool negative = false;
   if (func == 1) {
@@ -312,7 +313,7 @@ void WriteGcp2(FILE* fp, int selection, const GCPInfo* info) {
   const int blocks = static_cast<int>((n + kPerBlock - 1) / kPerBlock);
   // The segment takes its final size at once (two header blocks, the
   // description block and the records).
-  const int segment = IDBSegCreate(fp, "GCP2", "GCP Segment", kBinaryType, blocks + 3);
+  const int segment = IDBSegCreate(fp, "GCP2", "GCP Segment", GDB_SEG_BINARY, blocks + 3);
   if (segment <= 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   char block[IDB_BLOCK] = {};
   std::memcpy(block, kMagic, 8);
@@ -340,7 +341,7 @@ void WriteGcp2(FILE* fp, int selection, const GCPInfo* info) {
 }
 
 void ReadGcp2(FILE* fp, int selection, int segment, GCPInfo* target) {
-  IDBSegCheck(fp, &segment, 1, kBinaryType, "GCP2");
+  IDBSegCheck(fp, &segment, 1, GDB_SEG_BINARY, "GCP2");
   char block[IDB_BLOCK];
   IDBSegIO(fp, segment, 1, 1, block, 0);
   if (std::memcmp(block, kMagic, 8) != 0) IMPErrInt(20, IMP_ERROR, "GCP2", segment, 0);

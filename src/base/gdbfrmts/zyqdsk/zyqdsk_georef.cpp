@@ -18,6 +18,7 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/datum.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
@@ -28,7 +29,6 @@ namespace {
 
 enum {
   kGeorefSegment = 1,
-  kGeorefType = 150,
   kGeorefBlocks = 8,
   kFormBlocks = 6,
   kFormSize = kFormBlocks * IDB_BLOCK,  // 3,072 bytes of data blocks 1 to 6
@@ -109,7 +109,7 @@ struct SegState {
   char state = 'E';
   int type = 0;
   bool InUse() const { return state == 'A' || state == 'L'; }
-  bool IsGeoref() const { return InUse() && type == kGeorefType; }
+  bool IsGeoref() const { return InUse() && type == GDB_SEG_GEOREF; }
 };
 
 SegState StateOf(FILE* fp, int segment) {
@@ -142,7 +142,8 @@ int ReadProjection(FILE* fp, int segment, ProjInfo_t* info);
 // ---- the POLYNOMIAL form ----
 
 void CreateGeorefSegment(FILE* fp) {
-  const int segment = IDBSegCreate(fp, "GEOref", "Master Georeferencing Segment for File", kGeorefType, kGeorefBlocks);
+  const int segment =
+      IDBSegCreate(fp, "GEOref", "Master Georeferencing Segment for File", GDB_SEG_GEOREF, kGeorefBlocks);
   if (segment != kGeorefSegment)
     IMPError(111, IMP_ERROR, "%s",
              NLSLookup("@UnableCreateGeorefSeg:Unable to create segment 1 georeferencing segment."));
@@ -157,7 +158,7 @@ void CreateGeorefSegment(FILE* fp) {
 
 int WritePolynomial(FILE* fp, int segment, const char* geosys, const Affine& a) {
   const SegState s = StateOf(fp, segment);
-  if (s.InUse() && s.type != kGeorefType) {
+  if (s.InUse() && s.type != GDB_SEG_GEOREF) {
     DKPrintf("Database already as a segment 1, which is not\n");
     DKPrintf("a georeferencing segment.\n");
     IMPErrChar(111, IMP_ERROR, "fp", fp2name(fp));

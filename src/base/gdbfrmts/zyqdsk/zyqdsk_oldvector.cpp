@@ -19,6 +19,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 
@@ -297,7 +298,7 @@ int IDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info) {
     int type = 0;
     IDBSegInfoIO(fp, segment, 0, &state, &type, nullptr, nullptr, nullptr);
     if (state == ' ' || state == 'D' || state == 'E') IMPErrInt(23, IMP_ERROR, "segment", segment, 0);
-    if (type != IDBV_SEGMENT_TYPE) IMPErrInt(20, IMP_ERROR, "Psegtype", type, 0);
+    if (type != GDB_SEG_VECTOR) IMPErrInt(20, IMP_ERROR, "Psegtype", type, 0);
     if (mode != 0 && mode != 1) IMPErrInt(43, IMP_ERROR, "func", mode, 0);
     char area[IDB_BLOCK] = {};
     if (mode == 0) {

@@ -18,10 +18,9 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 
 namespace {
-
-enum { kLutType = 170, kPctType = 171, kBreakLutType = 172, kBreakPctType = 173 };
 
 void CheckCall(FILE* fp, int func, int segment, int type) {
   IDBFileInfo* info = idbContentFile(fp);
@@ -92,7 +91,7 @@ int Header(FILE* fp, int segment, const std::vector<std::string>& tokens, int pe
 // from the tokens at `t`.
 struct LutText {
   typedef GDBLutBreakPoint Point;
-  enum { kType = kBreakLutType, kTokens = 2 };
+  enum { kType = GDB_SEG_BREAKPOINT_LUT, kTokens = 2 };
   static std::string Piece(const Point& p) {
     if (Whole(p.input) && Whole(p.output))
       return MkName(" %d %d", static_cast<int>(p.input), static_cast<int>(p.output));
@@ -106,7 +105,7 @@ struct LutText {
 
 struct PctText {
   typedef GDBPctBreakPoint Point;
-  enum { kType = kBreakPctType, kTokens = 4 };
+  enum { kType = GDB_SEG_BREAKPOINT_PCT, kTokens = 4 };
   static std::string Piece(const Point& e) {
     if (Whole(e.value)) return MkName(" %d %d %d %d", static_cast<int>(e.value), e.red, e.green, e.blue);
     return MkName(" %24.15lf %d %d %d", e.value, e.red, e.green, e.blue);
@@ -143,12 +142,12 @@ void BreakPointIO(FILE* fp, int func, int segment, int* kind, int* count, typena
 }  // namespace
 
 int IDBLutIO(FILE* fp, int func, int segment, uint8_t* table) {
-  ClassicIO(fp, func, segment, kLutType, table, 256);
+  ClassicIO(fp, func, segment, GDB_SEG_LUT, table, 256);
   return 0;
 }
 
 int IDBPctIO(FILE* fp, int func, int segment, uint8_t* table) {
-  ClassicIO(fp, func, segment, kPctType, table, 768);
+  ClassicIO(fp, func, segment, GDB_SEG_PCT, table, 768);
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/geosys.h"
 #include "base/proj/userproj.h"
 
@@ -336,7 +337,7 @@ int idbvIsNewForm(FILE* fp, int segment) {
   char state = ' ';
   int type = 0, size = 0;
   IDBSegInfoIO(fp, segment, 0, &state, &type, nullptr, nullptr, &size);
-  if ((state != 'A' && state != 'L') || type != IDBV_SEGMENT_TYPE || size < 3) return 0;
+  if ((state != 'A' && state != 'L') || type != GDB_SEG_VECTOR || size < 3) return 0;
   uint8_t block[IDB_BLOCK];
   IDBSegIO(fp, segment, 1, 1, block, 0);
   for (int i = 0; i < 6; ++i)

@@ -26,7 +26,7 @@
 struct GDBInfo_s;
 
 enum { IDBV_HEADER = 0, IDBV_VERTEX = 1, IDBV_RECORD = 2 };
-enum { IDBV_BLOCK = 8192, IDBV_SEGMENT_TYPE = 116 };
+enum { IDBV_BLOCK = 8192 };
 
 // One cached vector block of a space.
 struct IDBVecBlockCache {

@@ -23,6 +23,7 @@
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -423,7 +424,7 @@ GDBLayer_t* IDBGetLayer(FILE* fp, int segment) {
     int type = 0;
     char name[9] = {};
     IDBSegInfoIO(fp, segment, 0, &state, &type, name, nullptr, nullptr);
-    if ((state != 'A' && state != 'L') || type != IDBV_SEGMENT_TYPE) return;
+    if ((state != 'A' && state != 'L') || type != GDB_SEG_VECTOR) return;
     for (GDBLayer_t* l : info->vectorLayers)
       if (l->nSegment == segment && !Deleted(l)) {
         found = l;
@@ -442,7 +443,7 @@ GDBLayer_t* IDBGetLayer(FILE* fp, int segment) {
     std::free(made->pszName);
     made->pszName = _HString(name);
     char description[IDB_BLOCK] = {};
-    IDBSegDescIO(fp, 0, IDBV_SEGMENT_TYPE, segment, description);
+    IDBSegDescIO(fp, 0, GDB_SEG_VECTOR, segment, description);
     std::string d(description);
     d.erase(d.find_last_not_of(' ') + 1);
     std::free(made->pszDescription);
@@ -484,7 +485,7 @@ GDBLayer_t* IDBCreateLayer(FILE* fp, const char* name, const char* description) 
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   (void)info;
   const std::string cut = std::string(name ? name : "").substr(0, 8);
-  const int segment = IDBSegCreate(fp, cut.c_str(), description ? description : "", IDBV_SEGMENT_TYPE, 0);
+  const int segment = IDBSegCreate(fp, cut.c_str(), description ? description : "", GDB_SEG_VECTOR, 0);
   if (segment < 1) IMPErrChar(124, IMP_ERROR, "idb_fp", fp2name(fp));
   GDBLayer_t* layer = GDBLayerAlloc(fp);
   layer->nSegment = segment;
@@ -531,7 +532,7 @@ void IDBDeleteLayer(FILE* fp, int segment) {
     char state = ' ';
     int type = 0;
     IDBSegInfoIO(fp, segment, 0, &state, &type, nullptr, nullptr, nullptr);
-    if ((state == 'A' || state == 'L') && type == IDBV_SEGMENT_TYPE) IDBSegDelete(fp, segment);
+    if ((state == 'A' || state == 'L') && type == GDB_SEG_VECTOR) IDBSegDelete(fp, segment);
     return;
   }
 }

@@ -10,6 +10,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum { kImageChannel = 2, kOneBit = 10 };
+enum { kOneBit = 10 };
 
 // Whether the key index of this join still stands.
 bool Joined(const GDBKeyIndex_t* index, const GDBLayer_t* table) { return index && table; }
@@ -167,7 +168,7 @@ namespace {
 TYRNRasterLayer* ChannelLayer(FILE* fp, int channel) {
   if (!fp || !fpValidate(fp) || channel < 1) return nullptr;
   TYRNFile* file = fp2TYRNFile(fp);
-  TYRNLayer* layer = file ? file->GetLayerRef(kImageChannel, channel) : nullptr;
+  TYRNLayer* layer = file ? file->GetLayerRef(GDB_LAYERTYPE_IMAGE, channel) : nullptr;
   return layer && layer->IsA("TYRNRasterLayer") ? static_cast<TYRNRasterLayer*>(layer) : nullptr;
 }
 

@@ -991,7 +991,7 @@ TYRNImageLayer::TYRNImageLayer(int channel, FILE* handle, TYRNObject* parent, co
   int locked = 0;
   if (IMPHandleValid(handle)) {
     const bool writable = fpTestFlag(handle, FPF_WRITE) != 0;
-    if (fp2type(handle) == 3)
+    if (fp2type(handle) == GDB_FORMAT_NATIVE)
       locked = !writable || NativeLockByte(handle, channel) == 'W';
     else
       locked = !writable;
@@ -1027,7 +1027,7 @@ void TYRNImageLayer::SetMetaData(char** list) {
 void TYRNImageLayer::SetLocked(int lock) {
   FILE* fp = GetFilePointer();
   lock = lock ? 1 : 0;
-  if (!IMPHandleValid(fp) || fp2type(fp) != 3 || lock == IsLocked()) return;
+  if (!IMPHandleValid(fp) || fp2type(fp) != GDB_FORMAT_NATIVE || lock == IsLocked()) return;
   const int channel = GetIndex();
   const int written = IMPTrapHere([&] { IDBSetChanLockByte(fp, channel, lock); });
   if (!written) return;

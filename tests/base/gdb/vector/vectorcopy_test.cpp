@@ -26,7 +26,7 @@ using namespace topofakes;
 
 namespace {
 
-enum { kStyleFormat = 62, kNoVectors = 199 };
+enum { kNoVectors = 199 };
 
 // A representation-style data set "RST:<name>" with one layer, and a data
 // set "NOV:<name>" whose format keeps no vector layers.
@@ -40,12 +40,12 @@ struct StyleDriver {
     return n;
   }
   static void Register() {
-    if (GDBInfo_s* info = GDBRegister(kStyleFormat)) {
+    if (GDBInfo_s* info = GDBRegister(GDB_FORMAT_RST)) {
       info->Test = [](const GDBTestInfo* p) {
         return p->kind == GDB_PROBE_MISSING && std::strncmp(p->path, "RST:", 4) == 0 ? 1 : 0;
       };
       info->Open = [](const char* path, const char*) {
-        FILE* fp = static_cast<FILE*>(fpAlloc(path, kStyleFormat, nullptr));
+        FILE* fp = static_cast<FILE*>(fpAlloc(path, GDB_FORMAT_RST, nullptr));
         fpSETflag(fp, FPF_WRITE);
         return fp;
       };

@@ -18,13 +18,12 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "testsupport.h"
 
 namespace bmp_test {
 
 namespace {
-
-constexpr int kBmp = 59;
 
 // ---- a bitmap file written byte by byte, apart from the driver ----
 
@@ -145,7 +144,7 @@ TEST_F(BmpDriver, ReadsEachDepthBottomUpWithPaddedRows) {
     const std::string path = Write("image.bmp", c.bmp.Bytes());
     FILE* fp = GDBOpen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr);
-    EXPECT_EQ(fp2type(fp), kBmp);
+    EXPECT_EQ(fp2type(fp), GDB_FORMAT_BMP);
     int pixels = 0, lines = 0, channels = 0;
     GDBSizeInfo(fp, &pixels, &lines, &channels);
     EXPECT_EQ(pixels, c.bmp.width);
@@ -332,7 +331,7 @@ TEST_F(BmpDriver, CreateWritesTheHeaderTableAndSizeAtClose) {
     SCOPED_TRACE(c.channels);
     SCOPED_TRACE(c.options);
     const std::string path = dir_.file(std::string("new") + std::to_string(c.channels) + c.options + ".bmp");
-    FILE* fp = GDBCreate(kBmp, path.c_str(), width, height, c.channels, 1, c.options);
+    FILE* fp = GDBCreate(GDB_FORMAT_BMP, path.c_str(), width, height, c.channels, 1, c.options);
     ASSERT_NE(fp, nullptr);
     std::vector<uint8_t> written = Ramp(width * height * c.channels, 256);
     const int list[3] = {1, 2, 3};
@@ -405,7 +404,7 @@ TEST_F(BmpDriver, CreateRefusals) {
 }
 
 TEST_F(BmpDriver, RecordOptionsAndSegments) {
-  GDBInfo_s* info = GDBGetFormatInfo(kBmp);
+  GDBInfo_s* info = GDBGetFormatInfo(GDB_FORMAT_BMP);
   ASSERT_NE(info, nullptr);
   EXPECT_STREQ(info->ShortName, "BMP");
   EXPECT_STREQ(info->Description, "OS/2 or Windows Bitmap");

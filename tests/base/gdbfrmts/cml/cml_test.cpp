@@ -33,7 +33,6 @@ namespace cml_test {
 
 namespace {
 
-enum { kCML = 67 };
 // The byte-order word of samples held in this machine's order.
 constexpr int kNative = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 1 : 0;
 
@@ -44,7 +43,7 @@ class CMLTest : public ::testing::Test {
     for (FILE* fp : files_) GDBClose(fp);
   }
   FILE* Create(const char* options, int channels = 0, int dataType = 1) {
-    FILE* fp = GDBCreate(kCML, "scratch", 4, 3, channels, dataType, options);
+    FILE* fp = GDBCreate(GDB_FORMAT_COMPRESSED_MEMORY, "scratch", 4, 3, channels, dataType, options);
     if (fp) files_.push_back(fp);
     return fp;
   }
@@ -275,7 +274,7 @@ TEST_F(CMLTest, CopyOfANativeLayerKeepsShapesFieldsMetadataAndProjection) {
   FILE* copy = GDBCreateCompMemCopy(roads, "FLOAT");
   ASSERT_NE(copy, nullptr) << IMPErrString();
   files_.push_back(copy);
-  EXPECT_EQ(kCML, fp2type(copy));
+  EXPECT_EQ(GDB_FORMAT_COMPRESSED_MEMORY, fp2type(copy));
   GDBLayer_t* layer = GDBGetLayer(copy, GDBSegNext(copy, GDB_SEG_VECTOR, 0));
   ASSERT_NE(layer, nullptr);
   EXPECT_STREQ("Roads", layer->pszName);

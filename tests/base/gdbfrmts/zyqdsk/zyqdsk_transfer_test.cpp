@@ -323,10 +323,9 @@ TEST_F(GDBTransfer, ClippingAreasNeedsThePolygonClipper) {
 }
 
 TEST_F(GDBTransfer, AvhrrSourcesDateTheDestination) {
-  enum { kAvhrr = 74 };
-  if (GDBInfo_s* info = GDBRegister(kAvhrr)) {
+  if (GDBInfo_s* info = GDBRegister(GDB_FORMAT_AVHRR)) {
     info->Open = [](const char* path, const char*) {
-      return static_cast<FILE*>(fpAlloc(path, kAvhrr, nullptr));
+      return static_cast<FILE*>(fpAlloc(path, GDB_FORMAT_AVHRR, nullptr));
     };
     info->Close = [](FILE* fp) { return fpDealloc(fp); };
     info->SizeInfo = [](FILE*, int* pixels, int* lines, int* channels) {
@@ -335,7 +334,7 @@ TEST_F(GDBTransfer, AvhrrSourcesDateTheDestination) {
       return 1;
     };
   }
-  FILE* scene = static_cast<FILE*>(fpAlloc("noaa.l1b", kAvhrr, nullptr));
+  FILE* scene = static_cast<FILE*>(fpAlloc("noaa.l1b", GDB_FORMAT_AVHRR, nullptr));
   fpSETflag(scene, FPF_GDB);
   FILE* dst = Make("dst.zyq", 8, 8, 1, 1);
   orbittest::Record orbit = orbittest::Make(GDB_ORBIT_AVHRR, 4);
