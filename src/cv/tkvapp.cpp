@@ -101,7 +101,7 @@ TKVApp::~TKVApp() {
     project = nullptr;
   }
   if (busyWindow) {
-    if (gpoDispatcher) gpoDispatcher->DeregisterIdleFunction(HideBusyWindow, this);
+    if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->DeregisterIdleFunction(HideBusyWindow, this);
     busyWindow->Popdown();
     busyWindow->DestroyNow();
     busyWindow = nullptr;
@@ -273,7 +273,7 @@ void TKVApp::ShowBusyWindow(WUXDisplay* parent) {
                               wuxWindowStyle, 3, wuxEnd);
   busyWindow->Move(8000, 0);
   busyWindow->Popup(1, static_cast<const WUXArray*>(nullptr));
-  if (gpoDispatcher) gpoDispatcher->RegisterIdleFunction(HideBusyWindow, 5000.0, this);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->RegisterIdleFunction(HideBusyWindow, 5000.0, this);
   gBusy = 1;
 }
 
@@ -285,7 +285,7 @@ void TKVApp::HideBusyWindow(void* data) {
     app->busyWindow->DestroyNow();
     app->busyWindow = nullptr;
   }
-  if (gpoDispatcher) gpoDispatcher->DeregisterIdleFunction(HideBusyWindow, app);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->DeregisterIdleFunction(HideBusyWindow, app);
   gBusy = 0;
   app->SetCursor(0, 0);
   WUDispatchEvents(EvLow);

@@ -163,7 +163,7 @@ void TKVApp::ActionRequestCB(XOMEvent* event) {
     app->SetProject(fresh);
     app->EnsureViewWindow(fresh);
   } else if (strcasecmp(name, "StartShutdown") == 0) {
-    if (gpoDispatcher) gpoDispatcher->ShuttingDown();
+    if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->ShuttingDown();
     HShutdown();
   }
 }

@@ -211,7 +211,7 @@ void WUSetShutdownFunction(int (*shutdown)()) { gShutdown = shutdown; }
 int WUGetExitStatus() { return gExitStatus; }
 
 void WUErrorHandler(const char* text) {
-  if (imp_errtype == IMP_WARNING) {
+  if (IMPErrType() == IMP_WARNING) {
     PopupWarning(text, nullptr);
     return;
   }

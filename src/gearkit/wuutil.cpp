@@ -130,16 +130,17 @@ void WUReportTrappedError() {
 
 void WUSetAppDispatchFunction(XOMDispatcher::AppPump pump) {
   gAppPump = pump;
-  if (gpoDispatcher) gpoDispatcher->InstallAppDispatcher(pump);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->InstallAppDispatcher(pump);
 }
 
 XOMDispatcher* WUEnsureDispatcher() {
-  if (!gpoDispatcher) {
-    new XOMDispatcher;
-    gpoDispatcher->InstallGUIDispatcher(WUXProcessEvent);
-    gpoDispatcher->InstallAppDispatcher(gAppPump);
+  if (!XOMGetDispatcher()) {
+    // The new dispatcher makes itself the process's own.
+    XOMDispatcher* dispatcher = new XOMDispatcher;
+    dispatcher->InstallGUIDispatcher(WUXProcessEvent);
+    dispatcher->InstallAppDispatcher(gAppPump);
   }
-  return gpoDispatcher;
+  return XOMGetDispatcher();
 }
 
 int WUDispatchEvents(int limit) {

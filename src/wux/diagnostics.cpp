@@ -219,7 +219,7 @@ void WUXEndEventLog() {
 void WUXSleep(int milliseconds) {
   using Clock = std::chrono::system_clock;
   const Clock::time_point start = Clock::now();
-  if (gpoDispatcher) gpoDispatcher->DispatchLoop(EvAny);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->DispatchLoop(EvAny);
   for (;;) {
     while (WUXProcessEvent()) {
     }

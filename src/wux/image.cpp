@@ -612,7 +612,7 @@ void ImageContainer::Remove(ImageInfo* info) {
   if (at < 0) return;
   std::memmove(entries + at, entries + at + 1, (count - at - 1) * sizeof(Entry));
   --count;
-  if (gpoDispatcher)
+  if (XOMGetDispatcher())
     info->RequestDeferredDelete();
   else
     delete info;

@@ -152,10 +152,11 @@ int WUXScrollBar::Scroll(int request, int position) {
     SendRecordableEvent(new WUXSelectEvent);
   else
     SendRecordableEvent(new WUXValueChangedEvent);
-  if (options && (tracking || final) && gpoDispatcher) {
-    gpoDispatcher->DispatchLoop(EvUrgent);
-    gpoDispatcher->DispatchLoop(EvNormal);
-    gpoDispatcher->DispatchLoop(EvLow);
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  if (options && (tracking || final) && dispatcher) {
+    dispatcher->DispatchLoop(EvUrgent);
+    dispatcher->DispatchLoop(EvNormal);
+    dispatcher->DispatchLoop(EvLow);
   }
   return 1;
 }

@@ -28,9 +28,10 @@ WUXWindow* AsWindow(WUXElement* element) { return dynamic_cast<WUXWindow*>(eleme
 // Registers the idle function once, however often it is asked for before
 // the loop is idle; false without a dispatcher.
 bool RestartIdle(XOMIdleFunction::Function fn, WUXWindow* window) {
-  if (!gpoDispatcher) return false;
-  gpoDispatcher->DeregisterIdleFunction(fn, window);
-  gpoDispatcher->RegisterIdleFunction(fn, 1, window);
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  if (!dispatcher) return false;
+  dispatcher->DeregisterIdleFunction(fn, window);
+  dispatcher->RegisterIdleFunction(fn, 1, window);
   return true;
 }
 
@@ -155,9 +156,9 @@ WUXWindow::WUXWindow(WUXParent* parent, const char* name, const WUXResList& reso
 }
 
 WUXWindow::~WUXWindow() {
-  if (gpoDispatcher) {
-    gpoDispatcher->DeregisterIdleFunction(ResizeIdle, this);
-    gpoDispatcher->DeregisterIdleFunction(MoveIdle, this);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) {
+    dispatcher->DeregisterIdleFunction(ResizeIdle, this);
+    dispatcher->DeregisterIdleFunction(MoveIdle, this);
   }
   if (activeWindow == this) activeWindow = nullptr;
   RemoveCallback(WUXGainFocusEvent::Code, ActiveWindowChangedCB, EvUrgent, this, nullptr);
@@ -256,7 +257,7 @@ void WUXWindow::_Resize(int w, int h) {
 
 void WUXWindow::ResizeIdle(void* data) {
   auto* window = static_cast<WUXWindow*>(data);
-  if (gpoDispatcher) gpoDispatcher->DeregisterIdleFunction(ResizeIdle, data);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->DeregisterIdleFunction(ResizeIdle, data);
   window->ChangeGeometry();
   window->SendRecordableEvent(new WUXGeometryEvent);
 }
@@ -279,7 +280,7 @@ void WUXWindow::_Move(int nx, int ny) {
 }
 
 void WUXWindow::MoveIdle(void* data) {
-  if (gpoDispatcher) gpoDispatcher->DeregisterIdleFunction(MoveIdle, data);
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->DeregisterIdleFunction(MoveIdle, data);
   static_cast<WUXWindow*>(data)->SendRecordableEvent(new WUXWindowMotionEvent);
 }
 

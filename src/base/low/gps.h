@@ -78,8 +78,8 @@ class ZYQ_API GPSGeneral {
   // True when a waiting character was read.
   bool ReadChar(char* c);
 
-  static NMEA_GPS* poInstance;
-  static int nInstCount;
+  ZYQ_LOCAL static NMEA_GPS* poInstance;
+  ZYQ_LOCAL static int nInstCount;
 
  protected:
   SIO* stream_ = nullptr;

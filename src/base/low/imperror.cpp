@@ -20,8 +20,9 @@
 #include "base/low/prmfile.h"
 
 int imp_errno = 0;
-// The program's error handler tells warnings from errors by it.
-ZYQ_API int imp_errtype = IMP_ARMED;
+// The program's error handler tells warnings from errors by it, through
+// IMPErrType.
+int imp_errtype = IMP_ARMED;
 char* imp_errstring = nullptr;
 int IMPHandlingError = 0;
 FILE* Report = nullptr;
@@ -252,6 +253,7 @@ int SetIMPReportErrorStdOut(int on) { return gReportStdOut = on; }
 int IMPErrno() { return imp_errno; }
 int IMPSetErrno(int number) { return imp_errno = number; }
 const char* IMPErrString() { return imp_errstring; }
+int IMPErrType() { return imp_errtype; }
 
 void impexrc(int number, int kind, int code) {
   if (IMPInfo.prmOpen && IMPOpen(-1) == 0) {

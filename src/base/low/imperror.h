@@ -61,6 +61,8 @@ ZYQ_API int SetIMPReportErrorStdOut(int on);
 ZYQ_API int IMPErrno();
 ZYQ_API int IMPSetErrno(int number);
 ZYQ_API const char* IMPErrString();
+// imp_errtype: the kind of the last error (IMP_ARMED while none).
+ZYQ_API int IMPErrType();
 
 [[noreturn]] ZYQ_API void impexrc(int number, int kind, int code);
 

@@ -91,9 +91,9 @@ struct ZYQ_API ARTParamDeclr_t {
 };
 
 // The 29 declarations and the terminating one (no name, id 29).
-extern ZYQ_API ARTParamDeclr_t gpasParameters[30];
+extern ARTParamDeclr_t gpasParameters[30];
 // The ids of the length parameters, ended by 29.
-extern ZYQ_API const int32_t gpanGroundParameters[];
+extern const int32_t gpanGroundParameters[];
 
 // A caller's input for a value, read as its type code says: integers and
 // booleans from i, doubles from d, texts and codes 5, 7, 14 and 16 from p

@@ -20,8 +20,8 @@
 struct GDBLayer_t;
 
 // The start values of extent searches: all coordinates 1e35 and -1e35.
-extern ZYQ_API const GDBVertex gsGDBVertexMax;
-extern ZYQ_API const GDBVertex gsGDBVertexMin;
+extern const GDBVertex gsGDBVertexMax;
+extern const GDBVertex gsGDBVertexMin;
 
 // ---- comparisons and ranges ----
 // 1 when the pointers are the same or all four values agree within 1e-9;

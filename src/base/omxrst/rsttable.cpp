@@ -20,6 +20,8 @@
 
 int RSTAbstract::mnUniqueIdCounter = 0;
 
+int RSTAbstract::NextUniqueId() { return mnUniqueIdCounter++; }
+
 namespace {
 
 const char kNewTableName[] = "@MAPNewRSTDsc:New RST";

@@ -202,7 +202,9 @@ class ZYQ_API RSTAbstract : public TYRNObject {
   // The key's description becomes a copy of the text (none for null).
   void ReplaceDescription(const char* key, const char* description);
 
-  static int mnUniqueIdCounter;
+  // The next id of the counter that this class and the derived ones share.
+  static int NextUniqueId();
+  ZYQ_LOCAL static int mnUniqueIdCounter;
 
   int mnUniqueId = -1;
   ARTStyleList_t* mpStyleList = nullptr;

@@ -15,6 +15,8 @@
 
 XOMDispatcher* gpoDispatcher = nullptr;
 
+XOMDispatcher* XOMGetDispatcher() { return gpoDispatcher; }
+
 struct XOMDispatcher::DelayedEntry {
   XOMEvent* event;
   double due;  // seconds on the monotonic clock

@@ -114,7 +114,11 @@ class ZYQ_API XOMDispatcher : public XOMObject {
   double currentTime = 0;
 };
 
-extern ZYQ_API XOMDispatcher* gpoDispatcher;
+// The process's dispatcher (null before one is made): the last one
+// constructed, until it is destroyed. The library's own code reads the
+// variable; code outside it calls XOMGetDispatcher.
+extern XOMDispatcher* gpoDispatcher;
+ZYQ_API XOMDispatcher* XOMGetDispatcher();
 
 // Fetches the matching events from gpoDispatcher and deletes them.
 ZYQ_API void DestroyMatchingEvents(EvPriority which, int code, XOMEvObject* source, XOMEvObject* target,

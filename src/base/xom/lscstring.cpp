@@ -16,6 +16,10 @@ int LSCString::eCaseSensitivity = 1;
 int LSCString::sOperatorSequence = 1;
 int LSCString::sOperatorFolded = 0;
 
+// Out of line, so that the settings stay inside the library.
+int LSCString::GetCollatingSequence() { return eCollatingMap; }
+int LSCString::GetCaseSensitivity() { return eCaseSensitivity; }
+
 namespace {
 
 // The string StrTok and Tokenize go on splitting when given none.

@@ -154,11 +154,11 @@ class ZYQ_API LSCString : public XOMObject {
   // nothing.
   static int SetCollatingSequence(int sequence);
   static int SetCaseSensitivity(int sensitive);
-  static int GetCollatingSequence() { return eCollatingMap; }
-  static int GetCaseSensitivity() { return eCaseSensitivity; }
+  static int GetCollatingSequence();
+  static int GetCaseSensitivity();
 
-  static int eCollatingMap;
-  static int eCaseSensitivity;
+  ZYQ_LOCAL static int eCollatingMap;
+  ZYQ_LOCAL static int eCaseSensitivity;
 
  private:
   friend LSCString* StrTok(LSCString* string, const char* separators);
@@ -177,8 +177,8 @@ class ZYQ_API LSCString : public XOMObject {
 
   // The operators' map: the collating (0) or case-folding (1) map of a
   // sequence, as SetCaseSensitivity last chose it.
-  static int sOperatorSequence;
-  static int sOperatorFolded;
+  ZYQ_LOCAL static int sOperatorSequence;
+  ZYQ_LOCAL static int sOperatorFolded;
 };
 
 LSCString operator+(const LSCString& a, const LSCString& b);

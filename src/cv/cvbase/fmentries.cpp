@@ -346,7 +346,7 @@ void FMGDBFile::BuildLayerInfos() {
       TYRNLayer* layer = file->GetLayerRef(GDB_LAYERTYPE_IMAGE, channel);
       if (layer) new FMLayerInfo(this, layer);
     }
-    for (const GDBLayerTypeEntry* t = gasTypeTable; t->type != -1; ++t) {
+    for (const GDBLayerTypeEntry* t = GDBGetTypeTable(); t->type != -1; ++t) {
       if (t->type == GDB_LAYERTYPE_FILE || t->type == GDB_LAYERTYPE_IMAGE || t->type == GDB_SEG_SYSTEM) continue;
       for (int segment = GDBSegNext(handle, t->type, 0); segment > 0;
            segment = GDBSegNext(handle, t->type, segment)) {

@@ -452,7 +452,7 @@ double* TYRNMapRasterLayer::GetNoDataValues(int* count) {
     TYRNTileLayer* tiles = raster ? raster->GetFullResTileLayerRef() : nullptr;
     // A full-resolution layer mirrors no other: its own tiles are the ones.
     if (!tiles && raster && raster->HasTileLayer()) tiles = raster->GetTileLayerRef();
-    values[i] = tiles ? tiles->GetNoDataValue() : TYRNTileLayer::BGValueUndefined;
+    values[i] = tiles ? tiles->GetNoDataValue() : TYRNTileLayer::GetBGValueUndefined();
   }
   return values;
 }

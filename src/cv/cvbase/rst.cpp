@@ -61,7 +61,7 @@ RST::RST(RSTAbstract* source) : RSTAbstract(source) { RegisterOnce(); }
 
 RST::RST(int id, int layer) : RSTAbstract() {
   RegisterOnce();
-  mnUniqueId = mnUniqueIdCounter++;
+  mnUniqueId = NextUniqueId();
   fileId = id;
   layerNumber = layer;
   LoadFromFile(nullptr);

@@ -499,9 +499,10 @@ void TYRNTKVViewLayer::MapChangedCB(XOMEvent* event) {
     // The collapsed changes are weighed too: a burst whose first cause
     // keeps the chain may carry one that needs a new chain.
     XOMContainer* queued = nullptr;
-    if (gpoDispatcher && self->GetMap())
-      queued = gpoDispatcher->FetchMatchingEvents(EvLow, JMapChangedEvent::Code, self->GetMap(), self, MapChangedCB,
-                                                  nullptr);
+    XOMDispatcher* dispatcher = XOMGetDispatcher();
+    if (dispatcher && self->GetMap())
+      queued =
+          dispatcher->FetchMatchingEvents(EvLow, JMapChangedEvent::Code, self->GetMap(), self, MapChangedCB, nullptr);
     int reset = self->AnalyzeEvent(change->GetCause());
     if (queued) {
       XOMIter it;
@@ -532,10 +533,10 @@ void TYRNTKVViewLayer::MapObjectChangedCB(XOMEvent* event) {
   TYRNTKVViewLayer* self = Self(event);
   if (!self) return;
   const XOMRect rect = static_cast<XOMRectEvent*>(event)->rect;
-  XOMContainer* queued =
-      gpoDispatcher ? gpoDispatcher->FetchMatchingEvents(EvAny, JMapObjectChangedEvent::Code, nullptr, self,
-                                                         MapObjectChangedCB, nullptr)
-                    : nullptr;
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  XOMContainer* queued = dispatcher ? dispatcher->FetchMatchingEvents(EvAny, JMapObjectChangedEvent::Code, nullptr,
+                                                                      self, MapObjectChangedCB, nullptr)
+                                    : nullptr;
   int whole = IsWholeRequest(rect);
   int box[4] = {rect.x, rect.y, rect.x, rect.y};
   if (!whole) GrowBox(box, rect);
@@ -568,10 +569,10 @@ void TYRNTKVViewLayer::RefreshCB(XOMEvent* event) {
   const XOMRect rect = static_cast<XOMRectEvent*>(event)->rect;
   int box[4] = {rect.x, rect.y, rect.x, rect.y};
   GrowBox(box, rect);
-  if (XOMContainer* queued = gpoDispatcher ? gpoDispatcher->FetchMatchingEvents(EvAny, JRendererModifiedEvent::Code,
-                                                                                 event->GetSource(), self,
-                                                                                 RefreshCB, nullptr)
-                                           : nullptr) {
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  if (XOMContainer* queued = dispatcher ? dispatcher->FetchMatchingEvents(EvAny, JRendererModifiedEvent::Code,
+                                                                          event->GetSource(), self, RefreshCB, nullptr)
+                                        : nullptr) {
     XOMIter it;
     for (XOMObject* o = it.Start(queued); o; o = it.Next()) {
       GrowBox(box, static_cast<XOMRectEvent*>(o)->rect);

@@ -156,7 +156,7 @@ int WUXProcessEvent() {
 int WINGetStepDepth() { return gDepth; }
 
 void WUXExit(int code) {
-  if (gpoDispatcher) gpoDispatcher->ShuttingDown();
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->ShuttingDown();
   if (WUXParent* root = WUXGetRoot()) root->DestroyNow();
   IMPExit(code);
   // An installed exit hook may return; the toolkit is gone either way.

@@ -38,6 +38,8 @@ const GDBLayerTypeEntry gasTypeTable[] = {
     {-1, nullptr, nullptr},
 };
 
+const GDBLayerTypeEntry* GDBGetTypeTable() { return gasTypeTable; }
+
 namespace {
 
 const GDBLayerTypeEntry* FindType(int layerType) {

@@ -23,7 +23,9 @@ struct GDBLayerTypeEntry {
   const char* shortName;
   const char* longName;
 };
-extern ZYQ_API const GDBLayerTypeEntry gasTypeTable[];
+extern const GDBLayerTypeEntry gasTypeTable[];
+// gasTypeTable, for code outside the library.
+ZYQ_API const GDBLayerTypeEntry* GDBGetTypeTable();
 
 // The size of the text GDBSegDescIO fills on reading: longer descriptions
 // are cut to fit it.

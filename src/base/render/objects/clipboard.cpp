@@ -15,6 +15,12 @@
 CLPBDFlavourRegistry* CLPBDFlavourRegistry::mpoRegistryInstance = nullptr;
 CLPBDClipboard* CLPBDClipboard::mpoClipboardInstance = nullptr;
 
+// Defined here, not in the header, so that the instances stay inside the
+// library.
+CLPBDFlavourRegistry* CLPBDFlavourRegistry::Instance() { return mpoRegistryInstance; }
+CLPBDClipboard* CLPBDClipboard::Instance() { return mpoClipboardInstance; }
+int CLPBDClipboard::IsInstanceAvailable() { return mpoClipboardInstance != nullptr; }
+
 void DestroyPTNTreeContents(void* data) {
   if (!data) return;
   delete static_cast<XOMObject*>(data);

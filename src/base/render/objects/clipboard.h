@@ -145,7 +145,7 @@ class ZYQ_API CLPBDFlavourRegistry : public TYRNObject {
 
   // Makes a registry under the parent; it becomes the instance.
   static void InitializeClass(TYRNObject* parent);
-  static CLPBDFlavourRegistry* Instance() { return mpoRegistryInstance; }
+  static CLPBDFlavourRegistry* Instance();
 
   int FlavourExists(const char* name) const { return GetFlavourByName(name) != nullptr; }
   const char* GetFlavourName(int id) const;
@@ -161,7 +161,7 @@ class ZYQ_API CLPBDFlavourRegistry : public TYRNObject {
   void AddFlavour(const char* name, int id, CLPBDDestroyContentsFunc destroy);
   CLPBDFlavour* GetFlavourByName(const char* name) const;
 
-  static CLPBDFlavourRegistry* mpoRegistryInstance;
+  ZYQ_LOCAL static CLPBDFlavourRegistry* mpoRegistryInstance;
 };
 
 // The storage behind the clipboard: the filler it holds.
@@ -192,8 +192,8 @@ class ZYQ_API CLPBDClipboard : public TYRNObject {
 
   // Makes the clipboard unless it exists.
   static void InitializeClass(TYRNObject* parent, const char* name);
-  static CLPBDClipboard* Instance() { return mpoClipboardInstance; }
-  static int IsInstanceAvailable() { return mpoClipboardInstance != nullptr; }
+  static CLPBDClipboard* Instance();
+  static int IsInstanceAvailable();
 
   // Takes the filler; sends CLPBDDataChangedEvent when it is held.
   void SetContents(CLPBDFiller* filler);
@@ -210,5 +210,5 @@ class ZYQ_API CLPBDClipboard : public TYRNObject {
   static void NativeDestroyedCB(XOMEvent* event);
 
   CLPBDNative* native;
-  static CLPBDClipboard* mpoClipboardInstance;
+  ZYQ_LOCAL static CLPBDClipboard* mpoClipboardInstance;
 };

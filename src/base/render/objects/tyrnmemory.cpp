@@ -14,6 +14,14 @@ int TYRNMemoryManager::bInitialized = 0;
 int TYRNMemoryManager::mbShutdownInProgress = 0;
 XOMBag* TYRNMemoryManager::poMemoryManagers = nullptr;
 
+// The class-wide accessors are out of line, so that the state they read
+// stays inside the library.
+int64_t TYRNMemoryManager::GetTotalMemUsed() { return nTotalMemUsedBytes; }
+int64_t TYRNMemoryManager::GetTotalMemLimit() { return nTotalMemLimitBytes; }
+XOMBag* TYRNMemoryManager::GetMemoryManagersRef() { return poMemoryManagers; }
+int TYRNMemoryManager::IsOverLimit(int64_t extra) { return nTotalMemUsedBytes + extra > nTotalMemLimitBytes; }
+int TYRNMemoryManager::IsShutdownInProgress() { return mbShutdownInProgress; }
+
 TYRNMemoryManager::TYRNMemoryManager(TYRNObject* parent, const char* name, int64_t quota)
     : TYRNObject(parent, name) {
   mcRegisterTYRNClass("TYRNMemoryManager", "TYRNObject", nullptr);

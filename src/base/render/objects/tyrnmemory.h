@@ -41,10 +41,10 @@ class ZYQ_API TYRNMemoryManager : public TYRNObject {
   static void Initialize();
   // The larger of a third of the machine's memory and 25,000,000 bytes.
   static int64_t GetDefaultMemoryLimit();
-  static int64_t GetTotalMemUsed() { return nTotalMemUsedBytes; }
-  static int64_t GetTotalMemLimit() { return nTotalMemLimitBytes; }
-  static XOMBag* GetMemoryManagersRef() { return poMemoryManagers; }
-  static int IsOverLimit(int64_t extra) { return nTotalMemUsedBytes + extra > nTotalMemLimitBytes; }
+  static int64_t GetTotalMemUsed();
+  static int64_t GetTotalMemLimit();
+  static XOMBag* GetMemoryManagersRef();
+  static int IsOverLimit(int64_t extra);
   // Sets the limit and discards down to it: first only from managers over
   // their quota, then (unless onlyOverQuota) from any. Answers the old limit.
   static int64_t SetTotalMemLimit(int64_t bytes, int onlyOverQuota);
@@ -52,17 +52,17 @@ class ZYQ_API TYRNMemoryManager : public TYRNObject {
   static int64_t SubTotalMemFreed(int64_t bytes);
   // Exit function: destroys every manager and marks the shutdown.
   static void CleanupMemoryManagers();
-  static int IsShutdownInProgress() { return mbShutdownInProgress; }
+  static int IsShutdownInProgress();
 
  private:
   int64_t quota = 0;
   int64_t used = 0;
 
-  static int64_t nTotalMemUsedBytes;
-  static int64_t nTotalMemLimitBytes;
-  static int bInitialized;
-  static int mbShutdownInProgress;
-  static XOMBag* poMemoryManagers;
+  ZYQ_LOCAL static int64_t nTotalMemUsedBytes;
+  ZYQ_LOCAL static int64_t nTotalMemLimitBytes;
+  ZYQ_LOCAL static int bInitialized;
+  ZYQ_LOCAL static int mbShutdownInProgress;
+  ZYQ_LOCAL static XOMBag* poMemoryManagers;
 };
 
 enum TYRNMutexState { TYRNMutexUnlocked = 0, TYRNMutexLocked = 1 };

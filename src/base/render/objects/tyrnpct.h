@@ -20,15 +20,15 @@
 class XOMEvent;
 
 // The built-in tables, classic layout.
-ZYQ_API extern const unsigned char abySmoothPCT[768];
-ZYQ_API extern const unsigned char abySteppedPCT[768];
-ZYQ_API extern const unsigned char abyRandomPCT[768];
-ZYQ_API extern const unsigned char abyBlueToGreenPCT[768];
-ZYQ_API extern const unsigned char abyGreenYellowRedPCT[768];
-ZYQ_API extern const unsigned char abyElevationPCT[768];
-ZYQ_API extern const unsigned char abyTemperature1PCT[768];
-ZYQ_API extern const unsigned char abyTemperature2PCT[768];
-ZYQ_API extern const unsigned char abyRedYellowGreenCyanBluePCT[768];
+extern const unsigned char abySmoothPCT[768];
+extern const unsigned char abySteppedPCT[768];
+extern const unsigned char abyRandomPCT[768];
+extern const unsigned char abyBlueToGreenPCT[768];
+extern const unsigned char abyGreenYellowRedPCT[768];
+extern const unsigned char abyElevationPCT[768];
+extern const unsigned char abyTemperature1PCT[768];
+extern const unsigned char abyTemperature2PCT[768];
+extern const unsigned char abyRedYellowGreenCyanBluePCT[768];
 
 enum TYRNKnownPCT {
   kColoursCfgPCT = 0,
@@ -123,7 +123,7 @@ class ZYQ_API TYRNPCT : public TYRNUndo {
 
   int size = 0;
   TYRNPCTEntry* entries = nullptr;
-  static int nNumberPreDefinedPCTs;
+  ZYQ_LOCAL static int nNumberPreDefinedPCTs;
 };
 
 class ZYQ_API TYRNPCTLayer : public TYRNLayer {

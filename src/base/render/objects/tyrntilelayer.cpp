@@ -23,6 +23,8 @@
 
 const double TYRNTileLayer::BGValueUndefined = 1e300;
 
+double TYRNTileLayer::GetBGValueUndefined() { return BGValueUndefined; }
+
 namespace {
 
 // The layer's undo state: the tiles it held, each with the serial it had,

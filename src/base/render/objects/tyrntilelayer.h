@@ -50,8 +50,10 @@ class ZYQ_API TYRNTileLayer : public TYRNUndo {
   void* RestoreState(void* state, int isUndo, int keepCurrent) override;
   void DestroyState(void* state, int isRedo) override;
 
-  // The value of pixels without data when no background interface is set.
-  static const double BGValueUndefined;
+  // The value of pixels without data when no background interface is set;
+  // GetBGValueUndefined answers it outside the library.
+  ZYQ_LOCAL static const double BGValueUndefined;
+  static double GetBGValueUndefined();
   // The default tile manager, made when there is none yet.
   static TYRNTileManager* GetTileManagerRef();
 

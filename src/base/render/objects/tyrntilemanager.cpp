@@ -16,6 +16,9 @@
 
 TYRNTileManager* TYRNTileManager::poDefaultManager = nullptr;
 
+// Out of line, so that the pointer stays inside the library.
+TYRNTileManager* TYRNTileManager::GetDefaultManager() { return poDefaultManager; }
+
 namespace {
 
 bool IsCandidate(const TYRNTile* tile) {

@@ -93,7 +93,7 @@ class ZYQ_API TYRNTileManager : public TYRNMemoryManager {
   // Makes the default manager; a second call is an error.
   static void InitializeTileManager();
   // Null before initialization and after the manager is gone.
-  static TYRNTileManager* GetDefaultManager() { return poDefaultManager; }
+  static TYRNTileManager* GetDefaultManager();
 
   int AddTileLayer(TYRNTileLayer* layer);
   TYRNTileLayer* GetTileLayer(int index) const;
@@ -118,5 +118,5 @@ class ZYQ_API TYRNTileManager : public TYRNMemoryManager {
   // A write-back inside a sweep must not start another sweep.
   int sweeping = 0;
 
-  static TYRNTileManager* poDefaultManager;
+  ZYQ_LOCAL static TYRNTileManager* poDefaultManager;
 };

@@ -15,6 +15,9 @@
 int TYRNUndo::bInRestoreState = 0;
 TYRNUndoManager* TYRNUndoManager::mpoCurUndoMgr = nullptr;
 
+// Out of line, so that the counter stays inside the library.
+int TYRNUndo::IsRestoringState() { return bInRestoreState; }
+
 struct TYRNUndoManager::Step {
   char* label;
   XOMArray objects;  // the TYRNUndo objects that saved a state in the step

@@ -77,7 +77,7 @@ class ZYQ_API TYRNUndo : public CLPBDExternalizable {
   virtual void DestroyState(void* state, int isRedo);
 
   int IsUndoEnabled() const { return stack != nullptr; }
-  static int IsRestoringState() { return bInRestoreState; }
+  static int IsRestoringState();
 
  protected:
   void EnableUndoChildren(int on);
@@ -94,7 +94,7 @@ class ZYQ_API TYRNUndo : public CLPBDExternalizable {
   void DropAllEntries();
 
   JUndoStack* stack = nullptr;
-  static int bInRestoreState;
+  ZYQ_LOCAL static int bInRestoreState;
 };
 
 class ZYQ_API TYRNUndoManager : public TYRNMemoryManager {
@@ -157,5 +157,5 @@ class ZYQ_API TYRNUndoManager : public TYRNMemoryManager {
   int discardingEnabled = 1;
   int discarding = 0;
   int undoEnabled = 1;
-  static TYRNUndoManager* mpoCurUndoMgr;
+  ZYQ_LOCAL static TYRNUndoManager* mpoCurUndoMgr;
 };
