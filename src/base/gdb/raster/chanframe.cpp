@@ -23,7 +23,7 @@
 namespace {
 
 GDBFrameHooks gFrame = {};
-GDBOverviewFallback gOverviewFallback = {};
+GDBOverviewFallbackHooks gOverviewFallback = {};
 bool gOverviewWarned = false;
 
 // Bytes of one sample by channel data type.
@@ -108,8 +108,8 @@ const char* ResamplingName(const char* given) {
 
 void GDBSetFrameHooks(const GDBFrameHooks* hooks) { gFrame = hooks ? *hooks : GDBFrameHooks{}; }
 
-void GDBSetOverviewFallback(const GDBOverviewFallback* fallback) {
-  gOverviewFallback = fallback ? *fallback : GDBOverviewFallback{};
+void GDBSetOverviewFallbackHooks(const GDBOverviewFallbackHooks* hooks) {
+  gOverviewFallback = hooks ? *hooks : GDBOverviewFallbackHooks{};
 }
 
 int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride,

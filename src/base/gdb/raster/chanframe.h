@@ -93,7 +93,7 @@ void GDBSetFrameHooks(const GDBFrameHooks* hooks);
 // The overview lists of handles whose driver has no GetOverviews slot: the
 // raw image engine keeps the lists of every file whose channels it serves,
 // and being a driver it sits above this layer, so it fills these slots.
-struct GDBOverviewFallback {
+struct GDBOverviewFallbackHooks {
   // 0 when the handle has no such list; else 1 with a new malloc'ed copy
   // of the list in *copy (untouched when the list is empty) and its length
   // in *count.
@@ -102,5 +102,5 @@ struct GDBOverviewFallback {
   // channel and level: 1 when one was found.
   int (*Clear)(FILE* fp, const GDBOverview& wanted);
 };
-// Install (a copy of) the slots; null removes them.
-void GDBSetOverviewFallback(const GDBOverviewFallback* fallback);
+// Install (a copy of) the hooks; null removes them.
+void GDBSetOverviewFallbackHooks(const GDBOverviewFallbackHooks* hooks);

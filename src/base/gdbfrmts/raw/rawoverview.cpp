@@ -336,8 +336,8 @@ int FallbackClear(FILE* fp, const GDBOverview& wanted) {
 }  // namespace
 
 void RawInstallOverviewFallback() {
-  const GDBOverviewFallback fallback = {FallbackList, FallbackClear};
-  GDBSetOverviewFallback(&fallback);
+  const GDBOverviewFallbackHooks fallback = {FallbackList, FallbackClear};
+  GDBSetOverviewFallbackHooks(&fallback);
 }
 
 int GDBIsCorrespondingOverview(FILE* fp, int channel, int decimation, const RawOverviewInfo* overview) {
