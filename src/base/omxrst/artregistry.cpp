@@ -12,8 +12,8 @@
 #include "base/low/impexit.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artprims.h"
-#include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/rstdriver.h"
 
 namespace {
@@ -143,7 +143,7 @@ void ARTRegisterPrimitives() {
   Register(1630, "Raster - Pattern Fill", ART_PRIM_RASTER, 0, {1, 9, 10, 19, 20});
   Register(0, nullptr, 0, 0, {});
   ARTInstallPrimitiveFuncs();
-  if (ARTGetServiceHooks().BuildSymbolStyleList) ARTGetServiceHooks().BuildSymbolStyleList();
+  ARTBuildSymbolStyleList();
   Debug(">");
 }
 

@@ -12,7 +12,8 @@
 #include "base/low/nls.h"
 #include "base/omxrst/artcolortable.h"
 #include "base/omxrst/artregistry.h"
-#include "base/omxrst/artseams.h"
+#include "base/omxrst/artsymbols.h"
+#include "base/omxrst/tkvlut.h"
 
 namespace {
 
@@ -153,9 +154,7 @@ void FreeGroups(ARTStyleList_t* list) {
 
 // A copy of each link of src opened in dst.
 void ReopenSymbolLinks(ARTStyleList_t* dst, const ARTStyleList_t* src) {
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
-  if (!hooks.OpenSymbolDataSet) return;
-  for (int i = 0; i < src->symbolCount; ++i) hooks.OpenSymbolDataSet(dst, src->symbols[i].fileName, "r+");
+  for (int i = 0; i < src->symbolCount; ++i) ARTOpenSymbolDataSet(dst, src->symbols[i].fileName, "r+");
 }
 
 }  // namespace
@@ -187,13 +186,12 @@ void ARTDestroyStyleList(ARTStyleList_t* list) {
     HashTableDestroy(list->styles);
   }
   std::free(list->clsText);
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
-  for (int i = list->symbolCount - 1; i >= 0 && hooks.CloseSymbolDataSet; --i) hooks.CloseSymbolDataSet(list, i);
+  for (int i = list->symbolCount - 1; i >= 0; --i) ARTCloseSymbolDataSetUsingIndex(list, i);
   for (int i = 0; i < list->symbolCount; ++i) std::free(list->symbols[i].fileName);
   std::free(list->symbols);
   FreeGroups(list);
   ARTDestroyColorTable(list);
-  if (list->lut && hooks.FreeLut) hooks.FreeLut(list);
+  if (list->lut) RSTFreeLut(list);
   std::free(list->name);
   std::free(list);
 }
@@ -220,8 +218,7 @@ ARTStyleList_t* ARTCopyStyleList(const ARTStyleList_t* list) {
   });
   ReopenSymbolLinks(copy, list);
   for (int i = 0; i < list->colorCount; ++i) ARTAddColor(copy, (*list->colorTable)[i]);
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
-  if (list->lut && hooks.CopyLut) copy->lut = hooks.CopyLut(list->lut);
+  if (list->lut) copy->lut = LUTCopyLut(list->lut);
   if (list->flags & ART_LIST_CLS) {
     copy->clsValue = list->clsValue;
     copy->clsText = list->clsText ? _HString(list->clsText) : nullptr;
@@ -276,16 +273,14 @@ int ARTStyleListSetModifiedFlag(ARTStyleList_t* list, int flag) {
     list->flags |= ART_LIST_MODIFIED;
   else
     list->flags &= ~ART_LIST_MODIFIED;
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
-  if (list->lut && hooks.SetLutModified) hooks.SetLutModified(list->lut, flag);
+  if (list->lut) LUTSetModifiedFlag(list->lut, flag);
   return 1;
 }
 
 int ARTStyleListGetModifiedFlag(const ARTStyleList_t* list) {
   if (!list) return 0;
   if (list->flags & ART_LIST_MODIFIED) return 1;
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
-  return list->lut && hooks.GetLutModified && hooks.GetLutModified(list->lut) ? 1 : 0;
+  return list->lut && LUTGetModifiedFlag(list->lut) ? 1 : 0;
 }
 
 int ARTIsVectorART(const ARTStyleList_t* list) { return list && (list->flags & ART_LIST_VECTOR) ? 1 : 0; }

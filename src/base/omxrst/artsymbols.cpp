@@ -36,7 +36,6 @@
 #include "base/omxrst/artcolortable.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
-#include "base/omxrst/artseams.h"
 #include "base/omxrst/lscfiles.h"
 
 namespace {
@@ -682,33 +681,6 @@ void DestroySymbolStyleList() {
   gSymbolList = nullptr;
 }
 
-// Needs the primitives registered.
-void BuildSymbolStyleList() {
-  if (gSymbolList) return;
-  ARTStyleList_t* list = ARTAllocStyleList();
-  ARTSetStyleListName(list, "SymbolRST");
-  ARTAddNewGroup(list, 0, "Lines");
-  ARTAddNewGroup(list, 1, "Polygons");
-  ARTAddNewGroup(list, 2, "Texts");
-  AddSymbolStyle(list, 1, "Line - Solid", 0, 180, "Line - Solid", "Width", 0.03);
-  AddSymbolStyle(list, 3, "Thin-Line", 0, 180, "Line - Solid", "Width", 0.01);
-  AddSymbolStyle(list, 4, "Thick-Line", 0, 1, "Line - Solid", "Width", 0.06);
-  AddSymbolStyle(list, 5, "Symbol-Line", 0, 1, "Private-Symbol-Line", "Width", 0.06);
-  AddSymbolStyle(list, 15, "Polygon", 1, 1, "Polygon - Fill", nullptr, 0);
-  AddSymbolStyle(list, 25, "Vector - Text", 2, 1, "Vector - Text", "Size", 0.3);
-  ARTStyleListSetModifiedFlag(list, 0);
-  gSymbolList = list;
-  // Registered after the style system's own shutdown, so it runs first,
-  // while the primitives' pools still exist.
-  IMPAtExit(DestroySymbolStyleList);
-}
-
-int HookOpen(ARTStyleList_t* list, const char* fileName, const char* mode) {
-  return ARTOpenSymbolDataSet(list, fileName, mode);
-}
-
-int HookClose(ARTStyleList_t* list, int index) { return CloseLink(list, index); }
-
 }  // namespace
 
 // ---- files and links ----
@@ -979,12 +951,32 @@ int ARTWriteLineWidthSegmentUsingName(ARTStyleList_t* list, int segment, const d
 
 // ---- the symbol style list ----
 
+void ARTBuildSymbolStyleList() {
+  if (gSymbolList) return;
+  ARTStyleList_t* list = ARTAllocStyleList();
+  ARTSetStyleListName(list, "SymbolRST");
+  ARTAddNewGroup(list, 0, "Lines");
+  ARTAddNewGroup(list, 1, "Polygons");
+  ARTAddNewGroup(list, 2, "Texts");
+  AddSymbolStyle(list, 1, "Line - Solid", 0, 180, "Line - Solid", "Width", 0.03);
+  AddSymbolStyle(list, 3, "Thin-Line", 0, 180, "Line - Solid", "Width", 0.01);
+  AddSymbolStyle(list, 4, "Thick-Line", 0, 1, "Line - Solid", "Width", 0.06);
+  AddSymbolStyle(list, 5, "Symbol-Line", 0, 1, "Private-Symbol-Line", "Width", 0.06);
+  AddSymbolStyle(list, 15, "Polygon", 1, 1, "Polygon - Fill", nullptr, 0);
+  AddSymbolStyle(list, 25, "Vector - Text", 2, 1, "Vector - Text", "Size", 0.3);
+  ARTStyleListSetModifiedFlag(list, 0);
+  gSymbolList = list;
+  // Registered after the style system's own shutdown, so it runs first,
+  // while the primitives' pools still exist.
+  IMPAtExit(DestroySymbolStyleList);
+}
+
 ARTStyleList_t* ARTGetGlobalSymbolART() {
   if (!gSymbolList) {
-    // Registering the primitives builds the list through the hook; a
-    // system already started builds it here.
+    // Registering the primitives builds the list; a system already
+    // started builds it here.
     ARTInitSystem();
-    BuildSymbolStyleList();
+    ARTBuildSymbolStyleList();
   }
   return gSymbolList;
 }
@@ -997,12 +989,4 @@ const char* GetInternalSymbolRstName(const char* text) {
 const char* GetNLSSymbolRstName(const char* name) {
   const char* key = ARTKeyOfName(kSymbolNames, kSymbolNameCount, name);
   return key ? key : name;
-}
-
-void ARTInstallSymbolServices() {
-  ARTServiceHooks hooks = ARTGetServiceHooks();
-  hooks.OpenSymbolDataSet = HookOpen;
-  hooks.CloseSymbolDataSet = HookClose;
-  hooks.BuildSymbolStyleList = BuildSymbolStyleList;
-  ARTSetServiceHooks(&hooks);
 }

@@ -134,5 +134,6 @@ ZYQ_API ARTStyleList_t* ARTGetGlobalSymbolART();
 ZYQ_API const char* GetInternalSymbolRstName(const char* text);
 ZYQ_API const char* GetNLSSymbolRstName(const char* name);
 
-// Installs the symbol services into the style model's hooks.
-void ARTInstallSymbolServices();
+// Builds "SymbolRST" unless it exists; the primitives must be registered
+// (registering them calls it).
+void ARTBuildSymbolStyleList();

@@ -24,10 +24,11 @@
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
-#include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/lscfiles.h"
+#include "base/omxrst/tkvlut.h"
 
 namespace {
 
@@ -217,15 +218,14 @@ ARTStyleList_t* Reader::Read() {
     }
     ReadTableLine(line);
   }
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
   if (ended) {
     // Lengths live in millimetres on paper and in metres on the ground.
     ARTUnitsConversion(list_, unitsValue_, list_->units.type == 2 ? 2 : 1);
     ReadColorTable();
     ReadLut();
   }
-  if (!list_->lut && hooks.ExtractLut) hooks.ExtractLut(list_);
-  if (list_->lut && hooks.SetLutModified) hooks.SetLutModified(list_->lut, 0);
+  if (!list_->lut) RSTExtractLut(list_);
+  if (list_->lut) LUTSetModifiedFlag(list_->lut, 0);
   list_->flags &= ~ART_LIST_MODIFIED;
   ARTStyleList_t* list = list_;
   list_ = nullptr;
@@ -310,8 +310,7 @@ void Reader::ReadSymbols(const std::string& name) {
     const char* installed = IMPMunge("$(ZYQHOME)/etc/%s", name.c_str());
     path = installed && DKCheck(installed) ? installed : "";
   }
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
-  if (path.empty() || !hooks.OpenSymbolDataSet || !hooks.OpenSymbolDataSet(list_, path.c_str(), symbolMode_)) {
+  if (path.empty() || !ARTOpenSymbolDataSet(list_, path.c_str(), symbolMode_)) {
     if (reported_[kSymbolProblem]) return;
     reported_[kSymbolProblem] = true;
     list_->readProblems++;
@@ -616,7 +615,6 @@ void Reader::ReadColorTable() {
 }
 
 void Reader::ReadLut() {
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
   std::string line;
   bool started = false;
   int currentGroup = -1, lastTopGroup = -1;
@@ -629,7 +627,7 @@ void Reader::ReadLut() {
     if (!words.Next(kTableSeparators, &first)) continue;
     if (!started) {
       if (!StartsNoCase(first, "Lut_Table", 9)) return;
-      if (hooks.CreateLut) hooks.CreateLut(list_);
+      RSTCreateLut(list_);
       started = true;
       continue;
     }
@@ -651,7 +649,7 @@ void Reader::ReadLut() {
       std::string description(close + 1);
       if (!description.empty() && description[0] == ' ') description.erase(0, 1);
       while (!description.empty() && (description.back() == ' ' || description.back() == '\t')) description.pop_back();
-      if (hooks.AddLutEntryById) hooks.AddLutEntryById(lut, description.c_str(), key.c_str(), repCode, id);
+      LUTAddEntryById(lut, description.c_str(), key.c_str(), repCode, id);
       if (!ARTGetStyleById(list_, repCode))
         ARTAddStyle(list_, ARTBuildStyle(description.c_str(), repCode, lastGroup_, 0, nullptr));
     } else if (std::strncmp(text, "Group=", 6) == 0) {
@@ -665,8 +663,8 @@ void Reader::ReadLut() {
         Warn(kLutOrderMessage, lineNumber_, "Group=");
         continue;
       }
-      if (sub == 0 && hooks.AddLutGroupById) hooks.AddLutGroupById(lut, name.c_str(), id);
-      if (sub != 0 && hooks.AddLutSubGroupById) hooks.AddLutSubGroupById(lut, lastTopGroup, name.c_str(), id);
+      if (sub == 0) LUTAddGroupById(lut, name.c_str(), id);
+      if (sub != 0) LUTAddSubGroupById(lut, lastTopGroup, name.c_str(), id);
       if (sub == 0) {
         lastTopGroup = id;
         haveTop = true;
@@ -679,8 +677,8 @@ void Reader::ReadLut() {
         continue;
       }
       const int id = static_cast<int>(std::strtol(text + 6, nullptr, 10));
-      if (hooks.AddLutEntryInGroupById) hooks.AddLutEntryInGroupById(lut, currentGroup, id);
-      const TKVLutEntry_t* entry = hooks.GetLutEntryById ? hooks.GetLutEntryById(lut, id) : nullptr;
+      LUTAddEntryInGroupById(lut, currentGroup, id);
+      const TKVLutEntry_t* entry = LUTGetEntryById(lut, id);
       if (ARTStyle_t* style = entry ? ARTGetStyleById(list_, entry->repCode) : nullptr) style->group = currentGroup;
     }
   }
@@ -834,16 +832,15 @@ std::string SymbolName(const char* styleFileName, const char* fileName) {
 }
 
 void WriteLut(Writer& out, TKVLut_t* lut) {
-  const ARTServiceHooks& hooks = ARTGetServiceHooks();
-  if (!lut || !hooks.FirstLutGroup) return;
+  if (!lut) return;
   out.Line("Lut_Table\n");
-  for (const TKVLutGroup_t* g = hooks.FirstLutGroup(lut); g; g = g->next)
+  for (const TKVLutGroup_t* g = lut->groups; g; g = g->next)
     for (int i = 0; i < g->entryCount; ++i) {
       const TKVLutEntry_t* e = g->entries[i];
       out.Line("Entry= %d %d \"%s\" %s \n", e->id, e->repCode, e->key ? e->key : "",
                e->description ? e->description : "");
     }
-  for (const TKVLutGroup_t* g = hooks.FirstLutGroup(lut); g; g = g->next) {
+  for (const TKVLutGroup_t* g = lut->groups; g; g = g->next) {
     out.Line("Group= %d %d %s\n", g->id, g->subGroup, g->name ? g->name : "");
     for (int i = 0; i < g->entryCount; ++i) out.Line("LutId= %d\n", g->entries[i]->id);
   }

@@ -3,10 +3,8 @@
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
-#include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnfile.h"
 
 namespace {
@@ -24,8 +22,6 @@ void ConvertChildList(FILE* fp, int segment) {
 
 void OMXInitLayer() {
   TYRNSetCountAllocRelease(OMXReleaseCountAllocTable);
-  ARTInstallSymbolServices();
-  LUTInstallStyleListServices();
   GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
   hooks.ConvertChildList = ConvertChildList;
   GDBSetVectorUpgradeHooks(&hooks);

@@ -17,7 +17,6 @@
 #include "base/low/nls.h"
 #include "base/low/textutil.h"
 #include "base/low/utilities.h"
-#include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 
@@ -740,34 +739,4 @@ void LUTSetRepCode(GDBLayer_t* layer, int shapeId, const char* key) {
   GDBSetFieldValue(layer, shapeId, field, value);
   TYRNVectorLayerSetBatchMode(layer, batch);
   TYRNVectorLayerShapeRepCodeModified(layer, shapeId, old.c_str(), key);
-}
-
-// ---- services of style lists ----
-
-namespace {
-
-TKVLut_t* HookCreate(ARTStyleList_t* list) { return RSTCreateLut(list) ? list->lut : nullptr; }
-TKVLut_t* HookCopy(TKVLut_t* lut) { return LUTCopyLut(lut); }
-void HookSetModified(TKVLut_t* lut, int flag) { LUTSetModifiedFlag(lut, flag); }
-int HookGetModified(TKVLut_t* lut) { return LUTGetModifiedFlag(lut); }
-TKVLutEntry_t* HookEntryById(TKVLut_t* lut, int id) { return LUTGetEntryById(lut, id); }
-TKVLutGroup_t* HookFirstGroup(TKVLut_t* lut) { return lut ? lut->groups : nullptr; }
-
-}  // namespace
-
-void LUTInstallStyleListServices() {
-  ARTServiceHooks hooks = ARTGetServiceHooks();
-  hooks.CreateLut = HookCreate;
-  hooks.ExtractLut = RSTExtractLut;
-  hooks.FreeLut = RSTFreeLut;
-  hooks.CopyLut = HookCopy;
-  hooks.SetLutModified = HookSetModified;
-  hooks.GetLutModified = HookGetModified;
-  hooks.AddLutEntryById = LUTAddEntryById;
-  hooks.AddLutGroupById = LUTAddGroupById;
-  hooks.AddLutSubGroupById = LUTAddSubGroupById;
-  hooks.AddLutEntryInGroupById = LUTAddEntryInGroupById;
-  hooks.GetLutEntryById = HookEntryById;
-  hooks.FirstLutGroup = HookFirstGroup;
-  ARTSetServiceHooks(&hooks);
 }

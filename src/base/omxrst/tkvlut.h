@@ -82,6 +82,3 @@ ZYQ_API int LUTGetRepCode(const ARTStyleList_t* list, GDBLayer_t* layer, int sha
 // Valid until the next call.
 ZYQ_API const char* LUTGetRepCode2(GDBLayer_t* layer, int shapeId);
 ZYQ_API void LUTSetRepCode(GDBLayer_t* layer, int shapeId, const char* key);
-
-// Fills the style model's look-up table services.
-void LUTInstallStyleListServices();

@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "base/gdb/core/lutkeyindex.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artcolortable.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
-#include "base/omxrst/artseams.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/tkvlut.h"
 #include "testsupport.h"
 
@@ -26,16 +28,12 @@ namespace arttext_test {
 
 namespace {
 
-// The style system, its services as they were restored after each test.
+// The style system; the lists a test reads are freed after it.
 class ArtText : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ARTInitSystem();
-    saved_ = ARTGetServiceHooks();
-  }
+  void SetUp() override { ARTInitSystem(); }
   void TearDown() override {
     for (ARTStyleList_t* list : lists_) ARTDestroyStyleList(list);
-    ARTSetServiceHooks(&saved_);
   }
   // Reads the text (lines split at line feeds); the list is freed with the
   // test.
@@ -75,7 +73,6 @@ class ArtText : public ::testing::Test {
     const std::vector<std::string>& lines;
     size_t next;
   };
-  ARTServiceHooks saved_{};
   std::vector<ARTStyleList_t*> lists_;
 };
 
@@ -408,25 +405,23 @@ TEST_F(ArtText, LongLinesAndOddWords) {
   EXPECT_EQ(list->readProblems, 2);
 }
 
-TEST_F(ArtText, SymbolFilesResolveBesideTheStyleFileThenInstallation) {
-  static std::vector<std::string> opened;
-  opened.clear();
-  ARTServiceHooks hooks = ARTGetServiceHooks();
-  hooks.OpenSymbolDataSet = [](ARTStyleList_t* list, const char* fileName, const char*) {
-    opened.push_back(fileName);
-    list->symbols = static_cast<ARTSymbolLink_t*>(
-        std::realloc(list->symbols, sizeof(ARTSymbolLink_t) * (list->symbolCount + 1)));
-    list->symbols[list->symbolCount++] = ARTSymbolLink_t{strdup(fileName), nullptr, nullptr};
-    return 1;
-  };
-  hooks.CloseSymbolDataSet = [](ARTStyleList_t*, int) { return 1; };
-  ARTSetServiceHooks(&hooks);
+// The files a list links, in their order.
+std::vector<std::string> Linked(const ARTStyleList_t* list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list->symbolCount; ++i) names.push_back(list->symbols[i].fileName);
+  return names;
+}
 
+TEST_F(ArtText, SymbolFilesResolveBesideTheStyleFileThenInstallation) {
   TempDir dir;
   const std::string styles = dir.file("maps/roads.rst");
   for (const char* folder : {"maps", "home", "home/etc"}) ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0755), 0);
-  WriteFile(dir.file("maps/near.sym"), "");
-  WriteFile(dir.file("home/etc/shared.sym"), "");
+  IDBRegister();
+  for (const char* file : {"maps/near.sym", "home/etc/shared.sym"}) {
+    ARTStyleList_t* maker = ARTAllocStyleList();
+    ASSERT_EQ(ARTCreateSymbolDataSet(maker, dir.file(file).c_str(), GDB_FORMAT_NATIVE), 1) << file;
+    ARTDestroyStyleList(maker);
+  }
   const std::string formerHome = IMPMunge("$(ZYQHOME)");
   IMPSetZYQHome(dir.file("home").c_str());
   Warnings warnings;
@@ -436,6 +431,7 @@ TEST_F(ArtText, SymbolFilesResolveBesideTheStyleFileThenInstallation) {
       "EndTable\n",
       styles.c_str());
   ASSERT_NE(list, nullptr);
+  const std::vector<std::string> opened = Linked(list);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0], dir.file("maps/near.sym"));
   EXPECT_EQ(opened[1], dir.file("home/etc/shared.sym"));
@@ -458,9 +454,9 @@ TEST_F(ArtText, SymbolFilesResolveBesideTheStyleFileThenInstallation) {
   EXPECT_TRUE(Has(text, "SymbolId    = 8;0")) << text;
 
   // Without a style file name nothing is opened.
-  opened.clear();
-  Read("GDBRST 3.0\nSymbols \"near.sym\"\nEndTable\n");
-  EXPECT_TRUE(opened.empty());
+  ARTStyleList_t* unnamed = Read("GDBRST 3.0\nSymbols \"near.sym\"\nEndTable\n");
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_TRUE(Linked(unnamed).empty());
   IMPSetZYQHome(formerHome.c_str());
 }
 
