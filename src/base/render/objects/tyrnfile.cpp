@@ -16,6 +16,7 @@
 #include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/openlayers.h"
@@ -203,6 +204,30 @@ TYRNFile* TYRNFindFileObject(FILE* fp) {
   if (!gFiles || !fp) return nullptr;
   auto it = gFiles->find(fp);
   return it == gFiles->end() ? nullptr : it->second;
+}
+
+TYRNFile* TYRNFileOfHandle(FILE* fp) { return IMPHandleValid(fp) ? fp2TYRNFile(fp) : nullptr; }
+
+TYRNLayer* TYRNLayerOfHandle(FILE* fp, int type, int number) {
+  TYRNFile* file = TYRNFileOfHandle(fp);
+  return file ? file->GetLayerRef(type, number) : nullptr;
+}
+
+TYRNLayer* TYRNExistingLayerOfHandle(FILE* fp, int type, int number) {
+  TYRNFile* file = IMPHandleValid(fp) ? TYRNFindFileObject(fp) : nullptr;
+  return file ? file->GetLayerRef(type, number) : nullptr;
+}
+
+void TYRNSetLayerMetaDataEntry(FILE* fp, int type, int index, const char* key, const char* value) {
+  if (TYRNLayer* layer = TYRNExistingLayerOfHandle(fp, type, index))
+    layer->SetMetaDataEntry(key, value);
+  else if (IMPHandleValid(fp))
+    GDBSetMetaDataEntry(fp, type, index, key, value);
+}
+
+const char* TYRNFetchLayerMetaDataEntry(FILE* fp, int type, int index, const char* key) {
+  if (TYRNLayer* layer = TYRNExistingLayerOfHandle(fp, type, index)) return layer->GetMetaDataEntryRef(key);
+  return IMPHandleValid(fp) ? GDBFetchMetaDataEntry(fp, type, index, key) : nullptr;
 }
 
 void GDBCloseTYRNFile(FILE* fp) {

@@ -50,6 +50,19 @@ TYRNLayerMaker TYRNGetLayerMaker(const char* className);
 ZYQ_API TYRNFile* fp2TYRNFile(FILE* fp);
 // The handle's file object when it exists, without making one.
 TYRNFile* TYRNFindFileObject(FILE* fp);
+// The file object of a handle that is open, made on first use; null for a
+// handle that is not.
+TYRNFile* TYRNFileOfHandle(FILE* fp);
+// The layer object of (type, number) of an open handle's file object, made
+// on first use, or only when the file object exists already; null when
+// there is none.
+TYRNLayer* TYRNLayerOfHandle(FILE* fp, int type, int number);
+TYRNLayer* TYRNExistingLayerOfHandle(FILE* fp, int type, int number);
+// One metadata entry of a layer of a data set: a layer object of the handle
+// holds the list (and what it holds till commit); without one the driver is
+// asked. A fetched entry is not the caller's.
+void TYRNSetLayerMetaDataEntry(FILE* fp, int type, int index, const char* key, const char* value);
+const char* TYRNFetchLayerMetaDataEntry(FILE* fp, int type, int index, const char* key);
 // Destroys the handle's file object at once, when there is one.
 ZYQ_API void GDBCloseTYRNFile(FILE* fp);
 // Registers the class names of the library's layers, tables, models and

@@ -1,6 +1,6 @@
-// The services that the data access layer, the native driver and the
-// layers take from the file object and the vector layer object, installed
-// in their seams when the library is loaded.
+// The services that the data access layer and the native driver take from
+// the file object and the vector layer object, installed in their seams
+// when the library is loaded.
 #include <cstdlib>
 
 #include "base/gdb/raster/chanframe.h"
@@ -15,7 +15,6 @@
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/heap.h"
-#include "base/render/objects/layerseams.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnvectorlayer.h"
@@ -23,107 +22,87 @@
 
 namespace {
 
-// The handle's file object, made on first use; null for a handle that is
-// not open.
-TYRNFile* FileOf(FILE* fp) { return IMPHandleValid(fp) ? fp2TYRNFile(fp) : nullptr; }
-
 // The handle's file object when it has one; none is made.
 TYRNFile* ExistingFileOf(FILE* fp) { return IMPHandleValid(fp) ? TYRNFindFileObject(fp) : nullptr; }
 
-// The layer object of (type, number) when the handle has a file object.
-TYRNLayer* ExistingLayerOf(FILE* fp, int type, int number) {
-  TYRNFile* file = ExistingFileOf(fp);
-  return file ? file->GetLayerRef(type, number) : nullptr;
-}
-
-TYRNLayer* LayerOf(FILE* fp, int type, int number) {
-  TYRNFile* file = FileOf(fp);
-  return file ? file->GetLayerRef(type, number) : nullptr;
-}
-
-GDBLayer_t* VectorLayerOf(FILE* fp, int segment) {
-  TYRNLayer* layer = LayerOf(fp, 116, segment);
-  return layer && layer->IsA("TYRNVectorLayer") ? static_cast<TYRNVectorLayer*>(layer)->GetGDBLayer() : nullptr;
-}
-
 // ---- the file object's seams in the data access layer ----
 
-void BuildFileObject(FILE* fp) { FileOf(fp); }
+void BuildFileObject(FILE* fp) { TYRNFileOfHandle(fp); }
 
-int HasLayer(FILE* fp, int type, int number) { return ExistingLayerOf(fp, type, number) ? 1 : 0; }
+int HasLayer(FILE* fp, int type, int number) { return TYRNExistingLayerOfHandle(fp, type, number) ? 1 : 0; }
 
 const char* GetDescription(FILE* fp, int type, int number) {
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   return layer ? layer->GetDescriptionRef(nullptr) : nullptr;
 }
 
 void SetDescription(FILE* fp, int type, int number, const char* text) {
-  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetDescription(text);
+  if (TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number)) layer->SetDescription(text);
 }
 
-int HasFileObject(FILE* fp) { return FileOf(fp) ? 1 : 0; }
+int HasFileObject(FILE* fp) { return TYRNFileOfHandle(fp) ? 1 : 0; }
 
 int GetGeoref(FILE* fp, ProjInfo_t* georef) {
-  TYRNFile* file = FileOf(fp);
+  TYRNFile* file = TYRNFileOfHandle(fp);
   return file ? file->GetGeorefRef(georef) : 0;
 }
 
 void SetGeoref(FILE* fp, const ProjInfo_t* georef) {
-  if (TYRNFile* file = FileOf(fp)) file->SetGeoref(georef);
+  if (TYRNFile* file = TYRNFileOfHandle(fp)) file->SetGeoref(georef);
 }
 
 const char* GetHistory(FILE* fp, int type, int number, int record) {
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   return layer ? layer->GetHistoryRef(record) : nullptr;
 }
 
 void AddHistory(FILE* fp, int type, int number, const char* text) {
-  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetHistory(text);
+  if (TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number)) layer->SetHistory(text);
 }
 
 const char* GetLayerDescription(FILE* fp, int type, int number, int* status) {
   if (status) *status = 0;
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   return layer ? layer->GetDescriptionRef(status) : nullptr;
 }
 
 int SetLayerDescription(FILE* fp, int type, int number, const char* text) {
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   return layer ? layer->SetDescription(text) : 0;
 }
 
 void CommitLayer(FILE* fp, int type, int number) {
-  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->Commit();
+  if (TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number)) layer->Commit();
 }
 
 int FlushLayerReadCache(FILE* fp, int type, int number) {
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   if (!layer) return 0;
   layer->FlushReadCache();
   return 1;
 }
 
 int ChanAdd(FILE* fp, int dataType, int count, GDBProgressFunc progress) {
-  TYRNFile* file = FileOf(fp);
+  TYRNFile* file = TYRNFileOfHandle(fp);
   return file ? file->ChanAdd(dataType, count, progress) : 0;
 }
 
 int ChanDelete(FILE* fp, int count, const int* channels, GDBProgressFunc progress) {
-  TYRNFile* file = FileOf(fp);
+  TYRNFile* file = TYRNFileOfHandle(fp);
   return file ? file->ChanDelete(count, channels, progress) : 0;
 }
 
 int SegCreate(FILE* fp, const char* name, const char* description, int type) {
-  TYRNFile* file = FileOf(fp);
+  TYRNFile* file = TYRNFileOfHandle(fp);
   return file ? file->SegCreate(name, description, type) : -1;
 }
 
 void OverviewChanged(FILE* fp, int channel) {
-  if (TYRNLayer* layer = LayerOf(fp, 2, channel)) layer->SendEvent(new JOverviewChangedEvent(nullptr));
+  if (TYRNLayer* layer = TYRNLayerOfHandle(fp, 2, channel)) layer->SendEvent(new JOverviewChangedEvent(nullptr));
 }
 
 GDBLayer_t* CreateVectorLayer(FILE* fp, const char* name, const char* description, const char* options) {
-  TYRNFile* file = FileOf(fp);
+  TYRNFile* file = TYRNFileOfHandle(fp);
   return file ? file->CreateLayer(name, description, options) : nullptr;
 }
 
@@ -131,7 +110,7 @@ GDBLayer_t* CreateVectorLayer(FILE* fp, const char* name, const char* descriptio
 // layer of the segment work on the view from now on.
 void LayerJoined(FILE* fp, int segment, GDBLayer_t*, GDBLayer_t* joined) {
   if (joined && joined->poOwner) joined->poOwner->ResetGDBLayerAfterJoin(joined);
-  TYRNLayer* layer = ExistingLayerOf(fp, 116, segment);
+  TYRNLayer* layer = TYRNExistingLayerOfHandle(fp, 116, segment);
   if (!layer || !joined) return;
   layer->ResetFilePointerAfterJoin(joined->fp);
   layer->SetHoldTillCommit(0);
@@ -139,30 +118,30 @@ void LayerJoined(FILE* fp, int segment, GDBLayer_t*, GDBLayer_t* joined) {
 }
 
 FILE* MetaDataLayerHandle(FILE* fp, int type, int number) {
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   return layer ? layer->GetFilePointer() : nullptr;
 }
 
 char** GetLayerMetaData(FILE* fp, int type, int number) {
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   return layer ? layer->GetMetaDataRef() : nullptr;
 }
 
 void SetLayerMetaData(FILE* fp, int type, int number, char** list) {
-  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetMetaData(list);
+  if (TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number)) layer->SetMetaData(list);
 }
 
 const char* GetLayerMetaDataEntry(FILE* fp, int type, int number, const char* key) {
-  TYRNLayer* layer = LayerOf(fp, type, number);
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number);
   return layer ? layer->GetMetaDataEntryRef(key) : nullptr;
 }
 
 void SetLayerMetaDataEntry(FILE* fp, int type, int number, const char* key, const char* value) {
-  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SetMetaDataEntry(key, value);
+  if (TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number)) layer->SetMetaDataEntry(key, value);
 }
 
 void MetaDataChanged(FILE* fp, int type, int number, const char* key) {
-  if (TYRNLayer* layer = LayerOf(fp, type, number)) layer->SendEvent(new JMetaDataChangedEvent(nullptr, key));
+  if (TYRNLayer* layer = TYRNLayerOfHandle(fp, type, number)) layer->SendEvent(new JMetaDataChangedEvent(nullptr, key));
 }
 
 // ---- the native driver's ----
@@ -182,46 +161,6 @@ void DropSegmentLayer(FILE* fp, int type, int segment) {
   if (!child || !child->IsA("TYRNLayer")) return;
   static_cast<TYRNLayer*>(child)->Commit();
   child->DestroyNow();
-}
-
-// ---- the layers' ----
-
-TYRNFile* FileObjectOf(FILE* fp) { return FileOf(fp); }
-
-TYRNFile* AsFileObject(TYRNObject* object) { return dynamic_cast<TYRNFile*>(object); }
-
-char* GenerateLayerName(TYRNFile* file, int type, int index) {
-  return file ? file->GenerateLayerName(type, index) : nullptr;
-}
-
-// A layer object of the handle holds the list (and what it holds till
-// commit); without one the driver is asked.
-void SetMetaDataEntry(FILE* fp, int type, int index, const char* key, const char* value) {
-  if (TYRNLayer* layer = ExistingLayerOf(fp, type, index))
-    layer->SetMetaDataEntry(key, value);
-  else if (IMPHandleValid(fp))
-    GDBSetMetaDataEntry(fp, type, index, key, value);
-}
-
-const char* FetchMetaDataEntry(FILE* fp, int type, int index, const char* key) {
-  if (TYRNLayer* layer = ExistingLayerOf(fp, type, index)) return layer->GetMetaDataEntryRef(key);
-  return IMPHandleValid(fp) ? GDBFetchMetaDataEntry(fp, type, index, key) : nullptr;
-}
-
-const char* VectorLayerDescription(FILE* fp, int segment) {
-  GDBLayer_t* layer = VectorLayerOf(fp, segment);
-  return layer ? layer->pszDescription : nullptr;
-}
-
-const char* VectorLayerName(FILE* fp, int segment) {
-  GDBLayer_t* layer = VectorLayerOf(fp, segment);
-  return layer ? layer->pszName : nullptr;
-}
-
-int ChannelDataType(const TYRNLayer* layer) {
-  FILE* fp = layer ? layer->GetFilePointer() : nullptr;
-  if (!IMPHandleValid(fp) || layer->GetType() != 2 || layer->GetIndex() < 1 || layer->GetIndex() > GDBChanNum(fp)) return 0;
-  return GDBChanType(fp, layer->GetIndex());
 }
 
 // ---- the vector layer object's seams ----
@@ -287,19 +226,6 @@ void TYRNInstallDataAccessHooks() {
   native.RemapChannelAdditions = GDBTYRNRemapAndCommitChannelAdditions;
   native.RemapChannelDeletions = GDBTYRNRemapAndCommitChannelDeletions;
   IDBSetHooks(&native);
-
-  TYRNLayerHooks layers = TYRNGetLayerHooks();
-  layers.FileObjectOf = FileObjectOf;
-  layers.AsFileObject = AsFileObject;
-  layers.GenerateLayerName = GenerateLayerName;
-  layers.ReadHistory = GetHistory;
-  layers.SetMetaDataEntry = SetMetaDataEntry;
-  layers.FetchMetaDataEntry = FetchMetaDataEntry;
-  layers.VectorLayerDescription = VectorLayerDescription;
-  layers.VectorLayerName = VectorLayerName;
-  layers.ChannelDataType = ChannelDataType;
-  layers.ChanDataType2String = GDBChanDataType2String;
-  TYRNSetLayerHooks(&layers);
 
   GDBVectorLayerHooks vectors = GDBGetVectorLayerHooks();
   vectors.GetBatchMode = TYRNVectorLayerGetBatchMode;

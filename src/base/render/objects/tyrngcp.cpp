@@ -17,7 +17,6 @@
 #include "base/proj/gcpmodel.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/tpsmodel.h"
-#include "base/render/objects/layerseams.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -679,18 +678,8 @@ TYRNLayer* MakeGCPLayer(int index, FILE* fp, TYRNObject* parent, const char* nam
 }
 
 TYRNGCPLayer* GCPLayerOf(FILE* fp, int segment) {
-  const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-  TYRNFile* file = hooks.FileObjectOf ? hooks.FileObjectOf(fp) : nullptr;
-  TYRNLayer* layer = file ? file->GetLayerRef(GDB_SEG_GCP, segment) : nullptr;
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, GDB_SEG_GCP, segment);
   return layer && layer->IsA("TYRNGCPLayer") ? static_cast<TYRNGCPLayer*>(layer) : nullptr;
-}
-
-TYRNMathModel* NewGCPModel(FILE* fp, int segment) {
-  TYRNGCPLayer* layer = GCPLayerOf(fp, segment);
-  if (!layer) return nullptr;
-  auto* model = new TYRNGCPTransform(nullptr, "GCPTransform");
-  model->SetGCPs(layer->GetGCPSetRef());
-  return model;
 }
 
 void ClassicGCPs(FILE* fp, int segment, int mode, int selection, int* count, char* rasterGeosys, char* groundGeosys,
@@ -726,9 +715,16 @@ bool IsGCPSegment(FILE* fp, int segment) {
 
 }  // namespace
 
+TYRNMathModel* TYRNNewGCPModel(FILE* fp, int segment) {
+  TYRNGCPLayer* layer = GCPLayerOf(fp, segment);
+  if (!layer) return nullptr;
+  auto* model = new TYRNGCPTransform(nullptr, "GCPTransform");
+  model->SetGCPs(layer->GetGCPSetRef());
+  return model;
+}
+
 TYRNMathModel* TYRNGCPModelOfFile(FILE* fp) {
-  const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-  const char* text = hooks.FetchMetaDataEntry ? hooks.FetchMetaDataEntry(fp, 1, 0, "GEOREF_GCP_REF") : nullptr;
+  const char* text = TYRNFetchLayerMetaDataEntry(fp, 1, 0, "GEOREF_GCP_REF");
   if (!text) return nullptr;
   ScopedRef scoped{GDBParseREF(fp, text)};
   GDBLRef* ref = scoped.ref;
@@ -750,9 +746,6 @@ TYRNMathModel* TYRNGCPModelOfFile(FILE* fp) {
 
 void TYRNInstallGCPHooks() {
   TYRNRegisterLayerMaker("TYRNGCPLayer", MakeGCPLayer);
-  TYRNLayerHooks layers = TYRNGetLayerHooks();
-  layers.NewGCPModel = NewGCPModel;
-  TYRNSetLayerHooks(&layers);
   GDBFileServiceHooks services = GDBGetFileServiceHooks();
   services.ClassicGCPs = ClassicGCPs;
   GDBSetFileServiceHooks(&services);

@@ -167,6 +167,10 @@ class ZYQ_API TYRNGCPTransform : public TYRN2DMathModel {
   int fitted = 0;
 };
 
+// A new GCP model ("GCPTransform", no parent, the caller's) over the GCP set
+// of the data set's GCP layer of that segment; null when the data set has
+// no such layer.
+TYRNMathModel* TYRNNewGCPModel(FILE* fp, int segment);
 // The GCP model that the data set's file-level "GEOREF_GCP_REF" names, a
 // new object the caller owns; null without the reference, and, with a
 // warning, when the referenced file cannot be found or the segment is not

@@ -8,8 +8,12 @@
 
 #include "base/low/fptable.h"
 #include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercommit.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/impinfo.h"
@@ -20,9 +24,11 @@
 #include "base/low/stringlist.h"
 #include "base/low/textutil.h"
 #include "base/low/utilities.h"
-#include "base/render/objects/layerseams.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 
 namespace {
 
@@ -62,6 +68,13 @@ StringList AddHistoryRecord(StringList list, const char* record) {
     }
   }
   return SetAuxEntry(list, "_HISTORY_1", record);
+}
+
+// The record of a vector segment's layer, as the vector layer object of the
+// handle's file object holds it; null when there is none.
+const GDBLayer_t* VectorLayerOf(FILE* fp, int segment) {
+  TYRNLayer* layer = TYRNLayerOfHandle(fp, 116, segment);
+  return layer && layer->IsA("TYRNVectorLayer") ? static_cast<TYRNVectorLayer*>(layer)->GetGDBLayer() : nullptr;
 }
 
 }  // namespace
@@ -105,10 +118,9 @@ GDBInfo_s* TYRNLayer::GetGDBInfo() const {
 }
 
 TYRNFile* TYRNLayer::GetTYRNFile() const {
-  const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
   TYRNObject* parent = GetParent();
-  if (parent && hooks.AsFileObject && parent->IsA("TYRNFile")) return hooks.AsFileObject(parent);
-  return hooks.FileObjectOf && handle ? hooks.FileObjectOf(handle) : nullptr;
+  if (parent && parent->IsA("TYRNFile")) return dynamic_cast<TYRNFile*>(parent);
+  return handle ? TYRNFileOfHandle(handle) : nullptr;
 }
 
 int TYRNLayer::IsEditable() const { return !locked && handle && fpTestFlag(handle, FPF_WRITE) ? 1 : 0; }
@@ -117,9 +129,8 @@ const char* TYRNLayer::GetLongTypeDescription() const { return GDBLayerTypeToLon
 
 const char* TYRNLayer::GetShortTypeDescription() const {
   if (type != 2) return GDBLayerTypeToShortName(type);
-  const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-  const int dataType = hooks.ChannelDataType ? hooks.ChannelDataType(this) : 0;
-  return hooks.ChanDataType2String ? hooks.ChanDataType2String(dataType) : "N/A";
+  const bool known = IMPHandleValid(handle) && index >= 1 && index <= GDBChanNum(handle);
+  return GDBChanDataType2String(known ? GDBChanType(handle, index) : 0);
 }
 
 // ---- description ----
@@ -158,8 +169,8 @@ const char* TYRNLayer::GetDescriptionRef(int* isReal) const {
     }
     found = 1;
   } else if (type == 116) {
-    const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-    const char* text = hooks.VectorLayerDescription ? hooks.VectorLayerDescription(handle, index) : nullptr;
+    const GDBLayer_t* record = VectorLayerOf(handle, index);
+    const char* text = record ? record->pszDescription : nullptr;
     if (text && *text) {
       CopyDescription(buffer, text);
       found = 1;
@@ -179,8 +190,8 @@ const char* TYRNLayer::GetDescriptionRef(int* isReal) const {
   }
 
   if (!GDBTestDescription(buffer) || !found) {
-    const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-    const char* record = hooks.ReadHistory ? hooks.ReadHistory(handle, type, index, 1) : GetHistoryRef(1);
+    const TYRNLayer* same = TYRNLayerOfHandle(handle, type, index);
+    const char* record = same ? same->GetHistoryRef(1) : nullptr;
     if (record && *record) {
       CopyDescription(buffer, record);
       // Without the time stamp of the record.
@@ -211,11 +222,7 @@ int TYRNLayer::SetDescription(const char* text) {
   } else if (type != 2 && info->SegDescIO) {
     info->SegDescIO(handle, 1, type, index, writable.get());
   } else if (info->MetaDataIO) {
-    const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-    if (hooks.SetMetaDataEntry)
-      hooks.SetMetaDataEntry(handle, type, index, "_LayerDescription", text);
-    else
-      SetMetaDataEntry("_LayerDescription", text);
+    TYRNSetLayerMetaDataEntry(handle, type, index, "_LayerDescription", text);
     SetModified(1);
   } else {
     return 0;
@@ -236,8 +243,8 @@ char* TYRNLayer::GetFullDescription(int withFile, int withLayerName) const {
   if (glob) IMPDestroyGlob(glob);
   HeapText named;
   if (type == 116 && withLayerName) {
-    const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-    const char* layerName = hooks.VectorLayerName ? hooks.VectorLayerName(handle, index) : nullptr;
+    const GDBLayer_t* record = VectorLayerOf(handle, index);
+    const char* layerName = record ? record->pszName : nullptr;
     if (layerName && *layerName) {
       named.reset(HSPrintf("%s:%s", layerName, d));
       d = named.get();
@@ -405,11 +412,9 @@ int TYRNLayer::ChangeIndex(int newIndex, int* previousIndex) {
   if (newIndex == index) return 0;
   const int old = index;
   index = newIndex;
-  const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
-  if (hooks.GenerateLayerName) {
-    HeapText name(hooks.GenerateLayerName(GetTYRNFile(), type, newIndex));
-    if (name) SetName(name.get());
-  }
+  TYRNFile* file = GetTYRNFile();
+  HeapText name(file ? file->GenerateLayerName(type, newIndex) : nullptr);
+  if (name) SetName(name.get());
   SendEvent(new JDataLayerRemappedEvent(nullptr));
   if (previousIndex) *previousIndex = old;
   return 1;

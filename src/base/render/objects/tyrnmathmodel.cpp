@@ -2,7 +2,8 @@
 
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
-#include "base/render/objects/layerseams.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngcp.h"
 #include "base/render/objects/tyrnregistry.h"
 
 namespace {
@@ -34,11 +35,9 @@ TYRNMathModelFactory* TYRNMathModelFactory::Instance() {
 
 TYRNMathModel* TYRNMathModelFactory::GetMathModel(FILE* fp, int segment) {
   if (!fpValidate(fp)) IMPErrChar(46, IMP_ERROR, "fp", "");
-  const TYRNLayerHooks& hooks = TYRNGetLayerHooks();
   // The reference lives in the data set's own metadata (file level, 0).
-  const char* ref = hooks.FetchMetaDataEntry ? hooks.FetchMetaDataEntry(fp, 1, 0, "GEOREF_GCP_REF") : nullptr;
-  if (!ref) return nullptr;
-  return hooks.NewGCPModel ? hooks.NewGCPModel(fp, segment) : nullptr;
+  if (!TYRNFetchLayerMetaDataEntry(fp, 1, 0, "GEOREF_GCP_REF")) return nullptr;
+  return TYRNNewGCPModel(fp, segment);
 }
 
 TYRNMathModel* TYRNMathModelFactory::GetMathModel(FILE*, const char*) { return nullptr; }

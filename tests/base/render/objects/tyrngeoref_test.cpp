@@ -8,13 +8,14 @@
 #include <string>
 
 #include "base/low/fptable.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
-#include "base/render/objects/layerseams.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnmathmodel.h"
+#include "gcp_testutil.h"
 #include "base/xom/parsetree.h"
 #include "render_testutil.h"
 
@@ -419,30 +420,23 @@ TEST(TYRNMathModel, FactoryAndElevationSources) {
   EXPECT_EQ(IMPTrap([&] { f->GetMathModel(reinterpret_cast<FILE*>(&dummy), 1); }), 0);
   EXPECT_EQ(imp_errno, 46);
 
-  FILE* fp = static_cast<FILE*>(fpAlloc("/data/scene.zyq", 3, nullptr));
+  // A data set of the GCP test driver, with GCP segment 2.
+  gcptest::RegisterGcpDriver();
+  gcptest::gNext = gcptest::GcpData();
+  gcptest::gNext.segments[2] = gcptest::AffinePoints(4);
+  FILE* fp = GDBOpen("GCPT:scene", "r+");
   ASSERT_NE(fp, nullptr);
-  EXPECT_EQ(f->GetMathModel(fp, 2), nullptr) << "no reference without the data access hooks";
-  static std::string asked;
-  TYRNLayerHooks hooks = {};
-  hooks.FetchMetaDataEntry = [](FILE*, int type, int index, const char* key) -> const char* {
-    asked = std::to_string(type) + "/" + std::to_string(index) + "/" + key;
-    return nullptr;
-  };
-  hooks.NewGCPModel = [](FILE*, int segment) -> TYRNMathModel* {
-    return new BentModel(nullptr, "GCPTransform", segment);
-  };
-  TYRNSetLayerHooks(&hooks);
-  EXPECT_EQ(f->GetMathModel(fp, 2), nullptr);
-  EXPECT_EQ(asked, "1/0/GEOREF_GCP_REF") << "the data set's own metadata";
-  hooks.FetchMetaDataEntry = [](FILE*, int, int, const char*) -> const char* { return "gdb:scene.zyq:2"; };
-  TYRNSetLayerHooks(&hooks);
+  EXPECT_EQ(f->GetMathModel(fp, 2), nullptr) << "no reference";
+  // The reference counts only in the data set's own metadata.
+  GDBSetMetaDataEntry(fp, 2, 1, "GEOREF_GCP_REF", "gdb:scene.zyq:2");
+  EXPECT_EQ(f->GetMathModel(fp, 2), nullptr) << "the data set's own metadata";
+  GDBSetMetaDataEntry(fp, 1, 0, "GEOREF_GCP_REF", "gdb:scene.zyq:2");
   TYRNMathModel* model = f->GetMathModel(fp, 2);
   ASSERT_NE(model, nullptr);
   EXPECT_STREQ(model->GetNameRef(), "GCPTransform");
   EXPECT_EQ(f->GetMathModel(fp, "GCPTransform"), nullptr);
   model->DestroyNow();
-  TYRNSetLayerHooks(nullptr);
-  fpDealloc(fp);
+  GDBClose(fp);
 }
 
 }  // namespace tyrngeoref_test

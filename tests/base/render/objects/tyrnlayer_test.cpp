@@ -10,12 +10,13 @@
 #include "base/low/fptable.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/impinfo.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
-#include "base/render/objects/layerseams.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "render_testutil.h"
 
 namespace tyrnlayer_test {
@@ -82,9 +83,40 @@ const char* ReadHistory(FILE*, int, int, int record) {
   return it == gStore.history.end() ? nullptr : it->second.c_str();
 }
 
-// Three drivers: descriptions and metadata; metadata only; descriptions
-// and history slots without metadata.
-enum { kFullFormat = 187, kMetaOnlyFormat = 188, kNoMetaFormat = 189 };
+// Five 8-bit channels of 10 x 10 pixels.
+int SizeInfo(FILE*, int* pixels, int* lines, int* channels) {
+  *pixels = *lines = 10;
+  *channels = 5;
+  return 1;
+}
+int ChanType(FILE*, int) { return 1; }
+
+// A look-up table segment 2.
+int LutSegNext(FILE*, int type, int previous) { return type == 170 && previous < 2 ? 2 : -1; }
+
+// Vector segment 7, whose layer record is named "roads" and described
+// "Roads": one record per handle, handed out on every request and kept for
+// the process, as the open-layer list of the data access layer holds it.
+int VectorSegNext(FILE*, int type, int previous) { return type == 116 && previous < 7 ? 7 : -1; }
+GDBLayer_t* GetVectorLayer(FILE* fp, int segment) {
+  static std::map<FILE*, GDBLayer_t*> records;
+  if (segment != 7) return nullptr;
+  GDBLayer_t*& layer = records[fp];
+  if (!layer) {
+    layer = GDBLayerAlloc(fp);
+    layer->nSegment = segment;
+    std::free(layer->pszName);
+    layer->pszName = strdup("roads");
+    std::free(layer->pszDescription);
+    layer->pszDescription = strdup("Roads");
+  }
+  return layer;
+}
+
+// Four drivers: descriptions and metadata of five channels; metadata only,
+// with a look-up table segment; descriptions and history slots without
+// metadata; metadata and one vector layer.
+enum { kFullFormat = 187, kMetaOnlyFormat = 188, kNoMetaFormat = 189, kVectorFormat = 190 };
 
 void RegisterFakeDrivers() {
   static bool done = false;
@@ -94,12 +126,22 @@ void RegisterFakeDrivers() {
     d->MetaDataIO = MetaDataIO;
     d->ChanDescIO = ChanDescIO;
     d->SegDescIO = SegDescIO;
+    d->SizeInfo = SizeInfo;
+    d->ChanType = ChanType;
   }
-  if (GDBInfo_s* d = GDBRegister(kMetaOnlyFormat)) d->MetaDataIO = MetaDataIO;
+  if (GDBInfo_s* d = GDBRegister(kMetaOnlyFormat)) {
+    d->MetaDataIO = MetaDataIO;
+    d->SegNext = LutSegNext;
+  }
   if (GDBInfo_s* d = GDBRegister(kNoMetaFormat)) {
     d->SegDescIO = SegDescIO;
     d->WriteHistory = WriteHistory;
     d->ReadHistory = ReadHistory;
+  }
+  if (GDBInfo_s* d = GDBRegister(kVectorFormat)) {
+    d->MetaDataIO = MetaDataIO;
+    d->SegNext = VectorSegNext;
+    d->GetLayer = GetVectorLayer;
   }
 }
 
@@ -131,12 +173,15 @@ class LayerTest : public ::testing::Test {
   void SetUp() override {
     RegisterFakeDrivers();
     gStore = Store();
-    TYRNSetLayerHooks(nullptr);
   }
   void TearDown() override {
     for (TYRNObject* o : objects) o->DestroyNow();
-    for (void* fp : handles) fpDealloc(fp);
-    TYRNSetLayerHooks(nullptr);
+    // The file objects that the layers' questions made go with their
+    // handles.
+    for (void* fp : handles) {
+      GDBCloseTYRNFile(static_cast<FILE*>(fp));
+      fpDealloc(fp);
+    }
   }
   FILE* Open(const char* name, int format, bool writable) {
     void* fp = fpAlloc(name, format, nullptr);
@@ -226,11 +271,7 @@ TEST_F(LayerTest, DescriptionsFallBackToMetadataAndHistory) {
   EXPECT_EQ(real, 0);
 
   // Vector layers of drivers without descriptions use their layer record.
-  TYRNLayerHooks hooks = {};
-  hooks.VectorLayerDescription = [](FILE*, int segment) -> const char* { return segment == 7 ? "Roads" : ""; };
-  hooks.VectorLayerName = [](FILE*, int) -> const char* { return "roads"; };
-  TYRNSetLayerHooks(&hooks);
-  FILE* shp = Open("/d/a.shp", kMetaOnlyFormat, true);
+  FILE* shp = Open("/d/a.shp", kVectorFormat, true);
   TestLayer* vec = NewLayer(shp, 7, 116, "Vec");
   EXPECT_STREQ(vec->GetDescriptionRef(&real), "Roads");
   EXPECT_EQ(real, 1);
@@ -267,10 +308,6 @@ TEST_F(LayerTest, SettingDescriptionsAndShortTypes) {
   TestLayer* closed = NewLayer(nullptr, 1, 2, "Closed");
   EXPECT_EQ(closed->SetDescription("x"), 0);
 
-  TYRNLayerHooks hooks = {};
-  hooks.ChannelDataType = [](const TYRNLayer*) { return 1; };
-  hooks.ChanDataType2String = [](int t) { return t == 1 ? " 8U" : "N/A"; };
-  TYRNSetLayerHooks(&hooks);
   EXPECT_STREQ(ch->GetShortTypeDescription(), " 8U");
   char* full = ch->GetFullDescription(0, 0);
   EXPECT_STREQ(full, "  1 [ 8U] Band 1 red");
@@ -418,14 +455,12 @@ TEST_F(LayerTest, MarksRenumberingAndTheFileParent) {
   int previous = -1;
   EXPECT_EQ(l->ChangeIndex(3, &previous), 0);
   EXPECT_EQ(log.Count("Ch3:773"), 0);
-  TYRNLayerHooks hooks = {};
-  hooks.GenerateLayerName = [](TYRNFile*, int type, int index) { return HSPrintf("Layer_%d_%d", type, index); };
-  TYRNSetLayerHooks(&hooks);
   EXPECT_EQ(l->ChangeIndex(5, &previous), 1);
   EXPECT_EQ(previous, 3);
   EXPECT_EQ(l->GetIndex(), 5);
-  EXPECT_STREQ(l->GetNameRef(), "Layer_2_5");
-  EXPECT_EQ(log.Count("Layer_2_5:773"), 1);
+  // The new name is the one the handle's file object gives channel 5.
+  EXPECT_STREQ(l->GetNameRef(), "LAYER_IMAGE_5");
+  EXPECT_EQ(log.Count("LAYER_IMAGE_5:773"), 1);
 
   double angle = 7;
   EXPECT_EQ(l->IsRotated(&angle), 0);
@@ -443,10 +478,12 @@ TEST_F(LayerTest, MarksRenumberingAndTheFileParent) {
   EXPECT_EQ(child->GetFilePointer(), fp);
   EXPECT_EQ(child->GetFileType(), kFullFormat);
   EXPECT_STREQ(child->GetFilename(), "/d/f.pix");
-  EXPECT_EQ(child->GetTYRNFile(), nullptr) << "no file-object hooks";
-  hooks.AsFileObject = [](TYRNObject* o) { return reinterpret_cast<TYRNFile*>(o); };
-  TYRNSetLayerHooks(&hooks);
-  EXPECT_EQ(child->GetTYRNFile(), reinterpret_cast<TYRNFile*>(static_cast<TYRNObject*>(file)));
+  EXPECT_EQ(child->GetTYRNFile(), nullptr) << "a layer of the file class is not yet a file object";
+  // Under the handle's file object (which destroys it), the parent is the
+  // layer's file.
+  TYRNFile* real = fp2TYRNFile(fp);
+  TestLayer* under = new TestLayer(fp, real, "Under", 1, 2);
+  EXPECT_EQ(under->GetTYRNFile(), real);
   TestLayer* plain = new TestLayer(fp, l, "Plain", 1, 2);
   EXPECT_EQ(plain->IsUndoEnabled(), 0);
   EXPECT_EQ(plain->GetHoldTillCommit(), 0);
