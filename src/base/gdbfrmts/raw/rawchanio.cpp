@@ -17,8 +17,8 @@
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
-#include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/diskparts.h"
 #include "base/low/imperror.h"
@@ -280,10 +280,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   const int64_t span = high - low;
   // One line's window bytes need room for a partial block at each end.
   int64_t size = 0;
-  uint8_t* buffer = RawGetServices().WindowBuffer(0, &size);
+  uint8_t* buffer = IDBSharedWindowBuffer(0, &size);
   int64_t usable = size / 512 * 512 - 512;
   if (!buffer || usable < span + 512) {
-    buffer = RawGetServices().WindowBuffer(span + 1024, &size);
+    buffer = IDBSharedWindowBuffer(span + 1024, &size);
     if (!buffer) IMPErrMsg(18, IMP_ERROR);
     usable = size / 512 * 512 - 512;
   }
@@ -687,7 +687,7 @@ bool ReadSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize,
     if (DKTransformFromView(fp, at.data(), lengths.data(), listLength, WeaveFromView, &weave, parts)) return true;
   }
   int64_t size = 0;
-  uint8_t* buffer = RawGetServices().WindowBuffer(listLength * (span + 1024), &size);
+  uint8_t* buffer = IDBSharedWindowBuffer(listLength * (span + 1024), &size);
   if (!buffer) IMPErrMsg(18, IMP_ERROR);
   const int64_t share = size / listLength;
   if (share < span) IMPErrMsg(18, IMP_ERROR);

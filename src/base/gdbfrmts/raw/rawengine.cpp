@@ -18,7 +18,6 @@
 #include "base/gdb/core/layerref.h"
 #include "base/low/promote.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
-#include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"

@@ -10,9 +10,9 @@
 #include "base/low/fptable.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
-#include "base/gdbfrmts/raw/rawseams.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -158,7 +158,7 @@ int RawGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
         if (const char* v = FetchAuxEntry(r->entries, MkName("Vector-%d-ProjParms", n))) ProjParms2Info(v, projection);
         if (!found) {
           GDBVertex low{0, 0, 0}, high{0, 0, 0};
-          RawGetServices().CalcExtents(layer, &low, &high);
+          GDBCalcExtents(layer, &low, &high);
           const bool known = low.x <= high.x && low.y <= high.y;
           const bool zero = std::fabs(low.x) < 1e-7 && std::fabs(low.y) < 1e-7 && std::fabs(high.x) < 1e-7 &&
                             std::fabs(high.y) < 1e-7;

@@ -12,6 +12,7 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/reducedread.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/low/fptable.h"
 #include "base/gdb/core/gdbopen.h"
@@ -19,7 +20,6 @@
 #include "base/gdb/core/layerref.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
-#include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -91,7 +91,6 @@ bool GoOn(RawProgressFunc progress, double fraction, const char* text, void* dat
 // with the index of the channel being worked on.
 bool BuildPass(int format, const char* options, FILE* fp, int count, const int* channels, int d, int force,
                const char* method, RawProgressFunc progress, void* data, int* cancelledAt) {
-  const RawServices& s = RawGetServices();
   int x = 0, y = 0;
   Sizes(fp, &x, &y);
   const int ox = static_cast<int>((int64_t{x} + d / 2 - 1) / d);
@@ -159,10 +158,10 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
         GDBRealChanIOLow(fp, 0, 0, middle, x, 1, realLine.data(), ow, 1, 1, &base);
         GDBRealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
       } else if (strcasecmp(method, "AVERAGE") == 0) {
-        s.AvgRead(fp, 0, line, x, swath, realLine.data(), ow, 1, channel);
+        GDBAvgRead(fp, 0, line, x, swath, realLine.data(), ow, 1, channel);
         GDBRealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
       } else if (strcasecmp(method, "MODE") == 0) {
-        s.ModeRead(fp, 0, line, x, swath, realLine.data(), ow, 1, channel);
+        GDBModeRead(fp, 0, line, x, swath, realLine.data(), ow, 1, channel);
         GDBRealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
       }
       cancelled = !GoOn(progress, (i + static_cast<double>(j + 1) / oh) / count,

@@ -7,7 +7,7 @@
 
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
-#include "base/gdbfrmts/raw/rawseams.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -49,7 +49,7 @@ struct LineBuffer {
   uint8_t* data = nullptr;
   explicit LineBuffer(int64_t bytes) {
     int64_t size = 0;
-    data = RawGetServices().WindowBuffer(bytes, &size);
+    data = IDBSharedWindowBuffer(bytes, &size);
     if (!data || size < bytes) {
       own.assign(static_cast<size_t>(bytes), 0);
       data = own.data();

@@ -38,8 +38,8 @@ extern int gbSuppressIDBCreateGeoref;
 // Registers format 3 (and, through its hook, the tiled-layer format 86).
 // Safe to call any number of times.
 ZYQ_API void IDBRegister();
-// Fills the data access layer's native segment check and the raw engine's
-// window buffer with the driver's own; part of the drivers' start-up.
+// Fills the data access layer's native segment check and the driver's own
+// hooks; part of the drivers' start-up.
 void IDBInstallServices();
 // The probe of the driver record.
 int IDBTest(const GDBTestInfo* probe);
@@ -146,6 +146,9 @@ ZYQ_API int IDBLockCheck(FILE* fp, int count, const int* channels, const char* n
 ZYQ_API void IDBBuffAlloc();
 ZYQ_API void IDBBuffRealloc(int64_t size);
 uint8_t* IDBWindowBuffer(int64_t* size);
+// The window buffer as the raw engine shares it: grown to at least
+// `minimum` bytes, its size to *size; null when it cannot grow.
+uint8_t* IDBSharedWindowBuffer(int64_t minimum, int64_t* size);
 
 // ---- linked channels ----
 

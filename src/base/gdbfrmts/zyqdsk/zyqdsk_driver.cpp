@@ -20,7 +20,6 @@
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
-#include "base/gdbfrmts/raw/rawseams.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
@@ -837,7 +836,11 @@ const char* OptionDefault(const char* keyword) {
   return nullptr;
 }
 
-uint8_t* WindowBufferService(int64_t minimum, int64_t* size) {
+}  // namespace
+
+// ---- public operations ----
+
+uint8_t* IDBSharedWindowBuffer(int64_t minimum, int64_t* size) {
   uint8_t* buffer = nullptr;
   IMPTrapHere([&] {
     IDBBuffAlloc();
@@ -848,10 +851,6 @@ uint8_t* WindowBufferService(int64_t minimum, int64_t* size) {
   });
   return buffer;
 }
-
-}  // namespace
-
-// ---- public operations ----
 
 std::string idbChannelFileName(const std::string& path, int channel) {
   char* name = IMPSetExtension(path.c_str(), MkName("%03d", channel));
@@ -1111,9 +1110,6 @@ void idbDataMappingChanged(FILE* fp) {
 
 void IDBInstallServices() {
   GDBSetNativeSegCheck(IDBSegCheck);
-  RawServices services = {};
-  services.WindowBuffer = WindowBufferService;
-  RawSetServices(&services);
   SISInstallServices();
   IDBHooks hooks = {};
   hooks.RenumberChannelReferences = IDBRenumberChannelReferences;

@@ -11,7 +11,6 @@
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"
-#include "base/gdbfrmts/raw/rawseams.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -178,18 +177,8 @@ TEST_F(RawGeorefTest, MetadataIsKeptPerObject) {
 
 // ---- vector layers of a file the engine knows ----
 
-GDBVertex gLow, gHigh;
-int Extents(GDBLayer_t*, GDBVertex* low, GDBVertex* high) {
-  *low = gLow;
-  *high = gHigh;
-  return 1;
-}
-
 TEST_F(RawGeorefTest, VectorLayerProjectionsAndTheirGuess) {
-  const RawServices saved = RawGetServices();
-  RawServices services{};
-  services.CalcExtents = Extents;
-  RawSetServices(&services);
+  // The layer's extents are known, so they are what the guess reads.
   GDBLayer_t layer{};
   layer.fp = fp_;
   layer.nSegment = 4;
@@ -204,8 +193,8 @@ TEST_F(RawGeorefTest, VectorLayerProjectionsAndTheirGuess) {
       {{-180.5, -90.5, 0}, {180.5, 90.5, 0}, "LONG"},
   };
   for (const Case& c : cases) {
-    gLow = c.low;
-    gHigh = c.high;
+    layer.sExtentMin = c.low;
+    layer.sExtentMax = c.high;
     ProjInfo_t p;
     InitProjInfo(&p, 0);
     RawGetProjectionInfo(&layer, &p);
@@ -219,7 +208,6 @@ TEST_F(RawGeorefTest, VectorLayerProjectionsAndTheirGuess) {
   InitProjInfo(&got, 0);
   EXPECT_EQ(RawGetProjectionInfo(&layer, &got), 2);
   EXPECT_STREQ(got.geosys, "UTM    11 S E000");
-  RawSetServices(&saved);
   GDBLayer_t stranger{};
   EXPECT_EQ(RawGetProjectionInfo(&stranger, &got), 0);
 }
