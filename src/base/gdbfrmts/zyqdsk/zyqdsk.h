@@ -38,8 +38,8 @@ extern int gbSuppressIDBCreateGeoref;
 // Registers format 3 (and, through its hook, the tiled-layer format 86).
 // Safe to call any number of times.
 ZYQ_API void IDBRegister();
-// Fills the data access layer's native segment check and the driver's own
-// hooks; part of the drivers' start-up.
+// Fills the data access layer's native segment check with the driver's
+// own; part of the drivers' start-up.
 void IDBInstallServices();
 // The probe of the driver record.
 int IDBTest(const GDBTestInfo* probe);
@@ -198,7 +198,7 @@ ZYQ_API int IDBChanDelete(FILE* fp, int count, const int* channels, IDBProgressF
 // where they are (FILE files are left alone; PIXEL files are error -1).
 ZYQ_API void IDBMakeFileInterleaved(FILE* fp);
 // The references in the file's metadata to channel oldNumbers[i] are made
-// to name newNumbers[i] (the RenumberChannelReferences hook).
+// to name newNumbers[i].
 void IDBRenumberChannelReferences(FILE* fp, int count, const int* oldNumbers, const int* newNumbers);
 // Mode 0 reads the description (at least 81 bytes: a channel without a
 // proper description answers its newest history record), mode 1 writes
@@ -283,25 +283,11 @@ std::string IDBOverviewContainerName(const char* image);
 
 // ---- services of later parts ----
 
-// What the driver calls of the parts that build on it: tiled layers,
-// system block maps, vector layers, overviews, metadata, georeferencing,
-// and the rendering library's file object. Each missing hook does what is
-// said beside it; parts install theirs as they come.
+// What the driver calls of the rendering library, which builds on it: the
+// file object and its layer objects. Each missing hook does nothing.
 struct IDBHooks {
-  // Creates a tiled layer of one channel (width x height of the type) in
-  // the file with the layout text as options and answers its layer number.
-  // Missing: tiled layouts are refused.
-  int (*CreateTiledLayer)(FILE* fp, int width, int height, int dataType, const char* options);
-  // Deletes a tiled layer and its storage. Missing: nothing is deleted.
-  void (*DeleteTiledLayer)(FILE* fp, int layer);
-  // The number of the system block-data segment (0 none); writes back and
-  // releases the block maps. Missing: none / nothing held.
-  int (*BlockDataSegment)(FILE* fp);
-  void (*SyncBlockMaps)(FILE* fp);
-  // Initialises the overviews of a channel. Missing: none are kept.
-  void (*InitOverview)(FILE* fp, int channel);
-  // The rendering library: the value mapping of the file changed; a
-  // segment's layer object is committed and destroyed. Missing: nothing.
+  // The value mapping of the file changed; a segment's layer object is
+  // committed and destroyed.
   void (*DataMappingChanged)(FILE* fp);
   void (*DropSegmentLayer)(FILE* fp, int type, int segment);
   // The rendering library's channel layers around an addition: which new
@@ -309,22 +295,12 @@ struct IDBHooks {
   // new channel i + 1, -1 for an added channel), told before the file
   // changes, then renumbered and committed after (the file object's
   // GDBTYRNFillChannelsAddedList and GDBTYRNRemapAndCommitChannelAdditions
-  // fit). Missing: nothing.
+  // fit).
   void (*ChannelsAdded)(FILE* fp, const int* newToOld, int newCount, int oldCount);
   void (*RemapChannelAdditions)(FILE* fp, const int* newToOld, int newCount, int oldCount);
   // After a deletion: survivors[i] is the old number of new channel i + 1
-  // (GDBTYRNRemapAndCommitChannelDeletions fits). Missing: nothing.
+  // (GDBTYRNRemapAndCommitChannelDeletions fits).
   void (*RemapChannelDeletions)(FILE* fp, const int* survivors, int newCount, int oldCount);
-  // Rewrites the layer references of the file (in every layer's metadata)
-  // that name channel oldNumbers[i] to name newNumbers[i]. Missing:
-  // references keep their numbers.
-  void (*RenumberChannelReferences)(FILE* fp, int count, const int* oldNumbers, const int* newNumbers);
-  // The runtime's cipher: enciphers 16 bytes under a key; finds the key
-  // whose fingerprint is given (asking the user), null when none; keeps a
-  // key for later opens. Missing: encrypted files cannot be made or read.
-  void (*Encrypt)(const char* key, const uint8_t* in, uint8_t* out, int length);
-  const char* (*GetMatchingKey)(const uint8_t* fingerprint, const uint8_t* check, const char* prompt);
-  void (*RememberKey)(const char* key);
 };
 // Installs the hooks given (null members keep what is installed); null
 // removes them all.

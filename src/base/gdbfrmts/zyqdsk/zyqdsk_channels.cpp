@@ -28,6 +28,7 @@
 #include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
 #include "base/low/impinfo.h"
@@ -143,15 +144,13 @@ class SavedMetadata {
 };
 
 void RenumberReferences(FILE* fp, const std::vector<int>& oldOf) {
-  const IDBHooks& hooks = IDBGetHooks();
-  if (!hooks.RenumberChannelReferences) return;
   std::vector<int> olds, news;
   for (size_t i = 0; i < oldOf.size(); ++i)
     if (oldOf[i] > 0) {
       olds.push_back(oldOf[i]);
       news.push_back(static_cast<int>(i + 1));
     }
-  hooks.RenumberChannelReferences(fp, static_cast<int>(olds.size()), olds.data(), news.data());
+  IDBRenumberChannelReferences(fp, static_cast<int>(olds.size()), olds.data(), news.data());
 }
 
 struct BandMove {
@@ -329,11 +328,6 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
   const bool headerOnly = gHeaderOnly != 0;
   const bool tiled = IsTiled(info);
   const std::string layoutText = tiled ? idbGetMeta(info, 1, 0, "_DBLayout") : "";
-  const IDBHooks& hooks = IDBGetHooks();
-  if (tiled && !headerOnly && !hooks.CreateTiledLayer)
-    IMPError(33, IMP_ERROR, "%s",
-             NLSLookup("@TiledLayoutNotAvailable_EXP_:Tiled ZYQDSK layouts cannot be created: "
-                       "this build has no tiled image layers.\n"));
 
   if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   info = idbRecord(fp, 12, "idb_fp");
@@ -406,6 +400,7 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
     idbExtendZeros(fp, info->fileBlocks, shift);
     idbSetFileBlocks(info, static_cast<int32_t>(info->fileBlocks + shift));
   }
+  const IDBHooks& hooks = IDBGetHooks();
   if (hooks.ChannelsAdded) hooks.ChannelsAdded(fp, newToOld.data(), newCount, oldCount);
   const SavedMetadata saved(fp, oldCount);
 
@@ -472,8 +467,8 @@ void ChanAdd(FILE* fp, const int asked[4], IDBProgressFunc progress) {
     for (int i = 0; i < newCount; ++i) {
       const Slot& s = order[static_cast<size_t>(i)];
       if (s.old) continue;
-      const int layer = hooks.CreateTiledLayer(fp, static_cast<int>(width), static_cast<int>(height), s.type,
-                                               layoutText.c_str());
+      const int layer =
+          SISCreateLayer(fp, static_cast<int>(width), static_cast<int>(height), s.type, layoutText.c_str());
       if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
       IDBSetGDBChanFile(fp, i + 1, MkName("/SIS=%d", layer), s.type, nullptr, 1);
     }
@@ -515,7 +510,6 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
   std::vector<bool> deleted(static_cast<size_t>(oldCount) + 1, false);
   for (int i = 0; i < count; ++i) deleted[static_cast<size_t>(channels[i])] = true;
 
-  const IDBHooks& hooks = IDBGetHooks();
   for (int c = 1; c <= oldCount; ++c) {
     if (!deleted[static_cast<size_t>(c)]) continue;
     OutdateOverviews(info, c);
@@ -525,7 +519,7 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
     const std::string link = idbLinkName(header);
     if (link.compare(0, 5, "/SIS=") != 0) continue;
     IDBFileClose(fp, c);
-    if (hooks.DeleteTiledLayer) hooks.DeleteTiledLayer(fp, std::atoi(link.c_str() + 5));
+    IDBSysDeleteLayer(fp, std::atoi(link.c_str() + 5));
     info = idbRecord(fp, 12, "idb_fp");
   }
   if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
@@ -557,6 +551,7 @@ void ChanDelete(FILE* fp, int count, const int* channels, IDBProgressFunc progre
     typedBytes += width * height * idbSampleSize(s.type);
   }
   const SavedMetadata saved(fp, oldCount);
+  const IDBHooks& hooks = IDBGetHooks();
   if (hooks.RemapChannelDeletions) hooks.RemapChannelDeletions(fp, oldOf.data(), newCount, oldCount);
   info = idbRecord(fp, 12, "idb_fp");
 

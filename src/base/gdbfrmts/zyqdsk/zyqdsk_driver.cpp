@@ -25,6 +25,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
+#include "base/low/cipher.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
@@ -338,6 +339,36 @@ bool FromHex(const char* text, uint8_t* bytes, int count) {
   return true;
 }
 
+// The runtime's cipher over the check block: a key that cannot encipher
+// makes the file unreadable.
+void EncryptCheckBlock(const char* key, const uint8_t* in, uint8_t* out, int length) {
+  if (IMPEncryptBuffer(key, in, out, length) != 0)
+    IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
+}
+
+// The key whose fingerprint is given (a remembered one, else the user's),
+// held here until the next call; null when nobody could answer.
+const char* MatchingKey(const uint8_t* fingerprint, const uint8_t* check, const char* prompt) {
+  static std::string found;
+  char expected[17];
+  std::memcpy(expected, check, 16);
+  expected[16] = '\0';
+  char* key = IMPGetMatchingKey(fingerprint, expected, prompt);
+  volatile char* old = found.empty() ? nullptr : &found[0];
+  for (size_t i = 0; old && i < found.size(); ++i) old[i] = 0;
+  found.clear();
+  if (!key) {
+    // Nobody could answer: the next open does not ask again.
+    IMPSetEncryptKeyPrompter(nullptr);
+    return nullptr;
+  }
+  found = key;
+  volatile char* p = key;
+  for (size_t i = 0; p[i]; ++i) p[i] = 0;
+  std::free(key);
+  return found.c_str();
+}
+
 FILE* OpenFile(const char* path, const char* mode) {
   EnsureRuntime();
   if (!mode || std::tolower(static_cast<unsigned char>(mode[0])) != 'r')
@@ -401,9 +432,9 @@ FILE* OpenFile(const char* path, const char* mode) {
   if (const char* print = idbGetMeta(info, 1, 0, "_EncryptFingerprint")) {
     uint8_t fingerprint[16];
     const char* key = nullptr;
-    if (FromHex(print, fingerprint, 16) && gHooks.GetMatchingKey) {
+    if (FromHex(print, fingerprint, 16)) {
       std::string prompt = MkName("%s is encrypted.\nA decryption key is needed.", name.c_str());
-      IMPTrapHere([&] { key = gHooks.GetMatchingKey(fingerprint, kCheckBlock, prompt.c_str()); });
+      IMPTrapHere([&] { key = MatchingKey(fingerprint, kCheckBlock, prompt.c_str()); });
     }
     if (!key) {
       IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
@@ -465,13 +496,6 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   CreateOptions o = ParseOptions(options);
   const bool tiled = IsTiled(o.layout);
   const bool fileLayout = IsFileLayout(o.layout);
-  if (tiled && !gHooks.CreateTiledLayer)
-    IMPError(33, IMP_ERROR, "%s",
-             NLSLookup("@TiledLayoutNotAvailable_EXP_:Tiled ZYQDSK layouts cannot be created: "
-                       "this build has no tiled image layers.\n"));
-  if (!o.key.empty() && (!gHooks.Encrypt || !gHooks.RememberKey))
-    IMPError(33, IMP_ERROR, "%s",
-             NLSLookup("@EncryptionNotAvailable:Encrypted ZYQDSK files cannot be created: no cipher is installed.\n"));
 
   const int64_t n = int64_t{counts[0]} + counts[1] + counts[2] + counts[3];
   const int64_t b = int64_t{counts[0]} + 2 * int64_t{counts[1]} + 2 * int64_t{counts[2]} + 4 * int64_t{counts[3]};
@@ -622,10 +646,10 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
 
   if (!o.key.empty()) {
     uint8_t print[16];
-    gHooks.Encrypt(o.key.c_str(), kCheckBlock, print, 16);
+    EncryptCheckBlock(o.key.c_str(), kCheckBlock, print, 16);
     idbSetMeta(info, 1, 0, "_EncryptFingerprint", Hex(print, 16).c_str());
     info->key = o.key;
-    gHooks.RememberKey(o.key.c_str());
+    IMPRememberEncryptKey(o.key.c_str());
   }
 
   if (!gbSuppressIDBCreateGeoref) {
@@ -657,7 +681,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     for (const std::string& c : o.compression) layoutText += " " + c;
     for (int j = 1; j <= n; ++j) {
       int type = IDBChanType(opened, j);
-      int layer = gHooks.CreateTiledLayer(opened, width, height, type, layoutText.c_str());
+      int layer = SISCreateLayer(opened, width, height, type, layoutText.c_str());
       if (layer < 0) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
       IDBSetGDBChanFile(opened, j, MkName("/SIS=%d", layer), type, nullptr, 1);
     }
@@ -741,7 +765,7 @@ void SyncFile(FILE* fp) {
     FILE* holder = info->chanHandles[static_cast<size_t>(c - 1)];
     if (holder && holder != fp) IDBFileClose(fp, c);
   }
-  if (gHooks.SyncBlockMaps) gHooks.SyncBlockMaps(fp);
+  IDBSysSyncBlockMaps(fp);
   if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   DebugOver(2, " <IDBSync() ... re-read headers> ");
   IDBReadHeaders(fp);
@@ -1085,20 +1109,11 @@ void IDBSetHooks(const IDBHooks* hooks) {
   }
 #define IDB_TAKE(member) \
   if (hooks->member) gHooks.member = hooks->member
-  IDB_TAKE(CreateTiledLayer);
-  IDB_TAKE(DeleteTiledLayer);
-  IDB_TAKE(BlockDataSegment);
-  IDB_TAKE(SyncBlockMaps);
-  IDB_TAKE(InitOverview);
   IDB_TAKE(DataMappingChanged);
   IDB_TAKE(DropSegmentLayer);
   IDB_TAKE(ChannelsAdded);
   IDB_TAKE(RemapChannelAdditions);
   IDB_TAKE(RemapChannelDeletions);
-  IDB_TAKE(RenumberChannelReferences);
-  IDB_TAKE(Encrypt);
-  IDB_TAKE(GetMatchingKey);
-  IDB_TAKE(RememberKey);
 #undef IDB_TAKE
 }
 
@@ -1108,14 +1123,7 @@ void idbDataMappingChanged(FILE* fp) {
   if (gHooks.DataMappingChanged) gHooks.DataMappingChanged(fp);
 }
 
-void IDBInstallServices() {
-  GDBSetNativeSegCheck(IDBSegCheck);
-  SISInstallServices();
-  IDBHooks hooks = {};
-  hooks.RenumberChannelReferences = IDBRenumberChannelReferences;
-  hooks.InitOverview = IDBInitOverview;
-  IDBSetHooks(&hooks);
-}
+void IDBInstallServices() { GDBSetNativeSegCheck(IDBSegCheck); }
 
 void IDBRegister() {
   GDBInfo_s* info = GDBRegister(IDB_FORMAT);

@@ -197,10 +197,8 @@ void RefuseLinkCycle(IDBFileInfo* info, int channel, std::string target, int sou
 int FileOpen(FILE* fp, int channel, int mode) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   CheckChannel(info, channel);
-  const IDBHooks& hooks = IDBGetHooks();
-  if (hooks.InitOverview &&
-      (info->overviewFlags.empty() || !info->overviewFlags[static_cast<size_t>(channel - 1)])) {
-    hooks.InitOverview(fp, channel);
+  if (info->overviewFlags.empty() || !info->overviewFlags[static_cast<size_t>(channel - 1)]) {
+    IDBInitOverview(fp, channel);
     info = idbRecord(fp, 12, "idb_fp");
   }
   const size_t k = static_cast<size_t>(channel - 1);
@@ -386,7 +384,7 @@ int IDBFileOpen(FILE* fp, int channel, int mode) {
   FILE* current = info->chanHandles[static_cast<size_t>(channel - 1)];
   // The common case costs nothing: the holder is open and will do.
   if (current && (current == fp || mode == 0 || fpTestFlag(current, FPF_WRITE)) &&
-      (!IDBGetHooks().InitOverview || (!info->overviewFlags.empty() && info->overviewFlags[static_cast<size_t>(channel - 1)])))
+      !info->overviewFlags.empty() && info->overviewFlags[static_cast<size_t>(channel - 1)])
     return 0;
   if (!IMPTrap([&] { result = FileOpen(fp, channel, mode); })) return 0;
   return result;

@@ -12,6 +12,7 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/impinfo.h"
@@ -76,10 +77,8 @@ void CheckHandle(FILE* fp, int error, const char* name) {
 }
 
 // Drops the "_Overview_" entries whose tiled layer is out of date, with
-// the layers themselves; needs the tiled layers' deletion.
+// the layers themselves.
 void DropObsoleteOverviews(IDBFileInfo* info) {
-  const IDBHooks& hooks = IDBGetHooks();
-  if (!hooks.DeleteTiledLayer) return;
   for (int c = 1; c <= info->channelCount; ++c) {
     std::string prefix = idbMetaPrefix(2, c) + "_Overview_";
     std::vector<std::string> obsolete;
@@ -97,7 +96,7 @@ void DropObsoleteOverviews(IDBFileInfo* info) {
       }
     }
     for (size_t i = 0; i < obsolete.size(); ++i) {
-      hooks.DeleteTiledLayer(info->fp, layers[i]);
+      IDBSysDeleteLayer(info->fp, layers[i]);
       info = idbRecord(info->fp, 12, "idb_fp");
       info->metaLines = SetAuxEntry(info->metaLines, obsolete[i].c_str(), nullptr);
       info->metaChanged = 1;
@@ -240,8 +239,7 @@ int CreateSegment(FILE* fp, const char* name, const char* description, int type,
   bool reuse = false;
   int chosen = choose(true, &reuse);
   if (chosen < 0) {
-    const IDBHooks& hooks = IDBGetHooks();
-    if ((hooks.BlockDataSegment && hooks.BlockDataSegment(fp) >= 1) || IDBNeedsCompress(fp)) {
+    if (IDBSysBlockDataSegment(fp) >= 1 || IDBNeedsCompress(fp)) {
       Debug("Compressing %s.\n", fp2name(fp));
       if (!IDBCompress(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
       info = idbRecord(fp, 12, "idb_fp");

@@ -574,34 +574,6 @@ int CreateIn(FILE* file, int width, int height, int dataType, const char* option
   return layer;
 }
 
-// ---- what the native driver takes from here ----
-
-void EncryptHook(const char* key, const uint8_t* in, uint8_t* out, int length) {
-  if (IMPEncryptBuffer(key, in, out, length) != 0)
-    IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
-}
-
-const char* MatchingKeyHook(const uint8_t* fingerprint, const uint8_t* check, const char* prompt) {
-  static std::string found;
-  char expected[17];
-  std::memcpy(expected, check, 16);
-  expected[16] = '\0';
-  char* key = IMPGetMatchingKey(fingerprint, expected, prompt);
-  volatile char* old = found.empty() ? nullptr : &found[0];
-  for (size_t i = 0; old && i < found.size(); ++i) old[i] = 0;
-  found.clear();
-  if (!key) {
-    // Nobody could answer: the next open does not ask again.
-    IMPSetEncryptKeyPrompter(nullptr);
-    return nullptr;
-  }
-  found = key;
-  volatile char* p = key;
-  for (size_t i = 0; p[i]; ++i) p[i] = 0;
-  std::free(key);
-  return found.c_str();
-}
-
 }  // namespace
 
 int SISTest(const GDBTestInfo* probe) {
@@ -651,18 +623,6 @@ int SISSync(FILE* fp) {
          })
              ? 1
              : 0;
-}
-
-void SISInstallServices() {
-  IDBHooks hooks = {};
-  hooks.CreateTiledLayer = SISCreateLayer;
-  hooks.DeleteTiledLayer = IDBSysDeleteLayer;
-  hooks.BlockDataSegment = IDBSysBlockDataSegment;
-  hooks.SyncBlockMaps = IDBSysSyncBlockMaps;
-  hooks.Encrypt = EncryptHook;
-  hooks.GetMatchingKey = MatchingKeyHook;
-  hooks.RememberKey = IMPRememberEncryptKey;
-  IDBSetHooks(&hooks);
 }
 
 void SISRegister() {

@@ -51,9 +51,6 @@ void idbFreeBlockMaps(IDBFileInfo* info);
 
 // Registers format 86 (once; later calls do nothing).
 void SISRegister();
-// Gives the native driver its tiled layers, block maps and cipher; part
-// of the drivers' start-up.
-void SISInstallServices();
 int SISTest(const GDBTestInfo* probe);
 // Name: a ZYQDSK file name, "/SIS=" (or "\SIS=") and the layer number.
 // Null after a trapped error.

@@ -16,6 +16,7 @@
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
@@ -402,12 +403,10 @@ TEST(ZyqdskChannels, AFailedExtensionLeavesAReadableFile) {
   }
 }
 
-// The hooks of the rendering library and of layer references: what they
-// are told, and the tiled layers of deleted channels.
+// What the rendering library's hooks are told, with where the file's
+// references to channels 1 and 2 pointed at the time.
 struct Told {
   std::vector<std::string> calls;
-  std::vector<int> deletedLayers;
-  std::vector<std::string> createdLayers;
 };
 Told* gTold = nullptr;
 
@@ -417,6 +416,9 @@ std::string Join(const int* v, int n) {
   return s;
 }
 
+// The references channel 1 keeps in its metadata, as "<first> <second>".
+std::string References(FILE* fp) { return MetaValue(fp, 1, "First") + " " + MetaValue(fp, 1, "Second"); }
+
 TEST(ZyqdskChannels, HooksHearOfRenumberingAndTiledLayersGo) {
   TempDir dir;
   NoGeoref noGeoref;
@@ -424,60 +426,85 @@ TEST(ZyqdskChannels, HooksHearOfRenumberingAndTiledLayersGo) {
   gTold = &told;
   const IDBHooks saved = IDBGetHooks();
   IDBHooks hooks = {};
-  hooks.ChannelsAdded = [](FILE*, const int* m, int n, int o) {
-    gTold->calls.push_back("added " + Join(m, n) + " of " + std::to_string(o));
+  hooks.ChannelsAdded = [](FILE* fp, const int* m, int n, int o) {
+    gTold->calls.push_back("added " + Join(m, n) + " of " + std::to_string(o) + ", refs " + References(fp));
   };
-  hooks.RemapChannelAdditions = [](FILE*, const int* m, int n, int o) {
-    gTold->calls.push_back("remap+ " + Join(m, n) + " of " + std::to_string(o));
+  hooks.RemapChannelAdditions = [](FILE* fp, const int* m, int n, int o) {
+    gTold->calls.push_back("remap+ " + Join(m, n) + " of " + std::to_string(o) + ", refs " + References(fp));
   };
-  hooks.RemapChannelDeletions = [](FILE*, const int* m, int n, int o) {
-    gTold->calls.push_back("remap- " + Join(m, n) + " of " + std::to_string(o));
-  };
-  hooks.RenumberChannelReferences = [](FILE*, int n, const int* o, const int* w) {
-    gTold->calls.push_back("refs " + Join(o, n) + " to " + Join(w, n));
-  };
-  hooks.DeleteTiledLayer = [](FILE*, int layer) { gTold->deletedLayers.push_back(layer); };
-  hooks.CreateTiledLayer = [](FILE*, int width, int height, int type, const char* options) {
-    gTold->createdLayers.push_back(MkName("%dx%d type %d %s", width, height, type, options));
-    return static_cast<int>(gTold->createdLayers.size()) + 20;
+  hooks.RemapChannelDeletions = [](FILE* fp, const int* m, int n, int o) {
+    gTold->calls.push_back("remap- " + Join(m, n) + " of " + std::to_string(o) + ", refs " + References(fp));
   };
   IDBSetHooks(&hooks);
 
+  // The references are renumbered after the layers are, for the addition
+  // (2 to 3) and for the deletion (3 back to 2).
   const std::string path = dir.file("t.zyq");
   FILE* fp = IDBCreate(path.c_str(), kW, kH, 1, 0, 1, 0, "PIXEL");
   ASSERT_NE(fp, nullptr);
+  {
+    StringList refs = SetAuxEntry(SetAuxEntry(nullptr, "First", "gdb:/{IMG:1}"), "Second", "gdb:/{IMG:2}");
+    IDBMetaDataIO(fp, 1, 2, 1, refs);
+    DestroyStringList(refs);
+  }
   ASSERT_EQ(IDBChanAdd(fp, 1, 0, 0, 0, nullptr), 1) << imp_errstring;
+  EXPECT_EQ(References(fp), "gdb:/{IMG:1} gdb:/{IMG:3}");
   int second = 2;
   ASSERT_EQ(IDBChanDelete(fp, 1, &second, nullptr), 1) << imp_errstring;
+  EXPECT_EQ(References(fp), "gdb:/{IMG:1} gdb:/{IMG:2}");
   IDBClose(fp);
-  EXPECT_EQ(told.calls, (std::vector<std::string>{"added 1,-1,2 of 2", "remap+ 1,-1,2 of 2", "refs 1,2 to 1,3",
-                                                  "remap- 1,3 of 3", "refs 1,3 to 1,2"}));
+  EXPECT_EQ(told.calls, (std::vector<std::string>{"added 1,-1,2 of 2, refs gdb:/{IMG:1} gdb:/{IMG:2}",
+                                                  "remap+ 1,-1,2 of 2, refs gdb:/{IMG:1} gdb:/{IMG:2}",
+                                                  "remap- 1,3 of 3, refs gdb:/{IMG:1} gdb:/{IMG:3}"}));
 
-  // A FILE channel linked to a tiled layer, with an overview layer.
+  // A FILE channel linked to a tiled layer, with an overview layer: both
+  // of its layers go, channel 1's overview layer stays.
   const std::string file = dir.file("tiled.zyq");
   fp = IDBCreate(file.c_str(), kW, kH, 2, 0, 0, 0, "FILENOCREATE");
   ASSERT_NE(fp, nullptr);
-  IDBSetGDBChanFile(fp, 2, "/SIS=7", 1, nullptr, 1);
-  SetMeta(fp, 2, "_Overview_4", "9 1");
-  SetMeta(fp, 1, "_Overview_2", "8 1");
+  int linked = -1, overview = -1, kept = -1;
+  ASSERT_TRUE(IMPTrapHere([&] {
+    linked = SISCreateLayer(fp, kW, kH, 1, "");
+    overview = SISCreateLayer(fp, kW / 4, kH / 4, 1, "");
+    kept = SISCreateLayer(fp, kW / 2, kH / 2, 1, "");
+  })) << imp_errstring;
+  const int64_t keptLength = IDBSysGetLayerLength(fp, kept);
+  IDBSetGDBChanFile(fp, 2, MkName("/SIS=%d", linked), 1, nullptr, 1);
+  SetMeta(fp, 2, "_Overview_4", MkName("%d 1", overview));
+  const std::string keptEntry = MkName("%d 1", kept);
+  SetMeta(fp, 1, "_Overview_2", keptEntry.c_str());
   ASSERT_EQ(IDBChanDelete(fp, 1, &second, nullptr), 1) << imp_errstring;
-  EXPECT_EQ(told.deletedLayers, (std::vector<int>{7, 9}));
-  EXPECT_EQ(MetaValue(fp, 1, "_Overview_2"), "8 1");
+  EXPECT_EQ(IDBSysGetLayerLength(fp, linked), 0);
+  EXPECT_EQ(IDBSysGetLayerLength(fp, overview), 0);
+  EXPECT_EQ(IDBSysGetLayerLength(fp, kept), keptLength);
+  EXPECT_EQ(MetaValue(fp, 1, "_Overview_2"), keptEntry);
   IDBClose(fp);
 
-  // A tiled file: added channels get tiled layers of their own.
+  // A tiled file: added channels get tiled layers of their own, of the
+  // file's size, type and layout (large enough for its tiles to show).
+  const int width = 3 * kW, height = 10 * kH;
   const std::string tiled = dir.file("tiles.zyq");
-  fp = IDBCreate(tiled.c_str(), kW, kH, 1, 0, 0, 0, "TILED64 RLE");
+  fp = IDBCreate(tiled.c_str(), width, height, 1, 0, 0, 0, "TILED64 RLE");
   ASSERT_NE(fp, nullptr) << imp_errstring;
   ASSERT_EQ(IDBChanAdd(fp, 0, 0, 1, 0, nullptr), 1) << imp_errstring;
   IDBClose(fp);
-  EXPECT_EQ(told.createdLayers,
-            (std::vector<std::string>{"100x30 type 1 TILED64 RLE", "100x30 type 3 TILED64 RLE"}));
   const zyqtest::File f(tiled);
+  const zyqtest::BlockMap map(f);
+  ASSERT_EQ(map.layers.size(), 2u);
+  const char* const types[] = {"8U", "16U"};
+  for (int layer = 0; layer < 2; ++layer) {
+    const zyqtest::TiledLayer l(map.stream(layer));
+    EXPECT_EQ(l.width, width);
+    EXPECT_EQ(l.height, height);
+    EXPECT_EQ(l.tileWidth, 64);
+    EXPECT_EQ(l.tileHeight, 64);
+    EXPECT_EQ(l.type, types[layer]);
+    EXPECT_EQ(l.compression, "RLE");
+  }
   EXPECT_EQ(f.h.channels, 2);
   EXPECT_EQ(f.h.dataBlocks, 0);
-  EXPECT_EQ(f.image(1).link, "/SIS=21");
-  EXPECT_EQ(f.image(2).link, "/SIS=22");
+  EXPECT_EQ(f.image(1).link, "/SIS=0");
+  EXPECT_EQ(f.image(2).link, "/SIS=1");
   EXPECT_EQ(zyqtest::Trim(f.image(2).type), "16U");
   IDBSetHooks(nullptr);
   IDBSetHooks(&saved);

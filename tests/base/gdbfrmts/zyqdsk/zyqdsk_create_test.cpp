@@ -190,39 +190,41 @@ TEST(ZyqdskCreate, FileLayoutMakesOneRawFilePerChannel) {
   EXPECT_FALSE(DKCheck(dir.file("other.zyq").c_str()));
 }
 
-// A stand-in for the tiled image layers: numbers the layers it is asked
-// for and keeps their options.
-std::vector<std::string> gTiledOptions;
-int FakeTiledLayer(FILE*, int, int, int, const char* options) {
-  gTiledOptions.emplace_back(options);
-  return static_cast<int>(gTiledOptions.size()) + 4;
-}
+std::vector<std::string> gWarnings;
 
 TEST(ZyqdskCreate, TiledLayoutLinksEveryChannelToItsLayer) {
   TempDir dir;
   SuppressGeoref suppress(1);
-  const IDBHooks saved = IDBGetHooks();
-  IDBHooks tiled = {};
-  tiled.CreateTiledLayer = FakeTiledLayer;
-  IDBSetHooks(&tiled);
-  gTiledOptions.clear();
   std::string path = dir.file("tiled.zyq");
+  gWarnings.clear();
+  InstallIMPWarningHandler([](const char* text) { gWarnings.push_back(text); });
   FILE* fp = Create(path, 30, 20, 1, 0, 0, 1, "TILED256 JPEG75 NOZERO");
-  IDBSetHooks(nullptr);
-  IDBSetHooks(&saved);
+  PopIMPWarningHandler();
   ASSERT_NE(fp, nullptr) << imp_errstring;
   IDBClose(fp);
-  ASSERT_EQ(gTiledOptions.size(), 2u);
-  EXPECT_EQ(gTiledOptions[0], "TILED256 JPEG75");
+  // One tiled layer per channel, made with the layout and compression
+  // only (a layer warns of an option it does not know).
   File f(path);
+  zyqtest::BlockMap map(f);
+  ASSERT_EQ(map.layers.size(), 2u);
+  for (const std::string& w : gWarnings) EXPECT_EQ(w.find("NOZERO"), std::string::npos) << w;
+  const char* const types[] = {"8U", "32R"};
+  for (int layer = 0; layer < 2; ++layer) {
+    const zyqtest::TiledLayer l(map.stream(layer));
+    EXPECT_EQ(l.width, 30);
+    EXPECT_EQ(l.height, 20);
+    EXPECT_EQ(l.type, types[layer]);
+  }
+  EXPECT_EQ(zyqtest::TiledLayer(map.stream(0)).compression, "JPEG75");
   EXPECT_EQ(f.h.layout, "FILE");
   EXPECT_EQ(f.h.headerBlocks, 128);
-  EXPECT_EQ(f.image(1).link, "/SIS=5");
-  EXPECT_EQ(f.image(2).link, "/SIS=6");
+  EXPECT_EQ(f.image(1).link, "/SIS=0");
+  EXPECT_EQ(f.image(2).link, "/SIS=1");
   EXPECT_EQ(f.image(2).offset, std::string(16, ' '));
   size_t at = f.Block(f.h.headerStart + 2);
   EXPECT_EQ(f.bytes.substr(at + 250, 40), "       0       0      30      20       1");
-  zyqtest::Entry meta = f.entry(1024);
+  // The tiled layers' system segments take the last pointer entries.
+  zyqtest::Entry meta = f.entry(f.segmentNamed("METADATA"));
   EXPECT_NE(f.segmentData(meta, 1, 1).find("METADATA_FIL_0__DBLayout: TILED256 JPEG75\n"), std::string::npos);
 }
 

@@ -16,6 +16,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/cipher.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
@@ -343,26 +344,12 @@ TEST(ZyqdskDriver, ListingLine) {
   IDBClose(fp);
 }
 
-// A stand-in cipher: bytes mixed with the key's.
-std::string gAcceptedKey;
-void MixCipher(const char* key, const uint8_t* in, uint8_t* out, int length) {
-  size_t n = std::strlen(key);
-  for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(in[i] ^ key[i % n] ^ (i * 31));
-}
-const char* AcceptedKey(const uint8_t* fingerprint, const uint8_t* check, const char*) {
-  uint8_t mine[16];
-  MixCipher(gAcceptedKey.c_str(), check, mine, 16);
-  return std::memcmp(mine, fingerprint, 16) == 0 ? gAcceptedKey.c_str() : nullptr;
-}
-void Remember(const char*) {}
+// The key the user gives when asked (the caller frees the copy).
+std::string gGivenKey;
+char* GiveKey(const void*, const char*, const char*) { return strdup(gGivenKey.c_str()); }
 
 TEST(ZyqdskDriver, EncryptedFilesAreFingerprintedAndNeedTheirKey) {
-  const IDBHooks saved = IDBGetHooks();
-  IDBHooks cipher = {};
-  cipher.Encrypt = MixCipher;
-  cipher.GetMatchingKey = AcceptedKey;
-  cipher.RememberKey = Remember;
-  IDBSetHooks(&cipher);
+  const IMPEncryptKeyPrompter formerPrompter = IMPGetEncryptKeyPrompter();
   std::string traces;
   {
     TraceCapture capture(5);
@@ -380,19 +367,28 @@ TEST(ZyqdskDriver, EncryptedFilesAreFingerprintedAndNeedTheirKey) {
     ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
     EXPECT_EQ(text.find('\n', at) - at - key.size(), 32u);
 
-    gAcceptedKey = "hunter2";
+    // The key the file was made with opens it, remembered since or given
+    // by the user; another key does not.
     FILE* fp = IDBOpen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr) << imp_errstring;
     EXPECT_EQ(IDBGetInfo(fp)->key, "hunter2");
     IDBClose(fp);
-    gAcceptedKey = "wrong";
+    IMPForgetEncryptKeys();
+    gGivenKey = "hunter2";
+    IMPSetEncryptKeyPrompter(GiveKey);
+    fp = IDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    EXPECT_EQ(IDBGetInfo(fp)->key, "hunter2");
+    IDBClose(fp);
+    IMPForgetEncryptKeys();
+    gGivenKey = "wrong";
     EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
     EXPECT_EQ(imp_errno, 177);
     EXPECT_NE(std::string(imp_errstring).find("Cannot decrypt"), std::string::npos);
     traces = capture.text();
   }
-  IDBSetHooks(nullptr);
-  IDBSetHooks(&saved);
+  IMPForgetEncryptKeys();
+  IMPSetEncryptKeyPrompter(formerPrompter);
   EXPECT_FALSE(traces.empty());
   EXPECT_EQ(traces.find("hunter2"), std::string::npos);
 }

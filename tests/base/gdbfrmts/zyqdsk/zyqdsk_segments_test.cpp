@@ -9,8 +9,10 @@
 #include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/utilities.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
@@ -204,29 +206,31 @@ TEST(ZyqdskSegments, CompactionPacksInTableOrderAndShrinksTheFile) {
   EXPECT_EQ(zyqtest::Trim(f.bytes.substr(f.Block(ec.start), 64)), "c");
 }
 
-std::vector<int> gDeletedLayers;
-void FakeDeleteLayer(FILE*, int layer) { gDeletedLayers.push_back(layer); }
-
 TEST(ZyqdskSegments, CompactionDropsOutOfDateOverviewLayers) {
   TempDir dir;
   FILE* fp = NewFile(dir.file("ov.zyq"));
   ASSERT_NE(fp, nullptr);
-  const IDBHooks saved = IDBGetHooks();
-  IDBHooks hooks = {};
-  hooks.DeleteTiledLayer = FakeDeleteLayer;
-  IDBSetHooks(&hooks);
-  gDeletedLayers.clear();
+  // Two overview layers of channel 1, the first out of date.
+  int stale = -1, current = -1;
+  ASSERT_TRUE(IMPTrapHere([&] {
+    stale = SISCreateLayer(fp, 32, 32, 1, "");
+    current = SISCreateLayer(fp, 16, 16, 1, "");
+  })) << imp_errstring;
+  const int64_t length = IDBSysGetLayerLength(fp, current);
+  ASSERT_GT(IDBSysGetLayerLength(fp, stale), 0);
+  ASSERT_GT(length, 0);
   IDBFileInfo* info = IDBGetInfo(fp);
-  idbSetMeta(info, 2, 1, "_Overview_2", "7 0");
-  idbSetMeta(info, 2, 1, "_Overview_4", "8 1");
+  idbSetMeta(info, 2, 1, "_Overview_2", MkName("%d 0", stale));
+  const std::string kept = MkName("%d 1", current);
+  idbSetMeta(info, 2, 1, "_Overview_4", kept.c_str());
   EXPECT_EQ(IDBCompress(fp), 1);
-  IDBSetHooks(nullptr);
-  IDBSetHooks(&saved);
-  EXPECT_EQ(gDeletedLayers, std::vector<int>{7});
+  // The stale layer alone is deleted: its blocks are free again.
+  EXPECT_EQ(IDBSysGetLayerLength(fp, stale), 0);
+  EXPECT_EQ(IDBSysGetLayerLength(fp, current), length);
   info = IDBGetInfo(fp);
   EXPECT_EQ(idbGetMeta(info, 2, 1, "_Overview_2"), nullptr);
   ASSERT_NE(idbGetMeta(info, 2, 1, "_Overview_4"), nullptr);
-  EXPECT_STREQ(idbGetMeta(info, 2, 1, "_Overview_4"), "8 1");
+  EXPECT_STREQ(idbGetMeta(info, 2, 1, "_Overview_4"), kept.c_str());
   IDBClose(fp);
 }
 
