@@ -30,7 +30,6 @@ class LSCVectorTest : public VectorTest {
     saved_ = GDBGetFileObjectHooks();
     GDBSetFileObjectHooks(nullptr);
     VectorTest::SetUp();
-    GDBInstallGroupHooks();
     gNextFields = {{"Name", GDB_FIELD_STRING}, {"00000000", GDB_FIELD_INTEGER}, {"ChildList", GDB_FIELD_COUNTED_INT}};
     layer_ = GDBGetLayer(Open("VEC:lsc"), 1);
     ASSERT_NE(layer_, nullptr);

@@ -112,7 +112,6 @@ inline FILE* Handle(int format, const char* name) {
     FILE* f = static_cast<FILE*>(fpAlloc(name, format, nullptr));
     fpSETflag(f, FPF_WRITE);
     IMPFatal(0);
-    GDBInstallTopoHooks();
     return f;
   }();
   return fp;

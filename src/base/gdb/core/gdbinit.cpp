@@ -14,9 +14,5 @@ void GDBInitLayer() {
   // whether a driver would open it.
   IMPSetDataSourceTest(GDBTestOpen);
   GDBInstallUpgradeHooks();
-  GDBInstallSelectionHooks();
-  GDBInstallTopoHooks();
-  GDBInstallUndoShapeSetHooks();
-  GDBInstallGroupHooks();
   GDBInstallJoinHooks();
 }

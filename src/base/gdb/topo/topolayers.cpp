@@ -581,25 +581,16 @@ void GDBTopoCommitLayer(GDBLayer_t* layer) {
   if (layer && layer->poOwner && gRender.Commit) gRender.Commit(layer);
 }
 
-namespace {
-
-GDBLayer_t* LinkedArcLayer(GDBLayer_t* areas) {
+GDBLayer_t* GDBTopoLinkedArcLayer(GDBLayer_t* areas) {
   if (!areas->psTopo && !GDBLinkTopoLayers(nullptr, nullptr, areas)) return nullptr;
   return areas->psTopo ? areas->psTopo->psArcLayer : nullptr;
 }
 
-int IsLinkedAreaLayer(GDBLayer_t* layer) {
+int GDBIsLinkedTopoAreaLayer(GDBLayer_t* layer) {
   return layer && layer->psTopo && layer->psTopo->psAreaLayer == layer && layer->psTopo->psArcLayer ? 1 : 0;
 }
 
-int TopoHasAreaLayer(GDBLayer_t* layer) { return layer && layer->psTopo && layer->psTopo->psAreaLayer ? 1 : 0; }
-
-GDBShape* WholePolygon(GDBLayer_t* layer, int id, int option, int* error) {
-  int32_t* rings = nullptr;
-  GDBShape* shape = GDBGetWholePolygon(layer, id, &rings, option, error);
-  std::free(rings);
-  return shape;
-}
+namespace {
 
 int LacksNodeLayer(FILE* fp, int segment) {
   GDBLayer_t* arcs = GDBGetLayer(fp, segment);
@@ -622,17 +613,6 @@ int BuildNodeLayer(FILE* fp, int segment) {
 }
 
 }  // namespace
-
-void GDBInstallTopoHooks() {
-  GDBVectorEditHooks edits = GDBGetVectorEditHooks();
-  edits.IsTopoLayer = GDBIsTopoLayer;
-  edits.LinkedArcLayer = LinkedArcLayer;
-  edits.IsLinkedAreaLayer = IsLinkedAreaLayer;
-  edits.UnlinkTopoLayers = GDBUnlinkTopoLayers;
-  edits.TopoHasAreaLayer = TopoHasAreaLayer;
-  edits.GetWholePolygon = WholePolygon;
-  GDBSetVectorEditHooks(&edits);
-}
 
 void GDBInstallTopoUpgradeHooks() {
   GDBVectorUpgradeHooks upgrades = GDBGetVectorUpgradeHooks();

@@ -109,9 +109,11 @@ class GDBTopoRangeProgress {
   double guess_ = 0;
 };
 
-// Fills the topology questions that the vector layer code asks through
-// GDBVectorEditHooks.
-void GDBInstallTopoHooks();
+// The arc layer of an area layer, linking it to its siblings when needed;
+// null when it cannot be linked.
+GDBLayer_t* GDBTopoLinkedArcLayer(GDBLayer_t* areas);
+// 1 when the layer is the area layer of its linked topology.
+int GDBIsLinkedTopoAreaLayer(GDBLayer_t* layer);
 // The node-layer upgrade of files opened for update (GDBVectorUpgradeHooks):
 // builds the node layer of a topology whose arcs and areas are linked but
 // whose node layer is missing. Not installed at start-up yet: with it in

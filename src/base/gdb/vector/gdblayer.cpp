@@ -19,6 +19,7 @@
 #include "base/gdb/vector/quadtree.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/vector/specialfields.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
@@ -524,7 +525,7 @@ int GDBDeleteField(GDBLayer_t* layer, const char* name) {
             --*r.member;
         }
         // The topology link is made again from the new field list on next use.
-        if (layer->psTopo) GDB_EDIT_CALL(UnlinkTopoLayers, layer);
+        if (layer->psTopo) GDBUnlinkTopoLayers(layer);
         done = 1;
       }))
     return 0;

@@ -55,8 +55,6 @@ void Dissolve(GDBLayer_t* layer, GDBGroupIndex_t* index, int at) {
   for (int id : members) GDBSetGroupId(layer, id, 0);
 }
 
-void LeaveGroupHook(GDBLayer_t* layer, int id) { GDBDeleteFromGroup(layer, id); }
-
 int32_t kEmpty[1] = {0};
 
 // The parent entry of a shape's child list; -1 when it has none.
@@ -298,10 +296,4 @@ int* GDBDetachEntities(GDBLayer_t* layer, int id, int* count) {
   std::copy(made.begin(), made.end(), ids);
   if (count) *count = static_cast<int>(made.size());
   return ids;
-}
-
-void GDBInstallGroupHooks() {
-  GDBVectorEditHooks hooks = GDBGetVectorEditHooks();
-  hooks.LeaveGroup = LeaveGroupHook;
-  GDBSetVectorEditHooks(&hooks);
 }

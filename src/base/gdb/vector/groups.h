@@ -67,6 +67,3 @@ ZYQ_API void GDBAttachEntities(GDBLayer_t* layer, const int* ids, int count, int
 // Splits a multi-ring shape into one shape per ring: a new array of the
 // shape's id followed by the new ids (the caller frees it), or null.
 ZYQ_API int* GDBDetachEntities(GDBLayer_t* layer, int id, int* count);
-
-// Fills the groups' side of the shape-edit seam.
-void GDBInstallGroupHooks();

@@ -40,8 +40,6 @@ int AddedId(const int* old, int oldCount, const int* now) {
   return skipped ? added : now[oldCount];
 }
 
-void RemoveSelectionHook(GDBLayer_t* layer, const int* ids, int count) { GDBRemoveLayerSelection(layer, ids, count); }
-
 }  // namespace
 
 int* GDBGetLayerSelectionRef(GDBLayer_t* layer) { return layer ? layer->panSelection : nullptr; }
@@ -152,9 +150,3 @@ void GDBSelectEntireLayer(GDBLayer_t* layer) {
 }
 
 void GDBUnselectEntireLayer(GDBLayer_t* layer) { GDBSetLayerSelection(layer, nullptr, 0); }
-
-void GDBInstallSelectionHooks() {
-  GDBVectorEditHooks hooks = GDBGetVectorEditHooks();
-  hooks.RemoveSelection = RemoveSelectionHook;
-  GDBSetVectorEditHooks(&hooks);
-}

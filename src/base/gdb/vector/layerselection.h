@@ -37,6 +37,3 @@ ZYQ_API void GDBUnselectEntireLayer(GDBLayer_t* layer);
 // The layer's shape ids in layer order, at most `most` of them (every
 // one for a negative most).
 std::vector<int> GDBLayerShapeIds(GDBLayer_t* layer, int most);
-
-// Lets shape deletions take the deleted shapes out of the selection.
-void GDBInstallSelectionHooks();

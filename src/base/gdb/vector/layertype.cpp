@@ -8,6 +8,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
@@ -189,7 +190,4 @@ void GDBUpdateShapeByType(GDBLayer_t* layer, int id, int delta) {
   if (count) *count += delta;
 }
 
-int GDBTopoHasAreaLayer(GDBLayer_t* layer) {
-  const GDBVectorEditHooks& hooks = GDBGetVectorEditHooks();
-  return layer && layer->psTopo && hooks.TopoHasAreaLayer ? hooks.TopoHasAreaLayer(layer) : 0;
-}
+int GDBTopoHasAreaLayer(GDBLayer_t* layer) { return layer && layer->psTopo && layer->psTopo->psAreaLayer ? 1 : 0; }

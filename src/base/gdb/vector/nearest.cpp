@@ -6,6 +6,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/low/fptable.h"
 
@@ -145,8 +146,7 @@ GDBVertex* GDBFindClosestPoint(GDBLayer_t* layer, int id, GDBVertex point, int* 
 
 int GDBIsShapeClosed(GDBLayer_t* layer, const GDBShape* shape) {
   if (!shape) return 0;
-  const GDBVectorEditHooks& hooks = GDBGetVectorEditHooks();
-  if (layer && hooks.IsLinkedAreaLayer && hooks.IsLinkedAreaLayer(layer)) return 1;
+  if (layer && GDBIsLinkedTopoAreaLayer(layer)) return 1;
   for (int ring = 0;; ++ring) {
     const GDBShape* view = GDBGetRingRef(layer, shape, ring, nullptr);
     if (!view) return 1;

@@ -5,6 +5,7 @@
 
 #include "base/low/fptable.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/vocabulary.h"
 
@@ -58,7 +59,7 @@ void GDBFlushFileLayers(FILE* fp) {
     if (e.fp != fp) continue;
     for (GDBLayer_t* layer : e.layers) {
       GDBFlushCache(layer);
-      GDB_EDIT_CALL(UnlinkTopoLayers, layer);
+      GDBUnlinkTopoLayers(layer);
     }
     e.layers.clear();
     e.layers.shrink_to_fit();

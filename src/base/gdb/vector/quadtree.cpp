@@ -5,6 +5,8 @@
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
 
@@ -191,13 +193,12 @@ void GDBEnquadLayer(GDBLayer_t* layer) {
   GDBQuadTree* tree = GDBQuadTreeAlloc(layer, lo, hi, 6);
   // The layer owns the tree from here, also when reading a shape fails.
   layer->psQuadTree = tree;
-  const GDBVectorEditHooks& hooks = GDBGetVectorEditHooks();
-  bool areas = hooks.IsTopoLayer && hooks.GetWholePolygon && layer->psTopo && hooks.IsTopoLayer(layer) == 2;
+  bool areas = layer->psTopo && GDBIsTopoLayer(layer) == 2;
   for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) {
     GDBVertex shapeLo = lo, shapeHi = hi;
     if (areas) {
       int error = 0;
-      GDBOwnedShape whole(layer, hooks.GetWholePolygon(layer, id, 0, &error));
+      GDBOwnedShape whole(layer, GDBGetWholePolygon(layer, id, nullptr, 0, &error));
       if (whole.shape && whole.shape->nVertices > 0)
         GDBFindExtents(whole.shape->pasVertices, whole.shape->nVertices, &shapeLo, &shapeHi);
     } else if (const GDBShape* shape = GDBGetShapeRef(layer, id)) {

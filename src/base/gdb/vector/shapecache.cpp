@@ -8,6 +8,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeupkeep.h"
+#include "base/gdb/vector/undoshapesets.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/imperror.h"
@@ -209,7 +210,7 @@ void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
     GDB_EDIT_CALL(JournalAdd, layer, GDB_UNDO_MODIFIED, id, before);
     GDBShapeFree(layer, before);
   }
-  if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
+  if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
 
   GDBShape* copy = GDBShapeCopy(layer, shape);
   if (layer->nXCoordField >= 0 || layer->nYCoordField >= 0) {
@@ -297,7 +298,7 @@ void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value) {
       GDBShape* shape = static_cast<GDBShape*>(pending->value);
       if (shape && shape->pasRecord) {
         if (layer->psUndoShapeSet)
-          GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
+          GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
         GDBFieldFree(type, &shape->pasRecord[field]);
         shape->pasRecord[field] = GDBFieldCopy(type, &value);
         _GDBSetCoordFromAttrib(layer, shape);
@@ -327,7 +328,7 @@ void GDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
   if (pending && pending->value) {
     GDBShape* shape = static_cast<GDBShape*>(pending->value);
     if (layer->psUndoShapeSet)
-      GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
+      GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
     GDBRecordFree(layer, shape->pasRecord);
     shape->pasRecord = copy;
     _GDBSetCoordFromAttrib(layer, shape);

@@ -10,6 +10,8 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
 #include "base/gdb/vector/fieldmapping.h"
+#include "base/gdb/vector/groups.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/layertype.h"
@@ -19,6 +21,9 @@
 #include "base/gdb/vector/quadtree.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/vector/shapeupkeep.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/undoshapesets.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
@@ -131,7 +136,7 @@ int GDBCreateShape(GDBLayer_t* layer, int wanted) {
   layer->nFlags |= GDB_LAYER_MODIFIED;
   GDBOwnedShape shape(layer, GDBShapeAlloc(layer));
   if (layer->psUndoJournal) GDB_EDIT_CALL(JournalAdd, layer, 1, id, nullptr);
-  if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
+  if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
   if (layer->bDirectWrite || layer->bOldStyle) {
     GDBSetShape(layer, id, shape.shape);
     return id;
@@ -158,13 +163,13 @@ int GDBDeleteShape(GDBLayer_t* layer, int id) {
     GDBOwnedShape before(layer, GDBGetShape(layer, id));
     GDB_EDIT_CALL(JournalAdd, layer, 0, id, before.shape);
   }
-  if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_DELETED, layer, id);
-  if (layer->psGroupIndex) GDB_EDIT_CALL(LeaveGroup, layer, id);
+  if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_DELETED, layer, id);
+  if (layer->psGroupIndex) GDBDeleteFromGroup(layer, id);
 
   GDBOwnedShape copy(layer, GDBGetShape(layer, id));
   GDBQuadTreeDelete(layer->psQuadTree, id);
   GDB_OWNER_CALL(ShapeDeleted, layer, id, copy.shape);
-  if (layer->nSelection > 0) GDB_EDIT_CALL(RemoveSelection, layer, &id, 1);
+  if (layer->nSelection > 0) GDBRemoveLayerSelection(layer, &id, 1);
 
   if (layer->psReadCache) GDBShapeFree(layer, static_cast<GDBShape*>(CCHDelete(layer->psReadCache, Key(id))));
   if (layer->psModifyCache) SetPending(layer, id, nullptr);
@@ -197,7 +202,7 @@ int GDBUnDeleteShape(GDBLayer_t* layer, int id, const GDBShape* replacement) {
     layer->nFlags |= GDB_LAYER_MODIFIED;
     layer->bExtentsStale = 1;
     GDBUpdateShapeByType(layer, id, 1);
-    if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
+    if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
     if (replacement) {
       GDBShapeFree(layer, cached.release());
       cached.shape = GDBShapeCopy(layer, replacement);
@@ -234,7 +239,7 @@ void GDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* verti
   CCHPair* pending = layer->psModifyCache ? CCHFindEntry(layer->psModifyCache, Key(id)) : nullptr;
   if (pending && pending->value) {
     GDBShape* shape = static_cast<GDBShape*>(pending->value);
-    if (layer->psUndoShapeSet) GDB_EDIT_CALL(UndoShapeSetAdd, layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
+    if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
     GDBOwnedShape before(layer, layer->poOwner ? GDBShapeCopy(layer, shape) : nullptr);
     std::free(shape->pasVertices);
     shape->pasVertices = copy;
@@ -353,10 +358,9 @@ void GDBFindExtents2(const GDBVertex* v, int count, GDBVertex* minimum, GDBVerte
 }
 
 int GDBFindShapeExtents(GDBLayer_t* layer, int id, GDBVertex* minimum, GDBVertex* maximum, int ringOption) {
-  const GDBVectorEditHooks& hooks = GDBGetVectorEditHooks();
-  if (hooks.IsLinkedAreaLayer && hooks.GetWholePolygon && hooks.IsLinkedAreaLayer(layer)) {
+  if (GDBIsLinkedTopoAreaLayer(layer)) {
     int error = 0;
-    GDBOwnedShape whole(layer, hooks.GetWholePolygon(layer, id, ringOption, &error));
+    GDBOwnedShape whole(layer, GDBGetWholePolygon(layer, id, nullptr, ringOption, &error));
     if (!whole.shape || whole.shape->nVertices <= 0) {
       *minimum = {0, 0, 0};
       *maximum = {0, 0, 0};
@@ -395,9 +399,8 @@ int GDBCalcExtents(GDBLayer_t* layer, GDBVertex* minimum, GDBVertex* maximum) {
     bool zero = minimum->x == 0 && minimum->y == 0 && maximum->x == 0 && maximum->y == 0;
     return zero ? 0 : 1;
   }
-  const GDBVectorEditHooks& hooks = GDBGetVectorEditHooks();
-  if (hooks.IsTopoLayer && hooks.LinkedArcLayer && hooks.IsTopoLayer(layer) == 2) {
-    if (GDBLayer_t* arcs = hooks.LinkedArcLayer(layer)) {
+  if (GDBIsTopoLayer(layer) == 2) {
+    if (GDBLayer_t* arcs = GDBTopoLinkedArcLayer(layer)) {
       int result = GDBCalcExtents(arcs, minimum, maximum);
       _GDBSetExtents(layer, minimum, maximum);
       return result;

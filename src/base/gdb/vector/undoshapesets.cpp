@@ -43,8 +43,6 @@ int RecordingLayers(GDBLayer_t* layer, GDBLayer_t* out[3]) {
   return 1;
 }
 
-void AddHook(GDBUndoShapeSet* set, int kind, GDBLayer_t* layer, int id) { GDBUndoShapeSetAdd(set, kind, layer, id); }
-
 }  // namespace
 
 GDBUndoShapeSet* GDBUndoShapeSetAlloc() {
@@ -158,10 +156,4 @@ void GDBStopRecordingUndoInfo(GDBLayer_t* layer) {
     GDBUndoShapeSetFree(layers[i]->psUndoShapeSet);
     layers[i]->psUndoShapeSet = nullptr;
   }
-}
-
-void GDBInstallUndoShapeSetHooks() {
-  GDBVectorEditHooks hooks = GDBGetVectorEditHooks();
-  hooks.UndoShapeSetAdd = AddHook;
-  GDBSetVectorEditHooks(&hooks);
 }

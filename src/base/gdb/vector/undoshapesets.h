@@ -43,6 +43,3 @@ ZYQ_API GDBUndoShapeSet* GDBUndoShapeSetCat(GDBUndoShapeSet* destination, const 
 // a new empty set unless it has one; stopping frees and clears them.
 ZYQ_API void GDBStartRecordingUndoInfo(GDBLayer_t* layer);
 ZYQ_API void GDBStopRecordingUndoInfo(GDBLayer_t* layer);
-
-// Makes the layer API record into undo shape sets.
-void GDBInstallUndoShapeSetHooks();

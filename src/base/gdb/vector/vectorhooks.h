@@ -1,15 +1,12 @@
 // Services that shape edits call in layers built later: the rendering
-// library's vector layer object (its batch mode and change events), and
-// the undo records, selection, groups, topology and joined tables of a
-// layer. Those
-// install their functions here; until they do, a missing hook does
-// nothing (a missing batch-mode question answers "not in batch mode", a
-// missing topology question "not topological").
+// library's vector layer object (its batch mode, change events and undo
+// journal) and the joined tables of a layer. Those install their
+// functions here; until they do, a missing hook does nothing (a missing
+// batch-mode question answers "not in batch mode").
 #pragma once
 
 struct GDBLayer_t;
 struct GDBShape;
-struct GDBUndoShapeSet;
 struct ProjInfo_t;
 
 // The vector layer object behind GDBLayer_t::poOwner. The shape events
@@ -47,24 +44,6 @@ struct GDBVectorEditHooks {
   // kind 0 a deleted shape (with the shape as it was, which the hook
   // copies), 1 a created shape (no shape), 2 a modified shape.
   void (*JournalAdd)(GDBLayer_t* layer, int kind, int id, const GDBShape* shape);
-  // Records the id in the layer's undo shape set (GDB_UNDO_...).
-  void (*UndoShapeSetAdd)(GDBUndoShapeSet* set, int kind, GDBLayer_t* layer, int id);
-  void (*RemoveSelection)(GDBLayer_t* layer, const int* ids, int count);
-  // The shape leaves its group (layers with a group index).
-  void (*LeaveGroup)(GDBLayer_t* layer, int id);
-  // 1 arcs, 2 areas, 3 nodes, 4 whole polygons, 0 otherwise.
-  int (*IsTopoLayer)(GDBLayer_t* layer);
-  // Links an area layer to its siblings when needed and answers its arc
-  // layer; null when it cannot be linked.
-  GDBLayer_t* (*LinkedArcLayer)(GDBLayer_t* areas);
-  // 1 when the layer is the area layer of its linked topology.
-  int (*IsLinkedAreaLayer)(GDBLayer_t* layer);
-  void (*UnlinkTopoLayers)(GDBLayer_t* layer);
-  // 1 when the layer's topology link (GDBLayer_t::psTopo) has an area layer.
-  int (*TopoHasAreaLayer)(GDBLayer_t* layer);
-  // A new shape with all rings of an area; *error nonzero when it could
-  // not be assembled.
-  GDBShape* (*GetWholePolygon)(GDBLayer_t* layer, int id, int option, int* error);
   // Writes a text into the joined table behind a field of a layer of the
   // table-join format.
   void (*SetJoinedText)(GDBLayer_t* layer, int id, int field, const char* text);

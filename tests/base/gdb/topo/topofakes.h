@@ -37,7 +37,6 @@ class TopoTest : public VectorTest {
  protected:
   void SetUp() override {
     VectorTest::SetUp();
-    GDBInstallTopoHooks();
     savedObjects_ = GDBGetFileObjectHooks();
     savedServices_ = GDBGetFileServiceHooks();
   }

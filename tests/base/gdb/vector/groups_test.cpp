@@ -20,7 +20,6 @@ class GroupsTest : public VectorTest {
  protected:
   void SetUp() override {
     VectorTest::SetUp();
-    GDBInstallGroupHooks();
     gNextFields = {{"Value", GDB_FIELD_INTEGER},
                    {"GroupId", GDB_FIELD_INTEGER},
                    {"ChildList", GDB_FIELD_COUNTED_INT},

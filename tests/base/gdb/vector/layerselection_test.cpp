@@ -37,7 +37,6 @@ class SelectionTest : public VectorTest {
     hooks.SelectionChanged = SelectionChanged;
     hooks.SelectableChanged = SelectableChanged;
     GDBSetVectorLayerHooks(&hooks);
-    GDBInstallSelectionHooks();
     // The announcements go to the owner object, which the hooks stand for.
     static int owner;
     layer_->poOwner = reinterpret_cast<TYRNVectorLayer*>(&owner);

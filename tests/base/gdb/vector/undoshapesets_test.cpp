@@ -22,7 +22,6 @@ class UndoShapeSetTest : public TopoTest {
  protected:
   void SetUp() override {
     TopoTest::SetUp();
-    GDBInstallUndoShapeSetHooks();
     fp = Open("VEC:undo");
     layer = GDBGetLayer(fp, 1);
     Seed(layer, 7, {{1, 1, 0}}, 70);
