@@ -1,5 +1,6 @@
 #include "base/omxrst/omxinit.h"
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -23,6 +24,7 @@ void ConvertChildList(FILE* fp, int segment) {
 void OMXInitLayer() {
   TYRNSetCountAllocRelease(OMXReleaseCountAllocTable);
   GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
+  hooks.HasChildList = GDBLayerHasChildList;
   hooks.ConvertChildList = ConvertChildList;
   GDBSetVectorUpgradeHooks(&hooks);
 }

@@ -277,16 +277,6 @@ bool IsRealGetLayer(const GDBInfo_s* info) { return info->GetLayer && info->GetL
 
 // ---- wiring into the open and close paths ----
 
-void SyncForUpgrade(FILE* fp) { GDBSync(fp); }
-
-// A segment whose layer cannot be had has no child list to convert, and
-// must not make the open fail.
-int HasChildList(FILE* fp, int segment) {
-  GDBLayer_t* layer = nullptr;
-  IMPTrapHere([&] { layer = GDBGetLayer(fp, segment); });
-  return layer && layer->nChildListField >= 0 ? 1 : 0;
-}
-
 int CloseDataSet(FILE* fp) {
   return IMPTrap([&] {
            if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_FATAL, "fp", "");
@@ -317,11 +307,12 @@ void GDBClose(FILE* fp) { CloseDataSet(fp); }
 
 int GDBCloseHandle(FILE* fp) { return CloseDataSet(fp); }
 
-void GDBInstallUpgradeHooks() {
-  GDBVectorUpgradeHooks hooks = GDBGetVectorUpgradeHooks();
-  hooks.SyncFile = SyncForUpgrade;
-  hooks.HasChildList = HasChildList;
-  GDBSetVectorUpgradeHooks(&hooks);
+// A segment whose layer cannot be had has no child list to convert, and
+// must not make the open fail.
+int GDBLayerHasChildList(FILE* fp, int segment) {
+  GDBLayer_t* layer = nullptr;
+  IMPTrapHere([&] { layer = GDBGetLayer(fp, segment); });
+  return layer && layer->nChildListField >= 0 ? 1 : 0;
 }
 
 void GDBSync(FILE* fp) {

@@ -16,9 +16,9 @@ struct GDBVecInfo;
 // hold, the driver closes, and the file object and bridge entries go. An
 // unknown handle is error 29 (kind 0), trapped here.
 ZYQ_API void GDBClose(FILE* fp);
-// Fills the vector upgrades at open that the layer serves itself (the
-// file's sync and the ChildList test), keeping the other members.
-void GDBInstallUpgradeHooks();
+// Nonzero when vector segment `segment` still has a ChildList field; a
+// segment whose layer cannot be had has none. Trapped.
+int GDBLayerHasChildList(FILE* fp, int segment);
 // Writes what the handed-out layers hold and forgets them, then the
 // driver's Sync (else the disk buffers of a disk file). Trapped.
 ZYQ_API void GDBSync(FILE* fp);

@@ -13,6 +13,7 @@
 #include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/segments.h"
 #include "base/low/debug.h"
@@ -187,7 +188,7 @@ void BuildMissingNodeLayers(FILE* fp, const std::string& shown) {
       ++failed;
   }
   if (built + failed == 0) return;
-  if (hooks.SyncFile) hooks.SyncFile(fp);
+  GDBSync(fp);
   std::string first = built == 0   ? NLSLookup("@CreatedNoNodeLayers:Created no topological node layers")
                       : built == 1 ? NLSLookup("@CreatedOneNodeLayer:Created one topological node layer")
                                    : MkName(NLSLookup("@CreatedNodeLayers:Created %d topological node layers"), built);

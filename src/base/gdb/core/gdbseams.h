@@ -58,9 +58,12 @@ struct GDBFileObjectHooks {
 };
 
 // Upgrades of the vector layers of a file opened for update, by vector
-// segment number.
+// segment number. The child-list conversion belongs to the vector
+// geometry of the output layer (OMXInitLayer fills both of its members);
+// the node-layer upgrade is the topology's (GDBInstallTopoUpgradeHooks).
 struct GDBVectorUpgradeHooks {
-  // Nonzero when the layer still has a ChildList field.
+  // Nonzero when the layer still has a ChildList field
+  // (GDBLayerHasChildList).
   int (*HasChildList)(FILE* fp, int segment);
   // Turns the layer's child lists into RingStart rings and writes it.
   void (*ConvertChildList)(FILE* fp, int segment);
@@ -68,8 +71,6 @@ struct GDBVectorUpgradeHooks {
   int (*LacksNodeLayer)(FILE* fp, int segment);
   // Builds and writes the missing node layer; 1 done, 0 failed.
   int (*BuildNodeLayer)(FILE* fp, int segment);
-  // Writes the file's pending state.
-  void (*SyncFile)(FILE* fp);
 };
 
 // Install (a copy of) the hooks; null removes them all.

@@ -348,9 +348,3 @@ int GDBRasterActivateJoin(FILE* fp, int channel, int join) {
 int GDBRasterDeactivateJoin(FILE* fp, int channel, int join) {
   return SetStatus(fp, GDB_LAYERTYPE_IMAGE, channel, join, kDeactivated);
 }
-
-void GDBInstallJoinHooks() {
-  GDBJoinHooks hooks = GDBGetJoinHooks();
-  hooks.GetNumberJoins = GDBGetNumberJoins;
-  GDBSetJoinHooks(&hooks);
-}

@@ -80,6 +80,3 @@ ZYQ_API void GDBRasterRemoveJoin(FILE* fp, int channel, int join);
 ZYQ_API GDBJoinInfo_t* GDBRasterReadJoins(FILE* fp, int channel);
 ZYQ_API int GDBRasterActivateJoin(FILE* fp, int channel, int join);
 ZYQ_API int GDBRasterDeactivateJoin(FILE* fp, int channel, int join);
-
-// Fills the join count of the joins seam (GDBJoinHooks).
-void GDBInstallJoinHooks();

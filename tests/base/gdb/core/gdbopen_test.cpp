@@ -544,7 +544,10 @@ TEST(GDBOpenFreshTest, MissingNodeLayersAreBuiltForNativeFiles) {
       if (segment == 3) IMPError(70, IMP_ERROR, "topology broken\n");
       return segment == 1 ? 1 : 0;
     };
-    hooks.SyncFile = [](FILE*) { ++syncs; };
+    r->Sync = [](FILE*) {
+      ++syncs;
+      return 0;
+    };
     GDBSetVectorUpgradeHooks(&hooks);
     InstallIMPInfoHandler([](const char* text) { infos.push_back(text); });
     IMPFatal(0);
