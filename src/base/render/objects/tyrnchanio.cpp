@@ -170,15 +170,17 @@ void CreateTileLayer(FILE* fp, int layerType, int number) {
 
 }  // namespace
 
-void TYRNInstallRasterLayerHooks() {
+void TYRNFillRasterLayerHooks(GDBFileObjectHooks& objects, GDBFileServiceHooks& services) {
   TYRNRegisterLayerMaker("TYRNImageLayer", MakeImageLayer);
   TYRNRegisterLayerMaker("TYRNBitmapLayer", TYRNMakeBitmapLayer);
-
-  GDBFileServiceHooks services = GDBGetFileServiceHooks();
   services.TileLayerChanIO = TileLayerChanIO;
-  GDBSetFileServiceHooks(&services);
-
-  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
   objects.CreateTileLayer = CreateTileLayer;
+}
+
+void TYRNInstallRasterLayerHooks() {
+  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
+  GDBFileServiceHooks services = GDBGetFileServiceHooks();
+  TYRNFillRasterLayerHooks(objects, services);
   GDBSetFileObjectHooks(&objects);
+  GDBSetFileServiceHooks(&services);
 }

@@ -23,6 +23,9 @@
 
 #include "base/render/objects/tyrnlayer.h"
 
+struct GDBFileObjectHooks;
+struct GDBFileServiceHooks;
+
 struct GDBCaps_t;
 struct GDBLayer_t;
 struct ProjInfo_t;
@@ -79,10 +82,17 @@ ZYQ_API void GDBTYRNRemapAndCommitChannelDeletions(FILE* fp, const int* map, int
 ZYQ_API void GDBTYRNFillChannelsAddedList(FILE* fp, const int* map, int mapLength, int oldCount);
 // The remapping half of HardSync (MapFiller*), without the commit.
 ZYQ_API void TYRNFileRemapLayers(TYRNFile* file, MapFiller* filler);
-// Installs the file object's and the vector layer's services in the data
-// access layer, the native driver and the layers: part of the layer's
-// start-up (TYRNInitLayer); calling it again reinstalls them (for instance
-// after a test removed every hook).
+// The file object's members of the data access layer's file tables, which
+// other files of this layer fill too: TYRNInitLayer builds each table from
+// all of them and installs it once.
+void TYRNFillDataAccessHooks(GDBFileObjectHooks& objects, GDBFileServiceHooks& services);
+// Installs the tables only the file object and the vector layer fill: the
+// channel frame's, the native driver's and the vector layers' (part of
+// TYRNInitLayer).
+void TYRNInstallFileObjectHooks();
+// Both of the above, keeping the members other files installed in the
+// shared tables: for a harness that installs the file object alone, or
+// reinstalls it after every hook was removed.
 void TYRNInstallDataAccessHooks();
 
 class ZYQ_API TYRNFile : public TYRNLayer {

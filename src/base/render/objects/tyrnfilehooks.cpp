@@ -182,9 +182,7 @@ void ReleaseLayer(GDBLayer_t* layer) { TYRNVectorLayerResetGDBLayer(layer); }
 
 }  // namespace
 
-void TYRNInstallDataAccessHooks() {
-  // Each seam keeps what other parts installed in the members left alone.
-  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
+void TYRNFillDataAccessHooks(GDBFileObjectHooks& objects, GDBFileServiceHooks& services) {
   objects.BuildFileObject = BuildFileObject;
   objects.DestroyFileObject = GDBCloseTYRNFile;
   objects.HasLayer = HasLayer;
@@ -198,9 +196,7 @@ void TYRNInstallDataAccessHooks() {
   objects.GetLayerMetaDataEntry = GetLayerMetaDataEntry;
   objects.SetLayerMetaDataEntry = SetLayerMetaDataEntry;
   objects.MetaDataChanged = MetaDataChanged;
-  GDBSetFileObjectHooks(&objects);
 
-  GDBFileServiceHooks services = GDBGetFileServiceHooks();
   services.HasFileObject = HasFileObject;
   services.GetGeoref = GetGeoref;
   services.SetGeoref = SetGeoref;
@@ -210,8 +206,9 @@ void TYRNInstallDataAccessHooks() {
   services.SetLayerDescription = SetLayerDescription;
   services.CommitLayer = CommitLayer;
   services.FlushLayerReadCache = FlushLayerReadCache;
-  GDBSetFileServiceHooks(&services);
+}
 
+void TYRNInstallFileObjectHooks() {
   GDBFrameHooks frame = {};
   frame.ChanAdd = ChanAdd;
   frame.ChanDelete = ChanDelete;
@@ -248,4 +245,13 @@ void TYRNInstallDataAccessHooks() {
   edits.JournalAdd = TYRNVectorLayerJournalAdd;
   edits.ReleaseLayer = ReleaseLayer;
   GDBSetVectorEditHooks(&edits);
+}
+
+void TYRNInstallDataAccessHooks() {
+  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
+  GDBFileServiceHooks services = GDBGetFileServiceHooks();
+  TYRNFillDataAccessHooks(objects, services);
+  GDBSetFileObjectHooks(&objects);
+  GDBSetFileServiceHooks(&services);
+  TYRNInstallFileObjectHooks();
 }

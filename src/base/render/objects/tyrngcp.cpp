@@ -744,9 +744,13 @@ TYRNMathModel* TYRNGCPModelOfFile(FILE* fp) {
   return TYRNMathModelFactory::Instance()->GetMathModel(ref->file, ref->number);
 }
 
-void TYRNInstallGCPHooks() {
+void TYRNFillGCPHooks(GDBFileServiceHooks& services) {
   TYRNRegisterLayerMaker("TYRNGCPLayer", MakeGCPLayer);
-  GDBFileServiceHooks services = GDBGetFileServiceHooks();
   services.ClassicGCPs = ClassicGCPs;
+}
+
+void TYRNInstallGCPHooks() {
+  GDBFileServiceHooks services = GDBGetFileServiceHooks();
+  TYRNFillGCPHooks(services);
   GDBSetFileServiceHooks(&services);
 }

@@ -13,6 +13,8 @@
 #include "base/render/objects/tyrnmathmodel.h"
 #include "base/xom/containers.h"
 
+struct GDBFileServiceHooks;
+
 class PTNSubTree;
 
 // One point: an id (normally a decimal number), a flag kept with it, and
@@ -177,5 +179,8 @@ TYRNMathModel* TYRNNewGCPModel(FILE* fp, int segment);
 // a GCP segment.
 TYRNMathModel* TYRNGCPModelOfFile(FILE* fp);
 
-// Registers the layer maker and the services of GCP layers and models.
+// Registers the maker of GCP layers and fills the services of GCP layers
+// and models (TYRNInitLayer installs the table).
+void TYRNFillGCPHooks(GDBFileServiceHooks& services);
+// The same into the installed table, keeping its other members.
 void TYRNInstallGCPHooks();

@@ -1,5 +1,7 @@
 #include "base/render/objects/tyrninit.h"
 
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/infoseams.h"
 #include "base/render/objects/tyrnbitmapio.h"
 #include "base/render/objects/monitorpoller.h"
 #include "base/render/objects/tyrnfile.h"
@@ -10,13 +12,21 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 
 void TYRNInitLayer() {
-  TYRNInstallDataAccessHooks();
-  TYRNInstallRasterLayerHooks();
+  // The file tables of the data access layer have members in several files
+  // of this layer: built here from all of them, installed once.
+  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
+  GDBFileServiceHooks services = GDBGetFileServiceHooks();
+  TYRNFillDataAccessHooks(objects, services);
+  TYRNFillRasterLayerHooks(objects, services);
+  TYRNFillLUTHooks(objects);
+  TYRNFillPCTHooks(objects);
+  TYRNFillGCPHooks(services);
+  GDBSetFileObjectHooks(&objects);
+  GDBSetFileServiceHooks(&services);
+
+  TYRNInstallFileObjectHooks();
   TYRNInstallRasterJoinHooks();
   TYRNInstallSpatialOpHooks();
   TYRNInstallBitmapHooks();
-  TYRNInstallLUTHooks();
-  TYRNInstallPCTHooks();
   TYRNInstallMonitorPoller();
-  TYRNInstallGCPHooks();
 }

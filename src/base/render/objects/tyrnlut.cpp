@@ -417,12 +417,16 @@ TYRNLayer* MakeBreakPointLUTLayer(int index, FILE* fp, TYRNObject* parent, const
 
 }  // namespace
 
-void TYRNInstallLUTHooks() {
+void TYRNFillLUTHooks(GDBFileObjectHooks& objects) {
   TYRNRegisterLayerMaker("TYRNLUTLayer", MakeLUTLayer);
   TYRNRegisterLayerMaker("TYRNBreakPointLUTLayer", MakeBreakPointLUTLayer);
-  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
   objects.ClassicLUT = ClassicLUT;
   objects.GetLUTPoints = GetLUTPoints;
   objects.SetLUTPoints = SetLUTPoints;
+}
+
+void TYRNInstallLUTHooks() {
+  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
+  TYRNFillLUTHooks(objects);
   GDBSetFileObjectHooks(&objects);
 }

@@ -17,6 +17,8 @@
 #include "base/render/objects/tyrnlayer.h"
 #include "base/xom/object.h"
 
+struct GDBFileObjectHooks;
+
 class XOMArray;
 class XOMEvent;
 
@@ -109,6 +111,8 @@ class ZYQ_API TYRNBreakPointLUTLayer : public TYRNLUTLayer {
   void WriteLUT() override;
 };
 
-// Registers the LUT layers' makers with the file object and their table
-// services with the data access layer.
+// Registers the LUT layers' makers with the file object and fills their
+// table services (TYRNInitLayer installs the table).
+void TYRNFillLUTHooks(GDBFileObjectHooks& objects);
+// The same into the installed table, keeping its other members.
 void TYRNInstallLUTHooks();

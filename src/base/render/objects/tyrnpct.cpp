@@ -680,12 +680,16 @@ TYRNLayer* MakeBreakPointPCTLayer(int index, FILE* fp, TYRNObject* parent, const
 
 }  // namespace
 
-void TYRNInstallPCTHooks() {
+void TYRNFillPCTHooks(GDBFileObjectHooks& objects) {
   TYRNRegisterLayerMaker("TYRNPCTLayer", MakePCTLayer);
   TYRNRegisterLayerMaker("TYRNBreakPointPCTLayer", MakeBreakPointPCTLayer);
-  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
   objects.ClassicPCT = ClassicPCT;
   objects.GetPCTPoints = GetPCTPoints;
   objects.SetPCTPoints = SetPCTPoints;
+}
+
+void TYRNInstallPCTHooks() {
+  GDBFileObjectHooks objects = GDBGetFileObjectHooks();
+  TYRNFillPCTHooks(objects);
   GDBSetFileObjectHooks(&objects);
 }

@@ -17,6 +17,8 @@
 
 #include "base/render/objects/tyrnlayer.h"
 
+struct GDBFileObjectHooks;
+
 class XOMEvent;
 
 // The built-in tables, classic layout.
@@ -164,6 +166,8 @@ class ZYQ_API TYRNBreakPointPCTLayer : public TYRNPCTLayer {
   void WritePCT() override;
 };
 
-// Registers the PCT layers' makers with the file object and their table
-// services with the data access layer.
+// Registers the PCT layers' makers with the file object and fills their
+// table services (TYRNInitLayer installs the table).
+void TYRNFillPCTHooks(GDBFileObjectHooks& objects);
+// The same into the installed table, keeping its other members.
 void TYRNInstallPCTHooks();

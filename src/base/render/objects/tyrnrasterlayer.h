@@ -27,6 +27,9 @@
 
 #include "base/render/objects/tyrnlayer.h"
 
+struct GDBFileObjectHooks;
+struct GDBFileServiceHooks;
+
 struct GDBField;
 struct GDBJoinInfo_t;
 struct GDBKeyIndex_t;
@@ -230,10 +233,12 @@ class ZYQ_API TYRNImageLayer : public TYRNRasterLayer {
   int GetPID(unsigned* pid) const;
 };
 
-// Installs the raster layers' services: the maker of image layers for the
-// file object, the channel transfers through tile layers and the tile
-// layers made at open: part of the layer's start-up (TYRNInitLayer);
-// calling it again reinstalls them.
+// The raster layers' services: registers the makers of image and bitmap
+// layers with the file object and fills the channel transfers through tile
+// layers and the tile layers made at open (TYRNInitLayer installs the
+// tables).
+void TYRNFillRasterLayerHooks(GDBFileObjectHooks& objects, GDBFileServiceHooks& services);
+// The same into the installed tables, keeping their other members.
 void TYRNInstallRasterLayerHooks();
 // Reads a window of the layer's 8-bit channel at full size into rows of
 // width bytes, one after the other, through the layer's tile layer: what

@@ -6,9 +6,11 @@
 #include "base/render/renderers/tyrnwarper.h"
 
 void TYRNRenderersInitLayer() {
-  TYRNInstallHistogramHooks();
-  TYRNInstallWarperHooks();
+  // The raster layers' services are all this layer's: built here, installed
+  // once.
   TYRNRasterServiceHooks hooks = TYRNGetRasterServiceHooks();
+  TYRNFillHistogramHooks(hooks);
+  TYRNFillWarperHooks(hooks);
   hooks.CreateFilter = TYRNFilter::Create;
   TYRNSetRasterServiceHooks(&hooks);
 }

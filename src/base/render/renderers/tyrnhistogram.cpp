@@ -964,8 +964,7 @@ void TYRNHistogram::CleanUpMetaData(TYRNLayer* layer) {
 
 // ---- the raster layers' services ----------------------------------------------------------------
 
-void TYRNInstallHistogramHooks() {
-  TYRNRasterServiceHooks h = TYRNGetRasterServiceHooks();
+void TYRNFillHistogramHooks(TYRNRasterServiceHooks& h) {
   h.NewHistogram = [](TYRNObject* parent, const char* name, int type) {
     return new TYRNHistogram(parent, name, type, 0);
   };
@@ -982,5 +981,10 @@ void TYRNInstallHistogramHooks() {
                        int (*progress)(double, const char*, void*), void* data, int useTransparency) {
     return TYRNHistogram::TileHistogram(layer, rect, clampFlag, progress, data, useTransparency);
   };
+}
+
+void TYRNInstallHistogramHooks() {
+  TYRNRasterServiceHooks h = TYRNGetRasterServiceHooks();
+  TYRNFillHistogramHooks(h);
   TYRNSetRasterServiceHooks(&h);
 }

@@ -21,6 +21,8 @@
 
 #include "base/render/objects/tyrnobject.h"
 
+struct TYRNRasterServiceHooks;
+
 class TYRNEnhancement;
 class TYRNLayer;
 class TYRNLUT;
@@ -212,6 +214,8 @@ class ZYQ_API TYRNHistogram : public TYRNObject {
   int configured = 0;
 };
 
-// Fills the histogram services of the raster layers: part of the layer's
-// start-up (TYRNRenderersInitLayer); the other services stay as they are.
+// Fills the histogram services of the raster layers (TYRNRenderersInitLayer
+// installs the table).
+void TYRNFillHistogramHooks(TYRNRasterServiceHooks& hooks);
+// The same into the installed table; the other services stay as they are.
 void TYRNInstallHistogramHooks();

@@ -19,6 +19,8 @@
 
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnobject.h"
+
+struct TYRNRasterServiceHooks;
 #include "base/render/renderers/tyrnwarpresample.h"
 
 class TYRNGeoref;
@@ -283,7 +285,9 @@ class ZYQ_API TYRNRasterWarperInfo : public TYRNObject {
   int tileHeight = 0;
 };
 
-// Installs the warper's reduction of full-resolution edits into reduced
-// views among the raster layers' services: part of the layer's start-up
-// (TYRNRenderersInitLayer); calling it again reinstalls it.
+// Fills the warper's reduction of full-resolution edits into reduced views
+// among the raster layers' services (TYRNRenderersInitLayer installs the
+// table).
+void TYRNFillWarperHooks(TYRNRasterServiceHooks& hooks);
+// The same into the installed table, keeping its other members.
 void TYRNInstallWarperHooks();

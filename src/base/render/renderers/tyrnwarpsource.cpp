@@ -288,10 +288,14 @@ XOMRect TYRNRasterWarper::ResampleFullResToOverview(TYRNTileLayer* full, TYRNTil
   return result;
 }
 
-void TYRNInstallWarperHooks() {
-  TYRNRasterServiceHooks hooks = TYRNGetRasterServiceHooks();
+void TYRNFillWarperHooks(TYRNRasterServiceHooks& hooks) {
   hooks.ResampleFullResToOverview = [](TYRNTileLayer* full, TYRNTileLayer* overview, XOMRect* rect, int mode) {
     TYRNRasterWarper::ResampleFullResToOverview(full, overview, rect, mode);
   };
+}
+
+void TYRNInstallWarperHooks() {
+  TYRNRasterServiceHooks hooks = TYRNGetRasterServiceHooks();
+  TYRNFillWarperHooks(hooks);
   TYRNSetRasterServiceHooks(&hooks);
 }
