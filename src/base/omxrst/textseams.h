@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// Nobody fills these yet: the output layer's vector-font text drawer and
+// its style text measurer are still to come.
 struct OMXTextHooks {
   int (*DrawVecText)(VDS_t* vds, const char* text, const GDBVertex* position, int flag);
   int (*GetTextBox)(VDS_t* vds, const char* text, int32_t* width, int32_t* height);

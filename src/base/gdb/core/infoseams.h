@@ -57,7 +57,9 @@ struct GDBFileServiceHooks {
   int (*FlushLayerReadCache)(FILE* fp, int layerType, int number);
 
   // The tile size of a channel of a file the raw image engine serves: 1
-  // when the engine keeps it in tiles. Missing: no raw engine file.
+  // when the engine keeps it in tiles. Missing: no raw engine file. Nobody
+  // fills it yet: the engine's drivers so far set their own GetTileInfo
+  // slot; a raw-engine driver without one would fill this.
   int (*RawTileInfo)(FILE* fp, int channel, int* tileWidth, int* tileHeight);
 };
 

@@ -124,6 +124,8 @@ void GDBInstallTopoUpgradeHooks();
 // Services of the rendering library that the topology uses once built:
 // the commit of a layer's display object and the projection written
 // through it. Missing: no commit; the projection goes to the driver.
+// Nobody fills them yet; their filler is the rendering objects' vector
+// layer, whose own projection hook already serves GDBSetProjectionInfo.
 struct GDBTopoRenderHooks {
   void (*Commit)(GDBLayer_t* layer);
   int (*SetProjectionInfo)(GDBLayer_t* layer, struct ProjInfo_t* projection);

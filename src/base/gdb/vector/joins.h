@@ -33,7 +33,8 @@ struct ZYQ_API GDBJoinInfo_t {
   FILE* fp;             // the joined file's handle
 };
 
-// What the table-join driver answers about its joined views.
+// What the table-join driver answers about its joined views. Nobody fills
+// them yet: the table-join driver ("GGJ") of the drivers layer will.
 struct GDBTableJoinHooks {
   GDBLayer_t* (*GetPrimaryLayer)(GDBLayer_t* view);
   GDBJoinInfo_t* (*GetJoinInfoRef)(GDBLayer_t* view);

@@ -9,7 +9,8 @@
 struct GDBLayer_t;
 
 // The intersection and cleaning of layers belong to the vector analysis
-// library, which installs them from its start-up.
+// library, which installs them from its start-up; nobody fills them until
+// that layer is built.
 struct GDBVectorAnalysisHooks {
   // Inserts the crossings of the layers' shapes into the shapes.
   void (*Intersect)(GDBLayer_t** layers, int count, IMPProgressFunc progress, void* data);
