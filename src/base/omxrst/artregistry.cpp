@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "base/gdb/vector/vectorseams.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/impexit.h"
@@ -262,12 +261,6 @@ void ARTInitSystem() {
   ARTRegisterParametersLimits();
   ARTRegisterPrimitives();
   GDBRSTRegister();
-  // Memory files and vector copies carry style lists through the data
-  // access layer's hooks.
-  GDBStyleHooks hooks = GDBGetStyleHooks();
-  hooks.CopyStyleList = [](const ARTStyleList_t* list) { return ARTCopyStyleList(list); };
-  hooks.DestroyStyleList = ARTDestroyStyleList;
-  GDBSetStyleHooks(&hooks);
   Debug(">\n");
   gInitialised = true;
 }

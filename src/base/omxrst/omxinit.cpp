@@ -4,6 +4,8 @@
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/vectorseams.h"
+#include "base/omxrst/artstyle.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
 #include "base/render/objects/tyrnfile.h"
@@ -27,4 +29,10 @@ void OMXInitLayer() {
   hooks.HasChildList = GDBLayerHasChildList;
   hooks.ConvertChildList = ConvertChildList;
   GDBSetVectorUpgradeHooks(&hooks);
+  // Memory files and vector copies carry style lists through the data
+  // access layer.
+  GDBStyleHooks styles = GDBGetStyleHooks();
+  styles.CopyStyleList = [](const ARTStyleList_t* list) { return ARTCopyStyleList(list); };
+  styles.DestroyStyleList = ARTDestroyStyleList;
+  GDBSetStyleHooks(&styles);
 }
