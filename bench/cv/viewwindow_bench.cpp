@@ -51,13 +51,13 @@ struct Session {
     app = new TKVApp("Bench", 1, gArgv);
     SetTKVApp(app);
     TKVAppInstallMapModel();
-    static const TYRNWUXViewSeams seams = [] {
-      TYRNWUXViewSeams s{};
+    static const TYRNWUXViewHooks seams = [] {
+      TYRNWUXViewHooks s{};
       s.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
       s.refreshStrategy = [](TYRNObject*, XOMRect*, int) { return 1; };
       return s;
     }();
-    TYRNSetWUXViewSeams(&seams);
+    TYRNSetWUXViewHooks(&seams);
     project = new TYRNProject(nullptr, "Project");
     map = new TYRNMap(project, "Map");
     map->SetPaperSize(0, 0, 400, 400);

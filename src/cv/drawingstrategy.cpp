@@ -98,10 +98,10 @@ int RefreshThroughStrategy(TYRNObject* strategy, XOMRect* rect, int flags) {
 }  // namespace
 
 void TYRNInstallDrawingStrategies() {
-  TYRNWUXViewSeams seams = TYRNSetWUXViewSeams(nullptr);
+  TYRNWUXViewHooks seams = TYRNSetWUXViewHooks(nullptr);
   seams.createDefaultStrategy = CreateDefaultStrategy;
   seams.refreshStrategy = RefreshThroughStrategy;
-  TYRNSetWUXViewSeams(&seams);
+  TYRNSetWUXViewHooks(&seams);
 }
 
 // ---- the base ----

@@ -25,7 +25,7 @@
 
 namespace {
 
-const VORNRunnerLinks* gLinks = nullptr;
+const VORNRunnerHooks* gLinks = nullptr;
 int gInitialized = 0;
 int gRunCount = 0;
 int gPrimaryFile = -1;
@@ -56,7 +56,7 @@ void ReportTrappedError(const char* errorText) {
 // Pushes the text's context and parses a copy of the text, with an alias
 // in its first word expanded; the copy is the caller's to free once the
 // parser is done with it. Null after a parse error.
-VORNNode* PrepareText(const VORNRunnerLinks* links, const char* text, const char* name, HeapText* buffer) {
+VORNNode* PrepareText(const VORNRunnerHooks* links, const char* text, const char* name, HeapText* buffer) {
   links->pushContext(kContextSlots);
   const size_t length = std::strlen(text);
   const size_t size = 2 * length + 512;
@@ -87,7 +87,7 @@ MacroThread_t* StartReported(const char* text, EvPriority reportPriority) {
 struct MacroRunState {
   // Its statements are done or failed: files released, context popped,
   // completion sent.
-  static void Finish(const VORNRunnerLinks* links, MacroThread_t* run) {
+  static void Finish(const VORNRunnerHooks* links, MacroThread_t* run) {
     links->releaseFiles();
     links->popContext();
     run->contextPopped = 1;
@@ -98,7 +98,7 @@ struct MacroRunState {
   // An error trapped outside the statements: without an end of its own the
   // run would keep its context and procedure and its callers would wait for
   // a completion that never comes, so it ends as a failed run.
-  static void Fail(const VORNRunnerLinks* links, MacroThread_t* run, const char* errorText) {
+  static void Fail(const VORNRunnerHooks* links, MacroThread_t* run, const char* errorText) {
     if (run->finished) return;
     VORNSession* session = run->session;
     IMPTrapCallBody([&] {
@@ -115,7 +115,7 @@ struct MacroRunState {
     SendRunEvent(run, MACRO_DONE_CODE);
   }
 
-  static void Slice(const VORNRunnerLinks* links, MacroThread_t* run) {
+  static void Slice(const VORNRunnerHooks* links, MacroThread_t* run) {
     VORNSession* session = run->session;
     if (links->isWaitingForProgram(session)) {
       USleep(1000);
@@ -160,13 +160,13 @@ MacroThread_t::MacroThread_t(VORNSession* session, int unitsPerSlice, EvPriority
 
 MacroThread_t::~MacroThread_t() { MacroRunState::Release(this); }
 
-const VORNRunnerLinks* VORNSetRunnerLinks(const VORNRunnerLinks* links) {
-  const VORNRunnerLinks* former = gLinks;
+const VORNRunnerHooks* VORNSetRunnerHooks(const VORNRunnerHooks* links) {
+  const VORNRunnerHooks* former = gLinks;
   gLinks = links;
   return former;
 }
 
-const VORNRunnerLinks* VORNGetRunnerLinks() { return gLinks; }
+const VORNRunnerHooks* VORNGetRunnerHooks() { return gLinks; }
 
 int VORNIsInterpreterInitialized() { return gInitialized; }
 
@@ -178,7 +178,7 @@ char** GetMenuCommands() { return gMenuCommands; }
 
 void VORNInitInterpreter() {
   if (gInitialized) return;
-  const VORNRunnerLinks* links = gLinks;
+  const VORNRunnerHooks* links = gLinks;
   if (!links) {
     DebugOver(1, "<VORNInitInterpreter: no interpreter>\n");
     return;
@@ -201,7 +201,7 @@ void VORNInitInterpreter() {
 }
 
 const char* RunMacro(const char* text, VORNSession* session) {
-  const VORNRunnerLinks* links = gLinks;
+  const VORNRunnerHooks* links = gLinks;
   if (!links || !session) {
     DebugOver(1, "<RunMacro: %s>\n", links ? "no session" : "no interpreter");
     return nullptr;
@@ -230,7 +230,7 @@ const char* RunMacro(const char* text, VORNSession* session) {
 }
 
 MacroThread_t* RunMacroTimeSliced(const char* text, EvPriority priority, int unitsPerSlice) {
-  const VORNRunnerLinks* links = gLinks;
+  const VORNRunnerHooks* links = gLinks;
   if (!links) {
     DebugOver(1, "<RunMacroTimeSliced: no interpreter>\n");
     return nullptr;
@@ -261,7 +261,7 @@ MacroThread_t* RunMacroTimeSliced(const char* text, EvPriority priority, int uni
 
 void MacroTimeSlice(XOMEvent* event) {
   MacroThread_t* run = RunOf(event);
-  const VORNRunnerLinks* links = gLinks;
+  const VORNRunnerHooks* links = gLinks;
   if (!run || !links || run->IsFinished()) return;
   if (IMPTrapCallBody([links, run] { MacroRunState::Slice(links, run); })) return;
   HeapText errorText(IMPErrString() ? _HString(IMPErrString()) : nullptr);
@@ -271,7 +271,7 @@ void MacroTimeSlice(XOMEvent* event) {
 
 void ReportMacroError(XOMEvent* event) {
   MacroThread_t* run = RunOf(event);
-  const VORNRunnerLinks* links = gLinks;
+  const VORNRunnerHooks* links = gLinks;
   // Once the run is being destroyed its completion arrives again; the
   // error was shown already.
   if (!run || !links || run->IsReleased()) return;

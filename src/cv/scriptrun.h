@@ -92,7 +92,7 @@ char** GetMenuCommands();
 // What the runners use of the interpreter and of the legacy image windows.
 // The interpreter installs the table when it is built into the program;
 // without one the runners trace and do nothing.
-struct VORNRunnerLinks {
+struct VORNRunnerHooks {
   // Registrations of the set-up, in this order.
   void (*registerKeywords)();
   void (*registerVectorIntrinsics)();
@@ -145,5 +145,5 @@ struct VORNRunnerLinks {
   void* (*findContext)(const char* name);
 };
 // Answers the table installed before; null removes it.
-const VORNRunnerLinks* VORNSetRunnerLinks(const VORNRunnerLinks* links);
-const VORNRunnerLinks* VORNGetRunnerLinks();
+const VORNRunnerHooks* VORNSetRunnerHooks(const VORNRunnerHooks* links);
+const VORNRunnerHooks* VORNGetRunnerHooks();

@@ -41,7 +41,7 @@ TKVApp* gApp = nullptr;
 int gBusy = 0;
 // The even percentage the message bar shows, 0 for none.
 int gLastPercent = 0;
-const TKVAppLinks* gLinks = nullptr;
+const TKVAppHooks* gLinks = nullptr;
 
 // The busy window catches all input through the toolkit's modal state
 // while nothing of it is mapped: a window merely placed off the screen may
@@ -68,10 +68,10 @@ TKVApp* SetTKVApp(TKVApp* app) {
 
 int TKVAppIsBusy() { return gBusy; }
 
-const TKVAppLinks* TKVGetAppLinks() { return gLinks; }
+const TKVAppHooks* TKVGetAppHooks() { return gLinks; }
 
-const TKVAppLinks* TKVSetAppLinks(const TKVAppLinks* links) {
-  const TKVAppLinks* former = gLinks;
+const TKVAppHooks* TKVSetAppHooks(const TKVAppHooks* links) {
+  const TKVAppHooks* former = gLinks;
   gLinks = links;
   return former;
 }
@@ -189,7 +189,7 @@ void TKVAppInitialization(void* data) {
       {"SetTKVApp",
        [](TKVApp* app) {
          SetTKVApp(app);
-         TKVAppInstallProjectLinks();
+         TKVAppInstallProjectHooks();
          app->display = WUGetPrimaryDisplay();
        }},
       {"SetShowToolTip",

@@ -15,7 +15,7 @@
 class SRDQuickStyleManager;
 class TYRNAbstractMap;
 class TYRNProject;
-struct TYRNProjectAppLinks;
+struct TYRNProjectAppHooks;
 class UniquePanel;
 class WUXDisplay;
 class WUXWindow;
@@ -152,7 +152,7 @@ void BuildInitialViewStage(void* app);
 int TKVHasProjectExtension(const char* path);
 // Lets projects made under the application become its project; answers
 // the table installed before.
-const TYRNProjectAppLinks* TKVAppInstallProjectLinks();
+const TYRNProjectAppHooks* TKVAppInstallProjectHooks();
 // Registers the map model's classes and installs its links to the project
 // and the application where no links are installed yet.
 void TKVAppInstallMapModel();
@@ -201,7 +201,7 @@ class TKVViewCursor {
 // layout's quick styles and the text editor). A null entry, or no table,
 // means the piece is not there: the application answers null or 0 and goes
 // on.
-struct TKVAppLinks {
+struct TKVAppHooks {
   TKVMessagePane* (*messagePane)(TKVApp* app, const char* name);
   TYRNObject* (*activeView)(TKVApp* app);
   void (*bindActionHandlers)(TKVApp* app);
@@ -240,9 +240,9 @@ struct TKVAppLinks {
   void (*clearProjectCaches)();
 };
 // Answers the table installed before.
-const TKVAppLinks* TKVSetAppLinks(const TKVAppLinks* links);
+const TKVAppHooks* TKVSetAppHooks(const TKVAppHooks* links);
 // The installed table, or null.
-const TKVAppLinks* TKVGetAppLinks();
+const TKVAppHooks* TKVGetAppHooks();
 
 // The periodic update check of the stage "CheckForUpdate"; 0 when there is
 // none.

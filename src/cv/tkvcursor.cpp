@@ -15,16 +15,16 @@
 
 namespace {
 
-TKVCursorSeams gSeams = {};
+TKVCursorHooks gSeams = {};
 
 // Positions closer than this are the same point.
 const double kSamePosition = 1e-9;
 
 }  // namespace
 
-TKVCursorSeams TKVSetCursorSeams(const TKVCursorSeams* seams) {
-  const TKVCursorSeams former = gSeams;
-  gSeams = seams ? *seams : TKVCursorSeams{};
+TKVCursorHooks TKVSetCursorHooks(const TKVCursorHooks* seams) {
+  const TKVCursorHooks former = gSeams;
+  gSeams = seams ? *seams : TKVCursorHooks{};
   return former;
 }
 

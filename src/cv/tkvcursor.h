@@ -22,11 +22,11 @@ struct TKVMapPoint {
 // The map's layout grid arrives with the editing tools: 1 with the grid's
 // spacing in paper units when the map has a grid that snaps. A null entry
 // means no grid.
-struct TKVCursorSeams {
+struct TKVCursorHooks {
   int (*snappingGrid)(TYRNMap* map, double* spacingX, double* spacingY);
 };
 // Installs the seams (null: none); answers the previous ones.
-ZYQ_API TKVCursorSeams TKVSetCursorSeams(const TKVCursorSeams* seams);
+ZYQ_API TKVCursorHooks TKVSetCursorHooks(const TKVCursorHooks* seams);
 
 class ZYQ_API TKVCursor : public TYRNAbstractCursor, public TKVViewCursor {
  public:

@@ -37,8 +37,8 @@ namespace {
 TYRNMap* AsMap(TYRNObject* object) { return dynamic_cast<TYRNMap*>(object); }
 TYRNViewWindow* AsWindow(TYRNObject* object) { return dynamic_cast<TYRNViewWindow*>(object); }
 
-const TYRNProjectLinks kMapModelLinks = [] {
-  TYRNProjectLinks links{};
+const TYRNProjectHooks kMapModelLinks = [] {
+  TYRNProjectHooks links{};
   links.mapSerial = [](TYRNObject* object) {
     TYRNMap* map = AsMap(object);
     return map ? static_cast<int>(map->GetUniqueId()) : -1;
@@ -97,7 +97,7 @@ const TYRNProjectLinks kMapModelLinks = [] {
 
 // The map's own entries of the layers' and areas' tables; the other
 // entries stay as installed.
-void FillMapLayerSeams(TYRNMapLayerSeams* seams) {
+void FillMapLayerHooks(TYRNMapLayerHooks* seams) {
   seams->addLayerToMap = [](TYRNMap* map, TYRNMapLayer* layer, TYRNMapArea* area) {
     return map ? map->AddLayer(layer, area, 0, 0, 0) : -1;
   };
@@ -107,7 +107,7 @@ void FillMapLayerSeams(TYRNMapLayerSeams* seams) {
   };
 }
 
-void FillMapAreaSeams(TYRNMapAreaSeams* seams) {
+void FillMapAreaHooks(TYRNMapAreaHooks* seams) {
   seams->getLayerOfFile = TYRNAreaLayerOfFile;
   seams->layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
     auto* layer = dynamic_cast<TYRNMapLayer*>(object);
@@ -160,10 +160,10 @@ TYRNWUXView* AsWUXView(TYRNObject* object) {
 }
 
 // The layer viewer zooms the window's view onto a new layer.
-const TYRNLayerViewerSeams kLayerViewerSeams = [] {
-  TYRNLayerViewerSeams seams{};
+const TYRNLayerViewerHooks kLayerViewerSeams = [] {
+  TYRNLayerViewerHooks seams{};
   seams.zoomToLayerCentre = [](TYRNObject* window, TYRNMapLayer* layer) {
-    const TYRNProjectLinks* links = TYRNGetProjectLinks();
+    const TYRNProjectHooks* links = TYRNGetProjectHooks();
     TYRNWUXView* view = links && links->windowView ? AsWUXView(links->windowView(window)) : nullptr;
     if (!view || !view->GetZoomer()) return 0;
     view->GetZoomer()->ZoomToLayerCentre(layer);
@@ -172,8 +172,8 @@ const TYRNLayerViewerSeams kLayerViewerSeams = [] {
   return seams;
 }();
 
-const TKVAppLinks kMapModelAppLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kMapModelAppLinks = [] {
+  TKVAppHooks links{};
   links.viewCursor = [](TYRNObject* object) -> TKVViewCursor* {
     TYRNWUXView* view = AsWUXView(object);
     return view ? view->GetCursor() : nullptr;
@@ -212,20 +212,20 @@ void TKVAppInstallMapModel() {
   // Viewer windows restored from a project find their views by class name.
   registry->RegisterClass(nullptr, "TYRNWUXView", "TYRNRasterView", TYRNWUXView::CreateTYRNWUXView);
   // A table already in place (the tests' own, or a fuller one) stays.
-  if (const TYRNProjectLinks* former = TYRNSetProjectLinks(&kMapModelLinks)) TYRNSetProjectLinks(former);
-  if (!TKVGetAppLinks()) TKVSetAppLinks(&kMapModelAppLinks);
-  if (const TYRNLayerViewerSeams* former = TYRNSetLayerViewerSeams(&kLayerViewerSeams)) TYRNSetLayerViewerSeams(former);
+  if (const TYRNProjectHooks* former = TYRNSetProjectHooks(&kMapModelLinks)) TYRNSetProjectHooks(former);
+  if (!TKVGetAppHooks()) TKVSetAppHooks(&kMapModelAppLinks);
+  if (const TYRNLayerViewerHooks* former = TYRNSetLayerViewerHooks(&kLayerViewerSeams)) TYRNSetLayerViewerHooks(former);
   // The map's and the view layer's entries join what is installed.
-  TYRNMapLayerSeams layerSeams = TYRNGetMapLayerSeams();
-  FillMapLayerSeams(&layerSeams);
-  TYRNTKVViewLayer::FillMapLayerSeams(&layerSeams);
-  TYRNSetMapLayerSeams(&layerSeams);
-  TYRNMapAreaSeams areaSeams = GetMapAreaSeams();
-  FillMapAreaSeams(&areaSeams);
-  TYRNSetMapAreaSeams(&areaSeams);
-  TYRNMapRasterLayerSeams rasterSeams = TYRNGetMapRasterLayerSeams();
+  TYRNMapLayerHooks layerSeams = TYRNGetMapLayerHooks();
+  FillMapLayerHooks(&layerSeams);
+  TYRNTKVViewLayer::FillMapLayerHooks(&layerSeams);
+  TYRNSetMapLayerHooks(&layerSeams);
+  TYRNMapAreaHooks areaSeams = GetMapAreaHooks();
+  FillMapAreaHooks(&areaSeams);
+  TYRNSetMapAreaHooks(&areaSeams);
+  TYRNMapRasterLayerHooks rasterSeams = TYRNGetMapRasterLayerHooks();
   if (!rasterSeams.visibleTileLayer) rasterSeams.visibleTileLayer = VisibleTileLayer;
-  TYRNSetMapRasterLayerSeams(&rasterSeams);
+  TYRNSetMapRasterLayerHooks(&rasterSeams);
   TYRNInstallDrawingStrategies();
   // The map server's image proxy makes its handler through this.
   WMTInstallHandlerMaker();

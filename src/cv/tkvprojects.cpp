@@ -37,7 +37,7 @@ void CurrentViewChangedCB(XOMEvent* event) {
 }
 
 TYRNObject* OpenViewWindow(TYRNProject* project, int showTreeList) {
-  const TKVAppLinks* links = TKVGetAppLinks();
+  const TKVAppHooks* links = TKVGetAppHooks();
   if (!links || !links->openProjectViewWindow) {
     DebugOver(1, "<TKVApp: no viewer window available>\n");
     return nullptr;
@@ -46,7 +46,7 @@ TYRNObject* OpenViewWindow(TYRNProject* project, int showTreeList) {
 }
 
 // How a project made under the application becomes its project.
-const TYRNProjectAppLinks kProjectAppLinks = {
+const TYRNProjectAppHooks kProjectAppLinks = {
     [](TKVApp* app) { return app->GetProject(0); },
     [](TKVApp* app, TYRNProject* project) { app->SetProject(project); },
     CurrentViewChangedCB,
@@ -59,7 +59,7 @@ int TKVHasProjectExtension(const char* path) {
   return length > 4 && strcasecmp(path + length - 4, kProjectExtension) == 0;
 }
 
-const TYRNProjectAppLinks* TKVAppInstallProjectLinks() { return TYRNSetProjectAppLinks(&kProjectAppLinks); }
+const TYRNProjectAppHooks* TKVAppInstallProjectHooks() { return TYRNSetProjectAppHooks(&kProjectAppLinks); }
 
 void TKVApp::OpenFile(const char* path) {
   TYRNProject* current = GetProject(1);
@@ -81,7 +81,7 @@ TYRNProject* TKVApp::GetProject(int create) {
 
 void TKVApp::SetProject(TYRNProject* newProject) {
   if (newProject == project) return;
-  const TKVAppLinks* links = TKVGetAppLinks();
+  const TKVAppHooks* links = TKVGetAppHooks();
   if (links && links->clearProjectCaches) links->clearProjectCaches();
   // Layers of the new project take the pool colours from the first on.
   TYRNMapBitmapLayer::ResetColourCycle();
@@ -113,7 +113,7 @@ void TKVApp::ForgetProject(TYRNObject* destroyed) {
 }
 
 void TKVApp::UpdateProjectVariable() {
-  const TKVAppLinks* links = TKVGetAppLinks();
+  const TKVAppHooks* links = TKVGetAppHooks();
   if (!links || !links->setScriptObjectVariable) return;
   if (links->setScriptObjectVariable("theProject", project)) Debug("<Updating theProject>\n");
 }

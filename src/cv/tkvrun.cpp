@@ -34,7 +34,7 @@ int IsLoneDataFile(const char* text, int index, int count) {
 }
 
 void StartWebServer(int port) {
-  const TKVAppLinks* links = TKVGetAppLinks();
+  const TKVAppHooks* links = TKVGetAppHooks();
   HeapText failure;
   if (links && links->startWebServer) {
     IMPFatalScope nonFatal;
@@ -69,7 +69,7 @@ int TKVApp::Run() {
   while (WUXProcessEvent()) {
   }
   ProcessCommandLine(argc, argv);
-  const TKVAppLinks* links = TKVGetAppLinks();
+  const TKVAppHooks* links = TKVGetAppHooks();
   if (links && links->runStartupCommands)
     links->runStartupCommands(this);
   else
@@ -106,7 +106,7 @@ void TKVApp::ProcessCommandLine(int count, char** args) {
     }
   }
 
-  const TKVAppLinks* links = TKVGetAppLinks();
+  const TKVAppHooks* links = TKVGetAppHooks();
   if (!project && GetReopenPreviousProject()) {
     const char* recent = links && links->recentProject ? links->recentProject(this) : nullptr;
     if (recent && recent[0]) {

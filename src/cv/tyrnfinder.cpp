@@ -83,7 +83,7 @@ XOMArray* TYRNFinder::AreasAt(double x, double y) {
 
 TYRNMapArea* TYRNFinder::FindArea(double x, double y, bool needVisibleLayers) {
   if (!map) return nullptr;
-  if (const TYRNProjectLinks* links = TYRNGetProjectLinks(); links && links->windowArea) {
+  if (const TYRNProjectHooks* links = TYRNGetProjectHooks(); links && links->windowArea) {
     if (TYRNProject* project = ProjectOf(map); project && project->GetViewWindow()) {
       auto* shown = dynamic_cast<TYRNMapArea*>(links->windowArea(project->GetViewWindow()));
       if (shown && shown->GetParent() == map && (!needVisibleLayers || shown->CountVisibleLayers() > 0))
@@ -127,7 +127,7 @@ TYRNMapLayer* TYRNFinder::FindLayerInArea(TYRNMapArea* area, double x, double y,
 
 TYRNMapLayer* TYRNFinder::FindLayerAt(double x, double y, const char* const* classNames) {
   if (!map) return nullptr;
-  if (const TYRNProjectLinks* links = TYRNGetProjectLinks(); links && links->windowArea) {
+  if (const TYRNProjectHooks* links = TYRNGetProjectHooks(); links && links->windowArea) {
     if (TYRNProject* project = ProjectOf(map); project && project->GetViewWindow()) {
       auto* shown = dynamic_cast<TYRNMapArea*>(links->windowArea(project->GetViewWindow()));
       if (shown && shown->GetParent() == map) return FindLayerInArea(shown, x, y, classNames);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const FSMPedObserverSeams* gPedSeams = nullptr;
+const FSMPedObserverHooks* gPedSeams = nullptr;
 
 const XOMRect* RectOf(XOMEvent* event) {
   auto* rectEvent = dynamic_cast<XOMRectEvent*>(event);
@@ -26,8 +26,8 @@ const XOMRect* RectOf(XOMEvent* event) {
 
 }  // namespace
 
-const FSMPedObserverSeams* FSMPedSetObserverSeams(const FSMPedObserverSeams* seams) {
-  const FSMPedObserverSeams* former = gPedSeams;
+const FSMPedObserverHooks* FSMPedSetObserverHooks(const FSMPedObserverHooks* seams) {
+  const FSMPedObserverHooks* former = gPedSeams;
   gPedSeams = seams;
   return former;
 }

@@ -18,13 +18,13 @@ struct GDBShape;
 
 // What the observer tells the edit-mode machine; the machine fills it when
 // it comes. A null entry is skipped.
-struct FSMPedObserverSeams {
+struct FSMPedObserverHooks {
   void (*viewportChanged)(FSMPED* machine, double xOff, double yOff);
   void (*impendingRefresh)(FSMPED* machine, const XOMRect& rect);
   void (*completedRefresh)(FSMPED* machine, const XOMRect& rect);
 };
 // Answers the table installed before.
-ZYQ_API const FSMPedObserverSeams* FSMPedSetObserverSeams(const FSMPedObserverSeams* seams);
+ZYQ_API const FSMPedObserverHooks* FSMPedSetObserverHooks(const FSMPedObserverHooks* seams);
 
 // Observes one raster view for the edit-mode machine that owns it.
 class ZYQ_API FSMPedObserver : public TYRNObserver {

@@ -43,9 +43,9 @@
 
 namespace {
 
-const TYRNViewWindowSeams kNoSeams{};
-const TYRNViewWindowSeams* gSeams = nullptr;
-const TYRNViewWindowSeams& Seams() { return gSeams ? *gSeams : kNoSeams; }
+const TYRNViewWindowHooks kNoSeams{};
+const TYRNViewWindowHooks* gSeams = nullptr;
+const TYRNViewWindowHooks& Seams() { return gSeams ? *gSeams : kNoSeams; }
 
 const int kDefaultPixmapSize = 512;
 
@@ -104,8 +104,8 @@ int ToBarValue(double value) {
 
 }  // namespace
 
-const TYRNViewWindowSeams* TYRNSetViewWindowSeams(const TYRNViewWindowSeams* seams) {
-  const TYRNViewWindowSeams* former = gSeams;
+const TYRNViewWindowHooks* TYRNSetViewWindowHooks(const TYRNViewWindowHooks* seams) {
+  const TYRNViewWindowHooks* former = gSeams;
   gSeams = seams;
   return former;
 }
@@ -920,7 +920,7 @@ void TYRNViewWindow::SetView(TYRNWUXView* next) {
       viewMap = map;
       map->AddCallback(WObjectDestroyEvent::Code, EventCB, EvImmediate, this, nullptr);
       map->AddCallback(MAPDescriptionChangedEvent::Code, EventCB, EvUrgent, this, nullptr);
-      const TYRNProjectLinks* links = TYRNGetProjectLinks();
+      const TYRNProjectHooks* links = TYRNGetProjectHooks();
       if (links->linkActiveEntry) links->linkActiveEntry(map, this);
     }
     UpdateSensitivity();

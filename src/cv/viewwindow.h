@@ -256,7 +256,7 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
 // What the window asks of pieces built elsewhere (message bar, edit
 // machine, sensitivity rules, project view, overview, zoom-scale items,
 // window factory, application). A null entry leaves that step out.
-struct TYRNViewWindowSeams {
+struct TYRNViewWindowHooks {
   // ---- message bar ----
   // Builds the window's message bar under parent.
   MessageBar* (*createMessageBar)(TYRNViewWindow* window, WUXParent* parent);
@@ -296,4 +296,4 @@ struct TYRNViewWindowSeams {
   void (*exitApplication)();
 };
 // Answers the table installed before (null when none).
-ZYQ_API const TYRNViewWindowSeams* TYRNSetViewWindowSeams(const TYRNViewWindowSeams* seams);
+ZYQ_API const TYRNViewWindowHooks* TYRNSetViewWindowHooks(const TYRNViewWindowHooks* seams);

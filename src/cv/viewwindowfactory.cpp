@@ -136,28 +136,28 @@ void TKVAppInstallViewWindows() {
   registry->RegisterClass(nullptr, "TYRNCursorMap", "TYRNObject", nullptr);
   registry->RegisterClass(nullptr, "FSMPedObserver", "TYRNObserver", nullptr);
 
-  static TYRNProjectLinks projectLinks;
-  projectLinks = *TYRNGetProjectLinks();
+  static TYRNProjectHooks projectLinks;
+  projectLinks = *TYRNGetProjectHooks();
   FillEmpty(projectLinks.windowMadeCurrent, WindowMadeCurrent);
   FillEmpty(projectLinks.createCursorMap, CreateCursorMap);
-  TYRNSetProjectLinks(&projectLinks);
+  TYRNSetProjectHooks(&projectLinks);
 
-  static TYRNViewWindowSeams windowSeams;
-  const TYRNViewWindowSeams* formerSeams = TYRNSetViewWindowSeams(nullptr);
-  windowSeams = formerSeams ? *formerSeams : TYRNViewWindowSeams{};
+  static TYRNViewWindowHooks windowSeams;
+  const TYRNViewWindowHooks* formerSeams = TYRNSetViewWindowHooks(nullptr);
+  windowSeams = formerSeams ? *formerSeams : TYRNViewWindowHooks{};
   FillEmpty(windowSeams.createMessageBar, CreateViewerMessageBar);
   FillEmpty(windowSeams.updateMessagePanes, UpdateMessagePanes);
   FillEmpty(windowSeams.makeWindow, MakeMainView);
-  TYRNSetViewWindowSeams(&windowSeams);
+  TYRNSetViewWindowHooks(&windowSeams);
 
-  TYRNWUXViewSeams viewSeams = TYRNSetWUXViewSeams(nullptr);
+  TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);
   FillEmpty(viewSeams.updateMessagePanes, UpdateWindowPanes);
-  TYRNSetWUXViewSeams(&viewSeams);
+  TYRNSetWUXViewHooks(&viewSeams);
 
-  static TKVAppLinks appLinks;
-  appLinks = TKVGetAppLinks() ? *TKVGetAppLinks() : TKVAppLinks{};
+  static TKVAppHooks appLinks;
+  appLinks = TKVGetAppHooks() ? *TKVGetAppHooks() : TKVAppHooks{};
   FillEmpty(appLinks.openProjectViewWindow, OpenProjectViewWindow);
   FillEmpty(appLinks.messagePane, FindMessagePane);
   FillEmpty(appLinks.activeView, ActiveView);
-  TKVSetAppLinks(&appLinks);
+  TKVSetAppHooks(&appLinks);
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-TYRNWUXViewSeams gSeams{};
+TYRNWUXViewHooks gSeams{};
 
 // The largest raster side a view can take: the pixel counts are ints.
 constexpr double kLargestRasterSide = 2147483647.0;
@@ -56,9 +56,9 @@ int Truncated(double value) {
 
 }  // namespace
 
-TYRNWUXViewSeams TYRNSetWUXViewSeams(const TYRNWUXViewSeams* seams) {
-  const TYRNWUXViewSeams former = gSeams;
-  gSeams = seams ? *seams : TYRNWUXViewSeams{};
+TYRNWUXViewHooks TYRNSetWUXViewHooks(const TYRNWUXViewHooks* seams) {
+  const TYRNWUXViewHooks former = gSeams;
+  gSeams = seams ? *seams : TYRNWUXViewHooks{};
   return former;
 }
 

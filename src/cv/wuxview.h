@@ -28,7 +28,7 @@ struct VDS_t;
 // work: the drawing strategy, painting the cursor through the cursor
 // preferences and the window's message bar. A null entry leaves that step
 // out (no strategy: Refresh answers 0).
-struct TYRNWUXViewSeams {
+struct TYRNWUXViewHooks {
   // Creates the "Default Strategy" child of the view.
   TYRNObject* (*createDefaultStrategy)(TYRNWUXView* view);
   // Redraws the rectangle (null: all) through the strategy.
@@ -46,7 +46,7 @@ struct TYRNWUXViewSeams {
 };
 
 // Installs the seams (null: none); answers the previous ones.
-TYRNWUXViewSeams TYRNSetWUXViewSeams(const TYRNWUXViewSeams* seams);
+TYRNWUXViewHooks TYRNSetWUXViewHooks(const TYRNWUXViewHooks* seams);
 
 class TYRNWUXView : public TYRNRasterView {
  public:

@@ -25,7 +25,7 @@ WUXDisplay* WUXDisplay::defaultDisplay = nullptr;
 namespace {
 
 WUXDisplayOpener gOpener = nullptr;
-const WUXDisplayNative* gNative = nullptr;
+const WUXDisplayHooks* gNative = nullptr;
 WUXDialogShower gShower = nullptr;
 
 // One pending dialog answer for the whole process.
@@ -74,8 +74,8 @@ WUXDisplayOpener WUXSetDisplayOpener(WUXDisplayOpener opener) {
   return former;
 }
 
-const WUXDisplayNative* WUXSetDisplayNative(const WUXDisplayNative* native) {
-  const WUXDisplayNative* former = gNative;
+const WUXDisplayHooks* WUXSetDisplayHooks(const WUXDisplayHooks* native) {
+  const WUXDisplayHooks* former = gNative;
   gNative = native;
   return former;
 }

@@ -27,7 +27,7 @@ WUX_API WUXDisplayOpener WUXSetDisplayOpener(WUXDisplayOpener opener);
 
 // The native operations of a display after it is open; any entry may be
 // null, and then the operation does nothing (or answers nothing).
-struct WUXDisplayNative {
+struct WUXDisplayHooks {
   void (*destroy)(WUXDisplay* display);
   void (*setCursor)(WUXDisplay* display, WUXCursor cursor);
   void (*setImageCursor)(WUXDisplay* display, WUXCursor kind, WUXImageCursor* cursor);
@@ -44,7 +44,7 @@ struct WUXDisplayNative {
   void (*getPreferPixmap)(WUXDisplay* display, PMHPreferPixmap* layout);
   void* (*getFocus)(WUXDisplay* display);
 };
-WUX_API const WUXDisplayNative* WUXSetDisplayNative(const WUXDisplayNative* native);
+WUX_API const WUXDisplayHooks* WUXSetDisplayHooks(const WUXDisplayHooks* native);
 
 // Shows a message dialog and answers 1 for its first button and 0 for its
 // second (the message box's own code installs it); without one the dialog

@@ -15,7 +15,7 @@
 
 namespace {
 
-const WUXDrawContextNative* gNative = nullptr;
+const WUXDrawContextHooks* gNative = nullptr;
 const WUXDrawContextGL* gGL = nullptr;
 
 // A zero-sized rectangle draws nothing; a negative size extends the other
@@ -59,8 +59,8 @@ class ShiftedPoints {
 
 }  // namespace
 
-const WUXDrawContextNative* WUXSetDrawContextNative(const WUXDrawContextNative* native) {
-  const WUXDrawContextNative* former = gNative;
+const WUXDrawContextHooks* WUXSetDrawContextHooks(const WUXDrawContextHooks* native) {
+  const WUXDrawContextHooks* former = gNative;
   gNative = native;
   return former;
 }

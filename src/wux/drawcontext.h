@@ -48,7 +48,7 @@ class WUX_API WUXDCAttrib {
 // The native half of drawing contexts, installed by the native layer;
 // without it (or for a null entry) the operation draws nothing. Points and
 // rectangles arrive in pixmap pixels with the context's offsets applied.
-struct WUXDrawContextNative {
+struct WUXDrawContextHooks {
   void (*create)(WUXDrawContext* context);
   void (*change)(WUXDrawContext* context);
   void (*destroy)(WUXDrawContext* context);
@@ -62,7 +62,7 @@ struct WUXDrawContextNative {
   void (*drawText)(WUXDrawContext* context, int x, int y, const char* text);
   void (*drawImage)(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int dstX, int dstY, int w, int h);
 };
-WUX_API const WUXDrawContextNative* WUXSetDrawContextNative(const WUXDrawContextNative* native);
+WUX_API const WUXDrawContextHooks* WUXSetDrawContextHooks(const WUXDrawContextHooks* native);
 
 // The twins of the native operations on OpenGL-enabled pixmaps. Until an
 // OpenGL binding installs them none is available, and such pixmaps are

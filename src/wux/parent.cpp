@@ -371,11 +371,11 @@ void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeight
 // --- the native half of areas ---------------------------------------------------
 
 namespace {
-const WUXAreaNative* gAreaNative = nullptr;
+const WUXAreaHooks* gAreaNative = nullptr;
 }  // namespace
 
-const WUXAreaNative* WUXSetAreaNative(const WUXAreaNative* native) {
-  const WUXAreaNative* former = gAreaNative;
+const WUXAreaHooks* WUXSetAreaHooks(const WUXAreaHooks* native) {
+  const WUXAreaHooks* former = gAreaNative;
   gAreaNative = native;
   return former;
 }

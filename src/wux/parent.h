@@ -93,7 +93,7 @@ class WUXArea;
 
 // The native half of areas, installed by the native layer; without it (or
 // for a null entry) the operation does nothing.
-struct WUXAreaNative {
+struct WUXAreaHooks {
   void (*realize)(WUXArea* area);
   void (*destroy)(WUXArea* area);
   // Repaints, then lays the area out (ChangeGeometry).
@@ -102,7 +102,7 @@ struct WUXAreaNative {
   void (*setText)(WUXArea* area);
   void (*setSensitive)(WUXArea* area);
 };
-WUX_API const WUXAreaNative* WUXSetAreaNative(const WUXAreaNative* native);
+WUX_API const WUXAreaHooks* WUXSetAreaHooks(const WUXAreaHooks* native);
 
 // A plain container with an optional frame and title.
 class WUX_API WUXArea : public WUXParent {

@@ -8,13 +8,13 @@
 
 namespace {
 
-const WUXPixmapNative* gNative = nullptr;
+const WUXPixmapHooks* gNative = nullptr;
 WUXResList* gPixmapDefaults = nullptr;
 
 }  // namespace
 
-const WUXPixmapNative* WUXSetPixmapNative(const WUXPixmapNative* native) {
-  const WUXPixmapNative* former = gNative;
+const WUXPixmapHooks* WUXSetPixmapHooks(const WUXPixmapHooks* native) {
+  const WUXPixmapHooks* former = gNative;
   gNative = native;
   return former;
 }

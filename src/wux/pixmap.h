@@ -40,7 +40,7 @@ enum { WUXModShift = 1, WUXModAlt = 2, WUXModControl = 4 };
 
 // The native half of pixmaps, installed by the native layer; without it
 // (or for a null entry) the operation does nothing.
-struct WUXPixmapNative {
+struct WUXPixmapHooks {
   void (*realize)(WUXPixmap* pixmap);
   void (*destroy)(WUXPixmap* pixmap);
   void (*changeGeometry)(WUXPixmap* pixmap);
@@ -50,7 +50,7 @@ struct WUXPixmapNative {
   WUXImage* (*getImage)(WUXPixmap* pixmap, WUXImageFormat format, int x, int y, int width, int height);
   void (*backToFront)(WUXPixmap* pixmap, int srcX, int srcY, int dstX, int dstY);
 };
-WUX_API const WUXPixmapNative* WUXSetPixmapNative(const WUXPixmapNative* native);
+WUX_API const WUXPixmapHooks* WUXSetPixmapHooks(const WUXPixmapHooks* native);
 
 class WUX_API WUXPixmap : public WUXParent {
  public:

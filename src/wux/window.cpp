@@ -18,7 +18,7 @@ WUXWindow* WUXWindow::activeWindow = nullptr;
 namespace {
 
 WUXResList* gWindowDefaults = nullptr;
-const WUXWindowNative* gNative = nullptr;
+const WUXWindowHooks* gNative = nullptr;
 WUXActionButtonFactory gButtonFactory = nullptr;
 
 // Windows of class index 1 are this class or derive from it; the cast
@@ -483,8 +483,8 @@ int WUXWindow::IsObscured(XOMRect* rect) { return GetNTVElement() ? NTVIsObscure
 
 // --- the native half ---------------------------------------------------------------
 
-const WUXWindowNative* WUXSetWindowNative(const WUXWindowNative* native) {
-  const WUXWindowNative* former = gNative;
+const WUXWindowHooks* WUXSetWindowHooks(const WUXWindowHooks* native) {
+  const WUXWindowHooks* former = gNative;
   gNative = native;
   return former;
 }

@@ -49,7 +49,7 @@ WUX_API WUXActionButtonFactory WUXSetActionButtonFactory(WUXActionButtonFactory 
 
 // The native half of top-level windows, installed by the native layer;
 // without it (or for a null entry) the operation does nothing.
-struct WUXWindowNative {
+struct WUXWindowHooks {
   void (*realize)(WUXWindow* window);
   void (*popup)(WUXWindow* window);
   void (*popdown)(WUXWindow* window);
@@ -64,7 +64,7 @@ struct WUXWindowNative {
   int (*menubarYSize)(WUXWindow* window);
   void (*destroy)(WUXWindow* window);
 };
-WUX_API const WUXWindowNative* WUXSetWindowNative(const WUXWindowNative* native);
+WUX_API const WUXWindowHooks* WUXSetWindowHooks(const WUXWindowHooks* native);
 
 class WUX_API WUXWindow : public WUXParent {
  public:

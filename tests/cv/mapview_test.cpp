@@ -53,7 +53,7 @@ TEST(MapViewMilestone, AnOpenedFileIsDrawnThroughItsMapAtOneToOne) {
     WUEnsureDispatcher();
     TYRNOwned<TKVApp> app(new TKVApp("Test", 1, gArgv));
     SetTKVApp(app.get());
-    TYRNSetProjectLinks(nullptr);  // the map model's own, not the fakes'
+    TYRNSetProjectHooks(nullptr);  // the map model's own, not the fakes'
     TKVAppInstallMapModel();
     TKVAppPreferences::SetDefaultEnhancement(TYRN_ENHANCE_NONE);
     TKVAppPreferences::SetResampleMethod(1);

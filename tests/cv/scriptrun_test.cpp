@@ -32,7 +32,7 @@ struct Completions {
   static inline std::vector<int> statuses;
   static void Seen(XOMEvent* event) {
     auto* run = static_cast<MacroThread_t*>(event->GetSource());
-    statuses.push_back(VORNGetRunnerLinks()->getStatus(run->GetSession()));
+    statuses.push_back(VORNGetRunnerHooks()->getStatus(run->GetSession()));
   }
 };
 
@@ -132,15 +132,15 @@ TEST_F(ScriptRunTest, RunMacroAnswersTheErrorTextAndLeavesStatusZero) {
   };
   VORNInitInterpreter();
   // The set-up's own session belongs to whichever case ran first.
-  VORNSession* immediate = VORNGetRunnerLinks()->createSession("Before");
-  VORNGetRunnerLinks()->selectSession(immediate);
-  VORNSession* own = VORNGetRunnerLinks()->createSession("Own");
+  VORNSession* immediate = VORNGetRunnerHooks()->createSession("Before");
+  VORNGetRunnerHooks()->selectSession(immediate);
+  VORNSession* own = VORNGetRunnerHooks()->createSession("Own");
   for (const Case& c : cases) {
     const char* answer = RunMacro(c.text, own);
     EXPECT_STREQ(answer, c.answer) << c.text;
     EXPECT_EQ(own->status, 0) << c.text;
     EXPECT_EQ(own->contexts, 0) << c.text;
-    EXPECT_EQ(VORNGetRunnerLinks()->currentSession(), immediate) << c.text;
+    EXPECT_EQ(VORNGetRunnerHooks()->currentSession(), immediate) << c.text;
   }
   EXPECT_TRUE(TestInterpreter::procedures.empty());
 }
@@ -194,7 +194,7 @@ TEST(ScriptSetUp, OpensTheDatabasePrimaryOnlyForALegacyContextOfThatName) {
       VORNInitInterpreter();
       EXPECT_EQ(shown.Take(), "");
       EXPECT_EQ(TestInterpreter::registrations, 2);
-      EXPECT_EQ(VORNGetRunnerLinks()->currentSession()->name, "Immediate");
+      EXPECT_EQ(VORNGetRunnerHooks()->currentSession()->name, "Immediate");
       EXPECT_EQ(VORNGetPrimaryFileNumber(), c.number);
       EXPECT_EQ(TestInterpreter::files.size(), c.number > 0 ? 1u : 0u);
     });

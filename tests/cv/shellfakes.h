@@ -23,8 +23,8 @@ struct ShellFakes {
   static inline std::string recent;
   static inline const char* serverFailure = nullptr;
 
-  static TKVAppLinks AppLinks() {
-    TKVAppLinks links{};
+  static TKVAppHooks AppLinks() {
+    TKVAppHooks links{};
     links.runStartupCommands = [](TKVApp*) { log.push_back("startup-commands"); };
     links.startWebServer = [](int port) {
       log.push_back("webserver " + std::to_string(port));
@@ -39,8 +39,8 @@ struct ShellFakes {
     return links;
   }
 
-  static TYRNProjectLinks ProjectLinks() {
-    TYRNProjectLinks links{};
+  static TYRNProjectHooks ProjectLinks() {
+    TYRNProjectHooks links{};
     links.addFileLayer = [](TYRNProject* project, FILE* handle, int kind, int number) -> TYRNObject* {
       FMFileManager* manager = project->GetFileManager();
       const int id = manager ? manager->GetFileIdOfHandle(handle) : -1;
@@ -58,14 +58,14 @@ struct ShellFakes {
     log.clear();
     recent.clear();
     serverFailure = nullptr;
-    formerApp = TKVSetAppLinks(&app);
-    formerProject = TYRNSetProjectLinks(&project);
-    formerProjectApp = TKVAppInstallProjectLinks();
+    formerApp = TKVSetAppHooks(&app);
+    formerProject = TYRNSetProjectHooks(&project);
+    formerProjectApp = TKVAppInstallProjectHooks();
   }
   ~ShellFakes() {
-    TYRNSetProjectAppLinks(formerProjectApp);
-    TKVSetAppLinks(formerApp);
-    TYRNSetProjectLinks(formerProject);
+    TYRNSetProjectAppHooks(formerProjectApp);
+    TKVSetAppHooks(formerApp);
+    TYRNSetProjectHooks(formerProject);
   }
   ShellFakes(const ShellFakes&) = delete;
   ShellFakes& operator=(const ShellFakes&) = delete;
@@ -78,11 +78,11 @@ struct ShellFakes {
     return lines;
   }
 
-  TKVAppLinks app;
-  TYRNProjectLinks project;
-  const TKVAppLinks* formerApp;
-  const TYRNProjectLinks* formerProject;
-  const TYRNProjectAppLinks* formerProjectApp;
+  TKVAppHooks app;
+  TYRNProjectHooks project;
+  const TKVAppHooks* formerApp;
+  const TYRNProjectHooks* formerProject;
+  const TYRNProjectAppHooks* formerProjectApp;
 };
 
 // A small native file.

@@ -63,12 +63,12 @@ struct TestInterpreter {
     releases = waitPolls = registrations = 0;
     contexts.clear();
     files.clear();
-    formerLinks = VORNSetRunnerLinks(&Links());
+    formerLinks = VORNSetRunnerHooks(&Links());
     formerTables = VORNSetScriptTables(&Tables());
   }
   ~TestInterpreter() {
     VORNSetScriptTables(formerTables);
-    VORNSetRunnerLinks(formerLinks);
+    VORNSetRunnerHooks(formerLinks);
   }
   TestInterpreter(const TestInterpreter&) = delete;
   TestInterpreter& operator=(const TestInterpreter&) = delete;
@@ -100,9 +100,9 @@ struct TestInterpreter {
     }
   }
 
-  static const VORNRunnerLinks& Links() {
-    static const VORNRunnerLinks links = [] {
-      VORNRunnerLinks l{};
+  static const VORNRunnerHooks& Links() {
+    static const VORNRunnerHooks links = [] {
+      VORNRunnerHooks l{};
       l.registerKeywords = [] { ++registrations; };
       l.registerWizardIntrinsics = [] { ++registrations; };
       l.createSession = [](const char* name) {
@@ -206,6 +206,6 @@ struct TestInterpreter {
     return tables;
   }
 
-  const VORNRunnerLinks* formerLinks;
+  const VORNRunnerHooks* formerLinks;
   const VORNScriptTables* formerTables;
 };

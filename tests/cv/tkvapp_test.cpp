@@ -50,8 +50,8 @@ int FakeUpdateCheck(WUXDisplay* parent, const char* name, const char* release, i
   return 1;
 }
 
-const TKVAppLinks kStageLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kStageLinks = [] {
+  TKVAppHooks links{};
   links.bindActionHandlers = [](TKVApp*) { ++gSeen.binds; };
   links.updateCheck = FakeUpdateCheck;
   return links;
@@ -61,7 +61,7 @@ TEST(TKVAppStages, TheApplicationIsReachableFromItsOwnStageAndChecksForUpdatesOn
   IN_FRESH_PROCESS([] {
     WUEnsureDispatcher();
     static BriselArgs frame{1, gArgv};
-    TKVSetAppLinks(&kStageLinks);
+    TKVSetAppHooks(&kStageLinks);
     InitManager* manager = CreateInitManager(&frame);
     // Runs right after "CreateTKVApp", before the application's own stage.
     manager->AddStep("CreateTKVApp", "Probe", nullptr,
@@ -84,7 +84,7 @@ TEST(TKVAppStages, WithoutActionDefinitionsNothingIsBound) {
     ScopedEnv group("ZYQGROUP", empty.path().c_str());
     ScopedEnv master("ZYQMASTER", empty.path().c_str());
     ScopedEnv user("ZYQUSER", empty.path().c_str());
-    TKVSetAppLinks(&kStageLinks);
+    TKVSetAppHooks(&kStageLinks);
     TKVApp app("Test", 1, gArgv);
     app.CreateActions();
     EXPECT_EQ(gSeen.binds, 0);
@@ -106,14 +106,14 @@ FakePane gMessages, gProgress;
 TKVMessagePane* FindPane(TKVApp*, const char* name) {
   return std::string(name) == "Messages" ? static_cast<TKVMessagePane*>(&gMessages) : &gProgress;
 }
-const TKVAppLinks kPaneLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kPaneLinks = [] {
+  TKVAppHooks links{};
   links.messagePane = FindPane;
   return links;
 }();
 
 TEST(TKVAppMessageBar, WithoutViewerWindowNothingIsShown) {
-  const TKVAppLinks* former = TKVSetAppLinks(nullptr);
+  const TKVAppHooks* former = TKVSetAppHooks(nullptr);
   TKVApp app("Test", 1, gArgv);
   EXPECT_EQ(app.ShowMessage("hello", 0, 0), 0);
   EXPECT_EQ(app.ShowProgress(0.5), 0);
@@ -124,12 +124,12 @@ TEST(TKVAppMessageBar, WithoutViewerWindowNothingIsShown) {
   int column = 0, row = 0;
   EXPECT_EQ(app.RasterToMap(1, 2, &x, &y), 0);
   EXPECT_EQ(app.MapToRaster(1.0, 2.0, &column, &row), 0);
-  TKVSetAppLinks(former);
+  TKVSetAppHooks(former);
 }
 
 TEST(TKVAppMessageBar, ProgressShowsEvenWholePercentagesOnce) {
   IN_FRESH_PROCESS([] {
-    TKVSetAppLinks(&kPaneLinks);
+    TKVSetAppHooks(&kPaneLinks);
     auto* app = new TKVApp("Test", 1, gArgv);
     TKVAppInitialization(app);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -225,8 +225,8 @@ struct World {
 World gWorld;
 std::vector<std::string> gTextManager;  // what the text editor went through
 
-TKVAppLinks AllLinks() {
-  TKVAppLinks links{};
+TKVAppHooks AllLinks() {
+  TKVAppHooks links{};
   links.activeView = [](TKVApp*) { return gWorld.view; };
   links.viewerWindow = [](TKVApp*) { return gWorld.viewer; };
   links.viewerArea = [](TYRNObject*) { return gWorld.viewerArea; };
@@ -241,20 +241,20 @@ TKVAppLinks AllLinks() {
   return links;
 }
 
-TEST(TKVAppLinks, EachAccessorAnswersNoneAtTheFirstMissingLink) {
+TEST(TKVAppHooks, EachAccessorAnswersNoneAtTheFirstMissingLink) {
   TKVApp app("Test", 1, gArgv);
   FakeMap map;
   FakeView wuxView(&map, "TYRNWUXView"), printView(&map, "TYRNView");
   FakeCursor cursor;
   cursor.geoArea = &app;
   TYRNObject viewer(nullptr, "Viewer");
-  const TKVAppLinks all = AllLinks();
-  const TKVAppLinks empty{};
+  const TKVAppHooks all = AllLinks();
+  const TKVAppHooks empty{};
   struct Case {
     const char* what;
     TYRNObject *view, *viewer;
     FakeCursor* cursor;
-    const TKVAppLinks* links;
+    const TKVAppHooks* links;
   } cases[] = {
       {"no table", &wuxView, &viewer, &cursor, nullptr},
       {"an empty table", &wuxView, &viewer, &cursor, &empty},
@@ -265,7 +265,7 @@ TEST(TKVAppLinks, EachAccessorAnswersNoneAtTheFirstMissingLink) {
   for (const Case& c : cases) {
     gWorld = World{};
     gWorld.view = c.view, gWorld.viewer = c.viewer, gWorld.cursor = c.cursor;
-    const TKVAppLinks* former = TKVSetAppLinks(c.links);
+    const TKVAppHooks* former = TKVSetAppHooks(c.links);
     double x = -1, y = -1;
     TYRNObject* used = &viewer;
     EXPECT_EQ(app.GetActiveArea(), nullptr) << c.what;
@@ -278,12 +278,12 @@ TEST(TKVAppLinks, EachAccessorAnswersNoneAtTheFirstMissingLink) {
     EXPECT_EQ(app.GetQuickStyleManager(), nullptr) << c.what;
     EXPECT_EQ(app.EnsureTextEditingManager(), 0) << c.what;
     EXPECT_EQ(viewer.GetChildCount(), 0) << c.what;
-    TKVSetAppLinks(former);
+    TKVSetAppHooks(former);
   }
   gWorld = World{};
 }
 
-TEST(TKVAppLinks, TheActiveViewersAreaCursorAndQuickStylesAreForwarded) {
+TEST(TKVAppHooks, TheActiveViewersAreaCursorAndQuickStylesAreForwarded) {
   TKVApp app("Test", 1, gArgv);
   FakeMap map;
   FakeView view(&map, "TYRNWUXView");
@@ -291,8 +291,8 @@ TEST(TKVAppLinks, TheActiveViewersAreaCursorAndQuickStylesAreForwarded) {
   TYRNObject viewer(nullptr, "Viewer"), viewerArea(nullptr, "ViewerArea"), mapArea(nullptr, "MapArea");
   static int styles;
   gWorld = {&view, &viewer, &viewerArea, &mapArea, &cursor, reinterpret_cast<SRDQuickStyleManager*>(&styles)};
-  const TKVAppLinks links = AllLinks();
-  const TKVAppLinks* former = TKVSetAppLinks(&links);
+  const TKVAppHooks links = AllLinks();
+  const TKVAppHooks* former = TKVSetAppHooks(&links);
 
   // The viewer window's area first, the active map's current area when the
   // viewer shows none.
@@ -321,17 +321,17 @@ TEST(TKVAppLinks, TheActiveViewersAreaCursorAndQuickStylesAreForwarded) {
   EXPECT_EQ(y, 1996.75);
 
   EXPECT_EQ(app.GetQuickStyleManager(), reinterpret_cast<SRDQuickStyleManager*>(&styles));
-  TKVSetAppLinks(former);
+  TKVSetAppHooks(former);
   gWorld = World{};
 }
 
-TEST(TKVAppLinks, TheTextEditorIsMadeOnceAndGoesWithTheViewersParent) {
+TEST(TKVAppHooks, TheTextEditorIsMadeOnceAndGoesWithTheViewersParent) {
   TKVApp app("Test", 1, gArgv);
   TYRNObject frame(nullptr, "Frame");
   auto* viewer = new TYRNObject(&frame, "Viewer");
   gWorld.viewer = viewer;
-  const TKVAppLinks links = AllLinks();
-  const TKVAppLinks* former = TKVSetAppLinks(&links);
+  const TKVAppHooks links = AllLinks();
+  const TKVAppHooks* former = TKVSetAppHooks(&links);
 
   EXPECT_EQ(app.EnsureTextEditingManager(), 1);
   EXPECT_EQ(app.EnsureTextEditingManager(), 0);
@@ -353,7 +353,7 @@ TEST(TKVAppLinks, TheTextEditorIsMadeOnceAndGoesWithTheViewersParent) {
   viewer->ChangeParent(nullptr);
   EXPECT_EQ(viewer->GetNamedChild("TextEditingManager"), own);
   viewer->DestroyNow();
-  TKVSetAppLinks(former);
+  TKVSetAppHooks(former);
   gWorld = World{};
   gTextManager.clear();
 }

@@ -191,20 +191,20 @@ TEST_F(CursorTest, ASnappingGridRoundsToTheNearestMultipleOfItsSpacing) {
   TKVCursor* cursor = view->GetCursor();
   double x = 0, y = 0;
   EXPECT_EQ(cursor->SnapToGrid(123, 77, &x, &y), 0) << "no grid, no snapping";
-  TKVCursorSeams seams{};
+  TKVCursorHooks seams{};
   seams.snappingGrid = [](TYRNMap*, double* sx, double* sy) {
     *sx = 10;
     *sy = 20;
     return 1;
   };
-  const TKVCursorSeams former = TKVSetCursorSeams(&seams);
+  const TKVCursorHooks former = TKVSetCursorHooks(&seams);
   // Pixel (123, 77) is paper (123, 323): the grid takes it to (120, 320).
   ASSERT_EQ(cursor->SnapToGrid(123, 77, &x, &y), 1);
   double mx = 0, my = 0;
   view->RasterToMap(x, y, &mx, &my);
   EXPECT_NEAR(mx, 120, 1e-6);
   EXPECT_NEAR(my, 320, 1e-6);
-  TKVSetCursorSeams(&former);
+  TKVSetCursorHooks(&former);
 }
 
 }  // namespace

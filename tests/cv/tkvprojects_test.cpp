@@ -302,7 +302,7 @@ TEST(TKVAppMapModel, MapsOfAProjectFileComeBackBeforeAnyMapWasMade) {
               "      (PaperSizeX Double 100.0)\n      (PaperSizeY Double 50.0)\n"
               "      (DefaultScale Double 5000)\n      (UserVisible Integer 1)\n    )\n  )\n)\n");
     RequestingApp request;
-    TYRNSetProjectLinks(nullptr);  // the map model's own, not the fakes'
+    TYRNSetProjectHooks(nullptr);  // the map model's own, not the fakes'
     TKVAppInstallMapModel();
     request.app->GetProject(1);  // a request needs a project to replace
     request.Request("LoadProject", saved.c_str());
@@ -329,7 +329,7 @@ TEST(TKVAppMapModel, SavedDrawingSettingsComeBackAsTheProjectsOwn) {
               "  (TYRNWysiwyg SubTree\n    (Name String \"Wysiwyg\")\n"
               "    (InstanceInfo SubTree\n      (WysiwygLevel Integer 17)\n    )\n  )\n)\n");
     RequestingApp request;
-    TYRNSetProjectLinks(nullptr);
+    TYRNSetProjectHooks(nullptr);
     TKVAppInstallMapModel();
     request.app->GetProject(1);
     request.Request("LoadProject", saved.c_str());

@@ -93,9 +93,9 @@ TEST_F(FinderTest, AFinderForgetsItsDestroyedMap) {
 
 TEST_F(FinderTest, TheAreaTheViewerWindowShowsComesFirst) {
   static TYRNObject* shown = nullptr;
-  TYRNProjectLinks links{};
+  TYRNProjectHooks links{};
   links.windowArea = [](TYRNObject*) { return shown; };
-  const TYRNProjectLinks* former = TYRNSetProjectLinks(&links);
+  const TYRNProjectHooks* former = TYRNSetProjectHooks(&links);
   auto* project = new TYRNProject(nullptr, "Project");
   map->DestroyNow();
   map = new TYRNMap(project, "Map");
@@ -117,7 +117,7 @@ TEST_F(FinderTest, TheAreaTheViewerWindowShowsComesFirst) {
   shown = nullptr;
   map = nullptr;
   project->DestroyNow();
-  TYRNSetProjectLinks(former);
+  TYRNSetProjectHooks(former);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct MachineLog {
     return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
            std::to_string(r.height);
   }
-  static constexpr FSMPedObserverSeams kSeams = {
+  static constexpr FSMPedObserverHooks kSeams = {
       [](FSMPED*, double x, double y) { calls.push_back("viewport " + std::to_string(x) + " " + std::to_string(y)); },
       [](FSMPED*, const XOMRect& r) { calls.push_back("before " + Rect(r)); },
       [](FSMPED*, const XOMRect& r) { calls.push_back("after " + Rect(r)); },
@@ -38,7 +38,7 @@ struct MachineLog {
 };
 
 TEST(ViewerHelpersTest, TheObserverPassesItsViewsDrawingEventsToTheMachine) {
-  const FSMPedObserverSeams* former = FSMPedSetObserverSeams(&MachineLog::kSeams);
+  const FSMPedObserverHooks* former = FSMPedSetObserverHooks(&MachineLog::kSeams);
   MachineLog::calls.clear();
   TYRNOwned<PlainRasterView> view(new PlainRasterView);
   TYRNOwned<PlainRasterView> other(new PlainRasterView);
@@ -58,7 +58,7 @@ TEST(ViewerHelpersTest, TheObserverPassesItsViewsDrawingEventsToTheMachine) {
   observer->Update(view.get(), &after);
   const std::vector<std::string> expected = {"viewport 12.500000 -3.000000", "before 1,2,30,40", "after 1,2,30,40"};
   EXPECT_EQ(MachineLog::calls, expected);
-  FSMPedSetObserverSeams(former);
+  FSMPedSetObserverHooks(former);
 }
 
 TEST(ViewerHelpersTest, FieldsAreFoundWithoutCaseAndReadOnlyWhenOfTheirType) {

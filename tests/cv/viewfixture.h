@@ -20,25 +20,25 @@
 class ViewFixtureBase : public ::testing::Test {
  protected:
   // With null links the map model installs its own.
-  void StartApp(const TKVAppLinks* appLinks) {
+  void StartApp(const TKVAppHooks* appLinks) {
     static char program[] = "brisel";
     static char* argv[] = {program, nullptr};
     app = new TKVApp("Test", 1, argv);
     formerApp = SetTKVApp(app);
-    formerLinks = TKVGetAppLinks();
-    TKVSetAppLinks(appLinks);
+    formerLinks = TKVGetAppHooks();
+    TKVSetAppHooks(appLinks);
     TKVAppInstallMapModel();
   }
-  void OpenPixmap(const TYRNWUXViewSeams& seams, int height) {
-    formerSeams = TYRNSetWUXViewSeams(&seams);
+  void OpenPixmap(const TYRNWUXViewHooks& seams, int height) {
+    formerSeams = TYRNSetWUXViewHooks(&seams);
     pixmap = new WUXPixmap(nullptr, "ViewP", wuxXSize, 400, wuxYSize, height, wuxEnd);
   }
   void TearDown() override {
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->DestroyNow();
     pixmap->DestroyNow();
     Pump();
-    TYRNSetWUXViewSeams(&formerSeams);
-    TKVSetAppLinks(formerLinks);
+    TYRNSetWUXViewHooks(&formerSeams);
+    TKVSetAppHooks(formerLinks);
     SetTKVApp(formerApp);
     app->DestroyNow();
   }
@@ -65,8 +65,8 @@ class ViewFixtureBase : public ::testing::Test {
 
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
-  const TKVAppLinks* formerLinks = nullptr;
-  TYRNWUXViewSeams formerSeams{};
+  const TKVAppHooks* formerLinks = nullptr;
+  TYRNWUXViewHooks formerSeams{};
   WUXPixmap* pixmap = nullptr;
   TYRNObject* root = nullptr;
   TYRNObject* parent = nullptr;
@@ -81,10 +81,10 @@ class ViewFixture : public ViewFixtureBase {
   void SetUp() override {
     StartApp(nullptr);
     // The map model's own links, with the active view the test's.
-    links = *TKVGetAppLinks();
+    links = *TKVGetAppHooks();
     links.activeView = [](TKVApp*) { return activeView; };
-    TKVSetAppLinks(&links);
-    TYRNWUXViewSeams seams{};
+    TKVSetAppHooks(&links);
+    TYRNWUXViewHooks seams{};
     seams.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
     seams.refreshStrategy = [](TYRNObject*, XOMRect*, int) { return ++refreshes, 1; };
     refreshes = 0;
@@ -95,5 +95,5 @@ class ViewFixture : public ViewFixtureBase {
     ViewFixtureBase::TearDown();
   }
 
-  TKVAppLinks links{};
+  TKVAppHooks links{};
 };

@@ -42,15 +42,15 @@ void Pump() {
 char gProgram[] = "brisel";
 char gWebServer[] = "-webserver";
 
-const TYRNWUXViewSeams kViewSeams = [] {
-  TYRNWUXViewSeams seams{};
+const TYRNWUXViewHooks kViewSeams = [] {
+  TYRNWUXViewHooks seams{};
   seams.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
   seams.refreshStrategy = [](TYRNObject*, XOMRect*, int) { return 1; };
   return seams;
 }();
 
-const TYRNViewWindowSeams kWindowSeams = [] {
-  TYRNViewWindowSeams seams{};
+const TYRNViewWindowHooks kWindowSeams = [] {
+  TYRNViewWindowHooks seams{};
   seams.createMessageBar = CreateViewerMessageBar;
   return seams;
 }();
@@ -93,16 +93,16 @@ class ViewWindowTest : public LegacyTest {
     if (IsSkipped()) return;
     StartLayer();
     StartApp();
-    formerViewSeams = TYRNSetWUXViewSeams(&kViewSeams);
-    formerWindowSeams = TYRNSetViewWindowSeams(&kWindowSeams);
+    formerViewSeams = TYRNSetWUXViewHooks(&kViewSeams);
+    formerWindowSeams = TYRNSetViewWindowHooks(&kWindowSeams);
     project = new TYRNProject(nullptr, "Project");
   }
   void TearDown() override {
     if (IsSkipped()) return;
     if (project) project->DestroyNow();
     Pump();
-    TYRNSetViewWindowSeams(formerWindowSeams);
-    TYRNSetWUXViewSeams(&formerViewSeams);
+    TYRNSetViewWindowHooks(formerWindowSeams);
+    TYRNSetWUXViewHooks(&formerViewSeams);
     SetTKVApp(formerApp);
     app->DestroyNow();
     LegacyTest::TearDown();
@@ -137,8 +137,8 @@ class ViewWindowTest : public LegacyTest {
 
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
-  TYRNWUXViewSeams formerViewSeams{};
-  const TYRNViewWindowSeams* formerWindowSeams = nullptr;
+  TYRNWUXViewHooks formerViewSeams{};
+  const TYRNViewWindowHooks* formerWindowSeams = nullptr;
   TYRNProject* project = nullptr;
 };
 

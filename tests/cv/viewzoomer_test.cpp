@@ -110,9 +110,9 @@ struct OpenedImage {
 
 TEST_F(ZoomerTest, OneToOneMakesAnImagePixelOneViewPixelOrTheSettingsLeaveTheView) {
   ALLRegister();
-  TYRNSetProjectLinks(nullptr);
+  TYRNSetProjectHooks(nullptr);
   TKVAppInstallMapModel();
-  TKVSetAppLinks(&links);
+  TKVSetAppHooks(&links);
   OpenedImage image(app);
   ASSERT_NE(image.layer, nullptr);
   TYRNWUXView* view = NewView(image.map, image.layer->GetArea());
@@ -133,15 +133,15 @@ TEST_F(ZoomerTest, OneToOneMakesAnImagePixelOneViewPixelOrTheSettingsLeaveTheVie
   // seam, as it does after adding a file.
   static TYRNObject* windowView = nullptr;
   windowView = view;
-  TYRNProjectLinks projectLinks = *TYRNGetProjectLinks();
+  TYRNProjectHooks projectLinks = *TYRNGetProjectHooks();
   projectLinks.windowView = [](TYRNObject*) { return windowView; };
-  const TYRNProjectLinks* formerLinks = TYRNSetProjectLinks(&projectLinks);
-  const TYRNLayerViewerSeams* seams = TYRNSetLayerViewerSeams(nullptr);
-  TYRNSetLayerViewerSeams(seams);
+  const TYRNProjectHooks* formerLinks = TYRNSetProjectHooks(&projectLinks);
+  const TYRNLayerViewerHooks* seams = TYRNSetLayerViewerHooks(nullptr);
+  TYRNSetLayerViewerHooks(seams);
   ASSERT_NE(seams, nullptr);
   TKVAppPreferences::SetZoomOnetoOne(1);
   EXPECT_EQ(seams->zoomToLayerCentre(nullptr, image.layer), 1);
-  TYRNSetProjectLinks(formerLinks);
+  TYRNSetProjectHooks(formerLinks);
   EXPECT_NEAR(view->GetOneToOneResolution(image.layer), 1.0, 1e-6);
   double x = 0, y = 0;
   view->GetCursor()->GetPosition(&x, &y);

@@ -42,8 +42,8 @@ std::string Text(const XOMRect* rect) {
          std::to_string(rect->height);
 }
 
-const TYRNWUXViewSeams kSeams = [] {
-  TYRNWUXViewSeams seams{};
+const TYRNWUXViewHooks kSeams = [] {
+  TYRNWUXViewHooks seams{};
   seams.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
   seams.refreshStrategy = [](TYRNObject*, XOMRect* rect, int) {
     gRefreshes.push_back(Text(rect));
@@ -52,8 +52,8 @@ const TYRNWUXViewSeams kSeams = [] {
   return seams;
 }();
 
-const TKVAppLinks kAppLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kAppLinks = [] {
+  TKVAppHooks links{};
   links.activeView = [](TKVApp*) { return gActiveView; };
   return links;
 }();
@@ -185,11 +185,11 @@ TEST_F(WUXViewTest, AFullRefreshRequestRedrawsAllOfTheView) {
 // each time): whatever a view registered on them must go with it, or their
 // lists grow and every later registration gets slower.
 TEST_F(WUXViewTest, AViewGoneLeavesNoRegistrationOnWhatItWatched) {
-  TYRNProjectLinks links = *TYRNGetProjectLinks();
+  TYRNProjectHooks links = *TYRNGetProjectHooks();
   links.createCursorMap = [](int size, int kind) -> TYRNObject* { return new TYRNCursorMap(size, kind); };
-  const TYRNProjectLinks* formerLinks = TYRNSetProjectLinks(&links);
+  const TYRNProjectHooks* formerLinks = TYRNSetProjectHooks(&links);
   auto* project = new TYRNProject(app, "Project");
-  TYRNSetProjectLinks(formerLinks);
+  TYRNSetProjectHooks(formerLinks);
   owned.push_back(project);
   TYRNMap* map = NewMap(200, 100);
   auto* area = new TYRNMapArea(map, 0, 0, 200, 100, 0, 0, 200, 100, 1000, "Area", 1);

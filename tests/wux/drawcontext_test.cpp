@@ -127,11 +127,11 @@ TEST_F(DrawContextTest, OffsetsMovePolylinesButLeaveTheCallersPoints) {
   EXPECT_EQ(points[2].x, 10);
 
   // An error unwinding through the drawing gives the points back as well.
-  WUXDrawContextNative failing{};
+  WUXDrawContextHooks failing{};
   failing.drawLines = FailingLines;
-  const WUXDrawContextNative* former = WUXSetDrawContextNative(&failing);
+  const WUXDrawContextHooks* former = WUXSetDrawContextHooks(&failing);
   EXPECT_FALSE(IMPTrap([&] { dc.DrawLines(points, 3); }));
-  WUXSetDrawContextNative(former);
+  WUXSetDrawContextHooks(former);
   EXPECT_EQ(gSeen, points);
   EXPECT_EQ(points[0].x, 0);
   EXPECT_EQ(points[1].x, 10);

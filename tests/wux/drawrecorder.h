@@ -65,19 +65,19 @@ inline void Image(WUXDrawContext* c, WUXImage* i, int sx, int sy, int dx, int dy
 class ScopedDrawRecorder {
  public:
   ScopedDrawRecorder() {
-    static const WUXDrawContextNative kRecorder = {nullptr,        drawrec::Change, nullptr,        drawrec::Point,
+    static const WUXDrawContextHooks kRecorder = {nullptr,        drawrec::Change, nullptr,        drawrec::Point,
                                                    drawrec::Line,  drawrec::Lines,  drawrec::Rect,  drawrec::Fill,
                                                    drawrec::Polygon, drawrec::Clear, drawrec::Text, drawrec::Image};
-    former_ = WUXSetDrawContextNative(&kRecorder);
+    former_ = WUXSetDrawContextHooks(&kRecorder);
     DrawCalls().clear();
   }
   ~ScopedDrawRecorder() {
-    WUXSetDrawContextNative(former_);
+    WUXSetDrawContextHooks(former_);
     DrawCalls().clear();
   }
 
  private:
-  const WUXDrawContextNative* former_;
+  const WUXDrawContextHooks* former_;
 };
 
 // A pixmap realised without a native window.

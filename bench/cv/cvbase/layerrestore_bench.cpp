@@ -35,15 +35,15 @@ char* gArgv[] = {gProgram, nullptr};
 TYRNProject* gCurrent = nullptr;
 TKVApp* gApp = nullptr;
 
-const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
+const TYRNProjectAppHooks kAppLinks = [] {
+  TYRNProjectAppHooks links{};
   links.getProject = [](TKVApp*) { return gCurrent; };
   links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
   return links;
 }();
 
-const TYRNProjectLinks kProjectLinks = [] {
-  TYRNProjectLinks links{};
+const TYRNProjectHooks kProjectLinks = [] {
+  TYRNProjectHooks links{};
   links.mapSerial = [](TYRNObject* map) { return static_cast<int>(static_cast<TYRNMap*>(map)->GetUniqueId()); };
   links.currentArea = [](TYRNObject* map) -> TYRNObject* { return static_cast<TYRNMap*>(map)->GetCurrentArea(); };
   return links;
@@ -82,8 +82,8 @@ void DropCurrent() {
 const std::string& ProjectPath() {
   static const std::string path = [] {
     IDBRegister();
-    TYRNSetProjectAppLinks(&kAppLinks);
-    TYRNSetProjectLinks(&kProjectLinks);
+    TYRNSetProjectAppHooks(&kAppLinks);
+    TYRNSetProjectHooks(&kProjectLinks);
     gApp = new TKVApp("Bench", 1, gArgv);
     SetTKVApp(gApp);
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });

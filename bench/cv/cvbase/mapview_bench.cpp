@@ -126,14 +126,14 @@ bool MakeFiles() {
 TYRNTKVViewLayer* gShown = nullptr;
 TYRNObject gActiveView(nullptr, "View");
 
-const TKVAppLinks kViewerLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kViewerLinks = [] {
+  TKVAppHooks links{};
   links.activeView = [](TKVApp*) { return &gActiveView; };
   return links;
 }();
 
-const TYRNMapRasterLayerSeams kViewerSeams = [] {
-  TYRNMapRasterLayerSeams seams{};
+const TYRNMapRasterLayerHooks kViewerSeams = [] {
+  TYRNMapRasterLayerHooks seams{};
   seams.visibleTileLayer = [](TYRNObject*, TYRNMapLayer* layer, const char* port, XOMRect* rect) -> TYRNTileLayer* {
     TYRNRenderer* renderer = gShown ? gShown->GetAssociatedRenderer(layer) : nullptr;
     TYRNRenderPort* input = renderer ? renderer->GetPortInfoRef(port) : nullptr;
@@ -150,8 +150,8 @@ TKVApp* App() {
     SetTKVApp(made);
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     TKVAppInstallMapModel();
-    TKVSetAppLinks(&kViewerLinks);
-    TYRNSetMapRasterLayerSeams(&kViewerSeams);
+    TKVSetAppHooks(&kViewerLinks);
+    TYRNSetMapRasterLayerHooks(&kViewerSeams);
     return made;
   }();
   return app;

@@ -26,8 +26,8 @@ char gProgram[] = "brisel";
 char* gArgv[] = {gProgram, nullptr};
 TYRNProject* gCurrent = nullptr;
 
-const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
+const TYRNProjectAppHooks kAppLinks = [] {
+  TYRNProjectAppHooks links{};
   links.getProject = [](TKVApp*) { return gCurrent; };
   links.setProject = [](TKVApp*, TYRNProject* project) {
     if (project == gCurrent) return;
@@ -42,7 +42,7 @@ const TYRNProjectAppLinks kAppLinks = [] {
 TYRNProject* Project() {
   static TKVApp* app = [] {
     IDBRegister();
-    TYRNSetProjectAppLinks(&kAppLinks);
+    TYRNSetProjectAppHooks(&kAppLinks);
     auto* made = new TKVApp("Bench", 1, gArgv);
     SetTKVApp(made);
     auto* project = new TYRNProject(made, "bench.gpr");

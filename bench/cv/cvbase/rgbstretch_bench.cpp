@@ -42,8 +42,8 @@ char* gArgv[] = {gProgram, nullptr};
 TYRNProject* gCurrent = nullptr;
 TYRNObject gView(nullptr, "View");
 
-const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
+const TYRNProjectAppHooks kAppLinks = [] {
+  TYRNProjectAppHooks links{};
   links.getProject = [](TKVApp*) { return gCurrent; };
   links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
   return links;
@@ -51,16 +51,16 @@ const TYRNProjectAppLinks kAppLinks = [] {
 
 // The stretch takes its histograms from the active view; this one stands
 // for a viewer showing the whole image (see kSeams).
-const TKVAppLinks kViewLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kViewLinks = [] {
+  TKVAppHooks links{};
   links.activeView = [](TKVApp*) -> TYRNObject* { return &gView; };
   return links;
 }();
 
 // The view shows the whole of every channel, as after "zoom to extents"
 // at full resolution.
-const TYRNMapRasterLayerSeams kSeams = [] {
-  TYRNMapRasterLayerSeams seams{};
+const TYRNMapRasterLayerHooks kSeams = [] {
+  TYRNMapRasterLayerHooks seams{};
   seams.visibleTileLayer = [](TYRNObject*, TYRNMapLayer* layer, const char* port, XOMRect* rect) -> TYRNTileLayer* {
     TYRNMapLayerPort* bound = layer->FindPort(port);
     auto* raster = bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
@@ -88,12 +88,12 @@ const std::string& Files() {
     TYRNInstallRasterLayerHooks();
     TYRNInstallHistogramHooks();
     if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
-    TYRNSetProjectAppLinks(&kAppLinks);
-    TKVSetAppLinks(&kViewLinks);
+    TYRNSetProjectAppHooks(&kAppLinks);
+    TKVSetAppHooks(&kViewLinks);
     SetTKVApp(new TKVApp("Bench", 1, gArgv));
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    TYRNSetMapRasterLayerSeams(&kSeams);
+    TYRNSetMapRasterLayerHooks(&kSeams);
 
     const int side = Side();
     const std::string path = Path("rgb.zyq");

@@ -177,7 +177,7 @@ TYRNMapLayer* TYRNMapArea::GetLayerOfFile(const char* fileName, const char* kind
                                           int32_t* created) {
   if (created) *created = 0;
   int32_t made = 0;
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const TYRNMapAreaHooks& seams = GetMapAreaHooks();
   TYRNMapLayer* layer = seams.getLayerOfFile ? seams.getLayerOfFile(this, fileName, kindName, number, &made) : nullptr;
   if (created) *created = layer ? made : 0;
   return layer;

@@ -161,7 +161,7 @@ int Ask(int (*askWarning)(const char*), const char* name) { return askWarning ? 
 
 int TYRNMapArea::CheckLayerProjection(TYRNGeoref* layerGeoref, int* warned) {
   if (warned) *warned = 0;
-  int (*ask)(const char*) = GetMapAreaSeams().askWarning;
+  int (*ask)(const char*) = GetMapAreaHooks().askWarning;
   const char* layerSys = GeosysOf(layerGeoref);
   if (TKVAppPreferences::GetShowProjMessage() && (BeginsWith(layerSys, "METER") || BeginsWith(layerSys, "METRE")))
     if (!Ask(ask, "DDAWARNING_LAYER_HAS_METER_PROJECTION")) return 0;
@@ -345,7 +345,7 @@ double TYRNMapArea::DisplayScaleFromZoom(double scaleValue, double zoom) {
 }
 
 double TYRNMapArea::GetDisplayScale(TYRNObject* viewLayer, int asScale) const {
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const TYRNMapAreaHooks& seams = GetMapAreaHooks();
   const double resolution = seams.displayResolution ? seams.displayResolution() : 0;
   TYRNMap* map = GetMap();
   if (resolution == 0 || !map) return 0;
@@ -363,7 +363,7 @@ double TYRNMapArea::GetDisplayScale(TYRNObject* viewLayer, int asScale) const {
 namespace {
 
 TYRNGeoref* LayerGeorefOf(TYRNObject* layer) {
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const TYRNMapAreaHooks& seams = GetMapAreaHooks();
   return layer && seams.layerGeoref ? seams.layerGeoref(layer) : nullptr;
 }
 
@@ -473,7 +473,7 @@ void TYRNMapArea::FitGroundToLayers(TYRNObject* except) {
 void TYRNMapArea::CheckLayerReprojectable(TYRNObject* layer) {
   TYRNGeoref* own = LayerGeorefOf(layer);
   if (!own) return;
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const TYRNMapAreaHooks& seams = GetMapAreaHooks();
   const int valid = seams.layerHasValidExtents ? seams.layerHasValidExtents(layer) : 1;
   const int showable = valid && georef && (Compatible(own, georef) || own->Projectable(georef));
   if (seams.setLayerDrawable) seams.setLayerDrawable(layer, showable ? 1 : 0);
@@ -490,7 +490,7 @@ void TYRNMapArea::AdoptLayerGeoref(TYRNObject* layer) {
   }
   georef = new TYRNGeoref(this, "GeorefRegion");
   WatchGeoref();
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const TYRNMapAreaHooks& seams = GetMapAreaHooks();
   if (layer->IsA("TYRNMapRasterLayer") && seams.layerSourceRotated && seams.layerSourceRotated(layer)) {
     double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
     own->GetExtents(&x0, &y0, &x1, &y1);

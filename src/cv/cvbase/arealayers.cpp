@@ -68,14 +68,14 @@ void ForEachMapLayer(const TYRNObject* area, F&& fn) {
 }
 
 TYRNGeoref* LayerGeorefOf(TYRNObject* layer) {
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const TYRNMapAreaHooks& seams = GetMapAreaHooks();
   return layer && seams.layerGeoref ? seams.layerGeoref(layer) : nullptr;
 }
 
 bool IsGraphObject(const TYRNObject* object) { return object && object->IsA("TYRNGraphObject"); }
 
 int32_t GraphObjectPriority(TYRNObject* object) {
-  const TYRNMapAreaSeams& seams = GetMapAreaSeams();
+  const TYRNMapAreaHooks& seams = GetMapAreaHooks();
   return seams.graphObjectPriority ? seams.graphObjectPriority(object) : 0;
 }
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-TYRNClipBitmapSeams gSeams{};
+TYRNClipBitmapHooks gSeams{};
 
 constexpr int32_t kClipLayerPriority = 31999;
 constexpr const char kShapeIdKey[] = "ClipShapeID-";
@@ -114,7 +114,7 @@ void DropLayer(TYRNMapLayer* layer) {
 
 }  // namespace
 
-void TYRNSetClipBitmapSeams(const TYRNClipBitmapSeams* seams) { gSeams = seams ? *seams : TYRNClipBitmapSeams{}; }
+void TYRNSetClipBitmapHooks(const TYRNClipBitmapHooks* seams) { gSeams = seams ? *seams : TYRNClipBitmapHooks{}; }
 
 const char* ClipSourceImagePort(const TYRNObject* imageLayer) {
   if (imageLayer && imageLayer->IsA("TYRNMapRGBLayer")) return "RedImage";

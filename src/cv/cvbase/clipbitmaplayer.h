@@ -13,12 +13,12 @@ class TYRNMapArea;
 
 // What the clipping layer asks of layer kinds built later. A null entry
 // leaves that step out.
-struct TYRNClipBitmapSeams {
+struct TYRNClipBitmapHooks {
   // A new array (the caller frees it) of the ids in a vector map layer's
   // selection, ascending; *count becomes their number. Null when none.
   int32_t* (*vectorSelectionIds)(TYRNMapLayer* vectorLayer, int32_t* count);
 };
-ZYQ_API void TYRNSetClipBitmapSeams(const TYRNClipBitmapSeams* seams);
+ZYQ_API void TYRNSetClipBitmapHooks(const TYRNClipBitmapHooks* seams);
 
 // The port through which an image layer shows the raster its mask is
 // burnt from: "RedImage", "BitmapImage" or "PCTImage".

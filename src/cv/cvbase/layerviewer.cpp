@@ -21,8 +21,8 @@ namespace {
 
 TYRNLayerViewer* gInstance = nullptr;
 bool gRegistered = false;
-TYRNLayerViewerSeams gSeams{};
-const TYRNLayerViewerSeams* gInstalled = nullptr;
+TYRNLayerViewerHooks gSeams{};
+const TYRNLayerViewerHooks* gInstalled = nullptr;
 
 // Margins of an area made for a layer the current area cannot take.
 constexpr double kNewAreaMargin = 25.4;
@@ -31,10 +31,10 @@ TYRNMapArea* NewAreaOf(TYRNMap* map, double margin) { return map->FindAreaByInde
 
 }  // namespace
 
-const TYRNLayerViewerSeams* TYRNSetLayerViewerSeams(const TYRNLayerViewerSeams* seams) {
-  const TYRNLayerViewerSeams* former = gInstalled;
+const TYRNLayerViewerHooks* TYRNSetLayerViewerHooks(const TYRNLayerViewerHooks* seams) {
+  const TYRNLayerViewerHooks* former = gInstalled;
   gInstalled = seams;
-  gSeams = seams ? *seams : TYRNLayerViewerSeams{};
+  gSeams = seams ? *seams : TYRNLayerViewerHooks{};
   return former;
 }
 
@@ -163,7 +163,7 @@ TYRNMapLayer* TYRNLayerViewer::AddLayerToMap(FILE* file, TYRNMapLayer* layer, TY
   }
   auto* project = dynamic_cast<TYRNProject*>(map->GetParent());
   if (!project) return layer;
-  const TYRNProjectLinks* links = TYRNGetProjectLinks();
+  const TYRNProjectHooks* links = TYRNGetProjectHooks();
   const bool mapCreated = (flags & kMapCreated) != 0;
   TYRNObject* mainView = project->FindMainView();
   int shownAny = 0;

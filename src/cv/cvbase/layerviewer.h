@@ -17,13 +17,13 @@ class TYRNProject;
 
 // What the viewer asks of the viewer windows, built later. A null entry
 // leaves that step out.
-struct TYRNLayerViewerSeams {
+struct TYRNLayerViewerHooks {
   // The window's view zooms onto the centre of the layer; 0 when the view
   // has no zoomer.
   int (*zoomToLayerCentre)(TYRNObject* window, TYRNMapLayer* layer);
 };
 // Answers the table installed before (null when none).
-ZYQ_API const TYRNLayerViewerSeams* TYRNSetLayerViewerSeams(const TYRNLayerViewerSeams* seams);
+ZYQ_API const TYRNLayerViewerHooks* TYRNSetLayerViewerHooks(const TYRNLayerViewerHooks* seams);
 
 class ZYQ_API TYRNLayerViewer : public TYRNObject {
  public:

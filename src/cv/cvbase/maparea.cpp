@@ -59,7 +59,7 @@ constexpr int kRelayedCodes[] = {JChildrenReorderedEvent::Code, ARELayerAddedEve
                                  AREScaleFactorModifiedEvent::Code};
 constexpr int kGeorefCodes[] = {JProjectionChangedEvent::Code, JTransformChangedEvent::Code};
 
-TYRNMapAreaSeams gSeams{};
+TYRNMapAreaHooks gSeams{};
 int32_t gAreaCounter = 0;
 
 bool Differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
@@ -118,8 +118,8 @@ void ForEachChildOf(const TYRNObject* parent, const char* className, F&& fn) {
 
 }  // namespace
 
-void TYRNSetMapAreaSeams(const TYRNMapAreaSeams* seams) { gSeams = seams ? *seams : TYRNMapAreaSeams{}; }
-const TYRNMapAreaSeams& GetMapAreaSeams() { return gSeams; }
+void TYRNSetMapAreaHooks(const TYRNMapAreaHooks* seams) { gSeams = seams ? *seams : TYRNMapAreaHooks{}; }
+const TYRNMapAreaHooks& GetMapAreaHooks() { return gSeams; }
 
 // ------------------------------------------------------------------ anchors
 

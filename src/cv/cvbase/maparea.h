@@ -55,7 +55,7 @@ class ZYQ_API ANCAnchorable {
 // the named warnings, the layers' own operations and the display settings.
 // A null entry leaves that step out; a warning without an entry answers
 // "go on".
-struct TYRNMapAreaSeams {
+struct TYRNMapAreaHooks {
   // Shows the named warning and answers the user's choice (0 refuses).
   int (*askWarning)(const char* name);
   // A new surround element for the area; null when none could be made.
@@ -92,8 +92,8 @@ struct TYRNMapAreaSeams {
   TYRNMapLayer* (*getLayerOfFile)(TYRNMapArea* area, const char* fileName, const char* kindName,
                                   int32_t number, int32_t* created);
 };
-ZYQ_API void TYRNSetMapAreaSeams(const TYRNMapAreaSeams* seams);
-const TYRNMapAreaSeams& GetMapAreaSeams();
+ZYQ_API void TYRNSetMapAreaHooks(const TYRNMapAreaHooks* seams);
+const TYRNMapAreaHooks& GetMapAreaHooks();
 
 // The projection record as the area keeps it: a record in the other
 // conversion convention is brought to ours in place.

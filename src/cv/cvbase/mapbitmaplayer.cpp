@@ -30,7 +30,7 @@ constexpr const char* kClassColourKey = "Class_1_Color";
 // three colour numbers.
 constexpr size_t kClassColourPrefix = 5;
 
-TYRNMapBitmapLayerSeams gSeams{};
+TYRNMapBitmapLayerHooks gSeams{};
 
 // Each new bitmap layer takes the next pool colour; a new project starts
 // again at the first.
@@ -54,7 +54,7 @@ bool ClassColourOf(const TYRNLayer* bitmap, unsigned char rgb[3]) {
 
 }  // namespace
 
-void TYRNSetMapBitmapLayerSeams(const TYRNMapBitmapLayerSeams* seams) { gSeams = seams ? *seams : TYRNMapBitmapLayerSeams{}; }
+void TYRNSetMapBitmapLayerHooks(const TYRNMapBitmapLayerHooks* seams) { gSeams = seams ? *seams : TYRNMapBitmapLayerHooks{}; }
 
 void TYRNMapBitmapLayer::ResetColourCycle() { gColourCycle.next = 0; }
 

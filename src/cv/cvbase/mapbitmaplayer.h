@@ -11,12 +11,12 @@ class TYRNMapBitmapLayer;
 
 // What a bitmap layer asks of work built later. A null entry leaves that
 // step out.
-struct TYRNMapBitmapLayerSeams {
+struct TYRNMapBitmapLayerHooks {
   // Writes the bitmap tiles an undo step recorded back into the bitmap,
   // newest first.
   void (*replayBitmapBurns)(TYRNMapBitmapLayer* layer, TYRNBitmapLayer* bitmap, void* state);
 };
-ZYQ_API void TYRNSetMapBitmapLayerSeams(const TYRNMapBitmapLayerSeams* seams);
+ZYQ_API void TYRNSetMapBitmapLayerHooks(const TYRNMapBitmapLayerHooks* seams);
 
 class ZYQ_API TYRNMapBitmapLayer : public TYRNMapRasterLayer {
  public:

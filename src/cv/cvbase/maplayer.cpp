@@ -43,7 +43,7 @@
 
 namespace {
 
-TYRNMapLayerSeams gSeams{};
+TYRNMapLayerHooks gSeams{};
 // Grows only; the next layer's number and id.
 int32_t gLayerCounter = 1;
 
@@ -122,9 +122,9 @@ const int kForwardedNormal[] = {LYRModifiedEvent::Code, LYRReadWriteChangedEvent
 
 }  // namespace
 
-void TYRNSetMapLayerSeams(const TYRNMapLayerSeams* seams) { gSeams = seams ? *seams : TYRNMapLayerSeams{}; }
+void TYRNSetMapLayerHooks(const TYRNMapLayerHooks* seams) { gSeams = seams ? *seams : TYRNMapLayerHooks{}; }
 
-const TYRNMapLayerSeams& TYRNGetMapLayerSeams() { return gSeams; }
+const TYRNMapLayerHooks& TYRNGetMapLayerHooks() { return gSeams; }
 
 // ================================================================ base layer
 

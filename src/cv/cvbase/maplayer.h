@@ -35,7 +35,7 @@ class XOMRect;
 // georeferencing and warping, the map's layer registry and style tables,
 // meta layers and the user's answer to a question. A null entry leaves
 // that step out.
-struct TYRNMapLayerSeams {
+struct TYRNMapLayerHooks {
   // A new georeferencing of the area for this layer (the caller destroys
   // it) and the drawing rectangle; null when the view has none.
   TYRNGeoref* (*viewGeoref)(TYRNTKVViewLayer* view, TYRNMapLayer* layer, XOMRect* rect);
@@ -63,8 +63,8 @@ struct TYRNMapLayerSeams {
   void (*showNoDataPixels)(TYRNMapLayer* layer);
   void (*chainPixelOperator)(TYRNObject* noData, TYRNObject* blend);
 };
-ZYQ_API void TYRNSetMapLayerSeams(const TYRNMapLayerSeams* seams);
-ZYQ_API const TYRNMapLayerSeams& TYRNGetMapLayerSeams();
+ZYQ_API void TYRNSetMapLayerHooks(const TYRNMapLayerHooks* seams);
+ZYQ_API const TYRNMapLayerHooks& TYRNGetMapLayerHooks();
 
 class ZYQ_API TYRNBaseLayer : public TYRNUndo {
  public:

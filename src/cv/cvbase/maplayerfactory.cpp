@@ -47,8 +47,8 @@ namespace {
 
 TYRNMapLayerFactory* gInstance = nullptr;
 bool gRegistered = false;
-TYRNMapLayerFactorySeams gSeams{};
-const TYRNMapLayerFactorySeams* gInstalled = nullptr;
+TYRNMapLayerFactoryHooks gSeams{};
+const TYRNMapLayerFactoryHooks* gInstalled = nullptr;
 
 // Formats whose vector segments are the levels of one drawing: all of them
 // are shown at once.
@@ -200,10 +200,10 @@ void PreferTopologyAreas(FILE* file, int* number) {
 
 }  // namespace
 
-const TYRNMapLayerFactorySeams* TYRNSetMapLayerFactorySeams(const TYRNMapLayerFactorySeams* seams) {
-  const TYRNMapLayerFactorySeams* former = gInstalled;
+const TYRNMapLayerFactoryHooks* TYRNSetMapLayerFactoryHooks(const TYRNMapLayerFactoryHooks* seams) {
+  const TYRNMapLayerFactoryHooks* former = gInstalled;
   gInstalled = seams;
-  gSeams = seams ? *seams : TYRNMapLayerFactorySeams{};
+  gSeams = seams ? *seams : TYRNMapLayerFactoryHooks{};
   return former;
 }
 
@@ -343,7 +343,7 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateAllVectorLayers(FILE* file) {
     map->AddLayer(layer, area, 1, 1, 1);
   }
   if (project->GetViewWindow()) {
-    const TKVAppLinks* links = TKVGetAppLinks();
+    const TKVAppHooks* links = TKVGetAppHooks();
     TYRNObject* view = project->GetActiveWUXView();
     if (view && links && links->zoomToAreaOverview) links->zoomToAreaOverview(view);
   }

@@ -19,7 +19,7 @@ class TYRNProject;
 // What the factory asks of layer kinds and panels built later. A null
 // entry leaves that step out: no such layer is made, no window opens, the
 // question is not asked.
-struct TYRNMapLayerFactorySeams {
+struct TYRNMapLayerFactoryHooks {
   // A pseudo-colour layer on a channel or bitmap layer object, or null.
   TYRNMapLayer* (*createPCTLayer)(TYRNLayer* source, int mode);
   // A vector layer on a segment of the file-manager file, with no style
@@ -41,7 +41,7 @@ struct TYRNMapLayerFactorySeams {
   void (*runOverviewPanel)(FILE* file);
 };
 // Answers the table installed before (null when none).
-ZYQ_API const TYRNMapLayerFactorySeams* TYRNSetMapLayerFactorySeams(const TYRNMapLayerFactorySeams* seams);
+ZYQ_API const TYRNMapLayerFactoryHooks* TYRNSetMapLayerFactoryHooks(const TYRNMapLayerFactoryHooks* seams);
 
 class ZYQ_API TYRNMapLayerFactory : public TYRNObject {
  public:

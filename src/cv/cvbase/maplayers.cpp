@@ -29,7 +29,7 @@
 
 namespace {
 
-TYRNMapStyleSeams gStyleSeams{};
+TYRNMapStyleHooks gStyleSeams{};
 
 // A vector layer's own change event; only its code is needed here.
 constexpr int kVectorChangeCode = 737;
@@ -113,8 +113,8 @@ FMFileManager* FileManagerOf(const TYRNMap* map) {
 
 }  // namespace
 
-void TYRNSetMapStyleSeams(const TYRNMapStyleSeams* seams) {
-  gStyleSeams = seams ? *seams : TYRNMapStyleSeams{};
+void TYRNSetMapStyleHooks(const TYRNMapStyleHooks* seams) {
+  gStyleSeams = seams ? *seams : TYRNMapStyleHooks{};
 }
 
 // ------------------------------------------------------------------ layers

@@ -47,7 +47,7 @@
 
 namespace {
 
-TYRNMapRasterLayerSeams gRasterSeams{};
+TYRNMapRasterLayerHooks gRasterSeams{};
 
 const char* const kSetupNames[] = {"LAYER_TRANSPARENCY_SETUP_RedImage", "LAYER_TRANSPARENCY_SETUP_GreenImage",
                                    "LAYER_TRANSPARENCY_SETUP_BlueImage"};
@@ -101,13 +101,13 @@ void ChainPixelOperatorSeam(TYRNObject* noData, TYRNObject* blend) {
 }
 
 // Fills the map layer's raster entries, keeping whatever is installed.
-void InstallMapLayerSeams() {
-  const TYRNMapLayerSeams& current = TYRNGetMapLayerSeams();
+void InstallMapLayerHooks() {
+  const TYRNMapLayerHooks& current = TYRNGetMapLayerHooks();
   if (current.showNoDataPixels && current.chainPixelOperator) return;
-  TYRNMapLayerSeams seams = current;
+  TYRNMapLayerHooks seams = current;
   if (!seams.showNoDataPixels) seams.showNoDataPixels = ShowNoDataPixelsSeam;
   if (!seams.chainPixelOperator) seams.chainPixelOperator = ChainPixelOperatorSeam;
-  TYRNSetMapLayerSeams(&seams);
+  TYRNSetMapLayerHooks(&seams);
 }
 
 // The box of the raster's corners in the area's georeferencing (the
@@ -124,11 +124,11 @@ bool CornersInto(TYRNGeoref* layerGeoref, TYRNGeoref* areaGeoref, const double* 
 
 }  // namespace
 
-void TYRNSetMapRasterLayerSeams(const TYRNMapRasterLayerSeams* seams) {
-  gRasterSeams = seams ? *seams : TYRNMapRasterLayerSeams{};
+void TYRNSetMapRasterLayerHooks(const TYRNMapRasterLayerHooks* seams) {
+  gRasterSeams = seams ? *seams : TYRNMapRasterLayerHooks{};
 }
 
-const TYRNMapRasterLayerSeams& TYRNGetMapRasterLayerSeams() { return gRasterSeams; }
+const TYRNMapRasterLayerHooks& TYRNGetMapRasterLayerHooks() { return gRasterSeams; }
 
 // ================================================================ life
 
@@ -144,7 +144,7 @@ TYRNMapRasterLayer::TYRNMapRasterLayer(TYRNObject* parent) : TYRNMapLayer(parent
     registry->RegisterClass(this, "TYRNPixelNoDataValueColor", "TYRNPixelDecorator",
                             TYRNPixelNoDataValueColor::CreateTYRNPixelNoDataValueColor);
   }
-  InstallMapLayerSeams();
+  InstallMapLayerHooks();
   new TYRNMapRasterLayerTransparency(this, kSetupNames[0]);
   new TYRNSelectionHighlightRaster(this, kHighlightName);
   overviewResampling = TKVAppPreferences::GetOverviewGeneration();

@@ -20,7 +20,7 @@ class XOMRect;
 
 // What the raster layers ask of subsystems built later. A null entry
 // leaves that step out.
-struct TYRNMapRasterLayerSeams {
+struct TYRNMapRasterLayerHooks {
   // The tile layer a view draws for the layer's port `portName` and the
   // view's visible rectangle; null when the view shows no renderer for
   // the layer. `view` is null for the application's active view.
@@ -30,8 +30,8 @@ struct TYRNMapRasterLayerSeams {
   // segment `segment` of the file `clip`. 1 on success.
   int (*convertRasterToBitmap)(FILE* source, int channel, int selectedOnly, FILE* clip, int segment);
 };
-ZYQ_API void TYRNSetMapRasterLayerSeams(const TYRNMapRasterLayerSeams* seams);
-ZYQ_API const TYRNMapRasterLayerSeams& TYRNGetMapRasterLayerSeams();
+ZYQ_API void TYRNSetMapRasterLayerHooks(const TYRNMapRasterLayerHooks* seams);
+ZYQ_API const TYRNMapRasterLayerHooks& TYRNGetMapRasterLayerHooks();
 
 class ZYQ_API TYRNMapRasterLayer : public TYRNMapLayer {
  public:

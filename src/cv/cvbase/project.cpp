@@ -41,10 +41,10 @@
 
 namespace {
 
-const TYRNProjectLinks kNoLinks{};
-const TYRNProjectLinks* gLinks = &kNoLinks;
-const TYRNProjectAppLinks kNoAppLinks{};
-const TYRNProjectAppLinks* gAppLinks = &kNoAppLinks;
+const TYRNProjectHooks kNoLinks{};
+const TYRNProjectHooks* gLinks = &kNoLinks;
+const TYRNProjectAppHooks kNoAppLinks{};
+const TYRNProjectAppHooks* gAppLinks = &kNoAppLinks;
 
 // While a project file is read, the project it makes is remembered here
 // and becomes current only when the whole file has been read, so that a
@@ -884,16 +884,16 @@ FMFileManager* GetProjectFileManager() {
   return project ? project->GetFileManager() : nullptr;
 }
 
-const TYRNProjectLinks* TYRNGetProjectLinks() { return gLinks; }
+const TYRNProjectHooks* TYRNGetProjectHooks() { return gLinks; }
 
-const TYRNProjectLinks* TYRNSetProjectLinks(const TYRNProjectLinks* links) {
-  const TYRNProjectLinks* former = gLinks == &kNoLinks ? nullptr : gLinks;
+const TYRNProjectHooks* TYRNSetProjectHooks(const TYRNProjectHooks* links) {
+  const TYRNProjectHooks* former = gLinks == &kNoLinks ? nullptr : gLinks;
   gLinks = links ? links : &kNoLinks;
   return former;
 }
 
-const TYRNProjectAppLinks* TYRNSetProjectAppLinks(const TYRNProjectAppLinks* links) {
-  const TYRNProjectAppLinks* former = gAppLinks == &kNoAppLinks ? nullptr : gAppLinks;
+const TYRNProjectAppHooks* TYRNSetProjectAppHooks(const TYRNProjectAppHooks* links) {
+  const TYRNProjectAppHooks* former = gAppLinks == &kNoAppLinks ? nullptr : gAppLinks;
   gAppLinks = links ? links : &kNoAppLinks;
   return former;
 }

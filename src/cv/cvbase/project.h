@@ -5,7 +5,7 @@
 // file (extension "gpr").
 //
 // The map model, the layer viewer and the viewer windows are later pieces
-// of the program: the project reaches them through TYRNProjectLinks, and
+// of the program: the project reaches them through TYRNProjectHooks, and
 // without a table (or with a null entry) the project answers null or 0 and
 // goes on.
 #pragma once
@@ -143,7 +143,7 @@ ZYQ_API FMFileManager* GetProjectFileManager();
 
 // Where the project meets the map model, the layer viewer and the viewer
 // windows. A null entry, or no table, means the piece is not there.
-struct TYRNProjectLinks {
+struct TYRNProjectHooks {
   // ---- the map model ----
   int (*mapSerial)(TYRNObject* map);
   int (*getTileCaching)(TYRNObject* map);
@@ -190,14 +190,14 @@ struct TYRNProjectLinks {
   TYRNObject* (*createLayoutView)(TYRNProject* project);
 };
 // Answers the table installed before.
-ZYQ_API const TYRNProjectLinks* TYRNSetProjectLinks(const TYRNProjectLinks* links);
+ZYQ_API const TYRNProjectHooks* TYRNSetProjectHooks(const TYRNProjectHooks* links);
 // The table in use; never null (without one every entry is null).
-const TYRNProjectLinks* TYRNGetProjectLinks();
+const TYRNProjectHooks* TYRNGetProjectHooks();
 
 // Where the project meets the application's own project operations: the
 // application fills this table once; without it a project under the
 // application is not made current and a load has nowhere to go.
-struct TYRNProjectAppLinks {
+struct TYRNProjectAppHooks {
   TYRNProject* (*getProject)(TKVApp* app);
   // Makes the project current (null: none), destroying the previous one.
   void (*setProject)(TKVApp* app, TYRNProject* project);
@@ -207,4 +207,4 @@ struct TYRNProjectAppLinks {
   void (*currentViewChangedCB)(XOMEvent* event);
 };
 // Answers the table installed before.
-ZYQ_API const TYRNProjectAppLinks* TYRNSetProjectAppLinks(const TYRNProjectAppLinks* links);
+ZYQ_API const TYRNProjectAppHooks* TYRNSetProjectAppHooks(const TYRNProjectAppHooks* links);

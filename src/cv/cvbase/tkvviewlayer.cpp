@@ -35,7 +35,7 @@
 
 namespace {
 
-TYRNTKVViewLayerSeams gSeams{};
+TYRNTKVViewLayerHooks gSeams{};
 
 TYRNTKVViewLayer* Self(XOMEvent* event) { return static_cast<TYRNTKVViewLayer*>(event->GetTarget()); }
 
@@ -113,8 +113,8 @@ XOMRect BoxRect(const int* box) { return XOMRect(box[0], box[1], box[2] - box[0]
 
 }  // namespace
 
-void TYRNSetTKVViewLayerSeams(const TYRNTKVViewLayerSeams* seams) {
-  gSeams = seams ? *seams : TYRNTKVViewLayerSeams{};
+void TYRNSetTKVViewLayerHooks(const TYRNTKVViewLayerHooks* seams) {
+  gSeams = seams ? *seams : TYRNTKVViewLayerHooks{};
 }
 
 TYRNTKVViewLayer::TYRNTKVViewLayer(TYRNMap* map, TYRNMapArea* area, PMHPreferPixmap* pixmap, TYRNObject* view,
@@ -691,7 +691,7 @@ TYRNTileLayer* TYRNTKVViewLayer::CreateWarper(TYRNRenderer* renderer, TYRNRaster
   return output;
 }
 
-void TYRNTKVViewLayer::FillMapLayerSeams(TYRNMapLayerSeams* seams) {
+void TYRNTKVViewLayer::FillMapLayerHooks(TYRNMapLayerHooks* seams) {
   seams->viewGeoref = [](TYRNTKVViewLayer* view, TYRNMapLayer* layer, XOMRect* rect) -> TYRNGeoref* {
     if (!view || !layer) return nullptr;
     return view->CreateWarpGeoref(layer->GetArea(), rect, layer);

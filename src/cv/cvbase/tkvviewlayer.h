@@ -19,7 +19,7 @@ class TYRNMapLayer;
 class TYRNRasterLayer;
 class TYRNTileLayer;
 class TYRNTKVViewLayer;
-struct TYRNMapLayerSeams;
+struct TYRNMapLayerHooks;
 class XOMArray;
 class XOMEvent;
 class XOMRect;
@@ -29,7 +29,7 @@ struct VDS_t;
 // What the view layer asks of the display machinery built later: the
 // vector group renderers, the overlay renderers' bindings and the default
 // colour table of a pseudo-colour layer. A null entry leaves that step out.
-struct TYRNTKVViewLayerSeams {
+struct TYRNTKVViewLayerHooks {
   // The renderer that draws a group of vector layers (null: none), and
   // connecting the group's shown layers to it.
   TYRNRenderer* (*createVectorRenderer)(LayerItemArray* group, TYRNTKVViewLayer* view);
@@ -41,7 +41,7 @@ struct TYRNTKVViewLayerSeams {
   // Makes the default colour table of a pseudo-colour layer.
   void (*createDefaultPCT)(TYRNMapLayer* layer);
 };
-ZYQ_API void TYRNSetTKVViewLayerSeams(const TYRNTKVViewLayerSeams* seams);
+ZYQ_API void TYRNSetTKVViewLayerHooks(const TYRNTKVViewLayerHooks* seams);
 
 class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
  public:
@@ -94,7 +94,7 @@ class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
 
   // Fills the map layers' seams that belong to the view layer: the view's
   // georeferencing, the warped layers and the warper's background.
-  static void FillMapLayerSeams(TYRNMapLayerSeams* seams);
+  static void FillMapLayerHooks(TYRNMapLayerHooks* seams);
 
   static void MapChangedCB(XOMEvent* event);
   static void MapObjectChangedCB(XOMEvent* event);

@@ -36,7 +36,7 @@ constexpr double kTolerance = 1e-9;
 constexpr double kDefaultMargin = 6.35;
 
 int32_t gNextUniqueId = 0;
-TYRNMapSeams gSeams{};
+TYRNMapHooks gSeams{};
 
 int Differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
 
@@ -72,7 +72,7 @@ bool SortsBefore(TYRNObject* a, TYRNObject* b) {
 
 }  // namespace
 
-void TYRNSetMapSeams(const TYRNMapSeams* seams) { gSeams = seams ? *seams : TYRNMapSeams{}; }
+void TYRNSetMapHooks(const TYRNMapHooks* seams) { gSeams = seams ? *seams : TYRNMapHooks{}; }
 
 // ------------------------------------------------------------ construction
 

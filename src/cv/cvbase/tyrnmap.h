@@ -32,7 +32,7 @@ struct TYRNPaperRect {
 
 // Later subsystems hook in here: the map's selector and the clipboard
 // selection child, made for each new map, and the active-object links.
-struct TYRNMapSeams {
+struct TYRNMapHooks {
   // Answers the map's selector (owned by the map, released with
   // destroySelector); null leaves the map without one.
   void* (*createSelector)(class TYRNMap* map, double snapTolerance);
@@ -41,11 +41,11 @@ struct TYRNMapSeams {
   // Reads and sets again the value of an active-object link child.
   void (*refreshActiveObjectLink)(TYRNObject* link);
 };
-ZYQ_API void TYRNSetMapSeams(const TYRNMapSeams* seams);
+ZYQ_API void TYRNSetMapHooks(const TYRNMapHooks* seams);
 
 // What the map asks of vector layers, built later, and of the data access
 // layer. A null entry leaves that step out.
-struct TYRNMapStyleSeams {
+struct TYRNMapStyleHooks {
   // The layer's style table becomes rst (null for none).
   void (*setLayerRST)(TYRNMapLayer* layer, RSTAbstract* rst);
   // Whether the layer follows the map's default table, and switching that.
@@ -60,7 +60,7 @@ struct TYRNMapStyleSeams {
   // layer is attached.
   void (*setCurrentAreaExtents)(TYRNMapArea* area);
 };
-ZYQ_API void TYRNSetMapStyleSeams(const TYRNMapStyleSeams* seams);
+ZYQ_API void TYRNSetMapStyleHooks(const TYRNMapStyleHooks* seams);
 
 class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
  public:

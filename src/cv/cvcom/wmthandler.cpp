@@ -49,7 +49,7 @@ const double kPickTolerance = 5.0;
 const double kLargestRaster = 2147483646.0;
 const int kStreamPiece = 4096;
 
-RUDSelectionSeams gSelectionSeams{};
+RUDSelectionHooks gSelectionSeams{};
 
 TYRNProject* CurrentProject() {
   TKVApp* app = GetTKVApp();
@@ -233,7 +233,7 @@ void WriteTableHead(TYRNCharArrayWriter* writer, TYRNMapLayer* layer, GDBLayer_t
 
 }  // namespace
 
-void RUDSetSelectionSeams(const RUDSelectionSeams* seams) { gSelectionSeams = seams ? *seams : RUDSelectionSeams{}; }
+void RUDSetSelectionHooks(const RUDSelectionHooks* seams) { gSelectionSeams = seams ? *seams : RUDSelectionHooks{}; }
 
 // ---- the server view ----
 

@@ -35,11 +35,11 @@ class RUDSelection {
   // when no hit is left.
   virtual int32_t NextHit(double x, double y, int32_t* layerId) = 0;
 };
-struct RUDSelectionSeams {
+struct RUDSelectionHooks {
   // A selection over the vector layers of the map with the pick tolerance.
   RUDSelection* (*create)(TYRNMap* map, double tolerance);
 };
-void RUDSetSelectionSeams(const RUDSelectionSeams* seams);
+void RUDSetSelectionHooks(const RUDSelectionHooks* seams);
 
 class ZYQ_API RUDViewHolder {
  public:

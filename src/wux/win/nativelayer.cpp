@@ -40,9 +40,9 @@ void WINInstallNativeLayer() {
   InstallUSleepHook(SleepUntilInput);
   WUXSetStringMeasurer(MeasureText);
   WUXSetScrollBarThickness(ScrollBarThickness);
-  WINInstallDisplayNative();
-  WINInstallWindowNative();
-  WINInstallDrawContextNative();
-  WINInstallPixmapNative();
+  WINInstallDisplayHooks();
+  WINInstallWindowHooks();
+  WINInstallDrawContextHooks();
+  WINInstallPixmapHooks();
   WINInstallPopupNative();
 }

@@ -251,7 +251,7 @@ void GetPreferPixmap(WUXDisplay* display, PMHPreferPixmap* layout) {
 
 void* GetFocus(WUXDisplay*) { return NWGetFocus(); }
 
-const WUXDisplayNative kDisplayNative = {Destroy,          SetCursor,        SetImageCursor, ShowCursor,
+const WUXDisplayHooks kDisplayNative = {Destroy,          SetCursor,        SetImageCursor, ShowCursor,
                                          MoveCursor,       GetCursorPos,     Beep,           GetClipboardText,
                                          SetClipboardText, GetCtrlColor,     GetMenuColor,   GetBackground,
                                          GetForeground,    GetPreferPixmap,  GetFocus};
@@ -463,7 +463,7 @@ void WINOpenDisplay(WUXDisplay* display, const char*, int depth) {
   WINSetDisplayOpen(1);
 }
 
-void WINInstallDisplayNative() {
+void WINInstallDisplayHooks() {
   WUXSetDisplayOpener(WINOpenDisplay);
-  WUXSetDisplayNative(&kDisplayNative);
+  WUXSetDisplayHooks(&kDisplayNative);
 }

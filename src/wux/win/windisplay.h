@@ -61,5 +61,5 @@ void WINQueryNewPalette(WUXWindow* window);
 // Opens the display natively (the element model's display opener).
 void WINOpenDisplay(WUXDisplay* display, const char* name, int depth);
 // Installs the display's native operations.
-void WINInstallDisplayNative();
+void WINInstallDisplayHooks();
 WINDisplayRecord* WINGetDisplayRecord(const WUXDisplay* display);

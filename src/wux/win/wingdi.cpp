@@ -257,7 +257,7 @@ void DrawImage(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int
   WINReleaseDC(context, front);
 }
 
-const WUXDrawContextNative kNative = {Create,        Change,        Destroy,     DrawPoint,
+const WUXDrawContextHooks kNative = {Create,        Change,        Destroy,     DrawPoint,
                                       DrawLine,      DrawLines,     DrawRectangle, FillRectangle,
                                       FillPolygon,   ClearArea,     DrawText,    DrawImage};
 
@@ -443,4 +443,4 @@ void WINFreeTransferState(WINDisplayRecord* record) {
   record->transfer = nullptr;
 }
 
-void WINInstallDrawContextNative() { WUXSetDrawContextNative(&kNative); }
+void WINInstallDrawContextHooks() { WUXSetDrawContextHooks(&kNative); }

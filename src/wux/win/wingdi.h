@@ -46,4 +46,4 @@ void WINTransferImage(const WUXElement* element, const NWHDC* targets, int count
 void WINRefreshTransferState(const WUXElement* element, NWHDC windowDC, int width, int height);
 void WINFreeTransferState(WINDisplayRecord* record);
 // Installs the drawing contexts' native half.
-void WINInstallDrawContextNative();
+void WINInstallDrawContextHooks();

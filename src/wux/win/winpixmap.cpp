@@ -234,7 +234,7 @@ WUXImage* GetImage(WUXPixmap* pixmap, WUXImageFormat format, int x, int y, int w
   return image;
 }
 
-const WUXPixmapNative kNative = {Realize,      Destroy,      ChangeGeometry, SetVisible,
+const WUXPixmapHooks kNative = {Realize,      Destroy,      ChangeGeometry, SetVisible,
                                  SetSensitive, ScrollWindow, GetImage,       BackToFront};
 
 // --- the window procedure -----------------------------------------------------------
@@ -484,4 +484,4 @@ NWLRESULT WINButtonProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM
                            : NWDefWindowProc(hwnd, message, wParam, lParam);
 }
 
-void WINInstallPixmapNative() { WUXSetPixmapNative(&kNative); }
+void WINInstallPixmapHooks() { WUXSetPixmapHooks(&kNative); }

@@ -43,4 +43,4 @@ WUX_API NWLRESULT WINButtonProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, 
 void WINSetSystemButtonProc(NWWNDPROC proc);
 
 // Installs the pixmaps' native half.
-void WINInstallPixmapNative();
+void WINInstallPixmapHooks();

@@ -210,7 +210,7 @@ void WindowDestroy(WUXWindow* window) {
   window->SetNativeRecord(nullptr);
 }
 
-const WUXWindowNative kWindowNative = {WindowRealize,     WindowPopup,        WindowPopdown,
+const WUXWindowHooks kWindowNative = {WindowRealize,     WindowPopup,        WindowPopdown,
                                        WindowEnable,      WindowSetText,      WindowSetSensitive,
                                        WindowChangeGeometry, WindowMoveSash,  WindowIsObscured,
                                        WindowMenubarYSize, WindowDestroy};
@@ -280,7 +280,7 @@ void AreaSetSensitive(WUXArea* area) {
   if (r && r->title) NWEnableWindow(r->title, area->IsSensitive());
 }
 
-const WUXAreaNative kAreaNative = {AreaRealize,  AreaDestroy,  AreaChangeGeometry,
+const WUXAreaHooks kAreaNative = {AreaRealize,  AreaDestroy,  AreaChangeGeometry,
                                    AreaSetVisible, AreaSetText, AreaSetSensitive};
 
 }  // namespace
@@ -403,7 +403,7 @@ void WINPaintFrames(WUXWindow* window) {
   if (gFramePainter) gFramePainter(window);
 }
 
-void WINInstallWindowNative() {
-  WUXSetWindowNative(&kWindowNative);
-  WUXSetAreaNative(&kAreaNative);
+void WINInstallWindowHooks() {
+  WUXSetWindowHooks(&kWindowNative);
+  WUXSetAreaHooks(&kAreaNative);
 }

@@ -50,4 +50,4 @@ typedef void (*WINFramePainter)(WUXWindow* window);
 WUX_API WINFramePainter WINSetFramePainter(WINFramePainter painter);
 
 // Installs the native halves of windows and areas.
-void WINInstallWindowNative();
+void WINInstallWindowHooks();

@@ -97,16 +97,16 @@ class AreaLayersTest : public ::testing::Test {
     registry->RegisterClass(nullptr, "MahMap", "TYRNMap", nullptr);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
-    TYRNMapAreaSeams seams{};
+    TYRNMapAreaHooks seams{};
     seams.layerGeoref = [](TYRNObject* layer) { return static_cast<TestLayer*>(layer)->georef; };
     seams.setLayerDrawable = [](TYRNObject* layer, int32_t flag) { static_cast<TestLayer*>(layer)->SetDrawable(flag); };
     seams.setLayerDisplayable = [](TYRNObject* layer, int32_t flag) {
       static_cast<TestLayer*>(layer)->SetDisplayable(flag);
     };
-    TYRNSetMapAreaSeams(&seams);
+    TYRNSetMapAreaHooks(&seams);
   }
   void TearDown() override {
-    TYRNSetMapAreaSeams(nullptr);
+    TYRNSetMapAreaHooks(nullptr);
     for (TYRNObject* object : owned) object->DestroyNow();
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     gpoDispatcher->DispatchLoop(EvAllButLowest);
@@ -286,9 +286,9 @@ class GraphDouble : public TYRNObject {
 
 TEST_F(AreaLayersTest, GraphObjectsFollowTheOtherChildrenInTheirPriorityOrder) {
   GetTYRNRegistry()->RegisterClass(nullptr, "TYRNGraphObject", "TYRNObject", nullptr);
-  TYRNMapAreaSeams seams = GetMapAreaSeams();
+  TYRNMapAreaHooks seams = GetMapAreaHooks();
   seams.graphObjectPriority = [](TYRNObject* object) { return static_cast<GraphDouble*>(object)->priority; };
-  TYRNSetMapAreaSeams(&seams);
+  TYRNSetMapAreaHooks(&seams);
   TYRNMapArea* area = FreshArea();
   EventLog log;
   log.Watch(area, JGOListChangedEvent::Code);

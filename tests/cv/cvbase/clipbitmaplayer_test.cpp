@@ -86,12 +86,12 @@ class ClipBitmapLayerTest : public ::testing::Test {
     registry->RegisterClass(nullptr, kOtherKind, "TYRNMapLayer", nullptr);
     registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                             TYRNMapClipBitmapLayer::CreateFromTree);
-    formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
+    formerAppLinks = TYRNSetProjectAppHooks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     gCurrent = new TYRNProject(app, dir.file("clip.prj").c_str());
     current = this;
-    TYRNMapAreaSeams seams{};
+    TYRNMapAreaHooks seams{};
     seams.getLayerOfFile = [](TYRNMapArea* area, const char* file, const char* kind, int32_t number,
                               int32_t* created) -> TYRNMapLayer* {
       current->asked.push_back(std::string(file) + "|" + kind + "|" + std::to_string(number));
@@ -102,14 +102,14 @@ class ClipBitmapLayerTest : public ::testing::Test {
       current->restoredSourceId = area->GetMap()->AddLayer(source, area, 0, 0, 1);
       return source;
     };
-    TYRNSetMapAreaSeams(&seams);
+    TYRNSetMapAreaHooks(&seams);
     map = new TYRNMap(nullptr, "Map");
     area = map->FindAreaByIndex(map->NewArea(-1, -1));
     imagePath = WriteNativeFile(dir, "image.pix");
   }
   void TearDown() override {
-    TYRNSetMapAreaSeams(nullptr);
-    TYRNSetClipBitmapSeams(nullptr);
+    TYRNSetMapAreaHooks(nullptr);
+    TYRNSetClipBitmapHooks(nullptr);
     map->DestroyNow();
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     gpoDispatcher->DispatchLoop(EvAllButLowest);
@@ -117,7 +117,7 @@ class ClipBitmapLayerTest : public ::testing::Test {
     gCurrent = nullptr;
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
     current = nullptr;
   }
   FMFileManager* Manager() { return GetProjectFileManager(); }
@@ -152,7 +152,7 @@ class ClipBitmapLayerTest : public ::testing::Test {
   std::string imagePath;
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
   TYRNMap* map = nullptr;
   TYRNMapArea* area = nullptr;
   bool sourceFound = true;
@@ -284,7 +284,7 @@ TEST_F(ClipBitmapLayerTest, TheSourceAndOnlyASelectionsIdsAreSaved) {
 }
 
 TEST_F(ClipBitmapLayerTest, AVectorSourceGivesItsSelectionOnlyWhenAsked) {
-  TYRNClipBitmapSeams seams{};
+  TYRNClipBitmapHooks seams{};
   seams.vectorSelectionIds = [](TYRNMapLayer*, int32_t* count) {
     auto* ids = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
     ids[0] = 3;
@@ -292,7 +292,7 @@ TEST_F(ClipBitmapLayerTest, AVectorSourceGivesItsSelectionOnlyWhenAsked) {
     *count = 2;
     return ids;
   };
-  TYRNSetClipBitmapSeams(&seams);
+  TYRNSetClipBitmapHooks(&seams);
   TYRNMapClipBitmapLayer* clip = ClipByImage();
   ASSERT_NE(clip, nullptr);
   SourceLayer* vector = Added(new SourceLayer(kVectorKind, 2));

@@ -75,7 +75,7 @@ class LayerPortTest : public ::testing::Test {
   void SetUp() override {
     ALLRegister();
     GetTYRNRegistry()->RegisterClass(nullptr, "PortOwnerDouble", "TYRNObject", nullptr);
-    formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
+    formerAppLinks = TYRNSetProjectAppHooks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     formerHooks = TYRNGetPortOwnerHooks();
@@ -88,7 +88,7 @@ class LayerPortTest : public ::testing::Test {
     gCurrent = nullptr;
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
   }
   // A project of the name with a layer in an area; its file manager.
   FakeLayer* NewLayer(const char* projectName = "<unnamed project>") {
@@ -104,7 +104,7 @@ class LayerPortTest : public ::testing::Test {
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
   TYRNObject* area = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
   TYRNPortOwnerHooks formerHooks{};
 };
 

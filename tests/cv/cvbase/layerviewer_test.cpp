@@ -75,8 +75,8 @@ struct Calls {
 };
 Calls gCalls;
 
-const TYRNProjectLinks kLinks = [] {
-  TYRNProjectLinks links{};
+const TYRNProjectHooks kLinks = [] {
+  TYRNProjectHooks links{};
   links.windowMap = [](TYRNObject* window) { return static_cast<FakeWindow*>(window)->map; };
   links.windowArea = [](TYRNObject* window) { return static_cast<FakeWindow*>(window)->area; };
   links.showArea = [](TYRNObject* window, TYRNObject* map, TYRNObject* area) {
@@ -86,8 +86,8 @@ const TYRNProjectLinks kLinks = [] {
   return links;
 }();
 
-const TYRNLayerViewerSeams kViewerSeams = [] {
-  TYRNLayerViewerSeams seams{};
+const TYRNLayerViewerHooks kViewerSeams = [] {
+  TYRNLayerViewerHooks seams{};
   seams.zoomToLayerCentre = [](TYRNObject*, TYRNMapLayer* layer) {
     gCalls.zooms.push_back(layer);
     return 1;
@@ -95,8 +95,8 @@ const TYRNLayerViewerSeams kViewerSeams = [] {
   return seams;
 }();
 
-const TYRNMapLayerFactorySeams kFactorySeams = [] {
-  TYRNMapLayerFactorySeams seams{};
+const TYRNMapLayerFactoryHooks kFactorySeams = [] {
+  TYRNMapLayerFactoryHooks seams{};
   seams.createVectorLayer = [](int32_t, int) -> TYRNMapLayer* { return new TestLayer("TYRNMapVectorLayer", nullptr); };
   return seams;
 }();
@@ -111,14 +111,14 @@ class LayerViewerTest : public ::testing::Test {
     registry->RegisterClass(nullptr, "TYRNMapVectorLayer", "TYRNMapLayer", nullptr);
     registry->RegisterClass(nullptr, "TYRNMapRasterLayer", "TYRNMapLayer", nullptr);
     registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", nullptr);
-    formerAppLinks = TKVAppInstallProjectLinks();
-    formerLinks = TYRNSetProjectLinks(&kLinks);
-    formerViewerSeams = TYRNSetLayerViewerSeams(&kViewerSeams);
-    formerFactorySeams = TYRNSetMapLayerFactorySeams(&kFactorySeams);
-    TYRNMapAreaSeams areaSeams{};
+    formerAppLinks = TKVAppInstallProjectHooks();
+    formerLinks = TYRNSetProjectHooks(&kLinks);
+    formerViewerSeams = TYRNSetLayerViewerHooks(&kViewerSeams);
+    formerFactorySeams = TYRNSetMapLayerFactoryHooks(&kFactorySeams);
+    TYRNMapAreaHooks areaSeams{};
     areaSeams.layerGeoref = [](TYRNObject* layer) { return static_cast<TYRNMapLayer*>(layer)->GetGeorefRef(); };
     areaSeams.askWarning = [](const char*) { return gCalls.refuse ? 0 : 1; };
-    TYRNSetMapAreaSeams(&areaSeams);
+    TYRNSetMapAreaHooks(&areaSeams);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     project = new TYRNProject(app, "Project");
@@ -132,11 +132,11 @@ class LayerViewerTest : public ::testing::Test {
     Pump();
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetMapAreaSeams(nullptr);
-    TYRNSetMapLayerFactorySeams(formerFactorySeams);
-    TYRNSetLayerViewerSeams(formerViewerSeams);
-    TYRNSetProjectLinks(formerLinks);
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetMapAreaHooks(nullptr);
+    TYRNSetMapLayerFactoryHooks(formerFactorySeams);
+    TYRNSetLayerViewerHooks(formerViewerSeams);
+    TYRNSetProjectHooks(formerLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
   }
   FILE* Open(const std::string& name, int channels = 1) {
     FMFileManager* manager = project->GetFileManager();
@@ -153,10 +153,10 @@ class LayerViewerTest : public ::testing::Test {
   TYRNProject* project = nullptr;
   FakeWindow* mainView = nullptr;
   TYRNLayerViewer* viewer = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
-  const TYRNProjectLinks* formerLinks = nullptr;
-  const TYRNLayerViewerSeams* formerViewerSeams = nullptr;
-  const TYRNMapLayerFactorySeams* formerFactorySeams = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
+  const TYRNProjectHooks* formerLinks = nullptr;
+  const TYRNLayerViewerHooks* formerViewerSeams = nullptr;
+  const TYRNMapLayerFactoryHooks* formerFactorySeams = nullptr;
 };
 
 TEST_F(LayerViewerTest, TheFirstFileMakesANamedMapAndAreaShownInTheMainWindow) {

@@ -60,7 +60,7 @@ class MapAreaTest : public ::testing::Test {
     formerApp = SetTKVApp(app);
   }
   void TearDown() override {
-    TYRNSetMapAreaSeams(nullptr);
+    TYRNSetMapAreaHooks(nullptr);
     for (TYRNObject* object : owned) object->DestroyNow();
     Pump();
     SetTKVApp(formerApp);
@@ -190,12 +190,12 @@ TEST_F(MapAreaTest, ChangesReachTheMapOncePerBurst) {
 TEST_F(MapAreaTest, ASurroundIsCreatedOnceAndForgottenWhenDestroyed) {
   static int made = 0;
   made = 0;
-  TYRNMapAreaSeams seams{};
+  TYRNMapAreaHooks seams{};
   seams.createSurround = [](TYRNMapArea* area, const char* name, int32_t) -> TYRNObject* {
     ++made;
     return new TYRNObject(area, name);
   };
-  TYRNSetMapAreaSeams(&seams);
+  TYRNSetMapAreaHooks(&seams);
   TYRNMapArea* area = BareArea();
   GetTYRNRegistry()->SetDebugMode("TYRNMapArea", 1);
   TraceCapture trace(1);
@@ -513,12 +513,12 @@ TEST_F(MapAreaTest, ALayerOfAnotherKindOfProjectionAsksFirst) {
   static std::vector<std::string> asked;
   static int answer = 1;
   asked.clear();
-  TYRNMapAreaSeams seams{};
+  TYRNMapAreaHooks seams{};
   seams.askWarning = [](const char* name) {
     asked.push_back(name);
     return answer;
   };
-  TYRNSetMapAreaSeams(&seams);
+  TYRNSetMapAreaHooks(&seams);
   TYRNMapArea* area = MetricArea(NewMap());
   ProjInfo_t utm = Projection("UTM 11 D000");
   area->SetProjection(&utm);
@@ -533,7 +533,7 @@ TEST_F(MapAreaTest, ALayerOfAnotherKindOfProjectionAsksFirst) {
     EXPECT_EQ(warned, a);
     EXPECT_EQ(asked, std::vector<std::string>{"DDAWARNING_LAYER_HAS_DIFF_PROJECTION_THAN_AREA"});
   }
-  TYRNSetMapAreaSeams(nullptr);
+  TYRNSetMapAreaHooks(nullptr);
   int warned = -1;
   EXPECT_EQ(area->CheckLayerProjection(&layer, &warned), 1) << "without the warnings: go on";
 }
@@ -557,13 +557,13 @@ class FakeLayer : public TYRNObject {
 TEST_F(MapAreaTest, TheGroundShrinksToTheLayersItHolds) {
   GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapLayer", "TYRNObject", nullptr);
   GetTYRNRegistry()->RegisterClass(nullptr, "FakeMapLayer", "TYRNMapLayer", nullptr);
-  TYRNMapAreaSeams seams{};
+  TYRNMapAreaHooks seams{};
   seams.layerGeoref = [](TYRNObject* layer) { return static_cast<FakeLayer*>(layer)->georef; };
   seams.setLayerDrawable = [](TYRNObject* layer, int32_t flag) { static_cast<FakeLayer*>(layer)->drawable = flag; };
   seams.setLayerDisplayable = [](TYRNObject* layer, int32_t flag) {
     static_cast<FakeLayer*>(layer)->displayable = flag;
   };
-  TYRNSetMapAreaSeams(&seams);
+  TYRNSetMapAreaHooks(&seams);
   TYRNMapArea* area = MetricArea(NewMap());
   auto* inside = new FakeLayer(area, 500, 200, 1500, 3000);
   auto* ignored = new FakeLayer(area, -9000, -9000, 9000, 9000);

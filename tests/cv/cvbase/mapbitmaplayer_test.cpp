@@ -61,7 +61,7 @@ class MapBitmapLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ALLRegister();
-    formerAppLinks = TKVAppInstallProjectLinks();
+    formerAppLinks = TKVAppInstallProjectHooks();
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     TKVAppInstallMapModel();
@@ -73,7 +73,7 @@ class MapBitmapLayerTest : public ::testing::Test {
     app->SetProject(nullptr);
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
   }
   // A project made under the application becomes its current one; the
   // former one goes.
@@ -107,7 +107,7 @@ class MapBitmapLayerTest : public ::testing::Test {
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
   std::vector<TYRNObject*> layers;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
 };
 
 TEST_F(MapBitmapLayerTest, NewLayersTakeThePoolColoursInTurnPerProject) {
@@ -195,9 +195,9 @@ struct BurnReplay {
 };
 
 TEST_F(MapBitmapLayerTest, UndoReplaysTheBitmapBurnsAndRestoresTheLayersFields) {
-  TYRNMapBitmapLayerSeams seams{};
+  TYRNMapBitmapLayerHooks seams{};
   seams.replayBitmapBurns = BurnReplay::Replay;
-  TYRNSetMapBitmapLayerSeams(&seams);
+  TYRNSetMapBitmapLayerHooks(&seams);
   TYRNBitmapLayer* shown = Bitmap("edited.pix");
   TYRNMapBitmapLayer* layer = Layer(shown);
   layer->SetBitmapDescription("Before");
@@ -206,7 +206,7 @@ TEST_F(MapBitmapLayerTest, UndoReplaysTheBitmapBurnsAndRestoresTheLayersFields) 
   ModelEventLog log;
   log.Watch(layer, VLYRRestoreStateEvent::Code);
   void* redo = layer->RestoreState(state, 1, 1);
-  TYRNSetMapBitmapLayerSeams(nullptr);
+  TYRNSetMapBitmapLayerHooks(nullptr);
   EXPECT_EQ(BurnReplay::calls, 1);
   EXPECT_EQ(BurnReplay::bitmap, shown);
   EXPECT_STREQ(layer->GetBitmapDescription(), "Before");

@@ -262,8 +262,8 @@ using styletabletest::gArgv;
 using styletabletest::gCurrent;
 using styletabletest::kAppLinks;
 
-const TYRNProjectLinks kProjectLinks = [] {
-  TYRNProjectLinks links{};
+const TYRNProjectHooks kProjectLinks = [] {
+  TYRNProjectHooks links{};
   links.mapSerial = [](TYRNObject* map) { return static_cast<int>(static_cast<TYRNMap*>(map)->GetUniqueId()); };
   links.currentArea = [](TYRNObject* map) -> TYRNObject* { return static_cast<TYRNMap*>(map)->GetCurrentArea(); };
   return links;
@@ -291,8 +291,8 @@ class MapLayerFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ALLRegister();
-    formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
-    formerLinks = TYRNSetProjectLinks(&kProjectLinks);
+    formerAppLinks = TYRNSetProjectAppHooks(&kAppLinks);
+    formerLinks = TYRNSetProjectHooks(&kProjectLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     gCurrent = new TYRNProject(app, "<unnamed project>");
@@ -300,13 +300,13 @@ class MapLayerFileTest : public ::testing::Test {
     GetMessageCentre()->ClearMessages();
   }
   void TearDown() override {
-    TYRNSetMapLayerSeams(nullptr);
+    TYRNSetMapLayerHooks(nullptr);
     if (gCurrent) gCurrent->DestroyNow();
     gCurrent = nullptr;
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
-    TYRNSetProjectLinks(formerLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
+    TYRNSetProjectHooks(formerLinks);
   }
   FMFileManager* Manager() { return GetProjectFileManager(); }
   std::string Native(const std::string& name, int channels) { return WriteNativeFile(dir, name, channels); }
@@ -317,8 +317,8 @@ class MapLayerFileTest : public ::testing::Test {
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
   TYRNObject* area = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
-  const TYRNProjectLinks* formerLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
+  const TYRNProjectHooks* formerLinks = nullptr;
 };
 
 TEST_F(MapLayerFileTest, EditableIsSavedOnlyForFilesOpenForWriting) {
@@ -381,8 +381,8 @@ struct WarpLog {
 };
 WarpLog gWarps;
 
-const TYRNMapLayerSeams kViewSeams = [] {
-  TYRNMapLayerSeams seams{};
+const TYRNMapLayerHooks kViewSeams = [] {
+  TYRNMapLayerHooks seams{};
   seams.viewGeoref = [](TYRNTKVViewLayer*, TYRNMapLayer*, XOMRect* rect) {
     rect->Set(0, 0, 8, 8);
     auto* georef = new TYRNGeoref(nullptr, "ViewGeoref");
@@ -400,7 +400,7 @@ const TYRNMapLayerSeams kViewSeams = [] {
 }();
 
 TEST_F(MapLayerFileTest, ConnectRendererWarpsEachSourceOnce) {
-  TYRNSetMapLayerSeams(&kViewSeams);
+  TYRNSetMapLayerHooks(&kViewSeams);
   gWarps = WarpLog();
   const int id = Manager()->OpenFile(Native("rgb.zyq", 3).c_str(), "r");
   ASSERT_NE(id, -1);
@@ -426,7 +426,7 @@ TEST_F(MapLayerFileTest, ConnectRendererWarpsEachSourceOnce) {
 }
 
 TEST_F(MapLayerFileTest, UnknownRenderersAndUnconvertibleObjectsAreTraced) {
-  TYRNSetMapLayerSeams(&kViewSeams);
+  TYRNSetMapLayerHooks(&kViewSeams);
   auto* layer = new KindLayer(area, {"RedImage"}, "NoSuchRenderer");
   GetTYRNRegistry()->SetDebugMode("TestKindLayer", 1);
   auto* colour = new TYRNColor(layer, "Odd");
@@ -484,13 +484,13 @@ TEST_F(MapLayerFileTest, AProjectFindsItsChannelsAfterAnEarlierOneWasDeleted) {
 
   static std::vector<TYRNMapLayer*> joined;
   joined.clear();
-  TYRNMapLayerSeams seams{};
+  TYRNMapLayerHooks seams{};
   seams.addLayerToMap = [](TYRNMap*, TYRNMapLayer* layer, TYRNMapArea* area) {
     EXPECT_EQ(layer->GetParent(), area);
     joined.push_back(layer);
     return 1;
   };
-  TYRNSetMapLayerSeams(&seams);
+  TYRNSetMapLayerHooks(&seams);
   GetMessageCentre()->ClearMessages();
   TYRNProject* loaded = LoadProject(project.c_str());
   ASSERT_NE(loaded, nullptr);

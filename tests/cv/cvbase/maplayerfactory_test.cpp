@@ -58,8 +58,8 @@ struct Asked {
 };
 Asked gAsked;
 
-const TYRNMapLayerFactorySeams kSeams = [] {
-  TYRNMapLayerFactorySeams seams{};
+const TYRNMapLayerFactoryHooks kSeams = [] {
+  TYRNMapLayerFactoryHooks seams{};
   seams.createPCTLayer = [](TYRNLayer* source, int mode) -> TYRNMapLayer* {
     return new MadeLayer("TYRNMapPCTLayer", source->GetIndex(), mode);
   };
@@ -96,11 +96,11 @@ class FactoryTest : public ::testing::Test {
     ALLRegister();
     GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapVectorLayer", "TYRNMapLayer", nullptr);
     GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapPCTLayer", "TYRNMapRasterLayer", nullptr);
-    formerAppLinks = TKVAppInstallProjectLinks();
+    formerAppLinks = TKVAppInstallProjectHooks();
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     project = new TYRNProject(app, "Project");
-    formerSeams = TYRNSetMapLayerFactorySeams(&kSeams);
+    formerSeams = TYRNSetMapLayerFactoryHooks(&kSeams);
     formerShower = WUXSetDialogShower(CountDialog);
     display = MakeDisplay("Screen", 800, 600);
     gAsked = Asked();
@@ -110,13 +110,13 @@ class FactoryTest : public ::testing::Test {
     for (TYRNObject* layer : made) layer->DestroyNow();
     display->DestroyNow();
     WUXSetDialogShower(formerShower);
-    TYRNSetMapLayerFactorySeams(formerSeams);
+    TYRNSetMapLayerFactoryHooks(formerSeams);
     app->SetProject(nullptr);
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     gpoDispatcher->DispatchLoop(EvAllButLowest);
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
   }
   // A native file of the given size and channels, with what `prepare` adds
   // while it is open for update.
@@ -148,8 +148,8 @@ class FactoryTest : public ::testing::Test {
   TYRNProject* project = nullptr;
   TYRNMapLayerFactory* factory = nullptr;
   WUXDisplay* display = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
-  const TYRNMapLayerFactorySeams* formerSeams = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
+  const TYRNMapLayerFactoryHooks* formerSeams = nullptr;
   WUXDialogShower formerShower = nullptr;
   std::vector<TYRNObject*> made;
 };

@@ -51,8 +51,8 @@ class KindLayer : public TYRNMapLayer {
 
 KindLayer* AsKind(TYRNMapLayer* layer) { return static_cast<KindLayer*>(layer); }
 
-const TYRNMapStyleSeams kSeams = [] {
-  TYRNMapStyleSeams seams{};
+const TYRNMapStyleHooks kSeams = [] {
+  TYRNMapStyleHooks seams{};
   seams.setLayerRST = [](TYRNMapLayer* layer, RSTAbstract* rst) { AsKind(layer)->rst = rst; };
   seams.usesDefaultRST = [](TYRNMapLayer* layer) { return AsKind(layer)->useDefault; };
   seams.setUseDefaultRST = [](TYRNMapLayer* layer, int on) { AsKind(layer)->useDefault = on; };
@@ -111,14 +111,14 @@ class MapLayersTest : public ::testing::Test {
     registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapLayer", nullptr);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
-    TYRNSetMapStyleSeams(&kSeams);
+    TYRNSetMapStyleHooks(&kSeams);
     map = new TYRNMap(nullptr, "Sheet");
     area = map->FindAreaByIndex(map->NewArea(-1, -1));
   }
   void TearDown() override {
     map->DestroyNow();
     Pump();
-    TYRNSetMapStyleSeams(nullptr);
+    TYRNSetMapStyleHooks(nullptr);
     SetTKVApp(formerApp);
     app->DestroyNow();
   }

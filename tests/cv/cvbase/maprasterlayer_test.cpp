@@ -89,19 +89,19 @@ class MapRasterLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ALLRegister();
-    formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
+    formerAppLinks = TYRNSetProjectAppHooks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     gCurrent = new TYRNProject(app, "<unnamed project>");
     area = new TYRNObject(gCurrent, "Area");
   }
   void TearDown() override {
-    TYRNSetMapRasterLayerSeams(nullptr);
+    TYRNSetMapRasterLayerHooks(nullptr);
     if (gCurrent) gCurrent->DestroyNow();
     gCurrent = nullptr;
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
   }
   FMFileManager* Manager() { return GetProjectFileManager(); }
   TYRNRasterLayer* Channel(int id, int channel) {
@@ -121,7 +121,7 @@ class MapRasterLayerTest : public ::testing::Test {
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
   TYRNObject* area = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
   int fileId = -1;
 };
 
@@ -365,11 +365,11 @@ TEST_F(MapRasterLayerTest, PixelSizesAndPaperResolutionFollowTheAreaScale) {
   TYRNMapArea* mapArea = map->FindAreaByIndex(map->NewArea(-1, -1));
   ASSERT_NE(mapArea, nullptr);
   layer->ChangeParent(mapArea);
-  TYRNMapAreaSeams areaSeams{};
+  TYRNMapAreaHooks areaSeams{};
   areaSeams.layerGeoref = [](TYRNObject* of) { return static_cast<TYRNMapLayer*>(of)->GetGeorefRef(); };
-  TYRNSetMapAreaSeams(&areaSeams);
+  TYRNSetMapAreaHooks(&areaSeams);
   mapArea->AdoptLayerGeoref(layer);
-  TYRNSetMapAreaSeams(nullptr);
+  TYRNSetMapAreaHooks(nullptr);
   mapArea->SetScale(5000.0);
   ASSERT_EQ(layer->GetPixelSizeInArea(&width, &height), 1);
   double ul[2], ur[2];
@@ -402,9 +402,9 @@ TEST_F(MapRasterLayerTest, HistogramsComeFromTheStoreOrTheVisibleRegion) {
   EXPECT_EQ(layer->GetHistogram("Vector", 0, 0, &view), nullptr);
   EXPECT_EQ(layer->GetHistogram("RedLUT", 0, 0, &view), nullptr) << "no view layer to ask";
 
-  TYRNMapRasterLayerSeams seams{};
+  TYRNMapRasterLayerHooks seams{};
   seams.visibleTileLayer = WholeChannel;
-  TYRNSetMapRasterLayerSeams(&seams);
+  TYRNSetMapRasterLayerHooks(&seams);
   TYRNHistogram* visible = layer->GetHistogram("RedLUT", 0, 0, &view);
   ASSERT_NE(visible, nullptr);
   EXPECT_EQ(visible->GetParent(), Channel(fileId, 1));
@@ -455,12 +455,12 @@ Burn gBurn;
 
 TEST_F(MapRasterBurnTest, ARasterBurnsThroughTheOverlayIntoTheClipSegment) {
   gBurn = Burn{};
-  TYRNMapRasterLayerSeams seams{};
+  TYRNMapRasterLayerHooks seams{};
   seams.convertRasterToBitmap = [](FILE* source, int channel, int selectedOnly, FILE* clip, int segment) {
     gBurn = Burn{source, channel, selectedOnly, clip, segment};
     return 1;
   };
-  TYRNSetMapRasterLayerSeams(&seams);
+  TYRNSetMapRasterLayerHooks(&seams);
   const int sourceId = Manager()->OpenFile(WriteNativeFile(dir, "classes.zyq", 2).c_str(), "r");
   auto* layer = new RasterKind(area, {"PCTImage"}, false);
   layer->FindPort("PCTImage")->SetObject(Channel(sourceId, 2));

@@ -51,8 +51,8 @@ using styletabletest::kAppLinks;
 bool gViewShowsTheLayer = true;
 TYRNObject gView(nullptr, "View");
 
-const TYRNMapRasterLayerSeams kSeams = [] {
-  TYRNMapRasterLayerSeams seams{};
+const TYRNMapRasterLayerHooks kSeams = [] {
+  TYRNMapRasterLayerHooks seams{};
   seams.visibleTileLayer = [](TYRNObject*, TYRNMapLayer* layer, const char* port, XOMRect* rect) -> TYRNTileLayer* {
     TYRNMapLayerPort* bound = gViewShowsTheLayer ? layer->FindPort(port) : nullptr;
     auto* raster = bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
@@ -63,8 +63,8 @@ const TYRNMapRasterLayerSeams kSeams = [] {
   return seams;
 }();
 
-const TKVAppLinks kShellLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kShellLinks = [] {
+  TKVAppHooks links{};
   links.activeView = [](TKVApp*) { return &gView; };
   return links;
 }();
@@ -110,22 +110,22 @@ class MapRGBLayerTest : public ::testing::Test {
     TYRNInstallRasterLayerHooks();
     TYRNInstallHistogramHooks();
     if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
-    formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
+    formerAppLinks = TYRNSetProjectAppHooks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
-    formerShellLinks = TKVSetAppLinks(&kShellLinks);
-    TYRNSetMapRasterLayerSeams(&kSeams);
+    formerShellLinks = TKVSetAppHooks(&kShellLinks);
+    TYRNSetMapRasterLayerHooks(&kSeams);
     gViewShowsTheLayer = true;
     gCurrent = new TYRNProject(app, "<unnamed project>");
   }
   void TearDown() override {
-    TYRNSetMapRasterLayerSeams(nullptr);
-    TKVSetAppLinks(formerShellLinks);
+    TYRNSetMapRasterLayerHooks(nullptr);
+    TKVSetAppHooks(formerShellLinks);
     if (gCurrent) gCurrent->DestroyNow();
     gCurrent = nullptr;
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
   }
 
   FMFileManager* Manager() { return GetProjectFileManager(); }
@@ -158,8 +158,8 @@ class MapRGBLayerTest : public ::testing::Test {
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
   TYRNMap* map = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
-  const TKVAppLinks* formerShellLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
+  const TKVAppHooks* formerShellLinks = nullptr;
 };
 
 TEST_F(MapRGBLayerTest, TheChannelsGiveAGreyOrColourLayerNamedAfterThemAndTheirFile) {

@@ -87,8 +87,8 @@ Calls gCalls;
 
 TYRNProject* gCurrent = nullptr;
 
-const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
+const TYRNProjectAppHooks kAppLinks = [] {
+  TYRNProjectAppHooks links{};
   links.getProject = [](TKVApp*) { return gCurrent; };
   links.setProject = [](TKVApp* app, TYRNProject* project) {
     if (project == gCurrent) return;
@@ -100,8 +100,8 @@ const TYRNProjectAppLinks kAppLinks = [] {
   return links;
 }();
 
-const TYRNProjectLinks kLinks = [] {
-  TYRNProjectLinks links{};
+const TYRNProjectHooks kLinks = [] {
+  TYRNProjectHooks links{};
   links.mapSerial = [](TYRNObject* map) { return static_cast<FakeMap*>(map)->serial; };
   links.getTileCaching = [](TYRNObject* map) { return static_cast<FakeMap*>(map)->tileCaching; };
   links.setTileCaching = [](TYRNObject* map, int on) { static_cast<FakeMap*>(map)->tileCaching = on; };
@@ -143,8 +143,8 @@ class ProjectTest : public ::testing::Test {
     ALLRegister();
     FakeFormat::Register();
     RegisterFakeClasses();
-    formerLinks = TYRNSetProjectLinks(&kLinks);
-    formerAppLinks = TYRNSetProjectAppLinks(&kAppLinks);
+    formerLinks = TYRNSetProjectHooks(&kLinks);
+    formerAppLinks = TYRNSetProjectAppHooks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     gCalls = Calls();
@@ -155,8 +155,8 @@ class ProjectTest : public ::testing::Test {
     gCurrent = nullptr;
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
-    TYRNSetProjectLinks(formerLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
+    TYRNSetProjectHooks(formerLinks);
   }
   std::string Native(const std::string& name) { return WriteNativeFile(dir, name); }
   TYRNProject* NewProject(const char* name = "<unnamed project>") { return new TYRNProject(app, name); }
@@ -171,8 +171,8 @@ class ProjectTest : public ::testing::Test {
   TempDir dir;
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
-  const TYRNProjectLinks* formerLinks = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  const TYRNProjectHooks* formerLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
 };
 
 std::vector<std::string> ChildNames(const TYRNObject* object, const char* className) {

@@ -50,8 +50,8 @@ class QuietViewLayer : public TYRNViewLayer {
 };
 
 // Shows the zoom-scale choice a fixed display resolution.
-const TYRNMapAreaSeams kAreaSeams = [] {
-  TYRNMapAreaSeams seams{};
+const TYRNMapAreaHooks kAreaSeams = [] {
+  TYRNMapAreaHooks seams{};
   seams.displayResolution = [] { return 96.0; };
   return seams;
 }();
@@ -68,7 +68,7 @@ class RenderQueueTest : public ::testing::Test {
     second = NewArea();
   }
   void TearDown() override {
-    TYRNSetMapAreaSeams(nullptr);
+    TYRNSetMapAreaHooks(nullptr);
     map->DestroyNow();
     Pump();
     SetTKVApp(formerApp);
@@ -192,7 +192,7 @@ TEST_F(RenderQueueTest, AViewOfOneAreaQueuesThatAreaAlone) {
 }
 
 TEST_F(RenderQueueTest, AZoomScaleRangeLimitsOnlyViewsThatAskForIt) {
-  TYRNSetMapAreaSeams(&kAreaSeams);
+  TYRNSetMapAreaHooks(&kAreaSeams);
   auto* ranged = new QueueLayer(first, 0);
   TYRNOwned<QuietViewLayer> view(new QuietViewLayer(map, nullptr));
   const double scale = first->GetDisplayScale(view.get(), 1);

@@ -20,8 +20,8 @@ inline char gProgram[] = "brisel";
 inline char* gArgv[] = {gProgram, nullptr};
 inline TYRNProject* gCurrent = nullptr;
 
-inline const TYRNProjectAppLinks kAppLinks = [] {
-  TYRNProjectAppLinks links{};
+inline const TYRNProjectAppHooks kAppLinks = [] {
+  TYRNProjectAppHooks links{};
   links.getProject = [](TKVApp*) { return gCurrent; };
   links.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
   return links;
@@ -49,7 +49,7 @@ struct StyleFileProject {
   StyleFileProject() {
     ALLRegister();
     ARTInitSystem();
-    TYRNSetProjectAppLinks(&kAppLinks);
+    TYRNSetProjectAppHooks(&kAppLinks);
     SetTKVApp(new TKVApp("Test", 1, gArgv));
     gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
     path = dir.file("Rivers.rst");

@@ -68,8 +68,8 @@ struct SeamLog {
 };
 SeamLog gSeamLog;
 
-const TYRNTKVViewLayerSeams kSeams = [] {
-  TYRNTKVViewLayerSeams seams{};
+const TYRNTKVViewLayerHooks kSeams = [] {
+  TYRNTKVViewLayerHooks seams{};
   seams.createVectorRenderer = [](LayerItemArray*, TYRNTKVViewLayer* view) -> TYRNRenderer* {
     ++gSeamLog.vectorRenderers;
     return new OverlayRenderer(view, "Renderer");
@@ -104,7 +104,7 @@ class ViewLayerTest : public ::testing::Test {
     GetTYRNRegistry()->RegisterClass(nullptr, "TYRNHighLightRenderer", "TYRNRenderer", CreateOverlay);
     GetTYRNRegistry()->RegisterClass(nullptr, "TYRNHighlightRasterRenderer", "TYRNRenderer", CreateOverlay);
     GetTYRNRegistry()->RegisterClass(nullptr, "TYRNMapVectorLayer", "TYRNMapLayer", nullptr);
-    TYRNSetTKVViewLayerSeams(&kSeams);
+    TYRNSetTKVViewLayerHooks(&kSeams);
     TKVAppInstallMapModel();
     gSeamLog = SeamLog();
     map = new TYRNMap(gCurrent, "Map");
@@ -116,7 +116,7 @@ class ViewLayerTest : public ::testing::Test {
     for (TYRNTKVViewLayer* view : views) view->DestroyNow();
     map->DestroyNow();
     Pump();
-    TYRNSetTKVViewLayerSeams(nullptr);
+    TYRNSetTKVViewLayerHooks(nullptr);
   }
   static TYRNObject* CreateOverlay(TYRNObject* parent, const char* name, PTNSubTree*) {
     return new OverlayRenderer(parent, name);
@@ -222,7 +222,7 @@ TEST_F(ViewLayerTest, TheChainDrawsTheQueueThenTheOverlays) {
 }
 
 TEST_F(ViewLayerTest, WithoutVectorRenderersTheGroupIsOnlyTraced) {
-  TYRNSetTKVViewLayerSeams(nullptr);
+  TYRNSetTKVViewLayerHooks(nullptr);
   map->AddLayer(new VectorStandIn, area, 0, 0, 0);
   TraceCapture trace(1);
   TYRNTKVViewLayer* view = View();
@@ -417,13 +417,13 @@ TEST_F(ViewLayerTest, TheWarpGeorefCoversTheWholeSheet) {
 // The stretch takes its histograms in the active view, which here shows
 // every channel whole.
 TYRNObject gActiveView(nullptr, "View");
-const TKVAppLinks kActiveViewLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kActiveViewLinks = [] {
+  TKVAppHooks links{};
   links.activeView = [](TKVApp*) { return &gActiveView; };
   return links;
 }();
-const TYRNMapRasterLayerSeams kWholeChannels = [] {
-  TYRNMapRasterLayerSeams seams{};
+const TYRNMapRasterLayerHooks kWholeChannels = [] {
+  TYRNMapRasterLayerHooks seams{};
   seams.visibleTileLayer = [](TYRNObject*, TYRNMapLayer* layer, const char* port, XOMRect* rect) -> TYRNTileLayer* {
     auto* raster = dynamic_cast<TYRNRasterLayer*>(layer->FindPort(port)->GetObject());
     rect->Set(0, 0, raster->GetXSize(), raster->GetYSize());
@@ -435,8 +435,8 @@ const TYRNMapRasterLayerSeams kWholeChannels = [] {
 TEST_F(ViewLayerTest, BrightnessAndContrastSurviveTheStretch) {
   const int former = TKVAppPreferences::GetDefaultEnhancement();
   TKVAppPreferences::SetDefaultEnhancement(TYRN_ENHANCE_LINEAR);
-  const TKVAppLinks* formerLinks = TKVSetAppLinks(&kActiveViewLinks);
-  TYRNSetMapRasterLayerSeams(&kWholeChannels);
+  const TKVAppHooks* formerLinks = TKVSetAppHooks(&kActiveViewLinks);
+  TYRNSetMapRasterLayerHooks(&kWholeChannels);
   TYRNMapRGBLayer* rgb = AddRGB(OpenFile());
   rgb->SetBrightness(0.25);
   rgb->SetContrast(-0.5);
@@ -452,8 +452,8 @@ TEST_F(ViewLayerTest, BrightnessAndContrastSurviveTheStretch) {
     ASSERT_NE(renderer->GetPortInfoRef(port), nullptr);
     EXPECT_NE(renderer->GetPortInfoRef(port)->GetLayerRef(0), nullptr);
   }
-  TYRNSetMapRasterLayerSeams(nullptr);
-  TKVSetAppLinks(formerLinks);
+  TYRNSetMapRasterLayerHooks(nullptr);
+  TKVSetAppHooks(formerLinks);
   TKVAppPreferences::SetDefaultEnhancement(former);
 }
 

@@ -53,8 +53,8 @@ class Note : public TYRNObject {
   int Serialize(PTNSubTree*) const override { return 1; }
 };
 
-const TKVAppLinks kAppLinks = [] {
-  TKVAppLinks links{};
+const TKVAppHooks kAppLinks = [] {
+  TKVAppHooks links{};
   links.activeView = [](TKVApp*) { return gActiveView; };
   return links;
 }();
@@ -76,7 +76,7 @@ class MapTest : public ::testing::Test {
     registry->RegisterClass(nullptr, "TYRNMapLayer", "TYRNObject", nullptr);
     registry->RegisterClass(nullptr, "TYRNMapVectorLayer", "TYRNMapLayer", nullptr);
     registry->RegisterClass(nullptr, "TYRNMapRasterLayer", "TYRNMapLayer", nullptr);
-    formerLinks = TKVSetAppLinks(&kAppLinks);
+    formerLinks = TKVSetAppHooks(&kAppLinks);
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     gActiveView = nullptr;
@@ -86,7 +86,7 @@ class MapTest : public ::testing::Test {
     Pump();
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TKVSetAppLinks(formerLinks);
+    TKVSetAppHooks(formerLinks);
   }
   TYRNMap* NewMap(const char* name = nullptr, TYRNObject* parent = nullptr) {
     maps.push_back(new TYRNMap(parent, name));
@@ -95,7 +95,7 @@ class MapTest : public ::testing::Test {
 
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
-  const TKVAppLinks* formerLinks = nullptr;
+  const TKVAppHooks* formerLinks = nullptr;
   std::vector<TYRNMap*> maps;
 };
 

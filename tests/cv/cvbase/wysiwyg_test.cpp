@@ -21,7 +21,7 @@ char* gArgv[] = {gProgram, nullptr};
 class WysiwygTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    formerAppLinks = TKVAppInstallProjectLinks();
+    formerAppLinks = TKVAppInstallProjectHooks();
     app = new TKVApp("Test", 1, gArgv);
     formerApp = SetTKVApp(app);
     current = new TYRNProject(app, "<unnamed project>");
@@ -32,14 +32,14 @@ class WysiwygTest : public ::testing::Test {
     Pump();
     SetTKVApp(formerApp);
     app->DestroyNow();
-    TYRNSetProjectAppLinks(formerAppLinks);
+    TYRNSetProjectAppHooks(formerAppLinks);
   }
   TYRNWysiwyg* Settings() { return current->GetWysiwyg(); }
 
   TYRNProject* current = nullptr;
   TKVApp* app = nullptr;
   TKVApp* formerApp = nullptr;
-  const TYRNProjectAppLinks* formerAppLinks = nullptr;
+  const TYRNProjectAppHooks* formerAppLinks = nullptr;
 };
 
 TEST_F(WysiwygTest, AProjectsNewSettingsDrawEveryDetailTrueToSize) {

@@ -402,7 +402,7 @@ class ScriptedPick : public RUDSelection {
   }
 };
 
-const RUDSelectionSeams kPickSeams = {[](TYRNMap*, double tolerance) -> RUDSelection* {
+const RUDSelectionHooks kPickSeams = {[](TYRNMap*, double tolerance) -> RUDSelection* {
   EXPECT_EQ(tolerance, 5.0);
   return new ScriptedPick;
 }};
@@ -428,7 +428,7 @@ TEST_F(WMTHandlerTest, FeatureInfoWritesOneTableRowPerHitWithItsTextsEscaped) {
   NamedLayer* roads = AddNamed("Roads<x>", map, area, "TYRNMapVectorLayer");
   roads->gdb = table;
   NamedLayer* other = AddNamed("other");
-  RUDSetSelectionSeams(&kPickSeams);
+  RUDSetSelectionHooks(&kPickSeams);
   const int id = roads->GetLayerId();
   auto query = [&](int count) {
     XOMBag layers;
@@ -460,7 +460,7 @@ TEST_F(WMTHandlerTest, FeatureInfoWritesOneTableRowPerHitWithItsTextsEscaped) {
       "&Query_Layers=Roads<x>&X=1&Y=2&FEATURE_COUNT=3");
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(gPick.asked, 2);
-  RUDSetSelectionSeams(nullptr);
+  RUDSetSelectionHooks(nullptr);
   roads->gdb = nullptr;
   GDBClose(fp);
 }
