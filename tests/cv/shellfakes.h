@@ -23,7 +23,7 @@ struct ShellFakes {
   static inline std::string recent;
   static inline const char* serverFailure = nullptr;
 
-  static TKVAppHooks AppLinks() {
+  static TKVAppHooks AppHooks() {
     TKVAppHooks links{};
     links.runStartupCommands = [](TKVApp*) { log.push_back("startup-commands"); };
     links.startWebServer = [](int port) {
@@ -39,7 +39,7 @@ struct ShellFakes {
     return links;
   }
 
-  static TYRNProjectHooks ProjectLinks() {
+  static TYRNProjectHooks ProjectHooks() {
     TYRNProjectHooks links{};
     links.addFileLayer = [](TYRNProject* project, FILE* handle, int kind, int number) -> TYRNObject* {
       FMFileManager* manager = project->GetFileManager();
@@ -54,7 +54,7 @@ struct ShellFakes {
   }
 
   // Installs both tables for the life of the object and clears the log.
-  ShellFakes() : app(AppLinks()), project(ProjectLinks()) {
+  ShellFakes() : app(AppHooks()), project(ProjectHooks()) {
     log.clear();
     recent.clear();
     serverFailure = nullptr;
