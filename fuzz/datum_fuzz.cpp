@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Put("etc/datum.txt", datums);
   fuzz::Put("etc/grid.gsb", gridAt < size ? data + gridAt : data, gridAt < size ? size - gridAt : 0);
   FreeDatumTables();
-  static const char* const kCodes[] = {"LONG/LAT D-01", "LONG/LAT D-02", "LONG/LAT D-03", "LONG/LAT D000",
-                                       "LONG/LAT D001", "LONG/LAT E000"};
+  static const char* const kCodes[] = {"LONG/LAT D-01", "LONG/LAT D-02", "LONG/LAT D-03",
+                                       "LONG/LAT D000", "LONG/LAT D001", "LONG/LAT E000"};
   static const double kPoints[][2] = {{-101.3, 41.1}, {-102.2, 40.3}, {174.5, -41.2}, {0, 0}, {-180, 90}};
   for (const char* from : kCodes)
     for (const char* to : {"LONG/LAT D000", "LONG/LAT D-02"})

@@ -1,9 +1,9 @@
 // Native ZYQDSK files: opened through the data access layer, sized and
 // read at a corner of every channel, closed.
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/registration.h"
 #include "fuzzcommon.h"
 

@@ -44,8 +44,7 @@ uint8_t Value(int channel, int x, int y) { return static_cast<uint8_t>(x * (chan
 class WarmView : public TYRNWUXView {
  public:
   using TYRNWUXView::TYRNWUXView;
-  void GetRenderedBuffers(XOMRect* rect, unsigned char** red, unsigned char** green,
-                          unsigned char** blue) override {
+  void GetRenderedBuffers(XOMRect* rect, unsigned char** red, unsigned char** green, unsigned char** blue) override {
     unsigned char** out[3] = {red, green, blue};
     for (int c = 0; c < 3; ++c) {
       auto* plane = static_cast<unsigned char*>(std::malloc(size_t(rect->width) * size_t(rect->height)));
@@ -189,8 +188,8 @@ void BM_GdalTranslateSrcwinToMemory(benchmark::State& state) {
   }
   const std::string& source = SourceImage();
   const std::string command = "GDAL_PAM_ENABLED=NO gdal_translate -q -of MEM -srcwin " + std::to_string(kW) + " " +
-                              std::to_string(kH) + " " + std::to_string(kW) + " " + std::to_string(kH) + " " +
-                              source + " mem";
+                              std::to_string(kH) + " " + std::to_string(kW) + " " + std::to_string(kH) + " " + source +
+                              " mem";
   for (auto _ : state)
     if (!Run(command)) state.SkipWithError("gdal_translate failed");
   state.SetItemsProcessed(state.iterations() * int64_t{kW} * kH);

@@ -161,8 +161,8 @@ void BM_BareWindowResize(benchmark::State& state) {
   wc.hInstance = NWGetModuleHandle();
   wc.lpszClassName = "BareBench";
   NWRegisterClass(&wc);
-  NWHWND win = NWCreateWindowEx(0, "BareBench", "", NW_WS_POPUP | NW_WS_VISIBLE, 10, 10, 600, 560, nullptr,
-                                nullptr, NWGetModuleHandle(), nullptr);
+  NWHWND win = NWCreateWindowEx(0, "BareBench", "", NW_WS_POPUP | NW_WS_VISIBLE, 10, 10, 600, 560, nullptr, nullptr,
+                                NWGetModuleHandle(), nullptr);
   NWTestPumpUntilIdle(10000);
   int step = 0;
   for (auto _ : state) {

@@ -10,24 +10,34 @@ const JScriptSymbols* gSymbols = nullptr;
 const struct {
   const char* name;
   int code;
-} kScriptConstants[] = {
-    {"JRCurrentViewChanged", 2810},         {"JRCurrentProjectChanged", 2811},
-    {"JRPriorityChanged", 2812},            {"JRVisualChanged", 2813},
-    {"JRImpendingRefresh", 2814},           {"JRCompletedRefresh", 2815},
-    {"JRPedModeChanged", 2818},             {"JRActionRequest", 2819},
-    {"FMRFileAdded", 2820},                 {"FMRFileRemoved", 2821},
-    {"FMRFileOpened", 2822},                {"FMRFileClosed", 2823},
-    {"JRCursorPositionChanged", 2825},      {"JRCurrentMapChanged", 2828},
-    {"JRDestroyLater", 2829},               {"JRNamedRegionAdded", 2831},
-    {"JRNamedRegionExtentChanged", 2832},   {"JRClassProcessStart", 2833},
-    {"JRClassProcessEnd", 2834},            {"JRGOVisibilityChanged", 2836},
-    {"JRGOModified", 2837},                 {"JRGOListChanged", 2838},
-    {"JRSelectionPreferenceChanged", 2843}, {"JRWysiwygModified", 2844}};
+} kScriptConstants[] = {{"JRCurrentViewChanged", 2810},
+                        {"JRCurrentProjectChanged", 2811},
+                        {"JRPriorityChanged", 2812},
+                        {"JRVisualChanged", 2813},
+                        {"JRImpendingRefresh", 2814},
+                        {"JRCompletedRefresh", 2815},
+                        {"JRPedModeChanged", 2818},
+                        {"JRActionRequest", 2819},
+                        {"FMRFileAdded", 2820},
+                        {"FMRFileRemoved", 2821},
+                        {"FMRFileOpened", 2822},
+                        {"FMRFileClosed", 2823},
+                        {"JRCursorPositionChanged", 2825},
+                        {"JRCurrentMapChanged", 2828},
+                        {"JRDestroyLater", 2829},
+                        {"JRNamedRegionAdded", 2831},
+                        {"JRNamedRegionExtentChanged", 2832},
+                        {"JRClassProcessStart", 2833},
+                        {"JRClassProcessEnd", 2834},
+                        {"JRGOVisibilityChanged", 2836},
+                        {"JRGOModified", 2837},
+                        {"JRGOListChanged", 2838},
+                        {"JRSelectionPreferenceChanged", 2843},
+                        {"JRWysiwygModified", 2844}};
 
 }  // namespace
 
-JActionRequestEvent::JActionRequestEvent(const JActionRequestEvent& other)
-    : XOMEvent(other), request(other.request) {
+JActionRequestEvent::JActionRequestEvent(const JActionRequestEvent& other) : XOMEvent(other), request(other.request) {
   std::memcpy(words, other.words, sizeof words);
   SetArgument(other.argument);
 }

@@ -195,16 +195,16 @@ class ZYQ_API FMFileListChangedEvent : public XOMEvent {
   explicit FMFileListChangedEvent(FMGDBFile* entry) : XOMEvent(nullptr), file(entry) {}
 };
 
-#define FM_FILE_EVENT(Name, CodeValue)                                         \
-  class ZYQ_API Name : public FMFileListChangedEvent {                         \
-   public:                                                                     \
-    enum { Code = CodeValue };                                                 \
+#define FM_FILE_EVENT(Name, CodeValue)                                           \
+  class ZYQ_API Name : public FMFileListChangedEvent {                           \
+   public:                                                                       \
+    enum { Code = CodeValue };                                                   \
     explicit Name(FMGDBFile* entry = nullptr) : FMFileListChangedEvent(entry) {} \
-    Name(const Name&) = default;                                               \
-    Name& operator=(const Name&) = default;                                    \
-    const char* GetClassName() const override { return #Name; }                \
-    XOMEvent* Duplicate() const override { return new Name(*this); }           \
-    int GetCode() const override { return Code; }                              \
+    Name(const Name&) = default;                                                 \
+    Name& operator=(const Name&) = default;                                      \
+    const char* GetClassName() const override { return #Name; }                  \
+    XOMEvent* Duplicate() const override { return new Name(*this); }             \
+    int GetCode() const override { return Code; }                                \
   }
 
 FM_FILE_EVENT(FMFileAddedEvent, 2820);

@@ -9,8 +9,7 @@
 
 int main(int argc, char** argv) {
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display)
-    std::fputs("brisel: DISPLAY is not set; running without a window system.\n", stderr);
+  if (!display || !*display) std::fputs("brisel: DISPLAY is not set; running without a window system.\n", stderr);
   WuxWinMain(NWGetModuleHandle(), argc, argv);
   return BriselMain(argc, argv);
 }

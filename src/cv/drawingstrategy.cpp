@@ -9,12 +9,12 @@
 #include "base/omxrst/colors.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
-#include "base/render/renderers/abstractmap.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
@@ -86,9 +86,7 @@ int AreaRasterRect(TYRNViewLayer* layer, TYRNMapArea* area, XOMRect* out) {
 
 TYRNMapArea* ViewArea(TYRNWUXView* view) { return dynamic_cast<TYRNMapArea*>(view->GetLink("ViewArea", 0)); }
 
-TYRNObject* CreateDefaultStrategy(TYRNWUXView* view) {
-  return new TYRNDisplayStrategy(view, "Default Strategy");
-}
+TYRNObject* CreateDefaultStrategy(TYRNWUXView* view) { return new TYRNDisplayStrategy(view, "Default Strategy"); }
 
 int RefreshThroughStrategy(TYRNObject* strategy, XOMRect* rect, int flags) {
   auto* drawing = dynamic_cast<TYRNDrawingStrategy*>(strategy);
@@ -204,8 +202,7 @@ int TYRNDisplayStrategy::Refresh(const XOMRect* requested, int immediate) {
 
   int full = 0;
   const XOMRect viewport = view->GetViewport();
-  if (rect.x == viewport.x && rect.y == viewport.y && rect.width == viewport.width &&
-      rect.height == viewport.height) {
+  if (rect.x == viewport.x && rect.y == viewport.y && rect.width == viewport.width && rect.height == viewport.height) {
     DestroyMatchingEvents(EvAny, JCursorPositionChangedEvent::Code, nullptr, view, nullptr, nullptr);
     if (CanScroll()) {
       ScrollRefresh(&rect);
@@ -229,10 +226,11 @@ void TYRNDisplayStrategy::ComputeRefreshRect(const XOMRect* requested, XOMRect* 
     int x = 0, y = 0;
     view->ViewToViewLayer(requested->x, requested->y, &x, &y);
     *rect = viewport.RectIntersect(XOMRect(x, y, requested->width, requested->height));
-    Debug("Computed intersection of viewport [(%d, %d), (%d, %d)] and requested refresh rect [(%d, %d), (%d, "
-          "%d)] \n   is [(%d, %d), (%d, %d)].\n",
-          viewport.x, viewport.y, viewport.width, viewport.height, requested->x, requested->y,
-          requested->width, requested->height, rect->x, rect->y, rect->width, rect->height);
+    Debug(
+        "Computed intersection of viewport [(%d, %d), (%d, %d)] and requested refresh rect [(%d, %d), (%d, "
+        "%d)] \n   is [(%d, %d), (%d, %d)].\n",
+        viewport.x, viewport.y, viewport.width, viewport.height, requested->x, requested->y, requested->width,
+        requested->height, rect->x, rect->y, rect->width, rect->height);
   } else {
     *rect = viewport;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -278,14 +276,12 @@ void TYRNDisplayStrategy::ScrollRefresh(const XOMRect* rect) {
   SendRectEvent(view, new JCompletedRefreshEvent(view), *rect);
   DestroyMatchingEvents(EvAny, WUXExposeEvent::Code, pixmap, nullptr, nullptr, nullptr);
   if (dx != 0) {
-    XOMRect strip(dx > 0 ? viewport.x : viewport.x + viewport.width + dx, viewport.y, std::abs(dx),
-                  viewport.height);
+    XOMRect strip(dx > 0 ? viewport.x : viewport.x + viewport.width + dx, viewport.y, std::abs(dx), viewport.height);
     snapshot = viewport;
     if (!view->RefreshInViewLayerCoords(&strip, 1)) view->SetXShift(0);
   }
   if (dy != 0) {
-    XOMRect strip(viewport.x, dy > 0 ? viewport.y : viewport.y + viewport.height + dy, viewport.width,
-                  std::abs(dy));
+    XOMRect strip(viewport.x, dy > 0 ? viewport.y : viewport.y + viewport.height + dy, viewport.width, std::abs(dy));
     snapshot = viewport;
     if (!view->RefreshInViewLayerCoords(&strip, 1)) view->SetYShift(0);
   }
@@ -298,8 +294,7 @@ int TYRNDisplayStrategy::RenderRegion(const XOMRect* requested, int immediate, i
   XOMRect rect = *requested;
   const int eraseCursorFirst = !wholeView;
   wholeView = 0;
-  Debug("--++Performing regular refresh on region (%d, %d),(%d, %d).\n", rect.x, rect.y, rect.width,
-        rect.height);
+  Debug("--++Performing regular refresh on region (%d, %d),(%d, %d).\n", rect.x, rect.y, rect.width, rect.height);
   TYRNOwned<TYRNTask> task;
   if (!immediate) {
     task.reset(new TYRNTask(nullptr, "RefreshTYRNWUXViewTask"));
@@ -359,9 +354,10 @@ int TYRNDisplayStrategy::RenderRegion(const XOMRect* requested, int immediate, i
   const double rasterX = view->GetRasterXSize(), rasterY = view->GetRasterYSize();
   if (!(local.width > 0 && local.height > 0 && local.x >= 0 && local.x < rasterX && local.y >= 0 &&
         local.y < rasterY)) {
-    Debug("Warning:  Refresh rectangle does not intersect with with viewport.\n          Rectangle (%d, %d), "
-          "(%d, %d).\n          Raster size (%d, %d).\n",
-          local.x, local.y, local.width, local.height, static_cast<int>(rasterX), static_cast<int>(rasterY));
+    Debug(
+        "Warning:  Refresh rectangle does not intersect with with viewport.\n          Rectangle (%d, %d), "
+        "(%d, %d).\n          Raster size (%d, %d).\n",
+        local.x, local.y, local.width, local.height, static_cast<int>(rasterX), static_cast<int>(rasterY));
     return 0;
   }
   if (clearOutside && !scrolling) view->ClearOutside(&local);

@@ -35,8 +35,7 @@ class ZYQ_API TYRNDrawingStrategy : public TYRNObject {
   virtual int Refresh(const XOMRect* requested, int immediate) = 0;
   // Called on freshly rendered planes (region width x height bytes each,
   // rows from the top) before they are shown.
-  virtual void DecorateBuffers(const XOMRect* region, unsigned char* red, unsigned char* green,
-                               unsigned char* blue);
+  virtual void DecorateBuffers(const XOMRect* region, unsigned char* red, unsigned char* green, unsigned char* blue);
 
   // The parent view when it is a toolkit map view, else null.
   TYRNWUXView* GetView() const;
@@ -53,8 +52,8 @@ class ZYQ_API TYRNDrawingUtility : public TYRNObject {
   // Renders the viewport of source for view into three new planes (the old
   // ones are freed first); *rect becomes the rendered rectangle. 0 without
   // source, view or view layer.
-  int CacheFrame(TYRNWUXView* view, XOMRect* rect, TYRNAbstractMap* source, unsigned char** red,
-                 unsigned char** green, unsigned char** blue);
+  int CacheFrame(TYRNWUXView* view, XOMRect* rect, TYRNAbstractMap* source, unsigned char** red, unsigned char** green,
+                 unsigned char** blue);
   // Draws the image whole at rect less the viewport origin, then clears the
   // message bar; the image is destroyed.
   void DrawImage(TYRNWUXView* view, const XOMRect* rect, WUXImage* image);
@@ -108,8 +107,7 @@ class ZYQ_API TYRNDisplayTileToolsStrategy : public TYRNDrawingStrategy {
 
   const char* GetClassName() const override { return "TYRNDisplayTileToolsStrategy"; }
   int Refresh(const XOMRect* requested, int immediate) override;
-  void DecorateBuffers(const XOMRect* region, unsigned char* red, unsigned char* green,
-                       unsigned char* blue) override;
+  void DecorateBuffers(const XOMRect* region, unsigned char* red, unsigned char* green, unsigned char* blue) override;
 
   // Copies count entries, the terminating one included.
   void SetTileOutlines(const TYRNTileOutline* entries, int count);

@@ -80,8 +80,8 @@ void MessageBarPane::Update(int) {
 // -------------------------------------------------------------------- bar
 
 MessageBar::MessageBar(TYRNViewWindow* window, const char* name, int withButton, WUXParent* parent)
-    : WUXArea(parent ? parent : (window ? static_cast<WUXParent*>(window->GetToolkitWindow()) : nullptr),
-              name, wuxMargin, 0, wuxResizable, 3, wuxEnd),
+    : WUXArea(parent ? parent : (window ? static_cast<WUXParent*>(window->GetToolkitWindow()) : nullptr), name,
+              wuxMargin, 0, wuxResizable, 3, wuxEnd),
       viewWindow(window) {
   if (withButton) MakeButton();
   AddCallback(WUXRealizeEvent::Code, RealizeCB, EvUrgent, this, nullptr);

@@ -10,8 +10,8 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/startup.h"
 #include "base/low/stringlist.h"
@@ -69,9 +69,7 @@ VORNNode* PrepareText(const VORNRunnerHooks* links, const char* text, const char
 
 void SendRunEvent(MacroThread_t* run, int code) { SendCompatEvent(CreateCompatEvent(code, run)); }
 
-MacroThread_t* RunOf(XOMEvent* event) {
-  return event ? dynamic_cast<MacroThread_t*>(event->GetSource()) : nullptr;
-}
+MacroThread_t* RunOf(XOMEvent* event) { return event ? dynamic_cast<MacroThread_t*>(event->GetSource()) : nullptr; }
 
 // Starts the text time-sliced with its error shown through a completion
 // callback at the given priority.

@@ -20,8 +20,7 @@ struct VORNSession;
 // interpreter's list.
 class ZYQ_API MacroThread_t : public XOMEvObject {
  public:
-  MacroThread_t(VORNSession* session, int unitsPerSlice, EvPriority priority, VORNNode* procedure,
-                const char* text);
+  MacroThread_t(VORNSession* session, int unitsPerSlice, EvPriority priority, VORNNode* procedure, const char* text);
   ~MacroThread_t() override;
   const char* GetClassName() const override { return "MacroThread_t"; }
 

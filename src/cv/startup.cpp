@@ -1,23 +1,23 @@
 #include "cv/startup.h"
 
+#include <strings.h>
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
-#include "base/low/imptrapcall.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/nls.h"
 #include "base/low/prmfile.h"
 #include "base/low/startup.h"
 #include "base/low/utilities.h"
-#include "base/low/heap.h"
-#include "base/low/nls.h"
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/initmanager.h"

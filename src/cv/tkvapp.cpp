@@ -1,8 +1,8 @@
 #include "cv/tkvapp.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 #include "base/gdbfrmts/cml/cml.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -15,12 +15,12 @@
 #include "base/omxrst/devices.h"
 #include "base/omxrst/rstdriver.h"
 #include "base/render/objects/clipboard.h"
-#include "base/render/renderers/chartconfig.h"
-#include "base/render/renderers/rasterview.h"
-#include "base/render/renderers/tyrncolor.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnprogress.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/chartconfig.h"
+#include "base/render/renderers/rasterview.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
@@ -130,7 +130,6 @@ const char* TKVApp::SetInstallName(const char* name) {
   return installName;
 }
 
-
 void TKVApp::CreateActions() {
   if (!LoadActionDefinitions("actions")) return;
   if (gLinks && gLinks->bindActionHandlers) gLinks->bindActionHandlers(this);
@@ -237,8 +236,7 @@ void TKVAppInitialization(void* data) {
          TYRNProgressMonitor* monitor = GetTYRNProgressMonitor();
          const int codes[] = {JProgressEvent::Code, JCacheTileEvent::Code, JProcessProgressEvent::Code,
                               JWarpingProgressEvent::Code};
-         for (int code : codes)
-           monitor->AddCallback(code, TKVAppProgressCB, EvImmediate, app, nullptr);
+         for (int code : codes) monitor->AddCallback(code, TKVAppProgressCB, EvImmediate, app, nullptr);
        }},
       {"DIGWintabTablet", nullptr},
   };

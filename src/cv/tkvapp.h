@@ -83,8 +83,7 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   // nothing; the setter answers the cursor's own answer, 0 without one.
   int GetCursorPosition(double* x, double* y);
   int SetCursorPosition(double x, double y);
-  int GetCursorGeoPosition(double* geoX, double* geoY, TYRNObject* area = nullptr,
-                           TYRNObject** usedArea = nullptr);
+  int GetCursorGeoPosition(double* geoX, double* geoY, TYRNObject* area = nullptr, TYRNObject** usedArea = nullptr);
 
   // The map-layout quick-style manager, or null.
   SRDQuickStyleManager* GetQuickStyleManager();
@@ -205,8 +204,7 @@ struct TKVAppHooks {
   TKVMessagePane* (*messagePane)(TKVApp* app, const char* name);
   TYRNObject* (*activeView)(TKVApp* app);
   void (*bindActionHandlers)(TKVApp* app);
-  int (*updateCheck)(WUXDisplay* parent, const char* installName, const char* release, int word,
-                     int periodSeconds);
+  int (*updateCheck)(WUXDisplay* parent, const char* installName, const char* release, int word, int periodSeconds);
   // The project's viewer window, and the area it shows.
   TYRNObject* (*viewerWindow)(TKVApp* app);
   TYRNObject* (*viewerArea)(TYRNObject* viewer);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/objects/tyrnregistry.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -33,8 +33,7 @@ TKVCursor::TKVCursor(TYRNRasterView* view, WUXPixmap* pixmap)
   mcRegisterTYRNClass("TYRNAbstractCursor", "TYRNObject", nullptr);
   mcRegisterTYRNClass("TKVCursor", "TYRNAbstractCursor", nullptr);
   const int tabletCodes[] = {DIGMouseMovedEvent::Code, DIGButtonPressedEvent::Code, DIGButtonReleasedEvent::Code};
-  for (int code : tabletCodes)
-    AddCallback(code, TabletCB, EvNormal, this, nullptr);
+  for (int code : tabletCodes) AddCallback(code, TabletCB, EvNormal, this, nullptr);
   SetPointerInput(1);
   if (TKVApp* app = GetTKVApp()) AddCallback(CURMouseButtonMotionEvent::Code, ActiveMotionCB, EvNormal, app, nullptr);
   if (map) map->AddCallback(WObjectDestroyEvent::Code, MapGoneCB, EvImmediate, this, nullptr);
@@ -66,8 +65,7 @@ int TKVCursor::SetPosition(double x, double y) {
     map->GetPaperRect(&paper);
     if (x < paper.x || y < paper.y || x > paper.x + paper.width || y > paper.y + paper.height) return 0;
   }
-  const bool changed =
-      GetTracking() || std::fabs(x - mapX) >= kSamePosition || std::fabs(y - mapY) >= kSamePosition;
+  const bool changed = GetTracking() || std::fabs(x - mapX) >= kSamePosition || std::fabs(y - mapY) >= kSamePosition;
   mapX = x;
   mapY = y;
   if (changed) {
@@ -152,12 +150,16 @@ void TKVCursor::FillCursorEvent(TKVMouseButtonEvent* cursorEvent, double rasterX
 void TKVCursor::ProcessMouseEvent(WUXButtonEvent* mouse, TKVMouseButtonEvent* cursorEvent) {
   bool moves = true;
   switch (cursorEvent->GetCode()) {
-    case CURMouseButtonMotionEvent::Code: moves = GetTracking() != 0; break;
+    case CURMouseButtonMotionEvent::Code:
+      moves = GetTracking() != 0;
+      break;
     case CURMouseButtonPressEvent::Code:
       SetCursorDrawing(0);
       moves = GetTracking() != 0;
       break;
-    default: SetCursorDrawing(1); break;
+    default:
+      SetCursorDrawing(1);
+      break;
   }
   cursorEvent->Button = mouse->GetButton();
   cursorEvent->Modifiers = mouse->GetModifier();

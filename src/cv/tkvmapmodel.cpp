@@ -1,14 +1,14 @@
 // What the map model lends the project and the application: its classes in
 // the registry (a project file names them before any map exists) and the
 // links through which the project and the application reach maps.
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/objects/tyrnregistry.h"
-#include "base/render/objects/tyrntilelayer.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
@@ -179,7 +179,8 @@ const TKVAppHooks kMapModelAppLinks = [] {
     return view ? view->GetCursor() : nullptr;
   };
   links.zoomToAreaOverview = [](TYRNObject* object) {
-    if (TYRNWUXView* view = AsWUXView(object); view && view->GetZoomer()) view->GetZoomer()->ZoomToAreaOverview(view->GetMapArea());
+    if (TYRNWUXView* view = AsWUXView(object); view && view->GetZoomer())
+      view->GetZoomer()->ZoomToAreaOverview(view->GetMapArea());
   };
   links.currentArea = [](TYRNAbstractMap* abstractMap) -> TYRNObject* {
     TYRNMap* map = dynamic_cast<TYRNMap*>(abstractMap);

@@ -24,10 +24,10 @@ namespace {
 // as the store itself does when it decides whether a value changed:
 // otherwise a hand-written "false" could never be replaced by "False".
 enum BoolRule {
-  kUnlessFalse,    // unset is on
-  kOnlyTrue,       // unset is off
-  kSetNotFalse,    // unset is off, any other value on
-  kUnsetOrTrue,    // unset is on, any value but "True" off
+  kUnlessFalse,  // unset is on
+  kOnlyTrue,     // unset is off
+  kSetNotFalse,  // unset is off, any other value on
+  kUnsetOrTrue,  // unset is on, any value but "True" off
 };
 
 struct BoolPref {
@@ -298,8 +298,7 @@ int GroundToPixels(double distance, int unit, double* pixels) {
     return 0;
   const double millimetres = distance * (unit == 2 ? 304.8 : 1000.0);
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (!context->MapToRaster(0.0, 0.0, &x0, &y0) || !context->MapToRaster(millimetres / factor, 0.0, &x1, &y1))
-    return 0;
+  if (!context->MapToRaster(0.0, 0.0, &x0, &y0) || !context->MapToRaster(millimetres / factor, 0.0, &x1, &y1)) return 0;
   *pixels = std::abs(static_cast<double>(x1) - x0);
   return 1;
 }
@@ -485,7 +484,9 @@ int TKVAppPreferences::SetPolygonSelectionFillColor(const XOMColor* color) {
   return WriteColor(kPolygonSelectionFillColor, color);
 }
 XOMColor* TKVAppPreferences::GetRasterSelectionColor() { return ReadColor(kRasterSelectionColor); }
-int TKVAppPreferences::SetRasterSelectionColor(const XOMColor* color) { return WriteColor(kRasterSelectionColor, color); }
+int TKVAppPreferences::SetRasterSelectionColor(const XOMColor* color) {
+  return WriteColor(kRasterSelectionColor, color);
+}
 
 // ---- tolerances in pixels ---------------------------------------------------
 

@@ -86,8 +86,7 @@ TYRNMapArea* TYRNFinder::FindArea(double x, double y, bool needVisibleLayers) {
   if (const TYRNProjectHooks* links = TYRNGetProjectHooks(); links && links->windowArea) {
     if (TYRNProject* project = ProjectOf(map); project && project->GetViewWindow()) {
       auto* shown = dynamic_cast<TYRNMapArea*>(links->windowArea(project->GetViewWindow()));
-      if (shown && shown->GetParent() == map && (!needVisibleLayers || shown->CountVisibleLayers() > 0))
-        return shown;
+      if (shown && shown->GetParent() == map && (!needVisibleLayers || shown->CountVisibleLayers() > 0)) return shown;
     }
   }
   XOMArray* candidates = AreasAt(x, y);

@@ -1,7 +1,7 @@
 #include "cv/uniquepanel.h"
 
-#include <cstdlib>
 #include <strings.h>
+#include <cstdlib>
 
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -101,8 +101,7 @@ void UniquePanel::DropMatching(XOMEvObject* panel, const TYRNObject* object) {
 // a later removal would reach an object that no longer exists.
 void UniquePanel::ObjectGoneCB(XOMEvent* event) {
   auto* registry = static_cast<UniquePanel*>(event->GetTarget());
-  registry->DropMatching(static_cast<XOMEvObject*>(event->GetUserData()),
-                         static_cast<TYRNObject*>(event->GetSource()));
+  registry->DropMatching(static_cast<XOMEvObject*>(event->GetUserData()), static_cast<TYRNObject*>(event->GetSource()));
 }
 
 void UniquePanel::PanelGoneCB(XOMEvent* event) {

@@ -8,8 +8,8 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/impexit.h"
-#include "base/render/renderers/rasterview.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/renderers/rasterview.h"
 #include "base/xom/events.h"
 #include "cv/appevents.h"
 
@@ -148,8 +148,8 @@ const PaletteEntry* MapFilePalette() {
   static PaletteEntry palette[256] = {};
   static int filled = 0;
   if (!filled) {
-    const PaletteEntry first[9] = {{255, 255, 255}, {255, 0, 0},   {255, 104, 0}, {255, 185, 0}, {255, 255, 0},
-                                   {174, 255, 0},   {0, 255, 0},   {0, 191, 0},   {0, 122, 0}};
+    const PaletteEntry first[9] = {{255, 255, 255}, {255, 0, 0}, {255, 104, 0}, {255, 185, 0}, {255, 255, 0},
+                                   {174, 255, 0},   {0, 255, 0}, {0, 191, 0},   {0, 122, 0}};
     for (int i = 0; i < 9; ++i) palette[i] = first[i];
     for (int i = 184; i <= 215; ++i) {
       const auto v = static_cast<uint8_t>(8 * (i - 184));

@@ -2,10 +2,10 @@
 // project's parse tree.
 #include "cv/viewwindow.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -27,8 +27,8 @@
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
-#include "cv/tyrnfinder.h"
 #include "cv/tkvprefs.h"
+#include "cv/tyrnfinder.h"
 #include "cv/wuxview.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wpref.h"
@@ -218,8 +218,7 @@ void TYRNViewWindow::AttachPedObserver(TYRNWUXView* oldView, TYRNWUXView* newVie
 
 WUXWindow* TYRNViewWindow::CreateToolkitWindow(WUXParent* parent, int x, int y) {
   char* windowName = HSPrintf("ViewW-%s", GetNameRef() ? GetNameRef() : "");
-  WUXResList resources(wuxKeyFromList, wuxText, title ? title : "", wuxPopdownWindow, 0, wuxResizable, 3,
-                       wuxMargin, 0);
+  WUXResList resources(wuxKeyFromList, wuxText, title ? title : "", wuxPopdownWindow, 0, wuxResizable, 3, wuxMargin, 0);
   if (x > 0 || y > 0) {
     const int maxX = parent ? parent->GetXSize() - 1 : x;
     const int maxY = parent ? parent->GetYSize() - 1 : y;
@@ -314,8 +313,8 @@ char* CopyText(const char* text) { return text ? strdup(text) : nullptr; }
 
 }  // namespace
 
-void TYRNViewWindow::Build(TYRNObject* parent, TYRNMap* map, TYRNMapArea* area, const char* text, int width,
-                           int height, int x, int y) {
+void TYRNViewWindow::Build(TYRNObject* parent, TYRNMap* map, TYRNMapArea* area, const char* text, int width, int height,
+                           int x, int y) {
   if (toolkitWindow) {
     Rebuild(parent, text, map, area, width, height, x, y);
     return;
@@ -825,7 +824,8 @@ void TYRNViewWindow::UnwatchRecordSubjects() {
     auto* record = static_cast<MapView*>(mapViews[i]);
     if (!record) continue;
     record->map->RemoveCallback(WObjectDestroyEvent::Code, RecordSubjectGoneCB, EvAny, this, nullptr);
-    if (record->area) record->area->RemoveCallback(WObjectDestroyEvent::Code, RecordSubjectGoneCB, EvAny, this, nullptr);
+    if (record->area)
+      record->area->RemoveCallback(WObjectDestroyEvent::Code, RecordSubjectGoneCB, EvAny, this, nullptr);
   }
 }
 
@@ -869,8 +869,7 @@ void TYRNViewWindow::ShowArea(TYRNMap* map, TYRNMapArea* area) {
     SetView(new TYRNWUXView(this, "View", map, area, pixmap, -1, -1));
     WatchArea(area);
     if (const MapView* record = FindMapView(map, area)) {
-      view->SetPaperViewport(record->xOff, std::max(0.0, record->yOff - record->ySize), record->xSize,
-                             record->ySize);
+      view->SetPaperViewport(record->xOff, std::max(0.0, record->yOff - record->ySize), record->xSize, record->ySize);
       if (record->hasCursor && view->GetCursor()) view->GetCursor()->SetPosition(record->cursorX, record->cursorY);
     }
     WatchMap(map);
@@ -1058,15 +1057,13 @@ void TYRNViewWindow::FollowCursor() {
 namespace {
 
 int IsColouredLayer(const TYRNObject* object) {
-  return object && (object->IsA("TYRNMapVectorLayer") || object->IsA("TYRNMapRGBLayer") ||
-                    object->IsA("TYRNMapBitmapLayer"));
+  return object &&
+         (object->IsA("TYRNMapVectorLayer") || object->IsA("TYRNMapRGBLayer") || object->IsA("TYRNMapBitmapLayer"));
 }
 
 }  // namespace
 
-void TYRNViewWindow::EventCB(XOMEvent* event) {
-  static_cast<TYRNViewWindow*>(event->GetTarget())->HandleEvent(event);
-}
+void TYRNViewWindow::EventCB(XOMEvent* event) { static_cast<TYRNViewWindow*>(event->GetTarget())->HandleEvent(event); }
 
 void TYRNViewWindow::MapChildCB(XOMEvent* event) {
   auto* window = static_cast<TYRNViewWindow*>(event->GetTarget());
@@ -1145,8 +1142,7 @@ void TYRNViewWindow::OnWindowGeometry() {
     if (stored.width != pixmap->GetXSize() || stored.height != pixmap->GetYSize()) {
       SaveMapView();
       if (const MapView* record = FindMapView(view->GetTYRNMap(), view->GetMapArea()))
-        view->SetPaperViewport(record->xOff, std::max(0.0, record->yOff - record->ySize), record->xSize,
-                               record->ySize);
+        view->SetPaperViewport(record->xOff, std::max(0.0, record->yOff - record->ySize), record->xSize, record->ySize);
     }
   }
   if (toolkitWindow) DestroyMatchingEvents(EvAny, WUXGeometryEvent::Code, toolkitWindow, this, EventCB, nullptr);

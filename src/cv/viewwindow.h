@@ -83,10 +83,10 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   // ---- building and placement ----
   // -1 sizes mean 512; x or y <= 0 leaves the position to the window
   // system. Runs Rebuild when the toolkit window exists already.
-  void Build(TYRNObject* parent, TYRNMap* map, TYRNMapArea* area, const char* title, int width, int height,
-             int x, int y);
-  void Rebuild(TYRNObject* parent, const char* title, TYRNMap* map, TYRNMapArea* area, int width, int height,
-               int x, int y);
+  void Build(TYRNObject* parent, TYRNMap* map, TYRNMapArea* area, const char* title, int width, int height, int x,
+             int y);
+  void Rebuild(TYRNObject* parent, const char* title, TYRNMap* map, TYRNMapArea* area, int width, int height, int x,
+               int y);
   void Reparent(TYRNObject* parent);
   void Popdown();
   void Move(int x, int y);

@@ -4,9 +4,9 @@
 
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
+#include "cv/cursormap.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
-#include "cv/cursormap.h"
 #include "cv/mainview.h"
 #include "cv/messagebar.h"
 #include "cv/tkvapp.h"

@@ -5,9 +5,9 @@
 
 #include "base/low/debug.h"
 #include "base/low/nls.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrntask.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
@@ -222,9 +222,14 @@ void ViewZoomer::ZoomToLayerCentre(TYRNMapLayer* layer) {
     return;
   }
   switch (TKVAppPreferences::GetZoomLoadingMethod()) {
-    case 2: ZoomToLayerOverview(layer); break;
-    case 3: break;
-    default: ZoomToOverview(); break;
+    case 2:
+      ZoomToLayerOverview(layer);
+      break;
+    case 3:
+      break;
+    default:
+      ZoomToOverview();
+      break;
   }
   view->UpdateCursor();
 }
@@ -251,8 +256,7 @@ void ViewZoomer::ZoomToRegion(int x0, int y0, int x1, int y1) {
     ::Debug("[zoom]  No Zoom can be Applied \n");
     return;
   }
-  if (ix0 > std::min(mx0, mx1) || ix1 < std::max(mx0, mx1) || iy0 > std::min(my0, my1) ||
-      iy1 < std::max(my0, my1)) {
+  if (ix0 > std::min(mx0, mx1) || ix1 < std::max(mx0, mx1) || iy0 > std::min(my0, my1) || iy1 < std::max(my0, my1)) {
     double rx0 = 0, ry0 = 0, rx1 = 0, ry1 = 0;
     view->MapToRaster(ix0, iy0, &rx0, &ry0);
     view->MapToRaster(ix1, iy1, &rx1, &ry1);
@@ -264,8 +268,8 @@ void ViewZoomer::ZoomToRegion(int x0, int y0, int x1, int y1) {
   SetBusy();
   const int regionWidth = std::abs(x1 - x0), regionHeight = std::abs(y1 - y0);
   if (regionWidth <= 0 || regionHeight <= 0) return;
-  const double factor = std::min(double(view->GetPixmapWidth()) / regionWidth,
-                                 double(view->GetPixmapHeight()) / regionHeight);
+  const double factor =
+      std::min(double(view->GetPixmapWidth()) / regionWidth, double(view->GetPixmapHeight()) / regionHeight);
   ZoomByFactor(factor);
 }
 

@@ -9,10 +9,10 @@
 #include "base/low/nls.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
@@ -51,7 +51,8 @@ TYRNViewWindow* WindowOf(const TYRNWUXView* view) { return dynamic_cast<TYRNView
 int CursorSize(TYRNWUXView* view) { return gSeams.cursorSize ? gSeams.cursorSize(view) : 5; }
 
 int Truncated(double value) {
-  return static_cast<int>(std::max<double>(-kLargestRasterSide, std::min<double>(kLargestRasterSide, std::trunc(value))));
+  return static_cast<int>(
+      std::max<double>(-kLargestRasterSide, std::min<double>(kLargestRasterSide, std::trunc(value))));
 }
 
 }  // namespace
@@ -126,7 +127,8 @@ void TYRNWUXView::InstallCallbacks() {
       watchedMap = tmap;
       tmap->AddCallback(WObjectDestroyEvent::Code, WatchedDestroyedCB, EvImmediate, this, nullptr);
       watchedSelection = tmap->GetSelectionNode();
-      if (watchedSelection) watchedSelection->AddCallback(JSelectionChangeEvent::Code, EventCB, EvNormal, this, nullptr);
+      if (watchedSelection)
+        watchedSelection->AddCallback(JSelectionChangeEvent::Code, EventCB, EvNormal, this, nullptr);
     }
   }
   AddCallback(JViewportChangedEvent::Code, EventCB, EvImmediate, this, nullptr);
@@ -258,8 +260,7 @@ TYRNObject* TYRNWUXView::CreateTYRNWUXView(TYRNObject* parent, const char* name,
     view->UpdateCursor();
   } else {
     if (has("XOff") && has("YOff")) view->SetOffset(tree->GetChildAsDouble("XOff"), tree->GetChildAsDouble("YOff"));
-    if (has("XSize") && has("YSize"))
-      view->Resize(tree->GetChildAsDouble("XSize"), tree->GetChildAsDouble("YSize"));
+    if (has("XSize") && has("YSize")) view->Resize(tree->GetChildAsDouble("XSize"), tree->GetChildAsDouble("YSize"));
   }
   return view;
 }
@@ -346,8 +347,8 @@ void TYRNWUXView::ZoomToPaperRect(double x, double y, double width, double heigh
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height) || !map) return;
   const double paperWidth = map->GetXSize(), paperHeight = map->GetYSize();
   if (paperWidth > 0 && paperHeight > 0) {
-    const double rasterX = std::min(kLargestRasterSide, paperWidth / std::max(width, kSmallestPaperSide) *
-                                                            std::max(1, GetPixmapWidth()));
+    const double rasterX =
+        std::min(kLargestRasterSide, paperWidth / std::max(width, kSmallestPaperSide) * std::max(1, GetPixmapWidth()));
     const double rasterY = std::min(kLargestRasterSide, paperHeight / paperWidth * rasterX);
     if (TYRNViewWindow* window = WindowOf(this)) window->HideScrollBars(!window->ExceedsPixmap(rasterX, rasterY));
   }
@@ -530,8 +531,7 @@ int TYRNWUXView::RefreshInViewLayerCoords(XOMRect* rect, int flags) {
   return Refresh(&inView, flags);
 }
 
-void TYRNWUXView::GetRenderedBuffers(XOMRect* rect, unsigned char** red, unsigned char** green,
-                                     unsigned char** blue) {
+void TYRNWUXView::GetRenderedBuffers(XOMRect* rect, unsigned char** red, unsigned char** green, unsigned char** blue) {
   TYRNRasterView::GetRenderedBuffers(rect, red, green, blue);
   if (!rect) return;
   lastRendered[1] = lastRendered[0];

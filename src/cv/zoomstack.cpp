@@ -68,8 +68,7 @@ void ZoomStackPop(XOMArray* stack) {
   if (!stack || !view || !Top(stack)) return;
   const double resolution = view->GetResolution();
   // The record of the zoom the view shows now is no step back.
-  while (stack->GetCount() > 1 && std::fabs(Top(stack)->resolution - resolution) <= kSameResolution)
-    DropTop(stack);
+  while (stack->GetCount() > 1 && std::fabs(Top(stack)->resolution - resolution) <= kSameResolution) DropTop(stack);
   ZoomInfo* previous = Top(stack);
   if (std::fabs(previous->resolution - resolution) <= kSameResolution) return;
   TKVApp* app = GetTKVApp();

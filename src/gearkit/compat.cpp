@@ -1,10 +1,10 @@
 #include "gearkit/compat.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "base/low/debug.h"
 #include "base/low/stringlist.h"
@@ -36,8 +36,8 @@ int ShowWarningWindow(WUXDisplay* display, char** lines, const char* helpTopic) 
   if (helpTopic && *helpTopic) {
     char* topic = strdup(helpTopic);
     window->AddCallback(WObjectDestroyEvent::Code, FreeTopicCB, EvImmediate, nullptr, topic);
-    window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, WUXSelectEvent::Code,
-                            wuxCallbackFunction, WUHelpTopicCB, wuxCallbackData, topic, wuxEnd);
+    window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                            WUHelpTopicCB, wuxCallbackData, topic, wuxEnd);
   }
   const WUElementFactories* factories = WUGetElementFactories();
   WUXElement* previous = nullptr;
@@ -99,15 +99,29 @@ int PopupQuestion(const char* text, const char* first, const char* second, const
 
 XOMEvent* CreateCompatEvent(int type, XOMEvObject* object) {
   // Indexed by the old type number; the gaps have no class of their own.
-  static XOMEvent* (*const kMakers[])(XOMEvObject*) = {
-      nullptr,                   Make<WCursorMoveEvent>,   nullptr,
-      nullptr,                   Make<WRecomputeEvent>,    Make<WDataChangeEvent>,
-      Make<WObjectDestroyEvent>, Make<WResizeEvent>,       Make<WMiscChangeEvent>,
-      Make<WLUTChangeEvent>,     Make<WPCTChangeEvent>,    Make<WViewChangeEvent>,
-      Make<WRepaintEvent>,       Make<WModeChangeEvent>,   Make<WDataMappingEvent>,
-      Make<WRoamEvent>,          Make<WColorChangeEvent>,  nullptr,
-      Make<WFileChangeEvent>,    Make<WCursorConfigEvent>, Make<WGeorefChangeEvent>,
-      Make<WPopdownEvent>,       Make<WPopupEvent>};
+  static XOMEvent* (*const kMakers[])(XOMEvObject*) = {nullptr,
+                                                       Make<WCursorMoveEvent>,
+                                                       nullptr,
+                                                       nullptr,
+                                                       Make<WRecomputeEvent>,
+                                                       Make<WDataChangeEvent>,
+                                                       Make<WObjectDestroyEvent>,
+                                                       Make<WResizeEvent>,
+                                                       Make<WMiscChangeEvent>,
+                                                       Make<WLUTChangeEvent>,
+                                                       Make<WPCTChangeEvent>,
+                                                       Make<WViewChangeEvent>,
+                                                       Make<WRepaintEvent>,
+                                                       Make<WModeChangeEvent>,
+                                                       Make<WDataMappingEvent>,
+                                                       Make<WRoamEvent>,
+                                                       Make<WColorChangeEvent>,
+                                                       nullptr,
+                                                       Make<WFileChangeEvent>,
+                                                       Make<WCursorConfigEvent>,
+                                                       Make<WGeorefChangeEvent>,
+                                                       Make<WPopdownEvent>,
+                                                       Make<WPopupEvent>};
   const int count = static_cast<int>(sizeof kMakers / sizeof kMakers[0]);
   if (type >= 0 && type < count && kMakers[type]) return kMakers[type](object);
   Debug("CreateEvent(%d) - Using GenericCompatEvent\n", type);
@@ -127,13 +141,11 @@ void AddCompatCallback(XOMEvObject* object, int code, XOMEventCallback function,
   AddCompatCallbackAt(object, code, function, EvImmediate, target);
 }
 
-void AddCompatCallbackAt(XOMEvObject* object, int code, XOMEventCallback function, int priority,
-                         XOMEvObject* target) {
+void AddCompatCallbackAt(XOMEvObject* object, int code, XOMEventCallback function, int priority, XOMEvObject* target) {
   if (object) object->AddCallback(code, function, static_cast<EvPriority>(priority), target, nullptr);
 }
 
-void RemoveCompatCallback(XOMEvObject* object, int code, XOMEventCallback function, int priority,
-                          XOMEvObject* target) {
+void RemoveCompatCallback(XOMEvObject* object, int code, XOMEventCallback function, int priority, XOMEvObject* target) {
   if (object) object->RemoveCallback(code, function, static_cast<EvPriority>(priority), target, nullptr);
 }
 

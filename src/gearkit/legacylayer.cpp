@@ -1,11 +1,11 @@
 #include "gearkit/legacylayer.h"
 
+#include <strings.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "base/gdbfrmts/cml/cml.h"
@@ -14,8 +14,8 @@
 #include "base/low/debug.h"
 #include "base/low/debugheap.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/process.h"
 #include "base/low/utilities.h"
@@ -166,8 +166,7 @@ void LegacyLayerInit(int argc, char** argv, const char* appName) {
   gCurrent = &gPrimary;
   if (s.mainWindow && !gSecondary) {
     gSecondary = new LegacyDisplay;
-    gSecondary->display =
-        new WUXDisplay("Secondary", wuxShowToolTip, s.toolTips, wuxDisplayName, s.mainWindow, wuxEnd);
+    gSecondary->display = new WUXDisplay("Secondary", wuxShowToolTip, s.toolTips, wuxDisplayName, s.mainWindow, wuxEnd);
     gCurrent = gSecondary;
   }
 
@@ -196,9 +195,9 @@ void LegacyLayerInit(int argc, char** argv, const char* appName) {
   static const struct {
     const char* name;
     uint32_t kind;
-  } kDevices[] = {{"Screen", 1},          {"GDIScreen", 17},    {"GDIPRNScreen", 27},
-                  {"GDI PostScript Level 2", 2}, {"GDIMEMDevice", 20}, {"GDIZYQDSK file", 26},
-                  {"GDITIFF file", 26},    {"GDI HPRTL", 26},    {"GDIGDB file", 26}};
+  } kDevices[] = {{"Screen", 1},        {"GDIScreen", 17},      {"GDIPRNScreen", 27}, {"GDI PostScript Level 2", 2},
+                  {"GDIMEMDevice", 20}, {"GDIZYQDSK file", 26}, {"GDITIFF file", 26}, {"GDI HPRTL", 26},
+                  {"GDIGDB file", 26}};
   // Their drawing routines come with the GDI device family; until then
   // the devices are known by name and kind and draw nothing.
   for (const auto& device : kDevices) OMXRegister(device.name, device.kind, nullptr);
@@ -225,8 +224,8 @@ void WUErrorHandler(const char* text) {
   if (!display) return;
   auto* window = new WUXWindow(display, "UntrappedErrorW", wuxTitle, "@VodidErr-Title:Untrapped Fatal Error",
                                wuxCallbackCode, WUXPopdownEvent::Code, wuxCallbackFunction, ShutdownCB, wuxEnd);
-  window->AddActionButton("AcceptB", wuxText, "@@Accept", wuxCallbackCode, WUXSelectEvent::Code,
-                          wuxCallbackFunction, WUXPopdownWindowCB, wuxEnd);
+  window->AddActionButton("AcceptB", wuxText, "@@Accept", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                          WUXPopdownWindowCB, wuxEnd);
   const std::string message = std::string("A fatal error has occured.\n\n") + (text ? text : "");
   if (auto make = Factories()->textBlock) make(window, "MessageTB", WUXResList(wuxText, message.c_str(), wuxEnd));
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
@@ -250,10 +249,9 @@ char* WUEncryptKeyPrompter(const void* checkData, const char* expected, const ch
   WUXDisplay* display = gPrimary.display;
   if (!display || !checkData || !expected) return nullptr;
   int state = kWaiting;
-  auto* window = new WUXWindow(display, "EncryptKeyPromptW", wuxTitle,
-                               "@WU-DecryptKeyPromptTitle:Decryption Key Needed", wuxPopdownWindow, 0,
-                               wuxCallbackCode, WUXCloseRequestEvent::Code, wuxCallbackFunction, CancelCB,
-                               wuxCallbackData, &state, wuxEnd);
+  auto* window = new WUXWindow(
+      display, "EncryptKeyPromptW", wuxTitle, "@WU-DecryptKeyPromptTitle:Decryption Key Needed", wuxPopdownWindow, 0,
+      wuxCallbackCode, WUXCloseRequestEvent::Code, wuxCallbackFunction, CancelCB, wuxCallbackData, &state, wuxEnd);
   WUXElement* questionLabel = MakeLabel(window, "QuestionL", question ? question : "");
   WUXElement* keyLabel = MakeLabel(window, "KeyL", "@WU-KeyL:Key: ");
   auto makeField = Factories()->textField;
@@ -262,10 +260,10 @@ char* WUEncryptKeyPrompter(const void* checkData, const char* expected, const ch
   if (keyLabel && field)
     WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxElement, keyLabel, wuxElement, field, wuxTopAttach, questionLabel,
                    wuxYOff, WUGetSpacing(), wuxEnd);
-  window->AddActionButton("AcceptB", wuxText, "@@Accept", wuxCallbackCode, WUXSelectEvent::Code,
-                          wuxCallbackFunction, AcceptCB, wuxCallbackData, &state, wuxEnd);
-  window->AddActionButton("CancelB", wuxText, "@@Cancel", wuxCallbackCode, WUXSelectEvent::Code,
-                          wuxCallbackFunction, CancelCB, wuxCallbackData, &state, wuxEnd);
+  window->AddActionButton("AcceptB", wuxText, "@@Accept", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                          AcceptCB, wuxCallbackData, &state, wuxEnd);
+  window->AddActionButton("CancelB", wuxText, "@@Cancel", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                          CancelCB, wuxCallbackData, &state, wuxEnd);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
 
   for (;;) {
@@ -297,8 +295,9 @@ void WUFloatingPointHandler(int) {
   else if (gFloatingPointErrors < 100)
     Debug("<FPE> ");
   if (gFloatingPointErrors == 1)
-    PopupWarningF("@WU-FPE:A floating point error has been trapped and\nignored.  All further floating point "
-                  "errors will\nbe ignored without notification.");
+    PopupWarningF(
+        "@WU-FPE:A floating point error has been trapped and\nignored.  All further floating point "
+        "errors will\nbe ignored without notification.");
 }
 
 void LegacyContextCloseDataSet() {}

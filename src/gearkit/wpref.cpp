@@ -10,12 +10,12 @@
 #include <string>
 
 #include "base/low/debug.h"
-#include "base/low/diskfile.h"
 #include "base/low/directory.h"
+#include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/paths.h"
 #include "base/low/sidefile.h"
 #include "base/low/startup.h"
@@ -111,8 +111,7 @@ bool LoadProgramFiles(const std::string& fileName, std::string* here) {
       AppendFile(&gDefault, readOnly);
       return false;
     }
-    PopupWarningF("@Pref-RPrefMissing:Can't find file for -rpreffile %s\ncommandline option.\n",
-                  readOnly.c_str());
+    PopupWarningF("@Pref-RPrefMissing:Can't find file for -rpreffile %s\ncommandline option.\n", readOnly.c_str());
   }
 
   std::string local = InWorkingFolder(fileName.c_str());
@@ -139,8 +138,7 @@ bool LoadProgramFiles(const std::string& fileName, std::string* here) {
   // wherever each stands on the command line. Every argument is examined,
   // option values too.
   for (int i = FirstOption(args); args && args[i]; ++i)
-    if (strcasecmp(args[i], "-preffile") == 0 && args[i + 1] && DKCheck(args[i + 1]) &&
-        !SameFile(args[i + 1], *here))
+    if (strcasecmp(args[i], "-preffile") == 0 && args[i + 1] && DKCheck(args[i + 1]) && !SameFile(args[i + 1], *here))
       AppendFile(&gDefault, args[i + 1]);
   for (int i = FirstOption(args); args && args[i]; ++i)
     if (strcasecmp(args[i], "-pref") == 0 && args[i + 1] && args[i + 2])
@@ -235,8 +233,7 @@ void WPrefApply() {
   AddNamedColors("NamedColour");
   AddNamedColors("NamedColor");
   if (gButcon && gButcon->setAll) gButcon->setAll(gUser);
-  if (const char* size = WPrefFetch("TYRNCacheSize"))
-    TYRNMemoryManager::SetTotalMemLimit(ScanInt64(size, 0), 1);
+  if (const char* size = WPrefFetch("TYRNCacheSize")) TYRNMemoryManager::SetTotalMemLimit(ScanInt64(size, 0), 1);
   if (GetDebugMode() >= 3) {
     TraceList(gUser, "LocalPref");
     TraceList(gDefault, "GlobalPref");

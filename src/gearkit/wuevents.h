@@ -74,16 +74,16 @@ W_VALUE_EVENT(WValueChangeEvent, 42);
 #undef W_RECT_EVENT
 
 // The integer these take stands in the place of a source and is not used.
-#define W_EXTENT_EVENT(Name, CodeValue)                                       \
-  class ZYQ_API Name : public WExtentEvent {                                  \
-   public:                                                                    \
-    enum { Code = CodeValue };                                                \
-    explicit Name(int = 0) {}                                                 \
-    Name(const Name&) = default;                                              \
-    Name& operator=(const Name&) = default;                                   \
-    const char* GetClassName() const override { return #Name; }               \
-    XOMEvent* Duplicate() const override { return new Name(*this); }          \
-    int GetCode() const override { return Code; }                             \
+#define W_EXTENT_EVENT(Name, CodeValue)                              \
+  class ZYQ_API Name : public WExtentEvent {                         \
+   public:                                                           \
+    enum { Code = CodeValue };                                       \
+    explicit Name(int = 0) {}                                        \
+    Name(const Name&) = default;                                     \
+    Name& operator=(const Name&) = default;                          \
+    const char* GetClassName() const override { return #Name; }      \
+    XOMEvent* Duplicate() const override { return new Name(*this); } \
+    int GetCode() const override { return Code; }                    \
   }
 
 W_EXTENT_EVENT(WLayerChangeEvent, 32);

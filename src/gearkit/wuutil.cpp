@@ -1,12 +1,12 @@
 #include "gearkit/wuutil.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -39,8 +39,7 @@ const char kOutOfMemory[] =
     "@VodidOutOfMem:An operation has been aborted due to a lack of\nmemory.  Please consider saving your work "
     "and\nexiting.";
 
-WUXElement* MakeMenuItem(WUXParent* parent, const char* name, const char* text, XOMEventCallback select,
-                         void* data) {
+WUXElement* MakeMenuItem(WUXParent* parent, const char* name, const char* text, XOMEventCallback select, void* data) {
   if (!gFactories || !gFactories->menuItem) return nullptr;
   WUXResList list(wuxText, text, wuxEnd);
   if (select) {
@@ -177,10 +176,14 @@ void WUAddDebugMenu(WUXParent* parent) {
   static const struct {
     const char* name;
     const char* text;
-  } kItems[] = {{"MemoryTestMI", "Memory Test"},       {"MemoryReportMI", "Memory Report"},
-                {"MemoryReportByFileMI", "Memory By File"}, {"MarkMemoryMI", "Mark Memory"},
-                {"CheckMemoryMI", "Check Memory"},     {"SnifferMI", "Event Sniffer"},
-                {"DumpFilesMI", "Open File Dump"},     {"UndoViewerMI", "Open Undo Viewer"},
+  } kItems[] = {{"MemoryTestMI", "Memory Test"},
+                {"MemoryReportMI", "Memory Report"},
+                {"MemoryReportByFileMI", "Memory By File"},
+                {"MarkMemoryMI", "Mark Memory"},
+                {"CheckMemoryMI", "Check Memory"},
+                {"SnifferMI", "Event Sniffer"},
+                {"DumpFilesMI", "Open File Dump"},
+                {"UndoViewerMI", "Open Undo Viewer"},
                 {"GDBTestMI", "GDB Testing"}};
   for (const auto& item : kItems) MakeMenuItem(parent, item.name, item.text, IgnoreSelection, nullptr);
   if (!gFactories || !gFactories->cascade) return;
@@ -215,8 +218,7 @@ void ApplyDisableMenuPreference(WUXParent* parent, const char* value) {
   }
   WUXElement* reached = parent;
   for (char** name = names.get(); *name; ++name) {
-    WUXElement* next = reached && reached->IsParent() ? static_cast<WUXParent*>(reached)->FindElement(*name)
-                                                      : nullptr;
+    WUXElement* next = reached && reached->IsParent() ? static_cast<WUXParent*>(reached)->FindElement(*name) : nullptr;
     // Names may not carry the path separator of FindElement: each is one
     // child's name.
     if (std::strchr(*name, '|')) next = nullptr;

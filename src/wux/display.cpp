@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "base/low/debug.h"
 #include "base/low/environment.h"
@@ -220,8 +220,7 @@ int WUXDisplay::PopupDialog(WUXDialogType type, const char* title, const char* m
   return answer;
 }
 
-int WUXDisplay::NTVPopupDialog(WUXDialogType type, const char* title, char** lines, char** buttons,
-                               int defaultButton) {
+int WUXDisplay::NTVPopupDialog(WUXDialogType type, const char* title, char** lines, char** buttons, int defaultButton) {
   return gShower ? gShower(this, type, title, lines, buttons, defaultButton) : 1;
 }
 

@@ -49,15 +49,14 @@ WUX_API const WUXDisplayHooks* WUXSetDisplayHooks(const WUXDisplayHooks* native)
 // Shows a message dialog and answers 1 for its first button and 0 for its
 // second (the message box's own code installs it); without one the dialog
 // answers 1.
-typedef int (*WUXDialogShower)(WUXDisplay* display, WUXDialogType type, const char* title, char** lines,
-                               char** buttons, int defaultButton);
+typedef int (*WUXDialogShower)(WUXDisplay* display, WUXDialogType type, const char* title, char** lines, char** buttons,
+                               int defaultButton);
 WUX_API WUXDialogShower WUXSetDialogShower(WUXDialogShower shower);
 
 class WUX_API WUXDisplay : public WUXParent {
  public:
   template <class... A>
-  explicit WUXDisplay(const char* name, A... args)
-      : WUXDisplay(name, WUXResList(wuxKeyFromList, args...)) {}
+  explicit WUXDisplay(const char* name, A... args) : WUXDisplay(name, WUXResList(wuxKeyFromList, args...)) {}
   WUXDisplay(const char* name, const WUXResList& resources);
   ~WUXDisplay() override;
 
@@ -78,8 +77,7 @@ class WUX_API WUXDisplay : public WUXParent {
   void* GetInstance() const { return instance; }
   static WUXDisplay* GetDefaultDisplay() { return defaultDisplay; }
 
-  int PopupDialog(WUXDialogType type, const char* title, const char* message, const char* buttons,
-                  int defaultButton);
+  int PopupDialog(WUXDialogType type, const char* title, const char* message, const char* buttons, int defaultButton);
   // The native box of a dialog, lines and labels split already.
   int NTVPopupDialog(WUXDialogType type, const char* title, char** lines, char** buttons, int defaultButton);
   static void PushResponse(int response);

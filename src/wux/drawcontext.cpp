@@ -268,8 +268,7 @@ void WUXDrawContext::DrawText(const XOMRect* rect, int justify, const char* text
   if (count == 1 && justify == 9) {
     // Spread: one character to each cell of equal width.
     std::string line = lines.get()[0];
-    while (line.size() > 1 && (line.back() == ' ' || line.back() == '\t' || line.back() == '\n' ||
-                               line.back() == '\r'))
+    while (line.size() > 1 && (line.back() == ' ' || line.back() == '\t' || line.back() == '\n' || line.back() == '\r'))
       line.pop_back();
     const int n = static_cast<int>(line.size());
     const XOMRect cell(rect->x, rect->y, rect->width / n, rect->height);
@@ -337,7 +336,7 @@ int WUXDrawContext::AdjustImageBounds(WUXImage* image, int* srcX, int* srcY, int
   const int pixmapW = pixmap->GetXSize(), pixmapH = pixmap->GetYSize();
   if (*dstX + *w > pixmapW) *w = pixmapW - *dstX;
   if (*dstY + *h > pixmapH) *h = pixmapH - *dstY;
-  return *srcX < imageW && *srcY < imageH && *dstX < pixmapW && *dstY < pixmapH && *w > 0 && *h > 0;
+  return *srcX < imageW && *srcY < imageH && *dstX < pixmapW && *dstY<pixmapH&& * w> 0 && *h > 0;
 }
 
 void WUXDrawContext::DrawImage(WUXImage* image, int srcX, int srcY, int dstX, int dstY, int w, int h) {

@@ -76,8 +76,7 @@ struct WUXDrawContextGL {
   void (*fillPolygon)(WUXDrawContext* context, const WUXPoint* points, int count);
   void (*clearArea)(WUXDrawContext* context, int x, int y, int w, int h);
   void (*drawImage)(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int dstX, int dstY, int w, int h);
-  void (*drawLeftImage)(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int dstX, int dstY, int w,
-                        int h);
+  void (*drawLeftImage)(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int dstX, int dstY, int w, int h);
   void (*drawRightImage)(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int dstX, int dstY, int w,
                          int h);
 };
@@ -86,8 +85,7 @@ WUX_API const WUXDrawContextGL* WUXSetDrawContextGL(const WUXDrawContextGL* gl);
 class WUX_API WUXDrawContext : public XOMObject {
  public:
   template <class... A>
-  explicit WUXDrawContext(WUXPixmap* pixmap, A... args)
-      : WUXDrawContext(pixmap, WUXResList(wuxKeyFromList, args...)) {}
+  explicit WUXDrawContext(WUXPixmap* pixmap, A... args) : WUXDrawContext(pixmap, WUXResList(wuxKeyFromList, args...)) {}
   WUXDrawContext(WUXPixmap* pixmap, const WUXResList& resources);
   ~WUXDrawContext() override;
   WUXDrawContext(const WUXDrawContext&) = delete;

@@ -301,8 +301,7 @@ void WUXElement::_ComputeGeometry(const WUXResList& resources) {
   if (!p) return;
   const int frame = p->GetClassIndex() == 2 ? static_cast<const WUXArea*>(p)->GetFrameWidth() : 0;
   auto marginTerm = [&](int key) { return resources.GetInt(key, 0) ? p->GetMargin() : 0; };
-  if (resources.Exist(wuxRightFlush))
-    x += p->GetXSize() - marginTerm(wuxRightFlush) - p->GetXOrigin() - width - frame;
+  if (resources.Exist(wuxRightFlush)) x += p->GetXSize() - marginTerm(wuxRightFlush) - p->GetXOrigin() - width - frame;
   if (resources.Exist(wuxBottomFlush))
     y += p->GetYSize() - marginTerm(wuxBottomFlush) - p->GetYOrigin() - height - frame;
   if (resources.Exist(wuxRightStretch))
@@ -418,8 +417,17 @@ void WUXElement::ShowHintCB(XOMEvent* event) {
 
 void WUXElement::SetFocus() {
   switch (GetClassIndex()) {
-    case 0: case 2: case 5: case 7: case 14: case 18: case 19: case 24: return;
-    default: break;
+    case 0:
+    case 2:
+    case 5:
+    case 7:
+    case 14:
+    case 18:
+    case 19:
+    case 24:
+      return;
+    default:
+      break;
   }
   if (sensitive && visible) NTVSetFocus();
 }

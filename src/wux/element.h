@@ -155,19 +155,15 @@ class WUX_API WUXElement : public XOMEvObject {
 
 // Measures a text in a font (-1: the element's font). The native layer
 // installs the measurer; without one every text measures 0 by 0.
-typedef void (*WUXStringMeasurer)(WUXElement* element, const char* text, WUXFont font, int* width,
-                                  int* height);
+typedef void (*WUXStringMeasurer)(WUXElement* element, const char* text, WUXFont font, int* width, int* height);
 WUX_API WUXStringMeasurer WUXSetStringMeasurer(WUXStringMeasurer measurer);
 // A text with line ends measures as its widest line by the number of
 // lines; an empty text is one line high and 0 wide.
-WUX_API void WUXStringSize(WUXElement* element, const char* text, int* width, int* height,
-                           WUXFont font);
+WUX_API void WUXStringSize(WUXElement* element, const char* text, int* width, int* height, WUXFont font);
 // The largest of the pieces separated by "|".
-WUX_API void WUXStringTokenSize(WUXElement* element, const char* text, int* width, int* height,
-                                WUXFont font);
+WUX_API void WUXStringTokenSize(WUXElement* element, const char* text, int* width, int* height, WUXFont font);
 // The largest width and height over the list's strings; 0 by 0 for none.
-WUX_API void WUXStringListSize(WUXElement* element, char** const list, int* width, int* height,
-                               WUXFont font);
+WUX_API void WUXStringListSize(WUXElement* element, char** const list, int* width, int* height, WUXFont font);
 
 // The hidden root parent, null until the first element needs it.
 WUXParent* WUXGetRoot();

@@ -13,8 +13,7 @@ WUXTextElementKeyPressEvent::WUXTextElementKeyPressEvent(const char* text, XOMEv
 WUXTextElementKeyPressEvent::WUXTextElementKeyPressEvent(const WUXTextElementKeyPressEvent& other)
     : XOMEvent(other), text(CopyText(other.text)) {}
 
-WUXTextElementKeyPressEvent& WUXTextElementKeyPressEvent::operator=(
-    const WUXTextElementKeyPressEvent& other) {
+WUXTextElementKeyPressEvent& WUXTextElementKeyPressEvent::operator=(const WUXTextElementKeyPressEvent& other) {
   if (this == &other) return *this;
   XOMEvent::operator=(other);
   char* copy = CopyText(other.text);

@@ -63,16 +63,16 @@ class WUX_API WUXMouseWheelBaseEvent : public XOMEvent {
 // One concrete event class: its code, its name and an exact duplicate. The
 // libraries above the toolkit declare their plain event classes with it too,
 // under their own export macro.
-#define WUX_EVENT_CLASS_API(Api, Name, CodeValue, Base)                       \
-  class Api Name : public Base {                                              \
-   public:                                                                    \
-    enum { Code = CodeValue };                                                \
-    explicit Name(XOMEvObject* source = nullptr) : Base(source) {}            \
-    Name(const Name&) = default;                                              \
-    Name& operator=(const Name&) = default;                                   \
-    const char* GetClassName() const override { return #Name; }               \
-    XOMEvent* Duplicate() const override { return new Name(*this); }          \
-    int GetCode() const override { return Code; }                             \
+#define WUX_EVENT_CLASS_API(Api, Name, CodeValue, Base)              \
+  class Api Name : public Base {                                     \
+   public:                                                           \
+    enum { Code = CodeValue };                                       \
+    explicit Name(XOMEvObject* source = nullptr) : Base(source) {}   \
+    Name(const Name&) = default;                                     \
+    Name& operator=(const Name&) = default;                          \
+    const char* GetClassName() const override { return #Name; }      \
+    XOMEvent* Duplicate() const override { return new Name(*this); } \
+    int GetCode() const override { return Code; }                    \
   }
 #define WUX_EVENT_CLASS(Name, CodeValue, Base) WUX_EVENT_CLASS_API(WUX_API, Name, CodeValue, Base)
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/bitmapio.h"
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
@@ -69,8 +69,8 @@ void WUXImage::FreeData() {
   red = green = blue = nullptr;
 }
 
-WUXImage::WUXImage(WUXImageFormat format, int xsize, int ysize, unsigned char* r, unsigned char* g,
-                   unsigned char* b, int copy)
+WUXImage::WUXImage(WUXImageFormat format, int xsize, int ysize, unsigned char* r, unsigned char* g, unsigned char* b,
+                   int copy)
     : format(format), xsize(xsize), ysize(ysize) {
   const int64_t n = PlaneBytes(xsize, ysize);
   if (!r && !g && !b) {
@@ -88,7 +88,11 @@ WUXImage::WUXImage(WUXImageFormat format, int xsize, int ysize, unsigned char* r
 }
 
 WUXImage::WUXImage(const WUXImage& other)
-    : XOMObject(other), format(other.format), xsize(other.xsize), ysize(other.ysize), ownsData(1),
+    : XOMObject(other),
+      format(other.format),
+      xsize(other.xsize),
+      ysize(other.ysize),
+      ownsData(1),
       packedBytes(other.packedBytes) {
   if (format == WUXImagePacked) {
     red = Duplicate(other.red, packedBytes);
@@ -154,8 +158,7 @@ void WUXImage::ReadFile(const char* file, int rc, int gc, int bc) {
     if (bc < 0) bc = channels > 2 ? 3 : 1;
     const int channelList[3] = {rc, gc, bc};
     unsigned char* planes[3] = {red, green, blue};
-    for (int c = 0; c < 3; ++c)
-      GDBByteChanIO(fp, 0, 0, 0, pixels, lines, planes[c], xsize, ysize, 1, channelList + c);
+    for (int c = 0; c < 3; ++c) GDBByteChanIO(fp, 0, 0, 0, pixels, lines, planes[c], xsize, ysize, 1, channelList + c);
     const int pct = GDBSegNext(fp, 171, 0);
     if (pct > 0 && rc == gc && gc == bc) {
       uint8_t table[768] = {};
@@ -201,8 +204,7 @@ void WUXImage::Unpack(const PMHPreferPixmap* layout) {
   packedBytes = 0;
 }
 
-unsigned char* WUXImage::PackPreferPixmap(const PMHPreferPixmap* layout, int x, int y, int w, int h,
-                                          int* bytesPerRow) {
+unsigned char* WUXImage::PackPreferPixmap(const PMHPreferPixmap* layout, int x, int y, int w, int h, int* bytesPerRow) {
   if (format != WUXImageRGB || !layout || !InImage(this, x, y, w, h)) return nullptr;
   if (bytesPerRow) *bytesPerRow = static_cast<int>(PMHPackedRowBytes(layout, w));
   return PMHPackPixmap(layout, red, green, blue, xsize, ysize, x, y, w, h);

@@ -21,8 +21,8 @@ class WUX_API WUXImage : public XOMObject {
   // All planes null: zeroed planes of its own. Otherwise with copy set
   // copies of the given planes (a null plane stays zero), else adopts them
   // without owning them.
-  WUXImage(WUXImageFormat format, int xsize, int ysize, unsigned char* red, unsigned char* green,
-           unsigned char* blue, int copy);
+  WUXImage(WUXImageFormat format, int xsize, int ysize, unsigned char* red, unsigned char* green, unsigned char* blue,
+           int copy);
   WUXImage(const WUXImage& other);
   WUXImage& operator=(const WUXImage&) = delete;
   WUXImage(int xsize, int ysize, const XOMColor& color);

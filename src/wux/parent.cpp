@@ -60,9 +60,7 @@ void WUXArray::Remove(WUXElement* element) {
   count = kept;
 }
 
-WUXElement* WUXArray::operator[](int index) const {
-  return index >= 0 && index < count ? elements[index] : nullptr;
-}
+WUXElement* WUXArray::operator[](int index) const { return index >= 0 && index < count ? elements[index] : nullptr; }
 
 WUXElement* WUXArray::Find(const char* name) const {
   if (!name) return nullptr;
@@ -190,10 +188,17 @@ WUXResList* gAreaDefaults = nullptr;
 
 int FrameWidthOf(int style) {
   switch (style) {
-    case 0: return 0;
-    case 6: case 7: case 15: return 1;
-    case 8: case 9: return 0;
-    default: return 2;
+    case 0:
+      return 0;
+    case 6:
+    case 7:
+    case 15:
+      return 1;
+    case 8:
+    case 9:
+      return 0;
+    default:
+      return 2;
   }
 }
 
@@ -208,8 +213,7 @@ void WUXArea::CleanupDefaults() {
   gAreaDefaults = nullptr;
 }
 
-WUXArea::WUXArea(WUXParent* parent, const char* name, const WUXResList& resources)
-    : WUXParent(parent, name) {
+WUXArea::WUXArea(WUXParent* parent, const char* name, const WUXResList& resources) : WUXParent(parent, name) {
   if (!gAreaDefaults) gAreaDefaults = WUXMakeClassDefaults(CleanupDefaults, wuxFrame, 0, wuxResizable, 0);
   SetResources(resources);
 }
@@ -327,8 +331,7 @@ int WUXConvertYOff(const WUXParent* from, const WUXParent* to, int y) {
   return y;
 }
 
-void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeights,
-                    const WUXResList& resources) {
+void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeights, const WUXResList& resources) {
   const int n = resources.Count(wuxElement);
   if (n <= 0 || cells <= 0) return;
   WUXElement** elements = resources.GetElements();
@@ -350,7 +353,8 @@ void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeight
     rowHeight[rowOf(i)] = std::max(rowHeight[rowOf(i)], elements[i]->GetYSize());
     columnWidth[columnOf(i)] = std::max(columnWidth[columnOf(i)], elements[i]->GetXSize());
   }
-  if (equalHeights) std::fill(rowHeight.begin(), rowHeight.end(), *std::max_element(rowHeight.begin(), rowHeight.end()));
+  if (equalHeights)
+    std::fill(rowHeight.begin(), rowHeight.end(), *std::max_element(rowHeight.begin(), rowHeight.end()));
   if (equalWidths)
     std::fill(columnWidth.begin(), columnWidth.end(), *std::max_element(columnWidth.begin(), columnWidth.end()));
   std::vector<int> rowOffset(rows, 0), columnOffset(columns, 0);
@@ -362,8 +366,8 @@ void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeight
   resources.SetupGeometry(first, &originX, &originY, &totalWidth, &totalHeight);
   for (int i = 0; i < n; ++i) {
     if (!elements[i]) continue;
-    elements[i]->SetRegion(originX + columnOffset[columnOf(i)], originY + rowOffset[rowOf(i)],
-                           columnWidth[columnOf(i)], rowHeight[rowOf(i)], WUXJCenter, WUXJLeft);
+    elements[i]->SetRegion(originX + columnOffset[columnOf(i)], originY + rowOffset[rowOf(i)], columnWidth[columnOf(i)],
+                           rowHeight[rowOf(i)], WUXJCenter, WUXJLeft);
   }
   std::free(elements);
 }

@@ -161,10 +161,8 @@ WUX_API int WUXConvertYOff(const WUXParent* from, const WUXParent* to, int y);
 // Lays out the wuxElement entries of the list as a grid of `cells` columns
 // (horizontal) or rows (otherwise); placement keys place the grid as a
 // whole. Nothing happens without elements or cells.
-WUX_API void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeights,
-                            const WUXResList& resources);
+WUX_API void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeights, const WUXResList& resources);
 template <class... A>
 void WUXArrangeGrid(int orientation, int cells, int equalWidths, int equalHeights, A... args) {
-  WUXArrangeGrid(orientation, cells, equalWidths, equalHeights,
-                 WUXResList(wuxKeyFromList, args...));
+  WUXArrangeGrid(orientation, cells, equalWidths, equalHeights, WUXResList(wuxKeyFromList, args...));
 }

@@ -43,10 +43,17 @@ WUXPixmapButton::WUXPixmapButton(WUXParent* parent, const char* name, const WUXR
     WUXRegion::SetImage(buttonImage, 0, 0);
   }
   switch (resources.GetInt(wuxButtonStyle, 0)) {
-    case 1: thin = 1; break;
-    case 4: thin = autoRaise = 1; break;
-    case 5: flat = 1; break;
-    default: break;
+    case 1:
+      thin = 1;
+      break;
+    case 4:
+      thin = autoRaise = 1;
+      break;
+    case 5:
+      flat = 1;
+      break;
+    default:
+      break;
   }
   comboMode = resources.GetInt(wuxComboMode, 0);
   NTVInitSize();
@@ -244,13 +251,26 @@ void WUXPixmapButton::RenderButtonImage() {
   const int iw = buttonImage->GetXSize(), ih = buttonImage->GetYSize();
   int ix = m, iy = m;
   switch (justify) {
-    case 1: iy = static_cast<int>((ch - ih) * 0.5); break;
-    case 2: ix = cw - iw; iy = static_cast<int>((ch - ih) * 0.5); break;
+    case 1:
+      iy = static_cast<int>((ch - ih) * 0.5);
+      break;
+    case 2:
+      ix = cw - iw;
+      iy = static_cast<int>((ch - ih) * 0.5);
+      break;
     case 3:
-    case 7: iy = ch - ih; break;
-    case 6: ix = cw - iw; break;
-    case 8: ix = cw - iw; iy = ch - ih; break;
-    default: break;
+    case 7:
+      iy = ch - ih;
+      break;
+    case 6:
+      ix = cw - iw;
+      break;
+    case 8:
+      ix = cw - iw;
+      iy = ch - ih;
+      break;
+    default:
+      break;
   }
   WUXImage* shown = buttonImage;
   if (!sensitive) {

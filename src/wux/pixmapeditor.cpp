@@ -25,8 +25,7 @@ constexpr double kDoubleClickMicros = 250000;
 
 }  // namespace
 
-WUXPixmapEditor::WUXPixmapEditor(WUXPixmap* pixmap, const WUXResList& resources)
-    : pixmap(pixmap), textColor(Black()) {
+WUXPixmapEditor::WUXPixmapEditor(WUXPixmap* pixmap, const WUXResList& resources) : pixmap(pixmap), textColor(Black()) {
   if (pixmap) {
     background = pixmap->GetBackground();
     context = new WUXDrawContext(pixmap, wuxEnd);
@@ -282,8 +281,8 @@ int WUXPixmapEditor::MouseToCharPosition(int x, int y, int* position) {
 
 void WUXPixmapEditor::AddPixmapCallbacks() {
   if (!pixmap) return;
-  for (int code : {int{WUXKeyPressEvent::Code}, int{WUXButtonPressEvent::Code},
-                   int{WUXDoubleButtonPressEvent::Code}, int{WUXLoseFocusEvent::Code}})
+  for (int code : {int{WUXKeyPressEvent::Code}, int{WUXButtonPressEvent::Code}, int{WUXDoubleButtonPressEvent::Code},
+                   int{WUXLoseFocusEvent::Code}})
     pixmap->AddCallback(code, PixmapEventCB, EvImmediate, this, nullptr);
   pixmap->AddCallback(WUXButtonMotionEvent::Code, PixmapEventCB, EvUrgent, this, nullptr);
   pixmap->AddCallback(WUXButtonReleaseEvent::Code, PixmapEventCB, EvUrgent, this, nullptr);
@@ -542,10 +541,23 @@ void WUXPixmapEditor::ProcessMouseOrKeyEvent(XOMEvent* event) {
   }
   if (key->modifier == 4) {
     switch (key->key) {
-      case 3: case 67: case 99: Copy(); break;
-      case 22: case 86: case 118: Paste(); break;
-      case 24: case 88: case 120: Cut(); break;
-      default: break;
+      case 3:
+      case 67:
+      case 99:
+        Copy();
+        break;
+      case 22:
+      case 86:
+      case 118:
+        Paste();
+        break;
+      case 24:
+      case 88:
+      case 120:
+        Cut();
+        break;
+      default:
+        break;
     }
     Repaint();
     return;

@@ -14,25 +14,34 @@
 
 int WUXResArg::AsInt() const {
   switch (kind) {
-    case kInt: return static_cast<int>(integer);
-    case kDouble: return static_cast<int>(real);
-    default: return static_cast<int>(reinterpret_cast<intptr_t>(pointer));
+    case kInt:
+      return static_cast<int>(integer);
+    case kDouble:
+      return static_cast<int>(real);
+    default:
+      return static_cast<int>(reinterpret_cast<intptr_t>(pointer));
   }
 }
 
 double WUXResArg::AsDouble() const {
   switch (kind) {
-    case kInt: return static_cast<double>(integer);
-    case kDouble: return real;
-    default: return 0;
+    case kInt:
+      return static_cast<double>(integer);
+    case kDouble:
+      return real;
+    default:
+      return 0;
   }
 }
 
 void* WUXResArg::AsPointer() const {
   switch (kind) {
-    case kInt: return reinterpret_cast<void*>(static_cast<intptr_t>(integer));
-    case kDouble: return nullptr;
-    default: return pointer;
+    case kInt:
+      return reinterpret_cast<void*>(static_cast<intptr_t>(integer));
+    case kDouble:
+      return nullptr;
+    default:
+      return pointer;
   }
 }
 
@@ -41,8 +50,8 @@ namespace {
 std::map<int, WUXResType>* gRegistry = nullptr;
 
 bool IsBuiltInPointer(int key) {
-  static const int pointerKeys[] = {1,  3,  4,  5,  7,  11, 12, 14, 18, 33, 35, 37, 39, 40, 61,
-                                    65, 67, 69, 71, 72, 73, 76, 80, 81, 85};
+  static const int pointerKeys[] = {1,  3,  4,  5,  7,  11, 12, 14, 18, 33, 35, 37, 39,
+                                    40, 61, 65, 67, 69, 71, 72, 73, 76, 80, 81, 85};
   if (key >= 46 && key <= 59) return true;
   for (int k : pointerKeys)
     if (k == key) return true;
@@ -59,9 +68,12 @@ WUXResType WUXResList::GetResourceType(int key) {
       case wuxPageInc:
       case wuxMax:
       case wuxMin:
-      case wuxScrollPageInc: return WUXResDouble;
-      case wuxResources: return WUXResResList;
-      default: return WUXResInt;
+      case wuxScrollPageInc:
+        return WUXResDouble;
+      case wuxResources:
+        return WUXResResList;
+      default:
+        return WUXResInt;
     }
   }
   if (!gRegistry) return WUXResUnknown;
@@ -87,8 +99,7 @@ WUXResList::WUXResList(const WUXResList& other) : XOMObject(other) { AddResList(
 WUXResList& WUXResList::operator=(const WUXResList& other) {
   if (this == &other) return *this;
   count = 0;
-  for (int i = 0; i < other.count; ++i)
-    Append(static_cast<WUXResType>(other.types[i]), other.keys[i], other.values[i]);
+  for (int i = 0; i < other.count; ++i) Append(static_cast<WUXResType>(other.types[i]), other.keys[i], other.values[i]);
   fallback = other.fallback;
   return *this;
 }
@@ -134,8 +145,7 @@ void WUXResList::AddDouble(int key, double value) {
 void WUXResList::AddResList(const WUXResList& other) {
   // Taken as the other list stood, should it be this list itself.
   const int n = other.count;
-  for (int i = 0; i < n; ++i)
-    Append(static_cast<WUXResType>(other.types[i]), other.keys[i], other.values[i]);
+  for (int i = 0; i < n; ++i) Append(static_cast<WUXResType>(other.types[i]), other.keys[i], other.values[i]);
 }
 
 void WUXResList::AddVarArgs(const WUXResArg* args, size_t n, int firstKey) {
@@ -149,19 +159,24 @@ void WUXResList::AddVarArgs(const WUXResArg* args, size_t n, int firstKey) {
   while (key != wuxEnd) {
     const WUXResType type = GetResourceType(key);
     if (type == WUXResUnknown) {
-      Debug("\n\nWUXResList::AddVarArgs()\n       Resource %d not recognised (%d). Is it registered?\n",
-            position, key);
+      Debug("\n\nWUXResList::AddVarArgs()\n       Resource %d not recognised (%d). Is it registered?\n", position, key);
       return;
     }
     if (next >= n) return;
     const WUXResArg& value = args[next++];
     switch (type) {
-      case WUXResPointer: AddPtr(key, value.AsPointer()); break;
-      case WUXResDouble: AddDouble(key, value.AsDouble()); break;
+      case WUXResPointer:
+        AddPtr(key, value.AsPointer());
+        break;
+      case WUXResDouble:
+        AddDouble(key, value.AsDouble());
+        break;
       case WUXResResList:
         if (const auto* nested = static_cast<const WUXResList*>(value.AsPointer())) AddResList(*nested);
         break;
-      default: AddInt(key, value.AsInt()); break;
+      default:
+        AddInt(key, value.AsInt());
+        break;
     }
     if (next >= n) return;
     key = args[next++].AsInt();
@@ -185,14 +200,12 @@ namespace {
 // A stored value read as the type the reader asks for.
 int AsInt(WUXResType type, const void* slot) {
   if (type == WUXResDouble) return static_cast<int>(*static_cast<const double*>(slot));
-  if (type == WUXResPointer)
-    return static_cast<int>(reinterpret_cast<intptr_t>(*static_cast<void* const*>(slot)));
+  if (type == WUXResPointer) return static_cast<int>(reinterpret_cast<intptr_t>(*static_cast<void* const*>(slot)));
   return *static_cast<const int*>(slot);
 }
 
 void* AsPointer(WUXResType type, const void* slot) {
-  if (type == WUXResInt)
-    return reinterpret_cast<void*>(static_cast<intptr_t>(*static_cast<const int*>(slot)));
+  if (type == WUXResInt) return reinterpret_cast<void*>(static_cast<intptr_t>(*static_cast<const int*>(slot)));
   if (type == WUXResDouble) return nullptr;
   return *static_cast<void* const*>(slot);
 }
@@ -272,8 +285,7 @@ void** WUXResList::GetPtrArray(int key, void** array) const {
   array = static_cast<void**>(std::realloc(array, (n + found + 1) * sizeof(void*)));
   for (const WUXResList* list = this; list; list = list->fallback)
     for (int i = 0; i < list->count; ++i)
-      if (list->keys[i] == key)
-        array[n++] = AsPointer(static_cast<WUXResType>(list->types[i]), &list->values[i]);
+      if (list->keys[i] == key) array[n++] = AsPointer(static_cast<WUXResType>(list->types[i]), &list->values[i]);
   array[n] = nullptr;
   return array;
 }
@@ -327,9 +339,14 @@ void WUXResList::SetupCallbacks(XOMEvObject* object) const {
         case wuxCallbackFunction:
           function = reinterpret_cast<XOMEventCallback>(AsPointer(type, slot));
           break;
-        case wuxCallbackData: data = AsPointer(type, slot); break;
-        case wuxCallbackTarget: target = static_cast<XOMEvObject*>(AsPointer(type, slot)); break;
-        default: break;
+        case wuxCallbackData:
+          data = AsPointer(type, slot);
+          break;
+        case wuxCallbackTarget:
+          target = static_cast<XOMEvObject*>(AsPointer(type, slot));
+          break;
+        default:
+          break;
       }
     }
     flush();
@@ -362,16 +379,13 @@ bool ReferenceOf(const WUXResList& list, int key, const WUXElement* element, Ref
 
 }  // namespace
 
-void WUXResList::SetupGeometry(WUXElement* element, int* px, int* py, const int* pwidth,
-                               const int* pheight) const {
+void WUXResList::SetupGeometry(WUXElement* element, int* px, int* py, const int* pwidth, const int* pheight) const {
   const WUXParent* parent = element->GetParent();
   const int width = *pwidth;
   const int height = *pheight;
   const int parentMargin = parent ? parent->GetMargin() : 0;
   const WUXResList& own = *element->_GetResList();
-  auto flushOffset = [&](const WUXResList& list, int key) {
-    return list.GetInt(key, 0) ? 0 : -parentMargin;
-  };
+  auto flushOffset = [&](const WUXResList& list, int key) { return list.GetInt(key, 0) ? 0 : -parentMargin; };
   Reference r;
   int nx = 0;
   if (ReferenceOf(*this, wuxLeftAttach, element, &r)) {
@@ -392,8 +406,7 @@ void WUXResList::SetupGeometry(WUXElement* element, int* px, int* py, const int*
     // An unrealised element is flushed later, against its parent's final
     // size.
     if (element->IsRealized() && parent)
-      nx = parent->GetXSize() - parent->GetXOrigin() - width -
-           (GetInt(wuxRightFlush, 0) ? parentMargin : 0);
+      nx = parent->GetXSize() - parent->GetXOrigin() - width - (GetInt(wuxRightFlush, 0) ? parentMargin : 0);
   }
   int ny = 0;
   if (ReferenceOf(*this, wuxTopAttach, element, &r)) {
@@ -412,8 +425,7 @@ void WUXResList::SetupGeometry(WUXElement* element, int* px, int* py, const int*
     ny = r.y + (r.height - height) / 2;
   } else if (Exist(wuxBottomFlush)) {
     if (element->IsRealized() && parent)
-      ny = parent->GetYSize() - parent->GetYOrigin() - height -
-           (GetInt(wuxBottomFlush, 0) ? parentMargin : 0);
+      ny = parent->GetYSize() - parent->GetYOrigin() - height - (GetInt(wuxBottomFlush, 0) ? parentMargin : 0);
   }
   *px = nx + GetInt(wuxXOff, 0);
   *py = ny + GetInt(wuxYOff, 0);

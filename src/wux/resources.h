@@ -14,13 +14,7 @@
 class WUXElement;
 class XOMEvObject;
 
-enum WUXResType {
-  WUXResUnknown = 0,
-  WUXResPointer = 1,
-  WUXResInt = 2,
-  WUXResDouble = 3,
-  WUXResResList = 4
-};
+enum WUXResType { WUXResUnknown = 0, WUXResPointer = 1, WUXResInt = 2, WUXResDouble = 3, WUXResResList = 4 };
 
 enum WUXOrient { WUXONone = 0, WUXOHorizontal = 1, WUXOVertical = 2, WUXOBoth = 3 };
 

@@ -77,7 +77,8 @@ void WUXScrollBar::NTVInitSize() {
       width = Thickness(WUXOVertical);
       height = 100;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -120,10 +121,18 @@ int WUXScrollBar::Scroll(int request, int position) {
   const bool tracking = request == WUXScrollThumbTrack;
   const bool final = request == WUXScrollThumbPosition;
   switch (request) {
-    case WUXScrollLineUp: next = old - step; break;
-    case WUXScrollLineDown: next = old + step; break;
-    case WUXScrollPageUp: next = old - page; break;
-    case WUXScrollPageDown: next = old + page; break;
+    case WUXScrollLineUp:
+      next = old - step;
+      break;
+    case WUXScrollLineDown:
+      next = old + step;
+      break;
+    case WUXScrollPageUp:
+      next = old - page;
+      break;
+    case WUXScrollPageDown:
+      next = old + page;
+      break;
     case WUXScrollThumbPosition:
     case WUXScrollThumbTrack: {
       // The thumb's position is a signed 16-bit number on the control's
@@ -134,9 +143,14 @@ int WUXScrollBar::Scroll(int request, int position) {
                        : static_cast<int64_t>(minimum + (p - nativeRange.minimum) / span * static_cast<double>(range));
       break;
     }
-    case WUXScrollTop: next = minimum; break;
-    case WUXScrollBottom: next = maximum; break;
-    default: return 0;
+    case WUXScrollTop:
+      next = minimum;
+      break;
+    case WUXScrollBottom:
+      next = maximum;
+      break;
+    default:
+      return 0;
   }
   // A whole page stays inside the range, whichever way it runs.
   if (range >= 0) {

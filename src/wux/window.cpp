@@ -147,11 +147,9 @@ WUXModalStack* WUXWindow::UseModalStack() {
   return modalStack;
 }
 
-WUXWindow::WUXWindow(WUXParent* parent, const char* name, const WUXResList& resources)
-    : WUXParent(parent, name) {
+WUXWindow::WUXWindow(WUXParent* parent, const char* name, const WUXResList& resources) : WUXParent(parent, name) {
   AddCallback(WUXGainFocusEvent::Code, ActiveWindowChangedCB, EvUrgent, this, nullptr);
-  if (!gWindowDefaults)
-    gWindowDefaults = WUXMakeClassDefaults(CleanupDefaults, wuxPopdownWindow, 1, wuxResizable, 0);
+  if (!gWindowDefaults) gWindowDefaults = WUXMakeClassDefaults(CleanupDefaults, wuxPopdownWindow, 1, wuxResizable, 0);
   SetResources(resources);
 }
 

@@ -43,8 +43,7 @@ class WUX_API WUXModalStack : public XOMObject {
 
 // Makes the button of an action row. The widget library installs it; with
 // none installed AddActionButton makes nothing.
-typedef WUXElement* (*WUXActionButtonFactory)(WUXWindow* window, const char* name,
-                                              const WUXResList& resources);
+typedef WUXElement* (*WUXActionButtonFactory)(WUXWindow* window, const char* name, const WUXResList& resources);
 WUX_API WUXActionButtonFactory WUXSetActionButtonFactory(WUXActionButtonFactory factory);
 
 // The native half of top-level windows, installed by the native layer;

@@ -24,9 +24,7 @@ class CursorMapTest : public testing::Test {
 
 TEST_F(CursorMapTest, SizesAreOddAndBetweenOneAndFortyNine) {
   TYRNOwned<TYRNCursorMap> map(new TYRNCursorMap(13, 1));
-  const struct {
-    int asked, size;
-  } cases[] = {{48, 49}, {50, 49}, {2, 3}, {-4, 1}, {0, 1}, {13, 13}, {1, 1}};
+  const struct { int asked, size; } cases[] = {{48, 49}, {50, 49}, {2, 3}, {-4, 1}, {0, 1}, {13, 13}, {1, 1}};
   for (const auto& c : cases) {
     map->SetSize(c.asked, 0);
     EXPECT_EQ(map->GetSize(), c.size) << c.asked;
@@ -61,12 +59,11 @@ TEST_F(CursorMapTest, ShapesOfEachType) {
   const struct {
     int type, cells;
   } cases[] = {
-      {1, 25},            // cross
-      {2, 24},            // cross with the centre open
-      {3, 48 + 24 - 4},   // border, cross (from 1 to 11) less what it shares with the border, centre open
-      {4, 44 + 1},        // the border without its four middle cells, and a dot
-      {5, 169},
-      {7, 0},
+      {1, 25},           // cross
+      {2, 24},           // cross with the centre open
+      {3, 48 + 24 - 4},  // border, cross (from 1 to 11) less what it shares with the border, centre open
+      {4, 44 + 1},       // the border without its four middle cells, and a dot
+      {5, 169},         {7, 0},
   };
   for (const auto& c : cases) {
     map->SetType(c.type, 0);
@@ -107,11 +104,9 @@ TEST_F(CursorMapTest, TheAutomaticColourFollowsTheLuminanceUnder) {
     uint8_t r, g, b;
     uint8_t wantR, wantG, wantB;
   } cases[] = {
-      {0, 0, 0, 225, 255, 99},
-      {191, 191, 191, 225, 255, 99},  // luminance 191
-      {192, 192, 192, 0, 0, 255},     // luminance 192
-      {255, 255, 255, 0, 0, 255},
-      {255, 200, 0, 0, 0, 255},      // 76.5 + 118 = 194.5
+      {0, 0, 0, 225, 255, 99},    {191, 191, 191, 225, 255, 99},  // luminance 191
+      {192, 192, 192, 0, 0, 255},                                 // luminance 192
+      {255, 255, 255, 0, 0, 255}, {255, 200, 0, 0, 0, 255},       // 76.5 + 118 = 194.5
       {0, 0, 255, 225, 255, 99},
   };
   for (const auto& c : cases) {

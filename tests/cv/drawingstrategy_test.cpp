@@ -44,8 +44,7 @@ class FakeView : public TYRNWUXView {
  public:
   using TYRNWUXView::TYRNWUXView;
 
-  void GetRenderedBuffers(XOMRect* rect, unsigned char** red, unsigned char** green,
-                          unsigned char** blue) override {
+  void GetRenderedBuffers(XOMRect* rect, unsigned char** red, unsigned char** green, unsigned char** blue) override {
     asked.push_back(*rect);
     tasks.push_back(TYRNTask::GetCurrentTask());
     *red = *green = *blue = nullptr;
@@ -413,9 +412,7 @@ class TileToolsTest : public StrategyTest {
     gStrokes.clear();
     tiles = new TYRNDisplayTileToolsStrategy(view, "TileToolsStrategy");
   }
-  TYRNMapArea* NewArea(double x, double y) {
-    return map->FindAreaByIndex(map->NewArea(x, y));
-  }
+  TYRNMapArea* NewArea(double x, double y) { return map->FindAreaByIndex(map->NewArea(x, y)); }
   TYRNDisplayTileToolsStrategy* tiles = nullptr;
 };
 
@@ -437,8 +434,8 @@ TEST_F(TileToolsTest, OutlineColoursFollowTheKind) {
     uint8_t red, green, blue;
   };
   // Kinds outside 0 to 3 keep the colour set before.
-  const Case cases[] = {{0, 64, 128, 128}, {1, 255, 0, 0}, {7, 255, 0, 0}, {2, 0, 255, 0},
-                        {-1, 0, 255, 0},   {3, 0, 0, 255}};
+  const Case cases[] = {{0, 64, 128, 128}, {1, 255, 0, 0},  {7, 255, 0, 0},
+                        {2, 0, 255, 0},    {-1, 0, 255, 0}, {3, 0, 0, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     TYRNTileOutline entry{nullptr, c.kind};
@@ -466,9 +463,12 @@ TEST_F(TileToolsTest, AnEntryWhoseAreaIsNotShownEndsTheList) {
   int white = 0, red = 0, other = 0;
   for (const Stroke& s : gStrokes) {
     EXPECT_EQ(s.points.size(), 5u);
-    if (s.red == 255 && s.green == 255 && s.blue == 255 && s.width == 1) ++white;
-    else if (s.red == 255 && s.green == 0 && s.blue == 0 && s.width == 4) ++red;
-    else ++other;
+    if (s.red == 255 && s.green == 255 && s.blue == 255 && s.width == 1)
+      ++white;
+    else if (s.red == 255 && s.green == 0 && s.blue == 0 && s.width == 4)
+      ++red;
+    else
+      ++other;
   }
   EXPECT_EQ(white, map->GetAreaCount() - 1);
   EXPECT_EQ(red, 1);

@@ -62,7 +62,8 @@ TEST_F(InitManagerTest, RunsTheFirstRunnableStageInInsertionOrder) {
       {{{nullptr, "Zeta"}, {nullptr, "Alpha"}, {"Zeta", "Mid"}}, {"Zeta", "Alpha", "Mid"}, false},
       // Two names wait for both; a quoted name is one name.
       {{{"A B", "Both"}, {nullptr, "A"}, {"\"Two Words\"", "Quoted"}, {"A", "Two Words"}, {"A", "B"}},
-       {"A", "Two Words", "Quoted", "B", "Both"}, false},
+       {"A", "Two Words", "Quoted", "B", "Both"},
+       false},
       // Names compare without regard to letter case.
       {{{"maininitialization", "Later"}, {nullptr, "MainInitialization"}}, {"MainInitialization", "Later"}, false},
       // Stages that wait for each other, or for a stage nobody added.

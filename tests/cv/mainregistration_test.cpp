@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/raw/rawengine.h"
-#include "base/gdb/core/gdbclose.h"
 #include "cv/startup.h"
 #include "testsupport.h"
 

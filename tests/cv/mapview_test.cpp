@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/gdbfrmts/registration.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/tyrnenhance.h"
-#include "base/render/objects/tyrngeoref.h"
 #include "base/render/renderers/tyrnwarper.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/maparea.h"

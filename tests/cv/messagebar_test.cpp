@@ -37,9 +37,9 @@ TEST(MessageBarTest, TheViewerBarHasItsSixPanesInRowsAndFindsThemWithoutCase) {
   ASSERT_TRUE(f.bar->HasButton());
   std::vector<std::pair<int, std::string>> rows;
   for (const auto& entry : f.bar->GetPanes()) rows.emplace_back(entry.first, entry.second->GetName());
-  const std::vector<std::pair<int, std::string>> expected = {{0, "Messages"},         {0, "Progress"},
-                                                             {1, "Zoom Scale"},       {1, "Zoom Image Pixel"},
-                                                             {1, "Cursor Position"},  {1, "Selection Value"}};
+  const std::vector<std::pair<int, std::string>> expected = {{0, "Messages"},        {0, "Progress"},
+                                                             {1, "Zoom Scale"},      {1, "Zoom Image Pixel"},
+                                                             {1, "Cursor Position"}, {1, "Selection Value"}};
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(f.bar->FindPane("zoom SCALE"), f.Pane("Zoom Scale"));
   EXPECT_EQ(f.bar->FindPane("No Such Pane"), nullptr);
@@ -61,8 +61,7 @@ TEST(MessageBarTest, TheLastVisiblePaneOfARowTakesTheRowLessTheButton) {
   EXPECT_EQ(selection->GetXSize(), f.bar->GetClientXSize() - f.ButtonWidth());
   EXPECT_EQ(selection->GetXOff(), f.ButtonWidth());
   // Row 0 shares the same width between its stretching and fixed pane.
-  EXPECT_EQ(f.Pane("Messages")->GetXSize() + f.Pane("Progress")->GetXSize(),
-            f.bar->GetClientXSize() - f.ButtonWidth());
+  EXPECT_EQ(f.Pane("Messages")->GetXSize() + f.Pane("Progress")->GetXSize(), f.bar->GetClientXSize() - f.ButtonWidth());
 }
 
 TEST(MessageBarTest, FixedPanesWiderThanTheBarLeaveStretchingPanesOnePixel) {

@@ -59,8 +59,8 @@ std::string SessionOf(int run) { return "TimeSliced-" + std::to_string(run); }
 TEST_F(ScriptRunTest, ATimeSlicedRunEndsOnceWithItsStatusAndShowsOnlyRealErrors) {
   struct Case {
     const char* text;
-    int status;            // at completion
-    std::string shown;     // by ReportMacroError, empty for nothing
+    int status;         // at completion
+    std::string shown;  // by ReportMacroError, empty for nothing
     std::vector<std::string> log;
   } cases[] = {
       {"TRACE one\nTRACE two", 0, "", {"one", "two"}},
@@ -241,9 +241,9 @@ TEST_F(MenuEntryTest, LinesAddItemsWhoseSelectionRunsTheCommand) {
   const std::string longName(520, 'p');
   struct Case {
     std::string line;
-    std::string shown;      // information dialog, empty for none
-    const char* item;       // element that must exist afterwards, or null
-    std::string log;        // what selecting the item ran, empty for nothing
+    std::string shown;  // information dialog, empty for none
+    const char* item;   // element that must exist afterwards, or null
+    std::string log;    // what selecting the item ran, empty for nothing
   } cases[] = {
       {"two tokens", "Deformed line in AddMenubarEntry()\ntwo tokens\n", nullptr, ""},
       {"cmd Text Edit ItemI", "Entry not found in AddMenubarEntry():Edit\n", nullptr, ""},

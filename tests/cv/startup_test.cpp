@@ -40,11 +40,11 @@ TEST(BriselStartup, TheElevenStagesRunInOrder) {
     TraceCapture trace(1);
     CreateInitManager(&frame)->Start();
     EXPECT_EQ(gpoDispatcher->DispatchLoop(EvAllButLowest), 0);
-    EXPECT_EQ(Satisfied(trace.text()),
-              (std::vector<std::string>{"MainInitialization", "DisplaySplashScreen", "CreateTKVApp",
-                                        "TKVAppInitialization", "FontInitialization", "SurroundInitialization",
-                                        "RunTKVApp", "AttemptProjectLoad", "BuildProject", "BuildInitialView",
-                                        "CheckForUpdate"}));
+    EXPECT_EQ(
+        Satisfied(trace.text()),
+        (std::vector<std::string>{"MainInitialization", "DisplaySplashScreen", "CreateTKVApp", "TKVAppInitialization",
+                                  "FontInitialization", "SurroundInitialization", "RunTKVApp", "AttemptProjectLoad",
+                                  "BuildProject", "BuildInitialView", "CheckForUpdate"}));
     EXPECT_NE(trace.text().find("All functions executed in init sequence."), std::string::npos);
   });
 }
@@ -77,8 +77,7 @@ TEST(BriselStartup, HomeFromTheVersionedVariableThenThePlainOneThenTheRegistry) 
       ScopedEnv plain("BRISELHOME", c.plain);
       ScopedEnv zyqhome("ZYQHOME", nullptr);
       if (c.registry) {
-        ASSERT_EQ(IMPSetRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZYQGroup\\BriselV91\\env\\BRISELHOME_V91",
-                                 c.registry),
+        ASSERT_EQ(IMPSetRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZYQGroup\\BriselV91\\env\\BRISELHOME_V91", c.registry),
                   1);
       }
       SetupProgramHome();
@@ -150,8 +149,9 @@ TEST(BriselShutdown, TwiceAlsoFromADrainedCallbackEndsOnceWithStatusZero) {
     RegisterInitManagerExit();
     IMPAtExit([] { Note(GetInitManager() ? "exit:manager-alive\n" : "exit:manager-gone\n"); });
     auto* target = new Target;
-    target->AddCallback(WRecomputeEvent::Code, [](XOMEvent*) { Note(HShutdown() ? "inner:1\n" : "inner:0\n"); },
-                        EvNormal, nullptr, nullptr);
+    target->AddCallback(
+        WRecomputeEvent::Code, [](XOMEvent*) { Note(HShutdown() ? "inner:1\n" : "inner:0\n"); }, EvNormal, nullptr,
+        nullptr);
     target->SendEvent(new WRecomputeEvent);
     HShutdown();
     Note("returned\n");
@@ -188,7 +188,8 @@ TEST(BriselShutdown, MainLoopShowsTrappedErrorsAndGoesOn) {
       WUEnsureDispatcher();
       auto* target = new Target;
       target->AddCallback(c.firstCode, Raise, EvNormal, nullptr, nullptr);
-      target->AddCallback(WResizeEvent::Code, [](XOMEvent*) { _exit(0); }, EvLow, nullptr, nullptr);
+      target->AddCallback(
+          WResizeEvent::Code, [](XOMEvent*) { _exit(0); }, EvLow, nullptr, nullptr);
       if (c.firstCode == WRepaintEvent::Code) {
         target->SendEvent(new WRepaintEvent);
       } else {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <strings.h>
+#include <cstdio>
 
 #include <cstring>
 #include <list>

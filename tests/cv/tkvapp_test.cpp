@@ -11,14 +11,14 @@
 #include "base/low/impinfo.h"
 #include "base/low/startup.h"
 #include "base/low/utilities.h"
-#include "base/render/renderers/abstractmap.h"
-#include "base/render/renderers/rasterview.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrnprogress.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrnundo.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/rasterview.h"
 #include "base/xom/dispatcher.h"
 #include "cv/initmanager.h"
 #include "cv/startup.h"
@@ -45,8 +45,8 @@ Seen gSeen;
 
 int FakeUpdateCheck(WUXDisplay* parent, const char* name, const char* release, int word, int period) {
   gSeen.appInUpdateCheck = GetTKVApp() && GetTKVApp() == GetApplication();
-  gSeen.updateChecks.push_back(std::to_string(parent == GetApplication()->GetDisplay()) + "|" + name + "|" +
-                               release + "|" + std::to_string(word) + "|" + std::to_string(period));
+  gSeen.updateChecks.push_back(std::to_string(parent == GetApplication()->GetDisplay()) + "|" + name + "|" + release +
+                               "|" + std::to_string(word) + "|" + std::to_string(period));
   return 1;
 }
 
@@ -138,12 +138,12 @@ TEST(TKVAppMessageBar, ProgressShowsEvenWholePercentagesOnce) {
       std::vector<std::string> texts;  // what the message pane got
       std::vector<double> fractions;   // what the progress pane got
     } cases[] = {
-        {5, 0, {}, {}},                  // no total: the bar stays as it was
-        {1, 100, {""}, {0.0}},           // 1 % is no even whole percentage
+        {5, 0, {}, {}},         // no total: the bar stays as it was
+        {1, 100, {""}, {0.0}},  // 1 % is no even whole percentage
         {3, 100, {"task:"}, {0.02}},
-        {3.5, 100, {}, {}},              // still 2 %: shown already
+        {3.5, 100, {}, {}},  // still 2 %: shown already
         {100, 100, {"task:"}, {1.0}},
-        {1e12, 1e-3, {}, {}},            // far past the total
+        {1e12, 1e-3, {}, {}},  // far past the total
         {nan, 100, {}, {}},
         {-40, 100, {}, {}},
     };
@@ -425,8 +425,8 @@ TEST_F(TKVAppBusyTest, OneHiddenModalWindowBlocksInputUntilFiveIdleSeconds) {
     InstallUSleepHook([](int micros) { gMicros += micros; });
     WUXDisplay* display = WUGetPrimaryDisplay();
     ASSERT_NE(display, nullptr);
-    auto* main = new WUXWindow(display, "Main", wuxText, "Main", wuxXOff, 10, wuxYOff, 10, wuxXSize, 100, wuxYSize,
-                               80, wuxEnd);
+    auto* main =
+        new WUXWindow(display, "Main", wuxText, "Main", wuxXOff, 10, wuxYOff, 10, wuxXSize, 100, wuxYSize, 80, wuxEnd);
     main->Popup(0, static_cast<const WUXArray*>(nullptr));
     auto* mainHwnd = static_cast<NWHWND>(main->GetNTVElement());
     ASSERT_TRUE(NWIsWindowEnabled(mainHwnd));

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
-#include "base/render/renderers/rasterview.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/renderers/rasterview.h"
 #include "cv/appevents.h"
 
 namespace viewerhelpers_test {
@@ -108,7 +108,7 @@ TEST(ViewerHelpersTest, PaletteEntriesOfTheMapFileFormat) {
   const struct {
     int index;
     uint8_t r, g, b;
-  } cases[] = {{0, 255, 255, 255}, {2, 255, 104, 0}, {8, 0, 122, 0},     {184, 0, 0, 0},
+  } cases[] = {{0, 255, 255, 255}, {2, 255, 104, 0},     {8, 0, 122, 0},       {184, 0, 0, 0},
                {185, 8, 8, 8},     {215, 248, 248, 248}, {254, 215, 215, 215}, {255, 0, 0, 0}};
   for (const auto& c : cases) {
     const OMXColor2_t colour = PaletteColor(c.index);

@@ -3,8 +3,8 @@
 // the headless screen the pixels are checked against the file at 1:1; on
 // an X server the window read back from the server must equal what the
 // headless screen holds for the same start.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,19 +24,19 @@
 #include <thread>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/renderers/tyrnhistogram.h"
-#include "base/render/objects/tyrnevents.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
-#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/project.h"
@@ -316,7 +316,8 @@ TEST(ViewMilestone, ANewUsersStartStretchesThePictureAndTheSelectionReachesThePa
     ASSERT_NE(window->GetMessageBar(), nullptr);
     MessageBarPane* pane = window->GetMessageBar()->FindPane("Messages");
     ASSERT_NE(pane, nullptr);
-    pane->AddCallback(WUXExposeEvent::Code, [](XOMEvent*) { ++gPaneExposes; }, EvImmediate, pane, nullptr);
+    pane->AddCallback(
+        WUXExposeEvent::Code, [](XOMEvent*) { ++gPaneExposes; }, EvImmediate, pane, nullptr);
     gPaneExposes = 0;
     ASSERT_NE(map->GetSelectionNode(), nullptr);
     map->GetSelectionNode()->SendEvent(new JSelectionChangeEvent(nullptr));

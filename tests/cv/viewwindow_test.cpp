@@ -10,9 +10,9 @@
 #include "../gearkit/legacyfixture.h"
 #include "base/low/impinfo.h"
 #include "base/low/startup.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
@@ -315,10 +315,10 @@ TEST_F(ViewWindowTest, BarsShowWhereTheRasterOverflowsAndFollowTheViewport) {
     int kind, direction;
     int dx, dy;
   } wheels[] = {
-      {1, 1, 1, 0},                               // horizontal step
-      {1, 0, -1, 0},                              // back
-      {5, 1, window->GetPixmap()->GetXSize(), 0},   // horizontal page
-      {0, 1, 0, 1},                               // vertical step
+      {1, 1, 1, 0},                                // horizontal step
+      {1, 0, -1, 0},                               // back
+      {5, 1, window->GetPixmap()->GetXSize(), 0},  // horizontal page
+      {0, 1, 0, 1},                                // vertical step
   };
   for (const Wheel& w : wheels) {
     const int x = xBar->GetValue(), y = yBar->GetValue();
@@ -478,8 +478,7 @@ TEST_F(ViewWindowTest, AFollowingCursorMovesOnceAndDoesNotMoveItsLeaderBack) {
 std::vector<std::string> KeyNames(const PTNSubTree* tree) {
   std::vector<std::string> names;
   const XOMArray& children = tree->GetChildren();
-  for (int i = 0; i < children.GetCount(); ++i)
-    names.push_back(static_cast<XOMParseTreeNode*>(children[i])->GetName());
+  for (int i = 0; i < children.GetCount(); ++i) names.push_back(static_cast<XOMParseTreeNode*>(children[i])->GetName());
   return names;
 }
 
@@ -494,9 +493,9 @@ TEST_F(ViewWindowTest, AWindowIsWrittenInKeyOrderAndRestoredWithItsViewAndViewpo
 
   PTNSubTree info("InstanceInfo");
   ASSERT_TRUE(window->Serialize(&info));
-  EXPECT_EQ(KeyNames(&info), (std::vector<std::string>{"Title", "PixmapXSize", "PixmapYSize", "XOffset",
-                                                       "YOffset", "HasButconBar", "HasProjectView",
-                                                       "HasMessageBar", "IsShowing"}));
+  EXPECT_EQ(KeyNames(&info),
+            (std::vector<std::string>{"Title", "PixmapXSize", "PixmapYSize", "XOffset", "YOffset", "HasButconBar",
+                                      "HasProjectView", "HasMessageBar", "IsShowing"}));
   EXPECT_EQ(info.GetChildAsInteger("PixmapXSize"), 320);
 
   std::unique_ptr<PTNSubTree> tree(window->SerializeTree());
@@ -509,7 +508,9 @@ TEST_F(ViewWindowTest, AWindowIsWrittenInKeyOrderAndRestoredWithItsViewAndViewpo
   ASSERT_NE(again->GetView(), nullptr);
   EXPECT_EQ(again->GetMap(), map);
   EXPECT_EQ(again->GetArea(), area);
-  EXPECT_EQ(again->GetPixmap()->GetXSize() + (again->GetYScrollBar()->IsVisible() ? again->GetYScrollBar()->GetXSize() : 0), 320);
+  EXPECT_EQ(
+      again->GetPixmap()->GetXSize() + (again->GetYScrollBar()->IsVisible() ? again->GetYScrollBar()->GetXSize() : 0),
+      320);
   EXPECT_NEAR(again->GetView()->GetXOff(), xOff, 1e-6);
   EXPECT_NEAR(again->GetView()->GetYOff(), yOff, 1e-6);
   EXPECT_EQ(again->GetView()->GetViewport().x, viewport.x);

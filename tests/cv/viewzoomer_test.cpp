@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"

@@ -9,8 +9,8 @@
 
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
@@ -200,12 +200,8 @@ TEST_F(WUXViewTest, AViewGoneLeavesNoRegistrationOnWhatItWatched) {
     XOMEvObject* object;
     int before;
   } watched[] = {
-      {"area", area, 0},
-      {"map", map, 0},
-      {"map's selection", map->GetSelectionNode(), 0},
-      {"application", app, 0},
-      {"project", project, 0},
-      {"project's cursor map", project->GetCursorMap(), 0},
+      {"area", area, 0},       {"map", map, 0},         {"map's selection", map->GetSelectionNode(), 0},
+      {"application", app, 0}, {"project", project, 0}, {"project's cursor map", project->GetCursorMap(), 0},
       {"pixmap", pixmap, 0},
   };
   for (Watched& w : watched) {

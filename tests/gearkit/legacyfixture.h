@@ -128,8 +128,7 @@ class LegacyTest : public WinTest {
       wc.hInstance = NWGetModuleHandle();
       wc.lpszClassName = "LegacyScript";
       NWRegisterClass(&wc);
-      driver = NWCreateWindowEx(0, "LegacyScript", "", 0, 0, 0, 1, 1, nullptr, nullptr, NWGetModuleHandle(),
-                                nullptr);
+      driver = NWCreateWindowEx(0, "LegacyScript", "", 0, 0, 0, 1, 1, nullptr, nullptr, NWGetModuleHandle(), nullptr);
     }
     for (auto& step : steps) {
       Script().push_back(step);

@@ -75,9 +75,9 @@ TEST_F(LegacyTest, LoadsThePreferencesRegistersTheDevicesInOrderAndInstallsTheHa
     ASSERT_GE(names.size(), 9u);
     names.erase(names.begin(), names.end() - 9);
     kinds.erase(kinds.begin(), kinds.end() - 9);
-    EXPECT_EQ(names, (std::vector<std::string>{"Screen", "GDIScreen", "GDIPRNScreen", "GDI PostScript Level 2",
-                                               "GDIMEMDevice", "GDIZYQDSK file", "GDITIFF file", "GDI HPRTL",
-                                               "GDIGDB file"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Screen", "GDIScreen", "GDIPRNScreen", "GDI PostScript Level 2", "GDIMEMDevice",
+                                        "GDIZYQDSK file", "GDITIFF file", "GDI HPRTL", "GDIGDB file"}));
     EXPECT_EQ(kinds, (std::vector<uint32_t>{1, 17, 27, 2, 20, 26, 26, 26, 26}));
     EXPECT_EQ(IMPGetEncryptKeyPrompter(), WUEncryptKeyPrompter);
   });

@@ -44,8 +44,8 @@ std::vector<std::string> Walk(const char* key) {
 class PrefTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"work", "home", "group", "group/etc", "zyqhome", "zyqhome/etc", "master",
-                          "master/etc", "other"})
+    for (const char* d :
+         {"work", "home", "group", "group/etc", "zyqhome", "zyqhome/etc", "master", "master/etc", "other"})
       ASSERT_EQ(mkdir(At(d).c_str(), 0755), 0);
     char* cwd = getcwd(nullptr, 0);
     cwd_ = cwd;
@@ -120,8 +120,8 @@ TEST_F(PrefTest, FilesLoadInOrderAndTheRightOneIsWritten) {
         {"zyqhome/etc/zyq.prf", "K: zyq-zyqhome\n"},
         {"master/etc/zyq.prf", "K: zyq-master\n"}},
        {"-pref", "K", "pref", "-PREFFILE", "$ROOT/other/extra.prf"},
-       {"work", "home", "group", "zyqhome", "master", "preffile", "pref", "zyq-work", "zyq-home",
-        "zyq-group", "zyq-zyqhome", "zyq-master"},
+       {"work", "home", "group", "zyqhome", "master", "preffile", "pref", "zyq-work", "zyq-home", "zyq-group",
+        "zyq-zyqhome", "zyq-master"},
        "work/brisel.prf",
        ""},
       {"without a working folder file home's is the user's",
@@ -137,9 +137,7 @@ TEST_F(PrefTest, FilesLoadInOrderAndTheRightOneIsWritten) {
        "home/brisel.prf",
        ""},
       {"-rpreffile: only that file, of any name, and nothing written",
-       {{"other/settings", "K: readonly\n"},
-        {"work/brisel.prf", "K: work\n"},
-        {"home/zyq.prf", "K: zyq-home\n"}},
+       {{"other/settings", "K: readonly\n"}, {"work/brisel.prf", "K: work\n"}, {"home/zyq.prf", "K: zyq-home\n"}},
        {"-pref", "K", "pref", "-rpreffile", "$ROOT/other/settings"},
        {"readonly"},
        nullptr,
@@ -252,8 +250,7 @@ TEST_F(PrefTest, SetFetchAddAndDelete) {
   EXPECT_EQ(WPrefDeleteMatching("m*", "U?", 0), 1);
   EXPECT_EQ(WPrefFetch("Multi"), std::string("d1"));
   WPrefSave();
-  EXPECT_EQ(TextLines(ReadFile(At("home/brisel.prf"))),
-            (std::vector<std::string>{"AuxilaryTarget: brisel", "Own: y"}));
+  EXPECT_EQ(TextLines(ReadFile(At("home/brisel.prf"))), (std::vector<std::string>{"AuxilaryTarget: brisel", "Own: y"}));
 }
 
 TEST_F(PrefTest, ApplyRegistersColoursAndSetsTheMemoryLimit) {
@@ -284,8 +281,7 @@ TEST_F(PrefTest, ApplyRegistersColoursAndSetsTheMemoryLimit) {
   }
   XOMColor umber;
   EXPECT_EQ(umber.SetByName("Umber"), 0);
-  EXPECT_NE(shown.find("Unable to parse Color Entry:\nNamedColor: Umber 204 119\n"), std::string::npos)
-      << shown;
+  EXPECT_NE(shown.find("Unable to parse Color Entry:\nNamedColor: Umber 204 119\n"), std::string::npos) << shown;
 }
 
 TEST_F(PrefTest, AFailedSaveIsReportedAndTheOldFileKept) {

@@ -107,9 +107,13 @@ TEST_F(WUMenus, DisableMenuRemovesOnlyTheNamedElementOrWarns) {
   } cases[] = {
       {"FileM CloseMI", {"OpenMI"}, {"FileM", "EditM"}, nullptr},
       {"EditM", {"OpenMI", "CloseMI"}, {"FileM"}, nullptr},
-      {"ViewM CloseMI", {"OpenMI", "CloseMI"}, {"FileM", "EditM"},
+      {"ViewM CloseMI",
+       {"OpenMI", "CloseMI"},
+       {"FileM", "EditM"},
        "Menu not found for disable-menu preference.\nViewM\n"},
-      {"FileM SaveMI", {"OpenMI", "CloseMI"}, {"FileM", "EditM"},
+      {"FileM SaveMI",
+       {"OpenMI", "CloseMI"},
+       {"FileM", "EditM"},
        "Menu not found for disable-menu preference.\nSaveMI\n"},
       {"   ", {"OpenMI", "CloseMI"}, {"FileM", "EditM"}, "Deformed disable-menu preference.\n   \n"},
   };
@@ -136,13 +140,13 @@ TEST_F(WUMenus, DebugMenuOnlyAboveLevelZero) {
   }
   TraceCapture level(1);
   WUAddDebugMenu(bar);
-  EXPECT_EQ(Children(bar), (std::vector<std::string>{"SEPARATOR", "MemoryTestMI", "MemoryReportMI",
-                                                     "MemoryReportByFileMI", "MarkMemoryMI", "CheckMemoryMI",
-                                                     "SnifferMI", "DumpFilesMI", "UndoViewerMI", "GDBTestMI",
-                                                     "PerfMonMI"}));
+  EXPECT_EQ(Children(bar), (std::vector<std::string>{
+                               "SEPARATOR", "MemoryTestMI", "MemoryReportMI", "MemoryReportByFileMI", "MarkMemoryMI",
+                               "CheckMemoryMI", "SnifferMI", "DumpFilesMI", "UndoViewerMI", "GDBTestMI", "PerfMonMI"}));
   auto* perf = static_cast<WUXParent*>(bar->FindElement("PerfMonMI"));
   EXPECT_EQ(Children(perf), (std::vector<std::string>{"InitOnMI", "InitOffMI", "ReportMI"}));
-  const auto report = std::find_if(Made().begin(), Made().end(), [](const MadeElement& m) { return m.name == "ReportMI"; });
+  const auto report =
+      std::find_if(Made().begin(), Made().end(), [](const MadeElement& m) { return m.name == "ReportMI"; });
   ASSERT_NE(report, Made().end());
   EXPECT_EQ(report->text, "PMDebugReport");
 }

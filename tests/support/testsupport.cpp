@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "base/low/environment.h"
-#include "base/low/impinfo.h"
 #include "base/low/imperror.h"
+#include "base/low/impinfo.h"
 #include "base/low/prmfile.h"
 #include "base/low/stringlist.h"
 

@@ -143,8 +143,8 @@ TEST_F(DrawContextTest, TextPositionFollowsTheJustification) {
   // "abcd" measures 8 by 10.
   struct Case {
     int justify, x, y;
-  } cases[] = {{0, 56, 45}, {1, 10, 45}, {2, 102, 45}, {3, 56, 59}, {4, 56, 30},
-               {5, 10, 30}, {6, 102, 30}, {7, 10, 59}, {8, 102, 59}};
+  } cases[] = {{0, 56, 45}, {1, 10, 45},  {2, 102, 45}, {3, 56, 59}, {4, 56, 30},
+               {5, 10, 30}, {6, 102, 30}, {7, 10, 59},  {8, 102, 59}};
   for (const Case& c : cases) {
     int x = -1, y = -1;
     dc.CalculateTextPosition(&rect, c.justify, "abcd", &x, &y);

@@ -65,9 +65,9 @@ inline void Image(WUXDrawContext* c, WUXImage* i, int sx, int sy, int dx, int dy
 class ScopedDrawRecorder {
  public:
   ScopedDrawRecorder() {
-    static const WUXDrawContextHooks kRecorder = {nullptr,        drawrec::Change, nullptr,        drawrec::Point,
-                                                   drawrec::Line,  drawrec::Lines,  drawrec::Rect,  drawrec::Fill,
-                                                   drawrec::Polygon, drawrec::Clear, drawrec::Text, drawrec::Image};
+    static const WUXDrawContextHooks kRecorder = {nullptr,          drawrec::Change, nullptr,       drawrec::Point,
+                                                  drawrec::Line,    drawrec::Lines,  drawrec::Rect, drawrec::Fill,
+                                                  drawrec::Polygon, drawrec::Clear,  drawrec::Text, drawrec::Image};
     former_ = WUXSetDrawContextHooks(&kRecorder);
     DrawCalls().clear();
   }

@@ -40,8 +40,8 @@ TEST(WUXElement, ResizeAndSetRegionFollowTheResizableDirections) {
   struct Case {
     int orient, fromW, fromH, toW, toH, wantW, wantH;
   } cases[] = {
-      {WUXOBoth, 0, 0, 0, 0, 0, 0},       {WUXOBoth, 10, 10, 0, 0, 1, 1},
-      {WUXONone, 10, 10, 0, 0, 10, 10},   {WUXOHorizontal, 10, 10, 30, 40, 30, 10},
+      {WUXOBoth, 0, 0, 0, 0, 0, 0},           {WUXOBoth, 10, 10, 0, 0, 1, 1},
+      {WUXONone, 10, 10, 0, 0, 10, 10},       {WUXOHorizontal, 10, 10, 30, 40, 30, 10},
       {WUXOVertical, 10, 10, -5, 40, 10, 40},
   };
   for (const Case& c : cases) {

@@ -194,10 +194,13 @@ TEST_F(IconLibrary, EmptyLibrarySendsLookupsToLooseFiles) {
 
 TEST_F(IconLibrary, BadEntriesGiveNoImageAndReadNothingPastTheFiles) {
   Write("99999999",
-        {{"late.gif", "2", "2", "100"}, {"huge.gif", "99999", "99999", "0"}, {"neg.gif", "2", "1", "-5"},
+        {{"late.gif", "2", "2", "100"},
+         {"huge.gif", "99999", "99999", "0"},
+         {"neg.gif", "2", "1", "-5"},
          {"ok.gif", "1", "1", "0"}},
         "abc");
-  for (const char* name : {"late.gif", "huge.gif", "neg.gif"}) EXPECT_EQ(WUXPrepareIcon(name, nullptr), nullptr) << name;
+  for (const char* name : {"late.gif", "huge.gif", "neg.gif"})
+    EXPECT_EQ(WUXPrepareIcon(name, nullptr), nullptr) << name;
   WUXImage* ok = WUXPrepareIcon("OK.gif", nullptr);
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->GetRedData()[0], 'a');
@@ -206,7 +209,9 @@ TEST_F(IconLibrary, BadEntriesGiveNoImageAndReadNothingPastTheFiles) {
 }
 
 TEST_F(IconLibrary, ContainerCountsReferences) {
-  Write("2", {{"a.gif", "1", "1", "0"}, {"b.gif", "1", "2", "3"}}, "\x10\x20\x30" "\1\2\3\4\5\6");
+  Write("2", {{"a.gif", "1", "1", "0"}, {"b.gif", "1", "2", "3"}},
+        "\x10\x20\x30"
+        "\1\2\3\4\5\6");
   RecElement owner(nullptr, "Owner");
   ImageContainer cache(&owner);
   ImageInfo* single = cache.Acquire("A.gif");

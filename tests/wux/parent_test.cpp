@@ -124,10 +124,13 @@ TEST(WUXParent, SensitivityAndVisibilityReachEveryChild) {
   auto* doomed = new RecElement(&area, "doomed");
   static WUXElement* victim;
   victim = doomed;
-  a.AddCallback(WUXVisibilityChangeEvent::Code, [](XOMEvent*) {
-    if (victim) victim->DestroyNow();
-    victim = nullptr;
-  }, EvImmediate, nullptr, nullptr);
+  a.AddCallback(
+      WUXVisibilityChangeEvent::Code,
+      [](XOMEvent*) {
+        if (victim) victim->DestroyNow();
+        victim = nullptr;
+      },
+      EvImmediate, nullptr, nullptr);
   area.SetVisible(0);
   EXPECT_FALSE(a.IsVisible());
   EXPECT_FALSE(b.IsVisible());
@@ -150,8 +153,7 @@ TEST(WUXParent, RealizingChildrenPassesTheirStateButLeavesWindows) {
   NativeCalls().clear();
   area.RealizeChildren();
   EXPECT_EQ(NativeCalls(), (std::vector<std::string>{"shown:Realize", "shown:SetText", "hidden:Realize",
-                                                     "hidden:SetSensitive", "hidden:SetText",
-                                                     "hidden:SetVisible"}));
+                                                     "hidden:SetSensitive", "hidden:SetText", "hidden:SetVisible"}));
   EXPECT_EQ(log.codes, (std::vector<int>{WUXRealizeEvent::Code}));
 }
 
@@ -162,8 +164,8 @@ TEST(WUXArrangeGrid, FillsRowsOrColumnsFirst) {
     e.push_back(new RecElement(&area, "cell"));
     e.back()->_Resize(10 + i, 5);
   }
-  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxMargin, 2, wuxElement, e[0], wuxElement, e[1],
-                 wuxElement, e[2], wuxElement, e[3], wuxElement, e[4], wuxXOff, 100, wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 0, 0, wuxMargin, 2, wuxElement, e[0], wuxElement, e[1], wuxElement, e[2],
+                 wuxElement, e[3], wuxElement, e[4], wuxXOff, 100, wuxEnd);
   // Columns 14 (elements 0, 2, 4) and 13 wide; rows 5 high, spaced by 2.
   struct Where {
     int x, y;
@@ -172,8 +174,8 @@ TEST(WUXArrangeGrid, FillsRowsOrColumnsFirst) {
     EXPECT_EQ(e[i]->GetXOff(), rows[i].x) << i;
     EXPECT_EQ(e[i]->GetYOff(), rows[i].y) << i;
   }
-  WUXArrangeGrid(WUXOVertical, 2, 1, 0, wuxMargin, 2, wuxElement, e[0], wuxElement, e[1],
-                 wuxElement, e[2], wuxElement, e[3], wuxElement, e[4], wuxEnd);
+  WUXArrangeGrid(WUXOVertical, 2, 1, 0, wuxMargin, 2, wuxElement, e[0], wuxElement, e[1], wuxElement, e[2], wuxElement,
+                 e[3], wuxElement, e[4], wuxEnd);
   // Three columns of two rows, all 14 wide.
   Where columns[] = {{0, 0}, {0, 7}, {16, 0}, {16, 7}, {32, 0}};
   for (int i = 0; i < 5; ++i) {

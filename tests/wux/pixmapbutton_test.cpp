@@ -143,9 +143,7 @@ TEST_F(PixmapButtonTest, ABevelledComboButtonHeldLongSendsComboPress) {
   WUXComboPressEvent combo;
   button->AddCallback(
       WUXComboPressEvent::Code,
-      [](XOMEvent* e) {
-        *static_cast<WUXComboPressEvent*>(e->GetUserData()) = *static_cast<WUXComboPressEvent*>(e);
-      },
+      [](XOMEvent* e) { *static_cast<WUXComboPressEvent*>(e->GetUserData()) = *static_cast<WUXComboPressEvent*>(e); },
       EvImmediate, nullptr, &combo);
   struct Case {
     double held;

@@ -28,8 +28,7 @@ TEST(WUXResList, VariadicListsTakeEachValueByTheKeysType) {
   const char* text = "OK";
   // Ints given for a double key and for pointer keys that carry flags,
   // and a float for an int key.
-  WUXResList mixed(wuxClickInc, 2.5, wuxText, text, wuxMin, 3, wuxRightFlush, 1, wuxMargin, 4.0f,
-                   wuxMargin, 9, wuxEnd);
+  WUXResList mixed(wuxClickInc, 2.5, wuxText, text, wuxMin, 3, wuxRightFlush, 1, wuxMargin, 4.0f, wuxMargin, 9, wuxEnd);
   EXPECT_DOUBLE_EQ(mixed.GetDouble(wuxClickInc, 0), 2.5);
   EXPECT_EQ(mixed.GetPtr(wuxText, nullptr), text);
   EXPECT_DOUBLE_EQ(mixed.GetDouble(wuxMin, 0), 3.0);
@@ -65,8 +64,7 @@ TEST(WUXResList, LookupsFollowTheFallback) {
 }
 
 TEST(WUXResList, GetListSplitsTokensOrCopiesTheStringList) {
-  EXPECT_EQ(TakeList(WUXResList(wuxTokenString, "Yes|No", wuxEnd).GetList()),
-            (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(TakeList(WUXResList(wuxTokenString, "Yes|No", wuxEnd).GetList()), (std::vector<std::string>{"Yes", "No"}));
   char one[] = "One", two[] = "Two";
   char* strings[] = {one, two, nullptr};
   EXPECT_EQ(TakeList(WUXResList(wuxStringList, strings, wuxTokenString, "X", wuxEnd).GetList()),
@@ -98,8 +96,7 @@ TEST(WUXResList, UnknownKeysEndTheParseAndRegisteredKeysAreRead) {
   WUXResList::FreeResources();
   TraceCapture trace(1);
   WUXResList list(wuxMargin, 4, 1234, 5, wuxXSize, 10, wuxEnd);
-  EXPECT_EQ(trace.text(),
-            "\n\nWUXResList::AddVarArgs()\n       Resource 2 not recognised (1234). Is it registered?\n");
+  EXPECT_EQ(trace.text(), "\n\nWUXResList::AddVarArgs()\n       Resource 2 not recognised (1234). Is it registered?\n");
   EXPECT_EQ(list.GetInt(wuxMargin, 0), 4);
   EXPECT_FALSE(list.Exist(wuxXSize));
 
@@ -127,10 +124,9 @@ TEST(WUXResList, CallbackEntriesRegisterImmediateCallbacks) {
   EventLog early;
   // The function before the first code is without effect; the second
   // entry closes the first.
-  WUXResList list(wuxCallbackFunction, EventLog::Keep, wuxCallbackData, &early, wuxCallbackCode,
-                  WUXGeometryEvent::Code, wuxCallbackFunction, EventLog::Keep, wuxCallbackData, &log,
-                  wuxCallbackCode, WUXPopupEvent::Code, wuxCallbackFunction, EventLog::Keep,
-                  wuxCallbackData, &log, wuxEnd);
+  WUXResList list(wuxCallbackFunction, EventLog::Keep, wuxCallbackData, &early, wuxCallbackCode, WUXGeometryEvent::Code,
+                  wuxCallbackFunction, EventLog::Keep, wuxCallbackData, &log, wuxCallbackCode, WUXPopupEvent::Code,
+                  wuxCallbackFunction, EventLog::Keep, wuxCallbackData, &log, wuxEnd);
   list.SetupCallbacks(&area);
   area.SendEvent(new WUXGeometryEvent);
   area.SendEvent(new WUXPopupEvent);

@@ -10,8 +10,8 @@ namespace {
 
 TEST(WUXScrollBar, ConstructionReadsTheRangeAndStretchesOnlyAlongItsLength) {
   RecArea parent(nullptr, "P", wuxEnd);
-  WUXScrollBar horizontal(&parent, "H", wuxMin, 5.9, wuxMax, 50, wuxScrollPageInc, 8, wuxClickInc, 2, wuxResizable,
-                          3, wuxSize, 240, wuxEnd);
+  WUXScrollBar horizontal(&parent, "H", wuxMin, 5.9, wuxMax, 50, wuxScrollPageInc, 8, wuxClickInc, 2, wuxResizable, 3,
+                          wuxSize, 240, wuxEnd);
   EXPECT_EQ(horizontal.GetMin(), 5);
   EXPECT_EQ(horizontal.GetMax(), 50);
   EXPECT_EQ(horizontal.GetViewLength(), 8);
@@ -38,12 +38,12 @@ TEST(WUXScrollBar, SetValuesKeepsAWholePageInsideTheRange) {
     int min, max, click, page, value;
     int wantMin, wantMax, wantClick, wantPage, wantValue;
   } cases[] = {
-      {0, 0, 1, 10, 5, 0, 10, 1, 10, 0},        // an empty range becomes one page
-      {100, 0, 1, 10, 95, 0, 100, 1, 10, 90},   // exchanged bounds, value at most max − page
-      {0, 100, 20, 10, 50, 0, 100, 10, 10, 50}, // the step never passes the page
+      {0, 0, 1, 10, 5, 0, 10, 1, 10, 0},         // an empty range becomes one page
+      {100, 0, 1, 10, 95, 0, 100, 1, 10, 90},    // exchanged bounds, value at most max − page
+      {0, 100, 20, 10, 50, 0, 100, 10, 10, 50},  // the step never passes the page
       {0, 100, 1, 10, -4, 0, 100, 1, 10, 0},
-      {0, 5, 1, 10, 3, 0, 5, 1, 5, 0},          // a page longer than the range shrinks
-      {0, 100, 0, 0, 100, 0, 100, 1, 1, 100},   // page and step at least 1
+      {0, 5, 1, 10, 3, 0, 5, 1, 5, 0},         // a page longer than the range shrinks
+      {0, 100, 0, 0, 100, 0, 100, 1, 1, 100},  // page and step at least 1
       {-2147483647, 2147483647, 1, 10, 2147483647, -2147483647, 2147483647, 1, 10, 2147483637},
   };
   for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(WUXScrollBar, UserScrollsMoveByStepOrPageAndReportOnlyChanges) {
       {WUXScrollBottom, 0, 50, 90, 0, 1, 1},
       {WUXScrollThumbTrack, 0, 50, 0, 1, 0, 1},
       {WUXScrollThumbTrack, 0, 0, 0, 0, 0, 1},
-      {WUXScrollThumbPosition, 0, 0, 0, 0, 1, 1},   // the end of a drag always reports
+      {WUXScrollThumbPosition, 0, 0, 0, 0, 1, 1},        // the end of a drag always reports
       {WUXScrollThumbPosition, 0xFFFF, 50, 0, 0, 1, 1},  // a 16-bit position is signed
       {99, 0, 50, 50, 0, 0, 0},
   };

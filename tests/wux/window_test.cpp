@@ -16,8 +16,7 @@ namespace {
 // (class index 4) of the widget library.
 class StandInButton : public RecElement {
  public:
-  StandInButton(WUXParent* parent, const char* name, const WUXResList& resources)
-      : RecElement(parent, name, 3) {
+  StandInButton(WUXParent* parent, const char* name, const WUXResList& resources) : RecElement(parent, name, 3) {
     _Resize(resources.GetInt(wuxXSize, 60), resources.GetInt(wuxYSize, 20));
     _Move(resources.GetInt(wuxXOff, 0), resources.GetInt(wuxYOff, 0));
   }

@@ -40,9 +40,9 @@ std::vector<int> Codes() {
   for (int c = 32100; c <= 32161; ++c) codes.push_back(c);
   for (int c = 26729; c <= 26798; ++c) codes.push_back(c);
   for (int c = 32001; c <= 32061; ++c) codes.push_back(c);
-  for (int c : {4230, 4258, 4283, 4202, 4203, 4314, 4617, 4674, 4612, 4148, 4152, 4167, 4618, 27700, 3857, 3395,
-                3035, 2154, 3031, 3413, 32661, 32761, 5041, 5042, 3577, 3978, 2193, 28992, 31467, 25832, 25833,
-                3067, 2056})
+  for (int c :
+       {4230, 4258, 4283, 4202,  4203,  4314, 4617, 4674, 4612, 4148, 4152,  4167,  4618,  27700, 3857, 3395, 3035,
+        2154, 3031, 3413, 32661, 32761, 5041, 5042, 3577, 3978, 2193, 28992, 31467, 25832, 25833, 3067, 2056})
     codes.push_back(c);
   std::vector<int> unique;
   for (int c : codes)
@@ -171,8 +171,7 @@ int main(int argc, char** argv) {
     const double a = std::atof(major.c_str()), b = std::atof(minor.c_str());
     char rf[64];
     std::snprintf(rf, sizeof rf, "%.9f", a == b ? 0.0 : a / (a - b));
-    ellips << code << ',' << EsriNameFor(ellipsoids, name, a, b) << ',' << major << ',' << minor << ',' << rf
-           << '\n';
+    ellips << code << ',' << EsriNameFor(ellipsoids, name, a, b) << ',' << major << ',' << minor << ',' << rf << '\n';
   }
   proj_context_destroy(ctx);
 

@@ -121,12 +121,21 @@ bool WriteSchemes(const std::string& out) {
     std::vector<Key> keys;
   };
   const Scheme schemes[] = {
-      {"RAINBOW", "Rainbow: violet, blue, cyan, green, yellow, orange, red",
-       {{0, 128, 0, 255}, {42, 0, 0, 255}, {85, 0, 255, 255}, {128, 0, 255, 0}, {170, 255, 255, 0},
-        {212, 255, 128, 0}, {255, 255, 0, 0}}},
-      {"HEAT", "Heat: black, red, yellow, white", {{0, 0, 0, 0}, {96, 255, 0, 0}, {192, 255, 255, 0}, {255, 255, 255, 255}}},
+      {"RAINBOW",
+       "Rainbow: violet, blue, cyan, green, yellow, orange, red",
+       {{0, 128, 0, 255},
+        {42, 0, 0, 255},
+        {85, 0, 255, 255},
+        {128, 0, 255, 0},
+        {170, 255, 255, 0},
+        {212, 255, 128, 0},
+        {255, 255, 0, 0}}},
+      {"HEAT",
+       "Heat: black, red, yellow, white",
+       {{0, 0, 0, 0}, {96, 255, 0, 0}, {192, 255, 255, 0}, {255, 255, 255, 255}}},
       {"OCEAN", "Ocean depth: deep blue to shallow cyan", {{0, 0, 0, 64}, {128, 0, 96, 192}, {255, 160, 255, 255}}},
-      {"TERRAIN", "Terrain: green lowlands, brown hills, white peaks",
+      {"TERRAIN",
+       "Terrain: green lowlands, brown hills, white peaks",
        {{0, 0, 96, 32}, {80, 120, 180, 60}, {160, 150, 110, 60}, {220, 120, 90, 70}, {255, 255, 255, 255}}},
   };
   std::remove(out.c_str());

@@ -57,13 +57,15 @@ void RunMix(benchmark::State& state, Alloc alloc, Free release) {
 }
 
 void BM_Malloc(benchmark::State& state) {
-  RunMix(state, [](int n) { return std::malloc(static_cast<size_t>(n)); }, [](void* p) { std::free(p); });
+  RunMix(
+      state, [](int n) { return std::malloc(static_cast<size_t>(n)); }, [](void* p) { std::free(p); });
 }
 BENCHMARK(BM_Malloc)->Unit(benchmark::kMillisecond);
 
 void BM_HeapTracked(benchmark::State& state) {
   IMPInitialized = 1;
-  RunMix(state, [](int n) { return HMalloc(n); }, [](void* p) { HFree(p); });
+  RunMix(
+      state, [](int n) { return HMalloc(n); }, [](void* p) { HFree(p); });
 }
 BENCHMARK(BM_HeapTracked)->Unit(benchmark::kMillisecond);
 
@@ -71,7 +73,8 @@ BENCHMARK(BM_HeapTracked)->Unit(benchmark::kMillisecond);
 void BM_HeapUntracked(benchmark::State& state) {
   IMPInitialized = 1;
   HMDebugLevel(0);
-  RunMix(state, [](int n) { return HMalloc(n); }, [](void* p) { HFree(p); });
+  RunMix(
+      state, [](int n) { return HMalloc(n); }, [](void* p) { HFree(p); });
 }
 BENCHMARK(BM_HeapUntracked)->Unit(benchmark::kMillisecond);
 

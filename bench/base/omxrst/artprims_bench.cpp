@@ -46,8 +46,7 @@ const std::vector<GDBVertex>& Vertices() {
     std::vector<GDBVertex> v;
     v.reserve(static_cast<size_t>(kLines) * kVertices);
     for (int line = 0; line < kLines; ++line)
-      for (int i = 0; i < kVertices; ++i)
-        v.push_back(GDBVertex{0.8 * i, 0.001 * line + 0.6 * (i % 2), 0.0});
+      for (int i = 0; i < kVertices; ++i) v.push_back(GDBVertex{0.8 * i, 0.001 * line + 0.6 * (i % 2), 0.0});
     return v;
   }();
   return all;
@@ -116,7 +115,8 @@ void BM_EpsDevice(benchmark::State& state) {
   for (auto _ : state) {
     VDS_t* vds = OMXCreateVDS();
     OMXOpenDevice(vds, "AI88", path.c_str(), box);
-    for (int line = 0; line < kLines; ++line) OMXLine(vds, page.data() + static_cast<size_t>(line) * kVertices, kVertices);
+    for (int line = 0; line < kLines; ++line)
+      OMXLine(vds, page.data() + static_cast<size_t>(line) * kVertices, kVertices);
     OMXDestroyVDS(vds);
   }
   state.counters["bytes"] = static_cast<double>(FileSize(path));

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
-#include "base/gdb/vector/layercache.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"

@@ -69,8 +69,7 @@ void BM_RoundTrip(benchmark::State& state) {
   const PMHPreferPixmap l = Layout();
   Planes p;
   for (auto _ : state) {
-    unsigned char* packed =
-        PMHPackPixmap(&l, p.r.data(), p.g.data(), p.b.data(), kSide, kSide, 0, 0, kSide, kSide);
+    unsigned char* packed = PMHPackPixmap(&l, p.r.data(), p.g.data(), p.b.data(), kSide, kSide, 0, 0, kSide, kSide);
     unsigned char *r, *g, *b;
     PMHUnpackPixmap(&l, packed, kSide, kSide, &r, &g, &b);
     benchmark::DoNotOptimize(r[12345]);

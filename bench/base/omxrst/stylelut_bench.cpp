@@ -32,7 +32,8 @@ void BM_LUTGetEntryByKey(benchmark::State& state) {
   ARTInitSystem();
   ARTStyleList_t* list = ARTAllocStyleList();
   RSTCreateLut(list);
-  for (size_t i = 0; i < keys.size(); ++i) LUTAddEntry(list->lut, "d", keys[i].c_str(), static_cast<int>(i), nullptr, -1);
+  for (size_t i = 0; i < keys.size(); ++i)
+    LUTAddEntry(list->lut, "d", keys[i].c_str(), static_cast<int>(i), nullptr, -1);
   for (auto _ : state) {
     long sum = 0;
     for (const std::string& k : keys) {

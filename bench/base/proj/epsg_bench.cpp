@@ -30,8 +30,8 @@ struct Systems {
       ProjInfo_t info;
       if (!EPSGCodeToProjInfo(code, &info)) continue;
       records.push_back(info);
-      texts.push_back(static_cast<const char*>(CCHFind(LoadEPSGCodeTable(), reinterpret_cast<const void*>(
-                                                                                 static_cast<intptr_t>(code)))));
+      texts.push_back(static_cast<const char*>(
+          CCHFind(LoadEPSGCodeTable(), reinterpret_cast<const void*>(static_cast<intptr_t>(code)))));
     }
   }
 };

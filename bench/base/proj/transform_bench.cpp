@@ -95,14 +95,16 @@ void WriteEtc() {
   fwrite(grid.data(), 1, grid.size(), f);
   fclose(f);
   f = fopen("ellips.txt", "w");
-  fputs("E000 \"Clarke 1866\" 6378206.4 6356583.8\nE008 \"GRS 1980\" 6378137.0 6356752.31414\n"
-        "E009 \"Airy 1830\" 6377563.396 6356256.91\nE012 \"WGS 84\" 6378137.0 6356752.314245\n",
-        f);
+  fputs(
+      "E000 \"Clarke 1866\" 6378206.4 6356583.8\nE008 \"GRS 1980\" 6378137.0 6356752.31414\n"
+      "E009 \"Airy 1830\" 6377563.396 6356256.91\nE012 \"WGS 84\" 6378137.0 6356752.314245\n",
+      f);
   fclose(f);
   f = fopen("datum.txt", "w");
-  fputs("D000 \"WGS 84\" E012\nD132 \"OSGB 1936\" E009 371 -112 434 \"England\"\n"
-        "D-03 \"NAD27\" E000 \"Grid\" \"bench.gsb\"\nD-04 \"NAD83\" E008 \"Grid\" \"bench.gsb\"\n",
-        f);
+  fputs(
+      "D000 \"WGS 84\" E012\nD132 \"OSGB 1936\" E009 371 -112 434 \"England\"\n"
+      "D-03 \"NAD27\" E000 \"Grid\" \"bench.gsb\"\nD-04 \"NAD83\" E008 \"Grid\" \"bench.gsb\"\n",
+      f);
   fclose(f);
 }
 
@@ -236,8 +238,9 @@ void BM_ProjLCCToGeographic(benchmark::State& state) {
 void BM_ProjMolodenskyGeographic(benchmark::State& state) {
   const double a0 = 6377563.396, b0 = 6356256.91, a1 = 6378137.0, b1 = 6356752.314245;
   char shift[160];
-  std::snprintf(shift, sizeof shift, " +step +proj=molodensky +a=%.3f +b=%.6f +dx=371 +dy=-112 +dz=434 +da=%.6f +df=%.15g",
-                a0, b0, a1 - a0, (a1 - b1) / a1 - (a0 - b0) / a0);
+  std::snprintf(shift, sizeof shift,
+                " +step +proj=molodensky +a=%.3f +b=%.6f +dx=371 +dy=-112 +dz=434 +da=%.6f +df=%.15g", a0, b0, a1 - a0,
+                (a1 - b1) / a1 - (a0 - b0) / a0);
   RunProj(state, std::string("+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad") + shift + kToDegrees,
           System("LONG/LAT D132"), System("LONG/LAT D000"), kGeographic);
 }

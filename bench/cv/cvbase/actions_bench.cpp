@@ -5,8 +5,8 @@
 #include <strings.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,9 +33,8 @@ const std::string& DefinitionBase() {
       const std::string name = ActionName(i);
       text += "  (TYRNAction SubTree\n    (Name String \"" + name + "\")\n    (InstanceInfo SubTree\n" +
               "      (UserName String \"@" + name + ":Command " + std::to_string(i) + "\")\n" +
-              "      (Hint String \"Runs command " + std::to_string(i) + "\")\n" +
-              "      (Icon String \"cmd" + std::to_string(i) + ".xpm\")\n" +
-              "      (Precondition String \"ActiveImageLayer&!UndoAvailable\")\n" +
+              "      (Hint String \"Runs command " + std::to_string(i) + "\")\n" + "      (Icon String \"cmd" +
+              std::to_string(i) + ".xpm\")\n" + "      (Precondition String \"ActiveImageLayer&!UndoAvailable\")\n" +
               "      (Accelerator Char K)\n      (Modifier Integer 4)\n" +
               "      (Classes StringList \"\" \"TYRNRasterLayer\")\n    )\n  )\n";
     }

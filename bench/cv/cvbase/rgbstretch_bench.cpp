@@ -14,18 +14,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
-#include "base/render/renderers/tyrnenhance.h"
-#include "base/render/renderers/tyrnenhancement.h"
 #include "base/render/objects/tyrnfile.h"
-#include "base/render/renderers/tyrnhistogram.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilemanager.h"
+#include "base/render/renderers/tyrnenhance.h"
+#include "base/render/renderers/tyrnenhancement.h"
+#include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/rect.h"
 #include "benchdir.h"
@@ -125,8 +125,8 @@ const std::string& Files() {
     std::fclose(raw);
     IDBClose(fp);
     std::FILE* header = std::fopen(Path("rgb.hdr").c_str(), "w");
-    std::fprintf(header, "BYTEORDER I\nLAYOUT BIL\nNROWS %d\nNCOLS %d\nNBANDS 3\nNBITS 8\nPIXELTYPE UNSIGNEDINT\n", side,
-                 side);
+    std::fprintf(header, "BYTEORDER I\nLAYOUT BIL\nNROWS %d\nNCOLS %d\nNBANDS 3\nNBITS 8\nPIXELTYPE UNSIGNEDINT\n",
+                 side, side);
     std::fclose(header);
     const std::string translate = "gdal_translate -q -of GTiff -co TILED=YES -co INTERLEAVE=BAND " + Path("rgb.bil") +
                                   " " + Path("rgb.tif") + " > /dev/null 2>&1";

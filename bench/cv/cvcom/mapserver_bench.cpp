@@ -34,10 +34,10 @@
 #include <thread>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -74,8 +74,8 @@ const std::vector<Window>& Windows() {
     std::vector<Window> made;
     for (int i = 0; i < kBatch; ++i) {
       const int size = sizes[random() % 5];
-      made.push_back({static_cast<int>(random() % (kSide - size + 1)), static_cast<int>(random() % (kSide - size + 1)),
-                      size});
+      made.push_back(
+          {static_cast<int>(random() % (kSide - size + 1)), static_cast<int>(random() % (kSide - size + 1)), size});
     }
     return made;
   }();
@@ -373,11 +373,11 @@ void BM_Mapserv(benchmark::State& state) {
   const std::string config = MapServerConfig();
   Run(state, "mapserv", [&config](const Window& w, int client) {
     const std::string out = BenchDir() + "/mapserv" + std::to_string(client) + ".out";
-    const std::string query = "SERVICE=WMS&VERSION=1.1.1&REQUEST=GetMap&LAYERS=scene&STYLES=&SRS=EPSG:" +
-                              std::to_string(kEpsg) + "&BBOX=" + Box(w) +
-                              "&WIDTH=1000&HEIGHT=1000&FORMAT=image/jpeg";
-    const std::string command = "MAPSERVER_CONFIG_FILE=" + config + " REQUEST_METHOD=GET QUERY_STRING='" + query +
-                                "' mapserv > " + out;
+    const std::string query =
+        "SERVICE=WMS&VERSION=1.1.1&REQUEST=GetMap&LAYERS=scene&STYLES=&SRS=EPSG:" + std::to_string(kEpsg) +
+        "&BBOX=" + Box(w) + "&WIDTH=1000&HEIGHT=1000&FORMAT=image/jpeg";
+    const std::string command =
+        "MAPSERVER_CONFIG_FILE=" + config + " REQUEST_METHOD=GET QUERY_STRING='" + query + "' mapserv > " + out;
     if (std::system(command.c_str()) != 0) return false;
     // The CGI answer: headers, a blank line, the image.
     const std::string answer = Slurp(out);

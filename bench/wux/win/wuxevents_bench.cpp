@@ -20,8 +20,8 @@ NWHWND Target() {
   wc.hInstance = NWGetModuleHandle();
   wc.lpszClassName = "BenchTarget";
   NWRegisterClass(&wc);
-  NWHWND h = NWCreateWindowEx(0, "BenchTarget", "", NW_WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                              NWGetModuleHandle(), nullptr);
+  NWHWND h =
+      NWCreateWindowEx(0, "BenchTarget", "", NW_WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, NWGetModuleHandle(), nullptr);
   NWTestPumpUntilIdle(1000);
   return h;
 }

@@ -51,7 +51,7 @@ constexpr RegisterFunc kNotBuilt = nullptr;
 
 struct Slot {
   const char* name;
-  RegisterFunc function;           // kNotBuilt: not in the library yet
+  RegisterFunc function;          // kNotBuilt: not in the library yet
   bool (*condition)() = nullptr;  // registers only when this answers true
 };
 
@@ -253,9 +253,9 @@ void ImageRegister() { RunList("ImageRegister", kImageList, std::size(kImageList
 
 int ALLRegister() {
   return IMPTrap([] {
-           VectorRegister();
-           ImageRegister();
-         })
+    VectorRegister();
+    ImageRegister();
+  })
              ? 0
              : 1;
 }

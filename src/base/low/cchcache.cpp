@@ -24,8 +24,7 @@ int KeyKind(int flags) {
 
 // Kinds whose key is a pointer to data that the cache copies.
 bool CopiesKey(int kind) {
-  return kind == CCH_KEY_TEXT || kind == CCH_KEY_INT_PAIR || kind == CCH_KEY_DOUBLE_PAIR ||
-         kind == CCH_KEY_DOUBLE;
+  return kind == CCH_KEY_TEXT || kind == CCH_KEY_INT_PAIR || kind == CCH_KEY_DOUBLE_PAIR || kind == CCH_KEY_DOUBLE;
 }
 
 template <class T>
@@ -110,9 +109,7 @@ uint32_t HashDoublePair(const void* key) {
 
 // ---- values in the key slot ----
 
-uint32_t HashFloat(const void* key) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
-}
+uint32_t HashFloat(const void* key) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)); }
 
 float SlotFloat(const void* key) {
   uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
@@ -123,9 +120,7 @@ float SlotFloat(const void* key) {
 
 int CompareFloat(const void* a, const void* b) { return Order(SlotFloat(a), SlotFloat(b)); }
 
-uint32_t HashInt(const void* key) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key));
-}
+uint32_t HashInt(const void* key) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key)); }
 
 // The whole slot takes part, so pointers that differ only above the low 32
 // bits stay apart.
@@ -136,11 +131,20 @@ int CompareInt(const void* a, const void* b) {
 void* CopyKey(int kind, const void* key) {
   size_t bytes;
   switch (kind) {
-    case CCH_KEY_TEXT: bytes = std::strlen(static_cast<const char*>(key)) + 1; break;
-    case CCH_KEY_INT_PAIR: bytes = 2 * sizeof(int32_t); break;
-    case CCH_KEY_DOUBLE_PAIR: bytes = 2 * sizeof(double); break;
-    case CCH_KEY_DOUBLE: bytes = sizeof(double); break;
-    default: return const_cast<void*>(key);
+    case CCH_KEY_TEXT:
+      bytes = std::strlen(static_cast<const char*>(key)) + 1;
+      break;
+    case CCH_KEY_INT_PAIR:
+      bytes = 2 * sizeof(int32_t);
+      break;
+    case CCH_KEY_DOUBLE_PAIR:
+      bytes = 2 * sizeof(double);
+      break;
+    case CCH_KEY_DOUBLE:
+      bytes = sizeof(double);
+      break;
+    default:
+      return const_cast<void*>(key);
   }
   void* copy = std::malloc(bytes);
   std::memcpy(copy, key, bytes);
@@ -149,9 +153,7 @@ void* CopyKey(int kind, const void* key) {
 
 void RemovePair(CCHCache* cache, CCHPair* pair, void*) { CCHDelete(cache, pair->key); }
 
-void RemovePairAndValue(CCHCache* cache, CCHPair* pair, void*) {
-  std::free(CCHDelete(cache, pair->key));
-}
+void RemovePairAndValue(CCHCache* cache, CCHPair* pair, void*) { std::free(CCHDelete(cache, pair->key)); }
 
 // The smallest odd number not below the size with no odd divisor from 3 up
 // to its square root plus 1 (a prime above 2).
@@ -167,9 +169,7 @@ int32_t BucketCountFor(int size) {
 }
 
 // A key that a copying kind would read through must not be null.
-bool UsableKey(const CCHCache* cache, const void* key) {
-  return key || !CopiesKey(KeyKind(cache->flags));
-}
+bool UsableKey(const CCHCache* cache, const void* key) { return key || !CopiesKey(KeyKind(cache->flags)); }
 
 uint32_t BucketOf(const CCHCache* cache, const void* key) {
   return cache->hash(key) % static_cast<uint32_t>(cache->bucketCount);
@@ -185,8 +185,8 @@ int FindIn(const CCHCache* cache, uint32_t bucket, const void* key) {
 
 void Append(CCHCache* cache, uint32_t bucket, CCHPair pair) {
   int32_t n = cache->bucketCounts[bucket];
-  CCHPair* grown = static_cast<CCHPair*>(
-      std::realloc(cache->buckets[bucket], (static_cast<size_t>(n) + 1) * sizeof(CCHPair)));
+  CCHPair* grown =
+      static_cast<CCHPair*>(std::realloc(cache->buckets[bucket], (static_cast<size_t>(n) + 1) * sizeof(CCHPair)));
   grown[n] = pair;
   cache->buckets[bucket] = grown;
   cache->bucketCounts[bucket] = n + 1;
@@ -236,12 +236,30 @@ CCHCache* CCHCreateCache(int size, int flags, CCHReleaseFunc release, void* user
   cache->bucketCounts = static_cast<int32_t*>(std::calloc(cache->bucketCount, sizeof(int32_t)));
   cache->buckets = static_cast<CCHPair**>(std::calloc(cache->bucketCount, sizeof(CCHPair*)));
   switch (KeyKind(flags)) {
-    case CCH_KEY_TEXT: cache->hash = HashText; cache->compare = CompareText; break;
-    case CCH_KEY_INT_PAIR: cache->hash = HashIntPair; cache->compare = ComparePair<int32_t>; break;
-    case CCH_KEY_DOUBLE_PAIR: cache->hash = HashDoublePair; cache->compare = ComparePair<double>; break;
-    case CCH_KEY_DOUBLE: cache->hash = HashDouble; cache->compare = CompareDouble; break;
-    case CCH_KEY_FLOAT: cache->hash = HashFloat; cache->compare = CompareFloat; break;
-    default: cache->hash = HashInt; cache->compare = CompareInt; break;
+    case CCH_KEY_TEXT:
+      cache->hash = HashText;
+      cache->compare = CompareText;
+      break;
+    case CCH_KEY_INT_PAIR:
+      cache->hash = HashIntPair;
+      cache->compare = ComparePair<int32_t>;
+      break;
+    case CCH_KEY_DOUBLE_PAIR:
+      cache->hash = HashDoublePair;
+      cache->compare = ComparePair<double>;
+      break;
+    case CCH_KEY_DOUBLE:
+      cache->hash = HashDouble;
+      cache->compare = CompareDouble;
+      break;
+    case CCH_KEY_FLOAT:
+      cache->hash = HashFloat;
+      cache->compare = CompareFloat;
+      break;
+    default:
+      cache->hash = HashInt;
+      cache->compare = CompareInt;
+      break;
   }
   if (flags & CCH_KEEP_VALUES)
     cache->release = RemovePair;

@@ -42,7 +42,7 @@ typedef void (*CCHReleaseFunc)(CCHCache* cache, CCHPair* pair, void* userData);
 
 struct ZYQ_API CCHCache {
   int32_t flags;
-  int32_t size;        // asked for at creation; the limit when bounded
+  int32_t size;  // asked for at creation; the limit when bounded
   int32_t entryCount;
   int32_t bucketCount;
   int32_t* bucketCounts;

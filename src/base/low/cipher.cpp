@@ -142,21 +142,21 @@ bool ReadKeyLine(std::string* line) {
 
 int IMPXorWithString(const char* key, const void* input, void* output, int length) {
   return IMPTrap([&] {
-           CheckKey(key, "IMPXorWithString()");
-           const size_t n = std::strlen(key);
-           const uint8_t* in = static_cast<const uint8_t*>(input);
-           uint8_t* out = static_cast<uint8_t*>(output);
-           for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(in[i] ^ key[static_cast<size_t>(i) % n]);
-         })
+    CheckKey(key, "IMPXorWithString()");
+    const size_t n = std::strlen(key);
+    const uint8_t* in = static_cast<const uint8_t*>(input);
+    uint8_t* out = static_cast<uint8_t*>(output);
+    for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(in[i] ^ key[static_cast<size_t>(i) % n]);
+  })
              ? 0
              : 1;
 }
 
 int IMPEncryptBufferAt(const char* key, uint64_t tweak, const void* input, void* output, int64_t length) {
   return IMPTrap([&] {
-           CheckKey(key, "IMPEncryptBuffer()");
-           if (length > 0) Stream(key, tweak, input, output, length);
-         })
+    CheckKey(key, "IMPEncryptBuffer()");
+    if (length > 0) Stream(key, tweak, input, output, length);
+  })
              ? 0
              : 1;
 }

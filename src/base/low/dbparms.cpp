@@ -22,8 +22,8 @@ bool IsItem(const char* p) { return p[0] != '\0' && p[1] == '='; }
 
 }  // namespace
 
-int IMPGetDatabaseParms(const char* text, char** source, char** user, char** password, char** database,
-                        char** where, char** column) {
+int IMPGetDatabaseParms(const char* text, char** source, char** user, char** password, char** database, char** where,
+                        char** column) {
   char** outputs[] = {source, user, password, database, where, column};
   for (char** out : outputs)
     if (out) *out = nullptr;

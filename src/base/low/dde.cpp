@@ -149,8 +149,10 @@ int IMPDdeRequest(const char* service, const char* topic, const char* item, void
     void* copy = std::malloc(answer.size() + 1);
     std::memcpy(copy, answer.data(), answer.size());
     static_cast<char*>(copy)[answer.size()] = '\0';
-    if (data) *data = copy;
-    else std::free(copy);
+    if (data)
+      *data = copy;
+    else
+      std::free(copy);
     if (size) *size = static_cast<int>(answer.size());
   } else {
     Debug("<DdeClientTransaction(%s,%s,%s) failed! - %d>\n", service, topic, item ? item : "", error);
@@ -167,8 +169,7 @@ IMPDdeService* IMPDdeRegisterService(const char* service, const char* topic, IMP
   int reason = 0;
   if (!service || !topic ||
       !transport.RegisterName(service, topic, &record.serviceHandle, &record.topicHandle, &reason)) {
-    IMPError(-1, IMP_FATAL,
-             "@DdeNameService_EXP_EXP_FailedReason_NUM_:DdeNameService(%s,%s) failed ... reason = %d\n",
+    IMPError(-1, IMP_FATAL, "@DdeNameService_EXP_EXP_FailedReason_NUM_:DdeNameService(%s,%s) failed ... reason = %d\n",
              service ? service : "", topic ? topic : "", reason);
   } else {
     record.service = strdup(service);
@@ -201,8 +202,10 @@ void IMPDdeCleanup() {
 int IMPCreateGroup(const char* group) {
   if (!group || !*group) return 0;
   int ok = ProgmanBuildGroup(group, nullptr, 0);
-  if (!ok) Debug("PSCreateGroup:  ShellCommand %s  Failed\n", group);
-  else State().currentGroup = group;
+  if (!ok)
+    Debug("PSCreateGroup:  ShellCommand %s  Failed\n", group);
+  else
+    State().currentGroup = group;
   Debug("IntrinsicIMPCreateGroup %s\n", group);
   return ok;
 }

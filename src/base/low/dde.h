@@ -43,8 +43,8 @@ class IMPDdeTransport {
   virtual void Disconnect(uintptr_t conversation) = 0;
   virtual bool Execute(uintptr_t conversation, const char* command, int timeoutMs, int* error) = 0;
   virtual bool Request(uintptr_t conversation, const char* item, int timeoutMs, std::string* data, int* error) = 0;
-  virtual bool RegisterName(const char* service, const char* topic, uintptr_t* serviceHandle,
-                            uintptr_t* topicHandle, int* reason) = 0;
+  virtual bool RegisterName(const char* service, const char* topic, uintptr_t* serviceHandle, uintptr_t* topicHandle,
+                            int* reason) = 0;
   virtual void UnregisterName(uintptr_t serviceHandle, uintptr_t topicHandle) = 0;
 };
 
@@ -71,5 +71,4 @@ ZYQ_API void IMPDdeCleanup();
 ZYQ_API int IMPCreateGroup(const char* group);
 // Adds (or replaces) an item of the current group. 1 when written; 0 with
 // no current group or when writing failed.
-ZYQ_API int IMPAddGroupIcon(const char* commandLine, const char* itemName, const char* directory,
-                            const char* iconFile);
+ZYQ_API int IMPAddGroupIcon(const char* commandLine, const char* itemName, const char* directory, const char* iconFile);

@@ -1,15 +1,15 @@
 #include "base/low/debug.h"
 
+#include <strings.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "platform/clock/clock.h"
@@ -119,8 +119,7 @@ static void CheckHSPrintfFormat(const char* format) {
     while (*p && (std::strchr("0123456789.*", *p))) ++p;
     while (*p && std::strchr("lhzjL", *p)) ++p;
     if (!*p || !std::strchr("eEfgGdiouxXcps", *p)) {
-      IMPError(999, IMP_FATAL,
-               NLSLookup("@InvalidHSPrintfSpecifier_EXP_:Invalid HSPrintf specifier %c.\n"),
+      IMPError(999, IMP_FATAL, NLSLookup("@InvalidHSPrintfSpecifier_EXP_:Invalid HSPrintf specifier %c.\n"),
                *p ? *p : ' ');
       return;
     }

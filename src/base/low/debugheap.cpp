@@ -13,8 +13,8 @@
 
 #include "base/low/debug.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/startup.h"
 
@@ -163,8 +163,7 @@ void BlockLine(void* data) {
   }
   const Entry& e = gHeap.table[static_cast<size_t>(index)];
   Debug("L: %-5i F: %-25s Sz: %5lld %-5lld Id:%6d Used:%c %8p\n", e.line, Tail(e.file, 25),
-        static_cast<long long>(e.requested), static_cast<long long>(e.block), e.serial,
-        e.inUse ? 'Y' : 'N', data);
+        static_cast<long long>(e.requested), static_cast<long long>(e.block), e.serial, e.inUse ? 'Y' : 'N', data);
 }
 
 // Position (from 1) of the first guard byte that was overwritten; 0 when
@@ -182,15 +181,14 @@ bool CheckGuard(const Entry& e, const char* operation) {
   const unsigned char* g = reinterpret_cast<unsigned char*>(DataOf(e.header)) + e.requested;
   Debug("\n*** Red Zone Violation in %s!!\n", operation);
   BlockLine(DataOf(e.header));
-  Debug("*** Red Zone Violation (@byte %d) %02x %02x %02x %02x %02x %02x %02x %02x\n", at, g[0], g[1], g[2],
-        g[3], g[4], g[5], g[6], g[7]);
+  Debug("*** Red Zone Violation (@byte %d) %02x %02x %02x %02x %02x %02x %02x %02x\n", at, g[0], g[1], g[2], g[3], g[4],
+        g[5], g[6], g[7]);
   return false;
 }
 
 void NoteSinceMark(const Entry& e) {
   if (!gHeap.marked || e.serial >= gHeap.mark) return;
-  if (gHeap.sinceMark.size() == gHeap.sinceMark.capacity())
-    gHeap.sinceMark.reserve(gHeap.sinceMark.size() + 50);
+  if (gHeap.sinceMark.size() == gHeap.sinceMark.capacity()) gHeap.sinceMark.reserve(gHeap.sinceMark.size() + 50);
   gHeap.sinceMark.push_back(e);
 }
 
@@ -277,23 +275,20 @@ void Failed(int64_t size, const char* file, int line) {
       IMPExit(1);
       return;
     }
-    Debug("malloc(%lld) at %d %s failed ... out of memory\n", static_cast<long long>(size), line,
-          file ? file : "");
-    IMPError(18, IMP_ERROR, "Attempt to allocate %lld bytes failed ... out of memory.\n",
-             static_cast<long long>(size));
+    Debug("malloc(%lld) at %d %s failed ... out of memory\n", static_cast<long long>(size), line, file ? file : "");
+    IMPError(18, IMP_ERROR, "Attempt to allocate %lld bytes failed ... out of memory.\n", static_cast<long long>(size));
     return;
   }
   DebugMode = 1;
-  Debug("malloc(%lld) at %d %s failed ... out of memory\n", static_cast<long long>(size), line,
-        file ? file : "");
+  Debug("malloc(%lld) at %d %s failed ... out of memory\n", static_cast<long long>(size), line, file ? file : "");
   std::printf("Attempt to allocate %lld bytes failed ... out of memory.\n", static_cast<long long>(size));
   std::fflush(stdout);
   IMPExit(1);
 }
 
 void NegativeSize(int64_t size, const char* file, int line) {
-  IMPError(11, IMP_FATAL, "Negative allocation size %lld at %s %d\n", static_cast<long long>(size),
-           file ? file : "", line);
+  IMPError(11, IMP_FATAL, "Negative allocation size %lld at %s %d\n", static_cast<long long>(size), file ? file : "",
+           line);
 }
 
 // ---- blocks before start-up ----
@@ -646,8 +641,8 @@ void _HReportByFiles(const char* file, int line) {
   }
   Debug("\nHReportByFiles called at %s %d\n\n", file ? file : "", line);
   Debug("%32s %-4s %-8s %-8s %-8s %-7s %6s\n", "File", "Line", "Req", "Real", "Overhead", "Pctg", "Allocs");
-  Debug("%32s %-4s %-8s %-8s %-8s %-7s %6s\n", "--------------------------------", "----", "--------",
-        "--------", "--------", "-------", "------");
+  Debug("%32s %-4s %-8s %-8s %-8s %-7s %6s\n", "--------------------------------", "----", "--------", "--------",
+        "--------", "-------", "------");
   long long totalRequested = 0, totalReal = 0;
   std::string previous;
   for (const auto& [key, s] : sums) {
@@ -660,8 +655,7 @@ void _HReportByFiles(const char* file, int line) {
     }
     long long over = s.real - s.requested;
     int percent = s.requested ? static_cast<int>(over * 100 / s.requested) : 0;
-    Debug("F:%30s %4d %8lld %8lld %8lld (%4d%%) %4d\n", shown, key.second, s.requested, s.real, over, percent,
-          s.count);
+    Debug("F:%30s %4d %8lld %8lld %8lld (%4d%%) %4d\n", shown, key.second, s.requested, s.real, over, percent, s.count);
     totalRequested += s.requested;
     totalReal += s.real;
     previous = name;

@@ -59,7 +59,7 @@ int IMPMkDirectory(const char* directory) {
 
 int IMPIsDirectory(const char* name) {
   if (!name || !*name) return 0;
-  struct stat st{};
+  struct stat st {};
   return stat(name, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
@@ -68,7 +68,7 @@ int IMPIsDirectoryWritable(const char* directory) {
   // A temporary name is answered as a file just created, so the file
   // exists exactly when the directory took it.
   const char* name = IMPRelTempName(IMPMunge("%s", directory));
-  struct stat st{};
+  struct stat st {};
   if (lstat(name, &st) != 0) {
     Debug("Unable to create a file in this directiory,\nuse another one.\n");
     return 0;
@@ -92,12 +92,12 @@ StringList IMPDirectory(const char* directory) {
 int64_t IMPGetFreeSpace(const char* path) {
   if (!path) path = "";
   std::string where = path;
-  struct stat st{};
+  struct stat st {};
   if (stat(path, &st) != 0) {
     where = IMPDirectoryPartOf(path);
     if (where.empty()) where = ".";
   }
-  struct statvfs fs{};
+  struct statvfs fs {};
   if (statvfs(where.c_str(), &fs) != 0) {
     Debug("<GetDiskFreeSpace() failed.>\n");
     return -1;

@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "base/low/heap.h"
-#include "base/low/fptable.h"
-#include "base/low/promote.h"
 #include "base/low/console.h"
 #include "base/low/debug.h"
 #include "base/low/diskparts.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
+#include "base/low/fptable.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
+#include "base/low/promote.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "platform/file/file.h"
@@ -40,10 +40,10 @@ struct DKFileRecord {
   DKFileRecord* next;
   FILE* handle;
   int32_t fd;
-  char* mapBase;     // null when the file is not mapped
-  int64_t size;      // high-water mark; the file size when mapped; -1 unknown
-  int64_t position;  // end of the last transfer
-  int64_t mapLength; // -1 when not mapped
+  char* mapBase;      // null when the file is not mapped
+  int64_t size;       // high-water mark; the file size when mapped; -1 unknown
+  int64_t position;   // end of the last transfer
+  int64_t mapLength;  // -1 when not mapped
   bool mapWritable;
   // Which file this is: files are told apart by device and inode.
   bool known;
@@ -367,8 +367,8 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
     const int64_t n = std::min(batch, lines - k);
     const int64_t at = offset + k * step;
     const bool pastEnd = at + count >= end;
-    const bool knownZeros = padding && r->zeroFrom >= 0 && at + count >= r->zeroFrom &&
-                            at + (n - 1) * step <= r->zeroTo;
+    const bool knownZeros =
+        padding && r->zeroFrom >= 0 && at + count >= r->zeroFrom && at + (n - 1) * step <= r->zeroTo;
     if (gap > 0 && n > 1 && !pastEnd && !knownZeros) {
       for (int64_t j = 0; j < n; ++j) WriteAt(r, in + (k + j) * stride, at + j * step, count, true);
       continue;
@@ -508,8 +508,8 @@ const char* SpacedView(DKFileRecord* r, int64_t end) {
 // Reads the ranges of a spaced read (see DKReadSpaced) from the k-th on.
 // Ranges wholly inside the view are copied from it, the others read from
 // the file one by one; after a fault on the view the file serves the rest.
-void ReadSpaced(DKFileRecord* r, uint8_t* out, int64_t stride, int64_t offset, int64_t step, int64_t count,
-                int64_t& k, int64_t lines) {
+void ReadSpaced(DKFileRecord* r, uint8_t* out, int64_t stride, int64_t offset, int64_t step, int64_t count, int64_t& k,
+                int64_t lines) {
   const int64_t last = offset + (lines - 1) * step;
   const char* view = count > 0 && lines > k ? SpacedView(r, std::max(offset + k * step, last) + count) : nullptr;
   auto inView = [&](int64_t j) {
@@ -627,8 +627,8 @@ FILE* FindShared(const OpenRequest& q) {
     IMPError(159, IMP_ERROR, NLSLookup("@ReadPermissionDenied_FLN_:Read permission denied for `%s'.\n"), name);
   }
   if (err == EMFILE || err == ENFILE)
-    IMPError(159, IMP_ERROR, NLSLookup("@TooManyOpenFilesUnableOpen_FLN_:Too many open files, unable to open\nfile `%s'."),
-             name);
+    IMPError(159, IMP_ERROR,
+             NLSLookup("@TooManyOpenFilesUnableOpen_FLN_:Too many open files, unable to open\nfile `%s'."), name);
   IMPErrChar(159, IMP_ERROR, "filename", name);
   std::abort();
 }
@@ -856,7 +856,9 @@ FILE* DKOpen(const char* name, int format, const char* mode) {
   return fp;
 }
 
-int DKClose(FILE* fp) { return IMPTrap([&] { CloseFile(fp); }) ? 0 : 1; }
+int DKClose(FILE* fp) {
+  return IMPTrap([&] { CloseFile(fp); }) ? 0 : 1;
+}
 
 const char* DKName(FILE* fp) {
   const char* name = fp2filename(fp);
@@ -916,8 +918,8 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
 int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
                   int64_t lines, int padding) {
   return IMPTrap([&] {
-           WriteSpaced(fp, static_cast<const uint8_t*>(buffer), stride, offset, step, count, lines, padding != 0);
-         })
+    WriteSpaced(fp, static_cast<const uint8_t*>(buffer), stride, offset, step, count, lines, padding != 0);
+  })
              ? 0
              : 1;
 }
@@ -1127,21 +1129,21 @@ void DKSetChangeGuard(FILE* fp, DKChangeGuard guard, void* data) {
 
 int DKSync(FILE* fp) {
   return IMPTrap([&] {
-           DKFileRecord* r = Current(fp);
-           if (!r->mapBase && fpTestFlag(fp, FPF_WRITE) && std::fflush(fp) != 0) DKError(fp);
-           std::string name = DKName(fp);
-           if (fpTestFlag(fp, FPF_TXT) || !DKCheck(name.c_str())) return;
-           int64_t size = SizeOf(name.c_str());
-           if (size <= 0) return;
-           // Touch both ends of the file; the handle's own position is kept.
-           DKPromote(fp);
-           int64_t keep = r->position;
-           char byte;
-           ReadAt(r, &byte, 0, 1);
-           ReadAt(r, &byte, size - 1, 1);
-           ReadAt(r, &byte, 0, 1);
-           r->position = keep;
-         })
+    DKFileRecord* r = Current(fp);
+    if (!r->mapBase && fpTestFlag(fp, FPF_WRITE) && std::fflush(fp) != 0) DKError(fp);
+    std::string name = DKName(fp);
+    if (fpTestFlag(fp, FPF_TXT) || !DKCheck(name.c_str())) return;
+    int64_t size = SizeOf(name.c_str());
+    if (size <= 0) return;
+    // Touch both ends of the file; the handle's own position is kept.
+    DKPromote(fp);
+    int64_t keep = r->position;
+    char byte;
+    ReadAt(r, &byte, 0, 1);
+    ReadAt(r, &byte, size - 1, 1);
+    ReadAt(r, &byte, 0, 1);
+    r->position = keep;
+  })
              ? 0
              : 1;
 }
@@ -1195,23 +1197,23 @@ void DKRename(const char* oldName, const char* newName) {
 
 int DKReplace(const char* from, const char* to) {
   return IMPTrap([&] {
-           struct stat st;
-           if (!from || lstat(from, &st) != 0) IMPErrChar(3, IMP_ERROR, "old_filename", from);
-           if (!to) IMPErrChar(2, IMP_ERROR, "new_filename", to);
-           // The data must be on the disk before the name points at them,
-           // or a crash could leave an empty file where the old one was.
-           int fd = open(from, O_RDONLY | O_CLOEXEC);
-           if (fd < 0 || fsync(fd) != 0) {
-             if (fd >= 0) close(fd);
-             PrintSysError("DKReplace", false);
-             IMPErrChar(339, IMP_ERROR, "filename", from);
-           }
-           close(fd);
-           if (std::rename(from, to) != 0) {
-             PrintSysError("DKReplace", false);
-             IMPErrChar(339, IMP_ERROR, "filename", to);
-           }
-         })
+    struct stat st;
+    if (!from || lstat(from, &st) != 0) IMPErrChar(3, IMP_ERROR, "old_filename", from);
+    if (!to) IMPErrChar(2, IMP_ERROR, "new_filename", to);
+    // The data must be on the disk before the name points at them,
+    // or a crash could leave an empty file where the old one was.
+    int fd = open(from, O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+      if (fd >= 0) close(fd);
+      PrintSysError("DKReplace", false);
+      IMPErrChar(339, IMP_ERROR, "filename", from);
+    }
+    close(fd);
+    if (std::rename(from, to) != 0) {
+      PrintSysError("DKReplace", false);
+      IMPErrChar(339, IMP_ERROR, "filename", to);
+    }
+  })
              ? 1
              : 0;
 }
@@ -1224,13 +1226,13 @@ DKTempFile::~DKTempFile() {
 
 int DKDelete(const char* name) {
   return IMPTrap([&] {
-           struct stat st;
-           if (!name || lstat(name, &st) != 0) IMPErrChar(3, IMP_ERROR, "filename", name);
-           if (unlink(name) != 0) {
-             PrintSysError("DKDelete", true);
-             IMPErrChar(339, IMP_ERROR, "File", name);
-           }
-         })
+    struct stat st;
+    if (!name || lstat(name, &st) != 0) IMPErrChar(3, IMP_ERROR, "filename", name);
+    if (unlink(name) != 0) {
+      PrintSysError("DKDelete", true);
+      IMPErrChar(339, IMP_ERROR, "File", name);
+    }
+  })
              ? 1
              : 0;
 }
@@ -1238,19 +1240,27 @@ int DKDelete(const char* name) {
 int DKCopy(const char* from, const char* to) {
   if (!from || !to) return 0;
   std::error_code ec;
-  bool done =
-      std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  bool done = std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
   return done && !ec ? 1 : 0;
 }
 
 int DKChmod(const char* name, int code) {
   mode_t mode;
   switch (code) {
-    case 1001: mode = 0444; break;
-    case 1002: mode = 0644; break;
-    case 1003: mode = 0755; break;
-    case 1004: mode = 0666; break;
-    default: return 1;
+    case 1001:
+      mode = 0444;
+      break;
+    case 1002:
+      mode = 0644;
+      break;
+    case 1003:
+      mode = 0755;
+      break;
+    case 1004:
+      mode = 0666;
+      break;
+    default:
+      return 1;
   }
   return name && chmod(name, mode) == 0 ? 1 : 0;
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -35,8 +35,8 @@ HeapText FortranName(const char* text) { return HeapText(GetFORTRANString(text, 
 
 FILE* CheckUnit(int unit, const char* entry) {
   if (unit < 0 || unit >= kUnits)
-    IMPError(29, IMP_ERROR, NLSLookup("@IllegalId_UNIT_UsedIn_EXP_:Illegal LUN id %d used in %s, not in range 0-64."), unit,
-             entry);
+    IMPError(29, IMP_ERROR, NLSLookup("@IllegalId_UNIT_UsedIn_EXP_:Illegal LUN id %d used in %s, not in range 0-64."),
+             unit, entry);
   if (!gUnits[unit].fp) IMPError(29, IMP_ERROR, NLSLookup("@Lun_UNIT_:LUN = %d."), unit);
   return gUnits[unit].fp;
 }
@@ -131,16 +131,18 @@ void dkopen_(int* unit, const char* name, const char* access, int* blocks) {
              NLSLookup("@IllegalLunId_NUM_UsedInDKOEPN_FLN_:Illegal LUN id %d used in DKOPEN(%s), not in range 0-64."),
              *unit, fname.get());
   if (gUnits[*unit].fp)
-    IMPError(29, IMP_ERROR,
-             NLSLookup("@AttemptToDKOPEM_FLN_NewFile_AlreadyUse_UNIT_:Attempt to DKOPEN(%s) new file on LUN already in use "
-                       "(%d)."),
-             fname.get(), *unit);
+    IMPError(
+        29, IMP_ERROR,
+        NLSLookup("@AttemptToDKOPEM_FLN_NewFile_AlreadyUse_UNIT_:Attempt to DKOPEN(%s) new file on LUN already in use "
+                  "(%d)."),
+        fname.get(), *unit);
   static const char* const kModes[] = {"TE", "CR", "RE", "UP", "UN"};
   bool known = false;
   for (const char* m : kModes) known = known || strcasecmp(mode, m) == 0;
   if (!known)
-    IMPError(11, IMP_ERROR, NLSLookup("@IllegalDKOPENAccessMode_EXP_FLN_:Illegal DKOPEN() Access Mode `%s' for file %s."),
-             mode, fname.get());
+    IMPError(11, IMP_ERROR,
+             NLSLookup("@IllegalDKOPENAccessMode_EXP_FLN_:Illegal DKOPEN() Access Mode `%s' for file %s."), mode,
+             fname.get());
 
   std::string path = fname.get();
   bool temporary = strcasecmp(mode, "TE") == 0;
@@ -162,7 +164,9 @@ void dkclos_(int* unit) {
   if (temporary) DKDelete(name.c_str());
 }
 
-void dkget_(int* unit, int* first, int* count, void* buffer) { DKGet(CheckUnit(*unit, "DKGET"), *first, *count, buffer); }
+void dkget_(int* unit, int* first, int* count, void* buffer) {
+  DKGet(CheckUnit(*unit, "DKGET"), *first, *count, buffer);
+}
 
 void dkgetw_(int* unit, int* first, int* count, void* buffer) {
   DKGet(CheckUnit(*unit, "DKGETW"), *first, *count, buffer);

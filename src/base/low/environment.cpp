@@ -1,5 +1,6 @@
 #include "base/low/environment.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdarg>
 #include <cstdint>
@@ -8,14 +9,13 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
@@ -211,17 +211,14 @@ char* FirstExisting(const char* const* candidates, const char* name) {
 
 char* DefaultFindFile(const char* subdirectory, const char* name) {
   if (!subdirectory || !name) return nullptr;
-  static const char* const kEtc[] = {"%s", "$USERHOME/%s", "$ZYQGROUP/etc/%s", "$ZYQHOME/etc/%s",
-                                     "$ZYQMASTER/etc/%s", nullptr};
-  static const char* const kAtcor[] = {"%s", "$ZYQHOME/atcor/%s", "$ZYQMASTER/atcor/%s",
-                                       "$ZYQGROUP/atcor/%s", nullptr};
+  static const char* const kEtc[] = {"%s",   "$USERHOME/%s", "$ZYQGROUP/etc/%s", "$ZYQHOME/etc/%s", "$ZYQMASTER/etc/%s",
+                                     nullptr};
+  static const char* const kAtcor[] = {"%s", "$ZYQHOME/atcor/%s", "$ZYQMASTER/atcor/%s", "$ZYQGROUP/atcor/%s", nullptr};
   if (strcasecmp(subdirectory, "etc") == 0) return FirstExisting(kEtc, name);
   if (strcasecmp(subdirectory, "atcor") == 0) return FirstExisting(kAtcor, name);
   char found[IMP_SEARCH_PATH_SIZE];
-  if (strcasecmp(subdirectory, "pro") == 0)
-    return IMPVrnSearch(name, found, sizeof found) ? Dup(found) : nullptr;
-  if (strcasecmp(subdirectory, "hlp") == 0)
-    return IMPHlpSearch(name, found, sizeof found) ? Dup(found) : nullptr;
+  if (strcasecmp(subdirectory, "pro") == 0) return IMPVrnSearch(name, found, sizeof found) ? Dup(found) : nullptr;
+  if (strcasecmp(subdirectory, "hlp") == 0) return IMPHlpSearch(name, found, sizeof found) ? Dup(found) : nullptr;
   return nullptr;
 }
 
@@ -279,9 +276,7 @@ char* HStringExpand(const char* text) {
     bool bracket = p < s.size() && s[p] == '(';
     if (bracket) ++p;
     size_t start = p;
-    while (p < s.size() && p - start < 64 &&
-           (std::isalnum(static_cast<unsigned char>(s[p])) || s[p] == '_'))
-      ++p;
+    while (p < s.size() && p - start < 64 && (std::isalnum(static_cast<unsigned char>(s[p])) || s[p] == '_')) ++p;
     std::string name = s.substr(start, p - start);
     const char* v = name.empty() ? nullptr : IMPGetEnv(name.c_str());
     if (!v) {
@@ -416,8 +411,7 @@ char* IMPFindConfig(const char* name, int flag) {
     std::snprintf(file, sizeof file, form, name);
     if (char* found = DefaultFindFile("etc", file)) return found;
   }
-  IMPError(-1, IMP_WARNING, "%s %s \n",
-           NLSLookup("@NoConfigFileFound:Unable to find configuration file :"), name);
+  IMPError(-1, IMP_WARNING, "%s %s \n", NLSLookup("@NoConfigFileFound:Unable to find configuration file :"), name);
   return nullptr;
 }
 
@@ -452,8 +446,7 @@ int IMPSetRegistry(const char* path, const char* value) {
     DebugOver(2, " E R R O R  :  IntrinsicInitZYQReg ... %d\n", rc);
     return 0;
   }
-  rc = PLTRegSetValue(root, key.c_str(), name.c_str(), PLT_REG_EXPAND_SZ, value,
-                      std::strlen(value) + 1);
+  rc = PLTRegSetValue(root, key.c_str(), name.c_str(), PLT_REG_EXPAND_SZ, value, std::strlen(value) + 1);
   if (rc != PLT_REG_OK) {
     DebugOver(2, " E R R O R  : %d\n", rc);
     return 0;
@@ -505,8 +498,7 @@ int IMPSetRegistryZYQ(const char* name, const char* value) {
 const char* IMPGetRegistryZYQVer(const char* variable, const char* release) {
   if (gGetter) return gGetter(variable);
   if (!variable || !release) return nullptr;
-  return IMPGetRegistry(
-      (std::string(kProductKeyBase) + release + "\\env\\" + variable).c_str());
+  return IMPGetRegistry((std::string(kProductKeyBase) + release + "\\env\\" + variable).c_str());
 }
 
 void IMPSetRegistryZYQHandlers(IMPRegistryGetter getter, IMPRegistrySetter setter) {
@@ -545,19 +537,17 @@ int CCLHStringExpandTest() {
   }
   IMPSetEnv("TTT", "1234");
   IMPSetEnv("ABC", "bla bla bla");
-  static const char* const kCases[][2] = {
-      {"$TTT", "1234"},
-      {"$(ABC)", "bla bla bla"},
-      {"Hello $(ABC)", "Hello bla bla bla"},
-      {"Hello $(TTT) period.", "Hello 1234 period."},
-      {"Hello $(TTT) $ABC $TTT period.", "Hello 1234 bla bla bla 1234 period."},
-      {"This costs $$TTT.", "This costs $1234."}};
+  static const char* const kCases[][2] = {{"$TTT", "1234"},
+                                          {"$(ABC)", "bla bla bla"},
+                                          {"Hello $(ABC)", "Hello bla bla bla"},
+                                          {"Hello $(TTT) period.", "Hello 1234 period."},
+                                          {"Hello $(TTT) $ABC $TTT period.", "Hello 1234 bla bla bla 1234 period."},
+                                          {"This costs $$TTT.", "This costs $1234."}};
   int ok = 1;
   for (const auto& c : kCases) {
     char* got = HStringExpand(c[0]);
     if (!got || std::strcmp(got, c[1]) != 0) {
-      Debug("<CCLHStringExpandTest: \"%s\" gave \"%s\", expected \"%s\">\n", c[0],
-            got ? got : "(null)", c[1]);
+      Debug("<CCLHStringExpandTest: \"%s\" gave \"%s\", expected \"%s\">\n", c[0], got ? got : "(null)", c[1]);
       ok = 0;
     }
     std::free(got);

@@ -129,8 +129,7 @@ const char* PlainSequence(char c) {
   static const struct {
     char letter;
     const char* terminal;
-  } kPlain[] = {{'H', "\033[H"}, {'F', "\033[H"}, {'J', "\033[2J"},
-                {'K', "\033[2K"}, {'s', "\0337"},  {'u', "\0338"}};
+  } kPlain[] = {{'H', "\033[H"}, {'F', "\033[H"}, {'J', "\033[2J"}, {'K', "\033[2K"}, {'s', "\0337"}, {'u', "\0338"}};
   for (const auto& p : kPlain)
     if (p.letter == c) return p.terminal;
   return nullptr;

@@ -184,23 +184,57 @@ void* GPGGA_Dissect(const char* sentence) {
   void* v = GPSParser(kGGATemplate, sentence ? sentence : "");
   for (int i = 0; i < 17; i++, v = GPSParser(nullptr, nullptr)) {
     switch (i) {
-      case 0: std::snprintf(r->id, sizeof r->id, "%s", text(v)); break;
-      case 1: r->hour = v ? *static_cast<uint8_t*>(v) : 0; break;
-      case 2: r->minute = v ? *static_cast<uint8_t*>(v) : 0; break;
-      case 3: r->second = v ? *static_cast<uint8_t*>(v) : 0; break;
-      case 4: r->latDegrees = v ? *static_cast<int16_t*>(v) : 0; break;
-      case 5: r->latMinutes = v ? *static_cast<float*>(v) : 0; break;
-      case 6: r->latHemisphere = letter(v); break;
-      case 7: r->lonDegrees = v ? *static_cast<int16_t*>(v) : 0; break;
-      case 8: r->lonMinutes = v ? *static_cast<float*>(v) : 0; break;
-      case 9: r->lonHemisphere = letter(v); break;
-      case 10: r->fix = letter(v); break;
-      case 11: r->satellites = v ? *static_cast<uint8_t*>(v) : 0; break;
-      case 12: r->dilution = v ? *static_cast<float*>(v) : 0; break;
-      case 13: r->altitude = v ? *static_cast<float*>(v) : 0; break;
-      case 14: r->altitudeUnit = letter(v); break;
-      case 15: r->geoidSeparation = v ? *static_cast<float*>(v) : 0; break;
-      case 16: r->geoidUnit = letter(v); break;
+      case 0:
+        std::snprintf(r->id, sizeof r->id, "%s", text(v));
+        break;
+      case 1:
+        r->hour = v ? *static_cast<uint8_t*>(v) : 0;
+        break;
+      case 2:
+        r->minute = v ? *static_cast<uint8_t*>(v) : 0;
+        break;
+      case 3:
+        r->second = v ? *static_cast<uint8_t*>(v) : 0;
+        break;
+      case 4:
+        r->latDegrees = v ? *static_cast<int16_t*>(v) : 0;
+        break;
+      case 5:
+        r->latMinutes = v ? *static_cast<float*>(v) : 0;
+        break;
+      case 6:
+        r->latHemisphere = letter(v);
+        break;
+      case 7:
+        r->lonDegrees = v ? *static_cast<int16_t*>(v) : 0;
+        break;
+      case 8:
+        r->lonMinutes = v ? *static_cast<float*>(v) : 0;
+        break;
+      case 9:
+        r->lonHemisphere = letter(v);
+        break;
+      case 10:
+        r->fix = letter(v);
+        break;
+      case 11:
+        r->satellites = v ? *static_cast<uint8_t*>(v) : 0;
+        break;
+      case 12:
+        r->dilution = v ? *static_cast<float*>(v) : 0;
+        break;
+      case 13:
+        r->altitude = v ? *static_cast<float*>(v) : 0;
+        break;
+      case 14:
+        r->altitudeUnit = letter(v);
+        break;
+      case 15:
+        r->geoidSeparation = v ? *static_cast<float*>(v) : 0;
+        break;
+      case 16:
+        r->geoidUnit = letter(v);
+        break;
     }
   }
   if (r->latDegrees == 0 && r->latMinutes == 0) r->latHemisphere = ' ';
@@ -274,8 +308,8 @@ NMEA_GPS* NMEA_GPS::GetInstance(const char* device, const char* mode, int baud, 
   if (std::strlen(d) >= sizeof poInstance->device_ || std::strlen(m) >= sizeof poInstance->mode_) return nullptr;
   if (poInstance) {
     NMEA_GPS* g = poInstance;
-    if (std::strcmp(g->device_, d) != 0 || std::strcmp(g->mode_, m) != 0 || g->baud_ != baud ||
-        g->parity_ != parity || g->dataBits_ != dataBits || g->stopBits_ != stopBits)
+    if (std::strcmp(g->device_, d) != 0 || std::strcmp(g->mode_, m) != 0 || g->baud_ != baud || g->parity_ != parity ||
+        g->dataBits_ != dataBits || g->stopBits_ != stopBits)
       return nullptr;
     nInstCount++;
     return g;

@@ -28,7 +28,7 @@ struct NMEA_GGA {
   char lonHemisphere;  // 'E', 'W' or blank
   char fix;            // the sentence's fix quality digit
   int32_t satellites;
-  float dilution;      // horizontal dilution of precision
+  float dilution;  // horizontal dilution of precision
   float altitude;
   char altitudeUnit;
   float geoidSeparation;
@@ -40,7 +40,7 @@ struct ZYQ_API GPSPoint {
   double longitude;  // east positive
   double latitude;   // north positive
   double altitude;
-  char unit[24];     // the geoid separation's unit letter
+  char unit[24];  // the geoid separation's unit letter
 };
 
 // A sentence identifier (with its "$") and the function that parses such a
@@ -94,8 +94,7 @@ class ZYQ_API NMEA_GPS : public GPSGeneral {
   // The process's reader for these settings: the existing one when its
   // settings are the same (one more user), null when they differ, else a
   // new one. The port is opened by Connect.
-  static NMEA_GPS* GetInstance(const char* device, const char* mode, int baud, int parity, int dataBits,
-                               int stopBits);
+  static NMEA_GPS* GetInstance(const char* device, const char* mode, int baud, int parity, int dataBits, int stopBits);
   // One user less; the last one destroys the reader.
   static void ReleaseInstance();
 

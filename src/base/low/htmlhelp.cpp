@@ -130,8 +130,10 @@ struct ZYQHelpBridge {
   void End() {
     if (handle == 0) return;
     auto end = reinterpret_cast<EndFn>(IMPGetSymbol(kBridgeLibrary, "TessavalEnd"));
-    if (end) end(handle);
-    else Debug("\n Problem loading functions from %s.", kBridgeLibrary);
+    if (end)
+      end(handle);
+    else
+      Debug("\n Problem loading functions from %s.", kBridgeLibrary);
     handle = 0;
   }
 };
@@ -155,15 +157,13 @@ ZYQHtmlHelp::~ZYQHtmlHelp() {
 
 const char* ZYQHtmlHelp::GetErrorMsg() const { return hasError_ ? error_.c_str() : nullptr; }
 
-void ZYQHtmlHelp::ParseHelpTopicListFile(const char* name,
-                                         std::set<std::pair<unsigned long, unsigned long>>* visited) {
+void ZYQHtmlHelp::ParseHelpTopicListFile(const char* name, std::set<std::pair<unsigned long, unsigned long>>* visited) {
   std::string path = FindHelpFile(name);
   if (path.empty()) return;
   // A link file reached again through its includes is not read twice.
   struct stat status;
   if (DKStat(path.c_str(), &status) &&
-      !visited->insert({static_cast<unsigned long>(status.st_dev), static_cast<unsigned long>(status.st_ino)})
-           .second)
+      !visited->insert({static_cast<unsigned long>(status.st_dev), static_cast<unsigned long>(status.st_ino)}).second)
     return;
 
   FILE* fp = IMPWithoutFatal([&] {

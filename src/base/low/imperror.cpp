@@ -1,11 +1,11 @@
 #include "base/low/imperror.h"
 
+#include <strings.h>
+#include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -87,9 +87,8 @@ void AppendNumberedText(std::string& msg, int number, bool catalogueNote) {
     std::snprintf(line, sizeof line, "E%03d ... %s\n", number, text);
     msg += line;
   } else if ((IMPInfo.startupFlags & IMP_FLAG_NEEDPRM) && IMPInfo.prmOpen) {
-    const char* fmt = catalogueNote
-                          ? NLSLookup("@IMPError-NotInFile:E%03d ... Error message not in Parameter File.\n")
-                          : "E%03d ... Error message not in Parameter File.\n";
+    const char* fmt = catalogueNote ? NLSLookup("@IMPError-NotInFile:E%03d ... Error message not in Parameter File.\n")
+                                    : "E%03d ... Error message not in Parameter File.\n";
     std::snprintf(line, sizeof line, fmt, number);
     msg += line;
   }
@@ -287,7 +286,10 @@ int IMP_Protect() {
   imp_errtype = IMP_ARMED;
   if (IMPInfo.fatal) return 0;
   ProtectRing* ring = gFree;
-  if (ring) gFree = ring->next; else ring = new ProtectRing{};
+  if (ring)
+    gFree = ring->next;
+  else
+    ring = new ProtectRing{};
   ring->next = gArmed;
   gArmed = ring;
   ring->count = gRingCount;

@@ -37,8 +37,7 @@ extern FILE* Report;
 struct Link;
 typedef void (*IMPReportHandler)(const char* text);
 
-ZYQ_API int IMPError(int number, int kind, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+ZYQ_API int IMPError(int number, int kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 ZYQ_API int IMPErrReal(int number, int kind, const char* name, double value, int index);
 ZYQ_API int IMPErrInt(int number, int kind, const char* name, int value, int index);
 ZYQ_API int IMPErrLong(int number, int kind, const char* name, long value, int index);

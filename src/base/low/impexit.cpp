@@ -1,16 +1,16 @@
 #include "base/low/impexit.h"
 
+#include <strings.h>
+#include <unistd.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "base/low/fptable.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
@@ -123,17 +123,20 @@ static bool FastChecking() {
   return gFast == 1;
 }
 
-static const char* const kAcceptedExpressions[] = {
-    "!fpTestFlag(fp,FPF_TXT)", "DKPromote(fp)", "fpTestFlag(fp, FPF_STDIO)",
-    "CCHIsEnabled(psCache)", "fpValidate(stream)", "fpValidate(fp)",
-    "nProtectRingCount == IMPGetProtectRingCount()", "nRow >= 0 && nRow < nRows",
-    "nCol >= 0 && nCol < nColumns"};
+static const char* const kAcceptedExpressions[] = {"!fpTestFlag(fp,FPF_TXT)",
+                                                   "DKPromote(fp)",
+                                                   "fpTestFlag(fp, FPF_STDIO)",
+                                                   "CCHIsEnabled(psCache)",
+                                                   "fpValidate(stream)",
+                                                   "fpValidate(fp)",
+                                                   "nProtectRingCount == IMPGetProtectRingCount()",
+                                                   "nRow >= 0 && nRow < nRows",
+                                                   "nCol >= 0 && nCol < nColumns"};
 
 static const char* const kHarmlessWords[] = {
-    "Test", "Get", "Read", "Can", "Has", "DKPromote", "strlen", "strstr", "EQUAL",
-    "sizeof", "Find", "Count", "Validate", "EQZERO", "AlignDWord", "Verify",
-    "GDBLayer2fp", "Raw", "FileOpened", "Current", "abs", "fabs", "Exist", "floor",
-    "size", "ABS"};
+    "Test",       "Get",     "Read",  "Can",      "Has",    "DKPromote",  "strlen", "strstr",      "EQUAL",
+    "sizeof",     "Find",    "Count", "Validate", "EQZERO", "AlignDWord", "Verify", "GDBLayer2fp", "Raw",
+    "FileOpened", "Current", "abs",   "fabs",     "Exist",  "floor",      "size",   "ABS"};
 
 static bool HasAssignment(const char* e) {
   size_t n = std::strlen(e);
@@ -170,8 +173,7 @@ static bool HasFunctionCall(const char* e) {
     bool harmless = false;
     for (const char* w : kHarmlessWords)
       if (name.find(w) != std::string::npos) harmless = true;
-    if (strncasecmp(name.c_str(), "Is", 2) == 0 || strncasecmp(name.c_str(), "LSCIs", 5) == 0)
-      harmless = true;
+    if (strncasecmp(name.c_str(), "Is", 2) == 0 || strncasecmp(name.c_str(), "LSCIs", 5) == 0) harmless = true;
     if (!harmless) return true;
   }
   return false;

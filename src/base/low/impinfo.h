@@ -9,11 +9,11 @@ typedef char** StringList;
 
 // Start-up flag bits of IMPInit.
 enum {
-  IMP_FLAG_NOCONSOLE = 1,    // notes a console task prints go to the trace
-  IMP_FLAG_FETCHPRM = 2,     // fetch a parameter file when there is none
-  IMP_FLAG_NEEDPRM = 4,      // the task requires a parameter file
-  IMP_FLAG_TRAPPABLE = 8,    // start with the fatal flag clear
-  IMP_FLAG_QUIETPRM = 16     // do not report a missing parameter file
+  IMP_FLAG_NOCONSOLE = 1,  // notes a console task prints go to the trace
+  IMP_FLAG_FETCHPRM = 2,   // fetch a parameter file when there is none
+  IMP_FLAG_NEEDPRM = 4,    // the task requires a parameter file
+  IMP_FLAG_TRAPPABLE = 8,  // start with the fatal flag clear
+  IMP_FLAG_QUIETPRM = 16   // do not report a missing parameter file
 };
 
 typedef void (*IMPExitFunc)(void);

@@ -110,8 +110,8 @@ void FormatTime(char* out, int code, int64_t seconds, int millis) {
       std::snprintf(text, sizeof text, "%10ld.%03u", static_cast<long>(seconds), static_cast<unsigned>(millis));
       break;
     default:
-      IMPError(11, IMP_FATAL, NLSLookup("@UnsupportedTimeDateFormatCode_NUM_:Unsupported time/date format code `%d' provided."),
-               code);
+      IMPError(11, IMP_FATAL,
+               NLSLookup("@UnsupportedTimeDateFormatCode_NUM_:Unsupported time/date format code `%d' provided."), code);
       text[0] = '\0';
       break;
   }

@@ -16,6 +16,5 @@ ZYQ_API int IMPTrapCall(void (*fn)(void*), void* ctx);
 template <class F>
 int IMPTrapCallBody(F&& body) {
   using Body = std::remove_reference_t<F>;
-  return IMPTrapCall([](void* p) { (*static_cast<Body*>(p))(); },
-                     const_cast<void*>(static_cast<const void*>(&body)));
+  return IMPTrapCall([](void* p) { (*static_cast<Body*>(p))(); }, const_cast<void*>(static_cast<const void*>(&body)));
 }

@@ -30,8 +30,7 @@ int LetterCode(char letter) {
 int ArgumentCode(char letter) {
   int code = letter == 'V' ? -1 : LetterCode(letter);
   if (code < 0)
-    IMPError(11, IMP_FATAL,
-             NLSLookup("@UnknownArgument_EXP_In_FNCT_:Unknown argument type (%c) in %s.\n"), letter,
+    IMPError(11, IMP_FATAL, NLSLookup("@UnknownArgument_EXP_In_FNCT_:Unknown argument type (%c) in %s.\n"), letter,
              "IMPInvokeFunction()");
   return code;
 }
@@ -39,8 +38,7 @@ int ArgumentCode(char letter) {
 int ReturnCode(char letter) {
   int code = LetterCode(letter);
   if (code < 0)
-    IMPError(11, IMP_FATAL,
-             NLSLookup("@UnknowReturnType_EXP_In_FNCT_:Unknown return type (%c) in %s.\n"), letter,
+    IMPError(11, IMP_FATAL, NLSLookup("@UnknowReturnType_EXP_In_FNCT_:Unknown return type (%c) in %s.\n"), letter,
              "IMPInvokeFunction()");
   return code;
 }
@@ -57,14 +55,11 @@ struct Caller {
       if (k < count) {
         switch (codes[k]) {
           case 1:
-            return Run(function, codes, count, arguments, values...,
-                       *static_cast<const int*>(arguments[k]));
+            return Run(function, codes, count, arguments, values..., *static_cast<const int*>(arguments[k]));
           case 2:
-            return Run(function, codes, count, arguments, values...,
-                       *static_cast<void* const*>(arguments[k]));
+            return Run(function, codes, count, arguments, values..., *static_cast<void* const*>(arguments[k]));
           default:
-            return Run(function, codes, count, arguments, values...,
-                       *static_cast<const double*>(arguments[k]));
+            return Run(function, codes, count, arguments, values..., *static_cast<const double*>(arguments[k]));
         }
       }
     }
@@ -74,8 +69,7 @@ struct Caller {
 
 }  // namespace
 
-int IMPInvokeFunction(void* function, const char* signature, void* const* arguments,
-                      char returnType, void* result) {
+int IMPInvokeFunction(void* function, const char* signature, void* const* arguments, char returnType, void* result) {
   return IMPTrap([&] {
     const char* letters = signature ? signature : "";
     int count = static_cast<int>(std::strlen(letters));

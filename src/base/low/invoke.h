@@ -11,5 +11,5 @@
 // the result is stored in the cell when one is given. 1, or 0 when an
 // error was trapped (error 11 for an unknown letter or more than four
 // arguments).
-ZYQ_API int IMPInvokeFunction(void* function, const char* signature, void* const* arguments,
-                      char returnType, void* result);
+ZYQ_API int IMPInvokeFunction(void* function, const char* signature, void* const* arguments, char returnType,
+                              void* result);

@@ -66,7 +66,10 @@ Link* DuplicateList(Link* list) {
   Link* tail = nullptr;
   for (Link* l = list; l; l = l->next) {
     Link* n = CreateLink(l->data);
-    if (tail) tail->next = n; else head = n;
+    if (tail)
+      tail->next = n;
+    else
+      head = n;
     tail = n;
   }
   return head;

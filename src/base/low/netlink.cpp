@@ -9,8 +9,8 @@
 
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/process.h"
 #include "base/low/promote.h"
 #include "base/low/vocabulary.h"

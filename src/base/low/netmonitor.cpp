@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/low/debug.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/netlink.h"
 #include "base/low/prmfile.h"

@@ -1,7 +1,7 @@
 #include "base/low/nls.h"
 
-#include <sys/stat.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/stringlist.h"
 #include "platform/codepage/codepage.h"
@@ -25,7 +25,7 @@ const size_t kMaxTag = 255;
 const int kTestRing = 512;
 
 struct Entry {
-  char* tag;   // upper case
+  char* tag;  // upper case
   char* text;
 };
 
@@ -350,9 +350,10 @@ const char* Resolve(const char* text) {
   // Callers pass these texts to printf: a catalogue text that reads other
   // arguments than the key's own text would read what was never passed.
   if (result && Conversions(result) != Conversions(fallback)) {
-    Debug("<NLSLookup: the catalogue text of %.*s takes other arguments than its default; "
-          "the default is used.>\n",
-          static_cast<int>(length), start);
+    Debug(
+        "<NLSLookup: the catalogue text of %.*s takes other arguments than its default; "
+        "the default is used.>\n",
+        static_cast<int>(length), start);
     result = nullptr;
   }
   if (!result) result = fallback;
@@ -479,9 +480,7 @@ int NLSMaxCharWidth() { return gMaxCharSize; }
 
 int NLSDoubleCharIsNULL(const char* character) { return character[0] == 0 && character[1] == 0; }
 
-int NLSHasDouble(const char* text) {
-  return text && (std::strstr(text, "$@(") || std::strstr(text, "$@[")) ? 1 : 0;
-}
+int NLSHasDouble(const char* text) { return text && (std::strstr(text, "$@(") || std::strstr(text, "$@[")) ? 1 : 0; }
 
 int NLSToDoubleByte(const char* compound, char* output, int capacity) {
   int pairs = 0;

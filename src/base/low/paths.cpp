@@ -1,20 +1,20 @@
 #include "base/low/paths.h"
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/directory.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/stringlist.h"
 
 namespace {
@@ -34,9 +34,7 @@ void Replace(char*& field, const std::string& text) {
   field = Dup(text);
 }
 
-bool IsNetworkPrefix(const std::string& device) {
-  return device.size() >= 2 && device[0] == '\\' && device[1] == '\\';
-}
+bool IsNetworkPrefix(const std::string& device) { return device.size() >= 2 && device[0] == '\\' && device[1] == '\\'; }
 
 // Device and root as the style writes them.
 std::string Head(const IMPGlob* glob, int style) {
@@ -188,13 +186,12 @@ int ProbeCD(const std::string& dir, const std::string& sub) {
     if (stat((where + "/" + entries[i]).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
       std::string entry = entries[i];
       // The listing may show the version suffix that the probe adds itself.
-      if (entry.size() > 2 && entry.compare(entry.size() - 2, 2, ";1") == 0)
-        entry.resize(entry.size() - 2);
+      if (entry.size() > 2 && entry.compare(entry.size() - 2, 2, ";1") == 0) entry.resize(entry.size() - 2);
       // Each probe learns afresh.
       FreeCDPrefix();
       char probe[512];
-      std::snprintf(probe, sizeof probe, "%s/%%CD%%/%s%s%s", dir.c_str(), sub.c_str(),
-                    sub.empty() ? "" : "/", entry.c_str());
+      std::snprintf(probe, sizeof probe, "%s/%%CD%%/%s%s%s", dir.c_str(), sub.c_str(), sub.empty() ? "" : "/",
+                    entry.c_str());
       found = CDPathExpand(probe, sizeof probe);
     }
   }
@@ -267,16 +264,13 @@ IMPGlob* IMPFile2Glob(const char* path, int style) {
       part += dir[i];
       continue;
     }
-    if (!part.empty() && glob->count < IMP_GLOB_MAX_COMPONENTS)
-      glob->components[glob->count++] = Dup(part);
+    if (!part.empty() && glob->count < IMP_GLOB_MAX_COMPONENTS) glob->components[glob->count++] = Dup(part);
     part.clear();
   }
   return glob;
 }
 
-char* IMPGlob2File(const IMPGlob* glob, int style) {
-  return glob ? Dup(Rebuild(glob, style, true)) : nullptr;
-}
+char* IMPGlob2File(const IMPGlob* glob, int style) { return glob ? Dup(Rebuild(glob, style, true)) : nullptr; }
 
 char* IMPGlobber(const char* path, int parseStyle, int writeStyle) {
   GlobPtr glob(IMPFile2Glob(path, parseStyle));
@@ -292,9 +286,7 @@ void IMPDestroyGlob(IMPGlob* glob) {
   std::free(glob);
 }
 
-char* IMPGetPath(const IMPGlob* glob, int style) {
-  return glob ? Dup(Rebuild(glob, style, false)) : nullptr;
-}
+char* IMPGetPath(const IMPGlob* glob, int style) { return glob ? Dup(Rebuild(glob, style, false)) : nullptr; }
 
 const char* IMPGetFilenameRef(const IMPGlob* glob) {
   std::snprintf(gFilenameRef, sizeof gFilenameRef, "%s", glob ? FilenameOf(glob).c_str() : "");
@@ -373,8 +365,7 @@ char* IMPMakeRelativePath(const char* base, const char* path) {
   // Device letters ignore case as drives do; directory names are the
   // host's, which tells case apart.
   bool below = strcasecmp(b->device, p->device) == 0 && p->count >= b->count;
-  for (int i = 0; below && i < b->count; ++i)
-    below = std::strcmp(b->components[i], p->components[i]) == 0;
+  for (int i = 0; below && i < b->count; ++i) below = std::strcmp(b->components[i], p->components[i]) == 0;
   if (below) {
     for (int i = 0; i < b->count; ++i) std::free(p->components[i]);
     for (int i = b->count; i < p->count; ++i) p->components[i - b->count] = p->components[i];
@@ -388,10 +379,8 @@ char* IMPMakeRelativePath(const char* base, const char* path) {
 int IMPFilenameCompare(const char* a, const char* b) {
   if (!a || !b) return 0;
   if (std::strcmp(a, b) == 0) return 1;
-  if (std::isalpha(static_cast<unsigned char>(a[0])) && a[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(b[0])) && b[1] == ':' &&
-      std::tolower(static_cast<unsigned char>(a[0])) ==
-          std::tolower(static_cast<unsigned char>(b[0])) &&
+  if (std::isalpha(static_cast<unsigned char>(a[0])) && a[1] == ':' && std::isalpha(static_cast<unsigned char>(b[0])) &&
+      b[1] == ':' && std::tolower(static_cast<unsigned char>(a[0])) == std::tolower(static_cast<unsigned char>(b[0])) &&
       std::strcmp(a + 1, b + 1) == 0)
     return 1;
   // The same file under two names is the same device and inode; a name
@@ -444,8 +433,7 @@ int InitCDPathExpand(const char* directory) {
     StringList entries = IMPDirectory(directory);
     for (int i = CountStringList(entries) - 1; i >= 0 && !result; --i) {
       struct stat st;
-      if (stat((dir + "/" + entries[i]).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-          ProbeCD(dir, entries[i]) == 1) {
+      if (stat((dir + "/" + entries[i]).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ProbeCD(dir, entries[i]) == 1) {
         RememberCDPrefix(dir);
         result = 1;
       }
@@ -476,9 +464,7 @@ void FileName(char* name, const char* extension) {
     return;
   }
   for (size_t i = 0; i < 65; ++i)
-    name[i] = i < text.size()
-                  ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])))
-                  : ' ';
+    name[i] = i < text.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[i]))) : ' ';
 }
 
 int CCLRelativeTest() {
@@ -505,11 +491,10 @@ int CCLRelativeTest() {
   };
   int ok = 1;
   for (const Case& c : cases) {
-    std::string got = Take(c.merge ? IMPMergeRelativePath(c.base, c.path)
-                                   : IMPMakeRelativePath(c.base, c.path));
+    std::string got = Take(c.merge ? IMPMergeRelativePath(c.base, c.path) : IMPMakeRelativePath(c.base, c.path));
     if (got != c.expected) {
-      Debug("<CCLRelativeTest: %s + %s gave %s, expected %s>\n", c.base ? c.base : "(none)",
-            c.path, got.c_str(), c.expected.c_str());
+      Debug("<CCLRelativeTest: %s + %s gave %s, expected %s>\n", c.base ? c.base : "(none)", c.path, got.c_str(),
+            c.expected.c_str());
       ok = 0;
     }
   }

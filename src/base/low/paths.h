@@ -15,18 +15,18 @@
 enum {
   IMP_GLOB_MAX_COMPONENTS = 24,
   // Path styles (the parse and write forms of a path).
-  IMP_PATH_PLAIN = 2,   // no device
-  IMP_PATH_HOST = 3,    // device, network prefix
-  IMP_PATH_PARSE = 4,   // parsed as 3
-  IMP_PATH_DEVICE = 6   // written with "device:" always
+  IMP_PATH_PLAIN = 2,  // no device
+  IMP_PATH_HOST = 3,   // device, network prefix
+  IMP_PATH_PARSE = 4,  // parsed as 3
+  IMP_PATH_DEVICE = 6  // written with "device:" always
 };
 
 struct ZYQ_API IMPGlob {
-  char* name;       // base name without extension
-  char* extension;  // after the last "." of the last part; empty when none
-  char* device;     // drive letter (without ":") or network prefix; empty when none
-  int32_t relative;  // 1 when the path does not begin at a root
-  int32_t count;     // directory components, 0 to 24
+  char* name;                                 // base name without extension
+  char* extension;                            // after the last "." of the last part; empty when none
+  char* device;                               // drive letter (without ":") or network prefix; empty when none
+  int32_t relative;                           // 1 when the path does not begin at a root
+  int32_t count;                              // directory components, 0 to 24
   char* components[IMP_GLOB_MAX_COMPONENTS];  // outermost first
 };
 

@@ -10,8 +10,8 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
@@ -365,8 +365,8 @@ int IMPGetNumeric(const char* keyText, const char* type, void* values, int count
   return stored;
 }
 
-char IMPGetDefault(const char* keyText, char* description, char* defaultText, float* defaultValue,
-                   float* minimum, float* maximum) {
+char IMPGetDefault(const char* keyText, char* description, char* defaultText, float* defaultValue, float* minimum,
+                   float* maximum) {
   char key[9];
   if (impkeyc(keyText, key) != 0) return '*';
   bool wasClosed = IMPInfo.prmMode == 0;

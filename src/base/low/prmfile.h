@@ -67,8 +67,8 @@ ZYQ_API int IMPGetNumeric(const char* key, const char* type, void* values, int c
 // description (32 characters and a terminator), and the default text (12
 // characters and a terminator) or the default, minimum and maximum; every
 // out-argument may be null.
-ZYQ_API char IMPGetDefault(const char* key, char* description, char* defaultText, float* defaultValue,
-                   float* minimum, float* maximum);
+ZYQ_API char IMPGetDefault(const char* key, char* description, char* defaultText, float* defaultValue, float* minimum,
+                           float* maximum);
 
 // Writes a character value (at most 64 characters; an empty text puts the
 // default text). An invalid or missing key or a numeric parameter is a
@@ -80,8 +80,8 @@ ZYQ_API int IMPPutReal(const char* key, const float* values, int count);
 // Defines (or redefines in place) a parameter: kind 'N' numeric, any other
 // kind character. 1 when defined; 0 when the file is not marked open or an
 // error was trapped.
-ZYQ_API int IMPDefParm(const char* key, const char* description, int kind, double defaultValue,
-               double minimum, double maximum, const char* defaultText);
+ZYQ_API int IMPDefParm(const char* key, const char* description, int kind, double defaultValue, double minimum,
+                       double maximum, const char* defaultText);
 // Blanks the key's name; its slot is not reused. 1 when it was found.
 ZYQ_API int IMPUndefineParm(const char* key);
 // Prints one parameter to standard output for the types "C", "U" (upper

@@ -74,8 +74,7 @@ void StartWatcher(int pid, int flags, IMPTaskDoneFunc done) {
   delete w;
   // Without a watcher the end of the child could never be reported; the
   // process cannot go on as asked, and must not look as if it ended well.
-  std::fprintf(stderr, "IMPRunTask(): unable to start the watcher thread (error %d)\n",
-               PLTLastError());
+  std::fprintf(stderr, "IMPRunTask(): unable to start the watcher thread (error %d)\n", PLTLastError());
   std::fflush(nullptr);
   _exit(1);
 }
@@ -109,8 +108,7 @@ std::string ResolveCommand(const std::string& name) {
   return path;
 }
 
-int Spawn(const std::string& path, const std::vector<std::string>& args, const char* directory,
-          int options) {
+int Spawn(const std::string& path, const std::vector<std::string>& args, const char* directory, int options) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -145,8 +143,7 @@ int StatusCheck() {
 
 }  // namespace
 
-int IMPRunTask(const char* program, const char* arguments, int flags, IMPTaskDoneFunc done,
-               int* pid) {
+int IMPRunTask(const char* program, const char* arguments, int flags, IMPTaskDoneFunc done, int* pid) {
   if (!program || !*program) return 0;
   if (flags & IMP_TASK_STATUS) {
     const float unset[2] = {-1, -1};
@@ -322,9 +319,10 @@ int64_t IMPGetMemory(int* flag) {
   }
   int found = 1;
   if (memory < 1000000) {
-    Debug("<IMPGetMemory() got %lld, but this is being bumped up to 1000000 ... perhaps something "
-          "is wrong?>\n",
-          static_cast<long long>(memory));
+    Debug(
+        "<IMPGetMemory() got %lld, but this is being bumped up to 1000000 ... perhaps something "
+        "is wrong?>\n",
+        static_cast<long long>(memory));
     memory = 1000000;
     found = 0;
   }

@@ -18,12 +18,12 @@
 
 // IMPRunTask flags.
 enum {
-  IMP_TASK_WAIT = 1,       // wait for the end (no watcher, no completion)
-  IMP_TASK_CONSOLE = 2,    // a session of its own
-  IMP_TASK_STATUS = 4,     // parameter-file status protocol ("SYSERROR")
-  IMP_TASK_HIDDEN = 8,     // no window (nothing to do here)
-  IMP_TASK_NOINHERIT = 16, // standard handles on /dev/null, nothing inherited
-  IMP_TASK_COMMAND = 0x100 // the name is a command line: run it and wait
+  IMP_TASK_WAIT = 1,        // wait for the end (no watcher, no completion)
+  IMP_TASK_CONSOLE = 2,     // a session of its own
+  IMP_TASK_STATUS = 4,      // parameter-file status protocol ("SYSERROR")
+  IMP_TASK_HIDDEN = 8,      // no window (nothing to do here)
+  IMP_TASK_NOINHERIT = 16,  // standard handles on /dev/null, nothing inherited
+  IMP_TASK_COMMAND = 0x100  // the name is a command line: run it and wait
 };
 
 // Called with the process id and the exit code (128 plus the signal number
@@ -36,8 +36,8 @@ typedef void (*IMPTaskDoneFunc)(int pid, int exitCode);
 // finished; with IMP_TASK_STATUS finished without an error in "SYSERROR";
 // with IMP_TASK_COMMAND ended with status 0), 0 not found, not started or
 // failed.
-ZYQ_API int IMPRunTask(const char* program, const char* arguments, int flags,
-               IMPTaskDoneFunc done = nullptr, int* pid = nullptr);
+ZYQ_API int IMPRunTask(const char* program, const char* arguments, int flags, IMPTaskDoneFunc done = nullptr,
+                       int* pid = nullptr);
 
 // Calls, on the calling thread, the completion functions of the watched
 // programs that have ended since the last call, oldest first; answers how

@@ -51,12 +51,23 @@ std::string EntryString(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case ' ': out += i == 0 ? "\\s" : " "; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':
+        out += i == 0 ? "\\s" : " ";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -123,8 +134,8 @@ int ProgmanBuildGroup(const char* group, const ProgmanGroupItem* items, int coun
       ok = false;
       continue;
     }
-    std::string entry = "[Desktop Entry]\nType=Application\nName=" + EntryString(name) +
-                        "\nExec=" + ExecLine(command) + "\n";
+    std::string entry =
+        "[Desktop Entry]\nType=Application\nName=" + EntryString(name) + "\nExec=" + ExecLine(command) + "\n";
     if (directory && *directory) entry += "Path=" + EntryString(directory) + "\n";
     if (icon && *icon) entry += "Icon=" + EntryString(icon) + "\n";
     entry += "Categories=X-" + groupId + ";\n";
@@ -137,10 +148,9 @@ int ProgmanBuildGroup(const char* group, const ProgmanGroupItem* items, int coun
   std::string menu =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
       " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
-      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + groupId +
-      "</Name>\n    <Directory>" + groupId +
-      ".directory</Directory>\n    <Include>\n      <Category>X-" + groupId +
-      "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
+      "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
+      groupId + "</Name>\n    <Directory>" + groupId + ".directory</Directory>\n    <Include>\n      <Category>X-" +
+      groupId + "</Category>\n    </Include>\n  </Menu>\n</Menu>\n";
   ok = WriteText(config / "menus" / "applications-merged" / (groupId + ".menu"), menu) && ok;
   return ok ? 1 : 0;
 }

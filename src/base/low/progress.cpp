@@ -16,10 +16,7 @@
 #include "base/low/impinfo.h"
 #include "base/low/netmonitor.h"
 
-int IMPDummyProgress(double, const char*, void*)
-{
-    return 1;
-}
+int IMPDummyProgress(double, const char*, void*) { return 1; }
 
 // ---- the task's counter ----
 

@@ -32,8 +32,7 @@ SIO* SIOOpen(const char* device, const char* mode, int baud, int parity, int dat
     DebugOver(2, "Using host serial line\n");
     char path[4096];
     int port = -1;
-    if (PLTSerialDevicePath(name, path, sizeof path))
-      port = PLTSerialOpen(path, mode && std::strcmp(mode, "rw") == 0);
+    if (PLTSerialDevicePath(name, path, sizeof path)) port = PLTSerialOpen(path, mode && std::strcmp(mode, "rw") == 0);
     if (port < 0) {
       IMPError(11, IMP_ERROR, NLSLookup("@ErrorOpeningDevice_EXP_:Error opening device %s."), name);
       std::abort();

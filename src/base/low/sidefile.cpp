@@ -25,9 +25,7 @@ const char kTargetTag[] = "AuxilaryTarget: ";
 const size_t kTargetTagLength = sizeof kTargetTag - 1;  // 16
 const int kMaxKeyLength = 254;
 
-bool IsSideExtension(const char* ext) {
-  return strcasecmp(ext, "aux") == 0 || strcasecmp(ext, "prf") == 0;
-}
+bool IsSideExtension(const char* ext) { return strcasecmp(ext, "aux") == 0 || strcasecmp(ext, "prf") == 0; }
 
 // The data file's name as the target line gives it.
 std::string TargetName(const IMPGlob* g) {
@@ -197,8 +195,7 @@ int ParseAuxEntry(const char* entry, char** key, const char** value) {
   return 1;
 }
 
-StringList DeleteAuxEntries(StringList list, const char* keyPattern, const char* valuePattern,
-                            int caseSensitive) {
+StringList DeleteAuxEntries(StringList list, const char* keyPattern, const char* valuePattern, int caseSensitive) {
   if (!list) return nullptr;
   int kept = 0;
   for (int i = 0; list[i]; ++i) {

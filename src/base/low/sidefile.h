@@ -56,4 +56,4 @@ ZYQ_API int ParseAuxEntry(const char* entry, char** key, const char** value);
 // everything; caseSensitive 0 ignores case). Entries without a proper key
 // are dropped with a trace. Answers the same list (null for null).
 ZYQ_API StringList DeleteAuxEntries(StringList list, const char* keyPattern, const char* valuePattern,
-                            int caseSensitive);
+                                    int caseSensitive);

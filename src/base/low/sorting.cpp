@@ -54,11 +54,15 @@ void ZYQQsortPartition(const SortContext& c, size_t lo, size_t n) {
     if (n >= kMedianLimit) {
       size_t m = mid;
       if (c.cmp(lo, mid) > 0) {
-        if (c.cmp(mid, hi) > 0) m = mid;
-        else m = c.cmp(lo, hi) > 0 ? hi : lo;
+        if (c.cmp(mid, hi) > 0)
+          m = mid;
+        else
+          m = c.cmp(lo, hi) > 0 ? hi : lo;
       } else {
-        if (c.cmp(mid, hi) <= 0) m = mid;
-        else m = c.cmp(lo, hi) > 0 ? lo : hi;
+        if (c.cmp(mid, hi) <= 0)
+          m = mid;
+        else
+          m = c.cmp(lo, hi) > 0 ? lo : hi;
       }
       c.swap(m, mid);
     }
@@ -159,9 +163,12 @@ int BinarySearchIntArray(int value, const int* array, int count) {
   int lo = 0, hi = count - 1;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
-    if (array[mid] < value) lo = mid + 1;
-    else if (array[mid] > value) hi = mid - 1;
-    else return mid;
+    if (array[mid] < value)
+      lo = mid + 1;
+    else if (array[mid] > value)
+      hi = mid - 1;
+    else
+      return mid;
   }
   return -1;
 }

@@ -10,10 +10,10 @@
 #include "base/low/console.h"
 #include "base/low/debug.h"
 #include "base/low/debugheap.h"
-#include "base/low/heap.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/imptime.h"
 #include "base/low/nls.h"
@@ -86,8 +86,7 @@ std::string Setting(const char* key, int size) {
 
 void ReadSettings() {
   std::string key = std::string(IMPInfo.taskName) + ".";
-  std::snprintf(IMPInfo.description, sizeof IMPInfo.description, "%s",
-                Setting(key.c_str(), 40).c_str());
+  std::snprintf(IMPInfo.description, sizeof IMPInfo.description, "%s", Setting(key.c_str(), 40).c_str());
   std::string monitor = Setting("MONITOR;", 16);
   if (strcasecmp(monitor.c_str(), "NET") == 0)
     IMPInfo.monitorMode = 2112;
@@ -101,8 +100,7 @@ void ReadSettings() {
   }
   std::snprintf(IMPInfo.sysLabel, sizeof IMPInfo.sysLabel, "%s", Setting("SYSLABEL;", 16).c_str());
   if (IMPInfo.prmOpen)
-    std::snprintf(IMPInfo.missingText, sizeof IMPInfo.missingText, "%s",
-                  Setting("MISSING;", 18).c_str());
+    std::snprintf(IMPInfo.missingText, sizeof IMPInfo.missingText, "%s", Setting("MISSING;", 18).c_str());
   else
     std::snprintf(IMPInfo.missingText, sizeof IMPInfo.missingText, "%s", "MISSING");
 }
@@ -167,15 +165,13 @@ int IMPTerminal(const char* name) {
   static const struct {
     const char* name;
     int kind;
-  } kTerminals[] = {{"HARD", 0},    {"HARDCOPY", 0}, {"VT52", 1},     {"VT100", 2},
-                    {"V100", 2},    {"TEKT", 3},     {"TEKT4010", 3}, {"ANSI", 4},
-                    {"VT200", 5},   {"CDC721", 6},   {"MASSCOMP", 7}, {"HP2621B", 8},
-                    {"IBM", 9},     {"IBM/PC", 9}};
+  } kTerminals[] = {{"HARD", 0},     {"HARDCOPY", 0}, {"VT52", 1}, {"VT100", 2}, {"V100", 2},
+                    {"TEKT", 3},     {"TEKT4010", 3}, {"ANSI", 4}, {"VT200", 5}, {"CDC721", 6},
+                    {"MASSCOMP", 7}, {"HP2621B", 8},  {"IBM", 9},  {"IBM/PC", 9}};
   if (!name) return 0;
   for (const auto& t : kTerminals)
     if (strncasecmp(name, t.name, std::strlen(t.name)) == 0) return t.kind;
-  if (strncasecmp(name, "DEFAULT", 7) == 0 || strncasecmp(name, "AUTO", 4) == 0)
-    return IMPAutomaticTerm();
+  if (strncasecmp(name, "DEFAULT", 7) == 0 || strncasecmp(name, "AUTO", 4) == 0) return IMPAutomaticTerm();
   return 0;
 }
 
@@ -212,9 +208,10 @@ void IMPPageTitle(FILE* stream, const char* title, const char* subtitle) {
       // Screen control for terminals that understand ANSI sequences, carried
       // out by the console writer (and left out when the output is no
       // terminal).
-      HeapText line(HSPrintf("\033[1;1H\033[J\033[0;1;7m%-7s \033[0m\033[7m%-39s\033[1m"
-                             "\033[01;48H %-15s \033[0m\033[7m%-15s\033[0m\n",
-                             title, subtitle, IMPInfo.sysLabel, now));
+      HeapText line(
+          HSPrintf("\033[1;1H\033[J\033[0;1;7m%-7s \033[0m\033[7m%-39s\033[1m"
+                   "\033[01;48H %-15s \033[0m\033[7m%-15s\033[0m\n",
+                   title, subtitle, IMPInfo.sysLabel, now));
       std::fflush(stream);
       AParseStream(stream, line.get());
       return;

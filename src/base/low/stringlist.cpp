@@ -1,9 +1,9 @@
 #include "base/low/stringlist.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <malloc.h>
 #include <strings.h>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
@@ -15,9 +15,7 @@
 
 namespace {
 
-StringList AllocList(size_t slots) {
-  return static_cast<StringList>(std::malloc(sizeof(char*) * slots));
-}
+StringList AllocList(size_t slots) { return static_cast<StringList>(std::malloc(sizeof(char*) * slots)); }
 
 StringList EmptyList() {
   StringList list = AllocList(1);
@@ -73,16 +71,13 @@ int CountStringList(const StringList list) {
 StringList AddStringRefToList(StringList list, char* text) {
   size_t n = static_cast<size_t>(CountStringList(list));
   size_t need = sizeof(char*) * (n + 2);
-  if (!list || malloc_usable_size(list) < need)
-    list = static_cast<StringList>(std::realloc(list, need + need / 2));
+  if (!list || malloc_usable_size(list) < need) list = static_cast<StringList>(std::realloc(list, need + need / 2));
   list[n] = text;
   list[n + 1] = nullptr;
   return list;
 }
 
-StringList AddStringToList(StringList list, const char* text) {
-  return AddStringRefToList(list, _HString(text));
-}
+StringList AddStringToList(StringList list, const char* text) { return AddStringRefToList(list, _HString(text)); }
 
 StringList AddStringList(StringList list, const StringList other) {
   int n = CountStringList(list);
@@ -124,9 +119,7 @@ int FindEntryInStringList(const StringList list, const char* text) {
   return -1;
 }
 
-int IsInStringList(const StringList list, const char* text) {
-  return FindEntryInStringList(list, text) >= 0 ? 1 : 0;
-}
+int IsInStringList(const StringList list, const char* text) { return FindEntryInStringList(list, text) >= 0 ? 1 : 0; }
 
 int FindRegexInStringList(const StringList list, const char* pattern) {
   if (!list || !pattern) return -1;
@@ -171,8 +164,7 @@ StringList InsertStringInList(StringList list, const char* text, int index, int 
 void SortStringList(StringList list, int ascending) {
   int n = CountStringList(list);
   if (n < 2) return;
-  ZYQ_qsort(list, static_cast<size_t>(n), sizeof(char*),
-            ascending ? CompareAscending : CompareDescending);
+  ZYQ_qsort(list, static_cast<size_t>(n), sizeof(char*), ascending ? CompareAscending : CompareDescending);
 }
 
 char* StringListToDelimBuffer(const StringList list, const char* delimiter) {

@@ -6,8 +6,8 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "platform/dynlib/dynlib.h"
 
 namespace {
@@ -76,8 +76,7 @@ void* IMPGetSymbol(const char* library, const char* entry, int) {
   int ok = IMPTrap([&] {
     void* module = OpenLibrary(library);
     if (!module || !entry) return;
-    for (const std::string& name :
-         {std::string(entry) + "_", "_" + std::string(entry), std::string(entry)}) {
+    for (const std::string& name : {std::string(entry) + "_", "_" + std::string(entry), std::string(entry)}) {
       address = PLTGetSymbol(module, name.c_str());
       if (address) break;
     }

@@ -27,7 +27,7 @@ const char kFileName[] = "tablet.def";
 
 // The keywords of a block, in the order a new block is written.
 enum Keyword { kTablet, kName, kInitialize, kFormat, kStream, kPoint, kSwitch, kBaud, kParity, kData, kStop, kNone };
-const char* const kKeywords[] = {"TABLET", "NAME",  "INITIALIZE", "FORMAT", "STREAM", "POINT",
+const char* const kKeywords[] = {"TABLET", "NAME", "INITIALIZE", "FORMAT", "STREAM", "POINT",
                                  "SWITCH", "BAUD", "PARITY",     "DATA",   "STOP"};
 
 Keyword KeywordOf(const char* line) {
@@ -147,8 +147,8 @@ void WriteDefinitionLines(const std::string& text) {
     DKTempFile temp(IMPRelTempName(target.c_str()));
     DKCloser out(OpenQuietly(temp.name, "w"));
     if (!out.fp) continue;
-    if (!text.empty() && DKFWrite(text.data(), 1, static_cast<int64_t>(text.size()), out.fp) !=
-                             static_cast<int64_t>(text.size()))
+    if (!text.empty() &&
+        DKFWrite(text.data(), 1, static_cast<int64_t>(text.size()), out.fp) != static_cast<int64_t>(text.size()))
       DKError(out.fp);
     if (out.Close() != 0) return;
     if (DKReplace(temp.name.c_str(), target.c_str())) {
@@ -181,20 +181,25 @@ void ReadKeyword(Tablet* t, Keyword k, const char* line, int lineNo) {
     char* Tablet::*slot;
   };
   static const TextRule kTextRules[] = {
-      {kName, "@ErrorInTabletDefinitionFile_LINE_ProblemReadingTablet:Error in tablet definition file, line %d.  "
-              "Problem reading tablet name.\n",
+      {kName,
+       "@ErrorInTabletDefinitionFile_LINE_ProblemReadingTablet:Error in tablet definition file, line %d.  "
+       "Problem reading tablet name.\n",
        &Tablet::name},
-      {kInitialize, "@ErrorInTabletDefinitionFile_LINE_ProblemReadingTabletInitialization:Error in tablet definition "
-                    "file, line %d.  Problem reading tablet initialization string.\n",
+      {kInitialize,
+       "@ErrorInTabletDefinitionFile_LINE_ProblemReadingTabletInitialization:Error in tablet definition "
+       "file, line %d.  Problem reading tablet initialization string.\n",
        &Tablet::initialize},
-      {kStream, "@ErrorTabletDefinitionFileLine_LINE_ProblemReadingStream:Error in tablet definition file, line %d. "
-                " Problem reading stream mode command.\n",
+      {kStream,
+       "@ErrorTabletDefinitionFileLine_LINE_ProblemReadingStream:Error in tablet definition file, line %d. "
+       " Problem reading stream mode command.\n",
        &Tablet::stream},
-      {kPoint, "@ErrorTabletDefinitionFileLine_LINE_ProblemReadingPointMode:Error in tablet definition file, line "
-               "%d.  Problem reading point mode command.\n",
+      {kPoint,
+       "@ErrorTabletDefinitionFileLine_LINE_ProblemReadingPointMode:Error in tablet definition file, line "
+       "%d.  Problem reading point mode command.\n",
        &Tablet::point},
-      {kSwitch, "@ErrorTabletDefinitionFileLine_LINE_ProblemReadingSwitchStream:Error in tablet definition file, "
-                "line %d.  Problem reading switch-stream mode command.\n",
+      {kSwitch,
+       "@ErrorTabletDefinitionFileLine_LINE_ProblemReadingSwitchStream:Error in tablet definition file, "
+       "line %d.  Problem reading switch-stream mode command.\n",
        &Tablet::switchStream},
   };
   std::string text;
@@ -209,13 +214,15 @@ void ReadKeyword(Tablet* t, Keyword k, const char* line, int lineNo) {
   switch (k) {
     case kFormat:
       if (!TextValue(line, k, &text))
-        LineError("@ErrorInTabletDefinitionFile_LINE_ProblemReadingTabletformat:Error in tablet definition file, line "
-                  "%d.  Problem reading tablet format string.\n",
-                  lineNo);
+        LineError(
+            "@ErrorInTabletDefinitionFile_LINE_ProblemReadingTabletformat:Error in tablet definition file, line "
+            "%d.  Problem reading tablet format string.\n",
+            lineNo);
       if (!ParseFormatString(t, text.c_str()))
-        LineError("@ErrorParsingFormatStringInTabletDefinitionFileLine_LINE_:Error parsing format string in tablet "
-                  "definition file, line %d.\n",
-                  lineNo);
+        LineError(
+            "@ErrorParsingFormatStringInTabletDefinitionFileLine_LINE_:Error parsing format string in tablet "
+            "definition file, line %d.\n",
+            lineNo);
       return;
     case kBaud:
       if (!number || !PLTSerialBaudSupported(value))
@@ -227,23 +234,26 @@ void ReadKeyword(Tablet* t, Keyword k, const char* line, int lineNo) {
       return;
     case kParity:
       if (!number || value < 0 || value > 2)
-        LineError("@ErrorTabletDefinitionFileLine_NUM_ParityNoValid:Error in tablet definition file, line %d.  Parity "
-                  "is not valid.\n",
-                  lineNo);
+        LineError(
+            "@ErrorTabletDefinitionFileLine_NUM_ParityNoValid:Error in tablet definition file, line %d.  Parity "
+            "is not valid.\n",
+            lineNo);
       t->parity = value;
       return;
     case kData:
       if (!number || (value != 7 && value != 8))
-        LineError("@ErrorTabletDefinitionFileLine_LINE_NumberDataBitsNotValid:Error in tablet definition file, line "
-                  "%d.  Number of data bits is not valid.\n",
-                  lineNo);
+        LineError(
+            "@ErrorTabletDefinitionFileLine_LINE_NumberDataBitsNotValid:Error in tablet definition file, line "
+            "%d.  Number of data bits is not valid.\n",
+            lineNo);
       t->dataBits = value;
       return;
     case kStop:
       if (!number || (value != 1 && value != 2))
-        LineError("@ErrorTabletDefinitionFileLine_LINE_NumberStopBitsNotValid:Error in tablet definition file, line "
-                  "%d.  Number of stop bits is not valid.\n",
-                  lineNo);
+        LineError(
+            "@ErrorTabletDefinitionFileLine_LINE_NumberStopBitsNotValid:Error in tablet definition file, line "
+            "%d.  Number of stop bits is not valid.\n",
+            lineNo);
       t->stopBits = value;
       return;
     default:
@@ -263,9 +273,10 @@ int TabletNumber(const char* line, int lineNo) {
   int number = 0;
   if (!IntValue(line, kTablet, &number)) number = 0;
   if (number <= 0)
-    LineError("@ErrorInTabletDefinitionFile_LINE_NumberMustGreaterZero:Error in tablet definition file, line %d.  "
-              "Tablet number must be greater than zero.\n",
-              lineNo);
+    LineError(
+        "@ErrorInTabletDefinitionFile_LINE_NumberMustGreaterZero:Error in tablet definition file, line %d.  "
+        "Tablet number must be greater than zero.\n",
+        lineNo);
   return number;
 }
 
@@ -282,17 +293,28 @@ std::string NumberLine(Keyword k, int value) {
 // The line for a keyword of a kept block, from the definition.
 std::string DefinitionLine(const Tablet& t, Keyword k) {
   switch (k) {
-    case kName: return CommandLine(k, t.name);
-    case kInitialize: return CommandLine(k, t.initialize);
-    case kFormat: return CommandLine(k, t.format);
-    case kStream: return CommandLine(k, t.stream);
-    case kPoint: return CommandLine(k, t.point);
-    case kSwitch: return CommandLine(k, t.switchStream);
-    case kBaud: return NumberLine(k, t.baud);
-    case kParity: return NumberLine(k, t.parity);
-    case kData: return NumberLine(k, t.dataBits);
-    case kStop: return NumberLine(k, t.stopBits);
-    default: return std::string();
+    case kName:
+      return CommandLine(k, t.name);
+    case kInitialize:
+      return CommandLine(k, t.initialize);
+    case kFormat:
+      return CommandLine(k, t.format);
+    case kStream:
+      return CommandLine(k, t.stream);
+    case kPoint:
+      return CommandLine(k, t.point);
+    case kSwitch:
+      return CommandLine(k, t.switchStream);
+    case kBaud:
+      return NumberLine(k, t.baud);
+    case kParity:
+      return NumberLine(k, t.parity);
+    case kData:
+      return NumberLine(k, t.dataBits);
+    case kStop:
+      return NumberLine(k, t.stopBits);
+    default:
+      return std::string();
   }
 }
 
@@ -618,8 +640,7 @@ int TabWriteConfig(Tablet* tablets, int count) {
         continue;
       }
       if (dropping) continue;
-      if (k == kNone)
-        LineError("@ErrorInTabletDefinitionFile_NUM_:Error in tablet definition file, line %d\n", lineNo);
+      if (k == kNone) LineError("@ErrorInTabletDefinitionFile_NUM_:Error in tablet definition file, line %d\n", lineNo);
       seen.Mark(k, lineNo);
       out += DefinitionLine(*kept, k);
     }
@@ -725,9 +746,8 @@ int TabWriteCommand(Tablet* t, const char* command) {
     const char* lower;
     int byte;  // -1 for the two that take a value
   };
-  static const Escape kEscapes[] = {{"\\PAUSE", "\\pause", -1}, {"\\ASCII", "\\ascii", -1},
-                                    {"\\SPACE", "\\space", 32},  {"\\SLASH", "\\slash", 92},
-                                    {"\\CR", "\\cr", 13},        {"\\LF", "\\lf", 10},
+  static const Escape kEscapes[] = {{"\\PAUSE", "\\pause", -1}, {"\\ASCII", "\\ascii", -1}, {"\\SPACE", "\\space", 32},
+                                    {"\\SLASH", "\\slash", 92}, {"\\CR", "\\cr", 13},       {"\\LF", "\\lf", 10},
                                     {"\\ESC", "\\esc", 27}};
   int result = 1;
   auto send = [&](int byte) {
@@ -792,12 +812,14 @@ TabletPoint* TabPoint(TabletPoint* point, Tablet* t) {
   int button = -1;
   if (t->buttonHex) {
     char c = record[t->buttonStart];
-    if (std::isxdigit(static_cast<unsigned char>(c))) button = static_cast<int>(std::strtol(std::string(1, c).c_str(), nullptr, 16));
+    if (std::isxdigit(static_cast<unsigned char>(c)))
+      button = static_cast<int>(std::strtol(std::string(1, c).c_str(), nullptr, 16));
   } else {
     std::string field(record + t->buttonStart, t->buttonLength);
     char* end = nullptr;
     long v = std::strtol(field.c_str(), &end, 10);
-    if (!field.empty() && end && !*end && std::isdigit(static_cast<unsigned char>(field.back()))) button = static_cast<int>(v);
+    if (!field.empty() && end && !*end && std::isdigit(static_cast<unsigned char>(field.back())))
+      button = static_cast<int>(v);
   }
   if (t->buttonFromZero) button++;
   if (button < 0) button = 0;

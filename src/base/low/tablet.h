@@ -20,19 +20,19 @@ struct SIO;
 
 // One tablet definition.
 struct ZYQ_API Tablet {
-  int32_t number;       // above 0, unique in the file; -1 when new
+  int32_t number;  // above 0, unique in the file; -1 when new
   char* name;
-  char* initialize;     // command strings; null when absent
+  char* initialize;  // command strings; null when absent
   char* format;
   char* stream;
   char* point;
   char* switchStream;
-  int32_t baud;         // -1 when not configured, as the three below
-  int32_t parity;       // 0 none, 1 odd, 2 even
-  int32_t dataBits;     // 7 or 8
-  int32_t stopBits;     // 1 or 2
-  SIO* port;            // the open port; null when closed
-  char* record;         // the record being read: format length + 1
+  int32_t baud;      // -1 when not configured, as the three below
+  int32_t parity;    // 0 none, 1 odd, 2 even
+  int32_t dataBits;  // 7 or 8
+  int32_t stopBits;  // 1 or 2
+  SIO* port;         // the open port; null when closed
+  char* record;      // the record being read: format length + 1
   int32_t xStart, yStart, xLength, yLength;
   int32_t xSigned, ySigned;
   int32_t buttonStart, buttonLength;
@@ -42,9 +42,9 @@ struct ZYQ_API Tablet {
 
 // What one record gave.
 struct TabletPoint {
-  int32_t valid;   // 1 when a complete, valid record was parsed
+  int32_t valid;  // 1 when a complete, valid record was parsed
   int32_t x, y, button;
-  int32_t taken;   // characters taken from the port during the call
+  int32_t taken;         // characters taken from the port during the call
   int32_t recordLength;  // the record buffer's length when the last pass began
 };
 
@@ -60,9 +60,9 @@ ZYQ_API void TabInitStructure(Tablet* tablet);
 ZYQ_API int ParseFormatString(Tablet* tablet, const char* format);
 // Appends a definition numbered above 10 and above every other, filled as
 // TabUpdateTablet fills it. The array may move.
-ZYQ_API Tablet* TabNewTablet(Tablet** tablets, int* count, const char* name, const char* initialize,
-                             const char* format, const char* stream, const char* point, const char* switchStream,
-                             int baud, int parity, int dataBits, int stopBits);
+ZYQ_API Tablet* TabNewTablet(Tablet** tablets, int* count, const char* name, const char* initialize, const char* format,
+                             const char* stream, const char* point, const char* switchStream, int baud, int parity,
+                             int dataBits, int stopBits);
 // Checks and stores new values; 1, or 0 with the error recorded.
 ZYQ_API int TabUpdateTablet(Tablet* tablet, const char* name, const char* initialize, const char* format,
                             const char* stream, const char* point, const char* switchStream, int baud, int parity,

@@ -30,8 +30,7 @@ int PCTabletWaitMs(int id);
 // For programs in other languages; every argument by address. The device
 // text is blank-padded; only "COM1" to "COM4" are opened (1, the id stored,
 // -1 when the open failed); any other name stores -1 and gives 0.
-ZYQ_API int tblope_(int* id, const char* device, int* baud, int* parity, int* dataBits, int* stopBits,
-                    double* timeout);
+ZYQ_API int tblope_(int* id, const char* device, int* baud, int* parity, int* dataBits, int* stopBits, double* timeout);
 ZYQ_API int tblclo_(int* id);
 ZYQ_API int tblwri_(int* id, int* count, const char* bytes);
 ZYQ_API int tblrea_(int* id, int* length, char* buffer);

@@ -53,9 +53,8 @@ std::string TreeDir(const char* variable, const char* sub) {
   return dir;
 }
 
-void Decide(SearchDirs& dirs, const char* localKey, const char* localDefault,
-            const char* groupKey, const char* systemKey, const char* systemDefault,
-            const char* sub) {
+void Decide(SearchDirs& dirs, const char* localKey, const char* localDefault, const char* groupKey,
+            const char* systemKey, const char* systemDefault, const char* sub) {
   if (dirs.decided) return;
   dirs.decided = true;
   dirs.local = Param(localKey, localDefault);
@@ -94,8 +93,7 @@ const SearchDirs& HlpDirs() {
 
 // Directory and name joined (the format "%s%s" plus an extension),
 // references expanded unless told not to, in host form.
-std::string Candidate(const std::string& dir, const std::string& name, const char* extension,
-                      bool expand = true) {
+std::string Candidate(const std::string& dir, const std::string& name, const char* extension, bool expand = true) {
   std::string text = dir + name + extension;
   if (expand) {
     std::vector<char> buf(text.size() + 4096);
@@ -116,8 +114,7 @@ bool Answer(const std::string& found, char* path, size_t size) {
 bool IsProgram(const std::string& candidate) {
   struct stat st;
   // Programs are never taken relative to the working directory.
-  return !candidate.empty() && candidate[0] == '/' && DKStat(candidate.c_str(), &st) &&
-         S_ISREG(st.st_mode);
+  return !candidate.empty() && candidate[0] == '/' && DKStat(candidate.c_str(), &st) && S_ISREG(st.st_mode);
 }
 
 bool ExeSearchOnce(const std::string& name, char* path, size_t size) {

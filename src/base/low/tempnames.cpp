@@ -62,7 +62,7 @@ const char* IMPRelTempNameExt(const char* where, const char* extension) {
     if (errno == EEXIST) continue;
     // Not creatable here: answer the first name that is not taken, and let
     // the caller's own create report the trouble.
-    struct stat st{};
+    struct stat st {};
     if (lstat(name, &st) != 0) return name;
   }
 }

@@ -31,12 +31,10 @@ constexpr void SetRange(WeightTable& t, int from, int to, int weight) {
 struct Fold {
   int from, to, upper;
 };
-constexpr Fold kUpperAccents[] = {{192, 198, 'A'}, {199, 199, 'C'}, {200, 203, 'E'},
-                              {204, 207, 'I'}, {209, 209, 'N'}, {210, 214, 'O'},
-                              {217, 220, 'U'}, {221, 221, 'Y'}};
-constexpr Fold kLowerAccents[] = {{224, 230, 'a'}, {231, 231, 'c'}, {232, 235, 'e'},
-                              {236, 239, 'i'}, {241, 241, 'n'}, {242, 246, 'o'},
-                              {249, 252, 'u'}, {253, 253, 'y'}, {255, 255, 'y'}};
+constexpr Fold kUpperAccents[] = {{192, 198, 'A'}, {199, 199, 'C'}, {200, 203, 'E'}, {204, 207, 'I'},
+                                  {209, 209, 'N'}, {210, 214, 'O'}, {217, 220, 'U'}, {221, 221, 'Y'}};
+constexpr Fold kLowerAccents[] = {{224, 230, 'a'}, {231, 231, 'c'}, {232, 235, 'e'}, {236, 239, 'i'}, {241, 241, 'n'},
+                                  {242, 246, 'o'}, {249, 252, 'u'}, {253, 253, 'y'}, {255, 255, 'y'}};
 
 constexpr WeightTable MakeTable(int map, bool folded) {
   WeightTable t{};
@@ -59,7 +57,7 @@ constexpr WeightTable MakeTable(int map, bool folded) {
 }
 
 constexpr WeightTable kTables[2][2] = {{MakeTable(0, false), MakeTable(0, true)},
-                                   {MakeTable(1, false), MakeTable(1, true)}};
+                                       {MakeTable(1, false), MakeTable(1, true)}};
 
 int gSortingMap = 0;
 const int* gExact = kTables[0][0].w;
@@ -126,9 +124,12 @@ int SpecialCompare(const char* a, const char* b, SpecialForm form, const int* w)
   size_t i = 0, j = 0;
   auto form_of = [&](char ch) -> int {
     switch (form) {
-      case kSigned: return static_cast<signed char>(ch);
-      case kUpper: return std::toupper(static_cast<unsigned char>(ch));
-      default: return w[static_cast<unsigned char>(ch)];
+      case kSigned:
+        return static_cast<signed char>(ch);
+      case kUpper:
+        return std::toupper(static_cast<unsigned char>(ch));
+      default:
+        return w[static_cast<unsigned char>(ch)];
     }
   };
   for (;;) {
@@ -285,8 +286,7 @@ char* LSCStrStr(char* text, const char* pattern, int caseSensitive) {
   for (char* p = text; *p; ++p) {
     size_t k = 0;
     while (k < m && p[k] &&
-           std::toupper(static_cast<unsigned char>(p[k])) ==
-               std::toupper(static_cast<unsigned char>(pattern[k])))
+           std::toupper(static_cast<unsigned char>(p[k])) == std::toupper(static_cast<unsigned char>(pattern[k])))
       ++k;
     if (k == m) return p;
   }
@@ -294,10 +294,8 @@ char* LSCStrStr(char* text, const char* pattern, int caseSensitive) {
 }
 
 // Built directly as a heap text, so results of any length are whole.
-char* LSCStringReplace(const char* text, const char* pattern, const char* replacement,
-                       int caseSensitive) {
-  if (LSCIsEmptyString(text) || LSCIsEmptyString(pattern) || LSCIsEmptyString(replacement))
-    return nullptr;
+char* LSCStringReplace(const char* text, const char* pattern, const char* replacement, int caseSensitive) {
+  if (LSCIsEmptyString(text) || LSCIsEmptyString(pattern) || LSCIsEmptyString(replacement)) return nullptr;
   size_t m = std::strlen(pattern);
   std::string out;
   // LSCStrStr wants a writable text but never writes to it.
@@ -372,24 +370,14 @@ char* TrimWhiteSpace(char* text, int collapse) { return LeftTrimWS(RightTrimWS(t
 int SMStringCompare(const char* a, const char* b) { return WeightedCompare(a, b, -1, gExact); }
 int SMStringCaseCompare(const char* a, const char* b) { return WeightedCompare(a, b, -1, gFolded); }
 
-int SMStringNCompare(const char* a, const char* b, int n) {
-  return WeightedCompare(a, b, n < 0 ? 0 : n, gExact);
-}
+int SMStringNCompare(const char* a, const char* b, int n) { return WeightedCompare(a, b, n < 0 ? 0 : n, gExact); }
 
-int SMStringNCaseCompare(const char* a, const char* b, int n) {
-  return WeightedCompare(a, b, n < 0 ? 0 : n, gFolded);
-}
+int SMStringNCaseCompare(const char* a, const char* b, int n) { return WeightedCompare(a, b, n < 0 ? 0 : n, gFolded); }
 
-int SMSpecialStringCompare(const char* a, const char* b) {
-  return SpecialCompare(a, b, kTable, gExact);
-}
-int SMSpecialStringCaseCompare(const char* a, const char* b) {
-  return SpecialCompare(a, b, kTable, gFolded);
-}
+int SMSpecialStringCompare(const char* a, const char* b) { return SpecialCompare(a, b, kTable, gExact); }
+int SMSpecialStringCaseCompare(const char* a, const char* b) { return SpecialCompare(a, b, kTable, gFolded); }
 int SpecialStrCmp(const char* a, const char* b) { return SpecialCompare(a, b, kSigned, nullptr); }
-int SpecialStrCaseCmp(const char* a, const char* b) {
-  return SpecialCompare(a, b, kUpper, nullptr);
-}
+int SpecialStrCaseCmp(const char* a, const char* b) { return SpecialCompare(a, b, kUpper, nullptr); }
 
 int SMSetSortingMap(int map) {
   if (map != 0 && map != 1) return 0;
@@ -405,6 +393,4 @@ int SMWeightedCompare(const char* a, const char* b, int n, const int* weights) {
   return WeightedCompare(a, b, n, weights);
 }
 
-const int* SMWeightTable(int map, int caseFolded) {
-  return kTables[map == 1 ? 1 : 0][caseFolded ? 1 : 0].w;
-}
+const int* SMWeightTable(int map, int caseFolded) { return kTables[map == 1 ? 1 : 0][caseFolded ? 1 : 0].w; }

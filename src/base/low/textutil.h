@@ -33,8 +33,7 @@ ZYQ_API char* LSCStrAppend(char* destination, const char* source);
 ZYQ_API char* LSCStrStr(char* text, const char* pattern, int caseSensitive);
 // A new heap text (freed with free()) with every occurrence of the pattern
 // replaced; null when any argument is null or empty.
-ZYQ_API char* LSCStringReplace(const char* text, const char* pattern, const char* replacement,
-                       int caseSensitive);
+ZYQ_API char* LSCStringReplace(const char* text, const char* pattern, const char* replacement, int caseSensitive);
 // Splits "key:value" in place; returns the value (also stored in *value).
 ZYQ_API char* LSCSplitAuxLine(char* line, char** key, char** value);
 

@@ -2,17 +2,17 @@
 
 #include "base/low/environment.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/heap.h"
@@ -23,20 +23,14 @@
 
 namespace {
 
-inline bool IsBlankSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+inline bool IsBlankSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 inline bool IsDelimiter(char c, const char* set) { return c != '\0' && std::strchr(set, c); }
 
 // At most the n first characters of the text.
-std::string Field(const char* text, int n) {
-  return std::string(text, strnlen(text, static_cast<size_t>(n)));
-}
+std::string Field(const char* text, int n) { return std::string(text, strnlen(text, static_cast<size_t>(n))); }
 
-void CopyField(char* destination, const char* work) {
-  std::memcpy(destination, work, std::strlen(work));
-}
+void CopyField(char* destination, const char* work) { std::memcpy(destination, work, std::strlen(work)); }
 
 USleepHook gSleepHook = DefaultUSleepHook;
 
@@ -105,8 +99,10 @@ StringList TokenizeDelim3(const char* text, const char* delimiters, int dropEmpt
   const bool skipTab = !std::strchr(set, '\t');
   bool afterDelimiter = false;
   auto add = [&](const char* start, size_t n) {
-    if (n > 0) out.Add(start, n);
-    else if (!dropEmpty) out.Add("\t", 1);
+    if (n > 0)
+      out.Add(start, n);
+    else if (!dropEmpty)
+      out.Add("\t", 1);
   };
   while (*p) {
     while ((skipBlank && *p == ' ') || (skipTab && *p == '\t')) ++p;
@@ -153,8 +149,10 @@ double ScanDouble(const char* text, int length) {
   std::memcpy(work, text, len);
   work[len] = '\0';
   for (char* p = work; *p; ++p) {
-    if (*p == 'd') *p = 'e';
-    else if (*p == 'D') *p = 'E';
+    if (*p == 'd')
+      *p = 'e';
+    else if (*p == 'D')
+      *p = 'E';
   }
   return std::strtod(work, nullptr);
 }
@@ -482,8 +480,10 @@ void CCLLogSuccess(const char* testName) {
 }
 
 int CCLEndTest() {
-  if (gTestLogOwned) std::fclose(gTestLog);
-  else if (gTestLog) std::fflush(gTestLog);
+  if (gTestLogOwned)
+    std::fclose(gTestLog);
+  else if (gTestLog)
+    std::fflush(gTestLog);
   gTestLog = nullptr;
   gTestLogOwned = false;
   gTestRunning = 0;

@@ -123,8 +123,7 @@ class ZYQ_API CTempFile {
 
 // "<stderr>", "<stdout>", a file name (appended to) or null (no log).
 ZYQ_API int CCLStartTest(const char* target);
-ZYQ_API void CCLLogError(const char* testName, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+ZYQ_API void CCLLogError(const char* testName, const char* format, ...) __attribute__((format(printf, 2, 3)));
 ZYQ_API void CCLLogSuccess(const char* testName);
 // Closes a log file and returns 1 when no error was logged, else 0.
 ZYQ_API int CCLEndTest();

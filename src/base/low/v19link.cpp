@@ -49,8 +49,7 @@ V19Link* V19Promote(int socket) {
     gLinks = new V19Link{gLinks, -1, 0};
     return gLinks;
   }
-  IMPError(345, IMP_FATAL, "%s",
-           "@AttemptToPromoteNonExistentV19Link:Attempt to promote a non-existent V19Link.");
+  IMPError(345, IMP_FATAL, "%s", "@AttemptToPromoteNonExistentV19Link:Attempt to promote a non-existent V19Link.");
   return nullptr;
 }
 
@@ -74,8 +73,8 @@ int Transfer(int socket, char* bytes, int count, bool receive) {
   V19Link* link = Lookup(socket);
   if (!link || (link->flags & V19_DEAD)) return 0;
   for (int done = 0; done < count;) {
-    int64_t n = receive ? PLTSocketRecv(socket, bytes + done, count - done)
-                        : PLTSocketSend(socket, bytes + done, count - done);
+    int64_t n =
+        receive ? PLTSocketRecv(socket, bytes + done, count - done) : PLTSocketSend(socket, bytes + done, count - done);
     if (n <= 0) {
       link->flags |= V19_DEAD;
       return 0;

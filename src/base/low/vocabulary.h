@@ -13,24 +13,24 @@
 // Format numbers of drivers that code outside the driver refers to, and
 // two that the disk file layer gives to files no driver reads.
 enum : int {
-  GDB_FORMAT_PLAIN_FILE = 1,    // plain disk files, opened by no driver
-  GDB_FORMAT_NATIVE = 3,        // the native raster file ZYQDSK
-  GDB_FORMAT_SOCKET = 5,        // socket links, and the video display over one
-  GDB_FORMAT_VIDEO_DISPLAY = 5, // the "Video Display" driver
-  GDB_FORMAT_PARAMETER_FILE = 6, // the parameter file
-  GDB_FORMAT_RAW = 8,           // the raw image engine's own format
-  GDB_FORMAT_LINE_GRAPH = 21,   // line graphs
-  GDB_FORMAT_TAPE = 30,         // tape drives and tape files
-  GDB_FORMAT_BMP = 59,          // OS/2 and Windows bitmaps
-  GDB_FORMAT_MEMORY = 60,       // data sets in memory
-  GDB_FORMAT_RST = 62,          // style table files
-  GDB_FORMAT_COMPRESSED_MEMORY = 67, // data sets in memory, stored by columns
-  GDB_FORMAT_COMBINED = 69,     // combined vector layers
-  GDB_FORMAT_AVHRR = 74,        // NOAA AVHRR scenes
-  GDB_FORMAT_NATIVE_TILED = 86, // the native file's tiled layers
-  GDB_FORMAT_SERIAL = 94,       // serial ports
-  GDB_FORMAT_JOIN = 146,        // joined tables
-  GDB_FORMAT_SERVER = 149       // data sets held by the data-server program
+  GDB_FORMAT_PLAIN_FILE = 1,          // plain disk files, opened by no driver
+  GDB_FORMAT_NATIVE = 3,              // the native raster file ZYQDSK
+  GDB_FORMAT_SOCKET = 5,              // socket links, and the video display over one
+  GDB_FORMAT_VIDEO_DISPLAY = 5,       // the "Video Display" driver
+  GDB_FORMAT_PARAMETER_FILE = 6,      // the parameter file
+  GDB_FORMAT_RAW = 8,                 // the raw image engine's own format
+  GDB_FORMAT_LINE_GRAPH = 21,         // line graphs
+  GDB_FORMAT_TAPE = 30,               // tape drives and tape files
+  GDB_FORMAT_BMP = 59,                // OS/2 and Windows bitmaps
+  GDB_FORMAT_MEMORY = 60,             // data sets in memory
+  GDB_FORMAT_RST = 62,                // style table files
+  GDB_FORMAT_COMPRESSED_MEMORY = 67,  // data sets in memory, stored by columns
+  GDB_FORMAT_COMBINED = 69,           // combined vector layers
+  GDB_FORMAT_AVHRR = 74,              // NOAA AVHRR scenes
+  GDB_FORMAT_NATIVE_TILED = 86,       // the native file's tiled layers
+  GDB_FORMAT_SERIAL = 94,             // serial ports
+  GDB_FORMAT_JOIN = 146,              // joined tables
+  GDB_FORMAT_SERVER = 149             // data sets held by the data-server program
 };
 
 // Layer types: the file and an image channel, then the segment types.

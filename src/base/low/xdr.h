@@ -23,10 +23,7 @@ enum {
 };
 
 // Reply header words.
-enum : uint32_t {
-  RPC_MAGIC = 0x21122112u,
-  RPC_MAGIC_SWAPPED = 0x12211221u
-};
+enum : uint32_t { RPC_MAGIC = 0x21122112u, RPC_MAGIC_SWAPPED = 0x12211221u };
 enum { RPC_STATUS_ERROR = 3 };
 
 // Sends one item (for a text, count is ignored and its length sent).

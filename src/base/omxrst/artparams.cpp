@@ -20,7 +20,8 @@ static_assert(sizeof(ARTColor_t) == sizeof(OMXColor2_t), "colour layouts differ"
 static_assert(offsetof(ARTColor_t, kind) == offsetof(OMXColor2_t, space), "colour layouts differ");
 static_assert(offsetof(ARTColor_t, palette) == offsetof(OMXColor2_t, palette), "colour layouts differ");
 static_assert(offsetof(ARTColor_t, word) == offsetof(OMXColor2_t, word), "colour layouts differ");
-static_assert(sizeof(ARTAnchor_t) == sizeof(OMXAnchor2_t) && offsetof(ARTAnchor_t, value) == offsetof(OMXAnchor2_t, value),
+static_assert(sizeof(ARTAnchor_t) == sizeof(OMXAnchor2_t) &&
+                  offsetof(ARTAnchor_t, value) == offsetof(OMXAnchor2_t, value),
               "anchor layouts differ");
 
 ARTParamDeclr_t gpasParameters[30];
@@ -107,13 +108,21 @@ const ARTNameKey_t kKeys[] = {
 
 Kind KindOf(int type) {
   switch (type) {
-    case 1: case 4: case 10: case 11: case 12: case 18:
+    case 1:
+    case 4:
+    case 10:
+    case 11:
+    case 12:
+    case 18:
       return kInteger;
-    case 2: case 13:
+    case 2:
+    case 13:
       return kDouble;
-    case 3: case 8:
+    case 3:
+    case 8:
       return kText;
-    case 5: case 14:
+    case 5:
+    case 14:
       return kColor;
     case 7:
       return kAnchor;
@@ -222,8 +231,8 @@ void* MakePayload(const ARTParamDeclr_t* d, int typeCode, const ARTValue_t& in, 
         if (!in.p) return nullptr;
         color = *static_cast<const OMXColor2_t*>(in.p);
       }
-      if (setting && ARTEqualColor(reinterpret_cast<const ARTColor_t*>(&color),
-                                   reinterpret_cast<const ARTColor_t*>(&kBlack)))
+      if (setting &&
+          ARTEqualColor(reinterpret_cast<const ARTColor_t*>(&color), reinterpret_cast<const ARTColor_t*>(&kBlack)))
         return nullptr;
       return Cell(color);
     }

@@ -15,9 +15,9 @@ ARTPart_t* NewPart(int priority, int primitiveId, int slots) {
   ARTPart_t* part = static_cast<ARTPart_t*>(std::malloc(sizeof(ARTPart_t)));
   part->priority = priority;
   part->primitive = static_cast<int16_t>(primitiveId);
-  part->values = slots > 0 ? static_cast<ARTParameter_t**>(std::calloc(static_cast<size_t>(slots),
-                                                                        sizeof(ARTParameter_t*)))
-                           : nullptr;
+  part->values = slots > 0
+                     ? static_cast<ARTParameter_t**>(std::calloc(static_cast<size_t>(slots), sizeof(ARTParameter_t*)))
+                     : nullptr;
   return part;
 }
 
@@ -176,8 +176,8 @@ ARTPart_t* ARTSetPartParam(ARTStyle_t* style, int index, int parameterId, int ty
   ARTParameter_t* v = ARTInternParam(d, typeCode, value, true, &failed);
   ARTPart_t* copy = ARTCopyPart(part);
   if (!copy->values) {
-    copy->values = static_cast<ARTParameter_t**>(std::calloc(static_cast<size_t>(prim->paramCount),
-                                                             sizeof(ARTParameter_t*)));
+    copy->values =
+        static_cast<ARTParameter_t**>(std::calloc(static_cast<size_t>(prim->paramCount), sizeof(ARTParameter_t*)));
     for (int i = 0; i < prim->paramCount; ++i)
       if (i != slot) copy->values[i] = ARTInternDefaultParam(ARTGetParamDeclrByIndex(prim->params[i]));
   }
@@ -203,16 +203,26 @@ int ARTGetPartParam(const ARTPart_t* part, int parameterId, void* out) {
   const ARTParamDeclr_t* own = value ? ARTGetParamDeclrByIndex(value->id) : nullptr;
   const void* payload = ARTParamPayloadOf(own ? own : d, value);
   switch (d->type) {
-    case 1: case 9: case 10: case 11: case 12: case 18:
+    case 1:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 18:
       std::memcpy(out, payload, sizeof(int32_t));
       return 0;
-    case 2: case 13:
+    case 2:
+    case 13:
       std::memcpy(out, payload, sizeof(double));
       return 0;
-    case 3: case 8: case 7: case 16:
+    case 3:
+    case 8:
+    case 7:
+    case 16:
       *static_cast<const void**>(out) = payload;
       return 0;
-    case 5: case 14: {
+    case 5:
+    case 14: {
       const OMXColor2_t* color = static_cast<const OMXColor2_t*>(payload);
       if (parameterId == ART_PARAM_INTCOLOR) {
         const int32_t packed = color->c.byte[0] << 16 | color->c.byte[1] << 8 | color->c.byte[2];
@@ -222,7 +232,9 @@ int ARTGetPartParam(const ARTPart_t* part, int parameterId, void* out) {
       }
       return 0;
     }
-    case 0: case 6: case 15:
+    case 0:
+    case 6:
+    case 15:
       return 0;
     default:
       return 1;
@@ -270,7 +282,9 @@ void SetDistance(ARTStyle_t* style, int index, double distance, int given) {
 
 }  // namespace
 
-const char* GetInternalPrimitiveName(const char* text) { return ARTNameOfText(kPrimitiveKeys, kPrimitiveKeyCount, text); }
+const char* GetInternalPrimitiveName(const char* text) {
+  return ARTNameOfText(kPrimitiveKeys, kPrimitiveKeyCount, text);
+}
 const char* GetNLSPrimitiveName(const char* name) { return ARTKeyOfName(kPrimitiveKeys, kPrimitiveKeyCount, name); }
 
 void ModifySimpleLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color, double width, double distance,
@@ -302,9 +316,9 @@ void ModifyDashLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color
   SetDistance(style, index, distance, distanceGiven);
 }
 
-void ModifySpacedSymbolsParams(ARTStyle_t* style, int index, const OMXColor2_t* color,
-                               const ARTSymbolStruct_t* symbol, double scale, double offset, double step,
-                               int orientation, double angle, int angleGiven, double distance, int distanceGiven) {
+void ModifySpacedSymbolsParams(ARTStyle_t* style, int index, const OMXColor2_t* color, const ARTSymbolStruct_t* symbol,
+                               double scale, double offset, double step, int orientation, double angle, int angleGiven,
+                               double distance, int distanceGiven) {
   if (!style) return;
   SetColor(style, index, color);
   SetPtr(style, index, ART_PARAM_SYMBOLID, ART_TYPE_SYMBOL, symbol);
@@ -316,9 +330,9 @@ void ModifySpacedSymbolsParams(ARTStyle_t* style, int index, const OMXColor2_t* 
   SetDistance(style, index, distance, distanceGiven);
 }
 
-void ModifyArrowheadLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color,
-                               const ARTSymbolStruct_t* symbol, double scale, int orientation, int node, double angle,
-                               int angleGiven, double distance, int distanceGiven) {
+void ModifyArrowheadLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color, const ARTSymbolStruct_t* symbol,
+                               double scale, int orientation, int node, double angle, int angleGiven, double distance,
+                               int distanceGiven) {
   if (!style) return;
   SetColor(style, index, color);
   SetPtr(style, index, ART_PARAM_SYMBOLID, ART_TYPE_SYMBOL, symbol);

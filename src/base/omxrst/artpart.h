@@ -51,8 +51,8 @@ ZYQ_API const char* GetNLSPrimitiveName(const char* name);
 // flag when its flag is 0.
 ZYQ_API void ModifySimpleLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color, double width,
                                     double distance, int distanceGiven);
-ZYQ_API void ModifyComplexLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color, double width,
-                                     int endStyle, int joinStyle, double distance, int distanceGiven);
+ZYQ_API void ModifyComplexLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color, double width, int endStyle,
+                                     int joinStyle, double distance, int distanceGiven);
 ZYQ_API void ModifyDashLineParams(ARTStyle_t* style, int index, const OMXColor2_t* color, double width,
                                   double dashLength, double spaceLength, double offset, double distance,
                                   int distanceGiven);
@@ -75,8 +75,7 @@ ZYQ_API void ModifyPointSymbolParams(ARTStyle_t* style, int index, const OMXColo
 ZYQ_API void ModifyVectorTextParams(ARTStyle_t* style, int index, const OMXColor2_t* color, const char* font,
                                     double size, const OMXAnchor2_t* anchor, double spacing);
 ZYQ_API void ModifyPatternFillParams(ARTStyle_t* style, int index, const OMXColor2_t* color,
-                                     const ARTSymbolStruct_t* symbol, double scale, double xSpacing,
-                                     double ySpacing);
+                                     const ARTSymbolStruct_t* symbol, double scale, double xSpacing, double ySpacing);
 
 // ---- shared with styles ----
 

@@ -2,17 +2,17 @@
 // ends, point symbols, fills, pattern fills, map text and its wrapping.
 #include "base/omxrst/artprims.h"
 
-#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/nls.h"
 #include "base/low/tablet.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artregistry.h"
-#include "base/omxrst/artunits.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/artunits.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
@@ -63,31 +63,71 @@ void Store(Values& v, int id, const void* payload) {
   auto real = [payload] { return *static_cast<const double*>(payload); };
   auto integer = [payload] { return *static_cast<const int32_t*>(payload); };
   switch (id) {
-    case ART_PARAM_WIDTH: v.width = real(); break;
-    case ART_PARAM_DISTANCE: v.distance = real(); break;
-    case ART_PARAM_DASH: v.dash = real(); break;
-    case ART_PARAM_SPACE: v.space = real(); break;
-    case ART_PARAM_OFFSET: v.offset = real(); break;
-    case ART_PARAM_SCALE: v.scale = real(); break;
-    case ART_PARAM_STEP: v.step = real(); break;
-    case ART_PARAM_ANGLE: v.angle = real(); break;
-    case ART_PARAM_DIAMETER: v.diameter = real(); break;
-    case ART_PARAM_OPACITY: v.opacity = real(); break;
-    case ART_PARAM_SIZE: v.size = real(); break;
-    case ART_PARAM_XSPACING: v.xSpacing = real(); break;
-    case ART_PARAM_YSPACING: v.ySpacing = real(); break;
-    case ART_PARAM_ANGLE_OFFSET: v.angleOffset = real(); break;
-    case ART_PARAM_ENDSTYLE: v.endStyle = integer(); break;
-    case ART_PARAM_JOINSTYLE: v.joinStyle = integer(); break;
-    case ART_PARAM_ORIENTATION: v.orientation = integer(); break;
-    case ART_PARAM_NODE: v.node = integer(); break;
-    case ART_PARAM_FONT: v.font = static_cast<const char*>(payload); break;
+    case ART_PARAM_WIDTH:
+      v.width = real();
+      break;
+    case ART_PARAM_DISTANCE:
+      v.distance = real();
+      break;
+    case ART_PARAM_DASH:
+      v.dash = real();
+      break;
+    case ART_PARAM_SPACE:
+      v.space = real();
+      break;
+    case ART_PARAM_OFFSET:
+      v.offset = real();
+      break;
+    case ART_PARAM_SCALE:
+      v.scale = real();
+      break;
+    case ART_PARAM_STEP:
+      v.step = real();
+      break;
+    case ART_PARAM_ANGLE:
+      v.angle = real();
+      break;
+    case ART_PARAM_DIAMETER:
+      v.diameter = real();
+      break;
+    case ART_PARAM_OPACITY:
+      v.opacity = real();
+      break;
+    case ART_PARAM_SIZE:
+      v.size = real();
+      break;
+    case ART_PARAM_XSPACING:
+      v.xSpacing = real();
+      break;
+    case ART_PARAM_YSPACING:
+      v.ySpacing = real();
+      break;
+    case ART_PARAM_ANGLE_OFFSET:
+      v.angleOffset = real();
+      break;
+    case ART_PARAM_ENDSTYLE:
+      v.endStyle = integer();
+      break;
+    case ART_PARAM_JOINSTYLE:
+      v.joinStyle = integer();
+      break;
+    case ART_PARAM_ORIENTATION:
+      v.orientation = integer();
+      break;
+    case ART_PARAM_NODE:
+      v.node = integer();
+      break;
+    case ART_PARAM_FONT:
+      v.font = static_cast<const char*>(payload);
+      break;
     case ART_PARAM_ALIGNMENT: {
       const auto* a = static_cast<const ARTAnchor_t*>(payload);
       v.anchor = OMXAnchor2_t{a->alignment, a->value};
       break;
     }
-    case ART_PARAM_SYMBOLID: v.symbol = static_cast<const ARTSymbolStruct_t*>(payload); break;
+    case ART_PARAM_SYMBOLID:
+      v.symbol = static_cast<const ARTSymbolStruct_t*>(payload);
+      break;
     default:
       if (IsColorParam(id)) {
         v.color = *static_cast<const OMXColor2_t*>(payload);
@@ -146,8 +186,8 @@ Values Resolve(const ARTDrawContext_t* ctx, int primitiveId, ARTParameter_t** va
     }
   }
   if (GroundUnits(ctx)) {
-    for (double* length : {&v.width, &v.size, &v.dash, &v.space, &v.offset, &v.scale, &v.step, &v.xSpacing,
-                           &v.ySpacing, &v.diameter, &v.distance})
+    for (double* length : {&v.width, &v.size, &v.dash, &v.space, &v.offset, &v.scale, &v.step, &v.xSpacing, &v.ySpacing,
+                           &v.diameter, &v.distance})
       *length /= ctx->groundDivisor;
   }
   return v;
@@ -423,7 +463,7 @@ GDBVertex TextAt(const GDBVertex& start, double angle, double along, double acro
 
 struct TextLayout {
   VDS_t* vds;
-  double size;   // representation units
+  double size;  // representation units
   double k;
   double Width(const std::string& s) const { return REPGetStringWidth(vds, size, s.c_str()) * k; }
   double CharWidth(char c) const { return REPGetCharWidth(vds, size, static_cast<unsigned char>(c)) * k; }
@@ -503,8 +543,8 @@ int DrawPointSymbol(ARTDrawContext_t* ctx, GDBLayer_t* layer, int32_t shapeId, G
                     ARTParameter_t** values);
 
 // Text of a shape, the angle of one-vertex shapes turned further by extra.
-int DrawShapeText(ARTDrawContext_t* ctx, GDBLayer_t* layer, int32_t shapeId, GDBShape* shape,
-                  ARTParameter_t** values, double extra) {
+int DrawShapeText(ARTDrawContext_t* ctx, GDBLayer_t* layer, int32_t shapeId, GDBShape* shape, ARTParameter_t** values,
+                  double extra) {
   const Values v = Resolve(ctx, kVectorText, values);
   VDS_t* vds = ctx->vds;
   if (REPSetFont(vds, v.font) < 0) return DrawPointSymbol(ctx, layer, shapeId, shape, nullptr);

@@ -12,8 +12,8 @@ struct ARTStyleList_t;
 // What every draw function receives first.
 struct ZYQ_API ARTDrawContext_t {
   VDS_t* vds;
-  ARTStyleList_t* list;          // its units and symbol links are read
-  const uint32_t* packedColor;   // 0x00RRGGBB, or null
+  ARTStyleList_t* list;              // its units and symbol links are read
+  const uint32_t* packedColor;       // 0x00RRGGBB, or null
   const OMXColor2_t* overrideColor;  // replaces every colour when set
   double patternOrigin[2];
   double reserved;

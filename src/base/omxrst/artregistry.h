@@ -14,8 +14,13 @@ struct GDBLayer_t;
 struct GDBShape;
 
 // Primitive families.
-enum ARTPrimType : int32_t { ART_PRIM_POINT = 1, ART_PRIM_LINE = 2, ART_PRIM_POLYGON = 3, ART_PRIM_TEXT = 4,
-                             ART_PRIM_RASTER = 5 };
+enum ARTPrimType : int32_t {
+  ART_PRIM_POINT = 1,
+  ART_PRIM_LINE = 2,
+  ART_PRIM_POLYGON = 3,
+  ART_PRIM_TEXT = 4,
+  ART_PRIM_RASTER = 5
+};
 
 // Draws one shape with one part: the part's value array holds one entry
 // per parameter of the primitive.

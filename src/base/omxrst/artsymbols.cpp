@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
-#include "base/gdb/vector/shapes.h"
-#include "base/gdb/vector/specialfields.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/gdb/core/textread.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
@@ -67,8 +67,8 @@ ARTSymbolIndex_t* NewNode(int id, int capacity) {
   ARTSymbolIndex_t* node = static_cast<ARTSymbolIndex_t*>(std::calloc(1, sizeof(ARTSymbolIndex_t)));
   node->id = id;
   node->capacity = capacity;
-  node->shapes = capacity > 0 ? static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(capacity)))
-                              : nullptr;
+  node->shapes =
+      capacity > 0 ? static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(capacity))) : nullptr;
   return node;
 }
 
@@ -126,10 +126,9 @@ void BuildIndex(ARTSymbolIndex_t* head, GDBLayer_t* layer) {
     int group = GDBGetGroupId(layer, id);
     if (group >= 0) pairs.emplace_back(group, id);
   }
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
-                     return a.first < b.first;
-                   });
+  std::stable_sort(
+      pairs.begin(), pairs.end(),
+      [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) { return a.first < b.first; });
   ARTSymbolIndex_t* tail = head;
   for (size_t i = 0; i < pairs.size();) {
     size_t end = i;
@@ -351,8 +350,9 @@ void TakeShapesFromOthers(ARTSymbolIndex_t* head, int id, const int32_t* shapeId
   for (ARTSymbolIndex_t* prev = head; prev->next;) {
     ARTSymbolIndex_t* n = prev->next;
     if (n->id != id) {
-      int32_t* end = std::remove_if(n->shapes, n->shapes + n->count,
-                                    [&](int32_t s) { return std::find(shapeIds, shapeIds + count, s) != shapeIds + count; });
+      int32_t* end = std::remove_if(n->shapes, n->shapes + n->count, [&](int32_t s) {
+        return std::find(shapeIds, shapeIds + count, s) != shapeIds + count;
+      });
       n->count = static_cast<int32_t>(end - n->shapes);
       if (n->count == 0) {
         prev->next = n->next;
@@ -418,8 +418,8 @@ int ModifySymbolIdAt(ARTStyleList_t* list, int oldId, int newId, int index) {
   // The shapes carry the id in the file, so they change with the node, and
   // the node moves to keep the index in ascending order.
   const bool written = IMPTrapHere([&] {
-    for (int i = 0; i < node->count; ++i) GDBSetGroupId(t.link->layer, node->shapes[i], newId);
-  }) != 0;
+                         for (int i = 0; i < node->count; ++i) GDBSetGroupId(t.link->layer, node->shapes[i], newId);
+                       }) != 0;
   if (!written) {
     IMPTrapHere([&] {
       for (int i = 0; i < node->count; ++i) GDBSetGroupId(t.link->layer, node->shapes[i], oldId);
@@ -462,8 +462,8 @@ bool Exists(const std::string& path) { return DKCheck(path.c_str()) != 0; }
 std::string WithExtension(const std::string& path, const std::string& extension) {
   size_t slash = path.find_last_of("/\\");
   size_t dot = path.find_last_of('.');
-  std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot)
-                                                                                             : path;
+  std::string stem =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
   return stem + "." + extension;
 }
 
@@ -671,7 +671,8 @@ constexpr int kSymbolNameCount = sizeof kSymbolNames / sizeof kSymbolNames[0];
 void AddSymbolStyle(ARTStyleList_t* list, int id, const char* name, int group, int priority, const char* primitive,
                     const char* parameter, double value) {
   const ARTParamArg_t args[] = {{parameter, ART_TYPE_DOUBLE, ARTValue_t::Double(value)}};
-  ARTPart_t* part = ARTBuildPart(priority, ARTGetPrimIdByName(primitive), parameter ? 1 : 0, parameter ? args : nullptr);
+  ARTPart_t* part =
+      ARTBuildPart(priority, ARTGetPrimIdByName(primitive), parameter ? 1 : 0, parameter ? args : nullptr);
   if (!part) return;
   ARTAddStyle(list, ARTBuildStyle(name, id, group, 1, &part));
 }
@@ -709,10 +710,10 @@ int ARTCreateSymbolDataSet(ARTStyleList_t* list, const char* fileName, int forma
       const char* name;
       int type;
     };
-    for (const Field& f : {Field{kRepCode, GDB_FIELD_INTEGER}, Field{kGroupId, GDB_FIELD_INTEGER},
-                           Field{kTextString, GDB_FIELD_STRING}, Field{kLineWidth, GDB_FIELD_DOUBLE},
-                           Field{kAngle, GDB_FIELD_DOUBLE}, Field{kGroupDesc, GDB_FIELD_STRING},
-                           Field{kRingStart, GDB_FIELD_COUNTED_INT}}) {
+    for (const Field& f :
+         {Field{kRepCode, GDB_FIELD_INTEGER}, Field{kGroupId, GDB_FIELD_INTEGER}, Field{kTextString, GDB_FIELD_STRING},
+          Field{kLineWidth, GDB_FIELD_DOUBLE}, Field{kAngle, GDB_FIELD_DOUBLE}, Field{kGroupDesc, GDB_FIELD_STRING},
+          Field{kRingStart, GDB_FIELD_COUNTED_INT}}) {
       if (GDBAddField(layer, f.name, f.type, nullptr) < 0) return false;
     }
     SetRoles(layer);
@@ -944,8 +945,7 @@ int ARTWriteLineWidthSegmentUsingIndex(ARTStyleList_t* list, int segment, const 
 int ARTWriteLineWidthSegment(ARTStyleList_t* list, int segment, const double* widths) {
   return WriteWidthsAt(list, segment, widths, 0);
 }
-int ARTWriteLineWidthSegmentUsingName(ARTStyleList_t* list, int segment, const double* widths,
-                                      const char* fileName) {
+int ARTWriteLineWidthSegmentUsingName(ARTStyleList_t* list, int segment, const double* widths, const char* fileName) {
   return WriteWidthsAt(list, segment, widths, IndexOfName(list, fileName));
 }
 

@@ -110,13 +110,23 @@ double ToDouble(const std::string& word) { return std::strtod(word.c_str(), null
 
 // ---- reading ----
 
-enum Problem { kGroupProblem, kPrimitiveProblem, kNotAParamProblem, kNoValueProblem, kColorSpaceProblem,
-               kBooleanProblem, kSymbolProblem, kProblemKinds };
+enum Problem {
+  kGroupProblem,
+  kPrimitiveProblem,
+  kNotAParamProblem,
+  kNoValueProblem,
+  kColorSpaceProblem,
+  kBooleanProblem,
+  kSymbolProblem,
+  kProblemKinds
+};
 
 class Reader {
  public:
   Reader(LSCReadLineFunc readLine, void* userData, const char* styleFileName, const char* symbolMode)
-      : readLine_(readLine), userData_(userData), styleFileName_(styleFileName),
+      : readLine_(readLine),
+        userData_(userData),
+        styleFileName_(styleFileName),
         symbolMode_(symbolMode ? symbolMode : "r") {}
 
   ARTStyleList_t* Read();
@@ -400,8 +410,7 @@ void Reader::ReadParameterLine(const std::string& line) {
       const char* candidate = ARTGetParamNameByIndex(primitive_->params[i]);
       if (candidate && strcasecmp(candidate, name.c_str()) == 0) paramId = primitive_->params[i];
     }
-    if (paramId == -2 && strcasecmp(name.c_str(), "Spacing") == 0 &&
-        strcasecmp(primitive_->name, "Vector - Text") == 0)
+    if (paramId == -2 && strcasecmp(name.c_str(), "Spacing") == 0 && strcasecmp(primitive_->name, "Vector - Text") == 0)
       paramId = ART_PARAM_SPACING;
     int index = partIndex_;
     if (paramId == -2 && afterRasterPair_ && strcasecmp(name.c_str(), "BackColor") == 0) {
@@ -424,24 +433,29 @@ void Reader::ReadParameterLine(const std::string& line) {
 }
 
 // Reads and sets one value; false when the rest of the line is used up.
-bool Reader::ReadValue(Words& words, const std::string& line, const char* name, int paramId, int type,
-                       int index) {
+bool Reader::ReadValue(Words& words, const std::string& line, const char* name, int paramId, int type, int index) {
   std::string word;
   const auto missing = [&] {
     Warn(kMissingMessage, lineNumber_, name);
     return false;
   };
   switch (type) {
-    case ART_TYPE_INT: case ART_TYPE_INT9: case ART_TYPE_END_STYLE: case ART_TYPE_JOIN_STYLE:
-    case ART_TYPE_ORIENTATION: case ART_TYPE_NODE:
+    case ART_TYPE_INT:
+    case ART_TYPE_INT9:
+    case ART_TYPE_END_STYLE:
+    case ART_TYPE_JOIN_STYLE:
+    case ART_TYPE_ORIENTATION:
+    case ART_TYPE_NODE:
       if (!words.Next(kValueSeparators, &word)) return missing();
       ARTSetPartParam(style_, index, paramId, type, ARTValue_t::Int(ToInt(word)));
       return true;
-    case ART_TYPE_DOUBLE: case ART_TYPE_DOUBLE13:
+    case ART_TYPE_DOUBLE:
+    case ART_TYPE_DOUBLE13:
       if (!words.Next(kValueSeparators, &word)) return missing();
       ARTSetPartParam(style_, index, paramId, type, ARTValue_t::Double(ToDouble(word)));
       return true;
-    case ART_TYPE_TEXT: case ART_TYPE_FONT: {
+    case ART_TYPE_TEXT:
+    case ART_TYPE_FONT: {
       const std::string rest = line.substr(words.Position());
       if (rest.find('"') == std::string::npos || rest.find('"') == rest.rfind('"')) {
         Once(kNoValueProblem, kNoValueMessage, name);
@@ -749,12 +763,18 @@ int SymbolPosition(const ARTStyleList_t* list, const char* fileName) {
 // One value in its written form, without the leading tab and name.
 std::string ValueText(const ARTStyleList_t* list, int type, const void* payload) {
   switch (type) {
-    case ART_TYPE_INT: case ART_TYPE_INT9: case ART_TYPE_END_STYLE: case ART_TYPE_JOIN_STYLE:
-    case ART_TYPE_ORIENTATION: case ART_TYPE_NODE:
+    case ART_TYPE_INT:
+    case ART_TYPE_INT9:
+    case ART_TYPE_END_STYLE:
+    case ART_TYPE_JOIN_STYLE:
+    case ART_TYPE_ORIENTATION:
+    case ART_TYPE_NODE:
       return Format("%-6d", *static_cast<const int32_t*>(payload));
-    case ART_TYPE_DOUBLE: case ART_TYPE_DOUBLE13:
+    case ART_TYPE_DOUBLE:
+    case ART_TYPE_DOUBLE13:
       return Format("%.6f", *static_cast<const double*>(payload));
-    case ART_TYPE_TEXT: case ART_TYPE_FONT:
+    case ART_TYPE_TEXT:
+    case ART_TYPE_FONT:
       return Format("\"%s\"", static_cast<const char*>(payload));
     case ART_TYPE_BOOL:
       return Flag(*static_cast<const int32_t*>(payload));
@@ -782,9 +802,17 @@ std::string ValueText(const ARTStyleList_t* list, int type, const void* payload)
 
 bool FlipsLine(int type) {
   switch (type) {
-    case ART_TYPE_INT: case ART_TYPE_INT9: case ART_TYPE_END_STYLE: case ART_TYPE_JOIN_STYLE:
-    case ART_TYPE_ORIENTATION: case ART_TYPE_NODE: case ART_TYPE_DOUBLE: case ART_TYPE_DOUBLE13:
-    case ART_TYPE_BOOL: case ART_TYPE_PACKED_COLOR: case ART_TYPE_ANCHOR:
+    case ART_TYPE_INT:
+    case ART_TYPE_INT9:
+    case ART_TYPE_END_STYLE:
+    case ART_TYPE_JOIN_STYLE:
+    case ART_TYPE_ORIENTATION:
+    case ART_TYPE_NODE:
+    case ART_TYPE_DOUBLE:
+    case ART_TYPE_DOUBLE13:
+    case ART_TYPE_BOOL:
+    case ART_TYPE_PACKED_COLOR:
+    case ART_TYPE_ANCHOR:
       return true;
     default:
       return false;
@@ -897,7 +925,8 @@ int LSCWriteART(const ARTStyleList_t* source, LSCWriteTextFunc writeText, void* 
   // out the same whatever order the list keeps them in.
   std::vector<const ARTStyle_t*> styles;
   for (ARTStyle_t* s = ARTGetFirstStyle(list); s; s = ARTGetNextStyle(list)) styles.push_back(s);
-  std::stable_sort(styles.begin(), styles.end(), [](const ARTStyle_t* a, const ARTStyle_t* b) { return a->id < b->id; });
+  std::stable_sort(styles.begin(), styles.end(),
+                   [](const ARTStyle_t* a, const ARTStyle_t* b) { return a->id < b->id; });
   if (!styles.empty()) {
     out.Line("Repcodes\n");
     for (const ARTStyle_t* s : styles)

@@ -1,10 +1,10 @@
 #include "base/omxrst/artunits.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 #include <vector>
 
 #include "base/low/heap.h"

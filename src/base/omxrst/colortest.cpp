@@ -57,14 +57,10 @@ bool Skipped(const char* line) {
 
 void HardRun(const char* path) {
   static const char* const kText[] = {
-      "This test determines whether the colour conversion",
-      "functions work properly.  The goal of this test is",
-      "to compare a colour in two known colour spaces.",
-      "Each line of the data file holds a colour, a colon",
-      "and the same colour in another space; the first is",
-      "converted into the space of the second and both",
-      "must agree within one unit per component.",
-      nullptr};
+      "This test determines whether the colour conversion", "functions work properly.  The goal of this test is",
+      "to compare a colour in two known colour spaces.",    "Each line of the data file holds a colour, a colon",
+      "and the same colour in another space; the first is", "converted into the space of the second and both",
+      "must agree within one unit per component.",          nullptr};
   TUFStartTest("omxhard");
   Explain(kText);
   char* found = TUFFindDataFile(path);
@@ -114,21 +110,16 @@ OMXColor2_t RandomColour(OMXColorSpace space) {
 
 void RandomRun(int count) {
   static const char* const kText[] = {
-      "This test converts random colours into another",
-      "colour space and back, and compares the result",
-      "with the starting colour.  Round trips through a",
-      "space that loses information only warn.",
-      nullptr};
+      "This test converts random colours into another", "colour space and back, and compares the result",
+      "with the starting colour.  Round trips through a", "space that loses information only warn.", nullptr};
   static const struct {
     OMXColorSpace from, middle;
     bool strict;
   } kPairs[] = {
-      {OMX_RGB, OMX_HLS, true},    {OMX_RGB, OMX_RGB, true},    {OMX_RGB, OMX_CMYK, true},
-      {OMX_RGB, OMX_GREY, false},  {OMX_HLS, OMX_HLS, true},    {OMX_HLS, OMX_RGB, true},
-      {OMX_HLS, OMX_CMYK, true},   {OMX_HLS, OMX_GREY, false},  {OMX_CMYK, OMX_HLS, false},
-      {OMX_CMYK, OMX_RGB, false},  {OMX_CMYK, OMX_CMYK, false}, {OMX_CMYK, OMX_GREY, false},
-      {OMX_GREY, OMX_HLS, true},   {OMX_GREY, OMX_RGB, true},   {OMX_GREY, OMX_CMYK, true},
-      {OMX_GREY, OMX_GREY, true},
+      {OMX_RGB, OMX_HLS, true},   {OMX_RGB, OMX_RGB, true},   {OMX_RGB, OMX_CMYK, true},   {OMX_RGB, OMX_GREY, false},
+      {OMX_HLS, OMX_HLS, true},   {OMX_HLS, OMX_RGB, true},   {OMX_HLS, OMX_CMYK, true},   {OMX_HLS, OMX_GREY, false},
+      {OMX_CMYK, OMX_HLS, false}, {OMX_CMYK, OMX_RGB, false}, {OMX_CMYK, OMX_CMYK, false}, {OMX_CMYK, OMX_GREY, false},
+      {OMX_GREY, OMX_HLS, true},  {OMX_GREY, OMX_RGB, true},  {OMX_GREY, OMX_CMYK, true},  {OMX_GREY, OMX_GREY, true},
   };
   TUFStartTest("omxrand");
   Explain(kText);

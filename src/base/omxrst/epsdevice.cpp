@@ -21,7 +21,7 @@ constexpr double kPoints = 2.835;
 // How far outside the page a path may lie and still be written.
 constexpr double kMargin = 10.0;
 
-const char* const kDictionaries[] = {"Adobe_packedarray", "Adobe_cmykcolor",         "Adobe_cshow",
+const char* const kDictionaries[] = {"Adobe_packedarray", "Adobe_cmykcolor",      "Adobe_cshow",
                                      "Adobe_customcolor", "Adobe_typography_AI3", "Adobe_IllustratorA_AI3"};
 
 // The operators of the Illustrator stream that the file's own prolog must
@@ -60,14 +60,11 @@ EPSState gState;
 // Transformed vertices, kept at the largest size seen.
 std::vector<GDBVertex> gPoints;
 
-EPSOutput* Output(VDS_t* vds) {
-  return vds->devInfo ? static_cast<EPSOutput*>(vds->devInfo->priv) : nullptr;
-}
+EPSOutput* Output(VDS_t* vds) { return vds->devInfo ? static_cast<EPSOutput*>(vds->devInfo->priv) : nullptr; }
 
 GDBVertex Transform(const VDS_t* vds, const GDBVertex& v) {
   if (!vds->scaling) return v;
-  return GDBVertex{kPoints * vds->vec2pixX * (v.x - vds->originX), kPoints * vds->vec2pixY * (v.y - vds->originY),
-                   v.z};
+  return GDBVertex{kPoints * vds->vec2pixX * (v.x - vds->originX), kPoints * vds->vec2pixY * (v.y - vds->originY), v.z};
 }
 
 const GDBVertex* TransformAll(const VDS_t* vds, const GDBVertex* vertices, int count) {
@@ -302,8 +299,9 @@ void EPSNativeFunction(OMXDeviceFuncs_t* t) {
   t->GetResolution = [](VDS_t*) { return 1.0; };
   t->Redraw = EPSRedraw;
   t->Flush = Nothing;
-  t->PutImage = [](VDS_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, int, double, double, double,
-                   double) { return 0; };
+  t->PutImage = [](VDS_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, int, double, double, double, double) {
+    return 0;
+  };
   t->InitClip = Nothing;
   t->RectClip = [](VDS_t*, double, double, double, double) { return 0; };
   t->Clip = [](VDS_t*, const GDBVertex*, int, int) { return 0; };

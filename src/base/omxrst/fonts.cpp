@@ -3,9 +3,9 @@
 #include "base/low/impexit.h"
 #include "base/omxrst/seams.h"
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 

@@ -11,8 +11,8 @@ ZYQ_API OMXFont_t* OMXGetFirstFont();
 ZYQ_API OMXFont_t* OMXGetNextFont(OMXFont_t* font);
 // Append a new record (copies of the texts, flags 0) and return it; the
 // caller fills the widths and the widest character.
-ZYQ_API OMXFont_t* OMXAddFontParamsInList(const char* name, const char* path, int32_t kind, void* data,
-                                          int32_t value, int32_t script);
+ZYQ_API OMXFont_t* OMXAddFontParamsInList(const char* name, const char* path, int32_t kind, void* data, int32_t value,
+                                          int32_t script);
 ZYQ_API OMXFont_t* OMXWindowsAddFontParamsInList(const char* name, const char* faceName, int32_t kind, void* data,
                                                  int32_t value, int32_t script);
 // Appends a ready record and whatever chain hangs from it; the list owns it.

@@ -266,9 +266,7 @@ void TransformVertices(const double* matrix, int count, const GDBVertex* in, GDB
 
 // ---- 3-D matrices ----
 
-void CopyMatrix3D(const double* source, double* destination) {
-  std::memmove(destination, source, 12 * sizeof(double));
-}
+void CopyMatrix3D(const double* source, double* destination) { std::memmove(destination, source, 12 * sizeof(double)); }
 
 void Evaluate_Translate3D(double tx, double ty, double tz, double* out) {
   const double m[12] = {1, 0, 0, tx, 0, 1, 0, ty, 0, 0, 1, tz};

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/low/diskfile.h"
 #include "base/low/directory.h"
+#include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -222,7 +222,9 @@ const char* LSCReadType1FontName(FILE* file) {
   const size_t start = got > 0 && head[0] == 0x80 ? 6 : 0;
   if (got <= start) return nullptr;
   const std::string text(reinterpret_cast<const char*>(head + start), got - start);
-  auto begins = [&](const char* prefix) { return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0 && text.size() >= std::strlen(prefix); };
+  auto begins = [&](const char* prefix) {
+    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0 && text.size() >= std::strlen(prefix);
+  };
   if (!begins("%!FontType1-1.0") && !begins("%!PS-AdobeFont-1.0")) return nullptr;
   std::rewind(file);
   const char* key = "/FontName";

@@ -39,7 +39,6 @@ int LSCGetGDBSize(const GDBShape* shape, const GDBLayer_t* layer) {
   return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
 }
 
-
 void LSCConvertChildListToRings(GDBLayer_t* layer) {
   if (!layer || layer->nChildListField < 0) return;
   std::vector<std::unique_ptr<int, HeapFree>> trees;

@@ -24,24 +24,15 @@ struct Plotter {
 };
 
 const Plotter kPlotters[] = {
-    {"HPLASERIV", 16, 1, 600, 600, 4800, 6360},
-    {"EPSON", 5, 1, 72, 72, 576, 756},
-    {"TEK4696", 6, 2, 120, 120, 960, 1200},
-    {"TEK4695", 6, 2, 120, 120, 960, 1200},
-    {"TEK4697", 7, 2, 216, 216, 1728, 2160},
-    {"COLORQU", 7, 2, 216, 216, 1728, 2160},
-    {"COLOURQ", 7, 2, 216, 216, 1728, 2160},
-    {"TEK4693", 8, 2, 300, 300, 2400, 3000},
-    {"TEK4694", 8, 2, 300, 300, 2400, 3000},
-    {"PHASER", 8, 2, 300, 300, 2400, 3000},
-    {"XL7700", 9, 4, 200, 200, 2000, 2000},
-    {"HP7600-355", 10, 2, 406, 406, 3248, 4060},
-    {"HP7600-250", 11, 1, 406, 406, 3248, 4060},
-    {"DESKJET500C", 12, 2, 300, 300, 2400, 3000},
-    {"DESKJET500", 13, 1, 300, 300, 2400, 3000},
-    {"CALCOMP68", 14, 2, 400, 400, 3400, 4000},
-    {"COLORMA", 15, 2, 300, 300, 2400, 3000},
-    {"DESIGNJET650", 17, 2, 300, 300, 2400, 3000},
+    {"HPLASERIV", 16, 1, 600, 600, 4800, 6360},  {"EPSON", 5, 1, 72, 72, 576, 756},
+    {"TEK4696", 6, 2, 120, 120, 960, 1200},      {"TEK4695", 6, 2, 120, 120, 960, 1200},
+    {"TEK4697", 7, 2, 216, 216, 1728, 2160},     {"COLORQU", 7, 2, 216, 216, 1728, 2160},
+    {"COLOURQ", 7, 2, 216, 216, 1728, 2160},     {"TEK4693", 8, 2, 300, 300, 2400, 3000},
+    {"TEK4694", 8, 2, 300, 300, 2400, 3000},     {"PHASER", 8, 2, 300, 300, 2400, 3000},
+    {"XL7700", 9, 4, 200, 200, 2000, 2000},      {"HP7600-355", 10, 2, 406, 406, 3248, 4060},
+    {"HP7600-250", 11, 1, 406, 406, 3248, 4060}, {"DESKJET500C", 12, 2, 300, 300, 2400, 3000},
+    {"DESKJET500", 13, 1, 300, 300, 2400, 3000}, {"CALCOMP68", 14, 2, 400, 400, 3400, 4000},
+    {"COLORMA", 15, 2, 300, 300, 2400, 3000},    {"DESIGNJET650", 17, 2, 300, 300, 2400, 3000},
 };
 
 // Any "HPLASER <model>" is driven as the plain LaserJet.
@@ -93,8 +84,8 @@ int gPauseMs = 2000;
 
 }  // namespace
 
-void MapDevice(const char* name, int* deviceCode, int* colourMode, double* xResolution,
-               double* yResolution, double* printableWidth, double* printableHeight) {
+void MapDevice(const char* name, int* deviceCode, int* colourMode, double* xResolution, double* yResolution,
+               double* printableWidth, double* printableHeight) {
   const char* text = name ? name : "";
   const Plotter* found = nullptr;
   for (const Plotter& p : kPlotters)

@@ -12,8 +12,8 @@
 // printable size keep what the caller put there). A name that is neither
 // raises parameter error 4 ("MAPDEVIC"); a resolution below 72 raises
 // error 11 after the outputs are filled. The name is only read.
-ZYQ_API void MapDevice(const char* name, int* deviceCode, int* colourMode, double* xResolution,
-                       double* yResolution, double* printableWidth, double* printableHeight);
+ZYQ_API void MapDevice(const char* name, int* deviceCode, int* colourMode, double* xResolution, double* yResolution,
+                       double* printableWidth, double* printableHeight);
 
 // Opens the one hard-copy output file or device of the process for
 // writing (created, truncated, owner read and write); a channel still open

@@ -23,13 +23,10 @@ double YRange(const double* e) { return e[3] - e[1]; }
 double Ratio(double num, double den) { return den != 0 ? num / den : 0; }
 bool Usable(double scale) { return scale != 0 && std::isfinite(scale); }
 
-bool PixelsUsable(const MAPScaleInfo_t* info) {
-  return Usable(info->xPixScale) && Usable(info->yPixScale);
-}
+bool PixelsUsable(const MAPScaleInfo_t* info) { return Usable(info->xPixScale) && Usable(info->yPixScale); }
 
 bool LayerUsable(const MAPScaleLayer_t& l) {
-  return l.inUse && Usable(l.xScale) && Usable(l.yScale) && std::isfinite(l.xOrigin) &&
-         std::isfinite(l.yOrigin);
+  return l.inUse && Usable(l.xScale) && Usable(l.yScale) && std::isfinite(l.xOrigin) && std::isfinite(l.yOrigin);
 }
 
 void Recompute(MAPScaleInfo_t* info) {
@@ -84,8 +81,8 @@ int Convert(int count, const GDBVertex* in, GDBVertex* out, F step) {
 }
 
 template <class F>
-int ConvertLayer(const MAPScaleInfo_t* info, int layer, bool pixels, int count, const GDBVertex* in,
-                 GDBVertex* out, F step) {
+int ConvertLayer(const MAPScaleInfo_t* info, int layer, bool pixels, int count, const GDBVertex* in, GDBVertex* out,
+                 F step) {
   const MAPScaleLayer_t* l = LayerOf(info, layer);
   if (!l || (pixels && !PixelsUsable(info))) return 0;
   return Convert(count, in, out, [&](const GDBVertex& v) { return step(*info, *l, v); });
@@ -143,8 +140,7 @@ MAPScaleInfo_t* MAPScaleCopy(const MAPScaleInfo_t* info) {
   MAPScaleInfo_t* copy =
       MAPScaleBuildInfo(info->paperExtents, info->windowExtents, info->pixelWidth, info->pixelHeight);
   for (int i = 0; i < info->layerCount; ++i)
-    if (info->layers[i].inUse)
-      MAPSetLayerExtents(copy, i, info->layers[i].paperExtents, info->layers[i].vectorExtents);
+    if (info->layers[i].inUse) MAPSetLayerExtents(copy, i, info->layers[i].paperExtents, info->layers[i].vectorExtents);
   return copy;
 }
 
@@ -310,8 +306,8 @@ double Validate_DPI(double dpi, double widthMm, double heightMm) {
   return dpi;
 }
 
-int ComputeOffsetParams(double widthMm, double heightMm, double dpi, int* widthPixels, int* bandRows,
-                        int* heightPixels, double* bandMm) {
+int ComputeOffsetParams(double widthMm, double heightMm, double dpi, int* widthPixels, int* bandRows, int* heightPixels,
+                        double* bandMm) {
   const double w = std::floor(dpi * widthMm * kMmToInch + 0.5);
   const double h = std::floor(dpi * heightMm * kMmToInch + 0.5);
   // Sizes go to int outputs, rounded up to a multiple of 8.

@@ -31,8 +31,8 @@ struct MAPScaleInfo_t {
   int reverseY;  // 1: pixel rows count downwards from the top
 };
 
-ZYQ_API MAPScaleInfo_t* MAPScaleBuildInfo(const double* paperExtents, const double* windowExtents,
-                                          int pixelWidth, int pixelHeight);
+ZYQ_API MAPScaleInfo_t* MAPScaleBuildInfo(const double* paperExtents, const double* windowExtents, int pixelWidth,
+                                          int pixelHeight);
 ZYQ_API void MAPScaleDestroyInfo(MAPScaleInfo_t* info);
 // A new record of the source's paper, window, pixel size and set layers,
 // with reverse y on.
@@ -44,8 +44,7 @@ ZYQ_API MAPScaleInfo_t* MAPScaleCopy(const MAPScaleInfo_t* info);
 ZYQ_API int MAPSetPaperExtents(MAPScaleInfo_t* info, const double* extents);
 // A window more than ten times the paper both ways is cut to ten paper
 // widths around the paper's centre; one 0.1 or narrower is ignored.
-ZYQ_API int MAPSetWindowExtents(MAPScaleInfo_t* info, const double* extents, int pixelWidth,
-                                int pixelHeight);
+ZYQ_API int MAPSetWindowExtents(MAPScaleInfo_t* info, const double* extents, int pixelWidth, int pixelHeight);
 ZYQ_API int MAPSetLayerExtents(MAPScaleInfo_t* info, int layer, const double* paperExtents,
                                const double* vectorExtents);
 // Scales the paper and every layer's paper extents (factors accumulate);
@@ -73,13 +72,12 @@ ZYQ_API int MAPaPix2aPap(const MAPScaleInfo_t* info, int count, const GDBVertex*
 // A rounded map scale for showing an extent on a paper width, and the
 // paper range (0, 0, width, height) at that scale. 1, or 0 after a warning
 // for a paper width that is not positive.
-ZYQ_API int LSCGetPaperSizeThatMakeSense(const double* extents, double paperWidth, double* paperRange,
-                                         double* scale);
+ZYQ_API int LSCGetPaperSizeThatMakeSense(const double* extents, double paperWidth, double* paperRange, double* scale);
 // The resolution, lowered so that the page is at most 25600 pixels wide
 // (or, when its width fits, high).
 ZYQ_API double Validate_DPI(double dpi, double widthMm, double heightMm);
 // The raster size of a page (each rounded up to a multiple of 8) and its
 // bands of about a million pixels (band outputs optional). 1, or 0 after a
 // warning for a page less than one pixel wide or too large to address.
-ZYQ_API int ComputeOffsetParams(double widthMm, double heightMm, double dpi, int* widthPixels,
-                                int* bandRows, int* heightPixels, double* bandMm);
+ZYQ_API int ComputeOffsetParams(double widthMm, double heightMm, double dpi, int* widthPixels, int* bandRows,
+                                int* heightPixels, double* bandMm);

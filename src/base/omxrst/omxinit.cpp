@@ -2,8 +2,8 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbseams.h"
-#include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/lscvector.h"

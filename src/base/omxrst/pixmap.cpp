@@ -104,8 +104,8 @@ int PMHUnpackPixmap(const PMHPreferPixmap* layout, const unsigned char* packed, 
   *blue = b;
   if (!r || !g || !b) return 0;
   const int bpp = layout->bytesPerPixel;
-  const bool known = bpp == 4 || (bpp == 3 && !layout->useTables) || bpp == 2 ||
-                     (bpp == 1 && layout->useTables && layout->colorTable);
+  const bool known =
+      bpp == 4 || (bpp == 3 && !layout->useTables) || bpp == 2 || (bpp == 1 && layout->useTables && layout->colorTable);
   if (!known) {
     Debug(" <PMHUnpackPixmap()>\n");
     return 1;
@@ -149,7 +149,8 @@ int Nearest(const unsigned char* planes, int entries, int stride, int red, int g
   int best = 0;
   int bestDistance = 768;
   for (int i = 0; i < entries; ++i) {
-    const int d = std::abs(red - planes[i]) + std::abs(green - planes[stride + i]) + std::abs(blue - planes[2 * stride + i]);
+    const int d =
+        std::abs(red - planes[i]) + std::abs(green - planes[stride + i]) + std::abs(blue - planes[2 * stride + i]);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;

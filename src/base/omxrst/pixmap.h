@@ -34,8 +34,8 @@ ZYQ_API int64_t PMHPackedRowBytes(const PMHPreferPixmap* layout, int width);
 // without tables, 3 bytes with tables) gives the buffer unfilled (zeros).
 // Null for a null layout or plane, or an empty size.
 ZYQ_API unsigned char* PMHPackPixmap(const PMHPreferPixmap* layout, const unsigned char* red,
-                                     const unsigned char* green, const unsigned char* blue, int rowLength,
-                                     int rowCount, int x0, int y0, int width, int height);
+                                     const unsigned char* green, const unsigned char* blue, int rowLength, int rowCount,
+                                     int x0, int y0, int width, int height);
 
 // Splits a packed pixmap of the layout back into three new planes (malloc;
 // the caller frees them) of width x height bytes, rows from the top. A

@@ -98,9 +98,9 @@ ARTStyle_t* REPCreatePolygonFill(const char* name, int code, int, int priority, 
 
 ARTPart_t* REPCreatePointSymbolPart(int priority, const OMXColor2_t* color, double scale,
                                     const ARTSymbolStruct_t* symbol, double angleOffset) {
-  return Build("Point - Symbol", priority, 4,
-               {Color(color), Ptr("SymbolId", ART_TYPE_SYMBOL, symbol), Dbl("Scale", scale),
-                Dbl("Angle-Offset", angleOffset)});
+  return Build(
+      "Point - Symbol", priority, 4,
+      {Color(color), Ptr("SymbolId", ART_TYPE_SYMBOL, symbol), Dbl("Scale", scale), Dbl("Angle-Offset", angleOffset)});
 }
 
 ARTStyle_t* REPCreatePointSymbol(const char* name, int code, int, int priority, int group, const char*,
@@ -125,9 +125,8 @@ ARTStyle_t* REPCreateVectorText(const char* name, int code, int, int priority, i
 ARTPart_t* REPCreatePatternedFillPart(int priority, const OMXColor2_t* color, const ARTSymbolStruct_t* symbol,
                                       double scale, double xSpacing, double ySpacing, double xOffset, double yOffset) {
   return Build("Polygon - Patterned Fill", priority, 5,
-               {Color(color), Ptr("SymbolId", ART_TYPE_SYMBOL, symbol), Dbl("Scale", scale),
-                Dbl("XSpacing", xSpacing), Dbl("YSpacing", ySpacing), Dbl("XOffset", xOffset),
-                Dbl("YOffset", yOffset)});
+               {Color(color), Ptr("SymbolId", ART_TYPE_SYMBOL, symbol), Dbl("Scale", scale), Dbl("XSpacing", xSpacing),
+                Dbl("YSpacing", ySpacing), Dbl("XOffset", xOffset), Dbl("YOffset", yOffset)});
 }
 
 ARTStyle_t* REPCreatePatternedFill(const char* name, int code, int, int priority, int group, const char*,
@@ -150,9 +149,9 @@ ARTStyle_t* REPCreateLineArrowhead(const char* name, int code, int, int priority
                                    const OMXColor2_t* color, const ARTSymbolStruct_t* symbol, double scale,
                                    ARTOrientation orientation, ARTArrowEndStyle node, double angle,
                                    double distanceFromAxis) {
-  return OnePart(name, code, group,
-                 REPCreateLineArrowheadPart(priority, color, symbol, scale, orientation, node, angle,
-                                            distanceFromAxis));
+  return OnePart(
+      name, code, group,
+      REPCreateLineArrowheadPart(priority, color, symbol, scale, orientation, node, angle, distanceFromAxis));
 }
 
 ARTPart_t* REPCreateRasterFillPart(int priority, const OMXColor2_t* color, double opacity) {
@@ -167,9 +166,8 @@ ARTStyle_t* REPCreateRasterFill(const char* name, int code, int, int priority, i
 ARTPart_t* REPCreateRasterPatternPart(int priority, const OMXColor2_t* color, const ARTSymbolStruct_t* symbol,
                                       double scale, double xSpacing, double ySpacing, double xOffset, double yOffset) {
   return Build("Raster - Pattern Fill", priority, 5,
-               {Color(color), Ptr("SymbolId", ART_TYPE_SYMBOL, symbol), Dbl("Scale", scale),
-                Dbl("XSpacing", xSpacing), Dbl("YSpacing", ySpacing), Dbl("XOffset", xOffset),
-                Dbl("YOffset", yOffset)});
+               {Color(color), Ptr("SymbolId", ART_TYPE_SYMBOL, symbol), Dbl("Scale", scale), Dbl("XSpacing", xSpacing),
+                Dbl("YSpacing", ySpacing), Dbl("XOffset", xOffset), Dbl("YOffset", yOffset)});
 }
 
 ARTStyle_t* REPCreateRasterPattern(const char* name, int code, int, int priority, int group, const char*,

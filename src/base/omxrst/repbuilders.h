@@ -28,8 +28,7 @@ ZYQ_API ARTPart_t* REPCreateDashedLinePart(int priority, const OMXColor2_t* colo
                                            double spaceLength, double offset, double distanceFromAxis);
 ZYQ_API ARTStyle_t* REPCreateDashedLine(const char* name, int code, int unused, int priority, int group,
                                         const char* unusedText, const OMXColor2_t* color, double width,
-                                        double dashLength, double spaceLength, double offset,
-                                        double distanceFromAxis);
+                                        double dashLength, double spaceLength, double offset, double distanceFromAxis);
 
 ZYQ_API ARTPart_t* REPCreateLineSpacedSymbolsPart(int priority, const OMXColor2_t* color,
                                                   const ARTSymbolStruct_t* symbol, double scale, double step,
@@ -44,8 +43,8 @@ ZYQ_API ARTStyle_t* REPCreateLineSpacedSymbols(const char* name, int code, int u
 ZYQ_API ARTPart_t* REPCreateDottedLinePart(int priority, const OMXColor2_t* color, double diameter, double step,
                                            double offset, double distanceFromAxis);
 ZYQ_API ARTStyle_t* REPCreateDottedLine(const char* name, int code, int unused, int priority, int group,
-                                        const char* unusedText, const OMXColor2_t* color, double diameter,
-                                        double step, double offset, double distanceFromAxis);
+                                        const char* unusedText, const OMXColor2_t* color, double diameter, double step,
+                                        double offset, double distanceFromAxis);
 
 ZYQ_API ARTPart_t* REPCreatePolygonFillPart(int priority, const OMXColor2_t* color, double opacity);
 ZYQ_API ARTStyle_t* REPCreatePolygonFill(const char* name, int code, int unused, int priority, int group,
@@ -60,8 +59,8 @@ ZYQ_API ARTStyle_t* REPCreatePointSymbol(const char* name, int code, int unused,
 ZYQ_API ARTPart_t* REPCreateVectorTextPart(int priority, const OMXColor2_t* color, const char* font, double size,
                                            const OMXAnchor2_t* alignment);
 ZYQ_API ARTStyle_t* REPCreateVectorText(const char* name, int code, int unused, int priority, int group,
-                                        const char* unusedText, const OMXColor2_t* color, const char* font,
-                                        double size, const OMXAnchor2_t* alignment);
+                                        const char* unusedText, const OMXColor2_t* color, const char* font, double size,
+                                        const OMXAnchor2_t* alignment);
 
 // The offsets are taken and not used: the primitive has no such
 // parameters.

@@ -1,7 +1,7 @@
 #include "base/omxrst/repfonts.h"
 
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/tablet.h"
 #include "base/omxrst/drawing.h"
@@ -78,6 +78,4 @@ double REPGetCharWidth(VDS_t* vds, double size, int character) {
   return Width(vds, size, text);
 }
 
-int REPIsMultiChar(VDS_t* vds, int character) {
-  return OMXIsMultiChar(vds, static_cast<unsigned char>(character));
-}
+int REPIsMultiChar(VDS_t* vds, int character) { return OMXIsMultiChar(vds, static_cast<unsigned char>(character)); }

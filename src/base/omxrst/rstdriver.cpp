@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -17,8 +17,8 @@
 #include "base/low/nls.h"
 #include "base/low/promote.h"
 #include "base/low/vocabulary.h"
-#include "base/omxrst/arttext.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/arttext.h"
 #include "base/omxrst/lscfiles.h"
 
 namespace {
@@ -144,12 +144,10 @@ int SegNext(FILE* fp, int layerType, int previous) {
 
 int SegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
   RSTFileInfo* f = Find(fp);
-  if (!f || !text || !(layerType == GDB_SEG_VECTOR || (layerType == GDB_LAYERTYPE_FILE && segment == 0)))
-    return -1;
+  if (!f || !text || !(layerType == GDB_SEG_VECTOR || (layerType == GDB_LAYERTYPE_FILE && segment == 0))) return -1;
   GDBLayer_t* layer = f->layer;
   if (mode == 0) {
-    const char* description =
-        layer->pszDescription && *layer->pszDescription ? layer->pszDescription : "ART Segment";
+    const char* description = layer->pszDescription && *layer->pszDescription ? layer->pszDescription : "ART Segment";
     std::snprintf(text, GDB_DESCRIPTION_SIZE, "%s", description);
   } else {
     std::free(layer->pszDescription);

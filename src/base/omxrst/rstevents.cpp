@@ -18,8 +18,7 @@ char* CopyIfAny(const char* text) { return text ? _HString(text) : nullptr; }
 
 REPModifiedEvent::REPModifiedEvent(XOMEvObject* source) : XOMEvent(source) {}
 
-REPModifiedEvent::REPModifiedEvent(int repCode, const char* key, int partIndex, int partPriority,
-                                   XOMEvObject* source)
+REPModifiedEvent::REPModifiedEvent(int repCode, const char* key, int partIndex, int partPriority, XOMEvObject* source)
     : XOMEvent(source), repCode(repCode), key(_HString(key)), partIndex(partIndex), partPriority(partPriority) {}
 
 REPModifiedEvent::~REPModifiedEvent() {
@@ -39,8 +38,7 @@ XOMEvent* REPModifiedEvent::Duplicate() const {
 
 REPModifiedGroupEvent::REPModifiedGroupEvent(XOMEvObject* source) : XOMEvent(source) {}
 
-REPModifiedGroupEvent::REPModifiedGroupEvent(int groupId, int newGroupId, const char* description,
-                                             XOMEvObject* source)
+REPModifiedGroupEvent::REPModifiedGroupEvent(int groupId, int newGroupId, const char* description, XOMEvObject* source)
     : XOMEvent(source), groupId(groupId), newGroupId(newGroupId), description(_HString(description)) {}
 
 REPModifiedGroupEvent::~REPModifiedGroupEvent() {

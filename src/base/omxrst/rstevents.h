@@ -85,69 +85,67 @@ class ZYQ_API RSTCloneStyleEvent : public XOMEvent {
 };
 
 // Events without values: a duplicate copies the whole event.
-#define RST_PLAIN_EVENT(Name, CodeValue)                                              \
-  class ZYQ_API Name : public XOMEvent {                                              \
-   public:                                                                            \
-    enum { Code = CodeValue };                                                        \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {}                \
-    Name(const Name&) = default;                                                      \
-    Name& operator=(const Name&) = default;                                           \
-    const char* GetClassName() const override { return #Name; }                       \
-    XOMEvent* Duplicate() const override { return new Name(*this); }                  \
-    int GetCode() const override { return Code; }                                     \
+#define RST_PLAIN_EVENT(Name, CodeValue)                               \
+  class ZYQ_API Name : public XOMEvent {                               \
+   public:                                                             \
+    enum { Code = CodeValue };                                         \
+    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
+    Name(const Name&) = default;                                       \
+    Name& operator=(const Name&) = default;                            \
+    const char* GetClassName() const override { return #Name; }        \
+    XOMEvent* Duplicate() const override { return new Name(*this); }   \
+    int GetCode() const override { return Code; }                      \
   };
 
 // Members of a value-carrying family: a duplicate is built anew from the
 // values and the source.
-#define RST_REP_EVENT(Name, CodeValue)                                                            \
-  class ZYQ_API Name : public REPModifiedEvent {                                                  \
-   public:                                                                                        \
-    enum { Code = CodeValue };                                                                    \
-    explicit Name(XOMEvObject* source = nullptr) : REPModifiedEvent(source) {}                    \
-    Name(int repCode, const char* key, int partIndex, int partPriority, XOMEvObject* source)      \
-        : REPModifiedEvent(repCode, key, partIndex, partPriority, source) {}                      \
-    const char* GetClassName() const override { return #Name; }                                   \
-    XOMEvent* Duplicate() const override {                                                        \
-      return new Name(repCode, key, partIndex, partPriority, GetSource());                        \
-    }                                                                                             \
-    int GetCode() const override { return Code; }                                                 \
+#define RST_REP_EVENT(Name, CodeValue)                                                                            \
+  class ZYQ_API Name : public REPModifiedEvent {                                                                  \
+   public:                                                                                                        \
+    enum { Code = CodeValue };                                                                                    \
+    explicit Name(XOMEvObject* source = nullptr) : REPModifiedEvent(source) {}                                    \
+    Name(int repCode, const char* key, int partIndex, int partPriority, XOMEvObject* source)                      \
+        : REPModifiedEvent(repCode, key, partIndex, partPriority, source) {}                                      \
+    const char* GetClassName() const override { return #Name; }                                                   \
+    XOMEvent* Duplicate() const override { return new Name(repCode, key, partIndex, partPriority, GetSource()); } \
+    int GetCode() const override { return Code; }                                                                 \
   };
 
-#define RST_GROUP_EVENT(Name, CodeValue)                                                                   \
-  class ZYQ_API Name : public REPModifiedGroupEvent {                                                      \
-   public:                                                                                                 \
-    enum { Code = CodeValue };                                                                             \
-    explicit Name(XOMEvObject* source = nullptr) : REPModifiedGroupEvent(source) {}                        \
-    Name(int groupId, int newGroupId, const char* description, XOMEvObject* source)                        \
-        : REPModifiedGroupEvent(groupId, newGroupId, description, source) {}                               \
-    const char* GetClassName() const override { return #Name; }                                            \
+#define RST_GROUP_EVENT(Name, CodeValue)                                                                     \
+  class ZYQ_API Name : public REPModifiedGroupEvent {                                                        \
+   public:                                                                                                   \
+    enum { Code = CodeValue };                                                                               \
+    explicit Name(XOMEvObject* source = nullptr) : REPModifiedGroupEvent(source) {}                          \
+    Name(int groupId, int newGroupId, const char* description, XOMEvObject* source)                          \
+        : REPModifiedGroupEvent(groupId, newGroupId, description, source) {}                                 \
+    const char* GetClassName() const override { return #Name; }                                              \
     XOMEvent* Duplicate() const override { return new Name(groupId, newGroupId, description, GetSource()); } \
-    int GetCode() const override { return Code; }                                                          \
+    int GetCode() const override { return Code; }                                                            \
   };
 
-#define RST_KEY_EVENT(Name, CodeValue)                                                                   \
-  class ZYQ_API Name : public REPModifiedREPCodeEvent {                                                  \
-   public:                                                                                               \
-    enum { Code = CodeValue };                                                                           \
-    explicit Name(XOMEvObject* source = nullptr) : REPModifiedREPCodeEvent(source) {}                    \
-    Name(const char* oldKey, const char* newKey, const char* description, XOMEvObject* source)           \
-        : REPModifiedREPCodeEvent(oldKey, newKey, description, source) {}                                \
-    const char* GetClassName() const override { return #Name; }                                          \
+#define RST_KEY_EVENT(Name, CodeValue)                                                                  \
+  class ZYQ_API Name : public REPModifiedREPCodeEvent {                                                 \
+   public:                                                                                              \
+    enum { Code = CodeValue };                                                                          \
+    explicit Name(XOMEvObject* source = nullptr) : REPModifiedREPCodeEvent(source) {}                   \
+    Name(const char* oldKey, const char* newKey, const char* description, XOMEvObject* source)          \
+        : REPModifiedREPCodeEvent(oldKey, newKey, description, source) {}                               \
+    const char* GetClassName() const override { return #Name; }                                         \
     XOMEvent* Duplicate() const override { return new Name(oldKey, newKey, description, GetSource()); } \
-    int GetCode() const override { return Code; }                                                        \
+    int GetCode() const override { return Code; }                                                       \
   };
 
 // The brackets of a copy: their values stay empty, a duplicate copies the
 // whole event.
-#define RST_CLONE_BRACKET_EVENT(Name, CodeValue)                               \
-  class ZYQ_API Name : public RSTCloneStyleEvent {                             \
-   public:                                                                     \
-    enum { Code = CodeValue };                                                 \
+#define RST_CLONE_BRACKET_EVENT(Name, CodeValue)                                 \
+  class ZYQ_API Name : public RSTCloneStyleEvent {                               \
+   public:                                                                       \
+    enum { Code = CodeValue };                                                   \
     explicit Name(XOMEvObject* source = nullptr) : RSTCloneStyleEvent(source) {} \
-    Name(const Name&) = default;                                               \
-    const char* GetClassName() const override { return #Name; }                \
-    XOMEvent* Duplicate() const override { return new Name(*this); }           \
-    int GetCode() const override { return Code; }                              \
+    Name(const Name&) = default;                                                 \
+    const char* GetClassName() const override { return #Name; }                  \
+    XOMEvent* Duplicate() const override { return new Name(*this); }             \
+    int GetCode() const override { return Code; }                                \
   };
 
 RST_PLAIN_EVENT(RSTModifiedEvent, 3000)

@@ -37,8 +37,8 @@ RSTSchemaEntry_t* NewEntry(const RSTSchema_t* schema, int group, const char* typ
   e->typeName = _HString(typeName);
   e->description = _HString(description);
   e->valueCount = schema->fieldCount;
-  e->values = static_cast<RSTSchemaValue_t*>(std::calloc(static_cast<size_t>(schema->fieldCount) + 1,
-                                                         sizeof(RSTSchemaValue_t)));
+  e->values = static_cast<RSTSchemaValue_t*>(
+      std::calloc(static_cast<size_t>(schema->fieldCount) + 1, sizeof(RSTSchemaValue_t)));
   return e;
 }
 
@@ -189,9 +189,15 @@ RSTSchemaEntry_t* ReadEntry(const RSTSchema_t* schema, const std::string& line) 
     RSTSchemaValue_t& v = e->values[i];
     v.present = 1;
     switch (schema->fields[i].type) {
-      case RST_SCHEMA_STRING: v.text = _HString(token.c_str()); break;
-      case RST_SCHEMA_INTEGER: v.integer = std::atoi(token.c_str()); break;
-      default: v.real = std::atof(token.c_str()); break;
+      case RST_SCHEMA_STRING:
+        v.text = _HString(token.c_str());
+        break;
+      case RST_SCHEMA_INTEGER:
+        v.integer = std::atoi(token.c_str());
+        break;
+      default:
+        v.real = std::atof(token.c_str());
+        break;
     }
   }
   return e;
@@ -340,7 +346,8 @@ int RSTWriteSchema(const RSTSchema_t* schema, const char* fileName) {
   static const char* const kTypeWords[] = {" String(%s)", " Integer(%s)", " Double(%s)"};
   for (int i = 0; i < schema->fieldCount; ++i) {
     const int type = schema->fields[i].type;
-    if (type >= RST_SCHEMA_STRING && type <= RST_SCHEMA_DOUBLE) std::fprintf(fp, kTypeWords[type], schema->fields[i].name);
+    if (type >= RST_SCHEMA_STRING && type <= RST_SCHEMA_DOUBLE)
+      std::fprintf(fp, kTypeWords[type], schema->fields[i].name);
   }
   for (const RSTSchemaEntry_t* e = schema->entries; e; e = e->next) {
     std::fprintf(fp, "\n%d %d %s ", e->code, e->group, e->typeName ? e->typeName : "");
@@ -390,8 +397,8 @@ int RSTAddSchemaFields(RSTSchema_t* schema, int count, ...) {
   return 0;
 }
 
-int RSTGetSchemaREPCode(RSTSchema_t* schema, int, int group, const char* typeName, const char* description,
-                        int count, ...) {
+int RSTGetSchemaREPCode(RSTSchema_t* schema, int, int group, const char* typeName, const char* description, int count,
+                        ...) {
   if (!schema) return -1;
   RSTSchemaEntry_t* e = NewEntry(schema, group, typeName, description ? description : typeName);
   va_list args;
@@ -415,8 +422,12 @@ int RSTGetSchemaREPCode(RSTSchema_t* schema, int, int group, const char* typeNam
         v.text = text ? _HString(text) : nullptr;
         break;
       }
-      case RST_SCHEMA_INTEGER: v.integer = va_arg(args, int); break;
-      default: v.real = va_arg(args, double); break;
+      case RST_SCHEMA_INTEGER:
+        v.integer = va_arg(args, int);
+        break;
+      default:
+        v.real = va_arg(args, double);
+        break;
     }
     v.present = 1;
   }

@@ -51,8 +51,8 @@ ZYQ_API ARTStyleList_t* RSTGetSchemaStyleList(const RSTSchema_t* schema);
 ZYQ_API int RSTAddSchemaFields(RSTSchema_t* schema, int count, ...);
 // count pairs of (const char* name, value), each value in the width of
 // its field's type: a text pointer, an int or a double.
-ZYQ_API int RSTGetSchemaREPCode(RSTSchema_t* schema, int code, int group, const char* typeName,
-                                const char* description, int count, ...);
+ZYQ_API int RSTGetSchemaREPCode(RSTSchema_t* schema, int code, int group, const char* typeName, const char* description,
+                                int count, ...);
 ZYQ_API const char* RSTGetSchemaEntryType(const RSTSchema_t* schema, int code);
 ZYQ_API const char* RSTGetSchemaEntryValue(const RSTSchema_t* schema, const char* fieldName, int code);
 ZYQ_API int RSTGetSchemaFieldType(const RSTSchema_t* schema, const char* fieldName);

@@ -527,8 +527,7 @@ ARTPrimitiveDeclr_t* RSTAbstract::GetFirstPrim() const {
 }
 
 ARTPrimitiveDeclr_t* RSTAbstract::GetNextPrim(const ARTPrimitiveDeclr_t* declaration) const {
-  return declaration && IsVectorRST() ? ARTGetNextVectorPrimitive(declaration)
-                                      : ARTGetNextRasterPrimitive(declaration);
+  return declaration && IsVectorRST() ? ARTGetNextVectorPrimitive(declaration) : ARTGetNextRasterPrimitive(declaration);
 }
 
 // ---- keys and codes ----
@@ -628,8 +627,8 @@ char** RSTAbstract::GetListOfREPCodes() const {
         capacity += 100;
         lines = static_cast<char**>(std::realloc(lines, static_cast<size_t>(capacity) * sizeof(char*)));
       }
-      lines[count++] = _HString(MkName("%-5d  %-5.10s  %-59.80s", g->id, e->key ? e->key : "",
-                                       e->description ? e->description : ""));
+      lines[count++] = _HString(
+          MkName("%-5d  %-5.10s  %-59.80s", g->id, e->key ? e->key : "", e->description ? e->description : ""));
     }
   lines[count] = nullptr;
   return lines;

@@ -12,9 +12,9 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/mat3d.h"
-#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdb/vector/vectorcopy.h"
@@ -224,9 +224,7 @@ int RSTAbstract::GetLeftRightLineWidth(const char* key, double* left, double* ri
 
 // ---- symbol files ----
 
-int RSTAbstract::GetNumberOfSymbolFiles() const {
-  return mpStyleList ? ARTGetNumberOfSymbolFiles(mpStyleList) : -1;
-}
+int RSTAbstract::GetNumberOfSymbolFiles() const { return mpStyleList ? ARTGetNumberOfSymbolFiles(mpStyleList) : -1; }
 
 int RSTAbstract::GetSymbolFileIndex(const char* name) const {
   return mpStyleList && name ? ARTGetSymbolFileIndex(mpStyleList, name) : -1;
@@ -383,10 +381,17 @@ int RSTAbstract::CopySymbol(int symbolId, const char* sourceFileName, const char
     if (!style) continue;
     ARTStyle_t* copy = ARTCreateStyleCopy(style);
     switch (Family(ARTGetPart(copy, 0))) {
-      case ART_PRIM_LINE: copy->group = 0; break;
-      case ART_PRIM_POLYGON: copy->group = 1; break;
-      case ART_PRIM_TEXT: copy->group = 2; break;
-      default: break;
+      case ART_PRIM_LINE:
+        copy->group = 0;
+        break;
+      case ART_PRIM_POLYGON:
+        copy->group = 1;
+        break;
+      case ART_PRIM_TEXT:
+        copy->group = 2;
+        break;
+      default:
+        break;
     }
     // A different style already under the code keeps it: the copy takes
     // the next free code rather than sharing one.
@@ -532,7 +537,8 @@ int RSTAbstract::DuplicateStyle(RSTAbstract* sourceTable, const char* sourceKey,
       continue;
     const int index = color->c.index[0];
     if (!source->mpStyleList || index < 0 || index >= source->mpStyleList->colorCount) return 0;
-    ARTSetPartParam(result, i, ART_PARAM_COLOR, ART_TYPE_COLOR, ARTValue_t::Ptr(ARTGetColor(source->mpStyleList, index)));
+    ARTSetPartParam(result, i, ART_PARAM_COLOR, ART_TYPE_COLOR,
+                    ARTValue_t::Ptr(ARTGetColor(source->mpStyleList, index)));
   }
   return 1;
 }
@@ -586,14 +592,14 @@ ARTStyle_t* RSTAbstract::SetLineStyle(int primitiveId, int code, const char* nam
       return REPCreateDashedLine(name, code, passThrough, 0, g, nullptr, color, width, dashLength, spaceLength, offset,
                                  distanceFromAxis);
     case 30:
-      return REPCreateLineSpacedSymbols(name, code, passThrough, 0, g, nullptr, color, symbol, scale, step,
-                                        orientation, angle, offset, distanceFromAxis);
+      return REPCreateLineSpacedSymbols(name, code, passThrough, 0, g, nullptr, color, symbol, scale, step, orientation,
+                                        angle, offset, distanceFromAxis);
     case 40:
       return REPCreateDottedLine(name, code, passThrough, 0, g, nullptr, color, diameter, step, offset,
                                  distanceFromAxis);
     case 50:
-      return REPCreateLineArrowhead(name, code, passThrough, 0, g, nullptr, color, symbol, scale, orientation,
-                                    arrowEnd, angle, distanceFromAxis);
+      return REPCreateLineArrowhead(name, code, passThrough, 0, g, nullptr, color, symbol, scale, orientation, arrowEnd,
+                                    angle, distanceFromAxis);
     case 1010:
       return REPCreateLineSolid(name, code, passThrough, 0, g, nullptr, color, width, endStyle, joinStyle,
                                 distanceFromAxis);

@@ -501,8 +501,8 @@ TKVLutEntry_t* LUTGetNextEntryInGroup(const TKVLut_t* lut, int groupId, const TK
 
 // ---- entries ----
 
-TKVLutEntry_t* LUTAddEntry(TKVLut_t* lut, const char* description, const char* key, int repCode,
-                           TKVLutGroup_t* group, int id) {
+TKVLutEntry_t* LUTAddEntry(TKVLut_t* lut, const char* description, const char* key, int repCode, TKVLutGroup_t* group,
+                           int id) {
   if (!lut || !key || id < -1) return nullptr;
   if (id == -1) id = lut->nextEntryId;
   lut->nextEntryId = std::max(lut->nextEntryId, id + 1);
@@ -551,7 +551,8 @@ int LUTRemoveEntryInRange(TKVLut_t* lut, TKVLutEntry_t* entry) {
   int i = 0;
   while (i < lut->rangeCount && lut->ranges[i] != entry) ++i;
   if (i == lut->rangeCount) return 0;
-  std::memmove(lut->ranges + i, lut->ranges + i + 1, static_cast<size_t>(lut->rangeCount - i - 1) * sizeof(TKVLutEntry_t*));
+  std::memmove(lut->ranges + i, lut->ranges + i + 1,
+               static_cast<size_t>(lut->rangeCount - i - 1) * sizeof(TKVLutEntry_t*));
   if (--lut->rangeCount == 0) {
     std::free(lut->ranges);
     lut->ranges = nullptr;

@@ -25,16 +25,16 @@ struct ZYQ_API OMXColor_t {
 enum : uint32_t {
   OMX_CAPS_SCREEN = 1,
   OMX_CAPS_HARDCOPY = 2,
-  OMX_CAPS_MEMORY = 4,     // memory raster device; accepts a clipping mask
-  OMX_CAPS_OWNFILE = 8,    // the device creates its own output file
-  OMX_CAPS_NATIVE = 16,    // system graphics: multi-ring areas and text itself
+  OMX_CAPS_MEMORY = 4,   // memory raster device; accepts a clipping mask
+  OMX_CAPS_OWNFILE = 8,  // the device creates its own output file
+  OMX_CAPS_NATIVE = 16,  // system graphics: multi-ring areas and text itself
 };
 
 // Bits of the context's speed word.
 enum : uint32_t {
-  OMX_SPEED_WIDE = 1,      // lines with their width, filled polygons
-  OMX_SPEED_PATTERN = 2,   // patterns and transparency, nested areas
-  OMX_SPEED_IMAGE = 8,     // images through PutImage on raster devices
+  OMX_SPEED_WIDE = 1,     // lines with their width, filled polygons
+  OMX_SPEED_PATTERN = 2,  // patterns and transparency, nested areas
+  OMX_SPEED_IMAGE = 8,    // images through PutImage on raster devices
 };
 
 // Fill kinds of a context.
@@ -58,14 +58,14 @@ struct OMXPointWUX_t {
 
 // The fill pattern of a context; the context owns it and its cell.
 struct ZYQ_API OMXPattern_t {
-  int32_t id;            // symbol whose shapes form the cell
+  int32_t id;  // symbol whose shapes form the cell
   double scale;
-  double extent[4];      // xmin, ymin, xmax, ymax of the cell in symbol units
-  double offset[2];      // 1 minus the caller's x and y offsets
+  double extent[4];  // xmin, ymin, xmax, ymax of the cell in symbol units
+  double offset[2];  // 1 minus the caller's x and y offsets
   double deviceValue1;
   double spacing[2];
   double deviceValue2;
-  uint8_t* cell;         // the device's rendering of the cell (malloc)
+  uint8_t* cell;  // the device's rendering of the cell (malloc)
   int32_t cellState[12];
   double origin[2];
   double roundedOrigin[2];
@@ -82,7 +82,7 @@ struct ZYQ_API OMXAnchor2_t {
 // The stroke glyphs of a kind-1 font: a table of 256 glyphs, each a list of
 // shapes that own their vertices.
 struct OMXGlyphShape_t {
-  GDBVertex* vertices;   // owned (malloc)
+  GDBVertex* vertices;  // owned (malloc)
   int32_t count;
 };
 struct OMXGlyph_t {
@@ -110,11 +110,11 @@ enum : int32_t {
 
 // One font of the process-wide font list.
 struct ZYQ_API OMXFont_t {
-  char* name;        // owned; system fonts end in a tab and the script name
-  char* path;        // owned or null
-  char* faceName;    // owned or null
+  char* name;      // owned; system fonts end in a tab and the script name
+  char* path;      // owned or null
+  char* faceName;  // owned or null
   int32_t kind;
-  void* data;        // owned: kind 1 an OMXGlyphTable_t, kind 3 a copy of the logical font
+  void* data;  // owned: kind 1 an OMXGlyphTable_t, kind 3 a copy of the logical font
   int32_t loaded;
   int32_t combining;
   int32_t widths[256];  // thousandths of the font size
@@ -126,9 +126,9 @@ struct ZYQ_API OMXFont_t {
 
 // The device information of a context.
 struct ZYQ_API OMXDevInfo_t {
-  char* name;        // owned copy of the registered name
+  char* name;  // owned copy of the registered name
   uint32_t caps;
-  void* priv;        // device-private record
+  void* priv;  // device-private record
 };
 
 // The function table of a device, in slot order. Every slot may be empty.
@@ -193,9 +193,9 @@ struct ZYQ_API VDS_t {
   OMXPixelFunc clipXOr;
   OMXPixelFunc clipDiff;
   OMXPutImageFunc putImage;
-  uint8_t pixel[4];          // the current colour as the device stores it
-  OMXPixelFunc pp;           // current pixel writer
-  OMXPixelFunc cc;           // current converter
+  uint8_t pixel[4];  // the current colour as the device stores it
+  OMXPixelFunc pp;   // current pixel writer
+  OMXPixelFunc cc;   // current converter
   OMXColor2_t color;
   OMXColor2_t backColor;
   int32_t recolor;
@@ -209,12 +209,12 @@ struct ZYQ_API VDS_t {
   int32_t mixMode;
   int32_t clipX0, clipY0, clipX1, clipY1;  // device pixels, x1 and y1 exclusive
   int32_t maskOn;
-  uint8_t* mask;             // one bit per device pixel (malloc)
+  uint8_t* mask;  // one bit per device pixel (malloc)
   int32_t cellMode;
   int32_t endStyle;
   int32_t joinStyle;
-  double lineWidth;          // representation units
-  int32_t outsideArea;       // 0 while an area is being collected
+  double lineWidth;     // representation units
+  int32_t outsideArea;  // 0 while an area is being collected
   GDBVertex* areaVertices;
   int32_t* areaMarkers;
   int32_t areaCount;
@@ -227,8 +227,8 @@ struct ZYQ_API VDS_t {
   uint8_t* firstRow;
   uint8_t* planes[3];
   int32_t psWord1;
-  double angle;              // radians
-  double fontSize;           // representation units
+  double angle;     // radians
+  double fontSize;  // representation units
   OMXAnchor2_t* anchor;
   OMXFont_t* font;
   int32_t scaling;

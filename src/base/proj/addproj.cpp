@@ -2,16 +2,16 @@
 // every one of them takes first.
 #include "base/proj/addproj.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "base/proj/addprojcommon.h"
 #include "base/proj/datum.h"
 #include "base/proj/gctpengine.h"
 #include "base/proj/projinfo.h"
 
-bool AddProjBegin(const char* keyword, const ProjInfo_t* from, const ProjInfo_t* to,
-                  const ProjInfo_t* earth, AddProjCall* call) {
+bool AddProjBegin(const char* keyword, const ProjInfo_t* from, const ProjInfo_t* to, const ProjInfo_t* earth,
+                  AddProjCall* call) {
   call->inverse = strncasecmp(from->geosys, keyword, strlen(keyword)) == 0;
   call->projected = call->inverse ? from : to;
   int spheroid = -1;
@@ -42,14 +42,23 @@ double AddProjDegrees(double radians) { return radians * 0.3183098861837907 * 18
 
 AddProjTransform AddProjTransformFor(int code) {
   switch (code) {
-    case 42: return GoodeTransform;
-    case 45: return CassiniTransform;
-    case 46: return RSOTransform;
-    case 47: return KrovakTransform;
-    case 48: return SGDOTransform;
-    case 49: return LBSGTransform;
-    case 50: return ISINTransform;
-    case 51: return KrovakNegTransform;
-    default: return nullptr;
+    case 42:
+      return GoodeTransform;
+    case 45:
+      return CassiniTransform;
+    case 46:
+      return RSOTransform;
+    case 47:
+      return KrovakTransform;
+    case 48:
+      return SGDOTransform;
+    case 49:
+      return LBSGTransform;
+    case 50:
+      return ISINTransform;
+    case 51:
+      return KrovakNegTransform;
+    default:
+      return nullptr;
   }
 }

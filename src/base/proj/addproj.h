@@ -13,25 +13,25 @@
 
 struct ProjInfo_t;
 
-typedef int (*AddProjTransform)(const ProjInfo_t* from, int setupKey, double x, double y,
-                                const ProjInfo_t* to, double* outX, double* outY);
+typedef int (*AddProjTransform)(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                                double* outX, double* outY);
 
-ZYQ_API int GoodeTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                   double* outX, double* outY);
-ZYQ_API int CassiniTransform(const ProjInfo_t* from, int setupKey, double x, double y,
-                     const ProjInfo_t* to, double* outX, double* outY);
-ZYQ_API int RSOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                 double* outX, double* outY);
+ZYQ_API int GoodeTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                           double* outY);
+ZYQ_API int CassiniTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                             double* outX, double* outY);
+ZYQ_API int RSOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                         double* outY);
 ZYQ_API int KrovakTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                    double* outX, double* outY);
-ZYQ_API int KrovakNegTransform(const ProjInfo_t* from, int setupKey, double x, double y,
-                       const ProjInfo_t* to, double* outX, double* outY);
-ZYQ_API int SGDOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                  double* outX, double* outY);
-ZYQ_API int LBSGTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                  double* outX, double* outY);
-ZYQ_API int ISINTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                  double* outX, double* outY);
+                            double* outX, double* outY);
+ZYQ_API int KrovakNegTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
+                               double* outX, double* outY);
+ZYQ_API int SGDOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                          double* outY);
+ZYQ_API int LBSGTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                          double* outY);
+ZYQ_API int ISINTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                          double* outY);
 
 // The transform of projection code 42 or 45-51, null for any other code.
 AddProjTransform AddProjTransformFor(int code);
@@ -40,8 +40,8 @@ AddProjTransform AddProjTransformFor(int code);
 struct IsinState;
 // 0 on success with *state set (any previous state is freed first), else
 // an error number.
-ZYQ_API int Isin_for_init(double radius, double centreLongitude, double falseEasting,
-                  double falseNorthing, long rows, int justify, IsinState** state);
+ZYQ_API int Isin_for_init(double radius, double centreLongitude, double falseEasting, double falseNorthing, long rows,
+                          int justify, IsinState** state);
 ZYQ_API int Isin_fwd(const IsinState* state, double longitude, double latitude, double* x, double* y);
 ZYQ_API int Isin_inv(const IsinState* state, double x, double y, double* longitude, double* latitude);
 ZYQ_API void Isin_for_free(IsinState* state);

@@ -13,8 +13,8 @@ struct AddProjCall {
 // Fills the call for a projection keyword; earth is the record whose earth
 // model gives the ellipsoid (null: from). False when the ellipsoid cannot
 // be found.
-bool AddProjBegin(const char* keyword, const ProjInfo_t* from, const ProjInfo_t* to,
-                  const ProjInfo_t* earth, AddProjCall* call);
+bool AddProjBegin(const char* keyword, const ProjInfo_t* from, const ProjInfo_t* to, const ProjInfo_t* earth,
+                  AddProjCall* call);
 // Degrees to radians and back, the way every one of these projections
 // converts.
 double AddProjRadians(double degrees);

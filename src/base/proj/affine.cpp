@@ -7,8 +7,8 @@ constexpr double Unconvertible = -12345.0;
 constexpr double DegreesPerRadian = 57.29577951308232;
 }  // namespace
 
-void ApplyAffine(double a0, double a1, double a2, double a3, double a4, double a5, int direction, double* x,
-                 double* y, int count) {
+void ApplyAffine(double a0, double a1, double a2, double a3, double a4, double a5, int direction, double* x, double* y,
+                 int count) {
   if (count <= 0 || !x || !y) return;
   if (direction == 1) {
     for (int i = 0; i < count; ++i) {
@@ -32,8 +32,8 @@ void ApplyAffine(double a0, double a1, double a2, double a3, double a4, double a
   }
 }
 
-int InverseAffine(double a0, double a1, double a2, double a3, double a4, double a5, double* b0, double* b1,
-                  double* b2, double* b3, double* b4, double* b5) {
+int InverseAffine(double a0, double a1, double a2, double a3, double a4, double a5, double* b0, double* b1, double* b2,
+                  double* b3, double* b4, double* b5) {
   const double det = a1 * a5 - a2 * a4;
   if (det == 0.0) return 0;
   *b0 = (a2 * a3 - a5 * a0) / det;

@@ -8,12 +8,12 @@
 // direction or a count below 1 leaves the points as they are. A singular
 // transform has no way back: direction 0 then sets every point to the
 // unconvertible marker -12345.0.
-ZYQ_API void ApplyAffine(double a0, double a1, double a2, double a3, double a4, double a5, int direction,
-                         double* x, double* y, int count);
+ZYQ_API void ApplyAffine(double a0, double a1, double a2, double a3, double a4, double a5, int direction, double* x,
+                         double* y, int count);
 // 1 with the inverse's coefficients; 0 with the outputs untouched when the
 // determinant is exactly 0.
-ZYQ_API int InverseAffine(double a0, double a1, double a2, double a3, double a4, double a5, double* b0,
-                          double* b1, double* b2, double* b3, double* b4, double* b5);
+ZYQ_API int InverseAffine(double a0, double a1, double a2, double a3, double a4, double a5, double* b0, double* b1,
+                          double* b2, double* b3, double* b4, double* b5);
 // Ground length of one pixel step and of one line step.
 ZYQ_API double AffineXSize(double a0, double a1, double a2, double a3, double a4, double a5);
 ZYQ_API double AffineYSize(double a0, double a1, double a2, double a3, double a4, double a5);

@@ -9,8 +9,22 @@
 
 namespace {
 
-enum { kF = 0, kX0 = 1, kY0 = 2, kZ0 = 3, kM = 4, kGx = 13, kGy = 17, kU = 21, kW = 25, kPx = 29, kPy = 30,
-       kK = 31, kP = 39, kR = 43 };
+enum {
+  kF = 0,
+  kX0 = 1,
+  kY0 = 2,
+  kZ0 = 3,
+  kM = 4,
+  kGx = 13,
+  kGy = 17,
+  kU = 21,
+  kW = 25,
+  kPx = 29,
+  kPy = 30,
+  kK = 31,
+  kP = 39,
+  kR = 43
+};
 enum { kSwitchPrincipal = 0, kSwitchRadial = 1, kSwitchDecenter = 2, kSwitchCurvature = 3 };
 
 inline double M(const AirPhotoModel* m, int row, int col) { return m->params[kM + 3 * row + col]; }

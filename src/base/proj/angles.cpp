@@ -2,12 +2,12 @@
 // people type and read.
 #include "base/proj/angles.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -67,10 +67,18 @@ Split FoldAndSplit(double a, bool latitude, int decimals) {
   if (s.degrees > 180) {
     s.degrees -= 180;
     switch (s.hemisphere) {
-      case 'N': s.hemisphere = 'S'; break;
-      case 'S': s.hemisphere = 'N'; break;
-      case 'E': s.hemisphere = 'W'; break;
-      default: s.hemisphere = 'E'; break;
+      case 'N':
+        s.hemisphere = 'S';
+        break;
+      case 'S':
+        s.hemisphere = 'N';
+        break;
+      case 'E':
+        s.hemisphere = 'W';
+        break;
+      default:
+        s.hemisphere = 'E';
+        break;
     }
   }
   return s;
@@ -100,27 +108,23 @@ void DecToDMS(double angle, int form, char* out) {
   switch (form) {
     case 1:
     case 4:
-      snprintf(buf, sizeof(buf), "%3dd%2d'%2d\" %c    ", s.degrees, s.minutes, s.seconds,
-               s.hemisphere);
+      snprintf(buf, sizeof(buf), "%3dd%2d'%2d\" %c    ", s.degrees, s.minutes, s.seconds, s.hemisphere);
       break;
     case 2:
     case 5:
-      snprintf(buf, sizeof(buf), "%3dd%2d'%2d.%2d\" %c ", s.degrees, s.minutes, s.seconds,
-               s.fraction, s.hemisphere);
+      snprintf(buf, sizeof(buf), "%3dd%2d'%2d.%2d\" %c ", s.degrees, s.minutes, s.seconds, s.fraction, s.hemisphere);
       break;
     case 3:
     case 6:
-      snprintf(buf, sizeof(buf), "%3dd%2d'%2d.%4d\"%c", s.degrees, s.minutes, s.seconds,
-               s.fraction, s.hemisphere);
+      snprintf(buf, sizeof(buf), "%3dd%2d'%2d.%4d\"%c", s.degrees, s.minutes, s.seconds, s.fraction, s.hemisphere);
       break;
     case 7:
     case 8:
-      snprintf(buf, sizeof(buf), "%3d%2d'%2d.%d\"%c", s.degrees, s.minutes, s.seconds,
-               s.fraction, s.hemisphere);
+      snprintf(buf, sizeof(buf), "%3d%2d'%2d.%d\"%c", s.degrees, s.minutes, s.seconds, s.fraction, s.hemisphere);
       break;
     default:
-      snprintf(buf, sizeof(buf), "%4d:%2d:%2d.%4d", s.hemisphere == 'W' ? -s.degrees : s.degrees,
-               s.minutes, s.seconds, s.fraction);
+      snprintf(buf, sizeof(buf), "%4d:%2d:%2d.%4d", s.hemisphere == 'W' ? -s.degrees : s.degrees, s.minutes, s.seconds,
+               s.fraction);
       break;
   }
   // Minutes, seconds and their decimals always show two digits.
@@ -130,8 +134,8 @@ void DecToDMS(double angle, int form, char* out) {
   strcpy(out, buf);
 }
 
-void DecimalToDegrees(double angle, const char* kind, int* degrees, int* minutes, int* seconds,
-                      int* fraction, int decimals, char* hemisphere) {
+void DecimalToDegrees(double angle, const char* kind, int* degrees, int* minutes, int* seconds, int* fraction,
+                      int decimals, char* hemisphere) {
   bool latitude;
   if (kind && strncasecmp(kind, "Lat", 3) == 0)
     latitude = true;
@@ -182,8 +186,7 @@ int DMSToDec(const char* text, double* value) {
       char num[40];
       int k = 0;
       bool point = false;
-      while (i < n && (isdigit((unsigned char)buf[i]) || buf[i] == '.' || buf[i] == '+' ||
-                       buf[i] == '-')) {
+      while (i < n && (isdigit((unsigned char)buf[i]) || buf[i] == '.' || buf[i] == '+' || buf[i] == '-')) {
         if (buf[i] == '+' || buf[i] == '-') return 0;
         if (buf[i] == '.') {
           if (point) return 0;
@@ -196,8 +199,7 @@ int DMSToDec(const char* text, double* value) {
       item.hasFraction = item.value != std::trunc(item.value);
       if (!push(item)) return 0;
     } else if (c == 'D' || c == '\'' || c == '"') {
-      if (!push(Item{c == 'D' ? kDegMark : c == '\'' ? kMinMark : kSecMark, 0, false, false, 0}))
-        return 0;
+      if (!push(Item{c == 'D' ? kDegMark : c == '\'' ? kMinMark : kSecMark, 0, false, false, 0})) return 0;
       i++;
     } else if (c == 'N' || c == 'S' || c == 'E' || c == 'W') {
       if (!push(Item{kLetter, 0, false, false, c})) return 0;

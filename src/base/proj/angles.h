@@ -8,5 +8,5 @@
 ZYQ_API int DMSToDec(const char* text, double* value);
 // form 1-9; out holds at least 17 characters.
 ZYQ_API void DecToDMS(double angle, int form, char* out);
-ZYQ_API void DecimalToDegrees(double angle, const char* kind, int* degrees, int* minutes,
-                      int* seconds, int* fraction, int decimals, char* hemisphere);
+ZYQ_API void DecimalToDegrees(double angle, const char* kind, int* degrees, int* minutes, int* seconds, int* fraction,
+                              int decimals, char* hemisphere);

@@ -33,86 +33,104 @@ struct ZonePair {
 };
 
 const CodeName ArcInfoDatumNames[] = {
-    {"D-01", "NAD27"}, {"D-02", "NAD83"}, {"D-02", "HPGN"}, {"D-03", "NAD27"}, {"D-04", "NAD83"},
-    {"D000", "WGS84"}, {"D001", "WGS72"}, {"D002", "ADI_M"}, {"D003", "ADI_E"}, {"D004", "ADI_F"},
-    {"D005", "ADI_A"}, {"D006", "ADI_C"}, {"D007", "ADI_D"}, {"D008", "ADI_B"}, {"D009", "AFG"},
-    {"D010", "AIN_A"}, {"D011", "AIN_B"}, {"D012", "ANO"}, {"D013", "AIA"}, {"D014", "ARF_M"},
-    {"D015", "ARF_A"}, {"D016", "ARF_H"}, {"D017", "ARF_B"}, {"D018", "ARF_C"}, {"D019", "ARF_D"},
-    {"D020", "ARF_E"}, {"D021", "ARF_F"}, {"D022", "ARF_G"}, {"D023", "ARS"}, {"D024", "ASC"},
-    {"D025", "ATF"}, {"D026", "SHB"}, {"D027", "TRN"}, {"D028", "ASQ"}, {"D029", "AUA"}, {"D030", "AUG"},
-    {"D031", "PHA"}, {"D032", "IBE"}, {"D033", "BER"}, {"D034", "BID"}, {"D035", "BOO"}, {"D036", "BUR"},
-    {"D037", "CAZ"}, {"D038", "CAI"}, {"D039", "CAO"}, {"D040", "CAP"}, {"D041", "CAC"}, {"D042", "CGE"},
-    {"D043", "CHI"}, {"D044", "CHU"}, {"D045", "COA"}, {"D046", "DAL"}, {"D047", "BAT"}, {"D048", "GIZ"},
-    {"D049", "EAS"}, {"D050", "EUR_M"}, {"D051", "EUR_A"}, {"D052", "EUR_S"}, {"D053", "EUR_E"},
-    {"D054", "EUR_F"}, {"D055", "EUR_G"}, {"D055", "EUR_K"}, {"D056", "EUR_C"}, {"D057", "EUR_B"},
-    {"D058", "EUR_H"}, {"D059", "EUR_I"}, {"D060", "EUR_J"}, {"D061", "EUR_L"}, {"D062", "EUR_D"},
-    {"D063", "EUS"}, {"D064", "FOT"}, {"D065", "GAA"}, {"D066", "GEO"}, {"D067", "GRA"}, {"D068", "GUA"},
-    {"D069", "GSE"}, {"D070", "DOB"}, {"D071", "HEN"}, {"D072", "HJO"}, {"D073", "HKD"}, {"D074", "HTN"},
-    {"D075", "IND_B"}, {"D076", "IND_I"}, {"D077", "INF_A"}, {"D078", "INH_A"}, {"D079", "IRL"},
-    {"D080", "ISG"}, {"D081", "IST"}, {"D082", "JOH"}, {"D083", "KAN"}, {"D084", "KEG"}, {"D085", "KEA"},
-    {"D086", "KUS"}, {"D087", "LCF"}, {"D088", "LEH"}, {"D089", "LIB"}, {"D090", "LUZ_A"}, {"D091", "LUZ_B"},
-    {"D092", "MIK"}, {"D093", "MAS"}, {"D094", "MER"}, {"D095", "MID"}, {"D096", "MIN_A"}, {"D097", "MIN_B"},
-    {"D098", "ASM"}, {"D099", "MPO"}, {"D100", "NAH_A"}, {"D101", "NAH_C"}, {"D102", "NAH_B"},
-    {"D103", "NAP"}, {"D104", "NAS_P"}, {"D105", "NAS_N"}, {"D106", "NAS_E"}, {"D107", "NAS_C"},
-    {"D108", "NAS_A"}, {"D109", "NAS_B"}, {"D110", "NAS_D"}, {"D111", "NAS_Q"}, {"D112", "NAS_R"},
-    {"D113", "NAS_F"}, {"D114", "NAS_H"}, {"D115", "NAS_G"}, {"D116", "NAS_I"}, {"D117", "NAS_J"},
-    {"D118", "NAS_O"}, {"D119", "NAS_T"}, {"D120", "NAS_U"}, {"D121", "NAS_L"}, {"D122", "NAR_A"},
-    {"D122", "NAR_B"}, {"D122", "NAR_C"}, {"D122", "NAR_D"}, {"D122", "NAR_E"}, {"D122", "NAR_H"},
-    {"D123", "FLO"}, {"D124", "OEG"}, {"D125", "OHA_M"}, {"D126", "OHA_A"}, {"D127", "OHA_B"},
-    {"D128", "OHA_C"}, {"D129", "OHA_D"}, {"D130", "FAH"}, {"D131", "OGB_M"}, {"D132", "OGB_A"},
-    {"D133", "OGB_B"}, {"D134", "OGB_C"}, {"D135", "OGB_D"}, {"D136", "PLN"}, {"D137", "PIT"},
-    {"D138", "PTB"}, {"D139", "PTN"}, {"D140", "POS"}, {"D141", "PRP_M"}, {"D142", "PRP_A"},
-    {"D143", "PRP_B"}, {"D144", "PRP_C"}, {"D145", "PRP_D"}, {"D146", "PRP_E"}, {"D147", "PRP_F"},
-    {"D148", "PRP_G"}, {"D149", "PRP_H"}, {"D150", "HIT"}, {"D151", "PUR"}, {"D152", "QAT"}, {"D153", "QUO"},
-    {"D154", "REU"}, {"D155", "MOD"}, {"D156", "SAE"}, {"D157", "SAO"}, {"D158", "SAP"}, {"D159", "SCK"},
-    {"D160", "SGM"}, {"D161", "SGS"}, {"D162", "SAN_M"}, {"D163", "SAN_A"}, {"D164", "SAN_B"},
-    {"D165", "SAN_C"}, {"D166", "SAN_D"}, {"D167", "SAN_E"}, {"D168", "SAN_F"}, {"D169", "SAN_J"},
-    {"D170", "SAN_G"}, {"D171", "SAN_H"}, {"D172", "SAN_I"}, {"D173", "SAN_K"}, {"D174", "SAN_L"},
-    {"D175", "SOA"}, {"D176", "TAN"}, {"D177", "TIL"}, {"D178", "TOY_M"}, {"D179", "TOY_A"},
-    {"D180", "TOY_B"}, {"D181", "TOY_C"}, {"D182", "TDC"}, {"D183", "MVS"}, {"D184", "ENW"}, {"D185", "WAK"},
-    {"D186", "WGS72"}, {"D187", "YAC"}, {"D188", "ZAN"}, {"D189", "AMA"}, {"D190", "ARS_A"},
-    {"D191", "ARS_B"}, {"D192", "EST"}, {"D193", "DID"}, {"D194", "EUR_T"}, {"D195", "HER"},
-    {"D196", "IND_P"}, {"D197", "ING_A"}, {"D198", "ING_B"}, {"D199", "IDN"}, {"D200", "NAS_V"},
-    {"D201", "NAS_W"}, {"D202", "NSD"}, {"D203", "PUK"}, {"D204", "SPK_A"}, {"D205", "SPK_B"},
-    {"D206", "SPK_C"}, {"D207", "SPK_D"}, {"D208", "SPK_E"}, {"D209", "SPK_F"}, {"D210", "SPK_G"},
-    {"D211", "CCD"}, {"D212", "SRL"}, {"D213", "VOI"}, {"D214", "VOR"},
+    {"D-01", "NAD27"}, {"D-02", "NAD83"}, {"D-02", "HPGN"},  {"D-03", "NAD27"}, {"D-04", "NAD83"}, {"D000", "WGS84"},
+    {"D001", "WGS72"}, {"D002", "ADI_M"}, {"D003", "ADI_E"}, {"D004", "ADI_F"}, {"D005", "ADI_A"}, {"D006", "ADI_C"},
+    {"D007", "ADI_D"}, {"D008", "ADI_B"}, {"D009", "AFG"},   {"D010", "AIN_A"}, {"D011", "AIN_B"}, {"D012", "ANO"},
+    {"D013", "AIA"},   {"D014", "ARF_M"}, {"D015", "ARF_A"}, {"D016", "ARF_H"}, {"D017", "ARF_B"}, {"D018", "ARF_C"},
+    {"D019", "ARF_D"}, {"D020", "ARF_E"}, {"D021", "ARF_F"}, {"D022", "ARF_G"}, {"D023", "ARS"},   {"D024", "ASC"},
+    {"D025", "ATF"},   {"D026", "SHB"},   {"D027", "TRN"},   {"D028", "ASQ"},   {"D029", "AUA"},   {"D030", "AUG"},
+    {"D031", "PHA"},   {"D032", "IBE"},   {"D033", "BER"},   {"D034", "BID"},   {"D035", "BOO"},   {"D036", "BUR"},
+    {"D037", "CAZ"},   {"D038", "CAI"},   {"D039", "CAO"},   {"D040", "CAP"},   {"D041", "CAC"},   {"D042", "CGE"},
+    {"D043", "CHI"},   {"D044", "CHU"},   {"D045", "COA"},   {"D046", "DAL"},   {"D047", "BAT"},   {"D048", "GIZ"},
+    {"D049", "EAS"},   {"D050", "EUR_M"}, {"D051", "EUR_A"}, {"D052", "EUR_S"}, {"D053", "EUR_E"}, {"D054", "EUR_F"},
+    {"D055", "EUR_G"}, {"D055", "EUR_K"}, {"D056", "EUR_C"}, {"D057", "EUR_B"}, {"D058", "EUR_H"}, {"D059", "EUR_I"},
+    {"D060", "EUR_J"}, {"D061", "EUR_L"}, {"D062", "EUR_D"}, {"D063", "EUS"},   {"D064", "FOT"},   {"D065", "GAA"},
+    {"D066", "GEO"},   {"D067", "GRA"},   {"D068", "GUA"},   {"D069", "GSE"},   {"D070", "DOB"},   {"D071", "HEN"},
+    {"D072", "HJO"},   {"D073", "HKD"},   {"D074", "HTN"},   {"D075", "IND_B"}, {"D076", "IND_I"}, {"D077", "INF_A"},
+    {"D078", "INH_A"}, {"D079", "IRL"},   {"D080", "ISG"},   {"D081", "IST"},   {"D082", "JOH"},   {"D083", "KAN"},
+    {"D084", "KEG"},   {"D085", "KEA"},   {"D086", "KUS"},   {"D087", "LCF"},   {"D088", "LEH"},   {"D089", "LIB"},
+    {"D090", "LUZ_A"}, {"D091", "LUZ_B"}, {"D092", "MIK"},   {"D093", "MAS"},   {"D094", "MER"},   {"D095", "MID"},
+    {"D096", "MIN_A"}, {"D097", "MIN_B"}, {"D098", "ASM"},   {"D099", "MPO"},   {"D100", "NAH_A"}, {"D101", "NAH_C"},
+    {"D102", "NAH_B"}, {"D103", "NAP"},   {"D104", "NAS_P"}, {"D105", "NAS_N"}, {"D106", "NAS_E"}, {"D107", "NAS_C"},
+    {"D108", "NAS_A"}, {"D109", "NAS_B"}, {"D110", "NAS_D"}, {"D111", "NAS_Q"}, {"D112", "NAS_R"}, {"D113", "NAS_F"},
+    {"D114", "NAS_H"}, {"D115", "NAS_G"}, {"D116", "NAS_I"}, {"D117", "NAS_J"}, {"D118", "NAS_O"}, {"D119", "NAS_T"},
+    {"D120", "NAS_U"}, {"D121", "NAS_L"}, {"D122", "NAR_A"}, {"D122", "NAR_B"}, {"D122", "NAR_C"}, {"D122", "NAR_D"},
+    {"D122", "NAR_E"}, {"D122", "NAR_H"}, {"D123", "FLO"},   {"D124", "OEG"},   {"D125", "OHA_M"}, {"D126", "OHA_A"},
+    {"D127", "OHA_B"}, {"D128", "OHA_C"}, {"D129", "OHA_D"}, {"D130", "FAH"},   {"D131", "OGB_M"}, {"D132", "OGB_A"},
+    {"D133", "OGB_B"}, {"D134", "OGB_C"}, {"D135", "OGB_D"}, {"D136", "PLN"},   {"D137", "PIT"},   {"D138", "PTB"},
+    {"D139", "PTN"},   {"D140", "POS"},   {"D141", "PRP_M"}, {"D142", "PRP_A"}, {"D143", "PRP_B"}, {"D144", "PRP_C"},
+    {"D145", "PRP_D"}, {"D146", "PRP_E"}, {"D147", "PRP_F"}, {"D148", "PRP_G"}, {"D149", "PRP_H"}, {"D150", "HIT"},
+    {"D151", "PUR"},   {"D152", "QAT"},   {"D153", "QUO"},   {"D154", "REU"},   {"D155", "MOD"},   {"D156", "SAE"},
+    {"D157", "SAO"},   {"D158", "SAP"},   {"D159", "SCK"},   {"D160", "SGM"},   {"D161", "SGS"},   {"D162", "SAN_M"},
+    {"D163", "SAN_A"}, {"D164", "SAN_B"}, {"D165", "SAN_C"}, {"D166", "SAN_D"}, {"D167", "SAN_E"}, {"D168", "SAN_F"},
+    {"D169", "SAN_J"}, {"D170", "SAN_G"}, {"D171", "SAN_H"}, {"D172", "SAN_I"}, {"D173", "SAN_K"}, {"D174", "SAN_L"},
+    {"D175", "SOA"},   {"D176", "TAN"},   {"D177", "TIL"},   {"D178", "TOY_M"}, {"D179", "TOY_A"}, {"D180", "TOY_B"},
+    {"D181", "TOY_C"}, {"D182", "TDC"},   {"D183", "MVS"},   {"D184", "ENW"},   {"D185", "WAK"},   {"D186", "WGS72"},
+    {"D187", "YAC"},   {"D188", "ZAN"},   {"D189", "AMA"},   {"D190", "ARS_A"}, {"D191", "ARS_B"}, {"D192", "EST"},
+    {"D193", "DID"},   {"D194", "EUR_T"}, {"D195", "HER"},   {"D196", "IND_P"}, {"D197", "ING_A"}, {"D198", "ING_B"},
+    {"D199", "IDN"},   {"D200", "NAS_V"}, {"D201", "NAS_W"}, {"D202", "NSD"},   {"D203", "PUK"},   {"D204", "SPK_A"},
+    {"D205", "SPK_B"}, {"D206", "SPK_C"}, {"D207", "SPK_D"}, {"D208", "SPK_E"}, {"D209", "SPK_F"}, {"D210", "SPK_G"},
+    {"D211", "CCD"},   {"D212", "SRL"},   {"D213", "VOI"},   {"D214", "VOR"},
 };
 const ZonePair ArcInfoZoneTable[] = {
-    {101, 3101}, {102, 3126}, {5001, 6101}, {5002, 6126}, {5003, 6151}, {5004, 6176}, {5005, 6201},
-    {5006, 6226}, {5007, 6251}, {5008, 6276}, {5009, 6301}, {5010, 6326}, {201, 3151}, {202, 3176},
-    {203, 3201}, {301, 3226}, {302, 3251}, {401, 3276}, {402, 3301}, {403, 3326}, {404, 3351}, {405, 3376},
-    {406, 3401}, {407, 3426}, {501, 3451}, {502, 3476}, {503, 3501}, {600, 3526}, {700, 3551}, {1900, 4126},
-    {901, 3601}, {902, 3626}, {903, 3576}, {1001, 3651}, {1002, 3676}, {5101, 5876}, {5102, 5901},
-    {5103, 5926}, {5104, 5951}, {5105, 5976}, {1101, 3701}, {1102, 3726}, {1103, 3751}, {1201, 3776},
-    {1202, 3801}, {1301, 3826}, {1302, 3851}, {1401, 3876}, {1402, 3901}, {1501, 3926}, {1502, 3951},
-    {1601, 3976}, {1602, 4001}, {1701, 4026}, {1702, 4051}, {1703, 6426}, {1801, 4076}, {1802, 4101},
-    {1900, 4126}, {2001, 4151}, {2002, 4176}, {2101, 4201}, {2102, 4226}, {2103, 4251}, {2111, 6351},
-    {2112, 6376}, {2113, 6401}, {2201, 4276}, {2202, 4301}, {2203, 4326}, {2301, 4351}, {2302, 4376},
-    {2401, 4401}, {2402, 4426}, {2403, 4451}, {2500, 0}, {2501, 4476}, {2502, 4501}, {2503, 4526}, {2600, 0},
-    {2601, 4551}, {2602, 4576}, {2701, 4601}, {2702, 4626}, {2703, 4651}, {2800, 4676}, {2900, 4701},
-    {3001, 4726}, {3002, 4751}, {3003, 4776}, {3101, 4801}, {3102, 4826}, {3103, 4851}, {3104, 4876},
-    {3200, 4901}, {3301, 4926}, {3302, 4951}, {3401, 4976}, {3402, 5001}, {3501, 5026}, {3502, 5051},
-    {3601, 5076}, {3602, 5101}, {3701, 5126}, {3702, 5151}, {3800, 5176}, {3900, 0}, {3901, 5201},
-    {3902, 5226}, {4001, 5251}, {4002, 5276}, {4100, 5301}, {4201, 5326}, {4202, 5351}, {4203, 5376},
-    {4204, 5401}, {4205, 5426}, {4301, 5451}, {4302, 5476}, {4303, 5501}, {4400, 5526}, {4501, 5551},
-    {4502, 5576}, {4601, 5601}, {4602, 5626}, {4701, 5651}, {4702, 5676}, {4801, 5701}, {4802, 5726},
-    {4803, 5751}, {4901, 5776}, {4902, 5801}, {4903, 5826}, {4904, 5851}, {5201, 6001}, {5200, 6026},
-    {5200, 6076}, {5201, 6051}, {5202, 6051}, {5300, 0}, {5400, 0},
+    {101, 3101},  {102, 3126},  {5001, 6101}, {5002, 6126}, {5003, 6151}, {5004, 6176}, {5005, 6201}, {5006, 6226},
+    {5007, 6251}, {5008, 6276}, {5009, 6301}, {5010, 6326}, {201, 3151},  {202, 3176},  {203, 3201},  {301, 3226},
+    {302, 3251},  {401, 3276},  {402, 3301},  {403, 3326},  {404, 3351},  {405, 3376},  {406, 3401},  {407, 3426},
+    {501, 3451},  {502, 3476},  {503, 3501},  {600, 3526},  {700, 3551},  {1900, 4126}, {901, 3601},  {902, 3626},
+    {903, 3576},  {1001, 3651}, {1002, 3676}, {5101, 5876}, {5102, 5901}, {5103, 5926}, {5104, 5951}, {5105, 5976},
+    {1101, 3701}, {1102, 3726}, {1103, 3751}, {1201, 3776}, {1202, 3801}, {1301, 3826}, {1302, 3851}, {1401, 3876},
+    {1402, 3901}, {1501, 3926}, {1502, 3951}, {1601, 3976}, {1602, 4001}, {1701, 4026}, {1702, 4051}, {1703, 6426},
+    {1801, 4076}, {1802, 4101}, {1900, 4126}, {2001, 4151}, {2002, 4176}, {2101, 4201}, {2102, 4226}, {2103, 4251},
+    {2111, 6351}, {2112, 6376}, {2113, 6401}, {2201, 4276}, {2202, 4301}, {2203, 4326}, {2301, 4351}, {2302, 4376},
+    {2401, 4401}, {2402, 4426}, {2403, 4451}, {2500, 0},    {2501, 4476}, {2502, 4501}, {2503, 4526}, {2600, 0},
+    {2601, 4551}, {2602, 4576}, {2701, 4601}, {2702, 4626}, {2703, 4651}, {2800, 4676}, {2900, 4701}, {3001, 4726},
+    {3002, 4751}, {3003, 4776}, {3101, 4801}, {3102, 4826}, {3103, 4851}, {3104, 4876}, {3200, 4901}, {3301, 4926},
+    {3302, 4951}, {3401, 4976}, {3402, 5001}, {3501, 5026}, {3502, 5051}, {3601, 5076}, {3602, 5101}, {3701, 5126},
+    {3702, 5151}, {3800, 5176}, {3900, 0},    {3901, 5201}, {3902, 5226}, {4001, 5251}, {4002, 5276}, {4100, 5301},
+    {4201, 5326}, {4202, 5351}, {4203, 5376}, {4204, 5401}, {4205, 5426}, {4301, 5451}, {4302, 5476}, {4303, 5501},
+    {4400, 5526}, {4501, 5551}, {4502, 5576}, {4601, 5601}, {4602, 5626}, {4701, 5651}, {4702, 5676}, {4801, 5701},
+    {4802, 5726}, {4803, 5751}, {4901, 5776}, {4902, 5801}, {4903, 5826}, {4904, 5851}, {5201, 6001}, {5200, 6026},
+    {5200, 6076}, {5201, 6051}, {5202, 6051}, {5300, 0},    {5400, 0},
 };
 
 // Rows without a name never match a line; the row without a code gives an
 // empty earth model.
-const CodeName ArcInfoSpheroidNames[] = {
-    {"E009", "AIRY"},        {"E011", "MODAIRY"},     {"E014", "AUSTRALIAN"},         {"E002", "BESSEL"},
-    {"E900", ""},            {"E000", "CLARKE1866"},  {"E001", "CLARKE1880"},         {"E006", "EVEREST"},
-    {"E010", "MODEVEREST"},  {"E901", ""},            {"E902", ""},                   {"E903", ""},
-    {"E017", "FISCHER1960"}, {"E013", "MODIFIEDFISCHER1960"},                         {"E018", "FISCHER1968"},
-    {"E008", "GRS80"},       {"E008", "NAD83"},       {"E904", "HELMERT1906"},        {"E016", "HOUGH"},
-    {"E004", "INT1909"},     {"E015", "KRASOVSKY"},   {"E017", "MERCURY1960"},        {"E018", "MERCURY1968"},
-    {"E003", "INT1967"},     {"E019", "SPHERE"},      {"E905", ""},                   {"E014", "SOUTHAMERICAN1969"},
-    {"E013", "SEASIA"},      {"", "WALBECK"},         {"E906", ""},                   {"E007", "WGS66"},
-    {"E005", "WGS72"},       {"E012", "WGS84"},       {"E600", ""},                   {"E601", ""},
-    {"E602", ""}};
+const CodeName ArcInfoSpheroidNames[] = {{"E009", "AIRY"},
+                                         {"E011", "MODAIRY"},
+                                         {"E014", "AUSTRALIAN"},
+                                         {"E002", "BESSEL"},
+                                         {"E900", ""},
+                                         {"E000", "CLARKE1866"},
+                                         {"E001", "CLARKE1880"},
+                                         {"E006", "EVEREST"},
+                                         {"E010", "MODEVEREST"},
+                                         {"E901", ""},
+                                         {"E902", ""},
+                                         {"E903", ""},
+                                         {"E017", "FISCHER1960"},
+                                         {"E013", "MODIFIEDFISCHER1960"},
+                                         {"E018", "FISCHER1968"},
+                                         {"E008", "GRS80"},
+                                         {"E008", "NAD83"},
+                                         {"E904", "HELMERT1906"},
+                                         {"E016", "HOUGH"},
+                                         {"E004", "INT1909"},
+                                         {"E015", "KRASOVSKY"},
+                                         {"E017", "MERCURY1960"},
+                                         {"E018", "MERCURY1968"},
+                                         {"E003", "INT1967"},
+                                         {"E019", "SPHERE"},
+                                         {"E905", ""},
+                                         {"E014", "SOUTHAMERICAN1969"},
+                                         {"E013", "SEASIA"},
+                                         {"", "WALBECK"},
+                                         {"E906", ""},
+                                         {"E007", "WGS66"},
+                                         {"E005", "WGS72"},
+                                         {"E012", "WGS84"},
+                                         {"E600", ""},
+                                         {"E601", ""},
+                                         {"E602", ""}};
 
 // The British national grid, written and read by name alone.
 constexpr double BritishGrid[5] = {-2.0, 49.0, 0.9996012717, 400000.0, -100000.0};
@@ -121,7 +139,7 @@ constexpr int LineWidth = 80;
 std::vector<std::string> Words(const char* line) {
   std::vector<std::string> words;
   std::string word;
-  for (const char* p = line; ; ++p) {
+  for (const char* p = line;; ++p) {
     if (*p == '\0' || std::isspace(static_cast<unsigned char>(*p))) {
       if (!word.empty()) words.push_back(word);
       word.clear();
@@ -208,8 +226,8 @@ std::string Format(const char* format, const char* earth) {
 // The keyword text of a projection name and the parameters its lines give;
 // false when the name is not known or its type or zone does not qualify.
 // refill says that the record is to be made from the keyword text alone.
-bool ReadProjection(const KeywordFile& file, const std::string& name, const char* earth, double* parms,
-                    ProjInfo_t* out, std::string* keyword, bool* refill) {
+bool ReadProjection(const KeywordFile& file, const std::string& name, const char* earth, double* parms, ProjInfo_t* out,
+                    std::string* keyword, bool* refill) {
   auto is = [&](const char* candidate) { return strcasecmp(name.c_str(), candidate) == 0; };
   auto conic = [&](const char* format, int first) {
     file.Angle("*1st*standard*parallel*", &parms[4], first);
@@ -450,8 +468,7 @@ bool ReadKeywordFile(StringList lines, ProjInfo_t* out) {
   const std::vector<std::string> words = Words(projection ? projection : "");
   std::string keyword;
   bool refill = false;
-  if (words.size() < 2 ||
-      !ReadProjection(file, words[1], earth.c_str(), out->parms, out, &keyword, &refill))
+  if (words.size() < 2 || !ReadProjection(file, words[1], earth.c_str(), out->parms, out, &keyword, &refill))
     return false;
   if (refill) Geosys2ProjInfo(out, keyword.c_str(), 0, 0, 1.0, -1.0);
   DecodeGeosys(keyword.c_str(), out->geosys);
@@ -565,36 +582,66 @@ bool IsBritishGrid(const double* parms) {
 
 const char* ArcInfoName(int code, const double* parms) {
   switch (code) {
-    case 2: return "UTM";
-    case 3: return "GEOGRAPHIC";
-    case 8: return "UNIVERSAL_POLAR";
-    case 20: return "ALBERS";
-    case 21: return "AZIMUTHAL";
-    case 22: return "EQUIDISTANT_CONIC";
-    case 23: return "EQUIRECTANGULAR";
-    case 24: return "GNOMONIC";
-    case 25: return "PERSPECTIVE";
-    case 26: return "LAMBERT_AZIMUTHAL";
-    case 27: return "LAMBERT";
-    case 28: return "MILLER";
-    case 29: return "MERCATOR";
-    case 30: return "ORTHOGRAPHIC";
-    case 31: return "OBLIQUE_MERCATOR";
-    case 32: return "POLYCONIC";
-    case 33: return "POLAR";
-    case 34: return "ROBINSON";
-    case 35: return "STEREOGRAPHIC";
-    case 36: return "SINUSOIDAL";
-    case 37: case 43: case 44: return "STATEPLANE";
-    case 38: return IsBritishGrid(parms) ? "GREATBRITAIN_GRID" : "TRANSVERSE";
-    case 39: return "GRINTEN";
-    case 40: return "SPACE_OBLIQUE_MERCA";
-    case 41: return "ALASKA_GRID";
-    case 45: return "CASSINI";
-    case 46: return "RSO";
+    case 2:
+      return "UTM";
+    case 3:
+      return "GEOGRAPHIC";
+    case 8:
+      return "UNIVERSAL_POLAR";
+    case 20:
+      return "ALBERS";
+    case 21:
+      return "AZIMUTHAL";
+    case 22:
+      return "EQUIDISTANT_CONIC";
+    case 23:
+      return "EQUIRECTANGULAR";
+    case 24:
+      return "GNOMONIC";
+    case 25:
+      return "PERSPECTIVE";
+    case 26:
+      return "LAMBERT_AZIMUTHAL";
+    case 27:
+      return "LAMBERT";
+    case 28:
+      return "MILLER";
+    case 29:
+      return "MERCATOR";
+    case 30:
+      return "ORTHOGRAPHIC";
+    case 31:
+      return "OBLIQUE_MERCATOR";
+    case 32:
+      return "POLYCONIC";
+    case 33:
+      return "POLAR";
+    case 34:
+      return "ROBINSON";
+    case 35:
+      return "STEREOGRAPHIC";
+    case 36:
+      return "SINUSOIDAL";
+    case 37:
+    case 43:
+    case 44:
+      return "STATEPLANE";
+    case 38:
+      return IsBritishGrid(parms) ? "GREATBRITAIN_GRID" : "TRANSVERSE";
+    case 39:
+      return "GRINTEN";
+    case 40:
+      return "SPACE_OBLIQUE_MERCA";
+    case 41:
+      return "ALASKA_GRID";
+    case 45:
+      return "CASSINI";
+    case 46:
+      return "RSO";
     // Goode's homolosine and Krovak have no keyword form: a file without a
     // projection would read back as plain metres.
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 

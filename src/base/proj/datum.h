@@ -22,20 +22,18 @@ struct ZYQ_API DatumRecord {
   double a, b;
   char* gridFile1;  // filled only in copies made by GetDatumInfo
   char* gridFile2;
-  double dx, dy, dz;   // metres, to "D000"
-  double rx, ry, rz;   // seconds of arc
-  double scale;        // factor
-  double extra[3];     // columns 8 to 10, kept as given
-  int extraInt;        // column 11
+  double dx, dy, dz;  // metres, to "D000"
+  double rx, ry, rz;  // seconds of arc
+  double scale;       // factor
+  double extra[3];    // columns 8 to 10, kept as given
+  int extraInt;       // column 11
   double flattening;
   StringList gridFiles;  // grid datums: the file names of the line
   void* gridSet;         // grid data, loaded by the datum shift on first use
 };
 
-ZYQ_API int GetEllipsoidInfo(const char* geosys, int* gctpSpheroid, double* semiMajor,
-                     double* semiMinor, char** name);
-ZYQ_API int GetEllipsoidData(const char* geosys, int* gctpSpheroid, double* semiMajor,
-                     double* semiMinor);
+ZYQ_API int GetEllipsoidInfo(const char* geosys, int* gctpSpheroid, double* semiMajor, double* semiMinor, char** name);
+ZYQ_API int GetEllipsoidData(const char* geosys, int* gctpSpheroid, double* semiMajor, double* semiMinor);
 ZYQ_API char* GetEllipsoidCode(double semiMajor, double semiMinor);
 ZYQ_API int GetDatumInfo2(const char* geosys, DatumRecord** record);
 ZYQ_API int GetDatumInfo(const char* geosys, DatumRecord* copy);

@@ -7,6 +7,7 @@
 // before it is used.
 #include "base/proj/datumshift.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "base/low/byteorder.h"
@@ -143,12 +143,8 @@ int ClassOfName(const char* name, int method) {
   }
   // The SYSTEM keys name reference systems; North American files name the
   // datums themselves, which mean the same classes as in the DATUM keys.
-  if (strncmp(name, "GRS80", 5) == 0 || strncmp(name, "NZGD2000", 8) == 0 ||
-      strncmp(name, "NAD83", 5) == 0)
-    return 4;
-  if (strncmp(name, "NZGD49", 6) == 0 || strncmp(name, "ANS", 3) == 0 ||
-      strncmp(name, "NAD27", 5) == 0)
-    return 1;
+  if (strncmp(name, "GRS80", 5) == 0 || strncmp(name, "NZGD2000", 8) == 0 || strncmp(name, "NAD83", 5) == 0) return 4;
+  if (strncmp(name, "NZGD49", 6) == 0 || strncmp(name, "ANS", 3) == 0 || strncmp(name, "NAD27", 5) == 0) return 1;
   return 0;
 }
 
@@ -296,8 +292,7 @@ bool LoadNTv2(GridFile* f, GridShiftSet* set, bool first) {
 bool LoadSubGridNodes(GridFile* f, SubGrid* g) {
   if (g->loaded) return true;
   std::vector<unsigned char> raw((size_t)(16 * g->count));
-  if (DKRead(f->fp, raw.data(), g->nodeOffset, (int64_t)raw.size()) != (int64_t)raw.size())
-    return false;
+  if (DKRead(f->fp, raw.data(), g->nodeOffset, (int64_t)raw.size()) != (int64_t)raw.size()) return false;
   g->shifts.resize((size_t)(2 * g->count));
   for (int64_t k = 0; k < g->count; k++) {
     g->shifts[2 * k] = FloatAt(Bytes(raw, (size_t)(16 * k)), f->swap);
@@ -325,8 +320,7 @@ bool LoadNADCON(GridFile* f) {
   f->values.resize((size_t)f->nc * f->nr);
   for (int64_t j = 1; j <= f->nr; j++)
     for (int64_t i = 1; i <= f->nc; i++)
-      f->values[(size_t)((j - 1) * f->nc + i - 1)] =
-          FloatAt(Bytes(data, (size_t)((j * (f->nc + 1) + i) * 4)), f->swap);
+      f->values[(size_t)((j - 1) * f->nc + i - 1)] = FloatAt(Bytes(data, (size_t)((j * (f->nc + 1) + i) * 4)), f->swap);
   return true;
 }
 
@@ -362,10 +356,16 @@ bool LoadGridShiftSet(DatumRecord* d) {
       break;
     }
     switch (set->method) {
-      case kSingleGrid: loaded = LoadSingleGrid(&f, set, i == 0); break;
+      case kSingleGrid:
+        loaded = LoadSingleGrid(&f, set, i == 0);
+        break;
       case kNTv2Datum:
-      case kNTv2System: loaded = LoadNTv2(&f, set, i == 0); break;
-      default: loaded = LoadNADCON(&f); break;
+      case kNTv2System:
+        loaded = LoadNTv2(&f, set, i == 0);
+        break;
+      default:
+        loaded = LoadNADCON(&f);
+        break;
     }
     set->files.push_back(std::move(f));
     if (!loaded) ok = false;
@@ -391,8 +391,7 @@ bool LoadGridShiftSet(DatumRecord* d) {
       const GridFile& a = set->files[set->latFile];
       const GridFile& b = set->files[set->lonFile];
       // One index serves both files: they must describe the same grid.
-      ok = a.nc == b.nc && a.nr == b.nr && a.xmin == b.xmin && a.dx == b.dx &&
-           a.ymin == b.ymin && a.dy == b.dy;
+      ok = a.nc == b.nc && a.nr == b.nr && a.xmin == b.xmin && a.dx == b.dx && a.ymin == b.ymin && a.dy == b.dy;
     }
   }
   if (!ok) {
@@ -437,8 +436,7 @@ int ShiftSingleGrid(double* lon, double* lat, int direction, const GridFile& f) 
   double fx = (lo - (i * f.wGrid + f.eLong)) / f.wGrid;
   DebugOver(2, "\n N = %d  W = %d\n", (int)j, (int)i);
   double sLat = Bilinear(f.nodes[2 * a], f.nodes[2 * b], f.nodes[2 * c], f.nodes[2 * d], fx, fy);
-  double sLon =
-      Bilinear(f.nodes[2 * a + 1], f.nodes[2 * b + 1], f.nodes[2 * c + 1], f.nodes[2 * d + 1], fx, fy);
+  double sLon = Bilinear(f.nodes[2 * a + 1], f.nodes[2 * b + 1], f.nodes[2 * c + 1], f.nodes[2 * d + 1], fx, fy);
   *lat = la + direction * sLat / 3600;
   *lon = -(lo + direction * sLon / 3600);
   return 1;
@@ -458,9 +456,10 @@ int FindSubGrid(const GridFile& f, double lat, double lon, int* edge) {
       if (!(lat >= g.sLat && lat <= g.nLat && lon >= g.eLong && lon <= g.wLong)) continue;
       int cls = (lat == g.nLat ? 1 : 0) + (lon == g.wLong ? 2 : 0);
       if (cls == bestClass) {
-        Debug("\n *** ERROR ***\n File # %d and File # %d\n have the same parent name and "
-              "overlap\n This is not allowed\n",
-              best + 1, (int)k + 1);
+        Debug(
+            "\n *** ERROR ***\n File # %d and File # %d\n have the same parent name and "
+            "overlap\n This is not allowed\n",
+            best + 1, (int)k + 1);
         return -1;
       }
       if (cls < bestClass) {
@@ -579,10 +578,13 @@ int ShiftNADCON(double* lon, double* lat, int direction, const GridShiftSet& set
 // Applies a datum's grid set; 0 when the point is not covered.
 int GridStep(GridShiftSet* set, double* lon, double* lat, int direction) {
   switch (set->method) {
-    case kSingleGrid: return ShiftSingleGrid(lon, lat, direction, set->files[0]);
+    case kSingleGrid:
+      return ShiftSingleGrid(lon, lat, direction, set->files[0]);
     case kNTv2Datum:
-    case kNTv2System: return ShiftNTv2(lon, lat, direction, set->files[0]);
-    default: return ShiftNADCON(lon, lat, direction, *set);
+    case kNTv2System:
+      return ShiftNTv2(lon, lat, direction, set->files[0]);
+    default:
+      return ShiftNADCON(lon, lat, direction, *set);
   }
 }
 
@@ -593,8 +595,8 @@ struct Point {
 };
 
 bool OldEllipsoid(const char* code) {
-  return strcasecmp(code, "E000") == 0 || strcasecmp(code, "E004") == 0 ||
-         strcasecmp(code, "E014") == 0 || strcasecmp(code, "E910") == 0;
+  return strcasecmp(code, "E000") == 0 || strcasecmp(code, "E004") == 0 || strcasecmp(code, "E014") == 0 ||
+         strcasecmp(code, "E910") == 0;
 }
 
 int GridDirection(const DatumRecord* a, const DatumRecord* b) {
@@ -661,8 +663,7 @@ Point SevenParameterShift(bool toHub, const DatumRecord* d, const DatumRecord* h
   double e2 = (a * a - b * b) / (a * a);
   double sl = std::sin(p.lat), cl = std::cos(p.lat);
   double N = a / std::sqrt(1 - e2 * sl * sl);
-  double X[3] = {(N + p.h) * cl * std::cos(p.lon), (N + p.h) * cl * std::sin(p.lon),
-                 (N * (1 - e2) + p.h) * sl};
+  double X[3] = {(N + p.h) * cl * std::cos(p.lon), (N + p.h) * cl * std::sin(p.lon), (N * (1 - e2) + p.h) * sl};
   double r[3][3];
   Rotation(d, r);
   const double t[3] = {d->dx, d->dy, d->dz};
@@ -704,8 +705,7 @@ Point ShiftWGS72(bool toHub, const DatumRecord* wgs72, const DatumRecord* hub, P
 }
 
 Point EllipsoidStep(bool toHub, const DatumRecord* d, const DatumRecord* hub, Point p) {
-  if (d->rx != 0 || d->ry != 0 || d->rz != 0 || d->scale != 1.0)
-    return SevenParameterShift(toHub, d, hub, p);
+  if (d->rx != 0 || d->ry != 0 || d->rz != 0 || d->scale != 1.0) return SevenParameterShift(toHub, d, hub, p);
   return MolodenskyShift(toHub, d, hub, p);
 }
 
@@ -733,9 +733,7 @@ void Remember(SystemCache* c, const char* geosys, double lon, double lat) {
   c->valid = true;
 }
 
-bool TrueEllipsoid(const DatumRecord* d) {
-  return std::fabs(d->a - d->b) >= 0.0001 && d->b >= 0.0001;
-}
+bool TrueEllipsoid(const DatumRecord* d) { return std::fabs(d->a - d->b) >= 0.0001 && d->b >= 0.0001; }
 
 DatumRecord* Intermediate(int method) {
   const char* code = method == kNADCON ? "LONG/LAT    D-02" : "LONG/LAT    D-04";
@@ -767,16 +765,16 @@ bool DecodesToDatum(const char* geosys) {
 // The records of a shift, decided from the two system strings.
 enum class Decision { kFail, kSame, kRecords };
 
-Decision Resolve(const char* fromGeosys, const char* toGeosys, double lon, double lat,
-                 DatumRecord** src, DatumRecord** dst, DatumRecord** hub) {
+Decision Resolve(const char* fromGeosys, const char* toGeosys, double lon, double lat, DatumRecord** src,
+                 DatumRecord** dst, DatumRecord** hub) {
   gState.keptFrom = nullptr;
   Remember(&gState.from, fromGeosys, lon, lat);
   Remember(&gState.to, toGeosys, lon, lat);
   if (gState.hub < 0) gState.hub = FindDatum("LONG/LAT    D000");
   const char* fn = gState.from.norm;
   const char* tn = gState.to.norm;
-  if (strncasecmp(fn, "LONG", 4) != 0 || strncasecmp(tn, "LONG", 4) != 0 ||
-      toupper((unsigned char)fn[12]) != 'D' || toupper((unsigned char)tn[12]) != 'D')
+  if (strncasecmp(fn, "LONG", 4) != 0 || strncasecmp(tn, "LONG", 4) != 0 || toupper((unsigned char)fn[12]) != 'D' ||
+      toupper((unsigned char)tn[12]) != 'D')
     return Decision::kFail;
   if (strcasecmp(fn, tn) == 0) return Decision::kSame;
   // A table that could not be read is looked for again on the next call.
@@ -795,8 +793,8 @@ bool IsWGS72(const DatumRecord* d) {
   return (c[0] == 'D' || c[0] == 'd') && c[1] == '0' && c[2] == '0' && c[3] == '1' && c[4] == '\0';
 }
 
-int ShiftRecords(DatumRecord* src, DatumRecord* dst, DatumRecord* hub, double lon, double lat,
-                 double height, double* outLon, double* outLat, double* outH) {
+int ShiftRecords(DatumRecord* src, DatumRecord* dst, DatumRecord* hub, double lon, double lat, double height,
+                 double* outLon, double* outLat, double* outH) {
   auto same = [&] {
     *outLon = lon;
     *outLat = lat;
@@ -854,8 +852,8 @@ int ShiftRecords(DatumRecord* src, DatumRecord* dst, DatumRecord* hub, double lo
   return 1;
 }
 
-int Shift(const char* fromGeosys, double lon, double lat, double height, const char* toGeosys,
-          double* outLon, double* outLat, double* outH, DatumShiftPair* pair) {
+int Shift(const char* fromGeosys, double lon, double lat, double height, const char* toGeosys, double* outLon,
+          double* outLat, double* outH, DatumShiftPair* pair) {
   if (pair && pair->ready && pair->generation == DatumTablesGeneration()) {
     // What the string work would have left behind, so that later calls
     // with other systems find the same state as without the pair.
@@ -890,9 +888,8 @@ int Shift(const char* fromGeosys, double lon, double lat, double height, const c
 }
 
 // The shifted point, or the given one when the shift fails.
-int ShiftOrKeep(const char* fromGeosys, double longitude, double latitude, double height,
-                const char* toGeosys, double* outLongitude, double* outLatitude, double* outHeight,
-                DatumShiftPair* pair) {
+int ShiftOrKeep(const char* fromGeosys, double longitude, double latitude, double height, const char* toGeosys,
+                double* outLongitude, double* outLatitude, double* outHeight, DatumShiftPair* pair) {
   double lon = longitude, lat = latitude, h = height;
   if (Shift(fromGeosys, longitude, latitude, height, toGeosys, &lon, &lat, &h, pair)) {
     *outLongitude = lon;
@@ -908,16 +905,12 @@ int ShiftOrKeep(const char* fromGeosys, double longitude, double latitude, doubl
 
 }  // namespace
 
-int DatumShift(const char* fromGeosys, double longitude, double latitude, double height,
-               const char* toGeosys, double* outLongitude, double* outLatitude,
-               double* outHeight) {
-  return ShiftOrKeep(fromGeosys, longitude, latitude, height, toGeosys, outLongitude, outLatitude,
-                     outHeight, nullptr);
+int DatumShift(const char* fromGeosys, double longitude, double latitude, double height, const char* toGeosys,
+               double* outLongitude, double* outLatitude, double* outHeight) {
+  return ShiftOrKeep(fromGeosys, longitude, latitude, height, toGeosys, outLongitude, outLatitude, outHeight, nullptr);
 }
 
-int DatumShiftBetween(DatumShiftPair* pair, const char* fromGeosys, double longitude,
-                      double latitude, double height, const char* toGeosys, double* outLongitude,
-                      double* outLatitude, double* outHeight) {
-  return ShiftOrKeep(fromGeosys, longitude, latitude, height, toGeosys, outLongitude, outLatitude,
-                     outHeight, pair);
+int DatumShiftBetween(DatumShiftPair* pair, const char* fromGeosys, double longitude, double latitude, double height,
+                      const char* toGeosys, double* outLongitude, double* outLatitude, double* outHeight) {
+  return ShiftOrKeep(fromGeosys, longitude, latitude, height, toGeosys, outLongitude, outLatitude, outHeight, pair);
 }

@@ -10,9 +10,8 @@
 // shifted or needed no shift; 0 on failure (a system or datum that cannot be
 // used, grid files that cannot be read, a point the grids do not cover),
 // with the input point in the outputs.
-ZYQ_API int DatumShift(const char* fromGeosys, double longitude, double latitude, double height,
-               const char* toGeosys, double* outLongitude, double* outLatitude,
-               double* outHeight);
+ZYQ_API int DatumShift(const char* fromGeosys, double longitude, double latitude, double height, const char* toGeosys,
+                       double* outLongitude, double* outLatitude, double* outHeight);
 
 struct DatumRecord;
 
@@ -38,6 +37,5 @@ struct DatumShiftPair {
 
 // DatumShift for callers that keep a pair per pair of systems; always
 // called with the same two strings for one pair.
-int DatumShiftBetween(DatumShiftPair* pair, const char* fromGeosys, double longitude,
-                      double latitude, double height, const char* toGeosys,
-                      double* outLongitude, double* outLatitude, double* outHeight);
+int DatumShiftBetween(DatumShiftPair* pair, const char* fromGeosys, double longitude, double latitude, double height,
+                      const char* toGeosys, double* outLongitude, double* outLatitude, double* outHeight);

@@ -2,21 +2,21 @@
 // "datum.txt" and kept until exit.
 #include "base/proj/datum.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
+#include "base/low/environment.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "base/proj/geosys.h"
-#include "base/low/environment.h"
 
 namespace {
 
@@ -78,9 +78,10 @@ bool LoadEllipsoids() {
     if (n >= 3 && DefinesCode(f[0], 'E')) {
       int slot = SlotOf(f[0]);
       if (gEllipsoids[slot]) {
-        ReportDuplicate("@MultipleDefForEllipsNode_EXP_FirstWillBeUsed:Multiple definitions for "
-                        "Ellips code: '%s'.\n Only the first will be used.\n",
-                        f[0]);
+        ReportDuplicate(
+            "@MultipleDefForEllipsNode_EXP_FirstWillBeUsed:Multiple definitions for "
+            "Ellips code: '%s'.\n Only the first will be used.\n",
+            f[0]);
       } else {
         auto* e = static_cast<EllipsoidRecord*>(calloc(1, sizeof(EllipsoidRecord)));
         GetEarthModel(f[0], e->code);
@@ -118,9 +119,10 @@ bool LoadDatums() {
     if (n >= (grid ? 4 : 3) && DefinesCode(f[0], 'D')) {
       int slot = SlotOf(f[0]);
       if (gDatums[slot]) {
-        ReportDuplicate("@MultipleDefForDatumCode_EXP_FirstWillBeUsed:Multiple definitions for "
-                        "Datum code: '%s'.\n Only the first will be used.\n",
-                        f[0]);
+        ReportDuplicate(
+            "@MultipleDefForDatumCode_EXP_FirstWillBeUsed:Multiple definitions for "
+            "Datum code: '%s'.\n Only the first will be used.\n",
+            f[0]);
       } else {
         auto* d = static_cast<DatumRecord*>(calloc(1, sizeof(DatumRecord)));
         GetEarthModel(f[0], d->code);
@@ -188,10 +190,9 @@ bool InBox(double lon, double lat, double w, double e, double s, double n) {
 }
 
 bool Canadian(double lon, double lat) {
-  return InBox(lon, lat, -141, -44, 49, 84) || InBox(lon, lat, -95, -85, 48, 49) ||
-         InBox(lon, lat, -85, -79, 42, 49) || InBox(lon, lat, -79, -74, 43.5, 49) ||
-         InBox(lon, lat, -74, -70, 45, 49) || InBox(lon, lat, -70, -68, 47, 49) ||
-         InBox(lon, lat, -68, -44, 43, 49);
+  return InBox(lon, lat, -141, -44, 49, 84) || InBox(lon, lat, -95, -85, 48, 49) || InBox(lon, lat, -85, -79, 42, 49) ||
+         InBox(lon, lat, -79, -74, 43.5, 49) || InBox(lon, lat, -74, -70, 45, 49) ||
+         InBox(lon, lat, -70, -68, 47, 49) || InBox(lon, lat, -68, -44, 43, 49);
 }
 
 }  // namespace
@@ -253,9 +254,7 @@ EllipsoidRecord* EllipsoidInSlot(int slot) {
   return gEllipsoids && slot >= 0 && slot < kSlots ? gEllipsoids[slot] : nullptr;
 }
 
-DatumRecord* DatumInSlot(int slot) {
-  return gDatums && slot >= 0 && slot < kSlots ? gDatums[slot] : nullptr;
-}
+DatumRecord* DatumInSlot(int slot) { return gDatums && slot >= 0 && slot < kSlots ? gDatums[slot] : nullptr; }
 
 void ImpliedDatum(char* norm, const double* longitude, const double* latitude) {
   if (!norm || strlen(norm) < 16) return;
@@ -275,8 +274,7 @@ void ImpliedDatum(char* norm, const double* longitude, const double* latitude) {
   if (datum) memcpy(norm + 12, datum, 4);
 }
 
-int GetEllipsoidInfo(const char* geosys, int* gctpSpheroid, double* semiMajor, double* semiMinor,
-                     char** name) {
+int GetEllipsoidInfo(const char* geosys, int* gctpSpheroid, double* semiMajor, double* semiMinor, char** name) {
   if (gctpSpheroid) *gctpSpheroid = 0;
   if (semiMajor) *semiMajor = 0;
   if (semiMinor) *semiMinor = 0;

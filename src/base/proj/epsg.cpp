@@ -36,35 +36,80 @@ struct ZoneCode {
 // Names found in descriptions and the earth models they give, tried in
 // order: longer names stand ahead of the names they contain.
 const EarthModelName EPSGEarthModelNames[] = {
-    {"afgooye", "D009"}, {"anna_1_1965", "D012"}, {"australian_1966", "D029"}, {"australian_1984", "D030"},
-    {"cape", "D040"}, {"egypt_1907", "D124"}, {"osgb_1936", "D132"}, {"bessel_namibia", "D159"},
-    {"american_samoa_1962", "D189"}, {"airy_1830", "E009"}, {"airy_modified", "E011"},
-    {"average_terrestrial_system_1977", "E910"}, {"ats_1977", "E910"}, {"australian", "E014"},
-    {"bessel_1841", "E002"}, {"nad_1927", "E000"}, {"north_american_datum_1927", "E000"},
-    {"north_american_1927", "E000"}, {"clarke_1866", "E000"}, {"clarke_1880_rgs", "E001"},
-    {"clarke_1880_arc", "E205"}, {"clarke_1880_benoit", "E214"}, {"clarke_1880_sga", "E215"},
-    {"clarke_1880_ign", "E202"}, {"clarke_1880", "E208"}, {"adindan", "E001"},
-    {"everest_1830_modified", "E211"}, {"everest_1830", "E006"}, {"nad_1983", "E008"},
-    {"north_american_datum_1983", "D122"}, {"north_american_1983", "D122"}, {"grs_1980", "E008"},
-    {"helmert_1906", "E904"}, {"provisional_s_american_1956", "E004"}, {"international_1924", "E004"},
-    {"krasovsky_1940", "E015"}, {"sphere_arc_info", "E019"}, {"south_american_1969", "E907"},
-    {"wgs_1966", "E007"}, {"nwl_9d", "E007"}, {"wgs_1972", "E005"}, {"wgs_1984", "E012"},
-    {"war_office", "E204"}, {"bessel_modified", "E206"}, {"clarke_1858", "E207"},
-    {"everest_adjustment_1937", "E209"}, {"everest_definition_1962", "E210"},
-    {"everest_modified_1969", "E212"}, {"everest_modified", "E211"}, {"everest_def_1967", "E213"},
-    {"everest_definition_1967", "E213"}, {"everest_def_1975", "E216"}, {"everest_definition_1975", "E216"},
-    {"fischer_1960", "E017"}, {"fischer_1968", "E018"}, {"fischer_modified", "E013"}, {"gem_10c", "E217"},
-    {"grs_1967", "E203"}, {"hough_1960", "E016"}, {"indonesian", "E200"}, {"international_1967", "E907"},
-    {"osu_86f", "E218"}, {"osu_91a", "E219"}, {"sphere", "E220"}, {"struve_1860", "E221"},
+    {"afgooye", "D009"},
+    {"anna_1_1965", "D012"},
+    {"australian_1966", "D029"},
+    {"australian_1984", "D030"},
+    {"cape", "D040"},
+    {"egypt_1907", "D124"},
+    {"osgb_1936", "D132"},
+    {"bessel_namibia", "D159"},
+    {"american_samoa_1962", "D189"},
+    {"airy_1830", "E009"},
+    {"airy_modified", "E011"},
+    {"average_terrestrial_system_1977", "E910"},
+    {"ats_1977", "E910"},
+    {"australian", "E014"},
+    {"bessel_1841", "E002"},
+    {"nad_1927", "E000"},
+    {"north_american_datum_1927", "E000"},
+    {"north_american_1927", "E000"},
+    {"clarke_1866", "E000"},
+    {"clarke_1880_rgs", "E001"},
+    {"clarke_1880_arc", "E205"},
+    {"clarke_1880_benoit", "E214"},
+    {"clarke_1880_sga", "E215"},
+    {"clarke_1880_ign", "E202"},
+    {"clarke_1880", "E208"},
+    {"adindan", "E001"},
+    {"everest_1830_modified", "E211"},
+    {"everest_1830", "E006"},
+    {"nad_1983", "E008"},
+    {"north_american_datum_1983", "D122"},
+    {"north_american_1983", "D122"},
+    {"grs_1980", "E008"},
+    {"helmert_1906", "E904"},
+    {"provisional_s_american_1956", "E004"},
+    {"international_1924", "E004"},
+    {"krasovsky_1940", "E015"},
+    {"sphere_arc_info", "E019"},
+    {"south_american_1969", "E907"},
+    {"wgs_1966", "E007"},
+    {"nwl_9d", "E007"},
+    {"wgs_1972", "E005"},
+    {"wgs_1984", "E012"},
+    {"war_office", "E204"},
+    {"bessel_modified", "E206"},
+    {"clarke_1858", "E207"},
+    {"everest_adjustment_1937", "E209"},
+    {"everest_definition_1962", "E210"},
+    {"everest_modified_1969", "E212"},
+    {"everest_modified", "E211"},
+    {"everest_def_1967", "E213"},
+    {"everest_definition_1967", "E213"},
+    {"everest_def_1975", "E216"},
+    {"everest_definition_1975", "E216"},
+    {"fischer_1960", "E017"},
+    {"fischer_1968", "E018"},
+    {"fischer_modified", "E013"},
+    {"gem_10c", "E217"},
+    {"grs_1967", "E203"},
+    {"hough_1960", "E016"},
+    {"indonesian", "E200"},
+    {"international_1967", "E907"},
+    {"osu_86f", "E218"},
+    {"osu_91a", "E219"},
+    {"sphere", "E220"},
+    {"struve_1860", "E221"},
     {"walbeck", "E222"},
 };
 // NAD27 zones and their projected systems.
 const ZoneCode NAD27Zones[] = {
-    {101, 26729}, {102, 26730}, {5001, 26731}, {5002, 26732}, {5003, 26733}, {5004, 26734}, {5005, 26735},
-    {5006, 26736}, {5007, 26737}, {5008, 26738}, {5009, 26739}, {5010, 26740}, {401, 26741}, {402, 26742},
-    {403, 26743}, {404, 26744}, {405, 26745}, {406, 26746}, {407, 26747}, {201, 26748}, {202, 26749},
-    {203, 26750}, {301, 26751}, {302, 26752}, {501, 26753}, {502, 26754}, {503, 26755}, {600, 26756},
-    {700, 26757}, {901, 26758}, {903, 26760}, {902, 26759}, {5101, 26761}, {5102, 26762}, {5103, 26763},
+    {101, 26729},  {102, 26730},  {5001, 26731}, {5002, 26732}, {5003, 26733}, {5004, 26734}, {5005, 26735},
+    {5006, 26736}, {5007, 26737}, {5008, 26738}, {5009, 26739}, {5010, 26740}, {401, 26741},  {402, 26742},
+    {403, 26743},  {404, 26744},  {405, 26745},  {406, 26746},  {407, 26747},  {201, 26748},  {202, 26749},
+    {203, 26750},  {301, 26751},  {302, 26752},  {501, 26753},  {502, 26754},  {503, 26755},  {600, 26756},
+    {700, 26757},  {901, 26758},  {903, 26760},  {902, 26759},  {5101, 26761}, {5102, 26762}, {5103, 26763},
     {5104, 26764}, {5105, 26765}, {1001, 26766}, {1002, 26767}, {1101, 26768}, {1102, 26769}, {1103, 26770},
     {1201, 26771}, {1202, 26772}, {1301, 26773}, {1302, 26774}, {1401, 26775}, {1402, 26776}, {1501, 26777},
     {1502, 26778}, {1601, 26779}, {1602, 26780}, {1701, 26781}, {1702, 26782}, {1801, 26783}, {1802, 26784},
@@ -82,11 +127,11 @@ const ZoneCode NAD27Zones[] = {
 };
 // NAD83 zones and their projected systems.
 const ZoneCode NAD83Zones[] = {
-    {101, 26929}, {102, 26930}, {5001, 26931}, {5002, 26932}, {5003, 26933}, {5004, 26934}, {5005, 26935},
-    {5006, 26936}, {5007, 26937}, {5008, 26938}, {5009, 26939}, {5010, 26940}, {401, 26941}, {402, 26942},
-    {403, 26943}, {404, 26944}, {405, 26945}, {406, 26946}, {201, 26948}, {202, 26949}, {203, 26950},
-    {301, 26951}, {302, 26952}, {501, 26953}, {502, 26954}, {503, 26955}, {600, 26956}, {700, 26957},
-    {901, 26958}, {903, 26960}, {902, 26959}, {5101, 26961}, {5102, 26962}, {5103, 26963}, {5104, 26964},
+    {101, 26929},  {102, 26930},  {5001, 26931}, {5002, 26932}, {5003, 26933}, {5004, 26934}, {5005, 26935},
+    {5006, 26936}, {5007, 26937}, {5008, 26938}, {5009, 26939}, {5010, 26940}, {401, 26941},  {402, 26942},
+    {403, 26943},  {404, 26944},  {405, 26945},  {406, 26946},  {201, 26948},  {202, 26949},  {203, 26950},
+    {301, 26951},  {302, 26952},  {501, 26953},  {502, 26954},  {503, 26955},  {600, 26956},  {700, 26957},
+    {901, 26958},  {903, 26960},  {902, 26959},  {5101, 26961}, {5102, 26962}, {5103, 26963}, {5104, 26964},
     {5105, 26965}, {1001, 26966}, {1002, 26967}, {1101, 26968}, {1102, 26969}, {1103, 26970}, {1201, 26971},
     {1202, 26972}, {1301, 26973}, {1302, 26974}, {1401, 26975}, {1402, 26976}, {1501, 26977}, {1502, 26978},
     {1601, 26979}, {1602, 26980}, {1701, 26981}, {1702, 26982}, {1801, 26983}, {1802, 26984}, {1900, 26985},
@@ -191,8 +236,7 @@ std::string ProjectionKeyword(const std::string& text, int earthNumber, ProjInfo
   if (utm == std::string::npos) utm = text.find("utm zone ");
   if (utm != std::string::npos) {
     std::string keyword = "UTM ";
-    for (size_t i = utm + 9; i < text.size() && i < utm + 12 && std::isdigit(static_cast<unsigned char>(text[i]));
-         ++i)
+    for (size_t i = utm + 9; i < text.size() && i < utm + 12 && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
       keyword += text[i];
     keyword += parms[7] != 0 ? " C " : " S ";
     return keyword;
@@ -202,8 +246,7 @@ std::string ProjectionKeyword(const std::string& text, int earthNumber, ProjInfo
     return StatePlaneKeyword(text, earthNumber, &keyword) ? keyword : "METER";
   }
   if (Has(text, "lambert_conf", "lambert conf")) return "LCC";
-  if (Has(text, "transverse_mercator", "transverse mercator") || Has(text, "gauss_kruger", "gauss kruger"))
-    return "TM";
+  if (Has(text, "transverse_mercator", "transverse mercator") || Has(text, "gauss_kruger", "gauss kruger")) return "TM";
   if (Has(text, "cassini")) return "CASS";
   if (Has(text, "oblique_mercator", "oblique mercator")) return "OM";
   if (Has(text, "albers")) return "ACEA";
@@ -251,8 +294,8 @@ bool InSurveyFeet(const std::string& text) {
   const size_t projection = text.find("projection");
   if (projection == std::string::npos || projection + 12 > text.size()) return false;
   const size_t unit = text.find("unit", projection + 12);
-  return unit != std::string::npos && text.compare(unit + 6 > text.size() ? text.size() : unit + 6, 14,
-                                                   "us survey foot") == 0;
+  return unit != std::string::npos &&
+         text.compare(unit + 6 > text.size() ? text.size() : unit + 6, 14, "us survey foot") == 0;
 }
 
 void FreeTableAtExit() { FreeEPSGCodeTable(); }
@@ -300,9 +343,8 @@ void EPSGtoProjInfo(const char* description, ProjInfo_t* out) {
     int index;
   };
   static const Parameter parameters[] = {
-      {"false_easting", 6},       {"false_northing", 7},      {"central_meridian", 2},
-      {"latitude_of_origin", 3},  {"standard_parallel_1", 4}, {"standard_parallel_2", 5},
-      {"scale_factor", 8},        {"azimuth", 14}};
+      {"false_easting", 6},       {"false_northing", 7},      {"central_meridian", 2}, {"latitude_of_origin", 3},
+      {"standard_parallel_1", 4}, {"standard_parallel_2", 5}, {"scale_factor", 8},     {"azimuth", 14}};
   for (const Parameter& p : parameters) out->parms[p.index] = ValueAfter(text, p.keyword, 2);
   out->flags = 1;
 

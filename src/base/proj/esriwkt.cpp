@@ -30,8 +30,8 @@ struct Composed {
 };
 
 constexpr Parameter FE{"False_Easting", 6}, FN{"False_Northing", 7}, CM{"Central_Meridian", 2},
-    SP1{"Standard_Parallel_1", 4}, SP2{"Standard_Parallel_2", 5}, LO{"Latitude_Of_Origin", 3},
-    SF{"Scale_Factor", 8}, AZ{"Azimuth", 14};
+    SP1{"Standard_Parallel_1", 4}, SP2{"Standard_Parallel_2", 5}, LO{"Latitude_Of_Origin", 3}, SF{"Scale_Factor", 8},
+    AZ{"Azimuth", 14};
 // Mercator's standard parallel is its latitude of true scale.
 constexpr Parameter TrueScale{"Standard_Parallel_1", 3};
 
@@ -131,8 +131,7 @@ char* ProjInfoToESRIWKT(const ProjInfo_t* info) {
   for (int i = 0; i < CountStringList(lines.get()); ++i) {
     ProjInfo_t scratch;
     EPSGtoProjInfo(lines.get()[i], &scratch);
-    if (DecodeGeosys(scratch.geosys, nullptr) != 4 && ProjCompatible(&scratch, info))
-      return _HString(lines.get()[i]);
+    if (DecodeGeosys(scratch.geosys, nullptr) != 4 && ProjCompatible(&scratch, info)) return _HString(lines.get()[i]);
   }
   return ProjInfo2ESRIPEstring(info);
 }

@@ -142,8 +142,7 @@ int OrderLimitForPoints(int n) {
 }
 
 // The fit shared by both regressions once order and terms are settled.
-void Fit(GCPPolyModel* m, double* sx, double* sy, double* tx, double* ty, int n, int t, double* rmsX,
-         double* rmsY) {
+void Fit(GCPPolyModel* m, double* sx, double* sy, double* tx, double* ty, int n, int t, double* rmsX, double* rmsY) {
   if (n < 3) {
     FitFewPoints(m, sx, sy, tx, ty, n);
   } else {
@@ -246,8 +245,8 @@ void GCPRootMeanSq(const GCPPolyModel* model, const double* srcX, const double* 
   *rmsY = freedom > 0 ? std::sqrt(sumY / freedom) : 0.0;
 }
 
-void GCPList(int remove, int* count, int* ids, double* a1, double* a2, double* a3, double* a4, double* a5,
-             double* a6, int extra, double* a7, double* a8, double* a9) {
+void GCPList(int remove, int* count, int* ids, double* a1, double* a2, double* a3, double* a4, double* a5, double* a6,
+             int extra, double* a7, double* a8, double* a9) {
   double* arrays[9] = {a1, a2, a3, a4, a5, a6, a7, a8, a9};
   const int arrayCount = extra ? 9 : 6;
   int n = *count;

@@ -26,8 +26,8 @@ ZYQ_API void GCPRegression2(GCPPolyModel* model, const char* srcGeosys, double* 
                             double* rmsX, double* rmsY);
 // The same, and each point's absolute error in errX and errY.
 ZYQ_API void GCPRegression2WithErrors(GCPPolyModel* model, const char* srcGeosys, double* srcX, double* srcY,
-                                      const char* dstGeosys, double* dstX, double* dstY, int n, int* order,
-                                      int nterms, double* rmsX, double* rmsY, double* errX, double* errY);
+                                      const char* dstGeosys, double* dstX, double* dstY, int n, int* order, int nterms,
+                                      double* rmsX, double* rmsY, double* errX, double* errY);
 ZYQ_API void GCPRegression(GCPPolyModel* model, double* srcX, double* srcY, double* dstX, double* dstY, int n,
                            int* order, double* rmsX, double* rmsY);
 // Evaluates the model; a term count outside 1-21 is error 11.

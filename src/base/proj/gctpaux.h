@@ -11,8 +11,8 @@ ZYQ_API double qsfnz(double eccent, double sinphi, double cosphi);
 ZYQ_API double phi1z(double eccent, double qs, long* flag);
 ZYQ_API double phi2z(double eccent, double ts, long* flag);
 ZYQ_API double phi3z(double ml, double e0, double e1, double e2, double e3, long* flag);
-ZYQ_API double phi4z(double eccent, double e0, double e1, double e2, double e3, double a, double b,
-             double* c, double* phi);
+ZYQ_API double phi4z(double eccent, double e0, double e1, double e2, double e3, double a, double b, double* c,
+                     double* phi);
 ZYQ_API double pakcz(double pak);
 ZYQ_API double pakr2dm(double pak);
 ZYQ_API double tsfnz(double eccent, double phi, double sinphi);

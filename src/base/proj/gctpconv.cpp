@@ -2,10 +2,10 @@
 // and metres, and the GCTP block the projection engine computes from.
 #include "base/proj/gctpconv.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -142,21 +142,61 @@ int FillGCTP(ProjInfo_t* info) {
       }
       break;
     }
-    case 20: sys = 3; parallels(); break;
-    case 21: sys = 12; G[0] = P[0]; standardTail(); break;
+    case 20:
+      sys = 3;
+      parallels();
+      break;
+    case 21:
+      sys = 12;
+      G[0] = P[0];
+      standardTail();
+      break;
     case 22:
       sys = 8;
       parallels();
       G[8] = P[5] != 0 ? 1.0 : 0;
       break;
-    case 23: sys = 17; G[0] = P[0]; standardTail(); break;
-    case 24: sys = 13; G[0] = P[0]; standardTail(); break;
-    case 25: sys = 15; G[0] = P[0]; G[2] = P[9]; standardTail(); break;
-    case 26: sys = 11; G[0] = P[0]; standardTail(); break;
-    case 27: sys = 4; parallels(); break;
-    case 28: sys = 18; G[0] = P[0]; shortTail(); break;
-    case 29: sys = 5; G[0] = P[0]; G[1] = P[1]; standardTail(); break;
-    case 30: sys = 14; G[0] = P[0]; standardTail(); break;
+    case 23:
+      sys = 17;
+      G[0] = P[0];
+      standardTail();
+      break;
+    case 24:
+      sys = 13;
+      G[0] = P[0];
+      standardTail();
+      break;
+    case 25:
+      sys = 15;
+      G[0] = P[0];
+      G[2] = P[9];
+      standardTail();
+      break;
+    case 26:
+      sys = 11;
+      G[0] = P[0];
+      standardTail();
+      break;
+    case 27:
+      sys = 4;
+      parallels();
+      break;
+    case 28:
+      sys = 18;
+      G[0] = P[0];
+      shortTail();
+      break;
+    case 29:
+      sys = 5;
+      G[0] = P[0];
+      G[1] = P[1];
+      standardTail();
+      break;
+    case 30:
+      sys = 14;
+      G[0] = P[0];
+      standardTail();
+      break;
     case 31:
       sys = 20;
       G[0] = P[0];
@@ -170,11 +210,33 @@ int FillGCTP(ProjInfo_t* info) {
       G[11] = Pack(P[13]);
       G[12] = (P[10] == 0 && P[11] == 0 && P[12] == 0 && P[13] == 0) ? 1.0 : 0;
       break;
-    case 32: sys = 7; G[0] = P[0]; G[1] = P[1]; standardTail(); break;
-    case 33: sys = 6; G[0] = P[0]; G[1] = P[1]; standardTail(); break;
-    case 34: sys = 21; G[0] = P[0]; shortTail(); break;
-    case 35: sys = 10; G[0] = P[0]; standardTail(); break;
-    case 36: sys = 16; G[0] = P[0]; shortTail(); break;
+    case 32:
+      sys = 7;
+      G[0] = P[0];
+      G[1] = P[1];
+      standardTail();
+      break;
+    case 33:
+      sys = 6;
+      G[0] = P[0];
+      G[1] = P[1];
+      standardTail();
+      break;
+    case 34:
+      sys = 21;
+      G[0] = P[0];
+      shortTail();
+      break;
+    case 35:
+      sys = 10;
+      G[0] = P[0];
+      standardTail();
+      break;
+    case 36:
+      sys = 16;
+      G[0] = P[0];
+      shortTail();
+      break;
     case 37:
     case 43:
     case 44:
@@ -188,7 +250,11 @@ int FillGCTP(ProjInfo_t* info) {
       G[2] = P[8];
       standardTail();
       break;
-    case 39: sys = 19; G[0] = P[0]; shortTail(); break;
+    case 39:
+      sys = 19;
+      G[0] = P[0];
+      shortTail();
+      break;
     case 40:
       sys = 22;
       G[0] = P[0];
@@ -198,7 +264,13 @@ int FillGCTP(ProjInfo_t* info) {
       G[6] = P[6];
       G[7] = P[7];
       break;
-    case 41: sys = 23; G[0] = P[0]; G[1] = P[1]; G[6] = P[6]; G[7] = P[7]; break;
+    case 41:
+      sys = 23;
+      G[0] = P[0];
+      G[1] = P[1];
+      G[6] = P[6];
+      G[7] = P[7];
+      break;
     default:
       sys = -1;
       break;
@@ -246,56 +318,122 @@ void GCTP2ZYQ(ProjInfo_t* info) {
   const size_t size = sizeof(info->geosys);
 
   auto conic = [&] {
-    P[0] = G[0]; P[1] = G[1];
-    P[4] = Unpack(G[2]); P[5] = Unpack(G[3]);
-    P[2] = Unpack(G[4]); P[3] = Unpack(G[5]);
-    P[6] = G[6]; P[7] = G[7];
+    P[0] = G[0];
+    P[1] = G[1];
+    P[4] = Unpack(G[2]);
+    P[5] = Unpack(G[3]);
+    P[2] = Unpack(G[4]);
+    P[3] = Unpack(G[5]);
+    P[6] = G[6];
+    P[7] = G[7];
   };
   auto cylinder = [&] {
-    P[0] = G[0]; P[1] = G[1];
-    P[2] = Unpack(G[4]); P[3] = Unpack(G[5]);
-    P[6] = G[6]; P[7] = G[7];
+    P[0] = G[0];
+    P[1] = G[1];
+    P[2] = Unpack(G[4]);
+    P[3] = Unpack(G[5]);
+    P[6] = G[6];
+    P[7] = G[7];
   };
   auto azimuthal = [&] {
     P[0] = G[0];
-    P[2] = Unpack(G[4]); P[3] = Unpack(G[5]);
-    P[6] = G[6]; P[7] = G[7];
+    P[2] = Unpack(G[4]);
+    P[3] = Unpack(G[5]);
+    P[6] = G[6];
+    P[7] = G[7];
   };
   auto pseudo = [&] {
     P[0] = G[0];
     P[2] = Unpack(G[4]);
-    P[6] = G[6]; P[7] = G[7];
+    P[6] = G[6];
+    P[7] = G[7];
   };
 
   switch (info->gctp_sys) {
-    case 0: snprintf(name, size, "LONG        E%03d", sph); break;
-    case 1: snprintf(name, size, "UTM  %4d   E%03d", info->gctp_zone, sph); break;
+    case 0:
+      snprintf(name, size, "LONG        E%03d", sph);
+      break;
+    case 1:
+      snprintf(name, size, "UTM  %4d   E%03d", info->gctp_zone, sph);
+      break;
     case 2:
       snprintf(name, size, "%s %4d   E%03d",
-               info->gctp_units == 1 ? "SPAF" : info->gctp_units == 5 ? "SPIF" : "SPCS",
+               info->gctp_units == 1   ? "SPAF"
+               : info->gctp_units == 5 ? "SPIF"
+                                       : "SPCS",
                info->gctp_zone, sph);
       break;
-    case 3: snprintf(name, size, "ACEA       E%03d", sph); conic(); break;
-    case 4: snprintf(name, size, "LCC        E%03d", sph); conic(); break;
-    case 5: snprintf(name, size, "MER        E%03d", sph); cylinder(); break;
-    case 6: snprintf(name, size, "PS         E%03d", sph); cylinder(); break;
-    case 7: snprintf(name, size, "PC         E%03d", sph); cylinder(); break;
+    case 3:
+      snprintf(name, size, "ACEA       E%03d", sph);
+      conic();
+      break;
+    case 4:
+      snprintf(name, size, "LCC        E%03d", sph);
+      conic();
+      break;
+    case 5:
+      snprintf(name, size, "MER        E%03d", sph);
+      cylinder();
+      break;
+    case 6:
+      snprintf(name, size, "PS         E%03d", sph);
+      cylinder();
+      break;
+    case 7:
+      snprintf(name, size, "PC         E%03d", sph);
+      cylinder();
+      break;
     case 8:
       snprintf(name, size, "EC         E%03d", sph);
       conic();
       if (G[8] == 0) P[5] = 0;
       break;
-    case 9: snprintf(name, size, "TM         E%03d", sph); cylinder(); P[8] = G[2]; break;
-    case 10: snprintf(name, size, "SG         E%03d", sph); azimuthal(); break;
-    case 11: snprintf(name, size, "LAEA       E%03d", sph); azimuthal(); break;
-    case 12: snprintf(name, size, "AE       E%03d", sph); azimuthal(); break;
-    case 13: snprintf(name, size, "GNO      E%03d", sph); azimuthal(); break;
-    case 14: snprintf(name, size, "OG       E%03d", sph); azimuthal(); break;
-    case 15: snprintf(name, size, "GVNP     E%03d", sph); azimuthal(); P[9] = G[2]; break;
-    case 16: snprintf(name, size, "SIN      E%03d", sph); pseudo(); break;
-    case 17: snprintf(name, size, "ER       E%03d", sph); azimuthal(); break;
-    case 18: snprintf(name, size, "MC       E%03d", sph); pseudo(); break;
-    case 19: snprintf(name, size, "VDG      E%03d", sph); pseudo(); break;
+    case 9:
+      snprintf(name, size, "TM         E%03d", sph);
+      cylinder();
+      P[8] = G[2];
+      break;
+    case 10:
+      snprintf(name, size, "SG         E%03d", sph);
+      azimuthal();
+      break;
+    case 11:
+      snprintf(name, size, "LAEA       E%03d", sph);
+      azimuthal();
+      break;
+    case 12:
+      snprintf(name, size, "AE       E%03d", sph);
+      azimuthal();
+      break;
+    case 13:
+      snprintf(name, size, "GNO      E%03d", sph);
+      azimuthal();
+      break;
+    case 14:
+      snprintf(name, size, "OG       E%03d", sph);
+      azimuthal();
+      break;
+    case 15:
+      snprintf(name, size, "GVNP     E%03d", sph);
+      azimuthal();
+      P[9] = G[2];
+      break;
+    case 16:
+      snprintf(name, size, "SIN      E%03d", sph);
+      pseudo();
+      break;
+    case 17:
+      snprintf(name, size, "ER       E%03d", sph);
+      azimuthal();
+      break;
+    case 18:
+      snprintf(name, size, "MC       E%03d", sph);
+      pseudo();
+      break;
+    case 19:
+      snprintf(name, size, "VDG      E%03d", sph);
+      pseudo();
+      break;
     case 20:
       snprintf(name, size, "OM         E%03d", sph);
       cylinder();
@@ -306,17 +444,25 @@ void GCTP2ZYQ(ProjInfo_t* info) {
       P[12] = Unpack(G[10]);
       P[13] = Unpack(G[11]);
       break;
-    case 21: snprintf(name, size, "ROB      E%03d", sph); pseudo(); break;
+    case 21:
+      snprintf(name, size, "ROB      E%03d", sph);
+      pseudo();
+      break;
     case 22:
       snprintf(name, size, "SOM      E%03d", sph);
-      P[0] = G[0]; P[1] = G[1];
+      P[0] = G[0];
+      P[1] = G[1];
       info->lsat_number = (int)std::trunc(G[2]);
       info->path_number = (int)std::trunc(G[3]);
-      P[6] = G[6]; P[7] = G[7];
+      P[6] = G[6];
+      P[7] = G[7];
       break;
     case 23:
       snprintf(name, size, "MSC      E%03d", sph);
-      P[0] = G[0]; P[1] = G[1]; P[6] = G[6]; P[7] = G[7];
+      P[0] = G[0];
+      P[1] = G[1];
+      P[6] = G[6];
+      P[7] = G[7];
       break;
     default:
       Debug(" <Unexpected projection in GCTP2ZYQ()> ");
@@ -324,13 +470,13 @@ void GCTP2ZYQ(ProjInfo_t* info) {
   }
 }
 
-int Geosys2ProjInfo(ProjInfo_t* info, const char* geosys, double upperLeftX, double upperLeftY,
-                    double pixelWidth, double pixelHeight) {
+int Geosys2ProjInfo(ProjInfo_t* info, const char* geosys, double upperLeftX, double upperLeftY, double pixelWidth,
+                    double pixelHeight) {
   return Geosys2ProjInfo2(info, geosys, upperLeftX, upperLeftY, pixelWidth, pixelHeight, 0, 0);
 }
 
-int Geosys2ProjInfo2(ProjInfo_t* info, const char* geosys, double upperLeftX, double upperLeftY,
-                     double pixelWidth, double pixelHeight, double rotation1, double rotation2) {
+int Geosys2ProjInfo2(ProjInfo_t* info, const char* geosys, double upperLeftX, double upperLeftY, double pixelWidth,
+                     double pixelHeight, double rotation1, double rotation2) {
   char text[20];
   snprintf(text, 17, "%s", geosys ? geosys : "");
   InitProjInfo(info, 0);
@@ -351,7 +497,15 @@ int Geosys2ProjInfo2(ProjInfo_t* info, const char* geosys, double upperLeftX, do
   }
   info->flags = 1;
   switch (c) {
-    case 2: case 3: case 8: case 37: case 42: case 43: case 44: case 47: case 51:
+    case 2:
+    case 3:
+    case 8:
+    case 37:
+    case 42:
+    case 43:
+    case 44:
+    case 47:
+    case 51:
       return 1;
     default:
       return 0;

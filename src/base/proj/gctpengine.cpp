@@ -29,45 +29,67 @@ const double kSecondsToRadians = 4.848136811095359e-6;
 const double kSphereRadius = 6370997.0;
 
 const double kSpheroids[20][2] = {
-    {6378206.4, 6356583.8},      {6378249.145, 6356514.86955}, {6377397.155, 6356078.96284},
-    {6378157.5, 6356772.2},      {6378388.0, 6356911.94613},   {6378135.0, 6356750.519915},
-    {6377276.3452, 6356075.4133}, {6378145.0, 6356759.769356}, {6378137.0, 6356752.31414},
-    {6377563.396, 6356256.91},   {6377304.063, 6356103.039},   {6377340.189, 6356034.448},
-    {6378137.0, 6356752.314245}, {6378155.0, 6356773.3205},    {6378160.0, 6356774.719},
-    {6378245.0, 6356863.0188},   {6378270.0, 6356794.343479},  {6378166.0, 6356784.283666},
-    {6378150.0, 6356768.337303}, {6370997.0, 6370997.0}};
+    {6378206.4, 6356583.8},       {6378249.145, 6356514.86955}, {6377397.155, 6356078.96284},
+    {6378157.5, 6356772.2},       {6378388.0, 6356911.94613},   {6378135.0, 6356750.519915},
+    {6377276.3452, 6356075.4133}, {6378145.0, 6356759.769356},  {6378137.0, 6356752.31414},
+    {6377563.396, 6356256.91},    {6377304.063, 6356103.039},   {6377340.189, 6356034.448},
+    {6378137.0, 6356752.314245},  {6378155.0, 6356773.3205},    {6378160.0, 6356774.719},
+    {6378245.0, 6356863.0188},    {6378270.0, 6356794.343479},  {6378166.0, 6356784.283666},
+    {6378150.0, 6356768.337303},  {6370997.0, 6370997.0}};
 
 // Value of one unit of the row in units of the column; 0: incompatible.
-const double kUnitFactors[6][6] = {
-    {1, 0, 0, 206264.8062470963, 57.29577951308231, 0},
-    {0, 1, 0.3048006096012192, 0, 0, 1.000002000004},
-    {0, 3.280833333333333, 1, 0, 0, 3.280839895013124},
-    {0.00000484813681109536, 0, 0, 1, 0.0002777777777777778, 0},
-    {0.0174532925199433, 0, 0, 3600, 1, 0},
-    {0, 0.999998, 0.3048, 0, 0, 1}};
+const double kUnitFactors[6][6] = {{1, 0, 0, 206264.8062470963, 57.29577951308231, 0},
+                                   {0, 1, 0.3048006096012192, 0, 0, 1.000002000004},
+                                   {0, 3.280833333333333, 1, 0, 0, 3.280839895013124},
+                                   {0.00000484813681109536, 0, 0, 1, 0.0002777777777777778, 0},
+                                   {0.0174532925199433, 0, 0, 3600, 1, 0},
+                                   {0, 0.999998, 0.3048, 0, 0, 1}};
 
 // Legislated units of the NAD 1983 state plane zones by state (zone / 100).
 int Nad83StateUnits(int zone) {
   switch (zone / 100) {
-    case 4: case 5: case 6: case 7: case 9: case 10: case 11: case 13: case 16: case 19:
-    case 20: case 23: case 30: case 31: case 32: case 35: case 37: case 41: case 42: case 45:
-    case 46: case 48:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 16:
+    case 19:
+    case 20:
+    case 23:
+    case 30:
+    case 31:
+    case 32:
+    case 35:
+    case 37:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
+    case 48:
       return 1;
-    case 2: case 21: case 25: case 33: case 36: case 39: case 43:
+    case 2:
+    case 21:
+    case 25:
+    case 33:
+    case 36:
+    case 39:
+    case 43:
       return 5;
     default:
       return 2;
   }
 }
 
-const PointFn kForward[kSystems] = {
-    nullptr,  utmfor,   nullptr,  alberfor, lamccfor, merfor,   psfor,   polyfor,
-    eqconfor, tmfor,    sterfor,  lamazfor, azimfor,  gnomfor,  orthfor, gvnspfor,
-    sinfor,   equifor,  millfor,  vandgfor, omerfor,  robfor,   somfor,  alconfor};
-const PointFn kInverse[kSystems] = {
-    nullptr,  utminv,   nullptr,  alberinv, lamccinv, merinv,   psinv,   polyinv,
-    eqconinv, tminv,    sterinv,  lamazinv, aziminv,  gnominv,  orthinv, gvnspinv,
-    sininv,   equiinv,  millinv,  vandginv, omerinv,  robinv,   sominv,  alconinv};
+const PointFn kForward[kSystems] = {nullptr,  utmfor,  nullptr, alberfor, lamccfor, merfor,  psfor,   polyfor,
+                                    eqconfor, tmfor,   sterfor, lamazfor, azimfor,  gnomfor, orthfor, gvnspfor,
+                                    sinfor,   equifor, millfor, vandgfor, omerfor,  robfor,  somfor,  alconfor};
+const PointFn kInverse[kSystems] = {nullptr,  utminv,  nullptr, alberinv, lamccinv, merinv,  psinv,   polyinv,
+                                    eqconinv, tminv,   sterinv, lamazinv, aziminv,  gnominv, orthinv, gvnspinv,
+                                    sininv,   equiinv, millinv, vandginv, omerinv,  robinv,  sominv,  alconinv};
 
 struct Side {
   bool ready = false;  // the saved values were set up successfully
@@ -78,7 +100,7 @@ struct Side {
 struct Engine {
   bool started = false;
   int spheroid = 0;
-  Side side[2];               // 0 input (inverse), 1 output (forward)
+  Side side[2];                // 0 input (inverse), 1 output (forward)
   int setupZone[2][kSystems];  // per direction, the zone each system was set up for
   int statePlaneSys[2] = {-1, -1};
 } gEngine;
@@ -158,8 +180,7 @@ long SetUpGCTP(bool forward, int sys, int zone, const double* g, const Earth& e)
     case 7:
       return (forward ? polyforint : polyinvint)(a, b, P(4), P(5), g[6], g[7]);
     case 8:
-      return (forward ? eqconforint : eqconinvint)(a, b, P(2), P(3), P(4), P(5), g[6], g[7],
-                                                   g[8] != 0 ? 1 : 0);
+      return (forward ? eqconforint : eqconinvint)(a, b, P(2), P(3), P(4), P(5), g[6], g[7], g[8] != 0 ? 1 : 0);
     case 9:
       return (forward ? tmforint : tminvint)(a, b, g[2], P(4), P(5), g[6], g[7]);
     case 10:
@@ -186,15 +207,13 @@ long SetUpGCTP(bool forward, int sys, int zone, const double* g, const Earth& e)
       long mode = g[12] != 0 ? 1 : 0;
       double az = P(3), lon0 = P(4), lat0 = P(5);
       double lon1 = P(8), lat1 = P(9), lon2 = P(10), lat2 = P(11);
-      return (forward ? omerforint : omerinvint)(a, b, g[2], az, lon0, lat0, g[6], g[7], lon1,
-                                                 lat1, lon2, lat2, mode);
+      return (forward ? omerforint : omerinvint)(a, b, g[2], az, lon0, lat0, g[6], g[7], lon1, lat1, lon2, lat2, mode);
     }
     case 21:
       return (forward ? robforint : robinvint)(r, P(4), g[6], g[7]);
     case 22:
       if (!(std::fabs(g[2]) < 1e9 && std::fabs(g[3]) < 1e9)) return 221;
-      return (forward ? somforint : sominvint)(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0,
-                                               0, 0);
+      return (forward ? somforint : sominvint)(a, b, (long)g[2], (long)g[3], 0, 0, g[6], g[7], 0, 0, 0);
     case 23:
       return (forward ? alconforint : alconinvint)(a, b, g[6], g[7]);
     default:
@@ -359,8 +378,8 @@ long Robinson(int dir, double x, double y, double* outX, double* outY) {
 
 // One side's projection step: set up when asked, then the inverse (input
 // side, dir 0) or forward (output side, dir 1) computation of one point.
-long ProjectSide(int dir, int sys, int zone, int spheroid, const double* parm, bool setUp,
-                 double x, double y, double* outX, double* outY) {
+long ProjectSide(int dir, int sys, int zone, int spheroid, const double* parm, bool setUp, double x, double y,
+                 double* outX, double* outY) {
   int computeSys = sys == 2 ? gEngine.statePlaneSys[dir] : sys;
   if (setUp) {
     long err = SetUpSide(dir, sys, zone, spheroid, parm, &computeSys);
@@ -425,10 +444,9 @@ GCTPStatePlaneHook GCTPSetStatePlaneHook(GCTPStatePlaneHook hook) {
   return old;
 }
 
-void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm,
-                const int* inunit, const int* inspheroid, const int* ipr, const int* jpr,
-                double* outcoor, const int* outsys, const int* outzone, const double* outparm,
-                const int* outunit, int* iflg) {
+void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm, const int* inunit,
+                const int* inspheroid, const int* ipr, const int* jpr, double* outcoor, const int* outsys,
+                const int* outzone, const double* outparm, const int* outunit, int* iflg) {
   (void)ipr;
   (void)jpr;
   *iflg = 0;
@@ -503,8 +521,9 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
   double y = incoor[1] * inFactor;
   // No projection gives a number for these; some give a wrong one.
   if (!std::isfinite(x) || !std::isfinite(y))
-    GCTPOutOfRange(*insys != 0 ? GCTPQuantity::kCoordinate
-                   : std::isfinite(x) ? GCTPQuantity::kLatitude : GCTPQuantity::kLongitude,
+    GCTPOutOfRange(*insys != 0        ? GCTPQuantity::kCoordinate
+                   : std::isfinite(x) ? GCTPQuantity::kLatitude
+                                      : GCTPQuantity::kLongitude,
                    std::isfinite(x) ? incoor[1] : incoor[0]);
   if (*insys == 0) CheckLatitude(y);
 
@@ -566,8 +585,6 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
   outcoor[1] = py * outFactor;
 }
 
-void prj_sincos(double value, double* sinValue, double* cosValue) {
-  ::sincos(value, sinValue, cosValue);
-}
+void prj_sincos(double value, double* sinValue, double* cosValue) { ::sincos(value, sinValue, cosValue); }
 
 int prj_sign(double x) { return sign(x); }

@@ -8,10 +8,9 @@
 // success: 1/2 bad input/output system, 3/4 bad units at set-up, 5/6 units
 // that do not convert, 7/8 a refused zone, anything else a projection's own
 // error number.
-void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm,
-                const int* inunit, const int* inspheroid, const int* ipr, const int* jpr,
-                double* outcoor, const int* outsys, const int* outzone, const double* outparm,
-                const int* outunit, int* iflg);
+void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm, const int* inunit,
+                const int* inspheroid, const int* ipr, const int* jpr, double* outcoor, const int* outsys,
+                const int* outzone, const double* outparm, const int* outunit, int* iflg);
 
 // Whether the transverse Mercator, UTM and the Lambert conformal conic are
 // computed with our own formulas (gctpquick.h) where they apply: on unless

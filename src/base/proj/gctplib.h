@@ -79,10 +79,8 @@ long vandgforint(double, double, double, double);
 long vandginvint(double, double, double, double);
 long vandgfor(double, double, double*, double*);
 long vandginv(double, double, double*, double*);
-long omerforint(double, double, double, double, double, double, double, double, double, double,
-                double, double, long);
-long omerinvint(double, double, double, double, double, double, double, double, double, double,
-                double, double, long);
+long omerforint(double, double, double, double, double, double, double, double, double, double, double, double, long);
+long omerinvint(double, double, double, double, double, double, double, double, double, double, double, double, long);
 long omerfor(double, double, double*, double*);
 long omerinv(double, double, double*, double*);
 long robforint(double, double, double, double);

@@ -50,12 +50,10 @@ struct Meridian {
 Meridian MeridianSeries(const GCTPQuickProjection& p, double phi, double s2, double c2) {
   const double s4 = 2 * s2 * c2, c4 = c2 * c2 - s2 * s2;
   const double s6 = s2 * (3 - 4 * s2 * s2), c6 = c2 * (4 * c2 * c2 - 3);
-  return {p.e0 * phi - p.e1 * s2 + p.e2 * s4 - p.e3 * s6,
-          p.e0 - 2 * p.e1 * c2 + 4 * p.e2 * c4 - 6 * p.e3 * c6};
+  return {p.e0 * phi - p.e1 * s2 + p.e2 * s4 - p.e3 * s6, p.e0 - 2 * p.e1 * c2 + 4 * p.e2 * c4 - 6 * p.e3 * c6};
 }
 
-long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double lat, double* x,
-                               double* y) {
+long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y) {
   double s, c;
   sincos(lat, &s, &c);
   // At a pole the tangent has no value; GCTP answers there itself.
@@ -67,8 +65,7 @@ long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double 
   const double tq = s / c, t = tq * tq;
   const double n = p.a / std::sqrt(1 - p.es * s * s);
   const double ml = p.a * MeridianSeries(p, lat, 2 * s * c, c * c - s * s).value;
-  *x = p.k0 * n * al *
-           (1 + als / 6 * (1 - t + cc + als / 20 * (5 - 18 * t + t * t + 72 * cc - 58 * p.esp))) +
+  *x = p.k0 * n * al * (1 + als / 6 * (1 - t + cc + als / 20 * (5 - 18 * t + t * t + 72 * cc - 58 * p.esp))) +
        p.falseEasting;
   *y = p.k0 * (ml - p.ml0 +
                n * tq *
@@ -79,8 +76,7 @@ long TransverseMercatorForward(const GCTPQuickProjection& p, double lon, double 
   return std::isfinite(*x) && std::isfinite(*y) ? 0 : kGCTPQuickAskLibrary;
 }
 
-long TransverseMercatorInverse(const GCTPQuickProjection& p, double x, double y, double* lon,
-                               double* lat) {
+long TransverseMercatorInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat) {
   x -= p.falseEasting;
   y -= p.falseNorthing;
   // The footpoint latitude solves GCTP's meridian series for the northing:
@@ -98,8 +94,7 @@ long TransverseMercatorInverse(const GCTPQuickProjection& p, double x, double y,
   const Meridian m = MeridianSeries(p, start, 2 * s0 * c0, (c0 - s0) * (c0 + s0));
   const double step = (m.value - con) / m.slope;
   const double phi = start - step;
-  if (!(std::fabs(step) <= kNewtonReach) || !(std::fabs(phi) <= kPolarFootpoint))
-    return kGCTPQuickAskLibrary;
+  if (!(std::fabs(step) <= kNewtonReach) || !(std::fabs(phi) <= kPolarFootpoint)) return kGCTPQuickAskLibrary;
   const double half = 0.5 * step * step;
   const double s = s0 - c0 * step - s0 * half, c = c0 + s0 * step - c0 * half;
 
@@ -116,16 +111,13 @@ long TransverseMercatorInverse(const GCTPQuickProjection& p, double x, double y,
                    (0.5 - ds / 24 *
                               (5 + 3 * t + 10 * cc - 4 * cs - 9 * p.esp -
                                ds / 30 * (61 + 90 * t + 298 * cc + 45 * ts - 252 * p.esp - 3 * cs)));
-  *lon = adjust_lon(p.centralMeridian +
-                    d * (1 - ds / 6 *
-                                 (1 + 2 * t + cc -
-                                  ds / 20 * (5 - 2 * cc + 28 * t - 3 * cs + 8 * p.esp + 24 * ts))) *
-                        invC);
+  *lon = adjust_lon(
+      p.centralMeridian +
+      d * (1 - ds / 6 * (1 + 2 * t + cc - ds / 20 * (5 - 2 * cc + 28 * t - 3 * cs + 8 * p.esp + 24 * ts))) * invC);
   return std::isfinite(*lon) && std::isfinite(*lat) ? 0 : kGCTPQuickAskLibrary;
 }
 
-long LambertConicInverse(const GCTPQuickProjection& p, double x, double y, double* lon,
-                         double* lat) {
+long LambertConicInverse(const GCTPQuickProjection& p, double x, double y, double* lon, double* lat) {
   x -= p.falseEasting;
   y = p.rh - y + p.falseNorthing;
   double rh1 = std::sqrt(x * x + y * y), con = 1;
@@ -155,9 +147,9 @@ long LambertConicInverse(const GCTPQuickProjection& p, double x, double y, doubl
 
 }  // namespace
 
-void GCTPQuickTransverseMercator(GCTPQuickProjection* p, double semiMajor, double semiMinor,
-                                 double scale, double centralMeridian, double originLatitude,
-                                 double falseEasting, double falseNorthing) {
+void GCTPQuickTransverseMercator(GCTPQuickProjection* p, double semiMajor, double semiMinor, double scale,
+                                 double centralMeridian, double originLatitude, double falseEasting,
+                                 double falseNorthing) {
   *p = GCTPQuickProjection();
   const double ratio = semiMinor / semiMajor;
   const double es = 1 - ratio * ratio;
@@ -188,13 +180,13 @@ void GCTPQuickTransverseMercator(GCTPQuickProjection* p, double semiMajor, doubl
 }
 
 void GCTPQuickUTM(GCTPQuickProjection* p, double semiMajor, double semiMinor, long zone) {
-  GCTPQuickTransverseMercator(p, semiMajor, semiMinor, 0.9996, (6.0 * std::labs(zone) - 183) * kGCTPDegree,
-                              0, 500000, zone < 0 ? 10000000 : 0);
+  GCTPQuickTransverseMercator(p, semiMajor, semiMinor, 0.9996, (6.0 * std::labs(zone) - 183) * kGCTPDegree, 0, 500000,
+                              zone < 0 ? 10000000 : 0);
 }
 
-void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semiMinor,
-                           double parallel1, double parallel2, double centralMeridian,
-                           double originLatitude, double falseEasting, double falseNorthing) {
+void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semiMinor, double parallel1,
+                           double parallel2, double centralMeridian, double originLatitude, double falseEasting,
+                           double falseNorthing) {
   *p = GCTPQuickProjection();
   const double ratio = semiMinor / semiMajor;
   const double es = 1 - ratio * ratio;
@@ -209,8 +201,7 @@ void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semi
   sincos(parallel2, &s, &c);
   const double ms2 = msfnz(e, s, c), ts2 = tsfnz(e, parallel2, s);
   const double ts0 = tsfnz(e, originLatitude, std::sin(originLatitude));
-  const double ns =
-      std::fabs(parallel1 - parallel2) > kConverged ? std::log(ms1 / ms2) / std::log(ts1 / ts2) : sin1;
+  const double ns = std::fabs(parallel1 - parallel2) > kConverged ? std::log(ms1 / ms2) / std::log(ts1 / ts2) : sin1;
   const double f0 = ms1 / (ns * std::pow(ts1, ns));
   const double rh = semiMajor * f0 * std::pow(ts0, ns);
   if (!std::isfinite(ns) || ns == 0 || !std::isfinite(f0) || !std::isfinite(rh)) return;
@@ -233,8 +224,7 @@ void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semi
 }
 
 long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y) {
-  if (p.kind == GCTPQuickProjection::kTransverseMercator)
-    return TransverseMercatorForward(p, lon, lat, x, y);
+  if (p.kind == GCTPQuickProjection::kTransverseMercator) return TransverseMercatorForward(p, lon, lat, x, y);
   return kGCTPQuickAskLibrary;
 }
 

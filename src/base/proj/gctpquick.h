@@ -36,15 +36,15 @@ struct GCTPQuickProjection {
 // Set-ups, from the values GCTP's own set-ups take (radians, metres).
 // Each leaves kind at kNone where the quick formulas do not apply (a
 // sphere, an unusual eccentricity), so every point goes to GCTP.
-void GCTPQuickTransverseMercator(GCTPQuickProjection* p, double semiMajor, double semiMinor,
-                                 double scale, double centralMeridian, double originLatitude,
-                                 double falseEasting, double falseNorthing);
+void GCTPQuickTransverseMercator(GCTPQuickProjection* p, double semiMajor, double semiMinor, double scale,
+                                 double centralMeridian, double originLatitude, double falseEasting,
+                                 double falseNorthing);
 // UTM: the transverse Mercator of a zone (1 to 60, negative south of the
 // equator) as GCTP places it.
 void GCTPQuickUTM(GCTPQuickProjection* p, double semiMajor, double semiMinor, long zone);
-void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semiMinor,
-                           double parallel1, double parallel2, double centralMeridian,
-                           double originLatitude, double falseEasting, double falseNorthing);
+void GCTPQuickLambertConic(GCTPQuickProjection* p, double semiMajor, double semiMinor, double parallel1,
+                           double parallel2, double centralMeridian, double originLatitude, double falseEasting,
+                           double falseNorthing);
 
 // Geographic radians to metres and back; 0 or kGCTPQuickAskLibrary.
 long GCTPQuickForward(const GCTPQuickProjection& p, double lon, double lat, double* x, double* y);

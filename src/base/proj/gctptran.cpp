@@ -4,16 +4,16 @@
 // callers move thousands of points between the same pair in a row.
 #include "base/proj/gctptran.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/debug.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/proj/addproj.h"
 #include "base/proj/datumshift.h"
 #include "base/proj/gctpconv.h"
@@ -108,17 +108,16 @@ void BuildGeographic(ProjInfo_t* geo, const char* earth) {
 
 // Entries are matched on the whole of both keys; the hashes only make the
 // walk cheap.
-GCTPTransformCacheEntry* FindEntry(uint32_t sh, uint32_t th, const SystemKey& sk,
-                                   const SystemKey& tk) {
+GCTPTransformCacheEntry* FindEntry(uint32_t sh, uint32_t th, const SystemKey& sk, const SystemKey& tk) {
   for (GCTPTransformCacheEntry* e = gCache; e; e = e->next)
-    if (e->sourceHash == sh && e->targetHash == th &&
-        memcmp(&e->sourceKey, &sk, sizeof(sk)) == 0 && memcmp(&e->targetKey, &tk, sizeof(tk)) == 0)
+    if (e->sourceHash == sh && e->targetHash == th && memcmp(&e->sourceKey, &sk, sizeof(sk)) == 0 &&
+        memcmp(&e->targetKey, &tk, sizeof(tk)) == 0)
       return e;
   return nullptr;
 }
 
-GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uint32_t sh,
-                                     uint32_t th, const SystemKey& sk, const SystemKey& tk) {
+GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uint32_t sh, uint32_t th,
+                                     const SystemKey& sk, const SystemKey& tk) {
   DebugOver(2, "<Init new GCTPTransform():%s to %s>\n", source->geosys, target->geosys);
   if (!gExitRegistered) {
     gExitRegistered = true;
@@ -142,8 +141,7 @@ GCTPTransformCacheEntry* CreateEntry(ProjInfo_t* source, ProjInfo_t* target, uin
   e->datumDiffers = strcasecmp(e->sourceEarth, e->targetEarth) != 0;
   BuildGeographic(&e->sourceGeo, e->sourceEarth);
   BuildGeographic(&e->targetGeo, e->targetEarth);
-  e->direct = !e->datumDiffers && !AddProjTransformFor(e->sourceCode) &&
-              !AddProjTransformFor(e->targetCode);
+  e->direct = !e->datumDiffers && !AddProjTransformFor(e->sourceCode) && !AddProjTransformFor(e->targetCode);
 
   // Entries never move, so the eighth is always the oldest created.
   GCTPTransformCacheEntry* last = e;
@@ -172,9 +170,8 @@ bool SameWords(const void* a, const void* b) {
 // Whether a record holds the system of a key, compared as the keys are.
 bool Matches(const ProjInfo_t* r, const SystemKey& k) {
   const double place[4] = {r->ul_x, r->ul_y, r->pixel_x, r->pixel_y};
-  return SameWords<sizeof(k.name)>(r->geosys, k.name) &&
-         SameWords<sizeof(k.parms)>(r->parms, k.parms) && r->lsat_number == k.lsat &&
-         r->path_number == k.path && SameWords<sizeof(place)>(place, k.place);
+  return SameWords<sizeof(k.name)>(r->geosys, k.name) && SameWords<sizeof(k.parms)>(r->parms, k.parms) &&
+         r->lsat_number == k.lsat && r->path_number == k.path && SameWords<sizeof(place)>(place, k.place);
 }
 
 GCTPTransformCacheEntry* EntryFor(ProjInfo_t* source, ProjInfo_t* target) {
@@ -191,8 +188,7 @@ GCTPTransformCacheEntry* EntryFor(ProjInfo_t* source, ProjInfo_t* target) {
 // Moves a point in place between a system of the given code and its
 // geographic twin (either way round): our own code for our own projections,
 // the engine for the rest.
-int GeographicStep(int code, int setupKey, ProjInfo_t* from, ProjInfo_t* to, double* x,
-                   double* y) {
+int GeographicStep(int code, int setupKey, ProjInfo_t* from, ProjInfo_t* to, double* x, double* y) {
   if (AddProjTransform own = AddProjTransformFor(code)) return own(from, setupKey, *x, *y, to, x, y);
   return GCTPEngineTransform(from, setupKey, *x, *y, to, setupKey, x, y);
 }
@@ -205,14 +201,12 @@ void CheckGeographic(double lon, double lat) {
 }
 
 void CheckFinite(double x, double y) {
-  if (!std::isfinite(x) || !std::isfinite(y))
-    GCTPOutOfRange(GCTPQuantity::kCoordinate, std::isfinite(x) ? y : x);
+  if (!std::isfinite(x) || !std::isfinite(y)) GCTPOutOfRange(GCTPQuantity::kCoordinate, std::isfinite(x) ? y : x);
 }
 
 bool Scales(double f) { return std::fabs(f) > 0.000001 && f != 1.0; }
 
-int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX,
-              double* outY) {
+int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX, double* outY) {
   if (Scales(source->units_factor)) {
     x *= source->units_factor;
     y *= source->units_factor;
@@ -233,12 +227,10 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
     if (e->sourceCode != 3) r = GeographicStep(e->sourceCode, sz, source, &e->sourceGeo, &px, &py);
     if (e->datumDiffers && r == 1) {
       double h = 0;
-      r = DatumShiftBetween(&e->datums, e->sourceGeo.geosys, px, py, 0, e->targetGeo.geosys, &px,
-                            &py, &h);
+      r = DatumShiftBetween(&e->datums, e->sourceGeo.geosys, px, py, 0, e->targetGeo.geosys, &px, &py, &h);
     }
     if (r == 1) CheckGeographic(px, py);
-    if (e->targetCode != 3 && r == 1)
-      r = GeographicStep(e->targetCode, tz, &e->targetGeo, target, &px, &py);
+    if (e->targetCode != 3 && r == 1) r = GeographicStep(e->targetCode, tz, &e->targetGeo, target, &px, &py);
   }
   if (r == 1) CheckFinite(px, py);
   if (Scales(target->units_factor)) {
@@ -252,23 +244,22 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
 
 }  // namespace
 
-int GCTPTransform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX,
-                  double* outY) {
+int GCTPTransform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX, double* outY) {
   int result = 0;
   if (!IMPTrap([&] { result = Transform(source, x, y, target, outX, outY); })) return 0;
   return result;
 }
 
-int GCTPSimpleTransform(const char* sourceGeosys, double x, double y, const char* targetGeosys,
-                        double* outX, double* outY) {
+int GCTPSimpleTransform(const char* sourceGeosys, double x, double y, const char* targetGeosys, double* outX,
+                        double* outY) {
   ProjInfo_t source, target;
   if (!Geosys2ProjInfo(&source, sourceGeosys, 0, 0, 1, 1)) return 0;
   if (!Geosys2ProjInfo(&target, targetGeosys, 0, 0, 1, 1)) return 0;
   return GCTPTransform(&source, x, y, &target, outX, outY);
 }
 
-int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to,
-                        int toZone, double* outX, double* outY) {
+int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to, int toZone, double* outX,
+                        double* outY) {
   int ok = 0;
   if (!IMPTrap([&] {
         if (!(from->flags & 2)) ZYQ2GCTP(from);
@@ -277,9 +268,8 @@ int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, Proj
         int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
         double in[2] = {x, y}, out[2] = {0, 0};
         int report = 1, listing = 1, flag = 0;
-        GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units,
-                   &from->gctp_datum, &report, &listing, out, &to->gctp_sys, &zout,
-                   to->gctp_parms, &to->gctp_units, &flag);
+        GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units, &from->gctp_datum, &report, &listing,
+                   out, &to->gctp_sys, &zout, to->gctp_parms, &to->gctp_units, &flag);
         if (flag == 0) {
           *outX = out[0];
           *outY = out[1];

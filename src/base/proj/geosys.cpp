@@ -2,12 +2,12 @@
 // and the overlay compatibility test.
 #include "base/proj/geosys.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/proj/datum.h"
 #include "base/proj/projinfo.h"
@@ -26,34 +26,27 @@ void Put16(char* dst, const char* src) {
   dst[16] = '\0';
 }
 
-bool StartsNoCase(const char* text, const char* key) {
-  return strncasecmp(text, key, strlen(key)) == 0;
-}
+bool StartsNoCase(const char* text, const char* key) { return strncasecmp(text, key, strlen(key)) == 0; }
 
 struct Keyword {
   const char* match;      // compared with the start of the text
   const char* canonical;  // written keyword
   int code;
-  const char* fixedEarth; // replaces "D000" for systems tied to one ellipsoid
+  const char* fixedEarth;  // replaces "D000" for systems tied to one ellipsoid
 };
 
 // In the order in which they are tried, after the specially parsed ones.
 const Keyword kKeywords[] = {
-    {"ACEA ", "ACEA", 20, nullptr}, {"AE ", "AE", 21, nullptr},
-    {"EC ", "EC", 22, nullptr},     {"ER ", "ER", 23, nullptr},
-    {"GNO ", "GNO", 24, nullptr},   {"GVNP", "GVNP", 25, nullptr},
-    {"LAEA", "LAEA", 26, nullptr},  {"LCC ", "LCC", 27, nullptr},
-    {"MC ", "MC", 28, nullptr},     {"MER ", "MER", 29, nullptr},
-    {"MSC ", "MSC", 41, nullptr},   {"OG ", "OG", 30, nullptr},
-    {"OM ", "OM", 31, nullptr},     {"PC ", "PC", 32, nullptr},
-    {"PS ", "PS", 33, nullptr},     {"ROB ", "ROB", 34, nullptr},
-    {"SG ", "SG", 35, nullptr},     {"SIN ", "SIN", 36, nullptr},
-    {"SOM ", "SOM", 40, nullptr},   {"TM ", "TM", 38, nullptr},
-    {"VDG ", "VDG", 39, nullptr},   {"UPSA", "UPSA", 8, nullptr},
-    {"UPS ", "UPS", 8, nullptr},    {"GOOD", "GOOD", 42, nullptr},
-    {"CASS", "CASS", 45, "E010"},   {"RSO ", "RSO", 46, "E010"},
-    {"KROV", "KROV", 47, "E002"},   {"KRON", "KRON", 51, "E002"},
-    {"SGDO", "SGDO", 48, "E910"},   {"LBSG", "LBSG", 49, "E202"},
+    {"ACEA ", "ACEA", 20, nullptr}, {"AE ", "AE", 21, nullptr},   {"EC ", "EC", 22, nullptr},
+    {"ER ", "ER", 23, nullptr},     {"GNO ", "GNO", 24, nullptr}, {"GVNP", "GVNP", 25, nullptr},
+    {"LAEA", "LAEA", 26, nullptr},  {"LCC ", "LCC", 27, nullptr}, {"MC ", "MC", 28, nullptr},
+    {"MER ", "MER", 29, nullptr},   {"MSC ", "MSC", 41, nullptr}, {"OG ", "OG", 30, nullptr},
+    {"OM ", "OM", 31, nullptr},     {"PC ", "PC", 32, nullptr},   {"PS ", "PS", 33, nullptr},
+    {"ROB ", "ROB", 34, nullptr},   {"SG ", "SG", 35, nullptr},   {"SIN ", "SIN", 36, nullptr},
+    {"SOM ", "SOM", 40, nullptr},   {"TM ", "TM", 38, nullptr},   {"VDG ", "VDG", 39, nullptr},
+    {"UPSA", "UPSA", 8, nullptr},   {"UPS ", "UPS", 8, nullptr},  {"GOOD", "GOOD", 42, nullptr},
+    {"CASS", "CASS", 45, "E010"},   {"RSO ", "RSO", 46, "E010"},  {"KROV", "KROV", 47, "E002"},
+    {"KRON", "KRON", 51, "E002"},   {"SGDO", "SGDO", 48, "E910"}, {"LBSG", "LBSG", 49, "E202"},
     {"ISIN", "ISIN", 50, "E700"},
 };
 
@@ -83,8 +76,7 @@ int GetEarthModel(const char* text, char* out) {
   while (end > 0 && IsBlank(text[end - 1])) end--;
   if (end == 0 || !isdigit((unsigned char)text[end - 1])) return 0;
   int start = end;
-  while (start > 0 && (isdigit((unsigned char)text[start - 1]) || text[start - 1] == '+' ||
-                       text[start - 1] == '-'))
+  while (start > 0 && (isdigit((unsigned char)text[start - 1]) || text[start - 1] == '+' || text[start - 1] == '-'))
     start--;
   if (start == 0) return 0;
   char letter = text[start - 1];
@@ -173,8 +165,7 @@ int DecodeGeosys(const char* text, char* out) {
   } else if (StartsNoCase(work, "LAT") || StartsNoCase(work, "LON")) {
     snprintf(result, sizeof(result), "LONG/LAT    %4s", earth);
     code = 3;
-  } else if (StartsNoCase(work, "SPCS ") || StartsNoCase(work, "SPAF ") ||
-             StartsNoCase(work, "SPIF ")) {
+  } else if (StartsNoCase(work, "SPCS ") || StartsNoCase(work, "SPAF ") || StartsNoCase(work, "SPIF ")) {
     char key[5];
     for (int i = 0; i < 4; i++) key[i] = (char)toupper((unsigned char)work[i]);
     key[4] = '\0';

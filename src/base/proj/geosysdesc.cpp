@@ -24,7 +24,16 @@ const char* const kProjectionNames[52] = {
     "@@FOOT",
     "@@Millimeters",
     "@desc_UPS:Universal Polar Stereographic",
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr,
     "@AlbersConicalEqualArea:Albers Conical Equal-Area",
     "@AzimuthalEquidistant:Azimuthal Equidistant",
@@ -61,12 +70,10 @@ const char* const kProjectionNames[52] = {
 };
 
 const char* const kKeywords[52] = {
-    "",     "UTM",  "UTM",  "LONG/LAT", "METRE", "PIXEL", "FOOT", "MILLIMETRE", "UPS", "", "",
-    "",     "",     "",     "",         "",      "",      "",     "",           "",    "ACEA",
-    "AE",   "EC",   "ER",   "GNO",      "GVNP",  "LAEA",  "LCC",  "MC",         "MER", "OG",
-    "OM",   "PC",   "PS",   "ROB",      "SG",    "SIN",   "SPCS", "TM",         "VDG", "SOM",
-    "MSC",  "GOOD", "SPAF", "SPIF",     "CASS",  "RSO",   "KROV", "SGDO",       "LBSG", "ISIN",
-    "KRON"};
+    "",     "UTM", "UTM", "LONG/LAT", "METRE", "PIXEL", "FOOT", "MILLIMETRE", "UPS",  "",     "",     "",     "",
+    "",     "",    "",    "",         "",      "",      "",     "ACEA",       "AE",   "EC",   "ER",   "GNO",  "GVNP",
+    "LAEA", "LCC", "MC",  "MER",      "OG",    "OM",    "PC",   "PS",         "ROB",  "SG",   "SIN",  "SPCS", "TM",
+    "VDG",  "SOM", "MSC", "GOOD",     "SPAF",  "SPIF",  "CASS", "RSO",        "KROV", "SGDO", "LBSG", "ISIN", "KRON"};
 
 const char* const kEllipsoidNames[20] = {
     "@desc_E000:NAD 27 - Clarke 1866",
@@ -96,8 +103,7 @@ std::string gProjection, gEarth;
 
 }  // namespace
 
-int GeosysDescription(int code, const char* geosys, char* normalised, const char** projection,
-                      const char** earth) {
+int GeosysDescription(int code, const char* geosys, char* normalised, const char** projection, const char** earth) {
   if (normalised) normalised[0] = '\0';
   gProjection = "(unknown projection)";
   gEarth = "(unknown ellipse/datum)";
@@ -122,8 +128,7 @@ int GeosysDescription(int code, const char* geosys, char* normalised, const char
       if (em[0] == 'E') {
         char* found = nullptr;
         if (number >= 0 && number <= 19) {
-          gEarth = kEllipsoidNames[number][0] == '@' ? NLSLookup(kEllipsoidNames[number])
-                                                     : kEllipsoidNames[number];
+          gEarth = kEllipsoidNames[number][0] == '@' ? NLSLookup(kEllipsoidNames[number]) : kEllipsoidNames[number];
         } else if (number == 999) {
           gEarth = NLSLookup("@desc_E999:User defined earth model");
         } else if (GetEllipsoidInfo(kept, nullptr, nullptr, nullptr, &found)) {

@@ -9,4 +9,4 @@
 // receive texts that live until the next call. Answers the projection code,
 // or -1 when a text could not be found.
 ZYQ_API int GeosysDescription(int code, const char* geosys, char* normalised, const char** projection,
-                      const char** earth);
+                              const char** earth);

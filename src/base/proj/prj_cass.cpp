@@ -67,9 +67,7 @@ bool Inverse(double x, double y, double* lon, double* lat) {
   double lat1 = mu;
   bool converged = false;
   for (int i = 0; i < 6; i++) {
-    double next = (mu + s.e1 * std::sin(2 * lat1) - s.e2 * std::sin(4 * lat1) +
-                   s.e3 * std::sin(6 * lat1)) /
-                  s.e0;
+    double next = (mu + s.e1 * std::sin(2 * lat1) - s.e2 * std::sin(4 * lat1) + s.e3 * std::sin(6 * lat1)) / s.e0;
     double change = std::fabs(next - lat1);
     lat1 = next;
     if (change <= 1e-10) {
@@ -88,15 +86,14 @@ bool Inverse(double x, double y, double* lon, double* lat) {
   double N1 = s.a / std::sqrt(w), T1 = tl * tl, R1 = s.a * (1 - s.es) / std::pow(w, 1.5);
   double D = (x - s.fe) / N1, D2 = D * D;
   *lat = lat1 - (N1 * tl / R1) * (D2 / 2 - (1 + 3 * T1) * D2 * D2 / 24);
-  *lon = adjust_lon(s.lon0 + (D - T1 * D2 * D / 3 + (1 + 3 * T1) * T1 * D2 * D2 * D / 15) /
-                                 std::cos(lat1));
+  *lon = adjust_lon(s.lon0 + (D - T1 * D2 * D / 3 + (1 + 3 * T1) * T1 * D2 * D2 * D / 15) / std::cos(lat1));
   return true;
 }
 
 }  // namespace
 
-int CassiniTransform(const ProjInfo_t* from, int setupKey, double x, double y,
-                     const ProjInfo_t* to, double* outX, double* outY) {
+int CassiniTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                     double* outY) {
   AddProjCall call;
   if (!AddProjBegin("CASS", from, to, nullptr, &call)) return 0;
   (void)setupKey;  // the set-up follows the parameters themselves

@@ -25,8 +25,9 @@ double West100() { return AddProjRadians(-100.0); }
 double West20() { return AddProjRadians(-20.0); }
 double East80() { return AddProjRadians(80.0); }
 
-bool Mollweide(int region) { return region == 0 || region == 2 || region == 6 || region == 7 ||
-                                    region == 10 || region == 11; }
+bool Mollweide(int region) {
+  return region == 0 || region == 2 || region == 6 || region == 7 || region == 10 || region == 11;
+}
 
 // The region of a longitude (or of x / R) in the northern or southern
 // hemisphere, nearer to or farther from the equator than the split.
@@ -45,12 +46,35 @@ int ForwardRegion(double lon, double lat) {
 // The longitude range of each region.
 void RegionRange(int region, double* lo, double* hi) {
   switch (region) {
-    case 0: case 1: *lo = -kPi; *hi = West40(); break;
-    case 2: case 3: *lo = West40(); *hi = kPi; break;
-    case 4: case 6: *lo = -kPi; *hi = West100(); break;
-    case 5: case 7: *lo = West100(); *hi = West20(); break;
-    case 8: case 10: *lo = West20(); *hi = East80(); break;
-    default: *lo = East80(); *hi = kPi; break;
+    case 0:
+    case 1:
+      *lo = -kPi;
+      *hi = West40();
+      break;
+    case 2:
+    case 3:
+      *lo = West40();
+      *hi = kPi;
+      break;
+    case 4:
+    case 6:
+      *lo = -kPi;
+      *hi = West100();
+      break;
+    case 5:
+    case 7:
+      *lo = West100();
+      *hi = West20();
+      break;
+    case 8:
+    case 10:
+      *lo = West20();
+      *hi = East80();
+      break;
+    default:
+      *lo = East80();
+      *hi = kPi;
+      break;
   }
 }
 
@@ -79,8 +103,7 @@ bool Forward(double R, double lon, double lat, double* x, double* y) {
 }
 
 bool Inverse(double R, double x, double y, double* lon, double* lat) {
-  int region = y >= 0 ? RegionOf(x / R, true, y < R * kLatSplit)
-                      : RegionOf(x / R, false, y >= -R * kLatSplit);
+  int region = y >= 0 ? RegionOf(x / R, true, y < R * kLatSplit) : RegionOf(x / R, false, y >= -R * kLatSplit);
   double dx = x - R * kCentre[region];
   if (!Mollweide(region)) {
     *lat = y / R;
@@ -106,8 +129,8 @@ bool Inverse(double R, double x, double y, double* lon, double* lat) {
 
 }  // namespace
 
-int GoodeTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                   double* outX, double* outY) {
+int GoodeTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                   double* outY) {
   (void)setupKey;  // the only constant is the radius, taken on every call
   AddProjCall call;
   if (!AddProjBegin("GOOD", from, to, nullptr, &call)) return 0;

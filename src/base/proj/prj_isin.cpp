@@ -53,8 +53,8 @@ long HalfRow(const IsinState* s, double lat) {
 
 }  // namespace
 
-int Isin_for_init(double radius, double centreLongitude, double falseEasting,
-                  double falseNorthing, long rows, int justify, IsinState** state) {
+int Isin_for_init(double radius, double centreLongitude, double falseEasting, double falseNorthing, long rows,
+                  int justify, IsinState** state) {
   if (!(radius >= 1e-10)) return 1;
   if (!(centreLongitude >= -kTwoPi && centreLongitude <= kTwoPi)) return 2;
   if (rows < 2 || rows > 1296000 || rows % 2 != 0) return 3;
@@ -72,8 +72,7 @@ int Isin_for_init(double radius, double centreLongitude, double falseEasting,
   s->rows.resize((size_t)(rows / 2));
   for (long i = 0; i < rows / 2; i++) {
     double lat = (1 - (i + 0.5) / (rows / 2.0)) * kHalfPi;
-    long ncol = justify == 2 ? 2 * std::lround(rows * std::cos(lat))
-                             : std::lround(2 * rows * std::cos(lat));
+    long ncol = justify == 2 ? 2 * std::lround(rows * std::cos(lat)) : std::lround(2 * rows * std::cos(lat));
     if (ncol < 1) ncol = 1;
     Row& r = s->rows[(size_t)i];
     r.ncol = ncol;
@@ -124,8 +123,8 @@ void Isin_for_free(IsinState* s) {
 
 void Isin_inv_free(IsinState* s) { Isin_for_free(s); }
 
-int ISINTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                  double* outX, double* outY) {
+int ISINTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                  double* outY) {
   AddProjCall call;
   if (!AddProjBegin("ISIN", from, to, nullptr, &call)) return 0;
   auto rowsOf = [](const ProjInfo_t* r) {
@@ -135,8 +134,8 @@ int ISINTransform(const ProjInfo_t* from, int setupKey, double x, double y, cons
   if (!grid || grid->path_number < 0 || grid->path_number > 2) return 0;
   (void)setupKey;  // the set-up follows the parameters themselves
   if (AddProjNeedsSetUp(&gIsinFrom, grid, call) || !gIsin) {
-    if (Isin_for_init(call.a, AddProjRadians(grid->parms[2]), grid->parms[6], grid->parms[7],
-                      grid->lsat_number, grid->path_number, &gIsin) != 0) {
+    if (Isin_for_init(call.a, AddProjRadians(grid->parms[2]), grid->parms[6], grid->parms[7], grid->lsat_number,
+                      grid->path_number, &gIsin) != 0) {
       gIsinFrom.ready = false;  // the previous state may be gone: no set-up stands
       return 0;
     }

@@ -30,12 +30,12 @@ const double kColatInv = 0.5286277629901536;
 void Forward(double lonDeg, double latDeg, double* x, double* y) {
   double lat = latDeg * kPi / 180;
   double es = kE * std::sin(lat);
-  double u = 2 * (std::atan(kK * std::pow(std::tan(lat / 2 + kQuarterPi), kAlpha) *
-                            std::pow((1 - es) / (1 + es), kHalfAlphaE)) -
-                  kQuarterPi);
+  double u =
+      2 *
+      (std::atan(kK * std::pow(std::tan(lat / 2 + kQuarterPi), kAlpha) * std::pow((1 - es) / (1 + es), kHalfAlphaE)) -
+       kQuarterPi);
   double v = kV0 - (lonDeg + kFerro) * kPi / 180 * kAlpha;
-  double s = std::asin(std::cos(v) * std::cos(kPoleColat) * std::cos(u) +
-                       std::sin(u) * std::sin(kPoleColat));
+  double s = std::asin(std::cos(v) * std::cos(kPoleColat) * std::cos(u) + std::sin(u) * std::sin(kPoleColat));
   double n = std::sin(kS0);
   double rho = kRho0 * std::pow(std::tan(kTanS0), n) / std::pow(std::tan(s / 2 + kQuarterPi), n);
   double d = std::asin(std::cos(u) * std::sin(v) / std::cos(s));
@@ -49,13 +49,10 @@ void Inverse(double x, double y, double* lonDeg, double* latDeg) {
   double rho = std::sqrt(x * x + y * y);
   double s = 2 * std::atan(std::pow(kRho0 / rho, kInvN) * std::tan(kTanS0)) - kPi / 2;
   double d = std::atan(x / y) / n;
-  double u = std::asin(std::sin(s) * std::cos(kColatInv) -
-                       std::cos(d) * std::sin(kColatInv) * std::cos(s));
+  double u = std::asin(std::sin(s) * std::cos(kColatInv) - std::cos(d) * std::sin(kColatInv) * std::cos(s));
   double t = (u * 180 / kPi - 49.45995729166667) * 0.36;
   double t2 = t * t, t3 = t2 * t, t4 = t3 * t, t5 = t4 * t;
-  *latDeg = 49.5 + (10014.16023 * t - 2.4130973 * t2 + 0.0128873 * t3 + 0.0025186 * t4 -
-                    0.0000025 * t5) /
-                       3600;
+  *latDeg = 49.5 + (10014.16023 * t - 2.4130973 * t2 + 0.0128873 * t3 + 0.0025186 * t4 - 0.0000025 * t5) / 3600;
   double v = std::asin(std::cos(s) * std::sin(d) / std::cos(u));
   *lonDeg = (kV0 - v) * 0.9994028584191224 * 57.29577951308232 - kFerro;
 }
@@ -78,8 +75,8 @@ const ProjInfo_t* KrovakRecordFor(const ProjInfo_t* kron) {
 
 }  // namespace
 
-int KrovakTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                    double* outX, double* outY) {
+int KrovakTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                    double* outY) {
   (void)setupKey;  // the constants are fixed
   AddProjCall call;
   if (!AddProjBegin("KROV", from, to, nullptr, &call)) return 0;
@@ -90,8 +87,8 @@ int KrovakTransform(const ProjInfo_t* from, int setupKey, double x, double y, co
   return std::isfinite(*outX) && std::isfinite(*outY) ? 1 : 0;
 }
 
-int KrovakNegTransform(const ProjInfo_t* from, int setupKey, double x, double y,
-                       const ProjInfo_t* to, double* outX, double* outY) {
+int KrovakNegTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                       double* outY) {
   AddProjCall call;
   if (!AddProjBegin("KRON", from, to, nullptr, &call)) return 0;
   if (call.inverse) return KrovakTransform(KrovakRecordFor(from), setupKey, -x, -y, to, outX, outY);

@@ -4,13 +4,13 @@
 // transformation, on the earth model of the caller's system.
 #include "base/proj/mgrs.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "base/proj/datum.h"
 #include "base/proj/gctpconv.h"
@@ -21,7 +21,7 @@
 namespace {
 
 const char kBands[] = "CDEFGHJKLMNPQRSTUVWX";
-const char* const kColumns[3] = {"STUVWXYZ", "ABCDEFGH", "JKLMNPQR"};  // by zone mod 3
+const char* const kColumns[3] = {"STUVWXYZ", "ABCDEFGH", "JKLMNPQR"};                   // by zone mod 3
 const char* const kRowsStandard[2] = {"FGHJKLMNPQRSTUVABCDE", "ABCDEFGHJKLMNPQRSTUV"};  // even, odd
 const char* const kRowsAlternative[2] = {"RSTUVABCDEFGHJKLMNPQ", "LMNPQRSTUVABCDEFGHJK"};
 const char kNorthColumns[] = "RSTUXYZABCFGHJ";
@@ -118,32 +118,42 @@ bool GridZone(double lon, double lat, int* zone, char* letter) {
   if (!std::isfinite(lon) || !(lat >= -90 && lat <= 90)) return false;
   if (lat >= 84 && lat <= 90) {
     *zone = 0;
-    if (lon >= 0 && lon <= 180) *letter = 'Z';
-    else if (lon > -180 && lon < 0) *letter = 'Y';
-    else return false;
+    if (lon >= 0 && lon <= 180)
+      *letter = 'Z';
+    else if (lon > -180 && lon < 0)
+      *letter = 'Y';
+    else
+      return false;
     return true;
   }
   if (lat >= -90 && lat <= -80) {
     *zone = 0;
-    if (lon >= 0 && lon <= 180) *letter = 'B';
-    else if (lon > -180 && lon < 0) *letter = 'A';
-    else return false;
+    if (lon >= 0 && lon <= 180)
+      *letter = 'B';
+    else if (lon > -180 && lon < 0)
+      *letter = 'A';
+    else
+      return false;
     return true;
   }
   UTMZone(lon, lat, zone, letter);
   if (lat >= 56 && lat < 64 && lon >= 0 && lon < 3) *zone = 31;
   if (lat >= 56 && lat < 64 && lon >= 3 && lon < 12) *zone = 32;
   if (lat >= 72 && lat <= 84) {
-    if (lon >= 0 && lon < 9) *zone = 31;
-    else if (lon >= 9 && lon < 21) *zone = 33;
-    else if (lon >= 21 && lon < 33) *zone = 35;
-    else if (lon >= 33 && lon < 42) *zone = 37;
+    if (lon >= 0 && lon < 9)
+      *zone = 31;
+    else if (lon >= 9 && lon < 21)
+      *zone = 33;
+    else if (lon >= 21 && lon < 33)
+      *zone = 35;
+    else if (lon >= 33 && lon < 42)
+      *zone = 37;
   }
   return true;
 }
 
 struct Parsed {
-  int zone = 0;        // 0 for the polar areas
+  int zone = 0;  // 0 for the polar areas
   char letters[4] = {};
   int letterCount = 0;
   char digits[11] = {};
@@ -243,11 +253,10 @@ int GeocodedToMGRS(const ProjInfo_t* system, double x, double y, int precision, 
   snprintf(digitsN, sizeof(digitsN), "%05d", N % 100000);
   char text[40];
   if (zone > 0)
-    snprintf(text, sizeof(text), "%2d%c%c%c%.*s%.*s", zone, letter, column, row, precision, digitsE,
-             precision, digitsN);
+    snprintf(text, sizeof(text), "%2d%c%c%c%.*s%.*s", zone, letter, column, row, precision, digitsE, precision,
+             digitsN);
   else
-    snprintf(text, sizeof(text), "  %c%c%c%.*s%.*s", letter, column, row, precision, digitsE,
-             precision, digitsN);
+    snprintf(text, sizeof(text), "  %c%c%c%.*s%.*s", letter, column, row, precision, digitsE, precision, digitsN);
   size_t length = strlen(text);
   memcpy(reference, text, length);
   memset(reference + length, ' ', 15 - length);

@@ -1,8 +1,8 @@
 // Rectified skew orthomorphic: Hotine's oblique Mercator, given by the
 // azimuth of its centre line or by two points on it, rectified to the grid.
+#include <strings.h>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "base/proj/addproj.h"
 #include "base/proj/addprojcommon.h"
@@ -32,8 +32,8 @@ bool SetUp(const AddProjCall& call) {
   double lon1 = r->parms[10], lat1 = r->parms[11], lon2 = r->parms[12], lat2 = r->parms[13];
   char earth[8];
   GetEarthModel(r->geosys, earth);
-  bool allZero = k0 == 0 && az == 0 && lonc == 0 && lat0d == 0 && fe == 0 && fn == 0 &&
-                 lon1 == 0 && lat1 == 0 && lon2 == 0 && lat2 == 0;
+  bool allZero = k0 == 0 && az == 0 && lonc == 0 && lat0d == 0 && fe == 0 && fn == 0 && lon1 == 0 && lat1 == 0 &&
+                 lon2 == 0 && lat2 == 0;
   if (allZero && (strcasecmp(earth, "D085") == 0 || strcasecmp(earth, "E010") == 0)) {
     // The Malayan grid.
     k0 = 0.99984;
@@ -75,8 +75,8 @@ bool SetUp(const AddProjCall& call) {
   } else {
     double p1 = AddProjRadians(lat1), p2 = AddProjRadians(lat2);
     double l1 = AddProjRadians(lon1), l2 = AddProjRadians(lon2);
-    if (std::fabs(p1 - p2) <= kEps || std::fabs(p1) <= kEps ||
-        std::fabs(std::fabs(p1) - kHalfPi) <= kEps || std::fabs(std::fabs(lat0) - kHalfPi) <= kEps)
+    if (std::fabs(p1 - p2) <= kEps || std::fabs(p1) <= kEps || std::fabs(std::fabs(p1) - kHalfPi) <= kEps ||
+        std::fabs(std::fabs(lat0) - kHalfPi) <= kEps)
       return false;
     double h = std::pow(tsfnz(s.e, p1, std::sin(p1)), s.B);
     double l = std::pow(tsfnz(s.e, p2, std::sin(p2)), s.B);
@@ -156,8 +156,8 @@ bool Inverse(double x, double y, double* lon, double* lat) {
 
 }  // namespace
 
-int RSOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                 double* outX, double* outY) {
+int RSOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                 double* outY) {
   AddProjCall call;
   const bool inverse = strncasecmp(from->geosys, "RSO ", 4) == 0;
   if (!AddProjBegin("RSO ", from, to, inverse ? from : to, &call)) return 0;

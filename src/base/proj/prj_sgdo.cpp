@@ -52,9 +52,8 @@ void Forward(const DoubleStereo& s, double lon, double lat, double* x, double* y
   double L = s.n * (lon - s.lon0);
   double den = 1 + std::sin(s.chi0) * std::sin(chi) + std::cos(s.chi0) * std::cos(chi) * std::cos(L);
   *x = 2 * s.R * s.k0 * std::cos(chi) * std::sin(L) / den + s.fe;
-  *y = 2 * s.R * s.k0 * (std::cos(s.chi0) * std::sin(chi) - std::sin(s.chi0) * std::cos(chi) * std::cos(L)) /
-           den +
-       s.fn;
+  *y =
+      2 * s.R * s.k0 * (std::cos(s.chi0) * std::sin(chi) - std::sin(s.chi0) * std::cos(chi) * std::cos(L)) / den + s.fn;
 }
 
 void InverseSGDO(const DoubleStereo& s, double x, double y, double* lon, double* lat) {
@@ -125,12 +124,12 @@ int Transform(DoubleStereo* s, bool sgdo, const ProjInfo_t* from, int setupKey, 
 
 }  // namespace
 
-int SGDOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                  double* outX, double* outY) {
+int SGDOTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                  double* outY) {
   return Transform(&gSGDO, true, from, setupKey, x, y, to, outX, outY);
 }
 
-int LBSGTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to,
-                  double* outX, double* outY) {
+int LBSGTransform(const ProjInfo_t* from, int setupKey, double x, double y, const ProjInfo_t* to, double* outX,
+                  double* outY) {
   return Transform(&gLBSG, false, from, setupKey, x, y, to, outX, outY);
 }

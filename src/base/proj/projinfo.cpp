@@ -2,11 +2,11 @@
 // defaults and its text form.
 #include "base/proj/projinfo.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/heap.h"
 #include "base/proj/datum.h"
@@ -17,8 +17,7 @@
 
 namespace {
 
-const double kTolerance[15] = {0,    0,    1e-5, 1e-5, 1e-5, 1e-5, 0.1, 0.1,
-                               1e-7, 0.1,  1e-5, 1e-5, 1e-5, 1e-5, 1e-5};
+const double kTolerance[15] = {0, 0, 1e-5, 1e-5, 1e-5, 1e-5, 0.1, 0.1, 1e-7, 0.1, 1e-5, 1e-5, 1e-5, 1e-5, 1e-5};
 
 const double kStartMin = 9999999999.0;
 const double kStartMax = -9999999999.0;
@@ -35,15 +34,12 @@ struct Extremes {
       if (y > maxY) maxY = y;
     }
   }
-  bool Found() const {
-    return minX != kStartMin && maxX != kStartMax && minY != kStartMin && maxY != kStartMax;
-  }
+  bool Found() const { return minX != kStartMin && maxX != kStartMax && minY != kStartMin && maxY != kStartMax; }
 };
 
 // Moves a point between two records on the same earth model; the records
 // are copied, since the transformation normalises what it is given.
-int SameEarthTransform(const ProjInfo_t& from, double x, double y, const ProjInfo_t& to,
-                       double* outX, double* outY) {
+int SameEarthTransform(const ProjInfo_t& from, double x, double y, const ProjInfo_t& to, double* outX, double* outY) {
   ProjInfo_t a = from, b = to;
   return GCTPTransform(&a, x, y, &b, outX, outY);
 }
@@ -88,9 +84,16 @@ int IsProjectable(const char* geosys, const ProjInfo_t* info) {
   char norm[20];
   int code = DecodeGeosys(text, norm);
   switch (code) {
-    case 2: case 3: case 42: case 47: case 51:
+    case 2:
+    case 3:
+    case 42:
+    case 47:
+    case 51:
       return 1;
-    case 8: case 37: case 43: case 44:
+    case 8:
+    case 37:
+    case 43:
+    case 44:
       for (int i = 5; i <= 10; i++)
         if (norm[i] != ' ') return 1;
       return 0;
@@ -103,10 +106,9 @@ int IsProjectable(const char* geosys, const ProjInfo_t* info) {
 }
 
 int IsConformal(const char* geosys) {
-  static const char* const kConformal[] = {"UTM", "LCC", "MER", "MSC", "OM ", "PS ", "SG ",
-                                           "SOM", "SPCS", "SPIF", "SPAF", "TM ", "RSO ",
-                                           "KROV", "SGDO", "LBSG", "UPS", "KRON", "MET",
-                                           "FOOT"};
+  static const char* const kConformal[] = {"UTM",  "LCC",  "MER",  "MSC",  "OM ", "PS ",  "SG ",
+                                           "SOM",  "SPCS", "SPIF", "SPAF", "TM ", "RSO ", "KROV",
+                                           "SGDO", "LBSG", "UPS",  "KRON", "MET", "FOOT"};
   char norm[20];
   DecodeGeosys(geosys, norm);
   for (const char* k : kConformal)
@@ -137,16 +139,14 @@ int ProjCompatible(const ProjInfo_t* a, const ProjInfo_t* b) {
   if (!GeosysCompatible(a->geosys, b->geosys)) return 0;
   if (a->units_factor != b->units_factor) return 0;
   if (a->gctp_units != -1 && b->gctp_units != -1 && a->gctp_units != b->gctp_units) return 0;
-  if (!RequiresProjInfo(DecodeGeosys(a->geosys, nullptr)) ||
-      !RequiresProjInfo(DecodeGeosys(b->geosys, nullptr)))
+  if (!RequiresProjInfo(DecodeGeosys(a->geosys, nullptr)) || !RequiresProjInfo(DecodeGeosys(b->geosys, nullptr)))
     return 1;
   for (int i = 2; i < 15; i++)
     if (std::fabs(a->parms[i] - b->parms[i]) > kTolerance[i]) return 0;
   return a->lsat_number == b->lsat_number && a->path_number == b->path_number;
 }
 
-int ProjDefaults(const ProjInfo_t* from, const int* pixels, const int* lines, const char* geosys,
-                 ProjInfo_t* out) {
+int ProjDefaults(const ProjInfo_t* from, const int* pixels, const int* lines, const char* geosys, ProjInfo_t* out) {
   if (!from || !out || !IsProjectable(nullptr, from)) return 0;
   char target[20];
   int code = DecodeGeosys(geosys, target);
@@ -174,8 +174,7 @@ int ProjDefaults(const ProjInfo_t* from, const int* pixels, const int* lines, co
   double x, y;
   bool image = pixels && lines;
   if (image) {
-    const double corners[4][2] = {{0, 0}, {(double)*pixels, 0}, {(double)*pixels, (double)*lines},
-                                  {0, (double)*lines}};
+    const double corners[4][2] = {{0, 0}, {(double)*pixels, 0}, {(double)*pixels, (double)*lines}, {0, (double)*lines}};
     for (const auto& c : corners) {
       double mx = from->ul_x + c[0] * from->pixel_x;
       double my = from->ul_y + c[1] * from->pixel_y;
@@ -192,28 +191,62 @@ int ProjDefaults(const ProjInfo_t* from, const int* pixels, const int* lines, co
   double centreLat = (box.minY + box.maxY) / 2;
   double* p = out->parms;
   switch (code) {
-    case 20: case 22: case 27:
-      p[2] = centreLon; p[3] = centreLat; p[4] = box.maxY; p[5] = box.minY;
+    case 20:
+    case 22:
+    case 27:
+      p[2] = centreLon;
+      p[3] = centreLat;
+      p[4] = box.maxY;
+      p[5] = box.minY;
       break;
-    case 21: case 23: case 24: case 26: case 29: case 30: case 32: case 33: case 35: case 45:
-      p[2] = centreLon; p[3] = centreLat;
+    case 21:
+    case 23:
+    case 24:
+    case 26:
+    case 29:
+    case 30:
+    case 32:
+    case 33:
+    case 35:
+    case 45:
+      p[2] = centreLon;
+      p[3] = centreLat;
       break;
     case 25:
-      p[2] = centreLon; p[3] = centreLat; p[9] = 1000000.0;
+      p[2] = centreLon;
+      p[3] = centreLat;
+      p[9] = 1000000.0;
       break;
-    case 28: case 34: case 36: case 39:
+    case 28:
+    case 34:
+    case 36:
+    case 39:
       p[2] = centreLon;
       break;
     case 31:
-      p[2] = centreLon; p[3] = centreLat; p[8] = 1.0; p[14] = 0;
+      p[2] = centreLon;
+      p[3] = centreLat;
+      p[8] = 1.0;
+      p[14] = 0;
       break;
-    case 38: case 48: case 49:
-      p[2] = centreLon; p[3] = centreLat; p[8] = 1.0;
+    case 38:
+    case 48:
+    case 49:
+      p[2] = centreLon;
+      p[3] = centreLat;
+      p[8] = 1.0;
       break;
     case 46:
-      p[2] = 102.25; p[3] = 4.0; p[8] = 0.99984; p[14] = 323.0257905; p[6] = 804671.3; p[7] = 0;
+      p[2] = 102.25;
+      p[3] = 4.0;
+      p[8] = 0.99984;
+      p[14] = 323.0257905;
+      p[6] = 804671.3;
+      p[7] = 0;
       break;
-    case 37: case 43: case 44: {
+    case 37:
+    case 43:
+    case 44: {
       char digits[5];
       memcpy(digits, out->geosys + 5, 4);
       digits[4] = '\0';
@@ -235,8 +268,8 @@ int ProjDefaults(const ProjInfo_t* from, const int* pixels, const int* lines, co
   out->pixel_x = out->pixel_y = 1.0;
   if (box.minX != box.maxX || box.minY != box.maxY) {
     Extremes grid;
-    const double corners[4][2] = {{box.minX, box.maxY}, {box.maxX, box.maxY},
-                                  {box.maxX, box.minY}, {box.minX, box.minY}};
+    const double corners[4][2] = {
+        {box.minX, box.maxY}, {box.maxX, box.maxY}, {box.maxX, box.minY}, {box.minX, box.minY}};
     for (const auto& c : corners)
       if (SameEarthTransform(geo, c[0], c[1], *out, &x, &y)) grid.Add(x, y);
     if (grid.Found() && grid.minX != grid.maxX && grid.minY != grid.maxY) {

@@ -38,13 +38,26 @@ constexpr int kObliqueMercator = 31;
 // read (the oblique Mercator has its own order).
 std::vector<Key> KeysOf(int code) {
   switch (code) {
-    case 20: case 22: case 27:
+    case 20:
+    case 22:
+    case 27:
       return {kProlong, kProlat, kStpar1, kStpar2, kEfalse, kNfalse};
-    case 21: case 23: case 24: case 26: case 29: case 30: case 32: case 33: case 35:
+    case 21:
+    case 23:
+    case 24:
+    case 26:
+    case 29:
+    case 30:
+    case 32:
+    case 33:
+    case 35:
       return {kProlong, kProlat, kEfalse, kNfalse};
     case 25:
       return {kProlong, kProlat, kPheight, kEfalse, kNfalse};
-    case 28: case 34: case 36: case 39:
+    case 28:
+    case 34:
+    case 36:
+    case 39:
       return {kProlong, kEfalse, kNfalse};
     case 38:
       return {kProlong, kProlat, kScale, kEfalse, kNfalse};
@@ -243,12 +256,11 @@ StringList ProjReport(const ProjInfo_t* record) {
   ProjInfoGridUnits(&info);
   add(Label("@ge_grid_units:Grid units") + info.grid_units, true);
   if (info.parms[0] != 0 || info.parms[1] != 0)
-    add(Label("@ge_earthmodel:Earth Model:") + Fixed("%16.2f", info.parms[0]) + Fixed("%16.2f", info.parms[1]),
-        false);
+    add(Label("@ge_earthmodel:Earth Model:") + Fixed("%16.2f", info.parms[0]) + Fixed("%16.2f", info.parms[1]), false);
 
   const bool withLongitude = (code >= 20 && code <= 36) || Among(code, {38, 39, 45, 46, 48, 49, 50});
-  const bool withLatitude = (code >= 20 && code <= 27) || (code >= 29 && code <= 33) ||
-                            Among(code, {35, 38, 45, 46, 48, 49});
+  const bool withLatitude =
+      (code >= 20 && code <= 27) || (code >= 29 && code <= 33) || Among(code, {35, 38, 45, 46, 48, 49});
   if (withLongitude || withLatitude) {
     std::string value = "  " + (withLongitude ? Angle(info.parms[2], 6) : std::string(16, ' '));
     if (withLatitude) value += Angle(info.parms[3], 3);
@@ -275,8 +287,7 @@ StringList ProjReport(const ProjInfo_t* record) {
   }
   auto pairLine = [&](const char* a, const char* b, const char* c) {
     char numbers[64];
-    std::snprintf(numbers, sizeof numbers, "               %2d              %2d", info.lsat_number,
-                  info.path_number);
+    std::snprintf(numbers, sizeof numbers, "               %2d              %2d", info.lsat_number, info.path_number);
     add(RightTrimmed(NLSLookup(a)) + " " + NLSLookup(b) + "/" + NLSLookup(c) + numbers, false);
   };
   if (code == 40) pairLine("@ge_lsat:Landsat:", "@ge_lsatnum:Number", "@ge_lsatpath:Path");

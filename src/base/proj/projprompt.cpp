@@ -37,14 +37,29 @@ struct Area {
   // there is none.
   bool Default(Rule rule, double* value) const {
     switch (rule) {
-      case CentreLongitude: *value = (lon1 + lon2) / 2; return valid;
-      case CentreLatitude: *value = (lat1 + lat2) / 2; return valid;
-      case SecondLatitude: *value = lat2; return valid;
-      case FirstLatitude: *value = lat1; return valid;
-      case Zero: *value = 0; return true;
-      case One: *value = 1.0; return true;
-      case Height: *value = 1000000.0; return true;
-      default: return false;
+      case CentreLongitude:
+        *value = (lon1 + lon2) / 2;
+        return valid;
+      case CentreLatitude:
+        *value = (lat1 + lat2) / 2;
+        return valid;
+      case SecondLatitude:
+        *value = lat2;
+        return valid;
+      case FirstLatitude:
+        *value = lat1;
+        return valid;
+      case Zero:
+        *value = 0;
+        return true;
+      case One:
+        *value = 1.0;
+        return true;
+      case Height:
+        *value = 1000000.0;
+        return true;
+      default:
+        return false;
     }
   }
 };
@@ -273,9 +288,10 @@ int RunMember(const Member& m, int code, const char* mode, ProjInfo_t* out, cons
   std::fputs(m.heading, stdout);
   std::vector<Question> questions = m.questions;
   if (code == 31) {
-    std::fputs("\n Types of Oblique Mercator\n     1: Define 1 point  on the central line and an azimuth\n"
-               "     2: Define 2 points on the central line\n",
-               stdout);
+    std::fputs(
+        "\n Types of Oblique Mercator\n     1: Define 1 point  on the central line and an azimuth\n"
+        "     2: Define 2 points on the central line\n",
+        stdout);
     double type = 1;
     std::vector<Step> typeStep = {{"Enter OM type", Integer, &type, false, 0, 1, 2}};
     if (RunSteps(typeStep) == ExitAnswer) return ExitAnswer;
@@ -343,10 +359,11 @@ int RunUTM(char* geosys, const char* mode, ProjInfo_t* out) {
   double z = zone, e = ellipsoid;
   for (int stage = 0; stage < 2;) {
     if (stage == 0) {
-      std::fputs("     UTM Zone      : 1 to 60, Valid UTM Zones\n"
-                 "     or            : 0,       To enter a sample LONG/LAT\n"
-                 "                              to determine the UTM zone from.\n",
-                 stdout);
+      std::fputs(
+          "     UTM Zone      : 1 to 60, Valid UTM Zones\n"
+          "     or            : 0,       To enter a sample LONG/LAT\n"
+          "                              to determine the UTM zone from.\n",
+          stdout);
       std::vector<Step> s = {{"UTM Zone", Integer, &z, zone != 0, static_cast<double>(zone), -60, 60}};
       if (RunSteps(s) == ExitAnswer) return ExitAnswer;
       if (z == 0) {
@@ -392,8 +409,9 @@ int RunStatePlane(char* geosys, const char* mode, ProjInfo_t* out) {
   if (mode[0] != 'A') return 0;
   std::fputs("\n For SPCS (State Plan Coordinate System), enter\n", stdout);
   double z = zone, e = ellipsoid == 8 ? 8 : 0;
-  std::vector<Step> steps = {{"SPCS Zone", Integer, &z, zone >= 101 && zone <= 5400, static_cast<double>(zone), 101, 5400},
-                             {"ellipsoid", Integer, &e, true, e, 0, 8}};
+  std::vector<Step> steps = {
+      {"SPCS Zone", Integer, &z, zone >= 101 && zone <= 5400, static_cast<double>(zone), 101, 5400},
+      {"ellipsoid", Integer, &e, true, e, 0, 8}};
   for (;;) {
     if (RunSteps(steps) == ExitAnswer) return ExitAnswer;
     if (e == 0 || e == 8) break;
@@ -418,18 +436,18 @@ int RunUPS(char* geosys, const char* mode, ProjInfo_t* out) {
     return 1;
   }
   if (mode[0] != 'A') return 0;
-  std::fputs("\n For UPS (Universal Polar Stereographic), enter\n"
-             "        UPS Grid Zone    Longitude Range    Latitude Range\n"
-             "     1:      A             180W -   0W        90S - 80S   \n"
-             "     2:      B               0E - 180E        90S - 80S   \n"
-             "     3:      Y             180W -   0W        84N - 90N   \n"
-             "     4:      Z               0E - 180E        84N - 90N   \n",
-             stdout);
+  std::fputs(
+      "\n For UPS (Universal Polar Stereographic), enter\n"
+      "        UPS Grid Zone    Longitude Range    Latitude Range\n"
+      "     1:      A             180W -   0W        90S - 80S   \n"
+      "     2:      B               0E - 180E        90S - 80S   \n"
+      "     3:      Y             180W -   0W        84N - 90N   \n"
+      "     4:      Z               0E - 180E        84N - 90N   \n",
+      stdout);
   const char rows[] = "ABYZ";
   const char* at = std::strchr(rows, row);
   double r = at && row ? static_cast<double>(at - rows + 1) : 0, e = ellipsoid;
-  std::vector<Step> steps = {{"UPS Row", Integer, &r, r > 0, r, 1, 4},
-                             {"ellipsoid", Integer, &e, true, e, 0, 19}};
+  std::vector<Step> steps = {{"UPS Row", Integer, &r, r > 0, r, 1, 4}, {"ellipsoid", Integer, &e, true, e, 0, 19}};
   if (RunSteps(steps) == ExitAnswer) return ExitAnswer;
   char tail[32];
   std::snprintf(tail, sizeof tail, "      %c E%03d", rows[static_cast<int>(r) - 1], static_cast<int>(e));
@@ -463,8 +481,8 @@ int RunSOM(const char* mode, ProjInfo_t* out, const Area& area) {
 
 }  // namespace
 
-int get_proj(int code, char* geosys, const char* mode, ProjInfo_t* out, const char* bounds, double lon1,
-             double lat1, double lon2, double lat2) {
+int get_proj(int code, char* geosys, const char* mode, ProjInfo_t* out, const char* bounds, double lon1, double lat1,
+             double lon2, double lat2) {
   if (!out || !mode) return 'C';
   // The area block is this call's own.
   const Area area{bounds && bounds[0] == 'Y', bounds && bounds[0] == 'N', lon1, lat1, lon2, lat2};
@@ -479,7 +497,8 @@ int get_proj(int code, char* geosys, const char* mode, ProjInfo_t* out, const ch
   } else if (code == 40) {
     answer = RunSOM(mode, out, area);
   } else if (code == 31) {
-    static const Member oblique{{31}, "\n For OM (Oblique Mercator), enter\n",
+    static const Member oblique{{31},
+                                "\n For OM (Oblique Mercator), enter\n",
                                 {LonOrigin, LatOrigin, ScaleAtCentre, {"azimuth", Number, 14, NoDefault}, FE, FN}};
     answer = RunMember(oblique, code, mode, out, area);
   } else if (const Member* member = FindMember(code)) {

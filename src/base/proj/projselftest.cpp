@@ -3,8 +3,8 @@
 #include <strings.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -203,11 +203,9 @@ int CCLTransformTest() {
         std::memset(&toPixel, 0, sizeof toPixel);
         int order = 2;
         double rmsX, rmsY;
-        GCPRegression2(&toGeoref, "PIXEL", pixel, line, "METRE", east, north, kControlCount, &order, 0, &rmsX,
-                       &rmsY);
+        GCPRegression2(&toGeoref, "PIXEL", pixel, line, "METRE", east, north, kControlCount, &order, 0, &rmsX, &rmsY);
         order = 2;
-        GCPRegression2(&toPixel, "METRE", east, north, "PIXEL", pixel, line, kControlCount, &order, 0, &rmsX,
-                       &rmsY);
+        GCPRegression2(&toPixel, "METRE", east, north, "PIXEL", pixel, line, kControlCount, &order, 0, &rmsX, &rmsY);
         char name[32];
         std::snprintf(name, sizeof name, "CCLTransformTest-%d", 1);
         if (!Near(rmsX, 0.874728, 0.01)) {
@@ -240,7 +238,9 @@ int CCLTransformTest() {
         auto splineForward = [&](double x, double y, double* ox, double* oy) {
           TPSTransform(tpsForward.get(), x, y, ox, oy);
         };
-        auto splineBack = [&](double x, double y, double* ox, double* oy) { TPSTransform(tpsBack.get(), x, y, ox, oy); };
+        auto splineBack = [&](double x, double y, double* ox, double* oy) {
+          TPSTransform(tpsBack.get(), x, y, ox, oy);
+        };
         for (int i = 0; i < 2; ++i) {
           std::snprintf(name, sizeof name, "CCLTransformTest-%d", 4 + i);
           if (!CheckRoundTrip(name, "TPS", tps[i], splineForward, splineBack)) passed = 0;

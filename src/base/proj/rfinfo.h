@@ -9,10 +9,10 @@
 struct ProjInfo_t;
 
 struct ZYQ_API RFInfo {
-  int32_t flag;           // 1 after allocation; kept as "0" or "1"
-  int32_t dsNumber;       // the number after "DS" in a segment; 1 after allocation
-  int32_t terms;          // polynomial terms in use
-  int32_t imagePixels;    // size of the image the model describes
+  int32_t flag;         // 1 after allocation; kept as "0" or "1"
+  int32_t dsNumber;     // the number after "DS" in a segment; 1 after allocation
+  int32_t terms;        // polynomial terms in use
+  int32_t imagePixels;  // size of the image the model describes
   int32_t imageLines;
   double* sampleNumerator;  // max(terms, 20) coefficients each
   double* sampleDenominator;

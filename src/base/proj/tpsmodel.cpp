@@ -30,8 +30,8 @@ Range RangeOf(const double* v, int n) {
   return {*mm.first, *mm.second};
 }
 
-void FitSpline(TPSModel* m, int n, const double* x1, const double* y1, const double* x2, const double* y2,
-               Range rx1, Range ry1, Range rx2, Range ry2) {
+void FitSpline(TPSModel* m, int n, const double* x1, const double* y1, const double* x2, const double* y2, Range rx1,
+               Range ry1, Range rx2, Range ry2) {
   const double wx = rx1.hi - rx1.lo, wy = ry1.hi - ry1.lo;
   double s = wx > wy ? wx : wy;
   if (s <= 0.0) s = 1.0;
@@ -152,8 +152,8 @@ void TPSTransform(const TPSModel* model, double x, double y, double* outX, doubl
   *outY = oy;
 }
 
-void TPSRMSError(const TPSModel* model, int n, const double* x1, const double* y1, const double* x2,
-                 const double* y2, double* meanX, double* meanY, double* rmsX, double* rmsY) {
+void TPSRMSError(const TPSModel* model, int n, const double* x1, const double* y1, const double* x2, const double* y2,
+                 double* meanX, double* meanY, double* rmsX, double* rmsY) {
   *meanX = *meanY = *rmsX = *rmsY = 0.0;
   if (n < 1) return;
   double sx = 0, sy = 0, sxx = 0, syy = 0;

@@ -2,6 +2,8 @@
 // the rules that settle the grid units of a system.
 #include "base/proj/userproj.h"
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,13 +11,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <strings.h>
-#include <sys/stat.h>
 
 #include "base/low/debug.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
@@ -32,9 +32,7 @@ UserProjection_t** gList = nullptr;
 int gCount = 0;
 bool gLoaded = false;
 
-bool InMetreList(int c) {
-  return c == 1 || c == 2 || c == 4 || c == 8 || (c >= 20 && c <= 42) || (c >= 45 && c <= 51);
-}
+bool InMetreList(int c) { return c == 1 || c == 2 || c == 4 || c == 8 || (c >= 20 && c <= 42) || (c >= 45 && c <= 51); }
 bool InUSFootList(int c) { return c == 6 || c == 43; }
 bool InIntlFootList(int c) { return c == 44; }
 bool InDegreeList(int c) { return c == 3; }
@@ -54,9 +52,7 @@ bool Exists(const char* path) {
 
 bool ContainsNoCase(const char* text, const char* key) { return strcasestr(text, key) != nullptr; }
 
-bool StartsNoCase(const char* text, const char* key) {
-  return strncasecmp(text, key, strlen(key)) == 0;
-}
+bool StartsNoCase(const char* text, const char* key) { return strncasecmp(text, key, strlen(key)) == 0; }
 
 struct Reader {
   const char* file;
@@ -225,8 +221,7 @@ struct Reader {
       ok = Number(w, n, "FalseEasting", &p[6]);
     } else if (ContainsNoCase(line, "FalseNorthing")) {
       ok = Number(w, n, "FalseNorthing", &p[7]);
-    } else if (ContainsNoCase(line, "Scale") &&
-               (c == 31 || c == 38 || c == 46 || c == 48 || c == 49)) {
+    } else if (ContainsNoCase(line, "Scale") && (c == 31 || c == 38 || c == 46 || c == 48 || c == 49)) {
       ok = Number(w, n, "Scale", &p[8]);
     } else if (ContainsNoCase(line, "Point1Longitude") && oblique) {
       ok = Angle(w, n, "Point1Longitude", false, &p[10]);
@@ -317,8 +312,7 @@ UserProjection_t* FindUserProjection(const char* text) {
   Load();
   for (int i = 0; i < gCount; i++) {
     size_t n = strlen(gList[i]->name);
-    if (n && strncasecmp(text, gList[i]->name, n) == 0 && (text[n] == ' ' || text[n] == '\0'))
-      return gList[i];
+    if (n && strncasecmp(text, gList[i]->name, n) == 0 && (text[n] == ' ' || text[n] == '\0')) return gList[i];
   }
   return nullptr;
 }
@@ -330,9 +324,8 @@ int GetUserProjectionName(const ProjInfo_t* info, char* out) {
   for (int i = 0; i < gCount; i++)
     if (ProjCompatible(info, &gList[i]->proj)) match = gList[i];
   if (!match) return 0;
-  const char* earth = (info->geosys[12] == 'D' || info->geosys[12] == 'd')
-                          ? info->geosys + 12
-                          : match->proj.geosys + 12;
+  const char* earth =
+      (info->geosys[12] == 'D' || info->geosys[12] == 'd') ? info->geosys + 12 : match->proj.geosys + 12;
   snprintf(out, 17, "%-12s%.4s", match->name, earth);
   return 1;
 }
@@ -354,8 +347,7 @@ int ProjNormalize(ProjInfo_t* info) {
       // The false northing of 10,000 km belongs to the southern hemisphere,
       // which a UTM string tells by a southern row letter.
       snprintf(text, sizeof(text), "UTM   %3d %c %4s", z, north ? ' ' : 'C', earth);
-      Geosys2ProjInfo2(info, text, info->ul_x, info->ul_y, info->pixel_x, info->pixel_y,
-                       info->rot_x, info->rot_y);
+      Geosys2ProjInfo2(info, text, info->ul_x, info->ul_y, info->pixel_x, info->pixel_y, info->rot_x, info->rot_y);
       return 1;
     }
   }
@@ -409,8 +401,7 @@ int ProcessGridUnits(int requested, const char* geosys, char* unitsText) {
       HeapList words(Tokenize(head));
       StringList w = words.get();
       int n = CountStringList(w);
-      if (n >= 2 && toupper((unsigned char)w[0][0]) == 'I' &&
-          toupper((unsigned char)w[1][0]) == 'F') {
+      if (n >= 2 && toupper((unsigned char)w[0][0]) == 'I' && toupper((unsigned char)w[1][0]) == 'F') {
         if (InMetreList(code) || InUSFootList(code)) result = 5, granted = "INTL FOOT";
       } else if (n == 1 && toupper((unsigned char)w[0][0]) == 'F') {
         if (InMetreList(code) || InIntlFootList(code)) result = 1, granted = "FOOT";

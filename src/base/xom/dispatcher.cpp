@@ -39,8 +39,8 @@ double DelayClockSeconds() { return PLTMonotonicMillis() / 1000.0; }
 // The clock of idle periods, in milliseconds.
 double IdleClockMillis() { return GetMicroSeconds() * 0.001; }
 
-bool Matches(const XOMEvent* e, int code, XOMEvObject* source, XOMEvObject* target,
-             XOMEventCallback callback, void* userData) {
+bool Matches(const XOMEvent* e, int code, XOMEvObject* source, XOMEvObject* target, XOMEventCallback callback,
+             void* userData) {
   return (code == -1 || e->GetCode() == code) && (!callback || e->GetCallback() == callback) &&
          (!source || e->GetSource() == source) && (!target || e->GetTarget() == target) &&
          (!userData || e->GetUserData() == userData);
@@ -257,9 +257,8 @@ void XOMDispatcher::CheckIdleTimes(double elapsedMillis) {
 
 // ---- purging ----
 
-XOMContainer* XOMDispatcher::FetchMatchingEvents(EvPriority which, int code, XOMEvObject* source,
-                                                 XOMEvObject* target, XOMEventCallback callback,
-                                                 void* userData) {
+XOMContainer* XOMDispatcher::FetchMatchingEvents(EvPriority which, int code, XOMEvObject* source, XOMEvObject* target,
+                                                 XOMEventCallback callback, void* userData) {
   std::vector<EventFifo*> fifos;
   if (which == EvAny)
     fifos = {&queue1, &queue2, &queue3, &queue7};

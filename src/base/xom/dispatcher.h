@@ -15,8 +15,7 @@
 class ZYQ_API XOMIdleFunction : public XOMObject {
  public:
   typedef void (*Function)(void* userData);
-  XOMIdleFunction(Function fn, double delay, void* userData)
-      : function(fn), delay(delay), userData(userData) {}
+  XOMIdleFunction(Function fn, double delay, void* userData) : function(fn), delay(delay), userData(userData) {}
   const char* GetClassName() const override { return "XOMIdleFunction"; }
 
   int fired = 0;
@@ -60,8 +59,8 @@ class ZYQ_API XOMDispatcher : public XOMObject {
   // Takes the matching events out of the queues (EvAny: all four, and the
   // delayed queue when a source is given). The caller owns the container and
   // its events; null for a priority that names no queue.
-  XOMContainer* FetchMatchingEvents(EvPriority which, int code, XOMEvObject* source,
-                                    XOMEvObject* target, XOMEventCallback callback, void* userData);
+  XOMContainer* FetchMatchingEvents(EvPriority which, int code, XOMEvObject* source, XOMEvObject* target,
+                                    XOMEventCallback callback, void* userData);
 
   void RequestDeferredDelete(XOMEvObject* object);
   // Purges every queued, delayed or in-delivery event from or to the object.
@@ -122,4 +121,4 @@ ZYQ_API XOMDispatcher* XOMGetDispatcher();
 
 // Fetches the matching events from gpoDispatcher and deletes them.
 ZYQ_API void DestroyMatchingEvents(EvPriority which, int code, XOMEvObject* source, XOMEvObject* target,
-                           XOMEventCallback callback, void* userData);
+                                   XOMEventCallback callback, void* userData);

@@ -70,8 +70,7 @@ int XOMEvObject::CountRegistrations() const {
   return count;
 }
 
-void XOMEvObject::AddCallback(int code, XOMEventCallback fn, EvPriority priority,
-                              XOMEvObject* target, void* userData) {
+void XOMEvObject::AddCallback(int code, XOMEventCallback fn, EvPriority priority, XOMEvObject* target, void* userData) {
   if (!target) target = this;
   Registration** link = &registrations;
   for (; *link; link = &(*link)->next) {
@@ -84,8 +83,8 @@ void XOMEvObject::AddCallback(int code, XOMEventCallback fn, EvPriority priority
   if (target != this && !target->sources.IsMember(this)) target->sources.Add(this);
 }
 
-void XOMEvObject::RemoveCallback(int code, XOMEventCallback fn, EvPriority priority,
-                                 XOMEvObject* target, void* userData) {
+void XOMEvObject::RemoveCallback(int code, XOMEventCallback fn, EvPriority priority, XOMEvObject* target,
+                                 void* userData) {
   Registration** link = &registrations;
   while (Registration* r = *link) {
     bool match = (code == -1 || r->code == code) && (!fn || r->callback == fn) &&

@@ -139,12 +139,10 @@ class ZYQ_API XOMEvObject : public XOMObject {
 
   // Code -1 receives every event of this source; a null target stands for
   // this object. A registration equal in all five values is ignored.
-  void AddCallback(int code, XOMEventCallback fn, EvPriority priority, XOMEvObject* target,
-                   void* userData);
+  void AddCallback(int code, XOMEventCallback fn, EvPriority priority, XOMEvObject* target, void* userData);
   // Code -1, a null function, EvAny, a null target and null user data each
   // match anything.
-  void RemoveCallback(int code, XOMEventCallback fn, EvPriority priority, XOMEvObject* target,
-                      void* userData);
+  void RemoveCallback(int code, XOMEventCallback fn, EvPriority priority, XOMEvObject* target, void* userData);
   // How many registrations this object holds, for checking that watchers
   // leave nothing behind when they go.
   int CountRegistrations() const;

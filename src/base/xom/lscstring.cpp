@@ -1,10 +1,10 @@
 #include "base/xom/lscstring.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/textutil.h"
 
@@ -161,13 +161,11 @@ StringAtom* StringAtom::GetToken(int index, const char* separators) const {
 }
 
 void StringAtom::Upper() {
-  for (int i = 0; i < length; ++i)
-    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+  for (int i = 0; i < length; ++i) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
 }
 
 void StringAtom::Lower() {
-  for (int i = 0; i < length; ++i)
-    text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  for (int i = 0; i < length; ++i) text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
 }
 
 void StringAtom::EatWSFront() {
@@ -195,8 +193,10 @@ void StringAtom::WhiteSpaceToOneSpace() {
   bool inRun = false;
   for (int i = 0; i < length; ++i) {
     bool ws = IsWS(text[i]);
-    if (!ws) text[out++] = text[i];
-    else if (!inRun) text[out++] = ' ';
+    if (!ws)
+      text[out++] = text[i];
+    else if (!inRun)
+      text[out++] = ' ';
     inRun = ws;
   }
   length = out;
@@ -238,9 +238,7 @@ int StringAtom::FindFirst(char ch) const {
 
 int StringAtom::StrCmp(const StringAtom& other) const { return Sign(std::strcmp(text, other.text)); }
 
-int StringAtom::StrCaseCmp(const StringAtom& other) const {
-  return Sign(strcasecmp(text, other.text));
-}
+int StringAtom::StrCaseCmp(const StringAtom& other) const { return Sign(strcasecmp(text, other.text)); }
 
 int StringAtom::StrNCmp(const StringAtom& other, int n) const {
   return n <= 0 ? 0 : Sign(std::strncmp(text, other.text, static_cast<size_t>(n)));
@@ -270,25 +268,20 @@ LSCString::LSCString(StringAtom* atom) : atom_(atom) {}
 
 LSCString::LSCString() : atom_(ResultAtom(nullptr)) {}
 
-LSCString::LSCString(const LSCString& other) : XOMObject(other), atom_(other.atom_) {
-  ++atom_->refs;
-}
+LSCString::LSCString(const LSCString& other) : XOMObject(other), atom_(other.atom_) { ++atom_->refs; }
 
 LSCString::LSCString(char ch) : atom_(ResultAtom(new StringAtom(ch))) {}
 
-LSCString::LSCString(const char* text)
-    : atom_(ResultAtom(LSCIsEmptyString(text) ? nullptr : new StringAtom(text))) {}
+LSCString::LSCString(const char* text) : atom_(ResultAtom(LSCIsEmptyString(text) ? nullptr : new StringAtom(text))) {}
 
 LSCString::LSCString(const char* text, int length)
-    : atom_(ResultAtom(LSCIsEmptyString(text) || length <= 0 ? nullptr
-                                                            : new StringAtom(text, length))) {}
+    : atom_(ResultAtom(LSCIsEmptyString(text) || length <= 0 ? nullptr : new StringAtom(text, length))) {}
 
 LSCString::LSCString(int value) : atom_(new StringAtom(value)) {}
 
 LSCString::LSCString(double value) : atom_(new StringAtom(value)) {}
 
-LSCString::LSCString(double value, const LSCString& format)
-    : atom_(ResultAtom(new StringAtom(value, format))) {}
+LSCString::LSCString(double value, const LSCString& format) : atom_(ResultAtom(new StringAtom(value, format))) {}
 
 LSCString::~LSCString() {
   if (gTokString == this) gTokString = nullptr;
@@ -421,13 +414,9 @@ LSCString operator+(const LSCString& a, const LSCString& b) {
   return r;
 }
 
-LSCString LSCString::AllAfter(int position) const {
-  return LSCString(ResultAtom(atom_->AllAfter(position)));
-}
+LSCString LSCString::AllAfter(int position) const { return LSCString(ResultAtom(atom_->AllAfter(position))); }
 
-LSCString LSCString::Mid(int position, int count) const {
-  return LSCString(ResultAtom(atom_->Mid(position, count)));
-}
+LSCString LSCString::Mid(int position, int count) const { return LSCString(ResultAtom(atom_->Mid(position, count))); }
 
 LSCString LSCString::Left(int count) const { return LSCString(ResultAtom(atom_->Left(count))); }
 
@@ -447,9 +436,7 @@ LSCString LSCString::GetToken(int index, const char* separators) const {
 
 int LSCString::FindFirst(char ch) const { return atom_->FindFirst(ch); }
 
-int LSCString::StrCmp(const LSCString& other) const {
-  return atom_ == other.atom_ ? 0 : atom_->StrCmp(*other.atom_);
-}
+int LSCString::StrCmp(const LSCString& other) const { return atom_ == other.atom_ ? 0 : atom_->StrCmp(*other.atom_); }
 
 int LSCString::StrCaseCmp(const LSCString& other) const {
   return atom_ == other.atom_ ? 0 : atom_->StrCaseCmp(*other.atom_);
@@ -485,8 +472,7 @@ int LSCString::NCaseCollate(const LSCString& other, int n) const {
 
 int LSCString::OperatorCompare(const LSCString& other) const {
   if (atom_ == other.atom_) return 0;
-  return SMWeightedCompare(atom_->text, other.atom_->text, -1,
-                           SMWeightTable(sOperatorSequence, sOperatorFolded));
+  return SMWeightedCompare(atom_->text, other.atom_->text, -1, SMWeightTable(sOperatorSequence, sOperatorFolded));
 }
 
 int LSCString::StrStr(const LSCString& other) const {
@@ -497,26 +483,24 @@ int LSCString::StrStr(const LSCString& other) const {
 
 int LSCString::SubStrPos(const LSCString& other) const {
   if (atom_ == other.atom_) return 0;
-  return MapSearch(atom_->text, atom_->length, other.atom_->text, other.atom_->length,
-                   SMWeightTable(eCollatingMap, 0));
+  return MapSearch(atom_->text, atom_->length, other.atom_->text, other.atom_->length, SMWeightTable(eCollatingMap, 0));
 }
 
 int LSCString::SubStrCasePos(const LSCString& other) const {
   if (atom_ == other.atom_) return 0;
-  return MapSearch(atom_->text, atom_->length, other.atom_->text, other.atom_->length,
-                   SMWeightTable(eCollatingMap, 1));
+  return MapSearch(atom_->text, atom_->length, other.atom_->text, other.atom_->length, SMWeightTable(eCollatingMap, 1));
 }
 
 int LSCString::SubStrNPos(const LSCString& other, int n) const {
   if (atom_ == other.atom_) return 0;
-  return MapSearch(atom_->text, Clamp(n, 0, atom_->length), other.atom_->text,
-                   other.atom_->length, SMWeightTable(eCollatingMap, 0));
+  return MapSearch(atom_->text, Clamp(n, 0, atom_->length), other.atom_->text, other.atom_->length,
+                   SMWeightTable(eCollatingMap, 0));
 }
 
 int LSCString::SubStrNCasePos(const LSCString& other, int n) const {
   if (atom_ == other.atom_) return 0;
-  return MapSearch(atom_->text, Clamp(n, 0, atom_->length), other.atom_->text,
-                   other.atom_->length, SMWeightTable(eCollatingMap, 1));
+  return MapSearch(atom_->text, Clamp(n, 0, atom_->length), other.atom_->text, other.atom_->length,
+                   SMWeightTable(eCollatingMap, 1));
 }
 
 int LSCString::operator[](const LSCString& other) const {

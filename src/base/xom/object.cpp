@@ -62,6 +62,4 @@ int XOMKey::compare(const XOMKey& other) const {
   }
 }
 
-void XOMIndexedData::Dump(FILE* file) const {
-  std::fprintf(file, "XOMIndexedData:%d:%p\n", index, data);
-}
+void XOMIndexedData::Dump(FILE* file) const { std::fprintf(file, "XOMIndexedData:%d:%p\n", index, data); }

@@ -1,12 +1,12 @@
 #include "base/xom/omxcolor.h"
 
+#include <strings.h>
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -267,9 +267,9 @@ int OMXStrToColor(const char* text, OMXColor2_t* destination) {
   static const struct {
     const char* word;
     OMXColorSpace space;
-  } kKeywords[] = {{"RGB", OMX_RGB},         {"R", OMX_RGB},        {"CMYK", OMX_CMYK}, {"C", OMX_CMYK},
-                   {"HLS", OMX_HLS},         {"H", OMX_HLS},        {"PANTONE", OMX_PANTONE},
-                   {"PANT", OMX_PANTONE},    {"P", OMX_PANTONE},    {"GREY", OMX_GREY}, {"G", OMX_GREY}};
+  } kKeywords[] = {{"RGB", OMX_RGB},   {"R", OMX_RGB},     {"CMYK", OMX_CMYK},       {"C", OMX_CMYK},
+                   {"HLS", OMX_HLS},   {"H", OMX_HLS},     {"PANTONE", OMX_PANTONE}, {"PANT", OMX_PANTONE},
+                   {"P", OMX_PANTONE}, {"GREY", OMX_GREY}, {"G", OMX_GREY}};
   const OMXColorSpace* space = nullptr;
   for (const auto& k : kKeywords)
     if (length <= std::strlen(k.word) && strncasecmp(text, k.word, length) == 0) {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -89,9 +89,9 @@ const char* Shown(const char* fileName) { return fileName ? fileName : ""; }
 
 // Raises the error, which unwinds to the armed trap.
 void CorruptLine(const char* fileName, int line) {
-  HeapText text(HSPrintf(
-      NLSLookup("@Corrupt_FLN_AtLine_NUM_MissingTokens:Corrupt file %s\n at line %d ... missing tokens.\n"),
-      Shown(fileName), line));
+  HeapText text(
+      HSPrintf(NLSLookup("@Corrupt_FLN_AtLine_NUM_MissingTokens:Corrupt file %s\n at line %d ... missing tokens.\n"),
+               Shown(fileName), line));
   IMPError(-1, IMP_ERROR, "%s", text.get());
 }
 
@@ -99,12 +99,21 @@ void AppendEncoded(std::string& out, const char* value) {
   out += '"';
   for (const char* p = value ? value : ""; *p; ++p) {
     switch (*p) {
-      case '"': out += "\\q"; break;
-      case '\n': out += "\\n"; break;
+      case '"':
+        out += "\\q";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
       // A raw carriage return would end the line for the reader.
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += *p;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += *p;
     }
   }
   out += '"';
@@ -117,10 +126,17 @@ char* Decode(const char* text) {
     if (*p == '\\' && p[1]) {
       ++p;
       switch (*p) {
-        case 'q': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: out += *p;
+        case 'q':
+          out += '"';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        default:
+          out += *p;
       }
       continue;
     }
@@ -236,9 +252,7 @@ StringList StreamLines(FILE* file) {
   return list.Release();
 }
 
-const XOMParseTreeNode* Leaf(const PTNSubTree& tree, const char* name) {
-  return tree.GetChild(name, nullptr);
-}
+const XOMParseTreeNode* Leaf(const PTNSubTree& tree, const char* name) { return tree.GetChild(name, nullptr); }
 
 // The value of an integer, char, boolean or double child.
 bool NumberOf(const XOMParseTreeNode* node, double* value) {
@@ -281,8 +295,7 @@ void XOMParseTreeNode::SetName(const char* name) {
 
 // ---- leaves ----
 
-PTNString::PTNString(const char* name, const char* value)
-    : XOMParseTreeNode(name), value_(IMPCopyText(value)) {}
+PTNString::PTNString(const char* name, const char* value) : XOMParseTreeNode(name), value_(IMPCopyText(value)) {}
 
 PTNString::~PTNString() { std::free(value_); }
 
@@ -440,9 +453,7 @@ int PTNSubTree::GetChildAsInteger(const char* name) const { return IntegerOf(Lea
 
 int PTNSubTree::GetChildAsBool(const char* name) const { return IntegerOf(Leaf(*this, name)); }
 
-char PTNSubTree::GetChildAsChar(const char* name) const {
-  return static_cast<char>(IntegerOf(Leaf(*this, name)));
-}
+char PTNSubTree::GetChildAsChar(const char* name) const { return static_cast<char>(IntegerOf(Leaf(*this, name))); }
 
 double PTNSubTree::GetChildAsDouble(const char* name) const {
   double v = 0;

@@ -33,9 +33,7 @@ int XOMRect::Contains(int px, int py) const {
 namespace {
 
 // On one axis: the span that starts later must start before the other ends.
-bool SpansOverlap(int32_t a, int32_t alen, int32_t b, int32_t blen) {
-  return a <= b ? b < a + alen : a < b + blen;
-}
+bool SpansOverlap(int32_t a, int32_t alen, int32_t b, int32_t blen) { return a <= b ? b < a + alen : a < b + blen; }
 
 }  // namespace
 

@@ -11,8 +11,7 @@
 class ZYQ_API XOMRect {
  public:
   XOMRect() : x(0), y(0), width(0), height(0) {}
-  XOMRect(int32_t x, int32_t y, int32_t width, int32_t height)
-      : x(x), y(y), width(width), height(height) {}
+  XOMRect(int32_t x, int32_t y, int32_t width, int32_t height) : x(x), y(y), width(width), height(height) {}
   XOMRect(const XOMRect& other) = default;
   XOMRect& operator=(const XOMRect& other) = default;
 
@@ -29,9 +28,7 @@ class ZYQ_API XOMRect {
   int Contains(int px, int py) const;
   int Overlaps(const XOMRect& other) const;
   int Overlaps(const XOMRect* other) const { return Overlaps(*other); }
-  int Overlaps(int ox, int oy, int owidth, int oheight) const {
-    return Overlaps(XOMRect(ox, oy, owidth, oheight));
-  }
+  int Overlaps(int ox, int oy, int owidth, int oheight) const { return Overlaps(XOMRect(ox, oy, owidth, oheight)); }
   // Rectangles that only touch give a rectangle of width or height 0;
   // disjoint ones the all-zero rectangle.
   XOMRect RectIntersect(const XOMRect& other) const;

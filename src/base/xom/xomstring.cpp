@@ -1,10 +1,10 @@
 #include "base/xom/xomstring.h"
 
+#include <strings.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 
 #include "base/low/utilities.h"
@@ -66,8 +66,10 @@ void XOMString::Ensure(int needed, bool keep) {
   if (needed == 0 || needed < capacity_) return;
   int capacity = needed * 2;
   char* grown = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
-  if (keep) std::memcpy(grown, text_, static_cast<size_t>(length_) + 1);
-  else grown[0] = '\0';
+  if (keep)
+    std::memcpy(grown, text_, static_cast<size_t>(length_) + 1);
+  else
+    grown[0] = '\0';
   if (text_ != chNil) std::free(text_);
   text_ = grown;
   capacity_ = capacity;
@@ -201,9 +203,7 @@ int XOMString::ReverseFind(char ch) const {
 
 int XOMString::Compare(const char* text) const { return Sign(std::strcmp(text_, text ? text : "")); }
 
-int XOMString::CompareNoCase(const char* text) const {
-  return Sign(strcasecmp(text_, text ? text : ""));
-}
+int XOMString::CompareNoCase(const char* text) const { return Sign(strcasecmp(text_, text ? text : "")); }
 
 int XOMString::Collate(const char* text) const { return CompareNoCase(text); }
 

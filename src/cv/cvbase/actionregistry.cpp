@@ -9,8 +9,8 @@
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
@@ -163,10 +163,12 @@ int LoadActionDefinitions(const char* configName) {
     // Armed here even when the caller runs with a trap of its own, so that
     // a file that cannot be read ends only the loading.
     IMPFatalScope cleared;
-    if (!IMPTrapCall([](void* p) {
-          auto* l = static_cast<Load*>(p);
-          l->loaded = ReadDefinitions(l->path, l->configName);
-        }, &load))
+    if (!IMPTrapCall(
+            [](void* p) {
+              auto* l = static_cast<Load*>(p);
+              l->loaded = ReadDefinitions(l->path, l->configName);
+            },
+            &load))
       return 0;
   }
   if (load.loaded) return 1;
@@ -224,9 +226,7 @@ VORNNode* TextAnswer(int argc, VORNNode** argv, const char* (TYRNAction::*text)(
 }
 }  // namespace
 
-VORNNode* ActionScriptIsValidFor(int argc, VORNNode** argv) {
-  return TestAnswer(argc, argv, &TYRNAction::IsValidFor);
-}
+VORNNode* ActionScriptIsValidFor(int argc, VORNNode** argv) { return TestAnswer(argc, argv, &TYRNAction::IsValidFor); }
 
 VORNNode* ActionScriptIsSensitiveFor(int argc, VORNNode** argv) {
   return TestAnswer(argc, argv, &TYRNAction::IsSensitiveFor);

@@ -44,8 +44,7 @@ ZYQ_API int LoadActionDefinitions(const char* configName);
 ZYQ_API TYRNAction* FindAction(const char* name);
 // Stores the handler and the sensitivity test (either may be null) in the
 // action of that name; null, binding nothing, when there is none.
-ZYQ_API TYRNAction* BindActionHandler(const char* name, TYRNActionHandler handler,
-                                      TYRNActionSensitivity sensitivity);
+ZYQ_API TYRNAction* BindActionHandler(const char* name, TYRNActionHandler handler, TYRNActionSensitivity sensitivity);
 // A new bag (the caller's; the actions are not): those valid for the
 // target, or all for null.
 ZYQ_API XOMBag* GetActions(TYRNObject* target);

@@ -126,8 +126,7 @@ TYRNMapClipBitmapLayer* TYRNMapArea::AddClipBitmapForLayer(TYRNMapLayer* layer, 
   return clip;
 }
 
-TYRNMapClipBitmapLayer* TYRNMapArea::AddClipBitmapForShapes(TYRNMapLayer* layer, const int32_t* ids,
-                                                            int32_t count) {
+TYRNMapClipBitmapLayer* TYRNMapArea::AddClipBitmapForShapes(TYRNMapLayer* layer, const int32_t* ids, int32_t count) {
   if (!ids || count <= 0) return AddClipBitmapForLayer(layer, 0);
   // An image's mask takes the image's size: the file's georeferencing it
   // copies has the image's pixel size, so a fixed raster would cover

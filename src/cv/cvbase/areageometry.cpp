@@ -1,15 +1,15 @@
 // How a map area keeps paper, ground and scale consistent, grows the map's
 // paper to hold it, converts between paper and ground coordinates and
 // computes distances and the display scale.
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "base/proj/gctpconv.h"
-#include "base/proj/geosys.h"
 #include "base/proj/gctptran.h"
+#include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -67,8 +67,7 @@ int TYRNMapArea::CentreOnPaper() {
   TYRNPaperRect m;
   map->GetPaperRect(&m);
   const ANCRect r = GetPaperRect();
-  MoveBy((m.width - m.x) / 2 - (r.x1 - r.x0) / 2 - paperX, (m.height - m.y) / 2 - (r.y1 - r.y0) / 2 - paperY, 1,
-         1);
+  MoveBy((m.width - m.x) / 2 - (r.x1 - r.x0) / 2 - paperX, (m.height - m.y) / 2 - (r.y1 - r.y0) / 2 - paperY, 1, 1);
   return 0;
 }
 
@@ -173,7 +172,8 @@ int TYRNMapArea::CheckLayerProjection(TYRNGeoref* layerGeoref, int* warned) {
     return 1;
   }
   if (layerGeoref && georef && Compatible(layerGeoref, georef)) return 1;
-  if (AreGeorefsConvertible(layerGeoref, georef)) return Ask(ask, "DDAWARNING_LAYER_IS_REPROJECTABLE_INTO_AREA") ? 1 : 0;
+  if (AreGeorefsConvertible(layerGeoref, georef))
+    return Ask(ask, "DDAWARNING_LAYER_IS_REPROJECTABLE_INTO_AREA") ? 1 : 0;
   if (!Ask(ask, "DDAWARNING_LAYER_HAS_DIFF_PROJECTION_THAN_AREA")) return 0;
   if (warned) *warned = 1;
   return 1;
@@ -379,8 +379,7 @@ int TYRNMapArea::PaperToLayerGeoref(double x, double y, TYRNObject* layer, doubl
   return ok;
 }
 
-int TYRNMapArea::PaperVerticesToLayerGeoref(const double* vertices, TYRNObject* layer, double* out,
-                                            int count) const {
+int TYRNMapArea::PaperVerticesToLayerGeoref(const double* vertices, TYRNObject* layer, double* out, int count) const {
   if (!vertices || !out) return 0;
   int ok = 1;
   for (int i = 0; i < count; ++i)
@@ -414,8 +413,8 @@ int TYRNMapArea::TransformVertices(TYRNObject* layer, double* vertices, int coun
 int TYRNMapArea::TransformRect(TYRNObject* layer, double* lower, double* upper, int toArea) const {
   TYRNGeoref* own = LayerGeorefOf(layer);
   if (!own || !georef || !lower || !upper || Compatible(own, georef)) return 0;
-  double points[8] = {lower[0], lower[1], upper[0], upper[1], (lower[0] + upper[0]) / 2, lower[1],
-                      (lower[0] + upper[0]) / 2, upper[1]};
+  double points[8] = {
+      lower[0], lower[1], upper[0], upper[1], (lower[0] + upper[0]) / 2, lower[1], (lower[0] + upper[0]) / 2, upper[1]};
   for (int i = 0; i < 4; ++i) {
     // A point that does not transform keeps its place in the box.
     double p[2] = {points[2 * i], points[2 * i + 1]};

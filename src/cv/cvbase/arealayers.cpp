@@ -1,16 +1,16 @@
 // How layers join, order and leave a map area, the lookups over them and
 // the area's clip outline.
+#include <strings.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/rings.h"
-#include "base/gdb/topo/topology.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -161,8 +161,7 @@ int TYRNMapArea::AddLayer(TYRNMapLayer* layer, int grow, int place) {
     if (map && map->IsA("MahMap")) {
       if (!adopted) FlipGroundY();
       gLastProjectionArea = areaNumber;
-    } else if (adopted && TYRNMapLayer::IsVectorLayer(layer) &&
-               (firstLayer || gLastProjectionArea != areaNumber)) {
+    } else if (adopted && TYRNMapLayer::IsVectorLayer(layer) && (firstLayer || gLastProjectionArea != areaNumber)) {
       FlipGroundY();
       gLastProjectionArea = areaNumber;
     }
@@ -299,11 +298,12 @@ void TYRNMapArea::RenumberPriorities(XOMArray* children, int start, int32_t p) {
 
 void TYRNMapArea::SortLayerByPrio() {
   DebugOver(2, "<TYRNMapArea::SortLayerByPrio> called on %s\n", GetNameRef() ? GetNameRef() : "");
-  SortMembersBehindOthers(this, [](TYRNObject* child) { return AsBaseLayer(child) != nullptr; },
-                          [](TYRNObject* l, TYRNObject* r) {
-                            const int32_t pl = AsBaseLayer(l)->GetPriority(), pr = AsBaseLayer(r)->GetPriority();
-                            return pl != pr ? pl < pr : KindRank(l) < KindRank(r);
-                          });
+  SortMembersBehindOthers(
+      this, [](TYRNObject* child) { return AsBaseLayer(child) != nullptr; },
+      [](TYRNObject* l, TYRNObject* r) {
+        const int32_t pl = AsBaseLayer(l)->GetPriority(), pr = AsBaseLayer(r)->GetPriority();
+        return pl != pr ? pl < pr : KindRank(l) < KindRank(r);
+      });
 }
 
 int TYRNMapArea::LayersOutOfOrder() const {
@@ -461,9 +461,8 @@ void TYRNMapArea::AddGraphObject(TYRNObject* object) {
 }
 
 void TYRNMapArea::SortGraphObjects() {
-  SortMembersBehindOthers(this, IsGraphObject, [](TYRNObject* l, TYRNObject* r) {
-    return GraphObjectPriority(l) < GraphObjectPriority(r);
-  });
+  SortMembersBehindOthers(this, IsGraphObject,
+                          [](TYRNObject* l, TYRNObject* r) { return GraphObjectPriority(l) < GraphObjectPriority(r); });
 }
 
 // ------------------------------------------------------------ clipping

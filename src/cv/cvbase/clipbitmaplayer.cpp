@@ -3,15 +3,15 @@
 // reading.
 #include "cv/cvbase/clipbitmaplayer.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
+#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
 #include "base/low/heap.h"
@@ -176,7 +176,8 @@ void TYRNMapClipBitmapLayer::SetSource(TYRNMapLayer* source, int32_t withSelecti
   } else if (IsVectorLayer(source)) {
     BoundLayerOrigin(source, "Vector", &sourceLayerType, &sourceLayerIndex);
     int32_t count = 0;
-    int32_t* selected = withSelection && gSeams.vectorSelectionIds ? gSeams.vectorSelectionIds(source, &count) : nullptr;
+    int32_t* selected =
+        withSelection && gSeams.vectorSelectionIds ? gSeams.vectorSelectionIds(source, &count) : nullptr;
     if (selected && count > 0) ids.assign(selected, selected + count);
     std::free(selected);
   }
@@ -229,8 +230,10 @@ TYRNObject* TYRNMapClipBitmapLayer::CreateFromTree(TYRNObject* parent, const cha
   clip->Deserialize(tree);
   if (clip->GetSourceFileId() == -1) {
     // The area must not keep a reference to the destroyed mask.
-    if (area->GetClipBitmapLayer() == clip) area->ClearClipping();
-    else DropLayer(clip);
+    if (area->GetClipBitmapLayer() == clip)
+      area->ClearClipping();
+    else
+      DropLayer(clip);
     return nullptr;
   }
   area->UpdateClipping();

@@ -16,8 +16,10 @@ void ClipPolygonAddContour(gpc_polygon* polygon, const gpc_vertex* vertices, int
   if (count > 0) {
     copy = static_cast<gpc_vertex*>(std::malloc(sizeof(gpc_vertex) * count));
     if (!copy) return;
-    if (vertices) std::memcpy(copy, vertices, sizeof(gpc_vertex) * count);
-    else std::memset(copy, 0, sizeof(gpc_vertex) * count);
+    if (vertices)
+      std::memcpy(copy, vertices, sizeof(gpc_vertex) * count);
+    else
+      std::memset(copy, 0, sizeof(gpc_vertex) * count);
   }
   holes[n] = hole;
   contours[n].num_vertices = copy ? count : 0;

@@ -23,7 +23,6 @@ struct gpc_polygon {
 };
 
 // Appends a copy of the vertices as a new contour.
-ZYQ_API void ClipPolygonAddContour(gpc_polygon* polygon, const gpc_vertex* vertices, int32_t count,
-                                   int32_t hole);
+ZYQ_API void ClipPolygonAddContour(gpc_polygon* polygon, const gpc_vertex* vertices, int32_t count, int32_t hole);
 // Frees the contours and the polygon itself; nothing for null.
 ZYQ_API void ClipPolygonFree(gpc_polygon* polygon);

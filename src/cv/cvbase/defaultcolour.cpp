@@ -10,8 +10,8 @@
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
@@ -27,11 +27,10 @@ struct BuiltInColour {
 };
 
 constexpr BuiltInColour kBuiltInColours[] = {
-    {255, 0, 0},     {0, 127, 0},     {0, 0, 255},     {255, 0, 255},   {255, 255, 0},   {0, 255, 255},
-    {191, 191, 191}, {255, 191, 255}, {255, 191, 0},   {191, 0, 0},     {0, 191, 0},     {0, 0, 191},
-    {191, 0, 191},   {0, 191, 191},   {191, 191, 0},   {127, 127, 127}, {255, 127, 255}, {255, 127, 0},
-    {127, 0, 0},     {0, 63, 0},      {0, 0, 127},     {127, 0, 127},   {0, 127, 127},   {127, 127, 0},
-    {63, 63, 63},    {191, 63, 191},  {191, 63, 0},
+    {255, 0, 0},     {0, 127, 0},     {0, 0, 255},     {255, 0, 255}, {255, 255, 0},  {0, 255, 255}, {191, 191, 191},
+    {255, 191, 255}, {255, 191, 0},   {191, 0, 0},     {0, 191, 0},   {0, 0, 191},    {191, 0, 191}, {0, 191, 191},
+    {191, 191, 0},   {127, 127, 127}, {255, 127, 255}, {255, 127, 0}, {127, 0, 0},    {0, 63, 0},    {0, 0, 127},
+    {127, 0, 127},   {0, 127, 127},   {127, 127, 0},   {63, 63, 63},  {191, 63, 191}, {191, 63, 0},
 };
 
 void LoadBuiltInColours(XOMArray* pool) {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/mat3d.h"
-#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/undoshapesets.h"
 #include "base/xom/parsetree.h"
 
@@ -54,8 +54,7 @@ void DeltaXYRange::Get(double* x1, double* y1, double* x2, double* y2) const {
 
 // ---- shapes ----
 
-DeltaGDBShape::DeltaGDBShape(const GDBShape* source, int shapeId, GDBLayer_t* layer)
-    : shapeId(shapeId), layer(layer) {
+DeltaGDBShape::DeltaGDBShape(const GDBShape* source, int shapeId, GDBLayer_t* layer) : shapeId(shapeId), layer(layer) {
   if (layer && layer->nFields > 0 && layer->pasFieldDefn) {
     // The copy keeps what types the saved values: names and types.
     fieldCount = layer->nFields;
@@ -142,8 +141,8 @@ DeltaLayerUndoInfo::DeltaLayerUndoInfo(GDBLayer_t* layer) {
 
 DeltaGDBField::DeltaGDBField(int shapeId, int fieldIndex, const GDBField* source, GDBLayer_t* layer)
     : shapeId(shapeId), fieldIndex(fieldIndex), value(0) {
-  const GDBDefn* defn = layer && fieldIndex >= 0 && fieldIndex < layer->nFields ? GDBGetFieldDefn(layer, fieldIndex)
-                                                                                  : nullptr;
+  const GDBDefn* defn =
+      layer && fieldIndex >= 0 && fieldIndex < layer->nFields ? GDBGetFieldDefn(layer, fieldIndex) : nullptr;
   if (defn) fieldType = defn->nType;
   GDBField copy{};
   if (source) copy = GDBFieldCopy(fieldType, source);
@@ -171,7 +170,8 @@ int DeltaBurn::IsRecordable(int channels, int width, int height) {
 DeltaBurn::DeltaBurn(const XOMRect& rect, int channels) : rect(rect), channels(channels > 0 ? channels : 0) {
   int64_t pixels = int64_t{rect.width > 0 ? rect.width : 0} * (rect.height > 0 ? rect.height : 0);
   buffers = new double*[this->channels > 0 ? this->channels : 1]();
-  for (int c = 0; c < this->channels; ++c) buffers[c] = static_cast<double*>(std::calloc(pixels ? pixels : 1, sizeof(double)));
+  for (int c = 0; c < this->channels; ++c)
+    buffers[c] = static_cast<double*>(std::calloc(pixels ? pixels : 1, sizeof(double)));
 }
 
 DeltaBurn::~DeltaBurn() {
@@ -179,9 +179,7 @@ DeltaBurn::~DeltaBurn() {
   delete[] buffers;
 }
 
-int64_t DeltaBurn::GetMemSize() const {
-  return (int64_t{rect.width} * rect.height * 8 + 4) * channels + 48;
-}
+int64_t DeltaBurn::GetMemSize() const { return (int64_t{rect.width} * rect.height * 8 + 4) * channels + 48; }
 
 // ---- shape lists ----
 

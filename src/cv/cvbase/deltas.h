@@ -405,32 +405,32 @@ enum MapDeltaKind {
 };
 
 enum VectorLayerDeltaKind {
-  VLYR_DELTA_REP_FROM_SHAPE = 0,      // DeltaString, not replayed
-  VLYR_DELTA_RST = 1,                 // DeltaString "%s\t%d"
-  VLYR_DELTA_SHAPE_REP_CODE = 2,      // DeltaGDBText
-  VLYR_DELTA_DRAWING_REP_CODE = 4,    // DeltaString
-  VLYR_DELTA_DRAWING_VALUE = 5,       // DeltaDouble
-  VLYR_DELTA_SHAPE_CREATED = 6,       // DeltaGDBShape
-  VLYR_DELTA_SHAPE_DELETED = 7,       // DeltaGDBShape
-  VLYR_DELTA_SHAPE_CHANGED = 8,       // DeltaGDBShape
-  VLYR_DELTA_SHAPE_TEXT = 10,         // DeltaGDBText
-  VLYR_DELTA_SHAPE_ANGLE = 11,        // DeltaGDBAngle
-  VLYR_DELTA_SHAPE_HEIGHT = 12,       // DeltaGDBAngle
-  VLYR_DELTA_SHAPE_FIELD = 13,        // DeltaGDBField
-  VLYR_DELTA_SELECT_ADD = 14,         // DeltaInteger
-  VLYR_DELTA_SELECT_REPLACE = 16,     // DeltaShapeLists
-  VLYR_DELTA_SELECT_REMOVE = 17,      // DeltaInteger
-  VLYR_DELTA_SELECT_CLEAR = 18,       // DeltaShapeLists
-  VLYR_DELTA_GROUP = 27,              // DeltaGroupUngroup
-  VLYR_DELTA_UNGROUP = 28,            // DeltaGroupUngroup
-  VLYR_DELTA_ATTACH = 29,             // DeltaAttach
-  VLYR_DELTA_DETACH = 30,             // DeltaDetach
-  VLYR_DELTA_LAYER_UNDO_INFO = 32     // DeltaLayerUndoInfo
+  VLYR_DELTA_REP_FROM_SHAPE = 0,    // DeltaString, not replayed
+  VLYR_DELTA_RST = 1,               // DeltaString "%s\t%d"
+  VLYR_DELTA_SHAPE_REP_CODE = 2,    // DeltaGDBText
+  VLYR_DELTA_DRAWING_REP_CODE = 4,  // DeltaString
+  VLYR_DELTA_DRAWING_VALUE = 5,     // DeltaDouble
+  VLYR_DELTA_SHAPE_CREATED = 6,     // DeltaGDBShape
+  VLYR_DELTA_SHAPE_DELETED = 7,     // DeltaGDBShape
+  VLYR_DELTA_SHAPE_CHANGED = 8,     // DeltaGDBShape
+  VLYR_DELTA_SHAPE_TEXT = 10,       // DeltaGDBText
+  VLYR_DELTA_SHAPE_ANGLE = 11,      // DeltaGDBAngle
+  VLYR_DELTA_SHAPE_HEIGHT = 12,     // DeltaGDBAngle
+  VLYR_DELTA_SHAPE_FIELD = 13,      // DeltaGDBField
+  VLYR_DELTA_SELECT_ADD = 14,       // DeltaInteger
+  VLYR_DELTA_SELECT_REPLACE = 16,   // DeltaShapeLists
+  VLYR_DELTA_SELECT_REMOVE = 17,    // DeltaInteger
+  VLYR_DELTA_SELECT_CLEAR = 18,     // DeltaShapeLists
+  VLYR_DELTA_GROUP = 27,            // DeltaGroupUngroup
+  VLYR_DELTA_UNGROUP = 28,          // DeltaGroupUngroup
+  VLYR_DELTA_ATTACH = 29,           // DeltaAttach
+  VLYR_DELTA_DETACH = 30,           // DeltaDetach
+  VLYR_DELTA_LAYER_UNDO_INFO = 32   // DeltaLayerUndoInfo
 };
 
-enum { RASTER_DELTA_BURN = 23 };         // DeltaBurn, raster-type layers
-enum { SELBOX_DELTA_TRANSFORM = 2 };     // DeltaShapeLists, the selections' box
-enum { SYMBOL_EDITOR_DELTA_SYMBOL = 4 }; // DeltaSymbol
+enum { RASTER_DELTA_BURN = 23 };          // DeltaBurn, raster-type layers
+enum { SELBOX_DELTA_TRANSFORM = 2 };      // DeltaShapeLists, the selections' box
+enum { SYMBOL_EDITOR_DELTA_SYMBOL = 4 };  // DeltaSymbol
 
 // ---- owners whose steps are DeltaSteps ----
 
@@ -464,8 +464,10 @@ class DeltaStepOwner : public Base {
     if (old) {
       for (int i = old->count - 1; i >= 0; --i) {
         DeltaEntry* entry = old->entries[i];
-        if (entry->delta) ReplayDelta(entry->kind, *entry->delta);
-        else ReplayMissingDelta(entry->kind);
+        if (entry->delta)
+          ReplayDelta(entry->kind, *entry->delta);
+        else
+          ReplayMissingDelta(entry->kind);
       }
       DestroyState(old, 1);
     }

@@ -1,16 +1,16 @@
 #include "cv/cvbase/filemanager.h"
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <strings.h>
 #include <system_error>
 
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -23,8 +23,8 @@
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
-#include "base/low/imptrapcall.h"
 #include "base/low/impexit.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/paths.h"
 #include "base/low/tempnames.h"
 #include "base/low/vocabulary.h"
@@ -36,10 +36,10 @@
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/fmowner.h"
-#include "cv/cvbase/scriptvalues.h"
-#include "cv/cvbase/tyrnaction.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/panel.h"
+#include "cv/cvbase/scriptvalues.h"
+#include "cv/cvbase/tyrnaction.h"
 #include "cv/tkvapp.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
@@ -507,14 +507,15 @@ int FMFileManager::CreateFile(int format, const char* path, int pixels, int line
   return CreateFileEntry(format, path, pixels, lines, channels, dataType, options, 0);
 }
 
-int FMFileManager::CreateTempFile(int format, int pixels, int lines, int channels, int dataType,
-                                  const char* options) {
+int FMFileManager::CreateTempFile(int format, int pixels, int lines, int channels, int dataType, const char* options) {
   const char* directory = FMPrivateTempDir();
   if (!directory) return -1;
   const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(format); });
   std::string extension = "zyq";
-  if (info && info->Extension[0] && strcmp(info->Extension, " ") != 0) extension = info->Extension;
-  else if (info && !info->Extension[0] && info->ShortName[0]) extension = info->ShortName;
+  if (info && info->Extension[0] && strcmp(info->Extension, " ") != 0)
+    extension = info->Extension;
+  else if (info && !info->Extension[0] && info->ShortName[0])
+    extension = info->ShortName;
   // The runtime reserves the name by making an empty file; creators refuse
   // an existing path, and nobody else can enter this directory, so the
   // reservation is dropped before creating.

@@ -89,8 +89,7 @@ class ZYQ_API FMFileManager : public TYRNObject {
   // ---- creating ----
   int CreateFileEntry(int format, const char* path, int pixels, int lines, int channels, int dataType,
                       const char* options, int hidden);
-  int CreateFile(int format, const char* path, int pixels, int lines, int channels, int dataType,
-                 const char* options);
+  int CreateFile(int format, const char* path, int pixels, int lines, int channels, int dataType, const char* options);
   // Made in a directory private to this run, removed at exit; deleted when
   // the entry closes unless temporary files are kept.
   int CreateTempFile(int format, int pixels, int lines, int channels, int dataType, const char* options);

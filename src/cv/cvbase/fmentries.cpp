@@ -3,22 +3,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <strings.h>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/gdb/vector/joins.h"
-#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
@@ -73,8 +73,7 @@ std::vector<TempFileToDelete>& TempFilesToDelete() {
 int IsOpenInGDB(const FMFileIdentity& identity) {
   void** handles = fpFileList();
   int open = 0;
-  for (void** h = handles; h && *h && !open; ++h)
-    open = FMFileIdentity::Of(fp2filename(*h)).SameAs(identity) ? 1 : 0;
+  for (void** h = handles; h && *h && !open; ++h) open = FMFileIdentity::Of(fp2filename(*h)).SameAs(identity) ? 1 : 0;
   free(handles);
   return open;
 }
@@ -160,14 +159,20 @@ FMFileIdentity FMFileIdentity::Of(const char* path) {
 // ---------------------------------------------------------------- FMGDBFile
 
 FMGDBFile::FMGDBFile(FMFileManager* manager, int id, const char* pathOf, const char* mode, int isHidden)
-    : TYRNFactoryBuilder(manager, pathOf), fileId(id), hidden(isHidden ? 1 : 0), userVisible(isHidden ? 0 : 1),
+    : TYRNFactoryBuilder(manager, pathOf),
+      fileId(id),
+      hidden(isHidden ? 1 : 0),
+      userVisible(isHidden ? 0 : 1),
       path(_HString(pathOf)) {
   mcRegisterTYRNClass("FMGDBFile", "TYRNFactoryBuilder", CreateFMGDBFile);
   OpenFile(mode);
 }
 
 FMGDBFile::FMGDBFile(FMFileManager* manager, TYRNFile* created, int id, int isHidden)
-    : TYRNFactoryBuilder(manager, nullptr), accessMode(2), fileId(id), hidden(isHidden ? 1 : 0),
+    : TYRNFactoryBuilder(manager, nullptr),
+      accessMode(2),
+      fileId(id),
+      hidden(isHidden ? 1 : 0),
       userVisible(isHidden ? 0 : 1) {
   mcRegisterTYRNClass("FMGDBFile", "TYRNFactoryBuilder", CreateFMGDBFile);
   SetFile(created);
@@ -229,8 +234,10 @@ void FMGDBFile::SetFile(TYRNFile* newFile) {
   file = newFile;
   if (!file) return;
   const char* name = file->GetFilename();
-  if (name && (!path || strcmp(path, name) != 0)) SetPath(name);
-  else if (path && !identity.valid) SetPath(path);
+  if (name && (!path || strcmp(path, name) != 0))
+    SetPath(name);
+  else if (path && !identity.valid)
+    SetPath(path);
   file->AddCallback(WObjectDestroyEvent::Code, FileGoneCB, EvImmediate, this, nullptr);
   file->AddCallback(JDataLayerAddedEvent::Code, LayerAddedCB, EvImmediate, this, nullptr);
 }
@@ -348,8 +355,7 @@ void FMGDBFile::BuildLayerInfos() {
     }
     for (const GDBLayerTypeEntry* t = GDBGetTypeTable(); t->type != -1; ++t) {
       if (t->type == GDB_LAYERTYPE_FILE || t->type == GDB_LAYERTYPE_IMAGE || t->type == GDB_SEG_SYSTEM) continue;
-      for (int segment = GDBSegNext(handle, t->type, 0); segment > 0;
-           segment = GDBSegNext(handle, t->type, segment)) {
+      for (int segment = GDBSegNext(handle, t->type, 0); segment > 0; segment = GDBSegNext(handle, t->type, segment)) {
         TYRNLayer* layer = file->GetLayerRef(t->type, segment);
         if (layer) new FMLayerInfo(this, layer);
       }
@@ -365,8 +371,10 @@ FMLayerInfo* FMGDBFile::AddLayerInfo(TYRNLayer* layer) {
   XOMArray infos;
   for (int i = 0; i < GetChildCount(); ++i) {
     TYRNObject* child = GetChild(i);
-    if (dynamic_cast<FMLayerInfo*>(child)) infos.Add(child);
-    else others.Add(child);
+    if (dynamic_cast<FMLayerInfo*>(child))
+      infos.Add(child);
+    else
+      others.Add(child);
   }
   const int count = infos.GetCount();
   auto** sorted = static_cast<FMLayerInfo**>(calloc(static_cast<size_t>(count) + 1, sizeof(FMLayerInfo*)));
@@ -424,7 +432,8 @@ int FMGDBFile::Serialize(PTNSubTree* instanceInfo) const {
 
 // -------------------------------------------------------------- FMLayerInfo
 
-FMLayerInfo::FMLayerInfo(FMGDBFile* entry, TYRNLayer* layerOf) : TYRNFactoryBuilder(entry, "FMLayerInfo"), layer(layerOf) {
+FMLayerInfo::FMLayerInfo(FMGDBFile* entry, TYRNLayer* layerOf)
+    : TYRNFactoryBuilder(entry, "FMLayerInfo"), layer(layerOf) {
   mcRegisterTYRNClass("FMLayerInfo", "TYRNFactoryBuilder", nullptr);
   if (!layer) return;
   layer->SetHoldTillCommit(1);

@@ -36,8 +36,7 @@ void TYRNFMOwner::SetFileManager(FMFileManager* manager) {
     old->DestroyNow();
   }
   fileManager = manager;
-  if (fileManager)
-    fileManager->AddCallback(WObjectDestroyEvent::Code, FileManagerGoneCB, EvImmediate, this, nullptr);
+  if (fileManager) fileManager->AddCallback(WObjectDestroyEvent::Code, FileManagerGoneCB, EvImmediate, this, nullptr);
 }
 
 void TYRNFMOwner::FileManagerGoneCB(XOMEvent* event) {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/raster/chanpid.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanpid.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
@@ -36,7 +36,7 @@ TYRNPortOwnerHooks gOwnerHooks = {};
 
 // Ports whose objects are not layers of files: restoring them never asks
 // for an open file.
-const char* const kFileFreePorts[] = {"PCT",     "RedProcess",   "GreenProcess", "BlueProcess",
+const char* const kFileFreePorts[] = {"PCT",     "RedProcess", "GreenProcess", "BlueProcess",
                                       "Process", "RSTDefault", "PixelOperator"};
 
 bool IsFileFreePort(const char* name) {
@@ -244,8 +244,10 @@ int TYRNMapLayerPort::SerializeBinding(PTNSubTree* tree) {
   const char* name = manager ? manager->GetFileName(fileId) : fileName;
   TYRNObject* owner = Owner();
   TYRNProject* project = nullptr;
-  if (owner && gOwnerHooks.GetProject) project = gOwnerHooks.GetProject(owner);
-  else if (owner) project = static_cast<TYRNProject*>(owner->FindAncestorMatchingClassName("TYRNProject"));
+  if (owner && gOwnerHooks.GetProject)
+    project = gOwnerHooks.GetProject(owner);
+  else if (owner)
+    project = static_cast<TYRNProject*>(owner->FindAncestorMatchingClassName("TYRNProject"));
   HeapText relative;
   if (project && name && IsNamedProjectPath(project->GetNameRef()))
     relative.reset(IMPMakeRelativePath(project->GetNameRef(), name));
@@ -351,8 +353,7 @@ int TYRNMapLayerPort::RestoreLayer(const PTNSubTree* subtree, int id, int* type,
   if (layer) {
     const XOMArray& nodes = subtree->GetChildren();
     for (int i = 0; i < nodes.GetCount(); ++i)
-      if (auto* node = dynamic_cast<PTNSubTree*>(nodes[i]))
-        GetTYRNRegistry()->RecreateSerializedObjects(node, layer);
+      if (auto* node = dynamic_cast<PTNSubTree*>(nodes[i])) GetTYRNRegistry()->RecreateSerializedObjects(node, layer);
   }
   return bound;
 }
@@ -365,8 +366,7 @@ int TYRNMapLayerPort::BindChannel(int id, int channel) {
   return IMPWithoutFatal([&] { return SetObject(layer); }) && object == layer;
 }
 
-int TYRNMapLayerPort::RestoreChannel(const PTNSubTree* subtree, int id, int channel, int bound,
-                                     TYRNMessage* message) {
+int TYRNMapLayerPort::RestoreChannel(const PTNSubTree* subtree, int id, int channel, int bound, TYRNMessage* message) {
   FMFileManager* manager = GetProjectFileManager();
   FILE* fp = manager ? manager->GetFileHandle(id) : nullptr;
   if (!fp) return bound;
@@ -427,8 +427,8 @@ int TYRNMapLayerPort::RestoreChannel(const PTNSubTree* subtree, int id, int chan
   return found;
 }
 
-TYRNMapRSTLayerPort::TYRNMapRSTLayerPort(TYRNObject* owner, const char* name, int required,
-                                         const char* acceptedClasses, int* reference)
+TYRNMapRSTLayerPort::TYRNMapRSTLayerPort(TYRNObject* owner, const char* name, int required, const char* acceptedClasses,
+                                         int* reference)
     : TYRNMapLayerPort(owner, name, required, acceptedClasses, reference) {
   mcRegisterTYRNClass("TYRNMapRSTLayerPort", "TYRNMapLayerPort", nullptr);
 }

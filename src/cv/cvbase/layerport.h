@@ -51,8 +51,7 @@ class ZYQ_API TYRNMapLayerPort : public TYRNObject {
  public:
   // acceptedClasses: class names joined by "|"; required: nonzero for a port
   // the layer cannot do without.
-  TYRNMapLayerPort(TYRNObject* owner, const char* name, int required, const char* acceptedClasses,
-                   int* reference);
+  TYRNMapLayerPort(TYRNObject* owner, const char* name, int required, const char* acceptedClasses, int* reference);
   ~TYRNMapLayerPort() override;
 
   const char* GetClassName() const override { return "TYRNMapLayerPort"; }
@@ -103,8 +102,7 @@ class ZYQ_API TYRNMapLayerPort : public TYRNObject {
 // vector layer binds the style table the owner's map keeps for it.
 class ZYQ_API TYRNMapRSTLayerPort : public TYRNMapLayerPort {
  public:
-  TYRNMapRSTLayerPort(TYRNObject* owner, const char* name, int required, const char* acceptedClasses,
-                      int* reference);
+  TYRNMapRSTLayerPort(TYRNObject* owner, const char* name, int required, const char* acceptedClasses, int* reference);
   const char* GetClassName() const override { return "TYRNMapRSTLayerPort"; }
   int SetObject(TYRNObject* object) override;
 };

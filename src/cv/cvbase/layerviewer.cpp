@@ -80,17 +80,14 @@ TYRNMapLayer* TYRNLayerViewer::AddPCTLayer(FILE* file, int number, TYRNMap* map,
   return AddLayerToMap(file, FactoryOf(this)->CreatePCTLayer(file, number, 3), map, area);
 }
 
-TYRNMapLayer* TYRNLayerViewer::AddVectorLayer(FILE* file, int segment, int writable, TYRNMap* map,
-                                              TYRNMapArea* area) {
+TYRNMapLayer* TYRNLayerViewer::AddVectorLayer(FILE* file, int segment, int writable, TYRNMap* map, TYRNMapArea* area) {
   TYRNMapLayer* layer = FactoryOf(this)->CreateVectorLayer(file, segment);
   // Combined layers are edited through their parts, never through the sum.
-  if (layer && (!writable || IMPWithoutFatal([&] { return GDBGetNumCmb(file, segment); }) != 0))
-    layer->SetWritable(0);
+  if (layer && (!writable || IMPWithoutFatal([&] { return GDBGetNumCmb(file, segment); }) != 0)) layer->SetWritable(0);
   return AddLayerToMap(file, layer, map, area);
 }
 
-TYRNMapLayer* TYRNLayerViewer::AddRGBLayer(FILE* file, int red, int green, int blue, TYRNMap* map,
-                                           TYRNMapArea* area) {
+TYRNMapLayer* TYRNLayerViewer::AddRGBLayer(FILE* file, int red, int green, int blue, TYRNMap* map, TYRNMapArea* area) {
   return AddLayerToMap(file, FactoryOf(this)->CreateRGBLayer(file, red, green, blue), map, area);
 }
 

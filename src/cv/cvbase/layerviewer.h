@@ -45,8 +45,8 @@ class ZYQ_API TYRNLayerViewer : public TYRNObject {
   TYRNMapLayer* AddVectorLayer(FILE* file, int segment, int writable, TYRNMap* map, TYRNMapArea* area);
   TYRNMapLayer* AddRGBLayer(FILE* file, int red, int green, int blue, TYRNMap* map, TYRNMapArea* area);
   // The file of the red pair names a new map.
-  TYRNMapLayer* AddRGBLayerFromChannels(FILE* redFile, int red, FILE* greenFile, int green, FILE* blueFile,
-                                        int blue, TYRNMap* map, TYRNMapArea* area);
+  TYRNMapLayer* AddRGBLayerFromChannels(FILE* redFile, int red, FILE* greenFile, int green, FILE* blueFile, int blue,
+                                        TYRNMap* map, TYRNMapArea* area);
   TYRNMapLayer* AddBitmapLayer(FILE* file, int segment, TYRNMap* map, TYRNMapArea* area);
   TYRNMapLayer* AddGreyLayer(FILE* file, int channel, TYRNMap* map, TYRNMapArea* area);
 

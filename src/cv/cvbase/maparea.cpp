@@ -1,9 +1,9 @@
 #include "cv/cvbase/maparea.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/debug.h"
 #include "base/low/heap.h"
@@ -16,11 +16,11 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/clippolygon.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/tyrnmap.h"
-#include "cv/appevents.h"
 #include "cv/tkvprefs.h"
 
 namespace {
@@ -53,17 +53,15 @@ constexpr int32_t kMetres = 2;
 constexpr int32_t kDegrees = 10;
 
 // The events that the area turns into one JMapChangedEvent on itself.
-constexpr int kRelayedCodes[] = {JChildrenReorderedEvent::Code, ARELayerAddedEvent::Code,
-                                 ARELayerRemovedEvent::Code,    ANCMovedEvent::Code,
-                                 ANCResizedEvent::Code,         ANCRescaledEvent::Code,
-                                 AREScaleFactorModifiedEvent::Code};
+constexpr int kRelayedCodes[] = {
+    JChildrenReorderedEvent::Code, ARELayerAddedEvent::Code, ARELayerRemovedEvent::Code,       ANCMovedEvent::Code,
+    ANCResizedEvent::Code,         ANCRescaledEvent::Code,   AREScaleFactorModifiedEvent::Code};
 constexpr int kGeorefCodes[] = {JProjectionChangedEvent::Code, JTransformChangedEvent::Code};
 
 TYRNMapAreaHooks gSeams{};
 int32_t gAreaCounter = 0;
 
 bool Differs(double a, double b) { return std::fabs(a - b) >= kTolerance; }
-
 
 int32_t UnitsIndexOf(const ProjInfo_t* projection) {
   if (!projection) return kMetres;
@@ -136,9 +134,8 @@ void NormalizeProjection(ProjInfo_t* projection) {
 
 // ------------------------------------------------------------ construction
 
-TYRNMapArea::TYRNMapArea(TYRNMap* map, double paperX0, double paperY0, double, double, double groundX0,
-                         double groundY0, double groundX1, double groundY1, double scaleValue,
-                         const char* name, int undo)
+TYRNMapArea::TYRNMapArea(TYRNMap* map, double paperX0, double paperY0, double, double, double groundX0, double groundY0,
+                         double groundX1, double groundY1, double scaleValue, const char* name, int undo)
     : DeltaStepOwner<TYRNUndo>(map, nullptr) {
   Construct();
   EnableUndo(undo);
@@ -204,9 +201,7 @@ void TYRNMapArea::DestroyRespond() {
   TYRNObject::DestroyRespond();
 }
 
-TYRNMap* TYRNMapArea::GetMap() const {
-  return dynamic_cast<TYRNMap*>(GetParent());
-}
+TYRNMap* TYRNMapArea::GetMap() const { return dynamic_cast<TYRNMap*>(GetParent()); }
 
 // ------------------------------------------------------------------ queries
 
@@ -408,9 +403,7 @@ void TYRNMapArea::SetPaperExtents(double x0, double y0, double x1, double y1, in
   SendEvent(new ANCResizedEvent(this));
 }
 
-void TYRNMapArea::SetCorners(double x0, double y0, double x1, double y1) {
-  georef->SetULLRCorners(x0, y1, x1, y0);
-}
+void TYRNMapArea::SetCorners(double x0, double y0, double x1, double y1) { georef->SetULLRCorners(x0, y1, x1, y0); }
 
 void TYRNMapArea::SetGroundExtents(double x0, double y0, double x1, double y1, int extend, int announce) {
   if (!georef) return;
@@ -615,8 +608,12 @@ int TYRNMapArea::Serialize(PTNSubTree* tree) const {
 }
 
 const char* const* TYRNMapArea::GetPastableClassList() const {
-  static const char* const kPastable[] = {"TYRNMapVectorLayer", "TYRNMapRGBLayer",    "TYRNMapPCTLayer",
-                                          "TYRNMapBitmapLayer", "TYRNClassMetaLayer", "TYRNMapThematicLayer",
+  static const char* const kPastable[] = {"TYRNMapVectorLayer",
+                                          "TYRNMapRGBLayer",
+                                          "TYRNMapPCTLayer",
+                                          "TYRNMapBitmapLayer",
+                                          "TYRNClassMetaLayer",
+                                          "TYRNMapThematicLayer",
                                           nullptr};
   return kPastable;
 }
@@ -649,8 +646,7 @@ void RestoreClipOutline(const PTNSubTree* tree, gpc_polygon* polygon) {
     for (int32_t v = 0; v < count; ++v) {
       std::snprintf(key, sizeof key, "%d-%d", c, v);
       // A missing vertex stays at the origin.
-      if (HasString(tree, key))
-        std::sscanf(tree->GetChildAsString(key), "%lf %lf", &vertices[v].x, &vertices[v].y);
+      if (HasString(tree, key)) std::sscanf(tree->GetChildAsString(key), "%lf %lf", &vertices[v].x, &vertices[v].y);
     }
     ClipPolygonAddContour(polygon, vertices, static_cast<int32_t>(count), hole);
     std::free(vertices);
@@ -680,8 +676,10 @@ TYRNObject* TYRNMapArea::CreateFromTree(TYRNObject* mapObject, const char* name,
   if (HasNumber(tree, "UserVisible")) area->userVisible = tree->GetChildAsInteger("UserVisible");
   if (HasNumber(tree, "ShowBorder")) area->ShowBorder(tree->GetChildAsInteger("ShowBorder"));
   if (HasNumber(tree, "KeepScale")) {
-    if (tree->GetChildAsInteger("KeepScale")) area->SetScaleConstant();
-    else area->SetPaperConstant();
+    if (tree->GetChildAsInteger("KeepScale"))
+      area->SetScaleConstant();
+    else
+      area->SetPaperConstant();
   }
   double g[4] = {0, 0, 1, 1};
   static const char* const kRange[4] = {"GeoRange_XMin", "GeoRange_YMin", "GeoRange_XMax", "GeoRange_YMax"};

@@ -89,8 +89,8 @@ struct TYRNMapAreaHooks {
   // name and layer number): an existing map layer of the area, else a new
   // one made hidden and not displayable (*created becomes 1). Null when
   // the file or the layer cannot be had.
-  TYRNMapLayer* (*getLayerOfFile)(TYRNMapArea* area, const char* fileName, const char* kindName,
-                                  int32_t number, int32_t* created);
+  TYRNMapLayer* (*getLayerOfFile)(TYRNMapArea* area, const char* fileName, const char* kindName, int32_t number,
+                                  int32_t* created);
 };
 ZYQ_API void TYRNSetMapAreaHooks(const TYRNMapAreaHooks* seams);
 const TYRNMapAreaHooks& GetMapAreaHooks();
@@ -103,9 +103,8 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
  public:
   // The name becomes the description; paper x1, y1 are not used (the paper
   // size follows from the ground rectangle and the scale).
-  TYRNMapArea(TYRNMap* map, double paperX0, double paperY0, double paperX1, double paperY1,
-              double groundX0, double groundY0, double groundX1, double groundY1, double scale,
-              const char* name, int undo);
+  TYRNMapArea(TYRNMap* map, double paperX0, double paperY0, double paperX1, double paperY1, double groundX0,
+              double groundY0, double groundX1, double groundY1, double scale, const char* name, int undo);
   TYRNMapArea();
   ~TYRNMapArea() override;
   TYRNMapArea(const TYRNMapArea&) = delete;
@@ -165,8 +164,7 @@ class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorabl
   // ---- undoable setters ----
   void SetPaperOrigin(double x, double y, int extend = 0);
   void SetPaperExtents(double x0, double y0, double x1, double y1, int extend = 0);
-  void SetGroundExtents(double x0, double y0, double x1, double y1, int extend = 0,
-                        int announce = 1);
+  void SetGroundExtents(double x0, double y0, double x1, double y1, int extend = 0, int announce = 1);
   int SetDescription(const char* text);
   void SetScale(double s, int extend = 0);
   void SetScaleFactor(double f);

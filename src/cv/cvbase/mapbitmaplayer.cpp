@@ -1,17 +1,17 @@
 #include "cv/cvbase/mapbitmaplayer.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <strings.h>
 
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
-#include "base/render/renderers/tyrncolor.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/defaultcolour.h"
 #include "cv/cvbase/filemanager.h"
@@ -54,7 +54,9 @@ bool ClassColourOf(const TYRNLayer* bitmap, unsigned char rgb[3]) {
 
 }  // namespace
 
-void TYRNSetMapBitmapLayerHooks(const TYRNMapBitmapLayerHooks* seams) { gSeams = seams ? *seams : TYRNMapBitmapLayerHooks{}; }
+void TYRNSetMapBitmapLayerHooks(const TYRNMapBitmapLayerHooks* seams) {
+  gSeams = seams ? *seams : TYRNMapBitmapLayerHooks{};
+}
 
 void TYRNMapBitmapLayer::ResetColourCycle() { gColourCycle.next = 0; }
 

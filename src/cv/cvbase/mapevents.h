@@ -18,33 +18,33 @@ class TYRNObject;
 // The class-name, code and copy operations of one application event class.
 // A copy that cannot be allocated answers null: the event system then
 // skips that receiver instead of stopping the program.
-#define APP_EVENT_OPERATIONS(Name, CodeValue)                               \
-  enum { Code = CodeValue };                                                \
-  Name(const Name&) = default;                                              \
-  Name& operator=(const Name&) = default;                                   \
-  const char* GetClassName() const override { return #Name; }               \
+#define APP_EVENT_OPERATIONS(Name, CodeValue)                                     \
+  enum { Code = CodeValue };                                                      \
+  Name(const Name&) = default;                                                    \
+  Name& operator=(const Name&) = default;                                         \
+  const char* GetClassName() const override { return #Name; }                     \
   XOMEvent* Duplicate() const override { return new (std::nothrow) Name(*this); } \
   int GetCode() const override { return Code; }
 
 // An event whose code is the whole message.
-#define APP_EVENT_CLASS(Name, CodeValue)                                  \
-  class ZYQ_API Name : public XOMEvent {                                  \
-   public:                                                                \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {}    \
-    APP_EVENT_OPERATIONS(Name, CodeValue)                                 \
+#define APP_EVENT_CLASS(Name, CodeValue)                               \
+  class ZYQ_API Name : public XOMEvent {                               \
+   public:                                                             \
+    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
+    APP_EVENT_OPERATIONS(Name, CodeValue)                              \
   }
 
 // A change of a map or an area. The sender sets the ids that apply; -1 is
 // an id not given.
-#define MAP_CHANGE_EVENT(Name, CodeValue)                                 \
-  class ZYQ_API Name : public XOMEvent {                                  \
-   public:                                                                \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {}    \
-    APP_EVENT_OPERATIONS(Name, CodeValue)                                 \
-    int32_t MapId = -1;                                                   \
-    int32_t AreaId = -1;                                                  \
-    int32_t LayerId = -1;                                                 \
-    int32_t RSTId = -1;                                                   \
+#define MAP_CHANGE_EVENT(Name, CodeValue)                              \
+  class ZYQ_API Name : public XOMEvent {                               \
+   public:                                                             \
+    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
+    APP_EVENT_OPERATIONS(Name, CodeValue)                              \
+    int32_t MapId = -1;                                                \
+    int32_t AreaId = -1;                                               \
+    int32_t LayerId = -1;                                              \
+    int32_t RSTId = -1;                                                \
   }
 
 MAP_CHANGE_EVENT(MAPOpenedEvent, 1026);
@@ -110,13 +110,13 @@ class ZYQ_API JAREAMetaLayerAddedEvent : public XOMEvent {
 };
 
 // A move on the paper: new position minus old position.
-#define APP_MOVED_EVENT(Name, CodeValue)                                  \
-  class ZYQ_API Name : public XOMEvent {                                  \
-   public:                                                                \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {}    \
-    APP_EVENT_OPERATIONS(Name, CodeValue)                                 \
-    double DeltaX = 0;                                                    \
-    double DeltaY = 0;                                                    \
+#define APP_MOVED_EVENT(Name, CodeValue)                               \
+  class ZYQ_API Name : public XOMEvent {                               \
+   public:                                                             \
+    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
+    APP_EVENT_OPERATIONS(Name, CodeValue)                              \
+    double DeltaX = 0;                                                 \
+    double DeltaY = 0;                                                 \
   }
 
 APP_MOVED_EVENT(ANCMovedEvent, 1923);

@@ -1,22 +1,19 @@
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/tkvviewlayer.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <vector>
 
+#include "base/gdb/raster/chanpid.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
-#include "base/gdb/raster/chanpid.h"
-#include "base/proj/projinfo.h"
 #include "base/low/imperror.h"
-#include "base/render/renderers/renderer.h"
-#include "base/render/renderers/renderport.h"
-#include "base/render/renderers/tyrncolor.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -24,18 +21,21 @@
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnregistry.h"
-#include "base/xom/rect.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
+#include "base/xom/rect.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/defaultcolour.h"
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
-#include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -116,9 +116,8 @@ void InstallPortHooks() {
   TYRNSetPortOwnerHooks(&hooks);
 }
 
-const int kForwardedNormal[] = {LYRModifiedEvent::Code, LYRReadWriteChangedEvent::Code,
-                                LYRVisibleChangedEvent::Code, LYRResamplingMethodChangedEvent::Code,
-                                VLYRColorChangedEvent::Code};
+const int kForwardedNormal[] = {LYRModifiedEvent::Code, LYRReadWriteChangedEvent::Code, LYRVisibleChangedEvent::Code,
+                                LYRResamplingMethodChangedEvent::Code, VLYRColorChangedEvent::Code};
 
 }  // namespace
 
@@ -189,8 +188,7 @@ void* TYRNBaseLayer::RestoreState(void* state, int, int keepCurrent) {
 
 // ================================================================= map layer
 
-TYRNMapLayer::TYRNMapLayer(TYRNObject* parent)
-    : TYRNBaseLayer(parent, LayerName(gLayerCounter), 0, "") {
+TYRNMapLayer::TYRNMapLayer(TYRNObject* parent) : TYRNBaseLayer(parent, LayerName(gLayerCounter), 0, "") {
   // The base layer names no class of its own; it is registered here so
   // that map layers still answer to the classes above it (undo, clipboard).
   mcRegisterTYRNClass("TYRNBaseLayer", "TYRNUndo", nullptr);
@@ -235,9 +233,7 @@ void TYRNMapLayer::MarkProjectModified() {
   if (TYRNProject* project = GetProject()) SetModifiedAndNotify(project, 1);
 }
 
-int TYRNMapLayer::IsVectorLayer(const TYRNObject* object) {
-  return object && object->IsA("TYRNMapVectorLayer");
-}
+int TYRNMapLayer::IsVectorLayer(const TYRNObject* object) { return object && object->IsA("TYRNMapVectorLayer"); }
 
 int TYRNMapLayer::IsImageLayer(const TYRNObject* object) {
   return object && object->IsAmong(
@@ -301,14 +297,11 @@ void TYRNMapLayer::ForwardChangeCB(XOMEvent* event) {
 
 // ----------------------------------------------------------------- ports
 
-TYRNMapLayerPort* TYRNMapLayer::FindPort(const char* name) const {
-  return AsPort(GetNamedChild(name));
-}
+TYRNMapLayerPort* TYRNMapLayer::FindPort(const char* name) const { return AsPort(GetNamedChild(name)); }
 
 XOMArray* TYRNMapLayer::GetSourcePorts() const {
   auto* ports = new XOMArray();
-  static const char* const kOrder[] = {"Vector", "RedImage", "GreenImage", "BlueImage", "PCTImage",
-                                       "BitmapImage"};
+  static const char* const kOrder[] = {"Vector", "RedImage", "GreenImage", "BlueImage", "PCTImage", "BitmapImage"};
   const TYRNPortOwnerHooks& hooks = TYRNGetPortOwnerHooks();
   const int grey = hooks.RGBKind && hooks.RGBKind(const_cast<TYRNMapLayer*>(this)) == 1;
   for (const char* name : kOrder) {
@@ -401,8 +394,7 @@ void TYRNMapLayer::GeorefChangedCB(XOMEvent* event) {
 void TYRNMapLayer::TableChangedCB(XOMEvent* event) {
   TYRNMapLayer* layer = AsMapLayer(event->GetTarget());
   auto* table = dynamic_cast<TYRNObject*>(event->GetSource());
-  if (layer && table && table->GetParent() && table->GetParent()->GetParent() == layer)
-    layer->MarkProjectModified();
+  if (layer && table && table->GetParent() && table->GetParent()->GetParent() == layer) layer->MarkProjectModified();
 }
 
 // ------------------------------------------------------------ meta layers
@@ -549,8 +541,7 @@ int TYRNMapLayer::Deserialize(const PTNSubTree* tree) {
   for (int i = 0; i < GetChildCount(); ++i) {
     TYRNMapLayerPort* port = AsPort(GetChild(i));
     if (!port || IsUnsavedPort(port)) continue;
-    if (!port->RestoreBinding(const_cast<PTNSubTree*>(tree), message))
-      result = 0;
+    if (!port->RestoreBinding(const_cast<PTNSubTree*>(tree), message)) result = 0;
   }
 
   if (IsWritable() && IsImageLayer(this)) {

@@ -42,8 +42,7 @@ struct TYRNMapLayerHooks {
   // The view's warped layer of a source raster layer; its parent is the
   // warper.
   TYRNObject* (*createWarpedLayer)(TYRNTKVViewLayer* view, TYRNRenderer* renderer, TYRNObject* source,
-                                   TYRNObject* process, TYRNGeoref* georef, const XOMRect* rect,
-                                   TYRNMapLayer* layer);
+                                   TYRNObject* process, TYRNGeoref* georef, const XOMRect* rect, TYRNMapLayer* layer);
   // Gives the warper the no-data background of a transparency set-up
   // (null without one).
   void (*setWarperBackground)(TYRNObject* warper, TYRNObject* transparencySetup);

@@ -8,17 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chanpid.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/gdbmetadata.h"
-#include "base/gdb/vector/joins.h"
-#include "base/gdb/core/layerref.h"
-#include "base/gdb/vector/layertype.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/layertype.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/imptrapcall.h"
@@ -32,8 +32,8 @@
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/layerviewer.h"
-#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
@@ -281,7 +281,7 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateRGBLayer(FILE* file, int red, int green
 }
 
 TYRNMapLayer* TYRNMapLayerFactory::CreateRGBLayerFromChannels(FILE* redFile, int red, FILE* greenFile, int green,
-                                                             FILE* blueFile, int blue) {
+                                                              FILE* blueFile, int blue) {
   if (!redFile || !greenFile || !blueFile) return nullptr;
   TYRNRasterLayer* guns[3] = {ChannelObject(redFile, red), ChannelObject(greenFile, green),
                               ChannelObject(blueFile, blue)};
@@ -454,8 +454,7 @@ TYRNMapLayer* TYRNAreaLayerOfFile(TYRNMapArea* area, const char* fileName, const
     if (layer && ShowsLayer(layer, entry->GetFileId(), number)) return layer;
   }
   const int kind = IMPWithoutFatal([&] { return GDBShortNameToLayerType(kindName); });
-  TYRNMapLayer* layer =
-      TYRNMapLayerFactory::Instance(CurrentProject())->CreateLayer(entry->GetGDBFile(), kind, number);
+  TYRNMapLayer* layer = TYRNMapLayerFactory::Instance(CurrentProject())->CreateLayer(entry->GetGDBFile(), kind, number);
   if (!layer) return nullptr;
   TYRNMap* map = area->GetMap();
   if (!map) {

@@ -15,8 +15,8 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
-#include "base/xom/parsetree.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/fmowner.h"
@@ -113,9 +113,7 @@ FMFileManager* FileManagerOf(const TYRNMap* map) {
 
 }  // namespace
 
-void TYRNSetMapStyleHooks(const TYRNMapStyleHooks* seams) {
-  gStyleSeams = seams ? *seams : TYRNMapStyleHooks{};
-}
+void TYRNSetMapStyleHooks(const TYRNMapStyleHooks* seams) { gStyleSeams = seams ? *seams : TYRNMapStyleHooks{}; }
 
 // ------------------------------------------------------------------ layers
 
@@ -155,8 +153,8 @@ int TYRNMap::AddLayerToArea(TYRNMapLayer* layer, TYRNMapArea* area, int grow) {
   return AddLayer(layer, area, grow, 0, 1);
 }
 
-int TYRNMap::CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area,
-                               int grow, RSTAbstract* rst, int group) {
+int TYRNMap::CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area, int grow,
+                               RSTAbstract* rst, int group) {
   if (fileId < 0 || !area || !gStyleSeams.createVectorLayer) return -1;
   MarkModified(0);
   TYRNMapLayer* layer = gStyleSeams.createVectorLayer(area, fileId, number, rst);
@@ -178,7 +176,8 @@ void TYRNMap::RemoveLayersOfSource(int32_t layerId) {
   TYRNMapLayer* layer = FindLayerById(layerId);
   if (layer) {
     layer->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
-    if (RSTAbstract* own = layer->GetRST(1)) own->RemoveCallback(RSTModifiedEvent::Code, ChangeRelayCB, EvAny, this, nullptr);
+    if (RSTAbstract* own = layer->GetRST(1))
+      own->RemoveCallback(RSTModifiedEvent::Code, ChangeRelayCB, EvAny, this, nullptr);
     if (TYRNMapLayer::IsVectorLayer(layer)) {
       SendLayerEvent<MAPVectorLayerRemovedEvent>(this, layerId);
       SendLayerEvent<MAPVectorLayerListChangedEvent>(this, layerId);

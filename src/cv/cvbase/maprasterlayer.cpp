@@ -1,10 +1,10 @@
 #include "cv/cvbase/maprasterlayer.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "base/gdb/raster/bitmapio.h"
@@ -19,17 +19,17 @@
 #include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "base/proj/projinfo.h"
-#include "base/render/renderers/pixeloperators.h"
-#include "base/render/renderers/tyrncolor.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
-#include "base/render/renderers/tyrnhistogram.h"
 #include "base/render/objects/tyrnnodata.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "base/render/renderers/pixeloperators.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
@@ -322,8 +322,7 @@ int TYRNMapRasterLayer::SetOpacity(double percent) {
   if (percent == GetOpacity()) return 0;
   if (TYRNObject* old = GetNamedChild(kBlendName)) {
     // Nothing may keep drawing through the operator being destroyed.
-    if (auto* noData = dynamic_cast<TYRNPixelDecorator*>(GetNamedChild(kNoDataName)))
-      noData->SetPixelOperator(nullptr);
+    if (auto* noData = dynamic_cast<TYRNPixelDecorator*>(GetNamedChild(kNoDataName))) noData->SetPixelOperator(nullptr);
     TYRNMapLayerPort* port = FindPort(kOperatorPort);
     if (port->GetObject() == old) port->SetObject(nullptr);
     old->DestroyNow();
@@ -533,7 +532,8 @@ TYRNHistogram* TYRNMapRasterLayer::GetHistogramWithTransparency(const char* name
     if (strcmp(port.get(), "GreenImage") == 0) index = 1;
     if (strcmp(port.get(), "BlueImage") == 0) index = 2;
     TYRNMapRasterLayerTransparency* setup = AsSetup(GetTransparencySetup(index));
-    auto* valueTrans = setup ? dynamic_cast<TYRNTransparencyNoDataValue*>(setup->GetNamedChild("VALUE_TRANS")) : nullptr;
+    auto* valueTrans =
+        setup ? dynamic_cast<TYRNTransparencyNoDataValue*>(setup->GetNamedChild("VALUE_TRANS")) : nullptr;
     const int useTransparency = valueTrans ? valueTrans->IsValidTransparent() : 0;
     Debug("[[ HISTOGRAM ]] Is Transparency available  [[ %d  ]]\n", useTransparency);
     histogram = ComputeHistogramFromVisibleRegion(port.get(), useTransparency, nullptr);

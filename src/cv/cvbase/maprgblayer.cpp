@@ -7,23 +7,23 @@
 #include <memory>
 #include <vector>
 
-#include "base/gdb/raster/chanpid.h"
 #include "base/gdb/core/layerref.h"
+#include "base/gdb/raster/chanpid.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/tyrnenhance.h"
 #include "base/render/renderers/tyrnenhancement.h"
-#include "base/render/objects/tyrnevents.h"
-#include "base/render/objects/tyrnfile.h"
 #include "base/render/renderers/tyrnhistogram.h"
-#include "base/render/objects/tyrnlut.h"
-#include "base/render/objects/tyrnnodata.h"
 #include "base/render/renderers/tyrnprocess.h"
-#include "base/render/objects/tyrnrasterlayer.h"
-#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrnwarper.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/parsetree.h"
@@ -183,8 +183,8 @@ void TYRNMapRGBLayer::Construct(int enhancementKind) {
   refreshWorkingLUTs = 1;
   enhancementInitialised = 0;
 
-  auto* colour = new TYRNColor(nullptr, "RGBRasterColor", static_cast<unsigned char>(255), static_cast<unsigned char>(0),
-                               static_cast<unsigned char>(0));
+  auto* colour = new TYRNColor(nullptr, "RGBRasterColor", static_cast<unsigned char>(255),
+                               static_cast<unsigned char>(0), static_cast<unsigned char>(0));
   SetColor(colour, 1, 1);
   colour->DestroyNow();
 
@@ -220,9 +220,7 @@ const char* TYRNMapRGBLayer::GetTypeDescription() const {
 
 const char* const* TYRNMapRGBLayer::GetSourcePortNames() const { return grey ? kGreySources : kColourSources; }
 
-void TYRNMapRGBLayer::GetExtents(GDBVertex* lower, GDBVertex* upper) {
-  TYRNMapRasterLayer::GetExtents(lower, upper);
-}
+void TYRNMapRGBLayer::GetExtents(GDBVertex* lower, GDBVertex* upper) { TYRNMapRasterLayer::GetExtents(lower, upper); }
 
 void TYRNMapRGBLayer::GetBounds(double* bounds) { TYRNMapRasterLayer::GetBounds(bounds); }
 
@@ -364,7 +362,9 @@ void TYRNMapRGBLayer::ApplyEnhancement(TYRNEnhancement* enhancement, int channel
 
 // ================================================================ brightness and contrast
 
-const TYRNLUT* TYRNMapRGBLayer::GetWorkingLUT(int gun) const { return gun >= 0 && gun < 3 ? workingLUTs[gun] : nullptr; }
+const TYRNLUT* TYRNMapRGBLayer::GetWorkingLUT(int gun) const {
+  return gun >= 0 && gun < 3 ? workingLUTs[gun] : nullptr;
+}
 
 void TYRNMapRGBLayer::RefreshWorkingLUTs() {
   for (int gun = 0; gun < 3; ++gun) {
@@ -461,7 +461,8 @@ void TYRNMapRGBLayer::PrepareRenderer(TYRNTKVViewLayer*, TYRNRenderer* renderer)
   if (!renderer) return;
   for (int i = 0; i < renderer->GetChildCount(); ++i) {
     TYRNObject* child = renderer->GetChild(i);
-    if (child && child->IsA("TYRNRasterWarper")) static_cast<TYRNRasterWarper*>(child)->SetResampleMethod(resampleMethod);
+    if (child && child->IsA("TYRNRasterWarper"))
+      static_cast<TYRNRasterWarper*>(child)->SetResampleMethod(resampleMethod);
   }
 }
 

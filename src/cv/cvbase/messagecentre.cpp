@@ -167,8 +167,8 @@ void PostMessageText(const char* text) { new TYRNMessage(GetMessageCentre(), tex
 TYRNMessageCentrePanel::TYRNMessageCentrePanel(WUXParent* parent, const char* title, TYRNMessageCentre* centre)
     : centre(centre) {
   window = new WUXWindow(parent, "MessageCenterW", wuxTitle, title, wuxEnd);
-  auto* area = new WUXArea(window, "MainArea", wuxRightStretch, 1, wuxBottomStretch, 1, wuxFrame, 0,
-                           wuxFrameStyle, 0, wuxEnd);
+  auto* area =
+      new WUXArea(window, "MainArea", wuxRightStretch, 1, wuxBottomStretch, 1, wuxFrame, 0, wuxFrameStyle, 0, wuxEnd);
   if (gTextBlockFactory)
     textBlock = gTextBlockFactory(area, "ErrorLogTB",
                                   WUXResList(wuxWidthInChars, 81, wuxHeightInChars, 10, wuxHasScrollBar, 3,

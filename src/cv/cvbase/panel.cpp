@@ -1,9 +1,9 @@
 #include "cv/cvbase/panel.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
@@ -100,9 +100,9 @@ void Panel::CloseRequestCB(XOMEvent* event) { static_cast<Panel*>(event->GetTarg
 
 // ------------------------------------------------------ SelectFilePanel
 
-SelectFilePanel::SelectFilePanel(WUXParent* parent, const char* title, const char* helpTopicText,
-                                 const char* mask, const char* selection, const char* defaultExtension,
-                                 int checkFlags, int keepAsTyped, int option)
+SelectFilePanel::SelectFilePanel(WUXParent* parent, const char* title, const char* helpTopicText, const char* mask,
+                                 const char* selection, const char* defaultExtension, int checkFlags, int keepAsTyped,
+                                 int option)
     : Panel(parent, 0),
       pszDefaultExtension(IMPCopyText(defaultExtension)),
       nCheckFlags(checkFlags),
@@ -172,8 +172,7 @@ int SelectFilePanel::CheckPath(const char* path) const {
   if ((nCheckFlags & PANFileAskOverwrite) && exists) {
     if (OpenInProject(path)) {
       if (display)
-        display->PopupDialog(kWarningDialog, "@FileInUseW:File in Use", "@FileInUse:File already in use.", "@@OK",
-                             0);
+        display->PopupDialog(kWarningDialog, "@FileInUseW:File in Use", "@FileInUse:File already in use.", "@@OK", 0);
       return 0;
     }
     std::snprintf(text, sizeof text, "%s '%s'?", NLSLookup("@FileOverwrite:OverWrite"), path);
@@ -253,8 +252,8 @@ std::string HelpTopicTable::Lookup(const char* pageName, const char* tabLabel) c
 
 // ------------------------------------------------------ PropertiesPanel
 
-PropertiesPanel::PropertiesPanel(WUXParent* parent, const char* title, int modal, const char* helpTopic,
-                                 int withApply, TYRNObject* watched)
+PropertiesPanel::PropertiesPanel(WUXParent* parent, const char* title, int modal, const char* helpTopic, int withApply,
+                                 TYRNObject* watched)
     : Panel(parent, modal) {
   mcRegisterTYRNClass("PropertiesPanel", "Panel", nullptr);
   pHelpTopics = new HelpTopicTable;
@@ -270,9 +269,9 @@ PropertiesPanel::PropertiesPanel(WUXParent* parent, const char* title, int modal
   if (withApply)
     window->AddActionButton("PropApplyB", wuxText, "@@Apply", wuxCallbackCode, kSelectCode, wuxCallbackFunction,
                             ApplyCB, wuxCallbackTarget, this, wuxEnd);
-  pHelpButton = window->AddActionButton("PropHelpB", wuxText, "@@Help", wuxCallbackCode, kSelectCode,
-                                        wuxCallbackFunction, OpenHelpTopicCB, wuxCallbackTarget, this,
-                                        wuxCallbackData, szHelpTopic, wuxEnd);
+  pHelpButton =
+      window->AddActionButton("PropHelpB", wuxText, "@@Help", wuxCallbackCode, kSelectCode, wuxCallbackFunction,
+                              OpenHelpTopicCB, wuxCallbackTarget, this, wuxCallbackData, szHelpTopic, wuxEnd);
   SetWindow(window);
   if (watched) SetWatched(watched);
 }
@@ -361,9 +360,7 @@ void PropertiesPanel::CancelCB(XOMEvent* event) { static_cast<PropertiesPanel*>(
 
 void PropertiesPanel::ApplyCB(XOMEvent* event) { static_cast<PropertiesPanel*>(event->GetTarget())->Apply(); }
 
-void PropertiesPanel::WindowPopupCB(XOMEvent* event) {
-  static_cast<PropertiesPanel*>(event->GetTarget())->OnPopup();
-}
+void PropertiesPanel::WindowPopupCB(XOMEvent* event) { static_cast<PropertiesPanel*>(event->GetTarget())->OnPopup(); }
 
 void PropertiesPanel::WindowDestroyCB(XOMEvent* event) {
   auto* panel = static_cast<PropertiesPanel*>(event->GetTarget());
@@ -374,9 +371,7 @@ void PropertiesPanel::WindowDestroyCB(XOMEvent* event) {
   panel->Unwatch();
 }
 
-void PropertiesPanel::WindowPopdownCB(XOMEvent* event) {
-  static_cast<PropertiesPanel*>(event->GetTarget())->Cancel();
-}
+void PropertiesPanel::WindowPopdownCB(XOMEvent* event) { static_cast<PropertiesPanel*>(event->GetTarget())->Cancel(); }
 
 void PropertiesPanel::WatchedEventCB(XOMEvent* event) {
   auto* panel = static_cast<PropertiesPanel*>(event->GetTarget());
@@ -411,13 +406,12 @@ TYRNPropertiesPanel::TYRNPropertiesPanel(const char* title, const char* topic)
   window->AddCallback(kCloseRequestCode, CancelCB, EvImmediate, this, nullptr);
   window->AddActionButton("OkB", wuxText, "@@OK", wuxCallbackCode, kSelectCode, wuxCallbackFunction, OkCB,
                           wuxCallbackTarget, this, wuxEnd);
-  window->AddActionButton("CancelB", wuxText, "@@Cancel", wuxCallbackCode, kSelectCode, wuxCallbackFunction,
-                          CancelCB, wuxCallbackTarget, this, wuxEnd);
+  window->AddActionButton("CancelB", wuxText, "@@Cancel", wuxCallbackCode, kSelectCode, wuxCallbackFunction, CancelCB,
+                          wuxCallbackTarget, this, wuxEnd);
   window->AddActionButton("ApplyB", wuxText, "@@Apply", wuxCallbackCode, kSelectCode, wuxCallbackFunction, ApplyCB,
                           wuxCallbackTarget, this, wuxEnd);
-  helpButton = window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, kSelectCode,
-                                       wuxCallbackFunction, OpenHelpTopicCB, wuxCallbackTarget, this,
-                                       wuxCallbackData, helpTopic, wuxEnd);
+  helpButton = window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, kSelectCode, wuxCallbackFunction,
+                                       OpenHelpTopicCB, wuxCallbackTarget, this, wuxCallbackData, helpTopic, wuxEnd);
 }
 
 TYRNPropertiesPanel::~TYRNPropertiesPanel() {
@@ -456,6 +450,4 @@ void TYRNPropertiesPanel::CancelCB(XOMEvent* event) {
   panel->Close();
 }
 
-void TYRNPropertiesPanel::ApplyCB(XOMEvent* event) {
-  static_cast<TYRNPropertiesPanel*>(event->GetTarget())->Apply();
-}
+void TYRNPropertiesPanel::ApplyCB(XOMEvent* event) { static_cast<TYRNPropertiesPanel*>(event->GetTarget())->Apply(); }

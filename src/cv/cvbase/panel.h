@@ -73,9 +73,8 @@ enum {
 
 class ZYQ_API SelectFilePanel : public Panel {
  public:
-  SelectFilePanel(WUXParent* parent, const char* title, const char* helpTopic, const char* mask,
-                  const char* selection, const char* defaultExtension, int checkFlags, int keepAsTyped,
-                  int option);
+  SelectFilePanel(WUXParent* parent, const char* title, const char* helpTopic, const char* mask, const char* selection,
+                  const char* defaultExtension, int checkFlags, int keepAsTyped, int option);
   ~SelectFilePanel() override;
   const char* GetClassName() const override { return "SelectFilePanel"; }
 

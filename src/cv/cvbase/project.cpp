@@ -4,14 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
+#include "base/low/directory.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
@@ -20,11 +21,10 @@
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/stringlist.h"
-#include "base/low/directory.h"
 #include "base/render/objects/clipboard.h"
-#include "base/render/renderers/tyrncolor.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
@@ -60,13 +60,9 @@ int IsViewWindow(const TYRNObject* object) { return object && object->IsA("TYRNV
 
 int MapSerial(TYRNObject* map) { return gLinks->mapSerial ? gLinks->mapSerial(map) : -1; }
 
-TYRNObject* CurrentAreaOf(TYRNObject* map) {
-  return map && gLinks->currentArea ? gLinks->currentArea(map) : nullptr;
-}
+TYRNObject* CurrentAreaOf(TYRNObject* map) { return map && gLinks->currentArea ? gLinks->currentArea(map) : nullptr; }
 
-TYRNObject* WindowMap(TYRNObject* window) {
-  return window && gLinks->windowMap ? gLinks->windowMap(window) : nullptr;
-}
+TYRNObject* WindowMap(TYRNObject* window) { return window && gLinks->windowMap ? gLinks->windowMap(window) : nullptr; }
 
 void ShowArea(TYRNObject* window, TYRNObject* map, TYRNObject* area) {
   if (gLinks->showArea) gLinks->showArea(window, map, area);
@@ -662,8 +658,7 @@ int TYRNProject::SaveProject(const char* pathIn) {
   }
   if (!written) {
     SetName(oldName.c_str(), nullptr);
-    PopupWarningF("@ProjSaveFailed:Can't save project.\nThe previous file is left as it was.\nFile : %s",
-                  path.c_str());
+    PopupWarningF("@ProjSaveFailed:Can't save project.\nThe previous file is left as it was.\nFile : %s", path.c_str());
     return 0;
   }
   SetModifiedAndNotify(this, 0);
@@ -695,9 +690,8 @@ TYRNObject* TYRNProject::LoadMapFile(const char* path) {
     if (dot != std::string::npos && dot > 0) base.erase(dot);
     if (gLinks->createCmdMap) map = gLinks->createCmdMap(this, base.c_str());
   } else {
-    PopupWarningF(
-        "@Project_UnsupportedFormat:Can't load map.\nFile is not a recognised map file format.\nnFile : %s",
-        path);
+    PopupWarningF("@Project_UnsupportedFormat:Can't load map.\nFile is not a recognised map file format.\nnFile : %s",
+                  path);
     return nullptr;
   }
   if (!map) return nullptr;
@@ -724,8 +718,7 @@ TYRNObject* TYRNProject::LoadMapFile(const char* path) {
   return map;
 }
 
-int TYRNProject::AddFileToMap(FILE* handle, int kind, int number, int selectable, const char* description,
-                              void*) {
+int TYRNProject::AddFileToMap(FILE* handle, int kind, int number, int selectable, const char* description, void*) {
   if (!gLinks->addFileLayer) return 0;
   TYRNObject* layer = gLinks->addFileLayer(this, handle, kind, number);
   if (!layer) return 0;
@@ -803,16 +796,14 @@ TYRNProject* LoadProject(const char* path) {
     }
     DKCloser closer(file);
     if (!file) {
-      PopupWarningF("@ProjFileNoExist:Can't load project.\nThe project file doesn't seem to exist.\nFile : %s",
-                    path);
+      PopupWarningF("@ProjFileNoExist:Can't load project.\nThe project file doesn't seem to exist.\nFile : %s", path);
       return;
     }
     IMPSetErrno(0);
     if (!PTNSubTree::PTNValidateFile(file, "TYRNProject")) {
       closer.Close();
       PopupWarningF(
-          "@ProjFileFormatWrong:Can't load project.\nFile is not a recognised project file format.\nFile : %s",
-          path);
+          "@ProjFileFormatWrong:Can't load project.\nFile is not a recognised project file format.\nFile : %s", path);
       return;
     }
     std::unique_ptr<PTNSubTree> root(new PTNSubTree("Root"));

@@ -91,8 +91,7 @@ class ZYQ_API TYRNProject : public TYRNFMOwner {
   int SaveProject(const char* path);
   TYRNObject* LoadMapFile(const char* path);
   // Always 0; the sixth argument is not read.
-  int AddFileToMap(FILE* handle, int kind, int number, int selectable, const char* description,
-                   void* extra);
+  int AddFileToMap(FILE* handle, int kind, int number, int selectable, const char* description, void* extra);
   StringList GetLayerDescriptions(FILE* file, int kind) const;
 
   // ---- colours ----

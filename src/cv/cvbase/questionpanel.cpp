@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "base/low/nls.h"
-#include "base/low/utilities.h"
 #include "base/low/stringlist.h"
+#include "base/low/utilities.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "gearkit/wuutil.h"
 #include "wux/drawcontext.h"
@@ -29,8 +29,8 @@ WUXElement* MakeLabel(WUXParent* parent, const char* name, const WUXResList& res
 
 // ---------------------------------------------------------------- questions
 
-QuestionPanel::QuestionPanel(WUXParent* parent, const char* title, int layout, const char* question,
-                             const char* icon, const char* buttons) {
+QuestionPanel::QuestionPanel(WUXParent* parent, const char* title, int layout, const char* question, const char* icon,
+                             const char* buttons) {
   StringList split = TokenizeDelim2(buttons ? buttons : "", "|");
   StringList labels = NLSLookupStringList(split);
   DestroyStringList(split);
@@ -41,8 +41,7 @@ QuestionPanel::QuestionPanel(WUXParent* parent, const char* title, int layout, c
   const char* text = NLSLookup(question ? question : "");
   if (icon) pIcon = WUXPrepareIcon(icon, nullptr);
   if (pIcon) {
-    pIconPixmap = new WUXPixmap(pWindow, "QuestionP", wuxXSize, pIcon->GetXSize(), wuxYSize, pIcon->GetYSize(),
-                                wuxEnd);
+    pIconPixmap = new WUXPixmap(pWindow, "QuestionP", wuxXSize, pIcon->GetXSize(), wuxYSize, pIcon->GetYSize(), wuxEnd);
     if (layout == 2)
       MakeLabel(pWindow, "QuestionL", WUXResList(wuxText, text, wuxTopAttach, pIconPixmap, wuxEnd));
     else
@@ -56,8 +55,7 @@ QuestionPanel::QuestionPanel(WUXParent* parent, const char* title, int layout, c
     char name[32];
     std::snprintf(name, sizeof name, "%dB", i + 1);
     pWindow->AddActionButton(name, wuxText, labels[i], wuxCallbackCode, kSelectCode, wuxCallbackFunction, ButtonCB,
-                             wuxCallbackTarget, this, wuxCallbackData, reinterpret_cast<void*>(intptr_t{i}),
-                             wuxEnd);
+                             wuxCallbackTarget, this, wuxCallbackData, reinterpret_cast<void*>(intptr_t{i}), wuxEnd);
   }
   DestroyStringList(labels);
   pWindow->AddCallback(WObjectDestroyEvent::Code, WindowGoneCB, EvImmediate, this, nullptr);
@@ -159,6 +157,4 @@ void TYRNErrorPanel::AddLine(const char* text) {
 
 void TYRNErrorPanel::PopdownCB(XOMEvent* event) { static_cast<TYRNErrorPanel*>(event->GetTarget())->Cancel(); }
 
-void TYRNErrorPanel::WindowGoneCB(XOMEvent* event) {
-  static_cast<TYRNErrorPanel*>(event->GetTarget())->DropWindow();
-}
+void TYRNErrorPanel::WindowGoneCB(XOMEvent* event) { static_cast<TYRNErrorPanel*>(event->GetTarget())->DropWindow(); }

@@ -1,8 +1,8 @@
 #include "cv/cvbase/renderqueue.h"
 
 #include "base/low/debug.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
@@ -134,7 +134,7 @@ static void QueueArea(const TYRNMap* map, TYRNMapArea* area, int64_t areaIndex, 
     if (!layer->AllRequiredPortsBound() || !layer->IsDrawable()) continue;
     if (!layer->GetRendererClassName()) {
       map->Debug("<Unable to render layer %s of type %s ... no render class.>\n",
-            layer->GetNameRef() ? layer->GetNameRef() : "", layer->GetClassName());
+                 layer->GetNameRef() ? layer->GetNameRef() : "", layer->GetClassName());
       continue;
     }
     const int64_t key = layer->GetPriority() + kAreaStride * areaIndex + kAreaStride * area->GetPriority();

@@ -1,13 +1,13 @@
 #include "cv/cvbase/rst.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
+#include "base/gdb/core/lutkeyindex.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercommit.h"
-#include "base/gdb/core/lutkeyindex.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -374,8 +374,9 @@ void RSTIndirect::DecrementReferenceOnFile(int id) {
   // Closing the last use destroys the file entry, whose callback may
   // destroy this table: nothing of it is touched afterwards.
   if (files->CloseFile(fileId, 0))
-    ::Debug("+++++++++++ Closing the FileId of the RSTIndirect after DecrementReferenceOnFile...  Danger!!! Please, No "
-                "more access to this object...\n");
+    ::Debug(
+        "+++++++++++ Closing the FileId of the RSTIndirect after DecrementReferenceOnFile...  Danger!!! Please, No "
+        "more access to this object...\n");
 }
 
 void RSTIndirect::IncrementReferenceOnFile(const char* fileName, int) {
@@ -538,16 +539,20 @@ void RSTComposite::DeleteRST() {
 
 RST** RSTComposite::LinkSlot(int listType) {
   switch (listType) {
-    case 0: return &indirectLink;
-    case 1: return &directLink;
-    case 8: return &defaultLink;
-    default: return nullptr;
+    case 0:
+      return &indirectLink;
+    case 1:
+      return &directLink;
+    case 8:
+      return &defaultLink;
+    default:
+      return nullptr;
   }
 }
 
 RST* RSTComposite::GetLink(int listType) const {
   return const_cast<RSTComposite*>(this)->LinkSlot(listType) ? *const_cast<RSTComposite*>(this)->LinkSlot(listType)
-                                                              : nullptr;
+                                                             : nullptr;
 }
 
 void RSTComposite::LinkRST(RST* rst, int listType) {
@@ -555,8 +560,7 @@ void RSTComposite::LinkRST(RST* rst, int listType) {
   RST** slot = LinkSlot(listType);
   if (!slot) return;
   const char* which = listType == 0 ? "Indirect" : listType == 1 ? "Direct" : "Default";
-  Debug("++++++++ RST::LinkRST %s - old(%p) -- new(%p)\n", which, static_cast<void*>(*slot),
-        static_cast<void*>(rst));
+  Debug("++++++++ RST::LinkRST %s - old(%p) -- new(%p)\n", which, static_cast<void*>(*slot), static_cast<void*>(rst));
   *slot = rst;
   if (rst) rst->AddCallback(WObjectDestroyEvent::Code, LinkDestroyedCB, EvImmediate, this, nullptr);
 }
@@ -614,9 +618,8 @@ int RSTComposite::GetShapeREPCode(GDBLayer_t* layer, int shapeId, int geometryKi
 }
 
 ARTStyle_t* RSTComposite::GetShapeStyle(GDBLayer_t* layer, int shapeId, int flags, int geometryKind) {
-  return AskChain<ARTStyle_t*>(directLink, indirectLink, defaultLink, nullptr, [&](RST* link) {
-    return link->GetShapeStyle(layer, shapeId, flags, geometryKind);
-  });
+  return AskChain<ARTStyle_t*>(directLink, indirectLink, defaultLink, nullptr,
+                               [&](RST* link) { return link->GetShapeStyle(layer, shapeId, flags, geometryKind); });
 }
 
 RST* RSTComposite::FindShapeRST(GDBLayer_t* layer, int shapeId) {

@@ -140,7 +140,6 @@ class ZYQ_API RSTIndirect : public RST {
   int GetKindCode() const override { return 2; }
   void SetGTDFlag(int value) override { gtdFlag = value; }
 
-
  private:
   void RegisterOnce();
   void SetGTDFromFile();

@@ -1,10 +1,10 @@
 #include "cv/cvbase/rstmgr.h"
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "base/gdb/raster/rasterattr.h"
 #include "base/low/debug.h"
@@ -80,7 +80,6 @@ std::string SymbolBaseName(const char* path) {
   return base;
 }
 
-
 // Registers what a creation function made; a table made when no manager
 // exists stays out of every list and dies at its first release.
 template <typename Table>
@@ -143,10 +142,14 @@ void RSTMgr::DestroyAll(XOMArray* list) {
 
 XOMArray* RSTMgr::ListOfType(intptr_t listType) const {
   switch (listType) {
-    case kDirectList: return directList;
-    case kIndirectList: return indirectList;
-    case kDefaultList: return defaultList;
-    default: break;
+    case kDirectList:
+      return directList;
+    case kIndirectList:
+      return indirectList;
+    case kDefaultList:
+      return defaultList;
+    default:
+      break;
   }
   // Any other value must be one of our own lists: an arbitrary number is
   // never taken for an address.
@@ -194,8 +197,10 @@ RSTIndirect* RSTMgr::FindRSTIndirect(int isVector, const char* name) const {
       return tableName && (table->IsVectorRST() != 0) == (isVector != 0) && !strcasecmp(tableName, name);
     });
   }
-  if (found) ::Debug("++++++++ RSTMgr::FindRSTIndirect - FIND(%p)\n", static_cast<void*>(found));
-  else ::Debug("++++++++ RSTMgr::FindRSTIndirect - NOT FIND\n");
+  if (found)
+    ::Debug("++++++++ RSTMgr::FindRSTIndirect - FIND(%p)\n", static_cast<void*>(found));
+  else
+    ::Debug("++++++++ RSTMgr::FindRSTIndirect - NOT FIND\n");
   return static_cast<RSTIndirect*>(found);
 }
 
@@ -217,9 +222,8 @@ RST* RSTMgr::FindByFileName(const char* fileName, int layerNumber, intptr_t list
   // A file the project does not hold matches no table, not the tables
   // that have no file.
   if (fileId == -1) return nullptr;
-  return FindIn(ListOfType(listType), [&](RST* table) {
-    return table->GetFileId() == fileId && table->GetLayerNumber() == layerNumber;
-  });
+  return FindIn(ListOfType(listType),
+                [&](RST* table) { return table->GetFileId() == fileId && table->GetLayerNumber() == layerNumber; });
 }
 
 RSTDirect* RSTMgr::FindDirectRST(GDBLayer_t* gdbLayer) const {
@@ -305,9 +309,8 @@ RSTDirect* RSTMgr::GetDirectRST(GDBLayer_t* gdbLayer) {
     return shared;
   }
   ARTStyleList_t* table = gdbLayer ? GDBGetRepTable(gdbLayer) : nullptr;
-  RSTDirect* made = table && ARTGetListType(table) == 1
-                        ? new (std::nothrow) RSTDirect(gdbLayer, table, 1, 1)
-                        : new (std::nothrow) RSTDirect(gdbLayer, 1, "RSTDirect", 1);
+  RSTDirect* made = table && ARTGetListType(table) == 1 ? new (std::nothrow) RSTDirect(gdbLayer, table, 1, 1)
+                                                        : new (std::nothrow) RSTDirect(gdbLayer, 1, "RSTDirect", 1);
   return Registered(manager, made);
 }
 

@@ -97,8 +97,7 @@ VORNNode* CopyValueNode(const VORNNode* value) {
     case VORN_STRINGLIST:
       return NewStringListValue(value->value.list ? value->value.list->texts : nullptr);
     case VORN_POINTER:
-      return NewPointerValue(value->code, static_cast<int>(value->value.pointer.count),
-                             value->value.pointer.address);
+      return NewPointerValue(value->code, static_cast<int>(value->value.pointer.count), value->value.pointer.address);
     default:
       return nullptr;
   }

@@ -9,13 +9,7 @@
 
 #include "platform/export/zyqapi.h"
 
-enum {
-  VORN_INTEGER = 2,
-  VORN_NUMBER = 3,
-  VORN_STRING = 4,
-  VORN_STRINGLIST = 13,
-  VORN_POINTER = 17
-};
+enum { VORN_INTEGER = 2, VORN_NUMBER = 3, VORN_STRING = 4, VORN_STRINGLIST = 13, VORN_POINTER = 17 };
 
 // A list of count texts, owned by the record, with a null after the last.
 struct VORNStringList {

@@ -16,11 +16,15 @@ namespace {
 // integer layer.
 int FlagCountOf(int dataType) {
   switch (dataType) {
-    case TYRN_DATA_1BIT: return 2;
-    case TYRN_DATA_8U: return 256;
+    case TYRN_DATA_1BIT:
+      return 2;
+    case TYRN_DATA_8U:
+      return 256;
     case TYRN_DATA_16S:
-    case TYRN_DATA_16U: return 65536;
-    default: return 0;
+    case TYRN_DATA_16U:
+      return 65536;
+    default:
+      return 0;
   }
 }
 

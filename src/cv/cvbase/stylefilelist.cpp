@@ -1,11 +1,11 @@
 #include "cv/cvbase/stylefilelist.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <strings.h>
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
@@ -83,11 +83,17 @@ TYRNCREFileEntry::TYRNCREFileEntry(TYRNObject* parent, const char* name) : TYRNO
 }
 
 TYRNCREFileEntry::TYRNCREFileEntry(TYRNObject* list, const char* name, const char* fileNameOf, int layer,
-                                   const char* descriptionOf, int type, int isChecked, int owns,
-                                   RSTAbstract* table, int symbols, int isUser)
-    : TYRNObject(list, name), fileName(fileNameOf ? _HString(fileNameOf) : nullptr), layerIndex(layer),
-      description(descriptionOf ? _HString(descriptionOf) : nullptr), styleType(type), checked(isChecked),
-      ownsStyleTable(owns), symbolDataSet(symbols), user(isUser) {
+                                   const char* descriptionOf, int type, int isChecked, int owns, RSTAbstract* table,
+                                   int symbols, int isUser)
+    : TYRNObject(list, name),
+      fileName(fileNameOf ? _HString(fileNameOf) : nullptr),
+      layerIndex(layer),
+      description(descriptionOf ? _HString(descriptionOf) : nullptr),
+      styleType(type),
+      checked(isChecked),
+      ownsStyleTable(owns),
+      symbolDataSet(symbols),
+      user(isUser) {
   mcRegisterTYRNClass("TYRNCREFileEntry", "TYRNObject", CreateEntry);
   FollowTable(table);
 }
@@ -222,8 +228,10 @@ void TYRNCREFileEntryList::Append(TYRNCREFileEntry* entry) { entries.Add(entry);
 void TYRNCREFileEntryList::MoveEntry(TYRNCREFileEntry* entry, int index) {
   if (!entry) return;
   entries.Remove(entry);
-  if (index < 0 || index > entries.GetCount()) entries.Add(entry);
-  else entries.InsertAt(index, entry);
+  if (index < 0 || index > entries.GetCount())
+    entries.Add(entry);
+  else
+    entries.InsertAt(index, entry);
 }
 
 void TYRNCREFileEntryList::RestoreChildOrder() {
@@ -285,12 +293,14 @@ void TYRNCREFileEntryList::ScanStyleFiles() {
     } else if (IMPRegex("*.sym", *name, 0)) {
       RSTAbstract* table = gSource && gSource->LoadSymbolSet ? gSource->LoadSymbolSet(path.c_str(), *name) : nullptr;
       if (!table) continue;
-      entry = new TYRNCREFileEntry(this, path.c_str(), path.c_str(), 0, table->GetName(),
-                                   TYRNCREFileEntry::kSymbolSet, 1, 0, table, 1, 0);
+      entry = new TYRNCREFileEntry(this, path.c_str(), path.c_str(), 0, table->GetName(), TYRNCREFileEntry::kSymbolSet,
+                                   1, 0, table, 1, 0);
     }
     if (!entry) continue;
-    if (!strcasecmp(*name, "_default.rst")) entries.InsertAt(0, entry);
-    else Append(entry);
+    if (!strcasecmp(*name, "_default.rst"))
+      entries.InsertAt(0, entry);
+    else
+      Append(entry);
   }
   loaded = 1;
   DestroyStringList(names);
@@ -307,8 +317,8 @@ void TYRNCREFileEntryList::PostDeserializeChildren(const PTNSubTree*) {
     int owns = 0;
     if (file && gSource) {
       if (entry->IsSymbolDataSet()) {
-        table = gSource->LoadSymbolSet ? gSource->LoadSymbolSet(entry->GetFileName(), entry->GetDescription())
-                                       : nullptr;
+        table =
+            gSource->LoadSymbolSet ? gSource->LoadSymbolSet(entry->GetFileName(), entry->GetDescription()) : nullptr;
         if (table) file->SetUserVisible(entry->IsUser());
       } else {
         table = gSource->FindTable ? gSource->FindTable(file->GetPath(), entry->GetLayerIndex()) : nullptr;

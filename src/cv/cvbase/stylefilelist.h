@@ -35,9 +35,9 @@ class ZYQ_API TYRNCREFileEntry : public TYRNObject {
   enum { kVectorRST = 1, kRasterRST = 2, kClassificationRST = 3, kSymbolSet = 4 };
 
   TYRNCREFileEntry(TYRNObject* parent, const char* name);
-  TYRNCREFileEntry(TYRNObject* list, const char* name, const char* fileName, int layerIndex,
-                   const char* description, int styleType, int checked, int ownsStyleTable,
-                   RSTAbstract* styleTable, int symbolDataSet, int user);
+  TYRNCREFileEntry(TYRNObject* list, const char* name, const char* fileName, int layerIndex, const char* description,
+                   int styleType, int checked, int ownsStyleTable, RSTAbstract* styleTable, int symbolDataSet,
+                   int user);
   ~TYRNCREFileEntry() override;
   const char* GetClassName() const override { return "TYRNCREFileEntry"; }
   int Serialize(PTNSubTree* instanceInfo) const override;

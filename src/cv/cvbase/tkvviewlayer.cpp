@@ -6,19 +6,20 @@
 #include <cstring>
 
 #include "base/omxrst/geometry.h"
-#include "base/render/renderers/renderer.h"
-#include "base/render/renderers/renderport.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnmatrix.h"
 #include "base/render/objects/tyrnpct.h"
-#include "base/render/renderers/tyrnprocess.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/renderers/tyrnprocess.h"
 #include "base/render/renderers/tyrnwarper.h"
 #include "base/xom/dispatcher.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
@@ -30,7 +31,6 @@
 #include "cv/cvbase/renderqueue.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
-#include "cv/appevents.h"
 #include "cv/tkvprefs.h"
 
 namespace {
@@ -99,9 +99,7 @@ XOMRect WholeRect(const TYRNViewLayer* view) {
   return XOMRect(0, 0, static_cast<int>(std::ceil(view->GetXSize())), static_cast<int>(std::ceil(view->GetYSize())));
 }
 
-bool IsWholeRequest(const XOMRect& r) {
-  return r.x == -1 || r.y == -1 || r.x + r.width == -1 || r.y + r.height == -1;
-}
+bool IsWholeRequest(const XOMRect& r) { return r.x == -1 || r.y == -1 || r.x + r.width == -1 || r.y + r.height == -1; }
 
 // Grows the box (min x, min y, max x, max y) by the rectangle's corners.
 void GrowBox(int* box, const XOMRect& r) {
@@ -113,9 +111,7 @@ XOMRect BoxRect(const int* box) { return XOMRect(box[0], box[1], box[2] - box[0]
 
 }  // namespace
 
-void TYRNSetTKVViewLayerHooks(const TYRNTKVViewLayerHooks* seams) {
-  gSeams = seams ? *seams : TYRNTKVViewLayerHooks{};
-}
+void TYRNSetTKVViewLayerHooks(const TYRNTKVViewLayerHooks* seams) { gSeams = seams ? *seams : TYRNTKVViewLayerHooks{}; }
 
 TYRNTKVViewLayer::TYRNTKVViewLayer(TYRNMap* map, TYRNMapArea* area, PMHPreferPixmap* pixmap, TYRNObject* view,
                                    double xSize, double ySize, int tileSize, unsigned char red, unsigned char green,
@@ -696,9 +692,8 @@ void TYRNTKVViewLayer::FillMapLayerHooks(TYRNMapLayerHooks* seams) {
     if (!view || !layer) return nullptr;
     return view->CreateWarpGeoref(layer->GetArea(), rect, layer);
   };
-  seams->createWarpedLayer = [](TYRNTKVViewLayer* view, TYRNRenderer* renderer, TYRNObject* source,
-                                TYRNObject* process, TYRNGeoref* georef, const XOMRect* rect,
-                                TYRNMapLayer* layer) -> TYRNObject* {
+  seams->createWarpedLayer = [](TYRNTKVViewLayer* view, TYRNRenderer* renderer, TYRNObject* source, TYRNObject* process,
+                                TYRNGeoref* georef, const XOMRect* rect, TYRNMapLayer* layer) -> TYRNObject* {
     auto* raster = dynamic_cast<TYRNRasterLayer*>(source);
     return view && raster ? view->CreateWarper(renderer, raster, process, georef, rect, layer) : nullptr;
   };

@@ -72,8 +72,8 @@ class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
   void ComputeActiveArea(TYRNMapArea* area, double* rect, TYRNMapLayer* layer);
   void ComputeRasterRect(TYRNMapArea* area, XOMRect* rect, TYRNMapLayer* layer);
   TYRNGeoref* CreateWarpGeoref(TYRNMapArea* area, XOMRect* rect, TYRNMapLayer* layer);
-  TYRNTileLayer* CreateWarper(TYRNRenderer* renderer, TYRNRasterLayer* source, TYRNObject* process,
-                              TYRNGeoref* georef, const XOMRect* rect, TYRNMapLayer* layer);
+  TYRNTileLayer* CreateWarper(TYRNRenderer* renderer, TYRNRasterLayer* source, TYRNObject* process, TYRNGeoref* georef,
+                              const XOMRect* rect, TYRNMapLayer* layer);
 
   // ---- the drawing queue ----
   // The queue the chain was built from (an array of groups), or null. A

@@ -39,16 +39,13 @@ void Replace(char** field, const char* text) {
 
 void* CurrentTracker() { return gTracker && gTracker->current ? gTracker->current() : nullptr; }
 
-void FreeInvocationCB(XOMEvent* event) {
-  FreeActionInvocation(static_cast<ActionInvocation*>(event->GetUserData()));
-}
+void FreeInvocationCB(XOMEvent* event) { FreeActionInvocation(static_cast<ActionInvocation*>(event->GetUserData())); }
 
 }  // namespace
 
 // ---- construction ----
 
-TYRNAction::TYRNAction(TYRNObject* parent, const char* name, const PTNSubTree* definition)
-    : TYRNObject(parent, name) {
+TYRNAction::TYRNAction(TYRNObject* parent, const char* name, const PTNSubTree* definition) : TYRNObject(parent, name) {
   mcRegisterTYRNClass("TYRNAction", "TYRNObject", nullptr);
   if (definition) ReadDefinition(definition);
 }
@@ -88,7 +85,7 @@ void TYRNAction::ReadDefinition(const PTNSubTree* node) {
 
 TYRNAction::~TYRNAction() {
   ::DebugOver(2, "~TYRNAction( %s )\n\tPrecondition = %s\n", GetNameRef() ? GetNameRef() : "",
-            pszPrecondition ? pszPrecondition : "NULL");
+              pszPrecondition ? pszPrecondition : "NULL");
   for (char** field : {&pszUserName, &pszHintText, &pszHelpTopic, &pszIcon, &pszArguments, &pszPrecondition,
                        &mpszStateCondition, &pszGroupName, &pszFullPath, &pszOptions})
     std::free(*field);
@@ -97,8 +94,7 @@ TYRNAction::~TYRNAction() {
 
 TYRNAction* DuplicateAction(const TYRNAction* source) {
   if (!source) return nullptr;
-  auto* copy = new TYRNAction(nullptr, MkName("copy_of_%s", source->GetNameRef() ? source->GetNameRef() : ""),
-                              nullptr);
+  auto* copy = new TYRNAction(nullptr, MkName("copy_of_%s", source->GetNameRef() ? source->GetNameRef() : ""), nullptr);
   copy->pszUserName = IMPCopyText(source->pszUserName);
   copy->pszHintText = IMPCopyText(source->pszHintText);
   copy->pszHelpTopic = IMPCopyText(source->pszHelpTopic);
@@ -141,9 +137,12 @@ int TYRNAction::Serialize(PTNSubTree* node) const {
   const struct {
     const char* key;
     const char* value;
-  } texts[] = {{"HelpTopic", pszHelpTopic},       {"Icon", pszIcon},
-               {"Arguments", pszArguments},       {"Precondition", pszPrecondition},
-               {"StateCondition", mpszStateCondition}, {"GroupName", pszGroupName}};
+  } texts[] = {{"HelpTopic", pszHelpTopic},
+               {"Icon", pszIcon},
+               {"Arguments", pszArguments},
+               {"Precondition", pszPrecondition},
+               {"StateCondition", mpszStateCondition},
+               {"GroupName", pszGroupName}};
   for (const auto& t : texts)
     if (!LSCIsEmptyString(t.value)) node->AddChild(new PTNString(t.key, t.value));
   if (cMnemonic) node->AddChild(new PTNChar("Mnemonic", cMnemonic));
@@ -163,8 +162,7 @@ int TYRNAction::Serialize(PTNSubTree* node) const {
 int TYRNAction::IsValidFor(TYRNObject* target) {
   if (!target) return FindEntryInStringList(ppszClasses, "") >= 0;
   if (!ppszClasses) {
-    ::Debug("TYRNAction Error: Classes StringList not specified for %s action!\n",
-              pszUserName ? pszUserName : "");
+    ::Debug("TYRNAction Error: Classes StringList not specified for %s action!\n", pszUserName ? pszUserName : "");
     return 0;
   }
   for (char** entry = ppszClasses; *entry; ++entry)
@@ -254,7 +252,8 @@ ActionInvocation* MakeActionInvocation(const char* actionName, TYRNObject* targe
   invocation->target = target;
   invocation->count = argc > 0 ? argc : 0;
   if (invocation->count)
-    invocation->values = static_cast<VORNNode**>(std::calloc(static_cast<size_t>(invocation->count), sizeof(VORNNode*)));
+    invocation->values =
+        static_cast<VORNNode**>(std::calloc(static_cast<size_t>(invocation->count), sizeof(VORNNode*)));
   for (int i = 0; i < invocation->count; ++i) {
     const VORNNode* value = argv ? argv[i] : nullptr;
     if (value && value->kind != VORN_STRINGLIST) invocation->values[i] = CopyValueNode(value);
@@ -304,8 +303,7 @@ namespace {
 // more than that array holds are refused when the item is made.
 int TooManyValues(const TYRNAction* action, int argc) {
   if (argc <= TYRN_ACTION_MAX_ARGS) return 0;
-  DebugOver(1, "<TYRNAction[%s]> %d values refused, at most %d\n", action->GetNameRef(), argc,
-            TYRN_ACTION_MAX_ARGS);
+  DebugOver(1, "<TYRNAction[%s]> %d values refused, at most %d\n", action->GetNameRef(), argc, TYRN_ACTION_MAX_ARGS);
   return 1;
 }
 
@@ -377,8 +375,8 @@ XOMEvObject* TYRNAction::CreateButtonDefinition(YXTButconBar* bar, const WUXResL
     if (image)
       list.AddPtr(wuxImage, image);
     else
-      ::Debug("<TYRNAction[%s]> %s: %s\n", GetNameRef(),
-                NLSLookup("@TYRNAction-MissingIcon:List of Missing Icons"), pszIcon);
+      ::Debug("<TYRNAction[%s]> %s: %s\n", GetNameRef(), NLSLookup("@TYRNAction-MissingIcon:List of Missing Icons"),
+              pszIcon);
   }
   const char* barName = gFactory->barName ? gFactory->barName(bar) : nullptr;
   XOMEvObject* definition =

@@ -138,8 +138,7 @@ struct ZYQ_API ActionInvocation {
 };
 // Null when the action name is missing. Values other than integers,
 // numbers, strings and object pointers become null entries.
-ZYQ_API ActionInvocation* MakeActionInvocation(const char* actionName, TYRNObject* target, int argc,
-                                               VORNNode** argv);
+ZYQ_API ActionInvocation* MakeActionInvocation(const char* actionName, TYRNObject* target, int argc, VORNNode** argv);
 ZYQ_API void FreeActionInvocation(ActionInvocation* invocation);
 // The activation callback of every item: the action as the callback's
 // target, the invocation as its data.

@@ -23,9 +23,9 @@
 #include "cv/appevents.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/maparea.h"
-#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/selectionnode.h"
+#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/tkvapp.h"
 
 namespace {
@@ -246,10 +246,14 @@ void TYRNMap::SetDefaultScale(double scale) {
 
 int TYRNMap::ClampToPaper(double* x, double* y) const {
   int moved = 0;
-  if (*x < paper.x) *x = paper.x, moved = 1;
-  else if (*x > paper.width) *x = paper.width, moved = 1;
-  if (*y < paper.y) *y = paper.y, moved = 1;
-  else if (*y > paper.height) *y = paper.height, moved = 1;
+  if (*x < paper.x)
+    *x = paper.x, moved = 1;
+  else if (*x > paper.width)
+    *x = paper.width, moved = 1;
+  if (*y < paper.y)
+    *y = paper.y, moved = 1;
+  else if (*y > paper.height)
+    *y = paper.height, moved = 1;
   return moved;
 }
 
@@ -371,8 +375,10 @@ int TYRNMap::MoveArea(TYRNMapArea* area, TYRNMapArea* before) {
   if (position == -1 || position == current) return 0;
   XOMArray order(GetChildren());
   order.Remove(area);
-  if (before) order.InsertAt(order.GetIndex(before), area);
-  else order.Add(area);
+  if (before)
+    order.InsertAt(order.GetIndex(before), area);
+  else
+    order.Add(area);
   order.Pack();
   ReorderChildren(&order);
   area->SendEvent(new JPriorityChangedEvent(nullptr));
@@ -552,8 +558,7 @@ int TYRNMap::Restore(const PTNSubTree* tree) {
   if (text) SetDescription(static_cast<const PTNString*>(text)->GetValue());
   double width = 0, height = 0;
   // A sheet of negative size is no sheet: the default stays.
-  if (ReadNumber(tree, "PaperSizeX", &width) && ReadNumber(tree, "PaperSizeY", &height) && width >= 0 &&
-      height >= 0)
+  if (ReadNumber(tree, "PaperSizeX", &width) && ReadNumber(tree, "PaperSizeY", &height) && width >= 0 && height >= 0)
     SetPaperSize(0, 0, width, height);
   double value = 0;
   if (ReadNumber(tree, "DefaultScale", &value)) SetDefaultScale(value);
@@ -619,8 +624,7 @@ void TYRNMap::AddDelta(int kind, Delta* delta) {
   // the map for the step now open: recording there would make undoing an
   // earlier step revert this change too.
   TYRNUndoManager* manager = TYRNUndoManager::Get();
-  const int marked = markedState && markedState == Peek() && manager &&
-                     markedManagerStep == manager->GetCurrentStep();
+  const int marked = markedState && markedState == Peek() && manager && markedManagerStep == manager->GetCurrentStep();
   if (!IsRestoringState() && !marked) {
     delete delta;
     return;

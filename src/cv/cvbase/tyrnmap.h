@@ -149,8 +149,8 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int AddLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place, int group);
   int AddVectorLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place);
   int AddLayerToArea(TYRNMapLayer* layer, TYRNMapArea* area, int grow);
-  int CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area,
-                        int grow, RSTAbstract* rst, int group);
+  int CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area, int grow,
+                        RSTAbstract* rst, int group);
   void RemoveLayersOfSource(int32_t layerId);
   int DestroyLayer(TYRNMapLayer* layer);
   TYRNMapLayer* FindLayerById(int32_t layerId) const;

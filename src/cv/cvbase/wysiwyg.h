@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "base/render/renderers/renderer.h"
 #include "base/render/objects/tyrnobject.h"
+#include "base/render/renderers/renderer.h"
 
 class PTNSubTree;
 class TYRNProject;

@@ -1,9 +1,9 @@
 // The map server's image encoders.
 #include "cv/cvcom/imageencoder.h"
 
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/jpeg/jio.h"
 #include "base/low/diskfile.h"
@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -304,9 +304,8 @@ int GifBWEncoder::Grey(uint8_t r, uint8_t g, uint8_t b) {
   return (30 * r + 59 * g + 11 * b) / 100;
 }
 
-InputStream* GifBWEncoder::Encode(const uint8_t* red, const uint8_t* green, const uint8_t* blue,
-                                  const XOMRect& data, const XOMRect& output, uint8_t backRed, uint8_t backGreen,
-                                  uint8_t backBlue) {
+InputStream* GifBWEncoder::Encode(const uint8_t* red, const uint8_t* green, const uint8_t* blue, const XOMRect& data,
+                                  const XOMRect& output, uint8_t backRed, uint8_t backGreen, uint8_t backBlue) {
   Picture picture;
   if (!MakePicture(red, green, blue, data, output, backRed, backGreen, backBlue, &picture)) return nullptr;
   auto index = [](const void*, const uint8_t* rgb) { return Grey(rgb[0], rgb[1], rgb[2]); };

@@ -69,8 +69,7 @@ void Forward(RUDHandler** handler, RUDHandlerMaker maker, const char* name, RUDR
 
 }  // namespace
 
-RUDParameter::RUDParameter(char* name, char* value)
-    : TYRNObject(nullptr, "RUDParameter"), name(name), value(value) {
+RUDParameter::RUDParameter(char* name, char* value) : TYRNObject(nullptr, "RUDParameter"), name(name), value(value) {
   RegisterClasses();
 }
 
@@ -96,9 +95,7 @@ RUDRequest::~RUDRequest() {
   for (int i = 0; i < parameters.GetCount(); i++) GetParameterAt(i)->DestroyNow();
 }
 
-RUDParameter* RUDRequest::GetParameterAt(int index) const {
-  return static_cast<RUDParameter*>(parameters[index]);
-}
+RUDParameter* RUDRequest::GetParameterAt(int index) const { return static_cast<RUDParameter*>(parameters[index]); }
 
 const char* RUDRequest::GetParameter(const char* name) const {
   if (!name) return nullptr;

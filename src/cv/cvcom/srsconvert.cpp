@@ -1,9 +1,9 @@
 #include "cv/cvcom/srsconvert.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 #include "base/proj/epsg.h"
 #include "base/proj/projinfo.h"
@@ -20,8 +20,10 @@ const double kEdgeTolerance = 1e-9;
 // Brings a geographic coordinate just inside [-limit, limit]; 0 when it
 // lies beyond.
 int ClampGeographic(double* value, double limit) {
-  if (std::fabs(*value + limit) < kEdgeTolerance) *value = -(limit - kEdgeTolerance);
-  else if (std::fabs(*value - limit) < kEdgeTolerance) *value = limit - kEdgeTolerance;
+  if (std::fabs(*value + limit) < kEdgeTolerance)
+    *value = -(limit - kEdgeTolerance);
+  else if (std::fabs(*value - limit) < kEdgeTolerance)
+    *value = limit - kEdgeTolerance;
   return *value >= -limit && *value <= limit;
 }
 

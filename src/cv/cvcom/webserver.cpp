@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/netlink.h"
 #include "base/low/nls.h"

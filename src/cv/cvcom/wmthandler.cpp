@@ -1,5 +1,6 @@
 #include "cv/cvcom/wmthandler.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -18,10 +18,10 @@
 #include "base/low/netlink.h"
 #include "base/low/stringlist.h"
 #include "base/low/xdr.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnstreams.h"
 #include "base/render/objects/tyrnwriter.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
 #include "base/xom/events.h"
 #include "base/xom/rect.h"
@@ -175,12 +175,23 @@ std::string EscapeHtml(const char* text) {
   std::string out;
   for (const char* p = text ? text : ""; *p; ++p) {
     switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += *p;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += *p;
     }
   }
   return out;
@@ -398,7 +409,8 @@ WMTHandler::WMTHandler(TYRNObject* parent, const char* name) : RUDHandler(parent
 }
 
 WMTHandler::~WMTHandler() {
-  if (namesProject) namesProject->RemoveCallback(WObjectDestroyEvent::Code, ProjectDestroyedCB, EvAny, namesProject, this);
+  if (namesProject)
+    namesProject->RemoveCallback(WObjectDestroyEvent::Code, ProjectDestroyedCB, EvAny, namesProject, this);
   DestroyStringList(projectLayerNames);
 }
 
@@ -524,8 +536,10 @@ void WMTHandler::Handle(RUDRequest* request, RUDConnection* connection) {
   const char* kind = request->GetParameter("Request");
   const int isMap = kind && strcasecmp(kind, "Map") == 0;
   const int isInfo = kind && strcasecmp(kind, "Feature_Info") == 0;
-  if (!kind) PostMissing("Request");
-  else if (!isMap && !isInfo) PostInvalid(kind, "Request");
+  if (!kind)
+    PostMissing("Request");
+  else if (!isMap && !isInfo)
+    PostInvalid(kind, "Request");
   if (!isMap && !isInfo) failed = 1;
 
   RUDBBox box;
@@ -618,8 +632,10 @@ void WMTHandler::Handle(RUDRequest* request, RUDConnection* connection) {
 
   if (isMap) {
     std::unique_ptr<InputStream> stream(viewHolder.Render(layers.get(), srs, &box, width, height, encoder, 1));
-    if (stream) SendStream(stream.get(), connection);
-    else PostMessageF("@RUDError:Error processing request");
+    if (stream)
+      SendStream(stream.get(), connection);
+    else
+      PostMessageF("@RUDError:Error processing request");
   } else {
     viewHolder.Render(layers.get(), srs, &box, width, height, encoder, 0);
     std::unique_ptr<TYRNCharArrayWriter> writer(featureInfoWriter.Query(queryLayers.get(), x, y, count));

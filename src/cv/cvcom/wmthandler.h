@@ -49,8 +49,8 @@ class ZYQ_API RUDViewHolder {
   RUDViewHolder& operator=(const RUDViewHolder&) = delete;
 
   // The encoded picture of the box, or null (with the reason posted).
-  InputStream* Render(XOMBag* layers, SRSConvert* srs, const RUDBBox* box, int width, int height,
-                          ImageEncoder* encoder, int render);
+  InputStream* Render(XOMBag* layers, SRSConvert* srs, const RUDBBox* box, int width, int height, ImageEncoder* encoder,
+                      int render);
   void UseView(TYRNMap* map, TYRNObject* area);
   // Shows exactly the given layers of the project; whether any changed.
   int SyncVisibility(XOMBag* layers);

@@ -12,10 +12,14 @@ const int kPointerCodes[] = {WUXButtonMotionEvent::Code, WUXButtonPressEvent::Co
 // The cursor event that stands for a pointer event of the pixmap.
 TKVMouseButtonEvent* CursorEventFor(int code) {
   switch (code) {
-    case WUXButtonPressEvent::Code: return new CURMouseButtonPressEvent;
-    case WUXButtonReleaseEvent::Code: return new CURMouseButtonReleaseEvent;
-    case WUXDoubleButtonPressEvent::Code: return new CURMouseDoubleButtonPressEvent;
-    default: return new CURMouseButtonMotionEvent;
+    case WUXButtonPressEvent::Code:
+      return new CURMouseButtonPressEvent;
+    case WUXButtonReleaseEvent::Code:
+      return new CURMouseButtonReleaseEvent;
+    case WUXDoubleButtonPressEvent::Code:
+      return new CURMouseDoubleButtonPressEvent;
+    default:
+      return new CURMouseButtonMotionEvent;
   }
 }
 

@@ -1,7 +1,7 @@
 #include "platform/clock/clock.h"
 
-#include <ctime>
 #include <cerrno>
+#include <ctime>
 
 namespace {
 PLTMicrosSource gSource = nullptr;
@@ -51,8 +51,7 @@ void PLTWallClock(int64_t* seconds, int* milliseconds) {
 
 void PLTSleepMicroseconds(int64_t microseconds) {
   if (microseconds <= 0) return;
-  timespec ts{static_cast<time_t>(microseconds / 1000000),
-              static_cast<long>((microseconds % 1000000) * 1000)};
+  timespec ts{static_cast<time_t>(microseconds / 1000000), static_cast<long>((microseconds % 1000000) * 1000)};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }

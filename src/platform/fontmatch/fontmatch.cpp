@@ -56,7 +56,8 @@ std::vector<std::string> PLTListFontFamilies() {
   if (fs) {
     for (int i = 0; i < fs->nfont; ++i) {
       FcChar8* fam = nullptr;
-      if (FcPatternGetString(fs->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch && fam) names.emplace_back((const char*)fam);
+      if (FcPatternGetString(fs->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+        names.emplace_back((const char*)fam);
     }
     FcFontSetDestroy(fs);
   }

@@ -136,13 +136,13 @@ struct NWMouseHookStruct {
   uintptr_t dwExtraInfo;
 };
 
-#define NW_LOWORD(l) ((uint16_t)((uintptr_t)(l) & 0xffff))
+#define NW_LOWORD(l) ((uint16_t)((uintptr_t)(l)&0xffff))
 #define NW_HIWORD(l) ((uint16_t)(((uintptr_t)(l) >> 16) & 0xffff))
 #define NW_GET_X_LPARAM(l) ((int)(int16_t)NW_LOWORD(l))
 #define NW_GET_Y_LPARAM(l) ((int)(int16_t)NW_HIWORD(l))
 #define NW_MAKELONG(lo, hi) ((NWLPARAM)(uint32_t)(((uint32_t)(uint16_t)(lo)) | (((uint32_t)(uint16_t)(hi)) << 16)))
 #define NW_RGB(r, g, b) ((NWCOLORREF)((uint8_t)(r) | ((uint32_t)(uint8_t)(g) << 8) | ((uint32_t)(uint8_t)(b) << 16)))
-#define NW_GetRValue(c) ((uint8_t)((c) & 0xff))
+#define NW_GetRValue(c) ((uint8_t)((c)&0xff))
 #define NW_GetGValue(c) ((uint8_t)(((c) >> 8) & 0xff))
 #define NW_GetBValue(c) ((uint8_t)(((c) >> 16) & 0xff))
 

@@ -24,12 +24,8 @@ struct Image {
   const uint32_t* row(int y) const { return px.data() + (size_t)y * (size_t)w; }
 };
 
-inline uint32_t ToPixel(NWCOLORREF c) {
-  return ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
-}
-inline NWCOLORREF ToColorRef(uint32_t p) {
-  return ((p >> 16) & 0xffu) | (p & 0xff00u) | ((p & 0xffu) << 16);
-}
+inline uint32_t ToPixel(NWCOLORREF c) { return ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu); }
+inline NWCOLORREF ToColorRef(uint32_t p) { return ((p >> 16) & 0xffu) | (p & 0xff00u) | ((p & 0xffu) << 16); }
 
 bool NameEquals(const std::string& a, const char* b);
 
@@ -60,11 +56,11 @@ struct NWWindow {
   intptr_t id = 0;
   NWWNDPROC proc = nullptr;
   intptr_t userData = 0;
-  std::vector<uint8_t> extra;  // the class's window extra bytes
-  NWWindow* parent = nullptr;  // children only
-  NWWindow* owner = nullptr;   // top-level windows only
+  std::vector<uint8_t> extra;       // the class's window extra bytes
+  NWWindow* parent = nullptr;       // children only
+  NWWindow* owner = nullptr;        // top-level windows only
   std::vector<NWWindow*> children;  // bottom of the z-order first
-  NWRect rect{};  // top-level: screen; child: parent's client coordinates
+  NWRect rect{};                    // top-level: screen; child: parent's client coordinates
   NWHMENU menu = nullptr;
   bool enabled = true, iconic = false, shownOnce = false, destroying = false;
   bool invalid = false, erase = false;

@@ -76,10 +76,14 @@ int FindPen(std::string* name) {
 
 int ButtonOf(int code) {
   switch (code) {
-    case BTN_TOUCH: return 0;
-    case BTN_STYLUS: return 1;
-    case BTN_STYLUS2: return 2;
-    default: return -1;
+    case BTN_TOUCH:
+      return 0;
+    case BTN_STYLUS:
+      return 1;
+    case BTN_STYLUS2:
+      return 2;
+    default:
+      return -1;
   }
 }
 

@@ -1,17 +1,17 @@
 #include "platform/registry/registry.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Store file layout (text, one item per line):
 //
@@ -28,9 +28,8 @@
 
 namespace {
 
-const char* const kRootNames[PLT_HKEY_ROOT_COUNT] = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-    "HKEY_PERFORMANCE_DATA"};
+const char* const kRootNames[PLT_HKEY_ROOT_COUNT] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                                     "HKEY_USERS", "HKEY_PERFORMANCE_DATA"};
 
 const char kHeader[] = "ZYQ registry 1";
 
@@ -51,9 +50,7 @@ std::string Fold(const std::string& text) {
   return out;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && Fold(a) == Fold(b);
-}
+bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && Fold(a) == Fold(b); }
 
 class Fd {
  public:
@@ -165,11 +162,21 @@ std::string Quote(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           out += "\\x";
@@ -202,11 +209,21 @@ bool Unquote(const char*& p, std::string* out) {
     }
     ++p;
     switch (*p) {
-      case '"': *out += '"'; break;
-      case '\\': *out += '\\'; break;
-      case 'n': *out += '\n'; break;
-      case 'r': *out += '\r'; break;
-      case 't': *out += '\t'; break;
+      case '"':
+        *out += '"';
+        break;
+      case '\\':
+        *out += '\\';
+        break;
+      case 'n':
+        *out += '\n';
+        break;
+      case 'r':
+        *out += '\r';
+        break;
+      case 't':
+        *out += '\t';
+        break;
       case 'x': {
         int hi = HexDigit(p[1]), lo = hi < 0 ? -1 : HexDigit(p[2]);
         if (lo < 0) return false;
@@ -366,9 +383,7 @@ int ParseStore(const std::string& text, Store* store) {
       size_t sep = path.find('\\');
       int root = RootIndex(path.substr(0, sep));
       std::string full;
-      if (root < 0 ||
-          FullPath(root, sep == std::string::npos ? "" : path.c_str() + sep + 1, &full) !=
-              PLT_REG_OK)
+      if (root < 0 || FullPath(root, sep == std::string::npos ? "" : path.c_str() + sep + 1, &full) != PLT_REG_OK)
         return PLT_REG_BAD_STORE;
       current = &EnsureKey(*store, full);
       continue;
@@ -488,8 +503,7 @@ int SaveFile(const std::string& path, const Store& store) {
   std::string tmp = path + ".XXXXXX";
   Fd fd(mkstemp(tmp.data()));
   if (fd.get() < 0) return PLT_REG_IO_FAILED;
-  bool ok = fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), StoreText(store)) &&
-            fsync(fd.get()) == 0;
+  bool ok = fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), StoreText(store)) && fsync(fd.get()) == 0;
   ok = close(fd.release()) == 0 && ok;
   if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
     unlink(tmp.c_str());
@@ -573,9 +587,7 @@ int ChangeUserStore(Change change) {
 
 }  // namespace
 
-const char* PLTRegRootName(int root) {
-  return root >= 0 && root < PLT_HKEY_ROOT_COUNT ? kRootNames[root] : nullptr;
-}
+const char* PLTRegRootName(int root) { return root >= 0 && root < PLT_HKEY_ROOT_COUNT ? kRootNames[root] : nullptr; }
 
 std::string PLTRegSystemStorePath() {
   std::string dir = EnvDir("ZYQ_REGISTRY_DIR");
@@ -631,8 +643,7 @@ int PLTRegCreateKey(int root, const char* key) {
   });
 }
 
-int PLTRegSetValue(int root, const char* key, const char* name, int type, const void* data,
-                   size_t size) {
+int PLTRegSetValue(int root, const char* key, const char* name, int type, const void* data, size_t size) {
   std::string full;
   int rc = FullPath(root, key, &full);
   if (rc != PLT_REG_OK) return rc;
@@ -661,8 +672,7 @@ int PLTRegDeleteValue(int root, const char* key, const char* name) {
   if (rc != PLT_REG_OK) return rc;
   std::string vname = name ? name : "";
   std::lock_guard<std::mutex> hold(gMutex);
-  bool inSystem =
-      FindValue(FindKey(Current(gSystem, PLTRegSystemStorePath()), full), vname) != nullptr;
+  bool inSystem = FindValue(FindKey(Current(gSystem, PLTRegSystemStorePath()), full), vname) != nullptr;
   return ChangeUserStore([&](Store& store) {
     auto it = store.keys.find(Fold(full));
     if (it != store.keys.end()) {
@@ -687,8 +697,7 @@ int PLTRegDeleteKey(int root, const char* key) {
   return ChangeUserStore([&](Store& store) {
     std::string folded = Fold(full);
     auto first = store.keys.find(folded);
-    if (first == store.keys.end())
-      return static_cast<int>(inSystem ? PLT_REG_ACCESS_DENIED : PLT_REG_NOT_FOUND);
+    if (first == store.keys.end()) return static_cast<int>(inSystem ? PLT_REG_ACCESS_DENIED : PLT_REG_NOT_FOUND);
     store.keys.erase(first);
     // Keys below sort together, though not always right after the key.
     std::string prefix = folded + "\\";
@@ -707,8 +716,7 @@ int PLTRegEnumKeys(int root, const char* key, std::vector<std::string>* names) {
   std::lock_guard<std::mutex> hold(gMutex);
   const Store& user = Current(gUser, PLTRegUserStorePath());
   const Store& system = Current(gSystem, PLTRegSystemStorePath());
-  if (!IsRootPath(full) && !FindKey(user, full) && !FindKey(system, full))
-    return PLT_REG_NOT_FOUND;
+  if (!IsRootPath(full) && !FindKey(user, full) && !FindKey(system, full)) return PLT_REG_NOT_FOUND;
   std::map<std::string, std::string> found;
   ChildNames(user, full, &found);
   ChildNames(system, full, &found);

@@ -35,13 +35,7 @@ enum PLTRegRoot {
 };
 
 // Value types, numbered as the Windows registry numbers them.
-enum {
-  PLT_REG_SZ = 1,
-  PLT_REG_EXPAND_SZ = 2,
-  PLT_REG_BINARY = 3,
-  PLT_REG_DWORD = 4,
-  PLT_REG_MULTI_SZ = 7
-};
+enum { PLT_REG_SZ = 1, PLT_REG_EXPAND_SZ = 2, PLT_REG_BINARY = 3, PLT_REG_DWORD = 4, PLT_REG_MULTI_SZ = 7 };
 
 // Status codes, numbered as the Windows registry's error codes.
 enum {
@@ -66,14 +60,12 @@ const char* PLTRegRootName(int root);
 
 // PLT_REG_OK when the key exists in either store (a root always does).
 int PLTRegOpenKey(int root, const char* key);
-int PLTRegQueryValue(int root, const char* key, const char* name, int* type,
-                     std::string* data);
+int PLTRegQueryValue(int root, const char* key, const char* name, int* type, std::string* data);
 
 // Writes go to the user store; missing keys on the way are created.
 // A text value may be given with or without its terminator.
 int PLTRegCreateKey(int root, const char* key);
-int PLTRegSetValue(int root, const char* key, const char* name, int type, const void* data,
-                   size_t size);
+int PLTRegSetValue(int root, const char* key, const char* name, int type, const void* data, size_t size);
 // Removes the user's copy; a value or key held only by the system store
 // answers PLT_REG_ACCESS_DENIED.
 int PLTRegDeleteValue(int root, const char* key, const char* name);

@@ -68,9 +68,7 @@ int PLTScsiExecute(int handle, const uint8_t* cdb, int cdbLength, void* data, ui
   io.cmd_len = static_cast<unsigned char>(cdbLength);
   io.dxferp = dataLength ? data : nullptr;
   io.dxfer_len = dataLength;
-  io.dxfer_direction = dataLength == 0          ? SG_DXFER_NONE
-                       : direction == PLT_SCSI_IN ? SG_DXFER_FROM_DEV
-                                                  : SG_DXFER_TO_DEV;
+  io.dxfer_direction = dataLength == 0 ? SG_DXFER_NONE : direction == PLT_SCSI_IN ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV;
   io.sbp = sense;
   io.mx_sb_len = static_cast<unsigned char>(senseLength);
   io.timeout = static_cast<unsigned>(timeoutSeconds) * 1000u;

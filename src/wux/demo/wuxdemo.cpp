@@ -79,8 +79,10 @@ void OnEditorDone(XOMEvent* event) {
 int main(int argc, char** argv) {
   const char* screenshot = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
-    else return Usage();
+    if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
+      screenshot = argv[++i];
+    else
+      return Usage();
   }
   int wargc = 0;
   char** wargv = nullptr;
@@ -89,8 +91,8 @@ int main(int argc, char** argv) {
   XOMDispatcher dispatcher;
   auto* display = new WUXDisplay("wuxdemo", wuxEnd);
 
-  auto* window = new WUXWindow(display, "Demo", wuxText, "Toolkit demo", wuxXOff, 40, wuxYOff, 40,
-                               wuxPopdownWindow, 0, wuxEnd);
+  auto* window =
+      new WUXWindow(display, "Demo", wuxText, "Toolkit demo", wuxXOff, 40, wuxYOff, 40, wuxPopdownWindow, 0, wuxEnd);
   window->AddCallback(WUXCloseRequestEvent::Code, OnCloseRequest, EvImmediate, window, nullptr);
   const char* titles[] = {"Files", "View", "Layers", "Tools"};
   WUXArea* areas[4];
@@ -98,8 +100,8 @@ int main(int argc, char** argv) {
     areas[i] = new WUXArea(window, titles[i], wuxTitle, titles[i], wuxXSize, 220, wuxYSize, 120, wuxEnd);
 
   auto* view = new WUXPixmap(areas[1], "Map", wuxBackingStore, 1, wuxXSize, 200, wuxYSize, 84, wuxEnd);
-  new WUXRegion(view, "Region", wuxText, "A region of the pixmap", wuxXOff, 4, wuxYOff, 4, wuxXSize, 190, wuxYSize,
-                18, wuxEnd);
+  new WUXRegion(view, "Region", wuxText, "A region of the pixmap", wuxXOff, 4, wuxYOff, 4, wuxXSize, 190, wuxYSize, 18,
+                wuxEnd);
   auto* status = new WUXMessageArea(view, "Status");
   status->Move(4, 28);
   auto* monitor = new WUXPixmapMonitor(view, "Monitor", wuxEnd);
@@ -120,13 +122,13 @@ int main(int argc, char** argv) {
   field.region->AddCallback(WUXButtonPressEvent::Code, OnFieldPress, EvImmediate, nullptr, &field);
   field.editor->AddCallback(WUXLoseFocusEvent::Code, OnEditorDone, EvImmediate, nullptr, &field);
 
-  WUXArrangeGrid(WUXOHorizontal, 2, 1, 1, wuxElement, areas[0], wuxElement, areas[1], wuxElement, areas[2],
-                 wuxElement, areas[3], wuxEnd);
+  WUXArrangeGrid(WUXOHorizontal, 2, 1, 1, wuxElement, areas[0], wuxElement, areas[1], wuxElement, areas[2], wuxElement,
+                 areas[3], wuxEnd);
   const int left = areas[0]->GetXOff();
   const int right = areas[1]->GetXOff() + areas[1]->GetXSize();
   const int below = areas[2]->GetYOff() + areas[2]->GetYSize() + display->GetIndent();
-  new WUXArea(window, "Actions", wuxTitle, "Actions", wuxXOff, left, wuxYOff, below, wuxXSize, right - left,
-              wuxYSize, 50, wuxEnd);
+  new WUXArea(window, "Actions", wuxTitle, "Actions", wuxXOff, left, wuxYOff, below, wuxXSize, right - left, wuxYSize,
+              50, wuxEnd);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
   status->SetText("Ready", 0);
   monitor->Resize(120, 19);

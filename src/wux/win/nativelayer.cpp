@@ -9,10 +9,10 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/wingdi.h"
+#include "wux/win/winmain.h"
 #include "wux/win/winpixmap.h"
 #include "wux/win/winpopup.h"
 #include "wux/win/winwindow.h"
-#include "wux/win/winmain.h"
 
 namespace {
 

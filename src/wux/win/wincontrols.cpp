@@ -177,8 +177,8 @@ char* WINMarkMnemonic(char mnemonic, const char* text) {
 }
 
 const char* WINModifierName(int modifier) {
-  static const char* const names[] = {"", "Shift", "Alt", "Shift+Alt", "Ctrl", "Shift+Ctrl", "Ctrl+Alt",
-                                      "Shift+Ctrl+Alt"};
+  static const char* const names[] = {"",     "Shift",      "Alt",      "Shift+Alt",
+                                      "Ctrl", "Shift+Ctrl", "Ctrl+Alt", "Shift+Ctrl+Alt"};
   return modifier >= 1 && modifier <= 7 ? names[modifier] : "";
 }
 
@@ -207,8 +207,8 @@ void WINAddToolTip(WUXElement* element, NWHWND control, const char* hint) {
   info.uId = reinterpret_cast<uintptr_t>(control);
   info.lpszText = hint;
   const char* kind = element->GetClassName();
-  const bool byRect = std::strcmp(kind, "WUXLabel") == 0 || std::strcmp(kind, "WUXTitleBar") == 0 ||
-                      std::strcmp(kind, "WUXArea") == 0;
+  const bool byRect =
+      std::strcmp(kind, "WUXLabel") == 0 || std::strcmp(kind, "WUXTitleBar") == 0 || std::strcmp(kind, "WUXArea") == 0;
   if (!byRect) {
     // The control itself is the tool: the tip follows it wherever it goes.
     info.uFlags = NW_TTF_IDISHWND | NW_TTF_SUBCLASS;
@@ -294,10 +294,14 @@ int WINEstimateTextWidth(NWHWND listbox, const char* text) {
   int width = tm.tmMaxCharWidth + tm.tmAveCharWidth;
   for (int i = 1; i < length; ++i) {
     const char c = s[i];
-    if (c >= 'A' && c <= 'Z') width += upper[c - 'A'];
-    else if (c >= 'a' && c <= 'z') width += lower[c - 'a'];
-    else if (c >= '0' && c <= '9') width += digits[c - '0'];
-    else width += tm.tmAveCharWidth;
+    if (c >= 'A' && c <= 'Z')
+      width += upper[c - 'A'];
+    else if (c >= 'a' && c <= 'z')
+      width += lower[c - 'a'];
+    else if (c >= '0' && c <= '9')
+      width += digits[c - '0'];
+    else
+      width += tm.tmAveCharWidth;
   }
   return width;
 }
@@ -329,8 +333,10 @@ int AdddExtentEntry(NWHWND listbox, const char* text, WINExtentList* list) {
   int lo = 0, hi = list->count;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (list->widths[mid] > width) lo = mid + 1;
-    else hi = mid;
+    if (list->widths[mid] > width)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   std::memmove(list->widths + lo + 1, list->widths + lo, (list->count - lo) * sizeof(int));
   list->widths[lo] = width;

@@ -63,13 +63,13 @@ void CreateColorCube(WINDisplayRecord* r) {
   if (!chosen) chosen = configs[4];
   const int R = chosen[0], G = chosen[1], B = chosen[2], K = chosen[3];
   const int entries = R * G * B + K;
-  auto* palette = static_cast<NWLogPalette*>(
-      std::calloc(1, sizeof(NWLogPalette) + (entries - 1) * sizeof(NWPaletteEntry)));
+  auto* palette =
+      static_cast<NWLogPalette*>(std::calloc(1, sizeof(NWLogPalette) + (entries - 1) * sizeof(NWPaletteEntry)));
   palette->palVersion = 0x300;
   palette->palNumEntries = static_cast<uint16_t>(entries);
   auto put = [&](int at, int red, int green, int blue) {
-    palette->palPalEntry[at] = NWPaletteEntry{static_cast<uint8_t>(red), static_cast<uint8_t>(green),
-                                              static_cast<uint8_t>(blue), 0};
+    palette->palPalEntry[at] =
+        NWPaletteEntry{static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue), 0};
     r->indexToRGB[at] = static_cast<uint8_t>(red);
     r->indexToRGB[256 + at] = static_cast<uint8_t>(green);
     r->indexToRGB[512 + at] = static_cast<uint8_t>(blue);
@@ -131,9 +131,9 @@ void Destroy(WUXDisplay* display) {
 
 void SetCursor(WUXDisplay* display, WUXCursor kind) {
   WINDisplayRecord* r = Record(display);
-  static const int system[16] = {NW_IDC_ARROW,  NW_IDC_WAIT,   NW_IDC_HAND,     NW_IDC_IBEAM,
-                                 NW_IDC_SIZEALL, NW_IDC_WAIT,   NW_IDC_NO,       NW_IDC_CROSS,
-                                 NW_IDC_SIZENS,  NW_IDC_SIZENS, NW_IDC_SIZEWE,   NW_IDC_SIZEWE,
+  static const int system[16] = {NW_IDC_ARROW,    NW_IDC_WAIT,     NW_IDC_HAND,     NW_IDC_IBEAM,
+                                 NW_IDC_SIZEALL,  NW_IDC_WAIT,     NW_IDC_NO,       NW_IDC_CROSS,
+                                 NW_IDC_SIZENS,   NW_IDC_SIZENS,   NW_IDC_SIZEWE,   NW_IDC_SIZEWE,
                                  NW_IDC_SIZENWSE, NW_IDC_SIZENESW, NW_IDC_SIZENESW, NW_IDC_SIZENWSE};
   NWHCURSOR cursor = nullptr;
   if (kind >= 0 && kind < 16)
@@ -251,10 +251,9 @@ void GetPreferPixmap(WUXDisplay* display, PMHPreferPixmap* layout) {
 
 void* GetFocus(WUXDisplay*) { return NWGetFocus(); }
 
-const WUXDisplayHooks kDisplayNative = {Destroy,          SetCursor,        SetImageCursor, ShowCursor,
-                                         MoveCursor,       GetCursorPos,     Beep,           GetClipboardText,
-                                         SetClipboardText, GetCtrlColor,     GetMenuColor,   GetBackground,
-                                         GetForeground,    GetPreferPixmap,  GetFocus};
+const WUXDisplayHooks kDisplayNative = {Destroy,      SetCursor,     SetImageCursor,   ShowCursor,       MoveCursor,
+                                        GetCursorPos, Beep,          GetClipboardText, SetClipboardText, GetCtrlColor,
+                                        GetMenuColor, GetBackground, GetForeground,    GetPreferPixmap,  GetFocus};
 
 }  // namespace
 
@@ -365,11 +364,11 @@ NWLRESULT WINCtlColor(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM l
   const auto hdc = reinterpret_cast<NWHDC>(wParam);
   const WUXElement* element = WINFindControl(NWGetDlgCtrlID(control));
   const int kind = element ? element->GetClassIndex() : -1;
-  const bool ours = kind == kArea || kind == kLabel || kind == kRadioButton || kind == kSlider ||
-                    kind == kTextBlock || kind == kTextField || kind == kTitleBar || kind == kCheckBox;
+  const bool ours = kind == kArea || kind == kLabel || kind == kRadioButton || kind == kSlider || kind == kTextBlock ||
+                    kind == kTextField || kind == kTitleBar || kind == kCheckBox;
   WINControlColors colors{};
-  const bool onParent =
-      ours && (kind == kArea || kind == kLabel || kind == kRadioButton || kind == kCheckBox) && SitsOnColoredParent(element);
+  const bool onParent = ours && (kind == kArea || kind == kLabel || kind == kRadioButton || kind == kCheckBox) &&
+                        SitsOnColoredParent(element);
   if (!ours || !WINResolveColors(hdc, onParent ? element->GetParent() : element, &colors))
     return NWDefWindowProc(hwnd, message, wParam, lParam);
   if (onParent) ApplyOwnColors(hdc, element, &colors);
@@ -425,7 +424,8 @@ void WINOpenDisplay(WUXDisplay* display, const char*, int depth) {
   r->endOnExhaustedResources = 1;
   display->SetNTVDisplay(r);
   WINStartup* startup = WINGetStartup();
-  if (!startup->hInstance) startup->hInstance = static_cast<NWHINSTANCE>(reinterpret_cast<intptr_t>(display->GetInstance()));
+  if (!startup->hInstance)
+    startup->hInstance = static_cast<NWHINSTANCE>(reinterpret_cast<intptr_t>(display->GetInstance()));
   startup->nVersion = ZYQGetOSVersion(nullptr, nullptr);
   if (!startup->hInstance) DisplayError("You must initialize display with wuxWINInstance.\n");
   r->startup = *startup;

@@ -43,10 +43,14 @@ WINDisplayRecord* DisplayOf(const WUXElement* element) {
 int Rop2Of(int function) {
   switch (function) {
     case 1:
-    case 2: return NW_R2_NOT;
-    case 3: return NW_R2_MERGEPEN;
-    case 4: return NW_R2_MASKPEN;
-    default: return NW_R2_COPYPEN;
+    case 2:
+      return NW_R2_NOT;
+    case 3:
+      return NW_R2_MERGEPEN;
+    case 4:
+      return NW_R2_MASKPEN;
+    default:
+      return NW_R2_COPYPEN;
   }
 }
 
@@ -193,8 +197,8 @@ void ClearArea(WUXDrawContext* context, int x, int y, int w, int h) {
   WUXPixmap* pixmap = context->GetPixmap();
   const XOMColor* back = pixmap->_GetBackColor();
   const XOMColor white(255, 255, 255);
-  WUXDrawContext clearer(pixmap, wuxDrawColor, back ? back : &white, wuxDrawBuffer,
-                         context->GetDCAttrib()->bufferMask, wuxEnd);
+  WUXDrawContext clearer(pixmap, wuxDrawColor, back ? back : &white, wuxDrawBuffer, context->GetDCAttrib()->bufferMask,
+                         wuxEnd);
   FillRectangle(&clearer, x, y, w, h);
 }
 
@@ -257,14 +261,13 @@ void DrawImage(WUXDrawContext* context, WUXImage* image, int srcX, int srcY, int
   WINReleaseDC(context, front);
 }
 
-const WUXDrawContextHooks kNative = {Create,        Change,        Destroy,     DrawPoint,
-                                      DrawLine,      DrawLines,     DrawRectangle, FillRectangle,
-                                      FillPolygon,   ClearArea,     DrawText,    DrawImage};
+const WUXDrawContextHooks kNative = {Create,        Change,        Destroy,     DrawPoint, DrawLine, DrawLines,
+                                     DrawRectangle, FillRectangle, FillPolygon, ClearArea, DrawText, DrawImage};
 
 }  // namespace
 
-void WINTransferImage(const WUXElement* element, const NWHDC* targets, int count, WUXImage* image, int srcX,
-                      int srcY, int dstX, int dstY, int w, int h) {
+void WINTransferImage(const WUXElement* element, const NWHDC* targets, int count, WUXImage* image, int srcX, int srcY,
+                      int dstX, int dstY, int w, int h) {
   WINDisplayRecord* display = DisplayOf(element);
   TransferState* ts = Transfer(element);
   WUXDisplay* owner = element && element->GetDisplay() ? element->GetDisplay() : WUXGetFirstDisplay();
@@ -274,8 +277,8 @@ void WINTransferImage(const WUXElement* element, const NWHDC* targets, int count
   unsigned char* packed = nullptr;
   WUXImage* subset = nullptr;
   if (image->GetFormat() == WUXImageRGB) {
-    packed = PMHPackPixmap(layout, image->GetRedData(), image->GetGreenData(), image->GetBlueData(),
-                           image->GetXSize(), image->GetYSize(), srcX, srcY, w, h);
+    packed = PMHPackPixmap(layout, image->GetRedData(), image->GetGreenData(), image->GetBlueData(), image->GetXSize(),
+                           image->GetYSize(), srcX, srcY, w, h);
   } else {
     subset = image->SubsetPacked(layout, srcX, srcY, w, h);
   }
@@ -357,11 +360,21 @@ void WINResetDCCache() {
 NWHPEN WINCreatePen(NWHDC hdc, const WUXPixmap* pixmap, int width, const XOMColor& color, int lineStyle) {
   NWLogPen pen{};
   switch (lineStyle) {
-    case 1: pen.lopnStyle = NW_PS_DOT; break;
-    case 2: pen.lopnStyle = NW_PS_DASH; break;
-    case 3: pen.lopnStyle = NW_PS_DASHDOT; break;
-    case 4: pen.lopnStyle = NW_PS_DASHDOTDOT; break;
-    default: pen.lopnStyle = NW_PS_INSIDEFRAME; break;
+    case 1:
+      pen.lopnStyle = NW_PS_DOT;
+      break;
+    case 2:
+      pen.lopnStyle = NW_PS_DASH;
+      break;
+    case 3:
+      pen.lopnStyle = NW_PS_DASHDOT;
+      break;
+    case 4:
+      pen.lopnStyle = NW_PS_DASHDOTDOT;
+      break;
+    default:
+      pen.lopnStyle = NW_PS_INSIDEFRAME;
+      break;
   }
   pen.lopnWidth = NWPoint{width, 0};
   pen.lopnColor = WINColorRef(hdc, pixmap, color);

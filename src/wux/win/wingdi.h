@@ -39,8 +39,8 @@ WUX_API NWHBITMAP WUXImageToBitmap(WUXDisplay* display, const WUXImage* image);
 // Transfers the part (srcX, srcY, w, h) of the image to (dstX, dstY) of
 // each DC, packed in the layout of the element's display; nothing happens
 // before that display's transfer state is made.
-void WINTransferImage(const WUXElement* element, const NWHDC* targets, int count, WUXImage* image, int srcX,
-                      int srcY, int dstX, int dstY, int w, int h);
+void WINTransferImage(const WUXElement* element, const NWHDC* targets, int count, WUXImage* image, int srcX, int srcY,
+                      int dstX, int dstY, int w, int h);
 // The display's image-transfer state: made at the first request, its
 // bitmap only ever enlarged.
 void WINRefreshTransferState(const WUXElement* element, NWHDC windowDC, int width, int height);

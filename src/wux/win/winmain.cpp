@@ -27,9 +27,7 @@ FILE* gTraceFile = nullptr;
 int gDisplayOpen = 0;
 bool gConsoleMade = false;
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 void FreeArguments() {
   if (gArgv) {
@@ -110,8 +108,7 @@ int WuxWinMain(NWHINSTANCE instance, int argc, char** argv) {
   return 0;
 }
 
-int WuxWinMain(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLine, int show, int* argc,
-               char*** argv) {
+int WuxWinMain(NWHINSTANCE instance, NWHINSTANCE previous, const char* commandLine, int show, int* argc, char*** argv) {
   RecordStartup(instance, previous, commandLine, show);
   int n = 0;
   int room = 0;

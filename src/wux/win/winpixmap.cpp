@@ -60,10 +60,10 @@ void Realize(WUXPixmap* pixmap) {
   r->firstPaint = 1;
   r->controlId = WINAddControl(pixmap);
   const WINStartup* startup = WINGetStartup();
-  r->hwnd = NWCreateWindowEx(0, WINClassName("WUX_PIXMAP"), "", NW_WS_CHILD | NW_WS_VISIBLE, pixmap->GetWinXOff(),
-                             pixmap->GetWinYOff(), pixmap->GetXSize(), pixmap->GetYSize(), ParentHwnd(pixmap),
-                             reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->controlId)), startup->hInstance,
-                             nullptr);
+  r->hwnd =
+      NWCreateWindowEx(0, WINClassName("WUX_PIXMAP"), "", NW_WS_CHILD | NW_WS_VISIBLE, pixmap->GetWinXOff(),
+                       pixmap->GetWinYOff(), pixmap->GetXSize(), pixmap->GetYSize(), ParentHwnd(pixmap),
+                       reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->controlId)), startup->hInstance, nullptr);
   pixmap->SetNativeRecord(r);
   NWHDC hdc = NWGetDC(r->hwnd);
   WINAddToolTip(pixmap, r->hwnd, pixmap->GetHintText());
@@ -235,7 +235,7 @@ WUXImage* GetImage(WUXPixmap* pixmap, WUXImageFormat format, int x, int y, int w
 }
 
 const WUXPixmapHooks kNative = {Realize,      Destroy,      ChangeGeometry, SetVisible,
-                                 SetSensitive, ScrollWindow, GetImage,       BackToFront};
+                                SetSensitive, ScrollWindow, GetImage,       BackToFront};
 
 // --- the window procedure -----------------------------------------------------------
 
@@ -293,8 +293,8 @@ NWLRESULT Paint(WUXPixmap* pixmap, WINPixmapRecord* r, NWHWND hwnd) {
     }
     NWHDC hdc = NWBeginPaint(hwnd, &ps);
     NWSelectClipRgn(hdc, nullptr);
-    NWBitBlt(hdc, update.left, update.top, update.right - update.left + 1, update.bottom - update.top + 1,
-             r->backingDC, update.left, update.top, NW_SRCCOPY);
+    NWBitBlt(hdc, update.left, update.top, update.right - update.left + 1, update.bottom - update.top + 1, r->backingDC,
+             update.left, update.top, NW_SRCCOPY);
     WINResetDCCache();
     NWEndPaint(hwnd, &ps);
     return 0;
@@ -344,25 +344,42 @@ int WUXKeyModifier() {
 
 int WUXPixmapKeyCode(int vk) {
   switch (vk) {
-    case NW_VK_RETURN: return WUXKeyReturn;
-    case NW_VK_ESCAPE: return WUXKeyEscape;
-    case NW_VK_LEFT: return WUXKeyLeft;
-    case NW_VK_RIGHT: return WUXKeyRight;
-    case NW_VK_UP: return WUXKeyUp;
-    case NW_VK_DOWN: return WUXKeyDown;
-    case NW_VK_NEXT: return WUXKeyPageDown;
-    case NW_VK_PRIOR: return WUXKeyPageUp;
-    case NW_VK_DELETE: return WUXKeyDelete;
-    case NW_VK_INSERT: return WUXKeyInsert;
-    case NW_VK_HOME: return WUXKeyHome;
-    case NW_VK_END: return WUXKeyEnd;
-    case 12: return WUXKeyClear;
-    case NW_VK_TAB: return WUXKeyTab;
-    case NW_VK_BACK: return WUXKeyBackSpace;
+    case NW_VK_RETURN:
+      return WUXKeyReturn;
+    case NW_VK_ESCAPE:
+      return WUXKeyEscape;
+    case NW_VK_LEFT:
+      return WUXKeyLeft;
+    case NW_VK_RIGHT:
+      return WUXKeyRight;
+    case NW_VK_UP:
+      return WUXKeyUp;
+    case NW_VK_DOWN:
+      return WUXKeyDown;
+    case NW_VK_NEXT:
+      return WUXKeyPageDown;
+    case NW_VK_PRIOR:
+      return WUXKeyPageUp;
+    case NW_VK_DELETE:
+      return WUXKeyDelete;
+    case NW_VK_INSERT:
+      return WUXKeyInsert;
+    case NW_VK_HOME:
+      return WUXKeyHome;
+    case NW_VK_END:
+      return WUXKeyEnd;
+    case 12:
+      return WUXKeyClear;
+    case NW_VK_TAB:
+      return WUXKeyTab;
+    case NW_VK_BACK:
+      return WUXKeyBackSpace;
     case NW_VK_SHIFT:
     case NW_VK_CONTROL:
-    case NW_VK_MENU: return 0;
-    default: break;
+    case NW_VK_MENU:
+      return 0;
+    default:
+      break;
   }
   if (vk >= static_cast<int>(NW_VK_F1) && vk <= static_cast<int>(NW_VK_F12)) return WUXKeyF1 + vk - NW_VK_F1;
   if (vk >= static_cast<int>(NW_VK_NUMPAD0) && vk <= static_cast<int>(NW_VK_NUMPAD0) + 9)
@@ -430,7 +447,9 @@ NWLRESULT WINPixmapProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM
       NWSetFocus(hwnd);
       if (!NWGetCapture()) NWSetCapture(hwnd);
       SendButton<WUXButtonPressEvent>(pixmap, hwnd, wParam, lParam,
-                                      message == NW_WM_LBUTTONDOWN ? 1 : message == NW_WM_MBUTTONDOWN ? 2 : 3);
+                                      message == NW_WM_LBUTTONDOWN   ? 1
+                                      : message == NW_WM_MBUTTONDOWN ? 2
+                                                                     : 3);
       return 0;
     case NW_WM_LBUTTONUP:
     case NW_WM_MBUTTONUP:

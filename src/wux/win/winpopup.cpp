@@ -89,7 +89,7 @@ void Place(const WINPopupRecord* r, NWHWND active, int* x, int* y) {
     if (*x < 0 || *x + r->width > screenW) *x = centredX;
     if (*y < 0 || *y + r->height > screenH) *y = centredY;
   }
-  const bool onDesktop = *x < screenW && *x + r->width > 0 && *y + 16 < screenH && *y + r->height > 0;
+  const bool onDesktop = *x<screenW&& * x + r->width> 0 && *y + 16 < screenH && *y + r->height > 0;
   if (!onDesktop) {
     *x = centredX;
     *y = centredY;
@@ -102,7 +102,9 @@ void SetButtonStyle(NWHWND button, uint32_t style) {
   NWInvalidateRect(button, nullptr, 1);
 }
 
-WINPopupRecord* RecordOf(NWHWND hwnd) { return reinterpret_cast<WINPopupRecord*>(NWGetWindowLong(hwnd, NW_GWL_USERDATA)); }
+WINPopupRecord* RecordOf(NWHWND hwnd) {
+  return reinterpret_cast<WINPopupRecord*>(NWGetWindowLong(hwnd, NW_GWL_USERDATA));
+}
 
 void Create(NWHWND hwnd, WINPopupRecord* r) {
   NWSetWindowLong(hwnd, NW_GWL_USERDATA, reinterpret_cast<intptr_t>(r));
@@ -122,10 +124,9 @@ void Create(NWHWND hwnd, WINPopupRecord* r) {
   int x = r->layout == 2 ? r->width / 2 - r->buttonWidth - 4 : r->width / 2 - r->buttonWidth / 2;
   for (int i = 0; i < r->buttonCount; ++i, x += r->buttonWidth + 8) {
     r->buttonIds[i] = WINAddControl(nullptr);
-    r->buttons[i] = NWCreateWindowEx(0, WINClassName("WUX_BUTTON"), r->labels[i],
-                                     NW_WS_CHILD | NW_WS_VISIBLE | kGroup | NW_WS_TABSTOP, x, y, r->buttonWidth,
-                                     r->buttonHeight, hwnd, reinterpret_cast<NWHMENU>(intptr_t{r->buttonIds[i]}),
-                                     instance, nullptr);
+    r->buttons[i] = NWCreateWindowEx(
+        0, WINClassName("WUX_BUTTON"), r->labels[i], NW_WS_CHILD | NW_WS_VISIBLE | kGroup | NW_WS_TABSTOP, x, y,
+        r->buttonWidth, r->buttonHeight, hwnd, reinterpret_cast<NWHMENU>(intptr_t{r->buttonIds[i]}), instance, nullptr);
     NWSendMessage(r->buttons[i], NW_WM_SETFONT, font, 0);
   }
   if (r->defaultButton >= 1 && r->defaultButton <= r->buttonCount) {
@@ -221,11 +222,10 @@ int WINPopupDialog(WUXDisplay* display, int type, const char* title, char** line
   WINPopupWait wait;
   if (blocking) r->wait = &wait;
   gMaking = r;
-  NWHWND hwnd = NWCreateWindowEx(kExDlgModalFrame | kExTopmost, WINClassName("WUX_POPUP"), title ? title : "",
-                                 NW_WS_VISIBLE | NW_WS_CAPTION | NW_WS_SYSMENU, x, y,
-                                 r->width + 2 * NWGetSystemMetrics(NW_SM_CXDLGFRAME) + 2,
-                                 r->height + 2 * NWGetSystemMetrics(NW_SM_CYDLGFRAME), nullptr, nullptr,
-                                 WINGetStartup()->hInstance, nullptr);
+  NWHWND hwnd = NWCreateWindowEx(
+      kExDlgModalFrame | kExTopmost, WINClassName("WUX_POPUP"), title ? title : "",
+      NW_WS_VISIBLE | NW_WS_CAPTION | NW_WS_SYSMENU, x, y, r->width + 2 * NWGetSystemMetrics(NW_SM_CXDLGFRAME) + 2,
+      r->height + 2 * NWGetSystemMetrics(NW_SM_CYDLGFRAME), nullptr, nullptr, WINGetStartup()->hInstance, nullptr);
   if (gMaking == r) {
     // No window took the record, so no one can answer: the default button
     // is the answer.

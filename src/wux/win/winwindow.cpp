@@ -58,7 +58,7 @@ Frame FrameMetrics(const WUXWindow* window) {
   if (kind != 0) {
     f.exStyle = NW_WS_EX_TOOLWINDOW;
     // Kinds past 3 are not defined; they get the plainest pop-up.
-    f.style = kind == 2 ? NW_WS_POPUP | NW_WS_BORDER
+    f.style = kind == 2   ? NW_WS_POPUP | NW_WS_BORDER
               : kind == 3 ? NW_WS_POPUP | NW_WS_BORDER | NW_WS_SYSMENU
                           : NW_WS_POPUP;
   } else {
@@ -83,9 +83,7 @@ Frame FrameMetrics(const WUXWindow* window) {
   return f;
 }
 
-NWHWND NativeOf(const WUXElement* element) {
-  return element ? static_cast<NWHWND>(element->GetNTVElement()) : nullptr;
-}
+NWHWND NativeOf(const WUXElement* element) { return element ? static_cast<NWHWND>(element->GetNTVElement()) : nullptr; }
 
 // --- windows --------------------------------------------------------------------
 
@@ -128,8 +126,8 @@ void WindowRealize(WUXWindow* window) {
     const int margin = window->GetDisplay() ? window->GetDisplay()->GetIndent() : 3;
     r->sash = NWCreateWindowEx(0, "static", "button-sash", NW_WS_CHILD | NW_WS_VISIBLE | NW_SS_BLACKFRAME, 0,
                                actions[0]->GetWinYOff() - margin, window->GetOuterXSize(), 1, r->hwnd,
-                               reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->sashId)),
-                               WINGetStartup()->hInstance, nullptr);
+                               reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->sashId)), WINGetStartup()->hInstance,
+                               nullptr);
   }
   if (window->GetDisplay() && window->GetDisplay()->CanShowToolTip())
     r->toolTip = NWCreateWindowEx(0, "tooltips_class32", "", NW_TTS_ALWAYSTIP, 0, 0, 0, 0, r->hwnd, nullptr,
@@ -210,10 +208,9 @@ void WindowDestroy(WUXWindow* window) {
   window->SetNativeRecord(nullptr);
 }
 
-const WUXWindowHooks kWindowNative = {WindowRealize,     WindowPopup,        WindowPopdown,
-                                       WindowEnable,      WindowSetText,      WindowSetSensitive,
-                                       WindowChangeGeometry, WindowMoveSash,  WindowIsObscured,
-                                       WindowMenubarYSize, WindowDestroy};
+const WUXWindowHooks kWindowNative = {WindowRealize,    WindowPopup,        WindowPopdown,        WindowEnable,
+                                      WindowSetText,    WindowSetSensitive, WindowChangeGeometry, WindowMoveSash,
+                                      WindowIsObscured, WindowMenubarYSize, WindowDestroy};
 
 // --- areas ------------------------------------------------------------------------
 
@@ -229,11 +226,10 @@ void AreaRealize(WUXArea* area) {
     int w = 0, h = 0;
     WUXStringSize(area, area->GetText(), &w, &h, -1);
     r->titleId = WINAddControl(area);
-    r->title = NWCreateWindowEx(0, "static", area->GetText(),
-                                NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_TABSTOP | NW_SS_NOPREFIX | NW_SS_CENTER,
-                                area->GetWinXOff() + area->GetMargin() + 2, area->GetWinYOff(), w + 4, h,
-                                WindowHwnd(area), reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->titleId)),
-                                WINGetStartup()->hInstance, nullptr);
+    r->title = NWCreateWindowEx(
+        0, "static", area->GetText(), NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_TABSTOP | NW_SS_NOPREFIX | NW_SS_CENTER,
+        area->GetWinXOff() + area->GetMargin() + 2, area->GetWinYOff(), w + 4, h, WindowHwnd(area),
+        reinterpret_cast<NWHMENU>(static_cast<intptr_t>(r->titleId)), WINGetStartup()->hInstance, nullptr);
     NWSendMessage(r->title, NW_WM_SETFONT, reinterpret_cast<NWWPARAM>(WINElementFont(area)), 1);
   }
   area->RealizeChildren();
@@ -262,8 +258,7 @@ void AreaChangeGeometry(WUXArea* area) {
 
 void AreaSetVisible(WUXArea* area) {
   InvalidateWindow(area);
-  if (WINAreaRecord* r = Rec(area); r && r->title)
-    NWShowWindow(r->title, area->IsVisible() ? NW_SW_SHOW : NW_SW_HIDE);
+  if (WINAreaRecord* r = Rec(area); r && r->title) NWShowWindow(r->title, area->IsVisible() ? NW_SW_SHOW : NW_SW_HIDE);
   WUXArray copy = area->GetChildren();
   for (int i = 0; i < copy.GetCount(); ++i) copy[i]->SetVisible(area->IsVisible());
 }
@@ -280,8 +275,8 @@ void AreaSetSensitive(WUXArea* area) {
   if (r && r->title) NWEnableWindow(r->title, area->IsSensitive());
 }
 
-const WUXAreaHooks kAreaNative = {AreaRealize,  AreaDestroy,  AreaChangeGeometry,
-                                   AreaSetVisible, AreaSetText, AreaSetSensitive};
+const WUXAreaHooks kAreaNative = {AreaRealize,    AreaDestroy, AreaChangeGeometry,
+                                  AreaSetVisible, AreaSetText, AreaSetSensitive};
 
 }  // namespace
 

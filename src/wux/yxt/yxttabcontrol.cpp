@@ -97,9 +97,7 @@ int YXTTabControl::GetTabElementIndex(const char* name) const {
   return -1;
 }
 
-WUXElement* YXTTabControl::GetTabElement(const char* name) const {
-  return GetTabElement(GetTabElementIndex(name));
-}
+WUXElement* YXTTabControl::GetTabElement(const char* name) const { return GetTabElement(GetTabElementIndex(name)); }
 
 int YXTTabControl::GetTabsWidth() const {
   int total = 0;

@@ -42,10 +42,8 @@ TEST(ByteOrderTest, VaxDoubleKnownPatterns) {
   };
   // VAX D-floating: little-endian 16-bit words, most significant word first.
   const Case cases[] = {
-      {1.0, {{0x80, 0x40, 0, 0, 0, 0, 0, 0}}},
-      {-1.0, {{0x80, 0xc0, 0, 0, 0, 0, 0, 0}}},
-      {0.5, {{0x00, 0x40, 0, 0, 0, 0, 0, 0}}},
-      {3.0, {{0x40, 0x41, 0, 0, 0, 0, 0, 0}}},
+      {1.0, {{0x80, 0x40, 0, 0, 0, 0, 0, 0}}}, {-1.0, {{0x80, 0xc0, 0, 0, 0, 0, 0, 0}}},
+      {0.5, {{0x00, 0x40, 0, 0, 0, 0, 0, 0}}}, {3.0, {{0x40, 0x41, 0, 0, 0, 0, 0, 0}}},
       {0.0, {{0, 0, 0, 0, 0, 0, 0, 0}}},
   };
   for (const Case& c : cases) {

@@ -53,7 +53,7 @@ TEST(CCHCacheTest, EachKeyKindHashesAsSpecifiedAndFindsByValue) {
     int bucket;
   } cases[] = {
       {CCH_KEY_TEXT, "ab", 8},
-      {CCH_KEY_TEXT, "\xe9", 3},  // bytes count as signed
+      {CCH_KEY_TEXT, "\xe9", 3},         // bytes count as signed
       {CCH_KEY_TEXT, "abcdefghXYZ", 1},  // only the first 8 count
       {CCH_KEY_INT_PAIR, ip1, 4},
       {CCH_KEY_INT_PAIR, ip2, 0},

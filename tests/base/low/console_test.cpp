@@ -242,8 +242,8 @@ TEST(ProgramGroups, GroupsBecomeDesktopMenuEntries) {
   ScopedEnv data("XDG_DATA_HOME", dir.file("data").c_str());
   ScopedEnv config("XDG_CONFIG_HOME", dir.file("config").c_str());
   ProgmanGroupItem items[] = {
-      {"C:\\ZYQ\\exe\\focus.exe -f \"my file.pix\" 100%", "Focus )][ View", "/icons/focus.png", nullptr,
-       nullptr, nullptr, "/work/dir", nullptr, nullptr},
+      {"C:\\ZYQ\\exe\\focus.exe -f \"my file.pix\" 100%", "Focus )][ View", "/icons/focus.png", nullptr, nullptr,
+       nullptr, "/work/dir", nullptr, nullptr},
       {"plain", "Plain", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
   };
   EXPECT_EQ(ProgmanBuildGroup("Tools )][ X", items, 2), 1);

@@ -19,10 +19,10 @@ namespace {
 
 // The heap's state is process-wide, so each case runs in a process of its
 // own, after start-up (blocks before it come from the ordinary heap).
-#define HEAP_CASE(...)             \
-  IN_FRESH_PROCESS([] {            \
-    IMPInitialized = 1;            \
-    __VA_ARGS__();                 \
+#define HEAP_CASE(...)  \
+  IN_FRESH_PROCESS([] { \
+    IMPInitialized = 1; \
+    __VA_ARGS__();      \
   })
 
 // Requested and block size of a tracked block, from its trace line.
@@ -124,8 +124,7 @@ TEST(DebugHeap, BadFreesAreTracedAndIgnored) {
     alignas(8) static char notOurs[64] = {};
     std::memset(notOurs, 0x7f, sizeof notOurs);
     _HFree(notOurs + 16, "third.cpp", 40);
-    EXPECT_NE(trace.text().find("HFree called at third.cpp 40\nInvalid Block "), std::string::npos)
-        << trace.text();
+    EXPECT_NE(trace.text().find("HFree called at third.cpp 40\nInvalid Block "), std::string::npos) << trace.text();
     EXPECT_EQ(HRealloc(notOurs + 16, 5), nullptr);
     EXPECT_NE(trace.text().find("passed to HRealloc()!!!"), std::string::npos);
   });
@@ -261,12 +260,13 @@ TEST(DebugHeap, MarksAndReports) {
     const std::string& t = trace.text();
     char missing[128], addedLine[128];
     std::snprintf(missing, sizeof missing, "-L: %-5i F:%-35s Sz: %4i %-4i Id:%6d\n", 1, "old.cpp", 100, 128, 1);
-    std::snprintf(addedLine, sizeof addedLine, "L: %-5i F: %-25s Sz: %5i %-5i Id:%6d Used:Y", 11, "src/new.cpp", 40,
-                  64, 4);
-    for (const char* expected : {"HCheckMark called at check.cpp 3\nMissing Memory\n", static_cast<const char*>(missing),
-                                 "Additional Memory\n", static_cast<const char*>(addedLine),
-                                 "Summary\nTotal Memory Freed \t    100      128\n",
-                                 "Total Memory Added \t     50       96\n", "Net Difference\t\t    -50      -32\n"})
+    std::snprintf(addedLine, sizeof addedLine, "L: %-5i F: %-25s Sz: %5i %-5i Id:%6d Used:Y", 11, "src/new.cpp", 40, 64,
+                  4);
+    for (const char* expected :
+         {"HCheckMark called at check.cpp 3\nMissing Memory\n", static_cast<const char*>(missing),
+          "Additional Memory\n", static_cast<const char*>(addedLine),
+          "Summary\nTotal Memory Freed \t    100      128\n", "Total Memory Added \t     50       96\n",
+          "Net Difference\t\t    -50      -32\n"})
       EXPECT_NE(t.find(expected), std::string::npos) << expected << "\n" << t;
     EXPECT_EQ(t.find("Sz:    20"), std::string::npos);  // older than the mark and still there
 

@@ -186,8 +186,7 @@ TEST_F(DiskFileTest, BlocksRoundTripAndReadZerosPastTheEnd) {
   EXPECT_EQ(DKGet(fp, 3, 4, in.data()), 0);  // blocks 3 and 4 exist, 5 and 6 do not
   EXPECT_EQ(in[0], 2);
   EXPECT_EQ(in[DK_BLOCK_SIZE], 3);
-  EXPECT_EQ(std::vector<char>(in.begin() + 2 * DK_BLOCK_SIZE, in.end()),
-            std::vector<char>(2 * DK_BLOCK_SIZE, 0));
+  EXPECT_EQ(std::vector<char>(in.begin() + 2 * DK_BLOCK_SIZE, in.end()), std::vector<char>(2 * DK_BLOCK_SIZE, 0));
   EXPECT_EQ(DKClose(fp), 0);
 }
 
@@ -423,7 +422,6 @@ TEST_F(DiskFileTest, UnknownHandlesAreError12) {
   EXPECT_EQ(imp_errno, 12);
   EXPECT_EQ(DKMMapInfo(fake, nullptr), nullptr);
 }
-
 
 TEST_F(DiskFileTest, ReadLineSplitsAtEveryKindOfLineEnd) {
   struct Case {
@@ -705,11 +703,8 @@ TEST(FortranStringTest, FixedLengthTexts) {
     const char* expect;
   };
   const Case cases[] = {
-      {"abc def   ", 10, " ", 1, "abc"},
-      {"abcdef", 4, " ", 1, "abcd"},
-      {"ab\0cd", 5, " ", 1, "ab"},
-      {"a_b c  \t  ", 10, "_", 0, "a b c"},
-      {"path\0junk", 9, nullptr, 0, "path"},
+      {"abc def   ", 10, " ", 1, "abc"},    {"abcdef", 4, " ", 1, "abcd"},         {"ab\0cd", 5, " ", 1, "ab"},
+      {"a_b c  \t  ", 10, "_", 0, "a b c"}, {"path\0junk", 9, nullptr, 0, "path"},
   };
   for (const Case& c : cases) {
     char* got = GetFORTRANStringEx(c.text, c.length, c.set, c.form);

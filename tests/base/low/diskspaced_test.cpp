@@ -99,7 +99,8 @@ TEST_F(DiskFileTest, SpacedReadsMatchOneReadPerRange) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.offset);
       DKFSeek(fp, 0, 0);
-      EXPECT_EQ(SpacedRead(fp, c.offset, c.step, c.count, c.lines), SpacedRows(content, c.offset, c.step, c.count, c.lines));
+      EXPECT_EQ(SpacedRead(fp, c.offset, c.step, c.count, c.lines),
+                SpacedRows(content, c.offset, c.step, c.count, c.lines));
       EXPECT_EQ(DKFTell(fp), c.offset + (c.lines - 1) * c.step + c.count);
     }
     EXPECT_EQ(DKHasSpacedView(fp), views);
@@ -331,8 +332,8 @@ TEST_F(DiskFileTest, PaddedWritesOverZeroFillMatchOneWritePerRange) {
   const std::string pad = "pad!";
   const Case cases[] = {
       {"gaps from the mark on", [](FILE*, const std::string&) {}, true, spanEnd},
-      {"a write below the mark",
-       [&](FILE* fp, const std::string&) { DKWriteThrough(fp, pad.data(), 10, 4); }, true, spanEnd},
+      {"a write below the mark", [&](FILE* fp, const std::string&) { DKWriteThrough(fp, pad.data(), 10, 4); }, true,
+       spanEnd},
       {"a write in a later gap raises the mark",
        [&](FILE* fp, const std::string&) { DKWriteThrough(fp, pad.data(), kData + 5 * kStep + kCount, 4); }, true,
        spanEnd},

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/low/debug.h"
@@ -106,10 +106,12 @@ TEST_F(EnvironmentTest, GetEnvFallsBackToTheProductKey) {
   // Installed handlers replace the product key and see "env/NAME".
   static std::vector<std::string> asked;
   asked.clear();
-  IMPSetRegistryZYQHandlers([](const char* name) -> const char* {
-    asked.push_back(name);
-    return "handled";
-  }, nullptr);
+  IMPSetRegistryZYQHandlers(
+      [](const char* name) -> const char* {
+        asked.push_back(name);
+        return "handled";
+      },
+      nullptr);
   EXPECT_STREQ(IMPGetEnv("ZYQ_TEST_FALLBACK"), "handled");
   EXPECT_EQ(asked, std::vector<std::string>{"env/ZYQ_TEST_FALLBACK"});
 }
@@ -150,8 +152,7 @@ TEST_F(EnvironmentTest, RegistryPathsAndChildren) {
   EXPECT_EQ(IMPGetRegistry(tooLong.c_str()), nullptr);
 
   const char* key = "HKEY_CURRENT_USER\\Software\\Test";
-  EXPECT_EQ(TakeList(IMPGetRegistryChildren(key, nullptr)),
-            (std::vector<std::string>{"Sub", "Name"}));
+  EXPECT_EQ(TakeList(IMPGetRegistryChildren(key, nullptr)), (std::vector<std::string>{"Sub", "Name"}));
   EXPECT_EQ(TakeList(IMPGetRegistryChildren(key, "Children")), std::vector<std::string>{"Sub"});
   EXPECT_EQ(TakeList(IMPGetRegistryChildren(key, "String")), std::vector<std::string>{"Name"});
   EXPECT_EQ(IMPGetRegistryChildren("HKEY_CURRENT_USER\\Software\\None", nullptr), nullptr);
@@ -212,10 +213,14 @@ TEST_F(EnvironmentTest, VersionedHomeVariableWins) {
   auto run = [&](const char* plain, const char* versioned) {
     EXPECT_EXIT(
         {
-          if (plain) setenv("ZYQHOME", plain, 1);
-          else unsetenv("ZYQHOME");
-          if (versioned) setenv("ZYQHOME_V91", versioned, 1);
-          else unsetenv("ZYQHOME_V91");
+          if (plain)
+            setenv("ZYQHOME", plain, 1);
+          else
+            unsetenv("ZYQHOME");
+          if (versioned)
+            setenv("ZYQHOME_V91", versioned, 1);
+          else
+            unsetenv("ZYQHOME_V91");
           for (const char* other : {"tkvhome", "TKVHOME", "zyqhome"}) unsetenv(other);
           WriteFile(file, IMPMunge("$ZYQHOME/etc"));
           std::exit(0);
@@ -245,8 +250,8 @@ class TreeSearchTest : public EnvironmentTest {
     EnvironmentTest::SetUp();
     savedHome_ = IMPMunge("$ZYQHOME");
     for (const char* t : {"user", "group", "home", "master"})
-      for (const char* sub : {"etc", "atcor"}) mkdir((trees_.path() + "/" + t).c_str(), 0700),
-                                                mkdir(Tree(t, sub).c_str(), 0700);
+      for (const char* sub : {"etc", "atcor"})
+        mkdir((trees_.path() + "/" + t).c_str(), 0700), mkdir(Tree(t, sub).c_str(), 0700);
     Set("ZYQUSER", trees_.path() + "/user");
     Set("ZYQGROUP", trees_.path() + "/group");
     Set("ZYQMASTER", trees_.path() + "/master");
@@ -256,17 +261,14 @@ class TreeSearchTest : public EnvironmentTest {
     IMPSetZYQHome(savedHome_.c_str());
     EnvironmentTest::TearDown();
   }
-  std::string Tree(const char* tree, const char* sub) {
-    return trees_.path() + "/" + tree + "/" + sub;
-  }
+  std::string Tree(const char* tree, const char* sub) { return trees_.path() + "/" + tree + "/" + sub; }
   TempDir trees_;
   std::string savedHome_;
 };
 
 TEST_F(TreeSearchTest, EtcFilesAreFoundUserGroupHomeMaster) {
   std::vector<std::string> copies = {trees_.path() + "/user/x.cfg", Tree("group", "etc") + "/x.cfg",
-                                     Tree("home", "etc") + "/x.cfg",
-                                     Tree("master", "etc") + "/x.cfg"};
+                                     Tree("home", "etc") + "/x.cfg", Tree("master", "etc") + "/x.cfg"};
   for (const std::string& c : copies) WriteFile(c, "x");
   for (const std::string& c : copies) {
     EXPECT_EQ(TakeText(IMPFindFile("etc", "x.cfg")), c);
@@ -277,8 +279,7 @@ TEST_F(TreeSearchTest, EtcFilesAreFoundUserGroupHomeMaster) {
 }
 
 TEST_F(TreeSearchTest, AtcorFilesAreFoundHomeMasterGroup) {
-  std::vector<std::string> copies = {Tree("home", "atcor") + "/a.dat",
-                                     Tree("master", "atcor") + "/a.dat",
+  std::vector<std::string> copies = {Tree("home", "atcor") + "/a.dat", Tree("master", "atcor") + "/a.dat",
                                      Tree("group", "atcor") + "/a.dat"};
   for (const std::string& c : copies) WriteFile(c, "x");
   for (const std::string& c : copies) {
@@ -301,8 +302,8 @@ TEST_F(TreeSearchTest, ProceduresAndHelpUseTheirOwnSearches) {
   WriteFile(Tree("group", "hlp") + "/TOPIC.HLP", "x");
   EXPECT_EXIT(
       {
-        WriteFile(file, TakeText(IMPFindFile("pro", "job")) + "\n" + TakeText(IMPFindFile("hlp", "topic")) +
-                            "\n" + TakeText(IMPFindFile("pro", "nojob")));
+        WriteFile(file, TakeText(IMPFindFile("pro", "job")) + "\n" + TakeText(IMPFindFile("hlp", "topic")) + "\n" +
+                            TakeText(IMPFindFile("pro", "nojob")));
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
@@ -337,8 +338,7 @@ TEST_F(TreeSearchTest, ConfigFilesAndOverride) {
   SetIMPReportErrorGUI(gui);
   PopIMPWarningHandler();
   ASSERT_EQ(gWarnings.size(), 1u);
-  EXPECT_NE(gWarnings[0].find("Unable to find configuration file : absent"), std::string::npos)
-      << gWarnings[0];
+  EXPECT_NE(gWarnings[0].find("Unable to find configuration file : absent"), std::string::npos) << gWarnings[0];
 }
 
 TEST_F(EnvironmentTest, DefaultUserTreeIsTheConfigurationFolder) {

@@ -98,8 +98,7 @@ TEST_F(GPSTest, SentencesComeWholeWithoutTheirLineEnds) {
   std::string longer = "$GPTXT," + std::string(121, 'b');
   std::string bad = Sentence(kNorthEast);
   bad[10] = '9';
-  line.Send("noise before\r\n" + Sentence(kNorthEast) + exact + "\r\n" + longer + "\r\n" + bad +
-            "$GPGSA,x\r\n");
+  line.Send("noise before\r\n" + Sentence(kNorthEast) + exact + "\r\n" + longer + "\r\n" + bad + "$GPGSA,x\r\n");
   EXPECT_EQ(Next(), Sentence(kNorthEast).substr(0, Sentence(kNorthEast).size() - 2));
   EXPECT_EQ(Next(), exact);
   EXPECT_EQ(Next(), "$GPGSA,x");  // the long one and the garbled one are gone

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
@@ -97,10 +97,17 @@ TEST(ExpressionCheck, AssignmentsAndCalls) {
   };
   // Only assignments end the task; calls of non-harmless functions are traced.
   const Case cases[] = {
-      {"a == b", false},       {"a <= b && c >= d", false}, {"a != b", false},
-      {"a = b", true},         {"a += 1", true},            {"x <<= 2", true},
-      {"s == \"a=b\"", false}, {"GetThing(x) > 0", false},  {"IsValid(p)", false},
-      {"Compute(x)", false},   {"nRow >= 0 && nRow < nRows", false},
+      {"a == b", false},
+      {"a <= b && c >= d", false},
+      {"a != b", false},
+      {"a = b", true},
+      {"a += 1", true},
+      {"x <<= 2", true},
+      {"s == \"a=b\"", false},
+      {"GetThing(x) > 0", false},
+      {"IsValid(p)", false},
+      {"Compute(x)", false},
+      {"nRow >= 0 && nRow < nRows", false},
   };
   int wasInit = IMPInitialized;
   IMPInitialized = 1;

@@ -30,7 +30,10 @@ class ZoneScope {
     tzset();
   }
   ~ZoneScope() {
-    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    if (had_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -48,7 +51,7 @@ bool HasShape(const std::string& text, const std::string& shape) {
   if (text.size() != shape.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    bool ok = shape[i] == '9' ? std::isdigit(c) != 0
+    bool ok = shape[i] == '9'   ? std::isdigit(c) != 0
               : shape[i] == 'A' ? std::isupper(c) != 0
               : shape[i] == 'a' ? std::islower(c) != 0
                                 : text[i] == shape[i];
@@ -67,11 +70,14 @@ TEST(ImpTimeTest, EveryCodeInUtc) {
     int code;
     const char* expected;
   } cases[] = {
-      {0, "12:01:05"},        {1, "15-Dec-26"},           {2, "15-12-26"},
-      {3, "12-15-26"},        {4, "12:01 15-Dec-26"},     {5, "12:01:05:042"},
-      {6, "1734220865.042"},  {7, "15-Dec-2026"},         {8, "12:01 15Dec2026"},
-      {9, "15Dec2026"},       {10, "15-12-2026"},         {11, "15-12-2026 GMT"},
-      {12, "12:01:05   0.0"}, {13, "2026-12-15 12:01:05"}, {14, "1797336065.042"},
+      {0, "12:01:05"},        {1, "15-Dec-26"},
+      {2, "15-12-26"},        {3, "12-15-26"},
+      {4, "12:01 15-Dec-26"}, {5, "12:01:05:042"},
+      {6, "1734220865.042"},  {7, "15-Dec-2026"},
+      {8, "12:01 15Dec2026"}, {9, "15Dec2026"},
+      {10, "15-12-2026"},     {11, "15-12-2026 GMT"},
+      {12, "12:01:05   0.0"}, {13, "2026-12-15 12:01:05"},
+      {14, "1797336065.042"},
   };
   for (const Case& c : cases) EXPECT_EQ(Shared(c.code, kDec15, 42), c.expected) << "code " << c.code;
 }

@@ -44,8 +44,8 @@ TEST(NetLink, AListenerBindsTheAddressItIsGiven) {
   struct Case {
     const char* address;
     const char* bound;  // null: refused
-  } cases[] = {{"127.0.0.1", "127.0.0.1"}, {"localhost", "127.0.0.1"}, {"", "0.0.0.0"},
-               {nullptr, "0.0.0.0"}, {"no.such.host.invalid", nullptr}, {"203.0.113.7", nullptr}};
+  } cases[] = {{"127.0.0.1", "127.0.0.1"}, {"localhost", "127.0.0.1"},        {"", "0.0.0.0"},
+               {nullptr, "0.0.0.0"},       {"no.such.host.invalid", nullptr}, {"203.0.113.7", nullptr}};
   for (const Case& c : cases) {
     int port = 0, pid = 0;
     FILE* listener = NETAdvertiseOn("Port", c.address, &port, &pid);
@@ -188,10 +188,8 @@ TEST(NetLink, HandlesThatAreNoLinkGiveZeroOrNull) {
     const char* what;
     bool failed;
   } cases[] = {
-      {"NETSend", NETSend(handle, &byte, 1) == 0},
-      {"NETAccept", NETAccept(handle, &byte, 1) == 0},
-      {"NETSelect", NETSelect(handle, 0) == nullptr},
-      {"NETPendingRead", NETPendingRead(handle, 0) == 0},
+      {"NETSend", NETSend(handle, &byte, 1) == 0},        {"NETAccept", NETAccept(handle, &byte, 1) == 0},
+      {"NETSelect", NETSelect(handle, 0) == nullptr},     {"NETPendingRead", NETPendingRead(handle, 0) == 0},
       {"NETSend(null)", NETSend(nullptr, &byte, 1) == 0},
   };
   for (const Case& c : cases) EXPECT_TRUE(c.failed) << c.what;

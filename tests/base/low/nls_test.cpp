@@ -72,9 +72,13 @@ TEST_F(CatalogueTest, WithoutACatalogueKeysGiveTheirDefaults) {
   struct Case {
     const char* text;
     const char* result;
-  } cases[] = {{"@Hello:Hello world", "Hello world"}, {"@@Open File", "Open File"}, {"@:x", "x"},
-               {"@Not a key: really", "@Not a key: really"}, {"@NoColon", "@NoColon"},
-               {"plain text", "plain text"}, {"", ""}};
+  } cases[] = {{"@Hello:Hello world", "Hello world"},
+               {"@@Open File", "Open File"},
+               {"@:x", "x"},
+               {"@Not a key: really", "@Not a key: really"},
+               {"@NoColon", "@NoColon"},
+               {"plain text", "plain text"},
+               {"", ""}};
   for (const Case& c : cases) EXPECT_STREQ(NLSLookup(c.text), c.result) << c.text;
   const char* plain = "@Not a key";
   EXPECT_EQ(NLSLookup(plain), plain);
@@ -115,12 +119,18 @@ TEST_F(CatalogueTest, CatalogueLinesIncludesAndTaskBlocks) {
   struct Case {
     const char* text;
     const char* result;
-  } cases[] = {{"@Hello:Hello world", "Bonjour"},      {"@HELLO:x", "Bonjour"},
-               {"@@Open File", "Ouvrir le fichier"},  {"@TWO:x", "first\nsecond"},
-               {"@Esc:x", "a\nb"},                      {"@BLANK:d", "d"},
-               {"@EMPTY:d", "d"},                       {"@HIDDEN:d", "d"},
-               {"@NESTED:d", "d"},                      {"@STILLHIDDEN:d", "d"},
-               {"@SHOWN:d", "yes"},                     {"@AFTER:d", "yes"},
+  } cases[] = {{"@Hello:Hello world", "Bonjour"},
+               {"@HELLO:x", "Bonjour"},
+               {"@@Open File", "Ouvrir le fichier"},
+               {"@TWO:x", "first\nsecond"},
+               {"@Esc:x", "a\nb"},
+               {"@BLANK:d", "d"},
+               {"@EMPTY:d", "d"},
+               {"@HIDDEN:d", "d"},
+               {"@NESTED:d", "d"},
+               {"@STILLHIDDEN:d", "d"},
+               {"@SHOWN:d", "yes"},
+               {"@AFTER:d", "yes"},
                {"@Salut:d", "Salut"}};
   for (const Case& c : cases) EXPECT_STREQ(NLSLookup(c.text), c.result) << c.text;
   EXPECT_STREQ(NLSTagLookup("open_FILE"), "Ouvrir le fichier");
@@ -140,20 +150,20 @@ TEST_F(CatalogueTest, CatalogueLinesIncludesAndTaskBlocks) {
 TEST_F(CatalogueTest, CatalogueTextsTakeTheArgumentsOfTheirDefaults) {
   std::string forty;
   for (int i = 0; i < 40; ++i) forty += "%s";
-  Catalogue("testlang.nls",
-            "ZYQDSKHeaderDamaged_FLN_:" + forty + "\n"
-            "SAME:Fichier %s, ligne %d, %5.2f%%\n"
-            "WIDER:Fichier %-20s ligne %08d\n"
-            "MORE:%s %s\n"
-            "FEWER:rien\n"
-            "KIND:%d\n"
-            "LONGER:%d\n"
-            "STAR:%*d\n"
-            "WRITES:%s%n\n"
-            "PLACED:%2$s %1$d\n"
-            "WORDS:Ouvrir %s\n"
-            "OPEN_FILE:Ouvrir le fichier\n"
-            "VALUE:$(ZYQNLSFORMATVAR)\n");
+  Catalogue("testlang.nls", "ZYQDSKHeaderDamaged_FLN_:" + forty +
+                                "\n"
+                                "SAME:Fichier %s, ligne %d, %5.2f%%\n"
+                                "WIDER:Fichier %-20s ligne %08d\n"
+                                "MORE:%s %s\n"
+                                "FEWER:rien\n"
+                                "KIND:%d\n"
+                                "LONGER:%d\n"
+                                "STAR:%*d\n"
+                                "WRITES:%s%n\n"
+                                "PLACED:%2$s %1$d\n"
+                                "WORDS:Ouvrir %s\n"
+                                "OPEN_FILE:Ouvrir le fichier\n"
+                                "VALUE:$(ZYQNLSFORMATVAR)\n");
   ScopedEnv value("ZYQNLSFORMATVAR", "%s%s%s");
   struct Case {
     const char* text;
@@ -271,7 +281,11 @@ TEST_F(DoubleByteTest, LeadBytesComeFromTheCodeset) {
   EXPECT_TRUE(NLSIsLeadByte(0xFC));
   EXPECT_FALSE(NLSIsLeadByte('A'));
 
-  const char text[] = "\x82\xA0" "A" "\x81\x81" "b";
+  const char text[] =
+      "\x82\xA0"
+      "A"
+      "\x81\x81"
+      "b";
   EXPECT_EQ(NLSStringLength(text), 4);
   EXPECT_EQ(NLSNextChar(text), text + 2);
   EXPECT_EQ(NLSNextChar(text + 2), text + 3);

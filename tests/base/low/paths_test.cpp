@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/low/directory.h"
@@ -24,8 +24,8 @@ struct Parsed {
   std::string name;
   std::string extension;
   bool operator==(const Parsed& o) const {
-    return device == o.device && relative == o.relative && components == o.components &&
-           name == o.name && extension == o.extension;
+    return device == o.device && relative == o.relative && components == o.components && name == o.name &&
+           extension == o.extension;
   }
 };
 
@@ -91,8 +91,7 @@ TEST(PathGlobTest, RebuildsInHostForm) {
       {"ORA:scott/tiger", 4, 3, "ORA:/scott/tiger"},
       {"PG:dbname", 4, 3, "PG:dbname"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(TakeText(IMPGlobber(c.path, c.parse, c.write)), c.want) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(TakeText(IMPGlobber(c.path, c.parse, c.write)), c.want) << c.path;
 }
 
 TEST(PathGlobTest, DeepAndLongPathsAreCut) {
@@ -142,10 +141,7 @@ TEST(PathGlobTest, AbbreviateKeepsTheFileName) {
     int max;
     std::string want;
   } cases[] = {
-      {34, full},
-      {100, full},
-      {33, "/very/long/directory/p...file.txt"},
-      {16, "/very...file.txt"},
+      {34, full},       {100, full}, {33, "/very/long/directory/p...file.txt"}, {16, "/very...file.txt"},
       {15, "file.txt"},  // fewer than 5 characters of the directory would remain
       {5, "file.txt"},
   };
@@ -183,8 +179,7 @@ TEST_F(RelativePathTest, MakeRelativeOnlyBelowTheBase) {
       {nullptr, "/a/b", "/a/b"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TakeText(IMPMakeRelativePath(c.base, c.path)), c.want)
-        << (c.base ? c.base : "(none)") << " + " << c.path;
+    EXPECT_EQ(TakeText(IMPMakeRelativePath(c.base, c.path)), c.want) << (c.base ? c.base : "(none)") << " + " << c.path;
   EXPECT_EQ(IMPMakeRelativePath("/a", nullptr), nullptr);
   EXPECT_EQ(CCLRelativeTest(), 1);
 }
@@ -246,8 +241,7 @@ TEST(PathCompareTest, SameFileByIdentityNotByContent) {
       {a, dir.file("missing.dat"), 0},
       {dir.file("sub"), dir.path() + "/sub/", 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(IMPFilenameCompare(c.x.c_str(), c.y.c_str()), c.want) << c.x << " vs " << c.y;
+  for (const Case& c : cases) EXPECT_EQ(IMPFilenameCompare(c.x.c_str(), c.y.c_str()), c.want) << c.x << " vs " << c.y;
   EXPECT_EQ(IMPFilenameCompare(nullptr, "x"), 0);
 }
 

@@ -24,7 +24,7 @@ TEST(PatternTest, Cases) {
       {"\\*", "*", 1, 1},
       {"\\*", "x", 1, 0},
       {"\\!x", "!x", 1, 1},
-      {"\\!x", "y", 1, 0},  // an escaped "!" does not invert
+      {"\\!x", "y", 1, 0},     // an escaped "!" does not invert
       {"a\\b", "a\\b", 1, 1},  // other backslashes are literal
       // Backtracking: the "*" must be able to take more than the shortest run.
       {"*a", "aba", 1, 1},

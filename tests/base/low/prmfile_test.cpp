@@ -259,9 +259,9 @@ TEST_F(ParameterFileTest, KeysAreBuiltAndChecked) {
     const char* text;
     const char* key;
     int rc;
-  } cases[] = {{"MONITOR;", "MONITOR ", 0}, {"TERMINAL;", "TERMINAL", 0}, {"abc;def", "ABC     ", 0},
-               {"longername", "LONGERNA", 0}, {"E042", "E042    ", 0},    {"A.B$#:_9", "A.B$#:_9", 0},
-               {"1ABC", "1ABC    ", 12},     {"A-B", "A-B     ", 12},    {"", "        ", 12},
+  } cases[] = {{"MONITOR;", "MONITOR ", 0},   {"TERMINAL;", "TERMINAL", 0}, {"abc;def", "ABC     ", 0},
+               {"longername", "LONGERNA", 0}, {"E042", "E042    ", 0},      {"A.B$#:_9", "A.B$#:_9", 0},
+               {"1ABC", "1ABC    ", 12},      {"A-B", "A-B     ", 12},      {"", "        ", 12},
                {";X", "        ", 12}};
   for (const Case& c : cases) {
     char key[9];
@@ -288,8 +288,8 @@ TEST_F(ParameterFileTest, OpenModesAndRefusals) {
   EXPECT_EQ(IMPOpen(1), 1);
 
   // A text file is no parameter file.
-  WriteFile(dir_.file("foreign.prm"), std::string("This is just some text, it holds no keys at all.\n") +
-                                          std::string(2000, 'x'));
+  WriteFile(dir_.file("foreign.prm"),
+            std::string("This is just some text, it holds no keys at all.\n") + std::string(2000, 'x'));
   IMPSetPRMFilename("foreign.prm");
   EXPECT_EQ(IMPOpen(1), 15);
   EXPECT_EQ(IMPInfo.prmMode, 0);
@@ -330,8 +330,7 @@ TEST_F(ParameterFileTest, NumberedErrorTextsReachTheErrorReport) {
   EXPECT_EQ(IMPTrap([] { IMPError(42, IMP_ERROR, "Looking for it"); }), 0);
   EXPECT_EQ(imp_errno, 42);
   ASSERT_NE(imp_errstring, nullptr);
-  EXPECT_NE(std::strstr(imp_errstring, "Looking for it\nE042 ... The answer went missing\n"), nullptr)
-      << imp_errstring;
+  EXPECT_NE(std::strstr(imp_errstring, "Looking for it\nE042 ... The answer went missing\n"), nullptr) << imp_errstring;
 }
 
 TEST_F(ParameterFileTest, ErrorTextsFallBackToTheMasterFile) {
@@ -370,9 +369,15 @@ TEST(ParameterEncodeTest, RealsFitTheirWidth) {
     double value;
     int width;
     const char* text;
-  } cases[] = {{42, 9, "       42"},     {0.5, 9, "      0.5"},     {-7, 4, "  -7"},
-               {1.0 / 3, 9, " 0.333333"}, {1234.56789, 6, "1234.5"}, {1e-7, 9, "    1e-07"},
-               {1.23456789e20, 9, " 1.23e+20"}, {1e9, 12, "       1e+09"}, {12345678, 9, " 12345678"},
+  } cases[] = {{42, 9, "       42"},
+               {0.5, 9, "      0.5"},
+               {-7, 4, "  -7"},
+               {1.0 / 3, 9, " 0.333333"},
+               {1234.56789, 6, "1234.5"},
+               {1e-7, 9, "    1e-07"},
+               {1.23456789e20, 9, " 1.23e+20"},
+               {1e9, 12, "       1e+09"},
+               {12345678, 9, " 12345678"},
                {123456789, 9, " 1.23e+08"}};
   for (const Case& c : cases) {
     char field[32];
@@ -399,10 +404,9 @@ TEST_F(ParameterFileTest, SeeParmPrintsOneParameter) {
   EXPECT_EQ(IMPSeeParm("CHAN", 'R', 4, 16), -1);
   std::string out = testing::internal::GetCapturedStdout();
   std::string head = "CHAN    - Channels" + std::string(24, ' ');
-  EXPECT_EQ(out, "FILE    - Input file" + pad + ":IRVINE.PIX\n" +
-                     head + "}        1        3       -6\n" +
-                     head + "}        1        3       -6    (1*MISSING)\n" +
-                     head + ">        1        3       -6  MISSING\n");
+  EXPECT_EQ(out, "FILE    - Input file" + pad + ":IRVINE.PIX\n" + head + "}        1        3       -6\n" + head +
+                     "}        1        3       -6    (1*MISSING)\n" + head +
+                     ">        1        3       -6  MISSING\n");
 
   // Ranges to the far end of the int count their members without wrapping.
   ASSERT_EQ(IMPDefParm("HUGE", "Ranges", 'N', 0, -2147483648.0, 2147483647.0, nullptr), 1);
@@ -417,8 +421,7 @@ TEST_F(ParameterFileTest, SeeParmPrintsOneParameter) {
 TEST_F(ParameterFileTest, StatusMessagesEndTheTask) {
   testing::internal::CaptureStdout();
   impmsgc(-2, "TASK", "note");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERROR: [TASK] note\nI002... NO SUCH PARAMETER       \n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: [TASK] note\nI002... NO SUCH PARAMETER       \n");
   EXPECT_EXIT(impmsgc(1, "TASK", nullptr), testing::ExitedWithCode(1), "");
   EXPECT_EXIT(IMPSeeParm("NOSUCH", 'C', 0, 0), testing::ExitedWithCode(1), "");
 }

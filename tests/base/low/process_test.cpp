@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/prmfile.h"
 #include "base/low/startup.h"
@@ -101,14 +101,13 @@ TEST_F(ProcessTest, WaitedTasksAnswerByHowTheyStartedAndEnded) {
   } cases[] = {
       {kChild, "exit 3", IMP_TASK_WAIT, 1},  // waited for: started is success
       {"/no/such/program", nullptr, IMP_TASK_WAIT, 0},
-      {"zyq_not_installed", nullptr, IMP_TASK_WAIT, 0},  // bare names: installation only
+      {"zyq_not_installed", nullptr, IMP_TASK_WAIT, 0},    // bare names: installation only
       {"\"" + kChild + "\"", "exit 0", IMP_TASK_WAIT, 1},  // already quoted: not quoted again
-      {kChild + " exit 0", nullptr, IMP_TASK_COMMAND, 1},   // a command line: its status counts
+      {kChild + " exit 0", nullptr, IMP_TASK_COMMAND, 1},  // a command line: its status counts
       {kChild + " exit", "4", IMP_TASK_COMMAND, 0},
       {"/bin/sh", "-c \"exit 0\"", IMP_TASK_COMMAND, 1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(IMPRunTask(c.program.c_str(), c.arguments, c.flags), c.expected) << c.program;
+  for (const Case& c : cases) EXPECT_EQ(IMPRunTask(c.program.c_str(), c.arguments, c.flags), c.expected) << c.program;
 }
 
 TEST_F(ProcessTest, ArgumentsReachTheProgramAsAVectorWithoutAShell) {
@@ -152,7 +151,7 @@ TEST_F(ProcessTest, BareNamesAreFoundInTheTreesInOrder) {
     const char* name;
     std::string expected;  // empty: not found
   } cases[] = {
-      {"ZYQBOTH", group.file("exe/ZYQBOTH.EXE")},      // group before system
+      {"ZYQBOTH", group.file("exe/ZYQBOTH.EXE")},  // group before system
       {"ZYQCHILD", dir_.file("exe/ZYQCHILD.EXE")},
       {"ZYQCHILDLONG", dir_.file("exe/ZYQCHILD.EXE")},  // 12 characters: then its first 8
       {"zyqsrc", source.file("exe/zyqsrc")},
@@ -312,8 +311,7 @@ TEST_F(ProcessTest, MemoryFollowsTheHintAndHasAFloor) {
     const char* hint;
     int64_t expected;  // 0: the installed memory
     int flag;
-  } cases[] = {{nullptr, 0, 1}, {"0", 0, 1}, {"3", 3 * 1048576, 1}, {"4096", 4096LL * 1048576, 1},
-               {"-1", 1000000, 0}};
+  } cases[] = {{nullptr, 0, 1}, {"0", 0, 1}, {"3", 3 * 1048576, 1}, {"4096", 4096LL * 1048576, 1}, {"-1", 1000000, 0}};
   for (const Case& c : cases) {
     ScopedEnv hint("ZYQ_RAM_HINT", c.hint);
     int flag = -1;
@@ -331,10 +329,8 @@ TEST_F(ProcessTest, ExePathIsTheFirstArgumentsDirectory) {
   struct Case {
     const char* first;
     const char* expected;
-  } cases[] = {{"C:\\zyq\\exe\\prog.exe", "C:\\zyq\\exe"},
-               {"/opt/zyq/exe/prog", "/opt/zyq/exe"},
-               {"prog", "."},
-               {"/prog", "."}};
+  } cases[] = {
+      {"C:\\zyq\\exe\\prog.exe", "C:\\zyq\\exe"}, {"/opt/zyq/exe/prog", "/opt/zyq/exe"}, {"prog", "."}, {"/prog", "."}};
   for (const Case& c : cases) {
     char* args[] = {const_cast<char*>(c.first), nullptr};
     IMPInfo.args = args;

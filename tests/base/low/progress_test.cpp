@@ -12,8 +12,8 @@
 #include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/netmonitor.h"
-#include "netlink_pair.h"
 #include "console_pty.h"
+#include "netlink_pair.h"
 #include "testsupport.h"
 
 namespace progress_test {
@@ -49,14 +49,10 @@ TEST(ProgressCounter, RedrawsOneLineOnTheTerminal) {
       const char* message;
       std::string shown;
     } cases[] = {
-        {0.5, "Copying", "(TASK     50%) - Copying\n"},
-        {0.501, "Copying", ""},
-        {0.51, "Copying", "\033[1A(TASK     51%) - Copying\n"},
-        {0.512, "COPYING", ""},  // case is ignored
-        {0.515, "Reading", "\033[1A(TASK     51%) - Reading\n"},
-        {1.7, "Reading", "\033[1A(TASK    100%) - Reading\n"},
-        {-0.2, "Reading", "(TASK      0%) - Reading\n"},
-        {0.3, nullptr, "\033[1A(TASK     30%)\n"},
+        {0.5, "Copying", "(TASK     50%) - Copying\n"},          {0.501, "Copying", ""},
+        {0.51, "Copying", "\033[1A(TASK     51%) - Copying\n"},  {0.512, "COPYING", ""},  // case is ignored
+        {0.515, "Reading", "\033[1A(TASK     51%) - Reading\n"}, {1.7, "Reading", "\033[1A(TASK    100%) - Reading\n"},
+        {-0.2, "Reading", "(TASK      0%) - Reading\n"},         {0.3, nullptr, "\033[1A(TASK     30%)\n"},
     };
     for (const auto& c : cases) {
       EXPECT_EQ(IMPTermProgressCounter(c.fraction, c.message, 0), 1);

@@ -5,8 +5,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,8 +50,10 @@ class PtyPair {
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = write(device_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) done += static_cast<size_t>(n);
-      else if (!WaitFor(POLLOUT, 1000)) return;
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (!WaitFor(POLLOUT, 1000))
+        return;
     }
     tcdrain(device_);
   }

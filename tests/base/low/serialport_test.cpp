@@ -59,7 +59,7 @@ TEST(SerialPort, ModeTextDecidesAccessAndWriteFlag) {
     const char* mode;
     bool writes;
     bool flagged;
-  } cases[] = {{"rw", true, true}, {"r", false, false}, {"w", false, true},
+  } cases[] = {{"rw", true, true},  {"r", false, false}, {"w", false, true},
                {"r+", false, true}, {"wr", false, true}, {"RW", false, false}};
   for (const Case& c : cases) {
     SIO* port = SIOOpen(line.path(), c.mode, 4800, 2, 7, 2);
@@ -78,7 +78,7 @@ TEST(SerialPort, BadSettingsCloseTheDeviceAndNameIt) {
   ASSERT_TRUE(line.ok());
   struct Case {
     int baud, parity, data, stop;
-  } cases[] = {{14400, 0, 8, 1}, {0, 0, 8, 1}, {9600, 3, 8, 1}, {9600, -1, 8, 1},
+  } cases[] = {{14400, 0, 8, 1}, {0, 0, 8, 1},    {9600, 3, 8, 1}, {9600, -1, 8, 1},
                {9600, 0, 9, 1},  {9600, 0, 6, 1}, {9600, 0, 8, 0}, {9600, 0, 8, 3}};
   int before = OpenDescriptors();
   for (const Case& c : cases) {
@@ -111,8 +111,8 @@ TEST(SerialPort, DeviceNamesMapToHostPaths) {
   struct Case {
     const char* name;
     const char* path;
-  } cases[] = {{"COM1", "/dev/ttyS0"}, {"com4", "/dev/ttyS3"}, {"COM12", "/dev/ttyS11"},
-               {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM0", "COM0"}, {"COM1:", "COM1:"}};
+  } cases[] = {{"COM1", "/dev/ttyS0"},           {"com4", "/dev/ttyS3"}, {"COM12", "/dev/ttyS11"},
+               {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM0", "COM0"},       {"COM1:", "COM1:"}};
   for (const Case& c : cases) {
     char path[64];
     ASSERT_EQ(PLTSerialDevicePath(c.name, path, sizeof path), 1);

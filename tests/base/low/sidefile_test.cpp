@@ -45,12 +45,8 @@ TEST(SideFileTest, ReadsOnlyWhenTheTargetLineNamesTheDataFile) {
     const char* firstLine;
     bool read;
   } cases[] = {
-      {"AuxilaryTarget: a.zyq", true},
-      {"auxilarytarget: A.ZYQ", true},
-      {"AuxilaryTarget: b.zyq", false},
-      {"AuxilaryTarget: a.zyq.old", false},
-      {"AuxilaryTarget: a", false},
-      {"Target: a.zyq", false},
+      {"AuxilaryTarget: a.zyq", true},      {"auxilarytarget: A.ZYQ", true}, {"AuxilaryTarget: b.zyq", false},
+      {"AuxilaryTarget: a.zyq.old", false}, {"AuxilaryTarget: a", false},    {"Target: a.zyq", false},
   };
   for (const Case& c : cases) {
     WriteFile(dir.file("a.aux"), std::string(c.firstLine) + "\nScale: 2\r\nName: x\n");
@@ -181,8 +177,7 @@ TEST(SideFileTest, AddBuildAndFetch) {
   // Repeated keys, walked in order; the value skips colon and one
   // character, an entry ending at its colon has an empty value.
   V walked;
-  for (char* v = FetchAuxEntry(list, "HISTORY"); v; v = FetchNextAuxEntry(list, "History", v))
-    walked.push_back(v);
+  for (char* v = FetchAuxEntry(list, "HISTORY"); v; v = FetchNextAuxEntry(list, "History", v)) walked.push_back(v);
   EXPECT_EQ(walked, (V{"one", "two", "", ""}));
   const char* stray = "not in the list";
   EXPECT_EQ(FetchNextAuxEntry(list, "History", stray), nullptr);

@@ -29,11 +29,21 @@ TEST(ZyqQsortTest, SortsEveryShape) {
       std::vector<int> v(n);
       for (int i = 0; i < n; ++i) {
         switch (shape) {
-          case 0: v[i] = static_cast<int>(rng()); break;  // random, full range
-          case 1: v[i] = i; break;                         // sorted
-          case 2: v[i] = n - i; break;                     // reversed
-          case 3: v[i] = static_cast<int>(rng() % 3); break;  // many duplicates
-          default: v[i] = 42; break;                       // all equal
+          case 0:
+            v[i] = static_cast<int>(rng());
+            break;  // random, full range
+          case 1:
+            v[i] = i;
+            break;  // sorted
+          case 2:
+            v[i] = n - i;
+            break;  // reversed
+          case 3:
+            v[i] = static_cast<int>(rng() % 3);
+            break;  // many duplicates
+          default:
+            v[i] = 42;
+            break;  // all equal
         }
       }
       std::vector<int> want = v;

@@ -12,16 +12,16 @@
 
 #include "base/low/debug.h"
 #include "base/low/environment.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/imptime.h"
 #include "base/low/invoke.h"
 #include "base/low/prmfile.h"
 #include "base/low/process.h"
 #include "base/low/redirect.h"
-#include "installation_fixture.h"
 #include "console_pty.h"
+#include "installation_fixture.h"
 #include "testsupport.h"
 
 namespace startup_test {
@@ -129,10 +129,7 @@ TEST_F(StartupTest, MissingRequiredParameterFileIsError3UnlessQuiet) {
   EXPECT_EQ(imp_errno, 3);
   EXPECT_NE(std::strstr(imp_errstring, "A PRM.PRM file is required"), nullptr);
   IMPFatal(0);
-  EXPECT_EQ(IMPTrap([&] {
-              Init("TASK", IMP_FLAG_NEEDPRM | IMP_FLAG_QUIETPRM | IMP_FLAG_TRAPPABLE, {"prog"});
-            }),
-            1);
+  EXPECT_EQ(IMPTrap([&] { Init("TASK", IMP_FLAG_NEEDPRM | IMP_FLAG_QUIETPRM | IMP_FLAG_TRAPPABLE, {"prog"}); }), 1);
 }
 
 TEST_F(StartupTest, MissingParameterFileIsFetchedWithTheScriptInterpreter) {
@@ -156,8 +153,8 @@ TEST_F(StartupTest, SettingsAreReadFromTheParameterFile) {
   struct {
     const char* key;
     const char* value;
-  } settings[] = {{"TASK.", "A task"},   {"MONITOR;", "NET"}, {"TERMINAL;", "vt100"},
-                  {"SYSLABEL;", "LAB"}, {"MISSING;", "N/A"}};
+  } settings[] = {
+      {"TASK.", "A task"}, {"MONITOR;", "NET"}, {"TERMINAL;", "vt100"}, {"SYSLABEL;", "LAB"}, {"MISSING;", "N/A"}};
   for (const auto& s : settings) ASSERT_EQ(IMPDefParm(s.key, "setting", 'C', 0, 0, 0, s.value), 1);
   IMPOpen(0);
   IMPInfo.prmOpen = 0;
@@ -188,9 +185,9 @@ TEST(TerminalTest, KindsComeFromTheStartOfTheName) {
   struct Case {
     const char* name;
     int kind;
-  } cases[] = {{"hardcopy", 0}, {"VT52", 1},   {"vt100", 2},      {"V100", 2},   {"TEKT4014", 3},
-               {"ansi", 4},     {"VT200", 5},  {"CDC721", 6},     {"MASSCOMP", 7}, {"HP2621B", 8},
-               {"IBM/PC", 9},   {"AUTO", 9},   {"default-x", 9}, {"xterm", 0},  {"", 0}};
+  } cases[] = {{"hardcopy", 0}, {"VT52", 1},  {"vt100", 2},     {"V100", 2},     {"TEKT4014", 3},
+               {"ansi", 4},     {"VT200", 5}, {"CDC721", 6},    {"MASSCOMP", 7}, {"HP2621B", 8},
+               {"IBM/PC", 9},   {"AUTO", 9},  {"default-x", 9}, {"xterm", 0},    {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(IMPTerminal(c.name), c.kind) << c.name;
   int kind = 0;
   EXPECT_EQ(impaut_(&kind), 0);
@@ -201,8 +198,7 @@ TEST(TerminalTest, KindsComeFromTheStartOfTheName) {
 // The line of the plain page title for the current minute.
 std::string TitleLine(const char* title, const char* subtitle) {
   char line[256];
-  std::snprintf(line, sizeof line, "%-7s %-39s %-15s %-15s\n", title, subtitle, IMPInfo.sysLabel,
-                IMPTime(nullptr, 8));
+  std::snprintf(line, sizeof line, "%-7s %-39s %-15s %-15s\n", title, subtitle, IMPInfo.sysLabel, IMPTime(nullptr, 8));
   return line;
 }
 
@@ -283,12 +279,12 @@ TEST_F(StartupTest, PagingPromptsEvery23LinesOnStandardOutput) {
     const char* input;
     std::vector<Step> steps;
   } cases[] = {
-      {"\n", {{30, 0, 1}}},                                  // one call of 30 lines: one prompt
+      {"\n", {{30, 0, 1}}},  // one call of 30 lines: one prompt
       {"\n\n", {{10, 0, 0}, {10, 0, 0}, {5, 0, 1}, {17, 0, 0}, {1, 0, 1}}},
-      {"abc\nx\n", {{23, 0, 1}, {23, 1, 1}}},                // the rest of a line is no answer
-      {"", {{40, 1, 1}}},                                    // end of input stops
+      {"abc\nx\n", {{23, 0, 1}, {23, 1, 1}}},  // the rest of a line is no answer
+      {"", {{40, 1, 1}}},                      // end of input stops
       {"X", {{40, 1, 1}}},
-      {"g\n", {{40, 0, 1}, {100, 0, 0}, {100, 0, 0}}},       // go: paging off for good
+      {"g\n", {{40, 0, 1}, {100, 0, 0}, {100, 0, 0}}},  // go: paging off for good
   };
   for (const Case& c : cases) {
     FedStdin in(dir_, c.input);
@@ -357,9 +353,7 @@ TEST(InvokeTest, UnknownLettersAndLongSignaturesAreError11) {
   for (const Case& c : cases) {
     IMPFatal(0);
     gCalled = 0;
-    EXPECT_EQ(IMPInvokeFunction(reinterpret_cast<void*>(Nothing), c.signature, args, c.returnType,
-                                nullptr),
-              0)
+    EXPECT_EQ(IMPInvokeFunction(reinterpret_cast<void*>(Nothing), c.signature, args, c.returnType, nullptr), 0)
         << c.signature;
     EXPECT_EQ(imp_errno, 11);
     EXPECT_NE(std::strstr(imp_errstring, c.text), nullptr) << imp_errstring;

@@ -128,13 +128,10 @@ TEST(TabletFormat, FieldsOfTheFormatAndValuesOfRecords) {
     const char* record;
     int valid, x, y, button;
   } cases[] = {
-      {"+01234,-00567,2", 1, 1234, -567, 3},
-      {"+01234;-00567,2", 0, 0, 0, 0},   // a literal comma is required
-      {"+012.5,-00567,2", 1, 125, -567, 3},  // one decimal point is left out
-      {"+ 1234,+  567,0", 1, 1234, 567, 1},
-      {"*01234,-00567,2", 0, 0, 0, 0},   // the sign position holds no sign
-      {"+01a34,-00567,2", 0, 0, 0, 0},
-      {"+01234,-00567,x", 1, 1234, -567, 0},  // no number: button 0
+      {"+01234,-00567,2", 1, 1234, -567, 3}, {"+01234;-00567,2", 0, 0, 0, 0},        // a literal comma is required
+      {"+012.5,-00567,2", 1, 125, -567, 3},                                          // one decimal point is left out
+      {"+ 1234,+  567,0", 1, 1234, 567, 1},  {"*01234,-00567,2", 0, 0, 0, 0},        // the sign position holds no sign
+      {"+01a34,-00567,2", 0, 0, 0, 0},       {"+01234,-00567,x", 1, 1234, -567, 0},  // no number: button 0
       {"+01234,-00567", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -259,9 +256,9 @@ TEST(TabletDefinitions, UpdateChecksItsValues) {
       {"a", "XX,Y", 9600, 0, 8, 1, "Format string XX,Y could not be parsed."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TabUpdateTablet(&d.t, c.name, nullptr, c.format, nullptr, nullptr, nullptr, c.baud, c.parity, c.data,
-                              c.stop),
-              0)
+    EXPECT_EQ(
+        TabUpdateTablet(&d.t, c.name, nullptr, c.format, nullptr, nullptr, nullptr, c.baud, c.parity, c.data, c.stop),
+        0)
         << c.message;
     EXPECT_NE(std::strstr(imp_errstring, c.message), nullptr) << imp_errstring;
   }

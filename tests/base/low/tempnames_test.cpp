@@ -23,7 +23,7 @@ namespace tempnames_test {
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return lstat(path.c_str(), &st) == 0;
 }
 
@@ -59,10 +59,16 @@ class EnvScope {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
     if (had_) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvScope() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str());
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
   }
 
  private:
@@ -93,7 +99,7 @@ TEST_F(TempNameTest, CounterRollsOverIntoTheNextBase) {
 TEST_F(TempNameTest, NameIsReservedAsAnEmptyFile) {
   IMPResetTempNames(23456, 0);
   std::string name = IMPTempName();
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(dir_.file(name).c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_size, 0);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "base/low/debug.h"
@@ -43,12 +43,8 @@ TEST(TokenizeTest, DelimiterVariants) {
     V delim, delim2;
   };
   const Case cases[] = {
-      {"a,,b", {"a", "b"}, {"a", "", "b"}},
-      {"a,", {"a"}, {"a"}},
-      {",a", {"a"}, {"", "a"}},
-      {"a;b,c", {"a", "b", "c"}, {"a", "b", "c"}},
-      {",,", {}, {"", ""}},
-      {"", {}, {}},
+      {"a,,b", {"a", "b"}, {"a", "", "b"}},        {"a,", {"a"}, {"a"}}, {",a", {"a"}, {"", "a"}},
+      {"a;b,c", {"a", "b", "c"}, {"a", "b", "c"}}, {",,", {}, {"", ""}}, {"", {}, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Take(TokenizeDelim(c.text, ",;")), c.delim) << c.text;
@@ -116,9 +112,8 @@ TEST(ScanTest, Doubles) {
     double want;
   };
   const Case cases[] = {
-      {"1.5D3", 0, 1500.0},   {"  2.5d-1", 8, 0.25}, {"12345", 3, 123.0},
-      {"1.0E2xyz", 0, 100.0}, {"abc", 0, 0.0},       {"", 5, 0.0},
-      {"-7", 100, -7.0},
+      {"1.5D3", 0, 1500.0}, {"  2.5d-1", 8, 0.25}, {"12345", 3, 123.0}, {"1.0E2xyz", 0, 100.0},
+      {"abc", 0, 0.0},      {"", 5, 0.0},          {"-7", 100, -7.0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ScanDouble(c.text, c.length), c.want) << c.text;
   // Only the first 40 characters are read by default, at most 63 on request.
@@ -135,8 +130,14 @@ TEST(ScanTest, Integers) {
     int want;
   };
   const Case cases[] = {
-      {"  42abc", 0, 42},  {"\t-7.9", 0, -7}, {"12345", 2, 12}, {"+5", 0, 5},
-      {"abc", 0, 0},       {"", 0, 0},        {"  ", 1, 0},     {"99999999999", 0, INT_MAX},
+      {"  42abc", 0, 42},
+      {"\t-7.9", 0, -7},
+      {"12345", 2, 12},
+      {"+5", 0, 5},
+      {"abc", 0, 0},
+      {"", 0, 0},
+      {"  ", 1, 0},
+      {"99999999999", 0, INT_MAX},
       {"-99999999999", 0, INT_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(ScanInt(c.text, c.length), c.want) << c.text;
@@ -290,8 +291,7 @@ TEST(LUTest, FactorsWithPartialPivoting) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
       double sum = 0;
-      for (int k = 0; k <= std::min(i, j); ++k)
-        sum += (k == i ? 1.0 : a[i * n + k]) * a[k * n + j];
+      for (int k = 0; k <= std::min(i, j); ++k) sum += (k == i ? 1.0 : a[i * n + k]) * a[k * n + j];
       EXPECT_NEAR(sum, pa[i * n + j], 1e-12) << i << "," << j;
     }
 }

@@ -48,8 +48,8 @@ TEST(ArtParams, SettingStoresDefaultsAndRefusesOutOfRange) {
   struct Case {
     double value;
     bool isDefault, outOfRange;
-  } cases[] = {{100, true, false}, {100.0000000005, true, false}, {150, true, true}, {-1, true, true},
-               {25, false, false}};
+  } cases[] = {
+      {100, true, false}, {100.0000000005, true, false}, {150, true, true}, {-1, true, true}, {25, false, false}};
   for (const Case& c : cases) {
     bool outOfRange = false;
     ARTParameter_t* v = ARTInternParam(opacity, 2, ARTValue_t::Double(c.value), true, &outOfRange);

@@ -2,20 +2,20 @@
 
 #include "base/omxrst/artprims.h"
 
-#include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
-#include "base/omxrst/artparams.h"
-#include "base/omxrst/artregistry.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
-#include "base/low/nls.h"
 #include "recdevice.h"
 #include "testsupport.h"
 
@@ -182,9 +182,9 @@ void ExpectNear(const GDBVertex& v, double x, double y) {
 }  // namespace
 
 TEST_F(ARTPrimTest, EveryVectorPrimitiveHasADrawFunction) {
-  for (const char* name : {"Point - Symbol", "Simple-Point", "Line - Solid", "Private-Symbol-Line", "Line - Dash",
-                           "Line - Dotted", "Line - Spaced Symbols", "Line - Arrowhead", "Polygon - Fill",
-                           "Polygon - Patterned Fill", "Vector - Text"})
+  for (const char* name :
+       {"Point - Symbol", "Simple-Point", "Line - Solid", "Private-Symbol-Line", "Line - Dash", "Line - Dotted",
+        "Line - Spaced Symbols", "Line - Arrowhead", "Polygon - Fill", "Polygon - Patterned Fill", "Vector - Text"})
     EXPECT_NE(ARTGetPrimFunc(ARTGetPrimIdByName(name)), nullptr) << name;
   EXPECT_EQ(ARTGetPrimFunc(ARTGetPrimIdByName("Raster - Fill")), nullptr);
 }

@@ -13,12 +13,12 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/core/textaccess.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
-#include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/vocabulary.h"
@@ -43,15 +43,15 @@ struct Shape {
 
 // A native file with one vector layer of the fields (all integer but
 // "TextString", text) and one shape of one vertex per entry.
-void WriteSymbolFile(const std::string& path, const std::vector<const char*>& fields, const std::vector<Shape>& shapes) {
+void WriteSymbolFile(const std::string& path, const std::vector<const char*>& fields,
+                     const std::vector<Shape>& shapes) {
   IDBRegister();
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 512, 512, 0, 1, "");
   ASSERT_NE(fp, nullptr);
   GDBLayer_t* layer = GDBCreateLayer(fp, "Symbol", "Symbol-Layer", nullptr);
   ASSERT_NE(layer, nullptr);
   for (const char* f : fields)
-    ASSERT_GE(GDBAddField(layer, f, std::strcmp(f, "TextString") == 0 ? GDB_FIELD_STRING : GDB_FIELD_INTEGER,
-                          nullptr),
+    ASSERT_GE(GDBAddField(layer, f, std::strcmp(f, "TextString") == 0 ? GDB_FIELD_STRING : GDB_FIELD_INTEGER, nullptr),
               0);
   const int groupField = GDBGetFieldIndex(layer, "GroupId");
   const int textField = GDBGetFieldIndex(layer, "TextString");
@@ -329,8 +329,7 @@ TEST(ArtSymbols, UpgradeKeepsABackupAndEverySymbol) {
   EXPECT_EQ(ReadFile(dir.file("old.sy1")), "taken");
   ASSERT_EQ(ARTGetNumberOfSymbolFiles(o.list), 1);
   GDBLayer_t* layer = ARTGetSymbolDataSet(o.list, 0)->layer;
-  for (const char* f : {"GroupDesc", "RingStart", "Angle", "TextString"})
-    EXPECT_GE(GDBGetFieldIndex(layer, f), 0) << f;
+  for (const char* f : {"GroupDesc", "RingStart", "Angle", "TextString"}) EXPECT_GE(GDBGetFieldIndex(layer, f), 0) << f;
   EXPECT_EQ(Symbols(o.list), (std::vector<int>{1, 4}));
   EXPECT_EQ(ShapeCount(o.list, 4), 2);
   // The names moved into "GroupDesc".

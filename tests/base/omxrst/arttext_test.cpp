@@ -53,8 +53,8 @@ class ArtText : public ::testing::Test {
   }
   static std::string Write(const ARTStyleList_t* list, const char* styleFile = nullptr) {
     std::string text;
-    LSCWriteART(list, [](const char* line, void* data) { *static_cast<std::string*>(data) += line; }, &text,
-                styleFile);
+    LSCWriteART(
+        list, [](const char* line, void* data) { *static_cast<std::string*>(data) += line; }, &text, styleFile);
     return text;
   }
   static double Width(const ARTStyle_t* style, int index) {
@@ -270,11 +270,8 @@ TEST_F(ArtText, UnitsConvertLengths) {
     int type, value;
     double width;
   } cases[] = {
-      {"Unit GROUND Meter\n", 2, 2, 5},
-      {"Unit GROUND\n", 2, 1, 0.005},
-      {"Unit PAPER MM\n", 1, 1, 5},
-      {"Unit PAPER Meter\n", 1, 2, 5000},
-      {"Unit GROUND  Meter\n", 2, 1, 0.005},  // a second blank is no "Meter"
+      {"Unit GROUND Meter\n", 2, 2, 5},   {"Unit GROUND\n", 2, 1, 0.005},        {"Unit PAPER MM\n", 1, 1, 5},
+      {"Unit PAPER Meter\n", 1, 2, 5000}, {"Unit GROUND  Meter\n", 2, 1, 0.005},  // a second blank is no "Meter"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
@@ -519,7 +516,8 @@ TEST_F(ArtText, WrittenTextReadsBackTheSame) {
   EXPECT_EQ(listed, registered);
   const std::string text = written;
   for (const char* part :
-       {"\n#1010  - Line - Solid\n", "\nTable \"Survey\"\nUnit GROUND Meter\nType CLS\nClassification 3 \"by height\" 1, 2, 3\n",
+       {"\n#1010  - Line - Solid\n",
+        "\nTable \"Survey\"\nUnit GROUND Meter\nType CLS\nClassification 3 \"by height\" 1, 2, 3\n",
         // Filed under the look-up group 3, the label's style is in group 3.
         "Groups \n    2, \"Lines\"\n    5, \"Text\"\nRepcodes\n7    ,  0, 3, 310,     1, \"Label\"\n",
         // Values two to a line; a colour or a text closes its line.

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,7 +69,9 @@ struct Picture {
 };
 Picture Render(const std::string& file, const std::string& pgm) {
   Picture picture;
-  GsRun run = RunGs("-dDEVICEWIDTHPOINTS=283 -dDEVICEHEIGHTPOINTS=141 -dFIXEDMEDIA -sDEVICE=pgmraw -r72 -sOutputFile='" + pgm + "'", file);
+  GsRun run = RunGs(
+      "-dDEVICEWIDTHPOINTS=283 -dDEVICEHEIGHTPOINTS=141 -dFIXEDMEDIA -sDEVICE=pgmraw -r72 -sOutputFile='" + pgm + "'",
+      file);
   EXPECT_EQ(run.status, 0) << run.output;
   std::istringstream in(ReadFile(pgm));
   std::string token;
@@ -167,8 +169,7 @@ TEST_F(EPSTest, StateLinesOnlyWhenChangedOrForgotten) {
   const std::vector<std::string> path1 = {"28.35 28.35 m", "141.75 113.40 l", "S"};
   std::vector<std::string> expected = once;
   expected.insert(expected.end(), path1.begin(), path1.end());
-  for (const char* line : {"56.70 28.35 m", "113.40 28.35 l", "113.40 85.05 l", "56.70 85.05 l", "56.70 28.35 l",
-                           "s"})
+  for (const char* line : {"56.70 28.35 m", "113.40 28.35 l", "113.40 85.05 l", "56.70 85.05 l", "56.70 28.35 l", "s"})
     expected.push_back(line);
   expected.insert(expected.end(), once.begin(), once.end());
   expected.insert(expected.end(), path1.begin(), path1.end());

@@ -128,8 +128,7 @@ TEST_F(OMXFontTest, SelectingFontsAndMeasuring) {
 
 TEST_F(OMXFontTest, CombiningCharactersByScript) {
   OMXFont_t* thai = OMXAddFontParamsInList("Thai\tThai", nullptr, OMX_FONT_SYSTEM, nullptr, 1, OMX_SCRIPT_THAI);
-  OMXFont_t* arabic =
-      OMXAddFontParamsInList("Arabic\tArabic", nullptr, OMX_FONT_SYSTEM, nullptr, 1, OMX_SCRIPT_ARABIC);
+  OMXFont_t* arabic = OMXAddFontParamsInList("Arabic\tArabic", nullptr, OMX_FONT_SYSTEM, nullptr, 1, OMX_SCRIPT_ARABIC);
   OMXFont_t* western = OMXAddFontParamsInList("W\tWestern", nullptr, OMX_FONT_SYSTEM, nullptr, 1, 0);
 
   vds->font = thai;

@@ -190,8 +190,8 @@ TEST(LSCText, DescriptionsNumbersAndColours) {
   struct Hls {
     double h, l, s;
     int r, g, b;
-  } colours[] = {{120, 50, 100, 255, 0, 0}, {0, 50, 100, 0, 0, 255}, {240, 50, 100, 0, 255, 0},
-                 {33, 100, 0, 255, 255, 255}};
+  } colours[] = {
+      {120, 50, 100, 255, 0, 0}, {0, 50, 100, 0, 0, 255}, {240, 50, 100, 0, 255, 0}, {33, 100, 0, 255, 255, 255}};
   for (const Hls& c : colours) {
     int r, g, b;
     LSCHLStoRGB256(c.h, c.l, c.s, &r, &g, &b);
@@ -276,7 +276,8 @@ TEST(LSCFonts, BadHeadersAndStoredPathsWriteNothingOutside) {
 TEST(LSCFonts, Type1NamesInstallationAndFontList) {
   TempDir dir;
   WriteFile(dir.file("text.pfa"), kFont);
-  std::string segmented = std::string("\x80\x01\x10\x00\x00\x00", 6) + "%!FontType1-1.0: Seg\n/FontName/Segmented def\n";
+  std::string segmented =
+      std::string("\x80\x01\x10\x00\x00\x00", 6) + "%!FontType1-1.0: Seg\n/FontName/Segmented def\n";
   WriteFile(dir.file("seg.pfb"), segmented);
   WriteFile(dir.file("notes.txt"), "%!PS-Adobe-3.0\n/FontName /Fake def\n");
   struct Case {

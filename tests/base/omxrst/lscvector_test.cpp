@@ -6,9 +6,9 @@
 #include <string>
 
 #include "../gdb/vector/vectorfakes.h"
-#include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/groups.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/rings.h"

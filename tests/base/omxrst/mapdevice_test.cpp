@@ -118,9 +118,14 @@ TEST(HardcopyChannelTest, ShortWritesAreCompleted) {
   gCalls = 0;
   MAPSetHardcopyWriter(OneByteAtATime, 0);
   int count = 5;
-  EXPECT_EQ(mapwrc_("ab\x1A" "cd", &count), 5);
+  EXPECT_EQ(mapwrc_("ab\x1A"
+                    "cd",
+                    &count),
+            5);
   MAPSetHardcopyWriter(nullptr, 0);
-  EXPECT_EQ(gTaken, "ab\x19" "cd");
+  EXPECT_EQ(gTaken,
+            "ab\x19"
+            "cd");
   EXPECT_EQ(gCalls, 5);
 }
 

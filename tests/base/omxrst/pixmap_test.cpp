@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/low/imperror.h"
 #include <vector>
+#include "base/low/imperror.h"
 
 namespace pixmap_test {
 

@@ -67,14 +67,10 @@ void FillAll(OMXDeviceFuncs_t* t) {
   };
   t->InitClip = [](VDS_t*) { return Record("InitClip"); };
   t->RectClip = [](VDS_t*, double a, double b, double c, double d) { return Record("RectClip", {a, b, c, d}); };
-  t->Clip = [](VDS_t*, const GDBVertex* v, int n, int mode) {
-    return Record("Clip", {double(mode)}, {}, Copy(v, n));
-  };
+  t->Clip = [](VDS_t*, const GDBVertex* v, int n, int mode) { return Record("Clip", {double(mode)}, {}, Copy(v, n)); };
   t->SetPixel = [](VDS_t*, double x, double y) { return Record("SetPixel", {x, y}); };
   t->Line = [](VDS_t*, const GDBVertex* v, int n) { return Record("Line", {}, {}, Copy(v, n)); };
-  t->FilledPolygon = [](VDS_t*, const GDBVertex* v, int n) {
-    return Record("FilledPolygon", {}, {}, Copy(v, n));
-  };
+  t->FilledPolygon = [](VDS_t*, const GDBVertex* v, int n) { return Record("FilledPolygon", {}, {}, Copy(v, n)); };
   t->Ellipse = [](VDS_t*, const GDBVertex* c, double rx, double ry) {
     return Record("Ellipse", {rx, ry}, {}, Copy(c, 1));
   };
@@ -101,8 +97,8 @@ void FillAll(OMXDeviceFuncs_t* t) {
     return Record("RectangleWUX", {double(a), double(b), double(c), double(d)});
   };
   t->SetPattern = [](VDS_t*, OMXPattern_t* p) {
-    Record("SetPattern", {double(p->id), p->scale, p->offset[0], p->offset[1], p->roundedOrigin[0],
-                          p->roundedOrigin[1]});
+    Record("SetPattern",
+           {double(p->id), p->scale, p->offset[0], p->offset[1], p->roundedOrigin[0], p->roundedOrigin[1]});
     return gSetPatternAnswer;
   };
   t->EndPattern = [](VDS_t*) { return Record("EndPattern"); };

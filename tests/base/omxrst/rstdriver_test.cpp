@@ -11,10 +11,10 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
-#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artpart.h"
@@ -84,8 +84,9 @@ TEST_F(RstDriver, ProbeLooksAtTheFirstSixCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     std::string header(c.header);
-    GDBTestInfo probe{c.kind, "x.rst", c.kind == GDB_PROBE_FILE ? header.data() : nullptr,
-                      static_cast<int32_t>(header.size()), nullptr, 0};
+    GDBTestInfo probe{
+        c.kind,  "x.rst", c.kind == GDB_PROBE_FILE ? header.data() : nullptr, static_cast<int32_t>(header.size()),
+        nullptr, 0};
     EXPECT_EQ(info->Test(&probe), c.accepted);
   }
 }

@@ -59,9 +59,10 @@ TEST(RSTSchema, ReadingCodesCommentsAndStyles) {
 
 TEST(RSTSchema, HeadersThatEndReading) {
   TempDir dir;
-  for (const char* text : {"Schema 2.0\nRepCodeIncrement 5\nRepCode Group Type Description - String(Layer)\n10 0 X \"d\" a\n",
-                           "Schema 3.0\nRepCode Group Type Description - Float(Layer)\n10 0 X \"d\" a\n",
-                           "Schema 3.0\nRepCode Group Kind Description - String(Layer)\n10 0 X \"d\" a\n"}) {
+  for (const char* text :
+       {"Schema 2.0\nRepCodeIncrement 5\nRepCode Group Type Description - String(Layer)\n10 0 X \"d\" a\n",
+        "Schema 3.0\nRepCode Group Type Description - Float(Layer)\n10 0 X \"d\" a\n",
+        "Schema 3.0\nRepCode Group Kind Description - String(Layer)\n10 0 X \"d\" a\n"}) {
     SCOPED_TRACE(text);
     SchemaOwner s(Read(dir, text));
     EXPECT_EQ(s.schema->fieldCount, 0);
@@ -83,8 +84,8 @@ TEST(RSTSchema, LookupsMatchAndInsertByWeight) {
   RSTAddSchemaFields(s.schema, 1, RST_SCHEMA_INTEGER, "Layer");
   ASSERT_EQ(s.schema->fieldCount, 8) << "Layer once as a text, once more as an integer";
 
-  const int full = RSTGetSchemaREPCode(s.schema, 0, 0, "Line - Solid", "full", 3, "Layer", "Roads", "Color", 3,
-                                       "Width", 0.25);
+  const int full =
+      RSTGetSchemaREPCode(s.schema, 0, 0, "Line - Solid", "full", 3, "Layer", "Roads", "Color", 3, "Width", 0.25);
   const int two = RSTGetSchemaREPCode(s.schema, 0, 0, "Line - Solid", "two", 2, "Layer", "Roads", "EntityType", "LINE");
   EXPECT_EQ(full, 10);
   EXPECT_EQ(two, 20);
@@ -100,8 +101,7 @@ TEST(RSTSchema, WriteAndReadBack) {
   TempDir dir;
   ARTInitSystem();
   SchemaOwner s(RSTNewSchema(10, 5));
-  RSTAddSchemaFields(s.schema, 3, RST_SCHEMA_STRING, "Layer", RST_SCHEMA_INTEGER, "Color", RST_SCHEMA_DOUBLE,
-                     "Width");
+  RSTAddSchemaFields(s.schema, 3, RST_SCHEMA_STRING, "Layer", RST_SCHEMA_INTEGER, "Color", RST_SCHEMA_DOUBLE, "Width");
   RSTGetSchemaREPCode(s.schema, 0, 2, "Line - Solid", "", 2, "Layer", "Roads", "Width", 1.5);
   RSTGetSchemaREPCode(s.schema, 0, 3, "Polygon - Fill", "Say \"lake\"", 2, "Layer", "Layer 1", "Color", 4);
   RSTGetSchemaREPCode(s.schema, 0, 3, "Polygon - Fill", "star", 1, "Layer", "*");

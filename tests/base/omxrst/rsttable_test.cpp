@@ -189,7 +189,13 @@ TEST(RSTTable, ListOfCodes) {
   t->AddStyle(s, "12", 0);
   char** lines = t->GetListOfREPCodes();
   ASSERT_NE(lines[0], nullptr);
-  EXPECT_EQ(std::string(lines[0]), "3    " "  " "12   " "  " "Roads" + std::string(54, ' '));
+  EXPECT_EQ(std::string(lines[0]),
+            "3    "
+            "  "
+            "12   "
+            "  "
+            "Roads" +
+                std::string(54, ' '));
   EXPECT_EQ(lines[1], nullptr);
   std::free(lines[0]);
   std::free(lines);
@@ -222,8 +228,8 @@ TEST(RSTTable, CreateChangeAndDeleteGroups) {
   t->AddStyle(b, "b", 0);
   events.log.clear();
   EXPECT_EQ(t->DeleteGroup(3, 1), 1);
-  EXPECT_EQ(events.log, (std::vector<std::string>{"3009 5 a 1 -1", "3009 5 a 0 -1", "3008 5 a -1 -1",
-                                                  "3009 6 b 0 -1", "3008 6 b -1 -1", "3007 3  -1 -1"}));
+  EXPECT_EQ(events.log, (std::vector<std::string>{"3009 5 a 1 -1", "3009 5 a 0 -1", "3008 5 a -1 -1", "3009 6 b 0 -1",
+                                                  "3008 6 b -1 -1", "3007 3  -1 -1"}));
   EXPECT_EQ(t->GetGroupById(3), nullptr);
   EXPECT_EQ(ARTGetGroupById(t->GetREPStyleList(), 3), nullptr);
 }

@@ -26,18 +26,18 @@ struct ColourData {
   ScopedEnv qadata{"ZYQQADATA", dir.path().c_str()};
   ColourData() {
     WriteFile(dir.file("omxcolor.txt"),
-        "Colour pairs: a colour, a colon, the same colour in another space\n"
-        "RGB 255,0,0 : GREY 76\n"
-        "RGB 255,0,0 : CMYK 0,255,255,0\n"
-        "# a comment line\n"
-        "   \n"
-        "   # an indented comment\n"
-        "RGB 255,0,0 : HLS 0,50,100\n"
-        "GREY 128 : CMYK 0,0,0,127\n"
-        "CMYK 200,0,0,100 : RGB 0,155,155\n"
-        "HLS 240,50,100 : RGB 0,0,255\n"
-        "RGB 255,0,0 : GREY 200\n"
-        "RED 1,2,3 : GREY 1\n");
+              "Colour pairs: a colour, a colon, the same colour in another space\n"
+              "RGB 255,0,0 : GREY 76\n"
+              "RGB 255,0,0 : CMYK 0,255,255,0\n"
+              "# a comment line\n"
+              "   \n"
+              "   # an indented comment\n"
+              "RGB 255,0,0 : HLS 0,50,100\n"
+              "GREY 128 : CMYK 0,0,0,127\n"
+              "CMYK 200,0,0,100 : RGB 0,155,155\n"
+              "HLS 240,50,100 : RGB 0,0,255\n"
+              "RGB 255,0,0 : GREY 200\n"
+              "RED 1,2,3 : GREY 1\n");
   }
 };
 
@@ -57,7 +57,7 @@ TEST(TUFTest, ResultsInBothLogs) {
   TUFEndTest(7);
   TUFStartTest("a/b.tst");
   TUFStartTest("next");  // ends a/b.tst as aborted
-  TUFCloseMasterLog();  // ends next as aborted
+  TUFCloseMasterLog();   // ends next as aborted
 
   const std::string master = ReadFile(dir.file("run.txt"));
   EXPECT_EQ(master.rfind("Starting tests at ", 0), 0u) << master;
@@ -130,15 +130,16 @@ TEST(OMXColorTestUnitTest, PairsFromTheDataFileAndRandomRoundTrips) {
   EXPECT_TRUE(line("RGB 255,  0,  0        GREY 200               GREY  76                FAILED"));
   EXPECT_TRUE(line("Unrecognized item on line 12 in AUX color test"));
   int pairLines = 0;
-  for (const std::string& l : hard) pairLines += l.rfind("RGB ", 0) == 0 || l.rfind("GREY", 0) == 0 ||
-                                            l.rfind("CMYK", 0) == 0 || l.rfind("HLS ", 0) == 0;
+  for (const std::string& l : hard)
+    pairLines +=
+        l.rfind("RGB ", 0) == 0 || l.rfind("GREY", 0) == 0 || l.rfind("CMYK", 0) == 0 || l.rfind("HLS ", 0) == 0;
   EXPECT_EQ(pairLines, 7);
 
   // Every one of the sixteen pairs of spaces, three times.
   int pairs = 0;
   for (const std::string& l : TextLines(ReadFile(dir.file("omxrand.log"))))
-    pairs += l.size() >= 46 && (l.rfind("RGB ", 0) == 0 || l.rfind("GREY", 0) == 0 || l.rfind("CMYK", 0) == 0 ||
-                                l.rfind("HLS ", 0) == 0);
+    pairs += l.size() >= 46 &&
+             (l.rfind("RGB ", 0) == 0 || l.rfind("GREY", 0) == 0 || l.rfind("CMYK", 0) == 0 || l.rfind("HLS ", 0) == 0);
   EXPECT_EQ(pairs, 16 * 3);
 }
 

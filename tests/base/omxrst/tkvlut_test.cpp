@@ -54,8 +54,7 @@ TEST(TKVLut, KeysGoToTheirHashChains) {
   TKVLutEntry_t* number = t.Add("12");
   EXPECT_EQ(Chain(t.lut->keyIndex, text), (1 * 'A' + 2 * 'b') % 4093);
   double whole;
-  EXPECT_EQ(Chain(t.lut->keyIndex, number),
-            static_cast<int>(std::modf(std::fabs(0.618034 * 12), &whole) * 4093));
+  EXPECT_EQ(Chain(t.lut->keyIndex, number), static_cast<int>(std::modf(std::fabs(0.618034 * 12), &whole) * 4093));
   // Removing one of two entries of the same key leaves the other findable.
   TKVLutEntry_t* twin = t.Add("Ab", 2);
   EXPECT_EQ(LUTGetEntryByKey(t.lut, "Ab"), twin);
@@ -70,11 +69,16 @@ TEST(TKVLut, KeyKindsAndRanges) {
     const char* key;
     int isRange;
     double low, high;
-  } cases[] = {{">= 5", 1, 5, 1.7976931348623157e308}, {"> 5", 1, 5, 1.7976931348623157e308},
-               {">5", 1, 5, 1.7976931348623157e308},   {"<10", 1, -1.7976931348623157e308, 10},
-               {"5 - 10", 1, 5, 10},                   {"5:10", 1, 5, 10},
-               {"10 20", 1, 10, 0},                    {"12 Main", 0, 0, 0},
-               {"A12", 0, 0, 0},                       {"Info", 0, 0, 0}};
+  } cases[] = {{">= 5", 1, 5, 1.7976931348623157e308},
+               {"> 5", 1, 5, 1.7976931348623157e308},
+               {">5", 1, 5, 1.7976931348623157e308},
+               {"<10", 1, -1.7976931348623157e308, 10},
+               {"5 - 10", 1, 5, 10},
+               {"5:10", 1, 5, 10},
+               {"10 20", 1, 10, 0},
+               {"12 Main", 0, 0, 0},
+               {"A12", 0, 0, 0},
+               {"Info", 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     ASSERT_EQ(LUTGetKeyRange(c.key, r), c.isRange);

@@ -41,8 +41,7 @@ TEST(AirPhoto, GroundAndBackWithAndWithoutCorrections) {
     int switches[4];
     double tolerance;
   } cases[] = {
-      {"off", {0, 0, 0, 0}, 1e-6},
-      {"all on", {1, 1, 1, 1}, 2e-3},  // 0.00001 mm of the iterations
+      {"off", {0, 0, 0, 0}, 1e-6}, {"all on", {1, 1, 1, 1}, 2e-3},  // 0.00001 mm of the iterations
   };
   for (const Case& c : cases) {
     AirPhotoModel m = Camera(1000, 0.02);
@@ -115,8 +114,7 @@ TEST(DistCoeff, DegreesAndUndeterminedTablesAreErrors) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(imp_errno, 11);
   EXPECT_NE(std::strstr(imp_errstring, "RADUNIT"), nullptr);
-  EXPECT_NE(out.find("Error! focal length much be specified\n       when RADUNIT is in DEG unit\n"),
-            std::string::npos);
+  EXPECT_NE(out.find("Error! focal length much be specified\n       when RADUNIT is in DEG unit\n"), std::string::npos);
 
   // Degrees with a focal length become radii on the focal plane.
   double angles[5] = {5, 10, 15, 20, 25}, dd[5] = {1, 2, 3, 4, 5};

@@ -17,16 +17,11 @@ TEST(DecToDMS, FormsFoldingAndCarry) {
     int form;
     const char* text;
   } cases[] = {
-      {45.5, 1, " 45d30'00\" N    "},
-      {-122.25, 4, "122d15'00\" W    "},
-      {100.0, 1, " 80d00'00\" N    "},
-      {190.0, 4, "170d00'00\" W    "},
-      {10.99999999, 1, " 11d00'00\" N    "},
-      {45.504305555555556, 3, " 45d30'15.5000\"N"},
-      {-0.5, 2, "  0d30'00.00\" S "},
-      {12.0875, 7, " 12 5'15.0\"N"},
-      {-117.5, 9, "-117:30:00.0000"},
-      {5.25, 6, "  5d15'00.0000\"E"},
+      {45.5, 1, " 45d30'00\" N    "},        {-122.25, 4, "122d15'00\" W    "},
+      {100.0, 1, " 80d00'00\" N    "},       {190.0, 4, "170d00'00\" W    "},
+      {10.99999999, 1, " 11d00'00\" N    "}, {45.504305555555556, 3, " 45d30'15.5000\"N"},
+      {-0.5, 2, "  0d30'00.00\" S "},        {12.0875, 7, " 12 5'15.0\"N"},
+      {-117.5, 9, "-117:30:00.0000"},        {5.25, 6, "  5d15'00.0000\"E"},
   };
   for (const auto& c : cases) {
     char out[17];
@@ -67,8 +62,8 @@ TEST(DecimalToDegrees, AnglesAndDecimalsOutOfRange) {
     int decimals;
     bool refused;
   } cases[] = {
-      {std::nan(""), 0, true},  {INFINITY, 2, true}, {-INFINITY, 2, true}, {10.5, 10, true},
-      {10.5, 40, true},          {3e200, 0, false},   {-3e200, 4, false},   {1e18 + 45.5, 9, false},
+      {std::nan(""), 0, true}, {INFINITY, 2, true}, {-INFINITY, 2, true}, {10.5, 10, true},
+      {10.5, 40, true},        {3e200, 0, false},   {-3e200, 4, false},   {1e18 + 45.5, 9, false},
   };
   for (const Case& c : cases) {
     int ok = IMPTrap([&] { DecimalToDegrees(c.angle, "Long", &d, &m, &s, &f, c.decimals, &h); });
@@ -110,8 +105,18 @@ TEST(DMSToDec, ReadsTheWaysPeopleWriteAngles) {
 }
 
 TEST(DMSToDec, RejectsWhatIsNoAngle) {
-  const char* bad[] = {"95 N",     "181",      "45 61",   "45.5 30", "-45 S", "45 30 20 10",
-                       "45d 30d",  "45 N S",   "45 x",    "4-5",     "d",     "",
+  const char* bad[] = {"95 N",
+                       "181",
+                       "45 61",
+                       "45.5 30",
+                       "-45 S",
+                       "45 30 20 10",
+                       "45d 30d",
+                       "45 N S",
+                       "45 x",
+                       "4-5",
+                       "d",
+                       "",
                        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17"};
   for (const char* text : bad) {
     double v = -1;

@@ -102,7 +102,7 @@ TEST(ArcInfoPrj, ZoneTableBothWays) {
   struct Case {
     int direction, zone, expected;
   };
-  const Case cases[] = {{0, 1900, 4126}, {1, 4126, 1900}, {0, 9999, 0}, {1, 9999, 0},
+  const Case cases[] = {{0, 1900, 4126}, {1, 4126, 1900}, {0, 9999, 0},   {1, 9999, 0},
                         {0, 2500, 0},    {1, 3276, 401},  {0, 5200, 6026}};
   for (const Case& c : cases) EXPECT_EQ(USGS_ArcInfo_SPCSZone(c.direction, c.zone), c.expected) << c.zone;
 }

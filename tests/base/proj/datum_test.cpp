@@ -153,24 +153,18 @@ int ParseFixturesInChild() {
   int sph;
   double a, b;
   char* name = nullptr;
-  check(GetEllipsoidInfo("E012", &sph, &a, &b, &name) == 1 && a == 6378137.0 &&
-            strcmp(name, "WGS 84") == 0,
+  check(GetEllipsoidInfo("E012", &sph, &a, &b, &name) == 1 && a == 6378137.0 && strcmp(name, "WGS 84") == 0,
         "first definition stays");
   free(name);
-  check(GetEllipsoidData("LONG E300", &sph, &a, &b) == 1 && b == a && sph == -1,
-        "three fields make a sphere");
+  check(GetEllipsoidData("LONG E300", &sph, &a, &b) == 1 && b == a && sph == -1, "three fields make a sphere");
   check(GetEllipsoidData("LONG E301", &sph, &a, &b) == 1 && b == a, "zero minor axis");
   DatumRecord* d = nullptr;
-  check(GetDatumInfo2("LONG D003", &d) == 1 && d->dx == 1 && d->scale == 1.0005 &&
-            strcmp(d->name, "First") == 0 && strcmp(d->area, "Somewhere") == 0 &&
-            d->a == 6371000,
+  check(GetDatumInfo2("LONG D003", &d) == 1 && d->dx == 1 && d->scale == 1.0005 && strcmp(d->name, "First") == 0 &&
+            strcmp(d->area, "Somewhere") == 0 && d->a == 6371000,
         "first datum with factor scale");
-  check(GetDatumInfo2("LONG D004", &d) == 1 && d->scale == 1.0000025 && d->rx == 1 &&
-            d->rz == 3 && d->extraInt == 7,
+  check(GetDatumInfo2("LONG D004", &d) == 1 && d->scale == 1.0000025 && d->rx == 1 && d->rz == 3 && d->extraInt == 7,
         "ppm scale and rotations");
-  check(GetDatumInfo2("LONG D005", &d) == 1 && d->a == 0 &&
-            strcmp(d->ellipsoidName, "") == 0,
-        "undefined ellipsoid");
+  check(GetDatumInfo2("LONG D005", &d) == 1 && d->a == 0 && strcmp(d->ellipsoidName, "") == 0, "undefined ellipsoid");
   check(GetDatumInfo2("LONG D-07", &d) == 1 && strcmp(d->area, "Grid area") == 0 &&
             CountStringList(d->gridFiles) == 2 && strcmp(d->gridFiles[0], "a.gsb ") == 0,
         "grid datum keeps the blank of an unquoted name");

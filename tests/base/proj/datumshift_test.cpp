@@ -30,8 +30,7 @@ TEST(DatumShift, EllipsoidStepsAgainstIndependentValues) {
     double lon, lat, elon, elat, eh;
   } cases[] = {
       {"LONG/LAT D132", "LONG/LAT D000", -2, 52, -2.0014414176, 52.0004302966, 47.5642090893},
-      {"LONG/LAT D186", "LONG/LAT D000", -117.5, 34.2, -117.4998461111, 34.2000352338,
-       2.0360690206},
+      {"LONG/LAT D186", "LONG/LAT D000", -117.5, 34.2, -117.4998461111, 34.2000352338, 2.0360690206},
   };
   for (const auto& c : cases) {
     double lon, lat, h;
@@ -115,8 +114,8 @@ std::string SingleGrid(bool big) {
   return w.bytes;
 }
 
-void SubGrid(Writer* w, const char* name, const char* parent, double s, double n, double e,
-             double west, double inc, double extra) {
+void SubGrid(Writer* w, const char* name, const char* parent, double s, double n, double e, double west, double inc,
+             double extra) {
   w->KeyText("SUB_NAME", name);
   w->KeyText("PARENT", parent);
   w->KeyText("CREATED", "today");
@@ -257,12 +256,11 @@ bool Near(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
 
 // A shift that must succeed and land, within tol, where the fixture
 // functions put the point (extra: the seconds a child grid adds).
-void CheckShift(const char* from, double lon, double lat, const char* to, double extra, int dir,
-                double tol, const char* what, double* outLon = nullptr, double* outLat = nullptr) {
+void CheckShift(const char* from, double lon, double lat, const char* to, double extra, int dir, double tol,
+                const char* what, double* outLon = nullptr, double* outLat = nullptr) {
   double elon, elat, olon, olat, h = 0;
   Expected(lon, lat, extra, dir, &elon, &elat);
-  Check(DatumShift(from, lon, lat, 0, to, &olon, &olat, &h) == 1 && Near(olon, elon, tol) &&
-            Near(olat, elat, tol),
+  Check(DatumShift(from, lon, lat, 0, to, &olon, &olat, &h) == 1 && Near(olon, elon, tol) && Near(olat, elat, tol),
         what);
   if (outLon) *outLon = olon;
   if (outLat) *outLat = olat;
@@ -280,32 +278,30 @@ int GridsInChild(bool big) {
   CheckShift("LONG/LAT D-05", -101.3, 41.1, "LONG/LAT D000", 0, 1, 1e-9, "single grid forward");
   // Inverse: one evaluation at the given point.
   CheckShift("LONG/LAT D000", -101.3, 41.1, "LONG/LAT D-05", 0, -1, 1e-9, "single grid inverse");
-  Check(DatumShift("LONG/LAT D-05", -99.0, 41.1, 0, "LONG/LAT D000", &lon, &lat, &h) == 0 &&
-            lon == -99.0 && lat == 41.1,
-        "single grid: a point outside is not covered");
+  Check(
+      DatumShift("LONG/LAT D-05", -99.0, 41.1, 0, "LONG/LAT D000", &lon, &lat, &h) == 0 && lon == -99.0 && lat == 41.1,
+      "single grid: a point outside is not covered");
 
   // NTv2 (DATUM keys): parent, child, northern edge, outside, inverse.
   CheckShift("LONG/LAT D-03", -102.2, 40.3, "LONG/LAT D-04", 0, 1, 1e-9, "NTv2 parent grid");
   CheckShift("LONG/LAT D-03", -101.3, 41.1, "LONG/LAT D-04", 5, 1, 1e-9, "NTv2 child grid");
   CheckShift("LONG/LAT D-03", -101.25, 42.0, "LONG/LAT D-04", 0, 1, 1e-9,
              "NTv2 northern edge interpolates along the edge");
-  Check(DatumShift("LONG/LAT D-03", -101.25, 43.0, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0 &&
-            lat == 43.0,
+  Check(DatumShift("LONG/LAT D-03", -101.25, 43.0, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0 && lat == 43.0,
         "NTv2 point outside");
   double flon, flat;
   DatumShift("LONG/LAT D-03", -102.2, 40.3, 0, "LONG/LAT D-04", &flon, &flat, &h);
-  Check(DatumShift("LONG/LAT D-04", flon, flat, 0, "LONG/LAT D-03", &lon, &lat, &h) == 1 &&
-            Near(lon, -102.2, 1e-10) && Near(lat, 40.3, 1e-10),
+  Check(DatumShift("LONG/LAT D-04", flon, flat, 0, "LONG/LAT D-03", &lon, &lat, &h) == 1 && Near(lon, -102.2, 1e-10) &&
+            Near(lat, 40.3, 1e-10),
         "NTv2 inverse in four passes");
 
   // NTv2 with SYSTEM keys and short first records.
   CheckShift("LONG/LAT D-06", -102.2, 40.3, "LONG/LAT D000", 0, 1, 1e-8, "NTv2 SYSTEM layout");
 
   // NADCON pair: forward, iterated inverse, the outer grid line.
-  CheckShift("LONG/LAT D-01", -101.3, 41.1, "LONG/LAT D-02", 0, 1, 1e-7, "NADCON forward", &lon,
-             &lat);
-  Check(DatumShift("LONG/LAT D-02", lon, lat, 0, "LONG/LAT D-01", &flon, &flat, &h) == 1 &&
-            Near(flon, -101.3, 1e-9) && Near(flat, 41.1, 1e-9),
+  CheckShift("LONG/LAT D-01", -101.3, 41.1, "LONG/LAT D-02", 0, 1, 1e-7, "NADCON forward", &lon, &lat);
+  Check(DatumShift("LONG/LAT D-02", lon, lat, 0, "LONG/LAT D-01", &flon, &flat, &h) == 1 && Near(flon, -101.3, 1e-9) &&
+            Near(flat, 41.1, 1e-9),
         "NADCON inverse converges");
   Check(DatumShift("LONG/LAT D-01", -103.0, 41.1, 0, "LONG/LAT D-02", &lon, &lat, &h) == 0,
         "NADCON outer grid line is not covered");
@@ -317,8 +313,7 @@ int GridsInChild(bool big) {
         "a datum without a defined ellipsoid fails");
   Check(DatumShift("LONG/LAT D-08", -101.3, 41.1, 0, "LONG/LAT D000", &lon, &lat, &h) == 0,
         "a missing grid file fails");
-  Check(DatumShift("LONG/LAT D800", 10, 20, 7, "LONG/LAT D000", &lon, &lat, &h) == 1 && lon == 10 &&
-            lat == 20,
+  Check(DatumShift("LONG/LAT D800", 10, 20, 7, "LONG/LAT D000", &lon, &lat, &h) == 1 && lon == 10 && lat == 20,
         "a sphere is never shifted");
   Check(DatumShift("LONG/LAT E000", -101.3, 41.1, 0, "LONG/LAT D-02", &lon, &lat, &h) == 1,
         "Clarke 1866 implies the grid pair datum in the United States");
@@ -372,9 +367,9 @@ int KeptStringsInChild() {
   for (int i = 0; i < 3; i++) Check(GCTPTransform(&osgb, -2, 52, &wgs, &x, &y) == 1, "named datums");
   Check(DatumShift("LONG/LAT E000", -101.3, 55, 0, "LONG/LAT D-02", &lon, &lat, &h) == 0, "Canada again");
   Check(GCTPTransform(&osgb, -2, 52, &wgs, &x, &y) == 1, "named datums in a row");
-  Check(DatumShift("LONG/LAT E000", -101.3, 41.1, 0, "LONG/LAT D-02", &lon, &lat, &h) == 1 &&
-            lon == elon && lat == elat,
-        "read afresh after the named datums");
+  Check(
+      DatumShift("LONG/LAT E000", -101.3, 41.1, 0, "LONG/LAT D-02", &lon, &lat, &h) == 1 && lon == elon && lat == elat,
+      "read afresh after the named datums");
   // Records freed with the tables are not used: the pair answers as the
   // shift itself does with the same strings.
   FreeDatumTables();
@@ -402,10 +397,8 @@ int TruncatedGridInChild() {
   if (chdir(dir.path().c_str()) != 0) return 2;
   InstallIMPWarningHandler([](const char*) {});
   double lon, lat, h;
-  Check(DatumShift("LONG/LAT D-03", -102.2, 40.3, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0,
-        "short NTv2 file");
-  Check(DatumShift("LONG/LAT D-05", -102.2, 40.3, 0, "LONG/LAT D000", &lon, &lat, &h) == 0,
-        "short single grid");
+  Check(DatumShift("LONG/LAT D-03", -102.2, 40.3, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0, "short NTv2 file");
+  Check(DatumShift("LONG/LAT D-05", -102.2, 40.3, 0, "LONG/LAT D000", &lon, &lat, &h) == 0, "short single grid");
   return gFails ? 1 : 0;
 }
 
@@ -440,8 +433,7 @@ int ParentCycleInChild() {
   if (chdir(dir.path().c_str()) != 0) return 2;
   InstallIMPWarningHandler([](const char*) {});
   double lon, lat, h;
-  Check(DatumShift("LONG/LAT D-03", -101.3, 41.1, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0,
-        "parents in a cycle");
+  Check(DatumShift("LONG/LAT D-03", -101.3, 41.1, 0, "LONG/LAT D-04", &lon, &lat, &h) == 0, "parents in a cycle");
   CheckShift("LONG/LAT D-05", -102.2, 40.3, "LONG/LAT D-06", 0, 1, 1e-9, "a grid its own parent");
   return gFails ? 1 : 0;
 }

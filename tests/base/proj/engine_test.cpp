@@ -28,17 +28,14 @@ TEST(ProjectionEngine, AgreesWithProjWithinAMillimetre) {
   } cases[] = {
       {"UTM 11 N", Make("UTM 11 E012", {}), -117.5, 34.2, 453934.362643, 3784444.922506},
       {"UTM 33 S", Make("UTM 33 H E012", {}), 15.3, -23.4, 530653.217448, 7412167.357876},
-      {"TM", Make("TM E009", {{2, -2}, {3, 49}, {8, 0.9996012717}, {6, 400000}, {7, -100000}}),
-       -1.5, 52.1, 434245.337190, 244793.052390},
-      {"LCC", Make("LCC E008", {{2, -96}, {3, 23}, {4, 33}, {5, 45}}), -100, 40, -339643.778480,
-       1904595.046410},
-      {"ACEA", Make("ACEA E008", {{2, -96}, {3, 23}, {4, 29.5}, {5, 45.5}}), -80, 35,
-       1441442.297141, 1448430.448460},
+      {"TM", Make("TM E009", {{2, -2}, {3, 49}, {8, 0.9996012717}, {6, 400000}, {7, -100000}}), -1.5, 52.1,
+       434245.337190, 244793.052390},
+      {"LCC", Make("LCC E008", {{2, -96}, {3, 23}, {4, 33}, {5, 45}}), -100, 40, -339643.778480, 1904595.046410},
+      {"ACEA", Make("ACEA E008", {{2, -96}, {3, 23}, {4, 29.5}, {5, 45.5}}), -80, 35, 1441442.297141, 1448430.448460},
       {"MER", Make("MER E012", {}), 10, 50, 1113194.907933, 6413524.594164},
       {"PS", Make("PS E012", {{2, -45}, {3, 70}}), -40, 75, 142401.981162, -1627662.092701},
       {"PC", Make("PC E000", {{2, -96}, {3, 30}}), -90, 35, 547412.389305, 570907.007186},
-      {"EC", Make("EC E012", {{2, 10}, {4, 20}, {5, 60}}), 25, 45, 1107302.366341,
-       5076482.643130},
+      {"EC", Make("EC E012", {{2, 10}, {4, 20}, {5, 60}}), 25, 45, 1107302.366341, 5076482.643130},
       {"SIN", Make("SIN E019", {}), 30, 40, 2555406.466473, 4447794.971387},
       {"LAEA", Make("LAEA E019", {{2, -100}, {3, 45}}), -90, 50, 713035.458161, 600872.874875},
       {"MC", Make("MC E019", {}), 20, 60, 2223897.485694, 7625023.151840},
@@ -55,13 +52,11 @@ TEST(ProjectionEngine, AgreesWithProjWithinAMillimetre) {
     snprintf(earth, sizeof(earth), "LONG/LAT %s", c.proj.geosys + 12);
     ProjInfo_t geo = Make(earth, {});
     double x = 0, y = 0;
-    ASSERT_EQ(GCTPEngineTransform(&geo, zone, c.lon, c.lat, &c.proj, zone + 1, &x, &y), 1)
-        << c.name;
+    ASSERT_EQ(GCTPEngineTransform(&geo, zone, c.lon, c.lat, &c.proj, zone + 1, &x, &y), 1) << c.name;
     EXPECT_NEAR(x, c.x, 0.001) << c.name;
     EXPECT_NEAR(y, c.y, 0.001) << c.name;
     double lon = 0, lat = 0;
-    ASSERT_EQ(GCTPEngineTransform(&c.proj, zone + 1, c.x, c.y, &geo, zone, &lon, &lat), 1)
-        << c.name;
+    ASSERT_EQ(GCTPEngineTransform(&c.proj, zone + 1, c.x, c.y, &geo, zone, &lon, &lat), 1) << c.name;
     EXPECT_NEAR(lon, c.lon, 1e-8) << c.name;
     EXPECT_NEAR(lat, c.lat, 1e-8) << c.name;
     zone += 2;
@@ -80,8 +75,8 @@ struct Call {
   int flag = -1;
   void Run() {
     int report = 1, listing = 1;
-    GCTPEngine(in, &insys, &inzone, inparm, &inunit, &spheroid, &report, &listing, out, &outsys,
-               &outzone, outparm, &outunit, &flag);
+    GCTPEngine(in, &insys, &inzone, inparm, &inunit, &spheroid, &report, &listing, out, &outsys, &outzone, outparm,
+               &outunit, &flag);
   }
 };
 
@@ -131,7 +126,7 @@ TEST(ProjectionEngine, UTMWithoutZoneTakesTheZoneOfEachPoint) {
   c.in[1] = 34;
   c.Run();
   ASSERT_EQ(c.flag, 0);
-  EXPECT_NEAR(c.out[0], 500000, 0.001);  // central meridian of zone 11
+  EXPECT_NEAR(c.out[0], 500000, 0.001);                // central meridian of zone 11
   c.in[0] = std::numeric_limits<double>::quiet_NaN();  // a point without a zone
   EXPECT_EQ(IMPTrap([&] { c.Run(); }), 0);
   EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("way out of range"), std::string::npos);
@@ -140,7 +135,7 @@ TEST(ProjectionEngine, UTMWithoutZoneTakesTheZoneOfEachPoint) {
   c.Run();
   ASSERT_EQ(c.flag, 0);
   EXPECT_NEAR(c.out[0], 500000, 0.001);  // zone 31
-  EXPECT_GT(c.out[1], 8800000);           // southern false northing
+  EXPECT_GT(c.out[1], 8800000);          // southern false northing
 
   Call inverse;
   inverse.insys = 1;
@@ -242,8 +237,7 @@ TEST(ProjectionEngine, LongitudeWrapping) {
   EXPECT_NEAR(adjlz0_c(-4), -4 + 2 * pi, 1e-12);
   EXPECT_TRUE(std::isnan(adjlz0_c(std::numeric_limits<double>::quiet_NaN())));
   EXPECT_EQ(IMPTrap([] { adjlz0_c(std::numeric_limits<double>::infinity()); }), 0);
-  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("way out of range"),
-            std::string::npos);
+  EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find("way out of range"), std::string::npos);
 }
 
 TEST(ProjectionEngine, StatePlaneZonesComeFromTheZoneLayer) {

@@ -41,10 +41,18 @@ TEST(EPSG, BuiltInRulesWithoutATable) {
     int code;
   };
   const Case cases[] = {
-      {"UTM    11 S D000", 32611}, {"UTM    33 C E012", 32733}, {"UTM    17 S D-01", 26717},
-      {"UTM    17 S E005", 32217}, {"UTM    17 C E005", 32317}, {"UTM    23 S D-02", 26923},
-      {"LONG/LAT    E008", 4269},  {"LONG/LAT    D133", 4277},  {"LONG/LAT    D-01", 4267},
-      {"SPCS  101   D-02", 26929}, {"SPAF  101   D-01", 26729}, {"SPAF 2501   E000", 32001},
+      {"UTM    11 S D000", 32611},
+      {"UTM    33 C E012", 32733},
+      {"UTM    17 S D-01", 26717},
+      {"UTM    17 S E005", 32217},
+      {"UTM    17 C E005", 32317},
+      {"UTM    23 S D-02", 26923},
+      {"LONG/LAT    E008", 4269},
+      {"LONG/LAT    D133", 4277},
+      {"LONG/LAT    D-01", 4267},
+      {"SPCS  101   D-02", 26929},
+      {"SPAF  101   D-01", 26729},
+      {"SPAF 2501   E000", 32001},
       {"SPCS 5200   D-02", 32161},
       // Not answered by the rules, and no table to search:
       {"UTM    17 C D-01", -1},  // no southern NAD27 systems
@@ -110,8 +118,7 @@ TEST(EPSG, DescriptionsGiveEarthModelProjectionAndUnits) {
   const std::string nad83 =
       "GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\",6378137.0,"
       "298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
-  const std::string odd =
-      "GEOGCS[\"X\",DATUM[\"D_Somewhere_Else\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]]]";
+  const std::string odd = "GEOGCS[\"X\",DATUM[\"D_Somewhere_Else\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]]]";
   const std::string strange = "GEOGCS[\"X\",DATUM[\"D_Nowhere\",SPHEROID[\"Nothing_Known\",1,2]]]";
   const std::string longName = "GEOGCS[\"X\",DATUM[\"" + std::string(150, 'q') + "osgb_1936\"]]";
   const Case cases[] = {

@@ -75,18 +75,18 @@ TEST(GCPRegression, OrderAndTermsFollowThePoints) {
   struct Case {
     int n, order, nterms, wantOrder, wantTerms;
   } cases[] = {
-      {5, 3, 0, 1, 3},      // order limited by the points
-      {6, 2, 0, 2, 6},      // no freedom left
-      {12, 0, 10, 3, 10},   // order from the terms
-      {12, 0, 30, 1, 21},   // terms out of range: order 1, terms capped
+      {5, 3, 0, 1, 3},     // order limited by the points
+      {6, 2, 0, 2, 6},     // no freedom left
+      {12, 0, 10, 3, 10},  // order from the terms
+      {12, 0, 30, 1, 21},  // terms out of range: order 1, terms capped
   };
   for (const Case& c : cases) {
     Grid g(c.n);
     GCPPolyModel m = Zeroed();
     int order = c.order;
     double rx = -1, ry = -1;
-    GCPRegression2(&m, "PIXEL", g.sx.data(), g.sy.data(), "METRE", g.tx.data(), g.ty.data(), c.n, &order, c.nterms,
-                   &rx, &ry);
+    GCPRegression2(&m, "PIXEL", g.sx.data(), g.sy.data(), "METRE", g.tx.data(), g.ty.data(), c.n, &order, c.nterms, &rx,
+                   &ry);
     EXPECT_EQ(order, c.wantOrder) << c.n;
     EXPECT_EQ(m.nterms_x, c.wantTerms) << c.n;
     EXPECT_EQ(m.nterms_y, c.wantTerms) << c.n;
@@ -113,8 +113,8 @@ TEST(GCPRegression, SecondOrderMapIsRecoveredAndErrorsReported) {
   int order = 2;
   double rx, ry;
   std::vector<double> ex(12), ey(12);
-  GCPRegression2WithErrors(&m, "PIXEL", g.sx.data(), g.sy.data(), "METRE", g.tx.data(), g.ty.data(), 12, &order, 0,
-                           &rx, &ry, ex.data(), ey.data());
+  GCPRegression2WithErrors(&m, "PIXEL", g.sx.data(), g.sy.data(), "METRE", g.tx.data(), g.ty.data(), 12, &order, 0, &rx,
+                           &ry, ex.data(), ey.data());
   EXPECT_EQ(order, 2);
   EXPECT_NEAR(m.coef_x[3], 0.01, 1e-9) << "xy is term 3";
   EXPECT_NEAR(m.coef_y[4], 0.002, 1e-9) << "x2 is term 4";

@@ -38,8 +38,16 @@ const Case kCases[] = {
     {"TM British", kTM, kAiry[0], kAiry[1], {0.9996012717, -2 * kDeg, 49 * kDeg, 400000, -100000}},
     {"TM southern origin", kTM, kWGS84[0], kWGS84[1], {1.0, 31 * kDeg, -22 * kDeg, 0, 0}},
     {"LCC CONUS", kLCC, 6378137.0, 6356752.31414, {33 * kDeg, 45 * kDeg, -96 * kDeg, 23 * kDeg, 0, 0}},
-    {"LCC one parallel", kLCC, kClarke1866[0], kClarke1866[1], {40 * kDeg, 40 * kDeg, 10 * kDeg, 40 * kDeg, 500000, 300000}},
-    {"LCC southern cone", kLCC, kWGS84[0], kWGS84[1], {-20 * kDeg, -40 * kDeg, 135 * kDeg, -30 * kDeg, 1000000, 2000000}},
+    {"LCC one parallel",
+     kLCC,
+     kClarke1866[0],
+     kClarke1866[1],
+     {40 * kDeg, 40 * kDeg, 10 * kDeg, 40 * kDeg, 500000, 300000}},
+    {"LCC southern cone",
+     kLCC,
+     kWGS84[0],
+     kWGS84[1],
+     {-20 * kDeg, -40 * kDeg, 135 * kDeg, -30 * kDeg, 1000000, 2000000}},
 };
 
 double Meridian(const Case& c) {
@@ -49,7 +57,7 @@ double Meridian(const Case& c) {
 // Sets the case up in GCTP and in the quick formulas; GCTP's functions for
 // it are returned through forward and inverse.
 void SetUpBoth(const Case& c, GCTPQuickProjection* q, long (**forward)(double, double, double*, double*),
-           long (**inverse)(double, double, double*, double*)) {
+               long (**inverse)(double, double, double*, double*)) {
   switch (c.kind) {
     case kUTM: {
       const long zone = static_cast<long>(c.p[0]);

@@ -15,12 +15,10 @@ TEST(GeosysDescription, NamesOfSystemsAndEarthModels) {
     int answer;
     const char *normalised, *projection, *earth;
   } cases[] = {
-      {-1, "UTM 11 S D000", 2, "UTM    11 S D000", "Universal Transverse Mercator",
-       "WGS 84 (Global) - WGS 84"},
+      {-1, "UTM 11 S D000", 2, "UTM    11 S D000", "Universal Transverse Mercator", "WGS 84 (Global) - WGS 84"},
       {27, nullptr, 27, "LCC             ", "Lambert Conformal Conic", "(unknown ellipse/datum)"},
       {-1, "LONG/LAT E012", 3, "LONG/LAT    E012", "Geographic (geodetic)", "WGS 84 (GPS)"},
-      {-1, "LONG/LAT E999", 3, "LONG/LAT    E999", "Geographic (geodetic)",
-       "User defined earth model"},
+      {-1, "LONG/LAT E999", 3, "LONG/LAT    E999", "Geographic (geodetic)", "User defined earth model"},
       {-1, "LONG/LAT E018", 3, "LONG/LAT    E018", "Geographic (geodetic)",
        "APEModifiedMercury1968:Modified Mercury 1968"},
       {-1, "KROV", 47, "KROV        E002", "Krovak", "Bessel"},
@@ -34,8 +32,7 @@ TEST(GeosysDescription, NamesOfSystemsAndEarthModels) {
   for (const auto& c : cases) {
     char normalised[20] = "x";
     const char *projection = nullptr, *earth = nullptr;
-    EXPECT_EQ(GeosysDescription(c.code, c.geosys, normalised, &projection, &earth), c.answer)
-        << c.normalised;
+    EXPECT_EQ(GeosysDescription(c.code, c.geosys, normalised, &projection, &earth), c.answer) << c.normalised;
     EXPECT_STREQ(normalised, c.normalised);
     EXPECT_STREQ(projection, c.projection) << c.normalised;
     EXPECT_STREQ(earth, c.earth) << c.normalised;

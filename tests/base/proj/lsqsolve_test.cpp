@@ -63,7 +63,8 @@ TEST(Dqrlsc, BadArgumentsPrintAndRaiseError11) {
     double x[9] = {}, y[3] = {}, b[3] = {};
     Work w;
     testing::internal::CaptureStdout();
-    int ok = IMPTrap([&] { dqrlsc(x, c.n, c.p, 1e-16, &w.rank, y, b, w.rsd, w.jpvt, w.qraux, w.work, c.task, &w.status); });
+    int ok =
+        IMPTrap([&] { dqrlsc(x, c.n, c.p, 1e-16, &w.rank, y, b, w.rsd, w.jpvt, w.qraux, w.work, c.task, &w.status); });
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(ok, 0) << c.printed;
     EXPECT_EQ(imp_errno, 11);

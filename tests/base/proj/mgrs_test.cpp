@@ -33,10 +33,10 @@ TEST(MGRS, ReferencesOfPoints) {
       {"LONG E012", -81, 23, 5, "17QNF0000043520"},       // upper part of band Q
       {"LONG E012", -81, 17, 5, "17QNU0000079555"},
       {"LONG E012", 150, -33.9, 5, "56HKH2258444879"},
-      {"LONG D000", 150, -33.9, 5, "56HKH2258444879"},    // datum: its ellipsoid
-      {"LONG E012", 30, -80, 5, "  BHX5647663844"},       // south polar area
-      {"LONG E012", -100, 85, 5, "  YSH5298196454"},      // north polar area
-      {"LONG E000", -100, 40, 5, "14TMV1463728026"},      // Clarke 1866: other rows; 40 N is in T
+      {"LONG D000", 150, -33.9, 5, "56HKH2258444879"},  // datum: its ellipsoid
+      {"LONG E012", 30, -80, 5, "  BHX5647663844"},     // south polar area
+      {"LONG E012", -100, 85, 5, "  YSH5298196454"},    // north polar area
+      {"LONG E000", -100, 40, 5, "14TMV1463728026"},    // Clarke 1866: other rows; 40 N is in T
   };
   for (const auto& c : cases) {
     ProjInfo_t geo = Record(c.earth);
@@ -81,9 +81,13 @@ TEST(MGRS, PointsOutsideEveryZoneHaveNoReference) {
     const char* system;
     double x, y;
   } cases[] = {
-      {"LONG E012", 10, 91},   {"LONG E012", 10, -90.5}, {"LONG E012", nan, 10},
-      {"LONG E012", 10, nan},  {"UTM 17 T E012", nan, 4467890},
-      {"UTM 17 T E012", 2.2e9, 4467890}, {"UTM 17 T E012", 512345, -3e12},
+      {"LONG E012", 10, 91},
+      {"LONG E012", 10, -90.5},
+      {"LONG E012", nan, 10},
+      {"LONG E012", 10, nan},
+      {"UTM 17 T E012", nan, 4467890},
+      {"UTM 17 T E012", 2.2e9, 4467890},
+      {"UTM 17 T E012", 512345, -3e12},
   };
   for (const Case& c : cases) {
     ProjInfo_t system = Record(c.system);

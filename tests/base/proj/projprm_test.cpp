@@ -30,8 +30,8 @@ class ProjPRMTest : public ::testing::Test {
     ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     ASSERT_EQ(IMPCreate(), 1);
-    for (const char* key : {"MAPUNITS", "PROLONG", "PROLAT", "STPAR1", "STPAR2", "EFALSE", "NFALSE", "SCALE",
-                            "PHEIGHT", "LONG1", "LAT1", "LONG2", "LAT2", "AZIMUTH"})
+    for (const char* key : {"MAPUNITS", "PROLONG", "PROLAT", "STPAR1", "STPAR2", "EFALSE", "NFALSE", "SCALE", "PHEIGHT",
+                            "LONG1", "LAT1", "LONG2", "LAT2", "AZIMUTH"})
       ASSERT_EQ(IMPDefParm(key, key, 'C', 0, 0, 0, ""), 1) << key;
     for (const char* key : {"LSATNUM", "PATHNUM"}) ASSERT_EQ(IMPDefParm(key, key, 'N', 0, 0, 1000, nullptr), 1);
   }

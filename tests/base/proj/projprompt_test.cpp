@@ -133,8 +133,8 @@ TEST(ProjPrompt, UTMZoneFromASampleAndChecksInOtherModes) {
     const char* geosys;
     int error;
   };
-  for (const Case& c : {Case{"UTM         E012", 309}, Case{"UTM    11 S E021", 331},
-                        Case{"SPCS 101    E005", 331}, Case{"NOT A SYSTEM", 32}}) {
+  for (const Case& c : {Case{"UTM         E012", 309}, Case{"UTM    11 S E021", 331}, Case{"SPCS 101    E005", 331},
+                        Case{"NOT A SYSTEM", 32}}) {
     char text[20];
     std::snprintf(text, sizeof text, "%s", c.geosys);
     ProjInfo_t record = Unset();

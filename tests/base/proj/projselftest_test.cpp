@@ -27,8 +27,7 @@ TEST(SelfTests, TransformTestPassesAllFiveChecks) {
   int answer = -1;
   std::string log = Logged(CCLTransformTest, &answer);
   EXPECT_EQ(answer, 1) << log;
-  for (int i = 1; i <= 5; ++i)
-    EXPECT_NE(log.find("CCLTransformTest-" + std::to_string(i)), std::string::npos) << log;
+  for (int i = 1; i <= 5; ++i) EXPECT_NE(log.find("CCLTransformTest-" + std::to_string(i)), std::string::npos) << log;
 }
 
 }  // namespace
@@ -43,8 +42,7 @@ bool Logged(const std::string& log, const std::string& line) { return log.find(l
 TEST(SelfTests, ProjTestRoundTripsThroughTheEngine) {
   int answer = -1;
   std::string log = Logged(CCLProjTest, &answer);
-  for (int i = 1; i <= 3; ++i)
-    EXPECT_TRUE(Logged(log, "Success in CCLProjTest-" + std::to_string(i))) << log;
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Logged(log, "Success in CCLProjTest-" + std::to_string(i))) << log;
   const char* reasons[3] = {"needs the NADCON grids, which are not installed",
                             "expects other datum rows for D186 and D132 than ours",
                             "expects \"LCC\" on another earth model than D000, to which it normalises"};
@@ -79,8 +77,7 @@ TEST(SelfTests, UserProjTestSkipsWithoutItsProjectionAndPassesWithIt) {
     int answer = -1;
     std::string log = Logged(CCLUserProjTest, &answer);
     EXPECT_EQ(answer, 1) << log;
-    for (int i = 1; i <= 9; ++i)
-      EXPECT_TRUE(Logged(log, "Success in CCLUserProjTest-" + std::to_string(i))) << log;
+    for (int i = 1; i <= 9; ++i) EXPECT_TRUE(Logged(log, "Success in CCLUserProjTest-" + std::to_string(i))) << log;
   });
 }
 

@@ -16,8 +16,7 @@
 #include "base/proj/projinfo.h"
 
 // The record of a system, with the given parameters set over its defaults.
-inline ProjInfo_t Make(const char* geosys,
-                       std::initializer_list<std::pair<int, double>> parms = {}) {
+inline ProjInfo_t Make(const char* geosys, std::initializer_list<std::pair<int, double>> parms = {}) {
   ProjInfo_t info;
   Geosys2ProjInfo(&info, geosys, 0, 0, 1, 1);
   for (const auto& p : parms) info.parms[p.first] = p.second;
@@ -25,8 +24,7 @@ inline ProjInfo_t Make(const char* geosys,
 }
 
 // The same, marked as holding our parameters, as a transformation wants it.
-inline ProjInfo_t Record(const char* geosys,
-                         std::initializer_list<std::pair<int, double>> parms = {}) {
+inline ProjInfo_t Record(const char* geosys, std::initializer_list<std::pair<int, double>> parms = {}) {
   ProjInfo_t info = Make(geosys, parms);
   info.flags |= 1;
   return info;

@@ -67,8 +67,7 @@ TEST(GCTPTransform, SelfTestRoundTrips) {
 TEST(GCTPTransform, SelfTestThroughNADCON) {
   if (!GridsInstalled("conus.las", "conus.los"))
     GTEST_SKIP() << "needs the NADCON grids conus.las and conus.los in an etc directory";
-  RoundTrip(Record("UTM 11 S E0"), Record("UTM 11 S E12"), 100000.0, 3730000.0, 99915.306714,
-            3730197.963321);
+  RoundTrip(Record("UTM 11 S E0"), Record("UTM 11 S E12"), 100000.0, 3730000.0, 99915.306714, 3730197.963321);
 }
 
 // WGS 72 to OSGB 1936 through the hub: the expectation was computed with
@@ -111,8 +110,7 @@ TEST(GCTPTransform, StatePlaneZones) {
       {"SPCS 2401 E008", -90.4, 38.1, 258770.722079, 251535.953401},
       {"SPCS 403 E008", -120.1, 36.9, 2035652.509180, 544469.352347},
       {"SPCS 5400 E000", 144.8, 13.4, 55550.799877, 41983.778546},  // polyconic
-      {"SPAF 2401 E000", -90.4, 38.1, 161171.246653 / 0.3048006096012192,
-       251530.040825 / 0.3048006096012192},
+      {"SPAF 2401 E000", -90.4, 38.1, 161171.246653 / 0.3048006096012192, 251530.040825 / 0.3048006096012192},
   };
   for (const auto& c : cases) {
     ProjInfo_t to = Record(c.geosys);
@@ -382,20 +380,21 @@ TEST(GCTPTransform, RepeatedPairsGiveWhatAFreshPairGives) {
     double warmX, warmY;
     std::vector<std::pair<double, double>> points;
   } cases[] = {
-      {"UTM 11 N D000", "LONG/LAT D000", false, 428720, 3734400,
+      {"UTM 11 N D000",
+       "LONG/LAT D000",
+       false,
+       428720,
+       3734400,
        {{300000, 3500000}, {699999.5, 5321000.25}, {500000, 11000000}, {nan, 3000000}}},
       {"LONG/LAT D000", "UTM 11 N D000", false, -117, 34, {{-119.25, 31.5}, {-113.1, 48.9}, {-117, 91}}},
-      {"LCC E008", "LONG/LAT E008", true, 0, 1000000,
-       {{-1000000, 500000}, {997999.75, 2498000}, {1e300, 0}}},
+      {"LCC E008", "LONG/LAT E008", true, 0, 1000000, {{-1000000, 500000}, {997999.75, 2498000}, {1e300, 0}}},
       {"LONG/LAT D132", "LONG/LAT D000", false, -2, 52, {{-5.5, 50.1}, {1.75, 58.6}, {0, 95}}},
       {"LONG/LAT D000", "LONG/LAT D132", false, -2, 52, {{-5.5, 50.1}, {1.75, 58.6}}},
       {"UTM 11 S D186", "UTM 11 S D132", false, 100000, 3730000, {{100000, 3730000}, {612345.5, 4000000}}},
       {"SPCS 403 E0", "LONG E0", false, 10000, 10000, {{10000, 10000}, {250000.5, 120000}}},
   };
   for (const Case& c : cases) {
-    auto record = [&](const char* geosys, bool conic) {
-      return conic ? Record(geosys, lcc) : Record(geosys);
-    };
+    auto record = [&](const char* geosys, bool conic) { return conic ? Record(geosys, lcc) : Record(geosys); };
     for (const auto& p : c.points) {
       FreeGCTPTransformCache();
       ProjInfo_t a = record(c.from, c.conic), b = record(c.to, false);
@@ -410,8 +409,8 @@ TEST(GCTPTransform, RepeatedPairsGiveWhatAFreshPairGives) {
       Move(&ka, c.warmX, c.warmY, &kb);
       const Outcome afterOther = Move(&ka, p.first, p.second, &kb);
 
-      EXPECT_TRUE(inRow == fresh) << c.from << " " << p.first << "," << p.second << ": " << inRow.x
-                                  << "," << inRow.y << " for " << fresh.x << "," << fresh.y;
+      EXPECT_TRUE(inRow == fresh) << c.from << " " << p.first << "," << p.second << ": " << inRow.x << "," << inRow.y
+                                  << " for " << fresh.x << "," << fresh.y;
       EXPECT_TRUE(afterOther == fresh) << c.from << " " << p.first << "," << p.second;
     }
   }
@@ -437,17 +436,29 @@ TEST(GCTPTransform, QuickFormulasGiveGCTPsResults) {
     std::initializer_list<std::pair<int, double>> parms;  // of whichever side is not geographic
     std::vector<std::pair<double, double>> points;
   } cases[] = {
-      {"UTM 11 N D000", "LONG/LAT D000", {},
-       {{300000, 3500000}, {699999.5, 5321000.25}, {500000, 0}, {500000, 9997964.9}, {500000, 11000000},
-        {2300000, 3000000}, {-5e6, 1e6}, {nan, 3000000}}},
-      {"LONG/LAT D000", "UTM 11 N D000", {},
+      {"UTM 11 N D000",
+       "LONG/LAT D000",
+       {},
+       {{300000, 3500000},
+        {699999.5, 5321000.25},
+        {500000, 0},
+        {500000, 9997964.9},
+        {500000, 11000000},
+        {2300000, 3000000},
+        {-5e6, 1e6},
+        {nan, 3000000}}},
+      {"LONG/LAT D000",
+       "UTM 11 N D000",
+       {},
        {{-119.25, 31.5}, {-113.1, 48.9}, {-117, 0}, {-117, 89.9}, {-117, 90}, {63, 10}, {-117, 91}}},
       {"UTM 33 S E012", "LONG E012", {}, {{530653.2, 7412167.4}, {166000, 10000000}, {833000, 1200000}}},
       {"UTM 10 N D000", "UTM 11 N D000", {}, {{600000, 4000000}, {830000, 5200000}}},
       {"UTM 11 N D186", "UTM 11 S D132", {}, {{100000, 3730000}, {612345.5, 4000000}}},
       {"TM E009", "LONG E009", tm, {{434245.3, 244793.1}, {-200000, 1200000}, {400000, -5600000}}},
       {"LONG E009", "TM E009", tm, {{-1.5, 52.1}, {-8.6, 49.9}, {178, 52}, {-2, -89.99}}},
-      {"LCC E008", "LONG/LAT E008", lcc,
+      {"LCC E008",
+       "LONG/LAT E008",
+       lcc,
        {{-1000000, 500000}, {997999.75, 2498000}, {0, 9000000}, {0, -12000000}, {1e300, 0}, {3e7, 3e7}}},
       {"LONG/LAT E008", "LCC E008", lcc, {{-100, 40}, {-70.5, 25.25}, {-96, 90}, {84, -89}}},
       {"SPCS 403 E0", "LONG E0", {}, {{10000, 10000}, {250000.5, 120000}, {0, 1e7}}},
@@ -475,7 +486,8 @@ TEST(GCTPTransform, QuickFormulasGiveGCTPsResults) {
         continue;
       }
       const double metre = geographicOut ? 1 / 111320.0 : 1;
-      EXPECT_NEAR(quick.x * (geographicOut ? std::cos(gctp.y * M_PI / 180) : 1), gctp.x * (geographicOut ? std::cos(gctp.y * M_PI / 180) : 1), 5e-6 * metre);
+      EXPECT_NEAR(quick.x * (geographicOut ? std::cos(gctp.y * M_PI / 180) : 1),
+                  gctp.x * (geographicOut ? std::cos(gctp.y * M_PI / 180) : 1), 5e-6 * metre);
       EXPECT_NEAR(quick.y, gctp.y, 5e-6 * metre);
     }
   }

@@ -194,19 +194,15 @@ int DefinitionFilesInChild() {
   // Without a units line the stored record carries no units code, so the
   // name stays in the string, with the definition's earth model.
   check(DecodeGeosys("ALIAS", out) == 2 && strcmp(out, "ALIAS       D122") == 0, "alias");
-  check(DecodeGeosys("alias E012", out) == 2 && strcmp(out, "alias       E012") == 0,
-        "alias with its own earth model");
-  check(Geosys2ProjInfo(&info, "ALIAS", 0, 0, 1, 1) == 1 &&
-            strcmp(info.geosys, "UTM    11   D122") == 0,
+  check(DecodeGeosys("alias E012", out) == 2 && strcmp(out, "alias       E012") == 0, "alias with its own earth model");
+  check(Geosys2ProjInfo(&info, "ALIAS", 0, 0, 1, 1) == 1 && strcmp(info.geosys, "UTM    11   D122") == 0,
         "record of an alias");
 
-  check(Geosys2ProjInfo(&info, "MYTM", 0, 0, 1, -11) == 1 &&
-            strcmp(info.geosys, "TM          E009") == 0 && info.parms[3] == 49 &&
-            info.pixel_y == -11,
+  check(Geosys2ProjInfo(&info, "MYTM", 0, 0, 1, -11) == 1 && strcmp(info.geosys, "TM          E009") == 0 &&
+            info.parms[3] == 49 && info.pixel_y == -11,
         "record from a user projection");
   char name[17];
-  check(GetUserProjectionName(&info, name) == 1 && strcmp(name, "MYTM        E009") == 0,
-        "name of a matching record");
+  check(GetUserProjectionName(&info, name) == 1 && strcmp(name, "MYTM        E009") == 0, "name of a matching record");
   return fails ? 1 : 0;
 }
 

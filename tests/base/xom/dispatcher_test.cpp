@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "base/low/process.h"
 #include "base/low/imperror.h"
+#include "base/low/process.h"
 #include "base/low/utilities.h"
 #include "platform/clock/clock.h"
 #include "testsupport.h"

@@ -26,8 +26,7 @@ std::string NameOf(XOMEvObject* o) { return o ? static_cast<Node*>(o)->name : "n
 
 // Logs "<label>:<code>" with the label taken from the user data.
 void Record(XOMEvent* e) {
-  gLog.push_back(std::string(static_cast<const char*>(e->GetUserData())) + ":" +
-                 std::to_string(e->GetCode()));
+  gLog.push_back(std::string(static_cast<const char*>(e->GetUserData())) + ":" + std::to_string(e->GetCode()));
 }
 
 // Logs "<target>:<code>".
@@ -99,8 +98,8 @@ TEST_F(EventsTest, HooksSeeCopiesAndUnmatchedEvents) {
   static std::vector<std::string> seen;
   seen.clear();
   InstallEventHook([](XOMEvent* e) {
-    seen.push_back(std::string(e->GetClassName()) + "@" + NameOf(e->GetTarget()) + "/" +
-                   NameOf(e->GetSource()) + "/" + std::to_string(e->GetPriority()));
+    seen.push_back(std::string(e->GetClassName()) + "@" + NameOf(e->GetTarget()) + "/" + NameOf(e->GetSource()) + "/" +
+                   std::to_string(e->GetPriority()));
   });
   Node src("S"), r("R");
   src.SendEvent(new XOMMessageEvent);

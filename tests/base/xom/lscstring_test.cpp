@@ -75,14 +75,10 @@ TEST_F(LSCStringTest, Mutators) {
     const char* out;
   };
   const Case cases[] = {
-      {"abc", &LSCString::Reverse, "cba"},
-      {"aBc", &LSCString::Upper, "ABC"},
-      {"AbC", &LSCString::Lower, "abc"},
-      {" \t ab ", &LSCString::EatWSFront, "ab "},
-      {" ab \r\n", &LSCString::EatWSBack, " ab"},
-      {"\n ab \t", &LSCString::EatWS, "ab"},
-      {" a b\tc ", &LSCString::EatAllWS, "abc"},
-      {"  a \t\n b  ", &LSCString::WhiteSpaceToOneSpace, " a b "},
+      {"abc", &LSCString::Reverse, "cba"},        {"aBc", &LSCString::Upper, "ABC"},
+      {"AbC", &LSCString::Lower, "abc"},          {" \t ab ", &LSCString::EatWSFront, "ab "},
+      {" ab \r\n", &LSCString::EatWSBack, " ab"}, {"\n ab \t", &LSCString::EatWS, "ab"},
+      {" a b\tc ", &LSCString::EatAllWS, "abc"},  {"  a \t\n b  ", &LSCString::WhiteSpaceToOneSpace, " a b "},
   };
   for (const Case& c : cases) {
     LSCString original(c.in);
@@ -105,10 +101,9 @@ TEST_F(LSCStringTest, Slices) {
     const char* want;
   };
   const Case cases[] = {
-      {s.AllAfter(2), "llo"}, {s.AllAfter(-3), "hello"}, {s.AllAfter(9), ""},
-      {s.Mid(1, 3), "ell"},   {s.Mid(-1, 2), "he"},      {s.Mid(3, 99), "lo"},
-      {s.Mid(1, 0), ""},      {s.Left(2), "he"},         {s.Left(99), "hello"},
-      {s.Left(-1), ""},       {s.Right(3), "llo"},       {s.Right(99), "hello"},
+      {s.AllAfter(2), "llo"}, {s.AllAfter(-3), "hello"}, {s.AllAfter(9), ""}, {s.Mid(1, 3), "ell"},
+      {s.Mid(-1, 2), "he"},   {s.Mid(3, 99), "lo"},      {s.Mid(1, 0), ""},   {s.Left(2), "he"},
+      {s.Left(99), "hello"},  {s.Left(-1), ""},          {s.Right(3), "llo"}, {s.Right(99), "hello"},
   };
   for (const Case& c : cases) EXPECT_STREQ(c.got, c.want);
   EXPECT_EQ(s.FindFirst('l'), 2);

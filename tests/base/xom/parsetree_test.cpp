@@ -72,9 +72,9 @@ struct WarningCapture {
 };
 
 const char* kAwkwardTexts[] = {
-    "North",           "say \"hi\"",       "two\nlines\n",  "back\\slash",  "\\q is not a quote",
-    "cr\rlf\r\n",      "",                 "  padded  ",    "ends with )",  "(opens",
-    "# not a comment", "tab\there",        "trailing \\",   "\"",           "a \\\" b",
+    "North",           "say \"hi\"", "two\nlines\n", "back\\slash", "\\q is not a quote",
+    "cr\rlf\r\n",      "",           "  padded  ",   "ends with )", "(opens",
+    "# not a comment", "tab\there",  "trailing \\",  "\"",          "a \\\" b",
 };
 
 TEST(ParseTree, WritesTheDocumentedTextForm) {
@@ -150,8 +150,7 @@ TEST(ParseTree, EveryKindOfNodeRoundTripsThroughAFile) {
   EXPECT_EQ(back->GetChildAsBool("Hidden"), 0);
   EXPECT_EQ(back->GetChildAsDouble("Scale"), 0.25);
   int n = 0;
-  const double* got =
-      static_cast<PTNDoubleList*>(back->GetChild("Extent", "PTNDoubleList"))->GetValue(&n);
+  const double* got = static_cast<PTNDoubleList*>(back->GetChild("Extent", "PTNDoubleList"))->GetValue(&n);
   ASSERT_EQ(n, 4);
   for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(got[i], values[i]);
   // No value and an empty value are the same on paper.
@@ -223,9 +222,21 @@ TEST(ParseTree, ReadsLeafLines) {
 }
 
 TEST(ParseTree, SkipsCommentsAndStopsAtTheClosingLine) {
-  const char* text[] = {"# header", "", "(Top SubTree", "  ! note", "   ", "  (A Integer 1)", "  # between",
-                        "  (B SubTree", "", "    (C Integer 3)", "  )", "  (D Integer 4)", ")",
-                        "(After Integer 9)", nullptr};
+  const char* text[] = {"# header",
+                        "",
+                        "(Top SubTree",
+                        "  ! note",
+                        "   ",
+                        "  (A Integer 1)",
+                        "  # between",
+                        "  (B SubTree",
+                        "",
+                        "    (C Integer 3)",
+                        "  )",
+                        "  (D Integer 4)",
+                        ")",
+                        "(After Integer 9)",
+                        nullptr};
   PTNSubTree root("Root");
   int count = 0;
   char** lines = const_cast<char**>(text);
@@ -413,10 +424,12 @@ TEST_F(ParseTreeInclude, IncludedNodesJoinTheCurrentSubtree) {
                            "  (A Integer 0)\n"
                            "  (@include $PTN_TEST_DIR/part.ptn)\n"
                            "  (Inner SubTree\n"
-                           "    (@Include \"" + dir.file("part.ptn") + "\")\n"
-                           "  )\n"
-                           "  (B Integer 3)\n"
-                           ")\n");
+                           "    (@Include \"" +
+                               dir.file("part.ptn") +
+                               "\")\n"
+                               "  )\n"
+                               "  (B Integer 3)\n"
+                               ")\n");
   Loaded in = Load(main);
   unsetenv("PTN_TEST_DIR");
   ASSERT_EQ(in.ok, 1) << in.error;
@@ -459,7 +472,8 @@ TEST_F(ParseTreeInclude, MissingFileWarnsOnlyForTheIncludeForm) {
   ASSERT_EQ(in.ok, 1) << in.error;
   ASSERT_EQ(gWarnings.size(), 1u);
   EXPECT_NE(gWarnings[0].find("Unable to locate file 'nowhere/loud.ptn'\nrequested in @include directive\n"
-                              "on line 4 of file '" + main + "'.\nIgnoring."),
+                              "on line 4 of file '" +
+                              main + "'.\nIgnoring."),
             std::string::npos)
       << gWarnings[0];
   EXPECT_EQ(static_cast<PTNSubTree*>(in.root->GetChild("Top", nullptr))->GetChildAsInteger("A"), 1);

@@ -79,9 +79,8 @@ TEST(XOMStringTest, SlicesAndSearches) {
     const char* want;
   };
   const Case cases[] = {
-      {s.Mid(2), "llo"},   {s.Mid(2, -1), "llo"}, {s.Mid(1, 2), "el"}, {s.Mid(3, 10), "lo"},
-      {s.Mid(9), ""},      {s.Left(2), "he"},     {s.Left(10), "hello"}, {s.Right(2), "lo"},
-      {s.Right(10), "hello"}, {s.Right(0), ""},
+      {s.Mid(2), "llo"}, {s.Mid(2, -1), "llo"}, {s.Mid(1, 2), "el"}, {s.Mid(3, 10), "lo"},   {s.Mid(9), ""},
+      {s.Left(2), "he"}, {s.Left(10), "hello"}, {s.Right(2), "lo"},  {s.Right(10), "hello"}, {s.Right(0), ""},
   };
   for (const Case& c : cases) EXPECT_STREQ(c.got, c.want);
   EXPECT_EQ(s.Find('l'), 2);

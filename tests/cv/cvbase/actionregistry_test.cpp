@@ -26,8 +26,8 @@ std::string ActionText(const std::string& name, const std::string& classes = "\"
 std::string FileText(const std::string& registryName, int count, const std::string& actions,
                      const std::string& head = "") {
   return head + "(TYRNActionRegistry SubTree\n  (Name String \"" + registryName +
-         "\")\n  (InstanceInfo SubTree\n    (Version String \"V9.1.0\")\n    (Count Integer " +
-         std::to_string(count) + ")\n  )\n" + actions + ")\n";
+         "\")\n  (InstanceInfo SubTree\n    (Version String \"V9.1.0\")\n    (Count Integer " + std::to_string(count) +
+         ")\n  )\n" + actions + ")\n";
 }
 
 std::vector<std::string> Names(XOMBag* bag) {
@@ -97,8 +97,7 @@ TEST_F(ActionRegistryTest, FilesThatCannotBeLoaded) {
     EXPECT_EQ(LoadActionDefinitions(Path().c_str()), 0);
     std::string shown;
     for (const std::string& w : warnings.seen) shown += w;
-    EXPECT_EQ(shown.find("Could not load TYRNAction definition file") != std::string::npos, c.reported == 1)
-        << shown;
+    EXPECT_EQ(shown.find("Could not load TYRNAction definition file") != std::string::npos, c.reported == 1) << shown;
     if (c.reported) {
       EXPECT_NE(shown.find(c.text.empty() ? "(null)" : (Path() + ".cfg").c_str()), std::string::npos) << shown;
     }
@@ -114,14 +113,15 @@ TEST_F(ActionRegistryTest, ActionsNeedTheApplicationObject) {
 
 VORNNode* BoundHandler(TYRNAction*, TYRNObject* target, int argc, VORNNode** argv) {
   std::string seen = target ? target->GetNameRef() : "none";
-  for (int i = 0; i < argc; ++i) seen += argv[i] && argv[i]->kind == VORN_STRING ? std::string(" ") + argv[i]->value.text : " ?";
+  for (int i = 0; i < argc; ++i)
+    seen += argv[i] && argv[i]->kind == VORN_STRING ? std::string(" ") + argv[i]->value.text : " ?";
   return NewStringValue(seen.c_str());
 }
 
 TEST_F(ActionRegistryTest, BindingAndListingActions) {
-  WriteFile(Path() + ".cfg", FileText("AllActions", 3,
-                                      ActionText("App") + ActionText("Layer", "TestBase") +
-                                          ActionText("Both", "\"\" TestDerived")));
+  WriteFile(Path() + ".cfg",
+            FileText("AllActions", 3,
+                     ActionText("App") + ActionText("Layer", "TestBase") + ActionText("Both", "\"\" TestDerived")));
   ASSERT_EQ(LoadActionDefinitions(Path().c_str()), 1);
   EXPECT_EQ(BindActionHandler("Missing", BoundHandler, nullptr), nullptr);
   TYRNAction* bound = BindActionHandler("layer", BoundHandler, nullptr);
@@ -142,21 +142,20 @@ struct ScriptTables {
   std::vector<std::string> declared;
   std::vector<std::string> errors;
   VORNIntrinsicHandler objectAction = nullptr;
-  VORNScriptTables table{
-      [](const char* name, int) { return std::strcmp(name, "TYRNAction") == 0 ? 6001 : 6000; },
-      [](const char* name) { return std::strcmp(name, "TYRNAction") == 0 ? 6001 : 6002; },
-      [](int id, int base, int flags, int kind) {
-        self->declared.push_back("class " + std::to_string(id) + " " + std::to_string(base) + " " +
-                                 std::to_string(flags) + " " + std::to_string(kind));
-      },
-      [](int id, const char* name, VORNIntrinsicHandler, const char* signature) {
-        self->declared.push_back("method " + std::to_string(id) + " " + name + " " + signature);
-      },
-      [](const char* name, VORNIntrinsicHandler, const char* signature) {
-        self->declared.push_back(std::string("intrinsic ") + name + " " + signature);
-      },
-      [](VORNIntrinsicHandler handler) { self->objectAction = handler; },
-      [](int number, const char* text) { self->errors.push_back(std::to_string(number) + text); }};
+  VORNScriptTables table{[](const char* name, int) { return std::strcmp(name, "TYRNAction") == 0 ? 6001 : 6000; },
+                         [](const char* name) { return std::strcmp(name, "TYRNAction") == 0 ? 6001 : 6002; },
+                         [](int id, int base, int flags, int kind) {
+                           self->declared.push_back("class " + std::to_string(id) + " " + std::to_string(base) + " " +
+                                                    std::to_string(flags) + " " + std::to_string(kind));
+                         },
+                         [](int id, const char* name, VORNIntrinsicHandler, const char* signature) {
+                           self->declared.push_back("method " + std::to_string(id) + " " + name + " " + signature);
+                         },
+                         [](const char* name, VORNIntrinsicHandler, const char* signature) {
+                           self->declared.push_back(std::string("intrinsic ") + name + " " + signature);
+                         },
+                         [](VORNIntrinsicHandler handler) { self->objectAction = handler; },
+                         [](int number, const char* text) { self->errors.push_back(std::to_string(number) + text); }};
   const VORNScriptTables* former;
   ScriptTables() : former(VORNSetScriptTables(&table)) { self = this; }
   ~ScriptTables() { VORNSetScriptTables(former); }
@@ -189,20 +188,20 @@ TEST_F(ActionRegistryTest, ScriptBindings) {
   };
 
   // "Action" on an object: runs the named action for it, or raises 603.
-  EXPECT_EQ(text(call(ScriptObjectAction, {NewPointerValue(6002, 1, object.get()), NewStringValue("layer"),
-                                           NewStringValue("arg")})),
+  EXPECT_EQ(text(call(ScriptObjectAction,
+                      {NewPointerValue(6002, 1, object.get()), NewStringValue("layer"), NewStringValue("arg")})),
             "Obj arg");
   EXPECT_EQ(call(ScriptObjectAction, {NewPointerValue(6002, 1, object.get()), NewStringValue("Nope")}), nullptr);
   EXPECT_EQ(tables.errors, std::vector<std::string>{"603\nCannot find the requested action Nope."});
 
   // The action's own methods.
   TYRNAction* layer = FindAction("Layer");
-  EXPECT_EQ(text(call(ActionScriptInvoke, {NewPointerValue(6001, 1, layer), NewPointerValue(6002, 1, object.get()),
-                                           NewStringValue("x")})),
+  EXPECT_EQ(text(call(ActionScriptInvoke,
+                      {NewPointerValue(6001, 1, layer), NewPointerValue(6002, 1, object.get()), NewStringValue("x")})),
             "Obj x");
   EXPECT_EQ(text(call(ActionScriptInvoke, {NewPointerValue(6001, 1, layer)})), "none");
-  VORNNode* valid = call(ActionScriptIsValidFor, {NewPointerValue(6001, 1, FindAction("App")),
-                                                  NewPointerValue(6002, 1, object.get())});
+  VORNNode* valid = call(ActionScriptIsValidFor,
+                         {NewPointerValue(6001, 1, FindAction("App")), NewPointerValue(6002, 1, object.get())});
   ASSERT_NE(valid, nullptr);
   EXPECT_EQ(valid->kind, VORN_NUMBER);
   EXPECT_EQ(valid->value.number, 0);
@@ -223,8 +222,7 @@ TEST_F(ActionRegistryTest, ScriptBindings) {
   VORNNode* missing = call(ScriptTYRNGetAction, {NewStringValue("nope")});
   EXPECT_EQ(missing->value.pointer.count, 0);
   FreeValueNode(missing);
-  for (const auto& [args, expected] :
-       std::vector<std::pair<std::vector<VORNNode*>, std::vector<std::string>>>{
+  for (const auto& [args, expected] : std::vector<std::pair<std::vector<VORNNode*>, std::vector<std::string>>>{
            {{}, {"App", "Layer"}}, {{NewPointerValue(6002, 1, object.get())}, {"Layer"}}}) {
     VORNNode* bag = call(ScriptTYRNGetActions, args);
     EXPECT_EQ(bag->value.pointer.count, 1);

@@ -7,9 +7,9 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/registration.h"
@@ -355,8 +355,8 @@ TEST_F(ClipBitmapLayerTest, ReadingBackBurnsTheMaskAgainFromTheSavedShapes) {
     tree.AddChild(new PTNInteger("SourceClipLayerIndex", 1));
     if (c.count) tree.AddChild(new PTNInteger("ClipShapeCount", c.count));
     for (int position : c.leaves)
-      tree.AddChild(new PTNString(("ClipShapeID-" + std::to_string(position)).c_str(),
-                                  std::to_string(100 + position).c_str()));
+      tree.AddChild(
+          new PTNString(("ClipShapeID-" + std::to_string(position)).c_str(), std::to_string(100 + position).c_str()));
     asked.clear();
     restoredBurnt.clear();
     TYRNObject* made = TYRNMapClipBitmapLayer::CreateFromTree(area, "Restored", &tree);

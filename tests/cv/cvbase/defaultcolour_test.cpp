@@ -23,9 +23,7 @@ using Byte = unsigned char;
 struct Rgb {
   std::string name;
   int red, green, blue;
-  bool operator==(const Rgb& o) const {
-    return name == o.name && red == o.red && green == o.green && blue == o.blue;
-  }
+  bool operator==(const Rgb& o) const { return name == o.name && red == o.red && green == o.green && blue == o.blue; }
 };
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
@@ -78,8 +76,7 @@ TEST(ColourPool, UnreadableFileGivesTheBuiltInColours) {
     const std::vector<Rgb> colours = Colours(pool);
     ASSERT_EQ(colours.size(), 27u);
     EXPECT_EQ(std::vector<int>({colours[0].red, colours[0].green, colours[0].blue}), std::vector<int>({255, 0, 0}));
-    EXPECT_EQ(std::vector<int>({colours[26].red, colours[26].green, colours[26].blue}),
-              std::vector<int>({191, 63, 0}));
+    EXPECT_EQ(std::vector<int>({colours[26].red, colours[26].green, colours[26].blue}), std::vector<int>({191, 63, 0}));
     DestroyPool(pool);
   }
 }

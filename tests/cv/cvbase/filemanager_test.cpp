@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <strings.h>
 
 #include "base/low/cipher.h"
 #include "base/low/directory.h"
@@ -145,9 +145,8 @@ TEST_F(FileManagerTest, OpenForDisplayTellsTheUserWhy) {
 
   // Recognised but unreadable, with a key prompter installed.
   WriteFile(dir.file("broken.fmf"), "FMNO");
-  IMPEncryptKeyPrompter former = IMPSetEncryptKeyPrompter([](const void*, const char*, const char*) -> char* {
-    return nullptr;
-  });
+  IMPEncryptKeyPrompter former =
+      IMPSetEncryptKeyPrompter([](const void*, const char*, const char*) -> char* { return nullptr; });
   testing::internal::CaptureStderr();
   EXPECT_EQ(manager->OpenForDisplay(dir.file("broken.fmf").c_str()), -1);
   const std::string shown = testing::internal::GetCapturedStderr();
@@ -188,7 +187,8 @@ TEST_F(FileManagerTest, EventsOfAddingAndRemovingEntries) {
   FileEvents onFile(owned->GetTYRNFile(id));
   static int misc;
   misc = 0;
-  owner->AddCallback(JMiscEvent::Code, [](XOMEvent*) { ++misc; }, EvImmediate, nullptr, nullptr);
+  owner->AddCallback(
+      JMiscEvent::Code, [](XOMEvent*) { ++misc; }, EvImmediate, nullptr, nullptr);
   EXPECT_EQ(owner->IsModified(), 0);
   EXPECT_EQ(owned->CloseFile(id, 1), 1);
   EXPECT_EQ(events.removed, 1);
@@ -410,8 +410,9 @@ TEST_F(FileSelectorTest, OneSelectorAtATimeAndNoCallToAGoneTarget) {
   manager->SelectAndOpenFile(first.get(), Calls::Record);
   StandInSelector* former = Selector();
   int formerGone = 0;
-  former->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
-                      EvImmediate, nullptr, &formerGone);
+  former->AddCallback(
+      WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr,
+      &formerGone);
   auto* second = new TYRNObject(nullptr, "Second");
   manager->SelectAndOpenFile(second, Calls::Record);
   EXPECT_EQ(formerGone, 1);

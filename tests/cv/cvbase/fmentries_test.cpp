@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/xom/dispatcher.h"
@@ -90,14 +90,14 @@ TEST_F(FileManagerTest, LayerInfosFollowTheFileThenChannelsThenSegmentsByType) {
   // then number, and the entry passes the news on.
   static int passedOn;
   passedOn = 0;
-  entry->AddCallback(JDataLayerAddedEvent::Code, [](XOMEvent*) { ++passedOn; }, EvImmediate, nullptr, nullptr);
+  entry->AddCallback(
+      JDataLayerAddedEvent::Code, [](XOMEvent*) { ++passedOn; }, EvImmediate, nullptr, nullptr);
   TYRNFile* file = entry->GetTYRNFile();
   ASSERT_GT(file->SegCreate("second", "Second mask", 101), 0);
   const TypeAndNumber after = Walk(entry, 0);
   TypeAndNumber sorted = after;
-  std::stable_sort(sorted.begin() + 1, sorted.end(), [](auto& a, auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second < b.second;
-  });
+  std::stable_sort(sorted.begin() + 1, sorted.end(),
+                   [](auto& a, auto& b) { return a.first != b.first ? a.first < b.first : a.second < b.second; });
   EXPECT_EQ(after, sorted);
   EXPECT_EQ(Walk(entry, 101).size(), 2u);
   EXPECT_EQ(after.size(), all.size() + 1);
@@ -242,7 +242,8 @@ TEST_F(FileManagerTest, LayerInfoDropsItsDescriptionOnDescriptionAndRemapEvents)
   ASSERT_NE(info, nullptr);
   static int resent;
   resent = 0;
-  info->AddCallback(JDescriptionChangedEvent::Code, [](XOMEvent*) { ++resent; }, EvImmediate, nullptr, nullptr);
+  info->AddCallback(
+      JDescriptionChangedEvent::Code, [](XOMEvent*) { ++resent; }, EvImmediate, nullptr, nullptr);
   TYRNLayer* layer = info->GetLayer();
   ASSERT_NE(layer, nullptr);
 

@@ -41,7 +41,8 @@ TEST(TYRNFMOwner, ModifiedIsAnnouncedOnlyWhenItChanges) {
   TYRNOwned<TYRNFMOwner> owner(new TYRNFMOwner(nullptr, nullptr));
   static int told;
   told = 0;
-  owner->AddCallback(JMiscEvent::Code, [](XOMEvent*) { ++told; }, EvImmediate, nullptr, nullptr);
+  owner->AddCallback(
+      JMiscEvent::Code, [](XOMEvent*) { ++told; }, EvImmediate, nullptr, nullptr);
   struct Step {
     int flag;
     int told;

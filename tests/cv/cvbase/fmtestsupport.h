@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "actiontestsupport.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
-#include "actiontestsupport.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanpid.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanpid.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnevents.h"
@@ -64,8 +64,9 @@ struct Modified {
   int count = 0;
   XOMEvObject* source;
   explicit Modified(XOMEvObject* source) : source(source) {
-    source->AddCallback(LYRModifiedEvent::Code, [](XOMEvent* e) { ++static_cast<Modified*>(e->GetUserData())->count; },
-                        EvImmediate, nullptr, this);
+    source->AddCallback(
+        LYRModifiedEvent::Code, [](XOMEvent* e) { ++static_cast<Modified*>(e->GetUserData())->count; }, EvImmediate,
+        nullptr, this);
   }
   ~Modified() { source->RemoveCallback(-1, nullptr, EvAny, nullptr, this); }
 };
@@ -208,7 +209,8 @@ TEST_F(LayerPortTest, SavingWritesTheFileRelativeToANamedProjectAndOnlyTheChanne
     // channel its id.
     static int commits;
     commits = 0;
-    channel->AddCallback(JLayerCommitedEvent::Code, [](XOMEvent*) { ++commits; }, EvImmediate, nullptr, nullptr);
+    channel->AddCallback(
+        JLayerCommitedEvent::Code, [](XOMEvent*) { ++commits; }, EvImmediate, nullptr, nullptr);
 
     PTNSubTree tree("Layer");
     ASSERT_EQ(port->SerializeBinding(&tree), 1);

@@ -121,8 +121,9 @@ TEST_F(MapAreaTest, ABareAreaHasTheDefaults) {
 TEST_F(MapAreaTest, SettersRefuseInvalidAndUnchangedValues) {
   TYRNMapArea* area = BareArea();
   AreaEventLog log;
-  for (int code : std::vector<int>{ANCMovedEvent::Code, ANCRescaledEvent::Code, AREScaleFactorModifiedEvent::Code,
-                   JPriorityChangedEvent::Code, JDescriptionChangedEvent::Code, MAPAreaBorderChangedEvent::Code})
+  for (int code :
+       std::vector<int>{ANCMovedEvent::Code, ANCRescaledEvent::Code, AREScaleFactorModifiedEvent::Code,
+                        JPriorityChangedEvent::Code, JDescriptionChangedEvent::Code, MAPAreaBorderChangedEvent::Code})
     log.Watch(area, code);
   EXPECT_EQ(area->SetPriority(32001), 0);
   EXPECT_EQ(area->SetPriority(-1), 0);
@@ -265,10 +266,25 @@ TEST_F(MapAreaTreeTest, SerializeAndRestoreRoundTrip) {
 
   PTNSubTree out("InstanceInfo");
   ASSERT_EQ(area->Serialize(&out), 1);
-  const char* keys[] = {"PapPosition_x", "PapPosition_y", "Description",    "GeoScale",        "ScaleFactor",
-                        "Priority",      "Rotation",      "UserVisible",    "ShowBorder",      "KeepScale",
-                        "IsClippingEnable", "CountourCount", "VerticesCount-0", "HoleCount-0", "0-0",
-                        "0-1",           "VerticesCount-1", "HoleCount-1", "1-0"};
+  const char* keys[] = {"PapPosition_x",
+                        "PapPosition_y",
+                        "Description",
+                        "GeoScale",
+                        "ScaleFactor",
+                        "Priority",
+                        "Rotation",
+                        "UserVisible",
+                        "ShowBorder",
+                        "KeepScale",
+                        "IsClippingEnable",
+                        "CountourCount",
+                        "VerticesCount-0",
+                        "HoleCount-0",
+                        "0-0",
+                        "0-1",
+                        "VerticesCount-1",
+                        "HoleCount-1",
+                        "1-0"};
   ASSERT_EQ(out.GetChildren().GetCount(), static_cast<int>(sizeof keys / sizeof keys[0]));
   for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i)
     EXPECT_STREQ(static_cast<XOMParseTreeNode*>(out.GetChildren()[i])->GetName(), keys[i]);
@@ -430,7 +446,8 @@ TEST_F(MapAreaTest, NewGroundExtentsRescaleOrResize) {
     TYRNPaperRect paper;
     map->GetPaperRect(&paper);
     EXPECT_NEAR(paper.width, c.mapWidth, 1e-9) << c.keepScale;
-    const int expected = c.keepScale ? static_cast<int>(ANCResizedEvent::Code) : static_cast<int>(ANCRescaledEvent::Code);
+    const int expected =
+        c.keepScale ? static_cast<int>(ANCResizedEvent::Code) : static_cast<int>(ANCRescaledEvent::Code);
     EXPECT_EQ(log.codes, std::vector<int>{expected});
   }
 }
@@ -485,7 +502,8 @@ TEST_F(MapAreaTest, PaperAndGroundConvertBothWays) {
   struct Case {
     double gx, gy;
     int answer;
-  } cases[] = {{2000 + 2000 * 0.000005, 500, 1}, {-2000 * 0.000005, 1000 + 1000 * 0.000005, 1}, {2000 * 1.0001, 500, 0}};
+  } cases[] = {
+      {2000 + 2000 * 0.000005, 500, 1}, {-2000 * 0.000005, 1000 + 1000 * 0.000005, 1}, {2000 * 1.0001, 500, 0}};
   for (const Case& c : cases) EXPECT_EQ(area->GeorefToPaper(c.gx, c.gy, &x, &y), c.answer) << c.gx << "," << c.gy;
   EXPECT_EQ(area->GeorefToPaper(0, 0, &x, &y), 1);
   EXPECT_NEAR(x, 10, 1e-6);
@@ -655,11 +673,11 @@ TEST_F(MapAreaUndoTest, EveryKindReplaysWithItsTrace) {
   {
     TraceCapture trace(3);
     ASSERT_EQ(manager->Undo(), 1);
-    for (const char* line : {"<Undoing Area::SetPaperPosition()> \n", "<Undoing Area::SetPaperRange()> \n",
-                             "<Undoing Area::SetGeoRange()> \n", "<Undoing Area::SetDesc()> \n",
-                             "<Undoing Area::SetScale()> \n", "<Undoing Area::SetScalingFactor()> \n",
-                             "<Undoing Area::SetPriority()> \n", "<Undoing Area::SetPaperConstant()> \n",
-                             "<Undoing Area::ShowBorder()> \n"})
+    for (const char* line :
+         {"<Undoing Area::SetPaperPosition()> \n", "<Undoing Area::SetPaperRange()> \n",
+          "<Undoing Area::SetGeoRange()> \n", "<Undoing Area::SetDesc()> \n", "<Undoing Area::SetScale()> \n",
+          "<Undoing Area::SetScalingFactor()> \n", "<Undoing Area::SetPriority()> \n",
+          "<Undoing Area::SetPaperConstant()> \n", "<Undoing Area::ShowBorder()> \n"})
       EXPECT_NE(trace.text().find(line), std::string::npos) << line;
   }
   double x = 0, y = 0;

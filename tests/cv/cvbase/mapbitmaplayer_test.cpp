@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/heap.h"
-#include "base/render/renderers/tyrncolor.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/defaultcolour.h"
 #include "cv/cvbase/filemanager.h"
@@ -124,11 +124,9 @@ TEST_F(MapBitmapLayerTest, TheBitmapsClassColourReplacesTheCycleColourUnlessWhit
     const char* value;
     bool taken;
   } cases[] = {
-      {"Class 12 34 56", true},
-      {"Class 255 255 255", false},
+      {"Class 12 34 56", true}, {"Class 255 255 255", false},
       {"Class", false},  // nothing after the five characters: no reading past the end
-      {"Class 7 8", false},
-      {"Class 300 0 0", false},
+      {"Class 7 8", false},     {"Class 300 0 0", false},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -6,36 +6,36 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/objects/tyrnevents.h"
-#include "base/render/objects/tyrngeoref.h"
-#include "base/render/objects/tyrnregistry.h"
-#include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/defaultcolour.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
-#include "cv/cvbase/tyrnmap.h"
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/core/gdbopen.h"
-#include "base/gdb/raster/chanio.h"
-#include "base/gdbfrmts/registration.h"
-#include "base/render/objects/tyrnfile.h"
-#include "base/render/objects/tyrnlayer.h"
-#include "base/render/objects/tyrnrasterlayer.h"
-#include "base/render/objects/tyrntilelayer.h"
-#include "cv/cvbase/filemanager.h"
-#include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
-#include "fmtestsupport.h"
 #include "eventlog.h"
+#include "fmtestsupport.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
 
@@ -47,8 +47,7 @@ namespace {
 // layers, drawn by the named renderer class.
 class KindLayer : public TYRNMapLayer {
  public:
-  explicit KindLayer(TYRNObject* parent, std::initializer_list<const char*> ports = {},
-                     const char* renderer = nullptr)
+  explicit KindLayer(TYRNObject* parent, std::initializer_list<const char*> ports = {}, const char* renderer = nullptr)
       : TYRNMapLayer(parent) {
     mcRegisterTYRNClass("TestKindLayer", "TYRNMapLayer", nullptr);
     for (const char* name : ports) new TYRNMapLayerPort(this, name, 0, "TYRNRasterLayer", nullptr);
@@ -68,7 +67,6 @@ class MetaDouble : public TYRNObject {
   }
   const char* GetClassName() const override { return "TYRNMetaLayer"; }
 };
-
 
 TEST(MapLayerTest, LayersAreNumberedFromOneAndStartWithTheirDefaults) {
   IN_FRESH_PROCESS([] {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../../wux/recording.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/utilities.h"
@@ -38,7 +38,8 @@ char* gArgv[] = {gProgram, nullptr};
 // on.
 class MadeLayer : public TYRNMapLayer {
  public:
-  MadeLayer(const char* className, int index, int mode) : TYRNMapLayer(nullptr), className(className), index(index), mode(mode) {}
+  MadeLayer(const char* className, int index, int mode)
+      : TYRNMapLayer(nullptr), className(className), index(index), mode(mode) {}
   const char* GetClassName() const override { return className; }
   const char* GetTypeDescription() const override { return "Made layer"; }
   const char* const* GetSourcePortNames() const override { return nullptr; }
@@ -164,25 +165,36 @@ TEST_F(FactoryTest, TheFilesChannelsDecideTheKindAndTheGuns) {
     std::vector<int> channels;
   };
   const std::vector<Case> cases = {
-      {"lut beats pct", Native("lut.zyq", 8, 8, 1,
-                               [](FILE* fp) {
-                                 GDBSegCreate(fp, "PCT", "colours", GDB_SEG_PCT);
-                                 const int lut = GDBSegCreate(fp, "LUT", "stretch", GDB_SEG_LUT);
-                                 GDBSetMetaDataEntry(fp, 2, 1, "DEFAULT_LUT_REF", MkName("gdb:/{LUT:%d}", lut));
-                               }),
-       {}, "TYRNMapRGBLayer", 1, {1, 1, 1}},
-      {"class colours", Native("classes.zyq", 8, 8, 1,
-                               [](FILE* fp) { GDBSetMetaDataEntry(fp, 2, 1, "class_1_Color", "255 0 0"); }),
-       {}, "TYRNMapPCTLayer", 0, {1}},
+      {"lut beats pct",
+       Native("lut.zyq", 8, 8, 1,
+              [](FILE* fp) {
+                GDBSegCreate(fp, "PCT", "colours", GDB_SEG_PCT);
+                const int lut = GDBSegCreate(fp, "LUT", "stretch", GDB_SEG_LUT);
+                GDBSetMetaDataEntry(fp, 2, 1, "DEFAULT_LUT_REF", MkName("gdb:/{LUT:%d}", lut));
+              }),
+       {},
+       "TYRNMapRGBLayer",
+       1,
+       {1, 1, 1}},
+      {"class colours",
+       Native("classes.zyq", 8, 8, 1, [](FILE* fp) { GDBSetMetaDataEntry(fp, 2, 1, "class_1_Color", "255 0 0"); }),
+       {},
+       "TYRNMapPCTLayer",
+       0,
+       {1}},
       {"two channels", Native("two.zyq", 2), {}, "TYRNMapRGBLayer", 1, {1, 1, 1}},
       {"three channels", Native("three.zyq", 3), {}, "TYRNMapRGBLayer", 0, {1, 2, 3}},
       {"200 of one type", Native("many.zyq", 200), {}, "TYRNMapRGBLayer", 0, {51, 101, 151}},
-      {"channel 40 differs", Native("mixed.zyq", 8, 8, 39,
-                                    [](FILE* fp) {
-                                      GDBChanAdd(fp, 4, 1, nullptr);
-                                      GDBChanAdd(fp, 1, 160, nullptr);
-                                    }),
-       {}, "TYRNMapRGBLayer", 0, {1, 2, 3}},
+      {"channel 40 differs",
+       Native("mixed.zyq", 8, 8, 39,
+              [](FILE* fp) {
+                GDBChanAdd(fp, 4, 1, nullptr);
+                GDBChanAdd(fp, 1, 160, nullptr);
+              }),
+       {},
+       "TYRNMapRGBLayer",
+       0,
+       {1, 2, 3}},
       {"true colour", Native("tc.zyq", 4), {480, 550, 650, 700}, "TYRNMapRGBLayer", 0, {3, 2, 1}},
       {"false colour", Native("fc.zyq", 3), {550, 650, 800}, "TYRNMapRGBLayer", 0, {3, 2, 1}},
   };

@@ -8,11 +8,11 @@
 #include "base/render/objects/tyrnundo.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
-#include "cv/cvbase/rst.h"
-#include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "eventlog.h"
@@ -272,8 +272,8 @@ TEST_F(MapLayersTest, DefaultTableChangesOnlyWhenTheIdDiffers) {
   log.Watch<MAPDefaultRSTChangedEvent>(map);
   int layerEvents = 0;
   follower->AddCallback(
-      LYRRSTChangedEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate,
-      nullptr, &layerEvents);
+      LYRRSTChangedEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr,
+      &layerEvents);
 
   EXPECT_EQ(map->SetDefaultRST(-1, 1), -1);
   EXPECT_TRUE(log.entries.empty());
@@ -347,8 +347,8 @@ TEST_F(MapLayersTest, ClosingKeepsOnlyTheSurroundsTables) {
   surround->SetForSurround(1);
   int gone = 0;
   map->GetRST(0)->AddCallback(
-      WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate,
-      nullptr, &gone);
+      WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr,
+      &gone);
   map->Close();
   EXPECT_EQ(gone, 1);
   EXPECT_EQ(map->GetRSTCount(), 0);

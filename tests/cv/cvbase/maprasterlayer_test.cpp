@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/bitmapio.h"
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
-#include "base/render/renderers/pixeloperators.h"
-#include "base/render/renderers/tyrncolor.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
-#include "base/render/renderers/tyrnhistogram.h"
 #include "base/render/objects/tyrnnodata.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/pixeloperators.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/parsetree.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
@@ -53,8 +53,7 @@ using styletabletest::kAppLinks;
 // when asked, the "PixelOperator" port.
 class RasterKind : public TYRNMapRasterLayer {
  public:
-  RasterKind(TYRNObject* parent, std::vector<const char*> images, bool withOperator)
-      : TYRNMapRasterLayer(parent) {
+  RasterKind(TYRNObject* parent, std::vector<const char*> images, bool withOperator) : TYRNMapRasterLayer(parent) {
     mcRegisterTYRNClass("TestRasterKind", "TYRNMapRasterLayer", nullptr);
     for (size_t i = 0; i < images.size(); ++i) {
       new TYRNMapLayerPort(this, images[i], 0, "TYRNRasterLayer", nullptr);
@@ -129,8 +128,7 @@ TEST_F(MapRasterLayerTest, ConstructionGivesTheRedSetupAndTheSelectionHighlight)
   auto* layer = new RasterKind(area, {}, false);
   EXPECT_TRUE(layer->IsA("TYRNMapRasterLayer"));
   EXPECT_TRUE(layer->IsA("TYRNMapLayer"));
-  EXPECT_NE(dynamic_cast<TYRNMapRasterLayerTransparency*>(
-                layer->GetNamedChild("LAYER_TRANSPARENCY_SETUP_RedImage")),
+  EXPECT_NE(dynamic_cast<TYRNMapRasterLayerTransparency*>(layer->GetNamedChild("LAYER_TRANSPARENCY_SETUP_RedImage")),
             nullptr);
   EXPECT_NE(layer->GetNamedChild("SelectionHighlightRaster"), nullptr);
   EXPECT_EQ(layer->GetProjection(), nullptr);
@@ -328,7 +326,7 @@ TEST(MapRasterLayerNames, ChannelNamesNormalizeToImagePorts) {
     const char* name;
     const char* port;
   } cases[] = {{"GreenLUT", "GreenImage"}, {"redimage", "RedImage"}, {"BlueLUT", "BlueImage"},
-               {"PCTImage", "PCTImage"},   {"Vector", nullptr},       {nullptr, nullptr}};
+               {"PCTImage", "PCTImage"},   {"Vector", nullptr},      {nullptr, nullptr}};
   for (const Case& c : cases) {
     HeapText port(TYRNMapRasterLayer::NormalizeChannelName(c.name));
     if (c.port)

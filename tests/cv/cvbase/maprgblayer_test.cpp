@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/low/heap.h"
 #include "base/low/utilities.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnlut.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilemanager.h"
 #include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/tyrnenhance.h"
 #include "base/render/renderers/tyrnenhancement.h"
-#include "base/render/objects/tyrnevents.h"
-#include "base/render/objects/tyrnfile.h"
 #include "base/render/renderers/tyrnhistogram.h"
-#include "base/render/objects/tyrnlut.h"
-#include "base/render/objects/tyrnrasterlayer.h"
-#include "base/render/objects/tyrntilemanager.h"
 #include "base/render/renderers/tyrnwarper.h"
 #include "base/xom/parsetree.h"
 #include "base/xom/rect.h"
@@ -383,9 +383,8 @@ TEST_F(MapRGBLayerTest, AdjustmentsStayInRangeACoarseTableIsRefinedAndRebindingR
 TEST_F(MapRGBLayerTest, SavedKeysComeBackAndALayerWithoutAFileIsDropped) {
   const int id = OpenImage("rgb.zyq");
   for (int grey : {0, 1}) {
-    TYRNMapRGBLayer* rgb =
-        InMap(grey ? new TYRNMapRGBLayer(Channel(id, 2), nullptr, nullptr, 2)
-                   : new TYRNMapRGBLayer(Channel(id, 3), Channel(id, 2), Channel(id, 1), 2));
+    TYRNMapRGBLayer* rgb = InMap(grey ? new TYRNMapRGBLayer(Channel(id, 2), nullptr, nullptr, 2)
+                                      : new TYRNMapRGBLayer(Channel(id, 3), Channel(id, 2), Channel(id, 1), 2));
     ASSERT_EQ(rgb->EnsureEnhancement(), 1);
     rgb->SetBrightness(0.25);
     rgb->SetContrast(-0.5);
@@ -423,7 +422,10 @@ TEST_F(MapRGBLayerTest, TransparencyCountsTheGreenAndBlueGunsOnlyInColour) {
     int expected;
   } cases[] = {
       // A bound channel's set-up holds "0" switched off: not transparent.
-      {0, 0, 100.0, 0}, {0, 1, 100.0, 1}, {1, 1, 100.0, 0}, {1, 0, 50.0, 1},
+      {0, 0, 100.0, 0},
+      {0, 1, 100.0, 1},
+      {1, 1, 100.0, 0},
+      {1, 0, 50.0, 1},
   };
   for (const Case& c : cases) {
     TYRNOwned<TYRNMapRGBLayer> rgb(c.grey ? new TYRNMapRGBLayer(Channel(id, 1), nullptr, nullptr, -1)

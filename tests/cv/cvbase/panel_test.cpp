@@ -152,11 +152,8 @@ TEST_F(SelectFilePanelTest, TheDefaultExtensionIsAddedOnlyToANameWithout) {
     int usedOther;
     std::string accepted;
   } cases[] = {
-      {bare, "pix", 0, 0, bare + ".pix"},
-      {own, "pix", 0, 0, own},
-      {bare, "pix", 1, 0, bare},
-      {bare, nullptr, 0, 0, bare},
-      {bare, "pix", 0, 1, bare},
+      {bare, "pix", 0, 0, bare + ".pix"}, {own, "pix", 0, 0, own},   {bare, "pix", 1, 0, bare},
+      {bare, nullptr, 0, 0, bare},        {bare, "pix", 0, 1, bare},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Accept(c.typed, 0, c.extension, c.keepAsTyped, c.usedOther), c.accepted) << c.typed;
@@ -218,8 +215,7 @@ TEST(HelpTopicTableTest, RowsAreFoundInAnyCaseAndTheTableGrowsBy32) {
   EXPECT_EQ(table.Lookup("generic", "COLOURS"), "Book|Colours");
   EXPECT_EQ(table.Lookup(nullptr, "colours"), "Book|Colours");
   EXPECT_EQ(table.Lookup("LAYER", "Colours"), "Book|LayerColours");
-  EXPECT_EQ(table.Lookup("Map", "Extents"),
-            "Cannot find registered help for tab name: Map\n tab control Extents\n");
+  EXPECT_EQ(table.Lookup("Map", "Extents"), "Cannot find registered help for tab name: Map\n tab control Extents\n");
   for (int i = 2; i < 33; ++i) table.Add("More", "Tab", "Book|More");
   EXPECT_EQ(table.GetCount(), 33);
   EXPECT_EQ(table.GetCapacity(), 64);
@@ -318,8 +314,9 @@ TEST_F(PropertiesPanelTest, TheOlderPanelClosesItselfFromItsButtons) {
     EXPECT_STREQ(panel->GetWindow()->GetName(), "PropW");
     EXPECT_EQ(ActionNames(panel->GetWindow()), (std::vector<std::string>{"OkB", "CancelB", "ApplyB", "HelpB"}));
     int gone = 0;
-    panel->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
-                       EvImmediate, nullptr, &gone);
+    panel->AddCallback(
+        WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr,
+        &gone);
     static_cast<WUXElement*>(panel->GetWindow()->FindElement("ApplyB"))->SendEvent(new WUXSelectEvent);
     EXPECT_EQ(panel->applied, 1);
     static_cast<WUXElement*>(panel->GetWindow()->FindElement(button))->SendEvent(new WUXSelectEvent);

@@ -93,8 +93,8 @@ class PanelTestBase : public ::testing::Test {
     WUEnsureDispatcher();
     display = MakeDisplay("Screen", 800, 600);
     static const PANWidgetFactories factories = {PanelWidgets::Selector, PanelWidgets::UsedOther,
-                                                  PanelWidgets::PopupSelector, PanelWidgets::List,
-                                                  PanelWidgets::SetList};
+                                                 PanelWidgets::PopupSelector, PanelWidgets::List,
+                                                 PanelWidgets::SetList};
     formerFactories = PANSetWidgetFactories(&factories);
     static WUElementFactories elements = {};
     elements.label = PanelWidgets::Label;

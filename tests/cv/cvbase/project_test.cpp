@@ -14,11 +14,11 @@
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/paths.h"
-#include "base/render/renderers/tyrncolor.h"
+#include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/mapevents.h"
-#include "base/render/objects/clipboard.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/tkvapp.h"
 #include "fmtestsupport.h"
@@ -125,7 +125,9 @@ const TYRNProjectHooks kLinks = [] {
     return gCalls.layerMap ? gCalls.layerMap->GetNamedChild("Layer") : nullptr;
   };
   links.layerMap = [](TYRNObject* layer) { return layer->GetParent(); };
-  links.setMapDescription = [](TYRNObject*, const char* text) { gCalls.log.push_back(std::string("describe ") + text); };
+  links.setMapDescription = [](TYRNObject*, const char* text) {
+    gCalls.log.push_back(std::string("describe ") + text);
+  };
   links.setSelectable = [](TYRNObject*, int on) { gCalls.log.push_back("selectable " + std::to_string(on)); };
   links.registerLabels = [](TYRNObject* layer) { gCalls.log.push_back(std::string("labels ") + layer->GetNameRef()); };
   links.windowMap = [](TYRNObject* window) { return static_cast<FakeWindow*>(window)->map; };
@@ -232,16 +234,33 @@ TEST_F(ProjectTest, SavedAndLoadedAgainGivesTheSameMapsEntriesAndColours) {
   EXPECT_EQ(project->IsModified(), 0);
   const std::string text = ReadFile(path);
   EXPECT_EQ(LinesWith(text, {"SubTree", "Name", "Version", "FileCount", "FileAccess"}),
-            (std::vector<std::string>{
-                "(TYRNProject SubTree", "(Name String \"work.gpr\")", "(InstanceInfo SubTree",
-                "(Version String \"V9.1.0\")", "(FMFileManager SubTree", "(Name String \"FM\")",
-                "(InstanceInfo SubTree", "(FileCount Integer 3)", "(FMGDBFile SubTree", "(Name String \"a.zyq\")",
-                "(InstanceInfo SubTree", "(FMGDBFile SubTree", "(Name String \"sub/b.zyq\")",
-                "(InstanceInfo SubTree", "(FileAccess Integer 1)", "(TYRNMap SubTree", "(Name String \"First\")",
-                "(InstanceInfo SubTree", "(TYRNMap SubTree", "(Name String \"Second\")", "(InstanceInfo SubTree",
-                "(TYRNColor SubTree",
-                "(Name String \"CurrentColor\")", "(InstanceInfo SubTree", "(TYRNColor SubTree",
-                "(Name String \"TempColor\")", "(InstanceInfo SubTree"}))
+            (std::vector<std::string>{"(TYRNProject SubTree",
+                                      "(Name String \"work.gpr\")",
+                                      "(InstanceInfo SubTree",
+                                      "(Version String \"V9.1.0\")",
+                                      "(FMFileManager SubTree",
+                                      "(Name String \"FM\")",
+                                      "(InstanceInfo SubTree",
+                                      "(FileCount Integer 3)",
+                                      "(FMGDBFile SubTree",
+                                      "(Name String \"a.zyq\")",
+                                      "(InstanceInfo SubTree",
+                                      "(FMGDBFile SubTree",
+                                      "(Name String \"sub/b.zyq\")",
+                                      "(InstanceInfo SubTree",
+                                      "(FileAccess Integer 1)",
+                                      "(TYRNMap SubTree",
+                                      "(Name String \"First\")",
+                                      "(InstanceInfo SubTree",
+                                      "(TYRNMap SubTree",
+                                      "(Name String \"Second\")",
+                                      "(InstanceInfo SubTree",
+                                      "(TYRNColor SubTree",
+                                      "(Name String \"CurrentColor\")",
+                                      "(InstanceInfo SubTree",
+                                      "(TYRNColor SubTree",
+                                      "(Name String \"TempColor\")",
+                                      "(InstanceInfo SubTree"}))
       << text;
 
   TYRNProject* loaded = LoadProject(path.c_str());
@@ -311,8 +330,8 @@ TEST_F(ProjectTest, ProjectFilesThatCannotBeLoadedAreReportedAndLeaveTheProjectA
   } cases[] = {
       {dir.file("missing.gpr"),
        "Can't load project.\nThe project file doesn't seem to exist.\nFile : " + dir.file("missing.gpr") + "\n"},
-      {dir.file("other.gpr"), "Can't load project.\nFile is not a recognised project file format.\nFile : " +
-                                  dir.file("other.gpr") + "\n"},
+      {dir.file("other.gpr"),
+       "Can't load project.\nFile is not a recognised project file format.\nFile : " + dir.file("other.gpr") + "\n"},
       {dir.file("corrupt.gpr"), ""},
   };
   for (const Case& c : cases) {
@@ -452,8 +471,7 @@ TEST_F(ProjectTest, AddFileToMapReachesTheLayerViewerAndPreparesTheLayer) {
   EXPECT_EQ(gCalls.log, (std::vector<std::string>{"add 1 1 0", "selectable 0", "labels Layer"}));
   gCalls.log.clear();
   EXPECT_EQ(project->AddFileToMap(handle, 2, 3, 1, "Roads", nullptr), 0);
-  EXPECT_EQ(gCalls.log,
-            (std::vector<std::string>{"add 1 2 3", "describe Roads", "selectable 1", "labels Layer"}));
+  EXPECT_EQ(gCalls.log, (std::vector<std::string>{"add 1 2 3", "describe Roads", "selectable 1", "labels Layer"}));
 }
 
 TEST_F(ProjectTest, ChildrenMoveOnlyAmongTheProjectsOwn) {
@@ -484,12 +502,14 @@ TEST_F(ProjectTest, ClosingMapsMovesOrEmptiesTheWindowsThatShowThem) {
   TYRNProject* project = NewProject();
   static std::vector<std::string> events;
   events.clear();
-  project->AddCallback(MAPOpenedEvent::Code, [](XOMEvent* e) {
-    events.push_back("opened " + std::to_string(static_cast<MAPOpenedEvent*>(e)->MapId));
-  }, EvImmediate, nullptr, nullptr);
-  project->AddCallback(MAPClosedEvent::Code, [](XOMEvent* e) {
-    events.push_back("closed " + std::to_string(static_cast<MAPClosedEvent*>(e)->MapId));
-  }, EvImmediate, nullptr, nullptr);
+  project->AddCallback(
+      MAPOpenedEvent::Code,
+      [](XOMEvent* e) { events.push_back("opened " + std::to_string(static_cast<MAPOpenedEvent*>(e)->MapId)); },
+      EvImmediate, nullptr, nullptr);
+  project->AddCallback(
+      MAPClosedEvent::Code,
+      [](XOMEvent* e) { events.push_back("closed " + std::to_string(static_cast<MAPClosedEvent*>(e)->MapId)); },
+      EvImmediate, nullptr, nullptr);
   auto* first = new FakeMap(project, "First", 1);
   first->tileCaching = 1;
   auto* second = new FakeMap(nullptr, "Second", 2);
@@ -535,10 +555,7 @@ TEST_F(ProjectTest, PastedMapsAlwaysFitAreasNeedAMapAndLayersAnActiveArea) {
     const char* copied;
     int bare, withMap, withActiveArea;
   } cases[] = {
-      {"TYRNMap", 1, 1, 1},
-      {"TYRNMapArea", 0, 1, 1},
-      {"TYRNMapRGBLayer", 0, 0, 1},
-      {"TYRNMapVectorLayer", 0, 0, 1},
+      {"TYRNMap", 1, 1, 1},    {"TYRNMapArea", 0, 1, 1}, {"TYRNMapRGBLayer", 0, 0, 1}, {"TYRNMapVectorLayer", 0, 0, 1},
       {"TYRNLegend", 0, 0, 0},
   };
   std::vector<std::unique_ptr<CLPBDFiller, TYRNDestroyNow>> fillers;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
@@ -108,8 +108,7 @@ TEST_F(RenderQueueTest, LayersQueueByAreaAndPriorityWithEqualKeysGrouped) {
 
   Queue queue = QueueOf();
   using Layers = std::vector<TYRNMapLayer*>;
-  EXPECT_EQ(RenderQueueTest::Layers(queue),
-            (std::vector<Layers>{{bottom}, {twinA, twinB}, {top}, {other}}));
+  EXPECT_EQ(RenderQueueTest::Layers(queue), (std::vector<Layers>{{bottom}, {twinA, twinB}, {top}, {other}}));
   const int64_t base = 65536 * (IndexOf(first) + 1);
   EXPECT_EQ(Group(queue, 0)->GetPriority(), base + 1);
   EXPECT_EQ(Group(queue, 1)->GetPriority(), base + 3);
@@ -205,7 +204,7 @@ TEST_F(RenderQueueTest, AZoomScaleRangeLimitsOnlyViewsThatAskForIt) {
     int queued;
   };
   const Case cases[] = {
-      {scale / 2, scale * 2, 1, true, 1}, {scale, scale, 1, true, 1},   {scale * 2, scale * 4, 1, true, 0},
+      {scale / 2, scale * 2, 1, true, 1}, {scale, scale, 1, true, 1},         {scale * 2, scale * 4, 1, true, 0},
       {scale / 4, scale / 2, 1, true, 0}, {scale * 2, scale * 4, 0, true, 1}, {scale * 2, scale * 4, 1, false, 1},
   };
   for (const Case& c : cases) {

@@ -31,9 +31,7 @@ using styletabletest::StyleFileProject;
 struct Watch {
   static inline int count = 0;
   static void Count(XOMEvent*) { ++count; }
-  static void On(XOMEvObject* object, int code) {
-    object->AddCallback(code, Count, EvImmediate, nullptr, nullptr);
-  }
+  static void On(XOMEvObject* object, int code) { object->AddCallback(code, Count, EvImmediate, nullptr, nullptr); }
 };
 
 int AddStyle(RSTAbstract* table, int code, const char* key) {

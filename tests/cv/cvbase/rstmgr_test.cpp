@@ -169,8 +169,9 @@ TEST(RSTMgr, ShutdownEndsWhileAnotherHolderKeepsTheTablesFileOpen) {
     RSTIndirect* table = RSTMgr::GetIndirectRSTForFile(fileId, kStyleLayer);
     ASSERT_NE(table, nullptr);
     int gone = 0;
-    table->AddCallback(WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); },
-                       EvImmediate, nullptr, &gone);
+    table->AddCallback(
+        WObjectDestroyEvent::Code, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr,
+        &gone);
 
     RSTMgr::Shutdown();
     EXPECT_EQ(gone, 1);

@@ -22,9 +22,15 @@ TEST(ScriptValues, CopiesOwnTheirPayloadAndOtherKindsGiveNone) {
     EXPECT_EQ(copy->code, value->code);
     FreeValueNode(value);
     switch (copy->kind) {
-      case VORN_INTEGER: EXPECT_EQ(copy->code, 7); break;
-      case VORN_NUMBER: EXPECT_EQ(copy->value.number, 2.5); break;
-      case VORN_STRING: EXPECT_STREQ(copy->value.text, "text"); break;
+      case VORN_INTEGER:
+        EXPECT_EQ(copy->code, 7);
+        break;
+      case VORN_NUMBER:
+        EXPECT_EQ(copy->value.number, 2.5);
+        break;
+      case VORN_STRING:
+        EXPECT_STREQ(copy->value.text, "text");
+        break;
       case VORN_STRINGLIST:
         ASSERT_EQ(copy->value.list->count, 2);
         EXPECT_STREQ(copy->value.list->texts[1], "bc");

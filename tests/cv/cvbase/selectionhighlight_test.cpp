@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
@@ -49,7 +49,8 @@ class SelectionHighlightTest : public ::testing::Test {
 
   FILE* fp = nullptr;
   GDBLayer_t* table = nullptr;
-  TYRNOwned<TYRNSelectionHighlightRaster> highlight{new TYRNSelectionHighlightRaster(nullptr, "SelectionHighlightRaster")};
+  TYRNOwned<TYRNSelectionHighlightRaster> highlight{
+      new TYRNSelectionHighlightRaster(nullptr, "SelectionHighlightRaster")};
 };
 
 TEST_F(SelectionHighlightTest, SelectedRecordsGiveTheFlagsOfTheirValues) {

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/tyrnenhance.h"
-#include "base/render/objects/tyrnevents.h"
-#include "base/render/objects/tyrnfile.h"
-#include "base/render/objects/tyrnrasterlayer.h"
-#include "base/render/objects/tyrngeoref.h"
-#include "base/render/objects/tyrnregistry.h"
-#include "base/render/objects/tyrntilelayer.h"
 #include "base/render/renderers/tyrnwarper.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/layerport.h"
@@ -88,8 +88,7 @@ std::vector<std::string> ChainNames(TYRNTKVViewLayer* view) {
     // Siblings of one name are told apart by a numbered suffix.
     std::string name = r->GetNameRef();
     const size_t cut = name.rfind('_');
-    if (cut != std::string::npos && name.find_first_not_of("0123456789", cut + 1) == std::string::npos)
-      name.erase(cut);
+    if (cut != std::string::npos && name.find_first_not_of("0123456789", cut + 1) == std::string::npos) name.erase(cut);
     names.push_back(name);
   }
   return names;
@@ -186,8 +185,8 @@ TEST_F(ViewLayerTest, TheChainDrawsTheQueueThenTheOverlays) {
     SCOPED_TRACE("a raster above a vector adds the raster highlight");
     TYRNTKVViewLayer* view = View();
     view->CreateRenderingChain();
-    EXPECT_EQ(ChainNames(view), std::vector<std::string>({"Renderer", "Renderer", "HighlightRasterRenderer",
-                                                          "HighLightRenderer"}));
+    EXPECT_EQ(ChainNames(view),
+              std::vector<std::string>({"Renderer", "Renderer", "HighlightRasterRenderer", "HighLightRenderer"}));
     EXPECT_NE(view->GetAssociatedRenderer(rgb), nullptr);
     EXPECT_EQ(gSeamLog.bound, std::vector<std::string>({"HighLightRenderer", "HighLightRenderer",
                                                         "HighlightRasterRenderer", "HighLightRenderer"}));

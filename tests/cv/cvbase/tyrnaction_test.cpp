@@ -90,15 +90,13 @@ TEST(TYRNAction, DefinitionsSerializeAndReadBack) {
   EXPECT_EQ(written.GetChild("FullPath"), nullptr);
 
   // Every field through Serialize and back into a new action.
-  auto full = MakeAction("EXECfull",
-                         {new PTNString("UserName", "Run"), new PTNString("Hint", "Runs it"),
-                          new PTNString("HelpTopic", "run.htm"), new PTNString("Icon", "run.xpm"),
-                          new PTNString("Arguments", "a b"), new PTNString("Precondition", "A&B"),
-                          new PTNString("StateCondition", "C"), new PTNString("GroupName", "G"),
-                          new PTNChar("Mnemonic", 'R'), new PTNChar("Accelerator", 'X'),
-                          new PTNInteger("Modifier", 6), Classes({"", "TestBase"}),
-                          new PTNString("FullPath", "/opt/tool"), new PTNString("Options", "-q"),
-                          new PTNInteger("UserDefined", 1)});
+  auto full = MakeAction(
+      "EXECfull",
+      {new PTNString("UserName", "Run"), new PTNString("Hint", "Runs it"), new PTNString("HelpTopic", "run.htm"),
+       new PTNString("Icon", "run.xpm"), new PTNString("Arguments", "a b"), new PTNString("Precondition", "A&B"),
+       new PTNString("StateCondition", "C"), new PTNString("GroupName", "G"), new PTNChar("Mnemonic", 'R'),
+       new PTNChar("Accelerator", 'X'), new PTNInteger("Modifier", 6), Classes({"", "TestBase"}),
+       new PTNString("FullPath", "/opt/tool"), new PTNString("Options", "-q"), new PTNInteger("UserDefined", 1)});
   PTNSubTree node("InstanceInfo");
   ASSERT_EQ(full->Serialize(&node), 1);
   TYRNOwned<TYRNAction> back(new TYRNAction(nullptr, "EXECback", &node));
@@ -138,9 +136,8 @@ TEST(TYRNAction, UserDefinedActionsGetTheirHandlerByPrefix) {
     int userDefined;
     TYRNActionHandler expected;
   };
-  const Case cases[] = {{"EXECtool", 1, ExternalStandIn}, {"exectool", 1, ExternalStandIn},
-                        {"EXECtool", 0, nullptr},         {"VORNscript", 1, ScriptStandIn},
-                        {"MODLmodel", 1, nullptr},        {"Other", 1, nullptr}};
+  const Case cases[] = {{"EXECtool", 1, ExternalStandIn}, {"exectool", 1, ExternalStandIn}, {"EXECtool", 0, nullptr},
+                        {"VORNscript", 1, ScriptStandIn}, {"MODLmodel", 1, nullptr},        {"Other", 1, nullptr}};
   for (const Case& c : cases) {
     auto info = Info({new PTNString("UserName", c.name), new PTNString("FullPath", "/bin/tool")});
     if (c.userDefined) info->AddChild(new PTNInteger("UserDefined", 1));
@@ -307,10 +304,14 @@ struct Received {
   static std::string Describe(const VORNNode* v) {
     if (!v) return "null";
     switch (v->kind) {
-      case VORN_INTEGER: return "int " + std::to_string(v->code);
-      case VORN_NUMBER: return "number " + std::to_string(v->value.number);
-      case VORN_STRING: return std::string("string ") + v->value.text;
-      case VORN_POINTER: return "pointer";
+      case VORN_INTEGER:
+        return "int " + std::to_string(v->code);
+      case VORN_NUMBER:
+        return "number " + std::to_string(v->value.number);
+      case VORN_STRING:
+        return std::string("string ") + v->value.text;
+      case VORN_POINTER:
+        return "pointer";
     }
     return "kind " + std::to_string(v->kind);
   }
@@ -372,11 +373,10 @@ TEST_F(TYRNActionItems, ItemsPassFreshCopiesOfTheirValuesOnEveryActivation) {
 }
 
 TEST_F(TYRNActionItems, ItemResourcesNamesAndTracking) {
-  auto action = MakeAction("Print", {new PTNString("UserName", "Print"), new PTNString("Hint", "Prints"),
-                                     new PTNString("Icon", "print.xpm"), new PTNString("GroupName", "Files"),
-                                     new PTNChar("Mnemonic", 'P'), new PTNChar("Accelerator", 'P'),
-                                     new PTNInteger("Modifier", 4), new PTNString("Precondition", "HasMap"),
-                                     Classes({""})});
+  auto action = MakeAction(
+      "Print", {new PTNString("UserName", "Print"), new PTNString("Hint", "Prints"), new PTNString("Icon", "print.xpm"),
+                new PTNString("GroupName", "Files"), new PTNChar("Mnemonic", 'P'), new PTNChar("Accelerator", 'P'),
+                new PTNInteger("Modifier", 4), new PTNString("Precondition", "HasMap"), Classes({""})});
   auto noIcon = MakeAction("Toggle", {new PTNString("UserName", "Toggle"), new PTNString("Icon", "missing.xpm"),
                                       new PTNString("StateCondition", "IsOn"), Classes({""})});
   StandInTracker tracker;
@@ -384,10 +384,10 @@ TEST_F(TYRNActionItems, ItemResourcesNamesAndTracking) {
   gIconsReleased = 0;
   WUXResList callers;
   callers.AddInt(wuxXSize, 24);
-  std::vector<XOMEvObject*> items{action->CreateMenuItem(nullptr, nullptr), action->CreateCheckBox(nullptr, nullptr),
-                                  action->CreatePopupItem(nullptr, nullptr),
-                                  action->CreateButtonDefinition(nullptr, &callers),
-                                  noIcon->CreateMenuItem(nullptr, nullptr), noIcon->CreateCheckBox(nullptr, nullptr)};
+  std::vector<XOMEvObject*> items{
+      action->CreateMenuItem(nullptr, nullptr),  action->CreateCheckBox(nullptr, nullptr),
+      action->CreatePopupItem(nullptr, nullptr), action->CreateButtonDefinition(nullptr, &callers),
+      noIcon->CreateMenuItem(nullptr, nullptr),  noIcon->CreateCheckBox(nullptr, nullptr)};
   TraceCapture traces(1);
   items.push_back(noIcon->CreateButtonDefinition(nullptr, nullptr));
   EXPECT_NE(traces.text().find("missing.xpm"), std::string::npos);
@@ -426,8 +426,8 @@ TEST_F(TYRNActionItems, ItemResourcesNamesAndTracking) {
     for (const Made& m : MadeItems())
       if (m.item == reg.element) tracked.push_back(m.name + " " + reg.rule);
   }
-  EXPECT_EQ(tracked, (std::vector<std::string>{"PrintMI HasMap", "PrintCB HasMap", "PrintPI HasMap",
-                                               "Bar-Print HasMap", "ToggleCB (null)", "Bar-Toggle (null)"}));
+  EXPECT_EQ(tracked, (std::vector<std::string>{"PrintMI HasMap", "PrintCB HasMap", "PrintPI HasMap", "Bar-Print HasMap",
+                                               "ToggleCB (null)", "Bar-Toggle (null)"}));
   for (XOMEvObject* item : items) item->DestroyNow();
 }
 

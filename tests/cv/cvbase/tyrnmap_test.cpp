@@ -275,8 +275,8 @@ TEST_F(MapTest, SerializeWritesTheKeysAndRestoreReadsThemBack) {
   std::vector<std::string> names;
   for (int i = 0; i < tree.GetChildren().GetCount(); ++i)
     names.push_back(static_cast<XOMParseTreeNode*>(tree.GetChildren()[i])->GetName());
-  EXPECT_EQ(names, (std::vector<std::string>{"Description", "PaperSizeX", "PaperSizeY", "DefaultScale",
-                                              "UserVisible"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Description", "PaperSizeX", "PaperSizeY", "DefaultScale", "UserVisible"}));
   EXPECT_EQ(map->Serialize(nullptr), 0);
 
   TYRNMap* copy = NewMap();

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 

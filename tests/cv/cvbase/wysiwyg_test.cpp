@@ -71,8 +71,7 @@ TEST_F(WysiwygTest, ModesAndDetailsGiveTheLevelAndSpeed) {
   const std::vector<Case> cases = {
       {"custom keeps all three details", {mode(2)}, 28, 2, 15},
       {"custom with text only", {mode(2), widthFill(0), pattern(0)}, 16, 2, 12},
-      {"custom with width and fill only", {mode(2), pattern(0), Step([](TYRNWysiwyg* w) { w->SetText(0); })},
-       4, 2, 9},
+      {"custom with width and fill only", {mode(2), pattern(0), Step([](TYRNWysiwyg* w) { w->SetText(0); })}, 4, 2, 9},
       {"off", {mode(1)}, 29, 1, 8},
       {"off whatever the details", {mode(1), widthFill(0), pattern(0)}, 17, 1, 8},
       {"off then on keeps the details", {mode(1), mode(0)}, 30, 0, 15},

@@ -15,10 +15,10 @@
 
 #include <jpeglib.h>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/diskfile.h"
 #include "base/render/objects/tyrnstreams.h"
@@ -47,7 +47,8 @@ std::vector<uint8_t> Drain(InputStream* stream) {
   std::vector<uint8_t> bytes;
   if (!stream) return bytes;
   unsigned char block[4096];
-  for (int n; (n = stream->Read(block, static_cast<int>(sizeof block))) > 0;) bytes.insert(bytes.end(), block, block + n);
+  for (int n; (n = stream->Read(block, static_cast<int>(sizeof block))) > 0;)
+    bytes.insert(bytes.end(), block, block + n);
   return bytes;
 }
 
@@ -98,8 +99,7 @@ TEST(ImageEncoder, PixelsOutsideTheDataTakeTheBackground) {
     std::vector<uint8_t> expected;
   } cases[] = {
       {XOMRect(2, 1, 3, 2), {1, 2, 3, 4, 5, 6}},
-      {XOMRect(0, 0, 6, 4),
-       {9, 9, 9, 9, 9, 9, /**/ 9, 9, 1, 2, 3, 9, /**/ 9, 9, 4, 5, 6, 9, /**/ 9, 9, 9, 9, 9, 9}},
+      {XOMRect(0, 0, 6, 4), {9, 9, 9, 9, 9, 9, /**/ 9, 9, 1, 2, 3, 9, /**/ 9, 9, 4, 5, 6, 9, /**/ 9, 9, 9, 9, 9, 9}},
       {XOMRect(3, 2, 3, 2), {5, 6, 9, 9, 9, 9}},
       {XOMRect(-5, -5, 2, 2), {9, 9, 9, 9}},
   };

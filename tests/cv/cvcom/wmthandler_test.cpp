@@ -1,9 +1,9 @@
 #include "cv/cvcom/wmthandler.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <jpeglib.h>
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,23 +20,23 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../cvbase/eventlog.h"
 #include "../cvbase/styletablefixture.h"
 #include "../cvbase/utmrgbfile.h"
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdbfrmts/registration.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
@@ -227,8 +227,8 @@ TEST_F(WMTHandlerTest, SystemsAreKeptOncePerCodeAndClampedAtTheEdgesOfTheGlobe) 
   struct Case {
     const char* text;
     int code;
-  } codes[] = {{"NONE", 0}, {"4326", 4326}, {"EPSG:32611", 32611}, {"0", -1}, {"EPSG:0", -1},
-               {"x4326", -1}, {"4326x", -1}, {"", -1},     {"-4326", -1}, {"99999999999", -1}};
+  } codes[] = {{"NONE", 0},   {"4326", 4326}, {"EPSG:32611", 32611}, {"0", -1},          {"EPSG:0", -1}, {"x4326", -1},
+               {"4326x", -1}, {"", -1},       {"-4326", -1},         {"99999999999", -1}};
   for (const Case& c : codes) EXPECT_EQ(SRSGeneric::ParseCode(c.text), c.code) << c.text;
 
   // The area takes the georeferencing of a long/lat layer.
@@ -437,10 +437,12 @@ TEST_F(WMTHandlerTest, FeatureInfoWritesOneTableRowPerHitWithItsTextsEscaped) {
     EXPECT_NE(writer, nullptr);
     return writer ? std::string(writer->GetCharArray()) : std::string();
   };
-  const std::string row = "\t<TR>\n\t\t<TD>7</TD>\n\t\t<TD>&lt;b&gt;Main &amp; &quot;First&quot;&lt;/b&gt;</TD>\n"
-                          "\t\t<TD>4</TD>\n\t\t<TD>12.500000</TD>\n\t</TR>\n";
-  const std::string head = "Roads&lt;x&gt;<TABLE BORDER=1>\n\t<TR>\n\t\t<TH>Shape Id</TH>\n\t\t<TH>Name</TH>\n"
-                           "\t\t<TH>Lanes</TH>\n\t\t<TH>Width</TH>\n\t</TR>\n";
+  const std::string row =
+      "\t<TR>\n\t\t<TD>7</TD>\n\t\t<TD>&lt;b&gt;Main &amp; &quot;First&quot;&lt;/b&gt;</TD>\n"
+      "\t\t<TD>4</TD>\n\t\t<TD>12.500000</TD>\n\t</TR>\n";
+  const std::string head =
+      "Roads&lt;x&gt;<TABLE BORDER=1>\n\t<TR>\n\t\t<TH>Shape Id</TH>\n\t\t<TH>Name</TH>\n"
+      "\t\t<TH>Lanes</TH>\n\t\t<TH>Width</TH>\n\t</TR>\n";
 
   gPick = PickScript{{{id, 7}}};
   EXPECT_EQ(query(3), "<HTML>\n\t<BODY>\n" + head + row + "</TABLE>\n1 feature sent\n\t</BODY>\n</HTML>\n");
@@ -502,7 +504,8 @@ std::string Exchange(TerravaneSocketServer* server, const std::string& body) {
 
 // Planes of a JPEG, decoded by the codec library itself.
 bool DecodeJpeg(const std::string& bytes, int* width, int* height, std::vector<uint8_t>* rgb) {
-  if (bytes.size() < 4 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xD8) return false;
+  if (bytes.size() < 4 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xD8)
+    return false;
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);

@@ -168,16 +168,18 @@ TEST_F(ControlsTest, TheMessageBoxRunsANestedLoopUntilAnswered) {
   // Answered by a click on its OK button, with a posted message of the
   // owner handled inside the loop first.
   NWPostMessage(owner, NW_WM_USER, 0, 0);
-  NWTestOnMessageBox([](void*) {
-    ownerWasDisabled = !NWIsWindowEnabled(ownerSeen);
-    EXPECT_STREQ(NWTestMessageBoxText(), "Disk full");
-    NWHWND box = NWTestFindWindow("nw_msgbox", "Warning", -1, nullptr);
-    NWHWND ok = NWTestFindWindow("button", "OK", 1, box);
-    ASSERT_NE(ok, nullptr);
-    NWRect r;
-    NWGetWindowRect(ok, &r);
-    NWTestClick(r.left + 5, r.top + 5);
-  }, nullptr);
+  NWTestOnMessageBox(
+      [](void*) {
+        ownerWasDisabled = !NWIsWindowEnabled(ownerSeen);
+        EXPECT_STREQ(NWTestMessageBoxText(), "Disk full");
+        NWHWND box = NWTestFindWindow("nw_msgbox", "Warning", -1, nullptr);
+        NWHWND ok = NWTestFindWindow("button", "OK", 1, box);
+        ASSERT_NE(ok, nullptr);
+        NWRect r;
+        NWGetWindowRect(ok, &r);
+        NWTestClick(r.left + 5, r.top + 5);
+      },
+      nullptr);
   EXPECT_EQ(NWMessageBox(owner, "Disk full", "Warning", NW_MB_OK | NW_MB_ICONWARNING), NW_IDOK);
   EXPECT_TRUE(ownerWasDisabled);
   EXPECT_EQ(Count(NW_WM_USER), 1);

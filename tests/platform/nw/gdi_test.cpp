@@ -240,8 +240,10 @@ TEST_F(GdiTest, OverlappingBitBltInOneDCMovesLikeMemmove) {
   for (int shift : {3, -3}) {
     Canvas cv;
     for (int x = 0; x < 32; ++x) NWSetPixel(cv.dc, x, 0, NW_RGB(x, 0, 0));
-    if (shift > 0) NWBitBlt(cv.dc, shift, 0, 32 - shift, 1, cv.dc, 0, 0, NW_SRCCOPY);
-    else NWBitBlt(cv.dc, 0, 0, 32 + shift, 1, cv.dc, -shift, 0, NW_SRCCOPY);
+    if (shift > 0)
+      NWBitBlt(cv.dc, shift, 0, 32 - shift, 1, cv.dc, 0, 0, NW_SRCCOPY);
+    else
+      NWBitBlt(cv.dc, 0, 0, 32 + shift, 1, cv.dc, -shift, 0, NW_SRCCOPY);
     for (int x = 0; x < 32; ++x) {
       int from = x - shift;
       if (from < 0 || from >= 32) continue;
@@ -254,7 +256,7 @@ TEST_F(GdiTest, OverlappingBitBltInOneDCMovesLikeMemmove) {
 
 TEST_F(GdiTest, DIBsAreReadBottomUpPaddedBlueFirstAndThroughPalettes) {
   // 3 x 2 at 24 bits: rows of 9 bytes padded to 12, the bottom row first.
-  const uint8_t bits24[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE,
+  const uint8_t bits24[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  0xEE, 0xEE, 0xEE,
                             10, 11, 12, 13, 14, 15, 16, 17, 18, 0xEE, 0xEE, 0xEE};
   NWBitmapInfo info{};
   info.bmiHeader = NWBitmapInfoHeader{sizeof(NWBitmapInfoHeader), 3, 2, 1, 24, NW_BI_RGB, 0, 0, 0, 0, 0};

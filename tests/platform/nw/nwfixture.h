@@ -15,9 +15,7 @@
 
 // Debian's fontconfig loses a block while it parses its configuration; the
 // leak checker is told so rather than failing every test that draws text.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 struct Seen {
   NWHWND hwnd;

@@ -188,14 +188,9 @@ TEST_F(WindowsTest, KeyDownTranslatesToLatin1Characters) {
     uint32_t msg;
     int ch;
   } cases[] = {
-      {{'A'}, NW_WM_CHAR, 'a'},
-      {{NW_VK_SHIFT, 'A'}, NW_WM_CHAR, 'A'},
-      {{NW_VK_SHIFT, '1'}, NW_WM_CHAR, '!'},
-      {{'7'}, NW_WM_CHAR, '7'},
-      {{NW_VK_CONTROL, 'C'}, NW_WM_CHAR, 3},
-      {{NW_VK_MENU, 'X'}, NW_WM_SYSCHAR, 'x'},
-      {{NW_VK_SPACE}, NW_WM_CHAR, ' '},
-      {{NW_VK_OEM_MINUS}, NW_WM_CHAR, '-'},
+      {{'A'}, NW_WM_CHAR, 'a'},         {{NW_VK_SHIFT, 'A'}, NW_WM_CHAR, 'A'}, {{NW_VK_SHIFT, '1'}, NW_WM_CHAR, '!'},
+      {{'7'}, NW_WM_CHAR, '7'},         {{NW_VK_CONTROL, 'C'}, NW_WM_CHAR, 3}, {{NW_VK_MENU, 'X'}, NW_WM_SYSCHAR, 'x'},
+      {{NW_VK_SPACE}, NW_WM_CHAR, ' '}, {{NW_VK_OEM_MINUS}, NW_WM_CHAR, '-'},
   };
   for (const Case& c : cases) {
     auto chars = Type(c.keys);
@@ -223,10 +218,13 @@ TEST_F(WindowsTest, TheKeyboardHookRunsOncePerKeyMessageAtRemovalAndCanSwallow) 
   static NWHHOOK hook;
   calls.clear();
   swallow = false;
-  hook = NWSetWindowsHookEx(NW_WH_KEYBOARD, [](int code, NWWPARAM w, NWLPARAM l) -> NWLRESULT {
-    calls.emplace_back(code, w);
-    return swallow ? 1 : NWCallNextHookEx(hook, code, w, l);
-  }, 0, 0);
+  hook = NWSetWindowsHookEx(
+      NW_WH_KEYBOARD,
+      [](int code, NWWPARAM w, NWLPARAM l) -> NWLRESULT {
+        calls.emplace_back(code, w);
+        return swallow ? 1 : NWCallNextHookEx(hook, code, w, l);
+      },
+      0, 0);
   ASSERT_NE(hook, nullptr);
   NWTestKey('K', 1);
   EXPECT_TRUE(NWGetAsyncKeyState('K') & 0x8000);
@@ -258,10 +256,13 @@ TEST_F(WindowsTest, MouseInputDoubleClicksWheelCaptureAndTheMouseHook) {
   NWHWND w = TopLevel(100, 100, 200, 100, NW_WS_POPUP | NW_WS_VISIBLE);
   static std::vector<NWMouseHookStruct> hooked;
   hooked.clear();
-  NWHHOOK hook = NWSetWindowsHookEx(NW_WH_MOUSE, [](int, NWWPARAM, NWLPARAM l) -> NWLRESULT {
-    hooked.push_back(*(NWMouseHookStruct*)l);
-    return 0;
-  }, 0, 0);
+  NWHHOOK hook = NWSetWindowsHookEx(
+      NW_WH_MOUSE,
+      [](int, NWWPARAM, NWLPARAM l) -> NWLRESULT {
+        hooked.push_back(*(NWMouseHookStruct*)l);
+        return 0;
+      },
+      0, 0);
   NWTestPumpUntilIdle(100);
 
   struct Case {

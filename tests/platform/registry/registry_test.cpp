@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "testsupport.h"
@@ -42,18 +42,12 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesTheStoreFile) {
   const char multi[] = "one\0two words\0\0";
   const char* key = "SOFTWARE\\Test";
   ASSERT_EQ(SetText(PLT_HKEY_CURRENT_USER, key, "Text", odd), PLT_REG_OK);
-  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Expand", PLT_REG_EXPAND_SZ, "$HOME/x", 7),
-            PLT_REG_OK);
-  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Blob", PLT_REG_BINARY, blob, 4),
-            PLT_REG_OK);
-  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Count", PLT_REG_DWORD, dword, 4),
-            PLT_REG_OK);
-  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "List", PLT_REG_MULTI_SZ, multi,
-                           sizeof multi - 1),
-            PLT_REG_OK);
+  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Expand", PLT_REG_EXPAND_SZ, "$HOME/x", 7), PLT_REG_OK);
+  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Blob", PLT_REG_BINARY, blob, 4), PLT_REG_OK);
+  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Count", PLT_REG_DWORD, dword, 4), PLT_REG_OK);
+  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "List", PLT_REG_MULTI_SZ, multi, sizeof multi - 1), PLT_REG_OK);
   ASSERT_EQ(SetText(PLT_HKEY_CURRENT_USER, key, nullptr, "default"), PLT_REG_OK);
-  EXPECT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Bad", PLT_REG_DWORD, dword, 3),
-            PLT_REG_INVALID);
+  EXPECT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Bad", PLT_REG_DWORD, dword, 3), PLT_REG_INVALID);
   EXPECT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, key, "Bad", 11, dword, 4), PLT_REG_INVALID);
 
   // Copy the store under another folder so the values come from a fresh
@@ -67,11 +61,9 @@ TEST_F(RegistryStoreTest, EveryValueTypeSurvivesTheStoreFile) {
   EXPECT_EQ(type, PLT_REG_SZ);
   EXPECT_EQ(Query(PLT_HKEY_CURRENT_USER, key, "Expand", &type), "$HOME/x");
   EXPECT_EQ(type, PLT_REG_EXPAND_SZ);
-  EXPECT_EQ(Query(PLT_HKEY_CURRENT_USER, key, "Blob", &type),
-            std::string(reinterpret_cast<const char*>(blob), 4));
+  EXPECT_EQ(Query(PLT_HKEY_CURRENT_USER, key, "Blob", &type), std::string(reinterpret_cast<const char*>(blob), 4));
   EXPECT_EQ(type, PLT_REG_BINARY);
-  EXPECT_EQ(Query(PLT_HKEY_CURRENT_USER, key, "Count", &type),
-            std::string(reinterpret_cast<const char*>(dword), 4));
+  EXPECT_EQ(Query(PLT_HKEY_CURRENT_USER, key, "Count", &type), std::string(reinterpret_cast<const char*>(dword), 4));
   EXPECT_EQ(type, PLT_REG_DWORD);
   EXPECT_EQ(Query(PLT_HKEY_CURRENT_USER, key, "List", &type), std::string(multi, sizeof multi - 1));
   EXPECT_EQ(type, PLT_REG_MULTI_SZ);
@@ -106,8 +98,7 @@ TEST_F(RegistryStoreTest, UserStoreIsPrivateAndLeavesNoTemporaryFiles) {
 
 TEST_F(RegistryStoreTest, NamesIgnoreCaseButKeepTheirSpelling) {
   ASSERT_EQ(SetText(PLT_HKEY_LOCAL_MACHINE, "Software\\ZYQGroup\\Env", "ZyqHome", "/a"), PLT_REG_OK);
-  ASSERT_EQ(SetText(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\zyqgroup\\ENV", "ZYQHOME", "/b"),
-            PLT_REG_OK);
+  ASSERT_EQ(SetText(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\zyqgroup\\ENV", "ZYQHOME", "/b"), PLT_REG_OK);
   EXPECT_EQ(Query(PLT_HKEY_LOCAL_MACHINE, "software\\ZYQGROUP\\env", "zyqhome"), "/b");
   // Empty parts of a key path are ignored.
   EXPECT_EQ(Query(PLT_HKEY_LOCAL_MACHINE, "\\software\\\\ZYQGROUP\\env\\", "zyqhome"), "/b");
@@ -116,8 +107,7 @@ TEST_F(RegistryStoreTest, NamesIgnoreCaseButKeepTheirSpelling) {
   ASSERT_EQ(PLTRegEnumKeys(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE", &keys), PLT_REG_OK);
   EXPECT_EQ(keys, std::vector<std::string>{"ZYQGroup"});
   std::vector<PLTRegValue> values;
-  ASSERT_EQ(PLTRegEnumValues(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\ZYQGroup\\Env", &values),
-            PLT_REG_OK);
+  ASSERT_EQ(PLTRegEnumValues(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\ZYQGroup\\Env", &values), PLT_REG_OK);
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0].name, "ZyqHome");
   // The root is not another key's value, and other roots are separate.
@@ -157,12 +147,9 @@ TEST_F(RegistryStoreTest, SystemStoreIsReadOnlyAndShadowedByTheUser) {
   // Deleting removes the user's copy only; what is installed stays.
   EXPECT_EQ(PLTRegDeleteValue(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "home"), PLT_REG_OK);
   EXPECT_EQ(Query(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "Home"), "/opt/zyq");
-  EXPECT_EQ(PLTRegDeleteValue(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "Home"),
-            PLT_REG_ACCESS_DENIED);
-  EXPECT_EQ(PLTRegDeleteKey(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\Sub"),
-            PLT_REG_ACCESS_DENIED);
-  EXPECT_EQ(PLTRegDeleteValue(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "None"),
-            PLT_REG_NOT_FOUND);
+  EXPECT_EQ(PLTRegDeleteValue(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "Home"), PLT_REG_ACCESS_DENIED);
+  EXPECT_EQ(PLTRegDeleteKey(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\Sub"), PLT_REG_ACCESS_DENIED);
+  EXPECT_EQ(PLTRegDeleteValue(PLT_HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", "None"), PLT_REG_NOT_FOUND);
 }
 
 TEST_F(RegistryStoreTest, DeletingAKeyTakesItsSubtreeOnly) {

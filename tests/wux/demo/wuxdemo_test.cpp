@@ -19,8 +19,8 @@ namespace {
 
 // Runs the demo with the back end given; answers its exit status.
 int RunDemo(const std::string& backend, const std::string& png, const std::string& suppressions) {
-  std::string cmd = "ZYQ_NW_BACKEND=" + backend + " LSAN_OPTIONS=suppressions=" + suppressions + " '" +
-                    WUXDEMO_PATH + "' --screenshot '" + png + "'";
+  std::string cmd = "ZYQ_NW_BACKEND=" + backend + " LSAN_OPTIONS=suppressions=" + suppressions + " '" + WUXDEMO_PATH +
+                    "' --screenshot '" + png + "'";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

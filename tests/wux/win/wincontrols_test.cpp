@@ -101,8 +101,8 @@ TEST_F(WinTest, ListBoxExtentIsTheWidestEstimateSinceTheReset) {
   wc.hInstance = NWGetModuleHandle();
   wc.lpszClassName = "FakeList";
   ASSERT_TRUE(NWRegisterClass(&wc));
-  NWHWND list = NWCreateWindowEx(0, "FakeList", "", NW_WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
-                                 NWGetModuleHandle(), nullptr);
+  NWHWND list =
+      NWCreateWindowEx(0, "FakeList", "", NW_WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, NWGetModuleHandle(), nullptr);
   const int narrow = WINEstimateTextWidth(list, "Mi");
   const int mid = WINEstimateTextWidth(list, "Mid");
   const int wide = WINEstimateTextWidth(list, "Middle");
@@ -159,8 +159,8 @@ TEST_F(WinTest, HintsBecomeToolsOfTheWindowsToolTip) {
   gToolTexts.clear();
   gTipProc = reinterpret_cast<NWWNDPROC>(NWSetWindowLong(tip, NW_GWL_WNDPROC, reinterpret_cast<intptr_t>(RecordTools)));
   const NWHWND hwnd = static_cast<NWHWND>(w->GetNTVElement());
-  const NWHWND control = NWCreateWindowEx(0, "static", "", NW_WS_CHILD, 0, 0, 10, 10, hwnd, nullptr,
-                                          NWGetModuleHandle(), nullptr);
+  const NWHWND control =
+      NWCreateWindowEx(0, "static", "", NW_WS_CHILD, 0, 0, 10, 10, hwnd, nullptr, NWGetModuleHandle(), nullptr);
   // A label inside the titled area: a rectangle of the window, shifted by
   // the area's position, origin and margin.
   auto* label = new FakeWidget(area, "L", 5, "WUXLabel");

@@ -122,8 +122,8 @@ TEST_F(DisplayTest, BeepCursorsAndClipboard) {
   struct Case {
     int kind;
     int cursor;
-  } cases[] = {{1, NW_IDC_WAIT}, {5, NW_IDC_WAIT}, {2, NW_IDC_HAND}, {13, NW_IDC_SIZENESW}, {19, NW_IDC_ARROW},
-               {16, NW_IDC_ARROW}};
+  } cases[] = {{1, NW_IDC_WAIT},      {5, NW_IDC_WAIT},   {2, NW_IDC_HAND},
+               {13, NW_IDC_SIZENESW}, {19, NW_IDC_ARROW}, {16, NW_IDC_ARROW}};
   for (const Case& c : cases) {
     display_->SetCursor(c.kind, nullptr);
     EXPECT_EQ(NWGetCursor(), NWLoadCursor(0, c.cursor)) << c.kind;
@@ -267,8 +267,8 @@ TEST_F(DisplayTest, ControlColoursFollowTheClassAndTheParents) {
     if (c.fore || c.back) widget->SetColor(c.fore, c.back);
     NWHWND control = ControlFor(w, widget);
     NWHDC hdc = NWGetDC(control);
-    const auto brush = reinterpret_cast<NWHBRUSH>(
-        NWSendMessage(Hwnd(w), NW_WM_CTLCOLORSTATIC, reinterpret_cast<NWWPARAM>(hdc), reinterpret_cast<NWLPARAM>(control)));
+    const auto brush = reinterpret_cast<NWHBRUSH>(NWSendMessage(
+        Hwnd(w), NW_WM_CTLCOLORSTATIC, reinterpret_cast<NWWPARAM>(hdc), reinterpret_cast<NWLPARAM>(control)));
     EXPECT_EQ(brush, Rec()->*c.brush) << c.name;
     EXPECT_EQ(NWSetTextColor(hdc, 0), c.text) << c.name;
     EXPECT_EQ(NWSetBkColor(hdc, 0), c.background) << c.name;
@@ -279,8 +279,9 @@ TEST_F(DisplayTest, ControlColoursFollowTheClassAndTheParents) {
   auto* button = new FakeWidget(w, "button", 3, "WUXButton");
   NWHWND control = ControlFor(w, button);
   NWHDC hdc = NWGetDC(control);
-  EXPECT_EQ(NWSendMessage(Hwnd(w), NW_WM_CTLCOLORBTN, reinterpret_cast<NWWPARAM>(hdc), reinterpret_cast<NWLPARAM>(control)),
-            reinterpret_cast<NWLRESULT>(NWGetSysColorBrush(NW_COLOR_BTNFACE)));
+  EXPECT_EQ(
+      NWSendMessage(Hwnd(w), NW_WM_CTLCOLORBTN, reinterpret_cast<NWWPARAM>(hdc), reinterpret_cast<NWLPARAM>(control)),
+      reinterpret_cast<NWLRESULT>(NWGetSysColorBrush(NW_COLOR_BTNFACE)));
   NWReleaseDC(control, hdc);
 
   // End to end: the title of an area on a title bar is painted on the

@@ -8,17 +8,15 @@
 
 #include <string>
 
+#include "../recording.h"
 #include "base/low/debug.h"
 #include "platform/nw/nwtest.h"
-#include "../recording.h"
 #include "testsupport.h"
 #include "wux/parent.h"
 #include "wux/win/winmain.h"
 
 // Debian's fontconfig loses a block while it parses its configuration.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 class WinTest : public ::testing::Test {
  protected:

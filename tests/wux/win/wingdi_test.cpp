@@ -125,8 +125,8 @@ TEST_F(GdiTest, OnAnEightBitScreenImagesTakeTheColourCube) {
   std::unique_ptr<WUXImage> back(p->GetImage(WUXImageRGB, 0, 0, 10, 4));
   for (int i = 0; i < 40; ++i) {
     const uint8_t red = image->GetRedData()[i], green = image->GetGreenData()[i], blue = image->GetBlueData()[i];
-    const int index = red == green && green == blue ? r->greyCube[red]
-                                                     : r->redCube[red] + r->greenCube[green] + r->blueCube[blue];
+    const int index =
+        red == green && green == blue ? r->greyCube[red] : r->redCube[red] + r->greenCube[green] + r->blueCube[blue];
     EXPECT_EQ(back->GetRedData()[i], r->indexToRGB[index]) << i;
     EXPECT_EQ(back->GetGreenData()[i], r->indexToRGB[256 + index]) << i;
     EXPECT_EQ(back->GetBlueData()[i], r->indexToRGB[512 + index]) << i;

@@ -110,8 +110,7 @@ NWHWND StepWindow() {
   wc.hInstance = NWGetModuleHandle();
   wc.lpszClassName = "StepTest";
   NWRegisterClass(&wc);
-  return NWCreateWindowEx(0, "StepTest", "", NW_WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, NWGetModuleHandle(),
-                          nullptr);
+  return NWCreateWindowEx(0, "StepTest", "", NW_WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, NWGetModuleHandle(), nullptr);
 }
 
 TEST_F(WinTest, MessageStepTakesOneMessageAndStopsAtTheDepthLimit) {

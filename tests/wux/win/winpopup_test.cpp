@@ -134,8 +134,7 @@ TEST_F(PopupTest, TheDefaultButtonHasTheDefaultLookAndTabMovesIt) {
 }
 
 TEST_F(PopupTest, AQuestionDisablesTheProgramsWindowsWhileItWaits) {
-  auto* window =
-      new WUXWindow(display_, "Main", wuxXOff, 100, wuxYOff, 100, wuxXSize, 400, wuxYSize, 300, wuxEnd);
+  auto* window = new WUXWindow(display_, "Main", wuxXOff, 100, wuxYOff, 100, wuxXSize, 400, wuxYSize, 300, wuxEnd);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
   auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());
   NWSetActiveWindow(hwnd);

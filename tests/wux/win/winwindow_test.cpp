@@ -112,8 +112,8 @@ TEST_F(WindowTest, PlacementAndFrames) {
   } cases[] = {{100, 1, 0, true}, {100, 0, 0, false}, {100, 0, 1, false}, {-1000, 0, 0, false}};
   for (const Case& c : cases) {
     // Without a display to centre on, -1000 reaches the native side.
-    auto* w = new WUXWindow(c.x == -1000 ? nullptr : display_, "W", wuxXOff, c.x, wuxYOff, 500, wuxXSize, 200, wuxYSize, 120,
-                            wuxWindowStyle, c.style, wuxResizable, c.resizable ? WUXOBoth : WUXONone, wuxEnd);
+    auto* w = new WUXWindow(c.x == -1000 ? nullptr : display_, "W", wuxXOff, c.x, wuxYOff, 500, wuxXSize, 200, wuxYSize,
+                            120, wuxWindowStyle, c.style, wuxResizable, c.resizable ? WUXOBoth : WUXONone, wuxEnd);
     w->Popup(0, static_cast<const WUXArray*>(nullptr));
     NWHWND h = Hwnd(w);
     ASSERT_NE(h, nullptr);
@@ -173,8 +173,8 @@ void CountFrames(WUXWindow* window) {
 }
 
 TEST_F(WindowTest, NativeMessagesBecomeGeometryAndEvents) {
-  auto* w = new SizedWindow(display_, "Main", wuxXOff, 300, wuxYOff, 300, wuxXSize, 200, wuxYSize, 120,
-                            wuxResizable, WUXOBoth, wuxPopdownWindow, 0, wuxEnd);
+  auto* w = new SizedWindow(display_, "Main", wuxXOff, 300, wuxYOff, 300, wuxXSize, 200, wuxYSize, 120, wuxResizable,
+                            WUXOBoth, wuxPopdownWindow, 0, wuxEnd);
   w->Popup(0, static_cast<const WUXArray*>(nullptr));
   NWTestPumpUntilIdle(1000);
   NWHWND h = Hwnd(w);
@@ -209,10 +209,10 @@ TEST_F(WindowTest, NativeMessagesBecomeGeometryAndEvents) {
 }
 
 TEST_F(WindowTest, ObscuredByTheWindowAbove) {
-  auto* low = new WUXWindow(display_, "Low", wuxXOff, 0, wuxYOff, 0, wuxXSize, 200, wuxYSize, 100,
-                            wuxWindowStyle, 1, wuxEnd);
-  auto* high = new WUXWindow(display_, "High", wuxXOff, 150, wuxYOff, 60, wuxXSize, 200, wuxYSize, 100,
-                             wuxWindowStyle, 1, wuxEnd);
+  auto* low =
+      new WUXWindow(display_, "Low", wuxXOff, 0, wuxYOff, 0, wuxXSize, 200, wuxYSize, 100, wuxWindowStyle, 1, wuxEnd);
+  auto* high = new WUXWindow(display_, "High", wuxXOff, 150, wuxYOff, 60, wuxXSize, 200, wuxYSize, 100, wuxWindowStyle,
+                             1, wuxEnd);
   low->Popup(0, static_cast<const WUXArray*>(nullptr));
   EXPECT_EQ(low->IsObscured(), 0);
   high->Popup(0, static_cast<const WUXArray*>(nullptr));

@@ -22,8 +22,8 @@ TEST(YXTResources, KeysParseInVariadicListsOnlyOnceRegisteredAndOnlyOnce) {
     EXPECT_FALSE(before.Exist(wuxText));
 
     YXTRegisterResources();
-    WUXResList after(YXTResOptions, 0x823, wuxText, "after", YXTResCellWidth, 40, YXTResLightColor, "c",
-                     1046, 2.5, wuxEnd);
+    WUXResList after(YXTResOptions, 0x823, wuxText, "after", YXTResCellWidth, 40, YXTResLightColor, "c", 1046, 2.5,
+                     wuxEnd);
     EXPECT_EQ(after.GetInt(YXTResOptions, 0), 0x823);
     EXPECT_STREQ(static_cast<const char*>(after.GetPtr(wuxText, nullptr)), "after");
     EXPECT_EQ(after.GetInt(YXTResCellWidth, 0), 40);

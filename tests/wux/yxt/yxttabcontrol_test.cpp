@@ -20,8 +20,8 @@ class TabControlTest : public PixmapTest {
   YXTTabControl* Make(int width, int height, std::initializer_list<const char*> labels, A... args) {
     OpenDisplay();
     window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
-    auto* control = new YXTTabControl(window_, "Tabs", wuxXOff, 0, wuxYOff, 0, wuxXSize, width, wuxYSize, height,
-                                      args..., wuxEnd);
+    auto* control =
+        new YXTTabControl(window_, "Tabs", wuxXOff, 0, wuxYOff, 0, wuxXSize, width, wuxYSize, height, args..., wuxEnd);
     int i = 0;
     for (const char* label : labels) {
       const std::string name = "Page" + std::to_string(++i);
@@ -102,9 +102,15 @@ TEST_F(TabControlTest, TabsTouchAndFollowTheirLabels) {
     uint32_t color;
   };
   const Case cases[] = {
-      {2, y + th / 2, kLight},       {1, y + th / 2, Control()},        {10, y, kLight},
-      {10, y - 1, Control()},        {x2 - 2, y + th / 2, kLight},      {x2 + 10, y - 2, kLight},
-      {x2 + 10, y - 3, Control()},   {x2 + w2, y + th / 2, kShadow},    {x2 + w2 + 1, y + th / 2, kDark},
+      {2, y + th / 2, kLight},
+      {1, y + th / 2, Control()},
+      {10, y, kLight},
+      {10, y - 1, Control()},
+      {x2 - 2, y + th / 2, kLight},
+      {x2 + 10, y - 2, kLight},
+      {x2 + 10, y - 3, Control()},
+      {x2 + w2, y + th / 2, kShadow},
+      {x2 + w2 + 1, y + th / 2, kDark},
       {x2 + w2 + 2, y + th / 2, Control()},
   };
   for (const Case& c : cases) EXPECT_EQ(Front(top, c.x, c.y), c.color) << c.x << "," << c.y;
@@ -202,8 +208,8 @@ TEST_F(TabControlTest, PagesAreFoundByNameInAnyCaseAndIndicesInRange) {
     const char* name;
     int index;
   };
-  for (const Case& c : {Case{"Page1", 0}, Case{"pAGE2", 1}, Case{"PAGE2", 1}, Case{"Page3", -1},
-                        Case{"LeftP", -1}, Case{"", -1}}) {
+  for (const Case& c :
+       {Case{"Page1", 0}, Case{"pAGE2", 1}, Case{"PAGE2", 1}, Case{"Page3", -1}, Case{"LeftP", -1}, Case{"", -1}}) {
     EXPECT_EQ(control->GetTabElementIndex(c.name), c.index) << c.name;
     EXPECT_EQ(control->GetTabElement(c.name), control->GetTabElement(c.index)) << c.name;
   }
@@ -237,13 +243,13 @@ TEST_F(TabControlTest, TheSelectedTabOnTopOpensIntoItsPage) {
     uint32_t color;
   };
   const Case cases[] = {
-      {top, x, y + h / 2, kLight},             // left side of the chosen tab
-      {top, x + w / 2, y, kLight},             // its top
-      {top, x + w - 2, y + h / 2, kShadow},    // its right side, inner
-      {top, x + w - 1, y + h / 2, kDark},      // and outer
-      {top, x + w - 2, y + h, kShadow},        // the sides reach down to the page
-      {top, x + w / 2, y + h, Control()},      // the opening over the frame's light line
-      {top, W - 20, H - 2, kLight},            // the frame's top line past the tabs
+      {top, x, y + h / 2, kLight},           // left side of the chosen tab
+      {top, x + w / 2, y, kLight},           // its top
+      {top, x + w - 2, y + h / 2, kShadow},  // its right side, inner
+      {top, x + w - 1, y + h / 2, kDark},    // and outer
+      {top, x + w - 2, y + h, kShadow},      // the sides reach down to the page
+      {top, x + w / 2, y + h, Control()},    // the opening over the frame's light line
+      {top, W - 20, H - 2, kLight},          // the frame's top line past the tabs
       {top, W - 20, H - 1, Control()},
       {top, W - 1, H - 2, kDark},
       {top, W - 2, H - 1, kShadow},
@@ -283,10 +289,10 @@ TEST_F(TabControlTest, TabsAtTheBottomAreTheMirrorImage) {
       {x2 + w2 / 2, y + th - 1, kLight},
       {x2 + w2 - 1, y + th / 2, kDark},
       {x2 + w2 - 2, y + th / 2, kShadow},
-      {x2 + w2 / 2, 0, kShadow},      // the frame's line above an unselected tab
-      {w1 / 2, 0, Control()},         // the chosen tab opens upward into its page
-      {0, th / 2, kLight},            // its left side, 2 to the left of the first tab
-      {w1 / 2, th + 3, kLight},       // and its bottom, 2 further down
+      {x2 + w2 / 2, 0, kShadow},  // the frame's line above an unselected tab
+      {w1 / 2, 0, Control()},     // the chosen tab opens upward into its page
+      {0, th / 2, kLight},        // its left side, 2 to the left of the first tab
+      {w1 / 2, th + 3, kLight},   // and its bottom, 2 further down
   };
   for (const Case& c : cases) EXPECT_EQ(Front(bottom, c.x, c.y), c.color) << c.x << "," << c.y;
   // The top piece is only the frame's edge.

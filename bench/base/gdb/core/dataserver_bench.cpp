@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/dataserver.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/netlink.h"
 #include "base/low/xdr.h"

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/low/fptable.h"
-#include "base/gdb/core/gdbinfo.h"
 
 namespace {
 

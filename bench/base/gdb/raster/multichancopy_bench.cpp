@@ -57,8 +57,8 @@ void BM_MultiChanCopy(benchmark::State& state) {
     state.PauseTiming();
     FILE* destination = CreateEmpty(PathOf("copy"));
     state.ResumeTiming();
-    if (!GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, nullptr, nullptr,
-                          nullptr, nullptr))
+    if (!GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, nullptr, nullptr, nullptr,
+                          nullptr))
       std::abort();
     IDBClose(destination);
   }
@@ -79,7 +79,8 @@ void BM_Dd(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
-#define ZYQ_RUNS ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define ZYQ_RUNS \
+  ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Dd) ZYQ_RUNS;
 BENCHMARK(BM_MultiChanCopy) ZYQ_RUNS;
 

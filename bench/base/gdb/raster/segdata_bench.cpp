@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/resample.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"

@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 
 namespace memvector {
-
 
 struct Segment {
   GDBLayer_t* layer = nullptr;

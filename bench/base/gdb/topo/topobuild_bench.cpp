@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "memvector.h"
 

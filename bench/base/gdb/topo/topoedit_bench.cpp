@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "memvector.h"
 
 namespace {

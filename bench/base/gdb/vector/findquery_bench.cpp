@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/gdb/vector/findquery.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/keyindex.h"
 #include "base/gdb/vector/quadtree.h"

@@ -143,8 +143,7 @@ void BM_InclusiveSearch(benchmark::State& state) {
     int64_t hits = 0;
     for (const Box& q : queries) {
       GDBQuadSearch walk = {tree->root, 0, {q.x0, q.y0, 0}, {q.x1, q.y1, 0}, 1};
-      for (int id = GDBInclusiveSearch(&walk); id != -1; id = GDBInclusiveSearch(&walk))
-        hits += Overlap(shapes[id], q);
+      for (int id = GDBInclusiveSearch(&walk); id != -1; id = GDBInclusiveSearch(&walk)) hits += Overlap(shapes[id], q);
     }
     benchmark::DoNotOptimize(hits);
   }

@@ -10,11 +10,11 @@
 
 #include <cstdio>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/cchcache.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
 namespace {

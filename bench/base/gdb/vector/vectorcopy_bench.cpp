@@ -17,8 +17,8 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/gdbfrmts/memory/memory.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "benchdir.h"
 

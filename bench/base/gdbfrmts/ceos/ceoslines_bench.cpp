@@ -108,7 +108,8 @@ void BM_PreadSameBytes(benchmark::State& state) {
     for (int64_t y = 0; y < kSize; ++y)
       for (int piece = 0; piece < 2; ++piece) {
         const int64_t at = kFirst + (2 * y + piece) * kRecordLength + kPrefix;
-        if (pread(fd, line.data() + piece * 2 * kPiece, 2 * kPiece, at) != 2 * kPiece) state.SkipWithError("short read");
+        if (pread(fd, line.data() + piece * 2 * kPiece, 2 * kPiece, at) != 2 * kPiece)
+          state.SkipWithError("short read");
       }
     benchmark::DoNotOptimize(line.data());
     close(fd);

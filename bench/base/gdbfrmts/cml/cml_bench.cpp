@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
-#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/cml/cml.h"
 #include "base/gdbfrmts/memory/memory.h"
-#include "base/gdb/core/gdbcreate.h"
 #include "base/low/vocabulary.h"
 #include "benchshapes.h"
 

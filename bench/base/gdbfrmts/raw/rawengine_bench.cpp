@@ -39,8 +39,7 @@ const std::string& BenchFile() {
     }
     close(fd);
     if (std::FILE* aux = std::fopen((dir + "/scene.aux").c_str(), "w")) {
-      std::fprintf(aux, "AuxilaryTarget: scene.img\nRawDefinition: %d %d %d 0 8U PIXEL\n", kWidth, kHeight,
-                   kChannels);
+      std::fprintf(aux, "AuxilaryTarget: scene.img\nRawDefinition: %d %d %d 0 8U PIXEL\n", kWidth, kHeight, kChannels);
       std::fclose(aux);
     }
     std::fprintf(stderr, "fixture: %s (%lld bytes)\n", path.c_str(), static_cast<long long>(kFileSize));

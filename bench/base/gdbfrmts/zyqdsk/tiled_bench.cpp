@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "benchdir.h"
@@ -35,7 +35,8 @@ void Strip(int y, int lines, uint8_t* out) {
   for (int j = 0; j < lines; ++j)
     for (int x = 0; x < kSide; ++x) {
       noise = noise * 1103515245u + 12345u;
-      out[static_cast<size_t>(j) * kSide + x] = static_cast<uint8_t>(((x / 80 + (y + j) / 120) & 0xFF) ^ ((noise >> 28) & 3));
+      out[static_cast<size_t>(j) * kSide + x] =
+          static_cast<uint8_t>(((x / 80 + (y + j) / 120) & 0xFF) ^ ((noise >> 28) & 3));
     }
 }
 

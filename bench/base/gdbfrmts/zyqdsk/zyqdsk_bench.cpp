@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -203,7 +203,8 @@ void BM_Create(benchmark::State& state) {
 }
 
 // Three runs each, reported as medians; writes first make their file.
-#define ZYQ_RUNS ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define ZYQ_RUNS \
+  ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_DdWrite)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_DdWriteStrip)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_SequentialWrite)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;

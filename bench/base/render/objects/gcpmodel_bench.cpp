@@ -37,8 +37,8 @@ void BM_GCPTransformFittedOnce(benchmark::State& state) {
   std::memset(&model, 0, sizeof model);
   int order = 2;
   double rx, ry;
-  GCPRegression2(&model, "PIXEL", p.px.data(), p.py.data(), "METRE", p.gx.data(), p.gy.data(), kGCPs, &order, 0,
-                 &rx, &ry);
+  GCPRegression2(&model, "PIXEL", p.px.data(), p.py.data(), "METRE", p.gx.data(), p.gy.data(), kGCPs, &order, 0, &rx,
+                 &ry);
   for (auto _ : state) {
     double sum = 0;
     for (int i = 0; i < kPoints; ++i) {

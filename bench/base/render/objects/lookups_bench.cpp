@@ -36,7 +36,8 @@ void BM_GeoidProfile_GetGeoidHt(benchmark::State& state) {
   GetGeoidHt(p[0], p[1]);
   for (auto _ : state) {
     double sum = 0;
-    for (int i = 0; i < kPoints; ++i) sum += GetGeoidHt(p[2 * static_cast<size_t>(i)], p[2 * static_cast<size_t>(i) + 1]);
+    for (int i = 0; i < kPoints; ++i)
+      sum += GetGeoidHt(p[2 * static_cast<size_t>(i)], p[2 * static_cast<size_t>(i) + 1]);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
@@ -89,7 +90,8 @@ TYRNLUT* Stretch() {
   static TYRNLUT* lut = [] {
     TYRNLUT* l = new TYRNLUT(nullptr, "Stretch");
     unsigned char table[256];
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i < 30 ? 0 : i > 220 ? 255 : (i - 30) * 255 / 190);
+    for (int i = 0; i < 256; ++i)
+      table[i] = static_cast<unsigned char>(i < 30 ? 0 : i > 220 ? 255 : (i - 30) * 255 / 190);
     l->SetClassicLUT(table, 0, 255, 256);
     return l;
   }();

@@ -21,13 +21,13 @@
 #include <random>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/layerdef.h"
-#include "base/gdb/vector/quadtree.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdbgeometry.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/quadtree.h"
 #include "base/low/fptable.h"
 #include "base/proj/gctpconv.h"
 #include "base/render/objects/shapeidlist.h"

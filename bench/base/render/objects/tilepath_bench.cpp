@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
-#include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrntilemanager.h"
 #include "benchdir.h"
 
@@ -71,8 +71,7 @@ void ReadStrips(benchmark::State& state, bool tilePath) {
     // Two edited tiles at opposite corners: the edited rectangle spans the
     // channel, so every transfer runs through the tile layer. The edits are
     // the values already there.
-    TYRNTileLayer* tiles =
-        static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, 1))->GetTileLayerRef();
+    TYRNTileLayer* tiles = static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, 1))->GetTileLayerRef();
     tiles->SetValue(0, 0, tiles->GetValue(0, 0, nullptr));
     tiles->SetValue(kSide - 1, kSide - 1, tiles->GetValue(kSide - 1, kSide - 1, nullptr));
   }

@@ -27,9 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "base/render/renderers/renderer.h"
-#include "base/render/renderers/renderport.h"
-#include "base/render/renderers/rgbbyterenders.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnmask.h"
@@ -37,6 +34,9 @@
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntilemanager.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/renderers/rgbbyterenders.h"
 #include "benchdir.h"
 
 namespace {

@@ -21,13 +21,13 @@
 
 #include "base/omxrst/rasterlabel.h"
 #include "base/render/objects/tyrnevents.h"
-#include "base/render/renderers/tyrnfilters.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/tyrnfilters.h"
 #include "benchdir.h"
 
 namespace {

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/objects/tyrnfile.h"
-#include "base/render/renderers/tyrnhistogram.h"
 #include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntilemanager.h"
+#include "base/render/renderers/tyrnhistogram.h"
 #include "benchdir.h"
 
 namespace {
@@ -177,7 +177,22 @@ void BM_BinsAgree(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TileHistogram)->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Reference, gdalinfo_stats, "stats")->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Reference, gdalinfo_hist, "hist")->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Reference, numpy_histogram, "numpy")->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Reference, gdalinfo_stats, "stats")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Reference, gdalinfo_hist, "hist")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Reference, numpy_histogram, "numpy")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_BinsAgree)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -15,12 +15,12 @@
 #include <cstring>
 #include <vector>
 
-#include "base/render/renderers/renderer.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntilemanager.h"
+#include "base/render/renderers/renderer.h"
 
 namespace {
 
@@ -76,9 +76,8 @@ void Run(benchmark::State& state, bool cached) {
     r->RenderImageLayer(out.layers[0], out.layers[1], out.layers[2], &all, nullptr, nullptr);
   }
   state.SetBytesProcessed(state.iterations() * int64_t{3} * kSize * kSize);
-  state.counters["us_per_tile"] =
-      benchmark::Counter(double(kTiles) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+  state.counters["us_per_tile"] = benchmark::Counter(
+      double(kTiles) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   r->DestroyNow();
 }
 
@@ -93,9 +92,8 @@ void BM_Memcpy_ThreeChannels(benchmark::State& state) {
     benchmark::DoNotOptimize(to.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{3} * kSize * kSize);
-  state.counters["us_per_tile"] =
-      benchmark::Counter(double(kTiles) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+  state.counters["us_per_tile"] = benchmark::Counter(
+      double(kTiles) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

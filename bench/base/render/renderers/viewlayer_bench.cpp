@@ -22,19 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/omxrst/pixmap.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
-#include "base/render/renderers/abstractmap.h"
-#include "base/render/renderers/layerrenderers.h"
-#include "base/render/renderers/rasterview.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -42,7 +38,11 @@
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntilemanager.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/layerrenderers.h"
+#include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/tyrnwarper.h"
+#include "base/render/renderers/viewlayer.h"
 #include "benchdir.h"
 
 namespace {
@@ -58,9 +58,7 @@ std::string Native() { return BenchDir() + "/image.zyq"; }
 std::string Tiff() { return BenchDir() + "/image.tif"; }
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-bool HaveGdal() {
-  return std::system("command -v gdal_translate >/dev/null && command -v gdaladdo >/dev/null") == 0;
-}
+bool HaveGdal() { return std::system("command -v gdal_translate >/dev/null && command -v gdaladdo >/dev/null") == 0; }
 
 uint8_t Sample(int c, int64_t x, int64_t y) { return static_cast<uint8_t>(x / 7 + y / 5 + 60 * c); }
 
@@ -93,8 +91,9 @@ bool MakeFiles() {
     if (!copy) return true;
     std::fclose(copy);
     WriteEnviHeader(BenchDir() + "/image.hdr", kSide, kSide, 3);
-    return Run("gdal_translate -q -of GTiff -co TILED=YES -a_srs EPSG:32611 -a_ullr 500000 4000000 " + std::to_string(500000 + 10 * kSide) + " " +
-               std::to_string(4000000 - 10 * kSide) + " " + raw + " " + Tiff()) &&
+    return Run("gdal_translate -q -of GTiff -co TILED=YES -a_srs EPSG:32611 -a_ullr 500000 4000000 " +
+               std::to_string(500000 + 10 * kSide) + " " + std::to_string(4000000 - 10 * kSide) + " " + raw + " " +
+               Tiff()) &&
            Run("gdaladdo -q -r nearest " + Tiff() + " 3 9 27");
   }();
   return made;
@@ -179,7 +178,8 @@ struct Road {
     fp = GDBOpen(Native().c_str(), "r");
     map = new RoadMap;
     if (packed) map->pixmap = &pixmap;
-    for (int c = 0; c < 3; ++c) map->channels[c] = static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, c + 1));
+    for (int c = 0; c < 3; ++c)
+      map->channels[c] = static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, c + 1));
     view = new RoadView(map);
     view->SetRasterSize(static_cast<double>((kSide + scale - 1) / scale), 0);
     const XOMRect v = Viewport(scale);
@@ -218,11 +218,7 @@ void BM_ViewCold(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_ViewCold)
-    ->ArgsProduct({{1, 4, 30}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+BENCHMARK(BM_ViewCold)->ArgsProduct({{1, 4, 30}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ViewWarm(benchmark::State& state) {
   if (!MakeFiles()) return state.SkipWithError("the native file could not be made");
@@ -240,9 +236,8 @@ void BM_GdalTranslate(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   const XOMRect v = Viewport(scale);
   const std::string command = "gdal_translate -q -r nearest -srcwin " + std::to_string(int64_t{v.x} * scale) + " " +
-                              std::to_string(int64_t{v.y} * scale) + " " +
-                              std::to_string(int64_t{v.width} * scale) + " " +
-                              std::to_string(int64_t{v.height} * scale) + " -outsize " + std::to_string(v.width) +
+                              std::to_string(int64_t{v.y} * scale) + " " + std::to_string(int64_t{v.width} * scale) +
+                              " " + std::to_string(int64_t{v.height} * scale) + " -outsize " + std::to_string(v.width) +
                               " " + std::to_string(v.height) + " " + Tiff() + " " + BenchDir() + "/window.tif";
   for (auto _ : state)
     if (!Run(command)) return state.SkipWithError("gdal_translate failed");

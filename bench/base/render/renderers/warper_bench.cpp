@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/cml/cml.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -73,8 +73,9 @@ const Grid kFull = TurnedGrid(4096, 0.0001);
 const Grid kReduced = TurnedGrid(720, 0.003);
 
 bool HaveGdal() {
-  return std::system("command -v gdalwarp >/dev/null && command -v gdaladdo >/dev/null && "
-                     "command -v gdal_translate >/dev/null") == 0;
+  return std::system(
+             "command -v gdalwarp >/dev/null && command -v gdaladdo >/dev/null && "
+             "command -v gdal_translate >/dev/null") == 0;
 }
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -184,8 +185,8 @@ void BM_GdalwarpFull(benchmark::State& state) {
   if (!HaveGdal()) return state.SkipWithError("gdal-bin is not installed");
   if (!MakeFiles()) return state.SkipWithError("the files could not be made");
   const std::string target = TargetTiff(kFull);
-  const std::string command = std::string("gdalwarp -q -r ") + GdalMethod(static_cast<int>(state.range(0))) + " " +
-                              StoredTiff() + " " + target;
+  const std::string command =
+      std::string("gdalwarp -q -r ") + GdalMethod(static_cast<int>(state.range(0))) + " " + StoredTiff() + " " + target;
   for (auto _ : state)
     if (!Run(command)) return state.SkipWithError("gdalwarp failed");
   state.SetItemsProcessed(state.iterations() * int64_t{kFull.n} * kFull.n);
@@ -218,8 +219,7 @@ void BM_MemoryLevels(benchmark::State& state) {
   FILE* fp = GDBOpen(Native().c_str(), "r");
   int one = 1;
   for (auto _ : state)
-    for (int factor : {27, 9})
-      RawBuildMemOverviews(fp, 1, &one, factor, 1, kMethods[state.range(0)], nullptr, nullptr);
+    for (int factor : {27, 9}) RawBuildMemOverviews(fp, 1, &one, factor, 1, kMethods[state.range(0)], nullptr, nullptr);
   GDBClose(fp);
   state.SetBytesProcessed(state.iterations() * 2 * int64_t{kSide} * kSide);
 }

@@ -33,8 +33,8 @@ NWHWND Shown() {
   wc.hInstance = NWGetModuleHandle();
   wc.lpszClassName = "Bench";
   NWRegisterClass(&wc);
-  win = NWCreateWindowEx(0, "Bench", "present", NW_WS_POPUP | NW_WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                         nullptr, NWGetModuleHandle(), nullptr);
+  win = NWCreateWindowEx(0, "Bench", "present", NW_WS_POPUP | NW_WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                         NWGetModuleHandle(), nullptr);
   auto* dpy = static_cast<Display*>(NWTestNativeDisplay());
   for (int i = 0; i < 500; ++i) {
     NWTestPumpUntilIdle(1000);
@@ -91,4 +91,3 @@ void BM_BareXPutImage(benchmark::State& state) {
 BENCHMARK(BM_BareXPutImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

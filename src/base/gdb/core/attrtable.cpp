@@ -103,10 +103,8 @@ struct Builder {
     if (semi) SplitValues(semi + 1, fieldCount, &row);
     if (fieldCount < 0) {
       fieldCount = static_cast<int>(row.values.size());
-      for (const std::string& v : row.values)
-        kinds.push_back(IsNumericText(v) ? ATTR_FIELD_NUMERIC : ATTR_FIELD_TEXT);
-    } else if (static_cast<int>(row.values.size()) < fieldCount ||
-               (row.rest && *row.rest && *row.rest != ';')) {
+      for (const std::string& v : row.values) kinds.push_back(IsNumericText(v) ? ATTR_FIELD_NUMERIC : ATTR_FIELD_TEXT);
+    } else if (static_cast<int>(row.values.size()) < fieldCount || (row.rest && *row.rest && *row.rest != ';')) {
       IMPErrInt(107, IMP_WARNING, "line", lineNumber, -1);
       return;
     }

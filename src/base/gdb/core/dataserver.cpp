@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbclose.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/gdbopen.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -58,12 +58,9 @@ const size_t kMaxGeosys = 16;
 
 // The runtime's socket links.
 const GDBServerLink kSocketLink = {
-    RPCAccept,
-    [](FILE* c, int code, int kind) { RPCSend(c, code, kind); },
-    XDRAccept,
-    [](FILE* c, int type, int count, const void* data) { XDRSend(c, type, count, data); },
-    NETFlush,
-    NETClose,
+    RPCAccept, [](FILE* c, int code, int kind) { RPCSend(c, code, kind); },
+    XDRAccept, [](FILE* c, int type, int count, const void* data) { XDRSend(c, type, count, data); },
+    NETFlush,  NETClose,
 };
 
 GDBServerLink gLink = kSocketLink;

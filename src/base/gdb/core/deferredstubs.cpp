@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "base/low/heap.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/pluginstubs.h"
 #include "base/low/debug.h"
 #include "base/low/directory.h"
 #include "base/low/diskfile.h"
+#include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"

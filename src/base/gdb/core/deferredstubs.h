@@ -26,14 +26,14 @@ struct GDBInfo_s;
 
 // Each answers the record it registered, or null when its format number
 // was already taken (the record is then left alone).
-ZYQ_API GDBInfo_s* OGDIRegister();   // 118 OGDI data servers (ogdilink)
-ZYQ_API GDBInfo_s* ORARegister();    // 70 Oracle tables (oralink)
-ZYQ_API GDBInfo_s* RPFRegister();    // 181 RPF tables of contents (rpflink)
-ZYQ_API GDBInfo_s* SDERegister();    // 154 ArcSDE (sdelink)
-ZYQ_API GDBInfo_s* SDSRegister();    // 174 SDS files (sdslink)
-ZYQ_API GDBInfo_s* SDTSRegister();   // 133 SDTS transfers (sdtslink)
-ZYQ_API GDBInfo_s* SIDRegister();    // 125 MrSID rasters (mrsidlink)
-ZYQ_API GDBInfo_s* TDBRegister();    // 7 TIFF (tifflink)
+ZYQ_API GDBInfo_s* OGDIRegister();  // 118 OGDI data servers (ogdilink)
+ZYQ_API GDBInfo_s* ORARegister();   // 70 Oracle tables (oralink)
+ZYQ_API GDBInfo_s* RPFRegister();   // 181 RPF tables of contents (rpflink)
+ZYQ_API GDBInfo_s* SDERegister();   // 154 ArcSDE (sdelink)
+ZYQ_API GDBInfo_s* SDSRegister();   // 174 SDS files (sdslink)
+ZYQ_API GDBInfo_s* SDTSRegister();  // 133 SDTS transfers (sdtslink)
+ZYQ_API GDBInfo_s* SIDRegister();   // 125 MrSID rasters (mrsidlink)
+ZYQ_API GDBInfo_s* TDBRegister();   // 7 TIFF (tifflink)
 // 178 Titan rasters, then 177 Titan raster layers (titanlink): the record
 // of the last number it could reserve.
 ZYQ_API GDBInfo_s* TitanRegister();

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/bitmapio.h"
-#include "base/gdb/raster/chaninfo.h"
-#include "base/gdb/sensor/ephemeris.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbtransfer.h"
-#include "base/gdb/raster/multichancopy.h"
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/sensor/segdata.h"
 #include "base/gdb/core/segments.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/core/transferhistory.h"
-#include "base/gdb/vector/vectorcopy.h"
+#include "base/gdb/raster/bitmapio.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/raster/multichancopy.h"
+#include "base/gdb/sensor/ephemeris.h"
+#include "base/gdb/sensor/segdata.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorcopy.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -140,11 +140,11 @@ void ClearFileTransferStruct(FileTransferStruct* request) {
     int** list;
   };
   FileTransferStruct& r = *request;
-  const List lists[] = {{&r.nChan8U, &r.panChan8U},     {&r.nChan16S, &r.panChan16S}, {&r.nChan16U, &r.panChan16U},
-                        {&r.nChan32R, &r.panChan32R},   {&r.nGeoref, &r.panGeoref},   {&r.nLUT, &r.panLUT},
-                        {&r.nBitmap, &r.panBitmap},     {&r.nVector, &r.panVector},   {&r.nOrbit, &r.panOrbit},
-                        {&r.nSignature, &r.panSignature}, {&r.nText, &r.panText},     {&r.nPCT, &r.panPCT},
-                        {&r.nBinary, &r.panBinary},     {&r.nGCP, &r.panGCP}};
+  const List lists[] = {{&r.nChan8U, &r.panChan8U},       {&r.nChan16S, &r.panChan16S}, {&r.nChan16U, &r.panChan16U},
+                        {&r.nChan32R, &r.panChan32R},     {&r.nGeoref, &r.panGeoref},   {&r.nLUT, &r.panLUT},
+                        {&r.nBitmap, &r.panBitmap},       {&r.nVector, &r.panVector},   {&r.nOrbit, &r.panOrbit},
+                        {&r.nSignature, &r.panSignature}, {&r.nText, &r.panText},       {&r.nPCT, &r.panPCT},
+                        {&r.nBinary, &r.panBinary},       {&r.nGCP, &r.panGCP}};
   for (const List& l : lists) {
     std::free(*l.list);
     *l.list = nullptr;
@@ -193,8 +193,8 @@ void TransferImagery(FILE* source, FILE* destination, int history, int count, co
   Guarded([&] {
     Tell(progress, -1.0);
     Tell(progress, 0.0);
-    if (!GDBMultiChanCopy(source, window, sourceChannels, destination, nullptr, destinationChannels, count, 0,
-                              nullptr, nullptr, nullptr, nullptr))
+    if (!GDBMultiChanCopy(source, window, sourceChannels, destination, nullptr, destinationChannels, count, 0, nullptr,
+                          nullptr, nullptr, nullptr))
       IMPError(imp_errno ? imp_errno : -1, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
     Tell(progress, 1.00001);
     const GDBNativeTransferHooks& native = GDBGetNativeTransferHooks();
@@ -217,8 +217,9 @@ void TransferBitMaps(FILE* source, FILE* destination, int history, int count, co
     for (int i = 0; i < count; ++i) {
       int target = DestinationSegment(source, destination, GDB_SEG_BITMAP, segments[i], previous);
       if (target < 1)
-        CannotCreate("@UnableCreateSegCheckNumberAndData:Unable to create bitmap segments.\nPlease check that the "
-                     "number and data selected\nare appropriate for output format type.");
+        CannotCreate(
+            "@UnableCreateSegCheckNumberAndData:Unable to create bitmap segments.\nPlease check that the "
+            "number and data selected\nare appropriate for output format type.");
       previous = target;
       Tell(progress, -1.0);
       Tell(progress, 0.0);
@@ -229,8 +230,8 @@ void TransferBitMaps(FILE* source, FILE* destination, int history, int count, co
   });
 }
 
-void TransferVectors(FILE* source, FILE* destination, int history, int count, const int* segments,
-                     const int* window, int clip, const char* text, GDBChanCopyProgress progress) {
+void TransferVectors(FILE* source, FILE* destination, int history, int count, const int* segments, const int* window,
+                     int clip, const char* text, GDBChanCopyProgress progress) {
   Guarded([&] {
     ProjInfo_t file;
     InitProjInfo(&file, 0);
@@ -251,8 +252,9 @@ void TransferVectors(FILE* source, FILE* destination, int history, int count, co
     for (int i = 0; i < count; ++i) {
       GDBLayer_t* layer = GDBGetLayer(source, segments[i]);
       if (!layer)
-        CannotCreate("@UnableToFindVectorSegCheckNumberAndData:Unable to find vector segment!\nPlease check that "
-                     "the number and data selected\nare appropriate for output format type.");
+        CannotCreate(
+            "@UnableToFindVectorSegCheckNumberAndData:Unable to find vector segment!\nPlease check that "
+            "the number and data selected\nare appropriate for output format type.");
       ProjInfo_t own;
       InitProjInfo(&own, 0);
       GDBGetProjectionInfo(layer, &own);
@@ -321,8 +323,7 @@ void TransferLUTs(FILE* source, FILE* destination, int history, int count, const
                    });
 }
 
-void TransferGCPs(FILE* source, FILE* destination, int history, int count, const int* segments, int,
-                  const char* text) {
+void TransferGCPs(FILE* source, FILE* destination, int history, int count, const int* segments, int, const char* text) {
   TransferSegments(source, destination, GDB_SEG_GCP, count, segments,
                    "@UnableToCreateGCPsegCheckNumberAndSeg:Unable to create gcp segments!\nPlease check that the "
                    "number and segments selected\nare appropriate for output format type.",
@@ -333,13 +334,12 @@ void TransferGCPs(FILE* source, FILE* destination, int history, int count, const
                      int n = 256;
                      GDBGcpIO(source, 0, 0, from, &n, geosys[0], geosys[1], geosys[2], geosys[3], ids.data(), &v[0],
                               &v[256], &v[512], &v[768], &v[1024], &v[1280]);
-                     GDBGcpIO(destination, 1, 0, to, &n, geosys[0], geosys[1], geosys[2], geosys[3], ids.data(),
-                              &v[0], &v[256], &v[512], &v[768], &v[1024], &v[1280]);
+                     GDBGcpIO(destination, 1, 0, to, &n, geosys[0], geosys[1], geosys[2], geosys[3], ids.data(), &v[0],
+                              &v[256], &v[512], &v[768], &v[1024], &v[1280]);
                    });
 }
 
-void TransferTEXs(FILE* source, FILE* destination, int history, int count, const int* segments, int,
-                  const char* text) {
+void TransferTEXs(FILE* source, FILE* destination, int history, int count, const int* segments, int, const char* text) {
   TransferSegments(source, destination, 140, count, segments,
                    "@UnableToCreateTexSegCheckNumberAndSeg:Unable to create tex segments!\nPlease check that the "
                    "number and segments selected\nare appropriate for output format type.",

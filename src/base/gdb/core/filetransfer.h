@@ -17,7 +17,7 @@
 // lists are owned by the request (ClearFileTransferStruct), the name is
 // the caller's.
 struct ZYQ_API FileTransferStruct {
-  int nLayout;     // 3: image channels split by data type
+  int nLayout;  // 3: image channels split by data type
   char* pszName;
   int* panWindow;  // x offset, y offset, width, height
   // Channels: all of them, or the 8U ones when split; then 16S, 16U, 32R.
@@ -59,8 +59,7 @@ ZYQ_API void ClearFileTransferStruct(FileTransferStruct* request);
 // counts and lists hold the four per-type channel lists (8U, 16S, 16U,
 // 32R): *total is their sum, *sources a new list of them one after the
 // other and *destinations a new list 1 .. total.
-ZYQ_API void AllocateChannelList(const int* counts, int* const* lists, int* total, int** sources,
-                                 int** destinations);
+ZYQ_API void AllocateChannelList(const int* counts, int* const* lists, int* total, int** sources, int** destinations);
 ZYQ_API void DeallocateChannelList(int** sources, int** destinations);
 
 // The transfers. Each runs under its own error trap: an error ends the

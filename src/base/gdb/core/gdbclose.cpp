@@ -6,22 +6,22 @@
 #include <cstring>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
-#include "base/gdb/vector/openlayers.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
-#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -279,24 +279,24 @@ bool IsRealGetLayer(const GDBInfo_s* info) { return info->GetLayer && info->GetL
 
 int CloseDataSet(FILE* fp) {
   return IMPTrap([&] {
-           if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_FATAL, "fp", "");
-           GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
-           if (!info) IMPErrChar(29, IMP_FATAL, "fp", fp2filename(fp));
-           if (fpTestFlag(fp, FPF_SHARE) && fpGetRefCount(fp) > 1) {
-             DebugOver(2, "<GDBClose(%s) on sharable file translated to fpDereference()>\n", fp2filename(fp));
-             fpDereference(fp);
-             return;
-           }
-           // What the layers hold reaches the driver whether or not it
-           // has a Close slot: cached shapes first (old-style layers take
-           // them into their windows), then the windows.
-           GDBFlushFileLayers(fp);
-           FlushOldLayers(fp, true);
-           if (info->Close) info->Close(fp);
-           if (const auto destroy = GDBGetFileObjectHooks().DestroyFileObject) destroy(fp);
-           for (CompatEntry& e : gCompat)
-             if (e.fp == fp) e.fp = nullptr;
-         })
+    if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_FATAL, "fp", "");
+    GDBInfo_s* info = GDBGetFormatInfo(fp2type(fp));
+    if (!info) IMPErrChar(29, IMP_FATAL, "fp", fp2filename(fp));
+    if (fpTestFlag(fp, FPF_SHARE) && fpGetRefCount(fp) > 1) {
+      DebugOver(2, "<GDBClose(%s) on sharable file translated to fpDereference()>\n", fp2filename(fp));
+      fpDereference(fp);
+      return;
+    }
+    // What the layers hold reaches the driver whether or not it
+    // has a Close slot: cached shapes first (old-style layers take
+    // them into their windows), then the windows.
+    GDBFlushFileLayers(fp);
+    FlushOldLayers(fp, true);
+    if (info->Close) info->Close(fp);
+    if (const auto destroy = GDBGetFileObjectHooks().DestroyFileObject) destroy(fp);
+    for (CompatEntry& e : gCompat)
+      if (e.fp == fp) e.fp = nullptr;
+  })
              ? 0
              : 1;
 }
@@ -437,8 +437,8 @@ int GDBCompatVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info) {
   return 1;
 }
 
-int GDBCompatVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types,
-                      int* groups, int* attributes, double** positions, double* buffer, int capacity) {
+int GDBCompatVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types, int* groups,
+                      int* attributes, double** positions, double* buffer, int capacity) {
   if (mode == 1 || !info) return 0;
   GDBLayer_t* layer = nullptr;
   for (const CompatEntry& e : gCompat)
@@ -494,8 +494,8 @@ int GDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCou
         GDBInfo_s* driver = GDBGetFormatInfo(fp2type(fp));
         if (driver && !driver->VectorIO && IsRealGetLayer(driver)) driver->VectorIO = GDBCompatVectorIO;
         if (!driver || !driver->VectorIO) IMPErrChar(338, IMP_ERROR, "GDBVectorIO", fp2filename(fp));
-        moved = driver->VectorIO(info, mode, first, count, vertexCounts, types, groups, attributes, positions,
-                                 buffer, capacity);
+        moved = driver->VectorIO(info, mode, first, count, vertexCounts, types, groups, attributes, positions, buffer,
+                                 capacity);
       }))
     return 0;
   return moved;

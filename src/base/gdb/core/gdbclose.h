@@ -33,11 +33,11 @@ ZYQ_API GDBLayer_t* GDBOldGetLayer(FILE* fp, int segment);
 // layer's shapes (writing is not possible: mode 1 answers 0).
 ZYQ_API int GDBCompatVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
 ZYQ_API int GDBCompatVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types,
-                      int* groups, int* attributes, double** positions, double* buffer, int capacity);
+                              int* groups, int* attributes, double** positions, double* buffer, int capacity);
 
 // The record-window interface of any driver, the bridge installed where
 // the driver lacks it. GDBVectorInfo answers 1, or 0 after a trapped
 // error; GDBVectorIO the number of records moved, 0 after a trapped error.
 ZYQ_API int GDBVectorInfo(FILE* fp, int mode, int segment, GDBVecInfo* info);
 ZYQ_API int GDBVectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts, int* types, int* groups,
-                int* attributes, double** positions, double* buffer, int capacity);
+                        int* attributes, double** positions, double* buffer, int capacity);

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -15,14 +15,11 @@
 
 namespace {
 
-GDBInfo_s* RecordOf(int format) {
-  return format >= 0 && format < GDB_MAX_FORMATS ? GDBGetFormatInfo(format) : nullptr;
-}
+GDBInfo_s* RecordOf(int format) { return format >= 0 && format < GDB_MAX_FORMATS ? GDBGetFormatInfo(format) : nullptr; }
 
 // The creation itself, inside the caller's trap. The checks come in a
 // fixed order and each is fatal, so only the first fault is reported.
-FILE* CreateDataSet(int format, const char* name, int pixels, int lines, int bands, int dataType,
-                    const char* options) {
+FILE* CreateDataSet(int format, const char* name, int pixels, int lines, int bands, int dataType, const char* options) {
   GDBInfo_s* info = RecordOf(format);
   if (!info || !info->Create)
     IMPError(338, IMP_FATAL, NLSLookup("@GDBCreateFileType_NUM_:GDBCreate:file_type: %d"), format);
@@ -35,8 +32,7 @@ FILE* CreateDataSet(int format, const char* name, int pixels, int lines, int ban
   // Data-source names may carry a password: traces and messages show it
   // hidden.
   std::string shown = GDBMaskPassword(name);
-  Debug("<GDBCreate(%s,%s,%d,%d,%d,%d,%s)>\n", info->ShortName, shown.c_str(), pixels, lines, bands, dataType,
-        options);
+  Debug("<GDBCreate(%s,%s,%d,%d,%d,%d,%s)>\n", info->ShortName, shown.c_str(), pixels, lines, bands, dataType, options);
   FILE* fp = info->Create(name, pixels, lines, bands, dataType, options);
   if (!fp || !fpValidate(fp))
     IMPError(46, IMP_FATAL,
@@ -63,8 +59,7 @@ void DeleteDataSet(int format, const char* path) {
 
 }  // namespace
 
-FILE* GDBCreate(int format, const char* name, int pixels, int lines, int bands, int dataType,
-                const char* options) {
+FILE* GDBCreate(int format, const char* name, int pixels, int lines, int bands, int dataType, const char* options) {
   if (!name) name = "";
   if (!options) options = "";
   FILE* fp = nullptr;

@@ -17,7 +17,7 @@ typedef char** StringList;
 // 46 the driver gave no valid handle, or the driver's own); no handle of
 // this call is then left open.
 ZYQ_API FILE* GDBCreate(int format, const char* name, int pixels, int lines, int bands, int dataType,
-                const char* options);
+                        const char* options);
 // Deletes a data set through the format's Delete slot, else the file at the
 // path; then its side file when that names this data set. Errors end the
 // call quietly.

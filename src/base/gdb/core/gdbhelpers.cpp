@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/heap.h"
 #include "base/low/paths.h"

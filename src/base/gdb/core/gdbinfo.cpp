@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "base/low/fptable.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 
 namespace {

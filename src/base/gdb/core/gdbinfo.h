@@ -134,10 +134,10 @@ struct ZYQ_API GDBInfo_s {
   // buffer holds the listed channels interleaved by pixel.
   int (*ByteChanIO)(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
                     int bufferXSize, int bufferYSize, int channelCount, const int* channels);
-  int (*IntChanIO)(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
-                   int bufferXSize, int bufferYSize, int channelCount, const int* channels);
-  int (*RealChanIO)(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
-                    int bufferXSize, int bufferYSize, int channelCount, const int* channels);
+  int (*IntChanIO)(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer, int bufferXSize,
+                   int bufferYSize, int channelCount, const int* channels);
+  int (*RealChanIO)(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer, int bufferXSize,
+                    int bufferYSize, int channelCount, const int* channels);
   FILE* (*Create)(const char* name, int pixels, int lines, int channels, int dataType, const char* options);
   // Answers the projection kind.
   int (*GeorefIO)(FILE* fp, int mode, char* units, double* upperLeftX, double* pixelWidth, double* upperLeftY,
@@ -212,8 +212,8 @@ struct ZYQ_API GDBInfo_s {
   int (*Compress)(FILE* fp);
   int (*ChanAdd)(FILE* fp, int dataType, int count, GDBProgressFunc progress);
   int (*ChanDelete)(FILE* fp, int count, const int* channels, GDBProgressFunc progress);
-  int (*BuildOverviews)(FILE* fp, int count, const int* channels, int level, int secondLevel,
-                        const char* resampling, GDBProgressFunc progress, void* progressData);
+  int (*BuildOverviews)(FILE* fp, int count, const int* channels, int level, int secondLevel, const char* resampling,
+                        GDBProgressFunc progress, void* progressData);
   int (*GetTileInfo)(FILE* fp, int channel, int* tileWidth, int* tileHeight);
   GDBOverview* (*GetOverviews)(FILE* fp, int* count);
   int (*Delete)(const char* path);
@@ -228,8 +228,7 @@ struct ZYQ_API GDBInfo_s {
   int* (*TypedQuery)(GDBLayer_t* layer, int* count, const int* candidates, int candidateCount, int kind,
                      va_list arguments);
   GDBGenericSlot QuerySlotB;
-  int* (*AttributeQuery)(GDBLayer_t* layer, int* count, const int* candidates, int candidateCount,
-                         const char* query);
+  int* (*AttributeQuery)(GDBLayer_t* layer, int* count, const int* candidates, int candidateCount, const char* query);
   StringList (*ListNames)(const char* path, int kind);
   StringList (*ListFieldNames)(const char* path);
   int (*AutoSetChanPID)(FILE* fp, int channel, uint32_t* pid);

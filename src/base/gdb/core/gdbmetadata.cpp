@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"
@@ -86,9 +86,10 @@ StringList GDBMetaDataIO(FILE* fp, int mode, int layerType, int number, StringLi
         const GDBFileObjectHooks& hooks = GDBGetFileObjectHooks();
         switch (HolderOf(fp, layerType, number)) {
           case kNoLayer:
-            WarnNoLayer("@GDBMetaDataIOLayer_NUM_OfType_NUM_EXP_In_FLN_:GDBMetaDataIO(): Layer %d of type %d/%s "
-                        "not found\non file `%s'.\n",
-                        fp, layerType, number);
+            WarnNoLayer(
+                "@GDBMetaDataIOLayer_NUM_OfType_NUM_EXP_In_FLN_:GDBMetaDataIO(): Layer %d of type %d/%s "
+                "not found\non file `%s'.\n",
+                fp, layerType, number);
             result = list;
             return;
           case kLayerObject:
@@ -121,9 +122,10 @@ const char* GDBFetchMetaDataEntry(FILE* fp, int layerType, int number, const cha
   if (!IMPTrap([&] {
         switch (HolderOf(fp, layerType, number)) {
           case kNoLayer:
-            WarnNoLayer("@GDBFetchMetaDataEntryLayer_NUM_Type_EXP_On_FLN_:GDBFetchMetaDataEntry(): Layer %d of "
-                        "type %d/%s not found\non file `%s'.\n",
-                        fp, layerType, number);
+            WarnNoLayer(
+                "@GDBFetchMetaDataEntryLayer_NUM_Type_EXP_On_FLN_:GDBFetchMetaDataEntry(): Layer %d of "
+                "type %d/%s not found\non file `%s'.\n",
+                fp, layerType, number);
             return;
           case kLayerObject:
             value = GDBGetFileObjectHooks().GetLayerMetaDataEntry(fp, layerType, number, key);
@@ -155,9 +157,10 @@ int GDBSetMetaDataEntry(FILE* fp, int layerType, int number, const char* key, co
         }
         switch (HolderOf(fp, layerType, number)) {
           case kNoLayer:
-            WarnNoLayer("@GDBSetMetaDataEntryLayer_NUM_OfType_EXP_On_FLN_:GDBSetMetaDataEntry(): Layer %d of "
-                        "type %d/%s not found\non file `%s'.\n",
-                        fp, layerType, number);
+            WarnNoLayer(
+                "@GDBSetMetaDataEntryLayer_NUM_OfType_EXP_On_FLN_:GDBSetMetaDataEntry(): Layer %d of "
+                "type %d/%s not found\non file `%s'.\n",
+                fp, layerType, number);
             return;
           case kLayerObject:
             GDBGetFileObjectHooks().SetLayerMetaDataEntry(fp, layerType, number, key, value);
@@ -179,8 +182,8 @@ int GDBSetMetaDataEntry(FILE* fp, int layerType, int number, const char* key, co
   return result;
 }
 
-void GDBDeleteMetaDataEntries(FILE* fp, int layerType, int number, const char* keyPattern,
-                              const char* valuePattern, int caseSensitive) {
+void GDBDeleteMetaDataEntries(FILE* fp, int layerType, int number, const char* keyPattern, const char* valuePattern,
+                              int caseSensitive) {
   IMPTrap([&] {
     if (!MayWrite(fp, GDBHandleInfo(fp, 11))) return;
     HeapList entries(GDBMetaDataIO(fp, 0, layerType, number, nullptr));

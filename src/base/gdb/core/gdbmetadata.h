@@ -30,7 +30,7 @@ ZYQ_API int GDBSetMetaDataEntry(FILE* fp, int layerType, int number, const char*
 // Removes the entries whose key (and, when given, value) match the
 // patterns; caseSensitive 0 ignores case.
 ZYQ_API void GDBDeleteMetaDataEntries(FILE* fp, int layerType, int number, const char* keyPattern,
-                              const char* valuePattern, int caseSensitive);
+                                      const char* valuePattern, int caseSensitive);
 
 // Flag bits of GDBTransferMetaData.
 enum {
@@ -43,4 +43,4 @@ enum {
 // its own. A destination of the wavelet format 134 always drops the
 // derived entries. Answers 1.
 ZYQ_API int GDBTransferMetaData(int layerType, FILE* source, int sourceNumber, FILE* destination, int destinationNumber,
-                        int flags);
+                                int flags);

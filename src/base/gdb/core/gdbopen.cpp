@@ -10,18 +10,18 @@
 #include <memory>
 #include <vector>
 
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/stringlist.h"
@@ -70,8 +70,8 @@ void LoadSharedFormats() {
     std::string line = read;  // the reader's buffer is shared
     HeapList tokens(Tokenize(line.c_str()));
     if (CountStringList(tokens.get()) < 2) {
-      IMPError(11, IMP_WARNING, NLSLookup("@CorruptLineIn_FlN_Line_NUM_:Corrupt line in %s\nLine = %s\n"),
-               list.c_str(), line.c_str());
+      IMPError(11, IMP_WARNING, NLSLookup("@CorruptLineIn_FlN_Line_NUM_:Corrupt line in %s\nLine = %s\n"), list.c_str(),
+               line.c_str());
       continue;
     }
     std::string library = PluginFileName(tokens.get()[0]);
@@ -169,9 +169,10 @@ void ConvertChildLists(FILE* fp, const std::string& shown) {
     if (hooks.HasChildList(fp, s)) ++count;
   if (count < 1) return;
   if (DebugMode)
-    Inform(HeapText(HSPrintf(NLSLookup("@ConvertChildList:Converted %d layers from %s from field ChildList to RingStart"),
-                             count, shown.c_str()))
-               .get());
+    Inform(
+        HeapText(HSPrintf(NLSLookup("@ConvertChildList:Converted %d layers from %s from field ChildList to RingStart"),
+                          count, shown.c_str()))
+            .get());
   for (int s : vectors) hooks.ConvertChildList(fp, s);
 }
 
@@ -192,10 +193,10 @@ void BuildMissingNodeLayers(FILE* fp, const std::string& shown) {
   std::string first = built == 0   ? NLSLookup("@CreatedNoNodeLayers:Created no topological node layers")
                       : built == 1 ? NLSLookup("@CreatedOneNodeLayer:Created one topological node layer")
                                    : MkName(NLSLookup("@CreatedNodeLayers:Created %d topological node layers"), built);
-  std::string second = failed == 0   ? ""
-                       : failed == 1 ? NLSLookup("@OneNodeLayerError: and one topological node layer with errors")
-                                     : MkName(NLSLookup("@NodeLayerErrors: and %d topological node layers with errors"),
-                                              failed);
+  std::string second = failed == 0 ? ""
+                       : failed == 1
+                           ? NLSLookup("@OneNodeLayerError: and one topological node layer with errors")
+                           : MkName(NLSLookup("@NodeLayerErrors: and %d topological node layers with errors"), failed);
   std::string third = HeapText(HSPrintf(NLSLookup("@NodeSourceLayer: in %s."), shown.c_str())).get();
   Inform(first + second + third);
 }
@@ -316,13 +317,20 @@ std::string MaskHead(int allFiles, const char* extra) {
 
 bool CreatesKind(const GDBCaps_t& caps, int kind) {
   switch (kind) {
-    case 1: return caps.CreatesTopoLines != 0;
-    case 2: return caps.CreatesTopoPolygons != 0;
-    case 3: return caps.CreatesKind3 != 0;
-    case 4: return caps.CreatesWholePolygons != 0;
-    case 5: return caps.CreatesPoints != 0;
-    case 6: return caps.CreatesLines != 0;
-    default: return true;
+    case 1:
+      return caps.CreatesTopoLines != 0;
+    case 2:
+      return caps.CreatesTopoPolygons != 0;
+    case 3:
+      return caps.CreatesKind3 != 0;
+    case 4:
+      return caps.CreatesWholePolygons != 0;
+    case 5:
+      return caps.CreatesPoints != 0;
+    case 6:
+      return caps.CreatesLines != 0;
+    default:
+      return true;
   }
 }
 
@@ -386,7 +394,8 @@ FILE* GDBOpen(const char* path, const char* mode) {
   std::string retry;
   if (!IMPTrap([&] { fp = OpenDataSet(path, mode, &retry); })) return nullptr;
   if (!retry.empty()) {
-    Debug("<GDBOpen(%s) -> Use munged name:%s>\n", GDBMaskPassword(path).c_str(), GDBMaskPassword(retry.c_str()).c_str());
+    Debug("<GDBOpen(%s) -> Use munged name:%s>\n", GDBMaskPassword(path).c_str(),
+          GDBMaskPassword(retry.c_str()).c_str());
     return GDBOpen(retry.c_str(), mode);
   }
   return fp;
@@ -486,29 +495,36 @@ int GDBIsSegmentTypeValid(int format, int layerType, int forCreation) {
   const GDBInfo_s* info = GDBGetFormatInfo(format);
   if (!info) return 0;
   const GDBCaps_t& caps = info->Caps;
-  bool vector = layerType == kVector || layerType == kTable || layerType == kTopoKind ||
-                layerType == kAnyGeometry || layerType == kKind64;
+  bool vector = layerType == kVector || layerType == kTable || layerType == kTopoKind || layerType == kAnyGeometry ||
+                layerType == kKind64;
   if (forCreation) {
     if (!info->Create) return 0;
     if (layerType == 2 && caps.NoImageCreate) return 0;
-    if (layerType == 3 && (caps.NoImageCreate || caps.MaxChannels == -1 || caps.MaxChannels == 1 ||
-                           caps.MaxChannels == 2))
+    if (layerType == 3 &&
+        (caps.NoImageCreate || caps.MaxChannels == -1 || caps.MaxChannels == 1 || caps.MaxChannels == 2))
       return 0;
     if (vector && !info->SetShape) return 0;
   }
   bool tableFormat = caps.HasGeometry == 0 && caps.HasAttributes == 1;
   switch (layerType) {
     case 2:
-    case 3: return info->ByteChanIO || info->IntChanIO || info->RealChanIO;
-    case 101: return info->BitmapIO != nullptr;
-    case kVector: return info->GetShape != nullptr;
+    case 3:
+      return info->ByteChanIO || info->IntChanIO || info->RealChanIO;
+    case 101:
+      return info->BitmapIO != nullptr;
+    case kVector:
+      return info->GetShape != nullptr;
     case kTable:
       if (format == 29) return 0;
       return format == 3 || format == 73 || tableFormat;
-    case kKind64: return format == 3 || format == 73 || tableFormat;
-    case kTopoKind: return format == 3;
-    case kAnyGeometry: return caps.HasGeometry != 0;
-    default: return 1;
+    case kKind64:
+      return format == 3 || format == 73 || tableFormat;
+    case kTopoKind:
+      return format == 3;
+    case kAnyGeometry:
+      return caps.HasGeometry != 0;
+    default:
+      return 1;
   }
 }
 
@@ -542,10 +558,9 @@ char* GDBMultiListFileMask(const int* layerTypes, int count, int forCreation, in
   for (int i = 0; i < count; ++i) {
     HeapText mask(GDBListFileMask(layerTypes[i], forCreation, 0, nullptr, structureKind));
     std::vector<std::string> entries = Split(mask ? mask.get() : "");
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const std::string& e) {
-                                   return std::find(inHead.begin(), inHead.end(), e) != inHead.end();
-                                 }),
+    entries.erase(std::remove_if(
+                      entries.begin(), entries.end(),
+                      [&](const std::string& e) { return std::find(inHead.begin(), inHead.end(), e) != inHead.end(); }),
                   entries.end());
     if (i == 0) {
       common = entries;

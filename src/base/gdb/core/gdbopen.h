@@ -61,7 +61,7 @@ ZYQ_API int GDBIsSegmentTypeValid(int format, int layerType, int forCreation);
 ZYQ_API char* GDBListFileMask(int layerType, int forCreation, int allFiles, const char* extra, int structureKind);
 // New text: the entries common to the masks of every type, sorted.
 ZYQ_API char* GDBMultiListFileMask(const int* layerTypes, int count, int forCreation, int allFiles, const char* extra,
-                           int structureKind);
+                                   int structureKind);
 
 // The name with the value of a "p=" (password) item of a data-source text
 // hidden, for traces and messages.

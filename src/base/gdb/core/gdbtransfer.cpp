@@ -10,35 +10,35 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/core/textaccess.h"
+#include "base/gdb/core/textread.h"
+#include "base/gdb/core/transferhistory.h"
 #include "base/gdb/raster/chancheck.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chanpid.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/sensor/ephemeris.h"
-#include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/gdbmetadata.h"
-#include "base/gdb/core/gdbopen.h"
-#include "base/gdb/core/gdbseams.h"
-#include "base/gdb/vector/layergeometry.h"
-#include "base/gdb/core/layerref.h"
-#include "base/gdb/vector/layertype.h"
 #include "base/gdb/raster/multichancopy.h"
-#include "base/gdb/vector/nearest.h"
 #include "base/gdb/raster/rasterattr.h"
-#include "base/gdb/vector/rings.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/sensor/segdata.h"
-#include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layergeometry.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/nearest.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
 #include "base/gdb/vector/shapeupkeep.h"
-#include "base/gdb/core/textaccess.h"
-#include "base/gdb/core/textread.h"
-#include "base/gdb/topo/topoarea.h"
-#include "base/gdb/topo/topology.h"
-#include "base/gdb/core/transferhistory.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -90,8 +90,8 @@ struct ClipRect {
 };
 ClipRect gClip;
 
-int ClipShape(GDBLayer_t* source, int id, GDBShape* sourceShape, GDBLayer_t* destination,
-              GDBShape* destinationShape, int first, void** state, int option);
+int ClipShape(GDBLayer_t* source, int id, GDBShape* sourceShape, GDBLayer_t* destination, GDBShape* destinationShape,
+              int first, void** state, int option);
 
 }  // namespace
 
@@ -226,13 +226,20 @@ void Transfer::AddImpliedEntries() {
         bool slot = false;
         if (driver) {
           switch (ref->type) {
-            case GDB_SEG_LUT: slot = driver->LutIO != nullptr; break;
-            case GDB_SEG_BREAKPOINT_LUT: slot = driver->BreakPointLutIO != nullptr; break;
-            case GDB_SEG_PCT: slot = driver->PctIO != nullptr && DstFormat() == GDB_FORMAT_NATIVE; break;
+            case GDB_SEG_LUT:
+              slot = driver->LutIO != nullptr;
+              break;
+            case GDB_SEG_BREAKPOINT_LUT:
+              slot = driver->BreakPointLutIO != nullptr;
+              break;
+            case GDB_SEG_PCT:
+              slot = driver->PctIO != nullptr && DstFormat() == GDB_FORMAT_NATIVE;
+              break;
             case GDB_SEG_BREAKPOINT_PCT:
               slot = driver->BreakPointPctIO != nullptr && DstFormat() == GDB_FORMAT_NATIVE;
               break;
-            default: break;
+            default:
+              break;
           }
         }
         if (same && slot && !HasEntry(e->fpSrc, ref->type, ref->number))
@@ -310,8 +317,7 @@ void Transfer::CreateDestination() {
 
   std::string options = r_.pszOptions ? r_.pszOptions : "";
   if (native) {
-    if (!gNative.Create)
-      IMPError(338, IMP_ERROR, NLSLookup("@GDBCreateFileType_NUM_:GDBCreate:file_type: %d"), format);
+    if (!gNative.Create) IMPError(338, IMP_ERROR, NLSLookup("@GDBCreateFileType_NUM_:GDBCreate:file_type: %d"), format);
     FILE* fp = gNative.Create(name.c_str(), width, height, counts[0], counts[1], counts[2], counts[3],
                               (options + " NOZERO").c_str());
     if (!fp) IMPError(imp_errno ? imp_errno : 46, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
@@ -408,8 +414,8 @@ bool Transfer::CopyChannelGroups() {
         IMPError(-1, IMP_ERROR,
                  NLSLookup("@UnableIdentifyTargetLayer_EXP_NUM_In_FLN_To_FLN_:Unable to identify target layer to "
                            "copy %s %d on\nfile %s to on file\n%s."),
-                 GDBLayerTypeToShortName(e->nLayerType), e->nSrcLayer,
-                 GDBMaskPassword(fp2filename(e->fpSrc)).c_str(), GDBMaskPassword(fp2filename(dst_)).c_str());
+                 GDBLayerTypeToShortName(e->nLayerType), e->nSrcLayer, GDBMaskPassword(fp2filename(e->fpSrc)).c_str(),
+                 GDBMaskPassword(fp2filename(dst_)).c_str());
       Placeholder(e);
       sources.push_back(e->nSrcLayer);
       targets.push_back(e->nDstLayer);
@@ -460,16 +466,15 @@ int Transfer::TargetSegment(GDBTransferLayerInfo* e) {
     gNative.SegNameSize(e->fpSrc, e->nSrcLayer, text, &blocks);
     name = text;
   } else {
-    GDBLayer_t* layer =
-        IsVector(e) ? IMPWithoutFatal([&] { return GDBGetLayer(e->fpSrc, e->nSrcLayer); }) : nullptr;
+    GDBLayer_t* layer = IsVector(e) ? IMPWithoutFatal([&] { return GDBGetLayer(e->fpSrc, e->nSrcLayer); }) : nullptr;
     name = layer && layer->pszName ? layer->pszName : NLSLookup("@@Unknown");
   }
   GDBInfo_s* driver = DstDriver();
   int target = 0;
   if (!IsVector(e)) {
     if (driver && driver->SegCreate)
-      target = GDBSegCreate(dst_, name.c_str(), NLSLookup("@ContentsNotSpecified:Contents Not Specified"),
-                            e->nLayerType);
+      target =
+          GDBSegCreate(dst_, name.c_str(), NLSLookup("@ContentsNotSpecified:Contents Not Specified"), e->nLayerType);
   } else if (driver && driver->CreateLayer) {
     std::string description = MkName("%s Vectors", Done());
     GDBLayer_t* layer = GDBCreateLayer(dst_, name.c_str(), description.c_str(), "");
@@ -477,8 +482,8 @@ int Transfer::TargetSegment(GDBTransferLayerInfo* e) {
   } else if (driver && driver->VectorIO) {
     target = GDBSegNext(dst_, GDB_SEG_VECTOR, 0);
   } else if (driver && driver->SegCreate) {
-    target = GDBSegCreate(dst_, name.c_str(), NLSLookup("@ContentsNotSpecified:Contents Not Specified"),
-                          GDB_SEG_VECTOR);
+    target =
+        GDBSegCreate(dst_, name.c_str(), NLSLookup("@ContentsNotSpecified:Contents Not Specified"), GDB_SEG_VECTOR);
   }
   if (target <= 0)
     IMPError(-1, IMP_ERROR,
@@ -509,15 +514,16 @@ void Transfer::AttachMetadata(GDBTransferLayerInfo* e, int type, int number, int
     }
   } else {
     GDBInfo_s* driver = DstDriver();
-    bool topology = driver && (driver->CopyTopoLayers || driver->Caps.CreatesTopoLines ||
-                               driver->Caps.CreatesTopoPolygons);
+    bool topology =
+        driver && (driver->CopyTopoLayers || driver->Caps.CreatesTopoLines || driver->Caps.CreatesTopoPolygons);
     const char* layerType = FetchAuxEntry(list.get(), "LAYER_TYPE");
     if ((e->bClipGeo || !topology) && layerType &&
         (IMPSameName(layerType, "TOPO_ARCS") || IMPSameName(layerType, "TOPO_NODES") ||
          IMPSameName(layerType, "TOPO_AREAS"))) {
       std::string was = layerType;
       for (const char* key : {"NODE_REF", "ARC_REF", "AREA_REF"}) drop(key);
-      if (IMPSameName(was.c_str(), "TOPO_AREAS")) list.reset(SetAuxEntry(list.release(), "LAYER_TYPE", "WHOLE_POLYGONS"));
+      if (IMPSameName(was.c_str(), "TOPO_AREAS"))
+        list.reset(SetAuxEntry(list.release(), "LAYER_TYPE", "WHOLE_POLYGONS"));
       if (IMPSameName(was.c_str(), "TOPO_ARCS")) list.reset(SetAuxEntry(list.release(), "LAYER_TYPE", "ARCS"));
     }
   }
@@ -580,8 +586,7 @@ void Transfer::CopyBitmaps() {
     Attach(e);
     if (!(e->nFlags & GDB_TRANSFER_CONTENTS)) continue;
     std::string text = MkName("%s Bitmap %d ...", Working(), e->nSrcLayer);
-    gGated = IMPProgressCounterGate(r_.pfnProgress ? r_.pfnProgress : IMPDummyProgress, text.c_str(),
-                                    r_.pProgressData);
+    gGated = IMPProgressCounterGate(r_.pfnProgress ? r_.pfnProgress : IMPDummyProgress, text.c_str(), r_.pProgressData);
     Placeholder(e);
     GDBBitmapCopy(e->fpSrc, e->panWindow, e->nSrcLayer, dst_, r_.panDBOW, e->nDstLayer, e->pfnPixel, BitmapGate,
                   reinterpret_cast<void*>(static_cast<intptr_t>(e->nOption)));
@@ -754,8 +759,8 @@ bool Transfer::CopySegments() {
       if (e->nFlags & GDB_TRANSFER_CONTENTS) {
         Placeholder(e);
         if (e->nLayerType == GDB_SEG_GCP)
-          GDBGcpIO(dst_, 1, 0, e->nDstLayer, &gcpCount, geosys[0], geosys[1], geosys[2], geosys[3], ids.data(),
-                   &gcp[0], &gcp[256], &gcp[512], &gcp[768], &gcp[1024], &gcp[1280]);
+          GDBGcpIO(dst_, 1, 0, e->nDstLayer, &gcpCount, geosys[0], geosys[1], geosys[2], geosys[3], ids.data(), &gcp[0],
+                   &gcp[256], &gcp[512], &gcp[768], &gcp[1024], &gcp[1280]);
         else
           CopySegment(e);
         Record(e);
@@ -768,7 +773,9 @@ bool Transfer::CopySegments() {
 
 // The day of the year of a "YYYY MM DD..." date text.
 int DayOfYear(const char* date) {
-  auto number = [&](int at, int width) { return std::atoi(std::string(date + at, static_cast<size_t>(width)).c_str()); };
+  auto number = [&](int at, int width) {
+    return std::atoi(std::string(date + at, static_cast<size_t>(width)).c_str());
+  };
   if (std::strlen(date) < 10) return 0;
   int year = number(0, 4), month = number(5, 2), day = number(8, 2);
   static const int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -834,8 +841,8 @@ int Transfer::Run() {
 
 // ---- clipping ----
 
-int ClipShape(GDBLayer_t* source, int, GDBShape* sourceShape, GDBLayer_t* destination, GDBShape* destinationShape,
-              int, void**, int) {
+int ClipShape(GDBLayer_t* source, int, GDBShape* sourceShape, GDBLayer_t* destination, GDBShape* destinationShape, int,
+              void**, int) {
   if (!sourceShape || sourceShape->nVertices == 0) return 1;
   std::free(destinationShape->pasVertices);
   destinationShape->pasVertices = nullptr;
@@ -847,9 +854,9 @@ int ClipShape(GDBLayer_t* source, int, GDBShape* sourceShape, GDBLayer_t* destin
     list = static_cast<int32_t*>(std::calloc(1, sizeof(int32_t)));
   }
   if (GDBGetLayerType(source, 0) != GDB_LTYPE_ARCS && GDBIsShapeClosed(source, sourceShape))
-    IMPError(-1, IMP_ERROR,
-             "%s", NLSLookup("@ClipAreasUnavailable:Areas cannot be clipped to a window: the polygon clipper is not "
-                             "available.\n"));
+    IMPError(-1, IMP_ERROR, "%s",
+             NLSLookup("@ClipAreasUnavailable:Areas cannot be clipped to a window: the polygon clipper is not "
+                       "available.\n"));
   const int32_t* list = _GDBGetRingStartList(source, sourceShape);
   int ringCount = GDBGetRingCount(source, sourceShape, list);
   std::vector<std::vector<GDBVertex>> pieces;

@@ -10,21 +10,21 @@
 
 #include <cstdio>
 
-#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/gdb/vector/vectorcopy.h"
 
 // Flag bits of a request and its entries.
 enum {
-  GDB_TRANSFER_METADATA = 1,          // metadata, and an entry in the layer-reference map
-  GDB_TRANSFER_CONTENTS = 2,          // pixels, shapes, tables
-  GDB_TRANSFER_HISTORY = 4,           // the source's history records
-  GDB_TRANSFER_GEOREF = 8,            // georeferencing (of the request only)
-  GDB_TRANSFER_TRANSFER_HISTORY = 16, // one record naming the source
-  GDB_TRANSFER_DESCRIPTION = 32,      // the layer description
-  GDB_TRANSFER_USE_REQUEST = 128,     // take the request's flags
-  GDB_TRANSFER_AS_TABLE = 256,        // a vector layer becomes a table
+  GDB_TRANSFER_METADATA = 1,           // metadata, and an entry in the layer-reference map
+  GDB_TRANSFER_CONTENTS = 2,           // pixels, shapes, tables
+  GDB_TRANSFER_HISTORY = 4,            // the source's history records
+  GDB_TRANSFER_GEOREF = 8,             // georeferencing (of the request only)
+  GDB_TRANSFER_TRANSFER_HISTORY = 16,  // one record naming the source
+  GDB_TRANSFER_DESCRIPTION = 32,       // the layer description
+  GDB_TRANSFER_USE_REQUEST = 128,      // take the request's flags
+  GDB_TRANSFER_AS_TABLE = 256,         // a vector layer becomes a table
   GDB_TRANSFER_DEFAULT_FLAGS = 59
 };
 
@@ -35,34 +35,34 @@ typedef GDBBitmapCopyFilter GDBTransferPixelFunc;
 // One source layer (allocated zeroed by GDBAddTransferLayer).
 struct ZYQ_API GDBTransferLayerInfo {
   FILE* fpSrc;
-  int nLayerType;    // 1 whole file, 2 image channel, or a segment type
-  int nSrcLayer;     // source channel or segment
-  int* panWindow;    // source window {x, y, width, height} of a channel; null = whole
-  int nDstLayer;     // destination channel or segment; 0 or less = to be found or made
-  int nFlags;        // GDB_TRANSFER_...
-  int bClipGeo;      // cut vector shapes to the rectangle below
+  int nLayerType;  // 1 whole file, 2 image channel, or a segment type
+  int nSrcLayer;   // source channel or segment
+  int* panWindow;  // source window {x, y, width, height} of a channel; null = whole
+  int nDstLayer;   // destination channel or segment; 0 or less = to be found or made
+  int nFlags;      // GDB_TRANSFER_...
+  int bClipGeo;    // cut vector shapes to the rectangle below
   double dfClipX, dfClipY, dfClipWidth, dfClipHeight;  // georeferenced units
-  int nOption;       // last argument of the image, bitmap and vector copies
+  int nOption;                                         // last argument of the image, bitmap and vector copies
   union {
     GDBTransferPixelFunc pfnPixel;  // image and bitmap copies
     GDBVectorCpShapeFunc pfnShape;  // vector copies
   };
   GDBVectorCpStructureFunc pfnStructure;
   GDBVectorCpCopyStructureFunc pfnCopyStructure;
-  int anWindow[4];   // holds the window given to GDBAddTransferLayer
+  int anWindow[4];  // holds the window given to GDBAddTransferLayer
 };
 
 // The request.
 struct ZYQ_API GDBTransferInfo {
-  FILE* fpDst;               // null: create one
-  int nDstFormat;            // format of a created destination (3)
+  FILE* fpDst;     // null: create one
+  int nDstFormat;  // format of a created destination (3)
   // The texts are the caller's and must outlive the transfer.
   const char* pszOptions;      // creation options ("")
   const char* pszDstName;      // path of the file to create; null = a temporary name
   const char* pszWorkingText;  // "Transferring"
   const char* pszDoneText;     // "Transferred"
-  int nFlags;                // default flags of the entries (59)
-  int* panDBOW;              // destination window of image and bitmap copies, or null
+  int nFlags;                  // default flags of the entries (59)
+  int* panDBOW;                // destination window of image and bitmap copies, or null
   GDBProgressFunc pfnProgress;
   void* pProgressData;
   int nLayerCount;

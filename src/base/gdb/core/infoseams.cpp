@@ -6,8 +6,6 @@ GDBFileServiceHooks gServices = {};
 
 }  // namespace
 
-void GDBSetFileServiceHooks(const GDBFileServiceHooks* hooks) {
-  gServices = hooks ? *hooks : GDBFileServiceHooks{};
-}
+void GDBSetFileServiceHooks(const GDBFileServiceHooks* hooks) { gServices = hooks ? *hooks : GDBFileServiceHooks{}; }
 
 const GDBFileServiceHooks& GDBGetFileServiceHooks() { return gServices; }

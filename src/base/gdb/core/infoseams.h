@@ -35,9 +35,8 @@ struct GDBFileServiceHooks {
   // *count. Selection 0 all, 1 or -1 those with a non-negative id, 2 those
   // with a negative id. Missing: nothing moves.
   void (*ClassicGCPs)(FILE* fp, int segment, int mode, int selection, int* count, char* rasterGeosys,
-                      char* groundGeosys, char* rasterElevationUnit, char* groundElevationUnit, int* ids,
-                      double* pixel, double* line, double* rasterElevation, double* groundX, double* groundY,
-                      double* groundElevation);
+                      char* groundGeosys, char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel,
+                      double* line, double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
 
   // History record `record` of a layer (owned by the layer), null when the
   // layer is missing; and appending a record. Missing: none / lost.

@@ -1,7 +1,7 @@
 #include "base/gdb/core/layerdef.h"
 
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
 
 LayerDef::LayerDef(FILE* fp, int type, int index, int selection)
     : FILEPtr(fp), Index(index), Type(type), Selection(selection) {}

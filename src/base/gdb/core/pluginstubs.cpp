@@ -17,8 +17,8 @@
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/pattern.h"
@@ -103,8 +103,8 @@ int PctIOPlaceholder(FILE*, int mode, int, uint8_t*) {
 }
 
 template <int F>
-int GcpIOPlaceholder(FILE*, int mode, int, int*, char*, char*, char*, char*, int*, double*, double*, double*,
-                     double*, double*, double*) {
+int GcpIOPlaceholder(FILE*, int mode, int, int*, char*, char*, char*, char*, int*, double*, double*, double*, double*,
+                     double*, double*) {
   DebugOver(3, "<stub %d: GcpIO(%d) before its plug-in is loaded>\n", F, mode);
   return 0;
 }
@@ -336,8 +336,19 @@ GDBInfo_s* ADORegister() {
   r->Open = OpenPlaceholder<160>;
   r->GetLayer = GetLayerPlaceholder<160>;
   r->SetShape = SetShapePlaceholder<160>;
-  SetCapWords(r, {{0, 0}, {6, 0}, {8, 1}, {9, 1}, {11, 1}, {14, 1}, {15, 1}, {17, 1}, {18, 1}, {22, 1}, {29, 1},
-                  {30, 1}, {33, 1}});
+  SetCapWords(r, {{0, 0},
+                  {6, 0},
+                  {8, 1},
+                  {9, 1},
+                  {11, 1},
+                  {14, 1},
+                  {15, 1},
+                  {17, 1},
+                  {18, 1},
+                  {22, 1},
+                  {29, 1},
+                  {30, 1},
+                  {33, 1}});
   return r;
 }
 
@@ -354,8 +365,8 @@ GDBInfo_s* DAOBaseRegister() {
   r->Open = OpenPlaceholder<107>;
   r->GetLayer = GetLayerPlaceholder<107>;
   r->SetShape = SetShapePlaceholder<107>;
-  SetCapWords(r, {{0, 0}, {4, 1}, {7, 1}, {8, 1}, {9, 1}, {14, 1}, {15, 1}, {17, 1}, {18, 1}, {22, 1}, {29, 1},
-                  {30, 1}});
+  SetCapWords(r,
+              {{0, 0}, {4, 1}, {7, 1}, {8, 1}, {9, 1}, {14, 1}, {15, 1}, {17, 1}, {18, 1}, {22, 1}, {29, 1}, {30, 1}});
   return r;
 }
 

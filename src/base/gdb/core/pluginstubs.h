@@ -27,15 +27,15 @@ typedef void (*GDBPlugInEntry)(GDBInfo_s* record);
 // The entry of the plug-in file "<base>_<release>.so", or null. The first
 // failure for a file name is reported as a warning naming the display
 // name, the file name and the data set path; later ones are silent.
-ZYQ_API GDBPlugInEntry LoadGDBDynFormat(const char* displayName, const char* baseName, const char* entryName, int release,
-                                const char* path);
+ZYQ_API GDBPlugInEntry LoadGDBDynFormat(const char* displayName, const char* baseName, const char* entryName,
+                                        int release, const char* path);
 
 // The stub registrations. Each answers its record, or null when its format
 // number was already taken (the Access and Excel stubs of the DAO plug-in
 // then take the existing record over).
-ZYQ_API GDBInfo_s* ADORegister();     // 160 ODBC sources (adolink)
-ZYQ_API GDBInfo_s* DBADORegister();   // 163 Paradox tables, a copy of 160
-ZYQ_API GDBInfo_s* XLSADORegister();  // 153 Excel workbooks, a copy of 160
+ZYQ_API GDBInfo_s* ADORegister();      // 160 ODBC sources (adolink)
+ZYQ_API GDBInfo_s* DBADORegister();    // 163 Paradox tables, a copy of 160
+ZYQ_API GDBInfo_s* XLSADORegister();   // 153 Excel workbooks, a copy of 160
 ZYQ_API GDBInfo_s* DAOBaseRegister();  // 107 (daolink)
 ZYQ_API GDBInfo_s* MDBDAORegister();   // 152 Access databases, a copy of 107
 ZYQ_API GDBInfo_s* XLSDAORegister();   // 153 Excel workbooks, a copy of 107

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"

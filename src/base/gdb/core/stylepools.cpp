@@ -164,8 +164,8 @@ HashTable_t* HashTableCreate(const char* name, int size, HashTableHashFunc value
   pool->keyHash = keyHash;
   pool->keyEqual = keyEqual;
   pool->bucketCount = HashTablePrimeSize(size);
-  pool->buckets = static_cast<HashTableNode_t*>(std::calloc(static_cast<size_t>(pool->bucketCount),
-                                                            sizeof(HashTableNode_t)));
+  pool->buckets =
+      static_cast<HashTableNode_t*>(std::calloc(static_cast<size_t>(pool->bucketCount), sizeof(HashTableNode_t)));
   return pool;
 }
 
@@ -324,9 +324,8 @@ int ARTEqualParamColor(const void* stored, const void* value) {
 }
 
 int ARTHashParamAnchor(const void* value, int buckets) {
-  return HashParam(value, buckets, [](const void* p) {
-    return static_cast<uint32_t>(static_cast<const ARTAnchor_t*>(p)->alignment);
-  });
+  return HashParam(value, buckets,
+                   [](const void* p) { return static_cast<uint32_t>(static_cast<const ARTAnchor_t*>(p)->alignment); });
 }
 int ARTEqualParamAnchor(const void* stored, const void* value) {
   return EqualParam(stored, value, [](const void* a, const void* b) {
@@ -336,13 +335,13 @@ int ARTEqualParamAnchor(const void* stored, const void* value) {
 }
 
 int ARTHashParamSymbol(const void* value, int buckets) {
-  return HashParam(value, buckets, [](const void* p) {
-    return static_cast<uint32_t>(static_cast<const ARTSymbolStruct_t*>(p)->id);
-  });
+  return HashParam(value, buckets,
+                   [](const void* p) { return static_cast<uint32_t>(static_cast<const ARTSymbolStruct_t*>(p)->id); });
 }
 int ARTEqualParamSymbol(const void* stored, const void* value) {
   return EqualParam(stored, value, [](const void* a, const void* b) {
-    const ARTSymbolStruct_t *x = static_cast<const ARTSymbolStruct_t*>(a), *y = static_cast<const ARTSymbolStruct_t*>(b);
+    const ARTSymbolStruct_t *x = static_cast<const ARTSymbolStruct_t*>(a),
+                            *y = static_cast<const ARTSymbolStruct_t*>(b);
     return x->id == y->id && SameText(x->fileName, y->fileName);
   });
 }

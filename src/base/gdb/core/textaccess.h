@@ -9,10 +9,10 @@
 // A text being read or written, owned by the caller and filled by
 // GDBTextAccess and the driver's TextAccess slot.
 struct ZYQ_API GDBTextHandle {
-  int access;     // 0 read, 1 write or append; set by the driver
-  FILE* fp;       // the data set holding the text segment
-  int segment;    // the text segment, 0 when a stream is used
-  FILE* stream;   // a file, the standard input or output, or null
+  int access;    // 0 read, 1 write or append; set by the driver
+  FILE* fp;      // the data set holding the text segment
+  int segment;   // the text segment, 0 when a stream is used
+  FILE* stream;  // a file, the standard input or output, or null
   // The driver's own state: a block buffer, the position in it and the
   // current data block.
   char* buffer;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/gdb/raster/chancheck.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chancheck.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/low/fptable.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/low/imperror.h"
 
 namespace {

@@ -19,7 +19,7 @@ ZYQ_API void CheckChan(FILE* fp, const char* name, const int* channels, int coun
 // range without a start; 6 past the output capacity; 102 for a repeat when
 // noDuplicates is 1.
 ZYQ_API void CheckChRange(const char* name, const int* channels, int count, int highest, int* output, int* outputCount,
-                  int outputCapacity, int noDuplicates);
+                          int outputCapacity, int noDuplicates);
 // Channels of a device of `highest` channels: 1..highest, no repeats.
 ZYQ_API void CheckDvChan(const char* name, const int* channels, int count, int highest);
 // A window {x, y, width, height} on a device of xSize by ySize: offsets

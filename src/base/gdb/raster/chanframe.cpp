@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gdb/core/infoseams.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chanpid.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
-#include "base/gdb/core/infoseams.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
@@ -112,15 +112,13 @@ void GDBSetOverviewFallbackHooks(const GDBOverviewFallbackHooks* hooks) {
   gOverviewFallback = hooks ? *hooks : GDBOverviewFallbackHooks{};
 }
 
-int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride,
-                   int* byteSwapped) {
+int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride, int* byteSwapped) {
   int answer = 0;
   if (!IMPTrap([&] {
         GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
         if (channel < 1 || channel > GDBChanNum(fp)) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-        answer = info->MemChanInfo
-                     ? info->MemChanInfo(fp, channel, address, pixelStride, lineStride, byteSwapped)
-                     : MappedChannel(fp, info, channel, address, pixelStride, lineStride, byteSwapped);
+        answer = info->MemChanInfo ? info->MemChanInfo(fp, channel, address, pixelStride, lineStride, byteSwapped)
+                                   : MappedChannel(fp, info, channel, address, pixelStride, lineStride, byteSwapped);
       }))
     return 0;
   return answer;
@@ -177,8 +175,8 @@ int GDBCompress(FILE* fp) {
   return result;
 }
 
-int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
-                      const char* resampling, GDBProgressFunc progress, void* progressData) {
+int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel, const char* resampling,
+                      GDBProgressFunc progress, void* progressData) {
   int built = 0;
   if (!IMPTrap([&] {
         GDBInfo_s* info = GDBRequireHandleInfo(fp, 12);
@@ -211,8 +209,8 @@ int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
           }
           return;
         }
-        info->BuildOverviews(fp, count, channels, level, secondLevel, method,
-                             progress ? progress : DoNothingProgress, progressData);
+        info->BuildOverviews(fp, count, channels, level, secondLevel, method, progress ? progress : DoNothingProgress,
+                             progressData);
         if (gFrame.OverviewChanged && channels)
           for (int i = 0; i < count; ++i) gFrame.OverviewChanged(fp, channels[i]);
         built = 1;

@@ -34,7 +34,7 @@ struct GDBOverview {
 // cannot be addressed safely in memory. A channel outside the file is
 // parameter error 21 naming "channel".
 ZYQ_API int GDBMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStride, int64_t* lineStride,
-                   int* byteSwapped);
+                           int* byteSwapped);
 
 // Adds `count` channels of a data type (1..4) / deletes the listed
 // channels, through the file object when the rendering library has
@@ -55,7 +55,7 @@ ZYQ_API int GDBCompress(FILE* fp);
 // the format cannot (warned about once per process) or after a trapped
 // error (an illegal resampling name is error 11).
 ZYQ_API int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
-                      const char* resampling, GDBProgressFunc progress, void* progressData);
+                              const char* resampling, GDBProgressFunc progress, void* progressData);
 // A new copy of the file's overview list (free() it) and its length in
 // *count; null with 0 when there is none.
 ZYQ_API GDBOverview* GDBGetOverviews(FILE* fp, int* count);

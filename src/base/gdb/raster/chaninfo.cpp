@@ -4,18 +4,18 @@
 
 #include <cstring>
 
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
 #include "base/gdb/core/segments.h"
-#include "base/proj/gctpconv.h"
-#include "base/proj/geosys.h"
-#include "base/proj/projinfo.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ int GDBGeorefIO2(FILE* fp, int mode, char* geosys, double* upperLeftX, double* p
   return code;
 }
 
-void GDBGcpIO(FILE* fp, int mode, int selection, int segment, int* count, char* rasterGeosys,
-              char* groundGeosys, char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel,
-              double* line, double* rasterElevation, double* groundX, double* groundY, double* groundElevation) {
+void GDBGcpIO(FILE* fp, int mode, int selection, int segment, int* count, char* rasterGeosys, char* groundGeosys,
+              char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel, double* line,
+              double* rasterElevation, double* groundX, double* groundY, double* groundElevation) {
   IMPTrap([&] {
     if (!HasFileObject(fp) || !HasLayer(fp, GDB_SEG_GCP, segment)) IMPErrChar(46, IMP_ERROR, "fp", fp2name(fp));
     const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();

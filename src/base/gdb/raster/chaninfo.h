@@ -21,22 +21,22 @@
 // the georeferencing; a handle without a file object is parameter error
 // 12 naming "fp".
 ZYQ_API int GDBGeorefIO(FILE* fp, int mode, char* geosys, double* upperLeftX, double* pixelWidth, double* upperLeftY,
-                double* pixelHeight);
+                        double* pixelHeight);
 ZYQ_API int GDBGeorefIO2(FILE* fp, int mode, char* geosys, double* upperLeftX, double* pixelWidth, double* upperLeftY,
-                 double* pixelHeight, double* rotation1, double* rotation2);
+                         double* pixelHeight, double* rotation1, double* rotation2);
 
 // Moves the ground control points of a GCP segment in their classic array
 // form (see GDBFileServiceHooks::ClassicGCPs); a missing GCP layer is
 // parameter error 46 naming "fp".
 ZYQ_API void GDBGcpIO(FILE* fp, int mode, int selection, int segment, int* count, char* rasterGeosys,
-              char* groundGeosys, char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel,
-              double* line, double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
+                      char* groundGeosys, char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel,
+                      double* line, double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
 
 // Where a channel lies in a file: 1 when it is stored plainly (file name,
 // offset of its first sample, pixel and line strides, byte-swap flag),
 // else 0.
 ZYQ_API int GDBGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* offset, int64_t* pixelStride,
-                   int64_t* lineStride, int* byteSwapped);
+                           int64_t* lineStride, int* byteSwapped);
 // The tile size of a channel: 1 when the driver (or the raw image engine)
 // keeps it in tiles, else 0 with the whole channel as one tile.
 ZYQ_API int GDBGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight);

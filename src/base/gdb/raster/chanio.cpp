@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 
@@ -228,8 +228,8 @@ bool GDBStripCopy(const GDBStripCopyRequest& r) {
       const int last = std::min(Sh, static_cast<int>(std::ceil(end * ratio)));
       const int held = last - first;
       spread.Reserve(held * lineBytes);
-      ChannelWindow(dataType, r.source, 0, src.x, src.y + first, src.w, held, spread.get(), dst.w, held,
-                    r.channelCount, r.sourceChannels);
+      ChannelWindow(dataType, r.source, 0, src.x, src.y + first, src.w, held, spread.get(), dst.w, held, r.channelCount,
+                    r.sourceChannels);
       auto* to = static_cast<uint8_t*>(block.get());
       const auto* from = static_cast<const uint8_t*>(spread.get());
       for (int i = 0; i < n; ++i) {
@@ -244,8 +244,8 @@ bool GDBStripCopy(const GDBStripCopyRequest& r) {
 
     if (r.filter) r.filter(dst.w, n, block.get());
     if (r.destination)
-      ChannelWindow(dataType, r.destination, 1, dst.x, dst.y + done, dst.w, n, block.get(), dst.w, n,
-                    r.channelCount, r.destinationChannels);
+      ChannelWindow(dataType, r.destination, 1, dst.x, dst.y + done, dst.w, n, block.get(), dst.w, n, r.channelCount,
+                    r.destinationChannels);
 
     // A source line that reaches past the middle of the next block
     // serves that block too.
@@ -259,34 +259,31 @@ bool GDBStripCopy(const GDBStripCopyRequest& r) {
 
 // ---- public transfers -----------------------------------------------------------------
 
-void GDBByteChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-                   int bufferXSize, int bufferYSize, int channelCount, const int* channels) {
+void GDBByteChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferXSize,
+                   int bufferYSize, int channelCount, const int* channels) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
-  if (hooks.TileLayerChanIO && hooks.TileLayerChanIO(fp, 1, mode, xOffset, yOffset, xSize, ySize, buffer,
-                                                      bufferXSize, bufferYSize, channelCount, channels))
+  if (hooks.TileLayerChanIO && hooks.TileLayerChanIO(fp, 1, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize,
+                                                     bufferYSize, channelCount, channels))
     return;
-  GDBByteChanIOLow(fp, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount,
-                   channels);
+  GDBByteChanIOLow(fp, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount, channels);
 }
 
-void GDBIntChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
-                  int bufferXSize, int bufferYSize, int channelCount, const int* channels) {
+void GDBIntChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer, int bufferXSize,
+                  int bufferYSize, int channelCount, const int* channels) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
-  if (hooks.TileLayerChanIO && hooks.TileLayerChanIO(fp, 2, mode, xOffset, yOffset, xSize, ySize, buffer,
-                                                      bufferXSize, bufferYSize, channelCount, channels))
+  if (hooks.TileLayerChanIO && hooks.TileLayerChanIO(fp, 2, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize,
+                                                     bufferYSize, channelCount, channels))
     return;
-  GDBIntChanIOLow(fp, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount,
-                  channels);
+  GDBIntChanIOLow(fp, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount, channels);
 }
 
-void GDBRealChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
-                   int bufferXSize, int bufferYSize, int channelCount, const int* channels) {
+void GDBRealChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer, int bufferXSize,
+                   int bufferYSize, int channelCount, const int* channels) {
   const GDBFileServiceHooks& hooks = GDBGetFileServiceHooks();
-  if (hooks.TileLayerChanIO && hooks.TileLayerChanIO(fp, 4, mode, xOffset, yOffset, xSize, ySize, buffer,
-                                                      bufferXSize, bufferYSize, channelCount, channels))
+  if (hooks.TileLayerChanIO && hooks.TileLayerChanIO(fp, 4, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize,
+                                                     bufferYSize, channelCount, channels))
     return;
-  GDBRealChanIOLow(fp, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount,
-                   channels);
+  GDBRealChanIOLow(fp, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount, channels);
 }
 
 // ---- driver-level transfers -------------------------------------------------------------
@@ -330,8 +327,7 @@ void GDBIntChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, in
         ViaBuffer(
             t, info->RealChanIO, buffer, [](int32_t v) { return static_cast<float>(v); }, IntFromReal);
     } else if (info && info->ByteChanIO && IsReadOrWrite(mode)) {
-      ViaBuffer(
-          t, info->ByteChanIO, buffer, ByteFromInt, [](uint8_t v) { return static_cast<int32_t>(v); });
+      ViaBuffer(t, info->ByteChanIO, buffer, ByteFromInt, [](uint8_t v) { return static_cast<int32_t>(v); });
     } else {
       NoSlot(fp, "GDBIntChanIO");
     }
@@ -350,11 +346,9 @@ void GDBRealChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, i
       if (mode == 0)
         ReadInPlace<int32_t>(t, info->IntChanIO, buffer, [](int32_t v) { return static_cast<float>(v); });
       else
-        ViaBuffer(
-            t, info->IntChanIO, buffer, IntFromReal, [](int32_t v) { return static_cast<float>(v); });
+        ViaBuffer(t, info->IntChanIO, buffer, IntFromReal, [](int32_t v) { return static_cast<float>(v); });
     } else if (info && info->ByteChanIO && IsReadOrWrite(mode)) {
-      ViaBuffer(
-          t, info->ByteChanIO, buffer, ByteFromReal, [](uint8_t v) { return static_cast<float>(v); });
+      ViaBuffer(t, info->ByteChanIO, buffer, ByteFromReal, [](uint8_t v) { return static_cast<float>(v); });
     } else {
       NoSlot(fp, "GDBRealChanIO");
     }
@@ -405,8 +399,8 @@ void GDBCopyWindows(FILE* source, const int* sourceWindow, FILE* destination, co
   const GDBCopyWindow src =
       sourceWindow ? GDBCopyWindow{sourceWindow[0], sourceWindow[1], sourceWindow[2], sourceWindow[3]} : whole(source);
   *sourceOut = src;
-  *destinationOut = destinationWindow ? GDBCopyWindow{destinationWindow[0], destinationWindow[1],
-                                                      destinationWindow[2], destinationWindow[3]}
+  *destinationOut = destinationWindow ? GDBCopyWindow{destinationWindow[0], destinationWindow[1], destinationWindow[2],
+                                                      destinationWindow[3]}
                     : destination     ? whole(destination)
                                       : src;
 }

@@ -23,22 +23,16 @@
 #include <functional>
 
 // Channel data types.
-enum {
-  GDB_CHAN_8U = 1,
-  GDB_CHAN_16S = 2,
-  GDB_CHAN_16U = 3,
-  GDB_CHAN_32R = 4,
-  GDB_CHAN_BITMAP = 10
-};
+enum { GDB_CHAN_8U = 1, GDB_CHAN_16S = 2, GDB_CHAN_16U = 3, GDB_CHAN_32R = 4, GDB_CHAN_BITMAP = 10 };
 
 // The public transfers: through the file object's tile layers when they
 // are loaded (infoseams.h), else through the low-level transfers below.
 ZYQ_API void GDBByteChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-                   int bufferXSize, int bufferYSize, int channelCount, const int* channels);
+                           int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 ZYQ_API void GDBIntChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
-                  int bufferXSize, int bufferYSize, int channelCount, const int* channels);
+                          int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 ZYQ_API void GDBRealChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
-                   int bufferXSize, int bufferYSize, int channelCount, const int* channels);
+                           int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 
 // The driver-level transfers, each inside its own error trap (a trapped
 // error ends the call quietly). An unknown handle is parameter error 11
@@ -46,11 +40,11 @@ ZYQ_API void GDBRealChanIO(FILE* fp, int mode, int xOffset, int yOffset, int xSi
 // real transfers refuse writes to a handle not open for writing (error 46)
 // and only trace a request with an empty window or buffer.
 ZYQ_API void GDBByteChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-                      int bufferXSize, int bufferYSize, int channelCount, const int* channels);
+                              int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 ZYQ_API void GDBIntChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
-                     int bufferXSize, int bufferYSize, int channelCount, const int* channels);
+                             int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 ZYQ_API void GDBRealChanIOLow(FILE* fp, int mode, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
-                      int bufferXSize, int bufferYSize, int channelCount, const int* channels);
+                              int bufferXSize, int bufferYSize, int channelCount, const int* channels);
 
 // The data type of a channel (the driver's answer, 1 for a driver that
 // does not tell); 0 after a trapped error: an unknown handle or format is
@@ -108,5 +102,5 @@ bool GDBStripCopy(const GDBStripCopyRequest& request);
 // source channel's type, or with a destination the smaller of both types.
 // Errors are trapped; the copy then ends quietly.
 ZYQ_API void GDBChanCopy(FILE* source, const int* sourceWindow, int sourceChannel, FILE* destination,
-                 const int* destinationWindow, int destinationChannel, int dataType, GDBChanCopyFilter filter,
-                 GDBChanCopyProgress progress, void* filterData);
+                         const int* destinationWindow, int destinationChannel, int dataType, GDBChanCopyFilter filter,
+                         GDBChanCopyProgress progress, void* filterData);

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/checksums.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"

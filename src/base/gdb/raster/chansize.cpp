@@ -1,7 +1,7 @@
 #include "base/gdb/raster/chansize.h"
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
 namespace {
@@ -37,15 +37,18 @@ int OneSize(FILE* fp, Single single, Pick pick) {
 }  // namespace
 
 int GDBChanXSize(FILE* fp) {
-  return OneSize(fp, [](const GDBInfo_s& i) { return i.XSize; }, [](const Sizes& s) { return s.pixels; });
+  return OneSize(
+      fp, [](const GDBInfo_s& i) { return i.XSize; }, [](const Sizes& s) { return s.pixels; });
 }
 
 int GDBChanYSize(FILE* fp) {
-  return OneSize(fp, [](const GDBInfo_s& i) { return i.YSize; }, [](const Sizes& s) { return s.lines; });
+  return OneSize(
+      fp, [](const GDBInfo_s& i) { return i.YSize; }, [](const Sizes& s) { return s.lines; });
 }
 
 int GDBChanNum(FILE* fp) {
-  return OneSize(fp, [](const GDBInfo_s& i) { return i.ChanNum; }, [](const Sizes& s) { return s.channels; });
+  return OneSize(
+      fp, [](const GDBInfo_s& i) { return i.ChanNum; }, [](const Sizes& s) { return s.channels; });
 }
 
 int GDBSizeInfo(FILE* fp, int* pixels, int* lines, int* channels) {

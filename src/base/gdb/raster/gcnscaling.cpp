@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbmetadata.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/progress.h"
@@ -56,8 +56,8 @@ void GCNSetScalingInfoFromString(GCNScalingInfo* info, const char* text) {
 }
 
 void GCNPrintScalingInfo(const GCNScalingInfo* info) {
-  DKPrintf("GCNScalingInfo: %p: Gain=%f, Offset=%f, MinDN=%d, MaxDN=%d\n", static_cast<const void*>(info),
-           info->gain, info->offset, info->min_dn, info->max_dn);
+  DKPrintf("GCNScalingInfo: %p: Gain=%f, Offset=%f, MinDN=%d, MaxDN=%d\n", static_cast<const void*>(info), info->gain,
+           info->offset, info->min_dn, info->max_dn);
 }
 
 int GCNIsScalingInfoValid(const GCNScalingInfo* info) { return std::fabs(info->gain) > kTiny ? 1 : 0; }
@@ -106,9 +106,9 @@ void GCNSetScalingMetadata(FILE* fp, int channel, const char* fileKey, const GCN
 }
 
 void GCNSetAngleGenerationMetadataHistory(FILE* fp, const GCNAngleChannels* channels,
-                                          const GCNScalingInfo* satelliteZenith,
-                                          const GCNScalingInfo* satelliteAzimuth, const GCNScalingInfo* sunZenith,
-                                          const GCNScalingInfo* sunAzimuth, const GCNScalingInfo* relativeAzimuth) {
+                                          const GCNScalingInfo* satelliteZenith, const GCNScalingInfo* satelliteAzimuth,
+                                          const GCNScalingInfo* sunZenith, const GCNScalingInfo* sunAzimuth,
+                                          const GCNScalingInfo* relativeAzimuth) {
   if (!channels) return;
   struct Angle {
     int channel;
@@ -154,7 +154,8 @@ void GCNClearChannels(FILE* fp, int n, const int* channels, const double* values
   const size_t pixels = static_cast<size_t>(blockHeight) * static_cast<size_t>(width);
   std::vector<float> buffer(pixels * static_cast<size_t>(n));
   for (size_t p = 0; p < pixels; ++p)
-    for (int c = 0; c < n; ++c) buffer[p * static_cast<size_t>(n) + static_cast<size_t>(c)] = static_cast<float>(values[c]);
+    for (int c = 0; c < n; ++c)
+      buffer[p * static_cast<size_t>(n) + static_cast<size_t>(c)] = static_cast<float>(values[c]);
   DKPrintf("\n");
   IMPTermProgressCounter(0, text.c_str(), 0);
   for (int line = 0; line < height; line += blockHeight) {

@@ -7,8 +7,7 @@
 
 int GDBMultiChanCopy(FILE* source, const int* sourceWindow, const int* sourceChannels, FILE* destination,
                      const int* destinationWindow, const int* destinationChannels, int count, int dataType,
-                     GDBMultiChanCopyFunc stripFunc, IMPProgressFunc progress, void* progressData,
-                     void* callbackData) {
+                     GDBMultiChanCopyFunc stripFunc, IMPProgressFunc progress, void* progressData, void* callbackData) {
   if (count == 0) return 1;
   if (!progress) progress = IMPDummyProgress;
   return IMPTrapValue(0, [&] {

@@ -12,8 +12,7 @@
 // channel count, data type and samples (bytes for type 1, 32-bit integers
 // for types 2 and 3, 32-bit reals otherwise, pixel-interleaved by channel),
 // and the caller's data. It may change the samples in place.
-typedef void (*GDBMultiChanCopyFunc)(int width, int lines, int channelCount, int dataType, void* strip,
-                                     void* data);
+typedef void (*GDBMultiChanCopyFunc)(int width, int lines, int channelCount, int dataType, void* strip, void* data);
 
 // Copies `count` channels (source list to destination list) from the
 // source window to the destination window, resampled to its size. A null
@@ -26,6 +25,6 @@ typedef void (*GDBMultiChanCopyFunc)(int width, int lines, int channelCount, int
 // and 1.001 last; 0 from it cancels. 1 when done (also for a count of 0),
 // 0 when cancelled or after a trapped error.
 ZYQ_API int GDBMultiChanCopy(FILE* source, const int* sourceWindow, const int* sourceChannels, FILE* destination,
-                             const int* destinationWindow, const int* destinationChannels, int count,
-                             int dataType, GDBMultiChanCopyFunc stripFunc, IMPProgressFunc progress,
-                             void* progressData, void* callbackData);
+                             const int* destinationWindow, const int* destinationChannels, int count, int dataType,
+                             GDBMultiChanCopyFunc stripFunc, IMPProgressFunc progress, void* progressData,
+                             void* callbackData);

@@ -8,13 +8,13 @@
 #include <new>
 #include <set>
 
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/layerdef.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
-#include "base/gdb/core/layerdef.h"
 #include "base/gdb/vector/layergeometry.h"
 #include "base/gdb/vector/pointtests.h"
 #include "base/gdb/vector/shapes.h"
@@ -220,9 +220,8 @@ int SearchRaster(const LayerDef& def, const Box& box, int completely, int** valu
 int GDBGetRasterWithin(const LayerDef& layer, const GDBVertex* vertices, int count, const int32_t* ringStarts,
                        int completely, int** values) {
   if (!vertices || count <= 3 || !values) return 0;
-  return SearchRaster(layer, BoxOf(vertices, count), completely, values, [&](double x, double y) {
-    return PointInPolygonRings(x, y, vertices, count, ringStarts) != 0;
-  });
+  return SearchRaster(layer, BoxOf(vertices, count), completely, values,
+                      [&](double x, double y) { return PointInPolygonRings(x, y, vertices, count, ringStarts) != 0; });
 }
 
 int GDBGetRasterRadius(const LayerDef& layer, const GDBVertex* centre, double radius, int completely, int** values) {

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"

@@ -26,12 +26,12 @@
 // Told the progress value: `start`, then after each line, then `end`.
 typedef void (*GDBResampleProgress)(double value);
 
-ZYQ_API int GDBResampleByteImage(FILE* fp, double x0, double y0, double dx, double dy, uint8_t* buffer, int pixels, int lines,
-                         int channels, const int* channelList, int method, int noDataOn, double noData,
-                         GDBResampleProgress progress, double progressStart, double progressEnd);
-ZYQ_API int GDBResampleIntImage(FILE* fp, double x0, double y0, double dx, double dy, int32_t* buffer, int pixels, int lines,
-                        int channels, const int* channelList, int method, int noDataOn, double noData,
-                        GDBResampleProgress progress, double progressStart, double progressEnd);
-ZYQ_API int GDBResampleRealImage(FILE* fp, double x0, double y0, double dx, double dy, float* buffer, int pixels, int lines,
-                         int channels, const int* channelList, int method, int noDataOn, double noData,
-                         GDBResampleProgress progress, double progressStart, double progressEnd);
+ZYQ_API int GDBResampleByteImage(FILE* fp, double x0, double y0, double dx, double dy, uint8_t* buffer, int pixels,
+                                 int lines, int channels, const int* channelList, int method, int noDataOn,
+                                 double noData, GDBResampleProgress progress, double progressStart, double progressEnd);
+ZYQ_API int GDBResampleIntImage(FILE* fp, double x0, double y0, double dx, double dy, int32_t* buffer, int pixels,
+                                int lines, int channels, const int* channelList, int method, int noDataOn,
+                                double noData, GDBResampleProgress progress, double progressStart, double progressEnd);
+ZYQ_API int GDBResampleRealImage(FILE* fp, double x0, double y0, double dx, double dy, float* buffer, int pixels,
+                                 int lines, int channels, const int* channelList, int method, int noDataOn,
+                                 double noData, GDBResampleProgress progress, double progressStart, double progressEnd);

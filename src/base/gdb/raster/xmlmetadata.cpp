@@ -19,12 +19,12 @@
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
 
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
@@ -46,7 +46,8 @@ struct Group {
   const char* const* members;
   int count;
 };
-const Group kGroups[] = {{"NominalLocation", kLocation, 3}, {"NominalTime", kTime, 5}, {"FieldOfView", kFieldOfView, 4}};
+const Group kGroups[] = {
+    {"NominalLocation", kLocation, 3}, {"NominalTime", kTime, 5}, {"FieldOfView", kFieldOfView, 4}};
 const char* const kSimple[] = {"DatasetDescription", "SensorModelName", "SensorType",
                                "NumberOfRadTrans",   "NominalHeading",  "ForeAftTilt"};
 
@@ -71,12 +72,23 @@ std::string Escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -161,7 +173,8 @@ std::string BuildDocument(FILE* fp) {
       w.Line(1, "<RadiometricTrans>");
       w.Element(2, "Index", std::to_string(k));
       w.Element(2, "Quantity", value);
-      if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "RadiometricTrans_Gain_" + std::to_string(k), &value)) w.Element(2, "Gain", value);
+      if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "RadiometricTrans_Gain_" + std::to_string(k), &value))
+        w.Element(2, "Gain", value);
       if (Entry(fp, GDB_LAYERTYPE_IMAGE, c, "RadiometricTrans_Offset_" + std::to_string(k), &value))
         w.Element(2, "Offset", value);
       w.Line(1, "</RadiometricTrans>");
@@ -180,9 +193,7 @@ std::string Utf8(const XMLCh* text) {
   return reinterpret_cast<const char*>(utf8.str());
 }
 
-std::string NameOf(const xc::DOMElement* e) {
-  return Utf8(e->getLocalName() ? e->getLocalName() : e->getTagName());
-}
+std::string NameOf(const xc::DOMElement* e) { return Utf8(e->getLocalName() ? e->getLocalName() : e->getTagName()); }
 
 // The text of the element's first child, as the file writes it.
 std::string FirstText(const xc::DOMElement* e) {
@@ -270,7 +281,8 @@ void ReadBand(FILE* fp, const xc::DOMElement* band) {
         if (Is(member, "Type")) {
           Store(fp, GDB_LAYERTYPE_IMAGE, channel, "ResponseProfile_Type", text);
         } else if (Is(member, "Centre") || Is(member, "FWHM")) {
-          Store(fp, GDB_LAYERTYPE_IMAGE, channel, Is(member, "Centre") ? "ResponseProfile_Centre" : "ResponseProfile_FWHM",
+          Store(fp, GDB_LAYERTYPE_IMAGE, channel,
+                Is(member, "Centre") ? "ResponseProfile_Centre" : "ResponseProfile_FWHM",
                 MkName("%.*f", 3, std::atof(text.c_str())));
         }
       }
@@ -331,8 +343,7 @@ void ReadDocument(FILE* fp, const std::string& xmlName, const std::string& schem
   xc::DOMNodeList* all = doc->getElementsByTagName(any);
   xc::XMLString::release(&any);
   std::vector<const xc::DOMElement*> elements;
-  for (XMLSize_t i = 0; i < all->getLength(); ++i)
-    elements.push_back(static_cast<const xc::DOMElement*>(all->item(i)));
+  for (XMLSize_t i = 0; i < all->getLength(); ++i) elements.push_back(static_cast<const xc::DOMElement*>(all->item(i)));
 
   int channels = GDBChanNum(fp);
   int storage = 0;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/fixedfields.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/sensor/segdata.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/sensor/segdata.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"

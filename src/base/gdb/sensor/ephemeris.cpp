@@ -24,16 +24,31 @@
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 
-const char* const GDBAvhrrTextLabels[GDB_AVHRR_TEXT_FIELDS] = {
-    "AvhOrbitNumber",        "AvhAscendDescendNodeFlag", "AvhEpochYearAndDay",
-    "AvhEpochTimeWithinDay", "AvhTimeDiffStationSatelliteMsec", "AvhActualSensorScanRate",
-    "AvhIdentOfOrbitInfoSource", "AvhInternationalDesignator", "AvhOrbitNumAtEpoch",
-    "AvhJulianDayAscendNode", "AvhEpochYear",             "AvhEpochMonth",
-    "AvhEpochDay",           "AvhEpochHour",             "AvhEpochMinute",
-    "AvhEpochSecond",        "AvhPointOfAriesDegrees",   "AvhAnomalisticPeriod",
-    "AvhNodalPeriod",        "AvhEccentricity",          "AvhArgumentOfPerigee",
-    "AvhRAAN",               "AvhInclination",           "AvhMeanAnomaly",
-    "AvhSemiMajorAxis"};
+const char* const GDBAvhrrTextLabels[GDB_AVHRR_TEXT_FIELDS] = {"AvhOrbitNumber",
+                                                               "AvhAscendDescendNodeFlag",
+                                                               "AvhEpochYearAndDay",
+                                                               "AvhEpochTimeWithinDay",
+                                                               "AvhTimeDiffStationSatelliteMsec",
+                                                               "AvhActualSensorScanRate",
+                                                               "AvhIdentOfOrbitInfoSource",
+                                                               "AvhInternationalDesignator",
+                                                               "AvhOrbitNumAtEpoch",
+                                                               "AvhJulianDayAscendNode",
+                                                               "AvhEpochYear",
+                                                               "AvhEpochMonth",
+                                                               "AvhEpochDay",
+                                                               "AvhEpochHour",
+                                                               "AvhEpochMinute",
+                                                               "AvhEpochSecond",
+                                                               "AvhPointOfAriesDegrees",
+                                                               "AvhAnomalisticPeriod",
+                                                               "AvhNodalPeriod",
+                                                               "AvhEccentricity",
+                                                               "AvhArgumentOfPerigee",
+                                                               "AvhRAAN",
+                                                               "AvhInclination",
+                                                               "AvhMeanAnomaly",
+                                                               "AvhSemiMajorAxis"};
 
 static_assert(sizeof(GDBAvhrrLine) == GDB_AVHRR_RECORD_SIZE, "an AVHRR record is kept as stored");
 
@@ -58,37 +73,36 @@ enum : size_t {
 const char* const kTypeKeywords[] = {"NO_DATA ", "ATTITUDE", "RADAR   ", "AVHRR   "};
 
 // The orbit parameters in stored order.
-double GDBSatEphemeris::* const kOrbitParams[18] = {
-    &GDBSatEphemeris::FieldOfView,   &GDBSatEphemeris::ViewAngle,    &GDBSatEphemeris::NumColCentre,
-    &GDBSatEphemeris::RadialSpeed,   &GDBSatEphemeris::Eccentricity, &GDBSatEphemeris::Height,
-    &GDBSatEphemeris::Inclination,   &GDBSatEphemeris::TimeInterval, &GDBSatEphemeris::NumLineCentre,
-    &GDBSatEphemeris::LongCentre,    &GDBSatEphemeris::AngularSpd,   &GDBSatEphemeris::AscNodeLong,
-    &GDBSatEphemeris::ArgPerigee,    &GDBSatEphemeris::LatCentre,    &GDBSatEphemeris::EarthSatelliteDist,
-    &GDBSatEphemeris::NominalPitch,  &GDBSatEphemeris::TimeAtCentre, &GDBSatEphemeris::SatelliteArg};
+double GDBSatEphemeris::*const kOrbitParams[18] = {
+    &GDBSatEphemeris::FieldOfView,  &GDBSatEphemeris::ViewAngle,    &GDBSatEphemeris::NumColCentre,
+    &GDBSatEphemeris::RadialSpeed,  &GDBSatEphemeris::Eccentricity, &GDBSatEphemeris::Height,
+    &GDBSatEphemeris::Inclination,  &GDBSatEphemeris::TimeInterval, &GDBSatEphemeris::NumLineCentre,
+    &GDBSatEphemeris::LongCentre,   &GDBSatEphemeris::AngularSpd,   &GDBSatEphemeris::AscNodeLong,
+    &GDBSatEphemeris::ArgPerigee,   &GDBSatEphemeris::LatCentre,    &GDBSatEphemeris::EarthSatelliteDist,
+    &GDBSatEphemeris::NominalPitch, &GDBSatEphemeris::TimeAtCentre, &GDBSatEphemeris::SatelliteArg};
 // The scene centre from 1024: x before y on disk.
-double GDBSatEphemeris::* const kCentre[6] = {&GDBSatEphemeris::XCentre,    &GDBSatEphemeris::YCentre,
+double GDBSatEphemeris::*const kCentre[6] = {&GDBSatEphemeris::XCentre,    &GDBSatEphemeris::YCentre,
                                              &GDBSatEphemeris::UtmXCentre, &GDBSatEphemeris::UtmYCentre,
                                              &GDBSatEphemeris::PixelRes,   &GDBSatEphemeris::LineRes};
-double GDBSatEphemeris::* const kCorners[8] = {&GDBSatEphemeris::XUL, &GDBSatEphemeris::YUL, &GDBSatEphemeris::XUR,
+double GDBSatEphemeris::*const kCorners[8] = {&GDBSatEphemeris::XUL, &GDBSatEphemeris::YUL, &GDBSatEphemeris::XUR,
                                               &GDBSatEphemeris::YUR, &GDBSatEphemeris::XLR, &GDBSatEphemeris::YLR,
                                               &GDBSatEphemeris::XLL, &GDBSatEphemeris::YLL};
-double GDBSatEphemeris::* const kUtmCorners[8] = {
+double GDBSatEphemeris::*const kUtmCorners[8] = {
     &GDBSatEphemeris::UtmXUL, &GDBSatEphemeris::UtmYUL, &GDBSatEphemeris::UtmXUR, &GDBSatEphemeris::UtmYUR,
     &GDBSatEphemeris::UtmXLR, &GDBSatEphemeris::UtmYLR, &GDBSatEphemeris::UtmXLL, &GDBSatEphemeris::UtmYLL};
 // Degrees from 1536: longitude before latitude on disk.
-double GDBSatEphemeris::* const kDegrees[10] = {
-    &GDBSatEphemeris::LongCentreDeg, &GDBSatEphemeris::LatCentreDeg, &GDBSatEphemeris::LongUL,
-    &GDBSatEphemeris::LatUL,         &GDBSatEphemeris::LongUR,       &GDBSatEphemeris::LatUR,
-    &GDBSatEphemeris::LongLR,        &GDBSatEphemeris::LatLR,        &GDBSatEphemeris::LongLL,
-    &GDBSatEphemeris::LatLL};
-int32_t GDBSatEphemeris::* const kLayout[6] = {
+double GDBSatEphemeris::*const kDegrees[10] = {
+    &GDBSatEphemeris::LongCentreDeg, &GDBSatEphemeris::LatCentreDeg, &GDBSatEphemeris::LongUL, &GDBSatEphemeris::LatUL,
+    &GDBSatEphemeris::LongUR,        &GDBSatEphemeris::LatUR,        &GDBSatEphemeris::LongLR, &GDBSatEphemeris::LatLR,
+    &GDBSatEphemeris::LongLL,        &GDBSatEphemeris::LatLL};
+int32_t GDBSatEphemeris::*const kLayout[6] = {
     &GDBSatEphemeris::ImageRecordLength,   &GDBSatEphemeris::NumberImageLine,  &GDBSatEphemeris::NumberBytePerPixel,
     &GDBSatEphemeris::NumberSamplePerLine, &GDBSatEphemeris::NumberPrefixData, &GDBSatEphemeris::NumberSuffixData};
 // The radar numbers from 4144, in stored order.
-double RadarSeg::* const kRadarNumbers[6] = {&RadarSeg::EquatorialRadius, &RadarSeg::PolarRadius,
+double RadarSeg::*const kRadarNumbers[6] = {&RadarSeg::EquatorialRadius, &RadarSeg::PolarRadius,
                                             &RadarSeg::IncidenceAngle,   &RadarSeg::LineSpacing,
                                             &RadarSeg::PixelSpacing,     &RadarSeg::ClockAngle};
-int32_t AvhrrSeg::* const kAvhCounts[5] = {&AvhrrSeg::AvhRecordSize, &AvhrrSeg::AvhBlockSize,
+int32_t AvhrrSeg::*const kAvhCounts[5] = {&AvhrrSeg::AvhRecordSize, &AvhrrSeg::AvhBlockSize,
                                           &AvhrrSeg::AvhNumRecordsPerBlock, &AvhrrSeg::AvhNumBlocks,
                                           &AvhrrSeg::AvhNumScanlineRecords};
 
@@ -99,7 +113,6 @@ struct EphemerisDelete {
   }
 };
 using EphemerisOwner = std::unique_ptr<GDBSatEphemeris, EphemerisDelete>;
-
 
 void PutD(uint8_t* b, size_t at, double v) { GDBPutDField(b + at, kNumber, "%22.14e", v); }
 void PutI(uint8_t* b, size_t at, size_t width, int v) {
@@ -292,7 +305,9 @@ void PutAvhrr(uint8_t* b, size_t size, const AvhrrSeg* avh) {
     PutAvhrrRecord(b + kAvhRecords + kBlock * (i / perBlock) + GDB_AVHRR_RECORD_SIZE * (i % perBlock), avh->Line[i]);
 }
 
-bool SameWord(const uint8_t* at, const char* word) { return strncasecmp(reinterpret_cast<const char*>(at), word, std::strlen(word)) == 0; }
+bool SameWord(const uint8_t* at, const char* word) {
+  return strncasecmp(reinterpret_cast<const char*>(at), word, std::strlen(word)) == 0;
+}
 
 void GetHeader(const uint8_t* b, GDBSatEphemeris* r) {
   GDBGetFieldText(r->SatelliteDesc, b + 8, 32);
@@ -363,7 +378,7 @@ void GetRadar(const uint8_t* b, const uint8_t* data, size_t length, GDBSatEpheme
     GDBRadarLine& l = radar->Line[read];
     l.SlantRangeFstPixel = GetBE32(p);
     l.SlantRangeLastPixel = GetBE32(p + 4);
-    float* angles[6] = {&l.LatFstPixel, &l.LatMidPixel, &l.LatLastPixel,
+    float* angles[6] = {&l.LatFstPixel,  &l.LatMidPixel,  &l.LatLastPixel,
                         &l.LongFstPixel, &l.LongMidPixel, &l.LongLastPixel};
     for (int k = 0; k < 6; ++k) *angles[k] = ReadAngle(GetBE32(p + 8 + 4 * k));
   }
@@ -407,10 +422,17 @@ uint8_t* GDBEphemerisToBinary(GDBSatEphemeris* record, int* length) {
   std::memset(b, ' ', static_cast<size_t>(size));
   PutHeader(b, record);
   switch (record->Type) {
-    case GDB_ORBIT_ATTITUDE: PutAttitude(b, record->OrbitLine->AttitudeSeg); break;
-    case GDB_ORBIT_RADAR: PutRadar(b, record->OrbitLine->RadarSegment); break;
-    case GDB_ORBIT_AVHRR: PutAvhrr(b, static_cast<size_t>(size), record->OrbitLine->AvhrrSegment); break;
-    default: break;
+    case GDB_ORBIT_ATTITUDE:
+      PutAttitude(b, record->OrbitLine->AttitudeSeg);
+      break;
+    case GDB_ORBIT_RADAR:
+      PutRadar(b, record->OrbitLine->RadarSegment);
+      break;
+    case GDB_ORBIT_AVHRR:
+      PutAvhrr(b, static_cast<size_t>(size), record->OrbitLine->AvhrrSegment);
+      break;
+    default:
+      break;
   }
   if (length) *length = static_cast<int>(size);
   return image.release();

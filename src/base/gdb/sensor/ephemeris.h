@@ -106,9 +106,9 @@ struct ZYQ_API GDBSatEphemeris {
   int32_t SPOT1_C[4];
   int32_t ImageRecordLength, NumberImageLine, NumberBytePerPixel, NumberSamplePerLine, NumberPrefixData,
       NumberSuffixData;
-  int32_t SPOT1Count;  // 0 none, 20 the short form, other positive values the long form
-  int32_t Descending;  // 0 ascending pass, 1 descending pass
-  int32_t Type;        // GDB_ORBIT_...
+  int32_t SPOT1Count;       // 0 none, 20 the short form, other positive values the long form
+  int32_t Descending;       // 0 ascending pass, 1 descending pass
+  int32_t Type;             // GDB_ORBIT_...
   GDBOrbitLine* OrbitLine;  // null for GDB_ORBIT_NO_DATA
 };
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/core/fixedfields.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -37,28 +37,76 @@ struct Field {
   size_t width;
 };
 
-#define EPH_TEXT(name, width) {#name, kText, offsetof(GDBSatEphemeris, name), width}
-#define EPH(name, kind) {#name, kind, offsetof(GDBSatEphemeris, name), 0}
+#define EPH_TEXT(name, width) \
+  { #name, kText, offsetof(GDBSatEphemeris, name), width }
+#define EPH(name, kind) \
+  { #name, kind, offsetof(GDBSatEphemeris, name), 0 }
 
 // The common fields, in the order of the lines.
-const Field kCommon[] = {
-    EPH_TEXT(SatelliteDesc, 32), EPH_TEXT(SceneID, 32), EPH_TEXT(SatelliteSensor, 16), EPH_TEXT(SensorNumber, 2),
-    EPH_TEXT(DateImageTaken, 22), EPH(SupSegExist, kFlag),
-    EPH(FieldOfView, kReal), EPH(ViewAngle, kReal), EPH(NumColCentre, kReal), EPH(RadialSpeed, kReal),
-    EPH(Eccentricity, kReal), EPH(Height, kReal), EPH(Inclination, kReal), EPH(TimeInterval, kReal),
-    EPH(NumLineCentre, kReal), EPH(LongCentre, kReal), EPH(AngularSpd, kReal), EPH(AscNodeLong, kReal),
-    EPH(ArgPerigee, kReal), EPH(LatCentre, kReal), EPH(EarthSatelliteDist, kReal), EPH(NominalPitch, kReal),
-    EPH(TimeAtCentre, kReal), EPH(SatelliteArg, kReal),
-    EPH(XCentre, kReal), EPH(YCentre, kReal), EPH(UtmXCentre, kReal), EPH(UtmYCentre, kReal), EPH(PixelRes, kReal),
-    EPH(LineRes, kReal), EPH(CornerAvail, kFlag), EPH_TEXT(MapUnit, 16),
-    EPH(XUL, kReal), EPH(YUL, kReal), EPH(XUR, kReal), EPH(YUR, kReal), EPH(XLR, kReal), EPH(YLR, kReal),
-    EPH(XLL, kReal), EPH(YLL, kReal), EPH(UtmXUL, kReal), EPH(UtmYUL, kReal), EPH(UtmXUR, kReal),
-    EPH(UtmYUR, kReal), EPH(UtmXLR, kReal), EPH(UtmYLR, kReal), EPH(UtmXLL, kReal), EPH(UtmYLL, kReal),
-    EPH(LongCentreDeg, kShortReal), EPH(LatCentreDeg, kShortReal), EPH(LongUL, kShortReal), EPH(LatUL, kShortReal),
-    EPH(LongUR, kShortReal), EPH(LatUR, kShortReal), EPH(LongLR, kShortReal), EPH(LatLR, kShortReal),
-    EPH(LongLL, kShortReal), EPH(LatLL, kShortReal),
-    EPH(ImageRecordLength, kInt), EPH(NumberImageLine, kInt), EPH(NumberBytePerPixel, kInt),
-    EPH(NumberSamplePerLine, kInt), EPH(NumberPrefixData, kInt), EPH(NumberSuffixData, kInt)};
+const Field kCommon[] = {EPH_TEXT(SatelliteDesc, 32),
+                         EPH_TEXT(SceneID, 32),
+                         EPH_TEXT(SatelliteSensor, 16),
+                         EPH_TEXT(SensorNumber, 2),
+                         EPH_TEXT(DateImageTaken, 22),
+                         EPH(SupSegExist, kFlag),
+                         EPH(FieldOfView, kReal),
+                         EPH(ViewAngle, kReal),
+                         EPH(NumColCentre, kReal),
+                         EPH(RadialSpeed, kReal),
+                         EPH(Eccentricity, kReal),
+                         EPH(Height, kReal),
+                         EPH(Inclination, kReal),
+                         EPH(TimeInterval, kReal),
+                         EPH(NumLineCentre, kReal),
+                         EPH(LongCentre, kReal),
+                         EPH(AngularSpd, kReal),
+                         EPH(AscNodeLong, kReal),
+                         EPH(ArgPerigee, kReal),
+                         EPH(LatCentre, kReal),
+                         EPH(EarthSatelliteDist, kReal),
+                         EPH(NominalPitch, kReal),
+                         EPH(TimeAtCentre, kReal),
+                         EPH(SatelliteArg, kReal),
+                         EPH(XCentre, kReal),
+                         EPH(YCentre, kReal),
+                         EPH(UtmXCentre, kReal),
+                         EPH(UtmYCentre, kReal),
+                         EPH(PixelRes, kReal),
+                         EPH(LineRes, kReal),
+                         EPH(CornerAvail, kFlag),
+                         EPH_TEXT(MapUnit, 16),
+                         EPH(XUL, kReal),
+                         EPH(YUL, kReal),
+                         EPH(XUR, kReal),
+                         EPH(YUR, kReal),
+                         EPH(XLR, kReal),
+                         EPH(YLR, kReal),
+                         EPH(XLL, kReal),
+                         EPH(YLL, kReal),
+                         EPH(UtmXUL, kReal),
+                         EPH(UtmYUL, kReal),
+                         EPH(UtmXUR, kReal),
+                         EPH(UtmYUR, kReal),
+                         EPH(UtmXLR, kReal),
+                         EPH(UtmYLR, kReal),
+                         EPH(UtmXLL, kReal),
+                         EPH(UtmYLL, kReal),
+                         EPH(LongCentreDeg, kShortReal),
+                         EPH(LatCentreDeg, kShortReal),
+                         EPH(LongUL, kShortReal),
+                         EPH(LatUL, kShortReal),
+                         EPH(LongUR, kShortReal),
+                         EPH(LatUR, kShortReal),
+                         EPH(LongLR, kShortReal),
+                         EPH(LatLR, kShortReal),
+                         EPH(LongLL, kShortReal),
+                         EPH(LatLL, kShortReal),
+                         EPH(ImageRecordLength, kInt),
+                         EPH(NumberImageLine, kInt),
+                         EPH(NumberBytePerPixel, kInt),
+                         EPH(NumberSamplePerLine, kInt),
+                         EPH(NumberPrefixData, kInt),
+                         EPH(NumberSuffixData, kInt)};
 
 const Field kAttitude[] = {{"Roll", kReal, offsetof(AttSeg, Roll), 0},
                            {"Pitch", kReal, offsetof(AttSeg, Pitch), 0},
@@ -103,12 +151,18 @@ void AddField(StringListBuilder& out, const Field& f, const void* base, int labe
       if (At<int32_t>(base, f))
         out.Add(MkName("%-*s: TRUE", labelWidth, f.label));
       else
-        out.Add(MkName(std::strcmp(f.label, "CornerAvail") == 0 ? "%-*s: FALSE\n" : "%-*s: FALSE", labelWidth,
-                       f.label));
+        out.Add(
+            MkName(std::strcmp(f.label, "CornerAvail") == 0 ? "%-*s: FALSE\n" : "%-*s: FALSE", labelWidth, f.label));
       break;
-    case kReal: out.Add(MkName("%-*s: %22.14E", labelWidth, f.label, At<double>(base, f))); break;
-    case kShortReal: out.Add(MkName("%-*s: %16.7E", labelWidth, f.label, At<double>(base, f))); break;
-    case kInt: out.Add(MkName("%-*s: %d", labelWidth, f.label, At<int32_t>(base, f))); break;
+    case kReal:
+      out.Add(MkName("%-*s: %22.14E", labelWidth, f.label, At<double>(base, f)));
+      break;
+    case kShortReal:
+      out.Add(MkName("%-*s: %16.7E", labelWidth, f.label, At<double>(base, f)));
+      break;
+    case kInt:
+      out.Add(MkName("%-*s: %d", labelWidth, f.label, At<int32_t>(base, f)));
+      break;
   }
 }
 
@@ -137,11 +191,13 @@ void AddRadar(StringListBuilder& out, const RadarSeg* r, int level) {
   out.Add(MkName("%-20s: %d", "NumberData", r->NumberData));
   if (r->NumberData == 0) return;
   out.Add("Line    Slant   Slant");
-  out.Add("        Range   Range      First          Middle             Last           First           Middle    "
-          "    Last");
+  out.Add(
+      "        Range   Range      First          Middle             Last           First           Middle    "
+      "    Last");
   out.Add("\tFirst\tLast       Pixel          Pixel              Pixel          Pixel           Pixel         Pixel");
-  out.Add("\tPixel   Pixel       Lat\t           Lat               Lat            Long            Long          "
-          "Long");
+  out.Add(
+      "\tPixel   Pixel       Lat\t           Lat               Lat            Long            Long          "
+      "Long");
   out.Add(std::string(117, '-').c_str());
   for (int i = 0; r->Line && i < r->NumberData; ++i) {
     const GDBRadarLine& l = r->Line[i];
@@ -158,8 +214,7 @@ void AddAvhrr(StringListBuilder& out, const AvhrrSeg* a, int level) {
   out.Add(MkName("%-32s: %d", "AvhImageYSize", a->AvhImageYSize));
   out.Add(MkName("%-32s: %s", "AvhIsAscending", a->AvhIsAscending ? "ASCENDING" : "DESCENDING"));
   out.Add(MkName("%-32s: %s", "AvhIsImageRotated", a->AvhIsImageRotated ? "ROTATED" : "NOT ROTATED"));
-  for (int k = 0; k < GDB_AVHRR_TEXT_FIELDS; ++k)
-    out.Add(MkName("%-32s: %.16s", GDBAvhrrTextLabels[k], a->AvhText[k]));
+  for (int k = 0; k < GDB_AVHRR_TEXT_FIELDS; ++k) out.Add(MkName("%-32s: %.16s", GDBAvhrrTextLabels[k], a->AvhText[k]));
   AddFields(out, kAvhrrCounts, a, 32);
   if (level < 2 || !a->Line || a->AvhNumScanlineRecords <= 0) return;
   out.Add(" ");
@@ -167,11 +222,12 @@ void AddAvhrr(StringListBuilder& out, const AvhrrSeg* a, int level) {
   for (int i = 0; i < a->AvhNumScanlineRecords; ++i) {
     const GDBAvhrrLine& l = a->Line[i];
     const uint8_t* q = l.Quality;
-    out.Add(MkName("!%4d: %4d %8d | %3d %3d %3d | %4d %4d %4d | %4d %4d %4d %4d %4d | %02x %02x %02x %02x %02x "
-                   "%02x %02x %02x %02x %02x",
-                   i, l.ScanLineNum, l.StartScanTimeGMTMsec, l.PRT[0], l.PRT[1], l.PRT[2], l.TargetScans[0],
-                   l.TargetScans[1], l.TargetScans[2], l.SpaceScans[0], l.SpaceScans[1], l.SpaceScans[2],
-                   l.SpaceScans[3], l.SpaceScans[4], q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9]));
+    out.Add(
+        MkName("!%4d: %4d %8d | %3d %3d %3d | %4d %4d %4d | %4d %4d %4d %4d %4d | %02x %02x %02x %02x %02x "
+               "%02x %02x %02x %02x %02x",
+               i, l.ScanLineNum, l.StartScanTimeGMTMsec, l.PRT[0], l.PRT[1], l.PRT[2], l.TargetScans[0],
+               l.TargetScans[1], l.TargetScans[2], l.SpaceScans[0], l.SpaceScans[1], l.SpaceScans[2], l.SpaceScans[3],
+               l.SpaceScans[4], q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9]));
   }
 }
 
@@ -189,10 +245,16 @@ void SetField(const Field& f, void* base, const std::string& value) {
       std::memcpy(text, value.data(), std::min(value.size(), f.width));
       break;
     }
-    case kFlag: At<int32_t>(base, f) = value[0] == 'T' || value[0] == 't'; break;
+    case kFlag:
+      At<int32_t>(base, f) = value[0] == 'T' || value[0] == 't';
+      break;
     case kReal:
-    case kShortReal: At<double>(base, f) = std::atof(value.c_str()); break;
-    case kInt: At<int32_t>(base, f) = std::atoi(value.c_str()); break;
+    case kShortReal:
+      At<double>(base, f) = std::atof(value.c_str());
+      break;
+    case kInt:
+      At<int32_t>(base, f) = std::atoi(value.c_str());
+      break;
   }
 }
 
@@ -287,7 +349,7 @@ bool ApplyRadar(RadarSeg* r, const std::string& label, const std::string& value)
     GDBRadarLine& l = r->Line[n - 1];
     l.SlantRangeFstPixel = std::atoi(items[0].c_str());
     l.SlantRangeLastPixel = std::atoi(items[1].c_str());
-    float* angles[6] = {&l.LatFstPixel, &l.LatMidPixel, &l.LatLastPixel,
+    float* angles[6] = {&l.LatFstPixel,  &l.LatMidPixel,  &l.LatLastPixel,
                         &l.LongFstPixel, &l.LongMidPixel, &l.LongLastPixel};
     for (int k = 0; k < 6; ++k) *angles[k] = static_cast<float>(std::atof(items[static_cast<size_t>(k) + 2].c_str()));
   }
@@ -321,7 +383,8 @@ bool ApplyAvhrr(AvhrrSeg* a, const std::string& label, const std::string& value)
     const int after = a->AvhNumScanlineRecords = std::max(a->AvhNumScanlineRecords, 0);
     if (after != before) {
       GDBAvhrrLine* lines = GDBNewZeroed<GDBAvhrrLine>(static_cast<size_t>(after));
-      if (a->Line && lines) std::memcpy(lines, a->Line, sizeof(GDBAvhrrLine) * static_cast<size_t>(std::min(before, after)));
+      if (a->Line && lines)
+        std::memcpy(lines, a->Line, sizeof(GDBAvhrrLine) * static_cast<size_t>(std::min(before, after)));
       std::free(a->Line);
       a->Line = lines;
     }

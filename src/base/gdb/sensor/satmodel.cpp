@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/core/fixedfields.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/sensor/segdata.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/sensor/ephemeris.h"
+#include "base/gdb/sensor/segdata.h"
 #include "base/gdb/sensor/sensorcode.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -145,8 +145,8 @@ uint8_t* GDBSRITInfoToBinary(const GDBSRITInfo* r, int* length) {
   Print(b, h, 1024, 10, "%10d", r->GCPCount);
   Print(b, h, 1034, 10, "%s", "2");
   const GDBOrbitLine* holder = r->Orbit->OrbitLine;
-  const bool attitude = r->Orbit->Type == GDB_ORBIT_ATTITUDE && holder && holder->AttitudeSeg &&
-                        holder->AttitudeSeg->NumberData != 0;
+  const bool attitude =
+      r->Orbit->Type == GDB_ORBIT_ATTITUDE && holder && holder->AttitudeSeg && holder->AttitudeSeg->NumberData != 0;
   Print(b, h, 1044, 10, "%s", attitude ? "3" : "0");
   Print(b, h, 1054, 16, "%16.16s", r->GCPUnit);
   Print(b, h, 1073, 1, "%s", "M");

@@ -21,15 +21,35 @@ struct Sensor {
 
 // Tried in order: the first name the sensor text begins with wins, so a
 // longer name comes before any name it begins with.
-const Sensor kSensors[] = {
-    {"PLA", 0, 0, 0},           {"MLA", 1, 0, 0},         {"ASTER", 8, 0, 0},       {"SAR", 9, 6.25, 19},
-    {"LISS-1", 10, 0, 0},       {"LISS-2", 11, 0, 0},     {"LISS-3", 12, 0, 0},     {"LISS-L3", 13, 0, 0},
-    {"LISS-P3", 14, 0, 0},      {"LISS-W3", 15, 0, 0},    {"LISS-M3", 16, 0, 0},    {"EOC", 17, 0, 0},
-    {"IRS", 18, 0, 0},          {"TM", 23, 15, 24},       {"ETM", 24, 0, 0},        {"IKO", 25, 4, 26},
-    {"QBIRD_PAN_STD", 28, 0, 0}, {"QBIRD_PAN", 27, 0, 0}, {"QBIRD_MULTI_STD", 30, 0, 0},
-    {"QBIRD_MULTI", 29, 0, 0},  {"SPOT5_PAN_2_5", 31, 0, 0}, {"SPOT5_PAN_5", 32, 0, 0},
-    {"SPOT5_MULTI", 33, 0, 0},  {"MERIS_FR", 34, 0, 0},   {"MERIS_RR", 35, 0, 0},   {"MERIS_LR", 36, 0, 0},
-    {"ASAR", 37, 0, 0},         {"EROS", 38, 0, 0},       {"NEW", 39, 0, 0}};
+const Sensor kSensors[] = {{"PLA", 0, 0, 0},
+                           {"MLA", 1, 0, 0},
+                           {"ASTER", 8, 0, 0},
+                           {"SAR", 9, 6.25, 19},
+                           {"LISS-1", 10, 0, 0},
+                           {"LISS-2", 11, 0, 0},
+                           {"LISS-3", 12, 0, 0},
+                           {"LISS-L3", 13, 0, 0},
+                           {"LISS-P3", 14, 0, 0},
+                           {"LISS-W3", 15, 0, 0},
+                           {"LISS-M3", 16, 0, 0},
+                           {"EOC", 17, 0, 0},
+                           {"IRS", 18, 0, 0},
+                           {"TM", 23, 15, 24},
+                           {"ETM", 24, 0, 0},
+                           {"IKO", 25, 4, 26},
+                           {"QBIRD_PAN_STD", 28, 0, 0},
+                           {"QBIRD_PAN", 27, 0, 0},
+                           {"QBIRD_MULTI_STD", 30, 0, 0},
+                           {"QBIRD_MULTI", 29, 0, 0},
+                           {"SPOT5_PAN_2_5", 31, 0, 0},
+                           {"SPOT5_PAN_5", 32, 0, 0},
+                           {"SPOT5_MULTI", 33, 0, 0},
+                           {"MERIS_FR", 34, 0, 0},
+                           {"MERIS_RR", 35, 0, 0},
+                           {"MERIS_LR", 36, 0, 0},
+                           {"ASAR", 37, 0, 0},
+                           {"EROS", 38, 0, 0},
+                           {"NEW", 39, 0, 0}};
 
 }  // namespace
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/layerref.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
 #include "base/low/cchcache.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -47,10 +47,17 @@ StringList GDBCoverageDescribeLayer(StringList entries, GDBLayer_t* layer, GDBLa
   for (int i = 0; i < count; ++i) {
     if (!layers[i]) continue;
     switch (KindOf(layers[i])) {
-      case GDB_COVERAGE_ARCS: arcs = layers[i]->nSegment; break;
-      case GDB_COVERAGE_AREAS: areas = layers[i]->nSegment; break;
-      case GDB_COVERAGE_NODES: nodes = layers[i]->nSegment; break;
-      default: break;
+      case GDB_COVERAGE_ARCS:
+        arcs = layers[i]->nSegment;
+        break;
+      case GDB_COVERAGE_AREAS:
+        areas = layers[i]->nSegment;
+        break;
+      case GDB_COVERAGE_NODES:
+        nodes = layers[i]->nSegment;
+        break;
+      default:
+        break;
     }
   }
   const int kind = KindOf(layer);

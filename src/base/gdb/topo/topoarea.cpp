@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/gdb/topo/topoedit.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layergeometry.h"
 #include "base/gdb/vector/ringvertices.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topoedit.h"
-#include "base/gdb/topo/topology.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -55,7 +55,10 @@ struct Step {
 class Topo {
  public:
   explicit Topo(const GDBTopoLink* link)
-      : link_(link), arcs(link->psArcLayer), nodes(link->psNodeLayer), areas(link->psAreaLayer),
+      : link_(link),
+        arcs(link->psArcLayer),
+        nodes(link->psNodeLayer),
+        areas(link->psAreaLayer),
         tol(GDBGetLayerTolerance(link->psArcLayer)) {}
 
   int Start(int arc) const { return GDBTopoArcValue(arcs, arc, link_->nStartNodeField); }
@@ -144,8 +147,8 @@ class Topo {
         for (size_t k = 0; k < rest.size() && !found; ++k) {
           int a = rest[k];
           bool right = Right(a) == area, left = Left(a) == area;
-          if ((right && Start(a) == node) || (!right && left && End(a) == node) ||
-              (right && left && End(a) == node) || (!right && !left && (Start(a) == node || End(a) == node))) {
+          if ((right && Start(a) == node) || (!right && left && End(a) == node) || (right && left && End(a) == node) ||
+              (!right && !left && (Start(a) == node || End(a) == node))) {
             pick = k;
             found = true;
           }
@@ -287,8 +290,7 @@ class Topo {
       if (ends.empty() || (ends.size() < 2 && steps == 0)) return enclosing;
       std::vector<std::pair<double, Step>> sorted;
       for (const Step& e : ends) sorted.push_back({Angle(e.arc, e.forward), e});
-      std::stable_sort(sorted.begin(), sorted.end(),
-                       [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
       // The end we arrived by: the current arc's end at this node.
       bool arrivedAtStart = !current.forward;
       size_t place = 0;
@@ -548,8 +550,7 @@ bool SameArc(const GDBVertex* a, int n, const GDBVertex* b, int m, double tol) {
   for (int reversed = 0; reversed < 2; ++reversed) {
     auto at = [&](int k) -> const GDBVertex& { return reversed ? b[m - 1 - k] : b[k]; };
     bool same = std::fabs(at(0).x - a[0].x) < tol && std::fabs(at(0).y - a[0].y) < tol;
-    for (int k = 1; same && k < n; ++k)
-      same = std::fabs(at(k).x - a[k].x) <= tol && std::fabs(at(k).y - a[k].y) <= tol;
+    for (int k = 1; same && k < n; ++k) same = std::fabs(at(k).x - a[k].x) <= tol && std::fabs(at(k).y - a[k].y) <= tol;
     if (same) return true;
   }
   return false;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbquery.h"
 #include "base/gdb/vector/pointinpoly.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/vectorcalls.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 // overwrites in the destination: the topology's own links and the
 // measures each layer computes from its own geometry.
 bool IsTopologyField(const char* name) {
-  static const char* const kNames[] = {"rightareaid", "leftareaid", "endnodeid", "startnodeid", "ArcIdList",
-                                       "RingStart"};
+  static const char* const kNames[] = {"rightareaid", "leftareaid", "endnodeid",
+                                       "startnodeid", "ArcIdList",  "RingStart"};
   for (const char* n : kNames)
     if (strcasecmp(name, n) == 0) return true;
   return false;

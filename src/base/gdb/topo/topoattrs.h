@@ -15,9 +15,9 @@ struct GDBShape;
 
 struct ZYQ_API AreaShapeRec_tp {
   int32_t nAreaId;
-  GDBShape* psShape;          // the whole polygon, owned
-  int32_t* panRingStarts;     // owned, may be null
-  GDBVertex* psInteriorPoint; // owned
+  GDBShape* psShape;           // the whole polygon, owned
+  int32_t* panRingStarts;      // owned, may be null
+  GDBVertex* psInteriorPoint;  // owned
   int32_t bMatched;
 };
 

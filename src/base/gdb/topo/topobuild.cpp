@@ -12,18 +12,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layercommit.h"
-#include "base/gdb/core/layerref.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/pointinpoly.h"
 #include "base/gdb/vector/quadtree.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
-#include "base/gdb/topo/topology.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
@@ -410,8 +410,8 @@ void Build::BranchPhase() {
     any = true;
     int other = a.start == n ? a.end : a.end == n ? a.start : -2;
     if (other == -2) {
-      IMPError(23, IMP_WARNING,
-               NLSLookup("@Node_NUM_NotFoundEitherArc_NUM_:Node %d not found at either end of arc %d"), n, a.id);
+      IMPError(23, IMP_WARNING, NLSLookup("@Node_NUM_NotFoundEitherArc_NUM_:Node %d not found at either end of arc %d"),
+               n, a.id);
       continue;
     }
     if (other != -1) work.push_back(other);
@@ -525,8 +525,8 @@ int Build::Enclosing(int startDart) {
   GDBOwnedShape whole(areas_, GDBGetWholePolygon2(areas_, candidate, &starts));
   HeapText startsOwner(reinterpret_cast<char*>(starts));
   double p[2] = {probe.x, probe.y};
-  bool inside = whole.shape &&
-                GDBIsPointInsideOrOnVertices(p, whole.shape->nVertices, whole.shape->pasVertices, starts, 0) == 1;
+  bool inside =
+      whole.shape && GDBIsPointInsideOrOnVertices(p, whole.shape->nVertices, whole.shape->pasVertices, starts, 0) == 1;
   return inside ? candidate : alternative < 0 ? -1 : alternative;
 }
 
@@ -802,9 +802,7 @@ int GDBPolig(GDBLayer_t* arcs, int withAreas, IMPProgressFunc progress, void* da
 
 int GDBPolig(GDBLayer_t* arcs, IMPProgressFunc progress, void* data) { return GDBPolig(arcs, 1, progress, data); }
 
-int GDBCreateNodes(GDBLayer_t* arcs, IMPProgressFunc progress, void* data) {
-  return GDBPolig(arcs, 0, progress, data);
-}
+int GDBCreateNodes(GDBLayer_t* arcs, IMPProgressFunc progress, void* data) { return GDBPolig(arcs, 0, progress, data); }
 
 int GDBCreateNodes(GDBLayer_t* arcs, GDBLayer_t* nodes, IMPProgressFunc progress, void* data) {
   return GDBPolig(arcs, nodes, nullptr, progress, data);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
@@ -136,8 +136,8 @@ class Check {
     for (int id = GDBGetFirst(nodes_); id != -1; id = GDBGetNext(nodes_, id)) {
       progress.Step(++done);
       const int32_t* stored = GDBTopoArcList(nodes_, id);
-      std::vector<int32_t> list = stored ? std::vector<int32_t>(stored + 1, stored + 1 + stored[0])
-                                         : std::vector<int32_t>();
+      std::vector<int32_t> list =
+          stored ? std::vector<int32_t>(stored + 1, stored + 1 + stored[0]) : std::vector<int32_t>();
       for (int arc : list) {
         if (!GDBGetShapeRef(arcs_, arc)) {
           Write(NLSLookup("@Node_NUM_RefersArc_NUM_NotExist:ERROR: Node %d refers to ArcId %d which does not "
@@ -215,8 +215,9 @@ int GDBTopoConsistencyCheck(GDBLayer_t* layer, int keepGoing, const double* tole
   if (!layer) return 0;
   const char* file = layer->fp ? fp2filename(layer->fp) : "";
   if (report)
-    std::fprintf(report, NLSLookup("@StartingTopoCheck:Starting topology consistency check for layer %d\nof file "
-                                   "%s\n\n"),
+    std::fprintf(report,
+                 NLSLookup("@StartingTopoCheck:Starting topology consistency check for layer %d\nof file "
+                           "%s\n\n"),
                  layer->nSegment, file);
   GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
   int ok = 1;
@@ -263,9 +264,10 @@ int GDBTopoConsistencyCheck(GDBLayer_t* layer, int keepGoing, const double* tole
   }
   if (progress) progress(1);
   if (report)
-    std::fprintf(report, NLSLookup("@TopoCheckDone:\n\n%s topology consistency check for layer %d\nof file %s\n\n"),
-                 ok ? NLSLookup("@SuccesfullyCompleted:Succesfully completed") : NLSLookup("@ErrorsFoundIn:ERRORs found in"),
-                 layer->nSegment, file);
+    std::fprintf(
+        report, NLSLookup("@TopoCheckDone:\n\n%s topology consistency check for layer %d\nof file %s\n\n"),
+        ok ? NLSLookup("@SuccesfullyCompleted:Succesfully completed") : NLSLookup("@ErrorsFoundIn:ERRORs found in"),
+        layer->nSegment, file);
   else if (!ok)
     Debug("GDBTopoConsistencyCheck() failed for layer %d of file %s.\n", layer->nSegment, file);
   return ok;

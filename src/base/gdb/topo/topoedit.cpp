@@ -7,15 +7,15 @@
 #include <set>
 #include <vector>
 
-#include "base/gdb/vector/findquery.h"
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/layertype.h"
-#include "base/gdb/vector/ringvertices.h"
-#include "base/gdb/vector/rings.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topocheck.h"
 #include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/findquery.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/ringvertices.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -284,8 +284,7 @@ GDBVertex* GDBCombineVertices(GDBLayer_t* layer, const int* ids, int idCount, in
   for (int i = 0; i < idCount; ++i) {
     std::vector<GDBVertex>& v = shapes[i];
     if (i == 0) {
-      if (idCount > 1 && !GDBTopoCoincide(v.back(), shapes[1].front()) &&
-          !GDBTopoCoincide(v.back(), shapes[1].back()))
+      if (idCount > 1 && !GDBTopoCoincide(v.back(), shapes[1].front()) && !GDBTopoCoincide(v.back(), shapes[1].back()))
         std::reverse(v.begin(), v.end());
       out = v;
       continue;
@@ -370,8 +369,9 @@ int GDBRemoveShapeVertices(GDBLayer_t* layer, int id, int from, int to) {
       bool endNode = from != 0;
       int node = Value(layer, id, endNode ? link->nEndNodeField : link->nStartNodeField);
       if (NodeArcCount(link->psNodeLayer, node) > 1)
-        Fail("@EndNodeConnectedToOtherArcsCannotShortenShape:End Node connected to other arcs. Cannot shorten "
-             "shape.");
+        Fail(
+            "@EndNodeConnectedToOtherArcsCannotShortenShape:End Node connected to other arcs. Cannot shorten "
+            "shape.");
       SetNodeVertex(link->psNodeLayer, node, endNode ? old[from - 1] : old[to + 1]);
     }
     std::vector<GDBVertex> v(old.begin(), old.begin() + from);
@@ -434,8 +434,9 @@ int GDBCloseShape(GDBLayer_t* layer, int id) {
     if (NodeArcCount(nodes, end) > 1)
       Fail("@EndNodeConnectedToOtherArcsCannotCloseShape:End Node connected to other arcs. Cannot close shape.");
     if (NodeArcCount(nodes, start) > 1)
-      Fail("@StartNodeConnectedToOtherArcsCannotCloseShape:Start Node connected to other arcs. Cannot close "
-           "shape.");
+      Fail(
+          "@StartNodeConnectedToOtherArcsCannotCloseShape:Start Node connected to other arcs. Cannot close "
+          "shape.");
     if (end != -1 && GDBGetShapeRef(nodes, end)) GDBDeleteShape(nodes, end);
     if (start != -1) GDBTopoAppendArc(nodes, start, id);
     GDBTopoSetArcValue(layer, id, link->nEndNodeField, start);
@@ -545,8 +546,8 @@ int GDBJoinShapes(GDBLayer_t* layer, int keptId, int absorbedId) {
       return 1;
     }
     unsigned type = GDBGetLayerType(layer, 0);
-    if (type == GDB_LTYPE_WHOLE_POLYGONS || (type == GDB_LTYPE_UNKNOWN && Closed(layer, keptId) &&
-                                             Closed(layer, absorbedId))) {
+    if (type == GDB_LTYPE_WHOLE_POLYGONS ||
+        (type == GDB_LTYPE_UNKNOWN && Closed(layer, keptId) && Closed(layer, absorbedId))) {
       // Checked first so that nothing changes while the union is missing.
       if (!gUnion) Fail("@PolygonUnionNotAvailable:Polygons cannot be merged: no polygon union is available.");
       GDBOwnedShape a(layer, GDBGetShape(layer, keptId)), b(layer, GDBGetShape(layer, absorbedId));
@@ -574,8 +575,7 @@ int GDBJoinShapes(GDBLayer_t* layer, int keptId, int absorbedId) {
       return 1;
     }
     std::vector<GDBVertex> kept = VerticesOf(layer, keptId), absorbed = VerticesOf(layer, absorbedId);
-    if (kept.size() < 2 || absorbed.size() < 2)
-      Fail("@ShapeHasLessThanTwoVertices:Shape has less than 2 vertices.");
+    if (kept.size() < 2 || absorbed.size() < 2) Fail("@ShapeHasLessThanTwoVertices:Shape has less than 2 vertices.");
     int position;
     if (GDBTopoCoincide(kept.front(), absorbed.front()) || GDBTopoCoincide(kept.front(), absorbed.back()))
       position = 0;

@@ -47,8 +47,7 @@ ZYQ_API GDBVertex* GDBCombineVertices(GDBLayer_t* layer, const int* ids, int idC
 // vertices that run from the join point; either order is accepted. 1, or 0.
 ZYQ_API int GDBAddVerticesToShape(GDBLayer_t* layer, int id, int endIndex, int count, const GDBVertex* vertices);
 // Keeps vertices 0..from, then the new ones, then those after to. 1, or 0.
-ZYQ_API int GDBReplaceShapeVertices(GDBLayer_t* layer, int id, int from, int to, int count,
-                                    const GDBVertex* vertices);
+ZYQ_API int GDBReplaceShapeVertices(GDBLayer_t* layer, int id, int from, int to, int count, const GDBVertex* vertices);
 // Appends the first vertex to an open line; for a linked arc the end node
 // goes and a new area is made on the ring's inside (the right of a
 // clockwise ring). The new area's id, or -1.

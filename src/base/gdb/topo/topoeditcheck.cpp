@@ -7,14 +7,14 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/lscgeometry.h"
 #include "base/gdb/vector/pointinpoly.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/low/debug.h"
@@ -78,8 +78,8 @@ int OuterCount(const int32_t* ringStarts, int shapeCount) {
   return ringStarts && ringStarts[0] > 0 ? ringStarts[1] : shapeCount;
 }
 
-int CorrectRing(GDBLayer_t* layer, int id, const GDBVertex* ring, int ringCount, const GDBVertex* shape,
-                int shapeCount, const int32_t* ringStarts) {
+int CorrectRing(GDBLayer_t* layer, int id, const GDBVertex* ring, int ringCount, const GDBVertex* shape, int shapeCount,
+                const int32_t* ringStarts) {
   if (!layer || !ring || ringCount <= 0) return 0;
   if (!shape) {
     shape = ring;

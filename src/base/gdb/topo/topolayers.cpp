@@ -1,24 +1,24 @@
 #include "base/gdb/topo/topology.h"
 
+#include <strings.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layercommit.h"
-#include "base/gdb/core/layerref.h"
 #include "base/gdb/vector/layertype.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/low/debug.h"
@@ -308,8 +308,8 @@ const int32_t* GDBTopoArcList(GDBLayer_t* layer, int id) {
 
 // ---- making topologies ----
 
-GDBLayer_t* GDBCreateTopoLayers(FILE* fp, const char* arcOptions, int withNodes, const char* nodeOptions,
-                                int withAreas, const char* areaOptions) {
+GDBLayer_t* GDBCreateTopoLayers(FILE* fp, const char* arcOptions, int withNodes, const char* nodeOptions, int withAreas,
+                                const char* areaOptions) {
   return IMPTrapValue<GDBLayer_t*>(nullptr, [&]() -> GDBLayer_t* {
     GDBLayer_t* arcs = GDBCreateLayer(fp, "TopoLine", "Topo Line Layer", arcOptions);
     if (!arcs) return nullptr;
@@ -462,7 +462,8 @@ int GDBTopoBuildNodeAreaLayers(GDBLayer_t* arcs, FILE* out, int buildNodes, int 
       if (buildNodes && nodes) {
         int start = value(link->nStartNodeField), end = value(link->nEndNodeField);
         double first[3] = {v[0].x, v[0].y, v[0].z}, last[3] = {v[n - 1].x, v[n - 1].y, v[n - 1].z};
-        if (start != -1 && !_GDBTopoAddArcToNode(nodes, start, id, first, 1e-20)) IMPError(23, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
+        if (start != -1 && !_GDBTopoAddArcToNode(nodes, start, id, first, 1e-20))
+          IMPError(23, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
         if (end != -1 && end != start && !_GDBTopoAddArcToNode(nodes, end, id, last, 1e-20))
           IMPError(23, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
       }

@@ -66,9 +66,8 @@ ZYQ_API GDBLayer_t* GDBCreateTopoLayers(FILE* fp, const char* arcOptions, int wi
                                         int withAreas, const char* areaOptions);
 // Fills node and area layers from an arc layer that already carries node
 // and area ids; 1 built, 0 failed.
-ZYQ_API int GDBTopoBuildNodeAreaLayers(GDBLayer_t* arcs, FILE* out, int buildNodes, int nodeSegment,
-                                       GDBLayer_t** nodes, int buildAreas, int areaSegment, GDBLayer_t** areas,
-                                       void (*progress)(double));
+ZYQ_API int GDBTopoBuildNodeAreaLayers(GDBLayer_t* arcs, FILE* out, int buildNodes, int nodeSegment, GDBLayer_t** nodes,
+                                       int buildAreas, int areaSegment, GDBLayer_t** areas, void (*progress)(double));
 // Adds the arc to the node's ArcIdList (once), creating the node at the
 // position when missing; a node elsewhere (beyond the tolerance in x or
 // y) is refused. 1 done, 0 refused or failed.

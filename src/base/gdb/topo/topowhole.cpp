@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/measures.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/pointinpoly.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
@@ -194,7 +194,11 @@ int Walk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs, 
     }
     shapes.push_back(arc);
     auto value = [&](int field) { return field >= 0 && arc->pasRecord ? arc->pasRecord[field].i : -1; };
-    TopoWalkEntry e = {id, 0, value(link->nStartNodeField), value(link->nEndNodeField), value(link->nLeftAreaField),
+    TopoWalkEntry e = {id,
+                       0,
+                       value(link->nStartNodeField),
+                       value(link->nEndNodeField),
+                       value(link->nLeftAreaField),
                        value(link->nRightAreaField)};
     if (e.nRightArea == areaId)
       e.nDirection = e.nLeftArea == areaId ? 0 : 1;
@@ -298,7 +302,8 @@ int Walk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs, 
 
 void RequireAreaLink(GDBLayer_t* areas) {
   if (!AreaLink(areas))
-    IMPErrChar(11, IMP_ERROR, "hAreaLayer->psTopo", NLSLookup("@InvalidTopoAreaLayer:Invalid topological area layer.\n"));
+    IMPErrChar(11, IMP_ERROR, "hAreaLayer->psTopo",
+               NLSLookup("@InvalidTopoAreaLayer:Invalid topological area layer.\n"));
 }
 
 }  // namespace
@@ -316,8 +321,8 @@ int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBL
   if (areaValue) *areaValue = 0;
   std::vector<TopoWalkEntry> entries;
   OwnedShapes shapes(arcs);
-  int count = Walk(areas, areaId, area, arcs, entries, shapes.shapes, min, max, perimeter, areaValue, lenient, order,
-                   report);
+  int count =
+      Walk(areas, areaId, area, arcs, entries, shapes.shapes, min, max, perimeter, areaValue, lenient, order, report);
   if (count > 0 && entriesOut) {
     *entriesOut = static_cast<TopoWalkEntry*>(std::malloc(sizeof(TopoWalkEntry) * entries.size()));
     std::memcpy(*entriesOut, entries.data(), sizeof(TopoWalkEntry) * entries.size());
@@ -369,8 +374,8 @@ int GDBTopoOrderAreaArcIdList(GDBLayer_t* areas, int areaId, int lenient, int re
   const GDBTopoLink* link = areas->psTopo;
   std::vector<TopoWalkEntry> entries;
   OwnedShapes shapes(link->psArcLayer);
-  int count = Walk(areas, areaId, nullptr, link->psArcLayer, entries, shapes.shapes, nullptr, nullptr, nullptr,
-                   nullptr, lenient, 1, report);
+  int count = Walk(areas, areaId, nullptr, link->psArcLayer, entries, shapes.shapes, nullptr, nullptr, nullptr, nullptr,
+                   lenient, 1, report);
   if (count < 0) return count;
   std::vector<int32_t> ids;
   for (const TopoWalkEntry& e : entries) ids.push_back(e.nArcId);
@@ -390,8 +395,8 @@ GDBShape* GDBGetWholePolygon(GDBLayer_t* layer, int id, int32_t** ringStarts, in
   if (const GDBTopoLink* link = AreaLink(layer)) {
     std::vector<TopoWalkEntry> entries;
     OwnedShapes shapes(link->psArcLayer);
-    int count = Walk(layer, id, stored, link->psArcLayer, entries, shapes.shapes, nullptr, nullptr, nullptr, nullptr,
-                     0, 0, report);
+    int count = Walk(layer, id, stored, link->psArcLayer, entries, shapes.shapes, nullptr, nullptr, nullptr, nullptr, 0,
+                     0, report);
     std::vector<GDBVertex> vertices;
     std::vector<int32_t> starts;
     if (count > 0) {

@@ -31,20 +31,20 @@ struct ZYQ_API TopoWalkEntry {
 // through the easternmost point first and splits the list into closed
 // rings; lenient accepts open rings. The number of entries, or -1.
 ZYQ_API int GDBTopoAreaArcWalk(GDBLayer_t* areas, int areaId, const GDBShape* area, GDBLayer_t* arcs,
-                       TopoWalkEntry** entries, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
-                       double* perimeter, double* areaValue, int lenient, int order, int report);
+                               TopoWalkEntry** entries, GDBShape*** arcShapes, GDBVertex* min, GDBVertex* max,
+                               double* perimeter, double* areaValue, int lenient, int order, int report);
 // The fan centroid over the closed rings of a walk (ring -1: all); the
 // area, or -1 when no ring closes.
 ZYQ_API double GDBTopoAreaCentroid(int count, const TopoWalkEntry* entries, GDBShape* const* arcShapes, int ring,
-                           double centroid[2]);
+                                   double centroid[2]);
 
 // The text of the last finding of a walk (reported or traced).
 const char* GDBTopoLastFinding();
 
 // Walks without reordering; the entry count, or -1 on any finding. A
 // layer that is not the area layer of a link with arcs is error 11.
-ZYQ_API int GDBTopoValidateArea(GDBLayer_t* areas, int areaId, TopoWalkEntry** entries, GDBVertex* min,
-                                GDBVertex* max, int report);
+ZYQ_API int GDBTopoValidateArea(GDBLayer_t* areas, int areaId, TopoWalkEntry** entries, GDBVertex* min, GDBVertex* max,
+                                int report);
 // Puts the area's ArcIdList in ring order and writes the area; the
 // number of entries written, or -1.
 ZYQ_API int GDBTopoOrderAreaArcIdList(GDBLayer_t* areas, int areaId, int lenient, int report);

@@ -318,8 +318,7 @@ double GDBGetValue(GDBFatField field) {
   }
 }
 
-GDBField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, int field, AggrFuncType kind,
-                          int weightField) {
+GDBField* GDBGetAggrField(GDBLayer_t* layer, const int* ids, int count, int field, AggrFuncType kind, int weightField) {
   if (!layer || !ids || count < 1 || field < 0 || field >= GDBGetNumFields(layer)) return nullptr;
   const int type = GDBGetFieldType(layer, field);
   auto numeric = [&](int id) {

@@ -23,16 +23,16 @@ enum {
   GDB_AGGR_MODE = 6,
   GDB_AGGR_MEDIAN = 7,
   GDB_AGGR_STDDEV = 8,
-  GDB_AGGR_COUNT = 9,       // count of valid values
-  GDB_AGGR_NUM_SHAPES = 10, // number of shapes in the group
-  GDB_AGGR_WEIGHTED = 11,   // weighted mean
+  GDB_AGGR_COUNT = 9,        // count of valid values
+  GDB_AGGR_NUM_SHAPES = 10,  // number of shapes in the group
+  GDB_AGGR_WEIGHTED = 11,    // weighted mean
   GDB_AGGR_FIRST_VALID2 = 12
 };
 
 // One aggregation definition of the analyses that group shapes; the
 // aggregation reads the field, the kind and the weight field.
 struct ZYQ_API AttAggrDef {
-  int32_t nFieldIndex;   // -1: the shape id is the value
+  int32_t nFieldIndex;  // -1: the shape id is the value
   AggrFuncType eFunc;
   int32_t nWeightField;  // WEIGHTED only
   char* pszOutputName;   // owned by the analysis

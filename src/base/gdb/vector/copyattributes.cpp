@@ -16,9 +16,7 @@
 
 namespace {
 
-const char* Label(const GDBLayer_t* layer) {
-  return layer->pszDescription ? layer->pszDescription : "";
-}
+const char* Label(const GDBLayer_t* layer) { return layer->pszDescription ? layer->pszDescription : ""; }
 
 }  // namespace
 
@@ -34,10 +32,11 @@ StringList GDBCopyAttributes(GDBLayer_t* target, int sourceCount, GDBLayer_t** s
     if (!source->psQuadTree) GDBEnquadLayer(source);
     for (int k = 0; k < GDBGetNumFields(source); ++k) {
       const int index = GDBAddField(target, GDBGetFieldName(source, k), GDBGetFieldType(source, k), nullptr);
-      if (index >= 0) GDBSetFieldDesc(target, index, GDBGetFieldDesc(source, k));
+      if (index >= 0)
+        GDBSetFieldDesc(target, index, GDBGetFieldDesc(source, k));
       else
-        refused.push_back(MkName("Field %-30.30s %-30.30s Could not be added", GDBGetFieldName(source, k),
-                                 Label(source)));
+        refused.push_back(
+            MkName("Field %-30.30s %-30.30s Could not be added", GDBGetFieldName(source, k), Label(source)));
       mapping[s].push_back(index);
     }
   }

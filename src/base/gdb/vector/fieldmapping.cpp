@@ -54,7 +54,8 @@ int* GDBGetDefnStructureMapping(const GDBDefn* source, int sourceCount, const GD
     if (mapping[d] != -1) continue;
     for (int pass = 0; pass < 2; ++pass)
       for (int s = 0; s < sourceCount; ++s) {
-        bool fits = pass == 0 ? source[s].nType == destination[d].nType : Compatible(source[s].nType, destination[d].nType);
+        bool fits =
+            pass == 0 ? source[s].nType == destination[d].nType : Compatible(source[s].nType, destination[d].nType);
         if (!used[s] && fits)
           Debug("Ignoring type match for fields %s from source and %s from destination.\n",
                 source[s].pszName ? source[s].pszName : "", destination[d].pszName ? destination[d].pszName : "");

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/low/fptable.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdb/vector/vectorcalls.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"
@@ -109,7 +109,9 @@ void _GDBLoadFieldProperties(GDBLayer_t* layer) {
   for (int i = 0; i < layer->nFields; ++i) {
     GDBDefn* defn = &layer->pasFieldDefn[i];
     const char* name = defn->pszName ? defn->pszName : "";
-    auto entry = [&](const char* property) { return FetchAuxEntry(entries.get(), MkName("Field_%s_%s", name, property)); };
+    auto entry = [&](const char* property) {
+      return FetchAuxEntry(entries.get(), MkName("Field_%s_%s", name, property));
+    };
     const char* unitName = entry("ConversionName");
     if (const char* value = entry("ConversionValue")) {
       defn->dfConversionFactor = std::atof(value);
@@ -134,10 +136,17 @@ int GDBGetFieldWidth(const GDBLayer_t* layer, int index, int* decimals, int* rig
     width = 8;
   } else if (const GDBDefn* defn = GDBGetFieldDefn(layer, index)) {
     switch (defn->nType) {
-      case GDB_FIELD_FLOAT: width = 15, places = 4; break;
-      case GDB_FIELD_DOUBLE: width = 20, places = 8; break;
-      case GDB_FIELD_INTEGER: width = 8; break;
-      default: break;
+      case GDB_FIELD_FLOAT:
+        width = 15, places = 4;
+        break;
+      case GDB_FIELD_DOUBLE:
+        width = 20, places = 8;
+        break;
+      case GDB_FIELD_INTEGER:
+        width = 8;
+        break;
+      default:
+        break;
     }
     if (const char* percent = defn->pszFormat ? std::strchr(defn->pszFormat, '%') : nullptr) {
       right = percent[1] != '-';
@@ -259,10 +268,17 @@ void GDBSetFieldNoDataValue(GDBLayer_t* layer, int index, const char* text) {
   _GDBLoadFieldProperties(layer);
   const char* fallback = nullptr;
   switch (defn->nType) {
-    case GDB_FIELD_FLOAT: fallback = kFloatNoData; break;
-    case GDB_FIELD_DOUBLE: fallback = kDoubleNoData; break;
-    case GDB_FIELD_INTEGER: fallback = kIntegerNoData; break;
-    default: break;
+    case GDB_FIELD_FLOAT:
+      fallback = kFloatNoData;
+      break;
+    case GDB_FIELD_DOUBLE:
+      fallback = kDoubleNoData;
+      break;
+    case GDB_FIELD_INTEGER:
+      fallback = kIntegerNoData;
+      break;
+    default:
+      break;
   }
   const char* entry = text;
   if (fallback) {
@@ -288,11 +304,15 @@ const char* GDBGetFieldNoDataValue(GDBLayer_t* layer, int index) {
   _GDBLoadFieldProperties(layer);
   switch (defn->nType) {
     case GDB_FIELD_FLOAT:
-    case GDB_FIELD_DOUBLE: return MkName("%f", defn->uNoData.d);
+    case GDB_FIELD_DOUBLE:
+      return MkName("%f", defn->uNoData.d);
     case GDB_FIELD_INTEGER:
-    case GDB_FIELD_COUNTED_INT: return MkName("%d", defn->uNoData.i);
-    case GDB_FIELD_STRING: return defn->uNoData.s;
-    default: return nullptr;
+    case GDB_FIELD_COUNTED_INT:
+      return MkName("%d", defn->uNoData.i);
+    case GDB_FIELD_STRING:
+      return defn->uNoData.s;
+    default:
+      return nullptr;
   }
 }
 
@@ -330,11 +350,16 @@ int GDBIsNoData(GDBLayer_t* layer, const GDBField* value, int index) {
   if (!defn || !value) return 0;
   _GDBLoadFieldProperties(layer);
   switch (defn->nType) {
-    case GDB_FIELD_FLOAT: return value->f == NarrowToFloat(defn->uNoData.d);
-    case GDB_FIELD_DOUBLE: return value->d == defn->uNoData.d;
-    case GDB_FIELD_STRING: return value->s && defn->uNoData.s && strcasecmp(value->s, defn->uNoData.s) == 0;
-    case GDB_FIELD_INTEGER: return value->i == defn->uNoData.i;
-    default: return 0;
+    case GDB_FIELD_FLOAT:
+      return value->f == NarrowToFloat(defn->uNoData.d);
+    case GDB_FIELD_DOUBLE:
+      return value->d == defn->uNoData.d;
+    case GDB_FIELD_STRING:
+      return value->s && defn->uNoData.s && strcasecmp(value->s, defn->uNoData.s) == 0;
+    case GDB_FIELD_INTEGER:
+      return value->i == defn->uNoData.i;
+    default:
+      return 0;
   }
 }
 
@@ -344,14 +369,21 @@ void GDBSetFieldAsNoData(GDBLayer_t* layer, GDBField* record, int index) {
   _GDBLoadFieldProperties(layer);
   GDBField& value = record[index];
   switch (defn->nType) {
-    case GDB_FIELD_FLOAT: value.f = NarrowToFloat(defn->uNoData.d); break;
-    case GDB_FIELD_DOUBLE: value.d = defn->uNoData.d; break;
+    case GDB_FIELD_FLOAT:
+      value.f = NarrowToFloat(defn->uNoData.d);
+      break;
+    case GDB_FIELD_DOUBLE:
+      value.d = defn->uNoData.d;
+      break;
     case GDB_FIELD_STRING:
       std::free(value.s);
       value.s = _HString(defn->uNoData.s ? defn->uNoData.s : "");
       break;
-    case GDB_FIELD_INTEGER: value.i = defn->uNoData.i; break;
-    default: break;
+    case GDB_FIELD_INTEGER:
+      value.i = defn->uNoData.i;
+      break;
+    default:
+      break;
   }
 }
 
@@ -478,8 +510,7 @@ int GDBIsSysField(const char* name, GDBLayer_t* layer, int index) {
   unsigned type = GDBGetLayerType(layer, 0);
   if (type == GDB_LTYPE_TOPO_ARCS) {
     if (is("StartNodeId") || is("EndNodeId") || is("FNODE#") || is("TNODE#")) return 1;
-    if (GDBTopoHasAreaLayer(layer) && (is("LeftAreaId") || is("RightAreaId") || is("LPOLY#") || is("RPOLY#")))
-      return 1;
+    if (GDBTopoHasAreaLayer(layer) && (is("LeftAreaId") || is("RightAreaId") || is("LPOLY#") || is("RPOLY#"))) return 1;
   }
   if ((type == GDB_LTYPE_TOPO_AREAS || type == GDB_LTYPE_TOPO_NODES) && is("ArcIdList")) return 1;
   if (index == 0 && is("PixelValue")) return 1;

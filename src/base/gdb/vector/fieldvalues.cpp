@@ -109,7 +109,8 @@ double GDBSetValue(GDBLayer_t* layer, int id, int field, double x) {
       value.i = GDBDoubleToInt32(x >= 0 ? x + 0.5 : x - 0.5);
       stored = value.i;
       break;
-    default: return 0;
+    default:
+      return 0;
   }
   GDBSetFieldValue(layer, id, field, value);
   return stored;
@@ -159,7 +160,8 @@ const char* GDBGetValueString(GDBLayer_t* layer, int id, int field) {
       std::memcpy(gText.data(), text.c_str(), text.size() + 1);
       return gText.data();
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -167,10 +169,18 @@ void GDBSetFieldValueString(GDBField* value, int type, const char* text) {
   if (!value) return;
   const char* t = text ? text : "";
   switch (type) {
-    case GDB_FIELD_FLOAT: value->f = static_cast<float>(std::atof(t)); break;
-    case GDB_FIELD_DOUBLE: value->d = std::atof(t); break;
-    case GDB_FIELD_STRING: value->s = strdup(t); break;
-    case GDB_FIELD_INTEGER: value->i = ParseInt(t); break;
+    case GDB_FIELD_FLOAT:
+      value->f = static_cast<float>(std::atof(t));
+      break;
+    case GDB_FIELD_DOUBLE:
+      value->d = std::atof(t);
+      break;
+    case GDB_FIELD_STRING:
+      value->s = strdup(t);
+      break;
+    case GDB_FIELD_INTEGER:
+      value->i = ParseInt(t);
+      break;
     case GDB_FIELD_COUNTED_INT: {
       std::vector<int32_t> items;
       std::string copy = t;
@@ -182,7 +192,8 @@ void GDBSetFieldValueString(GDBField* value, int type, const char* text) {
       value->l = list;
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -220,25 +231,30 @@ int GDBValidateNewValue(GDBLayer_t* layer, int field, const char* text, const ch
       bool overflow = errno == ERANGE && std::fabs(number) == HUGE_VAL;
       // Beyond the float range a float field would store infinity.
       if (type == GDB_FIELD_FLOAT && std::isfinite(number) && std::fabs(number) > FLT_MAX) overflow = true;
-      if (*end) found = kCharsMessage;
-      else if (overflow) found = kOverflowMessage;
+      if (*end)
+        found = kCharsMessage;
+      else if (overflow)
+        found = kOverflowMessage;
       break;
     }
     case GDB_FIELD_INTEGER: {
       long long number = std::strtoll(text, &end, 10);
-      if (*end) found = kCharsMessage;
-      else if (errno == ERANGE || number > INT32_MAX || number < INT32_MIN) found = kOverflowMessage;
+      if (*end)
+        found = kCharsMessage;
+      else if (errno == ERANGE || number > INT32_MAX || number < INT32_MIN)
+        found = kOverflowMessage;
       break;
     }
     case GDB_FIELD_STRING: {
       if (!typeFromField || !layer || (layer->fp && fp2type(layer->fp) == GDB_FORMAT_NATIVE)) break;
       int width = GDBGetFieldWidth(layer, field, nullptr, nullptr);
       if (static_cast<int>(std::strlen(text)) > width)
-        found = MkName("@AttManagerStringTooLong:Invalid data - there are more than %d characters in the string.",
-                       width);
+        found =
+            MkName("@AttManagerStringTooLong:Invalid data - there are more than %d characters in the string.", width);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (message) *message = found;
   return found ? 0 : 1;
@@ -252,8 +268,8 @@ GDBField* GDBGetFieldValueQuickly(const GDBLayer_t* layer, const GDBShape* shape
 
 const char* GDBGetTextQuickly(const GDBLayer_t* layer, const GDBShape* shape) {
   if (!layer || !shape || layer->nTextField < 0) return "";
-  const char* text = GDBGetTextFromAnyField(layer, GDBGetFieldValueQuickly(layer, shape, layer->nTextField),
-                                            layer->nTextField);
+  const char* text =
+      GDBGetTextFromAnyField(layer, GDBGetFieldValueQuickly(layer, shape, layer->nTextField), layer->nTextField);
   return text ? text : "";
 }
 

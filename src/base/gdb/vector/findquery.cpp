@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbquery.h"
 #include "base/gdb/vector/layergeometry.h"
@@ -19,8 +21,6 @@
 #include "base/gdb/vector/quadtree.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -490,8 +490,7 @@ int NextCandidate(GDBSearchCriteria* c, GDBLayer_t* layer, const int* candidates
     for (;;) {
       const int id = GDBInclusiveSearch(&c->quad);
       if (id == -1) return -1;
-      if (c->candidateSet.empty() || std::binary_search(c->candidateSet.begin(), c->candidateSet.end(), id))
-        return id;
+      if (c->candidateSet.empty() || std::binary_search(c->candidateSet.begin(), c->candidateSet.end(), id)) return id;
     }
   }
   if (candidates && count > 0) return c->listNext < count ? candidates[c->listNext++] : -1;
@@ -798,9 +797,8 @@ int* GDBQueryLayer(GDBLayer_t* layer, int* count, const int* candidates, int can
       int pushedCount = 0;
       va_list copy;
       va_copy(copy, args);
-      const int ran = IMPTrapHere([&] {
-        pushed = layer->psInfo->TypedQuery(layer, &pushedCount, candidates, candidateCount, type, copy);
-      });
+      const int ran = IMPTrapHere(
+          [&] { pushed = layer->psInfo->TypedQuery(layer, &pushedCount, candidates, candidateCount, type, copy); });
       va_end(copy);
       if (ran) {
         if (count) *count = pushedCount;

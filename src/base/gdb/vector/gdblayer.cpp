@@ -5,24 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
-#include "base/gdb/vector/groups.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/groups.h"
 #include "base/gdb/vector/layerjoins.h"
 #include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/quadtree.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/specialfields.h"
-#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
@@ -512,12 +512,18 @@ int GDBDeleteField(GDBLayer_t* layer, const char* name) {
         struct Renumber {
           int32_t* member;
           int32_t none;
-        } members[] = {{&layer->nREPCodeField, GDB_FIELD_NONE},   {&layer->nTextField, GDB_FIELD_NONE},
-                       {&layer->nAngleField, GDB_FIELD_NONE},     {&layer->nGroupIdField, -1},
-                       {&layer->nChildListField, -1},             {&layer->nRingStartField, -1},
-                       {&layer->nHeightField, -1},                {&layer->nXCoordField, -1},
-                       {&layer->nYCoordField, -1},                {&layer->nLengthField, -1},
-                       {&layer->nAreaField, -1},                  {&layer->nPerimeterField, -1}};
+        } members[] = {{&layer->nREPCodeField, GDB_FIELD_NONE},
+                       {&layer->nTextField, GDB_FIELD_NONE},
+                       {&layer->nAngleField, GDB_FIELD_NONE},
+                       {&layer->nGroupIdField, -1},
+                       {&layer->nChildListField, -1},
+                       {&layer->nRingStartField, -1},
+                       {&layer->nHeightField, -1},
+                       {&layer->nXCoordField, -1},
+                       {&layer->nYCoordField, -1},
+                       {&layer->nLengthField, -1},
+                       {&layer->nAreaField, -1},
+                       {&layer->nPerimeterField, -1}};
         for (Renumber& r : members) {
           if (*r.member == index)
             *r.member = r.none;

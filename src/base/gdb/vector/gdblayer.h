@@ -58,8 +58,8 @@ struct ZYQ_API GDBDefn {
   double dfConversionFactor;  // user units per stored unit; 1.0 when none
   int32_t bHidden;
   int32_t bReadOnly;
-  char* pszScientific;        // "Auto", "On", "Off" or null
-  GDBField uNoData;           // double (float, double fields), integer, or owned text
+  char* pszScientific;  // "Auto", "On", "Off" or null
+  GDBField uNoData;     // double (float, double fields), integer, or owned text
 };
 
 struct ZYQ_API GDBShape {
@@ -70,10 +70,10 @@ struct ZYQ_API GDBShape {
 
 // Flag bits of GDBLayer_t::nFlags.
 enum {
-  GDB_LAYER_DELETED = 4,          // drivers no longer hand the layer out
-  GDB_LAYER_MODIFIED = 0x10,      // changed since the last sync
-  GDB_LAYER_ALL_WRITABLE = 0x100, // read-only field checks switched off
-  GDB_LAYER_PROPS_LOADED = 0x200  // field properties loaded
+  GDB_LAYER_DELETED = 4,           // drivers no longer hand the layer out
+  GDB_LAYER_MODIFIED = 0x10,       // changed since the last sync
+  GDB_LAYER_ALL_WRITABLE = 0x100,  // read-only field checks switched off
+  GDB_LAYER_PROPS_LOADED = 0x200   // field properties loaded
 };
 // Bit of the cache flags words: the cache holds at most its capacity.
 enum { GDB_CACHE_BOUNDED = 4 };
@@ -83,29 +83,29 @@ enum { GDB_CACHE_BOUNDED = 4 };
 enum { GDB_FIELD_NOT_LOOKED_FOR = -3, GDB_FIELD_NONE = -2, GDB_FIELD_SHAPE_ID = -1 };
 
 struct ZYQ_API GDBLayer_t {
-  GDBInfo_s* psInfo;           // the driver record serving the layer
-  void* pDriverData;           // owned by the driver
-  FILE* fp;                    // the owning data set
-  int32_t nSegment;            // vector segment number
-  char* pszName;               // heap, owned
-  char* pszDescription;        // heap, owned
-  int32_t bTypeInMetadata;     // 1 while a LAYER_TYPE entry may exist
-  int32_t nLayerType;          // -1 until known
-  uint32_t nFlags;             // GDB_LAYER_...; bits 1, 2, 8 and the high bits are the driver's
+  GDBInfo_s* psInfo;        // the driver record serving the layer
+  void* pDriverData;        // owned by the driver
+  FILE* fp;                 // the owning data set
+  int32_t nSegment;         // vector segment number
+  char* pszName;            // heap, owned
+  char* pszDescription;     // heap, owned
+  int32_t bTypeInMetadata;  // 1 while a LAYER_TYPE entry may exist
+  int32_t nLayerType;       // -1 until known
+  uint32_t nFlags;          // GDB_LAYER_...; bits 1, 2, 8 and the high bits are the driver's
   int32_t nFields;
-  GDBDefn* pasFieldDefn;       // nFields definitions
-  CCHCache* psModifyCache;     // id -> pending shape; a null shape marks a pending deletion
-  CCHCache* psReadCache;       // id -> shape read from the driver
-  CCHCache* psDeletedCache;    // id -> the shape as it was before its deletion
+  GDBDefn* pasFieldDefn;     // nFields definitions
+  CCHCache* psModifyCache;   // id -> pending shape; a null shape marks a pending deletion
+  CCHCache* psReadCache;     // id -> shape read from the driver
+  CCHCache* psDeletedCache;  // id -> the shape as it was before its deletion
   int32_t nModifyCacheFlags;
   int32_t nReadCacheFlags;
-  int32_t nReadCacheSize;      // 0: decide on first use
+  int32_t nReadCacheSize;  // 0: decide on first use
   int32_t nModifyCacheSize;
-  int32_t bDirectWrite;        // no caches: every change goes to the driver at once
+  int32_t bDirectWrite;  // no caches: every change goes to the driver at once
   int32_t bDriverFlag;
-  int32_t bExtentsStale;       // set by edits: extents must be computed from the shapes
-  GDBVertex sExtentMin;        // (1e35, 1e35, 1e35) while unknown
-  GDBVertex sExtentMax;        // (-1e35, -1e35, -1e35) while unknown
+  int32_t bExtentsStale;  // set by edits: extents must be computed from the shapes
+  GDBVertex sExtentMin;   // (1e35, 1e35, 1e35) while unknown
+  GDBVertex sExtentMax;   // (-1e35, -1e35, -1e35) while unknown
   int32_t nREPCodeField;
   int32_t nGroupIdField;
   int32_t nChildListField;
@@ -115,7 +115,7 @@ struct ZYQ_API GDBLayer_t {
   int32_t nLengthField;
   int32_t nAreaField;
   int32_t nPerimeterField;
-  int32_t nAngleUnit;          // 0 radian, 1 degree, 2 gradient, 3 mil
+  int32_t nAngleUnit;  // 0 radian, 1 degree, 2 gradient, 3 mil
   void* psGroupIndex;
   GDBQuadTree* psQuadTree;
   int32_t nShapes;
@@ -124,16 +124,16 @@ struct ZYQ_API GDBLayer_t {
   int32_t nLines;
   int32_t nAreas;
   int32_t bCountsByTypeValid;
-  GDBTopoLink* psTopo;         // not owned
+  GDBTopoLink* psTopo;  // not owned
   int32_t nXCoordField;
   int32_t nYCoordField;
-  int32_t* panSelection;       // ascending shape ids
+  int32_t* panSelection;  // ascending shape ids
   int32_t nSelection;
   int32_t nSelectionLock;
-  int32_t bFlushing;           // 1 while the modify cache is written back
-  GDBUndoJournal* psUndoJournal;     // not owned
-  GDBUndoShapeSet* psUndoShapeSet;   // not owned
-  TYRNVectorLayer* poOwner;          // the rendering-library object wrapping the layer
+  int32_t bFlushing;                // 1 while the modify cache is written back
+  GDBUndoJournal* psUndoJournal;    // not owned
+  GDBUndoShapeSet* psUndoShapeSet;  // not owned
+  TYRNVectorLayer* poOwner;         // the rendering-library object wrapping the layer
   int32_t nRingStartField;
   // Layers of drivers that only know the record-window interface: shapes
   // are created through SetShape, and psOldLayer is the window record.
@@ -147,7 +147,7 @@ struct ZYQ_API GDBVecInfo {
   int32_t structureCount;  // records of the segment
   int32_t vertexCount;     // vertices of all records
   double xMin, yMin, xMax, yMax;
-  double scale;            // coordinate = stored integer x scale
+  double scale;  // coordinate = stored integer x scale
   FILE* fp;
   int32_t segment;
   // A reader's position, kept by drivers that read blocks of words.
@@ -155,7 +155,7 @@ struct ZYQ_API GDBVecInfo {
   int32_t wordOffset;
   int32_t block[128];
   int32_t blockNumber;
-  GDBLayer_t* layer;       // the layer serving the segment, when there is one
+  GDBLayer_t* layer;  // the layer serving the segment, when there is one
 };
 
 // ---- layers ----
@@ -242,7 +242,7 @@ ZYQ_API int GDBDeleteField(GDBLayer_t* layer, const char* name);
 // Appends a definition without asking the driver: a null format is made
 // from the type's default width, decimals and justification.
 ZYQ_API GDBDefn* GDBDefineNewField(GDBLayer_t* layer, const char* name, const char* description, int type,
-                           const GDBField* defaultValue, const char* format);
+                                   const GDBField* defaultValue, const char* format);
 // A new heap text: the name, or "<name>_<k>" with the first k no field
 // has; null for a null layer or name.
 ZYQ_API char* GDBGetUniqueFieldName(const GDBLayer_t* layer, const char* name);

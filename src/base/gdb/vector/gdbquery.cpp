@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/gdbquerylex.h"
 #include "base/gdb/vector/gdbquerytree.h"

@@ -19,8 +19,8 @@ struct GDBLexer {
 namespace {
 
 const char* const kQueryWords[] = {"or", "and", "not", "(", ")", "<", ">", "=", "<=", ">=", "<>", "NoData"};
-const int kQueryCodes[] = {GDB_QK_OR,         GDB_QK_AND,          GDB_QK_NOT,       GDB_QK_OPEN,
-                           GDB_QK_CLOSE,      GDB_QK_LESS,         GDB_QK_GREATER,   GDB_QK_EQUAL,
+const int kQueryCodes[] = {GDB_QK_OR,         GDB_QK_AND,           GDB_QK_NOT,       GDB_QK_OPEN,
+                           GDB_QK_CLOSE,      GDB_QK_LESS,          GDB_QK_GREATER,   GDB_QK_EQUAL,
                            GDB_QK_LESS_EQUAL, GDB_QK_GREATER_EQUAL, GDB_QK_NOT_EQUAL, GDB_QK_NODATA};
 static_assert(sizeof kQueryWords / sizeof kQueryWords[0] == sizeof kQueryCodes / sizeof kQueryCodes[0],
               "one code per keyword");

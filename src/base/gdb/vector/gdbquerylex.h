@@ -15,10 +15,10 @@ enum { GDB_LEX_STREAM = 0, GDB_LEX_TEXT = 1 };
 
 // Answers of GDBLexNextToken besides the keyword codes.
 enum {
-  GDB_LEX_WORD = -1,    // a word, a number or a text in double quotes
-  GDB_LEX_END = -2,     // the end of the source (also inside an open quote)
-  GDB_LEX_NONE = -3,    // no lexer
-  GDB_LEX_QUOTED = -4   // a text in single quotes; the buffer holds its content
+  GDB_LEX_WORD = -1,   // a word, a number or a text in double quotes
+  GDB_LEX_END = -2,    // the end of the source (also inside an open quote)
+  GDB_LEX_NONE = -3,   // no lexer
+  GDB_LEX_QUOTED = -4  // a text in single quotes; the buffer holds its content
 };
 
 // The keyword codes of the query language.

@@ -79,7 +79,8 @@ int GDBQueryLeafGet(const GDBQueryNode* leaf, const char** fieldName, int* field
 int GDBQueryTreeEvaluate(GDBQueryNode* tree, GDBQueryLeafFunc test, void* data) {
   if (!tree || !test) return -1;
   switch (tree->kind) {
-    case GDB_QT_LEAF: return test(tree, data);
+    case GDB_QT_LEAF:
+      return test(tree, data);
     case GDB_QT_AND: {
       int left = GDBQueryTreeEvaluate(tree->left, test, data);
       return left ? GDBQueryTreeEvaluate(tree->right, test, data) : 0;
@@ -88,21 +89,26 @@ int GDBQueryTreeEvaluate(GDBQueryNode* tree, GDBQueryLeafFunc test, void* data) 
       int left = GDBQueryTreeEvaluate(tree->left, test, data);
       return left ? left : GDBQueryTreeEvaluate(tree->right, test, data);
     }
-    case GDB_QT_NOT: return !GDBQueryTreeEvaluate(tree->left, test, data);
-    default: return 0;
+    case GDB_QT_NOT:
+      return !GDBQueryTreeEvaluate(tree->left, test, data);
+    default:
+      return 0;
   }
 }
 
 int GDBQueryTreeVisitLeaves(GDBQueryNode* tree, GDBQueryLeafFunc callback, void* data) {
   if (!tree || !callback) return -1;
   switch (tree->kind) {
-    case GDB_QT_LEAF: return callback(tree, data);
-    case GDB_QT_NOT: return GDBQueryTreeVisitLeaves(tree->left, callback, data);
+    case GDB_QT_LEAF:
+      return callback(tree, data);
+    case GDB_QT_NOT:
+      return GDBQueryTreeVisitLeaves(tree->left, callback, data);
     case GDB_QT_AND:
     case GDB_QT_OR: {
       if (!GDBQueryTreeVisitLeaves(tree->left, callback, data)) return 0;
       return GDBQueryTreeVisitLeaves(tree->right, callback, data) != 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }

@@ -26,8 +26,8 @@ struct GDBQueryNode {
   int32_t fieldIndex;  // -1 until resolved
   int32_t op;          // GDB_QOP_...
   char* value;
-  int32_t valueKind;         // GDB_QV_...
-  int32_t valueFieldIndex;   // the value's field when valueKind is GDB_QV_FIELD, else -1
+  int32_t valueKind;        // GDB_QV_...
+  int32_t valueFieldIndex;  // the value's field when valueKind is GDB_QV_FIELD, else -1
   // And and or nodes use both; a not node has its one subtree on the left.
   GDBQueryNode* left;
   GDBQueryNode* right;
@@ -55,8 +55,7 @@ int GDBQueryLeafValueIsQuoted(const GDBQueryNode* leaf);
 int GDBQueryLeafValueFieldIndex(const GDBQueryNode* leaf);
 // The four main members at once; the texts stay owned by the leaf. Any
 // output may be null. 1 for a leaf, else 0.
-int GDBQueryLeafGet(const GDBQueryNode* leaf, const char** fieldName, int* fieldIndex, int* op,
-                    const char** value);
+int GDBQueryLeafGet(const GDBQueryNode* leaf, const char** fieldName, int* fieldIndex, int* op, const char** value);
 
 // The truth of the tree with the test applied to its leaves; the right
 // side of an and/or node is only evaluated when the left side does not

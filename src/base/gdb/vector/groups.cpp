@@ -104,7 +104,8 @@ int GDBAddToGroup(GDBLayer_t* layer, int id) {
   }
   GDBGroup_t& g = index->pasGroups[at];
   if (std::find(g.panMembers, g.panMembers + g.nMembers, id) != g.panMembers + g.nMembers) return 1;
-  g.panMembers = static_cast<int32_t*>(std::realloc(g.panMembers, sizeof(int32_t) * static_cast<size_t>(g.nMembers + 1)));
+  g.panMembers =
+      static_cast<int32_t*>(std::realloc(g.panMembers, sizeof(int32_t) * static_cast<size_t>(g.nMembers + 1)));
   g.panMembers[g.nMembers++] = id;
   if (group >= index->nNextFreeId) index->nNextFreeId = group + 1;
   return 1;

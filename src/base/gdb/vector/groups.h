@@ -23,8 +23,8 @@ struct ZYQ_API GDBGroup_t {
 
 struct ZYQ_API GDBGroupIndex_t {
   int32_t nGroups;
-  int32_t nCapacity;    // grown by 64 groups at a time
-  int32_t nNextFreeId;  // one more than the largest id ever added
+  int32_t nCapacity;      // grown by 64 groups at a time
+  int32_t nNextFreeId;    // one more than the largest id ever added
   GDBGroup_t* pasGroups;  // ascending group ids
 };
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
-#include "base/gdb/vector/layerjoins.h"
 #include "base/gdb/core/layerref.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerjoins.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -137,8 +137,8 @@ GDBJoinInfo_t* ReadJoins(FILE* fp, int type, int number, GDBLayer_t* primary) {
       if (joined && !j.bSameFile) CloseJoined(joined);
       joined = nullptr;
       IMPError(-1, IMP_WARNING,
-               NLSLookup("@CanNotFindSecondaryTable_EXP_SEG_:Can not find secondary table %s segment %d."),
-               j.pszPath, j.nSegment);
+               NLSLookup("@CanNotFindSecondaryTable_EXP_SEG_:Can not find secondary table %s segment %d."), j.pszPath,
+               j.nSegment);
       if (fpTestFlag(fp, FPF_WRITE)) SetEntry(fp, type, number, "Join%d_Status", n, kOffline);
     }
     j.fp = joined;
@@ -260,8 +260,7 @@ void GDBCloseJoinFiles(StringList names) {
   for (bool closed = true; closed;) {
     closed = false;
     for (FILE* fp : openFiles()) {
-      if (!fpValidate(fp) || fp2type(fp) != GDB_FORMAT_JOIN || !listed(fp2filename(fp)) || triedBefore(fp))
-        continue;
+      if (!fpValidate(fp) || fp2type(fp) != GDB_FORMAT_JOIN || !listed(fp2filename(fp)) || triedBefore(fp)) continue;
       tried.push_back(fp);
       Debug("Closing join file from CloseJoinFiles %s\n", fp2filename(fp));
       GDBClose(fp);

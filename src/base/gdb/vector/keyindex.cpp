@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdbquery.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/heap.h"

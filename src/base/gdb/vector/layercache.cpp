@@ -68,15 +68,13 @@ void CreateCaches(GDBLayer_t* layer, int modifyFlags, int modifyCapacity, int re
   if (modifyKept && readKept) return;
   GDBEnsureLayerCaches(layer);
   if (!layer->psDeletedCache)
-    layer->psDeletedCache =
-        CCHCreateCache(std::max(layer->psModifyCache->size, 1), layer->psModifyCache->flags, GDBReadCacheFlushFunc,
-                       layer);
+    layer->psDeletedCache = CCHCreateCache(std::max(layer->psModifyCache->size, 1), layer->psModifyCache->flags,
+                                           GDBReadCacheFlushFunc, layer);
 }
 
 }  // namespace
 
-void GDBCreateLayerCaches(GDBLayer_t* layer, int modifyFlags, int modifyCapacity, int readFlags,
-                          int readCapacity) {
+void GDBCreateLayerCaches(GDBLayer_t* layer, int modifyFlags, int modifyCapacity, int readFlags, int readCapacity) {
   if (!layer || layer->bDirectWrite) return;
   IMPTrap([&] { CreateCaches(layer, modifyFlags, modifyCapacity, readFlags, readCapacity); });
 }

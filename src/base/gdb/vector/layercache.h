@@ -23,7 +23,7 @@ struct GDBLayer_t;
 // then a missing deleted-shape cache is made like the modify cache.
 // Errors are trapped.
 ZYQ_API void GDBCreateLayerCaches(GDBLayer_t* layer, int modifyFlags, int modifyCapacity, int readFlags,
-                          int readCapacity);
+                                  int readCapacity);
 
 // Makes the layer hold its changes till commit: no longer direct-write,
 // and an unbounded modify cache (capacity 2 when it had none).

@@ -21,10 +21,14 @@ enum { kLeft = 1, kRight = 2, kBelow = 4, kAbove = 8 };
 
 int Outcode(double x, double y, double xmin, double xmax, double ymin, double ymax) {
   int code = 0;
-  if (x < xmin) code |= kLeft;
-  else if (x > xmax) code |= kRight;
-  if (y < ymin) code |= kBelow;
-  else if (y > ymax) code |= kAbove;
+  if (x < xmin)
+    code |= kLeft;
+  else if (x > xmax)
+    code |= kRight;
+  if (y < ymin)
+    code |= kBelow;
+  else if (y > ymax)
+    code |= kAbove;
   return code;
 }
 

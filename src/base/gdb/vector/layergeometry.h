@@ -14,5 +14,5 @@ ZYQ_API double GDBGetLayerTolerance(GDBLayer_t* layer);
 // Clips the segment (x1, y1)-(x2, y2) to the rectangle: 1 with the four
 // coordinates holding the part inside, 0 (coordinates untouched) when no
 // part lies inside or the rectangle is empty or inverted.
-extern "C" ZYQ_API int ClipVector(double* x1, double* y1, double* x2, double* y2, double xmin, double xmax,
-                                  double ymin, double ymax);
+extern "C" ZYQ_API int ClipVector(double* x1, double* y1, double* x2, double* y2, double xmin, double xmax, double ymin,
+                                  double ymax);

@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 
 namespace {
 
-const char* const kStoredNames[] = {"UNKNOWN", "TOPO_ARCS", "TOPO_AREAS", "TOPO_NODES",
-                                    "WHOLE_POLYGONS", "POINTS", "ARCS", "TABLE"};
+const char* const kStoredNames[] = {"UNKNOWN",        "TOPO_ARCS", "TOPO_AREAS", "TOPO_NODES",
+                                    "WHOLE_POLYGONS", "POINTS",    "ARCS",       "TABLE"};
 
 }  // namespace
 
@@ -50,7 +50,6 @@ unsigned StoredType(GDBLayer_t* layer) {
   return type;
 }
 
-
 int ClassifyShape(GDBLayer_t* layer, int id) {
   int count = 0;
   const GDBVertex* v = GDBGetVerticesRef(layer, id, &count);
@@ -78,8 +77,7 @@ int GDBSetLayerType(GDBLayer_t* layer, unsigned type) {
   layer->nLayerType = static_cast<int>(type);
   if (type <= GDB_LTYPE_TABLE) {
     layer->bTypeInMetadata = 1;
-    return layer->fp ? GDBSetMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, "LAYER_TYPE",
-                                           kStoredNames[type])
+    return layer->fp ? GDBSetMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, "LAYER_TYPE", kStoredNames[type])
                      : 0;
   }
   if (layer->fp) GDBDeleteMetaDataEntries(layer->fp, GDB_SEG_VECTOR, layer->nSegment, "LAYER_TYPE", nullptr, 0);
@@ -112,18 +110,26 @@ unsigned GDBGetLayerType(GDBLayer_t* layer, int inspect) {
     }
   } else {
     int p = layer->nPoints, l = layer->nLines, a = layer->nAreas;
-    if (p > 0 && !l && !a) type = GDB_LTYPE_POINTS;
-    else if (l > 0 && !p && !a) type = GDB_LTYPE_ARCS;
-    else if (a > 0 && !p && !l) type = GDB_LTYPE_WHOLE_POLYGONS;
+    if (p > 0 && !l && !a)
+      type = GDB_LTYPE_POINTS;
+    else if (l > 0 && !p && !a)
+      type = GDB_LTYPE_ARCS;
+    else if (a > 0 && !p && !l)
+      type = GDB_LTYPE_WHOLE_POLYGONS;
   }
   layer->nLayerType = static_cast<int>(type);
   return type;
 }
 
 const char* GDBGetLayerTypeName(GDBLayer_t* layer) {
-  static const char* const kKeys[] = {"@@Unstructured", nullptr, "@TopologicalPolygon:Topological Polygon",
-                                      "@TopologicalNode:Topological Node", "@WholePolygon:Whole Polygon",
-                                      "@@Point", "@@Line", "@@Table"};
+  static const char* const kKeys[] = {"@@Unstructured",
+                                      nullptr,
+                                      "@TopologicalPolygon:Topological Polygon",
+                                      "@TopologicalNode:Topological Node",
+                                      "@WholePolygon:Whole Polygon",
+                                      "@@Point",
+                                      "@@Line",
+                                      "@@Table"};
   unsigned type = GDBGetLayerType(layer, 0);
   if (type == GDB_LTYPE_TOPO_ARCS)
     return NLSLookup(GDBTopoHasAreaLayer(layer) ? "@TopoPolyArc:Topological Polygon Lines"
@@ -149,11 +155,17 @@ void GDBGetNumOfShapesByType(GDBLayer_t* layer, int* points, int* lines, int* ar
     unsigned type = GDBGetLayerType(layer, 0);
     switch (type) {
       case GDB_LTYPE_TOPO_ARCS:
-      case GDB_LTYPE_ARCS: l = GDBGetNumShapes(layer); break;
+      case GDB_LTYPE_ARCS:
+        l = GDBGetNumShapes(layer);
+        break;
       case GDB_LTYPE_TOPO_AREAS:
-      case GDB_LTYPE_WHOLE_POLYGONS: a = GDBGetNumShapes(layer); break;
+      case GDB_LTYPE_WHOLE_POLYGONS:
+        a = GDBGetNumShapes(layer);
+        break;
       case GDB_LTYPE_TOPO_NODES:
-      case GDB_LTYPE_POINTS: p = GDBGetNumShapes(layer); break;
+      case GDB_LTYPE_POINTS:
+        p = GDBGetNumShapes(layer);
+        break;
       case GDB_LTYPE_UNKNOWN:
         for (int id = GDBGetFirst(layer); id >= 0; id = GDBGetNext(layer, id)) {
           int kind = ClassifyShape(layer, id);
@@ -166,7 +178,8 @@ void GDBGetNumOfShapesByType(GDBLayer_t* layer, int* points, int* lines, int* ar
                             : p > 0 && !a && !l ? GDB_LTYPE_POINTS
                                                 : GDB_LTYPE_UNKNOWN;
         break;
-      default: break;
+      default:
+        break;
     }
     SetCounts(layer, p, l, a);
   }
@@ -180,12 +193,19 @@ void GDBUpdateShapeByType(GDBLayer_t* layer, int id, int delta) {
   int32_t* count = nullptr;
   switch (GDBGetShapeType(layer, id)) {
     case 1:
-    case 6: count = &layer->nLines; break;
+    case 6:
+      count = &layer->nLines;
+      break;
     case 2:
-    case 4: count = &layer->nAreas; break;
+    case 4:
+      count = &layer->nAreas;
+      break;
     case 3:
-    case 5: count = &layer->nPoints; break;
-    default: break;
+    case 5:
+      count = &layer->nPoints;
+      break;
+    default:
+      break;
   }
   if (count) *count += delta;
 }

@@ -124,8 +124,7 @@ int IsPointOnEntity(const GDBVertex* vertices, int count, const GDBVertex* p, do
   return 0;
 }
 
-int IsEntityOnEntity(const GDBVertex* vertices1, int count1, const GDBVertex* vertices2, int count2,
-                     double tolerance) {
+int IsEntityOnEntity(const GDBVertex* vertices1, int count1, const GDBVertex* vertices2, int count2, double tolerance) {
   if (AllOn(vertices1, count1, vertices2, count2, tolerance)) return 1;
   return AllOn(vertices2, count2, vertices1, count1, tolerance) ? 1 : 0;
 }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/rings.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ void ForEachRing(GDBLayer_t* layer, const GDBShape* shape, Visit visit) {
   int rings = GDBGetRingCount(layer, shape, nullptr);
   for (int ring = 0; ring < rings; ++ring) {
     int first = 0, last = 0;
-    if (GDBGetRingInfo(layer, shape, ring, &first, &last, nullptr))
-      visit(shape->pasVertices + first, last - first + 1);
+    if (GDBGetRingInfo(layer, shape, ring, &first, &last, nullptr)) visit(shape->pasVertices + first, last - first + 1);
   }
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/layerdef.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/areaneighbors.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/layerdef.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
 #include "base/low/debug.h"
 
 namespace {
@@ -25,8 +25,11 @@ AreaNeighbors* MakeAnalysis(const LayerDef& input, GDBLayer_t* layer, int operat
   }
   bool polygons = false;
   switch (GDBIsTopoLayer(layer)) {
-    case GDB_TOPO_AREAS: break;
-    case GDB_TOPO_WHOLE: polygons = true; break;
+    case GDB_TOPO_AREAS:
+      break;
+    case GDB_TOPO_WHOLE:
+      polygons = true;
+      break;
     case GDB_TOPO_NONE: {
       int points = 0, lines = 0, areas = 0;
       GDBGetNumOfShapesByType(layer, &points, &lines, &areas);
@@ -34,7 +37,8 @@ AreaNeighbors* MakeAnalysis(const LayerDef& input, GDBLayer_t* layer, int operat
       polygons = true;
       break;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
   static const GDBAreaNeighborsKind kinds[2][3] = {
       {GDB_NEIGHBOR_ADJACENT_TOPO, GDB_NEIGHBOR_CONTAIN_TOPO, GDB_NEIGHBOR_INSIDE_TOPO},
@@ -49,8 +53,7 @@ bool FieldsExist(const GDBLayer_t* layer, const int* fields, int count) {
 }
 
 // Adds one copy field per listed field of the input layer; their indexes.
-std::vector<int> AddCopies(GDBLayer_t* output, GDBLayer_t* input, const char* pattern, const int* fields,
-                           int count) {
+std::vector<int> AddCopies(GDBLayer_t* output, GDBLayer_t* input, const char* pattern, const int* fields, int count) {
   std::vector<int> added;
   for (int k = 0; k < count; ++k) {
     const std::string name = std::string(pattern) + "(" + GDBGetFieldName(input, fields[k]) + ")";

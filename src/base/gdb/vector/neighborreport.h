@@ -20,6 +20,5 @@ struct GDBLayer_t;
 // the neighbour copies at their defaults. 1 done; 0, adding nothing, when
 // the input or the operation cannot be used or no analysis is available.
 ZYQ_API int GDBGetNeighbors(const LayerDef& input, int selectedOnly, int operation, int outsideReport,
-                            int separateReport, const int* inputFields, int inputFieldCount,
-                            const int* neighborFields, int neighborFieldCount, IMPProgressFunc progress,
-                            void* progressData, GDBLayer_t* output);
+                            int separateReport, const int* inputFields, int inputFieldCount, const int* neighborFields,
+                            int neighborFieldCount, IMPProgressFunc progress, void* progressData, GDBLayer_t* output);

@@ -27,9 +27,7 @@ struct Window {
   double* positions[kWindowStructures];
   std::vector<double> values = std::vector<double>(kWindowValues);
 
-  bool Holds(const GDBVecInfo* of, int index) const {
-    return info == of && index >= first && index < first + count;
-  }
+  bool Holds(const GDBVecInfo* of, int index) const { return info == of && index >= first && index < first + count; }
 };
 
 std::unique_ptr<Window> gWindow;

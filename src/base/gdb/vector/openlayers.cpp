@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/low/fptable.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/topo/topology.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/vectorcalls.h"
+#include "base/low/fptable.h"
 #include "base/low/vocabulary.h"
 
 namespace {

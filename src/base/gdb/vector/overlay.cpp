@@ -4,19 +4,19 @@
 #include <memory>
 #include <string>
 
-#include "base/gdb/raster/chansize.h"
-#include "base/gdb/vector/fieldprops.h"
-#include "base/gdb/vector/findquery.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbseams.h"
-#include "base/gdb/vector/quadtree.h"
-#include "base/gdb/vector/rings.h"
-#include "base/gdb/vector/shapes.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/findquery.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/quadtree.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcopy.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -84,7 +84,9 @@ int CoveringArea(GDBLayer_t* source, const GDBVertex& point) {
 
 }  // namespace
 
-void GDBSetVectorAnalysisHooks(const GDBVectorAnalysisHooks* hooks) { gHooks = hooks ? *hooks : GDBVectorAnalysisHooks{}; }
+void GDBSetVectorAnalysisHooks(const GDBVectorAnalysisHooks* hooks) {
+  gHooks = hooks ? *hooks : GDBVectorAnalysisHooks{};
+}
 
 void GDBIntersect(GDBLayer_t** layers, int count, IMPProgressFunc progress, void* data) {
   if (!gHooks.Intersect) NoAnalysis("GDBIntersect");

@@ -8,8 +8,7 @@
 namespace {
 
 bool InSegmentBox(double px, double py, const GDBVertex& a, const GDBVertex& b) {
-  return px >= std::min(a.x, b.x) && px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) &&
-         py <= std::max(a.y, b.y);
+  return px >= std::min(a.x, b.x) && px <= std::max(a.x, b.x) && py >= std::min(a.y, b.y) && py <= std::max(a.y, b.y);
 }
 
 // The cross product, not a distance, is held against the tolerance.

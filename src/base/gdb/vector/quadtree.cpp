@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
 

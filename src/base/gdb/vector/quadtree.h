@@ -24,8 +24,8 @@ struct GDBQuadNode {
   GDBVertex maximum;
   int32_t idCount;
   int32_t idCapacity;
-  int32_t* ids;              // malloc'ed; null until the first id
-  int32_t quadrant;          // index among the parent's children
+  int32_t* ids;      // malloc'ed; null until the first id
+  int32_t quadrant;  // index among the parent's children
 };
 
 struct GDBQuadTree {

@@ -20,8 +20,8 @@ ZYQ_API double GDBZOnLine(double x, double y, double x1, double y1, double z1, d
 // k = 0: one ring). Only closed rings of at least 4 vertices take part;
 // fewer than 4 vertices in all contain nothing. The test is exact: the
 // tolerance is accepted for its callers and not used.
-ZYQ_API int IsPointInVertexRings(double px, double py, const GDBVertex* vertices, int count,
-                                 const int32_t* ringStarts, double tolerance);
+ZYQ_API int IsPointInVertexRings(double px, double py, const GDBVertex* vertices, int count, const int32_t* ringStarts,
+                                 double tolerance);
 
 // Keeps, of every run of successive vertices equal within the tolerance
 // in x and y, only the last, ring by ring; the shape's ring-start list is

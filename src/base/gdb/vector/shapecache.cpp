@@ -2,15 +2,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/low/fptable.h"
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeupkeep.h"
 #include "base/gdb/vector/undoshapesets.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 
@@ -215,10 +215,9 @@ void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   GDBShape* copy = GDBShapeCopy(layer, shape);
   if (layer->nXCoordField >= 0 || layer->nYCoordField >= 0) {
     const GDBShape* stored = GDBGetShapeRef(layer, id);
-    bool samePoint = stored && stored->nVertices > 0 && copy->nVertices > 0 &&
-                     stored->pasVertices[0].x == copy->pasVertices[0].x &&
-                     stored->pasVertices[0].y == copy->pasVertices[0].y &&
-                     stored->pasVertices[0].z == copy->pasVertices[0].z;
+    bool samePoint =
+        stored && stored->nVertices > 0 && copy->nVertices > 0 && stored->pasVertices[0].x == copy->pasVertices[0].x &&
+        stored->pasVertices[0].y == copy->pasVertices[0].y && stored->pasVertices[0].z == copy->pasVertices[0].z;
     if (copy->nVertices == 0 || samePoint)
       _GDBSetCoordFromAttrib(layer, copy);
     else
@@ -297,8 +296,7 @@ void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value) {
     if (pending) {
       GDBShape* shape = static_cast<GDBShape*>(pending->value);
       if (shape && shape->pasRecord) {
-        if (layer->psUndoShapeSet)
-          GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
+        if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
         GDBFieldFree(type, &shape->pasRecord[field]);
         shape->pasRecord[field] = GDBFieldCopy(type, &value);
         _GDBSetCoordFromAttrib(layer, shape);
@@ -327,8 +325,7 @@ void GDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
   CCHPair* pending = layer->psModifyCache ? CCHFindEntry(layer->psModifyCache, Key(id)) : nullptr;
   if (pending && pending->value) {
     GDBShape* shape = static_cast<GDBShape*>(pending->value);
-    if (layer->psUndoShapeSet)
-      GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
+    if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_MODIFIED, layer, id);
     GDBRecordFree(layer, shape->pasRecord);
     shape->pasRecord = copy;
     _GDBSetCoordFromAttrib(layer, shape);

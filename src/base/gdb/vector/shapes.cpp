@@ -7,33 +7,33 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
-#include "base/gdb/vector/fieldmapping.h"
-#include "base/gdb/vector/groups.h"
-#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/layertype.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
-#include "base/gdb/vector/quadtree.h"
 #include "base/gdb/core/segments.h"
-#include "base/gdb/vector/shapeupkeep.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/fieldmapping.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/groups.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/quadtree.h"
+#include "base/gdb/vector/shapeupkeep.h"
 #include "base/gdb/vector/undoshapesets.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
-#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -154,7 +154,8 @@ int GDBCreateShape(GDBLayer_t* layer, int wanted) {
 
 int GDBDeleteShape(GDBLayer_t* layer, int id) {
   if (!layer || !layer->psInfo || !layer->psInfo->DeleteShape)
-    IMPError(11, IMP_ERROR, "%s", NLSLookup("@CannotDeleteShapeForThisFormat:Cannot delete a shape for this format.\n"));
+    IMPError(11, IMP_ERROR, "%s",
+             NLSLookup("@CannotDeleteShapeForThisFormat:Cannot delete a shape for this format.\n"));
   layer->nShapes--;
   layer->nFlags |= GDB_LAYER_MODIFIED;
   layer->bExtentsStale = 1;
@@ -194,9 +195,8 @@ int GDBDeleteShape(GDBLayer_t* layer, int id) {
 
 int GDBUnDeleteShape(GDBLayer_t* layer, int id, const GDBShape* replacement) {
   if (!layer || IsReadOnly(layer)) return -1;
-  GDBOwnedShape cached(layer, layer->psDeletedCache
-                               ? static_cast<GDBShape*>(CCHDelete(layer->psDeletedCache, Key(id)))
-                               : nullptr);
+  GDBOwnedShape cached(
+      layer, layer->psDeletedCache ? static_cast<GDBShape*>(CCHDelete(layer->psDeletedCache, Key(id))) : nullptr);
   if (GDBLayerCanHoldTillCommit(layer) && cached.shape) {
     layer->nShapes++;
     layer->nFlags |= GDB_LAYER_MODIFIED;
@@ -452,8 +452,8 @@ int GDBCalcExtents(GDBLayer_t* layer, GDBVertex* minimum, GDBVertex* maximum) {
       mx.y += pad;
     }
     if (fp && !fpTestFlag(fp, FPF_WRITE)) Debug("GDBCalcExtents: File %s not writeable.\n", fp2filename(fp));
-    changed = !(Near(mn.x, layer->sExtentMin.x) && Near(mn.y, layer->sExtentMin.y) &&
-                Near(mx.x, layer->sExtentMax.x) && Near(mx.y, layer->sExtentMax.y));
+    changed = !(Near(mn.x, layer->sExtentMin.x) && Near(mn.y, layer->sExtentMin.y) && Near(mx.x, layer->sExtentMax.x) &&
+                Near(mx.y, layer->sExtentMax.y));
     layer->bExtentsStale = 0;
     result = 1;
   } else {
@@ -695,8 +695,7 @@ extern "C" void gdbope_(const char* name, const char* access, int* unit) {
   if (!mode) {
     char word[5] = {};
     std::memcpy(word, access, 4);
-    IMPError(11, IMP_FATAL,
-             NLSLookup("@IllegalRWFlagOf_EXP_InGDBOPE:Illegal RWFlag of `%s' in GDBOPE()."), word);
+    IMPError(11, IMP_FATAL, NLSLookup("@IllegalRWFlagOf_EXP_InGDBOPE:Illegal RWFlag of `%s' in GDBOPE()."), word);
   }
   char* path = GetFORTRANPathString(name, 64, nullptr);
   struct Freed {

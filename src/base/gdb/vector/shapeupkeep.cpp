@@ -101,7 +101,8 @@ void GDBSetGeometryFields(GDBLayer_t* layer, GDBShape* shape) {
     StoreMeasure(layer, shape->pasRecord, layer->nAreaField, measured);
   }
   if (length && measured == 0)
-    StoreMeasure(layer, shape->pasRecord, layer->nLengthField, GDBCompute2DLength(shape->pasVertices, shape->nVertices));
+    StoreMeasure(layer, shape->pasRecord, layer->nLengthField,
+                 GDBCompute2DLength(shape->pasVertices, shape->nVertices));
   if (perimeter) StoreMeasure(layer, shape->pasRecord, layer->nPerimeterField, GDBComputeShapePerimeter(layer, shape));
 }
 

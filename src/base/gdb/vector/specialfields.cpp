@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/vector/fieldprops.h"
-#include "base/low/fptable.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
@@ -25,16 +25,30 @@ namespace {
 const char* const kUnitKeys[4] = {"@@Radian", "@@Degree", "@@Gradient", "@@Mil"};
 const double kRadiansPerUnit[4] = {1.0, 0.017453292519943295, 0.015707963267948967, 0.0009817477042468104};
 
-enum Kind { kRepCode, kGroup, kChildList, kRingStart, kText, kAngle, kHeight, kX, kY, kLength, kArea, kPerimeter, kNone };
+enum Kind {
+  kRepCode,
+  kGroup,
+  kChildList,
+  kRingStart,
+  kText,
+  kAngle,
+  kHeight,
+  kX,
+  kY,
+  kLength,
+  kArea,
+  kPerimeter,
+  kNone
+};
 
 struct SystemField {
   const char* name;
   Kind kind;
 };
-const SystemField kSystemFields[] = {
-    {"REPCode", kRepCode}, {"GroupId", kGroup}, {"ChildList", kChildList}, {"RingStart", kRingStart},
-    {"Text", kText},       {"Angle", kAngle},   {"Height", kHeight},       {"XCoord", kX},
-    {"YCoord", kY},        {"Length", kLength}, {"Area", kArea},           {"Perimeter", kPerimeter}};
+const SystemField kSystemFields[] = {{"REPCode", kRepCode},     {"GroupId", kGroup}, {"ChildList", kChildList},
+                                     {"RingStart", kRingStart}, {"Text", kText},     {"Angle", kAngle},
+                                     {"Height", kHeight},       {"XCoord", kX},      {"YCoord", kY},
+                                     {"Length", kLength},       {"Area", kArea},     {"Perimeter", kPerimeter}};
 
 Kind KindOf(const char* name) {
   if (!name) return kNone;
@@ -46,34 +60,53 @@ Kind KindOf(const char* name) {
 
 int32_t* MemberOf(GDBLayer_t* layer, Kind kind) {
   switch (kind) {
-    case kRepCode: return &layer->nREPCodeField;
-    case kGroup: return &layer->nGroupIdField;
-    case kChildList: return &layer->nChildListField;
-    case kRingStart: return &layer->nRingStartField;
-    case kText: return &layer->nTextField;
-    case kAngle: return &layer->nAngleField;
-    case kHeight: return &layer->nHeightField;
-    case kX: return &layer->nXCoordField;
-    case kY: return &layer->nYCoordField;
-    case kLength: return &layer->nLengthField;
-    case kArea: return &layer->nAreaField;
-    case kPerimeter: return &layer->nPerimeterField;
-    default: return nullptr;
+    case kRepCode:
+      return &layer->nREPCodeField;
+    case kGroup:
+      return &layer->nGroupIdField;
+    case kChildList:
+      return &layer->nChildListField;
+    case kRingStart:
+      return &layer->nRingStartField;
+    case kText:
+      return &layer->nTextField;
+    case kAngle:
+      return &layer->nAngleField;
+    case kHeight:
+      return &layer->nHeightField;
+    case kX:
+      return &layer->nXCoordField;
+    case kY:
+      return &layer->nYCoordField;
+    case kLength:
+      return &layer->nLengthField;
+    case kArea:
+      return &layer->nAreaField;
+    case kPerimeter:
+      return &layer->nPerimeterField;
+    default:
+      return nullptr;
   }
 }
 
 bool Fits(Kind kind, int type) {
   switch (kind) {
-    case kRepCode: return type != GDB_FIELD_COUNTED_INT;
-    case kGroup: return type == GDB_FIELD_INTEGER;
+    case kRepCode:
+      return type != GDB_FIELD_COUNTED_INT;
+    case kGroup:
+      return type == GDB_FIELD_INTEGER;
     case kChildList:
-    case kRingStart: return type == GDB_FIELD_COUNTED_INT;
-    case kText: return type == GDB_FIELD_STRING;
+    case kRingStart:
+      return type == GDB_FIELD_COUNTED_INT;
+    case kText:
+      return type == GDB_FIELD_STRING;
     case kAngle:
     case kHeight:
     case kX:
-    case kY: return GDBIsNumericType(type);
-    default: return true;
+    case kY:
+      return GDBIsNumericType(type);
+    default:
+      return true;
   }
 }
 
@@ -90,8 +123,8 @@ GDBField NumberAs(int type, double number) {
 // The metadata entry of a special field, or the field of that very name.
 void LookFor(GDBLayer_t* layer, const char* name, bool metadataOnly) {
   std::string key = std::string(name) + "_FieldId";
-  const char* entry = layer->fp ? GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, key.c_str())
-                                : nullptr;
+  const char* entry =
+      layer->fp ? GDBFetchMetaDataEntry(layer->fp, GDB_SEG_VECTOR, layer->nSegment, key.c_str()) : nullptr;
   int index;
   if (!entry) {
     if (metadataOnly) return;
@@ -343,22 +376,36 @@ void GDBSetChildList(GDBLayer_t* layer, int id, const int32_t* list) {
 const char* GDBGetTextFromAnyField(const GDBLayer_t* layer, const GDBField* value, int field) {
   if (!layer || !value || field < 0) return nullptr;
   switch (GDBGetFieldType(layer, field)) {
-    case GDB_FIELD_FLOAT: return MkName("%f", static_cast<double>(value->f));
-    case GDB_FIELD_DOUBLE: return MkName("%f", value->d);
-    case GDB_FIELD_STRING: return value->s;
-    case GDB_FIELD_INTEGER: return MkName("%d", value->i);
-    default: return nullptr;
+    case GDB_FIELD_FLOAT:
+      return MkName("%f", static_cast<double>(value->f));
+    case GDB_FIELD_DOUBLE:
+      return MkName("%f", value->d);
+    case GDB_FIELD_STRING:
+      return value->s;
+    case GDB_FIELD_INTEGER:
+      return MkName("%d", value->i);
+    default:
+      return nullptr;
   }
 }
 
 void GDBSetTextInAnyField(const GDBLayer_t* layer, const char* text, GDBField* value, int field) {
   if (!layer || !value || field < 0) return;
   switch (GDBGetFieldType(layer, field)) {
-    case GDB_FIELD_FLOAT: value->f = static_cast<float>(std::strtod(text ? text : "", nullptr)); break;
-    case GDB_FIELD_DOUBLE: value->d = std::strtod(text ? text : "", nullptr); break;
-    case GDB_FIELD_INTEGER: value->i = static_cast<int32_t>(std::strtol(text ? text : "", nullptr, 10)); break;
-    case GDB_FIELD_STRING: value->s = const_cast<char*>(text); break;
-    default: break;
+    case GDB_FIELD_FLOAT:
+      value->f = static_cast<float>(std::strtod(text ? text : "", nullptr));
+      break;
+    case GDB_FIELD_DOUBLE:
+      value->d = std::strtod(text ? text : "", nullptr);
+      break;
+    case GDB_FIELD_INTEGER:
+      value->i = static_cast<int32_t>(std::strtol(text ? text : "", nullptr, 10));
+      break;
+    case GDB_FIELD_STRING:
+      value->s = const_cast<char*>(text);
+      break;
+    default:
+      break;
   }
 }
 

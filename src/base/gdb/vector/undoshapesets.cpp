@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/low/debug.h"
 

@@ -75,14 +75,14 @@ class GDBBatchScope {
   int was_;
 };
 
-#define GDB_OWNER_CALL(member, layer, ...)                            \
-  do {                                                                \
-    const GDBVectorLayerHooks& h_ = GDBGetVectorLayerHooks();         \
+#define GDB_OWNER_CALL(member, layer, ...)                                         \
+  do {                                                                             \
+    const GDBVectorLayerHooks& h_ = GDBGetVectorLayerHooks();                      \
     if ((layer) && (layer)->poOwner && h_.member) h_.member((layer), __VA_ARGS__); \
   } while (0)
 
-#define GDB_EDIT_CALL(member, ...)                                    \
-  do {                                                                \
-    const GDBVectorEditHooks& e_ = GDBGetVectorEditHooks();           \
-    if (e_.member) e_.member(__VA_ARGS__);                            \
+#define GDB_EDIT_CALL(member, ...)                          \
+  do {                                                      \
+    const GDBVectorEditHooks& e_ = GDBGetVectorEditHooks(); \
+    if (e_.member) e_.member(__VA_ARGS__);                  \
   } while (0)

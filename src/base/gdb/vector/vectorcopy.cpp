@@ -5,21 +5,21 @@
 #include <memory>
 #include <vector>
 
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/layerref.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/fieldmapping.h"
 #include "base/gdb/vector/fieldprops.h"
-#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/layerjoins.h"
-#include "base/gdb/core/layerref.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
-#include "base/gdb/topo/topology.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/low/cchcache.h"
@@ -167,8 +167,7 @@ int Copy(FILE* sourceFp, int sourceSegment, FILE* destinationFp, int destination
     return progress(fraction, nullptr, ops.UserData) != 0;
   };
   GDBLayer_t* source = GDBGetLayer(sourceFp, sourceSegment);
-  if (!source)
-    IMPError(42, IMP_ERROR, NLSLookup("@InvalidSegment:Invalid Segment %d."), sourceSegment);
+  if (!source) IMPError(42, IMP_ERROR, NLSLookup("@InvalidSegment:Invalid Segment %d."), sourceSegment);
   GDBLayer_t* destination = nullptr;
   if (destinationFp) {
     GDBInfo_s* info = GDBRequireHandleInfo(destinationFp, 11);
@@ -176,7 +175,8 @@ int Copy(FILE* sourceFp, int sourceSegment, FILE* destinationFp, int destination
       IMPError(338, IMP_ERROR,
                NLSLookup("@FormatOfFile_FLN_NoVectorLayers:The format of file %s does not support vector layers.\n"),
                fp2filename(destinationFp));
-    if (destinationSegment > 0) destination = IMPWithoutFatal([&] { return GDBGetLayer(destinationFp, destinationSegment); });
+    if (destinationSegment > 0)
+      destination = IMPWithoutFatal([&] { return GDBGetLayer(destinationFp, destinationSegment); });
     if (!destination) {
       char description[512] = {};
       // A format without segment descriptions gives the copy none.
@@ -198,8 +198,7 @@ int Copy(FILE* sourceFp, int sourceSegment, FILE* destinationFp, int destination
   if (!report(-1.0)) return 0;
   if (destination && destination != source && GDBGetNumShapes(destination) > 0) GDBClearLayer(destination);
   source = GDBGetLayer(sourceFp, sourceSegment);
-  if (!source)
-    IMPError(42, IMP_ERROR, NLSLookup("@InvalidSegment:Invalid Segment %d."), sourceSegment);
+  if (!source) IMPError(42, IMP_ERROR, NLSLookup("@InvalidSegment:Invalid Segment %d."), sourceSegment);
 
   if (destination) {
     IMPTrapHere([&] {
@@ -378,8 +377,8 @@ void WholePolygonStructure(GDBLayer_t* source, GDBLayer_t* destination) {
   GDBAddField(destination, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
 }
 
-int WholePolygonShape(GDBLayer_t* source, int id, GDBShape*, GDBLayer_t* destination, GDBShape* shape, int,
-                      void**, int option) {
+int WholePolygonShape(GDBLayer_t* source, int id, GDBShape*, GDBLayer_t* destination, GDBShape* shape, int, void**,
+                      int option) {
   int32_t* rings = nullptr;
   int error = 0;
   GDBOwnedShape whole(source, GDBGetWholePolygon(source, id, &rings, option, &error));
@@ -464,7 +463,8 @@ int CopyTopo(FILE* out, GDBLayer_t* arcs, GDBLayer_t** newArcs, const char* arcO
     const char* options;
     double span;
     GDBLayer_t* made;
-  } jobs[3] = {{arcs, arcOptions, 2 / n, nullptr}, {areas, areaOptions, 1 / n, nullptr}, {nodes, nodeOptions, 1 / n, nullptr}};
+  } jobs[3] = {
+      {arcs, arcOptions, 2 / n, nullptr}, {areas, areaOptions, 1 / n, nullptr}, {nodes, nodeOptions, 1 / n, nullptr}};
   double base = 0;
   for (Job& job : jobs) {
     if (!job.source) continue;
@@ -494,7 +494,8 @@ int GDBVectorCp(FILE* source, int sourceSegment, FILE* destination, int destinat
 }
 
 int GDBVectorCopy(FILE* source, int sourceSegment, FILE* destination, int destinationSegment,
-                  GDBVectorCpFilterFunc filter, GDBVectorCpStructureFunc structure, GDBVectorCpOldProgressFunc progress) {
+                  GDBVectorCpFilterFunc filter, GDBVectorCpStructureFunc structure,
+                  GDBVectorCpOldProgressFunc progress) {
   GDBVectorCpOps ops = {};
   ops.ShapeFilter = filter;
   ops.StructureCallback = structure;

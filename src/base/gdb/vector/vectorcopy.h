@@ -23,13 +23,13 @@ typedef int (*GDBVectorCpShapeFunc)(GDBLayer_t* source, int id, GDBShape* source
 
 // Options of a copy; every member may be null.
 struct ZYQ_API GDBVectorCpOps {
-  GDBVectorCpFilterFunc ShapeFilter;          // nonzero: write the (changed) destination shape
-  GDBVectorCpStructureFunc StructureCallback; // once, with the field mapping
-  GDBVectorCpOldProgressFunc OldProgress;     // replaces Progress during the copy
-  GDBVectorCpCopyStructureFunc CopyStructure; // replaces the copy of the field definitions
-  GDBVectorCpShapeFunc ShapeCallback;         // asked when the filter is absent or said 0
-  GDBProgressFunc Progress;                   // 0 = cancel
-  void* UserData;                             // passed to Progress
+  GDBVectorCpFilterFunc ShapeFilter;           // nonzero: write the (changed) destination shape
+  GDBVectorCpStructureFunc StructureCallback;  // once, with the field mapping
+  GDBVectorCpOldProgressFunc OldProgress;      // replaces Progress during the copy
+  GDBVectorCpCopyStructureFunc CopyStructure;  // replaces the copy of the field definitions
+  GDBVectorCpShapeFunc ShapeCallback;          // asked when the filter is absent or said 0
+  GDBProgressFunc Progress;                    // 0 = cancel
+  void* UserData;                              // passed to Progress
 };
 
 // Copies the source segment's layer into the destination segment (0: a new

@@ -5,9 +5,7 @@ GDBVectorLayerHooks gLayerHooks = {};
 GDBVectorEditHooks gEditHooks = {};
 }  // namespace
 
-void GDBSetVectorLayerHooks(const GDBVectorLayerHooks* hooks) {
-  gLayerHooks = hooks ? *hooks : GDBVectorLayerHooks{};
-}
+void GDBSetVectorLayerHooks(const GDBVectorLayerHooks* hooks) { gLayerHooks = hooks ? *hooks : GDBVectorLayerHooks{}; }
 const GDBVectorLayerHooks& GDBGetVectorLayerHooks() { return gLayerHooks; }
 void GDBSetVectorEditHooks(const GDBVectorEditHooks* hooks) { gEditHooks = hooks ? *hooks : GDBVectorEditHooks{}; }
 const GDBVectorEditHooks& GDBGetVectorEditHooks() { return gEditHooks; }

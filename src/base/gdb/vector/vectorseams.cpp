@@ -1,8 +1,8 @@
 #include "base/gdb/vector/vectorseams.h"
 
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/vectorhooks.h"
 
 namespace {

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <memory>
 
-#include "base/gdb/vector/fieldmapping.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/fieldmapping.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/gdb/vector/vectorseams.h"
+#include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
-#include "base/low/debug.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"

@@ -7,9 +7,9 @@
 struct GDBLayer_t;
 
 enum {
-  GDB_TRANSFER_REPROJECT = 1,        // reproject when the projections are not compatible
-  GDB_TRANSFER_COPY_STRUCTURE = 2,   // add the source's fields first, then remap records
-  GDB_TRANSFER_REMAP = 4             // remap records to the destination's fields
+  GDB_TRANSFER_REPROJECT = 1,       // reproject when the projections are not compatible
+  GDB_TRANSFER_COPY_STRUCTURE = 2,  // add the source's fields first, then remap records
+  GDB_TRANSFER_REMAP = 4            // remap records to the destination's fields
 };
 
 // Copies the shapes of the ids (rewritten with the ids the destination

@@ -230,8 +230,7 @@ FILE* OpenFile(const char* path, const char* mode) {
     IMPError(19, IMP_ERROR, NLSLookup("@CompressionNotSuppForBMP:Compression not supported for BMP files.\n"));
   }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-    IMPError(19, IMP_ERROR, NLSLookup("@ImageDepthOf_NUM_NotSupported:An image depth of %d is not supported.\n"),
-             bits);
+    IMPError(19, IMP_ERROR, NLSLookup("@ImageDepthOf_NUM_NotSupported:An image depth of %d is not supported.\n"), bits);
   if (bits == 4 && ForUpdate(mode))
     IMPError(-1, IMP_ERROR,
              NLSLookup("@UnableOpen4BitFile_FLN_ForUpdateAccess:Unable to open 4bit files like\n`%s' for update "
@@ -246,10 +245,12 @@ FILE* OpenFile(const char* path, const char* mode) {
       rowSize * 8 > INT32_MAX)
     Damaged(path);
 
-  BMPFileInfo* r =
-      NewRecord(unwind, bits, static_cast<int>(width), static_cast<int>(height), rowSize, dataOffset);
+  BMPFileInfo* r = NewRecord(unwind, bits, static_cast<int>(width), static_cast<int>(height), rowSize, dataOffset);
   r->pctOffset = pctOffset;
-  r->pctKind = bits == 1 ? kPctBitmap : bits == 24 ? kPctNone : infoSize == 12 || infoSize == 64 ? kPctTriple : kPctQuad;
+  r->pctKind = bits == 1                          ? kPctBitmap
+               : bits == 24                       ? kPctNone
+               : infoSize == 12 || infoSize == 64 ? kPctTriple
+                                                  : kPctQuad;
   if (r->pctKind == kPctQuad || r->pctKind == kPctTriple) {
     const int entry = EntrySize(r->pctKind);
     const int64_t room = std::max<int64_t>(0, (fileSize - pctOffset) / entry);
@@ -300,8 +301,8 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, const ch
   // Every size and offset of the format is a 32-bit field.
   if (rowSize > (int64_t{UINT32_MAX} - dataOffset) / lines)
     IMPError(19, IMP_ERROR,
-             NLSLookup("@BMPImage_NUM_NUM_TooLarge:An image of %d by %d pixels is too large for a BMP file.\n"),
-             pixels, lines);
+             NLSLookup("@BMPImage_NUM_NUM_TooLarge:An image of %d by %d pixels is too large for a BMP file.\n"), pixels,
+             lines);
 
   FILE* fp = DKOpen(path, GDB_FORMAT_BMP, "w+");
   if (!fp) IMPErrChar(3, IMP_ERROR, "filename", path);
@@ -397,20 +398,22 @@ FILE* BMPCreate(const char* path, int pixels, int lines, int channels, int, cons
   return fp;
 }
 
-int BMPClose(FILE* fp) { return IMPTrapHere([&] { CloseFile(fp); }) ? 0 : -1; }
+int BMPClose(FILE* fp) {
+  return IMPTrapHere([&] { CloseFile(fp); }) ? 0 : -1;
+}
 
 int BMPPctIO(FILE* fp, int mode, int, uint8_t* table768) {
   return IMPTrap([&] {
-           BMPFileInfo* r = Known(fp, 11);
-           if (r->pctKind != kPctQuad && r->pctKind != kPctTriple) {
-             Debug("<No pct>\n");
-             return;
-           }
-           if (mode == 0)
-             ReadPct(r, table768);
-           else
-             WritePct(r, table768);
-         })
+    BMPFileInfo* r = Known(fp, 11);
+    if (r->pctKind != kPctQuad && r->pctKind != kPctTriple) {
+      Debug("<No pct>\n");
+      return;
+    }
+    if (mode == 0)
+      ReadPct(r, table768);
+    else
+      WritePct(r, table768);
+  })
              ? 0
              : -1;
 }

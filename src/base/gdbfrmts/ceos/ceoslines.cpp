@@ -42,11 +42,27 @@ inline double BigDouble(const uint8_t* p) {
 // the reader does not know.
 int ComponentSize(int dataType) {
   switch (dataType) {
-    case 1: case 2: case 9: case 10: return 1;
-    case 3: case 4: case 11: case 12: return 2;
-    case 5: case 6: case 7: case 13: case 14: case 15: return 4;
-    case 8: return 8;
-    default: return 0;
+    case 1:
+    case 2:
+    case 9:
+    case 10:
+      return 1;
+    case 3:
+    case 4:
+    case 11:
+    case 12:
+      return 2;
+    case 5:
+    case 6:
+    case 7:
+    case 13:
+    case 14:
+    case 15:
+      return 4;
+    case 8:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -68,22 +84,30 @@ void Convert(int dataType, const uint8_t* in, int64_t step, int64_t count, void*
   auto* shorts = static_cast<uint16_t*>(buffer);
   auto* reals = static_cast<float*>(buffer);
   switch (dataType) {
-    case 1: case 9:
+    case 1:
+    case 9:
       for (int64_t i = 0; i < count; ++i) bytes[i] = SignedByte(in[i * step]);
       break;
-    case 2: case 10:
+    case 2:
+    case 10:
       for (int64_t i = 0; i < count; ++i) bytes[i] = in[i * step];
       break;
-    case 3: case 4: case 11: case 12:
+    case 3:
+    case 4:
+    case 11:
+    case 12:
       for (int64_t i = 0; i < count; ++i) shorts[i] = Big16(in + i * step);
       break;
-    case 5: case 13:
+    case 5:
+    case 13:
       for (int64_t i = 0; i < count; ++i) reals[i] = static_cast<float>(static_cast<int32_t>(Big32(in + i * step)));
       break;
-    case 6: case 14:
+    case 6:
+    case 14:
       for (int64_t i = 0; i < count; ++i) reals[i] = static_cast<float>(Big32(in + i * step) - kUnsignedCentre);
       break;
-    case 7: case 15:
+    case 7:
+    case 15:
       for (int64_t i = 0; i < count; ++i) reals[i] = BigFloat(in + i * step);
       break;
     case 8:
@@ -109,9 +133,18 @@ void CEOSForgetImage(FILE* fp) {
 
 int CEOSOutputSampleSize(int dataType) {
   switch (dataType) {
-    case 1: case 2: case 9: case 10: return 1;
-    case 3: case 4: case 11: case 12: return 2;
-    default: return 4;
+    case 1:
+    case 2:
+    case 9:
+    case 10:
+      return 1;
+    case 3:
+    case 4:
+    case 11:
+    case 12:
+      return 2;
+    default:
+      return 4;
   }
 }
 

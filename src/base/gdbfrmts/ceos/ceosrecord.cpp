@@ -25,19 +25,16 @@ int32_t IntField(const CEOSRecord* record, int position, const char* format) {
 
 }  // namespace
 
-int32_t CEOSRecordLength(const uint8_t* header) {
-  return header ? static_cast<int32_t>(BigEndian32(header + 8)) : -1;
-}
+int32_t CEOSRecordLength(const uint8_t* header) { return header ? static_cast<int32_t>(BigEndian32(header + 8)) : -1; }
 
 void CEOSRecordFromHeader(CEOSRecord* record, const uint8_t* header, const uint8_t* rest, int64_t restSize) {
   *record = CEOSRecord();
   record->sequence = static_cast<int32_t>(BigEndian32(header));
-  record->typeCode = uint32_t{header[4]} | (uint32_t{header[5]} << 8) | (uint32_t{header[6]} << 16) |
-                     (uint32_t{header[7]} << 24);
+  record->typeCode =
+      uint32_t{header[4]} | (uint32_t{header[5]} << 8) | (uint32_t{header[6]} << 16) | (uint32_t{header[7]} << 24);
   int64_t length = CEOSRecordLength(header);
   // A damaged header must not make us copy more than the record holds.
-  if (length < CEOS_HEADER_SIZE || length - CEOS_HEADER_SIZE > restSize || (length > CEOS_HEADER_SIZE && !rest))
-    return;
+  if (length < CEOS_HEADER_SIZE || length - CEOS_HEADER_SIZE > restSize || (length > CEOS_HEADER_SIZE && !rest)) return;
   record->data = static_cast<uint8_t*>(std::malloc(length));
   if (!record->data) return;
   std::memcpy(record->data, header, CEOS_HEADER_SIZE);
@@ -62,8 +59,10 @@ int CEOSReadField(const CEOSRecord* record, int position, const char* format, vo
       static_cast<char*>(out)[width] = '\0';
       return 1;
     case 'B':
-      if (width >= 2) CEOSReverseBytes(out, field, width, width);
-      else std::memcpy(out, field, 1);
+      if (width >= 2)
+        CEOSReverseBytes(out, field, width, width);
+      else
+        std::memcpy(out, field, 1);
       return 1;
     case 'E':
     case 'F': {

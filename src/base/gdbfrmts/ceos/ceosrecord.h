@@ -23,9 +23,9 @@ enum : uint32_t {
 struct CEOSRecord {
   int32_t sequence = 0;
   uint32_t typeCode = 0;
-  int32_t length = 0;               // including the header; 0 when unusable
-  int32_t numbers[3] = {0, 0, 0};   // search keys the reader sets
-  uint8_t* data = nullptr;          // the whole record, header included
+  int32_t length = 0;              // including the header; 0 when unusable
+  int32_t numbers[3] = {0, 0, 0};  // search keys the reader sets
+  uint8_t* data = nullptr;         // the whole record, header included
 };
 
 // The record length of a header (big-endian at byte 8); -1 for none.
@@ -45,7 +45,8 @@ void CEOSReleaseRecord(CEOSRecord* record);
 int CEOSReadField(const CEOSRecord* record, int position, const char* format, void* out);
 
 // The first record of that type whose numbers match (-1 matches any).
-ZYQ_API const CEOSRecord* CEOSFindRecord(const std::vector<CEOSRecord>& records, uint32_t typeCode, int n1, int n2, int n3);
+ZYQ_API const CEOSRecord* CEOSFindRecord(const std::vector<CEOSRecord>& records, uint32_t typeCode, int n1, int n2,
+                                         int n3);
 
 // Writes each group of `group` bytes reversed; a shorter remainder is
 // copied as it is. `out` and `in` may be the same buffer.
@@ -69,13 +70,13 @@ CEOSCalibration* CEOSGetCalibration(const std::vector<CEOSRecord>& records);
 
 // The layout of the image records of an open data set.
 struct CEOSImageDescription {
-  int dataType = 0;          // 1 to 15
+  int dataType = 0;  // 1 to 15
   int bytesPerPixel = 0;
   int pixelsPerRecord = 0;
   int recordsPerLine = 0;
   int recordLength = 0;
-  int prefixBytes = 0;       // before the pixels of a record
-  int interleave = 0;        // 1 line per record group, 2 lines interleaved, 3 channels in turn
+  int prefixBytes = 0;  // before the pixels of a record
+  int interleave = 0;   // 1 line per record group, 2 lines interleaved, 3 channels in turn
   int channels = 0;
   int lines = 0;
   int64_t firstRecordOffset = 0;
@@ -84,8 +85,7 @@ struct CEOSImageDescription {
 
 // The record number and byte offset of the first image record of a
 // channel's line (both from 1); both 0 without an image file.
-void CEOSLocateRecord(const CEOSImageDescription& image, int channel, int line, int64_t* recordNumber,
-                      int64_t* offset);
+void CEOSLocateRecord(const CEOSImageDescription& image, int channel, int line, int64_t* recordNumber, int64_t* offset);
 
 // The image description of an open data set, kept for the line reader
 // under the data set's handle (the image file's disk handle) until it is

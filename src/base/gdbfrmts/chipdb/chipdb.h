@@ -27,8 +27,8 @@ enum {
   CDB_POINTER_SIZE = 699,
   CDB_CHIP_HEADER_SIZE = 1024,
   CDB_POINTER_BLOCKS = 2796,
-  CDB_FILE_TYPE = 8,     // the open-file table's type of a database handle
-  CDB_CHIP_FORMAT = 57   // the chip data set driver
+  CDB_FILE_TYPE = 8,    // the open-file table's type of a database handle
+  CDB_CHIP_FORMAT = 57  // the chip data set driver
 };
 
 struct ZYQ_API CDBFileHeader {

@@ -250,8 +250,7 @@ int UpdateChipInfo(CDBFileInfo* info, int chip, const CDBChipPointer* pointer, c
   // than the chip has would read its neighbour's.
   const int64_t p = cdbImageBlocks(header->channels, header->type, header->width, header->height);
   if (p > old.pixelBlocks) IMPErrMsg(187, IMP_ERROR);
-  if (HasSecondImage(old) && (header->channels != old.channels || header->type != old.type))
-    IMPErrMsg(187, IMP_ERROR);
+  if (HasSecondImage(old) && (header->channels != old.channels || header->type != old.type)) IMPErrMsg(187, IMP_ERROR);
   CDBChipHeader h = *header;
   h.pixelBlock = current->headerBlock + 2;
   h.pixelBlocks = old.pixelBlocks;
@@ -288,8 +287,7 @@ int ChanIO(FILE* fp, int func, int chip, int image, int xOffset, int yOffset, in
 }  // namespace
 
 void cdbImageIO(CDBFileInfo* info, int func, int kind, const CDBChipHeader& h, int image, int xOffset, int yOffset,
-                int xSize, int ySize, void* buffer, int bufferXSize, int bufferYSize, int count,
-                const int* channels) {
+                int xSize, int ySize, void* buffer, int bufferXSize, int bufferYSize, int count, const int* channels) {
   const int width = image ? h.secondWidth : h.width, height = image ? h.secondHeight : h.height;
   const int64_t first = image ? h.secondBlock : h.pixelBlock;
   if (xOffset < 0 || xOffset >= width) IMPErrInt(62, IMP_ERROR, "nXOff", xOffset, -1);
@@ -347,8 +345,7 @@ int CDBDeleteChip(FILE* fp, int chip) {
   });
 }
 
-int CDBUpdateChip(FILE* fp, int chip, const CDBChipPointer* pointer, const CDBChipHeader* header,
-                  const void* pixels) {
+int CDBUpdateChip(FILE* fp, int chip, const CDBChipPointer* pointer, const CDBChipHeader* header, const void* pixels) {
   return Change(fp, -1, [&](CDBFileInfo* info) { return UpdateChip(info, chip, pointer, header, pixels); });
 }
 

@@ -91,8 +91,7 @@ FILE* OpenChip(const char* name, const char* access) {
 
   CDBFileInfo* info = cdbInfo(database);
   CDBChipPointer** list = cdbPointers(info);
-  if (chip < 0 || chip >= info->chipCount || list[chip]->state != 'A')
-    IMPErrInt(177, IMP_ERROR, "ChipId", chip, -1);
+  if (chip < 0 || chip >= info->chipCount || list[chip]->state != 'A') IMPErrInt(177, IMP_ERROR, "ChipId", chip, -1);
 
   FILE* handle = static_cast<FILE*>(fpAlloc(name, CDB_CHIP_FORMAT, nullptr));
   if (update) fpSETflag(handle, FPF_WRITE);
@@ -117,13 +116,13 @@ FILE* Open(const char* name, const char* access) {
 
 int Close(FILE* fp) {
   return IMPTrap([&] {
-           ChipState* state = StateOf(fp);
-           FILE* database = state->database;
-           gStates.remove_if([&](const ChipState& s) { return s.handle == fp; });
-           RawClose(fp);
-           fpDealloc(fp);
-           CDBClose(database);
-         })
+    ChipState* state = StateOf(fp);
+    FILE* database = state->database;
+    gStates.remove_if([&](const ChipState& s) { return s.handle == fp; });
+    RawClose(fp);
+    fpDealloc(fp);
+    CDBClose(database);
+  })
              ? 0
              : 1;
 }

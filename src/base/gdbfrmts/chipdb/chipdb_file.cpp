@@ -231,8 +231,8 @@ const char* ChipHeaderProblem(const CDBFileInfo* info, const CDBChipPointer& p, 
       (h.secondWidth > 0 && h.secondHeight > 0 &&
        (h.secondBlock < int64_t{p.headerBlock} + 2 ||
         !ImageFits(info, h.secondBlock, h.secondBlocks, h.channels, h.type, h.secondWidth, h.secondHeight))))
-    return MkName("chip header at block %d: second image of %d x %d in blocks %d + %d", p.headerBlock,
-                  h.secondWidth, h.secondHeight, h.secondBlock, h.secondBlocks);
+    return MkName("chip header at block %d: second image of %d x %d in blocks %d + %d", p.headerBlock, h.secondWidth,
+                  h.secondHeight, h.secondBlock, h.secondBlocks);
   return nullptr;
 }
 
@@ -472,8 +472,7 @@ void cdbWritePointerRange(CDBFileInfo* info, int first, int count) {
   if (count > 0) {
     const int64_t bytes = int64_t{count} * CDB_POINTER_SIZE;
     std::vector<char> area(static_cast<size_t>(bytes));
-    for (int i = 0; i < count; ++i)
-      FormatPointer(*list[first + i], &area[static_cast<size_t>(i) * CDB_POINTER_SIZE]);
+    for (int i = 0; i < count; ++i) FormatPointer(*list[first + i], &area[static_cast<size_t>(i) * CDB_POINTER_SIZE]);
     const int64_t at = (int64_t{info->firstPointerBlock} - 1) * 512 + int64_t{first} * CDB_POINTER_SIZE;
     if (DKWrite(info->fp, area.data(), at, bytes) != bytes) IMPErrChar(339, IMP_ERROR, "FILE", fp2name(info->fp));
   }
@@ -499,8 +498,7 @@ void cdbCoverBlocks(CDBFileInfo* info, int64_t lastBlock) {
 
 CDBChipPointer* cdbLiveChip(CDBFileInfo* info, int chip) {
   CDBChipPointer** list = cdbPointers(info);
-  if (chip < 0 || chip >= info->chipCount || list[chip]->state != 'A')
-    IMPErrInt(187, IMP_ERROR, "nChip_no", chip, -1);
+  if (chip < 0 || chip >= info->chipCount || list[chip]->state != 'A') IMPErrInt(187, IMP_ERROR, "nChip_no", chip, -1);
   return list[chip];
 }
 
@@ -542,7 +540,9 @@ void cdbReload(CDBFileInfo* info) {
 
 // ---- the public operations ----
 
-FILE* CDBCreate(const char* name) { return IMPTrapValue<FILE*>(nullptr, [&] { return CreateDatabase(name); }); }
+FILE* CDBCreate(const char* name) {
+  return IMPTrapValue<FILE*>(nullptr, [&] { return CreateDatabase(name); });
+}
 
 FILE* CDBOpen(const char* name, const char* access) {
   return IMPTrapValue<FILE*>(nullptr, [&] { return OpenDatabase(name, access); });
@@ -607,8 +607,7 @@ int CDBFileHeaderIO(FILE* fp, int func, CDBFileHeader* header) {
   if (strncasecmp(b, kMagic, 8) != 0) IMPErrChar(187, IMP_ERROR, "magic", header->magic);
   LoadFileHeader(&checked, b, idbDiskLength(fp));
   if (DKWrite(fp, b, 0, sizeof b) != static_cast<int64_t>(sizeof b)) IMPErrChar(339, IMP_ERROR, "FILE", fp2name(fp));
-  if (checked.chipCount != info->chipCount || checked.firstPointerBlock != info->firstPointerBlock)
-    FreePointers(info);
+  if (checked.chipCount != info->chipCount || checked.firstPointerBlock != info->firstPointerBlock) FreePointers(info);
   info->lastBlock = checked.lastBlock;
   info->firstPointerBlock = checked.firstPointerBlock;
   info->pointerBlocks = checked.pointerBlocks;
@@ -619,50 +618,50 @@ int CDBFileHeaderIO(FILE* fp, int func, CDBFileHeader* header) {
 
 int CDBChipPointerIO(FILE* fp, int func, CDBChipPointer** list, CDBChipPointer*** out) {
   return IMPTrap([&] {
-           CDBFileInfo* info = cdbInfo(fp);
-           if (func == 0) {
-             CDBChipPointer** cached = cdbPointers(info);
-             if (out) *out = cached;
-             return;
-           }
-           if (func != 1) IMPErrInt(43, IMP_ERROR, "nFunc", func, -1);
-           cdbRequireWritable(info);
-           CDBChipPointer** cached = cdbPointers(info);
-           if (list && list != cached) {
-             // One pointer per chip, each naming a header block the file
-             // holds: anything else would lose chips or point into others.
-             int count = 0;
-             while (list[count] && count <= info->chipCount) ++count;
-             if (count != info->chipCount) IMPErrInt(187, IMP_ERROR, "nChips", count, -1);
-             const int64_t tableEnd = int64_t{info->firstPointerBlock} + info->pointerBlocks;
-             for (int i = 0; i < count; ++i)
-               if ((list[i]->state != 'A' && list[i]->state != 'D') || list[i]->headerBlock < tableEnd ||
-                   int64_t{list[i]->headerBlock} + 1 > info->lastBlock)
-                 IMPErrInt(187, IMP_ERROR, "nChip_no", i, -1);
-             for (int i = 0; i < count; ++i) *cached[i] = *list[i];
-           }
-           cdbWritePointers(info);
-         })
+    CDBFileInfo* info = cdbInfo(fp);
+    if (func == 0) {
+      CDBChipPointer** cached = cdbPointers(info);
+      if (out) *out = cached;
+      return;
+    }
+    if (func != 1) IMPErrInt(43, IMP_ERROR, "nFunc", func, -1);
+    cdbRequireWritable(info);
+    CDBChipPointer** cached = cdbPointers(info);
+    if (list && list != cached) {
+      // One pointer per chip, each naming a header block the file
+      // holds: anything else would lose chips or point into others.
+      int count = 0;
+      while (list[count] && count <= info->chipCount) ++count;
+      if (count != info->chipCount) IMPErrInt(187, IMP_ERROR, "nChips", count, -1);
+      const int64_t tableEnd = int64_t{info->firstPointerBlock} + info->pointerBlocks;
+      for (int i = 0; i < count; ++i)
+        if ((list[i]->state != 'A' && list[i]->state != 'D') || list[i]->headerBlock < tableEnd ||
+            int64_t{list[i]->headerBlock} + 1 > info->lastBlock)
+          IMPErrInt(187, IMP_ERROR, "nChip_no", i, -1);
+      for (int i = 0; i < count; ++i) *cached[i] = *list[i];
+    }
+    cdbWritePointers(info);
+  })
              ? 0
              : -1;
 }
 
 int CDBChipHeaderIO(FILE* fp, int func, int chip, CDBChipHeader* header) {
   return IMPTrap([&] {
-           CDBFileInfo* info = cdbInfo(fp);
-           if (func == 0) {
-             cdbReadChipHeader(info, chip, header);
-             return;
-           }
-           if (func != 1) IMPErrInt(43, IMP_ERROR, "nFunc", func, -1);
-           cdbRequireWritable(info);
-           // A header that would put the chip's pixels outside its blocks
-           // never reaches the file.
-           if (chip >= 0 && chip < info->chipCount)
-             if (const char* problem = ChipHeaderProblem(info, *cdbPointers(info)[chip], *header))
-               IMPError(187, IMP_ERROR, "%s", problem);
-           cdbWriteChipHeader(info, chip, header);
-         })
+    CDBFileInfo* info = cdbInfo(fp);
+    if (func == 0) {
+      cdbReadChipHeader(info, chip, header);
+      return;
+    }
+    if (func != 1) IMPErrInt(43, IMP_ERROR, "nFunc", func, -1);
+    cdbRequireWritable(info);
+    // A header that would put the chip's pixels outside its blocks
+    // never reaches the file.
+    if (chip >= 0 && chip < info->chipCount)
+      if (const char* problem = ChipHeaderProblem(info, *cdbPointers(info)[chip], *header))
+        IMPError(187, IMP_ERROR, "%s", problem);
+    cdbWriteChipHeader(info, chip, header);
+  })
              ? 0
              : -1;
 }

@@ -78,8 +78,7 @@ CDBChipPointer* cdbLiveChip(CDBFileInfo* info, int chip);
 void cdbRequireWritable(CDBFileInfo* info);
 // The pixels of one image of a chip through the raw engine: kind 1 bytes,
 // 2 integers, 4 floats; func 0 reads, 1 writes.
-void cdbImageIO(CDBFileInfo* info, int func, int kind, const CDBChipHeader& header, int image, int xOffset,
-                int yOffset, int xSize, int ySize, void* buffer, int bufferXSize, int bufferYSize, int count,
-                const int* channels);
+void cdbImageIO(CDBFileInfo* info, int func, int kind, const CDBChipHeader& header, int image, int xOffset, int yOffset,
+                int xSize, int ySize, void* buffer, int bufferXSize, int bufferYSize, int count, const int* channels);
 // The buffer kind of a chip type: 1 bytes, 2 integers, 4 floats.
 inline int cdbKindOfType(int type) { return type == 1 ? 1 : type == 4 ? 4 : 2; }

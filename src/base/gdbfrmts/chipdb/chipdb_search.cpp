@@ -57,7 +57,8 @@ std::vector<int> Search(CDBFileInfo* info, const CDBSearchCriteria& c) {
                NLSLookup("@InvalidStartingDateInputInCDBSearch:Invalid Starting Date input in CDBSearch"));
     end = ShortDateKey(Trimmed(c.endDate, sizeof c.endDate).c_str());
     if (end < 0)
-      IMPError(100, IMP_ERROR, "%s", NLSLookup("@InvalidEndingDateInputInCDBSearch:Invalid Ending Date input in CDBSearch"));
+      IMPError(100, IMP_ERROR, "%s",
+               NLSLookup("@InvalidEndingDateInputInCDBSearch:Invalid Ending Date input in CDBSearch"));
   }
   const std::string idPattern = Trimmed(c.idPattern, sizeof c.idPattern);
   const std::string namePattern = Trimmed(c.namePattern, sizeof c.namePattern);
@@ -123,8 +124,8 @@ void CopyChips(FILE* in, FILE* out, int* copied) {
     if (list[i]->secondImage != 'N' && h.secondWidth > 0 && h.secondHeight > 0) {
       second.resize(static_cast<size_t>(h.channels) * static_cast<size_t>(h.secondWidth) *
                     static_cast<size_t>(h.secondHeight) * size);
-      cdbImageIO(info, 0, kind, h, 1, 0, 0, h.secondWidth, h.secondHeight, second.data(), h.secondWidth,
-                 h.secondHeight, h.channels, channels.data());
+      cdbImageIO(info, 0, kind, h, 1, 0, 0, h.secondWidth, h.secondHeight, second.data(), h.secondWidth, h.secondHeight,
+                 h.channels, channels.data());
     }
     // The pointer list of the input may move while the output grows.
     const CDBChipPointer pointer = *list[i];

@@ -12,13 +12,13 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/layerref.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -107,16 +107,13 @@ Ref ParsePath(const char* path) {
 }
 
 // Integer, float and double fields meet as doubles.
-bool Numeric(int type) {
-  return type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER;
-}
+bool Numeric(int type) { return type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER; }
 bool Compatible(int a, int b) { return a == b || (Numeric(a) && Numeric(b)); }
 
 // The member's field of the name and a compatible type, -1 when none.
 int MemberField(const GDBLayer_t* member, const char* name, int type) {
   for (int j = 0; j < member->nFields; ++j)
-    if (IMPSameName(member->pasFieldDefn[j].pszName, name) && Compatible(member->pasFieldDefn[j].nType, type))
-      return j;
+    if (IMPSameName(member->pasFieldDefn[j].pszName, name) && Compatible(member->pasFieldDefn[j].nType, type)) return j;
   return -1;
 }
 
@@ -215,8 +212,9 @@ void Build(CMBInfo* r, const char* path, const char* mode) {
     const char* text = GDBFetchMetaDataEntry(r->host, GDB_SEG_VECTOR, segment, RefKey(n).c_str());
     Ref ref(text ? GDBParseREF(r->host, text) : nullptr);
     if (!ref)
-      IMPError(23, IMP_ERROR, NLSLookup("@CombinedLayerMember_NUM_Of_FLN_Unreadable:Member %d of the combined layer "
-                                        "%s\nhas no readable layer reference.\n"),
+      IMPError(23, IMP_ERROR,
+               NLSLookup("@CombinedLayerMember_NUM_Of_FLN_Unreadable:Member %d of the combined layer "
+                         "%s\nhas no readable layer reference.\n"),
                n, path);
     bool kept = false;
     FILE* file = Acquire(ref->path, "r", &kept);

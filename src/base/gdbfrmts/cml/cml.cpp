@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/memcommon/memlayers.h"
@@ -42,11 +42,19 @@ struct Column {
   bool Owned() const { return type == GDB_FIELD_STRING || type == GDB_FIELD_COUNTED_INT; }
   void Resize(size_t n) {
     switch (type) {
-      case GDB_FIELD_FLOAT: Grow(f, n); break;
-      case GDB_FIELD_DOUBLE: Grow(d, n); break;
+      case GDB_FIELD_FLOAT:
+        Grow(f, n);
+        break;
+      case GDB_FIELD_DOUBLE:
+        Grow(d, n);
+        break;
       case GDB_FIELD_STRING:
-      case GDB_FIELD_COUNTED_INT: Grow(p, n); break;
-      default: Grow(i, n); break;
+      case GDB_FIELD_COUNTED_INT:
+        Grow(p, n);
+        break;
+      default:
+        Grow(i, n);
+        break;
     }
   }
   template <class T>
@@ -59,11 +67,21 @@ struct Column {
     GDBField v;
     v.d = 0;
     switch (type) {
-      case GDB_FIELD_FLOAT: v.f = f[slot]; break;
-      case GDB_FIELD_DOUBLE: v.d = d[slot]; break;
-      case GDB_FIELD_STRING: v.s = static_cast<char*>(p[slot]); break;
-      case GDB_FIELD_COUNTED_INT: v.l = static_cast<int32_t*>(p[slot]); break;
-      default: v.i = i[slot]; break;
+      case GDB_FIELD_FLOAT:
+        v.f = f[slot];
+        break;
+      case GDB_FIELD_DOUBLE:
+        v.d = d[slot];
+        break;
+      case GDB_FIELD_STRING:
+        v.s = static_cast<char*>(p[slot]);
+        break;
+      case GDB_FIELD_COUNTED_INT:
+        v.l = static_cast<int32_t*>(p[slot]);
+        break;
+      default:
+        v.i = i[slot];
+        break;
     }
     return v;
   }
@@ -71,8 +89,12 @@ struct Column {
   // text or list is kept as none.
   void Put(size_t slot, const GDBField& value) {
     switch (type) {
-      case GDB_FIELD_FLOAT: f[slot] = value.f; return;
-      case GDB_FIELD_DOUBLE: d[slot] = value.d; return;
+      case GDB_FIELD_FLOAT:
+        f[slot] = value.f;
+        return;
+      case GDB_FIELD_DOUBLE:
+        d[slot] = value.d;
+        return;
       case GDB_FIELD_STRING:
         std::free(p[slot]);
         p[slot] = value.s && *value.s ? IMPCopyText(value.s) : nullptr;
@@ -81,7 +103,9 @@ struct Column {
         std::free(p[slot]);
         p[slot] = value.l && value.l[0] > 0 ? GDBCountedIntListCopy(value.l) : nullptr;
         return;
-      default: i[slot] = value.i; return;
+      default:
+        i[slot] = value.i;
+        return;
     }
   }
   void Release(size_t slot) {
@@ -91,14 +115,20 @@ struct Column {
   }
   void Move(size_t to, size_t from) {
     switch (type) {
-      case GDB_FIELD_FLOAT: f[to] = f[from]; break;
-      case GDB_FIELD_DOUBLE: d[to] = d[from]; break;
+      case GDB_FIELD_FLOAT:
+        f[to] = f[from];
+        break;
+      case GDB_FIELD_DOUBLE:
+        d[to] = d[from];
+        break;
       case GDB_FIELD_STRING:
       case GDB_FIELD_COUNTED_INT:
         p[to] = p[from];
         p[from] = nullptr;
         break;
-      default: i[to] = i[from]; break;
+      default:
+        i[to] = i[from];
+        break;
     }
   }
 };
@@ -288,8 +318,7 @@ int CMLClose(FILE* fp) {
   return 0;
 }
 
-int CMLMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelOffset, int64_t* lineOffset,
-                   int* byteSwapped) {
+int CMLMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelOffset, int64_t* lineOffset, int* byteSwapped) {
   CMLInfo* file = Find(fp);
   if (!file || channel < 1 || channel > static_cast<int>(file->channels.size())) return 0;
   CMLChannel& c = file->channels[static_cast<size_t>(channel - 1)];

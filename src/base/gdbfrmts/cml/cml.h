@@ -26,8 +26,8 @@ ZYQ_API FILE* CMLCreate(const char* name, int pixels, int lines, int channels, i
 // Makes a channel read and write the caller's buffer (which the data set
 // never frees) with the given strides in bytes and byte-swap flag. A
 // handle that is no such data set, or a channel outside it, is error 11.
-ZYQ_API void CMLSetChanInfo(FILE* fp, int channel, int dataType, void* buffer, int64_t pixelOffset,
-                            int64_t lineOffset, int byteSwapped);
+ZYQ_API void CMLSetChanInfo(FILE* fp, int channel, int dataType, void* buffer, int64_t pixelOffset, int64_t lineOffset,
+                            int byteSwapped);
 // A new data set holding a copy of the layer (shapes keep their ids),
 // created with the option text; its handle, which the caller closes with
 // GDBClose. Null when it could not be made.

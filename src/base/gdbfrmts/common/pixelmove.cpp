@@ -64,7 +64,8 @@ void Unpack(const uint8_t* packed, int64_t packedStep, int packedCount, W* work,
     return;
   }
   const int64_t num = packedCount, den = 2 * int64_t{workCount};
-  for (int64_t i = 0; i < workCount; ++i, work += workStep) *work = get(packed + ((2 * i + 1) * num / den) * packedStep);
+  for (int64_t i = 0; i < workCount; ++i, work += workStep)
+    *work = get(packed + ((2 * i + 1) * num / den) * packedStep);
 }
 
 template <class W, class Put>
@@ -75,7 +76,8 @@ void Pack(uint8_t* packed, int64_t packedStep, int packedCount, const W* work, i
     return;
   }
   const int64_t num = workCount, den = 2 * int64_t{packedCount};
-  for (int64_t i = 0; i < packedCount; ++i, packed += packedStep) put(packed, work[((2 * i + 1) * num / den) * workStep]);
+  for (int64_t i = 0; i < packedCount; ++i, packed += packedStep)
+    put(packed, work[((2 * i + 1) * num / den) * workStep]);
 }
 
 // One packed format: Read gives a sample as an integer or a float, Write*
@@ -172,15 +174,24 @@ void CopyBytes(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int c
   }
   const int pair = toStep * 8 + fromStep;
   switch (pair) {
-    case 2 * 8 + 1: return StridedBytes<2, 1>(to, from, count);
-    case 3 * 8 + 1: return StridedBytes<3, 1>(to, from, count);
-    case 4 * 8 + 1: return StridedBytes<4, 1>(to, from, count);
-    case 1 * 8 + 2: return StridedBytes<1, 2>(to, from, count);
-    case 1 * 8 + 3: return StridedBytes<1, 3>(to, from, count);
-    case 1 * 8 + 4: return StridedBytes<1, 4>(to, from, count);
-    case 2 * 8 + 2: return StridedBytes<2, 2>(to, from, count);
-    case 3 * 8 + 3: return StridedBytes<3, 3>(to, from, count);
-    case 4 * 8 + 4: return StridedBytes<4, 4>(to, from, count);
+    case 2 * 8 + 1:
+      return StridedBytes<2, 1>(to, from, count);
+    case 3 * 8 + 1:
+      return StridedBytes<3, 1>(to, from, count);
+    case 4 * 8 + 1:
+      return StridedBytes<4, 1>(to, from, count);
+    case 1 * 8 + 2:
+      return StridedBytes<1, 2>(to, from, count);
+    case 1 * 8 + 3:
+      return StridedBytes<1, 3>(to, from, count);
+    case 1 * 8 + 4:
+      return StridedBytes<1, 4>(to, from, count);
+    case 2 * 8 + 2:
+      return StridedBytes<2, 2>(to, from, count);
+    case 3 * 8 + 3:
+      return StridedBytes<3, 3>(to, from, count);
+    case 4 * 8 + 4:
+      return StridedBytes<4, 4>(to, from, count);
     default:
       break;
   }

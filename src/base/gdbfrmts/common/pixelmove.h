@@ -41,11 +41,10 @@
 #endif
 
 ZYQ_API void Mov8U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
-           int workStep, int workCount, void* work);
+                   int workStep, int workCount, void* work);
 ZYQ_API void Mov16S(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
-            int workStep, int workCount, void* work);
+                    int workStep, int workCount, void* work);
 ZYQ_API void Mov16U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
-            int workStep, int workCount, void* work);
+                    int workStep, int workCount, void* work);
 ZYQ_API void Mov32R(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
-            int workStep, int workCount, void* work);
-
+                    int workStep, int workCount, void* work);

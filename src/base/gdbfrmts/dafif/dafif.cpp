@@ -37,15 +37,22 @@ const LayerLayout& Layout(DAFIFLayerKind kind) {
        "01",
        nullptr,
        {"ID", "ICAO", "NAME", "STATE", "COUNTRY", "ELEVA", "TYPE", "PRIM", "DATE"},
-       {{7, 7, 0}, {3, 4, 0}, {14, 38, 0}, {52, 2, 0}, {54, 4, 0}, {102, 5, 0}, {107, 1, 0}, {126, 2, 0},
-        {136, 6, 0}},
+       {{7, 7, 0}, {3, 4, 0}, {14, 38, 0}, {52, 2, 0}, {54, 4, 0}, {102, 5, 0}, {107, 1, 0}, {126, 2, 0}, {136, 6, 0}},
        {{58, 59, 2, 61, 63, 0}}},
       {"Runway",
        "02",
        "03",
        {"AIR ID", "HL ID", "LENGTH", "WIDTH", "SURF", "LAND H", "TAKE H", "LAND L", "TAKE L", "DATE"},
-       {{7, 7, 0}, {14, 6, 0}, {28, 5, 0}, {33, 5, 0}, {38, 3, 0}, {108, 5, 1}, {113, 5, 1}, {118, 5, 1},
-        {123, 5, 1}, {136, 6, 1}},
+       {{7, 7, 0},
+        {14, 6, 0},
+        {28, 5, 0},
+        {33, 5, 0},
+        {38, 3, 0},
+        {108, 5, 1},
+        {113, 5, 1},
+        {118, 5, 1},
+        {123, 5, 1},
+        {136, 6, 1}},
        {{48, 49, 2, 51, 53, 0}, {20, 21, 2, 23, 25, 1}}},
       {"Heliport",
        "01",
@@ -98,9 +105,7 @@ bool ReadRecord(FILE* fp, int64_t offset, const char* type, char* record) {
   return std::strncmp(record, type, 2) == 0;
 }
 
-int64_t EntrySize(DAFIFLayerKind kind) {
-  return Layout(kind).secondType ? 2 * DAFIF_RECORD_SIZE : DAFIF_RECORD_SIZE;
-}
+int64_t EntrySize(DAFIFLayerKind kind) { return Layout(kind).secondType ? 2 * DAFIF_RECORD_SIZE : DAFIF_RECORD_SIZE; }
 
 bool ReadEntry(FILE* fp, DAFIFLayerKind kind, int64_t offset, char records[2][DAFIF_RECORD_SIZE + 1]) {
   const LayerLayout& layout = Layout(kind);
@@ -168,8 +173,7 @@ DAFIFDataSet* DAFIFOpenDataSet(const char* directory) {
       return nullptr;
     }
   }
-  FILE* const fileOf[DAFIF_LAYER_COUNT] = {dataSet->files[0], dataSet->files[0], dataSet->files[1],
-                                           dataSet->files[2]};
+  FILE* const fileOf[DAFIF_LAYER_COUNT] = {dataSet->files[0], dataSet->files[0], dataSet->files[1], dataSet->files[2]};
   dataSet->airportCount = CountEntries(dataSet->files[0], DAFIF_AIRPORT, 0);
   for (int kind = 0; kind < DAFIF_LAYER_COUNT; kind++) {
     DAFIFLayer& layer = dataSet->layers[kind];

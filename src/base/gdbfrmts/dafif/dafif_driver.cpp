@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/openlayers.h"
 #include "base/low/fptable.h"

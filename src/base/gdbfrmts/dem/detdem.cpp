@@ -18,9 +18,9 @@ int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v
 
 }  // namespace
 
-void DetDem(FILE* fp, double x, double y, double* result, double ulX, double ulY, double pixelWidth,
-            double pixelHeight, int pixels, int lines, int channel, int* reload, float* buffer, int lineStride,
-            double noData, int* cachedLine) {
+void DetDem(FILE* fp, double x, double y, double* result, double ulX, double ulY, double pixelWidth, double pixelHeight,
+            int pixels, int lines, int channel, int* reload, float* buffer, int lineStride, double noData,
+            int* cachedLine) {
   *result = noData;
   if (*reload) *cachedLine = -1;
   if (pixels < 1 || lines < 1) return;

@@ -15,5 +15,5 @@
 // + pixels + 2 reals, lineStride >= pixels + 2), *reload (set it to 1, or
 // *cachedLine to -1, to start afresh) and *cachedLine.
 ZYQ_API void DetDem(FILE* fp, double x, double y, double* result, double ulX, double ulY, double pixelWidth,
-                    double pixelHeight, int pixels, int lines, int channel, int* reload, float* buffer,
-                    int lineStride, double noData, int* cachedLine);
+                    double pixelHeight, int pixels, int lines, int channel, int* reload, float* buffer, int lineStride,
+                    double noData, int* cachedLine);

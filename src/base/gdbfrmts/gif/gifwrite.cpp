@@ -144,8 +144,8 @@ GIFWriteHandler InstallGIFWriteHandler(GIFWriteHandler handler) {
   return handler;
 }
 
-int WriteGIF(FILE* file, const uint8_t* pixels, int, int width, int height, const uint8_t* red,
-             const uint8_t* green, const uint8_t* blue, int colours, int colourStyle, const char* comment) {
+int WriteGIF(FILE* file, const uint8_t* pixels, int, int width, int height, const uint8_t* red, const uint8_t* green,
+             const uint8_t* blue, int colours, int colourStyle, const char* comment) {
   DebugOver(1, "WrGIF: pic=%p, w,h=%dx%d, numcols=%d, Bits%d,Cmap=%d\n", static_cast<const void*>(pixels), width,
             height, colours, 8, 256);
   const bool defaultOutput = gOutput == DefaultOutput;

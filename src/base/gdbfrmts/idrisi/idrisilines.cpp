@@ -61,7 +61,7 @@ void StoreLow16(uint8_t* at, double value) {
 
 void StoreFloat(uint8_t* at, double value) {
   const double top = std::numeric_limits<float>::max();
-  float f = value > top ? std::numeric_limits<float>::infinity()
+  float f = value > top    ? std::numeric_limits<float>::infinity()
             : value < -top ? -std::numeric_limits<float>::infinity()
                            : static_cast<float>(value);
   uint32_t bits;

@@ -32,7 +32,6 @@ ZYQ_API ImgGeo* ImgGeoFromOrbit(FILE* fp, int segment);
 ZYQ_API void ImgGeoGetProjection(const ImgGeo* record, ProjInfo_t* projection);
 // 1 when converted, 0 for a record of kind 0 (results 0). z is not used;
 // status may be null and is always 0.
-ZYQ_API int ImgGeoToPixel(const ImgGeo* record, double x, double y, double z, double* pixel, double* line,
-                          int* status);
+ZYQ_API int ImgGeoToPixel(const ImgGeo* record, double x, double y, double z, double* pixel, double* line, int* status);
 ZYQ_API int ImgGeoFromPixel(const ImgGeo* record, double pixel, double line, double z, double* x, double* y,
                             int* status);

@@ -6,14 +6,14 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
-#include "base/low/imperror.h"
 #include "base/low/heap.h"
+#include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
@@ -103,7 +103,8 @@ FILE* MemCreateLayerCopy(GDBLayer_t* source, int format, const char* options) {
     if (!shape) continue;
     const int granted = GDBCreateShape(copy, id);
     if (granted == -1) continue;
-    if (shape->nVertices > 0) GDBFindExtents2(shape->pasVertices, shape->nVertices, &copy->sExtentMin, &copy->sExtentMax);
+    if (shape->nVertices > 0)
+      GDBFindExtents2(shape->pasVertices, shape->nVertices, &copy->sExtentMin, &copy->sExtentMax);
     GDBSetShape(copy, granted, shape);
   }
   if (copy->sExtentMin.x == unsetMin.x && copy->sExtentMin.y == unsetMin.y && copy->sExtentMax.x == unsetMax.x &&

@@ -267,8 +267,8 @@ int MRYSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   if (shape->nVertices <= 0) return 1;
   GDBVertex lo, hi;
   GDBFindExtents(shape->pasVertices, shape->nVertices, &lo, &hi);
-  if (!info->extentsInitialised && layer->sExtentMin.x == 0 && layer->sExtentMax.x == 0 &&
-      layer->sExtentMin.y == 0 && layer->sExtentMax.y == 0) {
+  if (!info->extentsInitialised && layer->sExtentMin.x == 0 && layer->sExtentMax.x == 0 && layer->sExtentMin.y == 0 &&
+      layer->sExtentMax.y == 0) {
     // Extents set to zeros would otherwise keep the origin inside them.
     layer->sExtentMin = lo;
     layer->sExtentMax = hi;

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "base/gdb/raster/chanframe.h"
-#include "base/low/fptable.h"
+#include "base/gdbfrmts/common/pixelmove.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/diskparts.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/pollpause.h"
-#include "base/gdbfrmts/common/pixelmove.h"
 
 using namespace rawengine;
 
@@ -99,7 +99,8 @@ constexpr int kWeaveParts = 2;
 // file reads as zeros.
 void ReadZeroFilled(FILE* fp, uint8_t* to, int64_t offset, int64_t count) {
   const int64_t got = DKRead(fp, to, offset, count);
-  if (got < count) std::memset(to + std::max<int64_t>(got, 0), 0, static_cast<size_t>(count - std::max<int64_t>(got, 0)));
+  if (got < count)
+    std::memset(to + std::max<int64_t>(got, 0), 0, static_cast<size_t>(count - std::max<int64_t>(got, 0)));
 }
 
 // Rows copied straight from the file's view into the caller's buffer: plain
@@ -151,8 +152,7 @@ void ReadRowsDirect(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, in
   const bool abutting = lineOffset == rowBytes;
 #if defined(__x86_64__) && defined(__GNUC__)
   const int64_t first = int64_t{yOffset} * lineOffset + start + int64_t{xOffset} * pixelOffset;
-  if (bufferHeight == ySize && rowBytes * ySize >= kStreamedResult && first >= 0 &&
-      __builtin_cpu_supports("avx2")) {
+  if (bufferHeight == ySize && rowBytes * ySize >= kStreamedResult && first >= 0 && __builtin_cpu_supports("avx2")) {
     const int64_t length = (ySize - int64_t{1}) * lineOffset + rowBytes;
     ViewRows rows{position, first, rowBytes, lineOffset, ySize};
     if (DKTransformFromView(fp, &first, &length, 1, StreamRowsFromView, &rows, 1)) return;
@@ -522,8 +522,7 @@ __attribute__((target("avx2"))) void Weave3Avx2(uint8_t* to, const uint8_t* a, c
   }();
   __m256i m[3][3];
   for (int k = 0; k < 3; ++k)
-    for (int ch = 0; ch < 3; ++ch)
-      m[k][ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.bytes[k][ch]));
+    for (int ch = 0; ch < 3; ++ch) m[k][ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks.bytes[k][ch]));
   const uint8_t* from[3] = {a, b, c};
   int64_t x = head;
   for (; x + 32 <= count; x += 32) {
@@ -552,13 +551,15 @@ __attribute__((target("avx2"))) void Weave3Avx2(uint8_t* to, const uint8_t* a, c
 // `streamed`: the result is too large to stay in the processor's cache.
 void Weave(uint8_t* to, const uint8_t* const* from, int channels, int count, bool streamed) {
   switch (channels) {
-    case 2: return Weave2(to, from[0], from[1], count);
+    case 2:
+      return Weave2(to, from[0], from[1], count);
     case 3:
 #if defined(__x86_64__) && defined(__GNUC__)
       if (__builtin_cpu_supports("avx2")) return Weave3Avx2(to, from[0], from[1], from[2], count, streamed);
 #endif
       return Weave3(to, from[0], from[1], from[2], count);
-    case 4: return Weave4(to, from[0], from[1], from[2], from[3], count);
+    case 4:
+      return Weave4(to, from[0], from[1], from[2], from[3], count);
     default:
       for (int i = 0; i < channels; ++i) Mov8U(1, 0, 1, count, const_cast<uint8_t*>(from[i]), i, channels, count, to);
   }
@@ -598,9 +599,12 @@ void Unweave4(const uint8_t* __restrict from, uint8_t* __restrict a, uint8_t* __
 
 void Unweave(const uint8_t* from, uint8_t* const* to, int channels, int count) {
   switch (channels) {
-    case 2: return Unweave2(from, to[0], to[1], count);
-    case 3: return Unweave3(from, to[0], to[1], to[2], count);
-    case 4: return Unweave4(from, to[0], to[1], to[2], to[3], count);
+    case 2:
+      return Unweave2(from, to[0], to[1], count);
+    case 3:
+      return Unweave3(from, to[0], to[1], to[2], count);
+    case 4:
+      return Unweave4(from, to[0], to[1], to[2], to[3], count);
     default:
       for (int i = 0; i < channels; ++i) Mov8U(-1, 0, 1, count, to[i], i, channels, count, const_cast<uint8_t*>(from));
   }
@@ -922,8 +926,8 @@ class SplitAndSend {
 // write it back. The pieces must not share bytes in the file, or the
 // order of the writes would decide what is left there. False when the
 // request is not of that kind.
-bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth,
-                        int bufferHeight, int listLength, const int* channels, const uint8_t* position) {
+bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize, int bufferWidth, int bufferHeight,
+                        int listLength, const int* channels, const uint8_t* position) {
   std::vector<int64_t> starts;
   int64_t l = 0;
   if (!SeparateBytes(fp, xSize, ySize, bufferWidth, bufferHeight, listLength, channels, &starts, &l)) return false;
@@ -1001,8 +1005,8 @@ bool WriteSeparateBytes(FILE* fp, int xOffset, int yOffset, int xSize, int ySize
         continue;
       }
       std::vector<Member> members{{buffer + plane * i, 0, 1, false, &Mov8U, -1, nullptr}};
-      BlockLoop(fp, 1, -1, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), xSize,
-                static_cast<int>(k), 1, start, 1, l, members);
+      BlockLoop(fp, 1, -1, xOffset, static_cast<int>(line), xSize, static_cast<int>(k), xSize, static_cast<int>(k), 1,
+                start, 1, l, members);
     }
     if (splitter.Running()) splitter.Written(piece);
     if (sender.Running()) sender.Sent(piece);
@@ -1066,8 +1070,8 @@ void CheckRequest(const RawFileInfo* r, int func, int xOffset, int yOffset, int 
     if (channels[i] > r->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channels[i], i + 1);
 }
 
-int ChanIO(FILE* fp, int func, int kind, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
-           int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+int ChanIO(FILE* fp, int func, int kind, int xOffset, int yOffset, int xSize, int ySize, void* buffer, int bufferWidth,
+           int bufferHeight, int listLength, const int* channels) {
   RawFileInfo* r = Known(fp, 11, "fp");
   if (bufferWidth == 0 || bufferHeight == 0) return 0;
   CheckRequest(r, func, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, channels);
@@ -1094,8 +1098,8 @@ int ChanIO(FILE* fp, int func, int kind, int xOffset, int yOffset, int xSize, in
     if (c <= 0) continue;
     void* position = static_cast<uint8_t*>(buffer) + int64_t{elementSize} * i;
     r = Known(fp, 11, "fp");
-    if (overviews && RawChanIO_Overview(fp, kind, xOffset, yOffset, xSize, ySize, position, bufferWidth,
-                                        bufferHeight, c, listLength))
+    if (overviews && RawChanIO_Overview(fp, kind, xOffset, yOffset, xSize, ySize, position, bufferWidth, bufferHeight,
+                                        c, listLength))
       continue;
     r = Known(fp, 11, "fp");
     const RawChannelInfo& ch = r->Chan(c);
@@ -1120,18 +1124,18 @@ void rawengine::RawUseWriteThreads(int on) { gWriteThreads = on != 0; }
 
 // ---- channel transfers ----
 
-int RawByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-                  int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+int RawByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferWidth,
+                  int bufferHeight, int listLength, const int* channels) {
   return ChanIO(fp, func, 1, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
 }
 
-int RawIntChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
-                 int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+int RawIntChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer, int bufferWidth,
+                 int bufferHeight, int listLength, const int* channels) {
   return ChanIO(fp, func, 2, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
 }
 
-int RawRealChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
-                  int bufferWidth, int bufferHeight, int listLength, const int* channels) {
+int RawRealChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* buffer, int bufferWidth,
+                  int bufferHeight, int listLength, const int* channels) {
   return ChanIO(fp, func, 4, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength, channels);
 }
 
@@ -1191,8 +1195,8 @@ int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSiz
                lineOffset, members);
     return 1;
   }
-  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, start,
-            pixelOffset, lineOffset, members);
+  BlockLoop(fp, func, code, xOffset, yOffset, xSize, ySize, bufferWidth, bufferHeight, listLength, start, pixelOffset,
+            lineOffset, members);
   return 1;
 }
 
@@ -1392,9 +1396,9 @@ int BitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSiz
 int AddBitmap(FILE* fp, uint8_t* memory, int64_t memorySize, int segment, int64_t startOffset, int bitsPerLine,
               int bitOrder) {
   return IMPTrap([&] {
-           RawFileInfo* r = Known(fp, 11, "fp");
-           r->bitmaps.push_back({startOffset, bitsPerLine, segment, bitOrder, memory, memorySize});
-         })
+    RawFileInfo* r = Known(fp, 11, "fp");
+    r->bitmaps.push_back({startOffset, bitsPerLine, segment, bitOrder, memory, memorySize});
+  })
              ? 0
              : 1;
 }
@@ -1404,7 +1408,7 @@ int AddBitmap(FILE* fp, uint8_t* memory, int64_t memorySize, int segment, int64_
 // Copies the source run of bits to the target run by nearest sampling
 // between the runs' end points; bits outside the target run stay.
 void BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
-                int64_t targetLast) {
+                   int64_t targetLast) {
   if (targetLast == targetFirst) {
     SetBit(target, targetFirst, GetBit(source, first));
     return;
@@ -1415,7 +1419,6 @@ void BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* 
     SetBit(target, i, GetBit(source, s));
   }
 }
-
 
 int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder) {
   return AddBitmap(fp, nullptr, 0, segment, startOffset, bitsPerLine, bitOrder);

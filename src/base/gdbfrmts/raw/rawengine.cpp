@@ -11,24 +11,24 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/layerref.h"
-#include "base/low/promote.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/common/pixelmove.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/promote.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
-#include "base/gdbfrmts/common/pixelmove.h"
 
 using namespace rawengine;
 
@@ -345,8 +345,8 @@ void DefineChannel(FILE* fp, int channel, const std::vector<std::string>& tokens
     return;
   }
   int64_t pixelOffset = 0, lineOffset = 0;
-  if (!ParseInt64(tokens[2].c_str(), &pixelOffset) || !ParseInt64(tokens[3].c_str(), &lineOffset) ||
-      pixelOffset < 1 || !LayoutFits(r, start, pixelOffset, lineOffset, SampleSize(type)))
+  if (!ParseInt64(tokens[2].c_str(), &pixelOffset) || !ParseInt64(tokens[3].c_str(), &lineOffset) || pixelOffset < 1 ||
+      !LayoutFits(r, start, pixelOffset, lineOffset, SampleSize(type)))
     BadDescription(name);
   RawSetChanInfo(fp, channel, start, pixelOffset, lineOffset, type, swapped);
 }
@@ -494,8 +494,20 @@ FILE* ReopenFile(FILE* fp) {
   std::vector<SavedChannel> saved;
   for (int k = 1; k <= r->channelCount; ++k) {
     const RawChannelInfo& c = r->Chan(k);
-    SavedChannel s{c.startOffset, c.pixelOffset, c.lineOffset, c.dataType, c.byteSwapped, c.readFunc, c.writeFunc,
-                   c.funcData, c.tiles != nullptr, 0, 0, nullptr, nullptr, 0};
+    SavedChannel s{c.startOffset,
+                   c.pixelOffset,
+                   c.lineOffset,
+                   c.dataType,
+                   c.byteSwapped,
+                   c.readFunc,
+                   c.writeFunc,
+                   c.funcData,
+                   c.tiles != nullptr,
+                   0,
+                   0,
+                   nullptr,
+                   nullptr,
+                   0};
     if (c.tiles) {
       s.tileWidth = c.tiles->tileWidth;
       s.tileHeight = c.tiles->tileHeight;
@@ -633,8 +645,8 @@ FILE* RawOpenDescribed(const char* name, const char* mode) {
   return fp;
 }
 
-FILE* RawOpen(const char* path, const char* mode, int pixels, int lines, int channels, int dataType,
-              int interleaving, int64_t startOffset) {
+FILE* RawOpen(const char* path, const char* mode, int pixels, int lines, int channels, int dataType, int interleaving,
+              int64_t startOffset) {
   FILE* fp = nullptr;
   if (!IMPTrap([&] { fp = OpenRecord(path, mode, pixels, lines, channels, dataType, interleaving, startOffset); }))
     return nullptr;
@@ -700,8 +712,8 @@ int RawGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* sta
   return result;
 }
 
-void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOffset, int64_t lineOffset,
-                    int dataType, int byteSwapped) {
+void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOffset, int64_t lineOffset, int dataType,
+                    int byteSwapped) {
   RawFileInfo* r = Known(fp, 11, "raw_fp");
   RawChannelInfo& c = CheckedChannel(r, channel);
   if (c.startOffset != startOffset || c.pixelOffset != pixelOffset || c.lineOffset != lineOffset ||
@@ -743,8 +755,8 @@ int RawSetAuxDefInfo(FILE* fp) {
     const char* order = c.byteSwapped ? "Swapped" : "Unswapped";
     std::string value;
     if (c.tiles) {
-      value = MkName("%s %s TILED %d %s", keyword, PrintInt64(static_cast<int64_t>(c.tiles->data)),
-                     c.tiles->tileWidth, order);
+      value = MkName("%s %s TILED %d %s", keyword, PrintInt64(static_cast<int64_t>(c.tiles->data)), c.tiles->tileWidth,
+                     order);
     } else {
       std::vector<char> file(std::strlen(fp2name(fp)) + 1);
       int64_t start = 0, pixelOffset = 0, lineOffset = 0;
@@ -776,7 +788,9 @@ int RawWriteAuxFile(FILE* fp) {
 
 // ---- life cycle ----
 
-int RawSync(FILE* fp) { return IMPTrap([&] { SyncFile(fp); }) ? 1 : 0; }
+int RawSync(FILE* fp) {
+  return IMPTrap([&] { SyncFile(fp); }) ? 1 : 0;
+}
 
 int RawClose(FILE* fp) {
   if (!Find(fp)) return 0;
@@ -790,9 +804,9 @@ int RawClose(FILE* fp) {
     }
   } remover{fp};
   return IMPTrap([&] {
-           RawCloseOverviews(fp);
-           SyncAllTiles(fp);
-         })
+    RawCloseOverviews(fp);
+    SyncAllTiles(fp);
+  })
              ? 0
              : -1;
 }

@@ -58,12 +58,12 @@ struct ZYQ_API RawOverviewInfo {
 
 // One bitmap segment stored as a bit array, in the file or in memory.
 struct RawBitmapInfo {
-  int64_t startOffset;   // byte position of the top line
-  int32_t bitsPerLine;   // negative: lines are stored bottom-up
-  int32_t segment;       // the segment number the data access layer asks for
-  int32_t bitOrder;      // 1: the first pixel of a byte is its least significant bit
-  uint8_t* memory;       // the buffer of a bitmap held in memory, else null
-  int64_t memorySize;    // its size in bytes
+  int64_t startOffset;  // byte position of the top line
+  int32_t bitsPerLine;  // negative: lines are stored bottom-up
+  int32_t segment;      // the segment number the data access layer asks for
+  int32_t bitOrder;     // 1: the first pixel of a byte is its least significant bit
+  uint8_t* memory;      // the buffer of a bitmap held in memory, else null
+  int64_t memorySize;   // its size in bytes
 };
 
 struct RawChannelInfo {
@@ -98,9 +98,9 @@ struct ZYQ_API RawFileInfo {
   std::vector<RawBitmapInfo> bitmaps;
   StringList entries = nullptr;  // the side file's entries
   int32_t entriesChanged = 0;
-  int32_t ownsHandle = 0;  // the engine opened the handle and closes it
+  int32_t ownsHandle = 0;                  // the engine opened the handle and closes it
   std::vector<RawOverviewInfo> overviews;  // per base channel coarsest first
-  int32_t sideFileOverviews = 0;  // overview references live in the side file
+  int32_t sideFileOverviews = 0;           // overview references live in the side file
 
   RawFileInfo();
   ~RawFileInfo();
@@ -132,10 +132,11 @@ ZYQ_API int RawProbe(const GDBTestInfo* probe);
 ZYQ_API FILE* RawOpenDescribed(const char* name, const char* mode);
 // Opens and describes a file; null after a trapped error.
 ZYQ_API FILE* RawOpen(const char* path, const char* mode, int pixels, int lines, int channels, int dataType,
-              int interleaving, int64_t startOffset);
+                      int interleaving, int64_t startOffset);
 // Describes an open handle with one data type, interleaving and start
 // offset for all channels: 0, or nonzero after a trapped error.
-ZYQ_API int RawDefine(FILE* fp, int pixels, int lines, int channels, int dataType, int interleaving, int64_t startOffset);
+ZYQ_API int RawDefine(FILE* fp, int pixels, int lines, int channels, int dataType, int interleaving,
+                      int64_t startOffset);
 // The Create slot; options "BAND", "PIXEL", "LINE" or "TILED[n]". Null
 // after a trapped error.
 ZYQ_API FILE* RawCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options);
@@ -149,9 +150,9 @@ ZYQ_API int RawSizeInfo(FILE* fp, int* pixels, int* lines, int* channels);
 ZYQ_API int RawChanType(FILE* fp, int channel);
 ZYQ_API int RawHint(FILE* fp);
 ZYQ_API int RawGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* startOffset, int64_t* pixelOffset,
-                   int64_t* lineOffset, int* byteSwapped);
+                           int64_t* lineOffset, int* byteSwapped);
 ZYQ_API void RawSetChanInfo(FILE* fp, int channel, int64_t startOffset, int64_t pixelOffset, int64_t lineOffset,
-                    int dataType, int byteSwapped);
+                            int dataType, int byteSwapped);
 ZYQ_API void RawSetChanByteSwap(FILE* fp, int channel, int byteSwapped);
 // Stores the current layout as "RawDefinition" and "ChanDefinition-%d"
 // entries (written at the next sync); 0 for an unknown handle.
@@ -162,22 +163,22 @@ ZYQ_API int RawWriteAuxFile(FILE* fp);
 // ---- channel and bitmap input and output ----
 
 ZYQ_API int RawByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-                  int bufferWidth, int bufferHeight, int listLength, const int* channels);
+                          int bufferWidth, int bufferHeight, int listLength, const int* channels);
 ZYQ_API int RawIntChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, int32_t* buffer,
-                 int bufferWidth, int bufferHeight, int listLength, const int* channels);
+                         int bufferWidth, int bufferHeight, int listLength, const int* channels);
 ZYQ_API int RawRealChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, float* buffer,
-                  int bufferWidth, int bufferHeight, int listLength, const int* channels);
+                          int bufferWidth, int bufferHeight, int listLength, const int* channels);
 // One channel through the window buffer; `position` is the channel's first
 // element in the caller's buffer and `code` the element kind (1 byte, 2
 // integer, 4 float), negated for writing.
 ZYQ_API void RawChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
-                 int bufferWidth, int bufferHeight, int channel, int listLength);
+                         int bufferWidth, int bufferHeight, int channel, int listLength);
 // All listed channels of a pixel-interleaved file in one pass: 1 done, 0
 // when the layout does not allow it.
 ZYQ_API int RawChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
-                int bufferWidth, int bufferHeight, const int* channels, int listLength);
-ZYQ_API void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
-                      int bufferWidth, int bufferHeight, int channel, int listLength);
+                        int bufferWidth, int bufferHeight, const int* channels, int listLength);
+ZYQ_API void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize,
+                              void* position, int bufferWidth, int bufferHeight, int channel, int listLength);
 // Reverses the bytes of `count` samples of 2 or 4 bytes lying `step` bytes
 // apart.
 ZYQ_API void RawSwapBuffer(void* buffer, int64_t step, int sampleSize, int64_t count);
@@ -190,11 +191,11 @@ ZYQ_API void BitWiseSample(const uint8_t* source, int64_t first, int64_t last, u
                            int64_t targetLast);
 ZYQ_API int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder);
 ZYQ_API int RawSetMemBitmapInfo(FILE* fp, uint8_t* buffer, int64_t bufferSize, int segment, int64_t startOffset,
-                        int bitsPerLine, int bitOrder);
-ZYQ_API int RawBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-                int bufferWidth, int bufferHeight);
-ZYQ_API int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-                   int bufferWidth, int bufferHeight);
+                                int bitsPerLine, int bitOrder);
+ZYQ_API int RawBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize,
+                        uint8_t* buffer, int bufferWidth, int bufferHeight);
+ZYQ_API int RawMemBitmapIO(FILE* fp, int func, int segment, int xOffset, int yOffset, int xSize, int ySize,
+                           uint8_t* buffer, int bufferWidth, int bufferHeight);
 
 // ---- overviews ----
 
@@ -210,21 +211,21 @@ void RawInstallOverviewFallback();
 // Serves a decimating read of one channel from its best overview: 1, or 0
 // when none fits. `kind` 1 byte, 2 or 3 integer, 4 float buffer.
 ZYQ_API int RawChanIO_Overview(FILE* fp, int kind, int xOffset, int yOffset, int xSize, int ySize, void* position,
-                       int bufferWidth, int bufferHeight, int channel, int listLength);
+                               int bufferWidth, int bufferHeight, int channel, int listLength);
 typedef int (*RawProgressFunc)(double fraction, const char* text, void* data);
 ZYQ_API int RawBuildOverviews(FILE* fp, int count, const int* channels, int decimation, int force, const char* method,
-                      RawProgressFunc progress, void* data);
-ZYQ_API int RawBuildMemOverviews(FILE* fp, int count, const int* channels, int decimation, int force, const char* method,
-                         RawProgressFunc progress, void* data);
+                              RawProgressFunc progress, void* data);
+ZYQ_API int RawBuildMemOverviews(FILE* fp, int count, const int* channels, int decimation, int force,
+                                 const char* method, RawProgressFunc progress, void* data);
 ZYQ_API int RawBuildOverview(int format, const char* options, FILE* fp, int count, const int* channels, int decimation,
-                     int force, const char* method, RawProgressFunc progress, void* data);
+                             int force, const char* method, RawProgressFunc progress, void* data);
 ZYQ_API int GDBIsCorrespondingOverview(FILE* fp, int channel, int decimation, const RawOverviewInfo* overview);
 ZYQ_API void RawCloseOverviews(FILE* fp);
 
 // ---- georeferencing, projection, descriptions and metadata ----
 
 ZYQ_API int RawGeorefIO(FILE* fp, int func, char* units, double* upperLeftX, double* pixelWidth, double* upperLeftY,
-                double* pixelHeight);
+                        double* pixelHeight);
 ZYQ_API int RawProjectionIO(FILE* fp, int func, ProjInfo_t* projection);
 ZYQ_API int RawGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection);
 ZYQ_API int RawSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection);

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "base/low/fptable.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/gdbseams.h"
+#include "base/gdb/core/layerref.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/raster/reducedread.h"
-#include "base/gdb/core/gdbcreate.h"
-#include "base/low/fptable.h"
-#include "base/gdb/core/gdbopen.h"
-#include "base/gdb/core/gdbseams.h"
-#include "base/gdb/core/layerref.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/paths.h"
 #include "base/low/sidefile.h"
@@ -104,8 +104,8 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
     bool created = false;
     if (index < 0) {
       std::string name = NewOverviewName(fp);
-      if (!GoOn(progress, static_cast<double>(i) / count,
-                MkName("Create 1/%d Overview file: %s", d, name.c_str()), data)) {
+      if (!GoOn(progress, static_cast<double>(i) / count, MkName("Create 1/%d Overview file: %s", d, name.c_str()),
+                data)) {
         *cancelledAt = i;
         return true;
       }
@@ -164,8 +164,8 @@ bool BuildPass(int format, const char* options, FILE* fp, int count, const int* 
         GDBModeRead(fp, 0, line, x, swath, realLine.data(), ow, 1, channel);
         GDBRealChanIOLow(writer, 1, 0, j, ow, 1, realLine.data(), ow, 1, 1, &overviewChannel);
       }
-      cancelled = !GoOn(progress, (i + static_cast<double>(j + 1) / oh) / count,
-                        MkName("Create 1/%d Overview", d), data);
+      cancelled =
+          !GoOn(progress, (i + static_cast<double>(j + 1) / oh) / count, MkName("Create 1/%d Overview", d), data);
     }
     if (opened) {
       RawSync(writer);
@@ -266,8 +266,8 @@ void LoadOverviewEntries(FILE* fp) {
 
 void RawSetChanOverview(FILE* fp, int baseChannel, FILE* overview, int overviewChannel, int valid, int built) {
   RawFileInfo* r = Known(fp, 11, "fp");
-  DebugOver(2, "RawSetChanOverview(%s,%d,%s,%d,%d,%d)\n", fp2name(fp), baseChannel, fp2name(overview),
-            overviewChannel, valid, built);
+  DebugOver(2, "RawSetChanOverview(%s,%d,%s,%d,%d,%d)\n", fp2name(fp), baseChannel, fp2name(overview), overviewChannel,
+            valid, built);
   int index = FindOverview(r, overview, overviewChannel, baseChannel);
   if (index >= 0) {
     r->overviews[static_cast<size_t>(index)].valid = valid;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawinternal.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 
@@ -33,9 +33,7 @@ void SetType(RawChannelInfo& c, int dataType, int byteSwapped) {
 typedef PixelMover Mover;
 
 // Reverses the byte order of every sample of a line.
-void SwapLine(uint8_t* line, int sampleSize, int64_t count) {
-  RawSwapBuffer(line, sampleSize, sampleSize, count);
-}
+void SwapLine(uint8_t* line, int sampleSize, int64_t count) { RawSwapBuffer(line, sampleSize, sampleSize, count); }
 
 // The buffer row that window line j is written from.
 inline int WriteRowOf(int j, int ySize, int bufferHeight) {
@@ -110,8 +108,7 @@ void StoreIntoTiles(FILE* fp, int channel, int line, const uint8_t* data, int pi
     uint8_t* tile = RawUpdateTile(fp, channel, column, row);
     const int64_t left = int64_t{column} * tw;
     int count = left + tw <= pixels ? tw : static_cast<int>(pixels - left);
-    std::memcpy(tile + (line - int64_t{row} * th) * tw * p, data + left * p,
-                static_cast<size_t>(count) * p);
+    std::memcpy(tile + (line - int64_t{row} * th) * tw * p, data + left * p, static_cast<size_t>(count) * p);
   }
 }
 

@@ -40,23 +40,23 @@ struct RawTileCache {
 // Makes a channel a function channel (its start offset becomes -1). Errors
 // 11 about "fp" (not a raw file) and 21 about "channel".
 ZYQ_API void FCNSetChanInfo(FILE* fp, int channel, int dataType, int byteSwapped, FCNLineFunc read, FCNLineFunc write,
-                    intptr_t data);
+                            intptr_t data);
 // Makes a channel a tiled channel; answers the slot count. Errors as
 // FCNSetChanInfo; tile sizes below 1, or more than 65536 tiles across, are
 // error 11 about "tile".
 ZYQ_API int FCNSetTileInfo(FILE* fp, int channel, int dataType, int byteSwapped, int tileWidth, int tileHeight,
-                   FCNTileFunc read, FCNTileFunc write, intptr_t data);
+                           FCNTileFunc read, FCNTileFunc write, intptr_t data);
 
 // Window transfers, with the arguments of RawChanIO_1 but a pixel step
 // (elements from one pixel of the channel to the next in the buffer).
 ZYQ_API void FCNChanIO_1(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
-                 int bufferWidth, int bufferHeight, int channel, int pixelStep);
-ZYQ_API void FCNChanIO_Tiled(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* position,
-                     int bufferWidth, int bufferHeight, int channel, int pixelStep);
+                         int bufferWidth, int bufferHeight, int channel, int pixelStep);
+ZYQ_API void FCNChanIO_Tiled(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize,
+                             void* position, int bufferWidth, int bufferHeight, int channel, int pixelStep);
 // All listed function channels at once: 1 done, 0 when a listed channel is
 // not a function channel (nothing done).
 ZYQ_API int FCNChanIO_N(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
-                int bufferWidth, int bufferHeight, const int* channels, int count);
+                        int bufferWidth, int bufferHeight, const int* channels, int count);
 
 // The cached tile (null when the tile holds no data); the tile to modify
 // (zeros for an absent tile), marked modified.

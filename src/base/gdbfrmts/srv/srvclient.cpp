@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -387,8 +387,8 @@ int WindowIO(FILE* fp, const char* message, int mode, int xOffset, int yOffset, 
 int SRVByteChanIO(FILE* fp, int mode, int x, int y, int w, int h, uint8_t* buffer, int bw, int bh, int n,
                   const int* channels) {
   return WindowIO<uint8_t, REQ_BYTE, XDR_BYTE>(
-      fp, "@IllegalFilePointerPassedToSRVByteChanIO:Illegal file pointer passed to SRVByteChanIO().", mode, x, y, w,
-      h, buffer, bw, bh, n, channels);
+      fp, "@IllegalFilePointerPassedToSRVByteChanIO:Illegal file pointer passed to SRVByteChanIO().", mode, x, y, w, h,
+      buffer, bw, bh, n, channels);
 }
 
 int SRVIntChanIO(FILE* fp, int mode, int x, int y, int w, int h, int32_t* buffer, int bw, int bh, int n,
@@ -401,14 +401,13 @@ int SRVIntChanIO(FILE* fp, int mode, int x, int y, int w, int h, int32_t* buffer
 int SRVRealChanIO(FILE* fp, int mode, int x, int y, int w, int h, float* buffer, int bw, int bh, int n,
                   const int* channels) {
   return WindowIO<float, REQ_REAL, XDR_FLOAT>(
-      fp, "@IllegalFilePointerPassedToSRVRealChanIO:Illegal file pointer passed to SRVRealChanIO().", mode, x, y, w,
-      h, buffer, bw, bh, n, channels);
+      fp, "@IllegalFilePointerPassedToSRVRealChanIO:Illegal file pointer passed to SRVRealChanIO().", mode, x, y, w, h,
+      buffer, bw, bh, n, channels);
 }
 
 int SRVChanDescIO(FILE* fp, int mode, int channel, char* text) {
   return IMPTrapValue(0, [&] {
-    SrvClient* c =
-        Find(fp, "@IllegalFilePointerPassedToSRVChanDescIO:Illegal file pointer passed to SRVChanDescIO().");
+    SrvClient* c = Find(fp, "@IllegalFilePointerPassedToSRVChanDescIO:Illegal file pointer passed to SRVChanDescIO().");
     if (channel < 1 || channel > c->channels) IMPErrInt(11, IMP_ERROR, "channel", channel, -1);
     if (mode != 0) return 0;
     // The caller's buffer holds a layer description; a longer one is cut.
@@ -478,11 +477,11 @@ int SRVPctIO(FILE* fp, int mode, int segment, uint8_t* table) {
                  {mode, segment}, mode, table, 768);
 }
 
-int SRVBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer,
-                int bufferWidth, int bufferHeight) {
+int SRVBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
+                int bufferHeight) {
   if (bufferWidth < 0 || bufferHeight < 0) return -1;
-  return TableIO(fp, "@IllegalFilePointerPassedToSRVBitmapIO:Illegal file pointer passed to SRVBitmapIO().",
-                 REQ_BITMAP, {mode, segment, x, y, width, height, bufferWidth, bufferHeight}, mode, buffer,
+  return TableIO(fp, "@IllegalFilePointerPassedToSRVBitmapIO:Illegal file pointer passed to SRVBitmapIO().", REQ_BITMAP,
+                 {mode, segment, x, y, width, height, bufferWidth, bufferHeight}, mode, buffer,
                  (static_cast<int64_t>(bufferWidth) * bufferHeight + 7) / 8);
 }
 

@@ -136,8 +136,8 @@ void v19zsc_(const int* n, const int* mode, float* xZoom, float* yZoom, int* val
   if (int link = LinkOf(n); link >= 0) V19ZoomScroll(link, *mode, xZoom, yZoom, values4);
 }
 
-void v19geo_(const int* n, const int* mode, const int* layerType, const int* layer, char* name16,
-             double* upperLeftX, double* pixelWidth, double* upperLeftY, double* pixelHeight) {
+void v19geo_(const int* n, const int* mode, const int* layerType, const int* layer, char* name16, double* upperLeftX,
+             double* pixelWidth, double* upperLeftY, double* pixelHeight) {
   const int link = LinkOf(n);
   if (link < 0) return;
   // The caller's name is a 16-character field without an end mark.

@@ -37,8 +37,7 @@ ZYQ_API void v19res_(const int* linkNumber);
 ZYQ_API void v19sta_(const int* linkNumber, const int* mode, uint8_t* status320);
 ZYQ_API void v19vec_(const int* linkNumber, const int* function, const int* plane, const int* count,
                      const int32_t* values);
-ZYQ_API void v19vie_(const int* linkNumber, const int* mode, float* xZoom, float* yZoom, int* xScroll,
-                     int* yScroll);
+ZYQ_API void v19vie_(const int* linkNumber, const int* mode, float* xZoom, float* yZoom, int* xScroll, int* yScroll);
 ZYQ_API void v19zoo_(const int* linkNumber, const float* xZoom, const float* yZoom);
 ZYQ_API void v19zsc_(const int* linkNumber, const int* mode, float* xZoom, float* yZoom, int* values4);
 // The name is 16 characters: sent as they are (ended after 16) when

@@ -123,13 +123,12 @@ int V19StatusIO(int link, int mode, uint8_t* status320) {
 
 int V19Vector(int link, int function, int plane, int count, const int32_t* values) {
   if (count < 0) return 0;
-  return V19SendHeader(link, 14, function, plane, count) &&
-         Int32sIO(link, 1, const_cast<int32_t*>(values), count) && Ack(link);
+  return V19SendHeader(link, 14, function, plane, count) && Int32sIO(link, 1, const_cast<int32_t*>(values), count) &&
+         Ack(link);
 }
 
 int V19View(int link, int mode, float* xZoom, float* yZoom, int* xScroll, int* yScroll) {
-  if (!V19SendHeader(link, 15, mode, static_cast<int32_t>(*xZoom), static_cast<int32_t>(*yZoom), *xScroll,
-                     *yScroll))
+  if (!V19SendHeader(link, 15, mode, static_cast<int32_t>(*xZoom), static_cast<int32_t>(*yZoom), *xScroll, *yScroll))
     return 0;
   if (mode == 1) return 1;
   int32_t words[V19_HEADER_WORDS];
@@ -146,8 +145,8 @@ int V19Zoom(int link, float xZoom, float yZoom) {
 }
 
 int V19ZoomScroll(int link, int mode, float* xZoom, float* yZoom, int* values4) {
-  if (!V19SendHeader(link, 17, mode, static_cast<int32_t>(*xZoom), static_cast<int32_t>(*yZoom), values4[0],
-                     values4[1], values4[2], values4[3]))
+  if (!V19SendHeader(link, 17, mode, static_cast<int32_t>(*xZoom), static_cast<int32_t>(*yZoom), values4[0], values4[1],
+                     values4[2], values4[3]))
     return 0;
   if (mode == 1) return 1;
   int32_t words[V19_HEADER_WORDS];

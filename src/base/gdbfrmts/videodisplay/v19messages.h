@@ -69,9 +69,8 @@ ZYQ_API int V19VectorInfo(int link, int mode, int segment, GDBVecInfo* info);
 // gathered from `perShape`. Reading takes at most `count` shapes and
 // `capacity` doubles; `perShape`, when given, receives each shape's first
 // vertex in `vertices`. Answers the shapes read, or 1 for a write.
-ZYQ_API int V19VectorIO(int link, int mode, int segment, int first, int count, int32_t* ids,
-                        int32_t* vertexCounts, int32_t* groups, int32_t* attributes, double** perShape,
-                        double* vertices, int capacity);
+ZYQ_API int V19VectorIO(int link, int mode, int segment, int first, int count, int32_t* ids, int32_t* vertexCounts,
+                        int32_t* groups, int32_t* attributes, double** perShape, double* vertices, int capacity);
 // 80 bytes; a received text is ended after its field.
 ZYQ_API int V19SegDescIO(int link, int mode, int segmentType, int segment, char* text81);
 

@@ -55,8 +55,7 @@ FILE* OpenDevice(const char* deviceName, int* openedLink) {
   std::string entryKey = device;
   entryKey[3] = '#';
   Entry entry;
-  if (IMPGetNumeric(entryKey.c_str(), "I", entry.values, 16) < 5)
-    IMPErrChar(4, IMP_FATAL, "devname", entryKey.c_str());
+  if (IMPGetNumeric(entryKey.c_str(), "I", entry.values, 16) < 5) IMPErrChar(4, IMP_FATAL, "devname", entryKey.c_str());
   int kind = entry.values[0], xSize = entry.values[1], ySize = entry.values[2];
   int imagePlanes = entry.values[3], graphicPlanes = entry.values[4], vectorSegments = 0;
   if (xSize <= 0) IMPErrInt(11, IMP_FATAL, "xsize", xSize, -1);
@@ -112,11 +111,11 @@ FILE* VDOpen(const char* deviceName) {
 
 int VDClose(FILE* handle) {
   return IMPTrap([&] {
-           VDDisplay* d = VDCheckDevice(handle, 11, "vd_fp");
-           if (d->kind == VD_KIND_SOCKET || d->kind == VD_KIND_V19) V19Close(d->link);
-           RawClose(handle);
-           VDRemoveDisplay(handle);
-         })
+    VDDisplay* d = VDCheckDevice(handle, 11, "vd_fp");
+    if (d->kind == VD_KIND_SOCKET || d->kind == VD_KIND_V19) V19Close(d->link);
+    RawClose(handle);
+    VDRemoveDisplay(handle);
+  })
              ? 0
              : -1;
 }

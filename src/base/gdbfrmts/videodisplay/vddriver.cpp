@@ -20,9 +20,7 @@ namespace {
 
 VDDisplay* Slot(FILE* handle) { return VDCheckDevice(handle, 11, "vd_fp"); }
 
-bool KeepsVectors(const VDDisplay* d) {
-  return d->kind == VD_KIND_V19 && (V19Flags(d->link) & V19_FLAG_VECTORS);
-}
+bool KeepsVectors(const VDDisplay* d) { return d->kind == VD_KIND_V19 && (V19Flags(d->link) & V19_FLAG_VECTORS); }
 
 int Test(const GDBTestInfo* probe) {
   if (!probe || probe->kind != GDB_PROBE_MISSING || !probe->path) return 0;
@@ -34,10 +32,9 @@ FILE* Open(const char* path, const char*) { return VDOpen(path); }
 
 int Close(FILE* handle) { return VDClose(handle); }
 
-int ByteChanIO(FILE* handle, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer,
-               int bufferXSize, int bufferYSize, int channelCount, const int* channels) {
-  VDByteChanIO(handle, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount,
-               channels);
+int ByteChanIO(FILE* handle, int mode, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferXSize,
+               int bufferYSize, int channelCount, const int* channels) {
+  VDByteChanIO(handle, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount, channels);
   return 0;
 }
 
@@ -89,8 +86,8 @@ int PctIO(FILE* handle, int mode, int, uint8_t* table) {
 
 // Window rows and buffer rows meet by nearest row; within a row the bits
 // are sampled to the other width.
-int BitmapIO(FILE* handle, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer,
-             int bufferWidth, int bufferHeight) {
+int BitmapIO(FILE* handle, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
+             int bufferHeight) {
   return IMPTrapValue(-1, [&] {
     Slot(handle);
     if (width < 1 || height < 1 || bufferWidth < 1 || bufferHeight < 1) IMPErrMsg(133, IMP_FATAL);
@@ -130,8 +127,8 @@ int VectorIO(GDBVecInfo* info, int mode, int first, int count, int* vertexCounts
              int* attributes, double** vertexPointers, double* vertexBuffer, int capacity) {
   return IMPTrapValue(-1, [&] {
     const VDDisplay* d = Slot(info ? info->fp : nullptr);
-    const int moved = V19VectorIO(d->link, mode, info->segment, first, count, ids, vertexCounts, groups,
-                                  attributes, vertexPointers, vertexBuffer, capacity);
+    const int moved = V19VectorIO(d->link, mode, info->segment, first, count, ids, vertexCounts, groups, attributes,
+                                  vertexPointers, vertexBuffer, capacity);
     if (mode == 1) return moved ? count : 0;
     return moved;
   });

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdbfrmts/common/pixelmove.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -17,7 +18,6 @@
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
-#include "base/gdbfrmts/common/pixelmove.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ VDDisplay* gDisplays = nullptr;
 
 // Error 11 naming the handle argument unless it is an open display, which
 // becomes the current one.
-VDDisplay* CheckHandle(FILE* handle, const char* name = "vd_fp") {
-  return VDCheckDevice(handle, 11, name);
-}
+VDDisplay* CheckHandle(FILE* handle, const char* name = "vd_fp") { return VDCheckDevice(handle, 11, name); }
 
 void CheckLayer(const VDDisplay* d, int layerType, int layer) {
   if (layerType == VD_LAYER_IMAGE && (layer < 1 || layer > d->imagePlanes))
@@ -327,8 +325,7 @@ int VDGDBProjectionIO(FILE* handle, int mode, ProjInfo_t* projection) {
   return VDProjectionIO(handle, mode, VD_LAYER_DISPLAY, 0, projection);
 }
 
-void VDSourceIO(FILE* handle, int mode, int layerType, int layer, int* first, char* text, int* second,
-                int* window) {
+void VDSourceIO(FILE* handle, int mode, int layerType, int layer, int* first, char* text, int* second, int* window) {
   IMPTrap([&] {
     VDDisplay* d = CheckHandle(handle);
     if (layerType == VD_LAYER_DISPLAY) IMPErrChar(11, IMP_FATAL, "layer_type", "LAYER_DISPLAY");

@@ -53,8 +53,8 @@ ZYQ_API int VDChanDescIO(FILE* handle, int mode, int plane, char* text);
 ZYQ_API char* VDExecuteScript(FILE* handle, const char* script, int argument);
 ZYQ_API int VDGeorefLayer(FILE* handle, int mode, int layerType, int layer, char* geosys, double* upperLeftX,
                           double* pixelWidth, double* upperLeftY, double* pixelHeight);
-ZYQ_API int VDGeorefIO(FILE* handle, int mode, char* geosys, double* upperLeftX, double* pixelWidth,
-                       double* upperLeftY, double* pixelHeight);
+ZYQ_API int VDGeorefIO(FILE* handle, int mode, char* geosys, double* upperLeftX, double* pixelWidth, double* upperLeftY,
+                       double* pixelHeight);
 ZYQ_API int VDMouseEventRead(FILE* handle, int32_t* event);
 ZYQ_API int VDPlayEvent(FILE* handle, const char* text);
 ZYQ_API int VDProjectionIO(FILE* handle, int mode, int layerType, int layer, ProjInfo_t* projection);

@@ -57,7 +57,7 @@ ZYQ_API FILE* IDBOpen(const char* path, const char* mode);
 // trapped error (2 existing file, 162 size, 49 count, 33 option, 68 too
 // large, 339 disk full).
 ZYQ_API FILE* IDBCreate(const char* path, int width, int height, int count8U, int count16S, int count16U, int count32R,
-                const char* options);
+                        const char* options);
 // The Create slot: `count` channels of one type (1 8U, 2 16S, 3 16U, any
 // other 32R).
 ZYQ_API FILE* IDBGDBCreate(const char* path, int width, int height, int count, int dataType, const char* options);
@@ -113,7 +113,7 @@ ZYQ_API int64_t IDBGetBinaryLength(FILE* fp, int segment);
 typedef int (*IDBProgressFunc)(double fraction, const char* text, void* data);
 // 1 done, 0 after a short write. A negative source writes zeros.
 ZYQ_API int IDBMove(FILE* fp, int64_t source, int64_t destination, int64_t count, IDBProgressFunc progress,
-            double progressStart, double progressEnd);
+                    double progressStart, double progressEnd);
 // Destination -1: the end of the file. 1 done, 0 failed.
 ZYQ_API int IDBMoveSegment(FILE* fp, int segment, int destination);
 ZYQ_API int IDBCompress(FILE* fp);
@@ -126,18 +126,18 @@ ZYQ_API void IDBSegDsc(FILE* fp, int segment);
 // interleaved by pixel in list order and resampled to the buffer size. A
 // list entry of -1 leaves its place untouched. Failures are trapped.
 ZYQ_API int IDBByteChanIO(FILE* fp, int mode, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
-                  int bufferHeight, int count, const int* channels);
+                          int bufferHeight, int count, const int* channels);
 ZYQ_API int IDBIntChanIO(FILE* fp, int mode, int x, int y, int width, int height, int32_t* buffer, int bufferWidth,
-                 int bufferHeight, int count, const int* channels);
+                         int bufferHeight, int count, const int* channels);
 ZYQ_API int IDBRealChanIO(FILE* fp, int mode, int x, int y, int width, int height, float* buffer, int bufferWidth,
-                  int bufferHeight, int count, const int* channels);
+                          int bufferHeight, int count, const int* channels);
 // Unchecked variants (no trap, no lock or access checks).
 ZYQ_API void IDBByteFileIO(FILE* fp, int mode, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
-                   int bufferHeight, int count, const int* channels);
+                           int bufferHeight, int count, const int* channels);
 ZYQ_API void IDBIntFileIO(FILE* fp, int mode, int x, int y, int width, int height, int32_t* buffer, int bufferWidth,
-                  int bufferHeight, int count, const int* channels);
+                          int bufferHeight, int count, const int* channels);
 ZYQ_API void IDBRealFileIO(FILE* fp, int mode, int x, int y, int width, int height, float* buffer, int bufferWidth,
-                   int bufferHeight, int count, const int* channels);
+                           int bufferHeight, int count, const int* channels);
 // 0 when no listed channel is write-locked; with a name a locked channel
 // is error 45, without one the answer is 1.
 ZYQ_API int IDBLockCheck(FILE* fp, int count, const int* channels, const char* name);
@@ -157,20 +157,21 @@ uint8_t* IDBSharedWindowBuffer(int64_t minimum, int64_t* size);
 // here and in IDBGetChanInfo have the raw engine's sense: 1 least
 // significant byte first (stored "N"), 0 most significant first ("S").
 ZYQ_API void IDBSetChanFile(FILE* fp, int channel, const char* name, int dataType, int64_t offset, int64_t pixelStep,
-                    int64_t lineStep, int byteSwapped);
+                            int64_t lineStep, int byteSwapped);
 // Makes the channel of a FILE file a window (null: the whole image) of a
 // channel of another data set.
-ZYQ_API void IDBSetGDBChanFile(FILE* fp, int channel, const char* name, int dataType, const int* window, int sourceChannel);
+ZYQ_API void IDBSetGDBChanFile(FILE* fp, int channel, const char* name, int dataType, const int* window,
+                               int sourceChannel);
 // Opens the channel's holder: 1 when it opened a raw file or resolved a
 // relative link name, else 0.
 ZYQ_API int IDBFileOpen(FILE* fp, int channel, int mode);
 ZYQ_API void IDBFileClose(FILE* fp, int channel);
 ZYQ_API int IDBGetChanInfo(FILE* fp, int channel, char* name, int nameSize, int64_t* offset, int64_t* pixelStep,
-                   int64_t* lineStep, int* byteSwapped);
+                           int64_t* lineStep, int* byteSwapped);
 ZYQ_API int IDBGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight);
 // 1 for a data-set-linked channel of a FILE file (window: 4 ints).
 ZYQ_API int IDBGetGDBChanInfo(FILE* fp, int channel, char* name, int nameSize, int* dataType, int* window,
-                      int* sourceChannel);
+                              int* sourceChannel);
 
 // ---- adding, deleting and describing channels ----
 

@@ -63,8 +63,7 @@ struct SysState {
 SysState* StateOf(const IDBFileInfo* info) { return static_cast<SysState*>(info->tiledState); }
 
 [[noreturn]] void Corrupt(FILE* fp) {
-  IMPError(177, IMP_ERROR,
-           NLSLookup("@SysBlockMapDamaged_FLN_:The system block map of %s is damaged.\n"), fp2name(fp));
+  IMPError(177, IMP_ERROR, NLSLookup("@SysBlockMapDamaged_FLN_:The system block map of %s is damaged.\n"), fp2name(fp));
   __builtin_unreachable();
 }
 

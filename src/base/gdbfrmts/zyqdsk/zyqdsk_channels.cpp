@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/layerref.h"
 #include "base/gdb/raster/chancheck.h"
 #include "base/gdb/raster/chaninfo.h"
-#include "base/gdb/core/layerref.h"
-#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
@@ -71,9 +71,7 @@ bool IsTiled(IDBFileInfo* info) {
 
 // A channel of a FILE file whose samples lie in this file's data area at
 // the explicit position of its header.
-bool InDataArea(const char* header) {
-  return idbLinkName(header).empty() && !idbBlank(header + IDBI_PIXEL_STEP, 8);
-}
+bool InDataArea(const char* header) { return idbLinkName(header).empty() && !idbBlank(header + IDBI_PIXEL_STEP, 8); }
 
 // The byte of each channel's sample within a pixel of a PIXEL file whose
 // channels have these types; one more entry gives the pixel's size.
@@ -134,7 +132,8 @@ class SavedMetadata {
       if (oldOf[i] < 1) continue;
       const StringList list = lists_[static_cast<size_t>(oldOf[i] - 1)];
       const std::string prefix = idbMetaPrefix(2, static_cast<int>(i + 1));
-      for (int e = 0; list && list[e]; ++e) info->metaLines = AddStringToList(info->metaLines, (prefix + list[e]).c_str());
+      for (int e = 0; list && list[e]; ++e)
+        info->metaLines = AddStringToList(info->metaLines, (prefix + list[e]).c_str());
     }
     info->metaChanged = 1;
   }
@@ -197,12 +196,13 @@ void RewritePixelLines(IDBFileInfo* info, int64_t oldStart, int64_t oldBlocks, i
   for (int64_t done = 0; done < lines; ++done) {
     const int64_t line = lastFirst ? lines - 1 - done : done;
     if (newBlocks > 0) {
-      if (oldBlocks > 0) idbGet(fp, static_cast<int>(oldStart + line * oldBlocks), static_cast<int>(oldBlocks), oldLine.data());
+      if (oldBlocks > 0)
+        idbGet(fp, static_cast<int>(oldStart + line * oldBlocks), static_cast<int>(oldBlocks), oldLine.data());
       std::fill(newLine.begin(), newLine.end(), 0);
       for (int64_t x = 0; x < width; ++x)
         for (const SampleCopy& c : copies)
-          std::memcpy(&newLine[static_cast<size_t>(x * newPixel + c.to)], &oldLine[static_cast<size_t>(x * oldPixel + c.from)],
-                      static_cast<size_t>(c.size));
+          std::memcpy(&newLine[static_cast<size_t>(x * newPixel + c.to)],
+                      &oldLine[static_cast<size_t>(x * oldPixel + c.from)], static_cast<size_t>(c.size));
       idbPut(fp, static_cast<int>(newStart + line * newBlocks), static_cast<int>(newBlocks), newLine.data());
     }
     Progress(progress, static_cast<double>(done + 1) / static_cast<double>(lines) + 0.001);
@@ -638,41 +638,42 @@ int IDBGDBChanAdd(FILE* fp, int dataType, int count, IDBProgressFunc progress) {
   int counts[4] = {0, 0, 0, 0};
   counts[dataType == 1 ? 0 : dataType == 2 ? 1 : dataType == 3 ? 2 : 3] = count;
   IDBFileInfo* info = IDBGetInfo(fp);
-  if (!info || info->layout != IDB_LAYOUT_FILE) return IDBChanAdd(fp, counts[0], counts[1], counts[2], counts[3], progress);
+  if (!info || info->layout != IDB_LAYOUT_FILE)
+    return IDBChanAdd(fp, counts[0], counts[1], counts[2], counts[3], progress);
   const int type = dataType >= 1 && dataType <= 4 ? dataType : 4;
   return IMPTrap([&] {
-           IDBChange change(fp);
-           for (int i = 0; i < count; ++i) {
-             IDBFileInfo* record = idbRecord(fp, 12, "idb_fp");
-             const int channel = record->channelCount + 1;
-             // A raw file of that name may hold the samples of a channel
-             // renumbered by a deletion: the new channel takes a free name.
-             std::string file;
-             for (int n = channel; file.empty() || DKCheck(file.c_str()); ++n) file = idbChannelFileName(fp2name(fp), n);
-             {
-               DKCloser raw(DKOpen(file.c_str(), 0, "wu"));
-               if (!raw.fp) IMPErrChar(177, IMP_ERROR, "filename", file.c_str());
-               const uint8_t zero = 0;
-               if (DKWrite(raw.fp, &zero, 0, 1) != 1 || raw.Close() != 0) IMPErrChar(339, IMP_ERROR, "File", file.c_str());
-             }
-             struct Unused {
-               std::string file;
-               ~Unused() {
-                 if (!file.empty()) IMPTrapHere([&] { DKDelete(file.c_str()); });
-               }
-             } unused{file};
-             {
-               HeaderOnly headerOnly;
-               const int one[4] = {1, 0, 0, 0};
-               ChanAdd(fp, one, progress);
-             }
-             unused.file.clear();
-             const int size = idbSampleSize(type);
-             record = idbRecord(fp, 12, "idb_fp");
-             IDBSetChanFile(fp, channel, file.c_str(), type, 0, size, int64_t{size} * record->width, 0);
-             if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
-           }
-         })
+    IDBChange change(fp);
+    for (int i = 0; i < count; ++i) {
+      IDBFileInfo* record = idbRecord(fp, 12, "idb_fp");
+      const int channel = record->channelCount + 1;
+      // A raw file of that name may hold the samples of a channel
+      // renumbered by a deletion: the new channel takes a free name.
+      std::string file;
+      for (int n = channel; file.empty() || DKCheck(file.c_str()); ++n) file = idbChannelFileName(fp2name(fp), n);
+      {
+        DKCloser raw(DKOpen(file.c_str(), 0, "wu"));
+        if (!raw.fp) IMPErrChar(177, IMP_ERROR, "filename", file.c_str());
+        const uint8_t zero = 0;
+        if (DKWrite(raw.fp, &zero, 0, 1) != 1 || raw.Close() != 0) IMPErrChar(339, IMP_ERROR, "File", file.c_str());
+      }
+      struct Unused {
+        std::string file;
+        ~Unused() {
+          if (!file.empty()) IMPTrapHere([&] { DKDelete(file.c_str()); });
+        }
+      } unused{file};
+      {
+        HeaderOnly headerOnly;
+        const int one[4] = {1, 0, 0, 0};
+        ChanAdd(fp, one, progress);
+      }
+      unused.file.clear();
+      const int size = idbSampleSize(type);
+      record = idbRecord(fp, 12, "idb_fp");
+      IDBSetChanFile(fp, channel, file.c_str(), type, 0, size, int64_t{size} * record->width, 0);
+      if (!IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
+    }
+  })
              ? 1
              : 0;
 }
@@ -686,37 +687,37 @@ void IDBMakeFileInterleaved(FILE* fp) { MakeFileInterleaved(fp); }
 
 int IDBChanDescIO(FILE* fp, int mode, int channel, char* text) {
   return IMPTrap([&] {
-           IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
-           if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
-           if (channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-           if (!text) IMPErrChar(11, IMP_ERROR, "text", "");
-           char header[IDB_HEADER_SIZE];
-           idbReadImageHeader(info, channel, header);
-           if (mode == 0) {
-             std::string description = idbGetText(header + IDBI_DESCRIPTION, 64);
-             if (!GDBTestDescription(description.c_str())) description = idbGetText(header + IDBI_HISTORY, 80);
-             std::memcpy(text, description.c_str(), description.size() + 1);
-             return;
-           }
-           if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
-           idbPutText(header + IDBI_DESCRIPTION, 64, text);
-           idbWriteImageHeader(info, channel, header);
-         })
+    IDBFileInfo* info = fp && fpValidate(fp) ? IDBGetInfo(fp) : nullptr;
+    if (!info || info->access < 0) IMPErrChar(11, IMP_ERROR, "fp", fp2name(fp));
+    if (channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+    if (!text) IMPErrChar(11, IMP_ERROR, "text", "");
+    char header[IDB_HEADER_SIZE];
+    idbReadImageHeader(info, channel, header);
+    if (mode == 0) {
+      std::string description = idbGetText(header + IDBI_DESCRIPTION, 64);
+      if (!GDBTestDescription(description.c_str())) description = idbGetText(header + IDBI_HISTORY, 80);
+      std::memcpy(text, description.c_str(), description.size() + 1);
+      return;
+    }
+    if (info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
+    idbPutText(header + IDBI_DESCRIPTION, 64, text);
+    idbWriteImageHeader(info, channel, header);
+  })
              ? 1
              : 0;
 }
 
 int IDBImageHeaderIO(FILE* fp, int mode, int channel, char* header) {
   return IMPTrap([&] {
-           IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
-           if (channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
-           if (mode != 0 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
-           if (info->headerStart == 0) IMPErrChar(7, IMP_ERROR, "filename", fp2name(fp));
-           if (mode == 0)
-             idbReadImageHeader(info, channel, header);
-           else
-             idbWriteImageHeader(info, channel, header);
-         })
+    IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
+    if (channel < 1 || channel > info->channelCount) IMPErrInt(21, IMP_ERROR, "channel", channel, -1);
+    if (mode != 0 && info->access != 1) IMPErrChar(46, IMP_ERROR, "idb_fp", fp2name(fp));
+    if (info->headerStart == 0) IMPErrChar(7, IMP_ERROR, "filename", fp2name(fp));
+    if (mode == 0)
+      idbReadImageHeader(info, channel, header);
+    else
+      idbWriteImageHeader(info, channel, header);
+  })
              ? 1
              : 0;
 }

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
@@ -28,6 +27,7 @@
 #include "base/low/cipher.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/impexit.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
@@ -200,9 +200,8 @@ struct Blocks {
 
 // Structural damage: the file cannot be used safely at all.
 [[noreturn]] void Damaged(const char* file, const std::string& field, const std::string& problem) {
-  IMPError(177, IMP_ERROR,
-           NLSLookup("@ZYQDSKFieldDamaged_FLN_:The ZYQDSK file %s is damaged:\nits %s %s.\n"), file, field.c_str(),
-           problem.c_str());
+  IMPError(177, IMP_ERROR, NLSLookup("@ZYQDSKFieldDamaged_FLN_:The ZYQDSK file %s is damaged:\nits %s %s.\n"), file,
+           field.c_str(), problem.c_str());
   std::abort();
 }
 
@@ -217,8 +216,8 @@ void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
   FILE* fp = info->fp;
   const char* file = fp2name(fp);
   const Blocks first = {1, 1};
-  const Blocks headers = {info->headerStart,
-                          int64_t{info->headerStart} + std::max<int64_t>(headerBlocks, 2 * int64_t{info->channelCount}) - 1};
+  const Blocks headers = {info->headerStart, int64_t{info->headerStart} +
+                                                 std::max<int64_t>(headerBlocks, 2 * int64_t{info->channelCount}) - 1};
   const Blocks table = {info->tableStart, info->tableStart > 0 ? int64_t{info->tableStart} + info->tableBlocks - 1 : 0};
   const Blocks data = {info->dataStart, int64_t{info->dataStart} + info->dataBlocks - 1};
   if (headers.Overlaps(first)) Damaged(file, "image header start", MkName("(%d) overlaps block 1", info->headerStart));
@@ -239,8 +238,8 @@ void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
   if (info->layout != IDB_LAYOUT_FILE) {
     int64_t pixel = 0;
     for (int type : idbTypeOrder(info)) pixel += idbSampleSize(type);
-    const int64_t needed = info->layout == IDB_LAYOUT_PIXEL ? l * ((p * pixel + IDB_BLOCK - 1) / IDB_BLOCK) * IDB_BLOCK
-                                                            : p * l * pixel;
+    const int64_t needed =
+        info->layout == IDB_LAYOUT_PIXEL ? l * ((p * pixel + IDB_BLOCK - 1) / IDB_BLOCK) * IDB_BLOCK : p * l * pixel;
     if (needed > int64_t{info->dataBlocks} * IDB_BLOCK)
       Damaged(file, "image data size",
               MkName("(%d blocks) is too small for its %d channels", info->dataBlocks, info->channelCount));
@@ -269,7 +268,8 @@ void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
     const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
     if ((e.state != 'A' && e.state != 'L') || e.size <= 0) continue;
     const Blocks b = {e.start, int64_t{e.start} + e.size - 1};
-    if (e.start < 1 || b.last > end || b.Overlaps(first) || b.Overlaps(headers) || b.Overlaps(table) || b.Overlaps(data))
+    if (e.start < 1 || b.last > end || b.Overlaps(first) || b.Overlaps(headers) || b.Overlaps(table) ||
+        b.Overlaps(data))
       bad = s;
     used.push_back({b, s});
   }
@@ -556,8 +556,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
       IMPTrapHere([&] { DKDelete(name.c_str()); });
     }
   } doomed{fp, name};
-  if (!Quiet())
-    DKPrintf("Creating%8dP%8dL%5dC file: %-40s\n", width, height, static_cast<int>(n), name.c_str());
+  if (!Quiet()) DKPrintf("Creating%8dP%8dL%5dC file: %-40s\n", width, height, static_cast<int>(n), name.c_str());
 
   const int32_t dataStart = static_cast<int32_t>(h + 66);
   char block[IDB_BLOCK];
@@ -596,7 +595,8 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     const char* description = NLSLookup("@ContentsNotSpecified:Contents Not Specified");
     int position = 0;
     for (int t = 0; t < 4; ++t)
-      for (int k = 0; k < counts[t]; ++k, ++position) idbPutText(headers.data() + position * IDB_HEADER_SIZE + IDBI_TYPE, 8, idbTypeText(t + 1));
+      for (int k = 0; k < counts[t]; ++k, ++position)
+        idbPutText(headers.data() + position * IDB_HEADER_SIZE + IDBI_TYPE, 8, idbTypeText(t + 1));
     for (int64_t c = 0; c < h / 2; ++c) {
       char* header = headers.data() + c * IDB_HEADER_SIZE;
       idbPutText(header + IDBI_DESCRIPTION, 64, description);
@@ -1029,9 +1029,13 @@ void IDBBuildSegPtMap(FILE* fp) {
   }
 }
 
-int IDBSync(FILE* fp) { return IMPTrap([&] { SyncFile(fp); }) ? 1 : 0; }
+int IDBSync(FILE* fp) {
+  return IMPTrap([&] { SyncFile(fp); }) ? 1 : 0;
+}
 
-int IDBClose(FILE* fp) { return IMPTrap([&] { CloseFile(fp); }) ? 0 : -1; }
+int IDBClose(FILE* fp) {
+  return IMPTrap([&] { CloseFile(fp); }) ? 0 : -1;
+}
 
 int IDBSizeInfo(FILE* fp, int* width, int* height, int* channels) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
@@ -1059,22 +1063,26 @@ int IDBChanType(FILE* fp, int channel) {
 
 int IDBFileDesc(FILE* fp) {
   return IMPTrap([&] {
-           if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "fileptr", fp2name(fp));
-           IDBFileInfo* info = idbRecord(fp, 12, "fileptr");
-           char b[IDB_BLOCK];
-           idbGet(fp, 1, 1, b);
-           const char* name = fp2name(fp);
-           std::string shown = std::strstr(name, ".tmp") ? std::string(40, ' ') : std::string(name).substr(0, 40);
-           char letter = '?';
-           if (std::strncmp(b + IDBH_LAYOUT, "FILE    ", 8) == 0) letter = 'F';
-           else if (std::strncmp(b + IDBH_LAYOUT, "LINE    ", 8) == 0) letter = 'L';
-           else if (std::strncmp(b + IDBH_LAYOUT, "BAND    ", 8) == 0) letter = 'B';
-           else if (std::strncmp(b + IDBH_LAYOUT, "PIXEL   ", 8) == 0) letter = 'P';
-           std::string date(b + 278, 9);
-           FILE* out = Report ? Report : stdout;
-           std::fprintf(out, "%-40s[%c%5d%cIC%8dP%8dL] %s\n", shown.c_str(), info->tableBlocks != 0 ? 'S' : ' ',
-                        info->channelCount, letter, info->width, info->height, date.c_str());
-         })
+    if (!fp || !fpValidate(fp)) IMPErrChar(29, IMP_ERROR, "fileptr", fp2name(fp));
+    IDBFileInfo* info = idbRecord(fp, 12, "fileptr");
+    char b[IDB_BLOCK];
+    idbGet(fp, 1, 1, b);
+    const char* name = fp2name(fp);
+    std::string shown = std::strstr(name, ".tmp") ? std::string(40, ' ') : std::string(name).substr(0, 40);
+    char letter = '?';
+    if (std::strncmp(b + IDBH_LAYOUT, "FILE    ", 8) == 0)
+      letter = 'F';
+    else if (std::strncmp(b + IDBH_LAYOUT, "LINE    ", 8) == 0)
+      letter = 'L';
+    else if (std::strncmp(b + IDBH_LAYOUT, "BAND    ", 8) == 0)
+      letter = 'B';
+    else if (std::strncmp(b + IDBH_LAYOUT, "PIXEL   ", 8) == 0)
+      letter = 'P';
+    std::string date(b + 278, 9);
+    FILE* out = Report ? Report : stdout;
+    std::fprintf(out, "%-40s[%c%5d%cIC%8dP%8dL] %s\n", shown.c_str(), info->tableBlocks != 0 ? 'S' : ' ',
+                 info->channelCount, letter, info->width, info->height, date.c_str());
+  })
              ? 1
              : 0;
 }

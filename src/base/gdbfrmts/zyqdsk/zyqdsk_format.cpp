@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imptime.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"
@@ -68,11 +68,16 @@ int idbBlank(const char* field, int width) {
 
 const char* idbTypeText(int type) {
   switch (type) {
-    case 1: return "8U";
-    case 2: return "16S";
-    case 3: return "16U";
-    case 4: return "32R";
-    default: return nullptr;
+    case 1:
+      return "8U";
+    case 2:
+      return "16S";
+    case 3:
+      return "16U";
+    case 4:
+      return "32R";
+    default:
+      return nullptr;
   }
 }
 
@@ -98,7 +103,8 @@ int idbInDataArea(const IDBFileInfo* info, int64_t offset, int64_t pixelStep, in
   if (offset < low || pixelStep < 1 || lineStep < 0) return 0;
   if (info->width <= 0 || info->height <= 0) return 1;
   // In doubles: hostile steps must not overflow on the way.
-  const double last = static_cast<double>(offset) + static_cast<double>(info->height - 1) * static_cast<double>(lineStep) +
+  const double last = static_cast<double>(offset) +
+                      static_cast<double>(info->height - 1) * static_cast<double>(lineStep) +
                       static_cast<double>(info->width - 1) * static_cast<double>(pixelStep) + idbSampleSize(type);
   return last <= static_cast<double>(high) ? 1 : 0;
 }

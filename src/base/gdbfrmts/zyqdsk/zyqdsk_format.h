@@ -41,47 +41,47 @@ constexpr int64_t kIDBMaxBlocks = int64_t{2147483647};
 
 // File header (block 1).
 enum : int {
-  IDBH_MAGIC = 0,          // "ZYQDSK  "
-  IDBH_VERSION = 8,        // "TOLV" + 4 characters of the release
-  IDBH_FILE_BLOCKS = 16,   // 16: highest block in use
-  IDBH_FILE_NAME = 48,     // 64
-  IDBH_PRODUCER = 112,     // 32, NUL-padded
-  IDBH_DESCRIPTION = 144,  // 2 x 64
-  IDBH_CREATED = 272,      // 16
-  IDBH_UPDATED = 288,      // 16
-  IDBH_DATA_START = 304,   // 16
-  IDBH_DATA_BLOCKS = 320,  // 16
-  IDBH_HEADER_START = 336, // 16
-  IDBH_HEADER_BLOCKS = 352,// 8
-  IDBH_LAYOUT = 360,       // 8: "PIXEL", "BAND", "FILE"
-  IDBH_DATA_TYPE = 368,    // 8: "MIXED"
-  IDBH_CHANNELS = 376,     // 8
-  IDBH_WIDTH = 384,        // 8
-  IDBH_HEIGHT = 392,       // 8
-  IDBH_PIXEL_UNIT = 400,   // 8
-  IDBH_PIXEL_X = 408,      // 16
-  IDBH_PIXEL_Y = 424,      // 16
-  IDBH_TABLE_START = 440,  // 16
-  IDBH_TABLE_BLOCKS = 456, // 8
-  IDBH_TYPE_COUNTS = 464   // 4 x 4: 8U, 16S, 16U, 32R
+  IDBH_MAGIC = 0,            // "ZYQDSK  "
+  IDBH_VERSION = 8,          // "TOLV" + 4 characters of the release
+  IDBH_FILE_BLOCKS = 16,     // 16: highest block in use
+  IDBH_FILE_NAME = 48,       // 64
+  IDBH_PRODUCER = 112,       // 32, NUL-padded
+  IDBH_DESCRIPTION = 144,    // 2 x 64
+  IDBH_CREATED = 272,        // 16
+  IDBH_UPDATED = 288,        // 16
+  IDBH_DATA_START = 304,     // 16
+  IDBH_DATA_BLOCKS = 320,    // 16
+  IDBH_HEADER_START = 336,   // 16
+  IDBH_HEADER_BLOCKS = 352,  // 8
+  IDBH_LAYOUT = 360,         // 8: "PIXEL", "BAND", "FILE"
+  IDBH_DATA_TYPE = 368,      // 8: "MIXED"
+  IDBH_CHANNELS = 376,       // 8
+  IDBH_WIDTH = 384,          // 8
+  IDBH_HEIGHT = 392,         // 8
+  IDBH_PIXEL_UNIT = 400,     // 8
+  IDBH_PIXEL_X = 408,        // 16
+  IDBH_PIXEL_Y = 424,        // 16
+  IDBH_TABLE_START = 440,    // 16
+  IDBH_TABLE_BLOCKS = 456,   // 8
+  IDBH_TYPE_COUNTS = 464     // 4 x 4: 8U, 16S, 16U, 32R
 };
 
 // Image header (1,024 bytes per channel).
 enum : int {
-  IDBI_DESCRIPTION = 0,  // 64
-  IDBI_LINK = 64,        // 64: first characters of the link name
-  IDBI_CREATED = 128,    // 16
-  IDBI_UPDATED = 144,    // 16
-  IDBI_TYPE = 160,       // 8
-  IDBI_OFFSET = 168,     // 16: 64-bit byte offset
-  IDBI_PIXEL_STEP = 184, // 8
-  IDBI_LINE_STEP = 192,  // 8
-  IDBI_LOCK = 200,       // 1: "W" write-protected
-  IDBI_ORDER = 201,      // 1: "N" least significant byte first
-  IDBI_WINDOW = 250,     // 4 x 8: x, y, width, height of a data-set link
-  IDBI_SOURCE = 282,     // 8: channel in the linked data set
-  IDBI_LINK_MORE = 290,  // 94: link name characters 65 to 158
-  IDBI_HISTORY = 384     // 8 x 80
+  IDBI_DESCRIPTION = 0,   // 64
+  IDBI_LINK = 64,         // 64: first characters of the link name
+  IDBI_CREATED = 128,     // 16
+  IDBI_UPDATED = 144,     // 16
+  IDBI_TYPE = 160,        // 8
+  IDBI_OFFSET = 168,      // 16: 64-bit byte offset
+  IDBI_PIXEL_STEP = 184,  // 8
+  IDBI_LINE_STEP = 192,   // 8
+  IDBI_LOCK = 200,        // 1: "W" write-protected
+  IDBI_ORDER = 201,       // 1: "N" least significant byte first
+  IDBI_WINDOW = 250,      // 4 x 8: x, y, width, height of a data-set link
+  IDBI_SOURCE = 282,      // 8: channel in the linked data set
+  IDBI_LINK_MORE = 290,   // 94: link name characters 65 to 158
+  IDBI_HISTORY = 384      // 8 x 80
 };
 enum { IDB_LINK_FIELD = 64, IDB_LINK_MORE = 94, IDB_LINK_MAX = 158 };
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
@@ -50,8 +50,7 @@ void PutField(char* field, int length, const char* text) {
   std::memset(field + n, ' ', static_cast<size_t>(length) - n);
 }
 
-void CopyVertices(const GDBVertex* vertices, int available, int* count, int maximum, double* x, double* y,
-                  double* z) {
+void CopyVertices(const GDBVertex* vertices, int available, int* count, int maximum, double* x, double* y, double* z) {
   const int n = std::max(0, std::min(maximum, available));
   for (int i = 0; i < n; ++i) {
     x[i] = vertices[i].x;
@@ -91,20 +90,20 @@ void idbchw_(int* unit, int* channel, const char* text) {
 
 void idbiwb_(int* unit, int* func, int* xOffset, int* yOffset, int* xSize, int* ySize, uint8_t* buffer,
              int* bufferXSize, int* bufferYSize, int* count, int* channels) {
-  GDBByteChanIO(UnitFile(*unit), *func, *xOffset, *yOffset, *xSize, *ySize, buffer, *bufferXSize, *bufferYSize,
-                *count, channels);
+  GDBByteChanIO(UnitFile(*unit), *func, *xOffset, *yOffset, *xSize, *ySize, buffer, *bufferXSize, *bufferYSize, *count,
+                channels);
 }
 
 void idbiwi_(int* unit, int* func, int* xOffset, int* yOffset, int* xSize, int* ySize, int32_t* buffer,
              int* bufferXSize, int* bufferYSize, int* count, int* channels) {
-  GDBIntChanIO(UnitFile(*unit), *func, *xOffset, *yOffset, *xSize, *ySize, buffer, *bufferXSize, *bufferYSize,
-               *count, channels);
+  GDBIntChanIO(UnitFile(*unit), *func, *xOffset, *yOffset, *xSize, *ySize, buffer, *bufferXSize, *bufferYSize, *count,
+               channels);
 }
 
-void idbiwr_(int* unit, int* func, int* xOffset, int* yOffset, int* xSize, int* ySize, float* buffer,
-             int* bufferXSize, int* bufferYSize, int* count, int* channels) {
-  GDBRealChanIO(UnitFile(*unit), *func, *xOffset, *yOffset, *xSize, *ySize, buffer, *bufferXSize, *bufferYSize,
-                *count, channels);
+void idbiwr_(int* unit, int* func, int* xOffset, int* yOffset, int* xSize, int* ySize, float* buffer, int* bufferXSize,
+             int* bufferYSize, int* count, int* channels) {
+  GDBRealChanIO(UnitFile(*unit), *func, *xOffset, *yOffset, *xSize, *ySize, buffer, *bufferXSize, *bufferYSize, *count,
+                channels);
 }
 
 void gdbcre_(const char* code, const char* name, int* width, int* height, int* counts, const char* options) {

@@ -30,16 +30,15 @@ ZYQ_API void gdbcre_(const char* code, const char* name, int* width, int* height
 // The next shape id after *shapeId (-1 at the end), stored and answered.
 ZYQ_API int idbgns_(int* unit, int* segment, int* shapeId);
 // The first min(*maximum, vertices) vertices of the shape.
-ZYQ_API void idbgvv_(int* unit, int* segment, int* shapeId, int* count, int* maximum, double* x, double* y,
-                     double* z);
+ZYQ_API void idbgvv_(int* unit, int* segment, int* shapeId, int* count, int* maximum, double* x, double* y, double* z);
 // The next ring of the shape: *ring + 1 (0 from any value below -1). When
 // it exists the number is stored and the ring's address answered;
 // otherwise *ring becomes -1 and so does the answer.
 ZYQ_API int64_t idbgnr_(int* unit, int* segment, int* shapeId, int* ring);
 // The vertices of ring max(*ring, 0) as idbgvv_ gives a shape's; nothing
 // changes when the ring does not exist.
-ZYQ_API void idbgrv_(int* unit, int* segment, int* shapeId, int* ring, int* count, int* maximum, double* x,
-                     double* y, double* z);
+ZYQ_API void idbgrv_(int* unit, int* segment, int* shapeId, int* ring, int* count, int* maximum, double* x, double* y,
+                     double* z);
 // The field's value as a double.
 ZYQ_API void idbgva_(int* unit, int* segment, int* shapeId, int* field, double* value);
 // The first 16 characters of the layer's projection and its extents.

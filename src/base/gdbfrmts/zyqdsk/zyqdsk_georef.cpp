@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
@@ -166,8 +166,7 @@ int WritePolynomial(FILE* fp, int segment, const char* geosys, const Affine& a) 
   if (!s.InUse()) CreateGeorefSegment(fp);
 
   Form f = ReadForm(fp, segment);
-  if (!IsPolynomial(f) && !StartsNoCase(&f[kFormName], "PROJECTION"))
-    IMPErrChar(54, IMP_ERROR, "idb_fp", "SD.GEO.P1");
+  if (!IsPolynomial(f) && !StartsNoCase(&f[kFormName], "PROJECTION")) IMPErrChar(54, IMP_ERROR, "idb_fp", "SD.GEO.P1");
   if (std::strncmp(&f[kInputUnit], "PIXEL", 5) != 0) IMPErrChar(54, IMP_ERROR, "idb_fp", "SD.GEO.P2");
   if (std::memcmp(&f[kXTermCount], kTermCount, 8) != 0) IMPErrChar(54, IMP_ERROR, "idb_fp", "SD.GEO.P4");
   if (std::memcmp(&f[kYTermCount], kTermCount, 8) != 0) IMPErrChar(54, IMP_ERROR, "idb_fp", "SD.GEO.P5");
@@ -404,8 +403,7 @@ int IDBGDBProjectionIO(FILE* fp, int func, ProjInfo_t* info) {
   if (func == 1) {
     const bool parameters = (info->flags & 3) != 0;
     const bool polynomialSuffices =
-        !parameters ||
-        (info->units_factor == 1.0 && (!(info->flags & 2) || ExpectedGridUnits(code, info->gctp_units)));
+        !parameters || (info->units_factor == 1.0 && (!(info->flags & 2) || ExpectedGridUnits(code, info->gctp_units)));
     if ((code >= 20 && code <= 51) || !polynomialSuffices) return IDBProjectionIO(fp, 1, kGeorefSegment, info);
     char geosys[kGeosysWidth + 4];
     std::snprintf(geosys, sizeof geosys, "%s", info->geosys);

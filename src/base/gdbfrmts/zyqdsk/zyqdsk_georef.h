@@ -24,7 +24,7 @@ struct ProjInfo_t;
 // Answers the projection code of the geosys string, -1 after a trapped
 // error. Null coefficients write as 0 and are not filled on read.
 ZYQ_API int IDBGeorefIO2(FILE* fp, int func, char* geosys, double* x0, double* x1, double* y0, double* y2, double* x2,
-                 double* y1);
+                         double* y1);
 // The same without the rotation terms (written as 0, not read).
 ZYQ_API int IDBGeorefIO(FILE* fp, int func, char* geosys, double* x0, double* x1, double* y0, double* y2);
 // Reads or writes the PROJECTION form of a georeferencing segment (a

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "base/gdb/raster/chaninfo.h"
-#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/impinfo.h"
 #include "base/low/utilities.h"
 
@@ -171,8 +171,7 @@ int IDBChanWriteHis(FILE* fp, int channel, const char* text) {
 
   char* newest = header + IDBI_HISTORY;
   const size_t p = std::min<size_t>(std::strlen(Program()), 7);
-  const bool replace =
-      strncasecmp(newest, Program(), p) == 0 && strncasecmp(newest + 8, kAborted, kAbortedLength) == 0;
+  const bool replace = strncasecmp(newest, Program(), p) == 0 && strncasecmp(newest + 8, kAborted, kAbortedLength) == 0;
   PushRecords(header, replace);
 
   const std::string prefix = Padded(Program(), 7) + ":";
@@ -185,8 +184,7 @@ int IDBChanWriteHis(FILE* fp, int channel, const char* text) {
   std::memcpy(header + IDBI_UPDATED, date, 16);
 
   const std::string description = idbGetText(header + IDBI_DESCRIPTION, 64);
-  if (!GDBTestDescription(description.c_str()) || header[7] == ':')
-    std::memcpy(header + IDBI_DESCRIPTION, newest, 64);
+  if (!GDBTestDescription(description.c_str()) || header[7] == ':') std::memcpy(header + IDBI_DESCRIPTION, newest, 64);
   idbWriteImageHeader(info, channel, header);
   return 0;
 }
@@ -245,13 +243,13 @@ int IDBSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
   if (!text) return 0;
   if (mode == 0) text[0] = '\0';
   return IMPTrap([&] {
-           if (mode == 0)
-             ReadSegmentDescription(fp, layerType, segment, text);
-           else if (layerType == 1 && segment == 0)
-             WriteFileDescription(fp, text);
-           else
-             IDBSegWriteContents(fp, segment, text);
-         })
+    if (mode == 0)
+      ReadSegmentDescription(fp, layerType, segment, text);
+    else if (layerType == 1 && segment == 0)
+      WriteFileDescription(fp, text);
+    else
+      IDBSegWriteContents(fp, segment, text);
+  })
              ? 1
              : 0;
 }

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chancheck.h"
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chaninfo.h"
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chancheck.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/common/sigrecord.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_import.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
@@ -26,7 +27,6 @@
 #include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/projinfo.h"
-#include "base/gdbfrmts/common/sigrecord.h"
 
 namespace {
 
@@ -152,8 +152,8 @@ int SourceWindow(FILE* source, const int* given, int* window) {
 
 // The request's shared members: the new file, the texts of its progress
 // and history, the history-copy flag and the progress function.
-void PrepareTransfer(GDBTransferInfo* r, FILE* made, const char* working, const char* done,
-                     GDBProgressFunc progress, void* data) {
+void PrepareTransfer(GDBTransferInfo* r, FILE* made, const char* working, const char* done, GDBProgressFunc progress,
+                     void* data) {
   r->fpDst = made;
   r->pszWorkingText = working;
   r->pszDoneText = done;
@@ -166,8 +166,7 @@ void PrepareTransfer(GDBTransferInfo* r, FILE* made, const char* working, const 
 // the caller's.
 void RunTransfer(GDBTransferInfo* r, GDBProgressFunc progress, void* data) {
   progress(-1.0, nullptr, data);
-  if (!GDBTransferLayers(r))
-    IMPError(imp_errno ? imp_errno : -1, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
+  if (!GDBTransferLayers(r)) IMPError(imp_errno ? imp_errno : -1, IMP_ERROR, "%s", imp_errstring ? imp_errstring : "");
 }
 
 void Creating(GDBProgressFunc progress, void* data, const char* path) {
@@ -199,9 +198,9 @@ FILE* Import(FILE* source, const int* givenWindow, const char* path, const char*
     Creating(progress, data, path);
     NewFile made;
     std::string createOptions = std::string(options ? options : "") + " NOZERO";
-    AdoptNative(made, IDBCreate(path, window[2], window[3], counts[0], counts[1], counts[2], counts[3],
-                                createOptions.c_str()),
-                path);
+    AdoptNative(
+        made, IDBCreate(path, window[2], window[3], counts[0], counts[1], counts[2], counts[3], createOptions.c_str()),
+        path);
 
     TransferOwner transfer;
     GDBTransferInfo* r = transfer.request;
@@ -236,9 +235,10 @@ FILE* IDBLink(FILE* source, const char* path, const int* givenWindow, int, GDBPr
     int64_t offset = 0, pixelStep = 0, lineStep = 0;
     int swapped = 0;
     if (!GDBGetChanInfo(source, 1, name, sizeof name, &offset, &pixelStep, &lineStep, &swapped))
-      Debug("Unable to determine the organization of the image data on\nfile `%s'.\n\nA linked database will be "
-            "created anyway; however, this\ndatabase can't be used with most TOLV programs.\n",
-            shown.c_str());
+      Debug(
+          "Unable to determine the organization of the image data on\nfile `%s'.\n\nA linked database will be "
+          "created anyway; however, this\ndatabase can't be used with most TOLV programs.\n",
+          shown.c_str());
 
     NewFile made;
     AdoptNative(made, IDBCreate(path, window[2], window[3], channels, 0, 0, 0, "FILENOCREATE"), path);

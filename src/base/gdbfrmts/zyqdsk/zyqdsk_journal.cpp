@@ -48,9 +48,9 @@ struct Journal {
   int depth = 0;
   std::string file, path;
   int fd = -1;
-  int64_t length = 0;   // of the file when the change began
-  int64_t end = 0;      // where the next record goes
-  std::map<int64_t, int64_t> saved;  // ranges copied: start -> end
+  int64_t length = 0;                  // of the file when the change began
+  int64_t end = 0;                     // where the next record goes
+  std::map<int64_t, int64_t> saved;    // ranges copied: start -> end
   std::vector<std::string> metaLines;  // the record's, when the change began
   int metaChanged = 0;
 };

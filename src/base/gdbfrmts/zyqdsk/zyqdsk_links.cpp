@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chaninfo.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
 #include "base/low/paths.h"
 #include "base/low/utilities.h"
@@ -121,8 +121,8 @@ FILE* OpenTarget(IDBFileInfo* info, const std::string& name, bool dataSet, bool 
     if (dataSet) {
       opened = GDBOpen(name.c_str(), update ? "r+" : "r");
     } else {
-      opened = RawOpen(name.c_str(), update ? "r+" : "r", info->width, info->height, count, type,
-                       RAW_INTERLEAVE_BAND, 0);
+      opened =
+          RawOpen(name.c_str(), update ? "r+" : "r", info->width, info->height, count, type, RAW_INTERLEAVE_BAND, 0);
     }
   });
   return opened;
@@ -302,7 +302,8 @@ int FileOpen(FILE* fp, int channel, int mode) {
   int holderWidth = 0, holderHeight = 0, holderChannels = 0;
   if (dataSet) GDBSizeInfo(holder, &holderWidth, &holderHeight, &holderChannels);
   std::vector<char> headers(static_cast<size_t>(count) * IDB_HEADER_SIZE);
-  for (int i = 0; i < count; ++i) idbReadImageHeader(info, sharers[static_cast<size_t>(i)], &headers[i * IDB_HEADER_SIZE]);
+  for (int i = 0; i < count; ++i)
+    idbReadImageHeader(info, sharers[static_cast<size_t>(i)], &headers[i * IDB_HEADER_SIZE]);
   for (int i = 0; i < count; ++i) {
     const int c = sharers[static_cast<size_t>(i)];
     const char* h = &headers[static_cast<size_t>(i) * IDB_HEADER_SIZE];
@@ -315,14 +316,16 @@ int FileOpen(FILE* fp, int channel, int mode) {
                            "channel %d on file %s, but\nthere are only %d channels on that file.\n"),
                  c, file, source, name.c_str(), holderChannels);
       std::array<int32_t, 4> w;
-      for (int j = 0; j < 4; ++j) w[static_cast<size_t>(j)] = static_cast<int32_t>(idbGetInt(h + IDBI_WINDOW + 8 * j, 8));
+      for (int j = 0; j < 4; ++j)
+        w[static_cast<size_t>(j)] = static_cast<int32_t>(idbGetInt(h + IDBI_WINDOW + 8 * j, 8));
       if (w[0] < 0 || w[0] >= holderWidth || w[1] < 0 || w[1] >= holderHeight || w[2] < 0 || w[3] < 0 ||
           int64_t{w[0]} + w[2] > holderWidth || int64_t{w[1]} + w[3] > holderHeight)
-        IMPError(62, IMP_ERROR,
-                 NLSLookup("@_CHAN_FLN_LinkedTo_FLN_Window_NUM_NUM_NUM_NUM_OutRange_NUM_NUM_:Channel %d on file %s "
-                           "appears corrupt.\nIt is linked to file %s, but the source\nwindow (DBIW=%d,%d,%d,%d) is out "
-                           "of range on\nthe file which is %dx%d.\n"),
-                 c, file, name.c_str(), w[0], w[1], w[2], w[3], holderWidth, holderHeight);
+        IMPError(
+            62, IMP_ERROR,
+            NLSLookup("@_CHAN_FLN_LinkedTo_FLN_Window_NUM_NUM_NUM_NUM_OutRange_NUM_NUM_:Channel %d on file %s "
+                      "appears corrupt.\nIt is linked to file %s, but the source\nwindow (DBIW=%d,%d,%d,%d) is out "
+                      "of range on\nthe file which is %dx%d.\n"),
+            c, file, name.c_str(), w[0], w[1], w[2], w[3], holderWidth, holderHeight);
       info = idbRecord(fp, 12, "idb_fp");
       info->chanNumbers[static_cast<size_t>(c - 1)] = source;
       info->chanWindows[static_cast<size_t>(c - 1)] = w;
@@ -383,8 +386,8 @@ int IDBFileOpen(FILE* fp, int channel, int mode) {
   CheckChannel(info, channel);
   FILE* current = info->chanHandles[static_cast<size_t>(channel - 1)];
   // The common case costs nothing: the holder is open and will do.
-  if (current && (current == fp || mode == 0 || fpTestFlag(current, FPF_WRITE)) &&
-      !info->overviewFlags.empty() && info->overviewFlags[static_cast<size_t>(channel - 1)])
+  if (current && (current == fp || mode == 0 || fpTestFlag(current, FPF_WRITE)) && !info->overviewFlags.empty() &&
+      info->overviewFlags[static_cast<size_t>(channel - 1)])
     return 0;
   if (!IMPTrap([&] { result = FileOpen(fp, channel, mode); })) return 0;
   return result;
@@ -454,8 +457,7 @@ int IDBGetTileInfo(FILE* fp, int channel, int* tileWidth, int* tileHeight) {
   return found;
 }
 
-int IDBGetGDBChanInfo(FILE* fp, int channel, char* name, int nameSize, int* dataType, int* window,
-                      int* sourceChannel) {
+int IDBGetGDBChanInfo(FILE* fp, int channel, char* name, int nameSize, int* dataType, int* window, int* sourceChannel) {
   IDBFileInfo* info = idbRecord(fp, 12, "idb_fp");
   if (info->layout != IDB_LAYOUT_FILE) return 0;
   CheckChannel(info, channel);
@@ -473,10 +475,14 @@ int IDBGetGDBChanInfo(FILE* fp, int channel, char* name, int nameSize, int* data
     name[nameSize - 1] = '\0';
   }
   int type = 0;
-  if (std::strncmp(header + IDBI_TYPE, "8U", 2) == 0) type = 1;
-  else if (std::strncmp(header + IDBI_TYPE, "16U", 3) == 0) type = 3;
-  else if (std::strncmp(header + IDBI_TYPE, "16S", 3) == 0) type = 2;
-  else if (std::strncmp(header + IDBI_TYPE, "32R", 3) == 0) type = 4;
+  if (std::strncmp(header + IDBI_TYPE, "8U", 2) == 0)
+    type = 1;
+  else if (std::strncmp(header + IDBI_TYPE, "16U", 3) == 0)
+    type = 3;
+  else if (std::strncmp(header + IDBI_TYPE, "16S", 3) == 0)
+    type = 2;
+  else if (std::strncmp(header + IDBI_TYPE, "32R", 3) == 0)
+    type = 4;
   if (dataType) *dataType = type;
   int w[4];
   for (int j = 0; j < 4; ++j) w[j] = static_cast<int>(idbGetInt(header + IDBI_WINDOW + 8 * j, 8));

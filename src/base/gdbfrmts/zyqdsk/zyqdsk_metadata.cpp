@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/fptable.h"
 #include "base/low/impinfo.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
@@ -168,15 +168,15 @@ int IDBTextRead(GDBTextHandle* handle, char* buffer, int size) {
 
 int IDBTextWrite(GDBTextHandle* handle, const char* text) {
   return IMPTrap([&] {
-           CheckHandle(handle, 1);
-           if (!text) {
-             Finish(handle);
-             return;
-           }
-           size_t length = std::strlen(text);
-           for (size_t i = 0; i < length; ++i) Put(handle, text[i] == '\n' ? '\r' : text[i]);
-           if (length == 0 || (text[length - 1] != '\n' && text[length - 1] != '\r')) Put(handle, '\r');
-         })
+    CheckHandle(handle, 1);
+    if (!text) {
+      Finish(handle);
+      return;
+    }
+    size_t length = std::strlen(text);
+    for (size_t i = 0; i < length; ++i) Put(handle, text[i] == '\n' ? '\r' : text[i]);
+    if (length == 0 || (text[length - 1] != '\n' && text[length - 1] != '\r')) Put(handle, '\r');
+  })
              ? 1
              : 0;
 }

@@ -27,14 +27,24 @@ namespace {
 
 enum { kWords = 128, kAheadBlocks = 128 };
 
-
 // The scale a new old-form segment takes, by projection kind.
 double ScaleOf(const char* geosys) {
   switch (DecodeGeosys(geosys, nullptr)) {
-    case 1: case 2: case 8: case 27: case 31: case 32: case 37: case 38: return 0.0078125;
-    case 3: return 2.384185791015625e-07;
-    case 5: return 0.0009765625;
-    default: return 0.015625;
+    case 1:
+    case 2:
+    case 8:
+    case 27:
+    case 31:
+    case 32:
+    case 37:
+    case 38:
+      return 0.0078125;
+    case 3:
+      return 2.384185791015625e-07;
+    case 5:
+      return 0.0009765625;
+    default:
+      return 0.015625;
   }
 }
 
@@ -267,8 +277,7 @@ void idbvOldSummary(FILE* fp, int segment, GDBVecInfo* info) {
   info->yMin = Field(area, 64) * info->scale;
   info->xMax = Field(area, 96) * info->scale;
   info->yMax = Field(area, 112) * info->scale;
-  const int64_t capacity =
-      (int64_t{DataBlocks(fp, segment) + 2} * 512 - 16 * int64_t{info->structureCount} - 1032) / 8;
+  const int64_t capacity = (int64_t{DataBlocks(fp, segment) + 2} * 512 - 16 * int64_t{info->structureCount} - 1032) / 8;
   info->vertexCount = static_cast<int32_t>(std::clamp<int64_t>(capacity, 0, INT32_MAX));
   std::memcpy(text, area, 16);
   DecodeGeosys(text, info->geosys);

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/fptable.h"
@@ -19,7 +19,6 @@
 #include "base/low/vocabulary.h"
 
 namespace {
-
 
 int BlocksFor(int lines, int perBlock) { return lines <= 0 ? 0 : (lines + perBlock - 1) / perBlock; }
 
@@ -37,7 +36,9 @@ int idbCreateOrbitSegment(FILE* fp, GDBSatEphemeris* record) {
   int avhrrBlocks = 0;
   GDBOrbitLine* holder = record->OrbitLine;
   switch (record->Type) {
-    case GDB_ORBIT_NO_DATA: size = 9; break;
+    case GDB_ORBIT_NO_DATA:
+      size = 9;
+      break;
     case GDB_ORBIT_ATTITUDE:
       if (holder && holder->AttitudeSeg) {
         AttSeg* att = holder->AttitudeSeg;
@@ -58,7 +59,8 @@ int idbCreateOrbitSegment(FILE* fp, GDBSatEphemeris* record) {
         size = 11 + avhrrBlocks;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (size < 0) return -1;
   int segment = -1;

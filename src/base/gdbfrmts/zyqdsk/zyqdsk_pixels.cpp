@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/gdb/raster/chanio.h"
-#include "base/low/fptable.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/impexit.h"
 
 namespace {
@@ -192,21 +192,22 @@ void UncheckedIO(Kind kind, FILE* fp, int mode, int x, int y, int w, int h, void
 
 int IDBByteChanIO(FILE* fp, int mode, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
                   int bufferHeight, int count, const int* channels) {
-  IMPTrap([&] { CheckedIO(kBytes, fp, mode, x, y, width, height, buffer, bufferWidth, bufferHeight, count, channels); });
+  IMPTrap(
+      [&] { CheckedIO(kBytes, fp, mode, x, y, width, height, buffer, bufferWidth, bufferHeight, count, channels); });
   return 0;
 }
 
 int IDBIntChanIO(FILE* fp, int mode, int x, int y, int width, int height, int32_t* buffer, int bufferWidth,
                  int bufferHeight, int count, const int* channels) {
-  IMPTrap([&] {
-    CheckedIO(kIntegers, fp, mode, x, y, width, height, buffer, bufferWidth, bufferHeight, count, channels);
-  });
+  IMPTrap(
+      [&] { CheckedIO(kIntegers, fp, mode, x, y, width, height, buffer, bufferWidth, bufferHeight, count, channels); });
   return 0;
 }
 
 int IDBRealChanIO(FILE* fp, int mode, int x, int y, int width, int height, float* buffer, int bufferWidth,
                   int bufferHeight, int count, const int* channels) {
-  IMPTrap([&] { CheckedIO(kReals, fp, mode, x, y, width, height, buffer, bufferWidth, bufferHeight, count, channels); });
+  IMPTrap(
+      [&] { CheckedIO(kReals, fp, mode, x, y, width, height, buffer, bufferWidth, bufferHeight, count, channels); });
   return 0;
 }
 

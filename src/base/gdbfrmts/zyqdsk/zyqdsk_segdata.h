@@ -35,8 +35,8 @@ ZYQ_API int IDBBreakPointPctIO(FILE* fp, int func, int segment, int* kind, int* 
 // A window of a bitmap segment (type 101), resampled between window and
 // buffer. The buffer holds one bit per pixel as the raw engine moves them:
 // most significant bit first, each line's bits right after the last's.
-ZYQ_API int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer, int bufferWidth,
-                int bufferHeight);
+ZYQ_API int IDBBitmapIO(FILE* fp, int mode, int segment, int x, int y, int width, int height, uint8_t* buffer,
+                        int bufferWidth, int bufferHeight);
 // The number of set bits of a bitmap segment, cached in its header.
 ZYQ_API int IDBBitCount(FILE* fp, int segment, int64_t* count);
 // An array segment (type 181) of up to 8 dimensions of 64-bit reals. Mode
@@ -89,12 +89,12 @@ enum { IDB_GCP_ID_SIZE = 52, IDB_GCP_ID_SLOT = IDB_GCP_ID_SIZE + 1, IDB_GCP_MAX 
 // below 0. Geosys strings and elevation units take 17 bytes. Arms its
 // own trap: 0, or the trapped error number.
 ZYQ_API int IDBGcpIO(FILE* fp, int func, int selection, int segment, int* count, char* rasterGeosys, char* groundGeosys,
-             char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel, double* line,
-             double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
+                     char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel, double* line,
+                     double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
 // The GcpIO slot: IDBGcpIO with selection 0.
 ZYQ_API int IDBGDBGcpIO(FILE* fp, int func, int segment, int* count, char* rasterGeosys, char* groundGeosys,
-                char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel, double* line,
-                double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
+                        char* rasterElevationUnit, char* groundElevationUnit, int* ids, double* pixel, double* line,
+                        double* rasterElevation, double* groundX, double* groundY, double* groundElevation);
 // The control points (ids >= 0) of a type 213/214 segment as a new record.
 ZYQ_API GCPInfo* IDBGcpToGCPInfo(FILE* fp, int segment);
 // GCP2 segments. Selection: 0 all, 1 all but check points, 2 all but

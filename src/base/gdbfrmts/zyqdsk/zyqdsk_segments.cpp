@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/impinfo.h"
 #include "base/low/nls.h"
 #include "base/low/prmfile.h"
@@ -44,14 +44,21 @@ IDBSegEntry* Entry(IDBFileInfo* info, int segment) {
 // The size a new segment of the type gets.
 int64_t SettledSize(const IDBFileInfo* info, int type, int64_t asked) {
   switch (type) {
-    case 101: return (int64_t{info->width} * info->height + 4095) / 4096 + 2;
-    case 121: return 14;
-    case 140: return std::max<int64_t>(asked, 66);
+    case 101:
+      return (int64_t{info->width} * info->height + 4095) / 4096 + 2;
+    case 121:
+      return 14;
+    case 140:
+      return std::max<int64_t>(asked, 66);
     case 150:
-    case 171: return 8;
-    case 170: return 4;
-    case 214: return 67;
-    default: return asked;
+    case 171:
+      return 8;
+    case 170:
+      return 4;
+    case 214:
+      return 67;
+    default:
+      return asked;
   }
 }
 
@@ -164,7 +171,8 @@ void SegIO(FILE* fp, int segment, int first, int count, void* buffer, int mode) 
   IDBSegEntry* e = Entry(info, segment);
   if (!e) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
   if (first < 1)
-    IMPError(11, IMP_ERROR, NLSLookup("@IDBSegIOStratBlock_NUM_In_FLN_Illegal:IDBSegIO(), start_block (%d) in %s is illegal.\n"),
+    IMPError(11, IMP_ERROR,
+             NLSLookup("@IDBSegIOStratBlock_NUM_In_FLN_Illegal:IDBSegIO(), start_block (%d) in %s is illegal.\n"),
              first, fp2name(fp));
   if (!Present(e->state)) IMPErrInt(23, IMP_ERROR, "segnum", segment, -1);
   if (count <= 0) return;
@@ -261,8 +269,8 @@ int CreateSegment(FILE* fp, const char* name, const char* description, int type,
   WriteZeros(info, last, 1);
 
   const char* display = GDBLayerTypeToLongName(type);
-  std::string line = MkName("%3d  [%4d: %-22s]%9ld Blocks long\n", chosen, type, display ? display : "",
-                            static_cast<long>(size));
+  std::string line =
+      MkName("%3d  [%4d: %-22s]%9ld Blocks long\n", chosen, type, display ? display : "", static_cast<long>(size));
   if ((IMPInfo.startupFlags & IMP_FLAG_NOCONSOLE) || type == 182)
     Debug("_Creating segment:%s", line.c_str());
   else
@@ -509,7 +517,10 @@ int IDBMove(FILE* fp, int64_t source, int64_t destination, int64_t count, IDBPro
                nullptr);
   }
   // Bytes that could not reach the disk are a short write too.
-  if (ok && raised) ok = IMPTrapHere([&] { if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", ""); });
+  if (ok && raised)
+    ok = IMPTrapHere([&] {
+      if (DKSync(fp) != 0) IMPErrChar(339, IMP_ERROR, "File", "");
+    });
   if (!ok && raised) {
     // The file keeps the length it had: its header never names blocks it
     // does not hold.
@@ -532,8 +543,8 @@ int IDBMoveSegment(FILE* fp, int segment, int destination) {
   DebugOver(1, "<%s:Moving segment %d (%d blocks) from %d to %d>\n", fp2name(fp), segment, e->size, e->start,
             static_cast<int>(to));
   IDBChange change(fp);
-  if (!IDBMove(fp, (int64_t{e->start} - 1) * IDB_BLOCK, (to - 1) * IDB_BLOCK, int64_t{e->size} * IDB_BLOCK, nullptr,
-               0, 0)) {
+  if (!IDBMove(fp, (int64_t{e->start} - 1) * IDB_BLOCK, (to - 1) * IDB_BLOCK, int64_t{e->size} * IDB_BLOCK, nullptr, 0,
+               0)) {
     change.Undo();
     return 0;
   }
@@ -542,7 +553,9 @@ int IDBMoveSegment(FILE* fp, int segment, int destination) {
   return 1;
 }
 
-int IDBCompress(FILE* fp) { return IMPTrap([&] { Compress(fp); }) ? 1 : 0; }
+int IDBCompress(FILE* fp) {
+  return IMPTrap([&] { Compress(fp); }) ? 1 : 0;
+}
 
 int IDBNeedsCompress(FILE* fp) {
   if (gIDBCompressing) return 0;
@@ -563,16 +576,35 @@ void IDBSegDsc(FILE* fp, int segment) {
   if (e->state == ' ') IMPErrInt(42, IMP_ERROR, "segnum", segment, -1);
   const char* listing = "Unknown Type";
   switch (e->type) {
-    case 101: listing = "Bitmap"; break;
-    case 116: listing = "Vectors/Polygons"; break;
-    case 121: listing = "Signatures"; break;
-    case 140: listing = "Text"; break;
-    case 150: listing = "Georeferencing"; break;
-    case 160: listing = "Orbit"; break;
-    case 170: listing = "Lookup Table"; break;
-    case 171: listing = "Pseudo-Colour Table"; break;
-    case 180: listing = "Binary"; break;
-    default: break;
+    case 101:
+      listing = "Bitmap";
+      break;
+    case 116:
+      listing = "Vectors/Polygons";
+      break;
+    case 121:
+      listing = "Signatures";
+      break;
+    case 140:
+      listing = "Text";
+      break;
+    case 150:
+      listing = "Georeferencing";
+      break;
+    case 160:
+      listing = "Orbit";
+      break;
+    case 170:
+      listing = "Lookup Table";
+      break;
+    case 171:
+      listing = "Pseudo-Colour Table";
+      break;
+    case 180:
+      listing = "Binary";
+      break;
+    default:
+      break;
   }
   if (e->state == 'D') listing = "Deleted";
   char header[IDB_BLOCK];

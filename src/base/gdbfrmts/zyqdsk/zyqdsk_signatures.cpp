@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/gdb/core/fixedfields.h"
+#include "base/gdbfrmts/common/sigrecord.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_contents.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
-#include "base/gdbfrmts/common/sigrecord.h"
 
 namespace {
 
@@ -33,9 +33,7 @@ enum : size_t {
 };
 
 // Every real fills its 16 characters: a sign takes one of the digits.
-void PutReal(uint8_t* at, double value) {
-  GDBPutField(at, kField, value >= 0 ? "%16.9E" : "%16.8E", value);
-}
+void PutReal(uint8_t* at, double value) { GDBPutField(at, kField, value >= 0 ? "%16.9E" : "%16.8E", value); }
 
 void PutReals(uint8_t* at, const double* values, size_t count) {
   for (size_t i = 0; i < count; ++i) PutReal(at + kField * i, values[i]);

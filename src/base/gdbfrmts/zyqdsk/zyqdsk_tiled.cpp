@@ -265,8 +265,8 @@ int ReadTile(FILE* fp, intptr_t, int column, int row, void* buffer) {
     return 1;
   }
   char message[SIS_JPEG_MESSAGE] = {};
-  const int done = sisJpegDecompress(stored.data(), static_cast<size_t>(size), l->tileWidth, l->tileHeight, tile,
-                                     message);
+  const int done =
+      sisJpegDecompress(stored.data(), static_cast<size_t>(size), l->tileWidth, l->tileHeight, tile, message);
   if (done == 1)
     IMPError(54, IMP_ERROR, "%s",
              NLSLookup("@JPEGTileSizeWrongInSISJpegDecompressTile:JPEG Tile Size wrong in SISJpegDecompressTile().\n"));
@@ -614,13 +614,15 @@ FILE* SISCreate(const char* name, int width, int height, int channels, int dataT
   return fp;
 }
 
-int SISClose(FILE* fp) { return IMPTrap([&] { CloseLayer(fp); }) ? 0 : -1; }
+int SISClose(FILE* fp) {
+  return IMPTrap([&] { CloseLayer(fp); }) ? 0 : -1;
+}
 
 int SISSync(FILE* fp) {
   return IMPTrap([&] {
-           TiledLayer* l = Current(fp);
-           SyncLayer(l);
-         })
+    TiledLayer* l = Current(fp);
+    SyncLayer(l);
+  })
              ? 1
              : 0;
 }

@@ -417,13 +417,19 @@ int idbvLoadHeader(IDBVecLayer* v) {
     std::string text;
     std::vector<int32_t> list;
     switch (type) {
-      case GDB_FIELD_FLOAT: value.f = GetFloat(v, IDBV_HEADER, &p); break;
-      case GDB_FIELD_DOUBLE: value.d = GetDouble(v, IDBV_HEADER, &p); break;
+      case GDB_FIELD_FLOAT:
+        value.f = GetFloat(v, IDBV_HEADER, &p);
+        break;
+      case GDB_FIELD_DOUBLE:
+        value.d = GetDouble(v, IDBV_HEADER, &p);
+        break;
       case GDB_FIELD_STRING:
         text = idbvGetString(v, IDBV_HEADER, &p);
         value.s = text.data();
         break;
-      case GDB_FIELD_INTEGER: value.i = idbvGetInt(v, IDBV_HEADER, &p); break;
+      case GDB_FIELD_INTEGER:
+        value.i = idbvGetInt(v, IDBV_HEADER, &p);
+        break;
       case GDB_FIELD_COUNTED_INT: {
         const int32_t n = GetCount(v, IDBV_HEADER, &p, headerBytes / 4);
         list.resize(static_cast<size_t>(n) + 1);
@@ -432,9 +438,11 @@ int idbvLoadHeader(IDBVecLayer* v) {
         value.l = list.data();
         break;
       }
-      default: UnknownTypeInFile();
+      default:
+        UnknownTypeInFile();
     }
-    GDBDefineNewField(layer, name.c_str(), description.c_str(), type, &value, format.empty() ? nullptr : format.c_str());
+    GDBDefineNewField(layer, name.c_str(), description.c_str(), type, &value,
+                      format.empty() ? nullptr : format.c_str());
   }
   v->storedFields = layer->nFields;
   v->deletedMarks.assign(static_cast<size_t>(v->storedFields), 0);
@@ -535,10 +543,18 @@ void idbvStoreHeader(IDBVecLayer* v) {
     idbvPutInt(v, IDBV_HEADER, &p, d.nType);
     PutString(v, IDBV_HEADER, &p, d.pszFormat);
     switch (d.nType) {
-      case GDB_FIELD_FLOAT: PutFloat(v, IDBV_HEADER, &p, d.uDefault.f); break;
-      case GDB_FIELD_DOUBLE: PutDouble(v, IDBV_HEADER, &p, d.uDefault.d); break;
-      case GDB_FIELD_STRING: PutString(v, IDBV_HEADER, &p, d.uDefault.s); break;
-      case GDB_FIELD_INTEGER: idbvPutInt(v, IDBV_HEADER, &p, d.uDefault.i); break;
+      case GDB_FIELD_FLOAT:
+        PutFloat(v, IDBV_HEADER, &p, d.uDefault.f);
+        break;
+      case GDB_FIELD_DOUBLE:
+        PutDouble(v, IDBV_HEADER, &p, d.uDefault.d);
+        break;
+      case GDB_FIELD_STRING:
+        PutString(v, IDBV_HEADER, &p, d.uDefault.s);
+        break;
+      case GDB_FIELD_INTEGER:
+        idbvPutInt(v, IDBV_HEADER, &p, d.uDefault.i);
+        break;
       case GDB_FIELD_COUNTED_INT: {
         const int32_t n = d.uDefault.l ? d.uDefault.l[0] : 0;
         idbvPutInt(v, IDBV_HEADER, &p, n);

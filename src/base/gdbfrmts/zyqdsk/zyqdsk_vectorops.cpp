@@ -238,9 +238,8 @@ void ReadRecord(IDBVecLayer* v, int entry, GDBField* record) {
   int32_t p = e.record;
   const int32_t capacity = idbvGetInt(v, IDBV_RECORD, &p);
   // A counted list cannot be longer than the space up to the next record.
-  const int32_t next = static_cast<size_t>(entry) + 1 < v->index.size()
-                           ? v->index[static_cast<size_t>(entry) + 1].record
-                           : -1;
+  const int32_t next =
+      static_cast<size_t>(entry) + 1 < v->index.size() ? v->index[static_cast<size_t>(entry) + 1].record : -1;
   const uint32_t room = static_cast<size_t>(entry) + 1 < v->index.size()
                             ? (static_cast<uint32_t>(next) - static_cast<uint32_t>(e.record)) / 4
                             : static_cast<uint32_t>(std::min<int64_t>(fileBytes / 4, UINT32_MAX));
@@ -305,7 +304,8 @@ void ReadRecord(IDBVecLayer* v, int entry, GDBField* record) {
         f.l = list;
         break;
       }
-      default: BadFieldType("@UnrecognizedFieldType:Unrecognized field type.");
+      default:
+        BadFieldType("@UnrecognizedFieldType:Unrecognized field type.");
     }
     ++live;
   }
@@ -326,7 +326,9 @@ void WriteRecord(IDBVecLayer* v, int entry, const GDBField* record) {
         put32(bits);
         break;
       }
-      case GDB_FIELD_INTEGER: put32(static_cast<uint32_t>(f->i)); break;
+      case GDB_FIELD_INTEGER:
+        put32(static_cast<uint32_t>(f->i));
+        break;
       case GDB_FIELD_DOUBLE: {
         uint64_t bits;
         std::memcpy(&bits, &f->d, 8);
@@ -345,7 +347,8 @@ void WriteRecord(IDBVecLayer* v, int entry, const GDBField* record) {
         for (int32_t j = 1; j <= n; ++j) put32(static_cast<uint32_t>(f->l[j]));
         break;
       }
-      default: BadFieldType("@FieldTypeNoneEncountered:Field Type None Encountered.\n");
+      default:
+        BadFieldType("@FieldTypeNoneEncountered:Field Type None Encountered.\n");
     }
   }
   const int64_t need = static_cast<int64_t>(bytes.size());
@@ -743,8 +746,10 @@ int IDBDeleteField(GDBLayer_t* layer, const char* name) {
   if (stored < 0 || live > layer->nFields - 1) return 0;
   const int type = layer->pasFieldDefn[live].nType;
   v->deletedMarks[static_cast<size_t>(stored)] = 1;
-  v->sizeCodes[static_cast<size_t>(stored)] = static_cast<int8_t>(
-      type == GDB_FIELD_DOUBLE ? 8 : type == GDB_FIELD_STRING ? -3 : type == GDB_FIELD_COUNTED_INT ? -5 : 4);
+  v->sizeCodes[static_cast<size_t>(stored)] = static_cast<int8_t>(type == GDB_FIELD_DOUBLE        ? 8
+                                                                  : type == GDB_FIELD_STRING      ? -3
+                                                                  : type == GDB_FIELD_COUNTED_INT ? -5
+                                                                                                  : 4);
   ++v->deletedCount;
   v->headerChanged = 1;
   return 1;

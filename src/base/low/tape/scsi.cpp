@@ -96,10 +96,13 @@ int Simple(SCSIDevice* d, Cdb cdb, int length = 0, void* data = nullptr, int rea
 int ChoosePath() {
   if (IMPGetEnv("ZYQASPI")) return SCSI_PATH_ASPI;
   switch (ZYQGetOSVersion(nullptr, nullptr)) {
-    case 1: return SCSI_PATH_ASPI;
+    case 1:
+      return SCSI_PATH_ASPI;
     case 100:
-    case 101: return SCSI_PATH_NT;
-    default: return SCSI_PATH_NONE;
+    case 101:
+      return SCSI_PATH_NT;
+    default:
+      return SCSI_PATH_NONE;
   }
 }
 
@@ -140,8 +143,8 @@ int SCSISetBusyWait(int milliseconds) {
 int WIN32SendSCSI(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength, const uint8_t* cdb) {
   Debug("WIN32SendSCSI\n");
   Debug("hSCSIDevice = %x\n", static_cast<unsigned>(device->handle));
-  ScsiPassRequest request{device, dataLength, data, cdb, static_cast<int16_t>(cdbLength),
-                          static_cast<uint8_t>(readFlag ? 1 : 0)};
+  ScsiPassRequest request{
+      device, dataLength, data, cdb, static_cast<int16_t>(cdbLength), static_cast<uint8_t>(readFlag ? 1 : 0)};
   int status = ScsiPassThrough(&request);
   Debug("WIN32SendSCSI return\n");
   return status;
@@ -337,12 +340,27 @@ int SCSIIOControl(SCSIDevice* device, int operation, int* count, int* result) {
   int n = *count;
   Cdb cdb(kSpace);
   switch (operation) {
-    case SCSI_OP_WRITE_FILEMARKS: cdb = Cdb(kWriteFilemarks); cdb.Count(n); break;
-    case SCSI_OP_BSF: cdb.b[1] = 1; cdb.Count(-n); break;
-    case SCSI_OP_FSF: cdb.b[1] = 1; cdb.Count(n); break;
-    case SCSI_OP_BSR: cdb.Count(-n); break;
-    case SCSI_OP_FSR: cdb.Count(n); break;
-    case SCSI_OP_REWIND: cdb = Cdb(kRewind); break;
+    case SCSI_OP_WRITE_FILEMARKS:
+      cdb = Cdb(kWriteFilemarks);
+      cdb.Count(n);
+      break;
+    case SCSI_OP_BSF:
+      cdb.b[1] = 1;
+      cdb.Count(-n);
+      break;
+    case SCSI_OP_FSF:
+      cdb.b[1] = 1;
+      cdb.Count(n);
+      break;
+    case SCSI_OP_BSR:
+      cdb.Count(-n);
+      break;
+    case SCSI_OP_FSR:
+      cdb.Count(n);
+      break;
+    case SCSI_OP_REWIND:
+      cdb = Cdb(kRewind);
+      break;
     default:
       Debug("SCSIIOControl assert.\n");
       *result = SCSI_RESULT_SPACE_NO_SENSE;

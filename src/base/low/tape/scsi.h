@@ -22,36 +22,36 @@ enum { SCSI_PATH_NONE = 0, SCSI_PATH_ASPI = 1, SCSI_PATH_NT = 2 };
 struct ZYQ_API SCSIDevice {
   uint8_t adapter;
   uint8_t target;
-  int handle;      // the transport's handle of the open device
-  int path;        // SCSI_PATH_...
-  int status;      // status code of the last command (below)
+  int handle;  // the transport's handle of the open device
+  int path;    // SCSI_PATH_...
+  int status;  // status code of the last command (below)
   SCSIBlockSize blockSize;
   uint8_t inquiry[96];
-  uint8_t sense[18];  // sense data of the last command
+  uint8_t sense[18];    // sense data of the last command
   int pendingFilemark;  // a filemark met by a read that also gave data
 };
 
 // Status codes of a command.
 enum {
   SCSI_STATUS_GOOD = 1,
-  SCSI_STATUS_CHECK = 0x800,     // plus the sense key: current sense data
-  SCSI_STATUS_DEFERRED = 0x1000, // plus the sense key: deferred sense data
-  SCSI_STATUS_TARGET = 0x2000,   // plus the target's status byte
-  SCSI_STATUS_HOST = 0x4000,     // plus the host adapter's status
-  SCSI_STATUS_FAILED = 0x8000    // the request was not carried out
+  SCSI_STATUS_CHECK = 0x800,      // plus the sense key: current sense data
+  SCSI_STATUS_DEFERRED = 0x1000,  // plus the sense key: deferred sense data
+  SCSI_STATUS_TARGET = 0x2000,    // plus the target's status byte
+  SCSI_STATUS_HOST = 0x4000,      // plus the host adapter's status
+  SCSI_STATUS_FAILED = 0x8000     // the request was not carried out
 };
 
 // Result codes the operations store through their result argument.
 enum {
   SCSI_RESULT_OK = 0,
-  SCSI_RESULT_NO_DEVICE = 6,        // no tape device could be reached at the id
-  SCSI_RESULT_INQUIRY = 7,          // INQUIRY failed after the unit was ready
-  SCSI_RESULT_NOT_READY = 8,        // TEST UNIT READY failed
-  SCSI_RESULT_READ_SHORT = 16,      // short block; the count is what was read
+  SCSI_RESULT_NO_DEVICE = 6,    // no tape device could be reached at the id
+  SCSI_RESULT_INQUIRY = 7,      // INQUIRY failed after the unit was ready
+  SCSI_RESULT_NOT_READY = 8,    // TEST UNIT READY failed
+  SCSI_RESULT_READ_SHORT = 16,  // short block; the count is what was read
   SCSI_RESULT_READ_FILEMARK = 17,
   SCSI_RESULT_READ_EOM = 18,
   SCSI_RESULT_READ_ERROR = 19,
-  SCSI_RESULT_WRITE_SHORT = 32,     // the count is what was written
+  SCSI_RESULT_WRITE_SHORT = 32,  // the count is what was written
   SCSI_RESULT_WRITE_FILEMARK = 33,
   SCSI_RESULT_WRITE_ERROR = 35,
   SCSI_RESULT_WRITE_NO_SENSE = 36,
@@ -76,9 +76,9 @@ struct TapeDensityDesc {
   char mm[8];      // tape width, millimetres
   char inches[8];  // tape width, inches
   char tracks[8];
-  char bpmm[8];    // bits per millimetre
-  char bpi[8];     // bits per inch
-  char type[12];   // "reel", "cartridge" or "cassette"
+  char bpmm[8];   // bits per millimetre
+  char bpi[8];    // bits per inch
+  char type[12];  // "reel", "cartridge" or "cassette"
 };
 
 // Opens the drive at the target id (0 to 8) for sequential access (flag
@@ -112,7 +112,8 @@ ZYQ_API int GetTapeDensityDesc(int code, TapeDensityDesc* entry);
 // out, which leaves the busy status.
 ZYQ_API int SCSICmd(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength, const uint8_t* cdb);
 // The pass-through sender: the status code of one command.
-ZYQ_API int WIN32SendSCSI(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength, const uint8_t* cdb);
+ZYQ_API int WIN32SendSCSI(SCSIDevice* device, int dataLength, void* data, int readFlag, int cdbLength,
+                          const uint8_t* cdb);
 // Traces the device's last status and sense data.
 ZYQ_API void SCSIErrorDebugDisplay(const SCSIDevice* device);
 // The text of an additional sense code and qualifier; null when not listed.

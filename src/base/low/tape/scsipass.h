@@ -14,12 +14,12 @@ enum { SCSI_PASS_MAX_DATA = 131072, SCSI_PASS_MAX_CDB = 16, SCSI_SENSE_LENGTH = 
 
 // One command.
 struct ZYQ_API ScsiPassRequest {
-  SCSIDevice* device;   // its handle is used; its sense area receives the sense data
-  int32_t dataLength;   // 0 for a command without data
+  SCSIDevice* device;  // its handle is used; its sense area receives the sense data
+  int32_t dataLength;  // 0 for a command without data
   void* data;
   const uint8_t* cdb;
   int16_t cdbLength;
-  uint8_t readFlag;     // nonzero: data flows from the device
+  uint8_t readFlag;  // nonzero: data flows from the device
 };
 
 // What carries commands to devices. `execute` answers the target's status

@@ -38,11 +38,10 @@ const Density kDensities[] = {
     {23, {"12.7", "0.5", "48", "1673", "42500", "cartridge"}},
 };
 
-const char* const kSenseKeys[16] = {
-    "No sense\t ",     "Recovered data ", "Not ready\t ",     "Media error\t ",
-    "Hardware\t ",     "Illegal request", "Unit attention ",  "Write protected ",
-    "Blank check\t ",  "Vendor unique\t ", "Copy aborted\t ", "Aborted command",
-    "Reserved_SC_1\t ", "Media overflow ", "Miscompare\t ",   "Reserved_SC_2\t "};
+const char* const kSenseKeys[16] = {"No sense\t ",      "Recovered data ",  "Not ready\t ",    "Media error\t ",
+                                    "Hardware\t ",      "Illegal request",  "Unit attention ", "Write protected ",
+                                    "Blank check\t ",   "Vendor unique\t ", "Copy aborted\t ", "Aborted command",
+                                    "Reserved_SC_1\t ", "Media overflow ",  "Miscompare\t ",   "Reserved_SC_2\t "};
 
 struct SenseText {
   uint8_t asc;

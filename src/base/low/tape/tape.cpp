@@ -338,7 +338,8 @@ void ControlDrive(TapeEntry* e, int operation, int count) {
     }
     e->status.lastCount = ok ? count : -1;
   } else {
-    static const int kMap[] = {SCSI_OP_FSF, SCSI_OP_BSF, SCSI_OP_FSR, SCSI_OP_BSR, SCSI_OP_REWIND, 0, SCSI_OP_WRITE_FILEMARKS};
+    static const int kMap[] = {
+        SCSI_OP_FSF, SCSI_OP_BSF, SCSI_OP_FSR, SCSI_OP_BSR, SCSI_OP_REWIND, 0, SCSI_OP_WRITE_FILEMARKS};
     int n = count;
     ok = SCSIIOControl(e->device, kMap[operation], &n, &result) != 0;
     e->status.lastCount = ok ? n : -1;
@@ -496,9 +497,15 @@ int TapeRead(void* handle, void* buffer, int size, TapeStatusBlock* status) {
   DebugOver(1, "Tape Read %d\n", size);
   int count = -1;
   switch (e->kind) {
-    case TAPE_DRIVE: count = ReadDrive(e, buffer, size); break;
-    case TAPE_FILE: count = ReadFileRecord(e, buffer, size); break;
-    default: count = RemoteTapeRead(handle, buffer, size); break;
+    case TAPE_DRIVE:
+      count = ReadDrive(e, buffer, size);
+      break;
+    case TAPE_FILE:
+      count = ReadFileRecord(e, buffer, size);
+      break;
+    default:
+      count = RemoteTapeRead(handle, buffer, size);
+      break;
   }
   TapeStatusBlock& s = e->status;
   s.lastCount = count;
@@ -565,9 +572,14 @@ TapeStatusBlock* TapeControl(TapeStatusBlock* status, void* handle, int operatio
     s.position = TAPE_ELSEWHERE;
 
   switch (e->kind) {
-    case TAPE_DRIVE: ControlDrive(e, operation, count); break;
-    case TAPE_FILE: ControlFile(e, operation, count); break;
-    default: return RemoteTapeControl(status, handle, operation, count);
+    case TAPE_DRIVE:
+      ControlDrive(e, operation, count);
+      break;
+    case TAPE_FILE:
+      ControlFile(e, operation, count);
+      break;
+    default:
+      return RemoteTapeControl(status, handle, operation, count);
   }
   return TapeStatus(status, e);
 }

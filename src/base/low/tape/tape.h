@@ -39,7 +39,7 @@ struct TapeStatusBlock {
   int32_t bufferOk;     // 0 when the last record read did not fit the buffer
   int32_t systemError;  // the last result code of the device
   int32_t reserved;
-  int32_t lastCount;    // bytes moved or operations done; -1 on failure
+  int32_t lastCount;  // bytes moved or operations done; -1 on failure
 };
 
 // Opens a drive ("SCSI" and a target id), a tape file or, through the

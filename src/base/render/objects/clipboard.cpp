@@ -7,10 +7,10 @@
 #include <initializer_list>
 
 #include "base/low/heap.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "base/low/vocabulary.h"
 
 CLPBDFlavourRegistry* CLPBDFlavourRegistry::mpoRegistryInstance = nullptr;
 CLPBDClipboard* CLPBDClipboard::mpoClipboardInstance = nullptr;
@@ -45,8 +45,8 @@ void RegisterClipboardClasses() {
   registered = 1;
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNObject", "XOMEvObject", nullptr);
-  for (const char* name : {"CLPBDClipboard", "CLPBDNative", "CLPBDFiller", "CLPBDDataFlavour",
-                           "CLPBDFlavourRegistry", "CLPBDFlavour", "CLPBDNativeFlavour", "CLPBDExternalizable"})
+  for (const char* name : {"CLPBDClipboard", "CLPBDNative", "CLPBDFiller", "CLPBDDataFlavour", "CLPBDFlavourRegistry",
+                           "CLPBDFlavour", "CLPBDNativeFlavour", "CLPBDExternalizable"})
     registry->RegisterClass(nullptr, name, "TYRNObject", nullptr);
 }
 
@@ -88,8 +88,7 @@ int CLPBDExternalizable::InternalizePTNTree(CLPBDExternalizable* target, const C
   return GetTYRNRegistry()->RecreateSerializedObjects(tree, target) != nullptr;
 }
 
-int CLPBDExternalizable::DoesPTNTreeNameInFillerMatchAClass(const CLPBDFiller* filler,
-                                                           const char* const* classes) {
+int CLPBDExternalizable::DoesPTNTreeNameInFillerMatchAClass(const CLPBDFiller* filler, const char* const* classes) {
   if (!classes || !filler) return 0;
   const PTNSubTree* tree = filler->GetPTNSubTreeDataRef();
   if (!tree) return 0;
@@ -179,9 +178,7 @@ void* CLPBDFiller::GetDataRef(const char* flavour, int* size) const {
   return datum ? datum->GetDataRef(size) : nullptr;
 }
 
-const char* CLPBDFiller::GetTextDataRef() const {
-  return static_cast<const char*>(GetDataRef("Text", nullptr));
-}
+const char* CLPBDFiller::GetTextDataRef() const { return static_cast<const char*>(GetDataRef("Text", nullptr)); }
 
 PTNSubTree* CLPBDFiller::GetPTNSubTreeDataRef() const {
   return static_cast<PTNSubTree*>(GetDataRef("PTNTree", nullptr));
@@ -202,8 +199,7 @@ void CLPBDNativeFlavour::InitializeClass() {
   registry->AddFlavour("PTNTree", 3, DestroyPTNTreeContents);
 }
 
-CLPBDFlavour::CLPBDFlavour(CLPBDFlavourRegistry* registry, const char* name, int id,
-                           CLPBDDestroyContentsFunc destroy)
+CLPBDFlavour::CLPBDFlavour(CLPBDFlavourRegistry* registry, const char* name, int id, CLPBDDestroyContentsFunc destroy)
     : TYRNObject(nullptr, name) {
   RegisterClipboardClasses();
   if (id == 0) {

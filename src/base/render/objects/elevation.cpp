@@ -9,8 +9,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
@@ -55,7 +55,8 @@ GeoidGrid& OpenGeoidGrid() {
   if (gGeoid) return *gGeoid;
   HeapText path(IMPFindFile("etc", "84geoid.zyq"));
   FILE* fp = IDBOpen(path ? path.get() : "84geoid.zyq", "r");
-  if (!fp) IMPError(-1, IMP_ERROR, "%s", NLSLookup("@GeoidGridCannotBeOpened:The geoid grid 84geoid.zyq cannot be opened."));
+  if (!fp)
+    IMPError(-1, IMP_ERROR, "%s", NLSLookup("@GeoidGridCannotBeOpened:The geoid grid 84geoid.zyq cannot be opened."));
   GeoidGrid* grid = new GeoidGrid;
   grid->fp = fp;
   char geosys[32] = {};

@@ -2,10 +2,10 @@
 // keeps it, and the data access layer's access to it by file and channel.
 #include <cmath>
 
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/keyindex.h"
-#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -49,9 +49,9 @@ GDBLayer_t* TYRNRasterLayer::InitializeJoin(int* keyField) {
       table = j->psLayer;
     }
   if (active > 1)
-    IMPError(-1, IMP_WARNING,
-             "%s", NLSLookup("@RasterJoinWithMoreThan1ActiveJointNotSupp:Raster Join with more than 1 active join is "
-                             "not supported."));
+    IMPError(-1, IMP_WARNING, "%s",
+             NLSLookup("@RasterJoinWithMoreThan1ActiveJointNotSupp:Raster Join with more than 1 active join is "
+                       "not supported."));
   GDBKeyIndex_t* index = nullptr;
   if (active == 1 && table) {
     index = GDBKeyIndexInit();
@@ -122,8 +122,7 @@ int TYRNRasterLayer::ValueToShapeId(double value) {
       break;
     default:
       IMPError(-1, IMP_ERROR,
-               NLSLookup("@UnsupportedDataType_NUM_ForRaserJoin:Unsupported data type, %d, for raster join."),
-               keyType);
+               NLSLookup("@UnsupportedDataType_NUM_ForRaserJoin:Unsupported data type, %d, for raster join."), keyType);
       return -1;
   }
   return GDBKeyIndexGetShapeId(keyIndex, &key, keyType, nullptr);

@@ -9,14 +9,14 @@
 #include <set>
 #include <vector>
 
+#include "base/gdb/core/layerdef.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/layerdef.h"
 #include "base/gdb/vector/layertype.h"
-#include "base/gdb/raster/rasterattr.h"
-#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -102,8 +102,7 @@ void GDBSpatialOp::SetGeometry(const GDBGeometryIF* from) {
 int GDBSpatialOp::GeorefToGeoref(TYRNGeoref* target, GDBVertex* vertices, int count) {
   if (!georef || georef->IsGeosysCompatible(target)) return 1;
   if (!georef->Projectable(target))
-    IMPError(-1, IMP_ERROR, "%s",
-             NLSLookup("@ErrCoordNotReprojectable:Error: Coordinates are not reprojectable.\n"));
+    IMPError(-1, IMP_ERROR, "%s", NLSLookup("@ErrCoordNotReprojectable:Error: Coordinates are not reprojectable.\n"));
   return georef->GeorefToGeoref(target, vertices, count);
 }
 
@@ -179,8 +178,8 @@ const int32_t kOneRing[1] = {0};
 
 // ---- within a polygon ----
 
-GDBSpatialOpWithin::GDBSpatialOpWithin(const GDBGeometryIF* geometry, const TYRNGeoref* georef,
-                                       GDBOperatorIF* operand, int whollyWithin, int useInside)
+GDBSpatialOpWithin::GDBSpatialOpWithin(const GDBGeometryIF* geometry, const TYRNGeoref* georef, GDBOperatorIF* operand,
+                                       int whollyWithin, int useInside)
     : GDBSpatialOp(geometry, georef, operand), whollyWithin(whollyWithin), useInside(useInside) {}
 
 GDBShapeIdList* GDBSpatialOpWithin::GetResult(TYRNLayer* layer, const GDBShapeIdList* candidates) {
@@ -241,8 +240,7 @@ GDBShapeIdList* GDBSpatialOpCrosses::GetResult(TYRNVectorLayer* layer, const GDB
 
 // ---- beyond ----
 
-GDBSpatialOpBeyond::GDBSpatialOpBeyond(const GDBGeometryIF* geometry, const TYRNGeoref* georef,
-                                       GDBOperatorIF* operand)
+GDBSpatialOpBeyond::GDBSpatialOpBeyond(const GDBGeometryIF* geometry, const TYRNGeoref* georef, GDBOperatorIF* operand)
     : GDBSpatialOp(geometry, georef, operand) {}
 
 // ---- in a rectangle ----
@@ -410,8 +408,7 @@ GDBShapeIdList* Neighbours(const LayerDef& def, int analysis, const GDBGeometryI
   int idCount = 0;
   CandidateIds(candidates, &ids, &idCount);
   int count = 0;
-  int* found = gNeighbors(def, analysis, ids, idCount, static_cast<const GDBGShapeId*>(geometry)->GetShapeId(),
-                          &count);
+  int* found = gNeighbors(def, analysis, ids, idCount, static_cast<const GDBGShapeId*>(geometry)->GetShapeId(), &count);
   if (!found) count = 0;
   GDBShapeIdList* result = new (std::nothrow) GDBShapeIdList(found, count, 0);
   if (!result) std::free(found);

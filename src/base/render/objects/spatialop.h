@@ -63,8 +63,8 @@ class ZYQ_API GDBSpatialOp : public GDBUnaryOp {
 
 class ZYQ_API GDBSpatialOpWithin : public GDBSpatialOp {
  public:
-  GDBSpatialOpWithin(const GDBGeometryIF* geometry, const TYRNGeoref* georef, GDBOperatorIF* operand,
-                     int whollyWithin, int useInside);
+  GDBSpatialOpWithin(const GDBGeometryIF* geometry, const TYRNGeoref* georef, GDBOperatorIF* operand, int whollyWithin,
+                     int useInside);
   GDBShapeIdList* GetResult(TYRNLayer* layer, const GDBShapeIdList* candidates) override;
   void SetWholyWithin(int on) { whollyWithin = on; }
   int IsWholyWithin() const { return whollyWithin; }
@@ -82,8 +82,7 @@ class ZYQ_API GDBSpatialOpWithin : public GDBSpatialOp {
 
 class ZYQ_API GDBSpatialOpCrosses : public GDBSpatialOp {
  public:
-  GDBSpatialOpCrosses(const GDBGeometryIF* geometry, const TYRNGeoref* georef, GDBOperatorIF* operand,
-                      int useInside);
+  GDBSpatialOpCrosses(const GDBGeometryIF* geometry, const TYRNGeoref* georef, GDBOperatorIF* operand, int useInside);
   GDBShapeIdList* GetResult(TYRNLayer* layer, const GDBShapeIdList* candidates) override;
   void SetUseInside(int on) { useInside = on; }
   int IsUseInside() const { return useInside; }
@@ -123,8 +122,8 @@ class ZYQ_API GDBSpatialOpRect : public GDBSpatialOp {
 
 class ZYQ_API GDBSpatialOpDistance : public GDBSpatialOp {
  public:
-  GDBSpatialOpDistance(const GDBGeometryIF* geometry, double distance, const TYRNGeoref* georef,
-                       GDBOperatorIF* operand, int whollyWithin, int useInside);
+  GDBSpatialOpDistance(const GDBGeometryIF* geometry, double distance, const TYRNGeoref* georef, GDBOperatorIF* operand,
+                       int whollyWithin, int useInside);
   GDBShapeIdList* GetResult(TYRNLayer* layer, const GDBShapeIdList* candidates) override;
   void SetWholyWithin(int on) { whollyWithin = on; }
   int IsWholyWithin() const { return whollyWithin; }

@@ -29,8 +29,8 @@ TYRNAffineTransform::TYRNAffineTransform(TYRNObject* parent, const char* name) :
   RegisterOnce();
 }
 
-TYRNAffineTransform::TYRNAffineTransform(TYRNObject* parent, const char* name, double a00, double a01,
-                                         double a02, double a10, double a11, double a12)
+TYRNAffineTransform::TYRNAffineTransform(TYRNObject* parent, const char* name, double a00, double a01, double a02,
+                                         double a10, double a11, double a12)
     : TYRNObject(parent, name), m00(a00), m01(a01), m02(a02), m10(a10), m11(a11), m12(a12) {
   RegisterOnce();
   PrecomputeInverseMatrix();
@@ -180,8 +180,8 @@ int TYRNAffineTransform::Cumulate(const TYRNAffineTransform* other) {
 }
 
 int TYRNAffineTransform::Cumulate(double t00, double t01, double t02, double t10, double t11, double t12) {
-  SetTransform(m00 * t00 + m01 * t10, m00 * t01 + m01 * t11, m00 * t02 + m01 * t12 + m02,
-               m10 * t00 + m11 * t10, m10 * t01 + m11 * t11, m10 * t02 + m11 * t12 + m12);
+  SetTransform(m00 * t00 + m01 * t10, m00 * t01 + m01 * t11, m00 * t02 + m01 * t12 + m02, m10 * t00 + m11 * t10,
+               m10 * t01 + m11 * t11, m10 * t02 + m11 * t12 + m12);
   return 1;
 }
 

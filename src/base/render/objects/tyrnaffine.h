@@ -18,8 +18,8 @@ class ZYQ_API TYRNAffineTransform : public TYRNObject {
   explicit TYRNAffineTransform(TYRNObject* parent = nullptr, const char* name = nullptr);
   // Takes the six values as they are; a singular matrix keeps the
   // identity's inverse and raises nothing.
-  TYRNAffineTransform(TYRNObject* parent, const char* name, double m00, double m01, double m02, double m10,
-                      double m11, double m12);
+  TYRNAffineTransform(TYRNObject* parent, const char* name, double m00, double m01, double m02, double m10, double m11,
+                      double m12);
   // The other's coefficients, or the identity for null.
   TYRNAffineTransform(TYRNObject* parent, const char* name, const TYRNAffineTransform* other);
   ~TYRNAffineTransform() override;

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdbgeometry.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
@@ -53,8 +53,8 @@ TYRNLayer* TYRNMakeBitmapLayer(int index, FILE* fp, TYRNObject* parent, const ch
   return new TYRNBitmapLayer(index, fp, parent, name, 1.0, 1.0, nullptr);
 }
 
-TYRNBitmapLayer::TYRNBitmapLayer(int segment, FILE* handle, TYRNObject* parent, const char* name, double xs,
-                                 double ys, TYRNTileLayer* fullRes)
+TYRNBitmapLayer::TYRNBitmapLayer(int segment, FILE* handle, TYRNObject* parent, const char* name, double xs, double ys,
+                                 TYRNTileLayer* fullRes)
     : TYRNRasterLayer(handle, parent, name, segment, 101, xs, ys, fullRes) {
   mcRegisterTYRNClass("TYRNBitmapLayer", "TYRNRasterLayer", nullptr);
 }

@@ -55,8 +55,8 @@ class ZYQ_API TYRNBitmapLayer : public TYRNRasterLayer {
 // plus its arcs and nodes. Non-zero on success. The raster modelling
 // installs it; until then every conversion fails and a bitmap's geometry
 // is the rectangle of its raster.
-typedef int (*TYRNRasterToVectorFunc)(const LayerDef* layer, GDBLayer_t* arcs, GDBLayer_t* nodes,
-                                      GDBLayer_t* areas, TYRNBitmapProgress progress, void* data);
+typedef int (*TYRNRasterToVectorFunc)(const LayerDef* layer, GDBLayer_t* arcs, GDBLayer_t* nodes, GDBLayer_t* areas,
+                                      TYRNBitmapProgress progress, void* data);
 // Installs the conversion (null removes it); answers the previous one.
 ZYQ_API TYRNRasterToVectorFunc TYRNSetRasterToVector(TYRNRasterToVectorFunc convert);
 

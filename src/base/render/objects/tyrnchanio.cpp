@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
-#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnresample.h"
@@ -100,8 +100,8 @@ void GDBChanIOThroughTileLayers(const Request& r, TYRNFile* file, int engineType
       // The common strip read: one channel's bytes at full size.
       TYRNReadByteRowsThroughTiles(layer, r.x, r.y, r.w, r.h, buffer);
     } else {
-      TYRNResampleBufferFromTileLayer(buffer + i * g, engineType, pixelStride, r.bw, r.bh, lineStride, tiles, r.x,
-                                      r.y, r.w, r.h);
+      TYRNResampleBufferFromTileLayer(buffer + i * g, engineType, pixelStride, r.bw, r.bh, lineStride, tiles, r.x, r.y,
+                                      r.w, r.h);
     }
   }
 }
@@ -138,8 +138,8 @@ void DropStaleTiles(const Request& r, TYRNFile* file) {
 
 // sampleKind: 1 bytes, 2 32-bit integers, 4 32-bit reals. Always serves
 // the request: errors end it without transfer (imp_errno tells).
-int TileLayerChanIO(FILE* fp, int sampleKind, int mode, int xOffset, int yOffset, int xSize, int ySize,
-                    void* buffer, int bufferXSize, int bufferYSize, int channelCount, const int* channels) {
+int TileLayerChanIO(FILE* fp, int sampleKind, int mode, int xOffset, int yOffset, int xSize, int ySize, void* buffer,
+                    int bufferXSize, int bufferYSize, int channelCount, const int* channels) {
   const Request r{fp, mode, xOffset, yOffset, xSize, ySize, buffer, bufferXSize, bufferYSize, channelCount, channels};
   const int engineType = sampleKind == 1 ? TYRN_RESAMPLE_8U : sampleKind == 2 ? TYRN_RESAMPLE_32S : TYRN_RESAMPLE_32R;
   IMPTrap([&] {

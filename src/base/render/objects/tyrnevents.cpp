@@ -117,8 +117,7 @@ void JVLYRShapeModifiedEvent::Setup(GDBLayer_t* newLayer, int newShapeId, GDBSha
   curShape = newCurShape;
 }
 
-JVLYRShapeStringEvent::JVLYRShapeStringEvent(GDBLayer_t* layer, int shapeId, const char* oldText,
-                                             const char* curText)
+JVLYRShapeStringEvent::JVLYRShapeStringEvent(GDBLayer_t* layer, int shapeId, const char* oldText, const char* curText)
     : JVLYRShapeEvent(nullptr) {
   Setup(layer, shapeId, oldText, curText);
 }
@@ -145,8 +144,7 @@ void JVLYRShapeFieldModifiedEvent::Setup(GDBLayer_t* newLayer, int newShapeId, i
   field = newField;
 }
 
-void JVLYRShapeAngleModifiedEvent::Setup(GDBLayer_t* newLayer, int newShapeId, double newOldAngle,
-                                         double newCurAngle) {
+void JVLYRShapeAngleModifiedEvent::Setup(GDBLayer_t* newLayer, int newShapeId, double newOldAngle, double newCurAngle) {
   layer = newLayer;
   shapeId = newShapeId;
   oldAngle = newOldAngle;
@@ -165,8 +163,7 @@ JMetaDataChangedEvent::~JMetaDataChangedEvent() { std::free(entryName); }
 
 void JMetaDataChangedEvent::SetEntry(const char* text) { ReplaceText(entryName, text); }
 
-JMapChangedEvent::JMapChangedEvent(XOMEvObject* source, XOMEvent* cause, TYRNObject* area,
-                                   TYRNObject* layer)
+JMapChangedEvent::JMapChangedEvent(XOMEvObject* source, XOMEvent* cause, TYRNObject* area, TYRNObject* layer)
     : XOMEvent(source), cause(DuplicateOf(cause)), area(area), layer(layer) {}
 
 JMapChangedEvent::JMapChangedEvent(const JMapChangedEvent& other)
@@ -174,8 +171,7 @@ JMapChangedEvent::JMapChangedEvent(const JMapChangedEvent& other)
 
 JMapChangedEvent::~JMapChangedEvent() { delete cause; }
 
-JVectorChangeEvent::JVectorChangeEvent(GDBLayer_t* layer, int shapeId, GDBShape* shape,
-                                       const XOMEvent* inner)
+JVectorChangeEvent::JVectorChangeEvent(GDBLayer_t* layer, int shapeId, GDBShape* shape, const XOMEvent* inner)
     : XOMEvent(nullptr) {
   Setup(layer, shapeId, shape, inner);
 }
@@ -189,8 +185,7 @@ JVectorChangeEvent::JVectorChangeEvent(const JVectorChangeEvent& other)
 
 JVectorChangeEvent::~JVectorChangeEvent() { delete inner; }
 
-void JVectorChangeEvent::Setup(GDBLayer_t* newLayer, int newShapeId, GDBShape* newShape,
-                               const XOMEvent* newInner) {
+void JVectorChangeEvent::Setup(GDBLayer_t* newLayer, int newShapeId, GDBShape* newShape, const XOMEvent* newInner) {
   layer = newLayer;
   shapeId = newShapeId;
   shape = newShape;
@@ -215,10 +210,7 @@ JVectorsDeletedEvent::JVectorsDeletedEvent(GDBLayer_t* layer, const int* ids, in
     : XOMEvent(nullptr), layer(layer), ids(CopyIds(ids, count)), count(this->ids ? count : 0) {}
 
 JVectorsDeletedEvent::JVectorsDeletedEvent(const JVectorsDeletedEvent& other)
-    : XOMEvent(other),
-      layer(other.layer),
-      ids(CopyIds(other.ids, other.count)),
-      count(ids ? other.count : 0) {}
+    : XOMEvent(other), layer(other.layer), ids(CopyIds(other.ids, other.count)), count(ids ? other.count : 0) {}
 
 JVectorsDeletedEvent::~JVectorsDeletedEvent() { std::free(ids); }
 
@@ -232,8 +224,8 @@ JProgressEvent::JProgressEvent(const JProgressEvent& other)
 
 JProgressEvent::~JProgressEvent() { std::free(text); }
 
-void JProgressEvent::SetAttributes(const char* newText, double newCurrent, double newTotal,
-                                   double newStartPercent, double newEndPercent) {
+void JProgressEvent::SetAttributes(const char* newText, double newCurrent, double newTotal, double newStartPercent,
+                                   double newEndPercent) {
   ReplaceText(text, newText);
   current = newCurrent;
   total = newTotal;

@@ -29,14 +29,14 @@ struct TYRNDoubleRect {
 };
 
 // An event without payload of its own: its class name, code and copy.
-#define TYRN_PLAIN_EVENT(Name, Base, CodeValue)                                    \
-  class ZYQ_API Name : public Base {                                               \
-   public:                                                                         \
-    enum { Code = CodeValue };                                                     \
-    explicit Name(XOMEvObject* source = nullptr) : Base(source) {}                 \
-    const char* GetClassName() const override { return #Name; }                    \
-    XOMEvent* Duplicate() const override;                                          \
-    int GetCode() const override { return Code; }                                  \
+#define TYRN_PLAIN_EVENT(Name, Base, CodeValue)                    \
+  class ZYQ_API Name : public Base {                               \
+   public:                                                         \
+    enum { Code = CodeValue };                                     \
+    explicit Name(XOMEvObject* source = nullptr) : Base(source) {} \
+    const char* GetClassName() const override { return #Name; }    \
+    XOMEvent* Duplicate() const override;                          \
+    int GetCode() const override { return Code; }                  \
   }
 
 TYRN_PLAIN_EVENT(JChildrenChangedEvent, XOMEvent, 700);
@@ -112,15 +112,15 @@ class ZYQ_API JDataMappingEvent : public XOMEvent {
 };
 
 // An event whose payload is one public member.
-#define TYRN_FIELD_EVENT(Name, CodeValue, Type, field, initial)                    \
-  class ZYQ_API Name : public XOMEvent {                                           \
-   public:                                                                         \
-    enum { Code = CodeValue };                                                     \
-    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {}             \
-    const char* GetClassName() const override { return #Name; }                    \
-    XOMEvent* Duplicate() const override;                                          \
-    int GetCode() const override { return Code; }                                  \
-    Type field = initial;                                                          \
+#define TYRN_FIELD_EVENT(Name, CodeValue, Type, field, initial)        \
+  class ZYQ_API Name : public XOMEvent {                               \
+   public:                                                             \
+    enum { Code = CodeValue };                                         \
+    explicit Name(XOMEvObject* source = nullptr) : XOMEvent(source) {} \
+    const char* GetClassName() const override { return #Name; }        \
+    XOMEvent* Duplicate() const override;                              \
+    int GetCode() const override { return Code; }                      \
+    Type field = initial;                                              \
   }
 
 // The tile region whose tiles are wanted: queued for later (713) or to be
@@ -253,8 +253,7 @@ class ZYQ_API JVLYRShapeRepCodeModifiedEvent : public JVLYRShapeStringEvent {
  public:
   enum { Code = 760 };
   explicit JVLYRShapeRepCodeModifiedEvent(XOMEvObject* source = nullptr) : JVLYRShapeStringEvent(source) {}
-  JVLYRShapeRepCodeModifiedEvent(GDBLayer_t* layer, int shapeId, const char* oldText,
-                                 const char* curText)
+  JVLYRShapeRepCodeModifiedEvent(GDBLayer_t* layer, int shapeId, const char* oldText, const char* curText)
       : JVLYRShapeStringEvent(layer, shapeId, oldText, curText) {}
   const char* GetClassName() const override { return "JVLYRShapeRepCodeModifiedEvent"; }
   XOMEvent* Duplicate() const override;
@@ -307,8 +306,7 @@ class ZYQ_API JMetaDataChangedEvent : public XOMEvent {
   enum { Code = 727 };
   explicit JMetaDataChangedEvent(XOMEvObject* source = nullptr) : XOMEvent(source) {}
   JMetaDataChangedEvent(XOMEvObject* source, const char* entryName);
-  JMetaDataChangedEvent(XOMEvObject* source, int operations)
-      : XOMEvent(source), operations(operations) {}
+  JMetaDataChangedEvent(XOMEvObject* source, int operations) : XOMEvent(source), operations(operations) {}
   JMetaDataChangedEvent(const JMetaDataChangedEvent& other);
   JMetaDataChangedEvent& operator=(const JMetaDataChangedEvent&) = delete;
   ~JMetaDataChangedEvent() override;
@@ -333,8 +331,8 @@ class ZYQ_API JMetaDataChangedEvent : public XOMEvent {
 class ZYQ_API JMapChangedEvent : public XOMEvent {
  public:
   enum { Code = 735 };
-  explicit JMapChangedEvent(XOMEvObject* source = nullptr, XOMEvent* cause = nullptr,
-                            TYRNObject* area = nullptr, TYRNObject* layer = nullptr);
+  explicit JMapChangedEvent(XOMEvObject* source = nullptr, XOMEvent* cause = nullptr, TYRNObject* area = nullptr,
+                            TYRNObject* layer = nullptr);
   JMapChangedEvent(const JMapChangedEvent& other);
   JMapChangedEvent& operator=(const JMapChangedEvent&) = delete;
   ~JMapChangedEvent() override;
@@ -420,8 +418,7 @@ class ZYQ_API JProgressEvent : public XOMEvent {
   int GetCode() const override { return Code; }
 
   // Replaces the text with a copy (null for none).
-  void SetAttributes(const char* text, double current, double total, double startPercent,
-                     double endPercent);
+  void SetAttributes(const char* text, double current, double total, double startPercent, double endPercent);
   const char* GetString() const { return text; }
   double GetCurrent() const { return current; }
   double GetTotal() const { return total; }

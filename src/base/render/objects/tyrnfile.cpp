@@ -10,40 +10,40 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
-#include "base/gdb/vector/openlayers.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/openlayers.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
 #include "base/proj/userproj.h"
+#include "base/render/objects/rasterseams.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngcp.h"
 #include "base/render/objects/tyrngeoref.h"
-#include "base/render/objects/rasterseams.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnremap.h"
 #include "base/render/objects/tyrnvectorlayer.h"
-#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -520,9 +520,8 @@ int TYRNFile::IsLayerCompatible(const TYRNLayer* layer) {
 }
 
 int TYRNFile::CanAddLayer(const TYRNLayer* layer) {
-  return layer && GetFilePointer() && fp2type(GetFilePointer()) == GDB_FORMAT_NATIVE && IsLayerCompatible(layer)
-             ? 1
-             : 0;
+  return layer && GetFilePointer() && fp2type(GetFilePointer()) == GDB_FORMAT_NATIVE && IsLayerCompatible(layer) ? 1
+                                                                                                                 : 0;
 }
 
 // ---- georeferencing ----
@@ -540,8 +539,9 @@ TYRNGeoref* TYRNFile::GetGeorefRef(TYRNGeoref* target) {
           made->SetAffineTransform(affine.t);
           // A GCP model goes from raster to map on its own: the affine
           // transform stays the identity then.
-          std::unique_ptr<TYRNMathModel, void (*)(TYRNMathModel*)> model(
-              TYRNGCPModelOfFile(fp), [](TYRNMathModel* m) { if (m) m->DestroyNow(); });
+          std::unique_ptr<TYRNMathModel, void (*)(TYRNMathModel*)> model(TYRNGCPModelOfFile(fp), [](TYRNMathModel* m) {
+            if (m) m->DestroyNow();
+          });
 
           ProjInfo_t projection;
           InitProjInfo(&projection, 0);

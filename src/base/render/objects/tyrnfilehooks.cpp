@@ -3,22 +3,22 @@
 // when the library is loaded.
 #include <cstdlib>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnvectorlayer.h"
-#include "base/low/vocabulary.h"
 
 namespace {
 

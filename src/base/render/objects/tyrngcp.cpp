@@ -81,8 +81,8 @@ struct ClassicArrays {
   int Size() const { return static_cast<int>(ids.size()); }
   void Take(const TYRNGCPSet* set, int selection, int* count) {
     *count = Size();
-    set->GetClassicGCPs(count, selection, rasterUnits, geoUnits, rasterElevUnits, geoElevUnits, ids.data(),
-                        v[0].data(), v[1].data(), v[2].data(), v[3].data(), v[4].data(), v[5].data());
+    set->GetClassicGCPs(count, selection, rasterUnits, geoUnits, rasterElevUnits, geoElevUnits, ids.data(), v[0].data(),
+                        v[1].data(), v[2].data(), v[3].data(), v[4].data(), v[5].data());
   }
 };
 
@@ -193,9 +193,8 @@ void TYRNGCPSet::SetFrom(const TYRNGCPSet* other) {
 int TYRNGCPSet::IsEqual(const TYRNGCPSet* other) const {
   if (!other) return 0;
   if (defaultOrder != other->defaultOrder || !ProjCompatible(&geoProjection, &other->geoProjection) ||
-      !ProjCompatible(&rasterProjection, &other->rasterProjection) ||
-      !SameText(geoElevUnits, other->geoElevUnits) || !SameText(rasterElevUnits, other->rasterElevUnits) ||
-      GetNumGCPs() != other->GetNumGCPs())
+      !ProjCompatible(&rasterProjection, &other->rasterProjection) || !SameText(geoElevUnits, other->geoElevUnits) ||
+      !SameText(rasterElevUnits, other->rasterElevUnits) || GetNumGCPs() != other->GetNumGCPs())
     return 0;
   XOMArray mine(points), theirs(other->points);
   mine.Pack();
@@ -211,9 +210,9 @@ int TYRNGCPSet::IsEqual(const TYRNGCPSet* other) const {
   return 1;
 }
 
-void TYRNGCPSet::GetClassicGCPs(int* count, int selection, char* rasterUnits, char* geoUnits,
-                                char* rasterElevText, char* geoElevText, int* ids, double* rasterX,
-                                double* rasterY, double* rasterZ, double* geoX, double* geoY, double* geoZ) const {
+void TYRNGCPSet::GetClassicGCPs(int* count, int selection, char* rasterUnits, char* geoUnits, char* rasterElevText,
+                                char* geoElevText, int* ids, double* rasterX, double* rasterY, double* rasterZ,
+                                double* geoX, double* geoY, double* geoZ) const {
   if (*count < GetNumGCPs()) {
     *count = GetNumGCPs();
     return;
@@ -248,8 +247,8 @@ void TYRNGCPSet::GetClassicGCPs(int* count, int selection, char* rasterUnits, ch
 
 void TYRNGCPSet::SetClassicGCPs(int count, int selection, const char* rasterUnits, const char* geoUnits,
                                 const char* rasterElevText, const char* geoElevText, const int* ids,
-                                const double* rasterX, const double* rasterY, const double* rasterZ,
-                                const double* geoX, const double* geoY, const double* geoZ) {
+                                const double* rasterX, const double* rasterY, const double* rasterZ, const double* geoX,
+                                const double* geoY, const double* geoZ) {
   DestroyPoints();
   bool warned = false;
   for (int i = 0; i < count; ++i) {
@@ -404,8 +403,8 @@ TYRNObject* TYRNGCPSet::Create(TYRNObject* parent, const char* name, PTNSubTree*
     char id[TYRNGCP::kIdSize];
     double v[6];
     int flag = 0;
-    if (!text || std::sscanf(text, "%127s %lf %lf %lf %lf %lf %lf %d", id, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                             &flag) < 8)
+    if (!text ||
+        std::sscanf(text, "%127s %lf %lf %lf %lf %lf %lf %d", id, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &flag) < 8)
       continue;
     set->AddGCP(new TYRNGCP(id, flag, v[3], v[4], v[5], v[0], v[1], v[2]));
   }
@@ -476,8 +475,7 @@ void TYRNGCPLayer::WriteGCPs() {
     a.Take(set, 0, &count);
   }
   info->GcpIO(GetFilePointer(), 1, GetIndex(), &count, a.rasterUnits, a.geoUnits, a.rasterElevUnits, a.geoElevUnits,
-              a.ids.data(), a.v[0].data(), a.v[1].data(), a.v[2].data(), a.v[3].data(), a.v[4].data(),
-              a.v[5].data());
+              a.ids.data(), a.v[0].data(), a.v[1].data(), a.v[2].data(), a.v[3].data(), a.v[4].data(), a.v[5].data());
 }
 
 void TYRNGCPLayer::GCPSetChangedCB(XOMEvent* event) {
@@ -511,8 +509,7 @@ void TYRNGCPLayer::UndoMark() {
 
 // ---- the transform ----
 
-TYRNGCPTransform::TYRNGCPTransform(TYRNObject* parent, const char* name, const void*)
-    : TYRN2DMathModel(parent, name) {
+TYRNGCPTransform::TYRNGCPTransform(TYRNObject* parent, const char* name, const void*) : TYRN2DMathModel(parent, name) {
   mcRegisterTYRNClass("TYRNGCPTransform", "TYRN2DMathModel", Create);
 }
 

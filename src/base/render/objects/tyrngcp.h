@@ -77,8 +77,8 @@ class ZYQ_API TYRNGCPSet : public TYRNUndo {
   // are 20-byte buffers: raster and map projection names, raster and map
   // height units.
   void GetClassicGCPs(int* count, int selection, char* rasterUnits, char* geoUnits, char* rasterElevUnits,
-                      char* geoElevUnits, int* ids, double* rasterX, double* rasterY, double* rasterZ,
-                      double* geoX, double* geoY, double* geoZ) const;
+                      char* geoElevUnits, int* ids, double* rasterX, double* rasterY, double* rasterZ, double* geoX,
+                      double* geoY, double* geoZ) const;
   void SetClassicGCPs(int count, int selection, const char* rasterUnits, const char* geoUnits,
                       const char* rasterElevUnits, const char* geoElevUnits, const int* ids, const double* rasterX,
                       const double* rasterY, const double* rasterZ, const double* geoX, const double* geoY,

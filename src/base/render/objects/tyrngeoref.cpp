@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/low/heap.h"
 #include "base/gdb/vector/gdbvertex.h"
+#include "base/low/heap.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
@@ -169,8 +169,7 @@ int TYRNGeoref::IsEqual(const TYRNGeoref* other) const {
       a == b || (a && b && std::strcmp(a->GetClassName(), b->GetClassName()) == 0 && a->IsEqual(b));
   if (strncasecmp(projection.geosys, "PIXEL", 5) == 0) return transformsEqual ? 1 : 0;
   if (!transformsEqual) return 0;
-  return strcasecmp(projection.geosys, other->projection.geosys) == 0 &&
-                 ProjCompatible(&projection, &other->projection)
+  return strcasecmp(projection.geosys, other->projection.geosys) == 0 && ProjCompatible(&projection, &other->projection)
              ? 1
              : 0;
 }

@@ -82,8 +82,7 @@ class ZYQ_API TYRNGeoref : public TYRNUndo {
 
   // ---- map to another georef's map ----
   int GeorefToGeoref(double x, double y, TYRNGeoref* other, double* outX, double* outY);
-  int GeorefToGeoref(double x, double y, double z, TYRNGeoref* other, double* outX, double* outY,
-                     double* outZ);
+  int GeorefToGeoref(double x, double y, double z, TYRNGeoref* other, double* outX, double* outY, double* outZ);
   int GeorefToGeoref(TYRNGeoref* other, double* xs, double* ys, int count);
   int GeorefToGeoref(TYRNGeoref* other, double* xs, double* ys, double* zs, int count);
   int GeorefToGeoref(TYRNGeoref* other, GDBVertex* vertices, int count);

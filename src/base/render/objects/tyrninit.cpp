@@ -2,13 +2,13 @@
 
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
-#include "base/render/objects/tyrnbitmapio.h"
 #include "base/render/objects/monitorpoller.h"
+#include "base/render/objects/spatialop.h"
+#include "base/render/objects/tyrnbitmapio.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngcp.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
-#include "base/render/objects/spatialop.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 
 void TYRNInitLayer() {

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <memory>
 
-#include "base/low/fptable.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/impinfo.h"
 #include "base/low/imptime.h"
@@ -58,8 +58,7 @@ StringList AddHistoryRecord(StringList list, const char* record) {
   if (first && !std::strstr(first, kAbortedRecord)) {
     for (int i = 0; list && list[i]; ++i) {
       char* entry = list[i];
-      if (strncasecmp(entry, "_HISTORY_", 9) != 0 || entry[10] != ':' || entry[9] < '0' || entry[9] > '9')
-        continue;
+      if (strncasecmp(entry, "_HISTORY_", 9) != 0 || entry[10] != ':' || entry[9] < '0' || entry[9] > '9') continue;
       const int n = entry[9] - '0';
       const int next = n == 8 ? 1 : n + 1;
       char* renamed = HSPrintf("_HISTORY_%d%s", next, entry + 10);
@@ -153,7 +152,8 @@ const char* TYRNLayer::GetDescriptionRef(int* isReal) const {
   } else if (type == 150) {
     if (info && info->SegDescIO) {
       info->SegDescIO(handle, 0, type, index, buffer);
-      if (strcasecmp(buffer, GDBContentsNotSpecified()) == 0) CopyDescription(buffer, "Master Georeferencing Segment for File");
+      if (strcasecmp(buffer, GDBContentsNotSpecified()) == 0)
+        CopyDescription(buffer, "Master Georeferencing Segment for File");
       found = 1;
     }
   } else if (info && info->SegDescIO) {

@@ -42,7 +42,8 @@ TYRNLUTEntry* CopyEntries(int count, const TYRNLUTEntry* from) {
 // the entries so that an empty table gives a valid array).
 GDBLutBreakPoint* ToPoints(const TYRNLUT* lut) {
   const int count = lut->GetSize();
-  GDBLutBreakPoint* points = static_cast<GDBLutBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *points));
+  GDBLutBreakPoint* points =
+      static_cast<GDBLutBreakPoint*>(std::calloc(static_cast<size_t>(count) + 1, sizeof *points));
   for (int i = 0; i < count; ++i) {
     points[i].input = lut->GetEntriesRef()[i].dfBoundary;
     points[i].output = lut->GetEntriesRef()[i].dfValue;
@@ -186,7 +187,8 @@ int TYRNLUT::InterpolateBreakpoints(int count) {
 
 void TYRNLUT::Dump(FILE* file) const {
   std::fprintf(file, "%4s %12s %12s\n", "i", "dfBoundary", "dfValue");
-  for (int i = 0; i < size; ++i) std::fprintf(file, "%4d %12.5e %12.5e\n", i, entries[i].dfBoundary, entries[i].dfValue);
+  for (int i = 0; i < size; ++i)
+    std::fprintf(file, "%4d %12.5e %12.5e\n", i, entries[i].dfBoundary, entries[i].dfValue);
 }
 
 int TYRNLUT::Serialize(PTNSubTree* info) const {
@@ -301,7 +303,8 @@ void TYRNLUTLayer::FlushReadCache() { TYRNLayer::FlushReadCache(); }
 void TYRNLUTLayer::ConnectLUT() {
   if (lut) return;
   lut = new TYRNLUT(this, "LUTData");
-  if (fpTestFlag(GetFilePointer(), FPF_WRITE)) lut->AddCallback(JLUTChangedEvent::Code, LUTChangedCB, EvImmediate, this, nullptr);
+  if (fpTestFlag(GetFilePointer(), FPF_WRITE))
+    lut->AddCallback(JLUTChangedEvent::Code, LUTChangedCB, EvImmediate, this, nullptr);
   if (IsUndoEnabled()) lut->EnableUndo(1);
 }
 

@@ -19,8 +19,7 @@ namespace {
 
 unsigned char* AllocateBytes(int64_t count) {
   void* p = std::malloc(count > 0 ? static_cast<size_t>(count) : 1);
-  if (!p)
-    IMPError(-1, IMP_ERROR, "%s", NLSLookup("@TYRNMaskOutOfMemory:Not enough memory for the bits of a mask."));
+  if (!p) IMPError(-1, IMP_ERROR, "%s", NLSLookup("@TYRNMaskOutOfMemory:Not enough memory for the bits of a mask."));
   return static_cast<unsigned char*>(p);
 }
 
@@ -110,8 +109,7 @@ void TYRNMask::ClearRange(long start, long count) {
   }
   const int64_t firstWhole = (static_cast<int64_t>(start) + 7) / 8;
   const int64_t endWhole = end / 8;
-  if (endWhole > firstWhole)
-    std::memset(bits + firstWhole, 0, static_cast<size_t>(endWhole - firstWhole));
+  if (endWhole > firstWhole) std::memset(bits + firstWhole, 0, static_cast<size_t>(endWhole - firstWhole));
   // The partial bytes at either end, bit by bit.
   if (start % 8 != 0 || endWhole <= firstWhole) {
     const int64_t stop = (static_cast<int64_t>(start) / 8 + 1) * 8;

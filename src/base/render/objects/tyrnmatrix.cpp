@@ -346,8 +346,7 @@ void TYRNMatrix::SetSize(int newColumns, int newRows) {
     denseRows = rows < kDenseSize ? rows : kDenseSize;
   }
   std::free(dense);
-  dense = static_cast<TYRNObject**>(
-      std::calloc(static_cast<size_t>(denseCols) * denseRows + 1, sizeof(TYRNObject*)));
+  dense = static_cast<TYRNObject**>(std::calloc(static_cast<size_t>(denseCols) * denseRows + 1, sizeof(TYRNObject*)));
 }
 
 template <class F>

@@ -22,8 +22,7 @@ XOMBag* TYRNMemoryManager::GetMemoryManagersRef() { return poMemoryManagers; }
 int TYRNMemoryManager::IsOverLimit(int64_t extra) { return nTotalMemUsedBytes + extra > nTotalMemLimitBytes; }
 int TYRNMemoryManager::IsShutdownInProgress() { return mbShutdownInProgress; }
 
-TYRNMemoryManager::TYRNMemoryManager(TYRNObject* parent, const char* name, int64_t quota)
-    : TYRNObject(parent, name) {
+TYRNMemoryManager::TYRNMemoryManager(TYRNObject* parent, const char* name, int64_t quota) : TYRNObject(parent, name) {
   mcRegisterTYRNClass("TYRNMemoryManager", "TYRNObject", nullptr);
   if (!bInitialized) Initialize();
   used = 0;
@@ -65,8 +64,7 @@ void TYRNMemoryManager::Dump(FILE* file) const {
   TYRNObject::Dump(file);
   std::fprintf(file, "Limit=%lldK, Used=%lldK, TotalLimit=%lldK, TotalUsed=%lldK\n",
                static_cast<long long>(quota / 1024), static_cast<long long>(used / 1024),
-               static_cast<long long>(nTotalMemLimitBytes / 1024),
-               static_cast<long long>(nTotalMemUsedBytes / 1024));
+               static_cast<long long>(nTotalMemLimitBytes / 1024), static_cast<long long>(nTotalMemUsedBytes / 1024));
 }
 
 void TYRNMemoryManager::Initialize() {
@@ -77,9 +75,7 @@ void TYRNMemoryManager::Initialize() {
   IMPAtExit(CleanupMemoryManagers);
 }
 
-int64_t TYRNMemoryManager::GetDefaultMemoryLimit() {
-  return std::max<int64_t>(IMPGetMemory(nullptr) / 3, 25000000);
-}
+int64_t TYRNMemoryManager::GetDefaultMemoryLimit() { return std::max<int64_t>(IMPGetMemory(nullptr) / 3, 25000000); }
 
 int64_t TYRNMemoryManager::SetTotalMemLimit(int64_t bytes, int onlyOverQuota) {
   const int64_t old = nTotalMemLimitBytes;
@@ -103,8 +99,7 @@ int64_t TYRNMemoryManager::SetTotalMemLimit(int64_t bytes, int onlyOverQuota) {
   if (nTotalMemUsedBytes > bytes && !onlyOverQuota) {
     for (XOMObject* o = it.Start(&managers); o && nTotalMemUsedBytes > bytes; o = it.Next()) {
       TYRNMemoryManager* manager = static_cast<TYRNMemoryManager*>(o);
-      if (poMemoryManagers && poMemoryManagers->IsMember(manager))
-        manager->DiscardOldMem(nTotalMemUsedBytes - bytes);
+      if (poMemoryManagers && poMemoryManagers->IsMember(manager)) manager->DiscardOldMem(nTotalMemUsedBytes - bytes);
     }
   }
   return old;

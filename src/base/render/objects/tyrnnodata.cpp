@@ -118,10 +118,7 @@ void ImageRangeTransparency::Fill(const NoDataValueIF* noData, const ImageRangeT
 Image1BitRangeTransparency::Image1BitRangeTransparency(const NoDataValueIF*, const ImageRangeTransparency*) {}
 
 ImageFlagRangeTransparency::ImageFlagRangeTransparency(int dataType, int minimum, int maximum)
-    : dataType(dataType),
-      minimum(minimum),
-      maximum(maximum),
-      mask(static_cast<unsigned>(maximum - minimum)) {}
+    : dataType(dataType), minimum(minimum), maximum(maximum), mask(static_cast<unsigned>(maximum - minimum)) {}
 
 ImageFlagRangeTransparency::~ImageFlagRangeTransparency() { std::free(flags); }
 
@@ -165,20 +162,17 @@ std::vector<double>* ImageFlagRangeTransparency::GetTransparentVector() const {
   return values;
 }
 
-Image8BitRangeTransparency::Image8BitRangeTransparency(const NoDataValueIF* noData,
-                                                       const ImageRangeTransparency* from)
+Image8BitRangeTransparency::Image8BitRangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from)
     : ImageFlagRangeTransparency(TYRN_DATA_8U, 0, 255) {
   Fill(noData, from);
 }
 
-Image16_URangeTransparency::Image16_URangeTransparency(const NoDataValueIF* noData,
-                                                       const ImageRangeTransparency* from)
+Image16_URangeTransparency::Image16_URangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from)
     : ImageFlagRangeTransparency(TYRN_DATA_16U, 0, 65535) {
   Fill(noData, from);
 }
 
-Image16_SRangeTransparency::Image16_SRangeTransparency(const NoDataValueIF* noData,
-                                                       const ImageRangeTransparency* from)
+Image16_SRangeTransparency::Image16_SRangeTransparency(const NoDataValueIF* noData, const ImageRangeTransparency* from)
     : ImageFlagRangeTransparency(TYRN_DATA_16S, -32768, 32767) {
   Fill(noData, from);
 }
@@ -216,12 +210,18 @@ int Image32bitRangeTransparency::Remove(double x) {
 
 ImageNoDataValue* FactoryGetNoDataValue(int dataType, double value, int visibility) {
   switch (dataType) {
-    case TYRN_DATA_8U: return new Image8BitNoDataValue(value, visibility);
-    case TYRN_DATA_16S: return new Image16SNoDataValue(value, visibility);
-    case TYRN_DATA_16U: return new Image16UNoDataValue(value, visibility);
-    case TYRN_DATA_32R: return new Image32BitNoDataValue(value, visibility);
-    case TYRN_DATA_1BIT: return new Image1BitNoDataValue(value, visibility);
-    default: return nullptr;
+    case TYRN_DATA_8U:
+      return new Image8BitNoDataValue(value, visibility);
+    case TYRN_DATA_16S:
+      return new Image16SNoDataValue(value, visibility);
+    case TYRN_DATA_16U:
+      return new Image16UNoDataValue(value, visibility);
+    case TYRN_DATA_32R:
+      return new Image32BitNoDataValue(value, visibility);
+    case TYRN_DATA_1BIT:
+      return new Image1BitNoDataValue(value, visibility);
+    default:
+      return nullptr;
   }
 }
 
@@ -256,12 +256,23 @@ ImageRangeTransparency* FactoryGetRangeTransparency(int dataType, const NoDataVa
                                                     const ImageRangeTransparency* from) {
   ImageRangeTransparency* set = nullptr;
   switch (dataType) {
-    case TYRN_DATA_8U: set = new Image8BitRangeTransparency(noData, from); break;
-    case TYRN_DATA_16S: set = new Image16_SRangeTransparency(noData, from); break;
-    case TYRN_DATA_16U: set = new Image16_URangeTransparency(noData, from); break;
-    case TYRN_DATA_32R: set = new Image32bitRangeTransparency(noData, from); break;
-    case TYRN_DATA_1BIT: set = new Image1BitRangeTransparency(noData, from); break;
-    default: return nullptr;
+    case TYRN_DATA_8U:
+      set = new Image8BitRangeTransparency(noData, from);
+      break;
+    case TYRN_DATA_16S:
+      set = new Image16_SRangeTransparency(noData, from);
+      break;
+    case TYRN_DATA_16U:
+      set = new Image16_URangeTransparency(noData, from);
+      break;
+    case TYRN_DATA_32R:
+      set = new Image32bitRangeTransparency(noData, from);
+      break;
+    case TYRN_DATA_1BIT:
+      set = new Image1BitRangeTransparency(noData, from);
+      break;
+    default:
+      return nullptr;
   }
   if (!LSCIsEmptyString(text)) AddTextValues(set, text);
   return set;
@@ -269,8 +280,8 @@ ImageRangeTransparency* FactoryGetRangeTransparency(int dataType, const NoDataVa
 
 // ---- the object of the tree ----
 
-TYRNTransparencyNoDataValue::TYRNTransparencyNoDataValue(TYRNObject* parent, const char* name,
-                                                         ImageNoDataValue* noData, ImageRangeTransparency* set)
+TYRNTransparencyNoDataValue::TYRNTransparencyNoDataValue(TYRNObject* parent, const char* name, ImageNoDataValue* noData,
+                                                         ImageRangeTransparency* set)
     : TYRNObject(parent, name), noData(noData), set(set) {
   mcRegisterTYRNClass("TYRNTransparencyNoDataValue", "TYRNObject", nullptr);
 }

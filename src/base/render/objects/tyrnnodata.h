@@ -16,13 +16,7 @@
 
 #include "base/render/objects/tyrnobject.h"
 
-enum {
-  TYRN_DATA_8U = 1,
-  TYRN_DATA_16S = 2,
-  TYRN_DATA_16U = 3,
-  TYRN_DATA_32R = 4,
-  TYRN_DATA_1BIT = 10
-};
+enum { TYRN_DATA_8U = 1, TYRN_DATA_16S = 2, TYRN_DATA_16U = 3, TYRN_DATA_32R = 4, TYRN_DATA_1BIT = 10 };
 
 class ZYQ_API NoDataValueIF {
  public:
@@ -268,7 +262,7 @@ ZYQ_API ImageNoDataValue* FactoryGetNoDataValue(int dataType, double value, int 
 // then given the values of the text ("0,250:255": 0 and 250 to 255); null
 // for other types.
 ZYQ_API ImageRangeTransparency* FactoryGetRangeTransparency(int dataType, const NoDataValueIF* noData, const char* text,
-                                                    const ImageRangeTransparency* from);
+                                                            const ImageRangeTransparency* from);
 
 class ZYQ_API TYRNTransparencyNoDataValue : public TYRNObject, public TransparencyNoDataValueIF {
  public:

@@ -16,10 +16,10 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/pattern.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
-#include "base/low/vocabulary.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ void DumpLinks(FILE* file, const char* heading, const TYRNLinkInfo* array, int c
   if (count == 0) return;
   std::fputs(heading, file);
   for (int i = 0; i < count; ++i)
-    std::fprintf(file, "%s:%s/%s,%s", array[i].name, array[i].object->GetClassName(),
-                 array[i].object->GetNameRef(), array[i].flags ? "*" : "");
+    std::fprintf(file, "%s:%s/%s,%s", array[i].name, array[i].object->GetClassName(), array[i].object->GetNameRef(),
+                 array[i].flags ? "*" : "");
 }
 
 }  // namespace
@@ -108,9 +108,10 @@ TYRNObject::TYRNObject(TYRNObject* parent, const char* name) {
 TYRNObject::~TYRNObject() {
   DebugOver(2, "<TYRNObject[%s]::~TYRNObject>\n", name);
   if (!destroyed) {
-    Debug("<TYRNObject::~TYRNObject[%s/%s] - \nin object destructor without having previously having "
-          "gone\nthrough DestroyRespond() ... was a direct HDelete done?>\n",
-          "TYRNObject", name);
+    Debug(
+        "<TYRNObject::~TYRNObject[%s/%s] - \nin object destructor without having previously having "
+        "gone\nthrough DestroyRespond() ... was a direct HDelete done?>\n",
+        "TYRNObject", name);
     SendEvent(new WObjectDestroyEvent(this));
     destroyed = 1;
     TYRNObject::DestroyRespond();
@@ -150,9 +151,8 @@ void TYRNObject::IndexChild(TYRNObject* child) {
   std::string key = FoldedName(child->name);
   childIndex->byName.emplace(key, child);
   ChildIndex::Entry entry{std::move(key), child->name ? child->name : ""};
-  ChildIndex::ForEachSuffix(entry.name, [this](std::string start, long long number) {
-    ++childIndex->suffixes[std::move(start)][number];
-  });
+  ChildIndex::ForEachSuffix(
+      entry.name, [this](std::string start, long long number) { ++childIndex->suffixes[std::move(start)][number]; });
   childIndex->keyOf.emplace(child, std::move(entry));
 }
 
@@ -190,8 +190,7 @@ int TYRNObject::SetName(const char* newName, TYRNObject* newParent) {
   // Renaming within the same parent to a spelling of the current name
   // changes nothing; an object that is not yet among its parent's children
   // (being adopted) still has its name checked against them.
-  if (newParent == parent && name && newName && IMPSameName(name, newName) &&
-      (!parent || parent->HasChild(this)))
+  if (newParent == parent && name && newName && IMPSameName(name, newName) && (!parent || parent->HasChild(this)))
     return 0;
   if (newName == name) return 0;
   if (!newName) return 0;
@@ -379,8 +378,7 @@ int TYRNObject::IsAmong(const char* expression) const {
 
 int TYRNObject::Verify(const char* className) const { return GetTYRNRegistry()->Verify(this, className); }
 
-const TYRNObject* _AssertVerify(const TYRNObject* object, const char* className, const char* file,
-                                int line) {
+const TYRNObject* _AssertVerify(const TYRNObject* object, const char* className, const char* file, int line) {
   if (object) GetTYRNRegistry()->_AssertVerify(object, className, file, line);
   return object;
 }
@@ -416,8 +414,7 @@ void TYRNObject::BreakLink(TYRNObject* target, const char* linkName) {
   int i = FindLink(links, linkCount, target, linkName);
   if (i < 0) {
     Debug("<TYRNObject[%s/%s]::BreakLink(%s/%s, %s) failed ...no link>\n", GetClassName(), name,
-          target ? target->GetClassName() : "", target ? target->name : "",
-          linkName ? linkName : "(NULL)");
+          target ? target->GetClassName() : "", target ? target->name : "", linkName ? linkName : "(NULL)");
     return;
   }
   char* shared = links[i].name;
@@ -480,8 +477,7 @@ void TYRNObject::DestroyNow() {
 }
 
 void TYRNObject::DestroyRespond() {
-  DebugOver(2, "<TYRNObject[%s/%s/0x%p]::DestroyRespond()>\n", name, GetClassName(),
-            static_cast<void*>(this));
+  DebugOver(2, "<TYRNObject[%s/%s/0x%p]::DestroyRespond()>\n", name, GetClassName(), static_cast<void*>(this));
   BreakAllLinks();
   if (TYRNObject* old = parent) {
     parent = nullptr;
@@ -502,8 +498,8 @@ void TYRNObject::DestroyChildren() {
 }
 
 void* TYRNObject::Action(const char* actionName, int argc, void** argv) {
-  Debug("Default TYRNObject::Action(%s, %d, %p) does nothing...\n", actionName ? actionName : "(null)",
-        argc, static_cast<void*>(argv));
+  Debug("Default TYRNObject::Action(%s, %d, %p) does nothing...\n", actionName ? actionName : "(null)", argc,
+        static_cast<void*>(argv));
   return nullptr;
 }
 
@@ -519,9 +515,7 @@ int TYRNObject::Deserialize(const PTNSubTree*) {
   return 0;
 }
 
-void TYRNObject::DeserializeChildren(const PTNSubTree* node) {
-  GetTYRNRegistry()->DeserializeChildren(node, this);
-}
+void TYRNObject::DeserializeChildren(const PTNSubTree* node) { GetTYRNRegistry()->DeserializeChildren(node, this); }
 
 PTNSubTree* TYRNObject::CreateRootSerializationNode() const {
   std::unique_ptr<PTNSubTree> info(new PTNSubTree("InstanceInfo"));
@@ -608,8 +602,7 @@ void TYRNObject::Notify(XOMEvent* event) { SendEvent(event); }
 
 void TYRNObject::ObserverCB(XOMEvent* event) {
   if (!event || !event->GetTarget()) return;
-  static_cast<TYRNObserver*>(event->GetTarget())
-      ->Update(static_cast<TYRNObject*>(event->GetUserData()), event);
+  static_cast<TYRNObserver*>(event->GetTarget())->Update(static_cast<TYRNObject*>(event->GetUserData()), event);
 }
 
 TYRNObserver::TYRNObserver(TYRNObject* parent, const char* name, TYRNObject* subject)

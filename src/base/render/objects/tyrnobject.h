@@ -157,8 +157,7 @@ class ZYQ_API TYRNObject : public XOMEvObject {
 };
 
 // Returns the object unchanged; the check is left to TYRNRegistry.
-ZYQ_API const TYRNObject* _AssertVerify(const TYRNObject* object, const char* className, const char* file,
-                                int line);
+ZYQ_API const TYRNObject* _AssertVerify(const TYRNObject* object, const char* className, const char* file, int line);
 
 // An object told of the events of a subject through Update.
 class ZYQ_API TYRNObserver : public TYRNObject {

@@ -362,7 +362,8 @@ void TYRNPCT::SetClassicPCT(const unsigned char* table) {
 void TYRNPCT::SetKnownPCT(TYRNKnownPCT kind, double min, double max) {
   const int k = static_cast<int>(kind);
   if (k < 0)
-    IMPError(-1, IMP_ERROR, NLSLookup("@TYRNPCTSetKnownPCTwithIllegalCode_NUM_:TYRNPCT::SetKnownPCT() with illegal code `%d'."), k);
+    IMPError(-1, IMP_ERROR,
+             NLSLookup("@TYRNPCTSetKnownPCTwithIllegalCode_NUM_:TYRNPCT::SetKnownPCT() with illegal code `%d'."), k);
   std::vector<TYRNPCTEntry> prepared(256);
   const double step = (max - min) / 255;
   double boundary = min;
@@ -405,9 +406,9 @@ void TYRNPCT::EnhanceKnownPCT(TYRNKnownPCT kind, double min, double max, const u
   const unsigned char* table = nullptr;
   if (k == kSmoothPCT || k == kSteppedPCT || k == kRandomPCT) table = BuiltInTable(k);
   if (!table && k != kGreyRampPCT)
-    IMPError(-1, IMP_ERROR,
-             NLSLookup("@TYRNPCTenhanceKnownPCTWithIllegalCode_NUM_:TYRNPCT::EnhanceKnownPCT() with illegal code `%d'."),
-             k);
+    IMPError(
+        -1, IMP_ERROR,
+        NLSLookup("@TYRNPCTenhanceKnownPCTWithIllegalCode_NUM_:TYRNPCT::EnhanceKnownPCT() with illegal code `%d'."), k);
   if (!lut) return;
   std::vector<TYRNPCTEntry> built(256);
   const double step = (max - min) / 255;
@@ -458,11 +459,10 @@ int TYRNPCT::Serialize(PTNSubTree* info) const {
     std::snprintf(name, sizeof name, "Entry-%d", i);
     char* text = nullptr;
     if (e.dfBoundary == std::trunc(e.dfBoundary) && std::fabs(e.dfBoundary) < 2147483648.0)
-      text = HSPrintf("%6d %5d %5d %5d %s %d", static_cast<int>(e.dfBoundary), e.red, e.green, e.blue,
-                      label.c_str(), e.visibility);
-    else
-      text = HSPrintf("%24.15e %5d %5d %5d %s %d", e.dfBoundary, e.red, e.green, e.blue, label.c_str(),
+      text = HSPrintf("%6d %5d %5d %5d %s %d", static_cast<int>(e.dfBoundary), e.red, e.green, e.blue, label.c_str(),
                       e.visibility);
+    else
+      text = HSPrintf("%24.15e %5d %5d %5d %s %d", e.dfBoundary, e.red, e.green, e.blue, label.c_str(), e.visibility);
     HeapText owner(text);
     info->AddChild(new PTNString(name, text));
   }

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/diskparts.h"
@@ -169,8 +169,8 @@ const TYRNRasterServiceHooks& TYRNGetRasterServiceHooks() { return gRasterServic
 
 // ---- construction and destruction -------------------------------------------------------
 
-TYRNRasterLayer::TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* name, int index, int type,
-                                 double xs, double ys, TYRNTileLayer* full)
+TYRNRasterLayer::TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* name, int index, int type, double xs,
+                                 double ys, TYRNTileLayer* full)
     : TYRNLayer(handle, parent, name, index, type) {
   mcRegisterTYRNClass("TYRNRasterLayer", "TYRNLayer", nullptr);
   if (type == 2 && IMPHandleValid(handle)) {
@@ -362,7 +362,7 @@ void TYRNRasterLayer::FullResEventHandlerCB(XOMEvent* event) {
 void TYRNRasterLayer::DataFetchCB(XOMEvent* event) {
   TYRNRasterLayer* self = LayerOf(event);
   TYRNTileRegion* region = event->GetCode() == JDataFetchEvent::Code ? static_cast<JDataFetchEvent*>(event)->region
-                                                                      : static_cast<JDataRequestEvent*>(event)->region;
+                                                                     : static_cast<JDataRequestEvent*>(event)->region;
   if (!self || !region) return;
   PMStartTiming("DataFetchCB");
   self->Debug("DataFetchCB()\n");
@@ -470,8 +470,8 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
     // The caller's rows take the band only when they are the whole width
     // of these tiles, the tiles are the band's all, and the file gives
     // every sample unscaled in the tiles' own type.
-    if (straight && bufferType == TYRN_RESAMPLE_8U && tileType == TYRN_RESAMPLE_8U && IsFullResolution() &&
-        fw == ww && fh == wh && r0 == r1 && straight->x == x0 && straight->width == ww && straight->y >= y0 &&
+    if (straight && bufferType == TYRN_RESAMPLE_8U && tileType == TYRN_RESAMPLE_8U && IsFullResolution() && fw == ww &&
+        fh == wh && r0 == r1 && straight->x == x0 && straight->width == ww && straight->y >= y0 &&
         straight->y + straight->height <= y1 && static_cast<int>(wanted.size()) == c1 - c0 + 1) {
       const int above = straight->y - y0, below = y1 - (straight->y + straight->height);
       uint8_t* scratch = nullptr;
@@ -501,9 +501,9 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
         const int64_t bufferLines = pieceCount == 1 ? wh : lines;
         const int readLines = pieceCount == 1 ? fh : lines;
         read = IMPTrapHere([&] {
-          FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, static_cast<int>(piece.top * yScale), fw, readLines,
-                     piece.lines, ww, static_cast<int>(bufferLines));
-        }) != 0;
+                 FileWindow(fp, GetType(), GetIndex(), dataType, 0, fx, static_cast<int>(piece.top * yScale), fw,
+                            readLines, piece.lines, ww, static_cast<int>(bufferLines));
+               }) != 0;
       }
     }
   }
@@ -518,8 +518,7 @@ void TYRNRasterLayer::FillTilesInOneRead(TYRNTileRegion* region) {
     const int cw = std::min(tw, x1 - tx), ch = std::min(th, y1 - ty);
     // A whole tile of samples (bit tiles keep padding bits) is stored over
     // every byte of the buffer, which need not be cleared first.
-    const bool whole = read && cw == tw && ch == th && tileType != TYRN_RESAMPLE_BIT &&
-                       bufferType != TYRN_RESAMPLE_BIT;
+    const bool whole = read && cw == tw && ch == th && tileType != TYRN_RESAMPLE_BIT && bufferType != TYRN_RESAMPLE_BIT;
     buffers.push_back(whole ? tile->GetDataRefToOverwrite() : tile->GetDataRef());
   }
   const auto copy = [&](size_t begin, size_t end) {
@@ -984,8 +983,8 @@ char NativeLockByte(FILE* fp, int channel) {
 
 }  // namespace
 
-TYRNImageLayer::TYRNImageLayer(int channel, FILE* handle, TYRNObject* parent, const char* name, double xs,
-                               double ys, TYRNTileLayer* full)
+TYRNImageLayer::TYRNImageLayer(int channel, FILE* handle, TYRNObject* parent, const char* name, double xs, double ys,
+                               TYRNTileLayer* full)
     : TYRNRasterLayer(handle, parent, name, channel, 2, xs, ys, full) {
   mcRegisterTYRNClass("TYRNImageLayer", "TYRNRasterLayer", nullptr);
   int locked = 0;

@@ -151,8 +151,8 @@ class ZYQ_API TYRNRasterLayer : public TYRNLayer {
   static void AttributeDestroyedCB(XOMEvent* event);
 
  protected:
-  TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* name, int index, int type, double xScale,
-                  double yScale, TYRNTileLayer* fullRes);
+  TYRNRasterLayer(FILE* handle, TYRNObject* parent, const char* name, int index, int type, double xScale, double yScale,
+                  TYRNTileLayer* fullRes);
 
  private:
   bool IsFullResolution() const;
@@ -172,8 +172,7 @@ class ZYQ_API TYRNRasterLayer : public TYRNLayer {
   // there. False when the band is not such a band or the rows were not
   // delivered; the caller then copies the band from the tiles.
   bool ReadBandStraight(int x, int y, int width, int height, uint8_t* rows);
-  friend void TYRNReadByteRowsThroughTiles(TYRNRasterLayer* layer, int x, int y, int width, int height,
-                                           uint8_t* rows);
+  friend void TYRNReadByteRowsThroughTiles(TYRNRasterLayer* layer, int x, int y, int width, int height, uint8_t* rows);
   // Writes the modified tiles that hold data; answers the number that could
   // not be written (they stay modified).
   int WriteTiles(XOMContainer* tiles);

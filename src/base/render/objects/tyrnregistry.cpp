@@ -17,11 +17,11 @@
 #include "base/low/nls.h"
 #include "base/low/startup.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnobject.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
-#include "base/low/vocabulary.h"
 
 struct TYRNRegistry::ClassRecord {
   char* name;
@@ -130,8 +130,7 @@ TYRNRegistry::ClassRecord* TYRNRegistry::NewRecord(const char* className, TYRNCr
   return record;
 }
 
-void TYRNRegistry::RegisterClass(XOMObject*, const char* className, const char* superClassName,
-                                 TYRNCreateFunc create) {
+void TYRNRegistry::RegisterClass(XOMObject*, const char* className, const char* superClassName, TYRNCreateFunc create) {
   if (!className) return;
   ClassRecord* record = FindRecord(className);
   if (!record) record = NewRecord(className, create);
@@ -144,17 +143,18 @@ void TYRNRegistry::RegisterClass(XOMObject*, const char* className, const char* 
       bool loop = false;
       for (ClassRecord* r = super; r && !loop; r = r->super) loop = r == record;
       if (loop) {
-        Debug("<TYRNRegistry.RegisterClass(%s,%s) ... the super class derives from the class.>\n",
-              className, superClassName);
+        Debug("<TYRNRegistry.RegisterClass(%s,%s) ... the super class derives from the class.>\n", className,
+              superClassName);
       } else {
         record->super = super;
         record->superGiven = 1;
       }
     }
     if (record->super && strcasecmp(record->super->name, superClassName) != 0)
-      Debug("<TYRNRegistry.RegisterClass(%s,%s) ... super class conflicts with previously registered "
-            "`%s'.>\n",
-            className, superClassName, record->super->name);
+      Debug(
+          "<TYRNRegistry.RegisterClass(%s,%s) ... super class conflicts with previously registered "
+          "`%s'.>\n",
+          className, superClassName, record->super->name);
   }
   if (!record->create)
     record->create = create;
@@ -226,9 +226,10 @@ void TYRNRegistry::RegisterObject(TYRNObject* object) {
   if (!record)
     RegisterClass(this, className, nullptr, nullptr);
   else if (!record->superGiven)
-    Debug("<Attempt to register a second object (%s) before\n the class %s is properly defined.  Is "
-          "the\nmcRegisterTYRNClass() call missing from the constructor?\n",
-          object->GetNameRef(), className);
+    Debug(
+        "<Attempt to register a second object (%s) before\n the class %s is properly defined.  Is "
+        "the\nmcRegisterTYRNClass() call missing from the constructor?\n",
+        object->GetNameRef(), className);
 }
 
 void TYRNRegistry::UnregisterObject(TYRNObject* object) {
@@ -241,9 +242,7 @@ int TYRNRegistry::Verify(const void* pointer, const char* className) const {
   return IsA(static_cast<const TYRNObject*>(pointer)->GetClassName(), className);
 }
 
-const void* TYRNRegistry::_AssertVerify(const void* pointer, const char*, const char*, int) const {
-  return pointer;
-}
+const void* TYRNRegistry::_AssertVerify(const void* pointer, const char*, const char*, int) const { return pointer; }
 
 template <class F>
 TYRNObject* TYRNRegistry::FindObject(const char* className, F&& matches) const {
@@ -286,14 +285,16 @@ TYRNObject* TYRNRegistry::CreateUnprotected(const PTNSubTree* node, TYRNObject* 
     name = static_cast<const PTNString*>(child)->GetValue();
   ClassRecord* record = FindRecord(className);
   if (!record)
-    RaiseError("@UnableToCreateObjectOfClass_EXP_FromInput:Unable to create object of class `%s'\nfrom "
-               "serialized input ... the class is unknown.\n",
-               className);
+    RaiseError(
+        "@UnableToCreateObjectOfClass_EXP_FromInput:Unable to create object of class `%s'\nfrom "
+        "serialized input ... the class is unknown.\n",
+        className);
   if (!record->create)
-    RaiseError("@UnableToCreateObjectOfClass_EXP_FromInputNoCreateFunc:Unable to create object of class "
-               "`%s'\nfrom serialized input ... the class exists,\nbut doesn't have a CreateFunc() "
-               "function.\n",
-               className);
+    RaiseError(
+        "@UnableToCreateObjectOfClass_EXP_FromInputNoCreateFunc:Unable to create object of class "
+        "`%s'\nfrom serialized input ... the class exists,\nbut doesn't have a CreateFunc() "
+        "function.\n",
+        className);
   PTNSubTree* info = static_cast<PTNSubTree*>(node->GetChild("InstanceInfo", "PTNSubTree"));
   std::unique_ptr<PTNSubTree> empty;
   if (!info) {
@@ -301,8 +302,7 @@ TYRNObject* TYRNRegistry::CreateUnprotected(const PTNSubTree* node, TYRNObject* 
     info = empty.get();
   }
   TYRNObject* object = record->create(parent, name, info);
-  if (!object)
-    Debug("<TYRNRegistry - The %s named %s was not created>\n", className, name ? name : "(null)");
+  if (!object) Debug("<TYRNRegistry - The %s named %s was not created>\n", className, name ? name : "(null)");
   return object;
 }
 
@@ -321,18 +321,18 @@ void TYRNRegistry::ForEachChildObjectNode(const PTNSubTree* node, TYRNObject* pa
     if (!child) continue;
     if (IMPSameName(child->GetName(), "Name") || IMPSameName(child->GetName(), "InstanceInfo")) continue;
     if (std::strcmp(child->GetClassName(), "PTNSubTree") != 0)
-      RaiseError("@SourceFileCorruptNode_EXP_EXP_AppearsAs_EXP_EXP_:Source file corrupt.\nNode %s/%s "
-                 "appears as a\nsubnode of object %s/%s,\nbut it isn't a SubTree.",
-                 child->GetName(), child->GetClassName(), parent ? parent->GetNameRef() : "",
-                 parent ? parent->GetClassName() : "");
+      RaiseError(
+          "@SourceFileCorruptNode_EXP_EXP_AppearsAs_EXP_EXP_:Source file corrupt.\nNode %s/%s "
+          "appears as a\nsubnode of object %s/%s,\nbut it isn't a SubTree.",
+          child->GetName(), child->GetClassName(), parent ? parent->GetNameRef() : "",
+          parent ? parent->GetClassName() : "");
     fn(static_cast<const PTNSubTree*>(child));
   }
 }
 
 void TYRNRegistry::RecreateSerializedChildren(const PTNSubTree* node, TYRNObject* parent) {
   if (!node) return;
-  ForEachChildObjectNode(node, parent,
-                         [&](const PTNSubTree* child) { RecreateSerializedObjects(child, parent); });
+  ForEachChildObjectNode(node, parent, [&](const PTNSubTree* child) { RecreateSerializedObjects(child, parent); });
 }
 
 TYRNObject* TYRNRegistry::RecreateSerializedObjects(const PTNSubTree* node, TYRNObject* parent) {
@@ -391,9 +391,8 @@ void TYRNRegistry::Dump(FILE* file) const {
     object->GetLinksRef(&links);
     object->GetBackLinksRef(&backLinks);
     std::fprintf(file, "<%p, is a %s, Parent=%p, %d/%d Links, %d Children,\n     Name=%s",
-                 static_cast<const void*>(object), object->GetClassName(),
-                 static_cast<void*>(object->GetParent()), links, backLinks, object->GetChildCount(),
-                 object->GetRoot()->GetNameRef());
+                 static_cast<const void*>(object), object->GetClassName(), static_cast<void*>(object->GetParent()),
+                 links, backLinks, object->GetChildCount(), object->GetRoot()->GetNameRef());
     HeapText full(object->GetFullName());
     if (full && *full) std::fprintf(file, "|%s", full.get());
     std::fputs(">\n", file);

@@ -30,8 +30,7 @@ class ZYQ_API TYRNRegistry : public XOMEvObject {
   // Registers or completes a class; the first registration that gives a
   // super class or a create function fixes it, later ones are checked
   // against it. caller is not used.
-  void RegisterClass(XOMObject* caller, const char* className, const char* superClassName,
-                     TYRNCreateFunc create);
+  void RegisterClass(XOMObject* caller, const char* className, const char* superClassName, TYRNCreateFunc create);
   int IsClassRegistered(const char* className) const;
   const char* GetSuperClassRef(const char* className) const;
   TYRNCreateFunc GetCreateFunc(const char* className) const;
@@ -51,8 +50,7 @@ class ZYQ_API TYRNRegistry : public XOMEvObject {
   // 0 unless the pointer is a live object (of the class, when one is
   // given). Safe on dangling pointers: the address is looked up first.
   int Verify(const void* pointer, const char* className) const;
-  const void* _AssertVerify(const void* pointer, const char* className, const char* file,
-                            int line) const;
+  const void* _AssertVerify(const void* pointer, const char* className, const char* file, int line) const;
 
   TYRNObject* GetMatchingObject(const char* name, const char* className) const;
   TYRNObject* GetMatchingObjectByFullName(const char* fullName, const char* className) const;
@@ -95,11 +93,11 @@ ZYQ_API TYRNRegistry* GetTYRNRegistry();
 TYRNRegistry* TYRNRegistryIfAny();
 
 // Registers the class of the constructor it stands in, once per process.
-#define mcRegisterTYRNClass(className, superClassName, createFunc)                     \
-  do {                                                                                 \
-    static int tyrnClassRegistered_ = 0;                                               \
-    if (!tyrnClassRegistered_) {                                                       \
-      tyrnClassRegistered_ = 1;                                                        \
+#define mcRegisterTYRNClass(className, superClassName, createFunc)                         \
+  do {                                                                                     \
+    static int tyrnClassRegistered_ = 0;                                                   \
+    if (!tyrnClassRegistered_) {                                                           \
+      tyrnClassRegistered_ = 1;                                                            \
       GetTYRNRegistry()->RegisterClass(this, (className), (superClassName), (createFunc)); \
-    }                                                                                  \
+    }                                                                                      \
   } while (0)

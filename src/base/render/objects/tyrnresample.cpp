@@ -168,10 +168,17 @@ void KernelOf(uint8_t* destination, int64_t pixelStride, int count, int lines, i
 
 // Entry s + 6 * d converts source type s to destination type d; row and
 // column 0 (bit data) are empty.
-#define TYRN_KERNEL_ROW(d) \
-  nullptr, KernelOf<1, d>, KernelOf<2, d>, KernelOf<3, d>, KernelOf<4, d>, KernelOf<5, d>
-const Kernel kKernels[36] = {nullptr,            nullptr, nullptr, nullptr, nullptr, nullptr,
-                             TYRN_KERNEL_ROW(1), TYRN_KERNEL_ROW(2), TYRN_KERNEL_ROW(3), TYRN_KERNEL_ROW(4),
+#define TYRN_KERNEL_ROW(d) nullptr, KernelOf<1, d>, KernelOf<2, d>, KernelOf<3, d>, KernelOf<4, d>, KernelOf<5, d>
+const Kernel kKernels[36] = {nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             TYRN_KERNEL_ROW(1),
+                             TYRN_KERNEL_ROW(2),
+                             TYRN_KERNEL_ROW(3),
+                             TYRN_KERNEL_ROW(4),
                              TYRN_KERNEL_ROW(5)};
 #undef TYRN_KERNEL_ROW
 
@@ -187,8 +194,7 @@ inline void PutBit(uint8_t* bits, int64_t n, bool on) {
 
 // Bit to bit with the same stepping, every position counted in bits.
 void BitResampleKernel(uint8_t* destination, int64_t destinationBit, int64_t pixelStride, int count, int lines,
-                       int64_t lineStride, const uint8_t* source, int64_t sourceBit, const Axis& x,
-                       const Axis& y) {
+                       int64_t lineStride, const uint8_t* source, int64_t sourceBit, const Axis& x, const Axis& y) {
   int64_t line = sourceBit, ay = y.accumulator;
   for (int l = 0; l < lines; ++l) {
     int64_t at = line, ax = x.accumulator;
@@ -271,10 +277,9 @@ struct TileSpan {
 
 TileSpan SpanOf(const TYRNTileLayer* layer, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int tw = layer->GetTileXSize(), th = layer->GetTileYSize();
-  return TileSpan{std::max<int64_t>(FloorDiv(x0, tw), 0),
-                  std::min<int64_t>(FloorDiv(x1 - 1, tw), layer->GetNumCols() - 1),
-                  std::max<int64_t>(FloorDiv(y0, th), 0),
-                  std::min<int64_t>(FloorDiv(y1 - 1, th), layer->GetNumRows() - 1)};
+  return TileSpan{
+      std::max<int64_t>(FloorDiv(x0, tw), 0), std::min<int64_t>(FloorDiv(x1 - 1, tw), layer->GetNumCols() - 1),
+      std::max<int64_t>(FloorDiv(y0, th), 0), std::min<int64_t>(FloorDiv(y1 - 1, th), layer->GetNumRows() - 1)};
 }
 
 // The end of the run of outputs from `first` whose source lies in the same
@@ -385,8 +390,8 @@ void TYRNResampleBufferFromBuffer(void* destination, int destinationType, int de
   const TYRNResampleStep sy = TYRNResampleSteps(sourceYPhase, sourceHeight, destinationHeight);
   RunKernel(destinationType, static_cast<uint8_t*>(destination), 0, destinationPixelStride, destinationWidth,
             destinationHeight, destinationLineStride, sourceType, static_cast<const uint8_t*>(source),
-            sx.offset * sourcePixelStride + sy.offset * sourceLineStride,
-            AxisOf(sx, sourcePixelStride, sx.accumulator), AxisOf(sy, sourceLineStride, sy.accumulator));
+            sx.offset * sourcePixelStride + sy.offset * sourceLineStride, AxisOf(sx, sourcePixelStride, sx.accumulator),
+            AxisOf(sy, sourceLineStride, sy.accumulator));
 }
 
 void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int destinationPixelStride,
@@ -457,10 +462,9 @@ void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int
   }
 }
 
-void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int destinationY,
-                                     int destinationWidth, int destinationHeight, const void* source,
-                                     int sourceType, int sourcePixelStride, double sourceXPhase,
-                                     double sourceYPhase, double sourceWidth, double sourceHeight,
+void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int destinationY, int destinationWidth,
+                                     int destinationHeight, const void* source, int sourceType, int sourcePixelStride,
+                                     double sourceXPhase, double sourceYPhase, double sourceWidth, double sourceHeight,
                                      int64_t sourceLineStride, int fetch) {
   if (!layer || !source || destinationWidth <= 0 || destinationHeight <= 0 || sourceLineStride <= 0 ||
       !(sourceWidth > 0) || !(sourceHeight > 0))
@@ -484,7 +488,8 @@ void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int
     TYRNTileRegion* region =
         fetch ? RequestWindow(layer, std::max(x0, span.c0 * tw), y0 + j0, x1 - 1, y0 + j1 - 1) : nullptr;
     for (int64_t c = span.c0; c <= span.c1; ++c) {
-      const int k0 = static_cast<int>(std::max(x0, c * tw) - x0), k1 = static_cast<int>(std::min(x1, (c + 1) * tw) - x0);
+      const int k0 = static_cast<int>(std::max(x0, c * tw) - x0),
+                k1 = static_cast<int>(std::min(x1, (c + 1) * tw) - x0);
       TYRNTile* tile = fetch ? layer->GetTileRef(static_cast<int>(c), static_cast<int>(r), 1)
                              : layer->GetTileRef2(static_cast<int>(c), static_cast<int>(r));
       if (!tile) continue;
@@ -576,8 +581,7 @@ void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinat
 
 void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
                                               int destinationWidth, int destinationHeight, TYRNTileLayer* source,
-                                              double sourceX, double sourceY, double sourceWidth,
-                                              double sourceHeight) {
+                                              double sourceX, double sourceY, double sourceWidth, double sourceHeight) {
   if (!destination || !source || destinationWidth <= 0 || destinationHeight <= 0 || !(sourceWidth > 0) ||
       !(sourceHeight > 0))
     return;
@@ -585,8 +589,7 @@ void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int de
       TYRNResampleTypeOfTileLayer(source) != TYRN_RESAMPLE_BIT)
     return;
   Debug("TYRNResampleBitTileLayerFromBitTileLayer(): \nDest:   (%d, %d), (%d, %d).\n Source: (%f, %f), (%f, %f).\n ",
-        destinationX, destinationY, destinationWidth, destinationHeight, sourceX, sourceY, sourceWidth,
-        sourceHeight);
+        destinationX, destinationY, destinationWidth, destinationHeight, sourceX, sourceY, sourceWidth, sourceHeight);
   const double scaleX = sourceWidth / destinationWidth, scaleY = sourceHeight / destinationHeight;
   const int tw = destination->GetTileXSize(), th = destination->GetTileYSize();
   const int64_t x0 = destinationX, y0 = destinationY;
@@ -618,8 +621,8 @@ void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int de
   }
 }
 
-void TYRNResampleBitBufferFromTileLayer(uint8_t* bits, int width, int height, TYRNTileLayer* layer, double x,
-                                        double y, double sourceWidth, double sourceHeight) {
+void TYRNResampleBitBufferFromTileLayer(uint8_t* bits, int width, int height, TYRNTileLayer* layer, double x, double y,
+                                        double sourceWidth, double sourceHeight) {
   if (TYRNResampleTypeOfTileLayer(layer) != TYRN_RESAMPLE_BIT) return;
   TYRNResampleBufferFromTileLayer(bits, TYRN_RESAMPLE_BIT, 1, width, height, width, layer, x, y, sourceWidth,
                                   sourceHeight);

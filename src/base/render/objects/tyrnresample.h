@@ -55,47 +55,48 @@ struct TYRNResampleStep {
 ZYQ_API TYRNResampleStep TYRNResampleSteps(double phase, double extent, int count);
 
 ZYQ_API void TYRNResampleBufferFromBuffer(void* destination, int destinationType, int destinationPixelStride,
-                                  int destinationWidth, int destinationHeight, int64_t destinationLineStride,
-                                  const void* source, int sourceType, int sourcePixelStride, double sourceXPhase,
-                                  double sourceYPhase, double sourceWidth, double sourceHeight,
-                                  int64_t sourceLineStride);
+                                          int destinationWidth, int destinationHeight, int64_t destinationLineStride,
+                                          const void* source, int sourceType, int sourcePixelStride,
+                                          double sourceXPhase, double sourceYPhase, double sourceWidth,
+                                          double sourceHeight, int64_t sourceLineStride);
 
 // Reads a window of a tile layer, band by band of output lines whose source
 // lines lie in one tile row: one data request per band, each tile locked
 // only while its part is copied. Tiles that cannot be had leave their part
 // of the destination untouched.
 ZYQ_API void TYRNResampleBufferFromTileLayer(void* destination, int destinationType, int destinationPixelStride,
-                                     int destinationWidth, int destinationHeight, int64_t destinationLineStride,
-                                     TYRNTileLayer* layer, double sourceX, double sourceY, double sourceWidth,
-                                     double sourceHeight);
+                                             int destinationWidth, int destinationHeight, int64_t destinationLineStride,
+                                             TYRNTileLayer* layer, double sourceX, double sourceY, double sourceWidth,
+                                             double sourceHeight);
 
 // Writes a resampled buffer into a window of a tile layer and marks each
 // tile written modified. With fetch set the tiles are loaded first, so the
 // written part overlays valid data; without it they are only allocated.
 ZYQ_API void TYRNResampleTileLayerFromBuffer(TYRNTileLayer* layer, int destinationX, int destinationY,
-                                     int destinationWidth, int destinationHeight, const void* source,
-                                     int sourceType, int sourcePixelStride, double sourceXPhase,
-                                     double sourceYPhase, double sourceWidth, double sourceHeight,
-                                     int64_t sourceLineStride, int fetch);
+                                             int destinationWidth, int destinationHeight, const void* source,
+                                             int sourceType, int sourcePixelStride, double sourceXPhase,
+                                             double sourceYPhase, double sourceWidth, double sourceHeight,
+                                             int64_t sourceLineStride, int fetch);
 
 // Resamples a window of one tile layer into a window of another. The
 // destination tiles are neither marked modified nor valid: the caller does
 // that. Two bit layers go through TYRNResampleBitTileLayerFromBitTileLayer;
 // bit data with any other type does nothing.
 ZYQ_API void TYRNResampleTileLayerFromTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
-                                        int destinationWidth, int destinationHeight, TYRNTileLayer* source,
-                                        double sourceX, double sourceY, double sourceWidth, double sourceHeight);
+                                                int destinationWidth, int destinationHeight, TYRNTileLayer* source,
+                                                double sourceX, double sourceY, double sourceWidth,
+                                                double sourceHeight);
 
 // Bit to bit between tile layers, destination tile by destination tile: the
 // source window of each piece is the piece scaled by source size over
 // destination size (the source origin is not used; callers pass windows
 // whose origins keep that ratio).
 ZYQ_API void TYRNResampleBitTileLayerFromBitTileLayer(TYRNTileLayer* destination, int destinationX, int destinationY,
-                                              int destinationWidth, int destinationHeight, TYRNTileLayer* source,
-                                              double sourceX, double sourceY, double sourceWidth,
-                                              double sourceHeight);
+                                                      int destinationWidth, int destinationHeight,
+                                                      TYRNTileLayer* source, double sourceX, double sourceY,
+                                                      double sourceWidth, double sourceHeight);
 
 // Fills a packed bit buffer of width x height bits (lines run on without
 // padding) from a window of a bit tile layer by nearest neighbour.
 ZYQ_API void TYRNResampleBitBufferFromTileLayer(uint8_t* bits, int width, int height, TYRNTileLayer* layer, double x,
-                                        double y, double sourceWidth, double sourceHeight);
+                                                double y, double sourceWidth, double sourceHeight);

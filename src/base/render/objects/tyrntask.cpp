@@ -22,10 +22,9 @@ constexpr int MaxHookDepth = 20;
 
 // Toolkit events that happen while the user merely moves or looks: they
 // must not stop a redraw.
-const char* const PassiveEvents[] = {
-    "WUXButtonMotionEvent",     "WUXWindowMotionEvent", "WUXEnterEvent",
-    "WUXLeaveEvent",            "WUXVisibilityChangeEvent", "WUXExposeEvent",
-    "WUXButtonReleaseEvent",    "WUXLoseFocusEvent",    "WUXGainFocusEvent"};
+const char* const PassiveEvents[] = {"WUXButtonMotionEvent",  "WUXWindowMotionEvent",     "WUXEnterEvent",
+                                     "WUXLeaveEvent",         "WUXVisibilityChangeEvent", "WUXExposeEvent",
+                                     "WUXButtonReleaseEvent", "WUXLoseFocusEvent",        "WUXGainFocusEvent"};
 
 bool IsPassiveEvent(const char* className) {
   for (const char* name : PassiveEvents)

@@ -75,12 +75,7 @@ ZYQ_API int TYRNTaskCheckCancel();
 ZYQ_API int TYRNTaskPollCancel();
 ZYQ_API void TYRNTaskCancel();
 
-enum TYRNThreadState : int {
-  TYRNThreadNew = 0,
-  TYRNThreadRunnable = 1,
-  TYRNThreadNotRunnable = 2,
-  TYRNThreadDead = 3
-};
+enum TYRNThreadState : int { TYRNThreadNew = 0, TYRNThreadRunnable = 1, TYRNThreadNotRunnable = 2, TYRNThreadDead = 3 };
 
 enum TYRNThreadPriority : int {
   TYRNThreadPriorityIdle = 0,
@@ -92,18 +87,13 @@ enum TYRNThreadPriority : int {
   TYRNThreadPriorityTimeCritical = 6
 };
 
-enum TYRNThreadError : int {
-  TYRNThreadAlreadyStarted = 1,
-  TYRNThreadNotStarted = 2,
-  TYRNThreadNotAvailable = 3
-};
+enum TYRNThreadError : int { TYRNThreadAlreadyStarted = 1, TYRNThreadNotStarted = 2, TYRNThreadNotAvailable = 3 };
 
 typedef void* (*TYRNThreadFunction)(void* arg);
 
 class ZYQ_API TYRNThread : public TYRNObject {
  public:
-  TYRNThread(TYRNObject* parent, const char* name, TYRNThreadFunction function, void* arg,
-             TYRNThreadPriority priority);
+  TYRNThread(TYRNObject* parent, const char* name, TYRNThreadFunction function, void* arg, TYRNThreadPriority priority);
   ~TYRNThread() override;
 
   const char* GetClassName() const override { return "TYRNThread"; }

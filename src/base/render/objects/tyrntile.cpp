@@ -109,8 +109,7 @@ int ConvertFromBits(const void* bits, void* target, int targetType, int64_t coun
 // Clears the mask bit of every pixel whose sample the background calls
 // transparent, from the last index down to the first.
 template <class T>
-void ClearTransparent(const unsigned char* data, int64_t count, TransparencyNoDataValueIF* background,
-                      TYRNMask* mask) {
+void ClearTransparent(const unsigned char* data, int64_t count, TransparencyNoDataValueIF* background, TYRNMask* mask) {
   const T* s = reinterpret_cast<const T*>(data);
   for (int64_t p = count - 1; p >= 0; --p)
     if (background->IsTransparent(s[p])) mask->Clear(static_cast<unsigned>(p));
@@ -325,8 +324,8 @@ void TYRNTile::SetValid(int flag) {
 void TYRNTile::SetModified(int flag, const XOMRect* rect) {
   modified = flag;
   if (rect)
-    Debug("Marking tile %p as modified. (%d, %d), (%d, %d).\n", static_cast<void*>(this), rect->x, rect->y,
-          rect->width, rect->height);
+    Debug("Marking tile %p as modified. (%d, %d), (%d, %d).\n", static_cast<void*>(this), rect->x, rect->y, rect->width,
+          rect->height);
   else
     Debug("Marking tile %p as modified. \n", static_cast<void*>(this));
   if (!flag || !layer) return;

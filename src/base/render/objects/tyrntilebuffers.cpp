@@ -93,7 +93,8 @@ unsigned char* MapBlock() {
 
 unsigned char* TYRNTakeTileBuffer(int64_t bytes) {
   if (bytes <= 0) return nullptr;
-  if (bytes < gSmallest.load(std::memory_order_relaxed) || bytes > kLargest) return static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
+  if (bytes < gSmallest.load(std::memory_order_relaxed) || bytes > kLargest)
+    return static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
   const size_t slot = (static_cast<size_t>(bytes) + kRedZone + kPage - 1) / kPage * kPage;
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> guard(pool.lock);

@@ -167,8 +167,7 @@ TYRNTile* TYRNTileLayer::AllocateTile(int column, int row) {
   if (!manager || column < 0 || row < 0 || column >= columns || row >= rows) return nullptr;
   // An unknown sample type or a tile too large to count has no buffer.
   if (tileMemSize <= 0) return nullptr;
-  if (TYRNMemoryManager::IsOverLimit(tileMemSize))
-    manager->DiscardOldMem(TYRNMemoryManager::GetTotalMemLimit() / 10);
+  if (TYRNMemoryManager::IsOverLimit(tileMemSize)) manager->DiscardOldMem(TYRNMemoryManager::GetTotalMemLimit() / 10);
   TYRNTile* tile = manager->GetNewTile(this, column, row);
   if (!tile) return nullptr;
   tile->EnableUndo(IsUndoEnabled());
@@ -286,18 +285,15 @@ double TYRNTileLayer::GetValue(int x, int y, int* validity) {
 }
 
 void TYRNTileLayer::SetValue(int x, int y, double value) {
-  if (TYRNTile* tile = TileAtPixel(this, x, y))
-    tile->SetValue(x % tileXSize, y % tileYSize, value);
+  if (TYRNTile* tile = TileAtPixel(this, x, y)) tile->SetValue(x % tileXSize, y % tileYSize, value);
 }
 
 void TYRNTileLayer::SetMaskPixel(int x, int y) {
-  if (TYRNTile* tile = TileAtPixel(this, x, y))
-    tile->GetMaskRef()->Set(x % tileXSize, y % tileYSize);
+  if (TYRNTile* tile = TileAtPixel(this, x, y)) tile->GetMaskRef()->Set(x % tileXSize, y % tileYSize);
 }
 
 void TYRNTileLayer::ClearMaskPixel(int x, int y) {
-  if (TYRNTile* tile = TileAtPixel(this, x, y))
-    tile->GetMaskRef()->Clear(x % tileXSize, y % tileYSize);
+  if (TYRNTile* tile = TileAtPixel(this, x, y)) tile->GetMaskRef()->Clear(x % tileXSize, y % tileYSize);
 }
 
 int TYRNTileLayer::IsMaskSetPixel(int x, int y) {
@@ -314,9 +310,7 @@ void TYRNTileLayer::SetTileBGValue2(TransparencyNoDataValueIF* value) {
   SendEvent(new JMiscChangedEvent(nullptr));
 }
 
-double TYRNTileLayer::GetNoDataValue() const {
-  return background ? background->GetNoDataValue() : BGValueUndefined;
-}
+double TYRNTileLayer::GetNoDataValue() const { return background ? background->GetNoDataValue() : BGValueUndefined; }
 
 int TYRNTileLayer::GetHonourBGValue() const { return background ? background->IsValidTransparent() : 0; }
 
@@ -354,12 +348,13 @@ bool TYRNTileLayer::TileRangeOfPixels(const XOMRect& pixels, int* c0, int* r0, i
 
 void TYRNTileLayer::SetModified(int flag, const XOMRect* rect) {
   if (rect)
-    Debug("TYRNTileLayer::SetModified() called.  TileLayer %p (%d, %d), (%d, %d).\n", static_cast<void*>(this),
-          rect->x, rect->y, rect->width, rect->height);
+    Debug("TYRNTileLayer::SetModified() called.  TileLayer %p (%d, %d), (%d, %d).\n", static_cast<void*>(this), rect->x,
+          rect->y, rect->width, rect->height);
   else
-    Debug("TYRNTileLayer::SetModified() called.  TileLayer %p No rect specified.  Setting entire layer to "
-          "modified.\n",
-          static_cast<void*>(this));
+    Debug(
+        "TYRNTileLayer::SetModified() called.  TileLayer %p No rect specified.  Setting entire layer to "
+        "modified.\n",
+        static_cast<void*>(this));
   int c0 = 0, r0 = 0, c1 = columns - 1, r1 = rows - 1;
   bool any = columns > 0 && rows > 0;
   if (rect) any = TileRangeOfPixels(*rect, &c0, &r0, &c1, &r1);
@@ -453,8 +448,7 @@ void TYRNTileLayer::CopyMask(TYRNTileLayer* source, int x, int y, int width, int
     XOMIter it;
     for (XOMObject* o = it.Start(tiles); o; o = it.Next()) {
       TYRNTile* from = static_cast<TYRNTile*>(o);
-      if (TYRNTile* to = GetTileRef(from->GetCol(), from->GetRow(), 0))
-        to->GetMaskRef()->CopyMask(from->GetMaskRef());
+      if (TYRNTile* to = GetTileRef(from->GetCol(), from->GetRow(), 0)) to->GetMaskRef()->CopyMask(from->GetMaskRef());
     }
   } else {
     Debug("Tiles are different size...using inefficient approach to copy mask.");
@@ -471,8 +465,7 @@ void TYRNTileLayer::CopyMask(TYRNTileLayer* source, int x, int y, int width, int
 
 void TYRNTileLayer::DebugValues(int x, int y, int width, int height) {
   if (!Contains(x, y) || !Contains(x + width - 1, y + height - 1)) return;
-  Debug("\n\nValues for tile layer %p, area (%d, %d), (%d, %d).\n\n", static_cast<void*>(this), x, y, width,
-        height);
+  Debug("\n\nValues for tile layer %p, area (%d, %d), (%d, %d).\n\n", static_cast<void*>(this), x, y, width, height);
   for (int n = 0; n < width; ++n) Debug("%d ", x + n);
   Debug("\n");
   for (int i = 0; i < height; ++i) {
@@ -557,8 +550,7 @@ void* TYRNTileLayer::RestoreState(void* state, int, int keepCurrent) {
     for (auto& [tile, serial] : restored->tiles) {
       // The manager may have freed a detached tile since the state was
       // saved; only the tile object that was saved comes back.
-      if (!GetTYRNRegistry()->Verify(tile, "TYRNTile") || tile->GetSerial() != serial || tile->retired)
-        continue;
+      if (!GetTYRNRegistry()->Verify(tile, "TYRNTile") || tile->GetSerial() != serial || tile->retired) continue;
       TYRNTile* occupant = static_cast<TYRNTile*>(matrix->Get(tile->GetCol(), tile->GetRow()));
       if (occupant && occupant != tile) occupant->layer = nullptr;
       tile->layer = this;

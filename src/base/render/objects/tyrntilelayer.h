@@ -102,8 +102,8 @@ class ZYQ_API TYRNTileLayer : public TYRNUndo {
   // each locked while the region lives; the caller destroys the region.
   // When a tile is not valid the owner is asked for the whole region with
   // one event. The rectangle is clipped to the grid.
-  TYRNTileRegion* GetTileRegion(const XOMRect* tiles, int fetch, const char* progressText,
-                                double progressStart, double progressEnd);
+  TYRNTileRegion* GetTileRegion(const XOMRect* tiles, int fetch, const char* progressText, double progressStart,
+                                double progressEnd);
   TYRNTileRegion* GetTileRegionPix(const XOMRect* pixels, int fetch);
   // 1 when every allocated tile is valid.
   int IsValid() const;

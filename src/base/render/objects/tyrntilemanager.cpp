@@ -107,8 +107,7 @@ int64_t TYRNTileQueue::Sweep(int64_t target) {
   // Second part: from the first tile up to the cursor; now any use since
   // the last look earns the second chance.
   if (freed < target && cursor != list.StartNode()) {
-    for (XOMListNode* node = list.StartNode(); node != cursor && node != end && freed < target;
-         node = walk.next) {
+    for (XOMListNode* node = list.StartNode(); node != cursor && node != end && freed < target; node = walk.next) {
       walk.next = node->next;
       TYRNTile* tile = TileOf(node);
       if (!IsCandidate(tile)) continue;
@@ -140,8 +139,7 @@ void TYRNTileQueue::Dump(FILE* file) const {
 
 // ---- making and freeing tiles ----
 
-TYRNDiscardedTilesQueue::TYRNDiscardedTilesQueue(TYRNObject* parent, const char* name)
-    : TYRNObject(parent, name) {
+TYRNDiscardedTilesQueue::TYRNDiscardedTilesQueue(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
   mcRegisterTYRNClass("TYRNDiscardedTilesQueue", "TYRNObject", nullptr);
 }
 
@@ -253,9 +251,7 @@ int TYRNTileManager::AddTileLayer(TYRNTileLayer* layer) {
   return layers->GetIndex(layer);
 }
 
-TYRNTileLayer* TYRNTileManager::GetTileLayer(int index) const {
-  return static_cast<TYRNTileLayer*>((*layers)[index]);
-}
+TYRNTileLayer* TYRNTileManager::GetTileLayer(int index) const { return static_cast<TYRNTileLayer*>((*layers)[index]); }
 
 void TYRNTileManager::RemoveTileLayer(TYRNTileLayer* layer, int) {
   if (!layer || layers->GetIndex(layer) < 0) {

@@ -189,8 +189,8 @@ void* TYRNTileRegion::RepackTileData(int* px0, int* py0, int* px1, int* py1) con
     if (samples <= 0) continue;
     const unsigned char* data = tile->GetDataRef();
     for (int line = 0; line < th; ++line)
-      std::memcpy(buffer + (int64_t{tr} * th + line) * lineBytes + int64_t{tc} * tw * s,
-                  data + int64_t{line} * tw * s, static_cast<size_t>(samples * s));
+      std::memcpy(buffer + (int64_t{tr} * th + line) * lineBytes + int64_t{tc} * tw * s, data + int64_t{line} * tw * s,
+                  static_cast<size_t>(samples * s));
   }
   return buffer;
 }
@@ -221,8 +221,7 @@ unsigned char* TYRNTileRegion::RepackTileMask(int* allSet, int* allClear) const 
 
 void TYRNTileRegion::Dump(FILE* file) const {
   TYRNObject::Dump(file);
-  std::fprintf(file, "(nStartCol=%d, nStartRow=%d, nNumCols=%d, nNumRows=%d)\n", startCol, startRow, numCols,
-               numRows);
+  std::fprintf(file, "(nStartCol=%d, nStartRow=%d, nNumCols=%d, nNumRows=%d)\n", startCol, startRow, numCols, numRows);
 }
 
 // ---- tile iterator ----
@@ -473,8 +472,8 @@ int TYRNTileAmalgamater::GetTotalNumTiles(int* columns, int* rows) const {
   return cachedCount;
 }
 
-int TYRNTileAmalgamater::CreateMinimalRegion(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue,
-                                             int fromRow, int toRow, int fromCol, int toCol, int onlyInvalid) {
+int TYRNTileAmalgamater::CreateMinimalRegion(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, int fromRow,
+                                             int toRow, int fromCol, int toCol, int onlyInvalid) {
   layers[0] = red;
   layers[1] = green;
   layers[2] = blue;

@@ -174,8 +174,8 @@ class ZYQ_API TYRNTileAmalgamater : public TYRNObject {
   // The bounding range of the positions (all of them, or only those where
   // a tile is not valid); 1 when a region was formed. The layers hold
   // 8-bit samples and share one tile size.
-  int CreateMinimalRegion(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, int firstRow,
-                          int lastRow, int firstCol, int lastCol, int onlyInvalid);
+  int CreateMinimalRegion(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, int firstRow, int lastRow,
+                          int firstCol, int lastCol, int onlyInvalid);
   // A new bag (the caller's) of every tile visited, each locked once per
   // visit: the caller releases the locks. Null without a region or buffers.
   XOMBag* MergeTilesIntoBuffers(int onlyInvalid);

@@ -112,9 +112,10 @@ TYRNUndo::TYRNUndo(TYRNObject* parent, const char* name) : CLPBDExternalizable(p
 TYRNUndo::~TYRNUndo() {
   if (!stack) return;
   if (stack->CanUndo() || stack->CanRedo())
-    ::Debug("\nUndo information still present.\nDid you call CleanupUndoStack() in the derived class' "
-            "destructor?\nObject was %s\n",
-            GetNameRef());
+    ::Debug(
+        "\nUndo information still present.\nDid you call CleanupUndoStack() in the derived class' "
+        "destructor?\nObject was %s\n",
+        GetNameRef());
   // Also when the entries are gone: no step may keep a pointer to us.
   CleanupUndoStack();
   delete stack;
@@ -227,10 +228,11 @@ void TYRNUndo::RemoveRedoStep() {
 
 void TYRNUndo::DestroyState(void* state, int) {
   if (!state) return;
-  ::Debug("\nDefault implementation of DestroyState called.\n1) Did you provide a version of "
-          "DestroyState()?\n2) Did you remember to call CleanupUndoStack()\n   in your destructor.\nWas "
-          "there a code review?\nObject was %s and maybe %s: Ptr: %p\n",
-          GetNameRef(), GetClassName(), static_cast<void*>(this));
+  ::Debug(
+      "\nDefault implementation of DestroyState called.\n1) Did you provide a version of "
+      "DestroyState()?\n2) Did you remember to call CleanupUndoStack()\n   in your destructor.\nWas "
+      "there a code review?\nObject was %s and maybe %s: Ptr: %p\n",
+      GetNameRef(), GetClassName(), static_cast<void*>(this));
 }
 
 void TYRNUndo::UndoRegister() {
@@ -269,8 +271,7 @@ TYRNUndoManager::~TYRNUndoManager() {
     // could be allocated at the same address.
     for (int k = 0; k < step->objects.GetMaxIndex(); ++k) {
       TYRNUndo* object = static_cast<TYRNUndo*>(step->objects[k]);
-      if (object && object->stack && object->stack->GetCurrentStep() == step)
-        object->stack->SetCurrentStep(nullptr);
+      if (object && object->stack && object->stack->GetCurrentStep() == step) object->stack->SetCurrentStep(nullptr);
     }
     std::free(step->label);
     delete step;

@@ -7,20 +7,21 @@
 #include <memory>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layertype.h"
-#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/low/cchcache.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -29,7 +30,6 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
-#include "base/low/vocabulary.h"
 
 enum { kJournalDeleted = 0, kJournalCreated = 1, kJournalChanged = 2, kJournalRepTable = 3 };
 
@@ -58,7 +58,12 @@ struct GDBUndoJournal {
 
 namespace {
 
-enum { kVectorLayer = GDB_SEG_VECTOR, kCombinedFormat = GDB_FORMAT_COMBINED, kMemoryFormat = GDB_FORMAT_MEMORY, kNodesKind = 3 };
+enum {
+  kVectorLayer = GDB_SEG_VECTOR,
+  kCombinedFormat = GDB_FORMAT_COMBINED,
+  kMemoryFormat = GDB_FORMAT_MEMORY,
+  kNodesKind = 3
+};
 
 bool IsLive(const void* object, const char* className) {
   TYRNRegistry* registry = TYRNRegistryIfAny();

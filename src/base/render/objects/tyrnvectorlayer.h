@@ -93,7 +93,8 @@ ZYQ_API void TYRNVectorLayerShapeCreated(GDBLayer_t* layer, int shapeId, GDBShap
 ZYQ_API void TYRNVectorLayerShapeModified(GDBLayer_t* layer, int shapeId, GDBShape* oldShape, GDBShape* current);
 ZYQ_API void TYRNVectorLayerShapeDeleted(GDBLayer_t* layer, int shapeId, GDBShape* oldShape);
 ZYQ_API void TYRNVectorLayerShapeTextModified(GDBLayer_t* layer, int shapeId, const char* oldText, const char* current);
-ZYQ_API void TYRNVectorLayerShapeRepCodeModified(GDBLayer_t* layer, int shapeId, const char* oldCode, const char* current);
+ZYQ_API void TYRNVectorLayerShapeRepCodeModified(GDBLayer_t* layer, int shapeId, const char* oldCode,
+                                                 const char* current);
 ZYQ_API void TYRNVectorLayerShapeFieldModified(GDBLayer_t* layer, int shapeId, int field);
 ZYQ_API void TYRNVectorLayerShapeAngleModified(GDBLayer_t* layer, int shapeId, double oldAngle, double current);
 // value: the shape id whose selection changed, -1 for the whole selection.

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "base/low/debug.h"
-#include "base/render/renderers/rasterview.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnmemory.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntilemanager.h"
+#include "base/render/renderers/rasterview.h"
+#include "base/render/renderers/viewlayer.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/render/renderers/renderer.h"
-#include "base/render/renderers/renderport.h"
 #include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/renderport.h"
 #include "base/xom/rect.h"
 
 TYRNByteRender::TYRNByteRender(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {

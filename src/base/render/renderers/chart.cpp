@@ -4,8 +4,8 @@
 
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/repfonts.h"
-#include "base/render/renderers/chartlegend.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/chartlegend.h"
 #include "base/xom/parsetree.h"
 
 // ---- data points ----
@@ -108,8 +108,8 @@ void TYRNChart::ComputeChartSpecification() {
 
 XOMColorEx* TYRNChart::SelectColor(int index) {
   static const unsigned char kPalette[10][3] = {
-      {0, 255, 0},     {0, 0, 255},     {255, 0, 0},     {255, 255, 0}, {255, 0, 255},
-      {255, 127, 0},   {127, 255, 127}, {127, 127, 255}, {255, 127, 0}, {255, 0, 127},
+      {0, 255, 0},   {0, 0, 255},     {255, 0, 0},     {255, 255, 0}, {255, 0, 255},
+      {255, 127, 0}, {127, 255, 127}, {127, 127, 255}, {255, 127, 0}, {255, 0, 127},
   };
   // A negative index would read before the table.
   const int i = ((index % 10) + 10) % 10;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/omxrst/vds.h"
-#include "base/render/renderers/chartconfig.h"
 #include "base/render/objects/tyrnobject.h"
+#include "base/render/renderers/chartconfig.h"
 #include "base/xom/color.h"
 
 class PTNSubTree;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/omxrst/vds.h"
-#include "base/render/renderers/chartconfig.h"
 #include "base/render/objects/tyrnobject.h"
+#include "base/render/renderers/chartconfig.h"
 
 class TYRNChartDataInfoIF;
 

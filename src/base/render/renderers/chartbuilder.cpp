@@ -3,12 +3,12 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/chart.h"
 #include "base/render/renderers/chartconverter.h"
 #include "base/render/renderers/chartfiles.h"
 #include "base/render/renderers/chartpie.h"
 #include "base/render/renderers/chartxy.h"
-#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 // ---- factory ----

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/low/utilities.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/chartbuilder.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 
 namespace {
@@ -329,9 +329,7 @@ int TYRNConfigChartXYAxis::Deserialize(const PTNSubTree* tree) {
 
 // ---- chart ----
 
-TYRNConfigChart::TYRNConfigChart() {
-  title.SetFontSize(16.0);
-}
+TYRNConfigChart::TYRNConfigChart() { title.SetFontSize(16.0); }
 
 TYRNConfigChart::~TYRNConfigChart() = default;
 
@@ -383,17 +381,14 @@ int TYRNConfigChart::Deserialize(const PTNSubTree* tree) {
   ReadBool(tree, "IsLegendDisplay", &legendDisplay);
   ReadList<TYRNConfigChartSeries>(
       tree, "Series", "NumOfSeries", "Series", [] { return new TYRNConfigChartSeries(); },
-      [this](TYRNConfigChartSeries* s) {
-        AddSeriesConfig(s);
-      });
+      [this](TYRNConfigChartSeries* s) { AddSeriesConfig(s); });
   ReadList<TYRNConfigChartData>(
       tree, "Data", "NumOfData", "Data", [] { return new TYRNConfigChartData(); },
       [this](TYRNConfigChartData* d) { AddDataConfig(d); });
   return 1;
 }
 
-TYRNConfigChartXY::TYRNConfigChartXY()
-    : xAxis(new TYRNConfigChartXYAxis(0)), yAxis(new TYRNConfigChartXYAxis(1)) {}
+TYRNConfigChartXY::TYRNConfigChartXY() : xAxis(new TYRNConfigChartXYAxis(0)), yAxis(new TYRNConfigChartXYAxis(1)) {}
 
 TYRNConfigChartXY::~TYRNConfigChartXY() = default;
 

@@ -8,9 +8,9 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/chart.h"
 #include "base/render/renderers/chartfiles.h"
-#include "base/render/objects/tyrnregistry.h"
 
 // ---- mappings ----
 
@@ -55,8 +55,7 @@ std::string Copied(const char* text) { return text ? text : ""; }
 
 void TYRNChartDataConverter::SetPoint(int series, int data, int sourceSeries, int sourceData) {
   const std::string label = Copied(GetSourceDataLabel(sourceSeries, sourceData));
-  chart->SetData(series, data, GetSourceDataX(-1, sourceData), GetSourceDataY(sourceSeries, sourceData),
-                 label.c_str());
+  chart->SetData(series, data, GetSourceDataX(-1, sourceData), GetSourceDataY(sourceSeries, sourceData), label.c_str());
 }
 
 void TYRNChartDataConverter::SetSeriesData(int destination, int source) {
@@ -112,9 +111,8 @@ void TYRNChartDataConverter::Reorder(int flag) {
     for (size_t j = i + 1; j < n; ++j) {
       TYRNChartDataMaper* a = list[i];
       TYRNChartDataMaper* b = list[j];
-      const bool crossed =
-          (b->GetSource() < a->GetSource() && a->GetDestination() < b->GetDestination()) ||
-          (a->GetSource() < b->GetSource() && b->GetDestination() < a->GetDestination());
+      const bool crossed = (b->GetSource() < a->GetSource() && a->GetDestination() < b->GetDestination()) ||
+                           (a->GetSource() < b->GetSource() && b->GetDestination() < a->GetDestination());
       if (crossed) {
         const int s = a->GetSource();
         a->SetSource(b->GetSource());

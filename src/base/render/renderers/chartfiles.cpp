@@ -28,9 +28,7 @@ class WarningsTo {
 // Names come from scripts as well as from code: a name that could lead the
 // written file out of its folder (a separator, "..", or a "$" reference
 // that the path expansion would replace) is refused.
-bool IsPlainName(const char* name) {
-  return name && *name && !std::strpbrk(name, "/\\$") && !std::strstr(name, "..");
-}
+bool IsPlainName(const char* name) { return name && *name && !std::strpbrk(name, "/\\$") && !std::strstr(name, ".."); }
 
 FILE* OpenTrapped(const char* path, const char* mode) {
   IMPFatalScope trappable;

@@ -22,8 +22,7 @@ void ChartReadHeader(FILE* file, StringList* header);
 // The lines up to the first empty one; the built-in lines for a null list.
 void ChartWriteHeader(FILE* file, const StringList header);
 
-int ChartWriteConfigFile(const TYRNObject& object, const char* name, const StringList header,
-                         IMPReportHandler discard);
+int ChartWriteConfigFile(const TYRNObject& object, const char* name, const StringList header, IMPReportHandler discard);
 // Recreates the object from the file's subtree of that name; takeHeader
 // gives the recreated object the chance to read the file's comment lines.
 TYRNObject* ChartReadConfigFile(const char* name, IMPReportHandler discard,

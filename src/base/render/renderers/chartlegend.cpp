@@ -117,13 +117,12 @@ double TYRNChartDataLegendItem::GetMaxLegendLength(VDS_t* vds) {
 
 void TYRNChartDataLegendItem::Draw(VDS_t* vds, XOMTRect<double>* rect) {
   TYRNChartSeries* longest = Longest(info);
-  DrawEntries(vds, rect,
-              [longest](int i, const XOMColorEx** color, TYRNConfigChartLabel** label, const char** text) {
-                TYRNConfigChartData* data = longest->GetData(i)->GetConfig();
-                *color = data->GetColor();
-                *label = data->GetLabelConfig();
-                *text = data->GetLabel();
-              });
+  DrawEntries(vds, rect, [longest](int i, const XOMColorEx** color, TYRNConfigChartLabel** label, const char** text) {
+    TYRNConfigChartData* data = longest->GetData(i)->GetConfig();
+    *color = data->GetColor();
+    *label = data->GetLabelConfig();
+    *text = data->GetLabel();
+  });
 }
 
 // ---- legend ----

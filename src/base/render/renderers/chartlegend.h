@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "base/omxrst/vds.h"
-#include "base/render/renderers/chartconfig.h"
 #include "base/render/objects/tyrnobject.h"
+#include "base/render/renderers/chartconfig.h"
 #include "base/xom/rect.h"
 
 class TYRNChartDataInfoIF;
@@ -31,8 +31,8 @@ class ZYQ_API TYRNChartLegendItem : public TYRNObject {
 
  protected:
   // Draws every entry that the function describes.
-  using Entry = std::function<void(int item, const XOMColorEx** color, TYRNConfigChartLabel** label,
-                                   const char** text)>;
+  using Entry =
+      std::function<void(int item, const XOMColorEx** color, TYRNConfigChartLabel** label, const char** text)>;
   void DrawEntries(VDS_t* vds, const XOMTRect<double>* rect, const Entry& entry);
 
   TYRNChartDataInfoIF* info;

@@ -6,9 +6,9 @@
 
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/chartdrawing.h"
 #include "base/render/renderers/chartlegend.h"
-#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/repfonts.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/chartaxis.h"
 #include "base/render/renderers/chartdrawing.h"
 #include "base/render/renderers/chartlegend.h"
-#include "base/render/objects/tyrnregistry.h"
 
 namespace {
 

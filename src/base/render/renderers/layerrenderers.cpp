@@ -1,9 +1,6 @@
 #include "base/render/renderers/layerrenderers.h"
 
 #include "base/low/debug.h"
-#include "base/render/renderers/pctbyterenders.h"
-#include "base/render/renderers/renderport.h"
-#include "base/render/renderers/rgbbyterenders.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnmask.h"
@@ -13,6 +10,9 @@
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/pctbyterenders.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/renderers/rgbbyterenders.h"
 #include "base/render/renderers/tyrnwarper.h"
 
 namespace {
@@ -24,17 +24,29 @@ struct PortDecl {
 };
 
 const PortDecl kRGBPorts[] = {
-    {"RedImage", 1, 1, "TYRNTileLayer"},  {"GreenImage", 1, 1, "TYRNTileLayer"}, {"BlueImage", 1, 1, "TYRNTileLayer"},
-    {"RedLUT", 0, 1, "TYRNLUT"},          {"GreenLUT", 0, 1, "TYRNLUT"},         {"BlueLUT", 0, 1, "TYRNLUT"},
-    {"AOI", 0, 1, "TYRNTileLayer"},       {"VDS", -1, -1, "VDS"},                {"PixelOperator", 0, 1, "TYRNPixelOperator"},
+    {"RedImage", 1, 1, "TYRNTileLayer"},
+    {"GreenImage", 1, 1, "TYRNTileLayer"},
+    {"BlueImage", 1, 1, "TYRNTileLayer"},
+    {"RedLUT", 0, 1, "TYRNLUT"},
+    {"GreenLUT", 0, 1, "TYRNLUT"},
+    {"BlueLUT", 0, 1, "TYRNLUT"},
+    {"AOI", 0, 1, "TYRNTileLayer"},
+    {"VDS", -1, -1, "VDS"},
+    {"PixelOperator", 0, 1, "TYRNPixelOperator"},
 };
 const PortDecl kPCTPorts[] = {
-    {"PCTImage", 1, 1, "TYRNTileLayer"}, {"PCT", 0, 1, "TYRNPCT"},           {"AOI", 0, 1, "TYRNTileLayer"},
-    {"VDS", -1, -1, "VDS"},              {"PixelOperator", 0, 1, "TYRNPixelOperator"},
+    {"PCTImage", 1, 1, "TYRNTileLayer"},
+    {"PCT", 0, 1, "TYRNPCT"},
+    {"AOI", 0, 1, "TYRNTileLayer"},
+    {"VDS", -1, -1, "VDS"},
+    {"PixelOperator", 0, 1, "TYRNPixelOperator"},
 };
 const PortDecl kBitmapPorts[] = {
-    {"BitmapImage", 1, 1, "TYRNTileLayer"}, {"BitmapColor", 0, 1, "TYRNColor"}, {"AOI", 0, 1, "TYRNTileLayer"},
-    {"VDS", -1, -1, "VDS"},                 {"PixelOperator", 0, 1, "TYRNPixelOperator"},
+    {"BitmapImage", 1, 1, "TYRNTileLayer"},
+    {"BitmapColor", 0, 1, "TYRNColor"},
+    {"AOI", 0, 1, "TYRNTileLayer"},
+    {"VDS", -1, -1, "VDS"},
+    {"PixelOperator", 0, 1, "TYRNPixelOperator"},
 };
 
 TYRNRenderPort* NewPort(TYRNRenderer* renderer, const PortDecl& port) {
@@ -124,7 +136,7 @@ void RenderSingle(TYRNRenderer* renderer, TYRNTile* red, TYRNTile* green, TYRNTi
 }  // namespace
 
 // The printer path when the view layer prints, the screen path otherwise.
-#define TYRN_PRINT_SWITCH(cls)                                                                                   \
+#define TYRN_PRINT_SWITCH(cls)                                                                                     \
   void cls::RenderImageLayer(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, const XOMRect* pixels, \
                              TYRNTileLayer* packed, PMHPreferPixmap* pixmap) {                                     \
     if (IsParentPrinting())                                                                                        \
@@ -156,8 +168,7 @@ void TYRNRGBRenderer::RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue
   const int col = red->GetCol(), row = red->GetRow();
   LockedInput r(GetRedDataRef(), col, row), g(GetGreenDataRef(), col, row), b(GetBlueDataRef(), col, row);
   if (!r.tile || !g.tile || !b.tile) return;
-  if (r.tile->GetMaskRef()->IsAllClear() && g.tile->GetMaskRef()->IsAllClear() &&
-      b.tile->GetMaskRef()->IsAllClear()) {
+  if (r.tile->GetMaskRef()->IsAllClear() && g.tile->GetMaskRef()->IsAllClear() && b.tile->GetMaskRef()->IsAllClear()) {
     DebugOver(1, "Tile mask is all clear.\n");
     return;
   }
@@ -222,18 +233,18 @@ VDS_t* TYRNRGBRenderer::GetVDSRef() const { return VDSOf(this, 7); }
 
 // ---- pseudo-colour and bitmap ----
 
-#define TYRN_SINGLE_INPUT_COMMON(cls, ports, create, trace, factory)                                           \
-  cls::cls(TYRNObject* parent, const char* name) : TYRNRenderer(parent, name) {                                \
-    mcRegisterTYRNClass(#cls, "TYRNRenderer", create);                                                         \
-    int index = 0;                                                                                             \
-    for (const PortDecl& port : ports) SetPort(NewPort(this, port), index++);                                  \
-  }                                                                                                            \
-  cls::~cls() { Debug(trace); }                                                                                \
-  TYRN_PRINT_SWITCH(cls)                                                                                       \
-  void cls::RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) {                 \
-    RenderSingle(this, red, green, blue, part);                                                                \
-  }                                                                                                            \
-  TYRNByteRendererFactory* cls::GetFactory() { return factory::Instance(); }                                   \
+#define TYRN_SINGLE_INPUT_COMMON(cls, ports, create, trace, factory)                           \
+  cls::cls(TYRNObject* parent, const char* name) : TYRNRenderer(parent, name) {                \
+    mcRegisterTYRNClass(#cls, "TYRNRenderer", create);                                         \
+    int index = 0;                                                                             \
+    for (const PortDecl& port : ports) SetPort(NewPort(this, port), index++);                  \
+  }                                                                                            \
+  cls::~cls() { Debug(trace); }                                                                \
+  TYRN_PRINT_SWITCH(cls)                                                                       \
+  void cls::RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) { \
+    RenderSingle(this, red, green, blue, part);                                                \
+  }                                                                                            \
+  TYRNByteRendererFactory* cls::GetFactory() { return factory::Instance(); }                   \
   VDS_t* cls::GetVDSRef() const { return VDSOf(this, 3); }
 
 TYRN_SINGLE_INPUT_COMMON(TYRNPCTRenderer, kPCTPorts, CreateTYRNPCTRenderer, "PCTRenderer destroyed.\n",

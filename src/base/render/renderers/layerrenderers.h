@@ -54,24 +54,24 @@ class ZYQ_API TYRNRGBRenderer : public TYRNRenderer {
 
 // The pseudo-colour and bitmap renderers differ only in their ports and
 // factory: one input tile layer, drawn through a single-input byte render.
-#define TYRN_SINGLE_INPUT_RENDERER(cls)                                                                          \
-  class ZYQ_API cls : public TYRNRenderer {                                                                      \
-   public:                                                                                                       \
-    cls(TYRNObject* parent, const char* name);                                                                   \
-    ~cls() override;                                                                                             \
+#define TYRN_SINGLE_INPUT_RENDERER(cls)                                                                         \
+  class ZYQ_API cls : public TYRNRenderer {                                                                     \
+   public:                                                                                                      \
+    cls(TYRNObject* parent, const char* name);                                                                  \
+    ~cls() override;                                                                                            \
     const char* GetClassName() const override { return #cls; }                                                  \
-    cls(const cls&) = delete;                                                                                    \
-    cls& operator=(const cls&) = delete;                                                                         \
-                                                                                                                 \
-   protected:                                                                                                    \
-    XOMArray* PrefetchRenderingTiles(XOMRect* tiles) override;                                                   \
-                                                                                                                 \
-   public:                                                                                                       \
+    cls(const cls&) = delete;                                                                                   \
+    cls& operator=(const cls&) = delete;                                                                        \
+                                                                                                                \
+   protected:                                                                                                   \
+    XOMArray* PrefetchRenderingTiles(XOMRect* tiles) override;                                                  \
+                                                                                                                \
+   public:                                                                                                      \
     void RenderImageLayer(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, const XOMRect* pixels, \
-                          TYRNTileLayer* packed, PMHPreferPixmap* pixmap) override;                              \
+                          TYRNTileLayer* packed, PMHPreferPixmap* pixmap) override;                             \
     void RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) override;             \
-    TYRNByteRendererFactory* GetFactory() override;                                                              \
-    VDS_t* GetVDSRef() const;                                                                                    \
+    TYRNByteRendererFactory* GetFactory() override;                                                             \
+    VDS_t* GetVDSRef() const;                                                                                   \
   }
 
 // Ports "PCTImage", "PCT", "AOI", "VDS", "PixelOperator".

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "base/render/renderers/pixeloperators.h"
-#include "base/render/renderers/renderer.h"
-#include "base/render/renderers/tyrncolor.h"
 #include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/pixeloperators.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/tyrncolor.h"
 #include "base/xom/rect.h"
 
 namespace {
@@ -98,15 +98,15 @@ void TYRNPCTByteRender::RenderLookedUp(TYRNTile* outRed, TYRNTile* outGreen, TYR
   }
 }
 
-#define TYRN_PCT_RENDER_DEFINE(cls, T, type)                                                                    \
-  cls::cls(TYRNObject* parent, const char* name, TYRNPCT* pct, unsigned char* aoi, int aoiType)                 \
-      : TYRNPCTByteRender(parent, name, pct, aoi, aoiType) {                                                    \
-    mcRegisterTYRNClass(#cls, "TYRNPCTByteRender", nullptr);                                                    \
-  }                                                                                                             \
-  cls::~cls() = default;                                                                                        \
-  void cls::RenderOutput(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile* outBlue, TYRNTile* in, TYRNTile*,      \
-                         TYRNTile*, const XOMRect* rect) {                                                      \
-    RenderLookedUp<T>(outRed, outGreen, outBlue, in, rect, type);                                               \
+#define TYRN_PCT_RENDER_DEFINE(cls, T, type)                                                                          \
+  cls::cls(TYRNObject* parent, const char* name, TYRNPCT* pct, unsigned char* aoi, int aoiType)                       \
+      : TYRNPCTByteRender(parent, name, pct, aoi, aoiType) {                                                          \
+    mcRegisterTYRNClass(#cls, "TYRNPCTByteRender", nullptr);                                                          \
+  }                                                                                                                   \
+  cls::~cls() = default;                                                                                              \
+  void cls::RenderOutput(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile* outBlue, TYRNTile* in, TYRNTile*, TYRNTile*, \
+                         const XOMRect* rect) {                                                                       \
+    RenderLookedUp<T>(outRed, outGreen, outBlue, in, rect, type);                                                     \
   }
 
 TYRN_PCT_RENDER_DEFINE(TYRNPCT_8U, uint8_t, k8U)
@@ -157,8 +157,8 @@ TYRNBitByteRender::TYRNBitByteRender(TYRNObject* parent, const char* name, unsig
 
 TYRNBitByteRender::~TYRNBitByteRender() = default;
 
-void TYRNBitByteRender::RenderOutput(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile* outBlue, TYRNTile* in,
-                                     TYRNTile*, TYRNTile*, const XOMRect* rect) {
+void TYRNBitByteRender::RenderOutput(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile* outBlue, TYRNTile* in, TYRNTile*,
+                                     TYRNTile*, const XOMRect* rect) {
   TYRNTile* const outs[3] = {outRed, outGreen, outBlue};
   TYRNRenderArea a;
   if (TYRNPrepareRender(outs, &in, 1, kBit, rect, &a)) {
@@ -283,8 +283,7 @@ TYRNByteRender* TYRNByteBitRendererFactory::CreateByteRenderer(TYRNRenderer* ren
 
   unsigned char red = 255, green = 0, blue = 0;
   if (colour) colour->GetRGBColor(&red, &green, &blue);
-  auto* made =
-      new (std::nothrow) TYRNBitByteRender(renderer, "Bitmap", valid.Get(0), valid.Owns(0), red, green, blue);
+  auto* made = new (std::nothrow) TYRNBitByteRender(renderer, "Bitmap", valid.Get(0), valid.Owns(0), red, green, blue);
   if (!made) return nullptr;
   valid.Release();
   if (op) made->SetPixelOperation(op);

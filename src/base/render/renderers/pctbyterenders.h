@@ -12,7 +12,7 @@
 
 class TYRNPCT;
 
-#define TYRN_SINGLE_RENDER_OUTPUT                                                                            \
+#define TYRN_SINGLE_RENDER_OUTPUT                                                                             \
   void RenderOutput(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile* outBlue, TYRNTile* in, TYRNTile* unused2, \
                     TYRNTile* unused3, const XOMRect* rect)
 
@@ -59,13 +59,13 @@ class ZYQ_API TYRNPCTByteRender : public TYRNByteRender {
   TYRNTile* aoiTile = nullptr;
 };
 
-#define TYRN_PCT_RENDER_CLASS(cls)                                                                    \
-  class ZYQ_API cls : public TYRNPCTByteRender {                                                      \
-   public:                                                                                            \
-    cls(TYRNObject* parent, const char* name, TYRNPCT* pct, unsigned char* aoi, int aoiType);         \
-    ~cls() override;                                                                                  \
-    const char* GetClassName() const override { return #cls; }                                        \
-    TYRN_SINGLE_RENDER_OUTPUT override;                                                               \
+#define TYRN_PCT_RENDER_CLASS(cls)                                                            \
+  class ZYQ_API cls : public TYRNPCTByteRender {                                              \
+   public:                                                                                    \
+    cls(TYRNObject* parent, const char* name, TYRNPCT* pct, unsigned char* aoi, int aoiType); \
+    ~cls() override;                                                                          \
+    const char* GetClassName() const override { return #cls; }                                \
+    TYRN_SINGLE_RENDER_OUTPUT override;                                                       \
   }
 
 TYRN_PCT_RENDER_CLASS(TYRNPCT_8U);

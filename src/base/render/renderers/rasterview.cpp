@@ -11,11 +11,11 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
-#include "base/render/renderers/abstractmap.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
 
@@ -169,8 +169,8 @@ void TYRNRasterView::DestroyRespond() {
 void TYRNRasterView::Dump(FILE* file) const {
   TYRNView::Dump(file);
   if (file)
-    std::fprintf(file, "([sViewport] XOff=%d, YOff=%d, XSize=%d, YSize=%d)\n", viewport.x, viewport.y,
-                 viewport.width, viewport.height);
+    std::fprintf(file, "([sViewport] XOff=%d, YOff=%d, XSize=%d, YSize=%d)\n", viewport.x, viewport.y, viewport.width,
+                 viewport.height);
 }
 
 int TYRNRasterView::Serialize(PTNSubTree* info) const {
@@ -201,8 +201,7 @@ void TYRNRasterView::SetOffset(double x, double y) {
   if (map && viewLayer && x >= 0 && x < map->GetXSize() && y >= 0 && y < map->GetYSize()) {
     double rx = 0, ry = 0;
     viewLayer->MapToRaster(x, y, &rx, &ry);
-    SetViewport(static_cast<int>(std::floor(rx)), static_cast<int>(std::floor(ry)), viewport.width,
-                viewport.height);
+    SetViewport(static_cast<int>(std::floor(rx)), static_cast<int>(std::floor(ry)), viewport.width, viewport.height);
     return;
   }
   IMPError(-1, IMP_WARNING, "%s",
@@ -311,8 +310,7 @@ void TYRNRasterView::SetViewport(int x, int y, int width, int height) {
   if (ny + h > cy) ny = cy - h;
   const XOMRect next(static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(w), static_cast<int>(h));
   ::Debug("TYRNRasterView::SetViewport( Offset=(%d,%d) Size=(%d,%d) )\n", next.x, next.y, next.width, next.height);
-  if (next.x == viewport.x && next.y == viewport.y && next.width == viewport.width &&
-      next.height == viewport.height) {
+  if (next.x == viewport.x && next.y == viewport.y && next.width == viewport.width && next.height == viewport.height) {
     SendEvent(new JViewportUnchangedEvent(this));
     return;
   }

@@ -49,8 +49,8 @@ void TYRNRenderCache::InitializeCache(TYRNTileLayer* red, TYRNTileLayer* green, 
   for (int i = 0; i < 3; ++i) {
     if (cache[i]) continue;
     source[i] = outputs[i];
-    cache[i] = new TYRNTileLayer(this, kCacheNames[i], outputs[i]->GetGeorefRef(), 1, 0, 0, kCacheTileSize,
-                                 kCacheTileSize);
+    cache[i] =
+        new TYRNTileLayer(this, kCacheNames[i], outputs[i]->GetGeorefRef(), 1, 0, 0, kCacheTileSize, kCacheTileSize);
   }
   const double x = source[0]->GetXSize(), y = source[0]->GetYSize();
   if (std::fabs(x - cache[0]->GetXSize()) < 1e-9 && std::fabs(y - cache[0]->GetYSize()) < 1e-9) return;
@@ -209,8 +209,7 @@ TYRNTile* TYRNRenderCache::GetTileCache(TYRNTileLayer* cacheLayer, int row, int 
   return tile;
 }
 
-void TYRNRenderCache::UpdateCache(TYRNTile* red, TYRNTile* green, TYRNTile* blue, int row, int col,
-                                  int outputValid) {
+void TYRNRenderCache::UpdateCache(TYRNTile* red, TYRNTile* green, TYRNTile* blue, int row, int col, int outputValid) {
   const int allocated = IsTileAllocated(row, col);
   if (!red || !green || !blue || !HasLayers() || (outputValid && allocated)) return;
   if (!allocated && !IsTileIntersectWithRegion(row, col, region1) && !IsTileIntersectWithRegion(row, col, region2))
@@ -258,7 +257,9 @@ struct LockedOutputs {
   }
   LockedOutputs(const LockedOutputs&) = delete;
   LockedOutputs& operator=(const LockedOutputs&) = delete;
-  bool AllValid() const { return tiles[0] && tiles[1] && tiles[2] && tiles[0]->IsValid() && tiles[1]->IsValid() && tiles[2]->IsValid(); }
+  bool AllValid() const {
+    return tiles[0] && tiles[1] && tiles[2] && tiles[0]->IsValid() && tiles[1]->IsValid() && tiles[2]->IsValid();
+  }
 };
 
 }  // namespace

@@ -10,16 +10,16 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/omxrst/pixmap.h"
-#include "base/render/renderers/renderport.h"
-#include "base/render/renderers/viewlayer.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnprogress.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntileregion.h"
-#include "base/render/objects/tyrnmask.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/renderers/viewlayer.h"
 
 #include <algorithm>
 
@@ -104,9 +104,7 @@ void TYRNRenderer::SetPort(TYRNRenderPort* port, int index) {
   if (index >= 0) ports.SetAt(index, port);
 }
 
-TYRNRenderPort* TYRNRenderer::GetPortInfoRef(int index) const {
-  return static_cast<TYRNRenderPort*>(ports[index]);
-}
+TYRNRenderPort* TYRNRenderer::GetPortInfoRef(int index) const { return static_cast<TYRNRenderPort*>(ports[index]); }
 
 TYRNRenderPort* TYRNRenderer::GetPortInfoRef(const char* name) const {
   if (!name) return nullptr;
@@ -317,8 +315,7 @@ void TYRNRenderer::RendererModifiedCB(XOMEvent* event) {
     copy->SetSource(link);
     link->SendEvent(copy);
   }
-  if (rect.x <= a.x && rect.y <= a.y && rect.x + rect.width >= a.x + a.width &&
-      rect.y + rect.height >= a.y + a.height)
+  if (rect.x <= a.x && rect.y <= a.y && rect.x + rect.width >= a.x + a.width && rect.y + rect.height >= a.y + a.height)
     self->areaInvalidated = 1;
 }
 
@@ -395,8 +392,8 @@ void TYRNRenderer::RenderRegion(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTi
         RetrieveCache(tiles[0], tiles[1], tiles[2], row, col);
       }
       if (renderLink && renderLink->DoI_CoverYOU(col, row, &part)) {
-        DebugOver(1, " ^^^^ TILE COVER ^^^^^Tile %d,%d of renderer %p was completely\ncover by renderer %p\n", col,
-                  row, static_cast<void*>(this), static_cast<void*>(renderLink));
+        DebugOver(1, " ^^^^ TILE COVER ^^^^^Tile %d,%d of renderer %p was completely\ncover by renderer %p\n", col, row,
+                  static_cast<void*>(this), static_cast<void*>(renderLink));
         continue;
       }
       RenderImage(tiles[0], tiles[1], tiles[2], &part);

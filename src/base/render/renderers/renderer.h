@@ -17,8 +17,8 @@
 
 #include "platform/export/zyqapi.h"
 
-#include "base/render/renderers/rendercache.h"
 #include "base/render/objects/tyrnobject.h"
+#include "base/render/renderers/rendercache.h"
 #include "base/xom/containers.h"
 #include "base/xom/rect.h"
 
@@ -66,9 +66,8 @@ class ZYQ_API TYRNRenderer : public TYRNObject {
   // Draws the part (relative to the tile's corner) of one output tile.
   virtual void RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) = 0;
   // range: first column, first row, last column, last row, inclusive.
-  virtual void RenderRegion(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue,
-                            const XOMTRect<int>* range, const XOMRect* pixels, TYRNTileLayer* packed,
-                            PMHPreferPixmap* pixmap);
+  virtual void RenderRegion(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, const XOMTRect<int>* range,
+                            const XOMRect* pixels, TYRNTileLayer* packed, PMHPreferPixmap* pixmap);
   virtual int UsesTranslucency();
   // 1 when this renderer draws every pixel of the part of the tile, so
   // that the renderer before it need not.

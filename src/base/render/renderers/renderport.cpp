@@ -6,8 +6,8 @@
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/utilities.h"
-#include "base/render/renderers/renderer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/renderer.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ char* CopyText(const char* text) { return strdup(text ? text : ""); }
 
 }  // namespace
 
-TYRNRenderPort::TYRNRenderPort(TYRNObject* parent, const char* name, int minimum, int maximum,
-                               const char* className)
+TYRNRenderPort::TYRNRenderPort(TYRNObject* parent, const char* name, int minimum, int maximum, const char* className)
     : TYRNObject(parent, name),
       portName(CopyText(name)),
       layerClass(CopyText(className)),
@@ -54,9 +53,9 @@ TYRNObject* TYRNRenderPort::GetLayerRef(int index) const {
 
 void TYRNRenderPort::SetLayer(TYRNObject* layer, int index) {
   if ((layer && !layer->Verify(layerClass)) || !IsInRange(index)) {
-    IMPError(-1, IMP_FATAL, "%s",
-             MkName(NLSLookup("@Layer_SEG_CouldNotBeSetInRendPort:Layer %d could not be set in rendering port."),
-                    index));
+    IMPError(
+        -1, IMP_FATAL, "%s",
+        MkName(NLSLookup("@Layer_SEG_CouldNotBeSetInRendPort:Layer %d could not be set in rendering port."), index));
     return;
   }
   TYRNObject* old = static_cast<TYRNObject*>(layers[index]);

@@ -11,12 +11,12 @@
 
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
-#include "base/render/renderers/renderer.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/renderer.h"
 #include "base/xom/rect.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char* const kNames[] = {nullptr,  "none",   "linear", "equalization", "root",          "inversion",
-                              "hold",   "square", "slave",  "normalization", "default",     "adaptive"};
+const char* const kNames[] = {nullptr, "none",   "linear", "equalization",  "root",    "inversion",
+                              "hold",  "square", "slave",  "normalization", "default", "adaptive"};
 
 unsigned char Fraction256(double f) {
   if (f < 0) return 0;

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "base/low/debug.h"
+#include "base/render/objects/tyrnlut.h"
 #include "base/render/renderers/tyrnenhance.h"
 #include "base/render/renderers/tyrnhistogram.h"
-#include "base/render/objects/tyrnlut.h"
 
 TYRNEnhancement::TYRNEnhancement(int kind, TYRNLUT* table, double fraction, int trim, int exclMin, int exclMax)
     : type(kind), lut(table), tailTrim(trim), excludeMin(exclMin), excludeMax(exclMax), trimFraction(fraction) {}
 
-TYRNEnhancement::TYRNEnhancement(int kind, TYRNLUT* table, double inLow, double outLow, double inHigh,
-                                 double outHigh)
+TYRNEnhancement::TYRNEnhancement(int kind, TYRNLUT* table, double inLow, double outLow, double inHigh, double outHigh)
     : type(kind),
       lut(table),
       specificBounds(1),
@@ -135,7 +134,8 @@ TYRNLUT* TYRNHistogram::Enhance(int type, TYRNLUT* lut, int L, double lo, int R,
         const double scale = range / std::sqrt(static_cast<double>(steps));
         // The first computed point is measured against 0.0, not kept
         // unconditionally.
-        for (int b = L; b <= R; ++b) points.Thinned(value(b), lo + std::sqrt(static_cast<double>(b - L)) * scale, false);
+        for (int b = L; b <= R; ++b)
+          points.Thinned(value(b), lo + std::sqrt(static_cast<double>(b - L)) * scale, false);
       }
       const double last = points.anyKept ? points.lastKept : 0.0;
       if (std::trunc(last) != hi) points.Add(value(R), hi);
@@ -145,8 +145,7 @@ TYRNLUT* TYRNHistogram::Enhance(int type, TYRNLUT* lut, int L, double lo, int R,
       points.Add(value(L), lo);
       const double M = static_cast<double>(GetStatisticsRef(0, 0).maxCount);
       const double step = range / std::max(1.0, M);
-      for (int b = L; b < R; ++b)
-        points.Thinned(value(b), std::trunc(lo + (M - countAt(b)) * step + 0.5), b == L);
+      for (int b = L; b < R; ++b) points.Thinned(value(b), std::trunc(lo + (M - countAt(b)) * step + 0.5), b == L);
       break;
     }
     case TYRN_ENHANCE_NORMALIZATION: {
@@ -167,7 +166,9 @@ TYRNLUT* TYRNHistogram::Enhance(int type, TYRNLUT* lut, int L, double lo, int R,
         const double step = range / (R - L);
         double accumulator = 0, before = 0;
         bool first = true, lastBinComputed = false;
-        auto output = [&](double c) { return lo + 0.30000000000000004 * range * c / static_cast<double>(N) + 0.7 * accumulator; };
+        auto output = [&](double c) {
+          return lo + 0.30000000000000004 * range * c / static_cast<double>(N) + 0.7 * accumulator;
+        };
         for (int b = L; b < R; ++b) {
           accumulator += step;
           const double c = cdfAt(b);

@@ -1,5 +1,6 @@
 #include "base/render/renderers/tyrnhistogram.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -8,12 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbmetadata.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/low/progress.h"
@@ -121,9 +121,15 @@ bool ParseDouble(const char* text, double* out) {
   return true;
 }
 
-const char* const kHistogramKeys[] = {"Histogram_Status",     "Histogram_FirstBin",         "Histogram_BinWidth",
-                                      "Histogram_BinCount",   "Histogram_PixelCount",       "Histogram_MinimumDataValue",
-                                      "Histogram_MaximumDataValue", "Histogram_DataSum",    "Histogram_SLast",
+const char* const kHistogramKeys[] = {"Histogram_Status",
+                                      "Histogram_FirstBin",
+                                      "Histogram_BinWidth",
+                                      "Histogram_BinCount",
+                                      "Histogram_PixelCount",
+                                      "Histogram_MinimumDataValue",
+                                      "Histogram_MaximumDataValue",
+                                      "Histogram_DataSum",
+                                      "Histogram_SLast",
                                       "Histogram_Data"};
 
 }  // namespace
@@ -136,8 +142,7 @@ void TYRNHistogram::Init(int type, int clampFlag) {
   clamp = clampFlag;
 }
 
-TYRNHistogram::TYRNHistogram(TYRNObject* parent, const char* name, int type, int clampFlag)
-    : TYRNObject(parent, name) {
+TYRNHistogram::TYRNHistogram(TYRNObject* parent, const char* name, int type, int clampFlag) : TYRNObject(parent, name) {
   Init(type, clampFlag);
 }
 
@@ -160,8 +165,7 @@ TYRNHistogram::TYRNHistogram(TYRNObject* parent, const char* name, int type, int
   configured = 1;
 }
 
-TYRNHistogram::TYRNHistogram(TYRNObject* parent, TYRNHistogram* other, const char* name)
-    : TYRNObject(parent, name) {
+TYRNHistogram::TYRNHistogram(TYRNObject* parent, TYRNHistogram* other, const char* name) : TYRNObject(parent, name) {
   Init(other ? other->dataType : -1, 0);
   if (other) Combine(other);
 }
@@ -282,8 +286,7 @@ void TYRNHistogram::ConfigureBinning(TYRNTileLayer* layer, const XOMRect* rect) 
         firstBin = lo;
         binWidth = (hi - lo) / 65536;
       }
-      ::Debug("++++++ dfFirstBin: %f, dfBinWidth: %f, \n       dfMin: %f, dfMax: %f.\n", firstBin, binWidth, lo,
-              hi);
+      ::Debug("++++++ dfFirstBin: %f, dfBinWidth: %f, \n       dfMin: %f, dfMax: %f.\n", firstBin, binWidth, lo, hi);
       break;
     }
     default:
@@ -417,11 +420,12 @@ void TYRNHistogram::AnalyzeMoreData(const void* buffer, const XOMRect* rect, int
     });
     return;
   }
-  CountRect(*rect, rowLength, [&](int64_t i) { return reader(buffer, i); },
-            [&](int64_t i, double v) {
-              if (mask && !MaskBit(mask, i) && !(object && object->IsTransparent(v))) return false;
-              return !IsNoData(v, noData);
-            });
+  CountRect(
+      *rect, rowLength, [&](int64_t i) { return reader(buffer, i); },
+      [&](int64_t i, double v) {
+        if (mask && !MaskBit(mask, i) && !(object && object->IsTransparent(v))) return false;
+        return !IsNoData(v, noData);
+      });
 }
 
 void TYRNHistogram::AnalyzeMoreData(const void* buffer, const XOMRect* rect, int rowLength, int, ValueReader reader,
@@ -432,20 +436,27 @@ void TYRNHistogram::AnalyzeMoreData(const void* buffer, const XOMRect* rect, int
                   [&](double v, bool bit) { return bit && !IsNoData(v, noData); });
     return;
   }
-  CountRect(*rect, rowLength, [&](int64_t i) { return reader(buffer, i); },
-            [&](int64_t i, double v) { return (!mask || MaskBit(mask, i)) && !IsNoData(v, noData); });
+  CountRect(
+      *rect, rowLength, [&](int64_t i) { return reader(buffer, i); },
+      [&](int64_t i, double v) { return (!mask || MaskBit(mask, i)) && !IsNoData(v, noData); });
 }
 
 namespace {
 
 TYRNHistogram::ValueReader ReaderOf(int dataType) {
   switch (dataType) {
-    case TYRN_DATA_8U: return TYRNHistogram::ReadByte;
-    case TYRN_DATA_16S: return TYRNHistogram::ReadInt16;
-    case TYRN_DATA_16U: return TYRNHistogram::ReadUInt16;
-    case TYRN_DATA_32R: return TYRNHistogram::ReadFloat;
-    case TYRN_DATA_1BIT: return TYRNHistogram::ReadBit;
-    default: return nullptr;
+    case TYRN_DATA_8U:
+      return TYRNHistogram::ReadByte;
+    case TYRN_DATA_16S:
+      return TYRNHistogram::ReadInt16;
+    case TYRN_DATA_16U:
+      return TYRNHistogram::ReadUInt16;
+    case TYRN_DATA_32R:
+      return TYRNHistogram::ReadFloat;
+    case TYRN_DATA_1BIT:
+      return TYRNHistogram::ReadBit;
+    default:
+      return nullptr;
   }
 }
 
@@ -468,15 +479,16 @@ void TYRNHistogram::AnalyzeMoreData(TYRNTile* tile, const XOMRect* rect) {
   const XOMRect r = rect->RectIntersect(XOMRect(0, 0, tile->GetXSize(), tile->GetYSize()));
   const void* data = tile->GetDataRef();
   const unsigned char* bits = MaskBitsOf(tile);
-  const double noData = tile->GetTileLayerRef() ? tile->GetTileLayerRef()->GetNoDataValue()
-                                                : TYRNTileLayer::BGValueUndefined;
+  const double noData =
+      tile->GetTileLayerRef() ? tile->GetTileLayerRef()->GetNoDataValue() : TYRNTileLayer::BGValueUndefined;
   if (reader == ReadByte) {
     CountByteRect(static_cast<const uint8_t*>(data), r, tile->GetXSize(), bits,
                   [&](double v, bool bit) { return bit && v != noData; });
     return;
   }
-  CountRect(r, tile->GetXSize(), [&](int64_t i) { return reader(data, i); },
-            [&](int64_t i, double v) { return (!bits || MaskBit(bits, i)) && v != noData; });
+  CountRect(
+      r, tile->GetXSize(), [&](int64_t i) { return reader(data, i); },
+      [&](int64_t i, double v) { return (!bits || MaskBit(bits, i)) && v != noData; });
 }
 
 template <class T>
@@ -493,16 +505,17 @@ void TYRNHistogram::CountUnder(TYRNTile* tile, TYRNTile* classTile, const XOMRec
   const uint8_t* classes = classTile->GetDataRef();
   const unsigned char* bits = MaskBitsOf(tile);
   const unsigned char* classBits = MaskBitsOf(classTile);
-  const double noData = tile->GetTileLayerRef() ? tile->GetTileLayerRef()->GetNoDataValue()
-                                                : TYRNTileLayer::BGValueUndefined;
-  const double classNoData = classTile->GetTileLayerRef() ? classTile->GetTileLayerRef()->GetNoDataValue()
-                                                          : TYRNTileLayer::BGValueUndefined;
-  CountRect(r, tile->GetXSize(), [&](int64_t i) { return static_cast<double>(data[i]); },
-            [&](int64_t i, double v) {
-              const int c = classes[i];
-              return c == classValue && c != classNoData && (!bits || MaskBit(bits, i)) &&
-                     (!classBits || MaskBit(classBits, i)) && v != noData;
-            });
+  const double noData =
+      tile->GetTileLayerRef() ? tile->GetTileLayerRef()->GetNoDataValue() : TYRNTileLayer::BGValueUndefined;
+  const double classNoData =
+      classTile->GetTileLayerRef() ? classTile->GetTileLayerRef()->GetNoDataValue() : TYRNTileLayer::BGValueUndefined;
+  CountRect(
+      r, tile->GetXSize(), [&](int64_t i) { return static_cast<double>(data[i]); },
+      [&](int64_t i, double v) {
+        const int c = classes[i];
+        return c == classValue && c != classNoData && (!bits || MaskBit(bits, i)) &&
+               (!classBits || MaskBit(classBits, i)) && v != noData;
+      });
 }
 
 void TYRNHistogram::AnalyzeMoreDataUnderByte(TYRNTile* t, TYRNTile* c, const XOMRect* r, int v) {
@@ -522,11 +535,20 @@ void TYRNHistogram::AnalyzeMoreDataUnder(TYRNTile* tile, TYRNTile* classTile, co
   // The tile must hold the histogram's type for its bytes to be read so.
   if (tile && tile->GetDataType() != dataType) return;
   switch (dataType) {
-    case TYRN_DATA_8U: AnalyzeMoreDataUnderByte(tile, classTile, rect, classValue); break;
-    case TYRN_DATA_16S: AnalyzeMoreDataUnder16Signed(tile, classTile, rect, classValue); break;
-    case TYRN_DATA_16U: AnalyzeMoreDataUnder16Unsigned(tile, classTile, rect, classValue); break;
-    case TYRN_DATA_32R: AnalyzeMoreDataUnderFloat(tile, classTile, rect, classValue); break;
-    default: break;
+    case TYRN_DATA_8U:
+      AnalyzeMoreDataUnderByte(tile, classTile, rect, classValue);
+      break;
+    case TYRN_DATA_16S:
+      AnalyzeMoreDataUnder16Signed(tile, classTile, rect, classValue);
+      break;
+    case TYRN_DATA_16U:
+      AnalyzeMoreDataUnder16Unsigned(tile, classTile, rect, classValue);
+      break;
+    case TYRN_DATA_32R:
+      AnalyzeMoreDataUnderFloat(tile, classTile, rect, classValue);
+      break;
+    default:
+      break;
   }
 }
 
@@ -595,8 +617,7 @@ int TYRNHistogram::GenerateRawHistogram(TYRNRasterLayer* layer, const XOMRect* r
   FILE* fp = layer->GetFilePointer();
   int result = 0;
   const int ran = IMPTrapHere([&] {
-    TYRNTileLayer* tiles = layer->GetFullResTileLayerRef() ? layer->GetFullResTileLayerRef()
-                                                           : layer->GetTileLayerRef();
+    TYRNTileLayer* tiles = layer->GetFullResTileLayerRef() ? layer->GetFullResTileLayerRef() : layer->GetTileLayerRef();
     if (!configured) return;
     bins.clear();
     const int width = GDBChanXSize(fp), height = GDBChanYSize(fp);
@@ -632,9 +653,10 @@ int TYRNHistogram::GenerateRawHistogram(TYRNRasterLayer* layer, const XOMRect* r
           case TYRN_DATA_16U:
             ints.resize(pixels);
             GDBIntChanIOLow(fp, 0, window.x, y, window.width, n, ints.data(), window.width, n, 1, &channel);
-            AnalyzeMoreData(ints.data(), &strip, window.width, type,
-                            [](const void* b, int64_t i) { return static_cast<double>(static_cast<const int32_t*>(b)[i]); },
-                            nullptr, object);
+            AnalyzeMoreData(
+                ints.data(), &strip, window.width, type,
+                [](const void* b, int64_t i) { return static_cast<double>(static_cast<const int32_t*>(b)[i]); },
+                nullptr, object);
             break;
           case TYRN_DATA_32R:
             reals.resize(pixels);
@@ -680,8 +702,8 @@ TYRNHistogram* TYRNHistogram::TileHistogram(TYRNTileLayer* layer, const XOMRect*
                                             ProgressFunc progress, void* data, int useTransparency) {
   if (!layer) return nullptr;
   TYRNRasterLayer* raster = RasterLayerOf(layer);
-  HistogramHolder made{new TYRNHistogram(nullptr, raster ? "ActualHistogram" : "ApproxHistogram",
-                                         layer->GetDataType(), clampFlag)};
+  HistogramHolder made{
+      new TYRNHistogram(nullptr, raster ? "ActualHistogram" : "ApproxHistogram", layer->GetDataType(), clampFlag)};
   if (raster && NoModifiedTiles(layer)) {
     if (made.histogram->ReadFromMetaData(raster, 1)) return made.Keep();
     made.histogram->ConfigureBinning(layer, rect);
@@ -689,7 +711,7 @@ TYRNHistogram* TYRNHistogram::TileHistogram(TYRNTileLayer* layer, const XOMRect*
   }
   made.histogram->ConfigureBinning(layer, rect);
   return made.histogram->GenerateHistogram(layer, rect, progress, data, nullptr, 0, useTransparency) ? made.Keep()
-                                                                                                    : nullptr;
+                                                                                                     : nullptr;
 }
 
 TYRNHistogram* TYRNHistogram::TileHistogram(TYRNTileLayer* layer, const XOMRect* rect, int clampFlag, int count,
@@ -700,7 +722,7 @@ TYRNHistogram* TYRNHistogram::TileHistogram(TYRNTileLayer* layer, const XOMRect*
   const char* name = parent && parent->IsA("TYRNRasterLayer") ? "ActualHistogram" : "ApproxHistogram";
   HistogramHolder made{new TYRNHistogram(nullptr, name, layer->GetDataType(), count, first, width, clampFlag)};
   return made.histogram->GenerateHistogram(layer, rect, progress, data, nullptr, 0, useTransparency) ? made.Keep()
-                                                                                                    : nullptr;
+                                                                                                     : nullptr;
 }
 
 // ---- combining and invalidating ----------------------------------------------------------------
@@ -709,8 +731,7 @@ int TYRNHistogram::Combine(TYRNHistogram* other) {
   if (!other || other == this || other->dataType != dataType) return 0;
   const bool empty = bins.empty();
   // Bins are merged index by index: they must mean the same values.
-  if (!empty && (other->binCount != binCount || other->firstBin != firstBin || other->binWidth != binWidth))
-    return 0;
+  if (!empty && (other->binCount != binCount || other->firstBin != firstBin || other->binWidth != binWidth)) return 0;
   if (other->bins.size() != static_cast<size_t>(std::max(other->binCount, 0))) return 0;
   hasData = 1;
   stale = 1;

@@ -54,8 +54,8 @@ class ZYQ_API TYRNHistogram : public TYRNObject {
 
   // Not configured: ConfigureBinning must follow.
   TYRNHistogram(TYRNObject* parent, const char* name, int dataType, int clamp);
-  TYRNHistogram(TYRNObject* parent, const char* name, int dataType, int binCount, double firstBin,
-                double binWidth, int clamp);
+  TYRNHistogram(TYRNObject* parent, const char* name, int dataType, int binCount, double firstBin, double binWidth,
+                int clamp);
   // Explicit boundaries are kept but not used (bins stay equal-width; the
   // first bin and width are not set).
   TYRNHistogram(TYRNObject* parent, const char* name, int dataType, int binCount, double* boundaries, int clamp);

@@ -12,11 +12,11 @@
 #include "base/render/objects/tyrnmathmodel.h"
 #include "base/render/objects/tyrnmatrix.h"
 #include "base/render/objects/tyrnnodata.h"
-#include "base/render/renderers/tyrnprocess.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/tyrnprocess.h"
 #include "base/xom/dispatcher.h"
 
 namespace {

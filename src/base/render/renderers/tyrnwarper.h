@@ -97,8 +97,7 @@ class ZYQ_API TYRNRasterWarper : public TYRNObject {
   // Copies a rectangle of full-resolution pixels into the matching part
   // of a reduced tile layer (when resample is non-zero) and answers that
   // part, at least 1 x 1, in the reduced layer's pixels.
-  static XOMRect ResampleFullResToOverview(TYRNTileLayer* full, TYRNTileLayer* overview, XOMRect* rect,
-                                           int resample);
+  static XOMRect ResampleFullResToOverview(TYRNTileLayer* full, TYRNTileLayer* overview, XOMRect* rect, int resample);
 
   // ---- point mappings, in continuous pixel coordinates ----
   // 0 when the mapping fails or there is none (the outputs are then left

@@ -201,8 +201,8 @@ void TYRNRasterWarper::GetManyApproxSourceRegion(TYRNTileRegion* region, int pac
   for (int i = 0; i < additionalOutputLayers.GetCount(); ++i) {
     const Choice& choice = AdditionalChoice(i);
     GetApproxSourceRegion(region, choice.tiles, pack);
-    TYRNRasterWarperInfo* info = new TYRNRasterWarperInfo(
-        this, "TYRNRasterWarperInfo", static_cast<TYRNTileLayer*>(additionalOutputLayers[i]));
+    TYRNRasterWarperInfo* info =
+        new TYRNRasterWarperInfo(this, "TYRNRasterWarperInfo", static_cast<TYRNTileLayer*>(additionalOutputLayers[i]));
     info->source = choice.tiles;
     info->tileWidth = choice.tiles ? choice.tiles->GetTileXSize() : 0;
     info->tileHeight = choice.tiles ? choice.tiles->GetTileYSize() : 0;
@@ -251,28 +251,29 @@ void TYRNRasterWarper::WarpTileRegion(TYRNTileRegion* region) {
   const bool copies = transformType == JWTOneToOne || transformType == JWTOneToOneOffset;
   if (copies && layers.size() > 1) {
     FillDataGeneralCase(region);
-  } else switch (transformType) {
-    case JWTOneToOne:
-      FillDataOneToOne(region);
-      break;
-    case JWTOneToOneOffset:
-      FillDataOneToOneOffset(region);
-      break;
-    case JWTStretch:
-      FillDataStretch(region);
-      break;
-    case JWTAffine:
-      FillDataAffine(region);
-      break;
-    case JWTUserPixelByPixel:
-    case JWTUserScanlineByScanline:
-    case JWTGenericGeoref:
-    case JWTReprojection:
-      FillDataGeneralCase(region);
-      break;
-    default:
-      break;
-  }
+  } else
+    switch (transformType) {
+      case JWTOneToOne:
+        FillDataOneToOne(region);
+        break;
+      case JWTOneToOneOffset:
+        FillDataOneToOneOffset(region);
+        break;
+      case JWTStretch:
+        FillDataStretch(region);
+        break;
+      case JWTAffine:
+        FillDataAffine(region);
+        break;
+      case JWTUserPixelByPixel:
+      case JWTUserScanlineByScanline:
+      case JWTGenericGeoref:
+      case JWTReprojection:
+        FillDataGeneralCase(region);
+        break;
+      default:
+        break;
+    }
 
   if (layers.size() == 1) {
     if (honour[0] == 1) region->SetMaskByBGValue(1);
@@ -369,16 +370,16 @@ void TYRNRasterWarper::FillDataOneToOneOffset(TYRNTileRegion* region) {
       if (bitmap) std::memset(data, 0, static_cast<size_t>(tile->GetMemSize()));
       if (columns == tw) {
         ClearMask(mask, 0, o);
-        copyRoutine(data, static_cast<int>(o), sx, sy, columns, rows, regionTiles, tilesPerRow, regionX0, regionY0,
-                    stw, sth);
-        CopyValidity(mask, static_cast<int>(o), tw, sx, sy, columns, rows, regionTiles, tilesPerRow, regionX0,
-                     regionY0, stw, sth);
+        copyRoutine(data, static_cast<int>(o), sx, sy, columns, rows, regionTiles, tilesPerRow, regionX0, regionY0, stw,
+                    sth);
+        CopyValidity(mask, static_cast<int>(o), tw, sx, sy, columns, rows, regionTiles, tilesPerRow, regionX0, regionY0,
+                     stw, sth);
         ClearMask(mask, o + static_cast<long>(columns) * rows, end);
       } else {
         ClearMask(mask, 0, o);
         for (int j = 0; j < rows; ++j) {
-          copyRoutine(data, static_cast<int>(o), sx, sy + j, columns, 1, regionTiles, tilesPerRow, regionX0,
-                      regionY0, stw, sth);
+          copyRoutine(data, static_cast<int>(o), sx, sy + j, columns, 1, regionTiles, tilesPerRow, regionX0, regionY0,
+                      stw, sth);
           CopyValidity(mask, static_cast<int>(o), tw, sx, sy + j, columns, 1, regionTiles, tilesPerRow, regionX0,
                        regionY0, stw, sth);
           const long next = std::min(o + tw, end);
@@ -531,15 +532,14 @@ void TYRNRasterWarper::FillDataPerPixel(TYRNTileRegion* region) {
       mask->SetAll();
       if (bitmap) std::memset(data, 0, static_cast<size_t>(each->GetMemSize()));
       if (n == tw) {
-        routine(data, 0, mask, sourceXs.data(), sourceYs.data(), n * m, info->data, info->bitmap,
-                        info->allInvalid, info->stride, info->x0, info->x1, info->y0, info->y1, info->source,
-                        info->tileWidth, info->tileHeight);
+        routine(data, 0, mask, sourceXs.data(), sourceYs.data(), n * m, info->data, info->bitmap, info->allInvalid,
+                info->stride, info->x0, info->x1, info->y0, info->y1, info->source, info->tileWidth, info->tileHeight);
       } else {
         for (int j = 0; j < m; ++j)
           routine(data, j * tw, mask, sourceXs.data() + static_cast<size_t>(j) * n,
-                          sourceYs.data() + static_cast<size_t>(j) * n, n, info->data, info->bitmap,
-                          info->allInvalid, info->stride, info->x0, info->x1, info->y0, info->y1, info->source,
-                          info->tileWidth, info->tileHeight);
+                  sourceYs.data() + static_cast<size_t>(j) * n, n, info->data, info->bitmap, info->allInvalid,
+                  info->stride, info->x0, info->x1, info->y0, info->y1, info->source, info->tileWidth,
+                  info->tileHeight);
       }
       // Pixels past the raster's edge hold nothing.
       ClearBeyond(mask, tw, th, n, m);

@@ -192,10 +192,9 @@ void TYRNRasterWarper::ChooseResolution(TYRNRasterLayer* layer, TYRNTileLayer* f
       choice->madeGeoref = nullptr;
       choice->georef = full->GetGeorefRef();
     } else {
-      TYRNRasterLayer* reduced =
-          bitmap ? static_cast<TYRNRasterLayer*>(
-                       new TYRNBitmapLayer(channel, fp, this, "DynamicOverviewLayer", sx, sy, full))
-                 : new TYRNImageLayer(channel, fp, this, "DynamicOverviewLayer", sx, sy, full);
+      TYRNRasterLayer* reduced = bitmap ? static_cast<TYRNRasterLayer*>(new TYRNBitmapLayer(
+                                              channel, fp, this, "DynamicOverviewLayer", sx, sy, full))
+                                        : new TYRNImageLayer(channel, fp, this, "DynamicOverviewLayer", sx, sy, full);
       choice->madeLayer = reduced;
       choice->overview = reduced;
       choice->tiles = reduced->GetTileLayerRef();
@@ -224,7 +223,8 @@ TYRNRasterLayer* TYRNRasterWarper::GetOverviewLayer(TYRNRasterLayer* layer, TYRN
 }
 
 const TYRNRasterWarper::Choice& TYRNRasterWarper::AdditionalChoice(int index) {
-  if (additionalChoices.size() < static_cast<size_t>(index) + 1) additionalChoices.resize(static_cast<size_t>(index) + 1);
+  if (additionalChoices.size() < static_cast<size_t>(index) + 1)
+    additionalChoices.resize(static_cast<size_t>(index) + 1);
   TYRNTileLayer* source = static_cast<TYRNTileLayer*>(additionalSourceLayers[index]);
   Choice& kept = additionalChoices[static_cast<size_t>(index)];
   if (kept.input == source && kept.tiles) return kept;
@@ -278,9 +278,8 @@ XOMRect TYRNRasterWarper::ResampleFullResToOverview(TYRNTileLayer* full, TYRNTil
   if (resample && target.width > 0 && target.height > 0 && ww > 0 && wh > 0 && target.x >= 0 && target.y >= 0 &&
       wx >= 0 && wy >= 0) {
     ::Debug("Resampling editing full-res data from tile layer %p to overview tile layer %p.\n",
-          static_cast<void*>(full), static_cast<void*>(overview));
-    TYRNResampleTileLayerFromTileLayer(overview, target.x, target.y, target.width, target.height, full, wx, wy, ww,
-                                       wh);
+            static_cast<void*>(full), static_cast<void*>(overview));
+    TYRNResampleTileLayerFromTileLayer(overview, target.x, target.y, target.width, target.height, full, wx, wy, ww, wh);
   }
   result = target;
   result.width = std::max(result.width, 1);

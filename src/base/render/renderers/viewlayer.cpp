@@ -12,9 +12,6 @@
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/pixmap.h"
-#include "base/render/renderers/abstractmap.h"
-#include "base/render/renderers/renderer.h"
-#include "base/render/renderers/renderport.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -22,6 +19,9 @@
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/abstractmap.h"
+#include "base/render/renderers/renderer.h"
+#include "base/render/renderers/renderport.h"
 #include "base/xom/colorif.h"
 #include "base/xom/dispatcher.h"
 
@@ -342,8 +342,7 @@ void TYRNViewLayer::GetPackedBuffer(XOMRect* rect, unsigned char** out) {
   if (!ClipToRaster(rect) || !packed) return;
   const int bpp = pixmap->bytesPerPixel > 0 ? pixmap->bytesPerPixel : 1;
   XOMRect packedRect(rect->x * bpp, rect->y, rect->width * bpp, rect->height);
-  if (!pixmap->rowsTopDown)
-    packedRect.y = packed->GetNumRows() * packed->GetTileYSize() - (rect->y + rect->height);
+  if (!pixmap->rowsTopDown) packedRect.y = packed->GetNumRows() * packed->GetTileYSize() - (rect->y + rect->height);
   if (TYRNTaskCheckCancel()) return;
   Regions regions;
   regions.r[0] = packed->GetTileRegionPix(&packedRect, 1);
@@ -401,8 +400,7 @@ void TYRNViewLayer::PrintData(XOMRect* rect) {
   const char* names[3] = {"TmpRedLayer", "TmpGreenLayer", "TmpBlueLayer"};
   TYRNTileLayer* const outputs[3] = {red, green, blue};
   for (int i = 0; i < 3; ++i) {
-    temporary.layers[i] =
-        new TYRNTileLayer(this, names[i], outputs[i]->GetGeorefRef(), 1, 0, 0, tileSize, tileSize);
+    temporary.layers[i] = new TYRNTileLayer(this, names[i], outputs[i]->GetGeorefRef(), 1, 0, 0, tileSize, tileSize);
     temporary.layers[i]->InitializeTile(1, 255);
   }
   TYRNTileLayer** t = temporary.layers;

@@ -117,8 +117,7 @@ class ZYQ_API TYRNViewLayer : public TYRNObject {
   bool ClipToRaster(XOMRect* rect) const;
   void PrintData(XOMRect* rect);
   void PrintRGBImages(TYRNRenderer* renderer, TYRNTileLayer* r, TYRNTileLayer* g, TYRNTileLayer* b, XOMRect* rect);
-  void PrintBitmapImages(TYRNRenderer* renderer, TYRNTileLayer* r, TYRNTileLayer* g, TYRNTileLayer* b,
-                         XOMRect* rect);
+  void PrintBitmapImages(TYRNRenderer* renderer, TYRNTileLayer* r, TYRNTileLayer* g, TYRNTileLayer* b, XOMRect* rect);
 
   unsigned char background[3];
   int tileSize;

@@ -30,7 +30,8 @@ NWLRESULT StaticProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
       NWInvalidateRect(hwnd, nullptr, 1);
       return r;
     }
-    case NW_WM_ERASEBKGND: return 1;
+    case NW_WM_ERASEBKGND:
+      return 1;
     case NW_WM_PAINT: {
       NWPaintStruct ps;
       NWHDC dc = NWBeginPaint(hwnd, &ps);
@@ -46,8 +47,10 @@ NWLRESULT StaticProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
         if (!hwnd->enabled) NWSetTextColor(dc, NWGetSysColor(NW_COLOR_GRAYTEXT));
         NWSelectObject(dc, hwnd->font ? hwnd->font : DefaultGuiFont());
         uint32_t fmt = NW_DT_WORDBREAK | NW_DT_EXPANDTABS;
-        if (type == NW_SS_CENTER) fmt |= NW_DT_CENTER;
-        else if (type == NW_SS_RIGHT) fmt |= NW_DT_RIGHT;
+        if (type == NW_SS_CENTER)
+          fmt |= NW_DT_CENTER;
+        else if (type == NW_SS_RIGHT)
+          fmt |= NW_DT_RIGHT;
         if (hwnd->style & NW_SS_NOPREFIX) fmt |= NW_DT_NOPREFIX;
         NWDrawText(dc, hwnd->text.c_str(), (int)hwnd->text.size(), &cr, fmt);
       }
@@ -131,8 +134,11 @@ NWLRESULT ButtonProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
       NWInvalidateRect(hwnd, nullptr, 1);
       return r;
     }
-    case NW_WM_ERASEBKGND: return 1;
-    case NW_WM_PAINT: PaintButton(hwnd, b); return 0;
+    case NW_WM_ERASEBKGND:
+      return 1;
+    case NW_WM_PAINT:
+      PaintButton(hwnd, b);
+      return 0;
     case NW_WM_LBUTTONDOWN:
     case NW_WM_LBUTTONDBLCLK:
       b->tracking = true;
@@ -187,9 +193,14 @@ NWLRESULT ButtonProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
       }
       NWInvalidateRect(hwnd, nullptr, 0);
       return 0;
-    case NW_WM_SETFOCUS: NWInvalidateRect(hwnd, nullptr, 0); return 0;
-    case NW_BM_GETSTATE: return (b->pressed ? (NWLRESULT)NW_BST_PUSHED : 0) | (S().focus == hwnd ? 0x0008 : 0);
-    case NW_BM_SETSTATE: SetPressed(hwnd, b, wParam != 0); return 0;
+    case NW_WM_SETFOCUS:
+      NWInvalidateRect(hwnd, nullptr, 0);
+      return 0;
+    case NW_BM_GETSTATE:
+      return (b->pressed ? (NWLRESULT)NW_BST_PUSHED : 0) | (S().focus == hwnd ? 0x0008 : 0);
+    case NW_BM_SETSTATE:
+      SetPressed(hwnd, b, wParam != 0);
+      return 0;
   }
   return NWDefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -208,9 +219,7 @@ struct ToolTipState : ControlState {
   int maxWidth = -1;
 };
 
-ToolTipState* TipsOf(NWHWND hwnd) {
-  return IsLive(hwnd) ? dynamic_cast<ToolTipState*>(hwnd->control.get()) : nullptr;
-}
+ToolTipState* TipsOf(NWHWND hwnd) { return IsLive(hwnd) ? dynamic_cast<ToolTipState*>(hwnd->control.get()) : nullptr; }
 
 // A text pointer of -1 asks the owner for the text on demand; it is kept
 // as empty here.
@@ -230,8 +239,10 @@ NWLRESULT ToolTipProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
       if (!ti) return 0;
       Tool tool{ti->uFlags, ti->hwnd, ti->uId, ti->rect, ToolText(ti->lpszText)};
       auto it = find(ti);
-      if (it != t->tools.end()) *it = tool;
-      else t->tools.push_back(tool);
+      if (it != t->tools.end())
+        *it = tool;
+      else
+        t->tools.push_back(tool);
       return 1;
     }
     case NW_TTM_DELTOOL:
@@ -246,8 +257,11 @@ NWLRESULT ToolTipProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
         if (it != t->tools.end()) it->text = ToolText(ti->lpszText);
       }
       return 0;
-    case NW_TTM_GETTOOLCOUNT: return (NWLRESULT)t->tools.size();
-    case NW_TTM_ACTIVATE: t->active = wParam != 0; return 0;
+    case NW_TTM_GETTOOLCOUNT:
+      return (NWLRESULT)t->tools.size();
+    case NW_TTM_ACTIVATE:
+      t->active = wParam != 0;
+      return 0;
     case NW_TTM_SETMAXTIPWIDTH: {
       int old = t->maxWidth;
       t->maxWidth = (int)lParam;

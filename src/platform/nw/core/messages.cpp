@@ -51,18 +51,34 @@ void FollowMessage(const NWMsg& m) {
   uint8_t* keys = S().threadKeys;
   switch (m.message) {
     case NW_WM_KEYDOWN:
-    case NW_WM_SYSKEYDOWN: PressKey(keys, (int)m.wParam, true); break;
+    case NW_WM_SYSKEYDOWN:
+      PressKey(keys, (int)m.wParam, true);
+      break;
     case NW_WM_KEYUP:
-    case NW_WM_SYSKEYUP: PressKey(keys, (int)m.wParam, false); break;
+    case NW_WM_SYSKEYUP:
+      PressKey(keys, (int)m.wParam, false);
+      break;
     case NW_WM_LBUTTONDOWN:
-    case NW_WM_LBUTTONDBLCLK: PressKey(keys, NW_VK_LBUTTON, true); break;
-    case NW_WM_LBUTTONUP: PressKey(keys, NW_VK_LBUTTON, false); break;
+    case NW_WM_LBUTTONDBLCLK:
+      PressKey(keys, NW_VK_LBUTTON, true);
+      break;
+    case NW_WM_LBUTTONUP:
+      PressKey(keys, NW_VK_LBUTTON, false);
+      break;
     case NW_WM_RBUTTONDOWN:
-    case NW_WM_RBUTTONDBLCLK: PressKey(keys, NW_VK_RBUTTON, true); break;
-    case NW_WM_RBUTTONUP: PressKey(keys, NW_VK_RBUTTON, false); break;
+    case NW_WM_RBUTTONDBLCLK:
+      PressKey(keys, NW_VK_RBUTTON, true);
+      break;
+    case NW_WM_RBUTTONUP:
+      PressKey(keys, NW_VK_RBUTTON, false);
+      break;
     case NW_WM_MBUTTONDOWN:
-    case NW_WM_MBUTTONDBLCLK: PressKey(keys, NW_VK_MBUTTON, true); break;
-    case NW_WM_MBUTTONUP: PressKey(keys, NW_VK_MBUTTON, false); break;
+    case NW_WM_MBUTTONDBLCLK:
+      PressKey(keys, NW_VK_MBUTTON, true);
+      break;
+    case NW_WM_MBUTTONUP:
+      PressKey(keys, NW_VK_MBUTTON, false);
+      break;
   }
 }
 
@@ -163,12 +179,12 @@ int KeyChar(int vk, const uint8_t* keys) {
   static const struct {
     int vk;
     char plain, shifted;
-  } oem[] = {{NW_VK_SPACE, ' ', ' '},     {NW_VK_RETURN, '\r', '\r'},     {NW_VK_BACK, 8, 8},
-             {NW_VK_TAB, '\t', '\t'},     {NW_VK_ESCAPE, 0x1b, 0x1b},     {NW_VK_MULTIPLY, '*', '*'},
-             {NW_VK_ADD, '+', '+'},       {NW_VK_SUBTRACT, '-', '-'},     {NW_VK_DIVIDE, '/', '/'},
-             {NW_VK_OEM_1, ';', ':'},     {NW_VK_OEM_PLUS, '=', '+'},     {NW_VK_OEM_COMMA, ',', '<'},
-             {NW_VK_OEM_MINUS, '-', '_'}, {NW_VK_OEM_PERIOD, '.', '>'},   {NW_VK_OEM_2, '/', '?'},
-             {NW_VK_OEM_3, '`', '~'},     {NW_VK_OEM_4, '[', '{'},       {NW_VK_OEM_5, '\\', '|'},
+  } oem[] = {{NW_VK_SPACE, ' ', ' '},     {NW_VK_RETURN, '\r', '\r'},   {NW_VK_BACK, 8, 8},
+             {NW_VK_TAB, '\t', '\t'},     {NW_VK_ESCAPE, 0x1b, 0x1b},   {NW_VK_MULTIPLY, '*', '*'},
+             {NW_VK_ADD, '+', '+'},       {NW_VK_SUBTRACT, '-', '-'},   {NW_VK_DIVIDE, '/', '/'},
+             {NW_VK_OEM_1, ';', ':'},     {NW_VK_OEM_PLUS, '=', '+'},   {NW_VK_OEM_COMMA, ',', '<'},
+             {NW_VK_OEM_MINUS, '-', '_'}, {NW_VK_OEM_PERIOD, '.', '>'}, {NW_VK_OEM_2, '/', '?'},
+             {NW_VK_OEM_3, '`', '~'},     {NW_VK_OEM_4, '[', '{'},      {NW_VK_OEM_5, '\\', '|'},
              {NW_VK_OEM_6, ']', '}'},     {NW_VK_OEM_7, '\'', '"'}};
   if (vk == NW_VK_DECIMAL) return num ? '.' : 0;
   for (auto& o : oem)
@@ -369,7 +385,8 @@ int16_t NWGetKeyState(int vk) {
 NWLRESULT NWDefWindowProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
   if (!IsLive(hwnd) && message != NW_WM_NCDESTROY) return 0;
   switch (message) {
-    case NW_WM_NCCREATE: return 1;
+    case NW_WM_NCCREATE:
+      return 1;
     case NW_WM_SETTEXT:
       hwnd->text = lParam ? (const char*)lParam : "";
       return 1;
@@ -380,7 +397,8 @@ NWLRESULT NWDefWindowProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPAR
       ((char*)lParam)[n] = 0;
       return (NWLRESULT)n;
     }
-    case NW_WM_GETTEXTLENGTH: return (NWLRESULT)hwnd->text.size();
+    case NW_WM_GETTEXTLENGTH:
+      return (NWLRESULT)hwnd->text.size();
     case NW_WM_PAINT: {
       NWPaintStruct ps;
       NWBeginPaint(hwnd, &ps);
@@ -408,12 +426,15 @@ NWLRESULT NWDefWindowProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPAR
       }
       return 0;
     }
-    case NW_WM_CLOSE: NWDestroyWindow(hwnd); return 0;
+    case NW_WM_CLOSE:
+      NWDestroyWindow(hwnd);
+      return 0;
     case NW_WM_SETFONT:
       hwnd->font = (NWHFONT)wParam;
       if (lParam) NWInvalidateRect(hwnd, nullptr, 1);
       return 0;
-    case NW_WM_GETFONT: return (NWLRESULT)hwnd->font;
+    case NW_WM_GETFONT:
+      return (NWLRESULT)hwnd->font;
     case NW_WM_CTLCOLORSTATIC:
     case NW_WM_CTLCOLORBTN:
     case NW_WM_CTLCOLORSCROLLBAR:

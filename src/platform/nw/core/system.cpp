@@ -60,9 +60,9 @@ NWCursorRec* StockCursor(int id) {
   static auto& cursors = *new std::map<int, NWCursorRec*>;
   auto it = cursors.find(id);
   if (it != cursors.end()) return it->second;
-  static const int known[] = {NW_IDC_ARROW,    NW_IDC_IBEAM,    NW_IDC_WAIT,    NW_IDC_CROSS, NW_IDC_SIZEWE,
-                              NW_IDC_SIZENS,   NW_IDC_SIZENWSE, NW_IDC_SIZENESW, NW_IDC_SIZEALL, NW_IDC_NO,
-                              NW_IDC_HAND,     NW_IDI_WINLOGO};
+  static const int known[] = {NW_IDC_ARROW,   NW_IDC_IBEAM,  NW_IDC_WAIT,     NW_IDC_CROSS,
+                              NW_IDC_SIZEWE,  NW_IDC_SIZENS, NW_IDC_SIZENWSE, NW_IDC_SIZENESW,
+                              NW_IDC_SIZEALL, NW_IDC_NO,     NW_IDC_HAND,     NW_IDI_WINLOGO};
   if (std::find(std::begin(known), std::end(known), id) == std::end(known)) return nullptr;
   auto* c = new NWCursorRec;
   c->id = id;
@@ -79,27 +79,36 @@ using namespace nw;
 
 int NWGetSystemMetrics(int index) {
   switch (index) {
-    case NW_SM_CXSCREEN: return S().screenW;
-    case NW_SM_CYSCREEN: return S().screenH;
+    case NW_SM_CXSCREEN:
+      return S().screenW;
+    case NW_SM_CYSCREEN:
+      return S().screenH;
     case NW_SM_CXVSCROLL:
-    case NW_SM_CYHSCROLL: return 16;
+    case NW_SM_CYHSCROLL:
+      return 16;
     // The window manager draws captions and sizing frames.
     case NW_SM_CYCAPTION:
     case NW_SM_CXDLGFRAME:
     case NW_SM_CYDLGFRAME:
     case NW_SM_CXFRAME:
-    case NW_SM_CYFRAME: return 0;
+    case NW_SM_CYFRAME:
+      return 0;
     case NW_SM_CXBORDER:
-    case NW_SM_CYBORDER: return 1;
+    case NW_SM_CYBORDER:
+      return 1;
     case NW_SM_CXEDGE:
-    case NW_SM_CYEDGE: return 2;
+    case NW_SM_CYEDGE:
+      return 2;
     case NW_SM_CXICON:
     case NW_SM_CYICON:
     case NW_SM_CXCURSOR:
-    case NW_SM_CYCURSOR: return 32;
-    case NW_SM_CYMENU: return 19;
+    case NW_SM_CYCURSOR:
+      return 32;
+    case NW_SM_CYMENU:
+      return 19;
     case NW_SM_CXDOUBLECLK:
-    case NW_SM_CYDOUBLECLK: return 4;
+    case NW_SM_CYDOUBLECLK:
+      return 4;
   }
   return 0;
 }

@@ -87,8 +87,8 @@ void Damage(NWWindow* w, const NWRect* rect) {
   NWRect r = rect ? *rect : NWRect{0, 0, w->image.w, w->image.h};
   while (!IsTopLevel(w)) {
     NWRect in = ClientInsets(w->parent);
-    r = Intersect(NWRect{r.left + w->rect.left + in.left, r.top + w->rect.top + in.top, r.right + w->rect.left + in.left,
-                         r.bottom + w->rect.top + in.top},
+    r = Intersect(NWRect{r.left + w->rect.left + in.left, r.top + w->rect.top + in.top,
+                         r.right + w->rect.left + in.left, r.bottom + w->rect.top + in.top},
                   NWRect{0, 0, w->parent->image.w, w->parent->image.h});
     w = w->parent;
   }
@@ -200,7 +200,8 @@ void SetWindowRect(NWWindow* w, NWRect r, bool repaint) {
     NWPoint o = IsTopLevel(w) ? ClientOrigin(w) : NWPoint{r.left, r.top};
     NWSendMessage(w, NW_WM_MOVE, 0, NW_MAKELONG(o.x, o.y));
   }
-  if (sized && (repaint || (w->cls->wc.style & (NW_CS_HREDRAW | NW_CS_VREDRAW)))) NWInvalidateRect(w, nullptr, 1);
+  if (sized && (repaint || (w->cls->wc.style & (NW_CS_HREDRAW | NW_CS_VREDRAW))))
+    NWInvalidateRect(w, nullptr, 1);
   else if (sized) {
     // Only the newly uncovered strips need painting.
     NWRect cr;
@@ -309,8 +310,10 @@ NWHWND NWCreateWindowEx(uint32_t exStyle, const char* className, const char* tex
     height = S().screenH / 2;
   }
   S().windows.insert(w);
-  if (IsTopLevel(w)) S().topLevels.push_back(w);
-  else parent->children.push_back(w);
+  if (IsTopLevel(w))
+    S().topLevels.push_back(w);
+  else
+    parent->children.push_back(w);
   w->rect = NWRect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
   if (IsTopLevel(w)) {
     int cw = width, ch = height;
@@ -552,10 +555,14 @@ NWHWND NWGetWindow(NWHWND hwnd, uint32_t relation) {
   if (v.empty()) return nullptr;
   auto it = std::find(v.begin(), v.end(), hwnd);
   switch (relation) {
-    case NW_GW_HWNDFIRST: return v.back();
-    case NW_GW_HWNDLAST: return v.front();
-    case NW_GW_HWNDNEXT: return it == v.begin() ? nullptr : *(it - 1);
-    case NW_GW_HWNDPREV: return it + 1 == v.end() ? nullptr : *(it + 1);
+    case NW_GW_HWNDFIRST:
+      return v.back();
+    case NW_GW_HWNDLAST:
+      return v.front();
+    case NW_GW_HWNDNEXT:
+      return it == v.begin() ? nullptr : *(it - 1);
+    case NW_GW_HWNDPREV:
+      return it + 1 == v.end() ? nullptr : *(it + 1);
   }
   return nullptr;
 }
@@ -572,11 +579,16 @@ NWHWND NWGetDlgItem(NWHWND parent, int id) {
 intptr_t NWGetWindowLong(NWHWND hwnd, int index) {
   if (!IsLive(hwnd)) return 0;
   switch ((uint32_t)index) {
-    case NW_GWL_WNDPROC: return (intptr_t)hwnd->proc;
-    case NW_GWL_ID: return hwnd->id;
-    case NW_GWL_STYLE: return (intptr_t)hwnd->style;
-    case NW_GWL_EXSTYLE: return (intptr_t)hwnd->exStyle;
-    case NW_GWL_USERDATA: return hwnd->userData;
+    case NW_GWL_WNDPROC:
+      return (intptr_t)hwnd->proc;
+    case NW_GWL_ID:
+      return hwnd->id;
+    case NW_GWL_STYLE:
+      return (intptr_t)hwnd->style;
+    case NW_GWL_EXSTYLE:
+      return (intptr_t)hwnd->exStyle;
+    case NW_GWL_USERDATA:
+      return hwnd->userData;
   }
   if (index >= 0 && (size_t)index + sizeof(intptr_t) <= hwnd->extra.size()) {
     intptr_t v;
@@ -590,11 +602,21 @@ intptr_t NWSetWindowLong(NWHWND hwnd, int index, intptr_t value) {
   if (!IsLive(hwnd)) return 0;
   intptr_t old = NWGetWindowLong(hwnd, index);
   switch ((uint32_t)index) {
-    case NW_GWL_WNDPROC: hwnd->proc = (NWWNDPROC)value; return old;
-    case NW_GWL_ID: hwnd->id = value; return old;
-    case NW_GWL_STYLE: hwnd->style = (uint32_t)value; return old;
-    case NW_GWL_EXSTYLE: hwnd->exStyle = (uint32_t)value; return old;
-    case NW_GWL_USERDATA: hwnd->userData = value; return old;
+    case NW_GWL_WNDPROC:
+      hwnd->proc = (NWWNDPROC)value;
+      return old;
+    case NW_GWL_ID:
+      hwnd->id = value;
+      return old;
+    case NW_GWL_STYLE:
+      hwnd->style = (uint32_t)value;
+      return old;
+    case NW_GWL_EXSTYLE:
+      hwnd->exStyle = (uint32_t)value;
+      return old;
+    case NW_GWL_USERDATA:
+      hwnd->userData = value;
+      return old;
   }
   if (index >= 0 && (size_t)index + sizeof(intptr_t) <= hwnd->extra.size())
     std::memcpy(&hwnd->extra[(size_t)index], &value, sizeof value);
@@ -606,8 +628,10 @@ int NWEnableWindow(NWHWND hwnd, int enable) {
   int wasDisabled = hwnd->enabled ? 0 : 1;
   if ((enable != 0) == hwnd->enabled) return wasDisabled;
   hwnd->enabled = enable != 0;
-  if (enable) hwnd->style &= ~NW_WS_DISABLED;
-  else hwnd->style |= NW_WS_DISABLED;
+  if (enable)
+    hwnd->style &= ~NW_WS_DISABLED;
+  else
+    hwnd->style |= NW_WS_DISABLED;
   if (!enable) {
     if (S().capture == hwnd) NWReleaseCapture();
     DropFocusWithin(hwnd);
@@ -694,11 +718,15 @@ int NWValidateRect(NWHWND hwnd, const NWRect* rect) {
   // whole, or a full band across it, can shrink it.
   NWRect u = hwnd->inval, v = *rect;
   if (v.left <= u.left && v.right >= u.right) {
-    if (v.top <= u.top && v.bottom > u.top) u.top = std::min(v.bottom, u.bottom);
-    else if (v.bottom >= u.bottom && v.top < u.bottom) u.bottom = std::max(v.top, u.top);
+    if (v.top <= u.top && v.bottom > u.top)
+      u.top = std::min(v.bottom, u.bottom);
+    else if (v.bottom >= u.bottom && v.top < u.bottom)
+      u.bottom = std::max(v.top, u.top);
   } else if (v.top <= u.top && v.bottom >= u.bottom) {
-    if (v.left <= u.left && v.right > u.left) u.left = std::min(v.right, u.right);
-    else if (v.right >= u.right && v.left < u.right) u.right = std::max(v.left, u.left);
+    if (v.left <= u.left && v.right > u.left)
+      u.left = std::min(v.right, u.right);
+    else if (v.right >= u.right && v.left < u.right)
+      u.right = std::max(v.left, u.left);
   }
   hwnd->inval = u;
   if (RectEmpty(u)) hwnd->invalid = hwnd->erase = false;
@@ -734,7 +762,8 @@ int NWScrollWindowEx(NWHWND hwnd, int dx, int dy, const NWRect* scroll, const NW
   Image& img = hwnd->image;
   // Every pixel of the area moves by (dx, dy); a copy keeps the overlap
   // right in either direction.
-  NWRect dst = Intersect(NWRect{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy}, Intersect(area, lim));
+  NWRect dst =
+      Intersect(NWRect{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy}, Intersect(area, lim));
   if (!RectEmpty(dst)) {
     int w = dst.right - dst.left, h = dst.bottom - dst.top;
     std::vector<uint32_t> tmp((size_t)w * (size_t)h);

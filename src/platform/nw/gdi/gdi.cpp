@@ -40,11 +40,11 @@ GdiState& G() {
 
 // The twenty colours the display reserves: the first ten and the last ten
 // entries of its palette.
-const NWPaletteEntry kStatic[20] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
-    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
-    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
-    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
+const NWPaletteEntry kStatic[20] = {{0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
+                                    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
+                                    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
+                                    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
+                                    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
 
 void InitStock() {
   GdiState& g = G();
@@ -176,10 +176,14 @@ void WalkLine(int x0, int y0, int x1, int y1, F&& f) {
 const std::vector<int>& DashPattern(uint32_t style) {
   static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashdot{9, 6, 3, 6}, dashdotdot{9, 3, 3, 3, 3, 3};
   switch (style) {
-    case NW_PS_DASH: return dash;
-    case NW_PS_DOT: return dot;
-    case NW_PS_DASHDOT: return dashdot;
-    case NW_PS_DASHDOTDOT: return dashdotdot;
+    case NW_PS_DASH:
+      return dash;
+    case NW_PS_DOT:
+      return dot;
+    case NW_PS_DASHDOT:
+      return dashdot;
+    case NW_PS_DASHDOTDOT:
+      return dashdotdot;
   }
   return solid;
 }
@@ -217,8 +221,10 @@ struct LineDrawer {
     for (int d : dash) period += d;
     int p = dashPos++ % period, k = 0;
     while (p >= dash[(size_t)k]) p -= dash[(size_t)k++];
-    if (k % 2 == 0) Plot(s, x, y, px, dc->rop2);
-    else if (dc->bkMode == NW_OPAQUE) Plot(s, x, y, bk, dc->rop2);
+    if (k % 2 == 0)
+      Plot(s, x, y, px, dc->rop2);
+    else if (dc->bkMode == NW_OPAQUE)
+      Plot(s, x, y, bk, dc->rop2);
   }
   // Device coordinates.
   void segment(int x0, int y0, int x1, int y1) {
@@ -295,29 +301,46 @@ enum RopKind { ROP_BAD, ROP_S, ROP_DorS, ROP_DandS, ROP_DxorS, ROP_notD, ROP_0, 
 
 RopKind RopOf(uint32_t rop) {
   switch (rop) {
-    case NW_SRCCOPY: return ROP_S;
-    case NW_SRCPAINT: return ROP_DorS;
-    case NW_SRCAND: return ROP_DandS;
-    case NW_SRCINVERT: return ROP_DxorS;
-    case NW_DSTINVERT: return ROP_notD;
-    case NW_BLACKNESS: return ROP_0;
-    case NW_WHITENESS: return ROP_1;
-    case NW_PATCOPY: return ROP_P;
+    case NW_SRCCOPY:
+      return ROP_S;
+    case NW_SRCPAINT:
+      return ROP_DorS;
+    case NW_SRCAND:
+      return ROP_DandS;
+    case NW_SRCINVERT:
+      return ROP_DxorS;
+    case NW_DSTINVERT:
+      return ROP_notD;
+    case NW_BLACKNESS:
+      return ROP_0;
+    case NW_WHITENESS:
+      return ROP_1;
+    case NW_PATCOPY:
+      return ROP_P;
   }
   return ROP_BAD;
 }
 
 inline uint32_t Rop3(RopKind k, uint32_t d, uint32_t s, uint32_t p) {
   switch (k) {
-    case ROP_S: return s;
-    case ROP_DorS: return d | s;
-    case ROP_DandS: return d & s;
-    case ROP_DxorS: return d ^ s;
-    case ROP_notD: return ~d & 0xffffff;
-    case ROP_0: return 0;
-    case ROP_1: return 0xffffff;
-    case ROP_P: return p;
-    default: return d;
+    case ROP_S:
+      return s;
+    case ROP_DorS:
+      return d | s;
+    case ROP_DandS:
+      return d & s;
+    case ROP_DxorS:
+      return d ^ s;
+    case ROP_notD:
+      return ~d & 0xffffff;
+    case ROP_0:
+      return 0;
+    case ROP_1:
+      return 0xffffff;
+    case ROP_P:
+      return p;
+    default:
+      return d;
   }
 }
 
@@ -371,10 +394,12 @@ bool DibRow(NWHDC hdc, const NWBitmapInfo* info, const uint8_t* bits, int topRow
   };
   switch (bpp) {
     case 32:
-      for (int x = 0; x < width; ++x) out[x] = ((uint32_t)p[4 * x + 2] << 16) | ((uint32_t)p[4 * x + 1] << 8) | p[4 * x];
+      for (int x = 0; x < width; ++x)
+        out[x] = ((uint32_t)p[4 * x + 2] << 16) | ((uint32_t)p[4 * x + 1] << 8) | p[4 * x];
       return true;
     case 24:
-      for (int x = 0; x < width; ++x) out[x] = ((uint32_t)p[3 * x + 2] << 16) | ((uint32_t)p[3 * x + 1] << 8) | p[3 * x];
+      for (int x = 0; x < width; ++x)
+        out[x] = ((uint32_t)p[3 * x + 2] << 16) | ((uint32_t)p[3 * x + 1] << 8) | p[3 * x];
       return true;
     case 8:
       for (int x = 0; x < width; ++x) out[x] = colour(p[x]);
@@ -417,8 +442,8 @@ bool IsLiveObject(NWHGDIOBJ obj, int kind) {
   if (!obj) return false;
   // Only a pointer known to be one of ours is read.
   GdiState& g = G();
-  bool ours = g.objects.count(obj) || (obj >= g.stock && obj < g.stock + 18) || obj == &g.defaultBitmap ||
-              IsSysColorBrush(obj);
+  bool ours =
+      g.objects.count(obj) || (obj >= g.stock && obj < g.stock + 18) || obj == &g.defaultBitmap || IsSysColorBrush(obj);
   return ours && (kind == 0 || obj->kind == kind);
 }
 
@@ -456,7 +481,8 @@ uint32_t ColorOf(NWHDC hdc, NWCOLORREF c) {
     unsigned i = c & 0xffff;
     NWGdiObject* pal = hdc ? hdc->palette : nullptr;
     if (pal && i < pal->palette.size())
-      return ((uint32_t)pal->palette[i].peRed << 16) | ((uint32_t)pal->palette[i].peGreen << 8) | pal->palette[i].peBlue;
+      return ((uint32_t)pal->palette[i].peRed << 16) | ((uint32_t)pal->palette[i].peGreen << 8) |
+             pal->palette[i].peBlue;
     return 0;
   }
   return ToPixel(c & 0xffffff);
@@ -465,22 +491,54 @@ uint32_t ColorOf(NWHDC hdc, NWCOLORREF c) {
 uint32_t ApplyRop2(int rop, uint32_t d, uint32_t p) {
   uint32_t r;
   switch (rop) {
-    case NW_R2_BLACK: r = 0; break;
-    case NW_R2_NOTMERGEPEN: r = ~(d | p); break;
-    case NW_R2_MASKNOTPEN: r = d & ~p; break;
-    case NW_R2_NOTCOPYPEN: r = ~p; break;
-    case NW_R2_MASKPENNOT: r = p & ~d; break;
-    case NW_R2_NOT: r = ~d; break;
-    case NW_R2_XORPEN: r = d ^ p; break;
-    case NW_R2_NOTMASKPEN: r = ~(d & p); break;
-    case NW_R2_MASKPEN: r = d & p; break;
-    case NW_R2_NOTXORPEN: r = ~(d ^ p); break;
-    case NW_R2_NOP: r = d; break;
-    case NW_R2_MERGENOTPEN: r = d | ~p; break;
-    case NW_R2_MERGEPENNOT: r = p | ~d; break;
-    case NW_R2_MERGEPEN: r = d | p; break;
-    case NW_R2_WHITE: r = 0xffffff; break;
-    default: r = p; break;
+    case NW_R2_BLACK:
+      r = 0;
+      break;
+    case NW_R2_NOTMERGEPEN:
+      r = ~(d | p);
+      break;
+    case NW_R2_MASKNOTPEN:
+      r = d & ~p;
+      break;
+    case NW_R2_NOTCOPYPEN:
+      r = ~p;
+      break;
+    case NW_R2_MASKPENNOT:
+      r = p & ~d;
+      break;
+    case NW_R2_NOT:
+      r = ~d;
+      break;
+    case NW_R2_XORPEN:
+      r = d ^ p;
+      break;
+    case NW_R2_NOTMASKPEN:
+      r = ~(d & p);
+      break;
+    case NW_R2_MASKPEN:
+      r = d & p;
+      break;
+    case NW_R2_NOTXORPEN:
+      r = ~(d ^ p);
+      break;
+    case NW_R2_NOP:
+      r = d;
+      break;
+    case NW_R2_MERGENOTPEN:
+      r = d | ~p;
+      break;
+    case NW_R2_MERGEPENNOT:
+      r = p | ~d;
+      break;
+    case NW_R2_MERGEPEN:
+      r = d | p;
+      break;
+    case NW_R2_WHITE:
+      r = 0xffffff;
+      break;
+    default:
+      r = p;
+      break;
   }
   return r & 0xffffff;
 }
@@ -552,10 +610,9 @@ int NWDeleteDC(NWHDC hdc) {
 
 int NWSaveDC(NWHDC hdc) {
   if (!IsLiveDC(hdc)) return 0;
-  auto s = std::make_shared<NWDevCtx::Saved>(NWDevCtx::Saved{hdc->pen, hdc->brush, hdc->font, hdc->palette, hdc->rop2,
-                                                              hdc->textColor, hdc->bkColor, hdc->bkMode, hdc->polyFill,
-                                                              hdc->textAlign, hdc->pos, hdc->viewport, hdc->hasClip,
-                                                              hdc->clip});
+  auto s = std::make_shared<NWDevCtx::Saved>(
+      NWDevCtx::Saved{hdc->pen, hdc->brush, hdc->font, hdc->palette, hdc->rop2, hdc->textColor, hdc->bkColor,
+                      hdc->bkMode, hdc->polyFill, hdc->textAlign, hdc->pos, hdc->viewport, hdc->hasClip, hdc->clip});
   // Saved objects stay alive while a saved state refers to them.
   for (NWGdiObject* o : {s->pen, s->brush, s->font, s->palette})
     if (o) ++o->selected;
@@ -597,14 +654,22 @@ int NWGetDeviceCaps(NWHDC hdc, int index) {
   if (!IsLiveDC(hdc)) return 0;
   int depth = hdc->bitmap ? 32 : S().depth;
   switch (index) {
-    case NW_HORZRES: return S().screenW;
-    case NW_VERTRES: return S().screenH;
-    case NW_BITSPIXEL: return depth;
-    case NW_PLANES: return 1;
-    case NW_NUMCOLORS: return depth == 8 ? 20 : -1;
-    case NW_RASTERCAPS: return depth == 8 ? (int)NW_RC_PALETTE : 0;
-    case NW_SIZEPALETTE: return 256;
-    case NW_NUMRESERVED: return 20;
+    case NW_HORZRES:
+      return S().screenW;
+    case NW_VERTRES:
+      return S().screenH;
+    case NW_BITSPIXEL:
+      return depth;
+    case NW_PLANES:
+      return 1;
+    case NW_NUMCOLORS:
+      return depth == 8 ? 20 : -1;
+    case NW_RASTERCAPS:
+      return depth == 8 ? (int)NW_RC_PALETTE : 0;
+    case NW_SIZEPALETTE:
+      return 256;
+    case NW_NUMRESERVED:
+      return 20;
   }
   return 0;
 }
@@ -660,16 +725,27 @@ NWHGDIOBJ NWSelectObject(NWHDC hdc, NWHGDIOBJ object) {
   if (!IsLiveDC(hdc) || !IsLiveObject(object, 0) || object->deletePending) return nullptr;
   NWGdiObject* old = nullptr;
   switch (object->kind) {
-    case OBJ_PEN: old = hdc->pen; Select(hdc->pen, object); break;
-    case OBJ_BRUSH: old = hdc->brush; Select(hdc->brush, object); break;
-    case OBJ_FONT: old = hdc->font; Select(hdc->font, object); break;
+    case OBJ_PEN:
+      old = hdc->pen;
+      Select(hdc->pen, object);
+      break;
+    case OBJ_BRUSH:
+      old = hdc->brush;
+      Select(hdc->brush, object);
+      break;
+    case OBJ_FONT:
+      old = hdc->font;
+      Select(hdc->font, object);
+      break;
     case OBJ_BITMAP:
       if (hdc->wnd || !hdc->bitmap) return nullptr;
       old = hdc->bitmap;
       Select(hdc->bitmap, object);
       break;
-    case OBJ_REGION: return (NWHGDIOBJ)(intptr_t)NWSelectClipRgn(hdc, object);
-    default: return nullptr;
+    case OBJ_REGION:
+      return (NWHGDIOBJ)(intptr_t)NWSelectClipRgn(hdc, object);
+    default:
+      return nullptr;
   }
   return old;
 }
@@ -798,7 +874,8 @@ int NWPolygon(NWHDC hdc, const NWPoint* points, int count) {
   if (!GetSurface(hdc, &s)) return 1;
   if (HasBrush(hdc)) {
     std::vector<NWPoint> dev((size_t)count);
-    for (int i = 0; i < count; ++i) dev[(size_t)i] = NWPoint{points[i].x + hdc->viewport.x, points[i].y + hdc->viewport.y};
+    for (int i = 0; i < count; ++i)
+      dev[(size_t)i] = NWPoint{points[i].x + hdc->viewport.x, points[i].y + hdc->viewport.y};
     FillPolygonDevice(s, dev, hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
   }
   StrokeClosedOrOpen(hdc, s, points, count, true);
@@ -870,8 +947,10 @@ int NWEllipse(NWHDC hdc, int left, int top, int right, int bottom) {
       bool edge = false;
       for (int k = 1; k <= w && !edge; ++k)
         edge = !inside(dx - k, dy) || !inside(dx + k, dy) || !inside(dx, dy - k) || !inside(dx, dy + k);
-      if (edge) outline.set(x, y);
-      else fill.set(x, y);
+      if (edge)
+        outline.set(x, y);
+      else
+        fill.set(x, y);
     }
   if (HasBrush(hdc)) fill.apply(s, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
   if (w) outline.apply(s, ColorOf(hdc, hdc->pen->pen.color), hdc->rop2);
@@ -1042,8 +1121,7 @@ int NWSetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, const voi
   return done;
 }
 
-int NWGetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, void* bits, NWBitmapInfo* info,
-                uint32_t usage) {
+int NWGetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, void* bits, NWBitmapInfo* info, uint32_t usage) {
   (void)hdc;
   (void)usage;
   if (!IsLiveObject(bitmap, OBJ_BITMAP) || !info) return 0;

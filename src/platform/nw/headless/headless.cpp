@@ -27,11 +27,9 @@ void Compose(Image& out, const NWWindow* w, int ox, int oy, NWRect clip) {
   for (int y = r.top; y < r.bottom; ++y)
     std::memcpy(out.row(y) + r.left, img.row(y - oy) + (r.left - ox), (size_t)(r.right - r.left) * 4);
   NWRect in = ClientInsets(w);
-  NWRect client = Intersect(
-      NWRect{ox + in.left, oy + in.top, ox + img.w - in.right, oy + img.h - in.bottom}, clip);
+  NWRect client = Intersect(NWRect{ox + in.left, oy + in.top, ox + img.w - in.right, oy + img.h - in.bottom}, clip);
   for (const NWWindow* c : w->children)
-    if (c->style & NW_WS_VISIBLE)
-      Compose(out, c, ox + in.left + c->rect.left, oy + in.top + c->rect.top, client);
+    if (c->style & NW_WS_VISIBLE) Compose(out, c, ox + in.left + c->rect.left, oy + in.top + c->rect.top, client);
 }
 
 struct PngFile {
@@ -129,8 +127,10 @@ void BackendInit() {
 using namespace nw;
 
 int NWGdiFlush() {
-  if (Backend* b = TheBackend()) b->Sync();
-  else ComposeScreen(Screen());
+  if (Backend* b = TheBackend())
+    b->Sync();
+  else
+    ComposeScreen(Screen());
   return 1;
 }
 
@@ -192,8 +192,8 @@ unsigned long NWTestNativeWindow(NWHWND hwnd) {
 static NWHWND FindIn(const std::vector<NWWindow*>& v, const char* cls, const char* text, int id, NWHWND owner) {
   for (NWWindow* w : v) {
     bool ok = (!cls || NameEquals(w->cls->name, cls)) && (!text || w->text == text) &&
-              (id == -1 || (!IsTopLevel(w) && w->id == id)) && (!owner || w->owner == owner ||
-                                                                (!IsTopLevel(w) && w->parent == owner));
+              (id == -1 || (!IsTopLevel(w) && w->id == id)) &&
+              (!owner || w->owner == owner || (!IsTopLevel(w) && w->parent == owner));
     if (ok) return w;
     if (NWHWND c = FindIn(w->children, cls, text, id, owner)) return c;
   }

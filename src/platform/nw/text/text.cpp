@@ -38,7 +38,6 @@ const uint16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-
 }  // namespace
 
 unsigned FromCp1252(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : b; }
@@ -76,7 +75,8 @@ Font* LoadFont(const NWLogFont& lf) {
   FT_Face f = nullptr;
   if (FT_New_Face(t.lib, file.path.c_str(), file.index, &f)) return nullptr;
   int px = 11;
-  if (lf.lfHeight < 0) px = -lf.lfHeight;
+  if (lf.lfHeight < 0)
+    px = -lf.lfHeight;
   else if (lf.lfHeight > 0 && f->units_per_EM) {
     // A positive height is the cell: ascender plus descender.
     int cell = f->ascender - f->descender;
@@ -123,8 +123,10 @@ const Glyph& GlyphOf(Font* font, uint8_t b) {
   for (int y = 0; y < g.h; ++y)
     for (int x = 0; x < g.w; ++x) {
       uint8_t a;
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) a = (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-      else a = bm.buffer[y * bm.pitch + x];
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+        a = (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+      else
+        a = bm.buffer[y * bm.pitch + x];
       g.alpha[(size_t)y * g.w + x] = a;
     }
   return g;
@@ -155,8 +157,9 @@ inline uint32_t Blend(uint32_t d, uint32_t c, unsigned a) {
 // Draws a run with its baseline at device y; x is the run's left.
 void DrawRun(const Surface& s, Font* f, int x, int baseline, const char* text, int count, uint32_t color, bool opaque,
              uint32_t bk, int underlineIndex) {
-  if (opaque) FillDevice(s, NWRect{x, baseline - f->ascent, x + Extent(f, text, count), baseline + f->descent}, bk,
-                         NW_R2_COPYPEN);
+  if (opaque)
+    FillDevice(s, NWRect{x, baseline - f->ascent, x + Extent(f, text, count), baseline + f->descent}, bk,
+               NW_R2_COPYPEN);
   int pen = x;
   for (int i = 0; i < count; ++i) {
     uint8_t b = (uint8_t)text[i];
@@ -326,8 +329,10 @@ int NWTextOut(NWHDC hdc, int x, int y, const char* text, int count) {
   x += hdc->viewport.x;
   y += hdc->viewport.y;
   uint32_t ha = hdc->textAlign & NW_TA_CENTER, va = hdc->textAlign & NW_TA_BASELINE;
-  if (ha == NW_TA_CENTER) x -= ext / 2;
-  else if (ha == NW_TA_RIGHT) x -= ext;
+  if (ha == NW_TA_CENTER)
+    x -= ext / 2;
+  else if (ha == NW_TA_RIGHT)
+    x -= ext;
   int baseline = va == NW_TA_BASELINE ? y : va == NW_TA_BOTTOM ? y - f->descent : y + f->ascent;
   DrawRun(s, f, x, baseline, text, count, ColorOf(hdc, hdc->textColor), hdc->bkMode == NW_OPAQUE,
           ColorOf(hdc, hdc->bkColor), -1);
@@ -356,15 +361,19 @@ int NWDrawText(NWHDC hdc, const char* text, int count, NWRect* rect, uint32_t fo
     s.clip = Intersect(s.clip, NWRect{dev.left + s.ox, dev.top + s.oy, dev.right + s.ox, dev.bottom + s.oy});
   int top = dev.top;
   if (format & NW_DT_SINGLELINE) {
-    if (format & NW_DT_VCENTER) top = dev.top + (dev.bottom - dev.top - lh) / 2;
-    else if (format & NW_DT_BOTTOM) top = dev.bottom - lh;
+    if (format & NW_DT_VCENTER)
+      top = dev.top + (dev.bottom - dev.top - lh) / 2;
+    else if (format & NW_DT_BOTTOM)
+      top = dev.bottom - lh;
   }
   uint32_t color = ColorOf(hdc, hdc->textColor), bk = ColorOf(hdc, hdc->bkColor);
   for (auto& l : lines) {
     int ext = Extent(f, l.text.data(), (int)l.text.size());
     int x = dev.left;
-    if (format & NW_DT_CENTER) x = dev.left + (dev.right - dev.left - ext) / 2;
-    else if (format & NW_DT_RIGHT) x = dev.right - ext;
+    if (format & NW_DT_CENTER)
+      x = dev.left + (dev.right - dev.left - ext) / 2;
+    else if (format & NW_DT_RIGHT)
+      x = dev.right - ext;
     DrawRun(s, f, x, top + f->ascent, l.text.data(), (int)l.text.size(), color, hdc->bkMode == NW_OPAQUE, bk,
             l.underline);
     top += lh;

@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <string>
@@ -272,21 +272,51 @@ int VkOfKeysym(KeySym sym, KeySym shifted) {
   static const struct {
     KeySym sym;
     int vk;
-  } table[] = {{XK_BackSpace, NW_VK_BACK},      {XK_Tab, NW_VK_TAB},           {XK_ISO_Left_Tab, NW_VK_TAB},
-               {XK_Clear, 0x0C},                {XK_Return, NW_VK_RETURN},     {XK_KP_Enter, NW_VK_RETURN},
-               {XK_Shift_L, NW_VK_SHIFT},       {XK_Shift_R, NW_VK_SHIFT},     {XK_Control_L, NW_VK_CONTROL},
-               {XK_Control_R, NW_VK_CONTROL},   {XK_Alt_L, NW_VK_MENU},        {XK_Alt_R, NW_VK_MENU},
-               {XK_Meta_L, NW_VK_MENU},         {XK_Meta_R, NW_VK_MENU},       {XK_ISO_Level3_Shift, NW_VK_MENU},
-               {XK_Pause, NW_VK_PAUSE},         {XK_Caps_Lock, NW_VK_CAPITAL}, {XK_Escape, NW_VK_ESCAPE},
-               {XK_space, NW_VK_SPACE},         {XK_Prior, NW_VK_PRIOR},       {XK_Next, NW_VK_NEXT},
-               {XK_End, NW_VK_END},             {XK_Home, NW_VK_HOME},         {XK_Left, NW_VK_LEFT},
-               {XK_Up, NW_VK_UP},               {XK_Right, NW_VK_RIGHT},       {XK_Down, NW_VK_DOWN},
-               {XK_Insert, NW_VK_INSERT},       {XK_Delete, NW_VK_DELETE},     {XK_KP_Multiply, NW_VK_MULTIPLY},
-               {XK_KP_Add, NW_VK_ADD},          {XK_KP_Subtract, NW_VK_SUBTRACT}, {XK_KP_Divide, NW_VK_DIVIDE},
-               {XK_Num_Lock, NW_VK_NUMLOCK},    {XK_Scroll_Lock, NW_VK_SCROLL}, {XK_semicolon, NW_VK_OEM_1},
-               {XK_equal, NW_VK_OEM_PLUS},      {XK_comma, NW_VK_OEM_COMMA},   {XK_minus, NW_VK_OEM_MINUS},
-               {XK_period, NW_VK_OEM_PERIOD},   {XK_slash, NW_VK_OEM_2},       {XK_grave, NW_VK_OEM_3},
-               {XK_bracketleft, NW_VK_OEM_4},   {XK_backslash, NW_VK_OEM_5},   {XK_bracketright, NW_VK_OEM_6},
+  } table[] = {{XK_BackSpace, NW_VK_BACK},
+               {XK_Tab, NW_VK_TAB},
+               {XK_ISO_Left_Tab, NW_VK_TAB},
+               {XK_Clear, 0x0C},
+               {XK_Return, NW_VK_RETURN},
+               {XK_KP_Enter, NW_VK_RETURN},
+               {XK_Shift_L, NW_VK_SHIFT},
+               {XK_Shift_R, NW_VK_SHIFT},
+               {XK_Control_L, NW_VK_CONTROL},
+               {XK_Control_R, NW_VK_CONTROL},
+               {XK_Alt_L, NW_VK_MENU},
+               {XK_Alt_R, NW_VK_MENU},
+               {XK_Meta_L, NW_VK_MENU},
+               {XK_Meta_R, NW_VK_MENU},
+               {XK_ISO_Level3_Shift, NW_VK_MENU},
+               {XK_Pause, NW_VK_PAUSE},
+               {XK_Caps_Lock, NW_VK_CAPITAL},
+               {XK_Escape, NW_VK_ESCAPE},
+               {XK_space, NW_VK_SPACE},
+               {XK_Prior, NW_VK_PRIOR},
+               {XK_Next, NW_VK_NEXT},
+               {XK_End, NW_VK_END},
+               {XK_Home, NW_VK_HOME},
+               {XK_Left, NW_VK_LEFT},
+               {XK_Up, NW_VK_UP},
+               {XK_Right, NW_VK_RIGHT},
+               {XK_Down, NW_VK_DOWN},
+               {XK_Insert, NW_VK_INSERT},
+               {XK_Delete, NW_VK_DELETE},
+               {XK_KP_Multiply, NW_VK_MULTIPLY},
+               {XK_KP_Add, NW_VK_ADD},
+               {XK_KP_Subtract, NW_VK_SUBTRACT},
+               {XK_KP_Divide, NW_VK_DIVIDE},
+               {XK_Num_Lock, NW_VK_NUMLOCK},
+               {XK_Scroll_Lock, NW_VK_SCROLL},
+               {XK_semicolon, NW_VK_OEM_1},
+               {XK_equal, NW_VK_OEM_PLUS},
+               {XK_comma, NW_VK_OEM_COMMA},
+               {XK_minus, NW_VK_OEM_MINUS},
+               {XK_period, NW_VK_OEM_PERIOD},
+               {XK_slash, NW_VK_OEM_2},
+               {XK_grave, NW_VK_OEM_3},
+               {XK_bracketleft, NW_VK_OEM_4},
+               {XK_backslash, NW_VK_OEM_5},
+               {XK_bracketright, NW_VK_OEM_6},
                {XK_apostrophe, NW_VK_OEM_7}};
   for (auto& t : table)
     if (t.sym == sym) return t.vk;
@@ -400,7 +430,8 @@ Mirror& X11Backend::Ensure(NWWindow* w) {
   if (Mirror* m = Find(w)) return *m;
   Mirror& m = mirrors_[w];
   m.rect = w->rect;
-  int width = std::max(1, (int)(w->rect.right - w->rect.left)), height = std::max(1, (int)(w->rect.bottom - w->rect.top));
+  int width = std::max(1, (int)(w->rect.right - w->rect.left)),
+      height = std::max(1, (int)(w->rect.bottom - w->rect.top));
   XSetWindowAttributes wa{};
   // No background: the server never clears what it is about to be sent.
   wa.background_pixmap = None;
@@ -472,8 +503,10 @@ void X11Backend::Reconcile(NWWindow* w) {
     SetHints(w, m);
   }
   if (m.owner != owner) {
-    if (owner) XSetTransientForHint(dpy_, m.xid, ownerXid);
-    else XDeleteProperty(dpy_, m.xid, XA_WM_TRANSIENT_FOR);
+    if (owner)
+      XSetTransientForHint(dpy_, m.xid, ownerXid);
+    else
+      XDeleteProperty(dpy_, m.xid, XA_WM_TRANSIENT_FOR);
     m.owner = owner;
   }
   if (!m.titled || m.title != w->text) {
@@ -491,7 +524,8 @@ void X11Backend::Reconcile(NWWindow* w) {
     m.rect = w->rect;
     m.pending.push_back(w->rect);
     if (m.pending.size() > 32) m.pending.pop_front();
-    XMoveResizeWindow(dpy_, m.xid, w->rect.left, w->rect.top, (unsigned)std::max(1, (int)(w->rect.right - w->rect.left)),
+    XMoveResizeWindow(dpy_, m.xid, w->rect.left, w->rect.top,
+                      (unsigned)std::max(1, (int)(w->rect.right - w->rect.left)),
                       (unsigned)std::max(1, (int)(w->rect.bottom - w->rect.top)));
   }
   if (visible && !m.mapped) {
@@ -693,7 +727,9 @@ void X11Backend::Handle(XEvent& ev) {
       XRefreshKeyboardMapping(&ev.xmapping);
       ReadKeyboardMap();
       return;
-    case SelectionRequest: ServeSelection(ev.xselectionrequest); return;
+    case SelectionRequest:
+      ServeSelection(ev.xselectionrequest);
+      return;
     case SelectionClear:
       if (ev.xselectionclear.selection == clipboard_) owner_ = false;
       return;
@@ -707,9 +743,15 @@ void X11Backend::Handle(XEvent& ev) {
       m->viewable = true;
       Put(*m, NWRect{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height});
       break;
-    case MapNotify: m->viewable = true; break;
-    case ReparentNotify: m->parent = ev.xreparent.parent; break;
-    case UnmapNotify: m->viewable = false; break;
+    case MapNotify:
+      m->viewable = true;
+      break;
+    case ReparentNotify:
+      m->parent = ev.xreparent.parent;
+      break;
+    case UnmapNotify:
+      m->viewable = false;
+      break;
     case ConfigureNotify: {
       int x = ev.xconfigure.x, y = ev.xconfigure.y;
       if (!ev.xconfigure.send_event && m->parent != root_) {
@@ -838,7 +880,8 @@ void X11Backend::ServeSelection(const XSelectionRequestEvent& req) {
       reply.property = prop;
     } else if (req.target == utf8_ || req.target == XA_STRING) {
       std::string data;
-      if (req.target == utf8_) data = Utf8FromCp1252(owned_);
+      if (req.target == utf8_)
+        data = Utf8FromCp1252(owned_);
       else
         for (unsigned char c : owned_) data += (c >= 0x80 && c < 0xA0) ? '?' : (char)c;
       if (data.size() <= limit) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
@@ -97,8 +97,7 @@ TEST(AttributeTableTest, ReadsRangesValuesAndDescriptions) {
   struct Find {
     double value;
     int record;
-  } finds[] = {{0, 0},   {10, 0}, {10.00001, 1}, {20, 1},  {22, -1},
-               {30, 2},  {29.9, 4}, {-1, 3},     {-1e-8, -1}, {1e30, -1}};
+  } finds[] = {{0, 0}, {10, 0}, {10.00001, 1}, {20, 1}, {22, -1}, {30, 2}, {29.9, 4}, {-1, 3}, {-1e-8, -1}, {1e30, -1}};
   for (const Find& f : finds) EXPECT_EQ(FindAttributeEntry(t, f.value), f.record) << f.value;
   EXPECT_EQ(FindAttributeEntry(nullptr, 1), -1);
   DestroyAttributes(t);

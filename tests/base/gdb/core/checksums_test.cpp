@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "../raster/chanfakes.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/utilities.h"
-#include "../raster/chanfakes.h"
 #include "testsupport.h"
 
 namespace checksums_test {

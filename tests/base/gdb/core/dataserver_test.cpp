@@ -14,22 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
+#include "../../low/netlink_pair.h"
+#include "../vector/vectorfakes.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/srv/srvclient.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
-#include "base/low/netlink.h"
-#include "base/render/objects/tyrnfile.h"
-#include "../../low/netlink_pair.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/netlink.h"
 #include "base/low/xdr.h"
+#include "base/render/objects/tyrnfile.h"
 #include "testsupport.h"
-#include "../vector/vectorfakes.h"
 
 namespace dataserver_test {
 
@@ -317,8 +317,8 @@ TEST_F(DataServerTest, DescribeAnswersInItsOrderAndChannelsMoveBothWays) {
   EXPECT_EQ(out[k++].Int(), 2);  // hint: by band
   ASSERT_EQ(out[k].Count(4), 3u);
   EXPECT_EQ(out[k].Int(0), 1);
-  EXPECT_EQ(out[k].Int(2), 4);  // types
-  k += 5;                       // and the four layout arrays
+  EXPECT_EQ(out[k].Int(2), 4);                              // types
+  k += 5;                                                   // and the four layout arrays
   for (int c = 0; c < 3; ++c) EXPECT_EQ(out[k++].type, 4);  // file names
   for (int c = 0; c < 3; ++c) EXPECT_EQ(out[k++].type, 4);  // descriptions
   EXPECT_EQ(out[k++].type, 4);                              // georeferencing text

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "base/gdb/core/gdbinfo.h"
 #include "base/low/paths.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/low/fptable.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <map>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/low/fptable.h"
 
 namespace {
 

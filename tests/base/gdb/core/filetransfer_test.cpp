@@ -31,10 +31,10 @@ TEST(FileTransfer, ClearingFreesEveryOwnedList) {
   request.pszName = name;
   auto list = [](int n) { return static_cast<int*>(std::calloc(static_cast<size_t>(n), sizeof(int))); };
   request.panWindow = list(4);
-  int** lists[] = {&request.panChan8U,   &request.panChan16S, &request.panChan16U, &request.panChan32R,
-                   &request.panGeoref,   &request.panLUT,     &request.panBitmap,  &request.panVector,
-                   &request.panOrbit,    &request.panSignature, &request.panText,  &request.panPCT,
-                   &request.panBinary,   &request.panGCP};
+  int** lists[] = {&request.panChan8U, &request.panChan16S,   &request.panChan16U, &request.panChan32R,
+                   &request.panGeoref, &request.panLUT,       &request.panBitmap,  &request.panVector,
+                   &request.panOrbit,  &request.panSignature, &request.panText,    &request.panPCT,
+                   &request.panBinary, &request.panGCP};
   for (int** l : lists) *l = list(16);
   request.nChan8U = request.nGCP = 3;
   // The leak checker of the test build reports any list left behind.

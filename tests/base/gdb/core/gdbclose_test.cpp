@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "base/low/fptable.h"
-#include "base/gdb/vector/gdblayer.h"
+#include "../vector/vectorfakes.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/projinfo.h"
-#include "../vector/vectorfakes.h"
 
 namespace gdbclose_test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
@@ -38,10 +38,15 @@ FILE* MakerCreate(const char* name, int pixels, int lines, int bands, int type, 
                          std::to_string(bands) + " " + std::to_string(type) + " " + options);
   static char stranger;
   switch (gCreateMode) {
-    case kStranger: return reinterpret_cast<FILE*>(&stranger);
-    case kNone: return nullptr;
-    case kRaise: IMPError(77, IMP_ERROR, "the driver cannot make %s\n", name); return nullptr;
-    default: return gdbfakes::NewHandle(name, kMaker, "r+");
+    case kStranger:
+      return reinterpret_cast<FILE*>(&stranger);
+    case kNone:
+      return nullptr;
+    case kRaise:
+      IMPError(77, IMP_ERROR, "the driver cannot make %s\n", name);
+      return nullptr;
+    default:
+      return gdbfakes::NewHandle(name, kMaker, "r+");
   }
 }
 

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/textaccess.h"
+#include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
@@ -96,10 +96,10 @@ inline std::string MemCanonical(const char* path) {
   size_t q = name.find('?');
   return q == std::string::npos ? name : name.substr(0, q);
 }
-inline int MemTest(const GDBTestInfo* p) { return p->kind == GDB_PROBE_MISSING && strncasecmp(p->path, "MEM:", 4) == 0; }
-inline FILE* MemOpen(const char* path, const char* mode) {
-  return NewHandle(MemCanonical(path).c_str(), kMem, mode);
+inline int MemTest(const GDBTestInfo* p) {
+  return p->kind == GDB_PROBE_MISSING && strncasecmp(p->path, "MEM:", 4) == 0;
 }
+inline FILE* MemOpen(const char* path, const char* mode) { return NewHandle(MemCanonical(path).c_str(), kMem, mode); }
 inline char* MemDataSetName(const char* path) { return _HString(MemCanonical(path).c_str()); }
 inline int MemSegNext(FILE*, int type, int previous) { return type == 140 ? NextOf({3, 7}, previous) : -1; }
 inline int MemTextAccess(FILE*, GDBTextHandle* h, const char* mode, int segment) {

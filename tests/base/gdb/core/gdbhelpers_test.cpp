@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "../vector/vectorfakes.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
-#include "../vector/vectorfakes.h"
 
 namespace gdbhelpers_test {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "gdbfakes.h"
@@ -91,8 +91,8 @@ TEST_F(GDBOpenTest, DriversAreTriedInAscendingFormatNumber) {
     std::string name, bytes;
     int format;
   } cases[] = {
-      {"a.both", "BOTH data", kBoth1},           // 195 and 196 both accept it
-      {"b177.alt", "FAIL177ALT data", kAlt},       // 191 declines with error 177 first
+      {"a.both", "BOTH data", kBoth1},        // 195 and 196 both accept it
+      {"b177.alt", "FAIL177ALT data", kAlt},  // 191 declines with error 177 first
       {"c.byt", "BYTE1 image", kByte},
   };
   for (const Case& c : cases) {
@@ -338,10 +338,10 @@ TEST_F(GDBOpenTest, ReopenGivesAnUpdateHandle) {
 
 TEST_F(GDBOpenTest, Filename2FormatMatchesTheLastExtension) {
   const std::pair<const char*, int> cases[] = {
-      {"photo.byt", kByte},     {"PHOTO.BYT", kByte},        // short code as extension
-      {"set.Mem1", kMem},       {"set.mem", -1},             // an extension of its own hides the code
-      {"dir.byt/file", -1},     {"a.b.fail", kFail},         // everything after the last dot
-      {"noextension", -1},      {"archive.tar.gz", -1},
+      {"photo.byt", kByte}, {"PHOTO.BYT", kByte},  // short code as extension
+      {"set.Mem1", kMem},   {"set.mem", -1},       // an extension of its own hides the code
+      {"dir.byt/file", -1}, {"a.b.fail", kFail},   // everything after the last dot
+      {"noextension", -1},  {"archive.tar.gz", -1},
   };
   for (auto& c : cases) EXPECT_EQ(GDBFilename2Format(c.first), c.second) << c.first;
   EXPECT_EQ(GDBFilename2Format(nullptr), -1);
@@ -395,7 +395,8 @@ void LoadShareListInChild() {
   EXPECT_NE(warnings[0].find("Corrupt line in " + list + "\nLine = \n"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[1].find("Line = lonely\n"), std::string::npos);
   EXPECT_NE(warnings[2].find("Can't load shared library GDB format.\nLibrary = missing_910.so, Entry Point = "
-                             "PLUGFullRegister\nConfiguration File = " + list),
+                             "PLUGFullRegister\nConfiguration File = " +
+                             list),
             std::string::npos)
       << warnings[2];
   EXPECT_NE(warnings[3].find("Library = cwdonly_910.so"), std::string::npos);
@@ -428,8 +429,9 @@ TEST(GDBOpenFreshTest, SkipSwitchDisablesTheFirstFormatOfEachCode) {
     EXPECT_EQ(GDBGetFormatInfo(151)->Test, SkipTest);
     EXPECT_EQ(GDBGetFormatInfo(151)->Open, SkipOpen);
     EXPECT_EQ(GDBGetFormatInfo(152)->Open, nullptr);
-    EXPECT_NE(traces.find("<GDBSKIP -> Disabling TIF>\n<GDBSKIP -> Disabling RAW>\n\nGDBSKIP -> Couldn't find [XYZ].\n\n"),
-              std::string::npos)
+    EXPECT_NE(
+        traces.find("<GDBSKIP -> Disabling TIF>\n<GDBSKIP -> Disabling RAW>\n\nGDBSKIP -> Couldn't find [XYZ].\n\n"),
+        std::string::npos)
         << traces;
   });
 }
@@ -482,12 +484,11 @@ TEST(GDBOpenFreshTest, FileMasksListTheFormatsThatTakeALayerType) {
     struct Case {
       int format, type, creation, valid;
     } cases[] = {
-        {3, 2, 0, 1},       {3, 3, 1, 1},       {7, 2, 1, 1},       {7, 3, 1, 0},  // MaxChannels 2
-        {20, 2, 0, 0},      {3, 101, 0, 1},     {7, 101, 0, 0},     {3, 116, 1, 1},
-        {25, 116, 0, 1},    {25, 116, 1, 0},    {25, 65652, 0, 1},  {29, 65652, 0, 0},
-        {3, 65652, 0, 1},   {20, 65652, 0, 0},  {25, 4194420, 0, 1}, {3, 2097268, 0, 1},
-        {25, 2097268, 0, 0}, {20, 4063348, 0, 1}, {25, 4063348, 0, 0}, {7, 140, 0, 1},
-        {99, 140, 0, 0},    {7, 140, 1, 1},     {40, 140, 1, 0},    {-1, 2, 0, 0},
+        {3, 2, 0, 1},        {3, 3, 1, 1},       {7, 2, 1, 1},        {7, 3, 1, 0},  // MaxChannels 2
+        {20, 2, 0, 0},       {3, 101, 0, 1},     {7, 101, 0, 0},      {3, 116, 1, 1},      {25, 116, 0, 1},
+        {25, 116, 1, 0},     {25, 65652, 0, 1},  {29, 65652, 0, 0},   {3, 65652, 0, 1},    {20, 65652, 0, 0},
+        {25, 4194420, 0, 1}, {3, 2097268, 0, 1}, {25, 2097268, 0, 0}, {20, 4063348, 0, 1}, {25, 4063348, 0, 0},
+        {7, 140, 0, 1},      {99, 140, 0, 0},    {7, 140, 1, 1},      {40, 140, 1, 0},     {-1, 2, 0, 0},
     };
     for (const Case& c : cases)
       EXPECT_EQ(GDBIsSegmentTypeValid(c.format, c.type, c.creation), c.valid)
@@ -557,8 +558,8 @@ TEST(GDBOpenFreshTest, MissingNodeLayersAreBuiltForNativeFiles) {
     ASSERT_NE(fp, nullptr) << (imp_errstring ? imp_errstring : "");
     EXPECT_EQ(syncs, 1);
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_NE(infos[0].find("Created one topological node layer and 2 topological node layers with errors in " +
-                            path + ".\n"),
+    EXPECT_NE(infos[0].find("Created one topological node layer and 2 topological node layers with errors in " + path +
+                            ".\n"),
               std::string::npos)
         << infos[0];
   });

@@ -2,8 +2,8 @@
 // reserves format 188 for files beginning "PLUG".
 #include <cstring>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/low/fptable.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // before any test runs. Tests that want a file object install their own.
 #include <gtest/gtest.h>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/vectorhooks.h"
 
 namespace isolation_test {
@@ -24,8 +24,7 @@ class DataAccessOnItsOwn : public ::testing::Environment {
   }
 };
 
-const ::testing::Environment* const gIsolation =
-    ::testing::AddGlobalTestEnvironment(new DataAccessOnItsOwn);
+const ::testing::Environment* const gIsolation = ::testing::AddGlobalTestEnvironment(new DataAccessOnItsOwn);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/gdb/raster/rasterattr.h"
 #include "../vector/vectorfakes.h"
+#include "base/gdb/raster/rasterattr.h"
 
 namespace layerdef_test {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/low/environment.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "base/low/symbols.h"
@@ -33,8 +33,7 @@ using plugininstall::Warnings;
 
 // An installation of the fake-file plug-in library.
 struct Installation : plugininstall::PlugInInstallation {
-  explicit Installation(std::initializer_list<const char*> plugIns)
-      : PlugInInstallation(ZYQ_TEST_FAKLINK, plugIns) {}
+  explicit Installation(std::initializer_list<const char*> plugIns) : PlugInInstallation(ZYQ_TEST_FAKLINK, plugIns) {}
 };
 
 // The plug-in module's own functions, once it is loaded.
@@ -89,8 +88,8 @@ TEST(PlugInStubTest, MissingPlugInIsWarnedOnceAndOtherDriversAreTried) {
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(fp2type(fp), 199);
     ASSERT_EQ(Warnings().size(), 1u);
-    EXPECT_NE(Warnings()[0].find("Unable to find IMG support shared libraries (eiilink_910.so).\n  Open of " +
-                                 first + " failed.\n"),
+    EXPECT_NE(Warnings()[0].find("Unable to find IMG support shared libraries (eiilink_910.so).\n  Open of " + first +
+                                 " failed.\n"),
               std::string::npos)
         << Warnings()[0];
     FILE* again = GDBOpen(second.c_str(), "r");

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/gdb/core/deferredstubs.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
@@ -20,6 +19,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/symbols.h"
 #include "plugininstall.h"
@@ -118,21 +118,27 @@ TEST(RegistrationTest, OracleSdsAndTitanRegisterOnlyWhenTheirSwitchesAreFound) {
     bool registered;
   };
   const Case cases[] = {
-      {"ORACLE_HOME in the environment", [](const Installation&) { setenv("ORACLE_HOME", "/opt/oracle", 1); },
-       {70}, true},
+      {"ORACLE_HOME in the environment",
+       [](const Installation&) { setenv("ORACLE_HOME", "/opt/oracle", 1); },
+       {70},
+       true},
       {"ORACLE_HOME in the registry",
        [](const Installation&) {
          ASSERT_EQ(IMPSetRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\ORACLE\\ORACLE_HOME", "/opt/oracle"), 1);
        },
-       {70}, true},
+       {70},
+       true},
       {"another Oracle value in the registry",
        [](const Installation&) { IMPSetRegistry("HKEY_LOCAL_MACHINE\\SOFTWARE\\ORACLE\\HOME", "/opt/oracle"); },
-       {70}, false},
+       {70},
+       false},
       {"SDS_ENABLED set, even empty", [](const Installation&) { setenv("SDS_ENABLED", "", 1); }, {174}, true},
       {"the SDS plug-in installed", [](const Installation& i) { i.Install("sdslink"); }, {174}, true},
       {"the Titan plug-in installed", [](const Installation& i) { i.Install("titanlink"); }, {178, 177}, true},
       {"the Titan plug-in under another release",
-       [](const Installation& i) { WriteFile(i.home.file("exe/titanlink_900.so"), "x"); }, {178, 177}, false},
+       [](const Installation& i) { WriteFile(i.home.file("exe/titanlink_900.so"), "x"); },
+       {178, 177},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,8 +207,8 @@ TEST(DeferredStubTest, MissingTiffPlugInIsWarnedOnceAndItsFilesAreNotOpened) {
     EXPECT_EQ(imp_errno, 177);
     EXPECT_EQ(GDBOpen(second.c_str(), "r"), nullptr);
     ASSERT_EQ(Warnings().size(), 1u);
-    EXPECT_NE(Warnings()[0].find("Unable to find TIFF support shared libraries (tifflink_910.so).\n  Open of " +
-                                 first + " failed.\n"),
+    EXPECT_NE(Warnings()[0].find("Unable to find TIFF support shared libraries (tifflink_910.so).\n  Open of " + first +
+                                 " failed.\n"),
               std::string::npos)
         << Warnings()[0];
     // A create of the format without its plug-in makes nothing.

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "gdbfakes.h"
 #include "testsupport.h"
@@ -51,12 +51,16 @@ GDBFileObjectHooks LayerHooks() {
     gLayers->descriptions[{type, number}] = text;
   };
   h.ClassicLUT = [](FILE*, int mode, int, uint8_t* table) {
-    if (mode) std::memcpy(gLayers->lut, table, 256);
-    else std::memcpy(table, gLayers->lut, 256);
+    if (mode)
+      std::memcpy(gLayers->lut, table, 256);
+    else
+      std::memcpy(table, gLayers->lut, 256);
   };
   h.ClassicPCT = [](FILE*, int mode, int, uint8_t* table) {
-    if (mode) std::memcpy(gLayers->pct, table, 768);
-    else std::memcpy(table, gLayers->pct, 768);
+    if (mode)
+      std::memcpy(gLayers->pct, table, 768);
+    else
+      std::memcpy(table, gLayers->pct, 768);
   };
   h.GetLUTPoints = [](FILE*, int, GDBLutBreakPoint** points) { return CopyOut(gLayers->lutPoints, points); };
   h.SetLUTPoints = [](FILE*, int, int count, const GDBLutBreakPoint* points) {

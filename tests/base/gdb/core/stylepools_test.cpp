@@ -16,8 +16,8 @@ TEST(StylePools, BucketCountsArePrimesAboveEight) {
     int requested, buckets;
   } cases[] = {{8, 11}, {3027, 3037}, {5045, 5051}, {1009, 1009}, {3001, 3001}, {5, 5}, {0, 1}, {4, 5}};
   for (const Case& c : cases) {
-    HashTable_t* pool = HashTableCreate("Sizes", c.requested, ARTHashParamInteger, ARTEqualParamInteger, nullptr,
-                                        nullptr);
+    HashTable_t* pool =
+        HashTableCreate("Sizes", c.requested, ARTHashParamInteger, ARTEqualParamInteger, nullptr, nullptr);
     EXPECT_EQ(pool->bucketCount, c.buckets) << c.requested;
     HashTableDestroy(pool);
   }
@@ -26,8 +26,8 @@ TEST(StylePools, BucketCountsArePrimesAboveEight) {
 ARTParameter_t IntParam(int32_t* value, int id = 1) { return ARTParameter_t{id, 0, value}; }
 
 TEST(StylePools, InternCountsAndReleaseUnlinks) {
-  HashTable_t* pool = HashTableCreate("Param-Integer", 1009, ARTHashParamInteger, ARTEqualParamInteger, nullptr,
-                                      nullptr);
+  HashTable_t* pool =
+      HashTableCreate("Param-Integer", 1009, ARTHashParamInteger, ARTEqualParamInteger, nullptr, nullptr);
   int32_t v1 = 42, v2 = 42, v3 = 7;
   ARTParameter_t first = IntParam(&v1), second = IntParam(&v2), other = IntParam(&v3);
   int count = -9;

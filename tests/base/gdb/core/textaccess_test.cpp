@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/textread.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "gdbfakes.h"
 #include "testsupport.h"

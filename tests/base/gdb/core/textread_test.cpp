@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "testsupport.h"
 
 namespace textread_test {

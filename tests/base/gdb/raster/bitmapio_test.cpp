@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 

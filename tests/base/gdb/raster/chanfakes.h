@@ -21,9 +21,9 @@
 #include <map>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
 namespace chanfakes {
@@ -79,8 +79,8 @@ int Transfer(FILE* fp, int mode, int x, int y, int w, int h, Sample* buffer, int
     for (int i = 0; i < bw; ++i)
       for (int c = 0; c < count; ++c) {
         if (channels[c] < 1) continue;
-        double& stored = image.at(channels[c], x + static_cast<int>(int64_t(i) * w / bw),
-                                  y + static_cast<int>(int64_t(j) * h / bh));
+        double& stored =
+            image.at(channels[c], x + static_cast<int>(int64_t(i) * w / bw), y + static_cast<int>(int64_t(j) * h / bh));
         Sample& sample = buffer[(static_cast<size_t>(j) * bw + i) * count + c];
         if (mode == 0)
           sample = static_cast<Sample>(stored);
@@ -91,8 +91,7 @@ int Transfer(FILE* fp, int mode, int x, int y, int w, int h, Sample* buffer, int
 }
 
 // Lines of any length cost one memset each: the source of the big copies.
-inline int Generate(FILE*, int mode, int, int y, int, int h, uint8_t* buffer, int bw, int bh, int count,
-                    const int*) {
+inline int Generate(FILE*, int mode, int, int y, int, int h, uint8_t* buffer, int bw, int bh, int count, const int*) {
   if (mode == 1) {
     GeneratedWrites() += bh;
     return 0;

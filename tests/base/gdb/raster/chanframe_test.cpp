@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -247,8 +247,7 @@ TEST_F(ChanFrameTest, SyncBacksOutOfRecursionAndRunsAgainAfterAnError) {
     traces = capture.text();
   }
   EXPECT_EQ(gSeen.sync, 3);
-  EXPECT_NE(traces.find("<GDBSync(frame image) called recursively ... backing out.>\n"), std::string::npos)
-      << traces;
+  EXPECT_NE(traces.find("<GDBSync(frame image) called recursively ... backing out.>\n"), std::string::npos) << traces;
 }
 
 // ---- overviews --------------------------------------------------------------------------
@@ -260,8 +259,8 @@ TEST_F(ChanFrameTest, OverviewResamplingNamesAreNormalised) {
     int answer;
     const char* passed;  // null: the driver is not called
   } cases[] = {{"near", 1, "NEAREST"},   {"Nearest", 1, "NEAREST"}, {"aVeRaGe", 1, "AVERAGE"},
-               {"mode", 1, "mode"},      {"off", 1, nullptr},        {"OFF", 1, nullptr},
-               {"BILINEAR", 0, nullptr}, {"MOD", 0, nullptr},        {"", 0, nullptr}};
+               {"mode", 1, "mode"},      {"off", 1, nullptr},       {"OFF", 1, nullptr},
+               {"BILINEAR", 0, nullptr}, {"MOD", 0, nullptr},       {"", 0, nullptr}};
   for (const Case& c : cases) {
     gSeen.build = 0;
     IMPSetErrno(0);
@@ -403,8 +402,7 @@ TEST_F(ChanFrameTest, FormatsWithoutTheSlotsRefuseByName) {
       << ErrText();
   const int one = 1;
   EXPECT_EQ(GDBChanDelete(fp, 1, &one, nullptr), 0);
-  EXPECT_NE(ErrText().find("Unable to delete channels to files in the `Bare Test Format' format"),
-            std::string::npos)
+  EXPECT_NE(ErrText().find("Unable to delete channels to files in the `Bare Test Format' format"), std::string::npos)
       << ErrText();
   EXPECT_EQ(GDBSegCreate(fp, "S", "d", 140), -1);
   EXPECT_EQ(imp_errno, 338);

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
 #include "base/gdb/core/segments.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"

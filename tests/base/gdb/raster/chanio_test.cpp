@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "chanfakes.h"
 #include "testsupport.h"
@@ -33,9 +33,8 @@ TEST_F(ChanIOTest, ByteReadsThroughOtherSlotsClampAndTruncate) {
     double stored;
     uint8_t read;
   } cases[] = {
-      {kReals, 254.9, 254}, {kReals, -3.5, 0},  {kReals, 300, 255},  {kReals, nan, 255},
-      {kReals, 0.99, 0},    {kReals, 255, 255}, {kInts, -7, 0},      {kInts, 256, 255},
-      {kInts, 17, 17},
+      {kReals, 254.9, 254}, {kReals, -3.5, 0}, {kReals, 300, 255}, {kReals, nan, 255}, {kReals, 0.99, 0},
+      {kReals, 255, 255},   {kInts, -7, 0},    {kInts, 256, 255},  {kInts, 17, 17},
   };
   for (const Case& c : cases) {
     FILE* fp = Open(c.format, 1, 1, 1);
@@ -82,7 +81,7 @@ TEST_F(ChanIOTest, IntegerTransfersConvertThroughRealsAndBytes) {
   GDBIntChanIOLow(reals, 0, 0, 0, 4, 1, read.data(), 4, 1, 3, list);
   EXPECT_EQ(imp_errno, 0) << ErrText();
   EXPECT_EQ(read, (std::vector<int32_t>{-2, 77, -2, 2, 77, 2, std::numeric_limits<int32_t>::max(), 77,
-                                         std::numeric_limits<int32_t>::max(), 0, 77, 0}));
+                                        std::numeric_limits<int32_t>::max(), 0, 77, 0}));
 }
 
 TEST_F(ChanIOTest, RealTransfersConvertThroughIntegersAndBytes) {
@@ -119,16 +118,11 @@ TEST_F(ChanIOTest, TransfersReportTheirErrorsAndReturn) {
     int error;
     const char* name;  // the parameter, as the report cuts it to 8 characters
   } cases[] = {
-      {kByte, unknown, 0, 11, "fp"},
-      {kInt, unknown, 0, 11, "fp"},
-      {kReal, unknown, 0, 11, "fp"},
-      {kByte, unregistered, 0, 338, "GDBByteC"},
-      {kByte, none, 0, 338, "GDBByteC"},
-      {kInt, none, 0, 338, "GDBIntCh"},
-      {kReal, none, 1, 338, "GDBRealC"},
-      {kInt, readOnlyReals, 1, 46, "fp"},
-      {kReal, readOnlyReals, 1, 46, "fp"},
-      {kInt, readOnlyReals, 2, 338, "GDBIntCh"},
+      {kByte, unknown, 0, 11, "fp"},       {kInt, unknown, 0, 11, "fp"},
+      {kReal, unknown, 0, 11, "fp"},       {kByte, unregistered, 0, 338, "GDBByteC"},
+      {kByte, none, 0, 338, "GDBByteC"},   {kInt, none, 0, 338, "GDBIntCh"},
+      {kReal, none, 1, 338, "GDBRealC"},   {kInt, readOnlyReals, 1, 46, "fp"},
+      {kReal, readOnlyReals, 1, 46, "fp"}, {kInt, readOnlyReals, 2, 338, "GDBIntCh"},
       {kByte, ints, 2, 338, "GDBByteC"},
   };
   const int one = 1;
@@ -141,8 +135,7 @@ TEST_F(ChanIOTest, TransfersReportTheirErrorsAndReturn) {
     if (c.op == kInt) GDBIntChanIOLow(c.fp, c.mode, 0, 0, 2, 2, words, 2, 2, 1, &one);
     if (c.op == kReal) GDBRealChanIOLow(c.fp, c.mode, 0, 0, 2, 2, reals, 2, 2, 1, &one);
     EXPECT_EQ(imp_errno, c.error) << c.op << " " << c.mode << " " << ErrText();
-    EXPECT_NE(ErrText().find(std::string(":") + (c.name[2] ? "" : "      ") + c.name), std::string::npos)
-        << ErrText();
+    EXPECT_NE(ErrText().find(std::string(":") + (c.name[2] ? "" : "      ") + c.name), std::string::npos) << ErrText();
   }
   EXPECT_TRUE(Calls().empty());
   fpDealloc(unregistered);
@@ -194,7 +187,10 @@ TEST_F(ChanIOTest, ChanTypeAsksTheDriverForExistingChannels) {
   struct Case {
     FILE* fp;
     int channel, type, error;
-  } cases[] = {{reals, 3, 4, 0}, {none, 1, 1, 0}, {reals, 0, 0, 21}, {reals, 4, 0, 21},
+  } cases[] = {{reals, 3, 4, 0},
+               {none, 1, 1, 0},
+               {reals, 0, 0, 21},
+               {reals, 4, 0, 21},
                {reinterpret_cast<FILE*>(&fatal_), 1, 0, 11}};
   for (const Case& c : cases) {
     IMPSetErrno(0);

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/checksums.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/layerref.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"

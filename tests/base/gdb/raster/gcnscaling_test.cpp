@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/objects/tyrnfile.h"
 #include "chanfakes.h"

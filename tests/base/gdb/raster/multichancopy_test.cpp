@@ -27,7 +27,7 @@ float Value(int line, int channel) { return static_cast<float>((line % 60) * 4 +
 
 struct Raster {
   int width = 0, height = 0;
-  std::vector<int> types;  // per channel
+  std::vector<int> types;                  // per channel
   std::vector<std::pair<int, int>> reads;  // first line and count of each read
   int writes = 0;
   // Per destination line, the samples of its first pixel, by list position.
@@ -87,7 +87,7 @@ struct Strip {
 };
 
 void Record(int width, int lines, int count, int type, void* strip, void* data) {
-  const float first = type == 1 ? *static_cast<uint8_t*>(strip)
+  const float first = type == 1   ? *static_cast<uint8_t*>(strip)
                       : type == 4 ? *static_cast<float*>(strip)
                                   : static_cast<float>(*static_cast<int32_t*>(strip));
   static_cast<std::vector<Strip>*>(data)->push_back({width, lines, count, type, first});
@@ -143,8 +143,7 @@ TEST_F(MultiChanCopyTest, SmallThreeChannelImageGoesInOneStripThroughTheLists) {
   const int from[3] = {1, 2, 3}, to[3] = {3, 1, 2};
   std::vector<Strip> strips;
   Progress progress;
-  EXPECT_EQ(GDBMultiChanCopy(source, nullptr, from, destination, nullptr, to, 3, 0, Record, Note, &progress,
-                             &strips),
+  EXPECT_EQ(GDBMultiChanCopy(source, nullptr, from, destination, nullptr, to, 3, 0, Record, Note, &progress, &strips),
             1);
   ASSERT_EQ(strips.size(), 1u);  // 3,000,000 bytes: the whole image
   EXPECT_EQ(strips[0].width, 1000);
@@ -164,8 +163,8 @@ TEST_F(MultiChanCopyTest, WideRealRowsMake52LineStripsWithProgressAfterEach) {
   const int channel = 1;
   std::vector<Strip> strips;
   Progress progress;
-  EXPECT_EQ(GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, Record, Note,
-                             &progress, &strips),
+  EXPECT_EQ(GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, Record, Note, &progress,
+                             &strips),
             1);
   ASSERT_EQ(strips.size(), 4u);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(strips[k].lines, 52);
@@ -180,8 +179,8 @@ TEST_F(MultiChanCopyTest, WholeTwentyThousandSquareRealImage) {
   FILE* destination = Open(20000, 20000, {4});
   const int channel = 1;
   Progress progress;
-  EXPECT_EQ(GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, nullptr, Note,
-                             &progress, nullptr),
+  EXPECT_EQ(GDBMultiChanCopy(source, nullptr, &channel, destination, nullptr, &channel, 1, 0, nullptr, Note, &progress,
+                             nullptr),
             1);
   EXPECT_EQ(progress.seen.size(), 1u + 385u + 1u);  // 0.0, one per strip, 1.001
   EXPECT_EQ(progress.seen.back(), 1.001);
@@ -196,8 +195,8 @@ TEST_F(MultiChanCopyTest, ResamplingInStripsReadsWhatEachStripNeeds) {
     FILE* source = Open(10, 1000, {4, 4, 4, 4});
     const int reduced[4] = {0, 0, 20000, 300};
     std::vector<Strip> strips;
-    EXPECT_EQ(GDBMultiChanCopy(source, nullptr, channels, nullptr, reduced, channels, 4, 0, Record, nullptr,
-                               nullptr, &strips),
+    EXPECT_EQ(GDBMultiChanCopy(source, nullptr, channels, nullptr, reduced, channels, 4, 0, Record, nullptr, nullptr,
+                               &strips),
               1);
     EXPECT_GT(strips.size(), 20u);
     EXPECT_EQ(ReadCounts(source), std::vector<int>(1000, 1));
@@ -239,9 +238,9 @@ TEST_F(MultiChanCopyTest, WithoutDestinationTheStripsOnlyGoToTheCallback) {
   FILE* source = Open(20000, 120, {4});
   const int channel = 1;
   std::vector<Strip> strips;
-  EXPECT_EQ(GDBMultiChanCopy(source, nullptr, &channel, nullptr, nullptr, &channel, 1, 0, Record, nullptr, nullptr,
-                             &strips),
-            1);
+  EXPECT_EQ(
+      GDBMultiChanCopy(source, nullptr, &channel, nullptr, nullptr, &channel, 1, 0, Record, nullptr, nullptr, &strips),
+      1);
   ASSERT_EQ(strips.size(), 3u);
   EXPECT_EQ(strips[2].first, Value(104, 1));
   EXPECT_EQ(Rasters()[source].writes, 0);
@@ -253,7 +252,7 @@ TEST_F(MultiChanCopyTest, DataTypeIsTheLargestOfTheListedChannels) {
     std::vector<int> list;
     int dataType, expected;
   } cases[] = {
-      {true, {1, 3}, 0, 2},   // destination channels of types 1 and 2
+      {true, {1, 3}, 0, 2},  // destination channels of types 1 and 2
       {true, {1}, 0, 1},
       {false, {2, 3}, 0, 4},  // source channels of types 4 and 2
       {true, {1, 2}, 3, 3},   // a given type holds
@@ -262,10 +261,10 @@ TEST_F(MultiChanCopyTest, DataTypeIsTheLargestOfTheListedChannels) {
     FILE* source = Open(4, 4, {1, 4, 2});
     FILE* destination = Open(4, 4, {1, 4, 2});
     std::vector<Strip> strips;
-    EXPECT_EQ(GDBMultiChanCopy(source, nullptr, c.list.data(), c.toDestination ? destination : nullptr, nullptr,
-                               c.list.data(), static_cast<int>(c.list.size()), c.dataType, Record, nullptr,
-                               nullptr, &strips),
-              1);
+    EXPECT_EQ(
+        GDBMultiChanCopy(source, nullptr, c.list.data(), c.toDestination ? destination : nullptr, nullptr,
+                         c.list.data(), static_cast<int>(c.list.size()), c.dataType, Record, nullptr, nullptr, &strips),
+        1);
     ASSERT_EQ(strips.size(), 1u);
     EXPECT_EQ(strips[0].type, c.expected) << c.list[0] << " " << c.toDestination;
   }
@@ -273,13 +272,13 @@ TEST_F(MultiChanCopyTest, DataTypeIsTheLargestOfTheListedChannels) {
 
 TEST_F(MultiChanCopyTest, NoChannelsIsDoneAndABadHandleFails) {
   const int channel = 1;
-  EXPECT_EQ(GDBMultiChanCopy(nullptr, nullptr, &channel, nullptr, nullptr, &channel, 0, 0, nullptr, nullptr,
-                             nullptr, nullptr),
+  EXPECT_EQ(GDBMultiChanCopy(nullptr, nullptr, &channel, nullptr, nullptr, &channel, 0, 0, nullptr, nullptr, nullptr,
+                             nullptr),
             1);
   FILE* destination = Open(4, 4, {1});
   int bogus = 0;
-  EXPECT_EQ(GDBMultiChanCopy(reinterpret_cast<FILE*>(&bogus), nullptr, &channel, destination, nullptr, &channel, 1,
-                             0, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(GDBMultiChanCopy(reinterpret_cast<FILE*>(&bogus), nullptr, &channel, destination, nullptr, &channel, 1, 0,
+                             nullptr, nullptr, nullptr, nullptr),
             0);
   EXPECT_NE(imp_errno, 0);
   EXPECT_EQ(Rasters()[destination].writes, 0);

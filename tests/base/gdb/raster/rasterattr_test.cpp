@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../vector/vectorfakes.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/layerdef.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
-#include "../vector/vectorfakes.h"
 
 namespace rasterattr_test {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/reducedread.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"

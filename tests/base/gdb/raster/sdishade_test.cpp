@@ -84,10 +84,9 @@ TEST(ShadowCastRow, ShadesByTheAngleBetweenLightAndSlope) {
   struct Case {
     float elevation, gx, gy, expected;
   } cases[] = {
-      {45, 0, 0, 180.31f},  {45, 2, 0, 217.66f}, {45, -2, 0, 37.34f},
-      {45, 0, 2, 217.66f},  {45, 0, -2, 37.34f}, {90, 0, 0, 255.0f},
-      {30, 0, 0, 127.5f},   {0, 0, 0, 0.0f},     {-10, 0, 0, 0.0f},
-      {45, -40, -40, 0.0f},  // turned away from the light
+      {45, 0, 0, 180.31f}, {45, 2, 0, 217.66f},  {45, -2, 0, 37.34f}, {45, 0, 2, 217.66f},
+      {45, 0, -2, 37.34f}, {90, 0, 0, 255.0f},   {30, 0, 0, 127.5f},  {0, 0, 0, 0.0f},
+      {-10, 0, 0, 0.0f},   {45, -40, -40, 0.0f},  // turned away from the light
   };
   for (const Case& c : cases)
     EXPECT_NEAR(ShadeCentre(c.elevation, c.gx, c.gy), c.expected, 0.01)

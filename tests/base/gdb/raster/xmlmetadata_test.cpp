@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
+#include "../vector/vectorfakes.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "testsupport.h"
-#include "../vector/vectorfakes.h"
 
 namespace xmlmetadata_test {
 
@@ -128,20 +128,26 @@ TEST_F(XMLMetaDataTest, UnloadWritesTheLayoutAndLoadGivesTheEntriesBack) {
     int type, number;
     const char* key;
     const char* value;
-  } cases[] = {{1, 0, "DatasetDescription", "0"},         {1, 0, "SensorType", "Pushbroom <CCD> & more"},
-               {1, 0, "NominalTime_Month", "05"},          {1, 0, "FieldOfView_Left", "12.5"},
-               {2, 2, "ID", "Red"},                        {2, 2, "ResponseProfile_Type", "Gaussian"},
-               {2, 2, "ResponseProfile_Centre", "0.560"},  {2, 2, "RadiometricTrans_Quantity_1", "Radiance"},
-               {2, 2, "RadiometricTrans_Gain_1", "0.5"},   {2, 1, "ID", "(none)"}};
+  } cases[] = {{1, 0, "DatasetDescription", "0"},
+               {1, 0, "SensorType", "Pushbroom <CCD> & more"},
+               {1, 0, "NominalTime_Month", "05"},
+               {1, 0, "FieldOfView_Left", "12.5"},
+               {2, 2, "ID", "Red"},
+               {2, 2, "ResponseProfile_Type", "Gaussian"},
+               {2, 2, "ResponseProfile_Centre", "0.560"},
+               {2, 2, "RadiometricTrans_Quantity_1", "Radiance"},
+               {2, 2, "RadiometricTrans_Gain_1", "0.5"},
+               {2, 1, "ID", "(none)"}};
   for (const Case& c : cases) EXPECT_EQ(Get(copy, c.type, c.number, c.key), c.value) << c.key;
 }
 
 TEST_F(XMLMetaDataTest, LoadingNormalisesNumbersAndSchemaDates) {
   FILE* fp = OpenImage("dates.xmi");
-  WriteFile(dir_.file("dates.xml"),
-            Document("<NominalTime><Month>--05</Month><Day>---12</Day></NominalTime>\n"
-                     "<Band><StorageChannel>3</StorageChannel><ID>NIR</ID>"
-                     "<ResponseProfile><Type>Box</Type><Centre>0.56</Centre><FWHM>.1</FWHM></ResponseProfile></Band>\n"));
+  WriteFile(
+      dir_.file("dates.xml"),
+      Document("<NominalTime><Month>--05</Month><Day>---12</Day></NominalTime>\n"
+               "<Band><StorageChannel>3</StorageChannel><ID>NIR</ID>"
+               "<ResponseProfile><Type>Box</Type><Centre>0.56</Centre><FWHM>.1</FWHM></ResponseProfile></Band>\n"));
   ASSERT_EQ(GDBLoadXMLMetaData(fp), 1) << imp_errstring;
   EXPECT_EQ(Get(fp, 1, 0, "NominalTime_Month"), "05");
   EXPECT_EQ(Get(fp, 1, 0, "NominalTime_Day"), "12");
@@ -164,8 +170,10 @@ TEST_F(XMLMetaDataTest, BadDocumentsStopTheLoad) {
       {"unknown element", Document("<Colour>x</Colour>\n"), 177, "Error at file"},
       {"other namespace", "<?xml version=\"1.0\"?><ZYQ-ImageMetadata><Band/></ZYQ-ImageMetadata>", 177,
        "Error at file"},
-      {"document type", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n" +
-           Document("<SensorType>&e;</SensorType>\n").substr(22), 177, ""},
+      {"document type",
+       "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n" +
+           Document("<SensorType>&e;</SensorType>\n").substr(22),
+       177, ""},
   };
   for (const Case& c : cases) {
     if (c.document.empty())

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/sensor/ephemeris.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/utilities.h"
@@ -220,8 +220,9 @@ TEST(Ephemeris, RecordsTheCodecCannotKeepAreRefused) {
     std::function<void()> call;
     const char* text;
   } cases[] = {
-      {"unknown keyword", [&] { GDBBinaryToEphemeris(static_cast<int>(image.size()),
-                                                     reinterpret_cast<const uint8_t*>(image.data())); }, "Type"},
+      {"unknown keyword",
+       [&] { GDBBinaryToEphemeris(static_cast<int>(image.size()), reinterpret_cast<const uint8_t*>(image.data())); },
+       "Type"},
       {"type 7", [&] { Encode(badType.get()); }, "Type"},
       {"no holder", [&] { Encode(noHolder.get()); }, "OrbitLne"},
       {"no attitude record", [&] { Encode(noAttitude.get()); }, "AttSeg"},
@@ -322,12 +323,9 @@ TEST_F(EphemerisIOTest, RequestsAreCheckedBeforeTheDriver) {
     int error;
     const char* text;
   } cases[] = {
-      {"unknown handle", stranger, 0, 1, &record, 46, "fp"},
-      {"mode 2", fp, 2, 1, &record, 11, "func"},
-      {"read-only write", readOnly, 1, 1, &record, 46, "orbit file"},
-      {"no slot", bare, 0, 1, &record, 338, "GDBSatEp"},
-      {"negative segment", fp, 0, -1, &record, 11, "segno"},
-      {"no record", fp, 1, 1, nullptr, 11, "segment"},
+      {"unknown handle", stranger, 0, 1, &record, 46, "fp"},          {"mode 2", fp, 2, 1, &record, 11, "func"},
+      {"read-only write", readOnly, 1, 1, &record, 46, "orbit file"}, {"no slot", bare, 0, 1, &record, 338, "GDBSatEp"},
+      {"negative segment", fp, 0, -1, &record, 11, "segno"},          {"no record", fp, 1, 1, nullptr, 11, "segment"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GDBSatEphemerisIO(c.fp, c.mode, c.segment, c.record), c.error) << c.what;

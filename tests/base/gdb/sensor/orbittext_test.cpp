@@ -110,7 +110,8 @@ TEST_F(OrbitTextTest, HandEditsFollowLabelsWhateverTheirCase) {
   EXPECT_EQ(record.OrbitLine->RadarSegment->Line, nullptr);
 
   // AVHRR records cannot be typed in, but their count keeps the array in step.
-  ASSERT_EQ(Apply({"Type: AVHRR", "AvhNumRecordsPerBlock: 6", "AvhNumScanlineRecords: 8", "AvhIsAscending: DESCENDING"}), 0);
+  ASSERT_EQ(
+      Apply({"Type: AVHRR", "AvhNumRecordsPerBlock: 6", "AvhNumScanlineRecords: 8", "AvhIsAscending: DESCENDING"}), 0);
   EXPECT_EQ(record.OrbitLine->AvhrrSegment->AvhIsAscending, 0);
   ASSERT_NE(record.OrbitLine->AvhrrSegment->Line, nullptr);
   EXPECT_EQ(record.OrbitLine->AvhrrSegment->Line[7].ScanLineNum, 0);

@@ -102,8 +102,8 @@ TEST_F(CoverageTest, EntriesTellEachLayersPart) {
       {nodes, &full, 0, nullptr, nullptr, nullptr, nullptr},
   };
   for (const Case& c : cases) {
-    char** list =
-        GDBCoverageDescribeLayer(nullptr, c.layer, c.coverage->data(), static_cast<int>(c.coverage->size()), c.topology);
+    char** list = GDBCoverageDescribeLayer(nullptr, c.layer, c.coverage->data(), static_cast<int>(c.coverage->size()),
+                                           c.topology);
     const std::string name = std::to_string(c.layer->nSegment) + "/" + std::to_string(c.topology);
     EXPECT_EQ(c.type ? c.type : "(none)", Entry(list, "LAYER_TYPE")) << name;
     const std::pair<const char*, const char*> refs[] = {

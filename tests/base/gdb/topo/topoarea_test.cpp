@@ -213,9 +213,8 @@ TEST_F(AreaTest, ASinglePointOrAnAreaLayerWithoutNodesIsRefusedWithAWarning) {
   EXPECT_EQ(GDBAddTopoArc(t.arcs, 5, Square(0, 0, 10).data()), -1);
   EXPECT_EQ(GDBAddTopoArcField(t.arcs, 5, Square(0, 0, 10).data(), -1, nullptr), 0);
   t.arcs->psTopo->psNodeLayer = nodes;
-  EXPECT_EQ(Warnings(), (std::vector<std::string>{
-                            "Warning: Cannot add an arc to area layer without node layer\n",
-                            "Warning: Cannot add an arc to area layer without node layer.\n"}));
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{"Warning: Cannot add an arc to area layer without node layer\n",
+                                                  "Warning: Cannot add an arc to area layer without node layer.\n"}));
   EXPECT_TRUE(Ids(t.arcs).empty());
 }
 

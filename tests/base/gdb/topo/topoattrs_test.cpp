@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/layercache.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topoattrs.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/layercache.h"
+#include "base/gdb/vector/shapes.h"
 #include "topofakes.h"
 
 namespace topoattrs_test {

@@ -5,10 +5,10 @@
 
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbseams.h"
-#include "base/gdb/vector/shapes.h"
-#include "base/gdb/vector/specialfields.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/low/imperror.h"
 #include "topofakes.h"
 
@@ -211,7 +211,8 @@ TEST_F(BuildTest, EmptyLayersBuildAndEveryPhaseCanBeCancelled) {
   IMPProgressFunc stop = [](double, const char* text, void*) {
     return text && std::string(text).find(gStopAt) != std::string::npos ? 0 : 1;
   };
-  for (const char* phase : {"Build Nodes", "Building Nodes", "Initializing Arcs", "Building Polygons", "Build polygons"}) {
+  for (const char* phase :
+       {"Build Nodes", "Building Nodes", "Initializing Arcs", "Building Polygons", "Build polygons"}) {
     gStopAt = phase;
     Topo t = Lines({Square(0, 0, 1), Square(5, 0, 1), Square(10, 0, 1)});
     EXPECT_EQ(GDBPolig(t.arcs, t.nodes, t.areas, stop, nullptr), 0) << phase;

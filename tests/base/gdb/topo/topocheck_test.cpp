@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/layercache.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topocheck.h"
+#include "base/gdb/vector/layercache.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "topofakes.h"
 

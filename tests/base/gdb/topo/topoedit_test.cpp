@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/layertype.h"
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topoedit.h"
+#include "base/gdb/vector/layertype.h"
 #include "topoeditfakes.h"
 
 namespace topoedit_test {

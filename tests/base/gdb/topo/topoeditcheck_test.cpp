@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../vector/memoryfixture.h"
+#include "base/gdb/topo/topobuild.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topobuild.h"
 #include "base/gdb/vector/vectorseams.h"
-#include "../vector/memoryfixture.h"
 #include "topofakes.h"
 
 namespace topoeditcheck_test {
@@ -74,8 +74,7 @@ class EditCheckTest : public TopoTest {
     TopoTest::TearDown();
   }
   int RingCorrect(const Line& ring) {
-    return GDBIsTopologicallyCorrect(t_.areas, left_, ring.data(), static_cast<int>(ring.size()), nullptr, 0,
-                                     nullptr);
+    return GDBIsTopologicallyCorrect(t_.areas, left_, ring.data(), static_cast<int>(ring.size()), nullptr, 0, nullptr);
   }
   Topo t_;
   int left_ = -1;
@@ -90,7 +89,9 @@ TEST(TopologicalCrossing, SegmentsThatMeet) {
     int want;
   } cases[] = {
       {"closed ring meets its first segment only at the closing vertex",
-       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, {}, 0},
+       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+       {},
+       0},
       {"non-adjacent segments touch", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 0, 0}}, {}, 1},
       {"bow tie", {{0, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 0}}, {}, 1},
       {"turning back along the previous segment", {{0, 0, 0}, {10, 0, 0}, {5, 0, 0}}, {}, 1},

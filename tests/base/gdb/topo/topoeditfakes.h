@@ -2,16 +2,16 @@
 // or empty and linked, with a check that the whole topology still holds.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topobuild.h"
 #include "base/gdb/topo/topocheck.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "topofakes.h"
 

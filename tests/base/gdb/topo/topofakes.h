@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "../vector/vectorfakes.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
 #include "base/gdb/core/layerref.h"
-#include "base/gdb/vector/layertype.h"
 #include "base/gdb/topo/topology.h"
-#include "../vector/vectorfakes.h"
+#include "base/gdb/vector/layertype.h"
 
 namespace topofakes {
 
@@ -121,7 +121,8 @@ class TopoTest : public VectorTest {
     for (size_t i = 0; i < ids.size(); ++i) list[i + 1] = ids[i];
   }
   static void Arc(const Topo& t, int id, std::vector<GDBVertex> vertices, int start, int end, int left, int right) {
-    Put(t.arcs, id, vertices, {{"StartNodeId", start}, {"EndNodeId", end}, {"LeftAreaId", left}, {"RightAreaId", right}});
+    Put(t.arcs, id, vertices,
+        {{"StartNodeId", start}, {"EndNodeId", end}, {"LeftAreaId", left}, {"RightAreaId", right}});
   }
   static std::vector<int32_t> List(GDBLayer_t* layer, int id) {
     const GDBField* v = GDBGetFieldValue(layer, id, GDBGetFieldIndex(layer, "ArcIdList"));

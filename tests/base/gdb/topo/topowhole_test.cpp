@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/measures.h"
 #include "base/gdb/vector/pointinpoly.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topowhole.h"
 #include "base/low/imperror.h"
 #include "topofakes.h"
 
@@ -147,7 +147,7 @@ TEST_F(InteriorTest, LabelPointsOfPolygonsAndLines) {
   FILE* fp = Empty(1);
   GDBLayer_t* layer = GDBGetLayer(fp, 1);
   Put(layer, 1, {{0, 0, 0}, {0, 10, 0}, {20, 10, 0}, {20, 0, 0}, {0, 0, 0}});
-  std::vector<GDBVertex> u = {{0, 0, 0}, {0, 10, 0}, {3, 10, 0}, {3, 3, 0}, {7, 3, 0},
+  std::vector<GDBVertex> u = {{0, 0, 0},  {0, 10, 0},  {3, 10, 0}, {3, 3, 0}, {7, 3, 0},
                               {7, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}};
   Put(layer, 2, u);
   Put(layer, 3, {{0, 0, 0}, {1, 0, 2}, {3, 0, 4}, {9, 0, 0}});

@@ -52,10 +52,10 @@ AttAggrDef Def(int field, int kind, int weight = -1) { return AttAggrDef{field, 
 
 TEST_F(AggregateTest, ListFormComputesEveryKindInOnePass) {
   std::vector<int> ids = Group({1, 2, 2, 3, 3}, {1, 1, 1, 1, 1});
-  std::vector<AttAggrDef> defs = {Def(0, GDB_AGGR_MODE),     Def(0, GDB_AGGR_MEDIAN), Def(0, GDB_AGGR_MEAN),
-                                  Def(0, GDB_AGGR_STDDEV),   Def(0, GDB_AGGR_COUNT),  Def(0, GDB_AGGR_NUM_SHAPES),
-                                  Def(0, GDB_AGGR_SUM),      Def(0, GDB_AGGR_MIN),    Def(0, GDB_AGGR_MAX),
-                                  Def(0, GDB_AGGR_FIRST),    Def(0, GDB_AGGR_LAST),   Def(-1, GDB_AGGR_SUM)};
+  std::vector<AttAggrDef> defs = {Def(0, GDB_AGGR_MODE),   Def(0, GDB_AGGR_MEDIAN), Def(0, GDB_AGGR_MEAN),
+                                  Def(0, GDB_AGGR_STDDEV), Def(0, GDB_AGGR_COUNT),  Def(0, GDB_AGGR_NUM_SHAPES),
+                                  Def(0, GDB_AGGR_SUM),    Def(0, GDB_AGGR_MIN),    Def(0, GDB_AGGR_MAX),
+                                  Def(0, GDB_AGGR_FIRST),  Def(0, GDB_AGGR_LAST),   Def(-1, GDB_AGGR_SUM)};
   GDBFatField* r = GDBGetAggrField(layer_, ids.data(), 5, defs.data(), static_cast<int>(defs.size()));
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r[0].nType, GDB_FIELD_INTEGER);
@@ -96,8 +96,8 @@ TEST_F(AggregateTest, NoDataAndEmptyGroupsGiveZeroOrTheNoDataValue) {
     int empty;
   };
   const Case cases[] = {
-      {GDB_AGGR_SUM, 0, 0},   {GDB_AGGR_COUNT, 0, 0},  {GDB_AGGR_NUM_SHAPES, 0, 0}, {GDB_AGGR_MIN, -9, -9},
-      {GDB_AGGR_MAX, -9, -9}, {GDB_AGGR_FIRST, -9, -9}, {GDB_AGGR_LAST, -9, -9},    {GDB_AGGR_MODE, -9, -9},
+      {GDB_AGGR_SUM, 0, 0},   {GDB_AGGR_COUNT, 0, 0},   {GDB_AGGR_NUM_SHAPES, 0, 0}, {GDB_AGGR_MIN, -9, -9},
+      {GDB_AGGR_MAX, -9, -9}, {GDB_AGGR_FIRST, -9, -9}, {GDB_AGGR_LAST, -9, -9},     {GDB_AGGR_MODE, -9, -9},
   };
   for (const Case& c : cases) {
     AttAggrDef def = Def(0, c.kind);

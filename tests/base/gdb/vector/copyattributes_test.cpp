@@ -71,7 +71,7 @@ TEST_F(CopyAttributesTest, OneMatchPerAreaIsCleanAndSeveralAreReported) {
   EXPECT_EQ(lines[1], std::string(MkName("Shape:%-20d %-30.30s More then one Match:", 1, "wells")) + "Id is:1, 2, 3, ");
   EXPECT_EQ(lines[2], MkName("Shape:%-20d %-30.30s No Match", 3, "wells"));
   EXPECT_EQ(lines[3], "Total 2 Errors");
-  EXPECT_EQ(Pop(1), 100);                                     // the first copy's field
+  EXPECT_EQ(Pop(1), 100);                                                       // the first copy's field
   EXPECT_EQ(GDBGetFieldValue(target_, 1, GDBGetNumFields(target_) - 1)->i, 9);  // the second's
   EXPECT_EQ(GDBCopyAttributes(target_, 0, nullptr, 0), nullptr);
 }
@@ -82,8 +82,7 @@ TEST_F(CopyAttributesTest, EachSourceIsJudgedOnItsOwnAndRefusedFieldsAreReported
   EXPECT_EQ(lines, (std::vector<std::string>{kHeader, MkName("Shape:%-20d %-30.30s No Match", 2, "roads"),
                                              MkName("Shape:%-20d %-30.30s No Match", 3, "roads"),
                                              MkName("Shape:%-20d %-30.30s No Match", 1, "rivers"),
-                                             MkName("Shape:%-20d %-30.30s No Match", 3, "rivers"),
-                                             "Total 4 Errors"}));
+                                             MkName("Shape:%-20d %-30.30s No Match", 3, "rivers"), "Total 4 Errors"}));
   EXPECT_EQ(Lines(GDBCopyAttributes(target_, 0, nullptr, 1)), (std::vector<std::string>{kHeader, "Total 0 Errors"}));
 
   gRefuseFieldChanges = true;

@@ -34,8 +34,8 @@ std::vector<int> Mapping(const GDBLayer_t* a, const GDBLayer_t* b) {
 TEST(FieldMapping, MatchesByNameThenByNumericType) {
   GDBLayer_t* a = Layer({{"Name", GDB_FIELD_STRING}, {"Area", GDB_FIELD_DOUBLE}, {"Pop", GDB_FIELD_INTEGER}});
   GDBLayer_t* same = Layer({{"NAME", GDB_FIELD_STRING}, {"area", GDB_FIELD_DOUBLE}, {"Pop", GDB_FIELD_INTEGER}});
-  GDBLayer_t* other = Layer({{"Pop", GDB_FIELD_INTEGER}, {"AREA", GDB_FIELD_FLOAT}, {"Name", GDB_FIELD_STRING},
-                             {"Extra", GDB_FIELD_DOUBLE}});
+  GDBLayer_t* other = Layer(
+      {{"Pop", GDB_FIELD_INTEGER}, {"AREA", GDB_FIELD_FLOAT}, {"Name", GDB_FIELD_STRING}, {"Extra", GDB_FIELD_DOUBLE}});
   GDBLayer_t* text = Layer({{"Area", GDB_FIELD_STRING}, {"Code", GDB_FIELD_INTEGER}});
   EXPECT_EQ(GDBGetLayerStructureMapping(a, same), nullptr);
   EXPECT_EQ(Mapping(a, other), (std::vector<int>{2, 1, 0, -1}));
@@ -46,10 +46,15 @@ TEST(FieldMapping, MatchesByNameThenByNumericType) {
 }
 
 TEST(FieldMapping, RemapConvertsAndDefaults) {
-  GDBLayer_t* a = Layer({{"Name", GDB_FIELD_STRING}, {"Area", GDB_FIELD_DOUBLE}, {"Low", GDB_FIELD_DOUBLE},
+  GDBLayer_t* a = Layer({{"Name", GDB_FIELD_STRING},
+                         {"Area", GDB_FIELD_DOUBLE},
+                         {"Low", GDB_FIELD_DOUBLE},
                          {"Parts", GDB_FIELD_COUNTED_INT}});
-  GDBLayer_t* b = Layer({{"Area", GDB_FIELD_INTEGER}, {"Low", GDB_FIELD_INTEGER}, {"Label", GDB_FIELD_STRING},
-                         {"Parts", GDB_FIELD_COUNTED_INT}, {"Kept", GDB_FIELD_INTEGER}});
+  GDBLayer_t* b = Layer({{"Area", GDB_FIELD_INTEGER},
+                         {"Low", GDB_FIELD_INTEGER},
+                         {"Label", GDB_FIELD_STRING},
+                         {"Parts", GDB_FIELD_COUNTED_INT},
+                         {"Kept", GDB_FIELD_INTEGER}});
   GDBField def = {};
   def.i = 42;
   b->pasFieldDefn[4].uDefault = def;

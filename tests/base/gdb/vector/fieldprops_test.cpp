@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
@@ -69,9 +69,9 @@ TEST_F(FieldTest, NewFieldsWithoutFormatGetTheDefaultWidths) {
     const char* format;
     const char* expected;
   } cases[] = {
-      {GDB_FIELD_FLOAT, nullptr, "%15.4f"},      {GDB_FIELD_DOUBLE, nullptr, "%20.8f"},
-      {GDB_FIELD_STRING, nullptr, "%-24s"},      {GDB_FIELD_INTEGER, nullptr, "%8d"},
-      {GDB_FIELD_COUNTED_INT, nullptr, "%24d"},  {GDB_FIELD_DOUBLE, "%.2e", "%.2e"},
+      {GDB_FIELD_FLOAT, nullptr, "%15.4f"},     {GDB_FIELD_DOUBLE, nullptr, "%20.8f"},
+      {GDB_FIELD_STRING, nullptr, "%-24s"},     {GDB_FIELD_INTEGER, nullptr, "%8d"},
+      {GDB_FIELD_COUNTED_INT, nullptr, "%24d"}, {GDB_FIELD_DOUBLE, "%.2e", "%.2e"},
   };
   for (const Case& c : cases) {
     GDBDefn* defn = GDBDefineNewField(layer, "F", "about F", c.type, nullptr, c.format);
@@ -200,10 +200,8 @@ TEST_F(FieldTest, FormatsParseAndRegenerate) {
 }
 
 TEST_F(FieldTest, NoDataValuesAgreeWithTheValuesStoredAsNoData) {
-  GDBLayer_t* layer = LayerWith({{"F", GDB_FIELD_FLOAT},
-                                 {"D", GDB_FIELD_DOUBLE},
-                                 {"S", GDB_FIELD_STRING},
-                                 {"I", GDB_FIELD_INTEGER}});
+  GDBLayer_t* layer =
+      LayerWith({{"F", GDB_FIELD_FLOAT}, {"D", GDB_FIELD_DOUBLE}, {"S", GDB_FIELD_STRING}, {"I", GDB_FIELD_INTEGER}});
   GDBField* record = GDBRecordAlloc(layer);
   // A new Float field's default lies below the float range: narrowed, both
   // sides give minus infinity.

@@ -24,7 +24,7 @@ class ValuesTest : public VectorTest {
  protected:
   void SetUp() override {
     VectorTest::SetUp();
-    gNextFields = {{"F", GDB_FIELD_FLOAT}, {"D", GDB_FIELD_DOUBLE}, {"I", GDB_FIELD_INTEGER},
+    gNextFields = {{"F", GDB_FIELD_FLOAT},  {"D", GDB_FIELD_DOUBLE},      {"I", GDB_FIELD_INTEGER},
                    {"S", GDB_FIELD_STRING}, {"L", GDB_FIELD_COUNTED_INT}, {"Angle", GDB_FIELD_DOUBLE}};
     fp_ = Open("VEC:values");
     layer_ = GDBGetLayer(fp_, 1);
@@ -39,7 +39,7 @@ TEST_F(ValuesTest, NumbersRoundOrTruncate) {
   struct Case {
     int field;
     double in, stored;
-  } cases[] = {{2, 2.5, 3}, {2, -2.5, -3}, {2, 2.4, 2}, {2, 1e12, 2147483647}, {2, -1e12, -2147483648.0},
+  } cases[] = {{2, 2.5, 3},   {2, -2.5, -3}, {2, 2.4, 2}, {2, 1e12, 2147483647}, {2, -1e12, -2147483648.0},
                {1, 2.5, 2.5}, {0, 0.1, 0.1}};
   for (const Case& c : cases) {
     EXPECT_EQ(GDBSetValue(layer_, 0, c.field, c.in), c.stored) << c.field << " " << c.in;
@@ -63,12 +63,10 @@ TEST_F(ValuesTest, TextInTheFieldsFormat) {
     double value;
     const char* text;
   } cases[] = {
-      {1, "%.2f", 0.001, "0.001"},       // a fixed format would show 0.00
-      {1, "%.2f", 0, "0.00"},
-      {1, "%.2f", 3.14159, "3.14"},
-      {2, "%8.3f", 7, "   7.000"},       // an integer printed as a real
-      {2, "%5d", 7, "    7"},
-      {1, "%s", 1.5, "1.500000"},        // a format for another type is not used
+      {1, "%.2f", 0.001, "0.001"},  // a fixed format would show 0.00
+      {1, "%.2f", 0, "0.00"},      {1, "%.2f", 3.14159, "3.14"},
+      {2, "%8.3f", 7, "   7.000"},                              // an integer printed as a real
+      {2, "%5d", 7, "    7"},      {1, "%s", 1.5, "1.500000"},  // a format for another type is not used
       {2, "%d %d", 7, "7"},
   };
   for (const Case& c : cases) {
@@ -100,10 +98,9 @@ TEST_F(ValuesTest, ValidationMessages) {
     int ok;
     const char* message;
   } cases[] = {
-      {2, "12abc", 0, chars},      {2, "99999999999", 0, overflow}, {2, "-12", 1, nullptr},
-      {1, "1e999", 0, overflow},   {1, "1e-999", 1, nullptr},       {0, "1e39", 0, overflow},
-      {0, "3.5", 1, nullptr},      {1, "nodata", 1, nullptr},       {2, "NoData", 1, nullptr},
-      {1, "2.5x", 0, chars},
+      {2, "12abc", 0, chars},    {2, "99999999999", 0, overflow}, {2, "-12", 1, nullptr}, {1, "1e999", 0, overflow},
+      {1, "1e-999", 1, nullptr}, {0, "1e39", 0, overflow},        {0, "3.5", 1, nullptr}, {1, "nodata", 1, nullptr},
+      {2, "NoData", 1, nullptr}, {1, "2.5x", 0, chars},
   };
   for (const Case& c : cases) {
     const char* message = "unset";

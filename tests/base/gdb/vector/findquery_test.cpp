@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "../topo/topofakes.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/layergeometry.h"
 #include "base/gdb/vector/quadtree.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
-#include "../topo/topofakes.h"
 
 namespace findquery_test {
 
@@ -26,11 +26,11 @@ std::vector<int> Ids(int* ids, int count) {
   return out;
 }
 // The ids GDBQueryLayer answers on layer_, as a vector.
-#define QUERY(...)                                          \
-  [&] {                                                     \
-    int count_ = -1;                                        \
+#define QUERY(...)                                           \
+  [&] {                                                      \
+    int count_ = -1;                                         \
     int* ids_ = GDBQueryLayer(layer_, &count_, __VA_ARGS__); \
-    return Ids(ids_, ids_ ? count_ : 0);                    \
+    return Ids(ids_, ids_ ? count_ : 0);                     \
   }()
 
 // Lines, squares and points over 0..100 (ids 1..7); the two vertical
@@ -62,8 +62,8 @@ class FindTest : public VectorTest {
 };
 
 TEST_F(FindTest, SearchesGiveTheSameAnswersWithAndWithoutAQuadtree) {
-  const GDBVertex mid = {50, 50, 0}, nearA = {49.5, 50, 0}, onC = {20, 10, 0}, corner = {0, 0, 0},
-                  far = {35, 15, 0}, nearPoint = {5, 90, 0};
+  const GDBVertex mid = {50, 50, 0}, nearA = {49.5, 50, 0}, onC = {20, 10, 0}, corner = {0, 0, 0}, far = {35, 15, 0},
+                  nearPoint = {5, 90, 0};
   for (bool quad : {false, true}) {
     SCOPED_TRACE(quad ? "with a quadtree" : "without a quadtree");
     if (quad) {
@@ -75,35 +75,27 @@ TEST_F(FindTest, SearchesGiveTheSameAnswersWithAndWithoutAQuadtree) {
     EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST, &mid), (std::vector<int>{2}));
     // A point on a line: that line at distance 0.
     double distance = -1;
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST_DISTANCE, &onC, &distance),
-              (std::vector<int>{3}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST_DISTANCE, &onC, &distance), (std::vector<int>{3}));
     EXPECT_EQ(distance, 0.0);
     distance = -1;
     std::free(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_NEAREST_DISTANCE, &mid, &distance));
     EXPECT_DOUBLE_EQ(distance, 1.0);
     // Corners in either order.
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, &corner, &far),
-              (std::vector<int>{3}));
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, &far, &corner),
-              (std::vector<int>{3}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, &corner, &far), (std::vector<int>{3}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RECTANGLE, &far, &corner), (std::vector<int>{3}));
     // The search polygon's own shape is never found; the square sharing
     // an edge with it is found only with use boundary.
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_POLYGON, square_.data(), 5),
-              (std::vector<int>{5}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_POLYGON, square_.data(), 5), (std::vector<int>{5}));
     GDBSetUseBoundary(0);
     EXPECT_EQ(GDBQueryLayer(layer_, &n, nullptr, 0, GDB_SEARCH_POLYGON, square_.data(), 5), nullptr);
     EXPECT_EQ(n, 0);
     GDBSetUseBoundary(1);
     // Within a radius, sorted by distance, and excluding ids.
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS, &nearPoint, 6.0),
-              (std::vector<int>{6}));
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS_SORTED, &nearA, 5.0),
-              (std::vector<int>{1, 2}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS, &nearPoint, 6.0), (std::vector<int>{6}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS_SORTED, &nearA, 5.0), (std::vector<int>{1, 2}));
     const int skip[] = {2};
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST_EXCLUDING, &mid, skip, 1),
-              (std::vector<int>{1}));
-    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS_EXCLUDING, &nearA, 5.0, 1, skip),
-              (std::vector<int>{1}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_NEAREST_EXCLUDING, &mid, skip, 1), (std::vector<int>{1}));
+    EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_RADIUS_EXCLUDING, &nearA, 5.0, 1, skip), (std::vector<int>{1}));
     // Candidates limit what is tested.
     const int only[] = {3, 1};
     EXPECT_EQ(QUERY(only, 2, GDB_SEARCH_NEAREST, &mid), (std::vector<int>{1}));
@@ -227,10 +219,10 @@ TEST(LayerGeometry, ClipVectorKeepsThePartInside) {
     int inside;
     double cx1, cy1, cx2, cy2;
   } cases[] = {
-      {-5, 5, 15, 5, 1, 0, 5, 10, 5},     // crosses both sides
-      {2, 2, 3, 3, 1, 2, 2, 3, 3},        // wholly inside
+      {-5, 5, 15, 5, 1, 0, 5, 10, 5},       // crosses both sides
+      {2, 2, 3, 3, 1, 2, 2, 3, 3},          // wholly inside
       {-5, -5, -1, 20, 0, -5, -5, -1, 20},  // left of the box
-      {-5, 5, 5, 15, 1, 0, 10, 0, 10},    // touches the corner only
+      {-5, 5, 5, 15, 1, 0, 10, 0, 10},      // touches the corner only
   };
   for (const Case& c : cases) {
     double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;

@@ -22,8 +22,7 @@ std::vector<std::pair<double, int>> Parts(const GDBGeometryIF& g) {
   std::unique_ptr<GDBGeometryIterator> it(g.GetIterator());
   for (it->First(); !it->IsDone(); it->Next()) {
     const GDBGeometryIF* part = it->Current();
-    parts.emplace_back(part->GetCount() > 0 && part->GetVertices() ? part->GetVertices()[0].x : -1,
-                       part->GetCount());
+    parts.emplace_back(part->GetCount() > 0 && part->GetVertices() ? part->GetVertices()[0].x : -1, part->GetCount());
   }
   return parts;
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/imperror.h"
 #include "vectorfakes.h"

@@ -156,7 +156,7 @@ TEST_F(GroupsTest, DetachingAndAttachingRings) {
     EXPECT_EQ(part->pasRecord[0].i, 10) << "attributes of the source";
   }
   EXPECT_DOUBLE_EQ(GDBGetShapeRef(layer_, ids[1])->pasVertices[0].x, 9);  // last ring first
-  EXPECT_EQ(GDBDetachEntities(layer_, 1, &count), nullptr);              // one ring left
+  EXPECT_EQ(GDBDetachEntities(layer_, 1, &count), nullptr);               // one ring left
 
   // Attaching them again: one shape of three rings, the others deleted.
   GDBAttachEntities(layer_, ids, 3, 1);

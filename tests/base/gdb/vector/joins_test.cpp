@@ -187,7 +187,8 @@ TEST_F(JoinsTest, RasterJoinsRoundTripOnAChannel) {
 // A joined view of the table-join format over a primary layer of two
 // fields whose join 1 uses field 1 as its key.
 GDBLayer_t* gPrimary = nullptr;
-GDBJoinInfo_t gInfo[2] = {{1, 1, nullptr, 0, 1, nullptr, 0, 1, nullptr}, {-1, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr}};
+GDBJoinInfo_t gInfo[2] = {{1, 1, nullptr, 0, 1, nullptr, 0, 1, nullptr},
+                          {-1, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr}};
 
 TEST_F(JoinsTest, JoinedFieldsOfAJoinedView) {
   gPrimary = primary_;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "vectorfakes.h"
 
 namespace keyindex_test {
@@ -72,7 +72,8 @@ TEST(KeyIndex, QueryFormatKeepsOnlyTheConversion) {
     const char* format;
     int text;
     const char* want;
-  } cases[] = {{"%10.3f", 0, "POP = %.3f"}, {"%-20s", 1, "POP = '%s'"}, {"%8d", 0, "POP = %d"}, {"%lf", 0, "POP = %lf"}};
+  } cases[] = {
+      {"%10.3f", 0, "POP = %.3f"}, {"%-20s", 1, "POP = '%s'"}, {"%8d", 0, "POP = %d"}, {"%lf", 0, "POP = %lf"}};
   for (const Case& c : cases) {
     char* format = GDBKeyIndexQueryFormat("POP", c.format, c.text);
     EXPECT_STREQ(format, c.want) << c.format;

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/cchcache.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
 namespace layercache_test {

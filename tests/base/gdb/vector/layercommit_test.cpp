@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/shapes.h"

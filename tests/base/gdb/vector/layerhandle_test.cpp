@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/fieldprops.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/infoseams.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerjoins.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
@@ -141,7 +141,7 @@ TEST_F(LayerHandleTest, StoredLayerTypesAreReadByPrefix) {
   struct Case {
     const char* entry;
     unsigned type;
-  } cases[] = {{"LAYER_TYPE: TOPO_ARCSX", 1}, {"LAYER_TYPE: POINTSET", 5},     {"LAYER_TYPE: TOPO_AREA", 0},
+  } cases[] = {{"LAYER_TYPE: TOPO_ARCSX", 1}, {"LAYER_TYPE: POINTSET", 5},   {"LAYER_TYPE: TOPO_AREA", 0},
                {"LAYER_TYPE: table", 7},      {"LAYER_TYPE: topo_nodes", 3}, {"LAYER_TYPE: WHOLE_POLY", 4},
                {"LAYER_TYPE: TOPO_AREAS", 2}, {"LAYERTYPE: ARCS", 6}};
   for (const Case& c : cases) {
@@ -200,7 +200,8 @@ TEST_F(LayerHandleTest, CopiedStructureRenamesFieldsOfAnotherType) {
   GDBSetFieldDesc(source, 0, "the name");
   GDBSetFieldFormat(source, 0, "%-30s");
   GDBSetAreaField(source, "Area");
-  GDBLayer_t* target = LayerWith({{"Name", GDB_FIELD_INTEGER}, {"Name-1", GDB_FIELD_DOUBLE}, {"Id", GDB_FIELD_INTEGER}});
+  GDBLayer_t* target =
+      LayerWith({{"Name", GDB_FIELD_INTEGER}, {"Name-1", GDB_FIELD_DOUBLE}, {"Id", GDB_FIELD_INTEGER}});
 
   EXPECT_EQ(GDBCopyLayerStructure(source, target), target);
   std::vector<std::string> names;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/areaneighbors.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/vector/areaneighbors.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
 namespace oldformshape_test {
@@ -70,8 +70,8 @@ TEST_F(OldFormShapeTest, ShapesAreReadInWindowsOfAThousand) {
   EXPECT_EQ(shape->pasVertices[2].x, 7);
   EXPECT_EQ(shape->pasVertices[2].y, 2.5);
   EXPECT_EQ(shape->pasVertices[2].z, 0);
-  EXPECT_EQ(shape->pasRecord[0].i, 12);  // the attribute
-  EXPECT_EQ(shape->pasRecord[1].i, 50);  // the group
+  EXPECT_EQ(shape->pasRecord[0].i, 12);                         // the attribute
+  EXPECT_EQ(shape->pasRecord[1].i, 50);                         // the group
   EXPECT_EQ(GetGDBShape(&info_, 1004)->pasRecord[1].i, 10040);  // the window's last
   EXPECT_EQ(GetGDBShape(&info_, 1005)->pasRecord[0].i, 1012);
   EXPECT_NE(GetGDBShape(&info_, 2004), nullptr);

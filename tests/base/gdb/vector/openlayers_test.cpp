@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/cchcache.h"
+#include "base/low/fptable.h"
 #include "vectorfakes.h"
 
 namespace openlayers_test {

@@ -10,9 +10,9 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topology.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
@@ -100,7 +100,8 @@ TEST_F(OverlayTest, NestedSquaresGiveAreasTaggedWithTheirSources) {
 
 TEST_F(OverlayTest, ScratchDataSetIsClosedOnEveryWayOut) {
   // Polygon building cancelled by the progress: a failed build.
-  EXPECT_EQ(GDBVectorOverlay(a_, b_, arcs_, nodes_, areas_, [](double, const char*, void*) { return 0; }, nullptr),
+  EXPECT_EQ(GDBVectorOverlay(
+                a_, b_, arcs_, nodes_, areas_, [](double, const char*, void*) { return 0; }, nullptr),
             0);
   EXPECT_EQ(OpenScratchSets(), 0);
   // Without the vector analysis library the overlay refuses.

@@ -28,8 +28,7 @@ std::vector<GDBVertex> Join(std::vector<std::vector<GDBVertex>> rings) {
 }
 
 TEST(PointInPolygon, TheSquareCases) {
-  std::vector<GDBVertex> closed = Closed(kSquare), holed = Join({closed, kHole}),
-                         three = Join({closed, kHole, kSmall});
+  std::vector<GDBVertex> closed = Closed(kSquare), holed = Join({closed, kHole}), three = Join({closed, kHole, kSmall});
   int32_t none[] = {0}, one[] = {1, 5}, two[] = {2, 5, 10};
   struct Case {
     const std::vector<GDBVertex>* v;

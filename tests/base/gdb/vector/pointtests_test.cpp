@@ -14,13 +14,13 @@ TEST(PointTests, NearPolylineByEndFootAndSegment) {
     double x, y, d;
     int near;
   } cases[] = {
-      {5, 0, 0, 1},       // on a segment: near at any distance
-      {5, 0.9, 1, 1},     // foot on the first segment, closer than d
-      {5, 1, 1, 0},       // exactly d from the foot: not strictly closer
-      {-0.5, 0, 1, 1},    // beyond the first end, near it
-      {-1, 0, 1, 0},      // beyond the first end, exactly d away
-      {10.5, 5, 1, 1},    // by the vertical segment
-      {12, 12, 1, 0},     // off the far end
+      {5, 0, 0, 1},             // on a segment: near at any distance
+      {5, 0.9, 1, 1},           // foot on the first segment, closer than d
+      {5, 1, 1, 0},             // exactly d from the foot: not strictly closer
+      {-0.5, 0, 1, 1},          // beyond the first end, near it
+      {-1, 0, 1, 0},            // beyond the first end, exactly d away
+      {10.5, 5, 1, 1},          // by the vertical segment
+      {12, 12, 1, 0},           // off the far end
       {4.9, 0.0005, 0.001, 1},  // cross product under the tolerance
   };
   for (const Case& c : cases)
@@ -31,15 +31,19 @@ TEST(PointTests, NearPolylineByEndFootAndSegment) {
 
 TEST(PointTests, PointInRingsCountsBoundaryAndHoles) {
   // An outer square 0..10 with a hole 4..6.
-  const std::vector<GDBVertex> v = {{0, 0, 0},  {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0},
-                                    {4, 4, 0},  {6, 4, 0},  {6, 6, 0},   {4, 6, 0},  {4, 4, 0}};
+  const std::vector<GDBVertex> v = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0},
+                                    {4, 4, 0}, {6, 4, 0},  {6, 6, 0},   {4, 6, 0},  {4, 4, 0}};
   const int32_t rings[] = {1, 5};
   struct Case {
     double x, y;
     int inside;
   } cases[] = {
-      {2, 2, 1}, {5, 5, 0}, {0, 5, 1} /* on the outer edge */, {10, 10, 1} /* a vertex */,
-      {11, 5, 0}, {5, 4, 1} /* on the hole's edge */,
+      {2, 2, 1},
+      {5, 5, 0},
+      {0, 5, 1} /* on the outer edge */,
+      {10, 10, 1} /* a vertex */,
+      {11, 5, 0},
+      {5, 4, 1} /* on the hole's edge */,
   };
   for (const Case& c : cases)
     EXPECT_EQ(PointInPolygonRings(c.x, c.y, v.data(), static_cast<int>(v.size()), rings), c.inside)

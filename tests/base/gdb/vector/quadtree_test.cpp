@@ -127,8 +127,8 @@ TEST(QuadTree, GrownRootStaysACandidate) {
 
 TEST(QuadTree, NodeListHoldsOverlappingNodesWithIds) {
   Tree t(3);
-  GDBQuadTreeUpdate(t.tree, 1, {1, 1, 0}, {2, 2, 0});    // south-west
-  GDBQuadTreeUpdate(t.tree, 2, {90, 90, 0}, {91, 91, 0});  // north-east
+  GDBQuadTreeUpdate(t.tree, 1, {1, 1, 0}, {2, 2, 0});                  // south-west
+  GDBQuadTreeUpdate(t.tree, 2, {90, 90, 0}, {91, 91, 0});              // north-east
   GDBQuadNode** list = GDBGetInclusiveNodeList(t.tree, 10, 10, 0, 0);  // corners in any order
   ASSERT_NE(list[0], nullptr);
   EXPECT_EQ(list[0]->ids[0], 1);

@@ -123,8 +123,8 @@ TEST_F(RingsTest, DeleteAndReplaceMoveTheStarts) {
 
 TEST_F(RingsTest, BadStartListsLeaveTheShapeAlone) {
   GDBVertex one[1] = {{50, 0, 0}};
-  for (std::vector<int32_t> bad : {std::vector<int32_t>{2, 7, 4}, std::vector<int32_t>{2, 4, 40},
-                                   std::vector<int32_t>{1, 0}}) {
+  for (std::vector<int32_t> bad :
+       {std::vector<int32_t>{2, 7, 4}, std::vector<int32_t>{2, 4, 40}, std::vector<int32_t>{1, 0}}) {
     GDBShape* s = Shape(10, bad);
     GDBSetRingVertices(layer_, s, 0, one, 1, nullptr);
     GDBDeleteRing(layer_, s, 0, nullptr);
@@ -173,8 +173,8 @@ TEST(Measures, RingAndShapeArea) {
   GDBVertex clockwise[5] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
   GDBVertex counter[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
   GDBVertex segment[3] = {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}};
-  GDBVertex far[5] = {{500000, 4000000, 0}, {500000, 4000001, 0}, {500001, 4000001, 0}, {500001, 4000000, 0},
-                      {500000, 4000000, 0}};
+  GDBVertex far[5] = {
+      {500000, 4000000, 0}, {500000, 4000001, 0}, {500001, 4000001, 0}, {500001, 4000000, 0}, {500000, 4000000, 0}};
   EXPECT_EQ(GDBComputeRingArea(clockwise, 5), 1);
   EXPECT_EQ(GDBComputeRingArea(counter, 5), -1);
   EXPECT_EQ(GDBComputeRingArea(segment, 3), 0);
@@ -235,10 +235,10 @@ TEST(Nearest, ClosestOnAChain) {
     int segment, vertex;
     double x, y, distance;
   } cases[] = {
-      {{10, 0, 0}, 0, 1, 10, 0, 0},     // on a vertex
-      {{4, 3, 0}, 0, -1, 4, 0, 3},      // projects inside a horizontal segment
-      {{13, 6, 0}, 1, -1, 10, 6, 3},    // inside a vertical segment
-      {{-3, -4, 0}, 0, 0, 0, 0, 5},     // beyond the start
+      {{10, 0, 0}, 0, 1, 10, 0, 0},   // on a vertex
+      {{4, 3, 0}, 0, -1, 4, 0, 3},    // projects inside a horizontal segment
+      {{13, 6, 0}, 1, -1, 10, 6, 3},  // inside a vertical segment
+      {{-3, -4, 0}, 0, 0, 0, 0, 5},   // beyond the start
       {{12, 12, 0}, 1, 2, 10, 10, std::sqrt(8.0)},
   };
   for (const Case& c : cases) {

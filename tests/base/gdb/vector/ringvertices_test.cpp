@@ -33,8 +33,7 @@ TEST(RingVertices, PointsInRingsCountBoundaryAndRayVerticesExactly) {
       {&diamond, 2, 5, 1}, {&corner, 5, 5, 1},  {&spike, 2, 6, 0},   {&open, 5, 5, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(IsPointInVertexRings(c.x, c.y, c.ring->data(), static_cast<int>(c.ring->size()), nullptr, 0.5),
-              c.inside)
+    EXPECT_EQ(IsPointInVertexRings(c.x, c.y, c.ring->data(), static_cast<int>(c.ring->size()), nullptr, 0.5), c.inside)
         << c.x << "," << c.y;
   // An outer square with a square hole.
   std::vector<GDBVertex> holed = square;
@@ -54,7 +53,8 @@ TEST(RingVertices, DuplicateRunsKeepTheirLastVertex) {
       {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 3},
   };
   for (const Case& c : cases) {
-    GDBShape shape = {GDBVertexCopy(c.in.data(), static_cast<int>(c.in.size())), static_cast<int32_t>(c.in.size()), nullptr};
+    GDBShape shape = {GDBVertexCopy(c.in.data(), static_cast<int>(c.in.size())), static_cast<int32_t>(c.in.size()),
+                      nullptr};
     EXPECT_EQ(GDBRemoveDupVertices(nullptr, &shape, 1e-10), 1);
     EXPECT_EQ(static_cast<size_t>(shape.nVertices), c.kept);
     EXPECT_EQ(shape.pasVertices[shape.nVertices - 1].z, c.in.back().z);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/low/cchcache.h"
 #include "base/low/imperror.h"

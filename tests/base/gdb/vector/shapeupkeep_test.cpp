@@ -134,8 +134,8 @@ TEST_F(UpkeepTest, ReadOnlyFieldsRefuseChanges) {
 }
 
 TEST_F(UpkeepTest, MeasuresFollowTheGeometry) {
-  GDBLayer_t* layer = LayerWith({{"Area", GDB_FIELD_DOUBLE}, {"Length", GDB_FIELD_DOUBLE},
-                                 {"Perimeter", GDB_FIELD_FLOAT}});
+  GDBLayer_t* layer =
+      LayerWith({{"Area", GDB_FIELD_DOUBLE}, {"Length", GDB_FIELD_DOUBLE}, {"Perimeter", GDB_FIELD_FLOAT}});
   GDBSetAreaField(layer, "Area");
   GDBSetLengthField(layer, "Length");
   GDBSetPerimeterField(layer, "Perimeter");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/vectorhooks.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
@@ -111,12 +111,15 @@ TEST_F(SpecialFieldsTest, FieldsAreFoundByNameAndByMetadata) {
   struct Case {
     const char* entry;
     int angle;
-  } cases[] = {{"Angle_FieldId: Rot", 0}, {"Angle_FieldId: Elev", 4}, {"Angle_FieldId: -1", -3},
-               {"Angle_FieldId: Nowhere", -3}};
+  } cases[] = {
+      {"Angle_FieldId: Rot", 0}, {"Angle_FieldId: Elev", 4}, {"Angle_FieldId: -1", -3}, {"Angle_FieldId: Nowhere", -3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    GDBLayer_t* l = LayerWith({{"Rot", GDB_FIELD_DOUBLE}, {"x", GDB_FIELD_STRING}, {"y", GDB_FIELD_STRING},
-                               {"z", GDB_FIELD_STRING}, {"Elev", GDB_FIELD_FLOAT}},
+    GDBLayer_t* l = LayerWith({{"Rot", GDB_FIELD_DOUBLE},
+                               {"x", GDB_FIELD_STRING},
+                               {"y", GDB_FIELD_STRING},
+                               {"z", GDB_FIELD_STRING},
+                               {"Elev", GDB_FIELD_FLOAT}},
                               {c.entry});
     EXPECT_EQ(l->nAngleField, c.angle);
     double angle = 0;
@@ -226,8 +229,8 @@ TEST_F(SpecialFieldsTest, AngleConversions) {
 }
 
 TEST_F(SpecialFieldsTest, HeightsAndGroups) {
-  GDBLayer_t* layer = LayerWith({{"Height", GDB_FIELD_FLOAT}, {"GroupId", GDB_FIELD_INTEGER},
-                                 {"ChildList", GDB_FIELD_COUNTED_INT}});
+  GDBLayer_t* layer =
+      LayerWith({{"Height", GDB_FIELD_FLOAT}, {"GroupId", GDB_FIELD_INTEGER}, {"ChildList", GDB_FIELD_COUNTED_INT}});
   layer->nModifyCacheFlags = 1;
   Own(layer);
   GDBSetHeight(layer, 5, 12.25);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/vector/vectortransfer.h"
+#include "../topo/topofakes.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorhooks.h"
+#include "base/gdb/vector/vectortransfer.h"
 #include "base/low/vocabulary.h"
 #include "memoryfixture.h"
-#include "../topo/topofakes.h"
 
 namespace undoshapesets_test {
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "../topo/topofakes.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/topo/topobuild.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
-#include "base/gdb/topo/topobuild.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
 #include "memoryfixture.h"
-#include "../topo/topofakes.h"
 
 namespace vectorcopy_test {
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/vector/gdblayer.h"
-#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/vectorhooks.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
@@ -57,8 +57,8 @@ struct DataSet {
 };
 
 struct Counters {
-  int getShape = 0, setShape = 0, deleteShape = 0, createShape = 0, getNext = 0, sync = 0, close = 0,
-      getLayer = 0, metaWrites = 0;
+  int getShape = 0, setShape = 0, deleteShape = 0, createShape = 0, getNext = 0, sync = 0, close = 0, getLayer = 0,
+      metaWrites = 0;
 };
 
 inline std::map<FILE*, DataSet>& gData() {
@@ -80,7 +80,9 @@ inline FILE* VecOpen(const char* path, const char* mode) {
   ds.segments[2];
   return fp;
 }
-inline int VecTest(const GDBTestInfo* p) { return p->kind == GDB_PROBE_MISSING && strncasecmp(p->path, "VEC:", 4) == 0; }
+inline int VecTest(const GDBTestInfo* p) {
+  return p->kind == GDB_PROBE_MISSING && strncasecmp(p->path, "VEC:", 4) == 0;
+}
 inline int VecClose(FILE* fp) {
   ++gCount.close;
   DataSet& ds = gData()[fp];

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
@@ -41,11 +41,11 @@ struct Bmp {
   int bits = 8;
   int width = 0;
   int height = 0;
-  std::string palette;             // the raw table bytes
-  std::vector<uint8_t> pixels;     // top line first; 24 bits: red, green, blue per pixel
+  std::string palette;          // the raw table bytes
+  std::vector<uint8_t> pixels;  // top line first; 24 bits: red, green, blue per pixel
   uint32_t compression = 0;
   uint32_t colorsUsed = 0;
-  int32_t sizeDelta = 0;           // added to the true size in the size field
+  int32_t sizeDelta = 0;  // added to the true size in the size field
 
   std::string Bytes() const {
     std::string info_;

@@ -30,12 +30,14 @@ struct ImageFile {
 // The output sample as a number, read by the output type of the code.
 double Sample(int dataType, const std::vector<uint8_t>& out) {
   switch (dataType) {
-    case 3: case 11: {
+    case 3:
+    case 11: {
       int16_t v;
       std::memcpy(&v, out.data(), 2);
       return v;
     }
-    case 4: case 12: {
+    case 4:
+    case 12: {
       uint16_t v;
       std::memcpy(&v, out.data(), 2);
       return v;
@@ -55,9 +57,9 @@ TEST(CEOSLineReader, EveryDataTypeCodeBecomesItsOutputSample) {
     int component;
     double expected;
   } cases[] = {
-      {1, {0x85}, 0, 4},      // -123 + 127
+      {1, {0x85}, 0, 4},  // -123 + 127
       {1, {0x7F}, 0, 254},
-      {1, {0x80}, 0, 0},      // -128 stays at the bottom instead of wrapping to 255
+      {1, {0x80}, 0, 0},  // -128 stays at the bottom instead of wrapping to 255
       {2, {0xC8}, 0, 200},
       {3, {0xFF, 0x38}, 0, -200},
       {4, {0xEA, 0x60}, 0, 60000},
@@ -131,7 +133,8 @@ TEST(CEOSLineReader, PiecesChannelsAndLargeOffsets) {
     for (int r = 0; r < 8; ++r) {
       const int channel = (r / 2) % 2 + 1, line = r / 4 + 1, piece = r % 2;
       uint8_t record[8] = {'P', 'P', 'P', 'P', 0xEE, 0xEE, 0xEE, 'S'};
-      for (int i = 0; i < 3 && piece * 3 + i < 5; ++i) record[4 + i] = static_cast<uint8_t>(100 * channel + 10 * line + piece * 3 + i);
+      for (int i = 0; i < 3 && piece * 3 + i < 5; ++i)
+        record[4 + i] = static_cast<uint8_t>(100 * channel + 10 * line + piece * 3 + i);
       ASSERT_EQ(DKWrite(out, record, image.firstRecordOffset + r * 8, 8), 8);
     }
     DKClose(out);

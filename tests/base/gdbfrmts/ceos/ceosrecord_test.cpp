@@ -16,8 +16,8 @@ namespace {
 // bytes and text fields put at 1-based positions.
 struct Built {
   Built(uint8_t a, uint8_t b, uint8_t c, uint8_t d, int length) : bytes(length, ' ') {
-    const uint8_t header[12] = {0, 0, 0, 7, a, b, c, d, uint8_t(length >> 24), uint8_t(length >> 16),
-                                uint8_t(length >> 8), uint8_t(length)};
+    const uint8_t header[12] = {
+        0, 0, 0, 7, a, b, c, d, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
     std::memcpy(&bytes[0], header, 12);
   }
   Built& Put(int position, const std::string& text) {
@@ -159,7 +159,10 @@ TEST(CEOSRecord, RecordLocatorPerInterleave) {
     int interleave, channel, line;
     int64_t record;
   } cases[] = {
-      {1, 1, 1, 0}, {1, 2, 5, 4}, {2, 2, 5, 13}, {3, 3, 5, 4000004},
+      {1, 1, 1, 0},
+      {1, 2, 5, 4},
+      {2, 2, 5, 13},
+      {3, 3, 5, 4000004},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interleave);

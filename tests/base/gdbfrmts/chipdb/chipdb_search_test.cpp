@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/chipdb/chipdb.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
@@ -78,26 +78,79 @@ TEST_F(ChipSearchTest, CriteriaRemoveChipsInTurn) {
     void (*set)(CDBSearchCriteria*);
     std::vector<int> chips;
   } cases[] = {
-      {"id", [](CDBSearchCriteria* c) { c->idOn = 1; std::strcpy(c->idPattern, "100*"); }, {0, 1}},
-      {"name", [](CDBSearchCriteria* c) { c->nameOn = 1; std::strcpy(c->namePattern, "r?dge"); }, {0, 2}},
-      {"resolution", [](CDBSearchCriteria* c) { c->resolutionOn = 1; c->minResolution = 6; c->maxResolution = 10; },
+      {"id",
+       [](CDBSearchCriteria* c) {
+         c->idOn = 1;
+         std::strcpy(c->idPattern, "100*");
+       },
+       {0, 1}},
+      {"name",
+       [](CDBSearchCriteria* c) {
+         c->nameOn = 1;
+         std::strcpy(c->namePattern, "r?dge");
+       },
+       {0, 2}},
+      {"resolution",
+       [](CDBSearchCriteria* c) {
+         c->resolutionOn = 1;
+         c->minResolution = 6;
+         c->maxResolution = 10;
+       },
        {0, 3}},
       // 31 February passes: only the day's range is checked.
-      {"date", [](CDBSearchCriteria* c) { c->dateOn = 1; std::strcpy(c->startDate, "31Feb2021");
-                                          std::strcpy(c->endDate, "31dec2022"); }, {0, 3}},
+      {"date",
+       [](CDBSearchCriteria* c) {
+         c->dateOn = 1;
+         std::strcpy(c->startDate, "31Feb2021");
+         std::strcpy(c->endDate, "31dec2022");
+       },
+       {0, 3}},
       // The PIXEL chip is not comparable with a UTM box and goes; the
       // LONG/LAT chip is compared as it stands, and so falls outside.
-      {"box", [](CDBSearchCriteria* c) { c->boxOn = 1; std::strcpy(c->boxGeosys, "UTM 11 S E000");
-                                         c->leftX = 490000; c->rightX = 515000; c->bottomY = 4090000;
-                                         c->topY = 4115000; }, {0}},
-      {"box holding the long/lat chip", [](CDBSearchCriteria* c) { c->boxOn = 1;
-                                         std::strcpy(c->boxGeosys, "UTM 11 S E000"); c->leftX = -118;
-                                         c->rightX = 600000; c->bottomY = 0; c->topY = 5000000; }, {0, 1, 2}},
-      {"box in pixels", [](CDBSearchCriteria* c) { c->boxOn = 1; std::strcpy(c->boxGeosys, "pixel");
-                                         c->leftX = 0; c->rightX = 1e7; c->bottomY = 0; c->topY = 1e7; }, {3}},
-      {"elevation", [](CDBSearchCriteria* c) { c->elevationOn = 1; c->minElevation = 150;
-                                               c->maxElevation = 300; }, {1, 2, 3}},
-      {"value", [](CDBSearchCriteria* c) { c->valueOn = 1; c->minValue = 2; c->maxValue = 4; }, {1, 2}},
+      {"box",
+       [](CDBSearchCriteria* c) {
+         c->boxOn = 1;
+         std::strcpy(c->boxGeosys, "UTM 11 S E000");
+         c->leftX = 490000;
+         c->rightX = 515000;
+         c->bottomY = 4090000;
+         c->topY = 4115000;
+       },
+       {0}},
+      {"box holding the long/lat chip",
+       [](CDBSearchCriteria* c) {
+         c->boxOn = 1;
+         std::strcpy(c->boxGeosys, "UTM 11 S E000");
+         c->leftX = -118;
+         c->rightX = 600000;
+         c->bottomY = 0;
+         c->topY = 5000000;
+       },
+       {0, 1, 2}},
+      {"box in pixels",
+       [](CDBSearchCriteria* c) {
+         c->boxOn = 1;
+         std::strcpy(c->boxGeosys, "pixel");
+         c->leftX = 0;
+         c->rightX = 1e7;
+         c->bottomY = 0;
+         c->topY = 1e7;
+       },
+       {3}},
+      {"elevation",
+       [](CDBSearchCriteria* c) {
+         c->elevationOn = 1;
+         c->minElevation = 150;
+         c->maxElevation = 300;
+       },
+       {1, 2, 3}},
+      {"value",
+       [](CDBSearchCriteria* c) {
+         c->valueOn = 1;
+         c->minValue = 2;
+         c->maxValue = 4;
+       },
+       {1, 2}},
   };
   for (const Case& c : cases) {
     CDBSearchCriteria criteria{};
@@ -238,12 +291,9 @@ TEST_F(ChipSearchTest, ChipOpensAsARasterThatSharesItsDatabase) {
     int error;
     const char* text;
   } cases[] = {
-      {"CDB:" + path_ + " 5", "r", 177, "FILE"},
-      {"CDB:" + path_ + " 5 1 2", "r", 177, "FILE"},
-      {"CDB:" + path_ + " five 1", "r", 177, "FILE"},
-      {"CDB:" + path_ + " 4 0", "r", 177, "ChipId"},
-      {"CDB:" + path_ + " 6 0", "r", 177, "ChipId"},
-      {"CDB:" + path_ + " 5 0", "w", 43, "access"},
+      {"CDB:" + path_ + " 5", "r", 177, "FILE"},      {"CDB:" + path_ + " 5 1 2", "r", 177, "FILE"},
+      {"CDB:" + path_ + " five 1", "r", 177, "FILE"}, {"CDB:" + path_ + " 4 0", "r", 177, "ChipId"},
+      {"CDB:" + path_ + " 6 0", "r", 177, "ChipId"},  {"CDB:" + path_ + " 5 0", "w", 43, "access"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(driver->Open(c.name.c_str(), c.access), nullptr) << c.name;

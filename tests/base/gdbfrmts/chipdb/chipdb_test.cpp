@@ -242,7 +242,7 @@ TEST_F(ChipDatabaseTest, SamplesOfEveryTypeAreStoredLeastSignificantByteFirst) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(c.values[0]), static_cast<uint8_t>(c.values[1])};
     std::vector<int32_t> ints = {static_cast<int32_t>(c.values[0]), static_cast<int32_t>(c.values[1])};
     std::vector<float> reals = {static_cast<float>(c.values[0]), static_cast<float>(c.values[1])};
-    const void* pixels = c.type == 1 ? static_cast<const void*>(bytes.data())
+    const void* pixels = c.type == 1   ? static_cast<const void*>(bytes.data())
                          : c.type == 4 ? static_cast<const void*>(reals.data())
                                        : static_cast<const void*>(ints.data());
     const int chip = CDBInsertChip(fp_, &p, &h, pixels, nullptr);
@@ -410,8 +410,18 @@ TEST_F(ChipDatabaseTest, WindowsChannelsAndArgumentsAreChecked) {
   CDBChipPointer p = Pointer("1");
   CDBChipHeader none = Header(0, 1, 4, 4);
   ExpectFailures({
-      {"x offset", [&] { int w[] = {65, 0, 1, 1}; return CDBCheckWin(fp, 0, "win", w); }, 62, "win"},
-      {"height", [&] { int w[] = {0, 30, 1, 3}; return CDBCheckWin(fp, 0, "win", w); }, 62, "win"},
+      {"x offset",
+       [&] {
+         int w[] = {65, 0, 1, 1};
+         return CDBCheckWin(fp, 0, "win", w);
+       },
+       62, "win"},
+      {"height",
+       [&] {
+         int w[] = {0, 30, 1, 3};
+         return CDBCheckWin(fp, 0, "win", w);
+       },
+       62, "win"},
       {"channel", [&] { return CDBCheckChan(fp, 0, "chan", two, 1); }, 102, "chan"},
       {"repeat", [&] { return CDBCheckChan(fp, 0, "chan", twice, -2); }, 102, "chan"},
       {"read x", [&] { return CDBByteChanIO(fp, 0, 0, 0, -1, 0, 1, 1, buffer, 1, 1, 1, one); }, 62, "nXOff"},

@@ -13,13 +13,13 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
-#include "base/gdb/vector/shapes.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -82,9 +82,7 @@ class CombinedTest : public ::testing::Test {
     }
     return layer->nSegment;
   }
-  std::string PathOf(int segment) const {
-    return "GDB_CMB:gdb:" + host_ + "/{VEC:" + std::to_string(segment) + "}";
-  }
+  std::string PathOf(int segment) const { return "GDB_CMB:gdb:" + host_ + "/{VEC:" + std::to_string(segment) + "}"; }
   FILE* OpenCombined(int segment) {
     FILE* fp = GDBOpen(PathOf(segment).c_str(), "r");
     if (fp) opened_.push_back(fp);
@@ -115,7 +113,8 @@ class CombinedTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CombinedTest, MembersShareTheirCommonFieldsAndFollowOneAnother) {
-  const int a = Member(fp_, "A", {{"NAME", GDB_FIELD_STRING}, {"CODE", GDB_FIELD_INTEGER}, {"AREA", GDB_FIELD_DOUBLE}}, 3);
+  const int a =
+      Member(fp_, "A", {{"NAME", GDB_FIELD_STRING}, {"CODE", GDB_FIELD_INTEGER}, {"AREA", GDB_FIELD_DOUBLE}}, 3);
   const std::string other = dir_.file("other.zyq");
   FILE* second = NewFile(other);
   const int b = Member(second, "B", {{"NAME", GDB_FIELD_STRING}, {"CODE", GDB_FIELD_DOUBLE}}, 2);

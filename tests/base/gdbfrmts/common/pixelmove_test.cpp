@@ -140,8 +140,8 @@ TEST(PixelMove, ByteRunsBetweenStridesMatchTheRule) {
     for (int workStep = 1; workStep <= 5; ++workStep)
       for (const auto& n : counts)
         for (int func : {1, -1}) {
-          SCOPED_TRACE(std::to_string(packedStep) + " " + std::to_string(workStep) + " " + std::to_string(n[0]) +
-                       " " + std::to_string(n[1]) + " " + std::to_string(func));
+          SCOPED_TRACE(std::to_string(packedStep) + " " + std::to_string(workStep) + " " + std::to_string(n[0]) + " " +
+                       std::to_string(n[1]) + " " + std::to_string(func));
           const int packedCount = n[0], workCount = n[1];
           std::vector<uint8_t> packed(static_cast<size_t>(packedCount * packedStep + 3));
           std::vector<uint8_t> work(static_cast<size_t>(workCount * workStep + 3));
@@ -155,9 +155,8 @@ TEST(PixelMove, ByteRunsBetweenStridesMatchTheRule) {
             for (int64_t i = 0; i < packedCount; ++i)
               wantPacked[1 + i * packedStep] = work[2 + ((2 * i + 1) * workCount / (2 * packedCount)) * workStep];
           }
-          ASSERT_TRUE(IMPTrap([&] {
-            Mov8U(func, 1, packedStep, packedCount, packed.data(), 2, workStep, workCount, work.data());
-          }));
+          ASSERT_TRUE(IMPTrap(
+              [&] { Mov8U(func, 1, packedStep, packedCount, packed.data(), 2, workStep, workCount, work.data()); }));
           EXPECT_EQ(packed, wantPacked);
           EXPECT_EQ(work, wantWork);
         }

@@ -8,9 +8,9 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/fptable.h"
 #include "base/proj/projinfo.h"
@@ -37,8 +37,14 @@ std::string Join(std::initializer_list<Record> records) {
 }
 
 Record Airport(const std::string& id, const std::string& lat, const std::string& lon) {
-  return Record("01").Put(3, "KXYZ").Put(7, id).Put(14, "FIELD " + id).Put(58, lat).Put(67, lon).Put(126, "PR").Put(
-      136, "202612");
+  return Record("01")
+      .Put(3, "KXYZ")
+      .Put(7, id)
+      .Put(14, "FIELD " + id)
+      .Put(58, lat)
+      .Put(67, lon)
+      .Put(126, "PR")
+      .Put(136, "202612");
 }
 
 Record RunwayStart(const std::string& airport, const std::string& lat, const std::string& lon) {
@@ -71,11 +77,10 @@ TEST(DAFIFAngle, DegreesMinutesAndHundredths) {
     const char* field;  // letter, 2 degree digits, 2 minute digits, 4 seconds places
     double expected;
   } cases[] = {
-      {"N45301800", 45.505},
-      {"S45301800", -45.505},
-      {"N000012//", 12.0 / 3600},        // "/" in the last two places reads as 0
-      {"N0000//12", 0.0},                // but not in the first two
-      {"N00001/00", 1.0 / 360000},       // reading stops at the "/"
+      {"N45301800", 45.505},       {"S45301800", -45.505},
+      {"N000012//", 12.0 / 3600},   // "/" in the last two places reads as 0
+      {"N0000//12", 0.0},           // but not in the first two
+      {"N00001/00", 1.0 / 360000},  // reading stops at the "/"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -87,10 +92,10 @@ TEST(DAFIFAngle, DegreesMinutesAndHundredths) {
 TEST_F(DAFIFTest, ReadsShapesByPositionInAnyOrder) {
   Write("file0", Join({Airport("A1", "N10000000", "E010000000"), Airport("A2", "N20000000", "W020000000"),
                        Airport("A3", "N30000000", "E030000000"), Airport("A4", "N40000000", "E040000000"),
-                       Airport("A5", "S50000000", "E050000000"),
-                       RunwayStart("A1", "N01000000", "E001000000"), RunwayEnd("N01300000", "E001300000", "111111"),
-                       RunwayStart("A2", "N02000000", "E002000000"), RunwayEnd("N02300000", "E002300000", "222222"),
-                       RunwayStart("A3", "N03000000", "E003000000"), RunwayEnd("N03300000", "W003300000", "333333")}));
+                       Airport("A5", "S50000000", "E050000000"), RunwayStart("A1", "N01000000", "E001000000"),
+                       RunwayEnd("N01300000", "E001300000", "111111"), RunwayStart("A2", "N02000000", "E002000000"),
+                       RunwayEnd("N02300000", "E002300000", "222222"), RunwayStart("A3", "N03000000", "E003000000"),
+                       RunwayEnd("N03300000", "W003300000", "333333")}));
   Write("file1", Join({Airport("H1", "N61000000", "E061000000")}));
   Write("file2", Join({Record("01").Put(7, "NAV1").Put(94, "N70000000").Put(103, "E070000000").Put(60, "11530000"),
                        Record("02")}));
@@ -178,7 +183,9 @@ TEST_F(DAFIFTest, DirectoryOpensAsFourLayers) {
     const char* description;
     int fields;
     int shapes;
-  } cases[] = {{"AIRPORT", "Airport", 9, 2}, {"AIRPORT", "Runway", 10, 1}, {"HELIPORT", "Heliport", 8, 0},
+  } cases[] = {{"AIRPORT", "Airport", 9, 2},
+               {"AIRPORT", "Runway", 10, 1},
+               {"HELIPORT", "Heliport", 8, 0},
                {"NAVAID", "Navaid", 8, 1}};
   int segment = -1;
   for (const Case& c : cases) {

@@ -74,8 +74,8 @@ TEST(WriteGIF, ReadsBackThroughAnIndependentDecoder) {
     const char* what;
     int width, height;
     int levels;  // distinct values; noise fills the string table and clears it
-  } cases[] = {{"noise", 301, 203, 256}, {"few values", 640, 480, 3}, {"one row", 5000, 1, 256},
-               {"one column", 1, 777, 2}};
+  } cases[] = {
+      {"noise", 301, 203, 256}, {"few values", 640, 480, 3}, {"one row", 5000, 1, 256}, {"one column", 1, 777, 2}};
   for (const Case& c : cases) {
     std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * c.height);
     for (auto& v : pixels) v = static_cast<uint8_t>(random() % c.levels);

@@ -7,13 +7,13 @@
 #include <set>
 #include <vector>
 
-#include "base/gdb/raster/chansize.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"

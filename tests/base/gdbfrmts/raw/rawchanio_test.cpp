@@ -258,8 +258,8 @@ TEST_F(RawChanIOTest, WindowsOfEveryShapeMatchAModelOfTheLayout) {
                 const int x = win.x + static_cast<int>((2 * int64_t{i} + 1) * win.w / (2 * int64_t{bw}));
                 const size_t e = (static_cast<size_t>(j) * bw + i) * n + li;
                 const int32_t got = p == 1 ? gotBytes[e] : gotInts[e];
-                ASSERT_EQ(got, sample(win.list[static_cast<size_t>(li)], x, y)) << bw << "x" << bh << " " << i
-                                                                                 << "," << j << " " << li;
+                ASSERT_EQ(got, sample(win.list[static_cast<size_t>(li)], x, y))
+                    << bw << "x" << bh << " " << i << "," << j << " " << li;
               }
         }
       }
@@ -371,7 +371,7 @@ TEST_F(RawChanIOTest, BadRequestsAreParameterErrors) {
     int error;
   };
   const Case cases[] = {
-      {-1, 0, 5, 5, &one, 62}, {0, 10, 5, 1, &one, 62}, {6, 0, 5, 5, &one, 133},
+      {-1, 0, 5, 5, &one, 62}, {0, 10, 5, 1, &one, 62},  {6, 0, 5, 5, &one, 133},
       {0, 0, 0, 5, &one, 133}, {0, 0, 5, 5, &three, 21},
   };
   for (const Case& c : cases) {

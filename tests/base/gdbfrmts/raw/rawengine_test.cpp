@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/gdb/core/gdbcreate.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "rawtestutil.h"
@@ -75,9 +75,18 @@ TEST_F(RawEngineTest, SideFileDescriptionsGiveTheLayout) {
        {"RawDefinition: 100 50 3"},
        2,
        {{1, 0, 1, 100, 1}, {1, 5000, 1, 100, 1}, {1, 10000, 1, 100, 1}}},
-      {"16U pixel after a header", {"RawDefinition: 100 50 2 512 16U PIXEL"}, 0, {{3, 512, 4, 400, 1}, {3, 514, 4, 400, 1}}},
-      {"two of three optional tokens are ignored", {"RawDefinition: 100 50 2 512 16U"}, 2, {{1, 0, 1, 100, 1}, {1, 5000, 1, 100, 1}}},
-      {"32R line, keywords in any case", {"RawDefinition: 100 50 2 8 32r line"}, 1, {{4, 8, 4, 800, 1}, {4, 408, 4, 800, 1}}},
+      {"16U pixel after a header",
+       {"RawDefinition: 100 50 2 512 16U PIXEL"},
+       0,
+       {{3, 512, 4, 400, 1}, {3, 514, 4, 400, 1}}},
+      {"two of three optional tokens are ignored",
+       {"RawDefinition: 100 50 2 512 16U"},
+       2,
+       {{1, 0, 1, 100, 1}, {1, 5000, 1, 100, 1}}},
+      {"32R line, keywords in any case",
+       {"RawDefinition: 100 50 2 8 32r line"},
+       1,
+       {{4, 8, 4, 800, 1}, {4, 408, 4, 800, 1}}},
       {"a channel definition, most significant byte first",
        {"RawDefinition: 100 50 2", "ChanDefinition-2: 16U 1000 2 200"},
        2,
@@ -166,7 +175,8 @@ TEST_F(RawEngineTest, TiledChannelsFromOneStartKeepTheirOwnTileSizes) {
     // A sample written through the channel of small tiles lands where its
     // tiles put it, and nothing else of the file changes.
     const int small = sizes.first < sizes.second ? 1 : 2, x = 70, y = 40;
-    uint8_t value = static_cast<uint8_t>(~bytes[static_cast<size_t>(((y / 16) * 7 + x / 16) * 256 + (y % 16) * 16 + x % 16)]);
+    uint8_t value =
+        static_cast<uint8_t>(~bytes[static_cast<size_t>(((y / 16) * 7 + x / 16) * 256 + (y % 16) * 16 + x % 16)]);
     ASSERT_EQ(RawByteChanIO(fp, 1, x, y, 1, 1, &value, 1, 1, 1, &small), 0) << ErrText();
     RawClose(fp);
     closer.fp = nullptr;

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 #include "base/low/stringlist.h"
@@ -158,7 +158,8 @@ TEST_F(RawGeorefTest, MetadataIsKeptPerObject) {
   Reopen();
   EXPECT_EQ(AuxValue(path_, "METADATA_IMG_1_Sensor"), "TM");
   EXPECT_EQ(AuxValue(path_, "METADATA_12345_2_Kind"), "7");
-  EXPECT_EQ(TakeList(RawMetaDataIO(fp_, 0, 2, 1, nullptr)), (std::vector<std::string>{"NO_DATA_VALUE: -9999", "Sensor: TM"}));
+  EXPECT_EQ(TakeList(RawMetaDataIO(fp_, 0, 2, 1, nullptr)),
+            (std::vector<std::string>{"NO_DATA_VALUE: -9999", "Sensor: TM"}));
   EXPECT_EQ(TakeList(RawMetaDataIO(fp_, 0, 2, 10, nullptr)), (std::vector<std::string>{"Sensor: ETM"}));
   StringList none = RawMetaDataIO(fp_, 0, 2, 3, nullptr);
   ASSERT_NE(none, nullptr);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "rawtestutil.h"
 #include "testsupport.h"
@@ -138,7 +138,8 @@ TEST_F(RawOverviewTest, ReducedReadsUseTheBestValidOverview) {
   struct Case {
     int width, height, value;  // 0: base data
   };
-  const Case cases[] = {{100, 100, 9}, {300, 300, 3}, {20, 20, 27}, {1000, 480, 0}, {500, 1000, 0}, {300, 100, 3}, {400, 100, 0}};
+  const Case cases[] = {{100, 100, 9},  {300, 300, 3}, {20, 20, 27}, {1000, 480, 0},
+                        {500, 1000, 0}, {300, 100, 3}, {400, 100, 0}};
   for (const Case& c : cases) {
     std::vector<uint8_t> out = Reduced(1, c.width, c.height);
     EXPECT_EQ(out[0], c.value ? c.value : BaseValue(1, 1000 / (2 * c.width), 1000 / (2 * c.height)))

@@ -78,27 +78,25 @@ std::string FileBytes(const WindowCase& c, uint32_t& seed) {
 TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
   using Case = WindowCase;
   const Case cases[] = {
-      {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},   // lines close: several per load
-      {"BAND", 700, 40, -1, 3, 5, 500, 30, {3, 1, 2}},   // edges inside blocks
-      {"BAND", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}}, // lines far apart: one at a time
-      {"BAND", 20000, 6, 700, 100, 1, 300, 4, {2, 3}},   // the file ends before the window
-      {"BAND", 700, 40, 20000, 0, 0, 700, 40, {3, 2}},   // ... and inside it
-      {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 1, 2}},   // a channel listed twice
-      {"BAND", 1401, 1000, -1, 0, 0, 1401, 1000, {2, 3, 1}},  // a result larger than the caches
-      {"BAND", 20000, 60, -1, 0, 0, 20000, 60, {1, 2, 3}},   // split in pieces ending inside blocks
-      {"BAND", 20000, 60, 700, 0, 1, 20000, 58, {3, 2}},     // ... the file growing
+      {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},          // lines close: several per load
+      {"BAND", 700, 40, -1, 3, 5, 500, 30, {3, 1, 2}},          // edges inside blocks
+      {"BAND", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},        // lines far apart: one at a time
+      {"BAND", 20000, 6, 700, 100, 1, 300, 4, {2, 3}},          // the file ends before the window
+      {"BAND", 700, 40, 20000, 0, 0, 700, 40, {3, 2}},          // ... and inside it
+      {"BAND", 700, 40, -1, 0, 0, 700, 40, {1, 1, 2}},          // a channel listed twice
+      {"BAND", 1401, 1000, -1, 0, 0, 1401, 1000, {2, 3, 1}},    // a result larger than the caches
+      {"BAND", 20000, 60, -1, 0, 0, 20000, 60, {1, 2, 3}},      // split in pieces ending inside blocks
+      {"BAND", 20000, 60, 700, 0, 1, 20000, 58, {3, 2}},        // ... the file growing
       {"BAND", 6000, 220, 9000, 500, 2, 5000, 215, {2, 1, 3}},  // long rows a little apart, in pieces
-      {"BAND", 20000, 6, -1, 100, 1, 5000, 4, {1, 2, 3}},    // long rows far apart
-      {"BAND", 20000, 200, -1, 0, 0, 20000, 200, {1, 2, 3}},     // large: split ahead, the last piece short
+      {"BAND", 20000, 6, -1, 100, 1, 5000, 4, {1, 2, 3}},       // long rows far apart
+      {"BAND", 20000, 200, -1, 0, 0, 20000, 200, {1, 2, 3}},    // large: split ahead, the last piece short
       {"BAND", 6000, 800, 9000, 500, 2, 5000, 790, {2, 1, 3}},  // ... rows a little apart, the file growing
-      {"LINE", 700, 40, -1, 511, 3, 150, 20, {1, 3}},
-      {"LINE", 4200, 30, 5000, 50, 1, 4100, 25, {3, 2}},
-      {"PIXEL", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},
-      {"PIXEL", 20000, 6, 700, 0, 2, 20000, 3, {1, 2, 3}},
-      {"PIXEL", 20000, 20, 700, 0, 0, 20000, 20, {1, 2, 3}},  // more than one transfer's worth
-      {"PIXEL", 2000, 40, -1, 300, 3, 1500, 30, {1, 2, 3}},   // rows a little apart
+      {"LINE", 700, 40, -1, 511, 3, 150, 20, {1, 3}},          {"LINE", 4200, 30, 5000, 50, 1, 4100, 25, {3, 2}},
+      {"PIXEL", 700, 40, -1, 0, 0, 700, 40, {1, 2, 3}},        {"PIXEL", 20000, 6, 700, 0, 2, 20000, 3, {1, 2, 3}},
+      {"PIXEL", 20000, 20, 700, 0, 0, 20000, 20, {1, 2, 3}},    // more than one transfer's worth
+      {"PIXEL", 2000, 40, -1, 300, 3, 1500, 30, {1, 2, 3}},     // rows a little apart
       {"PIXEL", 2000, 40, 50000, 300, 3, 1500, 30, {1, 2, 3}},  // ... the file ending among them
-      {"PIXEL", 2000, 40, 2000, 0, 39, 2000, 1, {1, 2, 3}},   // the last line alone
+      {"PIXEL", 2000, 40, 2000, 0, 39, 2000, 1, {1, 2, 3}},     // the last line alone
   };
   const int N = 3;
   // Large writes split and write every other piece on a second thread, or
@@ -219,16 +217,17 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       {"BAND", 20000, 6, -1, 50, 0, 1000, 6, {1, 1, 2}},        // a channel listed twice
       {"BAND", 20000, 6, -1, 3, 0, 64, 6, {2, 1, 3}},           // rows of whole 32-pixel steps
       {"BAND", 20000, 6, -1, 9, 0, 31, 6, {1, 2, 3}},           // ... and one pixel short of one
-      {"LINE", 20000, 6, -1, 333, 0, 2000, 6, {1, 3}},         {"PIXEL", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},
+      {"LINE", 20000, 6, -1, 333, 0, 2000, 6, {1, 3}},
+      {"PIXEL", 20000, 6, -1, 100, 1, 300, 4, {1, 2, 3}},
       // Results larger than the caches, woven with streaming stores: rows
       // of an odd length start at every alignment of the caller's buffer.
-      {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}},           // whole lines, a strip
-      {"BAND", 20001, 80, -1, 5, 10, 19989, 70, {3, 1, 2}},          // edges inside lines, the file's last lines
-      {"BAND", 20000, 70, 3400777, 0, 0, 20000, 70, {1, 2, 3}},      // the file ends inside the third channel
-      {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {2, 2, 1}},           // a channel listed twice
+      {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}},       // whole lines, a strip
+      {"BAND", 20001, 80, -1, 5, 10, 19989, 70, {3, 1, 2}},      // edges inside lines, the file's last lines
+      {"BAND", 20000, 70, 3400777, 0, 0, 20000, 70, {1, 2, 3}},  // the file ends inside the third channel
+      {"BAND", 20000, 70, -1, 0, 0, 20000, 70, {2, 2, 1}},       // a channel listed twice
       {"LINE", 20000, 70, -1, 1, 0, 19999, 70, {1, 2, 3}},
-      {"PIXEL", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}},      // whole pixel rows, a strip
-      {"PIXEL", 20001, 80, -1, 5, 10, 19989, 70, {1, 2, 3}},     // edges inside lines, the file's last lines
+      {"PIXEL", 20000, 70, -1, 0, 0, 20000, 70, {1, 2, 3}},       // whole pixel rows, a strip
+      {"PIXEL", 20001, 80, -1, 5, 10, 19989, 70, {1, 2, 3}},      // edges inside lines, the file's last lines
       {"PIXEL", 20000, 70, 4000777, 0, 0, 20000, 70, {1, 2, 3}},  // the file ends inside a row
       // Files of a megabyte or more, read from a view of the file when views
       // are on.
@@ -247,9 +246,7 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
   // Read from the file line by line, and copied from a view of it, large
   // results woven in parts side by side or, when no thread can be had, one
   // part after the other.
-  const struct {
-    int views, threads;
-  } ways[] = {{0, 1}, {1, 1}, {1, 0}};
+  const struct { int views, threads; } ways[] = {{0, 1}, {1, 1}, {1, 0}};
   for (const auto& way : ways) {
     const int views = way.views;
     SCOPED_TRACE(testing::Message() << "views " << views << ", threads " << way.threads);
@@ -266,15 +263,13 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
       RawCloser closer(fp);
       const int n = static_cast<int>(c.list.size());
       std::vector<uint8_t> whole(static_cast<size_t>(c.w) * c.h * n, 0xEE), single(whole);
-      ASSERT_TRUE(
-          IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
+      ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, whole.data(), c.w, c.h, n, c.list.data()); }))
           << ErrText();
       EXPECT_EQ(DKHasSpacedView(fp), views && bytes.size() >= (1u << 20) && (c.LinesFarApart() || c.Streamed()));
       for (int i = 0; i < n; ++i) {
         std::vector<int> list(static_cast<size_t>(n), 0);
         list[static_cast<size_t>(i)] = c.list[static_cast<size_t>(i)];
-        ASSERT_TRUE(
-            IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, n, list.data()); }))
+        ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, c.x, c.y, c.w, c.h, single.data(), c.w, c.h, n, list.data()); }))
             << ErrText();
       }
       EXPECT_TRUE(whole == single);

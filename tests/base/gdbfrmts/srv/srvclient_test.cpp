@@ -13,8 +13,8 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/environment.h"
 #include "base/low/fptable.h"
-#include "base/low/impexit.h"
 #include "base/low/imperror.h"
+#include "base/low/impexit.h"
 #include "base/low/netlink.h"
 #include "base/low/utilities.h"
 #include "scripted_server.h"
@@ -288,8 +288,9 @@ TEST(SrvClient, UnreachableServerIsErrorNamingIt) {
   std::string path = "SRV 127.0.0.1 " + std::to_string(port) + " 1 name";
   EXPECT_EQ(Driver()->Open(path.c_str(), "r"), nullptr);
   EXPECT_EQ(imp_errno, 361);
-  EXPECT_NE(std::string(imp_errstring).find("Unable to reach requested server:127.0.0.1 " + std::to_string(port) + " 1."),
-            std::string::npos)
+  EXPECT_NE(
+      std::string(imp_errstring).find("Unable to reach requested server:127.0.0.1 " + std::to_string(port) + " 1."),
+      std::string::npos)
       << imp_errstring;
 }
 

@@ -32,8 +32,8 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ(IMPPutReal(key.c_str(), entry.data(), static_cast<int>(entry.size())), 0);
   }
   // A display of kind 19 on the substitute.
-  void DefineDisplay(const char* name, const char* device, float width = 200, float height = 100,
-                     float imagePlanes = 3, float graphicPlanes = 2) {
+  void DefineDisplay(const char* name, const char* device, float width = 200, float height = 100, float imagePlanes = 3,
+                     float graphicPlanes = 2) {
     Define(name, device, {19, width, height, imagePlanes, graphicPlanes, static_cast<float>(port())});
   }
 

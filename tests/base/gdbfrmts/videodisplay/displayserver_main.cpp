@@ -243,7 +243,7 @@ class Connection {
             const uint8_t* a = d.Pixel(d.images, h[3], x, y);
             const uint8_t* b = d.Pixel(d.images, h[4], x, y);
             if (!o || !a || !b) continue;
-            const int f[9] = {0, *a + *b, *a - *b, (*a + *b) / 2, std::min(*a, *b), std::max(*a, *b),
+            const int f[9] = {0,       *a + *b, *a - *b, (*a + *b) / 2, std::min(*a, *b), std::max(*a, *b),
                               *a & *b, *a | *b, *a ^ *b};
             const int v = (h[1] >= 1 && h[1] <= 8 ? f[h[1]] : *a) + h[5];
             *o = static_cast<uint8_t>(std::clamp(v, 0, 255));
@@ -253,7 +253,8 @@ class Connection {
       }
       case 2: {
         std::vector<Bytes>& planes = h[1] == 1 ? d.graphics : d.images;
-        if (h[2] >= 1 && h[2] <= static_cast<int>(planes.size())) std::fill(planes[h[2] - 1].begin(), planes[h[2] - 1].end(), 0);
+        if (h[2] >= 1 && h[2] <= static_cast<int>(planes.size()))
+          std::fill(planes[h[2] - 1].begin(), planes[h[2] - 1].end(), 0);
         Ack();
         return true;
       }
@@ -271,7 +272,8 @@ class Connection {
         if (h[1] == 0) {
           Bytes bits((n + 7) / 8, 0);
           for (size_t k = 0; k < n; k++) {
-            const uint8_t* p = d.Pixel(d.graphics, h[2], h[3] + static_cast<int>(k % h[5]), h[4] + static_cast<int>(k / h[5]));
+            const uint8_t* p =
+                d.Pixel(d.graphics, h[2], h[3] + static_cast<int>(k % h[5]), h[4] + static_cast<int>(k / h[5]));
             if (p && *p) bits[k / 8] |= static_cast<uint8_t>(0x80 >> (k % 8));
           }
           Data(bits);
@@ -279,7 +281,8 @@ class Connection {
         }
         Bytes bits = ReadBytes((n + 7) / 8);
         for (size_t k = 0; k < n && !dropped_; k++)
-          if (uint8_t* p = d.Pixel(d.graphics, h[2], h[3] + static_cast<int>(k % h[5]), h[4] + static_cast<int>(k / h[5])))
+          if (uint8_t* p =
+                  d.Pixel(d.graphics, h[2], h[3] + static_cast<int>(k % h[5]), h[4] + static_cast<int>(k / h[5])))
             *p = (bits[k / 8] >> (7 - k % 8)) & 1;
         Ack();
         return true;
@@ -497,7 +500,8 @@ class Connection {
     }
     Bytes b = kept.first;
     b.resize(80, 0);
-    const int32_t n = gOptions.projectionLengthSet ? gOptions.projectionLength : static_cast<int32_t>(kept.second.size());
+    const int32_t n =
+        gOptions.projectionLengthSet ? gOptions.projectionLength : static_cast<int32_t>(kept.second.size());
     Put32(b, n);
     b.insert(b.end(), kept.second.begin(), kept.second.end());
     Data(b);
@@ -569,21 +573,31 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const int v = Number(argv[i + 1]);
-    if (name == "--flags") o.flags = v;
-    else if (name == "--width") o.width = v;
-    else if (name == "--height") o.height = v;
-    else if (name == "--images") o.images = v;
-    else if (name == "--graphics") o.graphics = v;
-    else if (name == "--segments") o.segments = v;
-    else if (name == "--close-after") o.closeAfter = v;
-    else if (name == "--short") o.shortReplies = v != 0;
-    else if (name == "--extra-shapes") o.extraShapes = v;
-    else if (name == "--extra-coordinates") o.extraCoordinates = v;
+    if (name == "--flags")
+      o.flags = v;
+    else if (name == "--width")
+      o.width = v;
+    else if (name == "--height")
+      o.height = v;
+    else if (name == "--images")
+      o.images = v;
+    else if (name == "--graphics")
+      o.graphics = v;
+    else if (name == "--segments")
+      o.segments = v;
+    else if (name == "--close-after")
+      o.closeAfter = v;
+    else if (name == "--short")
+      o.shortReplies = v != 0;
+    else if (name == "--extra-shapes")
+      o.extraShapes = v;
+    else if (name == "--extra-coordinates")
+      o.extraCoordinates = v;
     else if (name == "--projection-length") {
       o.projectionLengthSet = true;
       o.projectionLength = v;
-    }
-    else return 2;
+    } else
+      return 2;
   }
   Display& d = gDisplay;
   d.w = o.width;

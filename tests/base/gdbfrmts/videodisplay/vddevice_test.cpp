@@ -78,8 +78,8 @@ TEST_F(DeviceTest, DescriptionComesFromTheServerOnlyWithItsFlag) {
       {8, {200, 100, 3, 2, 0}},
   };
   for (const Case& c : cases) {
-    Serve({"--flags", std::to_string(c.flags), "--width", "640", "--height", "480", "--images", "4", "--graphics",
-           "3", "--segments", "5"});
+    Serve({"--flags", std::to_string(c.flags), "--width", "640", "--height", "480", "--images", "4", "--graphics", "3",
+           "--segments", "5"});
     DefineDisplay("DISPLAY", "VD1:");
     FILE* d = VDOpen("DISPLAY");
     ASSERT_NE(d, nullptr) << c.flags;
@@ -98,12 +98,12 @@ TEST_F(DeviceTest, BadNamesAndEntriesFailToOpen) {
     std::vector<float> entry;
     int error;
   } cases[] = {
-      {"VD12:", {}, 4},                               // two characters between "VD" and ":"
-      {"XD1:", {}, 4},                                // not a display value
-      {"VD1:", {19, 0, 100, 3, 2, 0}, 11},            // a size not above 0
+      {"VD12:", {}, 4},                     // two characters between "VD" and ":"
+      {"XD1:", {}, 4},                      // not a display value
+      {"VD1:", {19, 0, 100, 3, 2, 0}, 11},  // a size not above 0
       {"VD1:", {19, 100, -4, 3, 2, 0}, 11},
-      {"VD1:", {7, 100, 100, 3, 2, 0}, 169},          // a kind not served over a link
-      {"VD1:", {19, 100, 100, 3, 2, 1}, 4},           // nothing listens on port 1
+      {"VD1:", {7, 100, 100, 3, 2, 0}, 169},  // a kind not served over a link
+      {"VD1:", {19, 100, 100, 3, 2, 1}, 4},   // nothing listens on port 1
   };
   for (const Case& c : cases) {
     std::vector<float> entry = c.entry;

@@ -8,8 +8,8 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdbfrmts/videodisplay/vddevice.h"
 #include "base/gdbfrmts/videodisplay/videodisplay.h"
 #include "base/low/fptable.h"
@@ -138,9 +138,8 @@ TEST_F(DeviceTest, ProbeTakesShortDisplayNamesThatAreNoFiles) {
     const char* path;
     int taken;
   } cases[] = {
-      {GDB_PROBE_MISSING, "VD0", 1},      {GDB_PROBE_MISSING, "VD", 1},
-      {GDB_PROBE_MISSING, "VD123", 1},    {GDB_PROBE_MISSING, "VD123456", 0},
-      {GDB_PROBE_MISSING, "XD0", 0},      {GDB_PROBE_FILE, "VD9", 0},
+      {GDB_PROBE_MISSING, "VD0", 1},      {GDB_PROBE_MISSING, "VD", 1},  {GDB_PROBE_MISSING, "VD123", 1},
+      {GDB_PROBE_MISSING, "VD123456", 0}, {GDB_PROBE_MISSING, "XD0", 0}, {GDB_PROBE_FILE, "VD9", 0},
       {GDB_PROBE_DIRECTORY, "VD1", 0},
   };
   for (const Case& c : cases) {

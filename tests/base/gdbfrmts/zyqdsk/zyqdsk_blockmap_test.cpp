@@ -140,11 +140,11 @@ TEST(ZyqdskBlockMap, DeletedBlocksHeadTheFreeListAndAreReused) {
   ASSERT_NE(fp, nullptr);
   std::string bytes(3 * 8192, 'x');
   ASSERT_TRUE(IMPTrapHere([&] {
-    IDBSysCreateLayer(fp, 2);                                         // layer 0: entries 0..2
+    IDBSysCreateLayer(fp, 2);  // layer 0: entries 0..2
     IDBSysByteIO(fp, 0, 0, 3 * 8192, 1, bytes.data());
-    IDBSysCreateLayer(fp, 2);                                         // layer 1: entry 3
+    IDBSysCreateLayer(fp, 2);  // layer 1: entry 3
     IDBSysByteIO(fp, 1, 0, 1, 1, bytes.data());
-    IDBSysCreateLayer(fp, 2);                                         // layer 2: no blocks
+    IDBSysCreateLayer(fp, 2);  // layer 2: no blocks
   })) << imp_errstring;
   ASSERT_EQ(IDBSync(fp), 1);
   EXPECT_EQ(BlockMap(File(path)).freeHead, 4);

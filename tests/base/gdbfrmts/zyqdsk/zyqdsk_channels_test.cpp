@@ -39,10 +39,14 @@ const int kW = 100, kH = 30;
 // A value of the sample type that tells channel, pixel and line apart.
 float Value(int type, int seed, int x, int y) {
   switch (type) {
-    case 1: return static_cast<float>((seed * 31 + x * 7 + y * 3) % 256);
-    case 2: return static_cast<float>(seed * 100 - x * 300 - y * 7);
-    case 3: return static_cast<float>(seed * 1000 + x * 40 + y);
-    default: return static_cast<float>(seed) + static_cast<float>(x) * 0.25f - static_cast<float>(y) * 1.5f;
+    case 1:
+      return static_cast<float>((seed * 31 + x * 7 + y * 3) % 256);
+    case 2:
+      return static_cast<float>(seed * 100 - x * 300 - y * 7);
+    case 3:
+      return static_cast<float>(seed * 1000 + x * 40 + y);
+    default:
+      return static_cast<float>(seed) + static_cast<float>(x) * 0.25f - static_cast<float>(y) * 1.5f;
   }
 }
 
@@ -393,9 +397,8 @@ TEST(ZyqdskChannels, AFailedExtensionLeavesAReadableFile) {
   const int64_t length = static_cast<int64_t>(zyqtest::Slurp(mixed).size());
   AddBeyondTheSizeLimit(mixed, 1, 0);
   EXPECT_EQ(static_cast<int64_t>(zyqtest::Slurp(mixed).size()), length);
-  for (const auto& [path, chans, seg] :
-       {std::make_tuple(band, std::vector<Chan>{{1, 31}, {1, 32}}, segment),
-        std::make_tuple(mixed, std::vector<Chan>{{1, 33}, {2, 34}}, other)}) {
+  for (const auto& [path, chans, seg] : {std::make_tuple(band, std::vector<Chan>{{1, 31}, {1, 32}}, segment),
+                                         std::make_tuple(mixed, std::vector<Chan>{{1, 33}, {2, 34}}, other)}) {
     fp = IDBOpen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr) << imp_errstring;
     Check(fp, chans, seg);
@@ -555,9 +558,9 @@ TEST(ZyqdskChannels, DescriptionsHeadersAndListing) {
   Report = saved;
   char date[20];
   IMPTime(date, 8);
-  const std::string expected = std::string("    1 [ 8U] ") + std::string(7 + 1 + 50 + 9, ' ') + "\n" +
-                               "    2 [16S] " + MkName("%-7.7s", IMPInfo.taskName) + " " + "stretched" +
-                               std::string(41, ' ') + std::string(date + 6, 9) + "\n";
+  const std::string expected = std::string("    1 [ 8U] ") + std::string(7 + 1 + 50 + 9, ' ') + "\n" + "    2 [16S] " +
+                               MkName("%-7.7s", IMPInfo.taskName) + " " + "stretched" + std::string(41, ' ') +
+                               std::string(date + 6, 9) + "\n";
   EXPECT_EQ(ReadFile(listing), expected);
   const int zero = 0;
   EXPECT_FALSE(IMPTrap([&] { IDBChanDesc(fp, 1, &zero); }));

@@ -132,27 +132,31 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"add a 32R channel (headers, data and segments move)", [](FILE* fp) { return IDBChanAdd(fp, 0, 0, 0, 1, nullptr) == 1; }},
-    {"add an 8U channel (the BAND file becomes FILE first)", [](FILE* fp) { return IDBChanAdd(fp, 1, 0, 0, 0, nullptr) == 1; }},
-    {"delete channel 1", [](FILE* fp) {
+    {"add a 32R channel (headers, data and segments move)",
+     [](FILE* fp) { return IDBChanAdd(fp, 0, 0, 0, 1, nullptr) == 1; }},
+    {"add an 8U channel (the BAND file becomes FILE first)",
+     [](FILE* fp) { return IDBChanAdd(fp, 1, 0, 0, 0, nullptr) == 1; }},
+    {"delete channel 1",
+     [](FILE* fp) {
        const int one = 1;
        return IDBChanDelete(fp, 1, &one, nullptr) == 1;
      }},
     {"convert to FILE", [](FILE* fp) { return IMPTrap([&] { IDBMakeFileInterleaved(fp); }); }},
-    {"grow the first segment (it moves to the end)", [](FILE* fp) {
+    {"grow the first segment (it moves to the end)",
+     [](FILE* fp) {
        std::vector<char> data(4 * 512, 'g');
        return IMPTrap([&] { IDBSegIO(fp, 1, 1, 4, data.data(), 1); });
      }},
-    {"write metadata", [](FILE* fp) {
+    {"write metadata",
+     [](FILE* fp) {
        StringList entries = AddStringToList(nullptr, "Colour: green");
        entries = AddStringToList(entries, std::string(3000, 'm').insert(0, "Long: ").c_str());
        IDBMetaDataIO(fp, 1, 2, 2, entries);
        DestroyStringList(entries);
        return IDBSync(fp) == 1;
      }},
-    {"delete the first segment and compact", [](FILE* fp) {
-       return IMPTrap([&] { IDBSegDelete(fp, 1); }) && IDBCompress(fp) == 1;
-     }},
+    {"delete the first segment and compact",
+     [](FILE* fp) { return IMPTrap([&] { IDBSegDelete(fp, 1); }) && IDBCompress(fp) == 1; }},
 };
 
 // Runs the change on the file in a child process killed at its k-th write
@@ -208,9 +212,10 @@ void KillAtWritePoints(int step) {
       ASSERT_GE(status, 0) << "write point " << k;
       EXPECT_EQ(status, k <= points ? kKilled : 0) << "write point " << k;
       const std::string now = Contents(work);
-      EXPECT_TRUE(now == before || now == after)
-          << "killed at write point " << k << " of " << points << ":\n" << now << "\nbefore:\n" << before
-          << "\nafter:\n" << after;
+      EXPECT_TRUE(now == before || now == after) << "killed at write point " << k << " of " << points << ":\n"
+                                                 << now << "\nbefore:\n"
+                                                 << before << "\nafter:\n"
+                                                 << after;
       EXPECT_NE(access(idbJournalName(work).c_str(), F_OK), 0) << "the open plays the journal back and removes it";
       if (::testing::Test::HasFailure()) return;
     }

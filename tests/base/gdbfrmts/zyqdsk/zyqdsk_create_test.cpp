@@ -150,8 +150,8 @@ TEST(ZyqdskCreate, RefusedRequests) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.options);
-    FILE* fp = Create(dir.file(c.name), c.width, c.height, c.counts[0], c.counts[1], c.counts[2], c.counts[3],
-                      c.options);
+    FILE* fp =
+        Create(dir.file(c.name), c.width, c.height, c.counts[0], c.counts[1], c.counts[2], c.counts[3], c.options);
     EXPECT_EQ(fp, nullptr);
     EXPECT_EQ(imp_errno, c.error);
     EXPECT_FALSE(DKCheck(dir.file("a.zyq").c_str()));

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
@@ -18,6 +17,7 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/cipher.h"
 #include "base/low/diskfile.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"

@@ -84,12 +84,11 @@ TEST_F(FortranTest, RefusalsNameTheirCause) {
   ASSERT_NE(fp, nullptr);
   int unit = Unit(fp), missing = 9, shapeId = -1;
   zyqtest::ExpectFailures({
-      {"unregistered format",
-       [&] { gdbcre_(unknown.data(), name.data(), &width, &height, counts, options.data()); }, 338,
-       "Unable to create database of type `QQ', format\nnot registered."},
+      {"unregistered format", [&] { gdbcre_(unknown.data(), name.data(), &width, &height, counts, options.data()); },
+       338, "Unable to create database of type `QQ', format\nnot registered."},
       // Another registered format creates nothing, and says so.
-      {"another format", [&] { gdbcre_(vector.data(), name.data(), &width, &height, counts, options.data()); },
-       338, "type `VEC'"},
+      {"another format", [&] { gdbcre_(vector.data(), name.data(), &width, &height, counts, options.data()); }, 338,
+       "type `VEC'"},
       {"missing vector segment", [&] { idbgns_(&unit, &missing, &shapeId); }, 23,
        "Segment 9 does not exist, or is not a valid vector\non file VEC:fortran."},
   });

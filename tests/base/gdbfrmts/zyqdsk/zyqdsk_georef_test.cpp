@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
@@ -71,7 +71,9 @@ struct Terms {
   double x0 = -1, x1 = -1, y0 = -1, y2 = -1, x2 = -1, y1 = -1;
 };
 
-int Read(FILE* fp, char* geosys, Terms* t) { return IDBGeorefIO2(fp, 0, geosys, &t->x0, &t->x1, &t->y0, &t->y2, &t->x2, &t->y1); }
+int Read(FILE* fp, char* geosys, Terms* t) {
+  return IDBGeorefIO2(fp, 0, geosys, &t->x0, &t->x1, &t->y0, &t->y2, &t->x2, &t->y1);
+}
 
 void ExpectIdentity(const Terms& t) {
   EXPECT_EQ(t.x0, 0);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/low/fptable.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/impinfo.h"
 #include "base/low/imptime.h"

@@ -54,7 +54,8 @@ int MakeOld(FILE* fp, const std::string& area, const std::vector<int32_t>& words
   IDBSegDep(fp, segment, copy.data(), 1);
   std::vector<uint8_t> bytes((words.size() * 4 + 511) / 512 * 512, 0);
   for (size_t i = 0; i < words.size(); ++i)
-    for (int j = 0; j < 4; ++j) bytes[i * 4 + j] = static_cast<uint8_t>(static_cast<uint32_t>(words[i]) >> (24 - 8 * j));
+    for (int j = 0; j < 4; ++j)
+      bytes[i * 4 + j] = static_cast<uint8_t>(static_cast<uint32_t>(words[i]) >> (24 - 8 * j));
   IDBSegIO(fp, segment, 1, static_cast<int>(bytes.size() / 512), bytes.data(), 1);
   return segment;
 }
@@ -140,8 +141,9 @@ TEST_F(ZyqdskOldVector, BadArgumentsAndDamagedStreamsAreErrors) {
     int mode, first, error;
   } reads[] = {{"mode", 3, 0, 43}, {"first past the end", 0, 1, 25}, {"negative first", 0, -1, 25}};
   for (const Read& r : reads) {
-    EXPECT_FALSE(IMPTrap([&] { IDBVectorIO(&info, r.mode, r.first, 1, counts, nullptr, nullptr, nullptr, nullptr, xy, 8); }))
-        << r.what;
+    EXPECT_FALSE(IMPTrap([&] {
+      IDBVectorIO(&info, r.mode, r.first, 1, counts, nullptr, nullptr, nullptr, nullptr, xy, 8);
+    })) << r.what;
     EXPECT_EQ(imp_errno, r.error) << r.what;
   }
   // A word count below 4 is a damaged stream, not a loop.
@@ -174,7 +176,8 @@ TEST_F(ZyqdskOldVector, NewSegmentTakesTheScaleOfItsProjectionKind) {
     char scale[32];
     std::snprintf(scale, sizeof scale, "%16.9e", c.scale);
     EXPECT_EQ(std::string(area + 16, 16), scale) << c.geosys;
-    EXPECT_EQ(std::string(area + 32, 48), std::string(15, ' ') + "0" + std::string(15, ' ') + "0" + std::string(15, ' ') + "0");
+    EXPECT_EQ(std::string(area + 32, 48),
+              std::string(15, ' ') + "0" + std::string(15, ' ') + "0" + std::string(15, ' ') + "0");
     EXPECT_EQ(std::string(area + 80, 16), std::string(16, ' '));
     EXPECT_EQ(std::string(area + 128, 96), std::string(96, ' '));
   }
@@ -256,9 +259,9 @@ class ZyqdskOldVectorConversion : public ::testing::Test {
 };
 
 TEST_F(ZyqdskOldVectorConversion, LayerOfAFileOpenedForUpdateIsConverted) {
-  const int segment = Make(Area(0.015625, 3), Words({{7, 2, 30, {64, 0, 128, 64, -64, 128}},
-                                                     {8, 3, 31, {0, 0}},
-                                                     {9, 4, 32, {64, 64, 0, 0}}}));
+  const int segment =
+      Make(Area(0.015625, 3),
+           Words({{7, 2, 30, {64, 0, 128, 64, -64, 128}}, {8, 3, 31, {0, 0}}, {9, 4, 32, {64, 64, 0, 0}}}));
   FILE* fp = IDBOpen(path_.c_str(), "r+");
   GDBLayer_t* layer = IDBGetLayer(fp, segment);
   ASSERT_NE(layer, nullptr) << imp_errstring;
@@ -434,8 +437,7 @@ TEST_F(ZyqdskOldVectorConversion, DamagedStreamLeavesTheOldFormWithAWarning) {
     Warnings w;
     layer = IDBGetLayer(fp, segment);
     ASSERT_EQ(w.seen.size(), 1u);
-    EXPECT_NE(w.seen[0].find("Segment " + std::to_string(segment) + " is corrupted"), std::string::npos)
-        << w.seen[0];
+    EXPECT_NE(w.seen[0].find("Segment " + std::to_string(segment) + " is corrupted"), std::string::npos) << w.seen[0];
   }
   ASSERT_NE(layer, nullptr) << imp_errstring;
   EXPECT_EQ(IDBNewVectorType(layer), 0);

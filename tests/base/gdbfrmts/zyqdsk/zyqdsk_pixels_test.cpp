@@ -1,7 +1,7 @@
 // Channel transfers of ZYQDSK files in every layout and sample type,
 // linked channels, write locks and positions beyond 4 GiB.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -29,10 +29,14 @@ const int kW = 13, kH = 7;
 // The value written to channel c (1 8U, 2 16S, 3 16U, 4 32R) at (x, y).
 float Value(int c, int x, int y) {
   switch (c) {
-    case 1: return static_cast<float>((x * 17 + y * 5) % 256);
-    case 2: return static_cast<float>(x * 1000 - y * 3000);  // negative too
-    case 3: return static_cast<float>(x * 5000 + y);
-    default: return static_cast<float>(x) * 0.5f - static_cast<float>(y) * 2.25f;
+    case 1:
+      return static_cast<float>((x * 17 + y * 5) % 256);
+    case 2:
+      return static_cast<float>(x * 1000 - y * 3000);  // negative too
+    case 3:
+      return static_cast<float>(x * 5000 + y);
+    default:
+      return static_cast<float>(x) * 0.5f - static_cast<float>(y) * 2.25f;
   }
 }
 
@@ -42,9 +46,12 @@ double Decode(const std::string& bytes, size_t at, int type, bool bigEndian) {
   int n = type == 1 ? 1 : type == 4 ? 4 : 2;
   for (int i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(bytes[at + (bigEndian ? n - 1 - i : i)]);
   switch (type) {
-    case 1: return b[0];
-    case 2: return static_cast<int16_t>(b[0] | b[1] << 8);
-    case 3: return static_cast<uint16_t>(b[0] | b[1] << 8);
+    case 1:
+      return b[0];
+    case 2:
+      return static_cast<int16_t>(b[0] | b[1] << 8);
+    case 3:
+      return static_cast<uint16_t>(b[0] | b[1] << 8);
     default: {
       float f;
       std::memcpy(&f, b, 4);
@@ -273,7 +280,8 @@ TEST(ZyqdskPixels, CyclesOfDataSetLinksAreRefused) {
   for (int length : {1, 2, 3}) {
     SCOPED_TRACE(length);
     std::vector<std::string> names;
-    for (int i = 0; i < length; ++i) names.push_back(dir.file("cycle" + std::to_string(length) + char('a' + i) + ".zyq"));
+    for (int i = 0; i < length; ++i)
+      names.push_back(dir.file("cycle" + std::to_string(length) + char('a' + i) + ".zyq"));
     for (int i = 0; i < length; ++i) {
       FILE* fp = IDBCreate(names[i].c_str(), 4, 4, 1, 0, 0, 0, "FILENOCREATE");
       ASSERT_NE(fp, nullptr);
@@ -420,8 +428,7 @@ TEST(ZyqdskPixels, WritesOverTheZeroFillKeepSamplesBesideTheRows) {
     // Another program writes the last pixel of every line.
     {
       int fd = open(path.c_str(), O_WRONLY);
-      for (int y = 0; y < h; ++y)
-        ASSERT_EQ(pwrite(fd, "abc", 3, data + y * lineBytes + int64_t{w - 1} * n), 3);
+      for (int y = 0; y < h; ++y) ASSERT_EQ(pwrite(fd, "abc", 3, data + y * lineBytes + int64_t{w - 1} * n), 3);
       close(fd);
     }
     std::vector<uint8_t> rows(static_cast<size_t>(c.width) * n * h);

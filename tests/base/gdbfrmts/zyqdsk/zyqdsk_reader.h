@@ -184,7 +184,9 @@ struct TiledLayer {
       sizes.push_back(Num(stream, static_cast<size_t>(128 + 12 * n + 8 * i), 8));
     }
   }
-  std::string tile(size_t i) const { return bytes.substr(static_cast<size_t>(offsets[i]), static_cast<size_t>(sizes[i])); }
+  std::string tile(size_t i) const {
+    return bytes.substr(static_cast<size_t>(offsets[i]), static_cast<size_t>(sizes[i]));
+  }
 };
 
 }  // namespace zyqtest

@@ -48,7 +48,9 @@ TEST(ZyqdskSegments, EntryChoiceSizesAndReuse) {
     int type;
     const char* name;
     int64_t size;
-  } expected[] = {{1024, 'A', 182, "METADATA", 2}, {1, 'A', 121, "SIG", 14}, {2, 'A', 180, "BIN", 2},
+  } expected[] = {{1024, 'A', 182, "METADATA", 2},
+                  {1, 'A', 121, "SIG", 14},
+                  {2, 'A', 180, "BIN", 2},
                   {3, 'A', 101, "BITS", (64 * 64 + 4095) / 4096 + 2}};
   int64_t next = fileBlocks + 1;
   for (const Expect& e : expected) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/sensor/segdata.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"

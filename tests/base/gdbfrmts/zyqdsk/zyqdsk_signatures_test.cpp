@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdbfrmts/common/sigrecord.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_signatures.h"
 #include "base/low/imperror.h"
-#include "base/gdbfrmts/common/sigrecord.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"

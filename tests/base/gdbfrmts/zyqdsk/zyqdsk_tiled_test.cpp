@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
@@ -121,7 +121,11 @@ TEST(ZyqdskTiled, NewLayersGetTheirTileGridHeaderAndEmptyDirectory) {
   const std::string path = dir.file("nodata.zyq");
   ASSERT_EQ(MakeLayer(path, 400, 300, 2, "NODATA=-5 RLE"), 0);
   EXPECT_EQ(ReadLayer(path, 0).bytes.substr(0, 128),
-            "     400     300     127     127" "16S " " -5.0000000000D+00" "RLE     " + std::string(66, ' '));
+            "     400     300     127     127"
+            "16S "
+            " -5.0000000000D+00"
+            "RLE     " +
+                std::string(66, ' '));
 }
 
 TEST(ZyqdskTiled, NamesOpenTheirLayerThroughTheDataAccessLayer) {
@@ -192,7 +196,8 @@ TEST(ZyqdskTiled, TilesRoundTripInEveryCompression) {
   const int w = 150, h = 140;
   std::vector<uint8_t> image(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) image[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(x < 60 ? 7 : (x * 3 + y * 5) / 4);
+    for (int x = 0; x < w; ++x)
+      image[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(x < 60 ? 7 : (x * 3 + y * 5) / 4);
   int n = 0;
   for (const char* options : {"TILED64", "TILED64 RLE", "TILED64 JPEG90"}) {
     SCOPED_TRACE(options);
@@ -431,9 +436,8 @@ TEST(ZyqdskTiled, TiledFilesKeepPixelsOfEveryTypeAndCompression) {
       int type = IDBChanType(fp, k + 1);
       image[i] = static_cast<float>(type == 2 ? -v : type == 4 ? v / 8 : v);
     }
-    ASSERT_TRUE(IMPTrapHere([&] {
-      GDBRealChanIO(fp, 1, 0, 0, w, h, image.data(), w, h, channels, list.data());
-    })) << imp_errstring;
+    ASSERT_TRUE(IMPTrapHere([&] { GDBRealChanIO(fp, 1, 0, 0, w, h, image.data(), w, h, channels, list.data()); }))
+        << imp_errstring;
     ASSERT_EQ(GDBTestOpen(path.c_str()), 3);
     IDBClose(fp);
 
@@ -445,9 +449,9 @@ TEST(ZyqdskTiled, TiledFilesKeepPixelsOfEveryTypeAndCompression) {
     if (layout.size() > 5 && layout.substr(layout.size() - 7) == " NOZERO") layout.resize(layout.size() - 7);
     EXPECT_NE(f.segmentData(meta, 1, 1).find(layout + "\n"), std::string::npos);
     EXPECT_EQ(zyqtest::TiledLayer(BlockMap(f).stream(0)).compression,
-              std::string(c.options).find("RLE") != std::string::npos ? "RLE"
+              std::string(c.options).find("RLE") != std::string::npos    ? "RLE"
               : std::string(c.options).find("JPEG") != std::string::npos ? "JPEG75"
-                                                                           : "NONE");
+                                                                         : "NONE");
 
     fp = GDBOpen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr) << imp_errstring;

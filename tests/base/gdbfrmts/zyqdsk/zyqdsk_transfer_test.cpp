@@ -5,27 +5,27 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/core/filetransfer.h"
-#include "base/gdb/raster/chaninfo.h"
-#include "base/gdb/raster/chanio.h"
-#include "base/gdb/raster/chansize.h"
-#include "base/gdb/sensor/ephemeris.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/core/transferhistory.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdb/sensor/ephemeris.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeupkeep.h"
-#include "base/gdb/core/transferhistory.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
@@ -206,8 +206,7 @@ TEST_F(GDBTransfer, RefusesBadDestinationsAndUntargetableEntries) {
     GDBAddTransferLayer(r.get(), src, 2, 1, nullptr, 0);
     EXPECT_EQ(GDBTransferLayers(r.get()), 0);
     EXPECT_EQ(imp_errno, -1);
-    EXPECT_NE(std::string(imp_errstring).find("Unable to identify target layer"), std::string::npos)
-        << imp_errstring;
+    EXPECT_NE(std::string(imp_errstring).find("Unable to identify target layer"), std::string::npos) << imp_errstring;
   }
   EXPECT_EQ(GDBGetTransferInProgress(), 0);
 }

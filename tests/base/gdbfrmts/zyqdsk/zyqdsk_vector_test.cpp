@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
-#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/shapes.h"
@@ -131,7 +131,6 @@ std::string DependentArea(const std::string& path, int segment) {
   zyqtest::File f(path);
   return f.bytes.substr(f.Block(f.entry(segment).start) + 160, 224);
 }
-
 
 // A native file with no segments, opened through the generic layer.
 FILE* OpenNew(const std::string& path) {
@@ -345,7 +344,8 @@ TEST_F(ZyqdskVector, EmptySegmentAndVersionZeroHeaderAreRead) {
   const int old = IDBSegCreate(fp, "OLDHDR", "", 116, 0);
   std::vector<uint8_t> b(8192, 0);
   auto put = [&](size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (24 - 8 * i));
   };
   const int32_t sig[] = {-1, -1, 21, 4, 19, 69, 0};
   for (int i = 0; i < 7; ++i) put(4 * static_cast<size_t>(i), sig[i]);
@@ -359,7 +359,7 @@ TEST_F(ZyqdskVector, EmptySegmentAndVersionZeroHeaderAreRead) {
     put(48 + 8 * static_cast<size_t>(i), static_cast<int32_t>(bits >> 32));
     put(52 + 8 * static_cast<size_t>(i), static_cast<int32_t>(bits));
   }
-  b[80] = 0;  // empty parameter text
+  b[80] = 0;   // empty parameter text
   put(81, 0);  // a four-byte style section
   // One field: name "N" at 89, empty description at 91, integer type at
   // 92, format "%d" at 96, default 9 at 99.
@@ -394,7 +394,6 @@ TEST_F(ZyqdskVector, EmptySegmentAndVersionZeroHeaderAreRead) {
   // The style section is kept as it was stored.
   EXPECT_EQ(o.fields - o.styles, 4);
 }
-
 
 TEST_F(ZyqdskVector, ShapeIdsAreNeverReused) {
   TempDir dir;
@@ -702,7 +701,8 @@ void Poke(const std::string& path, int segment, int64_t at, int32_t value) {
   zyqtest::File f(path);
   std::string bytes = f.bytes;
   const size_t where = f.Block(f.entry(segment).start + 2) + static_cast<size_t>(at);
-  for (int i = 0; i < 4; ++i) bytes[where + static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[where + static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (24 - 8 * i));
   WriteFile(path, bytes);
 }
 
@@ -738,7 +738,7 @@ TEST_F(ZyqdskVector, DamagedIndexGivesNoLayer) {
   WriteFile(path, good);
   int64_t p = s.fields + 4;
   while (s.d[static_cast<size_t>(p)]) ++p;  // name
-  p += 2;                                    // and the empty description
+  p += 2;                                   // and the empty description
   Poke(path, segment, p, 9);
   FILE* fp = IDBOpen(path.c_str(), "r");
   EXPECT_EQ(IDBGetLayer(fp, segment), nullptr);

@@ -144,10 +144,9 @@ TEST_F(ScsiTest, CommandsAreSentByteForByte) {
   EXPECT_EQ(count, 4096);
 
   std::vector<std::string> expected = {
-      "08 00 00 80 00 00", "0A 00 00 C0 00 00", "10 00 00 00 02 00", "11 01 FF FF FE 00",
-      "11 01 00 00 01 00", "11 00 FF FF FD 00", "11 00 01 23 45 00", "01 00 00 00 00 00",
-      "12 00 00 00 24 00", "1A 00 00 00 0C 00", "15 00 00 00 0C 00", "05 00 00 00 00 00",
-      "00 00 00 00 00 00", "1B 00 00 00 00 00", "0A 01 00 00 04 00"};
+      "08 00 00 80 00 00", "0A 00 00 C0 00 00", "10 00 00 00 02 00", "11 01 FF FF FE 00", "11 01 00 00 01 00",
+      "11 00 FF FF FD 00", "11 00 01 23 45 00", "01 00 00 00 00 00", "12 00 00 00 24 00", "1A 00 00 00 0C 00",
+      "15 00 00 00 0C 00", "05 00 00 00 00 00", "00 00 00 00 00 00", "1B 00 00 00 00 00", "0A 01 00 00 04 00"};
   ASSERT_EQ(sim.cdbs.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Hex(sim.cdbs[i]), expected[i]) << i;
   EXPECT_EQ(sim.lastOut.size(), 4096u);
@@ -217,11 +216,10 @@ TEST_F(ScsiTest, ReadResultsFollowTheSenseData) {
     int request;
     int ok, count, result;
   } steps[] = {
-      {512, 1, 5, SCSI_RESULT_READ_SHORT},   // residue 507
-      {512, 1, 512, SCSI_RESULT_READ_SHORT}, // a longer block fills the buffer only
-      {512, 1, 0, SCSI_RESULT_READ_FILEMARK},
-      {1, 1, 1, SCSI_RESULT_OK},
-      {512, 0, 0, SCSI_RESULT_READ_ERROR},   // blank check at the end of the data
+      {512, 1, 5, SCSI_RESULT_READ_SHORT},    // residue 507
+      {512, 1, 512, SCSI_RESULT_READ_SHORT},  // a longer block fills the buffer only
+      {512, 1, 0, SCSI_RESULT_READ_FILEMARK}, {1, 1, 1, SCSI_RESULT_OK},
+      {512, 0, 0, SCSI_RESULT_READ_ERROR},  // blank check at the end of the data
   };
   for (const auto& s : steps) {
     int count = s.request, result = -1;
@@ -349,12 +347,9 @@ TEST(TapeDensity, ListedCodesHaveTheirEntries) {
     int code;
     const char *mm, *inches, *tracks, *bpmm, *bpi, *type;
   } cases[] = {
-      {0, "---", "---", "---", "---", "---", "---"},
-      {1, "12.7", "0.5", "9", "32", "800", "reel"},
-      {5, "6.3", "0.25", "4/9", "315", "8000", "cartridge"},
-      {8, "3.81", "0.15", "4", "315", "800", "cassette"},
-      {20, "8.00", "0.315", "1", "1703", "43245", "cassette"},
-      {23, "12.7", "0.5", "48", "1673", "42500", "cartridge"},
+      {0, "---", "---", "---", "---", "---", "---"},           {1, "12.7", "0.5", "9", "32", "800", "reel"},
+      {5, "6.3", "0.25", "4/9", "315", "8000", "cartridge"},   {8, "3.81", "0.15", "4", "315", "800", "cassette"},
+      {20, "8.00", "0.315", "1", "1703", "43245", "cassette"}, {23, "12.7", "0.5", "48", "1673", "42500", "cartridge"},
   };
   for (const auto& c : cases) {
     TapeDensityDesc d;
@@ -379,18 +374,22 @@ TEST(ScsiTrace, StatusAndSenseAreTracedWithTheirTexts) {
     std::string trace;
   } cases[] = {
       {0x803, {3, 0x11, 0x00, 0, 0, 0}, "Device Error\t: Media error\t \nAux. Error Info\t: Unrecovered read error\n"},
-      {0x806, {6, 0x28, 0x00, 0, 0, 0},
+      {0x806,
+       {6, 0x28, 0x00, 0, 0, 0},
        "Media Change\t: media has been added/removed or device reset.\n"
        "Aux. Error Info\t: Not ready to ready transition, medium may have changed\n"},
       {0x800, {0x80, 0x00, 0x01, 0, 0, 0}, "Aux. Error Info\t: Filemark detected\n"},
       {0x807, {7, 0x27, 0x00, 0, 0, 0}, "Device Error\t: Write protected \nAux. Error Info\t: Write protected\n"},
       {0x80B, {11, 0x50, 0x7F, 0, 0, 0}, "Device Error\t: Aborted command\nAux. Error Info\t: asc =  50 ascq = 7f\n"},
-      {0x805, {5, 0x24, 0x00, 0xC0, 0, 4},
+      {0x805,
+       {5, 0x24, 0x00, 0xC0, 0, 4},
        "Device Error\t: Illegal request\nAux. Error Info\t: Invalid field in CDB\nError in CDB at 4\n"},
-      {0x805, {5, 0x26, 0x00, 0x80, 1, 2},
+      {0x805,
+       {5, 0x26, 0x00, 0x80, 1, 2},
        "Device Error\t: Illegal request\nAux. Error Info\t: Invalid field in parameter list\n"
        "Error in data buffer at 258\n"},
-      {0x1003, {3, 0x0C, 0x00, 0, 0, 0},
+      {0x1003,
+       {3, 0x0C, 0x00, 0, 0, 0},
        "Extended Sense Error\t: 3\nDevice Error\t: Media error\t \nAux. Error Info\t: Write error\n"},
       {0x2018, {}, "Target Error\t: Reservation conflict\n"},
       {0x2028, {}, "Target Error\t:  40\n"},

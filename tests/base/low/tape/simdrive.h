@@ -46,10 +46,10 @@ class SimDrive {
   uint32_t descriptorLength = 0;  // block length in the mode sense data
   uint32_t maxBlock = 0xFFFF, minBlock = 1;
   uint8_t inquiryVersion = 2;
-  int busyCommands = 0;   // commands answered busy before one is taken
+  int busyCommands = 0;  // commands answered busy before one is taken
   bool alwaysBusy = false;
-  int endOfMedium = -1;   // items the tape holds, -1 without limit
-  int notReadyStatus = 0; // status byte TEST UNIT READY answers, 0 ready
+  int endOfMedium = -1;    // items the tape holds, -1 without limit
+  int notReadyStatus = 0;  // status byte TEST UNIT READY answers, 0 ready
   bool inquiryFails = false;
 
   // State.
@@ -99,8 +99,8 @@ class SimDrive {
     return 40 + target;
   }
   static void Close(int) { current_->closed++; }
-  static int Execute(int, const uint8_t* cdb, int cdbLength, void* data, uint32_t length, int direction,
-                     uint8_t* sense, int senseLength, int, int*) {
+  static int Execute(int, const uint8_t* cdb, int cdbLength, void* data, uint32_t length, int direction, uint8_t* sense,
+                     int senseLength, int, int*) {
     return current_->Run(cdb, cdbLength, static_cast<uint8_t*>(data), length, direction, sense, senseLength);
   }
   static inline const SCSITransport kTransport = {Open, Execute, Close};
@@ -143,8 +143,11 @@ class SimDrive {
       return injectedStatus_ == 2 ? Check(injectedSense_, sense, senseLength) : injectedStatus_;
     }
     switch (cdb[0]) {
-      case 0x00: return notReadyStatus;
-      case 0x01: pos = 0; return 0;
+      case 0x00:
+        return notReadyStatus;
+      case 0x01:
+        pos = 0;
+        return 0;
       case 0x05:
         data[0] = 0;
         data[1] = static_cast<uint8_t>(maxBlock >> 16);
@@ -153,14 +156,17 @@ class SimDrive {
         data[4] = static_cast<uint8_t>(minBlock >> 8);
         data[5] = static_cast<uint8_t>(minBlock);
         return 0;
-      case 0x08: return Read(cdb, data, length, sense, senseLength);
-      case 0x0A: return Write(cdb, data, sense, senseLength);
+      case 0x08:
+        return Read(cdb, data, length, sense, senseLength);
+      case 0x0A:
+        return Write(cdb, data, sense, senseLength);
       case 0x10:
         tape.resize(pos);
         for (int i = 0; i < Count(cdb); ++i) tape.push_back({true, {}});
         pos = tape.size();
         return 0;
-      case 0x11: return Space(cdb, sense, senseLength);
+      case 0x11:
+        return Space(cdb, sense, senseLength);
       case 0x12: {
         if (inquiryFails) return Check(Sense{0x70, 0, 5, 0, 0x24, 0}, sense, senseLength);
         std::memset(data, ' ', length);
@@ -187,8 +193,10 @@ class SimDrive {
         data[10] = static_cast<uint8_t>(descriptorLength >> 8);
         data[11] = static_cast<uint8_t>(descriptorLength);
         return 0;
-      case 0x1B: return 0;
-      default: return Check(Sense{0x70, 0, 5, 0, 0x20, 0}, sense, senseLength);
+      case 0x1B:
+        return 0;
+      default:
+        return Check(Sense{0x70, 0, 5, 0, 0x20, 0}, sense, senseLength);
     }
   }
 
@@ -219,8 +227,7 @@ class SimDrive {
     if (AtEnd()) return Check(Sense{0x70, 0x40, 0x0D, n, 0x00, 0x02}, sense, senseLength);
     tape.resize(pos);
     if (cdb[1] & 1) {
-      for (int32_t i = 0; i < n; ++i)
-        tape.push_back({false, {data + i * blockLength, data + (i + 1) * blockLength}});
+      for (int32_t i = 0; i < n; ++i) tape.push_back({false, {data + i * blockLength, data + (i + 1) * blockLength}});
     } else {
       tape.push_back({false, {data, data + n}});
     }

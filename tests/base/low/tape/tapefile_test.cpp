@@ -281,12 +281,8 @@ TEST(TapeFile, OpenFailuresGiveNullWithTheirErrorNumbers) {
     const char* mode;
     int error;
   } cases[] = {
-      {dir.file("plain.dat"), "r", 19},
-      {dir.file("plain.dat"), "r+", 19},
-      {dir.file("good.tap"), "rw", 177},
-      {dir.file("good.tap"), "a", 177},
-      {dir.file("missing.tap"), "r", 4},
-      {sub, "r", 4},
+      {dir.file("plain.dat"), "r", 19}, {dir.file("plain.dat"), "r+", 19}, {dir.file("good.tap"), "rw", 177},
+      {dir.file("good.tap"), "a", 177}, {dir.file("missing.tap"), "r", 4}, {sub, "r", 4},
       {"tapehost:/dev/nst0", "r", 999},
   };
   for (const auto& c : cases) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../../gdb/raster/chanfakes.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/dem/detdem.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
@@ -58,10 +58,9 @@ TEST_F(ElevationRaster, EdgesAndCornersAverageWithTheirNeighbours) {
   };
   const double noData = GETELEV_DEFAULT_NODATA;
   const Case cases[] = {
-      {10.5, 20.5, 1, 2010},      {5.999, 3.5, 1, 305.5},    {5.5, 3.001, 1, 255},
-      {5.999, 3.999, 1, 355.5},   {0.001, 0.001, 1, 0},      {29.999, 29.999, 1, 2929},
-      {-0.5, 4, 0, noData},       {30.5, 4, 0, noData},      {4, 30, 0, noData},
-      {NAN, 4, 0, noData},        {1e300, 4, 0, noData},
+      {10.5, 20.5, 1, 2010}, {5.999, 3.5, 1, 305.5},    {5.5, 3.001, 1, 255},  {5.999, 3.999, 1, 355.5},
+      {0.001, 0.001, 1, 0},  {29.999, 29.999, 1, 2929}, {-0.5, 4, 0, noData},  {30.5, 4, 0, noData},
+      {4, 30, 0, noData},    {NAN, 4, 0, noData},       {1e300, 4, 0, noData},
   };
   for (const Case& c : cases) {
     double elevation = 0;
@@ -118,9 +117,8 @@ TEST_F(Sampler, InterpolatesBetweenPixelCentresAndRepeatsTheLastPixels) {
     double x, y, expected;
   };
   const Case cases[] = {
-      {2.5, 1.5, 12},  {3.0, 1.5, 12.5}, {2.5, 2.0, 17}, {3.0, 2.0, 17.5}, {0.0, 0.0, 0},
-      {6.0, 1.5, 15},  {6.4, 1.5, 15},   {6.5, 1.5, -1}, {2.5, 5.4, 42},  {2.5, 5.0, 42},
-      {-1.7, 2, -1},   {NAN, 2, -1},     {2, 1e300, -1},
+      {2.5, 1.5, 12}, {3.0, 1.5, 12.5}, {2.5, 2.0, 17}, {3.0, 2.0, 17.5}, {0.0, 0.0, 0}, {6.0, 1.5, 15}, {6.4, 1.5, 15},
+      {6.5, 1.5, -1}, {2.5, 5.4, 42},   {2.5, 5.0, 42}, {-1.7, 2, -1},    {NAN, 2, -1},  {2, 1e300, -1},
   };
   for (const Case& c : cases) {
     reload = 1;
@@ -150,11 +148,11 @@ TEST(GeoidHeight, AgreesWithTheReferenceGridInterpolation) {
     double longitude, latitude, height;
   };
   const Case cases[] = {
-      {-10, 52, 58.362259},        {350, 52, 58.362259},         {0.1, 0.1, 17.140652},
-      {135.37, -33.91, -6.377473}, {-179.9, 65.2, 4.750091},     {179.95, -12.5, 41.820483},
-      {72.125, -89.8, -29.657682}, {-75.5, 45.01, -33.291219},
+      {-10, 52, 58.362259},     {350, 52, 58.362259},       {0.1, 0.1, 17.140652},       {135.37, -33.91, -6.377473},
+      {-179.9, 65.2, 4.750091}, {179.95, -12.5, 41.820483}, {72.125, -89.8, -29.657682}, {-75.5, 45.01, -33.291219},
   };
-  for (const Case& c : cases) EXPECT_NEAR(GetGeoidHt(c.longitude, c.latitude), c.height, 0.001) << c.longitude << "," << c.latitude;
+  for (const Case& c : cases)
+    EXPECT_NEAR(GetGeoidHt(c.longitude, c.latitude), c.height, 0.001) << c.longitude << "," << c.latitude;
 }
 
 TEST(GeoidHeight, CoordinatesOutOfRangeAreError44) {

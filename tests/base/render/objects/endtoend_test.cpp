@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
@@ -42,7 +42,6 @@ void InChild(std::function<void()> body) { filechild::InChild("end-to-end", body
 
 class EndToEnd : public ::testing::Test {
  protected:
-
   // 300 x 200 with one 8U, one 16S and one 32R channel, all zero.
   std::string Create() {
     const std::string path = dir.file("edit.zyq");
@@ -72,9 +71,13 @@ class EndToEnd : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(EndToEnd, EditsReachTheFileAndComeBackAfterAReopen) { InChild([this] { EditsComeBack(); }); }
+TEST_F(EndToEnd, EditsReachTheFileAndComeBackAfterAReopen) {
+  InChild([this] { EditsComeBack(); });
+}
 
-TEST_F(EndToEnd, LockedChannelsKeepTheirEditsUntilUnlocked) { InChild([this] { LockedEditsWait(); }); }
+TEST_F(EndToEnd, LockedChannelsKeepTheirEditsUntilUnlocked) {
+  InChild([this] { LockedEditsWait(); });
+}
 
 TEST_F(EndToEnd, StripReadsThroughRecycledTilesSeeTheFileAndTheEdits) {
   InChild([this] { StripReadsSeeTheFileAndTheEdits(); });
@@ -107,8 +110,11 @@ void EndToEnd::StripReadsSeeTheFileAndTheEdits() {
   struct Strips {
     int x, w, h, top;
   };
-  const Strips reads[] = {{127, width - 127, 60, 50}, {0, width, 100, 0}, {0, width, 1, 0},
-                          {127, width - 127, 37, 0}, {0, width, height, 0}};
+  const Strips reads[] = {{127, width - 127, 60, 50},
+                          {0, width, 100, 0},
+                          {0, width, 1, 0},
+                          {127, width - 127, 37, 0},
+                          {0, width, height, 0}};
   for (const Strips& r : reads) {
     for (int y = r.top; y < height; y += r.h) {
       const int h = std::min(r.h, height - y);

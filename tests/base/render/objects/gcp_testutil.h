@@ -89,7 +89,9 @@ inline FILE* GcpOpen(const char* path, const char* mode) {
   Sets()[fp] = gNext;
   return fp;
 }
-inline int GcpTest(const GDBTestInfo* p) { return strncasecmp(p->path, "GCPT:", 5) == 0 && !std::strstr(p->path, "missing"); }
+inline int GcpTest(const GDBTestInfo* p) {
+  return strncasecmp(p->path, "GCPT:", 5) == 0 && !std::strstr(p->path, "missing");
+}
 inline int GcpClose(FILE* fp) {
   Sets().erase(fp);
   return fpDealloc(fp);
@@ -118,7 +120,7 @@ inline StringList GcpMetaData(FILE* fp, int mode, int type, int number, StringLi
   return FakeMetaDataIO(Sets()[fp].metadata[{type, number}], mode, entries);
 }
 inline int GcpIO(FILE* fp, int mode, int segment, int* count, char* rasterUnits, char* geoUnits, char* rasterElev,
-          char* geoElev, int* ids, double* px, double* py, double* pz, double* gx, double* gy, double* gz) {
+                 char* geoElev, int* ids, double* px, double* py, double* pz, double* gx, double* gy, double* gz) {
   GcpData& data = Sets()[fp];
   Classic& c = data.segments[segment];
   double* out[6] = {px, py, pz, gx, gy, gz};

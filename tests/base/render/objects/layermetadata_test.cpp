@@ -60,7 +60,9 @@ class LayerMetaDataTest : public vecfakes::VectorTest {
     VectorTest::TearDown();
     TYRNInstallDataAccessHooks();
   }
-  static std::vector<std::string>& Stored(FILE* fp, int type, int number) { return gData()[fp].metadata[{type, number}]; }
+  static std::vector<std::string>& Stored(FILE* fp, int type, int number) {
+    return gData()[fp].metadata[{type, number}];
+  }
 };
 
 TEST_F(LayerMetaDataTest, ChangesGoThroughTheLayerObjectAndWaitForCommit) {
@@ -138,14 +140,16 @@ TEST_F(LayerMetaDataTest, ReadOnlyFilesKeepTheirEntriesAndSaySo) {
 }
 
 TEST_F(LayerMetaDataTest, TransferKeepsSystemEntriesApartAndDropsDerivedOnes) {
-  const std::vector<std::string> source = {"_Sys: s",       "Extents: 1 2 3 4", "Histogram_1: 0 1", "LAYER_CRC: 5",
-                                           "DEFAULT_LUT_REF: 3", "Name: n"};
+  const std::vector<std::string> source = {"_Sys: s",      "Extents: 1 2 3 4",   "Histogram_1: 0 1",
+                                           "LAYER_CRC: 5", "DEFAULT_LUT_REF: 3", "Name: n"};
   struct Case {
     const char* destination;
     int flags;
     std::vector<std::string> expected;
   } cases[] = {
-      {"VEC:t0", 0, {"Extents: 1 2 3 4", "Histogram_1: 0 1", "LAYER_CRC: 5", "DEFAULT_LUT_REF: 3", "Name: n", "_Own: d"}},
+      {"VEC:t0",
+       0,
+       {"Extents: 1 2 3 4", "Histogram_1: 0 1", "LAYER_CRC: 5", "DEFAULT_LUT_REF: 3", "Name: n", "_Own: d"}},
       {"VEC:t2", 2, {"Histogram_1: 0 1", "LAYER_CRC: 5", "DEFAULT_LUT_REF: 3", "Name: n", "_Own: d"}},
       {"VEC:t4", 4, {"Histogram_1: 0 1", "LAYER_CRC: 5", "DEFAULT_LUT_REF: 3", "Name: n", "_Own: d"}},
       {"VEC:t8", 8, {"Extents: 1 2 3 4", "Histogram_1: 0 1", "LAYER_CRC: 5", "Name: n", "_Own: d"}},

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
-#include "base/gdb/core/gdbinfo.h"
 #include "base/low/stringlist.h"
 #include "base/render/objects/rasterseams.h"
 #include "base/render/objects/tyrnfile.h"
@@ -35,11 +35,11 @@ struct Window {
 
 struct FakeImage {
   int width = 0, height = 0;
-  std::vector<int> types;                 // per channel, 1..4
-  std::vector<std::vector<double>> data;  // per channel, width * height
+  std::vector<int> types;                                    // per channel, 1..4
+  std::vector<std::vector<double>> data;                     // per channel, width * height
   std::map<std::string, std::vector<std::string>> metadata;  // "type/index"
-  int tileWidth = 0, tileHeight = 0;     // native tiling when nonzero
-  int failLine = -1;                      // a read of this line is an error
+  int tileWidth = 0, tileHeight = 0;                         // native tiling when nonzero
+  int failLine = -1;                                         // a read of this line is an error
   std::vector<Window> reads, writes;
 
   double& At(int channel, int x, int y) {
@@ -60,10 +60,14 @@ inline FakeImage* ImageOf(FILE* fp) {
 // Stores a value as the channel's type holds it.
 inline double Typed(int type, double v) {
   switch (type) {
-    case 1: return std::min(255.0, std::max(0.0, std::trunc(v)));
-    case 2: return std::min(32767.0, std::max(-32768.0, std::trunc(v)));
-    case 3: return std::min(65535.0, std::max(0.0, std::trunc(v)));
-    default: return static_cast<float>(v);
+    case 1:
+      return std::min(255.0, std::max(0.0, std::trunc(v)));
+    case 2:
+      return std::min(32767.0, std::max(-32768.0, std::trunc(v)));
+    case 3:
+      return std::min(65535.0, std::max(0.0, std::trunc(v)));
+    default:
+      return static_cast<float>(v);
   }
 }
 
@@ -216,8 +220,9 @@ class RasterTest : public ::testing::Test {
 
   // A writable (or read-only) data set of the given channel types, each
   // pixel (x, y) of channel c holding Typed(value(c, x, y)).
-  FILE* Open(int width, int height, std::vector<int> types, bool writable = true,
-             double (*value)(int, int, int) = [](int c, int x, int y) { return double((x + 3 * y + c) % 200); }) {
+  FILE* Open(
+      int width, int height, std::vector<int> types, bool writable = true,
+      double (*value)(int, int, int) = [](int c, int x, int y) { return double((x + 3 * y + c) % 200); }) {
     FILE* fp = static_cast<FILE*>(fpAlloc("fake.img", kFakeFormat, nullptr));
     if (writable) fpSETflag(fp, FPF_WRITE);
     FakeImage& im = Images()[fp];

@@ -7,10 +7,10 @@
 #include <climits>
 #include <string>
 
-#include "base/gdb/vector/gdbgeometry.h"
-#include "base/gdb/vector/vectorseams.h"
 #include "base/gdb/core/layerdef.h"
+#include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "thematic_testutil.h"
@@ -81,8 +81,8 @@ TEST_F(SpatialOpTest, GeometriesAnOperatorDoesNotHandleGiveNothing) {
   EXPECT_EQ(Ids(List(GDBSpatialOpRect(&rectangle, nullptr, nullptr, 0, 0).GetResult(Shapes(), nullptr)).get()),
             (std::vector<int>{1, 2, 3}));
   // An empty candidate list asks nothing.
-  EXPECT_TRUE(List(GDBSpatialOpWithin(&polygon, nullptr, nullptr, 0, 0).GetResult(Shapes(), Explicit({}).get()))
-                  ->IsEmpty());
+  EXPECT_TRUE(
+      List(GDBSpatialOpWithin(&polygon, nullptr, nullptr, 0, 0).GetResult(Shapes(), Explicit({}).get()))->IsEmpty());
 }
 
 TEST_F(SpatialOpTest, CrossesSelectsTheStraddlingShapeAndRestoresTheBoundarySwitch) {
@@ -126,7 +126,7 @@ TEST_F(SpatialOpTest, RectOnARasterReadsEveryLineAndSkipsNoData) {
   EXPECT_EQ(Ids(List(rect.GetResult(Classes(), Explicit({1, 2}).get())).get()), (std::vector<int>{2}));
 
   Images()[fp_].reads.clear();
-  const GDBVertex l1 = {50, 180, 0}, l2 = {60, 210, 0};  // left of the image
+  const GDBVertex l1 = {50, 180, 0}, l2 = {60, 210, 0};   // left of the image
   const GDBVertex a1 = {90, 250, 0}, a2 = {120, 260, 0};  // above it
   GDBGRectangle left(&l1, &l2), above(&a1, &a2);
   EXPECT_TRUE(List(GDBSpatialOpRect(&left, nullptr, nullptr, 0, 0).GetResult(Classes(), nullptr))->IsEmpty());
@@ -145,8 +145,7 @@ TEST_F(SpatialOpTest, WithinOnARasterMapsClassesToShapes) {
   EXPECT_EQ(Ids(List(GDBSpatialOpWithin(&wideShape, nullptr, nullptr, 1, 0).GetResult(Classes(), nullptr)).get()),
             (std::vector<int>{0}));
   EXPECT_EQ(
-      Ids(List(GDBSpatialOpWithin(&wideShape, nullptr, nullptr, 0, 0).GetResult(Classes(), Explicit({1}).get()))
-              .get()),
+      Ids(List(GDBSpatialOpWithin(&wideShape, nullptr, nullptr, 0, 0).GetResult(Classes(), Explicit({1}).get())).get()),
       (std::vector<int>{1}));
 }
 

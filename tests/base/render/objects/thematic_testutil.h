@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "../../gdb/vector/vectorfakes.h"
-#include "base/gdb/vector/findquery.h"
 #include "base/gdb/core/gdbinfo.h"
-#include "base/gdb/vector/joins.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/findquery.h"
+#include "base/gdb/vector/joins.h"
 #include "base/proj/gctpconv.h"
 #include "base/render/objects/shapeidlist.h"
 #include "base/render/objects/spatialop.h"

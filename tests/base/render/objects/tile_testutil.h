@@ -54,8 +54,8 @@ class TileTest : public ::testing::Test {
                            int lockedIfModified = 0, const char* name = "Layer", int tileHeight = 0) {
     TYRNGeoref* g = new TYRNGeoref(nullptr, "G");
     g->SetXYSize(width, height);
-    TYRNTileLayer* layer = new TYRNTileLayer(nullptr, name, g, type, priority, lockedIfModified, tile,
-                                             tileHeight ? tileHeight : tile);
+    TYRNTileLayer* layer =
+        new TYRNTileLayer(nullptr, name, g, type, priority, lockedIfModified, tile, tileHeight ? tileHeight : tile);
     g->DestroyNow();
     owned.push_back(layer);
     return layer;

@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnbitmapio.h"

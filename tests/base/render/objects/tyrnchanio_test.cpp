@@ -170,12 +170,18 @@ TEST_F(TYRNChanIOTest, StripReadsMatchTheGeneralTileTransfer) {
   const std::vector<Read> strips = {{1, 0, 0, 30, 7}, {1, 0, 7, 30, 7}, {1, 0, 14, 30, 7}, {1, 0, 21, 30, 2}};
   const Case cases[] = {
       {"full-width strips off the tile lines, partial tiles at the edges", plenty, -1, true, strips},
-      {"tile-aligned columns inside and to the right edge", plenty, -1, true,
+      {"tile-aligned columns inside and to the right edge",
+       plenty,
+       -1,
+       true,
        {{1, 8, 2, 16, 21}, {1, 24, 0, 6, 23}, {1, 8, 0, 22, 11}}},
       {"columns off the tile grid", plenty, -1, false, {{1, 3, 0, 20, 10}, {1, 0, 0, 29, 23}, {1, 29, 4, 1, 9}}},
       {"one line, then the whole channel", plenty, -1, true, {{1, 0, 12, 30, 1}, {1, 0, 0, 30, 23}}},
       {"a quota smaller than one strip", 5 * 40, -1, true, strips},
-      {"two channels sharing a small quota", 12 * 40, -1, true,
+      {"two channels sharing a small quota",
+       12 * 40,
+       -1,
+       true,
        {{1, 0, 0, 30, 7}, {2, 0, 0, 30, 7}, {1, 0, 7, 30, 9}, {2, 0, 7, 30, 9}, {2, 0, 16, 30, 7}, {1, 0, 0, 30, 23}}},
       {"a 16-bit channel", plenty, -1, false, {{3, 0, 0, 30, 7}, {3, 0, 7, 30, 16}}},
       {"a read that fails inside the caller's rows", plenty, 8, true, strips},
@@ -237,11 +243,13 @@ TEST_F(TYRNChanIOTest, StripReadsMatchTheGeneralTileTransfer) {
       EXPECT_EQ(fast.bytes[i], general.bytes[i]) << "read " << i;
       EXPECT_EQ(fast.errors[i], general.errors[i]) << "read " << i;
     }
-    for (size_t i = 0; i < fast.tiles.size(); ++i) EXPECT_TRUE(fast.tiles[i] == general.tiles[i]) << "channel " << i + 1;
+    for (size_t i = 0; i < fast.tiles.size(); ++i)
+      EXPECT_TRUE(fast.tiles[i] == general.tiles[i]) << "channel " << i + 1;
     if (c.failLine < 0) {
       // And they are the channel's bytes with the edits.
       const Read& first = c.reads.front();
-      EXPECT_EQ(general.bytes[0][0], first.x == 0 && first.y == 0 ? 250 : (first.x * 7 + first.y * 13 + first.channel) % 256);
+      EXPECT_EQ(general.bytes[0][0],
+                first.x == 0 && first.y == 0 ? 250 : (first.x * 7 + first.y * 13 + first.channel) % 256);
     } else {
       EXPECT_EQ(fast.errors.front(), 77);
     }

@@ -32,7 +32,10 @@ struct Kind {
   int code;
 };
 
-#define E(Class, Code) Kind{[] { return static_cast<XOMEvent*>(new Class); }, #Class, Code}
+#define E(Class, Code)                                             \
+  Kind {                                                           \
+    [] { return static_cast<XOMEvent*>(new Class); }, #Class, Code \
+  }
 
 TEST(TYRNEvents, EveryClassHasItsNameAndFixedCode) {
   const std::vector<Kind> kinds = {
@@ -116,7 +119,8 @@ TEST(TYRNEvents, EveryClassHasItsNameAndFixedCode) {
       E(JSerializeCompleteEvent, 810),
       E(JDeserializeCompleteEvent, 811),
       E(JPreSerializeEvent, 812),
-      E(JPostDeserializeEvent, 813),  };
+      E(JPostDeserializeEvent, 813),
+  };
   EXPECT_EQ(kinds.size(), 81u);
   rendertest::TestNode* source = new rendertest::TestNode(nullptr, "Source");
   for (const Kind& k : kinds) {

@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "base/low/fptable.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/gdbvertex.h"
+#include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnmathmodel.h"
-#include "gcp_testutil.h"
 #include "base/xom/parsetree.h"
+#include "gcp_testutil.h"
 #include "render_testutil.h"
 
 namespace tyrngeoref_test {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/low/fptable.h"
-#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chaninfo.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
+#include "base/low/fptable.h"
 #include "base/low/impinfo.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"

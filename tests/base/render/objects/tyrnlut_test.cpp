@@ -61,8 +61,8 @@ TEST_F(LUTTest, LookUpInterpolatesClampsAndTakesStepsFromTheirRight) {
     double x;
     double expected;
   };
-  const Case cases[] = {{ramp, 5, 50},   {ramp, -3, 0},   {ramp, 12, 100},        {ramp, NAN, 0},
-                        {ramp, 10, 100}, {step, 5, 20},   {step, 4.99, 9.98},     {step, 7.5, 25}};
+  const Case cases[] = {{ramp, 5, 50},   {ramp, -3, 0}, {ramp, 12, 100},    {ramp, NAN, 0},
+                        {ramp, 10, 100}, {step, 5, 20}, {step, 4.99, 9.98}, {step, 7.5, 25}};
   for (const Case& c : cases) EXPECT_NEAR(c.lut->LookUp(c.x), c.expected, 1e-9) << c.x;
 }
 

@@ -166,8 +166,10 @@ TEST(TYRNMatrix, WholeArrayMatchesTheTrees) {
   };
   std::vector<XOMObject*> a = listed(trees), b = listed(whole);
   ASSERT_EQ(a.size(), b.size());
-  EXPECT_EQ(std::vector<XOMObject*>(a.begin(), a.begin() + 3), (std::vector<XOMObject*>{objects[0], objects[7], objects[1]}));
-  EXPECT_EQ(std::vector<XOMObject*>(b.begin(), b.begin() + 3), (std::vector<XOMObject*>{objects[0], objects[7], objects[1]}));
+  EXPECT_EQ(std::vector<XOMObject*>(a.begin(), a.begin() + 3),
+            (std::vector<XOMObject*>{objects[0], objects[7], objects[1]}));
+  EXPECT_EQ(std::vector<XOMObject*>(b.begin(), b.begin() + 3),
+            (std::vector<XOMObject*>{objects[0], objects[7], objects[1]}));
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
   EXPECT_EQ(a, b);

@@ -48,10 +48,9 @@ TEST(NoDataValue, HoldersAndPerTypeValidity) {
     int valid;
   };
   const Case cases[] = {
-      {TYRN_DATA_8U, 0, 1},       {TYRN_DATA_8U, 255, 1},       {TYRN_DATA_8U, 256, 0},
-      {TYRN_DATA_8U, -1, 0},      {TYRN_DATA_16U, 65535, 1},    {TYRN_DATA_16U, 65536, 0},
-      {TYRN_DATA_16S, -32768, 1}, {TYRN_DATA_16S, 32768, 0},    {TYRN_DATA_32R, -9999.5, 1},
-      {TYRN_DATA_32R, 1e300, 0},  {TYRN_DATA_1BIT, 0, 0},       {TYRN_DATA_8U, 1e300, 0},
+      {TYRN_DATA_8U, 0, 1},        {TYRN_DATA_8U, 255, 1},    {TYRN_DATA_8U, 256, 0},     {TYRN_DATA_8U, -1, 0},
+      {TYRN_DATA_16U, 65535, 1},   {TYRN_DATA_16U, 65536, 0}, {TYRN_DATA_16S, -32768, 1}, {TYRN_DATA_16S, 32768, 0},
+      {TYRN_DATA_32R, -9999.5, 1}, {TYRN_DATA_32R, 1e300, 0}, {TYRN_DATA_1BIT, 0, 0},     {TYRN_DATA_8U, 1e300, 0},
   };
   for (const Case& c : cases) {
     std::unique_ptr<ImageNoDataValue> n(FactoryGetNoDataValue(c.type, c.value, 0));

@@ -268,11 +268,16 @@ TEST(TYRNObjectClasses, IsAmongExpressions) {
     int expected;
   };
   const Case cases[] = {
-      {nullptr, 0},           {"", 0},
-      {"TestNode", 1},        {"tyrnobject", 1},
-      {"TYRNUndo", 0},        {"TYRNUndo|TestNode", 1},
-      {"TestNode&TYRNUndo", 0}, {"TYRNUndo&Missing|XOMEvObject&TestNode", 1},
-      {"||&&", 0},            {"|TestNode&|", 1},
+      {nullptr, 0},
+      {"", 0},
+      {"TestNode", 1},
+      {"tyrnobject", 1},
+      {"TYRNUndo", 0},
+      {"TYRNUndo|TestNode", 1},
+      {"TestNode&TYRNUndo", 0},
+      {"TYRNUndo&Missing|XOMEvObject&TestNode", 1},
+      {"||&&", 0},
+      {"|TestNode&|", 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(node->IsAmong(c.expression), c.expected) << (c.expression ? c.expression : "(null)");
@@ -308,8 +313,9 @@ TEST(TYRNObjectLinks, MakeBreakFlagsAndLookups) {
   EXPECT_EQ(a->GetLink(nullptr, 2, nullptr), a);
   EXPECT_EQ(a->GetLink(nullptr, 3, nullptr), nullptr);
   EXPECT_EQ(a->GetLink("Link", 0, nullptr), t);
-  EXPECT_EQ(DumpText(a), "<TYRNObject/A - Linked To:X:TYRNObject/T,*Link:TYRNObject/T,Self:TYRNObject/A, - "
-                         "Links From:Self:TYRNObject/A,>\n");
+  EXPECT_EQ(DumpText(a),
+            "<TYRNObject/A - Linked To:X:TYRNObject/T,*Link:TYRNObject/T,Self:TYRNObject/A, - "
+            "Links From:Self:TYRNObject/A,>\n");
 
   log.Clear();
   a->BreakLink(t, "nothing");

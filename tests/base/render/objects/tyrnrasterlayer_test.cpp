@@ -50,8 +50,9 @@ TEST_F(TYRNRasterLayerTest, TileSizeIsNativeOr127) {
 // Every type reads the file's values; the missing tiles of a region come in
 // one read for non-tiled channels and tile by tile for tiled ones.
 TEST_F(TYRNRasterLayerTest, TilesAreFilledFromTheFile) {
-  FILE* fp = Open(300, 200, {1, 2, 3, 4}, true,
-                  [](int c, int x, int y) { return c == 2 ? -(x + y * 1.0) : c == 4 ? x * 0.5 + y : x + 7.0 * y; });
+  FILE* fp = Open(300, 200, {1, 2, 3, 4}, true, [](int c, int x, int y) {
+    return c == 2 ? -(x + y * 1.0) : c == 4 ? x * 0.5 + y : x + 7.0 * y;
+  });
   for (int c = 1; c <= 4; ++c) {
     TYRNTileLayer* tiles = Layer(fp, c)->GetTileLayerRef();
     EXPECT_EQ(tiles->GetDataType(), c);

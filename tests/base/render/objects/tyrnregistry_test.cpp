@@ -13,8 +13,8 @@
 #include "base/low/stringlist.h"
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnevents.h"
-#include "base/render/objects/tyrnundo.h"
 #include "base/render/objects/tyrnobject.h"
+#include "base/render/objects/tyrnundo.h"
 #include "base/xom/parsetree.h"
 #include "render_testutil.h"
 
@@ -52,9 +52,9 @@ TEST(TYRNRegistryClasses, IsAAndClassLists) {
     int expected;
   };
   const Case cases[] = {
-      {"TstLut", "tstundo", 1}, {"TstTile", "TYRNOBJECT", 1}, {"TstTile", "XOMObject", 1},
-      {"TstUndo", "TstLut", 0}, {"tstlut", "TstUndo", 0},     {"Unknown", "TYRNObject", 0},
-      {"Unknown", "Unknown", 1}, {"Unknown", "UNKNOWN", 1},   {"TstLut", nullptr, 0},
+      {"TstLut", "tstundo", 1},  {"TstTile", "TYRNOBJECT", 1}, {"TstTile", "XOMObject", 1},
+      {"TstUndo", "TstLut", 0},  {"tstlut", "TstUndo", 0},     {"Unknown", "TYRNObject", 0},
+      {"Unknown", "Unknown", 1}, {"Unknown", "UNKNOWN", 1},    {"TstLut", nullptr, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(r->IsA(c.cls, c.base), c.expected) << c.cls << " / " << (c.base ? c.base : "(null)");
@@ -119,8 +119,7 @@ TEST(TYRNRegistryClasses, DebugLevelsFromArgumentsAndEnvironment) {
     r->RegisterClass(nullptr, "TstEnvLevel", "TYRNObject", nullptr);
     r->RegisterClass(nullptr, "TstTail", "TYRNObject", nullptr);
     r->RegisterClass(nullptr, "TstPlainLevel", "TYRNObject", nullptr);
-    EXPECT_EQ(trace.text(),
-              "<TstLutLevel.nDebugMode set to 5>\n<TstEnvLevel.nDebugMode set to 4>\n");
+    EXPECT_EQ(trace.text(), "<TstLutLevel.nDebugMode set to 5>\n<TstEnvLevel.nDebugMode set to 4>\n");
     EXPECT_EQ(r->GetDebugMode("TstLutLevel"), 5);
     EXPECT_EQ(r->GetDebugMode("TstEnvLevel"), 4);
     EXPECT_EQ(r->GetDebugMode("TstTail"), 0) << "an option without a level is ignored";
@@ -226,10 +225,11 @@ void RecordCompletion(XOMEvent* e) {
 TEST(TYRNRegistrySerialization, VetoesAndCreateCompleteEvents) {
   rendertest::RegisterTestNode();
   PTNSubTree holder("Holder");
-  PTNSubTree* node = ReadTree("(TestNode SubTree\n  (Name String \"Top\")\n  (TestNode SubTree\n"
-                              "    (Name String \"Inner\")\n  )\n  (TestNode SubTree\n"
-                              "    (Name String \"Vetoed\")\n  )\n)",
-                              holder);
+  PTNSubTree* node = ReadTree(
+      "(TestNode SubTree\n  (Name String \"Top\")\n  (TestNode SubTree\n"
+      "    (Name String \"Inner\")\n  )\n  (TestNode SubTree\n"
+      "    (Name String \"Vetoed\")\n  )\n)",
+      holder);
   TYRNObject* parent = new TYRNObject(nullptr, "VetoParent");
   TestNode::refuseNextCreate = 1;
   EXPECT_EQ(GetTYRNRegistry()->RecreateSerializedObjects(node, parent), nullptr);
@@ -278,8 +278,8 @@ TEST(TYRNRegistrySerialization, UnknownClassesAndCorruptNodes) {
       {"unknown class deeper down",
        "(TestNode SubTree\n  (Name String \"y\")\n  (Nope SubTree\n  )\n  (TestNode SubTree\n  )\n)",
        "the class is unknown", 1},
-      {"entries of the object itself are no children", "(TestNode SubTree\n  (InstanceInfo SubTree\n  )\n)",
-       nullptr, 1},
+      {"entries of the object itself are no children", "(TestNode SubTree\n  (InstanceInfo SubTree\n  )\n)", nullptr,
+       1},
   };
   GetTYRNRegistry()->RegisterClass(nullptr, "TstUndo", "TYRNObject", nullptr);
   rendertest::RegisterTestNode();

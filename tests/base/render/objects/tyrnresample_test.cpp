@@ -24,8 +24,8 @@ std::vector<int> Taken(double s, int n, double phase = 0) {
   std::vector<uint8_t> source(static_cast<size_t>(std::ceil(s)) + 2);
   for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i);
   std::vector<uint8_t> out(static_cast<size_t>(n), 255);
-  TYRNResampleBufferFromBuffer(out.data(), TYRN_RESAMPLE_8U, 1, n, 1, n, source.data(), TYRN_RESAMPLE_8U, 1, phase,
-                               0, s, 1, static_cast<int64_t>(source.size()));
+  TYRNResampleBufferFromBuffer(out.data(), TYRN_RESAMPLE_8U, 1, n, 1, n, source.data(), TYRN_RESAMPLE_8U, 1, phase, 0,
+                               s, 1, static_cast<int64_t>(source.size()));
   return std::vector<int>(out.begin(), out.end());
 }
 
@@ -75,20 +75,60 @@ TEST(TYRNResample, ConversionsClampAndTruncate) {
   for (const Case& c : cases) {
     uint8_t in[8] = {}, out[8] = {};
     switch (c.from) {
-      case TYRN_RESAMPLE_8U: in[0] = static_cast<uint8_t>(c.in); break;
-      case TYRN_RESAMPLE_16U: { uint16_t v = static_cast<uint16_t>(c.in); std::memcpy(in, &v, 2); break; }
-      case TYRN_RESAMPLE_16S: { int16_t v = static_cast<int16_t>(c.in); std::memcpy(in, &v, 2); break; }
-      case TYRN_RESAMPLE_32S: { int32_t v = static_cast<int32_t>(c.in); std::memcpy(in, &v, 4); break; }
-      case TYRN_RESAMPLE_32R: { float v = static_cast<float>(c.in); std::memcpy(in, &v, 4); break; }
+      case TYRN_RESAMPLE_8U:
+        in[0] = static_cast<uint8_t>(c.in);
+        break;
+      case TYRN_RESAMPLE_16U: {
+        uint16_t v = static_cast<uint16_t>(c.in);
+        std::memcpy(in, &v, 2);
+        break;
+      }
+      case TYRN_RESAMPLE_16S: {
+        int16_t v = static_cast<int16_t>(c.in);
+        std::memcpy(in, &v, 2);
+        break;
+      }
+      case TYRN_RESAMPLE_32S: {
+        int32_t v = static_cast<int32_t>(c.in);
+        std::memcpy(in, &v, 4);
+        break;
+      }
+      case TYRN_RESAMPLE_32R: {
+        float v = static_cast<float>(c.in);
+        std::memcpy(in, &v, 4);
+        break;
+      }
     }
     TYRNResampleBufferFromBuffer(out, c.to, 4, 1, 1, 4, in, c.from, 4, 0, 0, 1, 1, 4);
     double got = 0;
     switch (c.to) {
-      case TYRN_RESAMPLE_8U: got = out[0]; break;
-      case TYRN_RESAMPLE_16U: { uint16_t v; std::memcpy(&v, out, 2); got = v; break; }
-      case TYRN_RESAMPLE_16S: { int16_t v; std::memcpy(&v, out, 2); got = v; break; }
-      case TYRN_RESAMPLE_32S: { int32_t v; std::memcpy(&v, out, 4); got = v; break; }
-      case TYRN_RESAMPLE_32R: { float v; std::memcpy(&v, out, 4); got = v; break; }
+      case TYRN_RESAMPLE_8U:
+        got = out[0];
+        break;
+      case TYRN_RESAMPLE_16U: {
+        uint16_t v;
+        std::memcpy(&v, out, 2);
+        got = v;
+        break;
+      }
+      case TYRN_RESAMPLE_16S: {
+        int16_t v;
+        std::memcpy(&v, out, 2);
+        got = v;
+        break;
+      }
+      case TYRN_RESAMPLE_32S: {
+        int32_t v;
+        std::memcpy(&v, out, 4);
+        got = v;
+        break;
+      }
+      case TYRN_RESAMPLE_32R: {
+        float v;
+        std::memcpy(&v, out, 4);
+        got = v;
+        break;
+      }
     }
     EXPECT_EQ(got, c.want) << c.from << " " << c.in << " -> " << c.to;
   }
@@ -125,12 +165,12 @@ TEST(TYRNResample, UnscaledLinesMoveEveryByteAndNothingBeyond) {
     int type, width, lines, sourceGap, destinationGap;
   };
   const Case cases[] = {
-      {TYRN_RESAMPLE_8U, 1, 3, 5, 2},     {TYRN_RESAMPLE_8U, 15, 4, 1, 3},   {TYRN_RESAMPLE_8U, 16, 4, 9, 0},
-      {TYRN_RESAMPLE_8U, 17, 5, 0, 7},    {TYRN_RESAMPLE_8U, 31, 2, 33, 1},  {TYRN_RESAMPLE_8U, 32, 3, 1, 1},
-      {TYRN_RESAMPLE_8U, 33, 3, 2, 0},    {TYRN_RESAMPLE_8U, 61, 9, 66, 0},  {TYRN_RESAMPLE_8U, 127, 127, 19873, 0},
-      {TYRN_RESAMPLE_8U, 127, 6, 0, 0},   {TYRN_RESAMPLE_8U, 200, 1, 0, 0},  {TYRN_RESAMPLE_8U, 127, 125, 0, 19873},
-      {TYRN_RESAMPLE_16U, 7, 3, 3, 1},    {TYRN_RESAMPLE_16U, 8, 3, 0, 5},   {TYRN_RESAMPLE_16U, 127, 4, 10, 0},
-      {TYRN_RESAMPLE_32R, 3, 4, 1, 0},    {TYRN_RESAMPLE_32R, 5, 4, 0, 2},   {TYRN_RESAMPLE_32R, 127, 3, 7, 1},
+      {TYRN_RESAMPLE_8U, 1, 3, 5, 2},   {TYRN_RESAMPLE_8U, 15, 4, 1, 3},  {TYRN_RESAMPLE_8U, 16, 4, 9, 0},
+      {TYRN_RESAMPLE_8U, 17, 5, 0, 7},  {TYRN_RESAMPLE_8U, 31, 2, 33, 1}, {TYRN_RESAMPLE_8U, 32, 3, 1, 1},
+      {TYRN_RESAMPLE_8U, 33, 3, 2, 0},  {TYRN_RESAMPLE_8U, 61, 9, 66, 0}, {TYRN_RESAMPLE_8U, 127, 127, 19873, 0},
+      {TYRN_RESAMPLE_8U, 127, 6, 0, 0}, {TYRN_RESAMPLE_8U, 200, 1, 0, 0}, {TYRN_RESAMPLE_8U, 127, 125, 0, 19873},
+      {TYRN_RESAMPLE_16U, 7, 3, 3, 1},  {TYRN_RESAMPLE_16U, 8, 3, 0, 5},  {TYRN_RESAMPLE_16U, 127, 4, 10, 0},
+      {TYRN_RESAMPLE_32R, 3, 4, 1, 0},  {TYRN_RESAMPLE_32R, 5, 4, 0, 2},  {TYRN_RESAMPLE_32R, 127, 3, 7, 1},
   };
   for (const Case& c : cases) {
     const int size = static_cast<int>(TYRNResampleSampleUnits(c.type));
@@ -182,8 +222,7 @@ TEST_F(TYRNResampleTileTest, TileLayerReadsEqualBufferResampling) {
                                  c.y - fy, c.width, c.height, 2 * w);
     TYRNResampleBufferFromTileLayer(got.data(), TYRN_RESAMPLE_32R, 4, c.outW, c.outH, 4 * c.outW, layer, c.x, c.y,
                                     c.width, c.height);
-    EXPECT_EQ(got, want) << c.x << "," << c.y << " " << c.width << "x" << c.height << " -> " << c.outW << "x"
-                         << c.outH;
+    EXPECT_EQ(got, want) << c.x << "," << c.y << " " << c.width << "x" << c.height << " -> " << c.outW << "x" << c.outH;
   }
 }
 
@@ -243,8 +282,8 @@ TEST_F(TYRNResampleTileTest, TileLayerToTileLayerAcrossTileSizes) {
   EXPECT_EQ(progress.Count(JLoadProgressEvent::Code), 4);  // destination tile rows 0..3
 
   std::vector<float> want(49), got(49);
-  TYRNResampleBufferFromBuffer(want.data(), TYRN_RESAMPLE_32R, 4, 7, 7, 28, full.data() + 1 * w + 2,
-                               TYRN_RESAMPLE_16S, 2, 0.5, 0, 9, 5, 2 * w);
+  TYRNResampleBufferFromBuffer(want.data(), TYRN_RESAMPLE_32R, 4, 7, 7, 28, full.data() + 1 * w + 2, TYRN_RESAMPLE_16S,
+                               2, 0.5, 0, 9, 5, 2 * w);
   TYRNResampleBufferFromTileLayer(got.data(), TYRN_RESAMPLE_32R, 4, 7, 7, 28, target, 1, 1, 7, 7);
   EXPECT_EQ(got, want);
   EXPECT_EQ(target->GetModifiedRect(), nullptr);  // the caller marks what it wants
@@ -262,8 +301,7 @@ TEST_F(TYRNResampleTileTest, BitLayersResampleBitByBit) {
   uint8_t out[4] = {};
   TYRNResampleBitBufferFromTileLayer(out, 8, 4, target, 0, 0, 8, 4);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 8; ++x)
-      EXPECT_EQ((out[y] & (0x80 >> x)) != 0, ((x + y) % 2) == 1) << x << "," << y;
+    for (int x = 0; x < 8; ++x) EXPECT_EQ((out[y] & (0x80 >> x)) != 0, ((x + y) % 2) == 1) << x << "," << y;
 
   // Bit and byte layers do not mix.
   TYRNTileLayer* bytes = MakeLayer(8, 4, 1, 4, 3, 0, "Bytes", 4);

@@ -50,22 +50,50 @@ TEST(TYRNTileSamples, ConversionTable) {
   };
   const Case cases[] = {
       // to 8-bit unsigned
-      {2, -5, 1, 0},          {2, 300, 1, 255},         {3, 300, 1, 255},        {3, 200, 1, 200},
-      {4, -1.5, 1, 0},        {4, kNaN, 1, 0},          {4, 255.9, 1, 255},      {4, 3.9, 1, 3},
-      {4, 1e9, 1, 255},       {10, 1, 1, 1},            {10, 0, 1, 0},
+      {2, -5, 1, 0},
+      {2, 300, 1, 255},
+      {3, 300, 1, 255},
+      {3, 200, 1, 200},
+      {4, -1.5, 1, 0},
+      {4, kNaN, 1, 0},
+      {4, 255.9, 1, 255},
+      {4, 3.9, 1, 3},
+      {4, 1e9, 1, 255},
+      {10, 1, 1, 1},
+      {10, 0, 1, 0},
       // to 16-bit signed
-      {1, 255, 2, 255},       {3, 40000, 2, 32767},     {4, -3.9, 2, -3},        {4, 1e6, 2, 32767},
-      {4, -1e6, 2, -32768},   {4, kNaN, 2, 0},          {10, 1, 2, 1},
+      {1, 255, 2, 255},
+      {3, 40000, 2, 32767},
+      {4, -3.9, 2, -3},
+      {4, 1e6, 2, 32767},
+      {4, -1e6, 2, -32768},
+      {4, kNaN, 2, 0},
+      {10, 1, 2, 1},
       // to 16-bit unsigned
-      {1, 7, 3, 7},           {2, -1, 3, 0},            {2, 1234, 3, 1234},      {4, 70000, 3, 65535},
-      {4, -0.5, 3, 0},        {4, kNaN, 3, 0},          {10, 1, 3, 1},
+      {1, 7, 3, 7},
+      {2, -1, 3, 0},
+      {2, 1234, 3, 1234},
+      {4, 70000, 3, 65535},
+      {4, -0.5, 3, 0},
+      {4, kNaN, 3, 0},
+      {10, 1, 3, 1},
       // to 32-bit real
-      {1, 200, 4, 200},       {2, -32768, 4, -32768},   {3, 65535, 4, 65535},    {10, 1, 4, 1.0},
+      {1, 200, 4, 200},
+      {2, -32768, 4, -32768},
+      {3, 65535, 4, 65535},
+      {10, 1, 4, 1.0},
       // to bit
-      {1, 2, 10, 1},          {1, 0, 10, 0},            {2, -1, 10, 1},          {3, 65535, 10, 1},
-      {4, 0.1, 10, 1},        {4, kNaN, 10, 0},         {4, 0, 10, 0},
+      {1, 2, 10, 1},
+      {1, 0, 10, 0},
+      {2, -1, 10, 1},
+      {3, 65535, 10, 1},
+      {4, 0.1, 10, 1},
+      {4, kNaN, 10, 0},
+      {4, 0, 10, 0},
       // copies
-      {1, 17, 1, 17},         {4, -2.25, 4, -2.25},     {10, 1, 10, 1},
+      {1, 17, 1, 17},
+      {4, -2.25, 4, -2.25},
+      {10, 1, 10, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Convert(c.from, c.value, c.to), c.expected) << c.from << " -> " << c.to << " of " << c.value;
@@ -94,8 +122,8 @@ TEST_F(TYRNTileTest, StoredValuesAreClampedAndReadBackByType) {
     double read;
   };
   const Case cases[] = {
-      {1, 300.0, 255}, {1, -5.0, 0}, {1, 12.7, 12}, {3, 70000, 65535}, {3, -2, 0},
-      {2, 40000, 32767}, {2, -40000, -32768}, {4, 2.5, 2.5}, {10, 5, 128}, {10, 0, 0},
+      {1, 300.0, 255},   {1, -5.0, 0},        {1, 12.7, 12}, {3, 70000, 65535}, {3, -2, 0},
+      {2, 40000, 32767}, {2, -40000, -32768}, {4, 2.5, 2.5}, {10, 5, 128},      {10, 0, 0},
   };
   for (const Case& c : cases) {
     TYRNTileLayer* layer = MakeLayer(16, 16, c.type, 16);
@@ -235,8 +263,8 @@ TEST_F(TYRNTileTest, FreeingWritesBackOnlyModifiedValidTilesWhileStillInTheGrid)
   Owner owner(layer);
   layer->GetTileRef(0, 0, 0)->SetValue(0, 0, 42);  // modified and valid
   TYRNTile* invalid = layer->GetTileRef2(1, 0);
-  invalid->SetModified(1, nullptr);                 // modified, never filled
-  layer->GetTileRef(0, 1, 0);                       // valid, untouched
+  invalid->SetModified(1, nullptr);  // modified, never filled
+  layer->GetTileRef(0, 1, 0);        // valid, untouched
   layer->DestroyNow();
   ASSERT_EQ(owner.commits.size(), 1u);
   EXPECT_EQ(owner.commits[0].col, 0);

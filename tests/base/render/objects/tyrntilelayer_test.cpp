@@ -103,9 +103,9 @@ TEST_F(TYRNTileLayerTest, QueuedRequestsNeverOutliveTheirRegion) {
   TYRNTileLayer* layer = MakeLayer(500, 500, 1, 100);
   static std::vector<TYRNTileRegion*> delivered;
   delivered.clear();
-  layer->AddCallback(JDataRequestEvent::Code,
-                     [](XOMEvent* e) { delivered.push_back(static_cast<JDataRequestEvent*>(e)->region); },
-                     EvNormal, nullptr, nullptr);
+  layer->AddCallback(
+      JDataRequestEvent::Code, [](XOMEvent* e) { delivered.push_back(static_cast<JDataRequestEvent*>(e)->region); },
+      EvNormal, nullptr, nullptr);
   XOMRect first(0, 0, 2, 2), second(2, 2, 1, 1);
   TYRNTileRegion* gone = layer->GetTileRegion(&first, 0, nullptr, 0, 1);
   TYRNTileRegion* kept = layer->GetTileRegion(&second, 0, nullptr, 0, 1);

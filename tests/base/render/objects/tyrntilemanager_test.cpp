@@ -105,7 +105,7 @@ TEST_F(TYRNTileManagerTest, RecentlyUsedTilesGetASecondChance) {
 TEST_F(TYRNTileManagerTest, LockedAndHeldModifiedTilesAreNeverFreed) {
   TYRNTileLayer* held = RowOfTiles(2, 3, 1, "Held");
   TYRNTileLayer* plain = RowOfTiles(2, 3, 0, "Plain");
-  held->SetValue(0, 0, 1);                     // modified in a layer locked if modified
+  held->SetValue(0, 0, 1);  // modified in a layer locked if modified
   TYRNTile* locked = plain->GetTileRef(1, 0, 1);
   locked->SetReferenced(0);
   SetLimitAboveTiles(0);

@@ -24,9 +24,9 @@ TEST(TYRNCharArrayWriter, RangedWritesTakeOnlyWholeRanges) {
   const Case cases[] = {
       {"Hello World", 6, 5, "World"},
       {"Hello World", 0, 5, "Hello"},
-      {"Hello", 3, 3, ""},   // only two characters follow index 3
+      {"Hello", 3, 3, ""},  // only two characters follow index 3
       {"Hello", 3, 0, ""},
-      {"Hello", 6, 1, ""},   // start past the end
+      {"Hello", 6, 1, ""},  // start past the end
       {"Hello", -1, 2, ""},
       {nullptr, 0, 1, ""},
   };

@@ -93,9 +93,7 @@ TEST_F(AbstractMapTest, MemoryShortageFreesUnlockedResolutionsThenOffscreenTiles
   map->Unlock(c);
   // Two unlocked: both go.
   tiletest::Codes goneA(a), goneC(c);
-  OverLimit([&] {
-    manager->SendEvent(new JDiscardMeroryNeededEvent(manager));
-  });
+  OverLimit([&] { manager->SendEvent(new JDiscardMeroryNeededEvent(manager)); });
   EXPECT_EQ(goneA.Count(WObjectDestroyEvent::Code), 1);
   EXPECT_EQ(goneC.Count(WObjectDestroyEvent::Code), 1);
   EXPECT_EQ(map->GetUnlockedViewLayers(), List{});

@@ -62,9 +62,8 @@ TEST(ChartAxisTest, ValueAxisLimitsFollowTheData) {
     int minTick, maxTick, space;
   };
   const Case cases[] = {
-      {{{37}}, 1, 0, 50, 5},     {{{40}}, 1, 0, 50, 5},          {{{45}}, 1, 0, 50, 5},
-      {{{46}}, 1, 0, 60, 6},     {{}, 1, 0, 10, 1},              {{{-83, 20}}, 3, -90, 90, 9},
-      {{{-83, 20}}, 2, 0, 30, 3}, {{{12}, {-3.5}}, 4, -20, 20, 2},
+      {{{37}}, 1, 0, 50, 5}, {{{40}}, 1, 0, 50, 5},        {{{45}}, 1, 0, 50, 5},      {{{46}}, 1, 0, 60, 6},
+      {{}, 1, 0, 10, 1},     {{{-83, 20}}, 3, -90, 90, 9}, {{{-83, 20}}, 2, 0, 30, 3}, {{{12}, {-3.5}}, 4, -20, 20, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "anchor " << c.anchor << " max tick " << c.maxTick);
@@ -175,8 +174,8 @@ TEST(ChartAxisTest, AxisLabelSitsOutsideTheMiddleOfItsAxis) {
     double x, y;
   };
   const Case cases[] = {
-      {kVertical, 3, 200, -26, 0},     {kVertical, 2, 200, -126, 100}, {kVertical, 1, 200, -26, 100},
-      {kVertical, 4, 200, -126, 0},    {kHorizontal, 1, 300, 150, -26}, {kHorizontal, 2, 300, 0, -26},
+      {kVertical, 3, 200, -26, 0},      {kVertical, 2, 200, -126, 100},  {kVertical, 1, 200, -26, 100},
+      {kVertical, 4, 200, -126, 0},     {kHorizontal, 1, 300, 150, -26}, {kHorizontal, 2, 300, 0, -26},
       {kHorizontal, 3, 300, 150, -176}, {kHorizontal, 4, 300, 0, -176},
   };
   for (const Case& c : cases) {
@@ -199,7 +198,7 @@ TEST(ChartAxisTest, AxisLinesStartAtTheOriginOrAreCentredOnIt) {
     double start, end;
   };
   const Case cases[] = {
-      {kHorizontal, 1, 0, 200}, {kHorizontal, 2, -100, 100}, {kHorizontal, 3, 0, 200}, {kHorizontal, 4, -100, 100},
+      {kHorizontal, 1, 0, 200}, {kHorizontal, 2, -100, 100}, {kHorizontal, 3, 0, 200},  {kHorizontal, 4, -100, 100},
       {kVertical, 1, 0, 200},   {kVertical, 2, 0, 200},      {kVertical, 3, -100, 100}, {kVertical, 4, -100, 100},
   };
   for (const Case& c : cases) {

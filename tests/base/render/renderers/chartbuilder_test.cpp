@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/low/environment.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/chartconverter.h"
 #include "base/render/renderers/chartlegend.h"
 #include "base/render/renderers/chartpie.h"
 #include "base/render/renderers/chartxy.h"
-#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
 #include "testsupport.h"
@@ -40,9 +40,12 @@ TEST(ChartFactoryTest, KindsByNumber) {
     int type;
     const char* className;
   };
-  const Case cases[] = {{CHART_BAR, "TYRNChartBar"},         {CHART_LINE, "TYRNChartLine"},
-                        {CHART_STACKED, "TYRNChartStacked"}, {CHART_SCATTER, "TYRNChartScatter"},
-                        {CHART_PIE, "TYRNChartPie"},         {5, nullptr},
+  const Case cases[] = {{CHART_BAR, "TYRNChartBar"},
+                        {CHART_LINE, "TYRNChartLine"},
+                        {CHART_STACKED, "TYRNChartStacked"},
+                        {CHART_SCATTER, "TYRNChartScatter"},
+                        {CHART_PIE, "TYRNChartPie"},
+                        {5, nullptr},
                         {-1, nullptr}};
   for (const Case& c : cases) {
     Owned<TYRNChart> chart(TYRNChartFactory::CreateChart(c.type));
@@ -216,10 +219,12 @@ TEST_F(ChartFilesTest, CommentLinesOfTheFileReadAreWrittenBack) {
   Owned<TYRNChart> chart = MarkedPie();
   Owned<TYRNChartBuilder> builder(new TYRNChartBuilder(chart.get(), nullptr));
   ASSERT_EQ(builder->WriteConfigFile("TYRNChartBuilder"), 1);
-  const std::string body = ReadFile(User("TYRNChartBuilder.prf")).substr(std::string(
-      "#\n# This is the format for a Chart config file. Note that this file \n"
-      "# follows the XOMParseTree and TYRNObject serialization syntax and scheme.\n"
-      "# If you want more information then read the documentation on those classes.\n#\n#\n").size());
+  const std::string body =
+      ReadFile(User("TYRNChartBuilder.prf"))
+          .substr(std::string("#\n# This is the format for a Chart config file. Note that this file \n"
+                              "# follows the XOMParseTree and TYRNObject serialization syntax and scheme.\n"
+                              "# If you want more information then read the documentation on those classes.\n#\n#\n")
+                      .size());
   WriteFile(User("TYRNChartBuilder.prf"), "# Harvest charts\n\n#   kept as written\n" + body + "# trailing note\n");
 
   Owned<TYRNObject> read(TYRNChartBuilder::ReadConfigFile("TYRNChartBuilder"));

@@ -79,7 +79,8 @@ TEST(ChartConfigTest, FreshChartWritesItsDefaultsInOrder) {
   EXPECT_EQ(Names(Sub(&tree, "Data")), std::vector<std::string>{"NumOfData"});
 
   const PTNSubTree* title = Sub(&tree, "Title");
-  EXPECT_EQ(Names(title), (std::vector<std::string>{"Text", "IsDisplay", "TextColor", "Font", "FontSize", "TextAnchor"}));
+  EXPECT_EQ(Names(title),
+            (std::vector<std::string>{"Text", "IsDisplay", "TextColor", "Font", "FontSize", "TextAnchor"}));
   EXPECT_STREQ(title->GetChildAsString("Text"), "TEST GRAPH");
   EXPECT_STREQ(title->GetChildAsString("Font"), "Arial\tWestern");
   EXPECT_DOUBLE_EQ(title->GetChildAsDouble("FontSize"), 16.0);
@@ -89,8 +90,7 @@ TEST(ChartConfigTest, FreshChartWritesItsDefaultsInOrder) {
 // Each class set away from its defaults, written, read into a fresh object
 // and written again gives the same text.
 TEST(ChartConfigTest, EveryClassRoundTrips) {
-  const XOMColorEx red(static_cast<unsigned char>(200), static_cast<unsigned char>(10),
-                       static_cast<unsigned char>(20));
+  const XOMColorEx red(static_cast<unsigned char>(200), static_cast<unsigned char>(10), static_cast<unsigned char>(20));
   struct Case {
     const char* name;
     std::function<TYRNObject*()> made;
@@ -106,8 +106,7 @@ TEST(ChartConfigTest, EveryClassRoundTrips) {
          return s;
        },
        [] { return new TYRNConfigChartSeries(); }},
-      {"data",
-       [&] { return new TYRNConfigChartData("May", &red); }, [] { return new TYRNConfigChartData(); }},
+      {"data", [&] { return new TYRNConfigChartData("May", &red); }, [] { return new TYRNConfigChartData(); }},
       {"legend",
        [&] {
          auto* l = new TYRNConfigChartLegend();
@@ -181,8 +180,8 @@ TEST(ChartConfigTest, EveryClassRoundTrips) {
 
 TEST(ChartConfigTest, ColoursAreStoredInRgbAndKeepTheirOwnSpaceWhenRead) {
   TYRNConfigChartLabel label("x");
-  const XOMColorEx cyan(static_cast<unsigned char>(255), static_cast<unsigned char>(0),
-                        static_cast<unsigned char>(0), static_cast<unsigned char>(0));
+  const XOMColorEx cyan(static_cast<unsigned char>(255), static_cast<unsigned char>(0), static_cast<unsigned char>(0),
+                        static_cast<unsigned char>(0));
   label.SetColor(&cyan);
   PTNSubTree tree("Label");
   label.Serialize(&tree);
@@ -201,8 +200,7 @@ TEST(ChartConfigTest, ColoursAreStoredInRgbAndKeepTheirOwnSpaceWhenRead) {
 }
 
 TEST(ChartConfigTest, MissingColoursTurnBlackExceptSeriesAndDataColours) {
-  const XOMColorEx blue(static_cast<unsigned char>(0), static_cast<unsigned char>(0),
-                        static_cast<unsigned char>(255));
+  const XOMColorEx blue(static_cast<unsigned char>(0), static_cast<unsigned char>(0), static_cast<unsigned char>(255));
   PTNSubTree empty("T");
 
   TYRNConfigChartLabel label("keep");
@@ -356,8 +354,8 @@ TEST(ChartConfigTest, NullTreesAnswerZero) {
   Owned<TYRNConfigChartXYAxis> axis(new TYRNConfigChartXYAxis(0));
   Owned<TYRNConfigChartXYAxisTick> tick(new TYRNConfigChartXYAxisTick(0));
   TYRNConfigChartLabel label;
-  const std::vector<TYRNObject*> objects = {line.get(),   pie.get(),    bar.get(),  series.get(),
-                                            data.get(),   legend.get(), axis.get(), tick.get()};
+  const std::vector<TYRNObject*> objects = {line.get(), pie.get(),    bar.get(),  series.get(),
+                                            data.get(), legend.get(), axis.get(), tick.get()};
   for (TYRNObject* o : objects) {
     SCOPED_TRACE(o->GetClassName());
     EXPECT_EQ(o->Serialize(nullptr), 0);
@@ -414,8 +412,7 @@ TEST(ChartConfigTest, ReadingAppendsListsAndReplacesAxes) {
 
 TEST(ChartConfigTest, CopiesAreDeep) {
   auto* source = new TYRNConfigChartXY();
-  const XOMColorEx red(static_cast<unsigned char>(255), static_cast<unsigned char>(0),
-                       static_cast<unsigned char>(0));
+  const XOMColorEx red(static_cast<unsigned char>(255), static_cast<unsigned char>(0), static_cast<unsigned char>(0));
   source->SetOutlineColor(&red);
   source->GetTitleConfig()->SetText("rain");
   auto* series = new TYRNConfigChartSeries();
@@ -454,14 +451,22 @@ TEST(ChartConfigTest, ClassesAreRegisteredWithTheirBases) {
     const char* base;
   };
   const Case cases[] = {
-      {"TYRNChartBuilder", "TYRNObject"},         {"TYRNChart", "TYRNObject"},
-      {"TYRNChartLegend", "TYRNObject"},          {"TYRNChartDataConverter", "TYRNObject"},
-      {"TYRNConfigChart", "TYRNObject"},          {"TYRNConfigChartXY", "TYRNConfigChart"},
-      {"TYRNConfigChartBar", "TYRNConfigChartXY"}, {"TYRNConfigChartSeries", "TYRNObject"},
-      {"TYRNConfigChartData", "TYRNObject"},      {"TYRNConfigChartLabel", "TYRNObject"},
-      {"TYRNConfigChartXYAxis", "TYRNObject"},    {"TYRNConfigChartXYAxisTick", "TYRNObject"},
-      {"TYRNConfigChartLegend", "TYRNObject"},    {"TYRNConfigChartLine", "TYRNConfigChartXY"},
-      {"TYRNConfigChartStacked", "TYRNConfigChartXY"}, {"TYRNConfigChartScatter", "TYRNConfigChartXY"},
+      {"TYRNChartBuilder", "TYRNObject"},
+      {"TYRNChart", "TYRNObject"},
+      {"TYRNChartLegend", "TYRNObject"},
+      {"TYRNChartDataConverter", "TYRNObject"},
+      {"TYRNConfigChart", "TYRNObject"},
+      {"TYRNConfigChartXY", "TYRNConfigChart"},
+      {"TYRNConfigChartBar", "TYRNConfigChartXY"},
+      {"TYRNConfigChartSeries", "TYRNObject"},
+      {"TYRNConfigChartData", "TYRNObject"},
+      {"TYRNConfigChartLabel", "TYRNObject"},
+      {"TYRNConfigChartXYAxis", "TYRNObject"},
+      {"TYRNConfigChartXYAxisTick", "TYRNObject"},
+      {"TYRNConfigChartLegend", "TYRNObject"},
+      {"TYRNConfigChartLine", "TYRNConfigChartXY"},
+      {"TYRNConfigChartStacked", "TYRNConfigChartXY"},
+      {"TYRNConfigChartScatter", "TYRNConfigChartXY"},
       {"TYRNConfigChartPie", "TYRNConfigChart"},
   };
   TYRNRegistry* registry = GetTYRNRegistry();

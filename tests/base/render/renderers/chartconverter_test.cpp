@@ -120,8 +120,7 @@ TEST(ChartConverterTest, SeriesGoToTheEndAndTheChartIsRedrawnEachTime) {
   EXPECT_EQ(t.chart->Shown()[1], "S1: 10/R0 11/R1 17/R7");
   t.chart->log.clear();
   t.converter->MappingChange(-1, 0, 1);
-  EXPECT_EQ(t.chart->log,
-            (std::vector<std::string>{"RemoveData 0 0", "RemoveData 1 0", "RemoveData 2 0", "Draw"}));
+  EXPECT_EQ(t.chart->log, (std::vector<std::string>{"RemoveData 0 0", "RemoveData 1 0", "RemoveData 2 0", "Draw"}));
   EXPECT_EQ(t.converter->Sources(CHART_MAP_DATA), (std::vector<int>{1, 7}));
   EXPECT_EQ(t.chart->Shown()[2], "S2: 21/R1 27/R7");
 }
@@ -130,9 +129,9 @@ TEST(ChartConverterTest, ASmallerSourceReordersAndRefillsUnlessTheFlagIsCleared)
   Table t;
   t.AddSeries({5, 3});
   EXPECT_EQ(t.converter->Sources(CHART_MAP_SERIES), (std::vector<int>{3, 5}));
-  EXPECT_EQ(t.chart->log, (std::vector<std::string>{"SetSeries 0 S5", "SetData 0 0", "SetData 0 1", "Draw",
-                                                    "RemoveAll", "SetSeries 0 S3", "SetData 0 0", "SetData 0 1",
-                                                    "SetSeries 1 S5", "SetData 1 0", "SetData 1 1", "Draw"}));
+  EXPECT_EQ(t.chart->log, (std::vector<std::string>{"SetSeries 0 S5", "SetData 0 0", "SetData 0 1", "Draw", "RemoveAll",
+                                                    "SetSeries 0 S3", "SetData 0 0", "SetData 0 1", "SetSeries 1 S5",
+                                                    "SetData 1 0", "SetData 1 1", "Draw"}));
   EXPECT_EQ(t.chart->Shown(), (std::vector<std::string>{"S3: 30/R0 31/R1", "S5: 50/R0 51/R1"}));
 
   Table appended;
@@ -162,7 +161,7 @@ TEST(ChartConverterTest, ChangesThatNameNoSingleMappingOnlyRedraw) {
   };
   // Both given; neither given (-1 would match any mapping); a mapped
   // series mapped again; an unmapped series or row removed.
-  const Case cases[] = {{1, 0, 0}, {1, 0, 1}, {-1, -1, 0}, {-1, -1, 1}, {1, -1, 0},
+  const Case cases[] = {{1, 0, 0},  {1, 0, 1},  {-1, -1, 0}, {-1, -1, 1}, {1, -1, 0},
                         {2, -1, 1}, {-1, 5, 1}, {-2, -1, 0}, {-1, -3, 0}};
   for (const Case& c : cases) {
     Table t;

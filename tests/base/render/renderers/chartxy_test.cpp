@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/chartaxis.h"
 #include "base/render/renderers/chartlegend.h"
-#include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "chart_testutil.h"
 

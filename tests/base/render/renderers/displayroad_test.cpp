@@ -16,22 +16,22 @@
 #include <string>
 #include <vector>
 
-#include "warp_testutil.h"
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
+#include "../objects/filechild_testutil.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
-#include "base/render/renderers/layerrenderers.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/tyrnwarper.h"
-#include "../objects/filechild_testutil.h"
 #include "testsupport.h"
 #include "view_testutil.h"
+#include "warp_testutil.h"
 
 namespace displayroad_test {
 
@@ -103,7 +103,9 @@ class DisplayRoad : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(DisplayRoad, FileReachesTheViewThroughWarpersAndViewLayers) { InChild([this] { FileToView(); }); }
+TEST_F(DisplayRoad, FileReachesTheViewThroughWarpersAndViewLayers) {
+  InChild([this] { FileToView(); });
+}
 
 void DisplayRoad::FileToView() {
   const std::string path = Create();

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "../objects/tile_testutil.h"
-#include "warp_testutil.h"
-#include "base/render/renderers/renderport.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnprogress.h"
+#include "base/render/renderers/renderport.h"
 #include "base/render/renderers/tyrnwarper.h"
+#include "warp_testutil.h"
 
 namespace layerrenderers_test {
 
@@ -138,8 +138,10 @@ TEST_F(LayerRendererTest, PseudoColourAndBitmapRenderersDrawTheirOneInput) {
   TYRNTileLayer* values = Input(1, [](int x, int) { return x % 2; });
   auto* pct = Own(new TYRNPCT(nullptr, "Table"));
   TYRNPCTEntry entries[2] = {};
-  entries[0].dfBoundary = 0, entries[0].red = 10, entries[0].green = 20, entries[0].blue = 30, entries[0].visibility = 1;
-  entries[1].dfBoundary = 1, entries[1].red = 40, entries[1].green = 50, entries[1].blue = 60, entries[1].visibility = 1;
+  entries[0].dfBoundary = 0, entries[0].red = 10, entries[0].green = 20, entries[0].blue = 30,
+  entries[0].visibility = 1;
+  entries[1].dfBoundary = 1, entries[1].red = 40, entries[1].green = 50, entries[1].blue = 60,
+  entries[1].visibility = 1;
   pct->SetEntries(2, entries);
   auto* p = Own(new TYRNPCTRenderer(nullptr, "PCT"));
   p->GetPortInfoRef(0)->SetLayer(values, 0);
@@ -218,8 +220,8 @@ TEST_F(RGBWarpTest, OptimizeInputsLetsTheRedWarperFillAllThreeUnlessOneLayerIsIn
 
 TEST_F(RGBWarpTest, PrefetchOnlyOverWarpersOfUntiledSources) {
   struct Probe : TYRNRGBRenderer {
-    using TYRNRGBRenderer::TYRNRGBRenderer;
     using TYRNRGBRenderer::PrefetchRenderingTiles;
+    using TYRNRGBRenderer::TYRNRGBRenderer;
   };
   for (bool tiled : {true, false}) {
     SCOPED_TRACE(tiled ? "tiled" : "untiled");

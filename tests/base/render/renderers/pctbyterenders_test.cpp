@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "byterender_testutil.h"
+#include "base/render/objects/tyrnpct.h"
 #include "base/render/renderers/pixeloperators.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/tyrncolor.h"
-#include "base/render/objects/tyrnpct.h"
 #include "base/xom/rect.h"
+#include "byterender_testutil.h"
 
 namespace pctbyterenders_test {
 
@@ -51,9 +51,9 @@ class RecordingOperator : public TYRNPixelOperator {
   void DrawPixel(unsigned char*, int, unsigned char, unsigned char, double, PIXELRawValue) override {
     ADD_FAILURE() << "a pseudo-colour or bitmap render hands the three channels together";
   }
-  void DrawPixel(unsigned char*, unsigned char*, unsigned char*, int index, unsigned char, unsigned char,
-                 unsigned char, unsigned char overRed, unsigned char overGreen, unsigned char overBlue, double rawRed,
-                 double rawGreen, double rawBlue) override {
+  void DrawPixel(unsigned char*, unsigned char*, unsigned char*, int index, unsigned char, unsigned char, unsigned char,
+                 unsigned char overRed, unsigned char overGreen, unsigned char overBlue, double rawRed, double rawGreen,
+                 double rawBlue) override {
     calls.push_back({index, overRed, overGreen, overBlue, {rawRed, rawGreen, rawBlue}});
   }
   int GetValue() const override { return 0; }
@@ -105,7 +105,9 @@ class PCTByteRenderTest : public ByteRenderTest {
     made->DestroyNow();
     return name;
   }
-  std::vector<int> Pixel(int i) const { return {out[0]->GetDataRef()[i], out[1]->GetDataRef()[i], out[2]->GetDataRef()[i]}; }
+  std::vector<int> Pixel(int i) const {
+    return {out[0]->GetDataRef()[i], out[1]->GetDataRef()[i], out[2]->GetDataRef()[i]};
+  }
 
   TYRNTile* out[3];
   TYRNPCT* pct;
@@ -181,8 +183,7 @@ TEST_F(PCTByteRenderTest, AreaOfInterestKeepsOutsidePixelsExactly) {
     static_cast<TYRNPCTByteRender*>(made)->RenderOutput(out[0], out[1], out[2], TileOf(in), nullptr, nullptr, &all);
     made->DestroyNow();
     EXPECT_EQ(TileOf(aoi)->GetLockCount(), 0);
-    for (int p = 0; p < kPixels; ++p)
-      EXPECT_EQ(Pixel(p), insideOf(p) ? third : std::vector<int>(3, 200 + p)) << p;
+    for (int p = 0; p < kPixels; ++p) EXPECT_EQ(Pixel(p), insideOf(p) ? third : std::vector<int>(3, 200 + p)) << p;
   }
 }
 
@@ -237,17 +238,16 @@ TEST_F(PCTByteRenderTest, BitmapRenderDrawsSetValidBitsInItsColour) {
   SingleRenderer* r = Renderer(in, true);
   const std::vector<int> red{255, 0, 0}, colour{1, 2, 3};
   EXPECT_EQ(Draw(r, in), "Bitmap");
-  for (int p = 0; p < kPixels; ++p)
-    EXPECT_EQ(Pixel(p), p % 2 && p != 1 ? red : under) << p;
+  for (int p = 0; p < kPixels; ++p) EXPECT_EQ(Pixel(p), p % 2 && p != 1 ? red : under) << p;
 
   for (TYRNTile* t : out) std::memset(t->GetDataRef(), kUnder, kPixels);
-  r->Set("BitmapColor", Own(new TYRNColor(nullptr, "Colour", static_cast<unsigned char>(1), static_cast<unsigned char>(2), static_cast<unsigned char>(3))));
+  r->Set("BitmapColor", Own(new TYRNColor(nullptr, "Colour", static_cast<unsigned char>(1),
+                                          static_cast<unsigned char>(2), static_cast<unsigned char>(3))));
   TYRNTileLayer* aoi = Input(1, [](int p) { return p < 10 ? 1 : 0; });
   r->Set("AOI", aoi);  // the render owns the combined bitmap
   Draw(r, in);
   EXPECT_EQ(TileOf(aoi)->GetLockCount(), 0);
-  for (int p = 0; p < kPixels; ++p)
-    EXPECT_EQ(Pixel(p), p % 2 && p != 1 && p < 10 ? colour : under) << p;
+  for (int p = 0; p < kPixels; ++p) EXPECT_EQ(Pixel(p), p % 2 && p != 1 && p < 10 ? colour : under) << p;
 
   RecordingOperator* op = Own(new RecordingOperator);
   r->Set("PixelOperator", op);

@@ -9,13 +9,13 @@
 #include "../objects/tile_testutil.h"
 #include "base/low/imperror.h"
 #include "base/omxrst/pixmap.h"
-#include "base/render/renderers/rendercache.h"
-#include "base/render/renderers/renderport.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnlut.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnprogress.h"
 #include "base/render/objects/tyrntask.h"
+#include "base/render/renderers/rendercache.h"
+#include "base/render/renderers/renderport.h"
 
 namespace renderer_test {
 
@@ -114,8 +114,8 @@ TEST_F(RendererTest, PortsCheckIndexAndClass) {
   struct Case {
     int minimum, maximum, index;
     bool accepted;
-  } cases[] = {{1, 1, 0, true}, {1, 1, 1, false}, {1, 1, -1, false}, {-1, -1, 7, true},
-               {-1, -1, -1, false}, {0, 1, 0, true}, {0, 1, -1, false}, {0, 1, 1, false}};
+  } cases[] = {{1, 1, 0, true},     {1, 1, 1, false}, {1, 1, -1, false}, {-1, -1, 7, true},
+               {-1, -1, -1, false}, {0, 1, 0, true},  {0, 1, -1, false}, {0, 1, 1, false}};
   for (const Case& c : cases) {
     PaintRenderer* r = new PaintRenderer("R", 1, "TYRNTileLayer", c.minimum, c.maximum);
     owned.push_back(r);
@@ -155,8 +155,7 @@ TEST_F(RendererTest, TestPortNeedsLeadingOrEverySlot) {
   PaintRenderer* r = new PaintRenderer("Unset", 1);
   owned.push_back(r);
   EXPECT_EQ(IMPTrap([&] { Render(r, XOMRect(0, 0, 10, 10)); }), 0);
-  EXPECT_NE(std::string(imp_errstring).find("The render ports have not been properly configured."),
-            std::string::npos);
+  EXPECT_NE(std::string(imp_errstring).find("The render ports have not been properly configured."), std::string::npos);
 }
 
 TEST_F(RendererTest, RenderValidatesTouchedTilesAndSkipsValidOnes) {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "byterender_testutil.h"
 #include "base/low/imperror.h"
+#include "base/render/objects/tyrnlut.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
-#include "base/render/objects/tyrnlut.h"
+#include "byterender_testutil.h"
 #include "testsupport.h"
 
 namespace rgbbyterenders_test {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "../objects/tile_testutil.h"
 #include "base/render/objects/tyrnfile.h"
-#include "base/render/renderers/tyrnfilters.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/tyrnfilters.h"
 #include "base/xom/parsetree.h"
 #include "testsupport.h"
-#include "../objects/tile_testutil.h"
 
 namespace tyrnfilter_test {
 

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanio.h"
+#include "../objects/raster_testutil.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
@@ -22,7 +23,6 @@
 #include "base/render/renderers/tyrnenhancement.h"
 #include "base/render/renderers/tyrnhistogram.h"
 #include "histogram_testutil.h"
-#include "../objects/raster_testutil.h"
 #include "testsupport.h"
 
 namespace tyrnhistogram_raster_test {
@@ -159,9 +159,9 @@ TEST_F(HistogramRasterTest, MetaDataKeysAndRunLengthBins) {
   for (const std::string& e : MetaData(fp, 1))
     if (e.rfind("Histogram_", 0) == 0) keys.push_back(e.substr(0, e.find(':')));
   EXPECT_EQ(keys, (std::vector<std::string>{"Histogram_Status", "Histogram_FirstBin", "Histogram_BinWidth",
-                                            "Histogram_BinCount", "Histogram_PixelCount",
-                                            "Histogram_MinimumDataValue", "Histogram_MaximumDataValue",
-                                            "Histogram_DataSum", "Histogram_SLast", "Histogram_Data"}));
+                                            "Histogram_BinCount", "Histogram_PixelCount", "Histogram_MinimumDataValue",
+                                            "Histogram_MaximumDataValue", "Histogram_DataSum", "Histogram_SLast",
+                                            "Histogram_Data"}));
   EXPECT_EQ(Entry(fp, 1, "Histogram_Status"), "ActualHistogram");
   EXPECT_EQ(Entry(fp, 1, "Histogram_FirstBin"), "    0.000000000000000E+00");
   EXPECT_EQ(Entry(fp, 1, "Histogram_BinWidth"), "    1.000000000000000E+00");
@@ -208,20 +208,13 @@ TEST_F(HistogramRasterTest, MalformedStoredHistogramIsRefused) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"Histogram_BinCount", "0"},
-      {"Histogram_BinCount", "-1"},
-      {"Histogram_BinCount", "1000000000"},
-      {"Histogram_BinCount", "8x"},
-      {"Histogram_BinWidth", "nan"},
-      {"Histogram_BinWidth", "-1"},
-      {"Histogram_FirstBin", "inf"},
-      {"Histogram_PixelCount", "-3"},
-      {"Histogram_Data", "-2147483648"},
-      {"Histogram_Data", " 1 2 3 4 5 6 7 8 9"},
-      {"Histogram_Data", " -7 1 1"},
-      {"Histogram_Data", " -9"},
-      {"Histogram_Data", " 5 x"},
-      {"Histogram_Data", " 99999999999999999999"},
+      {"Histogram_BinCount", "0"},          {"Histogram_BinCount", "-1"},
+      {"Histogram_BinCount", "1000000000"}, {"Histogram_BinCount", "8x"},
+      {"Histogram_BinWidth", "nan"},        {"Histogram_BinWidth", "-1"},
+      {"Histogram_FirstBin", "inf"},        {"Histogram_PixelCount", "-3"},
+      {"Histogram_Data", "-2147483648"},    {"Histogram_Data", " 1 2 3 4 5 6 7 8 9"},
+      {"Histogram_Data", " -7 1 1"},        {"Histogram_Data", " -9"},
+      {"Histogram_Data", " 5 x"},           {"Histogram_Data", " 99999999999999999999"},
   };
   FILE* fp = Open(4, 4, {3});
   TYRNRasterLayer* layer = Layer(fp, 1);

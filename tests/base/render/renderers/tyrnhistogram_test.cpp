@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "../objects/tile_testutil.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/render/objects/tyrnlut.h"
 #include "base/render/renderers/tyrnenhance.h"
 #include "base/render/renderers/tyrnenhancement.h"
 #include "base/render/renderers/tyrnhistogram.h"
-#include "base/render/objects/tyrnlut.h"
 #include "histogram_testutil.h"
 #include "testsupport.h"
-#include "../objects/tile_testutil.h"
 
 namespace tyrnhistogram_test {
 
@@ -39,7 +39,8 @@ struct Point {
 
 std::vector<Point> Entries(const TYRNLUT* lut) {
   std::vector<Point> out;
-  for (int i = 0; i < lut->GetSize(); ++i) out.push_back({lut->GetEntriesRef()[i].dfBoundary, lut->GetEntriesRef()[i].dfValue});
+  for (int i = 0; i < lut->GetSize(); ++i)
+    out.push_back({lut->GetEntriesRef()[i].dfBoundary, lut->GetEntriesRef()[i].dfValue});
   return out;
 }
 

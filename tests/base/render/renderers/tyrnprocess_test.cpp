@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "../objects/tile_testutil.h"
 #include "base/render/objects/tyrnprogress.h"
 #include "base/xom/dispatcher.h"
-#include "../objects/tile_testutil.h"
 
 namespace tyrnprocess_test {
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "../objects/raster_testutil.h"
+#include "../objects/tile_testutil.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnmathmodel.h"
 #include "base/render/objects/tyrnnodata.h"
-#include "base/render/renderers/tyrnprocess.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/tyrnprocess.h"
 #include "base/xom/dispatcher.h"
-#include "../objects/raster_testutil.h"
-#include "../objects/tile_testutil.h"
 #include "warp_testutil.h"
 
 namespace tyrnwarper_test {
@@ -32,7 +32,6 @@ using namespace warptest;
 
 class WarperTest : public DisplayTest {
  protected:
-
   // A warper named "Warper" under the display object, reading channel 1 of
   // a 100 x 80 data set placed by `source`, into an output tile layer of
   // the same size placed by `output`.

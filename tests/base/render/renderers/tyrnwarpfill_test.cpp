@@ -9,15 +9,15 @@
 #include <optional>
 #include <vector>
 
+#include "../objects/raster_testutil.h"
+#include "../objects/tile_testutil.h"
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnnodata.h"
-#include "base/render/renderers/tyrnprocess.h"
 #include "base/render/objects/tyrnprogress.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntileregion.h"
+#include "base/render/renderers/tyrnprocess.h"
 #include "base/render/renderers/tyrnwarper.h"
-#include "../objects/raster_testutil.h"
-#include "../objects/tile_testutil.h"
 #include "warp_testutil.h"
 
 namespace tyrnwarpfill_test {
@@ -43,7 +43,6 @@ std::optional<double> Pixel(TYRNTileLayer* layer, int x, int y) {
 
 class WarpFill : public DisplayTest {
  protected:
-
   // A warper reading channel 1 of a 300 x 200 source placed by `source`
   // into an output of ow x oh pixels placed by `output`.
   TYRNRasterWarper* Warp(const Placement& source, const Placement& output, int ow = kW, int oh = kH, int method = 1,
@@ -276,8 +275,8 @@ TEST_F(WarpFill, AdditionalLayersReadTheirOwnSourcesAndMaskTheirOwnBackground) {
   for (const Placement& source : {rotated, Shifted(2)}) {
     Warp(source, kOutput, kW, kH, 1, 127, 3);
     ImageNoDataValue* noData = FactoryGetNoDataValue(1, 100, 0);
-    TYRNTransparencyNoDataValue* bg = new TYRNTransparencyNoDataValue(
-        root, "BG", noData, FactoryGetRangeTransparency(1, noData, nullptr, nullptr));
+    TYRNTransparencyNoDataValue* bg =
+        new TYRNTransparencyNoDataValue(root, "BG", noData, FactoryGetRangeTransparency(1, noData, nullptr, nullptr));
     warper->SetWarperBG(bg);
     std::vector<TYRNTileLayer*> outs{out, NewOutput(kOutput, kW, kH, 127), NewOutput(kOutput, kW, kH, 127)};
     warper->AddAdditionalLayer(full[1], outs[1]);

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/raster/chanframe.h"
-#include "base/gdb/raster/chanio.h"
+#include "../objects/raster_testutil.h"
+#include "../objects/tile_testutil.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/cml/cml.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -22,9 +24,7 @@
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntileregion.h"
 #include "base/render/renderers/tyrnwarper.h"
-#include "../objects/raster_testutil.h"
 #include "testsupport.h"
-#include "../objects/tile_testutil.h"
 #include "warp_testutil.h"
 
 namespace tyrnwarpsource_test {
@@ -100,8 +100,8 @@ class WarpSource : public DisplayTest {
     FILE* fp = Open(w, h, {1});
     TYRNGeoref* file = fp2TYRNFile(fp)->GetGeorefRef();
     const double c = std::cos(turn), s = std::sin(turn);
-    TYRNScopedTransform t(new TYRNAffineTransform(nullptr, "T", 10 * c, -10 * s, kOutput.c, -10 * s, -10 * c,
-                                                  kOutput.f));
+    TYRNScopedTransform t(
+        new TYRNAffineTransform(nullptr, "T", 10 * c, -10 * s, kOutput.c, -10 * s, -10 * c, kOutput.f));
     file->SetAffineTransform(t.t);
     ProjInfo_t utm;
     Geosys2ProjInfo(&utm, kOutput.geosys, 0, 0, 1, 1);
@@ -124,9 +124,7 @@ class WarpSource : public DisplayTest {
   static TYRNRasterLayer* ImageLayer(FILE* fp) {
     return static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(2, 1));
   }
-  static int ReadWidth(TYRNRasterWarper* warper) {
-    return static_cast<int>(warper->GetSourceTileLayer()->GetXSize());
-  }
+  static int ReadWidth(TYRNRasterWarper* warper) { return static_cast<int>(warper->GetSourceTileLayer()->GetXSize()); }
 
   TempDir dir;
   std::vector<FILE*> native;
@@ -307,9 +305,9 @@ TEST_F(WarpSource, ReducingAnEditRoundsHalvesAwayFromZeroAndKeepsAPixel) {
     XOMRect edit;
     XOMRect want;
   } cases[] = {
-      {{2, 2, 1, 1}, {1, 1, 1, 1}},          // 0.5 and 0.75 both round to 1: one pixel kept
-      {{-6, -6, 12, 12}, {-2, -2, 4, 4}},    // -1.5 rounds to -2
-      {{90, 90, 20, 20}, {23, 23, 2, 2}},    // cut at the reduced raster's end
+      {{2, 2, 1, 1}, {1, 1, 1, 1}},        // 0.5 and 0.75 both round to 1: one pixel kept
+      {{-6, -6, 12, 12}, {-2, -2, 4, 4}},  // -1.5 rounds to -2
+      {{90, 90, 20, 20}, {23, 23, 2, 2}},  // cut at the reduced raster's end
       {{10, 14, 8, 4}, {3, 4, 2, 1}},
   };
   for (const Case& c : cases) {

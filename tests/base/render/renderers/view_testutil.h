@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "../objects/tile_testutil.h"
+#include "base/render/objects/tyrntile.h"
 #include "base/render/renderers/abstractmap.h"
 #include "base/render/renderers/rasterview.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/viewlayer.h"
-#include "base/render/objects/tyrntile.h"
 #include "base/xom/dispatcher.h"
 
 namespace viewtest {
@@ -45,8 +45,8 @@ class PatternRenderer : public TYRNRenderer {
 
 class TestViewLayer : public TYRNViewLayer {
  public:
-  using TYRNViewLayer::TYRNViewLayer;
   using TYRNViewLayer::SetRenderingChain;
+  using TYRNViewLayer::TYRNViewLayer;
   void CreateRenderingChain() override {
     ++chains;
     if (make)

@@ -5,13 +5,13 @@
 
 #include <cmath>
 
+#include "../objects/raster_testutil.h"
 #include "base/proj/gctpconv.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnmathmodel.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrnwarper.h"
-#include "../objects/raster_testutil.h"
 
 // Reads what the warper keeps to itself (the warper names it its friend).
 struct TYRNRasterWarperProbe {
@@ -85,7 +85,7 @@ inline TYRNGeoref* NewGeoref(double width, double height, const Placement& p, bo
 // The source turned by 10 degrees about a point off its corner.
 inline Placement Rotated() {
   const double turn = 10 * M_PI / 180;
-  return {"UTM 11 N D000", 10 * std::cos(turn), -10 * std::sin(turn), 500000 - 200,
+  return {"UTM 11 N D000",      10 * std::cos(turn),  -10 * std::sin(turn), 500000 - 200,
           -10 * std::sin(turn), -10 * std::cos(turn), 4000000 + 300};
 }
 

@@ -131,8 +131,8 @@ TEST_F(X11Test, WindowsCarryTitleOwnerTypeDecorationsAndSizeHints) {
                                  nullptr, nullptr, NWGetModuleHandle(), nullptr);
   NWHWND tool = NWCreateWindowEx(NW_WS_EX_TOOLWINDOW, "Rec", "tool", NW_WS_OVERLAPPEDWINDOW, 500, 50, 200, 200, main,
                                  nullptr, NWGetModuleHandle(), nullptr);
-  NWHWND popup = NWCreateWindowEx(0, "Rec", "popup", NW_WS_POPUP, 70, 90, 120, 80, nullptr, nullptr,
-                                  NWGetModuleHandle(), nullptr);
+  NWHWND popup =
+      NWCreateWindowEx(0, "Rec", "popup", NW_WS_POPUP, 70, 90, 120, 80, nullptr, nullptr, NWGetModuleHandle(), nullptr);
   NWHWND fixed = NWCreateWindowEx(0, "Rec", "fixed", NW_WS_OVERLAPPEDWINDOW, 300, 400, 200, 150, nullptr, nullptr,
                                   NWGetModuleHandle(), nullptr);
   Window xmain = Shown(main), xtool = Shown(tool), xpopup = Shown(popup), xfixed = Shown(fixed);
@@ -304,9 +304,10 @@ TEST_F(X11Test, RealInputBecomesMessages) {
     bool shift;
     int vk;
     int ch;  // 0: no character
-  } keys[] = {{XK_a, false, 'A', 'a'},   {XK_a, true, 'A', 'A'},        {XK_5, false, '5', '5'},
-              {XK_F5, false, 0x74, 0},   {XK_Return, false, 13, '\r'},  {XK_comma, false, NW_VK_OEM_COMMA, ','},
-              {XK_Left, false, 37, 0},   {XK_KP_Add, false, NW_VK_ADD, '+'}};
+  } keys[] = {{XK_a, false, 'A', 'a'},      {XK_a, true, 'A', 'A'},
+              {XK_5, false, '5', '5'},      {XK_F5, false, 0x74, 0},
+              {XK_Return, false, 13, '\r'}, {XK_comma, false, NW_VK_OEM_COMMA, ','},
+              {XK_Left, false, 37, 0},      {XK_KP_Add, false, NW_VK_ADD, '+'}};
   for (auto& k : keys) {
     seen.clear();
     if (k.shift) FakeKey(XK_Shift_L, true);
@@ -444,14 +445,16 @@ TEST_F(X11Test, TheClipboardGoesBothWaysAndAMuteOwnerTimesOut) {
   // nw owns it: TARGETS, UTF-8 and Latin-1 (the euro sign has none).
   ASSERT_TRUE(NWOpenClipboard(nullptr));
   NWEmptyClipboard();
-  ASSERT_TRUE(NWSetClipboardData(NW_CF_TEXT, "Gr\xfc\xdf" "e \x80"));
+  ASSERT_TRUE(NWSetClipboardData(NW_CF_TEXT,
+                                 "Gr\xfc\xdf"
+                                 "e \x80"));
   NWCloseClipboard();
   NWTestPumpUntilIdle(100);
   Window requestor = XCreateSimpleWindow(peer_, DefaultRootWindow(peer_), 0, 0, 1, 1, 0, 0, 0);
   auto ask = [&](const char* target, Atom* type) {
     Atom prop = XInternAtom(peer_, "PEER_SEL", False);
-    XConvertSelection(peer_, XInternAtom(peer_, "CLIPBOARD", False), XInternAtom(peer_, target, False), prop,
-                      requestor, CurrentTime);
+    XConvertSelection(peer_, XInternAtom(peer_, "CLIPBOARD", False), XInternAtom(peer_, target, False), prop, requestor,
+                      CurrentTime);
     XFlush(peer_);
     XEvent ev{};
     bool answered = PumpUntil([&] { return XCheckTypedWindowEvent(peer_, requestor, SelectionNotify, &ev); });
@@ -468,8 +471,12 @@ TEST_F(X11Test, TheClipboardGoesBothWaysAndAMuteOwnerTimesOut) {
     utf8Listed |= (Atom)atom == XInternAtom(peer_, "UTF8_STRING", False);
   }
   EXPECT_TRUE(utf8Listed);
-  EXPECT_EQ(ask("UTF8_STRING", &type), "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
-  EXPECT_EQ(ask("STRING", &type), "Gr\xfc\xdf" "e ?");
+  EXPECT_EQ(ask("UTF8_STRING", &type),
+            "Gr\xc3\xbc\xc3\x9f"
+            "e \xe2\x82\xac");
+  EXPECT_EQ(ask("STRING", &type),
+            "Gr\xfc\xdf"
+            "e ?");
   EXPECT_EQ(type, XA_STRING);
 
   {
