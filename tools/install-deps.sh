@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and nothing when
 # they are all present already. Uses sudo only when not run as root.
-# The test build links its programs with lld.
+# The test build links its programs with lld; the tests check the
+# formatting with clang-format.
 # "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer;
 # PROJ's library and database are needed at build time only, to write the
 # installation's EPSG tables (tools/epsgtables); the benchmarks also compare
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config make lld
+  g++ cmake ninja-build pkg-config make lld clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev libblas-dev
   libjpeg62-turbo-dev nettle-dev
