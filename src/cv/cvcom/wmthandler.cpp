@@ -48,8 +48,22 @@ const double kPickTolerance = 5.0;
 // The largest raster side a view can take.
 const double kLargestRaster = 2147483646.0;
 const int kStreamPiece = 4096;
+// How far the box's corner may stray from a pixel edge on its way from the
+// client's ground coordinates over the sheet to view pixels. A box of whole
+// file pixels lands up to some hundred-thousandths of a pixel beside them,
+// the more the smaller the pixels and the box; a thousandth of a pixel
+// is nothing anybody could see.
+const double kEdgeSlack = 1e-3;
 
 RUDSelectionHooks gSelectionSeams{};
+
+// The view pixel whose top-left corner holds the raster position: a
+// position next to an edge is on it, so that a box of whole pixels keeps
+// its first row and column.
+double PixelEdge(double position) {
+  const double edge = std::round(position);
+  return std::fabs(position - edge) <= kEdgeSlack ? edge : std::floor(position);
+}
 
 TYRNProject* CurrentProject() {
   TKVApp* app = GetTKVApp();
@@ -318,8 +332,8 @@ InputStream* RUDViewHolder::Render(XOMBag* layers, SRSConvert* srs, const RUDBBo
   if (!viewLayer) return nullptr;
   double rx = 0, ry = 0;
   viewLayer->MapToRaster(px0, py1, &rx, &ry);
-  rx = std::floor(rx);
-  ry = std::floor(ry);
+  rx = PixelEdge(rx);
+  ry = PixelEdge(ry);
   // A box far off the sheet lies past what a pixel position can hold.
   if (!(std::fabs(rx) <= kLargestRaster) || !(std::fabs(ry) <= kLargestRaster)) return nullptr;
   XOMRect rect(static_cast<int>(rx), static_cast<int>(ry), width, height);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <random>
 #include <thread>
 
 #include <cstdint>
@@ -526,6 +527,26 @@ bool DecodeJpeg(const std::string& bytes, int* width, int* height, std::vector<u
   return true;
 }
 
+// The planes of a native-file answer, read back through a file at path.
+bool ReadNativeAnswer(const std::string& bytes, const std::string& path, int* width, int* height,
+                      std::vector<uint8_t> planes[3]) {
+  if (bytes.empty()) return false;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  if (!fp) return false;
+  *width = GDBChanXSize(fp);
+  *height = GDBChanYSize(fp);
+  for (int c = 1; c <= 3; ++c) {
+    planes[c - 1].assign(static_cast<size_t>(*width) * *height, 0);
+    GDBByteChanIO(fp, 0, 0, 0, *width, *height, planes[c - 1].data(), *width, *height, 1, &c);
+  }
+  GDBClose(fp);
+  return true;
+}
+
 TEST_F(WMTHandlerTest, ClientsGetTheMapOverTheSocketAsJpegOrNativeFile) {
   TYRNMapRGBLayer* image = AddImage("scene");
   const ANCRect paper = area->GetPaperRect();
@@ -563,22 +584,11 @@ TEST_F(WMTHandlerTest, ClientsGetTheMapOverTheSocketAsJpegOrNativeFile) {
   EXPECT_GT(10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9)), 30.0) << "mean square error " << mse;
 
   // The native file comes back byte for byte as the view drew it.
-  const std::string native = Exchange(server, map + "&Format=zyq");
-  ASSERT_FALSE(native.empty());
-  const std::string path = project.dir.file("answer.zyq");
-  FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fwrite(native.data(), 1, native.size(), out);
-  std::fclose(out);
-  FILE* fp = GDBOpen(path.c_str(), "r");
-  ASSERT_NE(fp, nullptr);
-  EXPECT_EQ(GDBChanXSize(fp), width);
-  for (int c = 1; c <= 3; ++c) {
-    std::vector<uint8_t> plane(static_cast<size_t>(width) * height);
-    GDBByteChanIO(fp, 0, 0, 0, width, height, plane.data(), width, height, 1, &c);
-    EXPECT_EQ(plane, drawn.planes[c - 1]) << "channel " << c;
-  }
-  GDBClose(fp);
+  std::vector<uint8_t> planes[3];
+  ASSERT_TRUE(ReadNativeAnswer(Exchange(server, map + "&Format=zyq"), project.dir.file("answer.zyq"), &w, &h, planes));
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, height);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(planes[c], drawn.planes[c]) << "channel " << c + 1;
 
   // A request that fails its checks is closed without a byte.
   EXPECT_EQ(Exchange(server, map + "&Format=TIFF"), "");
@@ -587,67 +597,150 @@ TEST_F(WMTHandlerTest, ClientsGetTheMapOverTheSocketAsJpegOrNativeFile) {
 }
 
 // The program as a user starts it on a machine without a display: a map
-// server on a free port over one image file, asked for a JPEG.
-TEST(BriselMapServer, AnswersAJpegOfTheOpenedFile) {
-  ALLRegister();
-  TempDir work;
-  const std::string sample = work.file("sample.zyq");
-  ASSERT_TRUE(WriteUTMRGBFile(sample, 16, 16, 4001600, 100, ChannelGrey));
-  // Without a stretch the picture keeps the file's values.
-  WriteFile(work.file("test.prf"), "DefaultEnhancement: 1\n");
-  // A port nobody holds: the system's choice for a socket closed again.
-  int port = 0;
-  {
+// server on a free port over one image file of the work folder, with no
+// stretch, so that the pictures keep the file's values.
+class BriselServer {
+ public:
+  BriselServer(const TempDir& work, const char* file) : log(work.file("brisel.log")) {
+    WriteFile(work.file("test.prf"), "DefaultEnhancement: 1\n");
+    // A port nobody holds: the system's choice for a socket closed again.
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof a;
-    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &length), 0);
     port = ntohs(a.sin_port);
     close(s);
+    pid = fork();
+    if (pid == 0) {
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(out, 1);
+      dup2(out, 2);
+      if (chdir(work.path().c_str()) != 0) _exit(90);
+      unsetenv("DISPLAY");
+      setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      const std::string portText = std::to_string(port);
+      // A lone file is only opened as the program's one argument; after
+      // other options "-f" names it.
+      execl(BRISEL_PROGRAM, "brisel", "-rpreffile", "test.prf", "-webserver", portText.c_str(), "-f", file,
+            static_cast<char*>(nullptr));
+      _exit(91);
+    }
+    EXPECT_GT(pid, 0);
   }
-  const std::string log = work.file("brisel.log");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (chdir(work.path().c_str()) != 0) _exit(90);
-    unsetenv("DISPLAY");
-    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string portText = std::to_string(port);
-    // A lone file is only opened as the program's one argument; after
-    // other options "-f" names it.
-    execl(BRISEL_PROGRAM, "brisel", "-rpreffile", "test.prf", "-webserver", portText.c_str(), "-f", "sample.zyq",
-          static_cast<char*>(nullptr));
-    _exit(91);
+  ~BriselServer() { Stop(); }
+
+  // Until the program listens and has its project, a request gets
+  // nothing: the first one is asked again until it is answered.
+  std::string First(const std::string& ask) {
+    std::string answer;
+    for (int i = 0; i < 600 && answer.empty() && pid > 0; ++i) {
+      answer = Request(port, ask);
+      if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return answer;
   }
-  ASSERT_GT(pid, 0);
-  const std::string ask =
+  std::string Ask(const std::string& ask) const { return Request(port, ask); }
+  // Interrupts the program as Ctrl+C would; its wait status.
+  int Stop() {
+    if (pid <= 0) return status;
+    kill(pid, SIGINT);
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+  std::string Log() const { return ReadFile(log); }
+
+ private:
+  std::string log;
+  int port = 0;
+  pid_t pid = -1;
+  int status = -1;
+};
+
+TEST(BriselMapServer, AnswersAJpegOfTheOpenedFile) {
+  ALLRegister();
+  TempDir work;
+  ASSERT_TRUE(WriteUTMRGBFile(work.file("sample.zyq"), 16, 16, 4001600, 100, ChannelGrey));
+  BriselServer server(work, "sample.zyq");
+  const std::string answer = server.First(
       "Image?Request=Map&SRS=EPSG:32611&BBox=500000,4000000,501600,4001600&Width=120&Height=90&Format=JPEG"
-      "&Layers=AllProject";
-  std::string answer;
-  // Until the program listens and has its project, a request gets nothing.
-  for (int i = 0; i < 600 && answer.empty(); ++i) {
-    bool connected = false;
-    answer = Request(port, ask, &connected);
-    if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
+      "&Layers=AllProject");
+  const int status = server.Stop();
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
-  ASSERT_TRUE(DecodeJpeg(answer, &w, &h, &rgb)) << ReadFile(log);
+  ASSERT_TRUE(DecodeJpeg(answer, &w, &h, &rgb)) << server.Log();
   EXPECT_EQ(w, 120);
   EXPECT_EQ(h, 90);
   // The centre of the picture is the file's colour.
   const size_t centre = (static_cast<size_t>(45) * 120 + 60) * 3;
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[centre + c], (c + 1) * 60, 4) << "channel " << c;
-  EXPECT_TRUE(WIFEXITED(status)) << ReadFile(log);
+  EXPECT_TRUE(WIFEXITED(status)) << server.Log();
+}
+
+// Every pixel unlike its neighbours, in each channel apart: a picture one
+// row or one column off shows at once.
+uint8_t Noise(int c, int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+               static_cast<uint32_t>(c) * 83492791u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  return static_cast<uint8_t>(h >> 24);
+}
+
+// A client asking for a box of whole file pixels at one picture pixel each
+// gets exactly those pixels. The image lies on whole view pixels, but the
+// box's way from the ground over the sheet to view pixels is not exact in
+// binary; the smaller the pixels, the farther it strays.
+TEST(BriselMapServer, UnscaledWindowsHoldExactlyTheFilePixels) {
+  ALLRegister();
+  struct Case {
+    int side;
+    double pixel;
+  } cases[] = {{800, 10}, {800, 0.7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("pixels of " + std::to_string(c.pixel) + " m");
+    TempDir work;
+    const double top = 4000000 + c.side * c.pixel;
+    ASSERT_TRUE(WriteUTMRGBFile(work.file("noise.zyq"), c.side, c.side, top, c.pixel, Noise));
+    BriselServer server(work, "noise.zyq");
+    std::mt19937 random(13122);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int wrong = 0;
+    std::string first;
+    for (int i = 0; i < 40; ++i) {
+      const int w = uniform(1, 64), h = uniform(1, 64), x0 = uniform(0, c.side - w), y0 = uniform(0, c.side - h);
+      char ask[300];
+      std::snprintf(ask, sizeof ask,
+                    "Image?Request=Map&SRS=32611&BBox=%.17g,%.17g,%.17g,%.17g&Width=%d&Height=%d&Format=ZYQ"
+                    "&Layers=AllProject",
+                    500000 + x0 * c.pixel, top - (y0 + h) * c.pixel, 500000 + (x0 + w) * c.pixel, top - y0 * c.pixel, w,
+                    h);
+      int gotW = 0, gotH = 0;
+      std::vector<uint8_t> planes[3];
+      ASSERT_TRUE(
+          ReadNativeAnswer(i == 0 ? server.First(ask) : server.Ask(ask), work.file("window.zyq"), &gotW, &gotH, planes))
+          << ask << "\n"
+          << server.Log();
+      ASSERT_EQ(gotW, w) << ask;
+      ASSERT_EQ(gotH, h) << ask;
+      bool same = true;
+      for (int b = 0; b < 3 && same; ++b)
+        for (int y = 0; y < h && same; ++y)
+          for (int x = 0; x < w && same; ++x) {
+            same = planes[b][static_cast<size_t>(y) * w + x] == Noise(b + 1, x0 + x, y0 + y);
+            if (!same && first.empty())
+              first = std::string(ask) + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of channel " +
+                      std::to_string(b + 1) + " is not the file's";
+          }
+      wrong += !same;
+    }
+    EXPECT_EQ(wrong, 0) << "windows of 40 off the file's pixels; the first: " << first;
+    EXPECT_TRUE(WIFEXITED(server.Stop())) << server.Log();
+  }
 }
 
 }  // namespace
