@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   auto* display = new WUXDisplay("wuxdemo", wuxEnd);
 
   auto* window =
-      new WUXWindow(display, "Demo", wuxText, "Toolkit demo", wuxXOff, 40, wuxYOff, 40, wuxPopdownWindow, 0, wuxEnd);
+      new WUXWindow(display, "Demo", wuxTitle, "Toolkit demo", wuxXOff, 40, wuxYOff, 40, wuxPopdownWindow, 0, wuxEnd);
   window->AddCallback(WUXCloseRequestEvent::Code, OnCloseRequest, EvImmediate, window, nullptr);
   const char* titles[] = {"Files", "View", "Layers", "Tools"};
   WUXArea* areas[4];
