@@ -38,14 +38,9 @@ int Usage() {
 // and the edited text comes back when the editor lets go.
 struct Field {
   WUXRegion* region;
+  XOMRect rect;
   WUXPixmapEditor* editor;
 };
-
-void OnFieldPress(XOMEvent* event) {
-  auto* field = static_cast<Field*>(event->GetUserData());
-  field->editor->SetText(field->region->GetText(), 0);
-  field->editor->Enable(1);
-}
 
 // The demo draws nothing of its own on its pixmaps: a part is cleared and
 // each region there draws itself.
@@ -72,6 +67,23 @@ void OnEditorDone(XOMEvent* event) {
   auto* field = static_cast<Field*>(event->GetUserData());
   field->region->SetText(field->editor->GetText(), 0);
   RedrawPart(field->region->GetPixmap(), field->region->GetRect());
+}
+
+void OnFieldPress(XOMEvent* event) {
+  auto* field = static_cast<Field*>(event->GetUserData());
+  // A click while editing places the editor's caret.
+  if (field->editor && field->editor->IsEnabled()) return;
+  // The editor is made at the first edit: only a shown pixmap has its
+  // background, which the editor fills its rectangle with.
+  if (!field->editor) {
+    field->editor = new WUXPixmapEditor(field->region->GetPixmap(), wuxClipRect, &field->rect, wuxEnd);
+    field->editor->AddCallback(WUXLoseFocusEvent::Code, OnEditorDone, EvImmediate, nullptr, field);
+  }
+  field->editor->SetText(field->region->GetText(), 0);
+  field->editor->Enable(1);
+  // The whole text is selected, so that typing replaces it and a key that
+  // moves the caret keeps it.
+  field->editor->HighlightText();
 }
 
 }  // namespace
@@ -117,10 +129,8 @@ int main(int argc, char** argv) {
   const XOMRect fieldRect(4, 50, 190, 22);
   Field field{new WUXRegion(tools, "Field", wuxText, "Click to edit", wuxXOff, fieldRect.x, wuxYOff, fieldRect.y,
                             wuxXSize, fieldRect.width, wuxYSize, fieldRect.height, wuxEnd),
-              nullptr};
-  field.editor = new WUXPixmapEditor(tools, wuxClipRect, &fieldRect, wuxEnd);
+              fieldRect, nullptr};
   field.region->AddCallback(WUXButtonPressEvent::Code, OnFieldPress, EvImmediate, nullptr, &field);
-  field.editor->AddCallback(WUXLoseFocusEvent::Code, OnEditorDone, EvImmediate, nullptr, &field);
 
   WUXArrangeGrid(WUXOHorizontal, 2, 1, 1, wuxElement, areas[0], wuxElement, areas[1], wuxElement, areas[2], wuxElement,
                  areas[3], wuxEnd);
