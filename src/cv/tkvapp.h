@@ -147,6 +147,9 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
 void AttemptProjectLoadStage(void* app);
 void BuildProjectStage(void* app);
 void BuildInitialViewStage(void* app);
+// Zooms the active viewer view, when there is one, to the overview of the
+// area it shows (of its map's current area when it shows none).
+void TKVZoomActiveViewToArea(TKVApp* app);
 // 1 for a name longer than the extension that ends in ".gpr", in any case.
 int TKVHasProjectExtension(const char* path);
 // Lets projects made under the application become its project; answers

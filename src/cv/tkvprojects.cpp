@@ -187,4 +187,8 @@ void BuildInitialViewStage(void* data) {
   TYRNProject* current = app ? app->GetProject(0) : nullptr;
   if (!current || current->HasViewWindows() || app->IsWebServerMode()) return;
   OpenViewWindow(current, TKVApp::GetShowTreeList());
+  // The command line's files were opened before there was a window to zoom:
+  // the first window shows their area whole, as the command line would
+  // have left it.
+  TKVZoomActiveViewToArea(app);
 }

@@ -115,7 +115,12 @@ void TKVApp::ProcessCommandLine(int count, char** args) {
       ReadProjectFile(path.get());
     }
   } else if (project) {
-    TYRNObject* view = GetActiveWUXView();
-    if (view && links && links->zoomToAreaOverview) links->zoomToAreaOverview(view);
+    TKVZoomActiveViewToArea(this);
   }
+}
+
+void TKVZoomActiveViewToArea(TKVApp* app) {
+  const TKVAppHooks* links = TKVGetAppHooks();
+  TYRNObject* view = app ? app->GetActiveWUXView() : nullptr;
+  if (view && links && links->zoomToAreaOverview) links->zoomToAreaOverview(view);
 }

@@ -28,6 +28,7 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
@@ -529,42 +530,48 @@ bool HeadlessReference(const std::string& path, Reference* out) {
   return got == out->pixmap.px.size() && !out->pixmap.px.empty();
 }
 
-// Pixels of the server's top-level windows of the reference's size that
-// differ from the reference at the pixmap's place; the fewest found, or -1
-// when no such window is shown.
-long DifferenceOnServer(Display* display, const Reference& ref) {
+// The server's viewable top-level windows of the given size.
+std::vector<Window> WindowsOfSize(Display* display, int width, int height) {
+  std::vector<Window> found;
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return -1;
-  long best = -1;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-    if (attributes.width != ref.windowW || attributes.height != ref.windowH) continue;
-    XImage* image = XGetImage(display, children[i], ref.left, ref.top, static_cast<unsigned>(ref.pixmap.w),
-                              static_cast<unsigned>(ref.pixmap.h), AllPlanes, ZPixmap);
-    if (!image) continue;
-    long differ = 0;
-    for (int y = 0; y < ref.pixmap.h; ++y)
-      for (int x = 0; x < ref.pixmap.w; ++x)
-        differ += (XGetPixel(image, x, y) & 0xFFFFFF) != ref.pixmap.px[static_cast<size_t>(y) * ref.pixmap.w + x];
-    XDestroyImage(image);
-    if (best < 0 || differ < best) best = differ;
+    if (attributes.width == width && attributes.height == height) found.push_back(children[i]);
   }
   if (children) XFree(children);
-  return best;
+  return found;
 }
 
-TEST(BriselOnX, TheServerShowsWhatTheHeadlessScreenHolds) {
-  // Only as a case of the X server's own run, which holds the server for
-  // itself: a window of another case could cover the viewer.
-  if (!OnX11Screen()) GTEST_SKIP() << "runs with the X11 back end only";
-  const char* displayName = getenv("DISPLAY");
-  if (!displayName || !*displayName) GTEST_SKIP() << "DISPLAY is unset: there is no X server";
-  TempDir dir;
-  Reference ref;
-  ASSERT_TRUE(HeadlessReference(dir.file("reference"), &ref)) << "the headless start drew nothing";
+// What the server shows of a window at the reference's pixmap place.
+bool ServerPixmap(Display* display, Window window, const Reference& ref, Picture* out) {
+  XImage* image = XGetImage(display, window, ref.left, ref.top, static_cast<unsigned>(ref.pixmap.w),
+                            static_cast<unsigned>(ref.pixmap.h), AllPlanes, ZPixmap);
+  if (!image) return false;
+  out->w = ref.pixmap.w;
+  out->h = ref.pixmap.h;
+  out->px.clear();
+  for (int y = 0; y < out->h; ++y)
+    for (int x = 0; x < out->w; ++x) out->px.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+  XDestroyImage(image);
+  return true;
+}
 
+// What the program started on the server shows: the pixmap of its viewer
+// window that differs least from the reference, and by how many pixels
+// (-1 when no window of the reference's size is shown).
+struct OnServer {
+  bool connected = false;
+  long differ = -1;
+  Picture shown;
+};
+
+// Starts the program on the X server as a user does and waits until the
+// pixmap of its viewer window shows what the headless screen holds, for at
+// most a minute; answers the last picture read.
+OnServer StartOnServer(const TempDir& dir, const Reference& ref) {
   WriteFile(dir.file("test.prf"), kPreferences);
   const std::string prf = dir.file("test.prf");
   const pid_t pid = fork();
@@ -578,25 +585,124 @@ TEST(BriselOnX, TheServerShowsWhatTheHeadlessScreenHolds) {
     execl(BRISEL_PROGRAM, "brisel", "-rpreffile", prf.c_str(), "-f", kSample.c_str(), static_cast<char*>(nullptr));
     _exit(91);
   }
-  ASSERT_GT(pid, 0);
+  OnServer seen;
+  if (pid <= 0) return seen;
   Display* display = XOpenDisplay(nullptr);
-  long differ = -1;
   if (display) {
+    seen.connected = true;
     // The program's first completed refresh shows the picture; until then
     // the window is missing or still shows its background.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-      differ = DifferenceOnServer(display, ref);
-      if (differ == 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (seen.differ != 0 && std::chrono::steady_clock::now() < end) {
+      for (Window window : WindowsOfSize(display, ref.windowW, ref.windowH)) {
+        Picture picture;
+        if (!ServerPixmap(display, window, ref, &picture)) continue;
+        long differ = 0;
+        for (size_t i = 0; i < picture.px.size(); ++i) differ += picture.px[i] != ref.pixmap.px[i];
+        if (seen.differ < 0 || differ < seen.differ) seen.differ = differ, seen.shown = picture;
+      }
+      if (seen.differ != 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     XCloseDisplay(display);
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  ASSERT_NE(display, nullptr);
-  EXPECT_EQ(differ, 0) << "pixels of the viewer's pixmap that differ (-1: no window of " << ref.windowW << " x "
-                       << ref.windowH << " shown)";
+  return seen;
+}
+
+// The cases of the X server's own run, which holds the server for itself:
+// a window of another case could cover the viewer.
+class BriselOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnX11Screen()) GTEST_SKIP() << "runs with the X11 back end only";
+    const char* displayName = getenv("DISPLAY");
+    if (!displayName || !*displayName) GTEST_SKIP() << "DISPLAY is unset: there is no X server";
+  }
+  // The headless screen's picture of a start, then the program's on the
+  // server.
+  void Start() {
+    ASSERT_TRUE(HeadlessReference(dir.file("reference"), &ref)) << "the headless start drew nothing";
+    seen = StartOnServer(dir, ref);
+    ASSERT_TRUE(seen.connected);
+  }
+
+  TempDir dir;
+  Reference ref;
+  OnServer seen;
+};
+
+TEST_F(BriselOnX, TheServerShowsWhatTheHeadlessScreenHolds) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(seen.differ, 0) << "pixels of the viewer's pixmap that differ (-1: no window of " << ref.windowW << " x "
+                            << ref.windowH << " shown)";
+}
+
+// How a picture of the view shows the sample fitted into it: the box of the
+// pixels that differ from the background, and how many pixels in the box
+// show no file pixel that lies within half a screen pixel of where the box
+// puts it (nearest resampling, no stretch). A line of the sheet along an
+// edge shifts the picture against the box by a whole pixel.
+struct Fitted {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; empty when x1 < x0
+  long wrong = 0;
+};
+
+Fitted FitOfSample(const Picture& shown, uint32_t background) {
+  Fitted fit;
+  fit.x0 = shown.w, fit.y0 = shown.h;
+  for (int y = 0; y < shown.h; ++y)
+    for (int x = 0; x < shown.w; ++x)
+      if (shown.px[static_cast<size_t>(y) * shown.w + x] != background) {
+        fit.x0 = std::min(fit.x0, x), fit.x1 = std::max(fit.x1, x);
+        fit.y0 = std::min(fit.y0, y), fit.y1 = std::max(fit.y1, y);
+      }
+  if (fit.x1 < fit.x0) return fit;
+  int fw = 0, fh = 0;
+  const auto planes = ReadChannels(kSample, &fw, &fh);
+  if (planes.size() != 3) {
+    fit.wrong = -1;
+    return fit;
+  }
+  const double sx = double(fw) / (fit.x1 - fit.x0 + 1), sy = double(fh) / (fit.y1 - fit.y0 + 1);
+  auto file = [&](double at, double scale, int size) { return std::clamp(int(std::floor(at * scale)), 0, size - 1); };
+  for (int y = fit.y0; y <= fit.y1; ++y)
+    for (int x = fit.x0; x <= fit.x1; ++x) {
+      const uint32_t got = shown.px[static_cast<size_t>(y) * shown.w + x];
+      bool matched = false;
+      for (double dy : {0.0, 0.5, 1.0})
+        for (double dx : {0.0, 0.5, 1.0}) {
+          const size_t i = static_cast<size_t>(file(y - fit.y0 + dy, sy, fh)) * fw + file(x - fit.x0 + dx, sx, fw);
+          matched |= got == ((uint32_t(planes[0][i]) << 16) | (uint32_t(planes[1][i]) << 8) | planes[2][i]);
+        }
+      fit.wrong += !matched;
+    }
+  return fit;
+}
+
+// A new user's start as the server shows it: the image sits in the middle
+// of the view and fills it in its tighter direction, and every pixel of it
+// shows the file, with no line of the sheet along an edge.
+TEST_F(BriselOnX, TheOpenedImageFillsTheViewCentred) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_GE(seen.differ, 0) << "no viewer window shown";
+  // The file is read here as well as by the program.
+  ALLRegister();
+  const Picture& shown = seen.shown;
+  // The view's background shows in its corners: the sample is wider than
+  // the view is high, and the view is square.
+  ASSERT_EQ(shown.w, shown.h);
+  const Fitted fit = FitOfSample(shown, shown.px[0]);
+  ASSERT_GE(fit.x1, fit.x0) << "the view shows no image";
+  SCOPED_TRACE(::testing::Message() << "image at x " << fit.x0 << ".." << fit.x1 << ", y " << fit.y0 << ".." << fit.y1
+                                    << " of " << shown.w << " x " << shown.h);
+  EXPECT_EQ(fit.x0, 0);
+  EXPECT_EQ(fit.x1, shown.w - 1);
+  EXPECT_LE(std::abs(fit.y0 + fit.y1 - (shown.h - 1)), 2) << "not centred";
+  int fw = 0, fh = 0;
+  ReadChannels(kSample, &fw, &fh);
+  EXPECT_LT(std::fabs((fit.y1 - fit.y0 + 1) - double(fh) * shown.w / fw), 1.0) << "not the image's shape";
+  EXPECT_EQ(fit.wrong, 0) << "pixels that show no file pixel";
 }
 
 }  // namespace

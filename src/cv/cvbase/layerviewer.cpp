@@ -180,5 +180,9 @@ TYRNMapLayer* TYRNLayerViewer::AddLayerToMap(FILE* file, TYRNMapLayer* layer, TY
   }
   if (!shownAny && mainView && links->showArea && !(links->windowMap && links->windowMap(mainView)))
     links->showArea(mainView, map, area);
+  // A file opened before the project has a main viewer window (the one on
+  // the command line): its new area is centred now, so that the window
+  // opened later finds it where the main window would have put it.
+  if (!mainView && (flags & kAreaCreated)) area->CentreOnPaper();
   return layer;
 }

@@ -174,6 +174,25 @@ TEST_F(LayerViewerTest, TheFirstFileMakesANamedMapAndAreaShownInTheMainWindow) {
   EXPECT_EQ(gCalls.zooms, std::vector<TYRNMapLayer*>{layer});
 }
 
+// The file of the command line comes before the first viewer window: its
+// area, fitted to the layer, is centred on the sheet all the same.
+TEST_F(LayerViewerTest, AFileOpenedBeforeAnyViewerWindowHasItsAreaCentredOnTheSheet) {
+  mainView->DestroyNow();
+  mainView = nullptr;
+  auto* layer = new TestLayer("TYRNMapRGBLayer", "UTM 11 D000");
+  ASSERT_EQ(viewer->AddLayerToMap(nullptr, layer, nullptr, nullptr), layer);
+  ASSERT_NE(layer->GetArea(), nullptr);
+  TYRNPaperRect sheet{};
+  layer->GetMap()->GetPaperRect(&sheet);
+  const ANCRect r = layer->GetArea()->GetPaperRect();
+  // The square layer took the sheet's width, leaving room above and below.
+  EXPECT_NEAR(r.x1 - r.x0, r.y1 - r.y0, 1e-6);
+  EXPECT_LT(r.y1 - r.y0, sheet.height - sheet.y - 10);
+  EXPECT_NEAR((r.x0 + r.x1) / 2, (sheet.x + sheet.width) / 2, 1e-6);
+  EXPECT_NEAR((r.y0 + r.y1) / 2, (sheet.y + sheet.height) / 2, 1e-6);
+  EXPECT_TRUE(gCalls.zooms.empty());
+}
+
 TEST_F(LayerViewerTest, ASecondFileJoinsTheCurrentMapAndAreaAndOtherMapsWindowsStayAlone) {
   TYRNMapLayer* first = viewer->AddLayerOfKind(Open("first.zyq"), 1, 0, nullptr, nullptr);
   ASSERT_NE(first, nullptr);
