@@ -1291,8 +1291,12 @@ int TYRNViewWindow::Serialize(PTNSubTree* tree) const {
   }
   tree->AddChild(new PTNInteger("PixmapXSize", width));
   tree->AddChild(new PTNInteger("PixmapYSize", height));
-  tree->AddChild(new PTNInteger("XOffset", toolkitWindow ? toolkitWindow->GetXOff() : -1));
-  tree->AddChild(new PTNInteger("YOffset", toolkitWindow ? toolkitWindow->GetYOff() : -1));
+  // The place the window is built at again: its outer corner, not its
+  // client area's.
+  int x = -1, y = -1;
+  if (toolkitWindow) toolkitWindow->GetFramePosition(&x, &y);
+  tree->AddChild(new PTNInteger("XOffset", x));
+  tree->AddChild(new PTNInteger("YOffset", y));
   tree->AddChild(new PTNInteger("HasButconBar", hasButconBar));
   tree->AddChild(new PTNInteger("HasProjectView", hasProjectView));
   if (hasProjectView && Seams().saveProjectViewState)

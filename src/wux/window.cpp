@@ -511,6 +511,14 @@ void WUXWindow::NTVEnable() {
 int WUXWindow::NTVIsObscured(XOMRect* rect) {
   return native && gNative && gNative->isObscured ? gNative->isObscured(this, rect) : 0;
 }
+void WUXWindow::GetFramePosition(int* fx, int* fy) const {
+  if (native && gNative && gNative->framePosition) {
+    gNative->framePosition(this, fx, fy);
+    return;
+  }
+  *fx = x;
+  *fy = y;
+}
 int WUXWindow::NTVGetMenubarYSize() { return gNative && gNative->menubarYSize ? gNative->menubarYSize(this) : 0; }
 void WUXWindow::NTVMoveSash(int y) {
   if (native && gNative && gNative->moveSash) gNative->moveSash(this, y);

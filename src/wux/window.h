@@ -62,6 +62,8 @@ struct WUXWindowHooks {
   int (*isObscured)(WUXWindow* window, XOMRect* rect);
   int (*menubarYSize)(WUXWindow* window);
   void (*destroy)(WUXWindow* window);
+  // The native window's outer corner on the display, its frame included.
+  void (*framePosition)(const WUXWindow* window, int* x, int* y);
 };
 WUX_API const WUXWindowHooks* WUXSetWindowHooks(const WUXWindowHooks* native);
 
@@ -141,6 +143,11 @@ class WUX_API WUXWindow : public WUXParent {
   int GetWindowData() const { return windowData; }
   int GetMenuBarYSize() const { return menuBarHeight; }
   int GetActionRowYSize() const { return actionRowHeight; }
+  // Where the window lies on the display in the terms its creation takes:
+  // the outer corner, frame included. Once realised the element's own
+  // offsets describe the client area, which lies inside the frame; a window
+  // created again at them would move by the frame each time.
+  void GetFramePosition(int* x, int* y) const;
   int GetOuterXSize() const { return outerWidth; }
   int GetOuterYSize() const { return outerHeight; }
   int GetRequestedXSize() const { return requestedWidth; }

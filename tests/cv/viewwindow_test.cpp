@@ -24,10 +24,14 @@
 #include "cv/tkvcursor.h"
 #include "cv/wuxview.h"
 #include "gearkit/legacylayer.h"
+#include "platform/nw/nwtest.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/scrollbar.h"
 #include "wux/window.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
 
 namespace viewwindow_test {
 
@@ -175,6 +179,55 @@ TEST_F(ViewWindowTest, BuildingGivesTheDefaultPixmapAndLeavesUnsetPositionsToThe
     EXPECT_EQ(project->GetViewWindow(), nullptr);
   }
   plain->DestroyNow();
+}
+
+// Where a person sees a viewer window: on an X display the place and size
+// the server gives its top-level window, on the headless screen the window
+// layer's.
+NWRect SeenRect(TYRNViewWindow* window) {
+  auto hwnd = static_cast<NWHWND>(window->GetToolkitWindow()->GetNTVElement());
+  NWRect rect{};
+  auto* display = static_cast<Display*>(NWTestNativeDisplay());
+  const Window xid = hwnd ? NWTestNativeWindow(hwnd) : 0;
+  if (!display || !xid) {
+    NWGetWindowRect(hwnd, &rect);
+    return rect;
+  }
+  XSync(display, False);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, xid, &attributes);
+  Window child = 0;
+  XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &rect.left, &rect.top, &child);
+  rect.right = rect.left + attributes.width;
+  rect.bottom = rect.top + attributes.height;
+  return rect;
+}
+
+// A project saved and read back builds its window again from what it wrote:
+// the window comes back where it was, at its size, however often.
+TEST_F(ViewWindowTest, BuildingASavedWindowAgainKeepsItsPlaceAndSize) {
+  TYRNMap* map = NewMap(400, 300);
+  TYRNViewWindow* window = NewWindow(map, nullptr, 320, 240, 120, 90);
+  window->Activate();
+  NWTestPumpUntilIdle(1000);
+  Pump();
+  const NWRect first = SeenRect(window);
+  EXPECT_EQ(first.left, 120);
+  EXPECT_EQ(first.top, 90);
+  for (int cycle = 1; cycle <= 5; ++cycle) {
+    std::unique_ptr<PTNSubTree> tree(window->SerializeTree());
+    ASSERT_NE(tree, nullptr);
+    window->DestroyNow();
+    window = dynamic_cast<TYRNViewWindow*>(GetTYRNRegistry()->RecreateSerializedObjects(tree.get(), project));
+    ASSERT_NE(window, nullptr);
+    NWTestPumpUntilIdle(1000);
+    Pump();
+    const NWRect again = SeenRect(window);
+    EXPECT_EQ(again.left, first.left) << "after " << cycle << " cycles";
+    EXPECT_EQ(again.top, first.top) << "after " << cycle << " cycles";
+    EXPECT_EQ(again.right - again.left, first.right - first.left) << "after " << cycle << " cycles";
+    EXPECT_EQ(again.bottom - again.top, first.bottom - first.top) << "after " << cycle << " cycles";
+  }
 }
 
 // The pixmap and its shown bars cover the pane that holds them, to the

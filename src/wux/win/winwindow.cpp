@@ -208,9 +208,16 @@ void WindowDestroy(WUXWindow* window) {
   window->SetNativeRecord(nullptr);
 }
 
+void WindowFramePosition(const WUXWindow* window, int* x, int* y) {
+  NWRect outer{};
+  NWGetWindowRect(Rec(window)->hwnd, &outer);
+  *x = outer.left;
+  *y = outer.top;
+}
+
 const WUXWindowHooks kWindowNative = {WindowRealize,    WindowPopup,        WindowPopdown,        WindowEnable,
                                       WindowSetText,    WindowSetSensitive, WindowChangeGeometry, WindowMoveSash,
-                                      WindowIsObscured, WindowMenubarYSize, WindowDestroy};
+                                      WindowIsObscured, WindowMenubarYSize, WindowDestroy,        WindowFramePosition};
 
 // --- areas ------------------------------------------------------------------------
 
