@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/low/environment.h"
@@ -18,6 +23,10 @@
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
 #include "testsupport.h"
+
+// After the test framework, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace startup_test {
 
@@ -243,6 +252,134 @@ TEST(BriselProgram, RunsHeadlessToIdleAndEndsOnInterrupt) {
   const std::vector<std::string> stages = Satisfied(text.substr(text.find("InitManager")));
   EXPECT_EQ(stages.size(), 11u) << text;
   EXPECT_EQ(ReadFile(work.file("CENTRIX.PRM")), ReadFile(std::string(ZYQ_TEST_SHARE) + "/pro/PRM.PRM"));
+}
+
+// ---- The program on an X server, as a user meets it.
+
+// Only as a case of the X server's own run, which holds the server for
+// itself: a window of another case would be counted as the program's.
+bool OnXServer() {
+  const char* backend = getenv("ZYQ_NW_BACKEND");
+  const char* display = getenv("DISPLAY");
+  return backend && strcmp(backend, "x11") == 0 && display && *display;
+}
+
+// The program started in `dir`, which is its working folder and the
+// user's home, with its traces in the file "trace".
+pid_t StartOnX(const TempDir& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(90);
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("ZYQUSER", dir.path().c_str(), 1);
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    if (!freopen(dir.file("trace").c_str(), "w", stdout)) _exit(92);
+    std::vector<char*> argv{const_cast<char*>("brisel"), const_cast<char*>("-debug"), const_cast<char*>("1")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(BRISEL_PROGRAM, argv.data());
+    _exit(91);
+  }
+  return pid;
+}
+
+// Waits for the condition for at most a minute.
+bool WaitFor(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+bool StartedUp(const TempDir& dir) {
+  return ReadFile(dir.file("trace")).find("All functions executed in init sequence.") != std::string::npos;
+}
+
+// A shown top-level window of the program on the server.
+struct Shown {
+  Window xid = 0;
+  int at = -1;  // its place in the stacking order, bottom first
+  XWindowAttributes attributes{};
+};
+
+// The shown top-level window whose class starts with `cls` and, when
+// `title` is given, whose name is that.
+Shown FindShown(Display* display, const char* cls, const char* title = nullptr) {
+  Shown found;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable) continue;
+    XClassHint hint{};
+    if (!XGetClassHint(display, children[i], &hint)) continue;
+    const bool sameClass = hint.res_class && strncmp(hint.res_class, cls, strlen(cls)) == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    char* name = nullptr;
+    XFetchName(display, children[i], &name);
+    const bool sameTitle = !title || (name && strcmp(name, title) == 0);
+    if (name) XFree(name);
+    if (sameClass && sameTitle) found = Shown{children[i], static_cast<int>(i), a};
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A file that does not exist, named on the command line: the warning
+// stands above the viewer window that opens after it, has the keyboard
+// focus, and the screen shows its text where it stands.
+TEST(BriselOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  TempDir dir;
+  const pid_t pid = StartOnX(dir, {"-f", dir.file("missing.zyq")});
+  ASSERT_GT(pid, 0);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Shown box, viewer;
+  const bool up = WaitFor([&] {
+    box = FindShown(display, "WUX_POPUP", "Warning");
+    viewer = FindShown(display, "WUX_MAIN");
+    return StartedUp(dir) && box.xid && viewer.xid;
+  });
+  // What the program does last at start-up has reached the server.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  box = FindShown(display, "WUX_POPUP", "Warning");
+  viewer = FindShown(display, "WUX_MAIN");
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The text is dark on the box's light face: its bounding box on the
+  // screen spans the box, as the box is made as wide as its text.
+  int left = 1 << 30, right = -1, dark = 0;
+  if (box.xid) {
+    const XWindowAttributes& a = box.attributes;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), a.x, a.y, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    for (int y = 0; image && y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) {
+          ++dark;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    if (image) XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(up) << "no warning and viewer window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
+  EXPECT_GT(box.at, viewer.at) << "the warning is below the viewer window";
+  EXPECT_EQ(focus, box.xid) << "the warning does not have the focus";
+  EXPECT_GT(dark, 50) << "no text shown where the warning stands";
+  EXPECT_LT(left, 10);
+  EXPECT_GT(right, box.attributes.width - 10);
 }
 
 }  // namespace

@@ -23,9 +23,8 @@ struct WINPopupWait {
 namespace {
 
 // Bits the window layer keeps without acting on them: the window manager
-// decorates and stacks the box.
+// decorates the box.
 constexpr uint32_t kExDlgModalFrame = 0x00000001u;
-constexpr uint32_t kExTopmost = 0x00000008u;
 constexpr uint32_t kGroup = 0x00020000u;
 constexpr uint32_t kCtlColorListBox = 0x0134;
 
@@ -223,7 +222,7 @@ int WINPopupDialog(WUXDisplay* display, int type, const char* title, char** line
   if (blocking) r->wait = &wait;
   gMaking = r;
   NWHWND hwnd = NWCreateWindowEx(
-      kExDlgModalFrame | kExTopmost, WINClassName("WUX_POPUP"), title ? title : "",
+      kExDlgModalFrame | NW_WS_EX_TOPMOST, WINClassName("WUX_POPUP"), title ? title : "",
       NW_WS_VISIBLE | NW_WS_CAPTION | NW_WS_SYSMENU, x, y, r->width + 2 * NWGetSystemMetrics(NW_SM_CXDLGFRAME) + 2,
       r->height + 2 * NWGetSystemMetrics(NW_SM_CYDLGFRAME), nullptr, nullptr, WINGetStartup()->hInstance, nullptr);
   if (gMaking == r) {

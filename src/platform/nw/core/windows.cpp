@@ -276,6 +276,24 @@ int NWGetClassName(NWHWND hwnd, char* buf, int size) {
   return n;
 }
 
+static bool Topmost(const NWWindow* w) { return (w->exStyle & NW_WS_EX_TOPMOST) != 0; }
+
+// Topmost windows (message boxes) form a band above all other top-level
+// windows: a window raised, or made, after a box still comes up below it,
+// so that a message is never hidden by the window it is about.
+static void PlaceOnTop(NWWindow* w) {
+  auto& v = S().topLevels;
+  v.erase(std::remove(v.begin(), v.end(), w), v.end());
+  v.insert(Topmost(w) ? v.end() : std::find_if(v.begin(), v.end(), Topmost), w);
+}
+
+// A box the user has yet to read keeps the focus when another window
+// appears.
+static bool BoxHoldsFocus(const NWWindow* shown) {
+  NWWindow* active = S().active;
+  return !Topmost(shown) && active && active != shown && IsLive(active) && Topmost(active) && Visible(active);
+}
+
 NWHWND NWCreateWindowEx(uint32_t exStyle, const char* className, const char* text, uint32_t style, int x, int y,
                         int width, int height, NWHWND parent, NWHMENU menuOrId, NWHINSTANCE instance, void* param) {
   ClassRec* cls = FindClass(className, instance);
@@ -311,7 +329,7 @@ NWHWND NWCreateWindowEx(uint32_t exStyle, const char* className, const char* tex
   }
   S().windows.insert(w);
   if (IsTopLevel(w))
-    S().topLevels.push_back(w);
+    PlaceOnTop(w);
   else
     parent->children.push_back(w);
   w->rect = NWRect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
@@ -436,6 +454,7 @@ int NWShowWindow(NWHWND hwnd, int cmd) {
   }
   if (IsTopLevel(hwnd) && cmd != NW_SW_SHOWNA) {
     NWBringWindowToTop(hwnd);
+    if (BoxHoldsFocus(hwnd)) return was;
     Activate(hwnd);
     NWWindow* f = S().focus;
     while (f && !IsTopLevel(f)) f = f->parent;
@@ -460,15 +479,17 @@ int NWMoveWindow(NWHWND hwnd, int x, int y, int width, int height, int repaint) 
 
 int NWBringWindowToTop(NWHWND hwnd) {
   if (!IsLive(hwnd)) return 0;
-  auto& v = IsTopLevel(hwnd) ? S().topLevels : hwnd->parent->children;
-  v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
-  v.push_back(hwnd);
-  if (!IsTopLevel(hwnd)) Damage(hwnd, nullptr);
-  if (IsTopLevel(hwnd)) {
-    // Owned windows stay above their owner.
-    for (NWWindow* o : std::vector<NWWindow*>(v))
-      if (o->owner == hwnd) NWBringWindowToTop(o);
+  if (!IsTopLevel(hwnd)) {
+    auto& v = hwnd->parent->children;
+    v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
+    v.push_back(hwnd);
+    Damage(hwnd, nullptr);
+    return 1;
   }
+  PlaceOnTop(hwnd);
+  // Owned windows stay above their owner.
+  for (NWWindow* o : std::vector<NWWindow*>(S().topLevels))
+    if (o->owner == hwnd) NWBringWindowToTop(o);
   return 1;
 }
 

@@ -196,13 +196,16 @@ class X11Backend : public Backend {
   Cursor hidden_ = 0;
   Cursor applied_ = 0;
   NWWindow* focused_ = nullptr;
+  // The request that last moved the focus: focus events older than it
+  // answer requests it overrode, and tell of no choice of the user's.
+  unsigned long focusAsked_ = 0;
   int vkOf_[256] = {};
   std::vector<unsigned> keycodesOf_[256];
   unsigned numLockMask_ = 0;
   bool owner_ = false;
   std::string owned_;
   Atom clipboard_ = 0, targets_ = 0, utf8_ = 0, incr_ = 0, protocols_ = 0, deleteWindow_ = 0, netName_ = 0,
-       netType_ = 0, typeUtility_ = 0, typeNormal_ = 0, motifHints_ = 0, transfer_ = 0;
+       netType_ = 0, typeUtility_ = 0, typeNormal_ = 0, motifHints_ = 0, transfer_ = 0, netState_ = 0, stateAbove_ = 0;
 };
 
 bool X11Backend::Open(const char* name, std::string* why) {
@@ -244,6 +247,8 @@ bool X11Backend::Open(const char* name, std::string* why) {
   typeUtility_ = A("_NET_WM_WINDOW_TYPE_UTILITY");
   typeNormal_ = A("_NET_WM_WINDOW_TYPE_NORMAL");
   motifHints_ = A("_MOTIF_WM_HINTS");
+  netState_ = A("_NET_WM_STATE");
+  stateAbove_ = A("_NET_WM_STATE_ABOVE");
   transfer_ = A("NW_SELECTION");
   // Held keys repeat as presses only, as the key messages expect.
   XkbSetDetectableAutoRepeat(dpy_, True, nullptr);
@@ -471,6 +476,12 @@ void X11Backend::SetHints(NWWindow* w, Mirror& m) {
   XChangeProperty(dpy_, m.xid, motifHints_, motifHints_, 32, PropModeReplace, (unsigned char*)motif, 5);
   Atom type = (w->exStyle & NW_WS_EX_TOOLWINDOW) ? typeUtility_ : typeNormal_;
   XChangeProperty(dpy_, m.xid, netType_, XA_ATOM, 32, PropModeReplace, (unsigned char*)&type, 1);
+  // Under a window manager the order of its frames is its own: a topmost
+  // window asks it to keep the window above the others.
+  if (w->exStyle & NW_WS_EX_TOPMOST)
+    XChangeProperty(dpy_, m.xid, netState_, XA_ATOM, 32, PropModeReplace, (unsigned char*)&stateAbove_, 1);
+  else
+    XDeleteProperty(dpy_, m.xid, netState_);
   m.style = w->style;
   m.exStyle = w->exStyle;
   m.hinted = true;
@@ -776,6 +787,7 @@ void X11Backend::Handle(XEvent& ev) {
     }
     case FocusIn:
       if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyPointer) break;
+      if (ev.xfocus.serial < focusAsked_) break;
       focused_ = w;
       if (S().active != w) NWSetActiveWindow(w);
       if (IsLive(w)) {
@@ -835,6 +847,7 @@ void X11Backend::Sync() {
   if (active && active != focused_ && IsLive(active))
     if (Mirror* m = Find(active))
       if (m->viewable) {
+        focusAsked_ = NextRequest(dpy_);
         XSetInputFocus(dpy_, m->xid, RevertToParent, CurrentTime);
         focused_ = active;
       }

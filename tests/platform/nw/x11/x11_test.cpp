@@ -245,6 +245,60 @@ TEST_F(X11Test, TheServerShowsNwsCompositePixelForPixelAndExposeIsAnsweredFromIt
   compare("after an expose");
 }
 
+// A message box (topmost) that comes up while the program's main window
+// is being focused, and a window shown and raised after it: on the server
+// the box stands above both, has the keyboard focus and is what the screen
+// shows at its place.
+TEST_F(X11Test, ABoxStaysOnTopWithTheFocusWhateverIsShownAfterIt) {
+  NWHWND main = TopLevel(100, 100, 400, 300);
+  Window xmain = Shown(main);
+  // Created before the focus request for the main window is answered: the
+  // answer must not take the focus back from the box.
+  NWHWND box = NWCreateWindowEx(NW_WS_EX_TOPMOST, "static", "", NW_WS_POPUP | NW_WS_VISIBLE, 200, 180, 120, 60, nullptr,
+                                nullptr, NWGetModuleHandle(), nullptr);
+  NWHWND later = TopLevel(150, 150, 300, 200);
+  Window xlater = Shown(later);
+  NWBringWindowToTop(later);
+  Window xbox = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    xbox = NWTestNativeWindow(box);
+    XWindowAttributes a{};
+    return xbox && XGetWindowAttributes(peer_, xbox, &a) && a.map_state == IsViewable;
+  }));
+  PumpFor(300);
+  ASSERT_TRUE(xmain && xlater && xbox);
+
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(peer_, DefaultRootWindow(peer_), &root, &parent, &children, &count));
+  int boxAt = -1, mainAt = -1, laterAt = -1;  // bottom first
+  for (unsigned i = 0; i < count; ++i) {
+    if (children[i] == xbox) boxAt = (int)i;
+    if (children[i] == xmain) mainAt = (int)i;
+    if (children[i] == xlater) laterAt = (int)i;
+  }
+  if (children) XFree(children);
+  EXPECT_GT(boxAt, mainAt);
+  EXPECT_GT(boxAt, laterAt);
+
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(peer_, &focus, &revert);
+  EXPECT_EQ(focus, xbox);
+  EXPECT_EQ(NWGetActiveWindow(), box);
+
+  // The screen shows the box's face, not the white window raised after it.
+  const NWCOLORREF face = NWGetSysColor(NW_COLOR_BTNFACE);
+  const uint32_t rgb = (uint32_t)NW_GetRValue(face) << 16 | (uint32_t)NW_GetGValue(face) << 8 | NW_GetBValue(face);
+  XImage* img = XGetImage(peer_, DefaultRootWindow(peer_), 200, 180, 120, 60, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  int other = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) other += PixelOf(img, x, y) != rgb;
+  XDestroyImage(img);
+  EXPECT_EQ(other, 0);
+}
+
 TEST_F(X11Test, RealInputBecomesMessages) {
   NWHWND w = TopLevel(100, 100, 300, 200, NW_WS_POPUP);
   NWHWND button = Child(w, "button", "Press", NW_BS_PUSHBUTTON, 10, 100, 80, 24, 7);
