@@ -121,6 +121,10 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   // The application's callback for JActionRequestEvent: "LoadProject" and
   // "StartShutdown". It takes the event's text over.
   static void ActionRequestCB(XOMEvent* event);
+  // The exit routine: the program ends through the request
+  // "StartShutdown", at once when the project holds no changes, else after
+  // the user said whether to save it first.
+  void AskSaveBeforeExit();
 
  private:
   friend void TKVAppInitialization(void* app);

@@ -2,6 +2,7 @@
 // loading and losing it, the requests that act on it and the start-up
 // stages that load one named on the command line and show it.
 #include <strings.h>
+#include <cstdio>
 #include <cstring>
 
 #include "base/low/debug.h"
@@ -19,6 +20,7 @@
 #include "cv/startup.h"
 #include "cv/tkvapp.h"
 #include "gearkit/wuutil.h"
+#include "wux/display.h"
 
 namespace {
 
@@ -26,6 +28,12 @@ const char kUnnamedProject[] = "@unnamedproject:<unnamed project>";
 const char kProjectExtension[] = ".gpr";
 
 TYRNProject* NewUnnamedProject(TKVApp* app) { return new TYRNProject(app, NLSLookup(kUnnamedProject)); }
+
+void SendShutdownRequest(TKVApp* app) {
+  auto* event = new JActionRequestEvent(app);
+  event->request = "StartShutdown";
+  app->SendEvent(event);
+}
 
 void ForgetProjectCB(XOMEvent* event) {
   if (auto* app = static_cast<TKVApp*>(event->GetTarget()))
@@ -166,6 +174,33 @@ void TKVApp::ActionRequestCB(XOMEvent* event) {
     if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->ShuttingDown();
     HShutdown();
   }
+}
+
+void TKVApp::AskSaveBeforeExit() {
+  if (project && project->IsModified()) {
+    char question[2048];
+    std::snprintf(question, sizeof question,
+                  NLSLookup("@ExitAndSaveProject:\nYou have modified your project:\n\n%s\n\nDo you want to save it "
+                            "before exiting ?"),
+                  project->GetNameRef() ? project->GetNameRef() : "");
+    // The box carries two buttons; closing it answers Yes, so that a box
+    // dismissed without a choice never loses the project. Without a
+    // display the answer is Yes as well.
+    WUXDisplay* screen = WUXDisplay::GetDefaultDisplay();
+    if (!screen || screen->PopupDialog(2, "@SaveExit:Save and Exit", question, "@@Yes|@@No", 1)) {
+      if (!IsNamedProject(project->GetNameRef())) {
+        // There is no way yet to choose a file for a project that never
+        // had one: the program stays, so that nothing is lost.
+        PopupWarningF(
+            "@ExitProjectUnnamed:The project has no file yet and cannot be saved on exit.\n"
+            "Choose No to exit without saving it.");
+        return;
+      }
+      // A failed save has told why; the program stays.
+      if (!project->SaveProject(nullptr)) return;
+    }
+  }
+  SendShutdownRequest(this);
 }
 
 // --- start-up stages ----------------------------------------------------------------

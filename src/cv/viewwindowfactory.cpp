@@ -111,6 +111,10 @@ TYRNObject* ActiveView(TKVApp* app) {
 
 TYRNViewWindow* MakeMainView(TYRNObject* parent, const char* name) { return new TYRNMainView(parent, name); }
 
+void ExitApplication() {
+  if (TKVApp* app = GetTKVApp()) app->AskSaveBeforeExit();
+}
+
 TKVMessagePane* FindMessagePane(TKVApp* app, const char* name) {
   TYRNProject* project = app ? app->GetProject(0) : nullptr;
   auto* window = project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
@@ -148,6 +152,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.createMessageBar, CreateViewerMessageBar);
   FillEmpty(windowSeams.updateMessagePanes, UpdateMessagePanes);
   FillEmpty(windowSeams.makeWindow, MakeMainView);
+  FillEmpty(windowSeams.exitApplication, ExitApplication);
   TYRNSetViewWindowHooks(&windowSeams);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

@@ -330,6 +330,17 @@ Shown FindShown(Display* display, const char* cls, const char* title = nullptr) 
   return found;
 }
 
+// The program's end, at most a minute away; -1 when it did not end (it
+// is then killed).
+int EndStatus(pid_t pid) {
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  if (ended) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
 // A file that does not exist, named on the command line: the warning
 // stands above the viewer window that opens after it, has the keyboard
 // focus, and the screen shows its text where it stands.
@@ -380,6 +391,39 @@ TEST(BriselOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
   EXPECT_GT(dark, 50) << "no text shown where the warning stands";
   EXPECT_LT(left, 10);
   EXPECT_GT(right, box.attributes.width - 10);
+}
+
+// The close button of a window manager on the viewer window: the program
+// ends with status 0 and writes the user's preferences. Started on no file,
+// the project holds no changes, so nothing is asked first.
+TEST(BriselOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
+  if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
+  TempDir dir;
+  const pid_t pid = StartOnX(dir, {});
+  ASSERT_GT(pid, 0);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Shown viewer;
+  const bool up = WaitFor([&] {
+    viewer = FindShown(display, "WUX_MAIN");
+    return StartedUp(dir) && viewer.xid;
+  });
+  if (up) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = viewer.xid;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, viewer.xid, False, NoEventMask, &close);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  const int status = EndStatus(pid);
+  ASSERT_TRUE(up) << "no viewer window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
+  EXPECT_EQ(status, 0) << "-1: the program did not end";
+  EXPECT_NE(ReadFile(dir.file("brisel.prf")).find("AutoFileCollapseLevel"), std::string::npos);
 }
 
 }  // namespace

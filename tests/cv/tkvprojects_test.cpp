@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../wux/recording.h"
 #include "base/low/directory.h"
 #include "base/low/heap.h"
 #include "base/low/impinfo.h"
@@ -12,6 +13,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
@@ -22,6 +24,7 @@
 #include "gearkit/wuutil.h"
 #include "shellfakes.h"
 #include "testsupport.h"
+#include "wux/display.h"
 
 namespace tkvprojects_test {
 
@@ -231,6 +234,75 @@ TEST(TKVAppStages, TheProjectIsMadeOnceAndShownUnlessServingTheWeb) {
       BuildInitialViewStage(&app);
       EXPECT_EQ(ShellFakes::Logged("view-window"), c.windows);
     });
+  }
+}
+
+// Leaving the program asks first when the project was modified: No ends
+// it at once, Yes saves a project that has a file and then ends it, and Yes
+// on a project that never had a file says so and leaves the program
+// running. An unmodified project ends it without a question.
+struct ExitCase {
+  bool modified, named;
+  int answer;  // the question's answer: 1 Yes, 0 No
+  bool asked, warned, ends;
+};
+
+std::vector<std::string> gShown;
+int gAnswer = 0;
+
+int RecordDialog(WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
+  gShown.push_back(title ? title : "");
+  for (int i = 0; lines && lines[i]; ++i) gShown.back() += std::string("|") + lines[i];
+  return gAnswer;
+}
+
+TEST(TKVAppExit, AModifiedProjectIsOfferedForSavingBeforeTheProgramEnds) {
+  const ExitCase cases[] = {
+      {false, false, 1, false, false, true},
+      {true, false, 0, true, false, true},
+      {true, true, 1, true, false, true},
+      {true, false, 1, true, true, false},
+  };
+  for (const ExitCase& c : cases) {
+    WUEnsureDispatcher();
+    WUXDisplay* display = MakeDisplay("Screen", 800, 600);
+    WUXDialogShower former = WUXSetDialogShower(RecordDialog);
+    gShown.clear();
+    gAnswer = c.answer;
+    TempDir dir;
+    const std::string saved = dir.file("saved.gpr");
+    {
+      ShellFakes fakes;
+      TKVApp app("Test", 1, gArgv);
+      static int shutdowns;
+      shutdowns = 0;
+      app.AddCallback(
+          JActionRequestEvent::Code,
+          [](XOMEvent* e) {
+            shutdowns += std::string(static_cast<JActionRequestEvent*>(e)->request) == "StartShutdown";
+          },
+          EvImmediate, nullptr, nullptr);
+      TYRNProject* project = app.GetProject(1);
+      if (c.named) project->SetName(saved.c_str(), nullptr);
+      SetModifiedAndNotify(project, c.modified);
+      testing::internal::CaptureStderr();
+      app.AskSaveBeforeExit();
+      const std::string warning = testing::internal::GetCapturedStderr();
+      const std::string what = "modified " + std::to_string(c.modified) + " named " + std::to_string(c.named) +
+                               " answer " + std::to_string(c.answer);
+      ASSERT_EQ(gShown.size(), c.asked ? 1u : 0u) << what;
+      if (c.asked) {
+        EXPECT_EQ(gShown[0], "Save and Exit||You have modified your project:||" + std::string(project->GetNameRef()) +
+                                 "||Do you want to save it before exiting ?")
+            << what;
+      }
+      EXPECT_EQ(warning.find("The project has no file yet and cannot be saved on exit.") != std::string::npos, c.warned)
+          << what;
+      EXPECT_EQ(shutdowns, c.ends ? 1 : 0) << what;
+      EXPECT_EQ(ReadFile(saved).empty(), !(c.named && c.answer == 1)) << what;
+    }
+    WUXSetDialogShower(former);
+    display->DestroyNow();
   }
 }
 
