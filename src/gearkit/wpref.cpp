@@ -78,6 +78,18 @@ std::string InWorkingFolder(const char* name) {
   return cwd + name;
 }
 
+// On a first start the user's own folder, and folders above it such as
+// "~/.config", may not exist yet; what is missing is made private to the
+// user. A folder that cannot be made leaves the write to fail and be
+// reported.
+void MakeFoldersFor(const char* file) {
+  const std::string path = file;
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    const std::string folder = path.substr(0, at);
+    if (!IMPIsDirectory(folder.c_str())) mkdir(folder.c_str(), 0700);
+  }
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   return !a.empty() && !b.empty() && IMPFilenameCompare(a.c_str(), b.c_str());
 }
@@ -263,6 +275,7 @@ void WPrefSave() {
     int former = IMPErrno();
     IMPFatalScope nonFatal;
     IMPSetErrno(0);
+    MakeFoldersFor(gLocalFile);
     WriteAuxFile(gLocalFile, gUser);
     refused = IMPErrno() != 0;
     if (!refused) IMPSetErrno(former);

@@ -287,8 +287,8 @@ TEST_F(PrefTest, ApplyRegistersColoursAndSetsTheMemoryLimit) {
 TEST_F(PrefTest, AFailedSaveIsReportedAndTheOldFileKept) {
   struct Case {
     const char* what;
-    bool readOnlyFile;  // else the home folder is missing
-  } cases[] = {{"a read-only file", true}, {"a folder that is not there", false}};
+    bool readOnlyFile;  // else the home folder cannot be made: a file holds its name
+  } cases[] = {{"a read-only file", true}, {"a folder that cannot be made", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = At("home/brisel.prf");
@@ -297,6 +297,7 @@ TEST_F(PrefTest, AFailedSaveIsReportedAndTheOldFileKept) {
       ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     } else {
       ASSERT_EQ(rmdir(At("home").c_str()), 0);
+      Write("home", "");
     }
     WPrefLoad("brisel", 0, nullptr);
     WPrefSet("Keep", "not me");
@@ -312,6 +313,41 @@ TEST_F(PrefTest, AFailedSaveIsReportedAndTheOldFileKept) {
     EXPECT_EQ(WPrefFetch("Keep"), std::string("not me"));
     WPrefFree();
     unlink(path.c_str());
+  }
+}
+
+// A new user's first start: the folder the home file goes in does not exist
+// yet, nor do the folders above it; the first save makes them, private to
+// the user, and the next start reads the file.
+TEST_F(PrefTest, TheFirstSaveMakesTheUsersFolder) {
+  struct Case {
+    const char* what;
+    const char* zyqUser;  // under the scratch folder, or null for none
+    const char* xdg;      // XDG_CONFIG_HOME under the scratch folder, or null
+    const char* file;     // where the save writes
+  } cases[] = {
+      {"the default: the configuration folder in a new empty home", nullptr, nullptr, "fresh/.config/zyq/brisel.prf"},
+      {"the configuration folder the desktop names", nullptr, "xdg/config", "xdg/config/zyq/brisel.prf"},
+      {"a user tree that is not there yet", "mine/tree", nullptr, "mine/tree/brisel.prf"},
+  };
+  ASSERT_EQ(mkdir(At("fresh").c_str(), 0755), 0);
+  ScopedEnv home("HOME", At("fresh").c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv user("ZYQUSER", c.zyqUser ? At(c.zyqUser).c_str() : nullptr);
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg ? At(c.xdg).c_str() : nullptr);
+    WPrefLoad("Brisel", 0, nullptr);
+    WPrefSet("K", "saved");
+    EXPECT_EQ(Shown([] { WPrefSave(); }), "");
+    const std::string file = At(c.file);
+    EXPECT_EQ(ReadFile(file), "AuxilaryTarget: brisel\nK: saved\n");
+    struct stat st {};
+    ASSERT_EQ(stat(file.substr(0, file.rfind('/')).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    WPrefFree();
+    WPrefLoad("Brisel", 0, nullptr);
+    EXPECT_EQ(Walk("K"), std::vector<std::string>{"saved"});
+    WPrefFree();
   }
 }
 

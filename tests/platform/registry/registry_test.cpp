@@ -175,6 +175,27 @@ TEST_F(RegistryStoreTest, DamagedUserStoreIsNeverOverwritten) {
   EXPECT_EQ(SetText(PLT_HKEY_CURRENT_USER, "X", "v", "new"), PLT_REG_BAD_STORE);
 }
 
+// A new user's first write, with no test folder named: the store goes in the
+// user's configuration folder of a new empty home, made private on the way,
+// and is read back from there.
+TEST(RegistryDefaultStore, TheFirstWriteMakesTheConfigurationFolder) {
+  TempDir home;
+  ScopedEnv noDir("ZYQ_REGISTRY_DIR", nullptr);
+  ScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv user("HOME", home.path().c_str());
+  const std::string folder = home.file(".config/zyq");
+  EXPECT_EQ(PLTRegUserStorePath(), folder + "/user.reg");
+  ASSERT_EQ(PLTRegSetValue(PLT_HKEY_CURRENT_USER, "SOFTWARE\\A", "N", PLT_REG_SZ, "first", 6), PLT_REG_OK);
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((folder + "/user.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::string data;
+  ASSERT_EQ(PLTRegQueryValue(PLT_HKEY_CURRENT_USER, "SOFTWARE\\A", "N", nullptr, &data), PLT_REG_OK);
+  EXPECT_EQ(data, "first");
+}
+
 }  // namespace
 
 }  // namespace registry_test
