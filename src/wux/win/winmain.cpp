@@ -23,6 +23,8 @@ int gArgc = 0;
 
 int gDepth = 0;
 
+WUXEndRequestTest gEndRequested = nullptr;
+
 FILE* gTraceFile = nullptr;
 int gDisplayOpen = 0;
 bool gConsoleMade = false;
@@ -151,6 +153,14 @@ int WUXProcessEvent() {
 }
 
 int WINGetStepDepth() { return gDepth; }
+
+WUXEndRequestTest WUXSetEndRequestTest(WUXEndRequestTest test) {
+  WUXEndRequestTest former = gEndRequested;
+  gEndRequested = test;
+  return former;
+}
+
+bool WINEndRequested() { return gEndRequested && gEndRequested(); }
 
 void WUXExit(int code) {
   if (XOMDispatcher* dispatcher = XOMGetDispatcher()) dispatcher->ShuttingDown();

@@ -33,6 +33,11 @@ WUX_API WINStartup* WINGetStartup();
 WUX_API int WUXProcessEvent();
 // Shuts the dispatcher, deletes the hidden root and ends the process.
 [[noreturn]] WUX_API void WUXExit(int code);
+// The program's answer to whether it has been asked to end (a signal from
+// the terminal or the session); while it answers non-zero, a blocking box
+// waits for nobody. None is installed at first. Answers the former test.
+typedef int (*WUXEndRequestTest)();
+WUX_API WUXEndRequestTest WUXSetEndRequestTest(WUXEndRequestTest test);
 // A trace line of the toolkit, above debug level 2 only.
 WUX_API void WINTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 WUX_API void WinDebugHook(const char* text);
@@ -55,3 +60,5 @@ void WINCloseTraceFile();
 int WINGetControlTableSize();
 // The number of message steps running.
 int WINGetStepDepth();
+// Whether the installed test says the program is to end.
+bool WINEndRequested();

@@ -1,6 +1,7 @@
 #include "wux/win/winpopup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/low/utilities.h"
@@ -181,6 +182,13 @@ void Destroyed(NWHWND hwnd, WINPopupRecord* r) {
   delete r;
 }
 
+void WriteToStandardError(const char* title, char** lines) {
+  std::fprintf(stderr, "%s:", title ? title : "");
+  for (int i = 0; lines && lines[i]; ++i) std::fprintf(stderr, "%s%s", i ? "\n" : " ", lines[i]);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 int NativePopupDialog(WUXDisplay* display, WUXDialogType type, const char* title, char** lines, char** labels,
                       int defaultButton) {
   NWHWND active = NWGetActiveWindow();
@@ -242,6 +250,13 @@ int WINPopupDialog(WUXDisplay* display, int type, const char* title, char** line
     while (WUXProcessEvent()) {
     }
     if (wait.done) break;
+    // A program asked to end does not wait for an answer nobody may give:
+    // the box takes its default answer, and what it said stays readable.
+    if (WINEndRequested()) {
+      WriteToStandardError(title, lines);
+      NWDestroyWindow(hwnd);
+      break;
+    }
     // On the headless screen nothing more can arrive once the queue is
     // dry, so the box takes its default answer instead of waiting for ever.
     if (NWWaitMessage(0) < 0) {

@@ -9,6 +9,7 @@
 #include "winfixture.h"
 #include "wux/display.h"
 #include "wux/image.h"
+#include "wux/win/winmain.h"
 #include "wux/window.h"
 
 namespace winpopup_test {
@@ -247,6 +248,21 @@ TEST_F(PopupTest, HeadlessQuestionsNobodyAnswersTakeTheirDefault) {
   EXPECT_EQ(display_->PopupDialog(2, "Question", "Go on?", "Yes|No", 2), 0);
   EXPECT_EQ(display_->PopupDialog(2, "Question", "Go on?", "Yes|No", 1), 1);
   EXPECT_EQ(BoxWindow(), nullptr);
+}
+
+// Told to end (a signal) while a question waits, the program answers it
+// with the default button instead of waiting for a user who may not be
+// there; the question stays readable on the standard error.
+TEST_F(PopupTest, AQuestionWaitsForNobodyOnceTheProgramIsToEnd) {
+  static int ending = 0;
+  ending = 0;
+  const WUXEndRequestTest former = WUXSetEndRequestTest([] { return ending; });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Ask([] { ending = 1; }), 0);
+  const std::string shown = testing::internal::GetCapturedStderr();
+  WUXSetEndRequestTest(former);
+  EXPECT_EQ(BoxWindow(), nullptr);
+  EXPECT_EQ(shown, "Question: Go on?\n");
 }
 
 }  // namespace
