@@ -13,6 +13,7 @@
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
 #include "base/low/impinfo.h"
+#include "base/low/imptime.h"
 #include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/low/prmfile.h"
@@ -20,6 +21,8 @@
 #include "base/low/utilities.h"
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrnundo.h"
+#include "base/xom/dispatcher.h"
+#include "cv/cvcom/webserver.h"
 #include "cv/initmanager.h"
 #include "cv/splash.h"
 #include "cv/tkvapp.h"
@@ -37,6 +40,11 @@ const char* gRelease = nullptr;
 InitManager* gInitManager = nullptr;
 int gShutdown = 0;
 volatile std::sig_atomic_t gShutdownRequested = 0;
+// Set for good by the first signal asking the program to end.
+volatile std::sig_atomic_t gEndSignalled = 0;
+
+// How long the shutdown keeps delivering what is left.
+const double kDrainMicroseconds = 500000;
 
 // The application object from "CreateTKVApp" on; GetTKVApp answers it
 // only from "TKVAppInitialization" on.
@@ -59,7 +67,13 @@ int PollTablet() { return 0; }
 // exists; until then the program carries on.
 void AutomationServerHook(int, char**) {}
 
-void OnSignal(int) { RequestShutdown(); }
+// Only flags are set here; the next round of the dispatcher shuts down.
+void OnSignal(int) {
+  gEndSignalled = 1;
+  RequestShutdown();
+}
+
+int EndSignalled() { return gEndSignalled; }
 
 void InstallSignalHandlers() {
   struct sigaction action {};
@@ -67,6 +81,25 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // Nobody may be there to answer a box once the program was told to end.
+  WUXSetEndRequestTest(EndSignalled);
+}
+
+// Delivers what is left until an idle round finds nothing. A source that
+// never runs dry (a timer that arms itself again, a window system that
+// keeps sending) cannot hold a program that is ending beyond the bound.
+void DrainRemainingEvents() {
+  XOMDispatcher* dispatcher = WUEnsureDispatcher();
+  const double end = GetMicroSeconds() + kDrainMicroseconds;
+  int more = 1;
+  while (more && GetMicroSeconds() < end) {
+    IMPFatalScope cleared;
+    const int finished = IMPTrapCallBody([&] {
+      while ((more = dispatcher->Dispatch(EvAllButLowest)) && GetMicroSeconds() < end) {
+      }
+    });
+    if (!finished) WUReportTrappedError();
+  }
 }
 
 }  // namespace
@@ -171,6 +204,12 @@ int HShutdown() {
   Debug("<HShutdown() called>\n");
   if (gShutdown) return gShutdown;
   gShutdown = 1;
+  // No request is served by a program that is going away, and a start-up
+  // cut short runs no further stage: its stages would find the
+  // application gone.
+  DestroyWebServer();
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher(); dispatcher && gInitManager)
+    dispatcher->DestroyObjectsEvents(gInitManager);
   if (gApplication) {
     if (WUXDisplay* display = gApplication->GetDisplay()) display->SetWarningModality(1);
     gApplication->DestroyNow();
@@ -178,7 +217,7 @@ int HShutdown() {
   }
   SavePreferencesAtShutdown();
   WUShutdown();
-  WUDispatchEvents(EvAllButLowest);
+  DrainRemainingEvents();
   // After an untrapped error the program must not report success.
   WUXExit(WUGetExitStatus());
 }
@@ -198,11 +237,12 @@ int SavePreferencesAtShutdown() {
 void RequestShutdown() { gShutdownRequested = 1; }
 
 int BriselMain(int argc, char** argv) {
+  // First, so that the earliest signal too ends the program in order.
+  InstallSignalHandlers();
   gRelease = kRelease;
   SetupProgramHome();
   PrepareParameterFile(argc, argv);
   AutomationServerHook(argc, argv);
-  InstallSignalHandlers();
   WUSetAppDispatchFunction(AppDispatchFunction);
   WUSetShutdownFunction(HShutdown);
   LegacyLayerInit(argc, argv, "brisel");

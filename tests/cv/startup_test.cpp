@@ -1,7 +1,9 @@
 #include "cv/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "cv/initmanager.h"
 #include "gearkit/wuevents.h"
 #include "gearkit/wuutil.h"
+#include "loopback.h"
 #include "testsupport.h"
 
 // After the test framework, whose names Xlib's macros would take.
@@ -167,6 +171,41 @@ TEST(BriselShutdown, TwiceAlsoFromADrainedCallbackEndsOnceWithStatusZero) {
   };
   EXPECT_EXIT(shutdownTwice(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(gLog), "inner:1\nexit:manager-alive\n");
+}
+
+// Ended while it starts, the program runs none of the stages still
+// pending: they would find the application gone.
+TEST(BriselShutdown, AStartUpCutShortRunsNoFurtherStage) {
+  TempDir dir;
+  gLog = dir.file("log");
+  auto endDuringStartUp = [] {
+    WUEnsureDispatcher();
+    // The program's own stages are pending too; none of them may run.
+    InitManager* manager = CreateInitManager(nullptr);
+    manager->AddStep(nullptr, "Pending", nullptr, [](void*) { Note("stage ran\n"); });
+    manager->Start();
+    HShutdown();
+  };
+  EXPECT_EXIT(endDuringStartUp(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile(gLog), "");
+}
+
+// Something that never runs dry (here an event that sends itself again at
+// once) cannot hold the shutdown's drain: the program still ends.
+TEST(BriselShutdown, AnEndlessSourceOfEventsCannotHoldTheEnd) {
+  auto endWhileBusy = [] {
+    // A drain that never ends is ended here, as a failure.
+    alarm(20);
+    WUEnsureDispatcher();
+    static Target* target = new Target;
+    // The event still queued at the end goes with the dispatcher.
+    IMPAtExit([] { XOMGetDispatcher()->DestroyObjectsEvents(target); });
+    target->AddCallback(
+        WRecomputeEvent::Code, [](XOMEvent*) { target->SendEvent(new WRecomputeEvent); }, EvNormal, nullptr, nullptr);
+    target->SendEvent(new WRecomputeEvent);
+    HShutdown();
+  };
+  EXPECT_EXIT(endWhileBusy(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BriselShutdown, ASignalShutsDownInTheNextRound) {
@@ -425,6 +464,163 @@ TEST(BriselOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
   EXPECT_EQ(status, 0) << "-1: the program did not end";
   EXPECT_NE(ReadFile(dir.file("brisel.prf")).find("AutoFileCollapseLevel"), std::string::npos);
 }
+
+// ---- the program ended by a signal ----
+
+const std::string kSample = std::string(ZYQ_TEST_SHARE) + "/sample/sample.zyq";
+
+// A new user's machine: a home folder with nothing in it, no user tree
+// named, the program started in a folder of its own.
+struct FreshUser {
+  TempDir dir;
+  std::string work = dir.file("work"), home = dir.file("home"), log = dir.file("brisel.log");
+  std::string preferences = home + "/.config/zyq/brisel.prf";
+  FreshUser() {
+    mkdir(work.c_str(), 0700);
+    mkdir(home.c_str(), 0700);
+  }
+};
+
+// Starts the program as `make run` does, its output added to the log.
+pid_t StartProgram(const FreshUser& user, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(user.log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(user.work.c_str()) != 0) _exit(90);
+    setenv("HOME", user.home.c_str(), 1);
+    for (const char* name : {"ZYQUSER", "XDG_CONFIG_HOME", "ZYQ_REGISTRY_DIR"}) unsetenv(name);
+    setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    std::vector<char*> argv{const_cast<char*>("brisel")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(BRISEL_PROGRAM, argv.data());
+    _exit(91);
+  }
+  return pid;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until the test holds, at most the time given.
+template <class Test>
+bool WaitFor(Test test, std::chrono::milliseconds most) {
+  for (const auto end = Clock::now() + most; Clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+    if (test()) return true;
+  return test();
+}
+
+// Whether the program has its own handlers for SIGINT and SIGTERM yet.
+bool CatchesSignals(pid_t pid) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("SigCgt:");
+  if (at == std::string::npos) return false;
+  const unsigned long long caught = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+  return (caught & wanted) == wanted;
+}
+
+bool Idle(const FreshUser& user) {
+  return ReadFile(user.log).find("All functions executed in init sequence.") != std::string::npos;
+}
+
+// The exit status of a program sent the signal, when it ended of itself
+// within the time given; -1 when it had to be killed.
+int EndsOn(pid_t pid, int signal, std::chrono::milliseconds most) {
+  kill(pid, signal);
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, most);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A person's Ctrl-C or the session's SIGTERM, on a first start: the
+// program ends at once with success, its preference folder made private
+// to the user, and the next start reads the file it wrote.
+TEST(BriselSignals, AFirstStartEndsOnASignalAndTheNextStartReadsItsPreferences) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    FreshUser user;
+    pid_t pid = StartProgram(user, {"-debug", "1", kSample});
+    ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    const std::string written = ReadFile(user.preferences);
+    EXPECT_NE(written.find("\nAutoFileCollapseLevel: 5\n"), std::string::npos) << written;
+    struct stat st {};
+    ASSERT_EQ(stat((user.home + "/.config/zyq").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A start that did not read the file would write it again without
+    // the entry the user added.
+    WriteFile(user.preferences, written + "UserNote: kept\n");
+    WriteFile(user.log, "");
+    pid = StartProgram(user, {"-debug", "1", kSample});
+    ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    EXPECT_EQ(ReadFile(user.preferences), written + "UserNote: kept\n");
+  }
+}
+
+// The warning that the preferences could not be saved comes while the
+// program ends; after a signal nobody may be there to answer it, so the
+// program ends all the same and the warning is on the standard error.
+TEST(BriselSignals, AWarningWhileEndingWaitsForNobody) {
+  FreshUser user;
+  ASSERT_EQ(mkdir((user.home + "/.config").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((user.home + "/.config/zyq").c_str(), 0700), 0);
+  WriteFile(user.preferences, "AuxilaryTarget: brisel\n");
+  ASSERT_EQ(chmod(user.preferences.c_str(), 0400), 0);
+  const pid_t pid = StartProgram(user, {"-debug", "1", kSample});
+  ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+  EXPECT_NE(ReadFile(user.log).find("Unable to save local preference file\n" + user.preferences +
+                                    ", check if it is writable."),
+            std::string::npos)
+      << ReadFile(user.log);
+  EXPECT_EQ(ReadFile(user.preferences), "AuxilaryTarget: brisel\n");
+}
+
+// Starts the program again and again, with and without its map server,
+// and ends each start by SIGINT or SIGTERM at a random moment of its
+// start-up or service: each ends of itself with success, its preferences
+// saved.
+void EndsAtAnyMoment(int starts, int latestMillis) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 pick(seed);
+  for (int i = 0; i < starts; ++i) {
+    FreshUser user;
+    std::vector<std::string> args{kSample};
+    if (i % 2) {
+      int port = 0;
+      const int taken = LoopbackListener(&port);
+      ASSERT_GE(taken, 0);
+      close(taken);
+      args = {"-webserver", std::to_string(port), "-f", kSample};
+    }
+    const int signal = pick() % 2 ? SIGINT : SIGTERM;
+    const auto after = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, latestMillis)(pick));
+    SCOPED_TRACE(std::string(strsignal(signal)) + " after " + std::to_string(after.count()) + " ms" +
+                 (i % 2 ? " with the map server" : ""));
+    const pid_t pid = StartProgram(user, args);
+    // Before its handlers are in place no program can end in order.
+    ASSERT_TRUE(WaitFor([&] { return CatchesSignals(pid); }, std::chrono::seconds(30)));
+    std::this_thread::sleep_for(after);
+    EXPECT_EQ(EndsOn(pid, signal, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+    EXPECT_NE(ReadFile(user.preferences).find("AutoFileCollapseLevel: 5"), std::string::npos);
+  }
+}
+
+TEST(BriselSignals, EndAtAnyMomentOfAFewStarts) { EndsAtAnyMoment(4, 1500); }
+
+TEST(BriselSignals, SlowEndAtAnyMomentOfTwentyStarts) { EndsAtAnyMoment(20, 3000); }
 
 }  // namespace
 
