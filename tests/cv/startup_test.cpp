@@ -383,7 +383,7 @@ int EndStatus(pid_t pid) {
 // A file that does not exist, named on the command line: the warning
 // stands above the viewer window that opens after it, has the keyboard
 // focus, and the screen shows its text where it stands.
-TEST(BriselOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
+TEST(BriselStartOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
   if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
   TempDir dir;
   const pid_t pid = StartOnX(dir, {"-f", dir.file("missing.zyq")});
@@ -435,7 +435,7 @@ TEST(BriselOnX, AStartUpWarningStandsAboveTheViewerWithTheFocus) {
 // The close button of a window manager on the viewer window: the program
 // ends with status 0 and writes the user's preferences. Started on no file,
 // the project holds no changes, so nothing is asked first.
-TEST(BriselOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
+TEST(BriselStartOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
   if (!OnXServer()) GTEST_SKIP() << "runs with the X11 back end on an X server only";
   TempDir dir;
   const pid_t pid = StartOnX(dir, {});
@@ -461,7 +461,7 @@ TEST(BriselOnX, TheCloseButtonEndsTheProgramAndSavesThePreferences) {
   XCloseDisplay(display);
   const int status = EndStatus(pid);
   ASSERT_TRUE(up) << "no viewer window shown; trace:\n" << ReadFile(dir.file("trace")).substr(0, 4000);
-  EXPECT_EQ(status, 0) << "-1: the program did not end";
+  EXPECT_EQ(status, 0) << "-1: the program did not end; trace:\n" << ReadFile(dir.file("trace")).substr(0, 6000);
   EXPECT_NE(ReadFile(dir.file("brisel.prf")).find("AutoFileCollapseLevel"), std::string::npos);
 }
 
@@ -491,6 +491,9 @@ pid_t StartProgram(const FreshUser& user, const std::vector<std::string>& args) 
     if (chdir(user.work.c_str()) != 0) _exit(90);
     setenv("HOME", user.home.c_str(), 1);
     for (const char* name : {"ZYQUSER", "XDG_CONFIG_HOME", "ZYQ_REGISTRY_DIR"}) unsetenv(name);
+    // Outside the X server's own run the program must not put a window on
+    // the server that run holds.
+    if (!OnXServer()) unsetenv("DISPLAY");
     setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     std::vector<char*> argv{const_cast<char*>("brisel")};

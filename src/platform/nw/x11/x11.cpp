@@ -788,6 +788,10 @@ void X11Backend::Handle(XEvent& ev) {
     case FocusIn:
       if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab || ev.xfocus.detail == NotifyPointer) break;
       if (ev.xfocus.serial < focusAsked_) break;
+      // The answer to our own request for this window, come after the
+      // program moved on to another (a box shown before the window it
+      // asked for was mapped): no choice of the user's either.
+      if (w == focused_ && S().active != w) break;
       focused_ = w;
       if (S().active != w) NWSetActiveWindow(w);
       if (IsLive(w)) {
