@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "base/low/nls.h"
 #include "base/low/promote.h"
 #include "base/low/stringlist.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 
 namespace {
@@ -91,8 +93,12 @@ int64_t SizeOfOpenFile(FILE* fp) {
   return static_cast<int64_t>(status.st_size);
 }
 
-void Damaged(const char* path) {
-  IMPError(19, IMP_ERROR, NLSLookup("@BMPFile_FLN_Damaged:The BMP file %s is damaged or truncated.\n"), path);
+// What is wrong is told too: a user can tell a file cut short in a copy
+// from one whose writer got the header wrong.
+[[noreturn]] void Damaged(const char* path, const char* what) {
+  IMPError(19, IMP_ERROR, NLSLookup("@BMPFile_FLN_Damaged_TXT_:The BMP file %s is damaged or truncated:\n%s.\n"), path,
+           what);
+  std::abort();
 }
 
 // The image's layout for the raw engine, the same for opened and created
@@ -201,14 +207,14 @@ FILE* OpenFile(const char* path, const char* mode) {
   int bits = 0;
   uint32_t compression = 0, colorsUsed = 0;
   if (infoSize == 12) {
-    if (got < 26) Damaged(path);
+    if (got < 26) Damaged(path, NLSLookup("@BMPHeaderCutShort:its header is cut short"));
     width = Get16(head + 18);
     height = Get16(head + 20);
     bits = Get16(head + 24);
     count = 256;
     DebugOver(2, "OS2 1.3 x=%d y=%d d=%d ", static_cast<int>(width), static_cast<int>(height), bits);
   } else {
-    if (got < 50) Damaged(path);
+    if (got < 50) Damaged(path, NLSLookup("@BMPHeaderCutShort:its header is cut short"));
     DebugOver(2, infoSize == 64 ? "OS2 2.2 " : infoSize == 40 ? "Win 3 " : "default ");
     width = static_cast<int32_t>(Get32(head + 18));
     height = static_cast<int32_t>(Get32(head + 22));
@@ -241,9 +247,15 @@ FILE* OpenFile(const char* path, const char* mode) {
   // damaged header would otherwise let a reader allocate and read for an
   // image that is not there.
   const int64_t rowSize = RowSize(bits, width);
-  if (width < 1 || height < 1 || dataOffset > fileSize || rowSize > (fileSize - dataOffset) / height ||
-      rowSize * 8 > INT32_MAX)
-    Damaged(path);
+  if (width < 1)
+    Damaged(path, MkName(NLSLookup("@BMPWidthOf_NUM_:its header gives a width of %d pixels"), static_cast<int>(width)));
+  if (height < 1)
+    Damaged(path,
+            MkName(NLSLookup("@BMPHeightOf_NUM_:its header gives a height of %d lines"), static_cast<int>(height)));
+  if (dataOffset > fileSize)
+    Damaged(path, NLSLookup("@BMPImageOffsetPastEnd:its image is placed past the end of the file"));
+  if (rowSize > (fileSize - dataOffset) / height || rowSize * 8 > INT32_MAX)
+    Damaged(path, NLSLookup("@BMPImageCutShort:its image is larger than what the file holds"));
 
   BMPFileInfo* r = NewRecord(unwind, bits, static_cast<int>(width), static_cast<int>(height), rowSize, dataOffset);
   r->pctOffset = pctOffset;
@@ -256,7 +268,8 @@ FILE* OpenFile(const char* path, const char* mode) {
     const int64_t room = std::max<int64_t>(0, (fileSize - pctOffset) / entry);
     // A table the header counts must be there; the table that the header
     // leaves to be worked out is cut to what the file holds.
-    if (colorsUsed != 0 && count > room) Damaged(path);
+    if (colorsUsed != 0 && count > room)
+      Damaged(path, NLSLookup("@BMPColourTableCutShort:its colour table is cut short"));
     count = std::min(count, room);
   }
   r->pctEntries = static_cast<int32_t>(count);

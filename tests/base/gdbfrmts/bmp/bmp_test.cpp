@@ -251,23 +251,27 @@ TEST_F(BmpDriver, RefusesHeadersClaimingMoreThanTheFileHolds) {
   struct Case {
     const char* name;
     std::string bytes;
+    const char* what;  // what the message says is wrong
   };
+  const char* larger = "its image is larger than what the file holds";
   const Case cases[] = {
-      {"huge width", patched(good, 18, 0x7FFFFFFF, 4)},
-      {"huge height", patched(good, 22, 0x7FFFFFFF, 4)},
-      {"huge width and height", patched(patched(good, 18, 0x10000, 4), 22, 0x10000, 4)},
-      {"negative height", patched(good, 22, 0xFFFFFFFE, 4)},
-      {"zero width", patched(good, 18, 0, 4)},
-      {"OS/2 huge sizes", patched(patched(os2, 18, 0xFFFF, 2), 20, 0xFFFF, 2)},
-      {"data offset past the end", patched(good, 10, 0xFFFFFF00, 4)},
+      {"huge width", patched(good, 18, 0x7FFFFFFF, 4), larger},
+      {"huge height", patched(good, 22, 0x7FFFFFFF, 4), larger},
+      {"huge width and height", patched(patched(good, 18, 0x10000, 4), 22, 0x10000, 4), larger},
+      {"negative height", patched(good, 22, 0xFFFFFFFE, 4), "its header gives a height of -2 lines"},
+      {"zero width", patched(good, 18, 0, 4), "its header gives a width of 0 pixels"},
+      {"OS/2 huge sizes", patched(patched(os2, 18, 0xFFFF, 2), 20, 0xFFFF, 2), larger},
+      {"data offset past the end", patched(good, 10, 0xFFFFFF00, 4), "its image is placed past the end of the file"},
       {"more colours than the file holds",
-       patched(patched(good.substr(0, 54 + 40 * 4) + std::string(8, '\0'), 10, 54 + 40 * 4, 4), 46, 256, 4)},
-      {"header cut short", good.substr(0, 30)},
+       patched(patched(good.substr(0, 54 + 40 * 4) + std::string(8, '\0'), 10, 54 + 40 * 4, 4), 46, 256, 4),
+       "its colour table is cut short"},
+      {"header cut short", good.substr(0, 30), "its header is cut short"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Refusal(Write("claims.bmp", c.bytes)), 19);
     EXPECT_NE(ErrText().find("damaged or truncated"), std::string::npos) << ErrText();
+    EXPECT_NE(ErrText().find(c.what), std::string::npos) << ErrText();
   }
   // The 256 entries of an OS/2 header are cut to what the file holds.
   std::string shortTable = Bmp{12, 8, 1, 1, Palette(2, 3), {1}}.Bytes();
