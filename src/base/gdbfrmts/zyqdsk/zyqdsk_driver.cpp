@@ -971,14 +971,18 @@ void IDBReadHeaders(FILE* fp) {
   }
   if (info->layout != IDB_LAYOUT_FILE && sum != channels) damaged = true;
   if (channels > 0 && 2 * channels > headerBlocks && info->layout != IDB_LAYOUT_FILE) damaged = true;
-  int64_t length = idbDiskLength(fp);
-  if (info->tableStart > 0 && length >= 0 &&
-      (int64_t{info->tableStart} - 1 + info->tableBlocks) * IDB_BLOCK > length + IDB_BLOCK - 1)
-    damaged = true;
   if (damaged)
     IMPError(177, IMP_ERROR,
              NLSLookup("@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n"), name,
              "an impossible value");
+  // A file that ends before its segment pointer table was cut short, most
+  // often by a copy or a download that stopped.
+  const int64_t length = idbDiskLength(fp);
+  if (info->tableStart > 0 && length >= 0 &&
+      (int64_t{info->tableStart} - 1 + info->tableBlocks) * IDB_BLOCK > length + IDB_BLOCK - 1)
+    IMPError(177, IMP_ERROR,
+             NLSLookup("@ZYQDSKCutShort_FLN_NUM_:The ZYQDSK file %s is damaged:\nit is cut short after %s bytes.\n"),
+             name, PrintInt64(length));
   info->channelCount = static_cast<int32_t>(channels);
   info->width = static_cast<int32_t>(width);
   info->height = static_cast<int32_t>(height);

@@ -82,6 +82,12 @@ TEST(ZyqdskDriver, RefusedOpens) {
   EXPECT_EQ(imp_errno, 177);
   EXPECT_EQ(IDBOpen(dir.file("missing.zyq").c_str(), "r"), nullptr);
   EXPECT_NE(imp_errno, 0);
+  // A copy that stopped after the first block says so.
+  WriteFile(dir.file("cut.zyq"), ReadFile(path).substr(0, 512));
+  EXPECT_EQ(IDBOpen(dir.file("cut.zyq").c_str(), "r"), nullptr);
+  EXPECT_EQ(imp_errno, 177);
+  EXPECT_NE(std::string(imp_errstring).find("is damaged:\nit is cut short after 512 bytes."), std::string::npos)
+      << imp_errstring;
   // A name without extension finds the ".zyq" file.
   FILE* fp = IDBOpen(dir.file("x").c_str(), "r");
   ASSERT_NE(fp, nullptr);
