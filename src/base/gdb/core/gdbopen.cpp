@@ -220,6 +220,9 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
   }
 
   FILE* fp = nullptr;
+  // A driver that knew the file by its probe and still refused it with
+  // error 177 said why; that says more than "unrecognised format".
+  std::string refusal;
   for (int n = 0; n < GDB_MAX_FORMATS && !fp; ++n) {
     GDBInfo_s* record = GDBGetFormatInfo(n);
     if (!record || !record->Open) continue;
@@ -230,6 +233,7 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
     if (fp) break;
     int number = imp_errno;
     int kind = imp_errtype;
+    if (number == 177 && record->Test && refusal.empty() && imp_errstring) refusal = imp_errstring;
     if (number == 0 || number == 177 || !record->Test) continue;
     std::string text = imp_errstring ? imp_errstring : "";
     if (kind != IMP_WARNING && kind != IMP_INFO) probe.reset();
@@ -246,6 +250,7 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
       }
     }
     Debug("  GDBOpen(%s,%s) failed.\n ", shown.c_str(), mode);
+    if (!refusal.empty()) IMPReportError(177, IMP_ERROR, refusal.c_str(), 1);
     if (Exists(path))
       IMPError(177, IMP_ERROR,
                NLSLookup("@FailedToOpen_FLN_UnrecognisedFormat:Failed to open requested file (%s),\n"

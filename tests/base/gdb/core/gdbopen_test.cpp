@@ -158,6 +158,9 @@ TEST_F(GDBOpenTest, FailuresNameTheirCause) {
       {unknown, "rw", 187, "access"},
       // A probing driver's own error ends the open.
       {failing, "r", 55, "the FAIL driver refuses"},
+      // One that knew the file by its probe and refused it with error 177
+      // says why, when no other driver opens it.
+      {File("y177.fail", "FAIL as well"), "r", 177, "not mine after all"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GDBOpen(c.path.c_str(), c.mode.c_str()), nullptr) << c.path;
