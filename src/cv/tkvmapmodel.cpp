@@ -15,6 +15,7 @@
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
+#include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
@@ -205,6 +206,9 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);
   // Layers find their renderer by class name before any was made.
   registry->RegisterClass(nullptr, "TYRNRGBRenderer", "TYRNRenderer", CreateTYRNRGBRenderer);
+  registry->RegisterClass(nullptr, "TYRNPCTRenderer", "TYRNRenderer", CreateTYRNPCTRenderer);
+  registry->RegisterClass(nullptr, "TYRNBitmapRenderer", "TYRNRenderer", CreateTYRNBitmapRenderer);
+  registry->RegisterClass(nullptr, "TYRNMapPCTLayer", "TYRNMapRasterLayer", TYRNMapPCTLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRasterLayerTransparency", "TYRNObject", CreateRasterLayerTransparency);

@@ -35,6 +35,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -310,8 +311,12 @@ TYRNMapLayer* TYRNMapLayerFactory::CreateRGBLayerFromFile(FILE* file, int red, i
 TYRNMapLayer* TYRNMapLayerFactory::CreatePCTLayer(FILE* file, int number, int mode) {
   TYRNLayer* source =
       number > 0 ? LayerObject(file, GDB_LAYERTYPE_IMAGE, number) : LayerObject(file, GDB_SEG_BITMAP, -number);
-  if (!source || !gSeams.createPCTLayer) return nullptr;
-  TYRNMapLayer* layer = gSeams.createPCTLayer(source, mode);
+  if (!source) return nullptr;
+  TYRNMapLayer* layer = nullptr;
+  if (gSeams.createPCTLayer)
+    layer = gSeams.createPCTLayer(source, mode);
+  else if (auto* image = dynamic_cast<TYRNRasterLayer*>(source))
+    layer = new TYRNMapPCTLayer(image);
   if (layer) OfferOverviews(file);
   return layer;
 }

@@ -20,7 +20,8 @@ class TYRNProject;
 // entry leaves that step out: no such layer is made, no window opens, the
 // question is not asked.
 struct TYRNMapLayerFactoryHooks {
-  // A pseudo-colour layer on a channel or bitmap layer object, or null.
+  // A pseudo-colour layer on a channel or bitmap layer object, or null;
+  // without one the factory makes its own TYRNMapPCTLayer.
   TYRNMapLayer* (*createPCTLayer)(TYRNLayer* source, int mode);
   // A vector layer on a segment of the file-manager file, with no style
   // table and flag 0, or null.

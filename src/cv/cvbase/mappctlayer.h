@@ -1,0 +1,40 @@
+// The map layer that shows one raster channel through a pseudo-colour
+// table: the classes a channel's metadata colours, else the file's own
+// colour table for the channel. A palette image is so shown in the
+// colours it was made with, not as grey levels of its indices.
+#pragma once
+
+#include "cv/cvbase/maprasterlayer.h"
+
+class TYRNPCT;
+class TYRNRasterLayer;
+
+class ZYQ_API TYRNMapPCTLayer : public TYRNMapRasterLayer {
+ public:
+  // A layer without a channel, as a project restores it.
+  TYRNMapPCTLayer();
+  // A layer showing the channel (or bitmap) through its table, named
+  // after it and its file.
+  explicit TYRNMapPCTLayer(TYRNRasterLayer* image);
+  TYRNMapPCTLayer(const TYRNMapPCTLayer&) = delete;
+  TYRNMapPCTLayer& operator=(const TYRNMapPCTLayer&) = delete;
+  const char* GetClassName() const override { return "TYRNMapPCTLayer"; }
+
+  const char* GetTypeDescription() const override;
+  const char* const* GetSourcePortNames() const override;
+
+  // The table bound to "PCT" (or that of a bound PCT layer of the file);
+  // null when none.
+  TYRNPCT* GetPCT() const;
+  // 1 when the layer has a table with entries.
+  int HasUsablePCT() const;
+
+  // The project file's create function: null unless the restored layer
+  // reads from a file.
+  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
+
+ private:
+  void InitCommon();
+  void BindClassColours(TYRNRasterLayer* image);
+  void BindFileTable(TYRNRasterLayer* image);
+};
