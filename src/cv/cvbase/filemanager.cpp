@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -366,7 +367,13 @@ int FMFileManager::OpenForDisplay(const char* path) {
   }
   const int id = OpenFile(path, "r+");
   if (GetFileHandle(id)) return id;
-  if (!DKCheck(path)) {
+  // What lies at the path: one look tells a folder, a file that cannot be
+  // read and an empty one apart.
+  std::unique_ptr<GDBTestInfo, GDBTestInfoOwner> probe(GDBTestInfoMarshal(path, nullptr));
+  const int kind = probe->kind;
+  const int empty = kind == GDB_PROBE_FILE && probe->headerLength == 0;
+  probe.reset();
+  if (kind == GDB_PROBE_MISSING) {
     PopupWarningF("@SRA-NoSuchFile:File `%s' does not exist.\n", path);
     return -1;
   }
@@ -381,12 +388,26 @@ int FMFileManager::OpenForDisplay(const char* path) {
     }
     return -1;
   }
-  if (IMPIsDirectoryWritable(DirectoryOf(path).c_str())) {
-    // The raw-file definition panel belongs to the viewer side, which does
-    // not exist yet: nothing defines the file as raw data for now.
+  if (kind == GDB_PROBE_DIRECTORY) {
+    PopupWarningF("@SRA-IsDirectory:`%s' is a directory, not a file: name a file in it.\n", path);
     return -1;
   }
-  PopupWarningF("@SRA-cannotcreateaux:Can not open file '%s' \nCan not define as RAW since directory is not writable.",
+  if (kind == GDB_PROBE_UNREADABLE) {
+    PopupWarningF("@SRA-CannotRead:File `%s' cannot be read: you have no permission to read it.\n", path);
+    return -1;
+  }
+  if (empty) {
+    PopupWarningF("@SRA-EmptyFile:File `%s' is empty: it holds nothing to show.\n", path);
+    return -1;
+  }
+  if (!IMPIsDirectoryWritable(DirectoryOf(path).c_str())) {
+    PopupWarningF(
+        "@SRA-cannotcreateaux:Can not open file '%s' \nCan not define as RAW since directory is not writable.", path);
+    return -1;
+  }
+  // No panel defines raw data yet: the user learns that no reader knows
+  // the file, not an empty window.
+  PopupWarningF("@FailedToOpen_FLN_UnrecognisedFormat:Failed to open requested file (%s),\nunrecognised format.\n",
                 path);
   return -1;
 }

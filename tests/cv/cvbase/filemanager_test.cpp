@@ -1,6 +1,7 @@
 #include "cv/cvbase/filemanager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <strings.h>
@@ -122,8 +123,15 @@ TEST_F(FileManagerTest, OpenForDisplayTellsTheUserWhy) {
       // followed by a line end.
       {dir.file("missing.zyq"), "File `" + dir.file("missing.zyq") + "' does not exist.\n\n"},
       {dir.file("project.gpr"), ""},
+      {dir.file("folder"), "`" + dir.file("folder") + "' is a directory, not a file: name a file in it.\n\n"},
+      {dir.file("empty.dat"), "File `" + dir.file("empty.dat") + "' is empty: it holds nothing to show.\n\n"},
+      // No one reads it and no panel defines raw data yet.
+      {dir.file("raw.dat"), "Failed to open requested file (" + dir.file("raw.dat") + "),\nunrecognised format.\n\n"},
   };
   WriteFile(dir.file("project.gpr"), "not a data file\n");
+  IMPMkDirectory(dir.file("folder").c_str());
+  WriteFile(dir.file("empty.dat"), "");
+  WriteFile(dir.file("raw.dat"), "raw bytes\n");
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(manager->OpenForDisplay(c.path.c_str()), -1);
@@ -135,12 +143,25 @@ TEST_F(FileManagerTest, OpenForDisplayTellsTheUserWhy) {
   IMPMkDirectory(locked.c_str());
   WriteFile(locked + "/raw.dat", "raw bytes\n");
   if (getuid() != 0) {
-    DKChmod(locked.c_str(), 0555);
+    // DKChmod knows only its own mode codes: the mode is set directly.
+    chmod(locked.c_str(), 0555);
     testing::internal::CaptureStderr();
     EXPECT_EQ(manager->OpenForDisplay((locked + "/raw.dat").c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Can not open file '" + locked + "/raw.dat' \nCan not define as RAW since directory is not writable.\n");
-    DKChmod(locked.c_str(), 0755);
+    chmod(locked.c_str(), 0755);
+  }
+
+  // A file its owner may not read; root reads it all the same, so the case
+  // runs for other users only.
+  if (getuid() != 0) {
+    const std::string unreadable = Native("unreadable.zyq");
+    chmod(unreadable.c_str(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager->OpenForDisplay(unreadable.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "File `" + unreadable + "' cannot be read: you have no permission to read it.\n\n");
+    chmod(unreadable.c_str(), 0644);
   }
 
   // Recognised but unreadable, with a key prompter installed.
