@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/low/console.h"
 #include "base/low/debug.h"
@@ -18,6 +19,7 @@
 #include "cv/cvbase/scriptvalues.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "cv/tkvapp.h"
+#include "gearkit/wuutil.h"
 #include "wux/win/winmain.h"
 
 namespace {
@@ -31,6 +33,21 @@ int HasPrefix(const char* text, const char* prefix) { return strncasecmp(text, p
 int IsLoneDataFile(const char* text, int index, int count) {
   if (index != count - 1 || count >= 3 || strlen(text) <= 4 || text[0] == '-') return 0;
   return !TKVHasProjectExtension(text);
+}
+
+// The words of the command line that name files this start does not open:
+// not an option nor the value of one, not the lone file and not the
+// project that the stage "AttemptProjectLoad" reads.
+std::string UnopenedFileArguments(int count, char** args) {
+  std::string names;
+  for (int i = 1; i < count; ++i) {
+    const char* arg = args[i];
+    if (!arg || !*arg || arg[0] == '-') continue;
+    if (i > 1 && args[i - 1] && args[i - 1][0] == '-') continue;
+    if (IsLoneDataFile(arg, i, count) || (i == count - 1 && TKVHasProjectExtension(arg))) continue;
+    names += std::string(names.empty() ? "" : ", ") + arg;
+  }
+  return names;
 }
 
 void StartWebServer(int port) {
@@ -105,6 +122,15 @@ void TKVApp::ProcessCommandLine(int count, char** args) {
       OpenFile(arg);
     }
   }
+
+  // Only a lone file opens without "-f": the user who named several must
+  // not be left wondering where they went.
+  const std::string unopened = UnopenedFileArguments(count, args);
+  if (!unopened.empty())
+    PopupWarningF(
+        "@TKVApp-FilesNotOpened:Files not opened: %s\nA file is opened when it is named alone; name each "
+        "file after -f to open several.",
+        unopened.c_str());
 
   const TKVAppHooks* links = TKVGetAppHooks();
   if (!project && GetReopenPreviousProject()) {

@@ -83,9 +83,11 @@ TEST(TKVAppCommandLine, OpensWhatTheSwitchesAndALoneFileAsk) {
     std::vector<std::string> opened;
     int tempFilesDeleted;
     std::vector<std::string> servers;
+    std::string unopened = "";  // the files the warning names
   } cases[] = {
       {{a}, {a}, 1, {}},
-      {{a, b}, {}, 1, {}},
+      // Only a lone file opens: the user is told which were not.
+      {{a, b}, {}, 1, {}, a + ", " + b},
       {{"-f", a, "-F", b}, {a, b}, 1, {}},
       {{project}, {}, 1, {}},
       // "-keep" is the value of "-f": neither opened nor in effect; the
@@ -97,7 +99,7 @@ TEST(TKVAppCommandLine, OpensWhatTheSwitchesAndALoneFileAsk) {
       {{"-webserver", "-keep"}, {}, 0, {"webserver 1450"}},
       {{"-webserver", "8080", "-keep"}, {}, 0, {"webserver 8080"}},
       {{"-script", a}, {}, 1, {}},
-      {{a, "-f"}, {}, 1, {}},
+      {{a, "-f"}, {}, 1, {}, a},
       {{"-consolex"}, {}, 1, {}},
   };
   for (const Case& c : cases) {
@@ -109,9 +111,16 @@ TEST(TKVAppCommandLine, OpensWhatTheSwitchesAndALoneFileAsk) {
     for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     TKVApp app("Test", static_cast<int>(argv.size()) - 1, argv.data());
+    // Without a display a warning's text goes to the standard error.
     testing::internal::CaptureStderr();
     app.ProcessCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
-    testing::internal::GetCapturedStderr();
+    const std::string told = testing::internal::GetCapturedStderr();
+    if (c.unopened.empty())
+      EXPECT_EQ(told.find("not opened"), std::string::npos) << what << told;
+    else
+      EXPECT_NE(told.find("Files not opened: " + c.unopened + "\nA file is opened when it is named alone"),
+                std::string::npos)
+          << what << told;
     EXPECT_EQ(OpenedFiles(app), c.opened) << what;
     EXPECT_EQ(GetDeleteTempFiles(), c.tempFilesDeleted) << what;
     EXPECT_EQ(ShellFakes::Logged("webserver"), c.servers) << what;
