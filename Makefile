@@ -28,7 +28,8 @@ run: build
 # developer's own display is never touched.
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
 
-test: deps
+test:
+	@tools/install-deps.sh test
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYQ_SANITIZE=ON -DZYQ_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	$(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300

@@ -26,6 +26,11 @@ packages=(
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
+# Oracles that only the tests use, never linked into the program: the
+# files a new user may name (PNG, JPEG, palette and bit BMPs, ENVI, ERDAS,
+# EHdr, shapefiles, GeoPackages) are made at test time by ImageMagick,
+# Python's PIL and gdal-bin.
+if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries),
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "wux/display.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
@@ -87,12 +89,16 @@ struct Picture {
 
 // Runs the program's start-up in this process as its main does, without
 // the endless loop; answers once a refresh has completed.
-bool StartLikeTheProgram(const TempDir& dir, const char* preferences = kPreferences) {
+// beforeStages runs once the toolkit is up, before the first stage.
+bool StartLikeTheProgram(const TempDir& dir, const char* preferences = kPreferences, const std::string& file = kSample,
+                         void (*beforeStages)() = nullptr) {
   WriteFile(dir.file("test.prf"), preferences);
   setenv("HOME", dir.path().c_str(), 1);
   setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
   if (chdir(dir.path().c_str()) != 0) return false;
-  static std::string prf = dir.file("test.prf"), sample = kSample;
+  static std::string prf, sample;
+  prf = dir.file("test.prf");
+  sample = file;
   static char program[] = "brisel", option[] = "-rpreffile";
   static char fileOption[] = "-f";
   static char* argv[] = {program, option, &prf[0], fileOption, &sample[0], nullptr};
@@ -104,6 +110,7 @@ bool StartLikeTheProgram(const TempDir& dir, const char* preferences = kPreferen
   WUSetShutdownFunction(HShutdown);
   LegacyLayerInit(argc, argv, "brisel");
   WUDispatchEvents(EvLow);
+  if (beforeStages) beforeStages();
   static BriselArgs frame;
   frame.argc = argc;
   frame.argv = argv;
@@ -466,6 +473,197 @@ TEST(ViewMilestone, AProjectReadBackRestoresItsMainViewerAsTheCurrentOne) {
     EXPECT_NE(view, saved);
     EXPECT_DOUBLE_EQ(view->GetRasterXSize(), rasterX) << "a new window, not the saved one";
   });
+}
+
+// ------------------------------------------------- files of every kind
+
+// What each message box the start showed said, its title and its lines;
+// the toolkit's own box then shows it.
+std::vector<std::string> gBoxes;
+WUXDialogShower gFormerShower = nullptr;
+int RecordBox(WUXDisplay* display, WUXDialogType type, const char* title, char** lines, char** buttons,
+              int defaultButton) {
+  std::string text = std::string(title ? title : "") + ":";
+  for (char** line = lines; line && *line; ++line) text += std::string("\n") + *line;
+  gBoxes.push_back(text);
+  return gFormerShower ? gFormerShower(display, type, title, lines, buttons, defaultButton) : 1;
+}
+void RecordBoxes() { gFormerShower = WUXSetDialogShower(RecordBox); }
+
+// How a pixel of the file should look (0x00RRGGBB); for a bitmap, which of
+// its two colours it shows (0 or 1).
+using Look = uint32_t (*)(int x, int y);
+uint32_t GreyRamp(int x, int) { return uint32_t(x * 4) * 0x010101; }
+uint32_t RedBlueGreen(int x, int y) { return x < 32 ? 0xFF0000 : y < 24 ? 0x0000FF : 0x00FF00; }
+uint32_t RedBlueWhite(int x, int y) { return x < 32 ? 0xFF0000 : y < 24 ? 0x0000FF : 0xFFFFFF; }
+uint32_t Checkerboard(int x, int y) { return (x / 8 + y / 8) % 2; }
+
+struct FileCase {
+  const char* name;    // in the folder "data"
+  std::string make;    // shell command run in that folder
+  int bits;            // a BMP's bit count the maker must have written, else 0
+  Look look;           // null: the file is not shown and one box says why
+  const char* reason;  // besides the file's path, what the box must say
+};
+
+// The project's viewer window once the start has nothing left to do; an
+// empty viewer never completes a refresh.
+TYRNObject* PumpUntilIdle() {
+  auto window = [] {
+    TYRNProject* project = GetTKVApp() ? GetTKVApp()->GetProject(0) : nullptr;
+    return project ? project->GetViewWindow() : nullptr;
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int quiet = 0; quiet < 10 && std::chrono::steady_clock::now() < end;) {
+    NWTestPumpUntilIdle(100);
+    const int busy = gpoDispatcher->Dispatch(EvLow) || gpoDispatcher->Dispatch(EvAllButLowest);
+    quiet = busy || !window() ? 0 : quiet + 1;
+  }
+  return window();
+}
+
+// Pixels of the file shown at 1:1 that differ from the look; a bitmap's
+// two colours must differ from each other.
+long WrongPixels(TYRNWUXView* view, TYRNMapLayer* layer, const FileCase& c) {
+  view->GetZoomer()->ZoomOneToOne(layer);
+  if (PumpUntilDrawn() != view) return -1;
+  int ox = 0, oy = 0;
+  const int fw = 64, fh = 48;
+  ImageOriginInPixmap(view, fw, fh, &ox, &oy);
+  const Picture shown = PixmapPicture(view->GetPixmap());
+  const bool bitmap = c.bits == 1;
+  uint32_t colour[2] = {0, 0};
+  bool seen[2] = {false, false};
+  long wrong = 0;
+  for (int fy = 0; fy < fh; ++fy)
+    for (int fx = 0; fx < fw; ++fx) {
+      const int x = fx + ox, y = fy + oy;
+      if (x < 0 || y < 0 || x >= shown.w || y >= shown.h) return -2;
+      const uint32_t got = shown.px[static_cast<size_t>(y) * shown.w + x];
+      const uint32_t want = c.look(fx, fy);
+      if (!bitmap) {
+        wrong += got != want;
+        continue;
+      }
+      if (!seen[want]) colour[want] = got, seen[want] = true;
+      wrong += got != colour[want];
+    }
+  if (bitmap && colour[0] == colour[1]) wrong += fw * fh;
+  return wrong;
+}
+
+// Starts the program on the case's file, made in a folder of its own, and
+// looks at what the user sees.
+void ShowOrExplain(const FileCase& c) {
+  // A failure's own report stays in this process: what the user saw is
+  // told on the standard error instead.
+  struct Told {
+    std::string seen = "nothing";
+    ~Told() {
+      if (!::testing::Test::HasFailure()) return;
+      std::fprintf(stderr, "seen: %s\n", seen.c_str());
+      for (const std::string& box : gBoxes) std::fprintf(stderr, "box: %s\n", box.c_str());
+    }
+  } told;
+  TempDir dir;
+  const std::string data = dir.file("data");
+  ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+  ASSERT_EQ(std::system(("cd '" + data + "' && " + c.make).c_str()), 0) << "the fixture was not made";
+  const std::string path = data + "/" + c.name;
+  if (c.bits) ASSERT_EQ(static_cast<int>(static_cast<unsigned char>(ReadFile(path).at(28))), c.bits);
+  gBoxes.clear();
+  unsetenv("DISPLAY");
+  ASSERT_TRUE(StartLikeTheProgram(dir, kPreferences, path, RecordBoxes));
+  TYRNWUXView* view = nullptr;
+  if (c.look) {
+    view = PumpUntilDrawn();
+  } else {
+    ASSERT_NE(PumpUntilIdle(), nullptr) << "the viewer did not come up";
+    view = ShownView();
+  }
+  TYRNMap* map = view ? view->GetTYRNMap() : nullptr;
+  auto* layer = map ? dynamic_cast<TYRNMapLayer*>(
+                          map->GetCurrentLayer("TYRNMapRGBLayer|TYRNMapPCTLayer|TYRNMapBitmapLayer|TYRNMapVectorLayer"))
+                    : nullptr;
+  told.seen = layer ? layer->GetClassName() : "an empty viewer";
+  if (c.look) {
+    EXPECT_TRUE(gBoxes.empty()) << gBoxes.front();
+    ASSERT_NE(view, nullptr) << "no view completed a refresh";
+    ASSERT_NE(layer, nullptr) << "nothing shows the file";
+    const long wrong = WrongPixels(view, layer, c);
+    told.seen += ", pixels wrong: " + std::to_string(wrong);
+    EXPECT_EQ(wrong, 0);
+    return;
+  }
+  EXPECT_EQ(layer, nullptr) << "a layer shows the file";
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_NE(gBoxes[0].find(path), std::string::npos) << gBoxes[0];
+  EXPECT_NE(gBoxes[0].find(c.reason), std::string::npos) << gBoxes[0];
+}
+
+// Each file a new user may name: an image the program reads is shown as
+// its pixels are; any other file leaves the viewer empty, and one box
+// names the file and what is wrong with it.
+TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
+  if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
+  // The system's Python, which python3-pil serves: another python3 may
+  // come first on the path.
+  const std::string pil = "/usr/bin/python3 -c 'from PIL import Image; ";
+  const std::string grey = pil +
+                           "i = Image.new(\"L\", (64, 48)); i.putdata([x * 4 for y in range(48) for x in range(64)]); "
+                           "i.save(\"grey.bmp\")' && ";
+  const std::string red = "convert -size 64x48 xc:red red.png && ";
+  const std::string shape =
+      "echo '{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{},"
+      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,2]}}]}' > p.geojson && ";
+  const std::string sample = "cp '" + kSample + "' sample.zyq && ";
+  const FileCase cases[] = {
+      {"grey.bmp", grey + "true", 8, GreyRamp, nullptr},
+      {"palette.bmp",
+       pil + "i = Image.new(\"P\", (64, 48)); i.putpalette([255, 0, 0, 0, 0, 255, 0, 255, 0] + [0] * 759); "
+             "i.putdata([0 if x < 32 else 1 if y < 24 else 2 for y in range(48) for x in range(64)]); "
+             "i.save(\"palette.bmp\")'",
+       8, RedBlueGreen, nullptr},
+      {"nibbles.bmp",
+       "convert -size 64x48 xc:white -fill red -draw 'rectangle 0,0 31,47' -fill blue "
+       "-draw 'rectangle 32,0 63,23' -type Palette BMP3:nibbles.bmp",
+       4, RedBlueWhite, nullptr},
+      {"bits.bmp",
+       pil + "i = Image.new(\"1\", (64, 48)); "
+             "i.putdata([255 * ((x // 8 + y // 8) % 2) for y in range(48) for x in range(64)]); i.save(\"bits.bmp\")'",
+       1, Checkerboard, nullptr},
+      {"red.png", red + "true", 0, nullptr, "unrecognised format"},
+      {"red.jpg", "convert -size 64x48 xc:red red.jpg", 0, nullptr, "unrecognised format"},
+      {"envi.img", red + "gdal_translate -q -of ENVI red.png envi.img", 0, nullptr, "unrecognised format"},
+      {"erdas.lan", red + "gdal_translate -q -of LAN red.png erdas.lan", 0, nullptr, "unrecognised format"},
+      {"ehdr.bil", red + "gdal_translate -q -of EHdr red.png ehdr.bil", 0, nullptr, "unrecognised format"},
+      {"points.shp", shape + "ogr2ogr -q -f 'ESRI Shapefile' points.shp p.geojson", 0, nullptr, "unrecognised format"},
+      {"points.gpkg", shape + "ogr2ogr -q -f GPKG points.gpkg p.geojson", 0, nullptr, "unrecognised format"},
+      {"noise.dat",
+       "/usr/bin/python3 -c 'import random; random.seed(7); "
+       "open(\"noise.dat\", \"wb\").write(bytes(random.randrange(256) for _ in range(4096)))'",
+       0, nullptr, "unrecognised format"},
+      {"empty.dat", ": > empty.dat", 0, nullptr, "is empty"},
+      {"folder", "mkdir folder", 0, nullptr, "is a directory"},
+      {"cut.bmp", grey + "head -c 2000 grey.bmp > cut.bmp", 0, nullptr, "unrecognised format"},
+      {"narrow.bmp",
+       grey +
+           "mv grey.bmp narrow.bmp && printf '\\0\\0\\0\\0' | dd of=narrow.bmp bs=1 seek=18 conv=notrunc 2>/dev/null",
+       0, nullptr, "width of 0"},
+      {"cut.zyq", sample + "head -c 4096 sample.zyq > cut.zyq", 0, nullptr, "cut short"},
+      // Root reads a file of mode 000 all the same: that case runs for
+      // other users only.
+      {"locked.zyq", sample + "mv sample.zyq locked.zyq && chmod 000 locked.zyq", 0, nullptr, "cannot be read"},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!std::strcmp(c.name, "locked.zyq") && getuid() == 0) continue;
+    IN_FRESH_PROCESS([&] {
+      ShowOrExplain(c);
+      // The report must reach the parent before the process ends.
+      std::fflush(stdout);
+    });
+  }
 }
 
 // What the headless screen shows of the program's viewer: the pixmap's
