@@ -374,6 +374,72 @@ class Topo {
   void UpdateAfterAdd(int arc) {
     GDBVertex p;
     int enclosing = Midpoint(arc, &p) ? EnclosingArea(p) : -1;
+    UpdateAreas(arc, enclosing);
+    for (int area : {enclosing, Left(arc), Right(arc)}) ListLines(area);
+  }
+
+  // Where the walk of the area's rings stands at the node: the place
+  // after which a line out to another node and back keeps its ring
+  // closed; -1 when no ring of the list passes the node.
+  int PlaceAtNode(int area, const IdList& list, int node) const {
+    int at = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+      int a = list[i];
+      if (a == -1) {
+        at = -1;
+        continue;
+      }
+      bool right = Right(a) == area, left = Left(a) == area;
+      bool forward = right != left ? right : !(at != -1 && End(a) == at && Start(a) != at);
+      at = forward ? End(a) : Start(a);
+      if (at == node) return static_cast<int>(i) + 1;
+    }
+    return -1;
+  }
+
+  // A line with the area on both of its sides (a dangle, a line touching
+  // nothing, an arc two merged areas shared) bounds nothing, yet the area
+  // must list it: it goes out and back from a node where the walk of one
+  // of the area's rings meets it, or makes a ring of its own when none
+  // does. The lines are placed afresh each time, as one they hung on may
+  // have gone; a line that now lies in another area leaves the list.
+  // `gone` is an arc on its way out.
+  void ListLines(int area, int gone = -1) {
+    if (area == -1 || !GDBGetShapeRef(areas, area)) return;
+    const IdList before = List(area);
+    IdList kept;
+    for (int a : before)
+      if (a == -1 || Left(a) != Right(a)) kept.push_back(a);
+    IdList list = Compose(OuterOf(kept), NonEmpty(HolesOf(kept)));
+    IdList waiting;
+    for (int a = GDBGetFirst(arcs); a != -1; a = GDBGetNext(arcs, a))
+      if (a != gone && Left(a) == area && Right(a) == area && !Has(list, a)) waiting.push_back(a);
+    while (!waiting.empty()) {
+      bool placed = false;
+      for (auto it = waiting.begin(); it != waiting.end();) {
+        int place = PlaceAtNode(area, list, Start(*it));
+        if (place < 0) place = PlaceAtNode(area, list, End(*it));
+        if (place < 0) {
+          ++it;
+          continue;
+        }
+        list.insert(list.begin() + place, {*it, *it});
+        it = waiting.erase(it);
+        placed = true;
+      }
+      if (placed) continue;
+      list.insert(list.end(), {-1, waiting.front(), waiting.front()});
+      waiting.erase(waiting.begin());
+    }
+    if (list != before) SetList(area, list);
+  }
+
+  static std::vector<IdList> NonEmpty(std::vector<IdList> rings) {
+    rings.erase(std::remove_if(rings.begin(), rings.end(), [](const IdList& r) { return r.empty(); }), rings.end());
+    return rings;
+  }
+
+  void UpdateAreas(int arc, int enclosing) {
     if (Start(arc) == End(arc)) {
       ClosedArc(arc, enclosing);
       return;
@@ -519,6 +585,7 @@ class Topo {
       GDBDeleteShape(areas, gone);
       Reassign(into, gone, into);
     }
+    for (int area : {left, right}) ListLines(area, arc);
   }
 
   IdList ArcsOf(int area) const {
@@ -659,7 +726,13 @@ int GDBTopoAreaForClosedArc(const GDBTopoLink* link, int arcId) {
     if (topo.Midpoint(arcId, &p)) around = topo.EnclosingArea(p);
   }
   topo.DropArc(around, arcId);
-  return topo.ClosedArc(arcId, around);
+  int area = topo.ClosedArc(arcId, around);
+  for (int touched : {around, area}) topo.ListLines(touched);
+  return area;
+}
+
+void GDBTopoListLines(const GDBTopoLink* link, int areaId) {
+  if (link && link->psAreaLayer && link->psArcLayer) Topo(link).ListLines(areaId);
 }
 
 int TARC_ChangeArcSideArea(GDBLayer_t* arcs, const int* arcIds, int count, int oldArea, int newArea) {

@@ -44,6 +44,9 @@ ZYQ_API int GDBDeleteTopoShape(GDBLayer_t* layer, int id);
 // clockwise ring), the area around it on its other side, and the islands
 // sorted between them. The new area's id.
 int GDBTopoAreaForClosedArc(const GDBTopoLink* link, int arcId);
+// Places the lines that have the area on both sides (dangles) in its
+// ArcIdList afresh, after an edit changed them.
+void GDBTopoListLines(const GDBTopoLink* link, int areaId);
 // TARC_DeleteTopoArcAndArea, where two areas merging keep the given one's
 // id when it is one of them.
 int GDBTopoDeleteArcKeeping(GDBLayer_t* arcs, int arcId, int keepArea);

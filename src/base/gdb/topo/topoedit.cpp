@@ -525,6 +525,7 @@ int GDBSplitShape(GDBLayer_t* layer, int id, int segment, const GDBVertex* split
       GDBTopoSetList(link->psAreaLayer, area, list);
     }
   }
+  if (link && link->psAreaLayer && left == right) GDBTopoListLines(link, left);
   return newId;
 }
 
@@ -612,6 +613,10 @@ int GDBJoinShapes(GDBLayer_t* layer, int keptId, int absorbedId) {
     if (!GDBAddVerticesToShape(layer, keptId, position, static_cast<int>(absorbed.size()), absorbed.data())) {
       GDBAddTopoArc(layer, static_cast<int>(absorbed.size()), absorbed.data());
       return 0;
+    }
+    if (arcLink && arcLink->psAreaLayer) {
+      int area = Value(layer, keptId, arcLink->nLeftAreaField);
+      if (area == Value(layer, keptId, arcLink->nRightAreaField)) GDBTopoListLines(arcLink, area);
     }
     return 1;
   });

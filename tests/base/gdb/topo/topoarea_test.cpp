@@ -121,6 +121,72 @@ TEST_F(AreaTest, AnAreaClosedAgainstAnIslandLeavesOneHoleRingAroundBoth) {
   ExpectConsistent(t);
 }
 
+TEST_F(AreaTest, ADangleInsideAnAreaIsListedByTheAreaUntilItIsDeleted) {
+  // Each line is drawn in turn into the square of one arc from (0, 0): a
+  // dangle from its corner, one on from the dangle's free end, one drawn
+  // towards the corner, and a line that touches nothing.
+  struct Case {
+    const char* what;
+    Line line;
+  };
+  const std::vector<Case> lines = {{"from the corner", {{0, 0, 0}, {4, 5, 0}}},
+                                   {"from a free end", {{4, 5, 0}, {4, 8, 0}}},
+                                   {"to the corner", {{6, 2, 0}, {0, 0, 0}}},
+                                   {"touching nothing", {{7, 7, 0}, {8, 8, 0}}}};
+  Topo t = Built({Square(0, 0, 10)});
+  int area = Ids(t.areas).at(0);
+  std::vector<int> added;
+  for (const Case& c : lines) {
+    int arc = GDBAddTopoArc(t.arcs, 2, c.line.data());
+    ASSERT_NE(arc, -1) << c.what;
+    added.push_back(arc);
+    EXPECT_EQ(Left(t, arc), area) << c.what;
+    EXPECT_EQ(Right(t, arc), area) << c.what;
+    std::vector<int32_t> list = List(t.areas, area);
+    EXPECT_GT(std::count(list.begin(), list.end(), arc), 0) << c.what;
+    EXPECT_DOUBLE_EQ(WholeArea(t, area), 100) << c.what;
+    ExpectConsistent(t);
+  }
+  // The lines leave as they came; the area is its square again.
+  for (int arc : added) {
+    EXPECT_EQ(GDBDeleteTopoShape(t.arcs, arc), 1);
+    ExpectConsistent(t);
+  }
+  EXPECT_EQ(List(t.areas, area), (std::vector<int32_t>{0}));
+  EXPECT_DOUBLE_EQ(WholeArea(t, area), 100);
+}
+
+TEST_F(AreaTest, DanglesMoveWithTheAreasThatSplitMergeOrCutAroundThem) {
+  // One dangle in each half of a square that the diagonal then splits.
+  Topo t = Built(HalvedSquare());
+  Line upper = {{0, 0, 0}, {2, 6, 0}}, lower = {{10, 10, 0}, {8, 3, 0}};
+  int up = GDBAddTopoArc(t.arcs, 2, upper.data());
+  int down = GDBAddTopoArc(t.arcs, 2, lower.data());
+  Line diagonal = {{0, 0, 0}, {10, 10, 0}};
+  int cut = GDBAddTopoArc(t.arcs, 2, diagonal.data());
+  ASSERT_NE(cut, -1);
+  ASSERT_EQ(Ids(t.areas).size(), 2u);
+  EXPECT_NE(Left(t, up), Left(t, down));
+  for (int area : Ids(t.areas)) EXPECT_DOUBLE_EQ(WholeArea(t, area), 50) << area;
+  ExpectConsistent(t);
+  EXPECT_EQ(GDBDeleteTopoShape(t.arcs, cut), 1);
+  ASSERT_EQ(Ids(t.areas).size(), 1u);
+  EXPECT_DOUBLE_EQ(WholeArea(t, Ids(t.areas)[0]), 100);
+  ExpectConsistent(t);
+
+  // A loop drawn round a dangle makes an island that takes the dangle.
+  Topo island = Built({Square(0, 0, 30)});
+  Line inside = {{12, 12, 0}, {15, 15, 0}};
+  int line = GDBAddTopoArc(island.arcs, 2, inside.data());
+  int loop = GDBAddTopoArc(island.arcs, 5, Square(10, 10, 10).data());
+  ASSERT_NE(loop, -1);
+  EXPECT_EQ(Left(island, line), Right(island, loop));
+  ExpectConsistent(island);
+  EXPECT_EQ(GDBDeleteTopoShape(island.arcs, loop), 1);
+  EXPECT_EQ(Left(island, line), Left(island, 0) == -1 ? Right(island, 0) : Left(island, 0));
+  ExpectConsistent(island);
+}
+
 TEST_F(AreaTest, DeletingTheSharedArcLeavesOneAreaWithTheUnionsOuterRing) {
   Topo t = Built(TwoSquares());
   ASSERT_EQ(Ids(t.areas).size(), 2u);

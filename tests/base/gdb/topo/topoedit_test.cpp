@@ -156,6 +156,24 @@ TEST_F(ShapeEditTest, SplittingAtAVertexKeepsItOnceAndMendsNodesAndAreas) {
   EXPECT_EQ(GDBSplitShape(plain, 0, 0, &end0), -1);
 }
 
+TEST_F(ShapeEditTest, ADangleInAnAreaStaysListedWhenSplitAndJoinedAgain) {
+  Topo t = Built({Square(0, 0, 10)});
+  int area = Ids(t.areas).at(0);
+  Line line = {{0, 0, 0}, {4, 4, 0}, {8, 4, 0}};
+  int dangle = GDBAddTopoArc(t.arcs, 3, line.data());
+  ASSERT_NE(dangle, -1);
+  GDBVertex at = {6, 4, 0};
+  int second = GDBSplitShape(t.arcs, dangle, 1, &at);
+  ASSERT_NE(second, -1);
+  EXPECT_EQ(Left(t, second), area);
+  EXPECT_EQ(Right(t, second), area);
+  ExpectConsistent(t);
+  EXPECT_EQ(GDBJoinShapes(t.arcs, dangle, second), 1);
+  EXPECT_EQ(XY(Vertices(t.arcs, dangle)), XY(Line{{0, 0, 0}, {4, 4, 0}, {6, 4, 0}, {8, 4, 0}}));
+  EXPECT_DOUBLE_EQ(WholeArea(t, area), 100);
+  ExpectConsistent(t);
+}
+
 TEST_F(ShapeEditTest, ReversingSwapsNodesAndAreas) {
   Topo t = Built({{{10, 0, 0}, {0, 0, 0}, {0, 10, 0}, {10, 10, 0}}, {{10, 10, 0}, {10, 0, 0}}});
   int start = StartNode(t, 1), end = EndNode(t, 1), left = Left(t, 1), right = Right(t, 1);
