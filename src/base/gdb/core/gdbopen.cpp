@@ -15,6 +15,7 @@
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/segments.h"
 #include "base/gdb/raster/chansize.h"
+#include "base/gdb/topo/topology.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
@@ -269,6 +270,10 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
     ConvertChildLists(fp, shown);
     if (fp2type(fp) == GDB_FORMAT_NATIVE) BuildMissingNodeLayers(fp, shown);
   }
+  // A native file's topologies are stored as layers that name each other;
+  // unlinked, their areas assemble no polygons and edits would go to the
+  // arcs alone.
+  if (fp2type(fp) == GDB_FORMAT_NATIVE) GDBLinkFileTopologies(fp);
   guard.fp = nullptr;
   return fp;
 }

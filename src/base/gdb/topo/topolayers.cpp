@@ -593,14 +593,20 @@ int GDBIsLinkedTopoAreaLayer(GDBLayer_t* layer) {
 
 namespace {
 
-int LacksNodeLayer(FILE* fp, int segment) {
+// The layer of the segment when it is an arc layer. Layers without node
+// fields are passed by before their metadata is read: opening a file must
+// not load the metadata of every plain layer.
+GDBLayer_t* ArcLayerOf(FILE* fp, int segment) {
   GDBLayer_t* arcs = GDBGetLayer(fp, segment);
-  // Layers without node fields are passed by before their metadata is read:
-  // opening a file must not load the metadata of every plain layer.
   if (!arcs || !((HasField(arcs, "StartNodeId") && HasField(arcs, "EndNodeId")) ||
                  (HasField(arcs, "FNODE#") && HasField(arcs, "TNODE#"))))
-    return 0;
-  if (GDBIsTopoLayer(arcs) != GDB_TOPO_ARCS) return 0;
+    return nullptr;
+  return GDBIsTopoLayer(arcs) == GDB_TOPO_ARCS ? arcs : nullptr;
+}
+
+int LacksNodeLayer(FILE* fp, int segment) {
+  GDBLayer_t* arcs = ArcLayerOf(fp, segment);
+  if (!arcs) return 0;
   GDBLayer_t *nodes = nullptr, *areas = nullptr;
   return GDBGetTopoLayers(arcs, nullptr, &nodes, &areas) && areas && !nodes ? 1 : 0;
 }
@@ -614,6 +620,16 @@ int BuildNodeLayer(FILE* fp, int segment) {
 }
 
 }  // namespace
+
+void GDBLinkFileTopologies(FILE* fp) {
+  for (int s = GDBSegNext(fp, GDB_SEG_VECTOR, 0); s > 0; s = GDBSegNext(fp, GDB_SEG_VECTOR, s))
+    // A topology that cannot be linked stays as it is stored; the open
+    // goes on.
+    IMPTrapHere([&] {
+      GDBLayer_t* arcs = ArcLayerOf(fp, s);
+      if (arcs && !arcs->psTopo) GDBLinkTopoLayers(arcs, nullptr, nullptr);
+    });
+}
 
 void GDBInstallTopoUpgradeHooks() {
   GDBVectorUpgradeHooks upgrades = GDBGetVectorUpgradeHooks();

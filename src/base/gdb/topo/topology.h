@@ -113,6 +113,9 @@ class GDBTopoRangeProgress {
 GDBLayer_t* GDBTopoLinkedArcLayer(GDBLayer_t* areas);
 // 1 when the layer is the area layer of its linked topology.
 int GDBIsLinkedTopoAreaLayer(GDBLayer_t* layer);
+// Links every topology of an open file through its arc layer, so that
+// its layers are edited and assembled as one from the start.
+void GDBLinkFileTopologies(FILE* fp);
 // The node-layer upgrade of files opened for update (GDBVectorUpgradeHooks):
 // builds the node layer of a topology whose arcs and areas are linked but
 // whose node layer is missing. Not installed at start-up yet: with it in

@@ -11,6 +11,10 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topocheck.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
 #include "base/gdb/vector/layercommit.h"
@@ -805,6 +809,76 @@ TEST_F(ZyqdskVector, OldFormSegmentOfAReadOnlyFileIsNotConverted) {
   EXPECT_EQ(IDBNewVectorType(layer), 0);
   IDBClose(fp);
   EXPECT_EQ(zyqtest::File(path).dataArea(segment), before);
+}
+
+// ---- topologies ----
+
+std::vector<GDBVertex> Square(double x, double size) {
+  return {{x, 0, 0}, {x, size, 0}, {x + size, size, 0}, {x + size, 0, 0}, {x, 0, 0}};
+}
+
+// The vertex count of an area's whole polygon; 0 when it does not assemble.
+int WholeVertices(GDBLayer_t* areas, int id) {
+  int32_t* starts = nullptr;
+  int error = 0;
+  GDBShape* whole = GDBGetWholePolygon(areas, id, &starts, 0, &error);
+  int count = whole && !error ? whole->nVertices : 0;
+  std::free(starts);
+  GDBShapeFree(areas, whole);
+  return count;
+}
+
+struct Topo {
+  GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+};
+
+Topo TopoOf(FILE* fp, int arcSegment) {
+  Topo t;
+  t.arcs = GDBGetLayer(fp, arcSegment);
+  EXPECT_EQ(GDBGetTopoLayers(t.arcs, nullptr, &t.nodes, &t.areas), 1);
+  return t;
+}
+
+TEST_F(ZyqdskVector, ATopologyIsLinkedAndEditableWhenItsFileIsOpenedAgain) {
+  TempDir dir;
+  const std::string path = dir.file("topo.zyq");
+  FILE* fp = OpenNew(path);
+  GDBLayer_t* made = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+  ASSERT_NE(made, nullptr) << imp_errstring;
+  const int arcSegment = made->nSegment;
+  ASSERT_NE(GDBAddTopoArc(made, 5, Square(0, 10).data()), -1);
+  GDBClose(fp);
+
+  for (const char* mode : {"r", "r+"}) {
+    fp = GDBOpen(path.c_str(), mode);
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    Topo t = TopoOf(fp, arcSegment);
+    ASSERT_NE(t.areas, nullptr);
+    EXPECT_EQ(GDBIsTopoLayerLinked(t.arcs), GDB_TOPO_ARCS) << mode;
+    EXPECT_EQ(GDBIsTopoLayerLinked(t.nodes), GDB_TOPO_NODES) << mode;
+    EXPECT_EQ(GDBIsTopoLayerLinked(t.areas), GDB_TOPO_AREAS) << mode;
+    EXPECT_EQ(WholeVertices(t.areas, GDBGetFirst(t.areas)), 5) << mode;
+    if (std::string(mode) == "r+") {
+      int arc = GDBAddTopoArc(t.arcs, 5, Square(20, 10).data());
+      ASSERT_NE(arc, -1) << imp_errstring;
+      EXPECT_NE(GDBGetFieldValue(t.arcs, arc, GDBGetFieldIndex(t.arcs, "StartNodeId"))->i, -1);
+      EXPECT_NE(GDBGetFieldValue(t.arcs, arc, GDBGetFieldIndex(t.arcs, "RightAreaId"))->i, -1);
+    }
+    GDBClose(fp);
+  }
+
+  // The edit reached the file whole: two areas that assemble, and a
+  // topology its own check passes.
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  Topo t = TopoOf(fp, arcSegment);
+  ASSERT_NE(t.areas, nullptr);
+  EXPECT_EQ(GDBGetNumShapes(t.areas), 2);
+  for (int id = GDBGetFirst(t.areas); id != -1; id = GDBGetNext(t.areas, id))
+    EXPECT_EQ(WholeVertices(t.areas, id), 5) << id;
+  double tolerance = 1e-6;
+  EXPECT_EQ(GDBTopoConsistencyCheck(t.arcs, 1, &tolerance, nullptr, nullptr), 1);
+  GDBClose(fp);
 }
 
 }  // namespace
