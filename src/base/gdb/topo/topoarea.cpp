@@ -628,6 +628,15 @@ bool SameArc(const GDBVertex* a, int n, const GDBVertex* b, int m, double tol) {
 int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, const GDBField* fields,
            bool fieldForm) {
   if (!layer) return -1;
+  // A layer stored as part of a topology is edited as one: an arc added to
+  // its arcs alone would name no nodes and no areas.
+  int kind = layer->psTopo ? GDB_TOPO_NONE : GDBIsTopoLayer(layer);
+  if ((kind == GDB_TOPO_ARCS || kind == GDB_TOPO_AREAS || kind == GDB_TOPO_NODES) &&
+      !GDBLinkTopoLayers(layer, nullptr, nullptr)) {
+    IMPError(-1, IMP_WARNING, "%s",
+             NLSLookup("@TopoLayersCannotBeLinked:Topological layers cannot be linked together.\n"));
+    return -1;
+  }
   const GDBTopoLink* link = layer->psTopo;
   GDBLayer_t* arcs = link ? link->psArcLayer : layer;
   if (!arcs) return -1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topoedit.h"
 #include "base/gdb/vector/vectorhooks.h"
@@ -282,6 +283,25 @@ TEST_F(AreaTest, ASinglePointOrAnAreaLayerWithoutNodesIsRefusedWithAWarning) {
   EXPECT_EQ(Warnings(), (std::vector<std::string>{"Warning: Cannot add an arc to area layer without node layer\n",
                                                   "Warning: Cannot add an arc to area layer without node layer.\n"}));
   EXPECT_TRUE(Ids(t.arcs).empty());
+}
+
+TEST_F(AreaTest, AnUnlinkedTopologyIsLinkedForAnAdditionOrRefusesIt) {
+  Topo t = Make();
+  int arc = GDBAddTopoArc(t.arcs, 5, Square(0, 0, 10).data());
+  ASSERT_NE(arc, -1);
+  EXPECT_EQ(GDBIsTopoLayerLinked(t.arcs), GDB_TOPO_ARCS);
+  EXPECT_NE(StartNode(t, arc), -1);
+  EXPECT_EQ(Ids(t.areas).size(), 1u);
+  ExpectConsistent(t);
+
+  // Arcs whose node layer no longer names them are no topology that can be
+  // linked: nothing is added to them.
+  Topo broken = Make();
+  GDBSetMetaDataEntry(broken.fp, 116, broken.nodes->nSegment, "ARC_REF", nullptr);
+  EXPECT_EQ(GDBAddTopoArc(broken.arcs, 5, Square(0, 0, 10).data()), -1);
+  EXPECT_EQ(GDBAddTopoArcField(broken.arcs, 5, Square(0, 0, 10).data(), -1, nullptr), 0);
+  EXPECT_EQ(Warnings(), (std::vector<std::string>(2, "Warning: Topological layers cannot be linked together.\n")));
+  EXPECT_TRUE(Ids(broken.arcs).empty());
 }
 
 // The vector layer object that the adding talks to: its batch mode and
