@@ -48,7 +48,8 @@ int IDBTest(const GDBTestInfo* probe);
 // read-only, others are error 43). An open handle of the same file (same
 // device and inode) is shared when the mode asks no update or the handle
 // is writable. Null after a trapped error; 13 "LUNSIZ" when all 5,000
-// slots are taken, 177 for a file that is not ZYQDSK.
+// slots are taken, 177 for a file that is not ZYQDSK, 19 for a ZYQDSK
+// file that is damaged or whose key is not known.
 ZYQ_API FILE* IDBOpen(const char* path, const char* mode);
 // Creates a file of width x height with the given numbers of 8U, 16S, 16U
 // and 32R channels. Options (blank-separated, any case): "BAND" (default),

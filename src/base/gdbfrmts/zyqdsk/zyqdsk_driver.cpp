@@ -112,7 +112,7 @@ void DefineRawLayout(IDBFileInfo* info) {
   const std::vector<int> types = idbTypeOrder(info);
   const int interleaving = info->layout == IDB_LAYOUT_PIXEL ? RAW_INTERLEAVE_PIXEL : RAW_INTERLEAVE_BAND;
   if (RawDefine(fp, info->width, info->height, n, 1, interleaving, 0) != 0)
-    IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
+    IMPErrChar(kIDBDamaged, IMP_ERROR, "filename", fp2name(fp));
   // Samples of BAND and PIXEL files are least significant byte first: to
   // the raw engine, whose packed form is most significant byte first, they
   // are byte-swapped.
@@ -149,7 +149,7 @@ void DefineRawLayout(IDBFileInfo* info) {
       int64_t offset = idbGetInt(header + IDBI_OFFSET, 16);
       int64_t ps = idbGetInt(header + IDBI_PIXEL_STEP, 8);
       int64_t ls = idbBlank(header + IDBI_LINE_STEP, 8) ? p * ps : idbGetInt(header + IDBI_LINE_STEP, 8);
-      if (offset < 0 || ps < 1) IMPErrChar(177, IMP_ERROR, "filename", fp2name(fp));
+      if (offset < 0 || ps < 1) IMPErrChar(kIDBDamaged, IMP_ERROR, "filename", fp2name(fp));
       RawSetChanInfo(fp, k, offset, ps, ls, type, header[IDBI_ORDER] == 'N');
     } else {
       RawSetChanInfo(fp, k, -1, size, p * size, type, 0);
@@ -177,7 +177,7 @@ void LoadMetadata(IDBFileInfo* info) {
   int64_t length = idbDiskLength(info->fp);
   int64_t blocks = found->size - 2;
   if (length >= 0 && (int64_t{found->start} + 1 + blocks - 1) * IDB_BLOCK > length + IDB_BLOCK * int64_t{2})
-    IMPErrChar(177, IMP_ERROR, "filename", fp2name(info->fp));
+    IMPErrChar(kIDBDamaged, IMP_ERROR, "filename", fp2name(info->fp));
   std::vector<char> text(static_cast<size_t>(blocks * IDB_BLOCK) + 1, '\0');
   idbGet(info->fp, found->start + 2, static_cast<int>(blocks), text.data());
   size_t end = std::strlen(text.data());
@@ -200,8 +200,8 @@ struct Blocks {
 
 // Structural damage: the file cannot be used safely at all.
 [[noreturn]] void Damaged(const char* file, const std::string& field, const std::string& problem) {
-  IMPError(177, IMP_ERROR, NLSLookup("@ZYQDSKFieldDamaged_FLN_:The ZYQDSK file %s is damaged:\nits %s %s.\n"), file,
-           field.c_str(), problem.c_str());
+  IMPError(kIDBDamaged, IMP_ERROR, NLSLookup("@ZYQDSKFieldDamaged_FLN_:The ZYQDSK file %s is damaged:\nits %s %s.\n"),
+           file, field.c_str(), problem.c_str());
   std::abort();
 }
 
@@ -209,7 +209,7 @@ struct Blocks {
 // overwrite another part of the file, after which the file is lost. So the
 // fixed regions (block 1, image headers, pointer table, image data area)
 // and every internal channel's samples must lie where they belong: when
-// they do not, the file is refused with error 177 naming the field. A
+// they do not, the file is refused as damaged, naming the field. A
 // segment pointer entry that points at the wrong place leaves the images
 // readable: the file is then opened read-only, with a warning.
 void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
@@ -279,12 +279,12 @@ void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
   if (!bad) return;
   if (info->access == 1) {
     info->access = 0;
-    IMPError(177, IMP_WARNING,
+    IMPError(kIDBDamaged, IMP_WARNING,
              NLSLookup("@ZYQDSKSegmentDamaged_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
                        "overlaps another part of the file.\nThe file is opened read-only.\n"),
              file, bad);
   } else {
-    IMPError(177, IMP_WARNING,
+    IMPError(kIDBDamaged, IMP_WARNING,
              NLSLookup("@ZYQDSKSegmentDamagedRead_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
                        "overlaps another part of the file.\n"),
              file, bad);
@@ -343,7 +343,7 @@ bool FromHex(const char* text, uint8_t* bytes, int count) {
 // makes the file unreadable.
 void EncryptCheckBlock(const char* key, const uint8_t* in, uint8_t* out, int length) {
   if (IMPEncryptBuffer(key, in, out, length) != 0)
-    IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
+    IMPError(kIDBDamaged, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
 }
 
 // The key whose fingerprint is given (a remembered one, else the user's),
@@ -436,9 +436,7 @@ FILE* OpenFile(const char* path, const char* mode) {
       std::string prompt = MkName("%s is encrypted.\nA decryption key is needed.", name.c_str());
       IMPTrapHere([&] { key = MatchingKey(fingerprint, kCheckBlock, prompt.c_str()); });
     }
-    if (!key) {
-      IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
-    }
+    if (!key) IMPError(kIDBDamaged, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
     info->key = key;
   }
 
@@ -972,7 +970,7 @@ void IDBReadHeaders(FILE* fp) {
   if (info->layout != IDB_LAYOUT_FILE && sum != channels) damaged = true;
   if (channels > 0 && 2 * channels > headerBlocks && info->layout != IDB_LAYOUT_FILE) damaged = true;
   if (damaged)
-    IMPError(177, IMP_ERROR,
+    IMPError(kIDBDamaged, IMP_ERROR,
              NLSLookup("@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n"), name,
              "an impossible value");
   // A file that ends before its segment pointer table was cut short, most

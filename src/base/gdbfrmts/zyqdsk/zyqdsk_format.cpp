@@ -40,7 +40,7 @@ int64_t idbGetInt(const char* field, int width) { return ScanInt64(field, width)
 int32_t idbGetBlockField(const char* field, int width, const char* file) {
   int64_t v = idbGetInt(field, width);
   if (v < 0 || v > kIDBMaxBlocks)
-    IMPError(177, IMP_ERROR,
+    IMPError(kIDBDamaged, IMP_ERROR,
              NLSLookup("@ZYQDSKHeaderDamaged_FLN_:The ZYQDSK file %s is damaged:\na header field holds %s.\n"),
              file ? file : "", PrintInt64(v));
   return static_cast<int32_t>(v);

@@ -38,6 +38,11 @@ enum { IDB_LAYOUT_PIXEL = 0, IDB_LAYOUT_BAND = 2, IDB_LAYOUT_FILE = 3 };
 // The largest file: 2^31 - 1 blocks.
 constexpr int64_t kIDBMaxBytes = int64_t{1099511627264};
 constexpr int64_t kIDBMaxBlocks = int64_t{2147483647};
+// The error of a file that is ZYQDSK (its magic is right) but that cannot
+// be read: damaged, or enciphered under a key nobody gave. 177 would say
+// "not this format", and the data access layer would then try the other
+// drivers and tell the user the format is unknown.
+constexpr int kIDBDamaged = 19;
 
 // File header (block 1).
 enum : int {
@@ -168,7 +173,7 @@ void idbPutInt(char* field, int width, int64_t value);
 // all-blank field is 0.
 int64_t idbGetInt(const char* field, int width);
 // A block number or count: 0 .. 2^31 - 1, else the file is damaged (error
-// 177 naming the file).
+// kIDBDamaged naming the file).
 int32_t idbGetBlockField(const char* field, int width, const char* file);
 void idbPutText(char* field, int width, const char* text);
 // The field without its trailing blanks.
@@ -270,8 +275,8 @@ std::string idbJournalName(const std::string& path);
 // Plays back the journal that a program which died while changing the
 // file left beside it, so the file is as it was before that change (a
 // journal whose change still runs in another program is left alone). An
-// unreadable journal means the change never touched the file. Error 177
-// when the file cannot be written to put it back.
+// unreadable journal means the change never touched the file. Error
+// kIDBDamaged when the file cannot be written to put it back.
 void idbRecoverFile(const std::string& path);
 // Removes the journal left beside a file that no longer exists: it was
 // the journal of a file someone deleted, and played back on a new file of

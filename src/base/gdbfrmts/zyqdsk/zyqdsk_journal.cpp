@@ -275,7 +275,7 @@ void idbRecoverFile(const std::string& file) {
   const bool played = PlayBack(file, journal);
   close(journal);
   if (!played)
-    IMPError(177, IMP_ERROR,
+    IMPError(kIDBDamaged, IMP_ERROR,
              NLSLookup("@ZYQDSKJournalLeft_FLN_:The ZYQDSK file %s was left half-changed by a program that "
                        "stopped.\nIt is put back as it was when it can be written; it cannot be now.\n"),
              file.c_str());

@@ -99,7 +99,7 @@ uint64_t Tweak(const TiledLayer* l, int64_t tile) {
 void Cipher(const TiledLayer* l, int64_t tile, uint8_t* data, int64_t length) {
   const std::string& key = KeyOf(l);
   if (!key.empty() && IMPEncryptBufferAt(key.c_str(), Tweak(l, tile), data, data, length) != 0)
-    IMPError(177, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
+    IMPError(kIDBDamaged, IMP_ERROR, "%s", NLSLookup("@CannotDecryptFile:Cannot decrypt file."));
 }
 
 int JpegQuality(const std::string& name) {
@@ -419,6 +419,19 @@ void Forget(TiledLayer* l) {
     }
 }
 
+// The file that holds a layer. When it does not open, the reason it gave
+// (damaged, no key) is the layer's; "not found" only when it gave none.
+FILE* OpenContainer(const std::string& path, const char* mode) {
+  FILE* file = GDBOpen(path.c_str(), mode);
+  if (file) return file;
+  if (imp_errno != 0 && imp_errno != 177) {
+    const std::string text = imp_errstring ? imp_errstring : "";
+    IMPReportError(imp_errno, IMP_ERROR, text.c_str(), 1);
+  }
+  IMPErrChar(3, IMP_ERROR, "filename", path.c_str());
+  std::abort();
+}
+
 FILE* OpenLayer(const char* given, const char* mode) {
   const std::string full = given ? given : "";
   if (!mode || (strcasecmp(mode, "r") != 0 && strcasecmp(mode, "r+") != 0))
@@ -427,8 +440,7 @@ FILE* OpenLayer(const char* given, const char* mode) {
   std::string path;
   int layer = 0;
   SplitName(full, &path, &layer);
-  FILE* file = GDBOpen(path.c_str(), update ? "r+" : "r");
-  if (!file) IMPErrChar(3, IMP_ERROR, "filename", path.c_str());
+  FILE* file = OpenContainer(path, update ? "r+" : "r");
   auto owned = std::make_unique<TiledLayer>();
   TiledLayer* l = owned.get();
   l->file = file;
@@ -598,8 +610,7 @@ FILE* SISCreate(const char* name, int width, int height, int channels, int dataT
   FILE* fp = nullptr;
   if (!IMPTrap([&] {
         if (channels != 1) IMPErrInt(49, IMP_ERROR, "channels", channels, -1);
-        FILE* file = GDBOpen(name, "r+");
-        if (!file) IMPErrChar(3, IMP_ERROR, "filename", name ? name : "");
+        FILE* file = OpenContainer(name ? name : "", "r+");
         int layer = -1;
         const int ok = IMPTrapHere([&] {
           if (fp2type(file) != IDB_FORMAT) IMPErrChar(177, IMP_ERROR, "filename", name);

@@ -194,8 +194,9 @@ TEST(ZyqdskDriver, DamagedHeadersGiveErrorsNotCrashes) {
     }
     FILE* fp = IDBOpen(path.c_str(), "r");
     EXPECT_EQ(fp, nullptr);
-    EXPECT_EQ(imp_errno, 177);
+    EXPECT_EQ(imp_errno, kIDBDamaged);
     if (fp) IDBClose(fp);
+    zyqtest::ExpectRefusedAsDamaged(path, "r", "damaged");
   }
   // A metadata segment that claims more blocks than the file holds.
   std::string path = dir.file("meta.zyq");
@@ -203,7 +204,8 @@ TEST(ZyqdskDriver, DamagedHeadersGiveErrorsNotCrashes) {
   zyqtest::File f(path);
   Patch(path, f.Block(f.h.tableStart), "A182METADATA         70999999999");
   EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
-  EXPECT_EQ(imp_errno, 177);
+  EXPECT_EQ(imp_errno, kIDBDamaged);
+  zyqtest::ExpectRefusedAsDamaged(path, "r", path.c_str());
 }
 
 // Positions that would send a write into another part of the file refuse
@@ -249,9 +251,10 @@ TEST(ZyqdskDriver, HeaderPositionsAreCheckedAtOpen) {
     Patch(path, c.at, c.bytes);
     FILE* fp = IDBOpen(path.c_str(), "r+");
     EXPECT_EQ(fp, nullptr);
-    EXPECT_EQ(imp_errno, 177);
+    EXPECT_EQ(imp_errno, kIDBDamaged);
     EXPECT_NE(std::string(imp_errstring ? imp_errstring : "").find(c.field), std::string::npos) << imp_errstring;
     if (fp) IDBClose(fp);
+    for (const char* mode : {"r", "r+"}) zyqtest::ExpectRefusedAsDamaged(path, mode, c.field);
   }
 
   // Segment pointers into block 1 and onto each other.
@@ -389,8 +392,12 @@ TEST(ZyqdskDriver, EncryptedFilesAreFingerprintedAndNeedTheirKey) {
     IMPForgetEncryptKeys();
     gGivenKey = "wrong";
     EXPECT_EQ(IDBOpen(path.c_str(), "r"), nullptr);
-    EXPECT_EQ(imp_errno, 177);
+    EXPECT_EQ(imp_errno, kIDBDamaged);
     EXPECT_NE(std::string(imp_errstring).find("Cannot decrypt"), std::string::npos);
+    // The user hears why, a wrong key or none at all.
+    zyqtest::ExpectRefusedAsDamaged(path, "r", "Cannot decrypt file.");
+    IMPSetEncryptKeyPrompter(nullptr);
+    zyqtest::ExpectRefusedAsDamaged(path, "r", "Cannot decrypt file.");
     traces = capture.text();
   }
   IMPForgetEncryptKeys();

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/low/imperror.h"
 #include "testsupport.h"
 
@@ -49,6 +52,23 @@ inline void ExpectFailures(const std::vector<Failure>& cases) {
     EXPECT_EQ(imp_errno, c.error) << c.what;
     EXPECT_NE(std::string(imp_errstring).find(c.text), std::string::npos) << c.what << ": " << imp_errstring;
   }
+}
+
+// Opened through the data access layer, as the program opens what the
+// user picks, the file is refused as a damaged ZYQDSK file with the
+// driver's own text naming `why`, not as a format nobody knows.
+inline void ExpectRefusedAsDamaged(const std::string& path, const char* mode, const char* why) {
+  IDBRegister();
+  FILE* fp = GDBOpen(path.c_str(), mode);
+  EXPECT_EQ(fp, nullptr) << path;
+  if (fp) {
+    GDBClose(fp);
+    return;
+  }
+  const std::string text = imp_errstring ? imp_errstring : "";
+  EXPECT_EQ(imp_errno, kIDBDamaged) << text;
+  EXPECT_NE(text.find(why), std::string::npos) << text;
+  EXPECT_EQ(text.find("unrecognised format"), std::string::npos) << text;
 }
 
 }  // namespace zyqtest

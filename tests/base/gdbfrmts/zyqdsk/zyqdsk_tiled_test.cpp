@@ -544,10 +544,12 @@ TEST(ZyqdskTiled, EncryptedFilesKeepTheirTilesEncipheredAndNeedTheirKey) {
     // Without the key, and with nobody to ask, the file does not open.
     IMPForgetEncryptKeys();
     EXPECT_EQ(IDBOpen(secret.c_str(), "r"), nullptr);
-    EXPECT_EQ(imp_errno, 177);
+    EXPECT_EQ(imp_errno, kIDBDamaged);
     EXPECT_NE(std::string(imp_errstring).find("Cannot decrypt file."), std::string::npos);
     EXPECT_EQ(std::string(imp_errstring).find("hunter2"), std::string::npos);
-    EXPECT_EQ(GDBOpen((secret + "/SIS=0").c_str(), "r"), nullptr);
+    // A layer of the file says why it does not open, not that it is not there.
+    for (const char* mode : {"r", "r+"})
+      zyqtest::ExpectRefusedAsDamaged(secret + "/SIS=0", mode, "Cannot decrypt file.");
     traces = capture.text();
   }
   EXPECT_FALSE(traces.empty());
