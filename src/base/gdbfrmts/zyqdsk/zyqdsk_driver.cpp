@@ -205,6 +205,21 @@ struct Blocks {
   std::abort();
 }
 
+// Damage that leaves the images readable: a warning, and a file opened for
+// update is opened read-only.
+void ReadOnlyDamage(IDBFileInfo* info, const char* file, const std::string& what) {
+  if (info->access == 1) {
+    info->access = 0;
+    IMPError(kIDBDamaged, IMP_WARNING,
+             NLSLookup("@ZYQDSKPartDamaged_FLN_EXP_:The ZYQDSK file %s is damaged:\n%s.\nThe file is opened "
+                       "read-only.\n"),
+             file, what.c_str());
+  } else {
+    IMPError(kIDBDamaged, IMP_WARNING,
+             NLSLookup("@ZYQDSKPartDamagedRead_FLN_EXP_:The ZYQDSK file %s is damaged:\n%s.\n"), file, what.c_str());
+  }
+}
+
 // A write through a header position that points at the wrong place would
 // overwrite another part of the file, after which the file is lost. So the
 // fixed regions (block 1, image headers, pointer table, image data area)
@@ -259,36 +274,46 @@ void CheckLayout(IDBFileInfo* info, int64_t headerBlocks) {
     }
   }
 
-  // Segments: inside the file, clear of the fixed regions and of each other.
+  // The file must hold what its header says it does, and every segment
+  // must lie inside it, clear of the fixed regions and of each other.
+  // Where it is not, what is there can still be read; writing would make
+  // it worse (a write at the header's end of a short file, or through an
+  // entry without size, overwrites another part), so the file is only
+  // read.
   const int64_t length = idbDiskLength(fp);
-  const int64_t end = std::max<int64_t>(info->fileBlocks, length < 0 ? 0 : (length + IDB_BLOCK - 1) / IDB_BLOCK);
+  const int64_t whole = length < 0 ? int64_t{info->fileBlocks} : length / IDB_BLOCK;
+  if (whole < info->fileBlocks) {
+    const std::string actual = PrintInt64(length);
+    ReadOnlyDamage(info, file,
+                   MkName("it is %s bytes long, but its header says %s", actual.c_str(),
+                          PrintInt64(int64_t{info->fileBlocks} * IDB_BLOCK)));
+    return;
+  }
   std::vector<std::pair<Blocks, int>> used;
-  int bad = 0;
-  for (int s = 1; s <= info->segCount && !bad; ++s) {
+  for (int s = 1; s <= info->segCount; ++s) {
     const IDBSegEntry& e = info->segMap[static_cast<size_t>(s - 1)];
-    if ((e.state != 'A' && e.state != 'L') || e.size <= 0) continue;
+    if (e.state != 'A' && e.state != 'L') continue;
     const Blocks b = {e.start, int64_t{e.start} + e.size - 1};
-    if (e.start < 1 || b.last > end || b.Overlaps(first) || b.Overlaps(headers) || b.Overlaps(table) ||
-        b.Overlaps(data))
-      bad = s;
+    const char* problem = nullptr;
+    if (e.start < 1 || e.size < 2)
+      problem = "pointer gives no place in the file";
+    else if (b.last > info->fileBlocks)
+      problem = "lies beyond the end of the file";
+    else if (b.Overlaps(first) || b.Overlaps(headers) || b.Overlaps(table) || b.Overlaps(data))
+      problem = "pointer overlaps another part of the file";
+    if (problem) {
+      ReadOnlyDamage(info, file, MkName("its segment %d %s", s, problem));
+      return;
+    }
     used.push_back({b, s});
   }
   std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
-  for (size_t i = 1; i < used.size() && !bad; ++i)
-    if (used[i].first.Overlaps(used[i - 1].first)) bad = used[i].second;
-  if (!bad) return;
-  if (info->access == 1) {
-    info->access = 0;
-    IMPError(kIDBDamaged, IMP_WARNING,
-             NLSLookup("@ZYQDSKSegmentDamaged_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
-                       "overlaps another part of the file.\nThe file is opened read-only.\n"),
-             file, bad);
-  } else {
-    IMPError(kIDBDamaged, IMP_WARNING,
-             NLSLookup("@ZYQDSKSegmentDamagedRead_FLN_SEG_:The ZYQDSK file %s is damaged:\nits segment %d pointer "
-                       "overlaps another part of the file.\n"),
-             file, bad);
-  }
+  for (size_t i = 1; i < used.size(); ++i)
+    if (used[i].first.Overlaps(used[i - 1].first)) {
+      const int s = used[i].second;
+      ReadOnlyDamage(info, file, MkName("its segment %d pointer overlaps another part of the file", s));
+      return;
+    }
 }
 
 // ---- opening ----
@@ -618,6 +643,12 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
                          "failed, apparently due to lack of disk space.\nFile requires %.2fMB of disk space.\n"),
                name.c_str(), static_cast<double>(dataStart + d) * 0.00048827612777957387);
   }
+
+  // Left unwritten, the data area is still part of the file: a file
+  // shorter than its header says is a damaged one.
+  if (!fileLayout && o.nozero && d > 0 &&
+      (DKSync(fp) != 0 || DKTruncate(name.c_str(), (int64_t{dataStart} - 1 + d) * IDB_BLOCK) != 0))
+    IMPErrChar(339, IMP_ERROR, "File", name.c_str());
 
   // The data area reads as zeros until written; the handle that writes it
   // may then write the padding of its lines as the zeros it holds.

@@ -2,6 +2,7 @@
 // segment pointer table, checked with the independent reader, and the
 // errors of bad requests.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -239,6 +240,25 @@ TEST(ZyqdskCreate, DriverCreateTakesOneTypeAndDefaultsToBand) {
   File f(dir.file("g.zyq"));
   EXPECT_EQ(f.h.layout, "BAND");
   EXPECT_EQ(f.h.counts[2], 3);
+}
+
+// Without zero fill the data area is not written, yet the file is as long
+// as its header says (else it would be a damaged file), and still sparse.
+TEST(ZyqdskCreate, NozeroFileIsWholeButSparse) {
+  TempDir dir;
+  SuppressGeoref suppress(1);
+  const std::string path = dir.file("nozero.zyq");
+  FILE* fp = Create(path, 2000, 2000, 1, 0, 0, 0, "BAND NOZERO");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  IDBClose(fp);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, File(path).h.fileBlocks * 512);
+  EXPECT_LT(st.st_blocks * 512, st.st_size / 2);
+  fp = IDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  EXPECT_EQ(IDBGetInfo(fp)->access, 1);
+  IDBClose(fp);
 }
 
 }  // namespace

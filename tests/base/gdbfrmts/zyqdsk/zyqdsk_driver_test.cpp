@@ -19,6 +19,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/stringlist.h"
 #include "testsupport.h"
 #include "zyqdsk_reader.h"
 #include "zyqdsk_testutil.h"
@@ -208,6 +209,8 @@ TEST(ZyqdskDriver, DamagedHeadersGiveErrorsNotCrashes) {
   zyqtest::ExpectRefusedAsDamaged(path, "r", path.c_str());
 }
 
+std::vector<std::string> gWarnings;
+
 // Positions that would send a write into another part of the file refuse
 // the file, naming the field; a bad segment pointer leaves the images
 // readable, so such a file opens read-only.
@@ -257,31 +260,54 @@ TEST(ZyqdskDriver, HeaderPositionsAreCheckedAtOpen) {
     for (const char* mode : {"r", "r+"}) zyqtest::ExpectRefusedAsDamaged(path, mode, c.field);
   }
 
-  // Segment pointers into block 1 and onto each other.
+  // Segment pointers into block 1, onto each other, without size or past
+  // the end, and files shorter than their headers say (cut off by a
+  // program that died, or by a disk that filled).
   std::string withSegments = MakeFile(dir, "seg.zyq");
   {
     FILE* fp = IDBOpen(withSegments.c_str(), "r+");
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(IDBSegCreate(fp, "ONE", "one", 180, 4), 1);
     EXPECT_EQ(IDBSegCreate(fp, "TWO", "two", 180, 4), 2);
+    StringList lines = AddStringToList(nullptr, "Colour: red");
+    IDBMetaDataIO(fp, 1, 0, 0, lines);
+    DestroyStringList(lines);
     IDBClose(fp);
   }
+  const std::string withSegmentsBytes = zyqtest::Slurp(withSegments);
   const zyqtest::File segments(withSegments);
-  const size_t entry2 = segments.Block(segments.h.tableStart) + 32;
+  const size_t table = segments.Block(segments.h.tableStart);
   const std::string first = std::to_string(segments.entry(1).start);
   struct Pointer {
     const char* what;
-    std::string start;
-  } pointers[] = {{"segment on block 1", "          1"},
-                  {"segment on another", std::string(11 - first.size(), ' ') + first}};
+    size_t at;  // of the patch, or the length to cut the file to
+    std::string bytes;
+    const char* warning;
+  } pointers[] = {
+      {"segment on block 1", table + 32 + 12, "          1", "its segment 2 pointer overlaps another part"},
+      {"segment on another", table + 32 + 12, std::string(11 - first.size(), ' ') + first,
+       "its segment 2 pointer overlaps another part"},
+      {"metadata entry of blank size", table + 1023 * 32 + 23, std::string(9, ' '),
+       "its segment 1024 pointer gives no place in the file"},
+      {"segment past the end", table + 32 + 23, "      999", "its segment 2 lies beyond the end of the file"},
+      {"last block missing", withSegmentsBytes.size() - 512, "", "but its header says"},
+      {"36 KB of 1,478 blocks", 16, std::string(16 - 4, ' ') + "1478", "but its header says 756736"},
+  };
   for (const Pointer& c : pointers) {
     SCOPED_TRACE(c.what);
     std::string path = dir.file("ptr" + std::to_string(n++) + ".zyq");
-    WriteFile(path, zyqtest::Slurp(withSegments));
-    Patch(path, entry2 + 12, c.start);
+    WriteFile(path, c.bytes.empty() ? withSegmentsBytes.substr(0, c.at) : withSegmentsBytes);
+    if (!c.bytes.empty()) Patch(path, c.at, c.bytes);
     const std::string before = zyqtest::Slurp(path);
+    gWarnings.clear();
+    InstallIMPWarningHandler([](const char* text) { gWarnings.push_back(text); });
     FILE* fp = IDBOpen(path.c_str(), "r+");
+    PopIMPWarningHandler();
     ASSERT_NE(fp, nullptr) << imp_errstring;
+    ASSERT_EQ(gWarnings.size(), 1u);
+    EXPECT_NE(gWarnings[0].find("is damaged"), std::string::npos) << gWarnings[0];
+    EXPECT_NE(gWarnings[0].find(c.warning), std::string::npos) << gWarnings[0];
+    EXPECT_NE(gWarnings[0].find("opened read-only"), std::string::npos) << gWarnings[0];
     EXPECT_EQ(IDBGetInfo(fp)->access, 0);
     uint8_t pixels[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     const int channel = 1;
@@ -289,8 +315,11 @@ TEST(ZyqdskDriver, HeaderPositionsAreCheckedAtOpen) {
     EXPECT_EQ(imp_errno, 46);
     EXPECT_EQ(IDBSegCreate(fp, "THREE", "three", 180, 4), 0);
     std::vector<char> data(512, 'x');
-    EXPECT_FALSE(IMPTrap([&] { IDBSegIO(fp, 2, 1, 1, data.data(), 1); }));
+    EXPECT_FALSE(IMPTrap([&] { IDBSegIO(fp, 1, 1, 1, data.data(), 1); }));
     EXPECT_EQ(imp_errno, 46);
+    StringList lines = AddStringToList(nullptr, "Colour: blue");
+    IDBMetaDataIO(fp, 1, 0, 0, lines);
+    DestroyStringList(lines);
     IDBClose(fp);
     EXPECT_EQ(zyqtest::Slurp(path), before);
   }
