@@ -43,6 +43,10 @@ int gbSuppressIDBCreateGeoref = 0;
 namespace {
 
 const char kMagic[] = "ZYQDSK  ";
+// Block 1 of a file being made: the magic becomes kMagic only when all of
+// the file is written, so that a file whose making was cut off (a kill, a
+// crash) is never taken for a whole one, by this driver or any reader.
+const char kUnfinishedMagic[] = "ZYQDSK~~";
 const char kRelease[] = "V9.1.0";
 const char kProducer[] = "ZYQ Group Imaging, Hillsborough";  // at most 31 characters
 // The 16 bytes whose enciphered form fingerprints the key of a file.
@@ -394,7 +398,8 @@ const char* MatchingKey(const uint8_t* fingerprint, const uint8_t* check, const 
   return found.c_str();
 }
 
-FILE* OpenFile(const char* path, const char* mode) {
+// `unfinished`: the file is one that IDBCreate is still making.
+FILE* OpenFile(const char* path, const char* mode, bool unfinished = false) {
   EnsureRuntime();
   if (!mode || std::tolower(static_cast<unsigned char>(mode[0])) != 'r')
     IMPErrChar(43, IMP_ERROR, "access", mode ? mode : "");
@@ -449,7 +454,13 @@ FILE* OpenFile(const char* path, const char* mode) {
 
   char block[IDB_BLOCK];
   idbGet(fp, 1, 1, block);
-  if (strncasecmp(block, kMagic, 8) != 0) IMPErrChar(177, IMP_ERROR, "filename", path ? path : "");
+  if (std::memcmp(block, kUnfinishedMagic, 8) == 0 && !unfinished)
+    IMPError(kIDBDamaged, IMP_ERROR,
+             NLSLookup("@ZYQDSKUnfinished_FLN_:The ZYQDSK file %s is damaged:\nthe program that made it stopped "
+                       "before it was finished.\n"),
+             name.c_str());
+  else if (strncasecmp(block, kMagic, 8) != 0 && !unfinished)
+    IMPErrChar(177, IMP_ERROR, "filename", path ? path : "");
   fpSETflag(fp, FPF_GDB | FPF_SHARE);
   IDBReadHeaders(fp);
   CheckLayout(info, idbGetBlockField(block + IDBH_HEADER_BLOCKS, 8, fp2name(fp)));
@@ -584,7 +595,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   const int32_t dataStart = static_cast<int32_t>(h + 66);
   char block[IDB_BLOCK];
   std::memset(block, ' ', sizeof block);
-  std::memcpy(block + IDBH_MAGIC, kMagic, 8);
+  std::memcpy(block + IDBH_MAGIC, kUnfinishedMagic, 8);
   std::memcpy(block + IDBH_VERSION, "TOLV", 4);
   std::memcpy(block + IDBH_VERSION + 4, kRelease, 4);
   idbPutInt(block + IDBH_FILE_BLOCKS, 16, d + 65 + h);
@@ -658,19 +669,24 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     IMPTrapHere([&] { DKDelete(name.c_str()); });
     IMPErrChar(339, IMP_ERROR, "File", name.c_str());
   }
-  FILE* opened = IDBOpen(name.c_str(), "r+");
-  if (!opened) IMPErrChar(177, IMP_ERROR, "filename", name.c_str());
-  DKAssumeZeros(opened, zeros);
-  // From here the file is readable; a later failure closes it and leaves
-  // what was made.
+  // Until it is finished, a failure closes and deletes the file again,
+  // with the channel files made for it.
   struct CloseOnError {
-    FILE* fp;
+    FILE* fp = nullptr;
+    std::string name;
+    std::vector<std::string> made;
     ~CloseOnError() {
-      if (!fp) return;
+      if (name.empty()) return;
       FILE* f = fp;
-      IMPTrapHere([&] { IDBClose(f); });
+      if (f) IMPTrapHere([&] { IDBClose(f); });
+      for (const std::string& file : made) IMPTrapHere([&] { DKDelete(file.c_str()); });
     }
-  } closer{opened};
+  } closer;
+  closer.name = name;
+  closer.made.push_back(name);
+  FILE* opened = OpenFile(name.c_str(), "r+", true);
+  closer.fp = opened;
+  DKAssumeZeros(opened, zeros);
   IDBFileInfo* info = idbRecord(opened, 12, "idb_fp");
 
   if (!o.key.empty()) {
@@ -692,6 +708,7 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
     for (int j = 1; j <= n; ++j) {
       std::string channelFile = idbChannelFileName(name, j);
       if (!Quiet()) DKPrintf("Creating new image channel file: %s\n", channelFile.c_str());
+      closer.made.push_back(channelFile);
       {
         DKCloser file(DKOpen(channelFile.c_str(), 0, "wu"));
         if (!file.fp) IMPErrChar(177, IMP_ERROR, "filename", channelFile.c_str());
@@ -718,7 +735,12 @@ FILE* CreateFile(const char* path, int width, int height, const int counts[4], c
   }
 
   if (!IDBSync(opened)) IMPErrChar(339, IMP_ERROR, "File", name.c_str());
-  closer.fp = nullptr;
+  // All of it is on disk: the last write makes it a ZYQDSK file.
+  idbGet(opened, 1, 1, block);
+  std::memcpy(block + IDBH_MAGIC, kMagic, 8);
+  idbPut(opened, 1, 1, block);
+  if (DKSync(opened) != 0) IMPErrChar(339, IMP_ERROR, "File", name.c_str());
+  closer.name.clear();
   return opened;
 }
 

@@ -9,8 +9,11 @@
 // and the journal reaches the disk before the file changes. A finished
 // change deletes the journal (the one step that makes it final); a failed
 // one plays it back at once; a journal left behind by a program that died
-// is played back by the next open. The file keeps its format: a reader
-// that knows nothing of journals reads the old state or the new one.
+// is played back by the next open. The file keeps its format, but while
+// a journal lies beside it the file itself may be half-changed: the old
+// state or the new one is what this driver's open gives (it plays the
+// journal back first), and what a reader that knows nothing of journals
+// reads only once no journal is left.
 //
 // Journal layout, little-endian 64-bit integers: "ZYQJRNL1", the file's
 // length before the change, a check of the two; then records of the byte

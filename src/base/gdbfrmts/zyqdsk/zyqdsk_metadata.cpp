@@ -4,11 +4,16 @@
 // "METADATA_<code>_<index>_key: value"; the sync writes the list to the
 // METADATA segment. A text segment (type 140) holds lines ended by
 // carriage returns and the whole text ended by a NUL, zeros after it.
+//
+// A text being written is kept whole in memory and reaches the segment
+// in one change when it ends: a program that dies between two lines
+// leaves the text as it was, not one cut off after some line.
 #include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
@@ -63,22 +68,32 @@ char Peek(GDBTextHandle* handle) {
   return handle->buffer[handle->position];
 }
 
+// While writing, the buffer holds the text from the start of data block
+// `block` on, `position` bytes of it, and always room for one more block's
+// worth of zeros after them.
 void Put(GDBTextHandle* handle, char c) {
   handle->buffer[handle->position++] = c;
-  if (handle->position < IDB_BLOCK) return;
-  IDBSegIO(handle->fp, handle->segment, handle->block, 1, handle->buffer, 1);
-  ++handle->block;
-  handle->position = 0;
-  std::memset(handle->buffer, 0, IDB_BLOCK);
+  if (handle->position % IDB_BLOCK != 0) return;
+  const size_t held = static_cast<size_t>(handle->position);
+  char* grown = static_cast<char*>(std::realloc(handle->buffer, held + IDB_BLOCK));
+  if (!grown) IMPErrMsg(18, IMP_ERROR);
+  std::memset(grown + held, 0, IDB_BLOCK);
+  handle->buffer = grown;
 }
 
 void Finish(GDBTextHandle* handle) {
-  std::memset(handle->buffer + handle->position, 0, static_cast<size_t>(IDB_BLOCK - handle->position));
-  IDBSegIO(handle->fp, handle->segment, handle->block, 1, handle->buffer, 1);
+  FILE* fp = handle->fp;
+  IDBChange change(fp);
+  const int blocks = handle->position / IDB_BLOCK + 1;
+  IDBSegIO(fp, handle->segment, handle->block, blocks, handle->buffer, 1);
   // Whatever an earlier, longer text left behind is cleared.
-  std::memset(handle->buffer, 0, IDB_BLOCK);
-  const int blocks = DataBlocks(handle);
-  for (int b = handle->block + 1; b <= blocks; ++b) IDBSegIO(handle->fp, handle->segment, b, 1, handle->buffer, 1);
+  const int end = handle->block + blocks - 1;
+  const int left = DataBlocks(handle) - end;
+  if (left > 0) {
+    std::vector<char> zeros(static_cast<size_t>(left) * IDB_BLOCK, '\0');
+    IDBSegIO(fp, handle->segment, end + 1, left, zeros.data(), 1);
+  }
+  change.Commit();
   ReleaseBuffer(handle);
 }
 

@@ -1,7 +1,8 @@
-// Crash safety of the changes that restructure a ZYQDSK file: a child
-// process runs the change and is killed at its k-th write to any file (an
-// interposed write counter), for every k; the file must then open exactly
-// as it was before the change or exactly as after it.
+// Crash safety of the changes that restructure a ZYQDSK file and of
+// making one: a child process runs the change and is killed at its k-th
+// write to any file (an interposed write counter), for every k; the file
+// must then open exactly as it was before the change or exactly as after
+// it, and a file whose making was cut off must not open at all.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/low/cipher.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "testsupport.h"
@@ -123,7 +126,21 @@ void MakeBase(const std::string& path) {
   StringList entries = AddStringToList(nullptr, "Colour: red");
   IDBMetaDataIO(fp, 1, 2, 1, entries);
   DestroyStringList(entries);
+  GDBTextHandle text{};
+  ASSERT_EQ(IDBTextAccess(fp, &text, "w", 0), 3);
+  for (const char* line : {"first line of the old text", "second line of the old text"})
+    ASSERT_EQ(IDBTextWrite(&text, line), 1);
+  ASSERT_EQ(IDBTextWrite(&text, nullptr), 1);
   ASSERT_EQ(IDBClose(fp), 0);
+}
+
+// Rewrites the text segment with `lines` lines, each of several blocks.
+bool WriteText(FILE* fp, int lines) {
+  GDBTextHandle text{};
+  if (IDBTextAccess(fp, &text, "w", 3) != 3) return false;
+  for (int i = 0; i < lines; ++i)
+    if (IDBTextWrite(&text, std::string(700, static_cast<char>('A' + i)).c_str()) != 1) return false;
+  return IDBTextWrite(&text, nullptr) == 1;
 }
 
 struct Change {
@@ -157,26 +174,38 @@ const Change kChanges[] = {
      }},
     {"delete the first segment and compact",
      [](FILE* fp) { return IMPTrap([&] { IDBSegDelete(fp, 1); }) && IDBCompress(fp) == 1; }},
+    {"rewrite the text, line by line", [](FILE* fp) { return WriteText(fp, 3); }},
+    {"rewrite the text longer than its segment", [](FILE* fp) { return WriteText(fp, 70); }},
 };
 
-// Runs the change on the file in a child process killed at its k-th write
-// point; the child's exit status, or -1 when it did not exit.
-int RunKilledAt(const std::string& path, const Change& change, long k) {
+// Runs `body` in a child process killed at its k-th write point (counted
+// from where `body` calls `startCounting`); the child's exit status, or
+// -1 when it did not exit.
+int RunKilledAt(long k, const std::function<void(const std::function<void()>&)>& body) {
   pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
-    FILE* f = IDBOpen(path.c_str(), "r+");
-    if (!f) _exit(1);
-    gWrites = 0;
-    gKillAt = k;
-    gCounting = true;
-    change.run(f);
-    IDBClose(f);
+    body([k] {
+      gWrites = 0;
+      gKillAt = k;
+      gCounting = true;
+    });
     _exit(0);
   }
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// The change on the file, in a child killed at its k-th write point.
+int RunKilledAt(const std::string& path, const Change& change, long k) {
+  return RunKilledAt(k, [&](const std::function<void()>& startCounting) {
+    FILE* f = IDBOpen(path.c_str(), "r+");
+    if (!f) _exit(1);
+    startCounting();
+    change.run(f);
+    IDBClose(f);
+  });
 }
 
 // Runs every change, killed at every `step`-th write point (and at the
@@ -225,6 +254,57 @@ void KillAtWritePoints(int step) {
 TEST(ZyqdskCrash, AKilledChangeLeavesTheOldStateOrTheNew) { KillAtWritePoints(10); }
 
 TEST(ZyqdskCrash, SlowAKilledChangeLeavesTheOldStateOrTheNewAtEveryWritePoint) { KillAtWritePoints(1); }
+
+// Every layout, made with and without georeferencing and a key, and
+// killed at each write point of its making and closing: the file is then
+// refused, or missing, or whole.
+TEST(ZyqdskCrash, AKilledCreateLeavesNoFileThatOpens) {
+  IMPRememberEncryptKey("hunter2");
+  struct Made {
+    const char* options;
+    bool georef;
+  } made[] = {{"BAND", true}, {"PIXEL", false}, {"FILE", true}, {"TILED", true}, {"BAND ENCRYPT=hunter2", true}};
+  TempDir dir;
+  int n = 0;
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.options);
+    const std::string path = dir.file("new" + std::to_string(n++) + ".zyq");
+    auto create = [&] {
+      const int old = gbSuppressIDBCreateGeoref;
+      gbSuppressIDBCreateGeoref = m.georef ? 0 : 1;
+      FILE* fp = IDBCreate(path.c_str(), kW, kH, 2, 0, 0, 1, m.options);
+      gbSuppressIDBCreateGeoref = old;
+      return fp && IDBClose(fp) == 0;
+    };
+    gWrites = 0;
+    gCounting = true;
+    const bool done = create();
+    gCounting = false;
+    ASSERT_TRUE(done) << imp_errstring;
+    const long points = gWrites;
+    const std::string after = Contents(path);
+    ASSERT_EQ(after.find("open failed"), std::string::npos) << after;
+    auto removeAll = [&] {
+      std::remove(path.c_str());
+      for (int c = 1; c <= 3; ++c) std::remove(idbChannelFileName(path, c).c_str());
+    };
+    for (long k = 1; k <= points; ++k) {
+      removeAll();
+      const int status = RunKilledAt(k, [&](const std::function<void()>& startCounting) {
+        startCounting();
+        create();
+      });
+      ASSERT_EQ(status, kKilled) << "write point " << k;
+      const std::string now = Contents(path);
+      EXPECT_TRUE(now == after || now.rfind("open failed", 0) == 0)
+          << "killed at write point " << k << " of " << points << ":\n"
+          << now;
+      if (::testing::Test::HasFailure()) break;
+    }
+    removeAll();
+  }
+  IMPForgetEncryptKeys();
+}
 
 // A new 8U PIXEL file with one channel of samples, unlike the base.
 void MakeOther(const std::string& path) {
