@@ -444,11 +444,14 @@ GCTPStatePlaneHook GCTPSetStatePlaneHook(GCTPStatePlaneHook hook) {
   return old;
 }
 
-void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm, const int* inunit,
-                const int* inspheroid, const int* ipr, const int* jpr, double* outcoor, const int* outsys,
-                const int* outzone, const double* outparm, const int* outunit, int* iflg) {
-  (void)ipr;
-  (void)jpr;
+namespace {
+
+using Prepared = GCTPEngineRun::Prepared;
+
+// What a call works out before its point (false with the error flag set
+// when the call ends there).
+bool Prepare(const int* insys, const int* inzone, const double* inparm, const int* inunit, const int* inspheroid,
+             const int* outsys, const int* outzone, const double* outparm, const int* outunit, int* iflg, Prepared* p) {
   *iflg = 0;
   if (!gEngine.started) {
     // GCTP prints nothing of its own: every report goes through ours.
@@ -460,63 +463,78 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
   if (*insys < 0 || *insys >= kSystems) {
     IMPErrInt(43, IMP_WARNING, "INSYS", *insys, -1);
     *iflg = 1;
-    return;
+    return false;
   }
   if (*outsys < 0 || *outsys >= kSystems) {
     IMPErrInt(43, IMP_WARNING, "IOSYS", *outsys, -1);
     *iflg = 2;
-    return;
+    return false;
   }
   if (*inspheroid != gEngine.spheroid) {
     ForgetSetups();
     gEngine.spheroid = *inspheroid;
   }
   const int spheroid = *inspheroid;
+  p->spheroid = spheroid;
 
   // UTM without a zone takes it from a point: on input from the point in
   // the parameters, on output from each point itself.
-  int inZone = *inzone;
+  int& inZone = p->inZone;
+  inZone = *inzone;
   if (*insys == 1 && inZone == 0) {
     if (inparm[0] == 0 && inparm[1] == 0) {
       *iflg = 11;
-      return;
+      return false;
     }
     inZone = UTMZoneOf(PackedToRadians(inparm[0]), PackedToRadians(inparm[1]));
   }
 
-  bool setUp[2] = {false, false};
+  bool* setUp = p->setUp;
+  setUp[0] = setUp[1] = false;
   if (*insys != 0 && NeedsSetUp(0, *insys, inZone, spheroid, inparm)) {
     if (*inunit < 0 || *inunit > 6) {
       IMPErrInt(43, IMP_WARNING, "INUNIT", *inunit, -1);
       *iflg = 3;
-      return;
+      return false;
     }
     SaveSide(0, *insys, inZone, spheroid, inparm);
     setUp[0] = true;
   }
-  bool outUTMByPoint = *outsys == 1 && *outzone == 0;
+  const bool outUTMByPoint = p->outUTMByPoint = *outsys == 1 && *outzone == 0;
   if (*outsys != 0 && !outUTMByPoint && NeedsSetUp(1, *outsys, *outzone, spheroid, outparm)) {
     if (*outunit < 0 || *outunit > 6) {
       IMPErrInt(43, IMP_WARNING, "IOUNIT", *outunit, -1);
       *iflg = 4;
-      return;
+      return false;
     }
     SaveSide(1, *outsys, *outzone, spheroid, outparm);
     setUp[1] = true;
   }
 
-  int inUnit = ResolveStatePlaneUnits(*insys, *inunit, inZone, spheroid);
-  int outUnit = ResolveStatePlaneUnits(*outsys, *outunit, *outzone, spheroid);
-  double inFactor = UnitFactor(inUnit, *insys == 0 ? 0 : 2);
+  const int inUnit = ResolveStatePlaneUnits(*insys, *inunit, inZone, spheroid);
+  const int outUnit = ResolveStatePlaneUnits(*outsys, *outunit, *outzone, spheroid);
+  const double inFactor = p->inFactor = UnitFactor(inUnit, *insys == 0 ? 0 : 2);
   if (inFactor == 0) {
     *iflg = 5;
-    return;
+    return false;
   }
-  double outFactor = UnitFactor(*outsys == 0 ? 0 : 2, outUnit);
+  const double outFactor = p->outFactor = UnitFactor(*outsys == 0 ? 0 : 2, outUnit);
   if (outFactor == 0) {
     *iflg = 6;
-    return;
+    return false;
   }
+  return true;
+}
+
+// The point's part of a call.
+void ComputePoint(const double* incoor, const int* insys, const int* inzone, const double* inparm, double* outcoor,
+                  const int* outsys, const int* outzone, const double* outparm, int* iflg, Prepared* p) {
+  *iflg = 0;
+  const int spheroid = p->spheroid;
+  const int inZone = p->inZone;
+  bool* setUp = p->setUp;
+  const bool outUTMByPoint = p->outUTMByPoint;
+  const double inFactor = p->inFactor, outFactor = p->outFactor;
   double x = incoor[0] * inFactor;
   double y = incoor[1] * inFactor;
   // No projection gives a number for these; some give a wrong one.
@@ -583,6 +601,40 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
   }
   outcoor[0] = px * outFactor;
   outcoor[1] = py * outFactor;
+}
+
+}  // namespace
+
+void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const double* inparm, const int* inunit,
+                const int* inspheroid, const int* ipr, const int* jpr, double* outcoor, const int* outsys,
+                const int* outzone, const double* outparm, const int* outunit, int* iflg) {
+  (void)ipr;
+  (void)jpr;
+  Prepared p;
+  if (!Prepare(insys, inzone, inparm, inunit, inspheroid, outsys, outzone, outparm, outunit, iflg, &p)) return;
+  ComputePoint(incoor, insys, inzone, inparm, outcoor, outsys, outzone, outparm, iflg, &p);
+}
+
+void GCTPEngineRun::Point(const double* incoor, const int* insys, const int* inzone, const double* inparm,
+                          const int* inunit, const int* inspheroid, double* outcoor, const int* outsys,
+                          const int* outzone, const double* outparm, const int* outunit, int* iflg) {
+  const int key[7] = {*insys, *inzone, *inunit, *inspheroid, *outsys, *outzone, *outunit};
+  bool same = ready && inparm == parms[0] && outparm == parms[1];
+  for (int k = 0; same && k < 7; ++k) same = key[k] == arguments[k];
+  if (!same) {
+    ready = false;
+    if (!Prepare(insys, inzone, inparm, inunit, inspheroid, outsys, outzone, outparm, outunit, iflg, &prepared)) return;
+    std::memcpy(arguments, key, sizeof(key));
+    parms[0] = inparm;
+    parms[1] = outparm;
+    ready = true;
+  }
+  ComputePoint(incoor, insys, inzone, inparm, outcoor, outsys, outzone, outparm, iflg, &prepared);
+  // A side set up by this point needs none for the next, as the next
+  // call's own preparation would find; after a failure the next point
+  // prepares afresh, since a set-up may have been left half done.
+  if (*iflg != 0) ready = false;
+  prepared.setUp[0] = prepared.setUp[1] = false;
 }
 
 void prj_sincos(double value, double* sinValue, double* cosValue) { ::sincos(value, sinValue, cosValue); }

@@ -12,6 +12,35 @@ void GCTPEngine(const double* incoor, const int* insys, const int* inzone, const
                 const int* inspheroid, const int* ipr, const int* jpr, double* outcoor, const int* outsys,
                 const int* outzone, const double* outparm, const int* outunit, int* iflg);
 
+// Successive conversions between the same systems, each giving what a
+// call of GCTPEngine with the same arguments would give: what a call works
+// out before its point (the set-up checks and the units factors) is kept
+// from one point to the next while the systems' arguments are the same
+// values and parameter arrays, and the previous point succeeded. The
+// caller keeps the arrays' values while it uses the run and starts a new
+// run when they may have changed; an error unwinding out of a point ends
+// the run.
+class GCTPEngineRun {
+ public:
+  void Point(const double* incoor, const int* insys, const int* inzone, const double* inparm, const int* inunit,
+             const int* inspheroid, double* outcoor, const int* outsys, const int* outzone, const double* outparm,
+             const int* outunit, int* iflg);
+
+  struct Prepared {
+    int spheroid = 0;
+    int inZone = 0;
+    bool setUp[2] = {false, false};
+    bool outUTMByPoint = false;
+    double inFactor = 0, outFactor = 0;
+  };
+
+ private:
+  bool ready = false;
+  int arguments[7] = {};
+  const double* parms[2] = {nullptr, nullptr};
+  Prepared prepared;
+};
+
 // Whether the transverse Mercator, UTM and the Lambert conformal conic are
 // computed with our own formulas (gctpquick.h) where they apply: on unless
 // a test compares them with GCTP's. Every projection is set up again.

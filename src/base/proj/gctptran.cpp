@@ -174,13 +174,18 @@ bool Matches(const ProjInfo_t* r, const SystemKey& k) {
          r->lsat_number == k.lsat && r->path_number == k.path && SameWords<sizeof(place)>(place, k.place);
 }
 
-GCTPTransformCacheEntry* EntryFor(ProjInfo_t* source, ProjInfo_t* target) {
+// `created` tells whether the entry was made now, which normalises the
+// records: they may no longer match its keys.
+GCTPTransformCacheEntry* EntryFor(ProjInfo_t* source, ProjInfo_t* target, bool* created = nullptr) {
   GCTPTransformCacheEntry* e = gLast;
   if (e && Matches(source, e->sourceKey) && Matches(target, e->targetKey)) return e;
   SystemKey sk = KeyOf(source), tk = KeyOf(target);
   uint32_t sh = HashOf(sk), th = HashOf(tk);
   e = FindEntry(sh, th, sk, tk);
-  if (!e) e = CreateEntry(source, target, sh, th, sk, tk);
+  if (!e) {
+    e = CreateEntry(source, target, sh, th, sk, tk);
+    if (created) *created = true;
+  }
   gLast = e;
   return e;
 }
@@ -206,12 +211,66 @@ void CheckFinite(double x, double y) {
 
 bool Scales(double f) { return std::fabs(f) > 0.000001 && f != 1.0; }
 
-int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX, double* outY) {
+// One engine call between two records, outside any trap of its own: an
+// error unwinds to the caller's trap. Points of one run between the same
+// records go through `run` when there is one.
+int EngineStep(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to, int toZone, double* outX,
+               double* outY, GCTPEngineRun* run = nullptr) {
+  // Completing a GCTP block changes the parameters a run keeps to.
+  if (!(from->flags & 2) || !(to->flags & 2)) {
+    if (run) *run = GCTPEngineRun();
+    if (!(from->flags & 2)) ZYQ2GCTP(from);
+    if (!(to->flags & 2)) ZYQ2GCTP(to);
+  }
+  int zin = from->gctp_sys == 1 || from->gctp_sys == 2 ? from->gctp_zone : fromZone;
+  int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
+  double in[2] = {x, y}, out[2] = {0, 0};
+  int report = 1, listing = 1, flag = 0;
+  if (run)
+    run->Point(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units, &from->gctp_datum, out, &to->gctp_sys,
+               &zout, to->gctp_parms, &to->gctp_units, &flag);
+  else
+    GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units, &from->gctp_datum, &report, &listing,
+               out, &to->gctp_sys, &zout, to->gctp_parms, &to->gctp_units, &flag);
+  if (flag != 0) return 0;
+  *outX = out[0];
+  *outY = out[1];
+  return 1;
+}
+
+// With a run (a caller's trap around a run of points, where a trapped
+// error fails the point it comes from), the direct engine call needs no
+// trap of its own and goes through the run; without one the engine call
+// keeps its trap, and its failure is the point's.
+struct PointRun {
+  GCTPEngineRun engine;
+  GCTPTransformCacheEntry* entry = nullptr;
+  // The records matched the entry's keys at the last point and nothing has
+  // changed them since, so the next point's look-up would find it again.
+  bool settled = false;
+};
+
+int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double* outX, double* outY,
+              PointRun* run = nullptr) {
   if (Scales(source->units_factor)) {
     x *= source->units_factor;
     y *= source->units_factor;
   }
-  GCTPTransformCacheEntry* e = EntryFor(source, target);
+  GCTPTransformCacheEntry* e = nullptr;
+  if (run && run->settled && run->entry == gLast) {
+    e = run->entry;
+  } else {
+    bool created = false;
+    e = EntryFor(source, target, &created);
+    // Another entry may come from records normalised on the way.
+    if (run && run->entry != e) {
+      run->engine = GCTPEngineRun();
+      run->entry = e;
+    }
+    // Only the engine call of the direct road is known to leave the records
+    // as they are.
+    if (run) run->settled = !created && e->direct;
+  }
   if (!e->projectable) return 0;
   if (e->sourceCode == 3)
     CheckGeographic(x, y);
@@ -222,7 +281,9 @@ int Transform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, double
   int r = 1;
   double px = x, py = y;
   if (e->direct) {
-    r = GCTPEngineTransform(source, sz, x, y, target, tz, &px, &py);
+    if (run && (!(source->flags & 2) || !(target->flags & 2))) run->settled = false;  // blocks completed below
+    r = run ? EngineStep(source, sz, x, y, target, tz, &px, &py, &run->engine)
+            : GCTPEngineTransform(source, sz, x, y, target, tz, &px, &py);
   } else {
     if (e->sourceCode != 3) r = GeographicStep(e->sourceCode, sz, source, &e->sourceGeo, &px, &py);
     if (e->datumDiffers && r == 1) {
@@ -250,6 +311,35 @@ int GCTPTransform(ProjInfo_t* source, double x, double y, ProjInfo_t* target, do
   return result;
 }
 
+int GCTPTransformPoints(ProjInfo_t* source, ProjInfo_t* target, double* xs, double* ys, int count,
+                        unsigned char* failed) {
+  int failures = 0;
+  // One trap for a run of points rather than two per point: a trapped
+  // error ends the run at its point, which fails, and the next run starts
+  // after it.
+  int i = 0;
+  while (i < count) {
+    if (IMPTrap([&] {
+          PointRun run;
+          for (; i < count; ++i) {
+            double x = 0, y = 0;
+            const bool ok = Transform(source, xs[i], ys[i], target, &x, &y, &run) == 1;
+            failed[i] = !ok;
+            if (!ok) {
+              ++failures;
+              continue;
+            }
+            xs[i] = x;
+            ys[i] = y;
+          }
+        }))
+      break;
+    failed[i++] = 1;
+    ++failures;
+  }
+  return failures;
+}
+
 int GCTPSimpleTransform(const char* sourceGeosys, double x, double y, const char* targetGeosys, double* outX,
                         double* outY) {
   ProjInfo_t source, target;
@@ -261,22 +351,7 @@ int GCTPSimpleTransform(const char* sourceGeosys, double x, double y, const char
 int GCTPEngineTransform(ProjInfo_t* from, int fromZone, double x, double y, ProjInfo_t* to, int toZone, double* outX,
                         double* outY) {
   int ok = 0;
-  if (!IMPTrap([&] {
-        if (!(from->flags & 2)) ZYQ2GCTP(from);
-        if (!(to->flags & 2)) ZYQ2GCTP(to);
-        int zin = from->gctp_sys == 1 || from->gctp_sys == 2 ? from->gctp_zone : fromZone;
-        int zout = to->gctp_sys == 1 || to->gctp_sys == 2 ? to->gctp_zone : toZone;
-        double in[2] = {x, y}, out[2] = {0, 0};
-        int report = 1, listing = 1, flag = 0;
-        GCTPEngine(in, &from->gctp_sys, &zin, from->gctp_parms, &from->gctp_units, &from->gctp_datum, &report, &listing,
-                   out, &to->gctp_sys, &zout, to->gctp_parms, &to->gctp_units, &flag);
-        if (flag == 0) {
-          *outX = out[0];
-          *outY = out[1];
-          ok = 1;
-        }
-      }))
-    return 0;
+  if (!IMPTrap([&] { ok = EngineStep(from, fromZone, x, y, to, toZone, outX, outY); })) return 0;
   return ok;
 }
 

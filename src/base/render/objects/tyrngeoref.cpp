@@ -309,20 +309,17 @@ int TYRNGeoref::GeorefToRaster(GDBVertex* vertices, int count) {
 
 int TYRNGeoref::GeorefToGeoref(TYRNGeoref* other, double* xs, double* ys, double* zs, int count) {
   if (!other || !xs || !ys) return 0;
-  int ok = 1;
-  for (int i = 0; i < count; ++i) {
-    double x = 0, y = 0;
-    if (GCTPTransform(&projection, xs[i], ys[i], &other->projection, &x, &y)) {
-      xs[i] = x;
-      ys[i] = y;
-    } else {
+  if (count < 1) return 1;
+  // A warper moves whole tiles of points at a time: they go in one call.
+  std::vector<unsigned char> failed(static_cast<size_t>(count));
+  if (GCTPTransformPoints(&projection, &other->projection, xs, ys, count, failed.data()) == 0) return 1;
+  for (int i = 0; i < count; ++i)
+    if (failed[i]) {
       xs[i] = kFailedPoint;
       ys[i] = kFailedPoint;
       if (zs) zs[i] = kFailedPoint;
-      ok = 0;
     }
-  }
-  return ok;
+  return 0;
 }
 
 int TYRNGeoref::GeorefToGeoref(TYRNGeoref* other, double* xs, double* ys, int count) {
