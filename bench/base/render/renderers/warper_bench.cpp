@@ -5,7 +5,9 @@
 //    source's resolution, filled through the output tile layer by nearest
 //    neighbour, bilinear and cubic convolution; gdalwarp warps into a
 //    GeoTIFF made with the same turned grid. GDAL's cubic kernel
-//    (a = -0.5) and its edge rules differ from ours: speed only;
+//    (a = -0.5) and its edge rules differ from ours: speed only. The two
+//    alternate in one benchmark, gdalwarp on one thread (-wo
+//    NUM_THREADS=1), and the ratio of the medians is printed;
 //  - a 1:30 reduction of the whole source onto a 720 x 720 turned grid of
 //    files with stored levels 3, 9 and 27 (nearest on both sides), against
 //    gdalwarp -ovr AUTO after gdaladdo -r nearest; the warper reads what
@@ -18,10 +20,13 @@
 // The files lie in the run's folder under $TMPDIR and are removed at exit.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +44,9 @@
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrntileregion.h"
@@ -173,25 +180,74 @@ struct Warp {
 
 const char* GdalMethod(int method) { return method == 1 ? "near" : method == 2 ? "bilinear" : "cubic"; }
 
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The output pixel (x, y) of the warp, or -1 where its mask is clear.
+int OutputPixel(TYRNTileLayer* out, int x, int y) {
+  TYRNTile* tile = out->GetTileRef2(x / 256, y / 256);
+  if (!tile || !tile->GetMaskRef()->IsSet(x % 256, y % 256)) return -1;
+  return tile->GetDataRef()[(y % 256) * 256 + x % 256];
+}
+
+// A digest of every output pixel and mask bit, to compare one build's
+// pixels with another's.
+double Digest(TYRNTileLayer* out, int n) {
+  uint32_t h = 2166136261u;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) h = (h ^ static_cast<uint32_t>(OutputPixel(out, x, y) + 1)) * 16777619u;
+  return h;
+}
+
+// The warper against gdalwarp on one thread, in alternating runs, each
+// side's median kept: the ratio is gdalwarp's time over ours. The pixels
+// of the last runs are compared (gdalwarp's default error threshold moves
+// some positions by a fraction of a pixel, and its cubic kernel is not
+// ours, so the count of differing pixels is reported, not required).
 void BM_WarperFull(benchmark::State& state) {
   if (!MakeFiles()) return state.SkipWithError("the native file could not be made");
-  Warp warp(kFull, static_cast<int>(state.range(0)));
-  for (auto _ : state) warp.Fill();
-  state.SetItemsProcessed(state.iterations() * int64_t{kFull.n} * kFull.n);
-}
-BENCHMARK(BM_WarperFull)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-void BM_GdalwarpFull(benchmark::State& state) {
-  if (!HaveGdal()) return state.SkipWithError("gdal-bin is not installed");
-  if (!MakeFiles()) return state.SkipWithError("the files could not be made");
-  const std::string target = TargetTiff(kFull);
+  const int method = static_cast<int>(state.range(0));
+  Warp warp(kFull, method);
+  const bool gdal = HaveGdal();
+  const std::string target = gdal ? TargetTiff(kFull) : std::string();
   const std::string command =
-      std::string("gdalwarp -q -r ") + GdalMethod(static_cast<int>(state.range(0))) + " " + StoredTiff() + " " + target;
-  for (auto _ : state)
-    if (!Run(command)) return state.SkipWithError("gdalwarp failed");
+      std::string("gdalwarp -q -wo NUM_THREADS=1 -r ") + GdalMethod(method) + " " + StoredTiff() + " " + target;
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    ours.push_back(Seconds([&] { warp.Fill(); }));
+    if (gdal) theirs.push_back(Seconds([&] { Run(command); }));
+    state.SetIterationTime(ours.back());
+  }
+  state.counters["ours_ms"] = Median(ours) * 1000;
+  state.counters["digest"] = Digest(warp.out, kFull.n);
+  if (gdal) {
+    state.counters["gdalwarp_ms"] = Median(theirs) * 1000;
+    state.counters["speedup"] = Median(theirs) / Median(ours);
+    const std::string raw = BenchDir() + "/warped.raw";
+    if (Run("gdal_translate -q -of ENVI " + target + " " + raw)) {
+      std::vector<uint8_t> pixels(static_cast<size_t>(kFull.n) * kFull.n);
+      FILE* fp = std::fopen(raw.c_str(), "rb");
+      const size_t got = fp ? std::fread(pixels.data(), 1, pixels.size(), fp) : 0;
+      if (fp) std::fclose(fp);
+      int64_t differing = 0;
+      if (got == pixels.size())
+        for (int y = 0; y < kFull.n; ++y)
+          for (int x = 0; x < kFull.n; ++x)
+            differing += OutputPixel(warp.out, x, y) != pixels[static_cast<size_t>(kFull.n) * y + x];
+      state.counters["differing"] = static_cast<double>(differing);
+    }
+  }
   state.SetItemsProcessed(state.iterations() * int64_t{kFull.n} * kFull.n);
 }
-BENCHMARK(BM_GdalwarpFull)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_WarperFull)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_WarperReduced(benchmark::State& state) {
   if (!MakeFiles()) return state.SkipWithError("the native file could not be made");
