@@ -302,6 +302,9 @@ TEST(GCTPTransformPoints, EachPointAsAlone) {
     std::vector<std::pair<double, double>> points;
   } cases[] = {
       {"LONG/LAT D000", "UTM 11 N D000", {{-117, 34}, {-117, 91}, {-116.5, 35.2}, {nan, 34}, {-118, 33}, {-117, 95}}},
+      {"UTM 11 N D000",
+       "LONG/LAT D000",
+       {{428720, 3734400}, {500000, 11000000}, {430000, 3735000}, {2300000, 9750000}, {431000, 3736000}}},
       {"UTM 11 N D000", "LONG/LAT D132", {{428720, 3734400}, {500000, 11000000}, {430000, 3735000}}},
       {"CASS E002", "LONG E002", {{nan, 10000}, {30000, 30000}, {31000, 29000}}},
   };
@@ -309,29 +312,32 @@ TEST(GCTPTransformPoints, EachPointAsAlone) {
     auto record = [&](const char* geosys) {
       return strncmp(geosys, "CASS", 4) == 0 ? Record(geosys, soldner) : Record(geosys);
     };
-    ProjInfo_t from = record(c.from), to = record(c.to);
-    std::vector<double> xs, ys;
-    for (const auto& p : c.points) {
-      xs.push_back(p.first);
-      ys.push_back(p.second);
+    // Flags that start either way round: every one must be written.
+    for (const unsigned char fill : {0, 7}) {
+      ProjInfo_t from = record(c.from), to = record(c.to);
+      std::vector<double> xs, ys;
+      for (const auto& p : c.points) {
+        xs.push_back(p.first);
+        ys.push_back(p.second);
+      }
+      std::vector<unsigned char> failed(xs.size(), fill);
+      const int failures =
+          GCTPTransformPoints(&from, &to, xs.data(), ys.data(), static_cast<int>(xs.size()), failed.data());
+      int expected = 0;
+      for (size_t i = 0; i < c.points.size(); ++i) {
+        ProjInfo_t a = record(c.from), b = record(c.to);
+        double x = 0, y = 0;
+        const bool ok = GCTPTransform(&a, c.points[i].first, c.points[i].second, &b, &x, &y) == 1;
+        expected += !ok;
+        EXPECT_EQ(failed[i] != 0, !ok) << c.from << " point " << i;
+        if (!ok) x = c.points[i].first, y = c.points[i].second;
+        // Bit for bit: NaN stays NaN.
+        EXPECT_EQ(std::memcmp(&xs[i], &x, sizeof x), 0) << c.from << " point " << i << ": " << xs[i] << " " << x;
+        EXPECT_EQ(std::memcmp(&ys[i], &y, sizeof y), 0) << c.from << " point " << i << ": " << ys[i] << " " << y;
+      }
+      EXPECT_EQ(failures, expected) << c.from;
+      EXPECT_GT(expected, 0) << c.from;
     }
-    std::vector<unsigned char> failed(xs.size(), 7);
-    const int failures =
-        GCTPTransformPoints(&from, &to, xs.data(), ys.data(), static_cast<int>(xs.size()), failed.data());
-    int expected = 0;
-    for (size_t i = 0; i < c.points.size(); ++i) {
-      ProjInfo_t a = record(c.from), b = record(c.to);
-      double x = 0, y = 0;
-      const bool ok = GCTPTransform(&a, c.points[i].first, c.points[i].second, &b, &x, &y) == 1;
-      expected += !ok;
-      EXPECT_EQ(failed[i] != 0, !ok) << c.from << " point " << i;
-      if (!ok) x = c.points[i].first, y = c.points[i].second;
-      // Bit for bit: NaN stays NaN.
-      EXPECT_EQ(std::memcmp(&xs[i], &x, sizeof x), 0) << c.from << " point " << i << ": " << xs[i] << " " << x;
-      EXPECT_EQ(std::memcmp(&ys[i], &y, sizeof y), 0) << c.from << " point " << i << ": " << ys[i] << " " << y;
-    }
-    EXPECT_EQ(failures, expected) << c.from;
-    EXPECT_GT(expected, 0) << c.from;
   }
 }
 
