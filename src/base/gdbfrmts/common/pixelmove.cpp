@@ -160,7 +160,9 @@ namespace {
 // Equal runs of bytes between two strides, first to last. The strides of
 // the usual layouts (a channel of a pixel-interleaved file or buffer of up
 // to four channels) are constants here so that the loop is vectorised;
-// the loop order keeps what overlapping runs give.
+// the loop order keeps what overlapping runs give. Only strides of 1 to 4
+// pick a constant loop: the pair is keyed as toStep * 8 + fromStep, which
+// would give wider strides the key of another pair.
 template <int D, int S>
 inline __attribute__((always_inline)) void StridedBytes(uint8_t* to, const uint8_t* from, int count) {
   for (int64_t i = 0; i < count; ++i) to[i * D] = from[i * S];
@@ -172,7 +174,7 @@ void CopyBytes(uint8_t* to, int toStep, const uint8_t* from, int fromStep, int c
     std::memmove(to, from, static_cast<size_t>(count));
     return;
   }
-  const int pair = toStep * 8 + fromStep;
+  const int pair = toStep <= 4 && fromStep <= 4 ? toStep * 8 + fromStep : 0;
   switch (pair) {
     case 2 * 8 + 1:
       return StridedBytes<2, 1>(to, from, count);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -159,6 +160,45 @@ TEST(PixelMove, ByteRunsBetweenStridesMatchTheRule) {
               [&] { Mov8U(func, 1, packedStep, packedCount, packed.data(), 2, workStep, workCount, work.data()); }));
           EXPECT_EQ(packed, wantPacked);
           EXPECT_EQ(work, wantWork);
+        }
+}
+
+// Runs between strides of 1 to 32 bytes or elements, both ways, for every
+// packed sample size: each run gives what moving its samples one at a
+// time gives, and nothing outside the samples changes. Strides above four
+// once took the loop of another pair of strides and wrote past the end of
+// the caller's buffer.
+TEST(PixelMove, WideStridesMoveWhatSingleSamplesMove) {
+  struct Kind {
+    const char* name;
+    Mover move;
+    int sampleSize;
+  };
+  const Kind kinds[] = {{"8U", Mov8U, 1}, {"16S", Mov16S, 2}, {"16U", Mov16U, 2}, {"32R", Mov32R, 4}};
+  const int count = 23;
+  for (const Kind& k : kinds)
+    for (int func : {1, 2, 4, -1, -2, -4})
+      for (int packedStep = k.sampleSize; packedStep <= 32; ++packedStep)
+        for (int workStep = 1; workStep <= 32; ++workStep) {
+          SCOPED_TRACE(std::string(k.name) + " func " + std::to_string(func) + " packed step " +
+                       std::to_string(packedStep) + " work step " + std::to_string(workStep));
+          const size_t element = std::abs(func) == 1 ? 1 : 4;
+          // Exactly as long as the runs, so that a write past them is caught.
+          std::vector<uint8_t> packed(static_cast<size_t>((count - 1) * packedStep + k.sampleSize));
+          std::vector<uint8_t> work(((count - 1) * static_cast<size_t>(workStep) + 1) * element);
+          for (size_t i = 0; i < packed.size(); ++i) packed[i] = static_cast<uint8_t>(i * 37 + 11);
+          for (size_t i = 0; i < work.size(); ++i) work[i] = static_cast<uint8_t>(i * 53 + 5);
+          if (std::abs(func) == 4)  // floats that are numbers, however the bytes fall
+            for (size_t i = 0; i < work.size(); i += 4) work[i + 3] = 0x41;
+          std::vector<uint8_t> wantPacked = packed, wantWork = work;
+          ASSERT_TRUE(IMPTrap([&] {
+            for (int i = 0; i < count; ++i)
+              k.move(func, int64_t{i} * packedStep, 1, 1, wantPacked.data(), 0, 1, 1,
+                     wantWork.data() + static_cast<size_t>(i) * workStep * element);
+            k.move(func, 0, packedStep, count, packed.data(), 0, workStep, count, work.data());
+          }));
+          ASSERT_EQ(packed, wantPacked);
+          ASSERT_EQ(work, wantWork);
         }
 }
 

@@ -122,6 +122,83 @@ TEST(ZyqdskPixels, EveryLayoutAndTypeWithConversions) {
   }
 }
 
+// Pixel-interleaved files whose pixels are wider than four bytes, written
+// and read one channel at a time into buffers of that channel alone.
+TEST(ZyqdskPixels, WidePixelsOneChannelAtATime) {
+  TempDir dir;
+  NoGeoref noGeoref;
+  struct Case {
+    const char* what;
+    int counts[4];  // 8U, 16S, 16U, 32R
+  };
+  const Case cases[] = {{"9 bytes of 8U", {9, 0, 0, 0}},
+                        {"10 bytes of 8U", {10, 0, 0, 0}},
+                        {"17 bytes: 8U, 2 x 16S, 2 x 16U, 2 x 32R", {1, 2, 2, 2}}};
+  const int sizes[] = {1, 2, 2, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> types, offsets;
+    int pixelBytes = 0;
+    for (int t = 1; t <= 4; ++t)
+      for (int k = 0; k < c.counts[t - 1]; ++k) {
+        types.push_back(t);
+        offsets.push_back(pixelBytes);
+        pixelBytes += sizes[t - 1];
+      }
+    const int channels = static_cast<int>(types.size());
+    const auto value = [&](int channel, int x, int y) {
+      const int t = types[static_cast<size_t>(channel - 1)];
+      return t == 1 ? static_cast<float>((x * 17 + y * 5 + channel * 29) % 256) : Value(t, x, y) + channel;
+    };
+    const auto samples = [&](int channel) {
+      std::vector<float> v;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) v.push_back(value(channel, x, y));
+      return v;
+    };
+    const std::string path = dir.file(std::to_string(pixelBytes) + ".zyq");
+    FILE* fp = IDBCreate(path.c_str(), kW, kH, c.counts[0], c.counts[1], c.counts[2], c.counts[3], "PIXEL");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    // Bytes move as bytes, the other types as reals.
+    for (int channel = 1; channel <= channels; ++channel) {
+      std::vector<float> real = samples(channel);
+      if (types[static_cast<size_t>(channel - 1)] == 1) {
+        std::vector<uint8_t> bytes(real.begin(), real.end());
+        IDBByteChanIO(fp, 1, 0, 0, kW, kH, bytes.data(), kW, kH, 1, &channel);
+      } else {
+        IDBRealChanIO(fp, 1, 0, 0, kW, kH, real.data(), kW, kH, 1, &channel);
+      }
+      ASSERT_EQ(imp_errno, 0) << imp_errstring;
+    }
+    for (int channel = 1; channel <= channels; ++channel) {
+      SCOPED_TRACE(channel);
+      const std::vector<float> want = samples(channel);
+      if (types[static_cast<size_t>(channel - 1)] == 1) {
+        std::vector<uint8_t> bytes(want.size());
+        IDBByteChanIO(fp, 0, 0, 0, kW, kH, bytes.data(), kW, kH, 1, &channel);
+        EXPECT_EQ(std::vector<float>(bytes.begin(), bytes.end()), want);
+      } else {
+        std::vector<float> real(want.size());
+        IDBRealChanIO(fp, 0, 0, 0, kW, kH, real.data(), kW, kH, 1, &channel);
+        EXPECT_EQ(real, want);
+      }
+    }
+    IDBClose(fp);
+
+    // Each sample where the layout puts it, one line a block.
+    ASSERT_LE(kW * pixelBytes, 512);
+    zyqtest::File f(path);
+    for (int channel = 1; channel <= channels; ++channel)
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const size_t at = f.Block(f.h.dataStart) + static_cast<size_t>(y) * 512 +
+                            static_cast<size_t>(x * pixelBytes + offsets[static_cast<size_t>(channel - 1)]);
+          ASSERT_EQ(Decode(f.bytes, at, types[static_cast<size_t>(channel - 1)], false), value(channel, x, y))
+              << channel << " " << x << " " << y;
+        }
+  }
+}
+
 TEST(ZyqdskPixels, ListsAndLocks) {
   TempDir dir;
   NoGeoref noGeoref;
