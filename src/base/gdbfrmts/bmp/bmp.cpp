@@ -222,15 +222,7 @@ FILE* OpenFile(const char* path, const char* mode) {
     compression = Get32(head + 30);
     colorsUsed = Get32(head + 46);
     count = colorsUsed;
-    if (count == 0) {
-      const int64_t imageBytes = (bits * width + 7) / 8 * height;
-      const int entry = infoSize == 40 && bits != 1 ? 4 : 3;
-      count = (fileSize - imageBytes - kHeaderSize) / entry;
-    }
   }
-  count = std::clamp<int64_t>(count, 0, 256);
-  DebugOver(2, "x=%d y=%d d=%d pct=%d ", static_cast<int>(width), static_cast<int>(height), bits,
-            static_cast<int>(count));
   if (compression != 0) {
     DebugOver(2, "compressed %d>", static_cast<int>(compression));
     IMPError(19, IMP_ERROR, NLSLookup("@CompressionNotSuppForBMP:Compression not supported for BMP files.\n"));
@@ -256,6 +248,16 @@ FILE* OpenFile(const char* path, const char* mode) {
     Damaged(path, NLSLookup("@BMPImageOffsetPastEnd:its image is placed past the end of the file"));
   if (rowSize > (fileSize - dataOffset) / height || rowSize * 8 > INT32_MAX)
     Damaged(path, NLSLookup("@BMPImageCutShort:its image is larger than what the file holds"));
+  // Only now are the sizes known to fit the file, so that the image's
+  // bytes can be counted without overflow.
+  if (infoSize != 12 && count == 0) {
+    const int64_t imageBytes = (int64_t{bits} * width + 7) / 8 * height;
+    const int entry = infoSize == 40 && bits != 1 ? 4 : 3;
+    count = (fileSize - imageBytes - kHeaderSize) / entry;
+  }
+  count = std::clamp<int64_t>(count, 0, 256);
+  DebugOver(2, "x=%d y=%d d=%d pct=%d ", static_cast<int>(width), static_cast<int>(height), bits,
+            static_cast<int>(count));
 
   BMPFileInfo* r = NewRecord(unwind, bits, static_cast<int>(width), static_cast<int>(height), rowSize, dataOffset);
   r->pctOffset = pctOffset;

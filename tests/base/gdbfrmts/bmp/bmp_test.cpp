@@ -248,6 +248,8 @@ TEST_F(BmpDriver, RefusesHeadersClaimingMoreThanTheFileHolds) {
   };
   const std::string good = Bmp{40, 8, 4, 2, Palette(256, 4), Ramp(8, 256)}.Bytes();
   const std::string os2 = Bmp{12, 24, 4, 2, "", Ramp(24, 256)}.Bytes();
+  const std::string rgb = Bmp{40, 24, 2, 2, "", Ramp(12, 256)}.Bytes();
+  const std::string hugeRgb = patched(patched(rgb, 18, 0x7FFFFFFF, 4), 22, 0x7FFFFFFF, 4);
   struct Case {
     const char* name;
     std::string bytes;
@@ -258,6 +260,7 @@ TEST_F(BmpDriver, RefusesHeadersClaimingMoreThanTheFileHolds) {
       {"huge width", patched(good, 18, 0x7FFFFFFF, 4), larger},
       {"huge height", patched(good, 22, 0x7FFFFFFF, 4), larger},
       {"huge width and height", patched(patched(good, 18, 0x10000, 4), 22, 0x10000, 4), larger},
+      {"24 bits, huge width and height", hugeRgb, larger},
       {"negative height", patched(good, 22, 0xFFFFFFFE, 4), "its header gives a height of -2 lines"},
       {"zero width", patched(good, 18, 0, 4), "its header gives a width of 0 pixels"},
       {"OS/2 huge sizes", patched(patched(os2, 18, 0xFFFF, 2), 20, 0xFFFF, 2), larger},
@@ -273,6 +276,10 @@ TEST_F(BmpDriver, RefusesHeadersClaimingMoreThanTheFileHolds) {
     EXPECT_NE(ErrText().find("damaged or truncated"), std::string::npos) << ErrText();
     EXPECT_NE(ErrText().find(c.what), std::string::npos) << ErrText();
   }
+  // Sizes whose bytes no 64-bit count holds, at a depth that is not read:
+  // what is wrong is the depth.
+  EXPECT_EQ(Refusal(Write("deep.bmp", patched(hugeRgb, 28, 0xFFFF, 2))), 19);
+  EXPECT_NE(ErrText().find("An image depth of 65535 is not supported."), std::string::npos) << ErrText();
   // The 256 entries of an OS/2 header are cut to what the file holds.
   std::string shortTable = Bmp{12, 8, 1, 1, Palette(2, 3), {1}}.Bytes();
   FILE* fp = BMPOpen(Write("short.bmp", shortTable).c_str(), "r");
