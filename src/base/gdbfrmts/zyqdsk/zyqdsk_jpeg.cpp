@@ -27,14 +27,19 @@ void LeaveCodec(j_common_ptr codec) {
   longjmp(exit->landing, 1);
 }
 
-// Warnings of a damaged stream are not printed: a stream bad enough to
-// matter ends in the error exit.
-void Quiet(j_common_ptr) {}
+// libjpeg reports damaged scan data (a bad Huffman code, a missing
+// restart marker, data cut short) as a warning and goes on with made-up
+// pixels. The streams of our tiles are written by us, so any warning means
+// the tile is damaged: it ends in the error exit, with libjpeg's text.
+// Trace messages (levels 0 and up) are not printed.
+void OnMessage(j_common_ptr codec, int level) {
+  if (level < 0) LeaveCodec(codec);
+}
 
 jpeg_error_mgr* Errors(ErrorExit* exit, char* message) {
   jpeg_std_error(&exit->manager);
   exit->manager.error_exit = LeaveCodec;
-  exit->manager.output_message = Quiet;
+  exit->manager.emit_message = OnMessage;
   exit->message = message;
   return &exit->manager;
 }

@@ -65,6 +65,37 @@ int Bytes(FILE* fp, int mode, int x, int y, int w, int h, uint8_t* data) {
 
 std::vector<std::string> gWarnings;
 
+// Where byte 0 of layer 0 lies in the file; the layer's first block holds
+// the header, directory and tiles of the small layers damaged here.
+size_t FirstLayerAt(const File& f, const BlockMap& map) {
+  const BlockMap::Block& b = map.blocks[static_cast<size_t>(map.layers[0].first)];
+  return f.Block(f.entry(static_cast<int>(b.segment)).start + 2 + 16 * b.block);
+}
+
+// Reading the whole width x height window of layer 0 of a copy of the
+// file's bytes with `with` put at `at`.
+struct DamagedRead {
+  bool opened = false, read = false;
+  int error = 0;
+  std::string text;
+};
+DamagedRead ReadDamaged(const TempDir& dir, std::string bytes, size_t at, const std::string& with, int width,
+                        int height) {
+  const std::string path = dir.file("bad.zyq");
+  bytes.replace(at, with.size(), with);
+  WriteFile(path, bytes);
+  DamagedRead r;
+  FILE* fp = GDBOpen(LayerName(path, 0).c_str(), "r");
+  r.opened = fp != nullptr;
+  if (!fp) return r;
+  std::vector<uint8_t> back(static_cast<size_t>(width) * height);
+  r.read = Bytes(fp, 0, 0, 0, width, height, back.data());
+  r.error = imp_errno;
+  r.text = imp_errstring ? imp_errstring : "";
+  GDBClose(fp);
+  return r;
+}
+
 TEST(ZyqdskTiled, NewLayersGetTheirTileGridHeaderAndEmptyDirectory) {
   Registered registered;
   TempDir dir;
@@ -355,10 +386,7 @@ TEST(ZyqdskTiled, DamagedTilesEndInAnErrorNeverAnOverrun) {
   const File f(good);
   const BlockMap map(f);
   const zyqtest::TiledLayer l = zyqtest::TiledLayer(map.stream(0));
-  // Byte k of the layer in the file (the layer's first block holds the
-  // header, directory and tiles here).
-  const BlockMap::Block& b = map.blocks[static_cast<size_t>(map.layers[0].first)];
-  const size_t base = f.Block(f.entry(static_cast<int>(b.segment)).start + 2 + 16 * b.block);
+  const size_t base = FirstLayerAt(f, map);
   ASSERT_LT(l.offsets[1] + l.sizes[1], 8192);
 
   struct Case {
@@ -376,19 +404,12 @@ TEST(ZyqdskTiled, DamagedTilesEndInAnErrorNeverAnOverrun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.file("bad.zyq");
-    std::string bytes = f.bytes;
-    bytes.replace(c.at, c.bytes.size(), c.bytes);
-    WriteFile(path, bytes);
-    FILE* fp = GDBOpen(LayerName(path, 0).c_str(), "r");
-    ASSERT_NE(fp, nullptr) << imp_errstring;
-    std::vector<uint8_t> back(64 * 32);
-    const int ok = Bytes(fp, 0, 0, 0, 64, 32, back.data());
+    const DamagedRead r = ReadDamaged(dir, f.bytes, c.at, c.bytes, 64, 32);
+    ASSERT_TRUE(r.opened) << imp_errstring;
     if (c.error) {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(imp_errno, c.error) << imp_errstring;
+      EXPECT_FALSE(r.read);
+      EXPECT_EQ(r.error, c.error) << r.text;
     }
-    GDBClose(fp);
   }
   // A compression this build does not know: no update (its tiles could not
   // be written), and reading a tile reports it.
@@ -403,6 +424,63 @@ TEST(ZyqdskTiled, DamagedTilesEndInAnErrorNeverAnOverrun) {
   EXPECT_FALSE(Bytes(fp, 0, 0, 0, 64, 32, back.data()));
   EXPECT_EQ(imp_errno, 54);
   GDBClose(fp);
+}
+
+// Damage in a JPEG tile's scan data, past a sound header, is an error with
+// libjpeg's text: the decoder would otherwise make up the pixels it could
+// not read.
+TEST(ZyqdskTiled, DamagedJpegScanDataIsAnError) {
+  Registered registered;
+  TempDir dir;
+  const std::string good = dir.file("scan.zyq");
+  // One tile of 20 x 10 pixels.
+  ASSERT_EQ(MakeLayer(good, 20, 10, 1, "JPEG"), 0);
+  std::vector<uint8_t> image(200);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 % 251);
+  {
+    FILE* fp = GDBOpen(LayerName(good, 0).c_str(), "r+");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_TRUE(Bytes(fp, 1, 0, 0, 20, 10, image.data()));
+    GDBClose(fp);
+  }
+  const File f(good);
+  const BlockMap map(f);
+  const zyqtest::TiledLayer l = zyqtest::TiledLayer(map.stream(0));
+  const size_t base = FirstLayerAt(f, map);
+  ASSERT_LT(l.offsets[0] + l.sizes[0], 8192);
+  // The scan's entropy-coded bytes follow the start-of-scan marker and its
+  // header.
+  const std::string tile = l.tile(0);
+  const size_t sos = tile.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  const size_t scan = sos + 2 + (static_cast<uint8_t>(tile[sos + 2]) << 8 | static_cast<uint8_t>(tile[sos + 3]));
+  ASSERT_LT(scan + 24, tile.size());
+  const size_t at = base + static_cast<size_t>(l.offsets[0]) + scan;
+  const size_t sizeField = base + 128 + 12;  // the size of the only tile
+  ASSERT_EQ(f.bytes.substr(sizeField, 8), MkName("%8d", static_cast<int>(l.sizes[0])));
+
+  struct Case {
+    const char* name;
+    size_t at;
+    std::string bytes;
+    const char* text;  // part of libjpeg's message
+  };
+  const Case cases[] = {
+      {"the image's end marker inside the scan", at + 6, "\xFF\xD9", "Corrupt JPEG data"},
+      {"a restart marker the stream has none of", at + 6, "\xFF\xD0", "Corrupt JPEG data"},
+      {"the stream cut short in its scan", sizeField, MkName("%8d", static_cast<int>(scan + 8)), "Premature end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DamagedRead r = ReadDamaged(dir, f.bytes, c.at, c.bytes, 20, 10);
+    ASSERT_TRUE(r.opened) << imp_errstring;
+    EXPECT_FALSE(r.read);
+    EXPECT_EQ(r.error, 11) << r.text;
+    EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+  }
+  // The sound tile reads without an error.
+  const DamagedRead sound = ReadDamaged(dir, f.bytes, 0, "", 20, 10);
+  EXPECT_TRUE(sound.read) << sound.text;
 }
 
 TEST(ZyqdskTiled, TiledFilesKeepPixelsOfEveryTypeAndCompression) {
