@@ -209,11 +209,12 @@ int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
           }
           return;
         }
-        info->BuildOverviews(fp, count, channels, level, secondLevel, method, progress ? progress : DoNothingProgress,
-                             progressData);
+        // The driver's answer stands: one that finds nothing to build says so.
+        const int answer = info->BuildOverviews(fp, count, channels, level, secondLevel, method,
+                                                progress ? progress : DoNothingProgress, progressData);
         if (gFrame.OverviewChanged && channels)
           for (int i = 0; i < count; ++i) gFrame.OverviewChanged(fp, channels[i]);
-        built = 1;
+        built = answer ? 1 : 0;
       }))
     return 0;
   return built;

@@ -52,8 +52,9 @@ ZYQ_API int GDBCompress(FILE* fp);
 // a resampling name beginning "NEAR" (NEAREST), "AVER" (AVERAGE) or equal
 // to "MODE"; "OFF" builds nothing and answers 1. Level 0 asks for the
 // driver's automatic levels. Answers 1 when the driver built them, 0 when
-// the format cannot (warned about once per process) or after a trapped
-// error (an illegal resampling name is error 11).
+// the driver built none (no level applies to the image, or the build was
+// cancelled), when the format cannot (warned about once per process) or
+// after a trapped error (an illegal resampling name is error 11).
 ZYQ_API int GDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
                               const char* resampling, GDBProgressFunc progress, void* progressData);
 // A new copy of the file's overview list (free() it) and its length in

@@ -266,7 +266,7 @@ typedef int (*GDBProgressFunc)(double fraction, const char* text, void* data);
 // and 27 for images larger than 512 and 1,500) for the listed channels,
 // created inside the file and recorded in each channel's metadata, then
 // computed by the raw engine. Levels whose overview would be smaller than
-// 3 x 3 are skipped. 1.
+// 3 x 3 are skipped. 1; 0 with a warning when every level is skipped.
 ZYQ_API int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int secondLevel,
                               const char* resampling, GDBProgressFunc progress, void* data);
 // The GetOverviews slot: the raw engine's list of the file's overviews,

@@ -27,6 +27,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/low/nls.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
 #include "base/low/utilities.h"
@@ -57,6 +58,18 @@ std::vector<int> LevelsFor(int level, int width, int height) {
   if (larger > 512) levels.push_back(9);
   if (larger > 1500) levels.push_back(27);
   return levels;
+}
+
+// True when some level gives an overview of at least 3 x 3 pixels; else
+// the caller is told that none applies, as building nothing is no success.
+bool AnyLevelApplies(FILE* fp, const std::vector<int>& levels, int width, int height) {
+  for (int b : levels)
+    if (OverviewSize(width, b) >= 3 && OverviewSize(height, b) >= 3) return true;
+  IMPError(-1, IMP_WARNING,
+           NLSLookup("@NoOverviewLevelApplies_FLN_:No overview level applies to `%s' of %d x %d pixels:\n"
+                     "an overview must be at least 3 x 3 pixels.\n"),
+           fp2name(fp), width, height);
+  return false;
 }
 
 // 1 when the file already has an overview of the channel at the level.
@@ -124,8 +137,9 @@ int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
   }
   int width = 0, height = 0, bands = 0;
   GDBSizeInfo(fp, &width, &height, &bands);
-  for (int b : LevelsFor(level, width, height))
-    BuildLevel(fp, count, channels, b, secondLevel, resampling, progress, data);
+  const std::vector<int> levels = LevelsFor(level, width, height);
+  if (!AnyLevelApplies(fp, levels, width, height)) return 0;
+  for (int b : levels) BuildLevel(fp, count, channels, b, secondLevel, resampling, progress, data);
   return 1;
 }
 
@@ -195,7 +209,9 @@ int IDBBuildExternalOverviews(FILE* fp, int count, const int* channels, int leve
   int width = 0, height = 0, bands = 0;
   GDBSizeInfo(fp, &width, &height, &bands);
   const std::string container = IDBOverviewContainerName(fp2filename(fp));
-  for (int b : LevelsFor(level, width, height)) {
+  const std::vector<int> levels = LevelsFor(level, width, height);
+  if (!AnyLevelApplies(fp, levels, width, height)) return 0;
+  for (int b : levels) {
     const int ow = OverviewSize(width, b), oh = OverviewSize(height, b);
     if (ow < 3 || oh < 3) continue;
     for (int i = 0; i < count; ++i) {

@@ -59,6 +59,8 @@ class ZyqdskOverviews : public ::testing::Test {
   TempDir dir_;
 };
 
+// An image too small for every level gets no overview, and the caller is
+// told so: 0 and a warning that says why, never a success.
 TEST_F(ZyqdskOverviews, AutomaticLevelsFollowTheImageSize) {
   struct Case {
     int width, height;
@@ -67,15 +69,43 @@ TEST_F(ZyqdskOverviews, AutomaticLevelsFollowTheImageSize) {
       {400, 300, {{133, 100}}},
       {1000, 200, {{333, 66}, {111, 22}}},
       {2000, 2000, {{666, 666}, {222, 222}, {74, 74}}},
+      {1000, 9, {{333, 3}}},
       {7, 7, {}},
+      {1, 1, {}},
+      {1000, 3, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     FILE* fp = Create("a.zyq", c.width, c.height, 1);
-    ASSERT_EQ(GDBBuildOverviews(fp, -1, nullptr, 0, 0, "NEAREST", nullptr, nullptr), 1) << imp_errstring;
-    EXPECT_EQ(OverviewSizes(fp), c.sizes) << c.width << " x " << c.height;
+    Warnings warnings;
+    EXPECT_EQ(GDBBuildOverviews(fp, -1, nullptr, 0, 0, "NEAREST", nullptr, nullptr), c.sizes.empty() ? 0 : 1)
+        << imp_errstring;
+    EXPECT_EQ(OverviewSizes(fp), c.sizes);
+    if (c.sizes.empty()) {
+      ASSERT_EQ(warnings.seen.size(), 1u);
+      EXPECT_NE(warnings.seen[0].find("No overview level applies to `" + dir_.file("a.zyq") + "' of " +
+                                      std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                      " pixels:\nan overview must be at least 3 x 3 pixels."),
+                std::string::npos)
+          << warnings.seen[0];
+    } else {
+      EXPECT_TRUE(warnings.seen.empty());
+    }
     GDBClose(fp);
     DKDelete(dir_.file("a.zyq").c_str());
   }
+  // A level asked for by number, inside the file or beside it.
+  FILE* fp = Create("b.zyq", 20, 8, 1);
+  const int one = 1;
+  Warnings warnings;
+  EXPECT_EQ(GDBBuildOverviews(fp, 1, &one, 3, 0, "NEAREST", nullptr, nullptr), 0);
+  int answer = -1;
+  ASSERT_TRUE(IMPTrap([&] { answer = IDBBuildExternalOverviews(fp, 1, &one, 3, 0, "NEAREST", nullptr, nullptr); }));
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(warnings.seen.size(), 2u);
+  EXPECT_TRUE(OverviewSizes(fp).empty());
+  EXPECT_FALSE(DKCheck(dir_.file("b.ovr").c_str()));
+  GDBClose(fp);
 }
 
 TEST_F(ZyqdskOverviews, LayersAreMadeOnceRecordedAndAttachedAgain) {
