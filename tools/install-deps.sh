@@ -9,9 +9,11 @@
 # with it. The window layer (src/platform/nw) draws text with FreeType and
 # fontconfig (DejaVu fonts), writes PNG pictures, and its benchmark
 # compares lines with Cairo. The EPS device tests render what it writes
-# with Ghostscript. Its X11 back end uses Xlib, XTEST (tests send real
-# input through the server) and Xcursor; the tests run under a private Xvfb
-# started by xvfb-run (with xauth).
+# with Ghostscript. The window layer's X11 back end uses Xlib, XTEST (tests
+# send real input through the server) and Xcursor; the tests run under a
+# private Xvfb started by xvfb-run (with xauth). The projection tests read
+# the coordinate-system texts the system writes with GDAL's reader
+# (python3-gdal), which only the tests run, never the product.
 set -euo pipefail
 
 packages=(
@@ -22,7 +24,7 @@ packages=(
   libxerces-c-dev
   libproj-dev proj-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
-  ghostscript
+  ghostscript python3-gdal
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi

@@ -115,8 +115,14 @@ char* ProjInfo2ESRIPEstring(const ProjInfo_t* info) {
       if (!p.name) break;
       text += "PARAMETER[\"" + std::string(p.name) + "\"," + Number(info->parms[p.index]) + "],";
     }
+    // A record made from a geosys string alone names no grid unit; its
+    // projection's coordinates are metres, and a text without a unit name
+    // is not read by other programs.
     char unit[96];
-    std::snprintf(unit, sizeof unit, "UNIT[\"%.20s\",%f]]", info->grid_units, info->units_factor);
+    if (info->grid_units[0] == '\0')
+      std::snprintf(unit, sizeof unit, "UNIT[\"Meter\",%s]]", Number(info->units_factor).c_str());
+    else
+      std::snprintf(unit, sizeof unit, "UNIT[\"%.20s\",%f]]", info->grid_units, info->units_factor);
     text += unit;
     return _HString(text.c_str());
   }

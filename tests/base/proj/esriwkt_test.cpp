@@ -1,7 +1,10 @@
 #include "base/proj/esriwkt.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,6 +36,31 @@ struct EsriFixture {
               "E000,Clarke_1866,6378206.4,6356583.8,294.978698214\n");
   }
 };
+
+// What GDAL's own reader of coordinate systems makes of a text, read apart
+// from this system: its exit status and one line "<projected> <unit name>
+// <metres per unit>", or its complaint.
+struct OsrRun {
+  int status;
+  std::string output;
+};
+const char* const kPython = "/usr/bin/python3";
+bool HaveOsr() { return std::system((std::string(kPython) + " -c 'import osgeo.osr' 2>/dev/null").c_str()) == 0; }
+OsrRun ReadByOsr(const std::string& file) {
+  const std::string command = std::string(kPython) +
+                              " -c 'import sys\nfrom osgeo import osr\nosr.UseExceptions()\n"
+                              "s = osr.SpatialReference()\ns.ImportFromWkt(open(sys.argv[1]).read())\n"
+                              "print(s.IsProjected(), s.GetLinearUnitsName(), s.GetLinearUnits())' '" +
+                              file + "' 2>&1";
+  OsrRun run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
 
 TEST(ESRIWKT, MatchingTableLineIsReturnedVerbatim) {
   EsriFixture f;
@@ -86,6 +114,46 @@ TEST(ESRIWKT, ComposedProjectionsKeepTheirParameters) {
   EPSGtoProjInfo(ec.c_str(), &back);
   EXPECT_STREQ(back.geosys, "EC          E012");
   EXPECT_EQ(Esri(Make("UPS       Z E012")), "(null)");
+}
+
+// Records made from a geosys string alone name no grid unit: their texts
+// give the unit the system's coordinates are in, and another program
+// reads them as the same kind of system in that unit.
+TEST(ESRIWKT, ComposedTextsNameTheirUnitAndReadElsewhere) {
+  if (!HaveOsr()) GTEST_SKIP() << "GDAL's Python bindings (python3-gdal) are not installed";
+  EsriFixture f;
+  EtcOverride etc({{"ESRI_EPSGCODE.aux", f.table}, {"esri_ellips.txt", f.ellips}});
+  struct Case {
+    ProjInfo_t info;
+    const char* unit;  // the end of the text
+    const char* read;  // what GDAL reads
+  };
+  const Case cases[] = {
+      {Make("TM          E012", {{2, -123.25}, {8, 0.9996}, {6, 500000}}), "UNIT[\"Meter\",1.0]]", "1 metre 1.0"},
+      {Make("LCC         E008", {{2, -96}, {3, 23}, {4, 33}, {5, 45}}), "UNIT[\"Meter\",1.0]]", "1 metre 1.0"},
+      {Make("ACEA        E000", {{2, -96}, {3, 23}, {4, 29.5}, {5, 45.5}}), "UNIT[\"Meter\",1.0]]", "1 metre 1.0"},
+      {Make("PS          E012", {{2, -45}, {3, 71}}), "UNIT[\"Meter\",1.0]]", "1 metre 1.0"},
+      {Make("MER         E012", {{3, 30.5}}), "UNIT[\"Meter\",1.0]]", "1 metre 1.0"},
+      {Make("SIN         E012"), "UNIT[\"Meter\",1.0]]", "1 metre 1.0"},
+      {Make("LONG/LAT    E000"), "UNIT[\"Degree\",0.017453292519943295]]", "0 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info.geosys);
+    const std::string text = TakeText(ProjInfo2ESRIPEstring(&c.info));
+    ASSERT_GE(text.size(), std::strlen(c.unit)) << text;
+    EXPECT_EQ(text.substr(text.size() - std::strlen(c.unit)), c.unit) << text;
+    const std::string file = f.dir.file("system.prj");
+    WriteFile(file, text);
+    const OsrRun run = ReadByOsr(file);
+    EXPECT_EQ(run.status, 0) << text << "\n" << run.output;
+    EXPECT_EQ(run.output.rfind(c.read, 0), 0u) << text << "\n" << run.output;
+  }
+  // A record that names its unit keeps it as it stands.
+  ProjInfo_t feet = Make("TM          E012", {{2, -123.25}, {8, 0.9996}});
+  std::strcpy(feet.grid_units, "FOOT");
+  feet.units_factor = 0.3048006096012192;
+  const std::string text = TakeText(ProjInfo2ESRIPEstring(&feet));
+  EXPECT_NE(text.find("UNIT[\"FOOT\",0.304801]]"), std::string::npos) << text;
 }
 
 TEST(ESRIWKT, InstalledTablesGiveUTMAndGeographicTexts) {
