@@ -14,11 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdbfrmts/bmp/bmp.h"
+#include "base/gdbfrmts/chipdb/chipdb.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/environment.h"
 #include "base/low/imperror.h"
 #include "base/low/prmfile.h"
 #include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/arcinfoprj.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
@@ -208,6 +214,80 @@ void NativeFiles(const std::string& work) {
   Seed("zyqdsk", "band.pix", Slurp(path));
 }
 
+// Bitmaps of each kind the writer makes (1-bit, 8-bit grey, 24-bit), and
+// a 4-bit one it cannot make, written byte by byte.
+void BmpFiles(const std::string& work) {
+  BMPDBRegister();
+  const struct {
+    const char* name;
+    int channels;
+  } kinds[] = {{"bits.bmp", 0}, {"grey.bmp", 1}, {"rgb.bmp", 3}};
+  for (const auto& k : kinds) {
+    std::string path = work + "/" + k.name;
+    FILE* fp = GDBCreate(GDB_FORMAT_BMP, path.c_str(), 7, 3, k.channels, 1, nullptr);
+    if (!fp) continue;
+    std::vector<uint8_t> pixels(7 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13);
+    for (int c = 1; c <= k.channels; ++c) GDBByteChanIO(fp, 1, 0, 0, 7, 3, pixels.data(), 7, 3, 1, &c);
+    GDBClose(fp);
+    Seed("bmp", k.name, Slurp(path));
+  }
+  auto le = [](uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+    return s;
+  };
+  std::string palette;
+  for (int i = 0; i < 16; ++i) palette += std::string{static_cast<char>(i), static_cast<char>(2 * i), 'x', '\0'};
+  const std::string info = le(40, 4) + le(3, 4) + le(2, 4) + le(1, 2) + le(4, 2) + std::string(24, '\0');
+  const std::string rows = std::string("\x12\x30\0\0\x45\x60\0\0", 8);
+  const uint32_t offset = static_cast<uint32_t>(14 + info.size() + palette.size());
+  Seed("bmp", "nibbles.bmp",
+       "BM" + le(offset + static_cast<uint32_t>(rows.size()), 4) + le(0, 4) + le(offset, 4) + info + palette + rows);
+}
+
+// Chip databases with a pointer table of four blocks, so that the seeds
+// stay small: a chip of nine 8U channels and one of two 16S channels with
+// a second image.
+void ChipDatabases(const std::string& work) {
+  std::string path = work + "/chips.cdb";
+  FILE* fp = CDBCreate(path.c_str());
+  if (!fp) return;
+  CDBFileHeader header;
+  CDBFileHeaderIO(fp, 0, &header);
+  header.pointerBlocks = 4;
+  IMPTrap([&] { CDBFileHeaderIO(fp, 1, &header); });
+  CDBChipPointer pointer{};
+  pointer.state = 'A';
+  std::strcpy(pointer.name, "ridge");
+  std::strcpy(pointer.date, "15Mar2021");
+  std::strcpy(pointer.geosys, "UTM 11 S E000");
+  std::strcpy(pointer.id, "seed");
+  pointer.pixelSizeX = pointer.pixelSizeY = 10.0;
+  pointer.secondImage = 'N';
+  CDBChipHeader chip{};
+  chip.channels = 9;
+  chip.type = 1;
+  chip.width = 5;
+  chip.height = 4;
+  chip.secondMark = 'N';
+  std::vector<uint8_t> bytes(9 * 5 * 4);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  CDBInsertChip(fp, &pointer, &chip, bytes.data(), nullptr);
+  pointer.secondImage = 'Y';
+  chip.channels = 2;
+  chip.type = 2;
+  chip.width = 3;
+  chip.height = 3;
+  chip.secondMark = 'Y';
+  chip.secondWidth = 2;
+  chip.secondHeight = 2;
+  std::vector<int32_t> first(2 * 3 * 3, -300), second(2 * 2 * 2, 1200);
+  CDBInsertChip(fp, &pointer, &chip, first.data(), second.data());
+  CDBClose(fp);
+  Seed("chipdb", "chips.cdb", Slurp(path));
+}
+
 void ParameterFiles(const std::string& work) {
   if (chdir(work.c_str()) != 0) return;
   IMPSetPRMFilename(nullptr);
@@ -257,6 +337,8 @@ int main(int argc, char** argv) {
   IdrisiImages();
   ProjectionFiles();
   NativeFiles(work);
+  BmpFiles(work);
+  ChipDatabases(work);
   ParameterFiles(work);
   RegistryStores(work);
   std::string clean = std::string("rm -rf ") + work;
