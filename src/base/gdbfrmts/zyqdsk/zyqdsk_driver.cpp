@@ -1031,7 +1031,7 @@ void IDBReadHeaders(FILE* fp) {
   const int64_t length = idbDiskLength(fp);
   if (info->tableStart > 0 && length >= 0 &&
       (int64_t{info->tableStart} - 1 + info->tableBlocks) * IDB_BLOCK > length + IDB_BLOCK - 1)
-    IMPError(177, IMP_ERROR,
+    IMPError(kIDBDamaged, IMP_ERROR,
              NLSLookup("@ZYQDSKCutShort_FLN_NUM_:The ZYQDSK file %s is damaged:\nit is cut short after %s bytes.\n"),
              name, PrintInt64(length));
   info->channelCount = static_cast<int32_t>(channels);

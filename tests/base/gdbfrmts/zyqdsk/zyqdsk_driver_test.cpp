@@ -86,7 +86,7 @@ TEST(ZyqdskDriver, RefusedOpens) {
   // A copy that stopped after the first block says so.
   WriteFile(dir.file("cut.zyq"), ReadFile(path).substr(0, 512));
   EXPECT_EQ(IDBOpen(dir.file("cut.zyq").c_str(), "r"), nullptr);
-  EXPECT_EQ(imp_errno, 177);
+  EXPECT_EQ(imp_errno, kIDBDamaged);
   EXPECT_NE(std::string(imp_errstring).find("is damaged:\nit is cut short after 512 bytes."), std::string::npos)
       << imp_errstring;
   // A name without extension finds the ".zyq" file.
