@@ -7,14 +7,17 @@
 // ("tools/install-deps.sh bench"); without them the reference cases are
 // skipped. The last case has the script compare our average, Laplacian,
 // median and label results with the references pixel for pixel (counters
-// named after the case give the mismatches, 0 when they agree).
+// named after the case give the mismatches, 0 when they agree); the one
+// before it gives our processor time over each reference's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,18 +127,35 @@ void SaveLayer(TYRNTileLayer* layer, const std::string& name) {
   std::fclose(f);
 }
 
+// Processor seconds per run of each case over the whole image, ours and the
+// references', by "name_kernel", for the ratios the last cases report.
+std::map<std::string, double>& Seconds() {
+  static std::map<std::string, double> seconds;
+  return seconds;
+}
+
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 void RunFilter(benchmark::State& state, TYRNFilter* filter, const char* saveAs) {
   const int k = static_cast<int>(state.range(0));
   filter->ResizeKernel(k, k);
   TYRNTileLayer* output = NewLayer("Output");
   filter->AddInputLayer(Input(), 0);
   filter->AddOutputLayer(output, 0);
+  const double start = ProcessSeconds();
   for (auto _ : state) {
     output->InvalidatePix(nullptr);
     output->GetTileRegion(nullptr, 1, nullptr, 0, 1)->DestroyNow();
   }
   state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
-  if (saveAs) SaveLayer(output, std::string(saveAs) + "_" + std::to_string(k));
+  if (saveAs) {
+    Seconds()[std::string(saveAs) + "_" + std::to_string(k)] = (ProcessSeconds() - start) / state.iterations();
+    SaveLayer(output, std::string(saveAs) + "_" + std::to_string(k));
+  }
   filter->DestroyNow();
   output->DestroyNow();
 }
@@ -149,12 +169,16 @@ void BM_Filter(benchmark::State& state, TYRNFilter* (*make)(), const char* saveA
 
 void BM_LabelRegion(benchmark::State& state) {
   std::vector<uint8_t> raster;
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     raster = Blobs();
     state.ResumeTiming();
+    const double start = ProcessSeconds();
     LabelRegion(kSide, kSide, raster.data(), 254, 0);
+    seconds += ProcessSeconds() - start;
   }
+  Seconds()["label_0"] = seconds / state.iterations();
   state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
   std::FILE* f = std::fopen((BenchDir() + "/ours_label_0.raw").c_str(), "wb");
   std::fwrite(raster.data(), 1, raster.size(), f);
@@ -189,15 +213,40 @@ void BM_Reference(benchmark::State& state, const char* name) {
     Image();
   const int k = static_cast<int>(state.range(0));
   long long pixels = 0;
+  double total = 0;
   for (auto _ : state) {
     const std::string out = Run(std::string("time ") + name + " " + std::to_string(k) + " " + BenchDir());
     double seconds = 0;
     if (std::sscanf(out.c_str(), "%lf %lld", &seconds, &pixels) != 2 || !(seconds > 0))
       return state.SkipWithError("the reference did not run (python3-opencv missing?)");
     state.SetIterationTime(seconds);
+    total += seconds;
   }
+  // A crop's time is scaled to the whole image.
+  if (pixels > 0)
+    Seconds()[std::string(name) + "_" + std::to_string(k)] =
+        total / state.iterations() * (double(kSide) * kSide / static_cast<double>(pixels));
   // The slowest references run on a crop: the rate is per pixel covered.
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pixels));
+}
+
+// Our time over the reference's for every pair that ran (below 1: ours is
+// faster), as counters named "ours_kernel/reference".
+void BM_Ratios(benchmark::State& state) {
+  static const char* const kPairs[][2] = {{"average", "cv2_blur"},         {"average", "uniform_filter"},
+                                          {"gaussian", "gaussian_filter"}, {"median", "cv2_medianBlur"},
+                                          {"median", "median_filter"},     {"sobel", "cv2_Sobel"},
+                                          {"mode", "generic_filter_mode"}, {"label", "label"}};
+  for (auto _ : state) {
+  }
+  const std::map<std::string, double>& seconds = Seconds();
+  for (const auto& pair : kPairs)
+    for (const int k : {0, 3, 7, 15}) {
+      const auto ours = seconds.find(std::string(pair[0]) + "_" + std::to_string(k));
+      const auto reference = seconds.find(std::string(pair[1]) + "_" + std::to_string(k));
+      if (ours == seconds.end() || reference == seconds.end() || !(reference->second > 0)) continue;
+      state.counters[ours->first + "/" + pair[1]] = ours->second / reference->second;
+    }
 }
 
 void BM_ResultsAgree(benchmark::State& state) {
@@ -237,4 +286,5 @@ FILTER_CASE(TYRNLaplacian1Filter, laplacian1, Arg(3)->Arg(7)->Iterations(1));
 FILTER_CASE(TYRNLaplacian2Filter, laplacian2, Arg(3)->Arg(7)->Iterations(1));
 BENCHMARK(BM_LabelRegion)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 REFERENCE_CASE(label, Arg(0)->Iterations(2));
+BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultsAgree)->Iterations(1)->Unit(benchmark::kMillisecond);

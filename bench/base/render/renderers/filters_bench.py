@@ -8,7 +8,9 @@
   filters_bench.py compare DIR            prints "CASE MISMATCHES" for every
                                           result the benchmark left in DIR
                                           (filters: on two corner crops;
-                                          labels: whole)
+                                          labels: whole), and "cv2_CASE
+                                          MISMATCHES" for the average, median
+                                          and Sobel against OpenCV (interior)
 
 The image is 8000 x 8000 unsigned bytes; edges are replicated ("nearest")
 and kernels are applied without flipping, as the filters do.
@@ -101,6 +103,20 @@ def time_case(name, k, directory):
 CORNER = 1500
 
 
+def cv2_sobel(image, k):
+    gx = cv2.Sobel(image, cv2.CV_32F, 1, 0, ksize=k, borderType=cv2.BORDER_REPLICATE)
+    gy = cv2.Sobel(image, cv2.CV_32F, 0, 1, ksize=k, borderType=cv2.BORDER_REPLICATE)
+    return rounded(cv2.magnitude(gx, gy).astype(np.float64))
+
+
+# Our results against OpenCV's on the same image.
+OPENCV = {
+    "average": lambda image, k: cv2.blur(image, (k, k), borderType=cv2.BORDER_REPLICATE),
+    "median": lambda image, k: cv2.medianBlur(image, k),
+    "sobel": cv2_sobel,
+}
+
+
 def corners(array, margin):
     side = CORNER + margin
     return array[:side, :side], array[-side:, -side:]
@@ -126,6 +142,15 @@ def compare(directory):
             expected = table[labels]
             print(f"{kind}_{k} {int(np.count_nonzero(ours != expected))}")
             continue
+        if kind in OPENCV and cv2 is not None:
+            # OpenCV replicates the edges too, but its rounding there is
+            # its own: the interior is compared, whole.
+            if image is None:
+                image = load(directory, "image.raw")
+            m = k // 2
+            expected = OPENCV[kind](image, k)
+            inner = (slice(m, SIDE - m), slice(m, SIDE - m))
+            print(f"cv2_{kind}_{k} {int(np.count_nonzero(ours[inner] != expected[inner]))}")
         if kind == "average":
             def reference(part):
                 return rounded(ndimage.uniform_filter(part.astype(np.float64), size=k, mode="nearest"))

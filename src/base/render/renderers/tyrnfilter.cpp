@@ -124,7 +124,7 @@ void TYRNFilter::ProcessRegion(TYRNTileRegion* region) {
   TYRNProcess::ProcessRegion(region);
 }
 
-bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilterWindow* window) {
+bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilterWindow* window, bool asBytes) {
   TYRNTileLayer* input = GetInputLayer(GetOutputLayersRef().GetIndex(tile->GetTileLayerRef()));
   if (!input || xExtent < 1 || yExtent < 1) return false;
   Debug("Creating input buffer for filtering.\n");
@@ -133,13 +133,20 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
   const int width = window->width = window->rect.width;
   const int height = window->height = window->rect.height;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  window->values.assign(count, 0.0f);
+  const int type = input->GetDataType();
+  const bool bytes = asBytes && type == 1;
+  if (bytes) {
+    window->bytes.assign(count, 0);
+    window->values.clear();
+  } else {
+    window->values.assign(count, 0.0f);
+    window->bytes.clear();
+  }
   window->valid.clear();
 
   const XOMRect image(0, 0, static_cast<int>(input->GetXSize()), static_cast<int>(input->GetYSize()));
   XOMRect inside;
   if (!Overlap(window->rect, image, &inside)) return false;
-  const int type = input->GetDataType();
   const int64_t elementSize = TYRNSampleBufferSize(type, 1, 1);
 
   // The region holds its tiles locked until both buffers are built.
@@ -157,8 +164,11 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
       const unsigned char* data = source->GetDataRef();
       for (int y = part.y; y < part.y + part.height; ++y) {
         const int64_t from = int64_t{y - source->GetYOff()} * source->GetXSize() + (part.x - source->GetXOff());
-        float* to = window->values.data() + static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
-        TYRNConvertSamples(data + from * elementSize, type, to, 4, part.width);
+        const size_t at = static_cast<size_t>(y - window->rect.y) * width + (part.x - window->rect.x);
+        if (bytes)
+          std::memcpy(window->bytes.data() + at, data + from, static_cast<size_t>(part.width));
+        else
+          TYRNConvertSamples(data + from * elementSize, type, window->values.data() + at, 4, part.width);
       }
       allSet &= source->GetMaskRef()->IsAllSet() != 0;
       allClear &= source->GetMaskRef()->IsAllClear() != 0;
@@ -166,7 +176,10 @@ bool TYRNFilter::CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilt
   }
   const int x0 = inside.x - window->rect.x, y0 = inside.y - window->rect.y;
   const int x1 = x0 + inside.width, y1 = y0 + inside.height;
-  ReplicateEdges(window->values, width, height, x0, y0, x1, y1);
+  if (bytes)
+    ReplicateEdges(window->bytes, width, height, x0, y0, x1, y1);
+  else
+    ReplicateEdges(window->values, width, height, x0, y0, x1, y1);
   Debug("Finished creating input buffer.\n");
 
   window->allSet = allSet;
@@ -243,14 +256,29 @@ void TYRNFilter::ApplyAOI(TYRNFilterWindow* window, const XOMRect& inner) const 
         window->valid[static_cast<size_t>(top + j) * window->width + left + k] = 0;
 }
 
-void TYRNFilter::WriteRow(TYRNTile* tile, int y, const float* values, int count) {
+void TYRNFilter::WriteRow(TYRNTile* tile, int y, const void* values, int valueType, int count) {
   const int type = tile->GetDataType();
   unsigned char* data = tile->GetDataRef();
   const int64_t first = int64_t{y} * tile->GetXSize();
-  TYRNConvertSamples(values, 4, data + first * TYRNSampleBufferSize(type, 1, 1), type, count);
+  // Bytes into bytes convert to themselves.
+  if (valueType == 1 && type == 1)
+    std::memcpy(data + first, values, static_cast<size_t>(count));
+  else
+    TYRNConvertSamples(values, valueType, data + first * TYRNSampleBufferSize(type, 1, 1), type, count);
   TYRNMask* mask = tile->GetMaskRef();
-  if (mask->IsAllSet()) return;
-  for (int x = 0; x < count; ++x) mask->Set(static_cast<unsigned>(first + x));
+  if (mask->IsAllSet() || count < 1) return;
+  // The row's bits set a byte at a time: bit by bit it cost as much as the
+  // filtering itself.
+  unsigned char* bits = mask->GetBitmapRef();
+  mask->SetNotAllClearAndNotAllSet();
+  int64_t n = first;
+  const int64_t end = first + count;
+  for (; n < end && n % 8 != 0; ++n) bits[n >> 3] |= static_cast<unsigned char>(0x80u >> (n & 7));
+  if (end - n >= 8) {
+    std::memset(bits + (n >> 3), 0xFF, static_cast<size_t>((end - n) >> 3));
+    n += (end - n) / 8 * 8;
+  }
+  for (; n < end; ++n) bits[n >> 3] |= static_cast<unsigned char>(0x80u >> (n & 7));
 }
 
 int TYRNFilter::InputTypeFor(const TYRNTile* tile) const {

@@ -30,12 +30,16 @@ class TYRNRasterLayer;
 constexpr int kTYRNMaxKernelSize = 255;
 
 // The input of one output tile over its extended rectangle, row-major,
-// every sample as a 32-bit real (exact for every filtered type).
+// every sample as a 32-bit real (exact for every filtered type), or as the
+// bytes themselves when the filter asked for them and the input is 8-bit.
 struct TYRNFilterWindow {
   XOMRect rect;
   int width = 0;
   int height = 0;
   std::vector<float> values;
+  // The 8-bit samples, in place of `values` (then left empty); empty when
+  // not asked for or the input is of another type.
+  std::vector<unsigned char> bytes;
   // One byte per position, non-zero for a valid one; empty when every
   // position is valid.
   std::vector<unsigned char> valid;
@@ -44,6 +48,7 @@ struct TYRNFilterWindow {
 
   float At(int x, int y) const { return values[static_cast<size_t>(y) * width + x]; }
   const float* Row(int y) const { return values.data() + static_cast<size_t>(y) * width; }
+  const unsigned char* ByteRow(int y) const { return bytes.data() + static_cast<size_t>(y) * width; }
   bool IsValid(int x, int y) const { return valid.empty() || valid[static_cast<size_t>(y) * width + x]; }
   const unsigned char* ValidRow(int y) const {
     return valid.empty() ? nullptr : valid.data() + static_cast<size_t>(y) * width;
@@ -83,8 +88,10 @@ class ZYQ_API TYRNFilter : public TYRNProcess {
 
  protected:
   // Gathers the window of an output tile; false when every input position
-  // lacks data, so that nothing may be written.
-  bool CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilterWindow* window);
+  // lacks data, so that nothing may be written. With asBytes, an 8-bit
+  // input is gathered into the window's bytes: a quarter of the memory to
+  // fill and read, for the filters that have a byte path.
+  bool CreateWindow(TYRNTile* tile, int xExtent, int yExtent, TYRNFilterWindow* window, bool asBytes = false);
   // The loop every filter shares: for each output row, start (j) once,
   // then value (i, j, centre valid) for every pixel of the row, valid
   // centre or not, so that running state can follow every window; a
@@ -110,7 +117,9 @@ class ZYQ_API TYRNFilter : public TYRNProcess {
   int InputTypeFor(const TYRNTile* tile) const;
   // Stores a row of values at tile row y, columns 0 .. count - 1, marking
   // the pixels as holding data.
-  static void WriteRow(TYRNTile* tile, int y, const float* values, int count);
+  static void WriteRow(TYRNTile* tile, int y, const float* values, int count) { WriteRow(tile, y, values, 4, count); }
+  // The same from samples of another type (TYRNConvertSamples' numbers).
+  static void WriteRow(TYRNTile* tile, int y, const void* values, int valueType, int count);
   int GetSourceElementSize() const;
   // Takes the sizes unless they are the current ones or not acceptable; 1
   // when taken. The kernel array is left to the caller.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/low/vocabulary.h"
@@ -59,6 +60,46 @@ struct Histogram256 {
       sign > 0 ? Add(v) : Remove(v);
     }
   }
+  // The same over a window of bytes, without branches on the values,
+  // which are noise to the predictor.
+  void ByteColumn(const TYRNFilterWindow& w, int x, int y0, int rows, int sign) {
+    const size_t stride = static_cast<size_t>(w.width);
+    const unsigned char* v = w.bytes.data() + y0 * stride + x;
+    if (w.valid.empty()) {
+      for (int r = 0; r < rows; ++r, v += stride) {
+        counts[*v] += sign;
+        below += sign & -static_cast<int>(*v < pointer);
+      }
+      total += sign * rows;
+      return;
+    }
+    const unsigned char* valid = w.valid.data() + y0 * stride + x;
+    for (int r = 0; r < rows; ++r, v += stride, valid += stride) {
+      const int s = sign & -static_cast<int>(*valid != 0);
+      counts[*v] += s;
+      below += s & -static_cast<int>(*v < pointer);
+      total += s;
+    }
+  }
+  // Moves a whole window of bytes one column on: out leaves it, in joins
+  // it.
+  void Shift(const TYRNFilterWindow& w, int out, int in, int y0, int rows) {
+    if (!w.valid.empty()) {
+      ByteColumn(w, out, y0, rows, -1);
+      ByteColumn(w, in, y0, rows, 1);
+      return;
+    }
+    const size_t stride = static_cast<size_t>(w.width);
+    const unsigned char* gone = w.bytes.data() + y0 * stride + out;
+    const unsigned char* come = w.bytes.data() + y0 * stride + in;
+    int moved = 0;
+    for (int r = 0; r < rows; ++r, gone += stride, come += stride) {
+      --counts[*gone];
+      ++counts[*come];
+      moved += static_cast<int>(*come < pointer) - static_cast<int>(*gone < pointer);
+    }
+    below += moved;
+  }
   // The value of 0-based rank k; total must exceed k.
   int Rank(int k) {
     while (below > k) below -= counts[--pointer];
@@ -75,6 +116,220 @@ void GatherValid(const TYRNFilterWindow& w, int i, int j, int kw, int kh, std::v
     const unsigned char* valid = w.ValidRow(y);
     for (int x = i; x < i + kw; ++x)
       if (!valid || valid[x]) list->push_back(row[x]);
+  }
+}
+
+// The byte paths below work on windows gathered as bytes (8-bit input).
+// A centre without data keeps its input value, as FilterRows does, and
+// the results are the very values of the paths over reals.
+
+// Sums of a row's windows of kw columns from the column sums: partial sums
+// over 1, 2, 4 ... columns, each level one loop over the row that runs as
+// vectors, and every window's sum made of the levels of its width's bits
+// (15 = 1 + 2 + 4 + 8: seven loops where adding column by column takes
+// fifteen). The levels are built in the scratch, count + kw - 1 long.
+template <class Sum>
+void WindowSums(const Sum* __restrict columns, Sum* __restrict sums, Sum* __restrict levels, int kw, int count) {
+  int length = count + kw - 1;
+  std::copy(columns, columns + length, levels);
+  std::fill(sums, sums + count, 0);
+  int offset = 0;
+  for (int bit = 1;; bit <<= 1) {
+    if (kw & bit) {
+      for (int i = 0; i < count; ++i) sums[i] = static_cast<Sum>(sums[i] + levels[i + offset]);
+      offset += bit;
+    }
+    if (bit > kw / 2) break;
+    length -= bit;
+    for (int i = 0; i < length; ++i) levels[i] = static_cast<Sum>(levels[i] + levels[i + bit]);
+  }
+}
+
+// The means of windows whose every position has data, rounded as Rounded
+// does (adding 0.5 and truncating, ties up): that is floor((2 sum + n) /
+// 2n), and (sum + (n + 0.5) / 2) / n lies at least 1 / 4n from every
+// integer. The product with 1 / n errs by less than 2^-22 of the mean in
+// floats, 2^-51 in doubles: below 1 / 4n for n <= 257 in floats, for
+// every n in doubles, so truncating the product gives the mean exactly.
+// The values go through 32-bit integers (the scratch), each step a loop
+// the compiler runs as vectors.
+template <class Sum, class Real>
+void WholeMeans(const Sum* __restrict sums, int32_t* __restrict scratch, unsigned char* __restrict out, int n,
+                int count) {
+  const Real shift = static_cast<Real>((n + 0.5) / 2), scale = static_cast<Real>(1.0 / n);
+  for (int i = 0; i < count; ++i) scratch[i] = static_cast<int32_t>((static_cast<Real>(sums[i]) + shift) * scale);
+  for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(scratch[i]);
+}
+
+// Sum is wide enough for n bytes (16 bits up to 257 of them, 32 bits for
+// any window), Real as WholeMeans allows.
+template <class Sum, class Real>
+void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int xExtent, int yExtent,
+                  void (*write)(TYRNTile*, int, const void*, int, int)) {
+  const int width = w.width;
+  const bool masked = !w.valid.empty();
+  std::vector<Sum> columnSum(static_cast<size_t>(width), 0);
+  std::vector<Sum> columnCount(static_cast<size_t>(masked ? width : 0), 0);
+  const auto addRow = [&](int y) {
+    const unsigned char* row = w.ByteRow(y);
+    if (!masked) {
+      for (int x = 0; x < width; ++x) columnSum[x] = static_cast<Sum>(columnSum[x] + row[x]);
+      return;
+    }
+    const unsigned char* valid = w.ValidRow(y);
+    for (int x = 0; x < width; ++x) {
+      const Sum in = valid[x] != 0;
+      columnSum[x] = static_cast<Sum>(columnSum[x] + row[x] * in);
+      columnCount[x] = static_cast<Sum>(columnCount[x] + in);
+    }
+  };
+  const auto replaceRow = [&](int gone, int come) {
+    const unsigned char* out = w.ByteRow(gone);
+    const unsigned char* in = w.ByteRow(come);
+    if (!masked) {
+      for (int x = 0; x < width; ++x) columnSum[x] = static_cast<Sum>(columnSum[x] + in[x] - out[x]);
+      return;
+    }
+    const unsigned char* outValid = w.ValidRow(gone);
+    const unsigned char* inValid = w.ValidRow(come);
+    for (int x = 0; x < width; ++x) {
+      const Sum a = inValid[x] != 0, b = outValid[x] != 0;
+      columnSum[x] = static_cast<Sum>(columnSum[x] + in[x] * a - out[x] * b);
+      columnCount[x] = static_cast<Sum>(columnCount[x] + a - b);
+    }
+  };
+  for (int y = 0; y < kh; ++y) addRow(y);
+  const int n = kw * kh;
+  const int hw = kw / 2, hh = kh / 2;
+  std::vector<Sum> sums(static_cast<size_t>(xExtent)), counts(static_cast<size_t>(masked ? xExtent : 0));
+  std::vector<Sum> levels(static_cast<size_t>(width));
+  std::vector<int32_t> means(static_cast<size_t>(xExtent));
+  std::vector<unsigned char> out(static_cast<size_t>(xExtent));
+  for (int j = 0; j < yExtent; ++j) {
+    if (j > 0) replaceRow(j - 1, j + kh - 1);
+    WindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
+    WholeMeans<Sum, Real>(sums.data(), means.data(), out.data(), n, xExtent);
+    if (masked) {
+      WindowSums(columnCount.data(), counts.data(), levels.data(), kw, xExtent);
+      const unsigned char* centres = w.ByteRow(j + hh) + hw;
+      const unsigned char* valid = w.ValidRow(j + hh) + hw;
+      for (int i = 0; i < xExtent; ++i) {
+        if (!valid[i])
+          out[i] = centres[i];
+        else if (counts[i] != n)
+          out[i] = static_cast<unsigned char>(Rounded(double(sums[i]) / counts[i]));
+      }
+    }
+    write(tile, j, out.data(), 1, xExtent);
+  }
+}
+
+// By value: std::min's reference makes the compiler pick addresses, and
+// the loops then stay scalar.
+inline unsigned char Min8(unsigned char a, unsigned char b) { return a < b ? a : b; }
+inline unsigned char Max8(unsigned char a, unsigned char b) { return a < b ? b : a; }
+
+// Sorts each column of three rows into its low, middle and high value.
+// The outputs are apart from the rows, which the compiler cannot know:
+// without saying so the loop stays scalar.
+void SortColumns(const unsigned char* __restrict a, const unsigned char* __restrict b,
+                 const unsigned char* __restrict c, unsigned char* __restrict low, unsigned char* __restrict mid,
+                 unsigned char* __restrict high, int width) {
+  for (int x = 0; x < width; ++x) {
+    const unsigned char l = Min8(a[x], b[x]), h = Max8(a[x], b[x]);
+    low[x] = Min8(l, c[x]);
+    const unsigned char m = Max8(l, c[x]);
+    mid[x] = Min8(m, h);
+    high[x] = Max8(m, h);
+  }
+}
+
+// The exact median of the 3 x 3 bytes around each pixel of row j: each
+// column sorted, then the median of the columns' largest lows, middle
+// middles and smallest highs; the loops run over whole rows, which the
+// compiler turns into vector minima and maxima. For a window with
+// positions without data, lacking is set to 1 at the pixels whose window
+// holds one (left alone for a whole window). The scratch holds three
+// window widths.
+void Median3x3Bytes(const TYRNFilterWindow& w, int j, int xExtent, unsigned char* scratch, unsigned char* out,
+                    unsigned char* lacking) {
+  const int width = w.width;
+  unsigned char* low = scratch;
+  unsigned char* mid = scratch + width;
+  unsigned char* high = scratch + 2 * width;
+  SortColumns(w.ByteRow(j), w.ByteRow(j + 1), w.ByteRow(j + 2), low, mid, high, width);
+  for (int i = 0; i < xExtent; ++i) {
+    const unsigned char* l = low + i;
+    const unsigned char* m = mid + i;
+    const unsigned char* h = high + i;
+    const unsigned char lo = Max8(Max8(l[0], l[1]), l[2]);
+    const unsigned char hi = Min8(Min8(h[0], h[1]), h[2]);
+    const unsigned char mm = Max8(Min8(m[0], m[1]), Min8(Max8(m[0], m[1]), m[2]));
+    out[i] = Max8(Min8(lo, hi), Min8(Max8(lo, hi), mm));
+  }
+  if (w.valid.empty()) return;
+  const unsigned char* va = w.ValidRow(j);
+  const unsigned char* vb = w.ValidRow(j + 1);
+  const unsigned char* vc = w.ValidRow(j + 2);
+  for (int x = 0; x < width; ++x) low[x] = va[x] & vb[x] & vc[x];
+  for (int i = 0; i < xExtent; ++i) lacking[i] = !(low[i] & low[i + 1] & low[i + 2]);
+}
+
+// The median of the positions with data of the 3 x 3 window at (i, j),
+// for the few windows the network cannot take; the centre has data.
+unsigned char SmallMedian(const TYRNFilterWindow& w, int i, int j) {
+  unsigned char list[9];
+  int n = 0;
+  for (int y = j; y < j + 3; ++y) {
+    const unsigned char* row = w.ByteRow(y);
+    const unsigned char* valid = w.ValidRow(y);
+    for (int x = i; x < i + 3; ++x)
+      if (valid[x]) list[n++] = row[x];
+  }
+  std::sort(list, list + n);
+  return list[n / 2];
+}
+
+void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int xExtent, int yExtent,
+                 void (*write)(TYRNTile*, int, const void*, int, int)) {
+  const int hw = kw / 2, hh = kh / 2;
+  std::vector<unsigned char> out(static_cast<size_t>(xExtent)), lacking(static_cast<size_t>(xExtent));
+  const bool network = kw == 3 && kh == 3;
+  std::vector<unsigned char> scratch(network ? 3 * static_cast<size_t>(w.width) : 0);
+  Histogram256 histogram;
+  for (int j = 0; j < yExtent; ++j) {
+    const unsigned char* centres = w.ByteRow(j + hh) + hw;
+    const unsigned char* valid = w.valid.empty() ? nullptr : w.ValidRow(j + hh) + hw;
+    if (network) {
+      Median3x3Bytes(w, j, xExtent, scratch.data(), out.data(), lacking.data());
+      if (valid)
+        for (int i = 0; i < xExtent; ++i) {
+          if (!valid[i])
+            out[i] = centres[i];
+          else if (lacking[i])
+            out[i] = SmallMedian(w, i, j);
+        }
+      write(tile, j, out.data(), 1, xExtent);
+      continue;
+    }
+    // The histogram follows the row from its first window with data at
+    // the centre.
+    int built = -1;
+    for (int i = 0; i < xExtent; ++i) {
+      if (valid && !valid[i]) {
+        out[i] = centres[i];
+        continue;
+      }
+      if (built < 0) {
+        histogram.Clear();
+        for (int x = i; x < i + kw; ++x) histogram.ByteColumn(w, x, j, kh, 1);
+      } else {
+        for (int x = built; x < i; ++x) histogram.Shift(w, x, x + kw, j, kh);
+      }
+      built = i;
+      out[i] = static_cast<unsigned char>(histogram.Rank(histogram.total / 2));
+    }
+    write(tile, j, out.data(), 1, xExtent);
   }
 }
 
@@ -137,7 +392,14 @@ void TYRNAverageFilter::ResizeKernel(int width, int height) {
 
 void TYRNAverageFilter::ProcessTile(TYRNTile* tile, int xExtent, int yExtent) {
   TYRNFilterWindow w;
-  if (!CreateWindow(tile, xExtent, yExtent, &w)) return;
+  if (!CreateWindow(tile, xExtent, yExtent, &w, true)) return;
+  if (!w.bytes.empty()) {
+    if (kernelCount <= 257)
+      AverageBytes<uint16_t, float>(tile, w, kernelWidth, kernelHeight, xExtent, yExtent, WriteRow);
+    else
+      AverageBytes<int32_t, double>(tile, w, kernelWidth, kernelHeight, xExtent, yExtent, WriteRow);
+    return;
+  }
   // Sums of integer samples stay exact in doubles, so the running sums
   // give the very mean a fresh sum would.
   std::vector<double> columnSum(static_cast<size_t>(w.width), 0.0);
@@ -292,9 +554,44 @@ void TYRNSPFilter::SetGradientKernels(int width, int height, const double* horiz
 
 void TYRNSPFilter::ProcessTile(TYRNTile* tile, int xExtent, int yExtent) {
   TYRNFilterWindow w;
-  if (!CreateWindow(tile, xExtent, yExtent, &w)) return;
-  if (horizontalKernel.size() != 9 || verticalKernel.size() != 9) {
+  const bool gradients = horizontalKernel.size() == 9 && verticalKernel.size() == 9;
+  if (!CreateWindow(tile, xExtent, yExtent, &w, gradients)) return;
+  if (!gradients) {
     CopyCentres(tile, w, xExtent, yExtent);
+    return;
+  }
+  if (!w.bytes.empty()) {
+    // The same sums in the same order over bytes; a neighbour without data
+    // adds a zero, which leaves every sum as skipping it would.
+    const double* h = horizontalKernel.data();
+    const double* v = verticalKernel.data();
+    const bool masked = !w.valid.empty();
+    const size_t width = static_cast<size_t>(w.width);
+    std::vector<double> samples(3 * width), squares(static_cast<size_t>(xExtent));
+    std::vector<float> out(static_cast<size_t>(xExtent));
+    for (int j = 0; j < yExtent; ++j) {
+      for (int r = 0; r < 3; ++r) {
+        const unsigned char* row = w.ByteRow(j + r);
+        const unsigned char* valid = w.ValidRow(j + r);
+        double* to = samples.data() + r * width;
+        for (size_t x = 0; x < width; ++x) to[x] = masked && !valid[x] ? 0 : row[x];
+      }
+      // Separate from the roots, so that the sums run as vectors.
+      for (int i = 0; i < xExtent; ++i) {
+        double gh = 0, gv = 0;
+        for (int ky = 0; ky < 3; ++ky)
+          for (int kx = 0; kx < 3; ++kx) {
+            const double sample = samples[ky * width + i + kx];
+            gh += h[ky * 3 + kx] * sample;
+            gv += v[ky * 3 + kx] * sample;
+          }
+        squares[i] = gh * gh + gv * gv;
+      }
+      const unsigned char* centres = w.ByteRow(j + 1) + 1;
+      const unsigned char* valid = masked ? w.ValidRow(j + 1) + 1 : nullptr;
+      for (int i = 0; i < xExtent; ++i) out[i] = valid && !valid[i] ? centres[i] : Rounded(std::sqrt(squares[i]));
+      WriteRow(tile, j, out.data(), xExtent);
+    }
     return;
   }
   FilterRows(
@@ -346,27 +643,15 @@ void TYRNMedianFilter::ResizeKernel(int width, int height) { ResizeWindow(width,
 
 void TYRNMedianFilter::ProcessTile(TYRNTile* tile, int xExtent, int yExtent) {
   TYRNFilterWindow w;
-  if (!CreateWindow(tile, xExtent, yExtent, &w)) return;
-  // 8-bit windows slide a histogram along the row: the same rank, found
-  // without gathering the window again.
-  const bool bytes = InputTypeFor(tile) == 1;
-  Histogram256 histogram;
+  if (!CreateWindow(tile, xExtent, yExtent, &w, true)) return;
+  // 8-bit windows come as bytes, for a sorting network or a histogram.
+  if (!w.bytes.empty()) return MedianBytes(tile, w, kernelWidth, kernelHeight, xExtent, yExtent, WriteRow);
   std::vector<float> list;
   list.reserve(static_cast<size_t>(kernelCount));
   FilterRows(
-      tile, w, xExtent, yExtent,
-      [&](int j) {
-        if (!bytes) return;
-        histogram.Clear();
-        for (int x = 0; x < kernelWidth; ++x) histogram.Column(w, x, j, kernelHeight, 1);
-      },
+      tile, w, xExtent, yExtent, [](int) {},
       [&](int i, int j, bool valid) -> float {
-        if (bytes && i > 0) {
-          histogram.Column(w, i - 1, j, kernelHeight, -1);
-          histogram.Column(w, i + kernelWidth - 1, j, kernelHeight, 1);
-        }
         if (!valid) return 0;
-        if (bytes) return static_cast<float>(histogram.Rank(histogram.total / 2));
         GatherValid(w, i, j, kernelWidth, kernelHeight, &list);
         std::nth_element(list.begin(), list.begin() + list.size() / 2, list.end(), FloatLess);
         return list[list.size() / 2];

@@ -410,6 +410,100 @@ TEST_F(FilterTest, RunningComputationsEqualBruteForce) {
   }
 }
 
+// 8-bit inputs take their own paths for the average, median and Sobel
+// magnitude (bytes in the window, sorting networks, 16-bit sums): each
+// pixel must still be what a plain computation over the window gives, on
+// whole layers, with a few or many pixels without data, at the edges and
+// across partial tiles, and clamped to the output's type.
+TEST_F(FilterTest, BytePathsEqualAPlainComputation) {
+  std::mt19937 random(1106);
+  const int width = 41, height = 37, kTile = 16;
+  struct Kind {
+    const char* name;
+    std::function<TYRNFilter*(int, int)> make;
+    std::vector<std::pair<int, int>> kernels;
+    // Only the gradients exceed a byte, and are clamped into it.
+    std::vector<int> outTypes;
+  } kinds[] = {
+      {"average",
+       [](int kw, int kh) -> TYRNFilter* {
+         TYRNFilter* f = new TYRNAverageFilter(nullptr, "A");
+         f->ResizeKernel(kw, kh);
+         return f;
+       },
+       // 17 x 17 is the first square beyond the 16-bit sums.
+       {{3, 3}, {7, 7}, {3, 5}, {15, 15}, {17, 17}, {1, 1}},
+       {1}},
+      {"median",
+       [](int kw, int kh) -> TYRNFilter* {
+         TYRNFilter* f = new TYRNMedianFilter(nullptr, "M");
+         f->ResizeKernel(kw, kh);
+         return f;
+       },
+       {{3, 3}, {7, 7}, {5, 3}},
+       {1}},
+      {"Sobel", [](int, int) -> TYRNFilter* { return new TYRNSEdgeDetectFilter(nullptr, "S"); }, {{3, 3}}, {1, 2}},
+      {"Prewitt", [](int, int) -> TYRNFilter* { return new TYRNPEdgeDetectFilter(nullptr, "P"); }, {{3, 3}}, {1, 2}},
+  };
+  static const double kSobel[2][9] = {{-1, 0, 1, -2, 0, 2, -1, 0, 1}, {1, 2, 1, 0, 0, 0, -1, -2, -1}};
+  static const double kPrewitt[2][9] = {{-1, 0, 1, -1, 0, 1, -1, 0, 1}, {1, 1, 1, 0, 0, 0, -1, -1, -1}};
+  // One pixel in `every` lacks data (0: none); values over the whole byte
+  // range, or a few close ones as in flat areas.
+  for (const auto& [every, spread] : std::vector<std::pair<int, int>>{{0, 256}, {40, 256}, {4, 256}, {0, 3}}) {
+    std::vector<int> values(width * height);
+    for (int& v : values) v = spread == 256 ? random() % 256 : 120 + random() % spread;
+    std::vector<std::pair<int, int>> clear;
+    std::vector<char> valid(width * height, 1);
+    for (int i = 0; every && i < width * height; ++i)
+      if (random() % every == 0) {
+        clear.emplace_back(i % width, i / width);
+        valid[i] = 0;
+      }
+    const auto value = [&values](int x, int y) {
+      return values[std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1)];
+    };
+    const auto isValid = [&](int x, int y) {
+      return valid[std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1)] != 0;
+    };
+    TYRNTileLayer* in = Input(width, height, 1, value, kTile, clear);
+    for (const Kind& kind : kinds)
+      for (const auto& [kw, kh] : kind.kernels)
+        for (const int outType : kind.outTypes) {
+          TYRNTileLayer* out = Apply(Own(kind.make(kw, kh)), in, outType);
+          for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+              std::vector<int> list;
+              double gradients[2] = {0, 0};
+              const double(*kernels)[9] = kind.name[0] == 'S' ? kSobel : kPrewitt;
+              for (int dy = -kh / 2; dy <= kh / 2; ++dy)
+                for (int dx = -kw / 2; dx <= kw / 2; ++dx) {
+                  if (!isValid(x + dx, y + dy)) continue;
+                  list.push_back(value(x + dx, y + dy));
+                  if (kw == 3 && kh == 3)
+                    for (int g = 0; g < 2; ++g) gradients[g] += kernels[g][(dy + 1) * 3 + dx + 1] * list.back();
+                }
+              double expected = value(x, y);
+              if (isValid(x, y)) {
+                if (kind.name[0] == 'a') {
+                  double sum = 0;
+                  for (int v : list) sum += v;
+                  expected = std::trunc(sum / list.size() + 0.5);
+                } else if (kind.name[0] == 'm') {
+                  std::sort(list.begin(), list.end());
+                  expected = list[list.size() / 2];
+                } else {
+                  expected = std::trunc(std::sqrt(gradients[0] * gradients[0] + gradients[1] * gradients[1]) + 0.5);
+                  if (outType == 1) expected = std::min(expected, 255.0);
+                }
+              }
+              ASSERT_EQ(At(out, x, y), expected)
+                  << kind.name << " " << kw << "x" << kh << " into type " << outType << ", one in " << every
+                  << " without data, spread " << spread << ", at " << x << "," << y;
+            }
+        }
+  }
+}
+
 TEST_F(FilterTest, BitLayersAreNotFiltered) {
   TYRNTileLayer* bits = Input(16, 16, 10, [](int x, int) { return x % 2; });
   TYRNTileLayer* out = MakeLayer(16, 16, 1, 4);
