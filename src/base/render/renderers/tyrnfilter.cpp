@@ -260,11 +260,12 @@ void TYRNFilter::WriteRow(TYRNTile* tile, int y, const void* values, int valueTy
   const int type = tile->GetDataType();
   unsigned char* data = tile->GetDataRef();
   const int64_t first = int64_t{y} * tile->GetXSize();
-  // Bytes into bytes convert to themselves.
-  if (valueType == 1 && type == 1)
-    std::memcpy(data + first, values, static_cast<size_t>(count));
-  else
+  // Bytes into bytes convert to themselves; a row made in place stays.
+  if (valueType == 1 && type == 1) {
+    if (values != data + first) std::memcpy(data + first, values, static_cast<size_t>(count));
+  } else {
     TYRNConvertSamples(values, valueType, data + first * TYRNSampleBufferSize(type, 1, 1), type, count);
+  }
   TYRNMask* mask = tile->GetMaskRef();
   if (mask->IsAllSet() || count < 1) return;
   // The row's bits set a byte at a time: bit by bit it cost as much as the

@@ -118,7 +118,9 @@ class ZYQ_API TYRNFilter : public TYRNProcess {
   // Stores a row of values at tile row y, columns 0 .. count - 1, marking
   // the pixels as holding data.
   static void WriteRow(TYRNTile* tile, int y, const float* values, int count) { WriteRow(tile, y, values, 4, count); }
-  // The same from samples of another type (TYRNConvertSamples' numbers).
+  // The same from samples of another type (TYRNConvertSamples' numbers);
+  // bytes may already be the 8-bit tile's own row, which is then only
+  // marked.
   static void WriteRow(TYRNTile* tile, int y, const void* values, int valueType, int count);
   int GetSourceElementSize() const;
   // Takes the sizes unless they are the current ones or not acceptable; 1

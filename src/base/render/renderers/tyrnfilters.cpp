@@ -123,6 +123,13 @@ void GatherValid(const TYRNFilterWindow& w, int i, int j, int kw, int kh, std::v
 // A centre without data keeps its input value, as FilterRows does, and
 // the results are the very values of the paths over reals.
 
+// Where a byte path puts output row y: in the tile itself when it holds
+// bytes (WriteRow then only marks the row), else in the buffer.
+unsigned char* OutputRow(TYRNTile* tile, int y, std::vector<unsigned char>& buffer) {
+  if (tile->GetDataType() != 1) return buffer.data();
+  return tile->GetDataRef() + int64_t{y} * tile->GetXSize();
+}
+
 // Sums of a row's windows of kw columns from the column sums: partial sums
 // over 1, 2, 4 ... columns, each level one loop over the row that runs as
 // vectors, and every window's sum made of the levels of its width's bits
@@ -204,23 +211,24 @@ void AverageBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int
   std::vector<Sum> sums(static_cast<size_t>(xExtent)), counts(static_cast<size_t>(masked ? xExtent : 0));
   std::vector<Sum> levels(static_cast<size_t>(width));
   std::vector<int32_t> means(static_cast<size_t>(xExtent));
-  std::vector<unsigned char> out(static_cast<size_t>(xExtent));
+  std::vector<unsigned char> buffer(static_cast<size_t>(xExtent));
   for (int j = 0; j < yExtent; ++j) {
     if (j > 0) replaceRow(j - 1, j + kh - 1);
+    unsigned char* row = OutputRow(tile, j, buffer);
     WindowSums(columnSum.data(), sums.data(), levels.data(), kw, xExtent);
-    WholeMeans<Sum, Real>(sums.data(), means.data(), out.data(), n, xExtent);
+    WholeMeans<Sum, Real>(sums.data(), means.data(), row, n, xExtent);
     if (masked) {
       WindowSums(columnCount.data(), counts.data(), levels.data(), kw, xExtent);
       const unsigned char* centres = w.ByteRow(j + hh) + hw;
       const unsigned char* valid = w.ValidRow(j + hh) + hw;
       for (int i = 0; i < xExtent; ++i) {
         if (!valid[i])
-          out[i] = centres[i];
+          row[i] = centres[i];
         else if (counts[i] != n)
-          out[i] = static_cast<unsigned char>(Rounded(double(sums[i]) / counts[i]));
+          row[i] = static_cast<unsigned char>(Rounded(double(sums[i]) / counts[i]));
       }
     }
-    write(tile, j, out.data(), 1, xExtent);
+    write(tile, j, row, 1, xExtent);
   }
 }
 
@@ -293,15 +301,16 @@ unsigned char SmallMedian(const TYRNFilterWindow& w, int i, int j) {
 void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int xExtent, int yExtent,
                  void (*write)(TYRNTile*, int, const void*, int, int)) {
   const int hw = kw / 2, hh = kh / 2;
-  std::vector<unsigned char> out(static_cast<size_t>(xExtent)), lacking(static_cast<size_t>(xExtent));
+  std::vector<unsigned char> buffer(static_cast<size_t>(xExtent)), lacking(static_cast<size_t>(xExtent));
   const bool network = kw == 3 && kh == 3;
   std::vector<unsigned char> scratch(network ? 3 * static_cast<size_t>(w.width) : 0);
   Histogram256 histogram;
   for (int j = 0; j < yExtent; ++j) {
     const unsigned char* centres = w.ByteRow(j + hh) + hw;
     const unsigned char* valid = w.valid.empty() ? nullptr : w.ValidRow(j + hh) + hw;
+    unsigned char* out = OutputRow(tile, j, buffer);
     if (network) {
-      Median3x3Bytes(w, j, xExtent, scratch.data(), out.data(), lacking.data());
+      Median3x3Bytes(w, j, xExtent, scratch.data(), out, lacking.data());
       if (valid)
         for (int i = 0; i < xExtent; ++i) {
           if (!valid[i])
@@ -309,7 +318,7 @@ void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int 
           else if (lacking[i])
             out[i] = SmallMedian(w, i, j);
         }
-      write(tile, j, out.data(), 1, xExtent);
+      write(tile, j, out, 1, xExtent);
       continue;
     }
     // The histogram follows the row from its first window with data at
@@ -329,7 +338,7 @@ void MedianBytes(TYRNTile* tile, const TYRNFilterWindow& w, int kw, int kh, int 
       built = i;
       out[i] = static_cast<unsigned char>(histogram.Rank(histogram.total / 2));
     }
-    write(tile, j, out.data(), 1, xExtent);
+    write(tile, j, out, 1, xExtent);
   }
 }
 
