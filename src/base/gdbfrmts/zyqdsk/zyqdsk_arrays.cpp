@@ -259,10 +259,13 @@ int IDBArrayIO(FILE* fp, int mode, int segment, int* dimensionCount, int* dimens
   idbRequireUpdate(fp, info, mode);
   idbRequireSegment(fp, segment, GDB_SEG_ARRAY, "segnum");
   if (mode != 0 && mode != 1 && mode != -1) IMPErrInt(43, IMP_ERROR, "func", mode, -1);
-  if (mode == 1)
+  if (mode == 1) {
+    // The dependent area and the values' blocks change together.
+    IDBChange change(fp);
     WriteArray(fp, segment, *dimensionCount, dimensions, *values);
-  else
+  } else {
     ReadArray(fp, mode, segment, dimensionCount, dimensions, values);
+  }
   return 0;
 }
 

@@ -839,6 +839,7 @@ void CloseFile(FILE* fp) {
     fpDereference(fp);
     return;
   }
+  idbEndPendingTexts(fp);
   const int slot = fp2index(fp);
   // Whatever fails below, the record and the file go: the handle is dead.
   int savedErrno = 0, savedKind = 0;

@@ -283,6 +283,9 @@ void idbRecoverFile(const std::string& path);
 // that name it would write the old file's bytes into it. A journal whose
 // change still runs in another program is left alone.
 void idbDropOrphanJournal(const std::string& path);
+// Ends the changes of new text segments of the file whose writing was
+// begun and not ended (the file is being closed): what was written stays.
+void idbEndPendingTexts(FILE* fp);
 
 // The compaction in progress (IDBNeedsCompress answers no while it runs).
 extern int gIDBCompressing;

@@ -236,6 +236,9 @@ void GcpIO(FILE* fp, int func, int selection, int segment, int* count, char* ras
       if (Takes(selection, p.ids[i])) ++n;
     }
     if (n > IDB_GCP_MAX) IMPErrInt(187, IMP_FATAL, "numgcp", n, -1);
+    // Blanking and the points' blocks are one change: a program that dies
+    // between them must not leave the points half written.
+    IDBChange change(fp);
     BlankDataArea(fp, segment, size);
     if (type == kOldType)
       WriteOld(fp, segment, selection, *count, rasterGeosys, groundGeosys, p);
@@ -430,6 +433,7 @@ GCPInfo* IDBGcpIO2(FILE* fp, int func, int selection, int* segment, GCPInfo* inf
         if (selection < 0 || selection > 2) IMPErrInt(43, IMP_FATAL, "gcptyp", selection, -1);
         idbRequireUpdate(fp, file, func);
         if (func == 1) {
+          IDBChange change(fp);
           WriteGcp2(fp, selection, info);
           result = info;
         } else {

@@ -233,6 +233,9 @@ int GeorefIO2At(FILE* fp, int segment, int func, char* geosys, double* x0, doubl
           a.y2 = y2 ? *y2 : 0;
           a.x2 = x2 ? *x2 : 0;
           a.y1 = y1 ? *y1 : 0;
+          // The segment (made when missing), its form and the pixel size
+          // in the file header change together.
+          IDBChange change(fp);
           code = WritePolynomial(fp, segment, geosys, a);
           return;
         }
@@ -389,7 +392,12 @@ int IDBProjectionIO(FILE* fp, int func, int segment, ProjInfo_t* info) {
   if (!IMPTrap([&] {
         CheckFunc(fp, func);
         if (!info) IMPErrChar(11, IMP_ERROR, "info", fp2name(fp));
-        code = func == 1 ? WriteProjection(fp, segment, info) : ReadProjection(fp, segment, info);
+        if (func == 1) {
+          IDBChange change(fp);
+          code = WriteProjection(fp, segment, info);
+        } else {
+          code = ReadProjection(fp, segment, info);
+        }
       }))
     return 0;
   return code;

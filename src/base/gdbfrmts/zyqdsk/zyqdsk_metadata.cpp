@@ -7,11 +7,17 @@
 //
 // A text being written is kept whole in memory and reaches the segment
 // in one change when it ends: a program that dies between two lines
-// leaves the text as it was, not one cut off after some line.
+// leaves the text as it was, not one cut off after some line. A new text
+// segment is made when its writing begins, so that its number can be
+// answered at once; the making and everything written to the file until
+// the text ends are one change, so a program that dies before the end
+// leaves no empty segment behind.
 #include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,25 @@
 namespace {
 
 const int kTextType = 140;
+
+// The changes of new text segments whose writing has not ended, by handle.
+struct PendingText {
+  FILE* fp;
+  std::unique_ptr<IDBChange> change;
+};
+std::map<const GDBTextHandle*, PendingText>& PendingTexts() {
+  static std::map<const GDBTextHandle*, PendingText> pending;
+  return pending;
+}
+
+// Ends the change of the handle's new segment: made final, or undone.
+void EndPendingText(const GDBTextHandle* handle, bool keep) {
+  auto it = PendingTexts().find(handle);
+  if (it == PendingTexts().end()) return;
+  if (!keep) it->second.change->Undo();
+  std::unique_ptr<IDBChange> change = std::move(it->second.change);
+  PendingTexts().erase(it);
+}
 
 IDBFileInfo* TextSegmentFile(FILE* fp, int segment) {
   if (!fp || !fpValidate(fp) || fp2type(fp) != IDB_FORMAT || !IDBGetInfo(fp))
@@ -95,6 +120,7 @@ void Finish(GDBTextHandle* handle) {
   }
   change.Commit();
   ReleaseBuffer(handle);
+  EndPendingText(handle, true);
 }
 
 }  // namespace
@@ -127,8 +153,12 @@ int IDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* access, int segme
   if (!read && std::strcmp(a, "w") != 0 && std::strcmp(a, "a") != 0) IMPErrChar(11, IMP_ERROR, "access", a);
   handle->access = read ? 0 : 1;
   handle->buffer = nullptr;
+  // A handle used again before its text ended gives up that text's change.
+  EndPendingText(handle, true);
+  std::unique_ptr<IDBChange> making;
   if (!read && segment == 0) {
     idbRecord(fp, 29, "fp");
+    making = std::make_unique<IDBChange>(fp);
     segment = IDBSegCreate(fp, "NONAME", MkName("Created by program %s", IMPInfo.taskName), kTextType, 66);
     if (segment < 1) IMPErrInt(20, IMP_ERROR, "segnum", segment, -1);
   }
@@ -153,7 +183,15 @@ int IDBTextAccess(FILE* fp, GDBTextHandle* handle, const char* access, int segme
       if (b > blocks) break;
     }
   }
+  if (making) PendingTexts()[handle] = PendingText{fp, std::move(making)};
   return segment;
+}
+
+void idbEndPendingTexts(FILE* fp) {
+  std::vector<const GDBTextHandle*> handles;
+  for (const auto& [handle, text] : PendingTexts())
+    if (text.fp == fp) handles.push_back(handle);
+  for (const GDBTextHandle* handle : handles) EndPendingText(handle, true);
 }
 
 int IDBTextRead(GDBTextHandle* handle, char* buffer, int size) {
@@ -182,7 +220,7 @@ int IDBTextRead(GDBTextHandle* handle, char* buffer, int size) {
 }
 
 int IDBTextWrite(GDBTextHandle* handle, const char* text) {
-  return IMPTrap([&] {
+  const bool done = IMPTrap([&] {
     CheckHandle(handle, 1);
     if (!text) {
       Finish(handle);
@@ -191,7 +229,8 @@ int IDBTextWrite(GDBTextHandle* handle, const char* text) {
     size_t length = std::strlen(text);
     for (size_t i = 0; i < length; ++i) Put(handle, text[i] == '\n' ? '\r' : text[i]);
     if (length == 0 || (text[length - 1] != '\n' && text[length - 1] != '\r')) Put(handle, '\r');
-  })
-             ? 1
-             : 0;
+  });
+  // A new segment whose text could not be written goes again.
+  if (!done && !text) EndPendingText(handle, false);
+  return done ? 1 : 0;
 }

@@ -98,6 +98,8 @@ int IDBSatEphemerisIO(FILE* fp, int func, int segment, GDBSatEphemeris* record) 
     // leaves no empty segment behind.
     int length = 0;
     std::unique_ptr<uint8_t, HeapFree> image(GDBEphemerisToBinary(record, &length));
+    // A new segment and its record appear together.
+    IDBChange change(fp);
     if (segment == 0) {
       segment = idbCreateOrbitSegment(fp, record);
       if (segment < 1) IMPErrInt(23, IMP_ERROR, "segno", 0, -1);

@@ -114,9 +114,12 @@ int IDBSignatureIO(FILE* fp, int func, int segment, SigRecord* signature) {
     if (!signature) IMPErrChar(11, IMP_ERROR, "signature", fp2name(fp));
     // Only a signature segment may be renamed and overwritten here.
     idbRequireSegment(fp, segment, GDB_SEG_SIGNATURE, "segment");
-    if (func == 1)
+    if (func == 1) {
+      // The name, the description and the statistics change together.
+      IDBChange change(fp);
       Write(fp, segment, signature);
-    else
+    } else {
       Read(fp, segment, signature);
+    }
   });
 }

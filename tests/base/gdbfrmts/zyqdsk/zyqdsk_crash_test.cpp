@@ -18,6 +18,8 @@
 #include "base/gdb/core/textaccess.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "base/low/cipher.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
@@ -84,6 +86,13 @@ std::string Contents(const std::string& path) {
   if (!fp) return std::string("open failed: ") + (imp_errstring ? imp_errstring : "");
   IDBFileInfo* info = IDBGetInfo(fp);
   std::string out = "layout " + std::to_string(info->layout) + " channels " + std::to_string(info->channelCount) + "\n";
+  char geosys[17] = {}, unit[9] = {};
+  double x0 = 0, x1 = 0, y0 = 0, y2 = 0, xSize = 0, ySize = 0;
+  IDBGeorefIO(fp, 0, geosys, &x0, &x1, &y0, &y2);
+  IMPTrap([&] { IDBPixelSize(fp, 0, &xSize, &ySize, unit); });
+  out += std::string("georef ") + geosys + " " + std::to_string(x0) + " " + std::to_string(x1) + " " +
+         std::to_string(y0) + " " + std::to_string(y2) + " pixel " + std::to_string(xSize) + " " +
+         std::to_string(ySize) + " " + unit + "\n";
   std::vector<float> pixels(kW * kH);
   for (int c = 1; c <= info->channelCount; ++c) {
     out += "type " + std::to_string(IDBChanType(fp, c)) + ":";
@@ -208,16 +217,18 @@ int RunKilledAt(const std::string& path, const Change& change, long k) {
   });
 }
 
-// Runs every change, killed at every `step`-th write point (and at the
-// last few), and checks the file after each kill.
-void KillAtWritePoints(int step) {
+// Runs every change on the file that `make` makes, killed at every
+// `step`-th write point (and at the last few), and checks the file after
+// each kill.
+template <size_t N>
+void KillAtWritePoints(int step, void (*make)(const std::string&), const Change (&changes)[N]) {
   TempDir dir;
   const std::string base = dir.file("base.zyq"), work = dir.file("work.zyq");
-  MakeBase(base);
+  make(base);
   const std::string original = ReadFile(base);
   const std::string before = Contents(base);
   ASSERT_EQ(before.find("open failed"), std::string::npos) << before;
-  for (const Change& change : kChanges) {
+  for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     // The change run whole, counting its writes.
     WriteFile(work, original);
@@ -251,9 +262,68 @@ void KillAtWritePoints(int step) {
   }
 }
 
-TEST(ZyqdskCrash, AKilledChangeLeavesTheOldStateOrTheNew) { KillAtWritePoints(10); }
+TEST(ZyqdskCrash, AKilledChangeLeavesTheOldStateOrTheNew) { KillAtWritePoints(10, MakeBase, kChanges); }
 
-TEST(ZyqdskCrash, SlowAKilledChangeLeavesTheOldStateOrTheNewAtEveryWritePoint) { KillAtWritePoints(1); }
+TEST(ZyqdskCrash, SlowAKilledChangeLeavesTheOldStateOrTheNewAtEveryWritePoint) {
+  KillAtWritePoints(1, MakeBase, kChanges);
+}
+
+// A georeferenced file with segments of ground control points and of an
+// array, written as many blocks in several calls each.
+void MakeGeoreferenced(const std::string& path) {
+  FILE* fp = IDBCreate(path.c_str(), kW, kH, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  ASSERT_EQ(IDBSegCreate(fp, "GCP", "", 214, 0), 2);
+  ASSERT_EQ(IDBSegCreate(fp, "ARRAY", "", 181, 0), 3);
+  ASSERT_EQ(IDBClose(fp), 0);
+}
+
+// `n` points, or array values, whose numbers tell them apart.
+std::vector<double> Numbers(int n, double from) {
+  std::vector<double> v(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = from + i * 0.25;
+  return v;
+}
+
+const Change kSegmentWrites[] = {
+    {"write the georeferencing (its form and the pixel size)",
+     [](FILE* fp) {
+       char geosys[17] = "UTM 17 E000";
+       double x0 = 500000, x1 = 30, y0 = 4000000, y2 = -30;
+       return IDBGeorefIO(fp, 1, geosys, &x0, &x1, &y0, &y2) == 2;
+     }},
+    {"write 40 ground control points (ten blocks)",
+     [](FILE* fp) {
+       const int n = 40;
+       std::vector<int> ids(n);
+       for (int i = 0; i < n; ++i) ids[static_cast<size_t>(i)] = i + 1;
+       std::vector<double> c[6];
+       for (int k = 0; k < 6; ++k) c[k] = Numbers(n, 1000.0 * k);
+       int count = n;
+       char raster[17] = "PIXEL", ground[17] = "UTM 17 E000", rasterUnit[17] = "METRE", groundUnit[17] = "METRE";
+       return IDBGDBGcpIO(fp, 1, 2, &count, raster, ground, rasterUnit, groundUnit, ids.data(), c[0].data(),
+                          c[1].data(), c[2].data(), c[3].data(), c[4].data(), c[5].data()) == 0;
+     }},
+    {"write an array of 20,000 values (several pieces)",
+     [](FILE* fp) {
+       std::vector<double> values = Numbers(20000, 3);
+       int count = 2, dims[2] = {200, 100};
+       double* v = values.data();
+       return IMPTrap([&] { IDBArrayIO(fp, 1, 3, &count, dims, &v); });
+     }},
+    {"write a new text segment",
+     [](FILE* fp) {
+       GDBTextHandle text{};
+       if (IDBTextAccess(fp, &text, "w", 0) != 4) return false;
+       for (int i = 0; i < 3; ++i)
+         if (IDBTextWrite(&text, std::string(700, static_cast<char>('a' + i)).c_str()) != 1) return false;
+       return IDBTextWrite(&text, nullptr) == 1;
+     }},
+};
+
+TEST(ZyqdskCrash, AKilledSegmentWriteLeavesTheOldContentsOrTheNew) {
+  KillAtWritePoints(1, MakeGeoreferenced, kSegmentWrites);
+}
 
 // Every layout, made with and without georeferencing and a key, and
 // killed at each write point of its making and closing: the file is then
