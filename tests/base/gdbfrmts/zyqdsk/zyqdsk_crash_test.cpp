@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "base/gdb/core/textaccess.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercommit.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_format.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk_georef.h"
@@ -23,6 +26,7 @@
 #include "base/low/cipher.h"
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
+#include "base/render/objects/tyrnfile.h"
 #include "testsupport.h"
 #include "zyqdsk_testutil.h"
 
@@ -324,6 +328,45 @@ const Change kSegmentWrites[] = {
 TEST(ZyqdskCrash, AKilledSegmentWriteLeavesTheOldContentsOrTheNew) {
   KillAtWritePoints(1, MakeGeoreferenced, kSegmentWrites);
 }
+
+GDBField Int(int32_t i) {
+  GDBField f{};
+  f.i = i;
+  return f;
+}
+
+// A vector layer (segment 2) of three lines with records of two fields.
+void MakeWithLayer(const std::string& path) {
+  TYRNInstallDataAccessHooks();
+  NoGeoref noGeoref;
+  FILE* fp = IDBCreate(path.c_str(), kW, kH, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  ASSERT_EQ(IDBSegCreate(fp, "FIRST", "data", 180, 4), 1);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "ROADS", "Road lines", nullptr);
+  ASSERT_NE(layer, nullptr) << imp_errstring;
+  ASSERT_EQ(layer->nSegment, 2);
+  for (const char* name : {"A", "B"}) ASSERT_GE(GDBAddField(layer, name, GDB_FIELD_INTEGER, nullptr), 0);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(GDBCreateShape(layer, -1), k);
+    GDBVertex line[2] = {{1.0 * k, 2.0, 0}, {3.0 * k, 4.0, 0}};
+    GDBSetVertices(layer, k, 2, line);
+    GDBField r[2] = {Int(10 * k), Int(10 * k + 1)};
+    GDBSetRecord(layer, k, r);
+  }
+  GDBSyncLayer(layer);
+  ASSERT_EQ(IDBClose(fp), 0);
+}
+
+const Change kLayerWrites[] = {
+    {"delete a field and sync the layer (its records are rewritten)",
+     [](FILE* fp) {
+       GDBLayer_t* layer = GDBGetLayer(fp, 2);
+       if (!layer || GDBDeleteField(layer, "A") != 1) return false;
+       return IDBSync(fp) == 1;
+     }},
+};
+
+TEST(ZyqdskCrash, AKilledLayerSyncLeavesTheOldLayerOrTheNew) { KillAtWritePoints(1, MakeWithLayer, kLayerWrites); }
 
 // Every layout, made with and without georeferencing and a key, and
 // killed at each write point of its making and closing: the file is then
