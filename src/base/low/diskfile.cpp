@@ -189,13 +189,9 @@ void PrintSysError(const char* prefix, bool toTrace) {
 
 // ---- size ----
 
-int64_t SizeOf(const char* name) {
-  struct stat st;
-  if (!name || stat(name, &st) != 0) {
-    if (!name || errno == ENOENT || errno == ENOTDIR) IMPErrChar(3, IMP_ERROR, "File", name);
-    IMPErrChar(339, IMP_ERROR, "File", name);
-  }
-  if (S_ISDIR(st.st_mode)) IMPErrChar(3, IMP_ERROR, "File", name);
+// The size of the file the stat describes, counting what this process's
+// handles of it have written and not yet flushed.
+int64_t SizeSeen(const char* name, const struct stat& st) {
   int64_t size = st.st_size;
   for (DKFileRecord* r = gRecords; r; r = r->next) {
     if (!SameFile(r, st) || r->size <= size) continue;
@@ -205,6 +201,16 @@ int64_t SizeOf(const char* name) {
     size = r->size;
   }
   return size;
+}
+
+int64_t SizeOf(const char* name) {
+  struct stat st;
+  if (!name || stat(name, &st) != 0) {
+    if (!name || errno == ENOENT || errno == ENOTDIR) IMPErrChar(3, IMP_ERROR, "File", name);
+    IMPErrChar(339, IMP_ERROR, "File", name);
+  }
+  if (S_ISDIR(st.st_mode)) IMPErrChar(3, IMP_ERROR, "File", name);
+  return SizeSeen(name, st);
 }
 
 // ---- stream positioning ----
@@ -598,10 +604,9 @@ int OpenFlags(const OpenRequest& q) {
   return flags;
 }
 
-// A shared handle of the same file, format and access, or null.
-FILE* FindShared(const OpenRequest& q) {
-  struct stat st;
-  bool exists = stat(q.name.c_str(), &st) == 0;
+// A shared handle of the same file, format and access, or null; `st` is
+// the stat of the name when `exists`.
+FILE* FindShared(const OpenRequest& q, bool exists, const struct stat& st) {
   int stdIndex = StdIndex(q.name.c_str());
   std::unique_ptr<void*, HeapFree> list(fpFileList());
   for (void** h = list.get(); *h; ++h) {
@@ -694,8 +699,13 @@ FILE* OpenFile(const char* name, int format, const char* mode) {
   q.copy.erase(std::remove(q.copy.begin(), q.copy.end(), 'm'), q.copy.end());
   if (q.copy.empty()) q.copy = "r";
 
+  // One look at the name serves every question below; the descriptor,
+  // once open, is asked which file it is.
+  struct stat st;
+  const bool exists = stat(name, &st) == 0;
+
   if (q.shared) {
-    if (FILE* fp = FindShared(q)) {
+    if (FILE* fp = FindShared(q, exists, st)) {
       if (q.copy[0] == 'w')
         IMPError(-1, IMP_FATAL,
                  NLSLookup("@DKOpen_FLN_NUM_EXP_AttemptCreateFileAlreadyOpen:DKOpen(%s,%d,%s)\n"
@@ -717,7 +727,7 @@ FILE* OpenFile(const char* name, int format, const char* mode) {
   }
 
   bool create = q.copy[0] == 'w' || q.copy[0] == 'a';
-  if (!create && !DKCheck(name) && format != 6) {
+  if (!create && !(exists && !S_ISDIR(st.st_mode)) && format != 6) {
     std::string rebuilt = IMPMunge("%s", name);
     if (DKCheck(rebuilt.c_str())) {
       Debug("<DKOpen(%s) -> Use munged name:%s>\n", name, rebuilt.c_str());
@@ -726,8 +736,6 @@ FILE* OpenFile(const char* name, int format, const char* mode) {
     IMPErrChar(3, IMP_ERROR, "filename", name);
   }
 
-  struct stat st;
-  bool exists = stat(name, &st) == 0;
   if (exists && q.writing) {
     // A read-only file is not opened for update, and is not emptied first.
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) OpenFailed(q, EACCES);
@@ -751,7 +759,7 @@ FILE* OpenFile(const char* name, int format, const char* mode) {
   bool tryMap = exists && S_ISREG(st.st_mode) && q.copy[0] != 'w' &&
                 (q.wantMap || (gMapSwitch == kMapOn && !q.text && format != 6 && !std::strstr(name, "icons.dat")));
   if (tryMap) {
-    int64_t size = SizeOf(name);
+    int64_t size = SizeSeen(name, st);
     if (size >= kMapMin && size <= kMapMax)
       if (FILE* fp = OpenMapped(q)) return fp;
   }
