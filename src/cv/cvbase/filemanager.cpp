@@ -297,6 +297,8 @@ int FMFileManager::SetFileName(int id, const char* newName) {
 
 int FMFileManager::OpenOrCreateEntry(const char* path, const char* mode, int requestedId, int hidden) {
   if (!mode || !path || !*path || (strcasecmp(mode, "r+") && strcasecmp(mode, "r"))) return -1;
+  // The look-up, the test and the open read the file's header once.
+  GDBOpenRequest request;
   if (FMGDBFile* existing = FindByName(path)) {
     existing->AddUse();
     return existing->GetFileId();
@@ -361,6 +363,7 @@ int FMFileManager::OpenStyleFile(const char* path, const char* mode) {
 
 int FMFileManager::OpenForDisplay(const char* path) {
   if (!path || !*path) return -1;
+  GDBOpenRequest request;
   if (FMGDBFile* existing = FindByName(path)) {
     existing->AddUse();
     return existing->GetFileId();

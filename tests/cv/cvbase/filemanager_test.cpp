@@ -22,6 +22,7 @@
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "fmtestsupport.h"
+#include "opencount.h"
 #include "paneltestsupport.h"
 
 namespace filemanager_test {
@@ -180,6 +181,18 @@ TEST_F(FileManagerTest, OpenForDisplayTellsTheUserWhy) {
   ASSERT_NE(id, -1);
   EXPECT_EQ(manager->OpenForDisplay(dir.file("shown.zyq").c_str()), id);
   EXPECT_EQ(manager->FindById(id)->GetUseCount(), 2);
+}
+
+// The look-up, the test and the open share one look at the file: it is
+// opened once to be read and once to be worked on.
+TEST_F(FileManagerTest, OpeningForDisplayOpensTheFileTwice) {
+  const std::string path = Native("twice.zyq");
+  opencount::Watch watch(path);
+  const int id = manager->OpenForDisplay(path.c_str());
+  ASSERT_NE(id, -1);
+  EXPECT_NE(manager->GetFileHandle(id), nullptr);
+  EXPECT_EQ(manager->GetOpenMode(id), 2);
+  EXPECT_EQ(watch.opens(), 2);
 }
 
 TEST_F(FileManagerTest, AProjectFileIsHandedToTheOpenProjectAction) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -278,6 +280,74 @@ FILE* OpenDataSet(const char* path, const char* mode, std::string* retry) {
   return fp;
 }
 
+void ReadHeader(GDBTestInfo* probe, FILE* fp) {
+  probe->kind = GDB_PROBE_FILE;
+  probe->fp = fp;
+  probe->header = static_cast<char*>(std::calloc(GDB_PROBE_HEADER_SIZE + 1, 1));
+  probe->headerLength = static_cast<int32_t>(DKRead(fp, probe->header, 0, GDB_PROBE_HEADER_SIZE));
+}
+
+// ---- open requests ------------------------------------------------------------
+
+// A probe record kept for the rest of an open request, with the path
+// stat that tells which file, and which state of it, it describes.
+struct HeldProbe {
+  struct stat status;
+  std::vector<char> header;  // GDB_PROBE_HEADER_SIZE + 1 bytes
+  int32_t headerLength;
+  FILE* fp;
+  bool current;  // false once the file has changed
+};
+
+int gRequestDepth = 0;
+std::vector<HeldProbe> gHeldProbes;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Written to, truncated or replaced since the record was made: any of
+// these changes what a driver's probe would see.
+bool SameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && SameTime(a.st_mtim, b.st_mtim) &&
+         SameTime(a.st_ctim, b.st_ctim);
+}
+
+void CloseHeld(const HeldProbe& held) {
+  IMPFatalScope cleared;
+  DKClose(held.fp);
+}
+
+// The kept record of the file in its present state, or null.
+const HeldProbe* HeldFor(const struct stat& status) {
+  for (HeldProbe& h : gHeldProbes) {
+    if (!h.current || h.status.st_dev != status.st_dev || h.status.st_ino != status.st_ino) continue;
+    if (SameState(h.status, status)) return &h;
+    // Copies handed out before may still name its handle, so it stays
+    // open until the request ends.
+    h.current = false;
+  }
+  return nullptr;
+}
+
+void FillFromHeld(GDBTestInfo* probe, const HeldProbe& held) {
+  probe->kind = GDB_PROBE_FILE;
+  probe->fp = held.fp;
+  probe->header = static_cast<char*>(std::malloc(held.header.size()));
+  std::memcpy(probe->header, held.header.data(), held.header.size());
+  probe->headerLength = held.headerLength;
+}
+
+// The record's handle passes to the request, which closes it at its end.
+void Hold(GDBTestInfo* probe, const struct stat& status) {
+  HeldProbe held;
+  held.status = status;
+  held.header.assign(probe->header, probe->header + GDB_PROBE_HEADER_SIZE + 1);
+  held.headerLength = probe->headerLength;
+  held.fp = probe->fp;
+  held.current = true;
+  gHeldProbes.push_back(std::move(held));
+  probe->openedHere = 0;
+}
+
 // ---- GDBTestOpen's memory -------------------------------------------------------
 
 char* gLastPath = nullptr;
@@ -374,18 +444,33 @@ GDBTestInfo* GDBTestInfoMarshal(const char* path, FILE* fp) {
       probe->kind = GDB_PROBE_DIRECTORY;
       return probe;
     }
+    if (gRequestDepth > 0) {
+      if (const HeldProbe* held = HeldFor(st)) {
+        FillFromHeld(probe, *held);
+        return probe;
+      }
+    }
     fp = IMPWithoutFatal([&] { return DKOpen(path, 0, "r"); });
     if (!fp) {
       probe->kind = GDB_PROBE_UNREADABLE;
       return probe;
     }
     probe->openedHere = 1;
+    ReadHeader(probe, fp);
+    if (gRequestDepth > 0) Hold(probe, st);
+    return probe;
   }
-  probe->kind = GDB_PROBE_FILE;
-  probe->fp = fp;
-  probe->header = static_cast<char*>(std::calloc(GDB_PROBE_HEADER_SIZE + 1, 1));
-  probe->headerLength = static_cast<int32_t>(DKRead(fp, probe->header, 0, GDB_PROBE_HEADER_SIZE));
+  ReadHeader(probe, fp);
   return probe;
+}
+
+GDBOpenRequest::GDBOpenRequest() { ++gRequestDepth; }
+
+GDBOpenRequest::~GDBOpenRequest() {
+  if (--gRequestDepth > 0) return;
+  std::vector<HeldProbe> held;
+  held.swap(gHeldProbes);
+  for (const HeldProbe& h : held) CloseHeld(h);
 }
 
 void GDBTestInfoDestroy(GDBTestInfo* probe) {
@@ -415,6 +500,8 @@ int GDBTestOpen(const char* path) {
   if (!path) return 0;
   if (gLastPath && std::strcmp(gLastPath, path) == 0 && gLastAnswer >= 1) return gLastAnswer;
   int answer = 0;
+  // The fallback open below probes the path again.
+  GDBOpenRequest request;
   int ok = IMPTrap([&] {
     LoadOnce();
     ProbePtr probe(GDBTestInfoMarshal(path, nullptr));

@@ -23,9 +23,26 @@ typedef char** StringList;
 // A new probe record of a path. With a lent file (open for reading) the
 // record reads it; otherwise the path is examined and a regular file is
 // opened here. Freed with GDBTestInfoDestroy, which closes only a file the
-// record opened itself.
+// record opened itself; within an open request the request owns it.
 ZYQ_API GDBTestInfo* GDBTestInfoMarshal(const char* path, FILE* fp);
 ZYQ_API void GDBTestInfoDestroy(GDBTestInfo* probe);
+
+// One request to open a data set (finding whether it is open already,
+// testing it, opening it) looks at its path several times. While a
+// request lives, the first look at a regular file keeps its probe record
+// (the header bytes and the read-only handle that read them) and later
+// looks at the same file, by whatever name, are given copies of it
+// instead of opening and reading the file again. The file is still
+// examined at every look: a file replaced, or changed in size or time,
+// gets a fresh probe. Requests nest; the kept handles are closed when
+// the outermost one ends.
+class ZYQ_API GDBOpenRequest {
+ public:
+  GDBOpenRequest();
+  ~GDBOpenRequest();
+  GDBOpenRequest(const GDBOpenRequest&) = delete;
+  GDBOpenRequest& operator=(const GDBOpenRequest&) = delete;
+};
 
 // Opens a data set with mode "r" or "r+" (case ignored; anything else is
 // parameter error 187 naming "access"). Drivers are tried in ascending

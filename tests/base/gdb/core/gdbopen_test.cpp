@@ -1,11 +1,13 @@
 #include "base/gdb/core/gdbopen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "base/low/imperror.h"
 #include "base/low/stringlist.h"
 #include "gdbfakes.h"
+#include "opencount.h"
 #include "testsupport.h"
 
 namespace gdbopen_test {
@@ -84,6 +87,80 @@ TEST_F(GDBOpenTest, ProbeRecordDescribesThePath) {
   GDBTestInfoDestroy(p);
   EXPECT_NE(fpValidate(lent), 0);
   DKClose(lent);
+}
+
+// The header bytes a probe of the path hands to the drivers.
+std::string HeaderOf(const std::string& path) {
+  GDBTestInfo* p = GDBTestInfoMarshal(path.c_str(), nullptr);
+  std::string header = p->kind == GDB_PROBE_FILE ? std::string(p->header, p->headerLength) : "";
+  GDBTestInfoDestroy(p);
+  return header;
+}
+
+// Finding, testing and opening a data set read its file once, under any
+// of its names; the handle that read it goes with the request.
+TEST_F(GDBOpenTest, AnOpenRequestReadsTheFileOnce) {
+  // Longer than a probe's header, so that one read fills it.
+  const std::string bytes = "BYTE1 once" + std::string(3000, '.');
+  const std::string header = bytes.substr(0, 2048);
+  std::string path = File("once.byt", bytes);
+  std::string other = dir_.path() + "/./once.byt";
+  opencount::Watch watch(path);
+  FILE* probeHandle = nullptr;
+  {
+    GDBOpenRequest request;
+    GDBTestInfo* p = GDBTestInfoMarshal(path.c_str(), nullptr);
+    probeHandle = p->fp;
+    EXPECT_EQ(p->openedHere, 0);
+    GDBTestInfoDestroy(p);
+    EXPECT_NE(fpValidate(probeHandle), 0);
+    EXPECT_EQ(GDBTestOpen(path.c_str()), kByte);
+    FILE* fp = Keep(GDBOpen(other.c_str(), "r"));
+    ASSERT_NE(fp, nullptr) << ErrText();
+    EXPECT_EQ(fp2type(fp), kByte);
+    {
+      GDBOpenRequest nested;
+      EXPECT_EQ(HeaderOf(other), header);
+    }
+    EXPECT_EQ(watch.opens(), 1);
+    EXPECT_EQ(watch.reads(), 1);
+  }
+  EXPECT_EQ(fpValidate(probeHandle), 0);
+  // Without a request every look reads the file.
+  EXPECT_EQ(HeaderOf(path), header);
+  EXPECT_EQ(HeaderOf(path), header);
+  EXPECT_EQ(watch.opens(), 3);
+  EXPECT_EQ(watch.reads(), 3);
+}
+
+TEST_F(GDBOpenTest, AFileChangedWithinARequestIsProbedAfresh) {
+  const std::string later = "BYTE1 two";  // as long as the first bytes
+  struct Case {
+    const char* change;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"grown", [&](const std::string& p) { WriteFile(p, later + " and more"); }},
+      {"rewritten at the same size",
+       [&](const std::string& p) {
+         WriteFile(p, later);
+         const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+         ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), past, 0), 0);
+       }},
+      {"replaced",
+       [&](const std::string& p) {
+         WriteFile(p + ".new", later);
+         ASSERT_EQ(std::rename((p + ".new").c_str(), p.c_str()), 0);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = File("changed" + std::to_string(++n) + ".byt", "BYTE1 one");
+    GDBOpenRequest request;
+    EXPECT_EQ(HeaderOf(path), "BYTE1 one");
+    c.make(path);
+    EXPECT_EQ(HeaderOf(path).substr(0, later.size()), later) << c.change;
+    EXPECT_EQ(HeaderOf(path).substr(0, later.size()), later) << c.change;
+  }
 }
 
 TEST_F(GDBOpenTest, DriversAreTriedInAscendingFormatNumber) {
