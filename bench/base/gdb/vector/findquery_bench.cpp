@@ -1,11 +1,14 @@
 // Spatial searches over a layer of 10^6 short lines (a 1000 x 1000 grid of
 // cells, one line in each), with and without the layer's quadtree, against
-// a plain loop over every shape's extents on the same data; and the key
-// index of a field built and asked 10^6 times, against std::sort and
-// std::lower_bound over the same keys.
+// a plain loop over every shape's extents on the same data and GEOS's
+// STRtree of the shapes' boxes asked for the same box (BM_GeosSTRtree,
+// only when libgeos-dev was found); and the key index of a field built and
+// asked 10^6 times, against std::sort and std::lower_bound over the same
+// keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -17,6 +20,10 @@
 #include "base/gdb/vector/keyindex.h"
 #include "base/gdb/vector/quadtree.h"
 #include "base/low/fptable.h"
+
+#ifdef ZYQ_HAVE_GEOS
+#include <geos_c.h>
+#endif
 
 namespace {
 
@@ -84,7 +91,7 @@ void BM_RectangleQuery(benchmark::State& state) {
   state.counters["found"] = found;
   GDBLayerFree(layer);
 }
-BENCHMARK(BM_RectangleQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectangleQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_NearestQuery(benchmark::State& state) {
   GDBLayer_t* layer = Layer(state.range(0) != 0);
@@ -119,6 +126,43 @@ void BM_PlainExtentsLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainExtentsLoop)->Unit(benchmark::kMillisecond);
+
+#ifdef ZYQ_HAVE_GEOS
+// The reference of the rectangle query: the shapes' boxes in an STRtree
+// (built before timing), the ids of the boxes that meet the rectangle
+// collected as the layer search hands them back.
+void BM_GeosSTRtree(benchmark::State& state) {
+  Store& d = Data();
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
+  for (int id = 0; id < kShapes; ++id) {
+    const GDBVertex* v = d.shapes[id].pasVertices;
+    GEOSGeometry* box = GEOSGeom_createRectangle_r(h, std::min(v[0].x, v[1].x), std::min(v[0].y, v[1].y),
+                                                   std::max(v[0].x, v[1].x), std::max(v[0].y, v[1].y));
+    // Items are 1-based ids so that none is a null pointer.
+    GEOSSTRtree_insert_r(h, tree, box, reinterpret_cast<void*>(static_cast<intptr_t>(id + 1)));
+    GEOSGeom_destroy_r(h, box);
+  }
+  GEOSGeometry* probe = GEOSGeom_createRectangle_r(h, kLow.x, kLow.y, kHigh.x, kHigh.y);
+  auto collect = [](void* item, void* user) {
+    static_cast<std::vector<int>*>(user)->push_back(static_cast<int>(reinterpret_cast<intptr_t>(item)) - 1);
+  };
+  std::vector<int> warm;
+  GEOSSTRtree_query_r(h, tree, probe, collect, &warm);  // the tree is packed at its first query
+  size_t found = 0;
+  for (auto _ : state) {
+    std::vector<int> ids;
+    GEOSSTRtree_query_r(h, tree, probe, collect, &ids);
+    benchmark::DoNotOptimize(ids.data());
+    found = ids.size();
+  }
+  state.counters["found"] = static_cast<double>(found);
+  GEOSGeom_destroy_r(h, probe);
+  GEOSSTRtree_destroy_r(h, tree);
+  GEOS_finish_r(h);
+}
+BENCHMARK(BM_GeosSTRtree)->Unit(benchmark::kMicrosecond);
+#endif
 
 void BM_KeyIndexBuildAndLookups(benchmark::State& state) {
   GDBLayer_t* layer = Layer(false);
