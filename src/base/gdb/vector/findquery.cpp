@@ -66,9 +66,9 @@ struct Candidate {
 // The rings of a vertex array; starts that are not ascending inside the
 // array make it one ring.
 void SplitRings(Candidate& c) {
-  c.rings->clear();
   const int32_t* list = c.ringStarts;
   if (list && list[0] > 0) {
+    c.rings->clear();
     int previous = 0;
     bool ok = true;
     for (int k = 1; k <= list[0] && ok; ++k) {
@@ -80,10 +80,13 @@ void SplitRings(Candidate& c) {
       c.rings->push_back({previous, c.n});
       return;
     }
-    c.rings->clear();
     c.ringStarts = nullptr;
   }
-  c.rings->push_back({0, c.n});
+  // One ring, by far the most common: the buffer's single entry is reused
+  // rather than cleared and pushed for every shape of a long walk.
+  if (c.rings->size() != 1) c.rings->resize(1);
+  c.rings->front().first = 0;
+  c.rings->front().second = c.n;
 }
 
 double Dist2(const GDBVertex& a, const GDBVertex& b) {
@@ -159,6 +162,13 @@ struct GDBSearchCriteria {
   bool quadActive = false;
   int listNext = 0;
   std::vector<int> candidateSet;  // sorted candidates while walking the quadtree
+  // A whole query (GDBQueryLayer) of a box kind takes the quadtree's ids
+  // whose boxes may meet the search box in one go, in the walk's order,
+  // instead of loading every shape the walk yields.
+  bool wholeQuery = false;
+  bool boxListActive = false;
+  std::vector<int> boxList;
+  size_t boxNext = 0;
   bool done = false;
   // Per-shape scratch, kept to save allocations on long walks.
   GDBShape* whole = nullptr;
@@ -470,6 +480,21 @@ bool Test(GDBSearchCriteria* c, GDBLayer_t* layer, int id) {
   }
 }
 
+// The kinds whose test first rejects a shape whose extents miss the search
+// box (the polygon's extents for polygons).
+bool BoxKind(int type) {
+  return type == GDB_SEARCH_RECTANGLE || type == GDB_SEARCH_RECTANGLE_PROJECTED || type == GDB_SEARCH_POLYGON ||
+         type == GDB_SEARCH_POLYGON_TOUCH;
+}
+
+// The quadtree's boxes are the extents of the very vertices the tests load
+// unless the layer's geometry comes from elsewhere: whole polygons of a
+// topology, or coordinates kept in fields, which an attribute edit moves
+// without refiling the shape.
+bool BoxesAreShapes(GDBLayer_t* layer, const GDBSearchCriteria* c) {
+  return !c->walkingLinkedAreas && !layer->psTopo && layer->nXCoordField < 0 && layer->nYCoordField < 0;
+}
+
 void StartWalk(GDBSearchCriteria* c, GDBLayer_t* layer, const int* candidates, int count) {
   c->walkingLinkedAreas = LinkedAreas(layer);
   c->currentId = -1;
@@ -477,6 +502,10 @@ void StartWalk(GDBSearchCriteria* c, GDBLayer_t* layer, const int* candidates, i
   c->done = false;
   c->quadActive = layer->psQuadTree && layer->psQuadTree->root;
   if (c->quadActive) c->quad = GDBQuadSearch{layer->psQuadTree->root, 0, c->boxMin, c->boxMax, 1};
+  c->boxList.clear();
+  c->boxNext = 0;
+  c->boxListActive = c->quadActive && c->wholeQuery && BoxKind(c->type) && BoxesAreShapes(layer, c) &&
+                     GDBQuadTreeBoxCandidates(layer->psQuadTree, c->boxMin, c->boxMax, &c->boxList);
   c->candidateSet.clear();
   if (c->quadActive && candidates && count > 0) {
     c->candidateSet.assign(candidates, candidates + count);
@@ -486,6 +515,13 @@ void StartWalk(GDBSearchCriteria* c, GDBLayer_t* layer, const int* candidates, i
 
 // The next candidate id of the walk, or -1.
 int NextCandidate(GDBSearchCriteria* c, GDBLayer_t* layer, const int* candidates, int count) {
+  if (c->boxListActive) {
+    while (c->boxNext < c->boxList.size()) {
+      const int id = c->boxList[c->boxNext++];
+      if (c->candidateSet.empty() || std::binary_search(c->candidateSet.begin(), c->candidateSet.end(), id)) return id;
+    }
+    return -1;
+  }
   if (c->quadActive) {
     for (;;) {
       const int id = GDBInclusiveSearch(&c->quad);
@@ -753,6 +789,7 @@ int* GenericQuery(GDBLayer_t* layer, int* count, const int* candidates, int cand
   CriteriaOwner owner;
   owner.c = MakeCriteria(layer, type, mine);
   va_end(mine);
+  owner.c->wholeQuery = true;
   double* distance = nullptr;
   if (type == GDB_SEARCH_NEAREST_DISTANCE) {
     va_list again;

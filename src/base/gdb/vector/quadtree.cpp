@@ -1,7 +1,11 @@
 #include "base/gdb/vector/quadtree.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
@@ -20,6 +24,158 @@ constexpr int kCacheSize = 1001;
 constexpr int kCacheFlags = 9;
 
 const void* Key(int id) { return reinterpret_cast<const void*>(static_cast<intptr_t>(id)); }
+
+// A shape box in floats, each side rounded outward so that it holds the
+// double box: tests against it never lose a shape, and four floats keep
+// four boxes to a cache line.
+struct FloatBox {
+  float x0, y0, x1, y1;
+};
+
+float Down(double v) {
+  if (!(v > -FLT_MAX)) return v != v ? NAN : -INFINITY;
+  if (v > FLT_MAX) return FLT_MAX;
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+
+float Up(double v) {
+  if (!(v < FLT_MAX)) return v != v ? NAN : INFINITY;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
+
+FloatBox Outward(const GDBVertex& lo, const GDBVertex& hi) { return {Down(lo.x), Down(lo.y), Up(hi.x), Up(hi.y)}; }
+
+bool Meets(const FloatBox& a, const FloatBox& b) {
+  return a.x1 >= b.x0 && a.y1 >= b.y0 && a.x0 <= b.x1 && a.y0 <= b.y1;
+}
+
+bool SameBox(const FloatBox& a, const FloatBox& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// A node's ids packed as a sort-tile-recursive tree: the boxes in tile
+// order with the positions they have among the node's ids, and above them
+// levels of boxes, each covering kFanOut consecutive boxes of the level
+// below (level 0 covers the entries).
+constexpr size_t kFanOut = 16;
+// Nodes with fewer ids are scanned box by box.
+constexpr int kPackFrom = 64;
+// A node whose ids changed is scanned this many times before it is packed
+// again, so that edits between searches do not repack on every search.
+constexpr int kScansBeforeRepack = 2;
+
+struct PackedNode {
+  uint64_t built = 0;  // the node's change count when packed
+  bool valid = false;
+  int scans = 0;
+  std::vector<FloatBox> boxes;
+  std::vector<int32_t> positions;
+  std::vector<std::vector<FloatBox>> levels;
+};
+
+}  // namespace
+
+// Boxes by id (ids are dense in practice; one far beyond the filed count
+// turns the boxes off for good, and searches walk the tree as before).
+struct GDBQuadBoxes {
+  bool off = false;
+  int64_t filed = 0;
+  std::vector<FloatBox> byId;
+  std::vector<uint64_t> hits;  // a search's scratch
+  uint64_t changes[kBlockNodes] = {};
+  PackedNode packed[kBlockNodes];
+};
+
+namespace {
+
+void NodeChanged(GDBQuadTree* tree, const GDBQuadNode* node) {
+  if (tree->boxes) ++tree->boxes->changes[node - tree->root];
+}
+
+// Keeps the id's box; true when it differs from the one kept.
+bool KeepBox(GDBQuadTree* tree, int id, const GDBVertex& lo, const GDBVertex& hi) {
+  GDBQuadBoxes* b = tree->boxes;
+  if (!b || b->off) return false;
+  if (id < 0 || static_cast<int64_t>(id) >= 2 * b->filed + 65536) {
+    b->off = true;
+    std::vector<FloatBox>().swap(b->byId);
+    return false;
+  }
+  const size_t at = static_cast<size_t>(id);
+  if (at >= b->byId.size()) b->byId.resize(at + 1, FloatBox{NAN, NAN, NAN, NAN});
+  const FloatBox box = Outward(lo, hi);
+  if (SameBox(b->byId[at], box)) return false;
+  b->byId[at] = box;
+  return true;
+}
+
+void Pack(const GDBQuadBoxes* b, const GDBQuadNode* node, PackedNode* p) {
+  const size_t n = static_cast<size_t>(node->idCount);
+  std::vector<int32_t> order(n);
+  for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
+  auto box = [&](int32_t position) -> const FloatBox& { return b->byId[static_cast<size_t>(node->ids[position])]; };
+  // Twice the centre, in doubles; a box over the whole line has none, and
+  // sorts as if at 0 so that the order stays strict.
+  auto centre = [](float a, float c) {
+    const double sum = static_cast<double>(a) + static_cast<double>(c);
+    return sum == sum ? sum : 0.0;
+  };
+  auto centreX = [&](int32_t position) { return centre(box(position).x0, box(position).x1); };
+  auto centreY = [&](int32_t position) { return centre(box(position).y0, box(position).y1); };
+  // Slabs of whole tiles along x, each slab in tiles along y.
+  const size_t tiles = (n + kFanOut - 1) / kFanOut;
+  const size_t slabs = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(tiles))));
+  const size_t perSlab = ((tiles + slabs - 1) / slabs) * kFanOut;
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t c) { return centreX(a) < centreX(c); });
+  for (size_t first = 0; first < n; first += perSlab) {
+    const auto end = order.begin() + static_cast<std::ptrdiff_t>(std::min(n, first + perSlab));
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), end,
+              [&](int32_t a, int32_t c) { return centreY(a) < centreY(c); });
+  }
+  p->positions = order;
+  p->boxes.resize(n);
+  for (size_t k = 0; k < n; ++k) p->boxes[k] = box(order[k]);
+  p->levels.clear();
+  const std::vector<FloatBox>* below = &p->boxes;
+  while (below->size() > 1) {
+    std::vector<FloatBox> level;
+    for (size_t first = 0; first < below->size(); first += kFanOut) {
+      FloatBox cover = (*below)[first];
+      for (size_t k = first + 1; k < std::min(below->size(), first + kFanOut); ++k) {
+        const FloatBox& c = (*below)[k];
+        cover = {std::min(cover.x0, c.x0), std::min(cover.y0, c.y0), std::max(cover.x1, c.x1),
+                 std::max(cover.y1, c.y1)};
+      }
+      level.push_back(cover);
+    }
+    p->levels.push_back(std::move(level));
+    below = &p->levels.back();
+  }
+  p->valid = true;
+  p->scans = 0;
+}
+
+// Marks the positions among the packed node's ids whose boxes meet the
+// box (one bit each), so that they come out in the ids' order without a
+// sort.
+void SearchPacked(const PackedNode& p, int level, size_t at, const FloatBox& q, uint64_t* hits) {
+  if (!Meets(p.levels[static_cast<size_t>(level)][at], q)) return;
+  const size_t first = at * kFanOut;
+  if (level == 0) {
+    const size_t end = std::min(p.boxes.size(), first + kFanOut);
+    for (size_t k = first; k < end; ++k)
+      if (Meets(p.boxes[k], q)) {
+        const auto position = static_cast<uint32_t>(p.positions[k]);
+        hits[position >> 6] |= uint64_t{1} << (position & 63);
+      }
+    return;
+  }
+  const size_t end = std::min(p.levels[static_cast<size_t>(level - 1)].size(), first + kFanOut);
+  for (size_t k = first; k < end; ++k) SearchPacked(p, level - 1, k, q, hits);
+}
 
 GDBQuadNode* Build(GDBQuadNode* block, int* used, GDBQuadNode* parent, GDBVertex lo, GDBVertex hi, int depth) {
   if (depth <= 0) return nullptr;
@@ -58,15 +214,24 @@ void RemoveId(GDBQuadNode* node, int id) {
     }
 }
 
-void File(GDBQuadTree* tree, GDBQuadNode* node, int id) {
+void File(GDBQuadTree* tree, GDBQuadNode* node, int id, const GDBVertex& lo, const GDBVertex& hi) {
   CCHPair* entry = CCHFindEntry(tree->cache, Key(id));
   GDBQuadNode* former = entry ? static_cast<GDBQuadNode*>(entry->value) : nullptr;
-  if (former == node) return;
+  const bool moved = KeepBox(tree, id, lo, hi);
+  if (former == node) {
+    if (moved) NodeChanged(tree, node);
+    return;
+  }
   if (entry)
     entry->value = node;
   else
     CCHUpdate(tree->cache, Key(id), node);
-  if (former) RemoveId(former, id);
+  if (tree->boxes && !former) ++tree->boxes->filed;
+  NodeChanged(tree, node);
+  if (former) {
+    RemoveId(former, id);
+    NodeChanged(tree, former);
+  }
   if (node->idCount == node->idCapacity) {
     int capacity = static_cast<int>((node->idCapacity + 100) * 1.3);
     node->ids = static_cast<int32_t*>(std::realloc(node->ids, sizeof(int32_t) * capacity));
@@ -79,7 +244,7 @@ bool Offer(GDBQuadTree* tree, GDBQuadNode* node, int id, const GDBVertex& lo, co
   if (!Contains(node, lo, hi)) return false;
   for (GDBQuadNode* child : node->children)
     if (child && Offer(tree, child, id, lo, hi)) return true;
-  File(tree, node, id);
+  File(tree, node, id, lo, hi);
   return true;
 }
 
@@ -92,6 +257,7 @@ GDBQuadTree* GDBQuadTreeAlloc(GDBLayer_t*, GDBVertex minimum, GDBVertex maximum,
   tree->depth = depth;
   if (depth < 1) return tree;
   GDBQuadNode* block = static_cast<GDBQuadNode*>(std::calloc(kBlockNodes, sizeof(GDBQuadNode)));
+  tree->boxes = new GDBQuadBoxes;
   int used = 0;
   tree->root = Build(block, &used, nullptr, minimum, maximum, depth);
   return tree;
@@ -100,6 +266,7 @@ GDBQuadTree* GDBQuadTreeAlloc(GDBLayer_t*, GDBVertex minimum, GDBVertex maximum,
 void GDBQuadTreeFree(GDBQuadTree* tree) {
   if (!tree) return;
   CCHDeleteCache(tree->cache);
+  delete tree->boxes;
   if (tree->root)
     for (int i = 0; i < kBlockNodes; ++i) std::free(tree->root[i].ids);
   std::free(tree->root);
@@ -124,7 +291,11 @@ int GDBQuadTreeUpdate(GDBQuadTree* tree, int id, GDBVertex minimum, GDBVertex ma
 GDBQuadNode* GDBQuadTreeDelete(GDBQuadTree* tree, int id) {
   if (!tree) return nullptr;
   GDBQuadNode* node = static_cast<GDBQuadNode*>(CCHDelete(tree->cache, Key(id)));
-  if (node) RemoveId(node, id);
+  if (node) {
+    RemoveId(node, id);
+    NodeChanged(tree, node);
+    if (tree->boxes) --tree->boxes->filed;
+  }
   return node;
 }
 
@@ -156,6 +327,47 @@ int GDBInclusiveSearch(GDBQuadSearch* search) {
     search->position = 0;
     if (!search->node) return -1;
   }
+}
+
+bool GDBQuadTreeBoxCandidates(GDBQuadTree* tree, const GDBVertex& minimum, const GDBVertex& maximum,
+                              std::vector<int>* ids) {
+  GDBQuadBoxes* b = tree ? tree->boxes : nullptr;
+  if (!b || b->off || !tree->root) return false;
+  if (std::isnan(minimum.x) || std::isnan(minimum.y) || std::isnan(maximum.x) || std::isnan(maximum.y)) return false;
+  const FloatBox q = Outward(minimum, maximum);
+  std::vector<uint64_t>& hits = b->hits;
+  // The nodes in the walk's order and by its rule: the root always, a
+  // node whose box misses the search box skipped with its subtree.
+  GDBQuadNode* node = tree->root;
+  while (node) {
+    if (node->parent && !Overlaps(node, minimum, maximum)) {
+      node = GDBUpQuadTree(node, nullptr);
+      continue;
+    }
+    const size_t index = static_cast<size_t>(node - tree->root);
+    PackedNode& p = b->packed[index];
+    if (p.valid && p.built != b->changes[index]) {
+      p.valid = false;
+      p.scans = 0;
+    }
+    if (!p.valid && node->idCount >= kPackFrom && ++p.scans > kScansBeforeRepack) {
+      Pack(b, node, &p);
+      p.built = b->changes[index];
+    }
+    if (p.valid && p.boxes.size() > 1) {
+      const size_t words = (p.boxes.size() + 63) / 64;
+      hits.assign(words, 0);
+      SearchPacked(p, static_cast<int>(p.levels.size()) - 1, 0, q, hits.data());
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = hits[w]; bits; bits &= bits - 1)
+          ids->push_back(node->ids[w * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
+    } else {
+      for (int32_t k = 0; k < node->idCount; ++k)
+        if (Meets(b->byId[static_cast<size_t>(node->ids[k])], q)) ids->push_back(node->ids[k]);
+    }
+    node = node->children[0] ? node->children[0] : GDBUpQuadTree(node, nullptr);
+  }
+  return true;
 }
 
 GDBQuadNode** GDBGetInclusiveNodeList(const GDBQuadTree* tree, double x1, double y1, double x2, double y2) {

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/gdb/vector/gdbvertex.h"
 #include "platform/export/zyqapi.h"
 
 struct CCHCache;
 struct GDBLayer_t;
+struct GDBQuadBoxes;
 
 struct GDBQuadNode {
   GDBQuadNode* parent;       // null at the root
@@ -33,6 +35,9 @@ struct GDBQuadTree {
   CCHCache* cache;    // shape id -> the node that holds it
   int32_t depth;      // levels, at most 5
   int32_t grown;      // set once the root's box was enlarged
+  // Every filed id's box, rounded outward to floats, and packed per-node
+  // indexes of them (null: not kept); internal to the tree.
+  GDBQuadBoxes* boxes;
 };
 
 // The state of one walk of GDBInclusiveSearch, owned by the caller. A walk
@@ -61,6 +66,13 @@ ZYQ_API GDBQuadNode* GDBUpQuadTree(GDBQuadNode* node, GDBQuadNode* stop);
 // The next candidate id of the walk; -1 when the walk is over. Ids filed at
 // the root are always candidates.
 ZYQ_API int GDBInclusiveSearch(GDBQuadSearch* search);
+// Appends the ids GDBInclusiveSearch would yield for the box whose filed
+// box may meet it, in the walk's order: every id whose box meets it and
+// at most a few more near its edges, so the caller's exact tests decide.
+// False (nothing appended) when the tree keeps no boxes or the box is not
+// a number; the caller then walks with GDBInclusiveSearch.
+bool GDBQuadTreeBoxCandidates(GDBQuadTree* tree, const GDBVertex& minimum, const GDBVertex& maximum,
+                              std::vector<int>* ids);
 // A malloc'ed, null-terminated array of the nodes holding ids whose box
 // overlaps the rectangle of the two corners (the caller frees it). With
 // none: the root alone when the tree has grown, else an empty list.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,154 @@ TEST_F(FindTest, DriverQueriesAndTrappedErrors) {
   // A good query runs through the same search.
   SegmentOf(layer_).shapes[5]->pasRecord[0].i = 3;
   EXPECT_EQ(QUERY(nullptr, 0, GDB_SEARCH_QUERY, "Value = 3"), (std::vector<int>{5}));
+}
+
+// Rectangle and polygon searches of a layer with a quadtree take their
+// candidates from the boxes it keeps; they must find what the shape by
+// shape walk of GDBFindFirst/GDBFindNext finds, in its order, and what a
+// layer without a quadtree finds. Crowded corners give nodes of many ids;
+// shapes on the middle lines sit at the root.
+class BoxSearchTest : public VectorTest {
+ protected:
+  void SetUp() override {
+    VectorTest::SetUp();
+    gNextFields = {{"Value", GDB_FIELD_INTEGER}};
+    layer_ = GDBGetLayer(Open("VEC:boxes"), 1);
+    ASSERT_NE(layer_, nullptr);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> corner(0, 6), far(0, 99), size(0, 0.5);
+    int id = 0;
+    for (; id < 300; ++id) {
+      const double x = corner(random), y = corner(random), w = size(random), h = size(random);
+      if (id % 3 == 0) Seed(layer_, id, {{x, y, 0}});
+      if (id % 3 == 1) Seed(layer_, id, {{x, y, 0}, {x + w, y + h, 0}});
+      if (id % 3 == 2) Seed(layer_, id, {{x, y, 0}, {x, y + h, 0}, {x + w, y + h, 0}, {x + w, y, 0}, {x, y, 0}});
+    }
+    for (; id < 400; ++id) {
+      const double v = far(random);
+      Seed(layer_, id,
+           id % 2 ? std::vector<GDBVertex>{{49.5, v, 0}, {50.5, v + 1, 0}}
+                  : std::vector<GDBVertex>{{v, 49.75, 0}, {v + 0.25, 50.25, 0}});
+    }
+    Seed(layer_, id++, {{0.1, 0.1, 0}, {0.3, 0.1, 0}});  // a float cannot hold 0.1 or 0.3
+    Seed(layer_, id++, {{0, 0, 0}, {100, 100, 0}});
+    GDBEnquadLayer(layer_);
+    ASSERT_NE(layer_->psQuadTree, nullptr);
+  }
+  void TearDown() override {
+    GDBSetUseBoundary(1);
+    GDBSetWhollyWithin(0);
+    VectorTest::TearDown();
+  }
+  struct Search {
+    int type;
+    GDBVertex a, b;  // the corners, or the lower left and upper right of a diamond
+  };
+  std::vector<int> Walked(const Search& s) {
+    std::vector<GDBVertex> diamond = Diamond(s);
+    GDBSearchCriteria* c = s.type == GDB_SEARCH_RECTANGLE
+                               ? GDBSetSearchCriteria(layer_, s.type, &s.a, &s.b)
+                               : GDBSetSearchCriteria(layer_, s.type, diamond.data(), static_cast<int>(diamond.size()));
+    std::vector<int> ids;
+    for (int id = GDBFindFirst(c, nullptr, 0); id != -1; id = GDBFindNext(c, nullptr, 0)) ids.push_back(id);
+    GDBReleaseCriteria(c);
+    return ids;
+  }
+  std::vector<int> Queried(const Search& s, const int* candidates = nullptr, int count = 0) {
+    std::vector<GDBVertex> diamond = Diamond(s);
+    int n = 0;
+    int* ids = s.type == GDB_SEARCH_RECTANGLE ? GDBQueryLayer(layer_, &n, candidates, count, s.type, &s.a, &s.b)
+                                              : GDBQueryLayer(layer_, &n, candidates, count, s.type, diamond.data(),
+                                                              static_cast<int>(diamond.size()));
+    return Ids(ids, ids ? n : 0);
+  }
+  static std::vector<GDBVertex> Diamond(const Search& s) {
+    const double mx = (s.a.x + s.b.x) / 2, my = (s.a.y + s.b.y) / 2;
+    return {{s.a.x, my, 0}, {mx, s.b.y, 0}, {s.b.x, my, 0}, {mx, s.a.y, 0}, {s.a.x, my, 0}};
+  }
+  // Every search answers as the walk does and as the layer does without
+  // its quadtree (which answers in id order).
+  void Check(const std::vector<Search>& searches, const char* when) {
+    std::vector<std::vector<int>> answers;
+    for (const Search& s : searches) {
+      SCOPED_TRACE(::testing::Message() << when << ": type " << s.type << " " << s.a.x << "," << s.a.y << " " << s.b.x
+                                        << "," << s.b.y);
+      const std::vector<int> walked = Walked(s);
+      // Three times: a node is packed only after a few searches.
+      for (int pass = 0; pass < 3; ++pass) ASSERT_EQ(Queried(s), walked);
+      answers.push_back(walked);
+    }
+    GDBQuadTree* tree = layer_->psQuadTree;
+    layer_->psQuadTree = nullptr;
+    for (size_t k = 0; k < searches.size(); ++k) {
+      std::vector<int> plain = Queried(searches[k]), sorted = answers[k];
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(plain, sorted) << when << ": search " << k;
+    }
+    layer_->psQuadTree = tree;
+  }
+  GDBLayer_t* layer_ = nullptr;
+};
+
+TEST_F(BoxSearchTest, BoxSearchesFindWhatTheWalkFinds) {
+  const double justAbove = std::nextafter(0.3, 1.0), justBelow = std::nextafter(0.1, 0.0);
+  std::vector<Search> searches = {
+      {GDB_SEARCH_RECTANGLE, {0.3, 0.05, 0}, {1, 1, 0}},               // touches the short line's end
+      {GDB_SEARCH_RECTANGLE, {justAbove, 0.05, 0}, {1, 1, 0}},         // just past it
+      {GDB_SEARCH_RECTANGLE, {0, 0, 0}, {justBelow, justBelow, 0}},    // just short of it
+      {GDB_SEARCH_RECTANGLE, {0.2, 0.1, 0}, {0.2, 0.1, 0}},            // a point on it
+      {GDB_SEARCH_RECTANGLE, {2, -1, 0}, {2, 10, 0}},                  // no width
+      {GDB_SEARCH_RECTANGLE, {49.9, 0, 0}, {50.1, 100, 0}},            // along the middle
+      {GDB_SEARCH_RECTANGLE, {-1e300, -1e300, 0}, {1e300, 1e300, 0}},  // beyond a float's range
+      {GDB_SEARCH_RECTANGLE, {200, 200, 0}, {300, 300, 0}},            // off the layer
+      {GDB_SEARCH_POLYGON, {0, 0, 0}, {6, 6, 0}},
+      {GDB_SEARCH_POLYGON, {1, 1, 0}, {3, 2, 0}},
+      {GDB_SEARCH_POLYGON_TOUCH, {0.5, 0.5, 0}, {5, 5, 0}},
+  };
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> where(-1, 7), size(0, 3);
+  for (int k = 0; k < 30; ++k) {
+    const double x = where(random), y = where(random);
+    const int type = k % 3 == 0 ? GDB_SEARCH_POLYGON : GDB_SEARCH_RECTANGLE;
+    searches.push_back({type, {x, y, 0}, {x + size(random), y + size(random), 0}});
+  }
+  Check(searches, "as seeded");
+  GDBSetUseBoundary(0);
+  GDBSetWhollyWithin(1);
+  Check(searches, "wholly within, without boundary");
+  GDBSetUseBoundary(1);
+  GDBSetWhollyWithin(0);
+
+  // Edits between searches: shapes mirrored across the crowded corner
+  // (most stay in their node), then shapes moved far and deleted; the
+  // boxes follow them.
+  std::uniform_int_distribution<int> pick(0, 299);
+  auto edit = [&](bool within) {
+    for (int k = 0; k < 20; ++k) {
+      const int id = pick(random);
+      int count = 0;
+      const GDBVertex* v = GDBGetVerticesRef(layer_, id, &count);
+      if (!v || count == 0) continue;
+      std::vector<GDBVertex> moved(v, v + count);
+      for (GDBVertex& p : moved) p.x = within ? 6 - p.x : p.x + 60;
+      if (!within && k % 2)
+        GDBDeleteShape(layer_, id);
+      else
+        GDBSetVertices(layer_, id, count, moved.data());
+    }
+  };
+  edit(true);
+  Check(searches, "after moves within the corner");
+  edit(false);
+  Check(searches, "after moves out and deletions");
+
+  // Candidates still limit what is tested, in the walk's order.
+  const Search s = {GDB_SEARCH_RECTANGLE, {0, 0, 0}, {6, 6, 0}};
+  std::vector<int> all = Walked(s), some;
+  for (size_t k = 0; k < all.size(); k += 3) some.push_back(all[k]);
+  std::vector<int> candidates(some.rbegin(), some.rend());
+  candidates.push_back(399);  // on the middle line, outside the rectangle
+  EXPECT_EQ(Queried(s, candidates.data(), static_cast<int>(candidates.size())), some);
 }
 
 class NearestAreaTest : public TopoTest {};
