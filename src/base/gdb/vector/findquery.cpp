@@ -128,6 +128,24 @@ double SegmentDist2In3D(const GDBVertex& p, const GDBVertex& a, const GDBVertex&
 
 bool RangeOverlaps(double a, double b, double lo, double hi) { return std::min(a, b) <= hi && std::max(a, b) >= lo; }
 
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+Box SegmentBox(const GDBVertex& a, const GDBVertex& b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// GetIntersectioOfLines answers a point only when it lies within 1e-9 of
+// both segments' boxes; boxes further apart than twice that (with room for
+// the rounding of the differences) can have no such point, so the call
+// would answer none.
+constexpr double kApart = 4e-9;
+
+bool Apart(const Box& a, const Box& b) {
+  return a.x0 - b.x1 > kApart || b.x0 - a.x1 > kApart || a.y0 - b.y1 > kApart || b.y0 - a.y1 > kApart;
+}
+
 }  // namespace
 
 struct GDBSearchCriteria {
@@ -146,7 +164,8 @@ struct GDBSearchCriteria {
   int first = 1;
   std::vector<GDBVertex> polygon;
   GDBVertex polygonMin = {0, 0, 0}, polygonMax = {0, 0, 0};
-  std::vector<int> excluded;  // sorted
+  std::vector<Box> edgeBoxes;  // of the polygon's edges
+  std::vector<int> excluded;   // sorted
   int useInside = 0, whollyWithin = 0, useBoundary = 1;
   // Sorted distance search: every match and its distance.
   std::vector<int> sortedIds;
@@ -406,10 +425,11 @@ bool TestPolygon(GDBSearchCriteria* c, const Candidate& s) {
   }
   if (SameAsPolygon(c, s)) return false;
   bool touched = false;
-  const int edges = static_cast<int>(c->polygon.size());
   for (auto [first, end] : *s.rings)
-    for (int k = first; k + 1 < end; ++k)
-      for (int e = 0; e + 1 < edges; ++e) {
+    for (int k = first; k + 1 < end; ++k) {
+      const Box segment = SegmentBox(s.v[k], s.v[k + 1]);
+      for (size_t e = 0; e < c->edgeBoxes.size(); ++e) {
+        if (Apart(segment, c->edgeBoxes[e])) continue;
         GDBVertex at = {0, 0, 0};
         if (!GetIntersectioOfLines(&at, s.v[k], s.v[k + 1], c->polygon[e], c->polygon[e + 1])) continue;
         if (c->whollyWithin) return false;
@@ -417,6 +437,7 @@ bool TestPolygon(GDBSearchCriteria* c, const Candidate& s) {
         if (strictlyInside || (c->useBoundary && DiffersFrom(at, s.v[k + 1]))) return true;
         touched = true;
       }
+    }
   if (touched) return c->useBoundary != 0;
   if (InPolygon(c, s.v[0]) != 0) return true;
   if (c->whollyWithin || !c->useInside || IsArcKind(c->kind)) return false;
@@ -428,19 +449,21 @@ bool TestPolygonTouch(GDBSearchCriteria* c, const Candidate& s) {
   if (c->polygon.size() < 3 || !OverlapsPolygonExtents(c, s) || SameAsPolygon(c, s)) return false;
   for (int k = 0; k < s.n; ++k)
     if (InPolygon(c, s.v[k]) == 1) return true;
-  const int edges = static_cast<int>(c->polygon.size());
   for (auto [first, end] : *s.rings)
-    for (int k = first; k + 1 < end; ++k)
-      for (int e = 0; e + 1 < edges; ++e) {
+    for (int k = first; k + 1 < end; ++k) {
+      const GDBVertex& a = s.v[k];
+      const GDBVertex& b = s.v[k + 1];
+      const Box segment = SegmentBox(a, b);
+      for (size_t e = 0; e < c->edgeBoxes.size(); ++e) {
         GDBVertex at = {0, 0, 0};
-        const GDBVertex& a = s.v[k];
-        const GDBVertex& b = s.v[k + 1];
+        if (Apart(segment, c->edgeBoxes[e])) continue;
         if (!GetIntersectioOfLines(&at, a, b, c->polygon[e], c->polygon[e + 1])) continue;
         if (!DiffersFrom(at, a) || !DiffersFrom(at, b)) continue;
         const GDBVertex& q = c->polygon[e];
         const double cross = (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
         if (std::fabs(cross) > kZero) return true;
       }
+    }
   return false;
 }
 
@@ -620,6 +643,8 @@ GDBSearchCriteria* MakeCriteria(GDBLayer_t* layer, int type, va_list args) {
     const GDBVertex* v = va_arg(args, const GDBVertex*);
     const int n = va_arg(args, int);
     if (v && n > 0) c->polygon.assign(v, v + n);
+    for (size_t e = 0; e + 1 < c->polygon.size(); ++e)
+      c->edgeBoxes.push_back(SegmentBox(c->polygon[e], c->polygon[e + 1]));
     if (n > 0 && v) {
       GDBFindExtents(v, n, &c->polygonMin, &c->polygonMax);
       c->boxMin = c->polygonMin;
