@@ -13,6 +13,7 @@
 #include "base/low/impexit.h"
 #include "base/low/process.h"
 #include "base/low/promote.h"
+#include "base/low/utilities.h"
 #include "base/low/vocabulary.h"
 #include "platform/clock/clock.h"
 #include "platform/socket/socket.h"
@@ -21,19 +22,25 @@ namespace {
 
 // The sockets a listener serves: itself and its accepted connections. The
 // listener and every connection hold it, so whichever closes last frees it.
+// Its sockets end the sleeps of the thread that serves them, so that a new
+// connection or request is taken as soon as the loop's next round runs.
 struct SelectBlock {
   int count = 0;
   int sockets[NET_SELECT_SLOTS] = {};
   int users = 0;
 
   void Add(int s) {
-    if (count < NET_SELECT_SLOTS) sockets[count++] = s;
+    if (count < NET_SELECT_SLOTS) {
+      sockets[count++] = s;
+      IMPWatchDescriptor(s);
+    }
   }
   void Remove(int s) {
     for (int i = 0; i < count; i++) {
       if (sockets[i] != s) continue;
       std::memmove(sockets + i, sockets + i + 1, (count - i - 1) * sizeof(int));
       count--;
+      IMPUnwatchDescriptor(s);
       return;
     }
   }

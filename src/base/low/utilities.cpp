@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "base/low/stringlistbuilder.h"
 #include "base/low/tempnames.h"
 #include "platform/clock/clock.h"
+#include "platform/socket/socket.h"
 
 namespace {
 
@@ -325,9 +329,113 @@ USleepHook InstallUSleepHook(USleepHook hook) {
   return old;
 }
 
-// Sleeps in steps of n/1000 milliseconds until at least n/10000 clock ticks
-// (milliseconds; at least one) have passed.
+// ---- descriptors that end a sleep ----
+
+namespace {
+
+struct Watched {
+  int fd;
+  std::thread::id thread;
+  // It had input when it last ended a wait and nobody has read it since.
+  bool stale;
+};
+
+// Registered from the main loop's thread and read by whichever thread
+// sleeps.
+std::mutex gWatchedLock;
+std::vector<Watched> gWatched;
+
+// How long a wait lasts while unread input that already woke the loop is
+// pending: short enough that the round which takes it runs soon after it
+// is due, long enough not to spin.
+constexpr int kStaleStepMs = 2;
+
+}  // namespace
+
+void IMPWatchDescriptor(int fd) {
+  if (fd < 0) return;
+  std::lock_guard<std::mutex> hold(gWatchedLock);
+  const std::thread::id me = std::this_thread::get_id();
+  for (const Watched& w : gWatched)
+    if (w.fd == fd && w.thread == me) return;
+  gWatched.push_back(Watched{fd, me, false});
+}
+
+void IMPUnwatchDescriptor(int fd) {
+  std::lock_guard<std::mutex> hold(gWatchedLock);
+  gWatched.erase(std::remove_if(gWatched.begin(), gWatched.end(), [fd](const Watched& w) { return w.fd == fd; }),
+                 gWatched.end());
+}
+
+int IMPSleepUntilInput(int microseconds, int extra) {
+  const std::thread::id me = std::this_thread::get_id();
+  std::vector<int> fds;
+  std::vector<char> stale;
+  {
+    std::lock_guard<std::mutex> hold(gWatchedLock);
+    for (const Watched& w : gWatched)
+      if (w.thread == me) {
+        fds.push_back(w.fd);
+        stale.push_back(w.stale);
+      }
+  }
+  const size_t watched = fds.size();
+  if (extra >= 0) {
+    fds.push_back(extra);
+    stale.push_back(0);
+  }
+  if (fds.empty()) return -1;
+
+  // A first look without waiting: input new since the last wake ends the
+  // sleep at once; input already seen and still unread does not.
+  std::vector<unsigned char> readable(fds.size(), 0);
+  const int count = static_cast<int>(fds.size());
+  bool fresh = false, pending = false;
+  if (PLTSocketPoll(fds.data(), count, 0, readable.data()) > 0) {
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (!readable[i]) continue;
+      if (stale[i])
+        pending = true;
+      else
+        fresh = true;
+    }
+  }
+  std::vector<unsigned char> woke(readable);
+  int answer = 1;
+  if (!fresh) {
+    std::vector<int> waitOn;
+    std::vector<size_t> at;
+    for (size_t i = 0; i < fds.size(); ++i)
+      if (!readable[i]) {
+        waitOn.push_back(fds[i]);
+        at.push_back(i);
+      }
+    int ms = static_cast<int>((static_cast<int64_t>(microseconds) + 999) / 1000);
+    if (pending) ms = std::min(ms, kStaleStepMs);
+    std::vector<unsigned char> got(waitOn.size(), 0);
+    // Interrupted by a signal, the sleep ends: the loop then looks at what
+    // the signal asked for.
+    int n = 0;
+    if (waitOn.empty())
+      PLTSleepMicroseconds(int64_t{ms} * 1000);
+    else
+      n = PLTSocketPoll(waitOn.data(), static_cast<int>(waitOn.size()), ms, got.data());
+    answer = n > 0 ? 1 : 0;
+    for (size_t j = 0; n > 0 && j < at.size(); ++j) woke[at[j]] = got[j];
+  }
+
+  std::lock_guard<std::mutex> hold(gWatchedLock);
+  for (size_t i = 0; i < watched; ++i)
+    for (Watched& w : gWatched)
+      if (w.fd == fds[i] && w.thread == me) w.stale = woke[i] != 0;
+  return answer;
+}
+
+// With descriptors to watch, waits on them; else sleeps in steps of n/1000
+// milliseconds until at least n/10000 clock ticks (milliseconds; at least
+// one) have passed.
 void DefaultUSleepHook(int microseconds) {
+  if (IMPSleepUntilInput(microseconds, -1) >= 0) return;
   int64_t ticks = microseconds / 10000;
   if (ticks < 1) ticks = 1;
   int64_t step = static_cast<int64_t>(microseconds / 1000) * 1000;

@@ -87,7 +87,25 @@ typedef void (*USleepHook)(int microseconds);
 ZYQ_API void USleep(int microseconds);
 // Replaces the hook (null restores the default) and returns the previous.
 ZYQ_API USleepHook InstallUSleepHook(USleepHook hook);
+// Without descriptors watched by the calling thread, sleeps in steps of
+// n/1000 milliseconds until n/10000 milliseconds (at least one) have
+// passed; with some, waits on them instead and ends as soon as one has
+// input.
 ZYQ_API void DefaultUSleepHook(int microseconds);
+
+// Descriptors whose input ends the sleeps of the thread that watches them
+// at once (listening and accepted sockets of the links the main loop
+// serves), so that a request does not wait out the loop's idle back-off.
+// Watching a descriptor twice watches it once.
+ZYQ_API void IMPWatchDescriptor(int fd);
+ZYQ_API void IMPUnwatchDescriptor(int fd);
+// Waits up to the given microseconds for input on the calling thread's
+// watched descriptors and on `extra` (-1: none): 1 when input ended the
+// wait, 0 at the time-out, -1 at once when there is nothing to wait on.
+// Input that ended an earlier wait and is still unread ends no further
+// wait before the time-out: the loop may take it only in a later round,
+// and meanwhile it sleeps in short steps rather than not at all.
+ZYQ_API int IMPSleepUntilInput(int microseconds, int extra);
 
 // LU factorisation with partial pivoting, in place, of the n x n matrix a
 // (row by row). ipvt[k] gets the 1-based pivot row of column k, ipvt[n-1]

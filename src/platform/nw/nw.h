@@ -561,6 +561,10 @@ NW_API uint32_t NWRegisterWindowMessage(const char* name);
 // some is waiting, 0 after the time-out, and -1 at once when the screen
 // is headless (nothing can arrive; the caller sleeps its own way).
 NW_API int NWWaitMessage(int microseconds);
+// The descriptor the window server's input arrives on, -1 when the screen
+// is headless. Input already read from it is not shown there:
+// NWWaitMessage(0) first tells of that.
+NW_API int NWInputDescriptor();
 // The nw clock in milliseconds (the project's monotonic clock).
 NW_API uint32_t NWGetTickCount();
 

@@ -219,6 +219,9 @@ struct Backend {
   // Waits at most the given microseconds for input; answers 1 when some
   // is waiting.
   virtual int Wait(int microseconds) = 0;
+  // The descriptor the server's input arrives on, for a wait that watches
+  // it together with other descriptors.
+  virtual int Descriptor() = 0;
   // A top-level window or an image cursor is about to be freed.
   virtual void Forget(NWWindow* w) = 0;
   virtual void ForgetCursor(NWCursorRec* c) = 0;

@@ -26,11 +26,16 @@ int ScrollBarThickness(int orientation) {
 
 std::thread::id gGuiThread;
 
-// On the GUI thread a sleep waits on the window layer, so that input ends
-// it at once; other threads never touch the window layer, and on the
-// headless screen nothing can arrive.
+// On the GUI thread a sleep waits on the window server's connection and
+// on the descriptors the loop serves, so that input on any of them ends it
+// at once; other threads never touch the window layer, and on the headless
+// screen only the watched descriptors can end it.
 void SleepUntilInput(int microseconds) {
-  if (std::this_thread::get_id() != gGuiThread || NWWaitMessage(microseconds) < 0) DefaultUSleepHook(microseconds);
+  if (std::this_thread::get_id() != gGuiThread) return DefaultUSleepHook(microseconds);
+  // Sends what is still to be sent and tells of messages already read.
+  const int waiting = NWWaitMessage(0);
+  if (waiting > 0) return;
+  if (waiting < 0 || IMPSleepUntilInput(microseconds, NWInputDescriptor()) < 0) DefaultUSleepHook(microseconds);
 }
 
 }  // namespace

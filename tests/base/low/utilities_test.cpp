@@ -4,11 +4,13 @@
 
 #include <unistd.h>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/low/debug.h"
@@ -264,6 +266,54 @@ TEST(USleepTest, HookAndDefault) {
   start = PLTMonotonicMillis();
   USleep(10);  // below one step: still at least one clock tick
   EXPECT_GE(PLTMonotonicMillis() - start, 1);
+}
+
+// Milliseconds a call takes on the real clock.
+template <class Body>
+int64_t MillisOf(Body body) {
+  const int64_t start = PLTMonotonicMillis();
+  body();
+  return PLTMonotonicMillis() - start;
+}
+
+TEST(USleepTest, WatchedInputEndsTheSleepOnceUntilItIsRead) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(IMPSleepUntilInput(1000, -1), -1);  // nothing to wait on
+  IMPWatchDescriptor(ends[0]);
+  IMPWatchDescriptor(ends[0]);
+
+  // Input arriving during the longest idle wait ends it long before.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(ends[1], "x", 1), 1);
+  });
+  EXPECT_LT(MillisOf([] { USleep(500000); }), 400);
+  writer.join();
+
+  // Left unread it ends no second wait at once, yet the wait is short: the
+  // loop may take it in a later round.
+  int answer = 9;
+  EXPECT_LT(MillisOf([&] { answer = IMPSleepUntilInput(500000, -1); }), 400);
+  EXPECT_EQ(answer, 0);
+  // Another thread's sleeps are not ended by it.
+  std::thread other([] { EXPECT_EQ(IMPSleepUntilInput(1000, -1), -1); });
+  other.join();
+
+  // Read, it is quiet again: the sleep runs its time, and new input ends
+  // the next one at once.
+  char byte = 0;
+  ASSERT_EQ(read(ends[0], &byte, 1), 1);
+  EXPECT_EQ(IMPSleepUntilInput(20000, -1), 0);
+  ASSERT_EQ(write(ends[1], "y", 1), 1);
+  EXPECT_EQ(IMPSleepUntilInput(500000, -1), 1);
+
+  // Unwatched (once is enough), it ends nothing.
+  IMPUnwatchDescriptor(ends[0]);
+  EXPECT_EQ(IMPSleepUntilInput(1000, -1), -1);
+  EXPECT_GE(MillisOf([] { USleep(20000); }), 19);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST(LUTest, FactorsWithPartialPivoting) {

@@ -12,10 +12,12 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/low/imperror.h"
 #include "base/low/netlink.h"
+#include "base/low/utilities.h"
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvcom/rudrequest.h"
@@ -299,6 +301,47 @@ TEST(WebServerPolling, TheDispatcherDrivesThePollsAndDestructionStopsThem) {
       gpoDispatcher->Dispatch(EvAllButLowest);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    DestroyWebServerFactory();
+  });
+}
+
+TEST(WebServerPolling, AClientDuringTheLongestIdleWaitIsServedLongBeforeItEnds) {
+  IN_FRESH_PROCESS([] {
+    WUEnsureDispatcher();
+    static std::vector<int> waits;
+    static bool sleeping = false;
+    // As the application's pump: it sleeps the idle wait it is given.
+    gpoDispatcher->InstallAppDispatcher([](int millis) {
+      if (millis > 0) waits.push_back(millis);
+      if (sleeping && millis > 0) USleep(millis * 1000);
+      return 0;
+    });
+    // Idle rounds that do not sleep bring the next wait to its longest.
+    for (int i = 0; i < 49; i++) gpoDispatcher->Dispatch(EvForever);
+    RUDSetImageHandlerMaker(MakeRecorder);
+    TKVStartWebServer(-1);
+    auto* server = dynamic_cast<TerravaneSocketServer*>(GetWebServer());
+    ASSERT_NE(server, nullptr);
+    sleeping = true;
+    waits.clear();
+
+    const auto start = std::chrono::steady_clock::now();
+    const int port = server->GetPort();
+    auto client = std::async(std::launch::async, [port, start] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const std::string answer = Ask(port, Framed("Image?n=1")).get();
+      return std::make_pair(answer, std::chrono::steady_clock::now() - start);
+    });
+    while (client.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+      gpoDispatcher->Dispatch(EvForever);
+    const auto [answer, took] = client.get();
+    EXPECT_EQ(answer, "answer");
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits[0], 500);
+    // Served on arrival, not when the half-second wait ran out.
+    EXPECT_LT(took, std::chrono::milliseconds(400));
+    DestroyWebServer();
     DestroyWebServerFactory();
   });
 }

@@ -281,6 +281,11 @@ int NWWaitMessage(int microseconds) {
   return b->Wait(std::max(microseconds, 0));
 }
 
+int NWInputDescriptor() {
+  Backend* b = TheBackend();
+  return b ? b->Descriptor() : -1;
+}
+
 int NWPeekMessage(NWMsg* msg, NWHWND hwnd, uint32_t first, uint32_t last, uint32_t remove) {
   if (!msg) return 0;
   return Take(msg, hwnd, first, last, (remove & NW_PM_REMOVE) != 0);

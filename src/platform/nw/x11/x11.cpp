@@ -140,6 +140,7 @@ class X11Backend : public Backend {
 
   void Sync() override;
   int Wait(int microseconds) override;
+  int Descriptor() override { return ConnectionNumber(dpy_); }
   void Forget(NWWindow* w) override;
   void ForgetCursor(NWCursorRec* c) override;
   void Beep() override { XBell(dpy_, 0), XFlush(dpy_); }
