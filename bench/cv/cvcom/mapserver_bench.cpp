@@ -1,16 +1,28 @@
 // Map images served per second: 1,000 x 1,000 JPEG maps (quality 80) of
-// windows of a 20,000 x 20,000 three-band image with overviews, asked of
+// windows of a 10,000 x 10,000 three-band image with overviews, asked of
 // the main program's map server (started headless on a loopback port) by
 // a bounded load loop of 1 or 8 clients, against the same windows made by
 // "gdal_translate -srcwin ... -outsize 1000 1000 -of JPEG" once per request
 // and by MapServer's CGI program "mapserv" answering WMS GetMap requests,
-// both from a GeoTIFF of the same pixels with overviews. A reference that
-// is not installed is skipped ("tools/install-deps.sh bench").
+// both from a GeoTIFF of the same pixels with the same overview levels. A
+// reference that is not installed is skipped ("tools/install-deps.sh
+// bench").
 //
 // Each benchmark iteration serves one batch of requests; the counters give
 // requests per second and the median and 99th-percentile latency, and the
 // references give the server's throughput over theirs at the same
 // concurrency ("server_speedup").
+//
+// Latency where a user waits: 50 requests one after the other of 1:1
+// windows and of the full extent, each asked in turn of the server and of
+// "mapserv" kept running as a FastCGI responder (spawn-fcgi), so both see
+// the same load; the counters give both medians and 99th percentiles and
+// "p50_vs_fcgi", the server's median over the responder's. The idle case
+// asks one 1:1 window of each after every one of three idle gaps of 20
+// seconds (the server's loop is then in its longest back-off) and gives
+// "idle_over_busy", the slowest of those answers over the server's busy
+// median. ZYQ_BENCH_BRISEL names another build of the main program to
+// measure in place of this one.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -32,6 +44,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -45,7 +58,7 @@
 
 namespace {
 
-const int kSide = 20000;
+const int kSide = 10000;
 const int kOut = 1000;
 const int kStrip = 256;
 const int kBatch = 48;
@@ -66,14 +79,14 @@ struct Window {
   int x, y, size;
 };
 
-// The same windows for every contender: squares of 1,000 to 20,000 pixels.
+// The same windows for every contender: squares of 1,000 to 10,000 pixels.
 const std::vector<Window>& Windows() {
   static const std::vector<Window> windows = [] {
     std::mt19937 random(86);
-    const int sizes[] = {1000, 2500, 5000, 10000, 20000};
+    const int sizes[] = {1000, 2500, 5000, 10000};
     std::vector<Window> made;
     for (int i = 0; i < kBatch; ++i) {
-      const int size = sizes[random() % 5];
+      const int size = sizes[random() % 4];
       made.push_back(
           {static_cast<int>(random() % (kSide - size + 1)), static_cast<int>(random() % (kSide - size + 1)), size});
     }
@@ -84,6 +97,12 @@ const std::vector<Window>& Windows() {
 
 bool Have(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The reduction factors of the native file's overviews, for gdaladdo.
+std::string& Levels() {
+  static std::string levels;
+  return levels;
 }
 
 // The native file with its overviews, and a band-sequential raw copy of
@@ -109,8 +128,13 @@ bool MakeNative() {
     }
     std::fclose(raw);
     const int built = GDBBuildOverviews(fp, -1, nullptr, 0, 0, "AVERAGE", nullptr, nullptr);
+    int count = 0;
+    GDBOverview* overviews = GDBGetOverviews(fp, &count);
+    for (int i = 0; i < count; ++i)
+      if (overviews[i].baseChannel == 1) Levels() += " " + std::to_string(static_cast<int>(overviews[i].level + 0.5));
+    std::free(overviews);
     GDBClose(fp);
-    if (!built) return false;
+    if (!built || Levels().empty()) return false;
     FILE* hdr = std::fopen((BenchDir() + "/scene.hdr").c_str(), "w");
     std::fprintf(hdr,
                  "ENVI\nsamples = %d\nlines = %d\nbands = 3\nheader offset = 0\nfile type = ENVI Standard\n"
@@ -123,7 +147,8 @@ bool MakeNative() {
   return made;
 }
 
-// The GeoTIFF (tiled, pixel-interleaved) with GDAL's automatic overviews.
+// The GeoTIFF (tiled, pixel-interleaved) with overviews at the native
+// file's levels.
 bool MakeTiff() {
   static const bool made = [] {
     if (!MakeNative() || !Have("gdal_translate") || !Have("gdaladdo")) return false;
@@ -131,7 +156,7 @@ bool MakeTiff() {
     const bool ok =
         std::system(("gdal_translate -q -of GTiff -co TILED=YES -co INTERLEAVE=PIXEL " + raw + " " + Tiff()).c_str()) ==
             0 &&
-        std::system(("gdaladdo -q -r average " + Tiff()).c_str()) == 0;
+        std::system(("gdaladdo -q -r average " + Tiff() + Levels()).c_str()) == 0;
     std::remove(raw.c_str());
     return ok;
   }();
@@ -269,39 +294,57 @@ std::string ImageRequest(const Window& w) {
          "&Width=1000&Height=1000&BBox=" + Box(w);
 }
 
+// The servers the run started, with the signal that stops each; stopped
+// at exit, the last started first.
+std::vector<std::pair<pid_t, int>>& Children() {
+  static std::vector<std::pair<pid_t, int>> children;
+  return children;
+}
+
+// Runs `exec` (which replaces the process) in a child with its output
+// dropped, stopped with `signal` at exit; then the port once `ready`
+// answers for it within `tries` tenths of a second, else -1.
+template <class Exec, class Ready>
+int Serve(int signal, int tries, Exec exec, Ready ready) {
+  const int port = FreePort();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    exec(std::to_string(port));
+    _exit(91);
+  }
+  if (Children().empty())
+    std::atexit([] {
+      for (auto it = Children().rbegin(); it != Children().rend(); ++it) {
+        kill(it->first, it->second);
+        waitpid(it->first, nullptr, 0);
+      }
+    });
+  Children().emplace_back(child, signal);
+  for (int i = 0; i < tries; ++i) {
+    if (ready(port)) return port;
+    usleep(100000);
+  }
+  return -1;
+}
+
 // The program, started headless on the file at a free port, for the whole
-// run; stopped at exit.
+// run; ready once it answers a map.
 int ServerPort() {
-  static pid_t child = -1;
   static const int port = [] {
     if (!MakeNative()) return -1;
-    const int chosen = FreePort();
-    const std::string portText = std::to_string(chosen);
-    child = fork();
-    if (child == 0) {
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
+    auto exec = [](const std::string& portText) {
       if (chdir(BenchDir().c_str()) != 0) _exit(90);
       unsetenv("DISPLAY");
       setenv("ZYQGROUP", BRISEL_SHARE, 1);
       // After other options a file to open is named by "-f".
-      execl(BRISEL_PROGRAM, "brisel", "-webserver", portText.c_str(), "-f", Native().c_str(),
+      const char* other = std::getenv("ZYQ_BENCH_BRISEL");
+      execl(other && *other ? other : BRISEL_PROGRAM, "brisel", "-webserver", portText.c_str(), "-f", Native().c_str(),
             static_cast<char*>(nullptr));
-      _exit(91);
-    }
-    std::atexit([] {
-      if (child > 0) {
-        kill(child, SIGINT);
-        waitpid(child, nullptr, 0);
-      }
-    });
-    // Ready once it answers a map.
-    for (int tries = 0; tries < 600; ++tries) {
-      if (IsJPEG(Ask(chosen, ImageRequest({0, 0, 1000})))) return chosen;
-      usleep(100000);
-    }
-    return -1;
+    };
+    return Serve(SIGINT, 600, exec, [](int chosen) { return IsJPEG(Ask(chosen, ImageRequest({0, 0, 1000}))); });
   }();
   return port;
 }
@@ -367,17 +410,19 @@ std::string MapServerConfig() {
   return config;
 }
 
+std::string WmsQuery(const Window& w) {
+  return "SERVICE=WMS&VERSION=1.1.1&REQUEST=GetMap&LAYERS=scene&STYLES=&SRS=EPSG:" + std::to_string(kEpsg) +
+         "&BBOX=" + Box(w) + "&WIDTH=1000&HEIGHT=1000&FORMAT=image/jpeg";
+}
+
 void BM_Mapserv(benchmark::State& state) {
   if (!Have("mapserv")) return state.SkipWithError("cgi-mapserver is not installed");
   if (!MakeTiff()) return state.SkipWithError("the GeoTIFF could not be made");
   const std::string config = MapServerConfig();
   Run(state, "mapserv", [&config](const Window& w, int client) {
     const std::string out = BenchDir() + "/mapserv" + std::to_string(client) + ".out";
-    const std::string query =
-        "SERVICE=WMS&VERSION=1.1.1&REQUEST=GetMap&LAYERS=scene&STYLES=&SRS=EPSG:" + std::to_string(kEpsg) +
-        "&BBOX=" + Box(w) + "&WIDTH=1000&HEIGHT=1000&FORMAT=image/jpeg";
     const std::string command =
-        "MAPSERVER_CONFIG_FILE=" + config + " REQUEST_METHOD=GET QUERY_STRING='" + query + "' mapserv > " + out;
+        "MAPSERVER_CONFIG_FILE=" + config + " REQUEST_METHOD=GET QUERY_STRING='" + WmsQuery(w) + "' mapserv > " + out;
     if (std::system(command.c_str()) != 0) return false;
     // The CGI answer: headers, a blank line, the image.
     const std::string answer = Slurp(out);
@@ -386,5 +431,182 @@ void BM_Mapserv(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Mapserv)->Arg(1)->Arg(8)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- mapserv kept running as a FastCGI responder ----
+
+// One FastCGI record: version 1, the type, request 1, the content and no
+// padding.
+void AppendRecord(std::string* out, int type, const std::string& content) {
+  const size_t n = content.size();
+  const char header[8] = {1, static_cast<char>(type), 0, 1, static_cast<char>(n >> 8), static_cast<char>(n & 0xff), 0,
+                          0};
+  out->append(header, 8);
+  out->append(content);
+}
+
+void AppendPair(std::string* out, const std::string& name, const std::string& value) {
+  for (size_t n : {name.size(), value.size()}) {
+    if (n < 128) {
+      out->push_back(static_cast<char>(n));
+    } else {
+      const char wide[4] = {static_cast<char>((n >> 24) | 0x80), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                            static_cast<char>(n)};
+      out->append(wide, 4);
+    }
+  }
+  *out += name + value;
+}
+
+bool ReadAll(int s, char* bytes, size_t count) {
+  for (size_t done = 0; done < count;) {
+    const ssize_t got = recv(s, bytes + done, count - done, 0);
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// A GET of the query as a responder request on its own connection: the
+// body of the answer after the CGI headers, empty when it failed.
+std::string FcgiAsk(int port, const std::string& query) {
+  const int s = Connect(port);
+  if (s < 0) return std::string();
+  std::string request;
+  AppendRecord(&request, 1, std::string("\0\1\0\0\0\0\0\0", 8));  // begin: responder, close after
+  std::string params;
+  AppendPair(&params, "REQUEST_METHOD", "GET");
+  AppendPair(&params, "QUERY_STRING", query);
+  AppendPair(&params, "MAPSERVER_CONFIG_FILE", MapServerConfig());
+  AppendRecord(&request, 4, params);
+  AppendRecord(&request, 4, "");
+  AppendRecord(&request, 5, "");
+  std::string out;
+  if (send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    for (unsigned char header[8]; ReadAll(s, reinterpret_cast<char*>(header), 8);) {
+      const size_t length = static_cast<size_t>(header[4]) << 8 | header[5];
+      std::string content(length + header[6], '\0');
+      if (!ReadAll(s, content.data(), content.size())) break;
+      if (header[1] == 3) break;  // end of the request
+      if (header[1] == 6) out.append(content.data(), length);
+    }
+  }
+  close(s);
+  const size_t body = out.find("\r\n\r\n");
+  return body == std::string::npos ? std::string() : out.substr(body + 4);
+}
+
+// spawn-fcgi's responder on a free port for the whole run; -1 when
+// spawn-fcgi or mapserv is missing or it never answers.
+int FcgiPort() {
+  static const int port = [] {
+    if (!Have("spawn-fcgi") || !Have("mapserv") || !MakeTiff()) return -1;
+    const std::string config = MapServerConfig();
+    // spawn-fcgi runs the program it is given by its path alone.
+    std::string program;
+    if (FILE* p = popen("command -v mapserv", "r")) {
+      char line[4096];
+      if (std::fgets(line, sizeof line, p)) program = std::string(line, std::strcspn(line, "\n"));
+      pclose(p);
+    }
+    // The responder does not stop for a termination signal while it waits
+    // for a request; nothing of it needs to be kept.
+    return Serve(
+        SIGKILL, 100,
+        [&](const std::string& portText) {
+          setenv("MAPSERVER_CONFIG_FILE", config.c_str(), 1);
+          // In the foreground, so that it is the process stopped at exit.
+          execlp("spawn-fcgi", "spawn-fcgi", "-n", "-a", "127.0.0.1", "-p", portText.c_str(), "--", program.c_str(),
+                 static_cast<char*>(nullptr));
+        },
+        [](int chosen) {
+          return IsJPEG(FcgiAsk(chosen, WmsQuery({0, 0, 1000})));
+        });
+  }();
+  return port;
+}
+
+double Percentile(std::vector<double> values, int percent) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
+double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// One request of each, in the given order, their times appended; false
+// when one gave no JPEG.
+bool AskBoth(int server, int fcgi, const Window& w, bool serverFirst, std::vector<double>* ours,
+             std::vector<double>* theirs) {
+  for (int turn = 0; turn < 2; ++turn) {
+    const bool serverTurn = (turn == 0) == serverFirst;
+    const auto begin = std::chrono::steady_clock::now();
+    if (!(serverTurn ? IsJPEG(Ask(server, ImageRequest(w))) : IsJPEG(FcgiAsk(fcgi, WmsQuery(w))))) return false;
+    (serverTurn ? ours : theirs)->push_back(Millis(std::chrono::steady_clock::now() - begin));
+  }
+  return true;
+}
+
+// A 1:1 window anywhere on the image.
+Window OneToOne(std::mt19937& random) {
+  const int x = static_cast<int>(random() % (kSide - kOut + 1));
+  return Window{x, static_cast<int>(random() % (kSide - kOut + 1)), kOut};
+}
+
+// The ports of the server and of the responder; false, with the
+// benchmark skipped, when one is missing.
+bool Contenders(benchmark::State& state, int* server, int* fcgi) {
+  if ((*server = ServerPort()) < 0) {
+    state.SkipWithError("the map server did not answer");
+    return false;
+  }
+  if ((*fcgi = FcgiPort()) < 0) {
+    state.SkipWithError("spawn-fcgi or cgi-mapserver is missing or did not answer");
+    return false;
+  }
+  return true;
+}
+
+const int kLatencyRequests = 50;
+double gBusyMedian = 0;  // the server's median of 1:1 windows
+
+// range(0): 0 for 1:1 windows, 1 for the full extent.
+void BM_Latency(benchmark::State& state) {
+  int server = -1, fcgi = -1;
+  if (!Contenders(state, &server, &fcgi)) return;
+  std::mt19937 random(7);
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    for (int i = 0; i < kLatencyRequests; ++i) {
+      const Window w = state.range(0) ? Window{0, 0, kSide} : OneToOne(random);
+      if (!AskBoth(server, fcgi, w, i % 2 == 0, &ours, &theirs)) return state.SkipWithError("a request gave no JPEG");
+    }
+  }
+  state.counters["p50_ms"] = Percentile(ours, 50);
+  state.counters["p99_ms"] = Percentile(ours, 99);
+  state.counters["fcgi_p50_ms"] = Percentile(theirs, 50);
+  state.counters["fcgi_p99_ms"] = Percentile(theirs, 99);
+  state.counters["p50_vs_fcgi"] = Percentile(ours, 50) / Percentile(theirs, 50);
+  state.counters["p99_vs_fcgi_p50"] = Percentile(ours, 99) / Percentile(theirs, 50);
+  if (state.range(0) == 0) gBusyMedian = Percentile(ours, 50);
+}
+BENCHMARK(BM_Latency)->ArgName("full_extent")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LatencyAfterIdleGap(benchmark::State& state) {
+  int server = -1, fcgi = -1;
+  if (!Contenders(state, &server, &fcgi)) return;
+  std::mt19937 random(11);
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    for (int gap = 0; gap < 3; ++gap) {
+      std::this_thread::sleep_for(std::chrono::seconds(20));
+      if (!AskBoth(server, fcgi, OneToOne(random), true, &ours, &theirs))
+        return state.SkipWithError("a request gave no JPEG");
+    }
+  }
+  const double slowest = *std::max_element(ours.begin(), ours.end());
+  state.counters["max_ms"] = slowest;
+  state.counters["fcgi_max_ms"] = *std::max_element(theirs.begin(), theirs.end());
+  if (gBusyMedian > 0) state.counters["idle_over_busy"] = slowest / gBusyMedian;
+}
+BENCHMARK(BM_LatencyAfterIdleGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
