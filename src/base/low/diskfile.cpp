@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,34 @@
 #include "platform/file/file.h"
 
 namespace {
+
+// A piece of a gathered write (DKWriteGathered): `count` bytes for the
+// file, kept at `at` in chunk `chunk` of the gather.
+struct GatheredPiece {
+  int64_t count;
+  size_t chunk;
+  int64_t at;
+};
+
+// A part of a gather's memory, filled from its start and used again once
+// every piece in it has gone out.
+struct GatherChunk {
+  std::unique_ptr<uint8_t[]> bytes;
+  int64_t used = 0;
+  int64_t live = 0;  // pieces in it not yet sent
+};
+
+// The writes a handle keeps back until they go out together, by their
+// offsets in the file; no two of them share a byte.
+struct Gather {
+  std::map<int64_t, GatheredPiece> pieces;
+  std::vector<GatherChunk> chunks;  // kept while the handle is open
+  std::vector<size_t> spare;        // chunks with nothing in them
+  size_t current = SIZE_MAX;        // the chunk being filled
+  // The system's error number of a send that failed; its bytes are lost,
+  // which the close reports.
+  int error = 0;
+};
 
 // One per open DK handle, newest first; every operation on a handle moves
 // its record to the front.
@@ -66,6 +95,8 @@ struct DKFileRecord {
   int64_t zeroFrom;
   int64_t zeroTo;
   int64_t zeroLength;
+  // Writes kept back (DKWriteGathered); null until the first.
+  std::unique_ptr<Gather> gather;
 };
 
 DKFileRecord* gRecords = nullptr;
@@ -187,6 +218,169 @@ void PrintSysError(const char* prefix, bool toTrace) {
     std::fprintf(stderr, "%s: %s\n", prefix, std::strerror(err));
 }
 
+// ---- gathered writes ----
+
+// Records whose gather holds pieces: transfers need not look otherwise.
+int gGathering = 0;
+
+// What one handle gathers at most. A window row of a wide image (a
+// thousand lines of 20,000 pixels and three bands) fits, so that each
+// band's lines leave as one range; a smaller gather sends each line in as
+// many pieces as it was filled up in.
+const int64_t kGatherBytes = 64 << 20;
+int64_t gGatherLimit = kGatherBytes;
+// The gather's memory comes in chunks of this size; larger writes gain
+// nothing from waiting.
+const int64_t kGatherChunk = 1 << 20;
+// A full gather sends the runs of pieces that fill at least this much of
+// the file back to back (whole lines of a finished window row), and keeps
+// the rest for the pieces that will continue them.
+const int64_t kLongRun = 32 << 10;
+
+bool SameAs(const DKFileRecord* a, const DKFileRecord* b) {
+  return a == b || (a->known && b->known && a->dev == b->dev && a->ino == b->ino);
+}
+
+bool HasPieces(const DKFileRecord* r) { return r->gather && !r->gather->pieces.empty(); }
+
+using PieceAt = std::map<int64_t, GatheredPiece>::iterator;
+
+// The first piece that meets [offset, offset + count), or the end.
+PieceAt FirstMeeting(Gather& g, int64_t offset, int64_t count) {
+  auto next = g.pieces.lower_bound(offset);
+  if (next != g.pieces.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second.count > offset) return prev;
+  }
+  return next != g.pieces.end() && next->first < offset + count ? next : g.pieces.end();
+}
+
+// Writes the pieces back to back from `offset`, taking up what a short
+// write leaves: 0, or the system's error number (-1 when a write took
+// nothing and set none). Raises nothing.
+int PwritevRaw(int fd, iovec* pieces, int count, int64_t offset) {
+  while (count > 0) {
+    errno = 0;
+    ssize_t put = pwritev(fd, pieces, count, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return errno != 0 ? errno : -1;
+    offset += put;
+    for (; count > 0 && static_cast<size_t>(put) >= pieces->iov_len; ++pieces, --count) put -= pieces->iov_len;
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + put;
+      pieces->iov_len -= static_cast<size_t>(put);
+    }
+  }
+  return 0;
+}
+
+// Sends the pieces from `first` up to `last`, those that follow one
+// another in the file in one transfer, and forgets them, their chunks
+// freed as they empty: 0, or the error number of a failed transfer (the
+// pieces are dropped all the same, and the error kept for the close).
+int SendRange(DKFileRecord* r, PieceAt first, PieceAt last) {
+  Gather& g = *r->gather;
+  std::vector<iovec> run;
+  int error = 0;
+  for (PieceAt i = first; i != last;) {
+    const int64_t from = i->first;
+    int64_t end = from;
+    run.clear();
+    for (; i != last && i->first == end && run.size() < IOV_MAX; ++i) {
+      GatherChunk& c = g.chunks[i->second.chunk];
+      run.push_back({c.bytes.get() + i->second.at, static_cast<size_t>(i->second.count)});
+      end += i->second.count;
+      if (--c.live == 0) {
+        c.used = 0;
+        if (i->second.chunk != g.current) g.spare.push_back(i->second.chunk);
+      }
+    }
+    if (error == 0) error = PwritevRaw(r->fd, run.data(), static_cast<int>(run.size()), from);
+  }
+  g.pieces.erase(first, last);
+  if (g.pieces.empty()) --gGathering;
+  if (error != 0 && g.error == 0) g.error = error;
+  return error;
+}
+
+// Sends out what the record gathered (with `count` not negative, only
+// the pieces that meet [offset, offset + count): the others do not care
+// which goes first, and wait on for the pieces that continue them): 0 or
+// the error number, as SendRange. Raises nothing, so that it can run at
+// exit.
+int SendGathered(DKFileRecord* r, int64_t offset = 0, int64_t count = -1) {
+  if (!HasPieces(r)) return 0;
+  Gather& g = *r->gather;
+  if (count < 0) return SendRange(r, g.pieces.begin(), g.pieces.end());
+  PieceAt first = FirstMeeting(g, offset, count);
+  PieceAt last = first;
+  while (last != g.pieces.end() && last->first < offset + count) ++last;
+  return first == last ? 0 : SendRange(r, first, last);
+}
+
+// Frees chunks in a full gather: the long runs go out; when that frees
+// none (pieces that nothing continues), all of it goes. 0 or the error
+// number, as SendRange.
+int MakeRoom(DKFileRecord* r) {
+  Gather& g = *r->gather;
+  int error = 0;
+  for (PieceAt i = g.pieces.begin(); i != g.pieces.end() && error == 0;) {
+    PieceAt j = std::next(i);
+    int64_t end = i->first + i->second.count;
+    for (; j != g.pieces.end() && j->first == end; ++j) end += j->second.count;
+    if (end - i->first >= kLongRun) {
+      error = SendRange(r, i, j);
+      if (!HasPieces(r)) break;
+    }
+    i = j;
+  }
+  if (error == 0 && g.spare.empty()) error = SendGathered(r);
+  return error;
+}
+
+// Sends what the handles of r's file gathered that meets [offset, offset +
+// count) (all of it when `count` is negative), then flushes r's stream: a
+// transfer through any handle of the file must see those bytes, and
+// what it overwrites must not be overwritten later by bytes written
+// before. Answers as fflush does, errno set to the failed send's.
+int Settle(DKFileRecord* r, int64_t offset = 0, int64_t count = -1) {
+  int error = 0;
+  if (gGathering > 0)
+    for (DKFileRecord* q = gRecords; q; q = q->next)
+      if (HasPieces(q) && SameAs(q, r)) {
+        const int sent = SendGathered(q, offset, count);
+        if (error == 0) error = sent;
+      }
+  const int flushed = std::fflush(r->handle);
+  if (error == 0) return flushed;
+  errno = error > 0 ? error : 0;
+  return EOF;
+}
+
+// Settle for a handle known by its stream alone.
+int SettleStream(FILE* fp) {
+  if (gGathering > 0)
+    for (DKFileRecord* r = gRecords; r; r = r->next)
+      if (r->handle == fp) return Settle(r);
+  return std::fflush(fp);
+}
+
+// Sends what every handle of the named file gathered.
+void SettleFile(const char* name) {
+  struct stat st;
+  if (gGathering == 0 || !name || stat(name, &st) != 0) return;
+  for (DKFileRecord* r = gRecords; r; r = r->next)
+    if (SameFile(r, st)) SendGathered(r);
+}
+
+void SendAllGathered() {
+  for (DKFileRecord* r = gRecords; r && gGathering > 0; r = r->next) SendGathered(r);
+}
+
+// Keeps `count` bytes for the file at `offset` back with the handle, or
+// writes them now where they cannot wait (see DKWriteGathered).
+void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count);
+
 // ---- size ----
 
 // The size of the file the stat describes, counting what this process's
@@ -219,7 +413,7 @@ int64_t SizeOf(const char* name) {
 // wrote, so the stream's read-ahead is dropped before it moves.
 int SeekStream(FILE* fp, int64_t offset) {
   if (offset < 0) return -1;
-  std::fflush(fp);
+  SettleStream(fp);
   return fseeko(fp, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : -1;
 }
 
@@ -234,8 +428,9 @@ bool Positioned(const DKFileRecord* r) { return !IsStd(r->handle); }
 const int64_t kStreamedWrite = 4096;
 
 // `settled` when the stream has been flushed since it last moved.
-int64_t PreadAll(FILE* fp, char* out, int64_t offset, int64_t count, bool settled = false) {
-  if (!settled) std::fflush(fp);
+int64_t PreadAll(DKFileRecord* r, char* out, int64_t offset, int64_t count, bool settled = false) {
+  FILE* fp = r->handle;
+  if (!settled) Settle(r, offset, count);
   const int fd = fileno(fp);
   int64_t total = 0;
   while (total < count) {
@@ -254,6 +449,7 @@ int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count, boo
   r->position = offset + count;
   if (count <= 0) return 0;
   if (r->mapBase && offset >= 0 && offset + count <= r->mapLength) {
+    if (gGathering > 0) Settle(r, offset, count);
     std::memcpy(buffer, r->mapBase + offset, static_cast<size_t>(count));
     return count;
   }
@@ -262,7 +458,7 @@ int64_t ReadAt(DKFileRecord* r, void* buffer, int64_t offset, int64_t count, boo
   char* out = static_cast<char*>(buffer);
   if (Positioned(r)) {
     if (offset < 0) DKError(fp);
-    return PreadAll(fp, out, offset, count, settled);
+    return PreadAll(r, out, offset, count, settled);
   }
   int64_t total = 0;
   while (total < count) {
@@ -288,12 +484,12 @@ int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t cou
   // Small writes gather in the stream until the next transfer; large ones
   // gain nothing from it.
   if (!Positioned(r) || (count < kStreamedWrite && !through)) {
-    if (!IsStd(fp) && SeekStream(fp, offset) != 0) DKError(fp);
+    if (!IsStd(fp) && (Settle(r, offset, count) != 0 || SeekStream(fp, offset) != 0)) DKError(fp);
     size_t put = std::fwrite(buffer, 1, static_cast<size_t>(count), fp);
     if (static_cast<int64_t>(put) != count) DKError(fp);
     return count;
   }
-  if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
+  if (offset < 0 || Settle(r, offset, count) != 0) DKError(fp);
   const int fd = fileno(fp);
   const char* in = static_cast<const char*>(buffer);
   for (int64_t total = 0; total < count;) {
@@ -305,21 +501,11 @@ int64_t WriteAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t cou
   return count;
 }
 
-// Writes the pieces back to back from `offset`, taking up what a short
-// write leaves.
 void PwritevAll(FILE* fp, iovec* pieces, int count, int64_t offset) {
-  const int fd = fileno(fp);
-  while (count > 0) {
-    ssize_t put = pwritev(fd, pieces, count, static_cast<off_t>(offset));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) DKError(fp);
-    offset += put;
-    for (; count > 0 && static_cast<size_t>(put) >= pieces->iov_len; ++pieces, --count) put -= pieces->iov_len;
-    if (count > 0) {
-      pieces->iov_base = static_cast<char*>(pieces->iov_base) + put;
-      pieces->iov_len -= static_cast<size_t>(put);
-    }
-  }
+  const int error = PwritevRaw(fileno(fp), pieces, count, offset);
+  if (error == 0) return;
+  errno = error > 0 ? error : 0;
+  DKError(fp);
 }
 
 // Ranges written close together go out in transfers of about this size.
@@ -352,7 +538,7 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
     for (int64_t k = 0; k < lines; ++k) WriteAt(r, in + k * stride, offset + k * step, count, true);
     return;
   }
-  if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
+  if (offset < 0 || Settle(r) != 0) DKError(fp);
   // Bytes between ranges past the end of the file read as zeros, and are
   // written so; so are padding bytes the handle knows to be untouched
   // zeros. The others are left alone: reading them first would make the
@@ -400,7 +586,7 @@ void WriteSpaced(FILE* fp, const uint8_t* in, int64_t stride, int64_t offset, in
 void PrepareRows(FILE* fp, int64_t offset, int64_t count, int64_t lines) {
   DKFileRecord* r = Current(fp);
   if (lines < 1) return;
-  if (offset < 0 || std::fflush(fp) != 0) DKError(fp);
+  if (offset < 0 || Settle(r) != 0) DKError(fp);
   const int64_t batch = SpacedBatch(count);
   for (int64_t k = 0; k < lines; k += batch) BeforeBatch(r, offset + k * count, std::min(batch, lines - k) * count);
   r->position = offset + lines * count;
@@ -413,6 +599,7 @@ void GetBlocks(FILE* fp, int first, int count, void* buffer) {
   r->position = start + bytes;
   if (bytes <= 0) return;
   if (r->mapBase && start >= 0 && start + bytes <= r->mapLength) {
+    if (gGathering > 0) Settle(r, start, bytes);
     std::memcpy(buffer, r->mapBase + start, static_cast<size_t>(bytes));
     return;
   }
@@ -420,7 +607,7 @@ void GetBlocks(FILE* fp, int first, int count, void* buffer) {
   int64_t got;
   if (Positioned(r)) {
     if (start < 0) DKError(fp);
-    got = PreadAll(fp, static_cast<char*>(buffer), start, bytes);
+    got = PreadAll(r, static_cast<char*>(buffer), start, bytes);
   } else {
     got = static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(bytes), fp));
   }
@@ -446,7 +633,7 @@ void ZeroFill(FILE* fp, int64_t offset, int64_t count) {
   if (count <= 0) return;
   if (offset < 0) DKError(fp);
   struct stat st;
-  if (!Positioned(r) || r->mapBase || std::fflush(fp) != 0 || fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!Positioned(r) || r->mapBase || Settle(r) != 0 || fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
     WriteZeros(r, offset, count);
     return;
   }
@@ -468,6 +655,57 @@ void ZeroFill(FILE* fp, int64_t offset, int64_t count) {
   if (errno == ENOSPC || errno == EFBIG || errno == EIO) DKError(fp);
   // A file system that cannot reserve space gets the zeros written.
   WriteZeros(r, end, offset + count - end);
+}
+
+void GatherAt(DKFileRecord* r, const void* buffer, int64_t offset, int64_t count) {
+  // A change guard's journal must see every byte in the file before the
+  // change ends, and a mapped handle writes into its view at once.
+  if (!Positioned(r) || r->mapBase || r->guard || offset < 0 || count <= 0 || count > kGatherChunk) {
+    WriteAt(r, buffer, offset, count, true);
+    return;
+  }
+  FILE* fp = r->handle;
+  auto failed = [&](int error) {
+    errno = error > 0 ? error : 0;
+    DKError(fp);
+  };
+  // What the stream holds was written before, and must not land later.
+  if (std::fflush(fp) != 0) DKError(fp);
+  if (gGathering > (HasPieces(r) ? 1 : 0))
+    for (DKFileRecord* q = gRecords; q; q = q->next)
+      if (q != r && HasPieces(q) && SameAs(q, r))
+        if (const int error = SendGathered(q)) failed(error);
+  if (!r->gather) {
+    r->gather.reset(new Gather);
+    static const bool atExit = std::atexit(SendAllGathered) == 0;
+    (void)atExit;
+  }
+  Gather& g = *r->gather;
+  // A piece that meets one gathered before sends that out first, so that
+  // the later bytes are the ones left.
+  if (const int error = SendGathered(r, offset, count)) failed(error);
+  if (g.current == SIZE_MAX || g.chunks[g.current].used + count > kGatherChunk) {
+    g.current = SIZE_MAX;
+    if (g.spare.empty() && static_cast<int64_t>(g.chunks.size()) * kGatherChunk >= gGatherLimit)
+      if (const int error = MakeRoom(r)) failed(error);
+    if (!g.spare.empty()) {
+      g.current = g.spare.back();
+      g.spare.pop_back();
+    } else {
+      g.chunks.emplace_back();
+      g.chunks.back().bytes.reset(new uint8_t[kGatherChunk]);
+      g.current = g.chunks.size() - 1;
+    }
+  }
+  TouchZeros(r, offset, count);
+  r->position = offset + count;
+  r->size = std::max(r->size, offset + count);
+  GatherChunk& c = g.chunks[g.current];
+  std::memcpy(c.bytes.get() + c.used, buffer, static_cast<size_t>(count));
+  if (g.pieces.empty()) ++gGathering;
+  g.pieces.emplace(offset, GatheredPiece{count, g.current, c.used});
+  c.used += count;
+  ++c.live;
 }
 
 void PutBlocks(FILE* fp, int first, int count, const void* buffer) {
@@ -804,6 +1042,8 @@ void CloseFile(FILE* fp) {
   }
   std::string keep = name;
   DKFileRecord* r = gRecords;
+  SendGathered(r);
+  const bool lost = r->gather && r->gather->error != 0;
   ForgetZeros(r);
   gRecords = r->next;
   // Every record has a view of its own, so the view always goes with it.
@@ -811,8 +1051,8 @@ void CloseFile(FILE* fp) {
   DropSpacedView(r);
   fpDealloc(fp);
   delete r;
-  int failed = 0;
-  if (!IsStd(fp)) failed = std::fclose(fp) != 0;
+  int failed = lost ? 1 : 0;
+  if (!IsStd(fp)) failed = (std::fclose(fp) != 0) || failed;
   // Data that could not be written out at close is lost: say so.
   if (failed) IMPErrChar(339, IMP_ERROR, "File", keep.c_str());
 }
@@ -923,6 +1163,11 @@ int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t cou
   return done;
 }
 
+int64_t DKWriteGathered(FILE* fp, const void* buffer, int64_t offset, int64_t count) {
+  if (!IMPTrap([&] { GatherAt(Current(fp), buffer, offset, count); })) return 0;
+  return std::max<int64_t>(count, 0);
+}
+
 int DKWriteSpaced(FILE* fp, const void* buffer, int64_t stride, int64_t offset, int64_t step, int64_t count,
                   int64_t lines, int padding) {
   return IMPTrap([&] {
@@ -968,7 +1213,7 @@ DKZeros DKKnownZeros(FILE* fp) {
   if (!fp || !Promote(fp, &gRecords)) return zeros;
   DKFileRecord* r = gRecords;
   struct stat st;
-  if (r->zeroFrom < 0 || std::fflush(fp) != 0 || fstat(r->fd, &st) != 0 || st.st_size != r->zeroLength) return zeros;
+  if (r->zeroFrom < 0 || Settle(r) != 0 || fstat(r->fd, &st) != 0 || st.st_size != r->zeroLength) return zeros;
   zeros.from = r->zeroFrom;
   zeros.to = r->zeroTo;
   zeros.length = r->zeroLength;
@@ -983,7 +1228,7 @@ void DKAssumeZeros(FILE* fp, const DKZeros& zeros) {
   if (zeros.from < 0 || !fp || !Promote(fp, &gRecords)) return;
   DKFileRecord* r = gRecords;
   struct stat st;
-  if (!Positioned(r) || r->mapBase || std::fflush(fp) != 0 || fstat(r->fd, &st) != 0) return;
+  if (!Positioned(r) || r->mapBase || Settle(r) != 0 || fstat(r->fd, &st) != 0) return;
   // A change since by anyone shows in the file's length, and in its times
   // where the file system keeps them finer than the time between the two.
   auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
@@ -1003,7 +1248,7 @@ void DKReadSpaced(FILE* fp, void* buffer, int64_t stride, int64_t offset, int64_
     if (IMPTrap([&] {
           DKFileRecord* r = Current(fp);
           // Reads alone do not move the stream: one flush serves them all.
-          if (Positioned(r)) std::fflush(fp);
+          if (Positioned(r)) Settle(r);
           ReadSpaced(r, out, stride, offset, step, count, k, lines);
         }))
       continue;
@@ -1024,7 +1269,7 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
     end = std::max(end, offsets[i] + lengths[i]);
   }
   // Bytes written through the handle must be in the file the view shows.
-  std::fflush(fp);
+  Settle(r);
   const char* view = SpacedView(r, end);
   // Past the view lies past the file's end, which the file answers.
   if (!view || end > r->spacedLength) return 0;
@@ -1053,6 +1298,8 @@ int DKTransformFromView(FILE* fp, const int64_t* offsets, const int64_t* lengths
 }
 
 void DKUseSpacedViews(int on) { gSpacedViews = on != 0; }
+
+void DKUseGatherLimit(int64_t bytes) { gGatherLimit = bytes > 0 ? std::max(bytes, kGatherChunk) : kGatherBytes; }
 
 void DKUseViewThreads(int on) { gViewThreads = std::clamp(on, 0, 2); }
 
@@ -1111,7 +1358,7 @@ int DKFSeek64(FILE* fp, int64_t offset, int origin) {
       return SeekStream(fp, now + offset);
     }
     case 2: {
-      std::fflush(fp);
+      SettleStream(fp);
       struct stat st;
       if (fstat(fileno(fp), &st) != 0) return -1;
       return SeekStream(fp, st.st_size - offset);
@@ -1130,6 +1377,9 @@ int64_t DKSize(const char* name) {
 void DKSetChangeGuard(FILE* fp, DKChangeGuard guard, void* data) {
   IMPTrap([&] {
     DKFileRecord* r = Current(fp);
+    // The journal hears of the bytes the change overwrites from now on:
+    // those written before must be in the file by then.
+    if (guard && Settle(r) != 0) DKError(fp);
     r->guard = guard;
     r->guardData = data;
   });
@@ -1138,7 +1388,7 @@ void DKSetChangeGuard(FILE* fp, DKChangeGuard guard, void* data) {
 int DKSync(FILE* fp) {
   return IMPTrap([&] {
     DKFileRecord* r = Current(fp);
-    if (!r->mapBase && fpTestFlag(fp, FPF_WRITE) && std::fflush(fp) != 0) DKError(fp);
+    if (!r->mapBase && fpTestFlag(fp, FPF_WRITE) && Settle(r) != 0) DKError(fp);
     std::string name = DKName(fp);
     if (fpTestFlag(fp, FPF_TXT) || !DKCheck(name.c_str())) return;
     int64_t size = SizeOf(name.c_str());
@@ -1170,7 +1420,8 @@ int DKTruncate(const char* name, int64_t length) {
     // A view must not reach past the end of its file.
     if (open->mapBase && length < open->mapLength) return -1;
     if (open->guard && !IMPTrap([&] { open->guard(open->handle, length, -1, open->guardData); })) return -1;
-    std::fflush(open->handle);
+    // Bytes kept back would lengthen the file again.
+    Settle(open);
     open->size = length;
     fd = open->fd;
   } else {
@@ -1210,6 +1461,7 @@ int DKReplace(const char* from, const char* to) {
     if (!to) IMPErrChar(2, IMP_ERROR, "new_filename", to);
     // The data must be on the disk before the name points at them,
     // or a crash could leave an empty file where the old one was.
+    SettleFile(from);
     int fd = open(from, O_RDONLY | O_CLOEXEC);
     if (fd < 0 || fsync(fd) != 0) {
       if (fd >= 0) close(fd);
@@ -1247,6 +1499,7 @@ int DKDelete(const char* name) {
 
 int DKCopy(const char* from, const char* to) {
   if (!from || !to) return 0;
+  SettleFile(from);
   std::error_code ec;
   bool done = std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
   return done && !ec ? 1 : 0;
@@ -1352,6 +1605,7 @@ int DKFPrintf(FILE* fp, const char* format, ...) {
     result = Console(fp, text);
   } else {
     // Text goes in at the stream's own position, wherever that is.
+    if (gGathering > 0) SettleStream(fp);
     if (gZeroRecords > 0 && Promote(fp, &gRecords)) {
       ForgetZerosOfOthers(gRecords);
       ForgetZeros(gRecords);

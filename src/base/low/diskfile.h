@@ -55,6 +55,21 @@ ZYQ_API int64_t DKWrite(FILE* fp, const void* buffer, int64_t offset, int64_t co
 // that write many small pieces far apart (a window's lines): gathering them
 // in the stream would cost a seek and a write for each.
 int64_t DKWriteThrough(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+// DKWriteThrough for pieces that the caller's next writes are likely to
+// continue (a window's lines, where the next window goes on along them):
+// the bytes wait with the handle, copied, and go out together with the
+// pieces they adjoin, in as few transfers as their offsets allow. They go
+// out before any transfer of the file that meets them through any handle
+// of this process, before a sync, a truncation, a spaced read or write, a
+// view of the file or a change guard's installation, when the handle's
+// gather is full, at its close and at exit; a handle with a change guard,
+// a mapped handle or a standard stream writes them at once. A send that
+// fails raises the write's error where the transfer that sent them
+// checks for one, and the close then fails too. Answers as DKWriteThrough.
+int64_t DKWriteGathered(FILE* fp, const void* buffer, int64_t offset, int64_t count);
+// The most a handle gathers: 64 MiB, unless a test sets less (a
+// megabyte at least) to fill a gather with a small file; 0 restores it.
+void DKUseGatherLimit(int64_t bytes);
 // Reads `count` bytes at each of `lines` offsets `step` apart, from
 // `offset` on, into `buffer` rows `stride` apart, as DKRead would read
 // each range on its own: bytes past the end of the file, and the whole of

@@ -1,0 +1,172 @@
+// Gathered writes of the disk-file layer: pieces kept back with the handle
+// are what every later transfer of the file sees, through this handle or
+// another, and what the file holds after a sync, a truncation or the close;
+// where pieces meet, the later bytes are the ones left.
+#include "base/low/diskfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "diskfile_testutil.h"
+#include "testsupport.h"
+
+namespace diskgather_test {
+
+using disktest::DiskFileTest;
+using disktest::kMiB;
+
+namespace {
+
+// A file's bytes kept beside it: writes applied in their order, zeros
+// where a write lengthened it past its end.
+struct Model {
+  std::string bytes;
+  void Write(int64_t offset, const std::string& piece) {
+    if (bytes.size() < static_cast<size_t>(offset) + piece.size()) bytes.resize(offset + piece.size(), '\0');
+    bytes.replace(static_cast<size_t>(offset), piece.size(), piece);
+  }
+  // What a read of `count` bytes from `offset` answers: short at the end.
+  std::string Range(int64_t offset, int64_t count) const {
+    if (offset >= static_cast<int64_t>(bytes.size())) return "";
+    return bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(count));
+  }
+};
+
+std::string Piece(int64_t count, int seed) {
+  std::string piece(static_cast<size_t>(count), '\0');
+  for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i * 7 + seed * 31 + 1);
+  return piece;
+}
+
+std::string Read(FILE* fp, int64_t offset, int64_t count) {
+  std::string got(static_cast<size_t>(count), '#');
+  got.resize(static_cast<size_t>(std::max<int64_t>(DKRead(fp, got.data(), offset, count), 0)));
+  return got;
+}
+
+}  // namespace
+
+TEST_F(DiskFileTest, GatheredPiecesAreWhatLaterTransfersSee) {
+  // g: a gathered write; t: a write through; s: a small write the stream
+  // keeps; r: a read through the writing handle; o: a read through another
+  // handle of the file; v: a spaced read of two ranges.
+  struct Step {
+    char kind;
+    int64_t offset, count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a read meeting a piece", {{'g', 100, 50}, {'r', 90, 70}}},
+      {"pieces end to end, read by another handle", {{'g', 100, 50}, {'g', 150, 50}, {'o', 90, 120}}},
+      {"a piece over a piece", {{'g', 100, 50}, {'g', 120, 50}, {'r', 100, 70}}},
+      {"a write through over a piece", {{'g', 100, 50}, {'t', 120, 10}, {'o', 100, 50}}},
+      {"a piece over what the stream holds", {{'s', 100, 20}, {'g', 110, 20}, {'r', 100, 30}}},
+      {"the stream's bytes over a piece", {{'g', 100, 20}, {'s', 110, 20}, {'r', 100, 30}}},
+      {"a piece past the end", {{'g', 2990, 30}, {'g', 3100, 10}, {'r', 2980, 200}, {'o', 3000, 200}}},
+      {"pieces apart, read spaced", {{'g', 600, 10}, {'g', 1600, 10}, {'v', 590, 1000}}},
+      {"nothing read before the close", {{'g', 5, 5}, {'g', 2000, 40}, {'g', 10, 5}}},
+  };
+  const std::string path = dir.file("gather.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model model{Piece(3000, 0)};
+    WriteFile(path, model.bytes);
+    FILE* fp = DKOpen(path.c_str(), 1, "r+");
+    FILE* other = DKOpen(path.c_str(), 1, "ru");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_NE(other, nullptr);
+    int seed = 1;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(std::string(1, s.kind) + " " + std::to_string(s.offset));
+      const std::string piece = Piece(s.count, ++seed);
+      switch (s.kind) {
+        case 'g':
+          EXPECT_EQ(DKWriteGathered(fp, piece.data(), s.offset, s.count), s.count);
+          model.Write(s.offset, piece);
+          EXPECT_EQ(DKSize(path.c_str()), static_cast<int64_t>(model.bytes.size()));
+          break;
+        case 't':
+          EXPECT_EQ(DKWriteThrough(fp, piece.data(), s.offset, s.count), s.count);
+          model.Write(s.offset, piece);
+          break;
+        case 's':
+          EXPECT_EQ(DKWrite(fp, piece.data(), s.offset, s.count), s.count);
+          model.Write(s.offset, piece);
+          break;
+        case 'r':
+        case 'o':
+          EXPECT_EQ(Read(s.kind == 'r' ? fp : other, s.offset, s.count), model.Range(s.offset, s.count));
+          break;
+        case 'v': {
+          std::string got(40, '#');
+          DKReadSpaced(fp, got.data(), 20, s.offset, s.count, 20, 2);
+          EXPECT_EQ(got, model.Range(s.offset, 20) + model.Range(s.offset + s.count, 20));
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(DKClose(other), 0);
+    EXPECT_EQ(DKClose(fp), 0);
+    EXPECT_TRUE(ReadFile(path) == model.bytes);
+  }
+}
+
+TEST_F(DiskFileTest, GatheredPiecesGoOutBeforeASyncOrATruncation) {
+  const std::string path = dir.file("cut.dat");
+  const std::string before = Piece(3000, 0), piece = Piece(500, 1);
+  WriteFile(path, before);
+  FILE* fp = DKOpen(path.c_str(), 1, "r+");
+  ASSERT_NE(fp, nullptr);
+  DKWriteGathered(fp, piece.data(), 100, 500);
+  EXPECT_EQ(DKSync(fp), 0);
+  EXPECT_EQ(ReadFile(path).substr(100, 500), piece);
+  // Kept back past the new end, the piece would lengthen the file again.
+  DKWriteGathered(fp, piece.data(), 2400, 500);
+  EXPECT_EQ(DKTruncate(path.c_str(), 2000), 0);
+  EXPECT_EQ(DKClose(fp), 0);
+  EXPECT_TRUE(ReadFile(path) == before.substr(0, 100) + piece + before.substr(600, 1400));
+}
+
+// Windows written one after another fill the gather many times over: what
+// long runs of lines the full gather sends and what it keeps for the next
+// windows, or everything when no run is long (windows down a column), all
+// reach the file as written.
+TEST_F(DiskFileTest, AFullGatherLeavesEveryPieceInTheFile) {
+  const int64_t line = 8000, side = 1000, lines = 100;
+  struct Order {
+    const char* what;
+    bool acrossFirst;
+  };
+  DKUseGatherLimit(2 * kMiB);
+  for (const Order& order : {Order{"along the rows", true}, Order{"down the columns", false}}) {
+    SCOPED_TRACE(order.what);
+    const std::string path = dir.file("windows.dat");
+    Model model{std::string(static_cast<size_t>(line * lines * 5), '\0')};
+    WriteFile(path, model.bytes);
+    FILE* fp = DKOpen(path.c_str(), 1, "r+");
+    ASSERT_NE(fp, nullptr);
+    int seed = 0;
+    for (int a = 0; a < 5 * 8; ++a) {
+      const int64_t row = order.acrossFirst ? a / 8 : a % 5, column = order.acrossFirst ? a % 8 : a / 5;
+      for (int64_t y = 0; y < lines; ++y) {
+        const std::string piece = Piece(side, ++seed);
+        const int64_t at = (row * lines + y) * line + column * side;
+        DKWriteGathered(fp, piece.data(), at, side);
+        model.Write(at, piece);
+      }
+      if (a == 21) EXPECT_EQ(Read(fp, 0, line * lines * 3), model.Range(0, line * lines * 3));
+    }
+    EXPECT_EQ(DKClose(fp), 0);
+    EXPECT_TRUE(ReadFile(path) == model.bytes);
+  }
+  DKUseGatherLimit(0);
+}
+
+}  // namespace diskgather_test
