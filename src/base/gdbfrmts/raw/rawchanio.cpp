@@ -313,6 +313,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   // through its blocks, so that a file that ends inside them grows to the
   // same block end as a window written through blocks.
   const bool lineWrites = fillsWindow && l > span && l - span > kWriteGap;
+  // Such a line is a piece that the window beside this one continues: it
+  // waits with the handle for the pieces it adjoins, so that the lines of
+  // windows written one after another go out as a few long ranges.
+  bool lineLoaded = false;
   int64_t pending = -1;
   auto readPending = [&] {
     if (pending < 0) return;
@@ -324,7 +328,10 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
   };
   auto writeBack = [&] {
     readPending();
-    DKWriteThrough(fp, buffer, blockStart, blockBytes);
+    if (lineLoaded)
+      DKWriteGathered(fp, buffer, blockStart, blockBytes);
+    else
+      DKWriteThrough(fp, buffer, blockStart, blockBytes);
   };
   auto load = [&](int64_t line) {
     if (lineWrites && line + 1 < windowEnd) {
@@ -332,6 +339,7 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
       const int64_t b = line * l + start;
       if (b < 0) IMPErrMsg(133, IMP_ERROR);
       loaded = true;
+      lineLoaded = true;
       first = line;
       count = 1;
       blockStart = b + low;
@@ -381,6 +389,7 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
       pending = -1;
     }
     loaded = true;
+    lineLoaded = false;
     first = line;
     count = k;
     blockStart = from;
@@ -413,6 +422,12 @@ void BlockLoop(FILE* fp, int func, int code, int xOffset, int yOffset, int xSize
     const int64_t line = yOffset + k;
     const int64_t row = WriteRow(k, ySize, bufferHeight);
     const int64_t at = lineAt(line);
+    if (rows && lineLoaded) {
+      // The line's window bytes are the caller's row as it stands.
+      DKWriteGathered(fp, members[0].position + rowElements * row, blockStart, blockBytes);
+      loaded = false;
+      continue;
+    }
     if (rows) {
       std::memcpy(buffer + at, members[0].position + rowElements * row, rowBytes);
       continue;

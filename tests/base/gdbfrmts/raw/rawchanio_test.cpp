@@ -293,6 +293,60 @@ TEST_F(RawChanIOTest, WindowWrittenPastTheEndGrowsTheFileToItsLastBlock) {
   EXPECT_TRUE(ReadFile(path) == want);
 }
 
+// Windows written one after another along the rows of a wide image, as a
+// tiling pass writes them (the right and bottom edges narrower), with
+// reads of windows across their seams between, before anything synced the
+// file: every read sees the latest bytes, a window over others leaves its
+// own, and the file ends up holding the same.
+TEST_F(RawChanIOTest, WindowsWrittenInTurnReadBackAcrossTheirSeams) {
+  const int W = 12000, H = 40, N = 3, side = 2300, rows = 15;
+  const int list[N] = {1, 2, 3};
+  for (int il : {0, 2}) {
+    SCOPED_TRACE(il == 0 ? "PIXEL" : "BAND");
+    const std::string path = dir_.file("tiles.img");
+    FILE* fp = RawCreate(path.c_str(), W, H, N, 1, il == 0 ? "PIXEL" : "BAND");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    RawCloser closer(fp);
+    std::string model(static_cast<size_t>(W) * H * N, '\0');
+    auto at = [&](int c, int x, int y) { return static_cast<size_t>(Position(il, 1, W, H, N, c, x, y)); };
+    uint32_t seed = 7;
+    auto write = [&](int x, int y, int w, int h) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(w) * h * N);
+      for (uint8_t& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+      ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 1, x, y, w, h, bytes.data(), w, h, N, list); })) << ErrText();
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+          for (int c = 1; c <= N; ++c)
+            model[at(c, x + i, y + j)] = static_cast<char>(bytes[(static_cast<size_t>(j) * w + i) * N + c - 1]);
+    };
+    // All channels at once, and one channel alone (read line by line).
+    auto check = [&](int x, int y, int w, int h) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h));
+      for (int n : {N, 1}) {
+        std::vector<uint8_t> got(static_cast<size_t>(w) * h * n, 0xEE), want(got.size());
+        ASSERT_TRUE(IMPTrap([&] { RawByteChanIO(fp, 0, x, y, w, h, got.data(), w, h, n, list + N - n); })) << ErrText();
+        for (int j = 0; j < h; ++j)
+          for (int i = 0; i < w; ++i)
+            for (int k = 0; k < n; ++k)
+              want[(static_cast<size_t>(j) * w + i) * n + k] =
+                  static_cast<uint8_t>(model[at(N - n + k + 1, x + i, y + j)]);
+        EXPECT_TRUE(got == want) << n;
+      }
+    };
+    for (int y = 0; y < H; y += rows)
+      for (int x = 0; x < W; x += side) {
+        write(x, y, std::min(side, W - x), std::min(rows, H - y));
+        if (y > 0 && x > 0) check(x - side / 2, y - 5, std::min(side, W - x + side / 2), 10);
+      }
+    write(side / 2, rows / 2, side + 1, rows);
+    check(0, 0, W, H);
+    ASSERT_EQ(RawSync(fp), 1);
+    std::string file = ReadFile(path);
+    ASSERT_GE(file.size(), model.size());
+    EXPECT_TRUE(file.compare(0, model.size(), model) == 0);
+  }
+}
+
 TEST_F(RawChanIOTest, BufferKindsConvertAndClamp) {
   std::string path = dir_.file("conv.img");
   WriteFile(path, Sample(2, -5, 1) + Sample(2, 300, 1) + Sample(2, 70, 1) + std::string(2, '\0'));
