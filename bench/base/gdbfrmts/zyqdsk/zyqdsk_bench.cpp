@@ -13,14 +13,23 @@
 // (BM_DdWriteStrip). Reads run warm (the file in the page cache) and cold
 // (range(1) = 1: the file's pages dropped from the cache with
 // posix_fadvise before the pass, which needs no privilege).
+//
+// BM_WindowsOverStrips times a pass of windows against a pass of strips
+// over the same bytes in the same run, one after the other in each
+// repetition (which goes first alternates), and reports the ratio with the
+// read and write system calls of each pass per window, counted in
+// /proc/self/io. ZYQ_BENCH_ZYQDSK_SIDE makes the image smaller (or larger)
+// for a quick run: its side in pixels, a multiple of the window's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +38,13 @@
 
 namespace {
 
-const int kWidth = 20000, kHeight = 20000, kChannels = 3;
+int SideOf() {
+  const char* side = std::getenv("ZYQ_BENCH_ZYQDSK_SIDE");
+  const int asked = side ? std::atoi(side) : 0;
+  return asked >= 1000 ? asked / 1000 * 1000 : 20000;
+}
+
+const int kWidth = SideOf(), kHeight = kWidth, kChannels = 3;
 const int kStrip = 256;    // lines per sequential transfer
 const int kWindow = 1000;  // side of a window
 const int kList[kChannels] = {1, 2, 3};
@@ -75,8 +90,8 @@ void Windows(FILE* fp, int mode, std::vector<uint8_t>& buffer) {
 }
 
 using Pass = void (*)(FILE*, int, std::vector<uint8_t>&);
-const size_t kStripBytes = size_t{kWidth} * kStrip * kChannels;
-const size_t kWindowBytes = size_t{kWindow} * kWindow * kChannels;
+const size_t kStripBytes = static_cast<size_t>(kWidth) * kStrip * kChannels;
+const size_t kWindowBytes = static_cast<size_t>(kWindow) * kWindow * kChannels;
 
 // A file with its samples written, made once per layout for the reads.
 FILE* Populated(const char* layout) {
@@ -202,6 +217,71 @@ void BM_Create(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+// The read and write system calls the process has made.
+struct SystemCalls {
+  int64_t reads = 0, writes = 0;
+};
+
+SystemCalls CountCalls() {
+  SystemCalls calls;
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:") calls.reads = value;
+    if (key == "syscw:") calls.writes = value;
+  }
+  return calls;
+}
+
+// One pass timed, with its system calls: written to a new file (creation
+// untimed, closing timed: what is left to write goes out then) or read
+// from the populated one through a handle of its own.
+double TimedPass(const char* layout, bool write, bool zero, size_t bufferBytes, Pass pass, SystemCalls* calls) {
+  std::vector<uint8_t> buffer(bufferBytes);
+  Fill(buffer);
+  FILE* fp = write ? CreateEmpty(PathOf(layout, "cmp"), layout, zero) : Populated(layout);
+  const SystemCalls before = CountCalls();
+  const auto start = std::chrono::steady_clock::now();
+  pass(fp, write ? 1 : 0, buffer);
+  benchmark::DoNotOptimize(buffer.data());
+  IDBClose(fp);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const SystemCalls after = CountCalls();
+  calls->reads = after.reads - before.reads;
+  calls->writes = after.writes - before.writes;
+  return took.count();
+}
+
+// range(0): BAND or PIXEL; range(1): writes (1) or reads (0); range(2):
+// writes over a zero-filled file (1) or to a "NOZERO" one (0).
+void BM_WindowsOverStrips(benchmark::State& state) {
+  const char* layout = LayoutOf(state.range(0));
+  const bool write = state.range(1) != 0, zero = state.range(2) != 0;
+  if (!write) IDBClose(Populated(layout));
+  const double windows = static_cast<double>(kWidth / kWindow) * (kHeight / kWindow);
+  double stripSeconds = 0, windowSeconds = 0;
+  SystemCalls strips, wins;
+  // Each repetition is a run of its own: the order alternates across them.
+  static int64_t runs = 0;
+  for (auto _ : state) {
+    const bool windowsFirst = runs++ % 2 != 0;
+    if (windowsFirst) windowSeconds = TimedPass(layout, write, zero, kWindowBytes, Windows, &wins);
+    stripSeconds = TimedPass(layout, write, zero, kStripBytes, Strips, &strips);
+    if (!windowsFirst) windowSeconds = TimedPass(layout, write, zero, kWindowBytes, Windows, &wins);
+    state.SetIterationTime(windowSeconds);
+  }
+  std::remove(PathOf(layout, "cmp").c_str());
+  state.counters["ratio"] = windowSeconds / stripSeconds;
+  state.counters["strip_ms"] = stripSeconds * 1e3;
+  state.counters["syscr_win"] = static_cast<double>(wins.reads) / windows;
+  state.counters["syscw_win"] = static_cast<double>(wins.writes) / windows;
+  // The strips' calls for the bytes of one window.
+  state.counters["strip_syscr_win"] = static_cast<double>(strips.reads) / windows;
+  state.counters["strip_syscw_win"] = static_cast<double>(strips.writes) / windows;
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
 // Three runs each, reported as medians; writes first make their file.
 #define ZYQ_RUNS \
   ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -214,5 +294,17 @@ BENCHMARK(BM_DdReadStrip)->Arg(0)->Arg(1) ZYQ_RUNS;
 BENCHMARK(BM_SequentialRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_WindowedRead)->ArgsProduct({{0, 1}, {0, 1}}) ZYQ_RUNS;
 BENCHMARK(BM_Create)->Arg(1)->Arg(0) ZYQ_RUNS;
+BENCHMARK(BM_WindowsOverStrips)
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
