@@ -55,7 +55,7 @@ struct GatherChunk {
 // offsets in the file; no two of them share a byte.
 struct Gather {
   std::map<int64_t, GatheredPiece> pieces;
-  std::vector<GatherChunk> chunks;  // kept while the handle is open
+  std::vector<GatherChunk> chunks;  // none while no piece waits
   std::vector<size_t> spare;        // chunks with nothing in them
   size_t current = SIZE_MAX;        // the chunk being filled
   // The system's error number of a send that failed; its bytes are lost,
@@ -298,7 +298,13 @@ int SendRange(DKFileRecord* r, PieceAt first, PieceAt last) {
     if (error == 0) error = PwritevRaw(r->fd, run.data(), static_cast<int>(run.size()), from);
   }
   g.pieces.erase(first, last);
-  if (g.pieces.empty()) --gGathering;
+  if (g.pieces.empty()) {
+    // An idle handle holds no memory for what it might gather next.
+    --gGathering;
+    g.chunks.clear();
+    g.spare.clear();
+    g.current = SIZE_MAX;
+  }
   if (error != 0 && g.error == 0) g.error = error;
   return error;
 }
