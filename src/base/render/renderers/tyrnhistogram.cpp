@@ -32,12 +32,48 @@
 #include "base/render/objects/tyrntileregion.h"
 #include "base/xom/rect.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Bytes of one strip read straight from a file: whole rows, about this
 // much at four bytes per pixel, so that a large channel is never loaded
 // whole and the tile cache is bypassed.
 constexpr int64_t kStripBytes = 2000000;
+
+// The range of the finite values other than noData: false when there is
+// none. Eight lanes each keep their own ends, which the compiler can keep
+// in vector registers; they meet at the end.
+bool RealRange(const float* values, size_t count, double noData, float* lo, float* hi) {
+  const bool skips = std::fabs(noData) <= FLT_MAX && static_cast<double>(static_cast<float>(noData)) == noData;
+  const float skipped = skips ? static_cast<float>(noData) : 0.0f;
+  constexpr int kLanes = 8;
+  float low[kLanes], high[kLanes];
+  for (int j = 0; j < kLanes; ++j) {
+    low[j] = HUGE_VALF;
+    high[j] = -HUGE_VALF;
+  }
+  auto take = [&](int j, float v) {
+    const bool kept = std::fabs(v) <= FLT_MAX && !(skips && v == skipped);
+    low[j] = kept && v < low[j] ? v : low[j];
+    high[j] = kept && v > high[j] ? v : high[j];
+  };
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    for (int j = 0; j < kLanes; ++j) take(j, values[i + j]);
+  for (; i < count; ++i) take(0, values[i]);
+  float l = HUGE_VALF, h = -HUGE_VALF;
+  for (int j = 0; j < kLanes; ++j) {
+    l = std::min(l, low[j]);
+    h = std::max(h, high[j]);
+  }
+  if (l > h) return false;
+  *lo = l;
+  *hi = h;
+  return true;
+}
 
 // Binnings made here never exceed this; a stored histogram claiming more
 // bins is not one of ours.
@@ -227,7 +263,15 @@ void TYRNHistogram::FindRealRange(TYRNTileLayer* layer, const XOMRect* rect, dou
       const int n = std::min(rows, height - y);
       GDBRealChanIOLow(fp, 0, 0, y, width, n, strip.data(), width, n, 1, &channel);
       const size_t count = static_cast<size_t>(width) * n;
-      for (size_t i = 0; i < count; ++i) take(strip[i]);
+      float stripLo = 0, stripHi = 0;
+      // An end at zero may be either zero, whichever came first: that
+      // strip is taken value by value.
+      if (!RealRange(strip.data(), count, noData, &stripLo, &stripHi) || stripLo == 0 || stripHi == 0) {
+        for (size_t i = 0; i < count; ++i) take(strip[i]);
+        continue;
+      }
+      *lo = std::min(*lo, static_cast<double>(stripLo));
+      *hi = std::max(*hi, static_cast<double>(stripHi));
     }
     return;
   }
@@ -408,7 +452,190 @@ bool IsNoData(double v, double noData) {
   return d > -1e-9 && d < 1e-9;
 }
 
+// A quotient this close to a whole number may fall the other side of it
+// when multiplied by the reciprocal instead of divided: such values take
+// the division. The product differs from the quotient by a few units in
+// the last place, far less than this.
+constexpr double kBinEdgeSlack = 1e-6;
+
 }  // namespace
+
+template <class Keep>
+void TYRNHistogram::TallyShorts(const int32_t* values, size_t count, int offset, std::vector<int64_t>& counts,
+                                Keep keep) {
+  MarkCounted();
+  if (binCount <= 0) return;
+  const uint64_t size = counts.size();
+  int64_t* const tally = counts.data();
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t k = static_cast<uint64_t>(int64_t{values[i]} + offset);
+    if (k < size) {
+      ++tally[k];
+    } else if (keep(values[i])) {
+      Count(values[i]);
+    }
+  }
+}
+
+template <class Keep>
+void TYRNHistogram::CountTallies(const std::vector<int64_t>& counts, int offset, Keep keep) {
+  for (size_t k = 0; k < counts.size(); ++k) {
+    const double v = static_cast<double>(static_cast<int64_t>(k) - offset);
+    if (counts[k] && keep(v)) CountRepeated(v, counts[k]);
+  }
+}
+
+void TYRNHistogram::CountReals(const float* values, size_t count, double noData) {
+  MarkCounted();
+  if (binCount <= 0) return;
+  // Each block's values are binned and summed in the order Count would
+  // take them; their spread is then taken about their own mean and merged,
+  // so that no pixel waits on a division.
+  double total = sum;
+  // The members are copied: the counts written below might otherwise be
+  // taken to change them.
+  const double first = firstBin;
+  const bool clamping = clamp != 0;
+  const bool multiply = binWidth > 0;
+  const double inverse = multiply ? 1.0 / binWidth : 0;
+  const double top = first + (binCount - 1) * binWidth;
+  const double limit = multiply ? binCount : 0;
+  int64_t* const counts = bins.data();
+  // Each block first gets every value's bin in a loop without branches,
+  // which the compiler can run on several values at a time; -1 asks for
+  // the division, -2 leaves the value out.
+  constexpr size_t kBlock = 1024;
+  int32_t code[kBlock];
+  double out[kBlock];
+#if defined(__x86_64__) && defined(__GNUC__)
+  const __m128d noDataPair = _mm_set1_pd(noData), firstPair = _mm_set1_pd(first), topPair = _mm_set1_pd(top);
+  const __m128d inversePair = _mm_set1_pd(inverse), limitPair = _mm_set1_pd(limit), zero = _mm_setzero_pd();
+  const __m128d half = _mm_set1_pd(0.5), largest = _mm_set1_pd(DBL_MAX);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d near = _mm_set1_pd(1e-9), slack = _mm_set1_pd(kBinEdgeSlack), under = _mm_set1_pd(1 - kBinEdgeSlack);
+  const __m128d clamps = _mm_castsi128_pd(_mm_set1_epi64x(clamping ? -1 : 0));
+  // The codes of two values in the low two lanes.
+  auto codes = [&](__m128d v) {
+    const __m128d d = _mm_sub_pd(v, noDataPair);
+    const __m128d nearNoData = _mm_and_pd(_mm_cmpgt_pd(d, _mm_sub_pd(zero, near)), _mm_cmplt_pd(d, near));
+    const __m128d skip = _mm_or_pd(nearNoData, _mm_cmpnle_pd(_mm_and_pd(v, magnitude), largest));
+    const __m128d q = _mm_mul_pd(_mm_sub_pd(v, firstPair), inversePair);
+    const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(q, zero), _mm_cmplt_pd(q, limitPair));
+    const __m128d within = _mm_or_pd(_mm_and_pd(inside, q), _mm_andnot_pd(inside, half));
+    const __m128i whole = _mm_cvttpd_epi32(within);
+    const __m128d fraction = _mm_sub_pd(within, _mm_cvtepi32_pd(whole));
+    const __m128d outside = _mm_and_pd(clamps, _mm_or_pd(_mm_cmpgt_pd(v, topPair), _mm_cmplt_pd(v, firstPair)));
+    const __m128d fast = _mm_andnot_pd(
+        outside, _mm_and_pd(inside, _mm_and_pd(_mm_cmpgt_pd(fraction, slack), _mm_cmplt_pd(fraction, under))));
+    // 64-bit lane masks to 32-bit ones in the low lanes.
+    const __m128i fastBits = _mm_shuffle_epi32(_mm_castpd_si128(fast), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i skipBits = _mm_shuffle_epi32(_mm_castpd_si128(skip), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i binned = _mm_or_si128(_mm_and_si128(fastBits, whole), _mm_andnot_si128(fastBits, minusOne));
+    return _mm_or_si128(_mm_and_si128(skipBits, _mm_set1_epi32(-2)), _mm_andnot_si128(skipBits, binned));
+  };
+#endif
+  for (size_t start = 0; start < count; start += kBlock) {
+    const size_t m = std::min(kBlock, count - start);
+    const float* const block = values + start;
+    size_t j = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Four values at a time, the same tests as below.
+    for (; j + 4 <= m; j += 4) {
+      const __m128 four = _mm_loadu_ps(block + j);
+      const __m128i low = codes(_mm_cvtps_pd(four));
+      const __m128i high = codes(_mm_cvtps_pd(_mm_movehl_ps(four, four)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(code + j), _mm_unpacklo_epi64(low, high));
+    }
+#endif
+    for (; j < m; ++j) {
+      const double v = block[j];
+      const double d = v - noData;
+      const bool skip = (d > -1e-9 && d < 1e-9) || !(std::fabs(v) <= DBL_MAX);
+      const double q = (v - first) * inverse;
+      const bool inside = q > 0 && q < limit;
+      const double within = inside ? q : 0.5;
+      const int32_t whole = static_cast<int32_t>(within);
+      const double fraction = within - whole;
+      const bool exact =
+          !(inside && fraction > kBinEdgeSlack && fraction < 1 - kBinEdgeSlack) || (clamping && (v > top || v < first));
+      code[j] = skip ? -2 : exact ? -1 : whole;
+    }
+    size_t n = 0;
+    for (size_t k = 0; k < m; ++k) {
+      const int32_t c = code[k];
+      if (c == -2) continue;
+      const double v = block[k];
+      ++counts[c >= 0 ? c : CountedBin(v)];
+      out[n++] = v;
+      total += v;
+    }
+    MergeGroup(out, n);
+  }
+  sum = total;
+}
+
+void TYRNHistogram::MergeGroup(const double* out, size_t n) {
+  if (n == 0) return;
+  // The ends and the group's mean in lanes that do not wait on one
+  // another; an end at zero may be either zero, whichever came first, and
+  // is then found value by value.
+  constexpr int kLanes = 4;
+  double low[kLanes], high[kLanes], part[kLanes];
+  for (int j = 0; j < kLanes; ++j) {
+    low[j] = DBL_MAX;
+    high[j] = -DBL_MAX;
+    part[j] = 0;
+  }
+  size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (int j = 0; j < kLanes; ++j) {
+      const double v = out[i + j];
+      low[j] = v < low[j] ? v : low[j];
+      high[j] = v > high[j] ? v : high[j];
+      part[j] += v;
+    }
+  for (; i < n; ++i) {
+    low[0] = out[i] < low[0] ? out[i] : low[0];
+    high[0] = out[i] > high[0] ? out[i] : high[0];
+    part[0] += out[i];
+  }
+  double lo = DBL_MAX, hi = -DBL_MAX;
+  for (int j = 0; j < kLanes; ++j) {
+    lo = std::min(lo, low[j]);
+    hi = std::max(hi, high[j]);
+  }
+  if (lo == 0 || hi == 0) {
+    lo = DBL_MAX, hi = -DBL_MAX;
+    for (i = 0; i < n; ++i) {
+      lo = std::min(lo, out[i]);
+      hi = std::max(hi, out[i]);
+    }
+  }
+  const double groupMean = ((part[0] + part[1]) + (part[2] + part[3])) / static_cast<double>(n);
+  double d[kLanes] = {0, 0, 0, 0};
+  for (i = 0; i + kLanes <= n; i += kLanes)
+    for (int j = 0; j < kLanes; ++j) d[j] += (out[i + j] - groupMean) * (out[i + j] - groupMean);
+  for (; i < n; ++i) d[0] += (out[i] - groupMean) * (out[i] - groupMean);
+  const double groupM2 = (d[0] + d[1]) + (d[2] + d[3]);
+  const int64_t before = pixelCount;
+  pixelCount += static_cast<int64_t>(n);
+  if (firstValue) {
+    runningMean = groupMean;
+    m2 = groupM2;
+    minimum = lo;
+    maximum = hi;
+    firstValue = 0;
+    return;
+  }
+  // The two groups' means and sums of squares merged.
+  const double delta = groupMean - runningMean;
+  const double share = static_cast<double>(n) / static_cast<double>(pixelCount);
+  runningMean += delta * share;
+  m2 += groupM2 + delta * delta * static_cast<double>(before) * share;
+  minimum = std::min(minimum, lo);
+  maximum = std::max(maximum, hi);
+}
 
 void TYRNHistogram::AnalyzeMoreData(const void* buffer, const XOMRect* rect, int rowLength, int, ValueReader reader,
                                     const unsigned char* mask, const TransparencyNoDataValueIF* object) {
@@ -634,12 +861,21 @@ int TYRNHistogram::GenerateRawHistogram(TYRNRasterLayer* layer, const XOMRect* r
     const int type = layer->GetDataType();
     const TransparencyNoDataValueIF* object = tiles ? tiles->GetTileBGValue2() : nullptr;
     const int channel = layer->GetIndex();
+    // Pixels of the no-data value are left out, within 1e-9 as the
+    // buffers are counted.
+    const double noData = object ? object->GetNoDataValue() : TYRNTileLayer::BGValueUndefined;
+    auto keep = [noData](double v) { return !IsNoData(v, noData); };
+    // A 16-bit channel is tallied per value and the tallies folded into
+    // the bins once at the end.
+    std::vector<int64_t> tallies;
+    const int offset = type == TYRN_DATA_16S ? 32768 : 0;
     if (!IsEmpty(window)) {
       const int rows = RowsPerStrip(window.width, window.height);
       const size_t pixels = static_cast<size_t>(window.width) * rows;
       std::vector<uint8_t> bytes;
       std::vector<int32_t> ints;
       std::vector<float> reals;
+      if (type == TYRN_DATA_16S || type == TYRN_DATA_16U) tallies.assign(65536, 0);
       for (int y = window.y; y < window.y + window.height; y += rows) {
         const int n = std::min(rows, window.y + window.height - y);
         const XOMRect strip(0, 0, window.width, n);
@@ -653,15 +889,12 @@ int TYRNHistogram::GenerateRawHistogram(TYRNRasterLayer* layer, const XOMRect* r
           case TYRN_DATA_16U:
             ints.resize(pixels);
             GDBIntChanIOLow(fp, 0, window.x, y, window.width, n, ints.data(), window.width, n, 1, &channel);
-            AnalyzeMoreData(
-                ints.data(), &strip, window.width, type,
-                [](const void* b, int64_t i) { return static_cast<double>(static_cast<const int32_t*>(b)[i]); },
-                nullptr, object);
+            TallyShorts(ints.data(), static_cast<size_t>(window.width) * n, offset, tallies, keep);
             break;
           case TYRN_DATA_32R:
             reals.resize(pixels);
             GDBRealChanIOLow(fp, 0, window.x, y, window.width, n, reals.data(), window.width, n, 1, &channel);
-            AnalyzeMoreData(reals.data(), &strip, window.width, type, ReadFloat, nullptr, object);
+            CountReals(reals.data(), static_cast<size_t>(window.width) * n, noData);
             break;
           case TYRN_DATA_1BIT:
           case 101:
@@ -675,6 +908,7 @@ int TYRNHistogram::GenerateRawHistogram(TYRNRasterLayer* layer, const XOMRect* r
         }
       }
     }
+    CountTallies(tallies, offset, keep);
     ComputeStandardDevAndMean();
     result = 1;
   });

@@ -186,6 +186,19 @@ class ZYQ_API TYRNHistogram : public TYRNObject {
   // keep(value, mask bit) tells whether pixels of that value count.
   template <class Keep>
   void CountByteRect(const uint8_t* bytes, const XOMRect& r, int rowLength, const unsigned char* mask, Keep keep);
+  // The samples of a 16-bit channel read as ints (offset makes the
+  // lowest value 0), tallied per value into counts; out-of-range values
+  // are counted at once when keep(value) says so.
+  template <class Keep>
+  void TallyShorts(const int32_t* values, size_t count, int offset, std::vector<int64_t>& counts, Keep keep);
+  // Folds the per-value tallies into the bins and statistics.
+  template <class Keep>
+  void CountTallies(const std::vector<int64_t>& counts, int offset, Keep keep);
+  // Counts the 32-bit reals not within 1e-9 of noData.
+  void CountReals(const float* values, size_t count, double noData);
+  // Adds n counted values to the statistics other than the sum, as n calls
+  // of Count would up to rounding.
+  void MergeGroup(const double* values, size_t n);
   template <class T>
   void CountUnder(TYRNTile* tile, TYRNTile* classTile, const XOMRect* rect, int classValue);
   void MarkCounted();

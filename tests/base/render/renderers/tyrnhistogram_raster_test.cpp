@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +94,63 @@ TEST_F(HistogramRasterTest, RasterLayerGivesActualHistogramFromTheFile) {
   EXPECT_EQ(Bins(*h)[4900], 40);
   EXPECT_DOUBLE_EQ(h->GetMaxDataValue(), 4900);
   h->DestroyNow();
+}
+
+// 16-bit channels are tallied per value and folded into the bins at the
+// end; 32-bit reals are binned by a multiplication, falling back to the
+// division near a bin edge. Every pixel must land where the division puts
+// it, and the statistics must be those of the pixels.
+TEST_F(HistogramRasterTest, FileHistogramPutsEveryPixelInItsBin) {
+  struct Case {
+    const char* name;
+    int type;
+    double (*value)(int, int, int);
+  } cases[] = {
+      {"16S with negatives", 2, [](int, int x, int y) { return double((x * 37 + y * 11) % 2000 - 1000); }},
+      {"16U to the top", 3, [](int, int x, int y) { return double(65535 - (x * 613 + y * 7) % 3000); }},
+      // The range 0 .. 1000.3 gives a width whose reciprocal is not exact:
+      // values on bin edges (where the product and the quotient part at
+      // powers of two), just below them and between them.
+      {"32R", 4,
+       [](int, int x, int y) {
+         const float top = 1000.3f;
+         if (y == 0 && x < 2) return x == 0 ? double{top} : 0.0;
+         const double width = double{top} / 65536;
+         const int bin = x % 2 == 0 ? 1 << ((x / 2 + y) % 16) : (x * 7 + y * 13) % 60000 + 1;
+         const float edge = static_cast<float>(bin * width);
+         const float values[] = {edge, std::nextafter(edge, 0.0f), static_cast<float>((bin + 0.5) * width)};
+         return double{values[y % 3]};
+       }},
+  };
+  const int width = 67, height = 45;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* fp = Open(width, height, {c.type}, true, c.value);
+    TYRNHistogram* h = TYRNHistogram::TileHistogram(Layer(fp, 1)->GetTileLayerRef(), nullptr, 0, nullptr, nullptr, 1);
+    ASSERT_NE(h, nullptr);
+    std::vector<int64_t> expected(static_cast<size_t>(h->GetBinCount()), 0);
+    double sum = 0, lo = 1e300, hi = -1e300;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const double v = rastertest::Typed(c.type, c.value(1, x, y));
+        ++expected[static_cast<size_t>(h->ValueToBin(v))];
+        sum += v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    const double mean = sum / (width * height);
+    double squares = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) squares += std::pow(rastertest::Typed(c.type, c.value(1, x, y)) - mean, 2);
+    EXPECT_EQ(Bins(*h), expected);
+    EXPECT_EQ(h->GetTotalPixelCount(), width * height);
+    EXPECT_DOUBLE_EQ(h->GetMinDataValue(), lo);
+    EXPECT_DOUBLE_EQ(h->GetMaxDataValue(), hi);
+    EXPECT_NEAR(h->GetMean(), mean, 1e-9 * std::fabs(mean) + 1e-12);
+    const double deviation = std::sqrt(squares / (width * height - 1));
+    EXPECT_NEAR(h->GetStandardDeviation(), deviation, 1e-9 * deviation);
+    h->DestroyNow();
+  }
 }
 
 int FailingRead(FILE*, int, int, int, int, int, float*, int, int, int, const int*) {
