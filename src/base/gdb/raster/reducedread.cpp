@@ -25,7 +25,7 @@ struct Span {
 // not smaller than the window) and ends at trunc(i * ratio - 1), the last
 // cell at the window's end; every span holds at least one and at most
 // ceil(ratio) + 1 cells.
-std::vector<Span> Spans(int cells, int size) {
+std::vector<Span> MakeSpans(int cells, int size) {
   const double ratio = static_cast<double>(size) / cells;
   const int most = static_cast<int>(std::ceil(ratio)) + 1;
   std::vector<Span> spans(static_cast<size_t>(cells));
@@ -39,6 +39,19 @@ std::vector<Span> Spans(int cells, int size) {
     previous = l;
   }
   return spans;
+}
+
+// The spans, kept for the next call: an overview is read a row of cells
+// at a time, all with the same column spans.
+const std::vector<Span>& Spans(int cells, int size) {
+  thread_local int lastCells = -1, lastSize = -1;
+  thread_local std::vector<Span> last;
+  if (cells != lastCells || size != lastSize) {
+    last = MakeSpans(cells, size);
+    lastCells = cells;
+    lastSize = size;
+  }
+  return last;
 }
 
 // Moves the window onto a stored overview that already holds the channel at
@@ -87,7 +100,8 @@ void ReducedRead(bool needBuilt, FILE* fp, int x, int y, int w, int h, float* bu
   if (bw < 1 || bh < 1 || w < 1 || h < 1) return;
   TakeOverview(needBuilt, fp, x, y, w, h, bw, bh, channel);
 
-  const std::vector<Span> rows = Spans(bh, h);
+  const std::vector<Span> rows = MakeSpans(bh, h);
+  // A copy: a read below may ask for other spans.
   const std::vector<Span> columns = Spans(bw, w);
   int tallest = 1;
   for (const Span& r : rows) tallest = std::max(tallest, r.last - r.first + 1);

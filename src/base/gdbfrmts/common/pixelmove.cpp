@@ -60,6 +60,21 @@ template <class W, class Get>
 void Unpack(const uint8_t* packed, int64_t packedStep, int packedCount, W* work, int64_t workStep, int workCount,
             Get get) {
   if (packedCount == workCount) {
+    // Whole rows of 1-, 2- and 4-byte samples into adjacent elements, the
+    // common read, with strides the compiler knows, so that it can work on
+    // several samples at a time.
+    if (workStep == 1 && packedStep == 1) {
+      for (int i = 0; i < workCount; ++i) work[i] = get(packed + i);
+      return;
+    }
+    if (workStep == 1 && packedStep == 2) {
+      for (int i = 0; i < workCount; ++i) work[i] = get(packed + 2 * int64_t{i});
+      return;
+    }
+    if (workStep == 1 && packedStep == 4) {
+      for (int i = 0; i < workCount; ++i) work[i] = get(packed + 4 * int64_t{i});
+      return;
+    }
     for (int i = 0; i < workCount; ++i, packed += packedStep, work += workStep) *work = get(packed);
     return;
   }
