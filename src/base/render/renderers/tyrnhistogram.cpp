@@ -61,6 +61,25 @@ bool RealRange(const float* values, size_t count, double noData, float* lo, floa
     high[j] = kept && v > high[j] ? v : high[j];
   };
   size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The same in vector registers: a value left out stands in as an
+  // infinity, which moves neither end.
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), largest = _mm_set1_ps(FLT_MAX);
+  const __m128 plus = _mm_set1_ps(HUGE_VALF), minus = _mm_set1_ps(-HUGE_VALF), skippedFour = _mm_set1_ps(skipped);
+  __m128 low4[2] = {plus, plus}, high4[2] = {minus, minus};
+  for (; i + kLanes <= count; i += kLanes)
+    for (int k = 0; k < 2; ++k) {
+      const __m128 v = _mm_loadu_ps(values + i + 4 * k);
+      __m128 kept = _mm_cmple_ps(_mm_and_ps(v, magnitude), largest);
+      if (skips) kept = _mm_and_ps(kept, _mm_cmpneq_ps(v, skippedFour));
+      low4[k] = _mm_min_ps(_mm_or_ps(_mm_and_ps(kept, v), _mm_andnot_ps(kept, plus)), low4[k]);
+      high4[k] = _mm_max_ps(_mm_or_ps(_mm_and_ps(kept, v), _mm_andnot_ps(kept, minus)), high4[k]);
+    }
+  _mm_storeu_ps(low, low4[0]);
+  _mm_storeu_ps(low + 4, low4[1]);
+  _mm_storeu_ps(high, high4[0]);
+  _mm_storeu_ps(high + 4, high4[1]);
+#endif
   for (; i + kLanes <= count; i += kLanes)
     for (int j = 0; j < kLanes; ++j) take(j, values[i + j]);
   for (; i < count; ++i) take(0, values[i]);
@@ -458,6 +477,61 @@ bool IsNoData(double v, double noData) {
 // the last place, far less than this.
 constexpr double kBinEdgeSlack = 1e-6;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// What the codes of 32-bit reals are made from (see CountReals).
+struct RealBinning {
+  double first, inverse, limit, top, noData;
+};
+
+// The codes of values 0 .. m - 1, four at a time, with the tests of the
+// loop in CountReals; the number of values done (m rounded down to a
+// multiple of four). A quotient below 0 or past the int range gives no
+// fraction inside the slack, so it takes the division as well.
+template <bool kNoData, bool kClamp>
+size_t RealCodes(const float* block, size_t m, int32_t* code, const RealBinning& b) {
+  const __m128d first = _mm_set1_pd(b.first), inverse = _mm_set1_pd(b.inverse), limit = _mm_set1_pd(b.limit);
+  const __m128d slack = _mm_set1_pd(kBinEdgeSlack), under = _mm_set1_pd(1 - kBinEdgeSlack);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128 floatMagnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), largest = _mm_set1_ps(FLT_MAX);
+  // Two values: the mask of those binned by the product, their bins in the
+  // low two lanes, and (kNoData) the mask of those near the no-data value.
+  auto pair = [&](__m128d v, __m128i* whole, __m128d* nearNoData) {
+    const __m128d q = _mm_mul_pd(_mm_sub_pd(v, first), inverse);
+    *whole = _mm_cvttpd_epi32(q);
+    const __m128d fraction = _mm_sub_pd(q, _mm_cvtepi32_pd(*whole));
+    __m128d fast =
+        _mm_and_pd(_mm_cmplt_pd(q, limit), _mm_and_pd(_mm_cmpgt_pd(fraction, slack), _mm_cmplt_pd(fraction, under)));
+    if (kClamp) {
+      const __m128d outside = _mm_or_pd(_mm_cmpgt_pd(v, _mm_set1_pd(b.top)), _mm_cmplt_pd(v, first));
+      fast = _mm_andnot_pd(outside, fast);
+    }
+    if (kNoData)
+      *nearNoData = _mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(v, _mm_set1_pd(b.noData)), magnitude), _mm_set1_pd(1e-9));
+    return fast;
+  };
+  auto lanes = [](__m128d a, __m128d b) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+  };
+  size_t j = 0;
+  for (; j + 4 <= m; j += 4) {
+    const __m128 four = _mm_loadu_ps(block + j);
+    __m128i keep = _mm_castps_si128(_mm_cmple_ps(_mm_and_ps(four, floatMagnitude), largest));
+    __m128i wholeLow, wholeHigh;
+    __m128d nearLow = _mm_setzero_pd(), nearHigh = _mm_setzero_pd();
+    const __m128d fastLow = pair(_mm_cvtps_pd(four), &wholeLow, &nearLow);
+    const __m128d fastHigh = pair(_mm_cvtps_pd(_mm_movehl_ps(four, four)), &wholeHigh, &nearHigh);
+    if (kNoData) keep = _mm_andnot_si128(lanes(nearLow, nearHigh), keep);
+    const __m128i fast = _mm_and_si128(lanes(fastLow, fastHigh), keep);
+    // Kept but not fast: -2 - (-1) = -1; not kept: -2.
+    const __m128i other = _mm_sub_epi32(_mm_set1_epi32(-2), keep);
+    const __m128i codes =
+        _mm_or_si128(_mm_and_si128(fast, _mm_unpacklo_epi64(wholeLow, wholeHigh)), _mm_andnot_si128(fast, other));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(code + j), codes);
+  }
+  return j;
+}
+#endif
+
 }  // namespace
 
 template <class Keep>
@@ -507,46 +581,19 @@ void TYRNHistogram::CountReals(const float* values, size_t count, double noData)
   constexpr size_t kBlock = 1024;
   int32_t code[kBlock];
   double out[kBlock];
-#if defined(__x86_64__) && defined(__GNUC__)
-  const __m128d noDataPair = _mm_set1_pd(noData), firstPair = _mm_set1_pd(first), topPair = _mm_set1_pd(top);
-  const __m128d inversePair = _mm_set1_pd(inverse), limitPair = _mm_set1_pd(limit), zero = _mm_setzero_pd();
-  const __m128d half = _mm_set1_pd(0.5), largest = _mm_set1_pd(DBL_MAX);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m128d near = _mm_set1_pd(1e-9), slack = _mm_set1_pd(kBinEdgeSlack), under = _mm_set1_pd(1 - kBinEdgeSlack);
-  const __m128d clamps = _mm_castsi128_pd(_mm_set1_epi64x(clamping ? -1 : 0));
-  // The codes of two values in the low two lanes.
-  auto codes = [&](__m128d v) {
-    const __m128d d = _mm_sub_pd(v, noDataPair);
-    const __m128d nearNoData = _mm_and_pd(_mm_cmpgt_pd(d, _mm_sub_pd(zero, near)), _mm_cmplt_pd(d, near));
-    const __m128d skip = _mm_or_pd(nearNoData, _mm_cmpnle_pd(_mm_and_pd(v, magnitude), largest));
-    const __m128d q = _mm_mul_pd(_mm_sub_pd(v, firstPair), inversePair);
-    const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(q, zero), _mm_cmplt_pd(q, limitPair));
-    const __m128d within = _mm_or_pd(_mm_and_pd(inside, q), _mm_andnot_pd(inside, half));
-    const __m128i whole = _mm_cvttpd_epi32(within);
-    const __m128d fraction = _mm_sub_pd(within, _mm_cvtepi32_pd(whole));
-    const __m128d outside = _mm_and_pd(clamps, _mm_or_pd(_mm_cmpgt_pd(v, topPair), _mm_cmplt_pd(v, firstPair)));
-    const __m128d fast = _mm_andnot_pd(
-        outside, _mm_and_pd(inside, _mm_and_pd(_mm_cmpgt_pd(fraction, slack), _mm_cmplt_pd(fraction, under))));
-    // 64-bit lane masks to 32-bit ones in the low lanes.
-    const __m128i fastBits = _mm_shuffle_epi32(_mm_castpd_si128(fast), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128i skipBits = _mm_shuffle_epi32(_mm_castpd_si128(skip), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128i minusOne = _mm_set1_epi32(-1);
-    const __m128i binned = _mm_or_si128(_mm_and_si128(fastBits, whole), _mm_andnot_si128(fastBits, minusOne));
-    return _mm_or_si128(_mm_and_si128(skipBits, _mm_set1_epi32(-2)), _mm_andnot_si128(skipBits, binned));
-  };
-#endif
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t m = std::min(kBlock, count - start);
     const float* const block = values + start;
     size_t j = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    // Four values at a time, the same tests as below.
-    for (; j + 4 <= m; j += 4) {
-      const __m128 four = _mm_loadu_ps(block + j);
-      const __m128i low = codes(_mm_cvtps_pd(four));
-      const __m128i high = codes(_mm_cvtps_pd(_mm_movehl_ps(four, four)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(code + j), _mm_unpacklo_epi64(low, high));
-    }
+    const RealBinning binning{first, inverse, limit, top, noData};
+    // No float lies within 1e-9 of a value beyond the float range.
+    const bool nearNoData = std::fabs(noData) < 1e39;
+    if (clamping)
+      j = nearNoData ? RealCodes<true, true>(block, m, code, binning) : RealCodes<false, true>(block, m, code, binning);
+    else
+      j = nearNoData ? RealCodes<true, false>(block, m, code, binning)
+                     : RealCodes<false, false>(block, m, code, binning);
 #endif
     for (; j < m; ++j) {
       const double v = block[j];
