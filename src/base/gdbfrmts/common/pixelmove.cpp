@@ -60,19 +60,11 @@ template <class W, class Get>
 void Unpack(const uint8_t* packed, int64_t packedStep, int packedCount, W* work, int64_t workStep, int workCount,
             Get get) {
   if (packedCount == workCount) {
-    // Whole rows of 1-, 2- and 4-byte samples into adjacent elements, the
-    // common read, with strides the compiler knows, so that it can work on
-    // several samples at a time.
+    // Whole rows of bytes into adjacent elements, a common read, with a
+    // stride the compiler knows, so that it can work on several samples at
+    // a time (wider samples have rows of their own, below).
     if (workStep == 1 && packedStep == 1) {
       for (int i = 0; i < workCount; ++i) work[i] = get(packed + i);
-      return;
-    }
-    if (workStep == 1 && packedStep == 2) {
-      for (int i = 0; i < workCount; ++i) work[i] = get(packed + 2 * int64_t{i});
-      return;
-    }
-    if (workStep == 1 && packedStep == 4) {
-      for (int i = 0; i < workCount; ++i) work[i] = get(packed + 4 * int64_t{i});
       return;
     }
     for (int i = 0; i < workCount; ++i, packed += packedStep, work += workStep) *work = get(packed);
@@ -232,17 +224,51 @@ void Mov8U(int func, int64_t packedOffset, int packedStep, int packedCount, void
   Move<Format8U>(func, packedOffset, packedStep, packedCount, packed, workOffset, workStep, workCount, work);
 }
 
+namespace {
+
+// A whole row of adjacent samples into adjacent elements, the usual read,
+// built also for processors that can reorder bytes in vector registers.
+ZYQ_SHUFFLE_CLONES
+void Row16S(const uint8_t* packed, int32_t* work, int count) {
+  for (int i = 0; i < count; ++i) work[i] = Get16S(packed + 2 * int64_t{i});
+}
+
+ZYQ_SHUFFLE_CLONES
+void Row16U(const uint8_t* packed, int32_t* work, int count) {
+  for (int i = 0; i < count; ++i) work[i] = Get16U(packed + 2 * int64_t{i});
+}
+
+ZYQ_SHUFFLE_CLONES
+void Row32R(const uint8_t* packed, float* work, int count) {
+  for (int i = 0; i < count; ++i) work[i] = Get32R(packed + 4 * int64_t{i});
+}
+
+// True for the read of a whole row of adjacent samples into adjacent
+// elements of the type the sample unpacks to.
+bool WholeRow(int func, int packedStep, int sampleSize, int packedCount, int workStep, int workCount, bool ints) {
+  return (ints ? func == 2 || func == 3 : func == 4) && packedStep == sampleSize && workStep == 1 &&
+         packedCount == workCount && packedCount > 0;
+}
+
+}  // namespace
+
 void Mov16S(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
             int workStep, int workCount, void* work) {
+  if (WholeRow(func, packedStep, 2, packedCount, workStep, workCount, true))
+    return Row16S(static_cast<uint8_t*>(packed) + packedOffset, static_cast<int32_t*>(work) + workOffset, workCount);
   Move<Format16S>(func, packedOffset, packedStep, packedCount, packed, workOffset, workStep, workCount, work);
 }
 
 void Mov16U(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
             int workStep, int workCount, void* work) {
+  if (WholeRow(func, packedStep, 2, packedCount, workStep, workCount, true))
+    return Row16U(static_cast<uint8_t*>(packed) + packedOffset, static_cast<int32_t*>(work) + workOffset, workCount);
   Move<Format16U>(func, packedOffset, packedStep, packedCount, packed, workOffset, workStep, workCount, work);
 }
 
 void Mov32R(int func, int64_t packedOffset, int packedStep, int packedCount, void* packed, int64_t workOffset,
             int workStep, int workCount, void* work) {
+  if (WholeRow(func, packedStep, 4, packedCount, workStep, workCount, false))
+    return Row32R(static_cast<uint8_t*>(packed) + packedOffset, static_cast<float*>(work) + workOffset, workCount);
   Move<Format32R>(func, packedOffset, packedStep, packedCount, packed, workOffset, workStep, workCount, work);
 }

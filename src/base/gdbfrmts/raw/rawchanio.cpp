@@ -1264,28 +1264,36 @@ void RawChanIO_Mapped(FILE* fp, int func, int code, int xOffset, int yOffset, in
   }
 }
 
+namespace {
+
+// Adjacent samples, the usual case, in loops the compiler can run on
+// several at a time.
+ZYQ_SHUFFLE_CLONES
+void SwapAdjacent2(uint8_t* b, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    uint16_t v;
+    std::memcpy(&v, b + 2 * i, 2);
+    v = static_cast<uint16_t>((v >> 8) | (v << 8));
+    std::memcpy(b + 2 * i, &v, 2);
+  }
+}
+
+ZYQ_SHUFFLE_CLONES
+void SwapAdjacent4(uint8_t* b, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    uint32_t v;
+    std::memcpy(&v, b + 4 * i, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(b + 4 * i, &v, 4);
+  }
+}
+
+}  // namespace
+
 void RawSwapBuffer(void* buffer, int64_t step, int sampleSize, int64_t count) {
   uint8_t* b = static_cast<uint8_t*>(buffer);
-  // Adjacent samples, the usual case, in a loop the compiler can run on
-  // several at a time.
-  if (sampleSize == 2 && step == 2) {
-    for (int64_t i = 0; i < count; ++i) {
-      uint16_t v;
-      std::memcpy(&v, b + 2 * i, 2);
-      v = static_cast<uint16_t>((v >> 8) | (v << 8));
-      std::memcpy(b + 2 * i, &v, 2);
-    }
-    return;
-  }
-  if (sampleSize == 4 && step == 4) {
-    for (int64_t i = 0; i < count; ++i) {
-      uint32_t v;
-      std::memcpy(&v, b + 4 * i, 4);
-      v = __builtin_bswap32(v);
-      std::memcpy(b + 4 * i, &v, 4);
-    }
-    return;
-  }
+  if (sampleSize == 2 && step == 2) return SwapAdjacent2(b, count);
+  if (sampleSize == 4 && step == 4) return SwapAdjacent4(b, count);
   if (sampleSize == 2) {
     for (int64_t i = 0; i < count; ++i, b += step) std::swap(b[0], b[1]);
   } else if (sampleSize == 4) {
