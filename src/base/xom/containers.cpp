@@ -73,10 +73,20 @@ XOMArray& XOMArray::operator=(const XOMArray& other) {
   return *this;
 }
 
-XOMArray::~XOMArray() { std::free(slots); }
+XOMArray::~XOMArray() { std::free(slots - head); }
 
 void XOMArray::ExpandToHold(int n) {
   if (n < capacity) return;
+  if (head > 0) {
+    // The slots a pack dropped in front are taken back before growing.
+    XOMObject** base = slots - head;
+    std::memmove(base, slots, sizeof(XOMObject*) * capacity);
+    std::memset(base + capacity, 0, sizeof(XOMObject*) * head);
+    slots = base;
+    capacity += head;
+    head = 0;
+    if (n < capacity) return;
+  }
   int grown = static_cast<int>(n * 1.3 + 5);
   slots = static_cast<XOMObject**>(std::realloc(slots, sizeof(XOMObject*) * grown));
   std::memset(slots + capacity, 0, sizeof(XOMObject*) * (grown - capacity));
@@ -84,9 +94,9 @@ void XOMArray::ExpandToHold(int n) {
 }
 
 void XOMArray::FreeSlots() {
-  std::free(slots);
+  std::free(slots - head);
   slots = nullptr;
-  count = capacity = used = 0;
+  count = capacity = used = head = 0;
 }
 
 void XOMArray::TrimUsed() {
@@ -155,6 +165,19 @@ void XOMArray::DestroyContents() {
 }
 
 void XOMArray::Pack() {
+  // Holes only in front (the first elements removed one after another, as
+  // when a parent's children go in order) move the start of the slots
+  // instead of every element, so that emptying an array from the front
+  // stays linear.
+  int lead = 0;
+  while (lead < used && !slots[lead]) ++lead;
+  if (lead > 0 && used - lead == count) {
+    slots += lead;
+    head += lead;
+    capacity -= lead;
+    used -= lead;
+    return;
+  }
   int to = 0;
   for (int i = 0; i < used; ++i)
     if (slots[i]) slots[to++] = slots[i];
@@ -202,7 +225,8 @@ void XOMArray::Reverse() {
   int n = 0;
   for (int i = used - 1; i >= 0; --i)
     if (slots[i]) fresh[n++] = slots[i];
-  std::free(slots);
+  std::free(slots - head);
+  head = 0;
   slots = fresh;
   used = count;
 }

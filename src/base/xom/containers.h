@@ -109,6 +109,8 @@ class ZYQ_API XOMArray : public XOMContainer {
   int capacity = 0;
   int used = 0;
   XOMObject** slots = nullptr;
+  // Slots of the allocation before `slots` that a pack dropped.
+  int head = 0;
 };
 
 // An array that stays dense: removal moves the last element into the hole.

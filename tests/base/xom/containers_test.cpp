@@ -135,6 +135,53 @@ TEST(XOMArrayTest, RemoveMiddleKeepsOrPacksIndices) {
   EXPECT_EQ(arr.GetIndex(&b), 1);
 }
 
+// Emptying from the front, one removal and pack at a time (how a parent
+// lets its children go in order), keeps the rest in order at indices from
+// 0, and the array grows, inserts, reverses and copies as before after it.
+TEST(XOMArrayTest, PackingAfterFrontRemovals) {
+  std::vector<Item> items;
+  items.reserve(40);
+  for (int i = 0; i < 40; ++i) items.emplace_back(i);
+  ProbeArray a;
+  for (Item& item : items) a.Add(&item);
+  const int capacity = a.Capacity();
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(a[0], &items[i]);
+    a.Remove(&items[i]);
+    a.Pack();
+    ASSERT_EQ(a.GetCount(), 39 - i);
+    ASSERT_EQ(a.GetMaxIndex(), 39 - i);
+    ASSERT_EQ(a[39 - i - 1], &items[39]);
+    ASSERT_EQ(a[39 - i], nullptr);
+  }
+  EXPECT_EQ(a.GetIndex(&items[35]), 5);
+  // A hole in the middle packs as before.
+  a.Remove(&items[32]);
+  a.Pack();
+  EXPECT_EQ(a.GetIndex(&items[33]), 2);
+  // Growing again takes back the slots given up in front first.
+  for (int i = 0; i < 30; ++i) a.Add(&items[i]);
+  EXPECT_EQ(a.Capacity(), capacity);
+  EXPECT_EQ(a.GetCount(), 39);
+  EXPECT_EQ(a[9], &items[0]);
+  a.InsertAt(0, &items[32]);
+  a.SetAt(45, &items[29]);
+  EXPECT_EQ(a[0], &items[32]);
+  EXPECT_EQ(a[10], &items[0]);
+  EXPECT_EQ(a[45], &items[29]);
+  a.Reverse();
+  EXPECT_EQ(a[0], &items[29]);
+  EXPECT_EQ(a.GetCount(), 41);
+  XOMArray copy(a);
+  EXPECT_EQ(Elements(copy), Elements(a));
+  // Emptied from the front to the last element: nothing is left to free.
+  while (a.GetCount() > 0) {
+    a.Remove(a[0]);
+    a.Pack();
+  }
+  EXPECT_FALSE(a.HasStorage());
+}
+
 TEST(XOMArrayTest, SortReverseAndCopies) {
   std::mt19937 rng(7);
   for (int n : {0, 1, 2, 3, 10, 257}) {

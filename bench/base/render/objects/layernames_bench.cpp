@@ -6,29 +6,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/render/objects/tyrnfile.h"
-#include "benchdir.h"
+#include "channelfile.h"
 
 namespace {
 
 const std::string& FileOf(int channels) {
-  static std::map<int, std::string> made;
-  auto it = made.find(channels);
-  if (it != made.end()) return it->second;
-  std::string path = BenchDir() + "/c" + std::to_string(channels) + ".zyq";
-  gbSuppressIDBCreateGeoref = 1;
   const int half = channels / 2;
-  FILE* fp = IDBCreate(path.c_str(), 1, 1, half, 0, channels - half, 0, "BAND");
-  gbSuppressIDBCreateGeoref = 0;
-  if (!fp) std::abort();
-  IDBClose(fp);
-  return made[channels] = path;
+  return ChannelFile(half, 0, channels - half, 0);
 }
 
 void BM_OpenWithFileObject(benchmark::State& state) {
