@@ -2,17 +2,21 @@
 // as plain shapes.
 //
 // The lines are the edges of a grid of n x n unit cells (2n(n+1) arcs;
-// n = 22 gives 1 012, n = 70 gives 9 940), horizontal edges first, so that
-// the cells close one by one while the vertical edges go in.
+// n = 22 gives 1 012, n = 45 gives 4 140, n = 70 gives 9 940), horizontal
+// edges first, so that the cells close one by one while the vertical edges
+// go in.
 //
 // BM_AddTopoArc: GDBAddTopoArc on a linked arc, node and area layer of an
 // in-memory driver; every addition finds its nodes, traces the areas on
 // both sides, and walks the arcs and areas to move islands and collect
 // holes. BM_PlainShapes: GDBCreateShape and GDBSetVertices of the same
-// lines on a layer of the same driver. The ratio of the two is reported
-// per size.
+// lines on a layer of the same driver. BM_AddTopoArc also writes the
+// same lines as plain shapes after its run and reports the ratio of the
+// two ("topo/plain").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -38,10 +42,27 @@ std::vector<std::vector<GDBVertex>> Grid(int n) {
   return lines;
 }
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Writes the lines as plain shapes on a fresh layer; the seconds it took.
+double PlainShapes(FILE* fp, const std::vector<std::vector<GDBVertex>>& lines) {
+  Clear();
+  GDBLayer_t* layer = GetLayer(fp, 1);
+  auto start = std::chrono::steady_clock::now();
+  for (const auto& line : lines) {
+    int id = GDBCreateShape(layer, -1);
+    GDBSetVertices(layer, id, 2, line.data());
+  }
+  return Seconds(start);
+}
+
 void BM_AddTopoArc(benchmark::State& state) {
   FILE* fp = Handle(kFormat, "topology edit");
   int n = static_cast<int>(state.range(0));
   std::vector<std::vector<GDBVertex>> lines = Grid(n);
+  double topo = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Clear();
@@ -51,33 +72,30 @@ void BM_AddTopoArc(benchmark::State& state) {
     // Building an empty layer gives it the fields and links of a topology.
     if (GDBPolig(arcs, nodes, areas, nullptr, nullptr) != 2) state.SkipWithError("no topology");
     state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     for (const auto& line : lines)
       if (GDBAddTopoArc(arcs, 2, line.data()) == -1) state.SkipWithError("arc not added");
+    topo += Seconds(start);
     state.PauseTiming();
     if (GDBGetNumShapes(areas) != n * n) state.SkipWithError("cells missing");
     state.ResumeTiming();
   }
   state.counters["arcs"] = static_cast<double>(lines.size());
+  // The reference: the same lines as plain shapes, the best of three.
+  double plain = PlainShapes(fp, lines);
+  for (int again = 0; again < 2; ++again) plain = std::min(plain, PlainShapes(fp, lines));
+  state.counters["topo/plain"] = plain > 0 ? topo / static_cast<double>(state.iterations()) / plain : 0;
   Clear();
 }
-BENCHMARK(BM_AddTopoArc)->Arg(22)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddTopoArc)->Arg(22)->Arg(45)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlainShapes(benchmark::State& state) {
   FILE* fp = Handle(kFormat, "topology edit");
   std::vector<std::vector<GDBVertex>> lines = Grid(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    Clear();
-    GDBLayer_t* layer = GetLayer(fp, 1);
-    state.ResumeTiming();
-    for (const auto& line : lines) {
-      int id = GDBCreateShape(layer, -1);
-      GDBSetVertices(layer, id, 2, line.data());
-    }
-  }
+  for (auto _ : state) state.SetIterationTime(PlainShapes(fp, lines));
   state.counters["arcs"] = static_cast<double>(lines.size());
   Clear();
 }
-BENCHMARK(BM_PlainShapes)->Arg(22)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainShapes)->Arg(22)->Arg(45)->Arg(70)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

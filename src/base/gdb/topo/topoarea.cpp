@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 #include "base/gdb/topo/topoedit.h"
@@ -14,6 +15,7 @@
 #include "base/gdb/vector/ringvertices.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcalls.h"
+#include "base/low/cchcache.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
 
@@ -49,6 +51,74 @@ IdList Compose(const IdList& outer, const std::vector<IdList>& holes) {
 struct Step {
   int arc;
   bool forward;
+};
+
+// The box of vertices as the point test of rings takes it. That test
+// answers 0 for every point outside the box, so a point outside needs no
+// ring test. A box without vertices, or with a coordinate that is not a
+// number, rules nothing out.
+struct Box {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool empty = true, odd = false;
+  void Add(const GDBVertex* v, int count) {
+    for (int i = 0; i < count; ++i) {
+      odd = odd || std::isnan(v[i].x) || std::isnan(v[i].y);
+      if (empty) {
+        minX = maxX = v[i].x;
+        minY = maxY = v[i].y;
+        empty = false;
+        continue;
+      }
+      minX = std::fmin(minX, v[i].x);
+      maxX = std::fmax(maxX, v[i].x);
+      minY = std::fmin(minY, v[i].y);
+      maxY = std::fmax(maxY, v[i].y);
+    }
+  }
+  bool Outside(const GDBVertex& p) const {
+    return !empty && !odd && (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY);
+  }
+};
+
+// Keeps every shape read from the layer during one edit. An edit walks the
+// arcs and areas several times over, and the layer's read cache (often a
+// single shape) would have the driver copy each shape again for every
+// look at it. The layer's own read cache is emptied on the way in and
+// given back empty, so no shape read or written meanwhile stays in it
+// stale; writes take their shapes out of whichever read cache is in place.
+class ReadScope {
+ public:
+  explicit ReadScope(GDBLayer_t* layer) {
+    if (!layer || layer->bDirectWrite) return;
+    GDBEnsureLayerCaches(layer);
+    if (!layer->psReadCache) return;
+    CCHCache* all = CCHCreateCache(1024, layer->psReadCache->flags & ~CCH_BOUNDED, GDBReadCacheFlushFunc, layer);
+    if (!all) return;
+    CCHFlushCache(layer->psReadCache);
+    layer_ = layer;
+    saved_ = layer->psReadCache;
+    all_ = all;
+    layer->psReadCache = all;
+  }
+  ~ReadScope() {
+    if (!layer_) return;
+    CCHFlushCache(all_);
+    if (layer_->psReadCache == all_) {
+      layer_->psReadCache = saved_;
+    } else {
+      // Someone made the layer's caches anew meanwhile; theirs stays.
+      CCHFlushCache(saved_);
+      CCHDeleteCache(saved_);
+    }
+    CCHDeleteCache(all_);
+  }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  GDBLayer_t* layer_ = nullptr;
+  CCHCache* saved_ = nullptr;
+  CCHCache* all_ = nullptr;
 };
 
 // The three layers of a linked topology with its field numbers.
@@ -120,9 +190,31 @@ class Topo {
     return IsPointInVertexRings(p.x, p.y, ring.data(), static_cast<int>(ring.size()), nullptr, tol) == 1;
   }
 
+  static Box BoxOf(const std::vector<GDBVertex>& v) {
+    Box box;
+    box.Add(v.data(), static_cast<int>(v.size()));
+    return box;
+  }
+
+  // True when the point lies outside the box of every arc the list names
+  // (all of them present): an area's whole polygon is made of those arcs'
+  // vertices, so it cannot hold the point.
+  bool OutsideArcs(const IdList& list, const GDBVertex& p) const {
+    Box box;
+    for (int arc : list) {
+      if (arc == -1) continue;
+      int count = 0;
+      const GDBVertex* v = GDBGetVerticesRef(arcs, arc, &count);
+      if (!v) return false;
+      box.Add(v, count);
+    }
+    return box.Outside(p);
+  }
+
   // The first area whose whole polygon holds or touches the point; -1.
   int EnclosingArea(const GDBVertex& p) const {
     for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id)) {
+      if (OutsideArcs(List(id), p)) continue;
       int32_t* starts = nullptr;
       int error = 0;
       GDBOwnedShape whole(areas, GDBGetWholePolygon(areas, id, &starts, 0, &error));
@@ -172,10 +264,12 @@ class Topo {
     IdList list = List(a);
     std::vector<GDBVertex> ring = AssembleRing(OuterOf(list));
     if (ring.size() < 4) return;
+    const Box box = BoxOf(ring);
     for (int arc = GDBGetFirst(arcs); arc != -1; arc = GDBGetNext(arcs, arc)) {
-      if (Has(list, arc)) continue;
+      // The cheap tests first; none of them changes anything.
       GDBVertex p;
-      if ((Left(arc) == from || Right(arc) == from) && Midpoint(arc, &p) && InRing(ring, p)) Replace(arc, from, to);
+      if (!Midpoint(arc, &p) || box.Outside(p) || Has(list, arc)) continue;
+      if ((Left(arc) == from || Right(arc) == from) && InRing(ring, p)) Replace(arc, from, to);
     }
     if (from != -1 && from != to) PruneHoles(from);
   }
@@ -199,11 +293,16 @@ class Topo {
     IdList list = List(a), outer = OuterOf(list);
     std::vector<GDBVertex> ring = AssembleRing(outer);
     if (ring.size() < 4) return;
+    const Box box = BoxOf(ring);
     bool changed = false;
     for (int b = GDBGetFirst(areas); b != -1; b = GDBGetNext(areas, b)) {
       if (b == a) continue;
       IdList other = OuterOf(List(b));
       if (other.empty()) continue;
+      // An island whose first arc starts outside the ring's box is not in
+      // the ring; the other tests only read.
+      GDBVertex at;
+      if (!Midpoint(other[0], &at) || box.Outside(at)) continue;
       bool shares = false, borders = false, listed = false;
       for (int arc : other) {
         shares = shares || Has(outer, arc);
@@ -251,9 +350,10 @@ class Topo {
 
   // Angle of an arc end at a node: east is 6.2832, north 1.5708.
   double Angle(int arc, bool atStart) const {
-    std::vector<GDBVertex> v = Vertices(arc);
-    if (v.size() < 2) return 0;
-    GDBVertex p = atStart ? v[0] : v.back(), q = atStart ? v[1] : v[v.size() - 2];
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, arc, &count);
+    if (!v || count < 2) return 0;
+    GDBVertex p = atStart ? v[0] : v[count - 1], q = atStart ? v[1] : v[count - 2];
     if (std::fabs(q.x - p.x) < tol) return q.y >= p.y ? 1.5708 : 4.7124;
     double a = std::atan((q.y - p.y) / (q.x - p.x));
     if (q.x < p.x) return a + 3.1416;
@@ -268,6 +368,8 @@ class Topo {
     *traced = false;
     std::vector<Step> ring{{arc, true}};
     ring.reserve(1000);
+    // Where each arc after the first stands in the ring.
+    std::unordered_map<int, size_t> placeOf;
     Step current{arc, true};
     int limit = 4 * (GDBGetNumShapes(arcs) + 2);
     bool closed = false;
@@ -280,11 +382,12 @@ class Topo {
         int a = at[k];
         bool seen = false;
         for (const Step& e : ends) seen = seen || e.arc == a;
-        if (seen && Start(a) == End(a)) {
+        int start = Start(a);
+        if (seen && start == End(a)) {
           ends.push_back({a, false});
           continue;
         }
-        ends.push_back({a, Start(a) == node});
+        ends.push_back({a, start == node});
       }
       // A node that lists no arc (a damaged list) leads nowhere.
       if (ends.empty() || (ends.size() < 2 && steps == 0)) return enclosing;
@@ -303,10 +406,13 @@ class Topo {
         break;
       }
       if (next.arc == arc) return enclosing;
-      auto again = std::find_if(ring.begin() + 1, ring.end(), [&](const Step& s) { return s.arc == next.arc; });
-      if (again != ring.end()) {
-        ring.erase(again, ring.end());
+      auto again = placeOf.find(next.arc);
+      if (again != placeOf.end()) {
+        size_t from = again->second;
+        for (size_t k = from; k < ring.size(); ++k) placeOf.erase(ring[k].arc);
+        ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(from), ring.end());
       } else {
+        placeOf.emplace(next.arc, ring.size());
         ring.push_back(next);
       }
       current = next;
@@ -688,6 +794,7 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
     const GDBTopoLink* arcLink = ArcTopo(arcs);
     if (arcLink && arcLink->psNodeLayer) {
       GDBLayer_t* nodes = arcLink->psNodeLayer;
+      ReadScope arcReads(arcs), areaReads(arcLink->psAreaLayer);
       int ends[2];
       for (int e = 0; e < 2; ++e) {
         const GDBVertex& at = vertices[e == 0 ? 0 : count - 1];
@@ -701,6 +808,11 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
       GDBTopoSetArcValue(arcs, id, arcLink->nStartNodeField, ends[0]);
       GDBTopoSetArcValue(arcs, id, arcLink->nEndNodeField, ends[1]);
       if (arcLink->psAreaLayer) {
+        // The nodes are held only from here: the search for an end's node
+        // above looks at every node once, and holding them all would only
+        // add to the copies, while the ring traces come back to the same
+        // nodes again and again.
+        ReadScope nodeReads(nodes);
         Topo topo(arcLink);
         topo.UpdateAfterAdd(id);
       }
