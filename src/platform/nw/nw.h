@@ -568,6 +568,26 @@ NW_API int NWInputDescriptor();
 // The nw clock in milliseconds (the project's monotonic clock).
 NW_API uint32_t NWGetTickCount();
 
+// Timers run on the nw clock: a due timer gives one WM_TIMER (word
+// parameter the identifier, long parameter the procedure) when no other
+// message waits, however many periods passed. A timer of a window is
+// known by the window and the identifier; with no window the answer is a
+// new identifier. With a procedure, dispatching the message calls it.
+typedef void (*NWTIMERPROC)(NWHWND, uint32_t message, uintptr_t id, uint32_t time);
+NW_API uintptr_t NWSetTimer(NWHWND hwnd, uintptr_t id, uint32_t elapse, NWTIMERPROC proc);
+NW_API int NWKillTimer(NWHWND hwnd, uintptr_t id);
+
+// The caret: one for the thread, owned by a window, in its client pixels.
+// It blinks on the nw clock and shows only while its window has the
+// focus; hidden as often as it was shown it stays hidden.
+NW_API int NWCreateCaret(NWHWND hwnd, NWHBITMAP bitmap, int width, int height);
+NW_API int NWDestroyCaret();
+NW_API int NWSetCaretPos(int x, int y);
+NW_API int NWGetCaretPos(NWPoint* pt);
+NW_API int NWShowCaret(NWHWND hwnd);
+NW_API int NWHideCaret(NWHWND hwnd);
+NW_API uint32_t NWGetCaretBlinkTime();
+
 // Hooks of the GUI thread: the keyboard hook gets the virtual key and the
 // key message's long parameter; the mouse hook the message and an
 // NWMouseHookStruct. Both run once per message when it is taken off the

@@ -160,6 +160,21 @@ struct State {
   bool clipboardHasText = false, clipboardOpen = false;
   int64_t counters[8] = {};
   std::vector<std::string> registeredMessages;
+  struct Timer {
+    NWHWND hwnd;
+    uintptr_t id;
+    uint32_t period, due;
+    NWTIMERPROC proc;
+  };
+  std::vector<Timer> timers;
+  uintptr_t nextTimerId = 1;
+  struct Caret {
+    NWHWND owner = nullptr;
+    NWRect rect{};       // client coordinates
+    int hidden = 1;      // ShowCaret counts down to 0
+    bool drawn = false;  // its pixels are inverted now
+    uint32_t since = 0;  // the clock when the blink phase started
+  } caret;
 };
 
 State& S();
@@ -183,6 +198,20 @@ void ResetHooks();
 void PostMouse(uint32_t msg, NWPoint screen, NWWPARAM extraHigh);
 void FreeWindowDC(NWWindow* w);
 uint32_t Now();
+
+// Timers and the caret. The due timer (within the filter) as a message;
+// false when none is due.
+bool DueTimer(NWMsg* out, NWHWND filter, uint32_t first, uint32_t last, bool remove);
+// Milliseconds until the next timer or caret blink, -1 when none.
+int64_t NextTimerIn();
+void ForgetTimers(NWWindow* w);
+// Follows the blink and the focus; run whenever the queue is looked at.
+void CaretTick();
+// Painting covers the caret's pixels: it is taken off before and put back
+// after.
+void CaretOffForPaint(NWWindow* w);
+void CaretBackAfterPaint(NWWindow* w);
+void ResetTimersAndCaret();
 
 // Control classes, registered at start.
 void RegisterControls();

@@ -110,6 +110,7 @@ NWWindow* NeedsPaint(NWHWND filter) {
 }
 
 int Take(NWMsg* out, NWHWND hwnd, uint32_t first, uint32_t last, bool remove) {
+  CaretTick();
   if (Backend* b = TheBackend()) b->Sync();
   auto& q = S().queue;
   for (auto it = q.begin(); it != q.end();) {
@@ -153,7 +154,7 @@ int Take(NWMsg* out, NWHWND hwnd, uint32_t first, uint32_t last, bool remove) {
       return 1;
     }
   }
-  return 0;
+  return DueTimer(out, hwnd, first, last, remove) ? 1 : 0;
 }
 
 void Post(NWHWND hwnd, uint32_t message, NWWPARAM w, NWLPARAM l) {
@@ -278,7 +279,13 @@ int NWWaitMessage(int microseconds) {
   Backend* b = TheBackend();
   if (!b) return -1;
   if (!S().queue.empty() || S().quit) return 1;
-  return b->Wait(std::max(microseconds, 0));
+  // A timer or the caret's blink comes due without input.
+  int64_t next = NextTimerIn();
+  if (next == 0) return 1;
+  int wait = std::max(microseconds, 0);
+  if (next > 0 && next * 1000 < wait) wait = (int)(next * 1000);
+  if (b->Wait(wait)) return 1;
+  return NextTimerIn() == 0 ? 1 : 0;
 }
 
 int NWInputDescriptor() {
@@ -310,6 +317,11 @@ int NWTranslateMessage(const NWMsg* msg) {
 }
 
 NWLRESULT NWDispatchMessage(const NWMsg* msg) {
+  if (msg && msg->message == NW_WM_TIMER && msg->lParam) {
+    if (msg->hwnd && !IsLive(msg->hwnd)) return 0;
+    ((NWTIMERPROC)msg->lParam)(msg->hwnd, NW_WM_TIMER, (uintptr_t)msg->wParam, Now());
+    return 0;
+  }
   if (!msg || !IsLive(msg->hwnd)) return 0;
   return msg->hwnd->proc ? msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }

@@ -274,6 +274,7 @@ void NWTestReset(int width, int height, int depth) {
   s.queue.clear();
   s.quit = false;
   ResetHooks();
+  ResetTimersAndCaret();
   std::memset(s.asyncKeys, 0, sizeof s.asyncKeys);
   std::memset(s.threadKeys, 0, sizeof s.threadKeys);
   s.scriptedKeys.clear();

@@ -383,6 +383,7 @@ static void FreeTree(NWWindow* w) {
   for (NWWindow* o : S().topLevels)
     if (o->owner == w) o->owner = nullptr;
   FreeWindowDC(w);
+  ForgetTimers(w);
   if (S().lastClickWnd == w) S().lastClickWnd = nullptr;
   if (IsTopLevel(w) && TheBackend()) TheBackend()->Forget(w);
   delete w;

@@ -1229,6 +1229,7 @@ NWHDC NWBeginPaint(NWHWND hwnd, NWPaintStruct* ps) {
   // The update area is validated now: what is invalidated while painting
   // is painted again.
   hwnd->invalid = hwnd->erase = false;
+  CaretOffForPaint(hwnd);
   dc->hasPaintClip = true;
   dc->paintClip = upd;
   ps->hdc = dc;
@@ -1242,5 +1243,6 @@ int NWEndPaint(NWHWND hwnd, const NWPaintStruct* ps) {
   if (!ps || !IsLiveDC(ps->hdc)) return 0;
   ps->hdc->hasPaintClip = false;
   NWReleaseDC(hwnd, ps->hdc);
+  if (IsLive(hwnd)) CaretBackAfterPaint(hwnd);
   return 1;
 }
