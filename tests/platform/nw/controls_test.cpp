@@ -99,6 +99,88 @@ std::pair<int, int> InkColumns(NWHWND s, uint32_t* darkest = nullptr) {
   return {first, last};
 }
 
+// Ink of a rectangle of a window: the pixels that differ from the colour.
+int Inked(NWHWND h, NWRect r, uint32_t back) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += NWTestWindowPixel(h, x, y) != back;
+  return n;
+}
+
+TEST_F(ControlsTest, CheckBoxesAndRadioButtonsReportClicksButKeepTheirMarkUntilTold) {
+  NWHWND w = TopLevel(0, 0, 300, 200, NW_WS_POPUP | NW_WS_VISIBLE);
+  static NWHBRUSH red;
+  red = NWCreateSolidBrush(NW_RGB(200, 0, 0));
+  handler = [](NWHWND, uint32_t m, NWWPARAM, NWLPARAM, NWLRESULT* r) {
+    if (m != NW_WM_CTLCOLORSTATIC) return false;
+    *r = (NWLRESULT)red;
+    return true;
+  };
+  struct Case {
+    uint32_t style;
+    int id;
+  } cases[] = {{NW_BS_CHECKBOX, 11}, {NW_BS_RADIOBUTTON | NW_BS_MULTILINE, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    NWHWND b = Child(w, "button", "Choose me", c.style, 10, 10 + 40 * (c.id - 11), 120, 20, c.id);
+    NWTestPumpUntilIdle(100);
+    NWRect box{0, 3, 13, 16};
+    // The parent's colour fills what is not mark or label.
+    EXPECT_EQ(NWTestWindowPixel(b, 118, 1), 0xC80000u);
+    EXPECT_GT(Inked(b, box, 0xC80000u), 20) << "the empty mark shows";
+    NWRect wr;
+    NWGetWindowRect(b, &wr);
+    seen.clear();
+    NWTestClick(wr.left + 5, wr.top + 10);
+    NWTestPumpUntilIdle(100);
+    const Seen* cmd = Last(NW_WM_COMMAND);
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(NW_LOWORD(cmd->wParam), c.id);
+    EXPECT_EQ(NW_HIWORD(cmd->wParam), NW_BN_CLICKED);
+    EXPECT_EQ((NWHWND)cmd->lParam, b);
+    EXPECT_EQ(NWSendMessage(b, NW_BM_GETCHECK, 0, 0), NW_BST_UNCHECKED);
+    // Space on the focused control is a click too.
+    ASSERT_EQ(NWGetFocus(), b);
+    NWTestKey(NW_VK_SPACE, 1);
+    NWTestKey(NW_VK_SPACE, 0);
+    NWTestPumpUntilIdle(100);
+    EXPECT_EQ(Count(NW_WM_COMMAND), 2);
+    EXPECT_EQ(NWSendMessage(b, NW_BM_GETCHECK, 0, 0), NW_BST_UNCHECKED);
+    NWSendMessage(b, NW_BM_SETCHECK, NW_BST_CHECKED, 0);
+    EXPECT_EQ(NWSendMessage(b, NW_BM_GETCHECK, 0, 0), NW_BST_CHECKED);
+    NWTestPumpUntilIdle(100);
+    uint32_t ink = 0;  // the window text colour, black by default
+    int marked = 0;
+    for (int y = box.top + 3; y < box.bottom - 3; ++y)
+      for (int x = box.left + 3; x < box.right - 3; ++x) marked += NWTestWindowPixel(b, x, y) == ink;
+    EXPECT_GT(marked, 5);
+    NWSendMessage(b, NW_BM_SETCHECK, NW_BST_UNCHECKED, 0);
+    NWTestPumpUntilIdle(100);
+    int after = 0;
+    for (int y = box.top + 3; y < box.bottom - 3; ++y)
+      for (int x = box.left + 3; x < box.right - 3; ++x) after += NWTestWindowPixel(b, x, y) == ink;
+    EXPECT_EQ(after, 0);
+  }
+  NWDeleteObject(red);
+}
+
+TEST_F(ControlsTest, SetStyleMakesAPushButtonTheDefaultAndBack) {
+  NWHWND w = TopLevel(0, 0, 200, 100, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWHWND b = Child(w, "button", "OK", NW_BS_PUSHBUTTON, 10, 10, 60, 24, 1);
+  NWTestPumpUntilIdle(100);
+  uint32_t frame = Px(NWGetSysColor(NW_COLOR_WINDOWFRAME));
+  uint32_t plain = NWTestWindowPixel(b, 0, 12);
+  EXPECT_NE(plain, frame) << "a plain button has a light left edge";
+  NWSendMessage(b, NW_BM_SETSTYLE, NW_BS_DEFPUSHBUTTON, 1);
+  EXPECT_EQ(NWGetWindowLong(b, (int)NW_GWL_STYLE) & NW_BS_TYPEMASK, (intptr_t)NW_BS_DEFPUSHBUTTON);
+  EXPECT_TRUE(NWGetWindowLong(b, (int)NW_GWL_STYLE) & NW_WS_CHILD);
+  NWTestPumpUntilIdle(100);
+  EXPECT_EQ(NWTestWindowPixel(b, 0, 12), frame);
+  NWSendMessage(b, NW_BM_SETSTYLE, NW_BS_PUSHBUTTON, 1);
+  NWTestPumpUntilIdle(100);
+  EXPECT_EQ(NWTestWindowPixel(b, 0, 12), plain);
+}
+
 TEST_F(ControlsTest, StaticAlignsFramesGreysAndTakesItsParentsColours) {
   NWHWND w = TopLevel(0, 0, 400, 300, NW_WS_POPUP | NW_WS_VISIBLE);
   NWHWND left = Child(w, "static", "Text", NW_SS_LEFT, 0, 0, 200, 20, 1);

@@ -63,7 +63,13 @@ NWLRESULT StaticProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
 
 struct ButtonState : ControlState {
   bool pressed = false, tracking = false, spaceDown = false;
+  int check = NW_BST_UNCHECKED;
 };
+
+bool IsMarkButton(NWHWND hwnd) {
+  uint32_t t = hwnd->style & NW_BS_TYPEMASK;
+  return t == NW_BS_CHECKBOX || t == NW_BS_RADIOBUTTON;
+}
 
 ButtonState* ButtonOf(NWHWND hwnd) { return dynamic_cast<ButtonState*>(hwnd->control.get()); }
 
@@ -88,11 +94,67 @@ void Edge(NWHDC dc, NWRect r, int lt, int rb) {
   NWFillRect(dc, &right, NWGetSysColorBrush(rb));
 }
 
+// A check box or a radio button: the mark at the left, its label beside
+// it, both on the parent's colours.
+void PaintMarkButton(NWHWND hwnd, ButtonState* b, NWHDC dc, NWRect cr) {
+  NWHBRUSH back = AskColors(hwnd, NW_WM_CTLCOLORSTATIC, dc);
+  NWFillRect(dc, &cr, back);
+  const int k = 13;
+  int top = (hwnd->style & NW_BS_TOP) ? 1 : std::max(0, (cr.bottom - k) / 2);
+  NWRect box{0, top, k, top + k};
+  int ink = hwnd->enabled ? NW_COLOR_WINDOWTEXT : NW_COLOR_GRAYTEXT;
+  NWHBRUSH field = NWGetSysColorBrush(b->pressed || !hwnd->enabled ? NW_COLOR_BTNFACE : NW_COLOR_WINDOW);
+  if ((hwnd->style & NW_BS_TYPEMASK) == NW_BS_CHECKBOX) {
+    NWFillRect(dc, &box, field);
+    Edge(dc, box, NW_COLOR_BTNSHADOW, NW_COLOR_BTNHIGHLIGHT);
+    Edge(dc, NWRect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, NW_COLOR_WINDOWFRAME, NW_COLOR_BTNFACE);
+    if (b->check) {
+      // A tick of 3-pixel strokes: down to the right, then up.
+      NWHBRUSH mark = NWGetSysColorBrush(b->check == NW_BST_INDETERMINATE ? NW_COLOR_GRAYTEXT : ink);
+      for (int i = 0; i < 7; ++i) {
+        int y = i < 3 ? top + 5 + i : top + 9 - i;
+        NWRect st{3 + i, y, 4 + i, y + 3};
+        NWFillRect(dc, &st, mark);
+      }
+    }
+  } else {
+    NWHGDIOBJ oldPen = NWSelectObject(dc, NWCreatePen(NW_PS_SOLID, 1, NWGetSysColor(NW_COLOR_BTNSHADOW)));
+    NWHGDIOBJ oldBrush = NWSelectObject(dc, field);
+    NWEllipse(dc, box.left, box.top, box.right - 1, box.bottom - 1);
+    if (b->check) {
+      NWHGDIOBJ dot = NWCreatePen(NW_PS_SOLID, 1, NWGetSysColor(ink));
+      NWDeleteObject(NWSelectObject(dc, dot));
+      NWSelectObject(dc, NWGetSysColorBrush(ink));
+      NWEllipse(dc, box.left + 4, box.top + 4, box.right - 5, box.bottom - 5);
+    }
+    NWDeleteObject(NWSelectObject(dc, oldPen));
+    NWSelectObject(dc, oldBrush);
+  }
+  NWSetBkMode(dc, NW_TRANSPARENT);
+  if (!hwnd->enabled) NWSetTextColor(dc, NWGetSysColor(NW_COLOR_GRAYTEXT));
+  NWSelectObject(dc, hwnd->font ? hwnd->font : DefaultGuiFont());
+  NWRect tr{k + 4, cr.top, cr.right, cr.bottom};
+  uint32_t fmt = (hwnd->style & NW_BS_MULTILINE) ? (uint32_t)NW_DT_WORDBREAK : (uint32_t)NW_DT_SINGLELINE;
+  if (!(hwnd->style & NW_BS_TOP) && !(hwnd->style & NW_BS_MULTILINE)) fmt |= NW_DT_VCENTER;
+  NWDrawText(dc, hwnd->text.c_str(), (int)hwnd->text.size(), &tr, fmt);
+  if (S().focus == hwnd) {
+    NWRect fr = tr;
+    NWDrawText(dc, hwnd->text.c_str(), (int)hwnd->text.size(), &fr, fmt | NW_DT_CALCRECT);
+    fr = NWRect{fr.left - 1, fr.top, std::min(fr.right + 1, cr.right), std::min(fr.bottom + 1, cr.bottom)};
+    NWDrawFocusRect(dc, &fr);
+  }
+}
+
 void PaintButton(NWHWND hwnd, ButtonState* b) {
   NWPaintStruct ps;
   NWHDC dc = NWBeginPaint(hwnd, &ps);
   NWRect cr;
   NWGetClientRect(hwnd, &cr);
+  if (IsMarkButton(hwnd)) {
+    PaintMarkButton(hwnd, b, dc, cr);
+    NWEndPaint(hwnd, &ps);
+    return;
+  }
   if ((hwnd->style & NW_BS_TYPEMASK) == NW_BS_OWNERDRAW) {
     uint32_t state = (b->pressed ? (uint32_t)NW_ODS_SELECTED : 0u) | (hwnd->enabled ? 0u : (uint32_t)NW_ODS_DISABLED) |
                      (S().focus == hwnd ? (uint32_t)NW_ODS_FOCUS : 0u);
@@ -197,9 +259,24 @@ NWLRESULT ButtonProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
       NWInvalidateRect(hwnd, nullptr, 0);
       return 0;
     case NW_BM_GETSTATE:
-      return (b->pressed ? (NWLRESULT)NW_BST_PUSHED : 0) | (S().focus == hwnd ? 0x0008 : 0);
+      return (b->pressed ? (NWLRESULT)NW_BST_PUSHED : 0) | (S().focus == hwnd ? (NWLRESULT)NW_BST_FOCUS : 0) | b->check;
     case NW_BM_SETSTATE:
       SetPressed(hwnd, b, wParam != 0);
+      return 0;
+    case NW_BM_GETCHECK:
+      return b->check;
+    case NW_BM_SETCHECK: {
+      int c = wParam == NW_BST_CHECKED ? NW_BST_CHECKED : wParam == NW_BST_INDETERMINATE ? NW_BST_INDETERMINATE : 0;
+      if (c != b->check && IsMarkButton(hwnd)) {
+        b->check = c;
+        NWInvalidateRect(hwnd, nullptr, 0);
+      }
+      return 0;
+    }
+    case NW_BM_SETSTYLE:
+      // The type and the alignment change; the window bits stay.
+      hwnd->style = (hwnd->style & 0xFFFF0000u) | (uint32_t)(wParam & 0xFFFF);
+      if (lParam) NWInvalidateRect(hwnd, nullptr, 1);
       return 0;
   }
   return NWDefWindowProc(hwnd, msg, wParam, lParam);
