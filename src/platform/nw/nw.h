@@ -128,6 +128,15 @@ struct NWToolInfo {
   const char* lpszText;
 };
 
+// A scroll bar's range, page and position (SetScrollInfo, GetScrollInfo).
+struct NWScrollInfo {
+  uint32_t cbSize;
+  uint32_t fMask;
+  int32_t nMin, nMax;
+  uint32_t nPage;
+  int32_t nPos, nTrackPos;
+};
+
 // What a mouse hook receives in its long parameter.
 struct NWMouseHookStruct {
   NWPoint pt;
@@ -228,6 +237,9 @@ enum : uint32_t {
   NW_WS_MINIMIZEBOX = 0x00020000u,
   NW_WS_MAXIMIZEBOX = 0x00010000u,
   NW_WS_TABSTOP = 0x00010000u,
+  NW_WS_GROUP = 0x00020000u,
+  NW_WS_VSCROLL = 0x00200000u,
+  NW_WS_HSCROLL = 0x00100000u,
   NW_WS_OVERLAPPEDWINDOW = 0x00CF0000u,
   NW_WS_EX_WINDOWEDGE = 0x00000100u,
   NW_WS_EX_CLIENTEDGE = 0x00000200u,
@@ -358,6 +370,34 @@ enum : uint32_t {
   NW_SB_THUMBTRACK = 5,
   NW_SB_TOP = 6,
   NW_SB_BOTTOM = 7,
+  NW_SB_ENDSCROLL = 8,
+  // Which bar: a window's own two, or the control itself.
+  NW_SB_HORZ = 0,
+  NW_SB_VERT = 1,
+  NW_SB_CTL = 2,
+  NW_SB_BOTH = 3,
+  // Scroll-bar control styles.
+  NW_SBS_HORZ = 0x0000,
+  NW_SBS_VERT = 0x0001,
+  // What a scroll information record carries.
+  NW_SIF_RANGE = 0x0001,
+  NW_SIF_PAGE = 0x0002,
+  NW_SIF_POS = 0x0004,
+  NW_SIF_DISABLENOSCROLL = 0x0008,
+  NW_SIF_TRACKPOS = 0x0010,
+  NW_SIF_ALL = 0x0017,
+  NW_ESB_ENABLE_BOTH = 0x0000,
+  NW_ESB_DISABLE_LTUP = 0x0001,
+  NW_ESB_DISABLE_RTDN = 0x0002,
+  NW_ESB_DISABLE_BOTH = 0x0003,
+  // Scroll-bar control messages.
+  NW_SBM_SETPOS = 0x00E0,
+  NW_SBM_GETPOS = 0x00E1,
+  NW_SBM_SETRANGE = 0x00E2,
+  NW_SBM_GETRANGE = 0x00E3,
+  NW_SBM_ENABLE_ARROWS = 0x00E4,
+  NW_SBM_SETSCROLLINFO = 0x00E9,
+  NW_SBM_GETSCROLLINFO = 0x00EA,
 
   // Clipboard formats.
   NW_CF_TEXT = 1,
@@ -545,6 +585,19 @@ NW_API NWHWND NWGetCapture();
 // The caption and the sizing frame belong to the window manager and count
 // 0; the client edge counts 2, a border 1, a menu bar the menu height.
 NW_API int NWAdjustWindowRectEx(NWRect* rect, uint32_t style, int menu, uint32_t exStyle);
+
+// Scroll bars: a scroll-bar control (NW_SB_CTL, the control's handle) or
+// the inner bars of a control made with WS_HSCROLL or WS_VSCROLL
+// (NW_SB_HORZ, NW_SB_VERT). The position stays within the range less the
+// page; the bar never moves itself: its owner sets the position it is told.
+NW_API int NWSetScrollInfo(NWHWND hwnd, int bar, const NWScrollInfo* info, int redraw);
+NW_API int NWGetScrollInfo(NWHWND hwnd, int bar, NWScrollInfo* info);
+NW_API int NWSetScrollRange(NWHWND hwnd, int bar, int minPos, int maxPos, int redraw);
+NW_API int NWGetScrollRange(NWHWND hwnd, int bar, int* minPos, int* maxPos);
+NW_API int NWSetScrollPos(NWHWND hwnd, int bar, int pos, int redraw);
+NW_API int NWGetScrollPos(NWHWND hwnd, int bar);
+// NW_ESB_DISABLE_BOTH greys the bar: it takes no input and sends nothing.
+NW_API int NWEnableScrollBar(NWHWND hwnd, uint32_t bar, uint32_t arrows);
 
 // Painting.
 NW_API int NWInvalidateRect(NWHWND hwnd, const NWRect* rect, int erase);

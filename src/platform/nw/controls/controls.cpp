@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/nw/nwint.h"
+#include "platform/nw/controls/ctlint.h"
 #include "platform/nw/nwtest.h"
 
 namespace nw {
@@ -12,13 +12,6 @@ namespace {
 
 const uint32_t kSSNotify = 0x0100;
 const uint32_t kSSTypeMask = 0x001F;
-
-NWHBRUSH AskColors(NWHWND hwnd, uint32_t msg, NWHDC hdc) {
-  NWHBRUSH b = nullptr;
-  if (!IsTopLevel(hwnd)) b = (NWHBRUSH)NWSendMessage(hwnd->parent, msg, (NWWPARAM)hdc, (NWLPARAM)hwnd);
-  if (!b) b = (NWHBRUSH)NWDefWindowProc(hwnd, msg, (NWWPARAM)hdc, (NWLPARAM)hwnd);
-  return b;
-}
 
 NWLRESULT StaticProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
   switch (msg) {
@@ -45,7 +38,7 @@ NWLRESULT StaticProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
         NWFillRect(dc, &cr, b);
         NWSetBkMode(dc, NW_TRANSPARENT);
         if (!hwnd->enabled) NWSetTextColor(dc, NWGetSysColor(NW_COLOR_GRAYTEXT));
-        NWSelectObject(dc, hwnd->font ? hwnd->font : DefaultGuiFont());
+        NWSelectObject(dc, FontOf(hwnd));
         uint32_t fmt = NW_DT_WORDBREAK | NW_DT_EXPANDTABS;
         if (type == NW_SS_CENTER)
           fmt |= NW_DT_CENTER;
@@ -73,25 +66,12 @@ bool IsMarkButton(NWHWND hwnd) {
 
 ButtonState* ButtonOf(NWHWND hwnd) { return dynamic_cast<ButtonState*>(hwnd->control.get()); }
 
-void Clicked(NWHWND hwnd) {
-  if (!IsTopLevel(hwnd))
-    NWSendMessage(hwnd->parent, NW_WM_COMMAND, (NWWPARAM)(uint32_t)NW_MAKELONG(hwnd->id, NW_BN_CLICKED),
-                  (NWLPARAM)hwnd);
-}
+void Clicked(NWHWND hwnd) { Notify(hwnd, NW_BN_CLICKED); }
 
 void SetPressed(NWHWND hwnd, ButtonState* b, bool pressed) {
   if (b->pressed == pressed) return;
   b->pressed = pressed;
   NWInvalidateRect(hwnd, nullptr, 0);
-}
-
-void Edge(NWHDC dc, NWRect r, int lt, int rb) {
-  NWRect top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
-  NWRect bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
-  NWFillRect(dc, &top, NWGetSysColorBrush(lt));
-  NWFillRect(dc, &left, NWGetSysColorBrush(lt));
-  NWFillRect(dc, &bottom, NWGetSysColorBrush(rb));
-  NWFillRect(dc, &right, NWGetSysColorBrush(rb));
 }
 
 // A check box or a radio button: the mark at the left, its label beside
@@ -132,7 +112,7 @@ void PaintMarkButton(NWHWND hwnd, ButtonState* b, NWHDC dc, NWRect cr) {
   }
   NWSetBkMode(dc, NW_TRANSPARENT);
   if (!hwnd->enabled) NWSetTextColor(dc, NWGetSysColor(NW_COLOR_GRAYTEXT));
-  NWSelectObject(dc, hwnd->font ? hwnd->font : DefaultGuiFont());
+  NWSelectObject(dc, FontOf(hwnd));
   NWRect tr{k + 4, cr.top, cr.right, cr.bottom};
   uint32_t fmt = (hwnd->style & NW_BS_MULTILINE) ? (uint32_t)NW_DT_WORDBREAK : (uint32_t)NW_DT_SINGLELINE;
   if (!(hwnd->style & NW_BS_TOP) && !(hwnd->style & NW_BS_MULTILINE)) fmt |= NW_DT_VCENTER;
@@ -179,7 +159,7 @@ void PaintButton(NWHWND hwnd, ButtonState* b) {
   }
   NWSetBkMode(dc, NW_TRANSPARENT);
   NWSetTextColor(dc, NWGetSysColor(hwnd->enabled ? NW_COLOR_BTNTEXT : NW_COLOR_GRAYTEXT));
-  NWSelectObject(dc, hwnd->font ? hwnd->font : DefaultGuiFont());
+  NWSelectObject(dc, FontOf(hwnd));
   NWRect tr = cr;
   if (b->pressed) tr = NWRect{tr.left + 1, tr.top + 1, tr.right + 1, tr.bottom + 1};
   NWDrawText(dc, hwnd->text.c_str(), (int)hwnd->text.size(), &tr, NW_DT_CENTER | NW_DT_VCENTER | NW_DT_SINGLELINE);
@@ -403,28 +383,55 @@ struct BoxGuard {
 
 }  // namespace
 
+NWHBRUSH AskColors(NWHWND hwnd, uint32_t msg, NWHDC hdc) {
+  NWHBRUSH b = nullptr;
+  if (!IsTopLevel(hwnd)) b = (NWHBRUSH)NWSendMessage(hwnd->parent, msg, (NWWPARAM)hdc, (NWLPARAM)hwnd);
+  if (!b) b = (NWHBRUSH)NWDefWindowProc(hwnd, msg, (NWWPARAM)hdc, (NWLPARAM)hwnd);
+  return b;
+}
+
+void Edge(NWHDC dc, NWRect r, int lt, int rb) {
+  NWRect top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
+  NWRect bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
+  NWFillRect(dc, &top, NWGetSysColorBrush(lt));
+  NWFillRect(dc, &left, NWGetSysColorBrush(lt));
+  NWFillRect(dc, &bottom, NWGetSysColorBrush(rb));
+  NWFillRect(dc, &right, NWGetSysColorBrush(rb));
+}
+
+void Notify(NWHWND hwnd, uint32_t code) {
+  if (IsLive(hwnd) && !IsTopLevel(hwnd))
+    NWSendMessage(hwnd->parent, NW_WM_COMMAND, (NWWPARAM)(uint32_t)NW_MAKELONG(hwnd->id, code), (NWLPARAM)hwnd);
+}
+
+NWHFONT FontOf(NWHWND hwnd) { return hwnd->font ? hwnd->font : DefaultGuiFont(); }
+
+bool EnabledChain(NWHWND hwnd) {
+  for (NWWindow* w = hwnd; w; w = IsTopLevel(w) ? nullptr : w->parent)
+    if (!w->enabled) return false;
+  return true;
+}
+
+void AddControlClass(const ControlClass& c) {
+  ClassRec rec;
+  rec.name = c.name;
+  rec.system = true;
+  rec.wc.style = c.style;
+  rec.wc.lpfnWndProc = c.proc;
+  rec.wc.hInstance = 0;
+  rec.wc.hCursor = NWLoadCursor(0, c.cursor);
+  rec.wc.hbrBackground = c.brush >= 0 ? NWGetSysColorBrush(c.brush) : nullptr;
+  S().classes.push_back(rec);
+  S().classes.back().wc.lpszClassName = S().classes.back().name.c_str();
+}
+
 void RegisterControls() {
-  struct {
-    const char* name;
-    NWWNDPROC proc;
-    uint32_t style;
-    int brush;
-  } classes[] = {{"static", StaticProc, 0, NW_COLOR_BTNFACE},
-                 {"button", ButtonProc, NW_CS_DBLCLKS, NW_COLOR_BTNFACE},
-                 {"tooltips_class32", ToolTipProc, 0, -1},
-                 {"nw_msgbox", BoxProc, 0, NW_COLOR_BTNFACE}};
-  for (auto& c : classes) {
-    ClassRec rec;
-    rec.name = c.name;
-    rec.system = true;
-    rec.wc.style = c.style;
-    rec.wc.lpfnWndProc = c.proc;
-    rec.wc.hInstance = 0;
-    rec.wc.hCursor = NWLoadCursor(0, NW_IDC_ARROW);
-    rec.wc.hbrBackground = c.brush >= 0 ? NWGetSysColorBrush(c.brush) : nullptr;
-    S().classes.push_back(rec);
-    S().classes.back().wc.lpszClassName = S().classes.back().name.c_str();
-  }
+  ControlClass classes[] = {{"static", StaticProc, 0, NW_COLOR_BTNFACE, NW_IDC_ARROW},
+                            {"button", ButtonProc, NW_CS_DBLCLKS, NW_COLOR_BTNFACE, NW_IDC_ARROW},
+                            {"tooltips_class32", ToolTipProc, 0, -1, NW_IDC_ARROW},
+                            {"nw_msgbox", BoxProc, 0, NW_COLOR_BTNFACE, NW_IDC_ARROW}};
+  for (auto& c : classes) AddControlClass(c);
+  RegisterScrollBar();
 }
 
 }  // namespace nw
