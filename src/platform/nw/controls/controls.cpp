@@ -432,6 +432,7 @@ void RegisterControls() {
                             {"nw_msgbox", BoxProc, 0, NW_COLOR_BTNFACE, NW_IDC_ARROW}};
   for (auto& c : classes) AddControlClass(c);
   RegisterScrollBar();
+  RegisterListBox();
 }
 
 }  // namespace nw

@@ -22,8 +22,26 @@ bool EnabledChain(NWHWND hwnd);
 
 // Scroll bars placed inside another control (its inner bars): they report
 // to that control with a null long parameter, as a window's own bars do.
-NWHWND CreateInnerBar(NWHWND owner, bool vertical);
 NWHWND InnerBar(NWHWND owner, bool vertical);
+// Shows the inner bars that are wanted (and that the owner's WS_VSCROLL
+// and WS_HSCROLL allow) along the right and bottom of its client area,
+// hides the others, and answers the area left for the content.
+NWRect PlaceInnerBars(NWHWND owner, bool wantV, bool wantH);
+// Sets an inner bar's range, page and position, when the owner has it.
+void SetInnerBar(NWHWND owner, bool vertical, int minPos, int maxPos, int page, int pos);
+// The position a thumb request of an inner bar stands for, read from the
+// bar since the message's 16 bits may not hold it.
+int InnerTrackPos(NWHWND owner, bool vertical);
+
+// A dropped list reports to its combo box: LBN_SELCHANGE when the entry
+// under the mouse or the keys changes, kComboListChosen when the mouse
+// lets go of an entry.
+const uint32_t kComboListChosen = 0x7F01;
+void ComboListNotify(NWHWND combo, uint32_t code);
+void ListSetCombo(NWHWND list, NWHWND combo);
+// A key given to a list that has no focus of its own; false when it is
+// not one the list handles.
+bool ListKey(NWHWND list, NWWPARAM vk);
 
 struct ControlClass {
   const char* name;

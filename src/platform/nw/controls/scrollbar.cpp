@@ -313,11 +313,57 @@ NWHWND Target(NWHWND hwnd, int bar) {
 
 }  // namespace
 
-NWHWND CreateInnerBar(NWHWND owner, bool vertical) {
+static NWHWND CreateInnerBar(NWHWND owner, bool vertical) {
   NWHWND bar = NWCreateWindowEx(0, "ScrollBar", "", NW_WS_CHILD | (vertical ? NW_SBS_VERT : NW_SBS_HORZ), 0, 0, 0, 0,
                                 owner, (NWHMENU)(intptr_t)(vertical ? -2 : -3), 0, nullptr);
   if (ScrollState* s = BarOf(bar)) s->inner = true;
   return bar;
+}
+
+NWRect PlaceInnerBars(NWHWND owner, bool wantV, bool wantH) {
+  NWRect cr;
+  NWGetClientRect(owner, &cr);
+  wantV = wantV && (owner->style & NW_WS_VSCROLL);
+  wantH = wantH && (owner->style & NW_WS_HSCROLL);
+  int cx = NWGetSystemMetrics(NW_SM_CXVSCROLL), cy = NWGetSystemMetrics(NW_SM_CYHSCROLL);
+  NWRect view{0, 0, cr.right - (wantV ? cx : 0), cr.bottom - (wantH ? cy : 0)};
+  view.right = std::max(view.right, 0);
+  view.bottom = std::max(view.bottom, 0);
+  struct {
+    bool vertical, want;
+    NWRect r;
+  } bars[] = {{true, wantV, {view.right, 0, cr.right, view.bottom}},
+              {false, wantH, {0, view.bottom, view.right, cr.bottom}}};
+  for (auto& b : bars) {
+    NWHWND bar = InnerBar(owner, b.vertical);
+    if (!bar && b.want) bar = CreateInnerBar(owner, b.vertical);
+    if (!bar) continue;
+    if (b.want) {
+      NWRect now = bar->rect;
+      if (now.left != b.r.left || now.top != b.r.top || now.right != b.r.right || now.bottom != b.r.bottom)
+        NWMoveWindow(bar, b.r.left, b.r.top, b.r.right - b.r.left, b.r.bottom - b.r.top, 1);
+      if (!(bar->style & NW_WS_VISIBLE)) NWShowWindow(bar, NW_SW_SHOW);
+    } else if (bar->style & NW_WS_VISIBLE) {
+      NWShowWindow(bar, NW_SW_HIDE);
+    }
+  }
+  return view;
+}
+
+void SetInnerBar(NWHWND owner, bool vertical, int minPos, int maxPos, int page, int pos) {
+  NWHWND bar = InnerBar(owner, vertical);
+  ScrollState* s = BarOf(bar);
+  if (!s) return;
+  int64_t span = (int64_t)std::max(maxPos, minPos) - minPos + 1;
+  uint32_t pg = (uint32_t)std::clamp<int64_t>(page, 0, span);
+  if (s->minPos == minPos && s->maxPos == std::max(maxPos, minPos) && s->page == pg && s->pos == pos) return;
+  NWScrollInfo si{sizeof si, NW_SIF_ALL, minPos, maxPos, pg, pos, 0};
+  Apply(bar, s, &si, true);
+}
+
+int InnerTrackPos(NWHWND owner, bool vertical) {
+  ScrollState* s = BarOf(InnerBar(owner, vertical));
+  return s ? (s->tracking ? s->trackPos : s->pos) : 0;
 }
 
 NWHWND InnerBar(NWHWND owner, bool vertical) {

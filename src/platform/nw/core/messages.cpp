@@ -459,6 +459,7 @@ NWLRESULT NWDefWindowProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPAR
       NWSetBkColor((NWHDC)wParam, NWGetSysColor(NW_COLOR_BTNFACE));
       return (NWLRESULT)NWGetSysColorBrush(NW_COLOR_BTNFACE);
     case NW_WM_CTLCOLOREDIT:
+    case NW_WM_CTLCOLORLISTBOX:
       NWSetTextColor((NWHDC)wParam, NWGetSysColor(NW_COLOR_WINDOWTEXT));
       NWSetBkColor((NWHDC)wParam, NWGetSysColor(NW_COLOR_WINDOW));
       return (NWLRESULT)NWGetSysColorBrush(NW_COLOR_WINDOW);
