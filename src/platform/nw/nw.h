@@ -247,6 +247,9 @@ enum : uint32_t {
   NW_WS_EX_CLIENTEDGE = 0x00000200u,
   NW_WS_EX_TOOLWINDOW = 0x00000080u,
   NW_WS_EX_TOPMOST = 0x00000008u,
+  // A pop-up that is never activated and takes no focus: on a server it
+  // is also left undecorated by the window manager.
+  NW_WS_EX_NOACTIVATE = 0x08000000u,
 
   // Class styles.
   NW_CS_VREDRAW = 0x0001,
@@ -385,6 +388,28 @@ enum : uint32_t {
   NW_LBN_SELCANCEL = 3,
   NW_LBN_SETFOCUS = 4,
   NW_LBN_KILLFOCUS = 5,
+  // Combo box styles, messages and notifications.
+  NW_CBS_DROPDOWNLIST = 0x0003,
+  NW_CBS_HASSTRINGS = 0x0200,
+  NW_CB_ADDSTRING = 0x0143,
+  NW_CB_DELETESTRING = 0x0144,
+  NW_CB_GETCOUNT = 0x0146,
+  NW_CB_GETCURSEL = 0x0147,
+  NW_CB_GETLBTEXT = 0x0148,
+  NW_CB_GETLBTEXTLEN = 0x0149,
+  NW_CB_INSERTSTRING = 0x014A,
+  NW_CB_RESETCONTENT = 0x014B,
+  NW_CB_SETCURSEL = 0x014E,
+  NW_CB_SHOWDROPDOWN = 0x014F,
+  NW_CB_GETITEMDATA = 0x0150,
+  NW_CB_SETITEMDATA = 0x0151,
+  NW_CB_GETDROPPEDCONTROLRECT = 0x0152,
+  NW_CB_GETDROPPEDSTATE = 0x0157,
+  NW_CBN_SELCHANGE = 1,
+  NW_CBN_SETFOCUS = 3,
+  NW_CBN_KILLFOCUS = 4,
+  NW_CBN_DROPDOWN = 7,
+  NW_CBN_CLOSEUP = 8,
   // Tool-tip control.
   NW_TTS_ALWAYSTIP = 0x01,
   NW_TTF_IDISHWND = 0x0001,

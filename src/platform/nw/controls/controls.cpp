@@ -433,6 +433,7 @@ void RegisterControls() {
   for (auto& c : classes) AddControlClass(c);
   RegisterScrollBar();
   RegisterListBox();
+  RegisterComboBox();
 }
 
 }  // namespace nw

@@ -23,6 +23,8 @@ bool EnabledChain(NWHWND hwnd);
 // Scroll bars placed inside another control (its inner bars): they report
 // to that control with a null long parameter, as a window's own bars do.
 NWHWND InnerBar(NWHWND owner, bool vertical);
+// A scroll arrow's button, pointing up (or left) or down (or right).
+void DrawScrollArrow(NWHDC dc, NWRect r, bool vertical, bool up, bool enabled, bool pressed);
 // Shows the inner bars that are wanted (and that the owner's WS_VSCROLL
 // and WS_HSCROLL allow) along the right and bottom of its client area,
 // hides the others, and answers the area left for the content.
@@ -37,11 +39,17 @@ int InnerTrackPos(NWHWND owner, bool vertical);
 // under the mouse or the keys changes, kComboListChosen when the mouse
 // lets go of an entry.
 const uint32_t kComboListChosen = 0x7F01;
+// A press outside the dropped list: it closes without a change.
+const uint32_t kComboListCancel = 0x7F02;
 void ComboListNotify(NWHWND combo, uint32_t code);
 void ListSetCombo(NWHWND list, NWHWND combo);
 // A key given to a list that has no focus of its own; false when it is
 // not one the list handles.
 bool ListKey(NWHWND list, NWWPARAM vk);
+// The list's current entry (-1: none) as a dropped list shows it.
+int64_t ListCurrent(NWHWND list);
+void ListSetCurrent(NWHWND list, int64_t i);
+int ListItemHeight(NWHWND list);
 
 struct ControlClass {
   const char* name;

@@ -302,7 +302,26 @@ bool Key(NWHWND hwnd, ListState* l, NWWPARAM vk) {
   return true;
 }
 
+// A dropped list holds the mouse: a press outside it closes it, a press
+// on its bar goes to the bar, which gives the mouse back when done.
+bool ComboPress(NWHWND hwnd, ListState* l, NWWPARAM keys, NWLPARAM lParam) {
+  NWPoint p{NW_GET_X_LPARAM(lParam), NW_GET_Y_LPARAM(lParam)};
+  NWRect cr;
+  NWGetClientRect(hwnd, &cr);
+  if (p.x < 0 || p.y < 0 || p.x >= cr.right || p.y >= cr.bottom) {
+    ComboListNotify(l->combo, kComboListCancel);
+    return true;
+  }
+  NWHWND bar = InnerBar(hwnd, true);
+  if (bar && (bar->style & NW_WS_VISIBLE) && p.x >= bar->rect.left) {
+    NWSendMessage(bar, NW_WM_LBUTTONDOWN, keys, NW_MAKELONG(p.x - bar->rect.left, p.y - bar->rect.top));
+    return true;
+  }
+  return false;
+}
+
 void Press(NWHWND hwnd, ListState* l, NWWPARAM keys, NWLPARAM lParam, bool dbl) {
+  if (l->combo && ComboPress(hwnd, l, keys, lParam)) return;
   if (!l->combo) NWSetFocus(hwnd);
   if (!IsLive(hwnd)) return;
   int64_t i = EntryAt(l, NW_GET_Y_LPARAM(lParam));
@@ -362,8 +381,16 @@ NWLRESULT ListBoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
       Press(hwnd, l, wParam, lParam, msg == NW_WM_LBUTTONDBLCLK);
       return 0;
     case NW_WM_MOUSEMOVE: {
-      if (!l->tracking) return 0;
       int64_t i = EntryAt(l, NW_GET_Y_LPARAM(lParam));
+      if (l->combo && !l->tracking) {
+        // The dropped list shows the entry under the pointer.
+        if (i >= 0 && i != l->current && NW_GET_X_LPARAM(lParam) >= 0 && NW_GET_X_LPARAM(lParam) < l->view.right) {
+          l->current = l->caret = i;
+          Refresh(hwnd, l);
+        }
+        return 0;
+      }
+      if (!l->tracking) return 0;
       bool dragOn = Extended(hwnd) || !Multiple(hwnd);
       if (i >= 0 && dragOn && (Multiple(hwnd) ? i != l->caret : i != l->current)) {
         Choose(hwnd, l, i, Extended(hwnd), false, false);
@@ -392,6 +419,7 @@ NWLRESULT ListBoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
     case NW_WM_VSCROLL:
     case NW_WM_HSCROLL:
       if (!lParam) Scroll(hwnd, l, msg == NW_WM_VSCROLL, NW_LOWORD(wParam));
+      if (l->combo && NW_LOWORD(wParam) == NW_SB_ENDSCROLL && NWIsWindowVisible(hwnd)) NWSetCapture(hwnd);
       return 0;
 
     case NW_LB_ADDSTRING:
@@ -450,12 +478,7 @@ NWLRESULT ListBoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
     case NW_LB_SETCURSEL: {
       if (Multiple(hwnd)) return NW_LB_ERR;
       int64_t i = (int64_t)(intptr_t)wParam;
-      l->current = l->Valid(i) ? i : -1;
-      if (l->Valid(i)) {
-        l->caret = i;
-        ShowEntry(hwnd, l, i);
-      }
-      Refresh(hwnd, l);
+      ListSetCurrent(hwnd, i);
       return l->Valid(i) ? (NWLRESULT)i : NW_LB_ERR;
     }
     case NW_LB_GETCURSEL:
@@ -533,6 +556,27 @@ NWLRESULT ListBoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
 
 void ListSetCombo(NWHWND list, NWHWND combo) {
   if (ListState* l = ListOf(list)) l->combo = combo;
+}
+
+int64_t ListCurrent(NWHWND list) {
+  ListState* l = ListOf(list);
+  return l ? l->current : -1;
+}
+
+void ListSetCurrent(NWHWND list, int64_t i) {
+  ListState* l = ListOf(list);
+  if (!l) return;
+  l->current = l->Valid(i) ? i : -1;
+  if (l->Valid(i)) {
+    l->caret = i;
+    ShowEntry(list, l, i);
+  }
+  Refresh(list, l);
+}
+
+int ListItemHeight(NWHWND list) {
+  ListState* l = ListOf(list);
+  return l ? l->itemHeight : 16;
 }
 
 bool ListKey(NWHWND list, NWWPARAM vk) {

@@ -108,26 +108,6 @@ struct HoldGuard {
   }
 };
 
-void DrawArrow(NWHDC dc, NWRect r, bool vertical, bool up, bool enabled, bool pressed) {
-  NWFillRect(dc, &r, NWGetSysColorBrush(NW_COLOR_BTNFACE));
-  if (pressed) {
-    Edge(dc, r, NW_COLOR_BTNSHADOW, NW_COLOR_BTNSHADOW);
-  } else {
-    Edge(dc, r, NW_COLOR_BTNHIGHLIGHT, NW_COLOR_WINDOWFRAME);
-    Edge(dc, NWRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, NW_COLOR_BTNFACE, NW_COLOR_BTNSHADOW);
-  }
-  NWHBRUSH ink = NWGetSysColorBrush(enabled ? NW_COLOR_BTNTEXT : NW_COLOR_GRAYTEXT);
-  int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
-  int size = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 4);
-  for (int i = 0; i < size; ++i) {
-    // Row i of the triangle, from its point outward.
-    int d = up ? i - size / 2 : size / 2 - i;
-    NWRect line =
-        vertical ? NWRect{cx - i, cy + d, cx + i + 1, cy + d + 1} : NWRect{cx + d, cy - i, cx + d + 1, cy + i + 1};
-    NWFillRect(dc, &line, ink);
-  }
-}
-
 void Paint(NWHWND hwnd, ScrollState* s) {
   NWPaintStruct ps;
   NWHDC dc = NWBeginPaint(hwnd, &ps);
@@ -138,8 +118,8 @@ void Paint(NWHWND hwnd, ScrollState* s) {
   Layout l = Measure(hwnd, s);
   bool v = Vertical(hwnd), enabled = !s->disabled && EnabledChain(hwnd);
   auto span = [&](int a, int b) { return v ? NWRect{0, a, cr.right, b} : NWRect{a, 0, b, cr.bottom}; };
-  DrawArrow(dc, span(0, l.arrow), v, true, enabled, s->held == ARROW_UP);
-  DrawArrow(dc, span(l.length - l.arrow, l.length), v, false, enabled, s->held == ARROW_DOWN);
+  DrawScrollArrow(dc, span(0, l.arrow), v, true, enabled, s->held == ARROW_UP);
+  DrawScrollArrow(dc, span(l.length - l.arrow, l.length), v, false, enabled, s->held == ARROW_DOWN);
   if (l.thumb && enabled) {
     NWRect t = span(l.thumbStart, l.thumbStart + l.thumbLength);
     NWFillRect(dc, &t, NWGetSysColorBrush(NW_COLOR_BTNFACE));
@@ -312,6 +292,26 @@ NWHWND Target(NWHWND hwnd, int bar) {
 }
 
 }  // namespace
+
+void DrawScrollArrow(NWHDC dc, NWRect r, bool vertical, bool up, bool enabled, bool pressed) {
+  NWFillRect(dc, &r, NWGetSysColorBrush(NW_COLOR_BTNFACE));
+  if (pressed) {
+    Edge(dc, r, NW_COLOR_BTNSHADOW, NW_COLOR_BTNSHADOW);
+  } else {
+    Edge(dc, r, NW_COLOR_BTNHIGHLIGHT, NW_COLOR_WINDOWFRAME);
+    Edge(dc, NWRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, NW_COLOR_BTNFACE, NW_COLOR_BTNSHADOW);
+  }
+  NWHBRUSH ink = NWGetSysColorBrush(enabled ? NW_COLOR_BTNTEXT : NW_COLOR_GRAYTEXT);
+  int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
+  int size = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 4);
+  for (int i = 0; i < size; ++i) {
+    // Row i of the triangle, from its point outward.
+    int d = up ? i - size / 2 : size / 2 - i;
+    NWRect line =
+        vertical ? NWRect{cx - i, cy + d, cx + i + 1, cy + d + 1} : NWRect{cx + d, cy - i, cx + d + 1, cy + i + 1};
+    NWFillRect(dc, &line, ink);
+  }
+}
 
 static NWHWND CreateInnerBar(NWHWND owner, bool vertical) {
   NWHWND bar = NWCreateWindowEx(0, "ScrollBar", "", NW_WS_CHILD | (vertical ? NW_SBS_VERT : NW_SBS_HORZ), 0, 0, 0, 0,

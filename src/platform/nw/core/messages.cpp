@@ -235,7 +235,7 @@ void PostMouse(uint32_t msg, NWPoint pt, NWWPARAM extraHigh) {
   if (IsButtonDown(msg)) {
     NWWindow* top = target;
     while (!IsTopLevel(top)) top = top->parent;
-    if (S().active != top) {
+    if (S().active != top && !(top->exStyle & NW_WS_EX_NOACTIVATE)) {
       NWBringWindowToTop(top);
       NWWindow* f = S().focus;
       while (f && !IsTopLevel(f)) f = f->parent;

@@ -453,7 +453,7 @@ int NWShowWindow(NWHWND hwnd, int cmd) {
     }
     NWInvalidateRect(hwnd, nullptr, 1);
   }
-  if (IsTopLevel(hwnd) && cmd != NW_SW_SHOWNA) {
+  if (IsTopLevel(hwnd) && cmd != NW_SW_SHOWNA && !(hwnd->exStyle & NW_WS_EX_NOACTIVATE)) {
     NWBringWindowToTop(hwnd);
     if (BoxHoldsFocus(hwnd)) return was;
     Activate(hwnd);

@@ -446,8 +446,19 @@ Mirror& X11Backend::Ensure(NWWindow* w) {
   wa.cursor = applied_;
   wa.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                   ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+  // A pop-up that never takes the focus (a dropped list) is the program's
+  // alone: the window manager neither frames nor focuses it.
+  bool unmanaged = (w->exStyle & NW_WS_EX_NOACTIVATE) != 0;
+  wa.override_redirect = unmanaged ? True : False;
   m.xid = XCreateWindow(dpy_, root_, w->rect.left, w->rect.top, (unsigned)width, (unsigned)height, 0, depth_,
-                        InputOutput, visual_, CWBackPixmap | CWBitGravity | CWColormap | CWCursor | CWEventMask, &wa);
+                        InputOutput, visual_,
+                        CWBackPixmap | CWBitGravity | CWColormap | CWCursor | CWEventMask | CWOverrideRedirect, &wa);
+  if (unmanaged) {
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(dpy_, m.xid, &hints);
+  }
   m.parent = root_;
   byXid_[m.xid] = w;
   XSetWMProtocols(dpy_, m.xid, &deleteWindow_, 1);
