@@ -281,10 +281,10 @@ NWLRESULT ComboProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam)
       c->current = ok ? i : -1;
       if (c->dropped) ListSetCurrent(c->list, c->current);
       NWInvalidateRect(hwnd, nullptr, 0);
-      return ok ? (NWLRESULT)i : NW_CB_ERR;
+      return ok ? (NWLRESULT)i : (NWLRESULT)NW_CB_ERR;
     }
     case NW_CB_GETCURSEL:
-      return c->current >= 0 ? (NWLRESULT)c->current : NW_CB_ERR;
+      return c->current >= 0 ? (NWLRESULT)c->current : (NWLRESULT)NW_CB_ERR;
     case NW_CB_SHOWDROPDOWN:
       if (wParam)
         Drop(hwnd, c);

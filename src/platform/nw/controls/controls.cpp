@@ -246,7 +246,9 @@ NWLRESULT ButtonProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
     case NW_BM_GETCHECK:
       return b->check;
     case NW_BM_SETCHECK: {
-      int c = wParam == NW_BST_CHECKED ? NW_BST_CHECKED : wParam == NW_BST_INDETERMINATE ? NW_BST_INDETERMINATE : 0;
+      int c = wParam == NW_BST_CHECKED         ? (int)NW_BST_CHECKED
+              : wParam == NW_BST_INDETERMINATE ? (int)NW_BST_INDETERMINATE
+                                               : 0;
       if (c != b->check && IsMarkButton(hwnd)) {
         b->check = c;
         NWInvalidateRect(hwnd, nullptr, 0);
@@ -434,6 +436,7 @@ void RegisterControls() {
   RegisterScrollBar();
   RegisterListBox();
   RegisterComboBox();
+  RegisterEdit();
 }
 
 }  // namespace nw

@@ -29,6 +29,8 @@ void DrawScrollArrow(NWHDC dc, NWRect r, bool vertical, bool up, bool enabled, b
 // and WS_HSCROLL allow) along the right and bottom of its client area,
 // hides the others, and answers the area left for the content.
 NWRect PlaceInnerBars(NWHWND owner, bool wantV, bool wantH);
+// The square between two shown inner bars.
+void PaintBarCorner(NWHWND owner, NWHDC dc);
 // Sets an inner bar's range, page and position, when the owner has it.
 void SetInnerBar(NWHWND owner, bool vertical, int minPos, int maxPos, int page, int pos);
 // The position a thumb request of an inner bar stands for, read from the

@@ -148,6 +148,7 @@ void Paint(NWHWND hwnd, ListState* l) {
   NWHBRUSH back = AskColors(hwnd, NW_WM_CTLCOLORLISTBOX, dc);
   NWCOLORREF ink = EnabledChain(hwnd) ? NWSetTextColor(dc, 0) : NWGetSysColor(NW_COLOR_GRAYTEXT);
   NWFillRect(dc, &l->view, back);
+  PaintBarCorner(hwnd, dc);
   NWSelectObject(dc, FontOf(hwnd));
   NWSetBkMode(dc, NW_TRANSPARENT);
   NWIntersectClipRect(dc, l->view.left, l->view.top, l->view.right, l->view.bottom);
@@ -479,11 +480,11 @@ NWLRESULT ListBoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
       if (Multiple(hwnd)) return NW_LB_ERR;
       int64_t i = (int64_t)(intptr_t)wParam;
       ListSetCurrent(hwnd, i);
-      return l->Valid(i) ? (NWLRESULT)i : NW_LB_ERR;
+      return l->Valid(i) ? (NWLRESULT)i : (NWLRESULT)NW_LB_ERR;
     }
     case NW_LB_GETCURSEL:
-      if (Multiple(hwnd)) return l->Valid(l->caret) ? (NWLRESULT)l->caret : NW_LB_ERR;
-      return l->current >= 0 ? (NWLRESULT)l->current : NW_LB_ERR;
+      if (Multiple(hwnd)) return l->Valid(l->caret) ? (NWLRESULT)l->caret : (NWLRESULT)NW_LB_ERR;
+      return l->current >= 0 ? (NWLRESULT)l->current : (NWLRESULT)NW_LB_ERR;
     case NW_LB_SETSEL: {
       if (!Multiple(hwnd)) return NW_LB_ERR;
       int64_t i = (int64_t)(intptr_t)lParam;

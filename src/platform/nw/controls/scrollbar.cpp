@@ -350,6 +350,13 @@ NWRect PlaceInnerBars(NWHWND owner, bool wantV, bool wantH) {
   return view;
 }
 
+void PaintBarCorner(NWHWND owner, NWHDC dc) {
+  NWHWND v = InnerBar(owner, true), h = InnerBar(owner, false);
+  if (!v || !h || !(v->style & NW_WS_VISIBLE) || !(h->style & NW_WS_VISIBLE)) return;
+  NWRect corner{v->rect.left, h->rect.top, v->rect.right, h->rect.bottom};
+  NWFillRect(dc, &corner, NWGetSysColorBrush(NW_COLOR_BTNFACE));
+}
+
 void SetInnerBar(NWHWND owner, bool vertical, int minPos, int maxPos, int page, int pos) {
   NWHWND bar = InnerBar(owner, vertical);
   ScrollState* s = BarOf(bar);
