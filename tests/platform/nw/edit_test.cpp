@@ -256,6 +256,105 @@ TEST_F(EditTest, TheParentsColoursFillTheFieldInsideItsSunkenEdge) {
   NWDeleteObject(yellow);
 }
 
+NWHWND MultiEdit(NWHWND parent, const char* text, int id, int y = 20) {
+  return NWCreateWindowEx(NW_WS_EX_CLIENTEDGE, "Edit", text,
+                          NW_WS_CHILD | NW_WS_VISIBLE | NW_ES_MULTILINE | NW_ES_AUTOVSCROLL | NW_ES_AUTOHSCROLL |
+                              NW_ES_WANTRETURN | NW_WS_VSCROLL | NW_WS_HSCROLL,
+                          20, y, 200, 120, parent, (NWHMENU)(intptr_t)id, 0, nullptr);
+}
+
+// Whether a band of rows of the edit carries ink.
+bool Inked(NWHWND e, int top, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (NWTestWindowPixel(e, x, y) != 0xFFFFFFu) return true;
+  return false;
+}
+
+TEST_F(EditTest, SeveralLinesShowBreaksReturnAndTabsAtTheDefaultStops) {
+  NWHWND w = TopLevel(0, 0, 400, 400, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWHWND e = MultiEdit(w, "", 5);
+  NWSetWindowText(e, "a\r\nb");
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(NWSendMessage(e, NW_EM_GETLINECOUNT, 0, 0), 2);
+  NWHDC dc = NWGetDC(e);
+  NWTextMetric tm{};
+  NWGetTextMetrics(dc, &tm);
+  NWReleaseDC(e, dc);
+  int h = tm.tmHeight;
+  ASSERT_GT(h, 4);
+  EXPECT_TRUE(Inked(e, 0, h));
+  EXPECT_TRUE(Inked(e, h, 2 * h));
+  EXPECT_FALSE(Inked(e, 2 * h, 3 * h));
+
+  NWSetFocus(e);
+  NWSendMessage(e, NW_EM_SETTABSTOPS, 0, 0);
+  Press(NW_VK_END, NW_VK_CONTROL);
+  Press(NW_VK_RETURN);
+  Type("x");
+  Press(NW_VK_TAB);
+  NWPoint first{};
+  NWGetCaretPos(&first);
+  Press(NW_VK_RETURN);
+  Type("xyz");
+  Press(NW_VK_TAB);
+  NWPoint second{};
+  NWGetCaretPos(&second);
+  EXPECT_EQ(Text(e), "a\r\nb\r\nx\t\r\nxyz\t");
+  EXPECT_EQ(first.x, second.x) << "both tabs end at the first stop";
+  EXPECT_GT(first.x, 4 * tm.tmAveCharWidth);
+  EXPECT_EQ(second.y - first.y, h);
+  // Left steps over a line break at once.
+  Press(NW_VK_HOME);
+  Press(NW_VK_LEFT);
+  EXPECT_EQ(Sel(e), std::make_pair(8u, 8u));
+  EXPECT_EQ(NWSendMessage(e, NW_EM_LINEFROMCHAR, (NWWPARAM)-1, 0), 2);
+}
+
+TEST_F(EditTest, FirstVisibleLineLineScrollAndLineLengthAgreeWithWhatIsShown) {
+  NWHWND w = TopLevel(0, 0, 500, 400, NW_WS_POPUP | NW_WS_VISIBLE);
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "line " + std::to_string(i) + (i < 49 ? "\r\n" : "");
+  NWHWND e = MultiEdit(w, text.c_str(), 5);
+  NWHWND ref = MultiEdit(w, "line 10", 6, 200);
+  EXPECT_EQ(NWSendMessage(e, NW_EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(NWSendMessage(e, NW_EM_LINESCROLL, 0, 10), 1);
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(NWSendMessage(e, NW_EM_GETFIRSTVISIBLELINE, 0, 0), 10);
+  int differ = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 80; ++x) differ += NWTestWindowPixel(e, x, y) != NWTestWindowPixel(ref, x, y);
+  EXPECT_EQ(differ, 0) << "the top row shows line 10";
+  int at = (int)NWSendMessage(e, NW_EM_LINEINDEX, 10, 0);
+  EXPECT_EQ(at, (int)text.find("line 10"));
+  EXPECT_EQ(NWSendMessage(e, NW_EM_LINELENGTH, (NWWPARAM)at, 0), 7);
+  EXPECT_EQ(NWSendMessage(e, NW_EM_LINEINDEX, 50, 0), -1);
+  // The inner bars follow.
+  NWScrollInfo si{sizeof si, NW_SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(NWGetScrollInfo(e, NW_SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 10);
+  EXPECT_EQ(si.nMax, 49);
+  EXPECT_GT(si.nPage, 3u);
+  // Typing at the end scrolls it into view.
+  NWSetFocus(e);
+  Press(NW_VK_END, NW_VK_CONTROL);
+  EXPECT_EQ(NWSendMessage(e, NW_EM_GETFIRSTVISIBLELINE, 0, 0), 50 - (int)si.nPage);
+  EXPECT_EQ(NWGetScrollPos(e, NW_SB_VERT), 50 - (int)si.nPage);
+
+  // A megabyte of text, one paint.
+  std::string big;
+  while (big.size() < (1u << 20)) big += "0123456789 0123456789 0123456789 012345\r\n";
+  big.resize(1u << 20);
+  NWSetWindowText(e, big.c_str());
+  NWTestPumpUntilIdle(1000);
+  EXPECT_EQ(NWGetWindowTextLength(e), 1 << 20);
+  EXPECT_EQ(NWSendMessage(e, NW_EM_GETLINECOUNT, 0, 0), (NWLRESULT)((1u << 20) / 41 + 1));
+  std::string back((1u << 20) + 1, '\0');
+  EXPECT_EQ(NWGetWindowText(e, &back[0], (int)back.size()), 1 << 20);
+  back.resize(1u << 20);
+  EXPECT_TRUE(back == big);
+}
+
 }  // namespace
 
 }  // namespace edit_test

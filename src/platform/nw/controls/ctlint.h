@@ -36,6 +36,10 @@ void SetInnerBar(NWHWND owner, bool vertical, int minPos, int maxPos, int page, 
 // The position a thumb request of an inner bar stands for, read from the
 // bar since the message's 16 bits may not hold it.
 int InnerTrackPos(NWHWND owner, bool vertical);
+// Where a scroll request from an inner bar takes a position that moves by
+// line and page steps, up to last (not clamped).
+int64_t ScrollRequestTarget(NWHWND owner, bool vertical, int code, int64_t now, int64_t line, int64_t page,
+                            int64_t last);
 
 // A dropped list reports to its combo box: LBN_SELCHANGE when the entry
 // under the mouse or the keys changes, kComboListChosen when the mouse

@@ -454,31 +454,7 @@ void Paint(NWHWND hwnd, EditState* e) {
 
 NWLRESULT Scroll(NWHWND hwnd, EditState* e, bool vertical, int code) {
   if (vertical) {
-    int64_t t = e->firstLine;
-    switch (code) {
-      case NW_SB_LINEUP:
-        --t;
-        break;
-      case NW_SB_LINEDOWN:
-        ++t;
-        break;
-      case NW_SB_PAGEUP:
-        t -= std::max(1, Rows(e) - 1);
-        break;
-      case NW_SB_PAGEDOWN:
-        t += std::max(1, Rows(e) - 1);
-        break;
-      case NW_SB_THUMBTRACK:
-      case NW_SB_THUMBPOSITION:
-        t = InnerTrackPos(hwnd, true);
-        break;
-      case NW_SB_TOP:
-        t = 0;
-        break;
-      case NW_SB_BOTTOM:
-        t = LineCount(e);
-        break;
-    }
+    int64_t t = ScrollRequestTarget(hwnd, true, code, e->firstLine, 1, std::max(1, Rows(e) - 1), LineCount(e));
     t = std::clamp<int64_t>(t, 0, MaxFirstLine(e));
     int64_t moved = t - e->firstLine;
     if (moved) {
@@ -489,25 +465,8 @@ NWLRESULT Scroll(NWHWND hwnd, EditState* e, bool vertical, int code) {
     }
     return moved;
   }
-  int width = std::max(1, e->view.right - e->view.left), x = e->xOffset;
-  switch (code) {
-    case NW_SB_LINEUP:
-      x -= e->aveWidth;
-      break;
-    case NW_SB_LINEDOWN:
-      x += e->aveWidth;
-      break;
-    case NW_SB_PAGEUP:
-      x -= width;
-      break;
-    case NW_SB_PAGEDOWN:
-      x += width;
-      break;
-    case NW_SB_THUMBTRACK:
-    case NW_SB_THUMBPOSITION:
-      x = InnerTrackPos(hwnd, false);
-      break;
-  }
+  int width = std::max(1, e->view.right - e->view.left);
+  int x = (int)ScrollRequestTarget(hwnd, false, code, e->xOffset, e->aveWidth, width, WidestLine(e));
   x = std::clamp(x, 0, std::max(0, WidestLine(e) + 2 * kMargin - width));
   if (x != e->xOffset) {
     e->xOffset = x;

@@ -183,53 +183,11 @@ int64_t Add(ListState* l, int64_t at, const char* text) {
 
 void Scroll(NWHWND hwnd, ListState* l, bool vertical, int code) {
   if (vertical) {
-    int64_t t = l->top;
-    switch (code) {
-      case NW_SB_LINEUP:
-        --t;
-        break;
-      case NW_SB_LINEDOWN:
-        ++t;
-        break;
-      case NW_SB_PAGEUP:
-        t -= std::max(1, l->Rows() - 1);
-        break;
-      case NW_SB_PAGEDOWN:
-        t += std::max(1, l->Rows() - 1);
-        break;
-      case NW_SB_THUMBTRACK:
-      case NW_SB_THUMBPOSITION:
-        t = InnerTrackPos(hwnd, true);
-        break;
-      case NW_SB_TOP:
-        t = 0;
-        break;
-      case NW_SB_BOTTOM:
-        t = l->Count();
-        break;
-    }
-    SetTop(hwnd, l, t);
+    SetTop(hwnd, l, ScrollRequestTarget(hwnd, true, code, l->top, 1, std::max(1, l->Rows() - 1), l->Count()));
     return;
   }
-  int width = std::max(1, l->view.right - l->view.left), x = l->xOffset;
-  switch (code) {
-    case NW_SB_LINEUP:
-      x -= 8;
-      break;
-    case NW_SB_LINEDOWN:
-      x += 8;
-      break;
-    case NW_SB_PAGEUP:
-      x -= width;
-      break;
-    case NW_SB_PAGEDOWN:
-      x += width;
-      break;
-    case NW_SB_THUMBTRACK:
-    case NW_SB_THUMBPOSITION:
-      x = InnerTrackPos(hwnd, false);
-      break;
-  }
+  int width = std::max(1, l->view.right - l->view.left);
+  int x = (int)ScrollRequestTarget(hwnd, false, code, l->xOffset, 8, width, l->extent);
   x = std::clamp(x, 0, std::max(0, l->extent - width));
   if (x == l->xOffset) return;
   l->xOffset = x;

@@ -368,6 +368,28 @@ void SetInnerBar(NWHWND owner, bool vertical, int minPos, int maxPos, int page, 
   Apply(bar, s, &si, true);
 }
 
+int64_t ScrollRequestTarget(NWHWND owner, bool vertical, int code, int64_t now, int64_t line, int64_t page,
+                            int64_t last) {
+  switch (code) {
+    case NW_SB_LINEUP:
+      return now - line;
+    case NW_SB_LINEDOWN:
+      return now + line;
+    case NW_SB_PAGEUP:
+      return now - page;
+    case NW_SB_PAGEDOWN:
+      return now + page;
+    case NW_SB_THUMBTRACK:
+    case NW_SB_THUMBPOSITION:
+      return InnerTrackPos(owner, vertical);
+    case NW_SB_TOP:
+      return 0;
+    case NW_SB_BOTTOM:
+      return last;
+  }
+  return now;
+}
+
 int InnerTrackPos(NWHWND owner, bool vertical) {
   ScrollState* s = BarOf(InnerBar(owner, vertical));
   return s ? (s->tracking ? s->trackPos : s->pos) : 0;
