@@ -412,6 +412,137 @@ TEST_F(X11Test, RealInputBecomesMessages) {
   EXPECT_EQ(pt.y, 222);
 }
 
+// The milestone on the server: an edit typed into through XTEST, the cut
+// and the undo, the notifications, and the picture the server shows.
+TEST_F(X11Test, AnEditTypedIntoThroughTheServer) {
+  NWHWND w = TopLevel(100, 100, 300, 120, NW_WS_POPUP);
+  NWHWND edit = NWCreateWindowEx(NW_WS_EX_CLIENTEDGE, "EDIT", "", NW_WS_CHILD | NW_WS_VISIBLE | NW_ES_AUTOHSCROLL, 10,
+                                 10, 200, 24, w, (NWHMENU)(intptr_t)3, 0, nullptr);
+  Child(w, "button", "Other", NW_BS_PUSHBUTTON, 10, 60, 80, 24, 7);
+  Window xid = Shown(w);
+  ASSERT_TRUE(xid);
+  auto text = [edit] {
+    char buf[64] = {};
+    NWGetWindowText(edit, buf, sizeof buf);
+    return std::string(buf);
+  };
+  auto updates = [edit] {
+    int n = 0;
+    for (auto& s : seen)
+      n += s.msg == NW_WM_COMMAND && (NWHWND)s.lParam == edit && NW_HIWORD(s.wParam) == NW_EN_UPDATE &&
+           NW_LOWORD(s.wParam) == 3;
+    return n;
+  };
+  FakeButton(1, true, 150, 122);
+  FakeButton(1, false, 150, 122);
+  ASSERT_TRUE(PumpUntil([edit] { return NWGetFocus() == edit; }));
+  seen.clear();
+  for (KeySym k : {XK_a, XK_b, XK_c}) {
+    FakeKey(k, true);
+    FakeKey(k, false);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return text() == "abc"; })) << text();
+  EXPECT_EQ(updates(), 3);
+  FakeKey(XK_Shift_L, true);
+  for (int i = 0; i < 2; ++i) {
+    FakeKey(XK_Left, true);
+    FakeKey(XK_Left, false);
+  }
+  FakeKey(XK_Shift_L, false);
+  FakeKey(XK_Control_L, true);
+  FakeKey(XK_x, true);
+  FakeKey(XK_x, false);
+  FakeKey(XK_Control_L, false);
+  ASSERT_TRUE(PumpUntil([&] { return text() == "a"; })) << text();
+  NWSendMessage(edit, NW_EM_UNDO, 0, 0);
+  EXPECT_EQ(text(), "abc");
+  // Focus to the button: EN_KILLFOCUS, and no caret in the picture.
+  seen.clear();
+  FakeButton(1, true, 150, 172);
+  FakeButton(1, false, 150, 172);
+  ASSERT_TRUE(PumpUntil([] { return Count(NW_WM_COMMAND) > 0; }));
+  bool killed = false;
+  for (auto& s : seen)
+    killed |= s.msg == NW_WM_COMMAND && (NWHWND)s.lParam == edit && NW_HIWORD(s.wParam) == NW_EN_KILLFOCUS;
+  EXPECT_TRUE(killed);
+  PumpFor(100);
+  XSync(peer_, False);
+  XImage* img = XGetImage(peer_, xid, 0, 0, 300, 120, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  int differ = 0, inked = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 300; ++x) {
+      uint32_t p = PixelOf(img, x, y);
+      differ += p != NWTestWindowPixel(w, x, y);
+      if (x >= 14 && x < 60 && y >= 14 && y < 30) inked += p != 0xFFFFFFu;
+    }
+  XDestroyImage(img);
+  EXPECT_EQ(differ, 0) << "the server shows what nw drew";
+  EXPECT_GT(inked, 20) << "the typed characters show";
+}
+
+TEST_F(X11Test, AnExtendedListTakesAClickAndACtrlClickThroughTheServer) {
+  NWHWND w = TopLevel(100, 100, 300, 200, NW_WS_POPUP);
+  NWHWND list = NWCreateWindowEx(
+      0, "LISTBOX", "",
+      NW_WS_CHILD | NW_WS_VISIBLE | NW_LBS_NOTIFY | NW_LBS_NOINTEGRALHEIGHT | NW_LBS_MULTIPLESEL | NW_LBS_EXTENDEDSEL,
+      10, 10, 150, 150, w, (NWHMENU)(intptr_t)4, 0, nullptr);
+  NWSendMessage(list, NW_LB_ADDSTRING, 0, (NWLPARAM) "first");
+  NWSendMessage(list, NW_LB_ADDSTRING, 0, (NWLPARAM) "second");
+  ASSERT_TRUE(Shown(w));
+  int h = (int)NWSendMessage(list, NW_LB_GETITEMHEIGHT, 0, 0);
+  FakeButton(1, true, 140, 110 + h / 2);
+  FakeButton(1, false, 140, 110 + h / 2);
+  ASSERT_TRUE(PumpUntil([list] { return NWSendMessage(list, NW_LB_GETSELCOUNT, 0, 0) == 1; }));
+  FakeKey(XK_Control_L, true);
+  FakeButton(1, true, 140, 110 + h + h / 2);
+  FakeButton(1, false, 140, 110 + h + h / 2);
+  FakeKey(XK_Control_L, false);
+  ASSERT_TRUE(PumpUntil([list] { return NWSendMessage(list, NW_LB_GETSELCOUNT, 0, 0) == 2; }));
+  int items[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(NWSendMessage(list, NW_LB_GETSELITEMS, 4, (NWLPARAM)items), 2);
+  EXPECT_EQ(items[0], 0);
+  EXPECT_EQ(items[1], 1);
+}
+
+TEST_F(X11Test, TheDroppedComboListIsAnUndecoratedPopUpThatTakesNoFocus) {
+  NWHWND w = TopLevel(100, 100, 300, 250, NW_WS_POPUP);
+  NWHWND combo = NWCreateWindowEx(NW_WS_EX_CLIENTEDGE, "COMBOBOX", "",
+                                  NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_VSCROLL | NW_CBS_DROPDOWNLIST | NW_CBS_HASSTRINGS,
+                                  10, 10, 150, 150, w, (NWHMENU)(intptr_t)5, 0, nullptr);
+  for (const char* t : {"one", "two", "three"}) NWSendMessage(combo, NW_CB_ADDSTRING, 0, (NWLPARAM)t);
+  Window xmain = Shown(w);
+  ASSERT_TRUE(xmain);
+  FakeButton(1, true, 150, 118);
+  FakeButton(1, false, 150, 118);
+  NWHWND list = NWTestFindWindow("ComboLBox", nullptr, -1, nullptr);
+  ASSERT_NE(list, nullptr);
+  Window xlist = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    xlist = NWTestNativeWindow(list);
+    XWindowAttributes a{};
+    return xlist && XGetWindowAttributes(peer_, xlist, &a) && a.map_state == IsViewable;
+  }));
+  XWindowAttributes a{};
+  XGetWindowAttributes(peer_, xlist, &a);
+  EXPECT_TRUE(a.override_redirect) << "no window manager frames it";
+  PumpFor(100);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(peer_, &focus, &revert);
+  EXPECT_NE(focus, xlist);
+  EXPECT_EQ(NWGetFocus(), combo);
+  // A choice through the server closes it.
+  int h = (int)NWSendMessage(list, NW_LB_GETITEMHEIGHT, 0, 0);
+  FakeButton(1, true, 150, a.y + 1 + h + h / 2);
+  FakeButton(1, false, 150, a.y + 1 + h + h / 2);
+  ASSERT_TRUE(PumpUntil([combo] { return NWSendMessage(combo, NW_CB_GETCURSEL, 0, 0) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    XWindowAttributes b{};
+    return XGetWindowAttributes(peer_, xlist, &b) && b.map_state != IsViewable;
+  }));
+}
+
 TEST_F(X11Test, TheLoopWaitsOnTheConnectionAndWakesOnInput) {
   ASSERT_TRUE(Shown(TopLevel(0, 0, 100, 100, NW_WS_POPUP)));
   // Events of the mapping may still come in; the wait is timed once the
