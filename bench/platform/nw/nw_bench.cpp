@@ -1,10 +1,13 @@
 // The window layer's drawing against what a user would compare it with:
 // an image put into a window and presented against copying its bytes,
-// and short lines against Cairo without antialiasing.
+// short lines against Cairo without antialiasing, and a list box and a
+// multi-line edit filled and painted against Cairo drawing the lines they
+// show.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/nw/nw.h"
@@ -104,5 +107,93 @@ void BM_CairoOnePixelLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_CairoOnePixelLines)->Unit(benchmark::kMillisecond);
+
+const int kEntries = 100000;
+const int kBoxW = 300, kBoxH = 400;
+
+// Cairo drawing the lines a box of kBoxH shows, one text each.
+void CairoVisibleLines(benchmark::State& state, const std::vector<std::string>& lines) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kBoxW, kBoxH);
+  cairo_t* cr = cairo_create(s);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 11);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  int rows = (int)(kBoxH / fe.height);
+  for (auto _ : state) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (int i = 0; i < rows && i < (int)lines.size(); ++i) {
+      cairo_move_to(cr, 2, (i + 1) * fe.height - fe.descent);
+      cairo_show_text(cr, lines[(size_t)i].c_str());
+    }
+    cairo_surface_flush(s);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
+std::vector<std::string> Entries() {
+  std::vector<std::string> v;
+  for (int i = 0; i < kEntries; ++i) v.push_back("entry number " + std::to_string(i));
+  return v;
+}
+
+// 10^5 entries added with redrawing off, then one paint.
+void BM_ListBoxAddStringsOnePaint(benchmark::State& state) {
+  NWHWND win = Window(kBoxW, kBoxH);
+  NWHWND list =
+      NWCreateWindowEx(0, "ListBox", "", NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_VSCROLL | NW_LBS_NOINTEGRALHEIGHT, 0, 0,
+                       kBoxW, kBoxH, win, (NWHMENU)(intptr_t)1, 0, nullptr);
+  std::vector<std::string> entries = Entries();
+  for (auto _ : state) {
+    NWSendMessage(list, NW_WM_SETREDRAW, 0, 0);
+    NWSendMessage(list, NW_LB_RESETCONTENT, 0, 0);
+    for (const std::string& e : entries) NWSendMessage(list, NW_LB_ADDSTRING, 0, (NWLPARAM)e.c_str());
+    NWSendMessage(list, NW_WM_SETREDRAW, 1, 0);
+    NWUpdateWindow(list);
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_ListBoxAddStringsOnePaint)->Unit(benchmark::kMillisecond);
+
+void BM_CairoListBoxLines(benchmark::State& state) { CairoVisibleLines(state, Entries()); }
+BENCHMARK(BM_CairoListBoxLines)->Unit(benchmark::kMillisecond);
+
+std::string Megabyte() {
+  std::string t;
+  while (t.size() < (1u << 20)) t += "0123456789 abcdefghij 0123456789 klmnop\r\n";
+  t.resize(1u << 20);
+  return t;
+}
+
+// A megabyte into a multi-line edit, then one paint.
+void BM_EditSetTextMegabyteOnePaint(benchmark::State& state) {
+  NWHWND win = Window(kBoxW, kBoxH);
+  NWHWND edit = NWCreateWindowEx(0, "Edit", "",
+                                 NW_WS_CHILD | NW_WS_VISIBLE | NW_ES_MULTILINE | NW_ES_AUTOVSCROLL | NW_ES_AUTOHSCROLL |
+                                     NW_WS_VSCROLL | NW_WS_HSCROLL,
+                                 0, 0, kBoxW, kBoxH, win, (NWHMENU)(intptr_t)1, 0, nullptr);
+  std::string text = Megabyte();
+  for (auto _ : state) {
+    NWSendMessage(edit, NW_WM_SETTEXT, 0, (NWLPARAM)text.c_str());
+    NWUpdateWindow(edit);
+  }
+  state.SetBytesProcessed(state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(BM_EditSetTextMegabyteOnePaint)->Unit(benchmark::kMillisecond);
+
+void BM_CairoEditLines(benchmark::State& state) {
+  std::string text = Megabyte();
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size() && lines.size() < 100;) {
+    size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  CairoVisibleLines(state, lines);
+}
+BENCHMARK(BM_CairoEditLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The combo box as a drop-down list: its closed height, the dropped list
 // as an unfocused pop-up, and choosing by mouse and keys.
+#include <stdexcept>
 #include <string>
 
 #include "nwfixture.h"
@@ -141,6 +142,26 @@ TEST_F(ComboBoxTest, KeysChangeTheChoiceClosedAndAltDownDropsTheList) {
   NWDestroyWindow(c.combo);
   EXPECT_EQ(c.List(), nullptr);
   EXPECT_EQ(NWSendMessage(c.combo, NW_CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(ComboBoxTest, AnErrorInTheProgramsAnswerLeavesNoListOpenAndNoCapture) {
+  Combo c;
+  handler = [](NWHWND, uint32_t m, NWWPARAM w, NWLPARAM, NWLRESULT*) -> bool {
+    if (m == NW_WM_COMMAND && NW_HIWORD(w) == NW_CBN_SELCHANGE) throw std::runtime_error("trap");
+    return false;
+  };
+  NWTestClick(c.wr.left + 20, c.wr.top + 5);
+  NWTestPumpUntilIdle(1000);
+  NWHWND list = c.List();
+  ASSERT_TRUE(NWIsWindowVisible(list));
+  NWRect lr;
+  NWGetWindowRect(list, &lr);
+  int rowH = (int)NWSendMessage(list, NW_LB_GETITEMHEIGHT, 0, 0);
+  NWTestClick(lr.left + 20, lr.top + 1 + rowH + rowH / 2);
+  EXPECT_THROW(NWTestPumpUntilIdle(1000), std::runtime_error);
+  EXPECT_FALSE(NWIsWindowVisible(list));
+  EXPECT_EQ(NWGetCapture(), nullptr);
+  EXPECT_EQ(NWSendMessage(c.combo, NW_CB_GETDROPPEDSTATE, 0, 0), 0);
 }
 
 }  // namespace
