@@ -205,6 +205,8 @@ bool DueTimer(NWMsg* out, NWHWND filter, uint32_t first, uint32_t last, bool rem
 // Milliseconds until the next timer or caret blink, -1 when none.
 int64_t NextTimerIn();
 void ForgetTimers(NWWindow* w);
+// Whether a timer of the window and identifier runs with the procedure.
+bool IsTimerProc(NWHWND hwnd, uintptr_t id, NWLPARAM proc);
 // Follows the blink and the focus; run whenever the queue is looked at.
 void CaretTick();
 // Painting covers the caret's pixels: it is taken off before and put back

@@ -61,6 +61,13 @@ TEST_F(TimersTest, ATimerComesOncePerPeriodAfterOtherMessagesAndStopsWhenKilledO
   NWTestPumpUntilIdle(100);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(NWKillTimer(nullptr, id), 1);
+  // A WM_TIMER posted by anyone calls no procedure it names.
+  NWPostMessage(
+      w, NW_WM_TIMER, 99, (NWLPARAM)(NWTIMERPROC)[](NWHWND, uint32_t, uintptr_t, uint32_t) { calls += 100; });
+  seen.clear();
+  NWTestPumpUntilIdle(100);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(TimerIds(w), std::vector<uintptr_t>{99});
 }
 
 TEST_F(TimersTest, TheCaretRoundTripsAndBlinksOnlyInTheFocusedWindow) {

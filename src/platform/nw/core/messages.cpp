@@ -317,8 +317,9 @@ int NWTranslateMessage(const NWMsg* msg) {
 }
 
 NWLRESULT NWDispatchMessage(const NWMsg* msg) {
-  if (msg && msg->message == NW_WM_TIMER && msg->lParam) {
-    if (msg->hwnd && !IsLive(msg->hwnd)) return 0;
+  // Only a timer's own procedure is called: a WM_TIMER posted by anyone
+  // else goes to the window like any message, its long parameter unused.
+  if (msg && msg->message == NW_WM_TIMER && msg->lParam && IsTimerProc(msg->hwnd, msg->wParam, msg->lParam)) {
     ((NWTIMERPROC)msg->lParam)(msg->hwnd, NW_WM_TIMER, (uintptr_t)msg->wParam, Now());
     return 0;
   }

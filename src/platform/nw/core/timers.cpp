@@ -102,6 +102,13 @@ int64_t NextTimerIn() {
   return best;
 }
 
+bool IsTimerProc(NWHWND hwnd, uintptr_t id, NWLPARAM proc) {
+  if (hwnd && !IsLive(hwnd)) return false;
+  for (const State::Timer& t : S().timers)
+    if (t.hwnd == hwnd && t.id == id && (NWLPARAM)t.proc == proc) return true;
+  return false;
+}
+
 void ForgetTimers(NWWindow* w) {
   auto& v = S().timers;
   v.erase(std::remove_if(v.begin(), v.end(), [w](const State::Timer& t) { return t.hwnd == w; }), v.end());
