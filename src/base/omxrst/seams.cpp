@@ -1,6 +1,5 @@
 #include "base/omxrst/seams.h"
 
-void MEMNativeFunction(OMXDeviceFuncs_t*) {}
 void PSGNativeFunction(OMXDeviceFuncs_t*) {}
 void GDBExport24NativeFunction(OMXDeviceFuncs_t*) {}
 void MEMBitNativeFunction(OMXDeviceFuncs_t*) {}

@@ -16,3 +16,5 @@ int LLRGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height)
   if (height) *height = 0;
   return 0;
 }
+
+void LLRDrawPSText(VDS_t*, const char*, double, double) {}

@@ -23,3 +23,6 @@ void OMXSetTextHooks(const OMXTextHooks* hooks);
 ZYQ_API int OMXDrawVecText(VDS_t* vds, const char* text, const GDBVertex* position, int flag);
 // The text's box for the current font, width in thousandths of the size.
 ZYQ_API int LLRGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height);
+// Draws text in a Type 1 font at (x, y) in pixels on a raster device.
+// Draws nothing until the Type 1 rasterizer is in place.
+ZYQ_API void LLRDrawPSText(VDS_t* vds, const char* text, double x, double y);
