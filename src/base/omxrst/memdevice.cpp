@@ -33,6 +33,7 @@ void FreeVertices() {
 // the process: definitions do not nest.
 struct PatternSave {
   bool active;
+  VDS_t* owner;
   OMXPixelFunc pp;
   OMXPixelFunc cc;
   OMXColor2_t color;
@@ -245,6 +246,11 @@ int MEMSetMedia(VDS_t* vds, va_list* args) {
 }
 
 int MEMCloseDevice(VDS_t* vds) {
+  // A definition left open by its context must not block every later one.
+  if (gSave.active && gSave.owner == vds) {
+    gSave.active = false;
+    LLRCursor().cell = nullptr;
+  }
   if (vds->ownBuffers) FreePlanes(vds);
   vds->ownBuffers = 0;
   vds->firstRow = nullptr;
@@ -425,9 +431,19 @@ double MEMGetResolution(VDS_t* vds) { return vds->rep2pix; }
 
 int MEMSetPattern(VDS_t* vds, OMXPattern_t* pattern) {
   if (!pattern || gSave.active) return 1;
-  gSave = {true,          vds->pp,        vds->cc,          vds->color,
-           vds->rep2pix,  vds->vec2pixX,  vds->vec2pixY,    {vds->originX, vds->originY},
-           vds->pixWidth, vds->pixHeight, vds->outsideArea, {vds->clipX0, vds->clipY0, vds->clipX1, vds->clipY1},
+  gSave = {true,
+           vds,
+           vds->pp,
+           vds->cc,
+           vds->color,
+           vds->rep2pix,
+           vds->vec2pixX,
+           vds->vec2pixY,
+           {vds->originX, vds->originY},
+           vds->pixWidth,
+           vds->pixHeight,
+           vds->outsideArea,
+           {vds->clipX0, vds->clipY0, vds->clipX1, vds->clipY1},
            vds->maskOn};
   vds->outsideArea = 1;
   vds->pp = vds->ppPatternCell;
@@ -481,7 +497,7 @@ int MEMSetPattern(VDS_t* vds, OMXPattern_t* pattern) {
 }
 
 int MEMEndPattern(VDS_t* vds) {
-  if (!gSave.active) return 0;
+  if (!gSave.active || gSave.owner != vds) return 0;
   gSave.active = false;
   LLRCursor().cell = nullptr;
   vds->pp = gSave.pp;

@@ -176,6 +176,21 @@ TEST(MEMDeviceTest, PatternsDrawTheirCellOrNothing) {
   EXPECT_EQ(r.Drawn().size(), 200u) << "half of every 4 x 4 cell";
 }
 
+TEST(MEMDeviceTest, PatternDefinitionsDoNotNestNorOutliveTheirContext) {
+  const double extent[4] = {0, 0, 2, 1};
+  {
+    MemRaster first(20, 20);
+    ASSERT_EQ(OMXSetPattern(first.vds, 1, 1.0, extent, nullptr, nullptr, 0, 0), 0);
+    MemRaster second(20, 20);
+    EXPECT_EQ(OMXSetPattern(second.vds, 1, 1.0, extent, nullptr, nullptr, 0, 0), 1) << "one definition at a time";
+    EXPECT_EQ(first.vds->cellMode, 1) << "the open definition goes on";
+  }  // the first context closes with its definition open
+  MemRaster next(20, 20);
+  EXPECT_EQ(OMXSetPattern(next.vds, 1, 1.0, extent, nullptr, nullptr, 0, 0), 0);
+  OMXEndPattern(next.vds);
+  EXPECT_EQ(next.vds->pixWidth, 20);
+}
+
 TEST(MEMDeviceTest, RectangleClipCoversTheCornersPixels) {
   MemRaster r(100, 100);
   r.vds->scaling = 1;
