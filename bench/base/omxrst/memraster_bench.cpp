@@ -103,23 +103,24 @@ void BM_GdalRasterizeBurn(benchmark::State& state) {
     state.SkipWithError("gdal-bin not installed (tools/install-deps.sh bench)");
     return;
   }
-  // The same polygon as WKT, y turned up so that GDAL's rows from the top
-  // are the memory raster's rows.
-  const std::string csv = BenchDir() + "/polygon.csv", out = BenchDir() + "/burn.bin";
+  // The same polygon as GeoJSON, y turned up so that GDAL's rows from the
+  // top are the memory raster's rows.
+  const std::string json = BenchDir() + "/polygon.geojson", out = BenchDir() + "/burn.bin";
   {
-    std::ofstream f(csv);
+    std::ofstream f(json);
     f.precision(17);
-    f << "WKT\n\"POLYGON((";
+    f << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+      << R"("geometry":{"type":"Polygon","coordinates":[[)";
     const std::vector<GDBVertex>& polygon = Polygon();
     for (size_t i = 0; i <= polygon.size(); ++i) {
       const GDBVertex& p = polygon[i % polygon.size()];
-      f << (i ? "," : "") << p.x << " " << kSide - p.y;
+      f << (i ? "," : "") << "[" << p.x << "," << kSide - p.y << "]";
     }
-    f << "))\"\n";
+    f << "]]}}]}\n";
   }
   const std::string command = "gdal_rasterize -q -burn 255 -ot Byte -of ENVI -ts " + std::to_string(kSide) + " " +
                               std::to_string(kSide) + " -te 0 0 " + std::to_string(kSide) + " " +
-                              std::to_string(kSide) + " " + csv + " " + out + " > /dev/null 2>&1";
+                              std::to_string(kSide) + " " + json + " " + out + " > /dev/null 2>&1";
   double total = 0;
   for (auto _ : state) {
     std::filesystem::remove(out);

@@ -50,6 +50,17 @@ void DeleteEdge(std::vector<ActiveEdge>& active, int edge) {
   if (it != active.end()) active.erase(it);
 }
 
+// The table stays almost in order from one row to the next, where an
+// insertion sort takes one pass and a general sort degrades.
+void SortByX(std::vector<ActiveEdge>& active) {
+  for (size_t i = 1; i < active.size(); ++i) {
+    const ActiveEdge e = active[i];
+    size_t j = i;
+    for (; j > 0 && e.x < active[j - 1].x; --j) active[j] = active[j - 1];
+    active[j] = e;
+  }
+}
+
 // The one row or column that a polygon between two centre lines marks, or
 // none. Judged before the window clamps the range, so that a polygon
 // beside the window never borrows the pixel at its edge.
@@ -100,7 +111,7 @@ int LLRScanPolygon(VDS_t* /*vds*/, int count, const GDBVertex* v, const int32_t*
       else if (v[next].y > y + 0.5)
         InsertEdge(s.active, v, count, i, y);
     }
-    std::sort(s.active.begin(), s.active.end(), [](const ActiveEdge& a, const ActiveEdge& b) { return a.x < b.x; });
+    SortByX(s.active);
     if (s.active.empty() && oneRow) {
       double lowX = v[0].x, highX = v[0].x;
       for (int i = 1; i < count; ++i) {
