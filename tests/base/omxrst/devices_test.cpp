@@ -60,9 +60,9 @@ TEST(OMXRegistryTest, OpenFindsOnlyTheExactName) {
     EXPECT_EQ(vds->funcs, nullptr) << name;
   }
   // A built-in device whose own code is not in place has no Open yet.
-  EXPECT_EQ(OMXOpenDevice(vds, "Memory", 1, 1), 0);
-  EXPECT_STREQ(OMXGetDevName(vds), "Memory");
-  EXPECT_EQ(OMXGetDeviceCaps(vds), 5u);
+  EXPECT_EQ(OMXOpenDevice(vds, "PostScript Level 2", 1, 1), 0);
+  EXPECT_STREQ(OMXGetDevName(vds), "PostScript Level 2");
+  EXPECT_EQ(OMXGetDeviceCaps(vds), 10u);
   OMXCloseDevice(vds);
   EXPECT_EQ(OMXGetDevName(vds), nullptr);
   OMXCloseDevice(vds);  // closing twice is harmless
