@@ -1,0 +1,774 @@
+// A scan-beam sweep: the plane is cut into horizontal beams at every vertex
+// height and the edges are swept bottom to top. At each vertex and each
+// crossing of two edges the four quadrants around the point are classified
+// by whether they lie inside the result, and the class says whether an
+// output contour opens, grows on one side, or closes there.
+//
+// Every working record lives in a container owned by one Sweep, so all of
+// them go when the call returns, whichever way it returns.
+#include "base/vector/geometry/polyclip.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace {
+
+enum { kClip = 0, kSubject = 1 };
+enum { kAbove = 0, kBelow = 1 };
+enum { kSingle = 0, kHead = 1, kTail = 2 };
+
+struct OutVertex {
+  double x, y;
+  OutVertex* next;
+};
+
+struct OutContour {
+  bool active;
+  bool hole;
+  OutVertex* left;
+  OutVertex* right;
+  OutContour* proxy;
+  int count;
+};
+
+struct Edge {
+  double botx, boty, topx, topy;
+  double xb, xt, dx;
+  int type;
+  int bundle[2][2];  // [above / below][clip / subject]
+  int side[2];
+  int state[2];
+  OutContour* out[2];
+  Edge* prev;  // active edge table
+  Edge* next;
+  Edge* pred;  // along the bound
+  Edge* succ;
+  Edge* nextBound;  // of the same local minimum
+};
+
+struct Crossing {
+  Edge* e0;
+  Edge* e1;
+  double x, y;
+};
+
+// Next horizontal state by [state][(exists - 1) * 2 + parity]: 0 none,
+// 1 an open horizontal run at the bottom, 2 at the top.
+const int kNextHorizontal[3][6] = {{1, 2, 2, 1, 0, 0}, {0, 0, 0, 0, 2, 2}, {0, 0, 0, 0, 1, 1}};
+
+bool Combine(gpc_op op, bool c, bool s) {
+  switch (op) {
+    case GPC_XOR:
+      return c != s;
+    case GPC_UNION:
+      return c || s;
+    default:
+      return c && s;
+  }
+}
+
+class Sweep {
+ public:
+  explicit Sweep(gpc_op op) : op_(op) {}
+
+  void AddPolygon(gpc_polygon* p, int type);
+  bool HasMinima() const { return !minima_.empty(); }
+  void Run();
+  void Emit(gpc_polygon* result);
+
+ private:
+  OutContour* Open(Edge* e, double x, double y);
+  OutVertex* NewVertex(double x, double y);
+  void AddLeft(OutContour* c, double x, double y);
+  void AddRight(OutContour* c, double x, double y);
+  void Merge(OutContour* p, OutContour* q, bool left);
+  void MergeLeft(OutContour* p, OutContour* q) { Merge(p, q, true); }
+  void MergeRight(OutContour* p, OutContour* q) { Merge(p, q, false); }
+  static OutContour* Owner(OutContour* c);
+  void InsertActive(Edge* e);
+  void Unlink(Edge* e);
+  void Replace(Edge* old, Edge* by);
+  void Bundle(double yb);
+  void Classify(double yb);
+  void RemoveEnded(double yb, double yt, bool last);
+  void FindCrossings(double yb, double dy);
+  void Cross(const Crossing& c);
+  void SwapBundles(Edge* e0, Edge* e1);
+  void Advance(double yt);
+
+  gpc_op op_;
+  std::deque<std::vector<Edge>> blocks_;
+  std::map<double, Edge*> minima_;
+  std::vector<double> beams_;
+  Edge* aet_ = nullptr;
+  std::deque<OutContour> contours_;
+  std::deque<OutVertex> vertices_;
+  std::vector<Crossing> crossings_;
+};
+
+void Sweep::AddPolygon(gpc_polygon* p, int type) {
+  size_t total = 0;
+  for (int c = 0; c < p->count; ++c) total += size_t(std::abs(p->contours[c].count));
+  blocks_.emplace_back(std::max<size_t>(total, 1));
+  std::vector<Edge>& block = blocks_.back();
+  size_t used = 0;
+  std::vector<const GDBVertex*> kept;
+  for (int c = 0; c < p->count; ++c) {
+    gpc_contour& contour = p->contours[c];
+    if (contour.count < 0) {
+      contour.count = -contour.count;
+      continue;
+    }
+    // The inner vertices of a horizontal run add nothing to the outline.
+    const int n = contour.count;
+    kept.clear();
+    for (int i = 0; i < n; ++i) {
+      const GDBVertex& prev = contour.vertices[(i + n - 1) % n];
+      const GDBVertex& here = contour.vertices[i];
+      const GDBVertex& next = contour.vertices[(i + 1) % n];
+      if (prev.y != here.y || next.y != here.y) kept.push_back(&here);
+    }
+    const int m = int(kept.size());
+    for (const GDBVertex* v : kept) beams_.push_back(v->y);
+    auto y = [&](int i) { return kept[size_t(((i % m) + m) % m)]->y; };
+    auto at = [&](int i) { return kept[size_t(((i % m) + m) % m)]; };
+    for (int pass = 0; pass < 2; ++pass) {
+      const int step = pass == 0 ? 1 : -1;
+      for (int i = 0; i < m; ++i) {
+        const bool minimum = pass == 0 ? (y(i - 1) >= y(i) && y(i + 1) > y(i)) : (y(i - 1) > y(i) && y(i + 1) >= y(i));
+        if (!minimum) continue;
+        int length = 0;
+        for (int j = i; y(j + step) > y(j); j += step) ++length;
+        Edge* first = &block[used];
+        for (int k = 0; k < length; ++k) {
+          const GDBVertex* bot = at(i + k * step);
+          const GDBVertex* top = at(i + (k + 1) * step);
+          Edge& e = block[used + size_t(k)];
+          std::memset(&e, 0, sizeof e);
+          e.botx = bot->x;
+          e.boty = bot->y;
+          e.topx = top->x;
+          e.topy = top->y;
+          e.xb = bot->x;
+          e.dx = (top->x - bot->x) / (top->y - bot->y);
+          e.type = type;
+          e.side[kClip] = op_ == GPC_DIFFERENCE;
+          e.pred = k > 0 ? &block[used + size_t(k) - 1] : nullptr;
+          e.succ = k + 1 < length ? &block[used + size_t(k) + 1] : nullptr;
+        }
+        used += size_t(length);
+        // Bounds of one minimum in ascending x, then ascending dx, ties
+        // after those already there.
+        Edge** link = &minima_[first->boty];
+        while (*link && ((*link)->botx < first->botx || ((*link)->botx == first->botx && (*link)->dx <= first->dx)))
+          link = &(*link)->nextBound;
+        first->nextBound = *link;
+        *link = first;
+      }
+    }
+  }
+}
+
+OutVertex* Sweep::NewVertex(double x, double y) {
+  vertices_.push_back(OutVertex{x, y, nullptr});
+  return &vertices_.back();
+}
+
+OutContour* Sweep::Open(Edge* e, double x, double y) {
+  OutVertex* v = NewVertex(x, y);
+  contours_.push_back(OutContour{true, false, v, v, nullptr, 0});
+  OutContour* c = &contours_.back();
+  c->proxy = c;
+  e->out[kAbove] = c;
+  return c;
+}
+
+// The contour that holds c's chain now. A merged contour points at the one
+// it went into; only a contour that is its own owner is still active, so
+// the links are followed (and shortened) here instead of re-pointing every
+// contour at each merge.
+OutContour* Sweep::Owner(OutContour* c) {
+  OutContour* owner = c;
+  while (owner->proxy != owner) owner = owner->proxy;
+  while (c->proxy != owner) {
+    OutContour* next = c->proxy;
+    c->proxy = owner;
+    c = next;
+  }
+  return owner;
+}
+
+void Sweep::AddLeft(OutContour* c, double x, double y) {
+  OutContour* owner = Owner(c);
+  OutVertex* v = NewVertex(x, y);
+  v->next = owner->left;
+  owner->left = v;
+}
+
+void Sweep::AddRight(OutContour* c, double x, double y) {
+  OutContour* owner = Owner(c);
+  OutVertex* v = NewVertex(x, y);
+  owner->right->next = v;
+  owner->right = v;
+}
+
+// Joins p's chain to q's, before it when q closes on its left (which makes
+// q a hole) and after it when on its right (an outline).
+void Sweep::Merge(OutContour* p, OutContour* q, bool left) {
+  OutContour* pp = Owner(p);
+  OutContour* qp = Owner(q);
+  qp->hole = left;
+  if (pp == qp) return;
+  if (left) {
+    pp->right->next = qp->left;
+    qp->left = pp->left;
+  } else {
+    qp->right->next = pp->left;
+    qp->right = pp->right;
+  }
+  pp->active = false;
+  pp->proxy = qp;
+}
+
+void Sweep::InsertActive(Edge* e) {
+  Edge* prev = nullptr;
+  Edge* at = aet_;
+  while (at && (at->xb < e->xb || (at->xb == e->xb && at->dx <= e->dx))) {
+    prev = at;
+    at = at->next;
+  }
+  e->prev = prev;
+  e->next = at;
+  if (at) at->prev = e;
+  if (prev)
+    prev->next = e;
+  else
+    aet_ = e;
+}
+
+void Sweep::Unlink(Edge* e) {
+  if (e->prev)
+    e->prev->next = e->next;
+  else
+    aet_ = e->next;
+  if (e->next) e->next->prev = e->prev;
+}
+
+void Sweep::Replace(Edge* old, Edge* by) {
+  by->prev = old->prev;
+  by->next = old->next;
+  if (old->prev)
+    old->prev->next = by;
+  else
+    aet_ = by;
+  if (old->next) old->next->prev = by;
+}
+
+// Coincident edges are gathered into bundles: the last edge of a bundle
+// (the head) carries the flags of all of them, so two coincident edges of
+// one polygon cancel.
+void Sweep::Bundle(double yb) {
+  for (Edge* e = aet_; e; e = e->next) {
+    e->bundle[kAbove][e->type] = e->topy != yb;
+    e->bundle[kAbove][1 - e->type] = 0;
+    e->state[kAbove] = kSingle;
+  }
+  if (!aet_) return;
+  Edge* ref = aet_;
+  for (Edge* e = aet_->next; e; e = e->next) {
+    const int t = e->type;
+    if (!e->bundle[kAbove][t]) continue;
+    if (std::abs(e->xb - ref->xb) <= DBL_EPSILON && std::abs(e->dx - ref->dx) <= DBL_EPSILON && ref->topy != yb) {
+      e->bundle[kAbove][t] ^= ref->bundle[kAbove][t];
+      e->bundle[kAbove][1 - t] = ref->bundle[kAbove][1 - t];
+      e->state[kAbove] = kHead;
+      ref->bundle[kAbove][kClip] = 0;
+      ref->bundle[kAbove][kSubject] = 0;
+      ref->state[kAbove] = kTail;
+    }
+    ref = e;
+  }
+}
+
+void Sweep::Classify(double yb) {
+  int horiz[2] = {0, 0};
+  // Left of every edge the point is outside the subject; for a difference
+  // the clip's parity starts inverted so that "and" gives subject minus
+  // clip.
+  int parity[2] = {op_ == GPC_DIFFERENCE ? 1 : 0, 0};
+  OutContour* cf = nullptr;
+  double px = -DBL_MAX;
+  for (Edge* e = aet_; e; e = e->next) {
+    int exists[2];
+    for (int t = 0; t < 2; ++t) exists[t] = e->bundle[kAbove][t] + 2 * e->bundle[kBelow][t];
+    if (!exists[kClip] && !exists[kSubject]) continue;
+    e->side[kClip] = parity[kClip];
+    e->side[kSubject] = parity[kSubject];
+    const bool pC = parity[kClip], pS = parity[kSubject];
+    const bool hC = horiz[kClip] != 0, hS = horiz[kSubject] != 0;
+    const bool aC = e->bundle[kAbove][kClip], aS = e->bundle[kAbove][kSubject];
+    const bool bC = e->bundle[kBelow][kClip], bS = e->bundle[kBelow][kSubject];
+    const bool eC = exists[kClip] != 0, eS = exists[kSubject] != 0;
+    bool contributing;
+    if (op_ == GPC_XOR)
+      contributing = eC || eS;
+    else if (op_ == GPC_UNION)
+      contributing = (eC && (!pS || hS)) || (eS && (!pC || hC)) || (eC && eS && pC == pS);
+    else
+      contributing = (eC && (pS || hS)) || (eS && (pC || hC)) || (eC && eS && pC == pS);
+    const bool tr = Combine(op_, pC != hC, pS != hS);
+    const bool tl = Combine(op_, (pC != hC) != bC, (pS != hS) != bS);
+    const bool br = Combine(op_, pC, pS);
+    const bool bl = Combine(op_, pC != aC, pS != aS);
+    parity[kClip] ^= e->bundle[kAbove][kClip];
+    parity[kSubject] ^= e->bundle[kAbove][kSubject];
+    for (int t = 0; t < 2; ++t)
+      if (exists[t]) horiz[t] = kNextHorizontal[horiz[t]][(exists[t] - 1) * 2 + parity[t]];
+    if (!contributing) continue;
+    const double x = e->xb;
+    const double y = yb;
+    OutContour*& above = e->out[kAbove];
+    OutContour*& below = e->out[kBelow];
+    // The contour carried from the edge before takes this point once, even
+    // where several edges meet at it.
+    auto carry = [&](bool left) {
+      if (x == px) return;
+      left ? AddLeft(cf, x, y) : AddRight(cf, x, y);
+      px = x;
+    };
+    const int kind = int(tr) + 2 * int(tl) + 4 * int(br) + 8 * int(bl);
+    switch (kind) {
+      case 1:   // external maximum
+      case 14:  // internal maximum
+      case 6:   // internal maximum and minimum
+      case 9:   // external maximum and minimum
+        carry(kind == 1 || kind == 9);
+        Merge(cf, below, kind == 14 || kind == 6);
+        cf = nullptr;
+        if (kind != 1) below = nullptr;
+        if (kind == 6 || kind == 9) cf = Open(e, x, y);
+        break;
+      case 2:   // external left intermediate
+      case 13:  // internal right intermediate
+        kind == 2 ? AddLeft(below, x, y) : AddRight(below, x, y);
+        px = x;
+        cf = below;
+        if (kind == 13) below = nullptr;
+        break;
+      case 4:   // external right intermediate
+      case 11:  // internal left intermediate
+        carry(kind == 11);
+        above = cf;
+        cf = nullptr;
+        break;
+      case 5:   // right edge
+      case 10:  // left edge
+        if (e->boty == yb) kind == 10 ? AddLeft(below, x, y) : AddRight(below, x, y);
+        above = below;
+        px = x;
+        break;
+      case 7:  // internal minimum
+      case 8:  // external minimum
+        cf = Open(e, x, y);
+        px = x;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Sweep::RemoveEnded(double yb, double yt, bool last) {
+  for (Edge* e = aet_; e;) {
+    Edge* next = e->next;
+    if (e->topy == yb) {
+      Edge* prev = e->prev;
+      if (e->state[kBelow] == kHead && prev && prev->state[kBelow] == kTail) {
+        prev->out[kBelow] = e->out[kBelow];
+        prev->state[kBelow] = kSingle;
+        if (prev->prev && prev->prev->state[kBelow] == kTail) prev->state[kBelow] = kHead;
+      }
+      Unlink(e);
+    } else if (!last) {
+      e->xt = e->topy == yt ? e->topx : e->botx + e->dx * (yt - e->boty);
+    }
+    e = next;
+  }
+}
+
+void Sweep::FindCrossings(double yb, double dy) {
+  crossings_.clear();
+  struct Sorted {
+    Edge* edge;
+    Sorted* next;
+  };
+  std::vector<Sorted> pool;
+  size_t active = 0;
+  for (Edge* e = aet_; e; e = e->next) ++active;
+  pool.reserve(active);
+  Sorted* head = nullptr;
+  for (Edge* e = aet_; e; e = e->next) {
+    if (e->state[kAbove] != kHead && !e->bundle[kAbove][kClip] && !e->bundle[kAbove][kSubject]) continue;
+    Sorted** link = &head;
+    // Edges passed end to the right of the new one although they start to
+    // its left: each is a crossing inside the beam.
+    while (*link) {
+      Edge* s = (*link)->edge;
+      const double ds = s->xt - s->xb, de = e->xt - e->xb;
+      if (e->xt >= s->xt || e->dx == s->dx || std::abs(ds - de) <= DBL_EPSILON) break;
+      const double r = (e->xb - s->xb) / (ds - de);
+      crossings_.push_back(Crossing{s, e, s->xb + r * ds, r * dy});
+      link = &(*link)->next;
+    }
+    pool.push_back(Sorted{e, *link});
+    *link = &pool.back();
+  }
+  std::stable_sort(crossings_.begin(), crossings_.end(),
+                   [](const Crossing& a, const Crossing& b) { return a.y < b.y; });
+  for (Crossing& c : crossings_) c.y += yb;
+}
+
+void Sweep::Cross(const Crossing& c) {
+  Edge* e0 = c.e0;
+  Edge* e1 = c.e1;
+  const bool live0 = e0->bundle[kAbove][kClip] || e0->bundle[kAbove][kSubject];
+  const bool live1 = e1->bundle[kAbove][kClip] || e1->bundle[kAbove][kSubject];
+  if (live0 && live1) {
+    OutContour* p = e0->out[kAbove];
+    OutContour* q = e1->out[kAbove];
+    bool in[2], a0[2], a1[2];
+    for (int t = 0; t < 2; ++t) {
+      a0[t] = e0->bundle[kAbove][t];
+      a1[t] = e1->bundle[kAbove][t];
+      in[t] = (a0[t] && !e0->side[t]) || (a1[t] && e1->side[t]) || (!a0[t] && !a1[t] && e0->side[t] && e1->side[t]);
+    }
+    const bool tr = Combine(op_, in[kClip], in[kSubject]);
+    const bool tl = Combine(op_, in[kClip] != a1[kClip], in[kSubject] != a1[kSubject]);
+    const bool br = Combine(op_, in[kClip] != a0[kClip], in[kSubject] != a0[kSubject]);
+    const bool bl = Combine(op_, (in[kClip] != a1[kClip]) != a0[kClip], (in[kSubject] != a1[kSubject]) != a0[kSubject]);
+    const double x = c.x, y = c.y;
+    auto add = [&](OutContour* to, bool left) { left ? AddLeft(to, x, y) : AddRight(to, x, y); };
+    const int kind = int(tr) + 2 * int(tl) + 4 * int(br) + 8 * int(bl);
+    switch (kind) {
+      case 1:  // a maximum: the two contours join and end here
+      case 14:
+        if (p && q) {
+          add(p, kind == 1);
+          Merge(p, q, kind == 14);
+          e0->out[kAbove] = nullptr;
+          e1->out[kAbove] = nullptr;
+        }
+        break;
+      case 6:  // a maximum and a minimum at once
+      case 9:
+        if (p && q) {
+          add(p, kind == 9);
+          Merge(p, q, kind == 6);
+          e1->out[kAbove] = Open(e0, x, y);
+        }
+        break;
+      case 2:  // q's contour goes on along e0
+      case 13:
+        if (q) {
+          add(q, kind == 2);
+          e0->out[kAbove] = q;
+          e1->out[kAbove] = nullptr;
+        }
+        break;
+      case 4:  // p's contour goes on along e1
+      case 11:
+        if (p) {
+          add(p, kind == 11);
+          e1->out[kAbove] = p;
+          e0->out[kAbove] = nullptr;
+        }
+        break;
+      case 7:  // a minimum
+      case 8:
+        e1->out[kAbove] = Open(e0, x, y);
+        break;
+      default:
+        break;
+    }
+  }
+  for (int t = 0; t < 2; ++t) {
+    const int a0 = e0->bundle[kAbove][t], a1 = e1->bundle[kAbove][t];
+    if (a0) e1->side[t] = !e1->side[t];
+    if (a1) e0->side[t] = !e0->side[t];
+  }
+  SwapBundles(e0, e1);
+}
+
+// e1's bundle (the edges after e0 up to e1) moves before e0's bundle (e0
+// and the bundle tails right before it).
+void Sweep::SwapBundles(Edge* e0, Edge* e1) {
+  Edge* first0 = e0;
+  if (e0->state[kAbove] == kHead)
+    while (first0->prev && first0->prev->state[kAbove] == kTail) first0 = first0->prev;
+  Edge* first1 = e0->next;
+  // Crossings come in height order, so e1's bundle follows e0's; should
+  // rounding ever break that, the table is left as it is rather than cut.
+  Edge* walk = first1;
+  while (walk && walk != e1) walk = walk->next;
+  if (!walk) return;
+  Edge* before = first0->prev;
+  Edge* after = e1->next;
+  // before, [first0 .. e0], [first1 .. e1], after
+  // becomes before, [first1 .. e1], [first0 .. e0], after.
+  if (before)
+    before->next = first1;
+  else
+    aet_ = first1;
+  first1->prev = before;
+  e1->next = first0;
+  first0->prev = e1;
+  e0->next = after;
+  if (after) after->prev = e0;
+}
+
+void Sweep::Advance(double yt) {
+  for (Edge* e = aet_; e;) {
+    Edge* next = e->next;
+    Edge* succ = e->succ;
+    if (e->topy == yt && succ) {
+      succ->out[kBelow] = e->out[kAbove];
+      succ->state[kBelow] = e->state[kAbove];
+      succ->bundle[kBelow][kClip] = e->bundle[kAbove][kClip];
+      succ->bundle[kBelow][kSubject] = e->bundle[kAbove][kSubject];
+      Replace(e, succ);
+    } else {
+      e->out[kBelow] = e->out[kAbove];
+      e->state[kBelow] = e->state[kAbove];
+      e->bundle[kBelow][kClip] = e->bundle[kAbove][kClip];
+      e->bundle[kBelow][kSubject] = e->bundle[kAbove][kSubject];
+      e->xb = e->xt;
+    }
+    e->out[kAbove] = nullptr;
+    e = next;
+  }
+}
+
+void Sweep::Run() {
+  std::sort(beams_.begin(), beams_.end());
+  beams_.erase(std::unique(beams_.begin(), beams_.end()), beams_.end());
+  auto minimum = minima_.begin();
+  for (size_t i = 0; i < beams_.size(); ++i) {
+    const double yb = beams_[i];
+    const bool last = i + 1 == beams_.size();
+    const double yt = last ? yb : beams_[i + 1];
+    if (minimum != minima_.end() && minimum->first == yb) {
+      for (Edge* b = minimum->second; b;) {
+        Edge* nextBound = b->nextBound;
+        InsertActive(b);
+        b = nextBound;
+      }
+      ++minimum;
+    }
+    Bundle(yb);
+    Classify(yb);
+    RemoveEnded(yb, yt, last);
+    if (last) break;
+    FindCrossings(yb, yt - yb);
+    for (const Crossing& c : crossings_) Cross(c);
+    Advance(yt);
+  }
+}
+
+void Sweep::Emit(gpc_polygon* result) {
+  int n = 0;
+  for (OutContour& c : contours_) {
+    if (!c.active) continue;
+    int count = 0;
+    for (OutVertex* v = c.left; v; v = v->next) ++count;
+    if (count < 3) {
+      c.active = false;
+      continue;
+    }
+    c.count = count;
+    ++n;
+  }
+  result->count = n;
+  result->holes = nullptr;
+  result->contours = nullptr;
+  if (n == 0) return;
+  result->holes = static_cast<int*>(std::malloc(sizeof(int) * size_t(n)));
+  result->contours = static_cast<gpc_contour*>(std::malloc(sizeof(gpc_contour) * size_t(n)));
+  int k = 0;
+  // The most recently opened contour comes first.
+  for (auto it = contours_.rbegin(); it != contours_.rend(); ++it) {
+    if (!it->active) continue;
+    result->holes[k] = it->hole ? 1 : 0;
+    gpc_contour& out = result->contours[k];
+    out.count = it->count;
+    out.vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * size_t(it->count)));
+    int j = it->count - 1;
+    for (OutVertex* v = it->left; v; v = v->next) out.vertices[j--] = GDBVertex{v->x, v->y, 0.0};
+    ++k;
+  }
+}
+
+void SetEmpty(gpc_polygon* p) {
+  p->count = 0;
+  p->holes = nullptr;
+  p->contours = nullptr;
+}
+
+// An empty result written over an input passed as the result frees that
+// input rather than dropping what it owned.
+void SetEmptyResult(gpc_polygon* subject, gpc_polygon* clip, gpc_polygon* result) {
+  if (result == subject || result == clip)
+    gpc_free_polygon(result);
+  else
+    SetEmpty(result);
+}
+
+struct Extent {
+  double xmin, ymin, xmax, ymax;
+};
+
+std::vector<Extent> Extents(const gpc_polygon* p) {
+  std::vector<Extent> boxes(size_t(p->count), Extent{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX});
+  for (int c = 0; c < p->count; ++c)
+    for (int i = 0; i < p->contours[c].count; ++i) {
+      const GDBVertex& v = p->contours[c].vertices[i];
+      Extent& b = boxes[size_t(c)];
+      b.xmin = std::min(b.xmin, v.x);
+      b.ymin = std::min(b.ymin, v.y);
+      b.xmax = std::max(b.xmax, v.x);
+      b.ymax = std::max(b.ymax, v.y);
+    }
+  return boxes;
+}
+
+// Contours whose boxes meet no contour of the other polygon cannot change
+// a difference or an intersection; a negated count keeps them out of the
+// sweep, which gives it back.
+void SkipDisjoint(gpc_op op, gpc_polygon* subject, gpc_polygon* clip) {
+  const std::vector<Extent> s = Extents(subject), c = Extents(clip);
+  auto overlap = [](const Extent& a, const Extent& b) {
+    return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
+  };
+  std::vector<char> subjectHit(s.size(), 0);
+  for (size_t j = 0; j < c.size(); ++j) {
+    bool hit = false;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (overlap(s[i], c[j])) {
+        hit = true;
+        subjectHit[i] = 1;
+      }
+    if (!hit) clip->contours[j].count = -clip->contours[j].count;
+  }
+  if (op == GPC_INTERSECTION)
+    for (size_t i = 0; i < s.size(); ++i)
+      if (!subjectHit[i]) subject->contours[i].count = -subject->contours[i].count;
+}
+
+}  // namespace
+
+void gpc_free_polygon(gpc_polygon* polygon) {
+  for (int c = 0; c < polygon->count; ++c) std::free(polygon->contours[c].vertices);
+  std::free(polygon->holes);
+  std::free(polygon->contours);
+  SetEmpty(polygon);
+}
+
+void gpc_add_contour(gpc_polygon* polygon, gpc_contour* contour, int hole) {
+  const size_t n = size_t(polygon->count);
+  int* holes = static_cast<int*>(std::malloc(sizeof(int) * (n + 1)));
+  gpc_contour* contours = static_cast<gpc_contour*>(std::malloc(sizeof(gpc_contour) * (n + 1)));
+  if (n) {
+    std::memcpy(holes, polygon->holes, sizeof(int) * n);
+    std::memcpy(contours, polygon->contours, sizeof(gpc_contour) * n);
+  }
+  holes[n] = hole;
+  const int count = std::max(contour->count, 0);
+  contours[n].count = count;
+  contours[n].vertices = nullptr;
+  if (count) {
+    contours[n].vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * size_t(count)));
+    std::memcpy(contours[n].vertices, contour->vertices, sizeof(GDBVertex) * size_t(count));
+  }
+  std::free(polygon->holes);
+  std::free(polygon->contours);
+  polygon->holes = holes;
+  polygon->contours = contours;
+  polygon->count = int(n + 1);
+}
+
+void gpc_read_polygon(FILE* stream, int holes, gpc_polygon* polygon) {
+  SetEmpty(polygon);
+  int count = 0;
+  if (std::fscanf(stream, "%d", &count) != 1 || count <= 0) return;
+  // Grown as items arrive, so a count the stream does not back up costs
+  // nothing.
+  std::vector<int> flags;
+  std::vector<gpc_contour> contours;
+  std::vector<GDBVertex> vertices;
+  bool complete = true;
+  for (int c = 0; c < count && complete; ++c) {
+    int n = 0, hole = 0;
+    if (std::fscanf(stream, "%d", &n) != 1 || n < 0) break;
+    if (holes && std::fscanf(stream, "%d", &hole) != 1) break;
+    vertices.clear();
+    for (int i = 0; i < n; ++i) {
+      GDBVertex v = {0.0, 0.0, 0.0};
+      if (std::fscanf(stream, "%lf %lf", &v.x, &v.y) != 2) {
+        complete = false;
+        break;
+      }
+      vertices.push_back(v);
+    }
+    gpc_contour contour = {int(vertices.size()), nullptr};
+    if (!vertices.empty()) {
+      contour.vertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * vertices.size()));
+      std::memcpy(contour.vertices, vertices.data(), sizeof(GDBVertex) * vertices.size());
+    }
+    contours.push_back(contour);
+    flags.push_back(hole);
+  }
+  if (contours.empty()) return;
+  polygon->count = int(contours.size());
+  polygon->holes = static_cast<int*>(std::malloc(sizeof(int) * flags.size()));
+  std::memcpy(polygon->holes, flags.data(), sizeof(int) * flags.size());
+  polygon->contours = static_cast<gpc_contour*>(std::malloc(sizeof(gpc_contour) * contours.size()));
+  std::memcpy(polygon->contours, contours.data(), sizeof(gpc_contour) * contours.size());
+}
+
+void gpc_write_polygon(FILE* stream, int holes, gpc_polygon* polygon) {
+  std::fprintf(stream, "%d\n", polygon->count);
+  for (int c = 0; c < polygon->count; ++c) {
+    const gpc_contour& contour = polygon->contours[c];
+    std::fprintf(stream, "%d\n", contour.count);
+    if (holes) std::fprintf(stream, "%d\n", polygon->holes[c]);
+    for (int i = 0; i < contour.count; ++i)
+      std::fprintf(stream, "% .*lf % .*lf\n", 15, contour.vertices[i].x, 15, contour.vertices[i].y);
+  }
+}
+
+void gpc_polygon_clip(gpc_op op, gpc_polygon* subject, gpc_polygon* clip, gpc_polygon* result) {
+  const bool noSubject = subject->count == 0, noClip = clip->count == 0;
+  if ((noSubject && noClip) || (noSubject && (op == GPC_INTERSECTION || op == GPC_DIFFERENCE)) ||
+      (noClip && op == GPC_INTERSECTION)) {
+    SetEmptyResult(subject, clip, result);
+    return;
+  }
+  if ((op == GPC_INTERSECTION || op == GPC_DIFFERENCE) && !noSubject && !noClip) SkipDisjoint(op, subject, clip);
+  Sweep sweep(op);
+  if (!noSubject) sweep.AddPolygon(subject, kSubject);
+  if (!noClip) sweep.AddPolygon(clip, kClip);
+  if (!sweep.HasMinima()) {
+    SetEmptyResult(subject, clip, result);
+    return;
+  }
+  // The edge tables hold copies of every coordinate, so an input that is
+  // also the result can go now.
+  if (result == subject) gpc_free_polygon(subject);
+  if (result == clip) gpc_free_polygon(clip);
+  sweep.Run();
+  sweep.Emit(result);
+}
