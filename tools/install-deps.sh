@@ -36,9 +36,9 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries),
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy
-# (histograms); gdal-bin and cgi-mapserver, also kept running as a FastCGI
-# responder by spawn-fcgi (map images served); GDAL's library (the tile
-# path's block-cache reference).
+# (histograms); gdal-bin's ogr2ogr (polygon clipping); gdal-bin and
+# cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map
+# images served); GDAL's library (the tile path's block-cache reference).
 if [ "${1:-}" = bench ]; then
   packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev)
 fi
