@@ -1,0 +1,100 @@
+// Clipping toolkits: cutting data to a clipping area. The area is a
+// geometry (one or more polygons, a rectangle, or a bitmap segment's
+// raster geometry) in the coordinate system of a georef, optionally
+// narrowed by a second, rectangular geometry.
+//
+// The vector toolkit cuts polygon shapes to the area and combines
+// geometries with it. The area is folded into one polygon of the polygon
+// clipper on first use (the clipping path): the parts of a multi-geometry
+// after its first are holes of it, further geometries of the area are
+// joined to it, and the narrowing rectangle is intersected with it.
+#pragma once
+
+#include "platform/export/zyqapi.h"
+
+#include <vector>
+
+#include "base/gdb/vector/gdbvertex.h"
+#include "base/vector/geometry/polyclip.h"
+
+class GDBGeometryIF;
+class TYRNGeoref;
+class TYRNLayer;
+struct GDBLayer_t;
+struct GDBShape;
+
+class ZYQ_API ClippingToolKitIF {
+ public:
+  virtual ~ClippingToolKitIF() = default;
+  virtual TYRNGeoref* GetGeoref() const = 0;
+  virtual GDBGeometryIF* GetGeometry() const = 0;
+  // Sets the pixels of a strip outside the area to the no-data value; 1
+  // when the strip was clipped.
+  virtual int ClipBuffer(int width, int height, int channels, int dataType, void* buffer, TYRNLayer* layer) = 0;
+  // Appends the source shape cut to the area as rings of the target
+  // shape; 1 when the target received rings.
+  virtual int ClipVector(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer,
+                         GDBShape* targetShape, TYRNLayer* layerObject) = 0;
+};
+
+class ZYQ_API ClippingAbstractToolKit : public ClippingToolKitIF {
+ public:
+  ~ClippingAbstractToolKit() override;
+  ClippingAbstractToolKit(const ClippingAbstractToolKit&) = delete;
+  ClippingAbstractToolKit& operator=(const ClippingAbstractToolKit&) = delete;
+
+  TYRNGeoref* GetGeoref() const override { return georef; }
+  GDBGeometryIF* GetGeometry() const override { return area; }
+  // Keeps a copy of the rectangle, moved from its georef into the
+  // toolkit's when both are known; a later rectangle replaces it. Nothing
+  // for none.
+  void SetRectClipping(GDBGeometryIF* rectangle, TYRNGeoref* rectangleGeoref);
+
+ protected:
+  // Neither the area nor the georef (which may be null: no conversions)
+  // is owned.
+  ClippingAbstractToolKit(GDBGeometryIF* area, TYRNGeoref* georef);
+  // Vertices in place from the toolkit's coordinate system into the
+  // target's; 0 when the two systems cannot be converted.
+  int GeorefToGeoref(TYRNGeoref* target, GDBVertex* vertices, int count);
+
+  TYRNGeoref* georef;
+  GDBGeometryIF* area;
+  GDBGeometryIF* rectangle = nullptr;
+};
+
+class ZYQ_API ClippingVectorToolKit : public ClippingAbstractToolKit {
+ public:
+  ClippingVectorToolKit(GDBGeometryIF* area, TYRNGeoref* georef);
+  ~ClippingVectorToolKit() override;
+
+  // A vector toolkit clips no pixels.
+  int ClipBuffer(int, int, int, int, void*, TYRNLayer*) override { return 0; }
+  // Polygons (closed shapes): the rings, reprojected from the layer
+  // object's georef when it has one and dropped when that fails, cut to
+  // the area and appended closed in the layer's coordinates. Lines are
+  // not cut here yet and answer 0.
+  int ClipVector(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer, GDBShape* targetShape,
+                 TYRNLayer* layerObject) override;
+
+  // The geometry (in geometryGeoref's coordinates) combined with the area:
+  // a new multi-geometry with one part per resulting contour, in the same
+  // coordinates, or null when the result is empty, there is no area, no
+  // geometry or no georef.
+  GDBGeometryIF* GetPolygonClipDIFF(GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref);
+  GDBGeometryIF* GetPolygonClipINT(GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref);
+  GDBGeometryIF* GetPolygonClipXOR(GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref);
+  GDBGeometryIF* GetPolygonClipUNION(GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref);
+  // The polygon (in polygonGeoref's coordinates, the toolkit's when null)
+  // intersected with the area, in the same coordinates: a new polygon the
+  // caller frees with gpc_free_polygon and delete, or null when empty.
+  gpc_polygon* GetPolygonClipINT(gpc_polygon* polygon, TYRNGeoref* polygonGeoref);
+
+ private:
+  void InitializeClippingPath();
+  GDBGeometryIF* GetPolygonClip(gpc_op op, GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref);
+
+  bool pathBuilt = false;
+  gpc_polygon path = {0, nullptr, nullptr};
+  std::vector<GDBVertex> vertexBuffer;
+};
