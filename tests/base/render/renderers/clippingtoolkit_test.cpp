@@ -11,6 +11,7 @@
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/rings.h"
+#include "base/proj/gctpconv.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/renderers/clippingtoolkit.h"
 
@@ -134,6 +135,31 @@ TEST_F(ToolKitTest, AWholePolygonCutsItsHoleOutAndARectangleNarrows) {
   areas = PartAreas(half.get());
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_DOUBLE_EQ(areas[0], 50 - 8);
+}
+
+TEST_F(ToolKitTest, AGeometryOfAnotherProjectionComesBackInItsOwn) {
+  ProjInfo_t ll, mer;
+  Geosys2ProjInfo(&ll, "LONG/LAT D000", 0, 0, 1, 1);
+  Geosys2ProjInfo(&mer, "MER D000", 0, 0, 1, 1);
+  TYRNGeoref geographic(nullptr, "Geographic");
+  geographic.SetProjection(&ll);
+  georef.SetProjection(&mer);
+  // The area: one to three degrees both ways, in Mercator metres.
+  Ring area = Square(1, 1, 3, 3);
+  ASSERT_EQ(geographic.GeorefToGeoref(&georef, area.data(), int(area.size())), 1);
+  GDBGShape areaShape(area.data(), int(area.size()));
+  ClippingVectorToolKit kit(&areaShape, &georef);
+
+  const Ring input = Square(0, 0, 2, 2);
+  GDBGShape inputShape(input.data(), int(input.size()));
+  std::unique_ptr<GDBGeometryIF> cut(kit.GetPolygonClipINT(&inputShape, &geographic));
+  ASSERT_EQ(PartAreas(cut.get()).size(), 1u);
+  GDBVertex low, high;
+  GetExtentsFromGeometry(cut.get(), &low, &high);
+  EXPECT_NEAR(low.x, 1, 1e-9);
+  EXPECT_NEAR(low.y, 1, 1e-9);
+  EXPECT_NEAR(high.x, 2, 1e-9);
+  EXPECT_NEAR(high.y, 2, 1e-9);
 }
 
 TEST_F(ToolKitTest, AnEmptyAreaGivesNullAndZeroEverywhere) {
