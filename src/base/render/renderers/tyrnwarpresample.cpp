@@ -124,6 +124,49 @@ class SourceView {
     return true;
   }
 
+  // How many positions from the first on name pixels c, c + step,
+  // c + 2 step, ... (step >= 1) of one row r of the region, with (c, r)
+  // the first position's pixel; 0 when fewer than two do. A coordinate
+  // truncates to pixel p exactly when it lies in [p, p + 1), which also
+  // turns away negative and failed positions, so every pixel of a run is
+  // the one ReadValid would be asked for.
+  int RegionRun(const double* xs, const double* ys, int count, int* c, int* r, int* step) const {
+    if (!region || count < 2) return 0;
+    const double x = xs[0], y = ys[0];
+    if (!(x >= 0.0 && y >= 0.0 && x >= x0 && x < x1 && y >= y0 && y < y1)) return 0;
+    *c = static_cast<int>(x);
+    *r = static_cast<int>(y);
+    if (!(xs[1] >= *c + 1.0 && xs[1] < x1)) return 0;
+    *step = static_cast<int>(xs[1]) - *c;
+    const double top = *r, bottom = *r + 1.0, end = x1;
+    int k = 1;
+    for (double p = static_cast<double>(*c) + *step; k < count && p < end; ++k, p += *step)
+      if (!(xs[k] >= p && xs[k] < p + 1.0 && ys[k] >= top && ys[k] < bottom)) break;
+    return k >= 2 ? k : 0;
+  }
+
+  // The values of such a run, as ReadValid gives them one by one: miss(k)
+  // for each pixel without data.
+  template <class Miss>
+  void CopyRun(T* out, int c, int r, int step, int run, Miss miss) const {
+    const int64_t at = RegionIndex(c, r);
+    if (bitmap) {
+      for (int k = 0; k < run; ++k) {
+        const int64_t n = at + int64_t{k} * step;
+        if (BitAt(bitmap, n))
+          out[k] = region[n];
+        else
+          miss(k);
+      }
+    } else if (allInvalid) {
+      for (int k = 0; k < run; ++k) miss(k);
+    } else if (step == 1) {
+      std::memcpy(out, region + at, sizeof(T) * static_cast<size_t>(run));
+    } else {
+      for (int k = 0; k < run; ++k) out[k] = region[at + int64_t{k} * step];
+    }
+  }
+
  private:
   const T* region;
   const unsigned char* bitmap;
@@ -164,12 +207,21 @@ void Nearest(void* outputData, int start, TYRNMask* mask, const double* xs, cons
              TYRNTileLayer* source, int tw, int th) {
   T* out = static_cast<T*>(outputData) + start;
   SourceView<T> view(regionData, regionBitmap, allInvalid, stride, x0, x1, y0, y1, source, tw, th);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count;) {
+    // Positions a whole number of pixels apart along a row of the region,
+    // as a window at the source's own scale gives them, are copied.
+    int c = 0, r = 0, step = 0;
+    if (const int run = view.RegionRun(xs + i, ys + i, count - i, &c, &r, &step)) {
+      view.CopyRun(out + i, c, r, step, run, [&](int k) { NoValue(mask, start, i + k); });
+      i += run;
+      continue;
+    }
     T value;
     if (UsablePosition(xs[i], ys[i]) && view.ReadValid(static_cast<int>(xs[i]), static_cast<int>(ys[i]), &value))
       out[i] = value;
     else
       NoValue(mask, start, i);
+    ++i;
   }
 }
 

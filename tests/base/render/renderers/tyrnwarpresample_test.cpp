@@ -170,6 +170,28 @@ void GridPositions(std::vector<double>* xs, std::vector<double>* ys) {
   }
 }
 
+// The packed region of a type: values by RegionValue, bits by RegionBitSet.
+template <typename T>
+struct PackedRegion {
+  std::vector<T> values = std::vector<T>(static_cast<size_t>(kStride) * (kY1 - kY0));
+  std::vector<unsigned char> bits = std::vector<unsigned char>((values.size() + 7) / 8, 0);
+
+  explicit PackedRegion(int type) {
+    for (int r = kY0; r < kY1; ++r)
+      for (int c = kX0; c < kX1; ++c) {
+        const size_t i = static_cast<size_t>(r - kY0) * kStride + (c - kX0);
+        values[i] = static_cast<T>(RegionValue(type, c, r));
+        if (RegionBitSet(c, r)) bits[i / 8] = static_cast<unsigned char>(bits[i / 8] | (0x80 >> (i % 8)));
+      }
+  }
+  // Runs a routine over the positions as the warper does.
+  void Run(TYRNWarpResampleRoutine routine, RegionMode mode, T* out, int start, TYRNMask* mask, const double* xs,
+           const double* ys, int count, TYRNTileLayer* source) {
+    routine(out, start, mask, xs, ys, count, values.data(), mode == kBitmap ? bits.data() : nullptr,
+            mode == kAllInvalid, kStride, kX0, kX1, kY0, kY1, source, kTW, kTH);
+  }
+};
+
 template <typename T>
 void RunAndCompare(int type, int method, RegionMode mode, TYRNTileLayer* source) {
   std::vector<double> xs, ys;
@@ -181,20 +203,10 @@ void RunAndCompare(int type, int method, RegionMode mode, TYRNTileLayer* source)
   TYRNMask* mask = new TYRNMask(nullptr, nullptr, start + count, 1);
   mask->SetAll();
 
-  std::vector<T> region(static_cast<size_t>(kStride) * (kY1 - kY0));
-  std::vector<unsigned char> bitmap((region.size() + 7) / 8, 0);
-  for (int r = kY0; r < kY1; ++r)
-    for (int c = kX0; c < kX1; ++c) {
-      const size_t i = static_cast<size_t>(r - kY0) * kStride + (c - kX0);
-      region[i] = static_cast<T>(RegionValue(type, c, r));
-      if (RegionBitSet(c, r)) bitmap[i / 8] = static_cast<unsigned char>(bitmap[i / 8] | (0x80 >> (i % 8)));
-    }
-
+  PackedRegion<T> region(type);
   TYRNWarpResampleRoutine routine = TYRNWarpResampleRoutineFor(type, method);
   ASSERT_NE(routine, nullptr);
-  routine(out.data(), start, mask, xs.data(), ys.data(), count, region.data(),
-          mode == kBitmap ? bitmap.data() : nullptr, mode == kAllInvalid, kStride, kX0, kX1, kY0, kY1, source, kTW,
-          kTH);
+  region.Run(routine, mode, out.data(), start, mask, xs.data(), ys.data(), count, source);
 
   const Model model{type, mode};
   int mismatches = 0, withValue = 0;
@@ -231,6 +243,71 @@ TEST_F(WarpResampleTest, EveryMethodAndTypeMatchesTheRulesOverAGridOfPositions) 
     TYRNTileLayer* source = MakeSource(c.type);
     for (int method = 1; method <= 3; ++method)
       for (RegionMode mode : {kBitmap, kAllInvalid, kAllValid}) c.run(c.type, method, mode, source);
+  }
+}
+
+// Rows of positions a whole number of pixels apart, as windows at the
+// source's own scale (step 1) or at whole reductions give them, from left
+// of the raster to past its right edge on every row from above to below
+// it, some broken by a failed position or one on another row: every value
+// and mask bit is the one of the rules, and the one the position gives
+// when it is resampled alone.
+template <typename T>
+void CompareRunsWithSinglePositions(int type, RegionMode mode, TYRNTileLayer* source) {
+  std::vector<double> xs, ys;
+  for (int step : {1, 2, 3})
+    for (double fraction : {0.0, 0.5, 0.9375})
+      for (int r = -1; r <= kH; ++r)
+        for (double x = -2 + fraction; x < kW + 2; x += step) {
+          xs.push_back(x);
+          ys.push_back(r + fraction);
+        }
+  for (size_t i = 7; i < xs.size(); i += 23) xs[i] = std::numeric_limits<double>::quiet_NaN();
+  for (size_t i = 12; i < ys.size(); i += 31) ys[i] += 1;
+  const int count = static_cast<int>(xs.size()), start = 3;
+  PackedRegion<T> region(type);
+  TYRNWarpResampleRoutine routine = TYRNWarpResampleRoutineFor(type, 1);
+  std::vector<T> whole(static_cast<size_t>(start + count), static_cast<T>(77)), alone = whole;
+  TYRNMask* wholeMask = new TYRNMask(nullptr, nullptr, start + count, 1);
+  TYRNMask* aloneMask = new TYRNMask(nullptr, nullptr, start + count, 1);
+  wholeMask->SetAll();
+  aloneMask->SetAll();
+  region.Run(routine, mode, whole.data(), start, wholeMask, xs.data(), ys.data(), count, source);
+  for (int i = 0; i < count; ++i)
+    region.Run(routine, mode, alone.data(), start + i, aloneMask, &xs[i], &ys[i], 1, source);
+  const Model model{type, mode};
+  int mismatches = 0, inRegion = 0;
+  for (int i = 0; i < count && mismatches < 5; ++i) {
+    const unsigned n = static_cast<unsigned>(start + i);
+    const std::optional<double> want = model.Nearest(xs[i], ys[i]);
+    const bool set = wholeMask->IsSet(n) != 0;
+    const double got = static_cast<double>(whole[n]);
+    inRegion += Model::Usable(xs[i], ys[i]) && InRegion(static_cast<int>(xs[i]), static_cast<int>(ys[i]));
+    if (want.has_value() != set || (want && got != *want) || (!want && got != 77) ||
+        set != (aloneMask->IsSet(n) != 0) || whole[n] != alone[n]) {
+      ++mismatches;
+      ADD_FAILURE() << "type " << type << " region mode " << mode << " at (" << xs[i] << ", " << ys[i] << "): want "
+                    << (want ? std::to_string(*want) : "no value") << ", got "
+                    << (set ? std::to_string(got) : "no value") << ", alone "
+                    << (aloneMask->IsSet(n) ? std::to_string(static_cast<double>(alone[n])) : "no value");
+    }
+  }
+  EXPECT_GT(inRegion, 100);
+  wholeMask->DestroyNow();
+  aloneMask->DestroyNow();
+}
+
+TEST_F(WarpResampleTest, NearestRunsOfWholePixelStepsGiveWhatSinglePositionsGive) {
+  struct Case {
+    int type;
+    void (*run)(int, RegionMode, TYRNTileLayer*);
+  };
+  const Case cases[] = {{1, CompareRunsWithSinglePositions<uint8_t>},
+                        {2, CompareRunsWithSinglePositions<int16_t>},
+                        {4, CompareRunsWithSinglePositions<float>}};
+  for (const Case& c : cases) {
+    TYRNTileLayer* source = MakeSource(c.type);
+    for (RegionMode mode : {kBitmap, kAllInvalid, kAllValid}) c.run(c.type, mode, source);
   }
 }
 
