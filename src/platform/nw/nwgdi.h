@@ -202,6 +202,21 @@ enum : uint32_t {
   NW_ERROR = 0,
   NW_NULLREGION = 1,
   NW_SIMPLEREGION = 2,
+  NW_COMPLEXREGION = 3,
+
+  // Region combinations.
+  NW_RGN_AND = 1,
+  NW_RGN_OR = 2,
+  NW_RGN_XOR = 3,
+  NW_RGN_DIFF = 4,
+  NW_RGN_COPY = 5,
+
+  // Codes NWGetLastError answers after a failed drawing call.
+  NW_ERROR_SUCCESS = 0,
+  NW_ERROR_INVALID_HANDLE = 6,
+  NW_ERROR_NOT_ENOUGH_MEMORY = 8,
+  NW_ERROR_NOT_SUPPORTED = 50,
+  NW_ERROR_INVALID_PARAMETER = 87,
 
   NW_CLR_INVALID = 0xFFFFFFFFu,
 };
@@ -226,7 +241,21 @@ NW_API NWHBRUSH NWCreateSolidBrush(NWCOLORREF color);
 NW_API NWHBITMAP NWCreateCompatibleBitmap(NWHDC hdc, int width, int height);
 NW_API NWHBITMAP NWCreateBitmap(int width, int height);
 NW_API int NWGetObjectBitmap(NWHBITMAP bitmap, NWBitmapDesc* desc);
+// Regions, in device pixels. Polygon regions hold the pixels whose
+// centres lie inside, as a filled polygon covers them.
 NW_API NWHRGN NWCreateRectRgn(int left, int top, int right, int bottom);
+NW_API NWHRGN NWCreatePolygonRgn(const NWPoint* points, int count, int mode);
+NW_API NWHRGN NWCreatePolyPolygonRgn(const NWPoint* points, const int* counts, int polygons, int mode);
+// Answers NW_NULLREGION, NW_SIMPLEREGION, NW_COMPLEXREGION or NW_ERROR;
+// dst may be one of the sources.
+NW_API int NWCombineRgn(NWHRGN dst, NWHRGN src1, NWHRGN src2, int mode);
+NW_API int NWOffsetRgn(NWHRGN rgn, int dx, int dy);
+NW_API int NWGetRgnBox(NWHRGN rgn, NWRect* box);
+NW_API int NWPtInRegion(NWHRGN rgn, int x, int y);
+// The region's rectangles, banded top to bottom and left to right: copies
+// at most max of them and answers how many there are (-1: no region).
+NW_API int NWGetRegionRects(NWHRGN rgn, NWRect* rects, int max);
+NW_API int NWFillRgn(NWHDC hdc, NWHRGN rgn, NWHBRUSH brush);
 NW_API NWHGDIOBJ NWGetStockObject(int index);
 NW_API NWHGDIOBJ NWSelectObject(NWHDC hdc, NWHGDIOBJ object);
 // Stock objects survive; an object still selected into a DC is kept
@@ -242,10 +271,22 @@ NW_API int NWSetPolyFillMode(NWHDC hdc, int mode);
 NW_API uint32_t NWSetTextAlign(NWHDC hdc, uint32_t align);
 NW_API int NWSetViewportOrgEx(NWHDC hdc, int x, int y, NWPoint* old);
 
-// Clipping: the DC's clip rectangle, in logical coordinates.
+// Clipping: the DC's clip region, a copy of the region selected (device
+// coordinates); rectangles and the clip box are logical coordinates.
 NW_API int NWIntersectClipRect(NWHDC hdc, int left, int top, int right, int bottom);
 NW_API int NWSelectClipRgn(NWHDC hdc, NWHRGN region);
+// Combines the clip region with rgn (the whole surface when the DC has
+// none); a null rgn with NW_RGN_COPY removes the clip region.
+NW_API int NWExtSelectClipRgn(NWHDC hdc, NWHRGN rgn, int mode);
+// Copies the clip region into rgn: 1, 0 when the DC has none, -1 on error.
+NW_API int NWGetClipRgn(NWHDC hdc, NWHRGN rgn);
 NW_API int NWGetClipBox(NWHDC hdc, NWRect* rect);
+
+// The code of the last failed drawing call of this thread, and its text.
+NW_API uint32_t NWGetLastError();
+NW_API void NWSetLastError(uint32_t code);
+// Copies the code's text (never empty) and answers its length.
+NW_API int NWGetErrorText(uint32_t code, char* text, int size);
 
 NW_API int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old);
 NW_API int NWLineTo(NWHDC hdc, int x, int y);

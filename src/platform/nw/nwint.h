@@ -94,6 +94,14 @@ struct Pen {
 
 enum ObjKind { OBJ_PEN = 1, OBJ_BRUSH, OBJ_BITMAP, OBJ_PALETTE, OBJ_FONT, OBJ_REGION };
 
+// A region in device pixels: rectangles sorted by top, then left; the
+// rectangles of one band share their top and bottom, do not touch each
+// other, and two neighbouring bands never hold the same columns.
+struct Region {
+  std::vector<NWRect> rects;
+  NWRect box{};
+};
+
 }  // namespace nw
 
 struct NWGdiObject {
@@ -108,7 +116,7 @@ struct NWGdiObject {
   std::vector<NWPaletteEntry> palette;
   NWLogFont logFont{};
   nw::Font* font = nullptr;  // resolved on first use
-  NWRect region{};
+  nw::Region region;
 };
 
 struct NWDevCtx {
@@ -125,7 +133,7 @@ struct NWDevCtx {
   uint32_t textAlign = 0;
   NWPoint pos{}, viewport{};
   bool hasClip = false;
-  NWRect clip{};  // device coordinates
+  nw::Region clip;  // device coordinates
   bool hasPaintClip = false;
   NWRect paintClip{};  // device coordinates, during BeginPaint
   struct Saved;

@@ -18,7 +18,7 @@ struct NWDevCtx::Saved {
   uint32_t textAlign;
   NWPoint pos, viewport;
   bool hasClip;
-  NWRect clip;
+  nw::Region clip;
 };
 
 namespace nw {
@@ -132,7 +132,7 @@ void FreeDC(NWDevCtx* dc) {
 bool Own(const NWWindow* w) { return (w->cls->wc.style & (NW_CS_OWNDC | NW_CS_CLASSDC)) != 0; }
 
 inline void Plot(const Surface& s, int x, int y, uint32_t px, int rop) {
-  if (x < s.clip.left || y < s.clip.top || x >= s.clip.right || y >= s.clip.bottom) return;
+  if (!InClip(s, x, y)) return;
   uint32_t& d = s.img->row(y)[x];
   d = ApplyRop2(rop, d, px);
 }
@@ -251,37 +251,16 @@ NWRect BoundsOf(const NWPoint* p, int n, int grow, const Surface& s, NWPoint vp)
 bool HasPen(NWHDC dc) { return dc->pen && dc->pen->pen.style != NW_PS_NULL; }
 bool HasBrush(NWHDC dc) { return dc->brush && !dc->brush->nullBrush; }
 
-// Fills the polygon (device coordinates) by pixel centres: a pixel is in
-// when its centre is inside, left edges inclusive and right ones not.
-void FillPolygonDevice(const Surface& s, const std::vector<NWPoint>& pts, bool winding, uint32_t px, int rop) {
-  if (pts.size() < 3) return;
-  int ymin = pts[0].y, ymax = pts[0].y;
-  for (auto& p : pts) ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
-  ymin = std::max(ymin, s.clip.top - s.oy);
-  ymax = std::min(ymax, s.clip.bottom - s.oy);
-  std::vector<std::pair<double, int>> xs;
-  for (int y = ymin; y < ymax; ++y) {
-    double yc = y + 0.5;
-    xs.clear();
-    for (size_t i = 0; i < pts.size(); ++i) {
-      const NWPoint& a = pts[i];
-      const NWPoint& b = pts[(i + 1) % pts.size()];
-      if (a.y == b.y) continue;
-      double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-      if (yc < lo || yc >= hi) continue;
-      double x = a.x + (yc - a.y) * (double)(b.x - a.x) / (double)(b.y - a.y);
-      xs.emplace_back(x, b.y > a.y ? 1 : -1);
-    }
-    std::sort(xs.begin(), xs.end());
-    int wind = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      wind += xs[i].second;
-      bool in = winding ? wind != 0 : (i % 2 == 0);
-      if (!in) continue;
-      int x0 = (int)std::ceil(xs[i].first - 0.5), x1 = (int)std::ceil(xs[i + 1].first - 0.5);
-      for (int x = x0; x < x1; ++x) Plot(s, x + s.ox, y + s.oy, px, rop);
-    }
-  }
+// Fills polygons (device coordinates) by pixel centres, all rings at
+// once under the DC's fill rule.
+void FillRingsDevice(const Surface& s, const Rings& rings, bool winding, uint32_t px, int rop) {
+  ScanRings(rings, winding, s.clip.top - s.oy, s.clip.bottom - s.oy, [&](int y, int x0, int x1) {
+    ClipSpans(s, y + s.oy, (int)std::max<int64_t>((int64_t)x0 + s.ox, INT32_MIN),
+              (int)std::min<int64_t>((int64_t)x1 + s.ox, INT32_MAX), [&](int l, int r) {
+                uint32_t* d = s.img->row(y + s.oy);
+                for (int x = l; x < r; ++x) d[x] = ApplyRop2(rop, d[x], px);
+              });
+  });
 }
 
 void StrokeClosedOrOpen(NWHDC dc, const Surface& s, const NWPoint* pts, int n, bool closed) {
@@ -351,18 +330,18 @@ void BlitRows(NWHDC dst, const Surface& ds, int x, int y, int w, int h, RopKind 
   uint32_t pat = HasBrush(dst) ? ColorOf(dst, dst->brush->brushColor) : 0;
   int ix0 = std::max(x + ds.ox, ds.clip.left), ix1 = std::min(x + w + ds.ox, ds.clip.right);
   int iy0 = std::max(y + ds.oy, ds.clip.top), iy1 = std::min(y + h + ds.oy, ds.clip.bottom);
+  bool needSrc = k == ROP_S || k == ROP_DorS || k == ROP_DandS || k == ROP_DxorS;
   for (int iy = iy0; iy < iy1; ++iy) {
     const uint32_t* src = srcRow(iy - ds.oy - y);
+    if (!src && needSrc) continue;
     uint32_t* d = ds.img->row(iy);
-    if (k == ROP_S && src) {
-      std::memcpy(d + ix0, src + (ix0 - ds.ox - x), (size_t)std::max(ix1 - ix0, 0) * 4);
-      continue;
-    }
-    for (int ix = ix0; ix < ix1; ++ix) {
-      uint32_t sv = src ? src[ix - ds.ox - x] : 0;
-      if (!src && (k == ROP_S || k == ROP_DorS || k == ROP_DandS || k == ROP_DxorS)) continue;
-      d[ix] = Rop3(k, d[ix], sv, pat);
-    }
+    ClipSpans(ds, iy, ix0, ix1, [&](int l, int r) {
+      if (k == ROP_S) {
+        std::memcpy(d + l, src + (l - ds.ox - x), (size_t)(r - l) * 4);
+        return;
+      }
+      for (int ix = l; ix < r; ++ix) d[ix] = Rop3(k, d[ix], src ? src[ix - ds.ox - x] : 0, pat);
+    });
   }
 }
 
@@ -464,9 +443,12 @@ bool GetSurface(NWHDC hdc, Surface* s) {
   } else {
     return false;
   }
-  if (hdc->hasClip)
-    s->clip = Intersect(s->clip, NWRect{hdc->clip.left + s->ox, hdc->clip.top + s->oy, hdc->clip.right + s->ox,
-                                        hdc->clip.bottom + s->oy});
+  s->rgn = nullptr;
+  if (hdc->hasClip) {
+    const NWRect& c = hdc->clip.rects.empty() ? NWRect{0, 0, 0, 0} : hdc->clip.box;
+    s->clip = Intersect(s->clip, NWRect{c.left + s->ox, c.top + s->oy, c.right + s->ox, c.bottom + s->oy});
+    if (hdc->clip.rects.size() > 1) s->rgn = &hdc->clip;
+  }
   if (hdc->hasPaintClip)
     s->clip = Intersect(s->clip, NWRect{hdc->paintClip.left + s->ox, hdc->paintClip.top + s->oy,
                                         hdc->paintClip.right + s->ox, hdc->paintClip.bottom + s->oy});
@@ -545,14 +527,26 @@ uint32_t ApplyRop2(int rop, uint32_t d, uint32_t p) {
 
 void FillDevice(const Surface& s, NWRect r, uint32_t px, int rop) {
   r = Intersect(NWRect{r.left + s.ox, r.top + s.oy, r.right + s.ox, r.bottom + s.oy}, s.clip);
-  for (int y = r.top; y < r.bottom; ++y) {
-    uint32_t* d = s.img->row(y);
-    if (rop == NW_R2_COPYPEN) {
-      std::fill(d + r.left, d + r.right, px);
-      continue;
+  if (RectEmpty(r)) return;
+  auto fill = [&](const NWRect& q) {
+    for (int y = q.top; y < q.bottom; ++y) {
+      uint32_t* d = s.img->row(y);
+      if (rop == NW_R2_COPYPEN) {
+        std::fill(d + q.left, d + q.right, px);
+        continue;
+      }
+      for (int x = q.left; x < q.right; ++x) d[x] = ApplyRop2(rop, d[x], px);
     }
-    for (int x = r.left; x < r.right; ++x) d[x] = ApplyRop2(rop, d[x], px);
+  };
+  if (!s.rgn) {
+    fill(r);
+    return;
   }
+  // Rectangles of the clip region, moved to the image, each cut to r.
+  const auto& v = s.rgn->rects;
+  auto it = std::upper_bound(v.begin(), v.end(), r.top - s.oy, [](int q, const NWRect& c) { return q < c.bottom; });
+  for (; it != v.end() && it->top + s.oy < r.bottom; ++it)
+    fill(Intersect(r, NWRect{it->left + s.ox, it->top + s.oy, it->right + s.ox, it->bottom + s.oy}));
 }
 
 void FreeWindowDC(NWWindow* w) {
@@ -709,12 +703,6 @@ int NWGetObjectBitmap(NWHBITMAP bitmap, NWBitmapDesc* desc) {
   return 1;
 }
 
-NWHRGN NWCreateRectRgn(int left, int top, int right, int bottom) {
-  NWGdiObject* o = NewObject(OBJ_REGION);
-  o->region = NWRect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-  return o;
-}
-
 NWHGDIOBJ NWGetStockObject(int index) {
   InitStock();
   if (index < 0 || index >= 18 || G().stock[index].kind == 0) return nullptr;
@@ -812,35 +800,6 @@ int NWSetViewportOrgEx(NWHDC hdc, int x, int y, NWPoint* old) {
   return 1;
 }
 
-int NWIntersectClipRect(NWHDC hdc, int left, int top, int right, int bottom) {
-  if (!IsLiveDC(hdc)) return NW_ERROR;
-  NWRect r{left + hdc->viewport.x, top + hdc->viewport.y, right + hdc->viewport.x, bottom + hdc->viewport.y};
-  hdc->clip = hdc->hasClip ? Intersect(hdc->clip, r) : Intersect(r, r);
-  hdc->hasClip = true;
-  return RectEmpty(hdc->clip) ? NW_NULLREGION : NW_SIMPLEREGION;
-}
-
-int NWSelectClipRgn(NWHDC hdc, NWHRGN region) {
-  if (!IsLiveDC(hdc)) return NW_ERROR;
-  if (!region) {
-    hdc->hasClip = false;
-    return NW_SIMPLEREGION;
-  }
-  if (!IsLiveObject(region, OBJ_REGION)) return NW_ERROR;
-  // Regions are in device coordinates.
-  hdc->clip = region->region;
-  hdc->hasClip = true;
-  return RectEmpty(hdc->clip) ? NW_NULLREGION : NW_SIMPLEREGION;
-}
-
-int NWGetClipBox(NWHDC hdc, NWRect* rect) {
-  Surface s;
-  if (!rect || !GetSurface(hdc, &s)) return NW_ERROR;
-  *rect = NWRect{s.clip.left - s.ox - hdc->viewport.x, s.clip.top - s.oy - hdc->viewport.y,
-                 s.clip.right - s.ox - hdc->viewport.x, s.clip.bottom - s.oy - hdc->viewport.y};
-  return RectEmpty(s.clip) ? NW_NULLREGION : NW_SIMPLEREGION;
-}
-
 int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old) {
   if (!IsLiveDC(hdc)) return 0;
   if (old) *old = hdc->pos;
@@ -873,10 +832,10 @@ int NWPolygon(NWHDC hdc, const NWPoint* points, int count) {
   Surface s;
   if (!GetSurface(hdc, &s)) return 1;
   if (HasBrush(hdc)) {
-    std::vector<NWPoint> dev((size_t)count);
+    Rings dev(1, std::vector<DPoint>((size_t)count));
     for (int i = 0; i < count; ++i)
-      dev[(size_t)i] = NWPoint{points[i].x + hdc->viewport.x, points[i].y + hdc->viewport.y};
-    FillPolygonDevice(s, dev, hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
+      dev[0][(size_t)i] = DPoint{(double)points[i].x + hdc->viewport.x, (double)points[i].y + hdc->viewport.y};
+    FillRingsDevice(s, dev, hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
   }
   StrokeClosedOrOpen(hdc, s, points, count, true);
   return 1;
@@ -1008,7 +967,7 @@ NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color) {
   Surface s;
   if (!GetSurface(hdc, &s)) return NW_CLR_INVALID;
   int ix = x + hdc->viewport.x + s.ox, iy = y + hdc->viewport.y + s.oy;
-  if (ix < s.clip.left || iy < s.clip.top || ix >= s.clip.right || iy >= s.clip.bottom) return NW_CLR_INVALID;
+  if (!InClip(s, ix, iy)) return NW_CLR_INVALID;
   uint32_t px = ColorOf(hdc, color);
   s.img->row(iy)[ix] = px;
   return ToColorRef(px);
@@ -1018,7 +977,7 @@ NWCOLORREF NWGetPixel(NWHDC hdc, int x, int y) {
   Surface s;
   if (!GetSurface(hdc, &s)) return NW_CLR_INVALID;
   int ix = x + hdc->viewport.x + s.ox, iy = y + hdc->viewport.y + s.oy;
-  if (ix < s.clip.left || iy < s.clip.top || ix >= s.clip.right || iy >= s.clip.bottom) return NW_CLR_INVALID;
+  if (!InClip(s, ix, iy)) return NW_CLR_INVALID;
   return ToColorRef(s.img->row(iy)[ix]);
 }
 

@@ -2,16 +2,22 @@
 // colour and a raster operation reach them.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/nw/nwint.h"
 
 namespace nw {
 
 // The pixels a DC draws into: the image, the image position of the DC's
-// device origin and the rectangle (image coordinates) it may touch.
+// device origin and the rectangle (image coordinates) it may touch. When
+// the DC clips to more than one rectangle, rgn (device coordinates) says
+// which pixels of that rectangle are in.
 struct Surface {
   Image* img = nullptr;
   int ox = 0, oy = 0;
   NWRect clip{};
+  const Region* rgn = nullptr;
 };
 
 // A new drawing object, tracked so that stale handles are refused.
@@ -25,5 +31,32 @@ uint32_t ColorOf(NWHDC hdc, NWCOLORREF c);
 uint32_t ApplyRop2(int rop, uint32_t dst, uint32_t pen);
 // Fills a rectangle of device coordinates with the raster operation.
 void FillDevice(const Surface& s, NWRect r, uint32_t px, int rop);
+// Whether a pixel (image coordinates) may be drawn.
+bool InClip(const Surface& s, int x, int y);
+// Calls f(x0, x1) for each run of drawable pixels of image row y within
+// [x0, x1).
+void ClipSpans(const Surface& s, int y, int x0, int x1, const std::function<void(int, int)>& f);
+
+// Leaves the code of a failed call for NWGetLastError.
+void SetError(uint32_t code);
+
+// Polygon scan conversion shared by fills, regions and wide pens: for each
+// row y in [ylo, yhi), span(y, x0, x1) gets each run of pixels whose
+// centres lie inside (left edges inclusive, right ones not).
+struct DPoint {
+  double x, y;
+};
+using Rings = std::vector<std::vector<DPoint>>;
+void ScanRings(const Rings& rings, bool winding, int ylo, int yhi, const std::function<void(int, int, int)>& span);
+
+// Regions (rgn.cpp).
+Region RectRegion(NWRect r);
+Region RingsRegion(const Rings& rings, bool winding, bool* ok);
+// NW_RGN_AND ... NW_RGN_COPY; ok turns false when the result would be too
+// large to hold.
+Region CombineRegions(const Region& a, const Region& b, int mode, bool* ok);
+bool RegionContains(const Region& r, int x, int y);
+int RegionKind(const Region& r);
+void OffsetRegion(Region* r, int dx, int dy);
 
 }  // namespace nw

@@ -172,7 +172,7 @@ void DrawRun(const Surface& s, Font* f, int x, int baseline, const char* text, i
       for (int xx = 0; xx < g.w; ++xx) {
         int ix = gx + xx;
         unsigned a = g.alpha[(size_t)yy * g.w + xx];
-        if (!a || ix < s.clip.left || ix >= s.clip.right) continue;
+        if (!a || !InClip(s, ix, iy)) continue;
         row[ix] = Blend(row[ix], color, a);
       }
     }
