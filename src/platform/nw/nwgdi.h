@@ -18,6 +18,12 @@ struct NWLogPen {
   NWCOLORREF lopnColor;
 };
 
+struct NWLogBrush {
+  uint32_t lbStyle;  // NW_BS_SOLID or NW_BS_NULL
+  NWCOLORREF lbColor;
+  uintptr_t lbHatch;
+};
+
 struct NWLogFont {
   int32_t lfHeight;  // negative: character height in pixels; positive: cell height
   int32_t lfWidth;
@@ -107,6 +113,21 @@ enum : uint32_t {
   NW_PS_DASHDOTDOT = 4,
   NW_PS_NULL = 5,
   NW_PS_INSIDEFRAME = 6,
+  NW_PS_STYLE_MASK = 0x0000000F,
+  NW_PS_ENDCAP_ROUND = 0x00000000,
+  NW_PS_ENDCAP_SQUARE = 0x00000100,
+  NW_PS_ENDCAP_FLAT = 0x00000200,
+  NW_PS_ENDCAP_MASK = 0x00000F00,
+  NW_PS_JOIN_ROUND = 0x00000000,
+  NW_PS_JOIN_BEVEL = 0x00001000,
+  NW_PS_JOIN_MITER = 0x00002000,
+  NW_PS_JOIN_MASK = 0x0000F000,
+  NW_PS_COSMETIC = 0x00000000,
+  NW_PS_GEOMETRIC = 0x00010000,
+  NW_PS_TYPE_MASK = 0x000F0000,
+
+  NW_BS_SOLID = 0,
+  NW_BS_NULL = 1,
 
   NW_R2_BLACK = 1,
   NW_R2_NOTMERGEPEN = 2,
@@ -237,6 +258,10 @@ NW_API int NWGetDeviceCaps(NWHDC hdc, int index);
 
 NW_API NWHPEN NWCreatePen(uint32_t style, int width, NWCOLORREF color);
 NW_API NWHPEN NWCreatePenIndirect(const NWLogPen* pen);
+// A cosmetic pen (width 1) or a geometric one of any width, whose ends and
+// joins the style chooses; geometric pens draw solid.
+NW_API NWHPEN NWExtCreatePen(uint32_t style, uint32_t width, const NWLogBrush* brush, uint32_t styleCount,
+                             const uint32_t* styles);
 NW_API NWHBRUSH NWCreateSolidBrush(NWCOLORREF color);
 NW_API NWHBITMAP NWCreateCompatibleBitmap(NWHDC hdc, int width, int height);
 NW_API NWHBITMAP NWCreateBitmap(int width, int height);
@@ -292,6 +317,10 @@ NW_API int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old);
 NW_API int NWLineTo(NWHDC hdc, int x, int y);
 NW_API int NWPolyline(NWHDC hdc, const NWPoint* points, int count);
 NW_API int NWPolygon(NWHDC hdc, const NWPoint* points, int count);
+// Polygons filled together under the DC's fill rule, each outlined.
+NW_API int NWPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int polygons);
+// Lines from the current position through the points, which it ends at.
+NW_API int NWPolylineTo(NWHDC hdc, const NWPoint* points, int count);
 NW_API int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom);
 NW_API int NWEllipse(NWHDC hdc, int left, int top, int right, int bottom);
 NW_API int NWFillRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush);
@@ -301,7 +330,20 @@ NW_API int NWDrawFocusRect(NWHDC hdc, const NWRect* rect);
 NW_API int NWSetBrushOrgEx(NWHDC hdc, int x, int y, NWPoint* old);
 NW_API int NWFrameRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush);
 NW_API NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color);
+NW_API int NWSetPixelV(NWHDC hdc, int x, int y, NWCOLORREF color);
 NW_API NWCOLORREF NWGetPixel(NWHDC hdc, int x, int y);
+
+// Paths: between BeginPath and EndPath the line and polygon calls record
+// figures instead of drawing; filling, stroking or making a region of the
+// path uses it up.
+NW_API int NWBeginPath(NWHDC hdc);
+NW_API int NWEndPath(NWHDC hdc);
+NW_API int NWAbortPath(NWHDC hdc);
+NW_API int NWCloseFigure(NWHDC hdc);
+NW_API int NWFillPath(NWHDC hdc);
+NW_API int NWStrokePath(NWHDC hdc);
+NW_API int NWStrokeAndFillPath(NWHDC hdc);
+NW_API NWHRGN NWPathToRegion(NWHDC hdc);
 
 NW_API int NWBitBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, int sy, uint32_t rop);
 NW_API int NWStretchDIBits(NWHDC hdc, int x, int y, int width, int height, int sx, int sy, int swidth, int sheight,

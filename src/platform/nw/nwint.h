@@ -87,9 +87,18 @@ struct NWCursorRec {
 namespace nw {
 
 struct Pen {
-  uint32_t style = NW_PS_SOLID;
+  uint32_t style = NW_PS_SOLID;  // the NW_PS_STYLE_MASK part
   int width = 1;
   NWCOLORREF color = 0;
+  // Geometric pens: their ends and joins (NW_PS_ENDCAP_..., NW_PS_JOIN_...).
+  bool geometric = false;
+  uint32_t endCap = 0, join = 0;
+};
+
+// A figure of a path being recorded or kept, in device coordinates.
+struct Figure {
+  std::vector<NWPoint> pts;
+  bool closed = false;
 };
 
 enum ObjKind { OBJ_PEN = 1, OBJ_BRUSH, OBJ_BITMAP, OBJ_PALETTE, OBJ_FONT, OBJ_REGION };
@@ -136,6 +145,10 @@ struct NWDevCtx {
   nw::Region clip;  // device coordinates
   bool hasPaintClip = false;
   NWRect paintClip{};  // device coordinates, during BeginPaint
+  // The path: recorded between BeginPath and EndPath, then kept for
+  // filling, stroking or a region.
+  bool pathOpen = false, pathReady = false;
+  std::vector<nw::Figure> path;
   struct Saved;
   std::vector<std::shared_ptr<Saved>> saved;
 };

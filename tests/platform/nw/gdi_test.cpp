@@ -364,6 +364,137 @@ TEST_F(GdiTest, ScrollWindowExMovesThePixelsAndInvalidatesTheStrip) {
   EXPECT_EQ(u.left, 0);
 }
 
+// Selects a geometric pen for one drawing, then frees it.
+void WithPen(NWHDC dc, uint32_t style, int width, const std::function<void()>& draw) {
+  NWLogBrush lb{NW_BS_SOLID, 0, 0};
+  NWHPEN p = NWExtCreatePen(NW_PS_GEOMETRIC | style, (uint32_t)width, &lb, 0, nullptr);
+  ASSERT_NE(p, nullptr);
+  NWHGDIOBJ old = NWSelectObject(dc, p);
+  draw();
+  NWSelectObject(dc, old);
+  NWDeleteObject(p);
+}
+
+TEST_F(GdiTest, GeometricPensCoverTheirWidthCapsAndJoins) {
+  auto line = [](NWHDC dc) {
+    NWMoveToEx(dc, 10, 10, nullptr);
+    NWLineTo(dc, 20, 10);
+  };
+  auto corner = [](NWHDC dc) {
+    NWPoint p[] = {{10, 10}, {20, 10}, {20, 20}};
+    NWPolyline(dc, p, 3);
+  };
+  Pixels flat = Box(10, 8, 20, 12);
+  Pixels roundCaps = flat;
+  for (auto q : {std::make_pair(9, 8),
+                 {9, 9},
+                 {9, 10},
+                 {9, 11},
+                 {8, 9},
+                 {8, 10},
+                 {20, 8},
+                 {20, 9},
+                 {20, 10},
+                 {20, 11},
+                 {21, 9},
+                 {21, 10}})
+    roundCaps.insert(q);
+  struct Case {
+    const char* name;
+    uint32_t style;
+    std::function<void(NWHDC)> draw;
+    Pixels black;
+  } cases[] = {
+      {"a flat cap ends at the end points", NW_PS_ENDCAP_FLAT, line, flat},
+      {"a square cap reaches half the width further", NW_PS_ENDCAP_SQUARE, line, Box(8, 8, 22, 12)},
+      {"a round cap adds half discs", NW_PS_ENDCAP_ROUND, line, roundCaps},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas cv;
+    WithPen(cv.dc, c.style, 4, [&] { c.draw(cv.dc); });
+    EXPECT_EQ(cv.Where(0), c.black);
+  }
+  // The outer corner of a right angle: filled by a mitre, cut by a bevel.
+  for (auto join : {NW_PS_JOIN_MITER, NW_PS_JOIN_BEVEL}) {
+    Canvas cv;
+    WithPen(cv.dc, NW_PS_ENDCAP_FLAT | join, 4, [&] { corner(cv.dc); });
+    EXPECT_EQ(NWGetPixel(cv.dc, 21, 8), join == NW_PS_JOIN_MITER ? 0u : NW_RGB(255, 255, 255)) << join;
+    EXPECT_EQ(NWGetPixel(cv.dc, 19, 9), 0u);
+    EXPECT_EQ(NWGetPixel(cv.dc, 21, 19), 0u);
+    EXPECT_EQ(NWGetPixel(cv.dc, 22, 12), NW_RGB(255, 255, 255));
+  }
+  // An inside-frame rectangle stays in its box however wide the pen.
+  {
+    Canvas cv;
+    WithPen(cv.dc, NW_PS_INSIDEFRAME | NW_PS_JOIN_MITER, 5, [&] {
+      NWSelectObject(cv.dc, NWGetStockObject(NW_NULL_BRUSH));
+      NWRectangle(cv.dc, 4, 4, 20, 16);
+    });
+    EXPECT_EQ(cv.Where(0), Minus(Box(4, 4, 20, 16), Box(9, 9, 15, 11)));
+  }
+  // The null pen and the null brush draw nothing; SetPixelV sets.
+  {
+    Canvas cv;
+    NWSelectObject(cv.dc, NWGetStockObject(NW_NULL_PEN));
+    NWSelectObject(cv.dc, NWGetStockObject(NW_NULL_BRUSH));
+    NWRectangle(cv.dc, 2, 2, 20, 20);
+    NWPoint tri[] = {{0, 0}, {30, 0}, {0, 30}};
+    NWPolygon(cv.dc, tri, 3);
+    line(cv.dc);
+    EXPECT_TRUE(NWSetPixelV(cv.dc, 3, 4, 0));
+    EXPECT_EQ(cv.Where(0), Pixels({{3, 4}}));
+  }
+  NWLogBrush hatched{2, 0, 0};
+  EXPECT_EQ(NWExtCreatePen(NW_PS_GEOMETRIC, 4, &hatched, 0, nullptr), nullptr);
+  EXPECT_EQ(NWGetLastError(), (uint32_t)NW_ERROR_NOT_SUPPORTED);
+  NWLogBrush solid{NW_BS_SOLID, 0, 0};
+  EXPECT_EQ(NWExtCreatePen(NW_PS_COSMETIC, 4, &solid, 0, nullptr), nullptr) << "cosmetic pens are one pixel wide";
+}
+
+TEST_F(GdiTest, PathsFillUnderTheDCsRuleAndStrokeWithItsPen) {
+  NWPoint squares[] = {{2, 2}, {22, 2}, {22, 22}, {2, 22}, {7, 7}, {17, 7}, {17, 17}, {7, 17}};
+  int counts[] = {4, 4};
+  for (int mode : {NW_ALTERNATE, NW_WINDING}) {
+    Canvas cv;
+    NWSetPolyFillMode(cv.dc, mode);
+    NWSelectObject(cv.dc, NWGetStockObject(NW_BLACK_BRUSH));
+    ASSERT_TRUE(NWBeginPath(cv.dc));
+    NWPolyPolygon(cv.dc, squares, counts, 2);
+    EXPECT_EQ(cv.Where(0), Pixels()) << "recording draws nothing";
+    ASSERT_TRUE(NWEndPath(cv.dc));
+    ASSERT_TRUE(NWFillPath(cv.dc));
+    Pixels want = mode == NW_ALTERNATE ? Minus(Box(2, 2, 22, 22), Box(7, 7, 17, 17)) : Box(2, 2, 22, 22);
+    EXPECT_EQ(cv.Where(0), want) << mode;
+    EXPECT_FALSE(NWFillPath(cv.dc)) << "filling uses the path up";
+  }
+  // Stroking draws the figures as the pen would, open ones open.
+  Canvas cv, ref;
+  NWSetViewportOrgEx(cv.dc, 1, 2, nullptr);
+  NWSetViewportOrgEx(ref.dc, 1, 2, nullptr);
+  NWBeginPath(cv.dc);
+  NWMoveToEx(cv.dc, 3, 3, nullptr);
+  NWLineTo(cv.dc, 12, 3);
+  NWLineTo(cv.dc, 12, 9);
+  NWRectangle(cv.dc, 15, 15, 25, 20);
+  NWEndPath(cv.dc);
+  NWStrokePath(cv.dc);
+  NWPoint open[] = {{3, 3}, {12, 3}, {12, 9}}, box[] = {{15, 15}, {25, 15}, {25, 20}, {15, 20}, {15, 15}};
+  NWPolyline(ref.dc, open, 3);
+  NWPolyline(ref.dc, box, 5);
+  EXPECT_EQ(cv.Where(0), ref.Where(0));
+  EXPECT_FALSE(cv.Where(0).empty());
+  // A path as a region.
+  NWBeginPath(cv.dc);
+  NWPolygon(cv.dc, squares, 4);
+  NWEndPath(cv.dc);
+  NWHRGN r = NWPathToRegion(cv.dc);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(NWPtInRegion(r, 3, 4)) << "in device coordinates";
+  EXPECT_FALSE(NWPtInRegion(r, 2, 3));
+  NWDeleteObject(r);
+}
+
 }  // namespace
 
 }  // namespace gdi_test

@@ -64,7 +64,7 @@ void InitStock() {
   brush(NW_NULL_BRUSH, 0, true);
   auto pen = [&](int i, uint32_t style, NWCOLORREF c) {
     g.stock[i].kind = OBJ_PEN;
-    g.stock[i].pen = Pen{style, 1, c};
+    g.stock[i].pen = Pen{style, 1, c, false, 0, 0};
   };
   pen(NW_WHITE_PEN, NW_PS_SOLID, NW_RGB(255, 255, 255));
   pen(NW_BLACK_PEN, NW_PS_SOLID, 0);
@@ -248,6 +248,8 @@ NWRect BoundsOf(const NWPoint* p, int n, int grow, const Surface& s, NWPoint vp)
                 r.bottom + vp.y + s.oy + grow};
 }
 
+}  // namespace
+
 bool HasPen(NWHDC dc) { return dc->pen && dc->pen->pen.style != NW_PS_NULL; }
 bool HasBrush(NWHDC dc) { return dc->brush && !dc->brush->nullBrush; }
 
@@ -263,17 +265,113 @@ void FillRingsDevice(const Surface& s, const Rings& rings, bool winding, uint32_
   });
 }
 
-void StrokeClosedOrOpen(NWHDC dc, const Surface& s, const NWPoint* pts, int n, bool closed) {
+namespace {
+
+// Keeps every piece of a stroke turning the same way, so that the winding
+// rule fills their union and reaches each pixel once.
+void AddPiece(Rings* rings, std::vector<DPoint> piece) {
+  double area = 0;
+  for (size_t i = 0; i < piece.size(); ++i) {
+    const DPoint& a = piece[i];
+    const DPoint& b = piece[(i + 1) % piece.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area < 0) std::reverse(piece.begin(), piece.end());
+  if (area != 0) rings->push_back(std::move(piece));
+}
+
+void AddDisc(Rings* rings, DPoint c, double r) {
+  int n = std::max(32, (int)(r * 4));
+  std::vector<DPoint> d((size_t)n);
+  for (int i = 0; i < n; ++i)
+    d[(size_t)i] = DPoint{c.x + r * std::cos(2 * M_PI * i / n), c.y + r * std::sin(2 * M_PI * i / n)};
+  AddPiece(rings, std::move(d));
+}
+
+// The outline of a geometric pen along device points: a rectangle per
+// segment, the pen's caps at the ends of an open figure and its join at
+// every corner.
+Rings GeometricStroke(const Pen& pen, const NWPoint* p, int n, bool closed) {
+  Rings rings;
+  double h = pen.width / 2.0;
+  std::vector<DPoint> v;
+  for (int i = 0; i < n; ++i)
+    if (v.empty() || p[i].x != v.back().x || p[i].y != v.back().y) v.push_back(DPoint{(double)p[i].x, (double)p[i].y});
+  if (closed && v.size() > 1 && v.front().x == v.back().x && v.front().y == v.back().y) v.pop_back();
+  size_t m = v.size();
+  if (m < 2) {
+    if (m == 1 && pen.endCap == NW_PS_ENDCAP_ROUND) AddDisc(&rings, v[0], h);
+    return rings;
+  }
+  size_t segs = closed ? m : m - 1;
+  auto dir = [&](size_t i) {
+    const DPoint &a = v[i], &b = v[(i + 1) % m];
+    double len = std::hypot(b.x - a.x, b.y - a.y);
+    return DPoint{(b.x - a.x) / len, (b.y - a.y) / len};
+  };
+  for (size_t i = 0; i < segs; ++i) {
+    DPoint a = v[i], b = v[(i + 1) % m], d = dir(i), nn{-d.y * h, d.x * h};
+    if (!closed && pen.endCap == NW_PS_ENDCAP_SQUARE) {
+      if (i == 0) a = DPoint{a.x - d.x * h, a.y - d.y * h};
+      if (i == segs - 1) b = DPoint{b.x + d.x * h, b.y + d.y * h};
+    }
+    AddPiece(&rings,
+             {{a.x + nn.x, a.y + nn.y}, {b.x + nn.x, b.y + nn.y}, {b.x - nn.x, b.y - nn.y}, {a.x - nn.x, a.y - nn.y}});
+  }
+  if (!closed && pen.endCap == NW_PS_ENDCAP_ROUND) {
+    AddDisc(&rings, v[0], h);
+    AddDisc(&rings, v[m - 1], h);
+  }
+  for (size_t k = closed ? 0 : 1; k < (closed ? m : m - 1); ++k) {
+    DPoint c = v[k], d1 = dir((k + m - 1) % m), d2 = dir(k);
+    if (pen.join == NW_PS_JOIN_ROUND) {
+      AddDisc(&rings, c, h);
+      continue;
+    }
+    DPoint n1{-d1.y * h, d1.x * h}, n2{-d2.y * h, d2.x * h};
+    // The outer side is the one the next segment turns away from.
+    double side = n1.x * d2.x + n1.y * d2.y < 0 ? 1 : -1;
+    DPoint o1{c.x + side * n1.x, c.y + side * n1.y}, o2{c.x + side * n2.x, c.y + side * n2.y};
+    double sx = n1.x + n2.x, sy = n1.y + n2.y, len = std::hypot(sx, sy);
+    // A mitre longer than ten half widths becomes a bevel.
+    if (pen.join == NW_PS_JOIN_MITER && len > 2 * h / 10) {
+      double reach = h / (len / (2 * h));
+      DPoint tip{c.x + side * sx / len * reach, c.y + side * sy / len * reach};
+      AddPiece(&rings, {c, o1, tip, o2});
+    } else {
+      AddPiece(&rings, {c, o1, o2});
+    }
+  }
+  return rings;
+}
+
+}  // namespace
+
+void StrokeFigure(NWHDC dc, const Surface& s, const NWPoint* dev, int n, bool closed) {
   if (!HasPen(dc) || n < 1) return;
-  LineDrawer ld(dc, s, BoundsOf(pts, n, dc->pen->pen.width, s, dc->viewport));
+  const Pen& pen = dc->pen->pen;
+  if (pen.geometric && pen.width > 1) {
+    FillRingsDevice(s, GeometricStroke(pen, dev, n, closed), true, ColorOf(dc, pen.color), dc->rop2);
+    return;
+  }
+  LineDrawer ld(dc, s, BoundsOf(dev, n, pen.width, s, NWPoint{0, 0}));
   int last = closed ? n : n - 1;
   for (int i = 0; i < last; ++i) {
-    const NWPoint& a = pts[i];
-    const NWPoint& b = pts[(i + 1) % n];
-    ld.segment(a.x + dc->viewport.x, a.y + dc->viewport.y, b.x + dc->viewport.x, b.y + dc->viewport.y);
+    const NWPoint& a = dev[i];
+    const NWPoint& b = dev[(i + 1) % n];
+    ld.segment(a.x, a.y, b.x, b.y);
   }
-  const NWPoint& e = pts[closed ? 0 : n - 1];
-  ld.finish(e.x + dc->viewport.x, e.y + dc->viewport.y);
+  const NWPoint& e = dev[closed ? 0 : n - 1];
+  ld.finish(e.x, e.y);
+}
+
+namespace {
+
+void StrokeClosedOrOpen(NWHDC dc, const Surface& s, const NWPoint* pts, int n, bool closed) {
+  if (!HasPen(dc) || n < 1) return;
+  std::vector<NWPoint> dev((size_t)n);
+  for (int i = 0; i < n; ++i) dev[(size_t)i] = NWPoint{pts[i].x + dc->viewport.x, pts[i].y + dc->viewport.y};
+  StrokeFigure(dc, s, dev.data(), n, closed);
 }
 
 enum RopKind { ROP_BAD, ROP_S, ROP_DorS, ROP_DandS, ROP_DxorS, ROP_notD, ROP_0, ROP_1, ROP_P };
@@ -671,12 +769,38 @@ int NWGetDeviceCaps(NWHDC hdc, int index) {
 NWHPEN NWCreatePen(uint32_t style, int width, NWCOLORREF color) {
   if (style > NW_PS_INSIDEFRAME) return nullptr;
   NWGdiObject* o = NewObject(OBJ_PEN);
-  o->pen = Pen{style, std::max(width, 1), color};
+  o->pen = Pen{style, std::max(width, 1), color, false, 0, 0};
   return o;
 }
 
 NWHPEN NWCreatePenIndirect(const NWLogPen* pen) {
   return pen ? NWCreatePen(pen->lopnStyle, pen->lopnWidth.x, pen->lopnColor) : nullptr;
+}
+
+NWHPEN NWExtCreatePen(uint32_t style, uint32_t width, const NWLogBrush* brush, uint32_t styleCount,
+                      const uint32_t* styles) {
+  (void)styles;
+  uint32_t kind = style & NW_PS_STYLE_MASK, cap = style & NW_PS_ENDCAP_MASK, join = style & NW_PS_JOIN_MASK;
+  bool geometric = (style & NW_PS_TYPE_MASK) == NW_PS_GEOMETRIC;
+  bool ok = brush && kind <= NW_PS_INSIDEFRAME && cap <= NW_PS_ENDCAP_FLAT && join <= NW_PS_JOIN_MITER &&
+            (style & NW_PS_TYPE_MASK) <= NW_PS_GEOMETRIC && (geometric || width == 1) && styleCount == 0 &&
+            width <= (uint32_t)INT32_MAX;
+  if (!ok) {
+    SetError(NW_ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (brush->lbStyle != NW_BS_SOLID && brush->lbStyle != NW_BS_NULL) {
+    SetError(NW_ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  NWGdiObject* o = NewObject(OBJ_PEN);
+  o->pen = Pen{brush->lbStyle == NW_BS_NULL ? (uint32_t)NW_PS_NULL : kind,
+               std::max((int)width, 1),
+               brush->lbColor,
+               geometric,
+               cap,
+               join};
+  return o;
 }
 
 NWHBRUSH NWCreateSolidBrush(NWCOLORREF color) {
@@ -804,6 +928,7 @@ int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old) {
   if (!IsLiveDC(hdc)) return 0;
   if (old) *old = hdc->pos;
   hdc->pos = NWPoint{x, y};
+  if (Recording(hdc)) RecordFigure(hdc, &hdc->pos, 1, false);
   return 1;
 }
 
@@ -812,6 +937,10 @@ int NWLineTo(NWHDC hdc, int x, int y) {
   Surface s;
   NWPoint from = hdc->pos;
   hdc->pos = NWPoint{x, y};
+  if (Recording(hdc)) {
+    RecordLineTo(hdc, from, hdc->pos);
+    return 1;
+  }
   if (!GetSurface(hdc, &s) || !HasPen(hdc)) return 1;
   NWPoint pts[2] = {from, NWPoint{x, y}};
   StrokeClosedOrOpen(hdc, s, pts, 2, false);
@@ -822,27 +951,60 @@ int NWPolyline(NWHDC hdc, const NWPoint* points, int count) {
   if (!IsLiveDC(hdc) || !points || count < 2) return 0;
   ++S().counters[NW_COUNT_POLYLINE_CALLS];
   S().counters[NW_COUNT_POLYLINE_POINTS] += count;
+  if (Recording(hdc)) {
+    RecordFigure(hdc, points, count, false);
+    return 1;
+  }
   Surface s;
   if (GetSurface(hdc, &s)) StrokeClosedOrOpen(hdc, s, points, count, false);
   return 1;
 }
 
-int NWPolygon(NWHDC hdc, const NWPoint* points, int count) {
-  if (!IsLiveDC(hdc) || !points || count < 2) return 0;
+int NWPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int polygons) {
+  if (!IsLiveDC(hdc) || !points || !counts || polygons <= 0) return 0;
+  for (int i = 0; i < polygons; ++i)
+    if (counts[i] < 2) return 0;
+  if (Recording(hdc)) {
+    for (int i = 0, at = 0; i < polygons; at += counts[i++]) RecordFigure(hdc, points + at, counts[i], true);
+    return 1;
+  }
   Surface s;
   if (!GetSurface(hdc, &s)) return 1;
   if (HasBrush(hdc)) {
-    Rings dev(1, std::vector<DPoint>((size_t)count));
-    for (int i = 0; i < count; ++i)
-      dev[0][(size_t)i] = DPoint{(double)points[i].x + hdc->viewport.x, (double)points[i].y + hdc->viewport.y};
+    Rings dev((size_t)polygons);
+    const NWPoint* p = points;
+    for (int i = 0; i < polygons; p += counts[i++])
+      for (int k = 0; k < counts[i]; ++k)
+        dev[(size_t)i].push_back(DPoint{(double)p[k].x + hdc->viewport.x, (double)p[k].y + hdc->viewport.y});
     FillRingsDevice(s, dev, hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
   }
-  StrokeClosedOrOpen(hdc, s, points, count, true);
+  for (int i = 0, at = 0; i < polygons; at += counts[i++]) StrokeClosedOrOpen(hdc, s, points + at, counts[i], true);
+  return 1;
+}
+
+int NWPolygon(NWHDC hdc, const NWPoint* points, int count) { return NWPolyPolygon(hdc, points, &count, 1); }
+
+int NWPolylineTo(NWHDC hdc, const NWPoint* points, int count) {
+  if (!IsLiveDC(hdc) || !points || count < 1) return 0;
+  std::vector<NWPoint> all(1, hdc->pos);
+  all.insert(all.end(), points, points + count);
+  hdc->pos = points[count - 1];
+  if (Recording(hdc)) {
+    for (int i = 0; i < count; ++i) RecordLineTo(hdc, all[(size_t)i], all[(size_t)i + 1]);
+    return 1;
+  }
+  Surface s;
+  if (GetSurface(hdc, &s)) StrokeClosedOrOpen(hdc, s, all.data(), (int)all.size(), false);
   return 1;
 }
 
 int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom) {
   if (!IsLiveDC(hdc)) return 0;
+  if (Recording(hdc)) {
+    NWPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    RecordFigure(hdc, corners, 4, true);
+    return 1;
+  }
   Surface s;
   if (!GetSurface(hdc, &s)) return 1;
   NWRect r{std::min(left, right) + hdc->viewport.x, std::min(top, bottom) + hdc->viewport.y,
@@ -971,6 +1133,12 @@ NWCOLORREF NWSetPixel(NWHDC hdc, int x, int y, NWCOLORREF color) {
   uint32_t px = ColorOf(hdc, color);
   s.img->row(iy)[ix] = px;
   return ToColorRef(px);
+}
+
+int NWSetPixelV(NWHDC hdc, int x, int y, NWCOLORREF color) {
+  if (!IsLiveDC(hdc)) return 0;
+  NWSetPixel(hdc, x, y, color);
+  return 1;
 }
 
 NWCOLORREF NWGetPixel(NWHDC hdc, int x, int y) {

@@ -49,6 +49,18 @@ struct DPoint {
 using Rings = std::vector<std::vector<DPoint>>;
 void ScanRings(const Rings& rings, bool winding, int ylo, int yhi, const std::function<void(int, int, int)>& span);
 
+bool HasPen(NWHDC dc);
+bool HasBrush(NWHDC dc);
+// Fills rings of device coordinates with the raster operation.
+void FillRingsDevice(const Surface& s, const Rings& rings, bool winding, uint32_t px, int rop);
+// Strokes device points with the DC's pen.
+void StrokeFigure(NWHDC dc, const Surface& s, const NWPoint* dev, int n, bool closed);
+// While a path is being recorded, the line and polygon calls add to it
+// (logical points) instead of drawing.
+bool Recording(NWHDC dc);
+void RecordFigure(NWHDC dc, const NWPoint* pts, int n, bool closed);
+void RecordLineTo(NWHDC dc, NWPoint from, NWPoint to);
+
 // Regions (rgn.cpp).
 Region RectRegion(NWRect r);
 Region RingsRegion(const Rings& rings, bool winding, bool* ok);
