@@ -83,8 +83,8 @@ struct NWBitmapInfoHeader {
   int32_t biWidth;
   int32_t biHeight;  // positive: rows bottom-up; negative: top-down
   uint16_t biPlanes;
-  uint16_t biBitCount;  // 8, 24 or 32
-  uint32_t biCompression;
+  uint16_t biBitCount;     // 1, 4, 8, 16, 24 or 32
+  uint32_t biCompression;  // NW_BI_RGB, or NW_BI_BITFIELDS at 16 and 32 bits
   uint32_t biSizeImage;
   int32_t biXPelsPerMeter;
   int32_t biYPelsPerMeter;
@@ -93,7 +93,9 @@ struct NWBitmapInfoHeader {
 };
 
 // With DIB_RGB_COLORS the colour table holds NWRgbQuad entries; with
-// DIB_PAL_COLORS it holds 16-bit indices into the DC's palette.
+// DIB_PAL_COLORS it holds 16-bit indices into the DC's palette. Under
+// NW_BI_BITFIELDS it starts with the red, green and blue masks (32 bits
+// each, little-endian). 16-bit NW_BI_RGB rows are 5-5-5.
 struct NWBitmapInfo {
   NWBitmapInfoHeader bmiHeader;
   NWRgbQuad bmiColors[256];
@@ -158,6 +160,13 @@ enum : uint32_t {
   NW_DIB_RGB_COLORS = 0,
   NW_DIB_PAL_COLORS = 1,
   NW_BI_RGB = 0,
+  NW_BI_BITFIELDS = 3,
+
+  // Stretching modes.
+  NW_BLACKONWHITE = 1,
+  NW_WHITEONBLACK = 2,
+  NW_COLORONCOLOR = 3,
+  NW_HALFTONE = 4,
 
   NW_TRANSPARENT = 1,
   NW_OPAQUE = 2,
@@ -265,6 +274,14 @@ NW_API NWHPEN NWExtCreatePen(uint32_t style, uint32_t width, const NWLogBrush* b
 NW_API NWHBRUSH NWCreateSolidBrush(NWCOLORREF color);
 NW_API NWHBITMAP NWCreateCompatibleBitmap(NWHDC hdc, int width, int height);
 NW_API NWHBITMAP NWCreateBitmap(int width, int height);
+// A bitmap of one plane at 1 (monochrome) or 32 bits a pixel, from rows
+// padded to 16 bits (null bits: black).
+NW_API NWHBITMAP NWCreateBitmapEx(int width, int height, int planes, int bitsPixel, const void* bits);
+// A bitmap whose pixels the caller reads and writes in *bits, in the
+// layout info gives; what is drawn reaches the bits by NWGdiFlush, and
+// what the caller writes there is seen by the next drawing call after it.
+NW_API NWHBITMAP NWCreateDIBSection(NWHDC hdc, const NWBitmapInfo* info, uint32_t usage, void** bits, void* section,
+                                    uint32_t offset);
 NW_API int NWGetObjectBitmap(NWHBITMAP bitmap, NWBitmapDesc* desc);
 // Regions, in device pixels. Polygon regions hold the pixels whose
 // centres lie inside, as a filled polygon covers them.
@@ -345,6 +362,13 @@ NW_API int NWStrokePath(NWHDC hdc);
 NW_API int NWStrokeAndFillPath(NWHDC hdc);
 NW_API NWHRGN NWPathToRegion(NWHDC hdc);
 
+// Nearest pixel (NW_BLACKONWHITE, NW_WHITEONBLACK, NW_COLORONCOLOR) or the
+// average of the source area each pixel covers (NW_HALFTONE).
+NW_API int NWSetStretchBltMode(NWHDC hdc, int mode);
+NW_API int NWGetStretchBltMode(NWHDC hdc);
+// From or to a monochrome bitmap, white is the DC's background colour and
+// black its text colour; a colour source turns into a monochrome one
+// white where it has its background colour, black elsewhere.
 NW_API int NWBitBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, int sy, uint32_t rop);
 NW_API int NWStretchDIBits(NWHDC hdc, int x, int y, int width, int height, int sx, int sy, int swidth, int sheight,
                            const void* bits, const NWBitmapInfo* info, uint32_t usage, uint32_t rop);

@@ -46,6 +46,7 @@ struct ClassRec {
 };
 
 struct Font;
+struct DibSection;
 
 }  // namespace nw
 
@@ -121,7 +122,8 @@ struct NWGdiObject {
   NWCOLORREF brushColor = 0;
   bool nullBrush = false;
   nw::Image bitmap;
-  int bitmapDepth = 32;
+  int bitmapDepth = 32;  // 1: monochrome; DIB sections: their depth
+  std::shared_ptr<nw::DibSection> dib;
   std::vector<NWPaletteEntry> palette;
   NWLogFont logFont{};
   nw::Font* font = nullptr;  // resolved on first use
@@ -138,7 +140,7 @@ struct NWDevCtx {
   NWHPALETTE palette = nullptr;
   int rop2 = NW_R2_COPYPEN;
   NWCOLORREF textColor = 0, bkColor = 0xffffff;
-  int bkMode = NW_OPAQUE, polyFill = NW_ALTERNATE;
+  int bkMode = NW_OPAQUE, polyFill = NW_ALTERNATE, stretchMode = NW_BLACKONWHITE;
   uint32_t textAlign = 0;
   NWPoint pos{}, viewport{};
   bool hasClip = false;
@@ -247,6 +249,8 @@ void ComposeWindow(Image& out, const NWWindow* w, int ox, int oy);
 // out has the window's size.
 void ComposeWindowClip(Image& out, const NWWindow* w, NWRect clip);
 void ComposeScreen(Image& out);
+// Writes what was drawn into every DIB section's bits.
+void FlushDibSections();
 void BackendInit();
 
 // Marks part of a window (its image coordinates; null: all of it) as

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/nw/nw.h"
@@ -83,5 +85,33 @@ class NwTest : public ::testing::Test {
     for (auto it = seen.rbegin(); it != seen.rend(); ++it)
       if (it->msg == msg) return &*it;
     return nullptr;
+  }
+};
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// A memory DC on a white 32 x 32 bitmap; freed with the test.
+struct Canvas {
+  NWHDC dc;
+  NWHBITMAP bmp;
+  NWHGDIOBJ oldBmp;
+  explicit Canvas(int w = 32, int h = 32) {
+    dc = NWCreateCompatibleDC(nullptr);
+    bmp = NWCreateCompatibleBitmap(dc, w, h);
+    oldBmp = NWSelectObject(dc, bmp);
+    NWRect all{0, 0, w, h};
+    NWFillRect(dc, &all, (NWHBRUSH)NWGetStockObject(NW_WHITE_BRUSH));
+  }
+  ~Canvas() {
+    NWSelectObject(dc, oldBmp);
+    NWDeleteObject(bmp);
+    NWDeleteDC(dc);
+  }
+  Pixels Where(NWCOLORREF c, int w = 32, int h = 32) const {
+    Pixels p;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (NWGetPixel(dc, x, y) == c) p.insert({x, y});
+    return p;
   }
 };

@@ -374,6 +374,99 @@ void StrokeClosedOrOpen(NWHDC dc, const Surface& s, const NWPoint* pts, int n, b
   StrokeFigure(dc, s, dev.data(), n, closed);
 }
 
+// Area averaging for stretching: each destination pixel is the mean of
+// the source area it covers, weighted by how much of each source pixel
+// lies inside. Source rows are decoded and filtered across once each.
+class AreaFilter {
+ public:
+  AreaFilter(NWHDC dc, const NWBitmapInfo* info, const uint8_t* bits, uint32_t usage, int sx, int top, int sw, int sh,
+             int dw, int dh)
+      : dc_(dc),
+        info_(info),
+        bits_(bits),
+        usage_(usage),
+        top_(top),
+        dh_(dh),
+        sh_(sh),
+        dibW_(info->bmiHeader.biWidth),
+        dibH_(info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight),
+        decoded_((size_t)dibW_),
+        acc_((size_t)dw * 3) {
+    Spread(sx, sw, dw, dibW_, &cols_);
+  }
+  // One destination row (top-down index); false when no source row
+  // reaches it.
+  bool row(int r, uint32_t* out) {
+    std::vector<Tap> rows;
+    Spread(top_, sh_, dh_, dibH_, &rows, r);
+    if (rows.empty()) return false;
+    std::fill(acc_.begin(), acc_.end(), 0.0f);
+    float total = 0;
+    for (const Tap& t : rows) {
+      const std::vector<float>& line = Across(t.src);
+      for (size_t i = 0; i < acc_.size(); ++i) acc_[i] += t.w * line[i];
+      total += t.w;
+    }
+    size_t dw = acc_.size() / 3;
+    for (size_t i = 0; i < dw; ++i) {
+      auto ch = [&](size_t c) { return (uint32_t)std::min(255.0f, acc_[3 * i + c] / total + 0.5f); };
+      out[i] = ch(0) << 16 | ch(1) << 8 | ch(2);
+    }
+    return true;
+  }
+
+ private:
+  struct Tap {
+    int dst, src;
+    float w;
+  };
+  // The source pixels under each destination pixel (or under only, when
+  // given, destination pixel `only`), cut to [0, limit).
+  static void Spread(int s0, int sn, int dn, int limit, std::vector<Tap>* taps, int only = -1) {
+    taps->clear();
+    double scale = (double)sn / dn;
+    for (int d = only < 0 ? 0 : only; d < (only < 0 ? dn : only + 1); ++d) {
+      double a = s0 + d * scale, b = s0 + (d + 1) * scale;
+      for (int sp = (int)std::floor(a); sp < b; ++sp) {
+        double w = std::min(b, sp + 1.0) - std::max(a, (double)sp);
+        if (w > 1e-9 && sp >= 0 && sp < limit) taps->push_back(Tap{d, sp, (float)w});
+      }
+    }
+  }
+  const std::vector<float>& Across(int src) {
+    for (auto& c : cache_)
+      if (c.first == src) return c.second;
+    auto& slot = cache_[next_++ % 2];
+    slot.first = src;
+    slot.second.assign(acc_.size(), 0.0f);
+    std::vector<float> weight(acc_.size() / 3, 0.0f);
+    if (DibRow(dc_, info_, bits_, src, 0, dibH_, usage_, decoded_.data()))
+      for (const Tap& t : cols_) {
+        uint32_t p = decoded_[(size_t)t.src];
+        float* o = &slot.second[(size_t)t.dst * 3];
+        o[0] += t.w * (float)((p >> 16) & 0xff);
+        o[1] += t.w * (float)((p >> 8) & 0xff);
+        o[2] += t.w * (float)(p & 0xff);
+        weight[(size_t)t.dst] += t.w;
+      }
+    for (size_t i = 0; i < weight.size(); ++i)
+      if (weight[i] > 0)
+        for (int c = 0; c < 3; ++c) slot.second[3 * i + (size_t)c] /= weight[i];
+    return slot.second;
+  }
+
+  NWHDC dc_;
+  const NWBitmapInfo* info_;
+  const uint8_t* bits_;
+  uint32_t usage_;
+  int top_, dh_, sh_, dibW_, dibH_;
+  std::vector<uint32_t> decoded_;
+  std::vector<float> acc_;
+  std::vector<Tap> cols_;
+  std::pair<int, std::vector<float>> cache_[2] = {{-1, {}}, {-1, {}}};
+  unsigned next_ = 0;
+};
+
 enum RopKind { ROP_BAD, ROP_S, ROP_DorS, ROP_DandS, ROP_DxorS, ROP_notD, ROP_0, ROP_1, ROP_P };
 
 RopKind RopOf(uint32_t rop) {
@@ -443,63 +536,6 @@ void BlitRows(NWHDC dst, const Surface& ds, int x, int y, int w, int h, RopKind 
   }
 }
 
-int DibStride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
-
-// Decodes one row (top-down index) of a DIB into pixels.
-bool DibRow(NWHDC hdc, const NWBitmapInfo* info, const uint8_t* bits, int topRow, int firstRowInBits, int rowsInBits,
-            uint32_t usage, uint32_t* out) {
-  const NWBitmapInfoHeader& h = info->bmiHeader;
-  int width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  int bpp = h.biBitCount;
-  // Scan lines count from the bottom of a bottom-up DIB.
-  int scan = h.biHeight > 0 ? height - 1 - topRow : topRow;
-  int k = scan - firstRowInBits;
-  if (k < 0 || k >= rowsInBits) return false;
-  const uint8_t* p = bits + (size_t)k * (size_t)DibStride(width, bpp);
-  auto colour = [&](unsigned idx) -> uint32_t {
-    if (usage == NW_DIB_PAL_COLORS) {
-      const uint16_t* ix = reinterpret_cast<const uint16_t*>(info->bmiColors);
-      unsigned pi = ix[idx & 0xff];
-      NWGdiObject* pal = hdc ? hdc->palette : nullptr;
-      if (pal && pi < pal->palette.size())
-        return ((uint32_t)pal->palette[pi].peRed << 16) | ((uint32_t)pal->palette[pi].peGreen << 8) |
-               pal->palette[pi].peBlue;
-      return 0;
-    }
-    const NWRgbQuad& q = info->bmiColors[idx & 0xff];
-    return ((uint32_t)q.rgbRed << 16) | ((uint32_t)q.rgbGreen << 8) | q.rgbBlue;
-  };
-  switch (bpp) {
-    case 32:
-      for (int x = 0; x < width; ++x)
-        out[x] = ((uint32_t)p[4 * x + 2] << 16) | ((uint32_t)p[4 * x + 1] << 8) | p[4 * x];
-      return true;
-    case 24:
-      for (int x = 0; x < width; ++x)
-        out[x] = ((uint32_t)p[3 * x + 2] << 16) | ((uint32_t)p[3 * x + 1] << 8) | p[3 * x];
-      return true;
-    case 8:
-      for (int x = 0; x < width; ++x) out[x] = colour(p[x]);
-      return true;
-    case 4:
-      for (int x = 0; x < width; ++x) out[x] = colour((p[x / 2] >> (x % 2 ? 0 : 4)) & 0x0f);
-      return true;
-    case 1:
-      for (int x = 0; x < width; ++x) out[x] = colour((p[x / 8] >> (7 - x % 8)) & 1);
-      return true;
-  }
-  return false;
-}
-
-bool ValidDib(const NWBitmapInfo* info) {
-  if (!info) return false;
-  const NWBitmapInfoHeader& h = info->bmiHeader;
-  int bpp = h.biBitCount;
-  return h.biWidth > 0 && h.biHeight != 0 && h.biCompression == NW_BI_RGB &&
-         (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32) && h.biWidth <= 1 << 20 &&
-         h.biHeight <= 1 << 20 && h.biHeight >= -(1 << 20);
-}
-
 }  // namespace
 
 NWGdiObject* NewObject(int kind) {
@@ -535,6 +571,7 @@ bool GetSurface(NWHDC hdc, Surface* s) {
     s->oy = in.top;
     s->clip = NWRect{in.left, in.top, in.left + cr.right, in.top + cr.bottom};
   } else if (hdc->bitmap) {
+    DibSectionIn(hdc->bitmap);
     s->img = &hdc->bitmap->bitmap;
     s->ox = s->oy = 0;
     s->clip = NWRect{0, 0, s->img->w, s->img->h};
@@ -823,7 +860,7 @@ NWHBITMAP NWCreateCompatibleBitmap(NWHDC hdc, int width, int height) {
 
 int NWGetObjectBitmap(NWHBITMAP bitmap, NWBitmapDesc* desc) {
   if (!IsLiveObject(bitmap, OBJ_BITMAP) || !desc) return 0;
-  *desc = NWBitmapDesc{bitmap->bitmap.w, bitmap->bitmap.h, 32};
+  *desc = NWBitmapDesc{bitmap->bitmap.w, bitmap->bitmap.h, bitmap->bitmapDepth};
   return 1;
 }
 
@@ -1181,7 +1218,7 @@ int NWBitBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, 
       }
     }
   }
-  BlitRows(dst, ds, x, y, width, height, k, [&](int row) -> const uint32_t* {
+  auto fetch = [&](int row) -> const uint32_t* {
     int syy = sy + row;
     if (syy < 0 || syy >= ss.img->h) return nullptr;
     if (same) return &snap[(size_t)row * width];
@@ -1191,6 +1228,18 @@ int NWBitBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, 
       rowBuf[(size_t)i] = (sxx >= 0 && sxx < ss.img->w) ? ss.img->row(syy)[sxx] : 0;
     }
     return rowBuf.data();
+  };
+  // Between monochrome and colour bitmaps the colours of the DCs decide.
+  auto mono = [](NWHDC dc) { return !dc->wnd && dc->bitmap && dc->bitmap->bitmapDepth == 1; };
+  bool srcMono = mono(src), dstMono = mono(dst);
+  uint32_t fg = ColorOf(dst, dst->textColor), bg = ColorOf(dst, dst->bkColor), key = ColorOf(src, src->bkColor);
+  std::vector<uint32_t> conv(srcMono != dstMono ? (size_t)width : 0);
+  BlitRows(dst, ds, x, y, width, height, k, [&](int row) -> const uint32_t* {
+    const uint32_t* p = fetch(row);
+    if (!p || srcMono == dstMono) return p;
+    for (int i = 0; i < width; ++i)
+      conv[(size_t)i] = srcMono ? ((p[i] & 0xffffff) ? bg : fg) : ((p[i] & 0xffffff) == key ? 0xffffff : 0);
+    return conv.data();
   });
   return 1;
 }
@@ -1211,8 +1260,18 @@ int NWStretchDIBits(NWHDC hdc, int x, int y, int width, int height, int sx, int 
   if (flipX) x -= aw - 1;
   if (flipY) y -= ah - 1;
   std::vector<uint32_t> decoded((size_t)h.biWidth), out((size_t)aw);
+  int dx = x + hdc->viewport.x, dy = y + hdc->viewport.y;
+  if (hdc->stretchMode == NW_HALFTONE && (aw != swidth || ah != sheight)) {
+    AreaFilter f(hdc, info, (const uint8_t*)bits, usage, sx, top, swidth, sheight, aw, ah);
+    BlitRows(hdc, ds, dx, dy, aw, ah, k, [&](int row) -> const uint32_t* {
+      if (!f.row(flipY ? ah - 1 - row : row, out.data())) return nullptr;
+      if (flipX) std::reverse(out.begin(), out.end());
+      return out.data();
+    });
+    return ah;
+  }
   int cached = -1;
-  BlitRows(hdc, ds, x + hdc->viewport.x, y + hdc->viewport.y, aw, ah, k, [&](int row) -> const uint32_t* {
+  BlitRows(hdc, ds, dx, dy, aw, ah, k, [&](int row) -> const uint32_t* {
     int r = flipY ? ah - 1 - row : row;
     int srow = top + (int)((int64_t)r * sheight / ah);
     if (srow < 0 || srow >= dibH) return nullptr;
@@ -1236,6 +1295,7 @@ int NWSetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, const voi
     return 0;
   const NWBitmapInfoHeader& h = info->bmiHeader;
   int dibH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  DibSectionIn(bitmap);
   Image& img = bitmap->bitmap;
   std::vector<uint32_t> row((size_t)h.biWidth);
   int w = std::min(img.w, h.biWidth), done = 0;
@@ -1252,6 +1312,7 @@ int NWGetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, void* bit
   (void)hdc;
   (void)usage;
   if (!IsLiveObject(bitmap, OBJ_BITMAP) || !info) return 0;
+  DibSectionIn(bitmap);
   Image& img = bitmap->bitmap;
   NWBitmapInfoHeader& h = info->bmiHeader;
   if (!bits) {
@@ -1260,18 +1321,19 @@ int NWGetDIBits(NWHDC hdc, NWHBITMAP bitmap, int startScan, int scans, void* bit
     h.biPlanes = 1;
     if (h.biBitCount != 24) h.biBitCount = 32;
     h.biCompression = NW_BI_RGB;
-    h.biSizeImage = (uint32_t)(DibStride(img.w, h.biBitCount) * img.h);
+    h.biSizeImage = (uint32_t)(DibStride(img.w, h.biBitCount) * (size_t)img.h);
     return 1;
   }
   if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth <= 0 || scans <= 0 || startScan < 0) return 0;
   int dibH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  int stride = DibStride(h.biWidth, h.biBitCount), bpp = h.biBitCount / 8, done = 0;
+  size_t stride = DibStride(h.biWidth, h.biBitCount);
+  int bpp = h.biBitCount / 8, done = 0;
   for (int k = 0; k < scans; ++k) {
     int scan = startScan + k;
     int top = h.biHeight > 0 ? dibH - 1 - scan : scan;
     if (top < 0 || top >= img.h || scan >= dibH) continue;
-    uint8_t* p = (uint8_t*)bits + (size_t)k * (size_t)stride;
-    std::memset(p, 0, (size_t)stride);
+    uint8_t* p = (uint8_t*)bits + (size_t)k * stride;
+    std::memset(p, 0, stride);
     for (int x = 0; x < std::min(h.biWidth, img.w); ++x) {
       uint32_t v = img.row(top)[x];
       p[bpp * x] = (uint8_t)v;

@@ -61,6 +61,16 @@ bool Recording(NWHDC dc);
 void RecordFigure(NWHDC dc, const NWPoint* pts, int n, bool closed);
 void RecordLineTo(NWHDC dc, NWPoint from, NWPoint to);
 
+// Device-independent bitmaps (dib.cpp).
+size_t DibStride(int width, int bpp);
+bool ValidDib(const NWBitmapInfo* info);
+// Decodes one row (top-down index) of a DIB into pixels; bits holds the
+// scan lines [firstRowInBits, firstRowInBits + rowsInBits).
+bool DibRow(NWHDC hdc, const NWBitmapInfo* info, const uint8_t* bits, int topRow, int firstRowInBits, int rowsInBits,
+            uint32_t usage, uint32_t* out);
+// Brings a DIB section's pixels up to date with its bits before drawing.
+void DibSectionIn(NWGdiObject* bitmap);
+
 // Regions (rgn.cpp).
 Region RectRegion(NWRect r);
 Region RingsRegion(const Rings& rings, bool winding, bool* ok);

@@ -127,6 +127,7 @@ void BackendInit() {
 using namespace nw;
 
 int NWGdiFlush() {
+  FlushDibSections();
   if (Backend* b = TheBackend())
     b->Sync();
   else
