@@ -207,9 +207,22 @@ enum : uint32_t {
   NW_PLANES = 14,
   NW_NUMCOLORS = 24,
   NW_RASTERCAPS = 38,
+  NW_LOGPIXELSX = 88,
+  NW_LOGPIXELSY = 90,
   NW_SIZEPALETTE = 104,
   NW_NUMRESERVED = 106,
+  NW_PHYSICALWIDTH = 110,
+  NW_PHYSICALHEIGHT = 111,
+  NW_PHYSICALOFFSETX = 112,
+  NW_PHYSICALOFFSETY = 113,
+  NW_RC_BITBLT = 0x0001,
+  NW_RC_BITMAP64 = 0x0008,
+  NW_RC_DI_BITMAP = 0x0080,
   NW_RC_PALETTE = 0x0100,
+  NW_RC_STRETCHDIB = 0x2000,
+
+  // Mapping modes: logical units are device pixels.
+  NW_MM_TEXT = 1,
 
   // Stock objects.
   NW_WHITE_BRUSH = 0,
@@ -263,7 +276,12 @@ NW_API NWHDC NWCreateCompatibleDC(NWHDC hdc);
 NW_API int NWDeleteDC(NWHDC hdc);
 NW_API int NWSaveDC(NWHDC hdc);
 NW_API int NWRestoreDC(NWHDC hdc, int saved);
+// Windows and memory DCs are pages the size of the screen at 96 pixels an
+// inch, with nothing unprintable around them.
 NW_API int NWGetDeviceCaps(NWHDC hdc, int index);
+// Only NW_MM_TEXT: other modes fail with NW_ERROR_NOT_SUPPORTED.
+NW_API int NWSetMapMode(NWHDC hdc, int mode);
+NW_API int NWGetMapMode(NWHDC hdc);
 
 NW_API NWHPEN NWCreatePen(uint32_t style, int width, NWCOLORREF color);
 NW_API NWHPEN NWCreatePenIndirect(const NWLogPen* pen);

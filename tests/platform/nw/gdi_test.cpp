@@ -468,6 +468,47 @@ TEST_F(GdiTest, PathsFillUnderTheDCsRuleAndStrokeWithItsPen) {
   NWDeleteObject(r);
 }
 
+TEST_F(GdiTest, DevicesAnswerTheirSizeResolutionAndCapabilitiesAndFailuresLeaveACode) {
+  NWHWND w = TopLevel(0, 0, 100, 50, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWHDC win = NWGetDC(w), mem = NWCreateCompatibleDC(nullptr);
+  struct Case {
+    int index, want;
+  } cases[] = {
+      {NW_LOGPIXELSX, 96},      {NW_LOGPIXELSY, 96},       {NW_HORZRES, 1280},      {NW_VERTRES, 1024},
+      {NW_PHYSICALWIDTH, 1280}, {NW_PHYSICALHEIGHT, 1024}, {NW_PHYSICALOFFSETX, 0}, {NW_PHYSICALOFFSETY, 0},
+  };
+  for (NWHDC dc : {win, mem}) {
+    for (auto& c : cases) EXPECT_EQ(NWGetDeviceCaps(dc, c.index), c.want) << c.index;
+    int caps = NWGetDeviceCaps(dc, NW_RASTERCAPS);
+    for (int bit : {NW_RC_STRETCHDIB, NW_RC_BITBLT, NW_RC_BITMAP64}) EXPECT_TRUE(caps & bit) << bit;
+    EXPECT_EQ(NWGetMapMode(dc), NW_MM_TEXT);
+    EXPECT_EQ(NWSetMapMode(dc, NW_MM_TEXT), NW_MM_TEXT);
+  }
+  EXPECT_EQ(NWGetDeviceCaps(win, NW_BITSPIXEL), 24);
+  EXPECT_EQ(NWGetDeviceCaps(mem, NW_BITSPIXEL), 32);
+
+  // A failed call leaves a code whose text says something.
+  struct Failure {
+    std::function<bool()> call;
+    uint32_t code;
+  } failures[] = {
+      {[&] { return NWSetMapMode(mem, 2) == 0; }, NW_ERROR_NOT_SUPPORTED},
+      {[&] { return NWGetDeviceCaps(mem, 9999) == 0; }, NW_ERROR_INVALID_PARAMETER},
+      {[&] { return NWFillRgn(mem, (NWHRGN)mem, (NWHBRUSH)NWGetStockObject(NW_BLACK_BRUSH)) == 0; },
+       NW_ERROR_INVALID_HANDLE},
+  };
+  for (auto& f : failures) {
+    NWSetLastError(0);
+    EXPECT_TRUE(f.call());
+    EXPECT_EQ(NWGetLastError(), f.code);
+    char text[256] = {};
+    EXPECT_GT(NWGetErrorText(NWGetLastError(), text, sizeof text), 0);
+    EXPECT_GT(std::strlen(text), 0u);
+  }
+  NWReleaseDC(w, win);
+  NWDeleteDC(mem);
+}
+
 }  // namespace
 
 }  // namespace gdi_test

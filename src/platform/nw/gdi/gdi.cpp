@@ -549,7 +549,11 @@ NWGdiObject* NewObject(int kind) {
   return o;
 }
 
-bool IsLiveDC(NWHDC hdc) { return hdc && G().dcs.count(hdc); }
+bool IsLiveDC(NWHDC hdc) {
+  if (hdc && G().dcs.count(hdc)) return true;
+  if (hdc) SetError(NW_ERROR_INVALID_HANDLE);
+  return false;
+}
 
 bool IsLiveObject(NWHGDIOBJ obj, int kind) {
   if (!obj) return false;
@@ -557,7 +561,9 @@ bool IsLiveObject(NWHGDIOBJ obj, int kind) {
   GdiState& g = G();
   bool ours =
       g.objects.count(obj) || (obj >= g.stock && obj < g.stock + 18) || obj == &g.defaultBitmap || IsSysColorBrush(obj);
-  return ours && (kind == 0 || obj->kind == kind);
+  if (ours && (kind == 0 || obj->kind == kind)) return true;
+  SetError(NW_ERROR_INVALID_HANDLE);
+  return false;
 }
 
 bool GetSurface(NWHDC hdc, Surface* s) {
@@ -784,9 +790,17 @@ int NWGetDeviceCaps(NWHDC hdc, int index) {
   int depth = hdc->bitmap ? 32 : S().depth;
   switch (index) {
     case NW_HORZRES:
+    case NW_PHYSICALWIDTH:
       return S().screenW;
     case NW_VERTRES:
+    case NW_PHYSICALHEIGHT:
       return S().screenH;
+    case NW_PHYSICALOFFSETX:
+    case NW_PHYSICALOFFSETY:
+      return 0;
+    case NW_LOGPIXELSX:
+    case NW_LOGPIXELSY:
+      return 96;
     case NW_BITSPIXEL:
       return depth;
     case NW_PLANES:
@@ -794,14 +808,27 @@ int NWGetDeviceCaps(NWHDC hdc, int index) {
     case NW_NUMCOLORS:
       return depth == 8 ? 20 : -1;
     case NW_RASTERCAPS:
-      return depth == 8 ? (int)NW_RC_PALETTE : 0;
+      return (int)(NW_RC_BITBLT | NW_RC_BITMAP64 | NW_RC_DI_BITMAP | NW_RC_STRETCHDIB) |
+             (depth == 8 ? (int)NW_RC_PALETTE : 0);
     case NW_SIZEPALETTE:
       return 256;
     case NW_NUMRESERVED:
       return 20;
   }
+  SetError(NW_ERROR_INVALID_PARAMETER);
   return 0;
 }
+
+int NWSetMapMode(NWHDC hdc, int mode) {
+  if (!IsLiveDC(hdc)) return 0;
+  if (mode != NW_MM_TEXT) {
+    SetError(NW_ERROR_NOT_SUPPORTED);
+    return 0;
+  }
+  return NW_MM_TEXT;
+}
+
+int NWGetMapMode(NWHDC hdc) { return IsLiveDC(hdc) ? (int)NW_MM_TEXT : 0; }
 
 NWHPEN NWCreatePen(uint32_t style, int width, NWCOLORREF color) {
   if (style > NW_PS_INSIDEFRAME) return nullptr;
