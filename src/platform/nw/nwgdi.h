@@ -427,3 +427,74 @@ NW_API int NWDrawText(NWHDC hdc, const char* text, int count, NWRect* rect, uint
 // from the background; the output procedure is not supported.
 NW_API int NWGrayString(NWHDC hdc, NWHBRUSH brush, void* outputProc, NWLPARAM data, int count, int x, int y, int width,
                         int height);
+
+// The alpha drawing facade: translucent solid fills and thin outlines on a
+// DC, composited source-over, without antialiasing. It must be started
+// (and is shut down) with a token; its calls answer an NWGpStatus.
+struct NWGpGraphics;
+struct NWGpBrush;
+struct NWGpPen;
+struct NWGpPath;
+
+struct NWGpStartupInput {
+  uint32_t version;  // 1
+  void* debugCallback;
+  int32_t suppressBackgroundThread;
+  int32_t suppressExternalCodecs;
+};
+
+enum NWGpStatus {
+  NW_GP_OK = 0,
+  NW_GP_GENERIC_ERROR = 1,
+  NW_GP_INVALID_PARAMETER = 2,
+  NW_GP_OUT_OF_MEMORY = 3,
+  NW_GP_NOT_IMPLEMENTED = 6,
+  NW_GP_UNSUPPORTED_VERSION = 17,
+  NW_GP_NOT_INITIALIZED = 18,
+};
+
+enum : int {
+  // Page units: world coordinates in pixels, points, inches, 1/300 inch
+  // (document) or millimetres, at the DC's resolution.
+  NW_GP_UNIT_WORLD = 0,
+  NW_GP_UNIT_DISPLAY = 1,
+  NW_GP_UNIT_PIXEL = 2,
+  NW_GP_UNIT_POINT = 3,
+  NW_GP_UNIT_INCH = 4,
+  NW_GP_UNIT_DOCUMENT = 5,
+  NW_GP_UNIT_MILLIMETER = 6,
+
+  NW_GP_FILL_ALTERNATE = 0,
+  NW_GP_FILL_WINDING = 1,
+
+  NW_GP_COMPOSITING_SOURCE_OVER = 0,
+  NW_GP_COMPOSITING_SOURCE_COPY = 1,
+
+  NW_GP_SMOOTHING_DEFAULT = 0,
+  NW_GP_SMOOTHING_NONE = 3,
+};
+
+NW_API int NWGpStartup(uintptr_t* token, const NWGpStartupInput* input, void* output);
+NW_API void NWGpShutdown(uintptr_t token);
+NW_API int NWGpCreateFromHDC(NWHDC hdc, NWGpGraphics** graphics);
+// On a printer's DC, with its printer handle.
+NW_API int NWGpCreateFromHDC2(NWHDC hdc, void* printer, NWGpGraphics** graphics);
+NW_API int NWGpDeleteGraphics(NWGpGraphics* graphics);
+NW_API int NWGpSetPageUnit(NWGpGraphics* graphics, int unit);
+NW_API int NWGpSetPageScale(NWGpGraphics* graphics, float scale);
+NW_API int NWGpSetSmoothingMode(NWGpGraphics* graphics, int mode);
+NW_API int NWGpSetCompositingMode(NWGpGraphics* graphics, int mode);
+NW_API int NWGpGetCompositingMode(NWGpGraphics* graphics, int* mode);
+// Colours are 0xAARRGGBB.
+NW_API int NWGpCreateSolidFill(uint32_t argb, NWGpBrush** brush);
+NW_API int NWGpDeleteBrush(NWGpBrush* brush);
+NW_API int NWGpCreatePen1(uint32_t argb, float width, int unit, NWGpPen** pen);
+NW_API int NWGpDeletePen(NWGpPen* pen);
+NW_API int NWGpFillPolygonI(NWGpGraphics* graphics, NWGpBrush* brush, const NWPoint* points, int count, int fillMode);
+NW_API int NWGpDrawPolygonI(NWGpGraphics* graphics, NWGpPen* pen, const NWPoint* points, int count);
+NW_API int NWGpCreatePath(int fillMode, NWGpPath** path);
+NW_API int NWGpDeletePath(NWGpPath* path);
+NW_API int NWGpAddPathPolygonI(NWGpPath* path, const NWPoint* points, int count);
+// All the path's polygons at once, under the path's fill mode.
+NW_API int NWGpFillPath(NWGpGraphics* graphics, NWGpBrush* brush, NWGpPath* path);
+NW_API int NWGpDrawPath(NWGpGraphics* graphics, NWGpPen* pen, NWGpPath* path);

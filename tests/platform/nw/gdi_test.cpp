@@ -12,18 +12,6 @@ namespace {
 
 using GdiTest = NwTest;
 
-Pixels Box(int l, int t, int r, int b) {
-  Pixels p;
-  for (int y = t; y < b; ++y)
-    for (int x = l; x < r; ++x) p.insert({x, y});
-  return p;
-}
-
-Pixels Minus(Pixels a, const Pixels& b) {
-  for (auto& q : b) a.erase(q);
-  return a;
-}
-
 TEST_F(GdiTest, EachCallSetsExactlyItsPixels) {
   const NWCOLORREF black = 0, grey = NW_RGB(128, 128, 128);
   struct Case {

@@ -90,6 +90,18 @@ class NwTest : public ::testing::Test {
 
 using Pixels = std::set<std::pair<int, int>>;
 
+inline Pixels Box(int l, int t, int r, int b) {
+  Pixels p;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x) p.insert({x, y});
+  return p;
+}
+
+inline Pixels Minus(Pixels a, const Pixels& b) {
+  for (auto& q : b) a.erase(q);
+  return a;
+}
+
 // A memory DC on a white 32 x 32 bitmap; freed with the test.
 struct Canvas {
   NWHDC dc;

@@ -291,16 +291,18 @@ void AddDisc(Rings* rings, DPoint c, double r) {
 // The outline of a geometric pen along device points: a rectangle per
 // segment, the pen's caps at the ends of an open figure and its join at
 // every corner.
-Rings GeometricStroke(const Pen& pen, const NWPoint* p, int n, bool closed) {
+}  // namespace
+
+Rings StrokeRings(const std::vector<DPoint>& p, double width, uint32_t endCap, uint32_t join, bool closed) {
   Rings rings;
-  double h = pen.width / 2.0;
+  double h = width / 2.0;
   std::vector<DPoint> v;
-  for (int i = 0; i < n; ++i)
-    if (v.empty() || p[i].x != v.back().x || p[i].y != v.back().y) v.push_back(DPoint{(double)p[i].x, (double)p[i].y});
+  for (const DPoint& q : p)
+    if (v.empty() || q.x != v.back().x || q.y != v.back().y) v.push_back(q);
   if (closed && v.size() > 1 && v.front().x == v.back().x && v.front().y == v.back().y) v.pop_back();
   size_t m = v.size();
   if (m < 2) {
-    if (m == 1 && pen.endCap == NW_PS_ENDCAP_ROUND) AddDisc(&rings, v[0], h);
+    if (m == 1 && endCap == NW_PS_ENDCAP_ROUND) AddDisc(&rings, v[0], h);
     return rings;
   }
   size_t segs = closed ? m : m - 1;
@@ -311,20 +313,20 @@ Rings GeometricStroke(const Pen& pen, const NWPoint* p, int n, bool closed) {
   };
   for (size_t i = 0; i < segs; ++i) {
     DPoint a = v[i], b = v[(i + 1) % m], d = dir(i), nn{-d.y * h, d.x * h};
-    if (!closed && pen.endCap == NW_PS_ENDCAP_SQUARE) {
+    if (!closed && endCap == NW_PS_ENDCAP_SQUARE) {
       if (i == 0) a = DPoint{a.x - d.x * h, a.y - d.y * h};
       if (i == segs - 1) b = DPoint{b.x + d.x * h, b.y + d.y * h};
     }
     AddPiece(&rings,
              {{a.x + nn.x, a.y + nn.y}, {b.x + nn.x, b.y + nn.y}, {b.x - nn.x, b.y - nn.y}, {a.x - nn.x, a.y - nn.y}});
   }
-  if (!closed && pen.endCap == NW_PS_ENDCAP_ROUND) {
+  if (!closed && endCap == NW_PS_ENDCAP_ROUND) {
     AddDisc(&rings, v[0], h);
     AddDisc(&rings, v[m - 1], h);
   }
   for (size_t k = closed ? 0 : 1; k < (closed ? m : m - 1); ++k) {
     DPoint c = v[k], d1 = dir((k + m - 1) % m), d2 = dir(k);
-    if (pen.join == NW_PS_JOIN_ROUND) {
+    if (join == NW_PS_JOIN_ROUND) {
       AddDisc(&rings, c, h);
       continue;
     }
@@ -334,7 +336,7 @@ Rings GeometricStroke(const Pen& pen, const NWPoint* p, int n, bool closed) {
     DPoint o1{c.x + side * n1.x, c.y + side * n1.y}, o2{c.x + side * n2.x, c.y + side * n2.y};
     double sx = n1.x + n2.x, sy = n1.y + n2.y, len = std::hypot(sx, sy);
     // A mitre longer than ten half widths becomes a bevel.
-    if (pen.join == NW_PS_JOIN_MITER && len > 2 * h / 10) {
+    if (join == NW_PS_JOIN_MITER && len > 2 * h / 10) {
       double reach = h / (len / (2 * h));
       DPoint tip{c.x + side * sx / len * reach, c.y + side * sy / len * reach};
       AddPiece(&rings, {c, o1, tip, o2});
@@ -345,13 +347,14 @@ Rings GeometricStroke(const Pen& pen, const NWPoint* p, int n, bool closed) {
   return rings;
 }
 
-}  // namespace
-
 void StrokeFigure(NWHDC dc, const Surface& s, const NWPoint* dev, int n, bool closed) {
   if (!HasPen(dc) || n < 1) return;
   const Pen& pen = dc->pen->pen;
   if (pen.geometric && pen.width > 1) {
-    FillRingsDevice(s, GeometricStroke(pen, dev, n, closed), true, ColorOf(dc, pen.color), dc->rop2);
+    std::vector<DPoint> pts((size_t)n);
+    for (int i = 0; i < n; ++i) pts[(size_t)i] = DPoint{(double)dev[i].x, (double)dev[i].y};
+    FillRingsDevice(s, StrokeRings(pts, pen.width, pen.endCap, pen.join, closed), true, ColorOf(dc, pen.color),
+                    dc->rop2);
     return;
   }
   LineDrawer ld(dc, s, BoundsOf(dev, n, pen.width, s, NWPoint{0, 0}));

@@ -53,6 +53,10 @@ bool HasPen(NWHDC dc);
 bool HasBrush(NWHDC dc);
 // Fills rings of device coordinates with the raster operation.
 void FillRingsDevice(const Surface& s, const Rings& rings, bool winding, uint32_t px, int rop);
+// The outline of a line of the given width along the points: a rectangle
+// per segment, caps at the ends of an open line, joins at the corners;
+// filled under the winding rule, it is their union.
+Rings StrokeRings(const std::vector<DPoint>& pts, double width, uint32_t endCap, uint32_t join, bool closed);
 // Strokes device points with the DC's pen.
 void StrokeFigure(NWHDC dc, const Surface& s, const NWPoint* dev, int n, bool closed);
 // While a path is being recorded, the line and polygon calls add to it
