@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "drawscript.h"
 #include "nwfixture.h"
 
 namespace gdi_test {
@@ -495,6 +496,24 @@ TEST_F(GdiTest, DevicesAnswerTheirSizeResolutionAndCapabilitiesAndFailuresLeaveA
   }
   NWReleaseDC(w, win);
   NWDeleteDC(mem);
+}
+
+TEST_F(GdiTest, TheOutputScriptDrawsAlikeInAWindowAndAMemoryBitmap) {
+  NWHWND w = TopLevel(0, 0, kScriptW, kScriptH, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWTestPumpUntilIdle(100);
+  NWHDC dc = NWGetDC(w);
+  DrawOutputScript(dc);
+  NWReleaseDC(w, dc);
+  Canvas cv(kScriptW, kScriptH);
+  DrawOutputScript(cv.dc);
+  ExpectScriptPixels([&](int x, int y) { return NWGetPixel(cv.dc, x, y); });
+  int differ = 0;
+  for (int y = 0; y < kScriptH; ++y)
+    for (int x = 0; x < kScriptW; ++x) {
+      uint32_t p = NWTestWindowPixel(w, x, y);
+      differ += NW_RGB(p >> 16, (p >> 8) & 0xff, p & 0xff) != NWGetPixel(cv.dc, x, y);
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

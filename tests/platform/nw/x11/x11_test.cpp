@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "../drawscript.h"
 #include "../nwfixture.h"
 
 // After the test framework, whose names Xlib's macros would take.
@@ -696,6 +697,32 @@ TEST_F(X11Test, ALostConnectionEndsTheProgramWithAMessage) {
         _exit(0);
       },
       ::testing::ExitedWithCode(2), "connection to the X display was lost");
+}
+
+TEST_F(X11Test, TheOutputScriptReadsBackFromTheServerAsItDrawsHeadless) {
+  NWHWND w = TopLevel(300, 200, kScriptW, kScriptH, NW_WS_POPUP);
+  Window xid = Shown(w);
+  ASSERT_TRUE(xid);
+  NWHDC dc = NWGetDC(w);
+  DrawOutputScript(dc);
+  NWReleaseDC(w, dc);
+  NWGdiFlush();
+  ASSERT_TRUE(PumpUntil([] { return true; }));
+  XSync(peer_, False);
+  XImage* img = XGetImage(peer_, xid, 0, 0, kScriptW, kScriptH, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  auto server = [&](int x, int y) {
+    uint32_t p = PixelOf(img, x, y);
+    return (NWCOLORREF)NW_RGB(p >> 16, (p >> 8) & 0xff, p & 0xff);
+  };
+  ExpectScriptPixels(server);
+  Canvas cv(kScriptW, kScriptH);
+  DrawOutputScript(cv.dc);
+  int differ = 0;
+  for (int y = 0; y < kScriptH; ++y)
+    for (int x = 0; x < kScriptW; ++x) differ += server(x, y) != NWGetPixel(cv.dc, x, y);
+  XDestroyImage(img);
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
