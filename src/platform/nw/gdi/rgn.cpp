@@ -170,13 +170,10 @@ Region RingsRegion(const Rings& rings, bool winding, bool* ok) {
   Builder b;
   std::vector<int> row;
   int rowY = INT32_MIN;
-  // Runs of one row may come from overlapping spans under the winding
-  // rule's pairs; they are merged before the row becomes a band.
+  // The runs of a row arrive left to right and apart, though under the
+  // winding rule two may touch; touching ones are joined.
   auto flush = [&] {
-    if (rowY == INT32_MIN) return;
-    std::vector<int> merged;
-    CombineSpans(NW_RGN_OR, row, {}, &merged);
-    b.band(rowY, rowY + 1, merged);
+    if (rowY != INT32_MIN) b.band(rowY, rowY + 1, row);
   };
   ScanRings(rings, winding, (int)std::floor(lo) - 1, (int)std::ceil(hi) + 1, [&](int y, int x0, int x1) {
     if (y != rowY) {
@@ -184,9 +181,12 @@ Region RingsRegion(const Rings& rings, bool winding, bool* ok) {
       row.clear();
       rowY = y;
     }
-    std::vector<int> add{x0, x1}, merged;
-    CombineSpans(NW_RGN_OR, row, add, &merged);
-    row.swap(merged);
+    if (!row.empty() && x0 <= row.back()) {
+      row.back() = std::max(row.back(), x1);
+      return;
+    }
+    row.push_back(x0);
+    row.push_back(x1);
   });
   flush();
   Region r = b.finish();
