@@ -407,6 +407,19 @@ TEST_F(GdiTest, GeometricPensCoverTheirWidthCapsAndJoins) {
     EXPECT_TRUE(NWSetPixelV(cv.dc, 3, 4, 0));
     EXPECT_EQ(cv.Where(0), Pixels({{3, 4}}));
   }
+  // A pen wider than the device covers it all, cosmetic or geometric.
+  for (bool geometric : {false, true}) {
+    Canvas cv;
+    NWLogBrush black{NW_BS_SOLID, 0, 0};
+    NWHPEN p = geometric ? NWExtCreatePen(NW_PS_GEOMETRIC | NW_PS_ENDCAP_ROUND, 1u << 30, &black, 0, nullptr)
+                         : NWCreatePen(NW_PS_SOLID, 1 << 30, 0);
+    ASSERT_NE(p, nullptr);
+    NWHGDIOBJ old = NWSelectObject(cv.dc, p);
+    line(cv.dc);
+    NWSelectObject(cv.dc, old);
+    NWDeleteObject(p);
+    EXPECT_EQ(cv.Where(0).size(), 32u * 32u) << geometric;
+  }
   NWLogBrush hatched{2, 0, 0};
   EXPECT_EQ(NWExtCreatePen(NW_PS_GEOMETRIC, 4, &hatched, 0, nullptr), nullptr);
   EXPECT_EQ(NWGetLastError(), (uint32_t)NW_ERROR_NOT_SUPPORTED);

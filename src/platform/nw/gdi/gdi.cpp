@@ -208,9 +208,13 @@ struct LineDrawer {
         mask(wide ? Intersect(box, surf.clip) : NWRect{0, 0, 0, 0}) {}
   void pixel(int x, int y) {
     if (wide) {
-      int w = pen.width, lo = -(w - 1) / 2;
-      for (int j = 0; j < w; ++j)
-        for (int i = 0; i < w; ++i) mask.set(x + lo + i, y + lo + j);
+      // Only the part of the pen's square inside the mask is visited, so
+      // that a pen wider than the device costs no more than the device.
+      int64_t w = pen.width, lo = -(w - 1) / 2;
+      int64_t x0 = std::max<int64_t>(x + lo, mask.box.left), x1 = std::min<int64_t>(x + lo + w, mask.box.right);
+      int64_t y0 = std::max<int64_t>(y + lo, mask.box.top), y1 = std::min<int64_t>(y + lo + w, mask.box.bottom);
+      for (int64_t j = y0; j < y1; ++j)
+        for (int64_t i = x0; i < x1; ++i) mask.set((int)i, (int)j);
       return;
     }
     if (dash.empty()) {
@@ -244,8 +248,10 @@ NWRect BoundsOf(const NWPoint* p, int n, int grow, const Surface& s, NWPoint vp)
   for (int i = 1; i < n; ++i)
     r = NWRect{std::min(r.left, p[i].x), std::min(r.top, p[i].y), std::max(r.right, p[i].x + 1),
                std::max(r.bottom, p[i].y + 1)};
-  return NWRect{r.left + vp.x + s.ox - grow, r.top + vp.y + s.oy - grow, r.right + vp.x + s.ox + grow,
-                r.bottom + vp.y + s.oy + grow};
+  // A pen as wide as an int reaches past what an int holds.
+  auto at = [](int64_t v) { return (int)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
+  return NWRect{at((int64_t)r.left + vp.x + s.ox - grow), at((int64_t)r.top + vp.y + s.oy - grow),
+                at((int64_t)r.right + vp.x + s.ox + grow), at((int64_t)r.bottom + vp.y + s.oy + grow)};
 }
 
 }  // namespace
@@ -281,7 +287,9 @@ void AddPiece(Rings* rings, std::vector<DPoint> piece) {
 }
 
 void AddDisc(Rings* rings, DPoint c, double r) {
-  int n = std::max(32, (int)(r * 4));
+  // Enough vertices that no pixel centre falls between the polygon and the
+  // circle, up to a bound a device-sized pen still needs.
+  int n = (int)std::min(1024.0, std::max(32.0, r * 4));
   std::vector<DPoint> d((size_t)n);
   for (int i = 0; i < n; ++i)
     d[(size_t)i] = DPoint{c.x + r * std::cos(2 * M_PI * i / n), c.y + r * std::sin(2 * M_PI * i / n)};
