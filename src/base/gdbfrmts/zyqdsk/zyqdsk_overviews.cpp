@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,18 @@ std::string LayerNumber(FILE* layer) {
   return sis ? sis + 5 : "";
 }
 
+// True when no channel has an overview yet at any level that applies.
+bool OnlyNewLayers(FILE* fp, int count, const int* channels, const std::vector<int>& levels, int width, int height) {
+  int listed = 0;
+  const GDBOverview* list = IDBGetOverviews(fp, &listed);
+  for (int b : levels) {
+    if (OverviewSize(width, b) < 3 || OverviewSize(height, b) < 3) continue;
+    for (int i = 0; i < count; ++i)
+      if (HasOverview(fp, channels[i], b, list, listed)) return false;
+  }
+  return true;
+}
+
 void BuildLevel(FILE* fp, int count, const int* channels, int level, int secondLevel, const char* resampling,
                 GDBProgressFunc progress, void* data) {
   int width = 0, height = 0, bands = 0;
@@ -139,7 +152,17 @@ int IDBBuildOverviews(FILE* fp, int count, const int* channels, int level, int s
   GDBSizeInfo(fp, &width, &height, &bands);
   const std::vector<int> levels = LevelsFor(level, width, height);
   if (!AnyLevelApplies(fp, levels, width, height)) return 0;
+  // A build that only makes new layers is one change of the file: every
+  // tile appended grows the block data segment, and a change of its own
+  // for each growth would sync the journal and the file each time. It
+  // ends with the file synced, so that the layers, the block maps and the
+  // metadata naming them are final together. A build that computes layers
+  // already there again writes their tiles in place, which no journal
+  // keeps (they are pixels, not structure), so it runs as before.
+  std::unique_ptr<IDBChange> change;
+  if (OnlyNewLayers(fp, count, channels, levels, width, height)) change = std::make_unique<IDBChange>(fp);
   for (int b : levels) BuildLevel(fp, count, channels, b, secondLevel, resampling, progress, data);
+  if (change && !IDBSync(fp)) IMPErrChar(339, IMP_ERROR, "File", fp2name(fp));
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "base/gdb/core/textaccess.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/shapes.h"
@@ -116,6 +120,21 @@ std::string Contents(const std::string& path) {
     out += "\n";
   }
   for (int i = 0; info->metaLines && info->metaLines[i]; ++i) out += std::string(info->metaLines[i]) + "\n";
+  // What a reduced read shows: each overview's size, validity and pixels.
+  int overviews = 0;
+  const GDBOverview* list = IDBGetOverviews(fp, &overviews);
+  for (int i = 0; i < overviews; ++i) {
+    int w = 0, h = 0;
+    GDBSizeInfo(list[i].file, &w, &h, nullptr);
+    out += "overview " + std::to_string(list[i].level) + " " + std::to_string(w) + " x " + std::to_string(h) +
+           " valid " + std::to_string(list[i].valid) + ":";
+    std::vector<uint8_t> samples(static_cast<size_t>(w) * h);
+    const int one = 1;
+    if (!IMPTrap([&] { GDBByteChanIO(list[i].file, 0, 0, 0, w, h, samples.data(), w, h, 1, &one); }))
+      out += " unreadable";
+    for (uint8_t v : samples) out += " " + std::to_string(v);
+    out += "\n";
+  }
   IDBClose(fp);
   return out;
 }
@@ -270,6 +289,32 @@ TEST(ZyqdskCrash, AKilledChangeLeavesTheOldStateOrTheNew) { KillAtWritePoints(10
 
 TEST(ZyqdskCrash, SlowAKilledChangeLeavesTheOldStateOrTheNewAtEveryWritePoint) {
   KillAtWritePoints(1, MakeBase, kChanges);
+}
+
+// A BAND file of one 8U channel of 12 x 9 samples, large enough for
+// overviews of level 3.
+void MakeForOverviews(const std::string& path) {
+  NoGeoref noGeoref;
+  const int w = 12, h = 9;
+  FILE* fp = IDBCreate(path.c_str(), w, h, 1, 0, 0, 0, "BAND");
+  ASSERT_NE(fp, nullptr) << imp_errstring;
+  std::vector<uint8_t> pixels(w * h);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 5);
+  const int one = 1;
+  IDBByteChanIO(fp, 1, 0, 0, w, h, pixels.data(), w, h, 1, &one);
+  ASSERT_EQ(IDBClose(fp), 0);
+}
+
+const Change kOverviewBuilds[] = {
+    {"build overviews of level 3 (a tiled layer, its blocks and the metadata naming it)",
+     [](FILE* fp) {
+       const int one = 1;
+       return IDBBuildOverviews(fp, 1, &one, 3, 0, "AVERAGE", nullptr, nullptr) == 1;
+     }},
+};
+
+TEST(ZyqdskCrash, AKilledOverviewBuildLeavesNoOverviewOrAWholeOne) {
+  KillAtWritePoints(1, MakeForOverviews, kOverviewBuilds);
 }
 
 // A georeferenced file with segments of ground control points and of an
