@@ -7,7 +7,8 @@
 # PROJ's library and database are needed at build time only, to write the
 # installation's EPSG tables (tools/epsgtables); the benchmarks also compare
 # with it. The window layer (src/platform/nw) draws text with FreeType and
-# fontconfig (DejaVu fonts), writes PNG pictures, and its benchmark
+# fontconfig (DejaVu fonts), shapes right-to-left text with FriBidi and
+# HarfBuzz, writes PNG pictures, and its benchmark
 # compares lines with Cairo. The EPS device tests render what it writes
 # with Ghostscript. The window layer's X11 back end uses Xlib, XTEST (tests
 # send real input through the server) and Xcursor; the tests run under a
@@ -24,6 +25,7 @@ packages=(
   libxerces-c-dev
   libproj-dev proj-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  libharfbuzz-dev libfribidi-dev
   ghostscript python3-gdal
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
 )

@@ -413,7 +413,8 @@ struct NWIconInfo {
 };
 NW_API NWHICON NWCreateIconIndirect(const NWIconInfo* info);
 
-// Text. Bytes are read as Windows-1252.
+// Text. Bytes are read in the code page of the font's character set
+// (Windows-1252 for the Western ones).
 NW_API NWHFONT NWCreateFontIndirect(const NWLogFont* font);
 NW_API int NWGetTextMetrics(NWHDC hdc, NWTextMetric* tm);
 NW_API int NWGetTextExtentPoint32(NWHDC hdc, const char* text, int count, NWSize* size);
@@ -498,3 +499,89 @@ NW_API int NWGpAddPathPolygonI(NWGpPath* path, const NWPoint* points, int count)
 // All the path's polygons at once, under the path's fill mode.
 NW_API int NWGpFillPath(NWGpGraphics* graphics, NWGpBrush* brush, NWGpPath* path);
 NW_API int NWGpDrawPath(NWGpGraphics* graphics, NWGpPen* pen, NWGpPath* path);
+
+// Character sets of a logical font: which code page its bytes are read in.
+enum : uint8_t {
+  NW_ANSI_CHARSET = 0,
+  NW_DEFAULT_CHARSET = 1,
+  NW_SYMBOL_CHARSET = 2,
+  NW_SHIFTJIS_CHARSET = 128,
+  NW_HANGUL_CHARSET = 129,
+  NW_GB2312_CHARSET = 134,
+  NW_CHINESEBIG5_CHARSET = 136,
+  NW_GREEK_CHARSET = 161,
+  NW_TURKISH_CHARSET = 162,
+  NW_VIETNAMESE_CHARSET = 163,
+  NW_HEBREW_CHARSET = 177,
+  NW_ARABIC_CHARSET = 178,
+  NW_BALTIC_CHARSET = 186,
+  NW_RUSSIAN_CHARSET = 204,
+  NW_THAI_CHARSET = 222,
+  NW_EASTEUROPE_CHARSET = 238,
+  NW_OEM_CHARSET = 255,
+};
+
+enum : uint32_t {
+  NW_ETO_OPAQUE = 0x0002,
+  NW_ETO_CLIPPED = 0x0004,
+  NW_ETO_RTLREADING = 0x0080,
+
+  // Placement flags, also what NWGetFontLanguageInfo answers.
+  NW_GCP_DBCS = 0x0001,
+  NW_GCP_REORDER = 0x0002,
+  NW_GCP_USEKERNING = 0x0008,
+  NW_GCP_GLYPHSHAPE = 0x0010,
+  NW_GCP_LIGATE = 0x0020,
+  NW_GCP_DIACRITIC = 0x0100,
+  NW_GCP_MAXEXTENT = 0x00100000u,
+  NW_FLI_MASK = 0x103B,
+
+  // Per-character classes of the placement.
+  NW_GCPCLASS_LATIN = 1,
+  NW_GCPCLASS_HEBREW = 2,
+  NW_GCPCLASS_ARABIC = 2,
+  NW_GCPCLASS_NEUTRAL = 3,
+  NW_GCPCLASS_LOCALNUMBER = 4,
+  NW_GCPCLASS_LATINNUMBER = 5,
+  NW_GCPCLASS_LATINNUMERICTERMINATOR = 6,
+  NW_GCPCLASS_LATINNUMERICSEPARATOR = 7,
+  NW_GCPCLASS_NUMERICSEPARATOR = 8,
+};
+
+struct NWABC {
+  int32_t abcA;   // from the pen to the ink
+  uint32_t abcB;  // the ink
+  int32_t abcC;   // from the ink to the next pen position
+};
+
+// What character placement answers; any array may be null. The per-byte
+// arrays (order, caret positions, classes) hold count entries; a trail
+// byte repeats its lead byte. Order entries are positions of glyph
+// clusters in display order, so the characters of a ligature share one;
+// lpDx and lpGlyphs are in display order, one entry per cluster, and
+// nGlyphs (on entry the room in lpGlyphs) receives the number of clusters.
+struct NWGcpResults {
+  uint32_t lStructSize;
+  char* lpOutString;
+  uint32_t* lpOrder;
+  int32_t* lpDx;
+  int32_t* lpCaretPos;
+  char* lpClass;
+  uint16_t* lpGlyphs;
+  uint32_t nGlyphs;
+  int32_t nMaxFit;
+};
+
+// Text through the font's character set. A font's escapement (tenths of a
+// degree, counter-clockwise) turns the baseline of NWTextOut and
+// NWExtTextOut, its orientation each glyph. Hebrew and Arabic fonts are
+// laid out in display order and shaped.
+NW_API int NWGetCharABCWidths(NWHDC hdc, uint32_t first, uint32_t last, NWABC* abc);
+// dx, when given, holds each byte's advance in logical order.
+NW_API int NWExtTextOut(NWHDC hdc, int x, int y, uint32_t options, const NWRect* rect, const char* text, int count,
+                        const int* dx);
+NW_API uint32_t NWGetFontLanguageInfo(NWHDC hdc);
+// The extent (low word) and height (high word) of the laid-out text; 0 on
+// failure.
+NW_API uint32_t NWGetCharacterPlacement(NWHDC hdc, const char* text, int count, int maxExtent, NWGcpResults* results,
+                                        uint32_t flags);

@@ -1,33 +1,17 @@
 // Fonts (fontconfig and FreeType), text metrics, measuring and drawing.
-// Text bytes are Windows-1252; glyphs are drawn with grey-level coverage
+// Text bytes are read in the font's code page (Windows-1252 for the
+// Western character sets); glyphs are drawn with grey-level coverage
 // blended into the target in the text colour.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
 
 #include "platform/fontmatch/fontmatch.h"
-#include "platform/nw/gdi/gdiint.h"
+#include "platform/nw/text/textint.h"
 
 namespace nw {
-
-struct Glyph {
-  bool loaded = false;
-  int left = 0, top = 0, w = 0, h = 0;
-  std::vector<uint8_t> alpha;
-};
-
-struct Font {
-  FT_Face face = nullptr;
-  int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
-  int avgWidth = 0, maxWidth = 0, weight = 400;
-  bool mono = false, italic = false, underline = false;
-  int advance[256] = {};
-  Glyph glyphs[256];
-};
 
 namespace {
 
@@ -53,7 +37,7 @@ namespace {
 
 struct TextState {
   FT_Library lib = nullptr;
-  std::map<std::tuple<std::string, int, int, int, bool, bool>, Font*> fonts;
+  std::map<std::tuple<std::string, int, int, int, bool, bool, int>, Font*> fonts;
 };
 
 TextState& T() {
@@ -69,7 +53,8 @@ Font* LoadFont(const NWLogFont& lf) {
   char face[33] = {};
   std::memcpy(face, lf.lfFaceName, 32);
   if (!PLTMatchFont(face[0] ? face : "sans-serif", weight, lf.lfItalic, &file)) return nullptr;
-  auto key = std::make_tuple(file.path, file.index, (int)lf.lfHeight, weight, lf.lfItalic != 0, lf.lfUnderline != 0);
+  auto key = std::make_tuple(file.path, file.index, (int)lf.lfHeight, weight, lf.lfItalic != 0, lf.lfUnderline != 0,
+                             (int)lf.lfCharSet);
   auto it = t.fonts.find(key);
   if (it != t.fonts.end()) return it->second;
   FT_Face f = nullptr;
@@ -90,6 +75,8 @@ Font* LoadFont(const NWLogFont& lf) {
   font->weight = weight;
   font->italic = lf.lfItalic != 0;
   font->underline = lf.lfUnderline != 0;
+  font->scalable = FT_IS_SCALABLE(f);
+  SetCharSet(font, lf.lfCharSet);
   const FT_Size_Metrics& m = f->size->metrics;
   font->ascent = (int)((m.ascender + 63) >> 6);
   font->descent = (int)((-m.descender + 63) >> 6);
@@ -97,12 +84,19 @@ Font* LoadFont(const NWLogFont& lf) {
   font->internalLeading = std::max(0, font->height - px);
   font->externalLeading = std::max(0, (int)(m.height >> 6) - font->height);
   for (int b = 0; b < 256; ++b) {
-    FT_UInt gi = FT_Get_Char_Index(f, FromCp1252((uint8_t)b));
-    if (b < 32 || !gi || FT_Load_Glyph(f, gi, FT_LOAD_DEFAULT)) continue;
+    FT_UInt gi = FT_Get_Char_Index(f, font->codePoint[b]);
+    if (b < 32 || font->lead[b] || !gi || FT_Load_Glyph(f, gi, FT_LOAD_DEFAULT)) continue;
     font->advance[b] = (int)((f->glyph->advance.x + 32) >> 6);
     font->maxWidth = std::max(font->maxWidth, font->advance[b]);
   }
   font->avgWidth = font->advance[(unsigned char)'x'];
+  // A lead byte measures half a full-width character, so that a pair
+  // counts as two of its lead byte.
+  FT_UInt wide = FT_Get_Char_Index(f, 0x3000);
+  int full =
+      wide && !FT_Load_Glyph(f, wide, FT_LOAD_DEFAULT) ? (int)((f->glyph->advance.x + 32) >> 6) : 2 * font->avgWidth;
+  for (int b = 0; b < 256; ++b)
+    if (font->lead[b]) font->advance[b] = full / 2;
   t.fonts[key] = font;
   return font;
 }
@@ -112,23 +106,9 @@ const Glyph& GlyphOf(Font* font, uint8_t b) {
   if (g.loaded) return g;
   g.loaded = true;
   FT_Face f = font->face;
-  FT_UInt gi = FT_Get_Char_Index(f, FromCp1252(b));
-  if (b < 32 || !gi || FT_Load_Glyph(f, gi, FT_LOAD_RENDER)) return g;
-  const FT_Bitmap& bm = f->glyph->bitmap;
-  g.left = f->glyph->bitmap_left;
-  g.top = f->glyph->bitmap_top;
-  g.w = (int)bm.width;
-  g.h = (int)bm.rows;
-  g.alpha.assign((size_t)g.w * (size_t)g.h, 0);
-  for (int y = 0; y < g.h; ++y)
-    for (int x = 0; x < g.w; ++x) {
-      uint8_t a;
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-        a = (bm.buffer[y * bm.pitch + x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-      else
-        a = bm.buffer[y * bm.pitch + x];
-      g.alpha[(size_t)y * g.w + x] = a;
-    }
+  FT_UInt gi = FT_Get_Char_Index(f, font->codePoint[b]);
+  if (b < 32 || font->lead[b] || !gi || FT_Load_Glyph(f, gi, FT_LOAD_RENDER)) return g;
+  TakeBitmap(f->glyph, &g);
   return g;
 }
 
@@ -154,6 +134,22 @@ inline uint32_t Blend(uint32_t d, uint32_t c, unsigned a) {
   return r;
 }
 
+// A glyph's coverage blended in, its origin at device (x, y).
+void BlitGlyph(const Surface& s, const Glyph& g, int x, int y, uint32_t color) {
+  int gx = x + g.left + s.ox, gy = y - g.top + s.oy;
+  for (int yy = 0; yy < g.h; ++yy) {
+    int iy = gy + yy;
+    if (iy < s.clip.top || iy >= s.clip.bottom) continue;
+    uint32_t* row = s.img->row(iy);
+    for (int xx = 0; xx < g.w; ++xx) {
+      int ix = gx + xx;
+      unsigned a = g.alpha[(size_t)yy * g.w + xx];
+      if (!a || !InClip(s, ix, iy)) continue;
+      row[ix] = Blend(row[ix], color, a);
+    }
+  }
+}
+
 // Draws a run with its baseline at device y; x is the run's left.
 void DrawRun(const Surface& s, Font* f, int x, int baseline, const char* text, int count, uint32_t color, bool opaque,
              uint32_t bk, int underlineIndex) {
@@ -163,19 +159,7 @@ void DrawRun(const Surface& s, Font* f, int x, int baseline, const char* text, i
   int pen = x;
   for (int i = 0; i < count; ++i) {
     uint8_t b = (uint8_t)text[i];
-    const Glyph& g = GlyphOf(f, b);
-    int gx = pen + g.left + s.ox, gy = baseline - g.top + s.oy;
-    for (int yy = 0; yy < g.h; ++yy) {
-      int iy = gy + yy;
-      if (iy < s.clip.top || iy >= s.clip.bottom) continue;
-      uint32_t* row = s.img->row(iy);
-      for (int xx = 0; xx < g.w; ++xx) {
-        int ix = gx + xx;
-        unsigned a = g.alpha[(size_t)yy * g.w + xx];
-        if (!a || !InClip(s, ix, iy)) continue;
-        row[ix] = Blend(row[ix], color, a);
-      }
-    }
+    BlitGlyph(s, GlyphOf(f, b), pen, baseline, color);
     if (f->underline || i == underlineIndex)
       FillDevice(s, NWRect{pen, baseline + 1, pen + f->advance[b], baseline + 2}, color, NW_R2_COPYPEN);
     pen += f->advance[b];
@@ -243,6 +227,78 @@ std::vector<Line> LayOut(Font* f, const char* text, int count, uint32_t format, 
   return out;
 }
 
+const NWLogFont& DCLogFont(NWHDC hdc) {
+  NWGdiObject* o = hdc->font && ResolveFont(hdc->font) ? hdc->font : DefaultGuiFont();
+  return o->logFont;
+}
+
+// A run of single bytes from the reference point (device coordinates)
+// by the DC's alignment.
+void DrawAligned(NWHDC hdc, const Surface& s, Font* f, int x, int y, const char* text, int count) {
+  int ext = Extent(f, text, count);
+  uint32_t ha = hdc->textAlign & NW_TA_CENTER, va = hdc->textAlign & NW_TA_BASELINE;
+  if (ha == NW_TA_CENTER)
+    x -= ext / 2;
+  else if (ha == NW_TA_RIGHT)
+    x -= ext;
+  int baseline = va == NW_TA_BASELINE ? y : va == NW_TA_BOTTOM ? y - f->descent : y + f->ascent;
+  DrawRun(s, f, x, baseline, text, count, ColorOf(hdc, hdc->textColor), hdc->bkMode == NW_OPAQUE,
+          ColorOf(hdc, hdc->bkColor), -1);
+}
+
+// Text the byte tables alone cannot draw: turned, shaped or in pairs.
+bool NeedsPlacement(Font* f, const NWLogFont& lf) {
+  return f->complex || f->dbcs || lf.lfEscapement % 3600 || lf.lfOrientation % 3600;
+}
+
+Placement Place(Font* f, const char* text, int count, bool rtl) {
+  if (f->complex || rtl) return PlaceShaped(f, text, count, rtl, true, false);
+  return PlacePlain(f, text, count);
+}
+
+// Draws placed clusters from the reference point (x, y) in device
+// coordinates, following the DC's alignment along the turned baseline;
+// dx, when given, holds each byte's advance.
+void DrawPlaced(NWHDC hdc, const Surface& s, Font* f, const Placement& p, const int* dx, int x, int y) {
+  const NWLogFont& lf = DCLogFont(hdc);
+  double e = lf.lfEscapement * M_PI / 1800.0;
+  // Along the baseline, and across it towards the descenders.
+  double ux = std::cos(e), uy = -std::sin(e), vx = std::sin(e), vy = std::cos(e);
+  std::vector<int> adv(p.clusters.size());
+  int ext = 0;
+  for (size_t c = 0; c < p.clusters.size(); ++c) adv[c] = p.clusters[c].advance;
+  if (dx) {
+    std::fill(adv.begin(), adv.end(), 0);
+    for (size_t b = 0; b < p.clusterOf.size(); ++b) adv[(size_t)p.clusterOf[b]] += dx[b];
+  }
+  for (int a : adv) ext += a;
+  uint32_t ha = hdc->textAlign & NW_TA_CENTER, va = hdc->textAlign & NW_TA_BASELINE;
+  double along = ha == NW_TA_CENTER ? -ext / 2.0 : ha == NW_TA_RIGHT ? -ext : 0.0;
+  double across = va == NW_TA_BASELINE ? 0.0 : va == NW_TA_BOTTOM ? -f->descent : f->ascent;
+  double px = x + along * ux + across * vx, py = y + along * uy + across * vy;
+  bool straight = !(lf.lfEscapement % 3600);
+  uint32_t color = ColorOf(hdc, hdc->textColor);
+  if (straight && hdc->bkMode == NW_OPAQUE) {
+    int left = (int)std::lround(px), base = (int)std::lround(py);
+    FillDevice(s, NWRect{left, base - f->ascent, left + ext, base + f->descent}, ColorOf(hdc, hdc->bkColor),
+               NW_R2_COPYPEN);
+  }
+  for (size_t c = 0; c < p.clusters.size(); ++c) {
+    const Cluster& cl = p.clusters[c];
+    for (size_t g = 0; g < cl.glyphs.size(); ++g) {
+      double ox = cl.offsetX[g] / 64.0, oy = cl.offsetY[g] / 64.0;
+      double gx = px + ox * ux - oy * vx, gy = py + ox * uy - oy * vy;
+      BlitGlyph(s, IndexedGlyph(f, cl.glyphs[g], lf.lfOrientation), (int)std::lround(gx), (int)std::lround(gy), color);
+    }
+    if (straight && f->underline) {
+      int left = (int)std::lround(px), base = (int)std::lround(py);
+      FillDevice(s, NWRect{left, base + 1, left + adv[c], base + 2}, color, NW_R2_COPYPEN);
+    }
+    px += adv[c] * ux;
+    py += adv[c] * uy;
+  }
+}
+
 }  // namespace
 
 Font* ResolveFont(NWGdiObject* o) {
@@ -281,9 +337,11 @@ int NWGetTextMetrics(NWHDC hdc, NWTextMetric* tm) {
   tm->tmBreakChar = ' ';
   tm->tmItalic = f->italic;
   tm->tmUnderlined = f->underline;
-  tm->tmCharSet = 0;
-  // The fixed-pitch bit set means a variable pitch.
-  tm->tmPitchAndFamily = (uint8_t)(NW_TMPF_VECTOR | NW_TMPF_TRUETYPE | (f->mono ? 0u : (uint32_t)NW_TMPF_FIXED_PITCH));
+  tm->tmCharSet = f->charSet;
+  // The fixed-pitch bit set means a variable pitch; only outline faces
+  // claim the outline bits.
+  uint32_t outline = f->scalable ? (uint32_t)(NW_TMPF_VECTOR | NW_TMPF_TRUETYPE) : 0u;
+  tm->tmPitchAndFamily = (uint8_t)(outline | (f->mono ? 0u : (uint32_t)NW_TMPF_FIXED_PITCH));
   return 1;
 }
 
@@ -325,17 +383,12 @@ int NWTextOut(NWHDC hdc, int x, int y, const char* text, int count) {
   Surface s;
   if (!f) return 0;
   if (!GetSurface(hdc, &s)) return 1;
-  int ext = Extent(f, text, count);
   x += hdc->viewport.x;
   y += hdc->viewport.y;
-  uint32_t ha = hdc->textAlign & NW_TA_CENTER, va = hdc->textAlign & NW_TA_BASELINE;
-  if (ha == NW_TA_CENTER)
-    x -= ext / 2;
-  else if (ha == NW_TA_RIGHT)
-    x -= ext;
-  int baseline = va == NW_TA_BASELINE ? y : va == NW_TA_BOTTOM ? y - f->descent : y + f->ascent;
-  DrawRun(s, f, x, baseline, text, count, ColorOf(hdc, hdc->textColor), hdc->bkMode == NW_OPAQUE,
-          ColorOf(hdc, hdc->bkColor), -1);
+  if (NeedsPlacement(f, DCLogFont(hdc)))
+    DrawPlaced(hdc, s, f, Place(f, text, count, false), nullptr, x, y);
+  else
+    DrawAligned(hdc, s, f, x, y, text, count);
   return 1;
 }
 
@@ -397,4 +450,106 @@ int NWGrayString(NWHDC hdc, NWHBRUSH brush, void* outputProc, NWLPARAM data, int
   NWCOLORREF c = IsLiveObject(brush, OBJ_BRUSH) ? brush->brushColor : NWGetSysColor(NW_COLOR_GRAYTEXT);
   DrawRun(s, f, x, y + f->ascent, text, count, ColorOf(hdc, c), false, 0, -1);
   return 1;
+}
+
+int NWGetCharABCWidths(NWHDC hdc, uint32_t first, uint32_t last, NWABC* abc) {
+  if (!IsLiveDC(hdc) || !abc || last < first || last > 255) return 0;
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  for (uint32_t b = first; b <= last; ++b) {
+    NWABC& out = abc[b - first];
+    out = NWABC{0, 0, (int32_t)f->advance[b]};
+    FT_UInt gi = FT_Get_Char_Index(f->face, f->codePoint[b]);
+    if (!f->advance[b] || f->lead[b] || !gi || FT_Load_Glyph(f->face, gi, FT_LOAD_DEFAULT)) continue;
+    const FT_Glyph_Metrics& m = f->face->glyph->metrics;
+    // Whole pixels of the hinted outline; C takes what rounding left, so
+    // that A + B + C is the advance the width tables hold.
+    int a = (int)std::floor(m.horiBearingX / 64.0);
+    int right = (int)std::ceil((m.horiBearingX + m.width) / 64.0);
+    out.abcA = a;
+    out.abcB = (uint32_t)std::max(0, right - a);
+    out.abcC = f->advance[b] - a - (int)out.abcB;
+  }
+  return 1;
+}
+
+int NWExtTextOut(NWHDC hdc, int x, int y, uint32_t options, const NWRect* rect, const char* text, int count,
+                 const int* dx) {
+  if (!IsLiveDC(hdc) || count < 0 || (!text && count)) return 0;
+  Font* f = DCFont(hdc);
+  Surface s;
+  if (!f) return 0;
+  if (!GetSurface(hdc, &s)) return 1;
+  NWPoint vp = hdc->viewport;
+  if (rect && (options & (NW_ETO_OPAQUE | NW_ETO_CLIPPED))) {
+    NWRect dev{rect->left + vp.x, rect->top + vp.y, rect->right + vp.x, rect->bottom + vp.y};
+    if (options & NW_ETO_OPAQUE) FillDevice(s, dev, ColorOf(hdc, hdc->bkColor), NW_R2_COPYPEN);
+    if (options & NW_ETO_CLIPPED)
+      s.clip = Intersect(s.clip, NWRect{dev.left + s.ox, dev.top + s.oy, dev.right + s.ox, dev.bottom + s.oy});
+  }
+  bool rtl = (options & NW_ETO_RTLREADING) != 0;
+  if (!count) return 1;
+  if (!rtl && !dx && !NeedsPlacement(f, DCLogFont(hdc)))
+    DrawAligned(hdc, s, f, x + vp.x, y + vp.y, text, count);
+  else
+    DrawPlaced(hdc, s, f, Place(f, text, count, rtl), dx, x + vp.x, y + vp.y);
+  return 1;
+}
+
+uint32_t NWGetFontLanguageInfo(NWHDC hdc) {
+  if (!IsLiveDC(hdc)) return 0;
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  uint32_t info = f->dbcs ? (uint32_t)NW_GCP_DBCS : 0u;
+  if (f->complex) info |= NW_GCP_REORDER | NW_GCP_GLYPHSHAPE | NW_GCP_LIGATE | NW_GCP_DIACRITIC;
+  if (FT_HAS_KERNING(f->face)) info |= NW_GCP_USEKERNING;
+  return info;
+}
+
+uint32_t NWGetCharacterPlacement(NWHDC hdc, const char* text, int count, int maxExtent, NWGcpResults* r,
+                                 uint32_t flags) {
+  if (!IsLiveDC(hdc) || count < 0 || (!text && count)) return 0;
+  if (r && r->lStructSize < sizeof(NWGcpResults)) return 0;
+  Font* f = DCFont(hdc);
+  if (!f) return 0;
+  Placement p =
+      PlaceShaped(f, text, count, f->complex, (flags & NW_GCP_REORDER) != 0, (flags & NW_GCP_USEKERNING) != 0);
+  uint32_t answer = ((uint32_t)f->height << 16) | (uint32_t)std::min(p.width, 0xFFFF);
+  if (!r) return answer;
+  size_t nc = p.clusters.size();
+  std::vector<int> left(nc + 1, 0);
+  for (size_t c = 0; c < nc; ++c) left[c + 1] = left[c] + p.clusters[c].advance;
+  if (r->lpDx)
+    for (int i = 0; i < count; ++i) r->lpDx[i] = (size_t)i < nc ? p.clusters[(size_t)i].advance : 0;
+  if (r->lpGlyphs) {
+    size_t room = std::min<size_t>(r->nGlyphs, nc);
+    for (size_t c = 0; c < room; ++c) r->lpGlyphs[c] = (uint16_t)p.clusters[c].glyphs[0];
+  }
+  r->nGlyphs = (uint32_t)nc;
+  for (int i = 0; i < count; ++i) {
+    int c = p.clusterOf[(size_t)i];
+    if (r->lpOrder) r->lpOrder[i] = (uint32_t)c;
+    if (r->lpCaretPos) r->lpCaretPos[i] = left[(size_t)c];
+    if (r->lpClass) r->lpClass[i] = p.classes[(size_t)i];
+  }
+  if (r->lpOutString) {
+    // Each cluster's bytes, the clusters in display order.
+    std::vector<std::string> bytes(nc);
+    for (int i = 0; i < count; ++i) bytes[(size_t)p.clusterOf[(size_t)i]] += text[i];
+    std::string out;
+    for (auto& b : bytes) out += b;
+    std::memcpy(r->lpOutString, out.data(), out.size());
+  }
+  r->nMaxFit = count;
+  if (flags & NW_GCP_MAXEXTENT) {
+    int w = 0, fit = 0;
+    for (int i = 0; i < count; ++i) {
+      int c = p.clusterOf[(size_t)i];
+      if (!i || c != p.clusterOf[(size_t)i - 1]) w += p.clusters[(size_t)c].advance;
+      if (w > maxExtent) break;
+      fit = i + 1;
+    }
+    r->nMaxFit = fit;
+  }
+  return answer;
 }
