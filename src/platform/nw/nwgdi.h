@@ -585,3 +585,141 @@ NW_API uint32_t NWGetFontLanguageInfo(NWHDC hdc);
 // failure.
 NW_API uint32_t NWGetCharacterPlacement(NWHDC hdc, const char* text, int count, int maxExtent, NWGcpResults* results,
                                         uint32_t flags);
+
+// Recording metafiles, held in memory: a metafile DC writes down what is
+// drawn on it, and the closed metafile plays it back onto any DC. Records
+// start with their type and size in bytes (a multiple of 4); points are in
+// the recording DC's logical coordinates, bounds in its device pixels
+// (right and bottom edges outside).
+struct NWEnhMetaRec;
+typedef NWEnhMetaRec* NWHENHMETAFILE;
+
+enum : uint32_t {
+  NW_EMR_HEADER = 1,
+  NW_EMR_POLYGON = 3,
+  NW_EMR_POLYLINE = 4,
+  NW_EMR_POLYLINETO = 6,
+  NW_EMR_EOF = 14,
+  NW_EMR_SETBKMODE = 18,
+  NW_EMR_SETPOLYFILLMODE = 19,
+  NW_EMR_SETTEXTALIGN = 22,
+  NW_EMR_SETTEXTCOLOR = 24,
+  NW_EMR_SETBKCOLOR = 25,
+  NW_EMR_MOVETOEX = 27,
+  NW_EMR_SELECTOBJECT = 37,
+  NW_EMR_CREATEPEN = 38,
+  NW_EMR_CREATEBRUSHINDIRECT = 39,
+  NW_EMR_DELETEOBJECT = 40,
+  NW_EMR_LINETO = 54,
+  NW_EMR_BEGINPATH = 59,
+  NW_EMR_ENDPATH = 60,
+  NW_EMR_FILLPATH = 62,
+  NW_EMR_STROKEPATH = 64,
+  NW_EMR_EXTCREATEFONTINDIRECTW = 82,
+  NW_EMR_EXTTEXTOUTW = 84,
+  NW_EMR_POLYGON16 = 86,
+  NW_EMR_POLYLINE16 = 87,
+  NW_EMR_POLYLINETO16 = 89,
+  NW_EMR_EXTCREATEPEN = 95,
+
+  // A selected stock object: this bit with the stock index.
+  NW_ENHMETA_STOCK_OBJECT = 0x80000000u,
+};
+
+struct NWEnhMetaRecord {
+  uint32_t iType;
+  uint32_t nSize;
+  uint32_t dParm[1];
+};
+
+struct NWEnhMetaHeader {
+  uint32_t iType;  // NW_EMR_HEADER
+  uint32_t nSize;
+  NWRect rclBounds;  // what was drawn, device pixels
+  NWRect rclFrame;   // hundredths of a millimetre
+  uint32_t nBytes;
+  uint32_t nRecords;
+  uint32_t nHandles;  // entries of the handle table, the first reserved
+  NWSize szlDevice;   // the reference device in pixels
+  NWSize szlMillimeters;
+  NWSize szlMicrometers;  // the same, finer, for exact pixel frames
+};
+
+// The record bodies after iType and nSize.
+struct NWEmrPoly {  // POLYGON, POLYLINE, POLYLINETO; the 16 forms hold int16 pairs
+  uint32_t iType, nSize;
+  NWRect rclBounds;
+  uint32_t cpts;
+  // cpts points follow
+};
+struct NWEmrPoint {  // MOVETOEX, LINETO
+  uint32_t iType, nSize;
+  NWPoint ptl;
+};
+struct NWEmrValue {  // the SET records, SELECTOBJECT and DELETEOBJECT
+  uint32_t iType, nSize;
+  uint32_t value;
+};
+struct NWEmrCreatePen {
+  uint32_t iType, nSize;
+  uint32_t ihPen;
+  NWLogPen lopn;
+};
+struct NWEmrExtCreatePen {
+  uint32_t iType, nSize;
+  uint32_t ihPen;
+  uint32_t elpPenStyle;
+  uint32_t elpWidth;
+  NWCOLORREF elpColor;
+};
+struct NWEmrCreateBrush {
+  uint32_t iType, nSize;
+  uint32_t ihBrush;
+  uint32_t lbStyle;  // 0 solid, 1 null
+  NWCOLORREF lbColor;
+};
+struct NWLogFontW {
+  int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+  uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet;
+  uint8_t lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily;
+  uint16_t lfFaceName[32];
+};
+struct NWEmrCreateFont {
+  uint32_t iType, nSize;
+  uint32_t ihFont;
+  NWLogFontW elfw;
+};
+struct NWEmrExtTextOutW {
+  uint32_t iType, nSize;
+  NWRect rclBounds;
+  NWPoint ptlReference;
+  uint32_t fOptions;
+  NWRect rcl;
+  uint32_t nChars;
+  uint32_t offString;  // from the record's start: nChars UTF-16 units
+  uint32_t offDx;      // 0, or nChars advances
+};
+
+struct NWHandleTable {
+  NWHGDIOBJ objectHandle[1];  // nHandles entries
+};
+typedef int (*NWENHMFENUMPROC)(NWHDC hdc, NWHandleTable* table, const NWEnhMetaRecord* record, int nHandles,
+                               NWLPARAM data);
+
+// The reference DC (null: the screen) gives the device size; the frame
+// (null: the bounds of the drawing) is in hundredths of a millimetre. Only
+// memory metafiles are made: a file name fails.
+NW_API NWHDC NWCreateEnhMetaFile(NWHDC ref, const char* fileName, const NWRect* frame, const char* description);
+// Ends the recording and frees the DC; null when it failed (too large).
+NW_API NWHENHMETAFILE NWCloseEnhMetaFile(NWHDC hdc);
+NW_API int NWDeleteEnhMetaFile(NWHENHMETAFILE mf);
+// Copies at most size bytes of the header; answers its size (with a null
+// header, the size alone).
+NW_API uint32_t NWGetEnhMetaFileHeader(NWHENHMETAFILE mf, uint32_t size, NWEnhMetaHeader* header);
+// Hands every record in order to proc until it answers 0. With a DC and a
+// rectangle, records played from proc map the frame onto the rectangle.
+NW_API int NWEnumEnhMetaFile(NWHDC hdc, NWHENHMETAFILE mf, NWENHMFENUMPROC proc, NWLPARAM data, const NWRect* rect);
+NW_API int NWPlayEnhMetaFileRecord(NWHDC hdc, NWHandleTable* table, const NWEnhMetaRecord* record, int nHandles);
+// Plays the whole metafile with its frame mapped onto rect; the DC's state
+// is as before afterwards.
+NW_API int NWPlayEnhMetaFile(NWHDC hdc, NWHENHMETAFILE mf, const NWRect* rect);

@@ -47,6 +47,7 @@ struct ClassRec {
 
 struct Font;
 struct DibSection;
+struct MetaRecorder;
 
 }  // namespace nw
 
@@ -153,6 +154,7 @@ struct NWDevCtx {
   std::vector<nw::Figure> path;
   struct Saved;
   std::vector<std::shared_ptr<Saved>> saved;
+  nw::MetaRecorder* meta = nullptr;  // metafile DCs
 };
 
 namespace nw {

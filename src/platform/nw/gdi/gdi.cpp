@@ -120,6 +120,7 @@ NWDevCtx* NewDC(NWWindow* w) {
 }
 
 void FreeDC(NWDevCtx* dc) {
+  if (dc->meta) MetaDrop(dc);
   Deselect(dc->pen);
   Deselect(dc->brush);
   Deselect(dc->font);
@@ -934,12 +935,14 @@ NWHGDIOBJ NWSelectObject(NWHDC hdc, NWHGDIOBJ object) {
     default:
       return nullptr;
   }
+  if (hdc->meta) MetaSelect(hdc, object);
   return old;
 }
 
 int NWDeleteObject(NWHGDIOBJ object) {
   if (!IsLiveObject(object, 0)) return 0;
   if (object->stock) return 1;
+  MetaForget(object);
   if (object->selected > 0) {
     object->deletePending = true;
     return 1;
@@ -959,6 +962,7 @@ int NWGetROP2(NWHDC hdc) { return IsLiveDC(hdc) ? hdc->rop2 : 0; }
 
 NWCOLORREF NWSetTextColor(NWHDC hdc, NWCOLORREF color) {
   if (!IsLiveDC(hdc)) return NW_CLR_INVALID;
+  if (hdc->meta) MetaValue(hdc, NW_EMR_SETTEXTCOLOR, color);
   NWCOLORREF old = hdc->textColor;
   hdc->textColor = color;
   return old;
@@ -966,6 +970,7 @@ NWCOLORREF NWSetTextColor(NWHDC hdc, NWCOLORREF color) {
 
 NWCOLORREF NWSetBkColor(NWHDC hdc, NWCOLORREF color) {
   if (!IsLiveDC(hdc)) return NW_CLR_INVALID;
+  if (hdc->meta) MetaValue(hdc, NW_EMR_SETBKCOLOR, color);
   NWCOLORREF old = hdc->bkColor;
   hdc->bkColor = color;
   return old;
@@ -973,6 +978,7 @@ NWCOLORREF NWSetBkColor(NWHDC hdc, NWCOLORREF color) {
 
 int NWSetBkMode(NWHDC hdc, int mode) {
   if (!IsLiveDC(hdc) || (mode != NW_OPAQUE && mode != NW_TRANSPARENT)) return 0;
+  if (hdc->meta) MetaValue(hdc, NW_EMR_SETBKMODE, (uint32_t)mode);
   int old = hdc->bkMode;
   hdc->bkMode = mode;
   return old;
@@ -980,6 +986,7 @@ int NWSetBkMode(NWHDC hdc, int mode) {
 
 int NWSetPolyFillMode(NWHDC hdc, int mode) {
   if (!IsLiveDC(hdc) || (mode != NW_ALTERNATE && mode != NW_WINDING)) return 0;
+  if (hdc->meta) MetaValue(hdc, NW_EMR_SETPOLYFILLMODE, (uint32_t)mode);
   int old = hdc->polyFill;
   hdc->polyFill = mode;
   return old;
@@ -987,6 +994,7 @@ int NWSetPolyFillMode(NWHDC hdc, int mode) {
 
 uint32_t NWSetTextAlign(NWHDC hdc, uint32_t align) {
   if (!IsLiveDC(hdc)) return 0;
+  if (hdc->meta) MetaValue(hdc, NW_EMR_SETTEXTALIGN, align);
   uint32_t old = hdc->textAlign;
   hdc->textAlign = align;
   return old;
@@ -1001,6 +1009,8 @@ int NWSetViewportOrgEx(NWHDC hdc, int x, int y, NWPoint* old) {
 
 int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old) {
   if (!IsLiveDC(hdc)) return 0;
+  NWPoint to{x, y};
+  if (hdc->meta) MetaPoints(hdc, NW_EMR_MOVETOEX, &to, 1);
   if (old) *old = hdc->pos;
   hdc->pos = NWPoint{x, y};
   if (Recording(hdc)) RecordFigure(hdc, &hdc->pos, 1, false);
@@ -1009,6 +1019,8 @@ int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old) {
 
 int NWLineTo(NWHDC hdc, int x, int y) {
   if (!IsLiveDC(hdc)) return 0;
+  NWPoint to{x, y};
+  if (hdc->meta) MetaPoints(hdc, NW_EMR_LINETO, &to, 1);
   Surface s;
   NWPoint from = hdc->pos;
   hdc->pos = NWPoint{x, y};
@@ -1024,6 +1036,7 @@ int NWLineTo(NWHDC hdc, int x, int y) {
 
 int NWPolyline(NWHDC hdc, const NWPoint* points, int count) {
   if (!IsLiveDC(hdc) || !points || count < 2) return 0;
+  if (hdc->meta) MetaPoints(hdc, NW_EMR_POLYLINE, points, count);
   ++S().counters[NW_COUNT_POLYLINE_CALLS];
   S().counters[NW_COUNT_POLYLINE_POINTS] += count;
   if (Recording(hdc)) {
@@ -1057,7 +1070,10 @@ int NWPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int polyg
   return 1;
 }
 
-int NWPolygon(NWHDC hdc, const NWPoint* points, int count) { return NWPolyPolygon(hdc, points, &count, 1); }
+int NWPolygon(NWHDC hdc, const NWPoint* points, int count) {
+  if (IsLiveDC(hdc) && hdc->meta && points && count >= 2) MetaPoints(hdc, NW_EMR_POLYGON, points, count);
+  return NWPolyPolygon(hdc, points, &count, 1);
+}
 
 int NWPolylineTo(NWHDC hdc, const NWPoint* points, int count) {
   if (!IsLiveDC(hdc) || !points || count < 1) return 0;

@@ -85,4 +85,15 @@ bool RegionContains(const Region& r, int x, int y);
 int RegionKind(const Region& r);
 void OffsetRegion(Region* r, int dx, int dy);
 
+// Metafile DCs write each call down as it is made.
+void MetaPoints(NWHDC hdc, uint32_t type, const NWPoint* pts, int count);
+void MetaValue(NWHDC hdc, uint32_t type, uint32_t value);
+void MetaSelect(NWHDC hdc, NWGdiObject* o);
+void MetaText(NWHDC hdc, int x, int y, uint32_t options, const NWRect* rect, const char* text, int count,
+              const int* dx);
+// An object deleted: its handles in recordings are deleted too.
+void MetaForget(NWGdiObject* o);
+// A metafile DC freed without being closed.
+void MetaDrop(NWHDC hdc);
+
 }  // namespace nw

@@ -114,6 +114,7 @@ void SetCharSet(Font* f, uint8_t charSet) {
     for (int b = 0; b < 256; ++b) f->codePoint[b] = FromCp1252((uint8_t)b);
     return;
   }
+  f->codePage = page->name;
   f->complex = charSet == NW_HEBREW_CHARSET || charSet == NW_ARABIC_CHARSET;
   f->dbcs = page->dbcs;
   for (int b = 0; b < 256; ++b) {
@@ -147,6 +148,34 @@ Decoded DecodeText(Font* f, const char* text, int count) {
     d.cps.push_back(cp ? cp : b);
   }
   return d;
+}
+
+std::string EncodeText(Font* f, const std::vector<uint32_t>& cps, std::vector<int>* start) {
+  std::string out;
+  iconv_t cd = f->dbcs ? iconv_open(f->codePage, "UTF-32LE") : (iconv_t)-1;
+  for (uint32_t cp : cps) {
+    start->push_back((int)out.size());
+    if (cd != (iconv_t)-1) {
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      char buf[8];
+      char *src = (char*)&cp, *dst = buf;
+      size_t left = 4, room = sizeof buf;
+      if (iconv(cd, &src, &left, &dst, &room) != (size_t)-1 && dst > buf) {
+        out.append(buf, (size_t)(dst - buf));
+        continue;
+      }
+    } else {
+      int b = 0;
+      while (b < 256 && !(f->codePoint[b] == cp && !f->lead[b])) ++b;
+      if (b < 256) {
+        out += (char)b;
+        continue;
+      }
+    }
+    out += '?';
+  }
+  if (cd != (iconv_t)-1) iconv_close(cd);
+  return out;
 }
 
 void TakeBitmap(FT_GlyphSlot slot, Glyph* g) {

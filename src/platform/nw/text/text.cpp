@@ -112,12 +112,6 @@ const Glyph& GlyphOf(Font* font, uint8_t b) {
   return g;
 }
 
-Font* DCFont(NWHDC hdc) {
-  NWGdiObject* o = hdc && hdc->font ? hdc->font : DefaultGuiFont();
-  Font* f = ResolveFont(o);
-  return f ? f : ResolveFont(DefaultGuiFont());
-}
-
 int Extent(Font* f, const char* text, int count) {
   int w = 0;
   for (int i = 0; i < count; ++i) w += f->advance[(uint8_t)text[i]];
@@ -301,6 +295,12 @@ void DrawPlaced(NWHDC hdc, const Surface& s, Font* f, const Placement& p, const 
 
 }  // namespace
 
+Font* DCFont(NWHDC hdc) {
+  NWGdiObject* o = hdc && hdc->font ? hdc->font : DefaultGuiFont();
+  Font* f = ResolveFont(o);
+  return f ? f : ResolveFont(DefaultGuiFont());
+}
+
 Font* ResolveFont(NWGdiObject* o) {
   if (!o || o->kind != OBJ_FONT) return nullptr;
   if (!o->font) o->font = LoadFont(o->logFont);
@@ -379,6 +379,7 @@ int NWGetCharWidth(NWHDC hdc, uint32_t first, uint32_t last, int* widths) {
 
 int NWTextOut(NWHDC hdc, int x, int y, const char* text, int count) {
   if (!IsLiveDC(hdc) || count < 0 || (!text && count)) return 0;
+  if (hdc->meta) MetaText(hdc, x, y, 0, nullptr, text, count, nullptr);
   Font* f = DCFont(hdc);
   Surface s;
   if (!f) return 0;
@@ -476,6 +477,7 @@ int NWGetCharABCWidths(NWHDC hdc, uint32_t first, uint32_t last, NWABC* abc) {
 int NWExtTextOut(NWHDC hdc, int x, int y, uint32_t options, const NWRect* rect, const char* text, int count,
                  const int* dx) {
   if (!IsLiveDC(hdc) || count < 0 || (!text && count)) return 0;
+  if (hdc->meta) MetaText(hdc, x, y, options, rect, text, count, dx);
   Font* f = DCFont(hdc);
   Surface s;
   if (!f) return 0;

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/nw/gdi/gdiint.h"
@@ -36,6 +37,7 @@ struct Font {
   // right-to-left request.
   bool complex = false;
   void* decoder = nullptr;  // iconv of the double-byte code page
+  const char* codePage = "CP1252";
   hb_font_t* shaper = nullptr;
   int advance[256] = {};
   Glyph glyphs[256];
@@ -51,6 +53,11 @@ struct Decoded {
   std::vector<int> start;
 };
 Decoded DecodeText(Font* f, const char* text, int count);
+// Code points back to bytes of the font's code page ("?" for those it
+// lacks), with the first byte of each.
+std::string EncodeText(Font* f, const std::vector<uint32_t>& cps, std::vector<int>* start);
+// The font a DC draws with.
+Font* DCFont(NWHDC hdc);
 
 // A run of glyphs that stays together: the characters of a ligature, a
 // base with its marks.
