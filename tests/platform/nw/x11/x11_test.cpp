@@ -685,6 +685,78 @@ TEST_F(X11Test, TheClipboardGoesBothWaysAndAMuteOwnerTimesOut) {
   }
 }
 
+// Turned and right-to-left text and a played metafile: the server shows
+// what the same drawing gives on the headless screen's memory bitmap.
+void TextScript(NWHDC dc) {
+  NWSetBkMode(dc, NW_TRANSPARENT);
+  NWLogFont lf{};
+  lf.lfHeight = -16;
+  lf.lfCharSet = NW_HEBREW_CHARSET;
+  std::strcpy(lf.lfFaceName, "DejaVu Sans");
+  NWHFONT hebrew = NWCreateFontIndirect(&lf);
+  lf.lfCharSet = NW_ANSI_CHARSET;
+  lf.lfEscapement = lf.lfOrientation = 900;
+  NWHFONT up = NWCreateFontIndirect(&lf);
+  NWHGDIOBJ old = NWSelectObject(dc, hebrew);
+  NWExtTextOut(dc, 10, 10, NW_ETO_RTLREADING, nullptr, "\xE0\xE1 AB", 5, nullptr);
+  NWSelectObject(dc, up);
+  NWTextOut(dc, 150, 100, "Up", 2);
+  NWSelectObject(dc, old);
+  NWHDC rec = NWCreateEnhMetaFile(dc, nullptr, nullptr, nullptr);
+  NWHPEN pen = NWCreatePen(NW_PS_SOLID, 2, NW_RGB(0, 0, 200));
+  NWSelectObject(rec, pen);
+  NWPoint tri[3] = {{0, 0}, {40, 5}, {15, 30}};
+  NWPolygon(rec, tri, 3);
+  NWSelectObject(rec, NWGetStockObject(NW_BLACK_PEN));
+  NWDeleteObject(pen);
+  NWHENHMETAFILE mf = NWCloseEnhMetaFile(rec);
+  NWEnhMetaHeader h{};
+  NWGetEnhMetaFileHeader(mf, sizeof h, &h);
+  NWRect to{h.rclBounds.left + 20, h.rclBounds.top + 50, h.rclBounds.right + 20, h.rclBounds.bottom + 50};
+  NWPlayEnhMetaFile(dc, mf, &to);
+  NWDeleteEnhMetaFile(mf);
+  NWDeleteObject(hebrew);
+  NWDeleteObject(up);
+}
+
+TEST_F(X11Test, TurnedAndRightToLeftTextAndMetafilesReachTheServerAsDrawn) {
+  const int w = 180, h = 120;
+  NWHWND win = TopLevel(100, 100, w, h, NW_WS_POPUP);
+  Window xid = Shown(win);
+  ASSERT_TRUE(xid);
+  NWHDC dc = NWGetDC(win);
+  NWRect all{0, 0, w, h};
+  NWFillRect(dc, &all, (NWHBRUSH)NWGetStockObject(NW_WHITE_BRUSH));
+  TextScript(dc);
+  NWReleaseDC(win, dc);
+  NWGdiFlush();
+  NWHDC mem = NWCreateCompatibleDC(nullptr);
+  NWHBITMAP bmp = NWCreateCompatibleBitmap(mem, w, h);
+  NWHGDIOBJ oldBmp = NWSelectObject(mem, bmp);
+  NWFillRect(mem, &all, (NWHBRUSH)NWGetStockObject(NW_WHITE_BRUSH));
+  TextScript(mem);
+  ASSERT_TRUE(PumpUntil([] { return true; }));
+  XSync(peer_, False);
+  XImage* img = XGetImage(peer_, xid, 0, 0, w, h, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  int differ = 0, ink = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t want = NWGetPixel(mem, x, y);
+      uint32_t server = PixelOf(img, x, y);
+      // The server holds 0xRRGGBB, a colour reference is 0xBBGGRR.
+      uint32_t asRef = ((server >> 16) & 0xFF) | (server & 0xFF00) | ((server & 0xFF) << 16);
+      differ += asRef != want;
+      ink += want != 0xFFFFFF;
+    }
+  XDestroyImage(img);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(ink, 300);
+  NWSelectObject(mem, oldBmp);
+  NWDeleteObject(bmp);
+  NWDeleteDC(mem);
+}
+
 TEST_F(X11Test, ALostConnectionEndsTheProgramWithAMessage) {
   ASSERT_TRUE(Shown(TopLevel(0, 0, 50, 50, NW_WS_POPUP)));
   EXPECT_EXIT(
