@@ -52,8 +52,27 @@ void Script(NWHDC dc) {
   NWPolyline(dc, line, 3);
   NWMoveToEx(dc, 5, 70, nullptr);
   NWLineTo(dc, 100, 60);
+  // A wide geometric pen, lines on from the current position, and a
+  // path filled, then another stroked.
+  NWLogBrush blue{NW_BS_SOLID, NW_RGB(0, 0, 200), 0};
+  NWHPEN wide =
+      NWExtCreatePen(NW_PS_GEOMETRIC | NW_PS_SOLID | NW_PS_ENDCAP_SQUARE | NW_PS_JOIN_MITER, 5, &blue, 0, nullptr);
+  NWSelectObject(dc, wide);
+  NWPoint onwards[2] = {{120, 70}, {140, 95}};
+  NWPolylineTo(dc, onwards, 2);
+  NWPoint square[4] = {{60, 60}, {90, 60}, {90, 85}, {60, 85}};
+  NWBeginPath(dc);
+  NWPolygon(dc, square, 4);
+  NWEndPath(dc);
+  NWFillPath(dc);
+  NWPoint bar[4] = {{100, 100}, {150, 100}, {150, 110}, {100, 110}};
+  NWBeginPath(dc);
+  NWPolygon(dc, bar, 4);
+  NWEndPath(dc);
+  NWStrokePath(dc);
   NWSelectObject(dc, NWGetStockObject(NW_BLACK_PEN));
   NWDeleteObject(pen);
+  NWDeleteObject(wide);
   NWLogFont lf{};
   lf.lfHeight = -18;
   lf.lfCharSet = NW_HEBREW_CHARSET;
@@ -122,7 +141,19 @@ TEST_F(MetafileTest, RecordsEveryCallInOrderBehindAHeader) {
                                           NW_EMR_POLYLINE,
                                           NW_EMR_MOVETOEX,
                                           NW_EMR_LINETO,
+                                          NW_EMR_EXTCREATEPEN,
                                           NW_EMR_SELECTOBJECT,
+                                          NW_EMR_POLYLINETO16,
+                                          NW_EMR_BEGINPATH,
+                                          NW_EMR_POLYGON16,
+                                          NW_EMR_ENDPATH,
+                                          NW_EMR_FILLPATH,
+                                          NW_EMR_BEGINPATH,
+                                          NW_EMR_POLYGON16,
+                                          NW_EMR_ENDPATH,
+                                          NW_EMR_STROKEPATH,
+                                          NW_EMR_SELECTOBJECT,
+                                          NW_EMR_DELETEOBJECT,
                                           NW_EMR_DELETEOBJECT,
                                           NW_EMR_EXTCREATEFONTINDIRECTW,
                                           NW_EMR_SELECTOBJECT,
@@ -139,20 +170,25 @@ TEST_F(MetafileTest, RecordsEveryCallInOrderBehindAHeader) {
   EXPECT_EQ(h.nBytes, bytes);
 
   // Stock objects are marked, created ones point into the handle table.
-  EXPECT_EQ(As<NWEmrValue>(seen.bodies[12]).value, NW_ENHMETA_STOCK_OBJECT | NW_BLACK_PEN);
+  EXPECT_EQ(As<NWEmrValue>(seen.bodies[23]).value, NW_ENHMETA_STOCK_OBJECT | NW_BLACK_PEN);
   uint32_t ihPen = As<NWEmrCreatePen>(seen.bodies[4]).ihPen;
   EXPECT_GT(ihPen, 0u);
   EXPECT_LT(ihPen, h.nHandles);
   EXPECT_EQ(As<NWEmrValue>(seen.bodies[5]).value, ihPen);
-  EXPECT_EQ(As<NWEmrValue>(seen.bodies[13]).value, ihPen);
+  EXPECT_EQ(As<NWEmrValue>(seen.bodies[24]).value, ihPen);
   EXPECT_EQ(As<NWEmrCreatePen>(seen.bodies[4]).lopn.lopnWidth.x, 3);
+  // The geometric pen keeps its ends, joins and width.
+  NWEmrExtCreatePen wide = As<NWEmrExtCreatePen>(seen.bodies[12]);
+  EXPECT_EQ(wide.elpPenStyle, NW_PS_GEOMETRIC | NW_PS_SOLID | NW_PS_ENDCAP_SQUARE | NW_PS_JOIN_MITER);
+  EXPECT_EQ(wide.elpWidth, 5u);
+  EXPECT_EQ(As<NWEmrValue>(seen.bodies[25]).value, wide.ihPen);
   // The face name and the text are wide: alef and bet as Unicode.
-  NWEmrCreateFont font = As<NWEmrCreateFont>(seen.bodies[14]);
+  NWEmrCreateFont font = As<NWEmrCreateFont>(seen.bodies[26]);
   EXPECT_EQ(std::u16string((const char16_t*)font.elfw.lfFaceName), u"DejaVu Sans");
-  auto text = As<NWEmrExtTextOutW>(seen.bodies[16]);
+  auto text = As<NWEmrExtTextOutW>(seen.bodies[28]);
   ASSERT_EQ(text.nChars, 5u);
   std::u16string chars(5, 0);
-  std::memcpy(&chars[0], seen.bodies[16].data() + text.offString, 10);
+  std::memcpy(&chars[0], seen.bodies[28].data() + text.offString, 10);
   EXPECT_EQ(chars, u"\u05D0\u05D1 AB");
   EXPECT_EQ(text.fOptions, NW_ETO_RTLREADING);
 

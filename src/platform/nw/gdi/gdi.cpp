@@ -1077,6 +1077,7 @@ int NWPolygon(NWHDC hdc, const NWPoint* points, int count) {
 
 int NWPolylineTo(NWHDC hdc, const NWPoint* points, int count) {
   if (!IsLiveDC(hdc) || !points || count < 1) return 0;
+  if (hdc->meta) MetaPoints(hdc, NW_EMR_POLYLINETO, points, count);
   std::vector<NWPoint> all(1, hdc->pos);
   all.insert(all.end(), points, points + count);
   hdc->pos = points[count - 1];

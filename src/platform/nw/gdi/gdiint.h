@@ -88,6 +88,8 @@ void OffsetRegion(Region* r, int dx, int dy);
 // Metafile DCs write each call down as it is made.
 void MetaPoints(NWHDC hdc, uint32_t type, const NWPoint* pts, int count);
 void MetaValue(NWHDC hdc, uint32_t type, uint32_t value);
+// A record of its type alone (the path brackets and path drawing).
+void MetaMark(NWHDC hdc, uint32_t type);
 void MetaSelect(NWHDC hdc, NWGdiObject* o);
 void MetaText(NWHDC hdc, int x, int y, uint32_t options, const NWRect* rect, const char* text, int count,
               const int* dx);

@@ -104,7 +104,15 @@ uint32_t NewHandle(MetaRecorder* m, NWGdiObject* o) {
 
 // Writes the record that makes the object; false for kinds not recorded.
 bool RecordCreate(MetaRecorder* m, NWGdiObject* o, uint32_t ih) {
-  if (o->kind == OBJ_PEN) {
+  if (o->kind == OBJ_PEN && o->pen.geometric) {
+    auto* r = AddRec<NWEmrExtCreatePen>(m, NW_EMR_EXTCREATEPEN);
+    if (r) {
+      r->ihPen = ih;
+      r->elpPenStyle = NW_PS_GEOMETRIC | o->pen.style | o->pen.endCap | o->pen.join;
+      r->elpWidth = (uint32_t)o->pen.width;
+      r->elpColor = o->pen.color;
+    }
+  } else if (o->kind == OBJ_PEN) {
     auto* r = AddRec<NWEmrCreatePen>(m, NW_EMR_CREATEPEN);
     if (r) {
       r->ihPen = ih;
@@ -260,6 +268,8 @@ void MetaPoints(NWHDC hdc, uint32_t type, const NWPoint* pts, int count) {
   }
   Grow(m, box);
 }
+
+void MetaMark(NWHDC hdc, uint32_t type) { Add(hdc->meta, type, 8); }
 
 void MetaValue(NWHDC hdc, uint32_t type, uint32_t value) {
   if (auto* r = AddRec<NWEmrValue>(hdc->meta, type)) r->value = value;
@@ -483,8 +493,7 @@ int NWPlayEnhMetaFileRecord(NWHDC hdc, NWHandleTable* table, const NWEnhMetaReco
         return NWPolygon(hdc, pts.data(), (int)pts.size());
       if (rec->iType == NW_EMR_POLYLINE || rec->iType == NW_EMR_POLYLINE16)
         return NWPolyline(hdc, pts.data(), (int)pts.size());
-      for (const NWPoint& p : pts) NWLineTo(hdc, p.x, p.y);
-      return 1;
+      return NWPolylineTo(hdc, pts.data(), (int)pts.size());
     }
     case NW_EMR_MOVETOEX:
     case NW_EMR_LINETO: {
@@ -523,12 +532,29 @@ int NWPlayEnhMetaFileRecord(NWHDC hdc, NWHandleTable* table, const NWEnhMetaReco
       return 1;
     }
     case NW_EMR_EXTCREATEPEN: {
-      // Drawn as a pen of the same style, width and colour.
       if (rec->nSize < sizeof(NWEmrExtCreatePen)) return 0;
       auto* r = reinterpret_cast<const NWEmrExtCreatePen*>(rec);
-      Put(table, nHandles, r->ihPen, NWCreatePen(r->elpPenStyle & 0xF, Scale((int)r->elpWidth), r->elpColor));
+      const uint32_t kind = r->elpPenStyle & NW_PS_STYLE_MASK;
+      NWHPEN pen;
+      if ((r->elpPenStyle & NW_PS_TYPE_MASK) == NW_PS_GEOMETRIC) {
+        NWLogBrush brush{kind == NW_PS_NULL ? (uint32_t)NW_BS_NULL : (uint32_t)NW_BS_SOLID, r->elpColor, 0};
+        pen = NWExtCreatePen(r->elpPenStyle, (uint32_t)std::max(1, Scale((int)r->elpWidth)), &brush, 0, nullptr);
+      } else {
+        pen = NWCreatePen(kind, Scale((int)r->elpWidth), r->elpColor);
+      }
+      Put(table, nHandles, r->ihPen, pen);
       return 1;
     }
+    case NW_EMR_BEGINPATH:
+      return NWBeginPath(hdc);
+    case NW_EMR_ENDPATH:
+      return NWEndPath(hdc);
+    case NW_EMR_FILLPATH:
+      return NWFillPath(hdc);
+    case NW_EMR_STROKEPATH:
+      return NWStrokePath(hdc);
+    case NW_EMR_STROKEANDFILLPATH:
+      return NWStrokeAndFillPath(hdc);
     case NW_EMR_CREATEBRUSHINDIRECT: {
       if (rec->nSize < sizeof(NWEmrCreateBrush)) return 0;
       auto* r = reinterpret_cast<const NWEmrCreateBrush*>(rec);
@@ -565,7 +591,7 @@ int NWPlayEnhMetaFileRecord(NWHDC hdc, NWHandleTable* table, const NWEnhMetaReco
     case NW_EMR_EXTTEXTOUTW:
       return rec->nSize >= sizeof(NWEmrExtTextOutW) && PlayText(hdc, rec);
   }
-  // Paths and other records this layer does not draw.
+  // Records this layer does not draw.
   return 0;
 }
 

@@ -73,6 +73,7 @@ int Finish(NWHDC hdc, bool fill, bool stroke) {
 
 int NWBeginPath(NWHDC hdc) {
   if (!IsLiveDC(hdc)) return 0;
+  if (hdc->meta) MetaMark(hdc, NW_EMR_BEGINPATH);
   Discard(hdc);
   hdc->pathOpen = true;
   return 1;
@@ -83,6 +84,7 @@ int NWEndPath(NWHDC hdc) {
     SetError(NW_ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (hdc->meta) MetaMark(hdc, NW_EMR_ENDPATH);
   if (!hdc->path.empty() && hdc->path.back().pts.size() == 1) hdc->path.pop_back();
   hdc->pathOpen = false;
   hdc->pathReady = true;
@@ -104,11 +106,21 @@ int NWCloseFigure(NWHDC hdc) {
   return 1;
 }
 
-int NWFillPath(NWHDC hdc) { return Finish(hdc, true, false); }
+namespace {
 
-int NWStrokePath(NWHDC hdc) { return Finish(hdc, false, true); }
+// Records the path's drawing on a metafile DC, then draws it.
+int Drawn(NWHDC hdc, uint32_t record, bool fill, bool stroke) {
+  if (IsLiveDC(hdc) && hdc->meta && hdc->pathReady) MetaMark(hdc, record);
+  return Finish(hdc, fill, stroke);
+}
 
-int NWStrokeAndFillPath(NWHDC hdc) { return Finish(hdc, true, true); }
+}  // namespace
+
+int NWFillPath(NWHDC hdc) { return Drawn(hdc, NW_EMR_FILLPATH, true, false); }
+
+int NWStrokePath(NWHDC hdc) { return Drawn(hdc, NW_EMR_STROKEPATH, false, true); }
+
+int NWStrokeAndFillPath(NWHDC hdc) { return Drawn(hdc, NW_EMR_STROKEANDFILLPATH, true, true); }
 
 NWHRGN NWPathToRegion(NWHDC hdc) {
   if (!ReadyPath(hdc)) return nullptr;
