@@ -518,19 +518,11 @@ int MEMEndPattern(VDS_t* vds) {
   return 0;
 }
 
-void MEMNativeFunction(OMXDeviceFuncs_t* t) {
-  t->name = strdup("Memory");
-  t->Open = MEMOpenDevice;
-  t->Close = MEMCloseDevice;
-  t->SetMedia = MEMSetMedia;
-  t->GetResolution = MEMGetResolution;
-  t->Redraw = MEMRedraw;
-  t->Flush = MEMFlush;
+void MEMFillDrawingSlots(OMXDeviceFuncs_t* t) {
   t->PutImage = MEMPutImage;
   t->InitClip = MEMInitClip;
   t->RectClip = MEMRectClip;
   t->Clip = MEMClip;
-  t->SetPixel = MEMPutPixel;
   t->Line = MEMLine;
   t->FilledPolygon = MEMFilledPolygon;
   t->Ellipse = MEMEllipse;
@@ -539,4 +531,16 @@ void MEMNativeFunction(OMXDeviceFuncs_t* t) {
   t->EndPattern = MEMEndPattern;
   t->DrawText = MEMDrawText;
   t->GetTextBox = LLRGetTextBox;
+}
+
+void MEMNativeFunction(OMXDeviceFuncs_t* t) {
+  t->name = strdup("Memory");
+  t->Open = MEMOpenDevice;
+  t->Close = MEMCloseDevice;
+  t->SetMedia = MEMSetMedia;
+  t->GetResolution = MEMGetResolution;
+  t->Redraw = MEMRedraw;
+  t->Flush = MEMFlush;
+  t->SetPixel = MEMPutPixel;
+  MEMFillDrawingSlots(t);
 }

@@ -50,6 +50,10 @@ ZYQ_API int MEMEndPattern(VDS_t* vds);
 // Wide polylines with the context's caps and joins.
 ZYQ_API int MEMLine(VDS_t* vds, const GDBVertex* vertices, int count);
 
+// Puts the drawing operations every raster device shares into a table:
+// image, clips, lines, polygons, ellipses, patterns and text.
+void MEMFillDrawingSlots(OMXDeviceFuncs_t* table);
+
 // A vertex buffer of at least count vertices, shared with MEMScaleVector
 // (null when it cannot be had); its contents do not survive growing.
 GDBVertex* MEMVertexBuffer(int64_t count);

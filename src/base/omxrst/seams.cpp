@@ -2,7 +2,6 @@
 
 void PSGNativeFunction(OMXDeviceFuncs_t*) {}
 void GDBExport24NativeFunction(OMXDeviceFuncs_t*) {}
-void MEMBitNativeFunction(OMXDeviceFuncs_t*) {}
 void DSK3NativeFunction(OMXDeviceFuncs_t*) {}
 void DSK24NativeFunction(OMXDeviceFuncs_t*) {}
 
