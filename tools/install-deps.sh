@@ -14,7 +14,9 @@
 # send real input through the server) and Xcursor; the tests run under a
 # private Xvfb started by xvfb-run (with xauth). The projection tests read
 # the coordinate-system texts the system writes with GDAL's reader
-# (python3-gdal), which only the tests run, never the product.
+# (python3-gdal), which only the tests run, never the product. The Type 1
+# text of the raster devices is rasterised with FreeType; its tests read
+# the URW Type 1 fonts (fonts-urw-base35) and compare with Ghostscript.
 set -euo pipefail
 
 packages=(
@@ -24,7 +26,7 @@ packages=(
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
   libproj-dev proj-data
-  libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-urw-base35
   libharfbuzz-dev libfribidi-dev
   ghostscript python3-gdal
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev

@@ -1,6 +1,7 @@
 #include "base/omxrst/fonts.h"
 
 #include "base/low/impexit.h"
+#include "base/omxrst/pstext.h"
 #include "base/omxrst/seams.h"
 
 #include <strings.h>
@@ -38,6 +39,7 @@ void FreeGlyphTable(OMXGlyphTable_t* table) {
 }
 
 void FreeFont(OMXFont_t* font) {
+  LLRReleaseFontCache(font);
   if (font->kind == OMX_FONT_FILLED)
     FreeGlyphTable(static_cast<OMXGlyphTable_t*>(font->data));
   else if (font->kind == OMX_FONT_SYSTEM)

@@ -12,9 +12,5 @@ int OMXDrawVecText(VDS_t* vds, const char* text, const GDBVertex* position, int 
 
 int LLRGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height) {
   if (gTextHooks.GetTextBox) return gTextHooks.GetTextBox(vds, text, width, height);
-  if (width) *width = 0;
-  if (height) *height = 0;
-  return 0;
+  return LLRMeasureType1(vds, text, width, height);
 }
-
-void LLRDrawPSText(VDS_t*, const char*, double, double) {}

@@ -34,6 +34,7 @@ enum : uint32_t {
 enum : uint32_t {
   OMX_SPEED_WIDE = 1,     // lines with their width, filled polygons
   OMX_SPEED_PATTERN = 2,  // patterns and transparency, nested areas
+  OMX_SPEED_TEXT = 4,     // Type 1 text as glyphs, not as the outline of its box
   OMX_SPEED_IMAGE = 8,    // images through PutImage on raster devices
 };
 
@@ -114,13 +115,14 @@ struct ZYQ_API OMXFont_t {
   char* path;      // owned or null
   char* faceName;  // owned or null
   int32_t kind;
-  void* data;  // owned: kind 1 an OMXGlyphTable_t, kind 3 a copy of the logical font
+  void* data;  // owned: kind 0 the rasterizer's record, kind 1 an OMXGlyphTable_t, kind 3 a copy of the logical font
   int32_t loaded;
   int32_t combining;
   int32_t widths[256];  // thousandths of the font size
   int32_t widest;
   int32_t value;
   int32_t script;
+  int32_t bad;  // a Type 1 font whose file could not be read: never tried again
   OMXFont_t* next;
 };
 
