@@ -23,6 +23,7 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/memdevice.h"
 #include "benchdir.h"
+#include "timedcommand.h"
 
 namespace {
 
@@ -121,19 +122,9 @@ void BM_GdalRasterizeBurn(benchmark::State& state) {
   const std::string command = "gdal_rasterize -q -burn 255 -ot Byte -of ENVI -ts " + std::to_string(kSide) + " " +
                               std::to_string(kSide) + " -te 0 0 " + std::to_string(kSide) + " " +
                               std::to_string(kSide) + " " + json + " " + out + " > /dev/null 2>&1";
-  double total = 0;
-  for (auto _ : state) {
-    std::filesystem::remove(out);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("gdal_rasterize failed");
-      return;
-    }
-    const double s = Seconds(start);
-    total += s;
-    state.SetIterationTime(s);
-  }
-  if (gOurFill > 0) state.counters["ratio_to_ours"] = total / state.iterations() / gOurFill;
+  const double mean = TimedCommand(state, command, out, "gdal_rasterize");
+  if (mean < 0) return;
+  if (gOurFill > 0) state.counters["ratio_to_ours"] = mean / gOurFill;
   std::vector<uint8_t> burnt(static_cast<size_t>(kSide) * kSide);
   std::ifstream in(out, std::ios::binary);
   in.read(reinterpret_cast<char*>(burnt.data()), static_cast<std::streamsize>(burnt.size()));

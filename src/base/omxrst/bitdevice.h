@@ -5,13 +5,12 @@
 #pragma once
 
 #include "base/omxrst/vds.h"
-#include "platform/export/zyqapi.h"
 
 #include <cstdarg>
 
 // Arguments after the device name: width, height, an own-buffer flag and
 // the caller's buffer (read only when the flag is 0).
-ZYQ_API int MEMBitOpenDevice(VDS_t* vds, va_list* args);
+int MEMBitOpenDevice(VDS_t* vds, va_list* args);
 // Arguments: width, height, buffer. An own buffer comes again at the new
 // size; otherwise the caller's buffer is taken.
-ZYQ_API int MEMBitSetMedia(VDS_t* vds, va_list* args);
+int MEMBitSetMedia(VDS_t* vds, va_list* args);
