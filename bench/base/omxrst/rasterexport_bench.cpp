@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -97,6 +98,8 @@ void BM_ExportBanded(benchmark::State& state) {
     state.SetIterationTime(s);
   }
   gOurExport = total / state.iterations();
+  std::error_code ignored;
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ignored));
 }
 
 void BM_GdalRasterizeTiff(benchmark::State& state) {
