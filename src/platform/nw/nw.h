@@ -116,6 +116,16 @@ struct NWDrawItemStruct {
   uintptr_t itemData;
 };
 
+// What an owner-drawn menu entry's owner fills in with WM_MEASUREITEM.
+struct NWMeasureItemStruct {
+  uint32_t CtlType;
+  uint32_t CtlID;
+  uint32_t itemID;
+  uint32_t itemWidth;
+  uint32_t itemHeight;
+  uintptr_t itemData;
+};
+
 // A tool of a tool-tip control (TTM_ADDTOOL, TTM_DELTOOL,
 // TTM_UPDATETIPTEXT).
 struct NWToolInfo {
@@ -184,6 +194,7 @@ enum : uint32_t {
   NW_WM_GETFONT = 0x0031,
   NW_WM_NCCREATE = 0x0081,
   NW_WM_NCDESTROY = 0x0082,
+  NW_WM_NCLBUTTONDOWN = 0x00A1,
   NW_WM_KEYDOWN = 0x0100,
   NW_WM_KEYUP = 0x0101,
   NW_WM_CHAR = 0x0102,
@@ -292,6 +303,7 @@ enum : uint32_t {
   NW_HTERROR = (uint32_t)-2,
   NW_HTNOWHERE = 0,
   NW_HTCLIENT = 1,
+  NW_HTMENU = 5,
   NW_HTBORDER = 18,
 
   // Mouse key flags of the word parameter.
@@ -363,7 +375,28 @@ enum : uint32_t {
   NW_EM_SETREADONLY = 0x00CF,
   NW_EM_GETPASSWORDCHAR = 0x00D2,
   NW_EM_GETLIMITTEXT = 0x00D5,
+  NW_MNC_IGNORE = 0,
+  NW_MNC_CLOSE = 1,
   NW_MNC_EXECUTE = 2,
+  NW_MNC_SELECT = 3,
+  // Menu entry flags.
+  NW_MF_STRING = 0x0000,
+  NW_MF_BYCOMMAND = 0x0000,
+  NW_MF_ENABLED = 0x0000,
+  NW_MF_UNCHECKED = 0x0000,
+  NW_MF_GRAYED = 0x0001,
+  NW_MF_DISABLED = 0x0002,
+  NW_MF_CHECKED = 0x0008,
+  NW_MF_POPUP = 0x0010,
+  NW_MF_HILITE = 0x0080,
+  NW_MF_OWNERDRAW = 0x0100,
+  NW_MF_BYPOSITION = 0x0400,
+  NW_MF_SEPARATOR = 0x0800,
+  // Pop-up tracking flags.
+  NW_TPM_LEFTBUTTON = 0x0000,
+  NW_TPM_RIGHTBUTTON = 0x0002,
+  NW_TPM_NONOTIFY = 0x0080,
+  NW_TPM_RETURNCMD = 0x0100,
 
   // Static control styles.
   NW_SS_LEFT = 0x0000,
@@ -385,7 +418,9 @@ enum : uint32_t {
   NW_ODT_BUTTON = 4,
   NW_ODA_DRAWENTIRE = 1,
   NW_ODS_SELECTED = 0x0001,
+  NW_ODS_GRAYED = 0x0002,
   NW_ODS_DISABLED = 0x0004,
+  NW_ODS_CHECKED = 0x0008,
   NW_ODS_FOCUS = 0x0010,
   // Button messages.
   NW_BM_GETCHECK = 0x00F0,
@@ -516,6 +551,14 @@ enum : uint32_t {
   // ScrollWindowEx flags.
   NW_SW_INVALIDATE = 0x0002,
   NW_SW_ERASE = 0x0004,
+};
+
+// What NWGetLastError answers after a failed call.
+enum : uint32_t {
+  NW_ERROR_SUCCESS = 0,
+  NW_ERROR_INVALID_WINDOW_HANDLE = 1400,
+  NW_ERROR_INVALID_MENU_HANDLE = 1401,
+  NW_ERROR_MENU_ITEM_NOT_FOUND = 1456,
 };
 
 // List box and combo box failures.
@@ -808,3 +851,50 @@ NW_API int NWMessageBeep(uint32_t type);
 // A modal message box with an OK button: runs a nested message loop until
 // it is answered, and answers NW_IDOK.
 NW_API int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t type);
+
+// The calling thread's last error: set by a call that fails (menus), kept
+// until the next failure or NWSetLastError.
+NW_API uint32_t NWGetLastError();
+NW_API void NWSetLastError(uint32_t error);
+
+// Menus: a menu bar (NWCreateMenu) set on a top-level window and drawn by
+// nw in the strip the window reserves for it, and pop-up menus opened from
+// the bar, from a cascade entry or by NWTrackPopupMenuEx. Entries are
+// text, separators or owner-drawn (the owner measures and draws them
+// through WM_MEASUREITEM and WM_DRAWITEM, with the item data given in
+// place of the text). A destroyed menu's handle is a no-op everywhere.
+NW_API NWHMENU NWCreateMenu();
+NW_API NWHMENU NWCreatePopupMenu();
+// Destroys the menu and the pop-ups of its cascade entries; an open menu
+// closes first.
+NW_API int NWDestroyMenu(NWHMENU menu);
+NW_API int NWIsMenu(NWHMENU menu);
+NW_API int NWSetMenu(NWHWND hwnd, NWHMENU menu);
+NW_API NWHMENU NWGetMenu(NWHWND hwnd);
+NW_API int NWDrawMenuBar(NWHWND hwnd);
+// With NW_MF_POPUP the identifier is the pop-up menu; with NW_MF_OWNERDRAW
+// the item pointer is kept as the item data.
+NW_API int NWAppendMenu(NWHMENU menu, uint32_t flags, uintptr_t idOrPopup, const char* item);
+NW_API int NWModifyMenu(NWHMENU menu, uint32_t position, uint32_t flags, uintptr_t idOrPopup, const char* item);
+// Answer the entry's previous state (NW_MF_GRAYED and NW_MF_DISABLED, or
+// NW_MF_CHECKED), -1 when there is no such entry.
+NW_API int NWEnableMenuItem(NWHMENU menu, uint32_t item, uint32_t flags);
+NW_API int NWCheckMenuItem(NWHMENU menu, uint32_t item, uint32_t flags);
+// Takes the entry out; a cascade's pop-up is kept (NWRemoveMenu) or
+// destroyed with it (NWDeleteMenu).
+NW_API int NWRemoveMenu(NWHMENU menu, uint32_t position, uint32_t flags);
+NW_API int NWDeleteMenu(NWHMENU menu, uint32_t position, uint32_t flags);
+// The identifier at a position: -1 for a cascade or no entry, 0 for a
+// separator.
+NW_API uint32_t NWGetMenuItemID(NWHMENU menu, int position);
+NW_API int NWGetMenuItemCount(NWHMENU menu);
+NW_API NWHMENU NWGetSubMenu(NWHMENU menu, int position);
+// The check mark's size: width in the low word, height in the high word.
+NW_API int32_t NWGetMenuCheckMarkDimensions();
+// nw windows have no system menu: null.
+NW_API NWHMENU NWGetSystemMenu(NWHWND hwnd, int revert);
+// Opens the pop-up menu with its top-left corner at a screen point and runs
+// its loop until it closes; other windows' messages are dispatched
+// meanwhile. The chosen entry's identifier goes to the owner as WM_COMMAND
+// (or is the answer with NW_TPM_RETURNCMD); 0 when nothing was chosen.
+NW_API int NWTrackPopupMenuEx(NWHMENU menu, uint32_t flags, int x, int y, NWHWND owner, const void* params);

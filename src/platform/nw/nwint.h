@@ -183,7 +183,7 @@ struct State {
   bool lastWasDouble = false;
   std::string clipboard;
   bool clipboardHasText = false, clipboardOpen = false;
-  int64_t counters[8] = {};
+  int64_t counters[16] = {};
   std::vector<std::string> registeredMessages;
   struct Timer {
     NWHWND hwnd;
@@ -239,6 +239,19 @@ void CaretTick();
 void CaretOffForPaint(NWWindow* w);
 void CaretBackAfterPaint(NWWindow* w);
 void ResetTimersAndCaret();
+
+// Menus. The strip of a top-level window's menu bar (image coordinates),
+// empty when it has none.
+NWRect MenuStrip(const NWWindow* w);
+// Paints the bar into the window's image.
+void PaintMenuBar(NWWindow* w);
+// A window is going: an open menu it owns closes, its bar is destroyed.
+void ForgetMenuOwner(NWWindow* w);
+// The default handling of the keys and bar clicks that open the bar;
+// false when the message is not one of them.
+bool MenuDefault(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam);
+void RegisterMenuClass();
+void ResetMenus();
 
 // Control classes, registered at start.
 void RegisterControls();

@@ -72,6 +72,16 @@ NW_API int NWTestToolCount(NWHWND tooltip);
 NW_API const char* NWTestToolText(NWHWND tooltip, int index);
 NW_API NWHWND NWTestToolWindow(NWHWND tooltip, int index);
 
+// Open menus: how many levels are open (a bar's pull-down counts one, each
+// cascade one more), and the pop-up window of a level (0 the first).
+NW_API int NWTestMenuDepth();
+NW_API NWHWND NWTestMenuWindow(int level);
+// Called whenever an open menu's loop finds the queue empty: the test
+// injects the user's next step there. When the queue is still empty after
+// it on the headless screen, where nobody else can act, the menu closes.
+typedef void (*NWTestMenuCallback)(void* data);
+NW_API void NWTestOnMenuIdle(NWTestMenuCallback callback, void* data);
+
 enum NWTestCounter {
   NW_COUNT_BEEPS,
   NW_COUNT_PENS,  // pens alive
@@ -80,5 +90,6 @@ enum NWTestCounter {
   NW_COUNT_MESSAGE_BOXES,
   NW_COUNT_PENS_CREATED,
   NW_COUNT_STRETCHDIBITS_CALLS,
+  NW_COUNT_MENUBAR_DRAWS,  // a window's menu strip painted
 };
 NW_API int64_t NWTestCounter(int counter);

@@ -437,6 +437,7 @@ void RegisterControls() {
   RegisterListBox();
   RegisterComboBox();
   RegisterEdit();
+  RegisterMenuClass();
 }
 
 }  // namespace nw

@@ -231,7 +231,17 @@ void PostMouse(uint32_t msg, NWPoint pt, NWWPARAM extraHigh) {
     return;
   }
   if (!S().capture) NWSendMessage(target, NW_WM_SETCURSOR, (NWWPARAM)target, NW_MAKELONG(hit, msg));
-  if (!IsLive(target) || hit != NW_HTCLIENT) return;
+  if (!IsLive(target)) return;
+  if (hit != NW_HTCLIENT) {
+    // A press on the menu bar opens it, as the window's default handling.
+    NWRect strip = MenuStrip(target), wr = ScreenRect(target);
+    if (msg == NW_WM_LBUTTONDOWN && pt.x >= wr.left + strip.left && pt.x < wr.left + strip.right &&
+        pt.y >= wr.top + strip.top && pt.y < wr.top + strip.bottom) {
+      Post(target, NW_WM_NCLBUTTONDOWN, NW_HTMENU, NW_MAKELONG(pt.x, pt.y));
+      S().queue.back().pt = pt;
+    }
+    return;
+  }
   if (IsButtonDown(msg)) {
     NWWindow* top = target;
     while (!IsTopLevel(top)) top = top->parent;
@@ -402,6 +412,7 @@ int16_t NWGetKeyState(int vk) {
 
 NWLRESULT NWDefWindowProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam) {
   if (!IsLive(hwnd) && message != NW_WM_NCDESTROY) return 0;
+  if (MenuDefault(hwnd, message, wParam, lParam)) return 0;
   switch (message) {
     case NW_WM_NCCREATE:
       return 1;

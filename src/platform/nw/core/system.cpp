@@ -275,6 +275,7 @@ void NWTestReset(int width, int height, int depth) {
   s.quit = false;
   ResetHooks();
   ResetTimersAndCaret();
+  ResetMenus();
   std::memset(s.asyncKeys, 0, sizeof s.asyncKeys);
   std::memset(s.threadKeys, 0, sizeof s.threadKeys);
   s.scriptedKeys.clear();

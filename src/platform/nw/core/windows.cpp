@@ -111,6 +111,12 @@ static void FillRectPx(Image& img, int l, int t, int r, int b, uint32_t px) {
   for (int y = t; y < b; ++y) std::fill(img.row(y) + l, img.row(y) + std::max(l, r), px);
 }
 
+NWRect MenuStrip(const NWWindow* w) {
+  if (!IsTopLevel(w) || !w->menu) return NWRect{0, 0, 0, 0};
+  int b = ((w->style & NW_WS_CAPTION) != NW_WS_CAPTION && (w->style & NW_WS_BORDER)) ? 1 : 0;
+  return NWRect{b, b, w->image.w - b, b + NWGetSystemMetrics(NW_SM_CYMENU)};
+}
+
 // The border, the client edge (dark outside, light inside, sunken) and
 // the menu bar: drawn by the window layer into the window's own image.
 void DrawFrame(NWWindow* w) {
@@ -125,9 +131,8 @@ void DrawFrame(NWWindow* w) {
     ++x0, ++y0, --x1, --y1;
   }
   if (IsTopLevel(w) && w->menu) {
-    int mh = NWGetSystemMetrics(NW_SM_CYMENU);
-    FillRectPx(img, x0, y0, x1, y0 + mh, ToPixel(NWGetSysColor(NW_COLOR_MENU)));
-    y0 += mh;
+    y0 += NWGetSystemMetrics(NW_SM_CYMENU);
+    PaintMenuBar(w);
   }
   if (w->exStyle & NW_WS_EX_CLIENTEDGE) {
     uint32_t sh = ToPixel(NWGetSysColor(NW_COLOR_BTNSHADOW)), hi = ToPixel(NWGetSysColor(NW_COLOR_BTNHIGHLIGHT));
@@ -384,6 +389,7 @@ static void FreeTree(NWWindow* w) {
     if (o->owner == w) o->owner = nullptr;
   FreeWindowDC(w);
   ForgetTimers(w);
+  ForgetMenuOwner(w);
   if (S().lastClickWnd == w) S().lastClickWnd = nullptr;
   if (IsTopLevel(w) && TheBackend()) TheBackend()->Forget(w);
   delete w;
