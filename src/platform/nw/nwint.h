@@ -253,6 +253,9 @@ bool MenuDefault(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam);
 void RegisterMenuClass();
 void ResetMenus();
 
+// Tool tips watch the pointer as it moves and presses (screen point).
+void TipsNotice(uint32_t msg, NWPoint screen);
+
 // Control classes, registered at start.
 void RegisterControls();
 bool IsSysColorBrush(const NWGdiObject* o);

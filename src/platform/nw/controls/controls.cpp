@@ -1,5 +1,5 @@
-// The standard controls the toolkit uses now ("static", push "button",
-// "tooltips_class32") and the OK message box.
+// The standard controls the toolkit uses now ("static", push "button")
+// and the OK message box.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -264,72 +264,6 @@ NWLRESULT ButtonProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
   return NWDefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-struct Tool {
-  uint32_t flags = 0;
-  NWHWND hwnd = nullptr;
-  uintptr_t id = 0;
-  NWRect rect{};
-  std::string text;
-};
-
-struct ToolTipState : ControlState {
-  std::vector<Tool> tools;
-  bool active = true;
-  int maxWidth = -1;
-};
-
-ToolTipState* TipsOf(NWHWND hwnd) { return IsLive(hwnd) ? dynamic_cast<ToolTipState*>(hwnd->control.get()) : nullptr; }
-
-// A text pointer of -1 asks the owner for the text on demand; it is kept
-// as empty here.
-std::string ToolText(const char* p) { return p && p != (const char*)-1 ? p : ""; }
-
-NWLRESULT ToolTipProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
-  if (msg == NW_WM_NCCREATE) hwnd->control = std::make_unique<ToolTipState>();
-  ToolTipState* t = TipsOf(hwnd);
-  const NWToolInfo* ti = (const NWToolInfo*)lParam;
-  if (!t) return NWDefWindowProc(hwnd, msg, wParam, lParam);
-  auto find = [&](const NWToolInfo* i) {
-    return std::find_if(t->tools.begin(), t->tools.end(),
-                        [&](const Tool& x) { return x.hwnd == i->hwnd && x.id == i->uId; });
-  };
-  switch (msg) {
-    case NW_TTM_ADDTOOL: {
-      if (!ti) return 0;
-      Tool tool{ti->uFlags, ti->hwnd, ti->uId, ti->rect, ToolText(ti->lpszText)};
-      auto it = find(ti);
-      if (it != t->tools.end())
-        *it = tool;
-      else
-        t->tools.push_back(tool);
-      return 1;
-    }
-    case NW_TTM_DELTOOL:
-      if (ti) {
-        auto it = find(ti);
-        if (it != t->tools.end()) t->tools.erase(it);
-      }
-      return 0;
-    case NW_TTM_UPDATETIPTEXT:
-      if (ti) {
-        auto it = find(ti);
-        if (it != t->tools.end()) it->text = ToolText(ti->lpszText);
-      }
-      return 0;
-    case NW_TTM_GETTOOLCOUNT:
-      return (NWLRESULT)t->tools.size();
-    case NW_TTM_ACTIVATE:
-      t->active = wParam != 0;
-      return 0;
-    case NW_TTM_SETMAXTIPWIDTH: {
-      int old = t->maxWidth;
-      t->maxWidth = (int)lParam;
-      return old;
-    }
-  }
-  return NWDefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 // ---- The message box.
 
 struct Box {
@@ -430,13 +364,13 @@ void AddControlClass(const ControlClass& c) {
 void RegisterControls() {
   ControlClass classes[] = {{"static", StaticProc, 0, NW_COLOR_BTNFACE, NW_IDC_ARROW},
                             {"button", ButtonProc, NW_CS_DBLCLKS, NW_COLOR_BTNFACE, NW_IDC_ARROW},
-                            {"tooltips_class32", ToolTipProc, 0, -1, NW_IDC_ARROW},
                             {"nw_msgbox", BoxProc, 0, NW_COLOR_BTNFACE, NW_IDC_ARROW}};
   for (auto& c : classes) AddControlClass(c);
   RegisterScrollBar();
   RegisterListBox();
   RegisterComboBox();
   RegisterEdit();
+  RegisterToolTips();
   RegisterMenuClass();
 }
 
@@ -500,22 +434,4 @@ void NWTestAnswerMessageBox(int answer) {
 void NWTestOnMessageBox(NWTestBoxCallback callback, void* data) {
   gBoxCallback = callback;
   gBoxData = data;
-}
-
-int NWTestToolCount(NWHWND tooltip) {
-  ToolTipState* t = TipsOf(tooltip);
-  return t ? (int)t->tools.size() : 0;
-}
-
-const char* NWTestToolText(NWHWND tooltip, int index) {
-  ToolTipState* t = TipsOf(tooltip);
-  if (!t || index < 0 || index >= (int)t->tools.size()) return nullptr;
-  return t->tools[(size_t)index].text.c_str();
-}
-
-NWHWND NWTestToolWindow(NWHWND tooltip, int index) {
-  ToolTipState* t = TipsOf(tooltip);
-  if (!t || index < 0 || index >= (int)t->tools.size()) return nullptr;
-  const Tool& tool = t->tools[(size_t)index];
-  return (tool.flags & NW_TTF_IDISHWND) ? (NWHWND)tool.id : tool.hwnd;
 }

@@ -69,5 +69,6 @@ void RegisterScrollBar();
 void RegisterListBox();
 void RegisterComboBox();
 void RegisterEdit();
+void RegisterToolTips();
 
 }  // namespace nw

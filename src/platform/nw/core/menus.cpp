@@ -252,7 +252,7 @@ void DrawEntry(NWHDC dc, NWHWND owner, NWMenuRec* m, const Item& it, bool select
   std::string label = it.text, accel;
   size_t tab = label.find('\t');
   if (tab != std::string::npos) accel = label.substr(tab + 1), label.resize(tab);
-  NWRect tr{r.left + (m->bar ? kBarGap : kCheck + 4), r.top, r.right - kCheck, r.bottom};
+  NWRect tr{r.left + (m->bar ? kBarGap : kCheck + 4), r.top, r.right - (m->bar ? kBarGap : kCheck), r.bottom};
   NWDrawText(dc, label.data(), (int)label.size(), &tr, NW_DT_SINGLELINE | NW_DT_VCENTER);
   if (!accel.empty())
     NWDrawText(dc, accel.data(), (int)accel.size(), &tr, NW_DT_SINGLELINE | NW_DT_VCENTER | NW_DT_RIGHT);

@@ -518,6 +518,7 @@ void nw::InputKey(int vk, bool down, int scan, uint32_t flags) {
 void nw::InputMouseMove(int x, int y) {
   S().cursorPos = NWPoint{x, y};
   PostMouse(NW_WM_MOUSEMOVE, S().cursorPos, 0);
+  TipsNotice(NW_WM_MOUSEMOVE, S().cursorPos);
 }
 
 void nw::InputMouseButton(int button, bool down, int x, int y) {
@@ -534,6 +535,7 @@ void nw::InputMouseButton(int button, bool down, int x, int y) {
   if (S().cursorPos.x != x || S().cursorPos.y != y) InputMouseMove(x, y);
   PressKey(S().asyncKeys, buttons[button].vk, down);
   PostMouse(buttons[button].downMsg + (down ? 0 : 1), NWPoint{x, y}, buttons[button].extra);
+  if (down) TipsNotice(buttons[button].downMsg, NWPoint{x, y});
 }
 
 void nw::InputWheel(int delta) {

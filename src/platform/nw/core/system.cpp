@@ -34,6 +34,10 @@ const NWCOLORREF kDefaultSysColors[NW_COLOR_COUNT] = {
     NW_RGB(0, 0, 0),        // button text
     NW_RGB(212, 208, 200),  // inactive caption text
     NW_RGB(255, 255, 255),  // button highlight
+    NW_RGB(64, 64, 64),     // dark 3-D shadow
+    NW_RGB(212, 208, 200),  // 3-D light
+    NW_RGB(0, 0, 0),        // tip text
+    NW_RGB(255, 255, 225),  // tip background
 };
 
 // The current colours: a test may change them as a user would.
