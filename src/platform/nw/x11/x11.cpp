@@ -139,6 +139,7 @@ class X11Backend : public Backend {
   bool Open(const char* name, std::string* why);
 
   void Sync() override;
+  void HoldPointer();
   int Wait(int microseconds) override;
   int Descriptor() override { return ConnectionNumber(dpy_); }
   void Forget(NWWindow* w) override;
@@ -197,6 +198,7 @@ class X11Backend : public Backend {
   Cursor hidden_ = 0;
   Cursor applied_ = 0;
   NWWindow* focused_ = nullptr;
+  Window grabbed_ = 0;  // the pop-up that holds the pointer
   // The request that last moved the focus: focus events older than it
   // answer requests it overrode, and tell of no choice of the user's.
   unsigned long focusAsked_ = 0;
@@ -682,6 +684,7 @@ void X11Backend::Forget(NWWindow* w) {
   Mirror* m = Find(w);
   if (!m) return;
   byXid_.erase(m->xid);
+  if (grabbed_ == m->xid) grabbed_ = 0;  // the server lets go with the window
   XDestroyWindow(dpy_, m->xid);
   mirrors_.erase(w);
   stacking_.clear();
@@ -859,6 +862,7 @@ void X11Backend::Sync() {
     if (IsLive(w)) Reconcile(w);
   Restack();
   ApplyCursor();
+  HoldPointer();
   NWWindow* active = S().active;
   if (active && active != focused_ && IsLive(active))
     if (Mirror* m = Find(active))
@@ -870,6 +874,24 @@ void X11Backend::Sync() {
   for (auto& [w, m] : mirrors_)
     if (w->damaged) Present(w, m);
   XFlush(dpy_);
+}
+
+// A pop-up that never takes the focus (a menu, a dropped list) and holds
+// the capture holds the pointer on the server too: a press anywhere, on
+// another program's window as well, reaches it and closes it.
+void X11Backend::HoldPointer() {
+  NWWindow* want = S().capture;
+  Window xid = 0;
+  if (want && IsLive(want) && IsTopLevel(want) && (want->exStyle & NW_WS_EX_NOACTIVATE))
+    if (Mirror* m = Find(want))
+      if (m->viewable) xid = m->xid;
+  if (xid == grabbed_) return;
+  if (grabbed_) XUngrabPointer(dpy_, CurrentTime);
+  grabbed_ = 0;
+  // Fails while another program holds the pointer: tried again next time.
+  if (xid && XGrabPointer(dpy_, xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                          GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+    grabbed_ = xid;
 }
 
 int X11Backend::Wait(int microseconds) {

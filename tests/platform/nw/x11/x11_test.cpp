@@ -116,6 +116,13 @@ class X11Test : public NwTest {
 
 uint32_t PixelOf(XImage* img, int x, int y) { return (uint32_t)XGetPixel(img, x, y) & 0xFFFFFF; }
 
+void Click(Display* peer, int x, int y) {
+  XTestFakeMotionEvent(peer, DefaultScreen(peer), x, y, 0);
+  XTestFakeButtonEvent(peer, 1, True, 0);
+  XTestFakeButtonEvent(peer, 1, False, 0);
+  XSync(peer, False);
+}
+
 TEST_F(X11Test, WindowsCarryTitleOwnerTypeDecorationsAndSizeHints) {
   // Fixed size: the program answers the tracking question with one size.
   handler = [](NWHWND h, uint32_t m, NWWPARAM, NWLPARAM l, NWLRESULT* r) {
@@ -795,6 +802,107 @@ TEST_F(X11Test, TheOutputScriptReadsBackFromTheServerAsItDrawsHeadless) {
     for (int x = 0; x < kScriptW; ++x) differ += server(x, y) != NWGetPixel(cv.dc, x, y);
   XDestroyImage(img);
   EXPECT_EQ(differ, 0);
+}
+
+// A menu bar of owner-drawn entries used through the server: a click opens
+// the pull-down, an undecorated pop-up that takes no focus and shows what
+// nw drew; a click on an entry chooses it, and while a menu is open a
+// press anywhere else, outside every nw window, closes it.
+TEST_F(X11Test, AMenuOpensFromTheBarThroughTheServerAndHoldsThePointer) {
+  handler = [](NWHWND, uint32_t m, NWWPARAM, NWLPARAM l, NWLRESULT* r) {
+    if (m == NW_WM_MEASUREITEM) {
+      ((NWMeasureItemStruct*)l)->itemWidth = 60;
+      ((NWMeasureItemStruct*)l)->itemHeight = 20;
+    } else if (m == NW_WM_DRAWITEM) {
+      auto* di = (NWDrawItemStruct*)l;
+      NWHBRUSH b = NWCreateSolidBrush(di->itemState & NW_ODS_SELECTED ? NW_RGB(255, 0, 0) : NW_RGB(0, 0, 255));
+      NWFillRect(di->hDC, &di->rcItem, b);
+      NWDeleteObject(b);
+    } else {
+      return false;
+    }
+    *r = 1;
+    return true;
+  };
+  NWHMENU bar = NWCreateMenu(), file = NWCreatePopupMenu();
+  for (uintptr_t id = 11; id <= 13; ++id) NWAppendMenu(file, NW_MF_OWNERDRAW, id, nullptr);
+  NWAppendMenu(bar, NW_MF_POPUP | NW_MF_OWNERDRAW, (uintptr_t)file, nullptr);
+  NWHWND w =
+      NWCreateWindowEx(0, "Rec", "top", NW_WS_POPUP, 100, 100, 300, 200, nullptr, bar, NWGetModuleHandle(), nullptr);
+  NWHWND edit = Child(w, "edit", "typed", 0, 10, 10, 100, 20, 3);
+  ASSERT_TRUE(Shown(w));
+  NWSetFocus(edit);
+  PumpFor(100);
+  seen.clear();
+
+  static Display* peer;
+  static NWHWND focusWas;
+  static int stage;
+  static Clock::time_point pressedAt;
+  peer = peer_;
+  focusWas = edit;
+  stage = 0;
+  NWTestOnMenuIdle(
+      [](void*) {
+        // A menu that stays open fails the case rather than hang it.
+        if (stage == 3 && Clock::now() - pressedAt > std::chrono::seconds(3)) {
+          ADD_FAILURE() << "the press outside did not close the menu";
+          NWTestKey(NW_VK_ESCAPE, 1);
+          stage = 4;
+        }
+        NWHWND pull = NWTestMenuWindow(0);
+        Window xid = NWTestNativeWindow(pull);
+        XWindowAttributes a{};
+        if (stage > 1 || !xid || !XGetWindowAttributes(peer, xid, &a) || a.map_state != IsViewable) return;
+        NWTestPumpUntilIdle(1000);
+        XSync(peer, False);
+        EXPECT_TRUE(a.override_redirect);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(peer, &focus, &revert);
+        EXPECT_NE(focus, xid);
+        EXPECT_EQ(NWGetFocus(), focusWas);
+        if (stage == 0) {
+          // What the server shows is nw's picture, the owner's entries in it.
+          XImage* img = XGetImage(peer, xid, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+          ASSERT_NE(img, nullptr);
+          int differ = 0, blue = 0;
+          for (int y = 1; y < a.height - 1; ++y)
+            for (int x = 1; x < a.width - 1; ++x) {
+              uint32_t p = PixelOf(img, x, y);
+              differ += p != NWTestWindowPixel(pull, x - 1, y - 1);
+              blue += p == 0x0000ff;
+            }
+          XDestroyImage(img);
+          EXPECT_EQ(differ, 0);
+          EXPECT_GE(blue, 3 * 60 * 20 - 200);
+          // The second entry, through the server.
+          Click(peer, a.x + 30, a.y + 1 + 2 + 20 + 10);
+        } else {
+          Click(peer, 1100, 900);
+          pressedAt = Clock::now();
+        }
+        stage += 2;
+      },
+      nullptr);
+  Click(peer_, 130, 105);
+  ASSERT_TRUE(PumpUntil([] { return stage == 2 && NWTestMenuDepth() == 0; }));
+  PumpFor(50);
+  const Seen* cmd = nullptr;
+  for (auto& s : seen)
+    if (s.msg == NW_WM_COMMAND && !s.lParam) cmd = &s;
+  ASSERT_NE(cmd, nullptr);
+  EXPECT_EQ(NW_LOWORD(cmd->wParam), 12);
+  EXPECT_EQ(NWTestMenuDepth(), 0);
+
+  // Opened again, a press on the bare screen closes it without a command.
+  seen.clear();
+  stage = 1;
+  Click(peer_, 130, 105);
+  ASSERT_TRUE(PumpUntil([] { return stage >= 3 && NWTestMenuDepth() == 0; }));
+  for (auto& s : seen) EXPECT_FALSE(s.msg == NW_WM_COMMAND && !s.lParam);
+  EXPECT_EQ(NWGetCapture(), nullptr);
+  NWTestOnMenuIdle(nullptr, nullptr);
 }
 
 }  // namespace
