@@ -295,6 +295,46 @@ TEST_F(MenusTest, TheMouseOpensSwitchesCascadesAndChoosesFromTheBar) {
   EXPECT_STREQ(text, "typed");
 }
 
+TEST_F(MenusTest, OwnerDrawnEntriesAreDrawnWithTheirStatesAtEachChange) {
+  NWHWND w = TopLevel(100, 100, 300, 200, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWHMENU m = OwnerDrawn(3, 60);
+  NWCheckMenuItem(m, 61, NW_MF_CHECKED);
+  NWEnableMenuItem(m, 62, NW_MF_GRAYED);
+  NWTestPumpUntilIdle(100);
+  // The state each entry was last drawn with.
+  static uint32_t last[3];
+  static int draws;
+  draws = 0;
+  auto draw = handler;
+  handler = [draw](NWHWND h, uint32_t msg, NWWPARAM wp, NWLPARAM l, NWLRESULT* r) {
+    if (msg == NW_WM_DRAWITEM) {
+      auto* di = (NWDrawItemStruct*)l;
+      EXPECT_EQ(di->CtlType, (uint32_t)NW_ODT_MENU);
+      EXPECT_EQ(di->itemData, 1000 + di->itemID);
+      last[di->itemID - 60] = di->itemState, ++draws;
+    }
+    return draw(h, msg, wp, l, r);
+  };
+  const uint32_t sel = NW_ODS_SELECTED, gray = NW_ODS_GRAYED, check = NW_ODS_CHECKED;
+  idle = [&](int s) {
+    struct Case {
+      uint32_t states[3];
+    } cases[] = {{{0, check, gray}}, {{sel, check, gray}}, {{0, check | sel, gray}}, {{0, sel, gray}}};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(last[i], cases[s].states[i]) << s << " entry " << i;
+    int before = draws;
+    if (s == 0) NWTestKey(NW_VK_DOWN, 1);
+    if (s == 1) NWTestKey(NW_VK_DOWN, 1);
+    if (s == 2) {
+      NWCheckMenuItem(m, 61, NW_MF_UNCHECKED);
+      EXPECT_EQ(draws, before + 1) << "only the changed entry is drawn again";
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(last[i], cases[3].states[i]) << "unchecked, entry " << i;
+      NWTestKey(NW_VK_ESCAPE, 1);
+    }
+  };
+  NWTrackPopupMenuEx(m, 0, 200, 200, w, nullptr);
+  EXPECT_EQ(step, 3);
+}
+
 TEST_F(MenusTest, GrayedDisabledAndSeparatorEntriesCannotBeChosenAndAClickOutsideCloses) {
   NWHWND w = TopLevel(100, 100, 300, 200, NW_WS_POPUP | NW_WS_VISIBLE);
   NWHMENU m = NWCreatePopupMenu();

@@ -905,6 +905,43 @@ TEST_F(X11Test, AMenuOpensFromTheBarThroughTheServerAndHoldsThePointer) {
   NWTestOnMenuIdle(nullptr, nullptr);
 }
 
+// A tip on the server: an undecorated pop-up that leaves the focus where it
+// was, showing nw's picture of it.
+TEST_F(X11Test, ATipIsAnUndecoratedPopUpThatTakesNoFocus) {
+  NWHWND w = TopLevel(100, 100, 300, 200, NW_WS_POPUP);
+  NWHWND edit = Child(w, "edit", "typed", 0, 10, 10, 100, 20, 3);
+  ASSERT_TRUE(Shown(w));
+  NWSetFocus(edit);
+  NWHWND tips = NWCreateWindowEx(0, "tooltips_class32", "", NW_TTS_ALWAYSTIP, 0, 0, 0, 0, w, nullptr, 1, nullptr);
+  NWToolInfo ti{sizeof(NWToolInfo), NW_TTF_TRACK | NW_TTF_ABSOLUTE | NW_TTF_TRANSPARENT, w, 9, {}, 1, "A hint"};
+  NWSendMessage(tips, NW_TTM_ADDTOOL, 0, (NWLPARAM)&ti);
+  NWSendMessage(tips, NW_TTM_TRACKPOSITION, 0, NW_MAKELONG(500, 400));
+  NWSendMessage(tips, NW_TTM_TRACKACTIVATE, 1, (NWLPARAM)&ti);
+  Window xid = 0;
+  XWindowAttributes a{};
+  ASSERT_TRUE(PumpUntil([&] {
+    xid = NWTestNativeWindow(tips);
+    return xid && XGetWindowAttributes(peer_, xid, &a) && a.map_state == IsViewable;
+  }));
+  PumpFor(100);
+  EXPECT_TRUE(a.override_redirect);
+  EXPECT_EQ(a.x, 500);
+  EXPECT_EQ(a.y, 400);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(peer_, &focus, &revert);
+  EXPECT_NE(focus, xid);
+  EXPECT_EQ(NWGetFocus(), edit);
+  XImage* img = XGetImage(peer_, xid, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  int differ = 0;
+  for (int y = 1; y < a.height - 1; ++y)
+    for (int x = 1; x < a.width - 1; ++x) differ += PixelOf(img, x, y) != NWTestWindowPixel(tips, x - 1, y - 1);
+  EXPECT_EQ(PixelOf(img, 2, 2), 0xffffe1u) << "the info background";
+  XDestroyImage(img);
+  EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
 
 }  // namespace x11_test
