@@ -563,6 +563,10 @@ enum : uint32_t {
 // What NWGetLastError answers after a failed call.
 enum : uint32_t {
   NW_ERROR_SUCCESS = 0,
+  NW_ERROR_INVALID_HANDLE = 6,
+  NW_ERROR_NOT_ENOUGH_MEMORY = 8,
+  NW_ERROR_NOT_SUPPORTED = 50,
+  NW_ERROR_INVALID_PARAMETER = 87,
   NW_ERROR_INVALID_WINDOW_HANDLE = 1400,
   NW_ERROR_INVALID_MENU_HANDLE = 1401,
   NW_ERROR_MENU_ITEM_NOT_FOUND = 1456,
@@ -863,8 +867,8 @@ NW_API int NWMessageBeep(uint32_t type);
 // it is answered, and answers NW_IDOK.
 NW_API int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t type);
 
-// The calling thread's last error: set by a call that fails (menus), kept
-// until the next failure or NWSetLastError.
+// The calling thread's last error: set by a call that fails (menus,
+// drawing), kept until the next failure or NWSetLastError.
 NW_API uint32_t NWGetLastError();
 NW_API void NWSetLastError(uint32_t error);
 

@@ -254,13 +254,6 @@ enum : uint32_t {
   NW_RGN_DIFF = 4,
   NW_RGN_COPY = 5,
 
-  // Codes NWGetLastError answers after a failed drawing call.
-  NW_ERROR_SUCCESS = 0,
-  NW_ERROR_INVALID_HANDLE = 6,
-  NW_ERROR_NOT_ENOUGH_MEMORY = 8,
-  NW_ERROR_NOT_SUPPORTED = 50,
-  NW_ERROR_INVALID_PARAMETER = 87,
-
   NW_CLR_INVALID = 0xFFFFFFFFu,
 };
 
@@ -342,10 +335,8 @@ NW_API int NWExtSelectClipRgn(NWHDC hdc, NWHRGN rgn, int mode);
 NW_API int NWGetClipRgn(NWHDC hdc, NWHRGN rgn);
 NW_API int NWGetClipBox(NWHDC hdc, NWRect* rect);
 
-// The code of the last failed drawing call of this thread, and its text.
-NW_API uint32_t NWGetLastError();
-NW_API void NWSetLastError(uint32_t code);
-// Copies the code's text (never empty) and answers its length.
+// Copies the text of a code NWGetLastError answers (never empty) and
+// answers its length.
 NW_API int NWGetErrorText(uint32_t code, char* text, int size);
 
 NW_API int NWMoveToEx(NWHDC hdc, int x, int y, NWPoint* old);

@@ -44,8 +44,6 @@ const int kSepH = 8;    // a separator's row
 const int kBarGap = 6;  // each side of a bar entry's text
 const char* kMenuClass = "nw_menu";
 
-uint32_t gLastError = 0;
-
 std::set<NWMenuRec*>& Menus() {
   static std::set<NWMenuRec*> menus;
   return menus;
@@ -54,7 +52,7 @@ std::set<NWMenuRec*>& Menus() {
 NWMenuRec* Live(NWHMENU h) {
   auto* m = (NWMenuRec*)h;
   if (m && Menus().count(m)) return m;
-  gLastError = NW_ERROR_INVALID_MENU_HANDLE;
+  NWSetLastError(NW_ERROR_INVALID_MENU_HANDLE);
   return nullptr;
 }
 
@@ -810,15 +808,12 @@ void ResetMenus() {
   gIdle = nullptr;
   gIdleData = nullptr;
   gAltAlone = false;
-  gLastError = 0;
+  NWSetLastError(0);
 }
 
 }  // namespace nw
 
 using namespace nw;
-
-uint32_t NWGetLastError() { return gLastError; }
-void NWSetLastError(uint32_t error) { gLastError = error; }
 
 NWHMENU NWCreateMenu() {
   auto* m = new NWMenuRec;
@@ -853,7 +848,7 @@ int NWDestroyMenu(NWHMENU menu) {
 
 int NWSetMenu(NWHWND hwnd, NWHMENU menu) {
   if (!IsLive(hwnd) || !IsTopLevel(hwnd)) {
-    gLastError = NW_ERROR_INVALID_WINDOW_HANDLE;
+    NWSetLastError(NW_ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   if (menu && !Live(menu)) return 0;
@@ -895,7 +890,7 @@ int NWModifyMenu(NWHMENU menu, uint32_t position, uint32_t flags, uintptr_t idOr
   if (!m) return 0;
   Item* it = FindItem(m, position, flags, nullptr);
   if (!it) {
-    gLastError = NW_ERROR_MENU_ITEM_NOT_FOUND;
+    NWSetLastError(NW_ERROR_MENU_ITEM_NOT_FOUND);
     return 0;
   }
   Item copy = *it;
@@ -909,7 +904,7 @@ static int ChangeState(NWHMENU menu, uint32_t item, uint32_t flags, uint32_t mas
   if (!m) return -1;
   Item* it = FindItem(m, item, flags, nullptr);
   if (!it) {
-    gLastError = NW_ERROR_MENU_ITEM_NOT_FOUND;
+    NWSetLastError(NW_ERROR_MENU_ITEM_NOT_FOUND);
     return -1;
   }
   int was = (int)(it->flags & mask);
@@ -937,7 +932,7 @@ static int Remove(NWHMENU menu, uint32_t position, uint32_t flags, bool destroy)
   NWMenuRec* holder = nullptr;
   Item* it = FindItem(m, position, flags, &holder);
   if (!it) {
-    gLastError = NW_ERROR_MENU_ITEM_NOT_FOUND;
+    NWSetLastError(NW_ERROR_MENU_ITEM_NOT_FOUND);
     return 0;
   }
   if (gTrack) {
@@ -988,7 +983,7 @@ int NWTrackPopupMenuEx(NWHMENU menu, uint32_t flags, int x, int y, NWHWND owner,
   NWMenuRec* m = Live(menu);
   if (!m) return 0;
   if (!IsLive(owner)) {
-    gLastError = NW_ERROR_INVALID_WINDOW_HANDLE;
+    NWSetLastError(NW_ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   // One menu loop at a time; an empty menu has nothing to show.

@@ -1,5 +1,5 @@
-// The last error of a drawing call, kept per thread as callers ask for it
-// right after the call failed.
+// The last error of a failed call (drawing, menus), kept per thread as
+// callers ask for it right after the call failed.
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +35,15 @@ int NWGetErrorText(uint32_t code, char* text, int size) {
       break;
     case NW_ERROR_INVALID_PARAMETER:
       t = "The parameter is incorrect.";
+      break;
+    case NW_ERROR_INVALID_WINDOW_HANDLE:
+      t = "Invalid window handle.";
+      break;
+    case NW_ERROR_INVALID_MENU_HANDLE:
+      t = "Invalid menu handle.";
+      break;
+    case NW_ERROR_MENU_ITEM_NOT_FOUND:
+      t = "A menu item was not found.";
       break;
     default:
       std::snprintf(buf, sizeof buf, "Unknown error %u.", code);
