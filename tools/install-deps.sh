@@ -28,15 +28,16 @@ packages=(
   libproj-dev proj-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-urw-base35
   libharfbuzz-dev libfribidi-dev
-  ghostscript python3-gdal
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
-# Oracles that only the tests use, never linked into the program: the
-# files a new user may name (PNG, JPEG, palette and bit BMPs, ENVI, ERDAS,
+# Oracles that only the tests use, never linked into the program (the EPS
+# and Type 1 renderings are compared with Ghostscript's, the coordinate
+# system texts read back by GDAL's osr through python3-gdal): the files a
+# new user may name (PNG, JPEG, palette and bit BMPs, ENVI, ERDAS,
 # EHdr, shapefiles, GeoPackages) are made at test time by ImageMagick,
 # Python's PIL and gdal-bin.
-if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin); fi
+if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries),
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy
