@@ -12,23 +12,10 @@ namespace {
 
 using MetafileTest = NwTest;
 
-struct Sheet {
-  NWHDC dc;
-  NWHBITMAP bmp;
-  NWHGDIOBJ old;
+// A white memory DC of the given size that reads back all its pixels.
+struct Sheet : Canvas {
   int w, h;
-  Sheet(int width, int height) : w(width), h(height) {
-    dc = NWCreateCompatibleDC(nullptr);
-    bmp = NWCreateCompatibleBitmap(dc, w, h);
-    old = NWSelectObject(dc, bmp);
-    NWRect all{0, 0, w, h};
-    NWFillRect(dc, &all, (NWHBRUSH)NWGetStockObject(NW_WHITE_BRUSH));
-  }
-  ~Sheet() {
-    NWSelectObject(dc, old);
-    NWDeleteObject(bmp);
-    NWDeleteDC(dc);
-  }
+  Sheet(int width, int height) : Canvas(width, height), w(width), h(height) {}
   std::vector<NWCOLORREF> Pixels() const {
     std::vector<NWCOLORREF> px;
     for (int y = 0; y < h; ++y)
