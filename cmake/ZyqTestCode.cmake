@@ -6,7 +6,11 @@
 # GoogleTest's headers again. So, in the folder that calls zyq_test_code()
 # and below:
 # - test code is not optimised (-O0); it keeps its debug information and
-#   the sanitizers' checks, which -O0 leaves in place;
+#   the sanitizers' checks, which -O0 leaves in place, but for two of
+#   UndefinedBehaviorSanitizer's: the alignment and null checks of every
+#   member access and reference, which at -O0 cost a quarter of compiling
+#   a test unit. They guard what the library does, and the library keeps
+#   them; a test's own null pointer still stops it under AddressSanitizer;
 # - programs are linked at fixed addresses (-no-pie): a test program holds
 #   the whole library, and every one of the thousands of processes that
 #   CTest starts would otherwise relocate a million pointers first;
@@ -17,10 +21,14 @@
 #   precompiled header of the tests; a header that GCC cannot take is an
 #   error, not a silent return to parsing it in every file.
 # zyq_test_code(COMPILE_ONLY) is for code that is compiled and never linked
-# here (the benchmarks in a test build): it needs no debug information.
+# here (the benchmarks in a test build): it needs no debug information and
+# no sanitizer's checks.
 find_program(ZYQ_LLD ld.lld)
 macro(zyq_test_code)
   add_compile_options($<$<CONFIG:Debug>:-O0> -Werror=invalid-pch)
+  if(ZYQ_SANITIZE)
+    add_compile_options(-fno-sanitize=alignment,null)
+  endif()
   # A unit includes its test files the way a file includes headers, so GCC
   # warns, as it would of a header, of a test class in a file's namespace
   # whose fixture lies in the file's unnamed namespace. A test file belongs
@@ -28,7 +36,7 @@ macro(zyq_test_code)
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(zyq_test_code_args ${ARGN})
   if("COMPILE_ONLY" IN_LIST zyq_test_code_args)
-    add_compile_options(-g0)
+    add_compile_options(-g0 -fno-sanitize=all)
   endif()
   set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
