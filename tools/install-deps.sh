@@ -34,7 +34,7 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Oracles that only the tests use, never linked into the program (the EPS
 # and Type 1 renderings are compared with Ghostscript's, the coordinate
 # system texts read back by GDAL's osr through python3-gdal): the files a
-# new user may name (PNG, JPEG, palette and bit BMPs, ENVI, ERDAS,
+# new user may name (PNG, JPEG, palette and bit BMPs, ENVI, ERDAS, ELAS,
 # EHdr, shapefiles, GeoPackages) are made at test time by ImageMagick,
 # Python's PIL and gdal-bin.
 if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal); fi

@@ -635,7 +635,10 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
       {"red.png", red + "true", 0, nullptr, "unrecognised format"},
       {"red.jpg", "convert -size 64x48 xc:red red.jpg", 0, nullptr, "unrecognised format"},
       {"envi.img", red + "gdal_translate -q -of ENVI red.png envi.img", 0, nullptr, "unrecognised format"},
-      {"erdas.lan", red + "gdal_translate -q -of LAN red.png erdas.lan", 0, nullptr, "unrecognised format"},
+      {"erdas.lan",
+       "convert -size 64x48 xc:blue -fill red -draw 'rectangle 0,0 31,47' -fill lime -draw 'rectangle 32,24 63,47' "
+       "-type TrueColor PNG24:rbg.png && gdal_translate -q -of LAN rbg.png erdas.lan",
+       0, RedBlueGreen, nullptr},
       {"ehdr.bil", red + "gdal_translate -q -of EHdr red.png ehdr.bil", 0, nullptr, "unrecognised format"},
       {"points.shp", shape + "ogr2ogr -q -f 'ESRI Shapefile' points.shp p.geojson", 0, nullptr, "unrecognised format"},
       {"points.gpkg", shape + "ogr2ogr -q -f GPKG points.gpkg p.geojson", 0, nullptr, "unrecognised format"},

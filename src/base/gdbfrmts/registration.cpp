@@ -10,6 +10,8 @@
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
+#include "base/gdbfrmts/elas/elas.h"
+#include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -133,7 +135,7 @@ const Slot kImageList[] = {
     {"IDBRegister", Run<IDBRegister>},
     {"EPHRegister", kNotBuilt},
     {"LIMRegister", kNotBuilt},
-    {"ERDRegister", kNotBuilt},
+    {"ERDRegister", Run<ERDRegister>},
     {"XWDRegister", kNotBuilt},
     {"NDBRegister", kNotBuilt},
     {"NDBRGBRegister", kNotBuilt},
@@ -185,7 +187,7 @@ const Slot kImageList[] = {
     {"NVIRegister", kNotBuilt},
     {"PCXRegister", kNotBuilt},
     {"GTOPO30Register", kNotBuilt},
-    {"ELASRegister", kNotBuilt},
+    {"ELASRegister", Run<ELASRegister>},
     {"IDRRegister", kNotBuilt},
     {"AIIRegister", kNotBuilt},
     {"TileLayerFormatRegister", kNotBuilt},

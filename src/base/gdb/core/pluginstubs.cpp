@@ -249,7 +249,7 @@ const char* ECWOptionDefault(const char* keyword) {
   return keyword && strcasecmp(keyword, "Compression") == 0 ? "0.0" : nullptr;
 }
 
-StringList EIIOptionKeywords() { return AddStringToList(nullptr, "DataType"); }
+StringList EIIGetOptionKeywords() { return AddStringToList(nullptr, "DataType"); }
 StringList EIIOptionValues(const char* keyword) {
   if (!keyword || strcasecmp(keyword, "DataType") != 0) return nullptr;
   StringList values = nullptr;
@@ -410,7 +410,7 @@ GDBInfo_s* EIIRegister() {
   r->Open = OpenPlaceholder<58>;
   r->ByteChanIO = ByteChanIOPlaceholder<58>;
   r->PctIO = PctIOPlaceholder<58>;
-  r->GetOptionKeywords = EIIOptionKeywords;
+  r->GetOptionKeywords = EIIGetOptionKeywords;
   r->GetOptionKeywordValues = EIIOptionValues;
   r->GetOptionKeywordDefault = EIIOptionDefault;
   return r;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdbfrmts/common/driverrecord.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/raw/rawtiles.h"
 #include "base/low/debug.h"
@@ -61,14 +62,6 @@ BMPFileInfo* Known(FILE* fp, int error) {
     IMPErrChar(error, IMP_ERROR, "fp", name ? name : "");
   }
   return r;
-}
-
-void Unlink(BMPFileInfo* r) {
-  for (BMPFileInfo** link = &gFiles; *link; link = &(*link)->next)
-    if (*link == r) {
-      *link = r->next;
-      return;
-    }
 }
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -148,35 +141,11 @@ void WritePct(BMPFileInfo* r, const uint8_t* table) {
   DKWrite(r->handle, bytes.data(), r->pctOffset, static_cast<int64_t>(bytes.size()));
 }
 
-// Undoes a half-made open or create when an error leaves it: the engine's
-// state, the record and the handle go.
-struct Unwind {
-  BMPFileInfo* record = nullptr;
-  FILE* fp = nullptr;
-  Unwind() = default;
-  Unwind(const Unwind&) = delete;
-  Unwind& operator=(const Unwind&) = delete;
-  ~Unwind() {
-    if (!fp) return;
-    IMPTrapHere([&] {
-      if (RawPromote(fp)) RawClose(fp);
-    });
-    if (record) {
-      Unlink(record);
-      delete record;
-    }
-    IMPTrapHere([&] { DKClose(fp); });
-  }
-};
-
 // The record of a file being opened or created, at the head of the list
 // and in the unwinder's care until the file is handed out.
-BMPFileInfo* NewRecord(Unwind& unwind, int bits, int width, int height, int64_t rowSize, int64_t dataOffset) {
-  BMPFileInfo* r = new BMPFileInfo;
-  unwind.record = r;
-  r->handle = unwind.fp;
-  r->next = gFiles;
-  gFiles = r;
+BMPFileInfo* NewRecord(OpenUnwind<BMPFileInfo>& unwind, int bits, int width, int height, int64_t rowSize,
+                       int64_t dataOffset) {
+  BMPFileInfo* r = unwind.NewRecord();
   r->bitsPerPixel = bits;
   r->width = width;
   r->height = height;
@@ -190,8 +159,7 @@ bool ForUpdate(const char* mode) { return mode && (std::strchr(mode, '+') || std
 FILE* OpenFile(const char* path, const char* mode) {
   FILE* fp = DKOpen(path, GDB_FORMAT_BMP, mode);
   if (!fp) IMPErrChar(3, IMP_ERROR, "filename", path);
-  Unwind unwind;
-  unwind.fp = fp;
+  OpenUnwind<BMPFileInfo> unwind(&gFiles, fp);
 
   uint8_t head[kHeaderRead] = {};
   const int64_t got = DKRead(fp, head, 0, kHeaderRead);
@@ -280,8 +248,7 @@ FILE* OpenFile(const char* path, const char* mode) {
 
   if (bits == 4) r->row.assign(static_cast<size_t>(rowSize), 0);
   DescribeLayout(fp, bits, r->width, r->height, rowSize, dataOffset);
-  unwind.fp = nullptr;
-  return fp;
+  return unwind.Keep();
 }
 
 // Zeros over a stretch of the file, written a block at a time.
@@ -321,8 +288,7 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, const ch
 
   FILE* fp = DKOpen(path, GDB_FORMAT_BMP, "w+");
   if (!fp) IMPErrChar(3, IMP_ERROR, "filename", path);
-  Unwind unwind;
-  unwind.fp = fp;
+  OpenUnwind<BMPFileInfo> unwind(&gFiles, fp);
   BMPFileInfo* r = NewRecord(unwind, bits, pixels, lines, rowSize, dataOffset);
   r->bitColor = bitColor;
   r->unchanged = 0;
@@ -360,13 +326,12 @@ FILE* CreateFile(const char* path, int pixels, int lines, int channels, const ch
     // however little of it is written.
     WriteZeros(fp, r->imageEnd - 1, 1);
   }
-  unwind.fp = nullptr;
-  return fp;
+  return unwind.Keep();
 }
 
 void CloseFile(FILE* fp) {
   BMPFileInfo* r = Known(fp, 12);
-  Unlink(r);
+  UnlinkRecord(&gFiles, r);
   // The record and the handle go whatever the engine or the disk say.
   struct Release {
     BMPFileInfo* r;

@@ -1450,17 +1450,18 @@ int AddBitmap(FILE* fp, uint8_t* memory, int64_t memorySize, int segment, int64_
 
 // Copies the source run of bits to the target run by nearest sampling
 // between the runs' end points; bits outside the target run stay.
-void BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
-                   int64_t targetLast) {
+int64_t BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
+                      int64_t targetLast) {
   if (targetLast == targetFirst) {
     SetBit(target, targetFirst, GetBit(source, first));
-    return;
+    return first;
   }
   const double scale = static_cast<double>(last - first) / static_cast<double>(targetLast - targetFirst);
   for (int64_t i = targetFirst; i <= targetLast; ++i) {
     int64_t s = static_cast<int64_t>(first + 0.5 + (i - targetFirst) * scale);
     SetBit(target, i, GetBit(source, s));
   }
+  return static_cast<int64_t>(first + 0.5 + (targetLast - targetFirst + 1) * scale);
 }
 
 int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder) {

@@ -186,9 +186,10 @@ ZYQ_API void RawSwapBuffer(void* buffer, int64_t step, int sampleSize, int64_t c
 // Copies the source run of bits [first, last] to the target run
 // [targetFirst, targetLast] by nearest sampling between the runs' end
 // points; bits outside the target run stay. Bit n of a run is bit
-// 7 - (n mod 8) of byte n / 8.
-ZYQ_API void BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
-                           int64_t targetLast);
+// 7 - (n mod 8) of byte n / 8. Answers the source bit that would follow
+// the last one taken (the first when the target run is one bit).
+ZYQ_API int64_t BitWiseSample(const uint8_t* source, int64_t first, int64_t last, uint8_t* target, int64_t targetFirst,
+                              int64_t targetLast);
 ZYQ_API int RawSetBitmapInfo(FILE* fp, int segment, int64_t startOffset, int bitsPerLine, int bitOrder);
 ZYQ_API int RawSetMemBitmapInfo(FILE* fp, uint8_t* buffer, int64_t bufferSize, int segment, int64_t startOffset,
                                 int bitsPerLine, int bitOrder);

@@ -1,5 +1,7 @@
 #include "base/gdb/core/pluginstubs.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/core/gdbseams.h"
@@ -254,6 +257,30 @@ TEST(PlugInStubTest, StubRecordsAndTheirCopies) {
     EXPECT_STREQ(imagine->GetOptionKeywordDefault("DataType"), "DEFAULT");
     EXPECT_STREQ(GDBGetFormatInfo(134)->GetOptionKeywordDefault("Compression"), "0.0");
     EXPECT_EQ(GDBGetFormatInfo(134)->GetOptionKeywordValues("Compression"), nullptr);
+  });
+}
+
+// The Imagine stub answers its creation keywords itself: the plug-in file,
+// installed or not, is not loaded for them, and each call's list is the
+// caller's own.
+TEST(PlugInStubTest, ImagineKeywordsComeFromTheStubWithoutLoadingThePlugIn) {
+  IN_FRESH_PROCESS([] {
+    for (bool installed : {true, false}) {
+      SCOPED_TRACE(installed);
+      Installation installation(installed ? std::initializer_list<const char*>{"eiilink"}
+                                          : std::initializer_list<const char*>{});
+      RegisterStandardOrder();
+      StringList first = GDBGetOptionKeywords(58);
+      StringList second = GDBGetOptionKeywords(58);
+      ASSERT_NE(first, second);
+      EXPECT_EQ(ListEntries(second), std::vector<std::string>{"DataType"});
+      DestroyStringList(second);
+      EXPECT_EQ(TakeList(first), std::vector<std::string>{"DataType"});
+      // Asking the loader without letting it load.
+      const std::string plugIn = installation.home.file("exe/eiilink_910.so");
+      EXPECT_EQ(dlopen(plugIn.c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
+      EXPECT_TRUE(Warnings().empty());
+    }
   });
 }
 

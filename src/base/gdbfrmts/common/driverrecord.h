@@ -1,0 +1,77 @@
+// The per-file records of drivers on the raw image engine, kept in a
+// singly linked list per driver (each record begins with `next` and then
+// `handle`, as Promote expects): unlinking one, and undoing an open or a
+// create that an error leaves half made.
+#pragma once
+
+#include <cstdio>
+
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+
+template <class Record>
+void UnlinkRecord(Record** head, const Record* record) {
+  for (Record** link = head; *link; link = &(*link)->next)
+    if (*link == record) {
+      *link = record->next;
+      return;
+    }
+}
+
+// Holds a handle being opened, and the record made for it, until the file
+// is handed out: an error unwinding past it releases the engine's state,
+// the record and the handle.
+template <class Record>
+class OpenUnwind {
+ public:
+  OpenUnwind(Record** head, FILE* fp) : head_(head), fp_(fp) {}
+  OpenUnwind(const OpenUnwind&) = delete;
+  OpenUnwind& operator=(const OpenUnwind&) = delete;
+  ~OpenUnwind() {
+    if (!fp_) return;
+    IMPTrapHere([&] {
+      if (RawPromote(fp_)) RawClose(fp_);
+    });
+    if (record_) {
+      UnlinkRecord(head_, record_);
+      delete record_;
+    }
+    IMPTrapHere([&] { DKClose(fp_); });
+  }
+  // A new record of the handle, at the head of the list.
+  Record* NewRecord() {
+    record_ = new Record;
+    record_->handle = fp_;
+    record_->next = *head_;
+    *head_ = record_;
+    return record_;
+  }
+  // The open succeeded: the handle and its record stay.
+  FILE* Keep() {
+    FILE* fp = fp_;
+    fp_ = nullptr;
+    return fp;
+  }
+
+ private:
+  Record** head_;
+  FILE* fp_;
+  Record* record_ = nullptr;
+};
+
+// Closes a file of the engine: the record leaves the list, and the record
+// and the handle go whatever the engine says.
+template <class Record>
+void CloseRecord(Record** head, Record* record) {
+  UnlinkRecord(head, record);
+  struct Release {
+    Record* r;
+    ~Release() {
+      FILE* fp = r->handle;
+      delete r;
+      IMPTrapHere([&] { DKClose(fp); });
+    }
+  } release{record};
+  RawClose(record->handle);
+}
