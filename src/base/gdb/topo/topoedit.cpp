@@ -9,6 +9,7 @@
 
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topocheck.h"
+#include "base/gdb/topo/topoindex.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -120,6 +121,7 @@ bool GDBTopoCoincide(const GDBVertex& a, const GDBVertex& b) {
 int GDBTopoFindNode(GDBLayer_t* nodes, const GDBVertex& vertex) {
   if (!nodes) return -1;
   int count = 0;
+  if (GDBTopoIndexFindNode(nodes, vertex, &count)) return count;
   int* ids = GDBQueryLayer(nodes, &count, nullptr, 0, GDB_SEARCH_NEAREST, &vertex);
   int found = ids && count > 0 ? ids[0] : -1;
   std::free(ids);
@@ -143,7 +145,9 @@ void GDBTopoSetList(GDBLayer_t* layer, int id, const std::vector<int32_t>& list)
   std::copy(list.begin(), list.end(), counted.begin() + 1);
   GDBField value;
   value.l = counted.data();
+  uint64_t before = layer->nWrites;
   GDBSetFieldValue(layer, id, field, value);
+  GDBTopoIndexKeep(layer, before);
 }
 
 void GDBTopoAppendArc(GDBLayer_t* layer, int id, int arcId) {
@@ -177,9 +181,11 @@ GDBPolygonUnionFunc GDBSetPolygonUnionFunc(GDBPolygonUnionFunc merge) {
 
 int GDBAddNode(GDBLayer_t* nodes, const GDBVertex* vertex, int arcCount, const int* arcIds) {
   if (!nodes || !vertex) return -1;
+  uint64_t before = nodes->nWrites;
   int id = GDBCreateShape(nodes, -1);
   if (id == -1) return -1;
   GDBSetVertices(nodes, id, 1, vertex);
+  GDBTopoIndexNodePlaced(nodes, before, id, *vertex);
   GDBTopoSetList(nodes, id, std::vector<int32_t>(arcIds, arcIds + std::max(arcCount, 0)));
   return id;
 }

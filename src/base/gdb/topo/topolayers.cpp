@@ -13,6 +13,7 @@
 #include "base/gdb/core/gdbseams.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topoindex.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercache.h"
@@ -279,6 +280,7 @@ void GDBUnlinkTopoLayers(GDBLayer_t* layer) {
   for (GDBLayer_t* l : {link->psArcLayer, link->psNodeLayer, link->psAreaLayer})
     if (l && l->psTopo == link) l->psTopo = nullptr;
   layer->psTopo = nullptr;
+  GDBTopoIndexFree(link->psIndex);
   std::free(link);
 }
 

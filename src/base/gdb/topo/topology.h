@@ -34,6 +34,7 @@ struct ZYQ_API GDBTopoLink {
   int32_t nRightAreaField;
   int32_t nAreaArcListField;
   int32_t nNodeArcListField;
+  struct GDBTopoIndex* psIndex;  // owned; made on first use (topoindex.h)
 };
 
 // ---- linking and discovery ----

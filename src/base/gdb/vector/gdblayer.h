@@ -139,6 +139,9 @@ struct ZYQ_API GDBLayer_t {
   // are created through SetShape, and psOldLayer is the window record.
   int32_t bOldStyle;
   void* psOldLayer;
+  // Counts the changes of shapes and records made through the layer, so
+  // that an index kept beside it can tell whether it still describes it.
+  uint64_t nWrites;
 };
 
 // The vector information record of the record-window interface.

@@ -102,6 +102,7 @@ void GDBResetReadCacheSize() { gReadCacheSize = kDefaultReadCacheSize; }
 
 int GDBClearLayer(GDBLayer_t* layer) {
   if (!layer) return 0;
+  ++layer->nWrites;
   if (layer->psReadCache) Flush(layer, layer->psReadCache);
   if (layer->psModifyCache) Flush(layer, layer->psModifyCache);
   _GDBSetNumShapes(layer, 0);

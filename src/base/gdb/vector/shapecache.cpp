@@ -204,6 +204,7 @@ void GDBSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
   _GDBLoadFieldProperties(layer);
   GDBCheckReadOnlyFields(layer, id, shape);
   layer->nFlags |= GDB_LAYER_MODIFIED;
+  ++layer->nWrites;
   layer->bExtentsStale = 1;
   if (layer->psUndoJournal) {
     GDBShape* before = GDBGetShape(layer, id);
@@ -301,6 +302,7 @@ void GDBSetFieldValue(GDBLayer_t* layer, int id, int field, GDBField value) {
         shape->pasRecord[field] = GDBFieldCopy(type, &value);
         _GDBSetCoordFromAttrib(layer, shape);
         layer->nFlags |= GDB_LAYER_MODIFIED;
+        ++layer->nWrites;
         written = true;
       }
     } else if (GDBShape* copy = GDBGetShape(layer, id)) {
@@ -321,6 +323,7 @@ GDBField* GDBGetRecord(GDBLayer_t* layer, int id) { return GDBRecordCopy(layer, 
 void GDBSetRecord(GDBLayer_t* layer, int id, const GDBField* record) {
   if (!layer) return;
   layer->nFlags |= GDB_LAYER_MODIFIED;
+  ++layer->nWrites;
   GDBField* copy = GDBRecordCopy(layer, record);
   CCHPair* pending = layer->psModifyCache ? CCHFindEntry(layer->psModifyCache, Key(id)) : nullptr;
   if (pending && pending->value) {

@@ -134,6 +134,7 @@ int GDBCreateShape(GDBLayer_t* layer, int wanted) {
   if (id == -1) return -1;
   layer->nShapes++;
   layer->nFlags |= GDB_LAYER_MODIFIED;
+  ++layer->nWrites;
   GDBOwnedShape shape(layer, GDBShapeAlloc(layer));
   if (layer->psUndoJournal) GDB_EDIT_CALL(JournalAdd, layer, 1, id, nullptr);
   if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
@@ -158,6 +159,7 @@ int GDBDeleteShape(GDBLayer_t* layer, int id) {
              NLSLookup("@CannotDeleteShapeForThisFormat:Cannot delete a shape for this format.\n"));
   layer->nShapes--;
   layer->nFlags |= GDB_LAYER_MODIFIED;
+  ++layer->nWrites;
   layer->bExtentsStale = 1;
   GDBUpdateShapeByType(layer, id, -1);
   if (layer->psUndoJournal) {
@@ -200,6 +202,7 @@ int GDBUnDeleteShape(GDBLayer_t* layer, int id, const GDBShape* replacement) {
   if (GDBLayerCanHoldTillCommit(layer) && cached.shape) {
     layer->nShapes++;
     layer->nFlags |= GDB_LAYER_MODIFIED;
+    ++layer->nWrites;
     layer->bExtentsStale = 1;
     GDBUpdateShapeByType(layer, id, 1);
     if (layer->psUndoShapeSet) GDBUndoShapeSetAdd(layer->psUndoShapeSet, GDB_UNDO_CREATED, layer, id);
@@ -235,6 +238,7 @@ void GDBSetVertices(GDBLayer_t* layer, int id, int count, const GDBVertex* verti
   if (count < 0) count = 0;
   GDBVertex* copy = count > 0 ? GDBVertexCopy(vertices, count) : nullptr;
   layer->nFlags |= GDB_LAYER_MODIFIED;
+  ++layer->nWrites;
   layer->bExtentsStale = 1;
   CCHPair* pending = layer->psModifyCache ? CCHFindEntry(layer->psModifyCache, Key(id)) : nullptr;
   if (pending && pending->value) {

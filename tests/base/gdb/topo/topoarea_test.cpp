@@ -65,6 +65,33 @@ TEST_F(AreaTest, ArcsAddedOneByOneBuildTheCellsOfAGrid) {
   ExpectConsistent(t);
 }
 
+TEST_F(AreaTest, AnAdditionAfterAnEditBesideItSeesTheNodesAndAreasWhereTheEditLeftThem) {
+  // The square's corner (10, 10) moves out to (20, 20): the area grows
+  // beyond the box its arcs had when the lines were added.
+  Topo t = Linked();
+  for (const Line& line : HalvedSquare())
+    ASSERT_NE(GDBAddTopoArc(t.arcs, static_cast<int>(line.size()), line.data()), -1);
+  int area = Ids(t.areas).at(0);
+  int corner = EndNode(t, 0);
+  GDBVertex out = {20, 20, 0};
+  ASSERT_EQ(GDBMoveNode(t.nodes, corner, &out), 1);
+  // A dangle from the moved corner into the grown part of the area.
+  Line dangle = {{20, 20, 0}, {14, 13, 0}};
+  int arc = GDBAddTopoArc(t.arcs, 2, dangle.data());
+  ASSERT_NE(arc, -1);
+  EXPECT_EQ(StartNode(t, arc), corner);
+  EXPECT_EQ(List(t.nodes, corner).size(), 3u);
+  EXPECT_EQ(Left(t, arc), area);
+  EXPECT_EQ(Right(t, arc), area);
+  // Nothing is left at the corner's old place.
+  Line toOld = {{10, 10, 0}, {12, 10, 0}};
+  int loose = GDBAddTopoArc(t.arcs, 2, toOld.data());
+  ASSERT_NE(loose, -1);
+  EXPECT_NE(StartNode(t, loose), corner);
+  EXPECT_EQ(Left(t, loose), area);
+  ExpectConsistent(t);
+}
+
 TEST_F(AreaTest, AnOpenArcAcrossAnAreaSplitsItAndTheNewSideCopiesTheAttributes) {
   Topo t = Built(HalvedSquare());
   AddFields(t.areas, {{"Value", GDB_FIELD_INTEGER}});

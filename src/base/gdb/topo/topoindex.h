@@ -1,0 +1,31 @@
+// Where a topology's nodes lie, kept beside its link record, so that adding
+// an arc finds the nodes at its ends without looking at every node.
+//
+// The index describes the layers as they were when it last took their
+// write counts: it answers only while the counts are still those, and is
+// made afresh from the layers otherwise. The topology's own edits keep it
+// in step: each tells the index what its writes changed, and the index
+// takes the new counts when it was in step before them. Any other write
+// to a layer leaves its count ahead, and the index is made again on its
+// next use.
+#pragma once
+
+#include <cstdint>
+
+#include "base/gdb/vector/gdbvertex.h"
+
+struct GDBLayer_t;
+struct GDBTopoIndex;
+
+void GDBTopoIndexFree(GDBTopoIndex* index);
+
+// The writes to a layer of a linked topology since its count was `before`
+// moved no node and placed none.
+void GDBTopoIndexKeep(GDBLayer_t* layer, uint64_t before);
+// The writes to the node layer since `before` placed the node at the vertex.
+void GDBTopoIndexNodePlaced(GDBLayer_t* nodes, uint64_t before, int id, const GDBVertex& vertex);
+
+// The node the search of the nearest node would find at the vertex when
+// its single vertex coincides with it, or -1; false when the index cannot
+// tell (the caller searches the layer).
+bool GDBTopoIndexFindNode(GDBLayer_t* nodes, const GDBVertex& vertex, int* found);
