@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/gdb/topo/topoedit.h"
+#include "base/gdb/topo/topoindex.h"
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/findquery.h"
@@ -211,18 +212,36 @@ class Topo {
     return box.Outside(p);
   }
 
+  // True when the area's whole polygon holds or touches the point.
+  bool Holds(int id, const GDBVertex& p) const {
+    if (OutsideArcs(List(id), p)) return false;
+    int32_t* starts = nullptr;
+    int error = 0;
+    GDBOwnedShape whole(areas, GDBGetWholePolygon(areas, id, &starts, 0, &error));
+    bool hit = whole.shape && !error &&
+               IsPointInVertexRings(p.x, p.y, whole.shape->pasVertices, whole.shape->nVertices, starts, tol) == 1;
+    std::free(starts);
+    return hit;
+  }
+
   // The first area whose whole polygon holds or touches the point; -1.
   int EnclosingArea(const GDBVertex& p) const {
-    for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id)) {
-      if (OutsideArcs(List(id), p)) continue;
-      int32_t* starts = nullptr;
-      int error = 0;
-      GDBOwnedShape whole(areas, GDBGetWholePolygon(areas, id, &starts, 0, &error));
-      bool hit = whole.shape && !error &&
-                 IsPointInVertexRings(p.x, p.y, whole.shape->pasVertices, whole.shape->nVertices, starts, tol) == 1;
-      std::free(starts);
-      if (hit) return id;
+    // Only the areas whose boxes hold the point can hold it; when at most
+    // one of them does, the order of the walk does not matter.
+    std::vector<int32_t> near;
+    if (GDBTopoIndexAreasAt(areas, p, &near)) {
+      int hit = -1, hits = 0;
+      for (int id : near) {
+        if (!GDBGetShapeRef(areas, id)) {
+          hits = 2;
+          break;
+        }
+        if (Holds(id, p) && ++hits == 1) hit = id;
+      }
+      if (hits < 2) return hit;
     }
+    for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id))
+      if (Holds(id, p)) return id;
     return -1;
   }
 
@@ -294,15 +313,15 @@ class Topo {
     std::vector<GDBVertex> ring = AssembleRing(outer);
     if (ring.size() < 4) return;
     const Box box = BoxOf(ring);
-    bool changed = false;
-    for (int b = GDBGetFirst(areas); b != -1; b = GDBGetNext(areas, b)) {
-      if (b == a) continue;
+    // The outer ring of b when it becomes a hole ring of a; empty when not.
+    auto island = [&](int b) {
+      if (b == a) return IdList();
       IdList other = OuterOf(List(b));
-      if (other.empty()) continue;
+      if (other.empty()) return other;
       // An island whose first arc starts outside the ring's box is not in
       // the ring; the other tests only read.
       GDBVertex at;
-      if (!Midpoint(other[0], &at) || box.Outside(at)) continue;
+      if (!Midpoint(other[0], &at) || box.Outside(at)) return IdList();
       bool shares = false, borders = false, listed = false;
       for (int arc : other) {
         shares = shares || Has(outer, arc);
@@ -310,10 +329,40 @@ class Topo {
         borders = borders || Left(arc) == a || Right(arc) == a;
       }
       GDBVertex p;
-      if (shares || listed || !borders || !Midpoint(other[0], &p) || !InRing(ring, p)) continue;
+      if (shares || listed || !borders || !Midpoint(other[0], &p) || !InRing(ring, p)) return IdList();
+      return other;
+    };
+    auto add = [&](const IdList& other) {
       list.push_back(-1);
       // b's ring runs with b on its right; a lies on its other side.
       list.insert(list.end(), other.rbegin(), other.rend());
+    };
+    // An island added makes its arcs listed, so that no later area with
+    // those arcs is added; with at most one island among the areas whose
+    // first arcs lie in the box, the order of the walk does not matter.
+    const double corners[4] = {box.minX, box.minY, box.maxX, box.maxY};
+    std::vector<int32_t> inBox;
+    if (!box.empty && !box.odd && GDBTopoIndexIslandsIn(areas, corners, &inBox)) {
+      IdList found;
+      int count = 0;
+      for (int b : inBox) {
+        IdList other = island(b);
+        if (other.empty()) continue;
+        if (++count > 1) break;
+        found = other;
+      }
+      if (count == 0) return;
+      if (count == 1) {
+        add(found);
+        SetList(a, list);
+        return;
+      }
+    }
+    bool changed = false;
+    for (int b = GDBGetFirst(areas); b != -1; b = GDBGetNext(areas, b)) {
+      IdList other = island(b);
+      if (other.empty()) continue;
+      add(other);
       changed = true;
     }
     if (changed) SetList(a, list);
@@ -462,6 +511,7 @@ class Topo {
 
   // A new area with the record of `copyOf` (the defaults for -1).
   int NewArea(int copyOf) {
+    uint64_t before = areas->nWrites;
     int id = GDBCreateShape(areas, -1);
     if (id == -1) return -1;
     if (copyOf != -1) {
@@ -473,6 +523,7 @@ class Topo {
         GDBSetShape(areas, id, copy.shape);
       }
     }
+    GDBTopoIndexAreaWritten(areas, before, id);
     SetList(id, {});
     return id;
   }
@@ -786,11 +837,15 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
       std::free(candidates);
       if (duplicate) return -1;
     }
+    uint64_t before = arcs->nWrites;
     id = GDBCreateShape(arcs, wanted);
     if (id == -1) return -1;
     GDBSetVertices(arcs, id, count, vertices);
     if (fields)
       for (int f = 0; f < arcs->nFields; ++f) GDBSetFieldValue(arcs, id, f, fields[f]);
+    // A new arc moves no node, and an area that listed its id before it
+    // existed was a candidate everywhere.
+    GDBTopoIndexKeep(arcs, before);
     const GDBTopoLink* arcLink = ArcTopo(arcs);
     if (arcLink && arcLink->psNodeLayer) {
       GDBLayer_t* nodes = arcLink->psNodeLayer;

@@ -147,7 +147,10 @@ void GDBTopoSetList(GDBLayer_t* layer, int id, const std::vector<int32_t>& list)
   value.l = counted.data();
   uint64_t before = layer->nWrites;
   GDBSetFieldValue(layer, id, field, value);
-  GDBTopoIndexKeep(layer, before);
+  if (layer->psTopo && layer == layer->psTopo->psAreaLayer)
+    GDBTopoIndexAreaWritten(layer, before, id);
+  else
+    GDBTopoIndexKeep(layer, before);
 }
 
 void GDBTopoAppendArc(GDBLayer_t* layer, int id, int arcId) {
@@ -168,7 +171,9 @@ void GDBTopoSetArcValue(GDBLayer_t* arcs, int arcId, int field, int value) {
   GDBField v;
   v.l = nullptr;
   v.i = value;
+  uint64_t before = arcs->nWrites;
   GDBSetFieldValue(arcs, arcId, field, v);
+  GDBTopoIndexKeep(arcs, before);
 }
 
 GDBPolygonUnionFunc GDBSetPolygonUnionFunc(GDBPolygonUnionFunc merge) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +99,178 @@ class PointGrid {
   std::unordered_map<int32_t, Cell> where_;
 };
 
+// Area ids by boxes. A box is filed at the level whose cells are at least
+// as wide as it (and coarse enough for its coordinates), in the at most
+// four cells it meets there, so that a point finds every box holding it
+// in one cell per level in use.
+class BoxGrid {
+ public:
+  // Null, or a box that rules nothing out: the id is a candidate for
+  // every point.
+  void Place(int id, const double* box) {
+    Remove(id);
+    Filed f;
+    if (box && Level(box, &f.level)) {
+      const double size = std::ldexp(1.0, f.level);
+      f.x0 = CellIndex(box[0], size);
+      f.y0 = CellIndex(box[1], size);
+      f.x1 = CellIndex(box[2], size);
+      f.y1 = CellIndex(box[3], size);
+      for (int64_t x = f.x0; x <= f.x1; ++x)
+        for (int64_t y = f.y0; y <= f.y1; ++y) cells_[Key{f.level, x, y}].push_back(id);
+      ++levels_[f.level];
+    } else {
+      f.anywhere = true;
+      anywhere_.push_back(id);
+    }
+    where_[id] = f;
+  }
+  void Remove(int id) {
+    auto at = where_.find(id);
+    if (at == where_.end()) return;
+    const Filed& f = at->second;
+    if (f.anywhere) {
+      Drop(&anywhere_, id);
+    } else {
+      for (int64_t x = f.x0; x <= f.x1; ++x)
+        for (int64_t y = f.y0; y <= f.y1; ++y) {
+          auto cell = cells_.find(Key{f.level, x, y});
+          Drop(&cell->second, id);
+          if (cell->second.empty()) cells_.erase(cell);
+        }
+      if (--levels_[f.level] == 0) levels_.erase(f.level);
+    }
+    where_.erase(at);
+  }
+  // The ids whose boxes may hold the point, ascending, each once.
+  void At(const GDBVertex& p, std::vector<int32_t>* out) const {
+    *out = anywhere_;
+    for (const auto& [level, count] : levels_) {
+      const double size = std::ldexp(1.0, level);
+      auto cell = cells_.find(Key{level, CellIndex(p.x, size), CellIndex(p.y, size)});
+      if (cell != cells_.end()) out->insert(out->end(), cell->second.begin(), cell->second.end());
+    }
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  }
+  void Clear() {
+    cells_.clear();
+    where_.clear();
+    levels_.clear();
+    anywhere_.clear();
+  }
+
+ private:
+  struct Key {
+    int32_t level;
+    int64_t x, y;
+    bool operator==(const Key& o) const { return level == o.level && x == o.x && y == o.y; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      return CellHash()(Cell{k.x, k.y}) ^ (static_cast<size_t>(static_cast<uint32_t>(k.level)) * 0x85EBCA6Bu);
+    }
+  };
+  struct Filed {
+    bool anywhere = false;
+    int32_t level = 0;
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+
+  // box: min x, min y, max x, max y. False for a box that cannot be filed.
+  static bool Level(const double* box, int32_t* level) {
+    double far = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (!std::isfinite(box[k])) return false;
+      far = std::max(far, std::fabs(box[k]));
+    }
+    const double size = std::max(box[2] - box[0], box[3] - box[1]);
+    if (!(size >= 0) || !std::isfinite(size)) return false;
+    int l = -1000;
+    if (size > 0) l = std::max(l, std::ilogb(size) + 1);
+    if (far > 0) l = std::max(l, std::ilogb(far) + 1 - 48);
+    *level = l;
+    return true;
+  }
+
+  std::unordered_map<Key, std::vector<int32_t>, KeyHash> cells_;
+  std::unordered_map<int32_t, Filed> where_;
+  std::map<int32_t, int> levels_;
+  std::vector<int32_t> anywhere_;
+};
+
+// Points for searches by box: a point is filed at every level a search
+// has needed so far (a level is filed whole on its first search), in one
+// cell of each, so that a box finds its points in at most four cells of
+// the level whose cells are at least as wide as the box.
+class PointLevels {
+ public:
+  void Place(int id, const GDBVertex& p) {
+    Remove(id);
+    if (!Fileable(p.x) || !Fileable(p.y)) {
+      anywhere_.push_back(id);
+      return;
+    }
+    points_[id] = p;
+    for (auto& [level, cells] : levels_) cells[CellAt(p, level)].push_back(id);
+  }
+  void Remove(int id) {
+    auto at = points_.find(id);
+    if (at == points_.end()) {
+      Drop(&anywhere_, id);
+      return;
+    }
+    for (auto& [level, cells] : levels_) {
+      auto cell = cells.find(CellAt(at->second, level));
+      Drop(&cell->second, id);
+      if (cell->second.empty()) cells.erase(cell);
+    }
+    points_.erase(at);
+  }
+  // The ids whose points may lie in the box (min x, min y, max x, max y;
+  // finite), with every one that does among them.
+  void In(const double* box, std::vector<int32_t>* out) {
+    *out = anywhere_;
+    double far = 0;
+    for (int k = 0; k < 4; ++k) far = std::max(far, std::fabs(box[k]));
+    const double size = std::max(box[2] - box[0], box[3] - box[1]);
+    int level = -1000;
+    if (size > 0) level = std::max(level, std::ilogb(size) + 1);
+    if (far > 0) level = std::max(level, std::ilogb(far) + 1 - 48);
+    auto& cells = Level(level);
+    const Cell lo = CellAt({box[0], box[1], 0}, level), hi = CellAt({box[2], box[3], 0}, level);
+    for (int64_t x = lo.x; x <= hi.x; ++x)
+      for (int64_t y = lo.y; y <= hi.y; ++y) {
+        auto cell = cells.find(Cell{x, y});
+        if (cell != cells.end()) out->insert(out->end(), cell->second.begin(), cell->second.end());
+      }
+  }
+  void Clear() {
+    points_.clear();
+    anywhere_.clear();
+    levels_.clear();
+  }
+
+ private:
+  using Cells = std::unordered_map<Cell, std::vector<int32_t>, CellHash>;
+
+  static Cell CellAt(const GDBVertex& p, int level) {
+    const double size = std::ldexp(1.0, level);
+    return Cell{CellIndex(p.x, size), CellIndex(p.y, size)};
+  }
+  Cells& Level(int level) {
+    auto at = levels_.find(level);
+    if (at != levels_.end()) return at->second;
+    Cells& cells = levels_[level];
+    for (const auto& [id, p] : points_) cells[CellAt(p, level)].push_back(id);
+    return cells;
+  }
+
+  std::unordered_map<int32_t, GDBVertex> points_;
+  std::vector<int32_t> anywhere_;
+  std::map<int, Cells> levels_;
+};
+
 }  // namespace
 
 struct GDBTopoIndex {
@@ -107,6 +280,15 @@ struct GDBTopoIndex {
   // or not a number): the layer is searched as it always was.
   bool irregular = false;
   uint64_t nodeWrites = 0;
+  // The box of the vertices of the arcs each area lists, as the search for
+  // the area round a point rules areas out by it.
+  BoxGrid areas;
+  // Where the first arc of each area's list has the middle of its first
+  // segment, which the search for islands looks at first; an area whose
+  // first arc is missing is a candidate everywhere.
+  PointLevels firsts;
+  bool areasBuilt = false;
+  uint64_t areaWrites = 0, arcWrites = 0;
 };
 
 namespace {
@@ -158,14 +340,115 @@ GDBTopoIndex* NodesInStep(GDBLayer_t* nodes, uint64_t before) {
   return index && index->nodesBuilt && index->nodeWrites == before ? index : nullptr;
 }
 
+bool IsAreas(const GDBLayer_t* layer) {
+  return layer->psTopo && layer->psTopo->psAreaLayer == layer && layer->psTopo->psArcLayer;
+}
+
+// Files the box of the arcs the area lists; an area that lists an arc
+// that is missing or has no vertices, or whose vertices are not numbers,
+// is a candidate everywhere.
+void FileArea(GDBTopoIndex* index, GDBLayer_t* areas, int id) {
+  GDBLayer_t* arcs = areas->psTopo->psArcLayer;
+  const std::vector<int32_t> list = GDBTopoListOf(areas, id);
+  index->firsts.Remove(id);
+  if (!list.empty() && list[0] != -1) {
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, list[0], &count);
+    if (!v)
+      index->firsts.Place(id, {NAN, NAN, 0});
+    else if (count >= 2)
+      index->firsts.Place(id, {(v[0].x + v[1].x) / 2, (v[0].y + v[1].y) / 2, 0});
+  }
+  double box[4] = {0, 0, 0, 0};
+  bool empty = true, odd = false;
+  for (int32_t arc : list) {
+    if (arc == -1) continue;
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, arc, &count);
+    if (!v) {
+      odd = true;
+      break;
+    }
+    for (int k = 0; k < count; ++k) {
+      odd = odd || std::isnan(v[k].x) || std::isnan(v[k].y);
+      if (empty) {
+        box[0] = box[2] = v[k].x;
+        box[1] = box[3] = v[k].y;
+        empty = false;
+        continue;
+      }
+      box[0] = std::fmin(box[0], v[k].x);
+      box[1] = std::fmin(box[1], v[k].y);
+      box[2] = std::fmax(box[2], v[k].x);
+      box[3] = std::fmax(box[3], v[k].y);
+    }
+  }
+  index->areas.Place(id, empty || odd ? nullptr : box);
+}
+
+void BuildAreas(GDBTopoIndex* index, GDBLayer_t* areas) {
+  index->areas.Clear();
+  index->firsts.Clear();
+  for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id)) FileArea(index, areas, id);
+  index->areasBuilt = true;
+  index->areaWrites = areas->nWrites;
+  index->arcWrites = areas->psTopo->psArcLayer->nWrites;
+}
+
+// The area boxes when they were in step with the layer at `before`.
+GDBTopoIndex* AreasInStep(GDBLayer_t* layer, uint64_t before) {
+  GDBTopoLink* link = layer ? layer->psTopo : nullptr;
+  GDBTopoIndex* index = link ? link->psIndex : nullptr;
+  if (!index || !index->areasBuilt || !link->psAreaLayer || !link->psArcLayer) return nullptr;
+  if (layer == link->psAreaLayer)
+    return index->areaWrites == before && index->arcWrites == link->psArcLayer->nWrites ? index : nullptr;
+  if (layer == link->psArcLayer)
+    return index->arcWrites == before && index->areaWrites == link->psAreaLayer->nWrites ? index : nullptr;
+  return nullptr;
+}
+
 }  // namespace
 
 void GDBTopoIndexFree(GDBTopoIndex* index) { delete index; }
+
+bool GDBTopoIndexIslandsIn(GDBLayer_t* areas, const double* box, std::vector<int32_t>* ids) {
+  if (!areas || !IsAreas(areas)) return false;
+  for (int k = 0; k < 4; ++k)
+    if (!std::isfinite(box[k])) return false;
+  GDBTopoIndex* index = IndexOf(areas);
+  if (!index->areasBuilt || index->areaWrites != areas->nWrites ||
+      index->arcWrites != areas->psTopo->psArcLayer->nWrites)
+    BuildAreas(index, areas);
+  index->firsts.In(box, ids);
+  std::sort(ids->begin(), ids->end());
+  return true;
+}
+
+void GDBTopoIndexAreaWritten(GDBLayer_t* areas, uint64_t before, int id) {
+  GDBTopoIndex* index = areas && IsAreas(areas) ? AreasInStep(areas, before) : nullptr;
+  if (!index) return;
+  FileArea(index, areas, id);
+  index->areaWrites = areas->nWrites;
+}
+
+bool GDBTopoIndexAreasAt(GDBLayer_t* areas, const GDBVertex& point, std::vector<int32_t>* ids) {
+  if (!areas || !IsAreas(areas) || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
+  GDBTopoIndex* index = IndexOf(areas);
+  if (!index->areasBuilt || index->areaWrites != areas->nWrites ||
+      index->arcWrites != areas->psTopo->psArcLayer->nWrites)
+    BuildAreas(index, areas);
+  index->areas.At(point, ids);
+  return true;
+}
 
 void GDBTopoIndexKeep(GDBLayer_t* layer, uint64_t before) {
   // Where coordinates come from fields, a record write may move a shape.
   if (!layer || layer->nXCoordField >= 0 || layer->nYCoordField >= 0) return;
   if (GDBTopoIndex* index = NodesInStep(layer, before)) index->nodeWrites = layer->nWrites;
+  // The boxes come from the arcs' vertices, which a record write leaves,
+  // and from the areas' lists, whose writers say so themselves.
+  if (layer->psTopo && layer == layer->psTopo->psArcLayer)
+    if (GDBTopoIndex* index = AreasInStep(layer, before)) index->arcWrites = layer->nWrites;
 }
 
 void GDBTopoIndexNodePlaced(GDBLayer_t* nodes, uint64_t before, int id, const GDBVertex& vertex) {

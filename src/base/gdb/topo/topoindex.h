@@ -1,5 +1,6 @@
-// Where a topology's nodes lie, kept beside its link record, so that adding
-// an arc finds the nodes at its ends without looking at every node.
+// Where a topology's nodes and areas lie, kept beside its link record, so
+// that adding an arc finds the nodes at its ends, the area round it and
+// the islands inside a new ring without looking at every node and area.
 //
 // The index describes the layers as they were when it last took their
 // write counts: it answers only while the counts are still those, and is
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/gdb/vector/gdbvertex.h"
 
@@ -25,7 +27,19 @@ void GDBTopoIndexKeep(GDBLayer_t* layer, uint64_t before);
 // The writes to the node layer since `before` placed the node at the vertex.
 void GDBTopoIndexNodePlaced(GDBLayer_t* nodes, uint64_t before, int id, const GDBVertex& vertex);
 
+// The writes to the area layer since `before` made the area or wrote its
+// list.
+void GDBTopoIndexAreaWritten(GDBLayer_t* areas, uint64_t before, int id);
+
 // The node the search of the nearest node would find at the vertex when
 // its single vertex coincides with it, or -1; false when the index cannot
 // tell (the caller searches the layer).
 bool GDBTopoIndexFindNode(GDBLayer_t* nodes, const GDBVertex& vertex, int* found);
+// The areas whose arcs' box may hold the point, ascending: every area
+// whose arcs' box holds it is among them. False when the index cannot
+// tell.
+bool GDBTopoIndexAreasAt(GDBLayer_t* areas, const GDBVertex& point, std::vector<int32_t>* ids);
+// The areas whose list begins with an arc whose first segment may have
+// its middle in the box, ascending: every area whose does is among them.
+// False when the index cannot tell.
+bool GDBTopoIndexIslandsIn(GDBLayer_t* areas, const double* box, std::vector<int32_t>* ids);
