@@ -284,11 +284,20 @@ class Topo {
     std::vector<GDBVertex> ring = AssembleRing(OuterOf(list));
     if (ring.size() < 4) return;
     const Box box = BoxOf(ring);
-    for (int arc = GDBGetFirst(arcs); arc != -1; arc = GDBGetNext(arcs, arc)) {
+    auto sweep = [&](int arc) {
       // The cheap tests first; none of them changes anything.
       GDBVertex p;
-      if (!Midpoint(arc, &p) || box.Outside(p) || Has(list, arc)) continue;
+      if (!Midpoint(arc, &p) || box.Outside(p) || Has(list, arc)) return;
       if ((Left(arc) == from || Right(arc) == from) && InRing(ring, p)) Replace(arc, from, to);
+    };
+    // Each arc's change depends on that arc alone, so the arcs whose
+    // middles lie in the box may come in any order.
+    const double corners[4] = {box.minX, box.minY, box.maxX, box.maxY};
+    std::vector<int32_t> inBox;
+    if (!box.empty && !box.odd && GDBTopoIndexArcsIn(arcs, corners, &inBox)) {
+      for (int arc : inBox) sweep(arc);
+    } else {
+      for (int arc = GDBGetFirst(arcs); arc != -1; arc = GDBGetNext(arcs, arc)) sweep(arc);
     }
     if (from != -1 && from != to) PruneHoles(from);
   }
@@ -569,8 +578,18 @@ class Topo {
       if (a == -1 || Left(a) != Right(a)) kept.push_back(a);
     IdList list = Compose(OuterOf(kept), NonEmpty(HolesOf(kept)));
     IdList waiting;
-    for (int a = GDBGetFirst(arcs); a != -1; a = GDBGetNext(arcs, a))
-      if (a != gone && Left(a) == area && Right(a) == area && !Has(list, a)) waiting.push_back(a);
+    auto waits = [&](int a) { return a != gone && Left(a) == area && Right(a) == area && !Has(list, a); };
+    // Where the lines are placed depends on their order, which is the
+    // walk's when more than one waits.
+    std::vector<int32_t> doubles;
+    const bool indexed = GDBTopoIndexDoubles(arcs, area, &doubles);
+    for (int a : doubles)
+      if (waits(a)) waiting.push_back(a);
+    if (!indexed || waiting.size() > 1) {
+      waiting.clear();
+      for (int a = GDBGetFirst(arcs); a != -1; a = GDBGetNext(arcs, a))
+        if (waits(a)) waiting.push_back(a);
+    }
     while (!waiting.empty()) {
       bool placed = false;
       for (auto it = waiting.begin(); it != waiting.end();) {
@@ -843,9 +862,7 @@ int AddArc(GDBLayer_t* layer, int count, const GDBVertex* vertices, int wanted, 
     GDBSetVertices(arcs, id, count, vertices);
     if (fields)
       for (int f = 0; f < arcs->nFields; ++f) GDBSetFieldValue(arcs, id, f, fields[f]);
-    // A new arc moves no node, and an area that listed its id before it
-    // existed was a candidate everywhere.
-    GDBTopoIndexKeep(arcs, before);
+    GDBTopoIndexArcPlaced(arcs, before, id);
     const GDBTopoLink* arcLink = ArcTopo(arcs);
     if (arcLink && arcLink->psNodeLayer) {
       GDBLayer_t* nodes = arcLink->psNodeLayer;

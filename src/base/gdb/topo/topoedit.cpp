@@ -173,7 +173,7 @@ void GDBTopoSetArcValue(GDBLayer_t* arcs, int arcId, int field, int value) {
   v.i = value;
   uint64_t before = arcs->nWrites;
   GDBSetFieldValue(arcs, arcId, field, v);
-  GDBTopoIndexKeep(arcs, before);
+  GDBTopoIndexArcWritten(arcs, before, arcId);
 }
 
 GDBPolygonUnionFunc GDBSetPolygonUnionFunc(GDBPolygonUnionFunc merge) {

@@ -289,6 +289,16 @@ struct GDBTopoIndex {
   PointLevels firsts;
   bool areasBuilt = false;
   uint64_t areaWrites = 0, arcWrites = 0;
+  // Where each arc's first segment has its middle, which the sweep for
+  // the arcs inside a new ring looks at first.
+  PointLevels middles;
+  bool middlesBuilt = false;
+  uint64_t middleWrites = 0;
+  // The arcs with the same area on both sides, by that area.
+  std::unordered_map<int32_t, std::vector<int32_t>> doubles;
+  std::unordered_map<int32_t, int32_t> doubleOf;
+  bool doublesBuilt = false;
+  uint64_t doubleWrites = 0;
 };
 
 namespace {
@@ -407,9 +417,72 @@ GDBTopoIndex* AreasInStep(GDBLayer_t* layer, uint64_t before) {
   return nullptr;
 }
 
+bool IsArcs(const GDBLayer_t* layer) { return layer->psTopo && layer->psTopo->psArcLayer == layer; }
+
+// Files the middle of the arc's first segment; an arc with fewer than two
+// vertices has none.
+void FileMiddle(GDBTopoIndex* index, GDBLayer_t* arcs, int id) {
+  int count = 0;
+  const GDBVertex* v = GDBGetVerticesRef(arcs, id, &count);
+  if (!v || count < 2) {
+    index->middles.Remove(id);
+    return;
+  }
+  index->middles.Place(id, {(v[0].x + v[1].x) / 2, (v[0].y + v[1].y) / 2, 0});
+}
+
+void FileSides(GDBTopoIndex* index, GDBLayer_t* arcs, int id) {
+  auto at = index->doubleOf.find(id);
+  if (at != index->doubleOf.end()) {
+    auto list = index->doubles.find(at->second);
+    Drop(&list->second, id);
+    if (list->second.empty()) index->doubles.erase(list);
+    index->doubleOf.erase(at);
+  }
+  const GDBTopoLink* link = arcs->psTopo;
+  if (!GDBGetShapeRef(arcs, id)) return;
+  const int left = GDBTopoArcValue(arcs, id, link->nLeftAreaField);
+  if (left != GDBTopoArcValue(arcs, id, link->nRightAreaField)) return;
+  index->doubles[left].push_back(id);
+  index->doubleOf[id] = left;
+}
+
+// The doubles when they were in step with the arc layer at `before`.
+GDBTopoIndex* DoublesInStep(GDBLayer_t* arcs, uint64_t before) {
+  GDBTopoIndex* index = arcs && IsArcs(arcs) ? arcs->psTopo->psIndex : nullptr;
+  return index && index->doublesBuilt && index->doubleWrites == before ? index : nullptr;
+}
+
 }  // namespace
 
 void GDBTopoIndexFree(GDBTopoIndex* index) { delete index; }
+
+void GDBTopoIndexArcWritten(GDBLayer_t* arcs, uint64_t before, int id) {
+  if (!arcs || !IsArcs(arcs)) return;
+  if (GDBTopoIndex* index = DoublesInStep(arcs, before)) {
+    FileSides(index, arcs, id);
+    index->doubleWrites = arcs->nWrites;
+  }
+  GDBTopoIndexKeep(arcs, before);
+}
+
+bool GDBTopoIndexDoubles(GDBLayer_t* arcs, int area, std::vector<int32_t>* ids) {
+  if (!arcs || !IsArcs(arcs)) return false;
+  GDBTopoIndex* index = IndexOf(arcs);
+  if (!index->doublesBuilt || index->doubleWrites != arcs->nWrites) {
+    index->doubles.clear();
+    index->doubleOf.clear();
+    for (int id = GDBGetFirst(arcs); id != -1; id = GDBGetNext(arcs, id)) FileSides(index, arcs, id);
+    index->doublesBuilt = true;
+    index->doubleWrites = arcs->nWrites;
+  }
+  auto at = index->doubles.find(area);
+  if (at == index->doubles.end())
+    ids->clear();
+  else
+    *ids = at->second;
+  return true;
+}
 
 bool GDBTopoIndexIslandsIn(GDBLayer_t* areas, const double* box, std::vector<int32_t>* ids) {
   if (!areas || !IsAreas(areas)) return false;
@@ -421,6 +494,38 @@ bool GDBTopoIndexIslandsIn(GDBLayer_t* areas, const double* box, std::vector<int
     BuildAreas(index, areas);
   index->firsts.In(box, ids);
   std::sort(ids->begin(), ids->end());
+  return true;
+}
+
+void GDBTopoIndexArcPlaced(GDBLayer_t* arcs, uint64_t before, int id) {
+  if (!arcs || !IsArcs(arcs)) return;
+  GDBTopoIndex* index = arcs->psTopo->psIndex;
+  if (!index) return;
+  // For the area boxes a new arc is like a record write: an area that
+  // listed its id before it existed was a candidate everywhere.
+  if (AreasInStep(arcs, before)) index->arcWrites = arcs->nWrites;
+  if (index->middlesBuilt && index->middleWrites == before) {
+    FileMiddle(index, arcs, id);
+    index->middleWrites = arcs->nWrites;
+  }
+  if (GDBTopoIndex* doubles = DoublesInStep(arcs, before)) {
+    FileSides(doubles, arcs, id);
+    doubles->doubleWrites = arcs->nWrites;
+  }
+}
+
+bool GDBTopoIndexArcsIn(GDBLayer_t* arcs, const double* box, std::vector<int32_t>* ids) {
+  if (!arcs || !IsArcs(arcs)) return false;
+  for (int k = 0; k < 4; ++k)
+    if (!std::isfinite(box[k])) return false;
+  GDBTopoIndex* index = IndexOf(arcs);
+  if (!index->middlesBuilt || index->middleWrites != arcs->nWrites) {
+    index->middles.Clear();
+    for (int id = GDBGetFirst(arcs); id != -1; id = GDBGetNext(arcs, id)) FileMiddle(index, arcs, id);
+    index->middlesBuilt = true;
+    index->middleWrites = arcs->nWrites;
+  }
+  index->middles.In(box, ids);
   return true;
 }
 
@@ -447,8 +552,11 @@ void GDBTopoIndexKeep(GDBLayer_t* layer, uint64_t before) {
   if (GDBTopoIndex* index = NodesInStep(layer, before)) index->nodeWrites = layer->nWrites;
   // The boxes come from the arcs' vertices, which a record write leaves,
   // and from the areas' lists, whose writers say so themselves.
-  if (layer->psTopo && layer == layer->psTopo->psArcLayer)
+  if (layer->psTopo && layer == layer->psTopo->psArcLayer) {
     if (GDBTopoIndex* index = AreasInStep(layer, before)) index->arcWrites = layer->nWrites;
+    GDBTopoIndex* index = layer->psTopo->psIndex;
+    if (index && index->middlesBuilt && index->middleWrites == before) index->middleWrites = layer->nWrites;
+  }
 }
 
 void GDBTopoIndexNodePlaced(GDBLayer_t* nodes, uint64_t before, int id, const GDBVertex& vertex) {

@@ -1,6 +1,7 @@
-// Where a topology's nodes and areas lie, kept beside its link record, so
-// that adding an arc finds the nodes at its ends, the area round it and
-// the islands inside a new ring without looking at every node and area.
+// Where a topology's nodes, areas and arcs lie, kept beside its link
+// record, so that adding an arc finds the nodes at its ends, the area
+// round it and the arcs inside a new ring without looking at every node,
+// area and arc.
 //
 // The index describes the layers as they were when it last took their
 // write counts: it answers only while the counts are still those, and is
@@ -31,6 +32,11 @@ void GDBTopoIndexNodePlaced(GDBLayer_t* nodes, uint64_t before, int id, const GD
 // list.
 void GDBTopoIndexAreaWritten(GDBLayer_t* areas, uint64_t before, int id);
 
+// The writes to the arc layer since `before` wrote the arc's record.
+void GDBTopoIndexArcWritten(GDBLayer_t* arcs, uint64_t before, int id);
+// The writes to the arc layer since `before` made the arc.
+void GDBTopoIndexArcPlaced(GDBLayer_t* arcs, uint64_t before, int id);
+
 // The node the search of the nearest node would find at the vertex when
 // its single vertex coincides with it, or -1; false when the index cannot
 // tell (the caller searches the layer).
@@ -39,7 +45,14 @@ bool GDBTopoIndexFindNode(GDBLayer_t* nodes, const GDBVertex& vertex, int* found
 // whose arcs' box holds it is among them. False when the index cannot
 // tell.
 bool GDBTopoIndexAreasAt(GDBLayer_t* areas, const GDBVertex& point, std::vector<int32_t>* ids);
+// The arcs whose first segment may have its middle in the box (min x,
+// min y, max x, max y), in no order: every arc whose middle lies in it is
+// among them. False when the index cannot tell.
+bool GDBTopoIndexArcsIn(GDBLayer_t* arcs, const double* box, std::vector<int32_t>* ids);
 // The areas whose list begins with an arc whose first segment may have
 // its middle in the box, ascending: every area whose does is among them.
 // False when the index cannot tell.
 bool GDBTopoIndexIslandsIn(GDBLayer_t* areas, const double* box, std::vector<int32_t>* ids);
+// The arcs with the area on both sides, in no order. False when the index
+// cannot tell.
+bool GDBTopoIndexDoubles(GDBLayer_t* arcs, int area, std::vector<int32_t>* ids);
