@@ -299,15 +299,33 @@ struct GDBTopoIndex {
   std::unordered_map<int32_t, int32_t> doubleOf;
   bool doublesBuilt = false;
   uint64_t doubleWrites = 0;
+  // The layers the index describes.
+  const GDBLayer_t* arcsOf = nullptr;
+  const GDBLayer_t* nodesOf = nullptr;
+  const GDBLayer_t* areasOf = nullptr;
 };
 
 namespace {
+
+// The link's index, null when it has none; one made for other layers than
+// the link now names (a node layer built anew) starts over.
+GDBTopoIndex* Current(GDBTopoLink* link) {
+  GDBTopoIndex* index = link ? link->psIndex : nullptr;
+  if (index && (index->arcsOf != link->psArcLayer || index->nodesOf != link->psNodeLayer ||
+                index->areasOf != link->psAreaLayer)) {
+    *index = GDBTopoIndex();
+    index->arcsOf = link->psArcLayer;
+    index->nodesOf = link->psNodeLayer;
+    index->areasOf = link->psAreaLayer;
+  }
+  return index;
+}
 
 GDBTopoIndex* IndexOf(GDBLayer_t* layer) {
   GDBTopoLink* link = layer ? layer->psTopo : nullptr;
   if (!link) return nullptr;
   if (!link->psIndex) link->psIndex = new GDBTopoIndex;
-  return link->psIndex;
+  return Current(link);
 }
 
 bool IsNodes(const GDBLayer_t* layer) { return layer->psTopo && layer->psTopo->psNodeLayer == layer; }
@@ -346,7 +364,7 @@ GDBTopoIndex* NodeIndex(GDBLayer_t* nodes) {
 
 // The node grid when it was in step with the layer at `before`.
 GDBTopoIndex* NodesInStep(GDBLayer_t* nodes, uint64_t before) {
-  GDBTopoIndex* index = nodes && IsNodes(nodes) ? nodes->psTopo->psIndex : nullptr;
+  GDBTopoIndex* index = nodes && IsNodes(nodes) ? Current(nodes->psTopo) : nullptr;
   return index && index->nodesBuilt && index->nodeWrites == before ? index : nullptr;
 }
 
@@ -408,7 +426,7 @@ void BuildAreas(GDBTopoIndex* index, GDBLayer_t* areas) {
 // The area boxes when they were in step with the layer at `before`.
 GDBTopoIndex* AreasInStep(GDBLayer_t* layer, uint64_t before) {
   GDBTopoLink* link = layer ? layer->psTopo : nullptr;
-  GDBTopoIndex* index = link ? link->psIndex : nullptr;
+  GDBTopoIndex* index = Current(link);
   if (!index || !index->areasBuilt || !link->psAreaLayer || !link->psArcLayer) return nullptr;
   if (layer == link->psAreaLayer)
     return index->areaWrites == before && index->arcWrites == link->psArcLayer->nWrites ? index : nullptr;
@@ -449,7 +467,7 @@ void FileSides(GDBTopoIndex* index, GDBLayer_t* arcs, int id) {
 
 // The doubles when they were in step with the arc layer at `before`.
 GDBTopoIndex* DoublesInStep(GDBLayer_t* arcs, uint64_t before) {
-  GDBTopoIndex* index = arcs && IsArcs(arcs) ? arcs->psTopo->psIndex : nullptr;
+  GDBTopoIndex* index = arcs && IsArcs(arcs) ? Current(arcs->psTopo) : nullptr;
   return index && index->doublesBuilt && index->doubleWrites == before ? index : nullptr;
 }
 
@@ -499,7 +517,7 @@ bool GDBTopoIndexIslandsIn(GDBLayer_t* areas, const double* box, std::vector<int
 
 void GDBTopoIndexArcPlaced(GDBLayer_t* arcs, uint64_t before, int id) {
   if (!arcs || !IsArcs(arcs)) return;
-  GDBTopoIndex* index = arcs->psTopo->psIndex;
+  GDBTopoIndex* index = Current(arcs->psTopo);
   if (!index) return;
   // For the area boxes a new arc is like a record write: an area that
   // listed its id before it existed was a candidate everywhere.
@@ -554,7 +572,7 @@ void GDBTopoIndexKeep(GDBLayer_t* layer, uint64_t before) {
   // and from the areas' lists, whose writers say so themselves.
   if (layer->psTopo && layer == layer->psTopo->psArcLayer) {
     if (GDBTopoIndex* index = AreasInStep(layer, before)) index->arcWrites = layer->nWrites;
-    GDBTopoIndex* index = layer->psTopo->psIndex;
+    GDBTopoIndex* index = Current(layer->psTopo);
     if (index && index->middlesBuilt && index->middleWrites == before) index->middleWrites = layer->nWrites;
   }
 }
