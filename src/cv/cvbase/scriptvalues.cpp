@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/low/debug.h"
 
@@ -32,8 +33,28 @@ void FreeList(VORNStringList* list) {
 
 // Releases what one node owns and the node, not its chains.
 void FreeOne(VORNNode* node) {
-  if (node->kind == VORN_STRING) std::free(node->value.text);
-  if (node->kind == VORN_STRINGLIST) FreeList(node->value.list);
+  switch (node->kind) {
+    case VORN_STRING:
+      std::free(node->value.text);
+      break;
+    case VORN_VECTOR:
+      std::free(node->value.vector);
+      break;
+    case VORN_STRINGLIST:
+      FreeList(node->value.list);
+      break;
+    case VORN_BUFFER:
+    case VORN_CHANNEL_BUFFER:
+      // The whole count goes to the destroyer: every element of a large
+      // array of strings or objects must be destroyed, not just the first.
+      if (gTables && gTables->FreeObjects)
+        gTables->FreeObjects(node->value.pointer.address, node->code, node->value.pointer.count);
+      else
+        std::free(node->value.pointer.address);
+      break;
+    default:
+      break;
+  }
   std::free(node);
 }
 
@@ -74,15 +95,71 @@ VORNNode* NewPointerValue(int typeCode, int count, void* address) {
   return node;
 }
 
+VORNNode* NewVectorValue(int count, const double* values) {
+  VORNNode* node = NewNode(VORN_VECTOR, count);
+  const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+  node->value.vector = static_cast<double*>(std::calloc(n ? n : 1, sizeof(double)));
+  if (values && n) std::memcpy(node->value.vector, values, n * sizeof(double));
+  return node;
+}
+
+void AppendSibling(VORNNode* node, VORNNode* tail) {
+  if (!node) return;
+  while (node->next) node = node->next;
+  node->next = tail;
+}
+
+void AppendChild(VORNNode* node, VORNNode* child) {
+  if (!node->child)
+    node->child = child;
+  else
+    AppendSibling(node->child, child);
+}
+
+void PrependChild(VORNNode* node, VORNNode* child) {
+  child->next = node->child;
+  node->child = child;
+}
+
 void FreeValueNode(VORNNode* node) {
-  // The next chain is walked rather than recursed, so that a long argument
-  // list cannot exhaust the stack.
-  while (node && node->kind <= 512) {
-    VORNNode* next = node->next;
-    FreeValueNode(node->child);
-    FreeOne(node);
-    node = next;
+  // Trees of a long line nest deeply (a+a+a... leans to the left), so the
+  // nodes still to free are kept on a stack of our own, not the call stack.
+  std::vector<VORNNode*> pending;
+  if (node && node->kind <= 512) pending.push_back(node);
+  while (!pending.empty()) {
+    VORNNode* at = pending.back();
+    pending.pop_back();
+    if (at->next && at->next->kind <= 512) pending.push_back(at->next);
+    if (at->child && at->child->kind <= 512) pending.push_back(at->child);
+    FreeOne(at);
   }
+}
+
+int IsStringValue(const VORNNode* value) {
+  if (!value) return 0;
+  return value->kind == VORN_STRING || (value->kind == VORN_POINTER && value->code == VORN_TYPE_CHAR) ? 1 : 0;
+}
+
+int CoerceBufferToString(VORNNode* value) {
+  if (!value) return 0;
+  if (value->kind == VORN_STRING) return 1;
+  if (value->kind != VORN_POINTER || value->code != VORN_TYPE_CHAR) return 0;
+  const char* bytes = static_cast<const char*>(value->value.pointer.address);
+  const size_t count = value->value.pointer.count > 0 ? static_cast<size_t>(value->value.pointer.count) : 0;
+  const size_t length = bytes ? strnlen(bytes, count) : 0;
+  char* text = static_cast<char*>(std::malloc(length + 1));
+  if (length) std::memcpy(text, bytes, length);
+  text[length] = 0;
+  value->kind = VORN_STRING;
+  value->value.text = text;
+  return 1;
+}
+
+void OwnStringList(VORNNode* value) {
+  if (!value || value->kind != VORN_STRINGLIST_REF) return;
+  const VORNStringList* shared = value->value.list;
+  value->value.list = CopyList(shared ? shared->texts : nullptr);
+  value->kind = VORN_STRINGLIST;
 }
 
 VORNNode* CopyValueNode(const VORNNode* value) {

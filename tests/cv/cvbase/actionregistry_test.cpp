@@ -155,7 +155,8 @@ struct ScriptTables {
                            self->declared.push_back(std::string("intrinsic ") + name + " " + signature);
                          },
                          [](VORNIntrinsicHandler handler) { self->objectAction = handler; },
-                         [](int number, const char* text) { self->errors.push_back(std::to_string(number) + text); }};
+                         [](int number, const char* text) { self->errors.push_back(std::to_string(number) + text); },
+                         nullptr};
   const VORNScriptTables* former;
   ScriptTables() : former(VORNSetScriptTables(&table)) { self = this; }
   ~ScriptTables() { VORNSetScriptTables(former); }
