@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and nothing when
 # they are all present already. Uses sudo only when not run as root.
+# The script grammar's parser tables are generated with bison.
 # The test build links its programs with lld; the tests check the
 # formatting with clang-format.
 # "install-deps.sh fuzz" adds clang, whose runtime holds libFuzzer;
@@ -20,7 +21,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config make lld clang-format
+  g++ cmake ninja-build pkg-config make lld clang-format bison
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev libblas-dev
   libjpeg62-turbo-dev nettle-dev
@@ -43,9 +44,10 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy
 # (histograms); gdal-bin's ogr2ogr (polygon clipping); gdal-bin and
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map
-# images served); GDAL's library (the tile path's block-cache reference).
+# images served); GDAL's library (the tile path's block-cache reference);
+# python3 (the parser's reference, compiling the same program).
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev)
+  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3)
 fi
 
 missing=()
