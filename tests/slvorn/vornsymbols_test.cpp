@@ -151,6 +151,25 @@ TEST_F(Symbols, DestroyingFreesByKindAndRefusesUnknownKinds) {
   std::free(odd);
 }
 
+// Destroying a user procedure leaves an intrinsic of the same name in the
+// system-wide list.
+TEST_F(Symbols, DestroyingAProcedureLeavesTheIntrinsicOfItsName) {
+  const int id = NewId("shadowed");
+  auto* intrinsic = static_cast<VORNProcedure*>(std::calloc(1, sizeof(VORNProcedure)));
+  intrinsic->head.kind = 515;
+  intrinsic->head.code = id;
+  AddToList(8, &intrinsic->head);
+  auto* procedure = static_cast<VORNProcedure*>(std::calloc(1, sizeof(VORNProcedure)));
+  procedure->head.kind = 516;
+  procedure->head.code = id;
+  procedure->body = NewNode(VORN_PROGRAM, 0);
+  AddToList(11, &procedure->head);
+  EXPECT_EQ(FindInList(2, id), &procedure->head);
+  EXPECT_EQ(DestroyInList(11, id), 1);
+  EXPECT_EQ(FindInList(2, id), &intrinsic->head);
+  EXPECT_EQ(DestroyInList(8, id), 1);
+}
+
 TEST_F(Symbols, ListCallsAreTracedAtLevelThree) {
   TraceCapture trace(4);
   FindInList(4, 6000);
