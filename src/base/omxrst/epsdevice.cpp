@@ -3,6 +3,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/imptime.h"
 #include "base/omxrst/drawing.h"
+#include "base/omxrst/psescape.h"
 #include "base/omxrst/seams.h"
 #include "base/omxrst/textseams.h"
 #include "base/xom/omxcolor.h"
@@ -122,26 +123,6 @@ bool Visible(const EPSOutput* out, const GDBVertex* p, int count) {
 void WritePath(FILE* fp, const GDBVertex* p, int count) {
   std::fprintf(fp, "%.2lf %.2lf m\n", p[0].x, p[0].y);
   for (int i = 1; i < count; ++i) std::fprintf(fp, "%.2lf %.2lf l\n", p[i].x, p[i].y);
-}
-
-// A PostScript string body: the delimiters and the escape character are
-// escaped, and bytes a reader might take for line ends or not print at all
-// go as octal escapes, so map text can never end the string early.
-std::string EscapedText(const char* text) {
-  std::string out;
-  for (const unsigned char* b = reinterpret_cast<const unsigned char*>(text); *b; ++b) {
-    if (*b == '(' || *b == ')' || *b == '\\') {
-      out += '\\';
-      out += static_cast<char>(*b);
-    } else if (*b < 32 || *b > 126) {
-      char octal[5];
-      std::snprintf(octal, sizeof octal, "\\%03o", *b);
-      out += octal;
-    } else {
-      out += static_cast<char>(*b);
-    }
-  }
-  return out;
 }
 
 // A font name made into one PostScript name token: blanks, delimiters and
@@ -284,13 +265,33 @@ int EPSDrawText(VDS_t* vds, const char* text, const GDBVertex* position) {
   std::fprintf(fp, "0 Tr\n");
   const char* name = font ? (font->kind == OMX_FONT_SYSTEM ? font->faceName : font->name) : nullptr;
   std::fprintf(fp, "/_%s %.2f Tf\n", FontToken(name).c_str(), size);
-  std::fprintf(fp, "(%s) Tx\nTO\n", EscapedText(text).c_str());
+  std::fprintf(fp, "(%s) Tx\nTO\n", PSEscapedText(text).c_str());
   return 1;
 }
 
 int Nothing(VDS_t*) { return 0; }
 
 }  // namespace
+
+// A PostScript string body: the delimiters and the escape character are
+// escaped, and bytes a reader might take for line ends or not print at all
+// go as octal escapes, so map text can never end the string early.
+std::string PSEscapedText(const char* text) {
+  std::string out;
+  for (const unsigned char* b = reinterpret_cast<const unsigned char*>(text); *b; ++b) {
+    if (*b == '(' || *b == ')' || *b == '\\') {
+      out += '\\';
+      out += static_cast<char>(*b);
+    } else if (*b < 32 || *b > 126) {
+      char octal[5];
+      std::snprintf(octal, sizeof octal, "\\%03o", *b);
+      out += octal;
+    } else {
+      out += static_cast<char>(*b);
+    }
+  }
+  return out;
+}
 
 void EPSNativeFunction(OMXDeviceFuncs_t* t) {
   t->name = strdup("Adobe Illustrator AI88");

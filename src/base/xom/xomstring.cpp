@@ -1,5 +1,7 @@
 #include "base/xom/xomstring.h"
 
+#include "base/xom/xomformat.h"
+
 #include <strings.h>
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +18,9 @@ char chNil[1] = {'\0'};
 
 inline int Sign(int v) { return (v > 0) - (v < 0); }
 
-std::string VFormat(const char* format, va_list ap) {
+}  // namespace
+
+std::string XOMVFormat(const char* format, va_list ap) {
   va_list again;
   va_copy(again, ap);
   char small[512];
@@ -33,8 +37,6 @@ std::string VFormat(const char* format, va_list ap) {
   va_end(again);
   return out;
 }
-
-}  // namespace
 
 XOMString::XOMString() : text_(chNil), length_(0), capacity_(0) {}
 
@@ -227,7 +229,7 @@ double XOMString::ToDouble() const { return ScanDouble(text_, length_); }
 void XOMString::Format(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  std::string text = VFormat(format, ap);
+  std::string text = XOMVFormat(format, ap);
   va_end(ap);
   Assign(text.data(), static_cast<int>(text.size()));
 }
@@ -265,7 +267,7 @@ XOMString operator+(char a, const XOMString& b) {
 XOMString XOMFormat(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  std::string text = VFormat(format, ap);
+  std::string text = XOMVFormat(format, ap);
   va_end(ap);
   return XOMString(text.data(), static_cast<int>(text.size()));
 }

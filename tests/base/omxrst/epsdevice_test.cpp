@@ -6,10 +6,10 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/textseams.h"
+#include "ghostscript.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,32 +27,7 @@ int CountLines(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
-bool HaveGhostscript() { return access("/usr/bin/gs", X_OK) == 0; }
-
-// Runs Ghostscript on the file; its exit status and what it printed.
-struct GsRun {
-  int status;
-  std::string output;
-};
-GsRun RunGs(const std::string& args, const std::string& file) {
-  std::string command = "/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE " + args + " '" + file + "' 2>&1";
-  GsRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// The file renders without a PostScript error.
-void ExpectRenders(const std::string& file) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
-  GsRun run = RunGs("-sDEVICE=nullpage", file);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
-}
+bool HaveGhostscript() { return ghostscript::Available(); }
 
 // A grey picture Ghostscript rendered at 72 pixels per inch on a page the
 // size of the tests' bounding box (the header does not claim EPSF, so the
@@ -69,7 +44,7 @@ struct Picture {
 };
 Picture Render(const std::string& file, const std::string& pgm) {
   Picture picture;
-  GsRun run = RunGs(
+  ghostscript::Run run = ghostscript::Start(
       "-dDEVICEWIDTHPOINTS=283 -dDEVICEHEIGHTPOINTS=141 -dFIXEDMEDIA -sDEVICE=pgmraw -r72 -sOutputFile='" + pgm + "'",
       file);
   EXPECT_EQ(run.status, 0) << run.output;
@@ -153,7 +128,7 @@ TEST_F(EPSTest, HeaderPrologAndTrailer) {
                            "Adobe_packedarray /terminate get exec", "showpage", "%%EOF"})
     EXPECT_EQ(CountLines(lines, line), 1) << line;
   EXPECT_EQ(lines.back(), "%%EndDocument");
-  ExpectRenders(path);
+  ghostscript::ExpectRuns(path);
 }
 
 TEST_F(EPSTest, StateLinesOnlyWhenChangedOrForgotten) {
@@ -174,7 +149,7 @@ TEST_F(EPSTest, StateLinesOnlyWhenChangedOrForgotten) {
   expected.insert(expected.end(), once.begin(), once.end());
   expected.insert(expected.end(), path1.begin(), path1.end());
   EXPECT_EQ(body, expected);
-  ExpectRenders(path);
+  ghostscript::ExpectRuns(path);
 }
 
 TEST_F(EPSTest, PathsFarOutsideThePageWriteOnlyState) {
@@ -201,7 +176,7 @@ TEST_F(EPSTest, PatternsAreRefusedAndFillsStaySolid) {
   std::vector<std::string> body = Body();
   EXPECT_EQ(CountLines(body, "F"), 1);
   EXPECT_EQ(CountLines(body, "0.000 1.000 1.000 0.000 k"), 1);
-  ExpectRenders(path);
+  ghostscript::ExpectRuns(path);
 }
 
 TEST_F(EPSTest, TwoRingsMakeOneCompoundPathWithAHole) {
@@ -264,7 +239,7 @@ TEST_F(EPSTest, TextIsEscapedAndAnchoredAndRenders) {
   EXPECT_EQ(CountLines(body, "1.000 0.000 -0.000 1.000 22.68 56.70 0 Tp"), 1);
   EXPECT_EQ(CountLines(body, "0 To"), 3);
   EXPECT_EQ(CountLines(body, "TO"), 3);
-  ExpectRenders(path);
+  ghostscript::ExpectRuns(path);
 }
 
 TEST_F(EPSTest, FilledSquareLandsWhereItIsDrawn) {
@@ -316,7 +291,7 @@ TEST(EPSDevice, EachFileWritesItsOwnStateLines) {
     std::vector<std::string> lines = TextLines(ReadFile(file));
     EXPECT_EQ(CountLines(lines, "0.000 0.000 0.000 1.000 K"), 1) << file;
     EXPECT_EQ(CountLines(lines, "2.83 w"), 1) << file;
-    ExpectRenders(file);
+    ghostscript::ExpectRuns(file);
   }
 }
 
