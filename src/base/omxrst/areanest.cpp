@@ -1,5 +1,9 @@
 #include "base/omxrst/areanest.h"
 
+#include "base/low/debug.h"
+#include "base/vector/geometry/polyclip.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -80,4 +84,63 @@ void EndNesting(VDS_t* vds) {
     vds->funcs->FilledArea(vds, lists.vertices, lists.markers, lists.count);
   else if (vds->funcs->FilledPolygon)
     vds->funcs->FilledPolygon(vds, lists.vertices, lists.count);
+}
+
+void Vertices1500(VDS_t* vds, const GDBVertex* vertices, const int32_t* markers, int count) {
+  if (!vds || !vertices || !markers || count < 1) return;
+  double low[2] = {1e35, 1e35}, high[2] = {-1e35, -1e35};
+  for (int i = 0; i < count; ++i) {
+    low[0] = std::min(low[0], vertices[i].x);
+    low[1] = std::min(low[1], vertices[i].y);
+    high[0] = std::max(high[0], vertices[i].x);
+    high[1] = std::max(high[1], vertices[i].y);
+  }
+  Debug("\nVertices1500( %d )\n", count);
+  Debug("BoundingBox [%f, %f]-[%f, %f]\n", low[0], low[1], high[0], high[1]);
+  Debug("First-Last Coordinates [%.3f, %.3f]-[%.3f, %.3f]\n", vertices[0].x, vertices[0].y, vertices[count - 1].x,
+        vertices[count - 1].y);
+  // Without area collection the strips could not be drawn as areas.
+  if (!Collecting(vds)) return;
+  const int axis = high[0] - low[0] >= high[1] - low[1] ? 0 : 1;
+  int cuts = static_cast<int>(count * 0.0010344827586206897);
+  if (cuts > 1) --cuts;
+  cuts = std::max(cuts, 1);
+  // The rings of the polygon: the runs between marked vertices. Each is
+  // closed implicitly, so an outline that does not repeat its first vertex
+  // is filled closed.
+  gpc_polygon shape{0, nullptr, nullptr};
+  for (int i = 0; i < count;) {
+    while (i < count && markers[i]) ++i;
+    int start = i;
+    while (i < count && !markers[i]) ++i;
+    gpc_contour ring{i - start, const_cast<GDBVertex*>(vertices + start)};
+    if (ring.count >= 3) gpc_add_contour(&shape, &ring, 0);
+  }
+  // Each strip is what the polygon fills between two cut lines; the
+  // clipper's contours of a strip fill it together by the even-odd rule.
+  const double extent = high[axis] - low[axis];
+  for (int band = 0; band <= cuts; ++band) {
+    double from = band == 0 ? low[axis] - 10 : low[axis] + band * extent / (cuts + 1);
+    double to = band == cuts ? high[axis] + 10 : low[axis] + (band + 1) * extent / (cuts + 1);
+    double across0 = low[1 - axis] - 10, across1 = high[1 - axis] + 10;
+    GDBVertex box[4];
+    const double corners[4][2] = {{from, across0}, {to, across0}, {to, across1}, {from, across1}};
+    for (int c = 0; c < 4; ++c) {
+      box[c].x = axis == 0 ? corners[c][0] : corners[c][1];
+      box[c].y = axis == 0 ? corners[c][1] : corners[c][0];
+      box[c].z = 0;
+    }
+    gpc_contour boxRing{4, box};
+    gpc_polygon strip{0, nullptr, nullptr}, piece{0, nullptr, nullptr};
+    gpc_add_contour(&strip, &boxRing, 0);
+    gpc_polygon_clip(GPC_INTERSECTION, &shape, &strip, &piece);
+    gpc_free_polygon(&strip);
+    if (piece.count > 0) {
+      StartNesting(vds);
+      for (int c = 0; c < piece.count; ++c) NestPolygon(vds, piece.contours[c].vertices, piece.contours[c].count);
+      EndNesting(vds);
+    }
+    gpc_free_polygon(&piece);
+  }
+  gpc_free_polygon(&shape);
 }

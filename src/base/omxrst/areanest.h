@@ -17,5 +17,11 @@ ZYQ_API int NestPolygon(VDS_t* vds, const GDBVertex* vertices, int count);
 // first vertex of the whole list; the markers are 1 at those two.
 ZYQ_API void EndNesting(VDS_t* vds);
 
+// Draws a polygon too large for one path as strips cut by equidistant
+// lines across its longer side, each strip an area of its own; markers are
+// those of an area's vertex list (1 at the vertices that part rings, all 0
+// for a single ring). Needs area collection switched on (speed bit 1 or 2).
+ZYQ_API void Vertices1500(VDS_t* vds, const GDBVertex* vertices, const int32_t* markers, int count);
+
 // Frees whatever area a context still holds.
 void OMXFreeArea(VDS_t* vds);
