@@ -288,11 +288,19 @@ TEST_F(PSDrawTest, SquareAndImageLandWhereDrawnInTheirColours) {
   OMXFilledPolygon(vds, square.data(), 5);
   const uint8_t r[] = {255, 0}, g[] = {0, 0}, b[] = {0, 255};
   OMXPutImage(vds, r, g, b, 2, 1, 50, 90, 10, 40);
+  // Half transparent: the screen paints half of the square.
+  const std::vector<GDBVertex> screened = Square(32, 5, 48, 45);
+  OMXSetTransparency(vds, 50);
+  OMXFilledPolygon(vds, screened.data(), 5);
   EXPECT_EQ(Count(Body(), "{MyFilter ImageLine readstring pop } false 3"), 1);
   if (!ghostscript::Available()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
-  ghostscript::Picture picture = Picture();
-  ASSERT_GT(picture.width, 280);
-  auto at = [&](double x, double y) { return picture.At(x * kK, y * kK); };
+  ghostscript::Picture picture = ghostscript::Render(path, dir.file("page.ppm"), 144);
+  ASSERT_GT(picture.width, 560);
+  auto at = [&](double x, double y) { return picture.At(x * kK, y * kK, 144); };
+  int painted = 0, all = 0;
+  for (double x = 34; x < 46; x += 0.1)
+    for (double y = 7; y < 43; y += 0.1, ++all) painted += Dark(at(x, y));
+  EXPECT_NEAR(static_cast<double>(painted) / all, 0.5, 0.1);
   EXPECT_TRUE(Dark(at(20, 20)));
   EXPECT_TRUE(White(at(40, 20)));
   EXPECT_TRUE(White(at(20, 40)));
