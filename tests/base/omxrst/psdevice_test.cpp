@@ -119,6 +119,7 @@ TEST_F(PSDeviceTest, PageSizeByOrientationAndSeparations) {
       EXPECT_EQ(*(at + 1), ">> setpagedevice } stopped cleartomark") << c.size;
     }
     EXPECT_EQ(Count(lines, c.landscape ? "%%Orientation: Landscape" : "%%Orientation: Portrait"), 1);
+    ghostscript::ExpectRuns(path);
   }
 }
 

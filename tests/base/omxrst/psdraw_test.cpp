@@ -252,33 +252,42 @@ TEST_F(PSDrawTest, ImageRowsAreRunLengthCodedPerPlate) {
                           {const_cast<char*>("Yellow"), {}, 0, 60, 0, 0},
                           {const_cast<char*>("Black"), {}, 1, 60, 45, 0},
                           {const_cast<char*>("Spot"), spot, 1, 60, 45, 0}};
-  ASSERT_EQ(OMXOpenDevice(vds, "PostScript Level 2", path.c_str(), kBox, 72.0, 0, 1, 1, 0, 0, 0, 0, 0, 4, 0, plates),
-            1);
-  // Negative plates carry the plate's value itself: black k = 255 - grey.
+  // Black k = 255 - grey; a cyan of 200 without black, then a grey of
+  // k = 250.
   const std::vector<uint8_t> grey = {248, 248, 248, 254, 253};
   const std::vector<uint8_t> flat(200, 246);
-  // Cyan 200 and no black, then a grey with k = 250.
   const std::vector<uint8_t> r = {55, 5}, g = {155, 5}, b = {255, 5};
-  std::vector<std::vector<std::string>> rows(3);
-  for (int page = 0; page < 3; ++page) {
-    OMXRedraw(vds);
-    OMXPutImage(vds, r.data(), g.data(), b.data(), 2, 1, 10, 30, 10, 20);
-    if (page == 1) {
-      OMXPutImage(vds, grey.data(), grey.data(), grey.data(), 5, 1, 10, 30, 10, 20);
-      OMXPutImage(vds, flat.data(), flat.data(), flat.data(), 200, 1, 10, 30, 10, 20);
+  // Negative plates carry the plate's value itself, positive ones 255
+  // minus it; the spot plate gets empty rows.
+  struct Case {
+    int negative;
+    std::vector<std::string> rows;
+  } cases[] = {{1, {"01c800", "0100fa", "fe07010102", "8109b909", ""}},
+               {0, {"0137ff", "01ff05", "fef801fefd", "81f6b9f6", ""}}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(OMXOpenDevice(vds, "PostScript Level 2", path.c_str(), kBox, 72.0, 0, 1, c.negative, 0, 0, 0, 0, 0, 4, 0,
+                            plates),
+              1);
+    for (int page = 0; page < 3; ++page) {
+      OMXRedraw(vds);
+      OMXPutImage(vds, r.data(), g.data(), b.data(), 2, 1, 10, 30, 10, 20);
+      if (page == 1) {
+        OMXPutImage(vds, grey.data(), grey.data(), grey.data(), 5, 1, 10, 30, 10, 20);
+        OMXPutImage(vds, flat.data(), flat.data(), flat.data(), 200, 1, 10, 30, 10, 20);
+      }
+      OMXFlush(vds);
     }
-    OMXFlush(vds);
+    OMXCloseDevice(vds);
+    std::vector<std::string> lines = TextLines(ReadFile(path));
+    std::vector<std::string> data;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lines[i] == "colorimage") data.push_back(lines[i + 1]);
+    EXPECT_EQ(data, c.rows);
+    EXPECT_EQ(Count(lines, "80>"), 5);
+    EXPECT_EQ(Count(lines, " @gr"), 5);
+    EXPECT_EQ(Count(lines, "{MyFilter ImageLine readstring pop } false 1"), 5);
+    ghostscript::ExpectRuns(path);
   }
-  OMXCloseDevice(vds);
-  std::vector<std::string> lines = TextLines(ReadFile(path));
-  std::vector<std::string> data;
-  for (size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i] == "colorimage") data.push_back(lines[i + 1]);
-  EXPECT_EQ(data, (std::vector<std::string>{"01c800", "0100fa", "fe07010102", "8109b909", ""}));
-  EXPECT_EQ(Count(lines, "80>"), 5);
-  EXPECT_EQ(Count(lines, " @gr"), 5);
-  EXPECT_EQ(Count(lines, "{MyFilter ImageLine readstring pop } false 1"), 5);
-  ghostscript::ExpectRuns(path);
 }
 
 TEST_F(PSDrawTest, SquareAndImageLandWhereDrawnInTheirColours) {
