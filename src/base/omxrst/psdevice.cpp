@@ -18,7 +18,7 @@
 
 #include <strings.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
