@@ -4,6 +4,7 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "recdevice.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,12 @@ TEST(OMXRegistryTest, OpenFindsOnlyTheExactName) {
     EXPECT_EQ(vds->devInfo, nullptr) << name;
     EXPECT_EQ(vds->funcs, nullptr) << name;
   }
-  // A built-in device whose own code is not in place has no Open yet.
-  EXPECT_EQ(OMXOpenDevice(vds, "PostScript Level 2", 1, 1), 0);
+  // A built-in device whose Open fails still names the context's device.
+  const double box[4] = {0, 0, 10, 10};
+  {
+    Warnings quiet;
+    EXPECT_EQ(OMXOpenDevice(vds, "PostScript Level 2", "/no/such/folder/map.ps", box, 300.0, 0, 0), 0);
+  }
   EXPECT_STREQ(OMXGetDevName(vds), "PostScript Level 2");
   EXPECT_EQ(OMXGetDeviceCaps(vds), 10u);
   OMXCloseDevice(vds);
