@@ -297,4 +297,23 @@ TEST(PSOut, PatternPaintingIsSplitIntoPiecesCalledInOrder) {
   EXPECT_EQ(end, (std::vector<std::string>{"}", "/PaintProc { begin", "PaintProc0", "PaintProc1", "end }", ">> @CP"}));
 }
 
+TEST(PSOut, PrinterTurnsTheYAxisOverAndTakesItsOffsetsOutsidePatterns) {
+  Printer printer(1.0);
+  printer.vds->pixHeight = 100;
+  printer.vds->vec2pixX = 2;
+  printer.dev->offsetX = 2;
+  printer.dev->offsetY = 3;
+  const GDBVertex v{10, 20, 5};
+  const GDBVertex* p = PSGScaleVector(printer.vds, &v, 1);
+  EXPECT_EQ(p->x, 18);
+  EXPECT_EQ(p->y, 77);
+  EXPECT_EQ(p->z, 0);
+  printer.dev->patternMode = 1;
+  p = PSGScaleVector(printer.vds, &v, 1);
+  EXPECT_EQ(p->x, 20);
+  EXPECT_EQ(p->y, 80);
+  printer.vds->scaling = 0;
+  EXPECT_EQ(PSGScaleVector(printer.vds, &v, 1), &v);
+}
+
 }  // namespace psdevice_test
