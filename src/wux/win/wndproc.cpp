@@ -8,6 +8,7 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winwidgets.h"
 #include "wux/win/winwindow.h"
 #include "wux/window.h"
 
@@ -144,9 +145,17 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
       return NWDefWindowProc(hwnd, message, wParam, lParam);
     }
     case NW_WM_COMMAND: {
-      // The widget classes' command handlers come with the widgets; a
-      // command of a known control is handled here without action.
-      if (!WINFindControl(NW_LOWORD(wParam))) return NWDefWindowProc(hwnd, message, wParam, lParam);
+      WUXElement* element = WINFindControl(NW_LOWORD(wParam));
+      if (!element || !WINWidgetCommand(element, NW_HIWORD(wParam)))
+        return NWDefWindowProc(hwnd, message, wParam, lParam);
+      return 0;
+    }
+    case NW_WM_MENUSELECT: {
+      // Entering a menu commits the field being edited, as leaving it would.
+      NWHWND focus = NWGetFocus();
+      WUXElement* element = focus ? WINFindControl(NWGetDlgCtrlID(focus)) : nullptr;
+      if (element && (element->GetClassIndex() == 17 || element->GetClassIndex() == 16))
+        WINWidgetCommand(element, NW_EN_KILLFOCUS);
       return 0;
     }
     case NW_WM_TIMER:

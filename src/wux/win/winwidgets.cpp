@@ -1,0 +1,67 @@
+#include "wux/win/winwidgets.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "wux/display.h"
+#include "wux/element.h"
+#include "wux/label.h"
+#include "wux/win/wincontrols.h"
+#include "wux/win/windisplay.h"
+#include "wux/win/winmain.h"
+#include "wux/window.h"
+
+NWHWND WINParentWindow(const WUXElement* element) {
+  const WUXWindow* window = element ? element->GetWindow() : nullptr;
+  return window ? static_cast<NWHWND>(window->GetNTVElement()) : nullptr;
+}
+
+NWHWND WINCreateControl(WUXElement* element, uint32_t exStyle, const char* className, const char* text, uint32_t style,
+                        int x, int y, int width, int height) {
+  const int id = WINAddControl(element);
+  NWHWND control =
+      NWCreateWindowEx(exStyle, className, text ? text : "", style, x, y, width, height, WINParentWindow(element),
+                       reinterpret_cast<NWHMENU>(static_cast<intptr_t>(id)), WINGetStartup()->hInstance, nullptr);
+  if (!control) {
+    WINRemoveControl(element, id);
+    return nullptr;
+  }
+  NWSendMessage(control, NW_WM_SETFONT, reinterpret_cast<NWWPARAM>(WINElementFont(element)), 1);
+  WINAddToolTip(element, control, element->GetHintText());
+  return control;
+}
+
+void WINDestroyControl(WUXElement* element, NWHWND control) {
+  if (!control) return;
+  WINRemoveControl(element, NWGetDlgCtrlID(control));
+  NWDestroyWindow(control);
+}
+
+const NWTextMetric* WINDisplayMetrics(const WUXElement* element) {
+  const WINDisplayRecord* r = element ? WINGetDisplayRecord(element->GetDisplay()) : nullptr;
+  if (r && r->metrics.tmHeight > 0) return &r->metrics;
+  return WINFontMetrics(WINStockFont(WUXFNormal));
+}
+
+char* WINControlText(NWHWND control) {
+  const int length = control ? NWGetWindowTextLength(control) : 0;
+  auto* text = static_cast<char*>(std::calloc(static_cast<size_t>(length > 0 ? length : 0) + 1, 1));
+  if (length > 0) NWGetWindowText(control, text, length + 1);
+  return text;
+}
+
+XOMColor WINSystemColor(int index) {
+  const NWCOLORREF c = NWGetSysColor(index);
+  return XOMColor(NW_GetRValue(c), NW_GetGValue(c), NW_GetBValue(c));
+}
+
+int WINWidgetCommand(WUXElement* element, int code) {
+  if (!element) return 0;
+  switch (element->GetClassIndex()) {
+    case 17:
+      return static_cast<WUXTextField*>(element)->HandleCommand(code);
+    default:
+      // Classes whose handlers come later are handled without action.
+      return 1;
+  }
+}
