@@ -303,14 +303,15 @@ WUXElement** WUXResList::GetElements() const {
 }
 
 char** WUXResList::GetList() const {
-  char** result = static_cast<char**>(std::calloc(1, sizeof(char*)));
-  if (auto* strings = static_cast<char**>(GetPtr(wuxStringList, nullptr))) {
-    for (int i = 0; strings[i]; ++i) result = AddStringToList(result, NLSLookup(strings[i]));
-  } else if (Exist(wuxTokenString)) {
-    char** pieces = TokenizeDelim(static_cast<const char*>(GetPtr(wuxTokenString, nullptr)), "|");
-    for (int i = 0; pieces && pieces[i]; ++i) result = AddStringToList(result, NLSLookup(pieces[i]));
-    DestroyStringList(pieces);
-  }
+  char** pieces = nullptr;
+  auto* strings = static_cast<char**>(GetPtr(wuxStringList, nullptr));
+  if (!strings && Exist(wuxTokenString))
+    strings = pieces = TokenizeDelim(static_cast<const char*>(GetPtr(wuxTokenString, nullptr)), "|");
+  // Sized once: appending entry by entry counts the list at every step.
+  const size_t n = static_cast<size_t>(CountStringList(strings));
+  auto* result = static_cast<char**>(std::calloc(n + 1, sizeof(char*)));
+  for (size_t i = 0; i < n; ++i) result[i] = strdup(NLSLookup(strings[i]));
+  DestroyStringList(pieces);
   return result;
 }
 

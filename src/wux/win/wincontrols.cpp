@@ -329,11 +329,13 @@ int AdddExtentEntry(NWHWND listbox, const char* text, WINExtentList* list) {
     list->capacity += kExtentEntries;
   }
   const int width = WINEstimateTextWidth(listbox, text);
-  // First place whose width is not above the new one: widest first.
+  // First place whose width is below the new one: widest first, and an
+  // equal width after its equals, so that the many names of one width a
+  // long list holds move nothing.
   int lo = 0, hi = list->count;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (list->widths[mid] > width)
+    if (list->widths[mid] >= width)
       lo = mid + 1;
     else
       hi = mid;

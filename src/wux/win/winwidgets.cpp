@@ -6,6 +6,7 @@
 #include "wux/display.h"
 #include "wux/element.h"
 #include "wux/label.h"
+#include "wux/list.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
@@ -58,6 +59,10 @@ XOMColor WINSystemColor(int index) {
 int WINWidgetCommand(WUXElement* element, int code) {
   if (!element) return 0;
   switch (element->GetClassIndex()) {
+    case 6:
+      return static_cast<WUXList*>(element)->HandleCommand(code);
+    case 9:
+      return static_cast<WUXOptionMenu*>(element)->HandleCommand(code);
     case 17:
       return static_cast<WUXTextField*>(element)->HandleCommand(code);
     default:

@@ -2,55 +2,24 @@
 #include <cstring>
 #include <string>
 
-#include "winfixture.h"
-#include "wux/display.h"
+#include "widgetfixture.h"
 #include "wux/label.h"
 #include "wux/win/wincontrols.h"
-#include "wux/win/winwidgets.h"
 #include "wux/win/winwindow.h"
-#include "wux/window.h"
 
 namespace winlabel_test {
 
 namespace {
 
-class FieldTest : public WinTest {
+class FieldTest : public WidgetTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
-    if (IsSkipped()) return;
-    WINGetStartup()->hInstance = NWGetModuleHandle();
-    display_ = new WUXDisplay("Screen", wuxEnd);
-    window_ = new WUXWindow(display_, "W", wuxXOff, 10, wuxYOff, 10, wuxXSize, 400, wuxYSize, 300, wuxWindowStyle, 1,
-                            wuxMargin, 0, wuxEnd);
-    tm_ = WINDisplayMetrics(window_);
+    WidgetTest::SetUp();
+    if (!IsSkipped()) tm_ = WINDisplayMetrics(window_);
   }
-  void TearDown() override {
-    if (window_) window_->DestroyNow();
-    delete display_;
-    WinTest::TearDown();
-  }
-  void Show() {
-    window_->Popup(0, static_cast<const WUXArray*>(nullptr));
-    NWTestPumpUntilIdle(1000);
-  }
-  static NWHWND Hwnd(const WUXElement* e) { return static_cast<NWHWND>(e->GetNTVElement()); }
   static NWHWND Spin(const WUXElement* e) {
     auto* r = static_cast<WINWidgetRecord*>(static_cast<const WUXTextField*>(e)->GetNativeRecord());
     return r ? r->second : nullptr;
-  }
-  static NWRect Client(NWHWND h) {
-    NWRect r{};
-    NWGetWindowRect(h, &r);
-    NWPoint origin{0, 0};
-    NWClientToScreen(NWGetParent(h), &origin);
-    return NWRect{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-  }
-  static std::string Text(NWHWND h) {
-    char* t = WINControlText(h);
-    std::string s = t;
-    std::free(t);
-    return s;
   }
   int TextWidth(const char* text) {
     int w = 0, h = 0;
@@ -58,8 +27,6 @@ class FieldTest : public WinTest {
     return w;
   }
 
-  WUXDisplay* display_ = nullptr;
-  WUXWindow* window_ = nullptr;
   const NWTextMetric* tm_ = nullptr;
 };
 
@@ -91,7 +58,7 @@ TEST_F(FieldTest, LabelsSizeByTheirCharactersAndCentreTheirText) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(static_cast<uint32_t>(NWGetWindowLong(h, NW_GWL_STYLE)) & 3u, styles[i].style) << i;
     // As tall as its text, in the middle of the element's 40 pixels.
-    const NWRect r = Client(h);
+    const NWRect r = Placed(h);
     EXPECT_EQ(r.bottom - r.top, tm_->tmHeight);
     EXPECT_EQ(r.top, 50 * i + (40 - tm_->tmHeight) / 2);
   }
@@ -143,7 +110,7 @@ TEST_F(FieldTest, TextFieldsFollowTheSizeRule) {
   auto* password = new WUXTextField(window_, "Pw", wuxFieldType, 3, wuxXOff, 0, wuxYOff, 150, wuxEnd);
   Show();
   // The spin button fills the square at the right.
-  const NWRect edit = Client(Hwnd(numeric)), spin = Client(Spin(numeric));
+  const NWRect edit = Placed(Hwnd(numeric)), spin = Placed(Spin(numeric));
   EXPECT_EQ(edit.right - edit.left, numeric->GetXSize() - height);
   EXPECT_EQ(spin.left, edit.right);
   EXPECT_EQ(spin.right - spin.left, height);
@@ -151,7 +118,7 @@ TEST_F(FieldTest, TextFieldsFollowTheSizeRule) {
   // A password field has no spin button but keeps the square, and hides
   // what is typed.
   EXPECT_EQ(Spin(password), nullptr);
-  const NWRect pw = Client(Hwnd(password));
+  const NWRect pw = Placed(Hwnd(password));
   EXPECT_EQ(password->GetXSize() - (pw.right - pw.left), height);
   EXPECT_EQ(NWSendMessage(Hwnd(password), NW_EM_GETPASSWORDCHAR, 0, 0), '*');
   // Destruction gives both identifiers back.
@@ -200,13 +167,7 @@ TEST_F(FieldTest, TheFieldCommitsItsTextOnlyThroughItsCommitPaths) {
   auto* f = new WUXTextField(window_, "F", wuxText, "old", WUXTextField::OptionsKey, 1, wuxEnd);
   Show();
   const NWHWND h = Hwnd(f);
-  const NWHWND parent = NWGetParent(h);
-  const int id = NWGetDlgCtrlID(h);
-  auto command = [&](int code) {
-    return NWSendMessage(parent, NW_WM_COMMAND,
-                         static_cast<NWWPARAM>((static_cast<uint32_t>(code) << 16) | static_cast<uint16_t>(id)),
-                         reinterpret_cast<NWLPARAM>(h));
-  };
+  auto command = [&](int code) { return Command(f, code); };
   std::vector<std::string> typed;
   f->AddCallback(
       WUXTextElementKeyPressEvent::Code,
