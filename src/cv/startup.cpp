@@ -26,6 +26,7 @@
 #include "cv/initmanager.h"
 #include "cv/splash.h"
 #include "cv/tkvapp.h"
+#include "cv/widgetfactories.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
@@ -245,6 +246,7 @@ int BriselMain(int argc, char** argv) {
   AutomationServerHook(argc, argv);
   WUSetAppDispatchFunction(AppDispatchFunction);
   WUSetShutdownFunction(HShutdown);
+  InstallWidgetFactories();
   LegacyLayerInit(argc, argv, "brisel");
   WUDispatchEvents(EvLow);
   static BriselArgs frame;

@@ -1,0 +1,58 @@
+#include "cv/widgetfactories.h"
+
+#include <gtest/gtest.h>
+
+#include "cv/cvbase/panel.h"
+#include "gearkit/wuutil.h"
+#include "wux/display.h"
+#include "wux/label.h"
+#include "wux/list.h"
+#include "wux/window.h"
+
+namespace widgetfactories_test {
+
+namespace {
+
+TEST(WidgetFactories, TheSeamsMakeTheToolkitsWidgets) {
+  const WUElementFactories* formerElements = WUGetElementFactories();
+  const PANWidgetFactories* formerPanels = PANGetWidgetFactories();
+  InstallWidgetFactories();
+  auto* display = new WUXDisplay("Screen", wuxEnd);
+  auto* window = new WUXWindow(display, "W", wuxEnd);
+
+  const WUElementFactories* elements = WUGetElementFactories();
+  ASSERT_NE(elements, nullptr);
+  WUXElement* label = elements->label(window, "L", WUXResList(wuxText, "Name:", wuxEnd));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetClassIndex(), 5);
+  EXPECT_STREQ(label->GetText(), "Name:");
+  WUXElement* field = elements->textField(window, "F", WUXResList(wuxText, "value", wuxEnd));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->GetClassIndex(), 17);
+  EXPECT_STREQ(field->GetText(), "value");
+
+  const PANWidgetFactories* panels = PANGetWidgetFactories();
+  ASSERT_NE(panels, nullptr);
+  WUXElement* list = panels->list(window, "List", WUXResList(wuxTokenString, "a|b", wuxEnd));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetClassIndex(), 6);
+  char* items[] = {const_cast<char*>("one"), const_cast<char*>("two"), const_cast<char*>("three"), nullptr};
+  panels->setList(list, items);
+  char** now = static_cast<WUXList*>(list)->GetList();
+  ASSERT_NE(now, items);
+  ASSERT_NE(now[2], nullptr);
+  EXPECT_STREQ(now[2], "three");
+  EXPECT_EQ(now[3], nullptr);
+  // Anything but a list is left alone.
+  panels->setList(label, items);
+  EXPECT_STREQ(label->GetText(), "Name:");
+
+  window->DestroyNow();
+  delete display;
+  WUSetElementFactories(formerElements);
+  PANSetWidgetFactories(formerPanels);
+}
+
+}  // namespace
+
+}  // namespace widgetfactories_test
