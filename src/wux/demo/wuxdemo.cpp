@@ -4,9 +4,14 @@
 // message area, the pixmap monitor, pixmap buttons and a field that the
 // pixmap text editor edits when clicked). "wuxdemo --screenshot FILE"
 // writes the window's picture once the loop is first idle and ends.
+// "--page NAME" shows one family of native widgets instead: "fields" (a
+// label, a text field, a numeric field and a title bar) or "lists" (a
+// list and an option menu); the page prints where each widget lies and
+// every change and choice its widgets report, one line each.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/low/utilities.h"
 #include "base/xom/dispatcher.h"
@@ -15,11 +20,14 @@
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/label.h"
+#include "wux/list.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapbutton.h"
 #include "wux/pixmapeditor.h"
 #include "wux/region.h"
+#include "wux/titlebar.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
@@ -30,8 +38,47 @@ bool gClosed = false;
 void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
-  fprintf(stderr, "usage: wuxdemo [--screenshot FILE]\n");
+  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists]\n");
   return 2;
+}
+
+// "NAME ValueChanged TEXT" or "NAME Select TEXT" for each report.
+void PrintReport(XOMEvent* event) {
+  auto* element = static_cast<WUXElement*>(event->GetSource());
+  printf("%s %s %s\n", element->GetName(), event->GetCode() == WUXSelectEvent::Code ? "Select" : "ValueChanged",
+         element->GetText());
+  fflush(stdout);
+}
+
+void Report(WUXElement* element) {
+  element->AddCallback(WUXValueChangedEvent::Code, PrintReport, EvImmediate, nullptr, nullptr);
+  element->AddCallback(WUXSelectEvent::Code, PrintReport, EvImmediate, nullptr, nullptr);
+}
+
+// "place NAME X Y WIDTH HEIGHT" in the window's client coordinates.
+void PrintPlace(const WUXElement* element) {
+  printf("place %s %d %d %d %d\n", element->GetName(), element->GetWinXOff(), element->GetWinYOff(),
+         element->GetXSize(), element->GetYSize());
+}
+
+// One page of native widgets, by its name.
+void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
+  if (page == "fields") {
+    auto* bar = new WUXTitleBar(window, "Bar", wuxText, "Fields", wuxEnd);
+    const int top = bar->GetYSize() + 10;
+    shown->push_back(bar);
+    shown->push_back(new WUXLabel(window, "Label", wuxText, "Name:", wuxXOff, 10, wuxYOff, top + 4, wuxEnd));
+    shown->push_back(
+        new WUXTextField(window, "Field", wuxMaxChars, 20, wuxXOff, 80, wuxYOff, top, wuxHintText, "A name", wuxEnd));
+    shown->push_back(new WUXTextField(window, "Number", wuxText, "5", wuxFieldType, 1, wuxMin, 0, wuxMax, 10, wuxXOff,
+                                      80, wuxYOff, top + 40, wuxEnd));
+  } else if (page == "lists") {
+    shown->push_back(new WUXList(window, "List", wuxTokenString, "first|second|third|fourth", wuxHeightInChars, 6,
+                                 wuxWidthInChars, 16, wuxXOff, 10, wuxYOff, 10, wuxEnd));
+    shown->push_back(
+        new WUXOptionMenu(window, "Choice", wuxTokenString, "Red|Green|Blue", wuxXOff, 200, wuxYOff, 10, wuxEnd));
+  }
+  for (WUXElement* element : *shown) Report(element);
 }
 
 // The field shows its text as a region; a click hands it to the editor,
@@ -86,16 +133,42 @@ void OnFieldPress(XOMEvent* event) {
   field->editor->HighlightText();
 }
 
+// Runs until the window is closed, or until the first idle moment when a
+// screenshot is asked for; answers the exit status.
+int RunLoop(WUXWindow* window, WUXDisplay* display, XOMDispatcher& dispatcher, const char* screenshot, Field* field) {
+  int exitCode = 0;
+  while (!gClosed) {
+    if (WUXProcessEvent()) continue;
+    if (dispatcher.Dispatch(EvLow)) continue;
+    if (screenshot) {
+      auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());
+      if (!NWTestWritePNG(hwnd, screenshot)) {
+        fprintf(stderr, "wuxdemo: cannot write %s\n", screenshot);
+        exitCode = 1;
+      }
+      break;
+    }
+    USleep(20000);
+  }
+  if (field) delete field->editor;
+  delete display;
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* screenshot = nullptr;
+  const char* page = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
       screenshot = argv[++i];
+    else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc)
+      page = argv[++i];
     else
       return Usage();
   }
+  if (page && std::strcmp(page, "fields") != 0 && std::strcmp(page, "lists") != 0) return Usage();
   int wargc = 0;
   char** wargv = nullptr;
   WuxWinMain(NWGetModuleHandle(), 0, "", NW_SW_SHOWNORMAL, &wargc, &wargv);
@@ -106,6 +179,14 @@ int main(int argc, char** argv) {
   auto* window =
       new WUXWindow(display, "Demo", wuxTitle, "Toolkit demo", wuxXOff, 40, wuxYOff, 40, wuxPopdownWindow, 0, wuxEnd);
   window->AddCallback(WUXCloseRequestEvent::Code, OnCloseRequest, EvImmediate, window, nullptr);
+  if (page) {
+    std::vector<WUXElement*> shown;
+    BuildPage(window, page, &shown);
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    for (const WUXElement* element : shown) PrintPlace(element);
+    fflush(stdout);
+    return RunLoop(window, display, dispatcher, screenshot, nullptr);
+  }
   const char* titles[] = {"Files", "View", "Layers", "Tools"};
   WUXArea* areas[4];
   for (int i = 0; i < 4; ++i)
@@ -144,21 +225,5 @@ int main(int argc, char** argv) {
   monitor->Resize(120, 19);
   monitor->UpdateMonitor(0.5);
 
-  int exitCode = 0;
-  while (!gClosed) {
-    if (WUXProcessEvent()) continue;
-    if (dispatcher.Dispatch(EvLow)) continue;
-    if (screenshot) {
-      auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());
-      if (!NWTestWritePNG(hwnd, screenshot)) {
-        fprintf(stderr, "wuxdemo: cannot write %s\n", screenshot);
-        exitCode = 1;
-      }
-      break;
-    }
-    USleep(20000);
-  }
-  delete field.editor;
-  delete display;
-  return exitCode;
+  return RunLoop(window, display, dispatcher, screenshot, &field);
 }

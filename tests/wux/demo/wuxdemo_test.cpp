@@ -27,6 +27,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sys/select.h>
 
 namespace wuxdemo_test {
 
@@ -141,13 +142,27 @@ std::vector<uint32_t> InkOf(const char* text, uint32_t background) {
 // through a connection of the test's own.
 class DemoOnX {
  public:
-  explicit DemoOnX(const std::string& suppressions) : peer(XOpenDisplay(nullptr)) {
+  // With a page, the demo's report lines are read from its output.
+  explicit DemoOnX(const std::string& suppressions, const char* page = nullptr) : peer(XOpenDisplay(nullptr)) {
+    int lines[2] = {-1, -1};
+    if (page && pipe(lines) != 0) return;
     pid = fork();
     if (pid == 0) {
       setenv("ZYQ_NW_BACKEND", "x11", 1);
       setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-      execl(WUXDEMO_PATH, "wuxdemo", static_cast<char*>(nullptr));
+      if (page) {
+        dup2(lines[1], 1);
+        close(lines[0]);
+        close(lines[1]);
+        execl(WUXDEMO_PATH, "wuxdemo", "--page", page, static_cast<char*>(nullptr));
+      } else {
+        execl(WUXDEMO_PATH, "wuxdemo", static_cast<char*>(nullptr));
+      }
       _exit(127);
+    }
+    if (page) {
+      close(lines[1]);
+      output = lines[0];
     }
   }
   ~DemoOnX() {
@@ -155,7 +170,41 @@ class DemoOnX {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+    if (output >= 0) close(output);
     if (peer) XCloseDisplay(peer);
+  }
+  // Waits up to five seconds for a report line that begins with the text;
+  // answers the whole line, or "" when none came.
+  std::string WaitFor(const std::string& start) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      for (size_t at; (at = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, at);
+        pending.erase(0, at + 1);
+        if (line.compare(0, start.size(), start) == 0) return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (output < 0 || left.count() <= 0) return "";
+      fd_set ready;
+      FD_ZERO(&ready);
+      FD_SET(output, &ready);
+      timeval wait{0, static_cast<suseconds_t>(std::min<long>(left.count(), 200) * 1000)};
+      if (select(output + 1, &ready, nullptr, nullptr, &wait) <= 0) continue;
+      char buffer[512];
+      const ssize_t n = read(output, buffer, sizeof buffer);
+      if (n <= 0) return "";
+      pending.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  // Where the page put a widget, from its "place" line.
+  Box Place(const std::string& name) {
+    int x = 0, y = 0, w = 0, h = 0;
+    const std::string line = WaitFor("place " + name + " ");
+    if (std::sscanf(line.c_str() + 7 + name.size(), "%d %d %d %d", &x, &y, &w, &h) != 4) return Box{};
+    return Box{x, y, x + w - 1, y + h - 1};
+  }
+  void Type(const char* text) {
+    for (const char* c = text; *c; ++c) Key(XStringToKeysym(std::string(1, *c).c_str()));
   }
 
   // The demo's window once the server shows it; 0 after ten seconds.
@@ -223,7 +272,108 @@ class DemoOnX {
   Display* peer;
   pid_t pid = -1;
   Window window = 0;
+  int output = -1;
+  std::string pending;
 };
+
+// The height of a line of the toolkit's font, as lists and menus show it.
+int FontHeight() {
+  NWHDC dc = NWCreateIC("DISPLAY");
+  NWSelectObject(dc, NWGetStockObject(NW_DEFAULT_GUI_FONT));
+  NWTextMetric tm{};
+  NWGetTextMetrics(dc, &tm);
+  NWDeleteDC(dc);
+  return tm.tmHeight;
+}
+
+uint32_t SystemColor(int index) {
+  const NWCOLORREF c = NWGetSysColor(index);
+  return uint32_t{NW_GetRValue(c)} << 16 | uint32_t{NW_GetGValue(c)} << 8 | NW_GetBValue(c);
+}
+
+#define SKIP_WITHOUT_X()                                                                                     \
+  do {                                                                                                       \
+    const char* display = getenv("DISPLAY");                                                                 \
+    if (!display || !*display) GTEST_SKIP() << "DISPLAY is unset: there is no X server to show the demo on"; \
+  } while (0)
+
+// The fields page: what is typed shows in the field, and leaving the
+// field commits it; the title bar wears the caption colours.
+TEST(WuxDemo, TheFieldsPageCommitsWhatIsTyped) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "fields");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box bar = demo.Place("Bar"), field = demo.Place("Field"), number = demo.Place("Number");
+  ASSERT_FALSE(field.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const uint32_t caption = SystemColor(NW_COLOR_ACTIVECAPTION), window = SystemColor(NW_COLOR_WINDOW);
+  const Decoded first = demo.PictureWhen([&](const Decoded& p) {
+    return p.w > bar.x1 && p.px[static_cast<size_t>(bar.y0 + 4) * p.w + bar.x1 - 4] == caption;
+  });
+  ASSERT_GT(first.w, bar.x1);
+  // Well inside the bar, whatever frame the window has.
+  EXPECT_EQ(first.px[static_cast<size_t>(bar.y0 + 4) * first.w + bar.x1 - 4], caption);
+  bool captionText = false;
+  for (int y = bar.y0; y <= bar.y1; ++y)
+    for (int x = bar.x0; x < bar.x0 + 60; ++x)
+      captionText |= first.px[static_cast<size_t>(y) * first.w + x] == SystemColor(NW_COLOR_CAPTIONTEXT);
+  EXPECT_TRUE(captionText);
+
+  // Typing starts once the field shows its caret: the keys go where the
+  // server's focus is when they are sent.
+  demo.Click((field.x0 + field.x1) / 2, (field.y0 + field.y1) / 2);
+  demo.PictureWhen([&](const Decoded& p) { return Crop(p, field) != Crop(first, field); });
+  demo.Type("abc");
+  // The text shows inside the field's sunken edge, on the window colour;
+  // the picture is of the whole window, 2 pixels of frame around the
+  // client area.
+  const Box inside{field.x0 + 4, field.y0 + 4, field.x1, field.y1};
+  const std::vector<uint32_t> abc = InkOf("abc", window);
+  const Decoded typed = demo.PictureWhen([&](const Decoded& p) {
+    const Box ink = InkBox(p, inside, window);
+    return !ink.Empty() && Crop(p, ink) == abc;
+  });
+  const Box ink = InkBox(typed, inside, window);
+  EXPECT_TRUE(!ink.Empty() && Crop(typed, ink) == abc) << "\"abc\" does not show in the field";
+  demo.Click((number.x0 + number.x1) / 2, (number.y0 + number.y1) / 2);
+  EXPECT_EQ(demo.WaitFor("Field "), "Field ValueChanged abc");
+}
+
+// The lists page: a click on an entry selects it, a choice from the
+// dropped option menu changes what it shows.
+TEST(WuxDemo, TheListsPageReportsTheUsersChoices) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "lists");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box list = demo.Place("List"), choice = demo.Place("Choice");
+  ASSERT_FALSE(list.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.w > choice.x1 && p.h > list.y1; });
+  ASSERT_GT(before.w, choice.x1);
+
+  // The second line of the list: a line is the font's height below the
+  // first, which starts inside the frame.
+  const int line = FontHeight();
+  const int secondY = list.y0 + 2 + line + line / 2;
+  demo.Click(list.x0 + 20, secondY);
+  EXPECT_EQ(demo.WaitFor("List "), "List ValueChanged second");
+  EXPECT_EQ(demo.WaitFor("List "), "List Select second");
+  const uint32_t highlight = SystemColor(NW_COLOR_HIGHLIGHT);
+  const Decoded selected = demo.PictureWhen(
+      [&](const Decoded& p) { return p.px[static_cast<size_t>(secondY) * p.w + list.x0 + 4] == highlight; });
+  EXPECT_EQ(selected.px[static_cast<size_t>(secondY) * selected.w + list.x0 + 4], highlight);
+
+  // The menu drops below itself; its third entry is three lines down.
+  demo.Click((choice.x0 + choice.x1) / 2, (choice.y0 + choice.y1) / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  demo.Click((choice.x0 + choice.x1) / 2, choice.y1 + 2 + 2 * line + line / 2);
+  EXPECT_EQ(demo.WaitFor("Choice "), "Choice ValueChanged Blue");
+  const Box shown{choice.x0 + 2, choice.y0 + 2, choice.x1 - 20, choice.y1 - 2};
+  const Decoded after = demo.PictureWhen([&](const Decoded& p) { return Crop(p, shown) != Crop(before, shown); });
+  EXPECT_TRUE(Crop(after, shown) != Crop(before, shown)) << "the option menu still shows its first entry";
+}
 
 // A person clicks the field, types, clicks again and presses Return: the
 // typed text shows while it is edited and stays in the field after.
@@ -294,9 +444,11 @@ TEST(WuxDemo, TheFieldShowsWhatIsTypedAndKeepsIt) {
 }
 
 TEST(WuxDemo, AnUnknownArgumentIsRefused) {
-  std::string cmd = std::string("'") + WUXDEMO_PATH + "' --bogus 2>/dev/null";
-  int rc = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2);
+  for (const char* args : {"--bogus", "--page bogus"}) {
+    std::string cmd = std::string("ZYQ_NW_BACKEND=headless '") + WUXDEMO_PATH + "' " + args + " 2>/dev/null";
+    int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << args;
+  }
 }
 
 }  // namespace
