@@ -9,7 +9,6 @@
 #include "base/xom/color.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwgdi.h"
-#include "wux/wuxapi.h"
 
 class WUXElement;
 
@@ -25,20 +24,20 @@ struct WINWidgetRecord {
 
 // The window the element's controls are children of, null before it is
 // realised.
-WUX_API NWHWND WINParentWindow(const WUXElement* element);
+NWHWND WINParentWindow(const WUXElement* element);
 // Creates a child control with a fresh identifier at the given place of
 // the element's window, sets the element font and registers the hint.
-WUX_API NWHWND WINCreateControl(WUXElement* element, uint32_t exStyle, const char* className, const char* text,
-                                uint32_t style, int x, int y, int width, int height);
+NWHWND WINCreateControl(WUXElement* element, uint32_t exStyle, const char* className, const char* text, uint32_t style,
+                        int x, int y, int width, int height);
 // Releases the control's identifier and destroys it; null does nothing.
-WUX_API void WINDestroyControl(WUXElement* element, NWHWND control);
+void WINDestroyControl(WUXElement* element, NWHWND control);
 // The metrics of the display's font.
-WUX_API const NWTextMetric* WINDisplayMetrics(const WUXElement* element);
+const NWTextMetric* WINDisplayMetrics(const WUXElement* element);
 // The control's text as a new heap text ("" for none).
-WUX_API char* WINControlText(NWHWND control);
+char* WINControlText(NWHWND control);
 // A system colour as a toolkit colour.
-WUX_API XOMColor WINSystemColor(int index);
+XOMColor WINSystemColor(int index);
 
 // The command handlers of the widget classes, by class index; 1 when the
 // notification was handled.
-WUX_API int WINWidgetCommand(WUXElement* element, int code);
+int WINWidgetCommand(WUXElement* element, int code);

@@ -208,6 +208,10 @@ TEST_F(FieldTest, TheFieldCommitsItsTextOnlyThroughItsCommitPaths) {
   f->SelectTextFromTo(2, 4);
   NWSetWindowText(h, "whole");
   f->SelectTextFromTo(2, 4);
+  uint32_t from = 9, to = 9;
+  NWSendMessage(h, NW_EM_GETSEL, reinterpret_cast<NWWPARAM>(&from), reinterpret_cast<NWLPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 5u);
   f->CutSelectedText();
   EXPECT_STREQ(f->GetText(), "");
   EXPECT_EQ(log.Count(214), 3);
