@@ -54,8 +54,19 @@ const int kStreamPiece = 4096;
 // the more the smaller the pixels and the box; a thousandth of a pixel
 // is nothing anybody could see.
 const double kEdgeSlack = 1e-3;
+// How far apart two view raster sizes may be and still be one scale: the
+// box's corners come over the sheet with some hundred-millionths of a
+// pixel of rounding in the size of the raster; a millionth of a pixel over
+// the whole raster moves no pixel.
+const double kSizeSlack = 1e-6;
 
 RUDSelectionHooks gSelectionSeams{};
+
+// Whether two view raster sizes are one: apart by rounding alone, and with
+// the same whole pixels, which decide where the raster ends.
+bool SameSize(double a, double b) {
+  return std::fabs(a - b) < kSizeSlack && std::trunc(a) == std::trunc(b) && std::ceil(a) == std::ceil(b);
+}
 
 // The view pixel whose top-left corner holds the raster position: a
 // position next to an edge is on it, so that a box of whole pixels keeps
@@ -318,14 +329,25 @@ InputStream* RUDViewHolder::Render(XOMBag* layers, SRSConvert* srs, const RUDBBo
 
   TYRNPaperRect paper{};
   map->GetPaperRect(&paper);
-  const double sx = (paper.x + paper.width) * width / (px1 - px0);
-  const double sy = (paper.y + paper.height) * height / (py1 - py0);
+  double sx = (paper.x + paper.width) * width / (px1 - px0);
+  double sy = (paper.y + paper.height) * height / (py1 - py0);
   if (!(sx >= 1) || !(sy >= 1)) return nullptr;
   if (sx > kLargestRaster || sy > kLargestRaster) {
     // So small a box would need a view raster wider than a raster can be.
     const std::string text = Format("%.17g,%.17g,%.17g,%.17g", box->minX, box->minY, box->maxX, box->maxY);
     PostInvalid(text.c_str(), "BBox");
     return nullptr;
+  }
+  // The same scale asked again takes the view layer made for it before,
+  // with the chain that renders and the pictures it keeps, where a raster
+  // of a size apart by rounding alone would start both afresh.
+  for (int i = 0; i < map->GetChildCount(); ++i) {
+    auto* made = dynamic_cast<TYRNViewLayer*>(map->GetChild(i));
+    if (made && made->GetView() == view && SameSize(made->GetXSize(), sx) && SameSize(made->GetYSize(), sy)) {
+      sx = made->GetXSize();
+      sy = made->GetYSize();
+      break;
+    }
   }
   view->SetRasterSize(sx, sy);
   TYRNViewLayer* viewLayer = view->GetViewLayerRef();

@@ -48,6 +48,7 @@
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnstreams.h"
 #include "base/render/objects/tyrnwriter.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
@@ -378,6 +379,29 @@ TEST_F(WMTHandlerTest, TheBoxIsDrawnAtTheAskedSizeInPaperUnitsOrByCode) {
   map->DestroyNow();
   maps.clear();
   EXPECT_EQ(handler->GetViewHolder()->GetView(), nullptr);
+}
+
+TEST_F(WMTHandlerTest, WindowsOfOneScaleShareTheViewLayerThatDrawsThem) {
+  TYRNMapRGBLayer* image = AddImage("scene");
+  XOMBag layers;
+  layers.Add(image);
+  SRSGeneric srs(nullptr, "32611", "32611");
+  // Windows of 4 x 4 file pixels inside the file, each drawn 1:1 in the
+  // file's colours, and all by one view layer.
+  for (int i = 0; i < 9; ++i) {
+    const double x = 500100 + 100 * (i % 3), y = 4000100 + 100 * (i / 3);
+    const RUDBBox box{x, y, x + 400, y + 400};
+    CaptureEncoder encoder;
+    std::unique_ptr<InputStream> stream(handler->GetViewHolder()->Render(&layers, &srs, &box, 4, 4, &encoder, 1));
+    ASSERT_NE(stream, nullptr) << i;
+    EXPECT_EQ(encoder.Count(0, 60) + encoder.Count(1, 120) + encoder.Count(2, 180), 3 * 16) << i;
+  }
+  int viewLayers = 0;
+  for (int i = 0; i < map->GetChildCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNViewLayer*>(map->GetChild(i));
+    viewLayers += layer && layer->GetView() == handler->GetViewHolder()->GetView();
+  }
+  EXPECT_EQ(viewLayers, 1);
 }
 
 // The editing tools' pick stands in here: a list of hits handed out in
