@@ -20,6 +20,7 @@
 #include "base/low/xdr.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnstreams.h"
+#include "base/render/objects/tyrntilemanager.h"
 #include "base/render/objects/tyrnwriter.h"
 #include "base/render/renderers/viewlayer.h"
 #include "base/xom/containers.h"
@@ -361,6 +362,10 @@ InputStream* RUDViewHolder::Render(XOMBag* layers, SRSConvert* srs, const RUDBBo
   XOMRect rect(static_cast<int>(rx), static_cast<int>(ry), width, height);
   view->SetViewport(rect.x, rect.y, rect.width, rect.height);
   if (!render) return nullptr;
+  // Each answer is a picture of its own, seldom asked again: what the view
+  // layer keeps of earlier pictures outside this one makes room for it, so
+  // that the system does not clear fresh pages for every answer.
+  if (TYRNTileManager* tiles = TYRNTileManager::GetDefaultManager()) tiles->DiscardOutside(viewLayer, rect);
 
   unsigned char* planes[3] = {nullptr, nullptr, nullptr};
   view->GetRenderedBuffers(&rect, &planes[0], &planes[1], &planes[2]);

@@ -1,5 +1,6 @@
 #include "base/render/objects/tyrntilemanager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -337,6 +338,31 @@ void TYRNTileManager::DiscardAroundRegion(TYRNTileLayer* layer, const XOMRect* r
     SubMemFreed(freed);
     queues[level]->cursor = queues[level]->list.StartNode();
   }
+}
+
+int64_t TYRNTileManager::DiscardOutside(const TYRNObject* owner, const XOMRect& pixels) {
+  if (!owner) return 0;
+  std::vector<const TYRNTileLayer*> below;
+  // A layer's tiles wait in the queue of its priority: only those queues
+  // are walked, not the files' tiles that fill the cache.
+  bool levels[kPriorityLevels] = {};
+  for (int i = 0; i < layers->GetCount(); ++i) {
+    const TYRNTileLayer* layer = static_cast<const TYRNTileLayer*>((*layers)[i]);
+    if (!layer || !layer->IsDescendant(owner)) continue;
+    below.push_back(layer);
+    levels[std::min(std::max(layer->GetPriority(), 0), kPriorityLevels - 1)] = true;
+  }
+  if (below.empty()) return 0;
+  std::sort(below.begin(), below.end());
+  int64_t freed = 0;
+  for (int level = 0; level < kPriorityLevels && queues[level]; ++level)
+    if (levels[level])
+      freed += queues[level]->FreeMatching([&](TYRNTile* t) {
+        return IsCandidate(t) && !XOMRect(t->GetXOff(), t->GetYOff(), t->GetXSize(), t->GetYSize()).Overlaps(pixels) &&
+               std::binary_search(below.begin(), below.end(), t->GetTileLayerRef());
+      });
+  SubMemFreed(freed);
+  return freed;
 }
 
 void TYRNTileManager::Dump(FILE* file) const {

@@ -108,6 +108,11 @@ class ZYQ_API TYRNTileManager : public TYRNMemoryManager {
   // pixels): while the total is over the limit, frees level by level the
   // layer's candidate tiles that do not overlap it.
   void DiscardAroundRegion(TYRNTileLayer* layer, const XOMRect* region);
+  // Frees, however much memory is free, the candidate tiles of the layers
+  // below `owner` that do not overlap `pixels` (those layers' pixels): a
+  // view that never comes back to a picture gives its tiles to the next
+  // one instead of the system making fresh pages for it. Answers the bytes.
+  int64_t DiscardOutside(const TYRNObject* owner, const XOMRect& pixels);
 
  private:
   static void DestroyDefaultManagerAtExit();

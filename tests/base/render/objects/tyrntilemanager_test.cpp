@@ -186,6 +186,32 @@ TEST_F(TYRNTileManagerTest, FreeingAroundARegionKeepsTheTilesThatOverlapIt) {
   EXPECT_EQ(manager->GetNumTiles(), 1) << "the layer stays registered";
 }
 
+TEST_F(TYRNTileManagerTest, FreeingOutsideAPictureTakesOnlyTheTilesBelowTheOwnerAndGivesThemToTheNext) {
+  TYRNObject* view = new TYRNObject(nullptr, "View");
+  TYRNGeoref* g = new TYRNGeoref(nullptr, "G");
+  g->SetXYSize(50, 10);
+  auto* below = new TYRNTileLayer(view, "Below", g, 1, 1, 0, 10, 10);
+  g->DestroyNow();
+  for (int c = 0; c < 5; ++c) below->GetTileRef(c, 0, 0);
+  below->GetTileRef(4, 0, 1);  // locked: it stays
+  TYRNTileLayer* sameLevel = RowOfTiles(5, 1, 0, "SameLevel");
+  TYRNTileLayer* file = RowOfTiles(5);
+  const unsigned char* buffer = below->GetTileRef(3, 0, 0)->GetDataRef();
+  const int64_t used = manager->GetMemUsed();
+
+  EXPECT_EQ(manager->DiscardOutside(view, XOMRect(12, 3, 15, 2)), 200) << "tiles 0 and 3, whatever the limit";
+  EXPECT_EQ(Allocated(below), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(sameLevel->GetNumTiles(), 5);
+  EXPECT_EQ(file->GetNumTiles(), 5);
+  EXPECT_EQ(manager->GetMemUsed(), used - 200);
+  // Both freed tiles serve again, the one freed last first.
+  TYRNTileLayer* next = RowOfTiles(2, 3, 0, "Next");
+  EXPECT_EQ(next->GetTileRef(0, 0, 0)->GetDataRef(), buffer);
+  EXPECT_EQ(manager->DiscardOutside(nullptr, XOMRect(0, 0, 1, 1)), 0);
+  below->GetTileRef(4, 0, 0)->DecLockCount();
+  view->DestroyNow();
+}
+
 TEST_F(TYRNTileManagerTest, RemovingALayerThatIsNotRegisteredChangesNothing) {
   TYRNTileLayer* layer = RowOfTiles(2);
   manager->RemoveTileLayer(layer, 0);
