@@ -162,6 +162,13 @@ class ZYQ_API TYRNRasterWarper : public TYRNObject {
   void WarpTileRegion(TYRNTileRegion* region);
   void FillDataOneToOne(TYRNTileRegion* region);
   void FillDataOneToOneOffset(TYRNTileRegion* region);
+  // Copies the source (sw x sh pixels) at a whole-pixel offset into the
+  // tiles of `output` at the places of the region's tiles.
+  void CopyRegion(TYRNTileRegion* region, TYRNTileLayer* output, TYRNTileLayer* source, int dx, int dy, int sw, int sh);
+  // The copy cases with further channels: each channel copied as the main
+  // one is, where that gives the pixels the per-pixel path would; false,
+  // with nothing filled, where it would not.
+  bool FillCopiesOfEveryLayer(TYRNTileRegion* region);
   void FillDataStretch(TYRNTileRegion* region);
   void FillDataAffine(TYRNTileRegion* region);
   void FillDataGeneralCase(TYRNTileRegion* region);

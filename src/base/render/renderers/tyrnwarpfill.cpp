@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/low/debug.h"
 #include "base/render/objects/tyrnevents.h"
@@ -65,6 +67,19 @@ void CopyValidity(TYRNMask* mask, int start, int outStride, int sx, int sy, int 
       i += run;
     }
   }
+}
+
+// The whole-pixel offset from output to source pixels over `count`
+// pixels from `from`, as the per-pixel path finds it (the source pixel
+// holding each centre moved by `shift`); false when it varies.
+bool SteadyOffset(int from, int count, double shift, int* offset) {
+  if (count < 1) return false;
+  const double first = std::floor(from + 0.5 + shift);
+  if (!(std::fabs(first) < 1e9)) return false;
+  *offset = static_cast<int>(first) - from;
+  for (int i = from; i < from + count; ++i)
+    if (std::floor(i + 0.5 + shift) != static_cast<double>(i) + *offset) return false;
+  return true;
 }
 
 // The tile's valid columns and rows inside the output raster.
@@ -246,11 +261,12 @@ void TYRNRasterWarper::WarpTileRegion(TYRNTileRegion* region) {
     honour.push_back(layer ? layer->GetHonourBGValue() : 0);
   }
 
-  // The copy cases fill one layer; further channels take the per-pixel
-  // path at the same positions.
+  // The copy cases with further channels copy each of them as well where
+  // that finds the pixels nearest neighbour at the main channel's
+  // positions would; elsewhere they take that per-pixel path.
   const bool copies = transformType == JWTOneToOne || transformType == JWTOneToOneOffset;
   if (copies && layers.size() > 1) {
-    FillDataGeneralCase(region);
+    if (!FillCopiesOfEveryLayer(region)) FillDataGeneralCase(region);
   } else
     switch (transformType) {
       case JWTOneToOne:
@@ -334,21 +350,29 @@ void TYRNRasterWarper::FillDataOneToOne(TYRNTileRegion* region) {
 // ---- integer translation ----
 
 void TYRNRasterWarper::FillDataOneToOneOffset(TYRNTileRegion* region) {
-  GetApproxSourceRegion(region, sourceTileLayer, 0);
+  CopyRegion(region, outputTileLayer, sourceTileLayer, nA1, nB1, sourceWidth, sourceHeight);
+}
+
+void TYRNRasterWarper::CopyRegion(TYRNTileRegion* region, TYRNTileLayer* output, TYRNTileLayer* source, int dx, int dy,
+                                  int sw, int sh) {
+  GetApproxSourceRegion(region, source, 0);
   const int tw = outputTileWidth, th = outputTileHeight;
   const int tilesPerRow = approxRegion ? approxRegion->GetNumCols() : 0;
-  const int stw = sourceTileWidth, sth = sourceTileHeight;
-  const bool bitmap = outputTileLayer->GetDataType() == 10;
+  const int stw = source == sourceTileLayer ? sourceTileWidth : source->GetTileXSize();
+  const int sth = source == sourceTileLayer ? sourceTileHeight : source->GetTileYSize();
+  const bool bitmap = output->GetDataType() == 10;
   // The copy routines read the source as the output's type.
-  const bool copyable = copyRoutine && sourceTileLayer->GetDataType() == outputTileLayer->GetDataType();
+  const bool copyable = copyRoutine && source->GetDataType() == output->GetDataType();
   const XOMArray* tiles = region->GetTilesRef();
   for (int t = 0; t < tiles->GetCount(); ++t) {
     TYRNTile* tile = static_cast<TYRNTile*>((*tiles)[t]);
-    if (tile->IsValid()) continue;
+    // A further layer's tile at the place of the main one, allocated.
+    if (output != outputTileLayer) tile = output->GetTileRef2(tile->GetCol(), tile->GetRow());
+    if (!tile || tile->IsValid()) continue;
     TYRNMask* mask = tile->GetMaskRef();
     int n = 0, m = 0;
     ValidExtent(tile, outputWidth, outputHeight, &n, &m);
-    int sx = tw * tile->GetCol() + nA1, sy = th * tile->GetRow() + nB1;
+    int sx = tw * tile->GetCol() + dx, sy = th * tile->GetRow() + dy;
     long o = 0;
     if (sx < 0) {
       n += sx;
@@ -360,7 +384,7 @@ void TYRNRasterWarper::FillDataOneToOneOffset(TYRNTileRegion* region) {
       o -= static_cast<long>(tw) * sy;
       sy = 0;
     }
-    const int columns = std::min(sourceWidth - sx, n), rows = std::min(sourceHeight - sy, m);
+    const int columns = std::min(sw - sx, n), rows = std::min(sh - sy, m);
     unsigned char* data = tile->GetDataRef();
     const long end = static_cast<long>(tw) * th;
     if (columns <= 0 || rows <= 0 || !copyable || !approxRegion || !data) {
@@ -392,6 +416,34 @@ void TYRNRasterWarper::FillDataOneToOneOffset(TYRNTileRegion* region) {
     tile->SetValid(1);
   }
   FreeRegionState();
+}
+
+bool TYRNRasterWarper::FillCopiesOfEveryLayer(TYRNTileRegion* region) {
+  const int type = outputTileLayer->GetDataType();
+  if (!copyRoutine || type == 10 || !sourceTileLayer || sourceTileLayer->GetDataType() != type) return false;
+  // The per-pixel path reads the source pixel under each output pixel's
+  // centre: a copy must find the same one for every column and row of the
+  // region, rounding and all.
+  const double shiftX = transformType == JWTOneToOneOffset ? A1 : 0,
+               shiftY = transformType == JWTOneToOneOffset ? B1 : 0;
+  const int x0 = region->GetStartCol() * outputTileWidth, y0 = region->GetStartRow() * outputTileHeight;
+  int dx = 0, dy = 0;
+  if (!SteadyOffset(x0, static_cast<int>(region->GetXSize()), shiftX, &dx) ||
+      !SteadyOffset(y0, static_cast<int>(region->GetYSize()), shiftY, &dy))
+    return false;
+  std::vector<std::pair<TYRNTileLayer*, TYRNTileLayer*>> pairs{{outputTileLayer, sourceTileLayer}};
+  for (int i = 0; i < additionalOutputLayers.GetCount(); ++i) {
+    auto* output = static_cast<TYRNTileLayer*>(additionalOutputLayers[i]);
+    TYRNTileLayer* source = AdditionalChoice(i).tiles;
+    if (!output || !source || output->GetDataType() != type || source->GetDataType() != type) return false;
+    pairs.emplace_back(output, source);
+  }
+  for (const auto& pair : pairs) {
+    const bool main = pair.second == sourceTileLayer;
+    CopyRegion(region, pair.first, pair.second, dx, dy, main ? sourceWidth : static_cast<int>(pair.second->GetXSize()),
+               main ? sourceHeight : static_cast<int>(pair.second->GetYSize()));
+  }
+  return true;
 }
 
 // ---- axis-parallel stretch ----

@@ -296,6 +296,39 @@ TEST_F(WarpFill, AdditionalLayersReadTheirOwnSourcesAndMaskTheirOwnBackground) {
   }
 }
 
+// Three channels moved by whole or half pixels: each output pixel shows the
+// source pixel under its centre, the one a channel's own mask leaves out
+// excepted.
+TEST_F(WarpFill, FurtherChannelsAtAnOffsetShowThePixelUnderEachCentre) {
+  struct Case {
+    double dx, dy;
+  } cases[] = {{-3, -2}, {5, 4}, {2.5, -1.5}, {-130, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    Placement shifted = Shifted(c.dx);
+    shifted.f += 10 * c.dy;
+    Warp(shifted, kOutput, kW, kH, 1, 127, 3);
+    ASSERT_EQ(IMPTrap([&] { warper->GetSourceTileLayer(); }), 1) << imp_errstring;
+    ASSERT_EQ(warper->GetTransformType(), JWTOneToOneOffset);
+    std::vector<TYRNTileLayer*> outs{out, NewOutput(kOutput, kW, kH, 127), NewOutput(kOutput, kW, kH, 127)};
+    warper->AddAdditionalLayer(full[1], outs[1]);
+    warper->AddAdditionalLayer(full[2], outs[2]);
+    full[1]->GetTileRef(0, 0, 0)->GetMaskRef()->Clear(50, 60);
+    FetchAll(out);
+    for (int channel = 1; channel <= 3; ++channel) {
+      SCOPED_TRACE(channel);
+      ExpectEverywhere(outs[static_cast<size_t>(channel - 1)], [&](int x, int y) -> std::optional<double> {
+        double sx = 0, sy = 0;
+        warper->OutputToSource(x + 0.5, y + 0.5, &sx, &sy);
+        const int px = static_cast<int>(std::floor(sx)), py = static_cast<int>(std::floor(sy));
+        if (channel == 2 && px == 50 && py == 60) return std::nullopt;
+        return SrcAt(channel, px, py);
+      });
+    }
+    warper->DestroyNow();
+  }
+}
+
 }  // namespace
 
 }  // namespace tyrnwarpfill_test
