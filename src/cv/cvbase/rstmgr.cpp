@@ -15,6 +15,7 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/stylefilelist.h"
 
 namespace {
@@ -312,6 +313,20 @@ RSTDirect* RSTMgr::GetDirectRST(GDBLayer_t* gdbLayer) {
   RSTDirect* made = table && ARTGetListType(table) == 1 ? new (std::nothrow) RSTDirect(gdbLayer, table, 1, 1)
                                                         : new (std::nothrow) RSTDirect(gdbLayer, 1, "RSTDirect", 1);
   return Registered(manager, made);
+}
+
+RSTDefault* RSTMgr::NewDefaultRST(TYRNObject* owner, const char* name, const TYRNColor* pointColour,
+                                  const TYRNColor* lineColour, const TYRNColor* areaColour) {
+  return NewDefaultRSTFrom(owner, name, nullptr, pointColour, lineColour, areaColour);
+}
+
+RSTDefault* RSTMgr::NewDefaultRSTFrom(TYRNObject* owner, const char* name, RSTDefault* source,
+                                      const TYRNColor* pointColour, const TYRNColor* lineColour,
+                                      const TYRNColor* areaColour) {
+  RSTDefault* made = source ? new RSTDefault(owner, name, source) : new RSTDefault(owner, name);
+  if (RSTMgr* manager = Instance()) manager->RegisterRST(made);
+  made->SetColours(pointColour, lineColour, areaColour);
+  return made;
 }
 
 char* RSTMgr::GetNewSymbolFileName(const char* baseName) {

@@ -19,6 +19,7 @@ class RSTDefault;
 class RSTDirect;
 class RSTIndirect;
 class RSTWorking;
+class TYRNColor;
 class XOMEvent;
 
 class ZYQ_API RSTMgr : public TYRNObject {
@@ -56,6 +57,14 @@ class ZYQ_API RSTMgr : public TYRNObject {
   static RSTWorking* NewWorkingRSTFromStyles(ARTStyleList_t* styleList, int copy, int listType);
   static RSTWorking* NewEmptyWorkingRST(int isVector, int listType);
   static RSTDirect* GetDirectRST(GDBLayer_t* gdbLayer);
+  // A new default table under owner (a copy of source's styles, visibility
+  // and sizes for the second), registered when the manager exists; the
+  // colours given become its point, line and area colours.
+  static RSTDefault* NewDefaultRST(TYRNObject* owner, const char* name, const TYRNColor* pointColour,
+                                   const TYRNColor* lineColour, const TYRNColor* areaColour);
+  static RSTDefault* NewDefaultRSTFrom(TYRNObject* owner, const char* name, RSTDefault* source,
+                                       const TYRNColor* pointColour, const TYRNColor* lineColour,
+                                       const TYRNColor* areaColour);
   // A new text the caller frees.
   static char* GetNewSymbolFileName(const char* baseName);
 
