@@ -10,6 +10,7 @@
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
 #include "cv/cvbase/clipbitmaplayer.h"
+#include "cv/cvbase/layerlegend.h"
 #include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
@@ -18,8 +19,10 @@
 #include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
+#include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
@@ -216,6 +219,12 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNViewWindow", "TYRNObject", TYRNViewWindow::CreateTYRNViewWindow);
   // Viewer windows restored from a project find their views by class name.
   registry->RegisterClass(nullptr, "TYRNWUXView", "TYRNRasterView", TYRNWUXView::CreateTYRNWUXView);
+  // Default style tables and legends come back from project trees and the
+  // initial display file by class name.
+  RegisterDefaultTableClasses();
+  registry->RegisterClass(nullptr, "TYRNLayerLegend", "TYRNObject", TYRNLayerLegend::CreateByName);
+  registry->RegisterClass(nullptr, "TYRNMapVectorLayer", "TYRNMapLayer", TYRNMapVectorLayer::CreateFromTree);
+  TYRNInstallVectorLayerHooks();
   // A table already in place (the tests' own, or a fuller one) stays.
   if (const TYRNProjectHooks* former = TYRNSetProjectHooks(&kMapModelLinks)) TYRNSetProjectHooks(former);
   if (!TKVGetAppHooks()) TKVSetAppHooks(&kMapModelAppLinks);

@@ -14,6 +14,7 @@
 #include "cv/appevents.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/stylefilelist.h"
@@ -93,6 +94,7 @@ void TKVApp::SetProject(TYRNProject* newProject) {
   if (links && links->clearProjectCaches) links->clearProjectCaches();
   // Layers of the new project take the pool colours from the first on.
   TYRNMapBitmapLayer::ResetColourCycle();
+  TYRNMapVectorLayer::ResetColourCycle();
   if (TYRNProject* former = project) {
     if (TYRNObject* viewer = former->GetViewWindow())
       if (viewer->GetParent()) viewer->ChangeParent(nullptr);

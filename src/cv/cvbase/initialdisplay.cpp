@@ -12,6 +12,7 @@
 #include "base/low/environment.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/stringlist.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
@@ -167,7 +168,7 @@ TYRNInitialDisplay* TYRNInitialDisplay::Load(const char* name) {
   std::unique_ptr<PTNSubTree> root(new PTNSubTree("Root"));
   {
     IMPFatalScope quiet(0);
-    if (!IMPTrap([&] { root->BuildFromFile(file.get()); })) return nullptr;
+    if (!IMPTrapCallBody([&] { root->BuildFromFile(file.get()); })) return nullptr;
   }
   const XOMParseTreeNode* node = root->GetChild("TYRNInitialDisplay", "PTNSubTree");
   if (!node) return nullptr;

@@ -115,6 +115,8 @@ FMFileManager* FileManagerOf(const TYRNMap* map) {
 
 void TYRNSetMapStyleHooks(const TYRNMapStyleHooks* seams) { gStyleSeams = seams ? *seams : TYRNMapStyleHooks{}; }
 
+const TYRNMapStyleHooks& TYRNGetMapStyleHooks() { return gStyleSeams; }
+
 // ------------------------------------------------------------------ layers
 
 int TYRNMap::AddLayer(TYRNMapLayer* layer, TYRNMapArea* area, int grow, int place, int group) {

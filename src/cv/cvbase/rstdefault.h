@@ -39,6 +39,8 @@ class ZYQ_API RSTDefault : public RST {
   ~RSTDefault() override;
   const char* GetClassName() const override { return "RSTDefault"; }
   int GetKindCode() const override { return 0; }
+  // Each holder owns one reference, as for the direct tables.
+  void DeleteRST() override { ReleaseOne(); }
 
   // The registry's create function.
   static TYRNObject* CreateFromTree(TYRNObject* owner, const char* name, PTNSubTree* tree);

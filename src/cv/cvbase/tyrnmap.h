@@ -61,6 +61,7 @@ struct TYRNMapStyleHooks {
   void (*setCurrentAreaExtents)(TYRNMapArea* area);
 };
 ZYQ_API void TYRNSetMapStyleHooks(const TYRNMapStyleHooks* seams);
+ZYQ_API const TYRNMapStyleHooks& TYRNGetMapStyleHooks();
 
 class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
  public:

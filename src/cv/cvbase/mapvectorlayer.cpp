@@ -1,0 +1,657 @@
+#include "cv/cvbase/mapvectorlayer.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/low/debug.h"
+#include "base/low/environment.h"
+#include "base/low/heap.h"
+#include "base/low/nls.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/rstevents.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnaffine.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/defaultcolour.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/fmentries.h"
+#include "cv/cvbase/hashtable.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/layerlegend.h"
+#include "cv/cvbase/layerport.h"
+#include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maplayerfactory.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstdefault.h"
+#include "cv/cvbase/rstmgr.h"
+#include "cv/cvbase/tyrnmap.h"
+
+namespace {
+
+const char kVectorPort[] = "Vector";
+const char kIndirectPort[] = "RSTIndirect";
+const char kDirectPort[] = "RSTDirect";
+const char kDefaultPort[] = "RSTDefault";
+const char kIndirectLegend[] = "TYRNIndirectRSTLayerLegend";
+const char kDirectLegend[] = "TYRNDirectRSTLayerLegend";
+
+// The vector layers' own position in the colour pool.
+TYRNIndex gColourCycle;
+
+// Layer and shape types of the data access layer as the layer kinds: 2
+// lines, 3 polygons, 1 points.
+int KindOfType(int type) {
+  switch (type) {
+    case 1:
+    case 6:
+      return 2;
+    case 2:
+    case 4:
+      return 3;
+    case 3:
+    case 5:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+RST* TableOf(TYRNMapLayerPort* port) {
+  TYRNObject* object = port ? port->GetObject() : nullptr;
+  return object && object->IsA("RST") ? static_cast<RST*>(object) : nullptr;
+}
+
+}  // namespace
+
+void TYRNMapVectorLayer::ResetColourCycle() { gColourCycle.next = 0; }
+
+// ---- construction ----
+
+TYRNMapVectorLayer::TYRNMapVectorLayer(int explicitRST_) : TYRNMapLayer(nullptr), explicitRST(explicitRST_) {
+  InitCommon();
+}
+
+TYRNMapVectorLayer::TYRNMapVectorLayer(int fileId, int layerNumber, RSTAbstract* rst, int explicitRST_)
+    : TYRNMapLayer(nullptr), explicitRST(explicitRST_) {
+  InitCommon();
+  if (fileId != -1) {
+    FMFileManager* files = GetProjectFileManager();
+    TYRNFile* file = files ? files->GetTYRNFile(fileId) : nullptr;
+    TYRNLayer* data = file ? file->GetLayerRef(116, layerNumber) : nullptr;
+    if (data && data->IsA("TYRNVectorLayer")) FindPort(kVectorPort)->SetObject(data);
+  }
+  if (rst && rst->IsA("RST")) FindPort(kIndirectPort)->SetObject(rst);
+  GDBLayer_t* gdb = GetGDBLayer();
+  CreateDirectRST(gdb);
+  AttachDefaultRST();
+  if (layerNumber != -1)
+    if (TYRNVectorLayer* data = GetDataLayer()) {
+      int isReal = 0;
+      if (const char* text = data->GetDescriptionRef(&isReal)) SetDescription(text);
+    }
+  CreateLegends();
+  if (gdb) LoadColorFromFile();
+}
+
+void TYRNMapVectorLayer::InitCommon() {
+  mcRegisterTYRNClass("TYRNMapVectorLayer", "TYRNMapLayer", CreateFromTree);
+  new TYRNMapLayerPort(this, kVectorPort, 1, "TYRNVectorLayer", nullptr);
+  new TYRNMapRSTLayerPort(this, kIndirectPort, 0, "RSTIndirect|TYRNVectorLayer", nullptr);
+  new TYRNMapRSTLayerPort(this, kDirectPort, 1, "RSTDirect|TYRNVectorLayer", nullptr);
+  new TYRNMapRSTLayerPort(this, kDefaultPort, 0, "RSTDefault", nullptr);
+  new TYRNMapLayerPort(this, nullptr, 0, "TYRNRasterLayer|TYRNVectorLayer", nullptr);
+  auto* self = new TYRNMapLayerPort(this, "VectorObject", 0, "TYRNMapVectorLayer", nullptr);
+  SetRendererClassName("TYRNOMXRenderer");
+  StoreSelectable(1);
+  drawingRepCode = _HString("InitialDisplay");
+  composite = RSTComposite::Create();
+  composite->ChangeParent(this);
+  SetColorPoolIndex(gColourCycle.NextPoolIndex(), 1, 1);
+  self->SetObject(this);
+}
+
+TYRNMapVectorLayer::~TYRNMapVectorLayer() {
+  std::free(drawingRepCode);
+  delete projection;
+}
+
+void TYRNMapVectorLayer::CreateLegends() {
+  if (!indirectLegend) {
+    TYRNObject* found = GetNamedChild(kIndirectLegend);
+    indirectLegend = found && found->IsA("TYRNLayerLegend")
+                         ? static_cast<TYRNLayerLegend*>(found)
+                         : static_cast<TYRNLayerLegend*>(TYRNLayerLegend::CreateByName(this, kIndirectLegend, nullptr));
+  }
+  if (!directLegend) {
+    TYRNObject* found = GetNamedChild(kDirectLegend);
+    directLegend = found && found->IsA("TYRNLayerLegend")
+                       ? static_cast<TYRNLayerLegend*>(found)
+                       : static_cast<TYRNLayerLegend*>(TYRNLayerLegend::CreateByName(this, kDirectLegend, nullptr));
+  }
+}
+
+TYRNObject* TYRNMapVectorLayer::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+  auto* layer = new TYRNMapVectorLayer(0);
+  if (name) layer->SetName(name, parent);
+  if (parent) layer->ChangeParent(parent);
+  if (!layer->Deserialize(tree) || layer->GetFileId() == -1) {
+    layer->DestroyNow();
+    return nullptr;
+  }
+  if (!layer->GetDefaultRST()) layer->AttachDefaultRST();
+  return layer;
+}
+
+// ---- ports ----
+
+TYRNVectorLayer* TYRNMapVectorLayer::GetDataLayer() const {
+  TYRNMapLayerPort* port = FindPort(kVectorPort);
+  TYRNObject* object = port ? port->GetObject() : nullptr;
+  return object && object->IsA("TYRNVectorLayer") ? static_cast<TYRNVectorLayer*>(object) : nullptr;
+}
+
+GDBLayer_t* TYRNMapVectorLayer::GetGDBLayer() {
+  TYRNVectorLayer* data = GetDataLayer();
+  return data ? data->GetGDBLayer() : nullptr;
+}
+
+void TYRNMapVectorLayer::UnwatchDataLayer(TYRNObject* data) {
+  if (!data) return;
+  for (int code : {int{JVectorChangeEvent::Code}, int{JVectorsDeletedEvent::Code}})
+    data->RemoveCallback(code, ForwardDataEventCB, EvAny, this, nullptr);
+  data->RemoveCallback(JVLayerExtentsChangeEvent::Code, ExtentsChangedCB, EvAny, this, nullptr);
+}
+
+void TYRNMapVectorLayer::ForwardDataEventCB(XOMEvent* event) {
+  auto* layer = static_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>(event->GetTarget()));
+  XOMEvent* copy = event->Duplicate();
+  if (copy) layer->SendEvent(copy);
+}
+
+void TYRNMapVectorLayer::ExtentsChangedCB(XOMEvent* event) {
+  static_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>(event->GetTarget()))->UpdateGeoref();
+}
+
+void TYRNMapVectorLayer::ForwardVisibilityCB(XOMEvent* event) {
+  auto* layer = static_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>(event->GetTarget()));
+  if (TYRNMap* map = layer->GetMap()) map->SendEvent(new JMapChangedEvent(nullptr, nullptr, nullptr, layer));
+}
+
+void TYRNMapVectorLayer::PortChanged(TYRNMapLayerPort* port, TYRNObject* previous) {
+  TYRNMapLayer::PortChanged(port, previous);
+  if (!port) return;
+  TYRNObject* now = port->GetObject();
+  const char* name = port->GetNameRef() ? port->GetNameRef() : "";
+  const bool rstPort =
+      strcasecmp(name, kIndirectPort) == 0 || strcasecmp(name, kDirectPort) == 0 || strcasecmp(name, kDefaultPort) == 0;
+  if (rstPort) {
+    if (previous && previous->IsA("RSTDefault"))
+      previous->RemoveCallback(RSTVisibilityChangedEvent::Code, ForwardVisibilityCB, EvAny, this, nullptr);
+    if (!now) {
+      if (previous && previous->IsA("RST") && composite) composite->UnlinkRST(static_cast<RST*>(previous));
+      if (!previous && strcasecmp(name, kDefaultPort) == 0 && !explicitRST) AttachDefaultRST();
+    } else if (now->IsA("RST") && composite) {
+      ::Debug("++++++++ TYRNMapVectorLayer::PortChanged - New(%p)\n", static_cast<void*>(now));
+      composite->LinkRST(static_cast<RST*>(now), static_cast<RST*>(now)->GetRSTType());
+      if (now->IsA("RSTDefault"))
+        now->AddCallback(RSTVisibilityChangedEvent::Code, ForwardVisibilityCB, EvUrgent, this, nullptr);
+    }
+  }
+  if (previous && previous->IsA("TYRNVectorLayer")) UnwatchDataLayer(previous);
+  if (strcasecmp(name, kVectorPort) == 0 && now && now->IsA("TYRNVectorLayer")) {
+    auto* data = static_cast<TYRNVectorLayer*>(now);
+    const int editable = data->IsEditable();
+    if (!editable) SetWritable(0);
+    data->EnableUndo(editable);
+    EnableUndo(editable);
+    for (int code : {int{JVectorChangeEvent::Code}, int{JVectorsDeletedEvent::Code}})
+      data->AddCallback(code, ForwardDataEventCB, EvNormal, this, nullptr);
+    data->AddCallback(JVLayerExtentsChangeEvent::Code, ExtentsChangedCB, EvNormal, this, nullptr);
+    data->SetBatchMode(0);
+  }
+}
+
+void TYRNMapVectorLayer::ObjectDestroyed(TYRNMapLayerPort* port, int* reference) {
+  const char* name = port && port->GetNameRef() ? port->GetNameRef() : "";
+  if (strcasecmp(name, kDefaultPort) == 0) {
+    if (TYRNObject* table = port->GetObject()) table->ChangeParent(nullptr);
+  } else if (strcasecmp(name, kVectorPort) == 0) {
+    UnwatchDataLayer(port->GetObject());
+    CleanupUndoStack();
+  }
+  TYRNMapLayer::ObjectDestroyed(port, reference);
+}
+
+void TYRNMapVectorLayer::DestroyRespond() {
+  CleanupUndoStack();
+  UnwatchDataLayer(GetDataLayer());
+  if (RSTDefault* table = GetDefaultRST())
+    table->RemoveCallback(RSTVisibilityChangedEvent::Code, ForwardVisibilityCB, EvAny, this, nullptr);
+  if (RST* shared = GetIndirectRST()) {
+    FMFileManager* files = GetProjectFileManager();
+    const int id = shared->GetFileId();
+    if (shared->GetGTDFlag() == 1 && (id == -1 || (files && files->IsHidden(id)))) shared->DestroyNow();
+  }
+  if (composite) {
+    RSTComposite* own = composite;
+    composite = nullptr;
+    own->DestroyNow();
+  }
+  if (georef) {
+    georef->DestroyNow();
+    georef = nullptr;
+  }
+  TYRNMapLayer::DestroyRespond();
+}
+
+const char* TYRNMapVectorLayer::GetTypeDescription() const { return NLSLookup("@VectorLayer:Vector Layer"); }
+
+const char* const* TYRNMapVectorLayer::GetSourcePortNames() const {
+  static const char* const names[] = {kVectorPort, nullptr};
+  return names;
+}
+
+// ---- style tables ----
+
+RST* TYRNMapVectorLayer::GetIndirectRST() const { return composite ? composite->GetLink(0) : nullptr; }
+RST* TYRNMapVectorLayer::GetDirectRST() const { return composite ? composite->GetLink(1) : nullptr; }
+
+RSTDefault* TYRNMapVectorLayer::GetDefaultRST() const {
+  RST* link = composite ? composite->GetLink(8) : nullptr;
+  return link && link->IsA("RSTDefault") ? static_cast<RSTDefault*>(link) : nullptr;
+}
+
+RST* TYRNMapVectorLayer::GetActiveRST() const {
+  if (RST* shared = GetIndirectRST()) return shared;
+  if (RST* own = GetDirectRST()) return own;
+  return GetDefaultRST();
+}
+
+RSTAbstract* TYRNMapVectorLayer::GetRST(int kind) {
+  RST* link = composite ? composite->GetLink(kind) : nullptr;
+  if (link || kind != 0 || !useDefaultRST) return link;
+  TYRNMap* map = GetMap();
+  if (!map || map->GetDefaultRSTIndex() == -1) return nullptr;
+  return map->FindRSTById(map->GetDefaultRSTIndex());
+}
+
+void TYRNMapVectorLayer::SetRST(RST* rst) {
+  RST* old = GetIndirectRST();
+  if (rst == old) return;
+  if (old) old->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  FindPort(kIndirectPort)->SetObject(rst);
+  if (indirectLegend) indirectLegend->Clear();
+  RST* own = GetDirectRST();
+  if (GetParent() && own && rst)
+    for (int i = 0; i < rst->GetNumberOfSymbolFiles(); ++i) own->LinkSymbolDataSet(rst->GetSymbolFileName(i));
+  useDefaultRST = 0;
+  auto* changed = new LYRRSTChangedEvent();
+  changed->PreviousRST = old;
+  SendEvent(changed);
+  if (TYRNMap* map = GetMap()) {
+    auto* linking = new MAPRSTLinkingChangedEvent();
+    linking->LayerId = GetLayerId();
+    if (rst) linking->RSTId = rst->GetUniqueId();
+    map->SendEvent(linking);
+  }
+  MarkProjectModified();
+}
+
+void TYRNMapVectorLayer::SetUseDefaultRST(int flag) {
+  useDefaultRST = flag;
+  if (!flag) return;
+  RSTAbstract* table = GetRST(0);
+  SetRST(table && table->IsA("RST") ? static_cast<RST*>(table) : nullptr);
+  useDefaultRST = 1;
+}
+
+void TYRNMapVectorLayer::CreateDirectRST(GDBLayer_t* gdbLayer) {
+  if (gdbLayer) {
+    ARTStyleList_t* table = GDBGetRepTable(gdbLayer);
+    if (table && ARTGetListType(table) != 1)
+      if (RST* shared = RSTMgr::GetIndirectRSTForRepTable(table, 1, ARTGetListType(table))) SetRST(shared);
+  }
+  RSTDirect* own = RSTMgr::GetDirectRST(gdbLayer);
+  if (!own) return;
+  for (const char* name : {"terravane.sym", "hatches.sym"}) {
+    HeapText path(IMPFindFile("etc", name));
+    if (path) own->LinkSymbolDataSet(path.get());
+  }
+  FindPort(kDirectPort)->SetObject(own);
+  own->CreateGroup("Permanent Styles", 0, 1);
+  if (own->IsEmpty()) own->SetModifiedFlag(0);
+}
+
+void TYRNMapVectorLayer::AttachDefaultRST() {
+  TYRNMapLayerPort* port = FindPort(kDefaultPort);
+  if (explicitRST) {
+    if (port->GetObject()) port->SetObject(nullptr);
+    return;
+  }
+  if (port->GetObject()) return;
+  TYRNInitialDisplay* display = TYRNInitialDisplay::GetIfAny();
+  RSTDefault* source = display ? display->GetDefaultRST() : nullptr;
+  if (!display) return;
+  TYRNColor* colour = GetColor();
+  RSTDefault* table = RSTMgr::NewDefaultRSTFrom(
+      port, "RSTDefault", source, display->GetPointCycleColour() ? colour : nullptr,
+      display->GetLineCycleColour() ? colour : nullptr, display->GetAreaCycleColour() ? colour : nullptr);
+  port->SetObject(table);
+}
+
+int TYRNMapVectorLayer::WriteRepTable() {
+  RST* own = GetDirectRST();
+  if (!own) return 0;
+  const int fileId = GetFileId();
+  FMFileManager* files = GetProjectFileManager();
+  FMGDBFile* entry = files && fileId != -1 ? files->FindById(fileId) : nullptr;
+  int written = 0;
+  if (entry && entry->GetAccessMode() == 2) {
+    TYRNVectorLayer* data = GetDataLayer();
+    written = files->SetRepTable(fileId, data ? data->GetIndex() : 0, own->GetREPStyleList());
+  }
+  // Styles that could not be stored stay marked, so that they are not
+  // taken for saved and lost with the project.
+  if (written) own->SetModifiedFlag(0);
+  return written;
+}
+
+// ---- special fields and shapes ----
+
+int TYRNMapVectorLayer::SetSpecialField(int kind, const char* name, int notify) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb) return 0;
+  if (!name) name = "";
+  int changed = 0;
+  switch (kind) {
+    case 0: {
+      const int before = gdb->nREPCodeField;
+      GDBSetRepCodeField(gdb, name);
+      changed = gdb->nREPCodeField != before;
+      if (changed) SendEvent(new VLYRREPCodeFieldModifiedEvent());
+      break;
+    }
+    case 1:
+      // Groups are rebuilt by the editing tools; the field itself is the
+      // file's.
+      return 0;
+    case 2: {
+      const int before = gdb->nTextField;
+      GDBSetTextField(gdb, name);
+      changed = gdb->nTextField != before;
+      break;
+    }
+    case 4: {
+      const int before = gdb->nAngleField;
+      GDBSetAngleField(gdb, name);
+      changed = gdb->nAngleField != before;
+      break;
+    }
+    case 5: {
+      const int before = GDBGetAngleUnit(gdb);
+      if (*name)
+        GDBSetAngleUnitStr(gdb, name);
+      else
+        GDBSetAngleUnit(gdb, 0);
+      changed = GDBGetAngleUnit(gdb) != before;
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (notify && changed) SendEvent(new LYRAttributeChangedEvent());
+  return notify && changed;
+}
+
+int TYRNMapVectorLayer::GetLayerKind(int) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  const int kind = gdb ? KindOfType(static_cast<int>(GDBGetLayerType(gdb, 0))) : 0;
+  return kind ? kind : 6;
+}
+
+int TYRNMapVectorLayer::GetShapeKind(int shapeId, int) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  return gdb ? KindOfType(GDBGetShapeType(gdb, shapeId)) : 0;
+}
+
+int TYRNMapVectorLayer::HasNoShapes() {
+  GDBLayer_t* gdb = GetGDBLayer();
+  return !gdb || GDBGetNumShapes(gdb) < 1;
+}
+
+// ---- georeferencing ----
+
+TYRNGeoref* TYRNMapVectorLayer::GetGeorefRef() {
+  if (georef) return georef;
+  georef = new TYRNGeoref(nullptr, "DefaultRegion");
+  if (GDBLayer_t* gdb = GetGDBLayer()) {
+    if (!projection) projection = new ProjInfo_t();
+    if (GDBGetProjectionInfo(gdb, projection)) georef->SetProjection(projection);
+  }
+  georef->SetXYSize(1, 1);
+  UpdateGeoref();
+  return georef;
+}
+
+ProjInfo_t* TYRNMapVectorLayer::GetProjection() {
+  TYRNGeoref* own = GetGeorefRef();
+  return own ? const_cast<ProjInfo_t*>(own->GetProjectionRef()) : nullptr;
+}
+
+void TYRNMapVectorLayer::UpdateGeoref() {
+  if (!georef) return;
+  GDBLayer_t* gdb = GetGDBLayer();
+  GDBVertex low{}, high{};
+  if (gdb) GDBGetExtents(gdb, &low, &high);
+  const double dx = high.x - low.x;
+  const double dy = high.y - low.y;
+  if (std::fabs(dx) < 1e-9 || std::fabs(dy) < 1e-9) {
+    ::Debug("<TYRNMapLayer[%s/%s]:GetGeorefRef() possible invalid extents.>\n", GetClassName(),
+            GetDescription() ? GetDescription() : "");
+    return;
+  }
+  const double factor = IsInMemory() ? 0.0 : 0.02;
+  const double mx = factor * dx, my = factor * dy;
+  double rotation = 0;
+  if (TYRNVectorLayer* data = GetDataLayer()) data->IsRotated(&rotation);
+  TYRNAffineTransform transform;
+  if (std::fabs(rotation) < 1e-9) {
+    transform.SetTransform(dx + 2 * mx, 0, low.x - mx, 0, -(dy + 2 * my), high.y + my);
+  } else {
+    transform.Rotate(rotation * 0.017453292519943295, georef->GetXSize() / 2, georef->GetYSize() / 2);
+    transform.Scale(dx + 2 * mx, -(dy + 2 * my));
+    transform.Translate(low.x - mx, my + high.y);
+  }
+  georef->SetAffineTransform(&transform);
+}
+
+// ---- colour ----
+
+int TYRNMapVectorLayer::ParseDefaultColour(const char* text, int rgb[3]) {
+  return text && std::sscanf(text, "R:%d;G:%d;B:%d", &rgb[0], &rgb[1], &rgb[2]) == 3;
+}
+
+int TYRNMapVectorLayer::StoreColorInFile() {
+  GDBLayer_t* gdb = GetGDBLayer();
+  TYRNColor* colour = GetColor();
+  if (!gdb || !colour) return 0;
+  unsigned char r = 0, g = 0, b = 0;
+  colour->GetRGBColor(&r, &g, &b);
+  char text[64];
+  std::snprintf(text, sizeof text, "R:%d;G:%d;B:%d", r, g, b);
+  return GDBSetMetaDataEntry(GDBLayer2fp(gdb), 116, gdb->nSegment, "DEFAULT_COLOR", text) == 0;
+}
+
+int TYRNMapVectorLayer::LoadColorFromFile() {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb) return 0;
+  int rgb[3];
+  if (!ParseDefaultColour(GDBFetchMetaDataEntry(GDBLayer2fp(gdb), 116, gdb->nSegment, "DEFAULT_COLOR"), rgb)) return 0;
+  TYRNColor colour(nullptr, "EmbededColour", static_cast<unsigned char>(rgb[0]), static_cast<unsigned char>(rgb[1]),
+                   static_cast<unsigned char>(rgb[2]));
+  SetColor(&colour, 1, 1);
+  return 1;
+}
+
+void TYRNMapVectorLayer::SetColor(const TYRNColor* colour, int notifyProject, int notifyLayer) {
+  TYRNMapLayer::SetColor(colour, notifyProject, notifyLayer);
+  if (RSTDefault* table = GetDefaultRST()) table->SetColours(colour, colour, colour);
+}
+
+void TYRNMapVectorLayer::SetSelectable(int flag) {
+  if (IsSelectable() == flag) return;
+  StoreSelectable(flag);
+  SendEvent(new LYRPropertiesChangedEvent());
+  SendEvent(new VLYRSelectableChangedEvent());
+}
+
+// ---- saving ----
+
+int TYRNMapVectorLayer::IsModified() {
+  RST* own = GetDirectRST();
+  if (own && own->IsModified()) return 1;
+  return TYRNMapLayer::IsModified();
+}
+
+int TYRNMapVectorLayer::Commit() {
+  if (IsWritable()) WriteRepTable();
+  return TYRNMapLayer::Commit();
+}
+
+int TYRNMapVectorLayer::Serialize(PTNSubTree* tree) const {
+  if (!tree) return 0;
+  DebugOver(1, "<%s::Serialize\n", GetClassName());
+  tree->AddChild(new PTNInteger("UseDefaultRST", useDefaultRST));
+  tree->AddChild(new PTNInteger("Selectable", IsSelectable()));
+  GDBLayer_t* gdb = const_cast<TYRNMapVectorLayer*>(this)->GetGDBLayer();
+  if (gdb) {
+    auto field = [&](const char* key, int index, int least) {
+      if (index < least) return;
+      const char* name = index >= 0 ? GDBGetFieldName(gdb, index) : "";
+      tree->AddChild(new PTNString(key, name ? name : ""));
+    };
+    field("RepCode", gdb->nREPCodeField, -2);
+    field("GroupId", gdb->nGroupIdField, 0);
+    field("ChildList", gdb->nChildListField, 0);
+    field("TextString", gdb->nTextField, -2);
+    if (gdb->nAngleField >= -2) {
+      field("Angle", gdb->nAngleField, -2);
+      const char* unit = GDBGetAngleUnitStr(gdb);
+      tree->AddChild(new PTNString("AngleUnit", unit ? unit : ""));
+    }
+  }
+  if (drawingRepCode) tree->AddChild(new PTNString("DrawingREPCode", drawingRepCode));
+  return TYRNMapLayer::Serialize(tree);
+}
+
+int TYRNMapVectorLayer::Deserialize(const PTNSubTree* tree) {
+  DebugOver(1, "<%s::Deserialize> called\n", GetClassName());
+  if (!tree || !TYRNMapLayer::Deserialize(tree)) return 0;
+  const PTNSubTree* info = tree;
+  if (const XOMParseTreeNode* inner = tree->GetChild("InstanceInfo", "PTNSubTree"))
+    info = static_cast<const PTNSubTree*>(inner);
+  if (info->GetChild("UseDefaultRST")) SetUseDefaultRST(info->GetChildAsInteger("UseDefaultRST"));
+  if (info->GetChild("Selectable")) SetSelectable(info->GetChildAsInteger("Selectable"));
+  if (const char* code = info->GetChildAsString("DrawingREPCode")) {
+    std::free(drawingRepCode);
+    drawingRepCode = _HString(code);
+  }
+  if (!GetDirectRST()) CreateDirectRST(GetGDBLayer());
+  const struct {
+    const char* key;
+    int kind;
+  } fields[] = {{"RepCode", 0}, {"GroupId", 1}, {"ChildList", 3}, {"Angle", 4}, {"AngleUnit", 5}, {"TextString", 2}};
+  for (const auto& f : fields)
+    if (info->GetChild(f.key)) SetSpecialField(f.kind, info->GetChildAsString(f.key), 1);
+  return 1;
+}
+
+void TYRNMapVectorLayer::PostDeserializeChildren(const PTNSubTree* node) {
+  CreateLegends();
+  TYRNMapLayer::PostDeserializeChildren(node);
+}
+
+// ---- hooks ----
+
+namespace {
+
+TYRNMapVectorLayer* AsVectorLayer(TYRNObject* object) {
+  return object && object->IsA("TYRNMapVectorLayer") ? static_cast<TYRNMapVectorLayer*>(object) : nullptr;
+}
+
+int ShapeGeometryKind(TYRNObject* layer, int shapeId) {
+  TYRNMapVectorLayer* vector = AsVectorLayer(layer);
+  return vector ? vector->GetShapeKind(shapeId, -1) : 0;
+}
+
+int ShapeUsesDefault(TYRNObject* layer, int shapeId) {
+  TYRNMapVectorLayer* vector = AsVectorLayer(layer);
+  RSTComposite* composite = vector ? vector->GetComposite() : nullptr;
+  RST* table = composite ? composite->FindShapeRST(vector->GetGDBLayer(), shapeId) : nullptr;
+  return table && table->IsA("RSTDefault");
+}
+
+GDBLayer_t* LayerOf(TYRNObject* layer) {
+  TYRNMapVectorLayer* vector = AsVectorLayer(layer);
+  return vector ? vector->GetGDBLayer() : nullptr;
+}
+
+void SetLayerRST(TYRNMapLayer* layer, RSTAbstract* rst) {
+  if (TYRNMapVectorLayer* vector = AsVectorLayer(layer))
+    vector->SetRST(rst && rst->IsA("RST") ? static_cast<RST*>(rst) : nullptr);
+}
+
+int UsesDefaultRST(TYRNMapLayer* layer) {
+  TYRNMapVectorLayer* vector = AsVectorLayer(layer);
+  return vector ? vector->UsesDefaultRST() : 0;
+}
+
+void SetUseDefault(TYRNMapLayer* layer, int on) {
+  if (TYRNMapVectorLayer* vector = AsVectorLayer(layer)) vector->SetUseDefaultRST(on);
+}
+
+void SetField(TYRNMapLayer* layer, int kind, const char* field, int notify) {
+  if (TYRNMapVectorLayer* vector = AsVectorLayer(layer)) vector->SetSpecialField(kind, field, notify);
+}
+
+TYRNMapLayer* NewOnArea(TYRNMapArea*, int32_t fileId, int number, RSTAbstract* rst) {
+  return new TYRNMapVectorLayer(fileId, number, rst, 0);
+}
+
+TYRNMapLayer* NewForFactory(int32_t fileId, int segment) { return new TYRNMapVectorLayer(fileId, segment, nullptr, 0); }
+
+}  // namespace
+
+void TYRNInstallVectorLayerHooks() {
+  static const RSTDefaultLayerHooks tableHooks = {ShapeGeometryKind, ShapeUsesDefault, LayerOf};
+  RSTSetDefaultLayerHooks(&tableHooks);
+  // Entries already installed (a test's own stand-ins) stay.
+  TYRNMapStyleHooks style = TYRNGetMapStyleHooks();
+  if (!style.setLayerRST) style.setLayerRST = SetLayerRST;
+  if (!style.usesDefaultRST) style.usesDefaultRST = UsesDefaultRST;
+  if (!style.setUseDefaultRST) style.setUseDefaultRST = SetUseDefault;
+  if (!style.setSpecialField) style.setSpecialField = SetField;
+  if (!style.createVectorLayer) style.createVectorLayer = NewOnArea;
+  TYRNSetMapStyleHooks(&style);
+  static TYRNMapLayerFactoryHooks factory{};
+  if (const TYRNMapLayerFactoryHooks* former = TYRNSetMapLayerFactoryHooks(nullptr)) factory = *former;
+  if (!factory.createVectorLayer) factory.createVectorLayer = NewForFactory;
+  TYRNSetMapLayerFactoryHooks(&factory);
+}

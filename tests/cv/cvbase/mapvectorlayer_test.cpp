@@ -1,0 +1,195 @@
+#include "cv/cvbase/mapvectorlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/render/objects/tyrnaffine.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/tyrncolor.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/layerlegend.h"
+#include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstdefault.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+#include "defaulttablefixture.h"
+#include "eventlog.h"
+#include "testsupport.h"
+
+namespace mapvectorlayer_test {
+namespace {
+
+// The application with its initial display template and the vector
+// layers' hooks.
+struct VectorApp : defaulttabletest::DefaultTableApp {
+  VectorApp() {
+    IMPSetZYQHome(dir.path().c_str());
+    TYRNInitialDisplay::Initialize();
+    TYRNInstallVectorLayerHooks();
+    MRYRegister();
+  }
+};
+
+// A layer whose data is a vector layer of a memory file, without a file
+// manager entry.
+struct MemoryLayer : TYRNMapVectorLayer {
+  GDBLayer_t* gdb;
+  explicit MemoryLayer(GDBLayer_t* layer) : TYRNMapVectorLayer(-1, -1, nullptr, 0), gdb(layer) {}
+  GDBLayer_t* GetGDBLayer() override { return gdb; }
+};
+
+GDBLayer_t* NewMemoryLayer(FILE* fp, unsigned type) {
+  GDBLayer_t* gdb = GDBCreateLayer(fp, "L", "D", "");
+  if (gdb) GDBSetLayerType(gdb, type);
+  return gdb;
+}
+
+TEST(TYRNMapVectorLayer, WithoutDataItIsKindSixAndKeepsItsLegendsAndDefaultTable) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+    EXPECT_EQ(layer->GetLayerKind(0), 6);
+    EXPECT_TRUE(layer->HasNoShapes());
+    EXPECT_EQ(layer->SetSpecialField(1, "GroupId", 1), 0);
+    EXPECT_EQ(layer->SetSpecialField(3, "ChildList", 1), 0);
+    EXPECT_STREQ(layer->GetDrawingRepCode(), "InitialDisplay");
+    ASSERT_NE(layer->GetIndirectLegend(), nullptr);
+    EXPECT_EQ(layer->GetNamedChild("TYRNIndirectRSTLayerLegend"), layer->GetIndirectLegend());
+    EXPECT_EQ(layer->GetNamedChild("TYRNDirectRSTLayerLegend"), layer->GetDirectLegend());
+    ASSERT_NE(layer->GetDefaultRST(), nullptr);
+    EXPECT_EQ(layer->GetDefaultRST()->GetNumREPStyles(), 3);
+    EXPECT_EQ(layer->GetRST(8), layer->GetDefaultRST());
+    ASSERT_NE(layer->GetDirectRST(), nullptr);
+    EXPECT_EQ(layer->GetActiveRST(), layer->GetDirectRST());
+    // Styles that cannot be written into the file stay unsaved.
+    layer->GetDirectRST()->SetModifiedFlag(1);
+    EXPECT_EQ(layer->WriteRepTable(), 0);
+    EXPECT_TRUE(layer->GetDirectRST()->IsModified());
+    EXPECT_TRUE(layer->IsModified());
+    // An empty layer keeps the identity.
+    TYRNGeoref* georef = layer->GetGeorefRef();
+    ASSERT_NE(georef, nullptr);
+    const TYRNAffineTransform* transform = georef->GetAffineTransformRef();
+    EXPECT_TRUE(!transform || transform->IsIdentity());
+    // Saved, it cannot come back without its file.
+    std::unique_ptr<PTNSubTree> tree(layer->SerializeTree());
+    ASSERT_NE(tree, nullptr);
+    const PTNSubTree* info = static_cast<const PTNSubTree*>(tree->GetChild("InstanceInfo", "PTNSubTree"));
+    ASSERT_NE(info, nullptr);
+    for (const char* key : {"UseDefaultRST", "Selectable", "DrawingREPCode"})
+      EXPECT_NE(info->GetChild(key), nullptr) << key;
+    TYRNObject holder(nullptr, "holder");
+    EXPECT_EQ(GetTYRNRegistry()->RecreateSerializedObjects(tree.get(), &holder), nullptr);
+    layer->DestroyNow();
+  });
+}
+
+TEST(TYRNMapVectorLayer, DataLayerTypesGiveKindsAndExtentsGiveTheGeoreferencing) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "vectors", 10, 10, 0, 1, "");
+    ASSERT_NE(fp, nullptr);
+    struct Case {
+      unsigned type;
+      int kind;
+    };
+    const Case cases[] = {{1, 2}, {6, 2}, {2, 3}, {4, 3}, {3, 1}, {5, 1}};
+    for (const Case& c : cases) {
+      MemoryLayer layer(NewMemoryLayer(fp, c.type));
+      EXPECT_EQ(layer.GetLayerKind(0), c.kind) << c.type;
+    }
+    GDBLayer_t* gdb = NewMemoryLayer(fp, 2);
+    ASSERT_EQ(GDBCreateShape(gdb, 1), 1);
+    GDBShape* shape = GDBShapeAlloc(gdb);
+    const GDBVertex ring[] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 0, 0}};
+    GDBAddRingToShape(gdb, shape, ring, 4);
+    GDBSetShape(gdb, 1, shape);
+    GDBShapeFree(gdb, shape);
+    struct Margin {
+      int inMemory;
+      double m00, m02, m11, m12;
+    };
+    const Margin margins[] = {{0, 104, -2, -52, 51}, {1, 100, 0, -50, 50}};
+    for (const Margin& m : margins) {
+      auto* layer = new MemoryLayer(gdb);
+      EXPECT_FALSE(layer->HasNoShapes());
+      layer->SetInMemory(m.inMemory);
+      double m00, m01, m02, m10, m11, m12;
+      layer->GetGeorefRef()->GetAffineTransformRef()->GetTransform(&m00, &m01, &m02, &m10, &m11, &m12);
+      EXPECT_NEAR(m00, m.m00, 1e-9);
+      EXPECT_NEAR(m02, m.m02, 1e-9);
+      EXPECT_NEAR(m11, m.m11, 1e-9);
+      EXPECT_NEAR(m12, m.m12, 1e-9);
+      layer->DestroyNow();
+    }
+    int rgb[3] = {-1, -1, -1};
+    ASSERT_TRUE(TYRNMapVectorLayer::ParseDefaultColour("R:0;G:128;B:255", rgb));
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[1], 128);
+    EXPECT_EQ(rgb[2], 255);
+    EXPECT_FALSE(TYRNMapVectorLayer::ParseDefaultColour("R:0;G:128", rgb));
+    GDBClose(fp);
+  });
+}
+
+TEST(TYRNMapVectorLayer, TablesFollowTheMapsDefaultUntilAnotherIsSet) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    auto* map = new TYRNMap(nullptr, "Sheet");
+    TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+    const int defaultId = map->NewRST(1, 0, 1);
+    map->SetDefaultRST(defaultId, 0);
+    RSTAbstract* mapDefault = map->FindRSTById(defaultId);
+    ASSERT_NE(mapDefault, nullptr);
+    auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+    map->AddLayer(layer, area, 1, 1, 0);
+    EXPECT_EQ(layer->GetIndirectRST(), mapDefault);
+
+    layer->SetRST(nullptr);
+    EXPECT_EQ(layer->UsesDefaultRST(), 0);
+    layer->SetUseDefaultRST(1);
+    EXPECT_EQ(layer->GetIndirectRST(), mapDefault);
+    EXPECT_EQ(layer->UsesDefaultRST(), 1);
+
+    struct Log : ModelEventLog {
+      RST* previous = nullptr;
+      int layerId = -2, rstId = -2;
+      void Seen(XOMEvent* e) override {
+        if (e->GetCode() == LYRRSTChangedEvent::Code) previous = static_cast<LYRRSTChangedEvent*>(e)->PreviousRST;
+        if (e->GetCode() == MAPRSTLinkingChangedEvent::Code) {
+          layerId = static_cast<MAPRSTLinkingChangedEvent*>(e)->LayerId;
+          rstId = static_cast<MAPRSTLinkingChangedEvent*>(e)->RSTId;
+        }
+      }
+    } log;
+    log.Watch(layer, LYRRSTChangedEvent::Code);
+    log.Watch(map, MAPRSTLinkingChangedEvent::Code);
+    layer->SetRST(static_cast<RST*>(mapDefault));
+    EXPECT_TRUE(log.codes.empty()) << "the current table changes nothing";
+    auto* other = new RSTIndirect(1, "Other", 0);
+    layer->SetRST(other);
+    EXPECT_EQ(layer->UsesDefaultRST(), 0);
+    EXPECT_EQ(log.codes, (std::vector<int>{LYRRSTChangedEvent::Code, MAPRSTLinkingChangedEvent::Code}));
+    EXPECT_EQ(log.previous, mapDefault);
+    EXPECT_EQ(log.layerId, layer->GetLayerId());
+    EXPECT_EQ(log.rstId, other->GetUniqueId());
+    map->DestroyNow();
+    Pump();
+  });
+}
+
+}  // namespace
+}  // namespace mapvectorlayer_test
