@@ -55,29 +55,6 @@ const char kDirectLegend[] = "TYRNDirectRSTLayerLegend";
 // The vector layers' own position in the colour pool.
 TYRNIndex gColourCycle;
 
-// Layer and shape types of the data access layer as the layer kinds: 2
-// lines, 3 polygons, 1 points.
-int KindOfType(int type) {
-  switch (type) {
-    case 1:
-    case 6:
-      return 2;
-    case 2:
-    case 4:
-      return 3;
-    case 3:
-    case 5:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-RST* TableOf(TYRNMapLayerPort* port) {
-  TYRNObject* object = port ? port->GetObject() : nullptr;
-  return object && object->IsA("RST") ? static_cast<RST*>(object) : nullptr;
-}
-
 }  // namespace
 
 void TYRNMapVectorLayer::ResetColourCycle() { gColourCycle.next = 0; }
@@ -422,13 +399,13 @@ int TYRNMapVectorLayer::SetSpecialField(int kind, const char* name, int notify) 
 
 int TYRNMapVectorLayer::GetLayerKind(int) {
   GDBLayer_t* gdb = GetGDBLayer();
-  const int kind = gdb ? KindOfType(static_cast<int>(GDBGetLayerType(gdb, 0))) : 0;
+  const int kind = gdb ? RSTGeometryKindOfType(static_cast<int>(GDBGetLayerType(gdb, 0))) : 0;
   return kind ? kind : 6;
 }
 
 int TYRNMapVectorLayer::GetShapeKind(int shapeId, int) {
   GDBLayer_t* gdb = GetGDBLayer();
-  return gdb ? KindOfType(GDBGetShapeType(gdb, shapeId)) : 0;
+  return gdb ? RSTGeometryKindOfType(GDBGetShapeType(gdb, shapeId)) : 0;
 }
 
 int TYRNMapVectorLayer::HasNoShapes() {

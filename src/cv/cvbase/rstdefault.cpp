@@ -41,9 +41,11 @@ void LinkStandardSymbolFiles(RSTAbstract* table) {
   }
 }
 
-// Shape and layer kinds of the data access layer as geometry kinds: 1
-// point, 2 line, 3 polygon; 0 for the others.
-int GeometryKindOfShapeType(int type) {
+}  // namespace
+
+void RSTSetDefaultLayerHooks(const RSTDefaultLayerHooks* hooks) { gLayerHooks = hooks; }
+
+int RSTGeometryKindOfType(int type) {
   switch (type) {
     case 1:
     case 6:
@@ -58,10 +60,6 @@ int GeometryKindOfShapeType(int type) {
       return 0;
   }
 }
-
-}  // namespace
-
-void RSTSetDefaultLayerHooks(const RSTDefaultLayerHooks* hooks) { gLayerHooks = hooks; }
 
 // ---- construction ----
 
@@ -268,7 +266,7 @@ StringList RSTDefault::GetUsedKeys(GDBLayer_t* layer) {
   int added = 0;
   for (int id = GDBGetFirst(layer); id != -1 && added < target; id = GDBGetNext(layer, id)) {
     if (gLayerHooks && gLayerHooks->shapeUsesDefault && !gLayerHooks->shapeUsesDefault(owner, id)) continue;
-    const int kind = GeometryKindOfShapeType(GDBGetShapeType(layer, id));
+    const int kind = RSTGeometryKindOfType(GDBGetShapeType(layer, id));
     if (!kind) continue;
     const char* key = GetShapeKey(layer, id, kind);
     if (!key || !*key || IsInStringList(keys, key)) continue;

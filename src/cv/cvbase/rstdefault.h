@@ -27,6 +27,10 @@ struct RSTDefaultLayerHooks {
 };
 ZYQ_API void RSTSetDefaultLayerHooks(const RSTDefaultLayerHooks* hooks);
 
+// A layer or shape type of the data access layer as a geometry kind: 1
+// and 6 lines (2), 2 and 4 polygons (3), 3 and 5 points (1); 0 otherwise.
+int RSTGeometryKindOfType(int type);
+
 class ZYQ_API RSTDefault : public RST {
  public:
   struct SizeRecord {
