@@ -141,7 +141,7 @@ TYRNObject* TYRNMapVectorLayer::CreateFromTree(TYRNObject* parent, const char* n
 TYRNVectorLayer* TYRNMapVectorLayer::GetDataLayer() const {
   TYRNMapLayerPort* port = FindPort(kVectorPort);
   TYRNObject* object = port ? port->GetObject() : nullptr;
-  return object && object->IsA("TYRNVectorLayer") ? static_cast<TYRNVectorLayer*>(object) : nullptr;
+  return dynamic_cast<TYRNVectorLayer*>(object);
 }
 
 GDBLayer_t* TYRNMapVectorLayer::GetGDBLayer() {
@@ -192,8 +192,8 @@ void TYRNMapVectorLayer::PortChanged(TYRNMapLayerPort* port, TYRNObject* previou
     }
   }
   if (previous && previous->IsA("TYRNVectorLayer")) UnwatchDataLayer(previous);
-  if (strcasecmp(name, kVectorPort) == 0 && now && now->IsA("TYRNVectorLayer")) {
-    auto* data = static_cast<TYRNVectorLayer*>(now);
+  auto* data = dynamic_cast<TYRNVectorLayer*>(now);
+  if (strcasecmp(name, kVectorPort) == 0 && data) {
     const int editable = data->IsEditable();
     if (!editable) SetWritable(0);
     data->EnableUndo(editable);
@@ -569,9 +569,9 @@ void TYRNMapVectorLayer::PostDeserializeChildren(const PTNSubTree* node) {
 
 namespace {
 
-TYRNMapVectorLayer* AsVectorLayer(TYRNObject* object) {
-  return object && object->IsA("TYRNMapVectorLayer") ? static_cast<TYRNMapVectorLayer*>(object) : nullptr;
-}
+// By type, not by class name: other objects answer that name too (a
+// test's stand-ins).
+TYRNMapVectorLayer* AsVectorLayer(TYRNObject* object) { return dynamic_cast<TYRNMapVectorLayer*>(object); }
 
 int ShapeGeometryKind(TYRNObject* layer, int shapeId) {
   TYRNMapVectorLayer* vector = AsVectorLayer(layer);
