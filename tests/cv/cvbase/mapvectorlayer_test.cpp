@@ -13,6 +13,8 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artstyle.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -94,6 +96,18 @@ TEST(TYRNMapVectorLayer, WithoutDataItIsKindSixAndKeepsItsLegendsAndDefaultTable
     TYRNObject holder(nullptr, "holder");
     EXPECT_EQ(GetTYRNRegistry()->RecreateSerializedObjects(tree.get(), &holder), nullptr);
     layer->DestroyNow();
+
+    // Layers made after a commit take the committed defaults.
+    TYRNInitialDisplay* display = TYRNInitialDisplay::GetInitialDisplay();
+    ModifySimpleLineParams(display->GetWorkingLineStyle(), 0, nullptr, 2.5, 0, 0);
+    ASSERT_EQ(display->Commit(), 1);
+    auto* later = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+    ARTStyle_t* line = later->GetDefaultRST() ? later->GetDefaultRST()->GetStyleById(1) : nullptr;
+    ASSERT_NE(line, nullptr);
+    double width = 0;
+    ASSERT_EQ(ARTGetPartParam(line->parts[0], ART_PARAM_WIDTH, &width), 0);
+    EXPECT_DOUBLE_EQ(width, 2.5);
+    later->DestroyNow();
   });
 }
 
@@ -108,10 +122,23 @@ TEST(TYRNMapVectorLayer, DataLayerTypesGiveKindsAndExtentsGiveTheGeoreferencing)
     };
     const Case cases[] = {{1, 2}, {6, 2}, {2, 3}, {4, 3}, {3, 1}, {5, 1}};
     for (const Case& c : cases) {
-      MemoryLayer layer(NewMemoryLayer(fp, c.type));
-      EXPECT_EQ(layer.GetLayerKind(0), c.kind) << c.type;
+      auto* layer = new MemoryLayer(NewMemoryLayer(fp, c.type));
+      EXPECT_EQ(layer->GetLayerKind(0), c.kind) << c.type;
+      layer->DestroyNow();
     }
     GDBLayer_t* gdb = NewMemoryLayer(fp, 2);
+    // A new representation-code field is announced at once, notify or not.
+    GDBAddField(gdb, "Style", GDB_FIELD_STRING, nullptr);
+    {
+      auto* coded = new MemoryLayer(gdb);
+      ModelEventLog log;
+      log.Watch(coded, VLYRREPCodeFieldModifiedEvent::Code);
+      EXPECT_EQ(coded->SetSpecialField(0, "Style", 0), 0);
+      EXPECT_EQ(log.Count(VLYRREPCodeFieldModifiedEvent::Code), 1);
+      coded->SetSpecialField(0, "Style", 1);
+      EXPECT_EQ(log.Count(VLYRREPCodeFieldModifiedEvent::Code), 1);
+      coded->DestroyNow();
+    }
     ASSERT_EQ(GDBCreateShape(gdb, 1), 1);
     GDBShape* shape = GDBShapeAlloc(gdb);
     const GDBVertex ring[] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 0, 0}};
