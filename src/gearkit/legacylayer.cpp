@@ -23,6 +23,7 @@
 #include "base/omxrst/pixmap.h"
 #include "base/xom/lscstring.h"
 #include "gearkit/compat.h"
+#include "gearkit/gdidevice.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
@@ -192,15 +193,7 @@ void LegacyLayerInit(int argc, char** argv, const char* appName) {
   LSCString::InitClass();
   _IMPAtExit(LSCString::UnInitClass, "xinit", 789);
 
-  static const struct {
-    const char* name;
-    uint32_t kind;
-  } kDevices[] = {{"Screen", 1},        {"GDIScreen", 17},      {"GDIPRNScreen", 27}, {"GDI PostScript Level 2", 2},
-                  {"GDIMEMDevice", 20}, {"GDIZYQDSK file", 26}, {"GDITIFF file", 26}, {"GDI HPRTL", 26},
-                  {"GDIGDB file", 26}};
-  // Their drawing routines come with the GDI device family; until then
-  // the devices are known by name and kind and draw nothing.
-  for (const auto& device : kDevices) OMXRegister(device.name, device.kind, nullptr);
+  GDIRegisterDevices();
 }
 
 WUXDisplay* WUGetPrimaryDisplay() { return gPrimary.display; }

@@ -1,0 +1,126 @@
+// The program's own output devices drawn through the window layer's GDI:
+// the record every open GDI device keeps, the conversion of drawing
+// vertices into device pixels, the shared drawing primitives and the
+// registration of the nine devices with the output-device layer.
+#pragma once
+
+#include <cstdint>
+
+#include "base/omxrst/vds.h"
+#include "platform/nw/nw.h"
+
+class WUXDisplay;
+class WUXElement;
+struct gpc_polygon;
+struct GDIPrintJob_t;
+class GDIPlusRenderer;
+
+struct GDIBrushCache_t {
+  OMXColor2_t color;
+  NWHBRUSH brush;
+};
+
+struct GDIPenCache_t {
+  OMXColor2_t color;
+  double width;  // device pixels
+  NWHPEN pen;
+  int32_t endStyle;
+  int32_t joinStyle;
+};
+
+// One per open GDI device (the memory device on caller planes shares one
+// per context it opens with its own DIB, see gdiscreen.cpp).
+struct GDIDevice_t {
+  WUXDisplay* display;
+  WUXElement* topLevel;
+  WUXElement* element;
+  void* nativeElement;
+  NWHDC workDC;
+  NWHBITMAP workBitmap;
+  NWHGDIOBJ workPrevious;
+  NWHDC tileDC;
+  NWHBITMAP tileBitmap;
+  NWHGDIOBJ tilePrevious;
+  int32_t windowFlag;  // 0 only for the printer
+  GDIPrintJob_t* printJob;
+  uint8_t* currentRGB;  // three bytes: red, green, blue
+  gpc_polygon* clipPolygon;
+  GDIBrushCache_t* brushCache;
+  GDIPenCache_t* penCache;
+  GDIPlusRenderer* renderer;
+  // Drawing goes into the pattern tile between SetPattern and EndPattern.
+  int32_t tileFlag;
+  // The DIB section's pixels of a memory device and its row length.
+  uint8_t* dibBits;
+  int32_t dibStride;
+};
+
+// The physical printing offsets of a print job, in device pixels; the
+// printer device fills them in when it prints.
+struct GDIPrintJob_t {
+  double offsetX;
+  double offsetY;
+  void* printer;  // the printer handle of the alpha drawing facade
+  double resolution;
+  int32_t postScript;
+};
+
+// Registers the nine devices in their order; called once at start-up.
+void GDIRegisterDevices();
+
+GDIDevice_t* GDICreateDevice(VDS_t* vds);
+void GDIDestroyDevice(VDS_t* vds);
+void GDIReleaseTile(VDS_t* vds);
+void GDIReleaseWorkDC(VDS_t* vds);
+GDIDevice_t* GDIRecord(VDS_t* vds);
+NWHDC GDIDrawingDC(VDS_t* vds);
+// The vertices in device pixels, in a buffer valid until the next call;
+// *count becomes the number of points. flags, when given, are the ring
+// flags of an area and are compacted to stay parallel to the points.
+NWPoint* GDIVertsToPoints(VDS_t* vds, const GDBVertex* vertices, int* count, int32_t* flags = nullptr);
+// The room of the point buffer, for tests of its growth.
+int GDIPointCapacity();
+double GDIGetResolution(VDS_t* vds);
+void GDIReportLastError();
+int GDIGetHWND(VDS_t* vds);
+
+// Shared primitives.
+NWCOLORREF GDIGetRGB(VDS_t* vds);
+NWHGDIOBJ GDISelectPen(VDS_t* vds, NWHDC dc, double width, const OMXColor2_t* color = nullptr);
+NWHGDIOBJ GDISelectBrush(VDS_t* vds, NWHDC dc, const OMXColor2_t* color = nullptr);
+int GDIPutImageDIB(VDS_t* vds, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int width, int height,
+                   double xmin, double xmax, double ymin, double ymax);
+int GDIPutImagePixmap(VDS_t* vds, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int width, int height,
+                      double xmin, double xmax, double ymin, double ymax);
+int GDIInitClip(VDS_t* vds);
+int GDIRectClip(VDS_t* vds, double x0, double y0, double x1, double y1);
+int GDIClip(VDS_t* vds, const GDBVertex* vertices, int count, int mode);
+int GDISetPixel(VDS_t* vds, double x, double y);
+int GDILine(VDS_t* vds, const GDBVertex* vertices, int count);
+int GDIFilledPolygon(VDS_t* vds, const GDBVertex* vertices, int count);
+int GDIManyFilledPolygons(VDS_t* vds, const GDBVertex* vertices, const int32_t* flags, int count);
+int GDIEllipse(VDS_t* vds, const GDBVertex* centre, double rx, double ry);
+int GDIFilledEllipse(VDS_t* vds, const GDBVertex* centre, double rx, double ry);
+int GDISetPattern(VDS_t* vds, OMXPattern_t* pattern);
+int GDIEndPattern(VDS_t* vds);
+void GDITransparentFill(VDS_t* vds, const NWPoint* points, int count);
+void GDIPatternFill(VDS_t* vds, const NWPoint* points, int count);
+NWHRGN GDIClipRegion(VDS_t* vds, const NWPoint* points, int count);
+void GDITransparentBlt(NWHDC target, NWHDC source, NWHBITMAP bitmap, int x, int y, NWCOLORREF key);
+void GDIAttachRenderer(VDS_t* vds);
+void GDIDetachRenderer(VDS_t* vds);
+// Puts the drawing slots every GDI device shares into a table.
+void GDIFillSharedSlots(OMXDeviceFuncs_t* table);
+
+// The memory and screen devices.
+void GDIMemFunctions(OMXDeviceFuncs_t* table);
+void GDIScreenFunctions(OMXDeviceFuncs_t* table);
+void ScreenFunctions(OMXDeviceFuncs_t* table);
+// The pixel mode "Screen" draws in for a preferred layout: 1 to 5 a packed
+// layout, 0 three planes.
+int ScreenPixelMode(const PMHPreferPixmap* preferred);
+NWHBITMAP GDICreateDibSection(NWHDC dc, int width, int height, int bitCount, void** bits);
+
+// Text.
+int GDIDrawText(VDS_t* vds, const char* text, const GDBVertex* position);
+int GDIGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height);
