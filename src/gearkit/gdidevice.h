@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/omxrst/vds.h"
 #include "platform/nw/nw.h"
@@ -124,3 +125,28 @@ NWHBITMAP GDICreateDibSection(NWHDC dc, int width, int height, int bitCount, voi
 // Text.
 int GDIDrawText(VDS_t* vds, const char* text, const GDBVertex* position);
 int GDIGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height);
+int GDIDrawWindowsText(NWHDC dc, VDS_t* vds, const char* text, NWCOLORREF colour, double x, double y);
+// Fills the current font's width table (thousandths of the font size).
+int GDICharWidths(VDS_t* vds, NWHDC dc);
+// The placement width of the whole text (index -1) or of one byte.
+int GDIPlacementWidth(VDS_t* vds, NWHDC dc, const char* text, int index, int32_t* width, int32_t* height);
+int GDIDrawWrappedText(VDS_t* vds, NWHDC dc, const char* text, NWCOLORREF colour, double x, double y);
+
+// The lines of a right-to-left text wrapped into a box: per-byte widths
+// in pixels in, words with the spaces after them out. Every space is a
+// gap of its own, so that a run of spaces widens its gap as many times.
+struct GDIWrapWord {
+  int start;
+  int length;
+  double width;
+  int spacesAfter;
+};
+struct GDIWrapLine {
+  std::vector<GDIWrapWord> words;
+  double wordsWidth = 0;
+  int spaces = 0;
+  double extra = 0;   // added to each space when the line is justified
+  bool last = false;  // the last line of its paragraph, not justified
+};
+std::vector<GDIWrapLine> GDIWrapLines(const char* text, const std::vector<double>& widths, double spaceWidth,
+                                      double boxWidth);
