@@ -358,6 +358,31 @@ TEST_F(GdiMem, FlushCopiesOnlyMaskedPixels) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(px[i] == 0xFFFFFF, i == 0 || i == 2 || i == 15) << i;
 }
 
+// The stored picture is made again with ZYQ_GOLDEN_UPDATE=1 (and looked
+// at before it is committed).
+TEST_F(GdiMem, TheSceneEqualsItsStoredPicture) {
+  VDS_t* v = Open(256, 256);
+  // The window device has no alpha renderer: both dither alike.
+  GDIDetachRenderer(v);
+  DrawScene(v);
+  std::vector<uint32_t> px = Pixels(v);
+  if (const char* update = std::getenv("ZYQ_GOLDEN_UPDATE"); update && std::string(update) == "1") {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = img.height = 256;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb;
+    for (uint32_t p : px) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    ASSERT_TRUE(png_image_write_to_file(&img, GoldenScene().c_str(), 0, rgb.data(), 0, nullptr));
+  }
+  Decoded golden = ReadPng(GoldenScene());
+  ASSERT_EQ(golden.w, 256);
+  ASSERT_EQ(golden.h, 256);
+  int differ = 0;
+  for (size_t i = 0; i < px.size(); ++i) differ += px[i] != golden.px[i];
+  EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
 
 }  // namespace gdidevice_test

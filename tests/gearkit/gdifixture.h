@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/omxrst/colors.h"
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
+#include "base/omxrst/fonts.h"
 #include "gearkit/gdidevice.h"
+#include "platform/nw/nwgdi.h"
 #include "platform/nw/nwtest.h"
+#include "pngread.h"
 #include "testsupport.h"
 
 // A GDIMEMDevice context on its own planes, under the identity transform.
@@ -58,3 +65,56 @@ class GdiMem : public ::testing::Test {
 
   std::vector<VDS_t*> open_;
 };
+
+// A system font of the font list in DejaVu Sans, made on first use.
+inline OMXFont_t* SystemFont(const char* name, int32_t script, uint8_t charset) {
+  OMXInitFont();
+  for (OMXFont_t* f = OMXGetFirstFont(); f; f = OMXGetNextFont(f))
+    if (std::strcmp(f->name, name) == 0) return f;
+  auto* lf = static_cast<NWLogFont*>(std::calloc(1, sizeof(NWLogFont)));
+  lf->lfHeight = -20;
+  lf->lfCharSet = charset;
+  std::strcpy(lf->lfFaceName, "DejaVu Sans");
+  return OMXWindowsAddFontParamsInList(name, "DejaVu Sans", OMX_FONT_SYSTEM, lf, 0, script);
+}
+
+// The picture both screen-type devices must draw alike: an area with a
+// hole, a patterned square, a translucent band over both and a turned
+// label, on 256 x 256 pixels under the identity transform.
+inline void DrawScene(VDS_t* v) {
+  auto rect = [&](double x0, double y0, double x1, double y1) {
+    GDBVertex r[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    OMXFilledPolygon(v, r, 4);
+  };
+  const OMXColor_t white{255, 255, 255};
+  OMXSetBackColor(v, &white);
+  OMXRedraw(v);
+  OMXSetRgbColor(v, 20, 60, 200);
+  OMXStartArea(v);
+  rect(20, 136, 120, 236);
+  rect(50, 166, 90, 206);
+  OMXEndArea(v);
+  OMXSetRep2PixScale(v, 10);
+  const double extent[4] = {0, 0, 1, 1}, spacing[2] = {0, 0};
+  if (OMXSetPattern(v, 7, 1, extent, nullptr, spacing, 0, 0) == 0) {
+    OMXSetRgbColor(v, 0, 120, 0);
+    GDBVertex triangle[3] = {{0.1, 0.1, 0}, {0.8, 0.1, 0}, {0.1, 0.8, 0}};
+    OMXFilledPolygon(v, triangle, 3);
+    OMXEndPattern(v);
+    OMXSetRep2PixScale(v, 1);
+    rect(140, 136, 236, 236);
+  }
+  OMXSetRep2PixScale(v, 1);
+  OMXSetRgbColor(v, 220, 0, 0);
+  OMXSetTransparency(v, 50);
+  rect(60, 80, 200, 180);
+  OMXSetRgbColor(v, 0, 0, 0);
+  v->font = SystemFont("GDI Test Sans\tWestern", OMX_SCRIPT_WESTERN, NW_ANSI_CHARSET);
+  OMXSetFontSize(v, 24);
+  OMXSetAngle(v, M_PI / 6);
+  GDBVertex at{30, 20, 0};
+  OMXDrawText(v, "Map 30", &at);
+  OMXSetAngle(v, 0);
+}
+
+inline std::string GoldenScene() { return std::string(ZYQ_GEARKIT_DATA) + "/gdiscene.png"; }

@@ -8,6 +8,7 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/pixmap.h"
 #include "base/xom/dispatcher.h"
+#include "gdifixture.h"
 #include "gearkit/gdidevice.h"
 
 namespace gdiscreen_test {
@@ -124,6 +125,22 @@ TEST_F(GdiScreen, ScreenShowsItsRasterAndRedrawClearsAllOfIt) {
   NWTestPumpUntilIdle(1000);
   for (int y = 0; y < 20; y += 3)
     for (int x = 0; x < 30; x += 3) EXPECT_EQ(Front(pixmap, x, y), 0x0000FFu) << x << "," << y;
+  OMXCloseDevice(vds_);
+}
+
+TEST_F(GdiScreen, TheSceneReadsBackFromTheWindow) {
+  WUXPixmap* pixmap = Make(256, 256);
+  NWTestPumpUntilIdle(1000);
+  ASSERT_EQ(OMXOpenDevice(vds_, "GDIScreen", static_cast<WUXElement*>(pixmap)), 1);
+  DrawScene(vds_);
+  OMXFlush(vds_);
+  NWTestPumpUntilIdle(1000);
+  Decoded golden = ReadPng(GoldenScene());
+  ASSERT_EQ(golden.w, 256);
+  int differ = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) differ += Front(pixmap, x, y) != golden.px[y * 256 + x];
+  EXPECT_EQ(differ, 0);
   OMXCloseDevice(vds_);
 }
 

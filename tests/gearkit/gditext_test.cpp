@@ -15,17 +15,6 @@ namespace gditext_test {
 
 namespace {
 
-OMXFont_t* SystemFont(const char* name, int32_t script, uint8_t charset) {
-  OMXInitFont();
-  for (OMXFont_t* f = OMXGetFirstFont(); f; f = OMXGetNextFont(f))
-    if (std::strcmp(f->name, name) == 0) return f;
-  auto* lf = static_cast<NWLogFont*>(std::calloc(1, sizeof(NWLogFont)));
-  lf->lfHeight = -20;
-  lf->lfCharSet = charset;
-  std::strcpy(lf->lfFaceName, "DejaVu Sans");
-  return OMXWindowsAddFontParamsInList(name, "DejaVu Sans", OMX_FONT_SYSTEM, lf, 0, script);
-}
-
 struct Ink {
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, count = 0;
   double sumX = 0, sumY = 0;
