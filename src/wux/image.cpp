@@ -356,6 +356,16 @@ struct IconFile {
 IconFile gIndex, gData;
 bool gIconsRegistered = false;
 
+void OpenIconPath(IconFile& file, const char* path) {
+  DebugOver(1, "<Icon file %s>\n", path);
+  file.size = DKSize(path);
+  file.fp = DKOpen(path, GDB_FORMAT_PLAIN_FILE, "r");
+  if (file.fp && !gIconsRegistered) {
+    gIconsRegistered = true;
+    IMPAtExit(WUXCloseIconLibraryFiles);
+  }
+}
+
 void OpenIconFile(IconFile& file, const std::string& name) {
   if (file.fp) return;
   char* path = IMPFindFile("etc", name.c_str());
@@ -364,14 +374,8 @@ void OpenIconFile(IconFile& file, const std::string& name) {
     file.reportedMissing = true;
     return;
   }
-  DebugOver(1, "<Icon file %s>\n", path);
-  file.size = DKSize(path);
-  file.fp = DKOpen(path, GDB_FORMAT_PLAIN_FILE, "r");
+  OpenIconPath(file, path);
   std::free(path);
-  if (file.fp && !gIconsRegistered) {
-    gIconsRegistered = true;
-    IMPAtExit(WUXCloseIconLibraryFiles);
-  }
 }
 
 int Number(const char* field, int width) {
@@ -448,6 +452,19 @@ WUXImage* WUXPrepareIcon(const char* name, const char* library) {
 WUXImage* WUXPrepareIcon(const char* name, const XOMColor* from, const XOMColor* to, const char* library) {
   WUXImage* image = WUXPrepareIcon(name, library);
   if (image) image->ReplaceColor(from, to);
+  return image;
+}
+
+int WUXOpenIconLibraryFile(int which, const char* path) {
+  IconFile& file = which ? gData : gIndex;
+  if (!file.fp && path) OpenIconPath(file, path);
+  return file.fp != nullptr;
+}
+
+WUXImage* WUXIconFromLibrary(const char* name, int* found) {
+  bool named = false;
+  WUXImage* image = name && gIndex.fp && gData.fp ? FromLibrary(name, &named) : nullptr;
+  if (found) *found = named ? 1 : 0;
   return image;
 }
 

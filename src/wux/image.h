@@ -111,6 +111,12 @@ class WUX_API WUXImageCursor : public XOMObject {
 WUX_API WUXImage* WUXPrepareIcon(const char* name, const char* library);
 WUX_API WUXImage* WUXPrepareIcon(const char* name, const XOMColor* from, const XOMColor* to, const char* library);
 WUX_API void WUXCloseIconLibraryFiles();
+// Opens the library's index (0) or data file (1) at a path found by the
+// caller, unless that file is open already; 1 when it is open.
+WUX_API int WUXOpenIconLibraryFile(int which, const char* path);
+// The open library's image of the icon; *found is 0 when the library is
+// not open or does not name it.
+WUX_API WUXImage* WUXIconFromLibrary(const char* name, int* found);
 // 49 colours as 147 bytes: reds, greens, blues; null without a count.
 WUX_API const unsigned char* WUXGetStandardRGBSamples(int* count);
 // The images side by side, rows below a shorter one white; null for an

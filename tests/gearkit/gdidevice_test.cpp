@@ -112,7 +112,9 @@ TEST(GdiVertices, ConvertToDevicePixels) {
     n = 4;
     NWPoint* p = GDIVertsToPoints(v, ring, &n);
     EXPECT_EQ(n, speed == 15 ? 5 : 4) << speed;
-    if (speed == 15) EXPECT_EQ(p[4].x, 10);
+    if (speed == 15) {
+      EXPECT_EQ(p[4].x, 10);
+    }
   }
   // A long line grows the buffer; a short one after it keeps it.
   std::vector<GDBVertex> many(1025);
@@ -166,7 +168,9 @@ TEST_F(GdiMem, DitheredTransparencyPaintsTheBayerCells) {
     EXPECT_EQ(CountOf(px, c.colour), c.painted);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x)
-        if (c.painted == 32) EXPECT_EQ(px[y * 8 + x] == c.colour, kBayer[y][x] < 32) << x << "," << y;
+        if (c.painted == 32) {
+          EXPECT_EQ(px[y * 8 + x] == c.colour, kBayer[y][x] < 32) << x << "," << y;
+        }
   }
 }
 

@@ -191,7 +191,9 @@ TEST(GdiWrap, LinesFillTheBoxAndKeepLamAlef) {
       EXPECT_EQ(std::string(c.text + first.start, last.start + last.length - first.start), c.lines[l]);
       const bool paragraphEnd = l + 1 == lines.size() || c.text[last.start + last.length] == '\n';
       EXPECT_EQ(line.last, paragraphEnd) << l;
-      if (!line.last && line.spaces > 0) EXPECT_DOUBLE_EQ(line.wordsWidth + line.extra * line.spaces, 100) << l;
+      if (!line.last && line.spaces > 0) {
+        EXPECT_DOUBLE_EQ(line.wordsWidth + line.extra * line.spaces, 100) << l;
+      }
     }
   }
 }
