@@ -11,6 +11,7 @@
 #include "base/low/debug.h"
 #include "base/omxrst/memdevice.h"
 #include "base/omxrst/pixmap.h"
+#include "base/omxrst/textseams.h"
 #include "base/xom/dispatcher.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwgdi.h"
@@ -450,7 +451,19 @@ int ScreenDrawTextWUX(VDS_t* vds, intptr_t x, intptr_t y, intptr_t text) {
 }  // namespace
 
 void ScreenFunctions(OMXDeviceFuncs_t* t) {
-  MEMFillDrawingSlots(t);
+  // The memory raster device's drawing, through its exported entries.
+  t->PutImage = MEMPutImage;
+  t->InitClip = MEMInitClip;
+  t->RectClip = MEMRectClip;
+  t->Clip = MEMClip;
+  t->Line = MEMLine;
+  t->FilledPolygon = MEMFilledPolygon;
+  t->Ellipse = MEMEllipse;
+  t->FilledEllipse = MEMFilledEllipse;
+  t->SetPattern = MEMSetPattern;
+  t->EndPattern = MEMEndPattern;
+  t->DrawText = MEMDrawText;
+  t->GetTextBox = LLRGetTextBox;
   t->Open = ScreenOpen;
   t->Close = ScreenClose;
   t->SetMedia = ScreenSetMedia;

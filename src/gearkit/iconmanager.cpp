@@ -16,12 +16,6 @@ void OpenIndex() {
   if (!path && !gUpperIndexMissing) path = IMPFindFile("etc", "ICONS.ICL");
   if (!path) {
     Debug("   Could not find icons.icl.\n");
-    // Once more with the search path in the trace, for whoever set the
-    // debug level to find out why.
-    const int level = GetDebugMode();
-    if (level == 2) DebugMode = 3;
-    path = IMPFindFile("etc", "icons.icl");
-    DebugMode = level;
     gUpperIndexMissing = true;
   }
   if (!path) return;
