@@ -50,14 +50,16 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 
 double gOurs = 0;
 
-// Fills every polygon on the named device, opened at the raster's size.
-double FillOn(benchmark::State& state, const char* device, bool gdi) {
+// Fills every polygon on the named device, opened at the raster's size;
+// plain leaves the GDI device's alpha renderer out.
+double FillOn(benchmark::State& state, const char* device, bool gdi, bool plain = false) {
   VDS_t* vds = OMXCreateVDS();
   if (gdi)
     OMXOpenDevice(vds, device, kSide, kSide, 1, nullptr, nullptr, nullptr);
   else
     OMXOpenDevice(vds, device, kSide, kSide, 1);
   vds->scaling = 0;  // the vertices are pixels
+  if (plain) GDIDetachRenderer(vds);
   const std::vector<GDBVertex>& all = Polygons();
   double total = 0;
   for (auto _ : state) {
@@ -80,6 +82,12 @@ void BM_GDIMEMDeviceFill(benchmark::State& state) {
   RegisterOMXDevice();
   GDIRegisterDevices();
   gOurs = FillOn(state, "GDIMEMDevice", true);
+}
+
+// Where the time goes: the same device filling through GDI polygons alone.
+void BM_GDIMEMDevicePlainGDIFill(benchmark::State& state) {
+  const double mean = FillOn(state, "GDIMEMDevice", true, true);
+  if (gOurs > 0) state.counters["ratio_to_ours"] = mean / gOurs;
 }
 
 void BM_MemoryDeviceFill(benchmark::State& state) {
@@ -116,5 +124,6 @@ void BM_CairoFillNoAntialias(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GDIMEMDeviceFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GDIMEMDevicePlainGDIFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MemoryDeviceFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CairoFillNoAntialias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
