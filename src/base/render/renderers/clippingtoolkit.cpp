@@ -1,13 +1,30 @@
 #include "base/render/renderers/clippingtoolkit.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorcalls.h"
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "base/low/tempnames.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnvectorlayer.h"
+#include "base/vector/geometry/clipshape.h"
 
 namespace {
 
@@ -82,6 +99,75 @@ GDBGeometryIF* ToMultiGeometry(const gpc_polygon& polygon, TYRNGeoref* from, TYR
   return nullptr;
 }
 
+TYRNGeoref* LayerGeoref(TYRNLayer* layerObject) {
+  auto* vectorLayer = dynamic_cast<TYRNVectorLayer*>(layerObject);
+  return vectorLayer ? vectorLayer->GetGeorefRef() : nullptr;
+}
+
+// Twice the signed area of a contour (closed implicitly) and its length
+// around.
+double SignedArea2(const gpc_contour& c) {
+  double a = 0;
+  for (int i = 0, j = c.count - 1; i < c.count; j = i++)
+    a += c.vertices[j].x * c.vertices[i].y - c.vertices[i].x * c.vertices[j].y;
+  return a;
+}
+
+double Perimeter(const gpc_contour& c) {
+  double p = 0;
+  for (int i = 0, j = c.count - 1; i < c.count; j = i++)
+    p += std::hypot(c.vertices[i].x - c.vertices[j].x, c.vertices[i].y - c.vertices[j].y);
+  return p;
+}
+
+bool Inside(const gpc_contour& c, const GDBVertex& p) {
+  bool in = false;
+  for (int i = 0, j = c.count - 1; i < c.count; j = i++) {
+    const GDBVertex &a = c.vertices[i], &b = c.vertices[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// The outer contour a hole belongs to: the smallest one holding one of
+// its vertices (they may touch the outline, never cross it); -1 for none.
+int OwnerOf(const gpc_polygon& p, int hole) {
+  int best = -1;
+  double bestArea = 0;
+  for (int c = 0; c < p.count; ++c) {
+    if (p.holes[c]) continue;
+    const double area = std::fabs(SignedArea2(p.contours[c]));
+    if (best >= 0 && area >= bestArea) continue;
+    for (int v = 0; v < p.contours[hole].count; ++v)
+      if (Inside(p.contours[c], p.contours[hole].vertices[v])) {
+        best = c;
+        bestArea = area;
+        break;
+      }
+  }
+  return best;
+}
+
+// The default file extension of a format: its own, else its short name,
+// "zyq" when it has neither.
+std::string FormatExtension(int format) {
+  const GDBInfo_s* info = IMPWithoutFatal([&] { return GDBGetFormatInfo(format); });
+  if (info && info->Extension[0] && strcmp(info->Extension, " ") != 0) return info->Extension;
+  if (info && !info->Extension[0] && info->ShortName[0]) return info->ShortName;
+  return "zyq";
+}
+
+// A scratch data set in memory, closed however the scope ends.
+struct ScratchFile {
+  FILE* fp = nullptr;
+  ScratchFile() = default;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile() {
+    if (fp) IMPTrapHere([&] { GDBClose(fp); });
+  }
+};
+
 }  // namespace
 
 // ---- the abstract toolkit ----
@@ -115,19 +201,106 @@ int ClippingAbstractToolKit::GeorefToGeoref(TYRNGeoref* target, GDBVertex* verti
 ClippingVectorToolKit::ClippingVectorToolKit(GDBGeometryIF* area, TYRNGeoref* georef)
     : ClippingAbstractToolKit(area, georef) {}
 
-ClippingVectorToolKit::~ClippingVectorToolKit() { gpc_free_polygon(&path); }
+ClippingVectorToolKit::~ClippingVectorToolKit() {
+  gpc_free_polygon(&path);
+  DropClipFile();
+}
+
+void ClippingVectorToolKit::DropClipFile() {
+  IMPFatalScope quiet;
+  if (clipFile) IMPTrapHere([&] { GDBClose(clipFile); });
+  if (!clipFileName.empty()) IMPTrapHere([&] { GDBDelete(GDB_FORMAT_NATIVE, clipFileName.c_str()); });
+  // A file the driver never took leaves its reserved name behind.
+  if (!clipFileName.empty()) DKDelete(clipFileName.c_str());
+  clipFile = nullptr;
+  clipLayer = nullptr;
+  clipFileName.clear();
+}
+
+void ClippingVectorToolKit::CreateTempVectorFile(TYRNGeoref* projectionGeoref) {
+  const char* directory = IMPGetTempDir();
+  if (!directory || !path.count) return;
+  // The reserved name is ours alone; the driver makes its file afresh
+  // under it, and refuses should anything else have taken the name since.
+  clipFileName = IMPRelTempNameExt(directory, FormatExtension(GDB_FORMAT_NATIVE).c_str());
+  DKDelete(clipFileName.c_str());
+  const int made = IMPTrapHere([&] {
+    clipFile = GDBCreate(GDB_FORMAT_NATIVE, clipFileName.c_str(), 512, 512, 0, 1, nullptr);
+    if (!clipFile) return;
+    ProjInfo_t projection;
+    InitProjInfo(&projection, 0);
+    if (projectionGeoref) projectionGeoref->GetProjectionRef(&projection);
+    GDBProjectionIO(clipFile, 1, &projection);
+    clipLayer = GDBCreateLayer(clipFile, "Clip vector layer", "Clipping area", "");
+    if (!clipLayer) return;
+    if (GDBInfo_s* info = GDBHandleInfo(clipFile, 11); info && info->SetProjectionInfo)
+      info->SetProjectionInfo(clipLayer, &projection);
+    GDBSetLayerType(clipLayer, GDB_LTYPE_WHOLE_POLYGONS);
+    const int areaField = GDBAddField(clipLayer, "Area", GDB_FIELD_DOUBLE, nullptr);
+    const int perimeterField = GDBAddField(clipLayer, "Perimeter", GDB_FIELD_DOUBLE, nullptr);
+    GDBAddField(clipLayer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+
+    // Each outer contour makes a shape; its holes follow as further rings.
+    std::vector<std::vector<int>> holesOf(path.count);
+    for (int c = 0; c < path.count; ++c)
+      if (path.holes[c]) {
+        const int owner = OwnerOf(path, c);
+        if (owner >= 0) holesOf[owner].push_back(c);
+      }
+    GDBVertex low, high;
+    bool first = true;
+    for (int c = 0; c < path.count; ++c) {
+      if (path.holes[c]) continue;
+      GDBOwnedShape shape(clipLayer, GDBShapeAlloc(clipLayer));
+      double area2 = std::fabs(SignedArea2(path.contours[c])), perimeter = 0;
+      std::vector<int> rings = {c};
+      rings.insert(rings.end(), holesOf[c].begin(), holesOf[c].end());
+      for (int r : rings) {
+        const gpc_contour& contour = path.contours[r];
+        vertexBuffer.assign(contour.vertices, contour.vertices + contour.count);
+        vertexBuffer.push_back(vertexBuffer.front());
+        GDBAddRingToShape(clipLayer, shape.shape, vertexBuffer.data(), int(vertexBuffer.size()));
+        if (r != c) area2 -= std::fabs(SignedArea2(contour));
+        perimeter += Perimeter(contour);
+        GDBVertex lo, hi;
+        GDBFindExtents(contour.vertices, contour.count, &lo, &hi);
+        if (first || lo.x < low.x) low.x = lo.x;
+        if (first || lo.y < low.y) low.y = lo.y;
+        if (first || hi.x > high.x) high.x = hi.x;
+        if (first || hi.y > high.y) high.y = hi.y;
+        first = false;
+      }
+      if (areaField >= 0) shape.shape->pasRecord[areaField].d = area2 / 2;
+      if (perimeterField >= 0) shape.shape->pasRecord[perimeterField].d = perimeter;
+      GDBSetShape(clipLayer, GDBCreateShape(clipLayer, -1), shape.shape);
+    }
+    if (!first) _GDBSetExtents(clipLayer, &low, &high);
+  });
+  if (!made || !clipLayer) DropClipFile();
+}
 
 void ClippingVectorToolKit::InitializeClippingPath() {
   pathBuilt = true;
-  // A bitmap area becomes polygons only through its vectorisation, which
-  // this toolkit does not run yet: such an area clips nothing.
-  if (!area || area->GetGeometryType() == GDBGT_Raster) return;
+  if (!area) return;
+  // A bitmap area is the polygons of its set pixels, in its file's
+  // coordinates, held within the bitmap's own outline.
+  const GDBGeometryIF* source = area;
+  const GDBGeometryIF* box = rectangle;
+  TYRNGeoref* clipGeoref = georef;
+  if (area->GetGeometryType() == GDBGT_Raster) {
+    auto* bitmap = dynamic_cast<TYRNBitmapLayer*>(static_cast<const GDBRaster*>(area)->GetRaster());
+    if (!bitmap) return;
+    source = bitmap->VectorizeBitmap(nullptr, nullptr, nullptr);
+    if (!source) return;
+    if (area->GetCount() > 0) box = area;
+    clipGeoref = bitmap->GetFileGeorefRef();
+  }
   struct Contour {
     Ring ring;
     bool hole;
   };
   std::vector<Contour> contours;
-  ForEachPart(area, [&](const GDBGeometryIF* part) {
+  ForEachPart(source, [&](const GDBGeometryIF* part) {
     if (part->GetGeometryType() == GDBGT_MultiGeometry) {
       bool first = true;
       ForEachPart(part, [&](const GDBGeometryIF* sub) {
@@ -156,13 +329,14 @@ void ClippingVectorToolKit::InitializeClippingPath() {
     gpc_free_polygon(&path);
     path = combined;
   }
-  if (rectangle && path.count) {
-    gpc_polygon box = {0, nullptr, nullptr};
-    Ring ring = Outline(rectangle);
-    AddRing(&box, ring, 0);
-    gpc_polygon_clip(GPC_INTERSECTION, &path, &box, &path);
-    gpc_free_polygon(&box);
+  if (box && path.count) {
+    gpc_polygon outline = {0, nullptr, nullptr};
+    Ring ring = Outline(box);
+    AddRing(&outline, ring, 0);
+    gpc_polygon_clip(GPC_INTERSECTION, &path, &outline, &path);
+    gpc_free_polygon(&outline);
   }
+  CreateTempVectorFile(clipGeoref);
 }
 
 GDBGeometryIF* ClippingVectorToolKit::GetPolygonClip(gpc_op op, GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref) {
@@ -215,11 +389,11 @@ int ClippingVectorToolKit::ClipVector(GDBLayer_t* sourceLayer, const GDBShape* s
                                       GDBShape* targetShape, TYRNLayer* layerObject) {
   if (!pathBuilt) InitializeClippingPath();
   if (!sourceShape || !targetShape || !path.count) return 0;
-  // Cutting lines needs the area as shapes of a layer, which this toolkit
-  // does not write yet; a line is never turned into an area.
-  if (!GDBIsShapeClosed(sourceLayer, sourceShape)) return 0;
-  auto* vectorLayer = dynamic_cast<TYRNVectorLayer*>(layerObject);
-  TYRNGeoref* layerGeoref = vectorLayer ? vectorLayer->GetGeorefRef() : nullptr;
+  TYRNGeoref* layerGeoref = LayerGeoref(layerObject);
+  // A line is cut by the clip layer's areas, never turned into an area
+  // itself: without the clip layer it is left alone.
+  if (!GDBIsShapeClosed(sourceLayer, sourceShape))
+    return clipLayer ? ClipLine(sourceLayer, sourceShape, targetLayer, targetShape, layerGeoref) : 0;
   gpc_polygon input = {0, nullptr, nullptr}, result = {0, nullptr, nullptr};
   const int rings = GDBGetRingCount(sourceLayer, sourceShape, nullptr);
   for (int r = 0; r < rings; ++r) {
@@ -241,4 +415,53 @@ int ClippingVectorToolKit::ClipVector(GDBLayer_t* sourceLayer, const GDBShape* s
   }
   gpc_free_polygon(&result);
   return added ? 1 : 0;
+}
+
+int ClippingVectorToolKit::ClipLine(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer,
+                                    GDBShape* targetShape, TYRNGeoref* layerGeoref) {
+  if (!sourceShape->pasVertices || sourceShape->nVertices <= 0) return 0;
+  // The line in the toolkit's coordinates; its record goes along as it is.
+  std::vector<GDBVertex> line(sourceShape->pasVertices, sourceShape->pasVertices + sourceShape->nVertices);
+  if (!Convert(layerGeoref, georef, line.data(), int(line.size()))) return 0;
+  const GDBShape moved = {line.data(), int(line.size()), sourceShape->pasRecord};
+
+  const bool ringStarts = GDBGetFieldIndex(targetLayer, "RingStart") >= 0;
+  ScratchFile scratch;
+  GDBLayer_t* output = targetLayer;
+  if (!ringStarts) {
+    // The pieces need ring starts of their own before they become shapes.
+    IMPTrapHere([&] {
+      scratch.fp = GDBCreate(GDB_FORMAT_MEMORY, "clip", 512, 512, 0, 1, nullptr);
+      if (!scratch.fp) return;
+      output = GDBCreateLayer(scratch.fp, "name", "desc", "");
+      if (output) GDBAddField(output, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    });
+    if (!scratch.fp || output == targetLayer || !output) return 0;
+  }
+
+  int added = 0;
+  for (int id = GDBGetFirst(clipLayer); id != -1; id = GDBGetNext(clipLayer, id)) {
+    const GDBShape* clip = GDBGetShapeRef(clipLayer, id);
+    if (!clip) continue;
+    GDBOwnedShape piece(output, GDBGetClipShape(sourceLayer, &moved, clipLayer, clip, output, 0, 1));
+    if (!piece.shape) continue;
+    const int rings = GDBGetRingCount(output, piece.shape, nullptr);
+    for (int r = 0; r < rings; ++r) {
+      int first = 0, last = -1;
+      if (!GDBGetRingInfo(output, piece.shape, r, &first, &last, nullptr) || last < first) continue;
+      vertexBuffer.assign(piece.shape->pasVertices + first, piece.shape->pasVertices + last + 1);
+      if (!Convert(georef, layerGeoref, vertexBuffer.data(), int(vertexBuffer.size()))) continue;
+      if (ringStarts) {
+        if (GDBAddRingToShape(targetLayer, targetShape, vertexBuffer.data(), int(vertexBuffer.size())) >= 0) ++added;
+        continue;
+      }
+      GDBOwnedShape made(targetLayer, GDBShapeCopy(targetLayer, targetShape));
+      std::free(made.shape->pasVertices);
+      made.shape->pasVertices = GDBVertexCopy(vertexBuffer.data(), int(vertexBuffer.size()));
+      made.shape->nVertices = int(vertexBuffer.size());
+      GDBSetShape(targetLayer, GDBCreateShape(targetLayer, -1), made.shape);
+      ++added;
+    }
+  }
+  return ringStarts && added ? 1 : 0;
 }

@@ -12,6 +12,8 @@
 
 #include "platform/export/zyqapi.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "base/gdb/vector/gdbvertex.h"
@@ -72,8 +74,12 @@ class ZYQ_API ClippingVectorToolKit : public ClippingAbstractToolKit {
   int ClipBuffer(int, int, int, int, void*, TYRNLayer*) override { return 0; }
   // Polygons (closed shapes): the rings, reprojected from the layer
   // object's georef when it has one and dropped when that fails, cut to
-  // the area and appended closed in the layer's coordinates. Lines are
-  // not cut here yet and answer 0.
+  // the area and appended closed in the layer's coordinates. Lines are cut
+  // against every area of the clip layer: into rings of the target shape
+  // when the target layer keeps ring starts, else into new shapes of the
+  // target layer, one per ring, carrying the target shape's record (and
+  // then 0, so that the caller writes nothing more). Without a clip layer
+  // a line is left alone and answers 0.
   int ClipVector(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer, GDBShape* targetShape,
                  TYRNLayer* layerObject) override;
 
@@ -92,9 +98,18 @@ class ZYQ_API ClippingVectorToolKit : public ClippingAbstractToolKit {
 
  private:
   void InitializeClippingPath();
+  // The path as area shapes of a temporary native file, in the projection
+  // of the georef (none for null); no clip layer when it cannot be made.
+  void CreateTempVectorFile(TYRNGeoref* projectionGeoref);
+  void DropClipFile();
+  int ClipLine(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer, GDBShape* targetShape,
+               TYRNGeoref* layerGeoref);
   GDBGeometryIF* GetPolygonClip(gpc_op op, GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref);
 
   bool pathBuilt = false;
   gpc_polygon path = {0, nullptr, nullptr};
   std::vector<GDBVertex> vertexBuffer;
+  FILE* clipFile = nullptr;
+  std::string clipFileName;
+  GDBLayer_t* clipLayer = nullptr;
 };

@@ -2,18 +2,36 @@
 // of a layer cut to it, and geometries combined with it.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnbitmaplayer.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/renderers/clippingtoolkit.h"
+#include "base/vector/geometry/clipshape.h"
+#include "testsupport.h"
 
 namespace clippingtoolkit_test {
 
@@ -216,6 +234,258 @@ TEST_F(LayerTest, APolygonIsCutIntoClosedRingsAndALineIsLeftAlone) {
   GDBShape* outside = Make(Square(20, 20, 30, 30));
   EXPECT_EQ(kit.ClipVector(layer, outside, layer, untouched, nullptr), 0);
   for (GDBShape* s : {source, target, line, untouched, outside}) GDBShapeFree(layer, s);
+}
+
+// ---- the clip layer and lines cut by it ----
+
+// The files of a directory.
+std::vector<std::string> Files(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(dir + "/" + e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// A stand-in for the clipping by areas: the line's parts inside the clip
+// shape's bounding box, each a ring of the new shape of the output layer.
+GDBShape* BoxClip(GDBLayer_t*, const GDBShape* shape, GDBLayer_t*, const GDBShape* clip, GDBLayer_t* output, int lines,
+                  int keep) {
+  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(keep, 1);
+  GDBVertex lo, hi;
+  GDBFindExtents(clip->pasVertices, clip->nVertices, &lo, &hi);
+  GDBShape* result = GDBShapeAlloc(output);
+  Ring piece;
+  auto flush = [&] {
+    if (piece.size() > 1) GDBAddRingToShape(output, result, piece.data(), int(piece.size()));
+    piece.clear();
+  };
+  for (int i = 0; i + 1 < shape->nVertices; ++i) {
+    // Liang-Barsky on one segment.
+    const GDBVertex a = shape->pasVertices[i], b = shape->pasVertices[i + 1];
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[] = {-dx, dx, -dy, dy}, q[] = {a.x - lo.x, hi.x - a.x, a.y - lo.y, hi.y - a.y};
+    bool inside = true;
+    for (int k = 0; k < 4 && inside; ++k) {
+      if (p[k] == 0) {
+        inside = q[k] >= 0;
+      } else if (p[k] < 0) {
+        t0 = std::max(t0, q[k] / p[k]);
+      } else {
+        t1 = std::min(t1, q[k] / p[k]);
+      }
+    }
+    if (!inside || t0 > t1) {
+      flush();
+      continue;
+    }
+    const GDBVertex s = {a.x + t0 * dx, a.y + t0 * dy, 0}, e = {a.x + t1 * dx, a.y + t1 * dy, 0};
+    if (piece.empty() || piece.back().x != s.x || piece.back().y != s.y) {
+      flush();
+      piece.push_back(s);
+    }
+    piece.push_back(e);
+    if (t1 < 1) flush();
+  }
+  flush();
+  if (result->nVertices) return result;
+  GDBShapeFree(output, result);
+  return nullptr;
+}
+
+struct ClipLayerTest : LayerTest {
+  void SetUp() override {
+    LayerTest::SetUp();
+    IDBRegister();
+    MRYRegister();
+    const char* former = std::getenv("TEMP");
+    if (former) savedTemp = former;
+    hadTemp = former != nullptr;
+    setenv("TEMP", dir.path().c_str(), 1);
+    GDBSetClipShapeFunc(BoxClip);
+  }
+  void TearDown() override {
+    GDBSetClipShapeFunc(nullptr);
+    if (hadTemp)
+      setenv("TEMP", savedTemp.c_str(), 1);
+    else
+      unsetenv("TEMP");
+    LayerTest::TearDown();
+  }
+  TempDir dir;
+  std::string savedTemp;
+  bool hadTemp = false;
+};
+
+TEST_F(ClipLayerTest, TheAreaIsATemporaryNativeFileDeletedWithTheToolKit) {
+  // Two areas, the first with a hole.
+  Ring rings = Square(0, 0, 10, 10), hole = Square(3, 3, 7, 7);
+  rings.insert(rings.end(), hole.begin(), hole.end());
+  const int ringStarts[] = {1, 5};
+  const GDBGMultiGeometry holed(rings.data(), int(rings.size()), ringStarts);
+  const Ring second = Square(20, 0, 30, 10);
+  const GDBGShape other(second.data(), int(second.size()));
+  GDBGMultiGeometry area;
+  area.AddGeometry(&holed);
+  area.AddGeometry(&other);
+  {
+    ClippingVectorToolKit kit(&area, &georef);
+    EXPECT_TRUE(Files(dir.path()).empty()) << "made on first use";
+    GDBShape* source = Make(Square(-5, -5, 35, 5));
+    GDBShape* target = Make({});
+    EXPECT_EQ(kit.ClipVector(layer, source, layer, target, nullptr), 1);
+    GDBShapeFree(layer, source);
+    GDBShapeFree(layer, target);
+
+    const std::vector<std::string> files = Files(dir.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(GDBFilename2Format(files[0].c_str()), 3);
+    FILE* fp = GDBOpen(files[0].c_str(), "r");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    int pixels = 0, lines = 0, channels = -1;
+    GDBSizeInfo(fp, &pixels, &lines, &channels);
+    EXPECT_EQ(pixels, 512);
+    EXPECT_EQ(lines, 512);
+    EXPECT_EQ(channels, 0);
+    const int segment = GDBLayerNameToSeg(fp, "Clip vector layer");
+    GDBLayer_t* clip = segment > 0 ? GDBGetLayer(fp, segment) : nullptr;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->pszDescription, "Clipping area");
+    EXPECT_EQ(GDBGetLayerType(clip, 0), unsigned(GDB_LTYPE_WHOLE_POLYGONS));
+    struct Field {
+      const char* name;
+      int type;
+    };
+    for (const Field& f : {Field{"Area", 2}, Field{"Perimeter", 2}, Field{"RingStart", 5}})
+      EXPECT_EQ(GDBGetFieldType(clip, GDBGetFieldIndex(clip, f.name)), f.type) << f.name;
+    // Outer contours start shapes, holes are further rings; all closed.
+    std::vector<std::pair<int, double>> shapes;
+    for (int id = GDBGetFirst(clip); id != -1; id = GDBGetNext(clip, id)) {
+      GDBShape* s = GDBGetShapeRef(clip, id);
+      const int n = GDBGetRingCount(clip, s, nullptr);
+      for (int r = 0; r < n; ++r) {
+        int first = 0, last = 0;
+        ASSERT_TRUE(GDBGetRingInfo(clip, s, r, &first, &last, nullptr));
+        EXPECT_EQ(s->pasVertices[first].x, s->pasVertices[last].x);
+        EXPECT_EQ(s->pasVertices[first].y, s->pasVertices[last].y);
+      }
+      shapes.push_back({n, s->pasRecord[GDBGetFieldIndex(clip, "Area")].d});
+    }
+    std::sort(shapes.begin(), shapes.end());
+    EXPECT_EQ(shapes, (std::vector<std::pair<int, double>>{{1, 100}, {2, 84}}));
+    GDBClose(fp);
+  }
+  EXPECT_TRUE(Files(dir.path()).empty());
+}
+
+TEST_F(ClipLayerTest, ALineIsCutIntoRingsOrIntoNewShapesCarryingTheRecord) {
+  const Ring square = Square(0, 0, 10, 10);
+  GDBGShape areaShape(square.data(), int(square.size()));
+  ClippingVectorToolKit kit(&areaShape, &georef);
+  // The line crosses the square twice: two pieces.
+  const Ring zigzag = {{-5, 2, 0}, {15, 2, 0}, {15, 8, 0}, {-5, 8, 0}};
+
+  GDBShape* line = Make(zigzag);
+  GDBShape* target = Make({});
+  EXPECT_EQ(kit.ClipVector(layer, line, layer, target, nullptr), 1);
+  ASSERT_EQ(GDBGetRingCount(layer, target, nullptr), 2);
+  EXPECT_EQ(target->nVertices, 4);
+  EXPECT_EQ(target->pasVertices[0].x, 0);
+  EXPECT_EQ(target->pasVertices[1].x, 10);
+
+  // A target layer without ring starts: one new shape per piece, each with
+  // the target shape's record, and nothing for the caller to write.
+  FILE* memory = GDBCreate(60, "plain", 512, 512, 0, 1, nullptr);
+  ASSERT_NE(memory, nullptr);
+  GDBLayer_t* plain = GDBCreateLayer(memory, "plain", "plain", "");
+  const int name = GDBAddField(plain, "Name", GDB_FIELD_INTEGER, nullptr);
+  GDBShape* carrier = GDBShapeAlloc(plain);
+  carrier->pasRecord[name].i = 42;
+  GDBShape* plainLine = GDBShapeAlloc(plain);
+  plainLine->pasVertices = GDBVertexCopy(zigzag.data(), int(zigzag.size()));
+  plainLine->nVertices = int(zigzag.size());
+  EXPECT_EQ(kit.ClipVector(plain, plainLine, plain, carrier, nullptr), 0);
+  EXPECT_EQ(carrier->nVertices, 0);
+  std::vector<int> made;
+  for (int id = GDBGetFirst(plain); id != -1; id = GDBGetNext(plain, id)) {
+    GDBShape* s = GDBGetShapeRef(plain, id);
+    EXPECT_EQ(s->nVertices, 2);
+    made.push_back(s->pasRecord[name].i);
+  }
+  EXPECT_EQ(made, (std::vector<int>{42, 42}));
+  GDBShapeFree(plain, carrier);
+  GDBShapeFree(plain, plainLine);
+  GDBClose(memory);
+
+  // Without the clipping by areas nothing can be cut.
+  GDBSetClipShapeFunc(nullptr);
+  GDBShape* untouched = Make({});
+  EXPECT_EQ(kit.ClipVector(layer, line, layer, untouched, nullptr), 0);
+  EXPECT_EQ(untouched->nVertices, 0);
+  for (GDBShape* s : {line, target, untouched}) GDBShapeFree(layer, s);
+}
+
+// ---- a bitmap segment as the area ----
+
+std::vector<std::vector<Ring>> gRegions;
+
+// The raster-to-vector stand-in the bitmap layer's own tests use: one area
+// per region, pixel value 1.
+int FakeConvert(const LayerDef*, GDBLayer_t*, GDBLayer_t*, GDBLayer_t* areas, TYRNBitmapProgress, void*) {
+  const int value = GDBAddField(areas, "PixelValue", GDB_FIELD_DOUBLE, nullptr);
+  GDBAddField(areas, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  for (const std::vector<Ring>& region : gRegions) {
+    GDBShape* shape = GDBShapeAlloc(areas);
+    for (const Ring& ring : region) GDBAddRingToShape(areas, shape, ring.data(), int(ring.size()));
+    shape->pasRecord[value].d = 1;
+    GDBSetShape(areas, GDBCreateShape(areas, -1), shape);
+    GDBShapeFree(areas, shape);
+  }
+  return 1;
+}
+
+struct BitmapAreaTest : ::testing::Test {
+  void SetUp() override {
+    IDBRegister();
+    MRYRegister();
+    // 40 x 30 pixels of 10 m from (1000, 2000) down.
+    fp = GDBCreate(3, dir.file("b.zyq").c_str(), 40, 30, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr) << imp_errstring;
+    ProjInfo_t p;
+    Geosys2ProjInfo(&p, "UTM 11 N D000", 1000, 2000, 10, -10);
+    GDBProjectionIO(fp, 1, &p);
+    const int segment = GDBSegCreate(fp, "mask", "Mask", 101);
+    bitmap = static_cast<TYRNBitmapLayer*>(fp2TYRNFile(fp)->GetLayerRef(101, segment));
+    ASSERT_NE(bitmap, nullptr);
+    TYRNSetRasterToVector(FakeConvert);
+  }
+  void TearDown() override {
+    TYRNSetRasterToVector(nullptr);
+    GDBCloseTYRNFile(fp);
+    GDBClose(fp);
+  }
+  TempDir dir;
+  FILE* fp = nullptr;
+  TYRNBitmapLayer* bitmap = nullptr;
+};
+
+TEST_F(BitmapAreaTest, SetPixelsCutWithinTheBitmapOutline) {
+  // A region with a hole, and one reaching beyond the bitmap's east edge.
+  gRegions = {{Square(1000, 1900, 1100, 2000), Square(1020, 1920, 1040, 1940)}, {Square(1300, 1800, 1500, 1900)}};
+  const Ring outline = {{1000, 2000, 0}, {1400, 2000, 0}, {1400, 1700, 0}, {1000, 1700, 0}};
+  GDBRaster area(outline.data(), int(outline.size()), bitmap);
+  ClippingVectorToolKit kit(&area, nullptr);
+  const Ring all = Square(0, 0, 5000, 5000);
+  GDBGShape everything(all.data(), int(all.size()));
+  TYRNGeoref same(nullptr, "Same");
+  std::unique_ptr<GDBGeometryIF> cut(kit.GetPolygonClipINT(&everything, &same));
+  std::vector<double> areas = PartAreas(cut.get());
+  std::sort(areas.begin(), areas.end());
+  EXPECT_EQ(areas, (std::vector<double>{400, 10000, 10000}));
 }
 
 }  // namespace
