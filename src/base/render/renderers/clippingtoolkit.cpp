@@ -1,6 +1,8 @@
 #include "base/render/renderers/clippingtoolkit.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,13 +18,19 @@
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorcalls.h"
+#include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/tempnames.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/devices.h"
+#include "base/omxrst/drawing.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnresample.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/vector/geometry/clipshape.h"
 
@@ -464,4 +472,212 @@ int ClippingVectorToolKit::ClipLine(GDBLayer_t* sourceLayer, const GDBShape* sou
     }
   }
   return ringStarts && added ? 1 : 0;
+}
+
+// ---- the raster toolkit ----
+
+namespace {
+
+// The no-data value as a value of the range [low, high]: a value outside
+// it, or one that is not a number, must never reach a conversion.
+double Clamped(double value, double low, double high) {
+  if (std::isnan(value)) return low <= 0 && high >= 0 ? 0 : low;
+  return std::min(std::max(value, low), high);
+}
+
+// Writes the value into every channel of each pixel whose slice bit is
+// clear.
+template <class T>
+void Fill(T* values, const uint8_t* slice, int64_t pixels, int channels, T value) {
+  for (int64_t k = 0; k < pixels; ++k) {
+    if ((slice[k >> 3] >> (7 - (k & 7))) & 1) continue;
+    T* pixel = values + k * channels;
+    for (int c = 0; c < channels; ++c) pixel[c] = value;
+  }
+}
+
+struct OwnedDevice {
+  VDS_t* vds = OMXCreateVDS();
+  OwnedDevice() = default;
+  OwnedDevice(const OwnedDevice&) = delete;
+  OwnedDevice& operator=(const OwnedDevice&) = delete;
+  ~OwnedDevice() {
+    OMXCloseDevice(vds);
+    OMXDestroyVDS(vds);
+  }
+};
+
+}  // namespace
+
+ClippingRasterToolKit::ClippingRasterToolKit(GDBGeometryIF* area, TYRNGeoref* georef, double noDataValue)
+    : ClippingAbstractToolKit(area, georef), noData(new DoubleNoDataValue(noDataValue)) {
+  BaseInit();
+}
+
+ClippingRasterToolKit::ClippingRasterToolKit(GDBGeometryIF* area, TYRNGeoref* georef, const NoDataValueIF* noDataValue)
+    : ClippingRasterToolKit(area, georef, noDataValue ? noDataValue->GetNoDataValue() : 0.0) {}
+
+ClippingRasterToolKit::~ClippingRasterToolKit() { delete noData; }
+
+void ClippingRasterToolKit::BaseInit() {
+  currentLayer = nullptr;
+  areaRect = XOMTRect<int>();
+  sliceRect = XOMTRect<int>();
+}
+
+int ClippingRasterToolKit::GeorefToRaster(TYRNGeoref* target, GDBVertex* vertices, int count) {
+  if (!target) return 1;
+  return GeorefToGeoref(target, vertices, count) && target->GeorefToRaster(vertices, count);
+}
+
+int ClippingRasterToolKit::ClipBuffer(int width, int height, int channels, int dataType, void* buffer,
+                                      TYRNLayer* layer) {
+  if (!buffer || width <= 0 || height <= 0 || channels <= 0) return 0;
+  auto* raster = dynamic_cast<TYRNRasterLayer*>(layer);
+  TYRNGeoref* layerGeoref = raster ? raster->GetFileGeorefRef() : nullptr;
+  if (layer && layer == currentLayer) {
+    sliceRect.y += sliceRect.height;
+    sliceRect.width = width;
+    sliceRect.height = height;
+    if (sliceRect.y + sliceRect.height >= areaRect.y + areaRect.height) currentLayer = nullptr;
+  } else if (area) {
+    GDBVertex corners[2];
+    GetExtentsFromGeometry(area, &corners[0], &corners[1]);
+    if (corners[0].x <= corners[1].x && corners[0].y <= corners[1].y && GeorefToRaster(layerGeoref, corners, 2)) {
+      GDBVertex low, high;
+      GDBFindExtents(corners, 2, &low, &high);
+      // Extents beyond what a pixel number can hold make no slice.
+      const double limit = INT32_MAX / 2;
+      if (std::fabs(low.x) < limit && std::fabs(low.y) < limit && std::fabs(high.x) < limit &&
+          std::fabs(high.y) < limit) {
+        const int x0 = int(low.x), y0 = int(low.y), x1 = int(high.x), y1 = int(high.y);
+        areaRect = XOMTRect<int>(x0, y0, x1 - x0, y1 - y0);
+        sliceRect = XOMTRect<int>(x0, y0, width, height);
+        currentLayer = layer;
+      }
+    }
+  }
+
+  const std::vector<uint8_t> slice = GetSlice(layerGeoref, layer);
+  if (slice.empty()) return 0;
+  const int64_t pixels = int64_t{width} * height;
+  const double value = noData->GetNoDataValue();
+  switch (dataType) {
+    case 1:
+      Fill(static_cast<uint8_t*>(buffer), slice.data(), pixels, channels, uint8_t(Clamped(value, 0, 255)));
+      break;
+    case 2:
+      Fill(static_cast<int32_t*>(buffer), slice.data(), pixels, channels, int32_t(Clamped(value, -32768, 32767)));
+      break;
+    case 3:
+      Fill(static_cast<int32_t*>(buffer), slice.data(), pixels, channels, int32_t(Clamped(value, 0, 65535)));
+      break;
+    case 4:
+      Fill(static_cast<float*>(buffer), slice.data(), pixels, channels,
+           std::isnan(value) ? NAN : float(Clamped(value, -FLT_MAX, FLT_MAX)));
+      break;
+    case 10: {
+      auto* bits = static_cast<uint8_t*>(buffer);
+      for (int64_t k = 0; k < pixels; ++k) {
+        if ((slice[k >> 3] >> (7 - (k & 7))) & 1) continue;
+        for (int c = 0; c < channels; ++c) {
+          const int64_t bit = k * channels + c;
+          bits[bit >> 3] &= uint8_t(~(0x80u >> (bit & 7)));
+        }
+      }
+      break;
+    }
+    default:
+      return 0;
+  }
+  return 1;
+}
+
+std::vector<uint8_t> ClippingRasterToolKit::GetSlice(TYRNGeoref* layerGeoref, TYRNLayer* layer) {
+  if (!area || sliceRect.width <= 0 || sliceRect.height <= 0) return {};
+  return area->GetGeometryType() == GDBGT_Raster ? GetSliceFromRasterGeometry(layer)
+                                                 : GetSliceFromVectorGeometry(layerGeoref);
+}
+
+std::vector<uint8_t> ClippingRasterToolKit::GetSliceFromRasterGeometry(TYRNLayer* layer) {
+  TYRNRasterLayer* bitmap = static_cast<const GDBRaster*>(area)->GetRaster();
+  auto* clipped = dynamic_cast<TYRNRasterLayer*>(layer);
+  // The bits are read at the clipped layer's pixel positions: a bitmap of
+  // another grid would be read at the wrong places, or past its end.
+  if (!bitmap || !clipped || bitmap->GetXSize() != clipped->GetXSize() || bitmap->GetYSize() != clipped->GetYSize())
+    return {};
+  TYRNTileLayer* tiles = bitmap->GetFullResTileLayerRef();
+  if (!tiles) tiles = bitmap->GetTileLayerRef();
+  if (!tiles) return {};
+  ::Debug("[ ** SUBSET ** ]Rendering slice for raster clipping \nXYOff (%d, %d) XYSize(%d, %d)\n", sliceRect.x,
+          sliceRect.y, sliceRect.width, sliceRect.height);
+  std::vector<uint8_t> slice(size_t(int64_t{sliceRect.width} * sliceRect.height / 8 + 1), 0);
+  TYRNResampleBitBufferFromTileLayer(slice.data(), sliceRect.width, sliceRect.height, tiles, sliceRect.x, sliceRect.y,
+                                     sliceRect.width, sliceRect.height);
+  return slice;
+}
+
+std::vector<uint8_t> ClippingRasterToolKit::GetSliceFromVectorGeometry(TYRNGeoref* layerGeoref) {
+  std::vector<uint8_t> slice(size_t(int64_t{sliceRect.width} * sliceRect.height / 8 + 1), 0);
+  RegisterOMXDevice();
+  OwnedDevice device;
+  VDS_t* vds = device.vds;
+  if (!OMXOpenDevice(vds, "MemoryBit", sliceRect.width, sliceRect.height, 0, slice.data())) return {};
+  OMXSetSpeed(vds, 15);
+  ::Debug("[ ** SUBSET ** ]Rendering slice for raster clipping (vector)\nXYOff (%d, %d) XYSize(%d, %d)\n", sliceRect.x,
+          sliceRect.y, sliceRect.width, sliceRect.height);
+  // Layer pixel (x + i, y + j) lands on bit (i, j).
+  OMXSetRep2PixScale(vds, 1.0);
+  OMXSetVec2PixScale(vds, 1.0, -1.0);
+  const double origin[2] = {double(sliceRect.x), double(sliceRect.y) + sliceRect.height};
+  OMXSetOrigin(vds, origin);
+  OMXInitClip(vds);
+  SetUpBBoxClipping(vds, layerGeoref);
+  ForEachPart(area, [&](const GDBGeometryIF* part) { BurnGeometry(vds, part, layerGeoref); });
+  return slice;
+}
+
+void ClippingRasterToolKit::SetUpBBoxClipping(VDS_t* vds, TYRNGeoref* layerGeoref) {
+  if (!rectangle || rectangle->GetCount() <= 0) return;
+  std::vector<GDBVertex> corners(rectangle->GetVertices(), rectangle->GetVertices() + rectangle->GetCount());
+  if (!GeorefToRaster(layerGeoref, corners.data(), int(corners.size()))) return;
+  GDBVertex low, high;
+  GDBFindExtents(corners.data(), int(corners.size()), &low, &high);
+  // The device takes whole pixels from corners it counts inclusively;
+  // half a pixel in from each edge keeps the pixels whose centres lie
+  // inside, as the polygons are filled.
+  OMXRectClip(vds, low.x + 0.5, high.y - 0.5, high.x - 0.5, low.y + 0.5);
+}
+
+std::vector<GDBVertex> ClippingRasterToolKit::SetUpVectorClipping(const GDBGeometryIF* part, TYRNGeoref* layerGeoref) {
+  Ring ring = Outline(part);
+  if (ring.empty() || !GeorefToRaster(layerGeoref, ring.data(), int(ring.size()))) return {};
+  return ring;
+}
+
+void ClippingRasterToolKit::BurnGeometry(VDS_t* vds, const GDBGeometryIF* part, TYRNGeoref* layerGeoref) {
+  if (part->GetGeometryType() != GDBGT_MultiGeometry) {
+    const Ring ring = SetUpVectorClipping(part, layerGeoref);
+    if (!ring.empty()) OMXFilledPolygon(vds, ring.data(), int(ring.size()));
+    return;
+  }
+  // The later parts cut holes into the first through the device's mask.
+  bool first = true;
+  ForEachPart(part, [&](const GDBGeometryIF* sub) {
+    const Ring ring = SetUpVectorClipping(sub, layerGeoref);
+    if (ring.empty()) return;
+    OMXClip(vds, ring.data(), int(ring.size()), first ? 2 : 3);
+    first = false;
+  });
+  if (rectangle) {
+    const Ring box = SetUpVectorClipping(rectangle, layerGeoref);
+    if (!box.empty()) OMXClip(vds, box.data(), int(box.size()), 1);
+  }
+  ForEachPart(part, [&](const GDBGeometryIF* sub) {
+    const Ring ring = SetUpVectorClipping(sub, layerGeoref);
+    if (!ring.empty()) OMXFilledPolygon(vds, ring.data(), int(ring.size()));
+  });
+  // This part's mask must not limit the parts drawn after it.
+  OMXInitClip(vds);
+  SetUpBBoxClipping(vds, layerGeoref);
 }

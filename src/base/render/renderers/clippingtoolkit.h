@@ -18,8 +18,11 @@
 
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/vector/geometry/polyclip.h"
+#include "base/xom/rect.h"
 
 class GDBGeometryIF;
+class NoDataValueIF;
+struct VDS_t;
 class TYRNGeoref;
 class TYRNLayer;
 struct GDBLayer_t;
@@ -112,4 +115,46 @@ class ZYQ_API ClippingVectorToolKit : public ClippingAbstractToolKit {
   FILE* clipFile = nullptr;
   std::string clipFileName;
   GDBLayer_t* clipLayer = nullptr;
+};
+
+// Sets the pixels of a run of strips outside the area to a no-data value.
+// The strips come one after another down a window that starts at the
+// area's extent in the layer's pixels, each as wide as that window; a
+// strip of another layer, or the one after the strip that reaches the
+// area's bottom, starts the window again.
+class ZYQ_API ClippingRasterToolKit : public ClippingAbstractToolKit {
+ public:
+  ClippingRasterToolKit(GDBGeometryIF* area, TYRNGeoref* georef, double noDataValue);
+  // The value of the interface, 0.0 without one.
+  ClippingRasterToolKit(GDBGeometryIF* area, TYRNGeoref* georef, const NoDataValueIF* noDataValue);
+  ~ClippingRasterToolKit() override;
+
+  // width x height pixels of channels values each, pixel-interleaved: bytes
+  // for 8-bit data (1), 32-bit integers for 16-bit data (2, 3), 32-bit
+  // reals for real data (4), bits for bitmaps (10). Values of pixels
+  // outside the area become the no-data value, clamped to the data type's
+  // range (bitmaps: cleared). 1 when the strip was clipped; 0, with the
+  // buffer untouched, when no slice could be made.
+  int ClipBuffer(int width, int height, int channels, int dataType, void* buffer, TYRNLayer* layer) override;
+  // A raster toolkit cuts no shapes.
+  int ClipVector(GDBLayer_t*, const GDBShape*, GDBLayer_t*, GDBShape*, TYRNLayer*) override { return 0; }
+
+ private:
+  void BaseInit();
+  // Vertices in place from the toolkit's coordinates into the pixels of
+  // the georef's raster; without a georef they are pixels already.
+  int GeorefToRaster(TYRNGeoref* target, GDBVertex* vertices, int count);
+  // One bit per pixel of the slice, set inside the area; empty when no
+  // slice can be made.
+  std::vector<uint8_t> GetSlice(TYRNGeoref* layerGeoref, TYRNLayer* layer);
+  std::vector<uint8_t> GetSliceFromRasterGeometry(TYRNLayer* layer);
+  std::vector<uint8_t> GetSliceFromVectorGeometry(TYRNGeoref* layerGeoref);
+  void SetUpBBoxClipping(VDS_t* vds, TYRNGeoref* layerGeoref);
+  std::vector<GDBVertex> SetUpVectorClipping(const GDBGeometryIF* part, TYRNGeoref* layerGeoref);
+  void BurnGeometry(VDS_t* vds, const GDBGeometryIF* part, TYRNGeoref* layerGeoref);
+
+  TYRNLayer* currentLayer = nullptr;
+  NoDataValueIF* noData = nullptr;
+  XOMTRect<int> areaRect;
+  XOMTRect<int> sliceRect;
 };

@@ -14,6 +14,7 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdbgeometry.h"
@@ -23,12 +24,14 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/debug.h"
 #include "base/low/imperror.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/renderers/clippingtoolkit.h"
 #include "base/vector/geometry/clipshape.h"
 #include "testsupport.h"
@@ -486,6 +489,213 @@ TEST_F(BitmapAreaTest, SetPixelsCutWithinTheBitmapOutline) {
   std::vector<double> areas = PartAreas(cut.get());
   std::sort(areas.begin(), areas.end());
   EXPECT_EQ(areas, (std::vector<double>{400, 10000, 10000}));
+}
+
+// ---- the raster toolkit ----
+
+std::string gTrace;
+void KeepTrace(const char* text) { gTrace += text; }
+
+// A 16 x 12 image of two 8-bit channels, 10 m pixels from (1000, 2000)
+// down: pixel (i, j) covers x 1000 + 10 i .. + 10, y 2000 - 10 j .. - 10.
+struct RasterTest : ::testing::Test {
+  void SetUp() override {
+    IDBRegister();
+    fp = Image(dir.file("i.zyq"), 16, 12);
+    first = fp2TYRNFile(fp)->GetLayerRef(2, 1);
+    second = fp2TYRNFile(fp)->GetLayerRef(2, 2);
+    ASSERT_TRUE(first && second);
+    ProjInfo_t utm;
+    Geosys2ProjInfo(&utm, "UTM 11 N D000", 0, 0, 1, 1);
+    georef.SetProjection(&utm);
+  }
+  void TearDown() override {
+    for (FILE* f : {fp, other})
+      if (f) {
+        GDBCloseTYRNFile(f);
+        GDBClose(f);
+      }
+  }
+  FILE* Image(const std::string& path, int width, int height) {
+    FILE* f = GDBCreate(3, path.c_str(), width, height, 2, 1, "BAND");
+    EXPECT_NE(f, nullptr) << imp_errstring;
+    ProjInfo_t p;
+    Geosys2ProjInfo(&p, "UTM 11 N D000", 1000, 2000, 10, -10);
+    GDBProjectionIO(f, 1, &p);
+    return f;
+  }
+  // A square of map coordinates over whole pixels.
+  static Ring Pixels(int i0, int j0, int i1, int j1) {
+    return Square(1000 + 10 * i0, 2000 - 10 * j0, 1000 + 10 * i1, 2000 - 10 * j1);
+  }
+  // Outer pixels (2..10, 1..9), hole (4..6, 3..7): the area rectangle is
+  // (2, 1, 8, 8) and the hole its columns 2, 3 and rows 2 to 5.
+  std::unique_ptr<GDBGMultiGeometry> Holed() {
+    Ring rings = Pixels(2, 1, 10, 9), hole = Pixels(4, 3, 6, 7);
+    rings.insert(rings.end(), hole.begin(), hole.end());
+    const int starts[] = {1, 5};
+    const GDBGMultiGeometry polygon(rings.data(), int(rings.size()), starts);
+    auto area = std::make_unique<GDBGMultiGeometry>();
+    area->AddGeometry(&polygon);
+    return area;
+  }
+  // Which pixels of a strip hold the no-data value (as "x" rows).
+  template <class T>
+  static std::string Cleared(const std::vector<T>& buffer, int width, int channels, T marker) {
+    std::string rows;
+    for (size_t k = 0; k < buffer.size(); k += channels) {
+      for (int c = 1; c < channels; ++c) EXPECT_EQ(buffer[k + c] == marker, buffer[k] == marker);
+      rows += buffer[k] == marker ? '.' : 'x';
+      if ((k / channels + 1) % width == 0) rows += '|';
+    }
+    return rows;
+  }
+  TempDir dir;
+  FILE* fp = nullptr;
+  FILE* other = nullptr;
+  TYRNLayer* first = nullptr;
+  TYRNLayer* second = nullptr;
+  TYRNGeoref georef{nullptr, "Map"};
+};
+
+const char* const kHole8x8 = "........|........|..xx....|..xx....|..xx....|..xx....|........|........|";
+
+TEST_F(RasterTest, OutsidePixelsTakeTheNoDataValueClampedToTheBufferType) {
+  std::unique_ptr<GDBGMultiGeometry> area = Holed();
+  struct Case {
+    int dataType;
+    double noData;
+    double expected;
+  };
+  const Case cases[] = {{1, 9, 9},          {1, 300, 255}, {1, -4, 0},        {1, NAN, 0},   {2, 1e12, 32767},
+                        {2, -1e12, -32768}, {3, NAN, 0},   {3, 70000, 65535}, {4, -5.5, -6}, {4, 1e300, FLT_MAX}};
+  for (const Case& c : cases) {
+    ClippingRasterToolKit kit(area.get(), &georef, c.noData);
+    const int channels = 2;
+    std::string cleared;
+    if (c.dataType == 1) {
+      std::vector<uint8_t> b(64 * channels, 7);
+      ASSERT_EQ(kit.ClipBuffer(8, 8, channels, 1, b.data(), first), 1);
+      cleared = Cleared<uint8_t>(b, 8, channels, 7);
+      for (uint8_t v : b) EXPECT_TRUE(v == 7 || v == c.expected) << int(v);
+    } else if (c.dataType == 4) {
+      std::vector<float> b(64 * channels, 7);
+      ASSERT_EQ(kit.ClipBuffer(8, 8, channels, 4, b.data(), first), 1);
+      cleared = Cleared<float>(b, 8, channels, 7);
+      for (float v : b) EXPECT_TRUE(v == 7 || v == float(c.expected)) << v;
+    } else {
+      std::vector<int32_t> b(64 * channels, 7);
+      ASSERT_EQ(kit.ClipBuffer(8, 8, channels, c.dataType, b.data(), first), 1);
+      cleared = Cleared<int32_t>(b, 8, channels, 7);
+      for (int32_t v : b) EXPECT_TRUE(v == 7 || v == c.expected) << v;
+    }
+    EXPECT_EQ(cleared, kHole8x8) << c.dataType << " " << c.noData;
+  }
+
+  // Bitmaps: the bits of the hole's pixels (both channels) are cleared.
+  ClippingRasterToolKit kit(area.get(), &georef, 0.0);
+  std::vector<uint8_t> bits(16, 0xFF);
+  ASSERT_EQ(kit.ClipBuffer(8, 8, 2, 10, bits.data(), first), 1);
+  std::string rows;
+  for (int k = 0; k < 64; ++k) {
+    const int a = (bits[k / 4] >> (7 - (2 * k) % 8)) & 1, b = (bits[k / 4] >> (6 - (2 * k) % 8)) & 1;
+    EXPECT_EQ(a, b);
+    rows += a ? '.' : 'x';
+    if (k % 8 == 7) rows += '|';
+  }
+  EXPECT_EQ(rows, kHole8x8);
+}
+
+TEST_F(RasterTest, StripsMoveDownTheAreaAndRestartForAnotherLayer) {
+  std::unique_ptr<GDBGMultiGeometry> area = Holed();
+  ClippingRasterToolKit kit(area.get(), &georef, 0.0);
+  auto strip = [&](TYRNLayer* layer) {
+    std::vector<uint8_t> b(32, 7);
+    EXPECT_EQ(kit.ClipBuffer(8, 4, 1, 1, b.data(), layer), 1);
+    return Cleared<uint8_t>(b, 8, 1, 7);
+  };
+  const std::string top = "........|........|..xx....|..xx....|", bottom = "..xx....|..xx....|........|........|";
+  EXPECT_EQ(strip(first), top);
+  EXPECT_EQ(strip(first), bottom);
+  // The bottom was reached: the next strip is the top again.
+  EXPECT_EQ(strip(first), top);
+  // Strips of another layer start at the top, and so does the first's next.
+  EXPECT_EQ(strip(second), top);
+  EXPECT_EQ(strip(first), top);
+}
+
+TEST_F(RasterTest, ARectangleNarrowsEveryPart) {
+  // Two parts: the holed polygon and a square below it; the rectangle
+  // keeps columns 2..5 of the layer (0..3 of the strip).
+  std::unique_ptr<GDBGMultiGeometry> area = Holed();
+  const Ring below = Pixels(2, 9, 10, 11);
+  const GDBGShape part(below.data(), int(below.size()));
+  area->AddGeometry(&part);
+  ClippingRasterToolKit kit(area.get(), &georef, 0.0);
+  const GDBVertex a = {1000 + 10 * 2, 2000, 0}, b = {1000 + 10 * 6, 1000, 0};
+  GDBGRectangle narrow(&a, &b);
+  kit.SetRectClipping(&narrow, nullptr);
+  std::vector<uint8_t> buffer(8 * 10, 7);
+  ASSERT_EQ(kit.ClipBuffer(8, 10, 1, 1, buffer.data(), first), 1);
+  EXPECT_EQ(Cleared<uint8_t>(buffer, 8, 1, 7),
+            "....xxxx|....xxxx|..xxxxxx|..xxxxxx|..xxxxxx|..xxxxxx|....xxxx|....xxxx|....xxxx|....xxxx|");
+}
+
+TEST_F(RasterTest, NothingIsTouchedWithoutASliceAndTracesNameTheSlice) {
+  std::unique_ptr<GDBGMultiGeometry> area = Holed();
+  ClippingRasterToolKit kit(area.get(), &georef, 0.0);
+  std::vector<uint8_t> buffer(64, 7);
+  EXPECT_EQ(kit.ClipBuffer(0, 8, 1, 1, buffer.data(), first), 0);
+  EXPECT_EQ(kit.ClipBuffer(8, 0, 1, 1, buffer.data(), first), 0);
+  GDBGMultiGeometry empty;
+  ClippingRasterToolKit none(&empty, &georef, 0.0), null(nullptr, &georef, 0.0);
+  EXPECT_EQ(none.ClipBuffer(8, 8, 1, 1, buffer.data(), first), 0);
+  EXPECT_EQ(null.ClipBuffer(8, 8, 1, 1, buffer.data(), first), 0);
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 7), 64);
+  EXPECT_EQ(kit.ClipVector(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+
+  gTrace.clear();
+  DebugHandler former = InstallDebugHandler(KeepTrace);
+  DebugON();
+  kit.ClipBuffer(8, 8, 1, 1, buffer.data(), first);
+  DebugRESTORE();
+  InstallDebugHandler(former);
+  EXPECT_NE(gTrace.find("[ ** SUBSET ** ]Rendering slice for raster clipping (vector)\nXYOff (2, 1) XYSize(8, 8)\n"),
+            std::string::npos)
+      << gTrace;
+}
+
+TEST_F(RasterTest, ABitmapAreaCutsByItsBitsOnItsOwnGridOnly) {
+  const int segment = GDBSegCreate(fp, "mask", "Mask", 101);
+  // Bits set in columns 3..8 of rows 2..5.
+  std::vector<uint8_t> bits(16 * 12 / 8, 0);
+  for (int j = 2; j < 6; ++j)
+    for (int i = 3; i < 9; ++i) bits[(j * 16 + i) / 8] |= uint8_t(0x80 >> ((j * 16 + i) % 8));
+  GDBBitmapIO(fp, 1, segment, 0, 0, 16, 12, bits.data(), 16, 12);
+  auto* bitmap = static_cast<TYRNRasterLayer*>(fp2TYRNFile(fp)->GetLayerRef(101, segment));
+  ASSERT_NE(bitmap, nullptr);
+  // The bitmap's footprint over pixels 2..10 x 1..7.
+  const Ring footprint = Pixels(2, 1, 10, 7);
+  GDBRaster area(footprint.data(), 4, bitmap);
+  ClippingRasterToolKit kit(&area, nullptr, 0.0);
+  std::vector<uint8_t> buffer(8 * 6, 7);
+  gTrace.clear();
+  DebugHandler former = InstallDebugHandler(KeepTrace);
+  DebugON();
+  ASSERT_EQ(kit.ClipBuffer(8, 6, 1, 1, buffer.data(), first), 1);
+  DebugRESTORE();
+  InstallDebugHandler(former);
+  EXPECT_EQ(Cleared<uint8_t>(buffer, 8, 1, 7), "xxxxxxxx|x......x|x......x|x......x|x......x|xxxxxxxx|");
+  EXPECT_NE(gTrace.find("[ ** SUBSET ** ]Rendering slice for raster clipping \nXYOff (2, 1) XYSize(8, 6)\n"),
+            std::string::npos)
+      << gTrace;
+
+  // A layer of another size would be read off the bitmap's grid: refused.
+  other = Image(dir.file("o.zyq"), 20, 12);
+  std::vector<uint8_t> untouched(8 * 6, 7);
+  ClippingRasterToolKit offGrid(&area, nullptr, 0.0);
+  EXPECT_EQ(offGrid.ClipBuffer(8, 6, 1, 1, untouched.data(), fp2TYRNFile(other)->GetLayerRef(2, 1)), 0);
+  EXPECT_EQ(std::count(untouched.begin(), untouched.end(), 7), 48);
 }
 
 }  // namespace
