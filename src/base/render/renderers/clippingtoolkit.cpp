@@ -10,9 +10,12 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/layerdef.h"
 #include "base/gdb/raster/chanframe.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/rings.h"
@@ -27,8 +30,10 @@
 #include "base/omxrst/drawing.h"
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnbitmaplayer.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnnodata.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnresample.h"
 #include "base/render/objects/tyrntilelayer.h"
 #include "base/render/objects/tyrnvectorlayer.h"
@@ -680,4 +685,105 @@ void ClippingRasterToolKit::BurnGeometry(VDS_t* vds, const GDBGeometryIF* part, 
   // This part's mask must not limit the parts drawn after it.
   OMXInitClip(vds);
   SetUpBBoxClipping(vds, layerGeoref);
+}
+
+// ---- the mediator ----
+
+namespace {
+
+// The whole polygons of a vector segment's shapes, or of its selection.
+GDBGeometryIF* PolygonsOf(const LayerDef& definition) {
+  GDBLayer_t* layer = definition.GetGDBLayer();
+  if (!layer) return nullptr;
+  std::vector<int> ids;
+  if (definition.GetSelection()) {
+    const int* selected = GDBGetLayerSelectionRef(layer);
+    const int n = GDBGetLayerSelectionCount(layer);
+    if (selected && n > 0) ids.assign(selected, selected + n);
+  } else {
+    for (int id = GDBGetFirst(layer); id != -1; id = GDBGetNext(layer, id)) ids.push_back(id);
+  }
+  auto* area = new GDBGMultiGeometry();
+  for (int id : ids) {
+    int32_t* starts = nullptr;
+    int error = 0;
+    GDBOwnedShape polygon(layer, GDBGetWholePolygon(layer, id, &starts, 0, &error));
+    if (polygon.shape && polygon.shape->nVertices > 0) {
+      const GDBGMultiGeometry whole(polygon.shape->pasVertices, polygon.shape->nVertices, starts);
+      area->AddGeometry(&whole);
+    }
+    std::free(starts);
+  }
+  return area;
+}
+
+// The footprint of a bitmap segment: its raster's corners on the map.
+GDBGeometryIF* BitmapOf(const LayerDef& definition) {
+  TYRNFile* file = definition.GetFILEPtr() ? fp2TYRNFile(definition.GetFILEPtr()) : nullptr;
+  auto* bitmap =
+      file ? dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(GDB_SEG_BITMAP, definition.GetIndex())) : nullptr;
+  if (!bitmap) return nullptr;
+  const double w = bitmap->GetXSize(), h = bitmap->GetYSize();
+  GDBVertex corners[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+  if (TYRNGeoref* georef = bitmap->GetFileGeorefRef()) georef->RasterToGeoref(corners, 4);
+  return new GDBRaster(corners, 4, bitmap);
+}
+
+}  // namespace
+
+void ClippingToolKitMediator::Register() { mcRegisterTYRNClass("ClippingToolKitManager", "TYRNObject", nullptr); }
+
+ClippingToolKitMediator::ClippingToolKitMediator(GDBGeometryIF* area, TYRNGeoref* georef, double noDataValue,
+                                                 GDBGeometryIF* rectangle)
+    : TYRNObject(nullptr, "ClippingToolKitManager"),
+      area(area ? area->Clone() : nullptr),
+      georef(georef),
+      rectangle(rectangle),
+      noData(new DoubleNoDataValue(noDataValue)) {
+  Register();
+}
+
+ClippingToolKitMediator::ClippingToolKitMediator(LayerDef* layer, GDBGeometryIF* rectangle, NoDataValueIF* noDataValue)
+    : TYRNObject(nullptr, "ClippingToolKitManager"),
+      rectangle(rectangle),
+      noData(new DoubleNoDataValue(noDataValue ? noDataValue->GetNoDataValue() : 0.0)) {
+  Register();
+  if (!layer) return;
+  // Errors reading the layer leave the mediator without an area.
+  IMPTrapHere([&] {
+    if (layer->GetType() == GDB_SEG_VECTOR) area = PolygonsOf(*layer);
+    if (layer->GetType() == GDB_SEG_BITMAP) area = BitmapOf(*layer);
+  });
+}
+
+ClippingToolKitMediator::~ClippingToolKitMediator() {
+  delete vectorKit;
+  delete rasterKit;
+  delete noData;
+  delete area;
+}
+
+int ClippingToolKitMediator::IsClippingFromBBox() const {
+  if (!area || area->GetGeometryType() != GDBGT_Rectangle) return 0;
+  int parts = 0;
+  ForEachPart(area, [&](const GDBGeometryIF*) { ++parts; });
+  return parts == 1 ? 1 : 0;
+}
+
+int ClippingToolKitMediator::RasterClip(int width, int height, int channels, int dataType, void* buffer,
+                                        TYRNLayer* layer) {
+  if (!rasterKit) {
+    rasterKit = new ClippingRasterToolKit(area, georef, noData);
+    rasterKit->SetRectClipping(rectangle, nullptr);
+  }
+  return rasterKit->ClipBuffer(width, height, channels, dataType, buffer, layer);
+}
+
+int ClippingToolKitMediator::VectorClip(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer,
+                                        GDBShape* targetShape, TYRNLayer* layerObject) {
+  if (!vectorKit) {
+    vectorKit = new ClippingVectorToolKit(area, georef);
+    vectorKit->SetRectClipping(rectangle, nullptr);
+  }
+  return vectorKit->ClipVector(sourceLayer, sourceShape, targetLayer, targetShape, layerObject);
 }

@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "base/gdb/vector/gdbvertex.h"
+#include "base/render/objects/tyrnobject.h"
 #include "base/vector/geometry/polyclip.h"
 #include "base/xom/rect.h"
 
+class DoubleNoDataValue;
 class GDBGeometryIF;
+class LayerDef;
 class NoDataValueIF;
 struct VDS_t;
 class TYRNGeoref;
@@ -157,4 +160,37 @@ class ZYQ_API ClippingRasterToolKit : public ClippingAbstractToolKit {
   NoDataValueIF* noData = nullptr;
   XOMTRect<int> areaRect;
   XOMTRect<int> sliceRect;
+};
+
+// What callers hold to clip to an area: it owns a copy of the area and
+// makes each toolkit on first use.
+class ZYQ_API ClippingToolKitMediator : public TYRNObject {
+ public:
+  // Copies the area; neither the georef nor the rectangle is owned (each
+  // toolkit keeps its own copy of the rectangle).
+  ClippingToolKitMediator(GDBGeometryIF* area, TYRNGeoref* georef, double noDataValue, GDBGeometryIF* rectangle);
+  // The area of a layer, without a georef: for a vector segment the whole
+  // polygons of its shapes (only the selected ones when the definition
+  // asks for the selection), for a bitmap segment its raster geometry, for
+  // anything else none. The no-data value is the interface's, 0.0 without.
+  ClippingToolKitMediator(LayerDef* layer, GDBGeometryIF* rectangle, NoDataValueIF* noDataValue);
+  ~ClippingToolKitMediator() override;
+  const char* GetClassName() const override { return "ClippingToolKitManager"; }
+
+  // 1 when the area is itself one rectangle.
+  int IsClippingFromBBox() const;
+  int RasterClip(int width, int height, int channels, int dataType, void* buffer, TYRNLayer* layer);
+  int VectorClip(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer, GDBShape* targetShape,
+                 TYRNLayer* layerObject);
+  GDBGeometryIF* GetGeometry() const { return area; }
+
+ private:
+  void Register();
+
+  GDBGeometryIF* area = nullptr;
+  TYRNGeoref* georef = nullptr;
+  GDBGeometryIF* rectangle = nullptr;
+  ClippingVectorToolKit* vectorKit = nullptr;
+  ClippingRasterToolKit* rasterKit = nullptr;
+  DoubleNoDataValue* noData = nullptr;
 };

@@ -14,11 +14,13 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/layerdef.h"
 #include "base/gdb/raster/bitmapio.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
@@ -31,7 +33,9 @@
 #include "base/render/objects/tyrnbitmaplayer.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnnodata.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/clippingtoolkit.h"
 #include "base/vector/geometry/clipshape.h"
 #include "testsupport.h"
@@ -696,6 +700,86 @@ TEST_F(RasterTest, ABitmapAreaCutsByItsBitsOnItsOwnGridOnly) {
   ClippingRasterToolKit offGrid(&area, nullptr, 0.0);
   EXPECT_EQ(offGrid.ClipBuffer(8, 6, 1, 1, untouched.data(), fp2TYRNFile(other)->GetLayerRef(2, 1)), 0);
   EXPECT_EQ(std::count(untouched.begin(), untouched.end(), 7), 48);
+}
+
+// ---- the mediator ----
+
+TEST_F(RasterTest, TheMediatorIsOneClassAndKnowsARectangleArea) {
+  const GDBVertex a = {0, 0, 0}, b = {1, 1, 0};
+  GDBGRectangle box(&a, &b);
+  GDBGMultiGeometry holding;
+  holding.AddGeometry(&box);
+  const Ring ring = Square(0, 0, 1, 1);
+  GDBGShape shape(ring.data(), int(ring.size()));
+  struct Case {
+    GDBGeometryIF* area;
+    int bbox;
+  };
+  for (const Case& c : {Case{&box, 1}, Case{&holding, 0}, Case{&shape, 0}, Case{nullptr, 0}}) {
+    auto* mediator = new ClippingToolKitMediator(c.area, &georef, 0.0, nullptr);
+    EXPECT_EQ(mediator->IsClippingFromBBox(), c.bbox);
+    EXPECT_STREQ(mediator->GetClassName(), "ClippingToolKitManager");
+    EXPECT_STREQ(mediator->GetSerializationNameRef(), "ClippingToolKitManager");
+    if (c.area) EXPECT_NE(mediator->GetGeometry(), c.area) << "an own copy";
+    mediator->DestroyNow();
+  }
+  EXPECT_STREQ(GetTYRNRegistry()->GetSuperClassRef("ClippingToolKitManager"), "TYRNObject");
+}
+
+TEST_F(RasterTest, TheMediatorTakesItsAreaFromALayerAndNarrowsIt) {
+  // Two squares of a vector segment; the second is selected.
+  GDBLayer_t* areas = GDBCreateLayer(fp, "areas", "areas", "");
+  ASSERT_NE(areas, nullptr);
+  GDBAddField(areas, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  for (const Ring& r : {Pixels(0, 0, 2, 2), Pixels(4, 0, 6, 2)}) {
+    GDBShape* s = GDBShapeAlloc(areas);
+    GDBAddRingToShape(areas, s, r.data(), int(r.size()));
+    GDBSetShape(areas, GDBCreateShape(areas, -1), s);
+    GDBShapeFree(areas, s);
+  }
+  std::vector<int> ids;
+  for (int id = GDBGetFirst(areas); id != -1; id = GDBGetNext(areas, id)) ids.push_back(id);
+  ASSERT_EQ(ids.size(), 2u);
+  GDBSetLayerSelection(areas, &ids[1], 1);
+  const DoubleNoDataValue zero(0);
+
+  struct Case {
+    int selection;
+    GDBGeometryIF* rectangle;
+    const char* kept;  // of a strip over the area's extent
+  };
+  const GDBVertex a = {1000 + 10 * 1, 2000, 0}, b = {1000 + 10 * 5, 1000, 0};
+  GDBGRectangle narrow(&a, &b);
+  const Case cases[] = {{0, nullptr, "xx..xx|xx..xx|"}, {1, nullptr, "xx|xx|"}, {0, &narrow, ".x..x.|.x..x.|"}};
+  for (const Case& c : cases) {
+    LayerDef definition(fp, GDB_SEG_VECTOR, areas->nSegment, c.selection);
+    auto* mediator = new ClippingToolKitMediator(&definition, c.rectangle, const_cast<DoubleNoDataValue*>(&zero));
+    const int width = c.selection ? 2 : 6;
+    std::vector<uint8_t> buffer(size_t(width) * 2, 7);
+    EXPECT_EQ(mediator->RasterClip(width, 2, 1, 1, buffer.data(), first), 1);
+    std::string kept;
+    for (size_t k = 0; k < buffer.size(); ++k) {
+      kept += buffer[k] == 7 ? 'x' : '.';
+      if ((k + 1) % width == 0) kept += '|';
+    }
+    EXPECT_EQ(kept, c.kept) << c.selection;
+    mediator->DestroyNow();
+  }
+
+  // A bitmap segment gives a raster geometry; an image channel no area.
+  const int segment = GDBSegCreate(fp, "mask", "Mask", 101);
+  LayerDef bitmap(fp, GDB_SEG_BITMAP, segment, 0), image(fp, LAYERDEF_IMAGE, 1, 0);
+  auto* fromBitmap = new ClippingToolKitMediator(&bitmap, nullptr, nullptr);
+  ASSERT_NE(fromBitmap->GetGeometry(), nullptr);
+  EXPECT_EQ(fromBitmap->GetGeometry()->GetGeometryType(), GDBGT_Raster);
+  fromBitmap->DestroyNow();
+  auto* fromImage = new ClippingToolKitMediator(&image, nullptr, nullptr);
+  EXPECT_EQ(fromImage->GetGeometry(), nullptr);
+  std::vector<uint8_t> buffer(4, 7);
+  EXPECT_EQ(fromImage->RasterClip(2, 2, 1, 1, buffer.data(), first), 0);
+  GDBShape target = {nullptr, 0, nullptr};
+  EXPECT_EQ(fromImage->VectorClip(areas, GDBGetShapeRef(areas, ids[0]), areas, &target, nullptr), 0);
+  fromImage->DestroyNow();
 }
 
 }  // namespace
