@@ -398,6 +398,22 @@ gpc_polygon* ClippingVectorToolKit::GetPolygonClipINT(gpc_polygon* polygon, TYRN
   return nullptr;
 }
 
+gpc_polygon* ClippingVectorToolKit::GetPolygonClipINT(const GDBLayer_t* layer, const GDBShape* shape,
+                                                      TYRNGeoref* shapeGeoref) {
+  if (!shape || !shape->pasVertices || shape->nVertices <= 0) return nullptr;
+  gpc_polygon rings = {0, nullptr, nullptr};
+  const int count = layer ? GDBGetRingCount(layer, shape, nullptr) : 1;
+  for (int r = 0; r < count; ++r) {
+    int first = 0, last = shape->nVertices - 1;
+    if (layer && (!GDBGetRingInfo(layer, shape, r, &first, &last, nullptr) || last < first)) continue;
+    gpc_contour contour = {last - first + 1, shape->pasVertices + first};
+    gpc_add_contour(&rings, &contour, r > 0);
+  }
+  gpc_polygon* result = GetPolygonClipINT(&rings, shapeGeoref);
+  gpc_free_polygon(&rings);
+  return result;
+}
+
 int ClippingVectorToolKit::ClipVector(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer,
                                       GDBShape* targetShape, TYRNLayer* layerObject) {
   if (!pathBuilt) InitializeClippingPath();

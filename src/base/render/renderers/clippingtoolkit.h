@@ -101,6 +101,9 @@ class ZYQ_API ClippingVectorToolKit : public ClippingAbstractToolKit {
   // intersected with the area, in the same coordinates: a new polygon the
   // caller frees with gpc_free_polygon and delete, or null when empty.
   gpc_polygon* GetPolygonClipINT(gpc_polygon* polygon, TYRNGeoref* polygonGeoref);
+  // The same for a shape's rings (held as rings by the layer's ring
+  // starts, or the whole vertex list as one ring without the layer).
+  gpc_polygon* GetPolygonClipINT(const GDBLayer_t* layer, const GDBShape* shape, TYRNGeoref* shapeGeoref);
 
  private:
   void InitializeClippingPath();

@@ -240,7 +240,19 @@ TEST_F(LayerTest, APolygonIsCutIntoClosedRingsAndALineIsLeftAlone) {
 
   GDBShape* outside = Make(Square(20, 20, 30, 30));
   EXPECT_EQ(kit.ClipVector(layer, outside, layer, untouched, nullptr), 0);
-  for (GDBShape* s : {source, target, line, untouched, outside}) GDBShapeFree(layer, s);
+
+  // A shape's rings as a clipper polygon: the later rings are holes.
+  GDBShape* holed = Make(Square(-5, -5, 5, 5));
+  const Ring hole = Square(1, 1, 2, 2);
+  GDBAddRingToShape(layer, holed, hole.data(), int(hole.size()));
+  gpc_polygon* cut = kit.GetPolygonClipINT(layer, holed, nullptr);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(cut->count, 2);
+  EXPECT_EQ(cut->holes[0] + cut->holes[1], 1);
+  gpc_free_polygon(cut);
+  delete cut;
+  EXPECT_EQ(kit.GetPolygonClipINT(layer, outside, nullptr), nullptr);
+  for (GDBShape* s : {source, target, line, untouched, outside, holed}) GDBShapeFree(layer, s);
 }
 
 // ---- the clip layer and lines cut by it ----
