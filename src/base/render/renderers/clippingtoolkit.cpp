@@ -1,5 +1,6 @@
 #include "base/render/renderers/clippingtoolkit.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -161,6 +162,18 @@ int OwnerOf(const gpc_polygon& p, int hole) {
   return best;
 }
 
+// The x/y extents of a polygon's contours; false for none.
+bool Extents(const gpc_polygon& polygon, GDBVertex* low, GDBVertex* high) {
+  for (int c = 0; c < polygon.count; ++c) {
+    GDBVertex lo, hi;
+    GDBFindExtents(polygon.contours[c].vertices, polygon.contours[c].count, &lo, &hi);
+    if (c == 0) *low = lo, *high = hi;
+    low->x = std::min(low->x, lo.x), low->y = std::min(low->y, lo.y);
+    high->x = std::max(high->x, hi.x), high->y = std::max(high->y, hi.y);
+  }
+  return polygon.count > 0;
+}
+
 // The default file extension of a format: its own, else its short name,
 // "zyq" when it has neither.
 std::string FormatExtension(int format) {
@@ -223,8 +236,6 @@ void ClippingVectorToolKit::DropClipFile() {
   IMPFatalScope quiet;
   if (clipFile) IMPTrapHere([&] { GDBClose(clipFile); });
   if (!clipFileName.empty()) IMPTrapHere([&] { GDBDelete(GDB_FORMAT_NATIVE, clipFileName.c_str()); });
-  // A file the driver never took leaves its reserved name behind.
-  if (!clipFileName.empty()) DKDelete(clipFileName.c_str());
   clipFile = nullptr;
   clipLayer = nullptr;
   clipFileName.clear();
@@ -260,8 +271,6 @@ void ClippingVectorToolKit::CreateTempVectorFile(TYRNGeoref* projectionGeoref) {
         const int owner = OwnerOf(path, c);
         if (owner >= 0) holesOf[owner].push_back(c);
       }
-    GDBVertex low, high;
-    bool first = true;
     for (int c = 0; c < path.count; ++c) {
       if (path.holes[c]) continue;
       GDBOwnedShape shape(clipLayer, GDBShapeAlloc(clipLayer));
@@ -275,19 +284,13 @@ void ClippingVectorToolKit::CreateTempVectorFile(TYRNGeoref* projectionGeoref) {
         GDBAddRingToShape(clipLayer, shape.shape, vertexBuffer.data(), int(vertexBuffer.size()));
         if (r != c) area2 -= std::fabs(SignedArea2(contour));
         perimeter += Perimeter(contour);
-        GDBVertex lo, hi;
-        GDBFindExtents(contour.vertices, contour.count, &lo, &hi);
-        if (first || lo.x < low.x) low.x = lo.x;
-        if (first || lo.y < low.y) low.y = lo.y;
-        if (first || hi.x > high.x) high.x = hi.x;
-        if (first || hi.y > high.y) high.y = hi.y;
-        first = false;
       }
       if (areaField >= 0) shape.shape->pasRecord[areaField].d = area2 / 2;
       if (perimeterField >= 0) shape.shape->pasRecord[perimeterField].d = perimeter;
       GDBSetShape(clipLayer, GDBCreateShape(clipLayer, -1), shape.shape);
     }
-    if (!first) _GDBSetExtents(clipLayer, &low, &high);
+    GDBVertex low, high;
+    if (Extents(path, &low, &high)) _GDBSetExtents(clipLayer, &low, &high);
   });
   if (!made || !clipLayer) DropClipFile();
 }
@@ -432,7 +435,22 @@ int ClippingVectorToolKit::ClipVector(GDBLayer_t* sourceLayer, const GDBShape* s
     if (Convert(layerGeoref, georef, vertexBuffer.data(), int(vertexBuffer.size())))
       AddRing(&input, vertexBuffer, r > 0);
   }
-  gpc_polygon_clip(GPC_INTERSECTION, &input, &path, &result);
+  // Most shapes of a layer lie well inside or outside a large area: only
+  // those its outline comes near are cut by the whole path; the others
+  // keep what the clipper makes of them alone.
+  GDBVertex low = {0, 0, 0}, high = {0, 0, 0};
+  const int where = Extents(input, &low, &high) ? Locate(low, high) : 0;
+  if (where == 2) {
+    gpc_polygon_clip(GPC_INTERSECTION, &input, &path, &result);
+  } else if (where == 1) {
+    const double margin = 1 + std::max(high.x - low.x, high.y - low.y);
+    const double x0 = low.x - margin, y0 = low.y - margin, x1 = high.x + margin, y1 = high.y + margin;
+    Ring ring = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    gpc_polygon box = {0, nullptr, nullptr};
+    AddRing(&box, ring, 0);
+    gpc_polygon_clip(GPC_INTERSECTION, &input, &box, &result);
+    gpc_free_polygon(&box);
+  }
   gpc_free_polygon(&input);
   int added = 0;
   for (int c = 0; c < result.count; ++c) {
@@ -444,6 +462,57 @@ int ClippingVectorToolKit::ClipVector(GDBLayer_t* sourceLayer, const GDBShape* s
   }
   gpc_free_polygon(&result);
   return added ? 1 : 0;
+}
+
+// The path's edges by the cells of a grid over its extents.
+struct ClippingVectorToolKit::EdgeGrid {
+  GDBVertex low, high;
+  int n = 1;
+  double cellWidth = 1, cellHeight = 1;
+  std::vector<std::vector<std::pair<int, int>>> cells;  // contour, first vertex of the edge
+
+  int Column(double x) const { return std::min(n - 1, std::max(0, int((x - low.x) / cellWidth))); }
+  int Row(double y) const { return std::min(n - 1, std::max(0, int((y - low.y) / cellHeight))); }
+};
+
+int ClippingVectorToolKit::Locate(const GDBVertex& low, const GDBVertex& high) {
+  if (!edges) {
+    edges = std::make_unique<EdgeGrid>();
+    EdgeGrid& g = *edges;
+    Extents(path, &g.low, &g.high);
+    int64_t total = 0;
+    for (int c = 0; c < path.count; ++c) total += path.contours[c].count;
+    g.n = int(std::min<int64_t>(256, std::max<int64_t>(1, int64_t(std::sqrt(double(total))))));
+    g.cellWidth = std::max((g.high.x - g.low.x) / g.n, 1e-300);
+    g.cellHeight = std::max((g.high.y - g.low.y) / g.n, 1e-300);
+    g.cells.resize(size_t(g.n) * g.n);
+    for (int c = 0; c < path.count; ++c) {
+      const gpc_contour& contour = path.contours[c];
+      for (int i = 0; i < contour.count; ++i) {
+        const GDBVertex &a = contour.vertices[i], &b = contour.vertices[(i + 1) % contour.count];
+        for (int row = g.Row(std::min(a.y, b.y)); row <= g.Row(std::max(a.y, b.y)); ++row)
+          for (int col = g.Column(std::min(a.x, b.x)); col <= g.Column(std::max(a.x, b.x)); ++col)
+            g.cells[size_t(row) * g.n + col].push_back({c, i});
+      }
+    }
+  }
+  const EdgeGrid& g = *edges;
+  if (high.x < g.low.x || low.x > g.high.x || high.y < g.low.y || low.y > g.high.y) return 0;
+  for (int row = g.Row(low.y); row <= g.Row(high.y); ++row)
+    for (int col = g.Column(low.x); col <= g.Column(high.x); ++col)
+      for (const auto& [c, i] : g.cells[size_t(row) * g.n + col]) {
+        const gpc_contour& contour = path.contours[c];
+        const GDBVertex &a = contour.vertices[i], &b = contour.vertices[(i + 1) % contour.count];
+        if (std::max(a.x, b.x) >= low.x && std::min(a.x, b.x) <= high.x && std::max(a.y, b.y) >= low.y &&
+            std::min(a.y, b.y) <= high.y)
+          return 2;
+      }
+  // No edge comes into the box: its centre tells for all of it.
+  const GDBVertex centre = {(low.x + high.x) / 2, (low.y + high.y) / 2, 0};
+  bool inside = false;
+  for (int c = 0; c < path.count; ++c)
+    if (Inside(path.contours[c], centre)) inside = !inside;
+  return inside ? 1 : 0;
 }
 
 int ClippingVectorToolKit::ClipLine(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer,
@@ -510,10 +579,20 @@ double Clamped(double value, double low, double high) {
 // clear.
 template <class T>
 void Fill(T* values, const uint8_t* slice, int64_t pixels, int channels, T value) {
-  for (int64_t k = 0; k < pixels; ++k) {
-    if ((slice[k >> 3] >> (7 - (k & 7))) & 1) continue;
-    T* pixel = values + k * channels;
-    for (int c = 0; c < channels; ++c) pixel[c] = value;
+  for (int64_t first = 0; first < pixels; first += 8) {
+    const uint8_t bits = slice[first >> 3];
+    // Most of a slice is wholly inside or wholly outside.
+    if (bits == 0xFF) continue;
+    const int64_t end = std::min<int64_t>(first + 8, pixels);
+    if (bits == 0) {
+      std::fill(values + first * channels, values + end * channels, value);
+      continue;
+    }
+    for (int64_t k = first; k < end; ++k) {
+      if ((bits >> (7 - (k & 7))) & 1) continue;
+      T* pixel = values + k * channels;
+      for (int c = 0; c < channels; ++c) pixel[c] = value;
+    }
   }
 }
 

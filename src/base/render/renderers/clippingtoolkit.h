@@ -13,6 +13,7 @@
 #include "platform/export/zyqapi.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,13 @@ class ZYQ_API ClippingVectorToolKit : public ClippingAbstractToolKit {
   int ClipLine(GDBLayer_t* sourceLayer, const GDBShape* sourceShape, GDBLayer_t* targetLayer, GDBShape* targetShape,
                TYRNGeoref* layerGeoref);
   GDBGeometryIF* GetPolygonClip(gpc_op op, GDBGeometryIF* geometry, TYRNGeoref* geometryGeoref);
+  // What the path does to a box: 0 the box lies outside it, 1 inside it,
+  // 2 the path's outline comes near it.
+  int Locate(const GDBVertex& low, const GDBVertex& high);
+  struct EdgeGrid;
 
   bool pathBuilt = false;
+  std::unique_ptr<EdgeGrid> edges;
   gpc_polygon path = {0, nullptr, nullptr};
   std::vector<GDBVertex> vertexBuffer;
   FILE* clipFile = nullptr;

@@ -255,6 +255,41 @@ TEST_F(LayerTest, APolygonIsCutIntoClosedRingsAndALineIsLeftAlone) {
   for (GDBShape* s : {source, target, line, untouched, outside, holed}) GDBShapeFree(layer, s);
 }
 
+TEST_F(LayerTest, ShapesInsideOutsideAndOverTheOutlineOfALargeArea) {
+  // Shapes well inside a large area, inside its hole, outside it and over
+  // its outline.
+  Ring rings = Square(0, 0, 100, 100), hole = Square(40, 40, 60, 60);
+  rings.insert(rings.end(), hole.begin(), hole.end());
+  const int starts[] = {1, 5};
+  const GDBGMultiGeometry holedArea(rings.data(), int(rings.size()), starts);
+  GDBGMultiGeometry large;
+  large.AddGeometry(&holedArea);
+  ClippingVectorToolKit big(&large, &georef);
+  struct Case {
+    Ring shape;
+    int result;
+    double area;
+  };
+  const Case cases[] = {{Square(10, 10, 12, 13), 1, 6},  {Square(45, 45, 50, 50), 0, 0},
+                        {Square(150, 0, 160, 10), 0, 0}, {Square(35, 35, 45, 45), 1, 75},
+                        {Square(99, 10, 101, 11), 1, 1}, {Square(40, 10, 41, 40), 1, 30}};
+  for (const Case& c : cases) {
+    GDBShape* s = Make(c.shape);
+    GDBShape* t = Make({});
+    EXPECT_EQ(big.ClipVector(layer, s, layer, t, nullptr), c.result) << c.area;
+    double a = 0;
+    for (int r = 0, n = GDBGetRingCount(layer, t, nullptr); r < n; ++r) {
+      int first = 0, last = 0;
+      GDBGetRingInfo(layer, t, r, &first, &last, nullptr);
+      EXPECT_EQ(t->pasVertices[first].x, t->pasVertices[last].x);
+      a += Area(t->pasVertices + first, last - first + 1);
+    }
+    EXPECT_DOUBLE_EQ(a, c.area);
+    GDBShapeFree(layer, s);
+    GDBShapeFree(layer, t);
+  }
+}
+
 // ---- the clip layer and lines cut by it ----
 
 // The files of a directory.
