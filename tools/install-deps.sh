@@ -42,7 +42,8 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries),
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy
-# (histograms); gdal-bin's ogr2ogr (polygon clipping); gdal-bin and
+# (histograms); gdal-bin's ogr2ogr (polygon clipping); gdal-bin's gdalwarp
+# and gdal_rasterize (raster clipping); gdal-bin and
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map
 # images served); GDAL's library (the tile path's block-cache reference);
 # python3 (the parser's reference, compiling the same program).
