@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -148,8 +150,13 @@ bool Inside(const gpc_contour& c, const GDBVertex& p) {
 int OwnerOf(const gpc_polygon& p, int hole) {
   int best = -1;
   double bestArea = 0;
+  GDBVertex holeLow, holeHigh;
+  GDBFindExtents(p.contours[hole].vertices, p.contours[hole].count, &holeLow, &holeHigh);
   for (int c = 0; c < p.count; ++c) {
     if (p.holes[c]) continue;
+    GDBVertex low, high;
+    GDBFindExtents(p.contours[c].vertices, p.contours[c].count, &low, &high);
+    if (holeLow.x < low.x || holeLow.y < low.y || holeHigh.x > high.x || holeHigh.y > high.y) continue;
     const double area = std::fabs(SignedArea2(p.contours[c]));
     if (best >= 0 && area >= bestArea) continue;
     for (int v = 0; v < p.contours[hole].count; ++v)
@@ -236,17 +243,29 @@ void ClippingVectorToolKit::DropClipFile() {
   IMPFatalScope quiet;
   if (clipFile) IMPTrapHere([&] { GDBClose(clipFile); });
   if (!clipFileName.empty()) IMPTrapHere([&] { GDBDelete(GDB_FORMAT_NATIVE, clipFileName.c_str()); });
+  if (!clipDirectory.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(clipDirectory, ignored);
+  }
   clipFile = nullptr;
   clipLayer = nullptr;
   clipFileName.clear();
+  clipDirectory.clear();
 }
 
 void ClippingVectorToolKit::CreateTempVectorFile(TYRNGeoref* projectionGeoref) {
   const char* directory = IMPGetTempDir();
   if (!directory || !path.count) return;
-  // The reserved name is ours alone; the driver makes its file afresh
-  // under it, and refuses should anything else have taken the name since.
-  clipFileName = IMPRelTempNameExt(directory, FormatExtension(GDB_FORMAT_NATIVE).c_str());
+  // The driver makes its file by checking the name and then opening it:
+  // in the shared directory another user could plant a link in between.
+  // A directory of our own, which no one else may enter, leaves no such
+  // moment; the reservation in it is dropped before the driver creates.
+  std::string pattern = directory;
+  if (!pattern.empty() && pattern.back() != '/') pattern += '/';
+  pattern += "zyqclip-XXXXXX";
+  if (!mkdtemp(&pattern[0])) return;
+  clipDirectory = pattern;
+  clipFileName = IMPRelTempNameExt(clipDirectory.c_str(), FormatExtension(GDB_FORMAT_NATIVE).c_str());
   DKDelete(clipFileName.c_str());
   const int made = IMPTrapHere([&] {
     clipFile = GDBCreate(GDB_FORMAT_NATIVE, clipFileName.c_str(), 512, 512, 0, 1, nullptr);

@@ -125,6 +125,7 @@ class ZYQ_API ClippingVectorToolKit : public ClippingAbstractToolKit {
   gpc_polygon path = {0, nullptr, nullptr};
   std::vector<GDBVertex> vertexBuffer;
   FILE* clipFile = nullptr;
+  std::string clipDirectory;
   std::string clipFileName;
   GDBLayer_t* clipLayer = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -292,12 +293,18 @@ TEST_F(LayerTest, ShapesInsideOutsideAndOverTheOutlineOfALargeArea) {
 
 // ---- the clip layer and lines cut by it ----
 
-// The files of a directory.
+// What a directory holds, its folders' contents included.
 std::vector<std::string> Files(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.push_back(dir + "/" + e->d_name);
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      const std::string path = dir + "/" + e->d_name;
+      const std::vector<std::string> inside = Files(path);
+      if (e->d_type == DT_DIR) EXPECT_FALSE(inside.empty()) << "an empty folder left: " << path;
+      names.insert(names.end(), inside.begin(), inside.end());
+      if (e->d_type != DT_DIR) names.push_back(path);
+    }
     closedir(d);
   }
   return names;
@@ -398,6 +405,11 @@ TEST_F(ClipLayerTest, TheAreaIsATemporaryNativeFileDeletedWithTheToolKit) {
     const std::vector<std::string> files = Files(dir.path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(GDBFilename2Format(files[0].c_str()), 3);
+    // In a folder of its own that no one else may enter.
+    struct stat folder {};
+    ASSERT_EQ(stat(files[0].substr(0, files[0].rfind('/')).c_str(), &folder), 0);
+    EXPECT_NE(files[0].substr(0, files[0].rfind('/')), dir.path());
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
     FILE* fp = GDBOpen(files[0].c_str(), "r");
     ASSERT_NE(fp, nullptr) << imp_errstring;
     int pixels = 0, lines = 0, channels = -1;
