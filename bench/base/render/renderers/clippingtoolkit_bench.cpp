@@ -191,7 +191,10 @@ void BM_RasterClipGdalwarpCutline(benchmark::State& state) {
   if (Seconds("gdal_create -q -of GTiff -ot Byte -outsize 20000 20000 -bands 1 -burn 7 -a_ullr 0 0 20000 -20000 " +
               source) < 0)
     return state.SkipWithError("gdal_create failed");
-  const std::string command = "gdalwarp -q -overwrite -cutline " + dir + "/area.csv -dstnodata 0 " + source + " " + out;
+  // The cut pixels become 0 without a no-data value, so that the count of
+  // kept pixels sees them.
+  const std::string command =
+      "gdalwarp -q -overwrite -cutline " + dir + "/area.csv -wo INIT_DEST=0 " + source + " " + out;
   double seconds = 0;
   for (auto _ : state) {
     const double s = Seconds(command);
