@@ -11,6 +11,7 @@
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/elas/elas.h"
+#include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
@@ -184,7 +185,7 @@ const Slot kImageList[] = {
     {"EOSRegister", kNotBuilt},
     {"MPRRegister", kNotBuilt},
     {"GIFRegister", kNotBuilt},
-    {"NVIRegister", kNotBuilt},
+    {"NVIRegister", Run<NVIRegister>},
     {"PCXRegister", kNotBuilt},
     {"GTOPO30Register", kNotBuilt},
     {"ELASRegister", Run<ELASRegister>},
