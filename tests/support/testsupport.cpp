@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,25 @@ std::string WrittenText(const std::function<void(FILE*)>& write) {
   std::string text(buffer, length);
   std::free(buffer);
   return text;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(p), 0) << command << "\n" << out;
+  return out;
+}
+
+std::string GdalPython(const TempDir& dir, const std::string& script) {
+  const std::string path = dir.file("script.py");
+  WriteFile(path, "from osgeo import gdal, osr\nimport struct, sys\n" + script);
+  return CommandOutput("/usr/bin/python3 '" + path + "' 2>&1");
 }
 
 std::string TakeText(char* text) {

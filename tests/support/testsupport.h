@@ -54,6 +54,15 @@ void BreakReads(FILE* stream, const std::string& folder);
 // Everything the function writes to the stream it is given.
 std::string WrittenText(const std::function<void(FILE*)>& write);
 
+// What a command printed on its standard output; the test fails when the
+// command does not end well.
+std::string CommandOutput(const std::string& command);
+// What a script printed, its errors included, run in the folder's file
+// "script.py" by the system's interpreter, where python3-gdal is
+// installed. The script begins after "from osgeo import gdal, osr" and
+// "import struct, sys".
+std::string GdalPython(const TempDir& dir, const std::string& script);
+
 // Takes over a heap text (freed with free()) and answers it, "(null)" for
 // none.
 std::string TakeText(char* text);

@@ -13,6 +13,7 @@
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
+#include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
@@ -194,7 +195,7 @@ const Slot kImageList[] = {
     {"TileLayerFormatRegister", kNotBuilt},
     {"BILRegister", kNotBuilt},
     {"BIPRegister", kNotBuilt},
-    {"ERSRegister", kNotBuilt},
+    {"ERSRegister", Run<ERSRegister>},
     {"HIBRRegister", kNotBuilt},
     {"SDTSRegister", Run<SDTSRegister>},
     {"ABGRegister", kNotBuilt},

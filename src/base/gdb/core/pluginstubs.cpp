@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/gdb/core/ersheader.h"
 #include "base/gdb/core/gdbinfo.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -198,18 +199,9 @@ int BIGTest(const GDBTestInfo* p) {
 // The ECW data file that an ER Mapper raster header names, beside the
 // header, when it exists; else "".
 std::string ErsDataFile(const GDBTestInfo* p, IMPGlob* glob) {
-  const char* header = p->header;
-  const char* type = std::strstr(header, "DataType");
-  if (!type) return "";
-  type += std::strlen("DataType");
-  while (*type == '=' || *type == ' ' || *type == '\t') ++type;
-  if (strncasecmp(type, "Raster", 6) != 0) return "";
-  const char* file = std::strstr(header, "DataFile");
-  if (!file) return "";
-  const char* open = std::strchr(file, '"');
-  if (!open) return "";
-  const char* close = std::strchr(open + 1, '"');
-  std::string name = close ? std::string(open + 1, close) : std::string(open + 1);
+  std::string name;
+  bool named = false;
+  if (!ERSHeaderIsRaster(p->header, &name, &named) || name.empty()) return "";
   if (name.find(".ecw") == std::string::npos && name.find(".ECW") == std::string::npos) return "";
   std::free(glob->name);
   glob->name = _HString(name.c_str());

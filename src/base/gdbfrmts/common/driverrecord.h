@@ -60,18 +60,30 @@ class OpenUnwind {
   Record* record_ = nullptr;
 };
 
-// Closes a file of the engine: the record leaves the list, and the record
-// and the handle go whatever the engine says.
-template <class Record>
-void CloseRecord(Record** head, Record* record) {
+// Closes a file of the engine: the record leaves the list, `last` has a
+// look at the record (a driver writing what it kept in memory), and the
+// record and the handle go whatever it and the engine say.
+template <class Record, class Last>
+void CloseRecord(Record** head, Record* record, Last last) {
   UnlinkRecord(head, record);
   struct Release {
     Record* r;
+    bool engineClosed = false;
     ~Release() {
       FILE* fp = r->handle;
       delete r;
+      if (!engineClosed)
+        IMPTrapHere([&] {
+          if (RawPromote(fp)) RawClose(fp);
+        });
       IMPTrapHere([&] { DKClose(fp); });
     }
   } release{record};
+  last(*record);
+  release.engineClosed = true;
   RawClose(record->handle);
+}
+template <class Record>
+void CloseRecord(Record** head, Record* record) {
+  CloseRecord(head, record, [](const Record&) {});
 }

@@ -28,26 +28,6 @@ namespace erdas_test {
 
 namespace {
 
-// The system's interpreter, where python3-gdal is installed.
-const char* const kPython = "/usr/bin/python3";
-
-// What a command printed; fails the test when it did not end well.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(p), 0) << command << "\n" << out;
-  return out;
-}
-
-std::string Python(const TempDir& dir, const std::string& script) {
-  const std::string path = dir.file("script.py");
-  WriteFile(path, "from osgeo import gdal\nimport sys\n" + script);
-  return Output(std::string(kPython) + " '" + path + "' 2>&1");
-}
-
 // The sample of band b (from 1) at (x, y) of the images of these tests;
 // 16-bit values stay below 32768, where GDAL's signed samples and ours
 // agree.
@@ -132,14 +112,14 @@ TEST_F(ErdasDriver, FilesThatGdalWritesReadAsTheirSource) {
       SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " bands");
       const std::string path = dir_.file("gdal.lan");
       std::remove(path.c_str());
-      Python(dir_, "d = gdal.GetDriverByName('LAN').Create('" + path + "', 37, 5, " + std::to_string(channels) + ", " +
-                       (bits == 8 ? "gdal.GDT_Byte" : "gdal.GDT_Int16") +
-                       ")\n"
-                       "for b in range(1, d.RasterCount + 1):\n"
-                       "  d.GetRasterBand(b).WriteRaster(0, 0, 37, 5, bytes(bytearray(sum(([v & 255, v >> 8] if " +
-                       (bits == 16 ? "True" : "False") + " else [v] for v in (" + SampleExpr(bits) +
-                       " for y in range(5) for x in range(37))), []))))\n"
-                       "d = None\n");
+      GdalPython(dir_, "d = gdal.GetDriverByName('LAN').Create('" + path + "', 37, 5, " + std::to_string(channels) +
+                           ", " + (bits == 8 ? "gdal.GDT_Byte" : "gdal.GDT_Int16") +
+                           ")\n"
+                           "for b in range(1, d.RasterCount + 1):\n"
+                           "  d.GetRasterBand(b).WriteRaster(0, 0, 37, 5, bytes(bytearray(sum(([v & 255, v >> 8] if " +
+                           (bits == 16 ? "True" : "False") + " else [v] for v in (" + SampleExpr(bits) +
+                           " for y in range(5) for x in range(37))), []))))\n"
+                           "d = None\n");
       FILE* fp = GDBOpen(path.c_str(), "r");
       ASSERT_NE(fp, nullptr) << ErrText();
       EXPECT_EQ(fp2type(fp), ERD_FORMAT);
@@ -156,13 +136,13 @@ TEST_F(ErdasDriver, FilesThatGdalWritesReadAsTheirSource) {
 
 TEST_F(ErdasDriver, AGdalUtmFileReadsAsUtmWithoutZoneAtItsCorner) {
   const std::string path = dir_.file("utm.lan");
-  Python(dir_,
-         "from osgeo import osr\n"
-         "d = gdal.GetDriverByName('LAN').Create('" +
-             path +
-             "', 10, 10, 1)\n"
-             "s = osr.SpatialReference(); s.SetWellKnownGeogCS('WGS84'); s.SetUTM(11, 1)\n"
-             "d.SetProjection(s.ExportToWkt()); d.SetGeoTransform((500000, 30, 0, 4000000, 0, -30)); d = None\n");
+  GdalPython(dir_,
+             "from osgeo import osr\n"
+             "d = gdal.GetDriverByName('LAN').Create('" +
+                 path +
+                 "', 10, 10, 1)\n"
+                 "s = osr.SpatialReference(); s.SetWellKnownGeogCS('WGS84'); s.SetUTM(11, 1)\n"
+                 "d.SetProjection(s.ExportToWkt()); d.SetGeoTransform((500000, 30, 0, 4000000, 0, -30)); d = None\n");
   FILE* fp = GDBOpen(path.c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
   char units[20] = {};
@@ -189,7 +169,7 @@ TEST_F(ErdasDriver, FilesWeWriteGiveGdalTheChecksumsAndCornerOfTheirSource) {
     double x = 300000, xSize = 10, y = 5000000, ySize = -10;
     EXPECT_EQ(GDBGeorefIO(fp, 1, units, &x, &xSize, &y, &ySize), 1);
     GDBClose(fp);
-    const std::string said = Python(
+    const std::string said = GdalPython(
         dir_, "d = gdal.Open('" + path +
                   "')\n"
                   "m = gdal.GetDriverByName('MEM').Create('', 37, 5, 3, gdal.GDT_Int16)\n"

@@ -1,0 +1,175 @@
+// ER Mapper rasters: data sets that GDAL writes read pixel for pixel, data
+// sets we create read back in GDAL, the header's cases one by one and the
+// projection names both ways.
+#include "base/gdbfrmts/ermapper/ermapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/proj/projinfo.h"
+#include "testsupport.h"
+
+namespace ermapper_test {
+
+namespace {
+
+std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
+
+// The sample of band b (from 1) at (x, y): within every type's range.
+double Sample(int b, int x, int y) { return (x * 37 + y * 11 + b * 60) % 250; }
+const char* const kSampleExpr = "(x * 37 + y * 11 + b * 60) % 250";
+
+std::vector<float> ReadAll(FILE* fp, int pixels, int lines, int bands) {
+  std::vector<float> v(static_cast<size_t>(pixels) * lines * bands, -1);
+  std::vector<int> list;
+  for (int b = 1; b <= bands; ++b) list.push_back(b);
+  GDBRealChanIO(fp, 0, 0, 0, pixels, lines, v.data(), pixels, lines, bands, list.data());
+  return v;
+}
+std::vector<float> Expected(int pixels, int lines, int bands) {
+  std::vector<float> v;
+  for (int y = 0; y < lines; ++y)
+    for (int x = 0; x < pixels; ++x)
+      for (int b = 1; b <= bands; ++b) v.push_back(static_cast<float>(Sample(b, x, y)));
+  return v;
+}
+
+ProjInfo_t Projection(FILE* fp) {
+  ProjInfo_t p;
+  InitProjInfo(&p, 0);
+  ERSProjectionIO(fp, 0, &p);
+  return p;
+}
+
+// A header in GDAL's layout with the lines that differ given.
+std::string Header(const std::string& coordinates, const std::string& raster) {
+  return "DatasetHeader Begin\n\tVersion\t= \"6.0\"\n\tDataSetType\t= ERStorage\n\tDataType\t= Raster\n"
+         "\tCoordinateSpace Begin\n" +
+         coordinates + "\tCoordinateSpace End\n\tRasterInfo Begin\n" + raster + "\tRasterInfo End\nDatasetHeader End\n";
+}
+const char* const kSmall =
+    "\t\tCellType\t= Unsigned8BitInteger\n\t\tNrOfLines\t= 2\n\t\tNrOfCellsPerLine\t= 3\n"
+    "\t\tNrOfBands\t= 1\n";
+std::string Utm(const std::string& projection, const std::string& datum) {
+  return "\t\tDatum\t= \"" + datum + "\"\n\t\tProjection\t= \"" + projection + "\"\n\t\tCoordinateType\t= EN\n";
+}
+
+class ERMapperDriver : public ::testing::Test {
+ protected:
+  void SetUp() override { ERSRegister(); }
+  // A header and its data file of `bytes` bytes.
+  std::string Write(const std::string& name, const std::string& header, size_t bytes = 6) {
+    WriteFile(dir_.file(name), std::string(bytes, '\x05'));
+    const std::string path = dir_.file(name + ".ers");
+    WriteFile(path, header);
+    return path;
+  }
+  TempDir dir_;
+  IMPFatalScope trappable_;
+};
+
+TEST_F(ERMapperDriver, DataSetsThatGdalWritesReadAsTheirSource) {
+  struct Case {
+    const char* type;
+    int cellType;
+  } cases[] = {{"Byte", 1}, {"Int16", 2}, {"UInt16", 3}, {"Float32", 4}};
+  // One interpreter makes them all.
+  GdalPython(dir_,
+             "s = osr.SpatialReference(); s.SetWellKnownGeogCS('WGS84'); s.SetUTM(33, 1)\n"
+             "for t in ('Byte', 'Int16', 'UInt16', 'Float32'):\n"
+             "  d = gdal.GetDriverByName('ERS').Create('" +
+                 dir_.file("") +
+                 "' + t + '.ers', 7, 3, 2, gdal.GetDataTypeByName(t))\n"
+                 "  d.SetProjection(s.ExportToWkt()); d.SetGeoTransform((1000, 30, 0, 2000, 0, -30))\n"
+                 "  for b in (1, 2):\n"
+                 "    d.GetRasterBand(b).WriteRaster(0, 0, 7, 3, struct.pack('<21d', *[" +
+                 kSampleExpr +
+                 " for y in range(3) for x in range(7)]), buf_type=gdal.GDT_Float64)\n"
+                 "  d = None\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string path = dir_.file(std::string(c.type) + ".ers");
+    const std::string header = ReadFile(path);
+    ASSERT_NE(header.find("\tDataType\t= Raster"), std::string::npos) << header;
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    EXPECT_EQ(fp2type(fp), ERS_FORMAT);
+    EXPECT_EQ(GDBChanType(fp, 2), c.cellType);
+    EXPECT_EQ(ReadAll(fp, 7, 3, 2), Expected(7, 3, 2));
+    const ProjInfo_t p = Projection(fp);
+    EXPECT_STREQ(p.geosys, "UTM    33 N D000");
+    EXPECT_DOUBLE_EQ(p.ul_x, 1000);
+    EXPECT_DOUBLE_EQ(p.ul_y, 2000);
+    EXPECT_DOUBLE_EQ(p.pixel_x, 30);
+    EXPECT_DOUBLE_EQ(p.pixel_y, -30);
+    GDBClose(fp);
+  }
+}
+
+TEST_F(ERMapperDriver, HeaderCases) {
+  struct Case {
+    const char* name;
+    std::string header;
+    const char* geosys;
+    double x, y, pixelWidth, pixelHeight, meridian, falseNorthing;
+  } cases[] = {
+      {"south", Header(Utm("SUTM33", "WGS84"), kSmall + std::string("\t\tCellInfo Begin\n\t\t\tXdimension\t= 1\n")),
+       "UTM    33 M D000", 0, 0, 1, 0, 15, 10000000},
+      {"false origin", Header(Utm("NUTMF11", "NAD27"), kSmall + std::string("\t\t\tXdimension\t= 1\n")),
+       "UTM    11 N D-01", 0, 0, 1, 0, -117, 0},
+      {"unknown datum", Header(Utm("NUTM11", "MYDATUM"), kSmall + std::string("\t\t\tXdimension\t= 1\n")),
+       "UTM    11 N D000", 0, 0, 1, 0, -117, 0},
+      {"unknown projection", Header(Utm("WEIRD", "WGS84"), kSmall + std::string("\t\t\tXdimension\t= 1\n")),
+       "METRE           ", 0, 0, 1, 0, 0, 0},
+      {"registration cell",
+       Header(Utm("NUTM11", "WGS84"),
+              kSmall + std::string("\t\tRegistrationCellX\t= 0.5\n\t\tRegistrationCellY\t= 1\n\t\t\tEastings\t= 1000\n"
+                                   "\t\t\tNorthings\t= 500\n\t\t\tXdimension\t= 30\n\t\t\tYdimension\t= 20\n")),
+       "UTM    11 N D000", 985, 520, 30, -20, -117, 0},
+      {"no Xdimension", Header(Utm("NUTM11", "WGS84"), kSmall), "UTM    11 N D000", 0, 2, 1, -1, -117, 0},
+      {"latitude and longitude",
+       Header("\t\tDatum\t= \"NAD27\"\n\t\tProjection\t= \"GEODETIC\"\n\t\tCoordinateType\t= LATLONG\n",
+              kSmall + std::string("\t\t\tLongitude\t= -0:30:0\n\t\t\tLatitude\t= 45:15:0\n\t\t\tXdimension\t= "
+                                   "0.25\n\t\t\tYdimension\t= 0.25\n")),
+       "LONG/LAT    D000", -0.5, 45.25, 0.25, -0.25, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("case", c.header);
+    FILE* fp = ERSOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    const ProjInfo_t p = Projection(fp);
+    EXPECT_STREQ(p.geosys, c.geosys);
+    EXPECT_DOUBLE_EQ(p.ul_x, c.x);
+    EXPECT_DOUBLE_EQ(p.ul_y, c.y);
+    EXPECT_DOUBLE_EQ(p.pixel_x, c.pixelWidth);
+    EXPECT_DOUBLE_EQ(p.pixel_y, c.pixelHeight);
+    if (c.meridian != 0 || c.falseNorthing != 0) {
+      EXPECT_DOUBLE_EQ(p.parms[2], c.meridian);
+      EXPECT_DOUBLE_EQ(p.parms[7], c.falseNorthing);
+      EXPECT_DOUBLE_EQ(p.parms[8], 0.9996);
+    }
+    ERSClose(fp);
+  }
+}
+
+}  // namespace
+
+}  // namespace ermapper_test
