@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -167,6 +168,145 @@ TEST_F(ERMapperDriver, HeaderCases) {
       EXPECT_DOUBLE_EQ(p.parms[8], 0.9996);
     }
     ERSClose(fp);
+  }
+}
+
+TEST_F(ERMapperDriver, ProbeAndOpenCases) {
+  // Three 16-bit samples most significant byte first, and the same least
+  // significant byte first.
+  const std::string big = Header(
+      Utm("NUTM11", "WGS84"),
+      "\t\tCellType\t= Unsigned16BitInteger\n\t\tNrOfLines\t= 1\n\t\tNrOfCellsPerLine\t= 3\n\t\tNrOfBands\t= 1\n");
+  std::string little = big;
+  little.replace(little.find("DataSetType"), 0, "ByteOrder\t= LSBFirst\n\t");
+  for (const auto& order : {std::make_pair(big, std::vector<float>{0x0102, 0x7f00, 5}),
+                            std::make_pair(little, std::vector<float>{0x0201, 0x007f, 0x0500})}) {
+    const std::string path = dir_.file("order.ers");
+    WriteFile(dir_.file("order"), std::string("\x01\x02\x7f\x00\x00\x05", 6));
+    WriteFile(path, order.first);
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    EXPECT_EQ(ReadAll(fp, 3, 1, 1), order.second);
+    GDBClose(fp);
+  }
+
+  // The data file without extension opens through its header, and the
+  // header through its data file; a named data file is the one read.
+  const std::string header = Write("scene", Header(Utm("NUTM11", "WGS84"), kSmall));
+  EXPECT_EQ(GDBTestOpen(dir_.file("scene").c_str()), ERS_FORMAT);
+  FILE* fp = ERSOpen(dir_.file("scene").c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(ReadAll(fp, 3, 2, 1), std::vector<float>(6, 5));
+  ERSClose(fp);
+  WriteFile(dir_.file("other.dat"), "\x01\x02\x03\x04\x05\x06");
+  WriteFile(header, Header(Utm("NUTM11", "WGS84"), kSmall + std::string("\tDataFile\t= \"other.dat\"\n")));
+  fp = GDBOpen(header.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(ReadAll(fp, 3, 2, 1), (std::vector<float>{1, 2, 3, 4, 5, 6}));
+  GDBClose(fp);
+
+  // Refused by the probe: compressed data, a missing data file, another
+  // extension, no raster.
+  struct Refused {
+    const char* name;
+    std::string file, header;
+  } refused[] = {
+      {"ecw", "c.ers", Header("", kSmall + std::string("\tDataFile\t= \"c.ecw\"\n"))},
+      {"missing", "m.ers", Header("", kSmall + std::string("\tDataFile\t= \"nothere\"\n"))},
+      {"extension", "e.hdr", Header("", kSmall)},
+      {"not raster", "v.ers", "DatasetHeader Begin\n\tDataType\t= Vector\n"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    WriteFile(dir_.file("c.ecw"), "");
+    const std::string path = dir_.file(r.file);
+    WriteFile(path, r.header);
+    GDBTestInfo* probe = GDBTestInfoMarshal(path.c_str(), nullptr);
+    EXPECT_EQ(ERSTestOpen(probe), 0);
+    GDBTestInfoDestroy(probe);
+  }
+
+  // Read-only, with the message naming the path.
+  const std::string scene = dir_.file("scene.ers");
+  EXPECT_EQ(ERSOpen(scene.c_str(), "r+"), nullptr);
+  EXPECT_EQ(IMPErrno(), -1);
+  EXPECT_NE(ErrText().find("Unable to open file `" + scene + "' with write permissions.\n"), std::string::npos);
+}
+
+TEST_F(ERMapperDriver, NamesToGeoreferencingSystemStrings) {
+  struct Case {
+    const char* name;
+    const char* datum;
+    const char* geosys;
+    std::vector<double> parms;  // 2 to 8
+  } cases[] = {
+      {"SUTM33", "WGS84", "UTM    33 M D000", {15, 0, 0, 0, 500000, 10000000, 0.9996}},
+      {"nutmf11", "nad83", "UTM    11 N D-02", {-117, 0, 0, 0, 500000, 0, 0.9996}},
+      {"NUTM11", "RAW", "UTM    11 N ???", {}},
+      {"GEODETIC", "OSGB36", "LONG        D131", {}},
+      {"L2NSW1", "WGS84", "LCC         D000", {147, -36, -30, -36, 700000, 8200000, 0.998635863}},
+      {"LM1FRA4D", "ED50", "LAEA        D050", {2.3372083, 42.165, 0, 0, 234.36, 185861.37, 0.99994471}},
+      {"LM2KANNM", "NAD83", "SPCS 1501 D-02", {}},
+      {"TMALSK9M", "NAD27", "SPCS 5009 D-01", {}},
+      {"LOCAL", "NOWHERE", "METER", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjInfo_t p;
+    InitProjInfo(&p, 0);
+    ASSERT_EQ(ConvertERMapperProjectionToZYQ(&p, c.name, c.datum), 1);
+    EXPECT_STREQ(p.geosys, c.geosys);
+    for (size_t i = 0; i < c.parms.size(); ++i) EXPECT_EQ(p.parms[2 + i], c.parms[i]) << i;
+  }
+  ProjInfo_t p;
+  InitProjInfo(&p, 0);
+  EXPECT_EQ(ConvertERMapperProjectionToZYQ(&p, nullptr, "WGS84"), 0);
+  EXPECT_EQ(ConvertERMapperProjectionToZYQ(&p, "NUTM11", nullptr), 0);
+}
+
+TEST_F(ERMapperDriver, GeoreferencingSystemStringsToNames) {
+  ProjInfo_t iraq;
+  InitProjInfo(&iraq, 0);
+  ConvertERMapperProjectionToZYQ(&iraq, "LM1IRAQ", "WGS84");
+  ProjInfo_t nsw;
+  InitProjInfo(&nsw, 0);
+  ConvertERMapperProjectionToZYQ(&nsw, "L2NSW2", "WGS84");
+  ProjInfo_t off = nsw;
+  off.parms[8] += 1e-12;
+  struct Case {
+    const char* geosys;
+    ProjInfo_t* record;
+    const char* name;
+    const char* datum;
+  } cases[] = {
+      {"SPCS 1501 D-01", nullptr, "LM2KANNF", "NAD27"},
+      {"SPCS 1501 D-02", nullptr, "LM2KANNM", "NAD83"},
+      {"SPCS 4202 D-02", nullptr, "LM2TXNCM", "NAD83"},
+      {"SPCS 5200 D-01", nullptr, "LM2PRV1F", "NAD27"},
+      {"SPCS 9999 D-01", nullptr, "METER", "NAD27"},
+      {"UTM    33 M D000", nullptr, "SUTM33", "WGS84"},
+      {"UTM    33 N D000", nullptr, "NUTM33", "WGS84"},
+      {"UTM    33 D000", nullptr, "NUTM33", "WGS84"},
+      {"UTM", nullptr, "NUTM0", ""},
+      {"LONG D050", nullptr, "GEODETIC", "ED50"},
+      {"LAT/LONG", nullptr, "GEODETIC", ""},
+      {"MER D999", nullptr, "METER", "WGS84"},
+      {"LAEA D000", &iraq, "LM1IRAN", "WGS84"},
+      {"LCC D000", &nsw, "L2NSW2", "WGS84"},
+      {"LCC D000", &off, "METER", "WGS84"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.geosys);
+    ProjInfo_t p;
+    InitProjInfo(&p, 0);
+    if (c.record) p = *c.record;
+    std::snprintf(p.geosys, sizeof p.geosys, "%s", c.geosys);
+    char* name = nullptr;
+    char* datum = nullptr;
+    char* answer = ConvertZYQProjectionToERMapper(&p, &name, &datum);
+    EXPECT_EQ(answer, name);
+    EXPECT_EQ(TakeText(name), c.name);
+    EXPECT_EQ(TakeText(datum), c.datum);
   }
 }
 
