@@ -22,8 +22,10 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
@@ -308,6 +310,145 @@ TEST_F(ERMapperDriver, GeoreferencingSystemStringsToNames) {
     EXPECT_EQ(TakeText(name), c.name);
     EXPECT_EQ(TakeText(datum), c.datum);
   }
+}
+
+TEST_F(ERMapperDriver, CreatedDataSetsGetTheirHeaderAtCloseAndGdalReadsThem) {
+  const std::string path = dir_.file("new.ers");
+  FILE* fp = GDBCreate(ERS_FORMAT, path.c_str(), 7, 3, 2, 2, "");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  std::vector<float> values = Expected(7, 3, 2);
+  const int list[2] = {1, 2};
+  GDBRealChanIO(fp, 1, 0, 0, 7, 3, values.data(), 7, 3, 2, list);
+  ProjInfo_t p;
+  Geosys2ProjInfo(&p, "UTM 33 M D000", 500000, 4000000, 30, -30);
+  EXPECT_EQ(ERSProjectionIO(fp, 1, &p), 2);
+  char red[] = "Red";
+  char longer[] = "A description of fifty characters, cut to forty..";
+  EXPECT_EQ(ERSChanDescIO(fp, 1, 1, red), 1);
+  EXPECT_EQ(ERSChanDescIO(fp, 1, 2, longer), 1);
+  EXPECT_EQ(ERSChanDescIO(fp, 1, 3, red), 0);
+  char text[100] = "untouched";
+  ERSChanDescIO(fp, 0, 2, text);
+  EXPECT_STREQ(text, "A description of fifty characters, cut t");
+  // Nothing but the data file until the close.
+  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(DKCheck(dir_.file("new").c_str()), 1);
+  GDBClose(fp);
+  EXPECT_EQ(ReadFile(path),
+            "DatasetHeader Begin\n"
+            " Version = \"5.0\"\n"
+            " DataSetType = ERStorage\n"
+            " DataType = Raster\n"
+            " ByteOrder = MSBFirst\n"
+            " Comments = \"Created by ZYQ's GDB\"\n"
+            " CoordinateSpace Begin\n"
+            "  Datum = \"WGS84\"\n"
+            "  Projection = \"SUTM33\"\n"
+            "  CoordinateType = EN\n"
+            " CoordinateSpace End\n"
+            " RasterInfo Begin\n"
+            "  CellType = Signed16BitInteger\n"
+            "  NrOfLines = 3\n"
+            "  NrOfCellsPerLine = 7\n"
+            "  RegistrationCoord Begin\n"
+            "   Eastings = 500000.000000\n"
+            "   Northings = 4000000.000000\n"
+            "  RegistrationCoord End\n"
+            "  CellInfo Begin\n"
+            "   Xdimension = 30.000000\n"
+            "   Ydimension = 30.000000\n"
+            "  CellInfo End\n"
+            "  NrOfBands = 2\n"
+            "  BandId Begin\n"
+            "   Value = \"Red\"\n"
+            "  BandId End\n"
+            "  BandId Begin\n"
+            "   Value = \"A description of fifty characters, cut t\"\n"
+            "  BandId End\n"
+            " RasterInfo End\n"
+            "DatasetHeader End");
+  const std::string said = GdalPython(
+      dir_, "d = gdal.Open('" + path +
+                "')\n"
+                "m = gdal.GetDriverByName('MEM').Create('', 7, 3, 2, gdal.GDT_Int16)\n"
+                "for b in (1, 2):\n"
+                "  m.GetRasterBand(b).WriteRaster(0, 0, 7, 3, struct.pack('<21d', *[" +
+                kSampleExpr +
+                " for y in range(3) for x in range(7)]), buf_type=gdal.GDT_Float64)\n"
+                "print([d.GetRasterBand(b).Checksum() == m.GetRasterBand(b).Checksum() for b in (1, 2)])\n"
+                // The installed GDAL has no dictionary to turn the names
+                // into a spatial reference; it shows them as they are.
+                "print(d.GetGeoTransform(), d.GetMetadataItem('PROJ', 'ERS'), d.GetMetadataItem('DATUM', 'ERS'))\n"
+                "print(d.GetRasterBand(2).GetDescription())\n");
+  EXPECT_EQ(said,
+            "[True, True]\n(500000.0, 30.0, 0.0, 4000000.0, 0.0, -30.0) SUTM33 WGS84\n"
+            "A description of fifty characters, cut t\n");
+
+  // Our own reader takes it back as it was given.
+  fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(ReadAll(fp, 7, 3, 2), values);
+  EXPECT_STREQ(Projection(fp).geosys, "UTM    33 M D000");
+  GDBClose(fp);
+
+  // Both files go; creating over an existing one is refused.
+  EXPECT_EQ(ERSCreate(path.c_str(), 1, 1, 1, 1), nullptr);
+  EXPECT_EQ(IMPErrno(), 2);
+  EXPECT_EQ(ERSDelete(path.c_str()), 1);
+  EXPECT_EQ(DKCheck(path.c_str()), 0);
+  EXPECT_EQ(DKCheck(dir_.file("new").c_str()), 0);
+}
+
+TEST_F(ERMapperDriver, WrittenGeoreferencingAndRefusedCloses) {
+  struct Case {
+    const char* geosys;
+    double x, y;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"SPCS 1501 D-01", 1000, 2000, {"  Datum = \"NAD27\"\n  Projection = \"LM2KANNF\"\n  CoordinateType = EN\n"}},
+      {"SPCS 1501 D-02", 1000, 2000, {"  Datum = \"NAD83\"\n  Projection = \"LM2KANNM\"\n"}},
+      {"UTM D000", 1000, 2000, {"  Projection = \"NUTM0\"\n"}},
+      {"LONG D000",
+       -0.5,
+       45.25,
+       {"  Projection = \"GEODETIC\"\n  CoordinateType = LATLONG\n",
+        "   Latitude =   45:15: 0.0000\n   Longitude =   -0:30: 0.0000\n"}},
+      {"LONG D000", 12.0000125, -0.0000125, {"   Latitude =   -0: 0: 0.0450\n   Longitude =   12: 0: 0.0450\n"}},
+      {"PIXEL", 0, 0, {"  Datum = \"\"\n  Projection = \"METER\"\n  CoordinateType = EN\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.geosys);
+    const std::string path = dir_.file("geo.ers");
+    ERSDelete(path.c_str());
+    FILE* fp = ERSCreate(path.c_str(), 2, 2, 1, 1);
+    ASSERT_NE(fp, nullptr) << ErrText();
+    ProjInfo_t p;
+    Geosys2ProjInfo(&p, c.geosys, c.x, c.y, 0.25, -0.25);
+    ERSProjectionIO(fp, 1, &p);
+    ERSClose(fp);
+    const std::string header = ReadFile(path);
+    for (const char* line : c.lines) EXPECT_NE(header.find(line), std::string::npos) << header;
+    // What we wrote reads back at the same corner.
+    fp = ERSOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    EXPECT_NEAR(Projection(fp).ul_x, c.x, 1e-6);
+    EXPECT_NEAR(Projection(fp).ul_y, c.y, 1e-6);
+    ERSClose(fp);
+  }
+
+  // Bands of different types: the close fails and leaves no header.
+  const std::string mixed = dir_.file("mixed.ers");
+  FILE* fp = ERSCreate(mixed.c_str(), 2, 2, 2, 1);
+  ASSERT_NE(fp, nullptr);
+  RawSetChanInfo(fp, 2, 2, 1, 4, 2, 0);
+  EXPECT_EQ(ERSClose(fp), 1);
+  EXPECT_EQ(IMPErrno(), 100);
+  EXPECT_NE(ErrText().find("All bands must be the same data type."), std::string::npos) << ErrText();
+  EXPECT_EQ(DKCheck(mixed.c_str()), 0);
+  EXPECT_EQ(DKCheck(dir_.file("mixed").c_str()), 1);
+  // The handle is gone all the same.
+  EXPECT_EQ(ERSClose(fp), 1);
+  EXPECT_EQ(IMPErrno(), 177);
 }
 
 }  // namespace
