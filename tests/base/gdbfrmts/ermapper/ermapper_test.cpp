@@ -451,6 +451,46 @@ TEST_F(ERMapperDriver, WrittenGeoreferencingAndRefusedCloses) {
   EXPECT_EQ(IMPErrno(), 177);
 }
 
+TEST_F(ERMapperDriver, BadHeadersAreRefusedWithAClearError) {
+  auto sizes = [](const std::string& lines, const std::string& pixels, const std::string& bands) {
+    return "\t\tCellType\t= Unsigned16BitInteger\n\t\tNrOfLines\t= " + lines + "\n\t\tNrOfCellsPerLine\t= " + pixels +
+           "\n\t\tNrOfBands\t= " + bands + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::string header;
+    int error;
+    const char* says;
+  } cases[] = {
+      {"no lines", Header("", sizes("0", "3", "1")), 19, "NrOfLines as 0"},
+      {"negative lines", Header("", sizes("-4", "3", "1")), 19, "NrOfLines as -4"},
+      {"no sizes", Header("", "\t\tCellType\t= Unsigned8BitInteger\n"), 19, "NrOfLines"},
+      {"lines past 32 bits", Header("", sizes("4294967297", "3", "1")), 19, "NrOfLines as 4294967297"},
+      {"sizes past 64 bits", Header("", sizes("2000000000", "2000000000", "60000")), 11, "pixels"},
+      {"negative offset", Header("", sizes("1", "3", "1") + "\tHeaderOffset\t= -10\n"), 19, "header offset of -10"},
+      {"unknown cell type", Header("", "\t\tCellType\t= Complex\n"), 100, "Raster's data type is not supported."},
+      {"a line of a megabyte", Header("", std::string(1 << 20, 'x') + "\n"), 100, "not supported"},
+  };
+  const int streams = DKOpenStreams();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("bad", c.header);
+    IMPSetErrno(0);
+    EXPECT_EQ(ERSOpen(path.c_str(), "r"), nullptr);
+    EXPECT_EQ(IMPErrno(), c.error);
+    EXPECT_NE(ErrText().find(c.says), std::string::npos) << ErrText();
+    // Nothing of the open is left behind.
+    EXPECT_EQ(DKOpenStreams(), streams);
+  }
+
+  // More bands than the data file holds: zeros past its end.
+  const std::string path = Write("short", Header("", sizes("1", "3", "3")), 8);
+  FILE* fp = ERSOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(ReadAll(fp, 3, 1, 3), (std::vector<float>{0x0505, 0x0505, 0, 0x0505, 0, 0, 0x0505, 0, 0}));
+  ERSClose(fp);
+}
+
 }  // namespace
 
 }  // namespace ermapper_test
