@@ -613,6 +613,10 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
                            "i = Image.new(\"L\", (64, 48)); i.putdata([x * 4 for y in range(48) for x in range(64)]); "
                            "i.save(\"grey.bmp\")' && ";
   const std::string red = "convert -size 64x48 xc:red red.png && ";
+  // Red on the left, blue top right, green bottom right.
+  const std::string rbg =
+      "convert -size 64x48 xc:blue -fill red -draw 'rectangle 0,0 31,47' -fill lime -draw 'rectangle 32,24 63,47' "
+      "-type TrueColor PNG24:rbg.png && ";
   const std::string shape =
       "echo '{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{},"
       "\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,2]}}]}' > p.geojson && ";
@@ -635,10 +639,8 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
       {"red.png", red + "true", 0, nullptr, "unrecognised format"},
       {"red.jpg", "convert -size 64x48 xc:red red.jpg", 0, nullptr, "unrecognised format"},
       {"envi.img", red + "gdal_translate -q -of ENVI red.png envi.img", 0, nullptr, "unrecognised format"},
-      {"erdas.lan",
-       "convert -size 64x48 xc:blue -fill red -draw 'rectangle 0,0 31,47' -fill lime -draw 'rectangle 32,24 63,47' "
-       "-type TrueColor PNG24:rbg.png && gdal_translate -q -of LAN rbg.png erdas.lan",
-       0, RedBlueGreen, nullptr},
+      {"erdas.lan", rbg + "gdal_translate -q -of LAN rbg.png erdas.lan", 0, RedBlueGreen, nullptr},
+      {"ermapper.ers", rbg + "gdal_translate -q -of ERS rbg.png ermapper.ers", 0, RedBlueGreen, nullptr},
       {"ehdr.bil", red + "gdal_translate -q -of EHdr red.png ehdr.bil", 0, nullptr, "unrecognised format"},
       {"points.shp", shape + "ogr2ogr -q -f 'ESRI Shapefile' points.shp p.geojson", 0, nullptr, "unrecognised format"},
       {"points.gpkg", shape + "ogr2ogr -q -f GPKG points.gpkg p.geojson", 0, nullptr, "unrecognised format"},

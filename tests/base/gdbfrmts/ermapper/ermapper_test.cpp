@@ -196,6 +196,8 @@ TEST_F(ERMapperDriver, ProbeAndOpenCases) {
   // header through its data file; a named data file is the one read.
   const std::string header = Write("scene", Header(Utm("NUTM11", "WGS84"), kSmall));
   EXPECT_EQ(GDBTestOpen(dir_.file("scene").c_str()), ERS_FORMAT);
+  // Header and data file name one data set.
+  EXPECT_EQ(TakeText(ERSDataSetName(header.c_str())), dir_.file("scene"));
   FILE* fp = ERSOpen(dir_.file("scene").c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
   EXPECT_EQ(ReadAll(fp, 3, 2, 1), std::vector<float>(6, 5));
