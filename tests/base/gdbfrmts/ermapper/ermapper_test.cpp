@@ -198,10 +198,11 @@ TEST_F(ERMapperDriver, ProbeAndOpenCases) {
   EXPECT_EQ(GDBTestOpen(dir_.file("scene").c_str()), ERS_FORMAT);
   // Header and data file name one data set.
   EXPECT_EQ(TakeText(ERSDataSetName(header.c_str())), dir_.file("scene"));
-  FILE* fp = ERSOpen(dir_.file("scene").c_str(), "r");
+  FILE* fp = GDBOpen(dir_.file("scene").c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
+  EXPECT_EQ(fp2type(fp), ERS_FORMAT);
   EXPECT_EQ(ReadAll(fp, 3, 2, 1), std::vector<float>(6, 5));
-  ERSClose(fp);
+  GDBClose(fp);
   WriteFile(dir_.file("other.dat"), "\x01\x02\x03\x04\x05\x06");
   WriteFile(header, Header(Utm("NUTM11", "WGS84"), kSmall + std::string("\tDataFile\t= \"other.dat\"\n")));
   fp = GDBOpen(header.c_str(), "r");
