@@ -1,6 +1,7 @@
 #include "base/omxrst/fonts.h"
 
 #include "base/low/impexit.h"
+#include "base/omxrst/psfonts.h"
 #include "base/omxrst/pstext.h"
 #include "base/omxrst/seams.h"
 
@@ -76,6 +77,9 @@ int OMXInitFont() {
   done = true;
   _OMXRegisterVectorFonts();
   _OMXRegisterWindowsFonts();
+  // The sorted list of the representation fonts is made once: the
+  // PostScript fonts must be in it before its first use.
+  _OMXRegisterPostScriptFonts();
   IMPAtExit(OMXReleaseFontList);
   return 1;
 }

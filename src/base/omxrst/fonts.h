@@ -4,7 +4,8 @@
 #include "base/omxrst/vds.h"
 #include "platform/export/zyqapi.h"
 
-// Registers the stroke fonts and then the system fonts, once per process
+// Registers the vector fonts, the system fonts and then the PostScript
+// fonts, once per process
 // (later calls return 1 at once), and the list's release at exit.
 ZYQ_API int OMXInitFont();
 ZYQ_API OMXFont_t* OMXGetFirstFont();

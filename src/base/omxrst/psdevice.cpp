@@ -11,6 +11,7 @@
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/psescape.h"
+#include "base/omxrst/psfonts.h"
 #include "base/omxrst/seams.h"
 #include "base/omxrst/textseams.h"
 #include "base/vector/geometry/polyclip.h"
@@ -355,9 +356,6 @@ int PSGFlush(VDS_t* vds) {
   return 1;
 }
 
-// Text comes with its own issue; until then the slot writes nothing.
-int PSGDrawText(VDS_t*, const char*, const GDBVertex*) { return 0; }
-
 }  // namespace
 
 int PSGOut(VDS_t* vds, const char* format, ...) {
@@ -383,6 +381,12 @@ int PSGOut(VDS_t* vds, const char* format, ...) {
   int result = EmitText(vds, dev, text);
   ++gOut.writes;
   return result;
+}
+
+int PSGOutBytes(VDS_t* vds, const char* bytes, size_t size) {
+  PSGDevice_t* dev = PSGGetPostScriptDevice(vds);
+  if (!dev || (dev->callbackMode ? !dev->write : !dev->fp)) return 0;
+  return Emit(vds, dev, bytes, size);
 }
 
 void PSGWriteEmptyPaintProc(VDS_t* vds) {

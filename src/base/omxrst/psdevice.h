@@ -73,6 +73,8 @@ struct ZYQ_API PSGDevice_t {
 // splits the painting procedure into named pieces. The callback's answer
 // in callback mode, else 1; 0 when nothing could be written.
 ZYQ_API int PSGOut(VDS_t* vds, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes the bytes as they are, null bytes included (font programs).
+int PSGOutBytes(VDS_t* vds, const char* bytes, size_t size);
 // The procedures of the prolog dictionary.
 ZYQ_API void SetDictForDevice(VDS_t* vds);
 ZYQ_API PSGDevice_t* PSGGetPostScriptDevice(VDS_t* vds);
@@ -100,6 +102,9 @@ void PSGInitClipPath(VDS_t* vds);
 // Forgets the drawing state shared by all PostScript devices that a new
 // page or device must write again.
 void PSGForgetSharedState();
+// With separations and overprint honoured, a colour without ink on this
+// plate that another plate overprints is left out here.
+bool PSGSkippedByOverprint(VDS_t* vds);
 // Ends a pattern in which nothing was drawn with a painting procedure that
 // paints nothing, so that the pattern's dictionary stays complete.
 void PSGWriteEmptyPaintProc(VDS_t* vds);

@@ -70,12 +70,6 @@ bool PointVisible(const PSGDevice_t* dev, const GDBVertex& p) {
          (p.x > b[0] - kMargin && p.y > b[1] - kMargin && p.x < b[2] + kMargin && p.y < b[3] + kMargin);
 }
 
-// With separations and overprint honoured, a colour without ink on this
-// plate that another plate overprints is left out here.
-bool SkippedByOverprint(VDS_t* vds, const PSGDevice_t* dev) {
-  return dev->separations && dev->honourOverprint && !dev->patternMode && PSGSetOverprint(vds) == 0;
-}
-
 OMXColor2_t PaletteEntryCmyk(const OMXColor2_t& color) {
   OMXColor2_t full = color, cmyk{};
   full.c.byte[4] = 100;
@@ -175,7 +169,7 @@ void SetWidth(VDS_t* vds, PSGDevice_t* dev) {
 int PSGLine(VDS_t* vds, const GDBVertex* vertices, int count) {
   PSGDevice_t* dev = PSGGetPostScriptDevice(vds);
   if (!dev || !vertices) return 0;
-  if (SkippedByOverprint(vds, dev)) return 1;
+  if (PSGSkippedByOverprint(vds)) return 1;
   const GDBVertex* p = PSGScaleVector(vds, vertices, count);
   PSGInitClipPath(vds);
   SetJoinStyle(vds, dev);
@@ -224,7 +218,7 @@ int PSGFilledPolygon(VDS_t* vds, const GDBVertex* vertices, int count) {
   if (Split(vds, vertices, nullptr, count)) return 1;
   const GDBVertex* p = PSGScaleVector(vds, vertices, count);
   if (count < 2 || !Visible(dev, p, count)) return 1;
-  if (SkippedByOverprint(vds, dev)) return 1;
+  if (PSGSkippedByOverprint(vds)) return 1;
   PSGSetColor(vds);
   PSGInitClipPath(vds);
   if (vds->maskOn && !dev->patternMode) PSGOut(vds, " @np\n");
@@ -238,7 +232,7 @@ int Ellipse(VDS_t* vds, const GDBVertex* centre, double rx, double ry, bool fill
   if (!dev || !centre) return 0;
   const GDBVertex c = *PSGScaleVector(vds, centre, 1);
   if (!PointVisible(dev, c)) return 1;
-  if (SkippedByOverprint(vds, dev)) return 1;
+  if (PSGSkippedByOverprint(vds)) return 1;
   if (filled) {
     PSGSetColor(vds);
     PSGInitClipPath(vds);
@@ -266,7 +260,7 @@ int PSGManyFilledPolygons(VDS_t* vds, const GDBVertex* vertices, const int32_t* 
   PSGDevice_t* dev = PSGGetPostScriptDevice(vds);
   if (!dev || !vertices || !breaks || count < 1) return 0;
   if (Split(vds, vertices, breaks, count)) return 1;
-  if (SkippedByOverprint(vds, dev)) return 1;
+  if (PSGSkippedByOverprint(vds)) return 1;
   const GDBVertex* p = PSGScaleVector(vds, vertices, count);
   PSGSetColor(vds);
   PSGInitClipPath(vds);
@@ -491,6 +485,11 @@ int NoPixelBox(VDS_t*, int, int, int, int) { return 0; }
 }  // namespace
 
 void PSGForgetSharedState() { gDraw.haveRect = false; }
+
+bool PSGSkippedByOverprint(VDS_t* vds) {
+  const PSGDevice_t* dev = PSGGetPostScriptDevice(vds);
+  return dev && dev->separations && dev->honourOverprint && !dev->patternMode && PSGSetOverprint(vds) == 0;
+}
 
 GDBVertex* PSGScaleVector(VDS_t* vds, const GDBVertex* vertices, int count) {
   if (!vds->scaling) return const_cast<GDBVertex*>(vertices);

@@ -1,4 +1,3 @@
 #include "base/omxrst/seams.h"
 
-int _OMXRegisterVectorFonts() { return 0; }
 int _OMXRegisterWindowsFonts() { return 0; }

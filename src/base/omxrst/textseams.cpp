@@ -1,5 +1,7 @@
 #include "base/omxrst/textseams.h"
 
+#include "base/omxrst/vecfonts.h"
+
 namespace {
 OMXTextHooks gTextHooks{};
 }
@@ -7,7 +9,8 @@ OMXTextHooks gTextHooks{};
 void OMXSetTextHooks(const OMXTextHooks* hooks) { gTextHooks = hooks ? *hooks : OMXTextHooks{}; }
 
 int OMXDrawVecText(VDS_t* vds, const char* text, const GDBVertex* position, int flag) {
-  return gTextHooks.DrawVecText ? gTextHooks.DrawVecText(vds, text, position, flag) : 0;
+  return gTextHooks.DrawVecText ? gTextHooks.DrawVecText(vds, text, position, flag)
+                                : _OMXDrawVecText(vds, text, position, flag);
 }
 
 int LLRGetTextBox(VDS_t* vds, const char* text, int32_t* width, int32_t* height) {

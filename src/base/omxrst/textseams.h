@@ -1,7 +1,7 @@
-// Text services of the output-device layer that other work provides: the
-// stroke-font text drawer and the style text measurer. Their owners
-// install them; until they do, stroke text draws nothing and the measurer
-// reports a width of 0.
+// Text services of the output-device layer that a caller may replace: the
+// stroke-font text drawer and the style text measurer. Without a hook,
+// stroke text is drawn by the vector fonts and text is measured by the
+// widths of its font.
 #pragma once
 
 #include "base/omxrst/vds.h"
@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-// Nobody fills these yet: the output layer's vector-font text drawer and
-// its style text measurer are still to come.
 struct OMXTextHooks {
   int (*DrawVecText)(VDS_t* vds, const char* text, const GDBVertex* position, int flag);
   int (*GetTextBox)(VDS_t* vds, const char* text, int32_t* width, int32_t* height);
@@ -19,7 +17,8 @@ struct OMXTextHooks {
 // Installs (a copy of) the hooks; null removes them.
 void OMXSetTextHooks(const OMXTextHooks* hooks);
 
-// Draws text with a stroke font as vectors through the context.
+// Draws text with a stroke font as vectors through the context: the
+// installed drawer's, else the vector fonts' own.
 ZYQ_API int OMXDrawVecText(VDS_t* vds, const char* text, const GDBVertex* position, int flag);
 // The text's box for the current font, width in thousandths of the size:
 // the installed measurer's, else the sum of the advance widths of the
