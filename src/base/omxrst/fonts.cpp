@@ -41,7 +41,8 @@ void FreeGlyphTable(OMXGlyphTable_t* table) {
 
 void FreeFont(OMXFont_t* font) {
   LLRReleaseFontCache(font);
-  if (font->kind == OMX_FONT_FILLED)
+  // Filled and stroked vector fonts both own their glyphs.
+  if (font->kind == OMX_FONT_FILLED || font->kind == OMX_FONT_STROKED)
     FreeGlyphTable(static_cast<OMXGlyphTable_t*>(font->data));
   else if (font->kind == OMX_FONT_SYSTEM)
     std::free(font->data);
