@@ -15,6 +15,12 @@
 #include "base/low/prmfile.h"
 #include "base/low/stringlist.h"
 
+// Debian's fontconfig loses a block while it parses its configuration, and
+// the font list of the output devices asks fontconfig for the system's
+// fonts: the leak checker is told so rather than failing every test that
+// initialises the fonts.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 TempDir::TempDir() {
   // Scratch directories live in the build tree: a death-test child ends
   // without running destructors, and its leftovers should go with the build.

@@ -1,6 +1,5 @@
-// Filling functions of the built-in devices and the font loaders. Until a
-// device's own code is in place its table stays empty (an empty Open slot
-// makes OMXOpenDevice answer 0) and a loader registers no fonts.
+// Filling functions of the built-in devices and the font loaders of the
+// font list (vector fonts, then the system's fonts).
 #pragma once
 
 #include "platform/export/zyqapi.h"
@@ -16,4 +15,5 @@ ZYQ_API void DSK3NativeFunction(OMXDeviceFuncs_t* table);
 ZYQ_API void DSK24NativeFunction(OMXDeviceFuncs_t* table);
 
 ZYQ_API int _OMXRegisterVectorFonts();
+// 0 when no font service answers.
 ZYQ_API int _OMXRegisterWindowsFonts();

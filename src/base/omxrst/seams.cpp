@@ -1,3 +1,0 @@
-#include "base/omxrst/seams.h"
-
-int _OMXRegisterWindowsFonts() { return 0; }
