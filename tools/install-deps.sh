@@ -46,9 +46,10 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # and gdal_rasterize (raster clipping); gdal-bin and
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map
 # images served); GDAL's library (the tile path's block-cache reference);
-# python3 (the parser's reference, compiling the same program).
+# python3 (the parser's reference, compiling the same program); fontconfig's
+# fc-list (listing the system's fonts and their languages).
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3)
+  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig)
 fi
 
 missing=()

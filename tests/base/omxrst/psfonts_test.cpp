@@ -9,6 +9,7 @@
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/psdevice.h"
 #include "ghostscript.h"
+#include "glyphfont.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,9 @@ TEST(PSFontListTest, RegistersEntriesOfAFontListItCanRead) {
     _OMXRegisterPostScriptFonts();
     EXPECT_EQ(FontNames(), c.fonts) << c.list;
     ASSERT_EQ(static_cast<int>(warnings.seen.size()), c.warnings) << c.list;
-    if (c.warnings) EXPECT_NE(warnings.seen[0].find("FontList file version too young."), std::string::npos);
+    if (c.warnings) {
+      EXPECT_NE(warnings.seen[0].find("FontList file version too young."), std::string::npos);
+    }
   }
   OMXFont_t* font = OMXGetFirstFont();
   ASSERT_NE(font, nullptr);
@@ -231,11 +234,20 @@ TEST_F(PSFontsTest, TextIsPlacedAlignedRotatedAndEscaped) {
   // Beyond the page grown by 1000 nothing is written; its edge still is.
   Text("far", 10, 297 + 1000.5);
   Text("edge", -1000, 20);
+  // The device keeps 127 characters of a longer font name.
+  const std::string longName(200, 'N');
+  Font(longName.c_str(), file);
+  OMXSetFont(vds, longName.c_str());
+  Text("long");
+  EXPECT_EQ(std::string(PSGGetPostScriptDevice(vds)->fontName), longName.substr(0, 127));
   OMXSetFont(vds, "Thai");
   Text("\xa1\xe8");          // KO KAI, MAI EK: the mark is lowered
   Text("\xa1\xd4\xe8\xa1");  // KO KAI, SARA I, MAI EK, KO KAI: kept in the run
   OMXSetFont(vds, "Sans\tWestern");
   Text("system");
+  // A vector font's glyph is filled with y upward: 0.7 of the size high.
+  vds->font = glyphfont::MemoryFont({{'A', {glyphfont::Box(0, 0, 1, 1)}}});
+  Text("A", 10, 20);
   const std::string out = Written();
   const std::pair<std::string, int> counts[] = {
       {" @gs 10.00 20.00 @m (a \\(b\\) c\\\\) @t @gr\n", 1},
@@ -248,6 +260,7 @@ TEST_F(PSFontsTest, TextIsPlacedAlignedRotatedAndEscaped) {
       {"/F 12.00 @sf\n", 1},
       {" @gs 50.00 100.00 @m (\\241) @t (\\350) -2.40 @tone\n @gr\n", 1},
       {"(\\241\\324\\350\\241) @t @gr\n", 1},
+      {"10.00 20.00 @m\n18.40 20.00 @l\n18.40 28.40 @l\n10.00 28.40 @l\n", 1},
       {"system", 0},
   };
   for (const auto& [part, n] : counts) EXPECT_EQ(Occurrences(out, part), n) << part << "\n" << out;

@@ -13,6 +13,7 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/fonts.h"
 #include "base/omxrst/seams.h"
+#include "glyphfont.h"
 #include "memraster.h"
 #include "recdevice.h"
 #include "testsupport.h"
@@ -32,13 +33,10 @@ namespace vecfonts_test {
 
 namespace {
 
-using Polygon = std::vector<GDBVertex>;
-// Character code to the polygons of its glyph.
-using Glyphs = std::map<int, std::vector<Polygon>>;
-
-Polygon Box(double x0, double y0, double x1, double y1) {
-  return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
-}
+using glyphfont::Box;
+using glyphfont::Glyphs;
+using glyphfont::MemoryFont;
+using glyphfont::Polygon;
 
 struct Layer {
   const char* description;
@@ -78,27 +76,6 @@ OMXFont_t* FindFont(const std::string& name) {
   for (OMXFont_t* f = OMXGetFirstFont(); f; f = OMXGetNextFont(f))
     if (name == f->name) return f;
   return nullptr;
-}
-
-// A font of the glyphs, built in memory as registration builds it.
-OMXFont_t* MemoryFont(const Glyphs& glyphs, int32_t kind = OMX_FONT_FILLED) {
-  auto* table = static_cast<OMXGlyphTable_t*>(std::calloc(1, sizeof(OMXGlyphTable_t)));
-  for (const auto& [code, polygons] : glyphs) {
-    auto* g = static_cast<OMXGlyph_t*>(std::calloc(1, sizeof(OMXGlyph_t)));
-    g->count = static_cast<int32_t>(polygons.size());
-    g->shapes = static_cast<OMXGlyphShape_t*>(std::calloc(polygons.size(), sizeof(OMXGlyphShape_t)));
-    for (size_t i = 0; i < polygons.size(); ++i) {
-      g->shapes[i].count = static_cast<int32_t>(polygons[i].size());
-      g->shapes[i].vertices = GDBVertexCopy(polygons[i].data(), g->shapes[i].count);
-    }
-    table->glyphs[code] = g;
-  }
-  OMXFont_t* font = OMXAddFontParamsInList("Memory", nullptr, OMX_FONT_FILLED, table, 0, 0);
-  font->kind = kind;
-  for (const auto& [code, polygons] : glyphs) font->widths[code] = 1000;
-  font->widths[' '] = 210;
-  font->loaded = 1;
-  return font;
 }
 
 struct FontListGuard {
