@@ -6,6 +6,7 @@
 #include "platform/nw/nw.h"
 #include "wux/element.h"
 #include "wux/scrollbar.h"
+#include "wux/win/winbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/wingdi.h"
@@ -50,4 +51,5 @@ void WINInstallNativeLayer() {
   WINInstallDrawContextHooks();
   WINInstallPixmapHooks();
   WINInstallPopupNative();
+  WINInstallButtonHooks();
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/element.h"
 #include "wux/label.h"
@@ -59,6 +60,18 @@ XOMColor WINSystemColor(int index) {
 int WINWidgetCommand(WUXElement* element, int code) {
   if (!element) return 0;
   switch (element->GetClassIndex()) {
+    case 3:
+      if (code != NW_BN_CLICKED) return 0;
+      static_cast<WUXButton*>(element)->Activate();
+      return 1;
+    case 13:
+      return code == NW_BN_CLICKED && static_cast<WUXRadioButton*>(element)->Clicked();
+    case 23: {
+      if (code != NW_BN_CLICKED) return 0;
+      auto* box = static_cast<WUXCheckBox*>(element);
+      box->SetPressed(!box->GetPressed(), 1);
+      return 1;
+    }
     case 6:
       return static_cast<WUXList*>(element)->HandleCommand(code);
     case 9:

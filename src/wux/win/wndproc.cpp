@@ -5,6 +5,7 @@
 
 #include "base/low/debug.h"
 #include "wux/events.h"
+#include "wux/win/winbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
@@ -12,6 +13,7 @@
 #include "wux/win/winwindow.h"
 #include "wux/window.h"
 
+// The installed frame painter, run on every paint of a window.
 void WINPaintFrames(WUXWindow* window);
 
 namespace {
@@ -143,6 +145,11 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
         info->ptMaxTrackSize = size;
       }
       return NWDefWindowProc(hwnd, message, wParam, lParam);
+    }
+    case NW_WM_DRAWITEM: {
+      auto* item = reinterpret_cast<const NWDrawItemStruct*>(lParam);
+      if (item && item->CtlType == NW_ODT_BUTTON) WINDrawButton(item, WINFindControl(static_cast<int>(item->CtlID)));
+      return 1;
     }
     case NW_WM_COMMAND: {
       WUXElement* element = WINFindControl(NW_LOWORD(wParam));
