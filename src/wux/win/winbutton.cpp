@@ -176,6 +176,7 @@ void WINButtonInsets(int style, int* a, int* b, int* c) {
 
 void WINAddAccelerator(WUXElement*, int, int) {}
 void WINFreeAccelerators(WUXWindow*) {}
+void WINRemoveAccelerators(WUXElement*) {}
 
 // --- push button ------------------------------------------------------------
 

@@ -26,6 +26,8 @@ WUX_API void WINPaintFrames(NWHDC hdc, WUXElement* element);
 // keep nothing.
 WUX_API void WINAddAccelerator(WUXElement* element, int modifiers, int key);
 WUX_API void WINFreeAccelerators(WUXWindow* window);
+// Drops the element's own entries; the window's others stay.
+WUX_API void WINRemoveAccelerators(WUXElement* element);
 
 // Installs the frame painter of the window procedure.
 void WINInstallButtonHooks();

@@ -8,6 +8,7 @@
 #include "wux/element.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
@@ -64,6 +65,9 @@ int WINWidgetCommand(WUXElement* element, int code) {
       if (code != NW_BN_CLICKED) return 0;
       static_cast<WUXButton*>(element)->Activate();
       return 1;
+    case 7:
+    case 21:
+      return WUXMenuCommand(element);
     case 13:
       return code == NW_BN_CLICKED && static_cast<WUXRadioButton*>(element)->Clicked();
     case 23: {

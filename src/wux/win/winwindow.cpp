@@ -105,6 +105,8 @@ void WindowRealize(WUXWindow* window) {
     // From here on the element's offsets describe the client area.
     window->_SetOffsets(x + f.left, y + f.top);
   }
+  // The menu items fill the bar when they are realised.
+  if (window->GetChildren().HasClass("WUXMenuItem")) r->menuBar = NWCreateMenu();
   const int width = window->GetOuterXSize() + f.extraWidth;
   const int height = window->GetOuterYSize() + f.extraHeight;
   r->hwnd = NWCreateWindowEx(f.exStyle, WINClassName("WUX_MAIN"), window->GetText(), f.style, x, y, width, height,

@@ -9,6 +9,7 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winmenu.h"
 #include "wux/win/winwidgets.h"
 #include "wux/win/winwindow.h"
 #include "wux/window.h"
@@ -149,8 +150,15 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
     case NW_WM_DRAWITEM: {
       auto* item = reinterpret_cast<const NWDrawItemStruct*>(lParam);
       if (item && item->CtlType == NW_ODT_BUTTON) WINDrawButton(item, WINFindControl(static_cast<int>(item->CtlID)));
+      if (item && item->CtlType == NW_ODT_MENU) WINDrawMenuItem(item, hwnd);
       return 1;
     }
+    case NW_WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<NWMeasureItemStruct*>(lParam);
+      return item && item->CtlType == NW_ODT_MENU ? WINMeasureMenuItem(item, hwnd) : 0;
+    }
+    case NW_WM_MENUCHAR:
+      return window ? WINMenuChar(window, wParam, lParam) : 0;
     case NW_WM_COMMAND: {
       WUXElement* element = WINFindControl(NW_LOWORD(wParam));
       if (!element || !WINWidgetCommand(element, NW_HIWORD(wParam)))
