@@ -1,9 +1,13 @@
 #include "cv/widgetfactories.h"
 
 #include "cv/cvbase/panel.h"
+#include "cv/cvbase/tyrnaction.h"
 #include "gearkit/wuutil.h"
+#include "wux/button.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
+#include "wux/window.h"
 
 namespace {
 
@@ -19,6 +23,27 @@ WUXElement* MakeList(WUXParent* parent, const char* name, const WUXResList& reso
   return new WUXList(parent, name, resources);
 }
 
+// A window's action row and the program's buttons.
+WUXElement* MakeButton(WUXWindow* window, const char* name, const WUXResList& resources) {
+  return new WUXButton(window, name, resources);
+}
+
+WUXElement* MakeCheckBox(WUXParent* parent, const char* name, const WUXResList& resources) {
+  return new WUXCheckBox(parent, name, resources);
+}
+
+WUXElement* MakeMenuItem(WUXParent* parent, const char* name, const WUXResList& resources) {
+  return new WUXMenuItem(parent, name, resources);
+}
+
+WUXParent* MakeCascade(WUXParent* parent, const char* name, const WUXResList& resources) {
+  return new WUXMenuItem(parent, name, resources);
+}
+
+WUXElement* MakePopupItem(WUXParent* parent, const char* name, const WUXResList& resources) {
+  return new WUXPopupItem(parent, name, resources);
+}
+
 // Only a list takes entries; the list copies them.
 void SetListEntries(WUXElement* element, const StringList items) {
   if (!element || element->GetClassIndex() != 6) return;
@@ -28,9 +53,11 @@ void SetListEntries(WUXElement* element, const StringList items) {
 }  // namespace
 
 void InstallWidgetFactories() {
-  // The menu items, cascades, text blocks and file selector come with
-  // their own widgets; until then the seams make none.
+  // The text blocks and file selector come with their own widgets; until
+  // then the seams make none.
   static WUElementFactories elements = {};
+  elements.menuItem = MakeMenuItem;
+  elements.cascade = MakeCascade;
   elements.label = MakeLabel;
   elements.textField = MakeTextField;
   WUSetElementFactories(&elements);
@@ -38,4 +65,10 @@ void InstallWidgetFactories() {
   panels.list = MakeList;
   panels.setList = SetListEntries;
   PANSetWidgetFactories(&panels);
+  WUXSetActionButtonFactory(MakeButton);
+  static TYRNActionItemFactory items = {};
+  items.menuItem = MakeMenuItem;
+  items.checkBox = MakeCheckBox;
+  items.popupItem = MakePopupItem;
+  TYRNSetActionItemFactory(&items);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cv/cvbase/panel.h"
+#include "cv/cvbase/tyrnaction.h"
 #include "gearkit/wuutil.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/label.h"
 #include "wux/list.h"
@@ -16,6 +18,8 @@ namespace {
 TEST(WidgetFactories, TheSeamsMakeTheToolkitsWidgets) {
   const WUElementFactories* formerElements = WUGetElementFactories();
   const PANWidgetFactories* formerPanels = PANGetWidgetFactories();
+  const TYRNActionItemFactory* formerItems = TYRNGetActionItemFactory();
+  WUXActionButtonFactory formerButtons = WUXSetActionButtonFactory(nullptr);
   InstallWidgetFactories();
   auto* display = new WUXDisplay("Screen", wuxEnd);
   auto* window = new WUXWindow(display, "W", wuxEnd);
@@ -47,8 +51,30 @@ TEST(WidgetFactories, TheSeamsMakeTheToolkitsWidgets) {
   panels->setList(label, items);
   EXPECT_STREQ(label->GetText(), "Name:");
 
+  // Action rows get real buttons; the program's check boxes are the
+  // toolkit's.
+  WUXElement* ok = window->AddActionButton("OK", WUXResList(wuxText, "OK", wuxEnd));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->GetClassIndex(), 3);
+  EXPECT_STREQ(ok->GetText(), "OK");
+  ASSERT_NE(TYRNGetActionItemFactory(), nullptr);
+  WUXElement* box = TYRNGetActionItemFactory()->checkBox(window, "Box", WUXResList(wuxText, "Grid", wuxEnd));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetClassIndex(), 23);
+  // Menus: the program's menu items and cascades and its pop-up entries.
+  WUXParent* cascade = elements->cascade(window, "FileMI", WUXResList(wuxEnd));
+  ASSERT_NE(cascade, nullptr);
+  EXPECT_EQ(cascade->GetClassIndex(), 7);
+  WUXElement* item = elements->menuItem(cascade, "SaveMI", WUXResList(wuxEnd));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetClassIndex(), 7);
+  EXPECT_EQ(TYRNGetActionItemFactory()->menuItem(cascade, "Open", WUXResList(wuxEnd))->GetClassIndex(), 7);
+  EXPECT_EQ(TYRNGetActionItemFactory()->popupItem(window, "Pop", WUXResList(wuxEnd))->GetClassIndex(), 21);
+
   window->DestroyNow();
   delete display;
+  WUXSetActionButtonFactory(formerButtons);
+  TYRNSetActionItemFactory(formerItems);
   WUSetElementFactories(formerElements);
   PANSetWidgetFactories(formerPanels);
 }
