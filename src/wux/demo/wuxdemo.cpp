@@ -5,9 +5,13 @@
 // pixmap text editor edits when clicked). "wuxdemo --screenshot FILE"
 // writes the window's picture once the loop is first idle and ends.
 // "--page NAME" shows one family of native widgets instead: "fields" (a
-// label, a text field, a numeric field and a title bar) or "lists" (a
-// list and an option menu); the page prints where each widget lies and
-// every change and choice its widgets report, one line each.
+// label, a text field, a numeric field and a title bar), "lists" (a
+// list and an option menu), "buttons" (push buttons with text, image and
+// arrow, a check box and a radio group) or "menus" (a menu bar, and a
+// pop-up menu on the right button of a pixmap); the page prints where each
+// widget lies and every change and choice its widgets report, one line
+// each.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,11 +21,14 @@
 #include "base/xom/dispatcher.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
+#include "wux/menu.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapbutton.h"
@@ -38,7 +45,7 @@ bool gClosed = false;
 void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
-  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists]\n");
+  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus]\n");
   return 2;
 }
 
@@ -61,8 +68,59 @@ void PrintPlace(const WUXElement* element) {
          element->GetXSize(), element->GetYSize());
 }
 
+// A right click on the pixmap opens its pop-up menu where it was clicked.
+void OnPixmapPress(XOMEvent* event) {
+  auto* press = static_cast<WUXButtonPressEvent*>(event);
+  if (press->GetButton() != 3) return;
+  auto* pixmap = static_cast<WUXElement*>(event->GetSource());
+  auto* popup = static_cast<WUXPopupItem*>(event->GetUserData());
+  popup->Popup(pixmap->GetWinXOff() + press->GetXPos(), pixmap->GetWinYOff() + press->GetYPos(), 3);
+}
+
+void PrintPopdown(XOMEvent* event) {
+  printf("%s Popdown\n", static_cast<WUXElement*>(event->GetSource())->GetName());
+  fflush(stdout);
+}
+
+// The menu bar and the pop-up menu of the "menus" page.
+void BuildMenus(WUXWindow* window, std::vector<WUXElement*>* shown, std::vector<WUXElement*>* reporting) {
+  auto* file = new WUXMenuItem(window, "FileMI", wuxEnd);
+  for (const char* name : {"NewMI", "OpenMI", "SaveMI", "SEPARATOR", "ExitMI"})
+    reporting->push_back(new WUXMenuItem(file, name, wuxEnd));
+  auto* view = new WUXMenuItem(window, "ViewMI", wuxText, "View", wuxMnemonic, 'V', wuxEnd);
+  reporting->push_back(new WUXCheckBox(view, "GridCB", wuxText, "Grid", wuxMnemonic, 'G', wuxEnd));
+  auto* zoom = new WUXMenuItem(view, "ZoomMI", wuxText, "Zoom", wuxMnemonic, 'Z', wuxEnd);
+  for (const char* name : {"In", "Out"}) reporting->push_back(new WUXMenuItem(zoom, name, wuxText, name, wuxEnd));
+  auto* area = new WUXArea(window, "Canvas", wuxTitle, "Canvas", wuxFrameStyle, 4, wuxXOff, 10, wuxYOff, 10, wuxEnd);
+  auto* pixmap = new WUXPixmap(area, "Map", wuxXSize, 200, wuxYSize, 120, wuxEnd);
+  auto* popup = new WUXPopupItem(window, "Context", wuxEnd);
+  for (const char* name : {"Centre", "Measure"})
+    reporting->push_back(new WUXPopupItem(popup, name, wuxText, name, wuxEnd));
+  reporting->push_back(new WUXCheckBox(popup, "Labels", wuxText, "Labels", wuxEnd));
+  popup->AddCallback(WUXPopdownEvent::Code, PrintPopdown, EvImmediate, nullptr, nullptr);
+  pixmap->AddCallback(WUXButtonPressEvent::Code, OnPixmapPress, EvImmediate, nullptr, popup);
+  shown->push_back(pixmap);
+}
+
+// Push buttons, a check box and a radio group in a framed area.
+void BuildButtons(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  auto* area = new WUXArea(window, "Buttons", wuxTitle, "Buttons", wuxFrameStyle, 4, wuxXOff, 10, wuxYOff, 10, wuxEnd);
+  shown->push_back(
+      new WUXButton(area, "Push", wuxText, "Push me", wuxXOff, 10, wuxYOff, 20, wuxXSize, 80, wuxYSize, 24, wuxEnd));
+  static WUXImage picture(16, 12, XOMColor(0, 0, 255));
+  shown->push_back(new WUXButton(area, "Picture", wuxImage, &picture, wuxXOff, 100, wuxYOff, 20, wuxEnd));
+  shown->push_back(
+      new WUXButton(area, "Down", wuxArrow, 1, wuxXSize, 20, wuxYSize, 20, wuxXOff, 140, wuxYOff, 20, wuxEnd));
+  shown->push_back(new WUXCheckBox(area, "Check", wuxText, "Check me", wuxXOff, 10, wuxYOff, 60, wuxEnd));
+  auto* mode = new WUXRadioManager(area, "Mode", wuxTokenString, "Points|Lines|Areas", wuxXOff, 10, wuxYOff, 90,
+                                   wuxText, "Points", wuxEnd);
+  for (int i = 0; i < mode->GetRadioButtons().GetCount(); ++i) shown->push_back(mode->GetRadioButtons()[i]);
+  shown->push_back(mode);
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
+  std::vector<WUXElement*> reporting;
   if (page == "fields") {
     auto* bar = new WUXTitleBar(window, "Bar", wuxText, "Fields", wuxEnd);
     const int top = bar->GetYSize() + 10;
@@ -77,8 +135,13 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
                                  wuxWidthInChars, 16, wuxXOff, 10, wuxYOff, 10, wuxEnd));
     shown->push_back(
         new WUXOptionMenu(window, "Choice", wuxTokenString, "Red|Green|Blue", wuxXOff, 200, wuxYOff, 10, wuxEnd));
+  } else if (page == "buttons") {
+    BuildButtons(window, shown);
+  } else if (page == "menus") {
+    BuildMenus(window, shown, &reporting);
   }
   for (WUXElement* element : *shown) Report(element);
+  for (WUXElement* element : reporting) Report(element);
 }
 
 // The field shows its text as a region; a click hands it to the editor,
@@ -168,7 +231,10 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (page && std::strcmp(page, "fields") != 0 && std::strcmp(page, "lists") != 0) return Usage();
+  const char* const pages[] = {"fields", "lists", "buttons", "menus"};
+  if (page &&
+      std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
+    return Usage();
   int wargc = 0;
   char** wargv = nullptr;
   WuxWinMain(NWGetModuleHandle(), 0, "", NW_SW_SHOWNORMAL, &wargc, &wargv);
@@ -184,6 +250,14 @@ int main(int argc, char** argv) {
     BuildPage(window, page, &shown);
     window->Popup(0, static_cast<const WUXArray*>(nullptr));
     for (const WUXElement* element : shown) PrintPlace(element);
+    // Where the client area starts in the window, its frame and menu bar
+    // included: "origin X Y".
+    auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());
+    NWRect outer{};
+    NWGetWindowRect(hwnd, &outer);
+    NWPoint origin{0, 0};
+    NWClientToScreen(hwnd, &origin);
+    printf("origin %d %d\n", origin.x - outer.left, origin.y - outer.top);
     fflush(stdout);
     return RunLoop(window, display, dispatcher, screenshot, nullptr);
   }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,7 +109,7 @@ std::vector<uint32_t> Crop(const Decoded& picture, const Box& box) {
 
 // What a text looks like in the toolkit's font, black on the background:
 // the inked pixels only, drawn by the window layer on its headless screen.
-std::vector<uint32_t> InkOf(const char* text, uint32_t background) {
+std::vector<uint32_t> InkOf(const char* text, uint32_t background, int* inkWidth = nullptr) {
   NWTestReset(640, 480, 24);
   const int w = 300, h = 40;
   NWHDC screen = NWGetDC(nullptr);
@@ -135,7 +136,9 @@ std::vector<uint32_t> InkOf(const char* text, uint32_t background) {
   NWDeleteObject(brush);
   NWDeleteDC(dc);
   NWReleaseDC(nullptr, screen);
-  return Crop(drawn, InkBox(drawn, Box{0, 0, w - 1, h - 1}, background));
+  const Box ink = InkBox(drawn, Box{0, 0, w - 1, h - 1}, background);
+  if (inkWidth) *inkWidth = ink.Width();
+  return Crop(drawn, ink);
 }
 
 // The demo on the X server, its window found and read back and input sent
@@ -226,12 +229,13 @@ class DemoOnX {
     }
     return window;
   }
-  // What the server shows of the window.
-  Decoded Picture() const {
+  // What the server shows of the window (by default the demo's).
+  Decoded Picture(Window of = 0) const {
+    if (!of) of = window;
     Decoded picture;
     XWindowAttributes a{};
-    if (!XGetWindowAttributes(peer, window, &a)) return picture;
-    XImage* image = XGetImage(peer, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!XGetWindowAttributes(peer, of, &a)) return picture;
+    XImage* image = XGetImage(peer, of, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
     if (!image) return picture;
     picture.w = a.width;
     picture.h = a.height;
@@ -242,10 +246,11 @@ class DemoOnX {
   }
   // The first picture that passes, taken every 50 ms for up to five seconds;
   // the last one taken when none does.
-  Decoded PictureWhen(const std::function<bool(const Decoded&)>& passes) const {
+  Decoded PictureWhen(const std::function<bool(const Decoded&)>& passes) const { return PictureWhen(0, passes); }
+  Decoded PictureWhen(Window of, const std::function<bool(const Decoded&)>& passes) const {
     Decoded picture;
     for (int i = 0; i < 100; ++i) {
-      picture = Picture();
+      picture = Picture(of);
       if (passes(picture)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -259,6 +264,39 @@ class DemoOnX {
     XTestFakeButtonEvent(peer, 1, True, 0);
     XTestFakeButtonEvent(peer, 1, False, 0);
     XSync(peer, False);
+  }
+  // The client area's place in the window, from the page's "origin" line.
+  void ReadOrigin() {
+    const std::string line = WaitFor("origin ");
+    std::sscanf(line.c_str(), "origin %d %d", &ox, &oy);
+  }
+  // A button of the mouse held or let go at a point of the client area.
+  void Button(int button, bool down, int x, int y) {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(peer, window, DefaultRootWindow(peer), ox + x, oy + y, &rx, &ry, &child);
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), rx, ry, 0);
+    XTestFakeButtonEvent(peer, button, down, 0);
+    XSync(peer, False);
+  }
+  // A shown top-level window other than the demo's (an open menu); 0 when
+  // none shows within five seconds.
+  Window FindOther() {
+    for (int i = 0; i < 100 && peer; ++i) {
+      Window root = 0, parent = 0, *children = nullptr, found = 0;
+      unsigned count = 0;
+      XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count);
+      for (unsigned c = 0; c < count && !found; ++c) {
+        XWindowAttributes a{};
+        if (children[c] != window && XGetWindowAttributes(peer, children[c], &a) && a.map_state == IsViewable &&
+            a.override_redirect)
+          found = children[c];
+      }
+      if (children) XFree(children);
+      if (found) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
   }
   void Key(KeySym sym, bool shift = false) {
     const KeyCode shiftKey = XKeysymToKeycode(peer, XK_Shift_L), key = XKeysymToKeycode(peer, sym);
@@ -274,7 +312,18 @@ class DemoOnX {
   Window window = 0;
   int output = -1;
   std::string pending;
+  int ox = 0, oy = 0;
 };
+
+// Whether the pattern (of the width) stands somewhere in the picture.
+bool Contains(const Decoded& picture, const std::vector<uint32_t>& pattern, int width) {
+  if (pattern.empty() || width <= 0) return false;
+  const int height = static_cast<int>(pattern.size()) / width;
+  for (int y = 0; y + height <= picture.h; ++y)
+    for (int x = 0; x + width <= picture.w; ++x)
+      if (Crop(picture, Box{x, y, x + width - 1, y + height - 1}) == pattern) return true;
+  return false;
+}
 
 // The height of a line of the toolkit's font, as lists and menus show it.
 int FontHeight() {
@@ -375,6 +424,91 @@ TEST(WuxDemo, TheListsPageReportsTheUsersChoices) {
   EXPECT_TRUE(Crop(after, shown) != Crop(before, shown)) << "the option menu still shows its first entry";
 }
 
+// The buttons page: a held push button is sunken and its release selects
+// it; a click ticks the check box; a click on a radio button moves the
+// mark there.
+TEST(WuxDemo, TheButtonsPageShowsPressesTicksAndMarks) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "buttons");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box push = demo.Place("Push"), check = demo.Place("Check"), first = demo.Place("Mode-00RB"),
+            second = demo.Place("Mode-01RB");
+  demo.ReadOrigin();
+  ASSERT_FALSE(push.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  auto at = [&](const Box& b) { return Box{b.x0 + demo.ox, b.y0 + demo.oy, b.x1 + demo.ox, b.y1 + demo.oy}; };
+  // The leftmost black pixel in a row above the text: the right edge when
+  // raised, the left edge when sunken.
+  auto leftBlack = [&](const Decoded& p) {
+    const Box b = at(push);
+    for (int x = b.x0; x <= b.x1; ++x)
+      if (p.px[static_cast<size_t>(b.y0 + 3) * p.w + x] == 0) return x - b.x0;
+    return -1;
+  };
+  const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.w > at(second).x1 && leftBlack(p) > 0; });
+  EXPECT_EQ(leftBlack(before), push.Width() - 1);
+  const int cx = (push.x0 + push.x1) / 2, cy = (push.y0 + push.y1) / 2;
+  demo.Button(1, true, cx, cy);
+  const Decoded held = demo.PictureWhen([&](const Decoded& p) { return leftBlack(p) == 0; });
+  EXPECT_EQ(leftBlack(held), 0) << "the held button is not sunken";
+  demo.Button(1, false, cx, cy);
+  EXPECT_EQ(demo.WaitFor("Push "), "Push Select Push me");
+
+  demo.Button(1, true, check.x0 + 6, (check.y0 + check.y1) / 2);
+  demo.Button(1, false, check.x0 + 6, (check.y0 + check.y1) / 2);
+  EXPECT_EQ(demo.WaitFor("Check "), "Check Select Check me");
+  const Decoded ticked =
+      demo.PictureWhen([&](const Decoded& p) { return Crop(p, at(check)) != Crop(before, at(check)); });
+  EXPECT_TRUE(Crop(ticked, at(check)) != Crop(before, at(check))) << "the box shows no tick";
+
+  demo.Button(1, true, second.x0 + 6, (second.y0 + second.y1) / 2);
+  demo.Button(1, false, second.x0 + 6, (second.y0 + second.y1) / 2);
+  EXPECT_EQ(demo.WaitFor("Mode "), "Mode ValueChanged Lines");
+  const Decoded moved = demo.PictureWhen([&](const Decoded& p) {
+    return Crop(p, at(second)) != Crop(before, at(second)) && Crop(p, at(first)) != Crop(before, at(first));
+  });
+  EXPECT_TRUE(Crop(moved, at(second)) != Crop(before, at(second))) << "the second button is not marked";
+  EXPECT_TRUE(Crop(moved, at(first)) != Crop(before, at(first))) << "the first button keeps its mark";
+}
+
+// The menus page: a click on File pulls its menu down with the
+// accelerator texts, a click on Save chooses it; a right click on the
+// pixmap opens the pop-up menu, which reports when it closes.
+TEST(WuxDemo, TheMenusPageOpensItsMenus) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  int inkWidth = 0;
+  const std::vector<uint32_t> ctrlS = InkOf("Ctrl+S", SystemColor(NW_COLOR_MENU), &inkWidth);
+  DemoOnX demo(LeakSuppressions(dir), "menus");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box map = demo.Place("Map");
+  demo.ReadOrigin();
+  ASSERT_FALSE(map.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  demo.PictureWhen([&](const Decoded& p) { return p.w > map.x1; });
+  const int bar = NWGetSystemMetrics(NW_SM_CYMENU);
+  demo.Button(1, true, 12, -bar / 2);
+  demo.Button(1, false, 12, -bar / 2);
+  const Window pull = demo.FindOther();
+  ASSERT_NE(pull, 0u) << "File shows no pull-down";
+  const Decoded menu = demo.PictureWhen(pull, [&](const Decoded& p) { return Contains(p, ctrlS, inkWidth); });
+  EXPECT_TRUE(Contains(menu, ctrlS, inkWidth)) << "the pull-down shows no \"Ctrl+S\"";
+  // Save is the third entry.
+  int mx = 0, my = 0;
+  Window child = 0;
+  XTranslateCoordinates(demo.peer, pull, demo.window, menu.w / 2, 3 + 2 * bar + bar / 2, &mx, &my, &child);
+  demo.Button(1, true, mx - demo.ox, my - demo.oy);
+  demo.Button(1, false, mx - demo.ox, my - demo.oy);
+  EXPECT_EQ(demo.WaitFor("SaveMI "), "SaveMI Select Save");
+
+  demo.Button(3, true, map.x0 + 20, map.y0 + 20);
+  demo.Button(3, false, map.x0 + 20, map.y0 + 20);
+  EXPECT_NE(demo.FindOther(), 0u) << "the right click opens no pop-up menu";
+  demo.Key(XK_Escape);
+  EXPECT_EQ(demo.WaitFor("Context "), "Context Popdown");
+}
+
 // A person clicks the field, types, clicks again and presses Return: the
 // typed text shows while it is edited and stays in the field after.
 TEST(WuxDemo, TheFieldShowsWhatIsTypedAndKeepsIt) {
@@ -386,17 +520,28 @@ TEST(WuxDemo, TheFieldShowsWhatIsTypedAndKeepsIt) {
   ASSERT_NE(demo.peer, nullptr);
   ASSERT_NE(demo.Find(), 0u) << "the demo's window never showed";
   // The field is the lowest text on the right of the window, under the
-  // tools' buttons; its prompt stands in its middle.
+  // tools' buttons; its prompt stands in its middle. The areas' frames
+  // (lines in the highlight and shadow colours) are not text.
   uint32_t background = 0;
   Box field, prompt;
+  const uint32_t light = SystemColor(NW_COLOR_BTNHIGHLIGHT), dark = SystemColor(NW_COLOR_BTNSHADOW);
   auto findPrompt = [&](const Decoded& p) {
     if (p.w < 300 || p.h < 200) return false;
-    background = p.px[static_cast<size_t>(p.h / 2) * p.w + p.w - 10];
     const Box quarter{p.w / 2, p.h / 2, p.w - 4, p.h - 4};
+    // The background is the quarter's commonest colour.
+    std::map<uint32_t, int> counts;
+    for (uint32_t px : Crop(p, quarter)) ++counts[px];
+    background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                   return a.second < b.second;
+                 })->first;
+    Decoded plain = p;
+    for (uint32_t& px : plain.px)
+      if (px == light || px == dark) px = background;
+    auto textBox = [&](const Box& within) { return InkBox(plain, within, background); };
     // The last band of rows with ink in it.
     int bottom = -1, top = -1;
     for (int y = quarter.y1; y >= quarter.y0; --y) {
-      const bool ink = !InkBox(p, Box{quarter.x0, y, quarter.x1, y}, background).Empty();
+      const bool ink = !textBox(Box{quarter.x0, y, quarter.x1, y}).Empty();
       if (ink && bottom < 0) bottom = y;
       if (!ink && bottom >= 0) {
         top = y + 1;
@@ -404,7 +549,7 @@ TEST(WuxDemo, TheFieldShowsWhatIsTypedAndKeepsIt) {
       }
     }
     if (bottom < 0 || top < 0) return false;
-    prompt = InkBox(p, Box{quarter.x0, top, quarter.x1, bottom}, background);
+    prompt = textBox(Box{quarter.x0, top, quarter.x1, bottom});
     const int cx = (prompt.x0 + prompt.x1) / 2, cy = (prompt.y0 + prompt.y1) / 2;
     field = Box{cx - 90, cy - 9, cx + 90, cy + 9};
     return Crop(p, prompt) == InkOf("Click to edit", background);
