@@ -630,7 +630,8 @@ void WINPaintFrames(NWHDC hdc, WUXElement* element) {
   if (!element) return;
   const bool framed = IsFramed(element);
   if (!element->IsWindow() && !framed) return;
-  auto* parent = static_cast<WUXParent*>(element);
+  auto* parent = dynamic_cast<WUXParent*>(element);
+  if (!parent) return;
   if (framed) WINDrawAreaFrame(hdc, dynamic_cast<WUXArea*>(element));
   const WUXArray& children = parent->GetChildren();
   for (int i = 0; i < children.GetCount(); ++i)

@@ -226,6 +226,31 @@ TEST_F(ButtonTest, OwnerDrawnBevelsTextAndImages) {
   EXPECT_EQ(moved.left, still.left + 1);
   EXPECT_EQ(moved.top, still.top + 1);
 
+  // The focus rectangle of the pressed, focused button runs along the top
+  // of its shifted text: dots in that row, none where the unfocused
+  // toggle's text starts.
+  const uint32_t face = Rgb(NW_COLOR_BTNFACE);
+  int w = 0, h = 0;
+  WINTextExtent(focused, 0, "Ok", &w, &h);
+  const int fx = (60 - w) / 2 + 1, fy = (24 - h) / 2 + 1;
+  auto dots = [&](const WUXButton* b, int y) {
+    int n = 0;
+    for (int x = fx - 1; x <= fx + w; ++x) n += Px(b, x, y) != face;
+    return n;
+  };
+  EXPECT_GT(dots(focused, fy), 3);
+  EXPECT_EQ(dots(toggled, fy - 1), 0);
+  // An image button's focus rectangle is inset by b + c = 3.
+  auto row3 = [&]() {
+    int n = 0;
+    for (int x = 3; x < 57; ++x) n += Px(pictured, x, 3) != face;
+    return n;
+  };
+  EXPECT_EQ(row3(), 0);
+  NWSetFocus(Hwnd(pictured));
+  Redraw(pictured);
+  EXPECT_GT(row3(), 10);
+
   // Two lines are one block centred on the button.
   const NWRect block = Box(two, text);
   EXPECT_NEAR((block.top + block.bottom) / 2.0, 12, 2.5);

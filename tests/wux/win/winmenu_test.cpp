@@ -136,6 +136,18 @@ TEST_F(MenuTest, MenuBarEntriesTextsMnemonicsAndBatchedRedraws) {
             static_cast<int>(NW_MF_GRAYED));
 }
 
+// Entering a menu commits the text being typed in the focused field.
+TEST_F(MenuTest, EnteringAMenuCommitsTheFocusedField) {
+  new WUXMenuItem(window_, "FileMI", wuxEnd);
+  auto* field = new WUXTextField(window_, "Field", wuxXOff, 10, wuxYOff, 10, wuxEnd);
+  Show();
+  NWSetFocus(Hwnd(field));
+  NWSetWindowText(Hwnd(field), "typed");
+  EXPECT_STREQ(field->GetText(), "");
+  NWSendMessage(Hwnd(window_), NW_WM_MENUSELECT, NW_MAKELONG(0, NW_MF_POPUP), 0);
+  EXPECT_STREQ(field->GetText(), "typed");
+}
+
 TEST_F(MenuTest, PopupMenusAreBuiltAtEachShowing) {
   auto* popup = new WUXPopupItem(window_, "Context", wuxEnd);
   std::vector<WUXPopupItem*> entries;
@@ -238,6 +250,19 @@ TEST_F(MenuTest, EntriesAreMeasuredAndDrawnByTheToolkit) {
   // Selected: the highlight.
   Draw(save, NW_ODS_SELECTED);
   EXPECT_EQ(Px(115, 2), Rgb(NW_COLOR_HIGHLIGHT));
+  // Greyed: embossed, a light copy under the grey text, no underline.
+  NWTestSetSysColor(NW_COLOR_GRAYTEXT, NW_RGB(128, 128, 128));
+  Draw(save, NW_ODS_GRAYED);
+  int grey = 0, light = 0, plain = 0;
+  for (int yy = 0; yy < 20; ++yy)
+    for (int x = 0; x < 60; ++x) {
+      grey += Px(x, yy) == Rgb(NW_COLOR_GRAYTEXT);
+      light += Px(x, yy) == Rgb(NW_COLOR_HIGHLIGHTTEXT);
+      plain += Px(x, yy) == Rgb(NW_COLOR_MENUTEXT);
+    }
+  EXPECT_GT(grey, 5);
+  EXPECT_GT(light, 5);
+  EXPECT_EQ(plain, 0);
   // Checked: a tick left of the label, in the text colour.
   Draw(grid, NW_ODS_CHECKED);
   int tick = 0;
