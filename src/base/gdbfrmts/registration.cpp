@@ -16,6 +16,7 @@
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -141,7 +142,7 @@ const Slot kImageList[] = {
     {"XWDRegister", kNotBuilt},
     {"NDBRegister", kNotBuilt},
     {"NDBRGBRegister", kNotBuilt},
-    {"SUNRegister", kNotBuilt},
+    {"SUNRegister", Run<SUNRegister>},
     {"DOQRegister", kNotBuilt},
     {"DO2Register", kNotBuilt},
     {"UNIRegister", kNotBuilt},
