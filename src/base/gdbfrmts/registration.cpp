@@ -17,6 +17,7 @@
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/sun/sun.h"
+#include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -158,7 +159,7 @@ const Slot kImageList[] = {
     {"ADRGRegister", kNotBuilt},
     {"DTEDRegister", kNotBuilt},
     {"NITFRegister", kNotBuilt},
-    {"TGARegister", kNotBuilt},
+    {"TGARegister", Run<TGARegister>},
     {"EFFRegister", kNotBuilt},
     {"HDF4Register", kNotBuilt},
     {"HDFRegister", kNotBuilt},
