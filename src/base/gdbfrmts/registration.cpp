@@ -15,6 +15,7 @@
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
@@ -189,7 +190,7 @@ const Slot kImageList[] = {
     {"MPRRegister", kNotBuilt},
     {"GIFRegister", kNotBuilt},
     {"NVIRegister", Run<NVIRegister>},
-    {"PCXRegister", kNotBuilt},
+    {"PCXRegister", Run<PCXRegister>},
     {"GTOPO30Register", kNotBuilt},
     {"ELASRegister", Run<ELASRegister>},
     {"IDRRegister", kNotBuilt},
