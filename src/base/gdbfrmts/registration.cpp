@@ -19,6 +19,7 @@
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
+#include "base/gdbfrmts/xbm/xbm.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -176,7 +177,7 @@ const Slot kImageList[] = {
     {"MFFRegister", kNotBuilt},
     {"GGFRegister", kNotBuilt},
     {"AVHRegister", kNotBuilt},
-    {"XBMRegister", kNotBuilt},
+    {"XBMRegister", Run<XBMRegister>},
     {"NDFRegister", kNotBuilt},
     {"DRIRegister", kNotBuilt},
     {"GRSRegister", kNotBuilt},
