@@ -20,6 +20,7 @@
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/xbm/xbm.h"
+#include "base/gdbfrmts/xwd/xwd.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
@@ -142,7 +143,7 @@ const Slot kImageList[] = {
     {"EPHRegister", kNotBuilt},
     {"LIMRegister", kNotBuilt},
     {"ERDRegister", Run<ERDRegister>},
-    {"XWDRegister", kNotBuilt},
+    {"XWDRegister", Run<XWDRegister>},
     {"NDBRegister", kNotBuilt},
     {"NDBRGBRegister", kNotBuilt},
     {"SUNRegister", Run<SUNRegister>},
