@@ -9,6 +9,8 @@
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/promote.h"
+#include "base/low/vocabulary.h"
 
 template <class Record>
 void UnlinkRecord(Record** head, const Record* record) {
@@ -83,7 +85,21 @@ void CloseRecord(Record** head, Record* record, Last last) {
   release.engineClosed = true;
   RawClose(record->handle);
 }
+
 template <class Record>
 void CloseRecord(Record** head, Record* record) {
   CloseRecord(head, record, [](const Record&) {});
+}
+
+// The Close slot of a driver whose close does nothing more: 0, or -1
+// after a trapped error (177 about "fp" for a handle it does not know).
+template <class Record>
+int CloseInTrap(Record** head, FILE* fp) {
+  int result = -1;
+  IMPTrapHere([&] {
+    if (!IMPHandleValid(fp) || !Promote(fp, head)) IMPErrChar(177, IMP_ERROR, "fp", "");
+    CloseRecord(head, *head);
+    result = 0;
+  });
+  return result;
 }

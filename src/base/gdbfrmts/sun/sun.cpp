@@ -146,16 +146,7 @@ FILE* SUNOpen(const char* path, const char* mode) {
   return fp;
 }
 
-int SUNClose(FILE* fp) {
-  int result = -1;
-  IMPTrapHere([&] {
-    SUNFileInfo* r = IMPHandleValid(fp) ? Find(fp) : nullptr;
-    if (!r) IMPErrChar(177, IMP_ERROR, "fp", "");
-    CloseRecord(&gFiles, r);
-    result = 0;
-  });
-  return result;
-}
+int SUNClose(FILE* fp) { return CloseInTrap(&gFiles, fp); }
 
 FILE* SUNCreate(const char* path, int pixels, int lines, int channels) {
   FILE* fp = nullptr;

@@ -211,16 +211,7 @@ FILE* TGAOpen(const char* path, const char* mode) {
   return fp;
 }
 
-int TGAClose(FILE* fp) {
-  int result = -1;
-  IMPTrapHere([&] {
-    TGAFileInfo* r = IMPHandleValid(fp) ? Find(fp) : nullptr;
-    if (!r) IMPErrChar(177, IMP_ERROR, "fp", "");
-    CloseRecord(&gFiles, r);
-    result = 0;
-  });
-  return result;
-}
+int TGAClose(FILE* fp) { return CloseInTrap(&gFiles, fp); }
 
 FILE* TGACreate(const char* path, int pixels, int lines, int channels, int dataType, const char*) {
   FILE* fp = nullptr;

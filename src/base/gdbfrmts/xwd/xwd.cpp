@@ -207,16 +207,7 @@ FILE* XWDOpen(const char* path, const char* mode) {
   return fp;
 }
 
-int XWDClose(FILE* fp) {
-  int result = -1;
-  IMPTrapHere([&] {
-    XWDFileInfo* r = IMPHandleValid(fp) ? Find(fp) : nullptr;
-    if (!r) IMPErrChar(177, IMP_ERROR, "fp", "");
-    CloseRecord(&gFiles, r);
-    result = 0;
-  });
-  return result;
-}
+int XWDClose(FILE* fp) { return CloseInTrap(&gFiles, fp); }
 
 FILE* XWDCreate(const char* path, int pixels, int lines, int channels, int colours) {
   FILE* fp = nullptr;
