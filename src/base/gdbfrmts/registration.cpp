@@ -16,6 +16,7 @@
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
+#include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
@@ -158,7 +159,7 @@ const Slot kImageList[] = {
     {"SPVRegister", kNotBuilt},
     {"LASRegister", kNotBuilt},
     {"WMPRegister", kNotBuilt},
-    {"PPMDBRegister", kNotBuilt},
+    {"PPMDBRegister", Run<PPMDBRegister>},
     {"ADRGRegister", kNotBuilt},
     {"DTEDRegister", kNotBuilt},
     {"NITFRegister", kNotBuilt},
