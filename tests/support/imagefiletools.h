@@ -36,6 +36,14 @@ inline bool Make(const std::string& command) {
   return rc == 0;
 }
 
+// `count` samples stepping by `step` from `first`, modulo 256: values that
+// differ from pixel to pixel and channel to channel.
+inline std::vector<uint8_t> SampleRamp(int count, int step, int first) {
+  std::vector<uint8_t> v;
+  for (int i = 0; i < count; ++i) v.push_back(static_cast<uint8_t>((i * step + first) % 256));
+  return v;
+}
+
 // All channels of an open image, pixel-interleaved, top line first.
 inline std::vector<uint8_t> ReadAll(FILE* fp, int* pixels = nullptr, int* lines = nullptr, int* channels = nullptr) {
   int w = 0, h = 0, c = 0;

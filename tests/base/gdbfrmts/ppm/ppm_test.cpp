@@ -24,11 +24,7 @@ namespace {
 
 constexpr int kW = 11, kH = 3;
 
-std::vector<uint8_t> Samples(int channels) {
-  std::vector<uint8_t> v;
-  for (int i = 0; i < kW * kH * channels; ++i) v.push_back(static_cast<uint8_t>((i * 41 + 10) % 256));
-  return v;
-}
+std::vector<uint8_t> Samples(int channels) { return SampleRamp(kW * kH * channels, 41, 10); }
 
 class Ppm : public ::testing::Test {
  protected:

@@ -22,11 +22,7 @@ namespace {
 
 constexpr int kW = 7, kH = 3;
 
-std::vector<uint8_t> Source(int channels) {
-  std::vector<uint8_t> v;
-  for (int i = 0; i < kW * kH * channels; ++i) v.push_back(static_cast<uint8_t>((i * 37 + 11) % 256));
-  return v;
-}
+std::vector<uint8_t> Source(int channels) { return SampleRamp(kW * kH * channels, 37, 11); }
 std::string AnyMap(int channels, const std::vector<uint8_t>& v) {
   return std::string(channels == 3 ? "P6" : "P5") + "\n" + std::to_string(kW) + " " + std::to_string(kH) + "\n255\n" +
          std::string(v.begin(), v.end());
