@@ -48,9 +48,10 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map
 # images served); GDAL's library (the tile path's block-cache reference);
 # python3 (the parser's reference, compiling the same program); fontconfig's
-# fc-list (listing the system's fonts and their languages).
+# fc-list (listing the system's fonts and their languages); netpbm's
+# pcxtoppm and tgatoppm (decoding PCX and TARGA images).
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig)
+  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm)
 fi
 
 missing=()
