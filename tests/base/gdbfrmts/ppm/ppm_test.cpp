@@ -63,16 +63,21 @@ TEST_F(Ppm, MapsOfOtherProgramsReadAsTheirSource) {
     EXPECT_EQ(channels, c.channels);
     GDBClose(fp);
   }
-  // A bitmap of netpbm: its set bits are its black pixels.
+  // Bitmaps of netpbm and Pillow: their set bits are their black pixels.
   WriteFile(Path("bits.pbm"), std::string("P1\n11 1\n1 0 1 1 0 0 0 0 0 0 1\n"));
-  ASSERT_TRUE(Make("cd '" + dir_.path() + "' && pnmtopnm bits.pbm > out.pnm"));
-  FILE* fp = GDBOpen(Path("out.pnm").c_str(), "r");
-  ASSERT_NE(fp, nullptr) << IMPErrString();
-  uint8_t bits[2] = {};
-  GDBBitmapIO(fp, 0, 1, 0, 0, 11, 1, bits, 11, 1);
-  EXPECT_EQ(bits[0], 0xB0);
-  EXPECT_EQ(bits[1] & 0xE0, 0x20);
-  GDBClose(fp);
+  for (const char* command :
+       {"pnmtopnm bits.pbm > out.pnm",
+        "/usr/bin/python3 -c \"from PIL import Image; Image.open('bits.pbm').save('out.pnm')\""}) {
+    SCOPED_TRACE(command);
+    ASSERT_TRUE(Make("cd '" + dir_.path() + "' && " + command));
+    FILE* fp = GDBOpen(Path("out.pnm").c_str(), "r");
+    ASSERT_NE(fp, nullptr) << IMPErrString();
+    uint8_t bits[2] = {};
+    GDBBitmapIO(fp, 0, 1, 0, 0, 11, 1, bits, 11, 1);
+    EXPECT_EQ(bits[0], 0xB0);
+    EXPECT_EQ(bits[1] & 0xE0, 0x20);
+    GDBClose(fp);
+  }
 }
 
 TEST_F(Ppm, SixteenBitMapsReadAsSixteenBitSamples) {
