@@ -21,9 +21,6 @@ bool Near(double a, double b) {
 
 double Squared(double dx, double dy) { return dx * dx + dy * dy; }
 
-// matrix := step . matrix for 3-D matrices of three rows of four.
-void Prepend3D(const double* step, double* matrix) { Accumulate3D(step, matrix, matrix); }
-
 GDBVertex* AllocVertices(int count) {
   return static_cast<GDBVertex*>(std::calloc(static_cast<size_t>(count), sizeof(GDBVertex)));
 }
@@ -82,23 +79,6 @@ double GetAngleInTriangle(const GDBVertex* a, const GDBVertex* b, const GDBVerte
 }
 
 // ---- segment relations ----
-
-int GetPreciseLineIntersection(double tolerance, GDBVertex* out, GDBVertex a1, GDBVertex a2, GDBVertex b1,
-                               GDBVertex b2) {
-  double dax = a2.x - a1.x, day = a2.y - a1.y;
-  double dbx = b2.x - b1.x, dby = b2.y - b1.y;
-  double t = dax * dby - day * dbx;
-  if (std::fabs(t) < kEqual) return 0;
-  double ex = b1.x - a1.x, ey = b1.y - a1.y;
-  double s = (ex * dby - ey * dbx) / t;
-  double r = (ex * day - ey * dax) / t;
-  double xa = a1.x + s * dax, ya = a1.y + s * day;
-  double xb = b1.x + r * dbx, yb = b1.y + r * dby;
-  if (!(std::fabs(xa - xb) < tolerance && std::fabs(ya - yb) < tolerance)) return 0;
-  if (!out) return 0;
-  *out = {xa, ya, 0};
-  return 1;
-}
 
 GDBVertex* LSCFindNearestPoint(const GDBVertex* p, const GDBVertex* vertices, int count, int* segment) {
   static GDBVertex nearest = {0, 0, 0};
@@ -262,88 +242,6 @@ void TransformPoint(const double* matrix, const GDBVertex* in, GDBVertex* out) {
 
 void TransformVertices(const double* matrix, int count, const GDBVertex* in, GDBVertex* out) {
   for (int i = 0; i < count; ++i) TransformPoint(matrix, &in[i], &out[i]);
-}
-
-// ---- 3-D matrices ----
-
-void CopyMatrix3D(const double* source, double* destination) { std::memmove(destination, source, 12 * sizeof(double)); }
-
-void Evaluate_Translate3D(double tx, double ty, double tz, double* out) {
-  const double m[12] = {1, 0, 0, tx, 0, 1, 0, ty, 0, 0, 1, tz};
-  CopyMatrix3D(m, out);
-}
-
-void Evaluate_Rotate3DX(double angle, double* out) {
-  double c = std::cos(angle), s = std::sin(angle);
-  const double m[12] = {1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0};
-  CopyMatrix3D(m, out);
-}
-
-void Evaluate_Rotate3DY(double angle, double* out) {
-  double c = std::cos(angle), s = std::sin(angle);
-  const double m[12] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0};
-  CopyMatrix3D(m, out);
-}
-
-void Evaluate_Rotate3DZ(double angle, double* out) {
-  double c = std::cos(angle), s = std::sin(angle);
-  const double m[12] = {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0};
-  CopyMatrix3D(m, out);
-}
-
-void Evaluate_Scale3D(double sx, double sy, double sz, double* out) {
-  const double m[12] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0};
-  CopyMatrix3D(m, out);
-}
-
-void Accumulate3D(const double* a, const double* b, double* out) {
-  double r[12];
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 4; ++col) {
-      double v = col == 3 ? a[row * 4 + 3] : 0;
-      for (int k = 0; k < 3; ++k) v += a[row * 4 + k] * b[k * 4 + col];
-      r[row * 4 + col] = v;
-    }
-  }
-  CopyMatrix3D(r, out);
-}
-
-void Accumulate_Translate3D(double tx, double ty, double tz, double* matrix) {
-  double step[12];
-  Evaluate_Translate3D(tx, ty, tz, step);
-  Prepend3D(step, matrix);
-}
-
-void Accumulate_Rotate3DX(double angle, double* matrix) {
-  double step[12];
-  Evaluate_Rotate3DX(angle, step);
-  Prepend3D(step, matrix);
-}
-
-void Accumulate_Rotate3DY(double angle, double* matrix) {
-  double step[12];
-  Evaluate_Rotate3DY(angle, step);
-  Prepend3D(step, matrix);
-}
-
-void Accumulate_Rotate3DZ(double angle, double* matrix) {
-  double step[12];
-  Evaluate_Rotate3DZ(angle, step);
-  Prepend3D(step, matrix);
-}
-
-void Accumulate_Scale3D(double sx, double sy, double sz, double* matrix) {
-  double step[12];
-  Evaluate_Scale3D(sx, sy, sz, step);
-  Prepend3D(step, matrix);
-}
-
-void TransformPoint3D(const double* matrix, const GDBVertex* in, GDBVertex* out) {
-  double v[3] = {in->x, in->y, in->z};
-  double r[3];
-  for (int row = 0; row < 3; ++row)
-    r[row] = matrix[row * 4] * v[0] + matrix[row * 4 + 1] * v[1] + matrix[row * 4 + 2] * v[2] + matrix[row * 4 + 3];
-  *out = {r[0], r[1], r[2]};
 }
 
 // ---- curves ----

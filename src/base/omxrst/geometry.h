@@ -39,11 +39,6 @@ ZYQ_API double GetMinDistance(const GDBVertex* p, const GDBVertex* a, const GDBV
 ZYQ_API double GetAngleInTriangle(const GDBVertex* a, const GDBVertex* b, const GDBVertex* c);
 
 // ---- segment relations ----
-// Intersection of the lines through a1-a2 and b1-b2, not limited to the
-// segments; 1 with the point (z = 0) when the two lines' points agree
-// within the tolerance, 0 for parallel lines.
-ZYQ_API int GetPreciseLineIntersection(double tolerance, GDBVertex* out, GDBVertex a1, GDBVertex a2, GDBVertex b1,
-                                       GDBVertex b2);
 // The point of the polyline nearest to p, in one static vertex that the next
 // call overwrites, with the index of its segment; null and -1 for fewer than
 // two vertices.
@@ -79,23 +74,6 @@ ZYQ_API void BuildMatrix(double tx, double ty, double sx, double sy, double cx, 
 ZYQ_API void TransformPoint(const double* matrix, const GDBVertex* in, GDBVertex* out);
 // out may be in; z of out is not written.
 ZYQ_API void TransformVertices(const double* matrix, int count, const GDBVertex* in, GDBVertex* out);
-
-// ---- 3-D matrices ----
-ZYQ_API void CopyMatrix3D(const double* source, double* destination);
-ZYQ_API void Evaluate_Translate3D(double tx, double ty, double tz, double* out);
-ZYQ_API void Evaluate_Rotate3DX(double angle, double* out);
-ZYQ_API void Evaluate_Rotate3DY(double angle, double* out);
-ZYQ_API void Evaluate_Rotate3DZ(double angle, double* out);
-ZYQ_API void Evaluate_Scale3D(double sx, double sy, double sz, double* out);
-// out = a.b as affine maps: b applies first. out may be a or b.
-ZYQ_API void Accumulate3D(const double* a, const double* b, double* out);
-// matrix := step.matrix, so the new step applies after the existing ones.
-ZYQ_API void Accumulate_Translate3D(double tx, double ty, double tz, double* matrix);
-ZYQ_API void Accumulate_Rotate3DX(double angle, double* matrix);
-ZYQ_API void Accumulate_Rotate3DY(double angle, double* matrix);
-ZYQ_API void Accumulate_Rotate3DZ(double angle, double* matrix);
-ZYQ_API void Accumulate_Scale3D(double sx, double sy, double sz, double* matrix);
-ZYQ_API void TransformPoint3D(const double* matrix, const GDBVertex* in, GDBVertex* out);
 
 // ---- curves ----
 // Quadratic B-spline through the control vertices: *out receives a new

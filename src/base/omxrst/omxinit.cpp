@@ -8,6 +8,7 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
+#include "base/omxrst/rstschema.h"
 #include "base/render/objects/tyrnfile.h"
 
 namespace {
@@ -19,6 +20,21 @@ void ConvertChildList(FILE* fp, int segment) {
   if (!layer) return;
   LSCConvertChildListToRings(layer);
   GDBSyncLayer(layer);
+}
+
+int DrawingREPCode(RSTSchema_t* schema, const char* primitive, int count, const char* layer, const char* entityType,
+                   int color, const char* styleKey, const char* styleText, const char* sizeKey, double size) {
+  switch (count) {
+    case 3:
+      return RSTGetSchemaREPCode(schema, 0, 0, primitive, nullptr, 3, "Layer", layer, "EntityType", entityType,
+                                 "DXFColor", color);
+    case 4:
+      return RSTGetSchemaREPCode(schema, 0, 0, primitive, nullptr, 4, "Layer", layer, "EntityType", entityType,
+                                 "DXFColor", color, styleKey, styleText);
+    default:
+      return RSTGetSchemaREPCode(schema, 0, 0, primitive, nullptr, 5, "Layer", layer, "EntityType", entityType,
+                                 "DXFColor", color, styleKey, styleText, sizeKey, size);
+  }
 }
 
 }  // namespace
@@ -35,4 +51,12 @@ void OMXInitLayer() {
   styles.CopyStyleList = [](const ARTStyleList_t* list) { return ARTCopyStyleList(list); };
   styles.DestroyStyleList = ARTDestroyStyleList;
   GDBSetStyleHooks(&styles);
+  // Drawing-exchange files keep their representation schema beside them.
+  GDBSchemaHooks schema = GDBGetSchemaHooks();
+  schema.ReadSchema = RSTReadSchema;
+  schema.WriteSchema = RSTWriteSchema;
+  schema.FreeSchema = RSTFreeSchema;
+  schema.AddSchemaKey = [](RSTSchema_t* s, int type, const char* name) { return RSTAddSchemaFields(s, 1, type, name); };
+  schema.DrawingREPCode = DrawingREPCode;
+  GDBSetSchemaHooks(&schema);
 }

@@ -33,3 +33,28 @@ ZYQ_API int IsPointOnEntity(const GDBVertex* vertices, int count, const GDBVerte
 // every vertex of the first lies on the second.
 ZYQ_API int IsEntityOnEntity(const GDBVertex* vertices1, int count1, const GDBVertex* vertices2, int count2,
                              double tolerance);
+
+// Intersection of the lines through a1-a2 and b1-b2, not limited to the
+// segments; 1 with the point (z = 0) when the two lines' points agree
+// within the tolerance, 0 for parallel lines.
+ZYQ_API int GetPreciseLineIntersection(double tolerance, GDBVertex* out, GDBVertex a1, GDBVertex a2, GDBVertex b1,
+                                       GDBVertex b2);
+
+// 3 x 4 matrices of doubles, row by row (rows x, y, z; the fourth column
+// the translation).
+// ---- 3-D matrices ----
+ZYQ_API void CopyMatrix3D(const double* source, double* destination);
+ZYQ_API void Evaluate_Translate3D(double tx, double ty, double tz, double* out);
+ZYQ_API void Evaluate_Rotate3DX(double angle, double* out);
+ZYQ_API void Evaluate_Rotate3DY(double angle, double* out);
+ZYQ_API void Evaluate_Rotate3DZ(double angle, double* out);
+ZYQ_API void Evaluate_Scale3D(double sx, double sy, double sz, double* out);
+// out = a.b as affine maps: b applies first. out may be a or b.
+ZYQ_API void Accumulate3D(const double* a, const double* b, double* out);
+// matrix := step.matrix, so the new step applies after the existing ones.
+ZYQ_API void Accumulate_Translate3D(double tx, double ty, double tz, double* matrix);
+ZYQ_API void Accumulate_Rotate3DX(double angle, double* matrix);
+ZYQ_API void Accumulate_Rotate3DY(double angle, double* matrix);
+ZYQ_API void Accumulate_Rotate3DZ(double angle, double* matrix);
+ZYQ_API void Accumulate_Scale3D(double sx, double sy, double sz, double* matrix);
+ZYQ_API void TransformPoint3D(const double* matrix, const GDBVertex* in, GDBVertex* out);

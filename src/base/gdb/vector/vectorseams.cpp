@@ -9,6 +9,7 @@ namespace {
 
 GDBStyleHooks gStyle = {};
 GDBEditCheckHooks gEditCheck = {};
+GDBSchemaHooks gSchema = {};
 
 }  // namespace
 
@@ -19,6 +20,10 @@ const GDBStyleHooks& GDBGetStyleHooks() { return gStyle; }
 void GDBSetEditCheckHooks(const GDBEditCheckHooks* hooks) { gEditCheck = hooks ? *hooks : GDBEditCheckHooks{}; }
 
 const GDBEditCheckHooks& GDBGetEditCheckHooks() { return gEditCheck; }
+
+void GDBSetSchemaHooks(const GDBSchemaHooks* hooks) { gSchema = hooks ? *hooks : GDBSchemaHooks{}; }
+
+const GDBSchemaHooks& GDBGetSchemaHooks() { return gSchema; }
 
 ARTStyleList_t* GDBCopyStyleList(const ARTStyleList_t* list) {
   return list && gStyle.CopyStyleList ? gStyle.CopyStyleList(list) : nullptr;

@@ -10,6 +10,7 @@
 struct ARTStyleList_t;
 struct GDBLayer_t;
 struct ProjInfo_t;
+struct RSTSchema_t;
 
 struct GDBStyleHooks {
   // A deep copy of a style list (null for null), and its release.
@@ -26,11 +27,30 @@ struct GDBEditCheckHooks {
   int (*ShapeGroupTest)();
 };
 
+// The representation schema beside drawing-exchange files, which maps
+// combinations of drawing keys to representation codes. Without the style
+// library the files read with no schema (every code 0) and none is written.
+struct GDBSchemaHooks {
+  RSTSchema_t* (*ReadSchema)(const char* path);
+  int (*WriteSchema)(const RSTSchema_t* schema, const char* path);
+  void (*FreeSchema)(RSTSchema_t* schema);
+  // Declares a key: type 0 text, 1 integer, 2 double.
+  int (*AddSchemaKey)(RSTSchema_t* schema, int type, const char* name);
+  // The code of the keys "Layer", "EntityType", "DXFColor", then styleKey
+  // (a text) and sizeKey (a double); only the first `count` take part. A
+  // new combination gets a new entry of the primitive.
+  int (*DrawingREPCode)(RSTSchema_t* schema, const char* primitive, int count, const char* layer,
+                        const char* entityType, int color, const char* styleKey, const char* styleText,
+                        const char* sizeKey, double size);
+};
+
 // Install (a copy of) the hooks; null removes them all.
 void GDBSetStyleHooks(const GDBStyleHooks* hooks);
 const GDBStyleHooks& GDBGetStyleHooks();
 void GDBSetEditCheckHooks(const GDBEditCheckHooks* hooks);
 const GDBEditCheckHooks& GDBGetEditCheckHooks();
+void GDBSetSchemaHooks(const GDBSchemaHooks* hooks);
+const GDBSchemaHooks& GDBGetSchemaHooks();
 
 // Through the style hooks: null or nothing while the style library is absent.
 ARTStyleList_t* GDBCopyStyleList(const ARTStyleList_t* list);

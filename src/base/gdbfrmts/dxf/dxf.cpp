@@ -1,0 +1,1653 @@
+#include "base/gdbfrmts/dxf/dxf.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/lscgeometry.h"
+#include "base/gdb/vector/nearest.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/vectorseams.h"
+#include "base/gdbfrmts/common/lsccache.h"
+#include "base/gdbfrmts/raw/rawengine.h"
+#include "base/low/debug.h"
+#include "base/low/fptable.h"
+#include "base/low/heap.h"
+#include "base/low/imperror.h"
+#include "base/low/promote.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// Block references nest at most this deep; a deeper chain is a loop in
+// all but name.
+constexpr int kMaxInsertDepth = 32;
+const char* const kCorrupted = "@UnableToOpenCorruptedDFXfile:Unable to open corrupted DXF file.\n";
+
+// The standard fields, in order; attribute definition j follows as field
+// kStandardFields + j.
+enum Field {
+  F_REPCODE,
+  F_ANGLE,
+  F_TEXT,
+  F_LAYER,
+  F_LINETYPE,
+  F_WIDTH,
+  F_COLOR,
+  F_TYPE,
+  F_ALIGNMENT,
+  F_ATTRIBUTE,
+  F_HANDLE,
+  F_HEIGHT,
+  F_SPECIAL,
+  F_ZVALUE,
+  kStandardFields
+};
+
+struct FieldSpec {
+  const char* name;
+  int type;
+};
+const FieldSpec kFields[kStandardFields] = {
+    {"REPCode", GDB_FIELD_INTEGER},        {"Angle", GDB_FIELD_FLOAT},       {"TextString", GDB_FIELD_STRING},
+    {"LayerName", GDB_FIELD_STRING},       {"LineType", GDB_FIELD_STRING},   {"Width", GDB_FIELD_DOUBLE},
+    {"Color", GDB_FIELD_INTEGER},          {"EntityType", GDB_FIELD_STRING}, {"Alignment", GDB_FIELD_INTEGER},
+    {"ShapeAttribute", GDB_FIELD_INTEGER}, {"Handle", GDB_FIELD_STRING},     {"Height", GDB_FIELD_DOUBLE},
+    {"SpecialInfo", GDB_FIELD_STRING},     {"ZValue", GDB_FIELD_DOUBLE}};
+
+// The colour index table, red, green and blue per index.
+const uint8_t kColors[256][3] = {
+    {0, 0, 0},       {255, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255}, {0, 0, 255},
+    {255, 0, 255},   {255, 255, 255}, {65, 65, 65},    {128, 128, 128}, {255, 0, 0},   {255, 170, 170},
+    {189, 0, 0},     {189, 126, 126}, {129, 0, 0},     {129, 86, 86},   {104, 0, 0},   {104, 69, 69},
+    {79, 0, 0},      {79, 53, 53},    {255, 63, 0},    {255, 191, 170}, {189, 46, 0},  {189, 141, 126},
+    {129, 31, 0},    {129, 96, 86},   {104, 25, 0},    {104, 78, 69},   {79, 19, 0},   {79, 59, 53},
+    {255, 127, 0},   {255, 212, 170}, {189, 94, 0},    {189, 157, 126}, {129, 64, 0},  {129, 107, 86},
+    {104, 52, 0},    {104, 86, 69},   {79, 39, 0},     {79, 66, 53},    {255, 191, 0}, {255, 234, 170},
+    {189, 141, 0},   {189, 173, 126}, {129, 96, 0},    {129, 118, 86},  {104, 78, 0},  {104, 95, 69},
+    {79, 59, 0},     {79, 73, 53},    {255, 255, 0},   {255, 255, 170}, {189, 189, 0}, {189, 189, 126},
+    {129, 129, 0},   {129, 129, 86},  {104, 104, 0},   {104, 104, 69},  {79, 79, 0},   {79, 79, 53},
+    {191, 255, 0},   {234, 255, 170}, {141, 189, 0},   {173, 189, 126}, {96, 129, 0},  {118, 129, 86},
+    {78, 104, 0},    {95, 104, 69},   {59, 79, 0},     {73, 79, 53},    {127, 255, 0}, {212, 255, 170},
+    {94, 189, 0},    {157, 189, 126}, {64, 129, 0},    {107, 129, 86},  {52, 104, 0},  {86, 104, 69},
+    {39, 79, 0},     {66, 79, 53},    {63, 255, 0},    {191, 255, 170}, {46, 189, 0},  {141, 189, 126},
+    {31, 129, 0},    {96, 129, 86},   {25, 104, 0},    {78, 104, 69},   {19, 79, 0},   {59, 79, 53},
+    {0, 255, 0},     {170, 255, 170}, {0, 189, 0},     {126, 189, 126}, {0, 129, 0},   {86, 129, 86},
+    {0, 104, 0},     {69, 104, 69},   {0, 79, 0},      {53, 79, 53},    {0, 255, 63},  {170, 255, 191},
+    {0, 189, 46},    {126, 189, 141}, {0, 129, 31},    {86, 129, 96},   {0, 104, 25},  {69, 104, 78},
+    {0, 79, 19},     {53, 79, 59},    {0, 255, 127},   {170, 255, 212}, {0, 189, 94},  {126, 189, 157},
+    {0, 129, 64},    {86, 129, 107},  {0, 104, 52},    {69, 104, 86},   {0, 79, 39},   {53, 79, 66},
+    {0, 255, 191},   {170, 255, 234}, {0, 189, 141},   {126, 189, 173}, {0, 129, 96},  {86, 129, 118},
+    {0, 104, 78},    {69, 104, 95},   {0, 79, 59},     {53, 79, 73},    {0, 255, 255}, {170, 255, 255},
+    {0, 189, 189},   {126, 189, 189}, {0, 129, 129},   {86, 129, 129},  {0, 104, 104}, {69, 104, 104},
+    {0, 79, 79},     {53, 79, 79},    {0, 191, 255},   {170, 234, 255}, {0, 141, 189}, {126, 173, 189},
+    {0, 96, 129},    {86, 118, 129},  {0, 78, 104},    {69, 95, 104},   {0, 59, 79},   {53, 73, 79},
+    {0, 127, 255},   {170, 212, 255}, {0, 94, 189},    {126, 157, 189}, {0, 64, 129},  {86, 107, 129},
+    {0, 52, 104},    {69, 86, 104},   {0, 39, 79},     {53, 66, 79},    {0, 63, 255},  {170, 191, 255},
+    {0, 46, 189},    {126, 141, 189}, {0, 31, 129},    {86, 96, 129},   {0, 25, 104},  {69, 78, 104},
+    {0, 19, 79},     {53, 59, 79},    {0, 0, 255},     {170, 170, 255}, {0, 0, 189},   {126, 126, 189},
+    {0, 0, 129},     {86, 86, 129},   {0, 0, 104},     {69, 69, 104},   {0, 0, 79},    {53, 53, 79},
+    {63, 0, 255},    {191, 170, 255}, {46, 0, 189},    {141, 126, 189}, {31, 0, 129},  {96, 86, 129},
+    {25, 0, 104},    {78, 69, 104},   {19, 0, 79},     {59, 53, 79},    {127, 0, 255}, {212, 170, 255},
+    {94, 0, 189},    {157, 126, 189}, {64, 0, 129},    {107, 86, 129},  {52, 0, 104},  {86, 69, 104},
+    {39, 0, 79},     {66, 53, 79},    {191, 0, 255},   {234, 170, 255}, {141, 0, 189}, {173, 126, 189},
+    {96, 0, 129},    {118, 86, 129},  {78, 0, 104},    {95, 69, 104},   {59, 0, 79},   {73, 53, 79},
+    {255, 0, 255},   {255, 170, 255}, {189, 0, 189},   {189, 126, 189}, {129, 0, 129}, {129, 86, 129},
+    {104, 0, 104},   {104, 69, 104},  {79, 0, 79},     {79, 53, 79},    {255, 0, 191}, {255, 170, 234},
+    {189, 0, 141},   {189, 126, 173}, {129, 0, 96},    {129, 86, 118},  {104, 0, 78},  {104, 69, 95},
+    {79, 0, 59},     {79, 53, 73},    {255, 0, 127},   {255, 170, 212}, {189, 0, 94},  {189, 126, 157},
+    {129, 0, 64},    {129, 86, 107},  {104, 0, 52},    {104, 86, 69},   {79, 0, 39},   {79, 66, 53},
+    {255, 0, 63},    {255, 170, 191}, {189, 0, 46},    {189, 126, 141}, {129, 0, 31},  {129, 96, 86},
+    {104, 0, 25},    {104, 78, 69},   {79, 0, 19},     {79, 59, 53},    {51, 51, 51},  {80, 80, 80},
+    {105, 105, 105}, {130, 130, 130}, {190, 190, 190}, {255, 255, 255}};
+
+int PackedColor(int index) {
+  const uint8_t* c = kColors[std::clamp(index, 0, 255)];
+  return c[0] * 65536 + c[1] * 256 + c[2];
+}
+
+bool Same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// One entity, or one of its VERTEX, ATTRIB and SEQEND followers. Texts
+// are held whole, however long.
+struct DXFEntity {
+  GDBVertex points[10];
+  std::vector<GDBVertex> vertices;
+  int32_t g70, g71, g72, g73, g74;
+  double width, g41, g42, g43, g50, g51;
+  double extrusion[3];
+  int32_t color;
+  double height;
+  std::string handle, type, name, text3, text, lineType, layer, textStyle, subclass, chunks;
+  bool held = false, inUse = false, isInsert = false, isAttrib = false, isVertex = false;
+  bool seen10 = false, seen20 = false, seen30 = false, haveChunks = false;
+};
+
+struct DXFBlockDef {
+  int index = -1;
+  std::string name;
+  double base[3] = {0, 0, 0};
+};
+
+struct DXFClassDef {
+  std::string recordName, className;
+};
+
+struct DXFAttDef {
+  std::string prompt, tag;
+  int flags = 0;
+};
+
+struct DXFLayerInfo {
+  int capacity = 8;
+  int currentId = -1;
+  GDBShape* shape = nullptr;
+  int shapeCount = 0, points = 0, lines = 0, polygons = 0;
+  bool allRead = false;
+  std::string name;
+  bool hasStartMark = false;
+  std::string lineType = "CONTINUOUS";
+  StringList kept = nullptr;
+  int color = 0;
+  std::vector<int64_t> index;
+  bool hasIndex = true;
+  std::vector<int> codesMet;
+};
+
+struct InsertLevel {
+  double insertion[12];
+  double base[12];
+  bool mirrored = false;
+  int block = -1;
+};
+
+struct DXFFileInfo {
+  DXFFileInfo* next = nullptr;
+  FILE* handle = nullptr;
+  LSCCache_t* reader = nullptr;
+  LSCCacheGroup* group = nullptr;                    // the current group; null at the end
+  std::vector<std::unique_ptr<DXFEntity>> entities;  // the first record, then its followers
+  std::string mode = "r";
+  std::vector<GDBLayer_t*> layers;
+  int positioned = -1;
+  int angleUnits = 0;
+  double angleBase = 0;
+  bool clockwise = false;
+  std::string textStyle = "STANDARD";
+  double defaultWidth = 0, defaultHeight = 1.0;
+  double extMin[3] = {1e35, 1e35, 1e35}, extMax[3] = {-1e35, -1e35, -1e35};
+  bool extentsKnown = false, headerExtentsValid = false;
+  std::string directory;
+  bool entitiesScanned = false;
+  std::vector<DXFBlockDef> blocks;
+  std::vector<DXFClassDef> classes;
+  bool layerEnd = false, marksComplete = false, scanning = false;
+  std::vector<InsertLevel> levels;
+  int insertLayer = -1;  // while scanning inside a block: the INSERT's layer
+  bool noShape = false;
+  bool mirrored = false;
+  StringList kept = nullptr;
+  RSTSchema_t* schema = nullptr;
+  bool collectAttDefs = false;
+  std::vector<DXFAttDef> attDefs;
+  int64_t entityReads = 0;
+};
+
+DXFFileInfo* gFiles = nullptr;
+
+DXFFileInfo* Find(const void* handle) { return handle && Promote(handle, &gFiles) ? gFiles : nullptr; }
+
+DXFLayerInfo* Info(GDBLayer_t* layer) { return static_cast<DXFLayerInfo*>(layer->pDriverData); }
+
+DXFFileInfo* OwnerOf(GDBLayer_t* layer) {
+  if (!layer) return nullptr;
+  DXFFileInfo* file = Find(layer->fp);
+  if (!file || std::find(file->layers.begin(), file->layers.end(), layer) == file->layers.end()) return nullptr;
+  return file;
+}
+
+// ---- groups ----
+
+LSCCacheGroup* Next(DXFFileInfo* file) { return file->group = LSCCacheReadGroup(file->reader); }
+
+void GoTo(DXFFileInfo* file, const char* mark) {
+  LSCCacheSeekMark(file->reader, mark);
+  Next(file);
+}
+
+// Values compare without regard to case or to blanks that a writer left
+// at the end of the line.
+bool ValueIs(const LSCCacheGroup* g, const char* text) {
+  if (!g) return false;
+  size_t n = std::strlen(g->value);
+  while (n > 0 && (g->value[n - 1] == ' ' || g->value[n - 1] == '\t')) n--;
+  return n == std::strlen(text) && strncasecmp(g->value, text, n) == 0;
+}
+
+bool IsGroup(const LSCCacheGroup* g, int code, const char* text) { return g && g->code == code && ValueIs(g, text); }
+
+double Real(const LSCCacheGroup* g) { return std::atof(g->value); }
+int Integer(const LSCCacheGroup* g) { return std::atoi(g->value); }
+
+// ---- kept texts ----
+
+// One group as two lines, its code right-aligned the way it was read.
+void KeepGroup(const LSCCacheGroup* g, std::string* text) {
+  if (!g) return;
+  const char* code = g->codeText;
+  if (code[0] != ' ')
+    *text += "  ";
+  else if (code[1] != ' ')
+    *text += " ";
+  *text += code;
+  *text += "\n";
+  *text += g->value;
+  *text += "\n";
+}
+
+void KeepText(StringList* list, const char* key, const std::string& text) {
+  const char* old = FetchAuxEntry(*list, key);
+  const std::string joined = old ? std::string(old) + text : text;
+  *list = SetAuxEntry(*list, key, joined.c_str());
+}
+
+// ---- layers ----
+
+void NewShape(GDBLayer_t* layer) {
+  DXFLayerInfo* info = Info(layer);
+  GDBShapeFree(layer, info->shape);
+  info->shape = GDBShapeAlloc(layer);
+  info->shape->pasVertices = static_cast<GDBVertex*>(std::calloc(info->capacity, sizeof(GDBVertex)));
+}
+
+GDBLayer_t* NewLayer(DXFFileInfo* file, DXFLayerInfo* info) {
+  GDBLayer_t* layer = GDBLayerAlloc(file->handle);
+  layer->nSegment = static_cast<int32_t>(file->layers.size()) + 1;
+  file->layers.push_back(layer);
+  layer->pDriverData = info;
+  for (const FieldSpec& f : kFields) {
+    GDBField value{};
+    if (f.type == GDB_FIELD_INTEGER && std::strcmp(f.name, "Color") == 0) value.i = -1;
+    GDBDefineNewField(layer, f.name, nullptr, f.type, f.type == GDB_FIELD_STRING ? nullptr : &value, nullptr);
+  }
+  NewShape(layer);
+  if (file->extentsKnown) {
+    GDBVertex lo = {file->extMin[0], file->extMin[1], file->extMin[2]};
+    GDBVertex hi = {file->extMax[0], file->extMax[1], file->extMax[2]};
+    _GDBSetExtents(layer, &lo, &hi);
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "%-.8s", info->name.c_str());
+  std::free(layer->pszName);
+  layer->pszName = _HString(text);
+  std::snprintf(text, sizeof text, "%-.81s", info->name.c_str());
+  std::free(layer->pszDescription);
+  layer->pszDescription = _HString(text);
+  return layer;
+}
+
+GDBLayer_t* NewNamedLayer(DXFFileInfo* file, const std::string& name) {
+  auto* info = new DXFLayerInfo;
+  info->name = name;
+  return NewLayer(file, info);
+}
+
+int LayerByName(const DXFFileInfo* file, const std::string& name) {
+  for (size_t i = 0; i < file->layers.size(); i++)
+    if (strcasecmp(Info(file->layers[i])->name.c_str(), name.c_str()) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+void FreeLayer(GDBLayer_t* layer) {
+  DXFLayerInfo* info = Info(layer);
+  GDBShapeFree(layer, info->shape);
+  DestroyStringList(info->kept);
+  delete info;
+  layer->pDriverData = nullptr;
+  GDBLayerFree(layer);
+}
+
+// ---- sections ----
+
+bool IsSection(DXFFileInfo* file, const char* name) {
+  Next(file);
+  return file->group && file->group->code == 2 && ValueIs(file->group, name);
+}
+
+enum VarKind { V_OTHER, V_POINT_DROPPED, V_POINT3_DROPPED, V_EXTENTS };
+
+VarKind KindOf(const char* name) {
+  static const char* const kDropped2[] = {"$LIMMAX", "$LIMMIN", "$PLIMMAX", "$PLIMMIN"};
+  static const char* const kDropped3[] = {"$INSBASE",  "$PEXTMAX",  "$PEXTMIN", "$PINSBASE",
+                                          "$PUCSXDIR", "$PUCSYDIR", "$UCSXDIR", "$UCSYDIR"};
+  if (strcasecmp(name, "$EXTMIN") == 0 || strcasecmp(name, "$EXTMAX") == 0) return V_EXTENTS;
+  for (const char* d : kDropped2)
+    if (strcasecmp(name, d) == 0) return V_POINT_DROPPED;
+  for (const char* d : kDropped3)
+    if (strcasecmp(name, d) == 0) return V_POINT3_DROPPED;
+  if (strncasecmp(name, "$PUCSORG", 8) == 0 || strncasecmp(name, "$UCSORG", 7) == 0) return V_POINT3_DROPPED;
+  return V_OTHER;
+}
+
+// Reads "10, 20[, 30]" into the point; the group after is current.
+bool ReadPoint(DXFFileInfo* file, double p[3], bool optionalZ) {
+  if (!Next(file) || file->group->code != 10) return false;
+  p[0] = Real(file->group);
+  if (!Next(file) || file->group->code != 20) return false;
+  p[1] = Real(file->group);
+  p[2] = 0;
+  Next(file);
+  if (optionalZ && file->group && file->group->code == 30) {
+    p[2] = Real(file->group);
+    Next(file);
+  }
+  return true;
+}
+
+bool ReadHeader(DXFFileInfo* file) {
+  Next(file);
+  LSCCacheSetMark(file->reader, "HEADER");
+  if (!IsSection(file, "HEADER")) {
+    GoTo(file, "HEADER");
+    Debug("[DXF] no HEADER Section");
+    return true;
+  }
+  std::string kept;
+  bool haveMin = false, haveMax = false;
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  Next(file);
+  for (;;) {
+    LSCCacheGroup* g = file->group;
+    if (!g) return false;
+    if (g->code == 0) {
+      Next(file);
+      KeepText(&file->kept, "DXF_HEADER", kept);
+      break;
+    }
+    if (g->code != 9) return false;
+    const std::string name = g->value;
+    const VarKind kind = KindOf(name.c_str());
+    if (kind == V_EXTENTS) {
+      double p[3];
+      if (!ReadPoint(file, p, true)) return false;
+      const bool isMin = Same(name, "$EXTMIN");
+      Debug(isMin ? "[DXF] $EXTMIN = (%f, %f, %f)\n" : "[DXF] $EXTMAX = (%f, %f, %f)\n", p[0], p[1], p[2]);
+      std::memcpy(isMin ? lo : hi, p, sizeof p);
+      (isMin ? haveMin : haveMax) = true;
+      continue;
+    }
+    KeepGroup(g, &kept);
+    if (kind == V_POINT_DROPPED || kind == V_POINT3_DROPPED) {
+      double p[3];
+      if (!ReadPoint(file, p, kind == V_POINT3_DROPPED)) return false;
+      while (file->group && file->group->code != 9 && file->group->code != 0) {
+        KeepGroup(file->group, &kept);
+        Next(file);
+      }
+      continue;
+    }
+    struct Known {
+      const char* name;
+      int code;
+    };
+    static const Known kKnown[] = {{"$ACADVER", 1}, {"$ANGBASE", 50},  {"$ANGDIR", 70},
+                                   {"$AUNITS", 70}, {"$PLINEWID", 40}, {"$TEXTSIZE", 40},
+                                   {"$DIMTXT", 40}, {"$DIMTFAC", 40},  {"$TEXTSTYLE", 7}};
+    const Known* known = nullptr;
+    for (const Known& k : kKnown)
+      if (Same(name, k.name)) known = &k;
+    Next(file);
+    if (known) {
+      g = file->group;
+      if (!g || g->code != known->code) return false;
+      if (Same(name, "$ACADVER")) {
+        const int release = ValueIs(g, "AC1012") || ValueIs(g, "AC1013") ? 13
+                            : ValueIs(g, "AC1014")                       ? 14
+                            : ValueIs(g, "AC1015")                       ? 2000
+                                                                         : 12;
+        Debug("[DXF] $ACADVER = %d \n", release);
+      } else if (Same(name, "$ANGBASE")) {
+        file->angleBase = Real(g);
+        Debug("[DXF13] $ANGBASE = %f\n", file->angleBase);
+      } else if (Same(name, "$ANGDIR")) {
+        file->clockwise = Integer(g) == 1;
+      } else if (Same(name, "$AUNITS")) {
+        const int u = Integer(g);
+        file->angleUnits = u >= 0 && u <= 3 ? u : 4;
+        Debug("[DXF] $AUNITS = %d\n", file->angleUnits);
+      } else if (Same(name, "$PLINEWID")) {
+        file->defaultWidth = Real(g);
+        Debug("[DXF] $PLINEWID = %f\n", file->defaultWidth);
+      } else if (Same(name, "$TEXTSIZE")) {
+        file->defaultHeight = Real(g);
+        Debug("[DXF] $TEXTSIZE = %f\n", file->defaultHeight);
+      } else if (Same(name, "$TEXTSTYLE")) {
+        file->textStyle = g->value;
+        Debug("[DXF] $TEXTSTYLE = %s\n", g->value);
+      } else {
+        Debug("[DXF] %s = %f\n", name.c_str(), Real(g));
+      }
+    }
+    while (file->group && file->group->code != 9 && file->group->code != 0) {
+      KeepGroup(file->group, &kept);
+      Next(file);
+    }
+  }
+  if (haveMin && haveMax && (std::fabs(hi[0] - lo[0]) >= 1e-9 || std::fabs(hi[1] - lo[1]) >= 1e-9)) {
+    std::memcpy(file->extMin, lo, sizeof lo);
+    std::memcpy(file->extMax, hi, sizeof hi);
+    file->extentsKnown = file->headerExtentsValid = true;
+  }
+  return true;
+}
+
+bool ReadClasses(DXFFileInfo* file) {
+  LSCCacheSetMark(file->reader, "CLASSES");
+  if (!IsSection(file, "CLASSES")) {
+    GoTo(file, "CLASSES");
+    return true;
+  }
+  if (!Next(file) || file->group->code != 0) return false;
+  while (file->group && !ValueIs(file->group, "ENDSEC")) {
+    DXFClassDef c;
+    while (Next(file) && file->group->code != 0) {
+      if (file->group->code == 1) c.recordName = file->group->value;
+      if (file->group->code == 2) c.className = file->group->value;
+    }
+    Debug("Class Info = %s, %s \n", c.recordName.c_str(), c.className.c_str());
+    file->classes.push_back(c);
+  }
+  if (!file->group) return false;
+  Next(file);
+  Debug("[DXF] CLASSES section is Parsed\n");
+  return true;
+}
+
+bool ReadLayerTable(DXFFileInfo* file, std::vector<DXFLayerInfo*>* made) {
+  Next(file);
+  while (file->group && file->group->code != 0) Next(file);
+  while (IsGroup(file->group, 0, "LAYER")) {
+    auto* info = new DXFLayerInfo;
+    made->push_back(info);
+    std::string text;
+    while (Next(file) && file->group->code != 0) {
+      LSCCacheGroup* g = file->group;
+      if (g->code == 5) continue;
+      if (g->code == 2) {
+        info->name = g->value;
+        LSCCacheGroup templ = *g;
+        char percent[] = "%s";
+        templ.value = percent;
+        KeepGroup(&templ, &text);
+        continue;
+      }
+      if (g->code == 6) info->lineType = g->value;
+      if (g->code == 62) {
+        info->color = Integer(g);
+        if (info->color == 7) info->color = 0;
+      }
+      KeepGroup(g, &text);
+    }
+    KeepText(&info->kept, "DXF_LAYER", text);
+  }
+  return IsGroup(file->group, 0, "ENDTAB");
+}
+
+bool ReadTables(DXFFileInfo* file) {
+  LSCCacheSetMark(file->reader, "TABLES");
+  if (!IsSection(file, "TABLES")) {
+    Debug("no tables section ,use one Layer");
+    GoTo(file, "TABLES");
+    return true;
+  }
+  std::vector<DXFLayerInfo*> made;
+  struct Owner {
+    std::vector<DXFLayerInfo*>* list;
+    ~Owner() {
+      for (DXFLayerInfo* info : *list) {
+        DestroyStringList(info->kept);
+        delete info;
+      }
+    }
+  } owner{&made};
+  Next(file);
+  while (ValueIs(file->group, "TABLE")) {
+    std::string text;
+    KeepGroup(file->group, &text);
+    if (!Next(file) || file->group->code != 2) return false;
+    if (ValueIs(file->group, "LAYER")) {
+      if (!ReadLayerTable(file, &made)) return false;
+    } else {
+      const bool lineTypes = ValueIs(file->group, "LTYPE");
+      KeepGroup(file->group, &text);
+      while (Next(file) && !IsGroup(file->group, 0, "ENDTAB")) {
+        if (lineTypes && file->group->code == 0 && !ValueIs(file->group, "LTYPE")) return false;
+        KeepGroup(file->group, &text);
+      }
+      if (!file->group) return false;
+      KeepGroup(file->group, &text);
+      KeepText(&file->kept, lineTypes ? "DXF_L_TYPE" : "DXF_OTHER_TABLE", text);
+    }
+    Next(file);
+  }
+  if (!ValueIs(file->group, "ENDSEC")) return false;
+  Next(file);
+  std::stable_sort(made.begin(), made.end(), [](const DXFLayerInfo* a, const DXFLayerInfo* b) {
+    if (a->name == "0" || b->name == "0") return a->name == "0" && b->name != "0";
+    return strcasecmp(a->name.c_str(), b->name.c_str()) < 0;
+  });
+  std::vector<DXFLayerInfo*> taken;
+  taken.swap(made);
+  for (DXFLayerInfo* info : taken) NewLayer(file, info);
+  Debug("[DXF] Number of layers: %d\n", static_cast<int>(file->layers.size()));
+  return true;
+}
+
+bool ReadBlocks(DXFFileInfo* file) {
+  LSCCacheSetMark(file->reader, "BLOCKS");
+  if (!IsSection(file, "BLOCKS")) {
+    GoTo(file, "BLOCKS");
+    return true;
+  }
+  std::string kept;
+  bool inHeader = false;
+  int completed = 0;
+  while (Next(file) && !ValueIs(file->group, "ENDSEC")) {
+    LSCCacheGroup* g = file->group;
+    if (inHeader && g->code == 0) {
+      inHeader = false;
+      DXFBlockDef& b = file->blocks.back();
+      b.index = completed++;
+      const std::string mark = std::to_string(b.index) + b.name;
+      LSCCacheSetMark(file->reader, mark.c_str());
+    }
+    if (IsGroup(g, 0, "BLOCK")) {
+      file->blocks.emplace_back();
+      inHeader = true;
+    } else if (inHeader) {
+      DXFBlockDef& b = file->blocks.back();
+      if (g->code == 2) {
+        b.name = g->value;
+        Debug("Found a Block %s\n", g->value);
+      } else if (g->code == 10 || g->code == 20 || g->code == 30) {
+        b.base[g->code / 10 - 1] = -Real(g);
+      }
+    }
+    KeepGroup(g, &kept);
+  }
+  // A file cut inside its blocks cannot be read on.
+  if (!file->group) return false;
+  Next(file);
+  KeepText(&file->kept, "DXF_BLOCKS", kept);
+  return true;
+}
+
+// ---- entities ----
+
+void ResetRecord(DXFEntity* e, const DXFFileInfo* file) {
+  if (e->held) return;
+  *e = DXFEntity{};
+  for (GDBVertex& p : e->points) p = {0, 0, 0};
+  e->g70 = e->g71 = e->g72 = e->g73 = e->g74 = 0;
+  e->width = file->defaultWidth;
+  e->g41 = e->g42 = e->g43 = e->g50 = e->g51 = 0;
+  e->extrusion[0] = e->extrusion[1] = 0;
+  e->extrusion[2] = 1;
+  e->color = 256;
+  e->height = file->defaultHeight;
+  e->textStyle = file->textStyle;
+}
+
+void Store(DXFEntity* e, const LSCCacheGroup* g) {
+  const int code = g->code;
+  const bool mline = Same(e->type, "MLINE");
+  auto lastVertex = [&]() -> GDBVertex& {
+    if (e->vertices.empty()) IMPError(11, IMP_ERROR, "%s", kCorrupted);
+    return e->vertices.back();
+  };
+  auto setX = [&](int n, double v) {
+    e->points[n].x = v;
+    e->points[n].z = e->points[8].z;
+  };
+  switch (code) {
+    case 0:
+      e->type = g->value;
+      e->isAttrib = Same(e->type, "ATTRIB");
+      e->isInsert = Same(e->type, "INSERT");
+      e->isVertex = Same(e->type, "VERTEX");
+      return;
+    case 1:
+      e->text = e->haveChunks ? e->chunks + g->value : std::string(g->value);
+      return;
+    case 2:
+      e->name = g->value;
+      return;
+    case 3:
+      if (!e->haveChunks) e->text3 = g->value;
+      e->haveChunks = true;
+      e->chunks += g->value;
+      return;
+    case 5:
+      e->handle = g->value;
+      return;
+    case 6:
+      e->lineType = g->value;
+      return;
+    case 7:
+      e->textStyle = g->value;
+      return;
+    case 8:
+      e->layer = g->value;
+      return;
+    case 10:
+      if (!e->seen10)
+        setX(0, std::atof(g->value));
+      else
+        e->vertices.push_back({std::atof(g->value), 0, e->points[8].z});
+      e->seen10 = true;
+      return;
+    case 11:
+      if (mline)
+        e->vertices.push_back({std::atof(g->value), 0, e->points[8].z});
+      else
+        setX(1, std::atof(g->value));
+      return;
+    case 20:
+    case 30: {
+      // The first one is point 0's; a further one belongs to the vertex
+      // that the last group 10 began.
+      double GDBVertex::*axis = code == 20 ? &GDBVertex::y : &GDBVertex::z;
+      bool& seen = code == 20 ? e->seen20 : e->seen30;
+      GDBVertex& target = seen ? lastVertex() : e->points[0];
+      target.*axis = std::atof(g->value);
+      seen = true;
+      return;
+    }
+    case 21:
+    case 31: {
+      double GDBVertex::*axis = code == 21 ? &GDBVertex::y : &GDBVertex::z;
+      GDBVertex& target = mline ? lastVertex() : e->points[1];
+      target.*axis = std::atof(g->value);
+      return;
+    }
+    case 62:
+      e->color = std::atoi(g->value);
+      return;
+    case 100:
+      e->subclass = g->value;
+      return;
+    case 210:
+    case 220:
+    case 230:
+      e->extrusion[code / 10 - 21] = std::atof(g->value);
+      return;
+    default:
+      break;
+  }
+  struct RealSlot {
+    int code;
+    double DXFEntity::*value;
+  };
+  static const RealSlot kReals[] = {{40, &DXFEntity::height}, {41, &DXFEntity::g41}, {42, &DXFEntity::g42},
+                                    {43, &DXFEntity::g43},    {50, &DXFEntity::g50}, {51, &DXFEntity::g51}};
+  for (const RealSlot& r : kReals)
+    if (r.code == code) e->*r.value = std::atof(g->value);
+  struct IntSlot {
+    int code;
+    int32_t DXFEntity::*value;
+  };
+  static const IntSlot kInts[] = {{70, &DXFEntity::g70},
+                                  {71, &DXFEntity::g71},
+                                  {72, &DXFEntity::g72},
+                                  {73, &DXFEntity::g73},
+                                  {74, &DXFEntity::g74}};
+  for (const IntSlot& r : kInts)
+    if (r.code == code) e->*r.value = std::atoi(g->value);
+  if (code >= 12 && code <= 19) setX(code - 10, std::atof(g->value));
+  if (code >= 22 && code <= 29) e->points[code - 20].y = std::atof(g->value);
+  if (code >= 32 && code <= 39) {
+    e->points[code - 30].z = std::atof(g->value);
+    if (code == 39) e->width = e->points[9].z;
+  }
+}
+
+double ToRadians(const DXFFileInfo* file, double angle, bool flip) {
+  double r = file->angleUnits <= 1 ? angle * M_PI / 180.0 : file->angleUnits == 2 ? angle * M_PI / 200.0 : angle;
+  if (flip && file->clockwise) r = kTwoPi - r;
+  return r;
+}
+
+void SetText(GDBShape* shape, int field, const std::string& text) {
+  std::free(shape->pasRecord[field].s);
+  shape->pasRecord[field].s = _HString(text.c_str());
+}
+
+void ResetShape(GDBLayer_t* layer) {
+  GDBShape* shape = Info(layer)->shape;
+  shape->nVertices = 0;
+  GDBRecordFree(layer, shape->pasRecord);
+  shape->pasRecord = GDBRecordAlloc(layer);
+  shape->pasRecord[F_REPCODE].i = 0;
+  shape->pasRecord[F_ANGLE].f = 0;
+  shape->pasRecord[F_WIDTH].d = 0;
+  shape->pasRecord[F_HEIGHT].d = 0;
+  shape->pasRecord[F_COLOR].i = 256;
+  shape->pasRecord[F_ATTRIBUTE].i = 0;
+}
+
+void AddVertex(DXFFileInfo* file, GDBLayer_t* layer, GDBVertex point, bool skipInnermost = false) {
+  DXFLayerInfo* info = Info(layer);
+  GDBShape* shape = info->shape;
+  if (shape->nVertices >= info->capacity - 1) {
+    const int grown = info->capacity * 2;
+    auto* v = static_cast<GDBVertex*>(std::realloc(shape->pasVertices, sizeof(GDBVertex) * grown));
+    if (!v) IMPError(10, IMP_ERROR, "Out of memory\n");
+    shape->pasVertices = v;
+    info->capacity = grown;
+  }
+  const int innermost = static_cast<int>(file->levels.size()) - 1;
+  for (int d = innermost - (skipInnermost ? 1 : 0); d >= 0; d--) {
+    TransformPoint3D(file->levels[d].base, &point, &point);
+    TransformPoint3D(file->levels[d].insertion, &point, &point);
+  }
+  shape->pasVertices[shape->nVertices++] = point;
+  if (shape->nVertices == 1) shape->pasRecord[F_ZVALUE].d = point.z;
+  if (file->scanning && !file->headerExtentsValid) {
+    const double p[3] = {point.x, point.y, point.z};
+    for (int k = 0; k < 3; k++) {
+      if (!file->extentsKnown || p[k] < file->extMin[k]) file->extMin[k] = p[k];
+      if (!file->extentsKnown || p[k] > file->extMax[k]) file->extMax[k] = p[k];
+    }
+    file->extentsKnown = true;
+  }
+}
+
+void ArcVertices(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e) {
+  const GDBVertex c = e->points[0];
+  const double r = e->height;
+  const double start = ToRadians(file, e->g50, false);
+  double end = ToRadians(file, e->g51, false);
+  // A bound on the loop for absurd angles: one turn added at most once per
+  // turn of difference is enough.
+  if (end < start) end += std::ceil((start - end) / kTwoPi) * kTwoPi;
+  while (end < start) end += kTwoPi;
+  const double sweep = end - start;
+  const double length = std::fabs(sweep * r);
+  const int n = length >= 350 ? 360 : std::min(360, static_cast<int>(length) + 10);
+  auto at = [&](double a) { return GDBVertex{c.x + r * std::cos(a), c.y + r * std::sin(a), c.z}; };
+  std::vector<GDBVertex> v;
+  for (int j = 0; j < n - 1; j++) v.push_back(at(start + j * sweep / (n - 1)));
+  v.push_back(at(end));
+  if (file->mirrored) std::reverse(v.begin(), v.end());
+  for (const GDBVertex& p : v) AddVertex(file, layer, p);
+}
+
+void CircleVertices(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e) {
+  const GDBVertex c = e->points[0];
+  const double r = e->height;
+  const double turn = std::fabs(r * kTwoPi) + 10;
+  // As many segments as an arc may have at most.
+  const int k = turn >= 360 ? 90 : std::min(90, static_cast<int>(turn) / 4);
+  for (int i = 0; i < 4 * k; i++) {
+    const double a = i * kTwoPi / (4 * k);
+    AddVertex(file, layer, {c.x + r * std::cos(a), c.y + r * std::sin(a), c.z});
+  }
+  AddVertex(file, layer, {c.x + r, c.y, c.z});
+}
+
+void PushLevel(DXFFileInfo* file, const double insertion[12], const double base[12], bool mirrored) {
+  InsertLevel level;
+  std::memcpy(level.insertion, insertion, sizeof level.insertion);
+  std::memcpy(level.base, base, sizeof level.base);
+  level.mirrored = mirrored;
+  if (mirrored) file->mirrored = !file->mirrored;
+  file->levels.push_back(level);
+}
+
+void PopLevel(DXFFileInfo* file) {
+  if (file->levels.empty()) return;
+  if (file->levels.back().mirrored) file->mirrored = !file->mirrored;
+  file->levels.pop_back();
+}
+
+void EllipseVertices(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, double* angle) {
+  const GDBVertex c = e->points[0];
+  const GDBVertex m = e->points[1];
+  const double a = std::sqrt(m.x * m.x + m.y * m.y);
+  const double b = a * e->height;
+  const double theta = std::atan2(m.y, m.x);
+  double rot[12], base[12];
+  Evaluate_Rotate3DZ(theta, rot);
+  Accumulate_Translate3D(c.x, c.y, 0, rot);
+  Evaluate_Scale3D(1, 1, 1, base);
+  PushLevel(file, rot, base, false);
+  struct Pop {
+    DXFFileInfo* f;
+    ~Pop() { PopLevel(f); }
+  } pop{file};
+  if (std::fabs(a) < 1e-9 && std::fabs(b) < 1e-9) {
+    AddVertex(file, layer, {0, 0, c.z});
+  } else if (std::fabs(a) < 1e-9) {
+    AddVertex(file, layer, {0, b, c.z});
+    AddVertex(file, layer, {0, -b, c.z});
+  } else if (std::fabs(b) < 1e-9) {
+    AddVertex(file, layer, {a, 0, c.z});
+    AddVertex(file, layer, {-a, 0, c.z});
+  } else {
+    std::vector<GDBVertex> q;
+    q.push_back({0, b, c.z});
+    GDBVertex p = {0, b, 0};
+    const double h = a / 30;
+    double x = 0;
+    while (x < a && q.size() < 250000) {
+      double y = 0;
+      GDBVertex cand{};
+      auto compute = [&] {
+        x += h;
+        y = std::sqrt(std::fabs(a * a * b * b - x * x * b * b) / (a * a));
+        if (x >= a) {
+          cand = {a, 0, 0};
+          return;
+        }
+        const double mp = b * b * p.x / (a * a * p.y);
+        const double k = a * y / (x * b);
+        const double Y = (b * b / p.y * k + mp * (y - x * k)) / (mp + k);
+        const double X = (Y - (y - x * k)) / k;
+        cand = {X, Y, 0};
+        if (X > a) cand = {(X + p.x) / 2, (Y + p.y) / 2, 0};
+        if (q.size() == 1) cand = {(cand.x + x) / 2, (cand.y + y) / 2, 0};
+      };
+      compute();
+      while (std::hypot(cand.x - x, cand.y - y) < h && x < a) compute();
+      q.push_back(cand);
+      p = {x, y, 0};
+    }
+    const int D = static_cast<int>(q.size());
+    for (int i = 0; i < D; i++) AddVertex(file, layer, q[i]);
+    for (int i = D - 1; i >= 1; i--) AddVertex(file, layer, {q[i].x, -q[i].y, q[i].z});
+    for (int i = 0; i < D; i++) AddVertex(file, layer, {-q[i].x, -q[i].y, q[i].z});
+    for (int i = D - 1; i >= 1; i--) AddVertex(file, layer, {-q[i].x, q[i].y, q[i].z});
+    AddVertex(file, layer, {0, b, c.z});
+  }
+  if (std::fabs(theta) >= 1e-9) *angle = theta;
+}
+
+void PolylineVertices(DXFFileInfo* file, GDBLayer_t* layer) {
+  const DXFEntity* e = file->entities[0].get();
+  if (!e->vertices.empty()) {
+    AddVertex(file, layer, e->points[0]);
+    for (const GDBVertex& v : e->vertices) AddVertex(file, layer, v);
+    if (e->g70 & 1) AddVertex(file, layer, e->points[0]);
+    return;
+  }
+  std::vector<const DXFEntity*> vertices;
+  for (size_t i = 1; i < file->entities.size() && file->entities[i]->inUse; i++)
+    if (file->entities[i]->isVertex) vertices.push_back(file->entities[i].get());
+  const int M = e->g71, N = e->g72;
+  if ((e->g70 & 48) && M != 0 && N != 0) {
+    std::vector<GDBVertex> mesh;
+    for (size_t i = 0; i < vertices.size(); i++) {
+      AddVertex(file, layer, vertices[i]->points[0]);
+      mesh.push_back(vertices[i]->points[0]);
+      if ((i + 1) % N == 0) {
+        AddVertex(file, layer, vertices[i + 1 - N]->points[0]);
+        mesh.push_back(vertices[i + 1 - N]->points[0]);
+      }
+    }
+    for (int i = 0; i < N; i++) {
+      for (int r = 0; r < M; r++) {
+        const size_t at = static_cast<size_t>(i) + static_cast<size_t>(r) * (N + 1);
+        if (at < mesh.size()) AddVertex(file, layer, mesh[at]);
+      }
+      if (static_cast<size_t>(i) < mesh.size()) AddVertex(file, layer, mesh[i]);
+    }
+    return;
+  }
+  if (e->g70 & 64) {
+    std::vector<GDBVertex> points;
+    for (const DXFEntity* v : vertices)
+      if (v->g70 == 192) points.push_back(v->points[0]);
+    const int n = static_cast<int>(points.size());
+    std::vector<int> link(n, -1);
+    // Face numbers name vertices from 1; one beyond the vertices read is
+    // a corrupted face and links nothing.
+    for (const DXFEntity* v : vertices) {
+      if (v->g70 != 128) continue;
+      const int face[4] = {v->g71, v->g72, v->g73, v->g74};
+      for (int k = 0; k < 4; k++) {
+        const int from = face[k], to = std::abs(face[(k + 1) % 4]);
+        if (from > 0 && from <= n && to > 0 && to <= n) link[from - 1] = to - 1;
+      }
+    }
+    if (n == 0) return;
+    int start = 0;
+    for (int i = n - 1; i >= 0; i--)
+      if (link[i] < 0) {
+        start = i;
+        break;
+      }
+    int at = start;
+    for (int count = 0; count < n && at >= 0; count++) {
+      AddVertex(file, layer, points[at]);
+      int back = -1;
+      for (int i = 0; i < n; i++)
+        if (link[i] == at) {
+          back = i;
+          break;
+        }
+      if (back == start) break;
+      at = back;
+    }
+    AddVertex(file, layer, points[start]);
+    return;
+  }
+  for (const DXFEntity* v : vertices) AddVertex(file, layer, v->points[0]);
+  if ((e->g70 & 1) && !vertices.empty()) AddVertex(file, layer, vertices[0]->points[0]);
+}
+
+void RayVertices(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, bool ray) {
+  const GDBVertex b = e->points[0], d = e->points[1];
+  const GDBVertex f = {d.x * 10000 + b.x, d.y * 10000 + b.y, 0};
+  AddVertex(file, layer, b);
+  const double* lo = file->extMin;
+  const double* hi = file->extMax;
+  const GDBVertex corners[4][2] = {{{lo[0], lo[1], 0}, {lo[0], hi[1], 0}},
+                                   {{lo[0], lo[1], 0}, {hi[0], lo[1], 0}},
+                                   {{hi[0], lo[1], 0}, {hi[0], hi[1], 0}},
+                                   {{lo[0], hi[1], 0}, {hi[0], hi[1], 0}}};
+  const bool towards[4] = {d.x<0, d.y<0, d.x> 0, d.y> 0};
+  for (int k = 0; k < 4; k++) {
+    GDBVertex x;
+    bool ok = GetPreciseLineIntersection(100.0, &x, f, b, corners[k][0], corners[k][1]) == 1;
+    if (ok) ok = k % 2 == 0 ? x.y >= lo[1] && x.y <= hi[1] : x.x >= lo[0] && x.x <= hi[0];
+    if (ok && ray) ok = towards[k];
+    if (ok)
+      AddVertex(file, layer, {x.x, x.y, 0});
+    else
+      Debug("I don't find the intersection for the RAY with the border %d\n", k + 1);
+  }
+}
+
+int BlockByName(const DXFFileInfo* file, const std::string& name) {
+  for (size_t i = 0; i < file->blocks.size(); i++)
+    if (file->blocks[i].index >= 0 && strcasecmp(file->blocks[i].name.c_str(), name.c_str()) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+bool StartInsertion(DXFFileInfo* file, const DXFEntity* e) {
+  const int block = BlockByName(file, e->name);
+  if (block < 0) {
+    Debug("Block Not Found %s\n", e->name.c_str());
+    return false;
+  }
+  // A block that inserts itself, directly or through others, or a chain
+  // deeper than any drawing needs, is left out rather than followed.
+  if (static_cast<int>(file->levels.size()) >= kMaxInsertDepth) {
+    Debug("Block %s nested too deep\n", e->name.c_str());
+    return false;
+  }
+  for (const InsertLevel& l : file->levels)
+    if (l.block == block) {
+      Debug("Block %s inserts itself\n", e->name.c_str());
+      return false;
+    }
+  const std::string before = "BEFORE_INSERTION" + std::to_string(file->levels.size());
+  LSCCacheCopyMark(file->reader, "NEXT_ENTITY_POSITION___", before.c_str());
+  const double sx = e->g41 == 0 ? 1.0 : e->g41, sy = e->g42 == 0 ? 1.0 : e->g42, sz = e->g43 == 0 ? 1.0 : e->g43;
+  double insertion[12], base[12];
+  Evaluate_Scale3D(sx, sy, sz, insertion);
+  Accumulate_Rotate3DZ(ToRadians(file, e->g50, true), insertion);
+  Accumulate_Translate3D(e->points[0].x, e->points[0].y, e->points[0].z, insertion);
+  const DXFBlockDef& def = file->blocks[block];
+  Evaluate_Translate3D(def.base[0], def.base[1], def.base[2], base);
+  PushLevel(file, insertion, base, sx * sy * sz < 0);
+  file->levels.back().block = block;
+  const std::string mark = std::to_string(def.index) + def.name;
+  GoTo(file, mark.c_str());
+  return true;
+}
+
+// Lets go of the ATTRIB followers an INSERT kept for its block.
+void ReleaseHeld(DXFFileInfo* file) {
+  for (size_t i = 1; i < file->entities.size(); i++)
+    if (file->entities[i]->held) {
+      file->entities[i]->held = false;
+      file->entities[i]->inUse = false;
+    }
+}
+
+void EndInsertion(DXFFileInfo* file) {
+  if (file->levels.empty()) return;
+  PopLevel(file);
+  const std::string before = "BEFORE_INSERTION" + std::to_string(file->levels.size());
+  GoTo(file, before.c_str());
+}
+
+const char* ClassType(const std::string& className) {
+  static const char* const kMap[][2] = {{"AcDbPolyline", "POLYLINE"},
+                                        {"AcDb2dPolyline", "POLYLINE"},
+                                        {"AcDb3dPolyline", "POLYLINE"},
+                                        {"AcDbFace", "3DFACE"},
+                                        {"AcDbArc", "ARC"},
+                                        {"AcDbAttributeDefinition", "ATTDEF"},
+                                        {"AcDbAttribute", "ATTRIB"},
+                                        {"AcDbCircle", "CIRCLE"},
+                                        {"AcDbText", "TEXT"},
+                                        {"AcDbEllipse", "ELLIPSE"},
+                                        {"AcDbBlockReference", "INSERT"},
+                                        {"AcDbLine", "LINE"},
+                                        {"AcDbMline", "MLINE"},
+                                        {"AcDbMText", "MTEXT"},
+                                        {"AcDbPoint", "POINT"},
+                                        {"AcDbSpline", "SPLINE"},
+                                        {"AcDbXline", "XLINE"}};
+  for (const auto& m : kMap)
+    if (className == m[0]) return m[1];
+  return nullptr;
+}
+
+std::string StripMText(const std::string& text) {
+  std::string out;
+  bool skipping = false;
+  for (size_t i = 0; i < text.size(); i++) {
+    char ch = text[i];
+    if (skipping) {
+      if (ch == ';') skipping = false;
+      continue;
+    }
+    if (ch == '\\' && i + 1 < text.size()) {
+      ch = text[++i];
+      if (ch == 'P')
+        out += '\n';
+      else if (ch == 'f' || ch == 'H')
+        skipping = true;
+      else
+        out += ch;
+      continue;
+    }
+    if (ch == '{' || ch == '}') continue;
+    out += ch;
+  }
+  return out;
+}
+
+enum StyleKind { S_LINE, S_POINT, S_FILL, S_TEXT };
+
+void FindStyle(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, const char* primitive, StyleKind kind, int n,
+               bool once, int color) {
+  const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
+  if (!file->schema || !hooks.DrawingREPCode) return;
+  GDBShape* shape = Info(layer)->shape;
+  const bool text = kind == S_TEXT;
+  const int code = hooks.DrawingREPCode(
+      file->schema, primitive, n, shape->pasRecord[F_LAYER].s, shape->pasRecord[F_TYPE].s, PackedColor(color),
+      text ? "DXFTextStyle" : "DXFLineType", text ? e->textStyle.c_str() : shape->pasRecord[F_LINETYPE].s,
+      text ? "Height" : "Width", text ? e->height : shape->pasRecord[F_WIDTH].d);
+  shape->pasRecord[F_REPCODE].i = code;
+  std::vector<int>& met = Info(layer)->codesMet;
+  if (once && std::find(met.begin(), met.end(), code) == met.end()) met.push_back(code);
+}
+
+void ApplyAttributes(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e) {
+  if (e->isInsert) {
+    for (size_t i = 1; i < file->entities.size(); i++)
+      if (file->entities[i]->inUse && file->entities[i]->isAttrib) file->entities[i]->held = true;
+    return;
+  }
+  if (Same(e->type, "ENDBLK")) {
+    ReleaseHeld(file);
+    return;
+  }
+  if (file->noShape || file->entities.size() < 2 || !file->entities[1]->isAttrib) return;
+  GDBShape* shape = Info(layer)->shape;
+  for (size_t i = 1; i < file->entities.size() && file->entities[i]->inUse; i++) {
+    const DXFEntity* a = file->entities[i].get();
+    if (!a->isAttrib) continue;
+    for (size_t j = 0; j < file->attDefs.size(); j++) {
+      const int field = kStandardFields + static_cast<int>(j);
+      if (field < layer->nFields && strcasecmp(a->name.c_str(), file->attDefs[j].tag.c_str()) == 0)
+        SetText(shape, field, a->text);
+    }
+  }
+}
+
+// Fills the layer's current shape from the entity just read; 0 for the
+// end of the ENTITIES section.
+int ConvertEntity(DXFFileInfo* file, GDBLayer_t* layer) {
+  DXFEntity* e = file->entities[0].get();
+  file->noShape = true;
+  if (Same(e->type, "ENDSEC") || Same(e->type, "EOF")) {
+    if (!file->levels.empty()) {  // a block cut short: back to the INSERT
+      EndInsertion(file);
+      return 1;
+    }
+    file->marksComplete = file->layerEnd = true;
+    return 0;
+  }
+  const bool inserting = !file->levels.empty();
+  if (!layer || (!inserting && strcasecmp(e->layer.c_str(), Info(layer)->name.c_str()) != 0)) return 1;
+  DXFLayerInfo* info = Info(layer);
+  ResetShape(layer);
+  GDBShape* shape = info->shape;
+  file->noShape = false;
+  for (int restarts = 0; restarts < 2; restarts++) {
+    SetText(shape, F_TYPE, e->type);
+    SetText(shape, F_LINETYPE, e->lineType.empty() || Same(e->lineType, "BYLAYER") ? info->lineType : e->lineType);
+    SetText(shape, F_LAYER, e->layer);
+    shape->pasRecord[F_WIDTH].d = e->width;
+    SetText(shape, F_HANDLE, e->handle);
+    if (std::fabs(e->extrusion[0]) >= 1e-9 || std::fabs(e->extrusion[1]) >= 1e-9 ||
+        std::fabs(e->extrusion[2] - 1) >= 1e-9) {
+      char text[160];
+      std::snprintf(text, sizeof text, "210\n%f\n220\n%f\n230\n%f\n", e->extrusion[0], e->extrusion[1],
+                    e->extrusion[2]);
+      SetText(shape, F_SPECIAL, text);
+    }
+    int color = e->color;
+    if (color == 256) color = std::min(std::abs(info->color), 255);
+    if (color < 0) color = 255;
+    if (color > 255) color = 255;
+    if (color == 7) color = 0;
+    shape->pasRecord[F_COLOR].i = color;
+    const std::string& t = e->type;
+    if (Same(t, "3DFACE")) {
+      AddVertex(file, layer, e->points[0]);
+      AddVertex(file, layer, e->points[1]);
+      AddVertex(file, layer, e->points[2]);
+      const GDBVertex& p3 = e->points[3];
+      AddVertex(file, layer, p3.x == 0 && p3.y == 0 && p3.z == 0 ? e->points[0] : p3);
+      shape->pasRecord[F_ATTRIBUTE].i = e->g70;
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 4, false, color);
+    } else if (Same(t, "ARC")) {
+      ArcVertices(file, layer, e);
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, false, color);
+    } else if (Same(t, "ATTDEF")) {
+      file->noShape = true;
+      if (file->collectAttDefs) {
+        bool known = false;
+        for (const DXFAttDef& d : file->attDefs)
+          known = known || (Same(d.prompt, e->text3.c_str()) && Same(d.tag, e->name.c_str()));
+        if (!known) file->attDefs.push_back({e->text3, e->name, e->g70});
+      }
+    } else if (Same(t, "CIRCLE")) {
+      CircleVertices(file, layer, e);
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, true, color);
+    } else if (Same(t, "ELLIPSE")) {
+      double angle = 0;
+      EllipseVertices(file, layer, e, &angle);
+      if (angle != 0) shape->pasRecord[F_ANGLE].f = static_cast<float>(angle);
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, false, color);
+    } else if (Same(t, "INSERT")) {
+      file->noShape = true;
+      ApplyAttributes(file, layer, e);
+      if (!StartInsertion(file, e)) ReleaseHeld(file);
+      return 1;
+    } else if (Same(t, "ENDBLK")) {
+      file->noShape = true;
+      ApplyAttributes(file, layer, e);
+      EndInsertion(file);
+      return 1;
+    } else if (Same(t, "LINE")) {
+      AddVertex(file, layer, e->points[0]);
+      AddVertex(file, layer, e->points[1]);
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, true, color);
+    } else if (Same(t, "MLINE")) {
+      if (!e->vertices.empty()) {
+        AddVertex(file, layer, e->points[0]);
+        for (const GDBVertex& v : e->vertices) AddVertex(file, layer, v);
+        if (e->g71 == 3) AddVertex(file, layer, e->points[0]);
+      }
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, false, color);
+    } else if (Same(t, "MTEXT") || Same(t, "TEXT")) {
+      const bool mtext = Same(t, "MTEXT");
+      AddVertex(file, layer, e->points[0]);
+      const GDBVertex& d = e->points[1];
+      const double angle =
+          mtext && !(d.x == 0 && d.y == 0 && d.z == 0) ? std::atan2(d.y, d.x) : ToRadians(file, e->g50, false);
+      shape->pasRecord[F_ANGLE].f = static_cast<float>(angle);
+      shape->pasRecord[F_ATTRIBUTE].i = e->g71;
+      shape->pasRecord[F_ALIGNMENT].i = e->g72;
+      SetText(shape, F_TEXT, mtext ? StripMText(e->text) : e->text);
+      shape->pasRecord[F_HEIGHT].d = e->height;
+      layer->nTextField = F_TEXT;
+      layer->nAngleField = F_ANGLE;
+      FindStyle(file, layer, e, "Vector - Text", S_TEXT, 5, true, color);
+    } else if (Same(t, "POINT")) {
+      AddVertex(file, layer, e->points[0]);
+      if (e->width == 0) shape->pasRecord[F_WIDTH].d = 0.2;
+      FindStyle(file, layer, e, "Point - Symbol", S_POINT, 4, true, color);
+    } else if (Same(t, "POLYLINE") || Same(t, "LWPOLYLINE")) {
+      PolylineVertices(file, layer);
+      shape->pasRecord[F_ATTRIBUTE].i = e->g70;
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, true, color);
+    } else if (Same(t, "SHAPE") || Same(t, "SPLINE")) {
+      file->noShape = true;
+    } else if (Same(t, "SOLID")) {
+      for (int k : {0, 1, 3, 2, 0}) AddVertex(file, layer, e->points[k]);
+      FindStyle(file, layer, e, "Polygon - Fill", S_FILL, 4, true, color);
+    } else if (Same(t, "TRACE")) {
+      for (int k = 0; k < 4; k++) AddVertex(file, layer, e->points[k]);
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, false, color);
+    } else if ((Same(t, "RAY") || Same(t, "XLINE")) && !file->scanning && file->extentsKnown) {
+      RayVertices(file, layer, e, Same(t, "RAY"));
+      FindStyle(file, layer, e, "Line - Solid", S_LINE, 5, false, color);
+    } else {
+      const char* as = nullptr;
+      for (const DXFClassDef& c : file->classes)
+        if (Same(c.recordName, t.c_str())) {
+          as = ClassType(c.className);
+          break;
+        }
+      if (!as || restarts > 0) {
+        file->noShape = true;
+        return 1;
+      }
+      e->type = as;
+      e->isInsert = Same(e->type, "INSERT");
+      continue;
+    }
+    break;
+  }
+  ApplyAttributes(file, layer, e);
+  return 1;
+}
+
+DXFEntity* NextFollower(DXFFileInfo* file, size_t* at) {
+  for (size_t i = *at + 1; i < file->entities.size(); i++)
+    if (!file->entities[i]->held && !file->entities[i]->inUse) {
+      *at = i;
+      file->entities[i]->inUse = true;
+      return file->entities[i].get();
+    }
+  file->entities.push_back(std::make_unique<DXFEntity>());
+  *at = file->entities.size() - 1;
+  DXFEntity* e = file->entities.back().get();
+  ResetRecord(e, file);
+  e->inUse = true;
+  return e;
+}
+
+void UpdateLayerMarks(DXFFileInfo* file) {
+  if (file->marksComplete || !file->levels.empty()) return;
+  const DXFEntity* e = file->entities[0].get();
+  if (Same(e->type, "ENDSEC")) return;
+  const int n = LayerByName(file, e->layer);
+  if (n < 0) return;
+  DXFLayerInfo* info = Info(file->layers[n]);
+  const std::string start = "Start_" + info->name, end = "End_" + info->name;
+  if (!info->hasStartMark) {
+    LSCCacheCopyMark(file->reader, "CURRENT_ENTITY_POSITION___", start.c_str());
+    info->hasStartMark = true;
+  }
+  int64_t old = 0, next = 0;
+  if (!LSCCacheMarkPosition(file->reader, end.c_str(), &old) ||
+      (LSCCacheMarkPosition(file->reader, "NEXT_ENTITY_POSITION___", &next) && old < next))
+    LSCCacheCopyMark(file->reader, "NEXT_ENTITY_POSITION___", end.c_str());
+}
+
+// Reads the entity at the current group with its followers; 0 at the end
+// of the entities, of the file or of the layer's entities.
+int ReadEntityGroups(DXFFileInfo* file, GDBLayer_t* layer) {
+  for (auto& e : file->entities) {
+    ResetRecord(e.get(), file);
+    if (!e->held) e->inUse = false;
+  }
+  file->entities[0]->inUse = true;
+  if (!file->group) return 0;
+  LSCCacheSetMark(file->reader, "CURRENT_ENTITY_POSITION___");
+  if (file->marksComplete && layer) {
+    const std::string end = "End_" + Info(layer)->name;
+    if (!LSCCacheMarkBefore(file->reader, end.c_str(), "CURRENT_ENTITY_POSITION___")) {
+      file->layerEnd = true;
+      return 0;
+    }
+  }
+  file->entityReads++;
+  size_t at = 0;
+  DXFEntity* record = file->entities[0].get();
+  for (;;) {
+    Store(record, file->group);
+    if (!Next(file)) break;
+    if (file->group->code == 0) {
+      if (ValueIs(file->group, "VERTEX") || ValueIs(file->group, "SEQEND") || ValueIs(file->group, "ATTRIB")) {
+        record = NextFollower(file, &at);
+        continue;
+      }
+      break;
+    }
+  }
+  LSCCacheSetMark(file->reader, "NEXT_ENTITY_POSITION___");
+  UpdateLayerMarks(file);
+  return 1;
+}
+
+int ReadEntity(DXFFileInfo* file, GDBLayer_t* layer) {
+  if (!ReadEntityGroups(file, layer)) return 0;
+  return ConvertEntity(file, layer);
+}
+
+// ---- the scan ----
+
+void Scan(DXFFileInfo* file) {
+  if (!file->entitiesScanned) return;
+  file->scanning = true;
+  LSCCacheSeekMark(file->reader, "ENTITIES");
+  Next(file);
+  file->positioned = -1;
+  int entities = 0;
+  while (ReadEntityGroups(file, nullptr)) {
+    entities++;
+    const DXFEntity* e = file->entities[0].get();
+    if (Same(e->type, "ENDSEC") && file->levels.empty()) {
+      file->marksComplete = file->layerEnd = true;
+      break;
+    }
+    const bool inserting = !file->levels.empty();
+    int n = inserting && file->insertLayer >= 0 ? file->insertLayer : LayerByName(file, e->layer);
+    if (n < 0) {
+      NewNamedLayer(file, e->layer);
+      n = static_cast<int>(file->layers.size()) - 1;
+    }
+    GDBLayer_t* layer = file->layers[n];
+    DXFLayerInfo* info = Info(layer);
+    int64_t entityStart = 0;
+    LSCCacheMarkPosition(file->reader, "CURRENT_ENTITY_POSITION___", &entityStart);
+    if (!inserting && e->isInsert) file->insertLayer = n;
+    ConvertEntity(file, layer);
+    if (file->levels.empty()) file->insertLayer = -1;
+    if (inserting) {
+      info->hasIndex = false;
+      info->index.clear();
+    }
+    if (!file->noShape) {
+      info->shapeCount++;
+      const GDBShape* s = info->shape;
+      if (s->nVertices == 1)
+        info->points++;
+      else if (s->nVertices >= 2 && LSCVertexEqual(&s->pasVertices[0], &s->pasVertices[s->nVertices - 1]))
+        info->polygons++;
+      else if (s->nVertices >= 2)
+        info->lines++;
+      if (info->hasIndex) info->index.push_back(entityStart);
+    }
+  }
+  for (GDBLayer_t* layer : file->layers) {
+    DXFLayerInfo* info = Info(layer);
+    _GDBSetNumShapes(layer, info->shapeCount);
+    GDBSetNumOfShapesByType(layer, info->points, info->lines, info->polygons);
+  }
+  Debug("  %d entities", entities);
+  file->noShape = false;
+  file->scanning = false;
+  GoTo(file, "ENTITIES");
+  file->positioned = -1;
+}
+
+// ---- opening and closing ----
+
+void Release(DXFFileInfo* file) {
+  for (GDBLayer_t* layer : file->layers) FreeLayer(layer);
+  file->layers.clear();
+  if (file->reader) {
+    LSCCacheClose(file->reader);
+    LSCCacheFree(file->reader);
+  }
+  DestroyStringList(file->kept);
+  if (file->schema && GDBGetSchemaHooks().FreeSchema) GDBGetSchemaHooks().FreeSchema(file->schema);
+  if (file->handle) {
+    IMPTrapHere([&] {
+      if (RawPromote(file->handle)) RawClose(file->handle);
+    });
+    fpDealloc(file->handle);
+  }
+  delete file;
+}
+
+std::string SchemaPath(const DXFFileInfo* file) { return file->directory + "default.sma"; }
+
+}  // namespace
+
+FILE* DXFOpen(const char* path, const char* mode) {
+  Debug("[DXF] reader 1.0\n");
+  return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
+    if (!mode || strcasecmp(mode, "r") != 0)
+      IMPError(11, IMP_ERROR,
+               "@UnableToOpenDFXfilesForUpdate_EXP_:Unable to open DXF files for update access\nAccess string `%s' "
+               "illegal.\n",
+               mode ? mode : "");
+    LSCCache_t* reader = LSCCacheOpen(path, DXF_FORMAT, 0, 0, 1000);
+    if (!reader) return nullptr;
+    auto* file = new DXFFileInfo;
+    file->reader = reader;
+    file->entities.push_back(std::make_unique<DXFEntity>());
+    file->handle = static_cast<FILE*>(fpAlloc(path, DXF_FORMAT, nullptr));
+    fpSETflag(file->handle, 1);
+    IMPTrapHere([&] { RawDefine(file->handle, 512, 512, 0, 1, 0, 0); });
+    file->next = gFiles;
+    gFiles = file;
+    // Whatever fails from here on closes the file again.
+    struct Unwind {
+      DXFFileInfo* file;
+      ~Unwind() {
+        if (file) DXFClose(file->handle);
+      }
+    } unwind{file};
+
+    const char* slash = std::strrchr(path, '/');
+    file->directory = slash ? std::string(path, slash - path + 1) : std::string();
+    const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
+    if (hooks.ReadSchema) {
+      file->schema = hooks.ReadSchema(SchemaPath(file).c_str());
+      const struct {
+        int type;
+        const char* name;
+      } keys[] = {{0, "Layer"},        {0, "EntityType"}, {1, "DXFColor"}, {0, "DXFLineType"},
+                  {0, "DXFTextStyle"}, {2, "Width"},      {2, "Height"}};
+      if (file->schema && hooks.AddSchemaKey)
+        for (const auto& k : keys) hooks.AddSchemaKey(file->schema, k.type, k.name);
+    }
+
+    if (!ReadHeader(file)) {
+      Debug("Error ParsingHeaderf\n");
+      return nullptr;
+    }
+    if (!ReadClasses(file)) {
+      Debug("Error ParsingClasses\n");
+      return nullptr;
+    }
+    if (!ReadTables(file)) {
+      Debug("Error ParsingTables\n");
+      return nullptr;
+    }
+    if (!ReadBlocks(file)) {
+      Debug("Error ParsingBlocks\n");
+      return nullptr;
+    }
+    if (!IsSection(file, "ENTITIES")) {
+      Debug("Error IsSection\n");
+      return nullptr;
+    }
+    Next(file);
+    LSCCacheSetMark(file->reader, "ENTITIES");
+    while (file->group && !ValueIs(file->group, "ENDSEC")) Next(file);
+    if (file->group) {
+      std::string unknown;
+      while (Next(file) && !ValueIs(file->group, "EOF")) KeepGroup(file->group, &unknown);
+      if (!unknown.empty()) KeepText(&file->kept, "DXF_UNKNOWN_SECTIONS", unknown);
+    }
+    if (file->layers.empty()) {
+      GoTo(file, "ENTITIES");
+      for (; file->group && !ValueIs(file->group, "ENDSEC"); Next(file))
+        if (file->group->code == 8 && LayerByName(file, file->group->value) < 0)
+          NewNamedLayer(file, file->group->value);
+    }
+    file->entitiesScanned = true;
+    file->collectAttDefs = true;
+    Scan(file);
+    file->collectAttDefs = false;
+    for (GDBLayer_t* layer : file->layers) {
+      for (const DXFAttDef& d : file->attDefs) {
+        char* name = GDBGetUniqueFieldName(layer, d.prompt.empty() ? d.tag.c_str() : d.prompt.c_str());
+        GDBDefineNewField(layer, name, nullptr, GDB_FIELD_STRING, nullptr, nullptr);
+        std::free(name);
+      }
+      NewShape(layer);
+      Info(layer)->currentId = -1;
+    }
+    GoTo(file, "ENTITIES");
+    unwind.file = nullptr;
+    return file->handle;
+  });
+}
+
+int DXFClose(FILE* fp) {
+  DXFFileInfo* file = Find(fp);
+  if (!file) {
+    IMPErrChar(177, IMP_ERROR, "fp", fp2name(fp));
+    return -1;
+  }
+  gFiles = file->next;
+  // The schema goes back beside the file; a folder that cannot take it
+  // costs the user nothing but a trace.
+  const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
+  if (file->mode == "r" && file->schema && hooks.WriteSchema &&
+      !IMPTrapHere([&] { hooks.WriteSchema(file->schema, SchemaPath(file).c_str()); }))
+    Debug("Unable to write the Schema file\n");
+  Release(file);
+  return 0;
+}
+
+int DXFGetNextShapeId(GDBLayer_t* layer, int previous) {
+  DXFFileInfo* file = OwnerOf(layer);
+  if (!file || !file->entitiesScanned || file->scanning) return -1;
+  return IMPTrapValue(-1, [&]() -> int {
+    DXFLayerInfo* info = Info(layer);
+    const int n = layer->nSegment - 1;
+    auto toStart = [&]() -> bool {
+      const std::string start = "Start_" + info->name;
+      file->layerEnd = false;
+      if (info->hasStartMark) {
+        GoTo(file, start.c_str());
+      } else if (!file->marksComplete) {
+        GoTo(file, "ENTITIES");
+      } else {
+        GoTo(file, "ENTITIES");
+        info->currentId = -1;
+        file->positioned = -1;
+        return false;
+      }
+      info->currentId = -1;
+      while (!file->levels.empty()) PopLevel(file);
+      ReleaseHeld(file);
+      return true;
+    };
+    if (file->positioned != n) {
+      file->positioned = n;
+      if (!toStart()) return -1;
+    }
+    if (previous < info->currentId && !toStart()) return -1;
+    if (info->currentId == previous + 1) return info->currentId;
+    if (file->layerEnd) {
+      GoTo(file, "ENTITIES");
+      info->currentId = -1;
+      file->positioned = -1;
+      return -1;
+    }
+    const int want = previous + 1;
+    if (want < info->shapeCount && info->hasIndex && want < static_cast<int>(info->index.size())) {
+      const int64_t here = LSCCacheLastPosition(file->reader);
+      LSCCacheSeek(file->reader, info->index[want]);
+      Next(file);
+      if (ReadEntity(file, layer) && !file->noShape) {
+        info->currentId = want;
+        return want;
+      }
+      LSCCacheSeek(file->reader, here);
+      Next(file);
+      file->noShape = false;
+    }
+    while (info->currentId <= previous) {
+      if (!ReadEntity(file, layer)) {
+        info->allRead = true;
+        return -1;
+      }
+      if (file->noShape) {
+        file->noShape = false;
+        continue;
+      }
+      info->currentId++;
+      if (info->currentId >= info->shapeCount) {
+        info->shapeCount = info->currentId + 1;
+        _GDBSetNumShapes(layer, info->shapeCount);
+      }
+    }
+    return info->currentId;
+  });
+}
+
+GDBShape* DXFGetShape(GDBLayer_t* layer, int id) {
+  DXFFileInfo* file = OwnerOf(layer);
+  if (!file || id < 0) return nullptr;
+  DXFLayerInfo* info = Info(layer);
+  if (id == info->currentId) return info->shape;
+  if (id >= info->shapeCount) return nullptr;
+  if (DXFGetNextShapeId(layer, id - 1) == id) return info->shape;
+  for (int at = DXFGetNextShapeId(layer, -1); at != -1; at = DXFGetNextShapeId(layer, at))
+    if (at == id) return info->shape;
+  return nullptr;
+}
+
+GDBLayer_t* DXFGetLayer(FILE* fp, int segment) {
+  DXFFileInfo* file = Find(fp);
+  if (!file || segment < 1 || segment > static_cast<int>(file->layers.size())) return nullptr;
+  return file->layers[segment - 1];
+}
+
+int DXFLayerCount(FILE* fp) {
+  DXFFileInfo* file = Find(fp);
+  return file ? static_cast<int>(file->layers.size()) : 0;
+}
+
+const char* DXFFetchKeptText(FILE* fp, int segment, const char* key) {
+  DXFFileInfo* file = Find(fp);
+  if (!file) return nullptr;
+  if (segment == 0) return FetchAuxEntry(file->kept, key);
+  GDBLayer_t* layer = DXFGetLayer(fp, segment);
+  return layer ? FetchAuxEntry(Info(layer)->kept, key) : nullptr;
+}
+
+int64_t DXFEntityReads(FILE* fp) {
+  DXFFileInfo* file = Find(fp);
+  return file ? file->entityReads : 0;
+}
+
+int DXFBlockInfo(FILE* fp, int index, const char** name, double base[3]) {
+  DXFFileInfo* file = Find(fp);
+  if (!file || index < 0 || index >= static_cast<int>(file->blocks.size())) return 0;
+  *name = file->blocks[index].name.c_str();
+  std::memcpy(base, file->blocks[index].base, 3 * sizeof(double));
+  return 1;
+}
+
+int DXFExtents(FILE* fp, double minimum[3], double maximum[3]) {
+  DXFFileInfo* file = Find(fp);
+  if (!file) return 0;
+  std::memcpy(minimum, file->extMin, 3 * sizeof(double));
+  std::memcpy(maximum, file->extMax, 3 * sizeof(double));
+  return file->extentsKnown ? 1 : 0;
+}
+
+int DXFAllShapesRead(GDBLayer_t* layer) { return OwnerOf(layer) && Info(layer)->allRead ? 1 : 0; }
+
+int DXFLayerHasIndex(GDBLayer_t* layer) { return OwnerOf(layer) && Info(layer)->hasIndex ? 1 : 0; }
