@@ -174,12 +174,3 @@ void OwnParameterFile::Forget() {
   IMPSetPRMFilename(nullptr);
 }
 
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(p), 0) << command << "\n" << out;
-  return out;
-}

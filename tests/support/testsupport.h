@@ -48,9 +48,6 @@ class TempDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 // The whole contents of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
-// What a shell command printed on its standard output; a failing exit
-// status fails the calling test.
-std::string CommandOutput(const std::string& command);
 // Points the stream's descriptor at the folder, so that every later read
 // of the stream fails.
 void BreakReads(FILE* stream, const std::string& folder);

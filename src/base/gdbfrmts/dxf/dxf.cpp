@@ -1497,6 +1497,9 @@ FILE* DXFOpen(const char* path, const char* mode) {
     Scan(file);
     file->collectAttDefs = false;
     for (GDBLayer_t* layer : file->layers) {
+      // The shape's record goes before the fields it was made for change.
+      GDBShapeFree(layer, Info(layer)->shape);
+      Info(layer)->shape = nullptr;
       for (const DXFAttDef& d : file->attDefs) {
         char* name = GDBGetUniqueFieldName(layer, d.prompt.empty() ? d.tag.c_str() : d.prompt.c_str());
         GDBDefineNewField(layer, name, nullptr, GDB_FIELD_STRING, nullptr, nullptr);

@@ -239,6 +239,189 @@ TEST(DXF, ReadsDrawingsOfAnotherProgram) {
     }
 }
 
+// The sections' cases: layer order and names, header variables, kept
+// texts, block base points and the access mode.
+TEST(DXF, FileStructure) {
+  TempDir dir;
+  const std::string line = "0\nLINE\n8\nB\n10\n0\n20\n0\n11\n4\n21\n3\n";
+  {
+    Open f(dir, Dxf(line, LayerTable({{"B", 1}, {"a", 2}, {"0", 3}, {"VERYLONGLAYERNAME", 4}})));
+    ASSERT_TRUE(f.fp);
+    ASSERT_EQ(DXFLayerCount(f.fp), 4);
+    const char* names[] = {"0", "a", "B", "VERYLONG"};
+    for (int n = 1; n <= 4; n++) EXPECT_STREQ(f.Layer(n)->pszName, names[n - 1]);
+    EXPECT_STREQ(f.Layer(4)->pszDescription, "VERYLONGLAYERNAME");
+    // The layer's record is kept as a template for its name.
+    const char* kept = DXFFetchKeptText(f.fp, 3, "DXF_LAYER");
+    ASSERT_TRUE(kept);
+    EXPECT_NE(std::string(kept).find("  2\n%s\n"), std::string::npos) << kept;
+    EXPECT_EQ(DXFFetchKeptText(f.fp, 0, "DXF_UNKNOWN_SECTIONS"), nullptr);
+  }
+  {
+    // Extents of no size leave them to the scan, which sees the block's
+    // vertices where the INSERT puts them; $EXTMAX without z is followed
+    // by a variable that is still read.
+    const std::string header = "9\n$EXTMIN\n10\n1\n20\n1\n30\n0\n9\n$EXTMAX\n10\n1\n20\n1\n9\n$TEXTSIZE\n40\n2.5\n";
+    const std::string blocks =
+        "0\nBLOCK\n8\n0\n2\nB1\n70\n0\n10\n5.0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n5\n20\n0\n11\n6\n21\n1\n0\nENDBLK\n";
+    Open f(dir, Dxf(line + "0\nINSERT\n8\nB\n2\nB1\n10\n100\n20\n200\n0\nTEXT\n8\nB\n10\n0\n20\n0\n1\nt\n", "", header,
+                    blocks, "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n0\nENDSEC\n"));
+    ASSERT_TRUE(f.fp);
+    double lo[3], hi[3];
+    ASSERT_EQ(DXFExtents(f.fp, lo, hi), 1);
+    EXPECT_DOUBLE_EQ(lo[0], 0);
+    EXPECT_DOUBLE_EQ(hi[0], 101);
+    EXPECT_DOUBLE_EQ(hi[1], 201);
+    const char* name;
+    double base[3];
+    ASSERT_EQ(DXFBlockInfo(f.fp, 0, &name, base), 1);
+    EXPECT_STREQ(name, "B1");
+    EXPECT_EQ(base[0], -5.0);
+    const std::vector<Shape> shapes = ReadLayer(f.Layer(1));
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[1].v[0].x, 100);
+    GDBShape* text = DXFGetShape(f.Layer(1), 2);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->pasRecord[11].d, 2.5);
+    const char* unknown = DXFFetchKeptText(f.fp, 0, "DXF_UNKNOWN_SECTIONS");
+    ASSERT_TRUE(unknown);
+    EXPECT_STREQ(unknown, "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n  0\nENDSEC\n");
+    EXPECT_NE(std::string(DXFFetchKeptText(f.fp, 0, "DXF_HEADER")).find("$TEXTSIZE"), std::string::npos);
+  }
+  {
+    TraceCapture trace;
+    Open f(dir, Dxf(line, "", "9\n$TEXTSIZE\n70\n1\n"));
+    EXPECT_EQ(f.fp, nullptr);
+    EXPECT_NE(gTrace.find("Error ParsingHeaderf\n"), std::string::npos);
+  }
+  const std::string path = dir.file("t.dxf");
+  EXPECT_EQ(DXFOpen(path.c_str(), "r+"), nullptr);
+  EXPECT_EQ(IMPErrno(), 11);
+  EXPECT_NE(std::string(IMPErrString()).find("Unable to open DXF files for update access"), std::string::npos);
+  // Files cut inside their tables or blocks do not open.
+  const std::string whole = Dxf(line, LayerTable({{"B", 1}}), "", "0\nBLOCK\n2\nX\n10\n0\n20\n0\n0\nENDBLK\n");
+  for (const char* cut : {"ENDTAB", "ENDBLK"}) {
+    Open f(dir, whole.substr(0, whole.find(cut)));
+    EXPECT_EQ(f.fp, nullptr) << cut;
+  }
+}
+
+namespace {
+
+// One entity (or several) on layer L, whose colour and line type the
+// table gives, read back as the shapes of layer L.
+std::vector<Shape> ShapesOf(const std::string& entities, const std::string& blocks = "", int layerColor = 7,
+                            const std::string& classes = "") {
+  TempDir dir;
+  std::string text = Dxf(entities, LayerTable({{"L", layerColor}, {"M", 1}}), "", blocks);
+  if (!classes.empty()) text = "0\nSECTION\n2\nCLASSES\n" + classes + "0\nENDSEC\n" + text;
+  Open f(dir, text);
+  EXPECT_TRUE(f.fp);
+  if (!f.fp) return {};
+  return ReadLayer(f.Layer(DXFGetLayer(f.fp, 1)->pszName == std::string("L") ? 1 : 2));
+}
+
+std::vector<GDBVertex> Ring(std::initializer_list<std::pair<double, double>> xy) {
+  std::vector<GDBVertex> v;
+  for (const auto& p : xy) v.push_back({p.first, p.second, 0});
+  return v;
+}
+
+void ExpectVertices(const std::vector<GDBVertex>& got, const std::vector<GDBVertex>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); i++) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+  }
+}
+
+}  // namespace
+
+// The entities' cases, each a small file.
+TEST(DXF, EntitiesToShapes) {
+  const std::string arc90 = "0\nARC\n8\nL\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n";
+  // A LINE on another layer gives nothing here.
+  EXPECT_TRUE(ShapesOf("0\nLINE\n8\nM\n10\n0\n20\n0\n11\n1\n21\n1\n").empty());
+  // Colours: 7 is black as 0, a negative one 255, BYLAYER the layer's.
+  struct ColorCase {
+    std::string group;
+    int layerColor, color;
+  };
+  for (const ColorCase& c : {ColorCase{"62\n7\n", 1, 0}, ColorCase{"62\n-3\n", 1, 255}, ColorCase{"", 7, 0},
+                             ColorCase{"", -5, 5}, ColorCase{"62\n300\n", 1, 255}}) {
+    const std::vector<Shape> s = ShapesOf("0\nPOINT\n8\nL\n" + c.group + "10\n1\n20\n2\n", "", c.layerColor);
+    ASSERT_EQ(s.size(), 1u) << c.group;
+    EXPECT_EQ(s[0].color, c.color) << c.group << " on " << c.layerColor;
+    EXPECT_EQ(s[0].width, 0.2);  // a point without thickness
+  }
+  for (const char* type : {"6\nBYLAYER\n", ""}) {
+    const std::vector<Shape> s = ShapesOf(std::string("0\nLINE\n8\nL\n") + type + "10\n0\n20\n0\n11\n1\n21\n1\n");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].lineType, "DASHED");
+  }
+  std::vector<Shape> s = ShapesOf("0\nLWPOLYLINE\n8\nL\n90\n3\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n");
+  ASSERT_EQ(s.size(), 1u);
+  ExpectVertices(s[0].v, Ring({{0, 0}, {1, 0}, {1, 1}, {0, 0}}));
+  s = ShapesOf("0\nMTEXT\n8\nL\n10\n0\n20\n0\n1\n{\\fArial;Hello}\\PWorld\n");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].text, "Hello\nWorld");
+  s = ShapesOf(arc90 + "0\nARC\n8\nL\n10\n0\n20\n0\n40\n1\n50\n350\n51\n10\n0\nCIRCLE\n8\nL\n10\n0\n20\n0\n40\n1\n");
+  ASSERT_EQ(s.size(), 3u);
+  ASSERT_EQ(s[0].v.size(), 11u);
+  EXPECT_NEAR(s[0].v[10].x, 0, 1e-9);
+  EXPECT_NEAR(s[0].v[10].y, 1, 1e-9);
+  ASSERT_EQ(s[1].v.size(), 10u + static_cast<size_t>(20 * M_PI / 180));
+  EXPECT_NEAR(std::atan2(s[1].v.front().y, s[1].v.front().x), -10 * M_PI / 180, 1e-9);
+  EXPECT_NEAR(std::atan2(s[1].v.back().y, s[1].v.back().x), 10 * M_PI / 180, 1e-9);
+  EXPECT_EQ(s[2].v.size(), 17u);
+  s = ShapesOf("0\nSOLID\n8\nL\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n13\n1\n23\n1\n");
+  ASSERT_EQ(s.size(), 1u);
+  ExpectVertices(s[0].v, Ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
+
+  // Insertions: scales 0 count as 1; a mirroring one reverses its arcs
+  // until its ENDBLK; the block's layer-0 entities go to the INSERT's.
+  const std::string blocks =
+      "0\nBLOCK\n8\n0\n2\nARCS\n10\n0\n20\n0\n0\nARC\n8\n0\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n"
+      "0\nENDBLK\n8\n0\n";
+  s = ShapesOf(
+      "0\nINSERT\n8\nL\n2\nARCS\n10\n10\n20\n0\n41\n0\n42\n0\n43\n0\n0\nINSERT\n8\nL\n2\nARCS\n10\n0\n20\n0\n"
+      "41\n-1\n" +
+          arc90,
+      blocks);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].layer, "0");
+  EXPECT_NEAR(s[0].v.front().x, 11, 1e-9);  // scale 1 at (10, 0)
+  EXPECT_NEAR(s[1].v.front().y, 1, 1e-9);   // mirrored: from (-0, 1) back to (-1, 0)
+  EXPECT_NEAR(s[1].v.back().x, -1, 1e-9);
+  EXPECT_NEAR(s[2].v.front().x, 1, 1e-9);  // after the ENDBLK: in order again
+
+  // ATTRIBs of an INSERT become the values of its block's shapes.
+  const std::string attBlock =
+      "0\nBLOCK\n2\nTAGGED\n10\n0\n20\n0\n0\nATTDEF\n8\n0\n10\n0\n20\n0\n1\n\n2\nOWNER\n3\nOwner name\n"
+      "0\nPOINT\n8\n0\n10\n1\n20\n1\n0\nENDBLK\n";
+  s = ShapesOf(
+      "0\nINSERT\n8\nL\n66\n1\n2\nTAGGED\n10\n0\n20\n0\n0\nATTRIB\n8\nL\n10\n0\n20\n0\n2\nOWNER\n1\nJane\n"
+      "0\nSEQEND\n",
+      attBlock);
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_EQ(s[0].extra.size(), 1u);
+  EXPECT_EQ(s[0].extra[0], "Jane");
+
+  // A class's record name used as an entity type converts by its class.
+  s = ShapesOf("0\nMYPOLY\n8\nL\n10\n0\n20\n0\n10\n2\n20\n0\n", "", 7,
+               "0\nCLASS\n1\nMYPOLY\n2\nAcDbPolyline\n3\napp\n");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].type, "POLYLINE");
+  EXPECT_EQ(s[0].v.size(), 2u);
+
+  // A further 20 group with no vertex begun is a corrupted file.
+  TempDir dir;
+  Open f(dir, Dxf("0\nLINE\n8\nL\n10\n0\n20\n0\n20\n5\n"));
+  EXPECT_EQ(f.fp, nullptr);
+  EXPECT_EQ(IMPErrno(), 11);
+  EXPECT_NE(std::string(IMPErrString()).find("Unable to open corrupted DXF file."), std::string::npos);
+}
+
 TEST(DXF, OpensAFileOfOnlyEntities) {
   TempDir dir;
   Open f(dir, Dxf("0\nLINE\n8\nroads\n10\n0\n20\n0\n11\n1\n21\n2\n0\nPOINT\n8\nwells\n10\n5\n20\n6\n"));
