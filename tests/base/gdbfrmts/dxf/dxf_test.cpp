@@ -19,6 +19,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/low/imperror.h"
+#include "base/omxrst/omxinit.h"
 #include "testsupport.h"
 
 namespace dxf_test {
@@ -420,6 +421,115 @@ TEST(DXF, EntitiesToShapes) {
   EXPECT_EQ(f.fp, nullptr);
   EXPECT_EQ(IMPErrno(), 11);
   EXPECT_NE(std::string(IMPErrString()).find("Unable to open corrupted DXF file."), std::string::npos);
+}
+
+// Shapes by id: one entity read per shape in order, jumps back through the
+// index, layers interleaved with others, and the end of a layer.
+TEST(DXF, ShapesById) {
+  TempDir dir;
+  std::string entities;
+  for (int i = 0; i < 10; i++) {
+    const std::string x = std::to_string(i);
+    entities += "0\nPOINT\n8\nA\n10\n" + x + "\n20\n0\n0\nPOINT\n8\nB\n10\n" + x + "\n20\n1\n";
+  }
+  const std::string blocks = "0\nBLOCK\n2\nP\n10\n0\n20\n0\n0\nPOINT\n8\n0\n10\n0\n20\n0\n0\nENDBLK\n";
+  entities += "0\nINSERT\n8\nC\n2\nP\n10\n7\n20\n7\n0\nPOINT\n8\nC\n10\n8\n20\n8\n";
+  Open f(dir, Dxf(entities, "", "", blocks));
+  ASSERT_TRUE(f.fp);
+  GDBLayer_t* a = f.Layer(1);
+  GDBLayer_t* b = f.Layer(2);
+  GDBLayer_t* c = f.Layer(3);
+  ASSERT_STREQ(a->pszName, "A");
+  for (int id = 0; id < 3; id++) {
+    const int64_t before = DXFEntityReads(f.fp);
+    GDBShape* shape = DXFGetShape(a, id);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->pasVertices[0].x, id);
+    if (id > 0) EXPECT_EQ(DXFEntityReads(f.fp) - before, 1) << id;
+  }
+  ASSERT_TRUE(DXFGetShape(a, 9));
+  const int64_t before = DXFEntityReads(f.fp);
+  GDBShape* five = DXFGetShape(a, 5);
+  ASSERT_TRUE(five);
+  EXPECT_EQ(five->pasVertices[0].x, 5);
+  EXPECT_EQ(DXFEntityReads(f.fp) - before, 1);
+  // The other layer's shapes, between its own marks.
+  const std::vector<Shape> bs = ReadLayer(b);
+  ASSERT_EQ(bs.size(), 10u);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(bs[i].v[0].x, i);
+  EXPECT_EQ(DXFAllShapesRead(b), 1);
+  EXPECT_EQ(DXFGetNextShapeId(b, 9), -1);
+  EXPECT_EQ(DXFLayerHasIndex(a), 1);
+  // The layer that received the block's point keeps no index and still
+  // reads in order, the block's point first.
+  EXPECT_EQ(DXFLayerHasIndex(c), 0);
+  const std::vector<Shape> cs = ReadLayer(c);
+  ASSERT_EQ(cs.size(), 2u);
+  EXPECT_EQ(cs[0].v[0].x, 7);
+  EXPECT_EQ(cs[1].v[0].x, 8);
+  GDBShape* first = DXFGetShape(c, 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->pasVertices[0].x, 7);
+}
+
+// Hostile files end in an error or a bounded result, quickly.
+TEST(DXF, HostileInput) {
+  const auto start = std::chrono::steady_clock::now();
+  // A block that inserts itself, and two that insert each other.
+  const std::string loops =
+      "0\nBLOCK\n2\nSELF\n10\n0\n20\n0\n0\nPOINT\n8\n0\n10\n1\n20\n1\n0\nINSERT\n8\n0\n2\nSELF\n10\n1\n20\n0\n"
+      "0\nENDBLK\n0\nBLOCK\n2\nP1\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nP2\n10\n0\n20\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nP2\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nP1\n10\n0\n20\n0\n0\nENDBLK\n";
+  std::vector<Shape> s = ShapesOf(
+      "0\nINSERT\n8\nL\n2\nSELF\n10\n0\n20\n0\n0\nINSERT\n8\nL\n2\nP1\n10\n0\n20\n0\n0\nPOINT\n8\nL\n10\n3\n20\n3\n",
+      loops);
+  ASSERT_EQ(s.size(), 2u);  // the block's point once, then the last point
+  EXPECT_EQ(s[1].v[0].x, 3);
+  // A huge circle has as many segments as the longest arc.
+  s = ShapesOf("0\nCIRCLE\n8\nL\n10\n0\n20\n0\n40\n1e12\n");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].v.size(), 361u);
+  // Face numbers beyond the polyface's vertices link nothing.
+  s = ShapesOf(
+      "0\nPOLYLINE\n8\nL\n66\n1\n70\n64\n10\n0\n20\n0\n0\nVERTEX\n8\nL\n70\n192\n10\n0\n20\n0\n0\nVERTEX\n8\nL\n"
+      "70\n192\n10\n1\n20\n0\n0\nVERTEX\n8\nL\n70\n128\n10\n0\n20\n0\n71\n1\n72\n99\n73\n-2000000000\n74\n2\n"
+      "0\nSEQEND\n");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_LE(s[0].v.size(), 3u);
+  // A long text is held whole.
+  const std::string longText(2000, 'w');
+  s = ShapesOf("0\nTEXT\n8\nL\n10\n0\n20\n0\n1\n" + longText + "\n");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].text, longText);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// Closing writes the representation schema into the file's folder; a
+// folder that cannot take it does not fail the close.
+TEST(DXF, CloseWritesTheSchema) {
+  OMXInitLayer();
+  TempDir dir;
+  {
+    Open f(dir, Dxf("0\nLINE\n8\nL\n10\n0\n20\n0\n11\n1\n21\n1\n"));
+    ASSERT_TRUE(f.fp);
+    GDBShape* line = DXFGetShape(f.Layer(1), 0);
+    ASSERT_TRUE(line);
+    EXPECT_GT(line->pasRecord[0].i, 0);  // a representation code of the schema
+    EXPECT_EQ(DXFClose(f.fp), 0);
+    f.fp = nullptr;
+  }
+  const std::string schema = ReadFile(dir.file("default.sma"));
+  EXPECT_EQ(schema.rfind("Schema 3.0", 0), 0u) << schema;
+  EXPECT_NE(schema.find("Line - Solid"), std::string::npos) << schema;
+
+  TempDir other;
+  ASSERT_EQ(mkdir(other.file("default.sma").c_str(), 0755), 0);  // not a file that can be written
+  Open f(other, Dxf("0\nLINE\n8\nL\n10\n0\n20\n0\n11\n1\n21\n1\n"));
+  ASSERT_TRUE(f.fp);
+  chmod(other.path().c_str(), 0555);
+  EXPECT_EQ(DXFClose(f.fp), 0);
+  f.fp = nullptr;
+  chmod(other.path().c_str(), 0755);
 }
 
 TEST(DXF, OpensAFileOfOnlyEntities) {
