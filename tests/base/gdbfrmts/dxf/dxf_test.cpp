@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,67 +107,74 @@ struct Open {
 // block expansion), one line per shape, layer by layer in file order.
 const char* const kDrawingScript = R"PY(import ezdxf, sys
 from ezdxf.math import Vec3
-ver, path = sys.argv[1], sys.argv[2]
-doc = ezdxf.new(ver)
-for name, col in (("B", 3), ("a", 7)):
-    doc.layers.add(name, color=col)
-msp = doc.modelspace()
-blk = doc.blocks.new("BOX", base_point=(1, 1))
-blk.add_line((1, 1), (3, 1), dxfattribs={"layer": "0", "color": 4})
-blk.add_line((3, 1), (3, 4), dxfattribs={"layer": "0", "color": 5})
-msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "B", "color": 1})
-msp.add_point((2.5, 3.25), dxfattribs={"layer": "a"})
-msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)], dxfattribs={"layer": "B", "color": 2})
-msp.add_3dface([(0, 0, 1), (1, 0, 2), (1, 1, 3), (0, 1, 4)], dxfattribs={"layer": "a", "color": 6})
-msp.add_text("Label one", dxfattribs={"layer": "B", "insert": (4, 4), "height": 2, "color": 8})
-msp.add_polyline2d([(0, 0), (1, 2), (3, 1)], dxfattribs={"layer": "0", "color": 9})
-msp.add_polyline2d([(5, 5), (6, 7), (8, 6)], close=True, dxfattribs={"layer": "0", "color": 10})
-msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 2)], dxfattribs={"layer": "a", "color": 11})
-msp.add_blockref("BOX", (10, 20), dxfattribs={"layer": "B", "xscale": 2, "yscale": 3, "rotation": 90})
-if ver != "R12":
-    msp.add_lwpolyline([(0, 0), (2, 0), (2, 2)], dxfattribs={"layer": "a", "color": 12})
-    msp.add_lwpolyline([(0, 0), (2, 0), (2, 2)], close=True, dxfattribs={"layer": "a", "color": 13})
-    msp.add_mtext("Plain words", dxfattribs={"layer": "B", "insert": (1, 2), "char_height": 1, "color": 14})
-doc.saveas(path)
-layer_color = {l.dxf.name.lower(): l.dxf.color for l in doc.layers}
-def colour(e, layer):
-    c = e.dxf.color
-    if c == 256:
-        c = abs(layer_color.get(layer.lower(), 0))
-    if c < 0 or c > 255:
-        c = 255
-    return 0 if c == 7 else c
-def pts(e):
-    t = e.dxftype()
-    if t == "LINE": return [e.dxf.start, e.dxf.end]
-    if t == "POINT": return [e.dxf.location]
-    if t == "SOLID": return [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx3, e.dxf.vtx2, e.dxf.vtx0]
-    if t == "3DFACE": return [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3]
-    if t in ("TEXT", "MTEXT"): return [e.dxf.insert]
-    if t == "POLYLINE":
-        v = [x.dxf.location for x in e.vertices]
-        return v + ([v[0]] if e.is_closed else [])
-    if t == "LWPOLYLINE":
-        v = [Vec3(x[0], x[1], 0) for x in e.get_points("xy")]
-        return v + ([v[0]] if e.closed else [])
-    raise Exception(t)
-out = {}
-for e in msp:
-    layer = e.dxf.layer
-    if e.dxftype() == "INSERT":
-        for src, v in zip(blk, e.virtual_entities()):
-            out.setdefault(layer.lower(), []).append(
-                {"type": src.dxftype(), "layer": src.dxf.layer, "handle": src.dxf.handle,
-                 "color": colour(src, layer), "text": "", "v": [list(p) for p in pts(v)]})
-        continue
-    text = e.dxf.text if e.dxftype() == "TEXT" else (e.plain_text() if e.dxftype() == "MTEXT" else "")
-    out.setdefault(layer.lower(), []).append(
-        {"type": e.dxftype(), "layer": layer, "handle": e.dxf.handle, "color": colour(e, layer), "text": text,
-         "v": [list(p) for p in pts(e)]})
-for layer in sorted(out):
-    for s in out[layer]:
-        print(layer, s["type"], s["layer"], s["handle"] or "-", s["color"], len(s["v"]),
-              " ".join("%.17g %.17g %.17g" % tuple(p) for p in s["v"]), "|" + s["text"])
+
+
+def make(ver, path):
+    doc = ezdxf.new(ver)
+    for name, col in (("B", 3), ("a", 7)):
+        doc.layers.add(name, color=col)
+    msp = doc.modelspace()
+    blk = doc.blocks.new("BOX", base_point=(1, 1))
+    blk.add_line((1, 1), (3, 1), dxfattribs={"layer": "0", "color": 4})
+    blk.add_line((3, 1), (3, 4), dxfattribs={"layer": "0", "color": 5})
+    msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "B", "color": 1})
+    msp.add_point((2.5, 3.25), dxfattribs={"layer": "a"})
+    msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)], dxfattribs={"layer": "B", "color": 2})
+    msp.add_3dface([(0, 0, 1), (1, 0, 2), (1, 1, 3), (0, 1, 4)], dxfattribs={"layer": "a", "color": 6})
+    msp.add_text("Label one", dxfattribs={"layer": "B", "insert": (4, 4), "height": 2, "color": 8})
+    msp.add_polyline2d([(0, 0), (1, 2), (3, 1)], dxfattribs={"layer": "0", "color": 9})
+    msp.add_polyline2d([(5, 5), (6, 7), (8, 6)], close=True, dxfattribs={"layer": "0", "color": 10})
+    msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 2)], dxfattribs={"layer": "a", "color": 11})
+    msp.add_blockref("BOX", (10, 20), dxfattribs={"layer": "B", "xscale": 2, "yscale": 3, "rotation": 90})
+    if ver != "R12":
+        msp.add_lwpolyline([(0, 0), (2, 0), (2, 2)], dxfattribs={"layer": "a", "color": 12})
+        msp.add_lwpolyline([(0, 0), (2, 0), (2, 2)], close=True, dxfattribs={"layer": "a", "color": 13})
+        msp.add_mtext("Plain words", dxfattribs={"layer": "B", "insert": (1, 2), "char_height": 1, "color": 14})
+    doc.saveas(path)
+    layer_color = {l.dxf.name.lower(): l.dxf.color for l in doc.layers}
+    def colour(e, layer):
+        c = e.dxf.color
+        if c == 256:
+            c = abs(layer_color.get(layer.lower(), 0))
+        if c < 0 or c > 255:
+            c = 255
+        return 0 if c == 7 else c
+    def pts(e):
+        t = e.dxftype()
+        if t == "LINE": return [e.dxf.start, e.dxf.end]
+        if t == "POINT": return [e.dxf.location]
+        if t == "SOLID": return [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx3, e.dxf.vtx2, e.dxf.vtx0]
+        if t == "3DFACE": return [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3]
+        if t in ("TEXT", "MTEXT"): return [e.dxf.insert]
+        if t == "POLYLINE":
+            v = [x.dxf.location for x in e.vertices]
+            return v + ([v[0]] if e.is_closed else [])
+        if t == "LWPOLYLINE":
+            v = [Vec3(x[0], x[1], 0) for x in e.get_points("xy")]
+            return v + ([v[0]] if e.closed else [])
+        raise Exception(t)
+    out = {}
+    for e in msp:
+        layer = e.dxf.layer
+        if e.dxftype() == "INSERT":
+            for src, v in zip(blk, e.virtual_entities()):
+                out.setdefault(layer.lower(), []).append(
+                    {"type": src.dxftype(), "layer": src.dxf.layer, "handle": src.dxf.handle,
+                     "color": colour(src, layer), "text": "", "v": [list(p) for p in pts(v)]})
+            continue
+        text = e.dxf.text if e.dxftype() == "TEXT" else (e.plain_text() if e.dxftype() == "MTEXT" else "")
+        out.setdefault(layer.lower(), []).append(
+            {"type": e.dxftype(), "layer": layer, "handle": e.dxf.handle, "color": colour(e, layer), "text": text,
+             "v": [list(p) for p in pts(e)]})
+    for layer in sorted(out):
+        for s in out[layer]:
+            print(layer, s["type"], s["layer"], s["handle"] or "-", s["color"], len(s["v"]),
+                  " ".join("%.17g %.17g %.17g" % tuple(p) for p in s["v"]), "|" + s["text"])
+
+
+for ver, path in zip(sys.argv[1::2], sys.argv[2::2]):
+    print("#" + ver)
+    make(ver, path)
 )PY";
 
 std::string Describe(const std::string& layer, const Shape& s) {
@@ -205,13 +213,26 @@ TEST(DXF, ReadsDrawingsOfAnotherProgram) {
   TempDir dir;
   const std::string script = dir.file("drawing.py");
   WriteFile(script, kDrawingScript);
+  std::string command = "/usr/bin/python3 '" + script + "'";
+  for (const char* version : {"R12", "R2000"})
+    command += std::string(" ") + version + " '" + dir.file(version) + ".dxf'";
+  std::map<std::string, std::string> listings;
+  {
+    std::istringstream all(CommandOutput(command));
+    std::string version;
+    for (std::string line; std::getline(all, line);)
+      if (line.rfind("#", 0) == 0)
+        version = line.substr(1);
+      else
+        listings[version] += line + "\n";
+  }
   for (const char* version : {"R12", "R2000"})
     for (bool crlf : {false, true}) {
       SCOPED_TRACE(std::string(version) + (crlf ? " CR LF" : " LF"));
       const std::string path = dir.file(std::string(version) + (crlf ? "crlf" : "") + ".dxf");
-      const std::string expected = CommandOutput("/usr/bin/python3 '" + script + "' " + version + " '" + path + "'");
+      const std::string& expected = listings[version];
       if (crlf) {
-        std::string text = ReadFile(path), out;
+        std::string text = ReadFile(dir.file(std::string(version) + ".dxf")), out;
         for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
         WriteFile(path, out);
       }
@@ -421,6 +442,28 @@ TEST(DXF, EntitiesToShapes) {
   EXPECT_EQ(f.fp, nullptr);
   EXPECT_EQ(IMPErrno(), 11);
   EXPECT_NE(std::string(IMPErrString()).find("Unable to open corrupted DXF file."), std::string::npos);
+}
+
+// A drawing that GDAL's ogr2ogr writes from a line and a point.
+TEST(DXF, ReadsADrawingOfOgr2ogr) {
+  TempDir dir;
+  WriteFile(dir.file("in.json"),
+            "{\"type\":\"FeatureCollection\",\"features\":["
+            "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"LineString\","
+            "\"coordinates\":[[0,0],[1,2],[3,1]]}},"
+            "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":\"Point\",\"coordinates\":[5,6]}}]}");
+  const std::string path = dir.file("out.dxf");
+  CommandOutput("ogr2ogr -f DXF '" + path + "' '" + dir.file("in.json") + "' 2>&1");
+  FILE* fp = DXFOpen(path.c_str(), "r");
+  ASSERT_TRUE(fp);
+  const std::vector<Shape> s = ReadLayer(DXFGetLayer(fp, 1));
+  DXFClose(fp);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].type, "LWPOLYLINE");
+  ExpectVertices(s[0].v, Ring({{0, 0}, {1, 2}, {3, 1}}));
+  EXPECT_EQ(s[1].type, "POINT");
+  ExpectVertices(s[1].v, Ring({{5, 6}}));
+  EXPECT_EQ(s[0].handle, "20000");
 }
 
 // Shapes by id: one entity read per shape in order, jumps back through the
