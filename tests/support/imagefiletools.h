@@ -16,18 +16,7 @@
 #include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
-
-// What a command printed on its standard output; fails the test when the
-// command did not end well.
-inline std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(p), 0) << command;
-  return out;
-}
+#include "testsupport.h"
 
 // Runs a command that makes a file; false (and a failure) when it fails.
 inline bool Make(const std::string& command) {
