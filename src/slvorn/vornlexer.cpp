@@ -273,6 +273,8 @@ void VORNSetSourceFile(FILE* file) {
   gLex.text = nullptr;
 }
 
+FILE* VORNGetSourceFile() { return gLex.file; }
+
 VORNNode* VORNTakeTokenValue() {
   VORNNode* value = gLex.value;
   gLex.value = nullptr;

@@ -24,6 +24,8 @@ typedef void (*VORNSyntaxErrorHook)(const char* text);
 // The text must stay alive until the parse ends.
 ZYQ_API void VORNSetSourceText(const char* text);
 ZYQ_API void VORNSetSourceFile(FILE* file);
+// The file being read, null for a text.
+FILE* VORNGetSourceFile();
 ZYQ_API int VORNLex();
 // The value node of the last token (null for characters and line ends);
 // taking it leaves none.

@@ -10,6 +10,7 @@
 #include "base/low/diskfile.h"
 #include "base/low/impexit.h"
 #include "slvorn/vorndeclare.h"
+#include "slvorn/vornexec.h"
 #include "slvorn/vornsession.h"
 
 static_assert(VK_DEBUG == 347 && VK_GE == 350 && VK_MATCH == 352 && VK_QUIT == 285 && VK_DEFINE == 297,
@@ -213,6 +214,7 @@ const VORNScriptTables* InstallTables() {
     if (const VORNScriptTables* before = VORNGetScriptTables()) t = *before;
     t.AddSymbolName = TableAddSymbolName;
     t.FindSymbolId = FindSymbolId;
+    t.ScriptError = [](int number, const char* text) { ScriptError(number, "%s", text ? text : ""); };
     return t;
   }();
   return VORNSetScriptTables(&tables);
@@ -567,6 +569,8 @@ void InitSymbolTable() {
 
 void VORNShutdown() {
   if (!gStarted) return;
+  VORNFreePrompt();
+  VORNDestroyAllSessions();
   for (int list : {7, 8, 9, 17}) DestroyEntireList(list);
   FreeSymbolNames();
   gStarted = 0;

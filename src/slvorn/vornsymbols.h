@@ -147,6 +147,8 @@ struct VORNProcedure {
   VORNNode* body;
   char* path;
   int64_t fileTime;
+  // When the file was last looked at for a reload (seconds).
+  int64_t lastCheck;
 };
 
 ZYQ_API void AddSymbolName(const char* name, int id);

@@ -1,36 +1,35 @@
 #include "standins.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
-#include <list>
+#include <cstring>
+#include <vector>
 
+#include "base/low/imperror.h"
 #include "slvorn/vorndeclare.h"
+#include "slvorn/vornexec.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornsymbols.h"
 
-struct VORNSession {
-  VORNNode* lists[3] = {};
-};
-
 namespace {
 
-struct Context {
-  VORNLabel* labels = nullptr;
-  VORNNode* locals = nullptr;
-};
-
-std::list<VORNSession> gSessions;
-VORNSession* gCurrent = nullptr;
-std::vector<Context> gContexts;
 std::vector<vornstandins::Error> gErrors;
-int gState = 0;
-std::string gText;
 std::vector<vornstandins::Declared> gClasses;
 std::vector<int> gBasic;
 std::vector<vornstandins::Defined> gProcedures;
+bool gWatching = false;
+
+// A shown script error: "Warning: E604:text\n" back to its number and the
+// text as it was given (the line end the report adds taken off again).
+void Watch(const char* shown) {
+  const char* at = std::strstr(shown ? shown : "", "E");
+  if (!at) return;
+  vornstandins::Error error{std::atoi(at + 1), ""};
+  const char* colon = std::strchr(at, ':');
+  error.text = colon ? colon + 1 : "";
+  if (!error.text.empty() && error.text.back() == '\n') error.text.pop_back();
+  gErrors.push_back(error);
+}
 
 }  // namespace
 
@@ -38,98 +37,45 @@ namespace vornstandins {
 
 void Reset() {
   DestroySessions();
-  gSessions.clear();
-  gContexts.clear();
   gErrors.clear();
-  gState = 0;
-  gText.clear();
   gClasses.clear();
   gBasic.clear();
   gProcedures.clear();
-  gCurrent = AddSession();
-}
-
-VORNSession* AddSession() {
-  gSessions.emplace_back();
-  return &gSessions.back();
-}
-
-void SelectSession(VORNSession* session) { gCurrent = session; }
-
-void DestroySessions() {
-  VORNSession* current = gCurrent;
-  for (VORNSession& s : gSessions) {
-    gCurrent = &s;
-    for (int list : {10, 11, 12}) DestroyEntireList(list);
+  if (!gWatching) {
+    InstallIMPWarningHandler(Watch);
+    gWatching = true;
   }
-  gCurrent = current;
+  VORNSelectSession(VORNCreateSession("test"));
 }
 
-int ContextDepth() { return static_cast<int>(gContexts.size()); }
+VORNSession* AddSession() { return VORNCreateSession("other"); }
+void SelectSession(VORNSession* session) { VORNSelectSession(session); }
+void DestroySessions() { VORNDestroyAllSessions(); }
+int ContextDepth() { return VORNContextDepth(); }
 const std::vector<Error>& Errors() { return gErrors; }
-int ErrorState() { return gState; }
-const std::string& ErrorText() { return gText; }
+int ErrorState() { return VORNGetErrorState(); }
+const std::string& ErrorText() {
+  static std::string text;
+  const char* last = VORNLastErrorText(VORNCurrentSession());
+  text = last ? last : "";
+  return text;
+}
 const std::vector<Declared>& Classes() { return gClasses; }
 const std::vector<int>& BasicTypes() { return gBasic; }
-const std::vector<Defined>& Procedures() { return gProcedures; }
+const std::vector<Defined>& Procedures() {
+  // The session's procedures, oldest first.
+  gProcedures.clear();
+  VORNNode** head = VORNSessionList(VORNCurrentSession(), 11);
+  for (VORNNode* at = head ? *head : nullptr; at; at = at->next) {
+    const auto* entry = reinterpret_cast<const VORNProcedure*>(at);
+    Defined defined{at->code, entry->classId, {}};
+    for (int i = 0; i < entry->parameterCount; ++i) defined.parameters.push_back(entry->parameterTypes[i]);
+    gProcedures.insert(gProcedures.begin(), defined);
+  }
+  return gProcedures;
+}
 
 }  // namespace vornstandins
-
-void PushContext(int) { gContexts.emplace_back(); }
-
-void PopContext() {
-  if (gContexts.empty()) return;
-  DestroyEntireList(16);
-  gContexts.pop_back();
-}
-
-VORNLabel** VORNContextLabels() { return gContexts.empty() ? nullptr : &gContexts.back().labels; }
-
-VORNNode** VORNSessionList(VORNSession* session, int list) {
-  if (list == 16) return gContexts.empty() ? nullptr : &gContexts.back().locals;
-  if (!session || list < 10 || list > 12) return nullptr;
-  return &session->lists[list - 10];
-}
-
-VORNSession* VORNCurrentSession() { return gCurrent; }
-VORNSession* VORNFirstSession() { return gSessions.empty() ? nullptr : &gSessions.front(); }
-
-VORNSession* VORNNextSession(VORNSession* session) {
-  for (auto it = gSessions.begin(); it != gSessions.end(); ++it)
-    if (&*it == session) return ++it == gSessions.end() ? nullptr : &*it;
-  return nullptr;
-}
-
-void VORNMoveSessionToFront(VORNSession* session) {
-  for (auto it = gSessions.begin(); it != gSessions.end(); ++it)
-    if (&*it == session) {
-      gSessions.splice(gSessions.begin(), gSessions, it);
-      return;
-    }
-}
-
-void VORNUncacheEntry(VORNNode*) {}
-void VORNUncacheName(int) {}
-
-void VORNSetSessionError(int number, const char* text) {
-  gState = number;
-  gText = text ? text : "";
-}
-
-VORNNode* DefineProcedure(int nameId, VORNNode* parameters, VORNNode* body, int classId) {
-  vornstandins::Defined defined{nameId, classId, {}};
-  for (VORNNode* p = parameters; p; p = p->next) defined.parameters.push_back(p->code);
-  gProcedures.push_back(defined);
-  FreeValueNode(parameters);
-  DestroyInList(11, nameId);
-  auto* entry = static_cast<VORNProcedure*>(std::calloc(1, sizeof(VORNProcedure)));
-  entry->head.kind = 516;
-  entry->head.code = nameId;
-  entry->classId = classId;
-  entry->body = body;
-  AddToList(11, &entry->head);
-  return &entry->head;
-}
 
 void VORNDeclareClass(int nameId, VORNNode* fields, int) {
   vornstandins::Declared declared{nameId, {}};
@@ -154,13 +100,3 @@ void VORNDeclareClass(int nameId, VORNNode* fields, int) {
 void VORNDefineBasicType(int code, int) { gBasic.push_back(code); }
 void VORNRemoveClass(VORNNode**, VORNNode* descriptor) { std::free(descriptor); }
 void VORNFreeObjects(void* memory, int, int64_t) { std::free(memory); }
-
-VORNSession* ScriptError(int number, const char* format, ...) {
-  char text[1536];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  gErrors.push_back({number, text});
-  return gCurrent;
-}

@@ -1,7 +1,7 @@
-// Stand-ins for the interpreter's sessions, contexts, procedures, classes
-// and script errors, which the front end calls: one session of three lists
-// (more can be added), a context stack holding labels and locals, and a
-// record of what was declared and reported.
+// The front-end tests' view of sessions, contexts, procedures and script
+// errors (the executor's own), and stand-ins for the classes and typed
+// storage that a later part of the interpreter owns, with a record of what
+// was declared and reported.
 #pragma once
 
 #include <string>

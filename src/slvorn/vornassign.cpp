@@ -1,0 +1,437 @@
+// Parameters of the parameter file as script variables, and assignment.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/low/debug.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/prmfile.h"
+#include "slvorn/vorndeclare.h"
+#include "slvorn/vornexec.h"
+#include "slvorn/vornsession.h"
+#include "slvorn/vornsymbols.h"
+
+namespace {
+
+constexpr int kMaxValues = 16;
+constexpr size_t kTextRoom = 80;
+enum { kUnread = 1, kRead = 2, kChanged = 3 };
+
+struct NumericParameter {
+  int count;
+  double exempt;
+  double lower;
+  double upper;
+  double values[kMaxValues];
+  char description[33];
+};
+
+const char* NameOf(int id) {
+  const char* name = SymbolIdName(id);
+  return name ? name : "";
+}
+
+NumericParameter* Numeric(VORNVariable* entry) { return static_cast<NumericParameter*>(entry->buffer); }
+
+// Parameter calls end the task on some errors; here they only fail.
+template <class F>
+bool Quietly(F&& body) {
+  IMPFatalScope nonFatal;
+  return IMPTrapCallBody(body) != 0;
+}
+
+// Reads a cached entry that is not read yet; false when it cannot be read.
+bool ReadParameter(VORNVariable* entry) {
+  if (entry->typeCode != kUnread) return true;
+  const char* name = NameOf(entry->head.code);
+  bool ok = false;
+  if (entry->head.kind == 517) {
+    float values[kMaxValues] = {};
+    int count = -1;
+    Quietly([&] { count = IMPGetNumeric(name, "R", values, kMaxValues); });
+    if (count >= 0) {
+      NumericParameter* numeric = Numeric(entry);
+      numeric->count = count;
+      for (int i = 0; i < count; ++i) numeric->values[i] = values[i];
+      ok = true;
+    }
+  } else {
+    char text[kTextRoom + 1] = {};
+    int failed = 1;
+    Quietly([&] { failed = IMPGetChar(name, text, kTextRoom); });
+    if (!failed) {
+      std::snprintf(entry->texts[1], kTextRoom + 1, "%s", text);
+      ok = true;
+    }
+  }
+  if (!ok) return false;
+  entry->typeCode = kRead;
+  return true;
+}
+
+bool IsNumber(const VORNNode* v) { return v && (v->kind == VORN_NUMBER || v->kind == VORN_INTEGER); }
+double NumberOf(const VORNNode* v) { return v->kind == VORN_NUMBER ? v->value.number : v->code; }
+
+// Sets character n (1-based) of a heap text: n = length + 1 appends.
+void SetCharacter(char** text, int64_t n, const char* value, size_t limit) {
+  const size_t length = *text ? std::strlen(*text) : 0;
+  if (n < 1 || static_cast<size_t>(n) > length + 1 || static_cast<size_t>(n) > limit) return;
+  if (static_cast<size_t>(n) == length + 1) {
+    char* grown = static_cast<char*>(std::realloc(*text, length + 2));
+    grown[length + 1] = 0;
+    *text = grown;
+  }
+  (*text)[n - 1] = value[0] ? value[0] : ' ';
+}
+
+void LogNumeric(const char* name, const NumericParameter* numeric) {
+  std::string line = std::string(name) + " = ";
+  for (int i = 0; i < numeric->count; ++i) {
+    char field[32] = {};
+    IMPRealEncode(numeric->values[i], 31, field);
+    const char* start = field;
+    while (*start == ' ') ++start;
+    if (i) line += ",";
+    line += start;
+  }
+  DebugOver(4, "%s\n", line.c_str());
+}
+
+void AssignNumericParameter(VORNVariable* entry, const char* name, int64_t n, bool subscripted, VORNNode* value) {
+  NumericParameter* numeric = Numeric(entry);
+  ReadParameter(entry);
+  if (subscripted && IsNumber(value)) {
+    if (n > kMaxValues) return;
+    numeric->values[n - 1] = NumberOf(value);
+    if (n == numeric->count + 1) numeric->count = static_cast<int>(n);
+  } else if (!subscripted && IsNumber(value)) {
+    numeric->values[0] = NumberOf(value);
+    numeric->count = 1;
+  } else if (!subscripted && value && value->kind == VORN_VECTOR) {
+    numeric->count = value->code < kMaxValues ? value->code : kMaxValues;
+    for (int i = 0; i < numeric->count; ++i) numeric->values[i] = value->value.vector[i];
+  } else {
+    ScriptError(600,
+                subscripted ? "Attempt to assign non-numeric value to numeric parameter `%s'."
+                            : "Attempt to assign non-numeric value to to numeric parameter `%s'.",
+                name);
+    return;
+  }
+  entry->typeCode = kChanged;
+  for (int i = numeric->count - 1; i >= 0; --i) {
+    const double v = numeric->values[i];
+    if (v >= numeric->lower && v <= numeric->upper) continue;
+    numeric->count = i;
+    if (v != numeric->exempt) ScriptError(600, "Value (%f) out-of-range for numeric parameter `%s'.", v, name);
+  }
+  LogNumeric(name, numeric);
+  FlushParameters();
+}
+
+void AssignStringParameter(VORNVariable* entry, const char* name, int64_t n, bool subscripted, VORNNode* value) {
+  if (!CoerceBufferToString(value)) {
+    ScriptError(600, "Attempt to assign non-string value to string parameter `%s'.", name);
+    return;
+  }
+  ReadParameter(entry);
+  if (subscripted)
+    SetCharacter(&entry->texts[1], n, value->value.text, kTextRoom);
+  else
+    std::snprintf(entry->texts[1], kTextRoom + 1, "%s", value->value.text);
+  entry->typeCode = kChanged;
+  std::string line = std::string(name) + " = \"";
+  for (const char* c = entry->texts[1]; *c; ++c) {
+    if (*c == '"') line += '\\';
+    line += *c;
+  }
+  DebugOver(4, "%s\"\n", line.c_str());
+  FlushParameters();
+}
+
+void FreeLines(VORNStringList* list) {
+  for (int i = 0; i < list->count; ++i) std::free(list->texts[i]);
+  list->count = 0;
+  list->texts[0] = nullptr;
+}
+
+void AssignStringList(VORNVariable* entry, const char* name, int64_t n, bool subscripted, VORNNode* value) {
+  const bool isString = CoerceBufferToString(value) != 0;
+  VORNStringList* list = entry->list;
+  if (subscripted) {
+    if (!isString) {
+      ScriptError(600, "Type mismatch in assignment to MString `%s'.", name);
+      return;
+    }
+    if (n > list->count + 1) {
+      ScriptError(605, "Subscript (%ld) more than 1 larger than multi-line array `%s'.", static_cast<long>(n), name);
+      return;
+    }
+    if (n == list->count + 1) {
+      list->texts =
+          static_cast<char**>(std::realloc(list->texts, (static_cast<size_t>(list->count) + 2) * sizeof(char*)));
+      list->texts[list->count++] = strdup("");
+      list->texts[list->count] = nullptr;
+    }
+    std::free(list->texts[n - 1]);
+    list->texts[n - 1] = strdup(value->value.text);
+    return;
+  }
+  if (!isString && !(value && (value->kind == VORN_STRINGLIST || value->kind == VORN_STRINGLIST_REF))) {
+    ScriptError(600, "Type mismatch in assignment to MString `%s'.", name);
+    return;
+  }
+  if (value->kind == VORN_STRINGLIST_REF && value->value.list == list) return;
+  FreeLines(list);
+  if (isString) {
+    list->texts = static_cast<char**>(std::realloc(list->texts, 2 * sizeof(char*)));
+    list->texts[0] = strdup(value->value.text);
+    list->texts[1] = nullptr;
+    list->count = 1;
+    return;
+  }
+  VORNStringList* from = value->value.list;
+  if (value->kind == VORN_STRINGLIST) {
+    // The variable takes the lines over; the value refers to them now.
+    char** empty = list->texts;
+    list->texts = from->texts;
+    list->count = from->count;
+    std::free(empty);
+    std::free(from);
+    value->kind = VORN_STRINGLIST_REF;
+    value->value.list = list;
+    return;
+  }
+  list->texts = static_cast<char**>(std::realloc(list->texts, (static_cast<size_t>(from->count) + 1) * sizeof(char*)));
+  for (int i = 0; i < from->count; ++i) list->texts[i] = strdup(from->texts[i]);
+  list->count = from->count;
+  list->texts[list->count] = nullptr;
+}
+
+void AssignPointer(VORNVariable* entry, const char* name, VORNNode* value) {
+  if (IsNumber(value) && NumberOf(value) == 0) {
+    entry->address = nullptr;
+    entry->count = 0;
+    return;
+  }
+  const int levels = (entry->typeCode & ~VORN_TYPE_MASK) / VORN_PTR_LEVEL;
+  if (value && (value->kind == VORN_POINTER || value->kind == VORN_BUFFER) && value->code != VORN_TYPE_CHAR) {
+    // A pointer level counts one address of this platform.
+    auto size = [](int typeCode) -> int64_t {
+      if (typeCode & ~VORN_TYPE_MASK) return static_cast<int64_t>(sizeof(void*));
+      switch (typeCode) {
+        case VT_DOUBLE:
+          return 8;
+        case VT_INTEGER:
+        case VT_INT:
+        case VT_FLOAT:
+          return 4;
+        case VT_INT16S:
+        case VT_INT16U:
+          return 2;
+        default:
+          return 1;
+      }
+    };
+    const int64_t bytes = static_cast<int64_t>(value->value.pointer.count) * size(value->code);
+    const int64_t element = levels > 1 ? static_cast<int64_t>(sizeof(void*)) : size(entry->typeCode & VORN_TYPE_MASK);
+    entry->address = value->value.pointer.address;
+    entry->count = bytes / (element > 0 ? element : 1);
+    if (value->kind == VORN_BUFFER) value->kind = VORN_POINTER;
+    return;
+  }
+  if ((entry->typeCode & VORN_TYPE_MASK) == VORN_TYPE_CHAR && levels <= 1 && CoerceBufferToString(value) &&
+      entry->address) {
+    const size_t room = entry->count > 0 ? static_cast<size_t>(entry->count) : 0;
+    std::strncpy(static_cast<char*>(entry->address), value->value.text, room);
+    return;
+  }
+  ScriptError(600, "Illegal value assigned to %s, a pointer to %s\n", name, NameOf(entry->typeCode & VORN_TYPE_MASK));
+}
+
+}  // namespace
+
+VORNNode* FindParameter(int id) {
+  VORNNode* found = FindInList(17, id);
+  if (!found) {
+    const char* name = SymbolIdName(id);
+    if (!name) return nullptr;
+    char description[33] = {}, defaultText[13] = {};
+    float exempt = 0, lower = 0, upper = 0;
+    char kind = '*';
+    Quietly([&] { kind = IMPGetDefault(name, description, defaultText, &exempt, &lower, &upper); });
+    if (kind == '*') return nullptr;
+    auto* entry = static_cast<VORNVariable*>(std::calloc(1, sizeof(VORNVariable)));
+    entry->head.code = id;
+    entry->typeCode = kUnread;
+    if (kind == 'N') {
+      entry->head.kind = 517;
+      auto* numeric = static_cast<NumericParameter*>(std::calloc(1, sizeof(NumericParameter)));
+      numeric->exempt = exempt;
+      numeric->lower = lower;
+      numeric->upper = upper;
+      std::snprintf(numeric->description, sizeof numeric->description, "%s", description);
+      entry->buffer = numeric;
+    } else if (kind == 'C') {
+      entry->head.kind = 518;
+      entry->texts[0] = strdup(description);
+      entry->texts[1] = static_cast<char*>(std::calloc(kTextRoom + 1, 1));
+      entry->texts[2] = strdup(defaultText);
+    } else {
+      std::free(entry);
+      ScriptError(604, "Unknown parameter type in FindParameter().");
+      return nullptr;
+    }
+    AddToList(17, &entry->head);
+    found = &entry->head;
+  }
+  auto* entry = reinterpret_cast<VORNVariable*>(found);
+  if (!ReadParameter(entry)) {
+    ForgetSymbol(id);
+    return nullptr;
+  }
+  return found;
+}
+
+void FlushParameters() {
+  VORNListIterator walk;
+  ListIteratorInit(&walk, 17);
+  while (VORNNode* at = ListIteratorNext(&walk)) {
+    auto* entry = reinterpret_cast<VORNVariable*>(at);
+    if (entry->typeCode != kChanged) continue;
+    const char* name = NameOf(at->code);
+    if (at->kind == 517) {
+      const NumericParameter* numeric = Numeric(entry);
+      float values[kMaxValues];
+      for (int i = 0; i < numeric->count; ++i) values[i] = static_cast<float>(numeric->values[i]);
+      Quietly([&] { IMPPutReal(name, values, numeric->count); });
+    } else {
+      Quietly([&] { IMPPutChar(name, entry->texts[1]); });
+    }
+    entry->typeCode = kRead;
+  }
+}
+
+void MarkParametersStale() {
+  VORNListIterator walk;
+  ListIteratorInit(&walk, 17);
+  while (VORNNode* at = ListIteratorNext(&walk)) reinterpret_cast<VORNVariable*>(at)->typeCode = kUnread;
+}
+
+VORNNode* VORNParameterValue(VORNNode* found, VORNNode* node) {
+  auto* entry = reinterpret_cast<VORNVariable*>(found);
+  const char* name = NameOf(found->code);
+  VORNNode* child = node->child;
+  VORNNode* member = child ? child->next : nullptr;
+  if (member) {
+    ScriptError(601,
+                found->kind == 517
+                    ? "Attempt to access subfield `%s' of of parameter `%s'.  Parameters\ncannot have subfield.\n"
+                    : "Attempt to access subfield `%s' of of parameter `%s'.  Parameters\ncannot have subfields.\n",
+                NameOf(member->code), name);
+    return NewNumberValue(0);
+  }
+  ReadParameter(entry);
+  int64_t n = 0;
+  if (child) {
+    VORNNode* index = EvaluateExpression(child);
+    if (!IsNumber(index)) {
+      FreeValueNode(index);
+      VORNFatalError(600, "Type mismatch in intrinsic function arguments.");
+      return NewNumberValue(0);
+    }
+    n = static_cast<int64_t>(NumberOf(index));
+    FreeValueNode(index);
+  }
+  if (found->kind == 517) {
+    const NumericParameter* numeric = Numeric(entry);
+    if (child) return NewNumberValue(n >= 1 && n <= numeric->count ? numeric->values[n - 1] : 0);
+    if (numeric->count == 1) return NewNumberValue(numeric->values[0]);
+    return NewVectorValue(numeric->count, numeric->values);
+  }
+  const char* text = entry->texts[1];
+  if (!child) return NewStringValue(text);
+  const size_t length = std::strlen(text);
+  const char one[2] = {n >= 1 && static_cast<size_t>(n) <= length ? text[n - 1] : '\0', 0};
+  return NewStringValue(one);
+}
+
+void VORNAssign(VORNNode* target, VORNNode* value) {
+  if (!target || target->kind != VORN_IDENTIFIER) {
+    ScriptError(602, "Illegal target of assignment.");
+    return;
+  }
+  const char* name = NameOf(target->code);
+  VORNNode* found = LookupName(target->code);
+  if (!found) {
+    ScriptError(602, "Assignment to undefined variable or parameter:%s.\n", name);
+    return;
+  }
+  VORNNode* child = target->child;
+  const bool subscripted = child && child->kind != VORN_EMPTY;
+  VORNNode* member = child ? child->next : nullptr;
+  int64_t n = 0;
+  if (subscripted) {
+    VORNNode* index = EvalExpressionProtected(child);
+    if (!IsNumber(index)) {
+      FreeValueNode(index);
+      ScriptError(600, "Illegal subscript expression type.");
+      return;
+    }
+    n = static_cast<int64_t>(NumberOf(index));
+    FreeValueNode(index);
+    if (n < 1) {
+      ScriptError(605, "Subscript value less than 1 (%ld).", static_cast<long>(n));
+      return;
+    }
+  }
+  auto* entry = reinterpret_cast<VORNVariable*>(found);
+  switch (found->kind) {
+    case 513:
+      if (subscripted)
+        ScriptError(607, "Numeric variable (%s) can not have subscript.", name);
+      else if (IsNumber(value))
+        entry->number = NumberOf(value);
+      else
+        ScriptError(600, "Attempt to assign non-numeric value to numeric variable `%s'.", name);
+      return;
+    case 514:
+      if (!CoerceBufferToString(value)) {
+        ScriptError(600, "Attempt to assign non-string value to string variable `%s'.", name);
+      } else if (!subscripted) {
+        std::free(entry->text);
+        entry->text = strdup(value->value.text);
+      } else {
+        SetCharacter(&entry->text, n, value->value.text, static_cast<size_t>(-1));
+      }
+      return;
+    case 517:
+      AssignNumericParameter(entry, name, n, subscripted, value);
+      return;
+    case 518:
+      AssignStringParameter(entry, name, n, subscripted, value);
+      return;
+    case 519:
+    case 520:
+      AssignStringList(entry, name, n, subscripted, value);
+      return;
+    case 532:
+      if (!subscripted && !member) {
+        AssignPointer(entry, name, value);
+        return;
+      }
+      [[fallthrough]];
+    case 531:
+    case 533:
+    case 534:
+      // Element stores and model variables belong to the typed-storage and
+      // modelling parts.
+      ScriptError(602, "Illegal LValue in assignment.");
+      return;
+    default:
+      ScriptError(602, "Illegal LValue in assignment.");
+      return;
+  }
+}

@@ -1,0 +1,119 @@
+// The executor: sessions and their switching, execution contexts with
+// their name caches, the statement loop, calls of user procedures, the
+// evaluator, parameters and assignment, script errors, and LOAD.
+#pragma once
+
+#include <cstdint>
+
+#include "cv/cvbase/scriptvalues.h"
+
+struct VORNSession;
+struct VORNContext;
+
+// Sessions. A new one is put at the front of the list and is not current.
+VORNSession* VORNCreateSession(const char* name);
+// Null or the current session change nothing and are given back.
+VORNSession* VORNSelectSession(VORNSession* session);
+VORNSession* VORNDestroySession(VORNSession* session);
+void VORNDestroyAllSessions();
+const char* VORNSessionName(const VORNSession* session);
+int VORNGetErrorState();
+// The error state of any session (saved while it is not current).
+int VORNSessionErrorState(const VORNSession* session);
+void VORNSetSessionErrorState(VORNSession* session, int state);
+void VORNSetErrorState(int state);
+const char* VORNLastErrorText(const VORNSession* session);
+int VORNLastErrorNumber(const VORNSession* session);
+int64_t VORNStatementCount(const VORNSession* session);
+void VORNSetStatementCount(VORNSession* session, int64_t count);
+// The ONERROR and TRY nesting counts, which turn shown errors into traces.
+void VORNAddErrorNesting(VORNSession* session, int onError, int tryCount);
+int VORNGetStepMode(const VORNSession* session);
+void VORNSetStepMode(VORNSession* session, int mode);
+
+// Contexts of the current session.
+int VORNContextDepth();
+VORNContext* VORNCurrentContext();
+VORNNode* VORNContextProcedure(const VORNContext* context);
+VORNNode* VORNContextStatement(const VORNContext* context);
+void VORNSetContextStatement(VORNContext* context, VORNNode* statement);
+// The context's return value; setting one frees the former.
+void VORNSetReturnValue(VORNContext* context, VORNNode* value);
+int VORNVarargsCount(const VORNContext* context);
+VORNNode* VORNVarargsValue(const VORNContext* context, int index);
+void ClearNameCache();
+VORNNode* LookupName(int id);
+VORNNode* LookupAssignTarget(int id, int deep);
+
+// Running.
+int VORNRunProtected(VORNNode* entry);
+void RunStatements(int limit);
+void ExecuteStatement(VORNNode* node);
+VORNNode* InvokeUFunction(VORNNode* entry, VORNNode* arguments, void* object, int classId);
+VORNNode* CallUFunction(VORNNode* entry, VORNNode* arguments);
+// "%s()" or "%s.%s()"; the text lives until the next call.
+const char* ProcedureDisplayName(const VORNNode* entry);
+// Set by QUIT, BYE and EXIT.
+int VORNQuitRequested();
+void VORNSetQuitRequested(int quit);
+
+// A statement handler takes the keyword node; the later statement parts
+// register theirs. Gives the former handler.
+typedef void (*VORNStatementHandler)(VORNNode* statement);
+VORNStatementHandler VORNSetStatementHandler(int keyword, VORNStatementHandler handler);
+// Called before a statement when the session's step mode asks for it, and
+// after an error with the break-on-error flag set.
+typedef void (*VORNStepHook)(VORNNode* statement);
+VORNStepHook VORNSetStepHook(VORNStepHook hook);
+void VORNSetBreakOnError(int on);
+// The intrinsic call of an intrinsic entry with its argument chain; without
+// one an intrinsic answers nothing.
+typedef VORNNode* (*VORNIntrinsicCaller)(VORNNode* entry, VORNNode* arguments);
+VORNIntrinsicCaller VORNSetIntrinsicCaller(VORNIntrinsicCaller caller);
+// The clock of the reload check, in seconds; a steady one by default.
+typedef int64_t (*VORNClock)();
+VORNClock VORNSetReloadClock(VORNClock clock);
+
+// Evaluation.
+VORNNode* EvaluateExpression(VORNNode* node);
+VORNNode* EvalExpressionProtected(VORNNode* node);
+int64_t EvalInteger(VORNNode* node);
+// Without regard to case over the shorter length, the rest blank.
+int VORNTextEquals(const char* a, const char* b);
+
+// Parameters of the parameter file and assignment.
+VORNNode* FindParameter(int id);
+void FlushParameters();
+void MarkParametersStale();
+void VORNAssign(VORNNode* target, VORNNode* value);
+// The value of a parameter entry for an identifier node (its subscript and
+// member chain as the node has them).
+VORNNode* VORNParameterValue(VORNNode* entry, VORNNode* node);
+// The number of runs of procedures under way.
+int VORNRunDepth();
+
+// Errors, the prompt and line input.
+VORNSession* VORNSetError(int number, const char* text);
+void VORNFatalError(int number, const char* text);
+void VORNLoadPrompt();
+const char* VORNGetPrompt();
+typedef int (*VORNReadLineHook)(const char* prompt, char* buffer, int size);
+VORNReadLineHook VORNSetReadLineHook(VORNReadLineHook hook);
+int VORNReadLine(const char* prompt, char* buffer, int size);
+
+// Procedure files.
+void VORNLoad(VORNNode* statement);
+VORNNode* LoadProcedureFile(const char* path, int replace);
+
+// The executor's access to a context's private fields.
+void VORNContextSetProcedure(VORNContext* context, VORNNode* procedure);
+VORNNode* VORNContextTakeReturn(VORNContext* context);
+void VORNContextSetVarargs(VORNContext* context, VORNNode** values, int count);
+// Values the context frees when it is popped (arrays its locals point at).
+void VORNContextKeep(VORNContext* context, VORNNode* value);
+VORNContext* VORNContextPrevious(const VORNContext* context);
+void VORNFreePrompt();
+
+// Installs the runner hooks of the shell (done once the executor is part
+// of the program).
+void VORNInstallRunnerHooks();
