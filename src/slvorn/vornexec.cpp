@@ -44,7 +44,7 @@ VORNClock gClock = SteadySeconds;
 
 int64_t FileTime(const char* path) {
   struct stat status;
-  if (!path || DKStat(path, &status) != 0) return 0;
+  if (!path || DKStat(path, &status) != 1) return 0;
   return static_cast<int64_t>(status.st_mtime);
 }
 
@@ -96,6 +96,21 @@ VORNNode* Reloaded(VORNNode* entry) {
   DebugOver(1, "InvokeUFunction force reloading:%s\n", procedure->path);
   const int id = entry->code;
   char* path = strdup(procedure->path);
+  // Every procedure of the file goes, so that one the file no longer
+  // defines is not called in its old form.
+  if (VORNNode** list = VORNSessionList(VORNCurrentSession(), 11))
+    for (VORNNode** link = list; *link;) {
+      VORNProcedure* old = AsProcedure(*link);
+      if (old && old->path && std::strcmp(old->path, path) == 0) {
+        VORNNode* gone = *link;
+        *link = gone->next;
+        gone->next = nullptr;
+        VORNUncacheEntry(gone);
+        DestroySymbolEntry(gone);
+      } else {
+        link = &(*link)->next;
+      }
+    }
   LoadProcedureFile(path, 1);
   std::free(path);
   VORNNode* found = FindInList(2, id);
@@ -456,7 +471,7 @@ VORNNode* LoadProcedureFile(const char* path, int replace) {
   }
   char found[256];
   struct stat status;
-  if (DKStat(path, &status) == 0 && S_ISREG(status.st_mode)) {
+  if (DKStat(path, &status) == 1 && S_ISREG(status.st_mode)) {
     std::snprintf(found, sizeof found, "%s", path);
   } else {
     char* located = IMPFindFile("pro", path);

@@ -17,7 +17,6 @@ std::vector<vornstandins::Error> gErrors;
 std::vector<vornstandins::Declared> gClasses;
 std::vector<int> gBasic;
 std::vector<vornstandins::Defined> gProcedures;
-bool gWatching = false;
 
 // A shown script error: "Warning: E604:text\n" back to its number and the
 // text as it was given (the line end the report adds taken off again).
@@ -31,6 +30,11 @@ void Watch(const char* shown) {
   gErrors.push_back(error);
 }
 
+// Below every handler a test installs for itself, for the whole run.
+struct WatchAll {
+  WatchAll() { InstallIMPWarningHandler(Watch); }
+} gWatchAll;
+
 }  // namespace
 
 namespace vornstandins {
@@ -41,10 +45,6 @@ void Reset() {
   gClasses.clear();
   gBasic.clear();
   gProcedures.clear();
-  if (!gWatching) {
-    InstallIMPWarningHandler(Watch);
-    gWatching = true;
-  }
   VORNSelectSession(VORNCreateSession("test"));
 }
 

@@ -1,0 +1,129 @@
+// The interpreter's run harness: a text or a procedure file run in a fresh
+// session, with scripted standard input behind VORNReadLine, what DKPrintf
+// printed and the warnings shown. LET and RETURN run through stand-ins
+// until their statements are built (a LET of an unknown name makes a local
+// of the value's kind); the later interpreter cases add theirs here.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/low/diskfile.h"
+#include "base/low/imperror.h"
+#include "slvorn/vornexec.h"
+#include "slvorn/vornlexer.h"
+#include "slvorn/vornsymbols.h"
+#include "testsupport.h"
+#include "vorntestsupport.h"
+
+namespace vorntest {
+
+inline VORNVariable* NewLocalOf(int kind, int id) {
+  auto* v = static_cast<VORNVariable*>(std::calloc(1, sizeof(VORNVariable)));
+  v->head.kind = kind;
+  v->head.code = id;
+  AddToList(16, &v->head);
+  return v;
+}
+
+inline void LetStandIn(VORNNode* statement) {
+  VORNNode* target = statement->child;
+  VORNNode* value = EvalExpressionProtected(target ? target->next : nullptr);
+  if (!value || VORNGetErrorState()) {
+    FreeValueNode(value);
+    return;
+  }
+  if (target->kind == VORN_IDENTIFIER && !LookupName(target->code)) {
+    if (value->kind == VORN_STRING) {
+      NewLocalOf(514, target->code)->text = strdup("");
+    } else if (value->kind == VORN_STRINGLIST || value->kind == VORN_STRINGLIST_REF) {
+      VORNNode* empty = NewStringListValue(nullptr);
+      NewLocalOf(519, target->code)->list = empty->value.list;
+      empty->kind = VORN_EMPTY;
+      FreeValueNode(empty);
+    } else {
+      NewLocalOf(513, target->code);
+    }
+    VORNUncacheName(target->code);
+  }
+  VORNAssign(target, value);
+  FreeValueNode(value);
+}
+
+inline void ReturnStandIn(VORNNode* statement) {
+  VORNContext* context = VORNCurrentContext();
+  if (statement->child) VORNSetReturnValue(context, EvalExpressionProtected(statement->child));
+  VORNSetContextStatement(context, nullptr);
+}
+
+struct Run : Front {
+  static inline std::string printed;
+  static inline std::deque<std::string> input;
+  Warnings shown;
+
+  void SetUp() override {
+    Front::SetUp();
+    printed.clear();
+    input.clear();
+    formerPrint = InstallPrintfHandler([](const char* text) { printed += text; });
+    VORNSetStatementHandler(VK_LET, LetStandIn);
+    VORNSetStatementHandler(VK_RETURN, ReturnStandIn);
+    VORNSetReadLineHook([](const char*, char* buffer, int size) {
+      if (input.empty()) return 0;
+      std::snprintf(buffer, static_cast<size_t>(size), "%s", input.front().c_str());
+      input.pop_front();
+      return 1;
+    });
+  }
+  void TearDown() override {
+    VORNSetReadLineHook(nullptr);
+    VORNSetStatementHandler(VK_LET, nullptr);
+    VORNSetStatementHandler(VK_RETURN, nullptr);
+    InstallPrintfHandler(formerPrint);
+    Front::TearDown();
+  }
+
+  // Runs the text as a command line: the session's error state after it.
+  int RunText(const char* text) {
+    PushContext(71);
+    VORNSetSourceText(text);
+    VORNNode* entry = ParseProcedure("default");
+    if (entry) VORNRunProtected(entry);
+    DestroySymbolEntry(entry);
+    PopContext();
+    return VORNGetErrorState();
+  }
+
+  // The value of an expression in a context of its own, and the error
+  // state it left (cleared again).
+  VORNNode* Eval(const std::string& expression, int* error = nullptr) {
+    // A comparison is a condition, which only IF takes.
+    const std::string text = "zz__ = " + expression + "\n";
+    const std::string condition = "IF " + expression + " zz__ = 1\n";
+    PushContext(71);
+    VORNSetSourceText(text.c_str());
+    VORNNode* entry = ParseProcedure("evaluated");
+    VORNNode* value = nullptr;
+    if (entry) {
+      VORNNode* let = reinterpret_cast<VORNProcedure*>(entry)->body->child;
+      value = EvalExpressionProtected(let->child->next);
+    } else {
+      VORNSetErrorState(0);
+      VORNSetSourceText(condition.c_str());
+      entry = ParseProcedure("evaluated");
+      if (entry) value = EvalExpressionProtected(reinterpret_cast<VORNProcedure*>(entry)->body->child->child);
+    }
+    DestroySymbolEntry(entry);
+    PopContext();
+    if (error) *error = VORNGetErrorState();
+    VORNSetErrorState(0);
+    return value;
+  }
+
+  DKPrintfHandler formerPrint = nullptr;
+};
+
+}  // namespace vorntest
