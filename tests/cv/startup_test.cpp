@@ -571,6 +571,19 @@ TEST(BriselSignals, AFirstStartEndsOnASignalAndTheNextStartReadsItsPreferences) 
   }
 }
 
+// A start-up command that does not parse is reported with the parser's
+// text on the standard output, and the program goes on running.
+TEST(BriselSignals, AStartupCommandThatDoesNotParseIsReportedAndTheProgramRunsOn) {
+  FreshUser user;
+  const pid_t pid = StartProgram(user, {"-debug", "1", "-cmd", "a = = 1", kSample});
+  ASSERT_TRUE(WaitFor([&] { return Idle(user); }, std::chrono::seconds(60))) << ReadFile(user.log);
+  EXPECT_TRUE(
+      WaitFor([&] { return ReadFile(user.log).find("syntax error near line 1:\na = = 1\n") != std::string::npos; },
+              std::chrono::seconds(10)))
+      << ReadFile(user.log);
+  EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(2)), 0) << ReadFile(user.log);
+}
+
 // The warning that the preferences could not be saved comes while the
 // program ends; after a signal nobody may be there to answer it, so the
 // program ends all the same and the warning is on the standard error.
