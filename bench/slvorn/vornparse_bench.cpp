@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "selftimed.h"
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsymbols.h"
@@ -68,17 +69,7 @@ void BM_PythonCompile(benchmark::State& state) {
   const std::string command = std::string("python3 -c \"import time,sys; s=open('") + path +
                               "').read(); t=time.perf_counter(); compile(s, 'p', 'exec'); "
                               "print(time.perf_counter()-t)\"";
-  double total = 0;
-  for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    double seconds = -1;
-    if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-    if (pipe) pclose(pipe);
-    if (seconds < 0) return state.SkipWithError("python3 did not run");
-    state.SetIterationTime(seconds);
-    total += seconds;
-  }
-  gPython = total / static_cast<double>(state.iterations());
+  gPython = SelfTimedCommand(state, command, "python3");
   std::remove(path);
 }
 
@@ -93,7 +84,8 @@ void BM_VornParseTimed(benchmark::State& state) {
     VORNNode* entry = ParseProcedure("generated");
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!entry) return state.SkipWithError("the generated procedure did not parse");
-    vornstandins::DestroySessions();
+    // A fresh session for the next round (the old one's procedures go).
+    vornstandins::Reset();
     state.SetIterationTime(s);
     total += s;
   }

@@ -470,7 +470,13 @@ VORNNode* EvalExpressionProtected(VORNNode* node) {
   if (VORNRunDepth() > 0) return EvaluateExpression(node);
   VORNNode* value = nullptr;
   IMPFatalScope nonFatal;
-  if (!IMPTrapCallBody([&] { value = EvaluateExpression(node); })) return nullptr;
+  if (!IMPTrapCallBody([&] { value = EvaluateExpression(node); })) {
+    // The value is gone, the error is not.
+    const char* text = IMPErrString();
+    ScriptError(604, "%s", text && *text ? text : "unknown error");
+    IMPSetErrno(0);
+    return nullptr;
+  }
   return value;
 }
 

@@ -206,6 +206,29 @@ VORNClock VORNSetReloadClock(VORNClock clock) {
 
 int VORNRunDepth() { return gRunDepth; }
 
+int RunGuarded(int limit) {
+  // The outermost run holds the ring, so that a runtime error anywhere
+  // below ends this run as a script error and never the program; the
+  // contexts of the calls it cut short go with it.
+  const int depth = VORNContextDepth();
+  int ran;
+  gRunDepth = 1;
+  {
+    IMPFatalScope nonFatal;
+    ran = IMPTrapCallBody([limit] { RunStatements(limit); });
+  }
+  gRunDepth = 0;
+  if (!ran) {
+    while (VORNContextDepth() > depth) PopContext();
+    const char* text = IMPErrString();
+    ScriptError(604, "%s", text && *text ? text : "unknown error");
+    IMPSetErrno(0);
+    return VORNGetErrorState();
+  }
+  IMPSetErrno(0);
+  return 0;
+}
+
 int VORNQuitRequested() { return gQuit; }
 void VORNSetQuitRequested(int quit) { gQuit = quit; }
 
@@ -233,25 +256,7 @@ int VORNRunProtected(VORNNode* entry) {
     RunStatements(0);
     return 0;
   }
-  // The outermost run holds the ring, so that a runtime error anywhere
-  // below ends this run as a script error and never the program.
-  const int depth = VORNContextDepth();
-  int ran;
-  gRunDepth = 1;
-  {
-    IMPFatalScope nonFatal;
-    ran = IMPTrapCallBody([] { RunStatements(0); });
-  }
-  gRunDepth = 0;
-  if (!ran) {
-    while (VORNContextDepth() > depth) PopContext();
-    const char* text = IMPErrString();
-    ScriptError(604, "%s", text && *text ? text : "unknown error");
-    IMPSetErrno(0);
-    return VORNGetErrorState();
-  }
-  IMPSetErrno(0);
-  return 0;
+  return RunGuarded(0);
 }
 
 void RunStatements(int limit) {
@@ -513,12 +518,10 @@ void HookStart(VORNNode* procedure) {
   VORNSetContextStatement(context, entry && entry->body ? entry->body->child : nullptr);
 }
 void HookRun(int budget) {
-  // The shell's slice holds the ring.
-  struct Depth {
-    Depth() { ++gRunDepth; }
-    ~Depth() { --gRunDepth; }
-  } inside;
-  RunStatements(budget);
+  if (gRunDepth > 0)
+    RunStatements(budget);
+  else
+    RunGuarded(budget);
 }
 int HookHasNext() { return VORNContextStatement(VORNCurrentContext()) != nullptr; }
 void HookNothing() {}

@@ -91,6 +91,9 @@ void VORNAssign(VORNNode* target, VORNNode* value);
 VORNNode* VORNParameterValue(VORNNode* entry, VORNNode* node);
 // The number of runs of procedures under way.
 int VORNRunDepth();
+// The statement loop under the run's ring: 0, or the error state after a
+// runtime error it caught (reported as 604).
+int RunGuarded(int limit);
 
 // Errors, the prompt and line input.
 VORNSession* VORNSetError(int number, const char* text);

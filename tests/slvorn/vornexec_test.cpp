@@ -347,6 +347,8 @@ TEST_F(Exec, Evaluation) {
       {"1, \"a\"", "0", 600, "E600:Illegal type in vector expression\n"},
       {"undefinedname", "0", 601, "E601:Undefined identifier `undefinedname' in expression.\n"},
       {"\"ab\" + \"cd\"", "'abcd'", 0, nullptr},
+      // A broken argument outside a procedure: a script error, no value.
+      {"s(\"a\")", "none", 604, "E604:Type mismatch in intrinsic function arguments.\n"},
   };
   for (const Case& c : cases) {
     int error = -1;
@@ -371,6 +373,15 @@ TEST_F(Exec, Evaluation) {
   int error = 0;
   EXPECT_EQ(V("ip + 6", &error), "0");
   EXPECT_EQ(error, 605);
+  // A pointer level is an address of this platform.
+  void* addresses[2] = {};
+  VORNVariable* pp = Global(532, "pp");
+  pp->typeCode = VT_INTEGER + VORN_PTR_LEVEL;
+  pp->count = 2;
+  pp->address = addresses;
+  moved = Eval("pp + 1");
+  EXPECT_EQ(moved->value.pointer.address, static_cast<void*>(addresses + 1));
+  FreeValueNode(moved);
 }
 
 TEST_F(Exec, ParametersAndAssignment) {

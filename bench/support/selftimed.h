@@ -1,0 +1,28 @@
+// Times a reference program that measures itself: run once per benchmark
+// iteration, it prints the seconds of the part being compared, so that its
+// own start-up is not counted.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+// The mean of the seconds printed, or -1 (the benchmark then skipped with
+// an error naming what failed).
+inline double SelfTimedCommand(benchmark::State& state, const std::string& command, const char* what) {
+  double total = 0;
+  for (auto _ : state) {
+    FILE* pipe = popen(command.c_str(), "r");
+    double seconds = -1;
+    if (!pipe || std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+    if (pipe) pclose(pipe);
+    if (seconds < 0) {
+      state.SkipWithError((std::string(what) + " did not run").c_str());
+      return -1;
+    }
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  return state.iterations() ? total / static_cast<double>(state.iterations()) : -1;
+}
