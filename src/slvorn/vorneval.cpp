@@ -42,9 +42,14 @@ VORNNode* Mismatch(VORNNode* a, VORNNode* b, const char* op) {
   return NewNumberValue(0);
 }
 
+// The result takes the left operand's node when that is a number.
 VORNNode* Number(VORNNode* a, VORNNode* b, double value) {
-  FreeValueNode(a);
   FreeValueNode(b);
+  if (a && a->kind == VORN_NUMBER && !a->next && !a->child) {
+    a->value.number = value;
+    return a;
+  }
+  FreeValueNode(a);
   return NewNumberValue(value);
 }
 
@@ -331,14 +336,16 @@ VORNNode* Identifier(VORNNode* node) {
   auto* variable = reinterpret_cast<VORNVariable*>(entry);
   VORNNode* child = node->child;
   VORNNode* member = child ? child->next : nullptr;
-  const char* name = NameOf(node->code);
+  // Names are looked up only for messages: evaluation in loops must not
+  // pay for them.
+  auto name = [node] { return NameOf(node->code); };
   switch (entry->kind) {
     case 513:
       return NewNumberValue(variable->number);
     case 514:
       if (member) {
         ScriptError(601, "Attempt to access subfield `%s' of of string `%s'.  Strings\ncannot have subfields.\n",
-                    NameOf(member->code), name);
+                    NameOf(member->code), name());
         return NewNumberValue(0);
       }
       if (!child) return NewStringValue(variable->text);
@@ -353,7 +360,7 @@ VORNNode* Identifier(VORNNode* node) {
     case 520: {
       if (member) {
         ScriptError(601, "Attempt to access subfield `%s' of of MString `%s'.  MStrings\ncannot have subfields.\n",
-                    NameOf(member->code), name);
+                    NameOf(member->code), name());
         return NewNumberValue(0);
       }
       VORNStringList* list = variable->list;
@@ -365,7 +372,7 @@ VORNNode* Identifier(VORNNode* node) {
       const int64_t n = Subscript(child);
       if (VORNGetErrorState()) return NewNumberValue(0);
       if (!list || n < 1 || n > list->count) {
-        ScriptError(605, "MString subscript out of range: %s[%ld].", name, static_cast<long>(n));
+        ScriptError(605, "MString subscript out of range: %s[%ld].", name(), static_cast<long>(n));
         return NewStringValue("");
       }
       return NewStringValue(list->texts[n - 1]);

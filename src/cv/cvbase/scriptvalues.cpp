@@ -122,6 +122,11 @@ void PrependChild(VORNNode* node, VORNNode* child) {
 }
 
 void FreeValueNode(VORNNode* node) {
+  // Most values freed are single nodes (the evaluator's operands).
+  if (node && node->kind <= 512 && !node->next && !node->child) {
+    FreeOne(node);
+    return;
+  }
   // Trees of a long line nest deeply (a+a+a... leans to the left), so the
   // nodes still to free are kept on a stack of our own, not the call stack.
   std::vector<VORNNode*> pending;
