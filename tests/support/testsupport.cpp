@@ -173,3 +173,4 @@ void OwnParameterFile::Forget() {
   IMPInfo.prmOpen = 0;
   IMPSetPRMFilename(nullptr);
 }
+

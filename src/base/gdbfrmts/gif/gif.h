@@ -25,3 +25,29 @@ ZYQ_API GIFWriteHandler InstallGIFWriteHandler(GIFWriteHandler handler);
 // size that a GIF cannot hold (outside 1 to 65535).
 ZYQ_API int WriteGIF(FILE* file, const uint8_t* pixels, int kind, int width, int height, const uint8_t* red,
                      const uint8_t* green, const uint8_t* blue, int colours, int colourStyle, const char* comment);
+
+// The first image of a GIF file as the reader gives it.
+struct GIFPicInfo_t {
+  uint8_t* pixels;  // width x height indexes, row by row; free()d by the caller
+  int32_t width;
+  int32_t height;
+  uint8_t red[256], green[256], blue[256];
+  int32_t normalWidth;
+  int32_t normalHeight;
+  char longDescription[128];
+  char shortDescription[128];
+  char* comment;  // the comments joined by newlines, free()d by the caller; null for none
+  // Where the image lies on the logical screen, and the screen's size.
+  int32_t left;
+  int32_t top;
+  int32_t screenWidth;
+  int32_t screenHeight;
+};
+
+// Decodes the first image of the file into the record: 1, or 0 after a
+// reported failure (pixels and comment then null).
+int LoadGIF(const char* path, GIFPicInfo_t* pic);
+
+// True when the file is one image filling its logical screen with the
+// screen's table and nothing else: what WriteGIF writes back without loss.
+bool GIFRewritesWhole(const char* path);
