@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/gdbfrmts/gif/gif.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/nls.h"
@@ -33,10 +34,6 @@ bool gResponsePending = false;
 int gResponse = 0;
 
 PMHPreferPixmap gPreferPixmap{};
-
-// The reader of the dialogs' GIF images comes with the raster drivers;
-// until then the dialog icons come from the icon library.
-void GIFRegister() {}
 
 void DrainEvents() {
   while (WUXProcessEvent()) {

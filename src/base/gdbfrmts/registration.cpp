@@ -14,6 +14,7 @@
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
+#include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
@@ -191,7 +192,7 @@ const Slot kImageList[] = {
     {"IISRegister", kNotBuilt},
     {"EOSRegister", kNotBuilt},
     {"MPRRegister", kNotBuilt},
-    {"GIFRegister", kNotBuilt},
+    {"GIFRegister", Run<GIFRegister>},
     {"NVIRegister", Run<NVIRegister>},
     {"PCXRegister", Run<PCXRegister>},
     {"GTOPO30Register", kNotBuilt},

@@ -51,3 +51,27 @@ int LoadGIF(const char* path, GIFPicInfo_t* pic);
 // True when the file is one image filling its logical screen with the
 // screen's table and nothing else: what WriteGIF writes back without loss.
 bool GIFRewritesWhole(const char* path);
+
+// ---- the GIF driver (format 45, "GIF"): one 8-bit channel with its
+// colour table, pixels decoded on first use and kept in memory; a MapInfo
+// raster TAB file naming a GIF opens that GIF ----
+
+struct GDBInfo_s;
+struct GDBTestInfo;
+struct ProjInfo_t;
+
+enum { GIF_FORMAT = 45 };
+
+// Reserves format 45 and fills its record; null when it was registered.
+ZYQ_API GDBInfo_s* GIFRegister();
+ZYQ_API int GIFTestOpen(const GDBTestInfo* probe);
+// Access "r" or "r+"; null after a trapped error.
+ZYQ_API FILE* GIFOpen(const char* path, const char* access);
+// One 8-bit channel, written as a GIF at close; null after a trapped error.
+ZYQ_API FILE* GIFCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options);
+ZYQ_API int GIFClose(FILE* fp);
+ZYQ_API int GIFMemChanInfo(FILE* fp, int channel, void** address, int64_t* pixelStep, int64_t* lineStep,
+                           int* byteSwapped);
+ZYQ_API int GIFSegNext(FILE* fp, int segmentType, int previous);
+ZYQ_API int GIFPctIO(FILE* fp, int write, int segment, uint8_t* table768);
+ZYQ_API int GIFProjectionIO(FILE* fp, int direction, ProjInfo_t* projection);

@@ -255,6 +255,7 @@ int _MIFWriteCOORDSYS(FILE* stream, ProjInfo_t* record, int newline) {
 int MapInfoReadProjInfo(const char* path, ProjInfo_t* record) {
   FILE* fp = DKOpen(path, GDB_FORMAT_PLAIN_FILE, "r");
   if (!fp) return 1;
+  DKCloser closer(fp);
   struct Point {
     double x, y, column, row;
   };
@@ -273,7 +274,7 @@ int MapInfoReadProjInfo(const char* path, ProjInfo_t* record) {
     }
     line = DKReadLine(fp);
   }
-  DKClose(fp);
+  closer.Close();
   const Point* j = nullptr;
   const Point* k = nullptr;
   for (const Point& p : points) {
