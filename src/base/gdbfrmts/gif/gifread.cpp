@@ -116,7 +116,9 @@ class PixelSink {
 
 // Decodes the gathered LZW data of one image. A table that fills up is
 // kept and decoding goes on with it, as encoders may defer the clear code.
-void Decode(const uint8_t* data, int minCodeSize, int64_t total, PixelSink* sink) {
+// The codes end with the gathered data: zeros past it would otherwise
+// decode as pixels for as long as the image wants them.
+void Decode(const uint8_t* data, size_t collected, int minCodeSize, int64_t total, PixelSink* sink) {
   const int clear = 1 << minCodeSize, end = clear + 1, firstFree = clear + 2;
   const int rootMask = clear - 1;
   std::vector<uint16_t> prefix(kTableSize, 0);
@@ -125,7 +127,9 @@ void Decode(const uint8_t* data, int minCodeSize, int64_t total, PixelSink* sink
   int width = minCodeSize + 1, largest = 1 << width, mask = largest - 1;
   int nextFree = firstFree, previous = 0, last = 0;
   int64_t bit = 0;
+  const int64_t endBit = static_cast<int64_t>(collected) * 8;
   auto read = [&] {
+    if (bit + width > endBit) return end;
     const int64_t byte = bit / 8;
     uint32_t raw = data[byte] | (data[byte + 1] << 8);
     if (width >= 8) raw |= static_cast<uint32_t>(data[byte + 2]) << 16;
@@ -250,7 +254,7 @@ size_t ReadImage(const char* path, const FileBytes& f, size_t at, const Screen& 
   pixels->reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total > 0 ? total : 1), 1)));
   if (!*pixels) Fail("couldn't malloc 'pic8'");
   PixelSink sink(pixels->get(), width, height, interlaced);
-  if (total > 0) Decode(data.data(), minCodeSize, total, &sink);
+  if (total > 0) Decode(data.data(), collected, minCodeSize, total, &sink);
   if (sink.count() != total && !truncated) Debug("%s:  %s", path, kTruncated);
   pic->width = pic->normalWidth = width;
   pic->height = pic->normalHeight = height;

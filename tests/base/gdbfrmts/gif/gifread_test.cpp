@@ -160,6 +160,7 @@ TEST(LoadGIF, TheFormatsRulesOneByOne) {
   for (int i = 0; i < 30; ++i) lines[static_cast<size_t>(i)] = static_cast<uint8_t>(i / 3);
   const std::vector<uint8_t> big = Ramp(64 * 100, 7);
   const std::string plain = Screen("GIF89a", 4, 3, 256) + Image(4, 3, ramp) + ";";
+  const std::string large = Screen("GIF89a", 640, 400, 256) + Image(640, 400, Ramp(640 * 400, 7)) + ";";
   struct Case {
     const char* name;
     std::string bytes;
@@ -203,6 +204,11 @@ TEST(LoadGIF, TheFormatsRulesOneByOne) {
          EXPECT_NE(r.trace.find("This GIF file seems to be truncated.  Winging it."), std::string::npos);
          EXPECT_EQ(r.pixels[0], 0);
          EXPECT_EQ(r.pixels[11], 0) << "pixels past the data are zero";
+       }},
+      {"cut after its first data", large.substr(0, 13 + 768 + 10 + 300), nullptr,
+       [](const Loaded& r) {
+         EXPECT_EQ(r.pixels[1], 7);
+         EXPECT_EQ(r.pixels[640 * 400 - 1], 0);
        }},
       {"unknown block", Screen("GIF89a", 4, 3, 2) + "\x07" + Image(4, 3, ramp),
        "gifError: Unknown block type (0x07) at offset 0x13.", nullptr},
