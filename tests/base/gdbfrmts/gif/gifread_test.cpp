@@ -74,10 +74,13 @@ std::string Lzw(const std::vector<uint8_t>& pixels, int m, int clearEvery) {
   return blocks + '\0';
 }
 
+// With a local table of 256 entries (i, 9, 9) when asked.
 std::string Image(int width, int height, const std::vector<uint8_t>& pixels, bool interlaced = false,
-                  int clearEvery = 254) {
-  return "," + Word(0) + Word(0) + Word(width) + Word(height) + static_cast<char>(interlaced ? 0x40 : 0) +
-         Lzw(pixels, 8, clearEvery);
+                  int clearEvery = 254, bool localTable = false) {
+  std::string local;
+  for (int i = 0; localTable && i < 256; ++i) local += std::string{char(i), 9, 9};
+  return "," + Word(0) + Word(0) + Word(width) + Word(height) +
+         static_cast<char>((interlaced ? 0x40 : 0) | (localTable ? 0x87 : 0)) + local + Lzw(pixels, 8, clearEvery);
 }
 
 std::string Comment(const std::string& text) {
@@ -190,6 +193,13 @@ TEST(LoadGIF, TheFormatsRulesOneByOne) {
          EXPECT_EQ(r.pic.blue[17], 128);
          EXPECT_EQ(r.pic.red[255], 255);
          EXPECT_EQ(r.pic.red[7], 200);
+       }},
+      {"local table wider than the screen's", Screen("GIF89a", 4, 3, 2) + Image(4, 3, ramp, false, 254, true) + ";",
+       nullptr,
+       [&](const Loaded& r) {
+         EXPECT_EQ(r.pixels, ramp) << "indexes up to the image's code size";
+         EXPECT_EQ(r.pic.red[11], 11);
+         EXPECT_EQ(r.pic.green[11], 9);
        }},
       {"two comments", Screen("GIF89a", 4, 3, 256) + Comment("a") + Comment("") + Comment("b") + Image(4, 3, ramp),
        nullptr, [](const Loaded& r) { EXPECT_EQ(r.comment, "a\nb"); }},
