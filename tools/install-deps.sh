@@ -51,10 +51,11 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # images served); GDAL's library (the tile path's block-cache reference);
 # python3 (the parser's reference, compiling the same program); fontconfig's
 # fc-list (listing the system's fonts and their languages); netpbm's
-# pcxtoppm and tgatoppm (decoding PCX and TARGA images); ogrinfo of gdal-bin
-# against the DXF reader, on a drawing that python3-ezdxf writes.
+# pcxtoppm, tgatoppm and giftopnm and Pillow (decoding PCX, TARGA and GIF
+# images); ogrinfo of gdal-bin against the DXF reader, on a drawing that
+# python3-ezdxf writes.
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf)
+  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil)
 fi
 
 missing=()
