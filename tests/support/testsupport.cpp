@@ -173,4 +173,3 @@ void OwnParameterFile::Forget() {
   IMPInfo.prmOpen = 0;
   IMPSetPRMFilename(nullptr);
 }
-
