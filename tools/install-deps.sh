@@ -40,8 +40,10 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # Python's PIL and gdal-bin; the small image formats (Sun raster, TARGA,
 # PCX, X bitmaps and dumps, any-maps) also by netpbm, which reads back ours;
 # drawing-exchange files by python3-ezdxf and ogr2ogr; GIF files also by
-# giflib-tools' gifbuild, which with giftext reads back the GIFs we write.
-if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools); fi
+# giflib-tools' gifbuild, which with giftext reads back the GIFs we write;
+# shapelib's shpdump and dbfdump list the shapefiles and xBase tables we
+# write.
+if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries),
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy

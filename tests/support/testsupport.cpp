@@ -48,6 +48,26 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string CommandOutput(const std::string& command, int* status) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    if (status)
+      *status = -1;
+    else
+      ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  const int code = pclose(p);
+  if (status)
+    *status = code;
+  else
+    EXPECT_EQ(code, 0) << command << "\n" << out;
+  return out;
+}
+
 std::string WrittenText(const std::function<void(FILE*)>& write) {
   char* buffer = nullptr;
   size_t length = 0;
@@ -57,19 +77,6 @@ std::string WrittenText(const std::function<void(FILE*)>& write) {
   std::string text(buffer, length);
   std::free(buffer);
   return text;
-}
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(p), 0) << command << "\n" << out;
-  return out;
 }
 
 std::string GdalPython(const TempDir& dir, const std::string& script) {

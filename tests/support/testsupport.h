@@ -53,10 +53,11 @@ std::string ReadFile(const std::string& path);
 void BreakReads(FILE* stream, const std::string& folder);
 // Everything the function writes to the stream it is given.
 std::string WrittenText(const std::function<void(FILE*)>& write);
+// What a shell command printed on its standard output. *status (when
+// given) gets its exit status, -1 when it could not be run; without it the
+// test fails when the command does not end well.
+std::string CommandOutput(const std::string& command, int* status = nullptr);
 
-// What a command printed on its standard output; the test fails when the
-// command does not end well.
-std::string CommandOutput(const std::string& command);
 // What a script printed, its errors included, run in the folder's file
 // "script.py" by the system's interpreter, where python3-gdal is
 // installed. The script begins after "from osgeo import gdal, osr" and

@@ -10,6 +10,7 @@
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
+#include "base/gdbfrmts/dbf/dbf.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
@@ -72,7 +73,7 @@ const Slot kVectorList[] = {
     {"AGERegister", kNotBuilt},
     {"DGNRegister", kNotBuilt},
     {"SHPRegister", kNotBuilt},
-    {"DBFRegister", kNotBuilt},
+    {"DBFRegister", Run<DBFRegister>},
     {"DVCRegister", kNotBuilt},
     {"DLGRegister", kNotBuilt},
     {"NTFRegister", kNotBuilt},
