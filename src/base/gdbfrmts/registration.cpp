@@ -20,6 +20,7 @@
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
 #include "base/gdbfrmts/raw/rawengine.h"
+#include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/sun/sun.h"
 #include "base/gdbfrmts/tga/tga.h"
 #include "base/gdbfrmts/xbm/xbm.h"
@@ -72,7 +73,7 @@ const Slot kVectorList[] = {
     {"IDBRegister", Run<IDBRegister>},
     {"AGERegister", kNotBuilt},
     {"DGNRegister", kNotBuilt},
-    {"SHPRegister", kNotBuilt},
+    {"SHPRegister", Run<SHPRegister>},
     {"DBFRegister", Run<DBFRegister>},
     {"DVCRegister", kNotBuilt},
     {"DLGRegister", kNotBuilt},

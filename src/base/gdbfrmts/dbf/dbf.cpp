@@ -521,26 +521,22 @@ FILE* DBFOpen(const char* path, const char* mode) {
   return fp;
 }
 
+// Errors reach the caller's trap (GDBCreate's), so that it reports why.
 FILE* DBFCreate(const char* path, int, int, int, int, const char*) {
-  FILE* fp = nullptr;
-  if (!IMPTrapHere([&] {
-        if (!path) IMPErrChar(11, IMP_ERROR, "filename", "");
-        if (DKCheck(path)) IMPErrChar(2, IMP_ERROR, "filename", path);
-        if (!std::strstr(path, "dbf") && !std::strstr(path, "DBF"))
-          IMPError(11, IMP_ERROR,
-                   NLSLookup("@XBaseFilesMustHaveExtDBF_FLN_Invalid:xBase files must have extention .dbf, `%s' "
-                             "invalid.\n"),
-                   path);
-        FILE* stream = DKOpen(path, GDB_FORMAT_PLAIN_FILE, "w+bu");
-        if (!stream) IMPErrChar(3, IMP_ERROR, "filename", path);
-        FileUnwind unwind{nullptr};
-        NewFile(path, stream, true, unwind);
-        unwind.f->created = true;
-        unwind.f->headerLength = kHeaderSize + 1;
-        fp = unwind.f->handle;
-        unwind.f = nullptr;
-      }))
-    return nullptr;
+  if (!path) IMPErrChar(11, IMP_ERROR, "filename", "");
+  if (DKCheck(path)) IMPErrChar(2, IMP_ERROR, "filename", path);
+  if (!std::strstr(path, "dbf") && !std::strstr(path, "DBF"))
+    IMPError(11, IMP_ERROR,
+             NLSLookup("@XBaseFilesMustHaveExtDBF_FLN_Invalid:xBase files must have extention .dbf, `%s' invalid.\n"),
+             path);
+  FILE* stream = DKOpen(path, GDB_FORMAT_PLAIN_FILE, "w+bu");
+  if (!stream) IMPErrChar(3, IMP_ERROR, "filename", path);
+  FileUnwind unwind{nullptr};
+  NewFile(path, stream, true, unwind);
+  unwind.f->created = true;
+  unwind.f->headerLength = kHeaderSize + 1;
+  FILE* fp = unwind.f->handle;
+  unwind.f = nullptr;
   return fp;
 }
 

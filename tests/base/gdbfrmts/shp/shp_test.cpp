@@ -1,0 +1,404 @@
+// Shapefiles: triples that GDAL writes read with the vertices ogrinfo
+// lists, triples we write read back by ogrinfo and shapelib's shpdump, the
+// record layout checked byte by byte, and damaged files read without
+// leaving their buffers.
+#include "base/gdbfrmts/shp/shp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "testsupport.h"
+
+namespace shp_test {
+
+namespace {
+
+std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
+
+uint32_t BE(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 | static_cast<uint8_t>(b[at + 1]) << 16 |
+         static_cast<uint8_t>(b[at + 2]) << 8 | static_cast<uint8_t>(b[at + 3]);
+}
+uint32_t LE(const std::string& b, size_t at) {
+  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 | static_cast<uint8_t>(b[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+void PutBE(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+void PutLE(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// x, y, z of every vertex of the first geometry ogrinfo lists for the file
+// (measures dropped, z 0 without one).
+std::vector<double> OgrVertices(const std::string& path) {
+  const std::string out = CommandOutput("ogrinfo -q -al '" + path + "'");
+  std::smatch m;
+  static const std::regex wkt(R"(\n\s+((POINT|LINESTRING|POLYGON|MULTI\w+|TIN|POLYHEDRALSURFACE)( ZM| Z| M)?) (.*))");
+  std::vector<double> v;
+  if (!std::regex_search(out, m, wkt)) return v;
+  const std::string dims = m[3].str();
+  const size_t per = dims == " ZM" ? 4 : dims.empty() ? 2 : 3;
+  std::vector<double> numbers;
+  const std::string body = m[4].str();
+  static const std::regex number(R"(-?[0-9.]+(e[-+]?[0-9]+)?)");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), number); it != std::sregex_iterator(); ++it)
+    numbers.push_back(std::atof(it->str().c_str()));
+  for (size_t i = 0; i + per <= numbers.size(); i += per) {
+    v.push_back(numbers[i]);
+    v.push_back(numbers[i + 1]);
+    v.push_back(dims == " Z" || dims == " ZM" ? numbers[i + 2] : 0.0);
+  }
+  return v;
+}
+
+std::vector<double> Flat(const GDBShape* shape) {
+  std::vector<double> v;
+  for (int i = 0; shape && i < shape->nVertices; ++i) {
+    v.push_back(shape->pasVertices[i].x);
+    v.push_back(shape->pasVertices[i].y);
+    v.push_back(shape->pasVertices[i].z);
+  }
+  return v;
+}
+
+std::vector<int> List(const int32_t* l) {
+  std::vector<int> v;
+  for (int i = 0; l && i <= l[0]; ++i) v.push_back(l[i]);
+  return v;
+}
+
+class ShpDriver : public ::testing::Test {
+ protected:
+  void SetUp() override { SHPRegister(); }
+
+  // A new triple of one shape per entry, written by us with "RingStart"
+  // lists where given.
+  struct Shape {
+    std::vector<GDBVertex> vertices;
+    std::vector<int> rings;  // the "RingStart" list, empty for none
+  };
+  std::string WriteTriple(const std::string& name, const char* option, const std::vector<Shape>& shapes,
+                          const char* layerType = nullptr) {
+    const std::string path = dir_.file(name);
+    FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, option);
+    EXPECT_NE(fp, nullptr) << ErrText();
+    if (!fp) return path;
+    GDBLayer_t* layer = GDBCreateLayer(fp, "t", "t", "");
+    if (layerType) GDBSetMetaDataEntry(fp, GDB_SEG_VECTOR, 1, "LAYER_TYPE", layerType);
+    GDBAddField(layer, "NAME", GDB_FIELD_STRING, nullptr);
+    GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    for (size_t k = 0; k < shapes.size(); ++k) {
+      const int id = GDBCreateShape(layer, -1);
+      GDBShape* shape = GDBShapeAlloc(layer);
+      shape->nVertices = static_cast<int>(shapes[k].vertices.size());
+      shape->pasVertices = static_cast<GDBVertex*>(std::malloc(sizeof(GDBVertex) * (shapes[k].vertices.size() + 1)));
+      std::copy(shapes[k].vertices.begin(), shapes[k].vertices.end(), shape->pasVertices);
+      std::free(shape->pasRecord[0].s);
+      shape->pasRecord[0].s = strdup(("s" + std::to_string(k)).c_str());
+      std::free(shape->pasRecord[1].l);
+      shape->pasRecord[1].l = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (shapes[k].rings.size() + 1)));
+      shape->pasRecord[1].l[0] = static_cast<int32_t>(shapes[k].rings.size() ? shapes[k].rings.size() - 1 : 0);
+      for (size_t i = 1; i < shapes[k].rings.size(); ++i) shape->pasRecord[1].l[i] = shapes[k].rings[i];
+      GDBSetShape(layer, id, shape);
+      GDBShapeFree(layer, shape);
+    }
+    GDBClose(fp);
+    return path;
+  }
+  TempDir dir_;
+  IMPFatalScope trappable_;
+};
+
+std::vector<GDBVertex> Square(int n, double z = 0) {
+  std::vector<GDBVertex> v;
+  for (int i = 0; i < n; ++i) v.push_back({static_cast<double>(i % 2), static_cast<double>(i / 2 % 2), z});
+  return v;
+}
+
+TEST_F(ShpDriver, TriplesThatGdalWritesReadWithTheVerticesOgrinfoLists) {
+  const char* hole = "[[0,0],[0,10],[10,10],[10,0],[0,0]],[[2,2],[4,2],[4,4],[2,2]],[[6,6],[8,6],[8,8],[6,6]]";
+  const std::string polygon = std::string("{\"type\":\"Polygon\",\"coordinates\":[") + hole + "]}";
+  struct Case {
+    const char* name;
+    std::string geometry;
+    const char* option;
+    int type;
+    std::vector<int> rings;  // "RingStart", empty when the type has none
+  } cases[] = {
+      {"point", R"({"type":"Point","coordinates":[1.5,2]})", "", 1, {}},
+      {"pointz", R"({"type":"Point","coordinates":[1.5,2,7]})", "", 11, {}},
+      {"multipoint", R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})", "", 8, {}},
+      {"line", R"({"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]})", "", 3, {0}},
+      {"multiline", R"({"type":"MultiLineString","coordinates":[[[0,0],[1,1]],[[5,5],[6,6],[7,5]]]})", "", 3, {1, 2}},
+      {"polygon", polygon, "", 5, {2, 5, 9}},
+      {"multipolygon",
+       R"({"type":"MultiPolygon","coordinates":[[[[0,0],[0,1],[1,1],[0,0]]],[[[5,5],[5,6],[6,6],[5,5]]]]})",
+       "",
+       5,
+       {1, 4}},
+      {"pointm", R"({"type":"Point","coordinates":[1.5,2]})", "-lco SHPT=POINTM", 21, {}},
+      {"linem", R"({"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]})", "-lco SHPT=ARCM", 23, {0}},
+      {"polygonm", polygon, "-lco SHPT=POLYGONM", 25, {2, 5, 9}},
+      {"multipointm", R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})", "-lco SHPT=MULTIPOINTM", 28, {}},
+      {"multipatch",
+       std::string("{\"type\":\"Polygon\",\"coordinates\":[[[0,0,1],[0,10,2],[10,10,3],[10,0,4],[0,0,1]]]}"),
+       "-lco SHPT=MULTIPATCH",
+       31,
+       {0}},
+  };
+  std::string script = "set -e\n";
+  for (const Case& c : cases) {
+    const std::string json = dir_.file(std::string(c.name) + ".json");
+    WriteFile(json, "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"geometry\":" + c.geometry +
+                        ",\"properties\":{\"label\":\"" + c.name + "\",\"n\":7}}]}");
+    script += "ogr2ogr -f 'ESRI Shapefile' " + std::string(c.option) + " '" + dir_.file(std::string(c.name) + ".shp") +
+              "' '" + json + "'\n";
+  }
+  WriteFile(dir_.file("make.sh"), script);
+  int status = 0;
+  CommandOutput("sh '" + dir_.file("make.sh") + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(std::string(c.name) + ".shp");
+    EXPECT_EQ(LE(ReadFile(path), 32), static_cast<uint32_t>(c.type));
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr) << ErrText();
+    EXPECT_EQ(fp2type(fp), SHP_FORMAT);
+    GDBLayer_t* layer = GDBGetLayer(fp, 1);
+    ASSERT_NE(layer, nullptr);
+    GDBShape* shape = GDBGetShape(layer, 0);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(Flat(shape), OgrVertices(path));
+    EXPECT_STREQ(shape->pasRecord[GDBGetFieldIndex(layer, "label")].s, c.name);
+    EXPECT_EQ(shape->pasRecord[GDBGetFieldIndex(layer, "n")].i, 7);
+    const int ring = GDBGetFieldIndex(layer, "RingStart");
+    EXPECT_EQ(ring >= 0, !c.rings.empty());
+    if (ring >= 0) EXPECT_EQ(List(shape->pasRecord[ring].l), c.rings);
+    GDBShapeFree(layer, shape);
+    GDBClose(fp);
+  }
+}
+
+TEST_F(ShpDriver, TheProjectionFileOfEpsg32611IsUtmZone11OnWgs84) {
+  const std::string json = dir_.file("u.json");
+  WriteFile(json, R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":{"type":"Point",)"
+                  R"("coordinates":[500000,4000000]},"properties":{}}]})");
+  const std::string path = dir_.file("u.shp");
+  int status = 0;
+  CommandOutput("ogr2ogr -f 'ESRI Shapefile' -a_srs EPSG:32611 '" + path + "' '" + json + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  ProjInfo_t projection;
+  std::memset(&projection, 0, sizeof projection);
+  GDBGetProjectionInfo(GDBGetLayer(fp, 1), &projection);
+  const std::string geosys = projection.geosys;
+  EXPECT_NE(geosys.find("UTM"), std::string::npos) << geosys;
+  EXPECT_NE(geosys.find("11"), std::string::npos) << geosys;
+  // WGS 84 by its datum or by its ellipsoid.
+  EXPECT_TRUE(geosys.find("D000") != std::string::npos || geosys.find("E012") != std::string::npos) << geosys;
+  GDBClose(fp);
+}
+
+TEST_F(ShpDriver, WrittenRecordsHaveThePublishedLengthsAndOtherReadersAgree) {
+  struct Case {
+    const char* option;
+    std::vector<Shape> shapes;
+    int type;
+    std::vector<uint32_t> lengths;  // content bytes per record
+  } cases[] = {
+      {"POINT", {{{{1, 2, 0}}, {}}}, 1, {20}},
+      {"POINTZ", {{{{1, 2, 3}}, {}}}, 11, {36}},
+      {"ARC", {{Square(4), {}}, {Square(10), {0, 5, 9}}}, 3, {44 + 4 + 64, 44 + 12 + 160}},
+      {"ARCZ", {{Square(4, 2), {}}}, 13, {60 + 4 + 96}},
+      {"MULTIPOINT", {{Square(3), {}}}, 8, {40 + 48}},
+      {"POLYGON", {{Square(10), {0, 5, 9}}}, 5, {44 + 12 + 160}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::string path = WriteTriple(std::string("w") + c.option + ".shp", c.option, c.shapes);
+    const std::string shp = ReadFile(path), shx = ReadFile(dir_.file(std::string("w") + c.option + ".shx"));
+    ASSERT_GE(shx.size(), 100u + 8 * c.lengths.size());
+    EXPECT_EQ(LE(shp, 32), static_cast<uint32_t>(c.type));
+    EXPECT_EQ(BE(shp, 24) * 2, shp.size());
+    EXPECT_EQ(BE(shx, 24) * 2, shx.size());
+    EXPECT_EQ(shx.size(), 100 + 8 * c.lengths.size());
+    size_t at = 100;
+    for (size_t k = 0; k < c.lengths.size(); ++k) {
+      EXPECT_EQ(BE(shx, 100 + 8 * k) * 2, at);
+      EXPECT_EQ(BE(shx, 104 + 8 * k) * 2, c.lengths[k]);
+      EXPECT_EQ(BE(shp, at), k + 1);
+      EXPECT_EQ(BE(shp, at + 4) * 2, c.lengths[k]);
+      at += 8 + c.lengths[k];
+    }
+    EXPECT_EQ(at, shp.size());
+    // What shpdump and ogrinfo list is what was written.
+    const std::string dump = CommandOutput("shpdump '" + path + "'");
+    EXPECT_NE(dump.find("# of Shapes: " + std::to_string(c.lengths.size())), std::string::npos) << dump;
+    const std::string shown = CommandOutput("ogrinfo -q -al '" + path + "'");
+    EXPECT_NE(shown.find("NAME (String) = s0"), std::string::npos) << shown;
+    std::vector<double> expected;
+    for (const GDBVertex& v : c.shapes[0].vertices) expected.insert(expected.end(), {v.x, v.y, v.z});
+    if (c.type != 5) EXPECT_EQ(OgrVertices(path), expected);
+  }
+}
+
+TEST_F(ShpDriver, TheFirstShapeDecidesTheTypeOfAFileCreatedWithoutOne) {
+  struct Case {
+    const char* name;
+    std::vector<GDBVertex> vertices;
+    const char* layerType;
+    int type;
+  } cases[] = {
+      {"one", {{1, 2, 0}}, nullptr, 8},
+      {"pt", {{1, 2, 0}}, "POINTS", 1},
+      {"flat", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}}, nullptr, 5},
+      {"high", {{0, 0, 0}, {0, 1, 4}, {1, 1, 0}, {0, 0, 0}}, nullptr, 15},
+      {"open", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, nullptr, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteTriple(std::string(c.name) + ".shp", "", {{c.vertices, {}}}, c.layerType);
+    EXPECT_EQ(LE(ReadFile(path), 32), static_cast<uint32_t>(c.type));
+  }
+}
+
+TEST_F(ShpDriver, RingStartsRewritesAndDeletionsReadBackAsWritten) {
+  std::vector<Shape> shapes(8, Shape{Square(4), {}});
+  shapes[4] = {Square(10), {0, 5, 9}};
+  const std::string path = WriteTriple("r.shp", "ARC", shapes);
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  GDBInfo_s* driver = layer->psInfo;
+  const int ring = GDBGetFieldIndex(layer, "RingStart");
+  // Shape 4's vertices, a write of shape 7, then shape 4's attributes.
+  int count = 0;
+  driver->GetVertices(layer, 4, &count);
+  EXPECT_EQ(count, 10);
+  GDBShape* seven = GDBGetShape(layer, 7);
+  driver->SetShape(layer, 7, seven);
+  GDBShapeFree(layer, seven);
+  EXPECT_EQ(List(driver->GetRecord(layer, 4)[ring].l), (std::vector<int>{2, 5, 9}));
+  // Shape 3 written twice: two more records, the second read.
+  const int64_t before = static_cast<int64_t>(ReadFile(path).size());
+  GDBShape* three = GDBGetShape(layer, 3);
+  three->pasVertices[0].x = 40;
+  driver->SetShape(layer, 3, three);
+  three->pasVertices[0].x = 50;
+  driver->SetShape(layer, 3, three);
+  GDBShapeFree(layer, three);
+  GDBSync(fp);
+  EXPECT_EQ(static_cast<int64_t>(ReadFile(path).size()), before + 2 * (8 + 44 + 4 + 64));
+  EXPECT_EQ(driver->GetVertices(layer, 3, &count)[0].x, 50);
+  GDBClose(fp);
+
+  // Deleting shape 0 of three, and a created shape never written.
+  const std::string small = WriteTriple("d.shp", "POLYGON", {{Square(4), {}}, {Square(5), {}}, {Square(6), {}}});
+  fp = GDBOpen(small.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  layer = GDBGetLayer(fp, 1);
+  GDBDeleteShape(layer, 0);
+  GDBCreateShape(layer, -1);
+  GDBDeleteShape(layer, 3);
+  GDBClose(fp);
+  const std::string shp = ReadFile(small), shx = ReadFile(dir_.file("d.shx"));
+  EXPECT_EQ(LE(shp, 32), 5u);
+  EXPECT_EQ(shx.size(), 100u + 16);
+  EXPECT_EQ(BE(shp, 100), 1u);
+  EXPECT_EQ(BE(shp, 100 + 8 + BE(shp, 104) * 2), 2u);
+  fp = GDBOpen(small.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  layer = GDBGetLayer(fp, 1);
+  for (int id = 0; id < 2; ++id) {
+    GDBShape* shape = GDBGetShape(layer, id);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->nVertices, 5 + id);
+    EXPECT_STREQ(shape->pasRecord[0].s, ("s" + std::to_string(id + 1)).c_str());
+    GDBShapeFree(layer, shape);
+  }
+  EXPECT_EQ(GDBGetShape(layer, 2), nullptr);
+  GDBClose(fp);
+  EXPECT_NE(CommandOutput("dbfdump '" + dir_.file("d.dbf") + "'").find("s2"), std::string::npos);
+}
+
+TEST_F(ShpDriver, NamesAndCreationErrors) {
+  for (const char* name : {"UP.SHX", "Mixed.Shp"}) {
+    SCOPED_TRACE(name);
+    WriteTriple(name, "POINT", {{{{1, 2, 0}}, {}}});
+    const bool upper = std::string(name) == "UP.SHX";
+    const std::string base = dir_.file(upper ? "UP." : "Mixed.");
+    for (const char* ext : {"shp", "shx", "dbf"}) {
+      std::string e = ext;
+      if (upper)
+        for (char& ch : e) ch = static_cast<char>(std::toupper(ch));
+      EXPECT_TRUE(!ReadFile(base + e).empty()) << base + e;
+    }
+  }
+  EXPECT_EQ(GDBCreate(SHP_FORMAT, dir_.file("Mixed.shp").c_str(), 512, 512, 0, 1, ""), nullptr);
+  EXPECT_EQ(imp_errno, 2);
+  EXPECT_NE(ErrText().find("FILE"), std::string::npos) << ErrText();
+  EXPECT_EQ(GDBCreate(SHP_FORMAT, dir_.file("new.shp").c_str(), 512, 512, 0, 1, "HEXAGON"), nullptr);
+  EXPECT_EQ(imp_errno, 11);
+  EXPECT_NE(ErrText().find("Illegal file creation option: HEXAGON."), std::string::npos) << ErrText();
+  FILE* fp = GDBCreate(SHP_FORMAT, dir_.file("open.shp").c_str(), 512, 512, 0, 1, "UNKNOWN");
+  EXPECT_NE(fp, nullptr) << ErrText();
+  if (fp) GDBClose(fp);
+}
+
+TEST_F(ShpDriver, DamagedFilesReadAsNoVerticesOrFailToOpen) {
+  const std::string path = WriteTriple("bad.shp", "ARC", {{Square(4), {}}, {Square(4), {}}, {Square(4), {}}});
+  const std::string shp = ReadFile(path), shx = ReadFile(dir_.file("bad.shx"));
+  const size_t second = BE(shx, 108) * 2 + 8;
+  std::string broken = shp;
+  PutLE(broken, 100 + 8 + 36, 1000000);    // parts past the content
+  PutLE(broken, second + 40, 0x7fffffff);  // points past the content
+  WriteFile(path, broken);
+  std::string index = shx;
+  PutBE(index, 116, static_cast<uint32_t>(shp.size()));  // an offset past the .shp
+  // One more entry than the .shp holds.
+  index += std::string(8, '\0');
+  PutBE(index, 124, static_cast<uint32_t>(shp.size() / 2 + 4));
+  PutBE(index, 128, 56);
+  PutBE(index, 24, static_cast<uint32_t>(index.size() / 2));
+  WriteFile(dir_.file("bad.shx"), index);
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBGetLayer(fp, 1);
+  for (int id = 0; id < 4; ++id) {
+    int count = -1;
+    layer->psInfo->GetVertices(layer, id, &count);
+    EXPECT_EQ(count, 0) << id;
+  }
+  GDBClose(fp);
+
+  PutBE(index, 24, static_cast<uint32_t>((100 + 8 * int64_t{268435456}) / 2));
+  WriteFile(dir_.file("bad.shx"), index);
+  EXPECT_EQ(GDBOpen(path.c_str(), "r"), nullptr);
+  EXPECT_NE(ErrText().find("Invalid number of records: 268435456"), std::string::npos) << ErrText();
+}
+
+}  // namespace
+
+}  // namespace shp_test
