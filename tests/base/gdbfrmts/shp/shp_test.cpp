@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,27 +47,44 @@ void PutLE(std::string& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-// x, y, z of every vertex of the first geometry ogrinfo lists for the file
-// (measures dropped, z 0 without one).
-std::vector<double> OgrVertices(const std::string& path) {
-  const std::string out = CommandOutput("ogrinfo -q -al '" + path + "'");
-  std::smatch m;
-  static const std::regex wkt(R"(\n\s+((POINT|LINESTRING|POLYGON|MULTI\w+|TIN|POLYHEDRALSURFACE)( ZM| Z| M)?) (.*))");
-  std::vector<double> v;
-  if (!std::regex_search(out, m, wkt)) return v;
-  const std::string dims = m[3].str();
-  const size_t per = dims == " ZM" ? 4 : dims.empty() ? 2 : 3;
-  std::vector<double> numbers;
-  const std::string body = m[4].str();
-  static const std::regex number(R"(-?[0-9.]+(e[-+]?[0-9]+)?)");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), number); it != std::sregex_iterator(); ++it)
-    numbers.push_back(std::atof(it->str().c_str()));
-  for (size_t i = 0; i + per <= numbers.size(); i += per) {
-    v.push_back(numbers[i]);
-    v.push_back(numbers[i + 1]);
-    v.push_back(dims == " Z" || dims == " ZM" ? numbers[i + 2] : 0.0);
+// x, y, z of every vertex of the first feature of each file as GDAL reads
+// it (measures dropped, z 0 without one), from one Python process that
+// first runs `before`; one process keeps the tests cheap.
+std::vector<std::vector<double>> GdalVertices(const TempDir& dir, const std::vector<std::string>& paths,
+                                              const std::string& before = "") {
+  std::string script =
+      "from osgeo import gdal, ogr\ngdal.UseExceptions()\n" + before +
+      "def walk(g, out):\n"
+      "  if g.GetGeometryCount() > 0:\n"
+      "    for i in range(g.GetGeometryCount()): walk(g.GetGeometryRef(i), out)\n"
+      "  for i in range(g.GetPointCount()): out.extend([g.GetX(i), g.GetY(i), g.GetZ(i) if g.Is3D() else 0.0])\n"
+      "for p in [";
+  for (const std::string& p : paths) script += "'" + p + "',";
+  script +=
+      "]:\n"
+      "  ds = ogr.Open(p)\n"
+      "  out = []\n"
+      "  f = ds.GetLayer(0).GetNextFeature()\n"
+      "  walk(f.GetGeometryRef(), out)\n"
+      "  print(' '.join(repr(x) for x in out))\n";
+  WriteFile(dir.file("read.py"), script);
+  int status = 0;
+  const std::vector<std::string> lines =
+      TextLines(CommandOutput("/usr/bin/python3 '" + dir.file("read.py") + "'", &status));
+  EXPECT_EQ(status, 0);
+  std::vector<std::vector<double>> all;
+  for (const std::string& line : lines) {
+    std::vector<double> v;
+    for (size_t at = 0; at < line.size();) {
+      char* end = nullptr;
+      v.push_back(std::strtod(line.c_str() + at, &end));
+      at = static_cast<size_t>(end - line.c_str());
+      while (at < line.size() && line[at] == ' ') ++at;
+    }
+    all.push_back(v);
   }
-  return v;
+  all.resize(paths.size());
+  return all;
 }
 
 std::vector<double> Flat(const GDBShape* shape) {
@@ -156,28 +172,30 @@ TEST_F(ShpDriver, TriplesThatGdalWritesReadWithTheVerticesOgrinfoLists) {
        "",
        5,
        {1, 4}},
-      {"pointm", R"({"type":"Point","coordinates":[1.5,2]})", "-lco SHPT=POINTM", 21, {}},
-      {"linem", R"({"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]})", "-lco SHPT=ARCM", 23, {0}},
-      {"polygonm", polygon, "-lco SHPT=POLYGONM", 25, {2, 5, 9}},
-      {"multipointm", R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})", "-lco SHPT=MULTIPOINTM", 28, {}},
+      {"pointm", R"({"type":"Point","coordinates":[1.5,2]})", "SHPT=POINTM", 21, {}},
+      {"linem", R"({"type":"LineString","coordinates":[[0,0],[1,1],[2,0]]})", "SHPT=ARCM", 23, {0}},
+      {"polygonm", polygon, "SHPT=POLYGONM", 25, {2, 5, 9}},
+      {"multipointm", R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})", "SHPT=MULTIPOINTM", 28, {}},
       {"multipatch",
        std::string("{\"type\":\"Polygon\",\"coordinates\":[[[0,0,1],[0,10,2],[10,10,3],[10,0,4],[0,0,1]]]}"),
-       "-lco SHPT=MULTIPATCH",
+       "SHPT=MULTIPATCH",
        31,
        {0}},
   };
-  std::string script = "set -e\n";
+  // Written by ogr2ogr's own function, in the process that reads them.
+  std::string make;
+  std::vector<std::string> paths;
   for (const Case& c : cases) {
     const std::string json = dir_.file(std::string(c.name) + ".json");
     WriteFile(json, "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"geometry\":" + c.geometry +
                         ",\"properties\":{\"label\":\"" + c.name + "\",\"n\":7}}]}");
-    script += "ogr2ogr -f 'ESRI Shapefile' " + std::string(c.option) + " '" + dir_.file(std::string(c.name) + ".shp") +
-              "' '" + json + "'\n";
+    paths.push_back(dir_.file(std::string(c.name) + ".shp"));
+    make += "gdal.VectorTranslate('" + paths.back() + "', '" + json +
+            "', format='ESRI Shapefile', layerCreationOptions=[" +
+            (*c.option ? "'" + std::string(c.option) + "'" : std::string()) + "])\n";
   }
-  WriteFile(dir_.file("make.sh"), script);
-  int status = 0;
-  CommandOutput("sh '" + dir_.file("make.sh") + "' 2>&1", &status);
-  ASSERT_EQ(status, 0);
+  const std::vector<std::vector<double>> listed = GdalVertices(dir_, paths, make);
+  size_t k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.file(std::string(c.name) + ".shp");
@@ -189,7 +207,7 @@ TEST_F(ShpDriver, TriplesThatGdalWritesReadWithTheVerticesOgrinfoLists) {
     ASSERT_NE(layer, nullptr);
     GDBShape* shape = GDBGetShape(layer, 0);
     ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(Flat(shape), OgrVertices(path));
+    EXPECT_EQ(Flat(shape), listed[k++]);
     EXPECT_STREQ(shape->pasRecord[GDBGetFieldIndex(layer, "label")].s, c.name);
     EXPECT_EQ(shape->pasRecord[GDBGetFieldIndex(layer, "n")].i, 7);
     const int ring = GDBGetFieldIndex(layer, "RingStart");
@@ -235,6 +253,8 @@ TEST_F(ShpDriver, WrittenRecordsHaveThePublishedLengthsAndOtherReadersAgree) {
       {"MULTIPOINT", {{Square(3), {}}}, 8, {40 + 48}},
       {"POLYGON", {{Square(10), {0, 5, 9}}}, 5, {44 + 12 + 160}},
   };
+  std::vector<std::string> paths;
+  std::vector<std::vector<double>> expected;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     const std::string path = WriteTriple(std::string("w") + c.option + ".shp", c.option, c.shapes);
@@ -256,12 +276,18 @@ TEST_F(ShpDriver, WrittenRecordsHaveThePublishedLengthsAndOtherReadersAgree) {
     // What shpdump and ogrinfo list is what was written.
     const std::string dump = CommandOutput("shpdump '" + path + "'");
     EXPECT_NE(dump.find("# of Shapes: " + std::to_string(c.lengths.size())), std::string::npos) << dump;
-    const std::string shown = CommandOutput("ogrinfo -q -al '" + path + "'");
-    EXPECT_NE(shown.find("NAME (String) = s0"), std::string::npos) << shown;
-    std::vector<double> expected;
-    for (const GDBVertex& v : c.shapes[0].vertices) expected.insert(expected.end(), {v.x, v.y, v.z});
-    if (c.type != 5) EXPECT_EQ(OgrVertices(path), expected);
+    EXPECT_NE(CommandOutput("dbfdump '" + dir_.file(std::string("w") + c.option + ".dbf") + "'").find("s0"),
+              std::string::npos);
+    // Polygons are left to shpdump: GDAL may turn their rings round.
+    if (c.type == 5) continue;
+    paths.push_back(path);
+    expected.emplace_back();
+    for (const GDBVertex& v : c.shapes[0].vertices) expected.back().insert(expected.back().end(), {v.x, v.y, v.z});
   }
+  EXPECT_EQ(GdalVertices(dir_, paths), expected);
+  const std::string shown = CommandOutput("ogrinfo -q -al '" + paths[2] + "'");
+  EXPECT_NE(shown.find("NAME (String) = s1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("MULTILINESTRING ((0 0,1 0,0 1,1 1,0 0),(1 0,0 1,1 1,0 0),(1 0))"), std::string::npos) << shown;
 }
 
 TEST_F(ShpDriver, TheFirstShapeDecidesTheTypeOfAFileCreatedWithoutOne) {
