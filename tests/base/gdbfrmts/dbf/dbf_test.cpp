@@ -56,7 +56,8 @@ std::string Table(const std::vector<Field>& fields, const std::vector<std::strin
     std::memcpy(d, fields[i].name.data(), fields[i].name.size());
     d[11] = fields[i].type;
     d[16] = static_cast<char>(fields[i].width);
-    d[17] = static_cast<char>(fields[i].type == 'N' ? fields[i].decimals : fields[i].width >> 8);
+    d[17] =
+        static_cast<char>(fields[i].type == 'N' || fields[i].type == 'F' ? fields[i].decimals : fields[i].width >> 8);
   }
   s.back() = 0x0D;
   for (const std::string& r : records) s += r;
@@ -125,12 +126,13 @@ TEST_F(DbfDriver, TablesThatGdalWritesReadAsOgrinfoShowsThem) {
 
 TEST_F(DbfDriver, WidthsAndNamesAreReadAsStored) {
   const std::string wide(300, 'w');
-  const std::string path = Write(
-      "w.dbf", Table({{"LONG", 'C', 300, 0, ' '}, {"AB  ", 'N', 4, 1, '\0'}, {"OK", 'L', 1}}, {" " + wide + " 2.5T"}));
+  const std::string path =
+      Write("w.dbf", Table({{"LONG", 'C', 300, 0, ' '}, {"AB  ", 'N', 4, 1, '\0'}, {"OK", 'L', 1}, {"F", 'F', 6, 2}},
+                           {" " + wide + " 2.5T -1.50"}));
   FILE* fp = GDBOpen(path.c_str(), "r");
   ASSERT_NE(fp, nullptr) << ErrText();
   GDBLayer_t* layer = GDBGetLayer(fp, 1);
-  ASSERT_EQ(layer->nFields, 3);
+  ASSERT_EQ(layer->nFields, 4);
   // Blank padding goes, zero padding keeps what precedes the first zero.
   EXPECT_STREQ(layer->pasFieldDefn[0].pszName, "LONG");
   EXPECT_STREQ(layer->pasFieldDefn[1].pszName, "AB  ");
@@ -139,6 +141,7 @@ TEST_F(DbfDriver, WidthsAndNamesAreReadAsStored) {
   EXPECT_EQ(std::string(shape->pasRecord[0].s), wide);
   EXPECT_DOUBLE_EQ(shape->pasRecord[1].d, 2.5);
   EXPECT_STREQ(shape->pasRecord[2].s, "T");
+  EXPECT_DOUBLE_EQ(shape->pasRecord[3].d, -1.5);
   GDBShapeFree(layer, shape);
   GDBClose(fp);
 }

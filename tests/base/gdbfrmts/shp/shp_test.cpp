@@ -23,6 +23,7 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
 #include "base/proj/projinfo.h"
 #include "testsupport.h"
 
@@ -237,6 +238,30 @@ TEST_F(ShpDriver, TheProjectionFileOfEpsg32611IsUtmZone11OnWgs84) {
   // WGS 84 by its datum or by its ellipsoid.
   EXPECT_TRUE(geosys.find("D000") != std::string::npos || geosys.find("E012") != std::string::npos) << geosys;
   GDBClose(fp);
+}
+
+TEST_F(ShpDriver, AWrittenProjectionIsEsriTextThatGdalReadsAsTheSameSystem) {
+  const std::string path = dir_.file("p.shp");
+  FILE* fp = GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POINT");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  GDBLayer_t* layer = GDBCreateLayer(fp, "p", "p", "");
+  ProjInfo_t projection;
+  std::memset(&projection, 0, sizeof projection);
+  Geosys2ProjInfo(&projection, "UTM    11 S D000", 0, 0, 1, 1);
+  EXPECT_EQ(layer->psInfo->SetProjectionInfo(layer, &projection), 1);
+  GDBClose(fp);
+  const std::string prj = ReadFile(dir_.file("p.prj"));
+  EXPECT_EQ(prj.rfind("PROJCS[", 0), 0u) << prj;
+  WriteFile(dir_.file("same.py"),
+            "from osgeo import osr\n"
+            "a = osr.SpatialReference()\n"
+            "a.SetFromUserInput(open('" +
+                dir_.file("p.prj") +
+                "').read())\n"
+                "b = osr.SpatialReference()\n"
+                "b.ImportFromEPSG(32611)\n"
+                "print(a.IsSame(b, ['IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES', 'CRITERION=EQUIVALENT']))\n");
+  EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + dir_.file("same.py") + "' 2>&1"), "1\n");
 }
 
 TEST_F(ShpDriver, WrittenRecordsHaveThePublishedLengthsAndOtherReadersAgree) {
