@@ -503,7 +503,8 @@ struct FileCase {
   std::string make;    // shell command run in that folder
   int bits;            // a BMP's bit count the maker must have written, else 0
   Look look;           // null: the file is not shown and one box says why
-  const char* reason;  // besides the file's path, what the box must say
+  const char* reason;  // besides the file's path, what the box must say;
+                       // null with no look: a vector layer shows the file
 };
 
 // The project's viewer window once the start has nothing left to do; an
@@ -595,6 +596,12 @@ void ShowOrExplain(const FileCase& c) {
     EXPECT_EQ(wrong, 0);
     return;
   }
+  if (!c.reason) {
+    EXPECT_TRUE(gBoxes.empty()) << gBoxes.front();
+    ASSERT_NE(layer, nullptr) << "nothing shows the file";
+    EXPECT_STREQ(layer->GetClassName(), "TYRNMapVectorLayer");
+    return;
+  }
   EXPECT_EQ(layer, nullptr) << "a layer shows the file";
   ASSERT_EQ(gBoxes.size(), 1u);
   EXPECT_NE(gBoxes[0].find(path), std::string::npos) << gBoxes[0];
@@ -602,7 +609,7 @@ void ShowOrExplain(const FileCase& c) {
 }
 
 // Each file a new user may name: an image the program reads is shown as
-// its pixels are; any other file leaves the viewer empty, and one box
+// its pixels are, a shapefile as its vector layer; any other file leaves the viewer empty, and one box
 // names the file and what is wrong with it.
 TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
   if (OnX11Screen()) GTEST_SKIP() << "a case of the headless screen";
@@ -642,7 +649,7 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
       {"erdas.lan", rbg + "gdal_translate -q -of LAN rbg.png erdas.lan", 0, RedBlueGreen, nullptr},
       {"ermapper.ers", rbg + "gdal_translate -q -of ERS rbg.png ermapper.ers", 0, RedBlueGreen, nullptr},
       {"ehdr.bil", red + "gdal_translate -q -of EHdr red.png ehdr.bil", 0, nullptr, "unrecognised format"},
-      {"points.shp", shape + "ogr2ogr -q -f 'ESRI Shapefile' points.shp p.geojson", 0, nullptr, "unrecognised format"},
+      {"points.shp", shape + "ogr2ogr -q -f 'ESRI Shapefile' points.shp p.geojson", 0, nullptr, nullptr},
       {"points.gpkg", shape + "ogr2ogr -q -f GPKG points.gpkg p.geojson", 0, nullptr, "unrecognised format"},
       {"noise.dat",
        "/usr/bin/python3 -c 'import random; random.seed(7); "
