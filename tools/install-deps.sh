@@ -18,6 +18,7 @@
 # (python3-gdal), which only the tests run, never the product. The Type 1
 # text of the raster devices is rasterised with FreeType; its tests read
 # the URW Type 1 fonts (fonts-urw-base35) and compare with Ghostscript.
+# The VEMBL study-area database is an SQLite file (libsqlite3-dev).
 set -euo pipefail
 
 packages=(
@@ -27,6 +28,7 @@ packages=(
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
   libproj-dev proj-data
+  libsqlite3-dev
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-urw-base35
   libharfbuzz-dev libfribidi-dev
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
@@ -45,7 +47,8 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # write.
 if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
-# GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries),
+# GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
+# its command line also reads the study-area store's keys),
 # scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy
 # (histograms); gdal-bin's ogr2ogr (polygon clipping); gdal-bin's gdalwarp
 # and gdal_rasterize (raster clipping); gdal-bin and
@@ -57,7 +60,7 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # images); ogrinfo of gdal-bin against the DXF reader, on a drawing that
 # python3-ezdxf writes.
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin libsqlite3-dev python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil)
+  packages+=(libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil)
 fi
 
 missing=()
