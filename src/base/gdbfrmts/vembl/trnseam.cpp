@@ -1,0 +1,12 @@
+#include "base/gdbfrmts/vembl/trnseam.h"
+
+namespace {
+TRNSeamHooks gHooks;
+}
+
+void TRNSetSeamHooks(const TRNSeamHooks* hooks) { gHooks = hooks ? *hooks : TRNSeamHooks{}; }
+
+const TRNSeamHooks* TRNGetSeamHooks() {
+  if (!gHooks.TRNAllocate || !gHooks.TRNCalculate || !gHooks.TRNTransform || !gHooks.TRNDeallocate) return nullptr;
+  return &gHooks;
+}
