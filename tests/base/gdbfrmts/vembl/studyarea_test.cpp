@@ -281,8 +281,10 @@ TEST(StudyArea, UniverseWithoutTransformation) {
 // names without regard to case.
 TEST(StudyArea, Windows) {
   StandInScope standIn;
-  TempDir dir;
-  WriteParams(dir.file("curparam.dat"), 0, 0, 32.768, 32.768, "1 1");
+  TempDir dir, bare, broken;
+  WriteParams({{dir.file("curparam.dat"), 0, 0, 32.768, 32.768, "1 1"},
+               {bare.file("curparam.dat"), 0, 0, 32.768, 32.768, "1 1"},
+               {broken.file("curparam.dat"), -76, 45, -74, 95, "3 1 -75.0 0.0 0.9996 500000.0 0.0"}});
   MakeStudyArea(dir,
                 {VemblWindow("b7", "Harbour", 100, 900, 400, 50), VemblWindow("00", "Whole area", 0, 32768, 32768, 0),
                  VemblWindow("a1", "North Shore", 1, 2, 3, 4)});
@@ -308,11 +310,14 @@ TEST(StudyArea, Windows) {
   EXPECT_EQ(nullptr, RetrieveWindowName(path.c_str(), "c9"));
   EXPECT_FALSE(VDBIsOpen());
   // Without the default window a missing key answers 0.
-  TempDir bare;
-  WriteParams(bare.file("curparam.dat"), 0, 0, 32.768, 32.768, "1 1");
   MakeStudyArea(bare, {VemblWindow("a1", "North Shore", 1, 2, 3, 4)});
   EXPECT_EQ(0, RetrieveWindow(bare.file("x.map").c_str(), "zz", first, second));
   EXPECT_EQ(1, RetrieveWindow(bare.file("x.map").c_str(), "a1", first, second));
+  EXPECT_FALSE(VDBIsOpen());
+  // An error while the study area is open closes it too.
+  MakeStudyArea(broken, {VemblWindow("00", "All", 0, 32768, 32768, 0)});
+  EXPECT_EQ(0, RetrieveWindow(broken.file("x.map").c_str(), "00", first, second));
+  EXPECT_EQ(77, IMPErrno());
   EXPECT_FALSE(VDBIsOpen());
 }
 
