@@ -21,6 +21,7 @@
 #include "base/low/nls.h"
 #include "base/low/pattern.h"
 #include "base/low/stringlist.h"
+#include "base/low/stringlistbuilder.h"
 #include "base/proj/gctptran.h"
 #include "base/proj/geosys.h"
 #include "base/proj/projinfo.h"
@@ -170,11 +171,17 @@ int gOpenDepth = 0;
 
 // Opens the study area for the length of a query and closes it on every
 // way out, an unwinding error included.
+// The queries only read, so one transaction serves the whole query.
 struct StudyAreaScope {
   bool open;
-  explicit StudyAreaScope(const char* path) : open(VEMBLOpenStudyArea(path) == 0) {}
+  int batch = 0;
+  explicit StudyAreaScope(const char* path) : open(VEMBLOpenStudyArea(path) == 0) {
+    if (open) batch = VDBBeginBatch();
+  }
   ~StudyAreaScope() {
-    if (open) VEMBLCloseStudyArea();
+    if (!open) return;
+    VDBEndBatch(batch);
+    VEMBLCloseStudyArea();
   }
   StudyAreaScope(const StudyAreaScope&) = delete;
   StudyAreaScope& operator=(const StudyAreaScope&) = delete;
@@ -292,13 +299,16 @@ StringList RetrieveAllWindows(const char* path) {
   return IMPTrapValue<StringList>(nullptr, [&]() -> StringList {
     StudyAreaScope scope(path);
     if (!scope.open) return nullptr;
-    HeapList keys;
+    StringListBuilder keys;
+    int listed = 0;
     char record[kWindowSize];
     for (int s = VDBKeyFirst(VDB_WINDOW_KEY); s == VDB_OK; s = VDBKeyNext(VDB_WINDOW_KEY)) {
       if (VDBRecRead(record, sizeof record, nullptr) != VDB_OK) break;
-      keys.reset(AddStringToList(keys.release(), TextAt(record, 3, 0).c_str()));
+      keys.Add(record, strnlen(record, 3));
+      listed++;
     }
-    return keys.release();
+    if (!listed) return nullptr;
+    return keys.Release();
   });
 }
 

@@ -53,10 +53,14 @@ struct SetCurrency {
 struct Store {
   sqlite3* db = nullptr;
   bool readOnly = false;
-  std::map<int, KeyDef> keys;    // by key field
-  std::map<int, int> keyOfType;  // record type -> key field
-  std::map<std::string, sqlite3_stmt*> statements;
+  std::map<int, KeyDef> keys;                       // by key field
+  std::map<int, int> keyOfType;                     // record type -> key field
+  std::map<const char*, sqlite3_stmt*> statements;  // by the text's address
   int64_t current = 0;
+  // The current record's type and data when a key step read them along.
+  int64_t cachedId = 0;
+  int cachedType = 0;
+  std::vector<char> cachedData;
   std::map<int, SetCurrency> sets;
   std::map<int, sqlite3_value*> keyPosition;  // by key field: the key last found
 };
@@ -171,23 +175,21 @@ bool BindKey(sqlite3_stmt* stmt, int index, const KeyDef& def, const void* value
   return sqlite3_bind_text(stmt, index, bytes, static_cast<int>(n), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-void RememberKeyPosition(int keyField, int64_t id) {
-  sqlite3_stmt* stmt = Prepare("SELECT key FROM records WHERE id = ?1");
-  if (!stmt) return;
+// Runs a query answering a record's id and key, which become the current
+// record and the key field's position.
+int MakeCurrentByKey(int keyField, sqlite3_stmt* stmt) {
+  if (!stmt) return VDB_ERROR;
   Statement guard(stmt);
-  sqlite3_bind_int64(stmt, 1, id);
-  if (sqlite3_step(stmt) != SQLITE_ROW) return;
+  int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? VDB_NOTFOUND : VDB_ERROR;
+  gStore.current = sqlite3_column_int64(stmt, 0);
+  gStore.cachedId = gStore.current;
+  gStore.cachedType = sqlite3_column_int(stmt, 2);
+  const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, 3));
+  gStore.cachedData.assign(bytes, bytes + sqlite3_column_bytes(stmt, 3));
   sqlite3_value*& slot = gStore.keyPosition[keyField];
   sqlite3_value_free(slot);
-  slot = sqlite3_value_dup(sqlite3_column_value(stmt, 0));
-}
-
-int MakeCurrentByKey(int keyField, sqlite3_stmt* stmt) {
-  int64_t id;
-  int status = QueryId(stmt, &id);
-  if (status != VDB_OK) return status;
-  gStore.current = id;
-  RememberKeyPosition(keyField, id);
+  slot = sqlite3_value_dup(sqlite3_column_value(stmt, 1));
   return VDB_OK;
 }
 
@@ -197,6 +199,7 @@ int StoreRecord(int64_t id, int recordType, const void* buffer, size_t size) {
   if (!gStore.db) return VDB_ERROR;
   if (gStore.readOnly) return VDB_READONLY;
   if (size > 0x7fffffff || (!buffer && size)) return VDB_ERROR;
+  gStore.cachedId = 0;
   sqlite3_stmt* stmt = id ? Prepare("UPDATE records SET keyfield = ?2, key = ?3, data = ?4 WHERE id = ?1")
                           : Prepare("INSERT INTO records(rectype, keyfield, key, data) VALUES(?5, ?2, ?3, ?4)");
   if (!stmt) return VDB_ERROR;
@@ -225,6 +228,11 @@ int StoreRecord(int64_t id, int recordType, const void* buffer, size_t size) {
 // The current record's type and data.
 int CurrentData(int* recordType, std::vector<char>* data) {
   if (!gStore.db || !gStore.current) return VDB_ERROR;
+  if (gStore.cachedId == gStore.current) {
+    *recordType = gStore.cachedType;
+    *data = gStore.cachedData;
+    return VDB_OK;
+  }
   sqlite3_stmt* stmt = Prepare("SELECT rectype, data FROM records WHERE id = ?1");
   if (!stmt) return VDB_ERROR;
   Statement guard(stmt);
@@ -285,6 +293,7 @@ int RemoveRecord(bool unlink) {
   if (!gStore.db || !gStore.current) return VDB_ERROR;
   if (gStore.readOnly) return VDB_READONLY;
   int64_t id = gStore.current;
+  gStore.cachedId = 0;
   if (unlink) {
     sqlite3_stmt* stmt = Prepare("DELETE FROM members WHERE member = ?1 OR owner = ?1");
     if (!stmt) return VDB_ERROR;
@@ -359,7 +368,8 @@ int VDBOpen(const char* directory, const char* name, const char* mode) {
                   (datStatus.st_mode & S_IWUSR) && (folderStatus.st_mode & S_IWUSR) && access(dat.c_str(), W_OK) == 0 &&
                   access(folder.c_str(), W_OK) == 0;
   sqlite3* db = nullptr;
-  int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  // All calls come from one thread, so the connection needs no mutex.
+  int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(dat.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return VDB_ERROR;
@@ -387,10 +397,22 @@ int VDBClose() {
 
 int VDBIsOpen() { return gStore.db != nullptr; }
 
+int VDBBeginBatch() {
+  if (!gStore.db || !sqlite3_get_autocommit(gStore.db)) return 0;
+  return sqlite3_exec(gStore.db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void VDBEndBatch(int started) {
+  // Past the run, another program may change what was read along.
+  gStore.cachedId = 0;
+  if (started && gStore.db && !sqlite3_get_autocommit(gStore.db))
+    sqlite3_exec(gStore.db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 int VDBKeyFind(int keyField, const void* value) {
   auto def = gStore.keys.find(keyField);
   if (!gStore.db || def == gStore.keys.end() || !value) return VDB_ERROR;
-  sqlite3_stmt* stmt = Prepare("SELECT id FROM records WHERE keyfield = ?1 AND key = ?2");
+  sqlite3_stmt* stmt = Prepare("SELECT id, key, rectype, data FROM records WHERE keyfield = ?1 AND key = ?2");
   if (!stmt) return VDB_ERROR;
   sqlite3_bind_int(stmt, 1, keyField);
   if (!BindKey(stmt, 2, def->second, value, static_cast<size_t>(def->second.length))) {
@@ -402,7 +424,7 @@ int VDBKeyFind(int keyField, const void* value) {
 
 int VDBKeyFirst(int keyField) {
   if (!gStore.db || !gStore.keys.count(keyField)) return VDB_ERROR;
-  sqlite3_stmt* stmt = Prepare("SELECT id FROM records WHERE keyfield = ?1 ORDER BY key LIMIT 1");
+  sqlite3_stmt* stmt = Prepare("SELECT id, key, rectype, data FROM records WHERE keyfield = ?1 ORDER BY key LIMIT 1");
   if (!stmt) return VDB_ERROR;
   sqlite3_bind_int(stmt, 1, keyField);
   return MakeCurrentByKey(keyField, stmt);
@@ -411,7 +433,8 @@ int VDBKeyFirst(int keyField) {
 int VDBKeyNext(int keyField) {
   auto position = gStore.keyPosition.find(keyField);
   if (position == gStore.keyPosition.end()) return VDBKeyFirst(keyField);
-  sqlite3_stmt* stmt = Prepare("SELECT id FROM records WHERE keyfield = ?1 AND key > ?2 ORDER BY key LIMIT 1");
+  sqlite3_stmt* stmt =
+      Prepare("SELECT id, key, rectype, data FROM records WHERE keyfield = ?1 AND key > ?2 ORDER BY key LIMIT 1");
   if (!stmt) return VDB_ERROR;
   sqlite3_bind_int(stmt, 1, keyField);
   sqlite3_bind_value(stmt, 2, position->second);

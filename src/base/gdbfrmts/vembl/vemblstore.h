@@ -58,6 +58,13 @@ int VDBOpen(const char* directory, const char* name, const char* mode);
 int VDBClose();
 int VDBIsOpen();
 
+// Holds one transaction over a run of operations, so that the file is
+// locked and checked once for the run and not at every step. Begin answers
+// 1 when it started one (which End with that answer then commits), 0 when
+// one was running already or no store is open.
+int VDBBeginBatch();
+void VDBEndBatch(int started);
+
 int VDBKeyFind(int keyField, const void* value);
 int VDBKeyFirst(int keyField);
 int VDBKeyNext(int keyField);
