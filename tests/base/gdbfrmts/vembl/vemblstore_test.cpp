@@ -141,6 +141,34 @@ TEST(VemblStore, Sets) {
   VDBClose();
 }
 
+// The tables as the header documents them, read and written by Python's
+// sqlite3: what the store wrote is there verbatim, what Python wrote the
+// store finds in key order.
+TEST(VemblStore, SecondReading) {
+  TempDir dir;
+  ASSERT_EQ(VDB_OK, VDBCreate(dir.path().c_str()));
+  ASSERT_EQ(VDB_OK, VDBOpen(dir.path().c_str(), "vembl", "o"));
+  std::string w = VemblWindow("m5", "Mine", 1, 2, 3, 4);
+  ASSERT_EQ(VDB_OK, VDBFillNew(VDB_WINDOW_RECORD, w.data(), w.size()));
+  VDBClose();
+  WriteFile(dir.file("second.py"),
+            "import sqlite3, struct, sys\n"
+            "c = sqlite3.connect(sys.argv[1])\n"
+            "for k, d in c.execute('select key, data from records where keyfield = 1000'):\n"
+            "    print(k, d[3:7].decode(), struct.unpack_from('<4i', d, 44))\n"
+            "for k in ('z9', 'a0'):\n"
+            "    d = k.encode() + b'\\0' + b'Py' + bytes(39) + struct.pack('<4i', 0, 8, 8, 0)\n"
+            "    c.execute('insert into records(rectype, keyfield, key, data) values(1, 1000, ?, ?)', (k, d))\n"
+            "c.commit()\n");
+  EXPECT_EQ("m5 Mine (1, 2, 3, 4)\n", CommandOutput("python3 " + dir.file("second.py") + " " + dir.file("vembl.dat")));
+  ASSERT_EQ(VDB_OK, VDBOpen(dir.path().c_str(), "vembl", "o"));
+  std::vector<std::string> keys;
+  for (int s = VDBKeyFirst(VDB_WINDOW_KEY); s == VDB_OK; s = VDBKeyNext(VDB_WINDOW_KEY))
+    keys.push_back(Current().substr(0, 2));
+  EXPECT_EQ((std::vector<std::string>{"a0", "m5", "z9"}), keys);
+  VDBClose();
+}
+
 // Files that are not our store are refused without being changed.
 TEST(VemblStore, ForeignFiles) {
   TempDir dir;
