@@ -399,7 +399,10 @@ TEST(StudyArea, ReadOnlyDirectoryUntouched) {
   ScopedEnv imptmp("TEMP", temp.path().c_str());
   WriteParams(dir.file("curparam.dat"), 0, 0, 32.768, 32.768, "1 1");
   MakeStudyArea(dir, {VemblWindow("00", "All", 0, 32768, 32768, 0), VemblWindow("a1", "One", 0, 2, 2, 0)});
-  std::string before = CommandOutput("ls -la --time-style=full-iso " + dir.path());
+  // The files with their times and the directory's own time (not its
+  // parent's, which other tests change).
+  const std::string listing = "ls -l --time-style=full-iso " + dir.path() + " && stat -c %y " + dir.path();
+  std::string before = CommandOutput(listing);
   std::string cwd = IMPGetCWD();
   struct stat status;
   ASSERT_EQ(0, stat(dir.path().c_str(), &status));
@@ -415,7 +418,7 @@ TEST(StudyArea, ReadOnlyDirectoryUntouched) {
   EXPECT_EQ(VDB_READONLY, VDBFillNew(VDB_WINDOW_RECORD, w.data(), w.size()));
   VDBClose();
   chmod(dir.path().c_str(), status.st_mode & 07777);
-  EXPECT_EQ(before, CommandOutput("ls -la --time-style=full-iso " + dir.path()));
+  EXPECT_EQ(before, CommandOutput(listing));
   EXPECT_EQ("", CommandOutput("ls -A " + temp.path()));
   EXPECT_EQ(cwd, IMPGetCWD());
 }
