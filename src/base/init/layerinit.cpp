@@ -5,11 +5,13 @@
 #include "base/omxrst/omxinit.h"
 #include "base/render/objects/tyrninit.h"
 #include "base/render/renderers/renderersinit.h"
+#include "base/vector/geometry/geometryinit.h"
 
 void ZYQInitLayers() {
   GDBInitLayer();
   GDBDriversInitLayer();
   TYRNInitLayer();
+  VCTGeometryInitLayer();
   OMXInitLayer();
   TYRNRenderersInitLayer();
 }

@@ -21,27 +21,27 @@ bool OnSegmentExact(double px, double py, const GDBVertex& a, const GDBVertex& b
   return (b.y - a.y) * (px - a.x) == (b.x - a.x) * (py - a.y);
 }
 
-int RayCrosses(double px, double py, const GDBVertex& a, const GDBVertex& b) {
-  if (a.y < py && b.y < py) return 0;
-  if (a.y > py && b.y > py) return 0;
-  if (a.x < px && b.x < px) return 0;
-  if (a.y == b.y) return 0;
-  if (a.x > px && b.x > px) return 1;
-  return a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y) > px ? 1 : 0;
+}  // namespace
+
+int DoesRayCrossSegment(double px, double py, double x1, double y1, double x2, double y2) {
+  if (y1 < py && y2 < py) return 0;
+  if (y1 > py && y2 > py) return 0;
+  if (x1 < px && x2 < px) return 0;
+  if (y1 == y2) return 0;
+  if (x1 > px && x2 > px) return 1;
+  return x1 + (py - y1) * (x2 - x1) / (y2 - y1) > px ? 1 : 0;
 }
 
-// Crossings of the ray toward +x with one closed ring; -1 when the point
-// lies on the ring. A run of ring vertices on the ray counts once when the
-// boundary passes through it to the other side, not when it touches and
-// returns.
-int RingCrossings(double px, double py, const GDBVertex* r, int n) {
+// A run of ring vertices on the ray counts once when the boundary passes
+// through it to the other side, not when it touches and returns.
+int GDBRingRayCrossings(double px, double py, const GDBVertex* r, int n) {
   auto onRay = [&](const GDBVertex& v) { return v.y == py && v.x > px; };
   int crossings = 0;
   for (int i = 0; i + 1 < n; ++i) {
     if (OnSegmentExact(px, py, r[i], r[i + 1])) return -1;
     if (onRay(r[i])) continue;
     if (!onRay(r[i + 1])) {
-      crossings += RayCrosses(px, py, r[i], r[i + 1]);
+      crossings += DoesRayCrossSegment(px, py, r[i].x, r[i].y, r[i + 1].x, r[i + 1].y);
       continue;
     }
     // Vertex 0 repeats vertex n - 1, so the walk wraps to vertex 1.
@@ -57,8 +57,6 @@ int RingCrossings(double px, double py, const GDBVertex* r, int n) {
   }
   return crossings;
 }
-
-}  // namespace
 
 int IsPointInVertexRings(double px, double py, const GDBVertex* vertices, int count, const int32_t* ringStarts,
                          double /*tolerance*/) {
@@ -80,7 +78,7 @@ int IsPointInVertexRings(double px, double py, const GDBVertex* vertices, int co
     const GDBVertex* r = vertices + first;
     int n = end - first;
     if (r[0].x != r[n - 1].x || r[0].y != r[n - 1].y) continue;
-    int c = RingCrossings(px, py, r, n);
+    int c = GDBRingRayCrossings(px, py, r, n);
     if (c < 0) return 1;
     total += c;
   }

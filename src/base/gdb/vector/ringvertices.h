@@ -15,6 +15,13 @@ struct GDBShape;
 // x, or along y for a vertical segment; 0 for a degenerate one.
 ZYQ_API double GDBZOnLine(double x, double y, double x1, double y1, double z1, double x2, double y2, double z2);
 
+// 1 when the ray from (px, py) toward +x crosses the segment (a
+// horizontal segment never does).
+int DoesRayCrossSegment(double px, double py, double x1, double y1, double x2, double y2);
+// Crossings of the ray from (px, py) toward +x with the closed ring of n
+// vertices (exact); -1 when the point lies on the ring.
+int GDBRingRayCrossings(double px, double py, const GDBVertex* ring, int n);
+
 // 1 when (px, py) lies inside or on the boundary of the rings (even-odd
 // over all rings). ringStarts is the counted list [k, s1 .. sk] (null or
 // k = 0: one ring). Only closed rings of at least 4 vertices take part;

@@ -1,0 +1,6 @@
+// The start-up of the vector geometry layer.
+#pragma once
+
+// Gives the data access layer the ring orientation it applies whenever it
+// measures a polygon. Called once by the library's start-up.
+void VCTGeometryInitLayer();
