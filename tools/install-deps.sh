@@ -44,8 +44,9 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # drawing-exchange files by python3-ezdxf and ogr2ogr; GIF files also by
 # giflib-tools' gifbuild, which with giftext reads back the GIFs we write;
 # shapelib's shpdump and dbfdump list the shapefiles and xBase tables we
-# write.
-if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib); fi
+# write; ring relations and point-in-ring answers are compared with GEOS
+# (libgeos-dev).
+if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

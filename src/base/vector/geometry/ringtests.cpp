@@ -87,6 +87,52 @@ int IsPointInsideVertexRings(double px, double py, const GDBVertex* vertices, in
   return InRings(nullptr, px, py, &view, ringStarts, 0);
 }
 
+namespace {
+
+// Vertices alone cannot tell rings that share stretches of boundary from
+// rings that overlap there (two squares half over each other), nor see a
+// ring's edge leave a non-convex ring between two inside vertices. So every
+// edge is also cut where the other ring's boundary meets it, and the middle
+// of each piece is placed as well.
+void CountEdgePieces(const GDBShape* of, const GDBShape* other, double t, int count[3]) {
+  const GDBVertex *u = of->pasVertices, *w = other->pasVertices;
+  std::vector<double> cuts;
+  for (int i = 0; i + 1 < of->nVertices; ++i) {
+    const GDBVertex &p = u[i], &q = u[i + 1];
+    double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+    if (!(len2 > 0)) continue;
+    cuts.assign({0.0, 1.0});
+    for (int j = 0; j + 1 < other->nVertices; ++j) {
+      if (IsPointOnSegmentExact(w[j].x, w[j].y, p.x, p.y, q.x, q.y))
+        cuts.push_back(((w[j].x - p.x) * dx + (w[j].y - p.y) * dy) / len2);
+      double x, y;
+      if (GetSegmentCrossing(p.x, p.y, q.x, q.y, w[j].x, w[j].y, w[j + 1].x, w[j + 1].y, &x, &y, t))
+        cuts.push_back(((x - p.x) * dx + (y - p.y) * dy) / len2);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      if (!(cuts[k + 1] - cuts[k] > 1e-12)) continue;
+      double f = (cuts[k] + cuts[k + 1]) / 2;
+      ++count[GetPointRingStatus(p.x + f * dx, p.y + f * dy, other)];
+    }
+  }
+}
+
+int RelationFromCounts(const int count[2][3]) {
+  int oA = count[0][0], iA = count[0][1], bA = count[0][2];
+  int oB = count[1][0], iB = count[1][1], bB = count[1][2];
+  if ((iA > 0 && oA > 0) || (iB > 0 && oB > 0)) return 7;
+  if (bA == 0 && oA == 0 && iB == 0 && bB == 0) return 11;
+  if (bA == 0 && iA == 0 && bB == 0 && oB == 0) return 9;
+  if (iA == 0 && iB == 0 && oA > 0 && oB > 0 && bA + bB > 0) return 6;
+  if (oA == 0 && iB == 0 && oB > 0 && bA + bB > 0) return 10;
+  if (oB == 0 && iA == 0 && oA > 0 && bA + bB > 0) return 8;
+  if (iA == 0 && oA == 0 && iB == 0 && oB == 0) return 12;
+  return 0;
+}
+
+}  // namespace
+
 int Get2ShapesRelation(GDBLayer_t* /*layer*/, GDBShape* a, GDBShape* b, double t) {
   int nA = a ? a->nVertices : 0, nB = b ? b->nVertices : 0;
   if (nA == 1) return 1;
@@ -101,15 +147,11 @@ int Get2ShapesRelation(GDBLayer_t* /*layer*/, GDBShape* a, GDBShape* b, double t
       ++count[s][GetPointRingStatus(of->pasVertices[i].x, of->pasVertices[i].y, shapes[1 - s])];
     if (count[s][0] > 0 && count[s][1] > 0) return 7;
   }
-  int oA = count[0][0], iA = count[0][1], bA = count[0][2];
-  int oB = count[1][0], iB = count[1][1], bB = count[1][2];
-  if (bA == 0 && oA == 0 && iB == 0 && bB == 0) return 11;
-  if (bA == 0 && iA == 0 && bB == 0 && oB == 0) return 9;
-  if (iA == 0 && iB == 0 && oA > 0 && oB > 0 && bA + bB > 0) return 6;
-  if (oA == 0 && iB == 0 && oB > 0 && bA + bB > 0) return 10;
-  if (oB == 0 && iA == 0 && oA > 0 && bA + bB > 0) return 8;
-  if (iA == 0 && oA == 0 && iB == 0 && oB == 0) return 12;
-  return AnySegmentsCross(a, b, t) ? 7 : 5;
+  int code = RelationFromCounts(count);
+  if (code == 0) return AnySegmentsCross(a, b, t) ? 7 : 5;
+  for (int s = 0; s < 2; ++s) CountEdgePieces(shapes[s], shapes[1 - s], t, count[s]);
+  code = RelationFromCounts(count);
+  return code ? code : 7;
 }
 
 GDBShape* NormalizeShape(GDBLayer_t* layer, GDBShape* shape, double /*t*/) {

@@ -145,6 +145,12 @@ TEST(RingTests, RelationsOfTwoRings) {
       {Box(0, 0, 10, 10), Box(0, 0, 10, 10), 12},
       {Box(0, 0, 10, 10), Box(0, 0, 10, 5), 8},
       {Box(0, 0, 10, 5), Box(0, 0, 10, 10), 10},
+      // Half over each other: every vertex outside or on the other ring,
+      // yet the interiors overlap.
+      {Box(0, 0, 10, 10), Box(5, 0, 15, 10), 7},
+      // A bar across the notch of a U: its vertices lie in the arms.
+      {Ring{{0, 0, 0}, {0, 10, 0}, {3, 10, 0}, {3, 2, 0}, {7, 2, 0}, {7, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}},
+       Box(1, 5, 9, 6), 7},
   };
   for (const Frame& f : kFrames)
     for (auto& c : cases) {
