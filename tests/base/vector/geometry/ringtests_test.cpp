@@ -199,6 +199,19 @@ TEST_F(RingLayerTest, NestingAndOrientationInEveryStoredOrder) {
   }
 }
 
+TEST_F(RingLayerTest, NormalizeTurnsAnOuterRingAndCopiesAnOpenOne) {
+  GDBShape* ccw = Polygon({Reversed(Box(0, 0, 10, 10))});
+  GDBShape* n = NormalizeShape(layer_, ccw, 0);
+  EXPECT_EQ(Senses(n), std::vector<int>{1});
+  EXPECT_EQ(Senses(ccw), std::vector<int>{0});
+  Ring open = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+  GDBShape* o = Polygon({open});
+  GDBShape* copy = NormalizeShape(layer_, o, 0);
+  ASSERT_EQ(copy->nVertices, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(copy->pasVertices[i].y, open[static_cast<size_t>(i)].y);
+  for (GDBShape* s : {ccw, n, o, copy}) GDBShapeFree(layer_, s);
+}
+
 TEST_F(RingLayerTest, ForestAdoptsEnclosedRootsAndReleasesEachRingOnce) {
   // Two small rings placed first as roots, one far root, then a ring that
   // encloses the first two (one holding a ring of its own).
