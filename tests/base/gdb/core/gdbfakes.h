@@ -78,7 +78,9 @@ inline FILE* ByteCreate(const char* name, int, int, int, int, const char*) { ret
 // ---- 191 FAIL, 192 NOT, 193 ALT ----
 inline int FailTest(const GDBTestInfo* p) { return HeaderStarts(p, "FAIL"); }
 inline FILE* FailOpen(const char* path, const char*) {
-  if (std::strstr(path, "177")) IMPError(177, IMP_ERROR, "not mine after all\n");
+  // The file's own name decides, not the folder it was made in.
+  const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+  if (std::strstr(name, "177")) IMPError(177, IMP_ERROR, "not mine after all\n");
   IMPError(55, IMP_ERROR, "the FAIL driver refuses %s\n", path);
   return nullptr;
 }
