@@ -174,10 +174,6 @@ void WINButtonInsets(int style, int* a, int* b, int* c) {
   *c = 1;
 }
 
-void WINAddAccelerator(WUXElement*, int, int) {}
-void WINFreeAccelerators(WUXWindow*) {}
-void WINRemoveAccelerators(WUXElement*) {}
-
 // --- push button ------------------------------------------------------------
 
 void WUXButton::MakeArrow(int direction, const WUXResList& resources) {
@@ -258,6 +254,7 @@ void WUXButton::NTVRealize() {
 void WUXButton::NTVDestroy() {
   ButtonRecord* r = BRec(native);
   if (WINGetHoverElement() == this) WINSetHover(nullptr, nullptr);
+  WINRemoveAccelerators(this);
   delete r->insensitive;
   WINDestroyControl(this, r->hwnd);
   delete r;

@@ -22,8 +22,8 @@ WUX_API void WINDrawAreaFrame(NWHDC hdc, WUXArea* area);
 // The frames of the window's areas, nested areas included.
 WUX_API void WINPaintFrames(NWHDC hdc, WUXElement* element);
 
-// The keyboard hook keeps the accelerator table; until it comes these
-// keep nothing.
+// The window's accelerator table, which the keyboard hook consults: an
+// entry needs a modifier code and a letter or digit.
 WUX_API void WINAddAccelerator(WUXElement* element, int modifiers, int key);
 WUX_API void WINFreeAccelerators(WUXWindow* window);
 // Drops the element's own entries; the window's others stay.

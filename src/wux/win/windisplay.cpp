@@ -15,6 +15,7 @@
 #include "wux/parent.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/wingdi.h"
+#include "wux/win/winkeys.h"
 #include "wux/window.h"
 
 namespace {
@@ -124,6 +125,8 @@ void Destroy(WUXDisplay* display) {
   WINFreeTransferState(r);
   DeleteBrushes(r);
   NWDeleteObject(r->palette);
+  WINRemoveHook();
+  RemoveMouseHook();
   delete r;
   display->SetNTVDisplay(nullptr);
   WINSetDisplayOpen(0);
@@ -460,6 +463,8 @@ void WINOpenDisplay(WUXDisplay* display, const char*, int depth) {
   }
   ReadSwitches(r);
   gCurrentCursor = NWLoadCursor(0, NW_IDC_ARROW);
+  WINInstallHook();
+  InstallMouseHook();
   WINSetDisplayOpen(1);
 }
 

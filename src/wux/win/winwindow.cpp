@@ -10,6 +10,7 @@
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/parent.h"
+#include "wux/win/winbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
@@ -206,6 +207,7 @@ void WindowDestroy(WUXWindow* window) {
   WINRemoveWindow(hwnd);
   NWDestroyWindow(hwnd);
   r->splitterCount = 0;
+  WINFreeAccelerators(window);
   delete r;
   window->SetNativeRecord(nullptr);
 }

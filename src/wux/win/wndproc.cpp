@@ -8,6 +8,7 @@
 #include "wux/win/winbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
+#include "wux/win/winkeys.h"
 #include "wux/win/winmain.h"
 #include "wux/win/winmenu.h"
 #include "wux/win/winwidgets.h"
@@ -92,6 +93,7 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
     case NW_WM_EXITSIZEMOVE:
       return SizeMove(window, r, message, wParam, lParam);
     case NW_WM_SETFOCUS:
+      WINSetCurrentAccelerators(window);
       if (window) {
         window->SendRecordableEvent(new WUXGainFocusEvent);
         window->ZOrderPromote(1);
@@ -101,6 +103,7 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
       if (window) window->SendRecordableEvent(new WUXLoseFocusEvent);
       return NWDefWindowProc(hwnd, message, wParam, lParam);
     case NW_WM_ENABLE:
+      if (!wParam) WINSetCurrentAccelerators(window);
       return 0;
     case NW_WM_PAINT: {
       NWPaintStruct ps{};

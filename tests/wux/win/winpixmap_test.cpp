@@ -305,13 +305,19 @@ TEST_F(WinPixmapTest, ToolkitButtonsRecordTheHoverAndBehaveAsSystemButtons) {
   // The system's button procedure still answers.
   NWSendMessage(hwnd, NW_BM_SETSTATE, 1, 0);
   EXPECT_TRUE(NWSendMessage(hwnd, NW_BM_GETSTATE, 0, 0) & NW_BST_PUSHED);
-  // The pixmap does not take the hover from the button.
+  // The pixmap does not take the hover from the button (sent, the move
+  // passes no mouse hook).
   const NWPoint over = Screen(p, 5, 5);
   EventLog pixmapLog;
   pixmapLog.Watch(p, WUXEnterEvent::Code);
+  NWSendMessage(Hwnd(p), NW_WM_MOUSEMOVE, 0, NW_MAKELONG(5, 5));
+  EXPECT_EQ(pixmapLog.Count(WUXEnterEvent::Code), 0);
+  // The user's move: the mouse hook gives the button its Leave first.
+  log.Watch(&button, WUXLeaveEvent::Code);
   NWTestMouseMove(over.x, over.y);
   NWTestPumpUntilIdle(1000);
-  EXPECT_EQ(pixmapLog.Count(WUXEnterEvent::Code), 0);
+  EXPECT_EQ(log.Count(WUXLeaveEvent::Code), 1);
+  EXPECT_EQ(pixmapLog.Count(WUXEnterEvent::Code), 1);
   NWDestroyWindow(hwnd);
   WINRemoveControl(&button, id);
   WINSetHover(nullptr, nullptr);

@@ -18,9 +18,11 @@ namespace {
 
 // Most recently installed first. Removed hooks stay allocated (marked
 // dead) so that a chain being walked never meets a freed record.
+// The list is never destroyed: hooks still installed at exit stay
+// reachable, and a hook run from an exit handler finds its chain.
 std::vector<NWHookRec*>& Hooks() {
-  static std::vector<NWHookRec*> hooks;
-  return hooks;
+  static auto* hooks = new std::vector<NWHookRec*>;
+  return *hooks;
 }
 
 NWLRESULT RunHooksFrom(size_t start, int kind, int code, NWWPARAM w, NWLPARAM l) {
