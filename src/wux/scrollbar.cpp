@@ -12,7 +12,47 @@ namespace {
 WUXScrollBarThickness gThickness = nullptr;
 const WUXResList* gScrollBarDefaults = nullptr;
 
+const WUXResList* gSliderDefaults = nullptr;
+
 int Thickness(int orientation) { return gThickness ? gThickness(orientation) : 16; }
+
+// Bars and sliders start at the origin, 100 long; other orientations keep
+// the size they have.
+void BarSize(int orientation, int* width, int* height) {
+  if (orientation == WUXOHorizontal) {
+    *width = 100;
+    *height = Thickness(WUXOHorizontal);
+  } else if (orientation == WUXOVertical) {
+    *width = Thickness(WUXOVertical);
+    *height = 100;
+  }
+}
+
+// What both constructors do around their own fields: the callbacks, the
+// hint, and the placement with `wuxSize` along the bar's length.
+void StartBar(WUXElement* e, const WUXResList& resources) {
+  resources.SetupCallbacks(e);
+  if (resources.Exist(wuxHintText)) e->SetHintText(static_cast<const char*>(resources.GetPtr(wuxHintText, nullptr)));
+}
+
+void PlaceBar(WUXElement* e, const WUXResList& resources, int orientation, int* x, int* y, int* width, int* height) {
+  resources.SetupGeometry(e, x, y, width, height);
+  if (!resources.Exist(wuxSize)) return;
+  if (orientation == WUXOHorizontal)
+    *width = resources.GetInt(wuxSize, *width);
+  else
+    *height = resources.GetInt(wuxSize, *height);
+}
+
+// With live updates on, the program follows the thumb: the dispatcher's
+// queues run at once after each thumb message.
+void FollowThumb(int options, bool thumb) {
+  XOMDispatcher* dispatcher = XOMGetDispatcher();
+  if (!options || !thumb || !dispatcher) return;
+  dispatcher->DispatchLoop(EvUrgent);
+  dispatcher->DispatchLoop(EvNormal);
+  dispatcher->DispatchLoop(EvLow);
+}
 
 }  // namespace
 
@@ -34,9 +74,8 @@ const WUXResList* WUXScrollBar::ClassDefaults() {
 
 WUXScrollBar::WUXScrollBar(WUXParent* parent, const char* name, const WUXResList& resources)
     : WUXElement(parent, name) {
-  resources.SetupCallbacks(this);
+  StartBar(this, resources);
   ownResources.AttachResList(ClassDefaults());
-  if (resources.Exist(wuxHintText)) SetHintText(static_cast<const char*>(resources.GetPtr(wuxHintText, nullptr)));
   // GetInt truncates doubles toward zero, as the range wants.
   minimum = resources.GetInt(wuxMin, 0);
   maximum = resources.GetInt(wuxMax, 100);
@@ -49,17 +88,7 @@ WUXScrollBar::WUXScrollBar(WUXParent* parent, const char* name, const WUXResList
   // A bar stretches only along its length.
   ownResources.AddInt(wuxResizable, resources.GetInt(wuxResizable, 0) ? orientation : 0);
   NTVInitSize();
-  int nx = x;
-  int ny = y;
-  resources.SetupGeometry(this, &nx, &ny, &width, &height);
-  x = nx;
-  y = ny;
-  if (resources.Exist(wuxSize)) {
-    if (orientation == WUXOHorizontal)
-      width = resources.GetInt(wuxSize, width);
-    else
-      height = resources.GetInt(wuxSize, height);
-  }
+  PlaceBar(this, resources, orientation, &x, &y, &width, &height);
   if (parent) parent->RecomputeSize();
 }
 
@@ -68,30 +97,8 @@ WUXScrollBar::~WUXScrollBar() { NTVDestroy(); }
 void WUXScrollBar::NTVInitSize() {
   x = 0;
   y = 0;
-  switch (ownResources.GetInt(wuxOrientation, WUXOHorizontal)) {
-    case WUXOHorizontal:
-      width = 100;
-      height = Thickness(WUXOHorizontal);
-      break;
-    case WUXOVertical:
-      width = Thickness(WUXOVertical);
-      height = 100;
-      break;
-    default:
-      break;
-  }
+  BarSize(ownResources.GetInt(wuxOrientation, WUXOHorizontal), &width, &height);
 }
-
-// Until the native control exists, realising keeps the range it would be
-// given, so that the bar takes part in geometry changes of its window.
-void WUXScrollBar::NTVRealize() {
-  realized = 1;
-  NTVSetValue();
-}
-
-void WUXScrollBar::NTVDestroy() { realized = 0; }
-
-void WUXScrollBar::NTVSetValue() { nativeRange = {maximum - 1, minimum, page, clickInc}; }
 
 void WUXScrollBar::SetValues(int min, int max, int click, int newPage, int newValue, int notify) {
   if (min == max) max = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(min) + newPage, INT32_MAX));
@@ -137,7 +144,7 @@ int WUXScrollBar::Scroll(int request, int position) {
     case WUXScrollThumbTrack: {
       // The thumb's position is a signed 16-bit number on the control's
       // range, minimum .. maximum − 1.
-      const int p = static_cast<int16_t>(position);
+      const int p = static_cast<int16_t>(NTVThumbPosition(request, position));
       const double span = static_cast<double>(nativeRange.maximum) - nativeRange.minimum;
       next = span == 0 ? minimum
                        : static_cast<int64_t>(minimum + (p - nativeRange.minimum) / span * static_cast<double>(range));
@@ -166,11 +173,114 @@ int WUXScrollBar::Scroll(int request, int position) {
     SendRecordableEvent(new WUXSelectEvent);
   else
     SendRecordableEvent(new WUXValueChangedEvent);
-  XOMDispatcher* dispatcher = XOMGetDispatcher();
-  if (options && (tracking || final) && dispatcher) {
-    dispatcher->DispatchLoop(EvUrgent);
-    dispatcher->DispatchLoop(EvNormal);
-    dispatcher->DispatchLoop(EvLow);
+  FollowThumb(options, tracking || final);
+  return 1;
+}
+
+// --- slider ---------------------------------------------------------------
+
+void WUXSlider::CleanupDefaults() {
+  delete gSliderDefaults;
+  gSliderDefaults = nullptr;
+}
+
+const WUXResList* WUXSlider::ClassDefaults() {
+  if (!gSliderDefaults) gSliderDefaults = WUXMakeClassDefaults(CleanupDefaults, wuxOrientation, WUXOHorizontal);
+  return gSliderDefaults;
+}
+
+WUXSlider::WUXSlider(WUXParent* parent, const char* name, const WUXResList& resources) : WUXElement(parent, name) {
+  StartBar(this, resources);
+  ownResources.AttachResList(ClassDefaults());
+  minimum = resources.GetDouble(wuxMin, 0.0);
+  maximum = resources.GetDouble(wuxMax, 100.0);
+  clickInc = resources.GetDouble(wuxClickInc, 1.0);
+  pageInc = resources.GetDouble(wuxPageInc, 10.0);
+  options = resources.GetInt(OptionsKey, 0);
+  value = minimum;
+  const int orientation = resources.GetInt(wuxOrientation, WUXOHorizontal);
+  ownResources.AddInt(wuxOrientation, orientation);
+  // Resizable only when asked along its own length.
+  ownResources.AddInt(wuxResizable, resources.GetInt(wuxResizable, 0) == orientation ? orientation : 0);
+  NTVInitSize();
+  PlaceBar(this, resources, orientation, &x, &y, &width, &height);
+  if (parent) parent->RecomputeSize();
+}
+
+WUXSlider::~WUXSlider() { NTVDestroy(); }
+
+void WUXSlider::NTVInitSize() {
+  x = 0;
+  y = 0;
+  BarSize(ownResources.GetInt(wuxOrientation, WUXOHorizontal), &width, &height);
+}
+
+void WUXSlider::SetValue(double v, int notify) {
+  value = std::min(std::max(v, std::min(minimum, maximum)), std::max(minimum, maximum));
+  if (IsRealized()) NTVSetValue();
+  if (notify) SendEvent(new WUXValueChangedEvent);
+}
+
+// The new value is clamped by SetValue, which also serves a range that
+// runs downward.
+void WUXSlider::SetRange(double min, double max, double v) {
+  minimum = min;
+  maximum = max;
+  SetValue(v == 1.1754943508222875e-38 ? value : v, 1);
+}
+
+// A slider whose ends coincide has no span to divide: it sits at the
+// native minimum.
+int WUXSlider::PositionWUXToNTV() const {
+  const double span = maximum - minimum;
+  if (span == 0) return nativeMin;
+  return static_cast<int>((value - minimum) / span * (nativeMax - nativeMin) + nativeMin);
+}
+
+double WUXSlider::PositionNTVToWUX(int position) const {
+  if (nativeMax == nativeMin) return minimum;
+  return minimum + static_cast<double>(position - nativeMin) / (nativeMax - nativeMin) * (maximum - minimum);
+}
+
+int WUXSlider::Scroll(int request, int position) {
+  const double range = maximum - minimum;
+  const double step = range < 0 ? -clickInc : clickInc;
+  const double old = value;
+  double next = old;
+  const bool tracking = request == WUXScrollThumbTrack;
+  const bool final = request == WUXScrollThumbPosition;
+  switch (request) {
+    case WUXScrollLineUp:
+      next = old - step;
+      break;
+    case WUXScrollLineDown:
+      next = old + step;
+      break;
+    case WUXScrollPageUp:
+      next = old - range * 0.1;
+      break;
+    case WUXScrollPageDown:
+      next = old + range * 0.1;
+      break;
+    case WUXScrollThumbPosition:
+    case WUXScrollThumbTrack:
+      next = PositionNTVToWUX(static_cast<int16_t>(position));
+      break;
+    case WUXScrollTop:
+      next = minimum;
+      break;
+    case WUXScrollBottom:
+      next = maximum;
+      break;
+    default:
+      return 0;
   }
+  SetValue(next, 0);
+  if (value == old && !final) return 1;
+  if (tracking)
+    SendRecordableEvent(new WUXSelectEvent);
+  else
+    SendRecordableEvent(new WUXValueChangedEvent);
+  FollowThumb(options, tracking || final);
   return 1;
 }

@@ -1,8 +1,6 @@
 // The scroll bar: an integer range with a page (the visible length), a line
-// step and a value that keeps a whole page inside the range. This is the
-// element half; the bar's own native control comes later, until then the
-// element realises without a native window and the layouts use only its
-// size and visibility.
+// step and a value that keeps a whole page inside the range. The native
+// control's half lives in win/winscroll.cpp.
 #pragma once
 
 #include "wux/element.h"
@@ -39,8 +37,12 @@ class WUX_API WUXScrollBar : public WUXElement {
 
   const char* GetClassName() const override { return "WUXScrollBar"; }
   int GetClassIndex() const override { return 22; }
-  int IsRealized() const override { return realized; }
+  int IsRealized() const override { return native != nullptr; }
+  void* GetNTVElement() const override { return native ? *static_cast<void* const*>(native) : nullptr; }
   void NTVRealize() override;
+  void NTVSetSensitive() override;
+  void NTVSetVisible() override;
+  void NTVChangeGeometry() override;
 
   void SetValues(int min, int max, int clickInc, int page, int value, int notify);
   void SetValue(int value, int notify);
@@ -73,6 +75,9 @@ class WUX_API WUXScrollBar : public WUXElement {
   void NTVSetValue();
   void NTVInitSize();
   void NTVDestroy();
+  // The thumb's position for the two thumb requests: the control's own
+  // (final or tracking) when it exists, else the message's.
+  int NTVThumbPosition(int request, int position) const;
   static const WUXResList* ClassDefaults();
   static void CleanupDefaults();
 
@@ -82,6 +87,63 @@ class WUX_API WUXScrollBar : public WUXElement {
   int maximum = 100;
   int clickInc = 1;
   int page = 10;
-  int realized = 0;
+  void* native = nullptr;  // the control's window first
   NativeRange nativeRange = {0, 0, 0, 0};
+};
+
+// The slider: a real-valued range mapped onto a native scroll bar whose
+// positions are the pixels along it. The range may run from a larger
+// minimum to a smaller maximum.
+class WUX_API WUXSlider : public WUXElement {
+ public:
+  // Key 93 in the resources: non-zero makes the program follow the thumb
+  // live while it is dragged.
+  enum { OptionsKey = 93 };
+
+  template <class... A>
+  WUXSlider(WUXParent* parent, const char* name, A... args)
+      : WUXSlider(parent, name, WUXResList(wuxKeyFromList, args...)) {}
+  WUXSlider(WUXParent* parent, const char* name, const WUXResList& resources);
+  ~WUXSlider() override;
+
+  const char* GetClassName() const override { return "WUXSlider"; }
+  int GetClassIndex() const override { return 15; }
+  int IsRealized() const override { return native != nullptr; }
+  void* GetNTVElement() const override { return native ? *static_cast<void* const*>(native) : nullptr; }
+  void NTVRealize() override;
+  void NTVSetSensitive() override;
+  void NTVSetVisible() override;
+  void NTVChangeGeometry() override;
+
+  void SetValue(double value, int notify);
+  // A value of 1.1754943508222875e-38 keeps the current one; always
+  // reports a ValueChanged.
+  void SetRange(double min, double max, double value);
+  void SetResolution(int) {}
+  double GetValue() const { return value; }
+  double GetMin() const { return minimum; }
+  double GetMax() const { return maximum; }
+  double GetClickInc() const { return clickInc; }
+  double GetPageInc() const { return pageInc; }
+  int GetOptions() const { return options; }
+  void _SetValueFromNTV(int position) { value = PositionNTVToWUX(position); }
+  // A user scroll, as for the scroll bar; the thumb's position is a pixel
+  // of the native range.
+  int Scroll(int request, int position);
+  int PositionWUXToNTV() const;
+  double PositionNTVToWUX(int position) const;
+  int GetNativeMin() const { return nativeMin; }
+  int GetNativeMax() const { return nativeMax; }
+
+ private:
+  void NTVSetValue();
+  void NTVInitSize();
+  void NTVDestroy();
+  static const WUXResList* ClassDefaults();
+  static void CleanupDefaults();
+
+  int options = 0;
+  double value = 0, minimum = 0, maximum = 100, clickInc = 1, pageInc = 10;
+  int nativeMin = 0, nativeMax = 0;
+  void* native = nullptr;  // the control's window first
 };

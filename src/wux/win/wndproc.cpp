@@ -5,6 +5,7 @@
 
 #include "base/low/debug.h"
 #include "wux/events.h"
+#include "wux/scrollbar.h"
 #include "wux/win/winbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
@@ -174,6 +175,17 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
       WUXElement* element = focus ? WINFindControl(NWGetDlgCtrlID(focus)) : nullptr;
       if (element && (element->GetClassIndex() == 17 || element->GetClassIndex() == 16))
         WINWidgetCommand(element, NW_EN_KILLFOCUS);
+      return 0;
+    }
+    case NW_WM_HSCROLL:
+    case NW_WM_VSCROLL: {
+      // Only the toolkit's own bars and sliders: a window's scroll bars
+      // (no control) are its own business.
+      NWHWND bar = reinterpret_cast<NWHWND>(lParam);
+      WUXElement* element = bar ? WINFindControl(NWGetDlgCtrlID(bar)) : nullptr;
+      const int request = NW_LOWORD(wParam), position = NW_HIWORD(wParam);
+      if (element && element->GetClassIndex() == 22) static_cast<WUXScrollBar*>(element)->Scroll(request, position);
+      if (element && element->GetClassIndex() == 15) static_cast<WUXSlider*>(element)->Scroll(request, position);
       return 0;
     }
     case NW_WM_TIMER:
