@@ -14,6 +14,7 @@
 #include "wux/label.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
+#include "wux/textblock.h"
 #include "wux/win/winbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/winmain.h"
@@ -348,7 +349,7 @@ NWLRESULT WINKeyboardHook(int code, NWWPARAM wParam, NWLPARAM lParam) {
     if (cls == 3) return WINWidgetCommand(F, NW_BN_CLICKED);
   } else if (vk == NW_VK_TAB) {
     const bool shift = Down(NW_VK_SHIFT);
-    const bool intoText = cls == 16 && F->IsEditableText() && F->IsSensitive() && !shift;
+    const bool intoText = cls == 16 && static_cast<WUXTextBlock*>(F)->GetEditable() && F->IsSensitive() && !shift;
     const bool keptByPixmap = cls == 11 && !static_cast<WUXPixmap*>(F)->GetTraversal();
     if (!intoText && !keptByPixmap) WINMoveFocus(shift ? 0 : 1);
   }

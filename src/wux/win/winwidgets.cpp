@@ -9,6 +9,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
+#include "wux/textblock.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
@@ -82,6 +83,8 @@ int WINWidgetCommand(WUXElement* element, int code) {
       return static_cast<WUXOptionMenu*>(element)->HandleCommand(code);
     case 17:
       return static_cast<WUXTextField*>(element)->HandleCommand(code);
+    case 16:
+      return static_cast<WUXTextBlock*>(element)->HandleCommand(code);
     default:
       // Classes whose handlers come later are handled without action.
       return 1;

@@ -162,6 +162,28 @@ TEST_F(KeysTest, ReturnArrowsAndRadioGroups) {
   EXPECT_EQ(Focused(), group[0]);
 }
 
+TEST_F(KeysTest, TypingTabAndAClickOnAForm) {
+  new WUXLabel(window_, "Name", wuxText, "Name:", wuxXOff, 0, wuxYOff, 0, wuxEnd);
+  auto* field = new WUXTextField(window_, "F", wuxText, "", wuxXOff, 60, wuxYOff, 0, wuxEnd);
+  WUXButton* ok = Button("OkB", 0, 40);
+  Show();
+  EventLog fieldLog, okLog;
+  fieldLog.Watch(field, kValueChanged);
+  okLog.Watch(ok, kSelect);
+  Focus(field);
+  for (int vk : {'A', 'B', 'C'}) Press(vk);
+  Press(NW_VK_TAB);
+  EXPECT_STREQ(field->GetText(), "abc");
+  EXPECT_EQ(fieldLog.codes, std::vector<int>{kValueChanged});
+  EXPECT_EQ(Focused(), ok);
+  NWPoint at{5, 5};
+  NWClientToScreen(Hwnd(ok), &at);
+  NWTestClick(at.x, at.y);
+  NWTestPumpUntilIdle(500);
+  EXPECT_EQ(okLog.codes, std::vector<int>{kSelect});
+  EXPECT_TRUE(NWTestWritePNG(Hwnd(window_), scratch_.file("form.png").c_str()));
+}
+
 TEST_F(KeysTest, AcceleratorsFireOnlyForTheirChordInTheActiveWindow) {
   XOMDispatcher dispatcher;  // the active window follows the focus through it
   auto* field = new WUXTextField(window_, "F", wuxText, "", wuxXOff, 0, wuxYOff, 0, wuxEnd);
