@@ -173,12 +173,5 @@ void WUXTextBlock::SelectAllText() {
 // A read-only box answers its notifications as handled and does nothing.
 int WUXTextBlock::HandleCommand(int code) {
   if (code != NW_EN_KILLFOCUS && code != NW_EN_UPDATE) return 0;
-  if (!editable) return 1;
-  char* current = GetNTVText();
-  if (code == NW_EN_KILLFOCUS)
-    _SetText(current, 1);
-  else if (options & 1)
-    SendRecordableEvent(new WUXTextElementKeyPressEvent(current, nullptr));
-  std::free(current);
-  return 1;
+  return WINTextNotification(this, code, editable, options, editable ? GetNTVText() : nullptr);
 }

@@ -6,6 +6,7 @@
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/element.h"
+#include "wux/events.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
@@ -57,6 +58,18 @@ char* WINControlText(NWHWND control) {
 XOMColor WINSystemColor(int index) {
   const NWCOLORREF c = NWGetSysColor(index);
   return XOMColor(NW_GetRValue(c), NW_GetGValue(c), NW_GetBValue(c));
+}
+
+int WINTextNotification(WUXElement* element, int code, int editable, int options, char* current) {
+  const bool handled = code == NW_EN_KILLFOCUS || code == NW_EN_UPDATE;
+  if (handled && editable) {
+    if (code == NW_EN_KILLFOCUS)
+      element->_SetText(current, 1);
+    else if (options & 1)
+      element->SendRecordableEvent(new WUXTextElementKeyPressEvent(current, nullptr));
+  }
+  std::free(current);
+  return handled ? 1 : 0;
 }
 
 int WINWidgetCommand(WUXElement* element, int code) {

@@ -38,6 +38,12 @@ char* WINControlText(NWHWND control);
 // A system colour as a toolkit colour.
 XOMColor WINSystemColor(int index);
 
+// An edit control's notification for a text field or block, with the
+// control's current text (a heap copy it frees): focus loss commits it,
+// each change is reported with option bit 0; a read-only element answers
+// as handled and does nothing. 1 when handled.
+int WINTextNotification(WUXElement* element, int code, int editable, int options, char* current);
+
 // The command handlers of the widget classes, by class index; 1 when the
 // notification was handled.
 int WINWidgetCommand(WUXElement* element, int code);
