@@ -80,13 +80,13 @@ std::string MapFontName(const std::string& face, const StringList mapping) {
   return stripped;
 }
 
-OMXSystemFontSpec_t* SpecOf(const PLTFontFace& face) {
-  auto* spec = static_cast<OMXSystemFontSpec_t*>(std::calloc(1, sizeof(OMXSystemFontSpec_t)));
-  std::snprintf(spec->family, sizeof spec->family, "%s", face.family.c_str());
-  std::snprintf(spec->style, sizeof spec->style, "%s", face.style.c_str());
-  spec->weight = face.weight;
-  spec->italic = face.italic;
-  return spec;
+OMXSystemFontDescriptor_t* DescriptorOf(const PLTFontFace& face) {
+  auto* descriptor = static_cast<OMXSystemFontDescriptor_t*>(std::calloc(1, sizeof(OMXSystemFontDescriptor_t)));
+  std::snprintf(descriptor->family, sizeof descriptor->family, "%s", face.family.c_str());
+  std::snprintf(descriptor->style, sizeof descriptor->style, "%s", face.style.c_str());
+  descriptor->weight = face.weight;
+  descriptor->italic = face.italic;
+  return descriptor;
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ int _OMXRegisterWindowsFonts() {
       if (name == previous) continue;
       previous = name;
       OMXAddScript(scriptName);
-      OMXWindowsAddFontParamsInList(name.c_str(), mapped.c_str(), OMX_FONT_SYSTEM, SpecOf(face), 1,
+      OMXWindowsAddFontParamsInList(name.c_str(), mapped.c_str(), OMX_FONT_SYSTEM, DescriptorOf(face), 1,
                                     script ? script->number : OMX_SCRIPT_WESTERN);
     }
   }

@@ -11,7 +11,7 @@
 
 // What a system font record keeps to make its font again (the record's
 // data, one block freed with the record).
-struct OMXSystemFontSpec_t {
+struct OMXSystemFontDescriptor_t {
   char family[128];
   char style[64];
   int32_t weight;  // 100-900

@@ -87,7 +87,7 @@ TEST(SysFontsTest, FontconfigFontsOfThisMachineAreRegistered) {
     EXPECT_EQ(font->kind, OMX_FONT_SYSTEM);
     EXPECT_EQ(font->value, 1);
     ASSERT_NE(font->data, nullptr);
-    EXPECT_STREQ(static_cast<OMXSystemFontSpec_t*>(font->data)->family,
+    EXPECT_STREQ(static_cast<OMXSystemFontDescriptor_t*>(font->data)->family,
                  std::strncmp(name, "DejaVu Sans M", 13) == 0 ? "DejaVu Sans Mono" : "DejaVu Sans");
   }
   const std::vector<std::string> scripts = Scripts();
