@@ -54,6 +54,39 @@ void FollowThumb(int options, bool thumb) {
   dispatcher->DispatchLoop(EvLow);
 }
 
+// Where a scroll request moves a value: a line or page step, the thumb's
+// position (`thumb` reads it), either end of the range; false for a
+// request that moves nothing.
+template <class T, class Thumb>
+bool ScrollTarget(int request, T old, T step, T page, T minimum, T maximum, Thumb thumb, T* next) {
+  switch (request) {
+    case WUXScrollLineUp:
+      *next = old - step;
+      return true;
+    case WUXScrollLineDown:
+      *next = old + step;
+      return true;
+    case WUXScrollPageUp:
+      *next = old - page;
+      return true;
+    case WUXScrollPageDown:
+      *next = old + page;
+      return true;
+    case WUXScrollThumbPosition:
+    case WUXScrollThumbTrack:
+      *next = thumb();
+      return true;
+    case WUXScrollTop:
+      *next = minimum;
+      return true;
+    case WUXScrollBottom:
+      *next = maximum;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 WUXScrollBarThickness WUXSetScrollBarThickness(WUXScrollBarThickness thickness) {
@@ -127,38 +160,15 @@ int WUXScrollBar::Scroll(int request, int position) {
   int64_t next = old;
   const bool tracking = request == WUXScrollThumbTrack;
   const bool final = request == WUXScrollThumbPosition;
-  switch (request) {
-    case WUXScrollLineUp:
-      next = old - step;
-      break;
-    case WUXScrollLineDown:
-      next = old + step;
-      break;
-    case WUXScrollPageUp:
-      next = old - page;
-      break;
-    case WUXScrollPageDown:
-      next = old + page;
-      break;
-    case WUXScrollThumbPosition:
-    case WUXScrollThumbTrack: {
-      // The thumb's position is a signed 16-bit number on the control's
-      // range, minimum .. maximum − 1.
-      const int p = static_cast<int16_t>(NTVThumbPosition(request, position));
-      const double span = static_cast<double>(nativeRange.maximum) - nativeRange.minimum;
-      next = span == 0 ? minimum
-                       : static_cast<int64_t>(minimum + (p - nativeRange.minimum) / span * static_cast<double>(range));
-      break;
-    }
-    case WUXScrollTop:
-      next = minimum;
-      break;
-    case WUXScrollBottom:
-      next = maximum;
-      break;
-    default:
-      return 0;
-  }
+  // The thumb's position is a signed 16-bit number on the control's range,
+  // minimum .. maximum − 1.
+  const auto thumb = [&]() -> int64_t {
+    const int p = static_cast<int16_t>(NTVThumbPosition(request, position));
+    const double span = static_cast<double>(nativeRange.maximum) - nativeRange.minimum;
+    return span == 0 ? minimum
+                     : static_cast<int64_t>(minimum + (p - nativeRange.minimum) / span * static_cast<double>(range));
+  };
+  if (!ScrollTarget<int64_t>(request, old, step, page, minimum, maximum, thumb, &next)) return 0;
   // A whole page stays inside the range, whichever way it runs.
   if (range >= 0) {
     if (next < minimum) next = minimum;
@@ -249,32 +259,8 @@ int WUXSlider::Scroll(int request, int position) {
   double next = old;
   const bool tracking = request == WUXScrollThumbTrack;
   const bool final = request == WUXScrollThumbPosition;
-  switch (request) {
-    case WUXScrollLineUp:
-      next = old - step;
-      break;
-    case WUXScrollLineDown:
-      next = old + step;
-      break;
-    case WUXScrollPageUp:
-      next = old - range * 0.1;
-      break;
-    case WUXScrollPageDown:
-      next = old + range * 0.1;
-      break;
-    case WUXScrollThumbPosition:
-    case WUXScrollThumbTrack:
-      next = PositionNTVToWUX(static_cast<int16_t>(position));
-      break;
-    case WUXScrollTop:
-      next = minimum;
-      break;
-    case WUXScrollBottom:
-      next = maximum;
-      break;
-    default:
-      return 0;
-  }
+  const auto thumb = [&] { return PositionNTVToWUX(static_cast<int16_t>(position)); };
+  if (!ScrollTarget<double>(request, old, step, range * 0.1, minimum, maximum, thumb, &next)) return 0;
   SetValue(next, 0);
   if (value == old && !final) return 1;
   if (tracking)
