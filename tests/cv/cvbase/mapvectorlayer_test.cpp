@@ -16,13 +16,18 @@
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artstyle.h"
 #include "base/render/objects/tyrnaffine.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
+#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/layerlegend.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -214,6 +219,95 @@ TEST(TYRNMapVectorLayer, TablesFollowTheMapsDefaultUntilAnotherIsSet) {
     EXPECT_EQ(log.layerId, layer->GetLayerId());
     EXPECT_EQ(log.rstId, other->GetUniqueId());
     map->DestroyNow();
+    Pump();
+  });
+}
+
+// A native file of one image channel and a line segment with one shape.
+std::string WriteRoadsFile(const TempDir& dir, const char* name) {
+  const std::string path = dir.file(name);
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+  EXPECT_NE(fp, nullptr);
+  if (!fp) return path;
+  GDBLayer_t* gdb = NewMemoryLayer(fp, 1);
+  const GDBVertex road[] = {{0, 0, 0}, {80, 40, 0}};
+  GDBSetVertices(gdb, GDBCreateShape(gdb, -1), 2, road);
+  GDBClose(fp);
+  return path;
+}
+
+// A native file added through the project lands on the current map as a
+// vector layer of its first segment, with the map's default table; opened
+// read-only it cannot be edited; its data layer's events come from the map
+// layer too; saved and made again from the tree it keeps its keys, legends
+// and shapes.
+TEST(TYRNMapVectorLayer, ANativeFileAddedThroughTheProjectBecomesALayerOfItsFirstSegment) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    TKVAppInstallMapModel();
+    TYRNProject* project = styletabletest::gCurrent;
+    auto* map = new TYRNMap(project, "Sheet");
+    map->NewArea(-1, -1);
+    const int defaultId = map->NewRST(1, 0, 1);
+    map->SetDefaultRST(defaultId, 0);
+    ASSERT_EQ(project->GetCurrentMap(), map);
+
+    struct Case {
+      const char* file;
+      const char* mode;
+      int writable;
+    };
+    for (const Case& c : {Case{"roads.zyq", "r", 0}, Case{"paths.zyq", "r+", 1}}) {
+      SCOPED_TRACE(c.mode);
+      const std::string path = WriteRoadsFile(app.dir, c.file);
+      FMFileManager* files = project->GetFileManager();
+      FILE* handle = files->GetFileHandle(files->OpenFile(path.c_str(), c.mode));
+      ASSERT_NE(handle, nullptr);
+      ModelEventLog log;
+      log.Watch(map, MAPVectorLayerListChangedEvent::Code);
+      log.Watch(map, MAPVectorLayerAddedEvent::Code);
+      const int before = map->GetVectorLayerCount();
+      EXPECT_EQ(project->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr), 0);
+      EXPECT_EQ(log.codes, (std::vector<int>{1999, 1036}));
+      ASSERT_EQ(map->GetVectorLayerCount(), before + 1);
+      std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+      ASSERT_EQ(layers->GetCount(), before + 1);
+      auto* layer = dynamic_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>((*layers)[before]));
+      ASSERT_NE(layer, nullptr);
+      EXPECT_EQ(layer->GetIndirectRST(), map->FindRSTById(defaultId));
+      EXPECT_EQ(layer->IsWritable(), c.writable);
+      ASSERT_NE(layer->GetGDBLayer(), nullptr);
+      EXPECT_EQ(GDBGetNumShapes(layer->GetGDBLayer()), 1);
+      EXPECT_FALSE(layer->HasNoShapes());
+
+      TYRNVectorLayer* data = layer->GetDataLayer();
+      ASSERT_NE(data, nullptr);
+      ModelEventLog forwarded;
+      forwarded.Watch(layer, JVectorChangeEvent::Code);
+      forwarded.Watch(layer, JVectorsDeletedEvent::Code);
+      data->SendEvent(new JVectorChangeEvent(data));
+      data->SendEvent(new JVectorsDeletedEvent(data));
+      Pump();
+      EXPECT_EQ(forwarded.codes, (std::vector<int>{JVectorChangeEvent::Code, JVectorsDeletedEvent::Code}));
+
+      // A style table without a file cannot be saved with the layer: the
+      // round trip is of the layer on its own.
+      layer->SetRST(nullptr);
+      std::unique_ptr<PTNSubTree> tree(layer->SerializeTree());
+      ASSERT_NE(tree, nullptr);
+      const auto* info = static_cast<const PTNSubTree*>(tree->GetChild("InstanceInfo", "PTNSubTree"));
+      ASSERT_NE(info, nullptr);
+      for (const char* key : {"UseDefaultRST", "Selectable", "DrawingREPCode"})
+        EXPECT_NE(info->GetChild(key), nullptr) << key;
+      TYRNObject* back = GetTYRNRegistry()->RecreateSerializedObjects(tree.get(), map);
+      auto* again = dynamic_cast<TYRNMapVectorLayer*>(back);
+      ASSERT_NE(again, nullptr) << "the file is still open";
+      EXPECT_EQ(again->IsWritable(), c.writable);
+      EXPECT_NE(again->GetIndirectLegend(), nullptr);
+      EXPECT_NE(again->GetDirectLegend(), nullptr);
+      EXPECT_EQ(again->GetGDBLayer() ? GDBGetNumShapes(again->GetGDBLayer()) : -1, 1);
+      again->DestroyNow();
+    }
     Pump();
   });
 }
