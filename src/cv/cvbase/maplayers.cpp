@@ -3,10 +3,13 @@
 // destroyed anywhere still leaves the map and its area with their events.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/debug.h"
 #include "base/low/environment.h"
 #include "base/low/nls.h"
@@ -15,7 +18,9 @@
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
@@ -23,6 +28,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -172,6 +178,53 @@ int TYRNMap::CreateVectorLayer(int32_t fileId, int writable, int displayable, in
   layer->SetWritable(writable);
   ApplyRST(rst, layer);
   return id;
+}
+
+int TYRNMap::NewVectorLayer(TYRNMapArea* area, const char* kind, const char* name) {
+  DebugOver(2, "TYRNMap::NewVectorLayer\n");
+  char* unique = MakeUniqueLayerName(name);
+  FMFileManager* files = FileManagerOf(this);
+  int fileId = -1;
+  GDBLayer_t* gdb =
+      files ? files->CreateTempVectorLayer(kind ? kind : NLSLookup("@@Vector"), unique, "", &fileId, 512, 512)
+            : nullptr;
+  std::free(unique);
+  if (!gdb) return -1;
+  // Naming a special field only points at a field that exists: the new
+  // layer's fields are made first.
+  AddSpecialFields(gdb);
+  if (area) SetLayerGeoref(gdb, area);
+  MarkModified(0);
+  TYRNMapLayerFactory* factory = TYRNMapLayerFactory::Instance(GetParent());
+  TYRNMapLayer* layer = factory ? factory->CreateVectorLayer(files->GetFileHandle(fileId), gdb->nSegment) : nullptr;
+  if (!layer) return -1;
+  layer->SetInMemory(1);
+  const int id = AddVectorLayer(layer, area, 1, 1);
+  if (id < 0) {
+    layer->DestroyNow();
+    return -1;
+  }
+  if (gStyleSeams.setSpecialField) {
+    static const struct {
+      int kind;
+      const char* field;
+    } kFields[] = {{0, "REPCode"}, {1, "GroupId"}, {2, "TextString"}, {4, "Angle"}};
+    for (const auto& f : kFields) gStyleSeams.setSpecialField(layer, f.kind, f.field, 1);
+  }
+  ApplyRST(layer->GetRST(0), layer);
+  return id;
+}
+
+void TYRNMap::SetLayerGeoref(GDBLayer_t* gdbLayer, TYRNMapArea* area) {
+  TYRNGeoref* georef = area ? area->GetGeorefRef() : nullptr;
+  if (!gdbLayer || !georef) return;
+  ProjInfo_t projection;
+  georef->GetProjectionRef(&projection);
+  GDBSetProjectionInfo(gdbLayer, &projection);
+  const ANCRect r = area->GetGroundRect();
+  const GDBVertex low{std::min(r.x0, r.x1), std::min(r.y0, r.y1), 0};
+  const GDBVertex high{std::max(r.x0, r.x1), std::max(r.y0, r.y1), 0};
+  _GDBSetExtents(gdbLayer, &low, &high);
 }
 
 void TYRNMap::RemoveLayersOfSource(int32_t layerId) {

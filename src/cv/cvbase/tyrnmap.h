@@ -152,6 +152,11 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int AddLayerToArea(TYRNMapLayer* layer, TYRNMapArea* area, int grow);
   int CreateVectorLayer(int32_t fileId, int writable, int displayable, int number, TYRNMapArea* area, int grow,
                         RSTAbstract* rst, int group);
+  // A new empty vector layer in a temporary file of the project, with its
+  // special fields; its layer id, or -1.
+  int NewVectorLayer(TYRNMapArea* area, const char* kind, const char* name);
+  // Gives the data layer the area's projection and ground rectangle.
+  void SetLayerGeoref(GDBLayer_t* gdbLayer, TYRNMapArea* area);
   void RemoveLayersOfSource(int32_t layerId);
   int DestroyLayer(TYRNMapLayer* layer);
   TYRNMapLayer* FindLayerById(int32_t layerId) const;

@@ -312,5 +312,41 @@ TEST(TYRNMapVectorLayer, ANativeFileAddedThroughTheProjectBecomesALayerOfItsFirs
   });
 }
 
+// New layers in temporary files: numbered names, the special fields, kept
+// in memory, and the area's ground rectangle as their extents.
+TEST(TYRNMapVectorLayer, NewLayersTakeUniqueNamesSpecialFieldsAndTheAreasGround) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    TKVAppInstallMapModel();
+    auto* map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+    // The ground's corners given upper left first, as areas keep them.
+    auto* area = new TYRNMapArea(map, 0, 0, 0, 0, 1000, 5000, 2000, 4000, 1000, "A", 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+      const int id = map->NewVectorLayer(area, nullptr, nullptr);
+      ASSERT_GE(id, 0);
+      auto* layer = dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(id));
+      ASSERT_NE(layer, nullptr);
+      EXPECT_EQ(layer->GetArea(), area);
+      EXPECT_TRUE(layer->IsInMemory());
+      names.push_back(layer->GetDescription() ? layer->GetDescription() : "");
+      GDBLayer_t* gdb = layer->GetGDBLayer();
+      ASSERT_NE(gdb, nullptr);
+      for (const char* field : {"REPCode", "GroupId", "TextString", "Angle"})
+        EXPECT_GE(GDBGetFieldIndex(gdb, field), 0) << field;
+      GDBVertex low{}, high{};
+      GDBGetExtents(gdb, &low, &high);
+      EXPECT_EQ(low.x, 1000);
+      EXPECT_EQ(low.y, 4000);
+      EXPECT_EQ(high.x, 2000);
+      EXPECT_EQ(high.y, 5000);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"New Vector Layer", "New Vector Layer(2)"}));
+    map->SetLayerGeoref(nullptr, area);  // nothing to do
+    map->DestroyNow();
+    Pump();
+  });
+}
+
 }  // namespace
 }  // namespace mapvectorlayer_test
