@@ -13,6 +13,7 @@
 #include "wux/win/winmain.h"
 #include "wux/win/winpixmap.h"
 #include "wux/win/winpopup.h"
+#include "wux/win/winspin.h"
 #include "wux/win/winwindow.h"
 
 namespace {
@@ -52,4 +53,5 @@ void WINInstallNativeLayer() {
   WINInstallPixmapHooks();
   WINInstallPopupNative();
   WINInstallButtonHooks();
+  WINSetClassProcedure("WUX_SPINBUTTON", WINSpinButtonProc);
 }
