@@ -267,6 +267,8 @@ int WINBackgroundColorIndex() {
 
 NWHCURSOR WINCurrentCursor() { return gCurrentCursor; }
 
+void WINSetCurrentCursor(NWHCURSOR cursor) { gCurrentCursor = cursor; }
+
 WINDisplayRecord* WINGetDisplayRecord(const WUXDisplay* display) { return Record(display); }
 
 int WINPaletteIndex(const WUXElement* element, const XOMColor& color) {

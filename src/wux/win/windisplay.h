@@ -42,6 +42,8 @@ WUX_API NWCOLORREF WINColorRef(NWHDC hdc, const WUXElement* element, const XOMCo
 WUX_API int WINPaletteIndex(const WUXElement* element, const XOMColor& color);
 // The toolkit's current cursor.
 WUX_API NWHCURSOR WINCurrentCursor();
+// A cursor the window layer itself shows becomes the current one.
+WUX_API void WINSetCurrentCursor(NWHCURSOR cursor);
 
 // The colours a control of the toolkit is painted with.
 struct WINControlColors {

@@ -15,6 +15,7 @@
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
 #include "wux/win/winpixmap.h"
+#include "wux/win/winsplitter.h"
 #include "wux/window.h"
 
 namespace {
@@ -206,7 +207,7 @@ void WindowDestroy(WUXWindow* window) {
   // reaches the element that is going.
   WINRemoveWindow(hwnd);
   NWDestroyWindow(hwnd);
-  r->splitterCount = 0;
+  WINFreeSplitterBars(r);
   WINFreeAccelerators(window);
   delete r;
   window->SetNativeRecord(nullptr);

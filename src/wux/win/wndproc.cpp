@@ -12,6 +12,7 @@
 #include "wux/win/winkeys.h"
 #include "wux/win/winmain.h"
 #include "wux/win/winmenu.h"
+#include "wux/win/winsplitter.h"
 #include "wux/win/winwidgets.h"
 #include "wux/win/winwindow.h"
 #include "wux/window.h"
@@ -188,6 +189,11 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
       if (element && element->GetClassIndex() == 15) static_cast<WUXSlider*>(element)->Scroll(request, position);
       return 0;
     }
+    case NW_WM_MOUSEMOVE:
+    case NW_WM_LBUTTONDOWN:
+    case NW_WM_LBUTTONUP:
+      WINSplitterMouse(hwnd, message, wParam, lParam);
+      return NWDefWindowProc(hwnd, message, wParam, lParam);
     case NW_WM_TIMER:
       WINTrace("Timer");
       return 0;

@@ -8,6 +8,7 @@
 #include "wux/display.h"
 #include "wux/parent.h"
 #include "wux/win/winpopup.h"
+#include "wux/win/winspin.h"
 #include "wux/window.h"
 
 namespace winwindow_test {
@@ -80,7 +81,7 @@ TEST_F(WindowTest, PopupAndSpinButtonClassesReachTheirInstalledProcedures) {
     const char* base;
     int background;
     NWWNDPROC installed;  // by the native layer's start
-  } cases[] = {{"WUX_POPUP", NW_COLOR_BTNFACE, MsgPopUpProc}, {"WUX_SPINBUTTON", NW_COLOR_BTNFACE, nullptr}};
+  } cases[] = {{"WUX_POPUP", NW_COLOR_BTNFACE, MsgPopUpProc}, {"WUX_SPINBUTTON", NW_COLOR_BTNFACE, WINSpinButtonProc}};
   for (const Case& c : cases) {
     const std::string name = WINClassName(c.base);
     EXPECT_EQ(name, c.base + std::to_string(mine));
