@@ -1,5 +1,6 @@
 #include "cv/widgetfactories.h"
 
+#include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/panel.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "gearkit/wuutil.h"
@@ -7,6 +8,7 @@
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
+#include "wux/textblock.h"
 #include "wux/window.h"
 
 namespace {
@@ -17,6 +19,10 @@ WUXElement* MakeLabel(WUXParent* parent, const char* name, const WUXResList& res
 
 WUXElement* MakeTextField(WUXParent* parent, const char* name, const WUXResList& resources) {
   return new WUXTextField(parent, name, resources);
+}
+
+WUXElement* MakeTextBlock(WUXParent* parent, const char* name, const WUXResList& resources) {
+  return new WUXTextBlock(parent, name, resources);
 }
 
 WUXElement* MakeList(WUXParent* parent, const char* name, const WUXResList& resources) {
@@ -53,14 +59,16 @@ void SetListEntries(WUXElement* element, const StringList items) {
 }  // namespace
 
 void InstallWidgetFactories() {
-  // The text blocks and file selector come with their own widgets; until
-  // then the seams make none.
+  // The file selector comes with its own widget; until then the seam
+  // makes none.
   static WUElementFactories elements = {};
   elements.menuItem = MakeMenuItem;
   elements.cascade = MakeCascade;
   elements.label = MakeLabel;
   elements.textField = MakeTextField;
+  elements.textBlock = MakeTextBlock;
   WUSetElementFactories(&elements);
+  TYRNSetTextBlockFactory(MakeTextBlock);
   static PANWidgetFactories panels = {};
   panels.list = MakeList;
   panels.setList = SetListEntries;

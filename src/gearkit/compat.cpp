@@ -14,6 +14,7 @@
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/scrollbar.h"
 #include "wux/window.h"
 
 namespace {
@@ -211,6 +212,10 @@ void SetOptionSensitive(WUXElement* element, int sensitive, const char* item) {
       return;
     }
   }
+}
+
+void SetSliderValue(WUXElement* slider, double value, int notify) {
+  if (auto* s = dynamic_cast<WUXSlider*>(slider)) s->SetValue(value, notify);
 }
 
 void GetElementRegion(WUXElement* element, int* x, int* y, int* width, int* height) {

@@ -68,4 +68,6 @@ ZYQ_API int PopdownElement(WUXElement* element);
 // Without an item text, the element's sensitivity. With one, only on an
 // option menu: the last of its items showing that text (case ignored).
 ZYQ_API void SetOptionSensitive(WUXElement* element, int sensitive, const char* item);
+// A slider's value (clamped into its range); other elements are left alone.
+ZYQ_API void SetSliderValue(WUXElement* slider, double value, int notify);
 ZYQ_API void GetElementRegion(WUXElement* element, int* x, int* y, int* width, int* height);

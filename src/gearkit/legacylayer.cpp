@@ -220,7 +220,10 @@ void WUErrorHandler(const char* text) {
   window->AddActionButton("AcceptB", wuxText, "@@Accept", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
                           WUXPopdownWindowCB, wuxEnd);
   const std::string message = std::string("A fatal error has occured.\n\n") + (text ? text : "");
-  if (auto make = Factories()->textBlock) make(window, "MessageTB", WUXResList(wuxText, message.c_str(), wuxEnd));
+  // A text block starts empty whatever its list says: the message is set.
+  if (auto make = Factories()->textBlock)
+    if (WUXElement* block = make(window, "MessageTB", WUXResList(wuxText, message.c_str(), wuxEnd)))
+      block->SetText(message.c_str(), 0);
   window->Popup(0, static_cast<const WUXArray*>(nullptr));
   if (number == 364) IMPSetErrno(364);
   // A window the native layer could not make never pops down: the text

@@ -14,6 +14,7 @@
 #include "base/low/debug.h"
 #include "base/xom/dispatcher.h"
 #include "wux/events.h"
+#include "wux/scrollbar.h"
 #include "wux/win/winmain.h"
 
 // --- hints ---------------------------------------------------------------------
@@ -148,6 +149,9 @@ std::string Record(WUXElement* element, XOMEvent* event) {
     record += "\n";
   } else if ((Is(cls, "WUXOptionMenu") || Is(cls, "WUXRadioManager")) && Is(ev, "WUXSelectEvent")) {
     record = Format("%-20s %-40s %s %d\n", cls, name.c_str(), ev, element->GetSelection());
+  } else if (Is(cls, "WUXSlider") && (Is(ev, "WUXSelectEvent") || Is(ev, "WUXValueChangedEvent"))) {
+    const auto* slider = dynamic_cast<const WUXSlider*>(element);
+    record = Format("%-20s %-40s %s %f\n", cls, name.c_str(), ev, slider ? slider->GetValue() : 0.0);
   } else if (Is(cls, "WUXTextField") && (Is(ev, "WUXSelectEvent") || Is(ev, "WUXValueChangedEvent"))) {
     record = Format("%-20s %-40s %s %s\n", cls, name.c_str(), ev, LoggedText(element).c_str());
   } else if (Is(cls, "WUXWindow") && Is(ev, "WUXGeometryEvent")) {

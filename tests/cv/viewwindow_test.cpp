@@ -384,6 +384,26 @@ TEST_F(ViewWindowTest, BarsShowWhereTheRasterOverflowsAndFollowTheViewport) {
     EXPECT_EQ(yBar->GetValue(), y + w.dy) << "kind " << w.kind;
     EXPECT_EQ(view->GetViewportXOff(), xBar->GetValue()) << "kind " << w.kind;
   }
+
+  // On the screen the bars are native controls: the user's clicks on an
+  // arrow and in the trough scroll the view a step and a page.
+  window->Activate();
+  NWTestPumpUntilIdle(1000);
+  Pump();
+  auto* control = static_cast<NWHWND>(xBar->GetNTVElement());
+  ASSERT_NE(control, nullptr);
+  NWRect shown{};
+  NWGetWindowRect(control, &shown);
+  xBar->SetValue(400, 1);
+  Pump();
+  NWTestClick(shown.right - 3, (shown.top + shown.bottom) / 2);
+  NWTestPumpUntilIdle(1000);
+  Pump();
+  EXPECT_EQ(view->GetViewportXOff(), 401);
+  NWTestClick(shown.left + 30, (shown.top + shown.bottom) / 2);
+  NWTestPumpUntilIdle(1000);
+  Pump();
+  EXPECT_EQ(view->GetViewportXOff(), 401 - xBar->GetViewLength());
 }
 
 TEST_F(ViewWindowTest, AnAreaBoundsTheBarsToItsRasterExtent) {

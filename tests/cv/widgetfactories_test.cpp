@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/panel.h"
 #include "cv/cvbase/tyrnaction.h"
 #include "gearkit/wuutil.h"
@@ -20,6 +21,7 @@ TEST(WidgetFactories, TheSeamsMakeTheToolkitsWidgets) {
   const PANWidgetFactories* formerPanels = PANGetWidgetFactories();
   const TYRNActionItemFactory* formerItems = TYRNGetActionItemFactory();
   WUXActionButtonFactory formerButtons = WUXSetActionButtonFactory(nullptr);
+  TYRNTextBlockFactory formerBlocks = TYRNSetTextBlockFactory(nullptr);
   InstallWidgetFactories();
   auto* display = new WUXDisplay("Screen", wuxEnd);
   auto* window = new WUXWindow(display, "W", wuxEnd);
@@ -34,6 +36,13 @@ TEST(WidgetFactories, TheSeamsMakeTheToolkitsWidgets) {
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->GetClassIndex(), 17);
   EXPECT_STREQ(field->GetText(), "value");
+  // Text blocks for the legacy windows and the message centre.
+  WUXElement* block = elements->textBlock(window, "B", WUXResList(wuxHeightInChars, 3, wuxEnd));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->GetClassIndex(), 16);
+  TYRNTextBlockFactory centreBlocks = TYRNSetTextBlockFactory(formerBlocks);
+  ASSERT_NE(centreBlocks, nullptr);
+  EXPECT_EQ(centreBlocks(window, "C", WUXResList(wuxEnd))->GetClassIndex(), 16);
 
   const PANWidgetFactories* panels = PANGetWidgetFactories();
   ASSERT_NE(panels, nullptr);

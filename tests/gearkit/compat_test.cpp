@@ -9,6 +9,7 @@
 #include "gearkit/wuevents.h"
 #include "legacyfixture.h"
 #include "wux/parent.h"
+#include "wux/scrollbar.h"
 
 namespace compat_test {
 
@@ -168,6 +169,24 @@ TEST(CompatElements, OptionSensitivityGoesToTheLastMatchingItemOnly) {
   EXPECT_EQ(label->IsSensitive(), 1);
   SetOptionSensitive(label, 0, nullptr);
   EXPECT_EQ(label->IsSensitive(), 0);
+  root->DestroyNow();
+}
+
+TEST(CompatElements, ASliderValueIsClampedAndReportedOnlyWhenAsked) {
+  auto* root = new WUXArea(nullptr, "Root", wuxEnd);
+  auto* slider = new WUXSlider(root, "Level", wuxMin, 10.0, wuxMax, 0.0, wuxEnd);
+  int changes = 0;
+  slider->AddCallback(
+      214, [](XOMEvent* e) { ++*static_cast<int*>(e->GetUserData()); }, EvImmediate, nullptr, &changes);
+  SetSliderValue(slider, 12, 0);
+  EXPECT_EQ(slider->GetValue(), 10.0);
+  EXPECT_EQ(changes, 0);
+  SetSliderValue(slider, 2.5, 1);
+  EXPECT_EQ(slider->GetValue(), 2.5);
+  EXPECT_EQ(changes, 1);
+  auto* label = new RecElement(root, "L");
+  SetSliderValue(label, 3, 1);  // not a slider: nothing
+  SetSliderValue(nullptr, 3, 1);
   root->DestroyNow();
 }
 

@@ -50,6 +50,14 @@ inline WUXElement* MakeStandIn(WUXParent* parent, const char* name, const WUXRes
   return element;
 }
 
+// A text block, like the toolkit's, starts empty whatever its list says.
+inline WUXElement* MakeBlockStandIn(WUXParent* parent, const char* name, const WUXResList& resources) {
+  MadeElements().push_back({name, resources});
+  auto* element = new RecElement(parent, name);
+  resources.SetupCallbacks(element);
+  return element;
+}
+
 inline WUXElement* MakeButton(WUXWindow* window, const char* name, const WUXResList& resources) {
   return MakeStandIn(window, name, resources);
 }
@@ -150,7 +158,7 @@ class LegacyTest : public WinTest {
   }
 
  private:
-  static inline const WUElementFactories kStandIns = {MakeStandIn, nullptr, MakeStandIn, MakeStandIn, MakeStandIn};
+  static inline const WUElementFactories kStandIns = {MakeStandIn, nullptr, MakeStandIn, MakeStandIn, MakeBlockStandIn};
   const WUElementFactories* formerFactories_ = nullptr;
   WUXActionButtonFactory formerButtons_ = nullptr;
   WUXDialogShower formerShower_ = nullptr;

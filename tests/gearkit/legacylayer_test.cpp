@@ -125,6 +125,8 @@ TEST_F(LegacyTest, UntrappedErrorWindowEndsTheProgramWithAFailingStatus) {
       ASSERT_NE(block, nullptr);
       EXPECT_STREQ(static_cast<const char*>(block->resources.GetPtr(wuxText, nullptr)),
                    "A fatal error has occured.\n\nERROR:   assertion failed\n");
+      EXPECT_STREQ(Find("UntrappedErrorW|MessageTB")->GetText(),
+                   "A fatal error has occured.\n\nERROR:   assertion failed\n");
       EXPECT_EQ(IMPErrno(), 364);
       EXPECT_STREQ(Find("UntrappedErrorW|AcceptB")->GetText(), "Accept");
       if (::testing::Test::HasFailure()) _exit(3);

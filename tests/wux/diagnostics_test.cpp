@@ -6,6 +6,7 @@
 
 #include "recording.h"
 #include "testsupport.h"
+#include "wux/scrollbar.h"
 
 namespace diagnostics_test {
 
@@ -48,6 +49,9 @@ TEST(WUXEventLog, RecordsPointerEventsAndFieldsButNotLabelChanges) {
   label.SendRecordableEvent(new WUXValueChangedEvent);
   field.SendRecordableEvent(new WUXValueChangedEvent);
   plain.SendRecordableEvent(new WUXSelectEvent);
+  WUXSlider slider(&top, "Level", wuxMin, 0.0, wuxMax, 10.0, wuxEnd);
+  slider.SetValue(2.5, 0);
+  slider.SendRecordableEvent(new WUXSelectEvent);
   WUXEndEventLog();
   label.SendRecordableEvent(new WUXButtonPressEvent);  // after the end: nothing
 
@@ -63,7 +67,8 @@ TEST(WUXEventLog, RecordsPointerEventsAndFieldsButNotLabelChanges) {
   EXPECT_NE(log.find("WUXValueChangedEvent ****\n"), std::string::npos);
   EXPECT_EQ(log.find("hunter2"), std::string::npos);
   EXPECT_NE(log.find("WUXSelectEvent visible\n"), std::string::npos);
-  EXPECT_EQ(Lines(log), 5 + 3 + 1);
+  EXPECT_NE(log.find("Root|Top|Level                           WUXSelectEvent 2.500000\n"), std::string::npos) << log;
+  EXPECT_EQ(Lines(log), 5 + 4 + 1);
 }
 
 TEST(WUXHintBroadcaster, FeedsEveryElementUntilItIsDestroyed) {
