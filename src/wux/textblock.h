@@ -32,6 +32,8 @@ class WUX_API WUXTextBlock : public WUXElement {
   void NTVChangeGeometry() override;
   XOMColor NTVGetBackground() override;
   XOMColor NTVGetForeground() override;
+  void GetCaretPos(int* column, int* line) override;
+  void SetCaretPos(int column, int line) override;
 
   void SetEditable(int flag);
   int GetEditable() const { return editable; }
@@ -55,6 +57,7 @@ class WUX_API WUXTextBlock : public WUXElement {
   void NTVInitSize();
   void NTVDestroy();
   void EditAndCommit(uint32_t message);
+  void CutLongText();
 
   void* native = nullptr;
   int editable = 0;

@@ -288,50 +288,12 @@ void WUXTextField::SelectAllText() {
 // The range is not used: the whole text is selected.
 void WUXTextField::SelectTextFromTo(int, int) { SelectAllText(); }
 
-namespace {
-
-// The character cell of the control's own font, or of the element font
-// measured when the metrics cannot be read.
-void CharacterCell(const WUXElement* element, NWHWND control, int* cw, int* ch) {
-  NWTextMetric tm{};
-  bool read = false;
-  if (control) {
-    NWHDC hdc = NWGetDC(control);
-    auto font = reinterpret_cast<NWHGDIOBJ>(NWSendMessage(control, NW_WM_GETFONT, 0, 0));
-    NWHGDIOBJ former = font ? NWSelectObject(hdc, font) : nullptr;
-    read = NWGetTextMetrics(hdc, &tm) && tm.tmAveCharWidth > 0 && tm.tmHeight > 0;
-    if (former) NWSelectObject(hdc, former);
-    NWReleaseDC(control, hdc);
-  }
-  if (read) {
-    *cw = tm.tmAveCharWidth;
-    *ch = tm.tmHeight;
-    return;
-  }
-  int w = 0, h = 0;
-  WINTextExtent(element, element->GetFont(), "AEIOU1234567890THNGS", &w, &h);
-  *cw = std::max(w / 20, 1);
-  *ch = std::max(h, 1);
-}
-
-}  // namespace
-
 void WUXTextField::GetCaretPos(int* column, int* line) {
-  int cw = 1, ch = 1;
-  CharacterCell(this, IsRealized() ? Rec(native)->hwnd : nullptr, &cw, &ch);
-  NWPoint at{};
-  NWGetCaretPos(&at);
-  if (column) *column = at.x / cw;
-  if (line) *line = at.y / ch;
+  WINGetCaretCell(this, IsRealized() ? Rec(native)->hwnd : nullptr, column, line);
 }
 
 void WUXTextField::SetCaretPos(int column, int line) {
-  NWHWND hwnd = IsRealized() ? Rec(native)->hwnd : nullptr;
-  int cw = 1, ch = 1;
-  CharacterCell(this, hwnd, &cw, &ch);
-  if (NWSetCaretPos(column * cw + 1, line * ch + 1)) return;
-  NWCreateCaret(hwnd, nullptr, 0, 0);
-  NWSetCaretPos(column * cw + 1, line * ch + 1);
+  WINSetCaretCell(this, IsRealized() ? Rec(native)->hwnd : nullptr, column, line);
 }
 
 // --- commands -----------------------------------------------------------

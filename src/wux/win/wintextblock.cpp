@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "wux/events.h"
@@ -7,6 +8,7 @@
 #include "wux/textblock.h"
 #include "wux/widget.h"
 #include "wux/win/wincontrols.h"
+#include "wux/win/winmain.h"
 #include "wux/win/winwidgets.h"
 #include "wux/window.h"
 
@@ -76,7 +78,20 @@ void WUXTextBlock::NTVInitSize() {
   if (horizontalBar) height += NWGetSystemMetrics(NW_SM_CYHSCROLL);
 }
 
+// The edit controls of the oldest systems hold 32 KiB: a longer text is
+// cut there with a note, in the element as well, so that what the element
+// says is what the user sees.
+void WUXTextBlock::CutLongText() {
+  static const char kNote[] = "\nToo big to fit in buffer\n";
+  constexpr size_t kLimit = 32768;
+  if (WINGetStartup()->nVersion >= 100 || !text || std::strlen(text) <= kLimit + std::strlen(kNote)) return;
+  std::string cut(text, kLimit);
+  cut += kNote;
+  _SetText(cut.c_str(), 0);
+}
+
 void WUXTextBlock::NTVRealize() {
+  CutLongText();
   native = new WINWidgetRecord{};
   uint32_t style =
       NW_WS_CHILD | NW_WS_VISIBLE | NW_ES_MULTILINE | NW_ES_AUTOVSCROLL | NW_ES_AUTOHSCROLL | NW_ES_WANTRETURN;
@@ -95,6 +110,7 @@ void WUXTextBlock::NTVDestroy() {
 }
 
 void WUXTextBlock::NTVSetText() {
+  CutLongText();
   if (NWHWND hwnd = Rec(native)->hwnd) NWSetWindowText(hwnd, ToControl(text).c_str());
 }
 
@@ -138,6 +154,14 @@ void WUXTextBlock::SetFirstVisibleLine(int line) {
 int WUXTextBlock::GetFirstVisibleLine() const {
   NWHWND hwnd = IsRealized() ? Rec(native)->hwnd : nullptr;
   return hwnd ? static_cast<int>(NWSendMessage(hwnd, NW_EM_GETFIRSTVISIBLELINE, 0, 0)) : -1;
+}
+
+void WUXTextBlock::GetCaretPos(int* column, int* line) {
+  WINGetCaretCell(this, IsRealized() ? Rec(native)->hwnd : nullptr, column, line);
+}
+
+void WUXTextBlock::SetCaretPos(int column, int line) {
+  WINSetCaretCell(this, IsRealized() ? Rec(native)->hwnd : nullptr, column, line);
 }
 
 char* WUXTextBlock::GetNTVText() const {

@@ -1,5 +1,6 @@
 #include "wux/win/winwidgets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +59,51 @@ char* WINControlText(NWHWND control) {
 XOMColor WINSystemColor(int index) {
   const NWCOLORREF c = NWGetSysColor(index);
   return XOMColor(NW_GetRValue(c), NW_GetGValue(c), NW_GetBValue(c));
+}
+
+namespace {
+
+// The character cell of the control's own font, or of the element font
+// measured when the metrics cannot be read.
+void CharacterCell(const WUXElement* element, NWHWND control, int* cw, int* ch) {
+  NWTextMetric tm{};
+  bool read = false;
+  if (control) {
+    NWHDC hdc = NWGetDC(control);
+    auto font = reinterpret_cast<NWHGDIOBJ>(NWSendMessage(control, NW_WM_GETFONT, 0, 0));
+    NWHGDIOBJ former = font ? NWSelectObject(hdc, font) : nullptr;
+    read = NWGetTextMetrics(hdc, &tm) && tm.tmAveCharWidth > 0 && tm.tmHeight > 0;
+    if (former) NWSelectObject(hdc, former);
+    NWReleaseDC(control, hdc);
+  }
+  if (read) {
+    *cw = tm.tmAveCharWidth;
+    *ch = tm.tmHeight;
+    return;
+  }
+  int w = 0, h = 0;
+  WINTextExtent(element, element->GetFont(), "AEIOU1234567890THNGS", &w, &h);
+  *cw = std::max(w / 20, 1);
+  *ch = std::max(h, 1);
+}
+
+}  // namespace
+
+void WINGetCaretCell(const WUXElement* element, NWHWND control, int* column, int* line) {
+  int cw = 1, ch = 1;
+  CharacterCell(element, control, &cw, &ch);
+  NWPoint at{};
+  NWGetCaretPos(&at);
+  if (column) *column = at.x / cw;
+  if (line) *line = at.y / ch;
+}
+
+void WINSetCaretCell(const WUXElement* element, NWHWND control, int column, int line) {
+  int cw = 1, ch = 1;
+  CharacterCell(element, control, &cw, &ch);
+  if (NWSetCaretPos(column * cw + 1, line * ch + 1)) return;
+  NWCreateCaret(control, nullptr, 0, 0);
+  NWSetCaretPos(column * cw + 1, line * ch + 1);
 }
 
 int WINTextNotification(WUXElement* element, int code, int editable, int options, char* current) {

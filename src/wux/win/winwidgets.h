@@ -44,6 +44,12 @@ XOMColor WINSystemColor(int index);
 // as handled and does nothing. 1 when handled.
 int WINTextNotification(WUXElement* element, int code, int editable, int options, char* current);
 
+// The caret of a text control in characters of the control's own font
+// (the element font when the control's cannot be read); setting it makes
+// a caret when the control has none.
+void WINGetCaretCell(const WUXElement* element, NWHWND control, int* column, int* line);
+void WINSetCaretCell(const WUXElement* element, NWHWND control, int column, int line);
+
 // The command handlers of the widget classes, by class index; 1 when the
 // notification was handled.
 int WINWidgetCommand(WUXElement* element, int code);

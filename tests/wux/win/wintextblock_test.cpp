@@ -5,6 +5,7 @@
 #include "wux/events.h"
 #include "wux/textblock.h"
 #include "wux/win/wincontrols.h"
+#include "wux/win/winmain.h"
 
 namespace wintextblock_test {
 
@@ -86,6 +87,55 @@ TEST_F(TextBlockTest, LinesSizeEditsAndCommits) {
   EXPECT_EQ(block->GetFirstVisibleLine(), 4);
   block->SetFirstVisibleLine(1);
   EXPECT_EQ(block->GetFirstVisibleLine(), 1);
+}
+
+TEST_F(TextBlockTest, TheCaretGoesByCharactersOfTheBoxsFont) {
+  auto* block = new WUXTextBlock(window_, "T", wuxIsEditable, 1, wuxWidthInChars, 40, wuxHeightInChars, 3, wuxEnd);
+  Show();
+  NWHWND h = Hwnd(block);
+  NWSetFocus(h);
+  block->SetCaretPos(5, 2);
+  NWTextMetric cell{};
+  NWHDC dc = NWGetDC(h);
+  NWSelectObject(dc, reinterpret_cast<NWHGDIOBJ>(NWSendMessage(h, NW_WM_GETFONT, 0, 0)));
+  NWGetTextMetrics(dc, &cell);
+  NWReleaseDC(h, dc);
+  NWPoint at{};
+  NWGetCaretPos(&at);
+  EXPECT_EQ(at.x, 5 * cell.tmAveCharWidth + 1);
+  EXPECT_EQ(at.y, 2 * cell.tmHeight + 1);
+  int column = -1, line = -1;
+  block->GetCaretPos(&column, &line);
+  EXPECT_EQ(column, 5);
+  EXPECT_EQ(line, 2);
+  block->GetCaretPos(nullptr, nullptr);
+}
+
+TEST_F(TextBlockTest, OnTheOldestSystemsALongTextIsCutWithANote) {
+  const std::string note = "\nToo big to fit in buffer\n";
+  const std::string longText(32768 + note.size() + 1, 'x');
+  const int former = WINGetStartup()->nVersion;
+  struct Case {
+    int version;
+    size_t length;
+    bool cut;
+  } cases[] = {{95, 32768 + note.size(), false}, {95, longText.size(), true}, {101, longText.size(), false}};
+  auto* block = new WUXTextBlock(window_, "T", wuxEnd);
+  Show();
+  for (const Case& c : cases) {
+    WINGetStartup()->nVersion = c.version;
+    block->SetText(longText.substr(0, c.length).c_str(), 0);
+    const std::string want = c.cut ? longText.substr(0, 32768) + note : longText.substr(0, c.length);
+    EXPECT_EQ(block->GetText(), want) << c.version << " " << c.length;
+    EXPECT_EQ(Text(Hwnd(block)).size(), want.size() + 2 * c.cut) << c.version << " " << c.length;
+  }
+  // At realisation too.
+  WINGetStartup()->nVersion = 95;
+  auto* late = new WUXTextBlock(window_, "Late", wuxEnd);
+  late->SetText(longText.c_str(), 0);
+  late->NTVRealize();
+  EXPECT_EQ(std::string(late->GetText()).size(), 32768 + note.size());
+  WINGetStartup()->nVersion = former;
 }
 
 }  // namespace
