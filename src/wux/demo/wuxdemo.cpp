@@ -7,8 +7,10 @@
 // "--page NAME" shows one family of native widgets instead: "fields" (a
 // label, a text field, a numeric field and a title bar), "lists" (a
 // list and an option menu), "buttons" (push buttons with text, image and
-// arrow, a check box and a radio group) or "menus" (a menu bar, and a
-// pop-up menu on the right button of a pixmap); the page prints where each
+// arrow, a check box and a radio group), "menus" (a menu bar, and a
+// pop-up menu on the right button of a pixmap) or "scrolling" (a text
+// block, a slider whose value a label shows, and a scroll bar); the page
+// prints where each
 // widget lies and every change and choice its widgets report, one line
 // each.
 #include <algorithm>
@@ -34,6 +36,8 @@
 #include "wux/pixmapbutton.h"
 #include "wux/pixmapeditor.h"
 #include "wux/region.h"
+#include "wux/scrollbar.h"
+#include "wux/textblock.h"
 #include "wux/titlebar.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
@@ -45,16 +49,42 @@ bool gClosed = false;
 void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
-  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus]\n");
+  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling]\n");
   return 2;
 }
 
-// "NAME ValueChanged TEXT" or "NAME Select TEXT" for each report.
+// "NAME ValueChanged TEXT" or "NAME Select TEXT" for each report; sliders
+// and scroll bars report their value.
 void PrintReport(XOMEvent* event) {
   auto* element = static_cast<WUXElement*>(event->GetSource());
+  std::string shown = element->GetText() ? element->GetText() : "";
+  if (auto* slider = dynamic_cast<WUXSlider*>(element)) shown = std::to_string(static_cast<int>(slider->GetValue()));
+  if (auto* bar = dynamic_cast<WUXScrollBar*>(element)) shown = std::to_string(bar->GetValue());
   printf("%s %s %s\n", element->GetName(), event->GetCode() == WUXSelectEvent::Code ? "Select" : "ValueChanged",
-         element->GetText());
+         shown.c_str());
   fflush(stdout);
+}
+
+// The label beside the slider shows its value as the thumb moves.
+void ShowSliderValue(XOMEvent* event) {
+  auto* slider = static_cast<WUXSlider*>(event->GetSource());
+  auto* label = static_cast<WUXElement*>(event->GetUserData());
+  label->SetText(std::to_string(static_cast<int>(slider->GetValue())).c_str(), 1);
+}
+
+// A text block, a slider with its value beside it, and a scroll bar.
+void BuildScrolling(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  auto* notes = new WUXTextBlock(window, "Notes", wuxIsEditable, 1, wuxWidthInChars, 30, wuxHeightInChars, 4,
+                                 wuxHasScrollBar, 2, wuxXOff, 10, wuxYOff, 10, wuxEnd);
+  const int below = notes->GetYOff() + notes->GetYSize() + 20;
+  auto* level =
+      new WUXSlider(window, "Level", wuxMin, 0.0, wuxMax, 100.0, wuxSize, 200, wuxXOff, 10, wuxYOff, below, wuxEnd);
+  auto* value = new WUXLabel(window, "Value", wuxText, "0", wuxXSize, 40, wuxXOff, 230, wuxYOff, below, wuxEnd);
+  level->AddCallback(WUXSelectEvent::Code, ShowSliderValue, EvImmediate, nullptr, value);
+  level->AddCallback(WUXValueChangedEvent::Code, ShowSliderValue, EvImmediate, nullptr, value);
+  auto* scroll = new WUXScrollBar(window, "Scroll", wuxMin, 0, wuxMax, 100, wuxScrollPageInc, 10, wuxSize, 200, wuxXOff,
+                                  10, wuxYOff, below + 40, wuxEnd);
+  for (WUXElement* e : std::initializer_list<WUXElement*>{notes, level, value, scroll}) shown->push_back(e);
 }
 
 void Report(WUXElement* element) {
@@ -139,6 +169,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildButtons(window, shown);
   } else if (page == "menus") {
     BuildMenus(window, shown, &reporting);
+  } else if (page == "scrolling") {
+    BuildScrolling(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -231,7 +263,7 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields", "lists", "buttons", "menus"};
+  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();

@@ -141,6 +141,12 @@ std::vector<uint32_t> InkOf(const char* text, uint32_t background, int* inkWidth
   return Crop(drawn, ink);
 }
 
+// Whether the inked pixels of the box, on the background, are the text's.
+bool ShowsInk(const Decoded& picture, const Box& within, const std::vector<uint32_t>& text, uint32_t background) {
+  const Box ink = InkBox(picture, within, background);
+  return !ink.Empty() && Crop(picture, ink) == text;
+}
+
 // The demo on the X server, its window found and read back and input sent
 // through a connection of the test's own.
 class DemoOnX {
@@ -279,6 +285,16 @@ class DemoOnX {
     XTestFakeButtonEvent(peer, button, down, 0);
     XSync(peer, False);
   }
+  // The pointer moved to a point of the client area, buttons as they are.
+  void Move(int x, int y) {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(peer, window, DefaultRootWindow(peer), ox + x, oy + y, &rx, &ry, &child);
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), rx, ry, 0);
+    XSync(peer, False);
+  }
+  // A box of the client area in the picture of the whole window.
+  Box InPicture(const Box& b) const { return Box{b.x0 + ox, b.y0 + oy, b.x1 + ox, b.y1 + oy}; }
   // A shown top-level window other than the demo's (an open menu); 0 when
   // none shows within five seconds.
   Window FindOther() {
@@ -379,14 +395,105 @@ TEST(WuxDemo, TheFieldsPageCommitsWhatIsTyped) {
   // client area.
   const Box inside{field.x0 + 4, field.y0 + 4, field.x1, field.y1};
   const std::vector<uint32_t> abc = InkOf("abc", window);
-  const Decoded typed = demo.PictureWhen([&](const Decoded& p) {
-    const Box ink = InkBox(p, inside, window);
-    return !ink.Empty() && Crop(p, ink) == abc;
-  });
-  const Box ink = InkBox(typed, inside, window);
-  EXPECT_TRUE(!ink.Empty() && Crop(typed, ink) == abc) << "\"abc\" does not show in the field";
+  const Decoded typed = demo.PictureWhen([&](const Decoded& p) { return ShowsInk(p, inside, abc, window); });
+  EXPECT_TRUE(ShowsInk(typed, inside, abc, window)) << "\"abc\" does not show in the field";
   demo.Click((number.x0 + number.x1) / 2, (number.y0 + number.y1) / 2);
   EXPECT_EQ(demo.WaitFor("Field "), "Field ValueChanged abc");
+}
+
+// Tab goes from field to field in reading order and wraps to the first;
+// a held spin button raises the number it steps.
+TEST(WuxDemo, TheFieldsPageTabsInReadingOrderAndSpins) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "fields");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box field = demo.Place("Field"), number = demo.Place("Number");
+  demo.ReadOrigin();
+  ASSERT_FALSE(number.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const Decoded first = demo.PictureWhen([&](const Decoded& p) { return p.w > demo.InPicture(number).x1; });
+  demo.Button(1, true, (field.x0 + field.x1) / 2, (field.y0 + field.y1) / 2);
+  demo.Button(1, false, (field.x0 + field.x1) / 2, (field.y0 + field.y1) / 2);
+  demo.PictureWhen(
+      [&](const Decoded& p) { return Crop(p, demo.InPicture(field)) != Crop(first, demo.InPicture(field)); });
+  demo.Type("abc");
+  demo.Key(XK_Tab);
+  EXPECT_EQ(demo.WaitFor("Field "), "Field ValueChanged abc");
+  // The keys now reach the number; the next Tab wraps to the name.
+  demo.Type("1");
+  demo.Key(XK_Tab);
+  const std::string committed = demo.WaitFor("Number ");
+  EXPECT_EQ(committed.rfind("Number ValueChanged ", 0), 0u) << committed;
+  EXPECT_NE(committed.find('1', 20), std::string::npos) << committed;
+  demo.Type("d");
+  demo.Key(XK_Tab, true);
+  EXPECT_EQ(demo.WaitFor("Field "), "Field ValueChanged abcd");
+
+  // The spin button's upper half, held for 400 ms: the field steps up at
+  // once and every 150 ms after.
+  demo.Key(XK_Escape);
+  const int square = number.Height();
+  const int sx = number.x1 - square / 2, sy = number.y0 + 3;
+  demo.Button(1, true, sx, sy);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  demo.Button(1, false, sx, sy);
+  const std::string stepped = demo.WaitFor("Number ValueChanged ");
+  ASSERT_FALSE(stepped.empty()) << "the held spin button steps nothing";
+  const int firstStep = std::atoi(stepped.c_str() + 20);
+  const Box digits{number.x0 + 2, number.y0 + 2, number.x1 - square - 2, number.y1 - 2};
+  const uint32_t window = SystemColor(NW_COLOR_WINDOW);
+  std::vector<std::vector<uint32_t>> inks;
+  for (int n = 0; n <= 10; ++n) inks.push_back(InkOf(std::to_string(n).c_str(), window));
+  auto shown = [&](const Decoded& p) {
+    for (int n = 0; n <= 10; ++n)
+      if (ShowsInk(p, demo.InPicture(digits), inks[n], window)) return n;
+    return -1;
+  };
+  const Decoded raised = demo.PictureWhen([&](const Decoded& p) { return shown(p) > firstStep; });
+  EXPECT_GT(shown(raised), firstStep) << "the field does not show a raised number";
+}
+
+// The scrolling page: a dragged slider thumb moves on the screen and the
+// label beside it follows; typed text shows in the text block.
+TEST(WuxDemo, TheScrollingPageFollowsTheThumbAndShowsTypedText) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "scrolling");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box notes = demo.Place("Notes"), level = demo.Place("Level"), value = demo.Place("Value");
+  demo.ReadOrigin();
+  ASSERT_FALSE(level.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const Decoded first = demo.PictureWhen([&](const Decoded& p) { return p.w > demo.InPicture(value).x1; });
+  // The thumb sits right of the left arrow at the minimum.
+  const int y = (level.y0 + level.y1) / 2, from = level.x0 + level.Height() + 4;
+  demo.Button(1, true, from, y);
+  for (int step = 1; step <= 4; ++step) demo.Move(from + 20 * step, y);
+  demo.Button(1, false, from + 80, y);
+  EXPECT_FALSE(demo.WaitFor("Level Select ").empty()) << "dragging the thumb reports nothing";
+  const std::string released = demo.WaitFor("Level ValueChanged ");
+  ASSERT_FALSE(released.empty());
+  const int now = std::atoi(released.c_str() + 19);
+  EXPECT_GT(now, 20);
+  const Decoded moved = demo.PictureWhen([&](const Decoded& p) {
+    return Crop(p, demo.InPicture(level)) != Crop(first, demo.InPicture(level)) &&
+           Crop(p, demo.InPicture(value)) != Crop(first, demo.InPicture(value));
+  });
+  EXPECT_TRUE(Crop(moved, demo.InPicture(level)) != Crop(first, demo.InPicture(level))) << "the thumb did not move";
+  const uint32_t face = SystemColor(NW_COLOR_BTNFACE);
+  EXPECT_TRUE(ShowsInk(moved, demo.InPicture(value), InkOf(std::to_string(now).c_str(), face), face))
+      << "the label does not show " << now;
+
+  demo.Button(1, true, (notes.x0 + notes.x1) / 2, (notes.y0 + notes.y1) / 2);
+  demo.Button(1, false, (notes.x0 + notes.x1) / 2, (notes.y0 + notes.y1) / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  demo.Type("hello");
+  const uint32_t window = SystemColor(NW_COLOR_WINDOW);
+  const Box inside = demo.InPicture(Box{notes.x0 + 3, notes.y0 + 3, notes.x1 - 20, notes.y1 - 3});
+  const std::vector<uint32_t> hello = InkOf("hello", window);
+  const Decoded typed = demo.PictureWhen([&](const Decoded& p) { return ShowsInk(p, inside, hello, window); });
+  EXPECT_TRUE(ShowsInk(typed, inside, hello, window)) << "\"hello\" does not show in the text block";
 }
 
 // The lists page: a click on an entry selects it, a choice from the
