@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/xom/dispatcher.h"
+#include "pngread.h"
 #include "widgetfixture.h"
 #include "wux/button.h"
 #include "wux/label.h"
@@ -181,7 +182,13 @@ TEST_F(KeysTest, TypingTabAndAClickOnAForm) {
   NWTestClick(at.x, at.y);
   NWTestPumpUntilIdle(500);
   EXPECT_EQ(okLog.codes, std::vector<int>{kSelect});
-  EXPECT_TRUE(NWTestWritePNG(Hwnd(window_), scratch_.file("form.png").c_str()));
+  ASSERT_TRUE(NWTestWritePNG(Hwnd(window_), scratch_.file("form.png").c_str()));
+  // The picture is the whole window's, as the screen shows it.
+  const Decoded picture = ReadPng(scratch_.file("form.png"));
+  NWRect outer{};
+  NWGetWindowRect(Hwnd(window_), &outer);
+  EXPECT_EQ(picture.w, outer.right - outer.left);
+  EXPECT_EQ(picture.h, outer.bottom - outer.top);
 }
 
 TEST_F(KeysTest, AcceleratorsFireOnlyForTheirChordInTheActiveWindow) {
