@@ -11,6 +11,7 @@
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
 #include "base/gdbfrmts/dbf/dbf.h"
+#include "base/gdbfrmts/dxf/dxf.h"
 #include "base/gdbfrmts/elas/elas.h"
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
@@ -118,7 +119,7 @@ const Slot kVectorList[] = {
     {"LOLRegister", kNotBuilt},
     {"SPCRegister", kNotBuilt},
     {"SPCBRegister", kNotBuilt},
-    {"GDBDXFRegister", kNotBuilt},
+    {"GDBDXFRegister", Run<GDBDXFRegister>},
     {"IFFTRegister", kNotBuilt},
     {"NTXRegister", kNotBuilt},
     {"GTERegister", kNotBuilt},
@@ -139,7 +140,7 @@ const Slot kVectorList[] = {
     {"URLRegister", Run<URLRegister>},
     {"WMSRegister", Run<WMSRegister>},
     {"WCSRegister", Run<WCSRegister>},
-    {"DWGRegister", kNotBuilt},
+    {"DWGRegister", Run<DWGRegister>},
 };
 const Slot kImageList[] = {
     {"RawRegister", Run<RawRegister>},

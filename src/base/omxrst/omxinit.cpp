@@ -58,5 +58,7 @@ void OMXInitLayer() {
   schema.FreeSchema = RSTFreeSchema;
   schema.AddSchemaKey = [](RSTSchema_t* s, int type, const char* name) { return RSTAddSchemaFields(s, 1, type, name); };
   schema.DrawingREPCode = DrawingREPCode;
+  schema.SchemaStyleList = RSTGetSchemaStyleList;
+  schema.SchemaPrimitive = RSTGetSchemaEntryType;
   GDBSetSchemaHooks(&schema);
 }

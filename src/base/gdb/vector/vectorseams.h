@@ -42,6 +42,10 @@ struct GDBSchemaHooks {
   int (*DrawingREPCode)(RSTSchema_t* schema, const char* primitive, int count, const char* layer,
                         const char* entityType, int color, const char* styleKey, const char* styleText,
                         const char* sizeKey, double size);
+  // The schema's own style list (the schema keeps it), and the primitive
+  // name of the entry of a code (null for none).
+  ARTStyleList_t* (*SchemaStyleList)(const RSTSchema_t* schema);
+  const char* (*SchemaPrimitive)(const RSTSchema_t* schema, int code);
 };
 
 // Install (a copy of) the hooks; null removes them all.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/segments.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/lscgeometry.h"
@@ -198,6 +200,10 @@ struct DXFFileInfo {
   bool mirrored = false;
   StringList kept = nullptr;
   RSTSchema_t* schema = nullptr;
+  // The schema's style list until one is set through the SetRst slot,
+  // which the file then owns.
+  ARTStyleList_t* styles = nullptr;
+  bool ownStyles = false;
   bool collectAttDefs = false;
   std::vector<DXFAttDef> attDefs;
   int64_t entityReads = 0;
@@ -1404,6 +1410,7 @@ void Release(DXFFileInfo* file) {
     LSCCacheFree(file->reader);
   }
   DestroyStringList(file->kept);
+  if (file->ownStyles) GDBDestroyStyleList(file->styles);
   if (file->schema && GDBGetSchemaHooks().FreeSchema) GDBGetSchemaHooks().FreeSchema(file->schema);
   if (file->handle) {
     IMPTrapHere([&] {
@@ -1508,6 +1515,7 @@ FILE* DXFOpen(const char* path, const char* mode) {
       NewShape(layer);
       Info(layer)->currentId = -1;
     }
+    if (file->schema && hooks.SchemaStyleList) file->styles = hooks.SchemaStyleList(file->schema);
     GoTo(file, "ENTITIES");
     unwind.file = nullptr;
     return file->handle;
@@ -1613,8 +1621,17 @@ GDBShape* DXFGetShape(GDBLayer_t* layer, int id) {
 
 GDBLayer_t* DXFGetLayer(FILE* fp, int segment) {
   DXFFileInfo* file = Find(fp);
-  if (!file || segment < 1 || segment > static_cast<int>(file->layers.size())) return nullptr;
-  return file->layers[segment - 1];
+  if (!file || segment < 1) return nullptr;
+  GDBLayer_t* layer = nullptr;
+  if (segment <= static_cast<int>(file->layers.size()))
+    layer = file->layers[segment - 1];
+  else if (file->layers.size() == 1 && file->layers[0]->nSegment == segment)
+    layer = file->layers[0];
+  if (layer && file->extentsKnown) {
+    layer->sExtentMin = {file->extMin[0], file->extMin[1], file->extMin[2]};
+    layer->sExtentMax = {file->extMax[0], file->extMax[1], file->extMax[2]};
+  }
+  return layer;
 }
 
 int DXFLayerCount(FILE* fp) {
@@ -1654,3 +1671,172 @@ int DXFExtents(FILE* fp, double minimum[3], double maximum[3]) {
 int DXFAllShapesRead(GDBLayer_t* layer) { return OwnerOf(layer) && Info(layer)->allRead ? 1 : 0; }
 
 int DXFLayerHasIndex(GDBLayer_t* layer) { return OwnerOf(layer) && Info(layer)->hasIndex ? 1 : 0; }
+
+// ---- the driver record's other slots ----
+
+namespace {
+
+// The layer of a vector segment number, null for none.
+GDBLayer_t* LayerOfSegment(DXFFileInfo* file, int layerType, int segment) {
+  if (!file || layerType != GDB_SEG_VECTOR) return nullptr;
+  for (GDBLayer_t* layer : file->layers)
+    if (layer->nSegment == segment) return layer;
+  return nullptr;
+}
+
+int PositionOf(const DXFFileInfo* file, const GDBLayer_t* layer) {
+  return static_cast<int>(std::find(file->layers.begin(), file->layers.end(), layer) - file->layers.begin()) + 1;
+}
+
+// One line of a kept text without the blanks that right-align group codes.
+std::string Trimmed(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return std::string();
+  return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The angle settings of a header text that the caller put in place.
+void TakeAngleSettings(DXFFileInfo* file) {
+  const char* header = FetchAuxEntry(file->kept, "DXF_HEADER");
+  if (!header) return;
+  std::vector<std::string> lines;
+  for (const char* at = header; *at;) {
+    const char* end = std::strchr(at, '\n');
+    lines.push_back(Trimmed(end ? std::string(at, end - at) : std::string(at)));
+    if (!end) break;
+    at = end + 1;
+  }
+  for (size_t i = 0; i + 2 < lines.size(); i++) {
+    const int code = std::atoi(lines[i + 1].c_str());
+    const std::string& value = lines[i + 2];
+    if (Same(lines[i], "$ANGBASE") && code == 50) {
+      file->angleBase = std::atof(value.c_str());
+    } else if (Same(lines[i], "$ANGDIR") && code == 70) {
+      file->clockwise = std::atoi(value.c_str()) == 1;
+    } else if (Same(lines[i], "$AUNITS") && code == 70) {
+      const int u = std::atoi(value.c_str());
+      file->angleUnits = u >= 0 && u <= 3 ? u : 4;
+    }
+  }
+}
+
+// The lines of a probe's bytes: up to a line feed or the end of the bytes,
+// at most 255 characters, without a carriage return at the end.
+struct ProbeLines {
+  const char* at;
+  const char* end;
+  std::string Next() {
+    std::string line;
+    while (at < end && *at != '\n') {
+      if (line.size() < 255) line += *at;
+      at++;
+    }
+    if (at < end) at++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+};
+
+}  // namespace
+
+int DXFTestOpen(const GDBTestInfo* probe) {
+  if (!probe || probe->kind != GDB_PROBE_FILE || !probe->header || probe->headerLength <= 0) return 0;
+  ProbeLines lines{probe->header, probe->header + probe->headerLength};
+  int code = std::atoi(lines.Next().c_str());
+  std::string value = lines.Next();
+  while (code == 999) {
+    code = std::atoi(lines.Next().c_str());
+    value = lines.Next();
+  }
+  return code == 0 && strncasecmp(value.c_str(), "SECTION", 7) == 0 && std::atoi(lines.Next().c_str()) == 2 ? 1 : 0;
+}
+
+int DXFSegNext(FILE* fp, int layerType, int previous) {
+  DXFFileInfo* file = Find(fp);
+  if (!file || layerType != GDB_SEG_VECTOR || previous < 0) return -1;
+  const int count = static_cast<int>(file->layers.size());
+  if (previous >= count) return -1;
+  return count < 2 ? file->layers[0]->nSegment : previous + 1;
+}
+
+int DXFSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
+  DXFFileInfo* file = Find(fp);
+  GDBLayer_t* layer = LayerOfSegment(file, layerType, segment);
+  if (!layer) return 0;
+  char fallback[32];
+  std::snprintf(fallback, sizeof fallback, "DXF Vector %d", PositionOf(file, layer));
+  if (mode == 1) {
+    std::free(layer->pszDescription);
+    layer->pszDescription = _HString(text && *text ? text : fallback);
+  } else if (text) {
+    std::snprintf(text, GDB_DESCRIPTION_SIZE, "%s", layer->pszDescription ? layer->pszDescription : fallback);
+  }
+  return 0;
+}
+
+int DXFAddField(GDBLayer_t* layer, const char* name, int, const GDBField*) {
+  if (!OwnerOf(layer)) return 0;
+  return IMPTrapValue(0, [&]() -> int {
+    if (GDBGetFieldIndex(layer, name) != -1)
+      IMPError(-1, IMP_ERROR, "@_EXP_AlreadyExistsOnLayer_EXP_:%s already exists in layer %s\n", name ? name : "",
+               layer->pszName ? layer->pszName : "");
+    return 1;
+  });
+}
+
+StringList DXFMetaDataIO(FILE* fp, int mode, int layerType, int segment, StringList list) {
+  DXFFileInfo* file = Find(fp);
+  if (!file) return nullptr;
+  StringList* kept = nullptr;
+  if (layerType == 1) {  // the file itself
+    kept = &file->kept;
+  } else if (GDBLayer_t* layer = LayerOfSegment(file, layerType, segment)) {
+    kept = &Info(layer)->kept;
+  }
+  if (!kept) return nullptr;
+  if (mode != 1) return DuplicateStringList(*kept);
+  StringList copy = DuplicateStringList(list);
+  DestroyStringList(*kept);
+  *kept = copy;
+  if (kept == &file->kept) TakeAngleSettings(file);
+  return nullptr;
+}
+
+ARTStyleList_t* DXFGetRst(GDBLayer_t* layer) {
+  DXFFileInfo* file = OwnerOf(layer);
+  return file && file->entitiesScanned && !file->layers.empty() ? file->styles : nullptr;
+}
+
+int DXFSetRst(GDBLayer_t* layer, ARTStyleList_t* styles) {
+  DXFFileInfo* file = OwnerOf(layer);
+  if (!file) return 0;
+  ARTStyleList_t* copy = GDBCopyStyleList(styles);
+  if (file->ownStyles) GDBDestroyStyleList(file->styles);
+  file->styles = copy;
+  file->ownStyles = true;
+  return copy ? 1 : 0;
+}
+
+void GDBDXFRegister() {
+  GDBInfo_s* info = GDBRegister(DXF_FORMAT);
+  if (!info) return;
+  info->Test = DXFTestOpen;
+  info->Open = DXFOpen;
+  info->Close = DXFClose;
+  info->SegNext = DXFSegNext;
+  info->SegDescIO = DXFSegDescIO;
+  info->GetLayer = DXFGetLayer;
+  info->MetaDataIO = DXFMetaDataIO;
+  info->GetNextShapeId = DXFGetNextShapeId;
+  info->GetShape = DXFGetShape;
+  info->AddField = DXFAddField;
+  info->GetRst = DXFGetRst;
+  info->SetRst = DXFSetRst;
+  std::strcpy(info->ShortName, "DXF");
+  info->Description = "Autocad DXF 14";
+  int32_t* words = &info->Caps.HasGeometry;
+  for (int w : {1, 3, 5, 7, 10, 16, 17, 18, 19, 20, 27, 28}) words[w - 1] = 1;
+  for (int w : {6, 8, 9, 12, 14, 15, 22, 23, 26, 29}) words[w - 1] = 0;
+}
+
+void DWGRegister() {}

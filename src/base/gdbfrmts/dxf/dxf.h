@@ -12,10 +12,33 @@
 
 #include "platform/export/zyqapi.h"
 
+struct ARTStyleList_t;
+struct GDBField;
 struct GDBLayer_t;
 struct GDBShape;
+struct GDBTestInfo;
+
+typedef char** StringList;
 
 enum { DXF_FORMAT = 15 };
+
+// Reserves format 15 ("DXF", "Autocad DXF 14") and fills its record;
+// nothing when the number is taken.
+ZYQ_API void GDBDXFRegister();
+// Binary drawings have no driver: registers nothing.
+ZYQ_API void DWGRegister();
+
+// The slots of the record. The probe answers 1 for the first groups of a
+// drawing (0 "SECTION", then a group 2), comments before them allowed.
+int DXFTestOpen(const GDBTestInfo* probe);
+int DXFSegNext(FILE* fp, int layerType, int previous);
+int DXFSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text);
+int DXFAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* defaultValue);
+// Writing replaces the kept texts of the file (kind 1) or of a layer with
+// a copy of the list; reading hands out a copy of them.
+StringList DXFMetaDataIO(FILE* fp, int mode, int layerType, int segment, StringList list);
+ARTStyleList_t* DXFGetRst(GDBLayer_t* layer);
+int DXFSetRst(GDBLayer_t* layer, ARTStyleList_t* styles);
 
 // Opens a file for reading (mode "r"); null when it cannot be opened or
 // read, after a trace naming the section that failed.
