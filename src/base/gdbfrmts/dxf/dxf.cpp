@@ -1,6 +1,9 @@
 #include "base/gdbfrmts/dxf/dxf.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
 
 #include <algorithm>
 #include <cmath>
@@ -16,17 +19,20 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/lscgeometry.h"
 #include "base/gdb/vector/nearest.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/vectorseams.h"
 #include "base/gdbfrmts/common/lsccache.h"
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
 #include "base/low/promote.h"
 #include "base/low/sidefile.h"
 #include "base/low/stringlist.h"
+#include "base/low/tempnames.h"
 
 namespace {
 
@@ -150,6 +156,13 @@ struct DXFAttDef {
   int flags = 0;
 };
 
+// The fields a ring's entity is made from, looked for again whenever the
+// layer's fields change.
+struct WriteFields {
+  int count = -1;
+  int type = -1, colour, angle, width, height, alignment, text, attribute, special;
+};
+
 struct DXFLayerInfo {
   int capacity = 8;
   int currentId = -1;
@@ -164,6 +177,7 @@ struct DXFLayerInfo {
   std::vector<int64_t> index;
   bool hasIndex = true;
   std::vector<int> codesMet;
+  WriteFields fields;  // of a created layer
 };
 
 struct InsertLevel {
@@ -207,6 +221,14 @@ struct DXFFileInfo {
   bool collectAttDefs = false;
   std::vector<DXFAttDef> attDefs;
   int64_t entityReads = 0;
+  // A created file: the target, the temporary entity file and the
+  // entities not yet written to it.
+  FILE* output = nullptr;
+  FILE* entityFile = nullptr;
+  std::string entityPath;
+  std::string entityText;
+  int64_t handleCounter = 0;
+  bool layerZero = false;
 };
 
 DXFFileInfo* gFiles = nullptr;
@@ -330,19 +352,10 @@ bool IsSection(DXFFileInfo* file, const char* name) {
   return file->group && file->group->code == 2 && ValueIs(file->group, name);
 }
 
-enum VarKind { V_OTHER, V_POINT_DROPPED, V_POINT3_DROPPED, V_EXTENTS };
+enum VarKind { V_OTHER, V_EXTENTS };
 
 VarKind KindOf(const char* name) {
-  static const char* const kDropped2[] = {"$LIMMAX", "$LIMMIN", "$PLIMMAX", "$PLIMMIN"};
-  static const char* const kDropped3[] = {"$INSBASE",  "$PEXTMAX",  "$PEXTMIN", "$PINSBASE",
-                                          "$PUCSXDIR", "$PUCSYDIR", "$UCSXDIR", "$UCSYDIR"};
-  if (strcasecmp(name, "$EXTMIN") == 0 || strcasecmp(name, "$EXTMAX") == 0) return V_EXTENTS;
-  for (const char* d : kDropped2)
-    if (strcasecmp(name, d) == 0) return V_POINT_DROPPED;
-  for (const char* d : kDropped3)
-    if (strcasecmp(name, d) == 0) return V_POINT3_DROPPED;
-  if (strncasecmp(name, "$PUCSORG", 8) == 0 || strncasecmp(name, "$UCSORG", 7) == 0) return V_POINT3_DROPPED;
-  return V_OTHER;
+  return strcasecmp(name, "$EXTMIN") == 0 || strcasecmp(name, "$EXTMAX") == 0 ? V_EXTENTS : V_OTHER;
 }
 
 // Reads "10, 20[, 30]" into the point; the group after is current.
@@ -392,16 +405,9 @@ bool ReadHeader(DXFFileInfo* file) {
       (isMin ? haveMin : haveMax) = true;
       continue;
     }
+    // Every other variable is kept whole, point values included, so that
+    // a drawing written again keeps it.
     KeepGroup(g, &kept);
-    if (kind == V_POINT_DROPPED || kind == V_POINT3_DROPPED) {
-      double p[3];
-      if (!ReadPoint(file, p, kind == V_POINT3_DROPPED)) return false;
-      while (file->group && file->group->code != 9 && file->group->code != 0) {
-        KeepGroup(file->group, &kept);
-        Next(file);
-      }
-      continue;
-    }
     struct Known {
       const char* name;
       int code;
@@ -1402,7 +1408,10 @@ void Scan(DXFFileInfo* file) {
 
 // ---- opening and closing ----
 
+void ReleaseCreated(DXFFileInfo* file);
+
 void Release(DXFFileInfo* file) {
+  ReleaseCreated(file);
   for (GDBLayer_t* layer : file->layers) FreeLayer(layer);
   file->layers.clear();
   if (file->reader) {
@@ -1422,6 +1431,593 @@ void Release(DXFFileInfo* file) {
 }
 
 std::string SchemaPath(const DXFFileInfo* file) { return file->directory + "default.sma"; }
+
+// ---- writing ----
+
+constexpr size_t kEntityFlushSize = 1 << 20;
+// The handle counter of a new file; the first handle written is one more.
+constexpr int64_t kFirstHandle = 43681;
+// Entity forms that name vertices by group codes 10 to 19 hold this many.
+constexpr int kMaxCodedVertices = 10;
+constexpr size_t kTextPiece = 250;
+// Longer layer names are more than drawing programs take.
+constexpr size_t kMaxLayerName = 255;
+
+void Put(DXFFileInfo* file, const char* text) { file->entityText += text; }
+void Put(DXFFileInfo* file, const std::string& text) { file->entityText += text; }
+
+void Emit(DXFFileInfo* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Emit(DXFFileInfo* file, const char* format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buffer) {
+    file->entityText.append(buffer, static_cast<size_t>(n));
+    return;
+  }
+  std::vector<char> big(static_cast<size_t>(n) + 1);
+  va_start(args, format);
+  std::vsnprintf(big.data(), big.size(), format, args);
+  va_end(args);
+  file->entityText.append(big.data(), static_cast<size_t>(n));
+}
+
+void WriteOut(FILE* fp, const std::string& text) {
+  if (!text.empty() &&
+      DKFWrite(text.data(), 1, static_cast<int64_t>(text.size()), fp) != static_cast<int64_t>(text.size()))
+    IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", fp2name(fp));
+}
+
+// The pending entities go to the temporary entity file.
+void FlushEntities(DXFFileInfo* file) {
+  WriteOut(file->entityFile, file->entityText);
+  file->entityText.clear();
+}
+
+bool IsCreated(const DXFFileInfo* file) { return file->mode == "wt"; }
+
+long long NextHandle(DXFFileInfo* file) { return ++file->handleCounter; }
+
+double DXFRadiansToAngle(const DXFFileInfo* file, double angle, bool flip) {
+  if (flip && file->clockwise) angle = kTwoPi - angle;
+  if (file->angleUnits <= 1) return angle * 180.0 / M_PI;
+  if (file->angleUnits == 2) return angle * 200.0 / M_PI;
+  return angle;
+}
+
+// Line feeds become the paragraph code of multi-line texts; a carriage
+// return before one goes with it.
+std::string DXFTextToMText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\n')
+      out += "\\P";
+    else if (text[i] == '\r')
+      out += i + 1 < text.size() && text[i + 1] == '\n' ? "" : "\\P";
+    else
+      out += text[i];
+  }
+  return out;
+}
+
+// A one-line text takes blanks for its line ends: a line end inside a
+// value would end the group.
+std::string OneLine(const char* text) {
+  std::string out = text ? text : "";
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+// A text of any length: pieces of 250 characters in group 3, the last
+// piece in group 1, which is how readers put them together again.
+void WriteLongText(DXFFileInfo* file, const char* text) {
+  const std::string t = DXFTextToMText(text ? text : "");
+  if (t.empty()) return;
+  size_t at = 0;
+  for (; t.size() - at > kTextPiece; at += kTextPiece) {
+    Put(file, "  3\n");
+    file->entityText.append(t, at, kTextPiece);
+    Put(file, "\n");
+  }
+  Put(file, "  1\n");
+  file->entityText.append(t, at, std::string::npos);
+  Put(file, "\n");
+}
+
+void Head(DXFFileInfo* file, const char* type, const std::string& layer) {
+  Emit(file, "  0\n%s\n  8\n", type);
+  Put(file, layer);
+  Put(file, "\n");
+}
+
+void Marker(DXFFileInfo* file, const char* name) {
+  Put(file, "100\n");
+  Put(file, name);
+  Put(file, "\n");
+}
+
+void Colour(DXFFileInfo* file, int colour) {
+  if (colour != 256) Emit(file, "  62\n%d\n", colour);
+}
+
+void Handle(DXFFileInfo* file) { Emit(file, "  5\n%lld\n", NextHandle(file)); }
+
+void Thickness(DXFFileInfo* file, double width) {
+  if (std::fabs(width) >= 1e-9) Emit(file, " 39\n%f\n", width);
+}
+
+// Vertices as the numbered point groups 1i, in the given order.
+void CodedVertices(DXFFileInfo* file, const GDBVertex* v, const std::vector<int>& order) {
+  for (size_t i = 0; i < order.size(); i++) {
+    const GDBVertex& p = v[order[i]];
+    const int k = static_cast<int>(i);
+    Emit(file, "  1%d\n%f\n  2%d\n%f\n  3%d\n%f\n", k, p.x, k, p.y, k, p.z);
+  }
+}
+
+std::vector<int> FirstVertices(int count) {
+  std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; i++) order[static_cast<size_t>(i)] = i;
+  return order;
+}
+
+// The values of one ring's shape that the entity forms use.
+struct EntityValues {
+  int colour = 256;
+  double angle = 0, width = 0, height = 0;
+  int alignment = 0, attribute = 0;
+  const char* text = nullptr;
+  const char* special = nullptr;
+};
+
+// The 3-D polyline form; `full` adds colour, special text, widths and the
+// handle of the end record, which shapes of other layers go without.
+void WritePolyline(DXFFileInfo* file, const std::string& layer, const GDBShape* ring, const EntityValues& e,
+                   bool full) {
+  const int n = ring->nVertices;
+  if (n < 2) return;
+  Emit(file, "  0\nPOLYLINE\n  5\n%lld\n", NextHandle(file));
+  Marker(file, "AcDbEntity");
+  Put(file, "  8\n");
+  Put(file, layer);
+  Put(file, "\n");
+  Marker(file, "AcDb3dPolyline");
+  if (full) Colour(file, e.colour);
+  Put(file, " 66\n  1\n 10\n0.0\n20\n0.0\n30\n0.0\n");
+  if (full && e.special) Put(file, e.special);
+  Put(file, " 70\n8\n");
+  for (int i = 0; i < n; i++) {
+    const GDBVertex& p = ring->pasVertices[i];
+    Put(file, "  0\nVERTEX\n");
+    Handle(file);
+    Marker(file, "AcDbEntity");
+    Put(file, "  8\n");
+    Put(file, layer);
+    Put(file, "\n");
+    Marker(file, "AcDbVertex");
+    Marker(file, "AcDb3dPolylineVertex");
+    Emit(file, " 10\n%f\n 20\n%f\n 30\n%f\n 70\n     32\n", p.x, p.y, p.z);
+    if (full && std::fabs(e.width) >= 1e-9) Emit(file, " 40\n%f\n 41\n%f\n", e.width, e.width);
+  }
+  Put(file, "  0\nSEQEND\n");
+  if (full) Handle(file);
+  Marker(file, "AcDbEntity");
+  Put(file, "  8\n");
+  Put(file, layer);
+  Put(file, "\n");
+}
+
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+};
+Box RingBox(const GDBShape* ring) {
+  Box b;
+  for (int i = 0; i < ring->nVertices; i++) {
+    const GDBVertex& p = ring->pasVertices[i];
+    b.x0 = std::min(b.x0, p.x);
+    b.y0 = std::min(b.y0, p.y);
+    b.x1 = std::max(b.x1, p.x);
+    b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
+// The centre of the circle through the first, middle and last vertices;
+// false when a chord is horizontal or the bisectors are parallel.
+bool ArcCentre(const GDBShape* ring, double* cx, double* cy) {
+  const GDBVertex& a = ring->pasVertices[0];
+  const GDBVertex& b = ring->pasVertices[ring->nVertices / 2];
+  const GDBVertex& c = ring->pasVertices[ring->nVertices - 1];
+  if (b.y == a.y || c.y == b.y) return false;
+  const double s1 = b.x != a.x ? -(b.x - a.x) / (b.y - a.y) : 0;
+  const double s2 = c.x != b.x ? -(c.x - b.x) / (c.y - b.y) : 0;
+  if (s1 == s2) return false;
+  const double t1 = (a.y + b.y) / 2 - s1 * (a.x + b.x) / 2;
+  const double t2 = (b.y + c.y) / 2 - s2 * (b.x + c.x) / 2;
+  *cx = (t2 - t1) / (s1 - s2);
+  *cy = (s1 * t2 - s2 * t1) / (s1 - s2);
+  return std::isfinite(*cx) && std::isfinite(*cy);
+}
+
+double ArcAngle(const DXFFileInfo* file, double dy, double dx) {
+  double a = DXFRadiansToAngle(file, std::atan2(dy, dx) + file->angleBase, true);
+  if (file->angleBase == 0 && a < 0) a += 360;
+  return a;
+}
+
+void WriteEllipse(DXFFileInfo* file, const GDBShape* ring) {
+  const Box b = RingBox(ring);
+  const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+  const int n = ring->nVertices;
+  auto distance = [&](int i) { return std::hypot(ring->pasVertices[i].x - cx, ring->pasVertices[i].y - cy); };
+  int major = -1, minor = -1;
+  const bool rising = n > 1 && distance(1) > distance(0);
+  for (int i = 0; i + 1 < n && major < 0 && minor < 0; i++) {
+    if (rising && distance(i + 1) < distance(i)) major = i;
+    if (!rising && distance(i + 1) > distance(i)) minor = i;
+  }
+  major = std::max(major, 0);
+  minor = std::max(minor, 0);
+  const double ratio = distance(major) > 0 ? distance(minor) / distance(major) : 0;
+  const GDBVertex& m = ring->pasVertices[major];
+  Emit(file, " 10\n%f\n 20\n%f\n 30\n%f\n", cx, cy, 0.0);
+  Emit(file, " 11\n%f\n 21\n%f\n 31\n%f\n", m.x - cx, m.y - cy, m.z);
+  Emit(file, " 40\n%f\n 41\n%f\n 42\n%f\n", ratio, 0.0, kTwoPi);
+}
+
+// One ring of a layer that has an "EntityType" field, as the entity its
+// value names.
+void WriteTypedEntity(DXFFileInfo* file, const std::string& layer, const std::string& type, const GDBShape* ring,
+                      const EntityValues& e) {
+  const int n = ring->nVertices;
+  const GDBVertex* v = ring->pasVertices;
+  const double angle = DXFRadiansToAngle(file, e.angle + file->angleBase, true);
+  const bool closed = n > 1 && LSCVertexEqual(&v[0], &v[n - 1]);
+  auto is = [&](const char* name) { return Same(type, name); };
+  auto tail = [&] {
+    Colour(file, e.colour);
+    Handle(file);
+  };
+  if (is("CIRCLE")) {
+    const Box b = RingBox(ring);
+    const double w = b.x1 - b.x0, h = b.y1 - b.y0;
+    Head(file, "CIRCLE", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbCircle");
+    Thickness(file, e.width);
+    Emit(file, "  10\n%f\n  20\n%f\n  30\n%f\n  40\n%f\n", (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, v[0].z,
+         (h >= w + 1e-9 ? h : w) / 2);
+    if (e.special) Put(file, e.special);
+    tail();
+  } else if (is("ELLIPSE")) {
+    Head(file, "ELLIPSE", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbEllipse");
+    WriteEllipse(file, ring);
+    tail();
+  } else if ((is("3DFACE") || is("TRACE")) && (closed ? n - 1 : n) <= kMaxCodedVertices) {
+    // Only a closing vertex that repeats the first is left out.
+    const bool face = is("3DFACE");
+    Head(file, face ? "3DFACE" : "TRACE", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, face ? "AcDbFace" : "AcDbTrace");
+    CodedVertices(file, v, FirstVertices(closed ? n - 1 : n));
+    if (e.attribute != 0) Emit(file, " 70\n%d\n", e.attribute);
+    tail();
+  } else if (is("ARCTTT")) {
+    if (n < 4) return;
+    double cx, cy;
+    if (!ArcCentre(ring, &cx, &cy)) {
+      WritePolyline(file, layer, ring, e, true);
+      return;
+    }
+    Head(file, "ARC", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbCircle");
+    Thickness(file, e.width);
+    Emit(file, " 10\n%f\n 20\n%f\n 30\n%f\n", cx, cy, 0.0);
+    Emit(file, " 40\n%f\n", std::hypot(v[0].x - cx, v[0].y - cy));
+    Marker(file, "AcDbArc");
+    Emit(file, " 50\n%f\n", ArcAngle(file, v[0].y - cy, v[0].x - cx));
+    Emit(file, " 51\n%f\n", ArcAngle(file, v[n - 1].y - cy, v[n - 1].x - cx));
+    tail();
+  } else if (is("ATTDEF")) {
+    Head(file, "ATTDEF", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbText");
+    Emit(file, " 50\n%f\n 39\n%f\n 40\n%f\n", angle, e.width, e.height);
+    if (e.alignment != 0) Emit(file, "  72\n%d\n", e.alignment);
+    const std::string text = OneLine(e.text);
+    Put(file, "  1\n");
+    Put(file, text.empty() ? std::string("  ") : text);
+    Put(file, "\n");
+    Emit(file, " 10\n%f\n 20\n%f\n 30\n%f\n", v[0].x, v[0].y, v[0].z);
+    Put(file, "  3\n\n  2\n\n");
+    Emit(file, "  70\n%d\n", e.attribute);
+    tail();
+  } else if (is("MTEXT") && n <= kMaxCodedVertices) {
+    Head(file, "MTEXT", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbMText");
+    Emit(file, " 71\n%d\n  72\n%d\n 40\n%f\n 50\n%f\n", e.attribute, e.alignment, e.height, angle);
+    CodedVertices(file, v, FirstVertices(n));
+    WriteLongText(file, e.text);
+    tail();
+  } else if (is("SOLID") && n - 1 <= kMaxCodedVertices) {
+    if (n <= 4) return;
+    Head(file, "SOLID", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbTrace");
+    Thickness(file, e.width);
+    std::vector<int> order = FirstVertices(n - 1);
+    std::swap(order[2], order[3]);
+    CodedVertices(file, v, order);
+    tail();
+  } else if (is("TEXT")) {
+    Head(file, "TEXT", layer);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbText");
+    Emit(file, " 50\n%f\n 39\n%f\n 40\n%f\n  72\n%d\n  71\n%d\n", angle, e.width, e.height, e.alignment, e.attribute);
+    const std::string text = OneLine(e.text);
+    if (!text.empty()) {
+      Put(file, "  1\n");
+      Put(file, text);
+      Put(file, "\n");
+    }
+    Emit(file, " 10\n%f\n 20\n%f\n 30\n%f\n", v[0].x, v[0].y, v[0].z);
+    tail();
+  } else if ((is("POINT") || is("LINE")) && n <= kMaxCodedVertices) {
+    Head(file, is("POINT") ? "POINT" : "LINE", layer);
+    Marker(file, "AcDbPoint");
+    Marker(file, "AcDbLine");
+    Thickness(file, e.width);
+    CodedVertices(file, v, FirstVertices(n));
+    tail();
+  } else if (is("LWPOLYLINE")) {
+    Emit(file, "  0\nLWPOLYLINE\n  5\n%lld\n", NextHandle(file));
+    Marker(file, "AcDbEntity");
+    Put(file, "  8\n");
+    Put(file, layer);
+    Put(file, "\n");
+    Marker(file, "AcDbPolyline");
+    // A closed polyline repeats no vertex: readers close it themselves.
+    const int count = closed && (e.attribute & 1) ? n - 1 : n;
+    Emit(file, "90\n   %d\n", count);
+    Colour(file, e.colour);
+    if (e.attribute != 0) Emit(file, "  70\n%d\n", e.attribute);
+    Emit(file, " 38\n%f\n", v[0].z);
+    for (int i = 0; i < count; i++) Emit(file, " 10\n%f\n20\n%f\n", v[i].x, v[i].y);
+    if (e.special) Put(file, e.special);
+  } else {
+    // Every other type, and rings with more vertices than their form can
+    // number, go out as 3-D polylines.
+    WritePolyline(file, layer, ring, e, true);
+  }
+}
+
+double NumberIn(const GDBLayer_t* layer, const GDBShape* s, int field, double missing) {
+  if (field < 0 || field >= layer->nFields || !s->pasRecord) return missing;
+  const GDBField& v = s->pasRecord[field];
+  double d = missing;
+  switch (layer->pasFieldDefn[field].nType) {
+    case GDB_FIELD_FLOAT:
+      d = v.f;
+      break;
+    case GDB_FIELD_DOUBLE:
+      d = v.d;
+      break;
+    case GDB_FIELD_INTEGER:
+      d = v.i;
+      break;
+    case GDB_FIELD_STRING:
+      d = v.s ? std::atof(v.s) : missing;
+      break;
+    default:
+      break;
+  }
+  return std::isfinite(d) ? d : missing;
+}
+
+int IntegerIn(const GDBLayer_t* layer, const GDBShape* s, int field, int missing) {
+  const double d = NumberIn(layer, s, field, missing);
+  return static_cast<int>(std::clamp(d, -2147483647.0, 2147483647.0));
+}
+
+const char* TextIn(const GDBLayer_t* layer, const GDBShape* s, int field) {
+  if (field < 0 || field >= layer->nFields || !s->pasRecord || layer->pasFieldDefn[field].nType != GDB_FIELD_STRING)
+    return nullptr;
+  return s->pasRecord[field].s;
+}
+
+const WriteFields& FieldsOf(GDBLayer_t* layer) {
+  WriteFields& f = Info(layer)->fields;
+  if (f.count == layer->nFields) return f;
+  f.count = layer->nFields;
+  f.type = GDBGetFieldIndex(layer, "EntityType");
+  f.colour = GDBGetFieldIndex(layer, "Color");
+  f.angle = GDBGetFieldIndex(layer, "Angle");
+  f.width = GDBGetFieldIndex(layer, "Width");
+  f.height = GDBGetFieldIndex(layer, "Height");
+  f.alignment = GDBGetFieldIndex(layer, "Alignment");
+  f.text = GDBGetFieldIndex(layer, "TextString");
+  f.attribute = GDBGetFieldIndex(layer, "ShapeAttribute");
+  f.special = GDBGetFieldIndex(layer, "SpecialInfo");
+  return f;
+}
+
+// One ring of a shape as one entity.
+void DXFWriteShape(DXFFileInfo* file, GDBLayer_t* layer, int, const GDBShape* ring) {
+  const int n = ring->nVertices;
+  if (n <= 0 || !ring->pasVertices) return;
+  DXFLayerInfo* info = Info(layer);
+  // A layer without a representation code field (or a text field) has
+  // none: the shape id does not stand in for either.
+  const int repField = layer->nREPCodeField;
+  const int rep = repField >= 0 ? IntegerIn(layer, ring, repField, -1) : -1;
+  for (int i = 0; i < n; i++) {
+    const GDBVertex& p = ring->pasVertices[i];
+    layer->sExtentMin = {std::min(layer->sExtentMin.x, p.x), std::min(layer->sExtentMin.y, p.y),
+                         std::min(layer->sExtentMin.z, p.z)};
+    layer->sExtentMax = {std::max(layer->sExtentMax.x, p.x), std::max(layer->sExtentMax.y, p.y),
+                         std::max(layer->sExtentMax.z, p.z)};
+  }
+  const WriteFields& f = FieldsOf(layer);
+  EntityValues e;
+  if (f.type >= 0) {
+    e.colour = std::abs(IntegerIn(layer, ring, f.colour, 256));
+    e.angle = NumberIn(layer, ring, f.angle, 0);
+    e.width = NumberIn(layer, ring, f.width, 0);
+    e.height = NumberIn(layer, ring, f.height, 0);
+    e.alignment = IntegerIn(layer, ring, f.alignment, 0);
+    e.attribute = IntegerIn(layer, ring, f.attribute, 0);
+    e.text = TextIn(layer, ring, f.text);
+    e.special = TextIn(layer, ring, f.special);
+    const char* type = TextIn(layer, ring, f.type);
+    WriteTypedEntity(file, info->name, type ? type : "", ring, e);
+    return;
+  }
+  const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
+  const char* primitive =
+      rep >= 0 && file->schema && hooks.SchemaPrimitive ? hooks.SchemaPrimitive(file->schema, rep) : nullptr;
+  const char* text = layer->nTextField >= 0 ? TextIn(layer, ring, layer->nTextField) : nullptr;
+  const bool isText = (primitive && std::strcmp(primitive, "Vector - Text") == 0) || (text && *text);
+  if (isText && n <= kMaxCodedVertices) {
+    Head(file, "MTEXT", info->name);
+    Marker(file, "AcDbEntity");
+    Marker(file, "AcDbMText");
+    Emit(file, " 71\n%d\n  72\n%d\n 40\n%f\n 50\n%f\n", 0, 0, 0.0, 0.0);
+    CodedVertices(file, ring->pasVertices, FirstVertices(n));
+    WriteLongText(file, text);
+    Handle(file);
+  } else if (n == 1) {
+    Head(file, "POINT", info->name);
+    Marker(file, "AcDbPoint");
+    const GDBVertex& p = ring->pasVertices[0];
+    Emit(file, "  10\n%f\n  20\n%f\n  30\n%f\n", p.x, p.y, p.z);
+    Handle(file);
+  } else {
+    WritePolyline(file, info->name, ring, e, false);
+  }
+}
+
+// The name a created layer is written under: cut at its first ".",
+// upper-cased, blanks and control characters as "_", and numbered by its
+// position when another layer of the file has that name already.
+std::string CreatedLayerName(const DXFFileInfo* file, const char* given) {
+  const int position = static_cast<int>(file->layers.size()) + 1;
+  std::string name = given ? given : "";
+  name = name.substr(0, name.find('.'));
+  if (name.size() > kMaxLayerName) name.resize(kMaxLayerName);
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == ' ' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+  }
+  if (name.empty()) return "LAYER_" + std::to_string(position);
+  if (LayerByName(file, name) < 0) return name;
+  for (int k = position;; k++) {
+    const std::string numbered = name + "_" + std::to_string(k);
+    if (LayerByName(file, numbered) < 0) return numbered;
+  }
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+// The whole file, written at close from the kept texts, the layers and the
+// entities gathered in the temporary file.
+void DXFWriteFile(DXFFileInfo* file) {
+  if (file->layers.empty() || !file->output) return;
+  for (GDBLayer_t* layer : file->layers) {
+    const GDBVertex& lo = layer->sExtentMin;
+    const GDBVertex& hi = layer->sExtentMax;
+    const double l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+    for (int k = 0; k < 3; k++) {
+      file->extMin[k] = std::min(file->extMin[k], l[k]);
+      file->extMax[k] = std::max(file->extMax[k], h[k]);
+    }
+  }
+  file->extentsKnown = true;
+  FlushEntities(file);
+  const char* kept;
+  auto keep = [&](const char* key) { return kept = FetchAuxEntry(file->kept, key); };
+  std::string& out = file->entityText;
+  auto put = [&](const std::string& text) { out += text; };
+  Emit(file, "999\nCreated with ZYQ GDB :%s\n", "DXF writer 1.0");
+  put("  0\nSECTION\n  2\nHEADER\n");
+  Emit(file, "  9\n$EXTMAX\n 10\n%f\n 20\n%f\n 30\n%f\n", file->extMax[0], file->extMax[1], file->extMax[2]);
+  Emit(file, "  9\n$EXTMIN\n 10\n%f\n 20\n%f\n 30\n%f\n", file->extMin[0], file->extMin[1], file->extMin[2]);
+  if (keep("DXF_HEADER")) put(kept);
+  put("  0\nENDSEC\n");
+  put("  0\nSECTION\n  2\nTABLES\n");
+  if (keep("DXF_VPORT")) put(std::string(kept) + "  0\nENDTAB\n");
+  if (keep("DXF_L_TYPE")) put(kept);
+  put("  0\nTABLE\n  2\nLAYER\n");
+  if (keep("DXF_LAYER")) {
+    put(kept);
+  } else {
+    Emit(file, "  70\n%d\n", static_cast<int>(file->layers.size()));
+    Emit(file, "  5\n%lld\n100\nAcDbSymbolTable\n", NextHandle(file));
+  }
+  const std::string record = "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n";
+  const std::string plain = " 70\n    0\n 62\n     7\n  6\nCONTINUOUS\n";
+  if (!file->layerZero) {
+    put("  0\nLAYER\n");
+    Handle(file);
+    put(record + "2\n0\n" + plain);
+  }
+  for (GDBLayer_t* layer : file->layers) {
+    const DXFLayerInfo* info = Info(layer);
+    Emit(file, "  0\nLAYER\n  5\n%lld\n", NextHandle(file));
+    // The template is put together by replacing its place holder, never
+    // used as a format.
+    if (const char* templ = FetchAuxEntry(info->kept, "DXF_LAYER"))
+      put(Replaced(templ, "%s", info->name));
+    else
+      put(record + "2\n" + info->name + "\n" + plain);
+  }
+  put("  0\nENDTAB\n");
+  if (keep("DXF_STYLE")) put(std::string(kept) + "  0\nENDTAB\n");
+  if (keep("DXF_OTHER_TABLE")) put(kept);
+  put("  0\nENDSEC\n");
+  if (keep("DXF_BLOCKS")) put("  0\nSECTION\n2\nBLOCKS\n" + std::string(kept) + "  0\nENDSEC\n");
+  WriteOut(file->output, out);
+  out.clear();
+  FILE* entities = file->entityFile;
+  file->entityFile = nullptr;
+  if (DKClose(entities) != 0)
+    IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", file->entityPath.c_str());
+  FILE* in = DKOpen(file->entityPath.c_str(), DXF_FORMAT, "rt");
+  if (!in) IMPError(11, IMP_ERROR, "@DXFUnableToRead_EXP_:Unable to read `%s'.\n", file->entityPath.c_str());
+  DKCloser closeIn(in);
+  std::vector<char> block(kEntityFlushSize);
+  for (int64_t got; (got = DKFRead(block.data(), 1, static_cast<int64_t>(block.size()), in)) > 0;)
+    if (DKFWrite(block.data(), 1, got, file->output) != got)
+      IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", fp2name(file->output));
+  if (keep("DXF_UNKNOWN_ENTITIES")) put(kept);
+  put("  0\nENDSEC\n");
+  if (keep("DXF_UNKNOWN_SECTIONS")) put(kept);
+  put("  0\nEOF\n");
+  WriteOut(file->output, out);
+  out.clear();
+}
+
+// Everything a created file holds goes: the entity file is deleted
+// whatever became of the close.
+void ReleaseCreated(DXFFileInfo* file) {
+  if (file->entityFile) IMPTrapHere([&] { DKClose(file->entityFile); });
+  file->entityFile = nullptr;
+  if (file->output) IMPTrapHere([&] { DKClose(file->output); });
+  file->output = nullptr;
+  if (!file->entityPath.empty()) IMPTrapHere([&] { DKDelete(file->entityPath.c_str()); });
+}
 
 }  // namespace
 
@@ -1535,8 +2131,113 @@ int DXFClose(FILE* fp) {
   if (file->mode == "r" && file->schema && hooks.WriteSchema &&
       !IMPTrapHere([&] { hooks.WriteSchema(file->schema, SchemaPath(file).c_str()); }))
     Debug("Unable to write the Schema file\n");
+  int result = 0;
+  if (IsCreated(file)) {
+    const std::string target = fp2filename(file->handle);
+    const bool written = IMPTrapHere([&] {
+      DXFWriteFile(file);
+      FILE* output = file->output;
+      file->output = nullptr;
+      if (DKClose(output) != 0)
+        IMPError(11, IMP_ERROR, "@DXFUnableToWrite_EXP_:Unable to write `%s'.\n", target.c_str());
+    });
+    // A drawing cut short would mislead whoever opens it: the file made
+    // by the create goes again.
+    if (!written) {
+      result = -1;
+      ReleaseCreated(file);
+      IMPTrapHere([&] { DKDelete(target.c_str()); });
+    }
+  }
   Release(file);
-  return 0;
+  return result;
+}
+
+FILE* DXFCreate(const char* path, int, int, int, int, const char*) {
+  return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
+    struct stat status;
+    if (!path || !*path) IMPError(11, IMP_ERROR, "@DXFNoFileName:A DXF file needs a name.\n");
+    if (DKStat(path, &status))
+      IMPError(11, IMP_ERROR, "@DXFFileExists_EXP_:`%s' exists already: DXF files are only written new.\n", path);
+    // The entities wait in the temporary directory, so that nothing but
+    // the drawing itself appears beside it.
+    const std::string temp = IMPRelTempNameExt(IMPGetTempDir(), "dxe");
+    DKTempFile tempGuard(temp.c_str());
+    FILE* entities = DKOpen(temp.c_str(), DXF_FORMAT, "wt");
+    if (!entities) return nullptr;
+    DKCloser entitiesGuard(entities);
+    FILE* output = DKOpen(path, DXF_FORMAT, "wt");
+    if (!output) return nullptr;
+    auto* file = new DXFFileInfo;
+    file->mode = "wt";
+    file->output = output;
+    file->entityFile = entitiesGuard.fp;
+    entitiesGuard.fp = nullptr;
+    file->entityPath = temp;
+    tempGuard.kept = true;
+    file->handleCounter = kFirstHandle;
+    const char* slash = std::strrchr(path, '/');
+    file->directory = slash ? std::string(path, slash - path + 1) : std::string();
+    file->handle = static_cast<FILE*>(fpAlloc(path, DXF_FORMAT, nullptr));
+    fpSETflag(file->handle, 3);
+    IMPTrapHere([&] { RawDefine(file->handle, 512, 512, 0, 1, 0, 0); });
+    file->next = gFiles;
+    gFiles = file;
+    const GDBSchemaHooks& hooks = GDBGetSchemaHooks();
+    if (hooks.ReadSchema) file->schema = hooks.ReadSchema(SchemaPath(file).c_str());
+    Put(file, "  0\nSECTION\n  2\nENTITIES\n");
+    return file->handle;
+  });
+}
+
+GDBLayer_t* DXFCreateLayer(FILE* fp, const char* name, const char* description, const char*) {
+  DXFFileInfo* file = Find(fp);
+  if (!file || !IsCreated(file)) return nullptr;
+  auto* info = new DXFLayerInfo;
+  info->name = CreatedLayerName(file, name);
+  if (info->name == "0") file->layerZero = true;
+  GDBLayer_t* layer = GDBLayerAlloc(file->handle);
+  // Layers are numbered by position, as those of a file read.
+  layer->nSegment = static_cast<int32_t>(file->layers.size()) + 1;
+  file->layers.push_back(layer);
+  layer->pDriverData = info;
+  char text[16];
+  std::snprintf(text, sizeof text, "%-.8s", name ? name : "");
+  std::free(layer->pszName);
+  layer->pszName = _HString(text);
+  std::free(layer->pszDescription);
+  layer->pszDescription = _HString(description ? description : info->name.c_str());
+  return layer;
+}
+
+int DXFNewShapeId(GDBLayer_t* layer, int) {
+  DXFFileInfo* file = OwnerOf(layer);
+  if (!file || !IsCreated(file)) return -1;
+  return ++Info(layer)->currentId;
+}
+
+int DXFSetShape(GDBLayer_t* layer, int id, const GDBShape* shape) {
+  DXFFileInfo* file = OwnerOf(layer);
+  if (!file || !IsCreated(file) || !shape) return 0;
+  return IMPTrapValue(0, [&]() -> int {
+    // A number a drawing cannot hold refuses the whole shape before any
+    // of its rings is written.
+    for (int i = 0; i < shape->nVertices && shape->pasVertices; i++) {
+      const GDBVertex& p = shape->pasVertices[i];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        IMPError(11, IMP_ERROR,
+                 "@DXFVertexNotANumber_NUM_EXP_:Shape %d of layer %s has a vertex that is not a finite number; it "
+                 "is not written.\n",
+                 id, Info(layer)->name.c_str());
+    }
+    for (int r = 0;; r++) {
+      const GDBShape* ring = GDBGetRingRef(layer, shape, r, nullptr);
+      if (!ring) break;
+      DXFWriteShape(file, layer, id, ring);
+    }
+    if (file->entityText.size() >= kEntityFlushSize) FlushEntities(file);
+    return 1;
+  });
 }
 
 int DXFGetNextShapeId(GDBLayer_t* layer, int previous) {
@@ -1823,6 +2524,10 @@ void GDBDXFRegister() {
   info->Test = DXFTestOpen;
   info->Open = DXFOpen;
   info->Close = DXFClose;
+  info->Create = DXFCreate;
+  info->CreateLayer = DXFCreateLayer;
+  info->CreateShape = DXFNewShapeId;
+  info->SetShape = DXFSetShape;
   info->SegNext = DXFSegNext;
   info->SegDescIO = DXFSegDescIO;
   info->GetLayer = DXFGetLayer;

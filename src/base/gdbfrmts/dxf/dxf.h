@@ -38,6 +38,14 @@ int DXFAddField(GDBLayer_t* layer, const char* name, int type, const GDBField* d
 // a copy of the list; reading hands out a copy of them.
 StringList DXFMetaDataIO(FILE* fp, int mode, int layerType, int segment, StringList list);
 ARTStyleList_t* DXFGetRst(GDBLayer_t* layer);
+// A new drawing (the raster arguments play no part): null when the path
+// exists. Layers, fields and shapes are then added through the slots; each
+// shape's rings go out as entities at once and the drawing is put together
+// at close.
+FILE* DXFCreate(const char* path, int pixels, int lines, int channels, int dataType, const char* options);
+GDBLayer_t* DXFCreateLayer(FILE* fp, const char* name, const char* description, const char* options);
+int DXFNewShapeId(GDBLayer_t* layer, int requested);
+int DXFSetShape(GDBLayer_t* layer, int id, const GDBShape* shape);
 int DXFSetRst(GDBLayer_t* layer, ARTStyleList_t* styles);
 
 // Opens a file for reading (mode "r"); null when it cannot be opened or
