@@ -24,6 +24,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/dxf/dxf.h"
+#include "base/gdbfrmts/memory/memory.h"
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 #include "base/low/sidefile.h"
@@ -541,6 +542,18 @@ std::vector<Listed> ListShapes(FILE* fp, bool dropClosing) {
   return out;
 }
 
+// A new layer of the drawing with the source's fields and shapes.
+void CopyLayer(GDBLayer_t* source, FILE* out, const char* name) {
+  GDBLayer_t* copy = GDBCreateLayer(out, name, name, "");
+  ASSERT_TRUE(copy) << ErrText();
+  ASSERT_TRUE(GDBCopyLayerStructure(source, copy)) << ErrText();
+  for (int id = GDBGetNext(source, -1); id != -1; id = GDBGetNext(source, id)) {
+    GDBShape* s = GDBGetShape(source, id);
+    GDBSetShape(copy, GDBCreateShape(copy, -1), s);
+    GDBShapeFree(source, s);
+  }
+}
+
 // A copy of every layer, its fields, its shapes and the file's kept texts.
 void CopyDrawing(const std::string& from, const std::string& to) {
   FILE* in = GDBOpen(from.c_str(), "r");
@@ -552,14 +565,7 @@ void CopyDrawing(const std::string& from, const std::string& to) {
   DestroyStringList(kept);
   for (int n = GDBSegNext(in, GDB_SEG_VECTOR, 0); n > 0; n = GDBSegNext(in, GDB_SEG_VECTOR, n)) {
     GDBLayer_t* source = GDBGetLayer(in, n);
-    GDBLayer_t* copy = GDBCreateLayer(out, source->pszDescription, source->pszDescription, "");
-    ASSERT_TRUE(copy) << ErrText();
-    ASSERT_TRUE(GDBCopyLayerStructure(source, copy)) << ErrText();
-    for (int id = GDBGetNext(source, -1); id != -1; id = GDBGetNext(source, id)) {
-      GDBShape* s = GDBGetShape(source, id);
-      GDBSetShape(copy, GDBCreateShape(copy, -1), s);
-      GDBShapeFree(source, s);
-    }
+    CopyLayer(source, out, source->pszDescription);
   }
   GDBClose(out);
   GDBClose(in);
@@ -632,6 +638,150 @@ TEST_F(DXFWriter, CopiesReadByOtherPrograms) {
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(read, wanted);
   }
+}
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A kept header's angle units, layers found by their own numbers, a ring
+// beyond the numbered point groups read back whole, and the temporary
+// entity file: unique, elsewhere, and gone at close.
+TEST_F(DXFWriter, KeptHeaderLayerNumbersAndTheEntityFile) {
+  TempDir temp;
+  ScopedEnv tempDir("TEMP", temp.path().c_str());
+  FILE* fp = Create();
+  ASSERT_TRUE(fp);
+  FILE* second = GDBCreate(DXF_FORMAT, dir.file("second.dxf").c_str(), 512, 512, 0, 1, "");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(FilesIn(temp.path()).size(), 2u);
+  StringList header = SetAuxEntry(nullptr, "DXF_HEADER", "  9\n$AUNITS\n 70\n2\n");
+  DXFMetaDataIO(fp, 1, 1, 0, header);
+  DestroyStringList(header);
+  GDBLayer_t* first = TypedLayer(fp, "first");
+  GDBLayer_t* other = TypedLayer(fp, "other");
+  ASSERT_TRUE(first && other);
+  EXPECT_EQ(DXFGetLayer(fp, 2), other);
+  EXPECT_EQ(DXFSegNext(fp, GDB_SEG_VECTOR, 1), 2);
+  char text[GDB_DESCRIPTION_SIZE];
+  DXFSegDescIO(fp, 0, GDB_SEG_VECTOR, 2, text);
+  EXPECT_STREQ(text, "other");
+  AddShape(first, {V(1, 1)}, {{"EntityType", "TEXT"}, {"Angle", "", M_PI / 2}, {"TextString", "t"}});
+  for (const char* type : {"POINT", "LINE", "MTEXT"})
+    AddShape(other, Vertices(12), {{"EntityType", type}, {"TextString", "x"}});
+  GDBClose(fp);
+  GDBClose(second);
+  EXPECT_EQ(FilesIn(temp.path()), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"out.dxf", "second.dxf"}));
+  EXPECT_EQ(ReadFile(dir.file("second.dxf")), "");  // no layers, no sections
+
+  const std::string written = ReadFile(path);
+  EXPECT_NE(written.find("  9\n$AUNITS\n 70\n2\n"), std::string::npos);
+  const std::vector<Entity> e = Entities(written);
+  const auto textEntity = std::find_if(e.begin(), e.end(), [](const Entity& x) { return x[0].second == "TEXT"; });
+  ASSERT_NE(textEntity, e.end());
+  EXPECT_EQ(Values(*textEntity, 50), std::vector<std::string>{"100.000000"});  // grads
+  FILE* back = DXFOpen(path.c_str(), "r");
+  ASSERT_TRUE(back);
+  ASSERT_EQ(DXFLayerCount(back), 3);  // with the "0" of the layer table
+  GDBLayer_t* layer = DXFGetLayer(back, 3);
+  EXPECT_STREQ(layer->pszName, "OTHER");
+  int rings = 0;
+  for (int id = DXFGetNextShapeId(layer, -1); id != -1; id = DXFGetNextShapeId(layer, id), rings++) {
+    const GDBShape* s = DXFGetShape(layer, id);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->nVertices, 12) << id;
+    EXPECT_DOUBLE_EQ(s->pasVertices[11].y, 121);
+  }
+  EXPECT_EQ(rings, 3);
+  DXFClose(back);
+
+  EXPECT_EQ(GDBCreate(DXF_FORMAT, path.c_str(), 512, 512, 0, 1, ""), nullptr);
+  EXPECT_NE(ErrText().find("exists already"), std::string::npos) << ErrText();
+  EXPECT_EQ(FilesIn(temp.path()), std::vector<std::string>{});
+}
+
+// Input a drawing cannot hold is refused with a reason, or written so that
+// it reads back.
+TEST_F(DXFWriter, BadInput) {
+  FILE* fp = Create();
+  ASSERT_TRUE(fp);
+  const std::string longName(1000, 'n');
+  GDBLayer_t* layer = TypedLayer(fp, longName.c_str());
+  ASSERT_TRUE(layer);
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  for (const GDBVertex& bad : {V(nan, 0), V(0, inf), V(0, 0, -inf)}) {
+    GDBShape* shape = GDBShapeAlloc(layer);
+    shape->nVertices = 2;
+    shape->pasVertices = static_cast<GDBVertex*>(std::malloc(2 * sizeof(GDBVertex)));
+    shape->pasVertices[0] = V(1, 1);
+    shape->pasVertices[1] = bad;
+    EXPECT_EQ(DXFSetShape(layer, 0, shape), 0);
+    EXPECT_NE(ErrText().find("not a finite number"), std::string::npos) << ErrText();
+    GDBShapeFree(layer, shape);
+  }
+  AddShape(layer, {V(0, 0), V(nan, 1)}, {{"EntityType", "LINE"}});  // refused as it reaches the driver
+  AddShape(layer, {}, {{"EntityType", "LINE"}});
+  const std::string huge(1 << 20, 'h');
+  AddShape(layer, {V(1, 1)}, {{"EntityType", "MTEXT"}, {"TextString", huge}});
+  AddShape(layer, {V(1, 1)}, {{"EntityType", "TEXT"}, {"TextString", huge}});
+  GDBClose(fp);
+  const std::string written = ReadFile(path);
+  EXPECT_EQ(written.find("nan"), std::string::npos);
+  EXPECT_EQ(written.find("inf"), std::string::npos);
+  const std::vector<Entity> e = Entities(written);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(Values(e[0], 8), std::vector<std::string>{std::string(255, 'N')});
+  EXPECT_EQ(Values(e[0], 3).size(), 4194u);
+  FILE* back = DXFOpen(path.c_str(), "r");
+  ASSERT_TRUE(back);
+  GDBLayer_t* read = DXFGetLayer(back, 2);  // after the "0" of the layer table
+  ASSERT_TRUE(read);
+  for (int id : {0, 1}) {
+    const GDBShape* s = DXFGetShape(read, id);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(std::strlen(s->pasRecord[2].s), huge.size()) << id;
+  }
+  DXFClose(back);
+}
+
+// A memory layer of points, lines, polygons and texts, which has no
+// "EntityType": ezdxf and GDAL read points, 3-D polylines and texts.
+TEST_F(DXFWriter, ShapesOfOtherLayers) {
+  MRYRegister();
+  FILE* memory = GDBCreate(GDB_FORMAT_MEMORY, "shapes", 512, 512, 0, 1, "");
+  ASSERT_TRUE(memory);
+  GDBLayer_t* source = GDBCreateLayer(memory, "wells", "wells", "");
+  GDBAddField(source, "Text", GDB_FIELD_STRING, nullptr);
+  GDBSetTextField(source, "Text");
+  AddShape(source, {V(1, 2)});
+  AddShape(source, {V(0, 0), V(3, 4)});
+  AddShape(source, {V(0, 0), V(1, 0), V(1, 1), V(0, 0)});
+  AddShape(source, {V(5, 6)}, {{"Text", "hello"}});
+  FILE* fp = Create();
+  ASSERT_TRUE(fp);
+  CopyLayer(source, fp, "wells");
+  GDBClose(fp);
+  GDBClose(memory);
+  WriteFile(dir.file("kinds.py"),
+            "import ezdxf, sys\nfrom osgeo import ogr\n"
+            "print(' '.join(sorted(e.dxftype() for e in ezdxf.readfile(sys.argv[1]).modelspace())))\n"
+            "ds = ogr.Open(sys.argv[1])\n"
+            "print(' '.join(sorted(ogr.GeometryTypeToName(f.GetGeometryRef().GetGeometryType()) + '/' +"
+            " (f.GetField('Text') or '-') for f in ds.GetLayer(0))))\n");
+  EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + dir.file("kinds.py") + "' '" + path + "' 2>&1"),
+            "MTEXT POINT POLYLINE POLYLINE\n3D Line String/- 3D Line String/- 3D Point/- 3D Point/hello\n");
 }
 
 }  // namespace dxfdriver_test
