@@ -40,33 +40,6 @@ namespace {
 
 std::string ErrText() { return imp_errstring ? imp_errstring : ""; }
 
-// One line per shape of every layer, read through the data access layer:
-// the layer, the "EntityType" and the vertices with six decimals.
-std::string Listing(FILE* fp) {
-  std::string out;
-  for (int n = GDBSegNext(fp, GDB_SEG_VECTOR, 0); n > 0; n = GDBSegNext(fp, GDB_SEG_VECTOR, n)) {
-    GDBLayer_t* layer = GDBGetLayer(fp, n);
-    if (!layer) break;
-    const int type = GDBGetFieldIndex(layer, "EntityType");
-    for (int id = GDBGetNext(layer, -1); id != -1; id = GDBGetNext(layer, id)) {
-      GDBShape* s = GDBGetShape(layer, id);
-      if (!s) break;
-      char line[160];
-      std::snprintf(line, sizeof line, "%s %s", layer->pszDescription,
-                    type >= 0 && s->pasRecord[type].s ? s->pasRecord[type].s : "-");
-      out += line;
-      for (int i = 0; i < s->nVertices; i++) {
-        const GDBVertex& v = s->pasVertices[i];
-        std::snprintf(line, sizeof line, " %.6f %.6f %.6f", v.x, v.y, v.z);
-        out += line;
-      }
-      out += "\n";
-      GDBShapeFree(layer, s);
-    }
-  }
-  return out;
-}
-
 GDBTestInfo Probe(int kind, std::string* bytes) {
   bytes->resize(GDB_PROBE_HEADER_SIZE + 1, '\0');
   GDBTestInfo p{};
@@ -185,59 +158,6 @@ TEST_F(DXFRecord, SlotsOfAFileOfThreeLayers) {
   DestroyStringList(back);
   EXPECT_EQ(DXFMetaDataIO(fp, 0, GDB_SEG_VECTOR, 9, nullptr), nullptr);
   EXPECT_EQ(DXFClose(fp), 0);
-}
-
-// The drawings of another program open through the data access layer as
-// format 15 with the layers and shapes the driver itself gives.
-TEST_F(DXFRecord, DrawingsOfOtherProgramsOpenThroughGDBOpen) {
-  const std::string script =
-      "import ezdxf, sys\n"
-      "for ver in ('R12', 'R2000'):\n"
-      "    doc = ezdxf.new(ver)\n"
-      "    doc.layers.add('B', color=3)\n"
-      "    msp = doc.modelspace()\n"
-      "    msp.add_line((0, 0), (10, 5), dxfattribs={'layer': 'B'})\n"
-      "    msp.add_point((2.5, 3.25), dxfattribs={'layer': 'a'})\n"
-      "    msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 2)], dxfattribs={'layer': 'a'})\n"
-      "    msp.add_text('Label', dxfattribs={'layer': 'B', 'insert': (4, 4)})\n"
-      "    doc.saveas(sys.argv[1] + '/' + ver + '.dxf')\n";
-  WriteFile(dir.file("make.py"), script);
-  CommandOutput("/usr/bin/python3 '" + dir.file("make.py") + "' '" + dir.path() + "' 2>&1");
-  WriteFile(dir.file("in.csv"), "id,WKT\n1,\"LINESTRING (0 0,1 2,3 1)\"\n2,\"POINT (5 6)\"\n");
-  CommandOutput("ogr2ogr -f DXF '" + dir.file("ogr.dxf") + "' '" + dir.file("in.csv") + "' 2>&1");
-  for (const char* name : {"R12.dxf", "R2000.dxf", "ogr.dxf"}) {
-    SCOPED_TRACE(name);
-    const std::string path = dir.file(name);
-    FILE* own = DXFOpen(path.c_str(), "r");
-    ASSERT_TRUE(own);
-    std::string expected;
-    for (int n = 1; n <= DXFLayerCount(own); n++) {
-      GDBLayer_t* layer = DXFGetLayer(own, n);
-      for (int id = DXFGetNextShapeId(layer, -1); id != -1; id = DXFGetNextShapeId(layer, id)) {
-        GDBShape* s = DXFGetShape(layer, id);
-        char line[160];
-        std::snprintf(line, sizeof line, "%s %s", layer->pszDescription, s->pasRecord[7].s);
-        expected += line;
-        for (int i = 0; i < s->nVertices; i++) {
-          std::snprintf(line, sizeof line, " %.6f %.6f %.6f", s->pasVertices[i].x, s->pasVertices[i].y,
-                        s->pasVertices[i].z);
-          expected += line;
-        }
-        expected += "\n";
-      }
-    }
-    DXFClose(own);
-    FILE* fp = GDBOpen(path.c_str(), "r");
-    ASSERT_TRUE(fp) << ErrText();
-    EXPECT_EQ(fp2type(fp), DXF_FORMAT);
-    const std::string got = Listing(fp);
-    GDBClose(fp);
-    if (name[0] == 'o') {
-      EXPECT_NE(got.find("POINT 5.000000 6.000000 0.000000\n"), std::string::npos) << got;
-    }
-    EXPECT_EQ(got, expected);
-    EXPECT_GE(std::count(got.begin(), got.end(), '\n'), 2);
-  }
 }
 
 namespace {
@@ -603,16 +523,35 @@ TEST_F(DXFWriter, CopiesReadByOtherPrograms) {
   }
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    FILE* original = GDBOpen(dir.file(std::string(name) + ".dxf").c_str(), "r");
+    // The original opens through the data access layer as format 15, with
+    // the shapes the driver itself gives.
+    const std::string source = dir.file(std::string(name) + ".dxf");
+    FILE* original = GDBOpen(source.c_str(), "r");
     ASSERT_TRUE(original);
+    EXPECT_EQ(fp2type(original), DXF_FORMAT);
     const std::vector<Listed> want = ListShapes(original, false), wantOgr = ListShapes(original, true);
     GDBClose(original);
+    FILE* own = DXFOpen(source.c_str(), "r");
+    ASSERT_TRUE(own);
+    size_t k = 0;
+    for (int n = 1; n <= DXFLayerCount(own); n++) {
+      GDBLayer_t* layer = DXFGetLayer(own, n);
+      for (int id = DXFGetNextShapeId(layer, -1); id != -1; id = DXFGetNextShapeId(layer, id), k++) {
+        const GDBShape* s = DXFGetShape(layer, id);
+        ASSERT_LT(k, want.size());
+        EXPECT_EQ(want[k].type + "|" + want[k].vertices, std::string(s->pasRecord[7].s) + "|" + Xyz(s, false));
+      }
+    }
+    EXPECT_EQ(k, want.size());
+    DXFClose(own);
     const std::vector<std::string>& got = listed[dir.file(std::string(name) + "copy.dxf")];
     std::vector<std::string> ezdxfLines, ogrLines, wantEzdxf, wantGdal;
     for (const std::string& line : got) {
       if (line.rfind("ezdxf|", 0) == 0) ezdxfLines.push_back(line.substr(6));
       if (line.rfind("ogr|", 0) == 0) ogrLines.push_back(line.substr(4));
-      if (line.rfind("header|", 0) == 0 && name[0] == 'R') EXPECT_EQ(line, "header|1.500000 2.500000 3.500000");
+      if (line.rfind("header|", 0) == 0 && name[0] == 'R') {
+        EXPECT_EQ(line, "header|1.500000 2.500000 3.500000");  // the kept insertion base
+      }
     }
     for (size_t i = 0; i < want.size(); i++) {
       wantEzdxf.push_back(want[i].layer + "|" + want[i].type + "|" + want[i].vertices);
