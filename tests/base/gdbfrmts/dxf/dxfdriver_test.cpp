@@ -649,6 +649,16 @@ TEST_F(DXFWriter, KeptHeaderLayerNumbersAndTheEntityFile) {
   EXPECT_EQ(GDBCreate(DXF_FORMAT, path.c_str(), 512, 512, 0, 1, ""), nullptr);
   EXPECT_NE(ErrText().find("exists already"), std::string::npos) << ErrText();
   EXPECT_EQ(FilesIn(temp.path()), std::vector<std::string>{});
+
+  // A close that cannot put the drawing together fails and leaves no
+  // drawing cut short.
+  FILE* doomed = DXFCreate(dir.file("doomed.dxf").c_str(), 0, 0, 0, 0, "");
+  ASSERT_TRUE(doomed);
+  ASSERT_TRUE(DXFCreateLayer(doomed, "x", "x", ""));
+  for (const std::string& name : FilesIn(temp.path())) std::remove((temp.path() + "/" + name).c_str());
+  EXPECT_EQ(DXFClose(doomed), -1);
+  // (the reading above left its schema beside the drawing)
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"default.sma", "out.dxf", "second.dxf"}));
 }
 
 // Input a drawing cannot hold is refused with a reason, or written so that
