@@ -287,7 +287,7 @@ using DXFWriter = WriteFixture;
 TEST_F(DXFWriter, WritesLayersAndEntitiesAsTheirTypesSay) {
   FILE* fp = Create();
   ASSERT_TRUE(fp);
-  GDBLayer_t* layers[] = {TypedLayer(fp, "roads.shp"), TypedLayer(fp, "my roads"), TypedLayer(fp, "roads")};
+  GDBLayer_t* layers[] = {TypedLayer(fp, "roads.shp"), TypedLayer(fp, "roads"), TypedLayer(fp, "my roads")};
   ASSERT_TRUE(layers[0] && layers[1] && layers[2]);
   GDBLayer_t* plain = GDBCreateLayer(fp, "", "", "");
   ASSERT_TRUE(plain);
@@ -353,7 +353,7 @@ TEST_F(DXFWriter, WritesLayersAndEntitiesAsTheirTypesSay) {
     if (all[i] == Group{0, "LAYER"})
       for (size_t j = i + 1; j < all.size() && all[j].first != 0; j++)
         if (all[j].first == 2) names.push_back(all[j].second);
-  EXPECT_EQ(names, (std::vector<std::string>{"0", "ROADS", "MY_ROADS", "ROADS_3", "LAYER_4"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "ROADS", "ROADS_2", "MY_ROADS", "LAYER_4"}));
   EXPECT_NE(text.find("2\n0\n 70\n    0\n 62\n     7\n  6\nCONTINUOUS\n"), std::string::npos);
   EXPECT_EQ(text.rfind("999\n", 0), 0u);
   EXPECT_EQ(text.substr(text.size() - 8), "  0\nEOF\n");
@@ -720,7 +720,7 @@ TEST_F(DXFWriter, ShapesOfOtherLayers) {
   AddShape(source, {V(5, 6)}, {{"Text", "hello"}});
   FILE* fp = Create();
   ASSERT_TRUE(fp);
-  CopyLayer(source, fp, "wells");
+  CopyLayer(source, fp, "");
   GDBClose(fp);
   GDBClose(memory);
   WriteFile(dir.file("kinds.py"),
@@ -731,6 +731,7 @@ TEST_F(DXFWriter, ShapesOfOtherLayers) {
             " (f.GetField('Text') or '-') for f in ds.GetLayer(0))))\n");
   EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + dir.file("kinds.py") + "' '" + path + "' 2>&1"),
             "MTEXT POINT POLYLINE POLYLINE\n3D Line String/- 3D Line String/- 3D Point/- 3D Point/hello\n");
+  EXPECT_NE(ReadFile(path).find("\n  8\nLAYER_1\n"), std::string::npos);  // a first layer without a name
 }
 
 }  // namespace dxfdriver_test
