@@ -261,16 +261,15 @@ TEST_F(FactoryTest, NegativeChannelsAndUnknownKindsGiveNoLayer) {
 }
 
 // Levels of a drawing: a native file's vector segments under the number of
-// the drawing-exchange format, which its records serve (the test registers
-// that number in a process of its own).
+// the drawing-exchange format, whose record the native one's replaces (in a
+// process of its own).
 TEST_F(FactoryTest, EveryLevelOfADrawingJoinsTheCurrentMapAndOnlyTheLastShows) {
   IN_FRESH_PROCESS([&] {
     const std::string path = Native("drawing.zyq", 8, 8, 0, [](FILE* fp) {
       for (int level = 0; level < 5; ++level) GDBSegCreate(fp, "LEVEL", "level", GDB_SEG_VECTOR);
     });
     FILE* file = Open(path);
-    ASSERT_EQ(GDBGetFormatInfo(15), nullptr);
-    GDBInfo_s* drawing = GDBRegister(15);
+    GDBInfo_s* drawing = GDBGetFormatInfo(15) ? GDBGetFormatInfo(15) : GDBRegister(15);
     ASSERT_NE(drawing, nullptr);
     *drawing = *GDBGetFormatInfo(GDB_FORMAT_NATIVE);
     drawing->Test = [](const GDBTestInfo*) { return 0; };
