@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -650,15 +653,27 @@ TEST_F(DXFWriter, KeptHeaderLayerNumbersAndTheEntityFile) {
   EXPECT_NE(ErrText().find("exists already"), std::string::npos) << ErrText();
   EXPECT_EQ(FilesIn(temp.path()), std::vector<std::string>{});
 
-  // A close that cannot put the drawing together fails and leaves no
-  // drawing cut short.
-  FILE* doomed = DXFCreate(dir.file("doomed.dxf").c_str(), 0, 0, 0, 0, "");
-  ASSERT_TRUE(doomed);
-  ASSERT_TRUE(DXFCreateLayer(doomed, "x", "x", ""));
-  for (const std::string& name : FilesIn(temp.path())) std::remove((temp.path() + "/" + name).c_str());
-  EXPECT_EQ(DXFClose(doomed), -1);
-  // (the reading above left its schema beside the drawing)
-  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"default.sma", "out.dxf", "second.dxf"}));
+  // A close that cannot put the drawing together (a file size limit lets
+  // the entities through but not the whole drawing) fails, and leaves
+  // neither a drawing cut short nor the entity file.
+  IN_FRESH_PROCESS([&] {
+    FILE* doomed = DXFCreate(dir.file("doomed.dxf").c_str(), 0, 0, 0, 0, "");
+    ASSERT_TRUE(doomed);
+    GDBLayer_t* layer = DXFCreateLayer(doomed, "L", "L", "");
+    ASSERT_TRUE(layer);
+    GDBShape point{};
+    GDBVertex at = V(1, 1);
+    point.nVertices = 1;
+    point.pasVertices = &at;
+    for (int id = 0; id < 45; id++) ASSERT_EQ(DXFSetShape(layer, DXFNewShapeId(layer, -1), &point), 1);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {4096, 4096};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(DXFClose(doomed), -1);
+    EXPECT_EQ(FilesIn(temp.path()), std::vector<std::string>{});
+    // (the reading above left its schema beside the drawing)
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"default.sma", "out.dxf", "second.dxf"}));
+  });
 }
 
 // Input a drawing cannot hold is refused with a reason, or written so that
