@@ -1,10 +1,15 @@
-// Reader of drawing-exchange files (DXF, ASCII form) as vector layers.
+// Drawing-exchange files (DXF, ASCII form) as vector layers, read and
+// written new (format 15).
 //
 // The file is not loaded: opening walks its sections once, makes one
 // layer per drawing layer, and scans the entities to count each layer's
 // shapes, find the drawing extents and remember where each layer's
 // entities lie. Shapes are then read again from the file by id through
 // the group reader's marks. Block references are expanded in place.
+//
+// A drawing is never updated: a new one takes its entities in a temporary
+// file as shapes arrive, each ring one entity of the kind its layer's
+// "EntityType" names, and is put together at close.
 #pragma once
 
 #include <cstdint>

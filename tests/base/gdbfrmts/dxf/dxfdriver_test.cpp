@@ -304,6 +304,11 @@ TEST_F(DXFWriter, WritesLayersAndEntitiesAsTheirTypesSay) {
   AddShape(t, Vertices(12), {{"EntityType", "LINE"}});
   AddShape(t, Vertices(12), {{"EntityType", "MTEXT"}, {"TextString", "many"}});
   AddShape(t, {V(0, 0), V(1, 0), V(1, 1), V(0, 1)}, {{"EntityType", "3DFACE"}});
+  std::vector<GDBVertex> arc, ellipse;
+  for (int d : {0, 30, 60, 90}) arc.push_back(V(5 + std::cos(d * M_PI / 180), 5 + std::sin(d * M_PI / 180)));
+  AddShape(t, arc, {{"EntityType", "ARCTTT"}});
+  for (int d = 90; d <= 450; d += 45) ellipse.push_back(V(2 * std::cos(d * M_PI / 180), std::sin(d * M_PI / 180)));
+  AddShape(t, ellipse, {{"EntityType", "ELLIPSE"}});
   AddShape(t, {V(3, 4, 5), V(4, 5, 6)});  // an "EntityType" that names no type
   AddShape(plain, {V(7, 8)});
   AddShape(plain, {V(7, 8), V(9, 9)});
@@ -312,7 +317,7 @@ TEST_F(DXFWriter, WritesLayersAndEntitiesAsTheirTypesSay) {
 
   const std::string text = ReadFile(path);
   const std::vector<Entity> e = Entities(text);
-  ASSERT_EQ(e.size(), 10u) << text;
+  ASSERT_EQ(e.size(), 12u) << text;
 
   struct Expect {
     const char* type;
@@ -326,6 +331,8 @@ TEST_F(DXFWriter, WritesLayersAndEntitiesAsTheirTypesSay) {
       {"POLYLINE", {{70, "8"}}, {}},
       {"POLYLINE", {}, {}},
       {"3DFACE", {{10, "0.000000"}, {11, "1.000000"}, {12, "1.000000"}, {13, "0.000000"}, {23, "1.000000"}}, {}},
+      {"ARC", {{10, "5.000000"}, {20, "5.000000"}, {40, "1.000000"}, {50, "0.000000"}, {51, "90.000000"}}, {}},
+      {"ELLIPSE", {{11, "-2.000000"}, {21, "0.000000"}, {40, "0.500000"}, {42, "6.283185"}}, {}},
       // The last shape of a layer reaches the driver as the file closes.
       {"POINT", {{8, "LAYER_4"}, {10, "7.000000"}, {20, "8.000000"}}, {62}},
       {"POLYLINE", {{8, "LAYER_4"}}, {62}},
