@@ -27,6 +27,7 @@ struct NumericParameter {
   double upper;
   double values[kMaxValues];
   char description[33];
+  double standard;
 };
 
 const char* NameOf(int id) {
@@ -273,6 +274,7 @@ VORNNode* FindParameter(int id) {
       numeric->lower = lower;
       numeric->upper = upper;
       std::snprintf(numeric->description, sizeof numeric->description, "%s", description);
+      numeric->standard = std::atof(defaultText);
       entry->buffer = numeric;
     } else if (kind == 'C') {
       entry->head.kind = 518;
@@ -293,6 +295,21 @@ VORNNode* FindParameter(int id) {
     return nullptr;
   }
   return found;
+}
+
+const char* VORNParameterDescription(const VORNNode* entry) {
+  auto* variable = reinterpret_cast<VORNVariable*>(const_cast<VORNNode*>(entry));
+  if (entry->kind == 517) return Numeric(variable)->description;
+  return entry->kind == 518 ? variable->texts[0] : nullptr;
+}
+
+int VORNParameterLimits(const VORNNode* entry, double* lower, double* upper, double* standard) {
+  if (entry->kind != 517) return 0;
+  const NumericParameter* numeric = Numeric(reinterpret_cast<VORNVariable*>(const_cast<VORNNode*>(entry)));
+  *lower = numeric->lower;
+  *upper = numeric->upper;
+  *standard = numeric->standard;
+  return 1;
 }
 
 void FlushParameters() {

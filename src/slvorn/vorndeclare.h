@@ -23,6 +23,10 @@ void VORNDefineBasicType(int code, int size);
 // Unlinks a type descriptor from the list and frees it (and the classes
 // derived from it in that list).
 void VORNRemoveClass(VORNNode** list, VORNNode* descriptor);
+// The base class of a class type (0: none, or not a class).
+int VORNClassBase(int typeCode);
+// Adds or overrides one method (an intrinsic entry) in the class's table.
+void VORNAddMethod(int classId, VORNNode* method);
 // Destroys count elements of the type and frees the memory.
 void VORNFreeObjects(void* memory, int typeCode, int64_t count);
 // A script error (600 to 613) with a printf-formatted text.

@@ -279,6 +279,12 @@ void RunStatements(int limit) {
     }
     VORNSetContextStatement(context, statement->next);
     ExecuteStatement(statement);
+    const int state = VORNGetErrorState();
+    VORNNode* handler = nullptr;
+    if (state && state != 611 && VORNPopTry(context, &handler)) {
+      VORNSetContextStatement(context, handler);
+      VORNSetErrorState(0);
+    }
   }
   if (VORNContextDepth() == 1) VORNSetStepMode(session, 0);
 }
@@ -314,6 +320,7 @@ void ExecuteStatement(VORNNode* node) {
     case VK_RESET:
       MarkParametersStale();
       VORNLoadPrompt();
+      VORNReadTerminalType();
       break;
     case VK_LOAD:
       VORNLoad(node);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "cv/cvbase/scriptvalues.h"
 
@@ -115,7 +116,44 @@ void VORNContextSetVarargs(VORNContext* context, VORNNode** values, int count);
 // Values the context frees when it is popped (arrays its locals point at).
 void VORNContextKeep(VORNContext* context, VORNNode* value);
 VORNContext* VORNContextPrevious(const VORNContext* context);
+// The context's TRY handlers (each counted in the session's TRY nesting):
+// a pop gives the innermost handler's target.
+void VORNPushTry(VORNContext* context, VORNNode* target);
+int VORNPopTry(VORNContext* context, VORNNode** target = nullptr);
+int VORNHasTry(const VORNContext* context);
+
+// The session log: the open file (owned) and its name, and the level.
+FILE* VORNLogFile(const VORNSession* session);
+const char* VORNLogName(const VORNSession* session);
+int VORNLogLevel(const VORNSession* session);
+void VORNSetLogLevel(VORNSession* session, int level);
+// Closes the open log and takes the file (null: none).
+void VORNSetLog(VORNSession* session, FILE* file, const char* name);
+void VORNLogLine(const char* text, int level);
 void VORNFreePrompt();
+
+// The handlers of the control-flow and input and output statements.
+void VORNRegisterStatementHandlers();
+void VORNRegisterFlowHandlers();
+// After a statement with an ONERROR clause: a pending error is cleared and
+// the clause's statement runs.
+void VORNOnError(VORNNode* clause);
+// The PRINTF formatter over values whose first is the format: a new text
+// (freed by the caller) or null after an error.
+char* VORNFormatArguments(int count, VORNNode** arguments);
+// The printed form of an expression's value as a string list, or null
+// after an error.
+VORNNode* VORNValueLines(VORNNode* expression);
+// The escape sequence that moves the cursor; it lives until the next call.
+const char* VORNCursorPosition(int row, int column);
+// The terminal type of the escape sequences (from "TERMINAL;").
+void VORNSetTerminalType(int type);
+void VORNReadTerminalType();
+// One input item (up to its comma) as a number: any expression.
+int VORNParseNumber(const char* text, double* number);
+// A parameter entry's description, and a numeric one's limits and default.
+const char* VORNParameterDescription(const VORNNode* entry);
+int VORNParameterLimits(const VORNNode* entry, double* lower, double* upper, double* standard);
 
 // Installs the runner hooks of the shell (done once the executor is part
 // of the program).

@@ -33,6 +33,9 @@ struct VORNSession {
   int stepMode;
   int asynchronous;
   char* name;
+  FILE* log;
+  char* logName;
+  int logLevel;
 };
 
 struct VORNCacheCell {
@@ -57,6 +60,8 @@ struct VORNContext {
   int varargsCount;
   VORNNode** varargs;
   VORNNode* kept;
+  // The TRY handlers, innermost first: jump nodes to their ONERROR parts.
+  VORNNode* tries;
 };
 
 namespace {
@@ -164,6 +169,7 @@ VORNSession* VORNDestroySession(VORNSession* session) {
   }
   while (gTop) PopContext();
   for (int list : {10, 11, 12}) DestroyEntireList(list);
+  VORNSetLog(session, nullptr, nullptr);
   gCurrent = nullptr;
   LoadGlobals(nullptr);
   for (VORNSession** link = &gSessions; *link; link = &(*link)->next)
@@ -262,6 +268,10 @@ void PopContext() {
   for (int i = 0; i < context->varargsCount; ++i) FreeValueNode(context->varargs[i]);
   std::free(context->varargs);
   FreeValueNode(context->kept);
+  // A handler left behind by a RETURN or an unwound run no longer guards
+  // anything: errors must not stay hidden after it.
+  while (VORNPopTry(context)) {
+  }
   FreeLabels(context->labels);
   FreeCache(context);
   std::free(context);
@@ -299,6 +309,40 @@ void VORNContextKeep(VORNContext* context, VORNNode* value) {
   value->next = context->kept;
   context->kept = value;
 }
+void VORNPushTry(VORNContext* context, VORNNode* target) {
+  if (!context) return;
+  VORNNode* handler = NewNode(VORN_JUMP, 0);
+  handler->value.target = target;
+  handler->next = context->tries;
+  context->tries = handler;
+  VORNAddErrorNesting(gCurrent, 0, 1);
+}
+int VORNPopTry(VORNContext* context, VORNNode** target) {
+  if (!context || !context->tries) return 0;
+  VORNNode* handler = context->tries;
+  context->tries = handler->next;
+  handler->next = nullptr;
+  if (target) *target = handler->value.target;
+  FreeValueNode(handler);
+  VORNAddErrorNesting(gCurrent, 0, -1);
+  return 1;
+}
+int VORNHasTry(const VORNContext* context) { return context && context->tries; }
+
+FILE* VORNLogFile(const VORNSession* session) { return session ? session->log : nullptr; }
+const char* VORNLogName(const VORNSession* session) { return session ? session->logName : nullptr; }
+int VORNLogLevel(const VORNSession* session) { return session ? session->logLevel : 0; }
+void VORNSetLogLevel(VORNSession* session, int level) {
+  if (session) session->logLevel = level;
+}
+void VORNSetLog(VORNSession* session, FILE* file, const char* name) {
+  if (!session) return;
+  if (session->log) std::fclose(session->log);
+  std::free(session->logName);
+  session->log = file;
+  session->logName = file && name ? strdup(name) : nullptr;
+}
+
 VORNContext* VORNContextPrevious(const VORNContext* context) { return context ? context->previous : nullptr; }
 
 VORNLabel** VORNContextLabels() { return gTop ? &gTop->labels : nullptr; }

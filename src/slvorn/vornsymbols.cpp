@@ -11,6 +11,7 @@
 #include "base/low/impexit.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsession.h"
 
 static_assert(VK_DEBUG == 347 && VK_GE == 350 && VK_MATCH == 352 && VK_QUIT == 285 && VK_DEFINE == 297,
@@ -215,6 +216,10 @@ const VORNScriptTables* InstallTables() {
     t.AddSymbolName = TableAddSymbolName;
     t.FindSymbolId = FindSymbolId;
     t.ScriptError = [](int number, const char* text) { ScriptError(number, "%s", text ? text : ""); };
+    t.AddIntrinsic = [](const char* name, VORNIntrinsicHandler handler, const char* signature) {
+      AddIntrinsic(name, handler, signature);
+    };
+    t.AddIntrinsicMethod = AddIntrinsicMethod;
     return t;
   }();
   return VORNSetScriptTables(&tables);
@@ -562,6 +567,9 @@ void InitSymbolTable() {
   AddToList(7, &null->head);
 
   for (const char* name : {"this", "Initialize", "Destroy"}) AddSymbolName(name, 0);
+  VORNSetIntrinsicCaller(CallIntrinsic);
+  VORNRegisterStatementHandlers();
+  VORNRegisterIntrinsicLists();
   AddShared();
   _IMPAtExit(ShutdownAtExit, __FILE__, __LINE__);
   InitTaskExit();

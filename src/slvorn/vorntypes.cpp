@@ -18,3 +18,11 @@ void VORNDefineBasicType(int code, int size) { DebugOver(3, "<VORNDefineBasicTyp
 void VORNRemoveClass(VORNNode**, VORNNode* descriptor) { std::free(descriptor); }
 
 void VORNFreeObjects(void* memory, int, int64_t) { std::free(memory); }
+
+int VORNClassBase(int) { return 0; }
+
+void VORNAddMethod(int classId, VORNNode* method) {
+  const char* name = SymbolIdName(classId);
+  DebugOver(1, "<VORNAddMethod(%s): no class tables yet>\n", name ? name : "");
+  std::free(method);
+}

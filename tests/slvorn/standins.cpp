@@ -15,6 +15,7 @@ namespace {
 
 std::vector<vornstandins::Error> gErrors;
 std::vector<vornstandins::Declared> gClasses;
+std::vector<VORNNode*> gMethods;
 std::vector<int> gBasic;
 std::vector<vornstandins::Defined> gProcedures;
 
@@ -43,6 +44,7 @@ void Reset() {
   DestroySessions();
   gErrors.clear();
   gClasses.clear();
+
   gBasic.clear();
   gProcedures.clear();
   VORNSelectSession(VORNCreateSession("test"));
@@ -50,7 +52,11 @@ void Reset() {
 
 VORNSession* AddSession() { return VORNCreateSession("other"); }
 void SelectSession(VORNSession* session) { VORNSelectSession(session); }
-void DestroySessions() { VORNDestroyAllSessions(); }
+void DestroySessions() {
+  VORNDestroyAllSessions();
+  for (VORNNode* method : gMethods) std::free(method);
+  gMethods.clear();
+}
 int ContextDepth() { return VORNContextDepth(); }
 const std::vector<Error>& Errors() { return gErrors; }
 int ErrorState() { return VORNGetErrorState(); }
@@ -61,6 +67,7 @@ const std::string& ErrorText() {
   return text;
 }
 const std::vector<Declared>& Classes() { return gClasses; }
+const std::vector<VORNNode*>& Methods() { return gMethods; }
 const std::vector<int>& BasicTypes() { return gBasic; }
 const std::vector<Defined>& Procedures() {
   // The session's procedures, oldest first.
@@ -77,8 +84,8 @@ const std::vector<Defined>& Procedures() {
 
 }  // namespace vornstandins
 
-void VORNDeclareClass(int nameId, VORNNode* fields, int) {
-  vornstandins::Declared declared{nameId, {}};
+void VORNDeclareClass(int nameId, VORNNode* fields, int baseId) {
+  vornstandins::Declared declared{nameId, {}, baseId};
   // Fields in order, those of ReadOnly and Private sections in place.
   std::vector<VORNNode*> pending{fields};
   while (!pending.empty()) {
@@ -100,3 +107,10 @@ void VORNDeclareClass(int nameId, VORNNode* fields, int) {
 void VORNDefineBasicType(int code, int) { gBasic.push_back(code); }
 void VORNRemoveClass(VORNNode**, VORNNode* descriptor) { std::free(descriptor); }
 void VORNFreeObjects(void* memory, int, int64_t) { std::free(memory); }
+
+int VORNClassBase(int typeCode) {
+  for (const vornstandins::Declared& c : gClasses)
+    if (c.id == typeCode) return c.base;
+  return 0;
+}
+void VORNAddMethod(int, VORNNode* method) { gMethods.push_back(method); }

@@ -33,8 +33,12 @@ const std::string& ErrorText();
 struct Declared {
   int id;
   std::vector<std::string> fields;
+  int base;
 };
 const std::vector<Declared>& Classes();
+// The intrinsic methods handed to the class tables (kept until the
+// sessions are destroyed).
+const std::vector<VORNNode*>& Methods();
 const std::vector<int>& BasicTypes();
 // The procedures DefineProcedure made: name id, class id, parameter ids.
 struct Defined {

@@ -190,8 +190,8 @@ TEST_F(Exec, StatementLoop) {
   struct Case {
     int code;
     int64_t cost;
-  } cases[] = {{VK_REM, 0},        {VK_DOC, 0},   {VK_DOC_END, 0}, {VK_STATUS_SHOW, 0}, {VK_STATUS_TITLE, 0},
-               {VK_STATUS_END, 0}, {VK_PRINT, 1}, {VK_GOTO, 1},    {VK_LOAD, 1000}};
+  } cases[] = {{VK_REM, 0},        {VK_DOC, 0}, {VK_DOC_END, 0}, {VK_STATUS_SHOW, 0}, {VK_STATUS_TITLE, 0},
+               {VK_STATUS_END, 0}, {VK_KEY, 1}, {VK_GOTO, 1},    {VK_LOAD, 1000}};
   for (const Case& c : cases) {
     VORNNode* node = NewNode(VORN_KEYWORD, c.code);
     if (c.code == VK_LOAD) node->child = NewStringValue("nothere");
@@ -200,7 +200,7 @@ TEST_F(Exec, StatementLoop) {
     EXPECT_EQ(VORNStatementCount(session), c.cost) << SymbolIdName(c.code);
     FreeValueNode(node);
   }
-  EXPECT_EQ(printed, "Currently unsupported statement:PRINT\n");
+  EXPECT_EQ(printed, "Currently unsupported statement:KEY\n");
   VORNSetErrorState(0);
   VORNNode* jump = NewNode(VORN_KEYWORD, VK_GOTO);
   ExecuteStatement(jump);

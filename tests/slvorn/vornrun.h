@@ -1,8 +1,8 @@
 // The interpreter's run harness: a text or a procedure file run in a fresh
 // session, with scripted standard input behind VORNReadLine, what DKPrintf
-// printed and the warnings shown. LET and RETURN run through stand-ins
-// until their statements are built (a LET of an unknown name makes a local
-// of the value's kind); the later interpreter cases add theirs here.
+// printed and the warnings shown. LET runs through a stand-in until its
+// statement is built (a LET of an unknown name makes a local of the
+// value's kind); the later interpreter cases add theirs here.
 #pragma once
 
 #include <cstdlib>
@@ -53,12 +53,6 @@ inline void LetStandIn(VORNNode* statement) {
   FreeValueNode(value);
 }
 
-inline void ReturnStandIn(VORNNode* statement) {
-  VORNContext* context = VORNCurrentContext();
-  if (statement->child) VORNSetReturnValue(context, EvalExpressionProtected(statement->child));
-  VORNSetContextStatement(context, nullptr);
-}
-
 struct Run : Front {
   static inline std::string printed;
   static inline std::deque<std::string> input;
@@ -69,8 +63,7 @@ struct Run : Front {
     printed.clear();
     input.clear();
     formerPrint = InstallPrintfHandler([](const char* text) { printed += text; });
-    VORNSetStatementHandler(VK_LET, LetStandIn);
-    VORNSetStatementHandler(VK_RETURN, ReturnStandIn);
+    formerLet = VORNSetStatementHandler(VK_LET, LetStandIn);
     VORNSetReadLineHook([](const char*, char* buffer, int size) {
       if (input.empty()) return 0;
       std::snprintf(buffer, static_cast<size_t>(size), "%s", input.front().c_str());
@@ -80,8 +73,7 @@ struct Run : Front {
   }
   void TearDown() override {
     VORNSetReadLineHook(nullptr);
-    VORNSetStatementHandler(VK_LET, nullptr);
-    VORNSetStatementHandler(VK_RETURN, nullptr);
+    VORNSetStatementHandler(VK_LET, formerLet);
     InstallPrintfHandler(formerPrint);
     Front::TearDown();
   }
@@ -124,6 +116,7 @@ struct Run : Front {
   }
 
   DKPrintfHandler formerPrint = nullptr;
+  VORNStatementHandler formerLet = nullptr;
 };
 
 }  // namespace vorntest

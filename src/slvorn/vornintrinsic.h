@@ -1,0 +1,35 @@
+// Native functions of the script language: their registration under a
+// name and an argument signature, the global variables the start-up
+// declares, and the call of one entry with its arguments evaluated and
+// checked against the signature.
+#pragma once
+
+#include "cv/cvbase/scriptvalues.h"
+
+// A plain intrinsic; the signature is kept by reference and must live as
+// long as the program. Registering a name again shadows the former entry.
+VORNNode* AddIntrinsic(const char* name, VORNIntrinsicHandler handler, const char* signature);
+// A method of a declared class; the signature starts with R or J (the
+// object itself).
+void AddIntrinsicMethod(int classId, const char* name, VORNIntrinsicHandler handler, const char* signature);
+// As AddIntrinsic, with up to three alternative signatures ended by "end";
+// only the first governs calls.
+VORNNode* AddIntrinsicVariants(const char* name, VORNIntrinsicHandler handler, const char* signature, ...);
+// A global script variable with the value (consumed): a number, a string,
+// a pointer or an allocated buffer.
+void AddGlobalVariable(const char* name, VORNNode* value);
+
+// Calls the entry with runtime errors trappable; never null.
+VORNNode* CallIntrinsic(VORNNode* entry, VORNNode* arguments);
+// One call: a plain intrinsic with object and class id 0, a method with
+// the object's address and class.
+VORNNode* InvokeIntrinsic(VORNNode* entry, VORNNode* arguments, void* object, int classId);
+// The entry whose handler runs now (null between calls).
+VORNNode* VORNCurrentIntrinsic();
+// A value that must be of the kind; a mismatch is a fatal script error.
+void AssertIntrinsicArgKind(VORNNode* value, int kind);
+
+// The registration lists of the start-up, in the order they run.
+void VORNRegisterIntrinsicLists();
+// The screen intrinsics that share PRINT's cursor code.
+void VORNRegisterScreenIntrinsics();
