@@ -230,7 +230,7 @@ void VORNPrint(VORNNode* statement) {
     }
     FreeValueNode(lines);
   }
-  if (newline) Write("\n");
+  if (newline && !VORNGetErrorState()) Write("\n");
 }
 
 // The specification that starts at format[at] (just after its %): its
