@@ -100,6 +100,12 @@ static int Label(int key, VORNNode* statement) {
   VORNSyntaxError(text);
   return 0;
 }
+// A procedure defined inside the text is resolved at its end, where all
+// of its labels are known: its blocks and jumps must be linked before it
+// can run, and the text's own resolution does not reach into it.
+static void Resolved(VORNNode* entry) {
+  if (entry && entry->kind == 516) ResolveLabels(nullptr, reinterpret_cast<VORNProcedure*>(entry)->body, nullptr);
+}
 static int TypeCode(int id) { return id == VT_INT ? VT_INTEGER : id; }
 static VORNNode* Declaration(VORNNode* type, VORNNode* ptr, VORNNode* name, VORNNode* dims) {
   type->code = TypeCode(type->code) + (ptr ? VORN_PTR_LEVEL : 0);
@@ -334,10 +340,10 @@ statement: REM STR { Drop($2); $$ = $1; }
     | define name '=' M ',' expr helpopt { $$ = Add($1, $2, $4, $6, $7); }
     | define name '=' C ',' expr helpopt { $$ = Add($1, $2, $4, $6, $7); }
     | define name '=' N ',' expr ',' expr ',' expr helpopt { $$ = Add($1, $2, $4, $6, $8); AppendChild($$, $10); if ($11) AppendChild($$, $11); }
-    | define FUNCTION name '(' params ')' end block ENDDEFINE { DefineProcedure($3->code, $5, $8, 0); Drop($1); Drop($2); Drop($3); Drop($9); $$ = nullptr; }
-    | define FUNCTION name '(' ')' end block ENDDEFINE { DefineProcedure($3->code, nullptr, $7, 0); Drop($1); Drop($2); Drop($3); Drop($8); $$ = nullptr; }
-    | define Method name '(' params ')' ON name end block ENDDEFINE { DefineProcedure($3->code, $5, $10, $8->code); Drop($1); Drop($2); Drop($3); Drop($7); Drop($8); Drop($11); $$ = nullptr; }
-    | define Method name '(' ')' ON name end block ENDDEFINE { DefineProcedure($3->code, nullptr, $9, $7->code); Drop($1); Drop($2); Drop($3); Drop($6); Drop($7); Drop($10); $$ = nullptr; }
+    | define FUNCTION name '(' params ')' end block ENDDEFINE { Resolved(DefineProcedure($3->code, $5, $8, 0)); Drop($1); Drop($2); Drop($3); Drop($9); $$ = nullptr; }
+    | define FUNCTION name '(' ')' end block ENDDEFINE { Resolved(DefineProcedure($3->code, nullptr, $7, 0)); Drop($1); Drop($2); Drop($3); Drop($8); $$ = nullptr; }
+    | define Method name '(' params ')' ON name end block ENDDEFINE { Resolved(DefineProcedure($3->code, $5, $10, $8->code)); Drop($1); Drop($2); Drop($3); Drop($7); Drop($8); Drop($11); $$ = nullptr; }
+    | define Method name '(' ')' ON name end block ENDDEFINE { Resolved(DefineProcedure($3->code, nullptr, $9, $7->code)); Drop($1); Drop($2); Drop($3); Drop($6); Drop($7); Drop($10); $$ = nullptr; }
     | define Class name end members ENDDEFINE { VORNDeclareClass($3->code, $5, 0); Drop($1); Drop($2); Drop($3); Drop($6); $$ = nullptr; }
     | define Class name Inherits name end members ENDDEFINE { VORNDeclareClass($3->code, $7, $5->code); Drop($1); Drop($2); Drop($3); Drop($4); Drop($5); Drop($8); $$ = nullptr; }
     | define STRUCTURE name end members ENDDEFINE { VORNDeclareClass($3->code, $5, 0); Drop($1); Drop($2); Drop($3); Drop($6); $$ = nullptr; }

@@ -96,6 +96,8 @@ TEST_F(Flow, ConditionsCaseAndWhile) {
     EXPECT_EQ(Printed(c.text, &error), c.printed) << c.text;
     EXPECT_EQ(error, "") << c.text;
   }
+  // Blocks and labels inside a defined function are linked too.
+  EXPECT_EQ(Printed(InFunction("IF LOOPI = 9 THEN\nPRINT 1\nENDIF\nGOTO two\nPRINT 0\ntwo: PRINT 2\n")), "1\n2\n");
   EXPECT_EQ(Printed(InFunction("WHILE LOOPI < 12\nPRINT LOOPI\nLOOPI = LOOPI + 1\nENDWHILE\n")), "9\n10\n11\n");
 
   // Conditions that no comparison gives: a string is an error, a NaN false.
