@@ -14,19 +14,6 @@ namespace vornflow_test {
 namespace {
 
 struct Flow : vorntest::Run {
-  // Runs the text; what it printed and the last error text it left (empty
-  // when none is pending).
-  std::string Printed(const std::string& text, std::string* error = nullptr) {
-    printed.clear();
-    VORNSetErrorState(0);
-    const int state = RunText(text.c_str());
-    if (error) {
-      const char* last = VORNLastErrorText(VORNCurrentSession());
-      *error = state ? std::string(last ? last : "") : std::string();
-    }
-    VORNSetErrorState(0);
-    return printed;
-  }
   // Runs the first statement of the text with its condition replaced.
   int WithCondition(const char* text, VORNNode* condition) {
     PushContext(71);

@@ -114,15 +114,8 @@ TEST_F(Intrinsics, SignaturesCheckAndConvertTheArguments) {
 }
 
 TEST_F(Intrinsics, PointerTypesAndObjects) {
-  auto* pointer = static_cast<VORNVariable*>(std::calloc(1, sizeof(VORNVariable)));
-  pointer->head.kind = 532;
-  AddSymbolName("bp", 0);
-  pointer->head.code = FindSymbolId("bp");
-  pointer->typeCode = VT_BYTE;
-  pointer->count = 4;
   static char bytes[4];
-  pointer->address = bytes;
-  AddToList(10, &pointer->head);
+  VORNVariable* pointer = vorntest::SessionPointer("bp", VT_BYTE, 4, bytes);
 
   // A wrong pointer type is named, and the next position is still checked.
   shown.seen.clear();

@@ -48,18 +48,6 @@ struct InOut : vorntest::Run {
     VORNSetTerminalType(0);
     Run::TearDown();
   }
-  // What the text printed, and the error text it left (empty: none).
-  std::string Printed(const std::string& text, std::string* error = nullptr) {
-    printed.clear();
-    VORNSetErrorState(0);
-    const int state = RunText(text.c_str());
-    if (error) {
-      const char* last = VORNLastErrorText(VORNCurrentSession());
-      *error = state ? std::string(last ? last : "") : std::string();
-    }
-    VORNSetErrorState(0);
-    return printed;
-  }
 };
 
 TEST_F(InOut, PrintItemsCursorAndValues) {
@@ -88,15 +76,8 @@ TEST_F(InOut, PrintItemsCursorAndValues) {
   EXPECT_EQ(Printed("PRINT @(BOLD), @(10, 5), \"b\"\n"), "\x1b&dA\x1b&a4y9Cb\n");
   VORNSetTerminalType(0);
 
-  auto* pointer = static_cast<VORNVariable*>(std::calloc(1, sizeof(VORNVariable)));
-  pointer->head.kind = 532;
-  AddSymbolName("IOPTR", 0);
-  pointer->head.code = FindSymbolId("IOPTR");
-  pointer->typeCode = VT_DOUBLE;
-  pointer->count = 4;
   static double room[4];
-  pointer->address = room;
-  AddToList(10, &pointer->head);
+  vorntest::SessionPointer("IOPTR", VT_DOUBLE, 4, room);
   char expected[96];
   std::snprintf(expected, sizeof expected, "{array of 4 DOUBLE(s) at %p}\n", static_cast<void*>(room));
   EXPECT_EQ(Printed("PRINT IOPTR\n"), expected);

@@ -53,6 +53,19 @@ inline void LetStandIn(VORNNode* statement) {
   FreeValueNode(value);
 }
 
+// A pointer variable of the session.
+inline VORNVariable* SessionPointer(const char* name, int typeCode, int64_t count, void* address) {
+  auto* v = static_cast<VORNVariable*>(std::calloc(1, sizeof(VORNVariable)));
+  v->head.kind = 532;
+  AddSymbolName(name, 0);
+  v->head.code = FindSymbolId(name);
+  v->typeCode = typeCode;
+  v->count = count;
+  v->address = address;
+  AddToList(10, &v->head);
+  return v;
+}
+
 struct Run : Front {
   static inline std::string printed;
   static inline std::deque<std::string> input;
@@ -87,6 +100,19 @@ struct Run : Front {
     DestroySymbolEntry(entry);
     PopContext();
     return VORNGetErrorState();
+  }
+
+  // What the text printed, and the error text it left (empty: none).
+  std::string Printed(const std::string& text, std::string* error = nullptr) {
+    printed.clear();
+    VORNSetErrorState(0);
+    const int state = RunText(text.c_str());
+    if (error) {
+      const char* last = VORNLastErrorText(VORNCurrentSession());
+      *error = state ? std::string(last ? last : "") : std::string();
+    }
+    VORNSetErrorState(0);
+    return printed;
   }
 
   // The value of an expression in a context of its own, and the error
