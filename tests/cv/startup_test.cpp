@@ -584,6 +584,24 @@ TEST(BriselSignals, AStartupCommandThatDoesNotParseIsReportedAndTheProgramRunsOn
   EXPECT_EQ(EndsOn(pid, SIGTERM, std::chrono::seconds(2)), 0) << ReadFile(user.log);
 }
 
+// Start-up commands are scripts: their output is the program's, an
+// endless one shares the program with the next, and Ctrl-C still ends
+// the program at once.
+TEST(BriselSignals, StartupScriptsPrintAndAnEndlessOneLeavesThePeopleInCharge) {
+  FreshUser user;
+  WriteFile(user.work + "/demo.vrn", "PRINTF \"first %d\\n\", 1\nPRINTF \"second %s\\n\", \"two\"\n");
+  const pid_t pid =
+      StartProgram(user, {"-cmd", "DEFINE FUNCTION F(A); RETURN (A * 2); ENDDEFINE; PRINT F(21)", "-cmd",
+                          "LOAD \"demo.vrn\"; CALL demo", "-cmd", "WHILE 1 = 1; ENDWHILE", "-cmd", "PRINT \"alive\""});
+  EXPECT_TRUE(
+      WaitFor([&] { return ReadFile(user.log).find("alive\n") != std::string::npos; }, std::chrono::seconds(60)))
+      << ReadFile(user.log);
+  const std::string log = ReadFile(user.log);
+  EXPECT_NE(log.find("42\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("first 1\nsecond two\n"), std::string::npos) << log;
+  EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(1)), 0) << ReadFile(user.log);
+}
+
 // The warning that the preferences could not be saved comes while the
 // program ends; after a signal nobody may be there to answer it, so the
 // program ends all the same and the warning is on the standard error.

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "base/xom/dispatcher.h"
+#include "cv/scriptrun.h"
+#include "gearkit/wuutil.h"
+#include "slvorn/vornexec.h"
+#include "slvorn/vornsession.h"
+#include "testsupport.h"
+#include "vornrun.h"
+
+namespace vornscripts_test {
+
+namespace {
+
+// Scripts run the way the program runs them: through the shell's runners.
+struct Scripts : vorntest::Run {
+  void SetUp() override {
+    Run::SetUp();
+    WUEnsureDispatcher();
+  }
+  // Slices and completions until the test holds, at most the rounds given.
+  template <class Test>
+  bool DispatchUntil(Test test, int rounds) {
+    for (int i = 0; i < rounds && !test(); ++i) gpoDispatcher->Dispatch(EvAllButLowest);
+    return test();
+  }
+};
+
+TEST_F(Scripts, AProcedureFileRunsAndItsErrorNamesTheLine) {
+  TempDir dir;
+  const std::string path = dir.path() + "/demo.vrn";
+  std::ofstream(path)
+      << "PRINTF \"first %d\\n\", 1\nPRINTF \"second %s\\n\", \"two\"\nPRINT 1 / 0\nPRINTF \"never\\n\"\n";
+  const std::string text = "LOAD \"" + path + "\"; CALL demo";
+  const std::string error = "E608:Divide by zero.\n\nLine 3 of file `" + path + "':\n\"PRINT 1 / 0\"\n";
+  const char* answer = RunMacro(text.c_str(), VORNCurrentSession());
+  EXPECT_EQ(printed, "first 1\nsecond two\n");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(std::string(answer), error);
+
+  // A start-up command's run shows the same text when it ends.
+  printed.clear();
+  testing::internal::CaptureStderr();
+  MacroThread_t* run = RunMacroTimeSliced(text.c_str(), EvLow, 100);
+  ASSERT_NE(run, nullptr);
+  run->AddCallback(MACRO_DONE_CODE, ReportMacroError, EvNormal, nullptr, nullptr);
+  EXPECT_TRUE(DispatchUntil([&] { return run->IsReleased() != 0; }, 100));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(error), std::string::npos);
+  EXPECT_EQ(printed, "first 1\nsecond two\n");
+}
+
+TEST_F(Scripts, AnEndlessLoopSharesTheDispatcherAndEndsOnTheDebuggersQuit) {
+  MacroThread_t* loop = RunMacroTimeSliced("WHILE 1 = 1\nENDWHILE\n", EvLow, 100);
+  MacroThread_t* alive = RunMacroTimeSliced("PRINT \"alive\"\n", EvLow, 100);
+  ASSERT_NE(loop, nullptr);
+  ASSERT_NE(alive, nullptr);
+  loop->AddCallback(MACRO_DONE_CODE, ReportMacroError, EvNormal, nullptr, nullptr);
+  EXPECT_TRUE(DispatchUntil([] { return printed == "alive\n"; }, 200));
+  EXPECT_FALSE(loop->IsFinished());
+
+  testing::internal::CaptureStderr();
+  VORNSetSessionErrorState(loop->GetSession(), 611);
+  EXPECT_TRUE(DispatchUntil([&] { return loop->IsReleased() != 0; }, 50));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(shown.seen.empty());
+}
+
+}  // namespace
+
+}  // namespace vornscripts_test
