@@ -390,10 +390,14 @@ VORNNode* LookupAssignTarget(int id, int deep) {
 }
 
 void VORNUncacheEntry(VORNNode* entry) {
+  // An entry is only ever cached in the slot of its id, so one slot per
+  // context is all there is to look at: every local freed by a return
+  // passes here.
   for (VORNContext* c = gTop; c; c = c->previous)
-    for (int i = 0; i < c->slotCount; ++i)
+    if (c->slotCount > 0)
       CacheDrop(
-          c->slots[i], [](const VORNNode* e, const void* key) { return e == key; }, entry);
+          c->slots[static_cast<unsigned>(entry->code) % c->slotCount],
+          [](const VORNNode* e, const void* key) { return e == key; }, entry);
 }
 
 void VORNUncacheName(int id) {

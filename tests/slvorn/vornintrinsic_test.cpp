@@ -87,7 +87,9 @@ TEST_F(Intrinsics, SignaturesCheckAndConvertTheArguments) {
       {"CALL TS(\"a\", \"b\", \"c\")", "E607:Only expecting 2 arguments to TS()\n", 0},
       {"CALL TS(1)", "E607:Expecting String expression as argument 1 of TS()\n", 0},
       {"CALL TR(1)", "E607:Expecting memory location as argument 1 of TR()\n", 0},
-      {"CALL TNN(\"s\", C())", "E607:Expecting Numeric expression as argument 1 of TNN()\n", 0},
+      // Had the second argument been evaluated, its division would be the
+      // last error.
+      {"CALL TNN(\"s\", 1 / 0)", "E607:Expecting Numeric expression as argument 1 of TNN()\n", 0},
       {"CALL TL(1)", "E608:Expecting MString as argument 1 of TL().\n", 0},
       {"CALL TF(1)", "E608:Expecting file specifier as argument 1 of TF().\n", 0},
   };
@@ -96,8 +98,6 @@ TEST_F(Intrinsics, SignaturesCheckAndConvertTheArguments) {
     EXPECT_EQ(Error(c.call), c.error) << c.call;
     EXPECT_EQ(gCalls, c.calls) << c.call;
   }
-  // A failed check stops the walk: the counting argument never ran.
-  EXPECT_EQ(gCounted, 0);
 
   // The number 0 where memory is expected is a null BYTE pointer.
   EXPECT_EQ(Error("CALL TR(0)"), "");
