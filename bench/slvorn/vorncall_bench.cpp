@@ -46,12 +46,7 @@ void BM_VornCallsTimed(benchmark::State& state) {
   vornstandins::DestroySessions();
 }
 
-void BM_Ratio(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  if (gOurs <= 0 || gPython <= 0) return state.SkipWithError("a side did not run");
-  state.counters["ours/python"] = gOurs / gPython;
-}
+void BM_Ratio(benchmark::State& state) { ReportRatio(state, gOurs, gPython, "ours/python"); }
 
 }  // namespace
 

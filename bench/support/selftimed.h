@@ -26,3 +26,12 @@ inline double SelfTimedCommand(benchmark::State& state, const std::string& comma
   }
   return state.iterations() ? total / static_cast<double>(state.iterations()) : -1;
 }
+
+// The ratio case of a pair timed in the same run: ours over the
+// reference's seconds, under the counter name given.
+inline void ReportRatio(benchmark::State& state, double ours, double reference, const char* counter) {
+  for (auto _ : state) {
+  }
+  if (ours <= 0 || reference <= 0) return state.SkipWithError("a side did not run");
+  state.counters[counter] = ours / reference;
+}

@@ -169,8 +169,8 @@ void DestroyEntry(VORNNode** list, VORNNode* entry) {
       break;
     case 515:
     case 516:
-      DestroySymbolEntry(entry);
       VORNUncacheEntry(entry);
+      DestroySymbolEntry(entry);
       return;
     case 517:
     case 533:
