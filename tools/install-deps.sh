@@ -45,8 +45,9 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # giflib-tools' gifbuild, which with giftext reads back the GIFs we write;
 # shapelib's shpdump and dbfdump list the shapefiles and xBase tables we
 # write; ring relations and point-in-ring answers are compared with GEOS
-# (libgeos-dev).
-if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev); fi
+# (libgeos-dev); libjpeg-turbo-progs' cjpeg makes and djpeg decodes
+# the JPEG files we read and write.
+if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),
@@ -59,9 +60,10 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # fc-list (listing the system's fonts and their languages); netpbm's
 # pcxtoppm, tgatoppm and giftopnm and Pillow (decoding PCX, TARGA and GIF
 # images); ogrinfo of gdal-bin against the DXF reader, on a drawing that
-# python3-ezdxf writes.
+# python3-ezdxf writes; djpeg of libjpeg-turbo-progs (decoding JPEG
+# images).
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil)
+  packages+=(libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs)
 fi
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include "base/gdb/core/deferredstubs.h"
 #include "base/gdb/core/pluginstubs.h"
+#include "base/gdbfrmts/bil/bil.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "base/gdbfrmts/cmb/cmb.h"
 #include "base/gdbfrmts/dafif/dafif.h"
@@ -160,7 +161,7 @@ const Slot kImageList[] = {
     {"HIRegister", kNotBuilt},
     {"CIMRegister", kNotBuilt},
     {"MEMRegister", kNotBuilt},
-    {"SPVRegister", kNotBuilt},
+    {"SPVRegister", Run<SPVRegister>},
     {"LASRegister", kNotBuilt},
     {"WMPRegister", kNotBuilt},
     {"PPMDBRegister", Run<PPMDBRegister>},
@@ -203,8 +204,8 @@ const Slot kImageList[] = {
     {"IDRRegister", kNotBuilt},
     {"AIIRegister", kNotBuilt},
     {"TileLayerFormatRegister", kNotBuilt},
-    {"BILRegister", kNotBuilt},
-    {"BIPRegister", kNotBuilt},
+    {"BILRegister", Run<BILRegister>},
+    {"BIPRegister", Run<BIPRegister>},
     {"ERSRegister", Run<ERSRegister>},
     {"HIBRRegister", kNotBuilt},
     {"SDTSRegister", Run<SDTSRegister>},
