@@ -18,6 +18,7 @@
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
 #include "base/gdbfrmts/gif/gif.h"
+#include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/gdbfrmts/pcx/pcx.h"
 #include "base/gdbfrmts/ppm/ppm.h"
@@ -226,7 +227,7 @@ const Slot kImageList[] = {
     {"QuadtreeRegister", kNotBuilt},
     {"RNHRegister", kNotBuilt},
     {"MAVRORegister", kNotBuilt},
-    {"JDBRegister", kNotBuilt},
+    {"JDBRegister", Run<JDBRegister>},
     {"VDRegister", kNotBuilt},
     {"ORARegister", Run<ORARegister>, OracleHomeKnown},
     {"OGDIRegister", Run<OGDIRegister>},

@@ -71,11 +71,6 @@ void Table(const GIFInfo_t* r, uint8_t* out) {
 
 void Decode(GIFInfo_t* r);
 
-struct FreeText {
-  void operator()(char* p) const { std::free(p); }
-};
-using Text = std::unique_ptr<char, FreeText>;
-
 bool HasTabExtension(const char* path) {
   const char* dot = std::strrchr(path, '.');
   const char* slash = std::strrchr(path, '/');
@@ -97,25 +92,6 @@ std::string WithExtension(const std::string& path, const char* extension) {
   const size_t slash = path.rfind('/'), dot = path.rfind('.');
   const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (has ? path.substr(0, dot) : path) + "." + extension;
-}
-
-// The image a TAB file names, or "" when it names none. The name is taken
-// whole (a name may hold several full stops) beside the TAB file; a name
-// whose letter case differs in its extension only is found with "gif".
-std::string ImageOfTab(const char* tab) {
-  FILE* fp = DKOpen(tab, GDB_FORMAT_PLAIN_FILE, "r");
-  if (!fp) return "";
-  DKCloser closer(fp);
-  std::string name;
-  for (const char* line; name.empty() && (line = DKReadLine(fp));) {
-    while (*line == ' ' || *line == '\t') ++line;
-    if (strncasecmp(line, "File ", 5) == 0) name = MIFQuotedText(line + 5);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-  }
-  closer.Close();
-  if (name.empty()) return "";
-  const std::string whole = Text(IMPMergeRelativePath(tab, name.c_str())).get();
-  return Exists(whole) ? whole : WithExtension(whole, "gif");
 }
 
 // A handle being made and its record at the head of the list: an error
@@ -161,7 +137,7 @@ struct PendingHandle {
 FILE* Open(const char* path, const char* access) {
   if (!access || (access[0] != 'r' && access[0] != 'R')) IMPErrChar(43, IMP_ERROR, "access", access ? access : "");
   const bool update = strcasecmp(access, "r+") == 0;
-  std::string image = HasTabExtension(path) ? ImageOfTab(path) : "";
+  std::string image = HasTabExtension(path) ? MapInfoRasterFile(path, "gif") : "";
   const bool named = !image.empty();
   if (!named) image = path;
 

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
 #include "base/low/nls.h"
+#include "base/low/paths.h"
 #include "base/low/vocabulary.h"
 #include "base/proj/gctpconv.h"
 #include "base/proj/geosys.h"
@@ -296,4 +299,23 @@ int MapInfoReadProjInfo(const char* path, ProjInfo_t* record) {
   record->pixel_y = -std::fabs(k->y - o.y) / std::fabs(k->row - o.row);
   record->ul_y = o.y - o.row * record->pixel_y;
   return 1;
+}
+
+std::string MapInfoRasterFile(const char* tab, const char* extension) {
+  FILE* fp = DKOpen(tab, GDB_FORMAT_PLAIN_FILE, "r");
+  if (!fp) return "";
+  DKCloser closer(fp);
+  std::string name;
+  for (const char* line; name.empty() && (line = DKReadLine(fp));) {
+    while (*line == ' ' || *line == '\t') ++line;
+    if (strncasecmp(line, "File ", 5) == 0) name = MIFQuotedText(line + 5);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  }
+  closer.Close();
+  if (name.empty()) return "";
+  std::unique_ptr<char, decltype(&std::free)> merged(IMPMergeRelativePath(tab, name.c_str()), std::free);
+  const std::string whole = merged ? merged.get() : name;
+  if (DKCheck(whole.c_str()) == 1) return whole;
+  std::unique_ptr<char, decltype(&std::free)> other(IMPSetExtension(whole.c_str(), extension), std::free);
+  return other ? other.get() : whole;
 }

@@ -28,3 +28,10 @@ ZYQ_API int MapInfoReadProjInfo(const char* path, ProjInfo_t* record);
 // its closing one, a doubled quote standing for one; the whole text when
 // it has no quote; from the opening quote (kept) on when it is not closed.
 std::string MIFQuotedText(const char* text);
+
+// The image a raster TAB file names in its File line, or "" when it names
+// none. The name is taken whole (a name may hold several full stops)
+// beside the TAB file; when no file has that name, the same name with the
+// extension given (a name whose letter case differs in its extension
+// only).
+std::string MapInfoRasterFile(const char* tab, const char* extension);
