@@ -497,6 +497,8 @@ uint32_t GreyRamp(int x, int) { return uint32_t(x * 4) * 0x010101; }
 uint32_t RedBlueGreen(int x, int y) { return x < 32 ? 0xFF0000 : y < 24 ? 0x0000FF : 0x00FF00; }
 uint32_t RedBlueWhite(int x, int y) { return x < 32 ? 0xFF0000 : y < 24 ? 0x0000FF : 0xFFFFFF; }
 uint32_t Checkerboard(int x, int y) { return (x / 8 + y / 8) % 2; }
+// Pure red as the JPEG codec gives it back.
+uint32_t JpegRed(int, int) { return 0xFE0000; }
 
 struct FileCase {
   const char* name;    // in the folder "data"
@@ -644,11 +646,11 @@ TEST(ViewMilestone, AFileIsShownAsItIsOrOneBoxNamesItAndWhy) {
              "i.putdata([255 * ((x // 8 + y // 8) % 2) for y in range(48) for x in range(64)]); i.save(\"bits.bmp\")'",
        1, Checkerboard, nullptr},
       {"red.png", red + "true", 0, nullptr, "unrecognised format"},
-      {"red.jpg", "convert -size 64x48 xc:red red.jpg", 0, nullptr, "unrecognised format"},
+      {"red.jpg", "convert -size 64x48 xc:red red.jpg", 0, JpegRed, nullptr},
       {"envi.img", red + "gdal_translate -q -of ENVI red.png envi.img", 0, nullptr, "unrecognised format"},
       {"erdas.lan", rbg + "gdal_translate -q -of LAN rbg.png erdas.lan", 0, RedBlueGreen, nullptr},
       {"ermapper.ers", rbg + "gdal_translate -q -of ERS rbg.png ermapper.ers", 0, RedBlueGreen, nullptr},
-      {"ehdr.bil", red + "gdal_translate -q -of EHdr red.png ehdr.bil", 0, nullptr, "unrecognised format"},
+      {"ehdr.bil", rbg + "gdal_translate -q -of EHdr rbg.png ehdr.bil", 0, RedBlueGreen, nullptr},
       {"points.shp", shape + "ogr2ogr -q -f 'ESRI Shapefile' points.shp p.geojson", 0, nullptr, nullptr},
       {"points.gpkg", shape + "ogr2ogr -q -f GPKG points.gpkg p.geojson", 0, nullptr, "unrecognised format"},
       {"noise.dat",
