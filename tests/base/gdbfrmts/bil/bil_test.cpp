@@ -378,6 +378,28 @@ TEST_F(BandFiles, ColourFilesAndCreation) {
     GDBClose(fp);
   }
 
+  // Georeferencing written into a header another program wrote keeps
+  // every line that describes its samples.
+  const std::string other = Write("other.bil", std::string("\x01\x02\xff\xfe\x00\x05\x00\x06", 8));
+  Write("other.hdr", "BYTEORDER M\nLAYOUT BIP\nNROWS 1\nNCOLS 2\nNBANDS 2\nNBITS 16\nPIXELTYPE SIGNEDINT\nXDIM 3\n");
+  fp = BILOpen(other.c_str(), "r+");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  ProjInfo_t placed = Metres(100, 200, 10);
+  GDBProjectionIO(fp, 1, &placed);
+  GDBClose(fp);
+  const std::vector<std::string> lines = TextLines(ReadFile(dir_.file("other.hdr")));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"BYTEORDER M", "LAYOUT BIP", "NROWS 1", "NCOLS 2", "NBANDS 2", "NBITS 16",
+                                      "PIXELTYPE SIGNEDINT", "XDIM          10.000000", "YDIM          10.000000",
+                                      "ULXMAP        105.000000", "ULYMAP        195.000000"}));
+  fp = GDBOpen(other.c_str(), "r");
+  ASSERT_NE(fp, nullptr) << ErrText();
+  int32_t values[4] = {};
+  const int both[2] = {1, 2};
+  GDBIntChanIO(fp, 0, 0, 0, 2, 1, values, 2, 1, 2, both);
+  EXPECT_EQ(std::vector<int32_t>(values, values + 4), (std::vector<int32_t>{0x0102, -2, 5, 6}));
+  GDBClose(fp);
+
   IMPSetErrno(0);
   EXPECT_EQ(BILCreate(dir_.file("o.bil").c_str(), 1, 1, 1, 1, "COLOR"), nullptr);
   EXPECT_EQ(IMPErrno(), 11);
