@@ -184,8 +184,8 @@ void DecodeOne(JDBFile* r) {
   ++r->decoded;
 }
 
-int ReadLine(FILE* fp, intptr_t channel, int line, int count, void* buffer) {
-  JDBFile* r = Known(fp);
+// Leaves the line in the line buffer.
+void DecodeTo(JDBFile* r, int line) {
   if (line < 0 || line >= r->height) IMPErrInt(11, IMP_ERROR, "line", line, -1);
   if (r->broken) Reopen(r);
   if (r->decoded == 0) DecodeOne(r);
@@ -194,6 +194,11 @@ int ReadLine(FILE* fp, intptr_t channel, int line, int count, void* buffer) {
     DecodeOne(r);
   }
   while (r->decoded < line + 1) DecodeOne(r);
+}
+
+int ReadLine(FILE* fp, intptr_t channel, int line, int count, void* buffer) {
+  JDBFile* r = Known(fp);
+  DecodeTo(r, line);
   const int n = count < r->width ? count : r->width;
   uint8_t* to = static_cast<uint8_t*>(buffer);
   const uint8_t* from = r->line.data() + (channel - 1);
@@ -237,6 +242,37 @@ int WriteLine(FILE* fp, intptr_t channel, int line, int count, void* samples) {
   uint8_t* to = r->line.data() + (channel - 1);
   for (int i = 0; i < n; ++i) to[i * r->channels] = from[i];
   return count;
+}
+
+// Whole windows of a file being read go from the decoded line to the
+// caller's buffer in one copy, without a line per channel between them;
+// anything else (resampling, writing) goes through the engine.
+int ByteChanIO(FILE* fp, int func, int xOffset, int yOffset, int xSize, int ySize, uint8_t* buffer, int bufferWidth,
+               int bufferHeight, int listLength, const int* channels) {
+  JDBFile* r = Find(fp);
+  bool direct = r && r->mode == 0 && func == 0 && buffer && channels && listLength >= 1 && xSize == bufferWidth &&
+                ySize == bufferHeight && xOffset >= 0 && yOffset >= 0 && xSize >= 1 && ySize >= 1 &&
+                xOffset <= r->width - xSize && yOffset <= r->height - ySize;
+  bool inOrder = direct && listLength == r->channels;
+  for (int k = 0; direct && k < listLength; ++k) {
+    direct = channels[k] >= 1 && channels[k] <= r->channels;
+    inOrder = inOrder && channels[k] == k + 1;
+  }
+  if (!direct)
+    return RawByteChanIO(fp, func, xOffset, yOffset, xSize, ySize, buffer, bufferWidth, bufferHeight, listLength,
+                         channels);
+  for (int j = 0; j < ySize; ++j) {
+    DecodeTo(r, yOffset + j);
+    const uint8_t* from = r->line.data() + int64_t{xOffset} * r->channels;
+    uint8_t* to = buffer + int64_t{j} * xSize * listLength;
+    if (inOrder) {
+      std::memcpy(to, from, static_cast<size_t>(xSize) * listLength);
+      continue;
+    }
+    for (int64_t i = 0; i < xSize; ++i)
+      for (int k = 0; k < listLength; ++k) to[i * listLength + k] = from[i * r->channels + channels[k] - 1];
+  }
+  return 0;
 }
 
 void Describe(JDBFile* r, FCNLineFunc read, FCNLineFunc write) {
@@ -561,7 +597,7 @@ void JDBRegister() {
     DebugOver(2, "<JDBRegister>\n");
     info->SizeInfo = RawSizeInfo;
     info->ChanType = RawChanType;
-    info->ByteChanIO = RawByteChanIO;
+    info->ByteChanIO = ByteChanIO;
     info->Hint = RawHint;
     info->ChanDescIO = RawChanDescIO;
     info->SegDescIO = RawSegDescIO;

@@ -198,6 +198,18 @@ TEST_F(JpegFiles, ReadingBackwardsDecodesAgain) {
     for (int x = 0; x < 37; ++x) expected.push_back(all[(line * 37 + x) * 3 + 1]);
     EXPECT_EQ(Line(fp, 2, line, 37), expected) << line;
   }
+  // A window of channels in another order, whole and halved (the nearest
+  // sample to each element's centre).
+  const int list[2] = {3, 1};
+  for (int step : {1, 2}) {
+    std::vector<uint8_t> window(static_cast<size_t>(10 / step) * (6 / step) * 2), expected;
+    GDBByteChanIO(fp, 0, 5, 4, 10, 6, window.data(), 10 / step, 6 / step, 2, list);
+    for (int y = 0; y < 6 / step; ++y)
+      for (int x = 0; x < 10 / step; ++x)
+        for (int c : list)
+          expected.push_back(all[((4 + y * step + step / 2) * 37 + 5 + x * step + step / 2) * 3 + c - 1]);
+    EXPECT_EQ(window, expected) << step;
+  }
   GDBClose(fp);
 }
 
