@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanio.h"
+
 // The file's bytes from `offset` on, `strip` bytes a call; false on a
 // short read.
 inline bool PreadStrips(const std::string& path, int64_t offset, int64_t bytes, std::vector<uint8_t>& strip) {
@@ -27,6 +31,19 @@ inline bool PreadStrips(const std::string& path, int64_t offset, int64_t bytes, 
   }
   close(fd);
   return whole;
+}
+
+// All lines of a square image of `size` pixels and `channels` 8-bit
+// channels (at most 3) through the data access layer's byte transfer, in
+// strips as high as `strip` holds.
+inline void ReadByteStrips(const std::string& path, int size, int channels, std::vector<uint8_t>& strip) {
+  const int list[3] = {1, 2, 3};
+  const int lines = static_cast<int>(strip.size() / (static_cast<size_t>(size) * channels));
+  FILE* fp = GDBOpen(path.c_str(), "r");
+  for (int y = 0; fp && y < size; y += lines)
+    GDBByteChanIO(fp, 0, 0, y, size, std::min(lines, size - y), strip.data(), size, std::min(lines, size - y), channels,
+                  list);
+  if (fp) GDBClose(fp);
 }
 
 // Counters "over_pread" and "over_" + the reference's name: our median

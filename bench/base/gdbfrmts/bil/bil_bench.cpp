@@ -9,9 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/core/gdbclose.h"
-#include "base/gdb/core/gdbopen.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/bil/bil.h"
 #include "benchdir.h"
 #include "readratios.h"
@@ -43,13 +40,7 @@ const std::string& ImageFile() {
   return path;
 }
 
-void ReadOurs(std::vector<uint8_t>& strip) {
-  const int channels[3] = {1, 2, 3};
-  FILE* fp = GDBOpen(ImageFile().c_str(), "r");
-  for (int y = 0; fp && y < kSize; y += kStrip)
-    GDBByteChanIO(fp, 0, 0, y, kSize, kStrip, strip.data(), kSize, kStrip, kChannels, channels);
-  if (fp) GDBClose(fp);
-}
+void ReadOurs(std::vector<uint8_t>& strip) { ReadByteStrips(ImageFile(), kSize, kChannels, strip); }
 
 void BM_PreadSameBytes(benchmark::State& state) {
   std::vector<uint8_t> strip(static_cast<size_t>(kLineBytes) * kStrip);
