@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -109,35 +111,49 @@ class BandFiles : public ::testing::Test {
 
 TEST_F(BandFiles, FilesOfGdalReadTheirSourceInEveryTypeAndLayout) {
   // GDAL writes BIL; the script rewrites each file as BIP and BSQ with the
-  // same header but its LAYOUT, which GDAL reads back as well.
-  GdalPython(dir_,
-             std::string(kSamplePython) +
-                 "for t in ['Byte', 'Int16', 'UInt16', 'Int32', 'Float32']:\n"
-                 "  base = '" +
-                 dir_.path() +
-                 "/' + t\n"
-                 "  d = gdal.GetDriverByName('EHdr').Create(base + '_BIL.bil', 7, 5, 2, gdal.GetDataTypeByName(t))\n"
-                 "  d.SetGeoTransform((1000, 30, 0, 2000, 0, -30))\n"
-                 "  a = [array(t, b, 7, 5) for b in (1, 2)]\n"
-                 "  for b in (1, 2): d.GetRasterBand(b).WriteArray(a[b - 1])\n"
-                 "  d = None\n"
-                 "  head = [l for l in open(base + '_BIL.hdr').read().splitlines() if not l.startswith(('LAYOUT', "
-                 "'BANDROWBYTES', 'TOTALROWBYTES'))]\n"
-                 "  s = numpy.stack(a)\n"
-                 "  for layout, data, ext in (('BIP', s.transpose(1, 2, 0), 'bil'), ('BSQ', s, 'bil'), ('BIP', "
-                 "s.transpose(1, 2, 0), 'bip')):\n"
-                 "    name = base + '_' + layout + ('_bip' if ext == 'bip' else '')\n"
-                 "    open(name + '.' + ext, 'wb').write(data.tobytes())\n"
-                 "    open(name + '.hdr', 'w').write('\\n'.join(head + ['LAYOUT ' + layout]) + '\\n')\n");
-  // The same 16-bit file most significant byte first.
-  {
-    std::string bytes = ReadFile(dir_.file("Int16_BIL.bil"));
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
-    Write("Int16_M.bil", bytes);
-    std::string header = ReadFile(dir_.file("Int16_BIL.hdr"));
-    header.replace(header.find("BYTEORDER      I"), 16, "BYTEORDER      M");
-    Write("Int16_M.hdr", header);
+  // same header but its LAYOUT, and the 16-bit one most significant byte
+  // first, and says what GDAL's own reader gives at pixel (5, 3) of each.
+  const std::string said = GdalPython(
+      dir_, std::string(kSamplePython) +
+                "import glob, os\n"
+                "for t in ['Byte', 'Int16', 'UInt16', 'Int32', 'Float32']:\n"
+                "  base = '" +
+                dir_.path() +
+                "/' + t\n"
+                "  d = gdal.GetDriverByName('EHdr').Create(base + '_BIL.bil', 7, 5, 2, gdal.GetDataTypeByName(t))\n"
+                "  d.SetGeoTransform((1000, 30, 0, 2000, 0, -30))\n"
+                "  a = [array(t, b, 7, 5) for b in (1, 2)]\n"
+                "  for b in (1, 2): d.GetRasterBand(b).WriteArray(a[b - 1])\n"
+                "  d = None\n"
+                "  text = open(base + '_BIL.hdr').read()\n"
+                "  head = [l for l in text.splitlines() if not l.startswith(('LAYOUT', 'BANDROWBYTES', "
+                "'TOTALROWBYTES'))]\n"
+                "  s = numpy.stack(a)\n"
+                "  for layout, data, ext in (('BIP', s.transpose(1, 2, 0), 'bil'), ('BSQ', s, 'bil'), ('BIP', "
+                "s.transpose(1, 2, 0), 'bip')):\n"
+                "    name = base + '_' + layout + ('_bip' if ext == 'bip' else '')\n"
+                "    open(name + '.' + ext, 'wb').write(data.tobytes())\n"
+                "    open(name + '.hdr', 'w').write('\\n'.join(head + ['LAYOUT ' + layout]) + '\\n')\n"
+                "  if t == 'Int16':\n"
+                "    open(base + '_M.bil', 'wb').write(numpy.frombuffer(open(base + '_BIL.bil', 'rb').read(), "
+                "'<i2').byteswap().tobytes())\n"
+                "    open(base + '_M.hdr', 'w').write(text.replace('BYTEORDER      I', 'BYTEORDER      M'))\n"
+                "for f in sorted(glob.glob('" +
+                dir_.path() +
+                "/*.bi[lp]')):\n"
+                "  v = gdal.Open(f).ReadAsArray()\n"
+                "  print(os.path.basename(f), v[0][3][5], v[1][3][5])\n");
+  std::map<std::string, std::pair<double, double>> gdal;
+  for (const std::string& line : TextLines(said)) {
+    char name[64];
+    double first = 0, second = 0;
+    if (std::sscanf(line.c_str(), "%63s %lf %lf", name, &first, &second) == 3) gdal[name] = {first, second};
   }
+  // And the command-line reader on the file whose bytes were swapped.
+  const std::vector<std::string> located =
+      TextLines(CommandOutput("gdallocationinfo -valonly '" + dir_.file("Int16_M.bil") + "' 5 3"));
+  ASSERT_EQ(located.size(), 2u);
+  EXPECT_EQ(std::stod(located[0]), gdal["Int16_M.bil"].first);
   std::vector<std::string> files;
   for (const Type& t : kTypes)
     for (const char* layout : {"_BIL.bil", "_BIP.bil", "_BSQ.bil", "_BIP_bip.bip"})
@@ -157,11 +173,10 @@ TEST_F(BandFiles, FilesOfGdalReadTheirSourceInEveryTypeAndLayout) {
         for (int b = 1; b <= kB; ++b)
           if (got[(y * kW + x) * kB + b - 1] != Sample(type, b, x, y)) allEqual = false;
     EXPECT_TRUE(allEqual) << ErrText();
-    // What GDAL's own reader gives at a sampled pixel.
-    const std::string said = CommandOutput("gdallocationinfo -valonly '" + path + "' 5 3");
-    const std::vector<std::string> values = TextLines(said);
-    ASSERT_EQ(values.size(), 2u) << said;
-    for (int b = 1; b <= kB; ++b) EXPECT_EQ(std::stod(values[b - 1]), got[(3 * kW + 5) * kB + b - 1]) << b;
+    // What GDAL's own reader gives at the sampled pixel.
+    ASSERT_EQ(gdal.count(name), 1u) << said;
+    EXPECT_EQ(gdal[name].first, got[(3 * kW + 5) * kB]);
+    EXPECT_EQ(gdal[name].second, got[(3 * kW + 5) * kB + 1]);
     // The header's georeferencing: GDAL's corner and pixel size.
     ProjInfo_t p{};
     GDBProjectionIO(fp, 0, &p);
