@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <jerror.h>
 #include <jpeglib.h>
 
 namespace {
@@ -124,34 +123,6 @@ InputStream* EncodeGIF(const Picture& picture, const uint8_t* red, const uint8_t
 
 // ---- JPEG ----
 
-// The codec's destination: 4096-byte blocks through the write hook, with
-// no file behind it.
-struct HookDestination {
-  jpeg_destination_mgr manager;
-  JOCTET buffer[4096];
-};
-
-void InitHookDestination(j_compress_ptr codec) {
-  HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
-  dest->manager.next_output_byte = dest->buffer;
-  dest->manager.free_in_buffer = sizeof dest->buffer;
-}
-
-boolean EmptyHookDestination(j_compress_ptr codec) {
-  HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
-  if (JPEGWriteBytes(nullptr, dest->buffer, static_cast<int>(sizeof dest->buffer)) !=
-      static_cast<int>(sizeof dest->buffer))
-    ERREXIT(codec, JERR_FILE_WRITE);
-  InitHookDestination(codec);
-  return TRUE;
-}
-
-void TermHookDestination(j_compress_ptr codec) {
-  HookDestination* dest = reinterpret_cast<HookDestination*>(codec->dest);
-  const int count = static_cast<int>(sizeof dest->buffer - dest->manager.free_in_buffer);
-  if (count > 0 && JPEGWriteBytes(nullptr, dest->buffer, count) != count) ERREXIT(codec, JERR_FILE_WRITE);
-}
-
 // Destroys the compressor however its scope is left, an error unwinding
 // from the codec included.
 class Compressor {
@@ -175,11 +146,8 @@ class Compressor {
 void CompressJPEG(const Picture& picture) {
   Compressor compressor;
   jpeg_compress_struct& codec = compressor.codec;
-  HookDestination destination;
-  destination.manager.init_destination = InitHookDestination;
-  destination.manager.empty_output_buffer = EmptyHookDestination;
-  destination.manager.term_destination = TermHookDestination;
-  codec.dest = &destination.manager;
+  // 4096-byte blocks through the write hook, with no file behind it.
+  JPEGStreamDestination(&codec, nullptr);
   codec.image_width = static_cast<JDIMENSION>(picture.output.width);
   codec.image_height = static_cast<JDIMENSION>(picture.output.height);
   codec.input_components = 3;
