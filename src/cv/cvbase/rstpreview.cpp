@@ -12,6 +12,7 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/low/imperror.h"
 #include "base/low/impexit.h"
+#include "base/low/imptrapcall.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artprims.h"
@@ -27,6 +28,13 @@
 
 namespace {
 
+// Runs the body in a trap of its own: a failing data access call leaves
+// the preview drawing nothing instead of ending the caller.
+template <class F>
+void Trapped(F&& body) {
+  IMPWithoutFatal([&] { return IMPTrapCallBody(body); });
+}
+
 // A preview pixel stands for 0.254 mm.
 constexpr double kMMPerPixel = 0.254;
 
@@ -38,12 +46,12 @@ void CloseScratch() {
   FILE* fp = gScratchFile;
   gScratchFile = nullptr;
   gScratchLayer = nullptr;
-  if (fp) IMPTrapHere([&] { GDBClose(fp); });
+  if (fp) Trapped([&] { GDBClose(fp); });
 }
 
 void MakeScratch() {
   if (gScratchLayer) return;
-  IMPTrapHere([] {
+  Trapped([] {
     gScratchFile = GDBCreate(60, "tmp", 512, 512, 0, 1, nullptr);
     if (!gScratchFile) return;
     GDBLayer_t* layer = GDBCreateLayer(gScratchFile, "VecLayer", "Layer name", "");
@@ -64,7 +72,7 @@ void MakeScratch() {
 
 void ClearScratch() {
   if (!gScratchLayer) return;
-  IMPTrapHere([] {
+  Trapped([] {
     for (int id = GDBGetFirst(gScratchLayer); id != -1; id = GDBGetFirst(gScratchLayer))
       if (!GDBDeleteShape(gScratchLayer, id)) break;
   });
@@ -259,7 +267,7 @@ void RSTPreview::Draw(RSTAbstract* table, double scale, int repCode, int partInd
   }
   int shapeId = -1;
   if (!vertices.empty()) {
-    IMPTrapHere([&] {
+    Trapped([&] {
       shapeId = GDBCreateShape(gScratchLayer, -1);
       if (shapeId < 0) return;
       GDBSetVertices(gScratchLayer, shapeId, static_cast<int>(vertices.size()), vertices.data());
@@ -268,7 +276,7 @@ void RSTPreview::Draw(RSTAbstract* table, double scale, int repCode, int partInd
     });
   }
   GDBShape* shape = nullptr;
-  if (shapeId >= 0) IMPTrapHere([&] { shape = GDBGetShape(gScratchLayer, shapeId); });
+  if (shapeId >= 0) Trapped([&] { shape = GDBGetShape(gScratchLayer, shapeId); });
 
   if (shape) {
     if (repCode != lastRepCode) {
@@ -316,7 +324,7 @@ void RSTPreview::Draw(RSTAbstract* table, double scale, int repCode, int partInd
     context.groundDivisor = 1.0;
     for (ARTPart_t* p : parts) {
       ARTPrimFunc_t drawFunc = ARTGetPrimFunc(p->primitive);
-      if (drawFunc) IMPTrapHere([&] { drawFunc(&context, gScratchLayer, shapeId, shape, p->values); });
+      if (drawFunc) Trapped([&] { drawFunc(&context, gScratchLayer, shapeId, shape, p->values); });
     }
     OMXFlush(vds);
     GDBShapeFree(gScratchLayer, shape);
