@@ -28,7 +28,7 @@ packages=(
   libjpeg62-turbo-dev nettle-dev
   libxerces-c-dev
   libproj-dev proj-data
-  libsqlite3-dev
+  libsqlite3-dev unixodbc-dev
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-urw-base35
   libharfbuzz-dev libfribidi-dev
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
@@ -46,8 +46,11 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # shapelib's shpdump and dbfdump list the shapefiles and xBase tables we
 # write; ring relations and point-in-ring answers are compared with GEOS
 # (libgeos-dev); libjpeg-turbo-progs' cjpeg makes and djpeg decodes
-# the JPEG files we read and write.
-if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs); fi
+# the JPEG files we read and write. The database plug-ins' tests reach
+# SQLite files through unixODBC's driver manager and the SQLite ODBC
+# driver (unixodbc, odbcinst, libsqliteodbc) and read them back with
+# sqlite3.
+if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

@@ -1,0 +1,580 @@
+// adolink: the tables of ODBC data sources (and Access files through the
+// MDB Tools driver) as vector layers, read through the data-source layer.
+// The base library's stub drivers load this module and call its one
+// entry, ADOFULLRegister, for each record of the formats it serves.
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/vembl/studyarea.h"
+#include "base/low/debug.h"
+#include "base/low/directory.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
+#include "base/low/promote.h"
+#include "base/low/sidefile.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/geosys.h"
+#include "base/proj/projinfo.h"
+#include "gdbfrmtsdyn/ado/adorules.h"
+#include "gdbfrmtsdyn/common/dbspatial.h"
+#include "platform/datasource/datasource.h"
+
+namespace {
+
+enum { kFormatODBC = 160, kFormatAccess = 152, kFormatExcel = 153, kFormatParadox = 163 };
+
+struct ADOConnection;
+
+struct ADOLayerInfo {
+  int recordsSeen = 0;
+  std::vector<int> types;  // the columns' ADO type codes
+  int cursor = -1;
+  int geometryColumn = -1;
+  int ringColumn = -1;
+  DSRecordset* recordset = nullptr;
+  bool columnsRead = false;
+  ADOConnection* connection = nullptr;
+  ~ADOLayerInfo() { DSCloseRecordset(recordset); }
+};
+
+struct ADOConnection {
+  ADOConnection* next = nullptr;
+  FILE* handle = nullptr;
+  std::string kind;
+  GDBLayer_t** layers = nullptr;
+  int layerCount = -1;
+  DSConnection* connection = nullptr;
+  std::string sourceName;
+  bool hasTable = false;
+  std::string table;
+  bool hasCondition = false;
+  std::string condition;
+  int spatialFlag = 0;
+  ~ADOConnection() {
+    Debug("poADO->Destroy\n");
+    for (int i = 0; i < layerCount; ++i) {
+      Debug("poADOLayer->Destroy\n");
+      delete static_cast<ADOLayerInfo*>(layers[i]->pDriverData);
+      layers[i]->pDriverData = nullptr;
+      GDBLayerFree(layers[i]);
+    }
+    std::free(layers);
+    DSDisconnect(connection);
+  }
+};
+
+ADOConnection* gConnections = nullptr;
+
+// Runs a slot's body in an error trap: its value, or `failed` after a
+// trapped error.
+template <class T, class F>
+T TrapValue(T failed, F&& body) {
+  T value = failed;
+  if (!IMPTrapCallBody([&] { value = body(); })) return failed;
+  return value;
+}
+
+ADOConnection* Find(const void* fp) { return fp && Promote(fp, &gConnections) ? gConnections : nullptr; }
+
+ADOLayerInfo* InfoOf(const GDBLayer_t* layer) {
+  return layer ? static_cast<ADOLayerInfo*>(layer->pDriverData) : nullptr;
+}
+
+// The layer's data set, moved to the front of the list; null when the
+// layer is none of an open data set of ours.
+ADOConnection* ConnectionOf(const GDBLayer_t* layer) {
+  ADOLayerInfo* info = InfoOf(layer);
+  ADOConnection* c = layer ? Find(layer->fp) : nullptr;
+  return c && info && info->connection == c ? c : nullptr;
+}
+
+std::string ReportText(const DSDiagnostic& d) {
+  return "Source: " + d.source + "; Description: " + d.description + "\n";
+}
+
+// The report text of a failure and its number: -1 without a connection,
+// 0 ("No Error") when the source left no diagnostic record.
+int ADOErrorText(const ADOConnection* c, const DSDiagnostic& d, std::string* text) {
+  if (!c) {
+    *text = ReportText(d);
+    return -1;
+  }
+  if (!d.present) {
+    *text = "No Error";
+    return 0;
+  }
+  *text = ReportText(d);
+  return d.native ? d.native : -1;
+}
+
+// A refusal of our own, in the form of a source's report.
+DSDiagnostic Refusal(const std::string& description) {
+  DSDiagnostic d;
+  d.present = true;
+  d.source = "adolink";
+  d.description = description;
+  d.native = -1;
+  return d;
+}
+
+[[noreturn]] void Report(int number, const char* format, const std::string& text) {
+  IMPError(number, IMP_ERROR, format, text.c_str());
+  std::abort();
+}
+
+[[noreturn]] void ReportFailure(int number, const char* format, const ADOConnection* c, const DSDiagnostic& d) {
+  std::string text;
+  ADOErrorText(c, d, &text);
+  Report(number, format, text);
+}
+
+char* HeapCopy(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+void SetText(GDBField* field, const std::string& text) {
+  std::free(field->s);
+  field->s = HeapCopy(text);
+}
+
+// ---- open and close ---------------------------------------------------------------
+
+std::string Extension(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return name.substr(dot + 1);
+}
+
+[[noreturn]] void ConnectFailure(const DSDiagnostic& d) {
+  ReportFailure(1, "FAILED to connect to database. '%s'.\n", nullptr, d);
+}
+
+DSConnection* Connect(const std::string& connection) {
+  DSDiagnostic d;
+  DSConnection* c = DSConnect(connection, &d);
+  if (!c) ConnectFailure(d);
+  return c;
+}
+
+std::string SourceName(DSConnection* connection) {
+  std::string name = DSDriverName(connection);
+  return name.size() > 63 ? name.substr(0, 63) : name;
+}
+
+FILE* Register(std::unique_ptr<ADOConnection> record, const std::string& name, int format, const char* mode) {
+  FILE* fp = static_cast<FILE*>(fpAlloc(name.c_str(), format, nullptr));
+  if (!fp) return nullptr;
+  if (mode && strcasecmp(mode, "r+") == 0) fpSETflag(fp, FPF_WRITE);
+  record->handle = fp;
+  record->next = gConnections;
+  gConnections = record.release();
+  return fp;
+}
+
+FILE* OpenODBC(const char* path, const char* mode) {
+  ADOODBCName name;
+  std::string reason;
+  int parsed = ADOParseODBCName(path, &name, &reason);
+  if (parsed == ADO_NAME_INVALID) return nullptr;
+  if (parsed == ADO_NAME_REFUSED) ConnectFailure(Refusal(reason));
+  auto record = std::make_unique<ADOConnection>();
+  record->hasTable = name.hasTable;
+  record->table = name.table;
+  record->hasCondition = name.hasCondition;
+  record->condition = name.condition;
+  record->connection = Connect(name.connection);
+  record->sourceName = SourceName(record->connection);
+  record->kind = "odbc";
+  return Register(std::move(record), name.handleName, kFormatODBC, mode);
+}
+
+FILE* OpenFile(const char* path, const char* mode) {
+  const std::string name = path;
+  const std::string extension = Extension(name);
+  const bool excel = strcasecmp(extension.c_str(), "xls") == 0;
+  const bool paradox = strcasecmp(extension.c_str(), "db") == 0;
+  if (excel || paradox)
+    ConnectFailure(Refusal(std::string(excel ? "Microsoft Excel workbooks" : "Paradox tables") +
+                           " are not available on this platform"));
+  if (strcasecmp(extension.c_str(), "mdb") != 0) return nullptr;
+  std::string full = name.find_first_of("/\\") != std::string::npos ? name : std::string(IMPGetCWD()) + "/" + name;
+  if (full.find_first_of(";{}") != std::string::npos) ConnectFailure(Refusal("the file name holds ';', '{' or '}'"));
+  auto record = std::make_unique<ADOConnection>();
+  // Access files are read-only here: the MDB Tools driver only reads.
+  record->connection = Connect("DRIVER=MDBTools;DBQ=" + full);
+  record->sourceName = "MS Access";
+  record->kind = extension;
+  return Register(std::move(record), full, kFormatAccess, mode);
+}
+
+FILE* ADOOpen(const char* path, const char* mode) {
+  FILE* fp = nullptr;
+  IMPTrapCallBody([&] {
+    if (!path) return;
+    fp = std::strstr(path, "ODBC:") ? OpenODBC(path, mode) : OpenFile(path, mode);
+  });
+  return fp;
+}
+
+int ADOClose(FILE* fp) {
+  IMPTrapCallBody([&] {
+    ADOConnection* c = Find(fp);
+    if (!c) return;
+    gConnections = c->next;
+    delete c;
+    fpDealloc(fp);
+  });
+  return 0;
+}
+
+// ---- layers -------------------------------------------------------------------------
+
+int ADOHasObjLocColumn(ADOConnection* c) {
+  std::vector<std::string> names;
+  DSDiagnostic d;
+  if (!DSListColumnNames(c->connection, &names, &d)) return -1;
+  for (const std::string& name : names)
+    if (strcasecmp(name.c_str(), "OBJ_LOC") == 0) return 1;
+  return 0;
+}
+
+void ADOOpenLayerRecordset(GDBLayer_t* layer) {
+  ADOLayerInfo* info = InfoOf(layer);
+  ADOConnection* c = info->connection;
+  DSCloseRecordset(info->recordset);
+  info->recordset = nullptr;
+  // The table name comes from outside (the data-set name, the source's
+  // catalogue): it goes in as a quoted identifier. The condition is the
+  // user's own query text, held to one condition.
+  std::string query = "select * from " + DSQuoteIdentifier(c->connection, layer->pszName);
+  if (c->hasCondition) {
+    if (!ADOConditionIsSafe(c->condition))
+      ReportFailure(11, "FAILED to open recordset. ERROR: '%s'.\n", c,
+                    Refusal("the condition must be one condition, without ';' or comments"));
+    query += " where " + c->condition;
+  }
+  DSDiagnostic d;
+  info->recordset = DSOpenRecordset(c->connection, query, &d);
+  if (!info->recordset) ReportFailure(11, "FAILED to open recordset. ERROR: '%s'.\n", c, d);
+}
+
+void ADOScanColumns(GDBLayer_t* layer) {
+  ADOLayerInfo* info = InfoOf(layer);
+  ADOOpenLayerRecordset(layer);
+  const std::vector<DSColumn>& columns = DSColumns(info->recordset);
+  info->types.clear();
+  info->geometryColumn = -1;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const DSColumn& column = columns[i];
+    const int index = static_cast<int>(i);
+    info->types.push_back(column.type);
+    int64_t size = 0;
+    if (ADOIsTextType(column.type))
+      if (const DSValue* v = DSGetValue(info->recordset, index))
+        if (v->kind == DSValue::Text) size = static_cast<int64_t>(v->bytes.size());
+    ADOFieldRule rule = ADOFieldRuleFor(column.name.c_str(), column.type, size);
+    // A column of a type without a field type of its own is never read;
+    // it keeps its place among the fields as an empty text.
+    const int type = rule.type ? rule.type : GDB_FIELD_STRING;
+    GDBAddAttInfo(layer, rule.ring ? "RingStart" : column.name.c_str(), type, nullptr);
+    if (rule.ring) info->ringColumn = index;
+    if (rule.geometry) info->geometryColumn = index;
+    const char* name = column.name.c_str();
+    if (strcasecmp(name, "OBJ_ID") == 0 || strcasecmp(name, "OBJ_VER_ID") == 0)
+      GDBSetFieldFormat(layer, index, "%.0lf");
+    else if (type == GDB_FIELD_STRING)
+      GDBSetFieldFormat(layer, index, GDBGenFieldFormat(GDB_FIELD_STRING, rule.width, 0, 1));
+    if (strcasecmp(name, "repcode") == 0) layer->nREPCodeField = index;
+  }
+  info->columnsRead = true;
+}
+
+void MakeLayer(ADOConnection* c, const std::string& table) {
+  GDBLayer_t* layer = GDBIncreaseLayerArray(c->handle, &c->layers, &c->layerCount);
+  auto* info = new ADOLayerInfo;
+  info->connection = c;
+  layer->pDriverData = info;
+  std::free(layer->pszName);
+  layer->pszName = HeapCopy(table);
+  std::free(layer->pszDescription);
+  layer->pszDescription = HeapCopy(table);
+  if (fp2type(c->handle) == kFormatODBC) {
+    layer->nReadCacheSize = 120000;
+    return;
+  }
+  ADOScanColumns(layer);
+}
+
+void ADOBuildLayers(ADOConnection* c) {
+  c->layerCount = 0;
+  if (c->hasTable) {
+    MakeLayer(c, c->table);
+    return;
+  }
+  if (strcasecmp(c->sourceName.c_str(), "TORODBC.DLL") == 0) {
+    c->spatialFlag = ADOHasObjLocColumn(c);
+    if (c->spatialFlag < 0) return;
+  }
+  std::vector<DSTable> tables;
+  DSDiagnostic d;
+  if (!DSListTables(c->connection, &tables, &d)) ReportFailure(11, "FAILED to get schema. ERROR: '%s'.\n", c, d);
+  for (const DSTable& t : tables) {
+    bool kind = strcasecmp(t.type.c_str(), "TABLE") == 0 || strcasecmp(t.type.c_str(), "VIEW") == 0;
+    if (kind && ADOIsLayerTable(c->sourceName.c_str(), t.name.c_str(), t.type.c_str())) MakeLayer(c, t.name);
+  }
+}
+
+int ADOSegNext(FILE* fp, int layerType, int previous) {
+  return TrapValue(-1, [&] {
+    ADOConnection* c = Find(fp);
+    if (layerType != GDB_SEG_VECTOR || !c) return -1;
+    if (c->layerCount == -1) ADOBuildLayers(c);
+    const int next = (previous < 1 ? 0 : previous) + 1;
+    return next <= c->layerCount ? next : -1;
+  });
+}
+
+GDBLayer_t* ADOGetLayer(FILE* fp, int segment) {
+  ADOConnection* c = Find(fp);
+  if (!c || !c->layers || segment < 1 || segment > c->layerCount) return nullptr;
+  if (fpTestFlag(fp, FPF_WRITE)) return c->layers[segment - 1];
+  for (int i = 0; i < c->layerCount; ++i)
+    if (c->layers[i]->nSegment == segment) return c->layers[i];
+  return nullptr;
+}
+
+int ADOSegDescIO(FILE* fp, int mode, int layerType, int segment, char* text) {
+  return TrapValue(0, [&] {
+    if (!Find(fp)) IMPErrChar(177, IMP_ERROR, "file", fp2filename(fp));
+    if (mode != 0 || !text) return 1;
+    if (layerType == 1 && segment == 0) std::strcpy(text, "hello");
+    if (layerType == GDB_SEG_VECTOR)
+      if (GDBLayer_t* layer = ADOGetLayer(fp, segment)) std::strcpy(text, layer->pszName);
+    return 1;
+  });
+}
+
+StringList ADOMetaDataIO(FILE* fp, int mode, int layerType, int index, StringList) {
+  if (mode != 0 || layerType != GDB_SEG_VECTOR || !Find(fp)) return nullptr;
+  GDBLayer_t* layer = ADOGetLayer(fp, index);
+  ADOLayerInfo* info = InfoOf(layer);
+  if (!info || !info->columnsRead) return nullptr;
+  StringList list = nullptr;
+  if (!GDBAddPointLayerMetadata(layer, &list) && info->geometryColumn < 0)
+    list = SetAuxEntry(list, "LAYER_TYPE", "TABLE");
+  return list;
+}
+
+bool HasFields(const GDBLayer_t* layer, const char* a, const char* b) {
+  return GDBGetFieldIndex(layer, a) >= 0 && (!b || GDBGetFieldIndex(layer, b) >= 0);
+}
+
+int ADOGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
+  ADOConnection* c = ConnectionOf(layer);
+  if (!c || !projection) return 0;
+  if (HasFields(layer, "lon", "lat") || HasFields(layer, "longitude", "latitude"))
+    Geosys2ProjInfo(projection, "LONG E008", 0, 0, 1, 1);
+  else if (HasFields(layer, "x", "y") || HasFields(layer, "morton", nullptr))
+    GetVEMBLStudyAreaProjection(fp2filename(c->handle), projection, nullptr, nullptr, nullptr);
+  if (strcasecmp(c->sourceName.c_str(), "TORODBC.DLL") == 0 && c->spatialFlag == 1)
+    Geosys2ProjInfo(projection, "LONG E008", 0, 0, 1, 1);
+  char normalised[sizeof projection->geosys + 8] = {};
+  int code = DecodeGeosys(projection->geosys, normalised);
+  std::memcpy(projection->geosys, normalised, sizeof projection->geosys - 1);
+  projection->geosys[sizeof projection->geosys - 1] = '\0';
+  return code;
+}
+
+// ---- records and shapes -------------------------------------------------------------
+
+void EnsureColumns(GDBLayer_t* layer) {
+  if (!InfoOf(layer)->columnsRead) ADOScanColumns(layer);
+}
+
+int ADOGetNextShapeId(GDBLayer_t* layer, int previous) {
+  return TrapValue(-1, [&] {
+    ADOConnection* c = ConnectionOf(layer);
+    if (!c) return -1;
+    ADOLayerInfo* info = InfoOf(layer);
+    EnsureColumns(layer);
+    if (layer->bShapeCountValid) {
+      if (previous == -1) return layer->nShapes > 0 ? 1 : -1;
+      return previous < layer->nShapes ? previous + 1 : -1;
+    }
+    DSDiagnostic d;
+    if (previous == -1) {
+      // A walk starts on the first row: the recordset is brought back
+      // there unless it already stands on it.
+      if ((DSAtEnd(info->recordset) || (info->cursor != -1 && info->cursor != 1)) &&
+          !DSMoveFirst(info->recordset, 0, &d))
+        ReportFailure(11, "FAILED to get the next record. ERROR: '%s'.\n", c, d);
+    } else if (!DSMoveNext(info->recordset, &d)) {
+      ReportFailure(11, "FAILED to get the next record. ERROR: '%s'.\n", c, d);
+    }
+    int result = -1;
+    if (DSAtEnd(info->recordset)) {
+      _GDBSetNumShapes(layer, previous == -1 ? 0 : info->recordsSeen);
+    } else {
+      result = previous == -1 ? 1 : previous + 1;
+      info->recordsSeen = result;
+    }
+    info->cursor = result;
+    return result;
+  });
+}
+
+int ADOMoveToRecord(int id, GDBLayer_t* layer) {
+  return TrapValue(0, [&] {
+    ADOLayerInfo* info = InfoOf(layer);
+    if (info->geometryColumn >= 0) ADOOpenLayerRecordset(layer);
+    DSDiagnostic d;
+    if (!DSMoveFirst(info->recordset, id - 1, &d)) {
+      std::string text;
+      ADOErrorText(info->connection, d, &text);
+      IMPError(11, IMP_ERROR, "FAILED to move to record %d. ERROR: '%s'.\n", id, text.c_str());
+    }
+    return 1;
+  });
+}
+
+void ADOReadObjLoc(const std::string& blob, GDBLayer_t* layer, GDBShape* shape) {
+  ADOLayerInfo* info = InfoOf(layer);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(blob.data());
+  const auto pairs = DBObjLocPairs(bytes, blob.size());
+  std::free(shape->pasVertices);
+  shape->pasVertices = nullptr;
+  shape->nVertices = static_cast<int32_t>(pairs.size());
+  if (!pairs.empty()) {
+    shape->pasVertices = static_cast<GDBVertex*>(std::calloc(pairs.size(), sizeof(GDBVertex)));
+    for (size_t i = 0; i < pairs.size(); ++i) shape->pasVertices[i] = DBObjLocVertex(pairs[i]);
+  }
+  const std::vector<int32_t> starts = ADORingStarts(bytes, blob.size());
+  if (info->ringColumn < 0 || starts.empty()) return;
+  GDBField& ring = shape->pasRecord[info->ringColumn];
+  std::free(ring.l);
+  ring.l = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * (starts.size() + 1)));
+  ring.l[0] = static_cast<int32_t>(starts.size());
+  std::memcpy(ring.l + 1, starts.data(), sizeof(int32_t) * starts.size());
+}
+
+// Puts a column's value into its field by the column's ADO type.
+void PutValue(int type, const DSValue& v, GDBField* field) {
+  if (type == DS_TYPE_GUID) {
+    SetText(field, "Data Type NOT supported");
+    return;
+  }
+  if (v.kind == DSValue::Null) return;
+  switch (type) {
+    case DS_TYPE_SMALLINT:
+    case DS_TYPE_BOOLEAN:
+      field->i = static_cast<int16_t>(v.integer);
+      break;
+    case DS_TYPE_UNSIGNEDTINYINT:
+      field->i = static_cast<uint8_t>(v.integer);
+      break;
+    case DS_TYPE_INTEGER:
+      field->i = static_cast<int32_t>(v.integer);
+      break;
+    case DS_TYPE_SINGLE:
+      field->d = static_cast<float>(v.real);
+      break;
+    case DS_TYPE_DOUBLE:
+      field->d = v.real;
+      break;
+    case DS_TYPE_CURRENCY:
+      field->d = ADOCurrencyAsDouble(v.integer);
+      break;
+    case DS_TYPE_DATE:
+    case DS_TYPE_DBDATE:
+    case DS_TYPE_DBTIMESTAMP:
+      SetText(field, ADOFormatDate(v.real));
+      break;
+    case DS_TYPE_DECIMAL:
+    case DS_TYPE_NUMERIC:
+      field->d = ADODecimalAsDouble(v.decimal);
+      break;
+    case DS_TYPE_BIGINT:
+      field->d = static_cast<double>(v.integer);
+      break;
+    default:
+      if (ADOIsTextType(type)) SetText(field, v.bytes);
+      break;
+  }
+}
+
+GDBShape* ADOGetShape(GDBLayer_t* layer, int id) {
+  return TrapValue(static_cast<GDBShape*>(nullptr), [&]() -> GDBShape* {
+    ADOConnection* c = ConnectionOf(layer);
+    if (!c || id < 1) return nullptr;
+    ADOLayerInfo* info = InfoOf(layer);
+    EnsureColumns(layer);
+    if (info->cursor != id) {
+      if (info->cursor != -1 && id == info->cursor + 1) {
+        DSDiagnostic d;
+        if (!DSMoveNext(info->recordset, &d))
+          ReportFailure(11, "FAILED to move to the next record. ERROR: '%s'.\n", c, d);
+      } else if (!ADOMoveToRecord(id, layer)) {
+        return nullptr;
+      }
+      info->cursor = id;
+    }
+    if (DSAtEnd(info->recordset)) return nullptr;
+    struct ShapeOwner {
+      GDBLayer_t* layer;
+      GDBShape* shape;
+      ~ShapeOwner() { GDBShapeFree(layer, shape); }
+    } owner{layer, GDBShapeAlloc(layer)};
+    const std::vector<DSColumn>& columns = DSColumns(info->recordset);
+    for (size_t i = 0; i < columns.size() && i < static_cast<size_t>(layer->nFields); ++i) {
+      const int index = static_cast<int>(i);
+      if (index == info->geometryColumn || index == info->ringColumn) continue;
+      const DSValue* v = DSGetValue(info->recordset, index);
+      if (v) PutValue(info->types[i], *v, &owner.shape->pasRecord[i]);
+      const bool trigger = info->types[i] == DS_TYPE_INTEGER && strcasecmp(columns[i].name.c_str(), "SPA_TYP_ID") == 0;
+      if (!trigger || c->hasTable || info->geometryColumn < 0) continue;
+      const DSValue* g = DSGetValue(info->recordset, info->geometryColumn);
+      if (!g || g->kind != DSValue::Bytes) continue;
+      SetText(&owner.shape->pasRecord[info->geometryColumn], "Spatial");
+      ADOReadObjLoc(g->bytes, layer, owner.shape);
+    }
+    GDBShape* shape = owner.shape;
+    owner.shape = nullptr;
+    return shape;
+  });
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) GDBInfo_s* ADOFULLRegister(GDBInfo_s* record) {
+  if (!record) return record;
+  record->Open = ADOOpen;
+  record->Close = ADOClose;
+  record->GetLayer = ADOGetLayer;
+  record->SegNext = ADOSegNext;
+  record->SegDescIO = ADOSegDescIO;
+  record->GetProjectionInfo = ADOGetProjectionInfo;
+  record->MetaDataIO = ADOMetaDataIO;
+  record->GetNextShapeId = ADOGetNextShapeId;
+  record->GetShape = ADOGetShape;
+  record->SizeInfo = nullptr;
+  record->Sync = nullptr;
+  record->GetRecord = nullptr;
+  record->SetRecord = nullptr;
+  return record;
+}

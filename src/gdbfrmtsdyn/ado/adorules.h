@@ -1,0 +1,55 @@
+// The ADO plug-in's rules that need no open data source: how a data-set
+// name becomes a connection, which tables are offered, how a column
+// becomes a field and how values and geometry blobs are converted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DSDecimal;
+
+// What an "ODBC:" data-set name gives.
+struct ADOODBCName {
+  std::string connection;  // holds the password: never traced or shown
+  std::string handleName;  // the name as passed, without its p= item
+  bool hasTable = false;
+  std::string table;
+  bool hasCondition = false;
+  std::string condition;
+};
+
+enum { ADO_NAME_INVALID = 0, ADO_NAME_OK = 1, ADO_NAME_REFUSED = -1 };
+
+// ADO_NAME_INVALID for a name that is none of the plug-in's (no handle,
+// no report); ADO_NAME_REFUSED, with the reason, for a value that would
+// change what the connection string says (';', '{', '}') or that is longer
+// than a piece holds (63 characters): such a value is refused, not cut.
+int ADOParseODBCName(const char* name, ADOODBCName* out, std::string* reason);
+
+// 1 to offer a table of the source, 0 to skip it.
+int ADOIsLayerTable(const char* sourceName, const char* tableName, const char* tableType);
+
+// A user's condition must stay one read-only condition: no ';', "--" or
+// "/*" outside quoted text and balanced quotes.
+bool ADOConditionIsSafe(const std::string& condition);
+
+// Field rules by ADO type code.
+struct ADOFieldRule {
+  int type = 0;       // GDB_FIELD_..., 0 for a column of no field type of its own
+  int width = 0;      // String fields: their display width
+  bool ring = false;  // the RING_STAR column, the field "RingStart"
+  bool geometry = false;
+};
+ADOFieldRule ADOFieldRuleFor(const char* columnName, int adoType, int64_t actualSize);
+bool ADOIsTextType(int adoType);
+
+std::string ADOFormatDate(double oleDate);
+double ADODecimalAsDouble(const DSDecimal& decimal);
+double ADOCurrencyAsDouble(int64_t tenThousandths);
+
+// The ring starts of an OBJ_LOC blob's points by the plug-in's rule: a
+// point equal to the first of its ring, and not the last point, closes
+// the ring; the next point's index is a ring start.
+std::vector<int32_t> ADORingStarts(const uint8_t* blob, size_t size);

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/core/pluginstubs.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/stringlist.h"
+#include "base/low/vocabulary.h"
+#include "base/proj/projinfo.h"
+#include "plugininstall.h"
+#include "testsupport.h"
+
+namespace adolink_test {
+
+// The SQLite ODBC driver leaves a little of every connection behind, in
+// frames the leak checker cannot name: what is allocated while a data set
+// is opened is not checked.
+FILE* Open(const char* name, const char* mode = "r") {
+#ifdef __SANITIZE_ADDRESS__
+  __lsan::ScopedDisabler quiet;
+#endif
+  return GDBOpen(name, mode);
+}
+
+const char kDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+std::string Hex(const std::vector<int32_t>& xy) {
+  std::string hex;
+  char b[3];
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      std::snprintf(b, sizeof b, "%02X", (v >> (8 * i)) & 0xFF);
+      hex += b;
+    }
+  };
+  put(static_cast<uint32_t>(xy.size() / 2));
+  for (int i = 0; i < 4; ++i) put(0);
+  for (int32_t v : xy) put(static_cast<uint32_t>(v));
+  return "X'" + hex + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+// An installation of the plug-in and two SQLite data sources, "gis" with
+// the tables parcels and roads and the view sales_view, and "sites" with a
+// table of coordinates, described by the test's own ODBC files.
+struct Source : plugininstall::PlugInInstallation {
+  std::string db, sites;
+  ScopedEnv sysini, ini;
+  ScopedEnv user{"ODBCUSER", nullptr}, password{"ODBCPASSWD", nullptr};
+
+  Source()
+      : PlugInInstallation(ZYQ_ADOLINK, {"adolink"}),
+        db(data.file("gis.db")),
+        sites(data.file("sites.db")),
+        sysini("ODBCSYSINI", data.path().c_str()),
+        ini("ODBCINI", data.file("odbc.ini").c_str()) {
+    WriteFile(data.file("odbcinst.ini"), std::string("[SQLite3]\nDriver=") + kDriver + "\n");
+    WriteFile(data.file("odbc.ini"),
+              "[gis]\nDriver=SQLite3\nDatabase=" + db + "\n[sites]\nDriver=SQLite3\nDatabase=" + sites + "\n");
+    const std::string nine = Hex({0, 0, 1000000, 0, 1000000, 1000000, 0, 1000000, 0, 0, 5000000, 5000000, 6000000,
+                                  5000000, 6000000, 6000000, 5000000, 5000000});
+    const std::string sql =
+        "create table parcels(id INTEGER, name TEXT, area REAL, OBJ_LOC BLOB, SPA_TYP_ID INTEGER, RING_STAR BLOB);"
+        "insert into parcels values(1, 'north field', 250.5, " +
+        Hex({1500000, -2000000, 1600000, -2100000}) +
+        ", 3, NULL);"
+        "insert into parcels values(2, 'mill', 80.25, " +
+        nine +
+        ", 3, NULL);"
+        "insert into parcels values(3, 'south', 120.5, NULL, 3, NULL);"
+        "create table roads(id INTEGER, name TEXT, kind TEXT);"
+        "insert into roads values(7, 'A1', 'motorway');"
+        "create view sales_view as select name from parcels;";
+    WriteFile(data.file("gis.sql"), sql);
+    WriteFile(data.file("sites.sql"),
+              "create table sites(longitude REAL, latitude REAL, label TEXT);"
+              "insert into sites values(10.5, 50.25, 'well');");
+    EXPECT_EQ(std::system(("sqlite3 " + db + " < " + data.file("gis.sql")).c_str()), 0);
+    EXPECT_EQ(std::system(("sqlite3 " + sites + " < " + data.file("sites.sql")).c_str()), 0);
+    ADORegister();
+    XLSADORegister();
+    DBADORegister();
+  }
+};
+
+// One per process: the driver manager keeps the ODBC files it has read.
+Source& Shared() {
+  static Source source;
+  return source;
+}
+
+std::vector<int> Walk(GDBLayer_t* layer) {
+  std::vector<int> ids;
+  int id = -1;
+  do {
+    id = layer->psInfo->GetNextShapeId(layer, id);
+    ids.push_back(id);
+  } while (id != -1 && ids.size() < 10);
+  return ids;
+}
+
+FILE* OpenSlot(GDBInfo_s* info, const char* name, const char* mode) {
+#ifdef __SANITIZE_ADDRESS__
+  __lsan::ScopedDisabler quiet;
+#endif
+  return info->Open(name, mode);
+}
+
+TEST(ADOSource, LayersFieldsRecordsAndShapes) {
+  Source& source = Shared();
+  FILE* fp = Open("ODBC: d=gis", "r");
+  ASSERT_NE(fp, nullptr) << IMPErrString();
+  EXPECT_EQ(fp2type(fp), 160);
+  EXPECT_STREQ(fp2filename(fp), "ODBC: d=gis");
+  EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+  EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 1), 2);
+  EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 2), -1);
+  EXPECT_EQ(GDBSegNext(fp, 1, 0), -1);
+  GDBInfo_s* info = GDBGetFormatInfo(160);
+  GDBLayer_t* parcels = info->GetLayer(fp, 1);
+  GDBLayer_t* roads = info->GetLayer(fp, 2);
+  ASSERT_TRUE(parcels && roads);
+  EXPECT_STREQ(parcels->pszName, "parcels");
+  EXPECT_STREQ(roads->pszName, "roads");
+  char text[256] = {};
+  info->SegDescIO(fp, 0, GDB_SEG_VECTOR, 2, text);
+  EXPECT_STREQ(text, "roads");
+  // Columns not read yet: no metadata.
+  EXPECT_EQ(info->MetaDataIO(fp, 0, GDB_SEG_VECTOR, 2, nullptr), nullptr);
+
+  EXPECT_EQ(Walk(parcels), (std::vector<int>{1, 2, 3, -1}));
+  EXPECT_EQ(parcels->nShapes, 3);
+  EXPECT_EQ(parcels->bShapeCountValid, 1);
+  EXPECT_EQ(Walk(parcels), (std::vector<int>{1, 2, 3, -1}));
+  ASSERT_EQ(parcels->nFields, 6);
+  struct Field {
+    const char* name;
+    int type;
+  } fields[] = {{"id", GDB_FIELD_INTEGER},     {"name", GDB_FIELD_STRING},        {"area", GDB_FIELD_DOUBLE},
+                {"OBJ_LOC", GDB_FIELD_STRING}, {"SPA_TYP_ID", GDB_FIELD_INTEGER}, {"RingStart", GDB_FIELD_COUNTED_INT}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(GDBGetFieldName(parcels, i), fields[i].name);
+    EXPECT_EQ(GDBGetFieldType(parcels, i), fields[i].type) << fields[i].name;
+  }
+  // The text column's width is the first record's actual size.
+  EXPECT_STREQ(GDBGetFieldDefn(parcels, 1)->pszFormat, "%11s");
+  EXPECT_STREQ(GDBGetFieldDefn(parcels, 3)->pszFormat, "%30s");
+
+  // Values as the sqlite3 command line prints them.
+  const std::string printed = Output("sqlite3 -separator '|' " + source.db + " 'select id, name, area from parcels'");
+  std::string read;
+  for (int id = 1; id <= 3; ++id) {
+    GDBShape* shape = info->GetShape(parcels, id);
+    ASSERT_NE(shape, nullptr);
+    char line[256];
+    std::snprintf(line, sizeof line, "%d|%s|%.15g\n", shape->pasRecord[0].i, shape->pasRecord[1].s,
+                  shape->pasRecord[2].d);
+    read += line;
+    if (id == 1) {
+      EXPECT_STREQ(shape->pasRecord[3].s, "Spatial");
+      ASSERT_EQ(shape->nVertices, 2);
+      EXPECT_DOUBLE_EQ(shape->pasVertices[1].x, 1.6);
+      EXPECT_DOUBLE_EQ(shape->pasVertices[1].y, -2.1);
+    }
+    if (id == 2) {
+      ASSERT_EQ(shape->nVertices, 9);
+      ASSERT_NE(shape->pasRecord[5].l, nullptr);
+      EXPECT_EQ(shape->pasRecord[5].l[0], 1);
+      EXPECT_EQ(shape->pasRecord[5].l[1], 5);
+    }
+    if (id == 3) EXPECT_EQ(shape->nVertices, 0);
+    GDBShapeFree(parcels, shape);
+  }
+  EXPECT_EQ(read, printed);
+  // Out of order: from the first row again.
+  GDBShape* again = info->GetShape(parcels, 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->pasRecord[1].s, "north field");
+  GDBShapeFree(parcels, again);
+  EXPECT_EQ(info->GetShape(parcels, 4), nullptr);
+
+  // A layer with a geometry column has no LAYER_TYPE; roads is a table.
+  EXPECT_EQ(info->MetaDataIO(fp, 0, GDB_SEG_VECTOR, 1, nullptr), nullptr);
+  EXPECT_EQ(Walk(roads), (std::vector<int>{1, -1}));
+  StringList meta = info->MetaDataIO(fp, 0, GDB_SEG_VECTOR, 2, nullptr);
+  ASSERT_NE(meta, nullptr);
+  EXPECT_STREQ(meta[0], "LAYER_TYPE: TABLE");
+  DestroyStringList(meta);
+  GDBClose(fp);
+}
+
+TEST(ADOSource, ConditionsSelectedTablesAndProjections) {
+  Source& source = Shared();
+  GDBInfo_s* info = nullptr;
+  {
+    FILE* fp = Open("ODBC: w=\"area > 100\" d=gis", "r");
+    ASSERT_NE(fp, nullptr) << IMPErrString();
+    info = GDBGetFormatInfo(160);
+    ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+    GDBLayer_t* parcels = info->GetLayer(fp, 1);
+    EXPECT_EQ(Walk(parcels), (std::vector<int>{1, 2, -1}));
+    GDBShape* shape = info->GetShape(parcels, 2);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_STREQ(shape->pasRecord[1].s, "south");
+    GDBShapeFree(parcels, shape);
+    GDBClose(fp);
+  }
+  {
+    // A table selected by its name reads no geometry.
+    FILE* fp = Open("ODBC:parcels d=gis", "r");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+    EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 1), -1);
+    GDBLayer_t* parcels = info->GetLayer(fp, 1);
+    GDBShape* shape = info->GetShape(parcels, 1);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->nVertices, 0);
+    EXPECT_STREQ(shape->pasRecord[3].s, "");
+    GDBShapeFree(parcels, shape);
+    GDBClose(fp);
+  }
+  {
+    FILE* fp = Open("ODBC:sites d=sites", "r");
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+    GDBLayer_t* sites = info->GetLayer(fp, 1);
+    EXPECT_EQ(Walk(sites), (std::vector<int>{1, -1}));
+    ProjInfo_t projection{};
+    info->GetProjectionInfo(sites, &projection);
+    EXPECT_STREQ(projection.geosys, "LONG/LAT    E008") << projection.geosys;
+    GDBClose(fp);
+  }
+}
+
+TEST(ADOSource, FailuresAndTheSecretKeptOut) {
+  Source& source = Shared();
+  struct Case {
+    const char* name;
+    const char* text;  // in the error's text
+  } cases[] = {
+      {"ODBC: d=nosuchsource", "FAILED to connect to database. 'Source: IM002; Description: "},
+      {"ODBC: u=a;DRIVER=x d=gis", "FAILED to connect to database. 'Source: adolink; Description: "},
+      {"/tmp/book.xls", "not available on this platform"},
+  };
+  ASSERT_EQ(ADOLoadPlugIn("ODBC:"), 1);
+  GDBInfo_s* info = GDBGetFormatInfo(160);
+  ASSERT_NE(info->Open, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OpenSlot(info, c.name, "r"), nullptr);
+    EXPECT_NE(std::string(IMPErrString()).find(c.text), std::string::npos) << IMPErrString();
+  }
+  FILE* fp = OpenSlot(info, "ODBC:nosuchtable d=gis p=hunter2", "r");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(std::string(fp2filename(fp)).find("hunter2"), std::string::npos);
+  ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+  GDBLayer_t* missing = info->GetLayer(fp, 1);
+  EXPECT_EQ(info->GetNextShapeId(missing, -1), -1);
+  EXPECT_NE(std::string(IMPErrString()).find("FAILED to open recordset. ERROR: 'Source: "), std::string::npos)
+      << IMPErrString();
+  GDBClose(fp);
+}
+
+}  // namespace adolink_test
