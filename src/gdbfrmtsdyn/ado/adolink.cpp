@@ -388,12 +388,18 @@ bool HasFields(const GDBLayer_t* layer, const char* a, const char* b) {
 int ADOGetProjectionInfo(GDBLayer_t* layer, ProjInfo_t* projection) {
   ADOConnection* c = ConnectionOf(layer);
   if (!c || !projection) return 0;
-  if (HasFields(layer, "lon", "lat") || HasFields(layer, "longitude", "latitude"))
-    Geosys2ProjInfo(projection, "LONG E008", 0, 0, 1, 1);
-  else if (HasFields(layer, "x", "y") || HasFields(layer, "morton", nullptr))
-    GetVEMBLStudyAreaProjection(fp2filename(c->handle), projection, nullptr, nullptr, nullptr);
-  if (strcasecmp(c->sourceName.c_str(), "TORODBC.DLL") == 0 && c->spatialFlag == 1)
-    Geosys2ProjInfo(projection, "LONG E008", 0, 0, 1, 1);
+  const bool geographic = HasFields(layer, "lon", "lat") || HasFields(layer, "longitude", "latitude");
+  const bool studyArea = HasFields(layer, "x", "y") || HasFields(layer, "morton", nullptr);
+  switch (ADOProjectionRule(geographic, studyArea, c->sourceName.c_str(), c->spatialFlag)) {
+    case ADO_PROJECTION_GEOGRAPHIC:
+      Geosys2ProjInfo(projection, "LONG E008", 0, 0, 1, 1);
+      break;
+    case ADO_PROJECTION_STUDY_AREA:
+      GetVEMBLStudyAreaProjection(fp2filename(c->handle), projection, nullptr, nullptr, nullptr);
+      break;
+    default:
+      break;
+  }
   char normalised[sizeof projection->geosys + 8] = {};
   int code = DecodeGeosys(projection->geosys, normalised);
   std::memcpy(projection->geosys, normalised, sizeof projection->geosys - 1);

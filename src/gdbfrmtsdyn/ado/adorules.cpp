@@ -167,6 +167,12 @@ int ADOIsLayerTable(const char* sourceName, const char* tableName, const char* t
   return table ? 1 : 0;
 }
 
+int ADOProjectionRule(bool geographicFields, bool studyAreaFields, const char* sourceName, int spatialFlag) {
+  if (strcasecmp(sourceName, "TORODBC.DLL") == 0 && spatialFlag == 1) return ADO_PROJECTION_GEOGRAPHIC;
+  if (geographicFields) return ADO_PROJECTION_GEOGRAPHIC;
+  return studyAreaFields ? ADO_PROJECTION_STUDY_AREA : ADO_PROJECTION_NONE;
+}
+
 bool ADOConditionIsSafe(const std::string& condition) {
   char quote = 0;
   for (size_t i = 0; i < condition.size(); ++i) {

@@ -31,6 +31,12 @@ int ADOParseODBCName(const char* name, ADOODBCName* out, std::string* reason);
 // 1 to offer a table of the source, 0 to skip it.
 int ADOIsLayerTable(const char* sourceName, const char* tableName, const char* tableType);
 
+// Where a layer's projection comes from: its lon/lat (or longitude/
+// latitude) fields, its x/y (or morton) fields naming a VEMBL study area,
+// and, whatever those say, the spatial driver's OBJ_LOC columns.
+enum { ADO_PROJECTION_NONE, ADO_PROJECTION_GEOGRAPHIC, ADO_PROJECTION_STUDY_AREA };
+int ADOProjectionRule(bool geographicFields, bool studyAreaFields, const char* sourceName, int spatialFlag);
+
 // A user's condition must stay one read-only condition: no ';', "--" or
 // "/*" outside quoted text and balanced quotes.
 bool ADOConditionIsSafe(const std::string& condition);

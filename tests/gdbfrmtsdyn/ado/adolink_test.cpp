@@ -91,13 +91,15 @@ struct Source : plugininstall::PlugInInstallation {
         nine +
         ", 3, NULL);"
         "insert into parcels values(3, 'south', 120.5, NULL, 3, NULL);"
-        "create table roads(id INTEGER, name TEXT, kind TEXT);"
-        "insert into roads values(7, 'A1', 'motorway');"
+        "create table roads(OBJ_ID INTEGER, name TEXT, kind TEXT, repcode INTEGER, open BOOLEAN, built DATE);"
+        "insert into roads values(7, 'A1', 'motorway', 12, 1, '2000-02-29');"
+        "insert into roads values(8, NULL, 'lane', 13, 0, NULL);"
         "create view sales_view as select name from parcels;";
     WriteFile(data.file("gis.sql"), sql);
     WriteFile(data.file("sites.sql"),
               "create table sites(longitude REAL, latitude REAL, label TEXT);"
-              "insert into sites values(10.5, 50.25, 'well');");
+              "insert into sites values(10.5, 50.25, 'well');"
+              "create table \"we\"\"ird\"(a INTEGER); insert into \"we\"\"ird\" values(42);");
     EXPECT_EQ(std::system(("sqlite3 " + db + " < " + data.file("gis.sql")).c_str()), 0);
     EXPECT_EQ(std::system(("sqlite3 " + sites + " < " + data.file("sites.sql")).c_str()), 0);
     ADORegister();
@@ -140,8 +142,8 @@ TEST(ADOSource, LayersFieldsRecordsAndShapes) {
   EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 2), -1);
   EXPECT_EQ(GDBSegNext(fp, 1, 0), -1);
   GDBInfo_s* info = GDBGetFormatInfo(160);
-  GDBLayer_t* parcels = info->GetLayer(fp, 1);
-  GDBLayer_t* roads = info->GetLayer(fp, 2);
+  GDBLayer_t* parcels = GDBGetLayer(fp, 1);
+  GDBLayer_t* roads = GDBGetLayer(fp, 2);
   ASSERT_TRUE(parcels && roads);
   EXPECT_STREQ(parcels->pszName, "parcels");
   EXPECT_STREQ(roads->pszName, "roads");
@@ -204,7 +206,22 @@ TEST(ADOSource, LayersFieldsRecordsAndShapes) {
 
   // A layer with a geometry column has no LAYER_TYPE; roads is a table.
   EXPECT_EQ(info->MetaDataIO(fp, 0, GDB_SEG_VECTOR, 1, nullptr), nullptr);
-  EXPECT_EQ(Walk(roads), (std::vector<int>{1, -1}));
+  EXPECT_EQ(Walk(roads), (std::vector<int>{1, 2, -1}));
+  EXPECT_STREQ(GDBGetFieldDefn(roads, 0)->pszFormat, "%.0lf");
+  EXPECT_EQ(roads->nREPCodeField, 3);
+  EXPECT_EQ(GDBGetFieldType(roads, 4), GDB_FIELD_INTEGER);
+  EXPECT_STREQ(GDBGetFieldDefn(roads, 5)->pszFormat, "%20s");
+  GDBShape* road = info->GetShape(roads, 1);
+  ASSERT_NE(road, nullptr);
+  EXPECT_EQ(road->pasRecord[4].i, -1);
+  EXPECT_STREQ(road->pasRecord[5].s, "2000-2-29");
+  GDBShapeFree(roads, road);
+  // A Null text keeps the empty record's value.
+  road = info->GetShape(roads, 2);
+  ASSERT_NE(road, nullptr);
+  EXPECT_STREQ(road->pasRecord[1].s, "");
+  EXPECT_STREQ(road->pasRecord[2].s, "lane");
+  GDBShapeFree(roads, road);
   StringList meta = info->MetaDataIO(fp, 0, GDB_SEG_VECTOR, 2, nullptr);
   ASSERT_NE(meta, nullptr);
   EXPECT_STREQ(meta[0], "LAYER_TYPE: TABLE");
@@ -235,10 +252,16 @@ TEST(ADOSource, ConditionsSelectedTablesAndProjections) {
     ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
     EXPECT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 1), -1);
     GDBLayer_t* parcels = info->GetLayer(fp, 1);
-    GDBShape* shape = info->GetShape(parcels, 1);
+    GDBShape* shape = info->GetShape(parcels, 2);
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->nVertices, 0);
     EXPECT_STREQ(shape->pasRecord[3].s, "");
+    GDBShapeFree(parcels, shape);
+    // A walk begun after a read elsewhere starts on the first row.
+    EXPECT_EQ(info->GetNextShapeId(parcels, -1), 1);
+    shape = info->GetShape(parcels, 1);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_STREQ(shape->pasRecord[1].s, "north field");
     GDBShapeFree(parcels, shape);
     GDBClose(fp);
   }
@@ -249,6 +272,7 @@ TEST(ADOSource, ConditionsSelectedTablesAndProjections) {
     GDBLayer_t* sites = info->GetLayer(fp, 1);
     EXPECT_EQ(Walk(sites), (std::vector<int>{1, -1}));
     ProjInfo_t projection{};
+    EXPECT_EQ(GDBGetFieldIndex(sites, "label"), 2);
     info->GetProjectionInfo(sites, &projection);
     EXPECT_STREQ(projection.geosys, "LONG/LAT    E008") << projection.geosys;
     GDBClose(fp);
@@ -264,6 +288,7 @@ TEST(ADOSource, FailuresAndTheSecretKeptOut) {
       {"ODBC: d=nosuchsource", "FAILED to connect to database. 'Source: IM002; Description: "},
       {"ODBC: u=a;DRIVER=x d=gis", "FAILED to connect to database. 'Source: adolink; Description: "},
       {"/tmp/book.xls", "not available on this platform"},
+      {"/tmp/parcels.db", "not available on this platform"},
   };
   ASSERT_EQ(ADOLoadPlugIn("ODBC:"), 1);
   GDBInfo_s* info = GDBGetFormatInfo(160);
@@ -282,6 +307,20 @@ TEST(ADOSource, FailuresAndTheSecretKeptOut) {
   EXPECT_NE(std::string(IMPErrString()).find("FAILED to open recordset. ERROR: 'Source: "), std::string::npos)
       << IMPErrString();
   GDBClose(fp);
+  // Table names are quoted identifiers: one with a quote in it is read,
+  // one with a statement after it is a table that does not exist.
+  fp = Open("ODBC:we\"ird d=sites");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+  GDBLayer_t* weird = info->GetLayer(fp, 1);
+  EXPECT_EQ(Walk(weird), (std::vector<int>{1, -1}));
+  GDBClose(fp);
+  fp = Open("ODBC:sites;drop\ttable\tsites d=sites");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+  EXPECT_EQ(info->GetNextShapeId(info->GetLayer(fp, 1), -1), -1);
+  GDBClose(fp);
+  EXPECT_EQ(Output("sqlite3 " + source.sites + " 'select count(*) from sites'"), "1\n");
 }
 
 }  // namespace adolink_test

@@ -100,6 +100,24 @@ TEST(ADOTables, OfferedByDriver) {
     EXPECT_EQ(ADOIsLayerTable(c.source, c.table, c.type), c.offered) << c.source << " " << c.table << " " << c.type;
 }
 
+TEST(ADOTables, ProjectionByFieldsAndTheSpatialDriver) {
+  struct Case {
+    bool geographic, studyArea;
+    const char* source;
+    int flag;
+    int rule;
+  } cases[] = {
+      {true, true, "sqlite3odbc.so", 0, ADO_PROJECTION_GEOGRAPHIC},
+      {false, true, "sqlite3odbc.so", 0, ADO_PROJECTION_STUDY_AREA},
+      {false, false, "sqlite3odbc.so", 1, ADO_PROJECTION_NONE},
+      {false, true, "TORODBC.DLL", 1, ADO_PROJECTION_GEOGRAPHIC},
+      {false, false, "torodbc.dll", 1, ADO_PROJECTION_GEOGRAPHIC},
+      {false, false, "TORODBC.DLL", 0, ADO_PROJECTION_NONE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ADOProjectionRule(c.geographic, c.studyArea, c.source, c.flag), c.rule) << c.source << c.flag;
+}
+
 TEST(ADOFields, FromColumnTypes) {
   struct Case {
     const char* name;
