@@ -18,7 +18,8 @@
 # (python3-gdal), which only the tests run, never the product. The Type 1
 # text of the raster devices is rasterised with FreeType; its tests read
 # the URW Type 1 fonts (fonts-urw-base35) and compare with Ghostscript.
-# The VEMBL study-area database is an SQLite file (libsqlite3-dev).
+# The VEMBL study-area database is an SQLite file (libsqlite3-dev); the
+# database plug-ins' data-source layer is built on unixODBC (unixodbc-dev).
 set -euo pipefail
 
 packages=(
@@ -64,9 +65,10 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # pcxtoppm, tgatoppm and giftopnm and Pillow (decoding PCX, TARGA and GIF
 # images); ogrinfo of gdal-bin against the DXF reader, on a drawing that
 # python3-ezdxf writes; djpeg of libjpeg-turbo-progs (decoding JPEG
-# images).
+# images); sqlite3 and unixODBC's isql (unixodbc, with odbcinst and
+# libsqliteodbc) reading the table the ODBC plug-in reads.
 if [ "${1:-}" = bench ]; then
-  packages+=(libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs)
+  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs)
 fi
 
 missing=()
