@@ -321,6 +321,15 @@ TEST(ADOSource, FailuresAndTheSecretKeptOut) {
   EXPECT_EQ(info->GetNextShapeId(info->GetLayer(fp, 1), -1), -1);
   GDBClose(fp);
   EXPECT_EQ(Output("sqlite3 " + source.sites + " 'select count(*) from sites'"), "1\n");
+  // A condition stays one condition.
+  fp = Open("ODBC: w=\"area > 1; drop table parcels\" d=gis");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
+  EXPECT_EQ(info->GetNextShapeId(info->GetLayer(fp, 1), -1), -1);
+  EXPECT_NE(std::string(IMPErrString()).find("FAILED to open recordset. ERROR: 'Source: adolink; "), std::string::npos)
+      << IMPErrString();
+  GDBClose(fp);
+  EXPECT_EQ(Output("sqlite3 " + source.db + " 'select count(*) from parcels'"), "3\n");
 }
 
 }  // namespace adolink_test

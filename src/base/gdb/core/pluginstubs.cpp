@@ -15,6 +15,7 @@
 
 #include "base/gdb/core/ersheader.h"
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/heap.h"
@@ -306,10 +307,12 @@ GDBPlugInEntry LoadGDBDynFormat(const char* displayName, const char* baseName, c
   if (FindEntryInStringList(gFailed, file.c_str()) >= 0) return nullptr;
   if (!IMPRegisteredForExit(ForgetFailures)) IMPAtExit(ForgetFailures);
   gFailed = AddStringToList(gFailed, file.c_str());
+  // A data-source name may carry a password (p=): the warning is seen and
+  // logged, so it names the data set with the password masked.
   IMPError(-1, IMP_WARNING,
            NLSLookup("@UnableToFind_EXP_Shared_LIB_Open_FLN_Failed:Unable to find %s support shared libraries "
                      "(%s).\n  Open of %s failed.\n"),
-           displayName ? displayName : "", file.c_str(), path ? path : "");
+           displayName ? displayName : "", file.c_str(), GDBMaskPassword(path).c_str());
   return nullptr;
 }
 

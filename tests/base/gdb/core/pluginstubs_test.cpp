@@ -72,6 +72,17 @@ TEST(PlugInStubTest, AdoPlugInIsLoadedOnceAndFillsItsFourRecords) {
   });
 }
 
+TEST(PlugInStubTest, MissingPlugInWarningMasksThePassword) {
+  IN_FRESH_PROCESS([] {
+    Installation installation({});
+    RegisterStandardOrder();
+    EXPECT_EQ(GDBOpen("ODBC:roads p=hunter2 d=gis", "r"), nullptr);
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0].find("hunter2"), std::string::npos) << Warnings()[0];
+    EXPECT_NE(Warnings()[0].find("Open of ODBC:roads p=**** d=gis failed."), std::string::npos) << Warnings()[0];
+  });
+}
+
 TEST(PlugInStubTest, MissingPlugInIsWarnedOnceAndOtherDriversAreTried) {
   IN_FRESH_PROCESS([] {
     Installation installation({});
