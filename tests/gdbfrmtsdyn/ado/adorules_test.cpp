@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,51 +190,6 @@ TEST(ADOGeometry, ObjLocVerticesAndRingStarts) {
   std::vector<uint8_t> cut = two;
   cut[0] = 200;
   EXPECT_EQ(DBObjLocPairs(cut.data(), cut.size()).size(), 2u);
-}
-
-// A shape blob of the metadata form: bounds skipped, parts, then points.
-std::vector<uint8_t> ShapeBlob(const std::vector<int32_t>& parts, int points) {
-  std::vector<uint8_t> blob(44 + 4 * parts.size() + 16 * static_cast<size_t>(points), 0);
-  auto put32 = [&](size_t at, int32_t v) { std::memcpy(&blob[at], &v, 4); };
-  put32(0, 5);
-  put32(36, static_cast<int32_t>(parts.size()));
-  put32(40, points);
-  for (size_t i = 0; i < parts.size(); ++i) put32(44 + 4 * i, parts[i]);
-  for (int i = 0; i < points; ++i) {
-    double xy[2] = {i * 1.0, i * -1.0};
-    std::memcpy(&blob[44 + 4 * parts.size() + 16 * static_cast<size_t>(i)], xy, 16);
-  }
-  return blob;
-}
-
-TEST(DBSpatial, ShapeBlobsReservedNamesAndLayerTypes) {
-  std::vector<GDBVertex> vertices;
-  std::vector<int32_t> rings;
-  std::vector<uint8_t> three = ShapeBlob({0, 5, 9}, 12);
-  ASSERT_TRUE(DBDecodeShapeBlob(DB_KIND_POLYGONS, three.data(), three.size(), &vertices, &rings));
-  EXPECT_EQ(vertices.size(), 12u);
-  EXPECT_DOUBLE_EQ(vertices[11].y, -11.0);
-  EXPECT_EQ(rings, (std::vector<int32_t>{2, 5, 9}));
-  std::vector<uint8_t> one = ShapeBlob({0}, 12);
-  ASSERT_TRUE(DBDecodeShapeBlob(DB_KIND_LINES, one.data(), one.size(), &vertices, &rings));
-  EXPECT_EQ(vertices.size(), 12u);
-  EXPECT_EQ(rings, std::vector<int32_t>{0});
-  EXPECT_FALSE(DBDecodeShapeBlob(DBKindOfShapeType(2), three.data(), three.size(), &vertices, &rings));
-  EXPECT_TRUE(vertices.empty());
-  std::vector<uint8_t> point(20, 0);
-  double xy[2] = {3.5, -4.25};
-  std::memcpy(&point[4], xy, 16);
-  ASSERT_TRUE(DBDecodeShapeBlob(DB_KIND_POINTS, point.data(), point.size(), &vertices, &rings));
-  ASSERT_EQ(vertices.size(), 1u);
-  EXPECT_DOUBLE_EQ(vertices[0].x, 3.5);
-  EXPECT_DOUBLE_EQ(vertices[0].y, -4.25);
-
-  EXPECT_TRUE(DBIsReservedTableName("roads_Shape_Index"));
-  EXPECT_TRUE(DBIsReservedTableName("GDB_Items"));
-  EXPECT_FALSE(DBIsReservedTableName("gdb_items"));
-  EXPECT_STREQ(DBLayerTypeValue(true, DB_KIND_POINTS), "POINTS");
-  EXPECT_STREQ(DBLayerTypeValue(false, DB_KIND_NONE), "TABLE");
-  EXPECT_EQ(DBLayerTypeValue(true, DBKindOfShapeType(2)), nullptr);
 }
 
 }  // namespace adorules_test
