@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,22 +32,70 @@ struct Parms {
 
 bool Unsafe(const std::string& value) { return value.find_first_of(";{}") != std::string::npos; }
 
-// The name without its p= item (the key at the start of a word outside
-// quoted text, up to the next blank).
-std::string WithoutPassword(const std::string& name) {
-  size_t from = name.find("ODBC:");
-  if (from == std::string::npos) return name;
-  bool quoted = false;
-  for (size_t i = from + 5; i < name.size(); ++i) {
-    if (name[i] == '"') quoted = !quoted;
-    bool wordStart = i == from + 5 || name[i - 1] == ' ';
-    if (quoted || !wordStart || (name[i] != 'p' && name[i] != 'P') || i + 1 >= name.size() || name[i + 1] != '=')
+// The items of a name after "ODBC:", as ranges of the text: words
+// separated by blanks, a w= item running to its closing double quote.
+struct Span {
+  size_t start, end;
+};
+std::vector<Span> ItemSpans(const std::string& text, size_t from) {
+  std::vector<Span> spans;
+  size_t i = from;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
       continue;
-    size_t end = name.find(' ', i);
-    size_t start = i > from + 5 ? i - 1 : i;  // with the blank before it
-    return name.substr(0, start) + (end == std::string::npos ? "" : name.substr(i > from + 5 ? end : end + 1));
+    }
+    size_t end = text.find_first_of(" \t", i);
+    if ((text[i] == 'w' || text[i] == 'W') && text.compare(i + 1, 2, "=\"") == 0) {
+      size_t close = text.find('"', i + 3);
+      end = close == std::string::npos ? text.size() : close + 1;
+    }
+    if (end == std::string::npos) end = text.size();
+    spans.push_back({i, end});
+    i = end;
+  }
+  return spans;
+}
+
+bool IsItem(const std::string& item) { return item.size() >= 2 && item[1] == '='; }
+
+// Where an item goes in the order the splitter reads: the table word, w,
+// u, p, d, c; an unknown key last (it makes the name invalid anyway).
+int Rank(const std::string& item) {
+  if (!IsItem(item)) return 0;
+  const char* at = std::strchr("wupdc", std::tolower(static_cast<unsigned char>(item[0])));
+  return at ? 1 + static_cast<int>(at - "wupdc") : 6;
+}
+
+// The items in the splitter's order, their key letters in lower case: a
+// user who wrote d= before u= still connects as that user instead of
+// losing the u= item.
+std::string InSplitterOrder(const std::string& prefix, std::vector<std::string> items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const std::string& a, const std::string& b) { return Rank(a) < Rank(b); });
+  std::string name = prefix;
+  for (size_t i = 0; i < items.size(); ++i) {
+    std::string item = items[i];
+    if (Rank(item) >= 1 && Rank(item) <= 5)
+      item[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
+    name += (i ? " " : "") + item;
   }
   return name;
+}
+
+// The name as passed without its p= items (and the blank before each),
+// for everything that shows or keeps it.
+std::string WithoutPassword(const std::string& text, const std::vector<Span>& spans) {
+  std::string name;
+  size_t kept = 0;
+  for (const Span& span : spans) {
+    if (Rank(text.substr(span.start, span.end - span.start)) != 3) continue;
+    size_t cut = span.start;
+    while (cut > kept && (text[cut - 1] == ' ' || text[cut - 1] == '\t')) --cut;
+    name += text.substr(kept, cut - kept);
+    kept = span.end;
+  }
+  return name + text.substr(kept);
 }
 
 bool ContainsAny(const char* text, std::initializer_list<const char*> parts) {
@@ -112,9 +162,14 @@ const char* const kTorViews[] = {"contourlines",
 int ADOParseODBCName(const char* name, ADOODBCName* out, std::string* reason) {
   *out = ADOODBCName();
   if (!name || !std::strstr(name, "ODBC:")) return ADO_NAME_INVALID;
+  const std::string whole = name;
+  const size_t at = whole.find("ODBC:") + 5;
+  const std::vector<Span> spans = ItemSpans(whole, at);
+  std::vector<std::string> items;
+  for (const Span& span : spans) items.push_back(whole.substr(span.start, span.end - span.start));
+  const std::string ordered = InSplitterOrder("ODBC:", items);
   Parms p;
-  if (!IMPGetDatabaseParms(std::strstr(name, "ODBC:"), &p.table, &p.user, &p.password, &p.database, &p.where,
-                           &p.column))
+  if (!IMPGetDatabaseParms(ordered.c_str(), &p.table, &p.user, &p.password, &p.database, &p.where, &p.column))
     return ADO_NAME_INVALID;
   std::string user = p.user ? p.user : "";
   std::string password = p.password ? p.password : "";
@@ -142,7 +197,7 @@ int ADOParseODBCName(const char* name, ADOODBCName* out, std::string* reason) {
     }
   }
   out->connection = "DATABASE=" + database + ";UID=" + user + ";PWD=" + password + ";DSN=" + source;
-  out->handleName = WithoutPassword(name);
+  out->handleName = WithoutPassword(whole, spans);
   out->hasTable = p.table && *p.table;
   if (out->hasTable) out->table = p.table;
   out->hasCondition = p.where != nullptr;

@@ -31,13 +31,14 @@ TEST(ADONames, ConnectionTableAndHandleName) {
     const char* connection;
     const char* table;  // null: none
   } cases[] = {
-      {"ODBC:roads u=surveyor d=gis+main", ADO_NAME_OK, "DATABASE=main;UID=surveyor;PWD=;DSN=gis", "roads"},
+      {"ODBC:roads d=gis+main u=surveyor", ADO_NAME_OK, "DATABASE=main;UID=surveyor;PWD=;DSN=gis", "roads"},
+      {"ODBC:roads U=surveyor D=gis+main", ADO_NAME_OK, "DATABASE=main;UID=surveyor;PWD=;DSN=gis", "roads"},
       {"ODBC:", ADO_NAME_OK, "DATABASE=;UID=;PWD=;DSN=", nullptr},
       {"odbc:roads", ADO_NAME_INVALID, "", nullptr},
       {"ODBC:roads x=1", ADO_NAME_INVALID, "", nullptr},
       {"ODBC:roads d=gis+main+old", ADO_NAME_OK, "DATABASE=;UID=;PWD=;DSN=gis", "roads"},
-      {"ODBC:roads u=a;DRIVER=evil d=gis", ADO_NAME_REFUSED, "", nullptr},
-      {"ODBC:roads p={x} d=gis", ADO_NAME_REFUSED, "", nullptr},
+      {"ODBC:roads d=gis u=a;DRIVER=evil", ADO_NAME_REFUSED, "", nullptr},
+      {"ODBC:roads d=gis p={x}", ADO_NAME_REFUSED, "", nullptr},
       {"ODBC:roads p=0123456789012345678901234567890123456789012345678901234567890123 d=gis", ADO_NAME_REFUSED, "",
        nullptr},
   };
