@@ -172,7 +172,9 @@ DSConnection* Connect(const std::string& connection) {
   return c;
 }
 
-std::string SourceName(DSConnection* connection) {
+// The source name of an ODBC data set: its driver's name, at most 63
+// characters.
+std::string ADOGetDriverName(DSConnection* connection) {
   std::string name = DSDriverName(connection);
   return name.size() > 63 ? name.substr(0, 63) : name;
 }
@@ -199,7 +201,7 @@ FILE* OpenODBC(const char* path, const char* mode) {
   record->hasCondition = name.hasCondition;
   record->condition = name.condition;
   record->connection = Connect(name.connection);
-  record->sourceName = SourceName(record->connection);
+  record->sourceName = ADOGetDriverName(record->connection);
   record->kind = "odbc";
   return Register(std::move(record), name.handleName, kFormatODBC, mode);
 }
