@@ -252,6 +252,8 @@ void ForgetMenuOwner(NWWindow* w);
 bool MenuDefault(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam);
 void RegisterMenuClass();
 void ResetMenus();
+// Ends the open file dialogs and forgets the test's idle callback.
+void ResetDialogs();
 
 // Tool tips watch the pointer as it moves and presses (screen point).
 void TipsNotice(uint32_t msg, NWPoint screen);

@@ -5,10 +5,12 @@
 
 #include "base/low/debug.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/scrollbar.h"
 #include "wux/win/winbutton.h"
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
+#include "wux/win/winfiledialog.h"
 #include "wux/win/winkeys.h"
 #include "wux/win/winmain.h"
 #include "wux/win/winmenu.h"
@@ -198,7 +200,11 @@ NWLRESULT WndProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lPara
       WINTrace("Timer");
       return 0;
     default:
-      if (message == gCommDlgHelp && gCommDlgHelp != 0) return 0;
+      if (message == gCommDlgHelp && gCommDlgHelp != 0) {
+        // The Help button of the open file dialog.
+        if (WUXFileSelector* selector = WINCurrentFileSelector()) selector->SendEvent(new WUXHelpEvent);
+        return 0;
+      }
       return NWDefWindowProc(hwnd, message, wParam, lParam);
   }
 }

@@ -7,6 +7,7 @@
 #include "wux/button.h"
 #include "wux/label.h"
 #include "wux/win/winbutton.h"
+#include "wux/win/wincontrols.h"
 #include "wux/win/winkeys.h"
 #include "wux/win/winpixmap.h"
 

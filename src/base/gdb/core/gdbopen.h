@@ -82,4 +82,4 @@ ZYQ_API char* GDBMultiListFileMask(const int* layerTypes, int count, int forCrea
 
 // The name with the value of a "p=" (password) item of a data-source text
 // hidden, for traces and messages.
-std::string GDBMaskPassword(const char* name);
+ZYQ_API std::string GDBMaskPassword(const char* name);

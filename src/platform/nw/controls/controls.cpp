@@ -371,6 +371,7 @@ void RegisterControls() {
   RegisterComboBox();
   RegisterEdit();
   RegisterToolTips();
+  RegisterFileDialog();
   RegisterMenuClass();
 }
 

@@ -70,5 +70,6 @@ void RegisterListBox();
 void RegisterComboBox();
 void RegisterEdit();
 void RegisterToolTips();
+void RegisterFileDialog();
 
 }  // namespace nw

@@ -280,6 +280,7 @@ void NWTestReset(int width, int height, int depth) {
   ResetHooks();
   ResetTimersAndCaret();
   ResetMenus();
+  ResetDialogs();
   std::memset(s.asyncKeys, 0, sizeof s.asyncKeys);
   std::memset(s.threadKeys, 0, sizeof s.threadKeys);
   s.scriptedKeys.clear();
