@@ -394,8 +394,10 @@ intptr_t Run(DialogGuard& g, const char* title, int extraRows) {
   int y = 250;
   if (!d.browse) {
     Child(&d, "static", "File name:", NW_SS_NOPREFIX, 10, y + 3, 75, 20, -1);
-    d.name =
-        Child(&d, "Edit", d.ofn->file, NW_WS_TABSTOP | NW_WS_BORDER | NW_ES_AUTOHSCROLL, 90, y, 280, 22, NW_FD_NAME);
+    // The caller's initial name, read no further than its buffer.
+    const std::string initial(d.ofn->file, strnlen(d.ofn->file, d.ofn->maxFile));
+    d.name = Child(&d, "Edit", initial.c_str(), NW_WS_TABSTOP | NW_WS_BORDER | NW_ES_AUTOHSCROLL, 90, y, 280, 22,
+                   NW_FD_NAME);
     Child(&d, "button", "OK", NW_WS_TABSTOP | NW_BS_DEFPUSHBUTTON, 380, y - 1, 90, 24, NW_IDOK);
     y += 30;
     Child(&d, "static", "Files of type:", NW_SS_NOPREFIX, 10, y + 3, 75, 20, -1);
