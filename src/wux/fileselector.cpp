@@ -62,12 +62,6 @@ std::vector<std::string> Split(const char* text, char separator) {
 
 std::string Masked(const char* name) { return name ? GDBMaskPassword(name) : std::string(); }
 
-// The directory part of a path in host form ("dir/"), a heap text.
-char* DirectoryOf(const char* path) {
-  GlobPtr glob(IMPFile2Glob(path, IMP_PATH_HOST));
-  return glob ? IMPGetPath(glob.get(), IMP_PATH_HOST) : Copy("");
-}
-
 // The "Select File" chooser of a data set's tables: the chosen index,
 // -1 when cancelled.
 struct Chooser {
@@ -138,6 +132,17 @@ void WUXSplitFileMask(const char* mask, char** patterns, char** descriptions) {
   }
   *patterns = any ? Copy(joinedPatterns.c_str()) : nullptr;
   *descriptions = any ? Copy(joinedDescriptions.c_str()) : nullptr;
+}
+
+char* WUXDirectoryPartOf(const char* path) {
+  // A chosen folder is where the next dialog opens, not its parent.
+  if (IMPIsDirectory(path)) {
+    std::string folder = path;
+    if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return Copy(folder.c_str());
+  }
+  GlobPtr glob(IMPFile2Glob(path, IMP_PATH_HOST));
+  return glob ? IMPGetPath(glob.get(), IMP_PATH_HOST) : Copy("");
 }
 
 StringList GetFilesViaWildCardFilter(const char* pattern) {
@@ -317,7 +322,7 @@ void WUXFileSelector::FileChangedCB(XOMEvent* event) {
   if (!selector) return;
   WatchLastDirectory();
   if (selector->type != 1 && !(selector->options & 1)) selector->CheckForOtherFilesList(selector->text);
-  if (selector->text && *selector->text) Replace(&gLastDirectory, DirectoryOf(selector->text));
+  if (selector->text && *selector->text) Replace(&gLastDirectory, WUXDirectoryPartOf(selector->text));
 }
 
 void WUXFileSelector::CheckForOtherFilesList(const char* fileName) {

@@ -129,6 +129,10 @@ class WUX_API WUXFileSelector : public WUXElement {
 // names without a folder, else paths. Null for no pattern or no match.
 WUX_API StringList GetFilesViaWildCardFilter(const char* pattern);
 
+// The directory part of a path in host form ("dir/"), or the path itself
+// with a "/" when it names a folder; a new heap text.
+WUX_API char* WUXDirectoryPartOf(const char* path);
+
 // The mask "description pattern|..." split into its patterns and its
 // descriptions, each joined with "|" (new heap texts, null for a mask
 // without entries).

@@ -32,13 +32,15 @@ inline void ClickInside(NWHWND h, int x, int y) {
   NWTestClick(p.x, p.y);
 }
 
-// A press of the dialog's control with the identifier.
-inline void ClickControl(NWHWND dialog, int id) {
-  NWHWND h = NWGetDlgItem(dialog, id);
+// A press in the middle of a control.
+inline void ClickWindow(NWHWND h) {
   NWRect r{};
   NWGetClientRect(h, &r);
   ClickInside(h, r.right / 2, r.bottom / 2);
 }
+
+// A press of the dialog's own control with the identifier.
+inline void ClickControl(NWHWND dialog, int id) { ClickWindow(NWGetDlgItem(dialog, id)); }
 
 inline std::vector<std::string> DialogEntries(NWHWND dialog) {
   NWHWND list = NWGetDlgItem(dialog, NW_FD_LIST);

@@ -84,7 +84,7 @@ bool IsSpecial(const char* text) {
 
 bool IsDirectory(const char* path) {
   struct stat status;
-  return path && *path && DKStat(path, &status) == 0 && (status.st_mode & 0x4000);
+  return path && *path && DKStat(path, &status) == 1 && (status.st_mode & 0x4000);
 }
 
 std::string WithSlash(const std::string& directory) {
@@ -347,8 +347,7 @@ void WUXFileSelector::NTVPopup() {
           found = AddStringToList(found, state->file);
         }
       } else if (!special) {
-        GlobPtr glob(IMPFile2Glob(state->file, IMP_PATH_HOST));
-        SetLastDirectory(glob ? IMPGetPath(glob.get(), IMP_PATH_HOST) : _HString(""));
+        SetLastDirectory(WUXDirectoryPartOf(state->file));
       }
     }
     if (found) {

@@ -40,6 +40,9 @@ struct Dialog {
   bool done = false;
   intptr_t result = 0;
   NWHWND folderBox = nullptr, list = nullptr, name = nullptr, filter = nullptr;
+  // The caller's buttons, told apart by window: their identifiers are the
+  // caller's and may equal the dialog's own.
+  std::vector<NWHWND> extras;
 };
 
 std::vector<Dialog*>& Dialogs() {
@@ -182,14 +185,19 @@ std::vector<int> Selected(Dialog* d) {
   return picked;
 }
 
-// The name box lists the chosen files the latest pick first.
+// The name box lists the chosen files the latest pick first; a range
+// chosen at once comes in the list's order.
 void SelectionChanged(Dialog* d) {
   const std::vector<int> now = Selected(d);
   std::vector<int> order;
   for (int i : now)
     if (std::find(d->picks.begin(), d->picks.end(), i) == d->picks.end()) order.push_back(i);
-  for (int i : d->picks)
-    if (std::find(now.begin(), now.end(), i) != now.end()) order.push_back(i);
+  if (order.size() > 1) {
+    order = now;
+  } else {
+    for (int i : d->picks)
+      if (std::find(now.begin(), now.end(), i) != now.end()) order.push_back(i);
+  }
   d->picks = order;
   std::vector<const Entry*> files;
   for (int i : order)
@@ -305,7 +313,10 @@ NWLRESULT DialogProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
   switch (msg) {
     case NW_WM_COMMAND: {
       const int id = NW_LOWORD(wParam), code = NW_HIWORD(wParam);
-      if (id == NW_IDOK && code == NW_BN_CLICKED) {
+      const bool extra = std::find(d->extras.begin(), d->extras.end(), (NWHWND)lParam) != d->extras.end();
+      if (extra) {
+        if (d->ofn && d->ofn->hook) d->ofn->hook(hwnd, msg, wParam, lParam);
+      } else if (id == NW_IDOK && code == NW_BN_CLICKED) {
         Accept(d);
       } else if (id == kIdCancel && code == NW_BN_CLICKED) {
         Finish(d, 0);
@@ -409,7 +420,8 @@ intptr_t Run(DialogGuard& g, const char* title, int extraRows) {
     if (d.ofn->flags & NW_OFN_SHOWHELP) Child(&d, "button", "Help", NW_WS_TABSTOP, 380, y - 1, 90, 24, NW_FD_HELP);
     for (int i = 0; i < d.ofn->buttonCount; ++i) {
       const NWFileDialogButton& b = d.ofn->buttons[i];
-      Child(&d, "button", b.label ? b.label : "", NW_WS_TABSTOP, 10 + (i % 2) * 185, y + 30 * (i / 2), 180, 24, b.id);
+      d.extras.push_back(Child(&d, "button", b.label ? b.label : "", NW_WS_TABSTOP, 10 + (i % 2) * 185,
+                               y + 30 * (i / 2), 180, 24, b.id));
     }
   } else {
     Child(&d, "button", "OK", NW_WS_TABSTOP | NW_BS_DEFPUSHBUTTON, 280, y, 90, 24, NW_IDOK);
