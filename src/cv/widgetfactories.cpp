@@ -5,6 +5,7 @@
 #include "cv/cvbase/tyrnaction.h"
 #include "gearkit/wuutil.h"
 #include "wux/button.h"
+#include "wux/fileselector.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
@@ -50,6 +51,19 @@ WUXElement* MakePopupItem(WUXParent* parent, const char* name, const WUXResList&
   return new WUXPopupItem(parent, name, resources);
 }
 
+WUXElement* MakeFileSelector(WUXParent* parent, const char* name, const WUXResList& resources) {
+  return new WUXFileSelector(parent, name, resources);
+}
+
+int SelectorUsedOther(WUXElement* selector) {
+  return selector && selector->GetClassIndex() == 4 ? WUXFileSelector::UsedOther() : 0;
+}
+
+void PopupSelector(WUXElement* selector, int modal) {
+  if (selector && selector->GetClassIndex() == 4)
+    static_cast<WUXFileSelector*>(selector)->Popup(modal, static_cast<const WUXArray*>(nullptr));
+}
+
 // Only a list takes entries; the list copies them.
 void SetListEntries(WUXElement* element, const StringList items) {
   if (!element || element->GetClassIndex() != 6) return;
@@ -59,8 +73,6 @@ void SetListEntries(WUXElement* element, const StringList items) {
 }  // namespace
 
 void InstallWidgetFactories() {
-  // The file selector comes with its own widget; until then the seam
-  // makes none.
   static WUElementFactories elements = {};
   elements.menuItem = MakeMenuItem;
   elements.cascade = MakeCascade;
@@ -70,6 +82,9 @@ void InstallWidgetFactories() {
   WUSetElementFactories(&elements);
   TYRNSetTextBlockFactory(MakeTextBlock);
   static PANWidgetFactories panels = {};
+  panels.fileSelector = MakeFileSelector;
+  panels.usedOther = SelectorUsedOther;
+  panels.popupSelector = PopupSelector;
   panels.list = MakeList;
   panels.setList = SetListEntries;
   PANSetWidgetFactories(&panels);

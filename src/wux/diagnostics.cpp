@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbopen.h"
 #include "base/low/debug.h"
 #include "base/xom/dispatcher.h"
 #include "wux/events.h"
@@ -154,6 +155,9 @@ std::string Record(WUXElement* element, XOMEvent* event) {
     record = Format("%-20s %-40s %s %f\n", cls, name.c_str(), ev, slider ? slider->GetValue() : 0.0);
   } else if (Is(cls, "WUXTextField") && (Is(ev, "WUXSelectEvent") || Is(ev, "WUXValueChangedEvent"))) {
     record = Format("%-20s %-40s %s %s\n", cls, name.c_str(), ev, LoggedText(element).c_str());
+  } else if (Is(cls, "WUXFileSelector") && Is(ev, "WUXSelectEvent")) {
+    const char* chosen = element->GetText();
+    record = Format("%-20s %-40s %s %s\n", cls, name.c_str(), ev, chosen ? GDBMaskPassword(chosen).c_str() : "");
   } else if (Is(cls, "WUXWindow") && Is(ev, "WUXGeometryEvent")) {
     record = Format("%-20s %-40s %s %d %d %d %d\n", cls, name.c_str(), ev, element->GetXOff(), element->GetYOff(),
                     element->GetXSize(), element->GetYSize());

@@ -8,6 +8,7 @@
 #include "gearkit/wuutil.h"
 #include "wux/button.h"
 #include "wux/display.h"
+#include "wux/fileselector.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
@@ -59,6 +60,22 @@ TEST(WidgetFactories, TheSeamsMakeTheToolkitsWidgets) {
   // Anything but a list is left alone.
   panels->setList(label, items);
   EXPECT_STREQ(label->GetText(), "Name:");
+
+  // The file chooser of the panels is the toolkit's selector, answering a
+  // replayed response.
+  WUXElement* selector = panels->fileSelector(
+      window, "FS", WUXResList(wuxFileSelectorType, 1, wuxTitle, "Save", wuxFileMask, "*.zyq", wuxEnd));
+  ASSERT_NE(selector, nullptr);
+  EXPECT_STREQ(selector->GetClassName(), "WUXFileSelector");
+  EXPECT_EQ(static_cast<WUXFileSelector*>(selector)->GetType(), 1);
+  WUXFileSelector::SetUsedOther(1);
+  EXPECT_EQ(panels->usedOther(selector), 1);
+  EXPECT_EQ(panels->usedOther(label), 0);
+  WUXFileSelector::SetUsedOther(0);
+  EXPECT_EQ(panels->usedOther(selector), 0);
+  WUXFileSelector::PushResponse("/out/result.zyq");
+  panels->popupSelector(selector, 1);
+  EXPECT_STREQ(selector->GetText(), "/out/result.zyq");
 
   // Action rows get real buttons; the program's check boxes are the
   // toolkit's.

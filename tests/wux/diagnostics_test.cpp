@@ -52,6 +52,13 @@ TEST(WUXEventLog, RecordsPointerEventsAndFieldsButNotLabelChanges) {
   WUXSlider slider(&top, "Level", wuxMin, 0.0, wuxMax, 10.0, wuxEnd);
   slider.SetValue(2.5, 0);
   slider.SendRecordableEvent(new WUXSelectEvent);
+  // A chosen file, and a data source whose password stays out of the log.
+  NamedElement selector(&top, "Open", "WUXFileSelector");
+  selector.SetText("/d/a.tif", 0);
+  selector.SendRecordableEvent(new WUXSelectEvent);
+  selector.SendRecordableEvent(new WUXPopdownEvent);
+  selector.SetText("ORA:sales u=me p=topsecret", 0);
+  selector.SendRecordableEvent(new WUXSelectEvent);
   WUXEndEventLog();
   label.SendRecordableEvent(new WUXButtonPressEvent);  // after the end: nothing
 
@@ -68,7 +75,12 @@ TEST(WUXEventLog, RecordsPointerEventsAndFieldsButNotLabelChanges) {
   EXPECT_EQ(log.find("hunter2"), std::string::npos);
   EXPECT_NE(log.find("WUXSelectEvent visible\n"), std::string::npos);
   EXPECT_NE(log.find("Root|Top|Level                           WUXSelectEvent 2.500000\n"), std::string::npos) << log;
-  EXPECT_EQ(Lines(log), 5 + 4 + 1);
+  EXPECT_NE(log.find("WUXFileSelector      Root|Top|Open                            WUXSelectEvent /d/a.tif\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("topsecret"), std::string::npos);
+  EXPECT_NE(log.find("WUXSelectEvent ORA:sales u=me p="), std::string::npos);
+  EXPECT_EQ(Lines(log), 5 + 6 + 1);
 }
 
 TEST(WUXHintBroadcaster, FeedsEveryElementUntilItIsDestroyed) {
