@@ -192,6 +192,29 @@ TEST_F(NativeDialogTest, ADataSetNameOpensEmptyInTheLastDirectoryWithoutValidati
   EXPECT_STREQ(selector_->GetText(), "/nowhere/at/all.hdf:hdf4:1");
 }
 
+// The data-source chooser behind "Choose Other ...": it answers one name.
+std::string gOtherInitial = "unset";
+int StandInChooser(WUXDisplay*, const char* initialName, char*, const char*, char* answer, size_t size) {
+  gOtherInitial = initialName ? initialName : "(none)";
+  std::snprintf(answer, size, "%s", "ORA:sales t=orders");
+  return 1;
+}
+
+TEST_F(NativeDialogTest, ChooseOtherAnswersTheDataSourcesName) {
+  static const WINChooseOther chooser = {StandInChooser};
+  const WINChooseOther* former = WINSetChooseOther(&chooser);
+  Make(wuxShowOth, 1);
+  script_.steps = {[&](NWHWND) { ClickWindow(NWTestFindWindow("button", "Choose Other ...", -1, nullptr)); }};
+  script_.Install();
+  Pop();
+  EXPECT_STREQ(selector_->GetText(), "ORA:sales t=orders");
+  EXPECT_EQ(WUXFileSelector::UsedOther(), 1);
+  EXPECT_EQ(gOtherInitial, "(none)");
+  EXPECT_EQ(selector_->GetFilesPtr(), nullptr);
+  EXPECT_EQ(Outcome(), (std::vector<int>{213, 215, 210}));
+  WINSetChooseOther(former);
+}
+
 TEST_F(NativeDialogTest, TheHelpButtonReachesTheSelectorAsAHelpEvent) {
   Make(wuxCallbackCode, WUXHelpEvent::Code, wuxCallbackFunction, static_cast<XOMEventCallback>([](XOMEvent*) {}));
   script_.steps = {[&](NWHWND d) { ClickControl(d, NW_FD_HELP); }, [&](NWHWND d) { ClickControl(d, 2); }};
