@@ -8,11 +8,12 @@
 // label, a text field, a numeric field and a title bar), "lists" (a
 // list and an option menu), "buttons" (push buttons with text, image and
 // arrow, a check box and a radio group), "menus" (a menu bar, and a
-// pop-up menu on the right button of a pixmap) or "scrolling" (a text
-// block, a slider whose value a label shows, and a scroll bar); the page
-// prints where each
-// widget lies and every change and choice its widgets report, one line
-// each.
+// pop-up menu on the right button of a pixmap), "scrolling" (a text
+// block, a slider whose value a label shows, and a scroll bar) or
+// "dialogs" (an "Open..." button whose file dialog's choice shows in a
+// label, and a "Progress" button that runs a monitor with Quit); the page
+// prints where each widget lies and every change and choice its widgets
+// report, one line each.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,12 @@
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/image.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/menu.h"
+#include "wux/monitor.h"
 #include "wux/parent.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapbutton.h"
@@ -49,7 +52,7 @@ bool gClosed = false;
 void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
-  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling]\n");
+  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs]\n");
   return 2;
 }
 
@@ -148,6 +151,55 @@ void BuildButtons(WUXWindow* window, std::vector<WUXElement*>* shown) {
   shown->push_back(mode);
 }
 
+// The "dialogs" page: the chosen path goes into the label.
+void OnFileChosen(XOMEvent* event) {
+  auto* selector = static_cast<WUXFileSelector*>(event->GetSource());
+  static_cast<WUXElement*>(event->GetUserData())->SetText(selector->GetText(), 1);
+}
+
+void OnOpen(XOMEvent* event) {
+  static_cast<WUXFileSelector*>(event->GetUserData())->Popup(1, static_cast<const WUXArray*>(nullptr));
+}
+
+// A run of about six seconds that its monitor's Quit button stops; the
+// monitor's Quit button is placed in screen coordinates.
+void OnProgress(XOMEvent* event) {
+  auto* monitor = static_cast<WUXMonitor*>(event->GetUserData());
+  const int steps = 300;
+  for (int i = 0; i <= steps; ++i) {
+    if (!WUXMonitorProgress(static_cast<double>(i) / steps, "Working", monitor)) {
+      printf("Progress stopped %d\n", i);
+      fflush(stdout);
+      return;
+    }
+    if (i == 0) {
+      NWPoint at{0, 0};
+      auto* quit = static_cast<NWHWND>(monitor->GetQuitButton()->GetNTVElement());
+      NWClientToScreen(quit, &at);
+      printf("quit %d %d %d %d\n", at.x, at.y, monitor->GetQuitButton()->GetXSize(),
+             monitor->GetQuitButton()->GetYSize());
+      fflush(stdout);
+    }
+    USleep(20000);
+  }
+  printf("Progress done\n");
+  fflush(stdout);
+}
+
+void BuildDialogs(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  auto* path = new WUXLabel(window, "PathL", wuxText, "(nothing chosen)", wuxXSize, 420, wuxXOff, 10, wuxYOff, 50,
+                            wuxJustify, 1, wuxEnd);
+  auto* selector = new WUXFileSelector(window, "OpenFS", wuxTitle, "Open", wuxFileMask, "Images *.tif|All *.*", wuxEnd);
+  selector->AddCallback(WUXSelectEvent::Code, OnFileChosen, EvImmediate, nullptr, path);
+  auto* monitor = new WUXMonitor(window->GetDisplay(), "Run", wuxText, "Working", WUXMonitor::OptionsKey, 1, wuxEnd);
+  shown->push_back(new WUXButton(window, "OpenB", wuxText, "Open...", wuxXOff, 10, wuxYOff, 10, wuxCallbackCode,
+                                 WUXSelectEvent::Code, wuxCallbackFunction, OnOpen, wuxCallbackData, selector, wuxEnd));
+  shown->push_back(new WUXButton(window, "ProgressB", wuxText, "Progress", wuxXOff, 120, wuxYOff, 10, wuxCallbackCode,
+                                 WUXSelectEvent::Code, wuxCallbackFunction, OnProgress, wuxCallbackData, monitor,
+                                 wuxEnd));
+  shown->push_back(path);
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
   std::vector<WUXElement*> reporting;
@@ -171,6 +223,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildMenus(window, shown, &reporting);
   } else if (page == "scrolling") {
     BuildScrolling(window, shown);
+  } else if (page == "dialogs") {
+    BuildDialogs(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -263,7 +317,7 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling"};
+  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();

@@ -152,11 +152,14 @@ bool ShowsInk(const Decoded& picture, const Box& within, const std::vector<uint3
 class DemoOnX {
  public:
   // With a page, the demo's report lines are read from its output.
-  explicit DemoOnX(const std::string& suppressions, const char* page = nullptr) : peer(XOpenDisplay(nullptr)) {
+  // The demo starts in the folder given (by default the test's own).
+  explicit DemoOnX(const std::string& suppressions, const char* page = nullptr, const std::string& folder = "")
+      : peer(XOpenDisplay(nullptr)) {
     int lines[2] = {-1, -1};
     if (page && pipe(lines) != 0) return;
     pid = fork();
     if (pid == 0) {
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       setenv("ZYQ_NW_BACKEND", "x11", 1);
       setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
       if (page) {
@@ -295,6 +298,41 @@ class DemoOnX {
   }
   // A box of the client area in the picture of the whole window.
   Box InPicture(const Box& b) const { return Box{b.x0 + ox, b.y0 + oy, b.x1 + ox, b.y1 + oy}; }
+  // A shown top-level window of the title; 0 when none shows within five
+  // seconds.
+  Window FindTitled(const char* title) {
+    for (int i = 0; i < 100 && peer; ++i) {
+      Window root = 0, parent = 0, *children = nullptr, found = 0;
+      unsigned count = 0;
+      XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count);
+      for (unsigned c = 0; c < count && !found; ++c) {
+        char* name = nullptr;
+        XWindowAttributes a{};
+        if (XFetchName(peer, children[c], &name) && name && std::strcmp(name, title) == 0 &&
+            XGetWindowAttributes(peer, children[c], &a) && a.map_state == IsViewable)
+          found = children[c];
+        if (name) XFree(name);
+      }
+      if (children) XFree(children);
+      if (found) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
+  // A click at a point of the screen.
+  void ClickRoot(int x, int y) {
+    XTestFakeMotionEvent(peer, DefaultScreen(peer), x, y, 0);
+    XTestFakeButtonEvent(peer, 1, True, 0);
+    XTestFakeButtonEvent(peer, 1, False, 0);
+    XSync(peer, False);
+  }
+  // A click at a point of another window of the demo.
+  void ClickIn(Window of, int x, int y) {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(peer, of, DefaultRootWindow(peer), x, y, &rx, &ry, &child);
+    ClickRoot(rx, ry);
+  }
   // A shown top-level window other than the demo's (an open menu); 0 when
   // none shows within five seconds.
   Window FindOther() {
@@ -577,6 +615,62 @@ TEST(WuxDemo, TheButtonsPageShowsPressesTicksAndMarks) {
   });
   EXPECT_TRUE(Crop(moved, at(second)) != Crop(before, at(second))) << "the second button is not marked";
   EXPECT_TRUE(Crop(moved, at(first)) != Crop(before, at(first))) << "the first button keeps its mark";
+}
+
+// The dialogs page: "Open..." opens nw's file dialog on the folder the
+// demo started in; a click on the file and on OK puts its path into the
+// label, as the server shows it. "Progress" runs a monitor whose Quit
+// button stops the run.
+TEST(WuxDemo, TheDialogsPageOpensAFileAndQuitStopsARun) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  std::ofstream(dir.file("pick.tif")) << "x";
+  DemoOnX demo(LeakSuppressions(dir), "dialogs", dir.path());
+  ASSERT_NE(demo.peer, nullptr);
+  const Box open = demo.Place("OpenB"), progress = demo.Place("ProgressB"), path = demo.Place("PathL");
+  demo.ReadOrigin();
+  ASSERT_FALSE(open.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  demo.Button(1, true, (open.x0 + open.x1) / 2, (open.y0 + open.y1) / 2);
+  demo.Button(1, false, (open.x0 + open.x1) / 2, (open.y0 + open.y1) / 2);
+  const Window dialog = demo.FindTitled("Open");
+  ASSERT_NE(dialog, 0u) << "no file dialog showed";
+  // The dialog's client area inside its frame; its list's first row and
+  // its OK button where the dialog lays them out.
+  NWRect frame{0, 0, 0, 0};
+  NWAdjustWindowRectEx(&frame, NW_WS_POPUP | NW_WS_CAPTION | NW_WS_SYSMENU, 0, 0);
+  const int cx = -frame.left, cy = -frame.top;
+  demo.PictureWhen(dialog, [&](const Decoded& p) { return p.w > 400; });
+  demo.ClickIn(dialog, cx + 40, cy + 41 + FontHeight() / 2);
+  demo.ClickIn(dialog, cx + 425, cy + 261);
+  const std::string chosen = dir.file("pick.tif");
+  EXPECT_EQ(demo.WaitFor("PathL "), "PathL ValueChanged " + chosen);
+  const Box label{path.x0 + demo.ox, path.y0 + demo.oy, path.x1 + demo.ox, path.y1 + demo.oy};
+  const uint32_t face = SystemColor(NW_COLOR_BTNFACE);
+  // The label's ink spans the path's as the toolkit's font draws it (the
+  // control spaces its glyphs a little apart from a plain text output).
+  int inkWidth = 0;
+  const std::vector<uint32_t> ink = InkOf(chosen.c_str(), face, &inkWidth);
+  const int inkHeight = static_cast<int>(ink.size()) / std::max(inkWidth, 1);
+  auto spansPath = [&](const Box& b) {
+    return !b.Empty() && std::abs(b.Width() - inkWidth) <= inkWidth / 10 && b.Height() == inkHeight;
+  };
+  const Decoded shown =
+      demo.PictureWhen([&](const Decoded& p) { return p.w > label.x1 && spansPath(InkBox(p, label, face)); });
+  const Box box = InkBox(shown, label, face);
+  EXPECT_TRUE(spansPath(box)) << "the label does not show the chosen path: ink " << box.Width() << "x" << box.Height()
+                              << ", the path's " << inkWidth << "x" << inkHeight;
+
+  demo.Button(1, true, (progress.x0 + progress.x1) / 2, (progress.y0 + progress.y1) / 2);
+  demo.Button(1, false, (progress.x0 + progress.x1) / 2, (progress.y0 + progress.y1) / 2);
+  int qx = 0, qy = 0, qw = 0, qh = 0;
+  ASSERT_EQ(std::sscanf(demo.WaitFor("quit ").c_str(), "quit %d %d %d %d", &qx, &qy, &qw, &qh), 4);
+  ASSERT_NE(demo.FindTitled("Progress Monitor"), 0u);
+  demo.ClickRoot(qx + qw / 2, qy + qh / 2);
+  const std::string stopped = demo.WaitFor("Progress ");
+  int at = -1;
+  EXPECT_EQ(std::sscanf(stopped.c_str(), "Progress stopped %d", &at), 1) << stopped;
+  EXPECT_LT(at, 300);
 }
 
 // The menus page: a click on File pulls its menu down with the
