@@ -66,9 +66,10 @@ if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostsc
 # images); ogrinfo of gdal-bin against the DXF reader, on a drawing that
 # python3-ezdxf writes; djpeg of libjpeg-turbo-progs (decoding JPEG
 # images); sqlite3 and unixODBC's isql (unixodbc, with odbcinst and
-# libsqliteodbc) reading the table the ODBC plug-in reads.
+# libsqliteodbc) reading the table the ODBC plug-in reads; findutils' find
+# (wild-card file lists and the file dialog's listing of a large folder).
 if [ "${1:-}" = bench ]; then
-  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs)
+  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils)
 fi
 
 missing=()

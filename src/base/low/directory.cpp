@@ -5,13 +5,16 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/environment.h"
+#include "base/low/heap.h"
 #include "base/low/paths.h"
 #include "base/low/stringlist.h"
 #include "base/low/tempnames.h"
@@ -78,14 +81,19 @@ int IMPIsDirectoryWritable(const char* directory) {
 }
 
 StringList IMPDirectory(const char* directory) {
-  StringList list = DuplicateStringList(nullptr);
   DIR* dir = directory && *directory ? opendir(directory) : nullptr;
-  if (!dir) return list;
+  if (!dir) return DuplicateStringList(nullptr);
+  // Gathered first and made a list once: appending to a list counts it,
+  // which a folder of many thousand files would pay for every name.
+  std::vector<char*> names;
   while (const dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    list = AddStringToList(list, entry->d_name);
+    names.push_back(_HString(entry->d_name));
   }
   closedir(dir);
+  auto list = static_cast<StringList>(std::malloc(sizeof(char*) * (names.size() + 1)));
+  std::copy(names.begin(), names.end(), list);
+  list[names.size()] = nullptr;
   return list;
 }
 
