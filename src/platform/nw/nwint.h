@@ -252,6 +252,13 @@ void ForgetMenuOwner(NWWindow* w);
 bool MenuDefault(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam);
 void RegisterMenuClass();
 void ResetMenus();
+// One turn of a modal loop of nw's own (menus, file dialogs): a message
+// to handle in *m, another look (the idle step ran while the queue was dry
+// and something may have come or ended the loop), or the end (nothing can
+// come on the headless screen, or WM_QUIT, which is posted again for the
+// loop outside).
+enum ModalTurn { kModalMessage, kModalAgain, kModalEnd };
+ModalTurn NextModalMessage(NWMsg* m, void (*idle)(void*), bool (*done)(void*), void* data);
 // Ends the open file dialogs and forgets the test's idle callback.
 void ResetDialogs();
 

@@ -440,19 +440,14 @@ intptr_t Run(DialogGuard& g, const char* title, int extraRows) {
   if (d.browse && d.browse->callback) d.browse->callback(d.wnd, NW_BFFM_INITIALIZED, 0, d.browse->data);
   while (!d.done) {
     NWMsg m;
-    if (!NWPeekMessage(&m, nullptr, 0, 0, NW_PM_REMOVE)) {
-      if (gIdle) gIdle(d.wnd, gIdleData);
-      if (d.done) break;
-      NWMsg probe;
-      if (NWPeekMessage(&probe, nullptr, 0, 0, NW_PM_NOREMOVE)) continue;
-      // The headless screen has no user: nobody will answer.
-      if (NWWaitMessage(100000) < 0) break;
-      continue;
-    }
-    if (m.message == NW_WM_QUIT) {
-      NWPostQuitMessage((int)m.wParam);
-      break;
-    }
+    const ModalTurn turn = NextModalMessage(
+        &m,
+        [](void* dialog) {
+          if (gIdle) gIdle(static_cast<Dialog*>(dialog)->wnd, gIdleData);
+        },
+        [](void* dialog) { return static_cast<Dialog*>(dialog)->done; }, &d);
+    if (turn == kModalEnd) break;
+    if (turn == kModalAgain) continue;
     NWTranslateMessage(&m);
     NWDispatchMessage(&m);
     if (!IsLive(d.wnd)) break;

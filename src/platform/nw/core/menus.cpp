@@ -626,19 +626,14 @@ void RunLoop() {
   while (gTrack && !gTrack->done) {
     if (!IsLive(gTrack->owner)) break;
     NWMsg m;
-    if (!NWPeekMessage(&m, nullptr, 0, 0, NW_PM_REMOVE)) {
-      if (gIdle) gIdle(gIdleData);
-      if (gTrack->done) break;
-      NWMsg probe;
-      if (NWPeekMessage(&probe, nullptr, 0, 0, NW_PM_NOREMOVE)) continue;
-      // The headless screen has no user to wait for.
-      if (NWWaitMessage(100000) < 0) break;
-      continue;
-    }
-    if (m.message == NW_WM_QUIT) {
-      NWPostQuitMessage((int)m.wParam);
-      break;
-    }
+    const ModalTurn turn = NextModalMessage(
+        &m,
+        [](void*) {
+          if (gIdle) gIdle(gIdleData);
+        },
+        [](void*) { return gTrack->done; }, nullptr);
+    if (turn == kModalEnd) break;
+    if (turn == kModalAgain) continue;
     if (!IsMenuInput(m.message)) {
       NWDispatchMessage(&m);
       continue;

@@ -586,3 +586,23 @@ int NWTestPumpUntilIdle(int maxMessages) {
   }
   return n;
 }
+
+namespace nw {
+
+ModalTurn NextModalMessage(NWMsg* m, void (*idle)(void*), bool (*done)(void*), void* data) {
+  if (!NWPeekMessage(m, nullptr, 0, 0, NW_PM_REMOVE)) {
+    if (idle) idle(data);
+    if (done && done(data)) return kModalEnd;
+    NWMsg probe;
+    if (NWPeekMessage(&probe, nullptr, 0, 0, NW_PM_NOREMOVE)) return kModalAgain;
+    // The headless screen has no user to wait for.
+    return NWWaitMessage(100000) < 0 ? kModalEnd : kModalAgain;
+  }
+  if (m->message == NW_WM_QUIT) {
+    NWPostQuitMessage((int)m->wParam);
+    return kModalEnd;
+  }
+  return kModalMessage;
+}
+
+}  // namespace nw
