@@ -593,12 +593,13 @@ TEST(BriselSignals, StartupScriptsPrintAndAnEndlessOneLeavesThePeopleInCharge) {
   const pid_t pid =
       StartProgram(user, {"-cmd", "DEFINE FUNCTION F(A); RETURN (A * 2); ENDDEFINE; PRINT F(21)", "-cmd",
                           "LOAD \"demo.vrn\"; CALL demo", "-cmd", "WHILE 1 = 1; ENDWHILE", "-cmd", "PRINT \"alive\""});
-  EXPECT_TRUE(
-      WaitFor([&] { return ReadFile(user.log).find("alive\n") != std::string::npos; }, std::chrono::seconds(60)))
-      << ReadFile(user.log);
-  const std::string log = ReadFile(user.log);
-  EXPECT_NE(log.find("42\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("first 1\nsecond two\n"), std::string::npos) << log;
+  // The scripts take turns, so their lines may come in any order.
+  const auto printed = [&] {
+    const std::string log = ReadFile(user.log);
+    return log.find("alive\n") != std::string::npos && log.find("42\n") != std::string::npos &&
+           log.find("first 1\nsecond two\n") != std::string::npos;
+  };
+  EXPECT_TRUE(WaitFor(printed, std::chrono::seconds(60))) << ReadFile(user.log);
   EXPECT_EQ(EndsOn(pid, SIGINT, std::chrono::seconds(1)), 0) << ReadFile(user.log);
 }
 

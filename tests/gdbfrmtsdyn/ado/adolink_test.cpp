@@ -315,7 +315,7 @@ TEST(ADOSource, FailuresAndTheSecretKeptOut) {
   GDBLayer_t* weird = info->GetLayer(fp, 1);
   EXPECT_EQ(Walk(weird), (std::vector<int>{1, -1}));
   GDBClose(fp);
-  fp = Open("ODBC:sites;drop\ttable\tsites d=sites");
+  fp = Open("ODBC:sites;drop d=sites");
   ASSERT_NE(fp, nullptr);
   ASSERT_EQ(GDBSegNext(fp, GDB_SEG_VECTOR, 0), 1);
   EXPECT_EQ(info->GetNextShapeId(info->GetLayer(fp, 1), -1), -1);

@@ -34,6 +34,8 @@ TEST(ADONames, ConnectionTableAndHandleName) {
       {"ODBC:roads d=gis+main u=surveyor", ADO_NAME_OK, "DATABASE=main;UID=surveyor;PWD=;DSN=gis", "roads"},
       {"ODBC:roads U=surveyor D=gis+main", ADO_NAME_OK, "DATABASE=main;UID=surveyor;PWD=;DSN=gis", "roads"},
       {"ODBC:", ADO_NAME_OK, "DATABASE=;UID=;PWD=;DSN=", nullptr},
+      {"ODBC: w=\"area > 1; drop table parcels\" d=gis", ADO_NAME_OK, "DATABASE=;UID=;PWD=;DSN=gis", nullptr},
+      {"ODBC:we\"ird d=sites", ADO_NAME_OK, "DATABASE=;UID=;PWD=;DSN=sites", "we\"ird"},
       {"odbc:roads", ADO_NAME_INVALID, "", nullptr},
       {"ODBC:roads x=1", ADO_NAME_INVALID, "", nullptr},
       {"ODBC:roads d=gis+main+old", ADO_NAME_OK, "DATABASE=;UID=;PWD=;DSN=gis", "roads"},
