@@ -17,6 +17,7 @@
 #include "base/gdbfrmts/envi/envi.h"
 #include "base/gdbfrmts/erdas/erdas.h"
 #include "base/gdbfrmts/ermapper/ermapper.h"
+#include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/gif/gif.h"
 #include "base/gdbfrmts/jpeg/jpegdb.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -106,7 +107,7 @@ const Slot kVectorList[] = {
     {"GRFRegister", kNotBuilt},
     {"MPARegister", kNotBuilt},
     {"TBTRegister", kNotBuilt},
-    {"GGJRegister", kNotBuilt},
+    {"GGJRegister", Run<GGJRegister>},
     {"CMBRegister", Run<CMBRegister>},
     {"TBBRegister", kNotBuilt},
     {"VEHRegister", kNotBuilt},

@@ -33,6 +33,7 @@
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layergeometry.h"
+#include "base/gdb/vector/layerjoins.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/rings.h"
@@ -59,11 +60,16 @@ GDBNativeTransferHooks gNative;
 bool IsChannel(const GDBTransferLayerInfo* e) { return e->nLayerType == GDB_LAYERTYPE_IMAGE; }
 bool IsVector(const GDBTransferLayerInfo* e) { return e->nLayerType == GDB_SEG_VECTOR; }
 
-// The transfer-in-progress switch is process-wide: it goes back on every
-// way out, a trapped error and a cancel included.
+// The transfer-in-progress and join suppression switches are process-wide:
+// they go back on every way out, a trapped error and a cancel included. A
+// transfer copies the layers themselves, never their joined views.
 struct TransferSwitch {
   int former = GDBSetTransferInProgress(1);
-  ~TransferSwitch() { GDBSetTransferInProgress(former); }
+  int formerJoins = GDBSetJoinSuppression(1);
+  ~TransferSwitch() {
+    GDBSetJoinSuppression(formerJoins);
+    GDBSetTransferInProgress(former);
+  }
 };
 
 struct LRefMapOwner {

@@ -175,6 +175,14 @@ GDBJoinInfo_t* GGJGetJoinInfoRef(GDBLayer_t* view) {
   return view && gTableJoin.GetJoinInfoRef ? gTableJoin.GetJoinInfoRef(view) : nullptr;
 }
 
+void GDBSetTextInJoinedField(GDBLayer_t* view, int id, int field, const char* text) {
+  if (view && gTableJoin.SetTextInJoinedField) gTableJoin.SetTextInJoinedField(view, id, field, text);
+}
+
+int GDBJoinSourceFieldIndex(GDBLayer_t* view, int field) {
+  return view && gTableJoin.SourceFieldIndex ? gTableJoin.SourceFieldIndex(view, field) : -1;
+}
+
 int GDBCloseJoinedLayers(FILE* fp, StringList* names) {
   return gTableJoin.CloseJoinedLayers ? gTableJoin.CloseJoinedLayers(fp, names) : 0;
 }

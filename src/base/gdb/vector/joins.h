@@ -33,8 +33,8 @@ struct ZYQ_API GDBJoinInfo_t {
   FILE* fp;             // the joined file's handle
 };
 
-// What the table-join driver answers about its joined views. Nobody fills
-// them yet: the table-join driver ("GGJ") of the drivers layer will.
+// What the table-join driver ("GGJ", in the drivers layer) answers about
+// its joined views; it installs them when it registers.
 struct GDBTableJoinHooks {
   GDBLayer_t* (*GetPrimaryLayer)(GDBLayer_t* view);
   GDBJoinInfo_t* (*GetJoinInfoRef)(GDBLayer_t* view);
@@ -43,8 +43,16 @@ struct GDBTableJoinHooks {
   int (*CloseJoinedLayers)(FILE* fp, StringList* names);
   // 0 when the shape has more than one joined record for the field.
   int (*IsFieldUnique)(GDBLayer_t* view, int id, int field);
+  // Writes a text set in a joined field of a view into the joined record.
+  void (*SetTextInJoinedField)(GDBLayer_t* view, int id, int field, const char* text);
+  // The index of a field of a view in the layer it comes from; -1 for
+  // other layers.
+  int (*SourceFieldIndex)(GDBLayer_t* view, int field);
 };
 void GDBSetTableJoinHooks(const GDBTableJoinHooks* hooks);
+// Through the hooks above: nothing, and -1, without the table-join driver.
+void GDBSetTextInJoinedField(GDBLayer_t* view, int id, int field, const char* text);
+int GDBJoinSourceFieldIndex(GDBLayer_t* view, int field);
 
 // The joined view's primary layer and join information; null without the
 // table-join driver or for other layers.

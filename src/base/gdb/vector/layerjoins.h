@@ -2,8 +2,8 @@
 // tables is handed out as the joined view of it (GDBGetLayer); the table
 // joins themselves are built in a later layer, which installs its
 // functions here. Until it does, no layer has joins: both members are
-// filled together by the table-join driver ("GGJ", not built yet), which
-// counts with GDBGetNumberJoins.
+// filled together by the table-join driver ("GGJ"), which counts with
+// GDBGetNumberJoins.
 #pragma once
 
 #include <cstdio>

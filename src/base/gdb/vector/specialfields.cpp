@@ -11,6 +11,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/vectorcalls.h"
 #include "base/low/debug.h"
 #include "base/low/fptable.h"
@@ -435,7 +436,7 @@ void GDBSetTextInField(GDBLayer_t* layer, int id, const char* text, int field) {
     }
     GDB_OWNER_CALL(TextModified, layer, id, old.c_str(), text);
   }
-  if (GDBLayer2Type(layer) == GDB_FORMAT_JOIN) GDB_EDIT_CALL(SetJoinedText, layer, id, field, text);
+  if (GDBLayer2Type(layer) == GDB_FORMAT_JOIN) GDBSetTextInJoinedField(layer, id, field, text);
 }
 
 int GDBGetAngle(GDBLayer_t* layer, int id, double* angle) {

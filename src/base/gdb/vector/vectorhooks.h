@@ -44,10 +44,6 @@ struct GDBVectorEditHooks {
   // kind 0 a deleted shape (with the shape as it was, which the hook
   // copies), 1 a created shape (no shape), 2 a modified shape.
   void (*JournalAdd)(GDBLayer_t* layer, int kind, int id, const GDBShape* shape);
-  // Writes a text into the joined table behind a field of a layer of the
-  // table-join format. Nobody fills it yet: the table-join driver ("GGJ")
-  // will.
-  void (*SetJoinedText)(GDBLayer_t* layer, int id, int field, const char* text);
   // Frees what those services attached to a layer that is being freed
   // (group index) and detaches its owner object.
   void (*ReleaseLayer)(GDBLayer_t* layer);
