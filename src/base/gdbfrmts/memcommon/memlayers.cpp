@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -69,32 +70,28 @@ StringList MemMetaDataIO(StringList* list, int mode, StringList entries) {
   return nullptr;
 }
 
-FILE* MemCreateLayerCopy(GDBLayer_t* source, int format, const char* options) {
-  if (!source) return nullptr;
-  FILE* fp = GDBCreate(format, "NewName", 512, 512, 0, 1, options ? options : "");
-  if (!fp) return nullptr;
+std::string MemSegmentDescription(FILE* fp, int segment) {
   char description[GDB_DESCRIPTION_SIZE] = {};
-  IMPTrapHere([&] { GDBSegDescIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, description); });
+  IMPTrapHere([&] { GDBSegDescIO(fp, 0, GDB_SEG_VECTOR, segment, description); });
   description[GDB_DESCRIPTION_SIZE - 1] = 0;
-  GDBLayer_t* copy = GDBCreateLayer(fp, source->pszName ? source->pszName : "", description, "");
-  if (!copy) {
-    GDBClose(fp);
-    return nullptr;
-  }
-  HeapList metadata(GDBMetaDataIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, nullptr));
-  if (metadata) {
-    GDBMetaDataMoveREF(metadata.get(), source->fp, fp);
-    GDBMetaDataIO(fp, 1, GDB_SEG_VECTOR, copy->nSegment, metadata.get());
-  }
-  GDBCopyLayerStructure(source, copy);
+  return description;
+}
+
+void MemCopyProjection(GDBLayer_t* source, GDBLayer_t* copy, bool withStyles) {
   ProjInfo_t projection;
   InitProjInfo(&projection, 0);
   GDBGetProjectionInfo(source, &projection);
   GDBStoreProjectionInfo(copy, &projection);
+  if (!withStyles) return;
   if (ARTStyleList_t* table = GDBGetRepTableCopy(source)) {
     GDBSetRepTableCopy(copy, table);
     GDBDestroyStyleList(table);
   }
+}
+
+void MemCopyLayerContents(GDBLayer_t* source, GDBLayer_t* copy) {
+  GDBCopyLayerStructure(source, copy);
+  MemCopyProjection(source, copy, true);
   const GDBVertex unsetMin = {1e35, 1e35, 1e35}, unsetMax = {-1e35, -1e35, -1e35};
   copy->sExtentMin = unsetMin;
   copy->sExtentMax = unsetMax;
@@ -112,5 +109,23 @@ FILE* MemCreateLayerCopy(GDBLayer_t* source, int format, const char* options) {
     copy->sExtentMin = GDBVertex{0, 0, 0};
     copy->sExtentMax = GDBVertex{0, 0, 0};
   }
+}
+
+FILE* MemCreateLayerCopy(GDBLayer_t* source, int format, const char* options) {
+  if (!source) return nullptr;
+  FILE* fp = GDBCreate(format, "NewName", 512, 512, 0, 1, options ? options : "");
+  if (!fp) return nullptr;
+  const std::string description = MemSegmentDescription(source->fp, source->nSegment);
+  GDBLayer_t* copy = GDBCreateLayer(fp, source->pszName ? source->pszName : "", description.c_str(), "");
+  if (!copy) {
+    GDBClose(fp);
+    return nullptr;
+  }
+  HeapList metadata(GDBMetaDataIO(source->fp, 0, GDB_SEG_VECTOR, source->nSegment, nullptr));
+  if (metadata) {
+    GDBMetaDataMoveREF(metadata.get(), source->fp, fp);
+    GDBMetaDataIO(fp, 1, GDB_SEG_VECTOR, copy->nSegment, metadata.get());
+  }
+  MemCopyLayerContents(source, copy);
   return fp;
 }

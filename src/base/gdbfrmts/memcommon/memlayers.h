@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 typedef char** StringList;
@@ -29,6 +30,15 @@ GDBLayer_t* MemTakeLayer(MemLayerArray& layers, int segment);
 // none), any other mode replaces the list by a copy of the entries.
 StringList MemMetaDataIO(StringList* list, int mode, StringList entries);
 
+// The description of a vector segment; empty when it cannot be read.
+std::string MemSegmentDescription(FILE* fp, int segment);
+// Gives a layer the projection of another, and its representation table
+// when asked.
+void MemCopyProjection(GDBLayer_t* source, GDBLayer_t* copy, bool withStyles);
+// Fills a new layer from a vector layer: fields, projection,
+// representation table and shapes under their own ids, with the extents
+// of the shapes (zero when none has vertices).
+void MemCopyLayerContents(GDBLayer_t* source, GDBLayer_t* copy);
 // A new data set of an in-memory format (made with the option text)
 // holding a copy of the vector layer: its name, segment description,
 // fields, metadata with references re-based onto the new data set,
