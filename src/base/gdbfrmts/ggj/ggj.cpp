@@ -62,6 +62,7 @@ struct GGJFile {
   int fieldCount = 0;
   std::vector<int> joinFields;
   std::vector<int> ids;
+  size_t cursor = 0;  // where the last step found its id
   std::vector<GGJFieldMap> map;
   std::vector<FILE*> nestedViews;  // views the joins made of joined layers with joins
   bool geometryFromPrimary = false;
@@ -490,10 +491,19 @@ int GGJSetProjectionInfo(GDBLayer_t* layer, const ProjInfo_t* projection) {
 int GGJGetNextShapeId(GDBLayer_t* layer, int previous) {
   GGJFile* file = FileOf(layer);
   if (!file || file->ids.empty()) return -1;
-  if (previous == -1) return file->ids.front();
-  for (size_t i = 0; i + 1 < file->ids.size(); ++i)
-    if (file->ids[i] == previous) return file->ids[i + 1];
-  return -1;
+  std::vector<int>& ids = file->ids;
+  if (previous == -1) {
+    file->cursor = 0;
+    return ids.front();
+  }
+  // A walk asks for the id after the one it was given last: that is
+  // looked at first, so walking the layer is not quadratic.
+  size_t at = file->cursor < ids.size() && ids[file->cursor] == previous ? file->cursor : ids.size();
+  for (size_t i = 0; at == ids.size() && i < ids.size(); ++i)
+    if (ids[i] == previous) at = i;
+  if (at + 1 >= ids.size()) return -1;
+  file->cursor = at + 1;
+  return ids[at + 1];
 }
 
 int GGJCreateShape(GDBLayer_t* layer, int kind) {

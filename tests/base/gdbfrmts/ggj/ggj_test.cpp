@@ -305,6 +305,9 @@ TEST_F(GgjTest, JoinCases) {
          GDBAddJoin(p, 0, s, 0);
          GDBLayer_t* view = GDBGetLayer(fp, 1);
          for (int previous : {0, -1}) EXPECT_EQ(GDBSegNext(view->fp, GDB_SEG_VECTOR, previous), 1);
+         // Steps out of walking order.
+         for (auto step : {std::pair<int, int>{1, 2}, {0, 1}, {2, -1}, {5, -1}, {-1, 0}})
+           EXPECT_EQ(GDBGetNext(view, step.first), step.second) << step.first;
          EXPECT_EQ(GDBSegNext(view->fp, GDB_SEG_VECTOR, 1), -1);
          EXPECT_EQ(IMPTrap([&] { GDBDeleteShape(view, 0); }), 0);
          EXPECT_NE(ErrText().find("Cannot delete a shape for this format.\n"), std::string::npos) << ErrText();
@@ -428,6 +431,7 @@ TEST_F(GgjTest, ThroughTheFormat) {
   GDBAddField(p, "K", GDB_FIELD_INTEGER, nullptr);
   Row(p, {"7"}, {{1, 2, 0}});
   GDBAddJoin(p, 0, t, 0);
+  GDBAddJoin(t, 0, p, 0);  // each file joins the other
   GDBClose(table);
   GDBClose(fp);
   files_.clear();
@@ -456,9 +460,9 @@ TEST_F(GgjTest, ThroughTheFormat) {
 
   EXPECT_EQ(GDBOpen("GDB_JOIN: gdb:nothing", "r"), nullptr);
   EXPECT_NE(ErrText().find("Cannot parse layer ref from 'gdb:nothing'."), std::string::npos) << ErrText();
-  GDBLayer_t* plain = Plain(Keep(GDBOpen(dbf.c_str(), "r")), 1);
-  EXPECT_EQ(GDBAccessLayerWithJoins(plain), nullptr);
-  EXPECT_NE(ErrText().find("Cannot read joins on '" + dbf + "'."), std::string::npos) << ErrText();
+  FILE* memory = Memory();
+  EXPECT_EQ(GDBAccessLayerWithJoins(Table(memory, {"K:i"})), nullptr);
+  EXPECT_NE(ErrText().find("Cannot read joins on 'mem'."), std::string::npos) << ErrText();
 }
 
 }  // namespace ggj_test
