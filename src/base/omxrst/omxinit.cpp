@@ -5,7 +5,12 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layercommit.h"
 #include "base/gdb/vector/vectorseams.h"
+#include "base/low/imperror.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
+#include "base/omxrst/artunits.h"
 #include "base/omxrst/lscvector.h"
 #include "base/omxrst/omxstrings.h"
 #include "base/omxrst/rstschema.h"
@@ -37,6 +42,39 @@ int DrawingREPCode(RSTSchema_t* schema, const char* primitive, int count, const 
   }
 }
 
+// What a drawing's entity says of its style goes into the style's first
+// part: the colour always, then the width of a line, the scale and symbol
+// of a point, or the size and font of a text.
+void SetDrawingStyle(ARTStyleList_t* list, int code, int kind, int packedColor, double value, const char* symbolFile) {
+  ARTStyle_t* style = list ? ARTGetStyleById(list, code) : nullptr;
+  if (!style || ARTGetNumOfParts(style) < 1) return;
+  const uint32_t rgb = static_cast<uint32_t>(packedColor) & 0xFFFFFFu;
+  ARTSetStyleParam(style, 0, ART_PARAM_COLOR, ART_TYPE_PACKED_COLOR, ARTValue_t::Ptr(&rgb));
+  switch (kind) {
+    case 0:
+      ARTSetStyleParam(style, 0, ART_PARAM_WIDTH, ART_TYPE_DOUBLE, ARTValue_t::Double(value));
+      break;
+    case 1: {
+      ARTSetStyleParam(style, 0, ART_PARAM_SCALE, ART_TYPE_DOUBLE, ARTValue_t::Double(value));
+      ARTSymbolStruct_t symbol{1, const_cast<char*>(symbolFile)};
+      ARTSetStyleParam(style, 0, ART_PARAM_SYMBOLID, ART_TYPE_SYMBOL, ARTValue_t::Ptr(&symbol));
+      break;
+    }
+    case 3:
+      ARTSetStyleParam(style, 0, ART_PARAM_SIZE, ART_TYPE_DOUBLE, ARTValue_t::Double(value));
+      ARTSetStyleParam(style, 0, ART_PARAM_FONT, ART_TYPE_FONT, ARTValue_t::Ptr("Arial\tWestern"));
+      break;
+    default:
+      break;
+  }
+}
+
+void PrepareDrawingList(ARTStyleList_t* list, const char* symbolFile) {
+  if (!list) return;
+  ARTSetARTUnit(list, REPUnits_t{1, 1});
+  if (symbolFile) IMPWithoutFatal([&] { return ARTOpenSymbolDataSet(list, symbolFile, "r+"); });
+}
+
 }  // namespace
 
 void OMXInitLayer() {
@@ -60,5 +98,7 @@ void OMXInitLayer() {
   schema.DrawingREPCode = DrawingREPCode;
   schema.SchemaStyleList = RSTGetSchemaStyleList;
   schema.SchemaPrimitive = RSTGetSchemaEntryType;
+  schema.SetDrawingStyle = SetDrawingStyle;
+  schema.PrepareDrawingList = PrepareDrawingList;
   GDBSetSchemaHooks(&schema);
 }

@@ -46,6 +46,16 @@ struct GDBSchemaHooks {
   // name of the entry of a code (null for none).
   ARTStyleList_t* (*SchemaStyleList)(const RSTSchema_t* schema);
   const char* (*SchemaPrimitive)(const RSTSchema_t* schema, int code);
+  // Sets the first part of the style of a code in a drawing's list to
+  // what its entity asks: kind 0 a line (colour, width = value), 1 a point
+  // (colour, scale = value, symbol 1 of the symbol file, which may be
+  // null), 2 a fill (colour), 3 a text (colour, size = value, the font).
+  // The colour is packed 0xRRGGBB.
+  void (*SetDrawingStyle)(ARTStyleList_t* list, int code, int kind, int packedColor, double value,
+                          const char* symbolFile);
+  // A drawing's list takes paper millimetres and opens the symbol file
+  // (when one is given) for update, quietly.
+  void (*PrepareDrawingList)(ARTStyleList_t* list, const char* symbolFile);
 };
 
 // Install (a copy of) the hooks; null removes them all.

@@ -26,6 +26,7 @@
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/low/environment.h"
 #include "base/low/fptable.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
@@ -218,6 +219,8 @@ struct DXFFileInfo {
   // which the file then owns.
   ARTStyleList_t* styles = nullptr;
   bool ownStyles = false;
+  // The symbol file of point styles, found in the "etc" folders at open.
+  std::string symbolFile;
   bool collectAttDefs = false;
   std::vector<DXFAttDef> attDefs;
   int64_t entityReads = 0;
@@ -1107,8 +1110,22 @@ void FindStyle(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e, const c
       text ? "DXFTextStyle" : "DXFLineType", text ? e->textStyle.c_str() : shape->pasRecord[F_LINETYPE].s,
       text ? "Height" : "Width", text ? e->height : shape->pasRecord[F_WIDTH].d);
   shape->pasRecord[F_REPCODE].i = code;
+  // The style list comes after the scan: codes count as met once their
+  // parameters were set.
+  if (!file->styles || !hooks.SetDrawingStyle) return;
   std::vector<int>& met = Info(layer)->codesMet;
-  if (once && std::find(met.begin(), met.end(), code) == met.end()) met.push_back(code);
+  if (once) {
+    if (std::find(met.begin(), met.end(), code) != met.end()) return;
+    met.push_back(code);
+  }
+  double value = shape->pasRecord[F_WIDTH].d;
+  if (text) {
+    // Texts are sized against the drawing's height when it is known.
+    const double height = file->extMax[1] - file->extMin[1];
+    value = file->extentsKnown && height > 0 ? 280.0 / height * e->height : e->height;
+  }
+  hooks.SetDrawingStyle(file->styles, code, static_cast<int>(kind), PackedColor(color), value,
+                        file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
 }
 
 void ApplyAttributes(DXFFileInfo* file, GDBLayer_t* layer, const DXFEntity* e) {
@@ -2112,6 +2129,15 @@ FILE* DXFOpen(const char* path, const char* mode) {
       Info(layer)->currentId = -1;
     }
     if (file->schema && hooks.SchemaStyleList) file->styles = hooks.SchemaStyleList(file->schema);
+    if (file->styles && hooks.PrepareDrawingList) {
+      // A missing symbol file leaves point styles without their symbol
+      // file; it does not fail the open.
+      if (char* found = IMPFindFile("etc", "symdata.sym")) {
+        file->symbolFile = found;
+        std::free(found);
+      }
+      hooks.PrepareDrawingList(file->styles, file->symbolFile.empty() ? nullptr : file->symbolFile.c_str());
+    }
     GoTo(file, "ENTITIES");
     unwind.file = nullptr;
     return file->handle;

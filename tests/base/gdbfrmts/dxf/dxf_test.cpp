@@ -18,8 +18,15 @@
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdbfrmts/registration.h"
 #include "base/low/debug.h"
+#include "base/low/environment.h"
 #include "base/low/imperror.h"
+#include "base/low/vocabulary.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/omxinit.h"
 #include "testsupport.h"
 
@@ -573,6 +580,78 @@ TEST(DXF, CloseWritesTheSchema) {
   EXPECT_EQ(DXFClose(f.fp), 0);
   f.fp = nullptr;
   chmod(other.path().c_str(), 0755);
+}
+
+// The found symbol file of the "etc" folders.
+std::string gSymbols;
+char* FindSymbols(const char*, const char* name) {
+  return std::strcmp(name, "symdata.sym") == 0 && !gSymbols.empty() ? strdup(gSymbols.c_str()) : nullptr;
+}
+
+// An entity's colour, width, symbol and text size reach the first part of
+// its style; the list is in paper millimetres with the symbol file open.
+TEST(DXF, EntitiesSetTheirStylesParameters) {
+  ALLRegister();
+  ARTInitSystem();  // the primitives the schema's styles are made of
+  OMXInitLayer();
+  TempDir dir;
+  gSymbols = dir.file("symdata.sym");
+  ARTStyleList_t* maker = ARTAllocStyleList();
+  ASSERT_EQ(ARTCreateSymbolDataSet(maker, gSymbols.c_str(), GDB_FORMAT_NATIVE), 1);
+  ARTDestroyStyleList(maker);
+  IMPOverrideFindFileFunc(FindSymbols);
+  const std::string header = "9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n100\n20\n140\n";
+  Open f(dir, Dxf("0\nLWPOLYLINE\n8\nL\n62\n1\n43\n0.75\n90\n2\n10\n0\n20\n0\n10\n5\n20\n5\n"
+                  "0\nPOINT\n8\nL\n62\n3\n10\n1\n20\n1\n"
+                  "0\nTEXT\n8\nL\n62\n5\n10\n4\n20\n4\n40\n2\n1\nNorth\n",
+                  "", header));
+  IMPOverrideFindFileFunc(nullptr);
+  ASSERT_TRUE(f.fp);
+  GDBLayer_t* layer = f.Layer(1);
+  ASSERT_TRUE(layer);
+  ARTStyleList_t* list = DXFGetRst(layer);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->units.type, 1);
+  EXPECT_EQ(list->units.value, 1);
+  EXPECT_EQ(ARTGetNumberOfSymbolFiles(list), 1);
+  const std::vector<Shape> shapes = ReadLayer(layer);
+  ASSERT_EQ(shapes.size(), 3u);
+  struct Case {
+    uint8_t r, g, b;
+  } colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (int id = DXFGetNextShapeId(layer, -1), i = 0; id != -1 && i < 3; id = DXFGetNextShapeId(layer, id), ++i) {
+    SCOPED_TRACE(shapes[i].type);
+    GDBShape* shape = DXFGetShape(layer, id);
+    ASSERT_TRUE(shape);
+    const ARTStyle_t* style = ARTGetStyleById(list, shape->pasRecord[0].i);
+    ASSERT_TRUE(style);
+    const ARTPart_t* part = ARTGetPart(style, 0);
+    ASSERT_TRUE(part);
+    const OMXColor2_t* colour = nullptr;
+    ASSERT_EQ(ARTGetPartParam(part, ART_PARAM_COLOR, &colour), 0);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->c.byte[0], colours[i].r);
+    EXPECT_EQ(colour->c.byte[1], colours[i].g);
+    EXPECT_EQ(colour->c.byte[2], colours[i].b);
+    double value = -1;
+    if (i == 0) {
+      ASSERT_EQ(ARTGetPartParam(part, ART_PARAM_WIDTH, &value), 0);
+      EXPECT_DOUBLE_EQ(value, shapes[0].width);
+    } else if (i == 1) {
+      const ARTSymbolStruct_t* symbol = nullptr;
+      ASSERT_EQ(ARTGetPartParam(part, ART_PARAM_SYMBOLID, &symbol), 0);
+      ASSERT_TRUE(symbol);
+      EXPECT_EQ(symbol->id, 1);
+      EXPECT_STREQ(symbol->fileName, gSymbols.c_str());
+    } else {
+      ASSERT_EQ(ARTGetPartParam(part, ART_PARAM_SIZE, &value), 0);
+      EXPECT_DOUBLE_EQ(value, 280.0 / 140 * 2) << "sized against the drawing's height";
+      const char* font = nullptr;
+      ASSERT_EQ(ARTGetPartParam(part, ART_PARAM_FONT, &font), 0);
+      EXPECT_STREQ(font, "Arial\tWestern");
+    }
+  }
+  gSymbols.clear();
 }
 
 TEST(DXF, OpensAFileOfOnlyEntities) {
