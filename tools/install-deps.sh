@@ -72,6 +72,20 @@ if [ "${1:-}" = bench ]; then
   packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils)
 fi
 
+# Real census tracts for the ring-orientation case against GEOS: the
+# shapes of r-cran-spdata, fetched (not installed) into the test build's
+# data folder. Without them that case is skipped.
+if [ "${1:-}" = test ] && [ ! -f build/testdata/spdata/boston_tracts.shp ]; then
+  spdata_tmp=$(mktemp -d)
+  if (cd "$spdata_tmp" && apt-get download -qq r-cran-spdata >/dev/null 2>&1 && dpkg -x r-cran-spdata_*.deb x); then
+    mkdir -p build/testdata/spdata
+    cp "$spdata_tmp"/x/usr/lib/R/site-library/spData/shapes/boston_tracts.* build/testdata/spdata/
+  else
+    echo "r-cran-spdata could not be fetched; the real-tracts case will be skipped"
+  fi
+  rm -rf "$spdata_tmp"
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -6,12 +6,26 @@
 #ifdef ZYQ_HAVE_GEOS
 #include <geos_c.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/topo/topoedit.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
+#include "base/vector/geometry/ringorder.h"
 #include "base/vector/geometry/ringtests.h"
+#include "testsupport.h"
 
 namespace ringtests_geos_test {
 
@@ -58,7 +72,105 @@ int GeosCode(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* b
   return 7;
 }
 
+// The polygons of a WKT text: each polygon a list of rings, the outer ring
+// first. Only the nesting of the parentheses matters.
+std::vector<std::vector<Ring>> ParseWktPolygons(const std::string& wkt) {
+  const bool multi = wkt.rfind("MULTIPOLYGON", 0) == 0;
+  const int ringDepth = multi ? 3 : 2;
+  std::vector<std::vector<Ring>> polygons;
+  int depth = 0;
+  for (size_t i = 0; i < wkt.size(); ++i) {
+    const char c = wkt[i];
+    if (c == '(') {
+      ++depth;
+      if (depth == ringDepth - 1) polygons.emplace_back();
+      if (depth == ringDepth) {
+        if (polygons.empty()) polygons.emplace_back();
+        polygons.back().emplace_back();
+      }
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == ringDepth && (c == '-' || c == '.' || std::isdigit(static_cast<unsigned char>(c)))) {
+      char* end = nullptr;
+      const double x = std::strtod(wkt.c_str() + i, &end);
+      const double y = std::strtod(end, &end);
+      polygons.back().back().push_back(GDBVertex{x, y, 0});
+      i = static_cast<size_t>(end - wkt.c_str()) - 1;
+    }
+  }
+  return polygons;
+}
+
+GEOSGeometry* PolygonWithHoles(GEOSContextHandle_t h, const std::vector<Ring>& rings) {
+  auto ring = [&](const Ring& r) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
+    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), r[i].x, r[i].y);
+    return GEOSGeom_createLinearRing_r(h, seq);
+  };
+  std::vector<GEOSGeometry*> holes;
+  for (size_t i = 1; i < rings.size(); ++i) holes.push_back(ring(rings[i]));
+  return GEOSGeom_createPolygon_r(h, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size()));
+}
+
+// 1 when the ring of the normalised polygon runs clockwise.
+int GeosClockwise(GEOSContextHandle_t h, const GEOSGeometry* ring) {
+  char ccw = 0;
+  GEOSCoordSeq_isCCW_r(h, GEOSGeom_getCoordSeq_r(h, ring), &ccw);
+  return ccw ? 0 : 1;
+}
+
 }  // namespace
+
+// Census tracts of a real city, every ring stored against its sense: once
+// ordered, each outer ring and hole turns the way GEOS normalises it.
+TEST(RingsAgainstGeos, OrientationOfRealTracts) {
+  const std::string shp = std::string(ZYQ_SPDATA_DIR) + "/boston_tracts.shp";
+  if (access(shp.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << shp << " (fetched by tools/install-deps.sh test)";
+  int status = 0;
+  const std::string csv = CommandOutput("ogr2ogr -f CSV /vsistdout/ '" + shp + "' -lco GEOMETRY=AS_WKT", &status);
+  ASSERT_EQ(status, 0);
+  MRYRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "tracts", 10, 10, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* layer = GDBCreateLayer(fp, "L", "D", "");
+  GDBAddField(layer, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::istringstream lines(csv);
+  std::string line;
+  int tracts = 0, holes = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("\"POLYGON", 0) != 0 && line.rfind("\"MULTIPOLYGON", 0) != 0) continue;
+    const std::string wkt = line.substr(1, line.find('"', 1) - 1);
+    for (const std::vector<Ring>& polygon : ParseWktPolygons(wkt)) {
+      GEOSGeometry* g = PolygonWithHoles(h, polygon);
+      ASSERT_EQ(GEOSNormalize_r(h, g), 0);
+      const int outerSense = GeosClockwise(h, GEOSGetExteriorRing_r(h, g));
+      const int holeSense =
+          GEOSGetNumInteriorRings_r(h, g) > 0 ? GeosClockwise(h, GEOSGetInteriorRingN_r(h, g, 0)) : -1;
+      GDBShape* shape = GDBShapeAlloc(layer);
+      for (Ring r : polygon) {
+        std::reverse(r.begin(), r.end());
+        GDBAddRingToShape(layer, shape, r.data(), static_cast<int>(r.size()));
+      }
+      GDBMakeVerticesOrder(layer, shape);
+      ASSERT_EQ(GDBGetRingCount(layer, shape, nullptr), static_cast<int>(polygon.size()));
+      for (int i = 0; i < static_cast<int>(polygon.size()); ++i) {
+        GDBShape* r = GDBGetRing(layer, shape, i, nullptr);
+        EXPECT_EQ(GDBIsRingClockwise(r->pasVertices, r->nVertices), i == 0 ? outerSense : holeSense)
+            << "tract " << tracts << " ring " << i;
+        GDBShapeFree(layer, r);
+      }
+      holes += static_cast<int>(polygon.size()) - 1;
+      GDBShapeFree(layer, shape);
+      GEOSGeom_destroy_r(h, g);
+    }
+    ++tracts;
+  }
+  EXPECT_GT(tracts, 500);
+  EXPECT_GE(holes, 1);
+  GEOS_finish_r(h);
+  GDBClose(fp);
+}
 
 TEST(RingsAgainstGeos, RelationCodes) {
   GEOSContextHandle_t h = GEOS_init_r();
