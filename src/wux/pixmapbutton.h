@@ -28,9 +28,10 @@ class WUX_API WUXPixmapButton : public WUXRegion {
   void SetComboPressed(int flag);
   int GetComboPressed() const { return comboPressed; }
   void SetComboMode(int flag);
+  int GetComboMode() const { return comboMode; }
   void SetFlatButtonStyle(int flag);
   void SetImage(WUXImage* image, int resize, int redraw) override;
-  void ConvertXYPos(int px, int py, int* outX, int* outY) const;
+  virtual void ConvertXYPos(int px, int py, int* outX, int* outY) const;
   int ComboPressDetected(int px, int py) const;
   void ResetComboState();
   int IsThin() const { return thin; }
