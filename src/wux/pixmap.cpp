@@ -110,9 +110,8 @@ void WUXPixmap::PropogateWUXEvents(XOMEvent* event) {
   for (int i = 0; i < regions.GetCount(); ++i) {
     WUXElement* child = regions[i];
     if (!children.IsMember(child) || !child) continue;
-    const int index = child->GetClassIndex();
-    if (index == 24 || index == 25 || index == 26 || index == 27)
-      static_cast<WUXRegion*>(child)->PropogateWUXEvents(event);
+    // Classes built on regions (tool buttons) answer indexes of their own.
+    if (auto* region = dynamic_cast<WUXRegion*>(child)) region->PropogateWUXEvents(event);
   }
 }
 

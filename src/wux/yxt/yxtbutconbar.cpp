@@ -81,6 +81,8 @@ YXTButconBar::YXTButconBar(WUXParent* parent, const char* name, const WUXResList
   WUXDisplay* shown = GetDisplay();
   if (shown && shown->CanShowToolTip() && parent)
     toolTip = new WUXToolTip(parent, MkName("BCB_ToolTip_%s", GetName()), wuxMaxChars, 30, wuxEnd);
+  // The tip is the parent's child and may go first with it.
+  if (toolTip) toolTip->AddCallback(WObjectDestroyEvent::Code, ToolTipGoneCB, EvImmediate, this, nullptr);
   flat = resources.GetInt(wuxButtonStyle, 0) == 5;
   if (resources.Exist(YXTResBarSpacing)) {
     separatorWidth = resources.GetInt(YXTResBarSpacing, 7);
@@ -165,8 +167,11 @@ YXTButconBar::~YXTButconBar() {
       gBars = nullptr;
     }
   }
-  if (toolTip) toolTip->DestroyNow();
-  toolTip = nullptr;
+  if (WUXToolTip* tip = toolTip) {
+    toolTip = nullptr;
+    tip->RemoveCallback(-1, ToolTipGoneCB, EvAny, this, nullptr);
+    tip->DestroyNow();
+  }
   delete expandImageH;
   delete expandImageV;
   expandImageH = expandImageV = nullptr;
@@ -461,6 +466,10 @@ void YXTButconBar::ArrangeCB(XOMEvent* event) {
   self->ArrangeButcons();
   self->RenderSpacers();
   self->sizeHasChanged = 0;
+}
+
+void YXTButconBar::ToolTipGoneCB(XOMEvent* event) {
+  if (auto* self = static_cast<YXTButconBar*>(event->GetTarget())) self->toolTip = nullptr;
 }
 
 void YXTButconBar::GeometryCB(XOMEvent* event) {

@@ -128,6 +128,7 @@ class WUX_API YXTButconBar : public WUXArea {
   void RemoveHiddenCallbacks();
   static void ArrangeCB(XOMEvent* event);
   static void GeometryCB(XOMEvent* event);
+  static void ToolTipGoneCB(XOMEvent* event);
   static void ParentResizedCB(XOMEvent* event);
   static void ExposeCB(XOMEvent* event);
   static void ConfigChangeCB(XOMEvent* event);
