@@ -132,19 +132,20 @@ int YXTButconBarGeometryManager::ArrangeByOffset(WUXParent* parent, int key, int
   return position + thickest;
 }
 
-void YXTButconBarGeometryManager::ChangeGeometryCB(XOMEvent* event) {
-  if (gArranging) return;
-  auto* manager = static_cast<YXTButconBarGeometryManager*>(event->GetUserData());
-  auto* parent = dynamic_cast<WUXParent*>(event->GetSource());
-  if (!manager || !parent) return;
+void YXTButconBarGeometryManager::Arrange(WUXParent* parent) {
+  if (gArranging || !parent) return;
   gArranging = true;
   struct Reset {
     ~Reset() { gArranging = false; }
   } reset;
-  if (manager->orientation == 2)
-    manager->ArrangeVertical(parent);
-  else
-    manager->ArrangeHorizontal(parent);
+  ArrangeAll(parent, orientation != 2);
+}
+
+int YXTButconBarGeometryManager::IsArranging() { return gArranging; }
+
+void YXTButconBarGeometryManager::ChangeGeometryCB(XOMEvent* event) {
+  auto* manager = static_cast<YXTButconBarGeometryManager*>(event->GetUserData());
+  if (manager) manager->Arrange(dynamic_cast<WUXParent*>(event->GetSource()));
 }
 
 void YXTButconBarGeometryManager::ParentDestroyedCB(XOMEvent* event) {

@@ -29,6 +29,10 @@ class WUX_API YXTButconBarGeometryManager {
   // One row at y (column at x); answers where the next one starts.
   int ArrangeHorizontalByOffset(WUXParent* parent, int key, int position);
   int ArrangeVerticalByOffset(WUXParent* parent, int key, int position);
+  // All rows of the parent by the manager's orientation; nothing while a
+  // layout of either manager runs.
+  void Arrange(WUXParent* parent);
+  static int IsArranging();
   int GetOrientation() const { return orientation; }
   // The number of bars entered for the parent.
   int CountBars(WUXParent* parent) const;

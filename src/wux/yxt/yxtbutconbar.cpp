@@ -148,8 +148,9 @@ YXTButconBar::~YXTButconBar() {
   if (gExpandOwner == this) CloseExpandWindow();
   RemoveHiddenCallbacks();
   PopdownToolTip();
-  if (!isExpandedBCB && GetParent() && GetGeometryManager(orientation))
-    GetGeometryManager(orientation)->remove(GetParent(), this);
+  // The element has left its parent by now: the manager is told of the
+  // parent the bar was entered under.
+  if (managedParent && GetGeometryManager(orientation)) GetGeometryManager(orientation)->remove(managedParent, this);
   if (gBars) {
     gBars->erase(std::remove(gBars->begin(), gBars->end(), this), gBars->end());
     if (!isClone) {
@@ -454,9 +455,13 @@ void YXTButconBar::ArrangeCB(XOMEvent* event) {
   if (!self) return;
   WUXParent* parent = self->GetParent();
   if (event->GetCode() == WUXRealizeEvent::Code && !self->inserted && !self->isExpandedBCB && parent) {
-    GetGeometryManager(self->orientation)
-        ->insert(parent, self, self->orientation == 1 ? self->GetYOff() : self->GetXOff());
+    YXTButconBarGeometryManager* manager = GetGeometryManager(self->orientation);
+    manager->insert(parent, self, self->orientation == 1 ? self->GetYOff() : self->GetXOff());
     self->inserted = 1;
+    self->managedParent = parent;
+    // The parent's own Geometry event may have come before the bar was
+    // entered.
+    manager->Arrange(parent);
   }
   DestroyMatchingEvents(EvAny, YXTUpdateEvent::Code, self, self, ArrangeCB, nullptr);
   DestroyMatchingEvents(EvAny, YXTConfigChangeEvent::Code, self, self, ArrangeCB, nullptr);

@@ -166,6 +166,7 @@ class WUX_API YXTButconBar : public WUXArea {
   WUXImage* expandImageH = nullptr;
   WUXImage* expandImageV = nullptr;
   int inserted = 0;
+  WUXParent* managedParent = nullptr;
   // The definitions given a select callback for the open expand window.
   XOMArray hiddenCallbacks;
 };
