@@ -76,6 +76,9 @@ void YXTButconBar::SetConfig(const StringList list, int fromPrimary) {
     AddButcon(d, 1);
     SetButconIndex(d, static_cast<int>(i));
   }
+  // A bar set from saved entries keeps them at the next save, even where
+  // they matched what it showed: else saving would drop the user's set-up.
+  if (!fromPrimary) target->modified = 1;
   target->needsClear = 1;
   target->SendEvent(new YXTConfigChangeEvent);
 }

@@ -33,7 +33,8 @@ class BarTest : public PixmapTest {
     if (window_) window_->DestroyNow();
     window_ = nullptr;
     for (YXTButconDefn* d : defns_) d->DestroyNow();
-    dispatcher_.DispatchLoop(EvLow);
+    // Removed buttons wait for the deferred deletes of an idle round.
+    dispatcher_.DispatchLoop(EvAllButLowest);
     if (formerClock_) PLTInstallMonotonicSource(formerClock_);
     PixmapTest::TearDown();
   }
