@@ -3,6 +3,7 @@
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/panel.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
 #include "wux/button.h"
 #include "wux/fileselector.h"
@@ -11,6 +12,8 @@
 #include "wux/menu.h"
 #include "wux/textblock.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
 
 namespace {
 
@@ -64,6 +67,16 @@ void PopupSelector(WUXElement* selector, int modal) {
     static_cast<WUXFileSelector*>(selector)->Popup(modal, static_cast<const WUXArray*>(nullptr));
 }
 
+// An action's tool-button definition, named "<bar>-<action>" by the
+// action; it lives until the program ends, whatever the bar does.
+XOMEvObject* MakeButtonDefinition(YXTButconBar*, const char* name, const WUXResList& resources) {
+  return new YXTButconDefn(nullptr, name, resources);
+}
+
+XOMEvObject* FindButtonDefinition(YXTButconBar*, const char* name) { return YXTButconDefn::FindDefnByName(name); }
+
+const char* BarName(YXTButconBar* bar) { return bar ? bar->GetName() : nullptr; }
+
 // Only a list takes entries; the list copies them.
 void SetListEntries(WUXElement* element, const StringList items) {
   if (!element || element->GetClassIndex() != 6) return;
@@ -93,5 +106,10 @@ void InstallWidgetFactories() {
   items.menuItem = MakeMenuItem;
   items.checkBox = MakeCheckBox;
   items.popupItem = MakePopupItem;
+  items.buttonDefinition = MakeButtonDefinition;
+  items.findButtonDefinition = FindButtonDefinition;
+  items.barName = BarName;
   TYRNSetActionItemFactory(&items);
+  static const WPrefButconConfig bars = {YXTButconBar::SetAllBCBConfig, YXTButconBar::GetAllBCBConfig};
+  WPrefSetButconConfig(&bars);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/export/zyqapi.h"
 
-// Installs the element factories and the panels' list factories; the
+// Installs the element factories, the panels' list factories, the actions'
+// items and the tool-button bars' preference entries; the
 // program does it once at start-up.
 ZYQ_API void InstallWidgetFactories();

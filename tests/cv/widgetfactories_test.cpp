@@ -5,13 +5,18 @@
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/panel.h"
 #include "cv/cvbase/tyrnaction.h"
+#include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
+#include "testsupport.h"
 #include "wux/button.h"
 #include "wux/display.h"
 #include "wux/fileselector.h"
 #include "wux/label.h"
 #include "wux/list.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
 
 namespace widgetfactories_test {
 
@@ -103,6 +108,45 @@ TEST(WidgetFactories, TheSeamsMakeTheToolkitsWidgets) {
   TYRNSetActionItemFactory(formerItems);
   WUSetElementFactories(formerElements);
   PANSetWidgetFactories(formerPanels);
+}
+
+// The bars and the preference store share process-wide state.
+TEST(WidgetFactories, ActionsMakeDefinitionsAndTheBarsKeepTheirEntriesInThePreferences) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    ScopedEnv user("ZYQUSER", dir.path().c_str());
+    ScopedEnv group("ZYQGROUP", dir.file("none").c_str());
+    ScopedEnv master("ZYQMASTER", dir.file("none").c_str());
+    const std::string file = dir.file("brisel.prf");
+    WriteFile(file,
+              "Main*ButconDefn*1: Main-Save\nMain*ButconDefn*2: Main-Open\nMain*ButconDefn*3: Main-Gone\n"
+              "Other: x\n");
+    InstallWidgetFactories();
+    WPrefFree();
+    WPrefInit("brisel", nullptr);
+    auto* display = new WUXDisplay("Screen", wuxEnd);
+    auto* window = new WUXWindow(display, "W", wuxEnd);
+    auto* bar = new YXTButconBar(window, "Main", wuxEnd);
+    const TYRNActionItemFactory* items = TYRNGetActionItemFactory();
+    ASSERT_NE(items->buttonDefinition, nullptr);
+    EXPECT_STREQ(items->barName(bar), "Main");
+    XOMEvObject* open = items->buttonDefinition(bar, "Main-Open", WUXResList(wuxText, "Open", wuxEnd));
+    XOMEvObject* save = items->buttonDefinition(bar, "Main-Save", WUXResList(wuxText, "Save", wuxEnd));
+    ASSERT_NE(open, nullptr);
+    EXPECT_STREQ(open->GetClassName(), "YXTButconDefn");
+    EXPECT_EQ(items->findButtonDefinition(bar, "main-open"), open);
+    EXPECT_EQ(items->findButtonDefinition(bar, "Main-None"), nullptr);
+    // A bar built after the preferences were applied shows their order.
+    bar->DestroyNow();
+    bar = new YXTButconBar(window, "Main", wuxElement, open, wuxElement, save, wuxEnd);
+    ASSERT_EQ(bar->GetButcons().GetCount(), 2);
+    EXPECT_STREQ(static_cast<YXTButcon*>(bar->GetButcons()[0])->GetDefinition()->GetName(), "Main-Save");
+    bar->RemoveButcon(static_cast<YXTButconDefn*>(open), 1);
+    WPrefSave();
+    EXPECT_EQ(ReadFile(file), "AuxilaryTarget: brisel\nOther: x\nMain*ButconDefn*1: Main-Save\n");
+    window->DestroyNow();
+    delete display;
+  });
 }
 
 }  // namespace
