@@ -9,11 +9,13 @@
 // list and an option menu), "buttons" (push buttons with text, image and
 // arrow, a check box and a radio group), "menus" (a menu bar, and a
 // pop-up menu on the right button of a pixmap), "scrolling" (a text
-// block, a slider whose value a label shows, and a scroll bar) or
+// block, a slider whose value a label shows, and a scroll bar),
 // "dialogs" (an "Open..." button whose file dialog's choice shows in a
-// label, and a "Progress" button that runs a monitor with Quit); the page
-// prints where each widget lies and every change and choice its widgets
-// report, one line each.
+// label, and a "Progress" button that runs a monitor with Quit) or
+// "toolbars" (two tool-button bars sharing a row, the second cut off
+// behind its expand button, and a vertical bar, with separators and a
+// combo-mode button); the page prints where each widget lies and every
+// change and choice its widgets report, one line each.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,9 @@
 #include "wux/titlebar.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtevents.h"
 
 namespace {
 
@@ -52,7 +57,7 @@ bool gClosed = false;
 void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
-  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs]\n");
+  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars]\n");
   return 2;
 }
 
@@ -198,6 +203,57 @@ void BuildDialogs(WUXWindow* window, std::vector<WUXElement*>* shown) {
                                  WUXSelectEvent::Code, wuxCallbackFunction, OnProgress, wuxCallbackData, monitor,
                                  wuxEnd));
   shown->push_back(path);
+
+// "Select NAME" when a tool button is chosen.
+void PrintChosen(XOMEvent* event) {
+  printf("Select %s\n", static_cast<WUXElement*>(event->GetSource())->GetName());
+  fflush(stdout);
+}
+
+// Tool-button definitions of small coloured squares, each with its tip.
+void Definitions(const char* bar, std::initializer_list<const char*> names, std::vector<YXTButconDefn*>* out) {
+  static const XOMColor colors[] = {XOMColor(200, 40, 40), XOMColor(40, 150, 40), XOMColor(40, 40, 200),
+                                    XOMColor(200, 160, 0)};
+  int i = 0;
+  for (const char* name : names) {
+    // A name starting with "|" has a separator before it, one ending in
+    // "+" is a flat combo-mode button.
+    const bool gap = name[0] == '|';
+    std::string own = gap ? name + 1 : name;
+    const bool combo = !own.empty() && own.back() == '+';
+    if (combo) own.pop_back();
+    auto* image = new WUXImage(16, 16, colors[i++ % 4]);
+    out->push_back(new YXTButconDefn(nullptr, MkName("%s-%s", bar, own.c_str()), wuxText, own.c_str(), wuxHintText,
+                                     own.c_str(), wuxImage, image, YXTResGapBefore, gap ? 1 : 0, wuxButtonStyle,
+                                     combo ? 5 : 1, wuxComboMode, combo ? 1 : 0, wuxEnd));
+    out->back()->AddCallback(YXTButconSelectEvent::Code, PrintChosen, EvImmediate, nullptr, nullptr);
+  }
+}
+
+YXTButconBar* ToolBar(WUXParent* parent, const char* name, const std::vector<YXTButconDefn*>& shown, int vertical) {
+  auto* bar = new YXTButconBar(parent, name, wuxOrientation, vertical ? 2 : 1, wuxEnd);
+  for (YXTButconDefn* d : shown) bar->AddButcon(d, 0);
+  return bar;
+}
+
+// Two bars in one row of an area too narrow for both, and a vertical bar
+// beside them.
+void BuildToolBars(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  window->GetDisplay()->SetShowToolTip(1);
+  auto* top = new WUXArea(window, "Top", wuxXOff, 10, wuxYOff, 10, wuxXSize, 300, wuxYSize, 34, wuxEnd);
+  auto* side = new WUXArea(window, "Side", wuxXOff, 10, wuxYOff, 60, wuxXSize, 34, wuxYSize, 150, wuxEnd);
+  std::vector<YXTButconDefn*> main, extra, tools;
+  Definitions("Main", {"Open", "Save", "|Zoom+", "Pan"}, &main);
+  Definitions("Extra", {"Cut", "Copy", "Paste", "|Undo", "Redo", "Find", "Next", "Mark", "Clear", "Help"}, &extra);
+  Definitions("Tools", {"Point", "Line", "|Area", "Text"}, &tools);
+  YXTButconBar* bars[3] = {ToolBar(top, "Main", main, 0), ToolBar(top, "Extra", extra, 0),
+                           ToolBar(side, "Tools", tools, 1)};
+  for (YXTButconBar* bar : bars) {
+    shown->push_back(bar);
+    for (int i = 0; i < bar->GetButcons().GetCount(); ++i)
+      shown->push_back(static_cast<WUXElement*>(bar->GetButcons()[i]));
+  }
+  shown->push_back(bars[1]->GetExpandButton());
 }
 
 // One page of native widgets, by its name.
@@ -225,6 +281,9 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildScrolling(window, shown);
   } else if (page == "dialogs") {
     BuildDialogs(window, shown);
+  } else if (page == "toolbars") {
+    BuildToolBars(window, shown);
+    return;
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -317,7 +376,7 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs"};
+  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs", "toolbars"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();
@@ -335,6 +394,9 @@ int main(int argc, char** argv) {
     std::vector<WUXElement*> shown;
     BuildPage(window, page, &shown);
     window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    // Tool-button bars arrange themselves from the queue.
+    while (WUXProcessEvent() || dispatcher.Dispatch(EvLow)) {
+    }
     for (const WUXElement* element : shown) PrintPlace(element);
     // Where the client area starts in the window, its frame and menu bar
     // included: "origin X Y".

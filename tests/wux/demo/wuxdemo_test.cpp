@@ -42,10 +42,12 @@ std::string LeakSuppressions(const TempDir& dir) {
   return supp;
 }
 
-// Runs the demo with the back end given; answers its exit status.
-int RunDemo(const std::string& backend, const std::string& png, const std::string& suppressions) {
+// Runs the demo (on a page, when given) with the back end given; answers
+// its exit status.
+int RunDemo(const std::string& backend, const std::string& png, const std::string& suppressions,
+            const std::string& page = "") {
   std::string cmd = "ZYQ_NW_BACKEND=" + backend + " LSAN_OPTIONS=suppressions=" + suppressions + " '" + WUXDEMO_PATH +
-                    "' --screenshot '" + png + "'";
+                    "' --screenshot '" + png + "'" + (page.empty() ? "" : " --page " + page) + " >/dev/null";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
@@ -315,6 +317,29 @@ class DemoOnX {
       }
       if (children) XFree(children);
       if (found) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
+  // The shown top-level windows.
+  std::vector<Window> Shown() const {
+    std::vector<Window> shown;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count);
+    for (unsigned c = 0; c < count; ++c) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(peer, children[c], &a) && a.map_state == IsViewable) shown.push_back(children[c]);
+    }
+    if (children) XFree(children);
+    return shown;
+  }
+  // A shown top-level window not among the ones given; 0 when none shows
+  // within five seconds.
+  Window FindNew(const std::vector<Window>& before) const {
+    for (int i = 0; i < 100; ++i) {
+      for (Window w : Shown())
+        if (std::find(before.begin(), before.end(), w) == before.end()) return w;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
@@ -787,6 +812,39 @@ TEST(WuxDemo, TheFieldShowsWhatIsTypedAndKeepsIt) {
   const Box ink = InkBox(after, field, background);
   EXPECT_TRUE(committed(after)) << "the field does not read \"Hello\" in its middle after Return; its ink is "
                                 << ink.Width() << " x " << ink.Height() << " pixels from x " << ink.x0;
+}
+
+// The toolbars page: the server shows what the headless screen does, and
+// the expand button opens the window of the cut-off buttons.
+TEST(WuxDemo, TheToolbarsPageOpensItsExpandWindow) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string supp = LeakSuppressions(dir);
+  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, "toolbars"), 0);
+  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, "toolbars"), 0);
+  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
+  ASSERT_GT(headless.w, 300);
+  EXPECT_EQ(x11.w, headless.w);
+  EXPECT_EQ(x11.h, headless.h);
+  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+
+  DemoOnX demo(supp, "toolbars");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box expand = demo.Place("ExpandB");
+  demo.ReadOrigin();
+  ASSERT_FALSE(expand.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  // The cut-off buttons Mark, Clear and Help are yellow, red and green.
+  const std::vector<Window> shownBefore = demo.Shown();
+  demo.Button(1, true, (expand.x0 + expand.x1) / 2, (expand.y0 + expand.y1) / 2);
+  demo.Button(1, false, (expand.x0 + expand.x1) / 2, (expand.y0 + expand.y1) / 2);
+  const Window hidden = demo.FindNew(shownBefore);
+  ASSERT_NE(hidden, 0u) << "no expand window showed";
+  auto shows = [](const Decoded& p, uint32_t color) { return std::count(p.px.begin(), p.px.end(), color) >= 100; };
+  const Decoded list = demo.PictureWhen(
+      hidden, [&](const Decoded& p) { return shows(p, 0xC8A000) && shows(p, 0xC82828) && shows(p, 0x289628); });
+  EXPECT_TRUE(shows(list, 0xC8A000) && shows(list, 0xC82828) && shows(list, 0x289628))
+      << "the expand window lacks the cut-off buttons";
 }
 
 TEST(WuxDemo, AnUnknownArgumentIsRefused) {

@@ -237,6 +237,7 @@ TEST_F(BarTest, AClickOnTheBodyChoosesTheButtonOnce) {
   EXPECT_TRUE(tip->IsVisible());
   Later(0.3);
   EXPECT_FALSE(tip->IsVisible());
+  EXPECT_FALSE(NWIsWindowVisible(static_cast<NWHWND>(tip->GetNTVElement())));
 }
 
 TEST_F(BarTest, ComboButtonsReportTheirComboPartAndChooseThroughSelect) {
