@@ -5,12 +5,9 @@
 
 #include <string>
 
-#include "platform/nw/nwtest.h"
-#include "wux/display.h"
+#include "benchscreen.h"
 #include "wux/drawcontext.h"
 #include "wux/pixmap.h"
-#include "wux/win/winmain.h"
-#include "wux/window.h"
 #include "wux/yxt/yxttabcontrol.h"
 
 namespace {
@@ -18,14 +15,9 @@ namespace {
 const int kPages = 40;
 const int kRounds = 1000;
 
-class Scene {
+class Scene : public BenchScreen {
  public:
   Scene() {
-    NWTestReset(2560, 400, 24);
-    WINInstallNativeLayer();
-    WINGetStartup()->hInstance = NWGetModuleHandle();
-    display = new WUXDisplay("Screen", wuxEnd);
-    window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
     control = new YXTTabControl(window, "Tabs", wuxXOff, 0, wuxYOff, 0, wuxXSize, 2500, wuxYSize, 200, wuxEnd);
     for (int i = 0; i < kPages; ++i) {
       const std::string label = "Page " + std::to_string(i + 1);
@@ -35,12 +27,6 @@ class Scene {
     NWTestPumpUntilIdle(1000);
     strip = static_cast<WUXPixmap*>(control->FindElement("TopP"));
   }
-  ~Scene() {
-    window->DestroyNow();
-    delete display;
-  }
-  WUXDisplay* display;
-  WUXWindow* window;
   YXTTabControl* control;
   WUXPixmap* strip;
 };

@@ -38,6 +38,7 @@ class WUX_API YXTButcon : public WUXPixmapButton {
   void PopdownToolTip();
 
  private:
+  friend class YXTButconBar;
   static void ManagerCB(XOMEvent* event);
   void SendSelect(const WUXBaseButtonEvent& from);
 

@@ -284,6 +284,25 @@ void YXTButconBar::SetButconIndex(YXTButconDefn* definition, int index) {
   target->SendEvent(new YXTConfigChangeEvent);
 }
 
+void YXTButconBar::DropDefinition(YXTButconDefn* definition) {
+  XOMArray* lists[] = {&butcons, &expandWindowButcons};
+  for (XOMArray* list : lists)
+    for (int i = list->GetCount() - 1; i >= 0; --i) {
+      YXTButcon* b = At(*list, i);
+      if (b->GetDefinition() != definition) continue;
+      Drop(&butcons, b);
+      Drop(&cutOff, b);
+      Drop(&separators, b);
+      Drop(&expandWindowButcons, b);
+      b->definition = nullptr;
+      b->SetVisible(0);
+      b->Destroy();
+      needsClear = 1;
+    }
+  Drop(&hiddenCallbacks, definition);
+  SendEvent(new YXTConfigChangeEvent);
+}
+
 // ---- sizes and arrangement ----
 
 void YXTButconBar::CalculateNeededSize(int* outWidth, int* outHeight, int* widest, int* tallest, int withExtraWidth,

@@ -122,6 +122,9 @@ class WUX_API YXTButconBar : public WUXArea {
   YXTButcon* FindOwnButcon(const char* definitionName) const;
   YXTButconBar* Primary();
   void SetButconIndex(YXTButconDefn* definition, int index);
+  // The definition goes: this bar's buttons of it go at once.
+  void DropDefinition(YXTButconDefn* definition);
+  friend class YXTButconDefn;
   void BuildExpandButton();
   void BuildHiddenList();
   static void CloseExpandWindow();

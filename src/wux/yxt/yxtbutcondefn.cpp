@@ -54,6 +54,8 @@ YXTButconDefn::YXTButconDefn(WUXParent* parent, const char* name, const WUXResLi
 }
 
 YXTButconDefn::~YXTButconDefn() {
+  // No bar may keep a button that names a definition that is gone.
+  for (int i = 0; i < YXTButconBar::GetBarCount(); ++i) YXTButconBar::GetBar(i)->DropDefinition(this);
   if (gGroups) {
     // Copies of the names: leaving may free the group record.
     std::vector<std::string> mine;

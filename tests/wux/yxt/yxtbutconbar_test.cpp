@@ -1,5 +1,6 @@
 #include "wux/yxt/yxtbutconbar.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,16 @@ TEST_F(BarTest, ClonesFollowTheirPrimaryBarAndTakeOverFromIt) {
   EXPECT_EQ(YXTButconBar::GetBCBFromName("MAIN"), clone);
   clone->AddButcon(d[2], 1);
   EXPECT_EQ(clone->GetButcons().GetCount(), 3);
+
+  // A definition that goes takes its buttons from every bar with it.
+  auto* again = new YXTButconBar(window_, "Main", wuxYOff, 120, wuxEnd);
+  ASSERT_EQ(again->GetButcons().GetCount(), 3);
+  d[1]->DestroyNow();
+  defns_.erase(std::find(defns_.begin(), defns_.end(), d[1]));
+  EXPECT_EQ(clone->GetButcons().GetCount(), 2);
+  EXPECT_EQ(again->GetButcons().GetCount(), 2);
+  Settle();
+  EXPECT_EQ(again->GetButcons().GetCount(), 2);
 }
 
 TEST_F(BarTest, DefinitionsSetAndReadThePressedStateByBar) {
