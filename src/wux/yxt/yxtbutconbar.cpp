@@ -380,6 +380,7 @@ void YXTButconBar::ArrangeButcons() {
     roomAlong -= margin + (horizontal ? expandButton->GetXSize() : expandButton->GetYSize());
   if (needsClear) drawContext->ClearArea(0, 0, pixmap->GetXSize(), pixmap->GetYSize());
   int p = 0;
+  YXTButcon* firstCut = nullptr;
   const int n = butcons.GetCount();
   for (int i = 0; i < n; ++i) {
     YXTButcon* b = At(butcons, i);
@@ -391,30 +392,33 @@ void YXTButconBar::ArrangeButcons() {
     const int size = horizontal ? b->GetXSize() : b->GetYSize();
     if (i > 0 && !isExpandedBCB && p + g + size > roomAlong) {
       if (!cutOff.IsMember(b)) cutOff.Add(b);
-      b->SetVisible(0);
-      if (expandButton) {
-        if (horizontal) {
-          expandButton->Resize(expandImageH->GetXSize(), std::max(maxButconHeight, expandButton->GetYSize()));
-          expandButton->SetImage(expandImageH, 0, 0);
-          expandButton->Move(pixmap->GetXSize() - 2 * margin - expandButton->GetXSize(), b->GetYOff());
-        } else {
-          expandButton->Resize(pixmap->GetXSize(), expandImageV->GetYSize() + 2 * margin);
-          expandButton->SetImage(expandImageV, 0, 0);
-          expandButton->Move(pixmap->GetXSize() - expandButton->GetXSize() - margin,
-                             pixmap->GetYSize() - expandButton->GetYSize() - 2 * margin);
-        }
-        expandButton->SetVisible(1);
-      }
+      // Visibility changes send events: only real changes are made.
+      if (b->IsVisible()) b->SetVisible(0);
+      if (!firstCut) firstCut = b;
       continue;
     }
     const int nx = horizontal ? p + g : 0, ny = horizontal ? 0 : p + g;
-    if (needsClear && b->GetXOff() == nx && b->GetYOff() == ny)
+    const bool there = b->GetXOff() == nx && b->GetYOff() == ny;
+    if (needsClear && there)
       b->SendEvent(new WUXExposeEvent);
-    else
+    else if (!there)
       b->Move(nx, ny);
     Drop(&cutOff, b);
-    b->SetVisible(1);
+    if (!b->IsVisible()) b->SetVisible(1);
     p += margin + size + g;
+  }
+  if (firstCut && expandButton) {
+    if (horizontal) {
+      expandButton->Resize(expandImageH->GetXSize(), std::max(maxButconHeight, expandButton->GetYSize()));
+      expandButton->SetImage(expandImageH, 0, 0);
+      expandButton->Move(pixmap->GetXSize() - 2 * margin - expandButton->GetXSize(), firstCut->GetYOff());
+    } else {
+      expandButton->Resize(pixmap->GetXSize(), expandImageV->GetYSize() + 2 * margin);
+      expandButton->SetImage(expandImageV, 0, 0);
+      expandButton->Move(pixmap->GetXSize() - expandButton->GetXSize() - margin,
+                         pixmap->GetYSize() - expandButton->GetYSize() - 2 * margin);
+    }
+    expandButton->SetVisible(1);
   }
   if (n > 0) At(butcons, 0)->SendEvent(new WUXExposeEvent);
   needsClear = 0;

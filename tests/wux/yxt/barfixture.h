@@ -33,9 +33,11 @@ class BarTest : public PixmapTest {
     if (window_) window_->DestroyNow();
     window_ = nullptr;
     for (YXTButconDefn* d : defns_) d->DestroyNow();
-    // Removed buttons wait for the deferred deletes of an idle round.
-    dispatcher_.DispatchLoop(EvAllButLowest);
+    // The idle round that serves the deferred deletes of removed buttons
+    // waits on the real clock.
     if (formerClock_) PLTInstallMonotonicSource(formerClock_);
+    formerClock_ = nullptr;
+    dispatcher_.DispatchLoop(EvAllButLowest);
     PixmapTest::TearDown();
   }
   WUXWindow* Window(int width, int height, int tips = 1) {
@@ -73,12 +75,13 @@ class BarTest : public PixmapTest {
       dispatcher_.DispatchLoop(EvLow);
     }
   }
-  // The delayed queue is looked at once the other queues are idle.
+  // The delayed queue is looked at every 25 rounds; an idle round would
+  // wait on the stopped clock.
   void Later(double seconds) {
     BarTestMicros() += static_cast<int64_t>(seconds * 1e6);
     for (int i = 0; i < 3; ++i) {
       NWTestPumpUntilIdle(1000);
-      dispatcher_.Dispatch(EvAllButLowest);
+      for (int round = 0; round < 26; ++round) dispatcher_.Dispatch(EvLow);
     }
     Settle();
   }
