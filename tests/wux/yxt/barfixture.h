@@ -2,6 +2,7 @@
 // clock of the case's own for the delayed tips.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,16 +29,23 @@ class BarTest : public PixmapTest {
     if (IsSkipped()) return;
     BarTestMicros() = int64_t{1000} * 1000000;
     formerClock_ = PLTInstallMonotonicSource([] { return BarTestMicros(); });
+    clockInstalled_ = true;
   }
   void TearDown() override {
     if (window_) window_->DestroyNow();
     window_ = nullptr;
     for (YXTButconDefn* d : defns_) d->DestroyNow();
-    // The idle round that serves the deferred deletes of removed buttons
-    // waits on the real clock.
-    if (formerClock_) PLTInstallMonotonicSource(formerClock_);
-    formerClock_ = nullptr;
-    dispatcher_.DispatchLoop(EvAllButLowest);
+    // The former source may be null, the real clock.
+    if (clockInstalled_) PLTInstallMonotonicSource(formerClock_);
+    clockInstalled_ = false;
+    // Removed buttons wait for deferred deletes, served one a round once
+    // the queues are empty, before any idle wait; the window layer's own
+    // messages would keep the rounds going, so they stop after 50 ms.
+    dispatcher_.DispatchLoop(EvLow);
+    const auto start = std::chrono::steady_clock::now();
+    while (dispatcher_.Dispatch(EvAllButLowest) &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50)) {
+    }
     PixmapTest::TearDown();
   }
   WUXWindow* Window(int width, int height, int tips = 1) {
@@ -106,4 +114,5 @@ class BarTest : public PixmapTest {
   std::vector<YXTButconDefn*> defns_;
   std::unique_ptr<WUXImage> image_;
   PLTMicrosSource formerClock_ = nullptr;
+  bool clockInstalled_ = false;
 };
