@@ -57,7 +57,8 @@ bool gClosed = false;
 void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
-  fprintf(stderr, "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars]\n");
+  fprintf(stderr,
+          "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars]\n");
   return 2;
 }
 
@@ -203,6 +204,7 @@ void BuildDialogs(WUXWindow* window, std::vector<WUXElement*>* shown) {
                                  WUXSelectEvent::Code, wuxCallbackFunction, OnProgress, wuxCallbackData, monitor,
                                  wuxEnd));
   shown->push_back(path);
+}
 
 // "Select NAME" when a tool button is chosen.
 void PrintChosen(XOMEvent* event) {
