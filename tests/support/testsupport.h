@@ -158,6 +158,7 @@ struct Warnings {
         {                                               \
           dup2(2, 1);                                   \
           (__VA_ARGS__)();                              \
+          std::fflush(stdout);                          \
           _exit(::testing::Test::HasFailure() ? 1 : 0); \
         },                                              \
         ::testing::ExitedWithCode(0), "");              \
