@@ -935,6 +935,17 @@ void* TYRNMapLayer::SaveState() {
   return state;
 }
 
+void TYRNMapLayer::AddDelta(int kind, Delta* delta) {
+  auto* step = static_cast<LayerUndoState*>(Peek());
+  if (!step || !IsUndoEnabled()) {
+    delete delta;
+    return;
+  }
+  step->sequence.Append(kind, delta);
+  // The step gives back what its deltas added when it is destroyed.
+  UndoMemUsed(delta ? delta->GetMemSize() : 0);
+}
+
 void TYRNMapLayer::DestroyState(void* state, int) {
   auto* step = static_cast<LayerUndoState*>(state);
   if (!step) return;

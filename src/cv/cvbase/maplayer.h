@@ -12,6 +12,7 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "platform/export/zyqapi.h"
 
+class Delta;
 class PTNSubTree;
 class RSTAbstract;
 class SRDObject;
@@ -122,6 +123,10 @@ class ZYQ_API TYRNMapLayer : public TYRNBaseLayer {
 
   // ---- operations the kinds override ----
   virtual void ObjectDestroyed(TYRNMapLayerPort* port, int* reference);
+  // Records into the layer's open step; without one (undo off, or the
+  // caller did not mark) the delta is destroyed and the change stands
+  // unrecorded.
+  void AddDelta(int kind, Delta* delta);
   virtual GDBLayer_t* GetGDBLayer() { return nullptr; }
   virtual void PortChanged(TYRNMapLayerPort* port, TYRNObject* previous);
   virtual int HasMixedItemVisibility() { return 0; }

@@ -10,11 +10,15 @@
 #include "cv/cvbase/maplayer.h"
 #include "platform/export/zyqapi.h"
 
+class Delta;
 class RST;
 class RSTComposite;
 class RSTDefault;
 class TYRNLayerLegend;
 class TYRNVectorLayer;
+struct GDBField;
+struct GDBShape;
+struct GDBVertex;
 
 class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
  public:
@@ -82,6 +86,40 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   // The next vector layer takes the first pool colour again.
   static void ResetColourCycle();
 
+  // ---- shape editing with undo ----
+  // Each change goes to the data layer, records what it replaced into the
+  // layer's undo step and is announced by a shape event from this layer.
+  int CreateShape(int shapeType, const char* repCode);
+  void DeleteShape(int shapeId);
+  void DeleteShapes(const int* ids, int count);
+  // The id of the second part, or -1 (with an error) when the vertex does
+  // not name one place on the line.
+  int SplitShape(int shapeId, const GDBVertex* vertex);
+  void SetShapeFieldValue(int shapeId, int fieldIndex, const GDBField* value);
+  GDBField* GetShapeFieldValue(int shapeId, int fieldIndex);
+  // 0 when nothing changed.
+  int SetShapeRepCode(int shapeId, const char* code);
+  void AssignRepCode(int shapeId, const char* code);
+  void AssignRepCodeToNewShapes(const char* code);
+  void CreateRepCodeFromShapeId(int shapeId);
+  void SetShapeAngle(int shapeId, double angle);
+  int GetShapeAngle(int shapeId, double* angle);
+  void SetShapeHeight(int shapeId, double height);
+  int GetShapeHeight(int shapeId, double* height);
+  void SetShapeText(int shapeId, const char* text, int record);
+  const char* GetShapeText(int shapeId);
+  // Change 0 created, 1 deleted, 2 modified.
+  void RecordShapeChange(int change, GDBLayer_t* gdbLayer, int shapeId, const GDBShape* oldShape);
+  void NotifyShapeChange(int change, GDBLayer_t* gdbLayer, int shapeId, const GDBShape* oldShape);
+  void NotifyVectorChange(int shapeId);
+  void FlushGDBUndoInfo();
+  void* RestoreState(void* state, int isUndo, int keepCurrent) override;
+
+  // Deletes the label that a shape of a label layer shows; filled by the
+  // label manager. Answers 1 when it deleted one.
+  typedef int (*LabelDeleteHook)(TYRNMapVectorLayer* layer, int shapeId);
+  static void SetLabelDeleteHook(LabelDeleteHook hook);
+
  private:
   void InitCommon();
   void CreateLegends();
@@ -89,6 +127,9 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   static void ForwardDataEventCB(XOMEvent* event);
   static void ExtentsChangedCB(XOMEvent* event);
   static void ForwardVisibilityCB(XOMEvent* event);
+  void ReplayDelta(int kind, const Delta& delta);
+  void SendShapeEvent(int change, int shapeId, const char* code);
+  const char* ShapeCode(int shapeId);
 
   int32_t explicitRST = 0;
   int32_t useDefaultRST = 1;

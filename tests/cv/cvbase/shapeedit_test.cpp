@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/imperror.h"
+#include "base/omxrst/tkvlut.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/deltas.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/shapeevents.h"
+#include "defaulttablefixture.h"
+#include "eventlog.h"
+#include "testsupport.h"
+
+namespace shapeedit_test {
+namespace {
+
+struct EditApp : defaulttabletest::DefaultTableApp {
+  EditApp() {
+    IMPSetZYQHome(dir.path().c_str());
+    TYRNInitialDisplay::Initialize();
+    TYRNInstallVectorLayerHooks();
+    MRYRegister();
+  }
+};
+
+// A vector map layer over a memory layer with every special field, so that
+// each setter has a field to write.
+struct EditLayer : TYRNMapVectorLayer {
+  GDBLayer_t* gdb;
+  explicit EditLayer(GDBLayer_t* layer) : TYRNMapVectorLayer(-1, -1, nullptr, 0), gdb(layer) {}
+  GDBLayer_t* GetGDBLayer() override { return gdb; }
+};
+
+enum { kValueField = 4 };
+
+GDBLayer_t* NewEditLayer(FILE* fp) {
+  GDBLayer_t* gdb = GDBCreateLayer(fp, "L", "D", "");
+  GDBSetLayerType(gdb, 2);
+  GDBAddField(gdb, "Style", GDB_FIELD_STRING, nullptr);
+  GDBAddField(gdb, "Angle", GDB_FIELD_DOUBLE, nullptr);
+  GDBAddField(gdb, "Height", GDB_FIELD_DOUBLE, nullptr);
+  GDBAddField(gdb, "Label", GDB_FIELD_STRING, nullptr);
+  GDBAddField(gdb, "Value", GDB_FIELD_INTEGER, nullptr);
+  LUTSetRepCodeField(gdb, "Style");
+  GDBSetAngleField(gdb, "Angle");
+  GDBSetHeightField(gdb, "Height");
+  GDBSetTextField(gdb, "Label");
+  return gdb;
+}
+
+// The application, undo on, and one edit layer over a memory file.
+struct EditBench {
+  EditApp app;
+  TYRNUndoManager* manager = TYRNUndoManager::Get();
+  GDBLayer_t* gdb = nullptr;
+  EditLayer* layer = nullptr;
+  explicit EditBench(const char* name) {
+    manager->EnableUndo();
+    gdb = NewEditLayer(GDBCreate(GDB_FORMAT_MEMORY, name, 10, 10, 0, 1, ""));
+    layer = new EditLayer(gdb);
+  }
+  ~EditBench() { Close(); }
+  void Close() {
+    if (layer) layer->DestroyNow();
+    layer = nullptr;
+  }
+};
+
+int AddLine(GDBLayer_t* gdb, std::vector<GDBVertex> vertices) {
+  const int id = GDBCreateShape(gdb, -1);
+  GDBSetVertices(gdb, id, static_cast<int>(vertices.size()), vertices.data());
+  return id;
+}
+
+int VertexCount(GDBLayer_t* gdb, int id) {
+  int n = 0;
+  GDBGetVerticesRef(gdb, id, &n);
+  return n;
+}
+
+std::string Code(GDBLayer_t* gdb, int id) {
+  const char* code = LUTGetRepCode2(gdb, id);
+  return code ? code : "";
+}
+
+struct ShapeLog : ModelEventLog {
+  std::vector<std::string> codes_;
+  std::vector<int> ids;
+  void Seen(XOMEvent* event) override {
+    auto* shape = static_cast<VLYRShapeEvent*>(event);
+    ids.push_back(shape->GetShapeId());
+    EXPECT_EQ(shape->GetSecond(), -1);
+    codes_.push_back(shape->GetREPCode() ? shape->GetREPCode() : "(null)");
+  }
+  void WatchAll(XOMEvObject* object) {
+    for (int code : {1058, 1059, 1060, 1061}) Watch(object, code);
+  }
+};
+
+TEST(VLYRShapeEvent, CarriesShapeMinusOneAndCodeAndACopyOwnsItsText) {
+  std::string text = "Road";
+  VLYRShapeDeletedEvent event(nullptr, 7, -1, text.c_str());
+  text = "Rail";
+  std::unique_ptr<XOMEvent> copy(event.Duplicate());
+  auto* shape = static_cast<VLYRShapeEvent*>(copy.get());
+  EXPECT_EQ(copy->GetCode(), 1059);
+  EXPECT_STREQ(copy->GetClassName(), "VLYRShapeDeletedEvent");
+  EXPECT_EQ(shape->GetShapeId(), 7);
+  EXPECT_EQ(shape->GetSecond(), -1);
+  EXPECT_STREQ(shape->GetREPCode(), "Road");
+  EXPECT_NE(shape->GetREPCode(), event.GetREPCode());
+  EXPECT_EQ(VLYRShapeCreatedEvent(nullptr, 0, -1, nullptr).GetREPCode(), nullptr);
+  EXPECT_EQ(VLYRShapeModifiedEvent::Code, 1060);
+  EXPECT_EQ(VLYRREPCodeModifiedEvent::Code, 1061);
+}
+
+// Setters given the value the shape already has record nothing and send
+// nothing; the events that do go out come from the map layer.
+TEST(TYRNMapVectorLayer, EditsThatChangeNothingRecordAndSendNothing) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("edits");
+    TYRNUndoManager* manager = bench.manager;
+    GDBLayer_t* gdb = bench.gdb;
+    EditLayer* layer = bench.layer;
+    const int id = AddLine(gdb, {{0, 0, 0}, {10, 0, 0}});
+    LUTSetRepCode(gdb, id, "Road");
+    GDBSetAngle(gdb, id, 0.5);
+    GDBSetHeight(gdb, id, 2.0);
+    GDBSetText(gdb, id, "Main");
+    GDBField five;
+    five.i = 5;
+    GDBSetFieldValue(gdb, id, kValueField, five);
+    manager->StartNewUndoStep("@Test:Same");
+    const int64_t used = manager->GetMemUsed();
+    ShapeLog log;
+    log.WatchAll(layer);
+    struct Case {
+      const char* what;
+      std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"angle within 1e-9", [&] { layer->SetShapeAngle(id, 0.5 + 5e-10); }},
+        {"height within 1e-9", [&] { layer->SetShapeHeight(id, 2.0 - 5e-10); }},
+        {"negative height", [&] { layer->SetShapeHeight(id, -3.0); }},
+        {"code in another case", [&] { EXPECT_EQ(layer->SetShapeRepCode(id, "ROAD"), 0); }},
+        {"same text, recorded", [&] { layer->SetShapeText(id, "Main", 1); }},
+        {"identical field value", [&] { layer->SetShapeFieldValue(id, kValueField, &five); }},
+        {"shape -1", [&] { layer->SetShapeAngle(-1, 3.0); }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.edit();
+      EXPECT_TRUE(log.codes.empty());
+      EXPECT_EQ(manager->GetMemUsed(), used);
+    }
+    double value = 0;
+    EXPECT_EQ(layer->GetShapeHeight(id, &value), 1);
+    EXPECT_DOUBLE_EQ(value, 2.0);
+    EXPECT_EQ(Code(gdb, id), "Road");
+
+    // Unrecorded, the text is written and announced even when unchanged.
+    layer->SetShapeText(id, "Main", 0);
+    EXPECT_EQ(log.codes, (std::vector<int>{1060}));
+    EXPECT_EQ(log.codes_, (std::vector<std::string>{"Road"}));
+    EXPECT_EQ(manager->GetMemUsed(), used);
+
+    // A real change is announced with the old code before it is written.
+    EXPECT_EQ(layer->SetShapeRepCode(id, "Rail"), 1);
+    EXPECT_EQ(log.codes.back(), 1061);
+    EXPECT_EQ(log.codes_.back(), "Road");
+    EXPECT_EQ(Code(gdb, id), "Rail");
+
+    // A new shape without a code keeps the one the data layer gave it
+    // while the layer draws with the initial display.
+    ASSERT_STREQ(layer->GetDrawingRepCode(), "InitialDisplay");
+    const int fresh = layer->CreateShape(-1, nullptr);
+    ASSERT_NE(fresh, -1);
+    EXPECT_EQ(Code(gdb, fresh), "");
+    EXPECT_EQ(log.codes.back(), 1058);
+    EXPECT_EQ(log.ids.back(), fresh);
+    const int coded = layer->CreateShape(-1, "Path");
+    EXPECT_EQ(Code(gdb, coded), "Path");
+  });
+}
+
+TEST(TYRNMapVectorLayer, SplitShapeFindsOnePlaceOnTheLineOrFails) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("split");
+    GDBLayer_t* gdb = bench.gdb;
+    EditLayer* layer = bench.layer;
+    // At an inner vertex the line splits there.
+    const int line = AddLine(gdb, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+    const GDBVertex inner{20, 0, 0};
+    const int second = layer->SplitShape(line, &inner);
+    ASSERT_NE(second, -1);
+    EXPECT_EQ(VertexCount(gdb, line), 3);
+    EXPECT_EQ(VertexCount(gdb, second), 2);
+    int n = 0;
+    EXPECT_DOUBLE_EQ(GDBGetVerticesRef(gdb, second, &n)[0].x, 20);
+
+    struct Case {
+      std::vector<GDBVertex> line;
+      GDBVertex at;
+      const char* message;
+    };
+    const Case cases[] = {
+        {{{0, 0, 0}, {10, 0, 0}, {0, 0, 0}},
+         {5, 0, 0},
+         "Split vertex lies between vertices 0 and 1 and also between vertices 1 and 2 of shape %d.\n"},
+        {{{0, 0, 0}, {10, 0, 0}}, {5, 3, 0}, "Split vertex does not lie on any line segment of shape %d.\n"},
+        {{{0, 0, 0}}, {0, 0, 0}, "Split vertex does not lie on any line segment of shape %d.\n"},
+    };
+    for (const Case& c : cases) {
+      const int id = AddLine(gdb, c.line);
+      const int shapes = GDBGetNumShapes(gdb);
+      EXPECT_EQ(layer->SplitShape(id, &c.at), -1) << c.message;
+      char expected[200];
+      std::snprintf(expected, sizeof expected, c.message, id);
+      EXPECT_EQ(imp_errno, 11);
+      const std::string text = imp_errstring ? imp_errstring : "";
+      EXPECT_NE(text.find(expected), std::string::npos) << text;
+      EXPECT_EQ(GDBGetNumShapes(gdb), shapes);
+    }
+  });
+}
+
+int gLabelsDeleted = 0;
+
+TEST(TYRNMapVectorLayer, DeletingAShapeOfALabelLayerGoesToTheLabelManager) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("labels");
+    TYRNUndoManager* manager = bench.manager;
+    GDBLayer_t* gdb = bench.gdb;
+    EditLayer* layer = bench.layer;
+    const int id = AddLine(gdb, {{0, 0, 0}, {10, 0, 0}});
+    TYRNMapVectorLayer::SetLabelDeleteHook([](TYRNMapVectorLayer*, int) { return ++gLabelsDeleted; });
+    layer->SetName("label_layer_roads");
+    manager->StartNewUndoStep("@Test:Label");
+    const int64_t used = manager->GetMemUsed();
+    layer->DeleteShape(id);
+    EXPECT_EQ(gLabelsDeleted, 1);
+    EXPECT_EQ(GDBGetNumShapes(gdb), 1);
+    EXPECT_EQ(manager->GetMemUsed(), used);
+    // Any other name deletes the shape itself.
+    layer->SetName("Roads");
+    layer->DeleteShape(id);
+    EXPECT_EQ(gLabelsDeleted, 1);
+    EXPECT_EQ(GDBGetNumShapes(gdb), 0);
+    TYRNMapVectorLayer::SetLabelDeleteHook(nullptr);
+  });
+}
+
+// Each kind of change, made in a step of its own, undoes to the value
+// before it and redoes to the value after; when every step is gone the
+// undo account is where it started.
+TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("undo");
+    TYRNUndoManager* manager = bench.manager;
+    GDBLayer_t* gdb = bench.gdb;
+    EditLayer* layer = bench.layer;
+    const int64_t startUsed = manager->GetMemUsed();
+    const int id = AddLine(gdb, {{0, 0, 0}, {10, 0, 0}});
+    LUTSetRepCode(gdb, id, "Road");
+    GDBSetText(gdb, id, "Main");
+    auto angle = [&] {
+      double a = 0;
+      layer->GetShapeAngle(id, &a);
+      return std::to_string(a);
+    };
+    auto height = [&] {
+      double h = 0;
+      layer->GetShapeHeight(id, &h);
+      return std::to_string(h);
+    };
+    auto value = [&] {
+      const GDBField* f = layer->GetShapeFieldValue(id, kValueField);
+      return std::to_string(f ? f->i : -99);
+    };
+    auto shapes = [&] { return std::to_string(GDBGetNumShapes(gdb)) + ":" + std::to_string(VertexCount(gdb, id)); };
+    int made = -1;
+    struct Case {
+      int kind;
+      std::function<void()> edit;
+      std::function<std::string()> state;
+    };
+    GDBField seven;
+    seven.i = 7;
+    const Case cases[] = {
+        {2, [&] { layer->SetShapeRepCode(id, "Rail"); }, [&] { return Code(gdb, id); }},
+        {6, [&] { made = layer->CreateShape(-1, "Path"); }, shapes},
+        {7,
+         [&] {
+           GDBShape* old = GDBGetShape(gdb, id);
+           GDBDeleteShape(gdb, id);
+           layer->NotifyShapeChange(1, gdb, id, old);
+           GDBShapeFree(gdb, old);
+         },
+         shapes},
+        {8,
+         [&] {
+           GDBShape* old = GDBGetShape(gdb, id);
+           const GDBVertex longer[] = {{0, 0, 0}, {10, 0, 0}, {20, 5, 0}};
+           GDBSetVertices(gdb, id, 3, longer);
+           layer->NotifyShapeChange(2, gdb, id, old);
+           GDBShapeFree(gdb, old);
+         },
+         shapes},
+        {10, [&] { layer->SetShapeText(id, "High", 1); }, [&] { return std::string(layer->GetShapeText(id)); }},
+        {11, [&] { layer->SetShapeAngle(id, 1.25); }, angle},
+        {12, [&] { layer->SetShapeHeight(id, 4.5); }, height},
+        {13, [&] { layer->SetShapeFieldValue(id, kValueField, &seven); }, value},
+        {32, [&] { layer->DeleteShape(id); }, shapes},
+        {32,
+         [&] {
+           const GDBVertex middle{5, 0, 0};
+           layer->SplitShape(id, &middle);
+         },
+         shapes},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.kind);
+      const std::string before = c.state();
+      manager->StartNewUndoStep("@Test:Edit");
+      c.edit();
+      const std::string after = c.state();
+      ASSERT_NE(before, after);
+      ASSERT_EQ(manager->Undo(), 1);
+      EXPECT_EQ(c.state(), before);
+      ASSERT_EQ(manager->Redo(), 1);
+      EXPECT_EQ(c.state(), after);
+      ASSERT_EQ(manager->Undo(), 1);
+      EXPECT_EQ(c.state(), before);
+    }
+    (void)made;
+
+    // The marker of a style made from a shape id is only traced.
+    manager->StartNewUndoStep("@Test:Marker");
+    layer->SetShapeAngle(id, 2.0);
+    layer->AddDelta(0, new DeltaString("CreateRepCodeFromShapeId"));
+    GetTYRNRegistry()->SetDebugMode("TYRNMapVectorLayer", 1);
+    {
+      TraceCapture trace(1);
+      ASSERT_EQ(manager->Undo(), 1);
+      EXPECT_EQ(angle(), std::to_string(0.0));
+      EXPECT_NE(trace.text().find("Don't know what to do with Delta from CreateRepCodeFromShapeId.\n"),
+                std::string::npos)
+          << trace.text();
+    }
+    bench.Close();
+    EXPECT_EQ(manager->GetMemUsed(), startUsed);
+  });
+}
+
+}  // namespace
+}  // namespace shapeedit_test
