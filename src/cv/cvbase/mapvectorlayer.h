@@ -10,6 +10,7 @@
 #include "cv/cvbase/maplayer.h"
 #include "platform/export/zyqapi.h"
 
+class BoundingBox;
 class Delta;
 class RST;
 class RSTComposite;
@@ -115,6 +116,32 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   void FlushGDBUndoInfo();
   void* RestoreState(void* state, int isUndo, int keepCurrent) override;
 
+  // ---- extents as stored and as drawn ----
+  int HasValidExtents() override;
+  void GetExtents(GDBVertex* min, GDBVertex* max) override;
+  void GetBounds(double* rect) override;
+  int IsTextShape(int shapeId);
+  int IsPointShape(int shapeId);
+  // Rectangles are x min, y min, x max, y max.
+  void GetShapeVertexRect(int shapeId, double* rect);
+  void GetShapeExtents(int shapeId, GDBVertex* min, GDBVertex* max);
+  void GetStyledShapeExtents(int shapeId, GDBVertex* min, GDBVertex* max);
+  void GetLineShapeExtents(int shapeId, GDBVertex* min, GDBVertex* max);
+  void GetTextShapeExtents(int shapeId, GDBVertex* min, GDBVertex* max, BoundingBox* quad);
+  // 1 when any shape with vertices counted.
+  int GetShapesExtents(GDBVertex* min, GDBVertex* max);
+  // The box of the shape's point symbol anchored at the ring's first vertex
+  // and turned by the shape's angle; min and max stay as passed when the
+  // style draws no symbol.
+  void GetPointSymbolBox(const GDBVertex* ring, int count, int shapeId, GDBVertex* min, GDBVertex* max,
+                         BoundingBox* quad);
+  void GetPointSymbolShapeBox(int shapeId, GDBVertex* min, GDBVertex* max, BoundingBox* quad);
+  // The margins that the default table's symbol of a kind (0 points, 1
+  // lines, 2 areas) adds around a shape, in layer units.
+  int GetDefaultSymbolMargin(RSTAbstract* rst, int kind, double* outX, double* outY);
+  int ExpandByDefaultSymbol(RSTAbstract* rst, int kind, GDBVertex* min, GDBVertex* max);
+  void GetMaxDefaultSymbolMargin(double* outX, double* outY);
+
   // Deletes the label that a shape of a label layer shows; filled by the
   // label manager. Answers 1 when it deleted one.
   typedef int (*LabelDeleteHook)(TYRNMapVectorLayer* layer, int shapeId);
@@ -130,6 +157,9 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   void ReplayDelta(int kind, const Delta& delta);
   void SendShapeEvent(int change, int shapeId, const char* code);
   const char* ShapeCode(int shapeId);
+  double AreaScaleFactor() const;
+  // Paper lengths of a paper-unit table in layer units.
+  void ToLayerUnits(RSTAbstract* rst, double* a, double* b);
 
   int32_t explicitRST = 0;
   int32_t useDefaultRST = 1;

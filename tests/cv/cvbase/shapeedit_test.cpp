@@ -14,13 +14,17 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/imperror.h"
+#include "base/omxrst/geometry.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/shapeevents.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "defaulttablefixture.h"
 #include "eventlog.h"
 #include "testsupport.h"
@@ -363,6 +367,83 @@ TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
     }
     bench.Close();
     EXPECT_EQ(manager->GetMemUsed(), startUsed);
+  });
+}
+
+// ------------------------------------------------------------------ extents
+
+TEST(TYRNMapVectorLayer, ExtentsOfEmptyLayersAndShapesWithoutVertices) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("extents");
+    EXPECT_EQ(bench.layer->HasValidExtents(), 1);
+    auto* bare = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+    EXPECT_EQ(bare->HasValidExtents(), 1);
+    bare->DestroyNow();
+    // Shapes without vertices count for nothing: the extreme values stay.
+    GDBCreateShape(bench.gdb, -1);
+    GDBCreateShape(bench.gdb, -1);
+    GDBVertex min{1, 2, 3}, max{4, 5, 6};
+    EXPECT_EQ(bench.layer->GetShapesExtents(&min, &max), 0);
+    EXPECT_EQ(min.x, gsGDBVertexMin.x);
+    EXPECT_EQ(min.y, gsGDBVertexMin.y);
+    EXPECT_EQ(max.x, gsGDBVertexMax.x);
+    EXPECT_EQ(max.y, gsGDBVertexMax.y);
+    EXPECT_EQ(min.z, 0.0);
+    EXPECT_EQ(max.z, 0.0);
+    // One line counts with its vertices (widened by its pen, if any).
+    const int line = AddLine(bench.gdb, {{10, 40, 0}, {30, 20, 0}});
+    EXPECT_EQ(bench.layer->GetShapesExtents(&min, &max), 1);
+    EXPECT_LE(min.x, 10);
+    EXPECT_LE(min.y, 20);
+    EXPECT_GE(max.x, 30);
+    EXPECT_GE(max.y, 40);
+    double rect[4] = {0, 0, 0, 0};
+    bench.layer->GetShapeVertexRect(line, rect);
+    EXPECT_EQ(std::vector<double>(rect, rect + 4), (std::vector<double>{10, 20, 30, 40}));
+  });
+}
+
+// The default table's margins grow with the area's scale factor; a point
+// symbol, which may be drawn turned, reaches as far as its diagonal.
+TEST(TYRNMapVectorLayer, DefaultSymbolMarginsFollowTheScaleFactor) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("margins");
+    auto* map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+    auto* area = new TYRNMapArea(map, 0, 0, 0, 0, 1000, 5000, 2000, 4000, 1000, "A", 1);
+    bench.layer->ChangeParent(area);
+    RSTDefault* table = bench.layer->GetDefaultRST();
+    ASSERT_NE(table, nullptr);
+    double w = 0, h = 0;
+    ASSERT_EQ(table->GetMaxPartSize(0, &w, &h), 1);
+    ASSERT_GT(std::hypot(w, h), 0);
+    double perUnit = 1.0;
+    if (table->GetRstUnit().type == 1) bench.layer->PaperDistanceToLayer(&perUnit);
+    double x1 = 0, y1 = 0, x3 = 0, y3 = 0;
+    ASSERT_NE(bench.layer->GetDefaultSymbolMargin(table, 0, &x1, &y1), 0);
+    EXPECT_NEAR(x1, perUnit * std::hypot(w, h), 1e-9);
+    EXPECT_NEAR(y1, x1, 1e-9);
+    area->SetScaleFactor(3);
+    ASSERT_NE(bench.layer->GetDefaultSymbolMargin(table, 0, &x3, &y3), 0);
+    EXPECT_NEAR(x3, 3 * x1, 1e-9);
+    EXPECT_NEAR(y3, 3 * y1, 1e-9);
+    GDBVertex min{100, 100, 0}, max{200, 200, 0};
+    EXPECT_EQ(bench.layer->ExpandByDefaultSymbol(table, 0, &min, &max), 1);
+    EXPECT_NEAR(min.x, 100 - x3, 1e-9);
+    EXPECT_NEAR(max.y, 200 + y3, 1e-9);
+    // A hairline pen has no size: the answer is the size query's and the
+    // outputs keep what they held.
+    double lineW = 0, lineH = 0;
+    if (table->GetMaxPartSize(1, &lineW, &lineH) && lineW == 0 && lineH == 0) {
+      double lx = -7, ly = -7;
+      EXPECT_EQ(bench.layer->GetDefaultSymbolMargin(table, 1, &lx, &ly), 1);
+      EXPECT_EQ(lx, -7);
+      EXPECT_EQ(ly, -7);
+    }
+    // Only the default table has margins, and only for its three kinds.
+    EXPECT_EQ(bench.layer->GetDefaultSymbolMargin(bench.layer->GetDirectRST(), 1, &x1, &y1), 0);
+    EXPECT_EQ(bench.layer->GetDefaultSymbolMargin(table, 3, &x1, &y1), 0);
+    bench.Close();
+    map->DestroyNow();
   });
 }
 
