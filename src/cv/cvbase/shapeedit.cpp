@@ -22,6 +22,7 @@
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnvectorlayer.h"
@@ -128,7 +129,10 @@ void TYRNMapVectorLayer::DeleteShapes(const int* ids, int count) {
 int TYRNMapVectorLayer::SplitShape(int shapeId, const GDBVertex* vertex) {
   GDBLayer_t* gdb = GetGDBLayer();
   if (!gdb || shapeId == -1 || !vertex) return -1;
-  return IMPTrapValue(-1, [&]() -> int {
+  // A trapped error leaves the answer at -1; the guards free what the
+  // body held.
+  int second = -1;
+  IMPTrapCallBody([&] {
     int n = 0;
     GDBVertex* raw = GDBGetVertices(gdb, shapeId, &n);
     std::unique_ptr<GDBVertex, decltype(&std::free)> vertices(raw, &std::free);
@@ -156,10 +160,10 @@ int TYRNMapVectorLayer::SplitShape(int shapeId, const GDBVertex* vertex) {
     }
     if (found == -1) IMPError(11, IMP_ERROR, "Split vertex does not lie on any line segment of shape %d.\n", shapeId);
     GDBRecording recording(gdb);
-    const int second = GDBSplitShape(gdb, shapeId, found, vertex);
+    second = GDBSplitShape(gdb, shapeId, found, vertex);
     FlushGDBUndoInfo();
-    return second;
   });
+  return second;
 }
 
 // ---- attributes ----

@@ -20,6 +20,11 @@
 
 namespace {
 
+// The start values of the library's extent searches, which it keeps to
+// itself: a search that counts nothing leaves them for the caller to see.
+const GDBVertex kVertexMin{-1e35, -1e35, -1e35};
+const GDBVertex kVertexMax{1e35, 1e35, 1e35};
+
 void Order(GDBVertex* min, GDBVertex* max) {
   if (min->x > max->x) std::swap(min->x, max->x);
   if (min->y > max->y) std::swap(min->y, max->y);
@@ -164,8 +169,8 @@ void TYRNMapVectorLayer::GetTextShapeExtents(int shapeId, GDBVertex* min, GDBVer
 int TYRNMapVectorLayer::GetShapesExtents(GDBVertex* min, GDBVertex* max) {
   GDBLayer_t* gdb = GetGDBLayer();
   if (!min || !max) return 0;
-  *min = gsGDBVertexMin;
-  *max = gsGDBVertexMax;
+  *min = kVertexMin;
+  *max = kVertexMax;
   min->z = max->z = 0.0;
   if (!gdb) return 0;
   int counted = 0;

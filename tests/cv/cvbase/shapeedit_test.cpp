@@ -14,7 +14,6 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/imperror.h"
-#include "base/omxrst/geometry.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
@@ -384,10 +383,10 @@ TEST(TYRNMapVectorLayer, ExtentsOfEmptyLayersAndShapesWithoutVertices) {
     GDBCreateShape(bench.gdb, -1);
     GDBVertex min{1, 2, 3}, max{4, 5, 6};
     EXPECT_EQ(bench.layer->GetShapesExtents(&min, &max), 0);
-    EXPECT_EQ(min.x, gsGDBVertexMin.x);
-    EXPECT_EQ(min.y, gsGDBVertexMin.y);
-    EXPECT_EQ(max.x, gsGDBVertexMax.x);
-    EXPECT_EQ(max.y, gsGDBVertexMax.y);
+    EXPECT_EQ(min.x, -1e35);
+    EXPECT_EQ(min.y, -1e35);
+    EXPECT_EQ(max.x, 1e35);
+    EXPECT_EQ(max.y, 1e35);
     EXPECT_EQ(min.z, 0.0);
     EXPECT_EQ(max.z, 0.0);
     // One line counts with its vertices (widened by its pen, if any).
