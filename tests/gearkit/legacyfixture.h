@@ -17,6 +17,8 @@
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
+#include "wux/events.h"
+#include "wux/window.h"
 
 // One element made through a stand-in factory, with its resource list.
 struct Made {
@@ -87,6 +89,21 @@ inline NWLRESULT ScriptProc(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLP
     step();
   }
   return 0;
+}
+
+// The text of the field warning showing ("" for none), after pressing its
+// OK button, which must close it.
+inline std::string TakeFieldWarning() {
+  WUXElement* label = WUGetPrimaryDisplay()->FindElement("ErrorWindowW|AreaA|LabelL");
+  if (!label) return "";
+  std::string text = label->GetText() ? label->GetText() : "";
+  auto* window = static_cast<WUXWindow*>(WUGetPrimaryDisplay()->FindElement("ErrorWindowW"));
+  EXPECT_STREQ(window->GetText(), "Warning");
+  EXPECT_TRUE(window->IsShowing());
+  WUGetPrimaryDisplay()->FindElement("ErrorWindowW|OkB")->SendEvent(new WUXSelectEvent);
+  WUDispatchEvents(0);
+  EXPECT_EQ(WUGetPrimaryDisplay()->FindElement("ErrorWindowW"), nullptr);
+  return text;
 }
 
 // A new headless screen with the toolkit's native layer, a scratch working
