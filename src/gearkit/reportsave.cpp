@@ -7,6 +7,7 @@
 
 #include "base/low/diskfile.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "gearkit/compat.h"
 #include "gearkit/legacylayer.h"
 #include "gearkit/wuutil.h"
@@ -74,7 +75,7 @@ void SReportAppend::Write(const char* mode) {
   FILE* file = nullptr;
   {
     IMPFatalScope cleared;
-    if (!IMPTrap([&] { file = DKOpen(name, 4, mode); })) file = nullptr;
+    if (!IMPTrapCallBody([&] { file = DKOpen(name, 4, mode); })) file = nullptr;
   }
   if (!file) {
     PopupWarningF("@SRA-UnableToOpenFile:Unable to open file:%s\n\n%s\n", name, IMPErrString());
@@ -92,7 +93,7 @@ void SReportAppend::Write(const char* mode) {
   int closed = 1;
   {
     IMPFatalScope cleared;
-    IMPTrap([&] { closed = DKClose(file); });
+    IMPTrapCallBody([&] { closed = DKClose(file); });
   }
   // A short file must not pass for the report.
   if (!written || closed != 0) PopupWarningF("Unable to write file:%s\n\n%s\n", name, std::strerror(errno));

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "legacyfixture.h"
@@ -29,13 +27,6 @@ void PressNewest(const char* window, const char* button) {
   WUXElement* element = Newest(window, button);
   ASSERT_NE(element, nullptr) << button;
   element->SendEvent(new WUXSelectEvent);
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 int gAnswer = 1;
@@ -97,14 +88,14 @@ TEST_F(LegacyTest, LabelAreaAndTheClassificationReport) {
     // Saving: the text as it stands; over a file only after Yes.
     WUXSetDialogShower(AnswerWith);
     EXPECT_EQ(first->SaveTo("report.txt"), 1);
-    EXPECT_EQ(Slurp("report.txt"), "class 1: 55 %");
+    EXPECT_EQ(ReadFile("report.txt"), "class 1: 55 %");
     ShowClassificationReport("class 2: 5 %%");
     gAnswer = 1;
     EXPECT_EQ(first->SaveTo("report.txt"), 0);
-    EXPECT_EQ(Slurp("report.txt"), "class 1: 55 %");
+    EXPECT_EQ(ReadFile("report.txt"), "class 1: 55 %");
     gAnswer = 2;
     EXPECT_EQ(first->SaveTo("report.txt"), 1);
-    EXPECT_EQ(Slurp("report.txt"), "class 2: 5 %%");
+    EXPECT_EQ(ReadFile("report.txt"), "class 2: 5 %%");
     EXPECT_EQ(first->SaveTo("no/such/dir/report.txt"), 0);
 
     Press("ClassifyRepW|CloseB");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "legacyfixture.h"
@@ -13,13 +11,6 @@
 namespace reportsave_test {
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Opens the panel for the source, names the file and presses the button;
 // the panel is gone afterwards.
@@ -47,11 +38,11 @@ TEST_F(LegacyTest, ReportsAreAppendedOrWrittenOver) {
     block->SetText("total: 3\nno final break", 0);
 
     SaveThrough(list, "report.txt", "AppendB");
-    EXPECT_EQ(Slurp("report.txt"), "class 1\nclass 2\n50 %\n");
+    EXPECT_EQ(ReadFile("report.txt"), "class 1\nclass 2\n50 %\n");
     SaveThrough(block, "report.txt", "AppendB");
-    EXPECT_EQ(Slurp("report.txt"), "class 1\nclass 2\n50 %\ntotal: 3\nno final break");
+    EXPECT_EQ(ReadFile("report.txt"), "class 1\nclass 2\n50 %\ntotal: 3\nno final break");
     SaveThrough(block, "report.txt", "OverwriteB");
-    EXPECT_EQ(Slurp("report.txt"), "total: 3\nno final break");
+    EXPECT_EQ(ReadFile("report.txt"), "total: 3\nno final break");
 
     // Cancel keeps the name for the next panel.
     SaveThrough(block, "kept.txt", "CancelB");
