@@ -50,8 +50,9 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # the JPEG files we read and write. The database plug-ins' tests reach
 # SQLite files through unixODBC's driver manager and the SQLite ODBC
 # driver (unixodbc, odbcinst, libsqliteodbc) and read them back with
-# sqlite3.
-if [ "${1:-}" = test ]; then packages+=(imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3); fi
+# sqlite3. The printers' PDF and PostScript files are drawn back by
+# Ghostscript and by Poppler's pdftoppm (poppler-utils).
+if [ "${1:-}" = test ]; then packages+=(poppler-utils imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

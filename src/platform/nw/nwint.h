@@ -48,6 +48,7 @@ struct ClassRec {
 struct Font;
 struct DibSection;
 struct MetaRecorder;
+struct PrintJob;
 
 }  // namespace nw
 
@@ -155,6 +156,7 @@ struct NWDevCtx {
   struct Saved;
   std::vector<std::shared_ptr<Saved>> saved;
   nw::MetaRecorder* meta = nullptr;  // metafile DCs
+  nw::PrintJob* print = nullptr;     // printer DCs
 };
 
 namespace nw {

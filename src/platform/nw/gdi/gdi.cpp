@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/nw/gdi/gdiint.h"
+#include "platform/nw/gdi/printint.h"
 #include "platform/nw/nwtest.h"
 
 struct NWDevCtx::Saved {
@@ -121,6 +122,7 @@ NWDevCtx* NewDC(NWWindow* w) {
 
 void FreeDC(NWDevCtx* dc) {
   if (dc->meta) MetaDrop(dc);
+  if (dc->print) PrintDrop(dc);
   Deselect(dc->pen);
   Deselect(dc->brush);
   Deselect(dc->font);
@@ -256,6 +258,15 @@ NWRect BoundsOf(const NWPoint* p, int n, int grow, const Surface& s, NWPoint vp)
 }
 
 }  // namespace
+
+Rings DeviceRings(NWHDC dc, const NWPoint* points, const int* counts, int polygons) {
+  Rings dev((size_t)polygons);
+  const NWPoint* p = points;
+  for (int i = 0; i < polygons; p += counts[i++])
+    for (int k = 0; k < counts[i]; ++k)
+      dev[(size_t)i].push_back(DPoint{(double)p[k].x + dc->viewport.x, (double)p[k].y + dc->viewport.y});
+  return dev;
+}
 
 bool HasPen(NWHDC dc) { return dc->pen && dc->pen->pen.style != NW_PS_NULL; }
 bool HasBrush(NWHDC dc) { return dc->brush && !dc->brush->nullBrush; }
@@ -799,6 +810,8 @@ int NWRestoreDC(NWHDC hdc, int saved) {
 
 int NWGetDeviceCaps(NWHDC hdc, int index) {
   if (!IsLiveDC(hdc)) return 0;
+  int printed = 0;
+  if (hdc->print && PrintDeviceCaps(hdc, index, &printed)) return printed;
   int depth = hdc->bitmap ? 32 : S().depth;
   switch (index) {
     case NW_HORZRES:
@@ -1028,8 +1041,9 @@ int NWLineTo(NWHDC hdc, int x, int y) {
     RecordLineTo(hdc, from, hdc->pos);
     return 1;
   }
-  if (!GetSurface(hdc, &s) || !HasPen(hdc)) return 1;
   NWPoint pts[2] = {from, NWPoint{x, y}};
+  if (hdc->print) return PrintLines(hdc, pts, 2);
+  if (!GetSurface(hdc, &s) || !HasPen(hdc)) return 1;
   StrokeClosedOrOpen(hdc, s, pts, 2, false);
   return 1;
 }
@@ -1043,6 +1057,7 @@ int NWPolyline(NWHDC hdc, const NWPoint* points, int count) {
     RecordFigure(hdc, points, count, false);
     return 1;
   }
+  if (hdc->print) return PrintLines(hdc, points, count);
   Surface s;
   if (GetSurface(hdc, &s)) StrokeClosedOrOpen(hdc, s, points, count, false);
   return 1;
@@ -1056,15 +1071,12 @@ int NWPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int polyg
     for (int i = 0, at = 0; i < polygons; at += counts[i++]) RecordFigure(hdc, points + at, counts[i], true);
     return 1;
   }
+  if (hdc->print) return PrintPolyPolygon(hdc, points, counts, polygons);
   Surface s;
   if (!GetSurface(hdc, &s)) return 1;
   if (HasBrush(hdc)) {
-    Rings dev((size_t)polygons);
-    const NWPoint* p = points;
-    for (int i = 0; i < polygons; p += counts[i++])
-      for (int k = 0; k < counts[i]; ++k)
-        dev[(size_t)i].push_back(DPoint{(double)p[k].x + hdc->viewport.x, (double)p[k].y + hdc->viewport.y});
-    FillRingsDevice(s, dev, hdc->polyFill == NW_WINDING, ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
+    FillRingsDevice(s, DeviceRings(hdc, points, counts, polygons), hdc->polyFill == NW_WINDING,
+                    ColorOf(hdc, hdc->brush->brushColor), hdc->rop2);
   }
   for (int i = 0, at = 0; i < polygons; at += counts[i++]) StrokeClosedOrOpen(hdc, s, points + at, counts[i], true);
   return 1;
@@ -1085,6 +1097,7 @@ int NWPolylineTo(NWHDC hdc, const NWPoint* points, int count) {
     for (int i = 0; i < count; ++i) RecordLineTo(hdc, all[(size_t)i], all[(size_t)i + 1]);
     return 1;
   }
+  if (hdc->print) return PrintLines(hdc, all.data(), (int)all.size());
   Surface s;
   if (GetSurface(hdc, &s)) StrokeClosedOrOpen(hdc, s, all.data(), (int)all.size(), false);
   return 1;
@@ -1097,10 +1110,11 @@ int NWRectangle(NWHDC hdc, int left, int top, int right, int bottom) {
     RecordFigure(hdc, corners, 4, true);
     return 1;
   }
-  Surface s;
-  if (!GetSurface(hdc, &s)) return 1;
   NWRect r{std::min(left, right) + hdc->viewport.x, std::min(top, bottom) + hdc->viewport.y,
            std::max(left, right) + hdc->viewport.x, std::max(top, bottom) + hdc->viewport.y};
+  if (hdc->print) return PrintRectangle(hdc, r);
+  Surface s;
+  if (!GetSurface(hdc, &s)) return 1;
   if (!HasPen(hdc)) {
     // Without a pen the filled area ends one pixel short on the right and
     // at the bottom, where the outline would have been.
@@ -1172,10 +1186,11 @@ int NWEllipse(NWHDC hdc, int left, int top, int right, int bottom) {
 
 int NWFillRect(NWHDC hdc, const NWRect* rect, NWHBRUSH brush) {
   if (!IsLiveDC(hdc) || !rect || !IsLiveObject(brush, OBJ_BRUSH)) return 0;
-  Surface s;
-  if (!GetSurface(hdc, &s) || brush->nullBrush) return 1;
   NWRect r{rect->left + hdc->viewport.x, rect->top + hdc->viewport.y, rect->right + hdc->viewport.x,
            rect->bottom + hdc->viewport.y};
+  if (hdc->print) return PrintFillRect(hdc, r, brush);
+  Surface s;
+  if (!GetSurface(hdc, &s) || brush->nullBrush) return 1;
   FillDevice(s, r, ColorOf(hdc, brush->brushColor), NW_R2_COPYPEN);
   return 1;
 }

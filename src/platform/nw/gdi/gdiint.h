@@ -49,6 +49,8 @@ struct DPoint {
 using Rings = std::vector<std::vector<DPoint>>;
 void ScanRings(const Rings& rings, bool winding, int ylo, int yhi, const std::function<void(int, int, int)>& span);
 
+// Polygons of logical points as rings of device coordinates.
+Rings DeviceRings(NWHDC dc, const NWPoint* points, const int* counts, int polygons);
 bool HasPen(NWHDC dc);
 bool HasBrush(NWHDC dc);
 // Fills rings of device coordinates with the raster operation.

@@ -1,0 +1,652 @@
+// Printer DCs: a document is written page by page into an exclusive
+// temporary file, as PDF through Cairo or as PostScript by our own
+// writer, and only a finished document reaches the output file, so an
+// abandoned job never leaves a half-written one behind.
+#include <cairo-pdf.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/nw/gdi/printint.h"
+#include "platform/nw/nwprint.h"
+
+namespace nw {
+
+namespace {
+
+struct Paper {
+  int code;
+  const char* media;  // the PWG name without its size
+  int width, length;  // tenths of a millimetre
+};
+
+// The paper codes and their sizes; the media names are those a print
+// server reports for them.
+const Paper kPapers[] = {
+    {1, "na_letter", 2159, 2794},      {2, "", 2159, 2794},
+    {3, "tabloid", 2794, 4318},        {4, "ledger", 4318, 2794},
+    {5, "na_legal", 2159, 3556},       {6, "na_invoice", 1397, 2159},
+    {7, "na_executive", 1842, 2667},   {8, "iso_a3", 2970, 4200},
+    {9, "iso_a4", 2100, 2970},         {10, "", 2100, 2970},
+    {11, "iso_a5", 1480, 2100},        {12, "jis_b4", 2570, 3640},
+    {13, "jis_b5", 1820, 2570},        {14, "om_folio", 2159, 3302},
+    {15, "na_quarto", 2150, 2750},     {16, "na_10x14", 2540, 3556},
+    {17, "na_ledger", 2794, 4318},     {18, "", 2159, 2794},
+    {19, "na_number-9", 984, 2254},    {20, "na_number-10", 1048, 2413},
+    {21, "na_number-11", 1143, 2635},  {22, "na_number-12", 1207, 2794},
+    {23, "na_number-14", 1270, 2921},  {24, "na_c", 4318, 5588},
+    {25, "na_d", 5588, 8636},          {26, "na_e", 8636, 11176},
+    {27, "iso_dl", 1100, 2200},        {28, "iso_c5", 1620, 2290},
+    {29, "iso_c3", 3240, 4580},        {30, "iso_c4", 2290, 3240},
+    {31, "iso_c6", 1140, 1620},        {32, "iso_c6c5", 1140, 2290},
+    {33, "iso_b4", 2500, 3530},        {34, "iso_b5", 1760, 2500},
+    {35, "iso_b6", 1760, 1250},        {36, "om_italian", 1100, 2300},
+    {37, "na_monarch", 984, 1905},     {38, "na_personal", 921, 1651},
+    {39, "na_fanfold-us", 3778, 2794}, {40, "na_fanfold-eur", 2159, 3048},
+    {41, "na_foolscap", 2159, 3302},
+};
+
+const Paper* PaperByCode(int code) {
+  for (const Paper& p : kPapers)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+bool IsBuiltIn(const char* device) {
+  return device && (std::strcmp(device, NW_PDF_PRINTER) == 0 || std::strcmp(device, NW_PS_PRINTER) == 0);
+}
+
+double Channel(uint32_t px, int shift) { return (double)((px >> shift) & 0xffu) / 255.0; }
+
+// Where a page's drawing goes. Coordinates are device pixels, y down.
+class PageWriter {
+ public:
+  virtual ~PageWriter() = default;
+  virtual void StartPage(int number, double widthPt, double heightPt) = 0;
+  virtual void Fill(const Rings& rings, bool winding, uint32_t px) = 0;
+  virtual void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
+                      uint32_t px) = 0;
+  virtual bool Passthrough(const uint8_t* bytes, size_t n) = 0;
+  virtual void EndPage() = 0;
+  // False when the document could not be written whole.
+  virtual bool Finish() = 0;
+};
+
+// PDF through one Cairo surface; each page is sized to the paper.
+class PdfWriter : public PageWriter {
+ public:
+  PdfWriter(FILE* f, int dpi) : file_(f), dpi_(dpi) {
+    surface_ = cairo_pdf_surface_create_for_stream(&PdfWriter::Write, this, 612, 792);
+    cr_ = cairo_create(surface_);
+  }
+  ~PdfWriter() override {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+  }
+  void StartPage(int, double widthPt, double heightPt) override {
+    cairo_pdf_surface_set_size(surface_, widthPt, heightPt);
+    cairo_save(cr_);
+    cairo_scale(cr_, 72.0 / dpi_, 72.0 / dpi_);
+  }
+  void Fill(const Rings& rings, bool winding, uint32_t px) override {
+    cairo_new_path(cr_);
+    for (const auto& ring : rings) AddFigure(ring, true);
+    cairo_set_fill_rule(cr_, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    SetColour(px);
+    cairo_fill(cr_);
+  }
+  void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
+              uint32_t px) override {
+    cairo_new_path(cr_);
+    AddFigure(pts, closed);
+    cairo_set_line_width(cr_, width);
+    cairo_set_line_cap(cr_, cap == NW_PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+                            : cap == NW_PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                                         : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, join == NW_PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+                             : join == NW_PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                        : CAIRO_LINE_JOIN_ROUND);
+    SetColour(px);
+    cairo_stroke(cr_);
+  }
+  bool Passthrough(const uint8_t*, size_t) override { return false; }
+  void EndPage() override {
+    cairo_restore(cr_);
+    cairo_show_page(cr_);
+  }
+  bool Finish() override {
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    bool ok = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && !failed_;
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    return ok;
+  }
+
+ private:
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* self = static_cast<PdfWriter*>(closure);
+    if (std::fwrite(data, 1, length, self->file_) != length) self->failed_ = true;
+    return self->failed_ ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+  }
+  void AddFigure(const std::vector<DPoint>& pts, bool closed) {
+    if (pts.empty()) return;
+    cairo_move_to(cr_, pts[0].x, pts[0].y);
+    for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr_, pts[i].x, pts[i].y);
+    if (closed) cairo_close_path(cr_);
+  }
+  void SetColour(uint32_t px) { cairo_set_source_rgb(cr_, Channel(px, 16), Channel(px, 8), Channel(px, 0)); }
+
+  FILE* file_;
+  int dpi_;
+  bool failed_ = false;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+// Our own Level 2 PostScript: each page is scaled so that the program
+// draws in device pixels with y down, the space that passed-through
+// PostScript is written for.
+class PsWriter : public PageWriter {
+ public:
+  PsWriter(FILE* f, int dpi, const std::string& title) : file_(f), dpi_(dpi) {
+    std::string safe;
+    for (char c : title) safe += (c == '\r' || c == '\n') ? ' ' : c;
+    std::fprintf(file_,
+                 "%%!PS-Adobe-3.0\n%%%%Creator: nw\n%%%%Title: %s\n%%%%Pages: (atend)\n%%%%LanguageLevel: 2\n"
+                 "%%%%EndComments\n%%%%BeginProlog\n"
+                 "/m {moveto} bind def /l {lineto} bind def /h {closepath} bind def\n"
+                 "/c {setrgbcolor} bind def /f {fill} bind def /ef {eofill} bind def /s {stroke} bind def\n"
+                 "%%%%EndProlog\n",
+                 safe.c_str());
+  }
+  void StartPage(int number, double widthPt, double heightPt) override {
+    pages_ = number;
+    std::fprintf(file_,
+                 "%%%%Page: %d %d\n%%%%BeginPageSetup\n<< /PageSize [%.4g %.4g] >> setpagedevice\n"
+                 "%%%%EndPageSetup\nsave\n0 %.4g translate %.8g %.8g scale\n",
+                 number, number, widthPt, heightPt, heightPt, 72.0 / dpi_, -72.0 / dpi_);
+    colour_ = 0xffffffffu;
+    width_ = -1;
+    cap_ = join_ = -1;
+  }
+  void Fill(const Rings& rings, bool winding, uint32_t px) override {
+    SetColour(px);
+    for (const auto& ring : rings) AddFigure(ring, true);
+    Put(winding ? "f\n" : "ef\n");
+  }
+  void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
+              uint32_t px) override {
+    SetColour(px);
+    if (width != width_) {
+      std::fprintf(file_, "%.4g setlinewidth\n", width);
+      width_ = width;
+    }
+    int c = cap == NW_PS_ENDCAP_FLAT ? 0 : cap == NW_PS_ENDCAP_SQUARE ? 2 : 1;
+    int j = join == NW_PS_JOIN_BEVEL ? 2 : join == NW_PS_JOIN_MITER ? 0 : 1;
+    if (c != cap_) std::fprintf(file_, "%d setlinecap\n", cap_ = c);
+    if (j != join_) std::fprintf(file_, "%d setlinejoin\n", join_ = j);
+    AddFigure(pts, closed);
+    Put("s\n");
+  }
+  bool Passthrough(const uint8_t* bytes, size_t n) override {
+    // The bytes stand on lines of their own so that they cannot run into
+    // our operators.
+    Put("\n");
+    if (n && std::fwrite(bytes, 1, n, file_) != n) return false;
+    Put("\n");
+    colour_ = 0xffffffffu;
+    width_ = -1;
+    cap_ = join_ = -1;
+    return true;
+  }
+  void EndPage() override { Put("restore\nshowpage\n"); }
+  bool Finish() override {
+    std::fprintf(file_, "%%%%Trailer\n%%%%Pages: %d\n%%%%EOF\n", pages_);
+    return std::fflush(file_) == 0 && !std::ferror(file_);
+  }
+
+ private:
+  void Put(const char* text) { std::fputs(text, file_); }
+  void Number(double v) {
+    char buf[32];
+    long i = std::lround(v);
+    int n = (std::fabs(v - (double)i) < 1e-9) ? std::snprintf(buf, sizeof buf, "%ld", i)
+                                              : std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::fwrite(buf, 1, (size_t)n, file_);
+  }
+  void AddFigure(const std::vector<DPoint>& pts, bool closed) {
+    for (size_t i = 0; i < pts.size(); ++i) {
+      Number(pts[i].x);
+      std::fputc(' ', file_);
+      Number(pts[i].y);
+      Put(i ? " l\n" : " m\n");
+    }
+    if (closed && !pts.empty()) Put("h\n");
+  }
+  void SetColour(uint32_t px) {
+    if (px == colour_) return;
+    colour_ = px;
+    std::fprintf(file_, "%.4g %.4g %.4g c\n", Channel(px, 16), Channel(px, 8), Channel(px, 0));
+  }
+
+  FILE* file_;
+  int dpi_;
+  int pages_ = 0;
+  uint32_t colour_ = 0xffffffffu;
+  double width_ = -1;
+  int cap_ = -1, join_ = -1;
+};
+
+int QualityDpi(int quality) {
+  if (quality > 0) return quality;
+  switch (quality) {
+    case NW_DMRES_HIGH:
+      return 600;
+    case NW_DMRES_MEDIUM:
+      return 450;
+  }
+  return 300;
+}
+
+}  // namespace
+
+struct PrintJob {
+  std::string device;
+  bool pdf = false;
+  NWDevMode mode{};
+  int dpi = 300;
+  int widthPx = 0, heightPx = 0;  // the paper in device pixels
+  double widthPt = 0, heightPt = 0;
+  NWABORTPROC abortProc = nullptr;
+  bool inDoc = false, inPage = false, cancelled = false;
+  int page = 0;
+  std::string temp, output;
+  FILE* file = nullptr;
+  std::unique_ptr<PageWriter> writer;
+  int calls = 0;
+  uint32_t lastAsk = 0;  // tick count
+
+  ~PrintJob() { Close(); }
+  // Abandons the document: nothing it wrote remains.
+  void Close() {
+    writer.reset();
+    if (file) std::fclose(file);
+    file = nullptr;
+    if (!temp.empty()) unlink(temp.c_str());
+    temp.clear();
+    inDoc = inPage = false;
+  }
+};
+
+namespace {
+
+PrintJob* JobOf(NWHDC hdc) { return IsLiveDC(hdc) ? hdc->print : nullptr; }
+
+// Asks the abort procedure whether to go on; a refusal is remembered until
+// the next EndPage fails the job.
+void AskAbortProc(NWHDC hdc, PrintJob* job) {
+  job->calls = 0;
+  job->lastAsk = NWGetTickCount();
+  if (job->abortProc && !job->cancelled && job->abortProc(hdc, 0) == 0) job->cancelled = true;
+}
+
+// Counts a drawing call; the abort procedure is asked every 256 calls or
+// 50 ms, whichever comes first.
+PageWriter* Drawing(NWHDC hdc) {
+  PrintJob* job = JobOf(hdc);
+  if (!job || !job->inPage || job->cancelled) return nullptr;
+  if (job->abortProc && (++job->calls >= 256 || NWGetTickCount() - job->lastAsk >= 50)) AskAbortProc(hdc, job);
+  return job->cancelled ? nullptr : job->writer.get();
+}
+
+void StrokeWithPen(NWHDC hdc, PageWriter* w, const NWPoint* pts, int n, bool closed) {
+  if (!HasPen(hdc) || n < 2) return;
+  const Pen& pen = hdc->pen->pen;
+  std::vector<DPoint> dev((size_t)n);
+  // A one-pixel line covers the pixel right of and below its point.
+  for (int i = 0; i < n; ++i)
+    dev[(size_t)i] = DPoint{pts[i].x + hdc->viewport.x + 0.5, pts[i].y + hdc->viewport.y + 0.5};
+  uint32_t cap = pen.geometric ? pen.endCap : NW_PS_ENDCAP_ROUND;
+  uint32_t join = pen.geometric ? pen.join : NW_PS_JOIN_ROUND;
+  w->Stroke(dev, pen.width < 1 ? 1 : pen.width, cap, join, closed, ColorOf(hdc, pen.color));
+}
+
+Rings RectRings(NWRect r) {
+  return Rings{{DPoint{(double)r.left, (double)r.top}, DPoint{(double)r.right, (double)r.top},
+                DPoint{(double)r.right, (double)r.bottom}, DPoint{(double)r.left, (double)r.bottom}}};
+}
+
+}  // namespace
+
+bool IsPrinterDC(NWHDC hdc) { return JobOf(hdc) != nullptr; }
+
+int PrintPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int polygons) {
+  PageWriter* w = Drawing(hdc);
+  if (!w) return 1;
+  if (HasBrush(hdc)) {
+    w->Fill(DeviceRings(hdc, points, counts, polygons), hdc->polyFill == NW_WINDING,
+            ColorOf(hdc, hdc->brush->brushColor));
+  }
+  for (int i = 0, at = 0; i < polygons; at += counts[i++]) StrokeWithPen(hdc, w, points + at, counts[i], true);
+  return 1;
+}
+
+int PrintLines(NWHDC hdc, const NWPoint* points, int count) {
+  if (PageWriter* w = Drawing(hdc)) StrokeWithPen(hdc, w, points, count, false);
+  return 1;
+}
+
+int PrintRectangle(NWHDC hdc, NWRect r) {
+  PageWriter* w = Drawing(hdc);
+  if (!w) return 1;
+  if (!HasPen(hdc)) {
+    // As on the screen, the filled area ends where the outline would be.
+    if (HasBrush(hdc))
+      w->Fill(RectRings(NWRect{r.left, r.top, r.right - 1, r.bottom - 1}), true, ColorOf(hdc, hdc->brush->brushColor));
+    return 1;
+  }
+  if (HasBrush(hdc)) w->Fill(RectRings(r), true, ColorOf(hdc, hdc->brush->brushColor));
+  NWPoint corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+  NWPoint vp = hdc->viewport;
+  hdc->viewport = NWPoint{0, 0};
+  StrokeWithPen(hdc, w, corners, 4, true);
+  hdc->viewport = vp;
+  return 1;
+}
+
+int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush) {
+  PageWriter* w = Drawing(hdc);
+  if (w && !brush->nullBrush && r.right > r.left && r.bottom > r.top)
+    w->Fill(RectRings(r), true, ColorOf(hdc, brush->brushColor));
+  return 1;
+}
+
+bool PrintDeviceCaps(NWHDC hdc, int index, int* value) {
+  PrintJob* job = JobOf(hdc);
+  if (!job) return false;
+  switch (index) {
+    case NW_TECHNOLOGY:
+      *value = NW_DT_RASPRINTER;
+      return true;
+    case NW_HORZRES:
+    case NW_PHYSICALWIDTH:
+      *value = job->widthPx;
+      return true;
+    case NW_VERTRES:
+    case NW_PHYSICALHEIGHT:
+      *value = job->heightPx;
+      return true;
+    case NW_HORZSIZE:
+      *value = (int)std::lround(job->widthPt * 25.4 / 72.0);
+      return true;
+    case NW_VERTSIZE:
+      *value = (int)std::lround(job->heightPt * 25.4 / 72.0);
+      return true;
+    case NW_PHYSICALOFFSETX:
+    case NW_PHYSICALOFFSETY:
+      // The file printers print to the paper's edge.
+      *value = 0;
+      return true;
+    case NW_LOGPIXELSX:
+    case NW_LOGPIXELSY:
+      *value = job->dpi;
+      return true;
+    case NW_BITSPIXEL:
+      *value = job->mode.color == NW_DMCOLOR_MONOCHROME ? 1 : 24;
+      return true;
+    case NW_NUMCOLORS:
+      *value = job->mode.color == NW_DMCOLOR_MONOCHROME ? 2 : -1;
+      return true;
+    case NW_RASTERCAPS:
+      *value = (int)(NW_RC_STRETCHDIB | NW_RC_BITBLT | NW_RC_BITMAP64);
+      return true;
+  }
+  return false;
+}
+
+void PrintDrop(NWHDC hdc) {
+  delete hdc->print;
+  hdc->print = nullptr;
+}
+
+}  // namespace nw
+
+using namespace nw;
+
+int NWPaperFromMedia(const char* media) {
+  if (!media || !*media) return 0;
+  std::string name(media);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Paper& p : kPapers)
+      if (*p.media && name == p.media) return p.code;
+    // A self-describing name carries its size after the last '_'.
+    size_t cut = name.rfind('_');
+    if (cut == std::string::npos) break;
+    std::string size = name.substr(cut + 1);
+    if (name.compare(0, 10, "na_ledger_") == 0) return size == "11x17in" ? 3 : size == "17x11in" ? 4 : 0;
+    name.resize(cut);
+  }
+  return 0;
+}
+
+const char* NWMediaFromPaper(int paper) {
+  const Paper* p = PaperByCode(paper);
+  return p && *p->media ? p->media : nullptr;
+}
+
+int NWEnumPrinters(char* names, int size) {
+  const char* list[] = {NW_PDF_PRINTER, NW_PS_PRINTER};
+  std::string all;
+  for (const char* n : list) all.append(n).push_back('\0');
+  all.push_back('\0');
+  if (names && size > 0) {
+    size_t n = std::min(all.size(), (size_t)size);
+    std::memcpy(names, all.data(), n);
+    names[n - 1] = '\0';
+  }
+  return (int)all.size();
+}
+
+int NWGetDefaultDevMode(const char* device, NWDevMode* mode) {
+  if (!IsBuiltIn(device) || !mode) {
+    SetError(NW_ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  *mode = NWDevMode{};
+  mode->fields = NW_DM_ORIENTATION | NW_DM_PAPERSIZE | NW_DM_SCALE | NW_DM_COPIES | NW_DM_PRINTQUALITY | NW_DM_COLOR |
+                 NW_DM_YRESOLUTION;
+  mode->orientation = NW_DMORIENT_PORTRAIT;
+  mode->paperSize = NW_DMPAPER_A4;
+  const Paper* a4 = PaperByCode(NW_DMPAPER_A4);
+  mode->paperWidth = a4->width;
+  mode->paperLength = a4->length;
+  std::snprintf(mode->paperName, sizeof mode->paperName, "%s", a4->media);
+  mode->scale = 100;
+  mode->copies = 1;
+  mode->printQuality = 300;
+  mode->yResolution = 300;
+  mode->color = NW_DMCOLOR_COLOR;
+  return 1;
+}
+
+NWHDC NWCreateDC(const char* driver, const char* device, const char* port, const NWDevMode* mode) {
+  (void)driver;
+  (void)port;
+  auto job = std::make_unique<PrintJob>();
+  if (!NWGetDefaultDevMode(device, &job->mode)) return nullptr;
+  job->device = device;
+  job->pdf = std::strcmp(device, NW_PDF_PRINTER) == 0;
+  if (mode) {
+    // Only the fields the caller set replace the defaults.
+    NWDevMode& m = job->mode;
+    if (mode->fields & NW_DM_ORIENTATION) m.orientation = mode->orientation;
+    if (mode->fields & NW_DM_PAPERSIZE) {
+      const Paper* p = PaperByCode(mode->paperSize);
+      if (!p) {
+        SetError(NW_ERROR_INVALID_PARAMETER);
+        return nullptr;
+      }
+      m.paperSize = mode->paperSize;
+      m.paperWidth = p->width;
+      m.paperLength = p->length;
+    }
+    if ((mode->fields & (NW_DM_PAPERWIDTH | NW_DM_PAPERLENGTH)) == (NW_DM_PAPERWIDTH | NW_DM_PAPERLENGTH)) {
+      m.paperWidth = mode->paperWidth;
+      m.paperLength = mode->paperLength;
+      m.paperSize = 0;
+      std::snprintf(m.paperName, sizeof m.paperName, "%s", mode->paperName);
+    }
+    if (mode->fields & NW_DM_COPIES) m.copies = mode->copies;
+    if (mode->fields & NW_DM_PRINTQUALITY) m.printQuality = mode->printQuality;
+    if (mode->fields & NW_DM_COLOR) m.color = mode->color;
+  }
+  NWDevMode& m = job->mode;
+  if (m.orientation != NW_DMORIENT_PORTRAIT && m.orientation != NW_DMORIENT_LANDSCAPE) m.orientation = 1;
+  job->dpi = QualityDpi(m.printQuality);
+  if (m.paperWidth <= 0 || m.paperLength <= 0 || m.paperWidth > 100000 || m.paperLength > 100000 || job->dpi > 2400) {
+    SetError(NW_ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  double w = m.paperWidth / 254.0, h = m.paperLength / 254.0;  // inches
+  if (m.orientation == NW_DMORIENT_LANDSCAPE) std::swap(w, h);
+  job->widthPt = w * 72.0;
+  job->heightPt = h * 72.0;
+  job->widthPx = (int)std::lround(w * job->dpi);
+  job->heightPx = (int)std::lround(h * job->dpi);
+  NWHDC dc = NWCreateIC(nullptr);
+  dc->print = job.release();
+  return dc;
+}
+
+int NWSetAbortProc(NWHDC hdc, NWABORTPROC proc) {
+  PrintJob* job = JobOf(hdc);
+  if (!job) return NW_SP_ERROR;
+  job->abortProc = proc;
+  return 1;
+}
+
+int NWStartDoc(NWHDC hdc, const NWDocInfo* doc) {
+  PrintJob* job = JobOf(hdc);
+  if (!job || job->inDoc || !doc || !doc->output || !*doc->output) {
+    SetError(NW_ERROR_INVALID_PARAMETER);
+    return NW_SP_ERROR;
+  }
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/nw-print-XXXXXX";
+  std::vector<char> path(pattern.begin(), pattern.end());
+  path.push_back('\0');
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    SetError(NW_ERROR_NOT_ENOUGH_MEMORY);
+    return NW_SP_ERROR;
+  }
+  job->temp = path.data();
+  job->file = fdopen(fd, "wb");
+  if (!job->file) {
+    close(fd);
+    job->Close();
+    return NW_SP_ERROR;
+  }
+  job->output = doc->output;
+  std::string title = doc->docName ? doc->docName : "";
+  if (job->pdf)
+    job->writer = std::make_unique<PdfWriter>(job->file, job->dpi);
+  else
+    job->writer = std::make_unique<PsWriter>(job->file, job->dpi, title);
+  job->inDoc = true;
+  job->cancelled = false;
+  job->page = 0;
+  return 1;
+}
+
+int NWStartPage(NWHDC hdc) {
+  PrintJob* job = JobOf(hdc);
+  if (!job || !job->inDoc || job->inPage) return NW_SP_ERROR;
+  AskAbortProc(hdc, job);
+  job->writer->StartPage(++job->page, job->widthPt, job->heightPt);
+  job->inPage = true;
+  return 1;
+}
+
+int NWEndPage(NWHDC hdc) {
+  PrintJob* job = JobOf(hdc);
+  if (!job || !job->inPage) return NW_SP_ERROR;
+  job->writer->EndPage();
+  job->inPage = false;
+  AskAbortProc(hdc, job);
+  if (job->cancelled) {
+    job->Close();
+    return NW_SP_ERROR;
+  }
+  return 1;
+}
+
+int NWAbortDoc(NWHDC hdc) {
+  PrintJob* job = JobOf(hdc);
+  if (!job) return NW_SP_ERROR;
+  job->Close();
+  return 1;
+}
+
+int NWEndDoc(NWHDC hdc) {
+  PrintJob* job = JobOf(hdc);
+  if (!job || !job->inDoc || job->inPage) {
+    if (job) job->Close();
+    return NW_SP_ERROR;
+  }
+  bool ok = job->writer->Finish();
+  job->writer.reset();
+  ok = std::fclose(job->file) == 0 && ok;
+  job->file = nullptr;
+  // The finished document replaces the output in one step, so a reader
+  // never sees it half-written and a failed job keeps what was there.
+  std::string staged = job->output + ".nw-part";
+  if (ok) {
+    FILE* in = std::fopen(job->temp.c_str(), "rb");
+    FILE* out = in ? std::fopen(staged.c_str(), "wb") : nullptr;
+    char buf[65536];
+    size_t n;
+    ok = in && out;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
+    if (in) std::fclose(in);
+    if (out) ok = std::fclose(out) == 0 && ok;
+    ok = ok && std::rename(staged.c_str(), job->output.c_str()) == 0;
+    if (!ok) unlink(staged.c_str());
+  }
+  job->Close();
+  return ok ? 1 : NW_SP_ERROR;
+}
+
+int NWEscape(NWHDC hdc, int escape, int inCount, const void* in, void* out) {
+  (void)out;
+  PrintJob* job = JobOf(hdc);
+  if (!job) return 0;
+  if (escape == NW_QUERYESCSUPPORT) {
+    if (inCount < 4 || !in) return 0;
+    int32_t which;
+    std::memcpy(&which, in, 4);
+    bool known = which == NW_QUERYESCSUPPORT || which == NW_PASSTHROUGH || which == NW_POSTSCRIPT_PASSTHROUGH;
+    return known && (which == NW_QUERYESCSUPPORT || !job->pdf) ? 1 : 0;
+  }
+  if (escape == NW_PASSTHROUGH || escape == NW_POSTSCRIPT_PASSTHROUGH) {
+    if (job->pdf) return 0;
+    if (!in || inCount < 2) return NW_SP_ERROR;
+    const auto* b = static_cast<const uint8_t*>(in);
+    size_t n = (size_t)(b[0] | (b[1] << 8));  // the count is little-endian
+    if (n + 2 > (size_t)inCount) return NW_SP_ERROR;
+    PageWriter* w = Drawing(hdc);
+    if (!w) return NW_SP_ERROR;
+    return w->Passthrough(b + 2, n) ? (int)n : NW_SP_ERROR;
+  }
+  return 0;
+}

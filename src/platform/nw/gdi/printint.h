@@ -1,0 +1,20 @@
+// What the drawing calls hand to a printer DC: shapes in device pixels,
+// written into the page as vectors rather than drawn into pixels.
+#pragma once
+
+#include "platform/nw/gdi/gdiint.h"
+
+namespace nw {
+
+bool IsPrinterDC(NWHDC hdc);
+// Each returns what the drawing call answers.
+int PrintPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int polygons);
+int PrintLines(NWHDC hdc, const NWPoint* points, int count);
+int PrintRectangle(NWHDC hdc, NWRect r);
+int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush);
+// True when the index is a printer's capability; its value in *value.
+bool PrintDeviceCaps(NWHDC hdc, int index, int* value);
+// A printer DC deleted: its job, if any, is abandoned and leaves no file.
+void PrintDrop(NWHDC hdc);
+
+}  // namespace nw

@@ -1,0 +1,340 @@
+// The file printers: what their DCs answer and what lands on the paper,
+// read back by Ghostscript and Poppler rather than by our own code.
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nwfixture.h"
+#include "platform/nw/nwprint.h"
+
+namespace printer_test {
+
+namespace {
+
+using PrinterTest = NwTest;
+
+// The window layer's tests link without the base library, so they keep
+// their own small file helpers.
+struct Folder {
+  std::string path;
+  Folder() {
+    std::string t = std::string(::testing::TempDir()) + "nwprint-XXXXXX";
+    path = mkdtemp(&t[0]) ? t : "";
+  }
+  ~Folder() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a command printed; *status gets its exit status.
+std::string Run(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return *status = -1, out;
+  char buf[512];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  int st = pclose(pipe);
+  *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+struct Page {
+  int w = 0, h = 0;
+  std::string rgb;
+  // The colour at a pixel, 0xRRGGBB.
+  uint32_t At(int x, int y) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + ((size_t)y * w + x) * 3;
+    return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+  }
+};
+
+// The pages of one or more binary PPM files.
+std::vector<Page> ReadPpm(const std::vector<std::string>& files) {
+  std::vector<Page> pages;
+  for (const auto& f : files) {
+    std::istringstream in(Slurp(f));
+    std::string magic;
+    Page p;
+    while (in >> magic && magic == "P6") {
+      int field[3], k = 0;
+      for (std::string t; k < 3 && in >> t;)
+        if (t[0] == '#')
+          std::getline(in, t);
+        else
+          field[k++] = std::atoi(t.c_str());
+      if (k < 3) break;
+      p.w = field[0];
+      p.h = field[1];
+      in.get();
+      p.rgb.resize((size_t)p.w * p.h * 3);
+      in.read(&p.rgb[0], (std::streamsize)p.rgb.size());
+      pages.push_back(p);
+    }
+  }
+  return pages;
+}
+
+uint32_t ToPixelRgb(NWCOLORREF c) { return (c & 0xffu) << 16 | (c & 0xff00u) | ((c >> 16) & 0xffu); }
+
+bool Have(const char* tool) { return access(tool, X_OK) == 0; }
+
+// The pages as Ghostscript or pdftoppm draws them at 300 dpi.
+std::vector<Page> Render(const Folder& dir, const std::string& file, bool poppler) {
+  int status = 0;
+  if (poppler) {
+    Run("/usr/bin/pdftoppm -r 300 '" + file + "' '" + dir.file("pp") + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    return ReadPpm({dir.file("pp-1.ppm"), dir.file("pp-2.ppm"), dir.file("pp-3.ppm")});
+  }
+  std::string out = Run("/usr/bin/gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r300 -sOutputFile='" +
+                            dir.file("gs.ppm") + "' '" + file + "' 2>&1",
+                        &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+  return ReadPpm({dir.file("gs.ppm")});
+}
+
+// A paper of 1.5 by 1 inches: 450 by 300 pixels at 300 dpi.
+NWDevMode SmallPaper(int16_t quality = 300) {
+  NWDevMode m{};
+  m.fields = NW_DM_PAPERWIDTH | NW_DM_PAPERLENGTH | NW_DM_PRINTQUALITY;
+  m.paperWidth = 381;
+  m.paperLength = 254;
+  m.printQuality = quality;
+  return m;
+}
+
+void FillBox(NWHDC dc, NWCOLORREF colour) {
+  NWHBRUSH brush = NWCreateSolidBrush(colour);
+  NWRect r{100, 100, 300, 200};
+  NWFillRect(dc, &r, brush);
+  NWDeleteObject(brush);
+}
+
+// The names in a folder.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// Points the temporary files of print jobs at a folder for a test.
+struct TmpDirFor {
+  std::string old;
+  bool had;
+  explicit TmpDirFor(const std::string& dir) : had(std::getenv("TMPDIR") != nullptr) {
+    if (had) old = std::getenv("TMPDIR");
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TmpDirFor() {
+    if (had)
+      setenv("TMPDIR", old.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+};
+
+}  // namespace
+
+TEST_F(PrinterTest, ThePrintersAndTheirPapers) {
+  std::vector<char> names((size_t)NWEnumPrinters(nullptr, 0));
+  NWEnumPrinters(names.data(), (int)names.size());
+  EXPECT_EQ(std::string(names.data()), NW_PDF_PRINTER);
+  EXPECT_EQ(std::string(names.data() + strlen(NW_PDF_PRINTER) + 1), NW_PS_PRINTER);
+
+  struct {
+    const char* media;
+    int code;
+  } media[] = {{"na_letter", 1},
+               {"na_legal", 5},
+               {"iso_a4", 9},
+               {"iso_a3", 8},
+               {"tabloid", 3},
+               {"ledger", 4},
+               {"iso_a4_210x297mm", 9},
+               {"na_letter_8.5x11in", 1},
+               {"na_ledger_11x17in", 3},
+               {"na_ledger_17x11in", 4},
+               {"om_small-photo_100x150mm", 0},
+               {"", 0}};
+  for (auto& c : media) EXPECT_EQ(NWPaperFromMedia(c.media), c.code) << c.media;
+  EXPECT_STREQ(NWMediaFromPaper(9), "iso_a4");
+
+  // What a job on each paper, orientation and quality measures.
+  struct {
+    int16_t paper, orientation, quality;
+    int dpi, width, height;
+  } caps[] = {
+      {NW_DMPAPER_A4, 1, 300, 300, 2480, 3508},
+      {NW_DMPAPER_A4, 2, 300, 300, 3508, 2480},
+      {NW_DMPAPER_LETTER, 1, NW_DMRES_HIGH, 600, 5100, 6600},
+      {NW_DMPAPER_LETTER, 1, NW_DMRES_MEDIUM, 450, 3825, 4950},
+      {NW_DMPAPER_LEGAL, 1, NW_DMRES_DRAFT, 300, 2550, 4200},
+  };
+  for (auto& c : caps) {
+    NWDevMode m{};
+    m.fields = NW_DM_PAPERSIZE | NW_DM_ORIENTATION | NW_DM_PRINTQUALITY;
+    m.paperSize = c.paper;
+    m.orientation = c.orientation;
+    m.printQuality = c.quality;
+    NWHDC dc = NWCreateDC("nw-cups", NW_PS_PRINTER, "file:", &m);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_LOGPIXELSX), c.dpi);
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_LOGPIXELSY), c.dpi);
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_PHYSICALWIDTH), c.width) << c.paper << " " << c.orientation;
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_PHYSICALHEIGHT), c.height);
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_HORZRES), c.width);
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_PHYSICALOFFSETX), 0);
+    EXPECT_EQ(NWGetDeviceCaps(dc, NW_RASTERCAPS), (int)(NW_RC_STRETCHDIB | NW_RC_BITBLT | NW_RC_BITMAP64));
+    NWDeleteDC(dc);
+  }
+  NWDevMode bad = SmallPaper();
+  bad.fields |= NW_DM_PAPERSIZE;
+  bad.paperSize = 42;
+  EXPECT_EQ(NWCreateDC("nw-cups", NW_PDF_PRINTER, "file:", &bad), nullptr);
+  EXPECT_EQ(NWCreateDC("nw-cups", "no such printer", "cups:", nullptr), nullptr);
+}
+
+// Three pages, one box each in red, green and blue at device pixels
+// (100, 100)-(300, 200), seen where they were drawn by each reader.
+TEST_F(PrinterTest, ThreePagesLandWhereTheyWereDrawn) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  Folder dir;
+  struct {
+    const char* printer;
+    bool poppler;
+  } cases[] = {{NW_PS_PRINTER, false}, {NW_PDF_PRINTER, false}, {NW_PDF_PRINTER, true}};
+  const NWCOLORREF colours[3] = {NW_RGB(255, 0, 0), NW_RGB(0, 255, 0), NW_RGB(0, 0, 255)};
+  for (auto& c : cases) {
+    if (c.poppler && !Have("/usr/bin/pdftoppm")) continue;
+    SCOPED_TRACE(std::string(c.printer) + (c.poppler ? " through pdftoppm" : " through gs"));
+    NWDevMode m = SmallPaper();
+    NWHDC dc = NWCreateDC("nw-cups", c.printer, "file:", &m);
+    ASSERT_NE(dc, nullptr);
+    std::string out = dir.file("job");
+    NWDocInfo doc{"three pages", out.c_str()};
+    ASSERT_GT(NWStartDoc(dc, &doc), 0);
+    for (NWCOLORREF colour : colours) {
+      ASSERT_GT(NWStartPage(dc), 0);
+      FillBox(dc, colour);
+      ASSERT_GT(NWEndPage(dc), 0);
+    }
+    ASSERT_GT(NWEndDoc(dc), 0);
+    NWDeleteDC(dc);
+    std::vector<Page> pages = Render(dir, out, c.poppler);
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      const Page& p = pages[(size_t)i];
+      ASSERT_EQ(p.w, 450);
+      ASSERT_EQ(p.h, 300);
+      uint32_t ink = ToPixelRgb(colours[i]);
+      // Within a pixel of each edge: inside is ink, outside is paper.
+      for (auto pt : {std::make_pair(101, 101), std::make_pair(298, 198), std::make_pair(200, 150)})
+        EXPECT_EQ(p.At(pt.first, pt.second), ink) << "page " << i + 1 << " at " << pt.first << "," << pt.second;
+      for (auto pt :
+           {std::make_pair(98, 150), std::make_pair(301, 150), std::make_pair(200, 98), std::make_pair(200, 201)})
+        EXPECT_EQ(p.At(pt.first, pt.second), 0xffffffu) << "page " << i + 1 << " at " << pt.first << "," << pt.second;
+    }
+  }
+}
+
+// PostScript sent through on a page lands in the same device pixels as
+// the drawing calls; only the PostScript printer takes it.
+TEST_F(PrinterTest, PassedThroughPostScriptSharesTheDeviceSpace) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  Folder dir;
+  struct {
+    const char* printer;
+    int answer;
+  } support[] = {{NW_PS_PRINTER, 1}, {NW_PDF_PRINTER, 0}};
+  for (auto& c : support) {
+    NWDevMode m = SmallPaper();
+    NWHDC dc = NWCreateDC("nw-cups", c.printer, "file:", &m);
+    int32_t which = NW_POSTSCRIPT_PASSTHROUGH;
+    EXPECT_EQ(NWEscape(dc, NW_QUERYESCSUPPORT, 4, &which, nullptr), c.answer) << c.printer;
+    NWDeleteDC(dc);
+  }
+  NWDevMode m = SmallPaper();
+  NWHDC dc = NWCreateDC("nw-cups", NW_PS_PRINTER, "file:", &m);
+  std::string out = dir.file("through.ps");
+  NWDocInfo doc{"through", out.c_str()};
+  ASSERT_GT(NWStartDoc(dc, &doc), 0);
+  NWStartPage(dc);
+  FillBox(dc, NW_RGB(255, 0, 0));
+  NWEndPage(dc);
+  NWStartPage(dc);
+  std::string ps = "1 0 0 setrgbcolor newpath 100 100 moveto 300 100 lineto 300 200 lineto 100 200 lineto fill";
+  std::string in(2, '\0');
+  in[0] = (char)(ps.size() & 0xff);
+  in[1] = (char)(ps.size() >> 8);
+  in += ps;
+  in += "junk that the count leaves out";
+  EXPECT_EQ(NWEscape(dc, NW_PASSTHROUGH, (int)in.size(), in.data(), nullptr), (int)ps.size());
+  NWEndPage(dc);
+  ASSERT_GT(NWEndDoc(dc), 0);
+  NWDeleteDC(dc);
+  EXPECT_EQ(Slurp(out).find("junk"), std::string::npos);
+  std::vector<Page> pages = Render(dir, out, false);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[1].At(200, 150), 0xff0000u);
+  EXPECT_TRUE(pages[0].rgb == pages[1].rgb) << "the passed-through box and the drawn one differ";
+}
+
+// Jobs that do not finish leave no file, neither their temporary one nor
+// a half-written output; a file that was there before stays as it was.
+TEST_F(PrinterTest, AnUnfinishedJobLeavesNoFile) {
+  Folder dir, spool;
+  TmpDirFor tmp(spool.path);
+  std::string out = dir.file("kept.pdf");
+  std::ofstream(out) << "what was there";
+  static int answers;
+  enum { kAbortProcSaysStop, kAbortDoc, kDeleteDC } ways[] = {kAbortProcSaysStop, kAbortDoc, kDeleteDC};
+  for (auto way : ways) {
+    for (const char* printer : {NW_PDF_PRINTER, NW_PS_PRINTER}) {
+      SCOPED_TRACE(std::string(printer) + " way " + std::to_string((int)way));
+      NWDevMode m = SmallPaper();
+      NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
+      answers = 0;
+      // Goes on until the second page has begun.
+      NWSetAbortProc(dc, [](NWHDC, int) { return ++answers < 4 ? 1 : 0; });
+      NWDocInfo doc{"stopped", out.c_str()};
+      ASSERT_GT(NWStartDoc(dc, &doc), 0);
+      EXPECT_EQ(Listing(spool.path).size(), 1u);
+      NWStartPage(dc);
+      FillBox(dc, NW_RGB(255, 0, 0));
+      EXPECT_GT(NWEndPage(dc), 0);
+      NWStartPage(dc);
+      FillBox(dc, NW_RGB(255, 0, 0));
+      if (way == kAbortProcSaysStop) {
+        EXPECT_EQ(NWEndPage(dc), NW_SP_ERROR);
+        EXPECT_EQ(NWEndDoc(dc), NW_SP_ERROR);
+      } else if (way == kAbortDoc) {
+        EXPECT_GT(NWAbortDoc(dc), 0);
+      }
+      NWDeleteDC(dc);
+      EXPECT_TRUE(Listing(spool.path).empty());
+      EXPECT_EQ(Slurp(out), "what was there");
+      EXPECT_EQ(Listing(dir.path).size(), 1u);
+    }
+  }
+}
+
+}  // namespace printer_test
