@@ -256,6 +256,46 @@ TEST_F(PrinterTest, ThreePagesLandWhereTheyWereDrawn) {
   }
 }
 
+// A half-transparent red patch over white paper averages pink: blended by
+// the PDF reader, dithered in PostScript.
+TEST_F(PrinterTest, TranslucentFillsAverageTheirBlend) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  Folder dir;
+  uintptr_t token = 0;
+  NWGpStartupInput start{1, nullptr, 0, 0};
+  ASSERT_EQ(NWGpStartup(&token, &start, nullptr), NW_GP_OK);
+  for (const char* printer : {NW_PS_PRINTER, NW_PDF_PRINTER}) {
+    SCOPED_TRACE(printer);
+    NWDevMode m = SmallPaper();
+    NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
+    std::string out = dir.file("alpha");
+    NWDocInfo doc{"alpha", out.c_str()};
+    ASSERT_GT(NWStartDoc(dc, &doc), 0);
+    NWStartPage(dc);
+    NWGpGraphics* g = nullptr;
+    NWGpBrush* brush = nullptr;
+    ASSERT_EQ(NWGpCreateFromHDC(dc, &g), NW_GP_OK);
+    NWGpCreateSolidFill(0x80ff0000u, &brush);
+    NWPoint patch[4] = {{60, 60}, {240, 60}, {240, 240}, {60, 240}};
+    NWGpFillPolygonI(g, brush, patch, 4, 0);
+    NWGpDeleteBrush(brush);
+    NWGpDeleteGraphics(g);
+    NWEndPage(dc);
+    ASSERT_GT(NWEndDoc(dc), 0);
+    NWDeleteDC(dc);
+    std::vector<Page> pages = Render(dir, out, false);
+    ASSERT_EQ(pages.size(), 1u);
+    double sum[3] = {0, 0, 0};
+    for (int y = 90; y < 210; ++y)
+      for (int x = 90; x < 210; ++x)
+        for (int k = 0; k < 3; ++k) sum[k] += (pages[0].At(x, y) >> (16 - 8 * k)) & 0xffu;
+    const double expected[3] = {255, 128, 128};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(sum[k] / (120 * 120), expected[k], 25.5) << "channel " << k;
+    EXPECT_EQ(pages[0].At(250, 150), 0xffffffu);
+  }
+  NWGpShutdown(token);
+}
+
 // PostScript sent through on a page lands in the same device pixels as
 // the drawing calls; only the PostScript printer takes it.
 TEST_F(PrinterTest, PassedThroughPostScriptSharesTheDeviceSpace) {

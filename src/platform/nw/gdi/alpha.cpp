@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/nw/gdi/gdiint.h"
+#include "platform/nw/gdi/printint.h"
 
 struct NWGpGraphics {
   NWHDC dc = nullptr;
@@ -75,6 +76,7 @@ std::vector<DPoint> ToDevice(const NWGpGraphics* g, const NWPoint* p, int n) {
 }
 
 int Composite(NWGpGraphics* g, const Rings& rings, bool winding, uint32_t argb) {
+  if (IsPrinterDC(g->dc)) return PrintFillAlpha(g->dc, rings, winding, argb), NW_GP_OK;
   Surface s;
   if (!GetSurface(g->dc, &s)) return NW_GP_OK;
   uint32_t a = argb >> 24, rgb = argb & 0xffffff;

@@ -71,6 +71,8 @@ class PageWriter {
  public:
   virtual ~PageWriter() = default;
   virtual void StartPage(int number, double widthPt, double heightPt) = 0;
+  // px is 0xAARRGGBB; an alpha of 0 stands for opaque, as in the DC's
+  // colours.
   virtual void Fill(const Rings& rings, bool winding, uint32_t px) = 0;
   virtual void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
                       uint32_t px) = 0;
@@ -144,7 +146,10 @@ class PdfWriter : public PageWriter {
     for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr_, pts[i].x, pts[i].y);
     if (closed) cairo_close_path(cr_);
   }
-  void SetColour(uint32_t px) { cairo_set_source_rgb(cr_, Channel(px, 16), Channel(px, 8), Channel(px, 0)); }
+  void SetColour(uint32_t px) {
+    double a = (px >> 24) ? Channel(px, 24) : 1.0;
+    cairo_set_source_rgba(cr_, Channel(px, 16), Channel(px, 8), Channel(px, 0), a);
+  }
 
   FILE* file_;
   int dpi_;
@@ -178,11 +183,24 @@ class PsWriter : public PageWriter {
     colour_ = 0xffffffffu;
     width_ = -1;
     cap_ = join_ = -1;
+    patterns_ = 0;
   }
   void Fill(const Rings& rings, bool winding, uint32_t px) override {
-    SetColour(px);
+    uint32_t a = px >> 24;
+    // PostScript has no transparency: a translucent fill paints a 6 x 6
+    // dither of device pixels with as many holes as it lets through.
+    int level = a ? (int)((1.0 - a / 255.0) * 36.0) : 0;
+    if (level >= 36) return;
+    if (level > 0) {
+      DitherPattern(level);
+      std::fprintf(file_, "gsave [/Pattern /DeviceRGB] setcolorspace %.4g %.4g %.4g nwd%d setcolor\n", Channel(px, 16),
+                   Channel(px, 8), Channel(px, 0), level);
+    } else {
+      SetColour(px & 0xffffffu);
+    }
     for (const auto& ring : rings) AddFigure(ring, true);
     Put(winding ? "f\n" : "ef\n");
+    if (level > 0) Put("grestore\n");
   }
   void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
               uint32_t px) override {
@@ -217,6 +235,24 @@ class PsWriter : public PageWriter {
 
  private:
   void Put(const char* text) { std::fputs(text, file_); }
+  // Defines the page's pattern of a dither level once; made after the
+  // page's scaling, its cells are device pixels.
+  void DitherPattern(int level) {
+    if (patterns_ & (1ull << level)) return;
+    patterns_ |= 1ull << level;
+    static const int m2[2][2] = {{0, 2}, {3, 1}}, m3[3][3] = {{0, 7, 3}, {6, 5, 2}, {4, 1, 8}};
+    std::fprintf(file_,
+                 "/nwd%d << /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 6 6] /XStep 6 /YStep 6\n"
+                 "/PaintProc { pop 6 6 true [1 0 0 1 0 0] <",
+                 level);
+    for (int y = 0; y < 6; ++y) {
+      unsigned row = 0;
+      for (int x = 0; x < 6; ++x)
+        if (9 * m2[x % 2][y % 2] + m3[x / 2][y / 2] >= level) row |= 0x80u >> x;
+      std::fprintf(file_, "%02x", row);
+    }
+    Put("> imagemask } >> matrix makepattern def\n");
+  }
   void Number(double v) {
     char buf[32];
     long i = std::lround(v);
@@ -245,6 +281,7 @@ class PsWriter : public PageWriter {
   uint32_t colour_ = 0xffffffffu;
   double width_ = -1;
   int cap_ = -1, join_ = -1;
+  uint64_t patterns_ = 0;  // the dither levels defined on this page
 };
 
 int QualityDpi(int quality) {
@@ -369,6 +406,13 @@ int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush) {
   if (w && !brush->nullBrush && r.right > r.left && r.bottom > r.top)
     w->Fill(RectRings(r), true, ColorOf(hdc, brush->brushColor));
   return 1;
+}
+
+void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb) {
+  if ((argb >> 24) == 0) return;
+  // A fully opaque colour is written as one so that no reader blends it.
+  if ((argb >> 24) == 255) argb &= 0xffffffu;
+  if (PageWriter* w = Drawing(hdc)) w->Fill(rings, winding, argb);
 }
 
 bool PrintDeviceCaps(NWHDC hdc, int index, int* value) {

@@ -12,6 +12,8 @@ int PrintPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int po
 int PrintLines(NWHDC hdc, const NWPoint* points, int count);
 int PrintRectangle(NWHDC hdc, NWRect r);
 int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush);
+// A fill of 0xAARRGGBB, blended with what lies below.
+void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb);
 // True when the index is a printer's capability; its value in *value.
 bool PrintDeviceCaps(NWHDC hdc, int index, int* value);
 // A printer DC deleted: its job, if any, is abandoned and leaves no file.
