@@ -296,6 +296,47 @@ TEST_F(PrinterTest, TranslucentFillsAverageTheirBlend) {
   NWGpShutdown(token);
 }
 
+// Text is written as glyph outlines: ink inside the box the text
+// measures, none outside it.
+TEST_F(PrinterTest, TextShowsInkInsideItsBox) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  Folder dir;
+  for (const char* printer : {NW_PS_PRINTER, NW_PDF_PRINTER}) {
+    SCOPED_TRACE(printer);
+    NWDevMode m = SmallPaper();
+    NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
+    std::string out = dir.file("text");
+    NWDocInfo doc{"text", out.c_str()};
+    ASSERT_GT(NWStartDoc(dc, &doc), 0);
+    NWStartPage(dc);
+    NWLogFont lf{};
+    lf.lfHeight = -60;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    NWHFONT font = NWCreateFontIndirect(&lf);
+    NWSelectObject(dc, font);
+    NWSetBkMode(dc, NW_TRANSPARENT);
+    NWSetTextColor(dc, NW_RGB(0, 0, 0));
+    NWSize size{};
+    NWGetTextExtentPoint32(dc, "Map", 3, &size);
+    NWTextOut(dc, 100, 100, "Map", 3);
+    NWEndPage(dc);
+    ASSERT_GT(NWEndDoc(dc), 0);
+    NWDeleteDC(dc);
+    NWDeleteObject(font);
+    std::vector<Page> pages = Render(dir, out, false);
+    ASSERT_EQ(pages.size(), 1u);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 450; ++x) {
+        bool ink = pages[0].At(x, y) != 0xffffffu;
+        bool in = x >= 100 - 2 && x < 100 + size.cx + 2 && y >= 100 - 2 && y < 100 + size.cy + 2;
+        (in ? inside : outside) += ink;
+      }
+    EXPECT_GT(inside, size.cx * size.cy / 20) << size.cx << "x" << size.cy;
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 // PostScript sent through on a page lands in the same device pixels as
 // the drawing calls; only the PostScript printer takes it.
 TEST_F(PrinterTest, PassedThroughPostScriptSharesTheDeviceSpace) {

@@ -358,12 +358,12 @@ void StrokeWithPen(NWHDC hdc, PageWriter* w, const NWPoint* pts, int n, bool clo
   w->Stroke(dev, pen.width < 1 ? 1 : pen.width, cap, join, closed, ColorOf(hdc, pen.color));
 }
 
+}  // namespace
+
 Rings RectRings(NWRect r) {
   return Rings{{DPoint{(double)r.left, (double)r.top}, DPoint{(double)r.right, (double)r.top},
                 DPoint{(double)r.right, (double)r.bottom}, DPoint{(double)r.left, (double)r.bottom}}};
 }
-
-}  // namespace
 
 bool IsPrinterDC(NWHDC hdc) { return JobOf(hdc) != nullptr; }
 

@@ -12,6 +12,7 @@ int PrintPolyPolygon(NWHDC hdc, const NWPoint* points, const int* counts, int po
 int PrintLines(NWHDC hdc, const NWPoint* points, int count);
 int PrintRectangle(NWHDC hdc, NWRect r);
 int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush);
+Rings RectRings(NWRect r);
 // A fill of 0xAARRGGBB, blended with what lies below.
 void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb);
 // True when the index is a printer's capability; its value in *value.

@@ -9,7 +9,10 @@
 #include <tuple>
 
 #include "platform/fontmatch/fontmatch.h"
+#include "platform/nw/gdi/printint.h"
 #include "platform/nw/text/textint.h"
+// After ft2build.h, which names it.
+#include FT_OUTLINE_H
 
 namespace nw {
 
@@ -228,16 +231,100 @@ const NWLogFont& DCLogFont(NWHDC hdc) {
 
 // A run of single bytes from the reference point (device coordinates)
 // by the DC's alignment.
-void DrawAligned(NWHDC hdc, const Surface& s, Font* f, int x, int y, const char* text, int count) {
+// The run's left and its baseline from the reference point by the DC's
+// alignment.
+void AlignRun(NWHDC hdc, Font* f, const char* text, int count, int* x, int* y) {
   int ext = Extent(f, text, count);
   uint32_t ha = hdc->textAlign & NW_TA_CENTER, va = hdc->textAlign & NW_TA_BASELINE;
   if (ha == NW_TA_CENTER)
-    x -= ext / 2;
+    *x -= ext / 2;
   else if (ha == NW_TA_RIGHT)
-    x -= ext;
-  int baseline = va == NW_TA_BASELINE ? y : va == NW_TA_BOTTOM ? y - f->descent : y + f->ascent;
+    *x -= ext;
+  *y = va == NW_TA_BASELINE ? *y : va == NW_TA_BOTTOM ? *y - f->descent : *y + f->ascent;
+}
+
+void DrawAligned(NWHDC hdc, const Surface& s, Font* f, int x, int y, const char* text, int count) {
+  int baseline = y;
+  AlignRun(hdc, f, text, count, &x, &baseline);
   DrawRun(s, f, x, baseline, text, count, ColorOf(hdc, hdc->textColor), hdc->bkMode == NW_OPAQUE,
           ColorOf(hdc, hdc->bkColor), -1);
+}
+
+// The outline of a glyph (26.6, y up) as rings of device points.
+struct OutlineSink {
+  Rings rings;
+  double x0, y0;  // the glyph origin in device pixels
+  DPoint last{};
+  DPoint At(const FT_Vector* v) const { return DPoint{x0 + v->x / 64.0, y0 - v->y / 64.0}; }
+  void To(DPoint p) {
+    rings.back().push_back(p);
+    last = p;
+  }
+  // Curves become 8 chords each: at print resolutions a glyph's curve
+  // spans a few dozen pixels at most.
+  void Curve(DPoint c1, DPoint c2, DPoint end, bool cubic) {
+    DPoint a = last;
+    for (int i = 1; i <= 8; ++i) {
+      double t = i / 8.0, u = 1 - t;
+      if (cubic)
+        To(DPoint{u * u * u * a.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * end.x,
+                  u * u * u * a.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * end.y});
+      else
+        To(DPoint{u * u * a.x + 2 * u * t * c1.x + t * t * end.x, u * u * a.y + 2 * u * t * c1.y + t * t * end.y});
+    }
+  }
+};
+
+Rings GlyphOutline(FT_Face face, FT_UInt gi, double x, double baseline) {
+  OutlineSink sink{{}, x, baseline};
+  if (FT_Load_Glyph(face, gi, FT_LOAD_NO_BITMAP) || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {};
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* u) {
+    auto* k = static_cast<OutlineSink*>(u);
+    k->rings.emplace_back();
+    k->To(k->At(to));
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* u) {
+    auto* k = static_cast<OutlineSink*>(u);
+    k->To(k->At(to));
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* u) {
+    auto* k = static_cast<OutlineSink*>(u);
+    k->Curve(k->At(c), DPoint{}, k->At(to), false);
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+    auto* k = static_cast<OutlineSink*>(u);
+    k->Curve(k->At(c1), k->At(c2), k->At(to), true);
+    return 0;
+  };
+  FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+  return sink.rings;
+}
+
+// Text on a printer: each glyph's outline is filled in the text colour,
+// so that it stays sharp at any resolution the page is read at.
+void PrintRun(NWHDC hdc, Font* f, int x, int y, const char* text, int count) {
+  int baseline = y;
+  AlignRun(hdc, f, text, count, &x, &baseline);
+  if (hdc->bkMode == NW_OPAQUE) {
+    NWRect box{x, baseline - f->ascent, x + Extent(f, text, count), baseline + f->descent};
+    PrintFillAlpha(hdc, RectRings(box), true, 0xff000000u | ColorOf(hdc, hdc->bkColor));
+  }
+  Rings all;
+  double pen = x;
+  for (int i = 0; i < count; ++i) {
+    uint8_t c = (uint8_t)text[i];
+    FT_UInt gi = FT_Get_Char_Index(f->face, f->codePoint[c]);
+    if (c >= 32 && !f->lead[c] && gi) {
+      Rings g = GlyphOutline(f->face, gi, pen, baseline);
+      all.insert(all.end(), g.begin(), g.end());
+    }
+    pen += f->advance[c];
+  }
+  if (!all.empty()) PrintFillAlpha(hdc, all, true, 0xff000000u | ColorOf(hdc, hdc->textColor));
 }
 
 // Text the byte tables alone cannot draw: turned, shaped or in pairs.
@@ -383,6 +470,7 @@ int NWTextOut(NWHDC hdc, int x, int y, const char* text, int count) {
   Font* f = DCFont(hdc);
   Surface s;
   if (!f) return 0;
+  if (IsPrinterDC(hdc)) return PrintRun(hdc, f, x + hdc->viewport.x, y + hdc->viewport.y, text, count), 1;
   if (!GetSurface(hdc, &s)) return 1;
   x += hdc->viewport.x;
   y += hdc->viewport.y;
@@ -443,6 +531,7 @@ int NWGrayString(NWHDC hdc, NWHBRUSH brush, void* outputProc, NWLPARAM data, int
   Font* f = DCFont(hdc);
   Surface s;
   if (!f) return 0;
+  if (IsPrinterDC(hdc)) return PrintRun(hdc, f, x + hdc->viewport.x, y + hdc->viewport.y, text, count), 1;
   if (!GetSurface(hdc, &s)) return 1;
   x += hdc->viewport.x;
   y += hdc->viewport.y;
@@ -481,8 +570,15 @@ int NWExtTextOut(NWHDC hdc, int x, int y, uint32_t options, const NWRect* rect, 
   Font* f = DCFont(hdc);
   Surface s;
   if (!f) return 0;
-  if (!GetSurface(hdc, &s)) return 1;
   NWPoint vp = hdc->viewport;
+  if (IsPrinterDC(hdc)) {
+    if (rect && (options & NW_ETO_OPAQUE)) {
+      NWRect dev{rect->left + vp.x, rect->top + vp.y, rect->right + vp.x, rect->bottom + vp.y};
+      PrintFillAlpha(hdc, RectRings(dev), true, 0xff000000u | ColorOf(hdc, hdc->bkColor));
+    }
+    return PrintRun(hdc, f, x + vp.x, y + vp.y, text, count), 1;
+  }
+  if (!GetSurface(hdc, &s)) return 1;
   if (rect && (options & (NW_ETO_OPAQUE | NW_ETO_CLIPPED))) {
     NWRect dev{rect->left + vp.x, rect->top + vp.y, rect->right + vp.x, rect->bottom + vp.y};
     if (options & NW_ETO_OPAQUE) FillDevice(s, dev, ColorOf(hdc, hdc->bkColor), NW_R2_COPYPEN);
