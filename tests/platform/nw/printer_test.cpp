@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -125,6 +126,27 @@ void FillBox(NWHDC dc, NWCOLORREF colour) {
   NWDeleteObject(brush);
 }
 
+// A job of the given pages on a file printer, each drawn by draw(dc,
+// page number from 0), written to dir's "job"; its pages as a reader
+// draws them.
+std::vector<Page> PrintJob(const Folder& dir, const char* printer, int pages,
+                           const std::function<void(NWHDC, int)>& draw, bool poppler = false) {
+  NWDevMode m = SmallPaper();
+  NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
+  EXPECT_NE(dc, nullptr);
+  std::string out = dir.file("job");
+  NWDocInfo doc{"a job", out.c_str()};
+  EXPECT_GT(NWStartDoc(dc, &doc), 0);
+  for (int i = 0; i < pages; ++i) {
+    EXPECT_GT(NWStartPage(dc), 0);
+    draw(dc, i);
+    EXPECT_GT(NWEndPage(dc), 0);
+  }
+  EXPECT_GT(NWEndDoc(dc), 0);
+  NWDeleteDC(dc);
+  return Render(dir, out, poppler);
+}
+
 // The names in a folder.
 std::vector<std::string> Listing(const std::string& folder) {
   std::vector<std::string> names;
@@ -226,20 +248,8 @@ TEST_F(PrinterTest, ThreePagesLandWhereTheyWereDrawn) {
   for (auto& c : cases) {
     if (c.poppler && !Have("/usr/bin/pdftoppm")) continue;
     SCOPED_TRACE(std::string(c.printer) + (c.poppler ? " through pdftoppm" : " through gs"));
-    NWDevMode m = SmallPaper();
-    NWHDC dc = NWCreateDC("nw-cups", c.printer, "file:", &m);
-    ASSERT_NE(dc, nullptr);
-    std::string out = dir.file("job");
-    NWDocInfo doc{"three pages", out.c_str()};
-    ASSERT_GT(NWStartDoc(dc, &doc), 0);
-    for (NWCOLORREF colour : colours) {
-      ASSERT_GT(NWStartPage(dc), 0);
-      FillBox(dc, colour);
-      ASSERT_GT(NWEndPage(dc), 0);
-    }
-    ASSERT_GT(NWEndDoc(dc), 0);
-    NWDeleteDC(dc);
-    std::vector<Page> pages = Render(dir, out, c.poppler);
+    std::vector<Page> pages = PrintJob(
+        dir, c.printer, 3, [&](NWHDC dc, int page) { FillBox(dc, colours[page]); }, c.poppler);
     ASSERT_EQ(pages.size(), 3u);
     for (int i = 0; i < 3; ++i) {
       const Page& p = pages[(size_t)i];
@@ -266,24 +276,16 @@ TEST_F(PrinterTest, TranslucentFillsAverageTheirBlend) {
   ASSERT_EQ(NWGpStartup(&token, &start, nullptr), NW_GP_OK);
   for (const char* printer : {NW_PS_PRINTER, NW_PDF_PRINTER}) {
     SCOPED_TRACE(printer);
-    NWDevMode m = SmallPaper();
-    NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
-    std::string out = dir.file("alpha");
-    NWDocInfo doc{"alpha", out.c_str()};
-    ASSERT_GT(NWStartDoc(dc, &doc), 0);
-    NWStartPage(dc);
-    NWGpGraphics* g = nullptr;
-    NWGpBrush* brush = nullptr;
-    ASSERT_EQ(NWGpCreateFromHDC(dc, &g), NW_GP_OK);
-    NWGpCreateSolidFill(0x80ff0000u, &brush);
-    NWPoint patch[4] = {{60, 60}, {240, 60}, {240, 240}, {60, 240}};
-    NWGpFillPolygonI(g, brush, patch, 4, 0);
-    NWGpDeleteBrush(brush);
-    NWGpDeleteGraphics(g);
-    NWEndPage(dc);
-    ASSERT_GT(NWEndDoc(dc), 0);
-    NWDeleteDC(dc);
-    std::vector<Page> pages = Render(dir, out, false);
+    std::vector<Page> pages = PrintJob(dir, printer, 1, [](NWHDC dc, int) {
+      NWGpGraphics* g = nullptr;
+      NWGpBrush* brush = nullptr;
+      ASSERT_EQ(NWGpCreateFromHDC(dc, &g), NW_GP_OK);
+      NWGpCreateSolidFill(0x80ff0000u, &brush);
+      NWPoint patch[4] = {{60, 60}, {240, 60}, {240, 240}, {60, 240}};
+      NWGpFillPolygonI(g, brush, patch, 4, 0);
+      NWGpDeleteBrush(brush);
+      NWGpDeleteGraphics(g);
+    });
     ASSERT_EQ(pages.size(), 1u);
     double sum[3] = {0, 0, 0};
     for (int y = 90; y < 210; ++y)
@@ -303,27 +305,19 @@ TEST_F(PrinterTest, TextShowsInkInsideItsBox) {
   Folder dir;
   for (const char* printer : {NW_PS_PRINTER, NW_PDF_PRINTER}) {
     SCOPED_TRACE(printer);
-    NWDevMode m = SmallPaper();
-    NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
-    std::string out = dir.file("text");
-    NWDocInfo doc{"text", out.c_str()};
-    ASSERT_GT(NWStartDoc(dc, &doc), 0);
-    NWStartPage(dc);
-    NWLogFont lf{};
-    lf.lfHeight = -60;
-    std::strcpy(lf.lfFaceName, "DejaVu Sans");
-    NWHFONT font = NWCreateFontIndirect(&lf);
-    NWSelectObject(dc, font);
-    NWSetBkMode(dc, NW_TRANSPARENT);
-    NWSetTextColor(dc, NW_RGB(0, 0, 0));
     NWSize size{};
-    NWGetTextExtentPoint32(dc, "Map", 3, &size);
-    NWTextOut(dc, 100, 100, "Map", 3);
-    NWEndPage(dc);
-    ASSERT_GT(NWEndDoc(dc), 0);
-    NWDeleteDC(dc);
-    NWDeleteObject(font);
-    std::vector<Page> pages = Render(dir, out, false);
+    std::vector<Page> pages = PrintJob(dir, printer, 1, [&](NWHDC dc, int) {
+      NWLogFont lf{};
+      lf.lfHeight = -60;
+      std::strcpy(lf.lfFaceName, "DejaVu Sans");
+      NWHFONT font = NWCreateFontIndirect(&lf);
+      NWHGDIOBJ old = NWSelectObject(dc, font);
+      NWSetBkMode(dc, NW_TRANSPARENT);
+      NWGetTextExtentPoint32(dc, "Map", 3, &size);
+      NWTextOut(dc, 100, 100, "Map", 3);
+      NWSelectObject(dc, old);
+      NWDeleteObject(font);
+    });
     ASSERT_EQ(pages.size(), 1u);
     int inside = 0, outside = 0;
     for (int y = 0; y < 300; ++y)
@@ -353,27 +347,17 @@ TEST_F(PrinterTest, PassedThroughPostScriptSharesTheDeviceSpace) {
     EXPECT_EQ(NWEscape(dc, NW_QUERYESCSUPPORT, 4, &which, nullptr), c.answer) << c.printer;
     NWDeleteDC(dc);
   }
-  NWDevMode m = SmallPaper();
-  NWHDC dc = NWCreateDC("nw-cups", NW_PS_PRINTER, "file:", &m);
-  std::string out = dir.file("through.ps");
-  NWDocInfo doc{"through", out.c_str()};
-  ASSERT_GT(NWStartDoc(dc, &doc), 0);
-  NWStartPage(dc);
-  FillBox(dc, NW_RGB(255, 0, 0));
-  NWEndPage(dc);
-  NWStartPage(dc);
-  std::string ps = "1 0 0 setrgbcolor newpath 100 100 moveto 300 100 lineto 300 200 lineto 100 200 lineto fill";
-  std::string in(2, '\0');
-  in[0] = (char)(ps.size() & 0xff);
-  in[1] = (char)(ps.size() >> 8);
-  in += ps;
-  in += "junk that the count leaves out";
-  EXPECT_EQ(NWEscape(dc, NW_PASSTHROUGH, (int)in.size(), in.data(), nullptr), (int)ps.size());
-  NWEndPage(dc);
-  ASSERT_GT(NWEndDoc(dc), 0);
-  NWDeleteDC(dc);
-  EXPECT_EQ(Slurp(out).find("junk"), std::string::npos);
-  std::vector<Page> pages = Render(dir, out, false);
+  std::vector<Page> pages = PrintJob(dir, NW_PS_PRINTER, 2, [](NWHDC dc, int page) {
+    if (page == 0) return FillBox(dc, NW_RGB(255, 0, 0));
+    std::string ps = "1 0 0 setrgbcolor newpath 100 100 moveto 300 100 lineto 300 200 lineto 100 200 lineto fill";
+    std::string in(2, '\0');
+    in[0] = (char)(ps.size() & 0xff);
+    in[1] = (char)(ps.size() >> 8);
+    in += ps;
+    in += "junk that the count leaves out";
+    EXPECT_EQ(NWEscape(dc, NW_PASSTHROUGH, (int)in.size(), in.data(), nullptr), (int)ps.size());
+  });
+  EXPECT_EQ(Slurp(dir.file("job")).find("junk"), std::string::npos);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[1].At(200, 150), 0xff0000u);
   EXPECT_TRUE(pages[0].rgb == pages[1].rgb) << "the passed-through box and the drawn one differ";
