@@ -266,6 +266,47 @@ TEST_F(PrinterTest, ThreePagesLandWhereTheyWereDrawn) {
   }
 }
 
+// Images keep their pixels where they are stretched: a bottom-up 2 x 2
+// DIB over (100, 100)-(300, 200), and a copy from a memory DC.
+TEST_F(PrinterTest, ImagesLandStretchedOverTheirRectangle) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  Folder dir;
+  for (const char* printer : {NW_PS_PRINTER, NW_PDF_PRINTER}) {
+    SCOPED_TRACE(printer);
+    std::vector<Page> pages = PrintJob(dir, printer, 1, [](NWHDC dc, int) {
+      NWBitmapInfo info{};
+      info.bmiHeader.biSize = sizeof(NWBitmapInfoHeader);
+      info.bmiHeader.biWidth = 2;
+      info.bmiHeader.biHeight = 2;  // bottom-up: blue, white below red, green
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      const uint32_t bits[4] = {0x0000ff, 0xffffff, 0xff0000, 0x00ff00};
+      EXPECT_EQ(NWStretchDIBits(dc, 100, 100, 200, 100, 0, 0, 2, 2, bits, &info, NW_DIB_RGB_COLORS, NW_SRCCOPY), 100);
+      NWHDC mem = NWCreateCompatibleDC(nullptr);
+      NWHBITMAP bm = NWCreateCompatibleBitmap(mem, 20, 20);
+      NWHGDIOBJ old = NWSelectObject(mem, bm);
+      NWRect all{0, 0, 20, 20}, part{5, 5, 15, 15};
+      NWFillRect(mem, &all, (NWHBRUSH)NWGetStockObject(NW_WHITE_BRUSH));
+      NWHBRUSH black = NWCreateSolidBrush(NW_RGB(0, 0, 0));
+      NWFillRect(mem, &part, black);
+      EXPECT_TRUE(NWBitBlt(dc, 350, 200, 20, 20, mem, 0, 0, NW_SRCCOPY));
+      NWSelectObject(mem, old);
+      NWDeleteObject(bm);
+      NWDeleteObject(black);
+      NWDeleteDC(mem);
+    });
+    ASSERT_EQ(pages.size(), 1u);
+    const Page& p = pages[0];
+    struct {
+      int x, y;
+      uint32_t rgb;
+    } probes[] = {{101, 101, 0xff0000}, {298, 101, 0x00ff00}, {101, 198, 0x0000ff}, {298, 198, 0xffffff},
+                  {199, 149, 0xff0000}, {201, 151, 0xffffff}, {98, 150, 0xffffff},  {356, 206, 0},
+                  {363, 213, 0},        {353, 203, 0xffffff}, {366, 216, 0xffffff}};
+    for (auto& c : probes) EXPECT_EQ(p.At(c.x, c.y), c.rgb) << c.x << "," << c.y;
+  }
+}
+
 // A half-transparent red patch over white paper averages pink: blended by
 // the PDF reader, dithered in PostScript.
 TEST_F(PrinterTest, TranslucentFillsAverageTheirBlend) {

@@ -1256,9 +1256,51 @@ NWCOLORREF NWGetPixel(NWHDC hdc, int x, int y) {
   return ToColorRef(s.img->row(iy)[ix]);
 }
 
+// A DIB's source rectangle sent to a printer as one image; negative
+// sizes mirror it, as on the screen.
+static int PrintDib(NWHDC hdc, int x, int y, int width, int height, int sx, int sy, int swidth, int sheight,
+                    const uint8_t* bits, const NWBitmapInfo* info, uint32_t usage) {
+  const NWBitmapInfoHeader& h = info->bmiHeader;
+  int dibH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+  int top = h.biHeight > 0 ? dibH - sy - sheight : sy;
+  int aw = width < 0 ? -width : width, ah = height < 0 ? -height : height;
+  if (width < 0) x -= aw - 1;
+  if (height < 0) y -= ah - 1;
+  std::vector<uint32_t> decoded((size_t)h.biWidth), px((size_t)swidth * (size_t)sheight, 0xffffff);
+  for (int r = 0; r < sheight; ++r) {
+    int srow = top + r;
+    if (srow < 0 || srow >= dibH || !DibRow(hdc, info, bits, srow, 0, dibH, usage, decoded.data())) continue;
+    uint32_t* out = &px[(size_t)(height < 0 ? sheight - 1 - r : r) * (size_t)swidth];
+    for (int c = 0; c < swidth; ++c) {
+      int scol = sx + c;
+      out[width < 0 ? swidth - 1 - c : c] = (scol >= 0 && scol < h.biWidth) ? decoded[(size_t)scol] : 0;
+    }
+  }
+  NWRect r{x + hdc->viewport.x, y + hdc->viewport.y, x + hdc->viewport.x + aw, y + hdc->viewport.y + ah};
+  PrintImage(hdc, r, swidth, sheight, px.data());
+  return ah;
+}
+
+// A copy from a DC with pixels onto a printer.
+static int PrintBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, int sy) {
+  Surface ss;
+  if (!IsLiveDC(src) || !GetSurface(src, &ss)) return 0;
+  if (width <= 0 || height <= 0) return 1;
+  sx += src->viewport.x + ss.ox;
+  sy += src->viewport.y + ss.oy;
+  std::vector<uint32_t> px((size_t)width * (size_t)height, 0);
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i)
+      if (sy + j >= 0 && sy + j < ss.img->h && sx + i >= 0 && sx + i < ss.img->w)
+        px[(size_t)j * width + i] = ss.img->row(sy + j)[sx + i] & 0xffffff;
+  NWRect r{x + dst->viewport.x, y + dst->viewport.y, x + dst->viewport.x + width, y + dst->viewport.y + height};
+  return PrintImage(dst, r, width, height, px.data());
+}
+
 int NWBitBlt(NWHDC dst, int x, int y, int width, int height, NWHDC src, int sx, int sy, uint32_t rop) {
   RopKind k = RopOf(rop);
   Surface ds, ss;
+  if (IsPrinterDC(dst) && k == ROP_S) return PrintBlt(dst, x, y, width, height, src, sx, sy);
   if (k == ROP_BAD || !GetSurface(dst, &ds)) return 0;
   if (width <= 0 || height <= 0) return 1;
   x += dst->viewport.x;
@@ -1318,6 +1360,8 @@ int NWStretchDIBits(NWHDC hdc, int x, int y, int width, int height, int sx, int 
                     const void* bits, const NWBitmapInfo* info, uint32_t usage, uint32_t rop) {
   RopKind k = RopOf(rop);
   Surface ds;
+  if (IsPrinterDC(hdc) && k == ROP_S && bits && ValidDib(info) && width && height && swidth > 0 && sheight > 0)
+    return PrintDib(hdc, x, y, width, height, sx, sy, swidth, sheight, (const uint8_t*)bits, info, usage);
   if (k == ROP_BAD || !bits || !ValidDib(info) || !GetSurface(hdc, &ds)) return 0;
   if (width == 0 || height == 0 || swidth <= 0 || sheight <= 0) return 0;
   ++S().counters[NW_COUNT_STRETCHDIBITS_CALLS];

@@ -76,6 +76,9 @@ class PageWriter {
   virtual void Fill(const Rings& rings, bool winding, uint32_t px) = 0;
   virtual void Stroke(const std::vector<DPoint>& pts, double width, uint32_t cap, uint32_t join, bool closed,
                       uint32_t px) = 0;
+  // An image of w x h pixels (0x00RRGGBB, rows top first) stretched over
+  // the device rectangle r.
+  virtual void Image(NWRect r, int w, int h, const uint32_t* px) = 0;
   virtual bool Passthrough(const uint8_t* bytes, size_t n) = 0;
   virtual void EndPage() = 0;
   // False when the document could not be written whole.
@@ -118,6 +121,29 @@ class PdfWriter : public PageWriter {
                                                         : CAIRO_LINE_JOIN_ROUND);
     SetColour(px);
     cairo_stroke(cr_);
+  }
+  void Image(NWRect r, int w, int h, const uint32_t* px) override {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(img);
+      failed_ = true;
+      return;
+    }
+    cairo_surface_flush(img);
+    unsigned char* data = cairo_image_surface_get_data(img);
+    int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < h; ++y) std::memcpy(data + (size_t)y * stride, px + (size_t)y * w, (size_t)w * 4);
+    cairo_surface_mark_dirty(img);
+    cairo_save(cr_);
+    cairo_translate(cr_, r.left, r.top);
+    cairo_scale(cr_, (double)(r.right - r.left) / w, (double)(r.bottom - r.top) / h);
+    cairo_set_source_surface(cr_, img, 0, 0);
+    // Pixels stay pixels, as a stretch by row and column copies them.
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr_, 0, 0, w, h);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(img);
   }
   bool Passthrough(const uint8_t*, size_t) override { return false; }
   void EndPage() override {
@@ -215,6 +241,28 @@ class PsWriter : public PageWriter {
     if (j != join_) std::fprintf(file_, "%d setlinejoin\n", join_ = j);
     AddFigure(pts, closed);
     Put("s\n");
+  }
+  void Image(NWRect r, int w, int h, const uint32_t* px) override {
+    std::fprintf(file_,
+                 "gsave %d %d translate %d %d scale %d %d 8 [%d 0 0 %d 0 0] currentfile /ASCIIHexDecode filter "
+                 "false 3 colorimage\n",
+                 r.left, r.top, r.right - r.left, r.bottom - r.top, w, h, w, h);
+    static const char kHex[] = "0123456789abcdef";
+    std::string line;
+    for (int y = 0; y < h; ++y) {
+      line.clear();
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = px[(size_t)y * w + x];
+        for (int sh = 16; sh >= 0; sh -= 8) {
+          line += kHex[(p >> (sh + 4)) & 15];
+          line += kHex[(p >> sh) & 15];
+        }
+      }
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), file_);
+    }
+    Put(">\ngrestore\n");
+    colour_ = 0xffffffffu;
   }
   bool Passthrough(const uint8_t* bytes, size_t n) override {
     // The bytes stand on lines of their own so that they cannot run into
@@ -405,6 +453,12 @@ int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush) {
   PageWriter* w = Drawing(hdc);
   if (w && !brush->nullBrush && r.right > r.left && r.bottom > r.top)
     w->Fill(RectRings(r), true, ColorOf(hdc, brush->brushColor));
+  return 1;
+}
+
+int PrintImage(NWHDC hdc, NWRect r, int w, int h, const uint32_t* px) {
+  PageWriter* wr = Drawing(hdc);
+  if (wr && w > 0 && h > 0 && r.right != r.left && r.bottom != r.top) wr->Image(r, w, h, px);
   return 1;
 }
 

@@ -13,6 +13,9 @@ int PrintLines(NWHDC hdc, const NWPoint* points, int count);
 int PrintRectangle(NWHDC hdc, NWRect r);
 int PrintFillRect(NWHDC hdc, NWRect r, NWHBRUSH brush);
 Rings RectRings(NWRect r);
+// An image of w x h pixels (0x00RRGGBB, rows top first) over the device
+// rectangle r.
+int PrintImage(NWHDC hdc, NWRect r, int w, int h, const uint32_t* px);
 // A fill of 0xAARRGGBB, blended with what lies below.
 void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb);
 // True when the index is a printer's capability; its value in *value.
