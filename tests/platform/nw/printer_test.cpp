@@ -307,6 +307,37 @@ TEST_F(PrinterTest, ImagesLandStretchedOverTheirRectangle) {
   }
 }
 
+// The DC's clip region becomes the page's clip path, and leaving it
+// lets drawing through again.
+TEST_F(PrinterTest, ClipRegionsClipThePage) {
+  if (!Have("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  Folder dir;
+  for (const char* printer : {NW_PS_PRINTER, NW_PDF_PRINTER}) {
+    SCOPED_TRACE(printer);
+    std::vector<Page> pages = PrintJob(dir, printer, 1, [](NWHDC dc, int) {
+      // Two boxes side by side: the red box shows only inside them.
+      NWHRGN left = NWCreateRectRgn(120, 110, 160, 190), right = NWCreateRectRgn(200, 110, 240, 190);
+      NWCombineRgn(left, left, right, NW_RGN_OR);
+      NWSelectClipRgn(dc, left);
+      FillBox(dc, NW_RGB(255, 0, 0));
+      NWSelectClipRgn(dc, nullptr);
+      NWHBRUSH blue = NWCreateSolidBrush(NW_RGB(0, 0, 255));
+      NWRect r{320, 100, 400, 200};
+      NWFillRect(dc, &r, blue);
+      NWDeleteObject(blue);
+      NWDeleteObject(left);
+      NWDeleteObject(right);
+    });
+    ASSERT_EQ(pages.size(), 1u);
+    struct {
+      int x, y;
+      uint32_t rgb;
+    } probes[] = {{121, 111, 0xff0000}, {158, 188, 0xff0000}, {201, 150, 0xff0000}, {118, 150, 0xffffff},
+                  {180, 150, 0xffffff}, {150, 105, 0xffffff}, {250, 150, 0xffffff}, {360, 150, 0x0000ff}};
+    for (auto& c : probes) EXPECT_EQ(pages[0].At(c.x, c.y), c.rgb) << c.x << "," << c.y;
+  }
+}
+
 // A half-transparent red patch over white paper averages pink: blended by
 // the PDF reader, dithered in PostScript.
 TEST_F(PrinterTest, TranslucentFillsAverageTheirBlend) {

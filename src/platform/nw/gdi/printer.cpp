@@ -80,6 +80,9 @@ class PageWriter {
   // the device rectangle r.
   virtual void Image(NWRect r, int w, int h, const uint32_t* px) = 0;
   virtual bool Passthrough(const uint8_t* bytes, size_t n) = 0;
+  // Drawing from here on is clipped to the rectangles (device pixels), or
+  // not at all when there are none.
+  virtual void Clip(const std::vector<NWRect>& rects) = 0;
   virtual void EndPage() = 0;
   // False when the document could not be written whole.
   virtual bool Finish() = 0;
@@ -146,6 +149,13 @@ class PdfWriter : public PageWriter {
     cairo_surface_destroy(img);
   }
   bool Passthrough(const uint8_t*, size_t) override { return false; }
+  void Clip(const std::vector<NWRect>& rects) override {
+    cairo_reset_clip(cr_);
+    if (rects.empty()) return;
+    cairo_new_path(cr_);
+    for (const NWRect& r : rects) cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(cr_);
+  }
   void EndPage() override {
     cairo_restore(cr_);
     cairo_show_page(cr_);
@@ -206,9 +216,7 @@ class PsWriter : public PageWriter {
                  "%%%%Page: %d %d\n%%%%BeginPageSetup\n<< /PageSize [%.4g %.4g] >> setpagedevice\n"
                  "%%%%EndPageSetup\nsave\n0 %.4g translate %.8g %.8g scale\n",
                  number, number, widthPt, heightPt, heightPt, 72.0 / dpi_, -72.0 / dpi_);
-    colour_ = 0xffffffffu;
-    width_ = -1;
-    cap_ = join_ = -1;
+    ForgetState();
     patterns_ = 0;
   }
   void Fill(const Rings& rings, bool winding, uint32_t px) override {
@@ -270,12 +278,27 @@ class PsWriter : public PageWriter {
     Put("\n");
     if (n && std::fwrite(bytes, 1, n, file_) != n) return false;
     Put("\n");
-    colour_ = 0xffffffffu;
-    width_ = -1;
-    cap_ = join_ = -1;
+    ForgetState();
     return true;
   }
-  void EndPage() override { Put("restore\nshowpage\n"); }
+  void Clip(const std::vector<NWRect>& rects) override {
+    // A clip can only be narrowed, so each one is set in a graphics state
+    // of its own that the next one leaves.
+    if (clipped_) Put("grestore\n");
+    clipped_ = !rects.empty();
+    ForgetState();
+    if (!clipped_) return;
+    Put("gsave newpath\n");
+    for (const NWRect& r : rects)
+      std::fprintf(file_, "%d %d m %d %d l %d %d l %d %d l h\n", r.left, r.top, r.right, r.top, r.right, r.bottom,
+                   r.left, r.bottom);
+    Put("clip newpath\n");
+  }
+  void EndPage() override {
+    if (clipped_) Put("grestore\n");
+    clipped_ = false;
+    Put("restore\nshowpage\n");
+  }
   bool Finish() override {
     std::fprintf(file_, "%%%%Trailer\n%%%%Pages: %d\n%%%%EOF\n", pages_);
     return std::fflush(file_) == 0 && !std::ferror(file_);
@@ -283,6 +306,12 @@ class PsWriter : public PageWriter {
 
  private:
   void Put(const char* text) { std::fputs(text, file_); }
+  // What the page's graphics state holds is no longer known.
+  void ForgetState() {
+    colour_ = 0xffffffffu;
+    width_ = -1;
+    cap_ = join_ = -1;
+  }
   // Defines the page's pattern of a dither level once; made after the
   // page's scaling, its cells are device pixels.
   void DitherPattern(int level) {
@@ -330,6 +359,7 @@ class PsWriter : public PageWriter {
   double width_ = -1;
   int cap_ = -1, join_ = -1;
   uint64_t patterns_ = 0;  // the dither levels defined on this page
+  bool clipped_ = false;
 };
 
 int QualityDpi(int quality) {
@@ -359,7 +389,8 @@ struct PrintJob {
   FILE* file = nullptr;
   std::unique_ptr<PageWriter> writer;
   int calls = 0;
-  uint32_t lastAsk = 0;  // tick count
+  uint32_t lastAsk = 0;      // tick count
+  std::vector<NWRect> clip;  // the clip the page has now
 
   ~PrintJob() { Close(); }
   // Abandons the document: nothing it wrote remains.
@@ -391,7 +422,22 @@ PageWriter* Drawing(NWHDC hdc) {
   PrintJob* job = JobOf(hdc);
   if (!job || !job->inPage || job->cancelled) return nullptr;
   if (job->abortProc && (++job->calls >= 256 || NWGetTickCount() - job->lastAsk >= 50)) AskAbortProc(hdc, job);
-  return job->cancelled ? nullptr : job->writer.get();
+  if (job->cancelled) return nullptr;
+  // The DC's clip reaches the page when something is drawn under it; an
+  // empty clip region lets nothing through.
+  const std::vector<NWRect>& rects = hdc->clip.rects;
+  bool nothing = hdc->hasClip && rects.empty();
+  size_t want = !hdc->hasClip ? 0 : nothing ? 1 : rects.size();
+  bool same = want == job->clip.size();
+  for (size_t i = 0; same && !nothing && i < want; ++i)
+    same = std::memcmp(&rects[i], &job->clip[i], sizeof(NWRect)) == 0;
+  if (same && nothing) same = job->clip[0].right == job->clip[0].left;
+  if (!same) {
+    job->clip.clear();
+    if (hdc->hasClip) job->clip = nothing ? std::vector<NWRect>{NWRect{0, 0, 0, 0}} : rects;
+    job->writer->Clip(job->clip);
+  }
+  return job->writer.get();
 }
 
 void StrokeWithPen(NWHDC hdc, PageWriter* w, const NWPoint* pts, int n, bool closed) {
@@ -672,6 +718,7 @@ int NWStartPage(NWHDC hdc) {
   if (!job || !job->inDoc || job->inPage) return NW_SP_ERROR;
   AskAbortProc(hdc, job);
   job->writer->StartPage(++job->page, job->widthPt, job->heightPt);
+  job->clip.clear();
   job->inPage = true;
   return 1;
 }
