@@ -20,6 +20,8 @@
 # the URW Type 1 fonts (fonts-urw-base35) and compare with Ghostscript.
 # The VEMBL study-area database is an SQLite file (libsqlite3-dev); the
 # database plug-ins' data-source layer is built on unixODBC (unixodbc-dev).
+# The window layer's printers list the machine's print queues through
+# libcups (libcups2-dev).
 set -euo pipefail
 
 packages=(
@@ -31,7 +33,7 @@ packages=(
   libproj-dev proj-data
   libsqlite3-dev unixodbc-dev
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-urw-base35
-  libharfbuzz-dev libfribidi-dev
+  libharfbuzz-dev libfribidi-dev libcups2-dev
   xvfb xauth libx11-dev libxext-dev libxcursor-dev libxtst-dev
 )
 if [ "${1:-}" = fuzz ]; then packages+=(clang); fi

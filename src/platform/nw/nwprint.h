@@ -86,9 +86,14 @@ typedef int (*NWABORTPROC)(NWHDC hdc, int error);
 
 enum : int { NW_SP_ERROR = -1 };
 
-// The printers known, NUL-separated and ended by an empty name; answers
+// The printers known (the print server's queues, then the two built-in
+// ones), NUL-separated and ended by an empty name; answers
 // the size needed (with room for the last NUL), writing only what fits.
 NW_API int NWEnumPrinters(char* names, int size);
+// The profile: "windows"/"device" answers "<default printer>,nw-cups,cups:"
+// (",,," without a default); other keys answer the fallback. Answers the
+// length written.
+NW_API int NWGetProfileString(const char* section, const char* key, const char* fallback, char* out, int size);
 // The defaults of a printer's device mode; 0 for an unknown printer.
 NW_API int NWGetDefaultDevMode(const char* device, NWDevMode* mode);
 // The paper code of a PWG media name (0 when it has none) and back.

@@ -20,7 +20,15 @@ namespace printer_test {
 
 namespace {
 
-using PrinterTest = NwTest;
+// The machine's print server is never asked: the tests' server is a
+// socket that does not exist.
+class PrinterTest : public NwTest {
+ public:
+  static void SetUpTestSuite() {
+    std::string none = std::string(::testing::TempDir()) + "no-print-server.sock";
+    setenv("CUPS_SERVER", none.c_str(), 1);
+  }
+};
 
 // The window layer's tests link without the base library, so they keep
 // their own small file helpers.
@@ -181,6 +189,11 @@ TEST_F(PrinterTest, ThePrintersAndTheirPapers) {
   NWEnumPrinters(names.data(), (int)names.size());
   EXPECT_EQ(std::string(names.data()), NW_PDF_PRINTER);
   EXPECT_EQ(std::string(names.data() + strlen(NW_PDF_PRINTER) + 1), NW_PS_PRINTER);
+  char device[64];
+  EXPECT_EQ(NWGetProfileString("windows", "device", "", device, sizeof device), 3);
+  EXPECT_STREQ(device, ",,,");
+  EXPECT_EQ(NWGetProfileString("windows", "other", "kept", device, sizeof device), 4);
+  EXPECT_STREQ(device, "kept");
 
   struct {
     const char* media;

@@ -588,19 +588,6 @@ const char* NWMediaFromPaper(int paper) {
   return p && *p->media ? p->media : nullptr;
 }
 
-int NWEnumPrinters(char* names, int size) {
-  const char* list[] = {NW_PDF_PRINTER, NW_PS_PRINTER};
-  std::string all;
-  for (const char* n : list) all.append(n).push_back('\0');
-  all.push_back('\0');
-  if (names && size > 0) {
-    size_t n = std::min(all.size(), (size_t)size);
-    std::memcpy(names, all.data(), n);
-    names[n - 1] = '\0';
-  }
-  return (int)all.size();
-}
-
 int NWGetDefaultDevMode(const char* device, NWDevMode* mode) {
   if (!IsBuiltIn(device) || !mode) {
     SetError(NW_ERROR_INVALID_PARAMETER);

@@ -2,6 +2,9 @@
 // written into the page as vectors rather than drawn into pixels.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/nw/gdi/gdiint.h"
 
 namespace nw {
@@ -20,6 +23,9 @@ int PrintImage(NWHDC hdc, NWRect r, int w, int h, const uint32_t* px);
 void PrintFillAlpha(NWHDC hdc, const Rings& rings, bool winding, uint32_t argb);
 // True when the index is a printer's capability; its value in *value.
 bool PrintDeviceCaps(NWHDC hdc, int index, int* value);
+// The print server's destinations ("name" or "name/instance") and, in
+// *defaultName when asked, the user's default one ("" without one).
+std::vector<std::string> CupsDestinations(std::string* defaultName);
 // A printer DC deleted: its job, if any, is abandoned and leaves no file.
 void PrintDrop(NWHDC hdc);
 
