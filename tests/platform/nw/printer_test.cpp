@@ -487,4 +487,33 @@ TEST_F(PrinterTest, AnUnfinishedJobLeavesNoFile) {
   }
 }
 
+// While a page is drawn the abort procedure is asked every 256 drawing
+// calls, or sooner when 50 ms have passed.
+TEST_F(PrinterTest, TheAbortProcedureIsAskedWhileDrawing) {
+  Folder dir, spool;
+  TmpDirFor tmp(spool.path);
+  static int asked;
+  struct {
+    int calls, msEach, asks;
+  } cases[] = {{255, 0, 2}, {256, 0, 3}, {512, 0, 4}, {3, 50, 5}};
+  for (auto& c : cases) {
+    NWDevMode m = SmallPaper();
+    NWHDC dc = NWCreateDC("nw-cups", NW_PS_PRINTER, "file:", &m);
+    asked = 0;
+    NWSetAbortProc(dc, [](NWHDC, int) { return ++asked, 1; });
+    std::string out = dir.file("job.ps");
+    NWDocInfo doc{"asked", out.c_str()};
+    ASSERT_GT(NWStartDoc(dc, &doc), 0);
+    NWStartPage(dc);
+    for (int i = 0; i < c.calls; ++i) {
+      Advance(c.msEach);
+      FillBox(dc, NW_RGB(0, 0, 0));
+    }
+    NWEndPage(dc);
+    EXPECT_EQ(asked, c.asks) << c.calls << " calls " << c.msEach << " ms apart";
+    NWAbortDoc(dc);
+    NWDeleteDC(dc);
+  }
+}
+
 }  // namespace printer_test
