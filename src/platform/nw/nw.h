@@ -738,6 +738,11 @@ NW_API int NWGetDlgCtrlID(NWHWND hwnd);
 NW_API NWHWND NWGetDlgItem(NWHWND parent, int id);
 NW_API intptr_t NWGetWindowLong(NWHWND hwnd, int index);
 NW_API intptr_t NWSetWindowLong(NWHWND hwnd, int index, intptr_t value);
+// Named values kept with a window until it is destroyed; RemoveProp answers
+// the value it takes away, GetProp null for a name not set.
+NW_API int NWSetProp(NWHWND hwnd, const char* name, void* data);
+NW_API void* NWGetProp(NWHWND hwnd, const char* name);
+NW_API void* NWRemoveProp(NWHWND hwnd, const char* name);
 NW_API int NWEnableWindow(NWHWND hwnd, int enable);
 NW_API int NWIsWindowEnabled(NWHWND hwnd);
 NW_API NWHWND NWSetFocus(NWHWND hwnd);

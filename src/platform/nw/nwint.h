@@ -59,7 +59,9 @@ struct NWWindow {
   intptr_t id = 0;
   NWWNDPROC proc = nullptr;
   intptr_t userData = 0;
-  std::vector<uint8_t> extra;       // the class's window extra bytes
+  std::vector<uint8_t> extra;  // the class's window extra bytes
+  // Named properties; their names match without regard to case.
+  std::vector<std::pair<std::string, void*>> props;
   NWWindow* parent = nullptr;       // children only
   NWWindow* owner = nullptr;        // top-level windows only
   std::vector<NWWindow*> children;  // bottom of the z-order first

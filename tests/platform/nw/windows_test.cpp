@@ -369,4 +369,24 @@ TEST_F(WindowsTest, NullAndStaleHandlesAreNoOps) {
 
 }  // namespace
 
+// Properties are kept by name, whatever its case, until removed or the
+// window goes; a destroyed window has none.
+TEST_F(WindowsTest, PropertiesAreKeptByNameUntilRemoved) {
+  NWHWND w = TopLevel(0, 0, 10, 10);
+  int a = 0, b = 0;
+  EXPECT_EQ(NWGetProp(w, "Owner"), nullptr);
+  EXPECT_TRUE(NWSetProp(w, "Owner", &a));
+  EXPECT_TRUE(NWSetProp(w, "Other", &b));
+  EXPECT_EQ(NWGetProp(w, "OWNER"), &a);
+  EXPECT_TRUE(NWSetProp(w, "owner", &b));
+  EXPECT_EQ(NWGetProp(w, "Owner"), &b);
+  EXPECT_EQ(NWRemoveProp(w, "Owner"), &b);
+  EXPECT_EQ(NWRemoveProp(w, "Owner"), nullptr);
+  EXPECT_EQ(NWGetProp(w, "Other"), &b);
+  EXPECT_FALSE(NWSetProp(w, "", &a));
+  NWDestroyWindow(w);
+  EXPECT_FALSE(NWSetProp(w, "Owner", &a));
+  EXPECT_EQ(NWGetProp(w, "Other"), nullptr);
+}
+
 }  // namespace windows_test

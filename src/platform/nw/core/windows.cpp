@@ -817,3 +817,33 @@ int NWScrollWindowEx(NWHWND hwnd, int dx, int dy, const NWRect* scroll, const NW
   if ((flags & NW_SW_INVALIDATE) && !RectEmpty(strip)) NWInvalidateRect(hwnd, &strip, (flags & NW_SW_ERASE) != 0);
   return RectEmpty(strip) ? NW_NULLREGION : NW_SIMPLEREGION;
 }
+
+static std::vector<std::pair<std::string, void*>>::iterator FindProp(NWHWND hwnd, const char* name) {
+  auto& props = hwnd->props;
+  return std::find_if(props.begin(), props.end(), [name](const auto& p) { return NameEquals(p.first, name); });
+}
+
+int NWSetProp(NWHWND hwnd, const char* name, void* data) {
+  if (!IsLive(hwnd) || !name || !*name) return 0;
+  auto it = FindProp(hwnd, name);
+  if (it != hwnd->props.end())
+    it->second = data;
+  else
+    hwnd->props.emplace_back(name, data);
+  return 1;
+}
+
+void* NWGetProp(NWHWND hwnd, const char* name) {
+  if (!IsLive(hwnd) || !name) return nullptr;
+  auto it = FindProp(hwnd, name);
+  return it == hwnd->props.end() ? nullptr : it->second;
+}
+
+void* NWRemoveProp(NWHWND hwnd, const char* name) {
+  if (!IsLive(hwnd) || !name) return nullptr;
+  auto it = FindProp(hwnd, name);
+  if (it == hwnd->props.end()) return nullptr;
+  void* data = it->second;
+  hwnd->props.erase(it);
+  return data;
+}
