@@ -551,9 +551,16 @@ enum : uint32_t {
 
   // Message box styles and answers.
   NW_MB_OK = 0x0000,
+  NW_MB_OKCANCEL = 0x0001,
+  NW_MB_YESNO = 0x0004,
+  NW_MB_TYPEMASK = 0x000F,
+  NW_MB_ICONQUESTION = 0x0020,
   NW_MB_ICONWARNING = 0x0030,
   NW_MB_SYSTEMMODAL = 0x1000,
   NW_IDOK = 1,
+  NW_IDCANCEL = 2,
+  NW_IDYES = 6,
+  NW_IDNO = 7,
 
   // ScrollWindowEx flags.
   NW_SW_INVALIDATE = 0x0002,
@@ -868,8 +875,10 @@ NW_API int NWGetMenuLogFont(NWLogFont* font);
 
 NW_API int NWBeep(uint32_t frequency, uint32_t duration);
 NW_API int NWMessageBeep(uint32_t type);
-// A modal message box with an OK button: runs a nested message loop until
-// it is answered, and answers NW_IDOK.
+// A modal message box with OK, OK and Cancel, or Yes and No buttons: runs
+// a nested message loop until it is answered and answers the button's id;
+// closing it answers Cancel, No, or OK for a box with OK alone. With nothing
+// left to wait for it takes its first button.
 NW_API int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t type);
 
 // The calling thread's last error: set by a call that fails (menus,

@@ -241,6 +241,42 @@ TEST_F(ControlsTest, ToolTipControlsKeepTheirTools) {
   EXPECT_EQ(NWTestFindWindow("TOOLTIPS_CLASS32", nullptr, -1, w), tips);
 }
 
+// Each kind of box answers the button clicked; closing a question
+// commits to nothing.
+TEST_F(ControlsTest, MessageBoxesAnswerTheirButtons) {
+  static const char* click;
+  struct {
+    uint32_t type;
+    const char* button;  // null: closed
+    int answer;
+  } cases[] = {{NW_MB_OKCANCEL, "Cancel", NW_IDCANCEL},
+               {NW_MB_OKCANCEL, "OK", NW_IDOK},
+               {NW_MB_OKCANCEL, nullptr, NW_IDCANCEL},
+               {NW_MB_YESNO | NW_MB_ICONQUESTION, "Yes", NW_IDYES},
+               {NW_MB_YESNO, "No", NW_IDNO},
+               {NW_MB_YESNO, nullptr, NW_IDNO},
+               {NW_MB_OK, nullptr, NW_IDOK}};
+  for (auto& c : cases) {
+    click = c.button;
+    NWTestOnMessageBox(
+        [](void*) {
+          NWHWND box = NWTestFindWindow("nw_msgbox", "Question", -1, nullptr);
+          if (!click) {
+            NWPostMessage(box, NW_WM_CLOSE, 0, 0);
+            return;
+          }
+          NWHWND b = NWTestFindWindow("button", click, -1, box);
+          ASSERT_NE(b, nullptr) << click;
+          NWRect r;
+          NWGetWindowRect(b, &r);
+          NWTestClick(r.left + 5, r.top + 5);
+        },
+        nullptr);
+    EXPECT_EQ(NWMessageBox(nullptr, "Go on?", "Question", c.type), c.answer) << (c.button ? c.button : "closed");
+  }
+  NWTestOnMessageBox(nullptr, nullptr);
+}
+
 TEST_F(ControlsTest, TheMessageBoxRunsANestedLoopUntilAnswered) {
   NWHWND owner = TopLevel(0, 0, 300, 200, NW_WS_POPUP | NW_WS_VISIBLE);
   NWTestPumpUntilIdle(1000);

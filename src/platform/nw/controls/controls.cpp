@@ -270,6 +270,7 @@ struct Box {
   NWHWND wnd = nullptr;
   std::string text;
   int answer = 0;
+  int closeAnswer = NW_IDOK;  // what closing the box answers
 };
 
 std::vector<Box*>& Boxes() {
@@ -289,12 +290,12 @@ Box* BoxOf(NWHWND hwnd) {
 NWLRESULT BoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
   switch (msg) {
     case NW_WM_COMMAND:
-      if (NW_LOWORD(wParam) == NW_IDOK && NW_HIWORD(wParam) == NW_BN_CLICKED) {
-        if (Box* b = BoxOf(hwnd)) b->answer = NW_IDOK;
+      if (NW_HIWORD(wParam) == NW_BN_CLICKED && NW_LOWORD(wParam) > 0) {
+        if (Box* b = BoxOf(hwnd)) b->answer = NW_LOWORD(wParam);
       }
       return 0;
     case NW_WM_CLOSE:
-      if (Box* b = BoxOf(hwnd)) b->answer = NW_IDOK;
+      if (Box* b = BoxOf(hwnd)) b->answer = b->closeAnswer;
       return 0;
   }
   return NWDefWindowProc(hwnd, msg, wParam, lParam);
@@ -400,8 +401,24 @@ int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t t
   Boxes().push_back(&g.box);
   NWCreateWindowEx(0, "static", g.box.text.c_str(), NW_WS_CHILD | NW_WS_VISIBLE | NW_SS_NOPREFIX, 20, 15, tr.right,
                    tr.bottom, g.box.wnd, (NWHMENU)(intptr_t)-1, 0, nullptr);
-  NWHWND ok = NWCreateWindowEx(0, "button", "OK", NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_TABSTOP | NW_BS_DEFPUSHBUTTON,
-                               (w - 75) / 2, h - 40, 75, 23, g.box.wnd, (NWHMENU)(intptr_t)NW_IDOK, 0, nullptr);
+  struct Choice {
+    const char* label;
+    int id;
+  };
+  std::vector<Choice> choices = {{"OK", NW_IDOK}};
+  if ((type & NW_MB_TYPEMASK) == NW_MB_OKCANCEL) choices = {{"OK", NW_IDOK}, {"Cancel", NW_IDCANCEL}};
+  if ((type & NW_MB_TYPEMASK) == NW_MB_YESNO) choices = {{"Yes", NW_IDYES}, {"No", NW_IDNO}};
+  // Closing a question commits to nothing: it answers Cancel or No.
+  g.box.closeAnswer = choices.back().id == NW_IDOK ? NW_IDOK : choices.back().id;
+  int across = (int)choices.size() * 75 + ((int)choices.size() - 1) * 10;
+  NWHWND ok = nullptr;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    NWHWND b = NWCreateWindowEx(0, "button", choices[i].label,
+                                NW_WS_CHILD | NW_WS_VISIBLE | NW_WS_TABSTOP | (i ? 0u : (uint32_t)NW_BS_DEFPUSHBUTTON),
+                                (w - across) / 2 + (int)i * 85, h - 40, 75, 23, g.box.wnd,
+                                (NWHMENU)(intptr_t)choices[i].id, 0, nullptr);
+    if (!i) ok = b;
+  }
   if (owner && owner->enabled) {
     NWEnableWindow(owner, 0);
     g.reenable = true;
@@ -413,13 +430,13 @@ int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t t
     NWMsg m;
     if (!NWPeekMessage(&m, nullptr, 0, 0, NW_PM_REMOVE)) {
       // Nothing more can arrive while the queue is dry: the headless
-      // screen has no user, so the box takes its only answer.
-      g.box.answer = NW_IDOK;
+      // screen has no user, so the box takes its first button.
+      g.box.answer = (int)NWGetDlgCtrlID(ok);
       break;
     }
     NWTranslateMessage(&m);
     NWDispatchMessage(&m);
-    if (!IsLive(g.box.wnd) && !g.box.answer) g.box.answer = NW_IDOK;
+    if (!IsLive(g.box.wnd) && !g.box.answer) g.box.answer = g.box.closeAnswer;
   }
   return g.box.answer;
 }
