@@ -252,6 +252,53 @@ void AssignPointer(VORNVariable* entry, const char* name, VORNNode* value) {
   ScriptError(600, "Illegal value assigned to %s, a pointer to %s\n", name, NameOf(entry->typeCode & VORN_TYPE_MASK));
 }
 
+// A store into a typed array of a basic type: true when the type is one
+// (an error reported counts as done).
+bool StoreBasicElement(VORNVariable* entry, int64_t n, VORNNode* value, const char* name) {
+  const int type = entry->typeCode;
+  if (type & ~VORN_TYPE_MASK) return false;
+  if (type != VT_BYTE && type != VT_CHAR && type != VT_INTEGER && type != VT_INT && type != VT_FLOAT &&
+      type != VT_DOUBLE && type != VT_INT16S && type != VT_INT16U)
+    return false;
+  if (n < 1 || n > entry->count) {
+    ScriptError(605, "Subscript (%ld) outside the %ld elements of `%s'.", static_cast<long>(n),
+                static_cast<long>(entry->count), name);
+    return true;
+  }
+  if (type == VT_CHAR && value && value->kind == VORN_STRING) {
+    static_cast<char*>(entry->address)[n - 1] = value->value.text ? value->value.text[0] : 0;
+    return true;
+  }
+  if (!IsNumber(value)) {
+    ScriptError(600, "Attempt to assign non-numeric value to numeric variable `%s'.", name);
+    return true;
+  }
+  const double x = NumberOf(value);
+  const int64_t i = n - 1;
+  switch (type) {
+    case VT_BYTE:
+    case VT_CHAR:
+      static_cast<uint8_t*>(entry->address)[i] = static_cast<uint8_t>(static_cast<int64_t>(x));
+      break;
+    case VT_INTEGER:
+    case VT_INT:
+      static_cast<int32_t*>(entry->address)[i] = static_cast<int32_t>(static_cast<int64_t>(x));
+      break;
+    case VT_FLOAT:
+      static_cast<float*>(entry->address)[i] = static_cast<float>(x);
+      break;
+    case VT_INT16S:
+      static_cast<int16_t*>(entry->address)[i] = static_cast<int16_t>(static_cast<int64_t>(x));
+      break;
+    case VT_INT16U:
+      static_cast<uint16_t*>(entry->address)[i] = static_cast<uint16_t>(static_cast<int64_t>(x));
+      break;
+    default:
+      static_cast<double*>(entry->address)[i] = x;
+  }
+  return true;
+}
+
 }  // namespace
 
 VORNNode* FindParameter(int id) {
@@ -441,6 +488,8 @@ void VORNAssign(VORNNode* target, VORNNode* value) {
       }
       [[fallthrough]];
     case 531:
+      if (!member && StoreBasicElement(entry, subscripted ? n : 1, value, name)) return;
+      [[fallthrough]];
     case 533:
     case 534:
       // Element stores and model variables belong to the typed-storage and

@@ -379,26 +379,37 @@ VORNNode* Identifier(VORNNode* node) {
     }
     case 531:
     case 532:
-      if (!child) {
+      if (!child || (entry->kind == 531 && !member && child->kind != VORN_EMPTY)) {
         if (entry->kind == 532)
           return NewPointerValue(variable->typeCode, static_cast<int>(variable->count), variable->address);
-        if (variable->count == 1 && variable->address) {
+        int64_t n = 1;
+        if (child) {
+          n = Subscript(child);
+          if (VORNGetErrorState()) return NewNumberValue(0);
+          if (n < 1 || n > variable->count) {
+            ScriptError(605, "Subscript (%ld) outside the %ld elements of `%s'.", static_cast<long>(n),
+                        static_cast<long>(variable->count), name());
+            return NewNumberValue(0);
+          }
+        }
+        if ((child || variable->count == 1) && variable->address) {
+          const int64_t i = n - 1;
           switch (variable->typeCode) {
             case VT_BYTE:
-              return NewNumberValue(*static_cast<uint8_t*>(variable->address));
+              return NewNumberValue(static_cast<uint8_t*>(variable->address)[i]);
             case VT_INTEGER:
             case VT_INT:
-              return NewNumberValue(*static_cast<int32_t*>(variable->address));
+              return NewNumberValue(static_cast<int32_t*>(variable->address)[i]);
             case VT_FLOAT:
-              return NewNumberValue(*static_cast<float*>(variable->address));
+              return NewNumberValue(static_cast<float*>(variable->address)[i]);
             case VT_DOUBLE:
-              return NewNumberValue(*static_cast<double*>(variable->address));
+              return NewNumberValue(static_cast<double*>(variable->address)[i]);
             case VT_INT16S:
-              return NewNumberValue(*static_cast<int16_t*>(variable->address));
+              return NewNumberValue(static_cast<int16_t*>(variable->address)[i]);
             case VT_INT16U:
-              return NewNumberValue(*static_cast<uint16_t*>(variable->address));
+              return NewNumberValue(static_cast<uint16_t*>(variable->address)[i]);
             case VT_CHAR: {
-              const char one[2] = {*static_cast<char*>(variable->address), 0};
+              const char one[2] = {static_cast<char*>(variable->address)[i], 0};
               return NewStringValue(one);
             }
             default:
@@ -471,6 +482,8 @@ VORNNode* EvaluateExpression(VORNNode* node) {
       return Unsupported(node);
   }
 }
+
+int64_t VORNElementSize(int typeCode) { return ElementSize(typeCode); }
 
 VORNNode* EvalExpressionProtected(VORNNode* node) {
   // Inside a running procedure its ring catches what goes wrong.

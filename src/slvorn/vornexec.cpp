@@ -22,6 +22,7 @@
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsession.h"
+#include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
 
 namespace {
@@ -515,7 +516,6 @@ void HookClearSlice(VORNSession* session) { VORNSetStatementCount(session, 0); }
 void HookDeferred(VORNSession* session, int delta) { VORNAddErrorNesting(session, delta, 0); }
 int HookNo(VORNSession*) { return 0; }
 const char* HookLastError(VORNSession* session) { return VORNLastErrorText(session); }
-void HookNoAlias(char*, size_t) {}
 void HookSelect(VORNSession* session) { VORNSelectSession(session); }
 void HookStart(VORNNode* procedure) {
   VORNProcedure* entry = AsProcedure(procedure);
@@ -558,7 +558,7 @@ void VORNInstallRunnerHooks() {
     h.hasCurrentDatabase = HookNo;
     h.pushContext = PushContext;
     h.popContext = PopContext;
-    h.expandAlias = HookNoAlias;
+    h.expandAlias = VORNExpandAlias;
     h.setSourceText = VORNSetSourceText;
     h.parseProcedure = ParseProcedure;
     h.destroySymbolEntry = DestroySymbolEntry;

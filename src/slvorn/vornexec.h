@@ -79,6 +79,8 @@ VORNClock VORNSetReloadClock(VORNClock clock);
 VORNNode* EvaluateExpression(VORNNode* node);
 VORNNode* EvalExpressionProtected(VORNNode* node);
 int64_t EvalInteger(VORNNode* node);
+// The element size of a basic or pointer type in typed storage.
+int64_t VORNElementSize(int typeCode);
 // Without regard to case over the shorter length, the rest blank.
 int VORNTextEquals(const char* a, const char* b);
 

@@ -268,7 +268,7 @@ members: %empty { $$ = nullptr; }
 ptr: %empty { $$ = nullptr; } | PTR
    ;
 decl: declname dims { $$ = Subscripted($1, $2); }
-    | name ptr declname dims { $$ = Declaration($1, $2, $3, $4); }
+    | name ptr declname dims { $$ = Declaration($1, $2, $3, $4); $$->value.number = 1.0; }
     ;
 /* A declared variable may also be named P or H (LOCAL DOUBLE PTR p): no
    statement can begin there, so the short keywords are names. */

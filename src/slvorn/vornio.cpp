@@ -21,6 +21,7 @@
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsession.h"
+#include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
 
 namespace {
@@ -972,6 +973,7 @@ void VORNRegisterScreenIntrinsics() {
 
 void VORNRegisterStatementHandlers() {
   VORNRegisterFlowHandlers();
+  VORNRegisterDeclarationHandlers();
   static const struct {
     int code;
     VORNStatementHandler handler;

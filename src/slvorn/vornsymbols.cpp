@@ -1,4 +1,5 @@
 #include "slvorn/vornsymbols.h"
+#include "slvorn/vornstatements.h"
 
 #include <strings.h>
 
@@ -578,6 +579,7 @@ void InitSymbolTable() {
 void VORNShutdown() {
   if (!gStarted) return;
   VORNFreePrompt();
+  VORNAliasClear();
   VORNDestroyAllSessions();
   for (int list : {7, 8, 9, 17}) DestroyEntireList(list);
   FreeSymbolNames();

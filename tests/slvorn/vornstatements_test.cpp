@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "base/low/prmfile.h"
+#include "slvorn/vornexec.h"
+#include "slvorn/vornsession.h"
+#include "slvorn/vornstatements.h"
+#include "standins.h"
+#include "testsupport.h"
+#include "vornrun.h"
+
+namespace vornstatements_test {
+
+namespace {
+
+// The real LET, not the harness's stand-in.
+struct Statements : vorntest::Run {
+  void SetUp() override {
+    Run::SetUp();
+    standIn = VORNSetStatementHandler(VK_LET, formerLet);
+  }
+  void TearDown() override {
+    VORNSetStatementHandler(VK_LET, standIn);
+    VORNAliasClear();
+    Run::TearDown();
+  }
+  struct Case {
+    const char* text;
+    const char* printed;
+    const char* error;
+  };
+  void Check(const Case* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      std::string error;
+      EXPECT_EQ(Printed(std::string(cases[i].text) + "\n", &error), cases[i].printed) << cases[i].text;
+      EXPECT_EQ(error, cases[i].error) << cases[i].text;
+    }
+  }
+  VORNStatementHandler standIn = nullptr;
+};
+
+TEST_F(Statements, DeclarationsMakeTheirKindsAndRefuseBadOnes) {
+  const Case cases[] = {
+      {"LOCAL X\nX = 2.5\nPRINT X", "2.5\n", ""},
+      {"LOCAL $S\n$S = \"ab\"\nPRINT $S", "ab\n", ""},
+      {"LOCAL $$M\n$$M(1) = \"one\"\n$$M(2) = \"two\"\nPRINT $$M", "one\ntwo\n", ""},
+      {"LOCAL NUMERIC A(0)", "", "E605:Negative variable subscript illegal.\n"},
+      {"LOCAL STRING S(2)", "", "E605:Can not declare arrays of type STRING\n"},
+      {"LOCAL MSTRING S(2)", "", "E605:Can not declare arrays of type MSTRING\n"},
+      {"LOCAL STRING PTR S", "", "E605:Can not declare pointer to STRING\n"},
+      {"LOCAL MVAR V", "", "E607:Use of MODEL variable illegal outside model.\n"},
+      {"LOCAL BOGUSTYPE V", "", "E601:Undefined type in declaration.\n"},
+      {"LOCAL INTEGER K\nK = 7\nLOCAL INTEGER K\nPRINT K", "7\n", ""},
+      {"LOCAL INTEGER KQ\nKQ = 7\nLOCAL FLOAT KQ\nPRINT KQ",
+       "Warning: Redefining and Reinitializing variable \"KQ\"\n0\n", ""},
+      {"LOCAL INTEGER A(3)\nA(2) = 9.7\nA(3) = -1\nPRINT A(1), \",\", A(2), \",\", A(3)", "0,9,-1\n", ""},
+      {"LOCAL BYTE B(2)\nB(1) = 300\nPRINT B(1)", "44\n", ""},
+      {"LOCAL DOUBLE DQ(2)\nDQ(3) = 1", "", "E605:Subscript (3) outside the 2 elements of `DQ'.\n"},
+      {"NOSUCH = 1", "", "E602:Assignment to undefined variable or parameter: NOSUCH\n"},
+      {"LOCAL $S\n$S = \"x\"\n$S =\nPRINT \"[\", $S, \"]\"", "[]\n", ""},
+      {"NOSUCH =", "", "E602:Unable to assign default value to undefined variable: NOSUCH\n"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Statements, GlobalsAreSeenThroughImport) {
+  ASSERT_EQ(RunText("DEFINE FUNCTION SETG()\nGLOBAL GV\nGV = 4\nENDDEFINE\n"
+                    "DEFINE FUNCTION GETG()\nIMPORT GV\nPRINT GV\nENDDEFINE\n"),
+            0);
+  EXPECT_EQ(Printed("CALL SETG()\nCALL GETG()\n"), "4\n");
+  std::string error;
+  Printed("IMPORT NOTTHERE\n", &error);
+  EXPECT_EQ(error, "E608:Attempt to IMPORT unavailable global (NOTTHERE).\n");
+}
+
+TEST_F(Statements, DefineLetDefaultAndUndefineParameters) {
+  TempDir dir;
+  OwnParameterFile prm(dir.path());
+  const Case cases[] = {
+      {"DEFINE PN = N, 0, 10, 5, \"desc\"\nPRINT PN(1)", "5\n", ""},
+      {"PN = 8\nPRINT PN\nPN =\nPRINT PN", "8\n5\n", ""},
+      {"DEFINE PC = C, \"abc\"\nPRINT PC", "abc\n", ""},
+      {"DEFINE PB = N, \"x\", 10, 5", "", "E600:Expecting numeric `rmin' expression.\n"},
+      {"DEFINE PB = C, 3", "", "E600:Expecting string expression for parameter default.\n"},
+      {"UNDEFINE PC\nPRINT PC", "", "E601:Undefined identifier `PC' in expression.\n"},
+      {"UNDEFINE PC", "", "E601:UNDEFINE failed, because parameter `PC' doesn't exist.\n"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+  FlushParameters();
+  char description[33] = {};
+  float standard = 0, lower = 0, upper = 0;
+  EXPECT_EQ(IMPGetDefault("PN", description, nullptr, &standard, &lower, &upper), 'N');
+  EXPECT_EQ(std::string(description).rfind("desc ", 0), 0u);
+  EXPECT_EQ(standard, 5);
+  EXPECT_EQ(upper, 10);
+}
+
+TEST_F(Statements, AliasesExpandTypedLines) {
+  ASSERT_EQ(RunText("ALIAS CP \"COPY $1\"\nALIAS TWO \"X $2 Y\"\nALIAS Q \"P #1 #*\"\n"), 0);
+  struct Line {
+    const char* typed;
+    const char* expanded;
+  } lines[] = {
+      {"CP a b c", "COPY a b c"},       {"TWO a", "X  Y"},
+      {"Q a b", "P \"a\" \" a b\""},    {"  cp \"x y\" z\n", "COPY \"x y\" z"},
+      {"NOTALIAS a b", "NOTALIAS a b"},
+  };
+  for (const Line& l : lines) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%s", l.typed);
+    VORNExpandAlias(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, l.expanded) << l.typed;
+  }
+  char small[8] = "CP abc";
+  VORNExpandAlias(small, sizeof small);
+  // What does not fit in the room is left out.
+  EXPECT_STREQ(small, "COPY ");
+  const std::string listing = Printed("ALIAS\n");
+  EXPECT_NE(listing.find("CP           = \"COPY $1\"\n"), std::string::npos) << listing;
+  EXPECT_EQ(Printed("ALIAS NONE\n"), "There is no alias for 'NONE'.\n");
+  std::string error;
+  Printed("ALIAS BAD 3\n", &error);
+  EXPECT_EQ(error, "E600:Aliased to item must be string.\n");
+}
+
+TEST_F(Statements, DeleteAndSystemRunWithoutAShell) {
+  TempDir dir;
+  const std::string victim = dir.path() + "/gone.txt";
+  std::ofstream(victim) << "x";
+  const std::string marker = dir.path() + "/marker";
+  EXPECT_EQ(Printed("DELETE \"" + victim + "\"\nPRINT \"ok\"\n"), "ok\n");
+  const Case cases[] = {
+      {"DELETE 3", "", "E600:DELETE argument expression not of type string.\n"},
+      {"LOCAL $$OUT\nSYSTEM \"echo a; echo b\" > $$OUT\nPRINT $$OUT", "a; echo b\n", ""},
+      {"LOCAL $$OUT\nSYSTEM \"sh -c \\\"echo out; echo err >&2\\\"\" > $$OUT\nPRINT $$OUT", "out\nerr\n", ""},
+      {"SYSTEM \"false\"\nPRINT \"on\"", "on\n", ""},
+      {"SYSTEM \"false\" ONERROR PRINT \"caught\"", "caught\n", ""},
+      {"SYSTEM 1", "", "E600:SYSTEM argument expression not of type string.\n"},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+  EXPECT_FALSE(std::ifstream(victim).good());
+  std::string error;
+  Printed("DELETE \"" + victim + "\"\n", &error);
+  EXPECT_EQ(error, "E606:DELETE command failed - file `" + victim + "' does not exist.\n");
+  EXPECT_EQ(Printed("TRY\nDELETE \"" + victim + "\"\nONERROR\nPRINT \"handled\"\nENDONERROR\n"), "handled\n");
+  std::string rc;
+  Printed("SYSTEM \"no-such-program-here\" ONERROR PRINT \"x\"\n", &rc);
+  EXPECT_EQ(rc, "");
+  // A word with shell characters is an argument, not a redirection.
+  EXPECT_EQ(Printed("LOCAL $$OUT\nSYSTEM \"echo hi > " + marker + "\" > $$OUT\nPRINT $$OUT\n"),
+            "hi > " + marker + "\n");
+  EXPECT_FALSE(std::ifstream(marker).good());
+}
+
+TEST_F(Statements, StatusReportCounts) {
+  const std::string report = Printed("VORN\n");
+  EXPECT_EQ(report.rfind("VORN+ Internal Status Report", 0), 0u) << report;
+  EXPECT_NE(report.find("Release: VORN+ V9.1.0"), std::string::npos);
+  EXPECT_NE(report.find("Identifiers:"), std::string::npos);
+}
+
+}  // namespace
+
+}  // namespace vornstatements_test
