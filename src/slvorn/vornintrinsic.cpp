@@ -336,7 +336,6 @@ namespace {
 
 // The libraries whose lists have their place in the start-up order but
 // come with later parts of the interpreter.
-void RegisterCoreIntrinsics() { DebugOver(1, "<core intrinsics>\n"); }
 void RegisterFileIntrinsics() { DebugOver(1, "<file intrinsics>\n"); }
 void RegisterTapeIntrinsics() { DebugOver(1, "<tape intrinsics>\n"); }
 void RegisterDatabaseIntrinsics() { DebugOver(1, "<database intrinsics>\n"); }
@@ -351,7 +350,7 @@ void RegisterTransferInfoClass() { DebugOver(1, "<DBTransferInfo class>\n"); }
 }  // namespace
 
 void VORNRegisterIntrinsicLists() {
-  RegisterCoreIntrinsics();
+  VORNRegisterCoreIntrinsics();
   VORNRegisterScreenIntrinsics();
   RegisterFileIntrinsics();
   RegisterTapeIntrinsics();

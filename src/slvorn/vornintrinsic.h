@@ -31,5 +31,7 @@ void AssertIntrinsicArgKind(VORNNode* value, int kind);
 
 // The registration lists of the start-up, in the order they run.
 void VORNRegisterIntrinsicLists();
+// Text, date and mathematics, and the constants PI and e.
+void VORNRegisterCoreIntrinsics();
 // The screen intrinsics that share PRINT's cursor code.
 void VORNRegisterScreenIntrinsics();
