@@ -52,6 +52,28 @@ TEST_F(Scripts, AProcedureFileRunsAndItsErrorNamesTheLine) {
   EXPECT_EQ(printed, "first 1\nsecond two\n");
 }
 
+TEST_F(Scripts, ADemoWithDeclarationsLoopsAndTextFunctionsRunsWhole) {
+  VORNStatementHandler standIn = VORNSetStatementHandler(VK_LET, formerLet);
+  const char* answer =
+      RunMacro("PRINT F$STRING(0.1), \"|\", F$STRING(Round(-2.5)), \"|\", F$STRING(Div(-7, 2))", VORNCurrentSession());
+  EXPECT_EQ(answer, nullptr) << answer;
+  EXPECT_EQ(printed, "0.1|-3|-3\n");
+  TempDir dir;
+  const std::string path = dir.path() + "/demo.vrn";
+  std::ofstream(path) << "LOCAL $LINE, $$WORDS, INTEGER N\n"
+                         "LET $LINE = \"one two three\"\n"
+                         "$$WORDS(1) = \"alpha\"\n$$WORDS(2) = \"omega\"\n"
+                         "FOR N = 1 TO 3\n"
+                         "  PRINT F$STRING(N), \":\", F$EXTRACT($LINE, N * 2 - 1, 2)\n"
+                         "ENDFOR\n"
+                         "PRINT FindSubString($LINE, \"TWO\"), \" \", FindSubString($$WORDS, \"meg\")\n";
+  printed.clear();
+  answer = RunMacro(("LOAD \"" + path + "\"; CALL demo").c_str(), VORNCurrentSession());
+  EXPECT_EQ(answer, nullptr) << answer;
+  EXPECT_EQ(printed, "1:on\n2:e \n3:tw\n5 2\n");
+  VORNSetStatementHandler(VK_LET, standIn);
+}
+
 TEST_F(Scripts, AnEndlessLoopSharesTheDispatcherAndEndsOnTheDebuggersQuit) {
   MacroThread_t* loop = RunMacroTimeSliced("WHILE 1 = 1\nENDWHILE\n", EvLow, 100);
   MacroThread_t* alive = RunMacroTimeSliced("PRINT \"alive\"\n", EvLow, 100);
