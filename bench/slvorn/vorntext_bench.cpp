@@ -1,0 +1,59 @@
+// 250,000 rounds of three text functions (F$EXTRACT, FindSubString,
+// F$STRING) and one update of a typed INTEGER array, 10^6 operations in
+// all, run with RunMacro, against python3 doing the same slice, search,
+// formatting and list update, timed in the same run. BM_Ratio reports
+// ours/python (below 1: faster).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "cv/scriptrun.h"
+#include "selftimed.h"
+#include "slvorn/vornexec.h"
+#include "slvorn/vornsession.h"
+#include "slvorn/vornsymbols.h"
+#include "standins.h"
+
+namespace {
+
+constexpr int kRounds = 250000;
+
+double gOurs = 0;
+double gPython = 0;
+
+void BM_PythonText(benchmark::State& state) {
+  const std::string command =
+      "python3 -c \"import time\ndef loop():\n a = [0, 0, 0, 0]\n for i in range(1, " + std::to_string(kRounds + 1) +
+      "):\n  t = 'Hello World'[2:7]\n  a[1] = 'hello world'.find('world'.lower()) + 1\n  s = '%g' % i\n"
+      "t=time.perf_counter(); loop(); print(time.perf_counter()-t)\"";
+  gPython = SelfTimedCommand(state, command, "python3");
+}
+
+void BM_VornTextTimed(benchmark::State& state) {
+  InitSymbolTable();
+  vornstandins::Reset();
+  const std::string text = "DEFINE FUNCTION TEXTLOOP(I)\nLOCAL $S, $T\nLOCAL INTEGER A(4)\nFOR I = 1 TO " +
+                           std::to_string(kRounds) +
+                           "\n$T = F$EXTRACT(\"Hello World\", 3, 5)\nA(2) = FindSubString(\"Hello World\", \"world\")\n"
+                           "$S = F$STRING(I)\nENDFOR\nENDDEFINE\nCALL TEXTLOOP(0)\n";
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const char* error = RunMacro(text.c_str(), VORNCurrentSession());
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (error) return state.SkipWithError(error);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  gOurs = total / static_cast<double>(state.iterations());
+  vornstandins::DestroySessions();
+}
+
+void BM_Ratio(benchmark::State& state) { ReportRatio(state, gOurs, gPython, "ours/python"); }
+
+}  // namespace
+
+BENCHMARK(BM_VornTextTimed)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonText)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio)->Iterations(1);
