@@ -29,6 +29,8 @@ extern char** environ;
 
 namespace {
 
+const char* Text(const VORNNode* v) { return v && v->kind == VORN_STRING && v->value.text ? v->value.text : ""; }
+
 const char* NameOf(int id) {
   const char* name = SymbolIdName(id);
   return name ? name : "";
@@ -463,6 +465,44 @@ void System(VORNNode* statement) {
   VORNOnError(clause);
 }
 
+VORNHelpSource gHelp = {};
+
+// HELP: the words become a topic path with bars between them ("SYSHLP"
+// without words); the viewer is offered it first, then the help trees.
+void Help(VORNNode* statement) {
+  std::string path;
+  const char* words = statement->child ? Text(statement->child) : "";
+  for (const char* p = words; *p && path.size() < 508; ++p) {
+    if (*p == ' ' || *p == '\t') {
+      if (!path.empty() && path.back() != '|') path += '|';
+      continue;
+    }
+    path += *p;
+  }
+  while (!path.empty() && path.back() == '|') path.pop_back();
+  if (path.empty()) path = "SYSHLP";
+  if (gHelp.showInViewer && gHelp.showInViewer(path.c_str())) return;
+  const char* text = gHelp.findTopic ? gHelp.findTopic(path.c_str()) : nullptr;
+  if (!text) {
+    ScriptError(609, "Can't find help file, or topic.");
+    return;
+  }
+  DKPrintf("%s", text);
+}
+
+// KEY: the matches of the help keys, or none.
+void Key(VORNNode* statement) {
+  const char* word = statement->child ? Text(statement->child) : "";
+  std::vector<std::string> keys, descriptions;
+  if (gHelp.searchKeys) gHelp.searchKeys(word, &keys, &descriptions);
+  if (keys.empty()) {
+    DKPrintf("No matches found.\n");
+    return;
+  }
+  for (size_t i = 0; i < keys.size(); ++i)
+    DKPrintf("%-20s- %s\n", keys[i].c_str(), i < descriptions.size() ? descriptions[i].c_str() : "");
+}
+
 int CountKind(int list, int kind, bool withFields) {
   int n = 0;
   VORNListIterator walk;
@@ -573,12 +613,27 @@ void VORNExpandAlias(char* line, size_t size) {
   std::memcpy(line, out.c_str(), out.size() + 1);
 }
 
+VORNHelpSource VORNSetHelpSource(const VORNHelpSource& source) {
+  const VORNHelpSource former = gHelp;
+  gHelp = source;
+  return former;
+}
+
 void VORNRegisterDeclarationHandlers() {
   static const struct {
     int code;
     VORNStatementHandler handler;
-  } kHandlers[] = {{VK_LOCAL, Declare}, {VK_GLOBAL, Declare},    {VK_IMPORT, Import},        {VK_LET, Let},
-                   {VK_DEFINE, Define}, {VK_UNDEFINE, Undefine}, {VK_ALIAS, AliasStatement}, {VK_DELETE, Delete},
-                   {VK_SYSTEM, System}, {VK_VORN, StatusReport}};
+  } kHandlers[] = {{VK_LOCAL, Declare},
+                   {VK_GLOBAL, Declare},
+                   {VK_IMPORT, Import},
+                   {VK_LET, Let},
+                   {VK_DEFINE, Define},
+                   {VK_UNDEFINE, Undefine},
+                   {VK_ALIAS, AliasStatement},
+                   {VK_DELETE, Delete},
+                   {VK_SYSTEM, System},
+                   {VK_VORN, StatusReport},
+                   {VK_HELP, Help},
+                   {VK_KEY, Key}};
   for (const auto& h : kHandlers) VORNSetStatementHandler(h.code, h.handler);
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Makes a global visible in the current context: 1, or 0 when there is no
 // such global (a name already visible as a variable counts as success).
@@ -14,3 +16,14 @@ const char* VORNAliasLookup(int id);
 void VORNAliasClear();
 // LOCAL, GLOBAL, IMPORT, LET, DEFINE, UNDEFINE, ALIAS, DELETE, SYSTEM, VORN.
 void VORNRegisterDeclarationHandlers();
+
+// Where HELP and KEY find their texts until the help documents exist: the
+// help viewer (1 when it showed the topic path), the topic text of a path
+// ("A|B"; null when there is none) and the keys matching a word with their
+// descriptions. Any of them may be missing. Gives the former source.
+struct VORNHelpSource {
+  int (*showInViewer)(const char* path);
+  const char* (*findTopic)(const char* path);
+  void (*searchKeys)(const char* word, std::vector<std::string>* keys, std::vector<std::string>* descriptions);
+};
+VORNHelpSource VORNSetHelpSource(const VORNHelpSource& source);

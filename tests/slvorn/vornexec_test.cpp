@@ -200,7 +200,12 @@ TEST_F(Exec, StatementLoop) {
     EXPECT_EQ(VORNStatementCount(session), c.cost) << SymbolIdName(c.code);
     FreeValueNode(node);
   }
-  EXPECT_EQ(printed, "Currently unsupported statement:KEY\n");
+  // KEY without help keys finds nothing; a statement without a handler
+  // says so.
+  VORNNode* run = NewNode(VORN_KEYWORD, VK_RUN);
+  ExecuteStatement(run);
+  FreeValueNode(run);
+  EXPECT_EQ(printed, "No matches found.\nCurrently unsupported statement:RUN\n");
   VORNSetErrorState(0);
   VORNNode* jump = NewNode(VORN_KEYWORD, VK_GOTO);
   ExecuteStatement(jump);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/low/prmfile.h"
 #include "slvorn/vornexec.h"
@@ -161,6 +162,30 @@ TEST_F(Statements, StatusReportCounts) {
   EXPECT_EQ(report.rfind("VORN+ Internal Status Report", 0), 0u) << report;
   EXPECT_NE(report.find("Release: VORN+ V9.1.0"), std::string::npos);
   EXPECT_NE(report.find("Identifiers:"), std::string::npos);
+}
+
+TEST_F(Statements, HelpAndKeyThroughTheirSource) {
+  // A stand-in help tree of two topics and one key.
+  VORNHelpSource tree = {};
+  tree.findTopic = [](const char* path) -> const char* {
+    if (std::strcmp(path, "SYSHLP") == 0) return "The system help.\n";
+    return std::strcmp(path, "PRINT|FORMAT") == 0 ? "How PRINT formats.\n" : nullptr;
+  };
+  tree.searchKeys = [](const char* word, std::vector<std::string>* keys, std::vector<std::string>* descriptions) {
+    if (std::strcmp(word, "print") != 0) return;
+    keys->push_back("PRINT");
+    descriptions->push_back("writes values");
+  };
+  const VORNHelpSource former = VORNSetHelpSource(tree);
+  const Case cases[] = {
+      {"HELP", "The system help.\n", ""},
+      {"HELP PRINT   FORMAT", "How PRINT formats.\n", ""},
+      {"HELP NOWHERE", "", "E609:Can't find help file, or topic.\n"},
+      {"KEY print", "PRINT               - writes values\n", ""},
+      {"KEY nothing", "No matches found.\n", ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+  VORNSetHelpSource(former);
 }
 
 }  // namespace
