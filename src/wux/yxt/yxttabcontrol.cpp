@@ -8,6 +8,7 @@
 #include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxtlayout.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ class Busy {
   int* flag;
   int was;
 };
-
-// The tab control lays out its pieces and pages itself, whatever their own
-// resizing setting.
-void PutAt(WUXElement* element, int x, int y, int width, int height) {
-  width = std::max(0, width);
-  height = std::max(0, height);
-  if (element->GetXOff() == x && element->GetYOff() == y && element->GetXSize() == width &&
-      element->GetYSize() == height)
-    return;
-  element->_Move(x, y);
-  element->_Resize(width, height);
-  if (element->IsRealized()) element->NTVChangeGeometry();
-}
 
 }  // namespace
 
@@ -209,10 +197,10 @@ void YXTTabControl::ResizePixmaps() {
   const int bottomHeight = tabsAtBottom ? strip : edge;
   const int sideHeight = std::max(1, height - edge - strip);
   const int w = std::max(1, width);
-  PutAt(topPixmap, 0, 0, w, topHeight);
-  PutAt(leftPixmap, 0, topHeight, edge, sideHeight);
-  PutAt(rightPixmap, std::max(0, width - edge), topHeight, edge, sideHeight);
-  PutAt(bottomPixmap, 0, topHeight + sideHeight, w, bottomHeight);
+  YXTPutAt(topPixmap, 0, 0, w, topHeight);
+  YXTPutAt(leftPixmap, 0, topHeight, edge, sideHeight);
+  YXTPutAt(rightPixmap, std::max(0, width - edge), topHeight, edge, sideHeight);
+  YXTPutAt(bottomPixmap, 0, topHeight + sideHeight, w, bottomHeight);
 }
 
 void YXTTabControl::Arrange() {
@@ -220,7 +208,7 @@ void YXTTabControl::Arrange() {
   const int px = border + leftPixmap->GetXSize(), py = border + topPixmap->GetYSize();
   const int pw = width - 2 * border - leftPixmap->GetXSize() - rightPixmap->GetXSize();
   const int ph = height - 2 * border - topPixmap->GetYSize() - bottomPixmap->GetYSize();
-  for (int i = 0; i < numTabs; ++i) PutAt(GetTabElement(i), px, py, pw, ph);
+  for (int i = 0; i < numTabs; ++i) YXTPutAt(GetTabElement(i), px, py, pw, ph);
 }
 
 int YXTTabControl::GetClientXSize() const { return WUXArea::GetClientXSize() - 2 * (edge + border); }
