@@ -238,17 +238,26 @@ void YXTPopupGraphicList::Add(unsigned char r, unsigned char g, unsigned char b)
   if (mainPixmap) AddItem(new YXTRGBColorGI(mainPixmap, r, g, b));
 }
 
-void YXTPopupGraphicList::Add(const unsigned char* planes, int count) {
-  if (!planes) return;
+int YXTColorPlaneCount(int count) {
   if (count < 0) {
     Debug("Count must be superior to 0");
-    return;
+    return -1;
   }
-  if (count % 3) {
+  if (count % 3)
     Debug("Count %d is not a multiple of 3. Array will be truncated to %d entries\n", count, count - count % 3);
-    count -= count % 3;
-  }
-  const int n = count / 3;
+  return count / 3;
+}
+
+int YXTColorTextCount(char** texts, int count) {
+  if (!texts || count <= 0) return 0;
+  int length = 0;
+  while (texts[length]) ++length;
+  if (count > length) Debug("Count %d is too big. Array will be truncated to %d entries\n", count, length);
+  return length;
+}
+
+void YXTPopupGraphicList::Add(const unsigned char* planes, int count) {
+  const int n = planes ? YXTColorPlaneCount(count) : 0;
   for (int i = 0; i < n; ++i) Add(planes[i], planes[n + i], planes[2 * n + i]);
 }
 
@@ -257,11 +266,8 @@ void YXTPopupGraphicList::Add(const char* colorText) {
 }
 
 void YXTPopupGraphicList::Add(char** colorTexts, int count) {
-  if (!colorTexts || count <= 0) return;
-  int length = 0;
-  while (colorTexts[length]) ++length;
-  if (count > length) Debug("Count %d is too big. Array will be truncated to %d entries\n", count, length);
-  for (int i = 0; i < length; ++i) Add(colorTexts[i]);
+  const int n = YXTColorTextCount(colorTexts, count);
+  for (int i = 0; i < n; ++i) Add(colorTexts[i]);
 }
 
 void YXTPopupGraphicList::SetList(const WUXResList& resources) {

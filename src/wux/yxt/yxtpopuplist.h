@@ -26,6 +26,14 @@ enum YXTGLButtonStyle { YXTGLNoButtons = 0, YXTGLNoneButton = 1, YXTGLMoreButton
 // is, when any of the three is missing.
 WUX_API bool YXTParseColorText(const char* text, XOMColor* color);
 
+// How many colours a plane array of count bytes holds (red plane, then
+// green, then blue), tracing a count that is negative (-1 then) or not a
+// multiple of 3.
+int YXTColorPlaneCount(int count);
+// How many texts a null-ended list holds, tracing a count beyond them; 0
+// for a null list or a count of 0 or less.
+int YXTColorTextCount(char** texts, int count);
+
 // One entry of the pop-up: the main pixmap it lives in and its button,
 // made on first request by the entry's kind.
 class WUX_API YXTGenGraphicItem : public XOMObject {
