@@ -134,6 +134,20 @@ void WUXSplitFileMask(const char* mask, char** patterns, char** descriptions) {
   *descriptions = any ? Copy(joinedDescriptions.c_str()) : nullptr;
 }
 
+void WUXSplitFilter(const char* text, char** patterns, char** descriptions) {
+  WUXSplitFileMask(text, patterns, descriptions);
+  if (!*descriptions) return;
+  std::string trimmed;
+  for (const std::string& entry : Split(*descriptions, '|')) {
+    std::string piece = entry;
+    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    trimmed += piece + "|";
+  }
+  trimmed.pop_back();
+  free(*descriptions);
+  *descriptions = Copy(trimmed.c_str());
+}
+
 char* WUXDirectoryPartOf(const char* path) {
   // A chosen folder is where the next dialog opens, not its parent.
   if (IMPIsDirectory(path)) {

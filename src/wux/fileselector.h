@@ -137,3 +137,6 @@ WUX_API char* WUXDirectoryPartOf(const char* path);
 // descriptions, each joined with "|" (new heap texts, null for a mask
 // without entries).
 WUX_API void WUXSplitFileMask(const char* mask, char** patterns, char** descriptions);
+// The same split for the filter chooser, whose descriptions are shown as
+// entries: they carry no blank before the pattern.
+WUX_API void WUXSplitFilter(const char* text, char** patterns, char** descriptions);
