@@ -11,11 +11,13 @@
 // pop-up menu on the right button of a pixmap), "scrolling" (a text
 // block, a slider whose value a label shows, and a scroll bar),
 // "dialogs" (an "Open..." button whose file dialog's choice shows in a
-// label, and a "Progress" button that runs a monitor with Quit) or
+// label, and a "Progress" button that runs a monitor with Quit),
 // "toolbars" (two tool-button bars sharing a row, the second cut off
 // behind its expand button, and a vertical bar, with separators and a
-// combo-mode button); the page prints where each widget lies and every
-// change and choice its widgets report, one line each.
+// combo-mode button) or "choosers" (a graphic list of the 49 standard
+// colours in 7 x 7 with None and More, an image list, an editable combo
+// box and a filter combo box); the page prints where each widget lies and
+// every change and choice its widgets report, one line each.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,8 @@
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxtcombobox.h"
+#include "wux/yxt/yxtgraphiclist.h"
 
 namespace {
 
@@ -58,7 +62,7 @@ void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
   fprintf(stderr,
-          "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars]\n");
+          "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers]\n");
   return 2;
 }
 
@@ -258,6 +262,39 @@ void BuildToolBars(WUXWindow* window, std::vector<WUXElement*>* shown) {
   shown->push_back(bars[1]->GetExpandButton());
 }
 
+// "Names list A|B|..." each time the editable combo box changes.
+void PrintComboList(XOMEvent* event) {
+  auto* combo = static_cast<YXTComboBox*>(event->GetSource());
+  std::string joined;
+  for (int i = 0; i < combo->GetListSize(); ++i) joined += (i ? "|" : "") + std::string(combo->GetOptionFromList(i));
+  printf("%s list %s\n", combo->GetName(), joined.c_str());
+  fflush(stdout);
+}
+
+// The drop-down choosers: colours, images and two combo boxes.
+void BuildChoosers(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  auto* colours = new YXTGraphicList(window, "Colours", YXTResColumns, 7, YXTResRows, 7, YXTResCellHeight, 14, wuxXOff,
+                                     10, wuxYOff, 10, wuxXSize, 150, wuxYSize, 22, wuxEnd);
+  int count = 0;
+  const unsigned char* samples = WUXGetStandardRGBSamples(&count);
+  colours->Add(samples, count, 0);
+  colours->SetSelection(0, 0);
+  auto* images = new YXTGraphicList(window, "Images", YXTResColumns, 3, YXTResRows, 1, YXTResCellHeight, 20, wuxXOff,
+                                    200, wuxYOff, 10, wuxXSize, 100, wuxYSize, 22, wuxEnd);
+  images->SetStyle(YXTGLNoButtons);
+  for (const XOMColor& c : {XOMColor(0, 0, 255), XOMColor(0, 160, 0), XOMColor(200, 0, 0)}) {
+    WUXImage picture(16, 12, c);
+    images->Add(&picture, 0);
+  }
+  images->SetSelection(0, 0);
+  auto* names = new YXTComboBox(window, "Names", wuxTokenString, "Band 1|Band 2|Band 3", YXTResEditable, 1,
+                                YXTResAddTypedText, 1, wuxXOff, 10, wuxYOff, 60, wuxXSize, 150, wuxYSize, 22, wuxEnd);
+  names->AddCallback(WUXValueChangedEvent::Code, PrintComboList, EvImmediate, nullptr, nullptr);
+  auto* filter = new YXTFilterComboBox(window, "Filter", wuxTokenString, "ASCII File (*.txt) *.txt|All Files *",
+                                       wuxXOff, 200, wuxYOff, 60, wuxXSize, 150, wuxYSize, 22, wuxEnd);
+  for (WUXElement* e : std::initializer_list<WUXElement*>{colours, images, names, filter}) shown->push_back(e);
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
   std::vector<WUXElement*> reporting;
@@ -286,6 +323,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
   } else if (page == "toolbars") {
     BuildToolBars(window, shown);
     return;
+  } else if (page == "choosers") {
+    BuildChoosers(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -378,7 +417,7 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs", "toolbars"};
+  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs", "toolbars", "choosers"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();

@@ -357,7 +357,8 @@ void YXTComboBox::TextChanged() {
 // --- the filter variant ----------------------------------------------------------------
 
 YXTFilterComboBox::YXTFilterComboBox(WUXParent* parent, const char* name, const WUXResList& resources)
-    : YXTComboBox(parent, name, WUXResList()) {
+    : YXTComboBox(parent, name, resources) {
+  // The base took the entries as they stand; they are split here.
   if (resources.Exist(wuxStringList) || resources.Exist(wuxTokenString)) SetList(0, resources);
 }
 

@@ -847,6 +847,68 @@ TEST(WuxDemo, TheToolbarsPageOpensItsExpandWindow) {
       << "the expand window lacks the cut-off buttons";
 }
 
+// The choosers page: the same picture on both back ends; a click on the
+// arrow drops the colour grid below the field and a click on a swatch
+// puts that colour in the field; a new name typed into the editable combo
+// box joins its list.
+TEST(WuxDemo, TheChoosersPageDropsItsGridAndKeepsTypedNames) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string supp = LeakSuppressions(dir);
+  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, "choosers"), 0);
+  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, "choosers"), 0);
+  const Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
+  ASSERT_GT(headless.w, 300);
+  EXPECT_TRUE(x11.w == headless.w && x11.h == headless.h && x11.px == headless.px) << "the pictures differ";
+
+  DemoOnX demo(supp, "choosers");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box colours = demo.Place("Colours"), names = demo.Place("Names");
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  demo.ReadOrigin();
+  demo.PictureWhen([&](const Decoded& p) { return p.w > colours.x1; });
+  const uint32_t red = 0xFF0000;
+  demo.Button(1, true, colours.x1 - 5, (colours.y0 + colours.y1) / 2);
+  demo.Button(1, false, colours.x1 - 5, (colours.y0 + colours.y1) / 2);
+  // The grid is a window of its own: found on the screen, below the field.
+  int fieldX = 0, fieldY = 0;
+  Window child = 0;
+  XTranslateCoordinates(demo.peer, demo.window, DefaultRootWindow(demo.peer), demo.ox + colours.x0,
+                        demo.oy + colours.y1, &fieldX, &fieldY, &child);
+  int swatchX = -1, swatchY = -1;
+  demo.PictureWhen(DefaultRootWindow(demo.peer), [&](const Decoded& p) {
+    for (int y = fieldY; y < std::min(p.h, fieldY + 300); ++y)
+      for (int x = fieldX; x < std::min(p.w, fieldX + 200); ++x)
+        if (p.px[static_cast<size_t>(y) * p.w + x] == red) {
+          swatchX = x + 3;
+          swatchY = y + 3;
+          return true;
+        }
+    return false;
+  });
+  ASSERT_GE(swatchX, 0) << "no red swatch below the field";
+  EXPECT_LT(swatchY - fieldY, 120) << "the grid opens just below the field";
+  XTestFakeMotionEvent(demo.peer, DefaultScreen(demo.peer), swatchX, swatchY, 0);
+  XTestFakeButtonEvent(demo.peer, 1, True, 0);
+  XTestFakeButtonEvent(demo.peer, 1, False, 0);
+  XSync(demo.peer, False);
+  EXPECT_EQ(demo.WaitFor("Colours "), "Colours Select ");
+  const Box inside{colours.x0 + 5, colours.y0 + 5, colours.x0 + 10, colours.y0 + 10};
+  const Decoded after = demo.PictureWhen([&](const Decoded& p) {
+    const Box b = demo.InPicture(inside);
+    return p.w > b.x1 && p.px[static_cast<size_t>(b.y0) * p.w + b.x0] == red;
+  });
+  const Box b = demo.InPicture(inside);
+  ASSERT_GT(after.w, b.x1);
+  EXPECT_EQ(after.px[static_cast<size_t>(b.y0) * after.w + b.x0], red) << "the field shows the chosen colour";
+
+  demo.Click(demo.ox + names.x0 + 20, demo.oy + (names.y0 + names.y1) / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  demo.Type("band9");
+  demo.Key(XK_Return);
+  EXPECT_EQ(demo.WaitFor("Names list"), "Names list Band 1|Band 2|Band 3|band9");
+}
+
 TEST(WuxDemo, AnUnknownArgumentIsRefused) {
   for (const char* args : {"--bogus", "--page bogus"}) {
     std::string cmd = std::string("ZYQ_NW_BACKEND=headless '") + WUXDEMO_PATH + "' " + args + " 2>/dev/null";
