@@ -14,11 +14,16 @@
 // label, and a "Progress" button that runs a monitor with Quit),
 // "toolbars" (two tool-button bars sharing a row, the second cut off
 // behind its expand button, and a vertical bar, with separators and a
-// combo-mode button) or "choosers" (a graphic list of the 49 standard
+// combo-mode button), "choosers" (a graphic list of the 49 standard
 // colours in 7 x 7 with None and More, an image list, an editable combo
-// box and a filter combo box); the page prints where each widget lies and
-// every change and choice its widgets report, one line each.
+// box and a filter combo box) or "graphs" (a graph of three curves with a
+// legend, x markers and a right axis of its own); the page prints where
+// each widget lies and every change and choice its widgets report, one
+// line each; "graphs" also prints the x range it shows after every redraw
+// ("shows LO HI") and the presses and releases it forwards in graph units
+// ("press X Y BUTTON", "release X Y BUTTON").
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,6 +58,7 @@
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtcombobox.h"
 #include "wux/yxt/yxtgraphiclist.h"
+#include "wux/yxt/yxtgraph.h"
 
 namespace {
 
@@ -62,7 +68,7 @@ void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
   fprintf(stderr,
-          "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers]\n");
+          "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs]\n");
   return 2;
 }
 
@@ -295,6 +301,68 @@ void BuildChoosers(WUXWindow* window, std::vector<WUXElement*>* shown) {
   for (WUXElement* e : std::initializer_list<WUXElement*>{colours, images, names, filter}) shown->push_back(e);
 }
 
+// The "graphs" page: two curves on the left axis and one on the right.
+const XOMColor kCurveColors[3] = {XOMColor(200, 0, 0), XOMColor(0, 140, 0), XOMColor(0, 0, 220)};
+
+void OnGraphExpose(XOMEvent* event) {
+  auto* graph = static_cast<YXTGraph*>(event->GetSource());
+  std::vector<double> points;
+  for (int curve = 0; curve < 3; ++curve) {
+    points.clear();
+    for (int i = 0; i <= 200; ++i) {
+      const double x = i * 0.05;
+      const double y = curve == 0 ? std::sin(x) : curve == 1 ? std::cos(x) * 0.5 : x * x;
+      points.push_back(x);
+      points.push_back(y);
+    }
+    graph->UseRightAxisRange(curve == 2);
+    graph->DrawLineArray(points.data(), static_cast<int>(points.size()), &kCurveColors[curve]);
+  }
+  graph->UseRightAxisRange(0);
+  double lo = 0, hi = 0;
+  graph->GetCurXRange(&lo, &hi);
+  printf("shows %g %g\n", lo, hi);
+  fflush(stdout);
+}
+
+// "press X Y BUTTON" and "release X Y BUTTON", in graph units.
+void OnGraphButton(XOMEvent* event) {
+  auto* b = static_cast<WUXButtonEvent*>(event);
+  printf("%s %d %d %d\n", event->GetCode() == WUXButtonPressEvent::Code ? "press" : "release", b->x, b->y, b->button);
+  fflush(stdout);
+}
+
+void OnGraphLegend(XOMEvent* event) {
+  auto* entry = static_cast<YXTGraphDrawLegendEvent*>(event);
+  const XOMRect& cell = entry->rect;
+  entry->drawContext->Change(wuxDrawColor, &kCurveColors[entry->index % 3]);
+  entry->drawContext->FillRectangle(cell.x, cell.y + cell.height / 2 - 2, cell.width, 4);
+}
+
+void BuildGraphs(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  auto* graph = new YXTGraph(window, "Graph", wuxXOff, 10, wuxYOff, 10, wuxXSize, 560, wuxYSize, 360,
+                             YXTResGraphControls, 0, YXTResYAxisLayout, 4, wuxEnd);
+  graph->AddCallback(YXTGraphExposeEvent::Code, OnGraphExpose, EvImmediate, nullptr, nullptr);
+  graph->AddCallback(YXTGraphDrawLegendEvent::Code, OnGraphLegend, EvImmediate, nullptr, nullptr);
+  graph->AddCallback(WUXButtonPressEvent::Code, OnGraphButton, EvImmediate, nullptr, nullptr);
+  graph->AddCallback(WUXButtonReleaseEvent::Code, OnGraphButton, EvImmediate, nullptr, nullptr);
+  graph->SetText("Curves", 0);
+  graph->SetXAxisTitle("Time");
+  graph->SetYAxisTitle("Wave");
+  graph->SetRtYAxisTitle("Square");
+  graph->SetXRange(0, 10);
+  graph->SetYRange(-1.5, 1.5);
+  graph->SetRightYRange(0, 100);
+  const XOMColor white(255, 255, 255);
+  graph->SetGraphBackground(&white);
+  const char* legend[] = {"Sine", "Cosine", "Square", nullptr};
+  graph->SetLegendText(legend);
+  const double marks[] = {2.5, 7.5};
+  graph->SetXMarkers(2, marks);
+  graph->EnablePopupControl(3, 0);
+  shown->push_back(graph->GetPixmap());
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
   std::vector<WUXElement*> reporting;
@@ -325,6 +393,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     return;
   } else if (page == "choosers") {
     BuildChoosers(window, shown);
+  } else if (page == "graphs") {
+    BuildGraphs(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -417,7 +487,7 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs", "toolbars", "choosers"};
+  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs", "toolbars", "choosers", "graphs"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();

@@ -773,7 +773,6 @@ void YXTGraph::RefreshLegend() {
   dc->DrawLine(w - 1, c, d + sp + tw, c);
   if (legendTitle) dc->DrawText(w / 2 - tw / 2, 2 * th, legendTitle);
   const XOMColor fore = pixmap->GetForeground();
-  dc->Change(wuxDrawColor, &fore);
   const int n = CountStringList(legendTexts);
   int ew = 0, lh = 0;
   WUXStringListSize(this, legendTexts, &ew, &lh, GetFont(YXTGFLegend));
@@ -781,6 +780,8 @@ void YXTGraph::RefreshLegend() {
   const int rows = std::max((n + n % columns) / columns, 1);
   for (int i = 0; i < n; ++i) {
     const int row = i % rows, column = (i - row) / rows;
+    // The owner drew the last sample in a colour of its own.
+    dc->Change(wuxDrawColor, &fore);
     dc->DrawText(column * ew + (column + 1) * (iconWidth + 2 * sp), (row + 2) * th + sp + th, legendTexts[i]);
     auto* entry = new YXTGraphDrawLegendEvent;
     entry->rect = XOMRect(column * (2 * sp + iconWidth + ew) + 3, sp + th + (row + 1) * th, iconWidth, iconHeight);

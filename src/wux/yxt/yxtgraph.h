@@ -180,6 +180,8 @@ class WUX_API YXTGraph : public WUXArea {
   void TargetPixmap();
   void DrawMappedLine(double x1, double y1, double x2, double y2);
   void DragRectangle();
+  // One pixel inside the plot region, in pixmap pixels.
+  void ClampToPlot(int* x, int* y) const;
   int MarkerPixel(double value) const;
   // Labels of an axis: a new list, its widest label and the label height.
   char** GetXAxisLabels(int* w, int* h);

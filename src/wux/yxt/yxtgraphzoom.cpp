@@ -13,6 +13,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
+#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
@@ -140,22 +141,41 @@ int YXTGraph::ClickOnGraph(int x, int y) const {
 
 namespace {
 
-// Drops the events of the same kind still queued for the handler, then
-// sends the owner the event's twin in graph units.
+// The pointer as the latest of the events of the same kind still queued
+// for the handler shows it; those are dropped, so a burst of motions costs
+// one band, drawn where the pointer is now. The owner gets its twin in
+// graph units.
+struct Pointer {
+  int x, y, button, modifier;
+};
+
+Pointer Read(const XOMObject* event) {
+  const auto* b = static_cast<const WUXButtonEvent*>(event);
+  return Pointer{b->x, b->y, b->button, b->modifier};
+}
+
 template <class Event>
-const WUXButtonEvent* Forward(XOMEvent* event, XOMEventCallback handler, int withModifier) {
+Pointer Forward(XOMEvent* event, XOMEventCallback handler, int withModifier) {
   YXTGraph* graph = Owner(event);
-  DestroyMatchingEvents(kAllQueues, event->GetCode(), event->GetSource(), graph, handler, nullptr);
-  const auto* press = static_cast<const WUXButtonEvent*>(event);
-  double x = press->x, y = press->y;
+  Pointer latest = Read(event);
+  if (XOMDispatcher* d = XOMGetDispatcher()) {
+    std::unique_ptr<XOMContainer> waiting(
+        d->FetchMatchingEvents(kAllQueues, event->GetCode(), event->GetSource(), graph, handler, nullptr));
+    if (waiting) {
+      XOMIter it;
+      for (XOMObject* o = it.Start(waiting.get()); o; o = it.Next()) latest = Read(o);
+      waiting->DestroyContents();
+    }
+  }
+  double x = latest.x, y = latest.y;
   graph->Pixmap2Graph(&x, &y);
   auto* twin = new Event;
   twin->x = Truncate(x);
   twin->y = Truncate(y);
-  twin->button = press->button;
-  if (withModifier) twin->modifier = press->modifier;
+  twin->button = latest.button;
+  if (withModifier) twin->modifier = latest.modifier;
   graph->SendEvent(twin);
-  return press;
+  return latest;
 }
 
 }  // namespace
@@ -170,41 +190,49 @@ void YXTGraph::DragRectangle() {
   DrawLine(ax, by, ax, ay, nullptr, 1);
 }
 
+void YXTGraph::ClampToPlot(int* x, int* y) const {
+  const XOMRect plot = GetPlotRect();
+  *x = std::clamp(*x, plot.x + 1, std::max(plot.x + 1, plot.x + plot.width - 1));
+  *y = std::clamp(*y, plot.y + 1, std::max(plot.y + 1, plot.y + plot.height - 1));
+}
+
 void YXTGraph::BPressCB(XOMEvent* event) {
   YXTGraph* g = Owner(event);
-  const WUXButtonEvent* press = Forward<WUXButtonPressEvent>(event, BPressCB, 0);
-  if (g->ClickOnGraph(press->x, press->y) && g->zoomable &&
-      (press->modifier == 0 || press->modifier == g->zoomModifier) && press->button == g->zoomButton) {
-    g->SetInitDrag(press->x, press->y);
+  const Pointer pressed = Forward<WUXButtonPressEvent>(event, BPressCB, 0);
+  if (g->ClickOnGraph(pressed.x, pressed.y) && g->zoomable &&
+      (pressed.modifier == 0 || pressed.modifier == g->zoomModifier) && pressed.button == g->zoomButton) {
+    g->SetInitDrag(pressed.x, pressed.y);
     g->dragMode = 1;
   }
 }
 
 void YXTGraph::BMotionCB(XOMEvent* event) {
   YXTGraph* g = Owner(event);
-  const WUXButtonEvent* motion = Forward<WUXButtonMotionEvent>(event, BMotionCB, 0);
+  const Pointer moved = Forward<WUXButtonMotionEvent>(event, BMotionCB, 0);
   if (!g->dragMode || !g->context) return;
-  const XOMRect plot = g->GetPlotRect();
-  auto clampX = [&](int x) { return std::clamp(x, plot.x + 1, std::max(plot.x + 1, plot.x + plot.width - 1)); };
-  auto clampY = [&](int y) { return std::clamp(y, plot.y + 1, std::max(plot.y + 1, plot.y + plot.height - 1)); };
   g->context->Change(wuxDrawFunction, WUXDrawInvert);
-  g->dragX = clampX(g->dragX);
-  g->dragY = clampY(g->dragY);
+  g->ClampToPlot(&g->dragX, &g->dragY);
   g->DragRectangle();
-  g->dragX = clampX(motion->x);
-  g->dragY = clampY(motion->y);
+  g->dragX = moved.x;
+  g->dragY = moved.y;
+  g->ClampToPlot(&g->dragX, &g->dragY);
   g->DragRectangle();
   g->context->Change(wuxDrawFunction, WUXDrawCopy);
 }
 
 void YXTGraph::BReleaseCB(XOMEvent* event) {
   YXTGraph* g = Owner(event);
-  Forward<WUXButtonReleaseEvent>(event, BReleaseCB, 1);
+  const Pointer released = Forward<WUXButtonReleaseEvent>(event, BReleaseCB, 1);
   if (!g->dragMode || !g->context) return;
   g->context->Change(wuxDrawFunction, WUXDrawInvert);
   g->DragRectangle();
   g->context->Change(wuxDrawFunction, WUXDrawCopy);
   g->dragMode = 0;
+  // The box ends where the button was let go, also when the motions on the
+  // way there were dropped while an older one was still waiting.
+  g->dragX = released.x;
+  g->dragY = released.y;
+  g->ClampToPlot(&g->dragX, &g->dragY);
   if (std::abs(g->dragX - g->dragStartX) > 3 && std::abs(g->dragY - g->dragStartY) > 3) {
     double ax = g->dragStartX, ay = g->dragStartY, bx = g->dragX, by = g->dragY;
     g->Pixmap2Graph(&ax, &ay);

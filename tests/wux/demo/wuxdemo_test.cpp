@@ -67,6 +67,23 @@ TEST(WuxDemo, TheScreenshotFromTheServerEqualsTheHeadlessOne) {
   EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
 }
 
+TEST(WuxDemo, TheGraphsPageOnTheServerEqualsTheHeadlessOne) {
+  const char* display = getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DISPLAY is unset: there is no X server to show the demo on";
+  TempDir dir;
+  const std::string supp = LeakSuppressions(dir);
+  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, "graphs"), 0);
+  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, "graphs"), 0);
+  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
+  ASSERT_GT(headless.w, 500);
+  EXPECT_EQ(x11.w, headless.w);
+  EXPECT_EQ(x11.h, headless.h);
+  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+  // The three curves' colours show.
+  for (uint32_t curve : {0xC80000u, 0x008C00u, 0x0000DCu})
+    EXPECT_GT(std::count(headless.px.begin(), headless.px.end(), curve), 100) << std::hex << curve;
+}
+
 TEST(WuxDemo, TheSelfDrawnWidgetsShowInThePicture) {
   TempDir dir;
   const std::string supp = LeakSuppressions(dir);
@@ -733,6 +750,41 @@ TEST(WuxDemo, TheMenusPageOpensItsMenus) {
   EXPECT_NE(demo.FindOther(), 0u) << "the right click opens no pop-up menu";
   demo.Key(XK_Escape);
   EXPECT_EQ(demo.WaitFor("Context "), "Context Popdown");
+}
+
+// A rubber band drawn with the mouse zooms the graph: the x range it shows
+// narrows and the tick labels below the plot change; a right click opens
+// the graph's pop-up menu.
+TEST(WuxDemo, TheGraphsPageZoomsByARubberBandAndPopsUpItsMenu) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "graphs");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box graph = demo.Place("YXTGraphP");
+  demo.ReadOrigin();
+  ASSERT_FALSE(graph.Empty());
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  ASSERT_EQ(demo.WaitFor("shows "), "shows 0 10");
+  const Box labels{graph.x0, graph.y0 + 270, graph.x0 + 420, graph.y0 + 300};
+  const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.w > graph.x1; });
+  const int x = graph.x0 + 150, y = graph.y0 + 150;
+  demo.Button(1, true, x, y);
+  for (int step = 1; step <= 4; ++step) demo.Move(x + 25 * step, y + 15 * step);
+  demo.Button(1, false, x + 100, y + 60);
+  const std::string shown = demo.WaitFor("shows ");
+  double lo = 0, hi = 0;
+  ASSERT_EQ(std::sscanf(shown.c_str(), "shows %lf %lf", &lo, &hi), 2) << shown;
+  EXPECT_GT(lo, 0);
+  EXPECT_LT(hi - lo, 5);
+  const Box inPicture = demo.InPicture(labels);
+  const Decoded after =
+      demo.PictureWhen([&](const Decoded& p) { return Crop(p, inPicture) != Crop(before, inPicture); });
+  EXPECT_NE(Crop(after, inPicture), Crop(before, inPicture)) << "the tick labels did not change";
+
+  demo.Button(3, true, x, y);
+  demo.Button(3, false, x, y);
+  EXPECT_NE(demo.FindOther(), 0u) << "the right click opens no pop-up menu";
+  demo.Key(XK_Escape);
 }
 
 // A person clicks the field, types, clicks again and presses Return: the
