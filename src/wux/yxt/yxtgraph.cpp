@@ -9,19 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/gdb/core/gdbclose.h"
-#include "base/gdb/core/gdbcreate.h"
-#include "base/gdb/raster/chanio.h"
 #include "base/gdb/vector/layergeometry.h"
-#include "base/low/diskfile.h"
+#include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
 #include "base/raster/nicelabels.h"
 #include "base/xom/dispatcher.h"
-#include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
-#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/region.h"
 #include "wux/yxt/yxtevents.h"
@@ -666,7 +661,10 @@ void YXTGraph::DrawYAxisLabels() {
   };
   if (yAxisMode != 2) side(&leftTransform, 1);
   if (yAxisMode == 2 || yAxisMode == 3) side(&leftTransform, 0);
-  if (yAxisMode == 4) side(&rightTransform, 0);
+  if (yAxisMode == 4) {
+    Debug("XOMTrans: Different Y axes\n");
+    side(&rightTransform, 0);
+  }
 }
 
 // --- titles ------------------------------------------------------------------------------------
