@@ -21,10 +21,12 @@
 // initialises the fonts.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-TempDir::TempDir() {
-  // Scratch directories live in the build tree: a death-test child ends
-  // without running destructors, and its leftovers should go with the build.
-  std::string templ = std::string(ZYQ_TEST_SCRATCH) + "/zyqtest.XXXXXX";
+// Scratch directories live in the build tree: a death-test child ends
+// without running destructors, and its leftovers should go with the build.
+TempDir::TempDir() : TempDir(ZYQ_TEST_SCRATCH) {}
+
+TempDir::TempDir(const char* under) {
+  std::string templ = std::string(under) + "/zyqtest.XXXXXX";
   char* made = mkdtemp(templ.data());
   path_ = made ? made : templ;
 }

@@ -32,6 +32,9 @@ inline const char* MissingDisplay() {
 class TempDir {
  public:
   TempDir();
+  // Under another folder: names that must fit a fixed-width field of the
+  // old interfaces (64 characters) use a short one such as "/tmp".
+  explicit TempDir(const char* under);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -55,10 +55,10 @@
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
-#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtcombobox.h"
-#include "wux/yxt/yxtgraphiclist.h"
+#include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtgraph.h"
+#include "wux/yxt/yxtgraphiclist.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ void OnCloseRequest(XOMEvent*) { gClosed = true; }
 
 int Usage() {
   fprintf(stderr,
-          "usage: wuxdemo [--screenshot FILE] [--page fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs]\n");
+          "usage: wuxdemo [--screenshot FILE] [--page "
+          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs]\n");
   return 2;
 }
 
@@ -487,7 +488,8 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields", "lists", "buttons", "menus", "scrolling", "dialogs", "toolbars", "choosers", "graphs"};
+  const char* const pages[] = {"fields",  "lists",    "buttons",  "menus", "scrolling",
+                               "dialogs", "toolbars", "choosers", "graphs"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();

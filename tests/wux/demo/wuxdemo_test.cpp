@@ -665,7 +665,9 @@ TEST(WuxDemo, TheButtonsPageShowsPressesTicksAndMarks) {
 // button stops the run.
 TEST(WuxDemo, TheDialogsPageOpensAFileAndQuitStopsARun) {
   SKIP_WITHOUT_X();
-  TempDir dir;
+  // A short folder: the label's picture is compared at one path length,
+  // wherever the build tree lies.
+  TempDir dir("/tmp");
   std::ofstream(dir.file("pick.tif")) << "x";
   DemoOnX demo(LeakSuppressions(dir), "dialogs", dir.path());
   ASSERT_NE(demo.peer, nullptr);

@@ -54,7 +54,7 @@ class FortranTest : public vecfakes::VectorTest {
 };
 
 TEST_F(FortranTest, CreateMakesAClosedNativeFileWithoutGeoreferencing) {
-  TempDir dir;
+  TempDir dir("/tmp");  // the name goes in a 64-character field
   const std::string path = dir.file("made.zyq");
   std::string code = Field("zyq", 3), name = Field(path, 64), options = Field("BAND", 128);
   int width = 20, height = 10, counts[4] = {2, 0, 0, 1};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -326,7 +327,7 @@ TEST(TapeFile, ReportPrintsTheStateAndRaisesError216) {
 
 // ---- numbered units ----
 
-std::string Padded(const std::string& name) { return name + std::string(64 - name.size(), ' '); }
+std::string Padded(const std::string& name) { return name + std::string(64 - std::min<size_t>(name.size(), 64), ' '); }
 
 // The units start a runtime that ends the task on an error unless one is
 // running; the tests run theirs with errors trappable.
@@ -335,7 +336,7 @@ void StartRuntime() {
 }
 
 TEST(TapeUnits, UnitsOpenStepAndReport) {
-  TempDir dir;
+  TempDir dir("/tmp");  // the names go in 64-character fields
   std::string path = dir.file("u.tap");
   WriteFile(path, TapeBytes({"A", "B", "", "C", "", "", "D"}));
   StartRuntime();
