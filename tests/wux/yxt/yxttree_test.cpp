@@ -1,0 +1,309 @@
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../win/pixfixture.h"
+#include "base/xom/dispatcher.h"
+#include "platform/nw/nwtest.h"
+#include "wux/region.h"
+#include "wux/scrollbar.h"
+#include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxttree.h"
+
+namespace yxttree_test {
+
+namespace {
+
+// An item that counts its hooks.
+class Node : public YXTTreeItem {
+ public:
+  template <class P, class... A>
+  Node(P parent, const char* text, A... args) : YXTTreeItem(parent, text, args...) {}
+  void ActionWhenNameChanged() override { ++named; }
+  void ActionWhenExpanded() override { ++expanded; }
+  void ActionWhenChecked() override { ++checks; }
+  void ActionWhenUnChecked() override { ++unchecks; }
+  int named = 0, expanded = 0, checks = 0, unchecks = 0;
+};
+
+const uint32_t kWhite = 0xFFFFFFu, kBlack = 0x000000u, kYellow = 0xFFFF00u, kGrey = 0xC3C3C3u;
+
+class TreeTest : public PixmapTest {
+ protected:
+  template <class... A>
+  YXTTree* Make(int width, int height, A... args) {
+    OpenDisplay();
+    window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+    tree_ = new YXTTree(window_, "T", wuxXOff, 0, wuxYOff, 0, wuxXSize, width, wuxYSize, height, args...);
+    return tree_;
+  }
+  void Show() {
+    window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+    Settle();
+  }
+  void Settle() {
+    NWTestPumpUntilIdle(1000);
+    dispatcher_.DispatchLoop(EvLow);
+    NWTestPumpUntilIdle(1000);
+  }
+  uint32_t At(int x, int y) { return Back(tree_->GetPixmap(), x, y); }
+  // Whether any pixel of the rectangle has the colour.
+  bool Shows(int x, int y, int w, int h, uint32_t color) {
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i)
+        if (At(i, j) == color) return true;
+    return false;
+  }
+
+  XOMDispatcher dispatcher_;
+  YXTTree* tree_ = nullptr;
+};
+
+TEST_F(TreeTest, MetricsAreNormalisedAsTheTableSays) {
+  struct Case {
+    int cell, box, indent, spacing;
+    int wantCell, wantBox, wantIndent, wantSpacing;
+  } cases[] = {
+      {20, 13, 17, 2, 19, 13, 17, 2}, {21, 20, 17, 2, 21, 19, 17, 2}, {21, 6, 17, 2, 21, 13, 17, 2},
+      {21, 21, 17, 2, 21, 19, 17, 2}, {21, 13, 17, 3, 21, 13, 17, 2}, {21, 13, 3, 2, 21, 13, 7, 2},
+  };
+  OpenDisplay();
+  for (const Case& c : cases) {
+    auto* tree = new YXTTree(display_, "M", YXTResCellHeight2, c.cell, YXTResBoxSize, c.box, YXTResChildIndent,
+                             c.indent, YXTResItemSpacing, c.spacing, wuxXSize, 200, wuxYSize, 150);
+    EXPECT_EQ(tree->GetCellHeigth(), c.wantCell) << c.cell;
+    EXPECT_EQ(tree->GetBoxSize(), c.wantBox) << c.box;
+    EXPECT_EQ(tree->GetChildIndent(), c.wantIndent) << c.indent;
+    EXPECT_EQ(tree->GetItemSpacing(), c.wantSpacing) << c.spacing;
+    EXPECT_EQ(tree->GetRowsPerPage(), (150 - 10) / (c.wantSpacing + c.wantCell));
+    tree->DestroyNow();
+  }
+  // Sizes below 100 are ignored.
+  auto* small = new YXTTree(display_, "S", wuxXSize, 50, wuxYSize, 60);
+  EXPECT_EQ(small->GetXSize(), 100);
+  EXPECT_EQ(small->GetYSize(), 100);
+  small->DestroyNow();
+}
+
+TEST_F(TreeTest, ItemsKeepTheirChildrenAndIgnoreWhatNeedsATree) {
+  YXTTree* tree = Make(200, 150, YXTResUseCheckMark, 0);
+  auto* root = new Node(tree, "Root");
+  auto* a = new Node(root, "Alpha");
+  auto* a1 = new Node(a, "A1");
+  auto* b = new Node(root, "beta");
+  EXPECT_EQ(root->GetCount(), 2);
+  root->Add(a, 0);  // already a child
+  EXPECT_EQ(root->GetCount(), 2);
+  EXPECT_EQ(root->GetIndex(b), 1);
+  EXPECT_EQ(root->FindImmediateChildByText("BETA"), b);
+  int n = 0;
+  YXTTreeItem** all = root->GetAllChildrenUnderneath(&n);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(all[0], a);
+  EXPECT_EQ(all[1], a1);
+  EXPECT_EQ(all[2], b);
+  EXPECT_EQ(all[3], nullptr);
+  free(all);
+  EXPECT_EQ(root->GetAllCheckedChildren(&n), nullptr);
+  EXPECT_EQ(n, -1);
+
+  Node lone(static_cast<YXTTreeItem*>(nullptr), "Lone");
+  lone.Add(a, -1);
+  EXPECT_EQ(lone.GetCount(), 0);
+  lone.SetState(YXTCollapsed, 1);
+  EXPECT_EQ(lone.GetState(), YXTExpanded);
+  lone.SetText("Other", 1);
+  EXPECT_EQ(lone.named, 0);
+  EXPECT_EQ(lone.GetAllChildrenUnderneath(&n), nullptr);
+
+  // Clearing a clear bit leaves the mask.
+  a->SetSensitive(0, 4);
+  EXPECT_EQ(a->GetSensitivity(), 1u);
+  a->SetSensitive(1, 4);
+  EXPECT_EQ(a->GetSensitivity(), 5u);
+}
+
+TEST_F(TreeTest, CheckBoxesAndCollapsingOverASelection) {
+  YXTTree* tree = Make(200, 150, YXTResUseCheckMark, 1);
+  Show();
+  auto* root = new Node(tree, "Root");
+  auto* a = new Node(root, "A");
+  auto* b = new Node(a, "B");
+  auto* noBox = new Node(root, "N", YXTResShowCheckBox, 0);
+  tree->Draw();
+  int n = 5;
+  YXTTreeItem** none = root->GetAllCheckedChildren(&n);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(none[0], nullptr);
+  free(none);
+
+  b->SetChecked(1, 1);
+  EXPECT_EQ(b->checks, 1);
+  b->SetChecked(1, 1);  // same value
+  EXPECT_EQ(b->checks, 1);
+  noBox->SetChecked(1, 1);
+  EXPECT_EQ(noBox->IsChecked(), 0);
+  b->SetSensitive(0, 1);
+  b->SetChecked(0, 1);
+  EXPECT_EQ(b->IsChecked(), 1);
+  b->SetSensitive(1, 1);
+  b->SetChecked(0, 1);
+  EXPECT_EQ(b->unchecks, 1);
+
+  b->SetSelected(1, 1);
+  EventCopies events(tree, YXTSelectEvent::Code);
+  a->SetState(YXTCollapsed, 1);
+  EXPECT_EQ(b->IsSelected(), 0);
+  EXPECT_EQ(events.Of(YXTSelectEvent::Code).size(), 1u);
+}
+
+TEST_F(TreeTest, ChangeWithOnlyDormantGivesBackTheTreeColours) {
+  YXTTree* tree = Make(200, 150);
+  auto* root = new Node(tree, "Root");
+  XOMColor red(255, 0, 0);
+  auto* a = new Node(root, "A", YXTResSelectColor, &red, YXTResIconToText, 9);
+  ASSERT_NE(a->GetOwnColor(YXTResSelectColor), nullptr);
+  WUXResList list;
+  list.AddInt(YXTResDormant, 1);
+  a->Change(list);
+  EXPECT_EQ(a->GetOwnColor(YXTResSelectColor), nullptr);
+  EXPECT_EQ(a->GetIconToTextGap(), -1);
+  EXPECT_EQ(a->IsDormant(), 1);
+}
+
+TEST_F(TreeTest, RowsShowLinesBoxesSignsTicksAndSelection) {
+  YXTTree* tree = Make(300, 200, YXTResUseCheckMark, 1);
+  Show();
+  auto* root = new Node(tree, "Root");
+  auto* a = new Node(root, "A");
+  new Node(a, "A1");
+  auto* b = new Node(root, "B", YXTResInitialState, 0);
+  new Node(b, "B1");
+  auto* c = new Node(root, "C");
+  new Node(root, "Hidden", YXTResDisplayable, 0);
+  tree->Draw();
+  EXPECT_EQ(tree->GetVisibleRows(), 5);  // Root, A, A1, B, C
+  // Rows start at y 10, are 23 high; the expander column of level L is at
+  // 10 + 17 L.
+  const int row = 23, box = 13, off = (row - box) / 2;
+  auto rowTop = [&](int r) { return 10 + r * row; };
+  // The root's box outline and minus.
+  EXPECT_EQ(At(10 - box / 2, rowTop(0) + off), kBlack);
+  const int mid0 = rowTop(0) + off + box / 2;
+  for (int dx = -3; dx <= 3; ++dx) EXPECT_EQ(At(10 + dx, mid0), kBlack) << dx;
+  EXPECT_EQ(At(10, mid0 - 2), kWhite);  // no plus: the root is expanded
+  // B at row 3, level 1, collapsed: a plus.
+  const int midB = rowTop(3) + off + box / 2;
+  EXPECT_EQ(At(27, midB - 3), kBlack);
+  EXPECT_EQ(At(27, midB + 3), kBlack);
+  // A's line down to its siblings passes A1's row as dashes on even rows,
+  // and the root, which is no one's sibling, draws none.
+  EXPECT_EQ(At(27, rowTop(2) + 2), kGrey);
+  EXPECT_EQ(At(27, rowTop(2) + 3), kWhite);
+  EXPECT_FALSE(Shows(10, rowTop(2), 1, row, kGrey));
+  // C is last (the hidden sibling after it does not count): nothing below
+  // its connector.
+  const int midC = rowTop(4) + row / 2;
+  EXPECT_FALSE(Shows(27, midC + 2, 1, row / 2 - 2, kGrey));
+  EXPECT_TRUE(c->IsLast());
+  // Ticking C draws the tick inside its box.
+  const XOMRect& cr = c->GetCheckRect();
+  EXPECT_FALSE(Shows(cr.x + 2, cr.y + off + 2, box - 3, box - 3, kGrey));
+  c->SetChecked(1, 0);
+  EXPECT_TRUE(Shows(cr.x + 2, cr.y + off + 2, box - 3, box - 3, kGrey));
+  // A selected item's text lies on yellow inside a black frame.
+  a->SetSelected(1, 1);
+  a->Change(wuxEnd);
+  const XOMRect& tr = a->GetTextRect();
+  EXPECT_EQ(At(tr.x, tr.y), kBlack);
+  EXPECT_EQ(At(tr.x + 1, tr.y + 1), kYellow);
+  // Without an icon the box starts at the text rectangle and adds the gap.
+  int tw = 0;
+  WUXStringSize(tree->GetPixmap(), "A", &tw, nullptr, WUXFNormal);
+  EXPECT_EQ(a->GetXPos(), tr.x);
+  EXPECT_EQ(a->GetXSize(), tw + 4 + 5);
+}
+
+TEST_F(TreeTest, RegionsAreMadeOnceAndTheExpanderToggles) {
+  YXTTree* tree = Make(300, 200);
+  Show();
+  auto* root = new Node(tree, "Root");
+  auto* a = new Node(root, "A");
+  new Node(a, "A1");
+  tree->Draw();
+  WUXRegion* box = a->GetBoxRegion();
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->GetName(), "Box0_A");
+  EXPECT_STREQ(a->GetTextRegion()->GetName(), "SelRegion1_A");
+  const int rows = tree->GetVisibleRows(), draws = tree->GetRedrawCount();
+  const NWPoint at = Screen(tree->GetPixmap(), box->GetXOff() + 3, box->GetYOff() + 3);
+  NWTestClick(at.x, at.y);
+  Settle();
+  EXPECT_EQ(a->GetState(), YXTCollapsed);
+  EXPECT_EQ(tree->GetVisibleRows(), rows - 1);
+  EXPECT_EQ(tree->GetRedrawCount(), draws + 1);
+  EXPECT_EQ(a->GetBoxRegion(), box);
+  a->BoxRegionCB();
+  EXPECT_EQ(a->GetState(), YXTExpanded);
+  EXPECT_EQ(a->expanded, 1);
+  EXPECT_EQ(tree->GetVisibleRows(), rows);
+}
+
+TEST_F(TreeTest, ScrollingKeepsExpandedChildrenOnThePage) {
+  YXTTree* tree = Make(200, 130);  // 5 rows
+  Show();
+  auto* root = new Node(tree, "Root");
+  Node* items[6];
+  for (int i = 0; i < 6; ++i) items[i] = new Node(root, std::to_string(i).c_str());
+  for (int i = 0; i < 3; ++i) new Node(items[3], ("c" + std::to_string(i)).c_str(), YXTResInitialState, 0);
+  items[3]->SetState(YXTCollapsed, 1);
+  tree->Draw();
+  ASSERT_EQ(tree->GetRowsPerPage(), 5);
+  items[3]->SetState(YXTExpanded, 1);
+  // Item 3 is visible row 4 (index 4): its last child lands on the bottom.
+  EXPECT_TRUE(items[3]->IsDrawn());
+  EXPECT_TRUE(items[3]->GetItem(2)->IsDrawn());
+  ASSERT_NE(tree->GetVScrollBar(), nullptr);
+  EXPECT_TRUE(tree->GetVScrollBar()->IsVisible());
+  tree->VScrollUntilDrawn(items[0]);
+  EXPECT_TRUE(items[0]->IsDrawn());
+  // When everything fits the bar goes and the view returns to the top.
+  items[3]->SetState(YXTCollapsed, 1);
+  for (int i = 4; i < 6; ++i) items[i]->DestroyNow();
+  tree->Draw();
+  EXPECT_EQ(tree->GetFirstRow(), 0);
+  EXPECT_FALSE(tree->GetVScrollBar()->IsVisible());
+}
+
+TEST_F(TreeTest, DeepTreesDrawEveryLevel) {
+  // Narrow rows so that level 150's line lies on the pixmap.
+  YXTTree* tree = Make(1000, 600, YXTResDashLine, 0, YXTResBoxSize, 7, YXTResChildIndent, 4);
+  Show();
+  YXTTreeItem* item = new Node(tree, "Root");
+  YXTTreeItem* at149 = nullptr;
+  for (int i = 1; i <= 200; ++i) {
+    item = new Node(item, "d");
+    if (i == 149) at149 = item;
+  }
+  new Node(at149, "s");  // level 150's item gets a sibling below it
+  tree->Draw();
+  EXPECT_FALSE(item->IsDrawn());
+  tree->VScrollUntilDrawn(item);
+  ASSERT_TRUE(item->IsDrawn());
+  EXPECT_EQ(At(10 + 150 * 4, item->GetYPos()), kGrey);
+  EXPECT_NE(At(10 + 149 * 4, item->GetYPos()), kGrey);
+}
+
+TEST_F(TreeTest, AnEmptyTreeClearsItsPixmap) {
+  YXTTree* tree = Make(200, 150);
+  Show();
+  tree->Draw();
+  EXPECT_EQ(At(50, 50), kWhite);
+  ASSERT_NE(tree->GetVScrollBar(), nullptr);
+  EXPECT_FALSE(tree->GetVScrollBar()->IsVisible());
+}
+
+}  // namespace
+
+}  // namespace yxttree_test
