@@ -3,8 +3,11 @@
 #include <string>
 
 #include "../win/pixfixture.h"
+#include "base/low/environment.h"
 #include "base/xom/dispatcher.h"
 #include "platform/nw/nwtest.h"
+#include "testsupport.h"
+#include "wux/image.h"
 #include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/yxt/yxtevents.h"
@@ -302,6 +305,156 @@ TEST_F(TreeTest, AnEmptyTreeClearsItsPixmap) {
   EXPECT_EQ(At(50, 50), kWhite);
   ASSERT_NE(tree->GetVScrollBar(), nullptr);
   EXPECT_FALSE(tree->GetVScrollBar()->IsVisible());
+}
+
+// Icons come from a small library in the test's folder: "ramp.gif" is 12 x 8
+// with red 20 x and green 40 y at (x, y); "dot.gif" is 2 x 2 red.
+class TreeIconTest : public TreeTest {
+ protected:
+  static char* Find(const char*, const char* name) {
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return nullptr;
+    std::fclose(f);
+    return strdup(name);
+  }
+  void SetUp() override {
+    TreeTest::SetUp();
+    WUXCloseIconLibraryFiles();
+    former_ = IMPOverrideFindFileFunc(Find);
+    std::string index = "ICONLIBRARY 2";
+    index.resize(20, ' ');
+    auto entry = [&](const char* name, const char* w, const char* h, const char* off) {
+      std::string rec = name;
+      rec.resize(80, '\0');
+      for (auto [v, width] : {std::pair<const char*, size_t>{w, 5}, {h, 5}, {off, 10}}) {
+        std::string field = v;
+        field.resize(width, ' ');
+        rec += field;
+      }
+      index += rec;
+    };
+    entry("ramp.gif", "12", "8", "0");
+    entry("dot.gif", "2", "2", "288");
+    std::string data;
+    for (int plane = 0; plane < 3; ++plane)
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) data += char(plane == 0 ? 20 * x : plane == 1 ? 40 * y : 0);
+    data += std::string("\xff\xff\xff\xff", 4) + std::string(8, '\0');
+    WriteFile(scratch_.file("icons.icl"), index);
+    WriteFile(scratch_.file("icons.dat"), data);
+  }
+  void TearDown() override {
+    TreeTest::TearDown();
+    WUXCloseIconLibraryFiles();
+    IMPOverrideFindFileFunc(former_);
+  }
+  IMPFindFileFunc former_ = nullptr;
+};
+
+TEST_F(TreeIconTest, ANarrowColumnShowsTheMiddleOfTheImage) {
+  YXTTree* tree = Make(200, 150, YXTResImageAlignment, 3, YXTResImageXSize, 4);
+  Show();
+  auto* root = new Node(tree, "R", YXTResImageName, "ramp.gif");
+  tree->Draw();
+  // A leaf root: the icon column starts at 10 + 12; row top 11, cell 21.
+  const int cursor = 22, iy = 11 + 21 / 2 - 8 / 2;
+  EXPECT_EQ(root->GetXPos(), cursor + 4 / 2 - 12 / 2);
+  EXPECT_EQ(root->GetYPos(), std::min(iy, root->GetTextRect().y));
+  // Shifted by (fx / 2, fx / 4) = (4, 2) inside the image.
+  EXPECT_EQ(At(cursor - 4, iy), 0x505000u);
+  EXPECT_EQ(At(cursor - 1, iy + 1), 0x8C7800u);
+}
+
+TEST_F(TreeIconTest, AnUnknownAlignmentIsReported) {
+  YXTTree* tree = Make(200, 150, YXTResImageAlignment, 9);
+  Show();
+  new Node(tree, "R", YXTResImageName, "ramp.gif");
+  Warnings warnings;
+  tree->Draw();
+  ASSERT_FALSE(warnings.seen.empty());
+  EXPECT_EQ(warnings.seen.back(), "Warning: Not yet implemented\n");
+}
+
+TEST_F(TreeIconTest, LinkingANewImageReleasesTheOldOne) {
+  YXTTree* tree = Make(200, 150);
+  Show();
+  auto* root = new Node(tree, "R");
+  auto* a = new Node(root, "A", YXTResImageName, "dot.gif");
+  tree->Draw();
+  ImageContainer* icons = tree->GetImageContainer();
+  ImageInfo* dot = a->GetImage();
+  ASSERT_NE(dot, nullptr);
+  const int dotIndex = icons->Find(dot), uses = icons->GetReferences(dotIndex);
+  a->LinkToNewImage("DOT.GIF");
+  EXPECT_EQ(a->GetImage(), dot);
+  EXPECT_EQ(icons->GetReferences(dotIndex), uses);
+  const int textX = a->GetTextRect().x;
+  a->LinkToNewImage("ramp.gif");
+  EXPECT_STREQ(a->GetCurrentImageFile(), "ramp.gif");
+  EXPECT_EQ(icons->GetReferences(icons->Find(dot)), uses - 1);
+  EXPECT_EQ(a->GetTextRect().x, textX + 10);  // redrawn in place, 10 wider
+  // Row 1 starts at 33; the 8 rows of the icon are centred in 21 from 34.
+  EXPECT_EQ(At(a->GetXPos() + 1, 34 + 21 / 2 - 4 + 1), 0x142800u);
+  a->LinkToNewImage(nullptr);
+  EXPECT_EQ(a->GetImage(), nullptr);
+  EXPECT_EQ(a->GetCurrentImageFile(), nullptr);
+  // A name that cannot be loaded lays the row out as without an icon.
+  auto* b = new Node(root, "B", YXTResImageName, "absent.gif");
+  auto* c = new Node(root, "C");
+  tree->Draw();
+  EXPECT_EQ(b->GetImage(), nullptr);
+  EXPECT_EQ(b->GetTextRect().x, c->GetTextRect().x);
+}
+
+TEST_F(TreeTest, TextDestructionAndBarsCostNoMoreRedrawsThanNeeded) {
+  YXTTree* tree = Make(200, 100, wuxHasScrollBar, 2);
+  Show();
+  auto* root = new Node(tree, "Root");
+  auto* a = new Node(root, "A");
+  for (int i = 0; i < 20; ++i) new Node(a, "leaf");
+  tree->Draw();
+  a->SetText("A", 1);
+  EXPECT_EQ(a->named, 0);
+  a->SetText("Longer", 1);
+  EXPECT_EQ(a->named, 1);
+  EXPECT_STREQ(a->GetText(), "Longer");
+
+  // A burst of scroll events gives one redraw.
+  WUXScrollBar* bar = tree->GetVScrollBar();
+  ASSERT_TRUE(bar && bar->IsVisible());
+  int draws = tree->GetRedrawCount();
+  bar->SetValue(7, 0);
+  for (int i = 0; i < 5; ++i)
+    bar->SendEvent(i % 2 ? static_cast<XOMEvent*>(new WUXValueChangedEvent)
+                         : static_cast<XOMEvent*>(new WUXSelectEvent));
+  Settle();
+  EXPECT_EQ(tree->GetRedrawCount(), draws + 1);
+  EXPECT_EQ(tree->GetFirstRow(), 7);
+
+  // Destroying a parent costs one redraw, not one per child.
+  draws = tree->GetRedrawCount();
+  a->DestroyNow();
+  EXPECT_EQ(tree->GetRedrawCount(), draws + 1);
+  EXPECT_EQ(tree->GetVisibleRows(), 1);
+}
+
+TEST_F(TreeTest, ARootThatIsNotDisplayedTakesNoRowAndAFixedTreeKeepsItsSize) {
+  YXTTree* tree = Make(200, 150, wuxResizable, 0);
+  Show();
+  auto* root = new Node(tree, "Root", YXTResDisplayable, 0);
+  auto* a = new Node(root, "A");
+  new Node(a, "A1");
+  new Node(root, "B");
+  tree->Draw();
+  EXPECT_EQ(root->GetLevel(), -1);
+  EXPECT_EQ(a->GetLevel(), 0);
+  EXPECT_EQ(tree->GetVisibleRows(), 3);
+  EXPECT_FALSE(root->IsDrawn());
+  // A's box is in the first row, at level 0; no parent lines left of it.
+  EXPECT_EQ(a->GetBoxRegion()->GetYOff(), 10 + (23 - 13) / 2);
+  EXPECT_FALSE(Shows(0, 10, 10 - 13 / 2, 3 * 23, 0xC3C3C3u));
+  tree->Resize(300, 300);
+  EXPECT_EQ(tree->GetXSize(), 200);
 }
 
 }  // namespace
