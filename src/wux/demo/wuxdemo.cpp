@@ -22,6 +22,8 @@
 // line each; "graphs" also prints the x range it shows after every redraw
 // ("shows LO HI") and the presses and releases it forwards in graph units
 // ("press X Y BUTTON", "release X Y BUTTON").
+// "trees" shows a tree three levels deep with check boxes and two icons
+// of the demo's own, one branch collapsed and more rows than fit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +61,7 @@
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtgraph.h"
 #include "wux/yxt/yxtgraphiclist.h"
+#include "wux/yxt/yxttree.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ void OnCloseRequest(XOMEvent*) { gClosed = true; }
 int Usage() {
   fprintf(stderr,
           "usage: wuxdemo [--screenshot FILE] [--page "
-          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs]\n");
+          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees]\n");
   return 2;
 }
 
@@ -364,6 +367,68 @@ void BuildGraphs(WUXWindow* window, std::vector<WUXElement*>* shown) {
   shown->push_back(graph->GetPixmap());
 }
 
+// A node of the "trees" page: folders and files get small icons drawn by
+// the demo itself, and each toggle or tick is reported.
+class DemoNode : public YXTTreeItem {
+ public:
+  template <class P, class... A>
+  DemoNode(P parent, const char* text, int folder, A... args) : YXTTreeItem(parent, text, args...), folder(folder) {}
+  // The tree gives every row an icon column of 14 pixels; a folder is a
+  // yellow tab and body, a file a blue sheet.
+  int DrawOnTopOfIcon(WUXDrawContext* dc, XOMRect* rect) override {
+    if (rect->x < 0) return -1;
+    const XOMColor fill = folder ? XOMColor(230, 180, 40) : XOMColor(70, 110, 210);
+    const XOMColor edge(60, 60, 60);
+    const int x = rect->x + 1, y = rect->y + rect->height / 2 - 6;
+    dc->Change(wuxDrawColor, &fill, wuxEnd);
+    dc->FillRectangle(x, y + 2, 12, 10);
+    if (folder) dc->FillRectangle(x, y, 5, 2);
+    dc->Change(wuxDrawColor, &edge, wuxEnd);
+    dc->DrawRectangle(x, y + 2, 12, 10);
+    return 14;
+  }
+  void ActionWhenExpanded() override { Print("expanded"); }
+  void ActionWhenCollapsed() override { Print("collapsed"); }
+  void ActionWhenChecked() override { Print("checked"); }
+  void ActionWhenUnChecked() override { Print("unchecked"); }
+
+ private:
+  void Print(const char* what) {
+    printf("Tree %s %s\n", what, GetText());
+    fflush(stdout);
+  }
+  int folder;
+};
+
+// "box NAME X Y" and "check NAME X Y": the middle of the item's expander
+// and check box in the window's client coordinates.
+void PrintTreeSpots(YXTTree* tree, YXTTreeItem* item) {
+  const WUXPixmap* pixmap = tree->GetPixmap();
+  for (const auto& spot :
+       {std::make_pair("box", item->GetBoxRegion()), std::make_pair("check", item->GetCheckRegion())})
+    if (spot.second)
+      printf("%s %s %d %d\n", spot.first, item->GetText(),
+             pixmap->GetWinXOff() + spot.second->GetXOff() + spot.second->GetXSize() / 2,
+             pixmap->GetWinYOff() + spot.second->GetYOff() + spot.second->GetYSize() / 2);
+}
+
+// The "trees" page: more rows than the tree's height holds, "Vectors"
+// collapsed.
+void BuildTrees(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  auto* tree = new YXTTree(window, "Tree", wuxXOff, 10, wuxYOff, 10, wuxXSize, 260, wuxYSize, 200, YXTResUseCheckMark,
+                           1, YXTResImageAlignment, 0, YXTResImageXSize, 14);
+  auto* root = new DemoNode(tree, "Project", 1);
+  auto* rasters = new DemoNode(root, "Rasters", 1);
+  new DemoNode(rasters, "dem.zyq", 0);
+  auto* ortho = new DemoNode(rasters, "Ortho", 1);
+  for (const char* name : {"north.zyq", "south.zyq"}) new DemoNode(ortho, name, 0);
+  auto* vectors = new DemoNode(root, "Vectors", 1, YXTResInitialState, 0);
+  for (const char* name : {"roads.shp", "rivers.shp", "parcels.shp"}) new DemoNode(vectors, name, 0);
+  auto* maps = new DemoNode(root, "Maps", 1);
+  for (const char* name : {"overview.mah", "detail.mah", "legend.mah", "print.mah"}) new DemoNode(maps, name, 0);
+  shown->push_back(tree);
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
   std::vector<WUXElement*> reporting;
@@ -396,6 +461,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildChoosers(window, shown);
   } else if (page == "graphs") {
     BuildGraphs(window, shown);
+  } else if (page == "trees") {
+    BuildTrees(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -489,7 +556,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   const char* const pages[] = {"fields",  "lists",    "buttons",  "menus", "scrolling",
-                               "dialogs", "toolbars", "choosers", "graphs"};
+                               "dialogs", "toolbars", "choosers", "graphs", "trees"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();
@@ -511,6 +578,12 @@ int main(int argc, char** argv) {
     while (WUXProcessEvent() || dispatcher.Dispatch(EvLow)) {
     }
     for (const WUXElement* element : shown) PrintPlace(element);
+    if (std::strcmp(page, "trees") == 0) {
+      auto* tree = static_cast<YXTTree*>(shown.front());
+      tree->Draw();
+      for (const char* name : {"Vectors", "Rasters"})
+        PrintTreeSpots(tree, tree->GetRoot()->FindImmediateChildByText(name));
+    }
     // Where the client area starts in the window, its frame and menu bar
     // included: "origin X Y".
     auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());

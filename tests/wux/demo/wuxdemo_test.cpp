@@ -659,6 +659,54 @@ TEST(WuxDemo, TheButtonsPageShowsPressesTicksAndMarks) {
   EXPECT_TRUE(Crop(moved, at(first)) != Crop(before, at(first))) << "the first button keeps its mark";
 }
 
+// The trees page: the server shows what the headless screen shows; a click
+// on "Rasters"' check box draws the tick, and a click on "Vectors"' expander
+// box shows its children's rows (file icons, blue) where the row below it
+// was (the view scrolls so that all of them show).
+TEST(WuxDemo, TheTreesPageExpandsAndTicksOnTheServer) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string supp = LeakSuppressions(dir);
+  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, "trees"), 0);
+  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, "trees"), 0);
+  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
+  ASSERT_GT(headless.w, 200);
+  EXPECT_EQ(x11.w, headless.w);
+  EXPECT_EQ(x11.h, headless.h);
+  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+
+  DemoOnX demo(supp, "trees");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box tree = demo.Place("Tree");
+  int bx = 0, by = 0, cx = 0, cy = 0;
+  ASSERT_EQ(std::sscanf(demo.WaitFor("box Vectors ").c_str(), "box Vectors %d %d", &bx, &by), 2);
+  ASSERT_EQ(std::sscanf(demo.WaitFor("check Rasters ").c_str(), "check Rasters %d %d", &cx, &cy), 2);
+  demo.ReadOrigin();
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  // The row below Vectors, 23 pixels a row.
+  const Box below = demo.InPicture(Box{tree.x0, by + 12, tree.x1, by + 34});
+  auto blue = [&](const Decoded& p) {
+    int n = 0;
+    for (int y = below.y0; y <= below.y1; ++y)
+      for (int x = below.x0; x <= below.x1; ++x) n += p.px[static_cast<size_t>(y) * p.w + x] == 0x466ED2u;
+    return n;
+  };
+  const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.w > below.x1 && p.h > below.y1; });
+  ASSERT_GT(before.h, below.y1);
+  EXPECT_EQ(blue(before), 0);
+  const Box box = demo.InPicture(Box{cx - 6, cy - 6, cx + 6, cy + 6});
+  demo.Button(1, true, cx, cy);
+  demo.Button(1, false, cx, cy);
+  EXPECT_EQ(demo.WaitFor("Tree checked"), "Tree checked Rasters");
+  const Decoded ticked = demo.PictureWhen([&](const Decoded& p) { return Crop(p, box) != Crop(before, box); });
+  EXPECT_TRUE(Crop(ticked, box) != Crop(before, box)) << "the box shows no tick";
+  demo.Button(1, true, bx, by);
+  demo.Button(1, false, bx, by);
+  EXPECT_EQ(demo.WaitFor("Tree expanded"), "Tree expanded Vectors");
+  const Decoded open = demo.PictureWhen([&](const Decoded& p) { return blue(p) > 0; });
+  EXPECT_GT(blue(open), 0) << "the children's rows do not show";
+}
+
 // The dialogs page: "Open..." opens nw's file dialog on the folder the
 // demo started in; a click on the file and on OK puts its path into the
 // label, as the server shows it. "Progress" runs a monitor whose Quit
