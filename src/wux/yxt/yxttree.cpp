@@ -109,10 +109,7 @@ YXTTreeItem::YXTTreeItem(YXTTreeItem* owner, const char* label, const WUXResList
   SetResources(resources);
 }
 
-void YXTTreeItem::CommonSetUp(const char* label) {
-  text = Copy(NLSLookup(label ? label : "@@Unnamed"));
-  if (tree) tree->AddCallback(WObjectDestroyEvent::Code, GoodbyeCB, EvImmediate, this, nullptr);
-}
+void YXTTreeItem::CommonSetUp(const char* label) { text = Copy(NLSLookup(label ? label : "@@Unnamed")); }
 
 void YXTTreeItem::SetResources(const WUXResList& resources) {
   displayable = resources.GetInt(YXTResDisplayable, 1) != 0;
@@ -154,7 +151,6 @@ YXTTreeItem::~YXTTreeItem() {
     }
     *r = nullptr;
   }
-  if (tree) tree->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   if (container && image) container->Release(image->GetName());
   image = nullptr;
   // Children go last first, without a rebuild of the tree for each.
@@ -180,13 +176,15 @@ YXTTreeItem::~YXTTreeItem() {
   free(imageFile);
 }
 
-void YXTTreeItem::GoodbyeCB(XOMEvent* event) { static_cast<YXTTreeItem*>(event->GetTarget())->ForgetTree(); }
-
+// The tree tells its items itself when it goes: one registration per item
+// on the tree would make building and tearing down a large tree cost the
+// square of its size.
 void YXTTreeItem::ForgetTree() {
   tree = nullptr;
   container = nullptr;
   image = nullptr;
   boxRegion = checkRegion = textRegion = nullptr;
+  for (YXTTreeItem* child : children) child->ForgetTree();
 }
 
 // --- items: children ------------------------------------------------------------------
@@ -757,6 +755,7 @@ YXTTree::YXTTree(WUXParent* parentElement, const char* treeName, const WUXResLis
 YXTTree::~YXTTree() {
   if (root) {
     YXTTreeItem* item = root;
+    item->ForgetTree();
     item->remakeOnDelete = 0;
     delete item;
     root = nullptr;

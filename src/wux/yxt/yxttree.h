@@ -190,7 +190,6 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   WUXRegion* PlaceRegion(WUXRegion* region, const char* name, const XOMRect& r, XOMEventCallback cb, int code);
   static void BoxPressCB(XOMEvent* event);
   static void CheckPressCB(XOMEvent* event);
-  static void GoodbyeCB(XOMEvent* event);
 
   YXTTreeItem* parent = nullptr;
   YXTTree* tree = nullptr;
