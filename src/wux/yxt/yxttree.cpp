@@ -880,14 +880,6 @@ void YXTTree::DashedLine(int x1, int y1, int x2, int y2) {
   }
 }
 
-int YXTTree::StartIndex() const {
-  if (firstRow <= 1) return 0;
-  int seen = 0;
-  for (size_t i = 0; i < flat.size(); ++i)
-    if (flat[i]->visible && flat[i]->displayable && ++seen == firstRow) return static_cast<int>(i);
-  return static_cast<int>(flat.size());
-}
-
 void YXTTree::Draw() {
   if (!stable) RemakeTree();
   if (!IsVisible() || !pixmap) return;
@@ -917,7 +909,6 @@ void YXTTree::Draw() {
     firstRow = hidden;
   }
   const int sign = 2 * (boxSize / 4) + 1;
-  const int start = StartIndex();
   int drawnRows = 0, index = 0;
   yCursor = 10;
   for (size_t i = 0; i < flat.size(); ++i) {
@@ -933,8 +924,9 @@ void YXTTree::Draw() {
         levels[word] &= ~bit;
     }
     if (!item->visible || !item->displayable) continue;
+    // The page starts at the first-row-th visible item (the top for 0 and 1).
     item->visibleIndex = index++;
-    if (room && static_cast<int>(i) >= start) {
+    if (room && index >= firstRow) {
       item->Draw(context, yCursor, 10 - hOffset, levels, indent, boxSize, cellHeight, spacing, sign);
       yCursor += spacing + cellHeight;
       lastDrawn = static_cast<int>(i);

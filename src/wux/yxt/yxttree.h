@@ -292,7 +292,6 @@ class WUX_API YXTTree : public WUXArea {
   void UpdateHSB();
   void MakeScrollBars();
   void FitBars();
-  int StartIndex() const;
   void DashedLine(int x1, int y1, int x2, int y2);
   void Line(int key, int x1, int y1, int x2, int y2);
   static void RealizedCB(XOMEvent* event);
