@@ -555,7 +555,7 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields",  "lists",    "buttons",  "menus", "scrolling",
+  const char* const pages[] = {"fields",  "lists",    "buttons",  "menus",  "scrolling",
                                "dialogs", "toolbars", "choosers", "graphs", "trees"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))

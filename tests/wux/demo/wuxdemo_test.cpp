@@ -810,11 +810,13 @@ TEST(WuxDemo, TheGraphsPageZoomsByARubberBandAndPopsUpItsMenu) {
   TempDir dir;
   DemoOnX demo(LeakSuppressions(dir), "graphs");
   ASSERT_NE(demo.peer, nullptr);
+  // The graph reports its first range as it is built, before the page
+  // reports where its widgets lie.
+  ASSERT_EQ(demo.WaitFor("shows "), "shows 0 10");
   const Box graph = demo.Place("YXTGraphP");
   demo.ReadOrigin();
   ASSERT_FALSE(graph.Empty());
   ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
-  ASSERT_EQ(demo.WaitFor("shows "), "shows 0 10");
   const Box labels{graph.x0, graph.y0 + 270, graph.x0 + 420, graph.y0 + 300};
   const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.w > graph.x1; });
   const int x = graph.x0 + 150, y = graph.y0 + 150;
