@@ -4,15 +4,10 @@
 // the same run. BM_Ratio reports ours/python (below 1: faster).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
-#include "cv/scriptrun.h"
 #include "selftimed.h"
-#include "slvorn/vornexec.h"
-#include "slvorn/vornsession.h"
-#include "slvorn/vornsymbols.h"
-#include "standins.h"
+#include "timedmacro.h"
 
 namespace {
 
@@ -29,21 +24,9 @@ void BM_PythonCalls(benchmark::State& state) {
 }
 
 void BM_VornCallsTimed(benchmark::State& state) {
-  InitSymbolTable();
-  vornstandins::Reset();
   const std::string text = "DEFINE FUNCTION INC(X)\nRETURN (X + 1)\nENDDEFINE\nDEFINE FUNCTION LOOP(I)\nFOR I = 1 TO " +
                            std::to_string(kRounds) + "\nCALL INC(I)\nENDFOR\nENDDEFINE\nCALL LOOP(0)\n";
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const char* error = RunMacro(text.c_str(), VORNCurrentSession());
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (error) return state.SkipWithError(error);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  gOurs = total / static_cast<double>(state.iterations());
-  vornstandins::DestroySessions();
+  gOurs = TimedMacro(state, text);
 }
 
 void BM_Ratio(benchmark::State& state) { ReportRatio(state, gOurs, gPython, "ours/python"); }

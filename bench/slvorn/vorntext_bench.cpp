@@ -5,15 +5,10 @@
 // ours/python (below 1: faster).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
-#include "cv/scriptrun.h"
 #include "selftimed.h"
-#include "slvorn/vornexec.h"
-#include "slvorn/vornsession.h"
-#include "slvorn/vornsymbols.h"
-#include "standins.h"
+#include "timedmacro.h"
 
 namespace {
 
@@ -31,23 +26,11 @@ void BM_PythonText(benchmark::State& state) {
 }
 
 void BM_VornTextTimed(benchmark::State& state) {
-  InitSymbolTable();
-  vornstandins::Reset();
   const std::string text = "DEFINE FUNCTION TEXTLOOP(I)\nLOCAL $S, $T\nLOCAL INTEGER A(4)\nFOR I = 1 TO " +
                            std::to_string(kRounds) +
                            "\n$T = F$EXTRACT(\"Hello World\", 3, 5)\nA(2) = FindSubString(\"Hello World\", \"world\")\n"
                            "$S = F$STRING(I)\nENDFOR\nENDDEFINE\nCALL TEXTLOOP(0)\n";
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const char* error = RunMacro(text.c_str(), VORNCurrentSession());
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (error) return state.SkipWithError(error);
-    state.SetIterationTime(s);
-    total += s;
-  }
-  gOurs = total / static_cast<double>(state.iterations());
-  vornstandins::DestroySessions();
+  gOurs = TimedMacro(state, text);
 }
 
 void BM_Ratio(benchmark::State& state) { ReportRatio(state, gOurs, gPython, "ours/python"); }
