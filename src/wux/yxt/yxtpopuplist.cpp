@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/stringlist.h"
@@ -52,12 +54,28 @@ YXTGenGraphicItem::~YXTGenGraphicItem() {
 
 WUXPixmapButton* YXTGenGraphicItem::GetButton() {
   if (button || !parent) return button;
-  // The smallest number no child of the pixmap uses yet.
-  char name[32];
-  for (int n = 0;; ++n) {
-    snprintf(name, sizeof name, "PB-%d", n);
-    if (!parent->FindElement(name)) break;
+  // The smallest number no child of the pixmap uses yet, found in one
+  // pass over the children: trying each number in turn cost a search of
+  // every child per number, which made a long list cubic to build.
+  const WUXArray& children = parent->GetChildren();
+  std::vector<char> used(static_cast<size_t>(children.GetCount()) + 1, 0);
+  for (int i = 0; i < children.GetCount(); ++i) {
+    const WUXElement* child = children[i];
+    const char* own = child ? child->GetName() : nullptr;
+    if (!own || strncasecmp(own, "PB-", 3) != 0) continue;
+    // Only the plain decimal form ("PB-7", not "PB-07") names a number.
+    const char* digits = own + 3;
+    if (!std::isdigit(static_cast<unsigned char>(digits[0])) || (digits[0] == '0' && digits[1] != '\0')) continue;
+    size_t n = 0;
+    const char* c = digits;
+    for (; std::isdigit(static_cast<unsigned char>(*c)) && n < used.size(); ++c)
+      n = n * 10 + static_cast<size_t>(*c - '0');
+    if (*c == '\0' && n < used.size()) used[n] = 1;
   }
+  size_t free = 0;
+  while (free < used.size() && used[free]) ++free;
+  char name[32];
+  snprintf(name, sizeof name, "PB-%zu", free);
   button = MakeButton(name);
   if (button) button->AddCallback(WUXEnterEvent::Code, EnterCB, EvImmediate, nullptr, this);
   return button;
