@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/rasterattr.h"
@@ -29,6 +30,7 @@
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/defaultcolour.h"
+#include "cv/cvbase/deltas.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/hashtable.h"
@@ -288,6 +290,16 @@ void TYRNMapVectorLayer::SetRST(RST* rst) {
     if (rst) linking->RSTId = rst->GetUniqueId();
     map->SendEvent(linking);
   }
+  // The step names the table that was linked by its file and number, so
+  // that undoing finds it among the map's tables again.
+  UndoMark();
+  std::string previous = "_NULL_\t-1";
+  if (old) {
+    FMFileManager* files = GetProjectFileManager();
+    const char* name = files && old->GetFileId() >= 0 ? files->GetFileName(old->GetFileId()) : nullptr;
+    previous = std::string(name ? name : "_NULL_") + "\t" + std::to_string(old->GetLayerNumber());
+  }
+  AddDelta(VLYR_DELTA_RST, new DeltaString(previous.c_str()));
   MarkProjectModified();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "base/gdb/topo/topoarea.h"
 #include "base/gdb/topo/topoedit.h"
@@ -28,7 +29,9 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/shapeevents.h"
+#include "cv/cvbase/tyrnmap.h"
 
 namespace {
 
@@ -411,6 +414,26 @@ void TYRNMapVectorLayer::ReplayDelta(int kind, const Delta& delta) {
       GDBRecording recording(gdb);
       GDBProcessUndoInfo(info.GetSet());
       FlushGDBUndoInfo();
+      break;
+    }
+    case VLYR_DELTA_RST: {
+      // "name\tnumber": the map's table of that file and number, or none.
+      const char* text = static_cast<const DeltaString&>(delta).GetString();
+      std::string name = text ? text : "";
+      int number = -1;
+      const size_t tab = name.find('\t');
+      if (tab != std::string::npos) {
+        std::string rest = name.substr(tab + 1);
+        name.resize(tab);
+        const size_t line = rest.find('\n');
+        if (line != std::string::npos) rest.resize(line);
+        number = std::atoi(rest.c_str());
+      }
+      TYRNMap* map = GetMap();
+      RSTAbstract* table = map && number != -1 && strcasecmp(name.c_str(), "_NULL_") != 0
+                               ? map->FindRSTByFileName(name.c_str(), number)
+                               : nullptr;
+      SetRST(table && table->IsA("RST") ? static_cast<RST*>(table) : nullptr);
       break;
     }
     case VLYR_DELTA_REP_FROM_SHAPE: {

@@ -21,6 +21,7 @@
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/shapeevents.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -366,6 +367,24 @@ TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
     }
     bench.Close();
     EXPECT_EQ(manager->GetMemUsed(), startUsed);
+  });
+}
+
+// Linking another style table is one undo step: undoing it links the
+// table the layer had (here none) again.
+TEST(TYRNMapVectorLayer, LinkingAStyleTableIsUndone) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("tables");
+    bench.layer->SetRST(nullptr);
+    ASSERT_EQ(bench.layer->GetIndirectRST(), nullptr);
+    auto* other = new RSTIndirect(1, "Other", 0);
+    bench.manager->StartNewUndoStep("@Test:Table");
+    bench.layer->SetRST(other);
+    ASSERT_EQ(bench.layer->GetIndirectRST(), other);
+    ASSERT_EQ(bench.manager->Undo(), 1);
+    EXPECT_EQ(bench.layer->GetIndirectRST(), nullptr);
+    bench.Close();
+    other->DestroyNow();
   });
 }
 
