@@ -234,11 +234,11 @@ void VORNPrint(VORNNode* statement) {
   if (newline && !VORNGetErrorState()) Write("\n");
 }
 
-// The specification that starts at format[at] (just after its %): its
+// The conversion directive that starts at format[at] (just after its %): its
 // conversion character and end, or 0 for one that is not understood. The
-// l size is dropped from the rebuilt specification, since every integer
+// l size is dropped from the rebuilt directive, since every integer
 // is handed over as a 32-bit one.
-char ParseSpecification(const std::string& format, size_t at, size_t* end, std::string* rebuilt) {
+char ParseDirective(const std::string& format, size_t at, size_t* end, std::string* rebuilt) {
   size_t p = at;
   *rebuilt = "%";
   if (p < format.size() && format[p] == '-') *rebuilt += format[p++];
@@ -255,7 +255,7 @@ char ParseSpecification(const std::string& format, size_t at, size_t* end, std::
 }
 
 // The next % that is not a %% from position at, or npos.
-size_t NextSpecification(const std::string& format, size_t at) {
+size_t NextDirective(const std::string& format, size_t at) {
   for (size_t p = format.find('%', at); p != std::string::npos; p = format.find('%', p + 2))
     if (p + 1 >= format.size() || format[p + 1] != '%') return p;
   return std::string::npos;
@@ -278,25 +278,25 @@ std::string Unescaped(const char* text) {
 }
 
 // Formats the values after the format one at a time: the C formatter only
-// ever sees one checked specification with the literal text before it.
+// ever sees one checked directive with the literal text before it.
 bool FormatValues(const char* formatText, int count, VORNNode** values, std::string* out) {
   const std::string format = Unescaped(formatText);
   size_t pending = 0;
   for (int i = 0; i < count; ++i) {
-    const size_t percent = NextSpecification(format, pending);
+    const size_t percent = NextDirective(format, pending);
     if (percent == std::string::npos) {
       ScriptError(607, "Not enough arguments to PRINTF for format");
       return false;
     }
     size_t end = 0;
-    std::string specification;
-    const char conversion = ParseSpecification(format, percent + 1, &end, &specification);
+    std::string directive;
+    const char conversion = ParseDirective(format, percent + 1, &end, &directive);
     if (!conversion) {
       ScriptError(607, "Unrecognised format specifier in PRINTF");
       return false;
     }
     VORNNode* value = values[i];
-    const std::string piece = format.substr(pending, percent - pending) + specification;
+    const std::string piece = format.substr(pending, percent - pending) + directive;
     std::string formatted;
     int length = -1;
     auto render = [&](auto argument) {
@@ -321,7 +321,7 @@ bool FormatValues(const char* formatText, int count, VORNNode** values, std::str
     *out += formatted;
     pending = end;
   }
-  if (NextSpecification(format, pending) != std::string::npos) {
+  if (NextDirective(format, pending) != std::string::npos) {
     ScriptError(607, "More format specifiers than arguments in PRINTF");
     return false;
   }

@@ -17,7 +17,7 @@ enum {
   NW_CDN_FOLDERCHANGE = 0xFFFFFDA3,  // -605
   NW_CDN_SELCHANGE = 0xFFFFFDA4,     // -604
   // Requests to the file dialog.
-  NW_CDM_GETSPEC = 0x0464,         // the name box's text; answers its length + 1, or -1 when it does not fit
+  NW_CDM_GETNAMETEXT = 0x0464,     // the name box's text; answers its length + 1, or -1 when it does not fit
   NW_CDM_GETFOLDERPATH = 0x0466,   // the folder shown; the same answers
   NW_CDM_SETCONTROLTEXT = 0x0468,  // wParam the control's identifier, lParam the text
   // Option flags of the file dialog.

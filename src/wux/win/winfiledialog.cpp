@@ -155,9 +155,9 @@ uintptr_t WINFileDialogHook(NWHWND dialog, uint32_t message, NWWPARAM wParam, NW
         return 0;
       }
       if (header->code != NW_CDN_SELCHANGE) return 0;
-      char spec[1000] = "";
-      if (NWSendMessage(dialog, NW_CDM_GETSPEC, sizeof spec, reinterpret_cast<NWLPARAM>(spec)) <= 0 ||
-          !std::strchr(spec, '"'))
+      char names[1000] = "";
+      if (NWSendMessage(dialog, NW_CDM_GETNAMETEXT, sizeof names, reinterpret_cast<NWLPARAM>(names)) <= 0 ||
+          !std::strchr(names, '"'))
         return 0;
       if (!gAccumulated) {
         gCandidateBoxes = 0;
@@ -166,7 +166,7 @@ uintptr_t WINFileDialogHook(NWHWND dialog, uint32_t message, NWWPARAM wParam, NW
         gNameBoxLength = static_cast<int>(NWSendMessage(gNameBox, NW_EM_LINELENGTH, 0, 0)) + 1;
       }
       if (gAccumulated) {
-        const char* open = std::strchr(spec, '"');
+        const char* open = std::strchr(names, '"');
         const char* close = open ? std::strchr(open + 1, '"') : nullptr;
         if (!close) return 1;
         const std::string quoted(open, close + 1);
@@ -176,7 +176,7 @@ uintptr_t WINFileDialogHook(NWHWND dialog, uint32_t message, NWWPARAM wParam, NW
         std::free(gAccumulated);
         gAccumulated = _HString(joined.c_str());
       } else {
-        gAccumulated = _HString(spec);
+        gAccumulated = _HString(names);
       }
       NWSendMessage(dialog, NW_CDM_SETCONTROLTEXT, gNameBoxId, reinterpret_cast<NWLPARAM>(gAccumulated));
       return 1;

@@ -349,13 +349,13 @@ NWLRESULT DialogProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam
     case NW_WM_CLOSE:
       Finish(d, 0);
       return 0;
-    case NW_CDM_GETSPEC:
+    case NW_CDM_GETNAMETEXT:
     case NW_CDM_GETFOLDERPATH: {
       if (d->browse && msg == NW_BFFM_SETSELECTIONA) {
         if (lParam) Navigate(d, (const char*)lParam);
         return 0;
       }
-      const std::string text = msg == NW_CDM_GETSPEC ? TextOf(d->name) : d->folder;
+      const std::string text = msg == NW_CDM_GETNAMETEXT ? TextOf(d->name) : d->folder;
       if (!lParam || text.size() + 1 > (size_t)wParam) return -1;
       std::memcpy((char*)lParam, text.c_str(), text.size() + 1);
       return (NWLRESULT)text.size() + 1;
