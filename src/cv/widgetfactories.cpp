@@ -17,45 +17,11 @@
 
 namespace {
 
-WUXElement* MakeLabel(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXLabel(parent, name, resources);
-}
-
-WUXElement* MakeTextField(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXTextField(parent, name, resources);
-}
-
-WUXElement* MakeTextBlock(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXTextBlock(parent, name, resources);
-}
-
-WUXElement* MakeList(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXList(parent, name, resources);
-}
-
-// A window's action row and the program's buttons.
-WUXElement* MakeButton(WUXWindow* window, const char* name, const WUXResList& resources) {
-  return new WUXButton(window, name, resources);
-}
-
-WUXElement* MakeCheckBox(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXCheckBox(parent, name, resources);
-}
-
-WUXElement* MakeMenuItem(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXMenuItem(parent, name, resources);
-}
-
-WUXParent* MakeCascade(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXMenuItem(parent, name, resources);
-}
-
-WUXElement* MakePopupItem(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXPopupItem(parent, name, resources);
-}
-
-WUXElement* MakeFileSelector(WUXParent* parent, const char* name, const WUXResList& resources) {
-  return new WUXFileSelector(parent, name, resources);
+// One factory per class: the element made on the parent with its name and
+// resources, answered as the table's entry wants it.
+template <class T, class Answer = WUXElement, class Parent = WUXParent>
+Answer* Make(Parent* parent, const char* name, const WUXResList& resources) {
+  return new T(parent, name, resources);
 }
 
 int SelectorUsedOther(WUXElement* selector) {
@@ -87,25 +53,25 @@ void SetListEntries(WUXElement* element, const StringList items) {
 
 void InstallWidgetFactories() {
   static WUElementFactories elements = {};
-  elements.menuItem = MakeMenuItem;
-  elements.cascade = MakeCascade;
-  elements.label = MakeLabel;
-  elements.textField = MakeTextField;
-  elements.textBlock = MakeTextBlock;
+  elements.menuItem = Make<WUXMenuItem>;
+  elements.cascade = Make<WUXMenuItem, WUXParent>;
+  elements.label = Make<WUXLabel>;
+  elements.textField = Make<WUXTextField>;
+  elements.textBlock = Make<WUXTextBlock>;
   WUSetElementFactories(&elements);
-  TYRNSetTextBlockFactory(MakeTextBlock);
+  TYRNSetTextBlockFactory(Make<WUXTextBlock>);
   static PANWidgetFactories panels = {};
-  panels.fileSelector = MakeFileSelector;
+  panels.fileSelector = Make<WUXFileSelector>;
   panels.usedOther = SelectorUsedOther;
   panels.popupSelector = PopupSelector;
-  panels.list = MakeList;
+  panels.list = Make<WUXList>;
   panels.setList = SetListEntries;
   PANSetWidgetFactories(&panels);
-  WUXSetActionButtonFactory(MakeButton);
+  WUXSetActionButtonFactory(Make<WUXButton, WUXElement, WUXWindow>);
   static TYRNActionItemFactory items = {};
-  items.menuItem = MakeMenuItem;
-  items.checkBox = MakeCheckBox;
-  items.popupItem = MakePopupItem;
+  items.menuItem = Make<WUXMenuItem>;
+  items.checkBox = Make<WUXCheckBox>;
+  items.popupItem = Make<WUXPopupItem>;
   items.buttonDefinition = MakeButtonDefinition;
   items.findButtonDefinition = FindButtonDefinition;
   items.barName = BarName;
