@@ -73,10 +73,7 @@ void SReportAppend::WriteCB(XOMEvent* event) {
 void SReportAppend::Write(const char* mode) {
   const char* name = fileField && fileField->GetText() ? fileField->GetText() : "";
   FILE* file = nullptr;
-  {
-    IMPFatalScope cleared;
-    if (!IMPTrapCallBody([&] { file = DKOpen(name, 4, mode); })) file = nullptr;
-  }
+  if (!IMPTrapCallHere([&] { file = DKOpen(name, 4, mode); })) file = nullptr;
   if (!file) {
     PopupWarningF("@SRA-UnableToOpenFile:Unable to open file:%s\n\n%s\n", name, IMPErrString());
     return;
@@ -91,10 +88,7 @@ void SReportAppend::Write(const char* mode) {
   }
   written = std::fflush(file) == 0 && written;
   int closed = 1;
-  {
-    IMPFatalScope cleared;
-    IMPTrapCallBody([&] { closed = DKClose(file); });
-  }
+  IMPTrapCallHere([&] { closed = DKClose(file); });
   // A short file must not pass for the report.
   if (!written || closed != 0) PopupWarningF("Unable to write file:%s\n\n%s\n", name, std::strerror(errno));
 }

@@ -897,7 +897,7 @@ void VORNSetTerminalType(int type) { gTerminal = type; }
 void VORNReadTerminalType() {
   char name[17] = {};
   int failed = 1;
-  IMPWithoutFatal([&] { return IMPTrapCallBody([&] { failed = IMPGetChar("TERMINAL;", name, 16); }); });
+  IMPTrapCallHere([&] { failed = IMPGetChar("TERMINAL;", name, 16); });
   if (!failed && *name) gTerminal = IMPTerminal(name);
 }
 

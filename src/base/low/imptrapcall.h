@@ -3,6 +3,7 @@
 // so code outside it arms a trap through this entry.
 #pragma once
 
+#include "base/low/imperror.h"
 #include "platform/export/zyqapi.h"
 
 #include <type_traits>
@@ -17,4 +18,13 @@ template <class F>
 int IMPTrapCallBody(F&& body) {
   using Body = std::remove_reference_t<F>;
   return IMPTrapCall([](void* p) { (*static_cast<Body*>(p))(); }, const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+// Like IMPTrapCallBody, but the trap is armed even inside an outer trap
+// (the fatal flag is cleared for the body's duration), so that a failure
+// is handled right here: 1 ran through, 0 trapped.
+template <class F>
+int IMPTrapCallHere(F&& body) {
+  IMPFatalScope cleared;
+  return IMPTrapCallBody(body);
 }

@@ -131,8 +131,7 @@ TYRNFile* TYRNMapLayerPort::GetFile() const {
 
 int TYRNMapLayerPort::SetObject(TYRNObject* newObject) {
   // A failure in the owner's reaction ends only this change.
-  IMPFatalScope cleared;
-  return IMPTrapCallBody([&] {
+  return IMPTrapCallHere([&] {
     if (newObject == object) return;
     SetSerializable(1);
     TYRNObject* owner = Owner();

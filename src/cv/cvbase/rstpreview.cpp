@@ -28,13 +28,6 @@
 
 namespace {
 
-// Runs the body in a trap of its own: a failing data access call leaves
-// the preview drawing nothing instead of ending the caller.
-template <class F>
-void Trapped(F&& body) {
-  IMPWithoutFatal([&] { return IMPTrapCallBody(body); });
-}
-
 // A preview pixel stands for 0.254 mm.
 constexpr double kMMPerPixel = 0.254;
 
@@ -46,12 +39,12 @@ void CloseScratch() {
   FILE* fp = gScratchFile;
   gScratchFile = nullptr;
   gScratchLayer = nullptr;
-  if (fp) Trapped([&] { GDBClose(fp); });
+  if (fp) IMPTrapCallHere([&] { GDBClose(fp); });
 }
 
 void MakeScratch() {
   if (gScratchLayer) return;
-  Trapped([] {
+  IMPTrapCallHere([] {
     gScratchFile = GDBCreate(60, "tmp", 512, 512, 0, 1, nullptr);
     if (!gScratchFile) return;
     GDBLayer_t* layer = GDBCreateLayer(gScratchFile, "VecLayer", "Layer name", "");
@@ -72,7 +65,7 @@ void MakeScratch() {
 
 void ClearScratch() {
   if (!gScratchLayer) return;
-  Trapped([] {
+  IMPTrapCallHere([] {
     for (int id = GDBGetFirst(gScratchLayer); id != -1; id = GDBGetFirst(gScratchLayer))
       if (!GDBDeleteShape(gScratchLayer, id)) break;
   });
@@ -267,7 +260,7 @@ void RSTPreview::Draw(RSTAbstract* table, double scale, int repCode, int partInd
   }
   int shapeId = -1;
   if (!vertices.empty()) {
-    Trapped([&] {
+    IMPTrapCallHere([&] {
       shapeId = GDBCreateShape(gScratchLayer, -1);
       if (shapeId < 0) return;
       GDBSetVertices(gScratchLayer, shapeId, static_cast<int>(vertices.size()), vertices.data());
@@ -276,7 +269,7 @@ void RSTPreview::Draw(RSTAbstract* table, double scale, int repCode, int partInd
     });
   }
   GDBShape* shape = nullptr;
-  if (shapeId >= 0) Trapped([&] { shape = GDBGetShape(gScratchLayer, shapeId); });
+  if (shapeId >= 0) IMPTrapCallHere([&] { shape = GDBGetShape(gScratchLayer, shapeId); });
 
   if (shape) {
     if (repCode != lastRepCode) {
@@ -324,7 +317,7 @@ void RSTPreview::Draw(RSTAbstract* table, double scale, int repCode, int partInd
     context.groundDivisor = 1.0;
     for (ARTPart_t* p : parts) {
       ARTPrimFunc_t drawFunc = ARTGetPrimFunc(p->primitive);
-      if (drawFunc) Trapped([&] { drawFunc(&context, gScratchLayer, shapeId, shape, p->values); });
+      if (drawFunc) IMPTrapCallHere([&] { drawFunc(&context, gScratchLayer, shapeId, shape, p->values); });
     }
     OMXFlush(vds);
     GDBShapeFree(gScratchLayer, shape);
