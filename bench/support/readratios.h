@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,16 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
+
+// `lines` lines of `lineBytes` bytes of a pattern that changes along and
+// across the lines, appended to the file.
+inline void WritePatternLines(std::FILE* f, int lines, int64_t lineBytes) {
+  std::vector<unsigned char> line(static_cast<size_t>(lineBytes));
+  for (int y = 0; y < lines; ++y) {
+    for (int64_t i = 0; i < lineBytes; ++i) line[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7 + y);
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+}
 
 // The file's bytes from `offset` on, `strip` bytes a call; false on a
 // short read.

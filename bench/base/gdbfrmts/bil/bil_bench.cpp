@@ -29,11 +29,7 @@ const std::string& ImageFile() {
     std::fprintf(h, "BYTEORDER I\nLAYOUT BIL\nNROWS %d\nNCOLS %d\nNBANDS %d\nNBITS 8\n", kSize, kSize, kChannels);
     std::fclose(h);
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::vector<unsigned char> line(static_cast<size_t>(kLineBytes));
-    for (int y = 0; y < kSize; ++y) {
-      for (int64_t i = 0; i < kLineBytes; ++i) line[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7 + y);
-      std::fwrite(line.data(), 1, line.size(), f);
-    }
+    WritePatternLines(f, kSize, kLineBytes);
     std::fclose(f);
     BILRegister();
   }

@@ -15,6 +15,7 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdbfrmts/bmp/bmp.h"
 #include "benchdir.h"
+#include "readratios.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ const std::string& ImageFile() {
     head[28] = 24;
     Put32(head + 34, static_cast<uint32_t>(kPixelBytes));
     std::fwrite(head, 1, sizeof head, f);
-    std::vector<unsigned char> row(static_cast<size_t>(kRowBytes));
-    for (int y = 0; y < kSize; ++y) {
-      for (int64_t i = 0; i < kRowBytes; ++i) row[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7 + y);
-      std::fwrite(row.data(), 1, row.size(), f);
-    }
+    WritePatternLines(f, kSize, kRowBytes);
     std::fclose(f);
     BMPDBRegister();
   }

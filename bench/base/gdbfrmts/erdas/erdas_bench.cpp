@@ -47,11 +47,7 @@ const std::string& ImageFile() {
     const float one = 1;
     for (int at : {120, 124}) std::memcpy(head + at, &one, 4);
     std::fwrite(head, 1, sizeof head, f);
-    std::vector<unsigned char> line(static_cast<size_t>(kLineBytes));
-    for (int y = 0; y < kSize; ++y) {
-      for (int64_t i = 0; i < kLineBytes; ++i) line[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7 + y);
-      std::fwrite(line.data(), 1, line.size(), f);
-    }
+    WritePatternLines(f, kSize, kLineBytes);
     std::fclose(f);
     ERDRegister();
   }
