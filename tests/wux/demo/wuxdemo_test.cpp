@@ -732,8 +732,28 @@ TEST(WuxDemo, TheDialogsPageOpensAFileAndQuitStopsARun) {
   NWRect frame{0, 0, 0, 0};
   NWAdjustWindowRectEx(&frame, NW_WS_POPUP | NW_WS_CAPTION | NW_WS_SYSMENU, 0, 0);
   const int cx = -frame.left, cy = -frame.top;
-  demo.PictureWhen(dialog, [&](const Decoded& p) { return p.w > 400; });
-  demo.ClickIn(dialog, cx + 40, cy + 41 + FontHeight() / 2);
+  // The folder is read after the dialog shows: its row is clicked once it
+  // shows ink, and OK only once the click has selected it (the row's
+  // picture changes), however slowly a loaded machine draws.
+  const Box row{cx + 20, cy + 41, cx + 200, cy + 40 + FontHeight()};
+  auto inked = [&](const Decoded& p) {
+    int n = 0;
+    for (int y = row.y0; y <= row.y1 && y < p.h; ++y)
+      for (int x = row.x0; x <= row.x1 && x < p.w; ++x) {
+        const uint32_t c = p.px[static_cast<size_t>(y) * p.w + x];
+        n += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 200;
+      }
+    return n;
+  };
+  const Decoded listed = demo.PictureWhen(dialog, [&](const Decoded& p) { return p.w > 400 && inked(p) > 0; });
+  ASSERT_GT(inked(listed), 0) << "the dialog never listed the file";
+  bool selected = false;
+  for (int tries = 0; tries < 3 && !selected; ++tries) {
+    demo.ClickIn(dialog, cx + 40, cy + 41 + FontHeight() / 2);
+    selected = Crop(demo.PictureWhen(dialog, [&](const Decoded& p) { return Crop(p, row) != Crop(listed, row); }),
+                    row) != Crop(listed, row);
+  }
+  ASSERT_TRUE(selected) << "a click on the file never selected it";
   demo.ClickIn(dialog, cx + 425, cy + 261);
   const std::string chosen = dir.file("pick.tif");
   EXPECT_EQ(demo.WaitFor("PathL "), "PathL ValueChanged " + chosen);
