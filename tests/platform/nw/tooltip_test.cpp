@@ -152,6 +152,21 @@ TEST_F(ToolTipTest, ATrackingToolShowsWhereItIsToldWithoutHover) {
   NWSendMessage(tips, NW_TTM_TRACKACTIVATE, 0, (NWLPARAM)&ti);
   EXPECT_FALSE(Shown());
 
+  // A tool that does not track, activated by the program, shows at once
+  // just below the pointer, whatever its rectangle, until deactivated.
+  NWToolInfo plain{sizeof(NWToolInfo), 0, w, 11, {}, 1, "Pointer"};
+  NWSendMessage(tips, NW_TTM_ADDTOOL, 0, (NWLPARAM)&plain);
+  NWTestMouseMove(150, 120);
+  NWSendMessage(tips, NW_TTM_TRACKACTIVATE, 1, (NWLPARAM)&plain);
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(TipRect().left, 150);
+  EXPECT_GT(TipRect().top, 120);
+  EXPECT_LT(TipRect().top, 120 + NWGetSystemMetrics(NW_SM_CYCURSOR));
+  NWTestMouseMove(160, 125);
+  EXPECT_TRUE(Shown());
+  NWSendMessage(tips, NW_TTM_TRACKACTIVATE, 0, (NWLPARAM)&plain);
+  EXPECT_FALSE(Shown());
+
   // Its font: the default one, or the one it was given.
   EXPECT_NE(NWSendMessage(tips, NW_WM_GETFONT, 0, 0), 0);
   NWHFONT f = (NWHFONT)NWGetStockObject(NW_ANSI_VAR_FONT);

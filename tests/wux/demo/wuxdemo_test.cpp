@@ -938,9 +938,10 @@ TEST(WuxDemo, TheFieldShowsWhatIsTypedAndKeepsIt) {
                                 << ink.Width() << " x " << ink.Height() << " pixels from x " << ink.x0;
 }
 
-// The toolbars page: the server shows what the headless screen does, and
-// the expand button opens the window of the cut-off buttons.
-TEST(WuxDemo, TheToolbarsPageOpensItsExpandWindow) {
+// The toolbars page: the server shows what the headless screen does, a
+// resting pointer shows a button's tip, and the expand button opens the
+// window of the cut-off buttons.
+TEST(WuxDemo, TheToolbarsPageShowsTipsAndOpensItsExpandWindow) {
   SKIP_WITHOUT_X();
   TempDir dir;
   const std::string supp = LeakSuppressions(dir);
@@ -954,10 +955,37 @@ TEST(WuxDemo, TheToolbarsPageOpensItsExpandWindow) {
 
   DemoOnX demo(supp, "toolbars");
   ASSERT_NE(demo.peer, nullptr);
-  const Box expand = demo.Place("ExpandB");
+  const Box pan = demo.Place("Main-Pan-BC"), expand = demo.Place("ExpandB");
   demo.ReadOrigin();
   ASSERT_FALSE(expand.Empty());
   ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  // A pointer resting on Pan shows its tip after a second: a window of
+  // the tip colour with the text in it, just below the pointer; leaving
+  // the button takes it away.
+  const std::vector<Window> untipped = demo.Shown();
+  const int px = (pan.x0 + pan.x1) / 2, py = (pan.y0 + pan.y1) / 2;
+  demo.Move(px - 3, py - 3);
+  demo.Move(px, py);
+  const Window tip = demo.FindNew(untipped);
+  ASSERT_NE(tip, 0u) << "no tip showed";
+  const uint32_t infoBk = SystemColor(NW_COLOR_INFOBK);
+  const Decoded tipPicture = demo.PictureWhen(tip, [&](const Decoded& p) {
+    return std::count(p.px.begin(), p.px.end(), infoBk) > 50 && std::count(p.px.begin(), p.px.end(), 0u) > 5;
+  });
+  EXPECT_GT(std::count(tipPicture.px.begin(), tipPicture.px.end(), 0u), 5) << "the tip shows no text";
+  XWindowAttributes tipAt{}, demoAt{};
+  XGetWindowAttributes(demo.peer, tip, &tipAt);
+  XGetWindowAttributes(demo.peer, demo.window, &demoAt);
+  EXPECT_EQ(tipAt.x, demoAt.x + demo.ox + px);
+  EXPECT_GT(tipAt.y, demoAt.y + demo.oy + py);
+  demo.Move(px, expand.y1 + 40);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    const std::vector<Window> now = demo.Shown();
+    gone = std::find(now.begin(), now.end(), tip) == now.end();
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone) << "the tip stayed after the pointer left";
   // The cut-off buttons Mark, Clear and Help are yellow, red and green.
   const std::vector<Window> shownBefore = demo.Shown();
   demo.Button(1, true, (expand.x0 + expand.x1) / 2, (expand.y0 + expand.y1) / 2);

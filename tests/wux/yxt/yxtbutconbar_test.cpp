@@ -244,6 +244,13 @@ TEST_F(BarTest, AClickOnTheBodyChoosesTheButtonOnce) {
 
   EXPECT_TRUE(tip->IsVisible());
   EXPECT_STREQ(tip->GetText(), "Tip");
+  // The tip's own window shows it, below the resting pointer.
+  auto* native = static_cast<NWHWND>(tip->GetNTVElement());
+  EXPECT_TRUE(NWIsWindowVisible(native));
+  NWRect shownAt{};
+  NWGetWindowRect(native, &shownAt);
+  EXPECT_EQ(shownAt.left, in.x);
+  EXPECT_GT(shownAt.top, in.y);
   Later(4.8);
   EXPECT_TRUE(tip->IsVisible());
   Later(0.3);

@@ -1,8 +1,8 @@
 // The tool-tip control ("tooltips_class32"): tools are windows or
 // rectangles of a window; when the pointer rests on one for the hover
 // delay its text shows near the pointer in an unfocused pop-up, and goes
-// when the pointer leaves or presses. A tracking tool shows where it is
-// told, at once.
+// when the pointer leaves or presses. An activated tool shows at once: a
+// tracking one where it is told, another below the pointer.
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -82,6 +82,12 @@ void ShowAt(NWHWND tip, ToolTipState* t, int index, NWPoint at) {
   NWInvalidateRect(tip, nullptr, 1);
   NWShowWindow(tip, NW_SW_SHOWNA);
   NWBringWindowToTop(tip);
+}
+
+// Where a tip shown for the pointer goes: just below the cursor's hot spot.
+NWPoint BelowPointer() {
+  const NWPoint p = S().cursorPos;
+  return NWPoint{p.x, p.y + NWGetSystemMetrics(NW_SM_CYCURSOR) / 2 + 4};
 }
 
 // The tool under a screen point: the window there is a tool, or holds a
@@ -199,18 +205,19 @@ NWLRESULT ToolTipProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lPara
       }
       if (!ti) return 0;
       auto it = find(ti);
-      if (it == t->tools.end() || !(it->flags & NW_TTF_TRACK)) return 0;
+      if (it == t->tools.end()) return 0;
       NWKillTimer(hwnd, kHoverTimer);
       t->tracking = true;
-      ShowAt(hwnd, t, (int)(it - t->tools.begin()), t->trackAt);
+      // A tool that does not track is shown where a hovering pointer
+      // would show it.
+      ShowAt(hwnd, t, (int)(it - t->tools.begin()), (it->flags & NW_TTF_TRACK) ? t->trackAt : BelowPointer());
       return 0;
     }
     case NW_WM_TIMER:
       if (wParam == kHoverTimer) {
         NWKillTimer(hwnd, kHoverTimer);
         if (t->active && !t->tracking && t->hover >= 0 && t->hover < (int)t->tools.size()) {
-          NWPoint p = S().cursorPos;
-          ShowAt(hwnd, t, t->hover, NWPoint{p.x, p.y + NWGetSystemMetrics(NW_SM_CYCURSOR) / 2 + 4});
+          ShowAt(hwnd, t, t->hover, BelowPointer());
         }
       }
       return 0;
