@@ -239,8 +239,8 @@ std::string WriteRoadsFile(const TempDir& dir, const char* name) {
 // A native file added through the project lands on the current map as a
 // vector layer of its first segment, with the map's default table; opened
 // read-only it cannot be edited; its data layer's events come from the map
-// layer too; saved and made again from the tree it keeps its keys, legends
-// and shapes.
+// layer too, once from each map layer when the file is added twice; saved and made again from the tree it keeps its
+// keys, legends and shapes.
 TEST(TYRNMapVectorLayer, ANativeFileAddedThroughTheProjectBecomesALayerOfItsFirstSegment) {
   IN_FRESH_PROCESS([] {
     VectorApp app;
@@ -289,6 +289,24 @@ TEST(TYRNMapVectorLayer, ANativeFileAddedThroughTheProjectBecomesALayerOfItsFirs
       data->SendEvent(new JVectorsDeletedEvent(data));
       Pump();
       EXPECT_EQ(forwarded.codes, (std::vector<int>{JVectorChangeEvent::Code, JVectorsDeletedEvent::Code}));
+
+      // The file added again is a second map layer on the same data
+      // layer: each of the two hears each event once.
+      EXPECT_EQ(project->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr), 0);
+      ASSERT_EQ(map->GetVectorLayerCount(), before + 2);
+      std::unique_ptr<XOMArray> both(map->GetVectorLayers());
+      auto* second = dynamic_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>((*both)[before + 1]));
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(second->GetDataLayer(), data);
+      ModelEventLog first, twice;
+      first.Watch(layer, JVectorChangeEvent::Code);
+      twice.Watch(second, JVectorChangeEvent::Code);
+      data->SendEvent(new JVectorChangeEvent(data));
+      Pump();
+      EXPECT_EQ(first.codes.size(), 1u);
+      EXPECT_EQ(twice.codes.size(), 1u);
+      second->DestroyNow();
+      Pump();
 
       // A style table without a file cannot be saved with the layer: the
       // round trip is of the layer on its own.
