@@ -167,6 +167,14 @@ int ADOParseODBCName(const char* name, ADOODBCName* out, std::string* reason) {
   const std::vector<Span> spans = ItemSpans(whole, at);
   std::vector<std::string> items;
   for (const Span& span : spans) items.push_back(whole.substr(span.start, span.end - span.start));
+  // The splitter skips a second bare word and every item after it, so
+  // such a name would connect with its data source lost: it is refused.
+  int words = 0;
+  for (const std::string& item : items)
+    if (!IsItem(item) && ++words > 1) {
+      *reason = "the word \"" + item + "\" is neither the table nor an item";
+      return ADO_NAME_REFUSED;
+    }
   const std::string ordered = InSplitterOrder("ODBC:", items);
   Parms p;
   if (!IMPGetDatabaseParms(ordered.c_str(), &p.table, &p.user, &p.password, &p.database, &p.where, &p.column))

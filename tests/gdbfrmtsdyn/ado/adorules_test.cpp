@@ -41,6 +41,7 @@ TEST(ADONames, ConnectionTableAndHandleName) {
       {"ODBC:roads d=gis+main+old", ADO_NAME_OK, "DATABASE=;UID=;PWD=;DSN=gis", "roads"},
       {"ODBC:roads d=gis u=a;DRIVER=evil", ADO_NAME_REFUSED, "", nullptr},
       {"ODBC:roads d=gis p={x}", ADO_NAME_REFUSED, "", nullptr},
+      {"ODBC:roads\textra words d=gis", ADO_NAME_REFUSED, "", nullptr},
       {"ODBC:roads p=0123456789012345678901234567890123456789012345678901234567890123 d=gis", ADO_NAME_REFUSED, "",
        nullptr},
   };
