@@ -15,6 +15,7 @@
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/fileselector.h"
 #include "wux/parent.h"
 #include "wux/window.h"
 
@@ -160,10 +161,16 @@ ClassifyReport::ClassifyReport() {
       textBlock = factories->textBlock(window, "ClassRepTB", WUXResList(wuxXSize, 60, wuxYSize, 20, wuxEnd));
   window->AddActionButton("CloseB", wuxText, "@@Close", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
                           WUXPopdownWindowCB, wuxEnd);
-  window->AddActionButton("SaveB", wuxText, "@@Save", wuxEnd);
+  window->AddActionButton("SaveB", wuxText, "@@Save", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
+                          SaveCB, wuxCallbackData, this, wuxEnd);
   window->AddActionButton("HelpB", wuxText, "@@Help", wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction,
                           WUHelpTopicCB, wuxCallbackData, "clgear|classify|report", wuxEnd);
   window->AddCallback(WUXPopdownEvent::Code, PopdownCB, EvImmediate, nullptr, this);
+  // Saving asks for the file in a window of its own, hidden until Save.
+  saveWindow = new WUXWindow(WUGetPrimaryDisplay(), "ClassRepExpW", wuxTitle, "Save Report", wuxEnd);
+  fileSelector = new WUXFileSelector(saveWindow, "CREWFileSel", wuxTitle, "@SelectFile:Select File", wuxFileMask,
+                                     "*.txt", wuxFileSelectorType, WUXFileSelectorSave, wuxEnd);
+  fileSelector->AddCallback(WUXSelectEvent::Code, FileChosenCB, EvImmediate, nullptr, this);
   AddCallback(WPopupEvent::Code, PopupCB, EvImmediate, nullptr, nullptr);
   AddCallback(WObjectDestroyEvent::Code, DestroyCB, EvImmediate, nullptr, nullptr);
 }
@@ -197,7 +204,25 @@ void ClassifyReport::DestroyCB(XOMEvent* event) {
     window->RemoveCallback(WUXPopdownEvent::Code, PopdownCB, EvImmediate, nullptr, report);
     window->RequestDeferredDelete();
   }
+  if (WUXWindow* saving = report->saveWindow) {
+    report->saveWindow = nullptr;
+    report->fileSelector = nullptr;
+    saving->RequestDeferredDelete();
+  }
   report->RequestDeferredDelete();
+}
+
+// The selector is what the user sees of the "Save Report" window: the
+// file dialog, or the selection panel in its own window.
+void ClassifyReport::SaveCB(XOMEvent* event) {
+  auto* report = static_cast<ClassifyReport*>(event->GetUserData());
+  if (report->fileSelector) report->fileSelector->Popup(1, report->saveWindow);
+}
+
+void ClassifyReport::FileChosenCB(XOMEvent* event) {
+  auto* report = static_cast<ClassifyReport*>(event->GetUserData());
+  if (report->fileSelector && report->SaveTo(report->fileSelector->GetText()) && report->saveWindow)
+    report->saveWindow->Popdown();
 }
 
 int ClassifyReport::SaveTo(const char* path) {

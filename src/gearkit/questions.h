@@ -8,6 +8,7 @@
 
 class WUXArea;
 class WUXElement;
+class WUXFileSelector;
 class WUXParent;
 class WUXWindow;
 
@@ -36,15 +37,20 @@ class ZYQ_API ClassifyReport : public XOMEvObject {
   WUXElement* GetTextBlock() const { return textBlock; }
   // Writes the report's text as it stands; an existing file only after
   // the user agreed. 1 when written; a failed write is shown to the user.
+  // The Save button asks for the file and saves through this.
   int SaveTo(const char* path);
 
  private:
   static void PopupCB(XOMEvent* event);
   static void PopdownCB(XOMEvent* event);
   static void DestroyCB(XOMEvent* event);
+  static void SaveCB(XOMEvent* event);
+  static void FileChosenCB(XOMEvent* event);
 
   WUXWindow* window = nullptr;
   WUXElement* textBlock = nullptr;
+  WUXWindow* saveWindow = nullptr;
+  WUXFileSelector* fileSelector = nullptr;
 };
 
 // The report window with the text, made on first use and again after it

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "legacyfixture.h"
+#include "wux/fileselector.h"
 #include "wux/parent.h"
 
 namespace questions_test {
@@ -97,6 +98,21 @@ TEST_F(LegacyTest, LabelAreaAndTheClassificationReport) {
     EXPECT_EQ(first->SaveTo("report.txt"), 1);
     EXPECT_EQ(ReadFile("report.txt"), "class 2: 5 %%");
     EXPECT_EQ(first->SaveTo("no/such/dir/report.txt"), 0);
+    // The Save button asks for the file ("*.txt", a save dialog) and
+    // writes there, over an existing one after Yes.
+    auto* selector = static_cast<WUXFileSelector*>(Find("ClassRepExpW|CREWFileSel"));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->GetType(), WUXFileSelectorSave);
+    EXPECT_STREQ(selector->GetFileMask(), "*.txt");
+    ShowClassificationReport("class 3: 1 %");
+    gAnswer = 2;
+    for (const char* chosen : {"button.txt", "report.txt"}) {
+      WUXFileSelector::PushResponse(chosen);
+      Press("ClassifyRepW|SaveB");
+      WUDispatchEvents(0);
+    }
+    EXPECT_EQ(ReadFile("button.txt"), "class 3: 1 %");
+    EXPECT_EQ(ReadFile("report.txt"), "class 3: 1 %");
 
     Press("ClassifyRepW|CloseB");
     WUDispatchEvents(0);
