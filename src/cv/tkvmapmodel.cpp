@@ -20,6 +20,7 @@
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/pixelburn.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/rstdefault.h"
@@ -234,6 +235,9 @@ void TKVAppInstallMapModel() {
   FillMapLayerHooks(&layerSeams);
   TYRNTKVViewLayer::FillMapLayerHooks(&layerSeams);
   TYRNSetMapLayerHooks(&layerSeams);
+  TYRNMapBitmapLayerHooks bitmapSeams{};
+  bitmapSeams.replayBitmapBurns = TYRNReplayBitmapBurns;
+  TYRNSetMapBitmapLayerHooks(&bitmapSeams);
   TYRNMapAreaHooks areaSeams = GetMapAreaHooks();
   FillMapAreaHooks(&areaSeams);
   TYRNSetMapAreaHooks(&areaSeams);

@@ -152,10 +152,13 @@ int TYRNMapBitmapLayer::Deserialize(const PTNSubTree* tree) {
   return result;
 }
 
-void* TYRNMapBitmapLayer::RestoreState(void* state, int isUndo, int keepCurrent) {
+void TYRNMapBitmapLayer::ReplayStepBurns(const LayerUndoState& step) {
   TYRNMapLayerPort* port = FindPort(kBitmapPort);
   auto* bitmap = port ? dynamic_cast<TYRNBitmapLayer*>(port->GetObject()) : nullptr;
-  if (bitmap && gSeams.replayBitmapBurns) gSeams.replayBitmapBurns(this, bitmap, state);
+  if (bitmap && gSeams.replayBitmapBurns) gSeams.replayBitmapBurns(this, bitmap, const_cast<LayerUndoState*>(&step));
+}
+
+void* TYRNMapBitmapLayer::RestoreState(void* state, int isUndo, int keepCurrent) {
   void* fresh = TYRNMapRasterLayer::RestoreState(state, isUndo, keepCurrent);
   SendEvent(new VLYRRestoreStateEvent(this));
   return fresh;

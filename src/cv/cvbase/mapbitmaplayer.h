@@ -51,6 +51,9 @@ class ZYQ_API TYRNMapBitmapLayer : public TYRNMapRasterLayer {
   // The next bitmap layer takes the first pool colour again.
   static void ResetColourCycle();
 
+ protected:
+  void ReplayStepBurns(const LayerUndoState& step) override;
+
  private:
   void InitCommon();
 

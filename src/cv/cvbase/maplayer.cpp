@@ -955,7 +955,12 @@ void TYRNMapLayer::DestroyState(void* state, int) {
 
 void* TYRNMapLayer::RestoreState(void* state, int isUndo, int keepCurrent) {
   auto* step = static_cast<LayerUndoState*>(state);
-  void* fresh = TYRNBaseLayer::RestoreState(step ? step->tree : nullptr, isUndo, keepCurrent);
+  void* fresh = keepCurrent ? SaveState() : nullptr;
+  // Replayed burns record what they overwrite into the fresh state, so it
+  // must be the current one before they run.
+  if (fresh && Peek() == state) Set(fresh);
+  if (step) ReplayStepBurns(*step);
+  TYRNBaseLayer::RestoreState(step ? step->tree : nullptr, isUndo, 0);
   // The fresh state takes the replayed one's place on the stack.
   if (fresh) DestroyState(step, !isUndo);
   return fresh;

@@ -13,9 +13,11 @@
 #include "platform/export/zyqapi.h"
 
 class Delta;
+class DeltaBurn;
 class PTNSubTree;
 class RSTAbstract;
 class SRDObject;
+struct LayerUndoState;
 class TYRNColor;
 class TYRNDefaultColour;
 class TYRNGeoref;
@@ -25,6 +27,8 @@ class TYRNMapLayer;
 class TYRNMapLayerPort;
 class TYRNProject;
 class TYRNRenderer;
+class TYRNLayerMaskSet;
+class TYRNTileLayer;
 class XOMArray;
 class XOMEvent;
 struct GDBLayer_t;
@@ -127,6 +131,17 @@ class ZYQ_API TYRNMapLayer : public TYRNBaseLayer {
   // caller did not mark) the delta is destroyed and the change stands
   // unrecorded.
   void AddDelta(int kind, Delta* delta);
+
+  // ---- pixel burn ----
+  // Records the rectangle's current values, one channel per set, in the
+  // current step. A burn too large to keep is not recorded, and the user is
+  // told that it cannot be undone.
+  void RecordBurn(const XOMRect* rect, TYRNLayerMaskSet** sets, int count);
+  // Writes the delta's values back through the sets (one per channel, in
+  // the delta's order) after recording what they overwrite.
+  void ApplyBurn(DeltaBurn* delta, TYRNLayerMaskSet** sets);
+  // Replays the step's burns newest first through the channels' tiles.
+  void ReplayBurns(const LayerUndoState& step, TYRNTileLayer* const* channels, int count);
   virtual GDBLayer_t* GetGDBLayer() { return nullptr; }
   virtual void PortChanged(TYRNMapLayerPort* port, TYRNObject* previous);
   virtual int HasMixedItemVisibility() { return 0; }
@@ -235,6 +250,11 @@ class ZYQ_API TYRNMapLayer : public TYRNBaseLayer {
   static void DefaultColourDestroyedCB(XOMEvent* event);
 
  protected:
+  // Undo and redo write a step's burns back before the layer's fields; the
+  // kinds that show channels say through which.
+  virtual void ReplayStepBurns(const LayerUndoState&) {}
+  // Through the channels bound to the source ports, in their order.
+  void ReplaySourceBurns(const LayerUndoState& step);
   void SetRendererClassName(const char* name);
   // Stores the selectable flag without locks or events.
   void StoreSelectable(int on) { selectable = on; }

@@ -33,6 +33,9 @@ class ZYQ_API TYRNMapPCTLayer : public TYRNMapRasterLayer {
   // reads from a file.
   static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
 
+ protected:
+  void ReplayStepBurns(const LayerUndoState& step) override { ReplaySourceBurns(step); }
+
  private:
   void InitCommon();
   void BindClassColours(TYRNRasterLayer* image);

@@ -85,6 +85,9 @@ class ZYQ_API TYRNMapRGBLayer : public TYRNMapRasterLayer {
 
   static void LUTChangedCB(XOMEvent* event);
 
+ protected:
+  void ReplayStepBurns(const LayerUndoState& step) override { ReplaySourceBurns(step); }
+
  private:
   void Construct(int enhancementKind);
   void StoreBrightnessContrast(double* member, double value);
