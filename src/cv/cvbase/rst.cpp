@@ -55,11 +55,13 @@ void RST::RegisterOnce() {
   RegisterClassOnce(this, done, "RST", "RSTAbstract");
 }
 
-RST::RST(int isVector, const char* name, int listType) : RSTAbstract(isVector, name, listType) { RegisterOnce(); }
+RST::RST(int isVector, const char* name, int listType) : RSTAbstract(isVector, name, listType), TKVClipBoardEntry(4) {
+  RegisterOnce();
+}
 
-RST::RST(RSTAbstract* source) : RSTAbstract(source) { RegisterOnce(); }
+RST::RST(RSTAbstract* source) : RSTAbstract(source), TKVClipBoardEntry(4) { RegisterOnce(); }
 
-RST::RST(int id, int layer) : RSTAbstract() {
+RST::RST(int id, int layer) : RSTAbstract(), TKVClipBoardEntry(4) {
   RegisterOnce();
   mnUniqueId = NextUniqueId();
   fileId = id;
@@ -67,13 +69,13 @@ RST::RST(int id, int layer) : RSTAbstract() {
   LoadFromFile(nullptr);
 }
 
-RST::RST(const char* fileName, int layer) : RSTAbstract() {
+RST::RST(const char* fileName, int layer) : RSTAbstract(), TKVClipBoardEntry(4) {
   RegisterOnce();
   layerNumber = layer;
   LoadFromFile(fileName ? fileName : "");
 }
 
-RST::RST(ARTStyleList_t* styleList, int copy, int listType) : RSTAbstract(styleList, copy) {
+RST::RST(ARTStyleList_t* styleList, int copy, int listType) : RSTAbstract(styleList, copy), TKVClipBoardEntry(4) {
   RegisterOnce();
   if (mpStyleList) {
     ARTSetListType(mpStyleList, listType);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "base/omxrst/rsttable.h"
+#include "cv/cvbase/clipboardentry.h"
 #include "platform/export/zyqapi.h"
 
 struct GDBLayer_t;
@@ -27,7 +28,14 @@ struct RSTManagerHooks {
 ZYQ_API const RSTManagerHooks* RSTSetManagerHooks(const RSTManagerHooks* hooks);
 ZYQ_API const RSTManagerHooks* RSTGetManagerHooks();
 
-class ZYQ_API RST : public RSTAbstract {
+// The name of a project's style table file: the project file's path with
+// the extension (when given) and "base_suffix" (when a suffix is given);
+// for the unnamed project defaultName (or "new_rst.rst") in the current
+// directory. The caller frees the text.
+ZYQ_API char* MakeRSTFileName(const char* projectFile, const char* defaultName, const char* suffix,
+                              const char* extension);
+
+class ZYQ_API RST : public RSTAbstract, public TKVClipBoardEntry {
  public:
   RST(int isVector, const char* name, int listType);
   explicit RST(RSTAbstract* source);
@@ -89,9 +97,51 @@ class ZYQ_API RST : public RSTAbstract {
   int IsDeleting() const { return deleting; }
   void SetDeleting(int flag) { deleting = flag; }
   // The clipboard entry kind: 4 until the table is put on the style
-  // clipboard.
-  int GetEntryKind() const { return entryKind; }
-  void SetEntryKind(int kind) { entryKind = kind; }
+  // clipboard, then what it holds: 5 a group with its styles, 6 a style,
+  // 7 the parts of a style, 9 one part.
+  int GetEntryKind() const { return nKind; }
+  void SetEntryKind(int kind) { nKind = kind; }
+
+  // ---- style clipboard ----
+  // 1 when the clipboard holds a table of the kind of this table's type
+  // (vector or raster).
+  int CanPaste(int kind);
+  // Kind 5: group a; 6 and 7: style a; 9: part a of style b. Into target,
+  // or else into a new working table that becomes the clipboard's only
+  // entry. Answers 1.
+  int CopyToClipboard(int kind, int a, int b, RST* target);
+  // The copy, then the source goes; 0 when it is missing.
+  int CutToClipboard(int kind, int a, int b, RST* target);
+  // Kind 5: the groups; 6: the styles into group b; 7: the parts replace
+  // those of style b; 9: the parts go to the end of style b. 0 when the
+  // clipboard holds no table of the kind.
+  int PasteFromClipboard(int kind, int a, int b);
+
+  // ---- classification attributes: "none" answers, and setters 0, on a
+  // table that is not a classification table ----
+  int GetClassificationValue() const;
+  int SetClassificationValue(int value);
+  int GetClassificationMethod() const;
+  int SetClassificationMethod(int method);
+  // At least 1: a smaller count is refused.
+  int GetClassificationClassCount() const;
+  int SetClassificationClassCount(int count);
+  int GetClassificationOption() const;
+  int SetClassificationOption(int option);
+
+  // ---- labels ----
+  // The catalogue's name of the table's unit; null for an unknown one.
+  const char* GetUnitName() const;
+  // "Line - Solid #2": the primitive's name and its running number within
+  // the style; part 0 starts the count again. Null for other parts; the
+  // caller frees the text.
+  char* GetPartLabel(ARTStyle_t* style, int partIndex);
+
+  // ---- symbol files ----
+  // A new symbol file ("NewSymbol.sym" when no name, beside the table's
+  // file when the name has no directory), linked into the table; its
+  // index, or -1.
+  int AddSymbolFile(const char* fileName, int format);
 
  protected:
   // Opens the named file (or the file of fileId when fileName is null)
@@ -110,11 +160,24 @@ class ZYQ_API RST : public RSTAbstract {
   int deleting = 0;
   int gtdFlag = -1;
   int refCount = 1;
-  int entryKind = 4;
 
  private:
   void RegisterOnce();
+  int CopyGroup(int groupId, RST* target);
+  int CopyStyle(int code, RST* target);
+  int CopyPart(int partIndex, int code, RST* target);
+  int PasteParts(int code, RST* source);
+  int ReplaceParts(int code, RST* source);
+  int PasteStyles(int groupId, RST* source);
+  int PasteGroups(RST* source);
+  // The source key, else a "Copy of" key not yet in the table.
+  char* NewPasteKey(const char* key) const;
+  // 1 when the table is a classification table with a style list.
+  int HasClassification() const;
+  // Stores the value (field -1) or one of the three numbers after it.
+  int StoreClassification(int field, int value);
   TYRNObject* watchedEntry = nullptr;
+  int partLabelCounters[11] = {};
 };
 
 class ZYQ_API RSTIndirect : public RST {
