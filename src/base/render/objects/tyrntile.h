@@ -25,7 +25,7 @@ class XOMRect;
 
 // Bytes of a width x height block of the sample type; -1 for an unknown
 // type, a negative size or a size that does not fit 64 bits.
-int64_t TYRNSampleBufferSize(int dataType, int64_t width, int64_t height);
+ZYQ_API int64_t TYRNSampleBufferSize(int dataType, int64_t width, int64_t height);
 
 // Converts count samples from one type to another by the library's one
 // conversion table: values out of the target's range are clamped (NaN gives
@@ -36,12 +36,12 @@ int TYRNConvertSamples(const void* source, int sourceType, void* target, int tar
 
 // Stores one value at a sample index with the clamping of the table (bit
 // data: non-zero and not NaN sets the bit).
-void TYRNStoreSample(void* buffer, int dataType, int64_t index, double value);
+ZYQ_API void TYRNStoreSample(void* buffer, int dataType, int64_t index, double value);
 
 // The sample at an index; for bit data the bit's weight within its byte
 // (128 for the first pixel of a byte down to 1) or 0; 0.0 for an unknown
 // type.
-double TYRNFetchSample(const void* buffer, int dataType, int64_t index);
+ZYQ_API double TYRNFetchSample(const void* buffer, int dataType, int64_t index);
 
 // Writes a tile's object name, "TYRNTile" with its column and row
 // ("TYRNTile3_12"), into text, which holds at least 32 bytes.
