@@ -2,9 +2,13 @@
 
 #include <strings.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "base/low/heap.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/xom/parsetree.h"
 #include "cv/cvbase/hashtable.h"
 
 namespace {
@@ -18,6 +22,9 @@ TYRNObject* CreateLegendFromTree(TYRNObject* parent, const char* name, PTNSubTre
 TYRNLayerLegend::TYRNLayerLegend(TYRNObject* parent, const char* name, HashTable* table_)
     : TYRNObject(parent, name), table(table_) {
   mcRegisterTYRNClass("TYRNLayerLegend", "TYRNObject", CreateLegendFromTree);
+  // A legend is read before its items: they must be known by then.
+  mcRegisterTYRNClass("TYRNLayerItem", "TYRNObject", nullptr);
+  mcRegisterTYRNClass("TYRNPCTLayerItem", "TYRNLayerItem", TYRNPCTLayerItem::CreateFromTree);
 }
 
 TYRNLayerLegend::~TYRNLayerLegend() { delete table; }
@@ -42,4 +49,50 @@ TYRNObject* TYRNLayerLegend::CreateByName(TYRNObject* parent, const char* name, 
     return new TYRNLayerLegend(parent, name, table);
   }
   return nullptr;
+}
+
+// ---- items ----
+
+TYRNLayerItem::TYRNLayerItem(TYRNObject* parent, const char* name) : TYRNObject(parent, name) {
+  mcRegisterTYRNClass("TYRNLayerItem", "TYRNObject", nullptr);
+}
+
+TYRNLayerItem::~TYRNLayerItem() { std::free(key); }
+
+int TYRNLayerItem::Serialize(PTNSubTree* tree) const {
+  if (!tree) return 0;
+  tree->AddChild(new PTNString("Key-Value", key ? key : ""));
+  return 1;
+}
+
+int TYRNLayerItem::ReadKey(const PTNSubTree* tree) {
+  if (!tree) return 0;
+  if (tree->GetChild("Key-Value")) SetKey(tree->GetChildAsString("Key-Value"));
+  return 1;
+}
+
+void TYRNLayerItem::SetKey(const char* text) {
+  std::free(key);
+  key = text ? _HString(text) : nullptr;
+}
+
+TYRNPCTLayerItem::TYRNPCTLayerItem(TYRNObject* parent, const char* name, int value) : TYRNLayerItem(parent, name) {
+  mcRegisterTYRNClass("TYRNPCTLayerItem", "TYRNLayerItem", CreateFromTree);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  SetKey(text);
+}
+
+TYRNObject* TYRNPCTLayerItem::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+  if (!tree) return nullptr;
+  auto* item = new TYRNPCTLayerItem(parent, name, 0);
+  if (!item->ReadKey(tree)) {
+    item->DestroyNow();
+    return nullptr;
+  }
+  auto* legend = dynamic_cast<TYRNLayerLegend*>(parent);
+  HashTable* table = legend ? legend->GetTable() : nullptr;
+  const int64_t value = std::atoi(item->GetKey() ? item->GetKey() : "0");
+  if (table && !table->IsTextKeyed() && !table->Find(value)) table->Insert(value, item);
+  return item;
 }

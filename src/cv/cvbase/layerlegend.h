@@ -31,3 +31,31 @@ class ZYQ_API TYRNLayerLegend : public TYRNObject {
   HashTable* table;
   int allHidden = 0;
 };
+
+// An item of a legend: one hidden key, kept so that it is written with the
+// legend and indexed again in the legend's key table when read back.
+class ZYQ_API TYRNLayerItem : public TYRNObject {
+ public:
+  TYRNLayerItem(TYRNObject* parent, const char* name);
+  ~TYRNLayerItem() override;
+  const char* GetClassName() const override { return "TYRNLayerItem"; }
+  // The key as the leaf "Key-Value"; 0 without a tree.
+  int Serialize(PTNSubTree* tree) const override;
+  // Takes the key of a "Key-Value" leaf; 0 without a tree.
+  virtual int ReadKey(const PTNSubTree* tree);
+  virtual void SetKey(const char* text);
+  virtual const char* GetKey() const { return key; }
+
+ private:
+  char* key = nullptr;
+};
+
+// The hidden class value of a pseudo-colour layer, kept as its "%d" text.
+class ZYQ_API TYRNPCTLayerItem : public TYRNLayerItem {
+ public:
+  TYRNPCTLayerItem(TYRNObject* parent, const char* name, int value);
+  const char* GetClassName() const override { return "TYRNPCTLayerItem"; }
+  // Rebuilt under its legend and indexed by its value there, unless the
+  // value already has an item.
+  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
+};

@@ -20,14 +20,29 @@ class ZYQ_API TYRNMapPCTLayer : public TYRNMapRasterLayer {
   TYRNMapPCTLayer& operator=(const TYRNMapPCTLayer&) = delete;
   const char* GetClassName() const override { return "TYRNMapPCTLayer"; }
 
+  void PostSerializeChildren(PTNSubTree* tree) const override;
+  void PostDeserializeChildren(const PTNSubTree* tree) override;
+  void DestroyRespond() override;
+  void* RestoreState(void* state, int isUndo, int keepCurrent) override;
+  void PortChanged(TYRNMapLayerPort* port, TYRNObject* previous) override;
   const char* GetTypeDescription() const override;
   const char* const* GetSourcePortNames() const override;
+  int HasTransparency() override;
+
+  // ---- class visibility, over the table's entries; a layer without a
+  // table answers 1 to both "all" questions ----
+  int HasMixedItemVisibility() override;
+  int AreAllItemsVisible() override;
+  int AreAllItemsHidden() override;
+  void SetAllItemsVisible(int on) override;
 
   // The table bound to "PCT" (or that of a bound PCT layer of the file);
   // null when none.
   TYRNPCT* GetPCT() const;
   // 1 when the layer has a table with entries.
   int HasUsablePCT() const;
+  // Binds "DefaultPCT", the smooth ramp over the channel's value range.
+  void CreateDefaultPCT();
 
   // The project file's create function: null unless the restored layer
   // reads from a file.

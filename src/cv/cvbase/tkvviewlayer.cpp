@@ -24,6 +24,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/project.h"
@@ -265,7 +266,13 @@ void TYRNTKVViewLayer::AddLayerRenderer(TYRNMapLayer* layer) {
 }
 
 void TYRNTKVViewLayer::SetupPCT(TYRNMapLayer* layer, TYRNRenderer* renderer) {
-  if (gSeams.createDefaultPCT) gSeams.createDefaultPCT(layer);
+  if (gSeams.createDefaultPCT) {
+    gSeams.createDefaultPCT(layer);
+  } else if (auto* pct = dynamic_cast<TYRNMapPCTLayer*>(layer)) {
+    // Only a layer with no table of its own gets the ramp: a file's or a
+    // classification's colours must not be drawn over.
+    if (!pct->HasUsablePCT()) pct->CreateDefaultPCT();
+  }
   if (TYRNRenderPort* port = renderer->GetPortInfoRef("PCT")) port->SetLayer(TableOf(BoundObject(layer, "PCT")), 0);
   DropMapEvents();
   DestroyMatchingEvents(EvAny, -1, layer, nullptr, nullptr, nullptr);

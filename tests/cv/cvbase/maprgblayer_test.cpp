@@ -36,15 +36,14 @@
 #include "cv/tkvprefs.h"
 #include "eventlog.h"
 #include "fmtestsupport.h"
+#include "rasterlayerfixture.h"
 #include "styletablefixture.h"
 
 namespace maprgblayer_test {
 
 namespace {
 
-using styletabletest::gArgv;
 using styletabletest::gCurrent;
-using styletabletest::kAppLinks;
 
 // The view the histograms are taken in: the whole channel is visible.
 // Cleared, the view shows nothing and every histogram is missing.
@@ -102,30 +101,18 @@ TYRNLUT* IdentityLUT(TYRNObject* parent, int count) {
   return lut;
 }
 
-class MapRGBLayerTest : public ::testing::Test {
+class MapRGBLayerTest : public rasterlayertest::RasterLayerTest {
  protected:
   void SetUp() override {
-    ALLRegister();
-    TYRNInstallDataAccessHooks();
-    TYRNInstallRasterLayerHooks();
-    TYRNInstallHistogramHooks();
-    if (!TYRNTileManager::GetDefaultManager()) TYRNTileManager::InitializeTileManager();
-    formerAppLinks = TYRNSetProjectAppHooks(&kAppLinks);
-    app = new TKVApp("Test", 1, gArgv);
-    formerApp = SetTKVApp(app);
+    RasterLayerTest::SetUp();
     formerShellLinks = TKVSetAppHooks(&kShellLinks);
     TYRNSetMapRasterLayerHooks(&kSeams);
     gViewShowsTheLayer = true;
-    gCurrent = new TYRNProject(app, "<unnamed project>");
   }
   void TearDown() override {
     TYRNSetMapRasterLayerHooks(nullptr);
     TKVSetAppHooks(formerShellLinks);
-    if (gCurrent) gCurrent->DestroyNow();
-    gCurrent = nullptr;
-    SetTKVApp(formerApp);
-    app->DestroyNow();
-    TYRNSetProjectAppHooks(formerAppLinks);
+    RasterLayerTest::TearDown();
   }
 
   FMFileManager* Manager() { return GetProjectFileManager(); }
@@ -155,10 +142,7 @@ class MapRGBLayerTest : public ::testing::Test {
   TYRNObject* Bound(TYRNMapLayer* layer, const char* port) { return layer->FindPort(port)->GetObject(); }
 
   TempDir dir;
-  TKVApp* app = nullptr;
-  TKVApp* formerApp = nullptr;
   TYRNMap* map = nullptr;
-  const TYRNProjectAppHooks* formerAppLinks = nullptr;
   const TKVAppHooks* formerShellLinks = nullptr;
 };
 
