@@ -135,7 +135,8 @@ int RST::CopyToClipboard(int kind, int a, int b, RST* target) {
 }
 
 int RST::CutToClipboard(int kind, int a, int b, RST* target) {
-  CopyToClipboard(kind, a, b, target);
+  // What could not be kept must not be taken away.
+  if (!CopyToClipboard(kind, a, b, target)) return 0;
   switch (kind) {
     case 9: {
       ARTStyle_t* style = GetStyleById(b);

@@ -120,6 +120,12 @@ TEST(StyleClipboard, CuttingAStylesPartsAndPastingThemReplacesTheTargetsParts) {
 TEST(StyleClipboard, ARasterTablesContentCannotBePastedIntoAVectorTable) {
   IN_FRESH_PROCESS([] {
     ARTInitSystem();
+    {
+      // Without a clipboard a cut keeps what it could not put anywhere.
+      TYRNOwned<RSTIndirect> table(Table(0, {{3, "Water"}}));
+      EXPECT_EQ(table->CutToClipboard(6, 3, 0, nullptr), 0);
+      EXPECT_NE(table->GetStyleById(3), nullptr);
+    }
     StandInClipBoard clipboard;
     TYRNOwned<RSTIndirect> raster(Table(0, {{3, "Water"}}));
     TYRNOwned<RSTIndirect> otherRaster(Table(0, {}));
