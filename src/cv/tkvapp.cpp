@@ -26,8 +26,11 @@
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/project.h"
 #include "cv/initmanager.h"
+#include "cv/menuitems.h"
+#include "cv/recentlist.h"
 #include "cv/scriptrun.h"
 #include "cv/startup.h"
+#include "cv/toolbars.h"
 #include "cv/uniquepanel.h"
 #include "cv/viewwindowfactory.h"
 #include "gearkit/legacylayer.h"
@@ -220,9 +223,17 @@ void TKVAppInitialization(void* data) {
          app->AddCallback(JActionRequestEvent::Code, TKVApp::ActionRequestCB, EvLow, app, nullptr);
          app->AddCallback(JCompletedRefreshEvent::Code, TKVApp::CompletedRefreshCB, EvImmediate, app, nullptr);
        }},
-      {"RecentProjectList", nullptr},
+      {"RecentProjectList",
+       [](TKVApp* app) {
+         app->recentList = new TYRNCentrixRecentFileList(app, "RecentProjectList", 5);
+         InstallRecentProjectLink();
+       }},
       {"FactoryClasses", [](TKVApp*) { TKVAppInstallViewWindows(); }},
-      {"ToolbarClasses", nullptr},
+      {"ToolbarClasses",
+       [](TKVApp*) {
+         RegisterToolbarClasses();
+         RegisterMenuItemClasses();
+       }},
       {"TYRNColor",
        [](TKVApp*) {
          GetTYRNRegistry()->RegisterClass(nullptr, "TYRNColor", "TYRNObject", TYRNColor::CreateTYRNColor);

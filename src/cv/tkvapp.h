@@ -15,6 +15,7 @@
 class SRDQuickStyleManager;
 class TYRNAbstractMap;
 class TYRNProject;
+class TYRNRecentFileList;
 struct TYRNProjectAppHooks;
 class UniquePanel;
 class WUXDisplay;
@@ -118,6 +119,9 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   int ReadProjectFile(const char* path);
   // Opens a viewer window on the project's current map unless it has one.
   void EnsureViewWindow(TYRNProject* project);
+  // The recent project list, made by the stage "TKVAppInitialization";
+  // null before.
+  TYRNRecentFileList* GetRecentList() const { return recentList; }
   // The application's callback for JActionRequestEvent: "LoadProject" and
   // "StartShutdown". It takes the event's text over.
   static void ActionRequestCB(XOMEvent* event);
@@ -137,7 +141,7 @@ class ZYQ_API TKVApp : public TYRNObject, public TKVAppPreferences {
   TYRNProject* project = nullptr;
   WUXDisplay* display = nullptr;
   TYRNObject* textManager = nullptr;
-  TYRNObject* recentList = nullptr;
+  TYRNRecentFileList* recentList = nullptr;
   WUXWindow* busyWindow = nullptr;
   UniquePanel* uniquePanel = nullptr;
   int argc = 0;

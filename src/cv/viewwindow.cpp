@@ -1276,6 +1276,10 @@ WUXHintBroadcaster* TYRNViewWindow::GetHintBroadcaster() {
   return hintBroadcaster;
 }
 
+void TYRNViewWindow::HandDisplayToolbar(YXTButconBar* bar) {
+  if (bar && buttonBarHolder && Seams().takeDisplayToolbar) Seams().takeDisplayToolbar(buttonBarHolder, bar);
+}
+
 // ----------------------------------------------------------- persistence
 
 int TYRNViewWindow::Serialize(PTNSubTree* tree) const {

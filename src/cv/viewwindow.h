@@ -29,6 +29,7 @@ class WUXPixmap;
 class WUXScrollBar;
 class WUXWindow;
 class XOMEvent;
+class YXTButconBar;
 
 // The remembered state of one (map, area) a window has shown; the area
 // may be null. Paper units throughout.
@@ -143,6 +144,9 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   void SetAttachedPanel(TYRNObject* panel);
   void SetupMenus(WUXElement* bar);
   WUXHintBroadcaster* GetHintBroadcaster();
+  // Gives the "@@Display" tool bar's bar to the window's tool-bar manager,
+  // which finds its colour and style buttons there; nothing without one.
+  void HandDisplayToolbar(YXTButconBar* bar);
 
   // ---- parts, for subclasses and commands ----
   WUXWindow* GetToolkitWindow() const { return toolkitWindow; }
@@ -289,6 +293,8 @@ struct TYRNViewWindowHooks {
   // The colour buttons of the active layer's style.
   void (*updateColourButtons)(TYRNViewWindow* window, TYRNObject* layer);
   void (*updateEnhanceItem)(TYRNViewWindow* window);
+  // The manager made by CreateToolbarManager takes the display tool bar.
+  void (*takeDisplayToolbar)(TYRNObject* manager, YXTButconBar* bar);
   // ---- window factory and application ----
   // The window the view-window factory makes for parent, not yet built.
   TYRNViewWindow* (*makeWindow)(TYRNObject* parent, const char* name);

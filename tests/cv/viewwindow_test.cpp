@@ -25,6 +25,7 @@
 #include "cv/wuxview.h"
 #include "gearkit/legacylayer.h"
 #include "platform/nw/nwtest.h"
+#include "windowseams.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/scrollbar.h"
@@ -45,19 +46,6 @@ void Pump() {
 
 char gProgram[] = "brisel";
 char gWebServer[] = "-webserver";
-
-const TYRNWUXViewHooks kViewSeams = [] {
-  TYRNWUXViewHooks seams{};
-  seams.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
-  seams.refreshStrategy = [](TYRNObject*, XOMRect*, int) { return 1; };
-  return seams;
-}();
-
-const TYRNViewWindowHooks kWindowSeams = [] {
-  TYRNViewWindowHooks seams{};
-  seams.createMessageBar = CreateViewerMessageBar;
-  return seams;
-}();
 
 // A window as a main window makes itself: four docking areas of distinct
 // sizes and a split area whose left pane holds the project view.

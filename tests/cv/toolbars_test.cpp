@@ -1,0 +1,251 @@
+#include "cv/toolbars.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../gearkit/legacyfixture.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/dispatcher.h"
+#include "base/xom/parsetree.h"
+#include "configtext.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/menuitems.h"
+#include "cv/messagebar.h"
+#include "cv/recentlist.h"
+#include "cv/tkvapp.h"
+#include "cv/viewwindow.h"
+#include "cv/wuxview.h"
+#include "gearkit/legacylayer.h"
+#include "guitestsupport.h"
+#include "platform/nw/nwtest.h"
+#include "testsupport.h"
+#include "windowseams.h"
+#include "wux/window.h"
+#include "wux/yxt/yxtbutcon.h"
+#include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutcondefn.h"
+
+namespace toolbars_test {
+
+namespace {
+
+void Pump() {
+  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
+  gpoDispatcher->DispatchLoop(EvAllButLowest);
+}
+
+// The object read back from its serialized text, or null.
+TYRNObject* Restore(const std::string& text) {
+  TempDir dir;
+  WriteFile(dir.file("tree"), text);
+  FILE* fp = std::fopen(dir.file("tree").c_str(), "r");
+  PTNSubTree root("Root");
+  root.BuildFromFile(fp);
+  std::fclose(fp);
+  return GetTYRNRegistry()->RecreateSerializedObjects(static_cast<const PTNSubTree*>(root.GetChildren()[0]), nullptr);
+}
+
+std::string Written(const TYRNObject* object) {
+  std::unique_ptr<PTNSubTree> tree(object->SerializeTree());
+  return WrittenText([&](FILE* fp) { tree->WriteToFile(fp); });
+}
+
+TEST(TBToolbar, ValuesAreWrittenReadAndSetAsTheBarsNeedThem) {
+  RegisterToolbarClasses();
+  TYRNOwned<TBToolbar> bar(new TBToolbar(nullptr, "@@Zoom"));
+  TBActionButton* plain = new TBActionButton(bar.get(), "ZoomIn");
+  TBActionButton* first = new TBActionButton(bar.get(), "ZoomOut", 1);
+  EXPECT_EQ(Written(plain).find("FirstInGroup"), std::string::npos);
+  EXPECT_NE(Written(first).find("(FirstInGroup Integer 1)"), std::string::npos) << Written(first);
+
+  // Moving down a column sets the row although the column stays.
+  EXPECT_EQ(bar->SetPosition(1, 2), 1);
+  EXPECT_EQ(bar->GetColumn(), 1);
+  EXPECT_EQ(bar->GetRow(), 2);
+  EXPECT_EQ(bar->SetPosition(1, 2), 0);
+  // Without a bar built, hiding only changes the value.
+  EXPECT_EQ(bar->SetVisible(0), 1);
+  EXPECT_EQ(bar->GetVisible(), 0);
+  EXPECT_EQ(bar->GetElement(), nullptr);
+
+  TYRNOwned<TYRNObject> back(Restore(Written(bar.get())));
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->Verify("TBToolbar"));
+  auto* read = static_cast<TBToolbar*>(back.get());
+  EXPECT_EQ(read->GetRow(), 2);
+  EXPECT_EQ(read->GetVisible(), 0);
+  ASSERT_EQ(read->GetChildCount(), 2);
+  EXPECT_EQ(static_cast<TBButton*>(read->GetChild(0))->GetFirstInGroup(), 0);
+  EXPECT_EQ(static_cast<TBButton*>(read->GetChild(1))->GetFirstInGroup(), 1);
+
+  // A subtree that does not read gives no object.
+  for (const std::string& bad : {Node("TBToolbar", "@@Zoom", "    (Visible String \"yes\")\n"),
+                                 Node("TBDockingStation", "DS0", "    (Margin Double 2.5)\n"),
+                                 Node("TBActionButton", "ZoomIn", "    (FirstInGroup String \"1\")\n")})
+    EXPECT_EQ(Restore(bad), nullptr) << bad;
+}
+
+// A pull-down button whose factory builds no button and records, when the
+// pull-downs are bound, whether every bar of its station was there.
+class RecordingPulldownFactory : public TBPulldownButtonFactory {
+ public:
+  explicit RecordingPulldownFactory(TYRNFactoryBuilder* builder)
+      : TBPulldownButtonFactory(builder, "RecordingPulldownFactory") {}
+  XOMEvObject* CreateButton(TYRNViewWindow*, const WUXResList*) override { return nullptr; }
+  void AttachPulldown(YXTButconBar* bar) override {
+    const TYRNObject* station = GetBuilder()->GetParent()->GetParent();
+    int bars = 0;
+    for (int i = 0; i < station->GetChildCount(); ++i)
+      bars += station->GetChild(i)->Verify("TBToolbar") && static_cast<TBToolbar*>(station->GetChild(i))->GetElement();
+    attached.push_back({bar, bars});
+  }
+  struct Attached {
+    YXTButconBar* bar;
+    int barsThere;
+  };
+  static inline std::vector<Attached> attached;
+};
+
+class TestPulldown : public TBPulldownButton {
+ public:
+  TestPulldown(TYRNObject* parent, const char* name) : TBPulldownButton(parent, name) {}
+  TYRNFactory* CreateFactory() override { return new RecordingPulldownFactory(this); }
+};
+
+std::vector<std::string> events;
+
+VORNNode* Record(TYRNAction* action, TYRNObject*, int argc, VORNNode** argv) {
+  std::string what = action->GetNameRef();
+  if (argc == 1 && argv[0] && argv[0]->kind == VORN_STRING) what += std::string(" ") + argv[0]->value.text;
+  events.push_back(what);
+  return nullptr;
+}
+
+// A viewer window of a project, with the program's widgets and the
+// commands the tool bars and menus name.
+class StationTest : public LegacyTest {
+ protected:
+  void SetUp() override {
+    LegacyTest::SetUp();
+    if (IsSkipped()) return;
+    StartLayer();
+    static char program[] = "brisel";
+    static char* plain[] = {program, nullptr};
+    app = new TKVApp("Test", 1, plain);
+    formerApp = SetTKVApp(app);
+    TKVAppInstallMapModel();
+    RegisterToolbarClasses();
+    RegisterMenuItemClasses();
+    widgets = std::make_unique<ProgramWidgets>();
+    actions =
+        std::make_unique<TestActions>(std::vector<std::string>{"ZoomIn", "ZoomOut", "Pan", "OpenProject"}, Record);
+    formerViewSeams = TYRNSetWUXViewHooks(&kViewSeams);
+    formerWindowSeams = TYRNSetViewWindowHooks(&kWindowSeams);
+    project = new TYRNProject(nullptr, "Project");
+    auto* map = new TYRNMap(project, "Map");
+    map->SetPaperSize(0, 0, 200, 200);
+    auto* area = new TYRNMapArea(map, 0, 0, 200, 200, 0, 0, 200, 200, 1000, "A", 1);
+    map->AdoptArea(area);
+    window = new TYRNViewWindow(project, "Viewer");
+    window->Build(project, map, area, "Viewer", 480, 320, 40, 40);
+    Pump();
+    events.clear();
+    RecordingPulldownFactory::attached.clear();
+  }
+  void TearDown() override {
+    if (IsSkipped()) return;
+    project->DestroyNow();
+    Pump();
+    actions.reset();
+    widgets.reset();
+    TYRNSetViewWindowHooks(formerWindowSeams);
+    TYRNSetWUXViewHooks(&formerViewSeams);
+    SetTKVApp(formerApp);
+    app->DestroyNow();
+    LegacyTest::TearDown();
+  }
+
+  TKVApp* app = nullptr;
+  TKVApp* formerApp = nullptr;
+  std::unique_ptr<ProgramWidgets> widgets;
+  std::unique_ptr<TestActions> actions;
+  TYRNWUXViewHooks formerViewSeams{};
+  const TYRNViewWindowHooks* formerWindowSeams = nullptr;
+  TYRNProject* project = nullptr;
+  TYRNViewWindow* window = nullptr;
+};
+
+YXTButconDefn* DefinitionOf(YXTButconBar* bar, int index) {
+  return static_cast<YXTButcon*>(bar->GetButcons()[index])->GetDefinition();
+}
+
+TBDockingStation* Build(TBDockingStation* station, TYRNViewWindow* window) {
+  TYRNFactory* factory = station->GetFactory();
+  EXPECT_TRUE(factory && factory->Verify("TBDockingStationFactory"));
+  return static_cast<TBDockingStationFactory*>(factory)->BuildStation(window);
+}
+
+TEST_F(StationTest, AStationBuildsABarForEachToolbarWithButtons) {
+  TYRNOwned<TBDockingStation> empty(new TBDockingStation(nullptr, "DS1"));
+  EXPECT_EQ(Build(empty.get(), window), empty.get());
+  WUXArea* emptyArea = empty->GetArea();
+  ASSERT_NE(emptyArea, nullptr);
+  EXPECT_STREQ(emptyArea->GetName(), "Viewer_DS1_Area");
+  EXPECT_EQ(emptyArea->IsResizable(), 3);
+  EXPECT_EQ(emptyArea->GetFrameStyle(), 0);
+  EXPECT_EQ(emptyArea->GetMargin(), 0);
+
+  TYRNOwned<TBDockingStation> station(new TBDockingStation(nullptr, "DS0"));
+  auto* zoom = new TBToolbar(station.get(), "@@Zoom");
+  new TBActionButton(zoom, "ZoomIn");
+  new TBPEDModeButton(zoom, "ZoomOut", 1);
+  new TestPulldown(zoom, "SelectionTools");
+  auto* gone = new TBToolbar(station.get(), "@@Gone");
+  new TBActionButton(gone, "NoSuchCommand");
+  new TBActionButton(gone, "NorThisOne");
+  auto* pan = new TBToolbar(station.get(), "@@Pan");
+  pan->SetOrientation(2);
+  pan->SetVisible(0);
+  new TBActionButton(pan, "Pan");
+  Build(station.get(), window);
+  Pump();
+
+  EXPECT_FALSE(GetTYRNRegistry()->Verify(gone, "TBToolbar")) << "a tool bar without buttons goes";
+  ASSERT_EQ(station->GetChildCount(), 2);
+  YXTButconBar* zoomBar = zoom->GetElement();
+  YXTButconBar* panBar = pan->GetElement();
+  ASSERT_NE(zoomBar, nullptr);
+  ASSERT_NE(panBar, nullptr);
+  EXPECT_STREQ(zoomBar->GetName(), "Viewer_DS0_Area-@@Zoom");
+  EXPECT_EQ(zoomBar->GetParent(), station->GetArea());
+  EXPECT_EQ(zoomBar->GetFrameStyle(), 14);
+  EXPECT_EQ(zoomBar->GetOrientation(), 1);
+  EXPECT_TRUE(zoomBar->IsVisible());
+  EXPECT_EQ(panBar->GetOrientation(), 2);
+  EXPECT_FALSE(panBar->IsVisible());
+
+  ASSERT_EQ(zoomBar->GetButcons().GetCount(), 2) << "the pull-down built no button";
+  YXTButconDefn* in = DefinitionOf(zoomBar, 0);
+  YXTButconDefn* out = DefinitionOf(zoomBar, 1);
+  EXPECT_STREQ(in->GetText(), "ZoomIn label");
+  EXPECT_EQ(in->GetSpacingBefore(), 0);
+  EXPECT_EQ(out->GetSpacingBefore(), 1) << "a separator before a group's first button";
+  for (YXTButconDefn* d : {in, out}) {
+    EXPECT_TRUE(d->BelongsToGroup("Zoom")) << d->GetName();
+    EXPECT_TRUE(d->IsFlat() || zoomBar->GetButcons().GetCount() == 2);
+  }
+  EXPECT_FALSE(DefinitionOf(panBar, 0)->BelongsToGroup("Zoom"));
+
+  ASSERT_EQ(RecordingPulldownFactory::attached.size(), 1u);
+  EXPECT_EQ(RecordingPulldownFactory::attached[0].bar, zoomBar);
+  EXPECT_EQ(RecordingPulldownFactory::attached[0].barsThere, 2) << "bound once every bar was there";
+}
+
+}  // namespace
+
+}  // namespace toolbars_test
