@@ -30,6 +30,17 @@
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+#include "pngread.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace toolbars_test {
 
 namespace {
@@ -126,6 +137,13 @@ VORNNode* Record(TYRNAction* action, TYRNObject*, int argc, VORNNode** argv) {
   return nullptr;
 }
 
+// A viewer window whose north docking area the test may set.
+class StationWindow : public TYRNViewWindow {
+ public:
+  StationWindow(TYRNObject* parent, const char* name) : TYRNViewWindow(parent, name) {}
+  void DockNorth(WUXElement* area) { dockAreas[0] = area; }
+};
+
 // A viewer window of a project, with the program's widgets and the
 // commands the tool bars and menus name.
 class StationTest : public LegacyTest {
@@ -151,7 +169,7 @@ class StationTest : public LegacyTest {
     map->SetPaperSize(0, 0, 200, 200);
     auto* area = new TYRNMapArea(map, 0, 0, 200, 200, 0, 0, 200, 200, 1000, "A", 1);
     map->AdoptArea(area);
-    window = new TYRNViewWindow(project, "Viewer");
+    window = new StationWindow(project, "Viewer");
     window->Build(project, map, area, "Viewer", 480, 320, 40, 40);
     Pump();
     events.clear();
@@ -177,7 +195,7 @@ class StationTest : public LegacyTest {
   TYRNWUXViewHooks formerViewSeams{};
   const TYRNViewWindowHooks* formerWindowSeams = nullptr;
   TYRNProject* project = nullptr;
-  TYRNViewWindow* window = nullptr;
+  StationWindow* window = nullptr;
 };
 
 YXTButconDefn* DefinitionOf(YXTButconBar* bar, int index) {
@@ -244,6 +262,131 @@ TEST_F(StationTest, AStationBuildsABarForEachToolbarWithButtons) {
   ASSERT_EQ(RecordingPulldownFactory::attached.size(), 1u);
   EXPECT_EQ(RecordingPulldownFactory::attached[0].bar, zoomBar);
   EXPECT_EQ(RecordingPulldownFactory::attached[0].barsThere, 2) << "bound once every bar was there";
+}
+
+// Runs the dispatchers until the condition holds, for at most the time given.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    NWTestPumpUntilIdle(1000);
+    Pump();
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Pixels of the rectangle (in the picture) that differ from its first one.
+int Marked(const Decoded& picture, int left, int top, int right, int bottom) {
+  int marked = 0;
+  const uint32_t ground = picture.px[static_cast<size_t>(top) * picture.w + left];
+  for (int y = std::max(top, 0); y < std::min(bottom, picture.h); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, picture.w); ++x)
+      marked += picture.px[static_cast<size_t>(y) * picture.w + x] != ground;
+  return marked;
+}
+
+void ClickThroughServer(Display* peer, int x, int y) {
+  XTestFakeMotionEvent(peer, DefaultScreen(peer), x, y, 0);
+  XTestFakeButtonEvent(peer, 1, True, 0);
+  XTestFakeButtonEvent(peer, 1, False, 0);
+  XSync(peer, False);
+}
+
+bool Happened(const std::string& what) {
+  for (const std::string& e : events)
+    if (e == what) return true;
+  return false;
+}
+
+// The same window on the X server: a station and a menu bar read from the
+// test's files, what the server shows of them, and the user's clicks sent
+// through XTEST.
+using StationOnX = StationTest;
+
+TEST_F(StationOnX, TheServerShowsBothBarsAndTheirClicksRunTheirCommands) {
+  if (!NWTestNativeDisplay()) GTEST_SKIP() << "the X11 back end only";
+  static Display* peer;
+  peer = XOpenDisplay(nullptr);
+  ASSERT_NE(peer, nullptr);
+  TempDir dir;
+  WriteFile(
+      dir.file("menus.cfg"),
+      Node("MenuGUIConfig", "Menus", "",
+           Node("CMenuBar", "Bar", "",
+                Node("CMenuItem", "File", "", Node("CMenuItem", "Pan") + Node("CMenuItem", "RECENT_FILE_LIST")))));
+  TYRNOwned<GUIConfig> menus(MenuGUIConfig::CreateConfig(dir.file("menus").c_str()));
+  ASSERT_NE(menus, nullptr);
+  const std::string longName = "/projects/surveys/two-thousand-and-six/coastal/final.gpr";
+  WPrefSet("RecentProject-1", longName.c_str());
+  TYRNOwned<TYRNCentrixRecentFileList> recent(new TYRNCentrixRecentFileList(nullptr, "RecentProjectList", 5));
+  static_cast<MenuGUIConfig*>(menus.get())->SetRecentFileList(recent.get());
+  TYRNOwned<TYRNObject> station(Restore(
+      Node("TBDockingStation", "DS0", Int("Margin", 2),
+           Node("TBToolbar", "@@Zoom", "",
+                Node("TBActionButton", "ZoomIn") + Node("TBActionButton", "ZoomOut", Int("FirstInGroup", 1))))));
+  ASSERT_NE(station, nullptr);
+
+  auto* built = Build(static_cast<TBDockingStation*>(station.get()), window);
+  menus->CreateGUIItems(window->GetToolkitWindow());
+  YXTButconBar* bar = static_cast<TBToolbar*>(built->GetChild(0))->GetElement();
+  ASSERT_NE(bar, nullptr);
+  int width = 0, height = 0;
+  bar->CalculateNeededSize(&width, &height, nullptr, nullptr, 1, 1);
+  bar->Resize(width, height);
+  built->GetArea()->Resize(width, height);
+  window->DockNorth(built->GetArea());
+  window->Activate();
+  auto* top = static_cast<NWHWND>(window->GetToolkitWindow()->GetNTVElement());
+  ASSERT_TRUE(PumpUntil([&] { return NWTestNativeWindow(top) != 0; }));
+  // What the server was sent is drawn by now.
+  PumpUntil([] { return false; }, 200);
+
+  NWRect frame{}, barRect{};
+  NWGetWindowRect(top, &frame);
+  NWGetWindowRect(static_cast<NWHWND>(bar->GetPixmap()->GetNTVElement()), &barRect);
+  NWPoint client{0, 0};
+  NWClientToScreen(top, &client);
+  const int strip = NWGetSystemMetrics(NW_SM_CYMENU);
+  ASSERT_EQ(NWTestWritePNG(top, dir.file("shown.png").c_str()), 1);
+  const Decoded shown = ReadPng(dir.file("shown.png"));
+  ASSERT_GT(shown.w, 0);
+  EXPECT_GT(Marked(shown, barRect.left - frame.left, barRect.top - frame.top, barRect.right - frame.left,
+                   barRect.bottom - frame.top),
+            40)
+      << "the tool bar's buttons";
+  EXPECT_GT(Marked(shown, client.x - frame.left, client.y - strip - frame.top, client.x - frame.left + 60,
+                   client.y - frame.top),
+            20)
+      << "the menu bar's File";
+
+  // A click on the first tool button runs its command.
+  auto* first = static_cast<YXTButcon*>(bar->GetButcons()[0]);
+  ClickThroughServer(peer, barRect.left + first->GetXOff() + first->GetXSize() / 2,
+                     barRect.top + first->GetYOff() + first->GetYSize() / 2);
+  EXPECT_TRUE(PumpUntil([] { return Happened("ZoomIn"); }));
+
+  // File opens its pull-down; a click on its second row, the recent
+  // project, opens that project by its full name. The rows are of one
+  // height; the native menus show every entry the menu holds.
+  static int stage, rowCount;
+  stage = 0;
+  rowCount = static_cast<WUXParent*>(window->GetToolkitWindow()->FindElement("FileMI"))->GetNumChildren();
+  NWTestOnMenuIdle(
+      [](void*) {
+        NWHWND pull = NWTestMenuWindow(0);
+        if (stage != 0 || !pull || !NWTestNativeWindow(pull)) return;
+        NWRect rows{};
+        NWGetWindowRect(pull, &rows);
+        const int rowHeight = (rows.bottom - rows.top - 4) / rowCount;
+        stage = 1;
+        ClickThroughServer(peer, (rows.left + rows.right) / 2, rows.top + 2 + rowHeight + rowHeight / 2);
+      },
+      nullptr);
+  ClickThroughServer(peer, client.x + 15, client.y - strip / 2);
+  EXPECT_TRUE(PumpUntil([&] { return Happened("OpenProject " + longName); }));
+  NWTestOnMenuIdle(nullptr, nullptr);
+  XCloseDisplay(peer);
 }
 
 }  // namespace
