@@ -20,15 +20,13 @@
 #include "gearkit/legacylayer.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
+#include "viewersession.h"
 #include "wux/events.h"
 #include "wux/pixmap.h"
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
 namespace {
-
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
 
 const int kSwitches = 1000;
 const int kBurst = 1000;
@@ -41,23 +39,7 @@ void Pump() {
 // The window system, the legacy layer and an application, once.
 struct Session {
   Session() {
-    setenv("ZYQ_NW_BACKEND", "headless", 0);
-    NWTestReset(1280, 1024, 24);
-    WuxWinMain(NWGetModuleHandle(), 1, gArgv);
-    LegacyLayerInit(1, gArgv, "brisel");
-    // The dispatcher must not wait for input between rounds: nothing but
-    // the benchmark sends any.
-    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    app = new TKVApp("Bench", 1, gArgv);
-    SetTKVApp(app);
-    TKVAppInstallMapModel();
-    static const TYRNWUXViewHooks seams = [] {
-      TYRNWUXViewHooks s{};
-      s.createDefaultStrategy = [](TYRNWUXView* view) { return new TYRNObject(view, "Default Strategy"); };
-      s.refreshStrategy = [](TYRNObject*, XOMRect*, int) { return 1; };
-      return s;
-    }();
-    TYRNSetWUXViewHooks(&seams);
+    app = StartViewerSession();
     project = new TYRNProject(nullptr, "Project");
     map = new TYRNMap(project, "Map");
     map->SetPaperSize(0, 0, 400, 400);

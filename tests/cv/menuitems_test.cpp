@@ -76,13 +76,14 @@ TEST(CMenuItem, EachKindBuildsItsElementAndTheTypeIsKept) {
   OwnDispatcher dispatcher;
   RegisterMenuItemClasses();
   ProgramWidgets widgets;
-  TestActions actions({"A", "C", "D"});
+  TestActions actions({"A", "C", "D", "E"});
   TempDir dir;
   const std::string bar =
       Node("CMenuBar", "Bar", "",
            Node("CMenuItem", "File", "",
                 Node("CMenuItem", "A") + Node("CMenuItem", "C", Int("MenuItemType", 2)) +
-                    Node("CMenuItem", "D", Int("MenuItemType", 1)) + Entries({"SEPARATOR", "RECENT_FILE_LIST"})));
+                    Node("CMenuItem", "D", Int("MenuItemType", 1)) + Node("CMenuItem", "E", Int("Visible", 0)) +
+                    Entries({"SEPARATOR", "RECENT_FILE_LIST"})));
   TYRNOwned<GUIConfig> config = ReadMenus(dir, bar);
   ASSERT_NE(config, nullptr);
   ListedFiles files;
@@ -103,6 +104,7 @@ TEST(CMenuItem, EachKindBuildsItsElementAndTheTypeIsKept) {
   EXPECT_NE(file->FindElement("CCB"), nullptr);
   EXPECT_EQ(file->FindElement("DMI"), nullptr);
   EXPECT_EQ(file->FindElement("DCB"), nullptr);
+  EXPECT_EQ(file->FindElement("EMI"), nullptr) << "a hidden entry builds nothing";
   EXPECT_EQ(file->GetNumChildren(), 5) << "A, C, the separator and two recent entries";
   EXPECT_NE(file->FindElement("SEPARATOR"), nullptr);
   WUXElement* recent = file->FindElement("RFLTYRNRecentFileList-1");
@@ -116,6 +118,15 @@ TEST(CMenuItem, EachKindBuildsItsElementAndTheTypeIsKept) {
   TYRNOwned<TYRNObject> back(GetTYRNRegistry()->RecreateSerializedObjects(tree.get(), nullptr));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(static_cast<CMenuItem*>(back.get())->GetType(), 2);
+
+  // The bar's copy refuses a copy of its own.
+  CustomizableItem* barCopy = static_cast<CustomizableItem*>(config->GetChild(0))->GetClone();
+  ASSERT_NE(barCopy, nullptr);
+  EXPECT_STREQ(barCopy->GetNameRef(), "Bar_cloned");
+  TraceCapture traces(2);
+  EXPECT_EQ(barCopy->GetClone(), nullptr);
+  EXPECT_NE(traces.text().find("** Error :: GetClone called on Cloned object with param Bar_cloned\n"),
+            std::string::npos);
 
   window->DestroyNow();
 }

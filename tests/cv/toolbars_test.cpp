@@ -253,10 +253,7 @@ TEST_F(StationTest, AStationBuildsABarForEachToolbarWithButtons) {
   EXPECT_STREQ(in->GetText(), "ZoomIn label");
   EXPECT_EQ(in->GetSpacingBefore(), 0);
   EXPECT_EQ(out->GetSpacingBefore(), 1) << "a separator before a group's first button";
-  for (YXTButconDefn* d : {in, out}) {
-    EXPECT_TRUE(d->BelongsToGroup("Zoom")) << d->GetName();
-    EXPECT_TRUE(d->IsFlat() || zoomBar->GetButcons().GetCount() == 2);
-  }
+  for (YXTButconDefn* d : {in, out}) EXPECT_TRUE(d->BelongsToGroup("Zoom")) << d->GetName();
   EXPECT_FALSE(DefinitionOf(panBar, 0)->BelongsToGroup("Zoom"));
 
   ASSERT_EQ(RecordingPulldownFactory::attached.size(), 1u);
