@@ -218,7 +218,7 @@ void YXTComboBox::NTVSetSensitive() {
 
 void YXTComboBox::ChangeGeometry() {
   WUXArea::ChangeGeometry();
-  const int w = GetClientXSize(), h = GetClientYSize();
+  const int w = GetFieldXSize(), h = GetClientYSize();
   if (w <= 0) return;
   YXTPutAt(frameArea, 0, 0, w, h);
   const int fw = frameArea->GetClientXSize(), fh = frameArea->GetClientYSize();

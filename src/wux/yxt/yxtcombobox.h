@@ -71,6 +71,9 @@ class WUX_API YXTComboBox : public WUXArea {
     return WUXResList(wuxKeyFromList, args...);
   }
   int IndexOf(const char* text) const;
+  // The width the field and its drop button share; derived boxes keep
+  // room beside them for their own buttons.
+  virtual int GetFieldXSize() const { return GetClientXSize(); }
 
  private:
   void DrawText();

@@ -15,6 +15,8 @@ void Image::resize(int nw, int nh, uint32_t fill) {
   nh = std::max(nh, 0);
   std::vector<uint32_t> next((size_t)nw * (size_t)nh, fill);
   int cw = std::min(w, nw), ch = std::min(h, nh);
+  // An image of no width has no rows to copy from.
+  if (cw <= 0) ch = 0;
   for (int y = 0; y < ch; ++y) std::memcpy(&next[(size_t)y * nw], row(y), (size_t)cw * 4);
   px.swap(next);
   w = nw;

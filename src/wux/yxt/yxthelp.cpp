@@ -1,0 +1,30 @@
+#include "wux/yxt/yxthelp.h"
+
+#include "base/low/debug.h"
+
+namespace {
+YXTHelpShower gHelp = nullptr;
+const YXTColorPanelHooks* gColorPanel = nullptr;
+}  // namespace
+
+YXTHelpShower YXTSetHelpShower(YXTHelpShower shower) {
+  const YXTHelpShower former = gHelp;
+  gHelp = shower;
+  return former;
+}
+
+void YXTShowHelp(const char* topic) {
+  if (gHelp) {
+    gHelp(topic ? topic : "");
+    return;
+  }
+  DebugOver(1, "<YXTShowHelp> %s\n", topic ? topic : "");
+}
+
+const YXTColorPanelHooks* YXTSetColorPanelHooks(const YXTColorPanelHooks* hooks) {
+  const YXTColorPanelHooks* former = gColorPanel;
+  gColorPanel = hooks;
+  return former;
+}
+
+const YXTColorPanelHooks* YXTGetColorPanelHooks() { return gColorPanel; }
