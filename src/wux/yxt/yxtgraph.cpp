@@ -20,6 +20,7 @@
 #include "wux/pixmap.h"
 #include "wux/region.h"
 #include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxtgraphcontrols.h"
 #include "wux/yxt/yxtgraphshared.h"
 
 using yxtgraph::kAllQueues;
@@ -68,6 +69,8 @@ YXTGraph::YXTGraph(WUXParent* parent, const char* name, const WUXResList& resour
 }
 
 YXTGraph::~YXTGraph() {
+  delete controls;
+  controls = nullptr;
   DisablePopupControl();
   delete context;
   context = nullptr;
@@ -92,6 +95,7 @@ void YXTGraph::Build(const WUXResList& resources) {
   legendRegion = new WUXRegion(pixmap, "YXTGraphLegend", wuxResizable, 3, wuxXOff, 0, wuxYOff, 0, wuxEnd);
   legendRegion->SetVisible(0);
   context = new WUXDrawContext(pixmap, wuxDrawColor, &kBlack, wuxEnd);
+  if (resources.GetInt(YXTResGraphControls, 1)) controls = new YXTGraphControls(this);
 }
 
 void YXTGraph::SetResources(const WUXResList& resources) {
@@ -183,6 +187,7 @@ void YXTGraph::SetXRange(double min, double max) {
   rightTransform.SetSrcRect(min, b, max, d);
   xMin = min;
   xMax = max;
+  if (controls) controls->SetXRange(min, max);
   Refresh(0);
 }
 
@@ -196,6 +201,7 @@ void YXTGraph::SetYRange(double min, double max) {
   }
   yMin = min;
   yMax = max;
+  if (controls) controls->SetYRange(min, max);
   Refresh(0);
 }
 
@@ -269,6 +275,8 @@ void YXTGraph::SetRtYAxisTitle(const char* title) {
 void YXTGraph::SetLegendText(const char** list) {
   DestroyStringList(legendTexts);
   legendTexts = list ? DuplicateStringList(const_cast<StringList>(list)) : nullptr;
+  // A legend the user switched off stays off for new texts.
+  if (controls && !controls->DrawLegend()) return;
   if (legendRegion) legendRegion->SetVisible(1);
   Refresh(0);
 }
@@ -284,6 +292,10 @@ void YXTGraph::SetLegendSize(int w, int h) {
   legendHeight = h;
   if (legendRegion) legendRegion->SetVisible(w != 0 && h != 0);
   Refresh(0);
+}
+
+void YXTGraph::DisableLegendToggle(int disabled) {
+  if (controls) controls->DisableLegendToggle(disabled);
 }
 
 void YXTGraph::GetLegendSize(int* w, int* h) const {

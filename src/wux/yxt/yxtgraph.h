@@ -18,6 +18,8 @@ class WUXDrawContext;
 class WUXPixmap;
 class WUXPopupItem;
 class WUXRegion;
+class XOMEvObject;
+class YXTGraphControls;
 class XOMEvent;
 
 // Which font a part of the graph is measured and drawn in.
@@ -45,7 +47,8 @@ class WUX_API YXTGraph : public WUXArea {
   WUXDrawContext* GetDrawContext() const { return context; }
   int GetYAxisMode() const { return yAxisMode; }
   int GetXAxisMode() const { return xAxisMode; }
-  int HasControls() const { return 0; }
+  int HasControls() const { return controls != nullptr; }
+  YXTGraphControls* GetControls() const { return controls; }
   // -1, the element's own font, for every part.
   WUXFont GetFont(YXTGraphFont) const { return -1; }
 
@@ -83,7 +86,7 @@ class WUX_API YXTGraph : public WUXArea {
   void SetLegendSize(int w, int h);
   void GetLegendSize(int* w, int* h) const;
   int GetLegendColumns() const { return legendColumns; }
-  void DisableLegendToggle(int) {}
+  void DisableLegendToggle(int disabled);
 
   // Drawing, into the back buffer relative to the plot region.
   void SetColor(const XOMColor* color);
@@ -125,12 +128,27 @@ class WUX_API YXTGraph : public WUXArea {
   int GetZoomButton() const { return zoomButton; }
   int IsDragModeOn() const { return dragMode; }
   void SetInitDrag(int x, int y);
+  void SetDrag(int x, int y) {
+    dragX = x;
+    dragY = y;
+  }
+  void GetDrag(int* x, int* y) const {
+    if (x) *x = dragX;
+    if (y) *y = dragY;
+  }
+  void GetInitDrag(int* x, int* y) const {
+    if (x) *x = dragStartX;
+    if (y) *y = dragStartY;
+  }
   void SetDragMode(int on) { dragMode = on; }
   void Zoom(double cx, double cy, double fx, double fy);
   void Roam(double x, double y) { Zoom(x, y, 1, 1); }
   int BoxDrag(double x1, double y1, double x2, double y2, int larger);
   int CheckZoom(double w, double h, double rw) const;
   void ViewAll();
+  // The controls window; nothing for a graph without controls.
+  void OpenGraphControls(int viewMode);
+  void InstallPrintCB(void (*callback)(XOMEvent*), XOMEvObject* target);
   int ClickOnGraph(int x, int y) const;
   void EnablePopupControl(int button, int modifier);
   void DisablePopupControl();
@@ -163,6 +181,7 @@ class WUX_API YXTGraph : public WUXArea {
   static void ZoomInCB(XOMEvent* event);
   static void ZoomOutCB(XOMEvent* event);
   static void ShowAllCB(XOMEvent* event);
+  static void GraphControlsCB(XOMEvent* event);
   static void RefreshCB(XOMEvent* event);
   static void LeaveCB(XOMEvent* event);
   static void GraphResizeCB(XOMEvent* event);
@@ -190,6 +209,8 @@ class WUX_API YXTGraph : public WUXArea {
   int CalculateRtYAxisWidth();
   int LegendFits() const;
   void DrawVerticalTitle(const char* title, int x);
+  // The box stays inside the data unless the controls edit the data ranges.
+  int ClampsToData() const;
   // The pixmap as an RGB image in planes; null before realisation.
   WUXImage* TakePicture();
 
@@ -247,4 +268,5 @@ class WUX_API YXTGraph : public WUXArea {
   int zoomButton = 1;
   XOMColor background;
   WUXImage* cache = nullptr;
+  YXTGraphControls* controls = nullptr;
 };

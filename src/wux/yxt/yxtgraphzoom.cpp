@@ -22,6 +22,7 @@
 #include "wux/pixmap.h"
 #include "wux/region.h"
 #include "wux/yxt/yxtgraph.h"
+#include "wux/yxt/yxtgraphcontrols.h"
 #include "wux/yxt/yxtgraphshared.h"
 
 using yxtgraph::kAllQueues;
@@ -91,17 +92,26 @@ void YXTGraph::Zoom(double cx, double cy, double fx, double fy) {
   Window(cy, rh, rtYMin, rtYMax, &rlo, &rhi);
   leftTransform.SetSrcRect(xlo, ylo, xhi, yhi);
   rightTransform.SetSrcRect(xlo, rlo, xhi, rhi);
+  if (controls) controls->Refresh();
   Refresh(0);
 }
+
+int YXTGraph::ClampsToData() const { return !controls || controls->GetViewMode(); }
 
 int YXTGraph::BoxDrag(double x1, double y1, double x2, double y2, int larger) {
   double xlo = std::min(x1, x2), xhi = std::max(x1, x2);
   double ylo = std::min(y1, y2), yhi = std::max(y1, y2);
-  // Without the controls window the box stays inside the data.
-  xlo = std::max(xlo, xMin);
-  ylo = std::max(ylo, yMin);
-  xhi = std::min(xhi, xMax);
-  yhi = std::min(yhi, yMax);
+  if (ClampsToData()) {
+    xlo = std::max(xlo, xMin);
+    ylo = std::max(ylo, yMin);
+    xhi = std::min(xhi, xMax);
+    yhi = std::min(yhi, yMax);
+  } else {
+    xlo = std::max(xlo, -32767.0);
+    ylo = std::max(ylo, -32767.0);
+    xhi = std::min(xhi, 32768.0);
+    yhi = std::min(yhi, 32768.0);
+  }
   double rlo = rtYMin, rhi = rtYMax;
   if (yMax != yMin) {
     rlo = rtYMin + (rtYMax - rtYMin) * (ylo - yMin) / (yMax - yMin);
@@ -118,6 +128,7 @@ int YXTGraph::BoxDrag(double x1, double y1, double x2, double y2, int larger) {
     EraseXMarkers();
     leftTransform.SetSrcRect(xlo, ylo, xhi, yhi);
     rightTransform.SetSrcRect(xlo, rlo, xhi, rhi);
+    if (controls) controls->Refresh();
     Refresh(0);
     return 1;
   }
@@ -290,8 +301,10 @@ void YXTGraph::EnablePopupControl(int button, int modifier) {
       XOMEventCallback fn;
     } items[] = {{"ZoomIn", "@ZoomIn:Zoom In", ZoomInCB},
                  {"ZoomOut", "@ZoomOut:Zoom Out", ZoomOutCB},
-                 {"ShowAll", "@ShowAll:Show All", ShowAllCB}};
+                 {"ShowAll", "@ShowAll:Show All", ShowAllCB},
+                 {"GraphControls", "@GraphControlsLLL:Graph Controls...", GraphControlsCB}};
     for (const auto& item : items) {
+      if (item.fn == GraphControlsCB && !controls) continue;
       auto* entry = new WUXPopupItem(popup, item.name, wuxText, item.text, wuxEnd);
       entry->AddCallback(WUXSelectEvent::Code, item.fn, EvImmediate, nullptr, this);
     }
@@ -334,6 +347,16 @@ void YXTGraph::ZoomOutCB(XOMEvent* event) {
 }
 
 void YXTGraph::ShowAllCB(XOMEvent* event) { static_cast<YXTGraph*>(event->GetUserData())->ViewAll(); }
+
+void YXTGraph::GraphControlsCB(XOMEvent* event) { static_cast<YXTGraph*>(event->GetUserData())->OpenGraphControls(1); }
+
+void YXTGraph::OpenGraphControls(int viewMode) {
+  if (controls) controls->Open(viewMode);
+}
+
+void YXTGraph::InstallPrintCB(void (*callback)(XOMEvent*), XOMEvObject* target) {
+  if (controls) controls->InstallPrintCB(callback, target);
+}
 
 // --- x markers -----------------------------------------------------------------------------------
 

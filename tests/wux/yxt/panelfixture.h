@@ -10,6 +10,7 @@
 #include "base/low/stringlist.h"
 #include "base/xom/dispatcher.h"
 #include "platform/nw/nwtest.h"
+#include "wux/button.h"
 
 struct ShownDialog {
   int type;
@@ -22,9 +23,14 @@ class PanelTest : public PixmapTest {
     PixmapTest::SetUp();
     gPanelTest = this;
     formerShower_ = WUXSetDialogShower(Record);
+    // Action rows get plain buttons, as the program's factory gives them.
+    formerButtons_ = WUXSetActionButtonFactory([](WUXWindow* w, const char* name, const WUXResList& list) {
+      return static_cast<WUXElement*>(new WUXButton(w, name, list));
+    });
   }
   void TearDown() override {
     WUXSetDialogShower(formerShower_);
+    WUXSetActionButtonFactory(formerButtons_);
     gPanelTest = nullptr;
     PixmapTest::TearDown();
   }
@@ -65,5 +71,6 @@ class PanelTest : public PixmapTest {
   // The answers of the next dialogs, 1 for the first button, 0 the second.
   std::vector<int> answers_;
   WUXDialogShower formerShower_ = nullptr;
+  WUXActionButtonFactory formerButtons_ = nullptr;
   static inline PanelTest* gPanelTest = nullptr;
 };
