@@ -17,7 +17,8 @@
 // combo-mode button), "choosers" (a graphic list of the 49 standard
 // colours in 7 x 7 with None and More, an image list, an editable combo
 // box and a filter combo box) or "graphs" (a graph of three curves with a
-// legend, x markers and a right axis of its own); the page prints where
+// legend, x markers and a right axis of its own, whose pop-up menu opens
+// its controls window); the page prints where
 // each widget lies and every change and choice its widgets report, one
 // line each; "graphs" also prints the x range it shows after every redraw
 // ("shows LO HI") and the presses and releases it forwards in graph units
@@ -344,8 +345,13 @@ void OnGraphLegend(XOMEvent* event) {
 }
 
 void BuildGraphs(WUXWindow* window, std::vector<WUXElement*>* shown) {
-  auto* graph = new YXTGraph(window, "Graph", wuxXOff, 10, wuxYOff, 10, wuxXSize, 560, wuxYSize, 360,
-                             YXTResGraphControls, 0, YXTResYAxisLayout, 4, wuxEnd);
+  // The controls window's action row gets plain buttons, as the program's
+  // own factory gives them.
+  WUXSetActionButtonFactory([](WUXWindow* w, const char* name, const WUXResList& list) {
+    return static_cast<WUXElement*>(new WUXButton(w, name, list));
+  });
+  auto* graph = new YXTGraph(window, "Graph", wuxXOff, 10, wuxYOff, 10, wuxXSize, 560, wuxYSize, 360, YXTResYAxisLayout,
+                             4, wuxEnd);
   graph->AddCallback(YXTGraphExposeEvent::Code, OnGraphExpose, EvImmediate, nullptr, nullptr);
   graph->AddCallback(YXTGraphDrawLegendEvent::Code, OnGraphLegend, EvImmediate, nullptr, nullptr);
   graph->AddCallback(WUXButtonPressEvent::Code, OnGraphButton, EvImmediate, nullptr, nullptr);

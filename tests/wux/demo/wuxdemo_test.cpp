@@ -394,6 +394,34 @@ class DemoOnX {
     }
     return 0;
   }
+  // A shown top-level window of the title; 0 when none shows within five
+  // seconds. The window manager's frames are looked through.
+  Window FindTitled(const std::string& title) {
+    for (int i = 0; i < 100 && peer; ++i) {
+      std::vector<Window> walk{DefaultRootWindow(peer)};
+      for (size_t w = 0; w < walk.size(); ++w) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(peer, walk[w], &root, &parent, &children, &count)) continue;
+        for (unsigned c = 0; c < count; ++c) {
+          XWindowAttributes a{};
+          if (!XGetWindowAttributes(peer, children[c], &a) || a.map_state != IsViewable) continue;
+          char* name = nullptr;
+          const bool match = XFetchName(peer, children[c], &name) && name && title == name;
+          if (name) XFree(name);
+          if (match) {
+            const Window found = children[c];
+            XFree(children);
+            return found;
+          }
+          if (w == 0) walk.push_back(children[c]);
+        }
+        if (children) XFree(children);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
   void Key(KeySym sym, bool shift = false) {
     const KeyCode shiftKey = XKeysymToKeycode(peer, XK_Shift_L), key = XKeysymToKeycode(peer, sym);
     if (shift) XTestFakeKeyEvent(peer, shiftKey, True, 0);
@@ -855,8 +883,13 @@ TEST(WuxDemo, TheGraphsPageZoomsByARubberBandAndPopsUpItsMenu) {
 
   demo.Button(3, true, x, y);
   demo.Button(3, false, x, y);
-  EXPECT_NE(demo.FindOther(), 0u) << "the right click opens no pop-up menu";
-  demo.Key(XK_Escape);
+  const Window menu = demo.FindOther();
+  ASSERT_NE(menu, 0u) << "the right click opens no pop-up menu";
+  // Its last of four entries opens the controls window.
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(demo.peer, menu, &a));
+  demo.ClickIn(menu, a.width / 2, a.height * 7 / 8);
+  EXPECT_NE(demo.FindTitled("Graph Controls"), 0u) << "the menu opens no controls window";
 }
 
 // A person clicks the field, types, clicks again and presses Return: the
