@@ -227,11 +227,11 @@ int YXTFileComboSelector::Validate(WUXElement* where, const char* name) {
     ShowError(where, "@FileMustExist:File must exist.\nPlease specify a different file.");
     return 0;
   }
-  if (!(options & YXTFSOMustExist) && (options & YXTFSOMustNotExist) && exists) {
+  if ((options & YXTFSOMustNotExist) && exists) {
     ShowError(where, "@FileCantExist:File can't exist.\nPlease specify a different file.");
     return 0;
   }
-  if (!(options & (YXTFSOMustExist | YXTFSOMustNotExist)) && (options & YXTFSOAskOverwrite) && exists) {
+  if ((options & YXTFSOAskOverwrite) && exists) {
     const std::string question = std::string(NLSLookup("@@Overwrite")) + " " + name + "?";
     if (!shown || shown->PopupDialog(YXTDialogQuestion, "@FileExistsWarning:Warning: File exists", question.c_str(),
                                      "@@Yes|@@No", 1) != 1)

@@ -94,6 +94,14 @@ TEST_F(FileComboTest, OverwritingAsksAndOnlyYesDeletes) {
   EXPECT_FALSE(Exists(file));
   EXPECT_TRUE(Remembered(box, file));
   EXPECT_EQ(box->GetFileName(), file);
+
+  // A file that must exist is asked for as well.
+  box->SetFileSelectionOptions(YXTFSOMustExist | YXTFSOAskOverwrite);
+  const std::string kept = Touch("kept.zyq");
+  answers_ = {0};
+  EXPECT_EQ(box->Validate(display_, kept.c_str()), 0);
+  EXPECT_EQ(dialogs_.size(), 3u);
+  EXPECT_TRUE(Exists(kept));
 }
 
 TEST_F(FileComboTest, RefusedNamesShowOneErrorWithADisplayAndNoneWithout) {
