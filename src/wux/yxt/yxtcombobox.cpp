@@ -218,9 +218,10 @@ void YXTComboBox::NTVSetSensitive() {
 
 void YXTComboBox::ChangeGeometry() {
   WUXArea::ChangeGeometry();
-  const int w = GetFieldXSize(), h = GetClientYSize();
+  const int top = GetFieldYOffset();
+  const int w = GetFieldXSize(), h = GetClientYSize() - top;
   if (w <= 0) return;
-  YXTPutAt(frameArea, 0, 0, w, h);
+  YXTPutAt(frameArea, 0, top, w, h);
   const int fw = frameArea->GetClientXSize(), fh = frameArea->GetClientYSize();
   const int bw = dropButton->GetXSize();
   YXTPutAt(textPixmap, 0, 0, fw - bw, fh);

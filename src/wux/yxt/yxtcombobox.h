@@ -74,6 +74,8 @@ class WUX_API YXTComboBox : public WUXArea {
   // The width the field and its drop button share; derived boxes keep
   // room beside them for their own buttons.
   virtual int GetFieldXSize() const { return GetClientXSize(); }
+  // How far down the field starts; derived boxes may put a button above it.
+  virtual int GetFieldYOffset() const { return 0; }
 
  private:
   void DrawText();

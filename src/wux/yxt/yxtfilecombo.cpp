@@ -105,6 +105,24 @@ void YXTFileComboSelector::ChangeGeometry() {
            browse->GetYSize());
 }
 
+YXTFileComboBrowseUpSelector::YXTFileComboBrowseUpSelector(WUXParent* parent, const char* boxName, const char* ext,
+                                                           const WUXResList& resources)
+    : YXTFileComboSelector(parent, boxName, ext, WUXResList()) {
+  if (!resources.IsEmpty()) SetupResources(resources);
+  ChangeGeometry();
+}
+
+int YXTFileComboBrowseUpSelector::GetFieldYOffset() const {
+  const int s = display ? display->GetIndent() : 3;
+  return browse ? browse->GetYSize() + s : 0;
+}
+
+void YXTFileComboBrowseUpSelector::ChangeGeometry() {
+  YXTComboBox::ChangeGeometry();
+  if (browse)
+    YXTPutAt(browse, std::max(0, GetClientXSize() - browse->GetXSize()), 0, browse->GetXSize(), browse->GetYSize());
+}
+
 // --- settings --------------------------------------------------------------------------
 
 void YXTFileComboSelector::SetPath(const char* p) { Store(&path, p && *p ? p : nullptr); }

@@ -93,3 +93,19 @@ class WUX_API YXTFileComboSelector : public YXTComboBox {
   char* validName = nullptr;
   int inserting = 0;
 };
+
+// The same box with its browse button at the top right, above the field.
+class WUX_API YXTFileComboBrowseUpSelector : public YXTFileComboSelector {
+ public:
+  template <class... A>
+  YXTFileComboBrowseUpSelector(WUXParent* parent, const char* name, const char* extension, A... args)
+      : YXTFileComboBrowseUpSelector(parent, name, extension, ParseResources(args...)) {}
+  YXTFileComboBrowseUpSelector(WUXParent* parent, const char* name, const char* extension, const WUXResList& resources);
+  const char* GetClassName() const override { return "YXTFileComboBrowseUpSelector"; }
+  void ChangeGeometry() override;
+  int GetMaxPopupSize() const override { return YXTComboBox::GetMaxPopupSize(); }
+
+ protected:
+  int GetFieldXSize() const override { return GetClientXSize(); }
+  int GetFieldYOffset() const override;
+};

@@ -146,4 +146,23 @@ TEST_F(FileComboTest, NewSegmentTypesDropNamesWhoseFormatsCannotHoldThem) {
   EXPECT_TRUE(Remembered(box, image));
 }
 
+TEST_F(FileComboTest, TheBrowseButtonSitsBesideTheFieldOrAboveIt) {
+  YXTFileComboSelector* beside = Make("zyq", 0);
+  auto* above = new YXTFileComboBrowseUpSelector(window_, "Up", "zyq", wuxXOff, 5, wuxYOff, 60, wuxXSize, 300, wuxYSize,
+                                                 60, wuxEnd);
+  Settle();
+  for (YXTFileComboSelector* box : {beside, static_cast<YXTFileComboSelector*>(above)}) {
+    WUXElement* field = box->GetTextPixmap();
+    WUXElement* button = box->GetBrowseButton();
+    ASSERT_GT(field->GetXSize(), 0) << box->GetName();
+    const int fx = field->GetWinXOff(), fy = field->GetWinYOff(), bx = button->GetWinXOff(), by = button->GetWinYOff();
+    if (box == beside) {
+      EXPECT_GE(bx, fx + field->GetXSize()) << "right of the field";
+    } else {
+      EXPECT_LE(by + button->GetYSize(), fy) << "above the field";
+      EXPECT_EQ(bx + button->GetXSize(), box->GetWinXOff() + box->GetClientXSize()) << "at the right edge";
+    }
+  }
+}
+
 }  // namespace yxtfilecombo_test
