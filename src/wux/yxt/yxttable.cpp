@@ -43,9 +43,6 @@ YXTTable::YXTTable(WUXParent* parentElement, const char* tableName, const WUXRes
 
 YXTTable::~YXTTable() {
   DebugOver(1, "<Destroy %s>\n", GetName());
-  // Nothing queued or delayed may reach the table or its helper once gone.
-  DestroyMatchingEvents(EvAny, -1, this, nullptr, nullptr, nullptr);
-  DestroyMatchingEvents(EvAny, -1, nullptr, this, nullptr, nullptr);
   for (XOMEvObject* source : {static_cast<XOMEvObject*>(pixmap), static_cast<XOMEvObject*>(hBar),
                               static_cast<XOMEvObject*>(vBar), static_cast<XOMEvObject*>(editor)})
     if (source) source->RemoveCallback(-1, nullptr, EvAny, this, nullptr);

@@ -215,7 +215,8 @@ class WUX_API YXTTable : public WUXArea, public YXTCellMatrix {
   int RowHighlighted(int row);
   // The bit of a cell, or -1 for one the sets cannot hold.
   int64_t BitOf(int column, int row) const;
-  void SizeHighlight(BITFlags* set);
+  void SizeHighlight(BITFlags* set, int64_t bit);
+  void MergeDragged();
   void ShiftCellsLeft(int column);
   void ShiftCellsUp(int row);
   void HorizontalScroll(int value);

@@ -24,12 +24,7 @@ YXTTableDragHelper::YXTTableDragHelper(YXTTable* owner) : table(owner) {
     context = new WUXDrawContext(table->GetPixmap(), wuxDrawFunction, WUXDrawInvert, wuxLineWidth, 1, wuxEnd);
 }
 
-YXTTableDragHelper::~YXTTableDragHelper() {
-  // A delayed scroll step must not find the helper gone.
-  DestroyMatchingEvents(EvAny, -1, this, nullptr, nullptr, nullptr);
-  RemoveCallback(-1, nullptr, EvAny, nullptr, nullptr);
-  delete context;
-}
+YXTTableDragHelper::~YXTTableDragHelper() { delete context; }
 
 int YXTTableDragHelper::OnBorder(int x, int y, int column, int row) {
   if (column != -1 && row != -1) return 0;

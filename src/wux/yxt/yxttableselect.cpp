@@ -43,10 +43,23 @@ int64_t YXTTable::BitOf(int column, int row) const {
   return bit;
 }
 
-void YXTTable::SizeHighlight(BITFlags* set) {
-  const int64_t want = (int64_t{columns} + 1) * (int64_t{rows} + 1);
-  const int size = static_cast<int>(want < kMaxBits ? want : kMaxBits);
-  if (set->GetSize() != size) set->SetSize(size);
+// The sets grow as far as the highest bit asked for, doubling, rather than
+// to every cell at once: a highlight in a table of millions of rows would
+// otherwise cost a bit for each of its cells.
+void YXTTable::SizeHighlight(BITFlags* set, int64_t bit) {
+  const int64_t all = (int64_t{columns} + 1) * (int64_t{rows} + 1);
+  const int64_t full = all < kMaxBits ? all : kMaxBits;
+  if (bit < set->GetSize()) return;
+  const int64_t grown = std::max(bit + 1, std::min(full, 2 * int64_t{set->GetSize()} + 4096));
+  set->SetSize(static_cast<int>(std::min(grown, full)));
+}
+
+void YXTTable::MergeDragged() {
+  const int size = std::max(highlighted.GetSize(), dragged.GetSize());
+  if (size == 0) return;
+  highlighted.SetSize(size);
+  dragged.SetSize(size);
+  highlighted.Add(&dragged);
 }
 
 int YXTTable::IsHighlighted(int column, int row) {
@@ -64,7 +77,7 @@ void YXTTable::HighlightCell(int column, int row, int update, int select) {
   if (column != -1 && row != -1 && (!IsRowVisible(row) || !IsColumnVisible(column))) return;
   const int64_t bit = BitOf(column, row);
   if (bit < 0 || dragged.IsSet(static_cast<int>(bit)) || highlighted.IsSet(static_cast<int>(bit))) return;
-  SizeHighlight(&highlighted);
+  SizeHighlight(&highlighted, bit);
   highlighted.Set(static_cast<int>(bit), 1);
   if (update) SendUpdate();
   if (select) SendSelect();
@@ -84,7 +97,6 @@ void YXTTable::SetHighlight(int column, int row, int columnCount, int rowCount, 
   if (columnCount <= 0) columnCount = 1;
   if (rowCount <= 0) rowCount = 1;
   if (clearFirst) highlighted.Clear(-1, 0);
-  SizeHighlight(&highlighted);
   if (column == -1) {
     for (int r = row; r < row + rowCount; ++r)
       for (int c = -1; c < columns; ++c) HighlightCell(c, r, 0, 0);
@@ -165,25 +177,23 @@ void YXTTable::ProcessMultiSelection(int column, int row, XOMEvent* event) {
     SetupForEditing(column, row, event);
   } else if (modifiers & WUXModShift) {
     dragged.Clear(-1, 0);
-    SizeHighlight(&dragged);
-    SizeHighlight(&highlighted);
     const int c0 = std::min(activeColumn, column), c1 = std::max(activeColumn, column);
     const int r0 = std::min(activeRow, row), r1 = std::max(activeRow, row);
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c)
         if (IsRowVisible(r) && IsColumnVisible(c)) {
           const int64_t bit = BitOf(c, r);
-          if (bit >= 0) dragged.Set(static_cast<int>(bit), 1);
+          if (bit < 0) continue;
+          SizeHighlight(&dragged, bit);
+          dragged.Set(static_cast<int>(bit), 1);
         }
-    highlighted.Add(&dragged);
+    MergeDragged();
     SendUpdate();
     SendSelect();
   } else if ((modifiers & ~WUXModAlt) == WUXModControl) {
     activeColumn = column;
     activeRow = row;
-    SizeHighlight(&highlighted);
-    SizeHighlight(&dragged);
-    highlighted.Add(&dragged);
+    MergeDragged();
     SetHighlight(column, row, 1, 1, 1, 0);
     SetupForEditing(column, row, event);
   }
@@ -550,7 +560,7 @@ void YXTTable::Copy() {
     return;
   }
   YXTCell_t* cell = store.GetYXTCell(focus.x, focus.y);
-  if (cell && cell->text && GetDisplay()) GetDisplay()->SetClipboardText(cell->text);
+  if (cell && cell->text && *cell->text && GetDisplay()) GetDisplay()->SetClipboardText(cell->text);
 }
 
 void YXTTable::Paste() {

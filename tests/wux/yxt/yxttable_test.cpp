@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "../win/pixfixture.h"
+#include "base/low/heap.h"
 #include "base/xom/dispatcher.h"
+#include "platform/clock/clock.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "wux/image.h"
@@ -384,6 +386,300 @@ TEST_F(TableTest, ImagesTextsOwnPaintersHighlightAndFocus) {
   const XOMRect h = Cell(1, -1);
   EXPECT_EQ(At(h.x + 10, h.y), kBlack);
   EXPECT_EQ(At(h.x + h.width - 1, h.y + 6), kBlack);
+}
+
+std::vector<int> LitRows(YXTTable* t) {
+  int n = -1;
+  int* rows = t->GetHighlightedRows(&n);
+  std::vector<int> out(rows, rows + (rows ? n : 0));
+  free(rows);
+  return out;
+}
+
+TEST_F(TableTest, HighlightOfCellsRowsAndColumns) {
+  Make(300, 200, YXTResColumns, 3, YXTResRows, 8, SMALL_CELLS);
+  Show();
+  table_->SetHighlight(-1, 1, 1, 1, 0, 1);
+  table_->UnhighlightCell(1, 1, 0, 0);
+  EXPECT_TRUE(table_->IsHighlighted(1, 1));
+  table_->SetHighlight(-1, 1, 1, 5, 0, 1);
+  table_->RemoveHighlight(-1, 2, 0, 3, 1);
+  EXPECT_EQ(LitRows(table_), (std::vector<int>{1, 5}));
+  table_->RemoveHighlight(-32768, -32768, 0, 0, 0);
+  EXPECT_FALSE(table_->IsHighlighted(-32768, -32768));
+  table_->SetHighlight(0, 0, 2, 1, 0, 1);
+  int n = -1;
+  EXPECT_EQ(table_->GetHighlightedRows(&n), nullptr);
+  EXPECT_EQ(n, 0);
+  YXTCellPosition_t* cells = table_->GetHighlightedCells(&n);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(cells[1].column, 1);
+  EXPECT_EQ(cells[1].row, 0);
+  free(cells);
+  // A hidden row cannot be highlighted.
+  table_->SetRowVisible(6, 0);
+  table_->HighlightCell(-1, 6, 0, 0);
+  EXPECT_FALSE(table_->IsHighlighted(-1, 6));
+}
+
+TEST_F(TableTest, HighlightBitsOfHugeTablesAreRefusedNotWrapped) {
+  OpenDisplay();
+  // 10^7 rows of 215 columns: more cells than 32-bit bit indices reach.
+  auto* t = new YXTTable(display_, "H", YXTResColumns, 215, YXTResRows, 10000000, SMALL_CELLS);
+  TraceCapture traces(2);
+  t->HighlightCell(5, 9999999, 0, 0);
+  EXPECT_FALSE(t->IsHighlighted(5, 9999999));
+  // The bit a wrapped index would have hit stays clear.
+  const int64_t wrapped = ((int64_t{9999999} + 1) * 216 + 6) & 0xFFFFFFFF;
+  EXPECT_FALSE(t->IsHighlighted(static_cast<int>(wrapped % 216) - 1, static_cast<int>(wrapped / 216) - 1));
+  t->HighlightCell(5, 2, 0, 0);
+  EXPECT_TRUE(t->IsHighlighted(5, 2));
+  t->DestroyNow();
+}
+
+TEST_F(TableTest, MultiSelectionClicksFollowTheModifiers) {
+  Make(300, 200, YXTResColumns, 3, YXTResRows, 6, SMALL_CELLS, wuxListStyle, 1);
+  Show();
+  auto lit = [this](int c0, int r0, int c1, int r1) {
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 3; ++c) {
+        const bool in = c >= c0 && c <= c1 && r >= r0 && r <= r1;
+        if (in && !table_->IsHighlighted(c, r)) return false;
+      }
+    return true;
+  };
+  Click(1, 1);
+  EXPECT_TRUE(lit(1, 1, 1, 1));
+  EXPECT_FALSE(table_->IsHighlighted(2, 2));
+  Click(2, 3, WUXModShift);
+  EXPECT_TRUE(lit(1, 1, 2, 3));
+  EXPECT_FALSE(table_->IsHighlighted(0, 1));
+  Click(0, 5, WUXModControl);
+  EXPECT_TRUE(table_->IsHighlighted(0, 5));
+  EXPECT_TRUE(lit(1, 1, 2, 3));
+  int c = 0, r = 0;
+  table_->GetActiveCell(&c, &r);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(r, 5);
+  Click(1, 1);
+  EXPECT_FALSE(table_->IsHighlighted(2, 3));
+  EXPECT_FALSE(table_->IsHighlighted(0, 5));
+  EXPECT_TRUE(table_->IsHighlighted(1, 1));
+  Settle();
+}
+
+TEST_F(TableTest, RowSelectionWithAnchor) {
+  Make(300, 200, YXTResColumns, 3, YXTResRows, 8, SMALL_CELLS);
+  Show();
+  table_->GetPixmap()->AddCallback(WUXButtonPressEvent::Code, YXTTable::RowSelectCB, EvImmediate, table_, nullptr);
+  table_->SetHighlight(-1, 1, 1, 1, 0, 1);
+  table_->SetHighlight(-1, 3, 1, 1, 0, 0);
+  Click(1, 5, WUXModShift);  // no anchor, two rows: nothing
+  EXPECT_EQ(LitRows(table_), (std::vector<int>{1, 3}));
+  Click(0, 2);
+  EXPECT_EQ(LitRows(table_), (std::vector<int>{2}));
+  Click(0, 4, WUXModShift);
+  EXPECT_EQ(LitRows(table_), (std::vector<int>{2, 3, 4}));
+  Click(0, 3, WUXModControl);
+  EXPECT_EQ(LitRows(table_), (std::vector<int>{2, 4}));
+  Settle();
+}
+
+TEST_F(TableTest, FocusMovesOnlyWithTheFocusOption) {
+  Make(300, 200, YXTResColumns, 3, YXTResRows, 4, SMALL_CELLS);
+  Show();
+  auto focus = [this] {
+    int c = 0, r = 0;
+    table_->GetFocusCell(&c, &r);
+    return std::make_pair(c, r);
+  };
+  table_->SetOptions(0x822);
+  table_->SetFocusRect(2, 2);
+  Key(WUXKeyDown);
+  EXPECT_EQ(focus(), std::make_pair(0, 0));
+  table_->SetOptions(0x823);
+  EventCopies moves(table_, YXTFocusRectChangeEvent::Code);
+  table_->SetFocusRect(2, 1);
+  Key(WUXKeyTab);
+  EXPECT_EQ(focus(), std::make_pair(0, 2));
+  table_->SetFocusRect(2, 3);
+  Key(WUXKeyTab);
+  EXPECT_EQ(focus(), std::make_pair(0, 0));
+  Key(WUXKeyDown);
+  EXPECT_EQ(focus(), std::make_pair(0, 1));
+  Key(WUXKeyTab, WUXModShift);
+  EXPECT_EQ(focus(), std::make_pair(2, 0));
+  Key(WUXKeyEnd);
+  EXPECT_EQ(focus(), std::make_pair(2, 3));
+  EXPECT_EQ(moves.events.size(), 7u);
+  Settle();
+}
+
+// Keeps the text of every changed cell as the table holds it when it tells.
+struct Changes {
+  std::vector<std::string> texts;
+  std::vector<XOMRect> rects;
+  static void Keep(XOMEvent* event) {
+    auto* self = static_cast<Changes*>(event->GetUserData());
+    auto* t = static_cast<YXTTable*>(event->GetSource());
+    const XOMRect& r = static_cast<YXTCellChangeEvent*>(event)->rect;
+    const char* text = static_cast<const char*>(t->GetCellValue(r.x, r.y, wuxText));
+    self->texts.push_back(text ? text : "");
+    self->rects.push_back(r);
+  }
+};
+
+TEST_F(TableTest, EditingInPlaceAndTheClipboard) {
+  owner_.editable = 1;
+  Make(300, 200, YXTResColumns, 3, YXTResRows, 4, SMALL_CELLS);
+  Show();
+  Changes changes;
+  table_->AddCallback(YXTCellChangeEvent::Code, Changes::Keep, EvImmediate, nullptr, &changes);
+  Click(1, 2);
+  ASSERT_TRUE(table_->IsEditing());
+  table_->GetEditor()->HighlightText();
+  Key('Z');
+  Key(WUXKeyReturn);
+  EXPECT_FALSE(table_->IsEditing() && table_->GetEditor()->HasChanged());
+  ASSERT_EQ(changes.texts.size(), 1u);
+  EXPECT_EQ(changes.texts[0], "Z");
+  EXPECT_EQ(changes.rects[0].x, 1);
+  EXPECT_EQ(changes.rects[0].y, 2);
+  EXPECT_EQ(changes.rects[0].width, 1);
+  EXPECT_EQ(changes.rects[0].height, 1);
+  table_->FinishEditText();
+  Settle();
+
+  // Texts with a line break and cells with an image are not edited.
+  table_->SetContainerMode(1);
+  WUXImage image(2, 2, XOMColor(0, 0, 0));
+  table_->SetCellValues(0, 0, wuxText, "two\nlines", wuxIsEditable, 1, wuxEnd);
+  table_->SetCellValues(1, 0, wuxImage, &image, wuxIsEditable, 1, wuxEnd);
+  table_->SetCellValues(2, 0, wuxText, "", wuxIsEditable, 1, wuxEnd);
+  table_->SetCellValues(2, 1, wuxText, "plain", wuxIsEditable, 1, wuxEnd);
+  table_->SetCellValues(0, 1, wuxText, "fixed", wuxEnd);
+  for (int c : {0, 1}) {
+    table_->EditCell(c, 0);
+    EXPECT_FALSE(table_->IsEditing()) << c;
+  }
+  table_->EditCell(0, 1);
+  EXPECT_FALSE(table_->IsEditing());
+  table_->EditCell(2, 1);
+  EXPECT_TRUE(table_->IsEditing());
+  table_->FinishEditText();
+
+  // Copy without an editor takes the focus cell's text, when it has one.
+  display_->SetClipboardText("kept");
+  table_->SetFocusRect(2, 0);
+  table_->Copy();
+  EXPECT_STREQ(HeapText(display_->GetClipboardText()).get(), "kept");
+  table_->SetFocusRect(2, 1);
+  table_->Copy();
+  EXPECT_STREQ(HeapText(display_->GetClipboardText()).get(), "plain");
+  // Paste into the focus cell.
+  display_->SetClipboardText("new");
+  table_->SetFocusRect(2, 0);
+  table_->Paste();
+  EXPECT_STREQ(table_->GetYXTCell(2, 0)->text, "new");
+  ASSERT_EQ(changes.texts.size(), 2u);
+  EXPECT_EQ(changes.texts[1], "new");
+  EXPECT_EQ(changes.rects[1].x, 2);
+  table_->FinishEditText();
+  Settle();
+}
+
+int64_t gMicros = 0;
+int64_t VirtualMicros() { return gMicros; }
+
+// Moves the virtual clock on and runs the rounds in which the delayed queue
+// is looked at (every 25th); an idle round would wait on the stopped clock.
+void Later(XOMDispatcher* dispatcher, int64_t micros) {
+  gMicros += micros;
+  for (int round = 0; round < 26; ++round) dispatcher->Dispatch(EvLow);
+}
+
+TEST_F(TableTest, DraggingBordersAndHeadings) {
+  Make(400, 200, YXTResColumns, 3, YXTResRows, 30, SMALL_CELLS, YXTResOptions, 0x803);
+  Show();
+  // Without option 0x20 a column border does not start a drag.
+  const XOMRect h1 = Cell(1, -1);
+  Mouse<WUXButtonPressEvent>(h1.x + 1, h1.y + 8);
+  EXPECT_EQ(table_->AreColumnsBeingResized(), 0);
+  Mouse<WUXButtonReleaseEvent>(h1.x + 1, h1.y + 8);
+  table_->SetOptions(0x803 | 0x20 | 0x10 | 0x40 | 0x80);
+  // Pointer shapes: borders, movable headings, elsewhere.
+  struct Shape {
+    int x, y, cursor;
+  } shapes[] = {{h1.x + 1, h1.y + 8, 11},
+                {Cell(-1, 2).x + 20, Cell(-1, 2).y + 1, 9},
+                {h1.x + 20, h1.y + 8, 4},
+                {h1.x + 20, Cell(1, 1).y + 8, 0}};
+  for (const Shape& k : shapes) {
+    Mouse<WUXButtonMotionEvent>(k.x, k.y, 0);
+    EXPECT_EQ(display_->GetCursor(), k.cursor) << k.x << "," << k.y;
+  }
+  // With it, the border left of column 1 resizes column 0.
+  const XOMRect h0 = Cell(0, -1);
+  Mouse<WUXButtonPressEvent>(h1.x + 1, h1.y + 8);
+  EXPECT_EQ(table_->AreColumnsBeingResized(), 1);
+  Mouse<WUXButtonMotionEvent>(h0.x - 3, h1.y + 8);
+  Mouse<WUXButtonReleaseEvent>(h0.x - 3, h1.y + 8);
+  EXPECT_EQ(table_->AreColumnsBeingResized(), 0);
+  EXPECT_EQ(table_->GetCellWidth(0), 0);
+  EXPECT_EQ(display_->GetCursor(), 0);
+  Settle();
+
+  // Moving row 4: over the upper half of row 5 it stays, of row 7 it moves.
+  EventCopies moves(table_, YXTRowColMoveEvent::Code);
+  struct Move {
+    int over, events;
+  } cases[] = {{5, 0}, {7, 1}};
+  for (const Move& k : cases) {
+    const XOMRect from = Cell(-1, 4), over = Cell(-1, k.over);
+    Mouse<WUXButtonPressEvent>(from.x + 20, from.y + 8);
+    Mouse<WUXButtonMotionEvent>(from.x + 20, over.y + 3);
+    Mouse<WUXButtonReleaseEvent>(from.x + 20, over.y + 3);
+    EXPECT_EQ(moves.events.size(), static_cast<size_t>(k.events)) << k.over;
+  }
+  ASSERT_EQ(moves.events.size(), 1u);
+  const auto* move = static_cast<const YXTRowColMoveEvent*>(moves.events[0]);
+  EXPECT_EQ(move->from, 4);
+  EXPECT_EQ(move->to, 7);
+  EXPECT_EQ(move->isRow, 1);
+  Settle();
+
+  // Dragged below the pixmap, the rows scroll one at a time every 0.25 s.
+  gMicros = 1000000000;
+  PLTMicrosSource saved = PLTInstallMonotonicSource(VirtualMicros);
+  const XOMRect from = Cell(-1, 2);
+  Mouse<WUXButtonPressEvent>(from.x + 20, from.y + 8);
+  Mouse<WUXButtonMotionEvent>(from.x + 20, table_->GetPixmap()->GetYSize() + 10);
+  EXPECT_EQ(table_->GetStartY(), 1);
+  Later(&dispatcher_, 200000);
+  EXPECT_EQ(table_->GetStartY(), 1);
+  Later(&dispatcher_, 60000);
+  EXPECT_EQ(table_->GetStartY(), 2);
+  Later(&dispatcher_, 250000);
+  EXPECT_EQ(table_->GetStartY(), 3);
+  Mouse<WUXButtonReleaseEvent>(from.x + 20, table_->GetPixmap()->GetYSize() + 10);
+  Later(&dispatcher_, 250000);
+  EXPECT_EQ(table_->GetStartY(), 3);
+  PLTInstallMonotonicSource(saved);
+}
+
+TEST_F(TableTest, ADestroyedTableGetsNoQueuedOrTimedEvents) {
+  gMicros = 1000000000;
+  PLTMicrosSource saved = PLTInstallMonotonicSource(VirtualMicros);
+  Make(400, 200, YXTResColumns, 3, YXTResRows, 30, SMALL_CELLS, YXTResOptions, 0x8E3);
+  Show();
+  const XOMRect from = Cell(-1, 2);
+  Mouse<WUXButtonPressEvent>(from.x + 20, from.y + 8);
+  Mouse<WUXButtonMotionEvent>(from.x + 20, table_->GetPixmap()->GetYSize() + 10);
+  table_->Draw(0);
+  table_->DestroyNow();
+  table_ = nullptr;
+  Later(&dispatcher_, 300000);
+  PLTInstallMonotonicSource(saved);
 }
 
 }  // namespace
