@@ -301,7 +301,7 @@ void WUXPixmapEditor::Enable(int on) {
     enabled = 1;
     if (directEventing) AddPixmapCallbacks();
     highlight = dragging = 0;
-    lastPressTime = 0;
+    lastPressTime = kNoPress;
     caretVisible = 1;
     Repaint();
     SendEvent(new WUXGainFocusEvent);

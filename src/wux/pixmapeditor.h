@@ -101,7 +101,10 @@ class WUX_API WUXPixmapEditor : public XOMEvObject {
   int anchor = 0;
   int highlight = 0;
   int dragging = 0;
-  double lastPressTime = 0;
+  // No press yet: far enough back that the next press is never a double
+  // one, however young the process.
+  static constexpr double kNoPress = -1e12;
+  double lastPressTime = kNoPress;
   int caretVisible = 1;
   int directEventing = 1;
 };

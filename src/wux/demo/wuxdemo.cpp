@@ -25,10 +25,16 @@
 // ("press X Y BUTTON", "release X Y BUTTON").
 // "trees" shows a tree three levels deep with check boxes and two icons
 // of the demo's own, one branch collapsed and more rows than fit.
+// "tables" shows a table of 10,000 rows whose cells it hands over as the
+// table asks for them, with an editable name column and a column of check
+// marks; it prints "cell C R X Y" (the middle of a cell), "border X Y"
+// (the heading border right of column 1), "Table CellChange C R TEXT" for
+// each accepted edit and "Table widths W0 W1 W2 W3" when they change.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,9 +65,12 @@
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 #include "wux/yxt/yxtcombobox.h"
+#include "wux/yxt/yxtdraw.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtgraph.h"
 #include "wux/yxt/yxtgraphiclist.h"
+#include "wux/yxt/yxtresources.h"
+#include "wux/yxt/yxttable.h"
 #include "wux/yxt/yxttree.h"
 
 namespace {
@@ -73,7 +82,7 @@ void OnCloseRequest(XOMEvent*) { gClosed = true; }
 int Usage() {
   fprintf(stderr,
           "usage: wuxdemo [--screenshot FILE] [--page "
-          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees]\n");
+          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees|tables]\n");
   return 2;
 }
 
@@ -435,6 +444,85 @@ void BuildTrees(WUXWindow* window, std::vector<WUXElement*>* shown) {
   shown->push_back(tree);
 }
 
+// The "tables" page: the owner keeps only what was typed; every other
+// text is made when the table asks for it.
+std::map<int64_t, std::string> gTableEdits;
+const int kTableColumns = 4;
+
+int64_t TableKey(int column, int row) { return int64_t{row} * kTableColumns + column; }
+
+void OnTableFetch(XOMEvent* event) {
+  auto* fetch = static_cast<YXTTableDataFetchEvent*>(event);
+  auto* table = static_cast<YXTTable*>(event->GetSource());
+  static const char* const headings[kTableColumns] = {"Id", "Name", "Value", "Done"};
+  char text[64];
+  for (int r = fetch->firstRow; r <= fetch->lastRow; ++r)
+    for (int c = fetch->firstColumn; c <= fetch->lastColumn; ++c) {
+      const auto edit = gTableEdits.find(TableKey(c, r));
+      if (r == -1 && c == -1)
+        text[0] = 0;
+      else if (r == -1)
+        snprintf(text, sizeof text, "%s", headings[c]);
+      else if (r == -1 || c == -1)
+        snprintf(text, sizeof text, "%d", r + 1);
+      else if (edit != gTableEdits.end())
+        snprintf(text, sizeof text, "%s", edit->second.c_str());
+      else if (c == 0)
+        snprintf(text, sizeof text, "%d", 1000 + r);
+      else if (c == 1)
+        snprintf(text, sizeof text, "Scene %d", r);
+      else if (c == 2)
+        snprintf(text, sizeof text, "%.2f", r * 0.37);
+      else
+        text[0] = 0;
+      if (r >= 0 && c == 3) {
+        if (r % 3 == 0) table->SetCellValues(c, r, YXTResCellDrawFunction, CheckMark, wuxEnd);
+        continue;
+      }
+      table->SetCellValues(c, r, wuxText, text, wuxIsEditable, c == 1 && r >= 0 ? 1 : 0, wuxEnd);
+    }
+}
+
+void OnTableChange(XOMEvent* event) {
+  auto* table = static_cast<YXTTable*>(event->GetSource());
+  const XOMRect& r = static_cast<YXTCellChangeEvent*>(event)->rect;
+  const char* text = static_cast<const char*>(table->GetCellValue(r.x, r.y, wuxText));
+  gTableEdits[TableKey(r.x, r.y)] = text ? text : "";
+  printf("Table CellChange %d %d %s\n", r.x, r.y, text ? text : "");
+  fflush(stdout);
+}
+
+void OnTableUpdate(XOMEvent* event) {
+  auto* table = static_cast<YXTTable*>(event->GetSource());
+  static std::string last;
+  std::string widths = "Table widths";
+  for (int c = 0; c < table->GetColumns(); ++c) widths += " " + std::to_string(table->GetCellWidth(c));
+  if (widths == last) return;
+  last = widths;
+  printf("%s\n", widths.c_str());
+  fflush(stdout);
+}
+
+void BuildTables(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  auto* table = new YXTTable(window, "Table", wuxXOff, 10, wuxYOff, 10, wuxXSize, 520, wuxYSize, 300, YXTResColumns,
+                             kTableColumns, YXTResRows, 10000, YXTResGridStyle, 6, YXTResOptions, 0x823);
+  table->AddCallback(YXTTableDataFetchEvent::Code, OnTableFetch, EvImmediate, nullptr, nullptr);
+  table->AddCallback(YXTCellChangeEvent::Code, OnTableChange, EvImmediate, nullptr, nullptr);
+  table->AddCallback(YXTUpdateEvent::Code, OnTableUpdate, EvImmediate, nullptr, nullptr);
+  table->SetContentWidth(1, 140);
+  shown->push_back(table);
+}
+
+// "cell C R X Y" and "border X Y" in the window's client coordinates.
+void PrintTableSpots(YXTTable* table) {
+  const WUXPixmap* pixmap = table->GetPixmap();
+  XOMRect r;
+  table->GetCellRect(1, 2, &r);
+  printf("cell 1 2 %d %d\n", pixmap->GetWinXOff() + r.x + r.width / 2, pixmap->GetWinYOff() + r.y + r.height / 2);
+  table->GetCellRect(1, -1, &r);
+  printf("border %d %d\n", pixmap->GetWinXOff() + r.x + r.width - 2, pixmap->GetWinYOff() + r.y + r.height / 2);
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
   std::vector<WUXElement*> reporting;
@@ -469,6 +557,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildGraphs(window, shown);
   } else if (page == "trees") {
     BuildTrees(window, shown);
+  } else if (page == "tables") {
+    BuildTables(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -561,8 +651,8 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  const char* const pages[] = {"fields",  "lists",    "buttons",  "menus",  "scrolling",
-                               "dialogs", "toolbars", "choosers", "graphs", "trees"};
+  const char* const pages[] = {"fields",   "lists",    "buttons", "menus", "scrolling", "dialogs",
+                               "toolbars", "choosers", "graphs",  "trees", "tables"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();
@@ -590,6 +680,7 @@ int main(int argc, char** argv) {
       for (const char* name : {"Vectors", "Rasters"})
         PrintTreeSpots(tree, tree->GetRoot()->FindImmediateChildByText(name));
     }
+    if (std::strcmp(page, "tables") == 0) PrintTableSpots(static_cast<YXTTable*>(shown.front()));
     // Where the client area starts in the window, its frame and menu bar
     // included: "origin X Y".
     auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());

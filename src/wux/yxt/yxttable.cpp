@@ -80,11 +80,11 @@ void YXTTable::SetupResources(const WUXResList& given) {
   if (first) {
     const int bars = list.Exist(wuxHasScrollBar) ? list.GetInt(wuxHasScrollBar, 3) : 3;
     if (bars == 3 || bars == 1) {
-      hBar = new WUXScrollBar(this, "YXTHorizontalSB", wuxOrientation, 1, wuxEnd);
+      hBar = new WUXScrollBar(this, "YXTHorizontalSB", wuxOrientation, 1, wuxResizable, 1, wuxEnd);
       hBar->SetVisible(0);
     }
     if (bars == 3 || bars == 2) {
-      vBar = new WUXScrollBar(this, "YXTVerticalSB", wuxOrientation, 2, wuxEnd);
+      vBar = new WUXScrollBar(this, "YXTVerticalSB", wuxOrientation, 2, wuxResizable, 2, wuxEnd);
       vBar->SetVisible(0);
     }
     for (WUXScrollBar* bar : {hBar, vBar})

@@ -735,6 +735,56 @@ TEST(WuxDemo, TheTreesPageExpandsAndTicksOnTheServer) {
   EXPECT_GT(blue(open), 0) << "the children's rows do not show";
 }
 
+// The tables page: the server shows what the headless screen shows; a
+// click on a name, typed text and Return put the text into the cell (the
+// table reports it and shows it), and dragging the heading border right of
+// the name column widens that column.
+TEST(WuxDemo, TheTablesPageEditsACellAndWidensAColumnOnTheServer) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string supp = LeakSuppressions(dir);
+  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, "tables"), 0);
+  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, "tables"), 0);
+  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
+  ASSERT_GT(headless.w, 300);
+  EXPECT_EQ(x11.w, headless.w);
+  EXPECT_EQ(x11.h, headless.h);
+  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+
+  DemoOnX demo(supp, "tables");
+  ASSERT_NE(demo.peer, nullptr);
+  demo.Place("Table");
+  int cx = 0, cy = 0, bx = 0, by = 0;
+  ASSERT_EQ(std::sscanf(demo.WaitFor("cell 1 2 ").c_str(), "cell 1 2 %d %d", &cx, &cy), 2);
+  ASSERT_EQ(std::sscanf(demo.WaitFor("border ").c_str(), "border %d %d", &bx, &by), 2);
+  demo.ReadOrigin();
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const Box cell = demo.InPicture(Box{cx - 60, cy - 6, cx + 60, cy + 6});
+  const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.w > cell.x1 && p.h > cell.y1; });
+  ASSERT_GT(before.h, cell.y1);
+  demo.Button(1, true, cx, cy);
+  demo.Button(1, false, cx, cy);
+  // Typing starts once the editor shows in the cell.
+  demo.PictureWhen([&](const Decoded& p) { return Crop(p, cell) != Crop(before, cell); });
+  demo.Key(XK_End);
+  demo.Type("kir");
+  demo.Key(XK_Return);
+  EXPECT_EQ(demo.WaitFor("Table CellChange"), "Table CellChange 1 2 Scene 2kir");
+  const Decoded edited = demo.PictureWhen([&](const Decoded& p) { return Crop(p, cell) != Crop(before, cell); });
+  EXPECT_TRUE(Crop(edited, cell) != Crop(before, cell)) << "the cell does not show the new text";
+
+  int widths[4] = {};
+  demo.Button(1, true, bx, by);
+  demo.Move(bx + 20, by);
+  demo.Move(bx + 40, by);
+  demo.Button(1, false, bx + 40, by);
+  const std::string line = demo.WaitFor("Table widths");
+  ASSERT_EQ(std::sscanf(line.c_str(), "Table widths %d %d %d %d", &widths[0], &widths[1], &widths[2], &widths[3]), 4)
+      << line;
+  EXPECT_GT(widths[1], 144 + 30);
+  EXPECT_EQ(widths[0], 68);
+}
+
 // The dialogs page: "Open..." opens nw's file dialog on the folder the
 // demo started in; a click on the file and on OK puts its path into the
 // label, as the server shows it. "Progress" runs a monitor whose Quit

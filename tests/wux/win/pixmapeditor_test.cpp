@@ -80,6 +80,17 @@ class EditorTest : public WinTest {
   WUXPixmapEditor* editor_ = nullptr;
 };
 
+// The first press of a young process is a single press too: the timing of
+// double presses counts from the last press, not from the process start.
+TEST_F(EditorTest, AFirstPressSoonAfterStartPlacesTheCaret) {
+  gMonotonicMicros -= static_cast<int64_t>(GetMicroSeconds() - 100000);
+  editor_->SetText("abcdef", 0);
+  editor_->Enable(1);
+  Press(58, 15);
+  EXPECT_EQ(editor_->GetCaret(), 2);
+  EXPECT_EQ(editor_->GetHighlight(), 0);
+}
+
 TEST_F(EditorTest, TypingInsertsAtTheCaret) {
   editor_->Enable(1);
   Type("ab");
