@@ -52,6 +52,17 @@ int RunDemo(const std::string& backend, const std::string& png, const std::strin
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
+// The page's picture on the server equals the headless screen's.
+void ExpectSamePicture(const TempDir& dir, const std::string& supp, const std::string& page, int minWidth) {
+  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, page), 0);
+  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, page), 0);
+  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
+  ASSERT_GT(headless.w, minWidth);
+  EXPECT_EQ(x11.w, headless.w);
+  EXPECT_EQ(x11.h, headless.h);
+  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+}
+
 TEST(WuxDemo, TheScreenshotFromTheServerEqualsTheHeadlessOne) {
   const char* display = getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "DISPLAY is unset: there is no X server to show the demo on";
@@ -695,13 +706,8 @@ TEST(WuxDemo, TheTreesPageExpandsAndTicksOnTheServer) {
   SKIP_WITHOUT_X();
   TempDir dir;
   const std::string supp = LeakSuppressions(dir);
-  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, "trees"), 0);
-  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, "trees"), 0);
-  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
-  ASSERT_GT(headless.w, 200);
-  EXPECT_EQ(x11.w, headless.w);
-  EXPECT_EQ(x11.h, headless.h);
-  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+  ExpectSamePicture(dir, supp, "trees", 200);
+  if (HasFatalFailure()) return;
 
   DemoOnX demo(supp, "trees");
   ASSERT_NE(demo.peer, nullptr);
@@ -743,13 +749,8 @@ TEST(WuxDemo, TheTablesPageEditsACellAndWidensAColumnOnTheServer) {
   SKIP_WITHOUT_X();
   TempDir dir;
   const std::string supp = LeakSuppressions(dir);
-  ASSERT_EQ(RunDemo("headless", dir.file("headless.png"), supp, "tables"), 0);
-  ASSERT_EQ(RunDemo("x11", dir.file("x11.png"), supp, "tables"), 0);
-  Decoded headless = ReadPng(dir.file("headless.png")), x11 = ReadPng(dir.file("x11.png"));
-  ASSERT_GT(headless.w, 300);
-  EXPECT_EQ(x11.w, headless.w);
-  EXPECT_EQ(x11.h, headless.h);
-  EXPECT_TRUE(x11.px == headless.px) << "the pictures differ";
+  ExpectSamePicture(dir, supp, "tables", 300);
+  if (HasFatalFailure()) return;
 
   DemoOnX demo(supp, "tables");
   ASSERT_NE(demo.peer, nullptr);
