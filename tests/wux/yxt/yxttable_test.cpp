@@ -159,6 +159,12 @@ TEST_F(TableTest, GeometryAndScrolling) {
   EXPECT_LE(Cell(0, 15).y + Cell(0, 15).height, bottom);
   EXPECT_GT(Cell(0, 16).y + Cell(0, 16).height, bottom);
   EXPECT_GT(table_->GetStartY(), 0);
+  // The vertical bar's value is a pixel offset: the row whose bottom first
+  // passes it comes to the top.
+  ASSERT_TRUE(table_->GetVerticalScrollBar()->IsVisible());
+  table_->GetVerticalScrollBar()->SetValue(7 * 16, 1);
+  EXPECT_EQ(table_->GetStartY(), 7);
+  Settle();
 
   // Whole columns survive a change of size when they still exist.
   table_->SetHighlight(1, -1, 1, 1, 0, 1);
@@ -180,6 +186,11 @@ TEST_F(TableTest, GeometryAndScrolling) {
   EXPECT_EQ(table_->GetColumns(), 3);
   table_->SetContinuousScroll(0, 1);
   EXPECT_EQ(table_->GetContinuousScroll(), 0);
+  // The bars work exactly while the table draws.
+  table_->Enable(0);
+  EXPECT_FALSE(table_->GetVerticalScrollBar()->IsSensitive());
+  table_->Enable(1);
+  EXPECT_TRUE(table_->GetVerticalScrollBar()->IsSensitive());
   table_->ShowHeadings(0, 1);
   EXPECT_EQ(table_->IsRowVisible(-1), 0);
   EXPECT_EQ(table_->IsColumnVisible(-1), 1);
