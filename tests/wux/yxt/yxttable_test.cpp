@@ -435,13 +435,13 @@ TEST_F(TableTest, HighlightOfCellsRowsAndColumns) {
 
 TEST_F(TableTest, HighlightBitsOfHugeTablesAreRefusedNotWrapped) {
   OpenDisplay();
-  // 10^7 rows of 215 columns: more cells than 32-bit bit indices reach.
-  auto* t = new YXTTable(display_, "H", YXTResColumns, 215, YXTResRows, 10000000, SMALL_CELLS);
+  // 2 x 10^7 rows of 215 columns: cell indices pass even 2^32, where a
+  // wrapped index would land on a cell near the top.
+  auto* t = new YXTTable(display_, "H", YXTResColumns, 215, YXTResRows, 20000000, SMALL_CELLS);
   TraceCapture traces(2);
-  t->HighlightCell(5, 9999999, 0, 0);
-  EXPECT_FALSE(t->IsHighlighted(5, 9999999));
-  // The bit a wrapped index would have hit stays clear.
-  const int64_t wrapped = ((int64_t{9999999} + 1) * 216 + 6) & 0xFFFFFFFF;
+  t->HighlightCell(5, 19999999, 0, 0);
+  EXPECT_FALSE(t->IsHighlighted(5, 19999999));
+  const int64_t wrapped = ((int64_t{19999999} + 1) * 216 + 6) & 0xFFFFFFFF;
   EXPECT_FALSE(t->IsHighlighted(static_cast<int>(wrapped % 216) - 1, static_cast<int>(wrapped / 216) - 1));
   t->HighlightCell(5, 2, 0, 0);
   EXPECT_TRUE(t->IsHighlighted(5, 2));
