@@ -1,0 +1,128 @@
+#include "cv/editing/clickfinder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "editingfixture.h"
+#include "testsupport.h"
+
+namespace clickfinder_test {
+namespace {
+
+using editingtest::EditingApp;
+using editingtest::Shape;
+using editingtest::Square;
+
+TEST(TYRNClickFinder, TheOctagonalDistanceApproximatesTheEuclideanOne) {
+  struct Case {
+    double x1, y1, x2, y2, distance;
+  };
+  const Case cases[] = {{0, 0, 3, 0, 3}, {0, 0, 0, -4, 4}, {1, 1, 4, 5, 4 + 3 - 3 * 0.4142135}, {2, 2, 2, 2, 0}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(TYRNClickFinder::OctagonalDistance(c.x1, c.y1, c.x2, c.y2), c.distance, 1e-12);
+}
+
+// A layer whose frame line sets its extents, then, around the point P, a
+// line and two polygons that hold P, all within the pick tolerance of it.
+struct Scene {
+  TYRNMapVectorLayer* layer = nullptr;
+  double px = 0, py = 0;  // P on paper
+  int line = -1, small = -1, large = -1;
+};
+
+Scene MakeScene(EditingApp& app) {
+  Scene scene;
+  scene.layer = app.AddLayer({{{{0, 0, 0}, {100, 100, 0}}}});
+  if (!scene.layer) return scene;
+  TYRNMapArea* area = scene.layer->GetArea();
+  const GDBVertex p{70, 30, 0};
+  area->LayerGeorefToPaper(scene.layer, p.x, p.y, &scene.px, &scene.py);
+  double fx = 0, fy = 0;
+  area->PaperToLayerGeoref(scene.px + 5, scene.py, scene.layer, &fx, &fy);
+  const double d = std::fabs(fx - p.x);
+  EXPECT_GT(d, 0);
+  EXPECT_LT(d, 20);
+  GDBLayer_t* gdb = scene.layer->GetGDBLayer();
+  auto add = [&](const std::vector<GDBVertex>& v) {
+    const int id = GDBCreateShape(gdb, -1);
+    GDBSetVertices(gdb, id, static_cast<int>(v.size()), v.data());
+    return id;
+  };
+  // Nearest to P the larger polygon's edge, then the line, then the
+  // smaller polygon's edge: the order of the hits is not the distance's.
+  scene.large = add(Square(p.x - 0.05 * d, p.y - 0.45 * d, p.x + 0.45 * d, p.y + 0.45 * d));
+  scene.line = add({{p.x - 0.4 * d, p.y + 0.1 * d, 0}, {p.x + 0.4 * d, p.y + 0.1 * d, 0}});
+  scene.small = add(Square(p.x - 0.2 * d, p.y - 0.2 * d, p.x + 0.2 * d, p.y + 0.2 * d));
+  return scene;
+}
+
+TEST(TYRNClickFinder, RepeatedClicksCycleLinesFirstThenAreasSmallestFirst) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    Scene scene = MakeScene(app);
+    ASSERT_NE(scene.layer, nullptr);
+    TYRNClickFinder* finder = TYRNClickFinder::Create(app.map, 5);
+    ASSERT_EQ(finder->GetLayerCount(), 1);
+    const int id = scene.layer->GetLayerId();
+
+    struct Click {
+      double dx, dy;
+      int shape;
+      int layer;
+    };
+    const Click clicks[] = {
+        {0, 0, scene.line, id},   {1, 1, scene.small, id},
+        {-1, 2, scene.large, id}, {0, 0, scene.line, id},  // the cycle starts over
+        {0, 0, scene.small, id},  {20, 0, -1, -1},         // beyond the tolerance: a new search, with nothing there
+        {0, 0, scene.line, id},
+    };
+    for (const Click& c : clicks) {
+      SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+      int layerId = -7;
+      EXPECT_EQ(finder->FindAt(scene.px + c.dx, scene.py + c.dy, &layerId, 0, 0, 0), c.shape);
+      EXPECT_EQ(layerId, c.layer);
+    }
+    int layerId = 0;
+    EXPECT_EQ(finder->Current(&layerId), scene.line);
+
+    // Raster layers only: the vector layer is never asked.
+    EXPECT_EQ(finder->FindAt(scene.px + 40, scene.py, &layerId, 0, 0, 2), -1);
+    EXPECT_EQ(finder->FindAt(scene.px, scene.py, &layerId, 0, 0, 2), -1);
+    EXPECT_EQ(finder->FindAt(scene.px + 40, scene.py, &layerId, 0, 0, 1), -1);
+    EXPECT_EQ(finder->FindAt(scene.px, scene.py, &layerId, 0, 0, 1), scene.line);
+
+    // A layer the map gains joins the table; one that is destroyed leaves
+    // it, even in the middle of a search.
+    TYRNMapVectorLayer* later = app.AddLayer({{Square(0, 0, 1, 1)}});
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(finder->GetLayerCount(), 2);
+    app.map->DestroyLayer(scene.layer);
+    EXPECT_EQ(finder->GetLayerCount(), 1);
+    EXPECT_EQ(finder->FindAt(scene.px, scene.py, &layerId, 0, 0, 0), -1);
+    delete finder;
+  });
+}
+
+TEST(TYRNClickFinder, AFinderForOneLayerNeedsALayerOfTheMap) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    Scene scene = MakeScene(app);
+    ASSERT_NE(scene.layer, nullptr);
+    auto* other = new TYRNMap(app.project, "Other");
+    EXPECT_EQ(TYRNClickFinder::CreateForLayer(other, scene.layer, 5), nullptr);
+    TYRNClickFinder* finder = TYRNClickFinder::CreateForLayer(app.map, scene.layer, -3);
+    ASSERT_NE(finder, nullptr);
+    EXPECT_EQ(finder->GetTolerance(), 0);
+    finder->SetTolerance(5);
+    int layerId = 0;
+    EXPECT_EQ(finder->FindFirst(scene.px, scene.py, &layerId), scene.line);
+    EXPECT_EQ(finder->FindNext(&layerId), scene.small);
+    delete finder;
+    other->DestroyNow();
+  });
+}
+
+}  // namespace
+}  // namespace clickfinder_test

@@ -1,0 +1,89 @@
+// What the editing cases stand on: the application with the map model and
+// the vector layers' hooks, a current project with one map of one area,
+// and vector layers over small native files that the case writes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/groups.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/xom/containers.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+#include "defaulttablefixture.h"
+
+namespace editingtest {
+
+struct Shape {
+  std::vector<GDBVertex> vertices;
+  int group = 0;
+};
+
+inline std::vector<GDBVertex> Square(double x0, double y0, double x1, double y1) {
+  return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
+}
+
+struct EditingApp : defaulttabletest::DefaultTableApp {
+  TYRNProject* project = nullptr;
+  TYRNMap* map = nullptr;
+  int files = 0;
+
+  EditingApp() {
+    IMPSetZYQHome(dir.path().c_str());
+    TYRNInitialDisplay::Initialize();
+    TYRNInstallVectorLayerHooks();
+    MRYRegister();
+    TKVAppInstallMapModel();
+    project = styletabletest::gCurrent;
+    map = new TYRNMap(project, "Sheet");
+    map->NewArea(-1, -1);
+  }
+
+  // A writable vector layer on the map over a native file of the shapes
+  // (ids 0, 1, ...), with a group field when any shape has a group.
+  TYRNMapVectorLayer* AddLayer(const std::vector<Shape>& shapes, unsigned type = 0) {
+    const std::string path = dir.file("v" + std::to_string(files++) + ".zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    EXPECT_NE(fp, nullptr);
+    if (!fp) return nullptr;
+    GDBLayer_t* gdb = GDBCreateLayer(fp, "L", "D", "");
+    if (type) GDBSetLayerType(gdb, type);
+    GDBAddField(gdb, "Group", GDB_FIELD_INTEGER, nullptr);
+    for (const Shape& s : shapes) {
+      const int id = GDBCreateShape(gdb, -1);
+      GDBSetVertices(gdb, id, static_cast<int>(s.vertices.size()), s.vertices.data());
+    }
+    GDBClose(fp);
+    FMFileManager* manager = project->GetFileManager();
+    FILE* handle = manager->GetFileHandle(manager->OpenFile(path.c_str(), "r+"));
+    EXPECT_NE(handle, nullptr);
+    const int before = map->GetVectorLayerCount();
+    EXPECT_EQ(project->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr), 0);
+    std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+    if (layers->GetCount() != before + 1) return nullptr;
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>((*layers)[before]);
+    GDBLayer_t* data = layer->GetGDBLayer();
+    GDBSetGroupIdField(data, "Group");
+    for (size_t i = 0; i < shapes.size(); ++i)
+      if (shapes[i].group) GDBSetGroupId(data, static_cast<int>(i), shapes[i].group);
+    GDBBuildGroupIndex(data);
+    return layer;
+  }
+};
+
+}  // namespace editingtest
