@@ -1,5 +1,6 @@
 #include "cv/cvbase/boundingbox.h"
 
+#include <algorithm>
 #include <cfloat>
 
 BoundingBox::BoundingBox() { Reset(); }
@@ -14,3 +15,7 @@ void BoundingBox::Set(double minX, double minY, double maxX, double maxY) {
 void BoundingBox::Reset() { Set(DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX); }
 
 int BoundingBox::IsEmpty() const { return c[0].x > c[2].x || c[0].y > c[2].y; }
+
+void BoundingBox::Merge(double minX, double minY, double maxX, double maxY) {
+  Set(std::min(c[0].x, minX), std::min(c[0].y, minY), std::max(c[2].x, maxX), std::max(c[2].y, maxY));
+}

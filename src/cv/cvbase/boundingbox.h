@@ -27,6 +27,10 @@ class ZYQ_API BoundingBox {
   int IsEmpty() const;
 
   const Corner& GetCorner(int index) const { return c[index]; }
+  // A corner on its own, for boxes that were turned.
+  void SetCorner(int index, double x, double y) { c[index] = {x, y}; }
+  // Grows the box to take the rectangle in; the box becomes axis-aligned.
+  void Merge(double minX, double minY, double maxX, double maxY);
 
  private:
   Corner c[4];

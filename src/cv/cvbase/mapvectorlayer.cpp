@@ -44,6 +44,7 @@
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/selection.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void TYRNMapVectorLayer::InitCommon() {
 }
 
 TYRNMapVectorLayer::~TYRNMapVectorLayer() {
+  DropSelection();
   std::free(drawingRepCode);
   delete projection;
 }
@@ -195,6 +197,9 @@ void TYRNMapVectorLayer::PortChanged(TYRNMapLayerPort* port, TYRNObject* previou
   }
   if (previous && previous->IsA("TYRNVectorLayer")) UnwatchDataLayer(previous);
   auto* data = dynamic_cast<TYRNVectorLayer*>(now);
+  // The selection follows the data layer of the port; it is made again for
+  // the new one when next asked for.
+  if (strcasecmp(name, kVectorPort) == 0) DropSelection();
   if (strcasecmp(name, kVectorPort) == 0 && data) {
     const int editable = data->IsEditable();
     if (!editable) SetWritable(0);
@@ -212,6 +217,7 @@ void TYRNMapVectorLayer::ObjectDestroyed(TYRNMapLayerPort* port, int* reference)
   if (strcasecmp(name, kDefaultPort) == 0) {
     if (TYRNObject* table = port->GetObject()) table->ChangeParent(nullptr);
   } else if (strcasecmp(name, kVectorPort) == 0) {
+    DropSelection();
     UnwatchDataLayer(port->GetObject());
     CleanupUndoStack();
   }
@@ -219,6 +225,7 @@ void TYRNMapVectorLayer::ObjectDestroyed(TYRNMapLayerPort* port, int* reference)
 }
 
 void TYRNMapVectorLayer::DestroyRespond() {
+  DropSelection();
   CleanupUndoStack();
   UnwatchDataLayer(GetDataLayer());
   if (RSTDefault* table = GetDefaultRST())
@@ -238,6 +245,17 @@ void TYRNMapVectorLayer::DestroyRespond() {
     georef = nullptr;
   }
   TYRNMapLayer::DestroyRespond();
+}
+
+Selection* TYRNMapVectorLayer::GetSelection() {
+  if (!selection) selection = new Selection(this);
+  return selection;
+}
+
+void TYRNMapVectorLayer::DropSelection() {
+  Selection* own = selection;
+  selection = nullptr;
+  if (own) own->DestroyNow();
 }
 
 const char* TYRNMapVectorLayer::GetTypeDescription() const { return NLSLookup("@VectorLayer:Vector Layer"); }

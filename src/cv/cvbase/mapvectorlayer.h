@@ -15,6 +15,7 @@ class Delta;
 class RST;
 class RSTComposite;
 class RSTDefault;
+class Selection;
 class TYRNLayerLegend;
 class TYRNVectorLayer;
 struct GDBField;
@@ -87,6 +88,10 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   // The next vector layer takes the first pool colour again.
   static void ResetColourCycle();
 
+  // The editing view of the layer's selected shapes, made on first use and
+  // again after the data layer changed; owned by the layer.
+  Selection* GetSelection();
+
   // ---- shape editing with undo ----
   // Each change goes to the data layer, records what it replaced into the
   // layer's undo step and is announced by a shape event from this layer.
@@ -96,6 +101,8 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   // The id of the second part, or -1 (with an error) when the vertex does
   // not name one place on the line.
   int SplitShape(int shapeId, const GDBVertex* vertex);
+  // Writes the shape's new geometry and record as one undoable change.
+  void UpdateShape(int shapeId, const GDBShape* shape);
   void SetShapeFieldValue(int shapeId, int fieldIndex, const GDBField* value);
   GDBField* GetShapeFieldValue(int shapeId, int fieldIndex);
   // 0 when nothing changed.
@@ -149,6 +156,7 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
 
  private:
   void InitCommon();
+  void DropSelection();
   void CreateLegends();
   void UnwatchDataLayer(TYRNObject* data);
   static void ForwardDataEventCB(XOMEvent* event);
@@ -170,6 +178,7 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   TYRNLayerLegend* indirectLegend = nullptr;
   TYRNGeoref* georef = nullptr;
   ProjInfo_t* projection = nullptr;
+  Selection* selection = nullptr;
 };
 
 // Fills the map's, the factory's, the clipping layer's and the default

@@ -169,6 +169,15 @@ int TYRNMapVectorLayer::SplitShape(int shapeId, const GDBVertex* vertex) {
   return second;
 }
 
+void TYRNMapVectorLayer::UpdateShape(int shapeId, const GDBShape* shape) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb || shapeId == -1 || !shape) return;
+  ShapeOwner old(GDBGetShape(gdb, shapeId), ShapeFree{gdb});
+  if (!old) return;
+  GDBSetShape(gdb, shapeId, shape);
+  NotifyShapeChange(2, gdb, shapeId, old.get());
+}
+
 // ---- attributes ----
 
 void TYRNMapVectorLayer::SetShapeFieldValue(int shapeId, int fieldIndex, const GDBField* value) {
