@@ -26,6 +26,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/selectionnode.h"
 #include "cv/cvbase/tkvviewlayer.h"
+#include "cv/editing/drawstyleset.h"
 #include "cv/tkvapp.h"
 
 namespace {
@@ -117,6 +118,11 @@ TYRNObject* TYRNMap::CreateFromTree(TYRNObject* parent, const char* name, PTNSub
   return map;
 }
 
+DrawStyleSet& TYRNMap::GetDrawingSettings() {
+  if (!drawingSettings) drawingSettings = new DrawStyleSet;
+  return *drawingSettings;
+}
+
 TYRNMap::~TYRNMap() {
   DebugOver(2, "<TYRNMap::~TYRNMap()>\n");
   CleanupUndoStack();
@@ -127,6 +133,8 @@ TYRNMap::~TYRNMap() {
   selector = nullptr;
   if (selectionNode) selectionNode->DestroyNow();
   selectionNode = nullptr;
+  delete drawingSettings;
+  drawingSettings = nullptr;
   // A map deleted without being destroyed still lets go of its tables.
   for (int i = 0; i < rstSlotCount; ++i)
     if (rstSlots[i]) DropRST(rstSlots[i]);

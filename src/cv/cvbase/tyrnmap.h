@@ -12,6 +12,7 @@
 #include "base/render/renderers/abstractmap.h"
 #include "cv/cvbase/deltas.h"
 
+class DrawStyleSet;
 class PTNSubTree;
 class RSTAbstract;
 class SelectionNode;
@@ -204,6 +205,8 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   // ---- selection ----
   SelectionNode* GetSelectionNode() const { return selectionNode; }
   void* GetSelector() const { return selector; }
+  // The default styles new graphics and texts get, made on first use.
+  DrawStyleSet& GetDrawingSettings();
 
   // ---- copies ----
   TYRNMap* Clone();
@@ -233,6 +236,7 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   void* markedState = nullptr;
 
   SelectionNode* selectionNode = nullptr;
+  DrawStyleSet* drawingSettings = nullptr;
   void* selector = nullptr;
   int32_t uniqueId = 0;
   char* description = nullptr;
