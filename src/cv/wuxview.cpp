@@ -627,3 +627,8 @@ void SendFullRefreshRequest(XOMEvObject* object) {
 TYRNObject* GetNamedChildOf(TYRNObject* object, const char* name) {
   return object ? object->GetNamedChild(name) : nullptr;
 }
+
+TYRNWUXView* TYRNGetActiveWUXView() {
+  TKVApp* app = GetTKVApp();
+  return app ? dynamic_cast<TYRNWUXView*>(app->GetActiveWUXView()) : nullptr;
+}

@@ -157,3 +157,5 @@ class TYRNWUXView : public TYRNRasterView {
 void SendFullRefreshRequest(XOMEvObject* object);
 // The child of that name, or none.
 TYRNObject* GetNamedChildOf(TYRNObject* object, const char* name);
+// The application's active view when it is a toolkit view, else none.
+TYRNWUXView* TYRNGetActiveWUXView();

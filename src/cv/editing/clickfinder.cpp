@@ -128,8 +128,7 @@ class RasterFinder : public TYRNLayerFinder {
 // ---- the request ----
 
 TYRNMapArea* TYRNPickRequest::GetViewArea() const {
-  TKVApp* app = GetTKVApp();
-  auto* view = app ? dynamic_cast<TYRNWUXView*>(app->GetActiveWUXView()) : nullptr;
+  TYRNWUXView* view = TYRNGetActiveWUXView();
   if (!view || view->GetTYRNMap() != map) return nullptr;
   return view->GetMapArea();
 }
