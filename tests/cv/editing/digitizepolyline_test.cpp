@@ -8,6 +8,7 @@
 
 #include "../viewfixture.h"
 #include "cv/editing/pointconstraint.h"
+#include "editingfixture.h"
 
 namespace digitizepolyline_test {
 namespace {
@@ -152,6 +153,33 @@ TEST_F(DigitizerTest, AWiderRasterScalesTheVerticesOnceForABurst) {
   line.RescaleToRaster(width * 4, 0);
   EXPECT_DOUBLE_EQ(line.GetLayerVertices()[1].x, 120);
   EXPECT_DOUBLE_EQ(line.GetLayerVertices()[1].y, 80);
+}
+
+TEST(DigitizePolyline, TheRubberBandDrawnTwiceLeavesTheScreenAsItWas) {
+  IN_FRESH_PROCESS([] {
+    editingtest::EditingApp app;
+    editingtest::ScreenView screen(app.map, nullptr, 120);
+    const std::vector<uint32_t> blank = screen.Pixels();
+    EXPECT_FALSE(editingtest::ScreenView::Holds(blank, 0x000000));
+    // Each point taken moves the rubber band, which shows black on white.
+    DigitizePolyline polygon(1, 1, -1, nullptr);
+    polygon.AddViewPoint(10, 10);
+    polygon.AddViewPoint(90, 20);
+    polygon.AddViewPoint(50, 100);
+    const std::vector<uint32_t> shown = screen.Pixels();
+    EXPECT_TRUE(editingtest::ScreenView::Holds(shown, 0x000000));
+    polygon.DrawPolyline();
+    EXPECT_EQ(screen.Pixels(), blank);
+    polygon.DrawPolyline();
+    EXPECT_EQ(screen.Pixels(), shown);
+    const std::vector<uint32_t> before = shown;
+    // Without feedback nothing is drawn.
+    DigitizePolyline quiet(0, 0, -1, nullptr);
+    quiet.AddViewPoint(10, 10);
+    quiet.AddViewPoint(90, 90);
+    quiet.DrawPolyline();
+    EXPECT_EQ(screen.Pixels(), before);
+  });
 }
 
 TEST(DigitizePolyline, PolylinesIntersectWhenTwoOfTheirSegmentsCross) {

@@ -17,6 +17,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/omxrst/drawing.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
@@ -25,7 +26,16 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "cv/wuxview.h"
 #include "defaulttablefixture.h"
+#include "gearkit/gdidevice.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
+#include "testsupport.h"
+#include "wux/display.h"
+#include "wux/pixmap.h"
+#include "wux/win/winmain.h"
+#include "wux/window.h"
 
 namespace editingtest {
 
@@ -83,6 +93,56 @@ struct EditingApp : defaulttabletest::DefaultTableApp {
       if (shapes[i].group) GDBSetGroupId(data, static_cast<int>(i), shapes[i].group);
     GDBBuildGroupIndex(data);
     return layer;
+  }
+};
+
+// A view of the map on a pixmap shown on the headless screen, made the
+// application's active view; what the screen device draws is read back
+// from the window.
+struct ScreenView {
+  static inline TYRNObject* active = nullptr;
+  TKVAppHooks links{};
+  WUXDisplay* display = nullptr;
+  WUXWindow* window = nullptr;
+  WUXPixmap* pixmap = nullptr;
+  TYRNWUXView* view = nullptr;
+  int size = 0;
+
+  ScreenView(TYRNMap* map, TYRNMapArea* area, int side) : size(side) {
+    NWTestReset(1280, 1024, 24);
+    WINInstallNativeLayer();
+    WINGetStartup()->hInstance = NWGetModuleHandle();
+    static const bool registered = (GDIRegisterDevices(), true);
+    (void)registered;
+    links = *TKVGetAppHooks();
+    links.activeView = [](TKVApp*) { return active; };
+    TKVSetAppHooks(&links);
+    display = new WUXDisplay("Screen", wuxEnd);
+    window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+    pixmap = new WUXPixmap(window, "ViewP", wuxXSize, side, wuxYSize, side, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    NWTestPumpUntilIdle(1000);
+    view = new TYRNWUXView(nullptr, "View", map, area, pixmap, side, side);
+    active = view;
+    NWTestPumpUntilIdle(1000);
+    // The window shows the device's store, white, before anything is drawn.
+    if (VDS_t* device = view->GetScreenDevice()) {
+      OMXRedraw(device);
+      OMXFlush(device);
+    }
+  }
+  // Every pixel of the window, where the device's inverting lines go.
+  std::vector<uint32_t> Pixels() {
+    std::vector<uint32_t> all;
+    auto* hwnd = static_cast<NWHWND>(pixmap->GetNTVElement());
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) all.push_back(NWTestWindowPixel(hwnd, x, y));
+    return all;
+  }
+  static int Holds(const std::vector<uint32_t>& pixels, uint32_t rgb) {
+    for (uint32_t p : pixels)
+      if (p == rgb) return 1;
+    return 0;
   }
 };
 

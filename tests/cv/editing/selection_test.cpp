@@ -184,6 +184,31 @@ TEST(Selection, AMoveIsWrittenIntoEveryShapeAsOneUndoStepAndAFlipOutOfTheAreaIsR
   });
 }
 
+// The highlight inverts: drawn on white it shows its own green, and drawn
+// again it takes itself away.
+TEST(Selection, TheHighlightDrawnTwiceLeavesTheScreenAsItWas) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNMapVectorLayer* layer = app.AddLayer({{{{0, 0, 0}, {100, 100, 0}}}, {Square(20, 60, 40, 80)}});
+    ASSERT_NE(layer, nullptr);
+    editingtest::ScreenView screen(app.map, layer->GetArea(), 120);
+    Selection* selection = layer->GetSelection();
+    const int ids[] = {0, 1};
+    selection->SetShapes(ids, 2);
+    const std::vector<uint32_t> before = screen.Pixels();
+    selection->SetHighlight(0);
+    selection->Draw(screen.view);
+    EXPECT_EQ(screen.Pixels(), before);
+    selection->SetHighlight(1);
+    selection->Draw(screen.view);
+    const std::vector<uint32_t> drawn = screen.Pixels();
+    EXPECT_NE(drawn, before);
+    EXPECT_TRUE(editingtest::ScreenView::Holds(drawn, 0x20C567));
+    selection->Draw(screen.view);
+    EXPECT_EQ(screen.Pixels(), before);
+  });
+}
+
 TEST(SelectionIterator, WalksTheSelectedShapesLayerByLayer) {
   IN_FRESH_PROCESS([] {
     EditingApp app;
