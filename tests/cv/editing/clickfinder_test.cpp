@@ -29,7 +29,7 @@ TEST(TYRNClickFinder, TheOctagonalDistanceApproximatesTheEuclideanOne) {
 struct Scene {
   TYRNMapVectorLayer* layer = nullptr;
   double px = 0, py = 0;  // P on paper
-  int line = -1, small = -1, large = -1;
+  int line = -1, small = -1, large = -1, text = -1;
 };
 
 Scene MakeScene(EditingApp& app) {
@@ -55,10 +55,16 @@ Scene MakeScene(EditingApp& app) {
   scene.large = add(Square(p.x - 0.05 * d, p.y - 0.45 * d, p.x + 0.45 * d, p.y + 0.45 * d));
   scene.line = add({{p.x - 0.4 * d, p.y + 0.1 * d, 0}, {p.x + 0.4 * d, p.y + 0.1 * d, 0}});
   scene.small = add(Square(p.x - 0.2 * d, p.y - 0.2 * d, p.x + 0.2 * d, p.y + 0.2 * d));
+  // A text anchored near P, drawn with the text style of the layer's
+  // shared table.
+  scene.text = add({{p.x + 0.1 * d, p.y - 0.1 * d, 0}});
+  LUTSetRepCode(gdb, scene.text, "label");
+  editingtest::AddTextStyle(scene.layer);
+  EXPECT_TRUE(scene.layer->IsTextShape(scene.text));
   return scene;
 }
 
-TEST(TYRNClickFinder, RepeatedClicksCycleLinesFirstThenAreasSmallestFirst) {
+TEST(TYRNClickFinder, RepeatedClicksCycleTextsFirstThenLinesThenAreasSmallestFirst) {
   IN_FRESH_PROCESS([] {
     EditingApp app;
     Scene scene = MakeScene(app);
@@ -73,10 +79,10 @@ TEST(TYRNClickFinder, RepeatedClicksCycleLinesFirstThenAreasSmallestFirst) {
       int layer;
     };
     const Click clicks[] = {
-        {0, 0, scene.line, id},   {1, 1, scene.small, id},
-        {-1, 2, scene.large, id}, {0, 0, scene.line, id},  // the cycle starts over
-        {0, 0, scene.small, id},  {20, 0, -1, -1},         // beyond the tolerance: a new search, with nothing there
-        {0, 0, scene.line, id},
+        {0, 0, scene.text, id},   {0, 0, scene.line, id}, {1, 1, scene.small, id},
+        {-1, 2, scene.large, id}, {0, 0, scene.text, id},  // the cycle starts over
+        {0, 0, scene.line, id},   {20, 0, -1, -1},         // beyond the tolerance: a new search, with nothing there
+        {0, 0, scene.text, id},
     };
     for (const Click& c : clicks) {
       SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
@@ -85,13 +91,13 @@ TEST(TYRNClickFinder, RepeatedClicksCycleLinesFirstThenAreasSmallestFirst) {
       EXPECT_EQ(layerId, c.layer);
     }
     int layerId = 0;
-    EXPECT_EQ(finder->Current(&layerId), scene.line);
+    EXPECT_EQ(finder->Current(&layerId), scene.text);
 
     // Raster layers only: the vector layer is never asked.
     EXPECT_EQ(finder->FindAt(scene.px + 40, scene.py, &layerId, 0, 0, 2), -1);
     EXPECT_EQ(finder->FindAt(scene.px, scene.py, &layerId, 0, 0, 2), -1);
     EXPECT_EQ(finder->FindAt(scene.px + 40, scene.py, &layerId, 0, 0, 1), -1);
-    EXPECT_EQ(finder->FindAt(scene.px, scene.py, &layerId, 0, 0, 1), scene.line);
+    EXPECT_EQ(finder->FindAt(scene.px, scene.py, &layerId, 0, 0, 1), scene.text);
 
     // A layer the map gains joins the table; one that is destroyed leaves
     // it, even in the middle of a search.
@@ -117,8 +123,8 @@ TEST(TYRNClickFinder, AFinderForOneLayerNeedsALayerOfTheMap) {
     EXPECT_EQ(finder->GetTolerance(), 0);
     finder->SetTolerance(5);
     int layerId = 0;
-    EXPECT_EQ(finder->FindFirst(scene.px, scene.py, &layerId), scene.line);
-    EXPECT_EQ(finder->FindNext(&layerId), scene.small);
+    EXPECT_EQ(finder->FindFirst(scene.px, scene.py, &layerId), scene.text);
+    EXPECT_EQ(finder->FindNext(&layerId), scene.line);
     delete finder;
     other->DestroyNow();
   });

@@ -18,12 +18,15 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/omxrst/drawing.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
@@ -74,6 +77,8 @@ struct EditingApp : defaulttabletest::DefaultTableApp {
     GDBLayer_t* gdb = GDBCreateLayer(fp, "L", "D", "");
     if (type) GDBSetLayerType(gdb, type);
     GDBAddField(gdb, "Group", GDB_FIELD_INTEGER, nullptr);
+    GDBAddField(gdb, "Key", GDB_FIELD_STRING, nullptr);
+    GDBAddField(gdb, "Angle", GDB_FIELD_DOUBLE, nullptr);
     for (const Shape& s : shapes) {
       const int id = GDBCreateShape(gdb, -1);
       GDBSetVertices(gdb, id, static_cast<int>(s.vertices.size()), s.vertices.data());
@@ -89,12 +94,23 @@ struct EditingApp : defaulttabletest::DefaultTableApp {
     auto* layer = dynamic_cast<TYRNMapVectorLayer*>((*layers)[before]);
     GDBLayer_t* data = layer->GetGDBLayer();
     GDBSetGroupIdField(data, "Group");
+    LUTSetRepCodeField(data, "Key");
+    GDBSetAngleField(data, "Angle");
     for (size_t i = 0; i < shapes.size(); ++i)
       if (shapes[i].group) GDBSetGroupId(data, static_cast<int>(i), shapes[i].group);
     GDBBuildGroupIndex(data);
     return layer;
   }
 };
+
+// Shapes whose code is "label" draw as texts: the layer gets a shared
+// table with a text style under that key.
+inline void AddTextStyle(TYRNMapVectorLayer* layer) {
+  auto* table = new RSTIndirect(1, "labels", 0);
+  table->CreateGroup("Group", 0, 0);
+  table->AddStyle(REPCreateVectorText("label", 1, 0, 0, 0, "", nullptr, "Arial\tWestern", 3.0, nullptr), "label", 0);
+  layer->SetRST(table);
+}
 
 // A view of the map on a pixmap shown on the headless screen, made the
 // application's active view; what the screen device draws is read back

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/gdb/vector/layerselection.h"
@@ -14,6 +15,7 @@
 #include "cv/editing/selectioniterator.h"
 #include "editingfixture.h"
 #include "testsupport.h"
+#include "wux/display.h"
 
 namespace selection_test {
 namespace {
@@ -206,6 +208,58 @@ TEST(Selection, TheHighlightDrawnTwiceLeavesTheScreenAsItWas) {
     EXPECT_TRUE(editingtest::ScreenView::Holds(drawn, 0x20C567));
     selection->Draw(screen.view);
     EXPECT_EQ(screen.Pixels(), before);
+  });
+}
+
+// What the warning dialogs said, line by line.
+struct Warnings {
+  static inline std::vector<std::string> texts;
+  static int Show(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
+    std::string text;
+    for (int i = 0; lines && lines[i]; ++i) text += (i ? "\n" : "") + std::string(lines[i]);
+    texts.push_back(text);
+    return 1;
+  }
+};
+
+TEST(Selection, ARotatedTextTurnsItsAngleAndATopologyThatWouldBreakRefusesTheMove) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNMapVectorLayer* texts = app.AddLayer({{{{30, 30, 0}}}});
+    ASSERT_NE(texts, nullptr);
+    editingtest::AddTextStyle(texts);
+    LUTSetRepCode(texts->GetGDBLayer(), 0, "label");
+    ASSERT_TRUE(texts->IsTextShape(0));
+    texts->SetShapeAngle(0, 0.5);
+    Selection* selection = texts->GetSelection();
+    const int text[] = {0};
+    selection->SetShapes(text, 1);
+    EXPECT_EQ(selection->FindTextShape(0), 0);
+    selection->RotateAbout(30, 30, 0.25, 0.25);
+    EXPECT_DOUBLE_EQ(selection->GetPendingRotation(), 0.25);
+    selection->ApplyTransformation(nullptr, 0, 0);
+    double angle = 0;
+    ASSERT_TRUE(texts->GetShapeAngle(0, &angle));
+    EXPECT_NEAR(angle, 0.75, 1e-9);
+
+    // On a layer of topological arcs nothing can vouch for a moved arc: the
+    // move is refused with one warning, and the arcs stay.
+    TYRNMapVectorLayer* arcs = app.AddLayer({{{{0, 0, 0}, {10, 10, 0}}}, {{{0, 10, 0}, {10, 20, 0}}}}, 1);
+    ASSERT_NE(arcs, nullptr);
+    editingtest::ScreenView screen(app.map, arcs->GetArea(), 60);
+    WUXSetDialogShower(Warnings::Show);
+    Selection* arcSelection = arcs->GetSelection();
+    const int both[] = {0, 1};
+    arcSelection->SetShapes(both, 2);
+    arcSelection->Move(1, 1);
+    arcSelection->ApplyTransformation(nullptr, 0, 0);
+    ASSERT_EQ(Warnings::texts.size(), 1u);
+    EXPECT_EQ(Warnings::texts[0], "Unable to complete operation since\nit would break the topology.");
+    EXPECT_DOUBLE_EQ(Vertices(arcs, 0)[1].x, 10);
+    EXPECT_DOUBLE_EQ(Vertices(arcs, 1)[0].y, 10);
+    // Several shapes selected on a topological layer are never hit.
+    EXPECT_EQ(arcSelection->HitTest(screen.view, 0, 0), 0);
+    WUXSetDialogShower(nullptr);
   });
 }
 
