@@ -866,12 +866,16 @@ int IsNamedProject(const char* name) {
   return unnamed && strstr(name, unnamed) ? 0 : 1;
 }
 
+TYRNProject* TYRNGetCurrentProject() {
+  TKVApp* app = GetTKVApp();
+  return app && gAppLinks->getProject ? gAppLinks->getProject(app) : nullptr;
+}
+
 FMFileManager* GetProjectFileManager() {
   // While a project file is read, the files its layers name are the
   // entries of the project being built, not of the one it will replace.
   if (gLoadingProject && gProjectBeingLoaded) return gProjectBeingLoaded->GetFileManager();
-  TKVApp* app = GetTKVApp();
-  TYRNProject* project = app && gAppLinks->getProject ? gAppLinks->getProject(app) : nullptr;
+  TYRNProject* project = TYRNGetCurrentProject();
   return project ? project->GetFileManager() : nullptr;
 }
 

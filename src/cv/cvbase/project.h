@@ -139,6 +139,8 @@ ZYQ_API char* SetProjectExtension(const char* path);
 // 0 when the name is the looked-up name of an unnamed project.
 ZYQ_API int IsNamedProject(const char* name);
 ZYQ_API FMFileManager* GetProjectFileManager();
+// The application's current project, or none.
+ZYQ_API TYRNProject* TYRNGetCurrentProject();
 
 // Where the project meets the map model, the layer viewer and the viewer
 // windows. A null entry, or no table, means the piece is not there.

@@ -87,8 +87,7 @@ AreaBoundsConstraint::AreaBoundsConstraint(PointConstraint* nextOne, XOMEvObject
     : RectConstraint(nextOne, nullptr), window(given) {
   receiver.owner = this;
   if (!window) {
-    TKVApp* app = GetTKVApp();
-    TYRNProject* project = app ? app->GetProject(0) : nullptr;
+    TYRNProject* project = TYRNGetCurrentProject();
     window = project ? project->GetViewWindow() : nullptr;
   }
   ReadRect();
@@ -104,8 +103,7 @@ AreaBoundsConstraint::~AreaBoundsConstraint() {
 
 void AreaBoundsConstraint::ReadRect() {
   SetRect(nullptr);
-  TKVApp* app = GetTKVApp();
-  TYRNProject* project = app ? app->GetProject(0) : nullptr;
+  TYRNProject* project = TYRNGetCurrentProject();
   TYRNObject* active = project ? project->GetActiveObject("MapActiveLayer") : nullptr;
   auto* layer = dynamic_cast<TYRNMapLayer*>(active);
   if (!layer || !(dynamic_cast<TYRNMapRasterLayer*>(layer) || dynamic_cast<TYRNMapVectorLayer*>(layer))) return;
