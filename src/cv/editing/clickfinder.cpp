@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/findquery.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
@@ -64,6 +65,16 @@ void VectorFinder::Query(std::vector<int32_t>* out) {
   area->PaperToLayerGeoref(request->x, request->y, vector, &point.x, &point.y);
   area->PaperToLayerGeoref(request->x + request->tolerance, request->y, vector, &farX, &farY);
   const double d = std::fabs(farX - point.x);
+
+  // A driver that searches by itself answers the whole question.
+  const GDBInfo_s* driver = gdb->psInfo;
+  if (driver && driver->Caps.TypedQueryPushDown && driver->TypedQuery) {
+    int count = 0;
+    int* found = GDBQueryLayer(gdb, &count, nullptr, 0, GDB_SEARCH_RADIUS_SORTED, &point, d);
+    out->assign(found, found + count);
+    std::free(found);
+    return;
+  }
 
   // The candidates are the shapes in the pick box; the box must meet the
   // layer's extents at all.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdlib>
 #include <vector>
 
+#include "base/gdb/core/gdbinfo.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 
@@ -127,6 +130,47 @@ TEST(TYRNClickFinder, AFinderForOneLayerNeedsALayerOfTheMap) {
     EXPECT_EQ(finder->FindNext(&layerId), scene.line);
     delete finder;
     other->DestroyNow();
+  });
+}
+
+// A driver that searches by itself: it is handed the point query and its
+// answer is the whole answer.
+struct SearchingDriver {
+  static inline std::vector<int> kinds;
+  static int* Query(GDBLayer_t*, int* count, const int*, int, int type, va_list) {
+    kinds.push_back(type);
+    *count = 0;
+    if (type != 16) return nullptr;
+    auto* ids = static_cast<int*>(std::malloc(sizeof(int)));
+    ids[0] = 42;
+    *count = 1;
+    return ids;
+  }
+};
+
+TEST(TYRNClickFinder, ADriverWithItsOwnSearchAnswersThePointQuery) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    // The shapes are in the file: the layer has no edits of its own that a
+    // driver's search could not know about.
+    TYRNMapVectorLayer* layer = app.AddLayer({{{{0, 0, 0}, {100, 100, 0}}}});
+    ASSERT_NE(layer, nullptr);
+    double px = 0, py = 0;
+    layer->GetArea()->LayerGeorefToPaper(layer, 50, 50, &px, &py);
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    static GDBInfo_s driver;
+    driver = *gdb->psInfo;
+    driver.Caps.TypedQueryPushDown = 1;
+    driver.TypedQuery = SearchingDriver::Query;
+    GDBInfo_s* own = gdb->psInfo;
+    gdb->psInfo = &driver;
+    TYRNClickFinder* finder = TYRNClickFinder::Create(app.map, 5);
+    int layerId = 0;
+    EXPECT_EQ(finder->FindAt(px, py, &layerId, 0, 0, 0), 42);
+    EXPECT_EQ(SearchingDriver::kinds, std::vector<int>{16});
+    EXPECT_EQ(layerId, layer->GetLayerId());
+    gdb->psInfo = own;
+    delete finder;
   });
 }
 
