@@ -53,12 +53,14 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # SQLite files through unixODBC's driver manager and the SQLite ODBC
 # driver (unixodbc, odbcinst, libsqliteodbc) and read them back with
 # sqlite3. The printers' PDF and PostScript files are drawn back by
-# Ghostscript and by Poppler's pdftoppm (poppler-utils).
-if [ "${1:-}" = test ]; then packages+=(poppler-utils imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3); fi
+# Ghostscript and by Poppler's pdftoppm (poppler-utils). The image filters
+# are compared with scipy.ndimage (python3-scipy, with python3-numpy).
+if [ "${1:-}" = test ]; then packages+=(poppler-utils imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),
-# scipy and OpenCV (neighbourhood filters and labelling); gdal-bin and numpy
+# scipy (also a test package) and OpenCV (neighbourhood filters and
+# labelling); gdal-bin and numpy
 # (histograms); gdal-bin's ogr2ogr (polygon clipping); gdal-bin's gdalwarp
 # and gdal_rasterize (raster clipping); gdal-bin and
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map

@@ -1,0 +1,394 @@
+// The spatial filters on small native files: the frame (progress, stop,
+// errors, mask and keep rule), the rules of each filter on tiny windows,
+// and agreement with scipy.ndimage on a random window.
+#include "base/raster/spatialfilters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/low/imperror.h"
+#include "filter_testutil.h"
+#include "testsupport.h"
+
+namespace spatialfilters_test {
+
+namespace {
+
+using filtertest::FilterFile;
+using filtertest::kByteIn;
+using filtertest::kByteOut;
+using filtertest::kRealIn;
+using filtertest::kRealOut;
+
+struct Progress {
+  std::vector<std::pair<double, std::string>> calls;
+  int stopAt = -1;  // answer 0 at this call (0-based)
+  static int Record(double fraction, const char* message, void* data) {
+    auto* p = static_cast<Progress*>(data);
+    p->calls.emplace_back(fraction, message ? message : "<none>");
+    return p->stopAt < 0 || static_cast<int>(p->calls.size()) - 1 != p->stopAt;
+  }
+};
+
+const float kSmooth[3] = {0.25f, 0.5f, 0.25f};
+const float kWide[3] = {0.0f, 1.0f, 0.0f};
+const float kUser[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+
+using Entry = std::function<int(const FilterIO_t&, ProgressFunc, void*)>;
+
+// Every entry with 3 x 3 parameters that filter everything.
+struct Named {
+  const char* message;
+  Entry run;
+};
+std::vector<Named> Entries() {
+  return {
+      {"Average Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         AverageFilterParms_t p{io, 3, 3, 0, 0, 0, 0, 0, 0};
+         return AverageFilter(&p, f, d);
+       }},
+      {"Gaussian Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         GaussianFilterParms_t p{io, 3, 3, 0, kSmooth, nullptr, 0, 0, 0, 0, 0, 0};
+         return GaussianFilter(&p, f, d);
+       }},
+      {"Median Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         MedianFilterParms_t p{io, 3, 3, 0, 0, 0, 0, 0, 0};
+         return MedianFilter(&p, f, d);
+       }},
+      {"Programmable Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         ProgrammableFilterParms_t p{io, 3, 3, 0, kUser};
+         return ProgrammableFilter(&p, f, d);
+       }},
+      {"Prewitt Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         EdgeFilterParms_t p{io, 3, 3, 0, 1.0f};
+         return PrewittFilter(&p, f, d);
+       }},
+      {"Sobel Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         EdgeFilterParms_t p{io, 3, 3, 0, 1.0f};
+         return SobelFilter(&p, f, d);
+       }},
+      {"Sharp Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         SharpFilterParms_t p{io, 3, 3, 0};
+         return SharpFilter(&p, f, d);
+       }},
+      {"Erode Hole Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         ErodeHoleFilterParms_t p{io, 3, 3, 0, 0, 0, -1, 0};
+         return ErodeHoleFilter(&p, f, d);
+       }},
+      {"Remove Noise Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         NoiseFilterParms_t p{io, 3, 3, 0, -1, 0, 0, 0};
+         return NoiseFilter(&p, f, d);
+       }},
+      {"Mode Filter",
+       [](const FilterIO_t& io, ProgressFunc f, void* d) {
+         ModeFilterParms_t p{io, 3, 3, 0, nullptr, 0, 0};
+         return ModeFilter(&p, f, d);
+       }},
+  };
+}
+
+}  // namespace
+
+TEST(SpatialFiltersTest, EveryEntryReportsProgressStopsAndFailsCleanly) {
+  FilterFile file(4, 2);
+  file.Fill(kByteIn, 5);
+  for (const Named& e : Entries()) {
+    SCOPED_TRACE(e.message);
+    Progress all;
+    ASSERT_EQ(1, e.run(file.Io(kByteIn, kByteOut), Progress::Record, &all)) << IMPErrString();
+    const std::vector<std::pair<double, std::string>> expected = {
+        {-1.0, "<none>"}, {0.5, e.message}, {1.0, e.message}, {1.0, "<none>"}};
+    EXPECT_EQ(expected, all.calls);
+
+    // Stopped before the second line: the first stays written.
+    file.Fill(kByteOut, 77);
+    Progress stop;
+    stop.stopAt = 2;
+    EXPECT_EQ(0, e.run(file.Io(kByteIn, kByteOut), Progress::Record, &stop));
+    const std::vector<float> out = file.Get(kByteOut);
+    EXPECT_NE(77, out[0]);
+    EXPECT_EQ(77, out[4]);
+
+    // A channel the file does not have.
+    EXPECT_EQ(0, e.run(file.Io(kByteIn, 9), nullptr, nullptr));
+    EXPECT_NE(0, IMPErrno());
+  }
+}
+
+TEST(SpatialFiltersTest, BadSizesAndMissingKernelsAreParameterErrors) {
+  FilterFile file(4, 2);
+  const FilterIO_t io = file.Io(kByteIn, kByteOut);
+  AverageFilterParms_t even{io, 4, 3, 0, 0, 0, 0, 0, 0};
+  AverageFilterParms_t small{io, 3, 1, 0, 0, 0, 0, 0, 0};
+  GaussianFilterParms_t oblong{io, 3, 5, 0, kSmooth, nullptr, 0, 0, 0, 0, 0, 0};
+  GaussianFilterParms_t noSecond{io, 3, 3, 1, kSmooth, nullptr, 0, 0, 0, 0, 0, 0};
+  ProgrammableFilterParms_t noKernel{io, 3, 3, 0, nullptr};
+  EdgeFilterParms_t wide{io, 5, 3, 0, 1.0f};
+  const std::vector<std::function<int()>> calls = {
+      [&] { return AverageFilter(&even, nullptr, nullptr); },
+      [&] { return AverageFilter(&small, nullptr, nullptr); },
+      [&] { return GaussianFilter(&oblong, nullptr, nullptr); },
+      [&] { return GaussianFilter(&noSecond, nullptr, nullptr); },
+      [&] { return ProgrammableFilter(&noKernel, nullptr, nullptr); },
+      [&] { return SobelFilter(&wide, nullptr, nullptr); },
+  };
+  for (size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(0, calls[i]()) << i;
+    EXPECT_EQ(177, IMPErrno()) << i;
+  }
+}
+
+TEST(SpatialFiltersTest, MaskBitsAndTheKeepRule) {
+  // The window starts at pixel 2; the mask is read for it, first pixel in
+  // the most significant bit. The input 2.7 filtered into an 8-bit channel
+  // is rounded to 3; kept, it goes as read and the channel truncates it.
+  FilterFile file(5, 1);
+  file.Fill(kRealIn, 2.7f);
+  for (int keep : {0, 1}) {
+    FilterIO_t io = file.Io(kRealIn, kByteOut);
+    io.maskSegment = file.Mask({{2, 0}});
+    io.width = 3;
+    io.inputXOffset = 2;
+    AverageFilterParms_t p{io, 3, 3, 0, 0, 0, keep, 0, 0};
+    ASSERT_EQ(1, AverageFilter(&p, nullptr, nullptr)) << IMPErrString();
+    const std::vector<float> expected = keep ? std::vector<float>{3, 2, 2} : std::vector<float>{3, 0, 0};
+    EXPECT_EQ(expected, file.Get(kByteOut, 0, 0, 3, 1)) << "keep " << keep;
+  }
+}
+
+TEST(SpatialFiltersTest, FilterRules) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<float> input;  // channel kRealIn of the whole file
+    FilterIO_t window;         // x, y, width, height of the input window
+    std::function<int(const FilterIO_t&)> run;
+    std::vector<float> expected;  // the output window in kRealOut
+    int only = -1;                // or just this pixel of it
+  };
+  auto io = [](int x, int y, int w, int h) { return FilterIO_t{nullptr, nullptr, nullptr, 0, 0, 0, w, h, x, y, 0, 0}; };
+  auto mean = [](int noDataFlag, float noData, int keep) {
+    return [=](const FilterIO_t& i) {
+      AverageFilterParms_t p{i, 3, 3, 0, 0, noData, keep, noDataFlag, 0};
+      return AverageFilter(&p, nullptr, nullptr);
+    };
+  };
+  auto user = [](std::vector<float> k) {
+    return [k](const FilterIO_t& i) {
+      ProgrammableFilterParms_t p{i, 3, 3, 0, k.data()};
+      return ProgrammableFilter(&p, nullptr, nullptr);
+    };
+  };
+  auto median = [](const FilterIO_t& i) {
+    MedianFilterParms_t p{i, 3, 3, 0, 0, 0, 0, 0, 1};
+    return MedianFilter(&p, nullptr, nullptr);
+  };
+  auto mode = [](int rule) {
+    return [rule](const FilterIO_t& i) {
+      ModeFilterParms_t p{i, 3, 3, rule, nullptr, 0, 0};
+      return ModeFilter(&p, nullptr, nullptr);
+    };
+  };
+  auto noise = [](const FilterIO_t& i) {
+    NoiseFilterParms_t p{i, 3, 3, 1, 0, 0, 0, 0};
+    return NoiseFilter(&p, nullptr, nullptr);
+  };
+  const std::vector<Case> cases = {
+      {"one line high, vertical kernel",
+       5,
+       3,
+       {100, 100, 100, 100, 100, 1, 2, 3, 4, 5, 100, 100, 100, 100, 100},
+       io(0, 1, 5, 1),
+       user({0, 1, 0, 0, 1, 0, 0, 1, 0}),
+       {1, 2, 3, 4, 5}},
+      {"left edge repeats the first column, outside never counts",
+       5,
+       2,
+       {100, 100, 1, 4, 7, 100, 100, 1, 4, 7},
+       io(2, 0, 3, 2),
+       mean(0, 0, 0),
+       {2, 4, 6, 2, 4, 6}},
+      {"no-data left out, a no-data centre kept", 3, 1, {9, 3, 6}, io(0, 0, 3, 1), mean(1, 9, 1), {9, 4.5f, 5}},
+      {"median of 1 2 3 4 counts the first twice", 3, 3, {1, 2, 0, 0, 3, 0, 0, 4, 0}, io(0, 0, 3, 3), median, {2}, 4},
+      {"kernel summing to 0 used as given",
+       3,
+       1,
+       {1, 2, 4},
+       io(0, 0, 3, 1),
+       user({0, 0, 0, -1, 0, 1, 0, 0, 0}),
+       {1, 3, 2}},
+      {"kernel summing to 9 divided by 9",
+       3,
+       1,
+       {0, 9, 18},
+       io(0, 0, 3, 1),
+       user({1, 1, 1, 1, 1, 1, 1, 1, 1}),
+       {3, 9, 15}},
+      {"mode: centre 3 times wins under rule 0", 3, 3, {8, 8, 1, 5, 5, 5, 8, 8, 2}, io(0, 0, 3, 3), mode(0), {5}, 4},
+      {"mode: the other 4 times wins otherwise", 3, 3, {8, 8, 1, 5, 5, 5, 8, 8, 2}, io(0, 0, 3, 3), mode(1), {8}, 4},
+      {"mode: 4 against 4 goes to the centre", 3, 3, {8, 8, 1, 5, 5, 5, 8, 8, 5}, io(0, 0, 3, 3), mode(1), {5}, 4},
+      {"noise: a pixel among fail values becomes one",
+       3,
+       3,
+       {0, 0, 0, 0, 50, 0, 0, 0, 0},
+       io(0, 0, 3, 3),
+       noise,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilterFile file(c.width, c.height);
+    file.Put(kRealIn, 0, 0, c.width, c.height, c.input);
+    FilterIO_t w = file.Io(kRealIn, kRealOut);
+    w.inputXOffset = c.window.inputXOffset;
+    w.inputYOffset = c.window.inputYOffset;
+    w.width = c.window.width;
+    w.height = c.window.height;
+    ASSERT_EQ(1, c.run(w)) << IMPErrString();
+    std::vector<float> out = file.Get(kRealOut, 0, 0, w.width, w.height);
+    if (c.only >= 0) out = {out[c.only]};
+    EXPECT_EQ(c.expected, out);
+  }
+}
+
+TEST(SpatialFiltersTest, ConstantImagesAndRounding) {
+  FilterFile file(5, 4);
+  file.Fill(kRealIn, 7);
+  const std::vector<Named> entries = Entries();
+  for (const Named& e : entries) {
+    if (std::string(e.message) == "Remove Noise Filter") continue;  // a constant is noise-free already
+    const bool gradient = std::string(e.message) == "Prewitt Filter" || std::string(e.message) == "Sobel Filter";
+    ASSERT_EQ(1, e.run(file.Io(kRealIn, kRealOut), nullptr, nullptr)) << e.message;
+    EXPECT_EQ(std::vector<float>(file.Size(), gradient ? 0.0f : 7.0f), file.Get(kRealOut)) << e.message;
+  }
+  // A mean of 2.5 is 3 in an 8-bit channel and stays 2.5 in a real one.
+  file.Fill(kRealIn, 2.5f);
+  for (int out : {kByteOut, kRealOut}) {
+    AverageFilterParms_t p{file.Io(kRealIn, out), 3, 3, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(1, AverageFilter(&p, nullptr, nullptr));
+    EXPECT_EQ(std::vector<float>(file.Size(), out == kByteOut ? 3.0f : 2.5f), file.Get(out));
+  }
+}
+
+TEST(SpatialFiltersTest, FindDemRangeReadsEveryValue) {
+  FilterFile file(3, 2);
+  file.Put(kRealIn, 0, 0, 3, 2, {4, -2.5f, 9, 1e30f, 0, 3});
+  double lo = 0, hi = 0;
+  FindDemRange(file.fp(), kRealIn, 3, 2, &lo, &hi);
+  EXPECT_EQ(-2.5, lo);
+  EXPECT_EQ(static_cast<double>(1e30f), hi);
+}
+
+// The window alone, filtered with mode "nearest", as scipy.ndimage does it.
+TEST(SpatialFiltersTest, AgreesWithScipyOnARandomWindow) {
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import scipy.ndimage' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-scipy is not installed";
+  const int fw = 30, fh = 20, x0 = 3, y0 = 2, w = 23, h = 15;
+  FilterFile file(fw, fh);
+  std::mt19937 random(185);
+  std::uniform_real_distribution<float> value(-50, 200);
+  std::vector<float> all(file.Size());
+  for (float& v : all) v = value(random);
+  file.Put(kRealIn, 0, 0, fw, fh, all);
+  const std::vector<float> window = file.Get(kRealIn, x0, y0, w, h);
+  TempDir dir;
+  WriteFile(dir.file("in.f32"), std::string(reinterpret_cast<const char*>(window.data()), window.size() * 4));
+
+  const float gauss[5] = {0.05f, 0.25f, 0.4f, 0.25f, 0.05f};
+  const float userKernel[15] = {1, -2, 0, 3, 1, 0, 2, 5, -1, 0, 1, 1, -3, 2, 4};  // 3 high, 5 wide, sum 14
+  WriteFile(dir.file("run.py"),
+            "import numpy as np, scipy.ndimage as nd\n"
+            "a = np.fromfile('" +
+                dir.file("in.f32") + "', dtype=np.float32).reshape(" + std::to_string(h) + "," + std::to_string(w) +
+                ").astype(np.float64)\n"
+                "g = np.array([0.05,0.25,0.4,0.25,0.05], dtype=np.float32).astype(np.float64)\n"
+                "k = np.array([1,-2,0,3,1,0,2,5,-1,0,1,1,-3,2,4], dtype=np.float64).reshape(3,5) / 14\n"
+                "out = [nd.uniform_filter(a, size=(3,5), mode='nearest'),\n"
+                "       nd.median_filter(a, size=(5,3), mode='nearest'),\n"
+                "       nd.correlate1d(nd.correlate1d(a, g, axis=0, mode='nearest'), g, axis=1, mode='nearest'),\n"
+                "       nd.correlate(a, k, mode='nearest'),\n"
+                "       np.hypot(nd.prewitt(a, 0, mode='nearest'), nd.prewitt(a, 1, mode='nearest')) * 0.5,\n"
+                "       np.hypot(nd.sobel(a, 0, mode='nearest'), nd.sobel(a, 1, mode='nearest')) * 0.5]\n"
+                "np.array(out, dtype=np.float32).tofile('" +
+                dir.file("out.f32") + "')\n");
+  CommandOutput("/usr/bin/python3 " + dir.file("run.py"));
+  const std::string expected = ReadFile(dir.file("out.f32"));
+  const size_t n = static_cast<size_t>(w) * h;
+  ASSERT_EQ(expected.size(), 6 * n * 4);
+
+  FilterIO_t io = file.Io(kRealIn, kRealOut);
+  io.inputXOffset = x0;
+  io.inputYOffset = y0;
+  io.width = w;
+  io.height = h;
+  struct Run {
+    const char* what;
+    std::function<int()> run;
+    bool exact;
+  } runs[] = {
+      {"mean",
+       [&] {
+         AverageFilterParms_t p{io, 5, 3, 0, 0, 0, 0, 0, 0};
+         return AverageFilter(&p, nullptr, nullptr);
+       },
+       false},
+      {"median",
+       [&] {
+         MedianFilterParms_t p{io, 3, 5, 0, 0, 0, 0, 0, 0};
+         return MedianFilter(&p, nullptr, nullptr);
+       },
+       true},
+      {"gaussian",
+       [&] {
+         GaussianFilterParms_t p{io, 5, 5, 0, gauss, nullptr, 0, 0, 0, 0, 0, 0};
+         return GaussianFilter(&p, nullptr, nullptr);
+       },
+       false},
+      {"user kernel",
+       [&] {
+         ProgrammableFilterParms_t p{io, 5, 3, 0, userKernel};
+         return ProgrammableFilter(&p, nullptr, nullptr);
+       },
+       false},
+      {"prewitt",
+       [&] {
+         EdgeFilterParms_t p{io, 3, 3, 0, 0.5f};
+         return PrewittFilter(&p, nullptr, nullptr);
+       },
+       false},
+      {"sobel",
+       [&] {
+         EdgeFilterParms_t p{io, 3, 3, 0, 0.5f};
+         return SobelFilter(&p, nullptr, nullptr);
+       },
+       false},
+  };
+  for (size_t r = 0; r < 6; ++r) {
+    ASSERT_EQ(1, runs[r].run()) << runs[r].what << IMPErrString();
+    const std::vector<float> got = file.Get(kRealOut, 0, 0, w, h);
+    const float* want = reinterpret_cast<const float*>(expected.data()) + r * n;
+    for (size_t i = 0; i < n; ++i) {
+      if (runs[r].exact)
+        ASSERT_EQ(want[i], got[i]) << runs[r].what << " at " << i;
+      else
+        ASSERT_NEAR(want[i], got[i], 2e-4 * (1 + std::fabs(want[i]))) << runs[r].what << " at " << i;
+    }
+  }
+}
+
+}  // namespace spatialfilters_test
