@@ -1,0 +1,141 @@
+// Canny edges of small 8-bit images: the kernels, flat images, borders, a
+// step edge and its directions, stopping, and an integer reference
+// written in numpy from the rules.
+#include "base/raster/cannyedge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace cannyedge_test {
+
+namespace {
+
+int StopAtSecond(double, const char*, void* data) { return ++*static_cast<int*>(data) < 2; }
+
+}  // namespace
+
+TEST(CannyEdgeTest, KernelsFlatImagesBordersAndStopping) {
+  CannyKernels k;
+  CannyBuildKernels(5, &k);
+  EXPECT_EQ(50, k.g[0]);
+  EXPECT_EQ(2, k.g[5]);
+  EXPECT_EQ(0, k.d[0]);
+
+  std::vector<uint8_t> flat(12 * 9, 77), dirs(flat.size(), 9);
+  ASSERT_EQ(1, CannyEdge(12, 9, flat.data(), 2, dirs.data(), nullptr, nullptr));
+  EXPECT_EQ(std::vector<uint8_t>(flat.size(), 0), flat);
+  EXPECT_EQ(std::vector<uint8_t>(flat.size(), 0), dirs);
+
+  // Fewer than 5 % of the pixels differ: the contrast range is empty and
+  // the magnitudes are scaled by 1, not divided by 0.
+  std::vector<uint8_t> spot(20 * 20, 100);
+  for (int y = 8; y < 11; ++y)
+    for (int x = 8; x < 11; ++x) spot[y * 20 + x] = 250;
+  ASSERT_EQ(1, CannyEdge(20, 20, spot.data(), 2, nullptr, nullptr, nullptr));
+  EXPECT_EQ(255, *std::max_element(spot.begin(), spot.end()));
+
+  std::vector<uint8_t> image(12 * 9, 30);
+  int calls = 0;
+  EXPECT_EQ(0, CannyEdge(12, 9, image.data(), 2, nullptr, StopAtSecond, &calls));
+  EXPECT_EQ(std::vector<uint8_t>(image.size(), 30), image);  // stopped before any row was written
+}
+
+// The step passes through one pixel of the middle grey: a step falling
+// between two pixels gives them equal magnitudes, and neither is strictly
+// the larger.
+TEST(CannyEdgeTest, AStepGivesOneLineOfMaximaAcrossIt) {
+  const int w = 14, h = 10;
+  for (bool brightRight : {true, false}) {
+    std::vector<uint8_t> image(w * h), dirs(w * h, 7);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) image[y * w + x] = x == 7 ? 110 : (x > 7) == brightRight ? 200 : 20;
+    std::vector<uint8_t> alone = image;
+    ASSERT_EQ(1, CannyEdge(w, h, image.data(), 2, dirs.data(), nullptr, nullptr));
+    ASSERT_EQ(1, CannyEdge(w, h, alone.data(), 2, nullptr, nullptr, nullptr));
+    EXPECT_EQ(image, alone);
+    for (int y = 0; y < h; ++y) {
+      std::vector<int> edges;
+      for (int x = 0; x < w; ++x)
+        if (image[y * w + x]) edges.push_back(x);
+      if (y == 0 || y == h - 1) {
+        EXPECT_TRUE(edges.empty()) << "border row " << y;
+        continue;
+      }
+      ASSERT_EQ(1u, edges.size()) << "row " << y;
+      EXPECT_EQ(7, edges[0]);
+      const int code = dirs[y * w + edges[0]];
+      EXPECT_EQ(brightRight ? 0 : 128, code);
+    }
+  }
+}
+
+TEST(CannyEdgeTest, MatchesAnIntegerReference) {
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import numpy' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-numpy is not installed";
+  const int w = 23, h = 17, n = 3;
+  std::vector<uint8_t> image(w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image[y * w + x] =
+          static_cast<uint8_t>(((x - 11) * (x - 11) + (y - 8) * (y - 8) < 40 ? 180 : 40) + (x * 7 + y * 13) % 23);
+  TempDir dir;
+  WriteFile(dir.file("in.u8"), std::string(image.begin(), image.end()));
+  WriteFile(dir.file("ref.py"), R"(import numpy as np, math, sys
+w, h, n = 23, 17, 3
+img = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(h, w).astype(np.int64)
+s = 0.4 * n; b = 2 * s * s; a = 1.25 * n * n
+G = [int(math.floor(math.exp((a - i * i) / b) + 0.5)) for i in range(n + 1)]
+D = [int(math.floor(i * math.exp((a - i * i) / b) + 0.5)) for i in range(n + 1)]
+N = int(b * math.exp(2 * a / b) * math.pi)
+hist = np.bincount(img.ravel(), minlength=256); e = int(0.05 * w * h)
+lo = int(np.argmax(np.cumsum(hist) >= e)); hi = 255 - int(np.argmax(np.cumsum(hist[::-1]) >= e))
+sc = max(1, (hi - lo) * N // 255)
+cl = lambda v, m: min(max(v, 0), m - 1)
+Hs = np.zeros((h, w), np.int64); Hd = np.zeros((h, w), np.int64)
+for y in range(h):
+  for x in range(w):
+    Hs[y, x] = G[0] * img[y, x] + sum(G[i] * (img[y, cl(x - i, w)] + img[y, cl(x + i, w)]) for i in range(1, n + 1))
+    Hd[y, x] = sum(D[i] * (img[y, cl(x + i, w)] - img[y, cl(x - i, w)]) for i in range(1, n + 1))
+row = lambda r, i: r if 0 <= r < h else i
+gx = np.zeros((h, w), np.int64); gy = np.zeros((h, w), np.int64)
+for i in range(h):
+  gy[i] = sum(D[j] * (Hs[row(i + j, i)] - Hs[row(i - j, i)]) for j in range(1, n + 1))
+  gx[i] = G[0] * Hd[i] + sum(G[j] * (Hd[row(i + j, i)] + Hd[row(i - j, i)]) for j in range(1, n + 1))
+out = np.zeros((h, w), np.uint8); dirs = np.zeros((h, w), np.uint8)
+def m2(r1, x1, r2, x2, u):
+  X = gx[r1, x1] + u * (gx[r2, x2] - gx[r1, x1]); Y = gy[r1, x1] + u * (gy[r2, x2] - gy[r1, x1])
+  return X * X + Y * Y
+for r in range(1, h - 1):
+  for x in range(1, w - 1):
+    X = int(gx[r, x]); Y = int(gy[r, x])
+    if X == 0 and Y == 0: continue
+    sx = 1 if X >= 0 else -1; sy = 1 if Y >= 0 else -1
+    M = float(X * X + Y * Y)
+    if abs(X) >= abs(Y):
+      u = abs(Y / X); p = m2(r, x + sx, r + sy, x + sx, u); q = m2(r, x - sx, r - sy, x - sx, u)
+    else:
+      u = abs(X / Y); p = m2(r + sy, x, r + sy, x + sx, u); q = m2(r - sy, x, r - sy, x - sx, u)
+    if M > p and M > q:
+      out[r, x] = min(max(int(math.sqrt(M) / sc), 1), 255)
+      t = math.atan2(Y, X); t = t + 2 * math.pi if t < 0 else t
+      dirs[r, x] = min(255, int(t * 40.74366543152521))
+sys.stdout.buffer.write(out.tobytes() + dirs.tobytes())
+)");
+  const std::string expected = CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.file("in.u8"));
+  ASSERT_EQ(expected.size(), 2u * w * h);
+  std::vector<uint8_t> dirs(w * h);
+  ASSERT_EQ(1, CannyEdge(w, h, image.data(), n, dirs.data(), nullptr, nullptr));
+  EXPECT_EQ(expected.substr(0, w * h), std::string(image.begin(), image.end()));
+  EXPECT_EQ(expected.substr(w * h), std::string(dirs.begin(), dirs.end()));
+  int edges = 0;
+  for (uint8_t v : image) edges += v != 0;
+  EXPECT_GT(edges, 10);  // the ring of the disc is found
+}
+
+}  // namespace cannyedge_test
