@@ -84,6 +84,7 @@ int RunFilterFrame(const FilterIO_t& io, int fx, int fy, int keep, const char* m
     std::rotate(f.rows.begin(), f.rows.begin() + 1, f.rows.end());
     kernel.RowIn(f.rows[fy - 1], static_cast<int>(rowLength));
   }
+  kernel.Finish();
   progress(1.0, nullptr, data);
   return 1;
 }

@@ -35,9 +35,11 @@ class FilterKernel {
   virtual ~FilterKernel() = default;
   // A row entering the window (each of the fy first rows, then the new
   // row of each roll) and the row leaving it, before it is refilled.
-  virtual void RowIn(const float* row, int length) {}
-  virtual void RowOut(const float* row, int length) {}
+  virtual void RowIn(const float* /*row*/, int /*length*/) {}
+  virtual void RowOut(const float* /*row*/, int /*length*/) {}
   virtual void Line(const FilterFrame& frame, float* out) = 0;
+  // After the last line, before the progress function hears of the end.
+  virtual void Finish() {}
 };
 
 // Parameter error 177 naming the field unless the size is odd and >= 3.

@@ -1,0 +1,215 @@
+// The speckle filters on small native files: flat areas, bright points,
+// the amplitude and decibel conversions, the Touzi sizes and the
+// descriptions written, the keep rule in the input's own format, and a
+// numpy reference on gamma-distributed speckle.
+#include "base/raster/sarfilters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/segments.h"
+#include "base/gdb/raster/chaninfo.h"
+#include "base/low/imperror.h"
+#include "filter_testutil.h"
+#include "testsupport.h"
+
+namespace sarfilters_test {
+
+namespace {
+
+using filtertest::FilterFile;
+using filtertest::kByteIn;
+using filtertest::kRealIn;
+using filtertest::kRealOut;
+
+SARFilterParms_t Parms(const FilterFile& file, int kind, int in, int format, int fx = 3, int fy = 3) {
+  return SARFilterParms_t{kind, file.Io(in, kRealOut), fx, fy, format, 4.0f, 1.0f, 1, 0.3f, 0.05f, 0.8f};
+}
+
+std::string Description(const FilterFile& file, int channel) {
+  char text[GDB_DESCRIPTION_SIZE] = {};
+  GDBChanDescIO(file.fp(), 0, channel, text);
+  return text;
+}
+
+}  // namespace
+
+TEST(SarFiltersTest, FlatAreasBrightPointsAndConversions) {
+  FilterFile file(7, 5);
+  file.Fill(kRealIn, 100);
+  struct Flat {
+    int kind;
+    float expected;
+  } flats[] = {{SAR_LEE, 100},
+               {SAR_KUAN, 100},
+               {SAR_FROST, 100},
+               {SAR_ENHANCED_LEE, 100},
+               {SAR_ENHANCED_FROST, 100},
+               {SAR_GAMMA_MAP, 100},
+               {SAR_LAPLACIAN, 0},
+               {SAR_STANDARD_DEVIATION, 0},
+               {42, 100}};
+  for (const Flat& f : flats) {
+    SARFilterParms_t p = Parms(file, f.kind, kRealIn, SAR_INTENSITY);
+    ASSERT_EQ(1, SARSpeckleFilterFK(&p, nullptr, nullptr)) << f.kind << IMPErrString();
+    for (float v : file.Get(kRealOut)) ASSERT_NEAR(f.expected, v, 1e-3) << "kind " << f.kind;
+  }
+
+  // A bright point stands out beyond the upper variation limit.
+  file.Put(kRealIn, 3, 2, 1, 1, {10000});
+  for (int kind : {SAR_ENHANCED_LEE, SAR_GAMMA_MAP}) {
+    SARFilterParms_t p = Parms(file, kind, kRealIn, SAR_INTENSITY);
+    ASSERT_EQ(1, SARSpeckleFilterFK(&p, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(10000, file.Get(kRealOut, 3, 2, 1, 1)[0]) << kind;
+  }
+
+  // Amplitude through Lee, decibels through Touzi: back in their own units.
+  file.Fill(kRealIn, 7);
+  SARFilterParms_t lee = Parms(file, SAR_LEE, kRealIn, SAR_AMPLITUDE);
+  ASSERT_EQ(1, SARSpeckleFilterFK(&lee, nullptr, nullptr));
+  for (float v : file.Get(kRealOut)) ASSERT_NEAR(7, v, 1e-4);
+  file.Fill(kRealIn, 20);
+  SARFilterParms_t touzi = Parms(file, SAR_TOUZI, kRealIn, SAR_DECIBELS, 5, 5);
+  ASSERT_EQ(1, SARSpeckleFilterFK(&touzi, nullptr, nullptr));
+  for (float v : file.Get(kRealOut)) ASSERT_NEAR(20, v, 1e-4);
+
+  // Decibels of 0 or less cannot be turned into intensity.
+  file.Put(kRealIn, 2, 1, 1, 1, {-3});
+  SARFilterParms_t db = Parms(file, SAR_KUAN, kRealIn, SAR_DECIBELS);
+  EXPECT_EQ(0, SARSpeckleFilterFK(&db, nullptr, nullptr));
+  EXPECT_EQ(100, IMPErrno());
+  EXPECT_NE(std::string(IMPErrString()).find("Invalid pixel value found: -3.0"), std::string::npos) << IMPErrString();
+}
+
+TEST(SarFiltersTest, DescriptionsTouziSizesAndTheKeepRule) {
+  FilterFile file(6, 6);
+  file.Fill(kByteIn, 50);
+  {
+    Warnings warnings;
+    SARFilterParms_t p = Parms(file, SAR_TOUZI, kByteIn, SAR_INTENSITY);
+    ASSERT_EQ(1, SARSpeckleFilterFK(&p, nullptr, nullptr)) << IMPErrString();
+    ASSERT_EQ(1u, warnings.seen.size());
+    EXPECT_NE(warnings.seen[0].find("Changing the filter size (3,3)\nto the minimum Touzi filter size (5,5)."),
+              std::string::npos)
+        << warnings.seen[0];
+  }
+  EXPECT_EQ("Touzi Filter (DBIC=1 FLSZ=5,5)", Description(file, kRealOut));
+  SARFilterParms_t block = Parms(file, 42, kRealIn, SAR_INTENSITY, 3, 5);
+  ASSERT_EQ(1, SARSpeckleFilterFK(&block, nullptr, nullptr));
+  EXPECT_EQ("Block Average Filter (DBIC=3 FLSZ=3,5)", Description(file, kRealOut));
+
+  // Outside the mask an amplitude keeps its own value, not its square.
+  file.Fill(kRealIn, 3);
+  SARFilterParms_t kept = Parms(file, SAR_LEE, kRealIn, SAR_AMPLITUDE);
+  kept.io.maskSegment = file.Mask({{0, 0}});
+  ASSERT_EQ(1, SARSpeckleFilterFK(&kept, nullptr, nullptr));
+  for (float v : file.Get(kRealOut)) ASSERT_NEAR(3, v, 1e-5);
+  kept.keep = 0;
+  ASSERT_EQ(1, SARSpeckleFilterFK(&kept, nullptr, nullptr));
+  const std::vector<float> out = file.Get(kRealOut);
+  EXPECT_NEAR(3, out[0], 1e-5);
+  EXPECT_EQ(0, out[1]);
+}
+
+// Single-look data over a 5 x 5 window that is neither a line, nor
+// homogeneous, nor an edge: the no-edge branch starts at 7 x 7, whose
+// square is cut to the window but still divided by 49.
+TEST(SarFiltersTest, TouziCutSquaresAreDividedByTheirFullArea) {
+  FilterFile file(5, 5);
+  std::vector<float> board(25);
+  double sum = 0, squares = 0;
+  for (int i = 0; i < 25; ++i) {
+    board[i] = (i / 5 + i % 5) % 2 ? 4.0f : 1.0f;
+    sum += board[i];
+    squares += board[i] * board[i];
+  }
+  file.Put(kRealIn, 0, 0, 5, 5, board);
+  SARFilterParms_t p = Parms(file, SAR_TOUZI, kRealIn, SAR_AMPLITUDE, 5, 5);
+  p.looks = 1;
+  p.lineThreshold = -1;
+  p.edgeThreshold = -1;
+  ASSERT_EQ(1, SARSpeckleFilterFK(&p, nullptr, nullptr)) << IMPErrString();
+  const double m = sum / 49, v = std::sqrt(squares / 49 - m * m) / m, au = 0.523;
+  const double w = 1 - au * au / (v * v);
+  EXPECT_NEAR((1 - w) * m + w * 1.0, file.Get(kRealOut, 2, 2, 1, 1)[0], 1e-5);
+}
+
+TEST(SarFiltersTest, AgreesWithANumpyReferenceOnFourLookSpeckle) {
+  int status = 0;
+  CommandOutput("/usr/bin/python3 -c 'import numpy' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "python3-numpy is not installed";
+  const int w = 24, h = 20;
+  TempDir dir;
+  WriteFile(dir.file("ref.py"), R"(import numpy as np, sys
+w, h, fx, fy, L, K = 24, 20, 5, 3, 4.0, 1.0
+rng = np.random.default_rng(185)
+truth = np.where(np.add.outer(np.arange(h), np.arange(w)) < 22, 100.0, 400.0)
+img = (truth * rng.gamma(4.0, 0.25, size=(h, w))).astype(np.float32)
+img.tofile(sys.argv[1])
+a = np.pad(img.astype(np.float64), ((fy // 2, fy // 2), (fx // 2, fx // 2)), mode='edge')
+n = fx * fy; Cu = np.sqrt(1 / L); Cmax = np.sqrt(1 + 2 / L)
+dy, dx = np.mgrid[-(fy // 2):fy // 2 + 1, -(fx // 2):fx // 2 + 1]
+dist = np.sqrt(dx * dx + dy * dy)
+def frost(win, A): wt = np.exp(-K * A * dist); return (wt * win).sum() / wt.sum()
+out = []
+for kind in (0, 1, 2, 3, 4, 5, 6, 8, 9):
+  o = np.zeros((h, w))
+  for y in range(h):
+    for x in range(w):
+      win = a[y:y + fy, x:x + fx]; c = win[fy // 2, fx // 2]
+      mu = win.sum() / n; var = max(0.0, ((win * win).sum() - n * mu * mu) / (n - 1)); m2 = mu * mu
+      if kind in (0, 1):
+        r = mu
+        if var * L > m2:
+          k = (var * L - m2) / ((L if kind == 0 else L + 1) * var); r = mu * (1 - k) + k * c
+      elif kind == 2: r = frost(win, var / m2) if mu > 0 else c
+      elif kind in (3, 4):
+        if var * L <= m2: r = mu
+        elif var * L >= (L + 2) * m2: r = c
+        else:
+          ci = np.sqrt(var) / mu; A = (ci - Cu) / (Cmax - ci)
+          r = frost(win, A) if kind == 4 else (1 - np.exp(-K * A)) * c + np.exp(-K * A) * mu
+      elif kind == 5:
+        if var * L <= m2: r = mu
+        elif 2 * m2 <= var * L: r = c
+        else:
+          al = (L + 1) * m2 / (var * L - m2); be = al - L - 1
+          D = max(0.0, 4 * al * L * mu * c + be * be * m2); r = (np.sqrt(D) + be * mu) / (2 * al)
+      elif kind == 6: r = c - mu
+      elif kind == 8: r = np.sqrt(var)
+      else: r = mu
+      o[y, x] = r
+  out.append(o)
+np.array(out, dtype=np.float32).tofile(sys.argv[2])
+)");
+  CommandOutput("/usr/bin/python3 " + dir.file("ref.py") + " " + dir.file("in.f32") + " " + dir.file("out.f32"));
+  const std::string in = ReadFile(dir.file("in.f32")), expected = ReadFile(dir.file("out.f32"));
+  const size_t n = static_cast<size_t>(w) * h;
+  const int kinds[] = {SAR_LEE,
+                       SAR_KUAN,
+                       SAR_FROST,
+                       SAR_ENHANCED_LEE,
+                       SAR_ENHANCED_FROST,
+                       SAR_GAMMA_MAP,
+                       SAR_LAPLACIAN,
+                       SAR_STANDARD_DEVIATION,
+                       9};
+  ASSERT_EQ(in.size(), n * 4);
+  ASSERT_EQ(expected.size(), n * 4 * std::size(kinds));
+  FilterFile file(w, h);
+  const float* image = reinterpret_cast<const float*>(in.data());
+  file.Put(kRealIn, 0, 0, w, h, std::vector<float>(image, image + n));
+  for (size_t k = 0; k < std::size(kinds); ++k) {
+    SARFilterParms_t p = Parms(file, kinds[k], kRealIn, SAR_INTENSITY, 5, 3);
+    ASSERT_EQ(1, SARSpeckleFilterFK(&p, nullptr, nullptr)) << IMPErrString();
+    const std::vector<float> got = file.Get(kRealOut);
+    const float* want = reinterpret_cast<const float*>(expected.data()) + k * n;
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_NEAR(want[i], got[i], 1e-3 * (1 + std::fabs(want[i]))) << kinds[k] << " at " << i;
+  }
+}
+
+}  // namespace sarfilters_test
