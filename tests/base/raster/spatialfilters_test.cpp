@@ -293,49 +293,57 @@ TEST(SpatialFiltersTest, FindDemRangeReadsEveryValue) {
   EXPECT_EQ(static_cast<double>(1e30f), hi);
 }
 
-// The window alone, filtered with mode "nearest", as scipy.ndimage does it.
-TEST(SpatialFiltersTest, AgreesWithScipyOnARandomWindow) {
+namespace {
+
+bool HaveScipy() {
   int status = 0;
   CommandOutput("/usr/bin/python3 -c 'import scipy.ndimage' 2>/dev/null", &status);
-  if (status != 0) GTEST_SKIP() << "python3-scipy is not installed";
-  const int fw = 30, fh = 20, x0 = 3, y0 = 2, w = 23, h = 15;
+  return status == 0;
+}
+
+// The window (x0, y0, w, h) of a fw x fh real channel through the filters
+// and through scipy.ndimage applied to the window alone with mode
+// "nearest": median and mode exactly, the others within float rounding.
+// The mode is scipy's generic filter running the majority rule.
+void CompareWithScipy(const std::vector<float>& all, int fw, int fh, int x0, int y0, int w, int h) {
   FilterFile file(fw, fh);
-  std::mt19937 random(185);
-  std::uniform_real_distribution<float> value(-50, 200);
-  std::vector<float> all(file.Size());
-  for (float& v : all) v = value(random);
   file.Put(kRealIn, 0, 0, fw, fh, all);
   const std::vector<float> window = file.Get(kRealIn, x0, y0, w, h);
   TempDir dir;
   WriteFile(dir.file("in.f32"), std::string(reinterpret_cast<const char*>(window.data()), window.size() * 4));
-
-  const float gauss[5] = {0.05f, 0.25f, 0.4f, 0.25f, 0.05f};
-  const float userKernel[15] = {1, -2, 0, 3, 1, 0, 2, 5, -1, 0, 1, 1, -3, 2, 4};  // 3 high, 5 wide, sum 14
   WriteFile(dir.file("run.py"),
             "import numpy as np, scipy.ndimage as nd\n"
             "a = np.fromfile('" +
                 dir.file("in.f32") + "', dtype=np.float32).reshape(" + std::to_string(h) + "," + std::to_string(w) +
-                ").astype(np.float64)\n"
-                "g = np.array([0.05,0.25,0.4,0.25,0.05], dtype=np.float32).astype(np.float64)\n"
-                "k = np.array([1,-2,0,3,1,0,2,5,-1,0,1,1,-3,2,4], dtype=np.float64).reshape(3,5) / 14\n"
-                "out = [nd.uniform_filter(a, size=(3,5), mode='nearest'),\n"
-                "       nd.median_filter(a, size=(5,3), mode='nearest'),\n"
-                "       nd.correlate1d(nd.correlate1d(a, g, axis=0, mode='nearest'), g, axis=1, mode='nearest'),\n"
-                "       nd.correlate(a, k, mode='nearest'),\n"
-                "       np.hypot(nd.prewitt(a, 0, mode='nearest'), nd.prewitt(a, 1, mode='nearest')) * 0.5,\n"
-                "       np.hypot(nd.sobel(a, 0, mode='nearest'), nd.sobel(a, 1, mode='nearest')) * 0.5]\n"
-                "np.array(out, dtype=np.float32).tofile('" +
+                R"().astype(np.float64)
+g = np.array([0.05,0.25,0.4,0.25,0.05], dtype=np.float32).astype(np.float64)
+k = np.array([1,-2,0,3,1,0,2,5,-1,0,1,1,-3,2,4], dtype=np.float64).reshape(3,5) / 14
+def mode(v):
+  v = list(v); c = v[4]; v[0], v[4] = v[4], v[0]; best, count = v[0], 0
+  for i, x in enumerate(v):
+    if x not in v[:i] and v[i:].count(x) > count: best, count = x, v[i:].count(x)
+  return c if v.count(c) >= 3 else best
+out = [nd.uniform_filter(a, size=(3,5), mode='nearest'),
+       nd.median_filter(a, size=(5,3), mode='nearest'),
+       nd.correlate1d(nd.correlate1d(a, g, axis=0, mode='nearest'), g, axis=1, mode='nearest'),
+       nd.correlate(a, k, mode='nearest'),
+       np.hypot(nd.prewitt(a, 0, mode='nearest'), nd.prewitt(a, 1, mode='nearest')) * 0.5,
+       np.hypot(nd.sobel(a, 0, mode='nearest'), nd.sobel(a, 1, mode='nearest')) * 0.5,
+       nd.generic_filter(a, mode, size=(3,3), mode='nearest')]
+np.array(out, dtype=np.float32).tofile(')" +
                 dir.file("out.f32") + "')\n");
   CommandOutput("/usr/bin/python3 " + dir.file("run.py"));
   const std::string expected = ReadFile(dir.file("out.f32"));
   const size_t n = static_cast<size_t>(w) * h;
-  ASSERT_EQ(expected.size(), 6 * n * 4);
+  ASSERT_EQ(expected.size(), 7 * n * 4);
 
   FilterIO_t io = file.Io(kRealIn, kRealOut);
   io.inputXOffset = x0;
   io.inputYOffset = y0;
   io.width = w;
   io.height = h;
+  const float gauss[5] = {0.05f, 0.25f, 0.4f, 0.25f, 0.05f};
+  const float userKernel[15] = {1, -2, 0, 3, 1, 0, 2, 5, -1, 0, 1, 1, -3, 2, 4};  // 3 high, 5 wide, sum 14
   struct Run {
     const char* what;
     std::function<int()> run;
@@ -377,8 +385,14 @@ TEST(SpatialFiltersTest, AgreesWithScipyOnARandomWindow) {
          return SobelFilter(&p, nullptr, nullptr);
        },
        false},
+      {"mode",
+       [&] {
+         ModeFilterParms_t p{io, 3, 3, 0, nullptr, 0, 0};
+         return ModeFilter(&p, nullptr, nullptr);
+       },
+       true},
   };
-  for (size_t r = 0; r < 6; ++r) {
+  for (size_t r = 0; r < std::size(runs); ++r) {
     ASSERT_EQ(1, runs[r].run()) << runs[r].what << IMPErrString();
     const std::vector<float> got = file.Get(kRealOut, 0, 0, w, h);
     const float* want = reinterpret_cast<const float*>(expected.data()) + r * n;
@@ -389,6 +403,40 @@ TEST(SpatialFiltersTest, AgreesWithScipyOnARandomWindow) {
         ASSERT_NEAR(want[i], got[i], 2e-4 * (1 + std::fabs(want[i]))) << runs[r].what << " at " << i;
     }
   }
+}
+
+}  // namespace
+
+TEST(SpatialFiltersTest, AgreesWithScipyOnARandomWindow) {
+  if (!HaveScipy()) GTEST_SKIP() << "python3-scipy is not installed";
+  const int fw = 30, fh = 20;
+  std::mt19937 random(185);
+  std::uniform_real_distribution<float> value(-50, 200);
+  std::vector<float> all(static_cast<size_t>(fw) * fh);
+  for (float& v : all) v = value(random);
+  CompareWithScipy(all, fw, fh, 3, 2, 23, 15);
+}
+
+// The elevations of a real DEM (its no-data pixels set to 0), a window
+// inside it.
+TEST(SpatialFiltersTest, AgreesWithScipyOnADem) {
+  const std::string dem = ZYQ_TERRA_DIR "/elev.tif";
+  if (!HaveScipy()) GTEST_SKIP() << "python3-scipy is not installed";
+  if (ReadFile(dem).empty()) GTEST_SKIP() << dem << " was not fetched (tools/install-deps.sh test)";
+  TempDir dir;
+  GdalPython(dir,
+             "import numpy as np\n"
+             "d = gdal.Open('" +
+                 dem +
+                 "')\nb = d.GetRasterBand(1)\n"
+                 "a = b.ReadAsArray().astype(np.float32)\n"
+                 "a[a == b.GetNoDataValue()] = 0\n"
+                 "a.tofile('" +
+                 dir.file("dem.f32") + "')\n");
+  const std::string bytes = ReadFile(dir.file("dem.f32"));
+  ASSERT_EQ(95u * 90u * 4u, bytes.size());
+  const float* values = reinterpret_cast<const float*>(bytes.data());
+  CompareWithScipy(std::vector<float>(values, values + 95 * 90), 95, 90, 6, 4, 81, 77);
 }
 
 }  // namespace spatialfilters_test
