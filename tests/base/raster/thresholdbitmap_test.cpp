@@ -60,6 +60,14 @@ TEST(ThresholdBitmapTest, ParameterErrorsWriteNothing) {
     EXPECT_NE(std::string(IMPErrString()).find(std::string(c.name).substr(0, 8)), std::string::npos) << IMPErrString();
     EXPECT_EQ(std::vector<uint8_t>(8, 0xA5), bits);
   }
+  // A source window reaching past the file's lines is refused, not read
+  // beyond them.
+  std::vector<uint8_t> bits(8, 0xA5);
+  LoadThresholdBitmap(file.fp(), 4, 0, 8, 8, s, bits.data(), 0, 0, 4, 4, 8, 8, 0.5);
+  EXPECT_EQ(133, IMPErrno());
+  LoadThresholdBitmap(file.fp(), 0, 6, 8, 4, s, bits.data(), 0, 0, 4, 4, 8, 8, 0.5);
+  EXPECT_EQ(133, IMPErrno());
+  EXPECT_EQ(std::vector<uint8_t>(8, 0xA5), bits);
 }
 
 TEST(ThresholdBitmapTest, ReductionCountsEachBlockAgainstTheThreshold) {
