@@ -32,6 +32,7 @@
 #include "base/render/objects/tyrntileregion.h"
 #include "base/render/renderers/tyrnfilters.h"
 #include "benchdir.h"
+#include "commandtext.h"
 
 namespace {
 
@@ -186,14 +187,7 @@ void BM_LabelRegion(benchmark::State& state) {
 }
 
 std::string Run(const std::string& arguments) {
-  const std::string command = std::string(kPython) + " " + ZYQ_FILTERS_SCRIPT + " " + arguments + " 2>/dev/null";
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return "";
-  std::string text;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, p)) text += buffer;
-  pclose(p);
-  return text;
+  return CommandText(std::string(kPython) + " " + ZYQ_FILTERS_SCRIPT + " " + arguments + " 2>/dev/null");
 }
 
 bool HaveReferences() {
