@@ -132,10 +132,12 @@ class MedianKernel : public FilterKernel {
 
 class GaussianKernel : public FilterKernel {
  public:
-  GaussianKernel(const Exclusion& ex, const float* k1, const float* k2, int n) : ex_(ex), k1_(k1), k2_(k2), n_(n) {
-    columns_.resize(static_cast<size_t>(n));
-  }
+  GaussianKernel(const Exclusion& ex, const float* k1, const float* k2, int n) : ex_(ex), k1_(k1), k2_(k2), n_(n) {}
   void Line(const FilterFrame& f, float* out) override {
+    // The column values of every row position, once per line: each serves
+    // n pixels.
+    Columns(f, k1_, first_);
+    if (k2_) Columns(f, k2_, second_);
     for (int x = 0; x < f.width; ++x) {
       if (!f.Filtered(x) || ex_.Excluded(f.Centre(x))) {
         out[x] = f.Kept(x);
@@ -145,31 +147,34 @@ class GaussianKernel : public FilterKernel {
         out[x] = f.Result(MedianOf(values_));
         continue;
       }
-      double v = Separable(f, x, k1_);
-      if (k2_) v = std::fabs(v - Separable(f, x, k2_));
+      double v = Across(first_.data() + x, k1_);
+      if (k2_) v = std::fabs(v - Across(second_.data() + x, k2_));
       out[x] = f.Result(v);
     }
   }
 
  private:
-  double Separable(const FilterFrame& f, int x, const float* k) {
-    const int h = n_ / 2;
-    for (int c = 0; c < n_; ++c) {
-      const int p = x + c;
+  void Columns(const FilterFrame& f, const float* k, std::vector<double>& columns) const {
+    const int h = n_ / 2, length = f.width + f.fx;
+    columns.resize(static_cast<size_t>(length));
+    for (int p = 0; p < length; ++p) {
       double s = static_cast<double>(k[h]) * f.rows[h][p];
       for (int i = 0; i < h; ++i)
         s += static_cast<double>(k[i]) * (f.rows[i][p] + static_cast<double>(f.rows[n_ - 1 - i][p]));
-      columns_[c] = s;
+      columns[p] = s;
     }
-    double s = static_cast<double>(k[h]) * columns_[h];
-    for (int i = 0; i < h; ++i) s += static_cast<double>(k[i]) * (columns_[i] + columns_[n_ - 1 - i]);
+  }
+  double Across(const double* c, const float* k) const {
+    const int h = n_ / 2;
+    double s = static_cast<double>(k[h]) * c[h];
+    for (int i = 0; i < h; ++i) s += static_cast<double>(k[i]) * (c[i] + c[n_ - 1 - i]);
     return s;
   }
   Exclusion ex_;
   const float* k1_;
   const float* k2_;
   int n_;
-  std::vector<double> columns_;
+  std::vector<double> first_, second_;
   std::vector<float> values_;
 };
 
