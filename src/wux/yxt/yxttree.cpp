@@ -8,13 +8,15 @@
 #include <cstring>
 
 #include "base/low/imperror.h"
+#include "base/low/imptime.h"
 #include "base/low/nls.h"
-#include "base/low/sorting.h"
 #include "base/xom/dispatcher.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/image.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
+#include "wux/pixmapeditor.h"
 #include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/yxt/yxtevents.h"
@@ -37,12 +39,6 @@ int BoxFrom(int box, int cell) {
   if (box < 7) box = 13;
   if (box > cell - 2) box = cell - 2;
   return box;
-}
-
-int CompareChildren(const void* a, const void* b) {
-  YXTTreeItem* first = *static_cast<YXTTreeItem* const*>(a);
-  YXTTreeItem* second = *static_cast<YXTTreeItem* const*>(b);
-  return first->CompareItems(second);
 }
 
 YXTTreeItem** ToArray(const std::vector<YXTTreeItem*>& items, int* count) {
@@ -141,6 +137,18 @@ void YXTTreeItem::Change(const WUXResList& resources) {
 }
 
 YXTTreeItem::~YXTTreeItem() {
+  if (tree) {
+    if (tree->itemToEdit == this) {
+      // The edited item goes: its editor goes with it, nothing is committed.
+      DropEditor();
+      editFlag = 0;
+    } else {
+      tree->TerminateEdition();
+    }
+    tree->ForgetItem(this);
+  }
+  if (popupMenu) popupMenu->RequestDeferredDelete();
+  popupMenu = nullptr;
   free(text);
   text = nullptr;
   if (parent) parent->Remove(this);
@@ -237,7 +245,10 @@ YXTTreeItem** YXTTreeItem::GetAllCheckedChildren(int* count) const { return Chec
 YXTTreeItem** YXTTreeItem::GetImmediateCheckedChildren(int* count) const { return CheckedChildren(this, false, count); }
 
 void YXTTreeItem::SortChildren() {
-  if (!children.empty()) ZYQ_qsort(children.data(), children.size(), sizeof(YXTTreeItem*), CompareChildren);
+  // Stable: siblings that compare equal keep the order the owner gave them
+  // (the base comparison finds every pair equal).
+  std::stable_sort(children.begin(), children.end(),
+                   [](YXTTreeItem* a, YXTTreeItem* b) { return a->CompareItems(b) < 0; });
   childrenChanged = 0;
 }
 
@@ -299,6 +310,13 @@ int YXTTreeItem::SetVisible(int v) {
   if (!displayable || visible == v) return 0;
   visible = v;
   if (!v) {
+    if (editFlag) {
+      EditTextChangeCB();
+      if (tree && tree->itemToEdit == this) {
+        tree->itemToEdit = nullptr;
+        tree->mode = YXTModeSafe;
+      }
+    }
     DisableRegions();
     SetSelected(0, 1);
   }
@@ -641,7 +659,13 @@ void YXTTreeItem::UpdateText(int clear) {
   const XOMRect& r = textRect;
   if (clear) dc->ClearArea(r.x, r.y, r.width, r.height);
   const XOMColor* textColor;
-  if (selected) {
+  if (validParent || validLink) {
+    dc->Change(wuxDrawColor, &tree->GetTreeColor(YXTResBoxColor), wuxEnd);
+    dc->DrawRectangle(r.x, r.y, r.width, r.height);
+    dc->Change(wuxDrawColor, &Color(YXTResValidParentColor), wuxEnd);
+    dc->FillRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 2);
+    textColor = &Color(YXTResSelectedTextColor);
+  } else if (selected) {
     if (dormant) {
       dc->Change(wuxDrawColor, &tree->GetTreeColor(YXTResDormantColor), wuxEnd);
       dc->FillRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 2);
@@ -747,12 +771,21 @@ YXTTree::YXTTree(WUXParent* parentElement, const char* treeName, const WUXResLis
   pixmap = new WUXPixmap(this, "YXTTreeP", wuxBackingStore, 1, wuxDoubleBuffer, 1, wuxResizable, 3, wuxXOff, 0, wuxYOff,
                          0, wuxXSize, GetXSize(), wuxYSize, GetYSize(), wuxBackground, &background, wuxEnd);
   pixmap->AddCallback(WUXExposeEvent::Code, ExposeCB, EvLow, this, nullptr);
+  for (int code : {int(WUXButtonMotionEvent::Code), int(WUXButtonPressEvent::Code), int(WUXButtonReleaseEvent::Code),
+                   int(WUXDoubleButtonPressEvent::Code)})
+    pixmap->AddCallback(code, PixmapMouseCB, EvUrgent, this, nullptr);
+  pixmap->AddCallback(WUXKeyPressEvent::Code, PixmapKeyCB, EvUrgent, this, nullptr);
+  pixmap->AddCallback(WUXLoseFocusEvent::Code, FocusCB, EvLow, this, nullptr);
+  pixmap->AddCallback(WUXGainFocusEvent::Code, FocusCB, EvLow, this, nullptr);
+  lastKeyTime = std::atof(IMPTime(nullptr, 14));
   context = new WUXDrawContext(pixmap, wuxDrawColor, &foreground, wuxEnd);
   if (parentElement) parentElement->AddCallback(WUXPopupEvent::Code, PopupCB, EvUrgent, this, nullptr);
   AddCallback(WUXRealizeEvent::Code, RealizedCB, EvImmediate, this, nullptr);
 }
 
 YXTTree::~YXTTree() {
+  if (itemToEdit) itemToEdit->DropEditor();
+  itemToEdit = nullptr;
   if (root) {
     YXTTreeItem* item = root;
     item->ForgetTree();
@@ -766,6 +799,10 @@ YXTTree::~YXTTree() {
        {static_cast<XOMEvObject*>(pixmap), static_cast<XOMEvObject*>(hBar), static_cast<XOMEvObject*>(vBar)})
     if (source) source->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   DestroyMatchingEvents(EvAny, -1, nullptr, this, nullptr, nullptr);
+  if (popupMenu) popupMenu->DestroyNow();
+  popupMenu = nullptr;
+  free(typed);
+  typed = nullptr;
   delete context;
   context = nullptr;
   delete container;
@@ -818,12 +855,9 @@ void YXTTree::SetRoot(YXTTreeItem* item) {
     firstRow = 0;
   } else {
     selection.clear();
+    current = dropTarget = underPointer = lineItem = hovered = pressHandled = nullptr;
   }
   stable = 0;
-}
-
-void YXTTree::RemoveDeletedItemFromSelection(YXTTreeItem* item) {
-  selection.erase(std::remove(selection.begin(), selection.end(), item), selection.end());
 }
 
 YXTTreeItem* YXTTree::GetItem(int index) const {
@@ -842,6 +876,7 @@ YXTTreeItem** YXTTree::GetChildren(int* count) {
 }
 
 void YXTTree::RemakeTree() {
+  TerminateEdition();
   flat.clear();
   visibleRows = 0;
   if (root) {
@@ -849,11 +884,10 @@ void YXTTree::RemakeTree() {
     root->AddToList(&flat);
     visibleRows = root->totalVisible + (root->displayable ? 1 : 0);
   }
-  selection.clear();
-  for (YXTTreeItem* item : flat)
-    if (item->selected) selection.push_back(item);
   UpdateVSB(-1);
   UpdateHSB();
+  RebuildSelection();
+  underPointer = nullptr;
   stable = 1;
 }
 
@@ -952,6 +986,7 @@ void YXTTree::Expose() {
 }
 
 void YXTTree::RedrawCB(const YXTTreeItem* item, int rows) {
+  TerminateEdition();
   if (item && item->state == YXTExpanded)
     visibleRows += rows;
   else
@@ -1033,6 +1068,7 @@ void YXTTree::BarCB(XOMEvent* event) {
   auto* self = static_cast<YXTTree*>(event->GetTarget());
   auto* bar = static_cast<WUXScrollBar*>(event->GetSource());
   const int value = bar->GetValue();
+  self->TerminateEdition();
   int* member = bar == self->hBar ? &self->hOffset : &self->firstRow;
   if (*member != value) {
     *member = value;

@@ -19,6 +19,8 @@ class ImageInfo;
 class WUXDrawContext;
 class WUXPixmap;
 class WUXRegion;
+class WUXPixmapEditor;
+class WUXPopupItem;
 class WUXScrollBar;
 class YXTTree;
 
@@ -58,6 +60,8 @@ enum YXTTreeResKey : int {
 };
 
 enum YXTTreeItemState { YXTCollapsed = 0, YXTExpanded = 1 };
+// The tree's mouse mode.
+enum YXTTreeMode { YXTModeSafe = 0, YXTModeEdit = 1, YXTModeDrag = 2, YXTModeSelect = 3, YXTModeDragSelect = 4 };
 typedef int YXTTIRelPosition;
 
 class WUX_API YXTTreeItem : public XOMEvObject {
@@ -84,6 +88,22 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   virtual void ActionWhenChecked() {}
   virtual void ActionWhenUnChecked() {}
   virtual int CompareItems(YXTTreeItem*) { return 0; }
+  virtual const char* GetEditText() { return text; }
+  virtual int IsValidParent(YXTTreeItem*) { return 0; }
+  virtual int IsValidLink(YXTTreeItem*) { return 0; }
+  virtual int IsValidName(char*&) { return 1; }
+  virtual void ActionWhenDragged() {}
+  virtual int ActionWhenDropped(YXTTreeItem*) { return 1; }
+  virtual void ActionWhenLinked(YXTTreeItem*) {}
+  virtual int ActionWhenDroppedInBetween(YXTTreeItem*, YXTTreeItem*) { return 1; }
+  virtual void ActionWhenEnterKey() {}
+  virtual void ActionWhenDoubleClicked() {}
+  virtual void ActionWhenDeleteKey() {}
+  // The menu hooks store the menu they build in popupMenu.
+  virtual void BuildPopupMenu() {}
+  virtual void BuildMultiSelectionPopupMenu() {}
+  virtual void BuildDraggingPopupMenu() {}
+  virtual void BuildMultiDraggingPopupMenu() {}
 
   template <class... A>
   void Change(int firstKey, A... args) {
@@ -127,7 +147,28 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   const char* GetText() const { return text; }
   void SetSelected(int selected, YXTTIRelPosition position);
   int IsSelected() const { return selected; }
+  // Selects the item as a click with the modifier would, expanding its
+  // ancestors first when it is hidden.
+  void SelectAndHighligth(int modifier);
+  void SetEditable(int on) { editable = on != 0; }
+  int IsEditable() const { return editable; }
+  // Starts the in-place editor on the item's text.
+  void EditText();
+  // Ends the edit: commits the editor's text when it is a new, valid name.
+  void EditTextChangeCB();
+  int MouseInEditRegion(int x, int y);
+  WUXPixmapEditor* GetEditor() const { return editor; }
+  int GetTreeMode() const { return editFlag; }
+  int IsValidParentShown() const { return validParent; }
+  int IsValidLinkShown() const { return validLink; }
+  int IsInsideBBox() const { return insideBox; }
+  // (x, y) in the tree's pixmap.
+  void PopupMenu(int x, int y, int dragging, int multiple);
 
+ protected:
+  WUXPopupItem* popupMenu = nullptr;
+
+ public:
   YXTTreeItem* GetParent() const { return parent; }
   YXTTree* GetTree() const { return tree; }
   int GetLevel() const { return level; }
@@ -190,6 +231,10 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   WUXRegion* PlaceRegion(WUXRegion* region, const char* name, const XOMRect& r, XOMEventCallback cb, int code);
   static void BoxPressCB(XOMEvent* event);
   static void CheckPressCB(XOMEvent* event);
+  static void TextRegionCB(XOMEvent* event);
+  static void EditorDoneCB(XOMEvent* event);
+  void StartEditor();
+  void DropEditor();
 
   YXTTreeItem* parent = nullptr;
   YXTTree* tree = nullptr;
@@ -218,6 +263,9 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   unsigned sensitivity = 1;
   XOMColor* colors[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};  // 3000, 3002, 3006, 3007, 3020
   WUXRegion* textRegion = nullptr;
+  WUXPixmapEditor* editor = nullptr;
+  int validParent = 0, validLink = 0, insideBox = 0, editFlag = 0;
+  int32_t relX = -1, relY = -1;
 };
 
 class WUX_API YXTTree : public WUXArea {
@@ -276,8 +324,37 @@ class WUX_API YXTTree : public WUXArea {
   void SetInCheckMarkRegion(int in) { inCheckRegion = in; }
   XOMColor GetBackground() const;
   const XOMColor& GetTreeColor(int key) const;
-  // The selection as items record it; the selection logic keeps the list.
+  // The selected items in the order selected, null-terminated; none when
+  // nothing is selected.
+  YXTTreeItem** GetSelection();
+  int GetSelectionCount() const { return static_cast<int>(selection.size()); }
+  YXTTreeItem* GetCurrentItem() const { return current; }
+  void FlushSelection(YXTTreeItem* except);
   void RemoveDeletedItemFromSelection(YXTTreeItem* item);
+  void SelectAndHighligth(YXTTreeItem* item, int modifier);
+  void SetAlternateSelectionLook(int on);
+  // The mouse and keyboard state machine: pointer codes 200-202 and 223
+  // with the pixmap position, 208 with the key in place of x, 205 and 209
+  // from an item's text region.
+  void MouseEventCB(int code, int rightPress, int x, int y, int modifier, YXTTreeItem* item);
+  YXTTreeMode GetMode() const { return mode; }
+  YXTTreeItem* GetDropTarget() const { return dropTarget; }
+  int GetDropPosition() const { return dropPosition; }
+  void PrepareToEdit(YXTTreeItem* item);
+  void TerminateEdition();
+  YXTTreeItem* GetItemToEdit() const { return itemToEdit; }
+  YXTTreeItem* IsMouseInsideItem(int x, int y);
+  void CopySelection();
+  // The tree's own menu at (x, y) of the pixmap.
+  void PopupMenu(int x, int y);
+  virtual void BuildPopupMenu() {}
+
+ protected:
+  WUXPopupItem* popupMenu = nullptr;
+  void AddToSelection(YXTTreeItem* item, YXTTIRelPosition position);
+  void RemoveFromSelection(YXTTreeItem* item);
+  void UpdateSelection(int modifier, YXTTreeItem* item);
+  void SetItemToEdit(YXTTreeItem* item);
 
  private:
   friend class YXTTreeItem;
@@ -298,11 +375,55 @@ class WUX_API YXTTree : public WUXArea {
   static void ExposeCB(XOMEvent* event);
   static void BarCB(XOMEvent* event);
   static void PopupCB(XOMEvent* event);
+  static void PixmapMouseCB(XOMEvent* event);
+  static void PixmapKeyCB(XOMEvent* event);
+  static void FocusCB(XOMEvent* event);
+  void RebuildSelection();
+  void SelectFromTo(int first, int last, YXTTreeItem* item);
+  void HighlightItemsInBBox(int x0, int y0, int x1, int y1, int modifier);
+  void SelectTheCorrectItem(int key, int modifier);
+  void SelectItem(int up, int modifier, int count);
+  void SelectFirstItem(int first, int modifier);
+  void OpenParentOrMove(int right);
+  void TypeAhead(char c);
+  YXTTreeItem* FindItemWithFirstLetter(char c);
+  void VerifyIndex(YXTTreeItem* item);
+  void Press(int x, int y, int modifier, YXTTreeItem* item);
+  void Motion(int x, int y, int modifier);
+  void Release(int x, int y, int modifier, YXTTreeItem* item);
+  void DoublePress(int x, int y, int modifier);
+  void RightRelease(int x, int y);
+  void ClearDropDisplay();
+  void ForgetItem(YXTTreeItem* item);
+  void EnterItem(YXTTreeItem* item);
+  void LeaveItem(YXTTreeItem* item);
+  void PrepareDragging(int x, int y);
+  void DrawSelectionBBox(int x, int y);
+  void MoveSelection(int x, int y);
+  void DrawDropLine(YXTTreeItem* item, int y, int force);
+  void DrawDraggingBBox(int x, int y);
+  void Invert(int on);
+  void SetHighlight(YXTTreeItem* item, int parentOn, int linkOn);
 
   YXTTreeItem* root = nullptr;
   std::vector<YXTTreeItem*> flat;
   int32_t visibleRows = 0;
   std::vector<YXTTreeItem*> selection;
+  std::vector<YXTTreeItem*> terminated;  // what GetSelection hands out
+  int selectionMade = 0, dormantLook = 0;
+  YXTTreeItem* current = nullptr;
+  YXTTreeItem* dropTarget = nullptr;
+  YXTTreeItem* underPointer = nullptr;
+  YXTTreeItem* itemToEdit = nullptr;
+  YXTTreeItem* lineItem = nullptr;      // the item the drop line stands at
+  YXTTreeItem* pressHandled = nullptr;  // a programmatic press already selected it
+  YXTTreeItem* hovered = nullptr;       // under the pointer during a drag
+  int32_t lineY = -1;
+  YXTTreeMode mode = YXTModeSafe;
+  int32_t lastX = 0, lastY = 0, bandX = 0, bandY = 0, dropPosition = -1;
+  int inItem = 0, rightButton = 0;
+  char* typed = nullptr;
+  double lastKeyTime = 0;
   WUXPixmap* pixmap = nullptr;
   WUXDrawContext* context = nullptr;
   ImageContainer* container = nullptr;

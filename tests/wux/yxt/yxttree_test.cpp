@@ -2,11 +2,11 @@
 #include <cstring>
 #include <string>
 
-#include "../win/pixfixture.h"
 #include "base/low/environment.h"
 #include "base/xom/dispatcher.h"
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "treefixture.h"
 #include "wux/image.h"
 #include "wux/region.h"
 #include "wux/scrollbar.h"
@@ -27,39 +27,6 @@ class Node : public YXTTreeItem {
   void ActionWhenChecked() override { ++checks; }
   void ActionWhenUnChecked() override { ++unchecks; }
   int named = 0, expanded = 0, checks = 0, unchecks = 0;
-};
-
-const uint32_t kWhite = 0xFFFFFFu, kBlack = 0x000000u, kYellow = 0xFFFF00u, kGrey = 0xC3C3C3u;
-
-class TreeTest : public PixmapTest {
- protected:
-  template <class... A>
-  YXTTree* Make(int width, int height, A... args) {
-    OpenDisplay();
-    window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
-    tree_ = new YXTTree(window_, "T", wuxXOff, 0, wuxYOff, 0, wuxXSize, width, wuxYSize, height, args...);
-    return tree_;
-  }
-  void Show() {
-    window_->Popup(0, static_cast<const WUXArray*>(nullptr));
-    Settle();
-  }
-  void Settle() {
-    NWTestPumpUntilIdle(1000);
-    dispatcher_.DispatchLoop(EvLow);
-    NWTestPumpUntilIdle(1000);
-  }
-  uint32_t At(int x, int y) { return Back(tree_->GetPixmap(), x, y); }
-  // Whether any pixel of the rectangle has the colour.
-  bool Shows(int x, int y, int w, int h, uint32_t color) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i)
-        if (At(i, j) == color) return true;
-    return false;
-  }
-
-  XOMDispatcher dispatcher_;
-  YXTTree* tree_ = nullptr;
 };
 
 TEST_F(TreeTest, MetricsAreNormalisedAsTheTableSays) {
