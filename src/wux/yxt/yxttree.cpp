@@ -798,6 +798,11 @@ YXTTree::~YXTTree() {
   for (XOMEvObject* source :
        {static_cast<XOMEvObject*>(pixmap), static_cast<XOMEvObject*>(hBar), static_cast<XOMEvObject*>(vBar)})
     if (source) source->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  for (WUXRegion* edge : edges)
+    if (edge) {
+      edge->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+      DestroyMatchingEvents(EvAny, -1, edge, nullptr, nullptr, nullptr);
+    }
   DestroyMatchingEvents(EvAny, -1, nullptr, this, nullptr, nullptr);
   if (popupMenu) popupMenu->DestroyNow();
   popupMenu = nullptr;
@@ -973,6 +978,7 @@ void YXTTree::Draw() {
   }
   yCursor = 10;
   UpdateHSB();
+  FitEdgeRegions();
   pixmap->BackToFront(0, 0, 0, 0, W, H);
   context->Change(wuxDrawBuffer, WUXDrawFront | WUXDrawBack, wuxEnd);
 }

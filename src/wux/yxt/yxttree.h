@@ -348,6 +348,14 @@ class WUX_API YXTTree : public WUXArea {
   // The tree's own menu at (x, y) of the pixmap.
   void PopupMenu(int x, int y);
   virtual void BuildPopupMenu() {}
+  // Auto-scrolling while a drag or a rubber band reaches an edge of the
+  // pixmap; the code is the edge region's Enter or Leave.
+  void TopRegionCB(int code, int) { EdgeScroll(0, code); }
+  void BottomRegionCB(int code, int) { EdgeScroll(1, code); }
+  void LeftRegionCB(int code, int) { EdgeScroll(2, code); }
+  void RightRegionCB(int code, int) { EdgeScroll(3, code); }
+  WUXRegion* GetEdgeRegion(int edge) const { return edge >= 0 && edge < 4 ? edges[edge] : nullptr; }
+  int GetHorizontalOffset() const { return hOffset; }
 
  protected:
   WUXPopupItem* popupMenu = nullptr;
@@ -395,6 +403,9 @@ class WUX_API YXTTree : public WUXArea {
   void RightRelease(int x, int y);
   void ClearDropDisplay();
   void ForgetItem(YXTTreeItem* item);
+  void FitEdgeRegions();
+  static void EdgeRegionCB(XOMEvent* event);
+  void EdgeScroll(int edge, int code);
   void EnterItem(YXTTreeItem* item);
   void LeaveItem(YXTTreeItem* item);
   void PrepareDragging(int x, int y);
@@ -419,6 +430,7 @@ class WUX_API YXTTree : public WUXArea {
   YXTTreeItem* pressHandled = nullptr;  // a programmatic press already selected it
   YXTTreeItem* hovered = nullptr;       // under the pointer during a drag
   int32_t lineY = -1;
+  WUXRegion* edges[4] = {nullptr, nullptr, nullptr, nullptr};  // top, bottom, left, right
   YXTTreeMode mode = YXTModeSafe;
   int32_t lastX = 0, lastY = 0, bandX = 0, bandY = 0, dropPosition = -1;
   int inItem = 0, rightButton = 0;

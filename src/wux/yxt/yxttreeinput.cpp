@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,8 @@
 #include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapeditor.h"
+#include "wux/region.h"
+#include "wux/scrollbar.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttree.h"
 
@@ -1064,4 +1067,76 @@ void YXTTree::PopupMenu(int x, int y) {
   popupMenu = nullptr;
   BuildPopupMenu();
   if (popupMenu) popupMenu->Popup(x, y, 1);
+}
+
+// --- auto-scrolling ------------------------------------------------------------------------------
+
+void YXTTree::FitEdgeRegions() {
+  if (!pixmap) return;
+  static const char* const kNames[4] = {"YXTTopRegion", "YXTBottomRegion", "YXTLeftRegion", "YXTRightRegion"};
+  const int W = pixmap->GetXSize(), H = pixmap->GetYSize();
+  const XOMRect where[4] = {{0, 0, W, 8}, {0, H - 8, W, 8}, {0, 8, 8, H - 8}, {W - 8, 8, 8, H - 8}};
+  for (int e = 0; e < 4; ++e) {
+    const XOMRect& r = where[e];
+    if (!edges[e]) {
+      edges[e] =
+          new WUXRegion(pixmap, kNames[e], wuxXOff, r.x, wuxYOff, r.y, wuxXSize, r.width, wuxYSize, r.height, wuxEnd);
+      void* which = reinterpret_cast<void*>(static_cast<intptr_t>(e));
+      edges[e]->AddCallback(WUXEnterEvent::Code, EdgeRegionCB, EvNormal, this, which);
+      edges[e]->AddCallback(WUXLeaveEvent::Code, EdgeRegionCB, EvUrgent, this, which);
+      continue;
+    }
+    if (edges[e]->GetXOff() != r.x || edges[e]->GetYOff() != r.y) edges[e]->Move(r.x, r.y);
+    if (edges[e]->GetXSize() != r.width || edges[e]->GetYSize() != r.height) edges[e]->Resize(r.width, r.height);
+  }
+}
+
+void YXTTree::EdgeRegionCB(XOMEvent* event) {
+  auto* self = static_cast<YXTTree*>(event->GetTarget());
+  self->EdgeScroll(static_cast<int>(reinterpret_cast<intptr_t>(event->GetUserData())), event->GetCode());
+}
+
+void YXTTree::EdgeScroll(int edge, int code) {
+  if (mode != YXTModeDrag && mode != YXTModeDragSelect) return;
+  WUXRegion* region = edges[edge];
+  const bool vertical = edge < 2;
+  WUXScrollBar* bar = vertical ? vBar : hBar;
+  int step = 0;
+  if (code == WUXEnterEvent::Code && bar && bar->IsVisible()) {
+    const int value = bar->GetValue();
+    const int amount = vertical ? 1 : 5;
+    if (edge == 0 || edge == 2)
+      step = value > bar->GetMin() ? -std::min(amount, value - bar->GetMin()) : 0;
+    else
+      step = value + bar->GetViewLength() < bar->GetMax()
+                 ? std::min(amount, bar->GetMax() - bar->GetViewLength() - value)
+                 : 0;
+  }
+  const bool band = mode == YXTModeDragSelect && selectPolicy == 1;
+  if (step) {
+    if (vertical)
+      firstRow = bar->GetValue() + step;
+    else
+      hOffset = bar->GetValue() + step;
+    // The band's origin stays on the content it was put on.
+    if (vertical)
+      bandY -= step * (spacing + cellHeight);
+    else
+      bandX -= step;
+    Draw();
+    if (band) {
+      HighlightItemsInBBox(bandX, bandY, lastX, lastY, 0);
+      DrawDraggingBBox(lastX, lastY);
+    } else if (mode == YXTModeDrag) {
+      DrawSelectionBBox(lastX, lastY);
+    }
+    if (region) region->SendDelayedEvent(new WUXEnterEvent, vertical ? 0.1 : 0.05);
+    return;
+  }
+  Draw();
+  if (region) DestroyMatchingEvents(EvAny, -1, region, nullptr, nullptr, nullptr);
+  if (band)
+    DrawDraggingBBox(lastX, lastY);
+  else if (mode == YXTModeDrag)
+    DrawSelectionBBox(lastX, lastY);
 }

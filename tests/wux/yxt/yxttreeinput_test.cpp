@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "treefixture.h"
 #include "wux/pixmapeditor.h"
+#include "wux/region.h"
 #include "wux/scrollbar.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttree.h"
@@ -18,6 +19,8 @@ namespace {
 std::vector<std::string> gLog;
 int64_t gWall = 0;
 int64_t Wall() { return gWall; }
+int64_t gMono = 0;
+int64_t Mono() { return gMono; }
 
 std::string Name(const YXTTreeItem* item) { return item ? item->GetText() : "-"; }
 
@@ -68,10 +71,20 @@ class InputTest : public TreeTest {
     gLog.clear();
     gWall = 1000000000LL * 1000000;
     oldWall = PLTInstallWallClockSource(Wall);
+    gMono = 5000000;
+    oldMono = PLTInstallMonotonicSource(Mono);
   }
   void TearDown() override {
     TreeTest::TearDown();
     PLTInstallWallClockSource(oldWall);
+    PLTInstallMonotonicSource(oldMono);
+  }
+  // Moves the virtual clock on and serves what fell due.
+  void Advance(double seconds) {
+    gMono += static_cast<int64_t>(seconds * 1e6);
+    // Every round of 26 looks at the delayed queue; no idle wait.
+    for (int i = 0; i < 26; ++i) dispatcher_.Dispatch(EvLow);
+    dispatcher_.DispatchLoop(EvLow);
   }
   // Root with A (children A1, A2), B, C, D, E; shown and drawn.
   template <class... A>
@@ -118,7 +131,7 @@ class InputTest : public TreeTest {
   }
   uint32_t TextFill(const YXTTreeItem* item) { return At(item->GetTextRect().x + 1, item->GetTextRect().y + 1); }
 
-  PLTMicrosSource oldWall = nullptr;
+  PLTMicrosSource oldWall = nullptr, oldMono = nullptr;
   Node* root = nullptr;
   std::vector<Node*> top;
   Node *a1 = nullptr, *a2 = nullptr;
@@ -441,6 +454,68 @@ TEST_F(InputTest, EditsCommitOnlyNewValidNames) {
   EXPECT_EQ(tree_->GetMode(), YXTModeSafe);
   EXPECT_EQ(tree_->GetItemToEdit(), nullptr);
   Settle();
+}
+
+TEST_F(InputTest, DragsScrollAtTheEdgesOnTheVirtualClock) {
+  Build(10 + 23 * 4 + 6, wuxHasScrollBar, 3);  // 4 rows of 7
+  for (int i = 0; i < 3; ++i) new Node(top[4], "E1");
+  a1->SetText("A rather long text that runs well past the right edge", 0);
+  tree_->Draw();
+  Settle();
+  WUXScrollBar* v = tree_->GetVScrollBar();
+  ASSERT_TRUE(v && v->IsVisible());
+  ASSERT_TRUE(tree_->GetHScrollBar() && tree_->GetHScrollBar()->IsVisible());
+  const int row = tree_->GetFirstRow();
+  Click(top[0]);
+  const int ox = top[0]->GetXPos(), oy = top[0]->GetYPos();
+  Mouse(WUXButtonPressEvent::Code, top[0]);
+  Mouse(WUXButtonMotionEvent::Code, top[0], 0, 4);
+  ASSERT_EQ(tree_->GetMode(), YXTModeDrag);
+  WUXRegion* bottom = tree_->GetEdgeRegion(1);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetYOff(), tree_->GetPixmap()->GetYSize() - 8);
+  bottom->SendEvent(new WUXEnterEvent);
+  Settle();
+  EXPECT_EQ(tree_->GetFirstRow(), std::max(row, 1) + 1);
+  Advance(0.05);
+  EXPECT_EQ(tree_->GetFirstRow(), std::max(row, 1) + 1);
+  Advance(0.06);
+  EXPECT_EQ(tree_->GetFirstRow(), std::max(row, 1) + 2);
+  bottom->SendEvent(new WUXLeaveEvent);
+  Settle();
+  Advance(0.2);
+  EXPECT_EQ(tree_->GetFirstRow(), std::max(row, 1) + 2);
+  // The outlines stand again where the pointer left them.
+  EXPECT_EQ(At(ox, oy + 4), kBlack);
+  WUXRegion* right = tree_->GetEdgeRegion(3);
+  right->SendEvent(new WUXEnterEvent);
+  Settle();
+  EXPECT_EQ(tree_->GetHorizontalOffset(), 5);
+  Advance(0.05);
+  EXPECT_EQ(tree_->GetHorizontalOffset(), 10);
+  right->SendEvent(new WUXLeaveEvent);
+  Settle();
+  Mouse(WUXButtonReleaseEvent::Code, nullptr);
+
+  // A rubber band's origin moves with the content.
+  tree_->GetEdgeRegion(2)->SendEvent(new WUXEnterEvent);  // no drag: nothing
+  Settle();
+  EXPECT_EQ(tree_->GetHorizontalOffset(), 10);
+  tree_->MouseEventCB(WUXButtonPressEvent::Code, 0, 250, 5, 0, nullptr);
+  tree_->MouseEventCB(WUXButtonMotionEvent::Code, 0, 250, 9, 0, nullptr);
+  tree_->MouseEventCB(WUXButtonMotionEvent::Code, 0, 4, 40, 0, nullptr);
+  ASSERT_EQ(tree_->GetMode(), YXTModeDragSelect);
+  EXPECT_FALSE(Shows(246, 5, 6, 1, kBlack));  // above the band
+  EXPECT_EQ(At(150, 9), kBlack);              // its top edge
+  tree_->GetEdgeRegion(1)->SendEvent(new WUXEnterEvent);
+  Settle();
+  tree_->GetEdgeRegion(1)->SendEvent(new WUXLeaveEvent);
+  Settle();
+  // One row scrolled: the band now starts a row higher, off the page.
+  EXPECT_TRUE(Shows(246, 5, 6, 1, kBlack));
+  EXPECT_EQ(At(150, 9), kWhite);
+  EXPECT_NE(Selected(), "");
+  tree_->MouseEventCB(WUXButtonReleaseEvent::Code, 0, 4, 40, 0, nullptr);
 }
 
 }  // namespace
