@@ -11,6 +11,7 @@
 #include "base/low/imptime.h"
 #include "base/low/nls.h"
 #include "base/xom/dispatcher.h"
+#include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/image.h"
@@ -19,6 +20,7 @@
 #include "wux/pixmapeditor.h"
 #include "wux/region.h"
 #include "wux/scrollbar.h"
+#include "wux/titlebar.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 
@@ -105,7 +107,13 @@ YXTTreeItem::YXTTreeItem(YXTTreeItem* owner, const char* label, const WUXResList
   SetResources(resources);
 }
 
-void YXTTreeItem::CommonSetUp(const char* label) { text = Copy(NLSLookup(label ? label : "@@Unnamed")); }
+void YXTTreeItem::CommonSetUp(const char* label) {
+  text = Copy(NLSLookup(label ? label : "@@Unnamed"));
+  if (tree && tree->toolTip) {
+    AddCallback(WUXPopupEvent::Code, ToolTipManagerCB, EvLow, this, nullptr);
+    AddCallback(WUXPopdownEvent::Code, ToolTipManagerCB, EvLow, this, nullptr);
+  }
+}
 
 void YXTTreeItem::SetResources(const WUXResList& resources) {
   displayable = resources.GetInt(YXTResDisplayable, 1) != 0;
@@ -149,6 +157,7 @@ YXTTreeItem::~YXTTreeItem() {
   }
   if (popupMenu) popupMenu->RequestDeferredDelete();
   popupMenu = nullptr;
+  HideToolTip(0);
   free(text);
   text = nullptr;
   if (parent) parent->Remove(this);
@@ -650,7 +659,12 @@ void YXTTreeItem::CreateSelectionRegion() {
   r.height = std::min<int32_t>(r.height, tree->spacing + tree->cellHeight);
   char name[64];
   snprintf(name, sizeof name, "SelRegion%d_%.40s", level, text ? text : "");
+  const bool fresh = !textRegion;
   textRegion = PlaceRegion(textRegion, name, r, nullptr, 0);
+  if (fresh && tree->toolTip) {
+    textRegion->AddCallback(WUXEnterEvent::Code, TextRegionCB, EvNormal, this, nullptr);
+    textRegion->AddCallback(WUXLeaveEvent::Code, TextRegionCB, EvUrgent, this, nullptr);
+  }
 }
 
 void YXTTreeItem::UpdateText(int clear) {
@@ -781,6 +795,13 @@ YXTTree::YXTTree(WUXParent* parentElement, const char* treeName, const WUXResLis
   context = new WUXDrawContext(pixmap, wuxDrawColor, &foreground, wuxEnd);
   if (parentElement) parentElement->AddCallback(WUXPopupEvent::Code, PopupCB, EvUrgent, this, nullptr);
   AddCallback(WUXRealizeEvent::Code, RealizedCB, EvImmediate, this, nullptr);
+  if (GetDisplay() && GetDisplay()->CanShowToolTip()) {
+    char tipName[128];
+    snprintf(tipName, sizeof tipName, "YXTTree_ToolTip_%.100s", GetName());
+    toolTip = new WUXToolTip(this, tipName, wuxMaxChars, 30, wuxEnd);
+    // The tip is the tree's child and may go first with it.
+    toolTip->AddCallback(WObjectDestroyEvent::Code, ToolTipGoneCB, EvImmediate, this, nullptr);
+  }
 }
 
 YXTTree::~YXTTree() {
@@ -795,6 +816,7 @@ YXTTree::~YXTTree() {
   }
   flat.clear();
   if (GetParent()) GetParent()->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
+  if (toolTip) toolTip->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   for (XOMEvObject* source :
        {static_cast<XOMEvObject*>(pixmap), static_cast<XOMEvObject*>(hBar), static_cast<XOMEvObject*>(vBar)})
     if (source) source->RemoveCallback(-1, nullptr, EvAny, this, nullptr);

@@ -22,6 +22,7 @@ class WUXRegion;
 class WUXPixmapEditor;
 class WUXPopupItem;
 class WUXScrollBar;
+class WUXToolTip;
 class YXTTree;
 
 enum YXTTreeResKey : int {
@@ -232,6 +233,8 @@ class WUX_API YXTTreeItem : public XOMEvObject {
   static void BoxPressCB(XOMEvent* event);
   static void CheckPressCB(XOMEvent* event);
   static void TextRegionCB(XOMEvent* event);
+  static void ToolTipManagerCB(XOMEvent* event);
+  void HideToolTip(int dropEvents);
   static void EditorDoneCB(XOMEvent* event);
   void StartEditor();
   void DropEditor();
@@ -354,6 +357,7 @@ class WUX_API YXTTree : public WUXArea {
   void BottomRegionCB(int code, int) { EdgeScroll(1, code); }
   void LeftRegionCB(int code, int) { EdgeScroll(2, code); }
   void RightRegionCB(int code, int) { EdgeScroll(3, code); }
+  WUXToolTip* GetToolTip() const { return toolTip; }
   WUXRegion* GetEdgeRegion(int edge) const { return edge >= 0 && edge < 4 ? edges[edge] : nullptr; }
   int GetHorizontalOffset() const { return hOffset; }
 
@@ -431,6 +435,10 @@ class WUX_API YXTTree : public WUXArea {
   YXTTreeItem* hovered = nullptr;       // under the pointer during a drag
   int32_t lineY = -1;
   WUXRegion* edges[4] = {nullptr, nullptr, nullptr, nullptr};  // top, bottom, left, right
+  WUXToolTip* toolTip = nullptr;
+  static void ToolTipGoneCB(XOMEvent* event);
+  // The screen point of a pixmap point.
+  void ToScreen(int* x, int* y) const;
   YXTTreeMode mode = YXTModeSafe;
   int32_t lastX = 0, lastY = 0, bandX = 0, bandY = 0, dropPosition = -1;
   int inItem = 0, rightButton = 0;

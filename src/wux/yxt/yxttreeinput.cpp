@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "base/low/imptime.h"
+#include "base/low/nls.h"
 #include "base/low/textutil.h"
 #include "base/xom/dispatcher.h"
+#include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
 #include "wux/menu.h"
@@ -19,6 +21,8 @@
 #include "wux/pixmapeditor.h"
 #include "wux/region.h"
 #include "wux/scrollbar.h"
+#include "wux/titlebar.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttree.h"
 
@@ -1139,4 +1143,81 @@ void YXTTree::EdgeScroll(int edge, int code) {
     DrawDraggingBBox(lastX, lastY);
   else if (mode == YXTModeDrag)
     DrawSelectionBBox(lastX, lastY);
+}
+
+// --- tool tips ----------------------------------------------------------------------------------
+
+namespace {
+// The item the tip was last prepared for, one for the whole program.
+YXTTreeItem* gTipItem = nullptr;
+}  // namespace
+
+void YXTTree::ToolTipGoneCB(XOMEvent* event) {
+  auto* self = static_cast<YXTTree*>(event->GetTarget());
+  self->toolTip = nullptr;
+  gTipItem = nullptr;
+}
+
+void YXTTree::ToScreen(int* x, int* y) const {
+  const WUXWindow* w = pixmap ? pixmap->GetWindow() : nullptr;
+  *x = WUXConvertXOff(pixmap, nullptr, *x) + (w ? w->GetXOff() : 0);
+  *y = WUXConvertYOff(pixmap, nullptr, *y) + (w ? w->GetYOff() : 0);
+}
+
+// Drops the pending tip of this item and, when it is the remembered one,
+// hides the tip and forgets it.
+void YXTTreeItem::HideToolTip(int dropEvents) {
+  if (dropEvents || gTipItem == this) {
+    DestroyMatchingEvents(EvAny, WUXPopupEvent::Code, this, nullptr, nullptr, nullptr);
+    DestroyMatchingEvents(EvAny, WUXPopdownEvent::Code, this, nullptr, nullptr, nullptr);
+  }
+  if (gTipItem != this) return;
+  gTipItem = nullptr;
+  if (tree && tree->toolTip) tree->toolTip->SetVisible(0);
+}
+
+void YXTTreeItem::TextRegionCB(XOMEvent* event) {
+  auto* self = static_cast<YXTTreeItem*>(event->GetTarget());
+  YXTTree* tree = self->tree;
+  if (!tree || !tree->toolTip || !tree->pixmap) return;
+  WUXToolTip* tip = tree->toolTip;
+  if (event->GetCode() == WUXEnterEvent::Code) {
+    if (gTipItem == self) return;
+    tip->SetVisible(0);
+    tip->SetText(NLSLookup(self->text ? self->text : ""), 0);
+    gTipItem = self;
+    self->SendDelayedEvent(new WUXPopupEvent, 1.0);
+    return;
+  }
+  // Leaving the text region while still over the item (its icon) keeps
+  // the tip.
+  int x = 0, y = 0, ox = 0, oy = 0;
+  if (WUXDisplay* display = tree->GetDisplay()) display->GetCursorPos(&x, &y);
+  tree->ToScreen(&ox, &oy);
+  if (Contains(self, x - ox, y - oy)) return;
+  self->HideToolTip(1);
+  if (gTipItem) {
+    gTipItem = nullptr;
+    tip->SetVisible(0);
+  }
+}
+
+void YXTTreeItem::ToolTipManagerCB(XOMEvent* event) {
+  auto* self = static_cast<YXTTreeItem*>(event->GetTarget());
+  YXTTree* tree = self->tree;
+  if (!tree || !tree->toolTip || !tree->pixmap) return;
+  WUXToolTip* tip = tree->toolTip;
+  if (event->GetCode() == WUXPopdownEvent::Code) {
+    self->HideToolTip(1);
+    return;
+  }
+  DestroyMatchingEvents(EvAny, WUXPopdownEvent::Code, self, nullptr, nullptr, nullptr);
+  // Only a text cut off at the right edge needs its tip.
+  if (self != gTipItem || self->bbox.x + self->bbox.width <= tree->pixmap->GetXSize()) return;
+  int x = self->textRect.x, y = self->textRect.y;
+  tree->ToScreen(&x, &y);
+  tip->OveridePointerPos(1, x - 1, y - 1);
+  tip->SetVisible(1);
+  tip->OveridePointerPos(0, -1, -1);
+  self->SendDelayedEvent(new WUXPopdownEvent, 5.0);
 }

@@ -9,6 +9,7 @@
 #include "wux/pixmapeditor.h"
 #include "wux/region.h"
 #include "wux/scrollbar.h"
+#include "wux/titlebar.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxttree.h"
 
@@ -90,6 +91,7 @@ class InputTest : public TreeTest {
   template <class... A>
   void Build(int height, A... args) {
     OpenDisplay();
+    display_->SetShowToolTip(tips);
     window_ = new WUXWindow(display_, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
     tree_ = new Tree(window_, "T", wuxXOff, 0, wuxYOff, 0, wuxXSize, 300, wuxYSize, height, args...);
     Show();
@@ -132,6 +134,7 @@ class InputTest : public TreeTest {
   uint32_t TextFill(const YXTTreeItem* item) { return At(item->GetTextRect().x + 1, item->GetTextRect().y + 1); }
 
   PLTMicrosSource oldWall = nullptr, oldMono = nullptr;
+  int tips = 0;
   Node* root = nullptr;
   std::vector<Node*> top;
   Node *a1 = nullptr, *a2 = nullptr;
@@ -516,6 +519,45 @@ TEST_F(InputTest, DragsScrollAtTheEdgesOnTheVirtualClock) {
   EXPECT_EQ(At(150, 9), kWhite);
   EXPECT_NE(Selected(), "");
   tree_->MouseEventCB(WUXButtonReleaseEvent::Code, 0, 4, 40, 0, nullptr);
+}
+
+TEST_F(InputTest, CutOffItemsShowTheirWholeTextForAWhile) {
+  tips = 1;
+  Build(300);
+  a1->SetText("A text long enough to run past the right edge of the tree", 0);
+  WUXToolTip* tip = tree_->GetToolTip();
+  ASSERT_NE(tip, nullptr);
+  auto hwnd = static_cast<NWHWND>(tip->GetNTVElement());
+  ASSERT_NE(hwnd, nullptr);
+  auto shown = [&] { return NWIsWindowVisible(hwnd) != 0; };
+  top[1]->GetTextRegion()->SendEvent(new WUXEnterEvent);  // B fits
+  Settle();
+  Advance(1.1);
+  EXPECT_FALSE(shown());
+  a1->GetTextRegion()->SendEvent(new WUXEnterEvent);
+  Settle();
+  Advance(0.9);
+  EXPECT_FALSE(shown());
+  Advance(0.2);
+  ASSERT_TRUE(shown());
+  EXPECT_STREQ(tip->GetText(), a1->GetText());
+  NWRect r{};
+  NWGetWindowRect(hwnd, &r);
+  const NWPoint at = Screen(tree_->GetPixmap(), a1->GetTextRect().x, a1->GetTextRect().y);
+  EXPECT_EQ(r.left, at.x);
+  EXPECT_EQ(r.top, at.y);
+  Advance(4.9);
+  EXPECT_TRUE(shown());
+  Advance(0.2);
+  EXPECT_FALSE(shown());
+  // Leaving the item drops the pending tip.
+  a1->GetTextRegion()->SendEvent(new WUXEnterEvent);
+  Settle();
+  NWTestMouseMove(0, 0);
+  a1->GetTextRegion()->SendEvent(new WUXLeaveEvent);
+  Settle();
+  Advance(1.5);
+  EXPECT_FALSE(shown());
 }
 
 }  // namespace
