@@ -24,7 +24,10 @@
 // ("shows LO HI") and the presses and releases it forwards in graph units
 // ("press X Y BUTTON", "release X Y BUTTON").
 // "trees" shows a tree three levels deep with check boxes and two icons
-// of the demo's own, one branch collapsed and more rows than fit.
+// of the demo's own, one branch collapsed and more rows than fit, and a
+// second tree whose layers are dragged between each other and renamed in
+// place ("Tree dropped NAME", "Tree renamed NAME"); "row NAME X Y H" gives
+// where each of its rows' text starts.
 // "tables" shows a table of 10,000 rows whose cells it hands over as the
 // table asks for them, with an editable name column and a column of check
 // marks; it prints "cell C R X Y" (the middle of a cell), "border X Y"
@@ -406,6 +409,11 @@ class DemoNode : public YXTTreeItem {
   void ActionWhenCollapsed() override { Print("collapsed"); }
   void ActionWhenChecked() override { Print("checked"); }
   void ActionWhenUnChecked() override { Print("unchecked"); }
+  // The layers' parent takes its own children back in a new order.
+  int IsValidParent(YXTTreeItem* dragged) override { return accepts && dragged->GetParent() == this; }
+  int ActionWhenDroppedInBetween(YXTTreeItem*, YXTTreeItem*) override { return Print("dropped"), 1; }
+  void ActionWhenNameChanged() override { Print("renamed"); }
+  int accepts = 0;
 
  private:
   void Print(const char* what) {
@@ -442,6 +450,27 @@ void BuildTrees(WUXWindow* window, std::vector<WUXElement*>* shown) {
   auto* maps = new DemoNode(root, "Maps", 1);
   for (const char* name : {"overview.mah", "detail.mah", "legend.mah", "print.mah"}) new DemoNode(maps, name, 0);
   shown->push_back(tree);
+  auto* layers = new YXTTree(window, "Layers", wuxXOff, 280, wuxYOff, 10, wuxXSize, 150, wuxYSize, 200,
+                             YXTResDragAndDropMode, 0, wuxIsEditable, 1);
+  auto* top = new DemoNode(layers, "Map", 1);
+  top->accepts = 1;
+  for (const char* name : {"roads", "rivers", "parcels", "elevation contours of the whole county"})
+    new DemoNode(top, name, 0);
+  shown->push_back(layers);
+}
+
+// "row NAME X Y H" for every row of the tree: where its text's frame starts
+// and how high it is.
+void PrintTreeRows(YXTTree* tree) {
+  const WUXPixmap* pixmap = tree->GetPixmap();
+  int count = 0;
+  YXTTreeItem** items = tree->GetChildren(&count);
+  for (int i = 0; i < count; ++i) {
+    const XOMRect& r = items[i]->GetTextRect();
+    if (items[i]->IsDrawn() && r.x >= 0)
+      printf("row %s %d %d %d\n", items[i]->GetText(), pixmap->GetWinXOff() + r.x, pixmap->GetWinYOff() + r.y,
+             r.height);
+  }
 }
 
 // The "tables" page: the owner keeps only what was typed; every other
@@ -668,6 +697,8 @@ int main(int argc, char** argv) {
   window->AddCallback(WUXCloseRequestEvent::Code, OnCloseRequest, EvImmediate, window, nullptr);
   if (page) {
     std::vector<WUXElement*> shown;
+    // Cut-off layer names show in full in a tip.
+    if (std::strcmp(page, "trees") == 0) display->SetShowToolTip(1);
     BuildPage(window, page, &shown);
     window->Popup(0, static_cast<const WUXArray*>(nullptr));
     // Tool-button bars arrange themselves from the queue.
@@ -679,6 +710,9 @@ int main(int argc, char** argv) {
       tree->Draw();
       for (const char* name : {"Vectors", "Rasters"})
         PrintTreeSpots(tree, tree->GetRoot()->FindImmediateChildByText(name));
+      auto* layers = static_cast<YXTTree*>(shown.back());
+      layers->Draw();
+      PrintTreeRows(layers);
     }
     if (std::strcmp(page, "tables") == 0) PrintTableSpots(static_cast<YXTTable*>(shown.front()));
     // Where the client area starts in the window, its frame and menu bar

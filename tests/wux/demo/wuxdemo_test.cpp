@@ -786,6 +786,82 @@ TEST(WuxDemo, TheTablesPageEditsACellAndWidensAColumnOnTheServer) {
   EXPECT_EQ(widths[0], 68);
 }
 
+// The layers tree of the trees page, through the server: a layer dragged
+// between two others stands there, a click on a selected layer, typing
+// and Return rename it, and the cut-off layer shows its whole name in a
+// tip where its text starts.
+TEST(WuxDemo, TheLayersTreeDragsRenamesAndShowsTipsOnTheServer) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "trees");
+  ASSERT_NE(demo.peer, nullptr);
+  struct Row {
+    int x, y, h;
+  };
+  std::map<std::string, Row> rows;
+  for (int i = 0; i < 5; ++i) {
+    const std::string line = demo.WaitFor("row ");
+    Row r{};
+    const size_t cut = line.find_last_of(' ', line.find_last_of(' ', line.find_last_of(' ') - 1) - 1);
+    ASSERT_EQ(std::sscanf(line.c_str() + cut, "%d %d %d", &r.x, &r.y, &r.h), 3) << line;
+    rows[line.substr(4, cut - 4)] = r;
+  }
+  demo.ReadOrigin();
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const Row roads = rows["roads"], rivers = rows["rivers"], parcels = rows["parcels"];
+  // The text of a row, in the picture.
+  auto text = [&](const Row& r) { return demo.InPicture(Box{r.x, r.y, r.x + 45, r.y + r.h - 1}); };
+  const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.h > parcels.y + parcels.h + demo.oy; });
+  ASSERT_TRUE(Crop(before, text(rivers)) != Crop(before, text(parcels)));
+
+  // Parcels goes before rivers: the pointer in the upper half of its row.
+  demo.Button(1, true, parcels.x + 4, parcels.y + parcels.h / 2);
+  demo.Move(parcels.x + 4, parcels.y + parcels.h / 2 - 5);
+  demo.Move(rivers.x + 4, rivers.y + 3);
+  demo.Button(1, false, rivers.x + 4, rivers.y + 3);
+  EXPECT_EQ(demo.WaitFor("Tree dropped"), "Tree dropped parcels");
+  const Decoded moved =
+      demo.PictureWhen([&](const Decoded& p) { return Crop(p, text(rivers)) == Crop(before, text(parcels)); });
+  EXPECT_TRUE(Crop(moved, text(rivers)) == Crop(before, text(parcels))) << "parcels is not where rivers was";
+  EXPECT_TRUE(Crop(moved, text(parcels)) == Crop(before, text(rivers))) << "rivers did not move down";
+
+  // A click selects roads, a second one edits it.
+  demo.Button(1, true, roads.x + 4, roads.y + roads.h / 2);
+  demo.Button(1, false, roads.x + 4, roads.y + roads.h / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  demo.Button(1, true, roads.x + 4, roads.y + roads.h / 2);
+  demo.Button(1, false, roads.x + 4, roads.y + roads.h / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  demo.Type("lakes");
+  demo.Key(XK_Return);
+  EXPECT_EQ(demo.WaitFor("Tree renamed"), "Tree renamed lakes");
+  const Decoded renamed =
+      demo.PictureWhen([&](const Decoded& p) { return Crop(p, text(roads)) != Crop(before, text(roads)); });
+  EXPECT_TRUE(Crop(renamed, text(roads)) != Crop(before, text(roads))) << "the row still shows roads";
+
+  // The cut-off layer's tip, a window of its own at the text's start.
+  const Row cut = rows["elevation contours of the whole county"];
+  int sx = 0, sy = 0;
+  Window child = 0;
+  XTranslateCoordinates(demo.peer, demo.window, DefaultRootWindow(demo.peer), demo.ox + cut.x, demo.oy + cut.y, &sx,
+                        &sy, &child);
+  demo.Move(cut.x + 20, cut.y + cut.h / 2);
+  bool found = false;
+  for (int i = 0; i < 60 && !found; ++i) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(demo.peer, DefaultRootWindow(demo.peer), &root, &parent, &children, &count);
+    for (unsigned c = 0; c < count && !found; ++c) {
+      XWindowAttributes a{};
+      found = children[c] != demo.window && XGetWindowAttributes(demo.peer, children[c], &a) &&
+              a.map_state == IsViewable && std::abs(a.x - sx) <= 2 && std::abs(a.y - sy) <= 2;
+    }
+    if (children) XFree(children);
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(found) << "no tip at " << sx << " " << sy;
+}
+
 // The dialogs page: "Open..." opens nw's file dialog on the folder the
 // demo started in; a click on the file and on OK puts its path into the
 // label, as the server shows it. "Progress" runs a monitor whose Quit
