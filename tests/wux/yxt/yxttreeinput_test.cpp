@@ -209,6 +209,9 @@ TEST_F(InputTest, KeysMoveExpandCollapseAndCallTheHooks) {
   Build(300);
   Key(WUXKeyDown);  // no current item: the last one
   EXPECT_EQ(Selected(), "E");
+  top[4]->DestroyNow();  // forgets the current item
+  Key(WUXKeyUp);         // and the first
+  EXPECT_EQ(Selected(), "A");
   Key(WUXKeyEscape);
   Key(WUXKeyHome);
   EXPECT_EQ(Selected(), "A");
@@ -339,6 +342,13 @@ TEST_F(InputTest, ReadOnlyTreesNeitherDragNorBand) {
   EXPECT_EQ(tree_->GetMode(), YXTModeSafe);
   tree_->MouseEventCB(WUXButtonMotionEvent::Code, 0, 200, y + 40, 0, nullptr);
   EXPECT_FALSE(Shows(200, y, 1, 40, kBlack));
+  // Nor edit, by key or by a click on the selection.
+  Mouse(WUXButtonReleaseEvent::Code, nullptr);
+  Click(top[1]);
+  Key(WUXKeyF2);
+  Click(top[1]);
+  EXPECT_EQ(tree_->GetMode(), YXTModeSafe);
+  EXPECT_EQ(top[1]->GetEditor(), nullptr);
 }
 
 TEST_F(InputTest, DropsOntoItemsMoveLinkOrRefuse) {
@@ -450,10 +460,21 @@ TEST_F(InputTest, EditsCommitOnlyNewValidNames) {
   top[2]->GetEditor()->SetText("C3", 0);
   tree_->FlushSelection(nullptr);
   EXPECT_STREQ(top[2]->GetText(), "C3");
+  tree_->Resize(300, 10 + 23 * 4 + 5);
+  Settle();
+  ASSERT_TRUE(tree_->GetVScrollBar() && tree_->GetVScrollBar()->IsVisible());
+  top[0]->EditText();
+  top[0]->GetEditor()->SetText("A2", 0);
+  tree_->GetVScrollBar()->SetValue(3, 1);
+  Settle();
+  EXPECT_STREQ(top[0]->GetText(), "A2");
+  EXPECT_EQ(tree_->GetMode(), YXTModeSafe);
+  tree_->GetVScrollBar()->SetValue(1, 1);
+  Settle();
   // Destroying the edited item ends the edit.
-  top[3]->EditText();
+  top[0]->EditText();
   ASSERT_EQ(tree_->GetMode(), YXTModeEdit);
-  top[3]->DestroyNow();
+  top[0]->DestroyNow();
   EXPECT_EQ(tree_->GetMode(), YXTModeSafe);
   EXPECT_EQ(tree_->GetItemToEdit(), nullptr);
   Settle();
