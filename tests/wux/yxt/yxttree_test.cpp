@@ -128,6 +128,44 @@ TEST_F(TreeTest, CheckBoxesAndCollapsingOverASelection) {
   EXPECT_EQ(events.Of(YXTSelectEvent::Code).size(), 1u);
 }
 
+// A click on a selected item's box: the other selected siblings follow as
+// the action says; Y starts ticked, W and the hidden Z not.
+TEST_F(TreeTest, MultiCheckActionsDecideWhatTheOtherSelectedSiblingsDo) {
+  struct Case {
+    int action, y, w, z;
+  } cases[] = {{0, 1, 0, 0}, {1, 1, 1, 1}, {2, 0, 1, 1}, {3, 1, 1, 0}, {4, 1, 1, 0}};
+  for (const Case& c : cases) {
+    YXTTree* tree = Make(200, 200, YXTResUseCheckMark, 1, YXTResMultiCheckAction, c.action);
+    Show();
+    auto* root = new Node(tree, "Root");
+    auto* x = new Node(root, "X");
+    auto* y = new Node(root, "Y");
+    auto* w = new Node(root, "W");
+    auto* z = new Node(root, "Z", YXTResDisplayable, 0);
+    tree->Draw();
+    y->SetChecked(1, 0);
+    for (Node* n : {x, y, w, z}) n->SetSelected(1, 1);
+    x->CheckMarkRegionCB();
+    EXPECT_EQ(x->IsChecked(), 1) << c.action;
+    EXPECT_EQ(y->IsChecked(), c.y) << c.action;
+    EXPECT_EQ(w->IsChecked(), c.w) << c.action;
+    EXPECT_EQ(z->IsChecked(), c.z) << c.action;
+    window_->DestroyNow();
+    window_ = nullptr;
+  }
+}
+
+TEST_F(TreeTest, AnIndexPastTheCountAppends) {
+  YXTTree* tree = Make(200, 150);
+  auto* root = new Node(tree, "Root");
+  auto* a = new Node(root, "A");
+  new Node(root, "B");
+  root->Remove(a);
+  root->Add(a, 99);
+  EXPECT_EQ(root->GetIndex(a), 1);
+  EXPECT_EQ(a->GetParent(), root);
+}
+
 TEST_F(TreeTest, ChangeWithOnlyDormantGivesBackTheTreeColours) {
   YXTTree* tree = Make(200, 150);
   auto* root = new Node(tree, "Root");

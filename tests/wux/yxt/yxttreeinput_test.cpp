@@ -579,6 +579,12 @@ TEST_F(InputTest, CutOffItemsShowTheirWholeTextForAWhile) {
   Settle();
   Advance(1.5);
   EXPECT_FALSE(shown());
+  // A pending tip never reaches an item that went.
+  a2->GetTextRegion()->SendEvent(new WUXEnterEvent);
+  Settle();
+  a2->DestroyNow();
+  Advance(1.5);
+  EXPECT_FALSE(shown());
 }
 
 }  // namespace
