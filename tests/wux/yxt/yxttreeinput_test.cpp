@@ -471,6 +471,14 @@ TEST_F(InputTest, EditsCommitOnlyNewValidNames) {
   EXPECT_EQ(tree_->GetMode(), YXTModeSafe);
   tree_->GetVScrollBar()->SetValue(1, 1);
   Settle();
+  // Return ends the edit and is not the tree's Return as well.
+  gLog.clear();
+  top[0]->EditText();
+  ASSERT_NE(top[0]->GetEditor(), nullptr);
+  top[0]->GetEditor()->SetText("A3", 0);
+  Key(WUXKeyReturn);
+  EXPECT_STREQ(top[0]->GetText(), "A3");
+  EXPECT_EQ(gLog, (std::vector<std::string>{"A3:named"}));
   // Destroying the edited item ends the edit.
   top[0]->EditText();
   ASSERT_EQ(tree_->GetMode(), YXTModeEdit);
