@@ -69,9 +69,13 @@ endfunction()
 # after the file, so that helpers of one file never meet another's. Files
 # are taken in order into a unit until it holds about ZYQ_TEST_UNIT_BYTES of
 # source: 40 KB units spend a quarter less on compiling the tests than
-# 16 KB ones and keep a unit to some ten seconds; a large file is a unit of
-# its own.
-set(ZYQ_TEST_UNIT_BYTES 40000)
+# 16 KB ones, and 100 KB units over a quarter less again (the inline code of
+# GoogleTest and the standard library that each unit instantiates and emits
+# is most of what a 40 KB unit costs), for about half a gigabyte of compiler
+# memory and some fifteen seconds a unit; larger units save little more
+# while their memory and the rebuild after an edit keep growing. A large
+# file is a unit of its own.
+set(ZYQ_TEST_UNIT_BYTES 100000)
 
 function(zyq_test_units target)
   get_target_property(sources ${target} SOURCES)
