@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -56,7 +57,12 @@ int Transfer(FILE* fp, int mode, int, int y, int, int h, float* buffer, int bw, 
       const int line = y + static_cast<int>(int64_t(j) * h / bh);
       float* row = buffer + static_cast<size_t>(j) * bw * count;
       for (int c = 0; c < count; ++c) row[c] = Value(line, channels[c]);
-      for (int64_t i = count; i < int64_t(bw) * count; ++i) row[i] = row[i % count];
+      // Every pixel like the first, copied in doubling runs: a sample at a
+      // time, this unoptimised test code would cost more than the copy it
+      // feeds.
+      const int64_t all = int64_t(bw) * count;
+      for (int64_t done = count; done < all; done *= 2)
+        std::memcpy(row + done, row, sizeof(float) * static_cast<size_t>(std::min(done, all - done)));
     }
     return 0;
   }
