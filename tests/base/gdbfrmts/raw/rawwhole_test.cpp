@@ -59,14 +59,23 @@ struct WindowCase {
   }
 };
 
-char Noise(uint32_t& seed) {
-  seed = seed * 1103515245u + 12345u;
-  return static_cast<char>(seed >> 16);
+// Fills `n` bytes with the generator's next bytes. Files of tens of
+// megabytes are made this way: the loop walks a plain pointer with the
+// state in a local, which unoptimised test code runs several times faster
+// than a byte at a time through a string's iterators and a call.
+void FillNoise(void* data, size_t n, uint32_t& seed) {
+  uint32_t state = seed;
+  auto* p = static_cast<unsigned char*>(data);
+  for (unsigned char* end = p + n; p != end; ++p) {
+    state = state * 1103515245u + 12345u;
+    *p = static_cast<unsigned char>(state >> 16);
+  }
+  seed = state;
 }
 
 std::string FileBytes(const WindowCase& c, uint32_t& seed) {
   std::string bytes(static_cast<size_t>(c.existing < 0 ? int64_t{c.width} * c.height * 3 : c.existing), '\0');
-  for (char& b : bytes) b = Noise(seed);
+  FillNoise(&bytes[0], bytes.size(), seed);
   return bytes;
 }
 
@@ -101,17 +110,18 @@ TEST_F(RawChanIOTest, WholeRequestsMatchChannelByChannelTransfers) {
   const int N = 3;
   // Large writes split and write every other piece on a second thread, or
   // all on this one when no thread can be had.
-  for (int threads : {1, 0}) {
-    SCOPED_TRACE(testing::Message() << "threads " << threads);
-    rawengine::RawUseWriteThreads(threads);
-    uint32_t seed = 7;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.Label());
-      const int interleaving = c.Interleaving();
-      const std::string before = FileBytes(c, seed);
-      const int n = static_cast<int>(c.list.size());
-      std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n);
-      for (uint8_t& b : window) b = static_cast<uint8_t>(Noise(seed));
+  // Each case's file and window are made once for both.
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label());
+    const int interleaving = c.Interleaving();
+    const std::string before = FileBytes(c, seed);
+    const int n = static_cast<int>(c.list.size());
+    std::vector<uint8_t> window(static_cast<size_t>(c.w) * c.h * n);
+    FillNoise(window.data(), window.size(), seed);
+    for (int threads : {1, 0}) {
+      SCOPED_TRACE(testing::Message() << "threads " << threads);
+      rawengine::RawUseWriteThreads(threads);
       std::string paths[2] = {dir_.file("whole.img"), dir_.file("single.img")};
       std::vector<uint8_t> read[2];
       // A change guard (the native file's journal) sees what each write
@@ -245,19 +255,19 @@ TEST_F(RawChanIOTest, WholeReadsMatchChannelByChannelReads) {
   };
   // Read from the file line by line, and copied from a view of it, large
   // results woven in parts side by side or, when no thread can be had, one
-  // part after the other.
+  // part after the other; each file is made once and read every way.
   const struct { int views, threads; } ways[] = {{0, 1}, {1, 1}, {1, 0}};
-  for (const auto& way : ways) {
-    const int views = way.views;
-    SCOPED_TRACE(testing::Message() << "views " << views << ", threads " << way.threads);
-    DKUseSpacedViews(views);
-    DKUseViewThreads(way.threads);
-    uint32_t seed = 11;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.Label());
-      const std::string bytes = FileBytes(c, seed);
-      const std::string path = dir_.file("cut.img");
-      WriteFile(path, bytes);
+  uint32_t seed = 11;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label());
+    const std::string bytes = FileBytes(c, seed);
+    const std::string path = dir_.file("cut.img");
+    WriteFile(path, bytes);
+    for (const auto& way : ways) {
+      const int views = way.views;
+      SCOPED_TRACE(testing::Message() << "views " << views << ", threads " << way.threads);
+      DKUseSpacedViews(views);
+      DKUseViewThreads(way.threads);
       FILE* fp = RawOpen(path.c_str(), "r", c.width, c.height, 3, 1, c.Interleaving(), 0);
       ASSERT_NE(fp, nullptr) << ErrText();
       RawCloser closer(fp);
