@@ -258,8 +258,12 @@ TEST_F(RawChanIOTest, WindowsOfEveryShapeMatchAModelOfTheLayout) {
                 const int x = win.x + static_cast<int>((2 * int64_t{i} + 1) * win.w / (2 * int64_t{bw}));
                 const size_t e = (static_cast<size_t>(j) * bw + i) * n + li;
                 const int32_t got = p == 1 ? gotBytes[e] : gotInts[e];
-                ASSERT_EQ(got, sample(win.list[static_cast<size_t>(li)], x, y))
-                    << bw << "x" << bh << " " << i << "," << j << " " << li;
+                const int32_t want = sample(win.list[static_cast<size_t>(li)], x, y);
+                // Millions of elements: the assertion's own machinery, in
+                // unoptimised test code, runs only for the first that differs.
+                if (got != want) {
+                  ASSERT_EQ(got, want) << bw << "x" << bh << " " << i << "," << j << " " << li;
+                }
               }
         }
       }
