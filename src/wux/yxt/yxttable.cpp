@@ -9,6 +9,7 @@
 #include "base/xom/dispatcher.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapeditor.h"
 #include "wux/scrollbar.h"
@@ -43,6 +44,13 @@ YXTTable::YXTTable(WUXParent* parentElement, const char* tableName, const WUXRes
 
 YXTTable::~YXTTable() {
   DebugOver(1, "<Destroy %s>\n", GetName());
+  YXTForgetPrintTable(this);
+  // The pop-up's item calls back with this table.
+  if (WUXPopupItem* popup = mainPopup) {
+    mainPopup = nullptr;
+    popup->RemoveCallback(-1, PopupGoneCB, EvAny, this, nullptr);
+    popup->DestroyNow();
+  }
   for (XOMEvObject* source : {static_cast<XOMEvObject*>(pixmap), static_cast<XOMEvObject*>(hBar),
                               static_cast<XOMEvObject*>(vBar), static_cast<XOMEvObject*>(editor)})
     if (source) source->RemoveCallback(-1, nullptr, EvAny, this, nullptr);

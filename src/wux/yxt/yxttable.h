@@ -15,6 +15,7 @@
 #include "wux/wuxapi.h"
 #include "wux/yxt/yxtbitflags.h"
 #include "wux/yxt/yxtcellmatrix.h"
+#include "wux/yxt/yxttableprint.h"
 
 class WUXDrawContext;
 class WUXPixmap;
@@ -50,7 +51,7 @@ typedef void (*YXTHighlightPainter)(YXTTable* table, WUXDrawContext* context, in
 class YXTTableDrawBorderEvent;
 typedef void (*YXTBorderFunction)(YXTTable* table, YXTTableDrawBorderEvent* event);
 
-class WUX_API YXTTable : public WUXArea, public YXTCellMatrix {
+class WUX_API YXTTable : public WUXArea, public YXTCellMatrix, public YXTPrintableTable {
  public:
   template <class... A>
   YXTTable(WUXParent* parent, const char* name, A... args) : YXTTable(parent, name, MakeList(args...), 0) {}
@@ -68,8 +69,9 @@ class WUX_API YXTTable : public WUXArea, public YXTCellMatrix {
   virtual void DrawHighlight(int, int) {}
   virtual int IsHighlighted(int column, int row);
   virtual void DrawCellBackground(const XOMRect* rect, int highlighted, int column, int row, YXTCell_t* cell);
-  // The corner's pop-up comes with the print panel; none until then.
-  virtual WUXPopupItem* GetMainPopup() { return nullptr; }
+  // The corner's pop-up "MainPopupPI" with "Print to file...", made on
+  // first use.
+  virtual WUXPopupItem* GetMainPopup();
   virtual void EditCell(int column, int row);
   virtual void EditNewCell(int column, int row);
   virtual int EditingWithCursorEnabled() { return editingWithCursor; }
@@ -183,6 +185,21 @@ class WUX_API YXTTable : public WUXArea, public YXTCellMatrix {
   void Paste();
   int AreColumnsBeingResized();
 
+  // Writing cells to a text file (the print panel, or directly).
+  void PopupPrintPanel() { YXTPopupPrintPanel(this); }
+  int PrintContents(const char* fileName, const XOMRect& cells) { return YXTPrintContents(this, fileName, cells); }
+  int GetPrintRows() const override { return rows; }
+  int GetPrintColumns() const override { return columns; }
+  int IsRowHidden(int row) const override { return row >= 0 && row < rows && hiddenRows.IsSet(row); }
+  int IsColumnHidden(int column) const override {
+    return column >= 0 && column < columns && hiddenColumns.IsSet(column);
+  }
+  int ShowsRowHeadings() const override { return showRowHeadings; }
+  int ShowsColumnHeadings() const override { return showColumnHeadings; }
+  void GetShownCells(int* firstShownColumn, int* firstShownRow, int* columnCount, int* rowCount) const override;
+  void FetchForPrint(int store, int column, int row, int columnCount, int rowCount) override;
+  const char* GetPrintText(int store, int column, int row) const override;
+
   // The drawing operations' colours, for painters and border functions.
   const XOMColor& GetLightColor() const { return light; }
   const XOMColor& GetDarkColor() const { return dark; }
@@ -190,6 +207,8 @@ class WUX_API YXTTable : public WUXArea, public YXTCellMatrix {
 
  protected:
   void FetchData(const XOMRect* cells, YXTCellData* second);
+  // The store's texts and justifications of the cells, copied into another.
+  void CopyTexts(const XOMRect& cells, YXTCellData* second);
 
  private:
   friend class YXTTableDragHelper;
@@ -227,6 +246,7 @@ class WUX_API YXTTable : public WUXArea, public YXTCellMatrix {
   static void RedrawRequestCB(XOMEvent* event);
   static void BarCB(XOMEvent* event);
   static void TextChangedCB(XOMEvent* event);
+  static void PopupGoneCB(XOMEvent* event);
 
   WUXDrawContext* context = nullptr;
   WUXPixmapEditor* editor = nullptr;
@@ -256,6 +276,9 @@ class WUX_API YXTTable : public WUXArea, public YXTCellMatrix {
   YXTTableDragHelper* dragHelper = nullptr;
   unsigned options = 0x823;
   WUXPopupItem* mainPopup = nullptr;
+  // What printing fetched: the heading row, a slice's data cells and its
+  // heading cells.
+  YXTCellData printStores[3];
   YXTHighlightPainter highlightPainter = nullptr;
   int setUp = 0;
   int sized = 0;

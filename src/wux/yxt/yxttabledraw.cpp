@@ -6,7 +6,9 @@
 
 #include "base/xom/dispatcher.h"
 #include "wux/drawcontext.h"
+#include "wux/events.h"
 #include "wux/image.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapeditor.h"
 #include "wux/scrollbar.h"
@@ -324,15 +326,57 @@ void YXTTable::FetchData(const XOMRect* cells, YXTCellData* second) {
   auto* fetch = new YXTTableDataFetchEvent(this);
   fetch->SetBlock(store.GetCells(), cells->x, cells->y, cells->width, cells->height);
   SendEvent(fetch);
-  if (!second) return;
-  second->SetRect(*cells);
+  if (second) CopyTexts(*cells, second);
+}
+
+void YXTTable::CopyTexts(const XOMRect& cells, YXTCellData* second) {
+  second->SetRect(cells);
   second->ClearAllCells(0);
-  for (int r = cells->y; r < cells->y + cells->height; ++r)
-    for (int c = cells->x; c < cells->x + cells->width; ++c) {
+  for (int r = cells.y; r < cells.y + cells.height; ++r)
+    for (int c = cells.x; c < cells.x + cells.width; ++c) {
       const YXTCell_t* from = store.GetYXTCell(c, r);
       YXTCell_t* to = second->GetYXTCell(c, r);
       if (!from || !to) continue;
       to->justification = from->justification;
       if (from->text) to->text = strdup(from->text);
     }
+}
+
+// --- printing ----------------------------------------------------------------
+
+WUXPopupItem* YXTTable::GetMainPopup() {
+  if (!mainPopup && GetParent()) {
+    mainPopup = YXTMakeTableMainPopup(GetParent(), this);
+    // The pop-up is the parent's child and may go first with it.
+    mainPopup->AddCallback(WObjectDestroyEvent::Code, PopupGoneCB, EvImmediate, this, nullptr);
+  }
+  return mainPopup;
+}
+
+void YXTTable::PopupGoneCB(XOMEvent* event) {
+  if (auto* self = static_cast<YXTTable*>(event->GetTarget())) self->mainPopup = nullptr;
+}
+
+void YXTTable::GetShownCells(int* firstShownColumn, int* firstShownRow, int* columnCount, int* rowCount) const {
+  auto* self = const_cast<YXTTable*>(this);
+  *firstShownColumn = firstColumn;
+  *firstShownRow = firstRow;
+  *columnCount = self->GetNumColumnsShowing();
+  *rowCount = self->GetNumRowsShowing();
+}
+
+void YXTTable::FetchForPrint(int which, int column, int row, int columnCount, int rowCount) {
+  if (which < 0 || which > 2) return;
+  const XOMRect cells(column, row, columnCount, rowCount);
+  // A table that keeps every cell asks nobody: what it holds is printed.
+  if (containerMode)
+    CopyTexts(cells, &printStores[which]);
+  else
+    FetchData(&cells, &printStores[which]);
+}
+
+const char* YXTTable::GetPrintText(int which, int column, int row) const {
+  if (which < 0 || which > 2) return nullptr;
+  const YXTCell_t* cell = const_cast<YXTCellData&>(printStores[which]).GetYXTCell(column, row);
+  return cell ? cell->text : nullptr;
 }

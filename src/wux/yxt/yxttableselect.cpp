@@ -10,6 +10,7 @@
 #include "base/xom/dispatcher.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/pixmap.h"
 #include "wux/pixmapeditor.h"
 #include "wux/yxt/yxtevents.h"
@@ -380,8 +381,8 @@ void YXTTable::ProcessMouseOrKeyEvent(XOMEvent* event) {
         else
           SetupForEditing(c, r, event);
       } else if (button == 3 && c == -1 && r == -1 && (options & 0x200)) {
-        // The pop-up comes with the print panel; nothing to open before it.
-        (void)GetMainPopup();
+        if (WUXPopupItem* popup = GetMainPopup())
+          popup->Popup(pixmap->GetWinXOff() + press->x + 1, pixmap->GetWinYOff() + press->y + 1, button);
       }
       return;
     }

@@ -11,8 +11,10 @@
 #include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "wux/image.h"
+#include "wux/menu.h"
 #include "wux/pixmapeditor.h"
 #include "wux/scrollbar.h"
+#include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 #include "wux/yxt/yxttable.h"
@@ -104,6 +106,77 @@ class TableTest : public PixmapTest {
   YXTTable* table_ = nullptr;
   Owner owner_;
 };
+
+// Each line of a written table as its words.
+std::vector<std::vector<std::string>> Words(const std::string& text) {
+  std::vector<std::vector<std::string>> lines(1);
+  std::string word;
+  for (char c : text) {
+    if (c != ' ' && c != '\n') {
+      word += c;
+      continue;
+    }
+    if (!word.empty()) lines.back().push_back(word);
+    word.clear();
+    if (c == '\n') lines.emplace_back();
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+int gMenuRounds = 0;
+void ChooseFirstEntry(void*) {
+  if (gMenuRounds++ != 0) return;
+  for (int vk : {NW_VK_DOWN, NW_VK_RETURN}) {
+    NWTestKey(vk, 1);
+    NWTestKey(vk, 0);
+  }
+}
+
+// Printing asks the owner for the heading row, the data and the heading
+// column and writes their texts; a table that keeps its cells writes what
+// it holds without asking. Button 3 on the corner opens the main pop-up,
+// whose "Print to file..." shows the print panel for this table; the panel
+// forgets a table that goes.
+TEST_F(TableTest, PrintingWritesTheOwnersCellsAndTheCornerMenuOpensThePanel) {
+  TempDir dir;
+  YXTTable* t = Make(300, 120, YXTResColumns, 2, YXTResRows, 3, YXTResOptions, 0x823 | 0x200);
+  Show();
+  owner_.requests.clear();
+  const std::string file = dir.file("t.txt");
+  ASSERT_EQ(t->PrintContents(file.c_str(), XOMRect(0, 0, 2, 3)), 1);
+  EXPECT_EQ(Words(ReadFile(file)),
+            (std::vector<std::vector<std::string>>{
+                {"0,-1", "1,-1"}, {"-1,0", "0,0", "1,0"}, {"-1,1", "0,1", "1,1"}, {"-1,2", "0,2", "1,2"}}));
+  ASSERT_EQ(owner_.requests.size(), 3u);
+  EXPECT_EQ(owner_.requests[0].firstRow, -1);
+  EXPECT_EQ(owner_.requests[2].firstColumn, -1);
+
+  t->SetContainerMode(1);
+  t->SetCellValues(0, -1, wuxText, "Name", wuxEnd);
+  t->SetCellValues(-1, 0, wuxText, "1", wuxEnd);
+  t->SetCellValues(0, 0, wuxText, "kept", wuxEnd);
+  owner_.requests.clear();
+  ASSERT_EQ(t->PrintContents(file.c_str(), XOMRect(0, 0, 1, 1)), 1);
+  EXPECT_EQ(Words(ReadFile(file)), (std::vector<std::vector<std::string>>{{"Name"}, {"1", "kept"}}));
+  EXPECT_TRUE(owner_.requests.empty());
+
+  gMenuRounds = 0;
+  NWTestOnMenuIdle(ChooseFirstEntry, nullptr);
+  const XOMRect corner = Cell(-1, -1);
+  Mouse<WUXButtonPressEvent>(corner.x + corner.width / 2, corner.y + corner.height / 2, 3);
+  Settle();
+  NWTestOnMenuIdle(nullptr, nullptr);
+  ASSERT_NE(t->GetMainPopup(), nullptr);
+  EXPECT_STREQ(t->GetMainPopup()->GetName(), "MainPopupPI");
+  EXPECT_GT(gMenuRounds, 0) << "no menu opened";
+  ASSERT_NE(YXTGetPrintPanelWindow(), nullptr);
+  EXPECT_TRUE(YXTGetPrintPanelWindow()->IsShowing());
+  t->DestroyNow();
+  table_ = nullptr;
+  YXTGetPrintPanelWindow()->FindElement("RegionToPrintA|EntireTableB")->SendEvent(new WUXSelectEvent);
+  YXTGetPrintPanelWindow()->Popdown();
+}
 
 TEST_F(TableTest, ConstructionSizesThePixmapFromTheDefaultText) {
   OpenDisplay();
