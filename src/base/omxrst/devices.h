@@ -26,6 +26,18 @@ ZYQ_API void OMXDestroyVDS(VDS_t* vds);
 // result of its Open; 0, with the context as it was, for an unknown name.
 ZYQ_API int OMXOpenDevice(VDS_t* vds, const char* name, ...);
 ZYQ_API int OMXCloseDevice(VDS_t* vds);
+
+// A drawing context of its own, closed and freed however the drawing ends.
+struct OMXOwnedDevice {
+  VDS_t* vds = OMXCreateVDS();
+  OMXOwnedDevice() = default;
+  OMXOwnedDevice(const OMXOwnedDevice&) = delete;
+  OMXOwnedDevice& operator=(const OMXOwnedDevice&) = delete;
+  ~OMXOwnedDevice() {
+    OMXCloseDevice(vds);
+    OMXDestroyVDS(vds);
+  }
+};
 ZYQ_API uint32_t OMXGetDeviceCaps(VDS_t* vds);
 ZYQ_API const char* OMXGetDevName(VDS_t* vds);
 

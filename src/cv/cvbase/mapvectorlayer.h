@@ -51,6 +51,13 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   ProjInfo_t* GetProjection() override;
   RSTAbstract* GetRST(int kind) override;
   void SetSelectable(int flag) override;
+  // Masks of the selected shapes, or in whole-layer mode of the layer's
+  // extents rectangle, burnt into the target's "BitmapImage" bitmap.
+  void RasterizeShapesInto(TYRNMapLayer* target, const int* ids, int count) override;
+  void RasterizeInto(TYRNMapLayer* target, int useSelection) override;
+  // The same shapes as contours of the area's clip outline, in the
+  // georeferencing of the area's clipping layer.
+  void AddShapesToAreaClip(int useSelection);
 
   // ---- style tables ----
   RSTComposite* GetComposite() const { return composite; }
@@ -91,6 +98,11 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   // The editing view of the layer's selected shapes, made on first use and
   // again after the data layer changed; owned by the layer.
   Selection* GetSelection();
+  // Selection changes recorded for undo.
+  void AddToSelection(int shapeId);
+  void RemoveFromSelection(int shapeId);
+  void SetSelection(const int* ids, int count);
+  void ClearSelection();
 
   // ---- shape editing with undo ----
   // Each change goes to the data layer, records what it replaced into the
@@ -166,6 +178,10 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   void SendShapeEvent(int change, int shapeId, const char* code);
   const char* ShapeCode(int shapeId);
   double AreaScaleFactor() const;
+  // The shapes a mask or clip outline is made of: 0 nothing, 1 the
+  // rectangle low-high (layer units), 2 the selected shapes.
+  int ChooseClipGeometry(int useSelection, GDBVertex* low, GDBVertex* high);
+  void BurnMask(TYRNMapLayer* target, int useSelection);
   // Paper lengths of a paper-unit table in layer units.
   void ToLayerUnits(RSTAbstract* rst, double* a, double* b);
 

@@ -445,6 +445,18 @@ void TYRNMapVectorLayer::ReplayDelta(int kind, const Delta& delta) {
       SetRST(table && table->IsA("RST") ? static_cast<RST*>(table) : nullptr);
       break;
     }
+    case VLYR_DELTA_SELECT_ADD:
+      RemoveFromSelection(static_cast<const DeltaInteger&>(delta).GetValue());
+      break;
+    case VLYR_DELTA_SELECT_REMOVE:
+      AddToSelection(static_cast<const DeltaInteger&>(delta).GetValue());
+      break;
+    case VLYR_DELTA_SELECT_REPLACE:
+    case VLYR_DELTA_SELECT_CLEAR: {
+      const auto& lists = static_cast<const DeltaShapeLists&>(delta);
+      SetSelection(lists.FindIdList(GetLayerId()), lists.FindIdCount(GetLayerId()));
+      break;
+    }
     case VLYR_DELTA_REP_FROM_SHAPE: {
       const char* text = static_cast<const DeltaString&>(delta).GetString();
       Debug("Don't know what to do with Delta from %s.\n", text ? text : "");

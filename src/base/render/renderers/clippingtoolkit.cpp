@@ -615,17 +615,6 @@ void Fill(T* values, const uint8_t* slice, int64_t pixels, int channels, T value
   }
 }
 
-struct OwnedDevice {
-  VDS_t* vds = OMXCreateVDS();
-  OwnedDevice() = default;
-  OwnedDevice(const OwnedDevice&) = delete;
-  OwnedDevice& operator=(const OwnedDevice&) = delete;
-  ~OwnedDevice() {
-    OMXCloseDevice(vds);
-    OMXDestroyVDS(vds);
-  }
-};
-
 }  // namespace
 
 ClippingRasterToolKit::ClippingRasterToolKit(GDBGeometryIF* area, TYRNGeoref* georef, double noDataValue)
@@ -739,7 +728,7 @@ std::vector<uint8_t> ClippingRasterToolKit::GetSliceFromRasterGeometry(TYRNLayer
 std::vector<uint8_t> ClippingRasterToolKit::GetSliceFromVectorGeometry(TYRNGeoref* layerGeoref) {
   std::vector<uint8_t> slice(size_t(int64_t{sliceRect.width} * sliceRect.height / 8 + 1), 0);
   RegisterOMXDevice();
-  OwnedDevice device;
+  OMXOwnedDevice device;
   VDS_t* vds = device.vds;
   if (!OMXOpenDevice(vds, "MemoryBit", sliceRect.width, sliceRect.height, 0, slice.data())) return {};
   OMXSetSpeed(vds, 15);
