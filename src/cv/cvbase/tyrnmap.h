@@ -16,6 +16,7 @@ class DrawStyleSet;
 class PTNSubTree;
 class RSTAbstract;
 class SelectionNode;
+class TYRNLabelManager;
 class TYRNMapArea;
 class TYRNLayer;
 class TYRNMapLayer;
@@ -72,6 +73,9 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
 
   // The create function of the registry: null when the tree is refused.
   static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
+  // The map's label manager, made on first use; null for an object that is
+  // not a map.
+  static TYRNLabelManager* GetLabelManager(TYRNObject* object);
 
   void Dump(FILE* file) const override;
   const char* GetClassName() const override { return "TYRNMap"; }
