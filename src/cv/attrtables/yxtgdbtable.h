@@ -1,0 +1,135 @@
+// The attribute table view of one vector map layer: one row per shape,
+// column 0 the shape id, column k the attribute field k-1. Cells are
+// fetched on demand from the data layer, edits go back through the map
+// layer as undoable changes, the layer selection is mirrored as row
+// highlight, and the table keeps its own row order and column widths.
+#pragma once
+
+#include <string>
+
+#include "platform/export/zyqapi.h"
+#include "wux/yxt/yxttable.h"
+
+class TYRNMapVectorLayer;
+class TYRNObject;
+class WUXPopupItem;
+class XOMEvent;
+class YXTTableDataFetchEvent;
+struct GDBLayer_t;
+
+class ZYQ_API YXTGDBTable : public YXTTable {
+ public:
+  template <class... A>
+  YXTGDBTable(WUXParent* parent, const char* name, A... args) : YXTTable(parent, name, args...) {
+    Construct();
+  }
+  ~YXTGDBTable() override;
+
+  virtual void ResizeToLayer();
+  virtual int TracksCurrentColumn() { return 0; }
+  virtual void SelectRow(int row, int flag);
+  virtual void PopupFieldMenu(int x, int y, int column);
+  virtual void PopupRecordMenu(int x, int y, int row);
+  virtual void PopupCellMenu(int x, int y, int column, int row);
+  virtual void SelectColumn(int column, int flag);
+  virtual void HighlightRow(int row);
+  virtual void UnhighlightRow(int row);
+  virtual void ToggleAllOrSelectedRecords() {}
+  virtual int ShowsSelectedRecordsOnly() { return 0; }
+  virtual void GoToFirstSelected();
+  virtual void GoToLastSelected();
+  virtual void GoToNextSelected();
+  virtual void GoToPreviousSelected();
+
+  void DrawCells(const XOMRect* cells) override;
+  int IsHighlighted(int column, int row) override { return YXTTable::IsHighlighted(column, row); }
+
+  void SetLayer(TYRNMapVectorLayer* layer, int editable);
+  TYRNMapVectorLayer* GetLayer() const { return layer; }
+  GDBLayer_t* GetGDBLayerRef() const;
+  int IsLayerInvalid() const;
+  void AttachLayer();
+  void DetachLayer();
+  void BuildRowMap();
+  int RowToShapeId(int row, int selectedOnly);
+  int GetRowCount() const { return rowCount; }
+  // Caller frees; none when the layer has no data layer.
+  char* GetFullFieldName(int field);
+
+  void SelectRowRange(int first, int last);
+  void SelectAll();
+  void ClearSelection();
+  void InvertSelection();
+  void ToggleRowSelection(int row);
+  void ToggleSelectAll();
+  void HighlightAllColumns();
+  void ClearColumnHighlights();
+  void ToggleColumnHighlight(int column);
+  void ToggleAllColumnHighlights();
+
+  void SortNone();
+  void Sort(int ascending, int keyCount, const int* keys);
+  int GetSortState() const { return sortState; }
+
+  void InitColumnWidths();
+  void DefaultColumnWidths(int all);
+  int GetStoredWidth(int column) const;
+  int GetStoredWidthCount() const { return widthCount; }
+  void SetWidthsResyncPending() { widthsResync = 1; }
+
+  WUXPopupItem* GetFieldMenu() const { return fieldMenu; }
+  WUXPopupItem* GetRecordMenu() const { return recordMenu; }
+  WUXPopupItem* GetCellMenu() const { return cellMenu; }
+  int GetCurrentColumn() const { return currentColumn; }
+  int IsEditable() const { return editable; }
+  int GetFetchedFirstRow() const { return fetchedFirst; }
+  int GetFetchedLastRow() const { return fetchedLast; }
+
+  void ButtonPress(XOMEvent* event);
+
+  static void DataFetchCB(XOMEvent* event);
+  static void CellChangeCB(XOMEvent* event);
+  static void UpdateCB(XOMEvent* event);
+  static void LayerDestroyedCB(XOMEvent* event);
+  static void VectorLayerChangeCB(XOMEvent* event);
+
+ protected:
+  // The field of an edited cell; the record layout maps rows instead.
+  virtual int CellField(int column, int /*row*/) { return column - 1; }
+  // Fills the block a fetch asks for; the record layout fills its own way.
+  virtual void FetchCells(YXTTableDataFetchEvent* fetch);
+  // The shape a grid row shows, -1 past the end.
+  virtual int ShapeOfRow(int row) { return row >= 0 && row < rowCount ? shapeIds[row] : -1; }
+  // A value as the grid compares and shows it: blanks off both ends.
+  static std::string Trimmed(const char* text);
+  // One field cell's text, colour, justification, editability and image.
+  void FillFieldCell(int column, int row, int id, int field);
+  int* shapeIds = nullptr;
+  int rowCount = 0;
+  int currentColumn = 0;
+
+ private:
+  void Construct();
+  int DefaultWidth(int column);
+  int FieldCount() const;
+  void ResetRowHeights();
+  void MoveFocusToRow(int row);
+  static int CompareRows(const void* a, const void* b);
+
+  int sortState = 0;
+  int fetchedFirst = -1, fetchedLast = -1;
+  int* widths = nullptr;
+  int widthsInitialised = 0;
+  int widthCount = -1;
+  int widthsResync = 0;
+  int* sortKeys = nullptr;
+  int sortKeyCount = 0;
+  WUXPopupItem* fieldMenu = nullptr;
+  WUXPopupItem* recordMenu = nullptr;
+  WUXPopupItem* cellMenu = nullptr;
+  TYRNMapVectorLayer* layer = nullptr;
+  TYRNObject* dataLayer = nullptr;
+  int clickedColumn = -1, clickedRow = -1;
+  int editable = 1;
+  int autoFitApplied = 0;
+};

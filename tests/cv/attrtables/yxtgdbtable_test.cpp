@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attrtablefixture.h"
+#include "base/gdb/vector/fieldprops.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/xom/containers.h"
+#include "cv/cvbase/shapeevents.h"
+#include "wux/yxt/yxtresources.h"
+
+namespace yxtgdbtable_test {
+namespace {
+
+using attrtabletest::kArea;
+using attrtabletest::kCount;
+using attrtabletest::kName;
+using GDBTableTest = attrtabletest::AttrTableTest<YXTGDBTable>;
+
+TEST_F(GDBTableTest, FetchFillsHeadingsAndOnlyTheAskedRows) {
+  for (int i = 0; i < 6; ++i) AddShape("n", i, i);
+  MakeTable();
+  EXPECT_EQ(table->GetColumns(), 4);
+  EXPECT_EQ(table->GetRows(), 6);
+  Fetch(0, -1, 4, 1);
+  EXPECT_EQ(Text(0, -1), "ShapeID");
+  EXPECT_EQ(Text(2, -1), "Count");
+  Fetch(0, 2, 4, 2);
+  EXPECT_EQ(table->GetFetchedFirstRow(), 2);
+  EXPECT_EQ(table->GetFetchedLastRow(), 3);
+  EXPECT_EQ(Text(0, 2), "2");
+  EXPECT_EQ(Text(2, 3), "3");
+  EXPECT_EQ(Text(2, 4), "");
+  EXPECT_EQ(table->GetCellValue(0, 2, wuxIsEditable), nullptr);
+
+  // The row-to-shape rule clips at both ends.
+  EXPECT_EQ(table->RowToShapeId(99, 0), table->RowToShapeId(5, 0));
+  EXPECT_EQ(table->RowToShapeId(-3, 0), table->RowToShapeId(0, 0));
+}
+
+TEST_F(GDBTableTest, ValuesShowLinksNoDataAndTrimmedText) {
+  AddShape("  www.Example.org ", 1, 1);
+  AddShape("nodata", 2, 2);
+  AddShape("plain", 3, 3);
+  MakeTable();
+  Fetch(0, 0, 4, 3);
+  EXPECT_EQ(Text(1, 0), "www.Example.org");
+  auto colour = [&](int row) {
+    auto* c = static_cast<XOMColor*>(table->GetCellValue(1, row, wuxForeground));
+    return c ? Rgb(*c) : 0xFFFFFFFFu;
+  };
+  EXPECT_EQ(colour(0), 0x0000FFu);
+  EXPECT_EQ(colour(1), 0x808080u & colour(1)) << std::hex << colour(1);
+  EXPECT_NE(colour(1), 0xFFFFFFFFu);
+  EXPECT_EQ(colour(2), 0xFFFFFFFFu);
+}
+
+TEST_F(GDBTableTest, EditsAreValidatedAndUndoable) {
+  const int id = AddShape("old", 4, 1.5);
+  MakeTable();
+  Fetch(0, 0, 4, 1);
+
+  // A word is no integer: nothing is written.
+  Edit(kCount + 1, 0, "many");
+  EXPECT_EQ(Value(id, kCount), "4");
+
+  Edit(kName + 1, 0, "  new ");
+  EXPECT_EQ(Value(id, kName), "new");
+  ASSERT_EQ(manager->Undo(), 1);
+  EXPECT_EQ(Value(id, kName), "old");
+
+  Edit(kName + 1, 0, "\"\"");
+  EXPECT_EQ(Value(id, kName), "");
+  GDBSetFieldNoDataValue(gdb, kCount, "-9");
+  for (const char* typed : {"NODATA", ""}) {
+    SCOPED_TRACE(typed);
+    Edit(kCount + 1, 0, "7");
+    Edit(kCount + 1, 0, typed);
+    EXPECT_EQ(GDBGetValue(gdb, id, kCount), -9.0);
+    EXPECT_EQ(Value(id, kCount), "NoData");
+  }
+}
+
+TEST_F(GDBTableTest, SortByTwoColumnsThenShapeIdAndBackToIdOrder) {
+  const int a = AddShape("b", 1, 1), b = AddShape("a", 2, 1), c = AddShape("a", 1, 1), d = AddShape("a", 1, 1);
+  MakeTable();
+  const int keys[] = {kName + 1, kCount + 1};
+  table->Sort(1, 2, keys);
+  EXPECT_EQ(Order(), (std::vector<int>{c, d, b, a}));
+  table->Sort(0, 2, keys);
+  EXPECT_EQ(Order(), (std::vector<int>{a, b, d, c}));
+  // A real key with equal values falls to the shape id.
+  const int area[] = {kArea + 1};
+  table->Sort(1, 1, area);
+  EXPECT_EQ(Order(), (std::vector<int>{a, b, c, d}));
+  // A record given no text holds an empty one, the smallest text.
+  const int e = GDBCreateShape(gdb, -1);
+  for (int r = 0; r < 2; ++r) layer->SendEvent(new VLYRShapeCreatedEvent(layer, e, -1, nullptr));
+  for (int i = 0; i < 20 && table->GetRowCount() == 4; ++i) dispatcher.Dispatch(EvLow);
+  ASSERT_EQ(table->GetRowCount(), 5);
+  const int name[] = {kName + 1};
+  table->Sort(1, 1, name);
+  EXPECT_EQ(Order(), (std::vector<int>{e, b, c, d, a}));
+  table->Sort(0, 1, name);
+  EXPECT_EQ(Order(), (std::vector<int>{a, d, c, b, e}));
+  table->SortNone();
+  EXPECT_EQ(table->GetSortState(), 0);
+  EXPECT_EQ(Order(), (std::vector<int>{a, b, c, d, e}));
+}
+
+TEST_F(GDBTableTest, ClearSelectionEmptiesTheLayerEvenWithNoRowFetched) {
+  for (int i = 0; i < 3; ++i) AddShape("n", i, i);
+  MakeTable();
+  table->SelectRowRange(2, 1);
+  EXPECT_EQ(GDBGetLayerSelectionCount(gdb), 2);
+  table->ClearSelection();
+  EXPECT_EQ(GDBGetLayerSelectionCount(gdb), 0);
+  table->ToggleRowSelection(0);
+  table->SetFocusRect(0, 1);
+  table->GoToPreviousSelected();
+  int column = -1, row = -1;
+  table->GetFocusCell(&column, &row);
+  EXPECT_EQ(row, 0);
+}
+
+TEST_F(GDBTableTest, LayerEventsRedrawOnceAndFollowFieldsAndDestruction) {
+  AddShape("n", 1, 1);
+  MakeTable();
+  const int before = table->GetStoredWidthCount();
+  GDBAddField(gdb, "Extra", GDB_FIELD_STRING, nullptr);
+  for (int i = 0; i < 3; ++i) layer->SendEvent(new VLYRShapeModifiedEvent(layer, 0, -1, nullptr));
+  EXPECT_EQ(table->GetColumns(), 4) << "the events wait in the queue";
+  for (int i = 0; i < 50 && table->GetColumns() == 4; ++i) dispatcher.Dispatch(EvLow);
+  // The first delivery took the other two off the queue.
+  std::unique_ptr<XOMContainer> left(
+      dispatcher.FetchMatchingEvents(EvAny, -1, nullptr, nullptr, YXTGDBTable::VectorLayerChangeCB, table));
+  EXPECT_EQ(left ? left->GetCount() : 0, 0);
+  if (left) left->DestroyContents();
+  EXPECT_EQ(table->GetColumns(), 5);
+  EXPECT_EQ(table->GetStoredWidthCount(), before + 1);
+  EXPECT_GT(table->GetStoredWidth(4), 0);
+  int column = -1, row = -1;
+  table->GetFocusCell(&column, &row);
+  EXPECT_EQ(column, 4);
+
+  layer->DestroyNow();
+  layer = nullptr;
+  EXPECT_EQ(table->GetLayer(), nullptr);
+  EXPECT_TRUE(table->IsLayerInvalid());
+}
+
+}  // namespace
+}  // namespace yxtgdbtable_test

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "attrtablefixture.h"
+#include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/layerselection.h"
+#include "wux/display.h"
+
+namespace yxtgdbtabless_test {
+namespace {
+
+using attrtabletest::kCount;
+using attrtabletest::kName;
+using SheetTest = attrtabletest::AttrTableTest<YXTGDBTableSS>;
+
+// Keeps the title and first line of every dialog the grid shows; answers
+// with what the test pushed.
+std::vector<std::string> gDialogs;
+int RecordDialog(WUXDisplay*, WUXDialogType, const char* title, char** lines, char**, int) {
+  gDialogs.push_back(std::string(title ? title : "") + "|" + (lines && lines[0] ? lines[0] : ""));
+  return 1;
+}
+
+struct Dialogs {
+  WUXDialogShower former = WUXSetDialogShower(RecordDialog);
+  Dialogs() { gDialogs.clear(); }
+  ~Dialogs() { WUXSetDialogShower(former); }
+};
+
+TEST(YXTGDBTableSSText, MatchAndReplaceRules) {
+  struct Case {
+    const char* cell;
+    int ignoreCase, partial;
+    int matches;
+  } cases[] = {{"abc", 0, 0, 1},   {"abcd", 0, 0, 0},  {"ABC", 0, 0, 0},  {"ABC", 1, 0, 1},
+               {"xabcx", 0, 1, 1}, {"xABCx", 0, 1, 0}, {"xABCx", 1, 1, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(YXTGDBTableSS::CellMatches(c.cell, "abc", c.ignoreCase, c.partial), c.matches) << c.cell;
+  EXPECT_EQ(YXTGDBTableSS::CellMatches(nullptr, "abc", 0, 1), 0);
+  char* replaced = YXTGDBTableSS::ReplaceInText("banana", "a", "b", 0, 1);
+  EXPECT_STREQ(replaced, "bbnbnb");
+  free(replaced);
+  EXPECT_EQ(YXTGDBTableSS::ReplaceInText("banana", "a", "b", 0, 0), nullptr);
+}
+
+TEST_F(SheetTest, FindTrimsCellsAndGoesFullCircleOnItsOnlyMatch) {
+  AddShape(" abc ", 1, 1);
+  AddShape("abcd", 2, 2);
+  MakeTable();
+  Dialogs dialogs;
+  table->SetFocusRect(1, 0);
+  int column = -1, row = -1;
+  EXPECT_EQ(table->Find("abc", 0, 0, 0, 0, 0, 1), 1);
+  table->GetFocusCell(&column, &row);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 0);
+  EXPECT_TRUE(gDialogs.empty());
+  EXPECT_EQ(table->Find("abc", 0, 0, 0, 0, 0, 1), 1);
+  EXPECT_EQ(gDialogs, (std::vector<std::string>{"Find Results|Finished searching table."}));
+  EXPECT_EQ(table->Find("abc", 0, 0, 0, 0, 0, 1), 1);
+  EXPECT_EQ(gDialogs.size(), 1u);
+  table->GetFocusCell(&column, &row);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(table->Find("zzz", 0, 0, 0, 1, 0, 1), 0);
+  EXPECT_EQ(gDialogs.back(), "Find Results|Cannot find the string:  'zzz'");
+}
+
+TEST_F(SheetTest, ReplaceWritesOneCellAndRefusedValuesAreReported) {
+  const int a = AddShape("banana", 1, 1), b = AddShape("cab", 2, 2);
+  MakeTable();
+  Dialogs dialogs;
+  table->SetFocusRect(1, 0);
+  table->Replace("a", 0, 1, 0, 0, "b");
+  EXPECT_EQ(Value(a, kName), "bbnbnb");
+  EXPECT_EQ(Value(b, kName), "cab");
+  ASSERT_EQ(manager->Undo(), 1);
+  EXPECT_EQ(Value(a, kName), "banana");
+
+  // Not a number: the integer field keeps its value.
+  table->SetFocusRect(2, 0);
+  table->Replace("1", 0, 0, 0, 0, "one");
+  EXPECT_EQ(Value(a, kCount), "1");
+  ASSERT_FALSE(gDialogs.empty());
+  EXPECT_EQ(gDialogs.back().substr(0, 13), "Invalid Data|");
+}
+
+TEST_F(SheetTest, ReplaceAllAsksWithoutHighlightedFieldsAndStopsAtARefusal) {
+  const int a = AddShape("2", 2, 1), b = AddShape("x2", 2, 2), c = AddShape("2", 2, 3);
+  MakeTable();
+  Dialogs dialogs;
+  WUXDisplay::PushResponse(2);
+  table->ReplaceAll("2", 0, 0, 1, 0, "7");
+  EXPECT_EQ(Value(a, kName), "2");
+  EXPECT_EQ(Value(a, kCount), "2");
+  WUXDisplay::PushResponse(1);
+  table->ReplaceAll("2", 0, 0, 1, 0, "7");
+  for (int id : {a, c}) {
+    EXPECT_EQ(Value(id, kName), "7");
+    EXPECT_EQ(Value(id, kCount), "7");
+  }
+  EXPECT_EQ(Value(b, kName), "x2");
+
+  // A refused replacement stops the run; what was written stays.
+  table->ReplaceAll("7", 0, 0, 0, 0, "seven");
+  EXPECT_EQ(Value(a, kName), "seven");
+  EXPECT_EQ(Value(a, kCount), "7");
+  EXPECT_EQ(Value(c, kName), "7");
+}
+
+TEST_F(SheetTest, SelectedOnlyModeRowsAndMoves) {
+  const int a = AddShape("a", 1, 1), b = AddShape("b", 2, 2), c = AddShape("c", 3, 3);
+  MakeTable();
+  table->ToggleAllOrSelectedRecords();
+  EXPECT_EQ(table->GetRows(), 0);
+  table->GoToNextSelected();
+  table->GoToPreviousSelected();
+  EXPECT_EQ(table->GetCurrentShape(), -1);
+  table->ToggleAllOrSelectedRecords();
+
+  // The current record b is not selected: the next selected one, wrapping.
+  const int selected[] = {a};
+  GDBSetLayerSelection(gdb, selected, 1);
+  table->SetCurrentShape(b);
+  table->ToggleAllOrSelectedRecords();
+  EXPECT_EQ(table->GetCurrentShape(), a);
+  EXPECT_EQ(table->GetRows(), 1);
+  EXPECT_EQ(table->RowOfShape(a), 0);
+  EXPECT_EQ(table->RowOfShape(c), -1);
+  table->ToggleAllOrSelectedRecords();
+
+  // All records: below the first entry row 0, above the last the last row.
+  EXPECT_EQ(table->RowOfShape(c), 2);
+  EXPECT_EQ(table->RowOfShape(std::min(a, 0) - 2), 0);
+  EXPECT_EQ(table->RowOfShape(c + 10), 2);
+}
+
+TEST_F(SheetTest, RecordDisplayAsksBeforeSearchingEverything) {
+  AddShape("abc", 1, 1);
+  MakeTable();
+  table->ToggleDisplayMode();
+  EXPECT_FALSE(table->IsTableDisplay());
+  EXPECT_EQ(table->GetColumns(), 1);
+  EXPECT_EQ(table->GetRows(), 4);
+  Dialogs dialogs;
+  WUXDisplay::PushResponse(2);
+  EXPECT_EQ(table->Find("abc", 0, 0, 1, 0, 0, 1), 0);
+  ASSERT_EQ(gDialogs.size(), 0u) << "a pushed answer shows nothing";
+  WUXDisplay::PushResponse(1);
+  EXPECT_EQ(table->Find("abc", 0, 0, 1, 0, 0, 1), 1);
+  EXPECT_EQ(table->GetCurrentField(), 1);
+}
+
+}  // namespace
+}  // namespace yxtgdbtabless_test
