@@ -94,9 +94,12 @@ class AttrTableTest : public PixmapTest {
     const char* t = static_cast<const char*>(table->GetCellValue(column, row, wuxText));
     return t ? t : "";
   }
+  // The value's text without the padding some drivers give it.
   std::string Value(int id, int field) {
     const char* t = GDBGetValueString(gdb, id, field);
-    return t ? t : "";
+    const std::string s = t ? t : "";
+    const size_t first = s.find_first_not_of(' ');
+    return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
   }
   // Types the text into the cell as an in-place edit ends.
   void Edit(int column, int row, const char* text) {

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "attrtablefixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/layerselection.h"
+#include "base/gdbfrmts/shp/shp.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/shapeevents.h"
 #include "wux/yxt/yxtresources.h"
@@ -151,6 +155,72 @@ TEST_F(GDBTableTest, LayerEventsRedrawOnceAndFollowFieldsAndDestruction) {
   layer = nullptr;
   EXPECT_EQ(table->GetLayer(), nullptr);
   EXPECT_TRUE(table->IsLayerInvalid());
+}
+
+// An edit through the grid on a layer of a real file: what the file holds
+// after closing, as another reader sees it.
+class FileEditTest : public GDBTableTest {
+ protected:
+  // Opens the file for update, writes "edited" into the first record's
+  // first field through the grid, and closes the file.
+  void EditFile(const std::string& path, int segment) {
+    FILE* fp = GDBOpen(path.c_str(), "r+");
+    ASSERT_NE(fp, nullptr) << path;
+    layer->gdb = GDBGetLayer(fp, segment);
+    ASSERT_NE(layer->gdb, nullptr);
+    gdb = layer->gdb;
+    MakeTable();
+    Fetch(0, 0, 3, 1);
+    Edit(1, 0, "edited");
+    EXPECT_EQ(Value(table->RowToShapeId(0, 0), 0), "edited");
+    table->SetLayer(nullptr, 1);
+    layer->gdb = nullptr;
+    GDBClose(fp);
+  }
+  // A file with one point of the text field NAME ("plain") and the integer
+  // field COUNT; the vector segment's number.
+  int Write(FILE* fp) {
+    GDBLayer_t* written = GDBCreateLayer(fp, "L", "D", "");
+    EXPECT_NE(written, nullptr);
+    if (!written) return -1;
+    GDBAddField(written, "NAME", GDB_FIELD_STRING, nullptr);
+    GDBAddField(written, "COUNT", GDB_FIELD_INTEGER, nullptr);
+    const int id = GDBCreateShape(written, -1);
+    const GDBVertex point{3, 4, 0};
+    GDBSetVertices(written, id, 1, &point);
+    GDBSetValueString(written, id, 0, "plain");
+    GDBSetValueString(written, id, 1, "5");
+    const int segment = written->nSegment;
+    GDBClose(fp);
+    return segment;
+  }
+};
+
+TEST_F(FileEditTest, AShapefileEditReadsBackWithAnotherReader) {
+  SHPRegister();
+  const std::string path = home.file("edit.shp");
+  const int segment = Write(GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POINT"));
+  EditFile(path, segment);
+  const std::string listed = CommandOutput("ogrinfo -q -al '" + path + "'");
+  EXPECT_NE(listed.find("NAME (String) = edited"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("COUNT (Integer) = 5"), std::string::npos) << listed;
+}
+
+TEST_F(FileEditTest, ANativeFileEditReadsBackInAFreshProcess) {
+  IDBRegister();
+  const std::string path = home.file("edit.zyq");
+  const int segment = Write(GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 0, 1, "BAND"));
+  EditFile(path, segment);
+  IN_FRESH_PROCESS([&] {
+    IDBRegister();
+    FILE* fp = GDBOpen(path.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* read = GDBGetLayer(fp, segment);
+    ASSERT_NE(read, nullptr);
+    const char* name = GDBGetValueString(read, GDBGetNext(read, -1), 0);
+    EXPECT_STREQ(name, "edited");
+    GDBClose(fp);
+  });
 }
 
 }  // namespace
