@@ -299,8 +299,11 @@ void YXTGDBTable::VectorLayerChangeCB(XOMEvent* event) {
   DebugOver(1, "Drawing table again\n");
   if (self->IsLayerInvalid()) return;
   GDBLayer_t* gdb = self->GetGDBLayerRef();
-  const XOMEvent* inner =
-      event->GetCode() == JVectorChangeEvent::Code ? static_cast<JVectorChangeEvent*>(event)->GetEvent() : nullptr;
+  // The map layer's own field event tells what a wrapped one would.
+  const XOMEvent* inner = event->GetCode() == JVectorChangeEvent::Code
+                              ? static_cast<JVectorChangeEvent*>(event)->GetEvent()
+                          : event->GetCode() == JVLYRShapeFieldModifiedEvent::Code ? event
+                                                                                   : nullptr;
   const int innerCode = inner ? inner->GetCode() : -1;
   // A burst of layer events is drawn once: the queued rest adds nothing.
   DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, VectorLayerChangeCB, self);

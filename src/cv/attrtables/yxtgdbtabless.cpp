@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
@@ -17,6 +19,7 @@
 #include "base/render/objects/tyrnundo.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "wux/display.h"
+#include "wux/drawcontext.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 
@@ -259,6 +262,39 @@ void YXTGDBTableSS::FetchCells(YXTTableDataFetchEvent* fetch) {
       FillFieldCell(0, r, currentShape, r - 1);
     }
   }
+}
+
+// ---- cell backgrounds ----
+
+int YXTGDBTableSS::IsProtectedHeading(int index) {
+  if (index == 0) return 1;
+  if (!IsEditable()) return 0;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  const int field = index - 1;
+  return GDBIsSysField(GDBGetFieldName(gdb, field), gdb, field) || GDBIsJoinedField(gdb, field) ||
+         GDBIsFieldReadOnly(gdb, field);
+}
+
+void YXTGDBTableSS::DrawCellBackground(const XOMRect* rect, int highlighted, int column, int row, YXTCell_t* cell) {
+  static const XOMColor red(255, 0, 0), paleYellow(255, 255, 64), lightGrey(211, 211, 211);
+  int focusColumn = 0, focusRow = 0;
+  GetFocusCell(&focusColumn, &focusRow);
+  const XOMColor* fill = nullptr;
+  if (!IsLayerInvalid()) {
+    // The focus cell's headings tell whether the cell may be changed.
+    const int rowHeading = column == -1 && row >= 0 && row == focusRow;
+    const int columnHeading = row == -1 && column >= 0 && column == focusColumn;
+    if (rowHeading || columnHeading) {
+      const int fieldHeading = tableDisplay ? columnHeading : rowHeading;
+      fill = fieldHeading && IsProtectedHeading(tableDisplay ? column : row) ? &red : &paleYellow;
+    } else if (highlighted && column >= 0 && row >= 0) {
+      fill = &lightGrey;
+    }
+  }
+  if (!fill) return YXTTable::DrawCellBackground(rect, highlighted, column, row, cell);
+  WUXDrawContext* context = GetDrawContext();
+  context->Change(wuxDrawColor, fill, wuxEnd);
+  context->FillRectangle(rect->x, rect->y, rect->width, rect->height);
 }
 
 // ---- find and replace ----

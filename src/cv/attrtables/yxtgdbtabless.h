@@ -19,6 +19,7 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
 
   int GetClassIndex() const override { return 31; }
   int TracksCurrentColumn() override { return 1; }
+  void DrawCellBackground(const XOMRect* rect, int highlighted, int column, int row, YXTCell_t* cell) override;
   void ResizeToLayer() override;
   void ToggleAllOrSelectedRecords() override;
   int ShowsSelectedRecordsOnly() override { return selectedOnly; }
@@ -63,6 +64,8 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
 
  private:
   void ConstructSS();
+  // The ShapeID, or a field the user may not change, at a heading index.
+  int IsProtectedHeading(int index);
   void RebuildSelectedIndex();
   void EndRecordSearch(int limit);
   int FindInTable(const char* text, int ignoreCase, int partialMatch, int limit, int restart, int selectedOnlyRows,

@@ -46,6 +46,9 @@ template <class Base>
 struct Fetching : Base {
   using Base::Base;
   using YXTTable::FetchData;
+  // The menus hold no entries yet: a case only counts the record menu.
+  void PopupRecordMenu(int, int, int) override { ++recordMenus; }
+  int recordMenus = 0;
 };
 
 template <class Grid>

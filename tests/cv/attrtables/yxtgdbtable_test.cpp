@@ -13,8 +13,10 @@
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/shapeevents.h"
+#include "platform/nw/nwtest.h"
 #include "wux/yxt/yxtresources.h"
 
 namespace yxtgdbtable_test {
@@ -157,6 +159,41 @@ TEST_F(GDBTableTest, LayerEventsRedrawOnceAndFollowFieldsAndDestruction) {
   EXPECT_TRUE(table->IsLayerInvalid());
 }
 
+TEST_F(GDBTableTest, AMultiLineValueMakesItsRowTallerOnceAndSortingResetsIt) {
+  AddShape("one\ntwo\nthree", 1, 1);
+  AddShape("plain", 2, 2);
+  MakeTable();
+  const int height = table->GetDefaultHeight();
+  for (int again = 0; again < 2; ++again) Fetch(0, 0, 4, 2);
+  EXPECT_EQ(table->GetContentHeight(0), 3 * height);
+  EXPECT_EQ(table->GetContentHeight(1), height);
+  EXPECT_EQ(table->GetCellValue(1, 0, wuxIsEditable), nullptr);
+  EXPECT_NE(table->GetCellValue(1, 1, wuxIsEditable), nullptr);
+  // The tall row moves with its record.
+  const int count[] = {kCount + 1};
+  table->Sort(0, 1, count);
+  Fetch(0, 0, 4, 2);
+  EXPECT_EQ(table->GetContentHeight(0), height);
+  EXPECT_EQ(table->GetContentHeight(1), 3 * height);
+}
+
+// Counts the window's layout requests.
+int gRealized = 0;
+void CountRealize(XOMEvent*) { ++gRealized; }
+
+TEST_F(GDBTableTest, ShapesAddedToAnEmptyLayerLayTheWindowOutAgain) {
+  MakeTable();
+  EXPECT_EQ(table->GetRows(), 0);
+  gRealized = 0;
+  window_->AddCallback(WUXRealizeEvent::Code, CountRealize, EvImmediate, nullptr, nullptr);
+  const int id = AddShape("n", 1, 1);
+  layer->SendEvent(new VLYRShapeCreatedEvent(layer, id, -1, nullptr));
+  dispatcher.DispatchLoop(EvLow);
+  EXPECT_EQ(table->GetRows(), 1);
+  EXPECT_GE(gRealized, 1);
+  window_->RemoveCallback(WUXRealizeEvent::Code, CountRealize, EvImmediate, nullptr, nullptr);
+}
+
 // An edit through the grid on a layer of a real file: what the file holds
 // after closing, as another reader sees it.
 class FileEditTest : public GDBTableTest {
@@ -204,6 +241,30 @@ TEST_F(FileEditTest, AShapefileEditReadsBackWithAnotherReader) {
   const std::string listed = CommandOutput("ogrinfo -q -al '" + path + "'");
   EXPECT_NE(listed.find("NAME (String) = edited"), std::string::npos) << listed;
   EXPECT_NE(listed.find("COUNT (Integer) = 5"), std::string::npos) << listed;
+}
+
+// Deleting a field moves the stored widths of the columns after it left.
+TEST_F(FileEditTest, DeletingAFieldShiftsTheWidthsAfterIt) {
+  SHPRegister();
+  const std::string path = home.file("fields.shp");
+  const int segment = Write(GDBCreate(SHP_FORMAT, path.c_str(), 512, 512, 0, 1, "POINT"));
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  gdb = layer->gdb = GDBGetLayer(fp, segment);
+  MakeTable();
+  ASSERT_EQ(table->GetStoredWidthCount(), 3);
+  const int count = table->GetStoredWidth(2);
+  ASSERT_NE(count, table->GetStoredWidth(1));
+  ASSERT_EQ(GDBDeleteField(gdb, "NAME"), 1);
+  layer->SendEvent(new JVLYRShapeFieldModifiedEvent(gdb, -1, 0));
+  dispatcher.DispatchLoop(EvLow);
+  EXPECT_EQ(table->GetColumns(), 2);
+  EXPECT_EQ(table->GetStoredWidthCount(), 2);
+  EXPECT_EQ(table->GetStoredWidth(1), count);
+  EXPECT_EQ(table->GetCurrentColumn(), 0) << "the base grid does not track the current column";
+  table->SetLayer(nullptr, 1);
+  layer->gdb = nullptr;
+  GDBClose(fp);
 }
 
 TEST_F(FileEditTest, ANativeFileEditReadsBackInAFreshProcess) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "attrtablefixture.h"
+#include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/layerselection.h"
+#include "platform/nw/nwtest.h"
 #include "wux/display.h"
 
 namespace yxtgdbtabless_test {
@@ -152,6 +154,37 @@ TEST_F(SheetTest, RecordDisplayAsksBeforeSearchingEverything) {
   WUXDisplay::PushResponse(1);
   EXPECT_EQ(table->Find("abc", 0, 0, 1, 0, 0, 1), 1);
   EXPECT_EQ(table->GetCurrentField(), 1);
+}
+
+TEST_F(SheetTest, RecordDisplayProtectsTheShapeIdAndReadOnlyFields) {
+  const int id = AddShape("a", 1, 1);
+  GDBSetFieldReadOnly(gdb, kCount, 1);
+  MakeTable();
+  table->SetCurrentShape(id);
+  table->ToggleDisplayMode();
+  Fetch(0, 0, 1, 4);
+  EXPECT_EQ(Text(0, 0), std::to_string(id));
+  EXPECT_EQ(Text(0, 1), "a");
+  EXPECT_EQ(table->GetCellValue(0, 0, wuxIsEditable), nullptr);
+  EXPECT_NE(table->GetCellValue(0, 1, wuxIsEditable), nullptr);
+  EXPECT_EQ(table->GetCellValue(0, 2, wuxIsEditable), nullptr);
+  // The focused ShapeID heading is red, a free field's pale yellow.
+  window_->Popup(0, static_cast<const WUXArray*>(nullptr));
+  auto heading = [&](int row) {
+    table->SetFocusRect(0, row);
+    table->Draw(1);
+    NWTestPumpUntilIdle(1000);
+    dispatcher.DispatchLoop(EvLow);
+    XOMRect r;
+    table->GetCellRect(-1, row, &r);
+    return Back(table->GetPixmap(), r.x + r.width - 3, r.y + r.height / 2);
+  };
+  EXPECT_EQ(heading(0), 0xFF0000u);
+  EXPECT_EQ(heading(2), 0xFF0000u);
+  EXPECT_EQ(heading(1), 0xFFFF40u);
+  // An edit in a field row goes to that field of the current record.
+  Edit(0, 1, "b");
+  EXPECT_EQ(Value(id, kName), "b");
 }
 
 }  // namespace
