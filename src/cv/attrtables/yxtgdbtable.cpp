@@ -691,16 +691,21 @@ void YXTGDBTable::PopupCellMenu(int x, int y, int column, int row) {
   if (cellMenu) cellMenu->Popup(x, y, 3);
 }
 
+void YXTGDBTable::PressPoint(XOMEvent* event, int* x, int* y) {
+  *x = *y = 0;
+  if (auto* pointer = dynamic_cast<WUXButtonPressEvent*>(event)) {
+    *x = pointer->x;
+    *y = pointer->y;
+  }
+}
+
 void YXTGDBTable::ButtonPress(XOMEvent* event) {
   auto* press = static_cast<WUXBaseButtonEvent*>(event);
   int column = 0, row = 0;
   if (!ScreenToCell(event, &column, &row)) return;
   const int button = press->GetButton(), modifier = press->GetModifier();
   int x = 0, y = 0;
-  if (auto* pointer = dynamic_cast<WUXButtonPressEvent*>(event)) {
-    x = pointer->x;
-    y = pointer->y;
-  }
+  PressPoint(event, &x, &y);
   if (column == -1 && row == -1) {
     if (button == 3 && GetRows() == 0) PopupRecordMenu(x, y, -1);
     if (button == 1) ToggleSelectAll();

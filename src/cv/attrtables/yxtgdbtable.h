@@ -100,6 +100,8 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   virtual void FetchCells(YXTTableDataFetchEvent* fetch);
   // The shape a grid row shows, -1 past the end.
   virtual int ShapeOfRow(int row) { return row >= 0 && row < rowCount ? shapeIds[row] : -1; }
+  // The pointer position of a button press, (0, 0) for other events.
+  static void PressPoint(XOMEvent* event, int* x, int* y);
   // A value as the grid compares and shows it: blanks off both ends.
   static std::string Trimmed(const char* text);
   // One field cell's text, colour, justification, editability and image.

@@ -20,6 +20,7 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
+#include "wux/events.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 
@@ -160,6 +161,82 @@ void YXTGDBTableSS::ToggleDisplayMode() {
     if (GetContentHeight(r) != height) SetContentHeight(r, height);
   Draw(1);
   ShowCurrentRecord(0);
+}
+
+// ---- selection and the record display's mouse ----
+
+void YXTGDBTableSS::SelectRow(int row, int onlyIfUnselected) {
+  if (IsLayerInvalid()) return;
+  if (row == -1) {
+    int column = 0;
+    GetFocusCell(&column, &row);
+  }
+  if (tableDisplay) {
+    int first = 0;
+    while (first < GetColumns() && !IsColumnVisible(first)) ++first;
+    if (onlyIfUnselected) {
+      if (!GetYXTCell(first, row)) return;
+      const int id = ShapeOfRow(row);
+      if (id == -1 || GDBIsShapeSelected(GetGDBLayerRef(), id)) return;
+    }
+    ToggleRowSelection(row);
+  } else if (IsHighlighted(-1, row)) {
+    UnhighlightRow(row);
+  } else {
+    HighlightRow(row);
+  }
+  Draw(1);
+}
+
+void YXTGDBTableSS::ToggleCurrentRecordSelection() {
+  if (IsLayerInvalid() || currentShape == -1) return;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  const int* current = GDBGetLayerSelectionRef(gdb);
+  std::vector<int> ids(current, current + std::max(0, GDBGetLayerSelectionCount(gdb)));
+  const auto found = std::find(ids.begin(), ids.end(), currentShape);
+  const int row = RowOfShape(currentShape);
+  const bool removed = found != ids.end();
+  if (removed)
+    ids.erase(found);
+  else
+    ids.push_back(currentShape);
+  GDBSetLayerSelection(gdb, ids.data(), static_cast<int>(ids.size()));
+  // In the selected-only mode the row it left now shows another record.
+  if (removed && selectedOnly && !ids.empty()) {
+    RebuildSelectedIndex();
+    const int shown = ShapeOfRow(std::min(row, static_cast<int>(selectedRows.size()) - 1));
+    if (shown != -1) currentShape = shown;
+  }
+  Draw(1);
+}
+
+void YXTGDBTableSS::RecordDisplayButton(XOMEvent* event) {
+  if (IsLayerInvalid()) return;
+  auto* press = static_cast<WUXBaseButtonEvent*>(event);
+  int column = 0, row = 0;
+  if (!ScreenToCell(event, &column, &row)) return;
+  currentField = row;
+  const int button = press->GetButton();
+  int x = 0, y = 0;
+  PressPoint(event, &x, &y);
+  if (column == -1 && row == -1) {
+    if (button == 3 && GetRows() == 0) PopupRecordMenu(x, y, -1);
+    return;
+  }
+  if (button == 1) {
+    if (column == -1)
+      SelectRow(row, 0);
+    else if (column == 0 && row == -1)
+      ToggleCurrentRecordSelection();
+    return;
+  }
+  if (button != 3) return;
+  if (column == -1)
+    PopupFieldMenu(x, y, row);
+  else if (row == -1)
+    PopupRecordMenu(x, y, -1);
+  else if (row >= 1)
+    PopupCellMenu(x, y, column, row);
 }
 
 // ---- navigation ----

@@ -36,6 +36,11 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   int GetCurrentField() const { return currentField; }
   void SetCurrentShape(int shape) { currentShape = shape; }
 
+  void SelectRow(int row, int onlyIfUnselected) override;
+  void ToggleCurrentRecordSelection();
+  // A press on the grid in the record display.
+  void RecordDisplayButton(XOMEvent* event);
+
   int RowOfShape(int shape);
   int NextSelectedShape(int shape);
   int ShowCurrentRecord(int column);

@@ -9,6 +9,7 @@
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapeselected.h"
 #include "platform/nw/nwtest.h"
 #include "wux/display.h"
 
@@ -182,6 +183,17 @@ TEST_F(SheetTest, RecordDisplayProtectsTheShapeIdAndReadOnlyFields) {
   EXPECT_EQ(heading(0), 0xFF0000u);
   EXPECT_EQ(heading(2), 0xFF0000u);
   EXPECT_EQ(heading(1), 0xFFFF40u);
+  // A click on the ShapeID heading selects the record, a second one not.
+  for (int expected : {1, 0}) {
+    XOMRect r;
+    table->GetCellRect(0, -1, &r);
+    WUXButtonPressEvent press;
+    press.x = r.x + r.width / 2;
+    press.y = r.y + r.height / 2;
+    press.button = 1;
+    table->RecordDisplayButton(&press);
+    EXPECT_EQ(GDBIsShapeSelected(gdb, id), expected);
+  }
   // An edit in a field row goes to that field of the current record.
   Edit(0, 1, "b");
   EXPECT_EQ(Value(id, kName), "b");
