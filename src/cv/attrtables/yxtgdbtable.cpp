@@ -400,9 +400,7 @@ void YXTGDBTable::InitColumnWidths() {
   autoFitApplied = 0;
 }
 
-void YXTGDBTable::DefaultColumnWidths(int all) {
-  if (IsLayerInvalid() || !widthsInitialised) return;
-  GDBLayer_t* gdb = GetGDBLayerRef();
+std::vector<int> YXTGDBTable::WidthColumns(int all) {
   std::vector<int> chosen;
   int count = 0;
   int* lit = GetHighlightedColumns(&count);
@@ -416,13 +414,59 @@ void YXTGDBTable::DefaultColumnWidths(int all) {
     chosen.push_back(column);
   }
   free(lit);
-  for (int c : chosen) {
-    if (c < 0 || c >= widthCount || (c > 0 && GDBIsFieldHidden(gdb, c - 1))) continue;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  std::vector<int> kept;
+  for (int c : chosen)
+    if (c >= 0 && c < widthCount && !(c > 0 && GDBIsFieldHidden(gdb, c - 1))) kept.push_back(c);
+  return kept;
+}
+
+void YXTGDBTable::DefaultColumnWidths(int all) {
+  if (IsLayerInvalid() || !widthsInitialised) return;
+  for (int c : WidthColumns(all)) {
     widths[c] = DefaultWidth(c);
     SetWidth(c, widths[c]);
   }
   clickedColumn = -1;
   autoFitApplied = 0;
+}
+
+int YXTGDBTable::FittedWidth(int column) {
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  int widest = 0, w = 0, h = 0;
+  auto measure = [&](const std::string& text) {
+    WUXStringSize(this, text.c_str(), &w, &h, -1);
+    widest = std::max(widest, w);
+  };
+  char* heading = column == 0 ? strdup(kShapeIdHeading) : GetFullFieldName(column - 1);
+  measure(heading ? heading : "");
+  free(heading);
+  const int field = column - 1;
+  const int counted = column > 0 && GDBIsSysField(GDBGetFieldName(gdb, field), gdb, field) &&
+                      GDBGetFieldType(gdb, field) == GDB_FIELD_COUNTED_INT;
+  for (int r = std::max(0, fetchedFirst); r <= fetchedLast && !counted; ++r) {
+    const int id = ShapeOfRow(r);
+    if (id == -1) break;
+    if (column == 0) {
+      measure(std::to_string(id));
+    } else if (GDBGetFieldType(gdb, field) == GDB_FIELD_STRING) {
+      const GDBField* value = GDBGetFieldValue(gdb, id, field);
+      measure(Trimmed(value ? value->s : nullptr));
+    } else {
+      measure(Trimmed(GDBGetValueString(gdb, id, field)));
+    }
+  }
+  return widest + 2 * GetMarginWidth();
+}
+
+void YXTGDBTable::AutoFitColumns(int all) {
+  if (IsLayerInvalid() || !widthsInitialised) return;
+  for (int c : WidthColumns(all)) {
+    widths[c] = FittedWidth(c);
+    SetWidth(c, widths[c]);
+  }
+  autoFitApplied = 1;
+  clickedColumn = -1;
 }
 
 int YXTGDBTable::GetStoredWidth(int column) const { return column >= 0 && column < widthCount ? widths[column] : -1; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/export/zyqapi.h"
 #include "wux/yxt/yxttable.h"
@@ -73,6 +74,10 @@ class ZYQ_API YXTGDBTable : public YXTTable {
 
   void InitColumnWidths();
   void DefaultColumnWidths(int all);
+  // Fits the columns to their heading and the texts of the rows last
+  // fetched.
+  void AutoFitColumns(int all);
+  int IsAutoFitApplied() const { return autoFitApplied; }
   int GetStoredWidth(int column) const;
   int GetStoredWidthCount() const { return widthCount; }
   void SetWidthsResyncPending() { widthsResync = 1; }
@@ -113,6 +118,10 @@ class ZYQ_API YXTGDBTable : public YXTTable {
  private:
   void Construct();
   int DefaultWidth(int column);
+  int FittedWidth(int column);
+  // The columns a width command works on: all, the highlighted ones, or
+  // the focus column.
+  std::vector<int> WidthColumns(int all);
   int FieldCount() const;
   void ResetRowHeights();
   void MoveFocusToRow(int row);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -175,6 +176,29 @@ TEST_F(GDBTableTest, AMultiLineValueMakesItsRowTallerOnceAndSortingResetsIt) {
   Fetch(0, 0, 4, 2);
   EXPECT_EQ(table->GetContentHeight(0), height);
   EXPECT_EQ(table->GetContentHeight(1), 3 * height);
+}
+
+TEST_F(GDBTableTest, AutoFitMeasuresTheFetchedRowsOnlyAndDefaultsComeBack) {
+  AddShape("short", 1, 1);
+  AddShape("a far longer name than any heading", 2, 2);
+  MakeTable();
+  const int standard = table->GetStoredWidth(1);
+  Fetch(0, 0, 4, 1);
+  table->SetFocusRect(1, 0);
+  table->AutoFitColumns(0);
+  const int fitted = table->GetStoredWidth(1);
+  EXPECT_EQ(table->IsAutoFitApplied(), 1);
+  int w = 0, h = 0;
+  WUXStringSize(table, "short", &w, &h, -1);
+  int heading = 0;
+  WUXStringSize(table, "Name", &heading, &h, -1);
+  EXPECT_EQ(fitted, std::max(w, heading) + 2 * table->GetMarginWidth());
+  Fetch(0, 0, 4, 2);
+  table->AutoFitColumns(0);
+  EXPECT_GT(table->GetStoredWidth(1), fitted);
+  table->DefaultColumnWidths(1);
+  EXPECT_EQ(table->GetStoredWidth(1), standard);
+  EXPECT_EQ(table->IsAutoFitApplied(), 0);
 }
 
 // Counts the window's layout requests.
