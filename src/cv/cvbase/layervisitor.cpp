@@ -1,8 +1,23 @@
 #include "cv/cvbase/layervisitor.h"
 
 #include "base/render/objects/tyrnobject.h"
+#include "cv/cvbase/layerport.h"
 
 int TYRNLayerCallback::Test(TYRNObject*) { return 1; }
+
+int SourceUseCallback::Test(TYRNObject* layer) { return layer != ignored; }
+
+int SourceUseCallback::Visit(TYRNObject* layer) {
+  for (int i = 0; i < layer->GetChildCount(); ++i) {
+    auto* port = dynamic_cast<TYRNMapLayerPort*>(layer->GetChild(i));
+    TYRNObject* bound = port ? port->GetObject() : nullptr;
+    if (bound && bound == sought && bound->IsA("TYRNLayer")) {
+      result = 0;
+      return 0;
+    }
+  }
+  return 1;
+}
 
 TYRNObject* TYRNLayerVisitor::VisitMaps(TYRNLayerCallback* callback, TYRNObject* root) {
   if (!root || !callback) return nullptr;

@@ -16,6 +16,21 @@ class TYRNLayerCallback {
   virtual int Visit(TYRNObject* layer) = 0;
 };
 
+// Finds whether a map layer other than the one ignored still draws from
+// the sought file layer; Found() once one has.
+class ZYQ_API SourceUseCallback : public TYRNLayerCallback {
+ public:
+  SourceUseCallback(TYRNObject* sought, TYRNObject* ignored) : sought(sought), ignored(ignored) {}
+  int Test(TYRNObject* layer) override;
+  int Visit(TYRNObject* layer) override;
+  int Found() const { return result == 0; }
+
+ private:
+  TYRNObject* sought;
+  TYRNObject* ignored;
+  int result = 1;
+};
+
 class ZYQ_API TYRNLayerVisitor {
  public:
   // Non-null when a callback stopped the walk; null when there is no root

@@ -34,6 +34,7 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
+#include "cv/cvbase/layervisitor.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/messagecentre.h"
@@ -864,21 +865,12 @@ int TYRNMapLayer::DiscardChanges() {
   ForEachPort(this, [&](TYRNMapLayerPort* port) {
     TYRNLayer* bound = BoundLayer(port);
     if (!bound) return;
-    bool shared = false;
-    if (project) {
-      const XOMArray& maps = project->GetMaps();
-      for (int m = 0; m < maps.GetCount() && !shared; ++m) {
-        auto* map = dynamic_cast<TYRNMap*>(static_cast<XOMObject*>(maps[m]));
-        XOMArray* layers = map ? map->GetMapLayers() : nullptr;
-        for (int l = 0; layers && l < layers->GetCount() && !shared; ++l) {
-          auto* other = dynamic_cast<TYRNMapLayer*>(static_cast<XOMObject*>((*layers)[l]));
-          if (!other || other == this) continue;
-          ForEachPort(other, [&](TYRNMapLayerPort* p) { shared = shared || p->GetObject() == bound; });
-        }
-        delete layers;
-      }
-    }
-    if (!shared) bound->DiscardChanges();
+    // Another layer still showing the file layer keeps its edits.
+    SourceUseCallback use(bound, this);
+    TYRNLayerVisitor walker;
+    walker.VisitMaps(&use, project);
+    walker.ResetStopping();
+    if (!use.Found()) bound->DiscardChanges();
   });
   return 1;
 }

@@ -28,6 +28,7 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/layerport.h"
+#include "cv/cvbase/layervisitor.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/messagecentre.h"
@@ -318,6 +319,33 @@ class MapLayerFileTest : public ::testing::Test {
   const TYRNProjectAppHooks* formerAppLinks = nullptr;
   const TYRNProjectHooks* formerLinks = nullptr;
 };
+
+TEST_F(MapLayerFileTest, SourceUseFindsOnlyAnotherLayerOnTheSoughtFileLayer) {
+  const int id = Manager()->OpenFile(Native("use.zyq", 2).c_str(), "r");
+  ASSERT_NE(id, -1) << imp_errstring;
+  auto* map = new TYRNMap(gCurrent, "M");
+  TYRNMapArea* mapArea = map->FindAreaByIndex(map->NewArea(-1, -1));
+  ASSERT_NE(mapArea, nullptr);
+  auto* mine = new KindLayer(nullptr, {"RedImage"});
+  auto* other = new KindLayer(nullptr, {"RedImage"});
+  map->AddLayer(mine, mapArea, 0, 0, 0);
+  map->AddLayer(other, mapArea, 0, 0, 0);
+  ASSERT_EQ(Port(mine, "RedImage")->SetObject(Channel(id, 1)), 1);
+  ASSERT_EQ(Port(other, "RedImage")->SetObject(Channel(id, 2)), 1);
+  auto seeks = [&](int channel) {
+    SourceUseCallback use(Channel(id, channel), mine);
+    TYRNLayerVisitor walker;
+    TYRNObject* stoppedOn = walker.VisitMaps(&use, gCurrent);
+    EXPECT_EQ(stoppedOn != nullptr, use.Found() != 0);
+    return use.Found() != 0;
+  };
+  EXPECT_FALSE(seeks(1)) << "the layer to ignore is not another user";
+  EXPECT_TRUE(seeks(2));
+  ASSERT_EQ(Port(other, "RedImage")->SetObject(Channel(id, 1)), 1);
+  EXPECT_TRUE(seeks(1));
+  EXPECT_FALSE(seeks(2));
+  map->DestroyNow();
+}
 
 TEST_F(MapLayerFileTest, EditableIsSavedOnlyForFilesOpenForWriting) {
   struct Case {
