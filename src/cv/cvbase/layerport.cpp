@@ -230,6 +230,10 @@ void TYRNMapLayerPort::UpdateBindingInfo() {
 int TYRNMapLayerPort::SerializeBinding(PTNSubTree* tree) {
   if (!tree) return 0;
   if (!object || !IsSerializable()) return 1;
+  // A style table made in the program has no file to name yet: the link is
+  // left out, so that the layer is kept and falls back to its map's table
+  // when read, instead of dropping out of the project.
+  if (!object->IsA("TYRNLayer") && object->IsA("RSTIndirect") && fileId == -1) return 1;
   auto* subtree = new PTNSubTree(GetNameRef());
   tree->AddChild(subtree);
   bool isLayer = object->IsA("TYRNLayer");

@@ -308,6 +308,16 @@ TEST(TYRNMapVectorLayer, ANativeFileAddedThroughTheProjectBecomesALayerOfItsFirs
       second->DestroyNow();
       Pump();
 
+      // The map's default table has no file: the layer is saved and read
+      // back all the same.
+      {
+        std::unique_ptr<PTNSubTree> withNewTable(layer->SerializeTree());
+        ASSERT_NE(withNewTable, nullptr) << "the layer dropped out of the saved tree";
+        auto* kept =
+            dynamic_cast<TYRNMapVectorLayer*>(GetTYRNRegistry()->RecreateSerializedObjects(withNewTable.get(), map));
+        ASSERT_NE(kept, nullptr);
+        kept->DestroyNow();
+      }
       // A style table without a file cannot be saved with the layer: the
       // round trip is of the layer on its own.
       layer->SetRST(nullptr);
