@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/low/debug.h"
+#include "base/low/heap.h"
 #include "base/low/nls.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/project.h"
@@ -13,13 +15,6 @@ namespace {
 TYRNQuestionDialogFn gAsk = nullptr;
 
 const RST* AsRST(const TYRNObject& object) { return object.IsA("RST") ? dynamic_cast<const RST*>(&object) : nullptr; }
-
-std::string Format(const char* pattern, const char* value) {
-  const int size = snprintf(nullptr, 0, pattern, value);
-  std::string out(size > 0 ? size : 0, '\0');
-  snprintf(&out[0], out.size() + 1, pattern, value);
-  return out;
-}
 
 }  // namespace
 
@@ -73,12 +68,11 @@ int NewRSTSaver::Visit(const TYRNObject& object) {
   const char* title = singleQuestion ? NLSLookup("@NewRSTDetected:New Representation Detected")
                                      : NLSLookup("@NewRSTsDetected:New Representations Detected");
   const char* name = rst->GetName();
-  const std::string message =
-      Format(NLSLookup("@RSTNotSavedMessage:Do you want to save the new representation \n\"%s\"?"),
-             NLSLookup(name ? name : ""));
+  const HeapText message(HSPrintf(NLSLookup("@RSTNotSavedMessage:Do you want to save the new representation \n\"%s\"?"),
+                                  NLSLookup(name ? name : "")));
   const char* buttons =
       singleQuestion ? "@@Yes|@@No|@@Cancel" : "@@Yes|@YesToAll:Yes To All|@@No|@NoToAll:No To All|@@Cancel";
-  const int answer = gAsk ? gAsk("NewRSTsDetectedD", title, message.c_str(), buttons) : 0;
+  const int answer = gAsk ? gAsk("NewRSTsDetectedD", title, message.get(), buttons) : 0;
   bool take = false;
   if (singleQuestion) {
     take = answer == 1;
