@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "base/gdbfrmts/registration.h"
 #include "base/low/heap.h"
+#include "base/render/objects/tyrnfile.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmowner.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/questionpanel.h"
 #include "cv/tkvapp.h"
+#include "fmtestsupport.h"
 #include "paneltestsupport.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
@@ -81,6 +85,13 @@ class ProjectSaveTest : public PanelTestBase {
         if (window->GetActionElements().GetCount() == 3) return window;
     return nullptr;
   }
+  int Questions() const {
+    int count = 0;
+    const WUXArray& children = display->GetChildren();
+    for (int i = 0; i < children.GetCount(); ++i)
+      if (auto* window = dynamic_cast<WUXWindow*>(children[i])) count += window->GetActionElements().GetCount() == 3;
+    return count;
+  }
   std::string QuestionText() const {
     auto* area = static_cast<WUXParent*>(Question()->FindElement("QuestionA"));
     WUXElement* label = area ? area->FindElement("QuestionL") : nullptr;
@@ -128,6 +139,7 @@ TEST_F(ProjectSaveTest, AnUnmodifiedProjectGoesOnAtOnceAndAModifiedOneIsAskedInI
     EXPECT_EQ(QuestionText(), c.text);
     // A second request while the user is asked leaves the first alone.
     Coordinator()->AskSaveBeforeExit(nullptr);
+    EXPECT_EQ(Questions(), 1);
     Answer(2);
     EXPECT_EQ(requests, std::vector<std::string>{}) << "Cancel neither saves nor acts";
     EXPECT_TRUE(gCurrent->IsModified());
@@ -135,13 +147,21 @@ TEST_F(ProjectSaveTest, AnUnmodifiedProjectGoesOnAtOnceAndAModifiedOneIsAskedInI
   }
 }
 
-TEST_F(ProjectSaveTest, NoToTheLoadQuestionLoadsThePathWithTheProjectExtension) {
+TEST_F(ProjectSaveTest, NoToTheLoadQuestionDiscardsTheOpenFilesChangesAndLoadsThePathAsAProject) {
+  ALLRegister();
+  const int id = gCurrent->GetFileManager()->OpenFile(WriteNativeFile(dir, "edited.zyq").c_str(), "r+");
+  TYRNFile* file = gCurrent->GetFileManager()->GetTYRNFile(id);
+  ASSERT_NE(file, nullptr);
+  file->SetMetaDataEntry("Edited", "yes");
+  ASSERT_TRUE(file->GetModified());
   Modify();
   const std::string other = dir.file("other");
   Coordinator()->AskSaveBeforeLoad(nullptr, other.c_str());
   Answer(1);
   EXPECT_EQ(requests, std::vector<std::string>{"LoadProject:" + other + ".gpr"});
   EXPECT_TRUE(Seams::selectorCalls.empty()) << "nothing was saved";
+  EXPECT_FALSE(file->GetModified());
+  EXPECT_EQ(file->GetMetaDataEntryRef("Edited"), nullptr);
 }
 
 TEST_F(ProjectSaveTest, ANeverNamedProjectIsNamedFirstAndWrittenWithoutThePanelWhenNothingIsCollected) {
