@@ -12,6 +12,7 @@ struct HashTable::Entry {
   Entry* next;
   HashKey key;
   void* value;
+  int removed;
 };
 
 struct HashTable::Bucket {
@@ -41,6 +42,9 @@ HashTable::HashTable(int buckets_, HashFunc hash_, HashEqualFunc equal_)
 }
 
 HashTable::~HashTable() {
+  for (Iterator* walk = walks; walk; walk = walk->nextWalk) walk->table = nullptr;
+  walks = nullptr;
+  marked = 0;
   Clear();
   std::free(buckets);
   buckets = nullptr;
@@ -59,8 +63,72 @@ int HashTable::BucketOf(const HashKey& key) const {
 void** HashTable::FindInBucket(int index, const HashKey& key) const {
   if (index < 0 || index >= bucketCount || !buckets[index]) return nullptr;
   for (Entry* e = buckets[index]->head; e; e = e->next)
-    if (equal(e->key, key)) return &e->value;
+    if (!e->removed && equal(e->key, key)) return &e->value;
   return nullptr;
+}
+
+void* HashTable::FindByKey(int index, const char* key) const {
+  void** slot = FindInBucket(index, HashKey{0, key});
+  return slot ? *slot : nullptr;
+}
+
+void HashTable::Unlink(Bucket* bucket, Entry* e) {
+  if (e->prev)
+    e->prev->next = e->next;
+  else
+    bucket->head = e->next;
+  if (e->next) e->next->prev = e->prev;
+  if (!IsTextKeyed()) e->key.text = nullptr;
+  DestroyEntry(e);
+}
+
+void HashTable::PurgeMarked() {
+  for (int i = 0; marked && i < bucketCount; ++i) {
+    Bucket* bucket = buckets[i];
+    for (Entry* e = bucket ? bucket->head : nullptr; e;) {
+      Entry* next = e->next;
+      if (e->removed) {
+        Unlink(bucket, e);
+        --marked;
+      }
+      e = next;
+    }
+  }
+  marked = 0;
+}
+
+HashTable::Iterator::Iterator(HashTable* t) : table(t) {
+  if (!table) return;
+  nextWalk = table->walks;
+  table->walks = this;
+}
+
+HashTable::Iterator::~Iterator() {
+  if (!table) return;
+  for (Iterator** link = &table->walks; *link; link = &(*link)->nextWalk)
+    if (*link == this) {
+      *link = nextWalk;
+      break;
+    }
+  if (!table->walks && table->marked) table->PurgeMarked();
+}
+
+void* HashTable::Iterator::Next(HashKey* key) {
+  if (!table) return nullptr;
+  for (;;) {
+    entry = entry ? entry->next : nullptr;
+    while (!entry) {
+      if (++bucket >= table->bucketCount) {
+        bucket = table->bucketCount;
+        return nullptr;
+      }
+      Bucket* b = table->buckets[bucket];
+      entry = b ? b->head : nullptr;
+    }
+    if (entry->removed) continue;
+    if (key) *key = entry->key;
+    return entry->value;
+  }
 }
 
 void HashTable::Insert(const HashKey& key, void* value) {
@@ -95,22 +163,32 @@ void HashTable::Remove(const HashKey& key, void* value) {
   if (!bucket) return;
   for (Entry* e = bucket->head; e;) {
     Entry* next = e->next;
-    if (equal(e->key, key) && e->value == value) {
-      if (e->prev)
-        e->prev->next = next;
-      else
-        bucket->head = next;
-      if (next) next->prev = e->prev;
-      if (!IsTextKeyed()) e->key.text = nullptr;
-      DestroyEntry(e);
+    if (!e->removed && equal(e->key, key) && e->value == value) {
       --bucket->size;
       --count;
+      if (walks) {
+        // A walk may stand on this entry: it goes once the walks are over.
+        e->removed = 1;
+        ++marked;
+      } else {
+        Unlink(bucket, e);
+      }
     }
     e = next;
   }
 }
 
 void HashTable::Clear() {
+  if (walks) {
+    for (int i = 0; i < bucketCount; ++i) {
+      Bucket* bucket = buckets[i];
+      for (Entry* e = bucket ? bucket->head : nullptr; e; e = e->next)
+        if (!e->removed) e->removed = 1, ++marked;
+      if (bucket) bucket->size = 0;
+    }
+    count = 0;
+    return;
+  }
   for (int i = 0; i < bucketCount; ++i) {
     Bucket* bucket = buckets[i];
     if (!bucket) continue;

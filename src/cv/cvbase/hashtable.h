@@ -44,6 +44,10 @@ class ZYQ_API HashTable : public XOMEvObject {
   // null when the bucket was never made or holds no such entry.
   void** FindInBucket(int bucketIndex, const HashKey& key) const;
 
+  // The value of the first entry of the bucket whose key the table's
+  // equality accepts; the caller computes the bucket from the key.
+  void* FindByKey(int bucketIndex, const char* key) const;
+
   void Insert(const HashKey& key, void* value);
   void* Find(const HashKey& key) const;
   // Removes every entry of the key's bucket with an equal key and value.
@@ -66,7 +70,35 @@ class ZYQ_API HashTable : public XOMEvObject {
  private:
   struct Entry;
   struct Bucket;
+
+ public:
+  // Walks every entry in bucket order, then bucket-list order. Entries
+  // removed while any walk is under way are only marked and purged when
+  // the last walk ends, so the loop body may remove the current entry or
+  // any other; a walk whose table is destroyed stops.
+  class ZYQ_API Iterator {
+   public:
+    explicit Iterator(HashTable* table);
+    ~Iterator();
+    Iterator(const Iterator&) = delete;
+    Iterator& operator=(const Iterator&) = delete;
+    // The next value, or null at the end.
+    void* Next(HashKey* key = nullptr);
+
+   private:
+    friend class HashTable;
+    HashTable* table;
+    Iterator* nextWalk = nullptr;
+    int bucket = -1;
+    Entry* entry = nullptr;
+  };
+
+ private:
   static void DestroyEntry(Entry* entry);
+  void Unlink(Bucket* bucket, Entry* entry);
+  void PurgeMarked();
+  Iterator* walks = nullptr;
+  int marked = 0;
 
   Bucket** buckets = nullptr;
   int count = 0;

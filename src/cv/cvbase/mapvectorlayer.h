@@ -18,6 +18,7 @@ class RSTDefault;
 class Selection;
 class TYRNLayerLegend;
 class TYRNVectorLayer;
+struct ARTStyle_t;
 struct GDBField;
 struct GDBShape;
 struct GDBVertex;
@@ -160,6 +161,11 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   int GetDefaultSymbolMargin(RSTAbstract* rst, int kind, double* outX, double* outY);
   int ExpandByDefaultSymbol(RSTAbstract* rst, int kind, GDBVertex* min, GDBVertex* max);
   void GetMaxDefaultSymbolMargin(double* outX, double* outY);
+  // Grows the box by the drawn extent of the style's code; 1 when it did,
+  // which only a default table ("RSTDefault") can.
+  virtual int GrowExtentByStyle(RSTAbstract* rst, ARTStyle_t* style, GDBVertex* low, GDBVertex* high);
+  // The style table that answers for the shape, or null.
+  RSTAbstract* GetShapeRepCode(int shapeId);
 
   // Deletes the label that a shape of a label layer shows; filled by the
   // label manager. Answers 1 when it deleted one.

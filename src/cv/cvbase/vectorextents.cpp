@@ -281,6 +281,16 @@ int TYRNMapVectorLayer::ExpandByDefaultSymbol(RSTAbstract* rst, int kind, GDBVer
   return 1;
 }
 
+int TYRNMapVectorLayer::GrowExtentByStyle(RSTAbstract* rst, ARTStyle_t* style, GDBVertex* low, GDBVertex* high) {
+  // The default table's style ids are its geometry kinds.
+  return style ? ExpandByDefaultSymbol(rst, style->id, low, high) : 0;
+}
+
+RSTAbstract* TYRNMapVectorLayer::GetShapeRepCode(int shapeId) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  return composite && gdb ? composite->FindShapeRST(gdb, shapeId) : nullptr;
+}
+
 void TYRNMapVectorLayer::GetMaxDefaultSymbolMargin(double* outX, double* outY) {
   double bestX = 0.0, bestY = 0.0;
   RSTDefault* table = GetDefaultRST();
