@@ -57,8 +57,13 @@ int StyleKeyHash(const HashKey& key) {
 
 int StyleKeyEqual(const HashKey& a, const HashKey& b) {
   if (!a.text || !b.text) return a.text == b.text;
-  const size_t n = IntegerPartLength(a.text);
-  return n == IntegerPartLength(b.text) && std::strncmp(a.text, b.text, n) == 0;
+  // One pass over both integer parts: look-ups walk whole buckets of these.
+  for (size_t i = 0;; ++i) {
+    const char ca = a.text[i] == '.' ? '\0' : a.text[i];
+    const char cb = b.text[i] == '.' ? '\0' : b.text[i];
+    if (ca != cb) return 0;
+    if (!ca) return 1;
+  }
 }
 
 // ---- KeyShapeSet ----
