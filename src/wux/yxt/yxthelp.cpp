@@ -1,10 +1,12 @@
 #include "wux/yxt/yxthelp.h"
 
 #include "base/low/debug.h"
+#include "wux/yxt/yxtcolorsel.h"
 
 namespace {
 YXTHelpShower gHelp = nullptr;
-const YXTColorPanelHooks* gColorPanel = nullptr;
+// The toolkit's own colour panel until a program installs another.
+const YXTColorPanelHooks* gColorPanel = YXTColorPanelStandardHooks();
 }  // namespace
 
 YXTHelpShower YXTSetHelpShower(YXTHelpShower shower) {

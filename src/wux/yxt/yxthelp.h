@@ -1,6 +1,7 @@
 // Where the composite widgets send a help topic and where they get a
-// colour panel from. Both are filled by the libraries that have them; until
-// then a help request is traced and the "More" colour is not offered.
+// colour panel from. Help is filled by the library that has it; until then
+// a help request is traced. The colour panel is the toolkit's own unless a
+// program installs another.
 #pragma once
 
 #include "base/xom/color.h"
