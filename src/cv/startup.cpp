@@ -35,7 +35,6 @@
 
 namespace {
 
-const char kRelease[] = "V9.1.0";
 const char* gRelease = nullptr;
 
 InitManager* gInitManager = nullptr;
@@ -107,7 +106,7 @@ void DrainRemainingEvents() {
 
 const char* GetProgramRelease() { return gRelease; }
 
-const char* ProgramReleaseText() { return kRelease; }
+const char* ProgramReleaseText() { return IMPGetReleaseText(); }
 
 const char* ProgramRegistryRead(const char* subkey) { return IMPGetRegistry(ProgramKey(subkey).c_str()); }
 
@@ -240,7 +239,7 @@ void RequestShutdown() { gShutdownRequested = 1; }
 int BriselMain(int argc, char** argv) {
   // First, so that the earliest signal too ends the program in order.
   InstallSignalHandlers();
-  gRelease = kRelease;
+  gRelease = IMPGetReleaseText();
   SetupProgramHome();
   PrepareParameterFile(argc, argv);
   AutomationServerHook(argc, argv);

@@ -351,6 +351,8 @@ const char* IMPGetZYQHomeDir(const char* release) {
   return IMPPathExpand(buf, sizeof buf) ? buf : nullptr;
 }
 
+const char* IMPGetReleaseText() { return kRelease; }
+
 const char* IMPGetMajorRev() {
   static std::string rev;
   if (rev.empty()) {

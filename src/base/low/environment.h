@@ -43,6 +43,8 @@ ZYQ_API const char* IMPGetUserHome();
 ZYQ_API const char* IMPGetZYQHomeDir(const char* release);
 // The major release, "V91".
 ZYQ_API const char* IMPGetMajorRev();
+// The full release text of the build, "V9.1.0".
+ZYQ_API const char* IMPGetReleaseText();
 
 // Formats a path, expands its references and writes it in host form; the
 // text is one of eight rotating slots, valid for eight further calls.

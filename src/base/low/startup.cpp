@@ -25,8 +25,6 @@
 
 namespace {
 
-const char kRelease[] = "V9.1.0";
-
 // Console paging of IMPScrPage.
 int gPagedLines = 0;
 int gPaging = 1;
@@ -152,8 +150,8 @@ void IMPInit(const char* name, int flags, int argc, char** argv) {
 
   ReadSettings();
 
-  DebugOver(2, "%s (%s) starts at %s.\n", IMPInfo.taskName, kRelease, IMPTime(nullptr, 8));
-  DebugOver(4, "\nZYQVERSION:%s\n", kRelease);
+  DebugOver(2, "%s (%s) starts at %s.\n", IMPInfo.taskName, IMPGetReleaseText(), IMPTime(nullptr, 8));
+  DebugOver(4, "\nZYQVERSION:%s\n", IMPGetReleaseText());
 }
 
 StringList IMPGetArgs(int* count) {
