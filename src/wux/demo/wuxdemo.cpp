@@ -28,6 +28,9 @@
 // second tree whose layers are dragged between each other and renamed in
 // place ("Tree dropped NAME", "Tree renamed NAME"); "row NAME X Y H" gives
 // where each of its rows' text starts.
+// "panels" shows a colour selector, a splitter, a message bar with its
+// monitor at one half and Abort, and buttons that ask a question of their
+// own ("Ask answered N") and open the button bar configuration.
 // "tables" shows a table of 10,000 rows whose cells it hands over as the
 // table asks for them, with an editable name column and a column of check
 // marks; it prints "cell C R X Y" (the middle of a cell), "border X Y"
@@ -66,13 +69,18 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtbutconbar.h"
+#include "wux/yxt/yxtbutconconfig.h"
 #include "wux/yxt/yxtbutcondefn.h"
+#include "wux/yxt/yxtcolorsel.h"
 #include "wux/yxt/yxtcombobox.h"
+#include "wux/yxt/yxtcustomdialog.h"
 #include "wux/yxt/yxtdraw.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtgraph.h"
 #include "wux/yxt/yxtgraphiclist.h"
+#include "wux/yxt/yxtmessagebar.h"
 #include "wux/yxt/yxtresources.h"
+#include "wux/yxt/yxtsplitter.h"
 #include "wux/yxt/yxttable.h"
 #include "wux/yxt/yxttree.h"
 
@@ -85,7 +93,7 @@ void OnCloseRequest(XOMEvent*) { gClosed = true; }
 int Usage() {
   fprintf(stderr,
           "usage: wuxdemo [--screenshot FILE] [--page "
-          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees|tables]\n");
+          "fields|lists|buttons|menus|scrolling|dialogs|toolbars|choosers|graphs|trees|tables|panels]\n");
   return 2;
 }
 
@@ -552,6 +560,39 @@ void PrintTableSpots(YXTTable* table) {
   printf("border %d %d\n", pixmap->GetWinXOff() + r.x + r.width - 2, pixmap->GetWinYOff() + r.y + r.height / 2);
 }
 
+// The "panels" page: a colour selector, a splitter, a message bar with an
+// icon, its monitor at one half and Abort, and buttons that ask a question
+// ("Ask answered N") and open the button bar configuration.
+void OnAsk(XOMEvent*) {
+  auto* ask = new YXTCustomDialog(WUXDisplay::GetDefaultDisplay(), "AskW", "Question", 1, 2, "Keep the changes?",
+                                  "Yes|No|Later", 0, nullptr);
+  std::printf("Ask answered %d\n", ask->PopupDialog());
+  std::fflush(stdout);
+}
+void OnConfig(XOMEvent*) { YXTButconConfig::Launch(nullptr); }
+
+void BuildPanels(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  const XOMColorEx start(int(0), int(0), int(255));
+  shown->push_back(new YXTColorSelector(window, "ColourSel", &start, wuxXOff, 10, wuxYOff, 10, wuxEnd));
+  auto* splitter = new YXTSplitter(window, "Split", wuxXOff, 10, wuxYOff, 330, wuxXSize, 300, wuxYSize, 80, wuxMargin,
+                                   0, wuxResizable, 3, wuxEnd);
+  splitter->GetLeftArea()->Resize(100, 80);
+  new WUXLabel(splitter->GetLeftArea(), "LeftL", wuxText, "Left", wuxXOff, 4, wuxYOff, 4, wuxEnd);
+  new WUXLabel(splitter->GetRightArea(), "RightL", wuxText, "Right", wuxXOff, 4, wuxYOff, 4, wuxEnd);
+  shown->push_back(splitter);
+  WUXImage icon(16, 16, XOMColor(0, 120, 220));
+  auto* bar = new YXTMessageBar(window, "Status", wuxImage, &icon, wuxXOff, 10, wuxYOff, 420, wuxXSize, 400, wuxEnd);
+  bar->SetText("Working", 0);
+  bar->UpdateMonitor(0.5);
+  shown->push_back(bar);
+  auto* ask = new WUXButton(window, "AskB", wuxText, "Ask...", wuxXOff, 10, wuxYOff, 460, wuxEnd);
+  ask->AddCallback(WUXSelectEvent::Code, OnAsk, EvNormal, nullptr, nullptr);
+  auto* config = new WUXButton(window, "ConfigB", wuxText, "Bars...", wuxXOff, 120, wuxYOff, 460, wuxEnd);
+  config->AddCallback(WUXSelectEvent::Code, OnConfig, EvNormal, nullptr, nullptr);
+  shown->push_back(ask);
+  shown->push_back(config);
+}
+
 // One page of native widgets, by its name.
 void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElement*>* shown) {
   std::vector<WUXElement*> reporting;
@@ -588,6 +629,8 @@ void BuildPage(WUXWindow* window, const std::string& page, std::vector<WUXElemen
     BuildTrees(window, shown);
   } else if (page == "tables") {
     BuildTables(window, shown);
+  } else if (page == "panels") {
+    BuildPanels(window, shown);
   }
   for (WUXElement* element : *shown) Report(element);
   for (WUXElement* element : reporting) Report(element);
@@ -681,7 +724,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   const char* const pages[] = {"fields",   "lists",    "buttons", "menus", "scrolling", "dialogs",
-                               "toolbars", "choosers", "graphs",  "trees", "tables"};
+                               "toolbars", "choosers", "graphs",  "trees", "tables",    "panels"};
   if (page &&
       std::none_of(std::begin(pages), std::end(pages), [&](const char* p) { return std::strcmp(page, p) == 0; }))
     return Usage();

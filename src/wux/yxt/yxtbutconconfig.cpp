@@ -35,6 +35,13 @@ void FillKeepingChoice(WUXList* list, StringList entries) {
   if (CountStringList(entries) > 0) list->SetSelection(at >= 0 ? at : 0, 0, 0);
 }
 
+// The application groups, the separator line, then the user groups.
+StringList GroupEntries() {
+  StringList names = YXTButconDefn::GetAllAppGroupNames(nullptr);
+  names = AddStringToList(names, kSeparator);
+  return YXTButconDefn::GetAllUserGroupNames(names);
+}
+
 std::string Trimmed(const char* text) {
   std::string s = text ? text : "";
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -146,9 +153,7 @@ int YXTButconConfig::IsConfigUp() {
 }
 
 void YXTButconConfig::FillGroupsList() {
-  StringList names = YXTButconDefn::GetAllAppGroupNames(nullptr);
-  names = AddStringToList(names, kSeparator);
-  names = YXTButconDefn::GetAllUserGroupNames(names);
+  StringList names = GroupEntries();
   FillKeepingChoice(groupsList, names);
   DestroyStringList(names);
 }
@@ -194,9 +199,7 @@ void YXTButconConfig::RemoveGroupCB(XOMEvent* event) {
   const std::string group = chosen;
   const int at = c->groupsList->GetSelection();
   YXTButconDefn::RemoveGroup(group.c_str(), 0);
-  StringList names = YXTButconDefn::GetAllAppGroupNames(nullptr);
-  names = AddStringToList(names, kSeparator);
-  names = YXTButconDefn::GetAllUserGroupNames(names);
+  StringList names = GroupEntries();
   c->groupsList->SetList(0, wuxStringList, names, wuxEnd);
   // The next entry takes the removed one's place; past the end, entry 0.
   const int count = CountStringList(names);
