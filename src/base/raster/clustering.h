@@ -1,0 +1,58 @@
+// What the unsupervised generators share: the class distance matrix that
+// prunes the nearest-mean search, the conversion of clusters into class
+// signatures, and the K-means generator itself.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/export/zyqapi.h"
+
+struct SigClassifyOptions;
+struct SigRecord;
+
+// The squared distances between the means of every pair a < b of k
+// classes, row a holding (a, a + 1) ... (a, k - 1).
+struct ClassMatrix {
+  int k;
+  double* distances;
+};
+
+ZYQ_API ClassMatrix* createClassMatrix(int k);
+ZYQ_API void destroyClassMatrix(ClassMatrix* matrix);
+// means: k pointers to n doubles. Answers k - 1.
+ZYQ_API int generateClassMatrix(ClassMatrix* matrix, double** means, int k, int n);
+// Either order; 0 for a = b.
+ZYQ_API double getClassDistance(const ClassMatrix* matrix, int a, int b);
+// 1 when class b cannot be nearer than a to a point whose squared distance
+// to the mean of a is x.
+ZYQ_API int isFurtherAway(const ClassMatrix* matrix, int a, int b, double x);
+
+// The signatures of the options' signatureCount clusters from the samples
+// (one array per channel) and their cluster indices; an index outside the
+// clusters puts a sample in none. Population covariances; a cluster without
+// samples, or whose covariance is singular, gets determinant 0 and keeps
+// its earlier inverse factor.
+ZYQ_API void ComputeSignatureInfo(SigClassifyOptions* options, int sampleCount, float** samples,
+                                  const int16_t* assignments);
+ZYQ_API void CharComputeSignatureInfo(SigClassifyOptions* options, int sampleCount, uint8_t** samples,
+                                      const int16_t* assignments);
+// The n x n matrix (row by row) becomes, in its upper triangle, U with
+// U'U = the matrix; a row whose pivot is not positive becomes 0.
+ZYQ_API void TriangularDecompose(int n, double* matrix);
+
+struct KMeansParms {
+  int32_t numClusters;    // K, more than 1
+  int32_t maxIterations;  // more than 0
+  double moveThreshold;   // relative change of a mean below which it is still
+  int32_t seeded;         // the initial means come from the options' signatures
+  int32_t sampleSize;     // budget of sampled pixels
+  void (*report)(SigRecord** signatures, int clusters, int channels, const char* text);
+  char* reportText;
+};
+
+// 16 clusters, 16 iterations, threshold 0.01, not seeded, 262144 samples;
+// report and reportText are left alone. Answers the record.
+ZYQ_API KMeansParms* InitKMeansParms(KMeansParms* parms);
+// Replaces the options' signatures by a new array (malloc) of K records
+// (SigCreate) in the order of the initial means. 1 on success, else 0.
+ZYQ_API int KMeansSigGenerate(SigClassifyOptions* options, KMeansParms* parms);

@@ -1,0 +1,204 @@
+#include "base/raster/clustersampling.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/common/sigrecord.h"
+#include "base/raster/clustering.h"
+#include "base/raster/sigclassify.h"
+
+namespace {
+
+int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// The grid positions of one axis: start, start + step, ... below start + size.
+std::vector<int> GridPositions(int start, int size, double step) {
+  std::vector<int> positions;
+  for (double v = start; v < start + size; v += step) positions.push_back(RoundHalfUp(v));
+  return positions;
+}
+
+}  // namespace
+
+ClusterSamples SampleClusterImage(SigClassifyOptions* o, int sampleSize) {
+  ClusterSamples out;
+  const int n = o->channelCount;
+  out.n = n;
+  out.values.resize(n);
+  out.low.assign(n, 1.0e37);
+  out.high.assign(n, -1.0e37);
+  out.bytes = true;
+  for (int c = 0; c < n && out.bytes; ++c) out.bytes = GDBChanType(o->inputFile, o->channels[c]) == 1;
+  int pixels = 0, lines = 0;
+  GDBSizeInfo(o->inputFile, &pixels, &lines, nullptr);
+
+  int minX = 100000000, minY = 100000000, maxX = -1, maxY = -1;
+  if (o->pixelFilter)
+    for (int y = 0; y < lines; ++y)
+      for (int x = 0; x < pixels; ++x)
+        if (o->pixelFilter(x, y, o->pixelFilterData)) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+  if (!o->inputWindow) {
+    o->inputWindow = static_cast<ChannelWindow*>(std::malloc(sizeof(ChannelWindow)));
+    if (!o->inputWindow) return out;
+    *o->inputWindow = ChannelWindow{0, 0, pixels, lines};
+  }
+  const ChannelWindow win = *o->inputWindow;
+  const int w = win.width, h = win.height;
+  if (w <= 0 || h <= 0) return out;
+
+  double pixelStep = 1, lineStep = 1;
+  if (o->pixelFilter) {
+    if (maxX < 0) return out;  // nothing accepted
+    auto accepted = [&](double step) {
+      int64_t count = 0;
+      for (int y : GridPositions(win.yOffset, h, step))
+        for (int x : GridPositions(win.xOffset, w, step)) count += o->pixelFilter(x, y, o->pixelFilterData) != 0;
+      return count;
+    };
+    double s = std::sqrt(static_cast<double>(maxX - minX) * (maxY - minY) / sampleSize);
+    if (s < 1) s = 1;
+    for (;;) {
+      if (accepted(s) >= sampleSize) {
+        s *= 1.1111111111111112;
+        break;
+      }
+      s *= 0.9;
+      if (s < 1) break;
+    }
+    pixelStep = lineStep = s;
+  } else {
+    const double z = std::sqrt(static_cast<double>(w) * h / sampleSize);
+    const double across = std::trunc(w / z), down = std::trunc(h / z);
+    pixelStep = across > 0 ? w / across : w;
+    lineStep = down > 0 ? h / down : h;
+  }
+  if (pixelStep < 1) pixelStep = 1;
+  if (lineStep < 1) lineStep = 1;
+
+  const std::vector<int> columns = GridPositions(win.xOffset, w, pixelStep);
+  std::vector<float> line(static_cast<size_t>(pixels) * n);
+  std::vector<uint8_t> byteLine(out.bytes ? line.size() : 0);
+  std::vector<int> wanted;
+  int taken = 0;
+  for (int y : GridPositions(win.yOffset, h, lineStep)) {
+    if (taken >= sampleSize) break;
+    wanted.clear();
+    for (int x : columns)
+      if (!o->pixelFilter || o->pixelFilter(x, y, o->pixelFilterData)) wanted.push_back(x);
+    if (wanted.empty()) continue;
+    if (out.bytes) {
+      GDBByteChanIOLow(o->inputFile, 0, 0, y, pixels, 1, byteLine.data(), pixels, 1, n, o->channels);
+      for (size_t i = 0; i < line.size(); ++i) line[i] = byteLine[i];
+    } else {
+      GDBRealChanIOLow(o->inputFile, 0, 0, y, pixels, 1, line.data(), pixels, 1, n, o->channels);
+    }
+    for (int x : wanted) {
+      if (taken >= sampleSize) break;
+      if (x < 0 || x >= pixels) continue;
+      const float* v = &line[static_cast<size_t>(x) * n];
+      if (SigIsBackground(*o, v)) continue;
+      for (int c = 0; c < n; ++c) {
+        out.values[c].push_back(v[c]);
+        out.low[c] = std::min(out.low[c], static_cast<double>(v[c]));
+        out.high[c] = std::max(out.high[c], static_cast<double>(v[c]));
+      }
+      ++taken;
+    }
+  }
+  return out;
+}
+
+bool InitialClusterMeans(SigClassifyOptions* o, const ClusterSamples& samples, int k, bool seeded,
+                         std::vector<double>* means) {
+  const int n = samples.n;
+  means->assign(static_cast<size_t>(k) * n, 0.0);
+  if (!seeded) {
+    for (int i = 0; i < k; ++i)
+      for (int c = 0; c < n; ++c)
+        (*means)[i * n + c] = samples.low[c] + i * (samples.high[c] - samples.low[c]) / (k - 1);
+    return true;
+  }
+  if (!o->signatures) return false;
+  for (int i = 0; i < k; ++i) {
+    if (!o->signatures[i]) return false;
+    for (int c = 0; c < n; ++c) (*means)[i * n + c] = o->signatures[i]->Mean[c];
+  }
+  FreeClusterSignatures(o->signatures, k);
+  o->signatures = nullptr;
+  return true;
+}
+
+int NearestClusterMean(const ClusterSamples& samples, int s, const std::vector<double>& means, int k,
+                       const ClassMatrix* matrix, int current) {
+  const int n = samples.n;
+  double x[SIG_MAX_CHANNELS];
+  for (int c = 0; c < n; ++c) x[c] = samples.values[c][s];
+  auto distance = [&](int j) {
+    const double* m = &means[static_cast<size_t>(j) * n];
+    double d = 0;
+    for (int c = 0; c < n; ++c) d += (x[c] - m[c]) * (x[c] - m[c]);
+    return d;
+  };
+  int best = current;
+  double w = distance(best);
+  // A class further than twice the best distance from the best mean cannot
+  // be nearer (triangle inequality).
+  for (int j = 0; j < best; ++j) {
+    if (matrix && 4 * w < getClassDistance(matrix, best, j)) continue;
+    const double d = distance(j);
+    if (d < w) {
+      best = j;
+      w = d;
+      break;
+    }
+  }
+  for (int j = best + 1; j < k; ++j) {
+    if (matrix && 4 * w < getClassDistance(matrix, best, j)) continue;
+    const double d = distance(j);
+    if (d < w) {
+      best = j;
+      w = d;
+    }
+  }
+  return best;
+}
+
+SigRecord** NewClusterSignatures(int k) {
+  auto** sigs = static_cast<SigRecord**>(std::calloc(k, sizeof(SigRecord*)));
+  if (!sigs) return nullptr;
+  for (int i = 0; i < k; ++i)
+    if (!(sigs[i] = SigCreate())) {
+      FreeClusterSignatures(sigs, k);
+      return nullptr;
+    }
+  return sigs;
+}
+
+void FreeClusterSignatures(SigRecord** signatures, int k) {
+  if (!signatures) return;
+  for (int i = 0; i < k; ++i)
+    if (signatures[i]) SigFree(signatures[i]);
+  std::free(signatures);
+}
+
+void ClusterSignatures(SigClassifyOptions* o, const ClusterSamples& samples, const std::vector<int16_t>& assignments) {
+  const int count = samples.Count();
+  if (samples.bytes) {
+    std::vector<std::vector<uint8_t>> bytes(samples.n);
+    std::vector<uint8_t*> rows(samples.n);
+    for (int c = 0; c < samples.n; ++c) {
+      bytes[c].assign(samples.values[c].begin(), samples.values[c].end());
+      rows[c] = bytes[c].data();
+    }
+    CharComputeSignatureInfo(o, count, rows.data(), assignments.data());
+  } else {
+    std::vector<float*> rows(samples.n);
+    for (int c = 0; c < samples.n; ++c) rows[c] = const_cast<float*>(samples.values[c].data());
+    ComputeSignatureInfo(o, count, rows.data(), assignments.data());
+  }
+}

@@ -1,0 +1,126 @@
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/gdb/raster/chansize.h"
+#include "base/gdbfrmts/common/sigrecord.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
+#include "base/low/nls.h"
+#include "base/raster/clustering.h"
+#include "base/raster/clustersampling.h"
+#include "base/raster/sigclassify.h"
+
+namespace {
+
+struct MatrixOwner {
+  ClassMatrix* m = nullptr;
+  ~MatrixOwner() { destroyClassMatrix(m); }
+};
+
+// Every mean moved by at most `threshold` of its former value (the plain
+// difference where the former value is 0).
+bool Converged(const std::vector<double>& now, const std::vector<double>& before, double threshold) {
+  for (size_t i = 0; i < now.size(); ++i) {
+    const double change = std::fabs(now[i] - before[i]);
+    if ((before[i] != 0 ? change / std::fabs(before[i]) : change) > threshold) return false;
+  }
+  return true;
+}
+
+int Generate(SigClassifyOptions* o, KMeansParms* p) {
+  if (!o || !p || p->numClusters <= 1 || p->sampleSize <= 0 || p->maxIterations <= 0) return 0;
+  if (!o->inputFile || !fpValidate(o->inputFile)) return 0;
+  const int k = p->numClusters, n = o->channelCount;
+  if (k > SIG_MAX_CLASSES) IMPErrInt(11, IMP_ERROR, "numClusters", k, -1);
+  if (n < 1 || n > SIG_MAX_CHANNELS) IMPErrInt(11, IMP_ERROR, "channelCount", n, -1);
+  o->signatureCount = k;
+  int pixels = 0, lines = 0;
+  GDBSizeInfo(o->inputFile, &pixels, &lines, nullptr);
+  if (static_cast<int64_t>(pixels) * lines < p->sampleSize) p->sampleSize = pixels * lines;
+
+  const ClusterSamples samples = SampleClusterImage(o, p->sampleSize);
+  std::vector<double> means;
+  if (!InitialClusterMeans(o, samples, k, p->seeded != 0, &means)) return 0;
+  o->signatures = NewClusterSignatures(k);
+  if (!o->signatures) return 0;
+
+  MatrixOwner matrix;
+  if (k < 1000 && !(matrix.m = createClassMatrix(k))) return 0;
+  std::vector<double*> rows(k);
+  for (int i = 0; i < k; ++i) rows[i] = &means[static_cast<size_t>(i) * n];
+
+  const int count = samples.Count();
+  std::vector<int16_t> assignment(count, 0);
+  std::vector<int> members(k);
+  std::vector<double> sums(means.size()), previous = means;
+  IMPProgressFunc progress = o->progress ? o->progress : IMPDummyProgress;
+  int lastPercent = 0;
+  char text[512];
+  // The report's text lives for the run; the caller's pointer comes back.
+  char iteration[16];
+  struct RestoreText {
+    KMeansParms* p;
+    char* former;
+    ~RestoreText() { p->reportText = former; }
+  } restoreText{p, p->reportText};
+  for (int t = 0; t < p->maxIterations; ++t) {
+    std::snprintf(text, sizeof text, NLSLookup("@KMeansIteration:KMeans Iteration %d of Maximum %d"), t + 1,
+                  p->maxIterations);
+    std::fill(members.begin(), members.end(), 0);
+    std::fill(sums.begin(), sums.end(), 0.0);
+    if (matrix.m) generateClassMatrix(matrix.m, rows.data(), k, n);
+    for (int s = 0; s < count; ++s) {
+      const int c = NearestClusterMean(samples, s, means, k, matrix.m, assignment[s]);
+      assignment[s] = static_cast<int16_t>(c);
+      ++members[c];
+      for (int b = 0; b < n; ++b) sums[static_cast<size_t>(c) * n + b] += samples.values[b][s];
+      const double fraction = (static_cast<double>(s) / count + t) / p->maxIterations;
+      const int percent = static_cast<int>(100 * fraction);
+      if (percent != lastPercent) {
+        lastPercent = percent;
+        if (!progress(fraction, text, o->progressData)) return 0;
+      }
+    }
+    for (int c = 0; c < k; ++c)
+      if (members[c] > 0)
+        for (int b = 0; b < n; ++b)
+          means[static_cast<size_t>(c) * n + b] = sums[static_cast<size_t>(c) * n + b] / members[c];
+    if (p->report) {
+      for (int c = 0; c < k; ++c) {
+        for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
+        o->signatures[c]->Samples = members[c];
+      }
+      std::snprintf(iteration, sizeof iteration, "%d", t + 1);
+      p->reportText = iteration;
+      p->report(o->signatures, k, n, p->reportText);
+    }
+    const bool done = t >= 1 && Converged(means, previous, p->moveThreshold);
+    previous = means;
+    if (done) {
+      std::fputs("Program Converged\n\n", stdout);
+      break;
+    }
+  }
+  ClusterSignatures(o, samples, assignment);
+  // A cluster that never received a sample keeps its last mean.
+  for (int c = 0; c < k; ++c)
+    if (o->signatures[c]->Samples == 0)
+      for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
+  return 1;
+}
+
+}  // namespace
+
+KMeansParms* InitKMeansParms(KMeansParms* parms) {
+  parms->numClusters = 16;
+  parms->maxIterations = 16;
+  parms->moveThreshold = 0.01;
+  parms->seeded = 0;
+  parms->sampleSize = 262144;
+  return parms;
+}
+
+int KMeansSigGenerate(SigClassifyOptions* options, KMeansParms* parms) {
+  return IMPTrapValue(0, [&] { return Generate(options, parms); });
+}
