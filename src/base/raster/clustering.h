@@ -56,3 +56,37 @@ ZYQ_API KMeansParms* InitKMeansParms(KMeansParms* parms);
 // Replaces the options' signatures by a new array (malloc) of K records
 // (SigCreate) in the order of the initial means. 1 on success, else 0.
 ZYQ_API int KMeansSigGenerate(SigClassifyOptions* options, KMeansParms* parms);
+
+struct IsoDataParms {
+  int32_t minClusters;  // merging stops there
+  int32_t maxClusters;  // 2 ... 255, not below minClusters or numClusters
+  int32_t numClusters;  // at the start, more than 1
+  int32_t maxIterations;
+  double moveThreshold;
+  int32_t minSamples;  // a cluster with fewer is discarded
+  double stdDevThreshold;
+  double lumpDistance;  // set to 0 when the last iteration is reached
+  int32_t maxPairs;     // most merges in one iteration
+  int32_t seeded;
+  int32_t sampleSize;
+  void (*report)(SigRecord** signatures, int clusters, int channels, const char* text);
+  char* reportText;
+  // Clusters are numbered from 1; the merge callback gets discardData.
+  void (*discardCallback)(int cluster, void* data);
+  void* discardData;
+  void (*splitCallback)(int cluster, void* data);
+  void* splitData;
+  void (*lumpCallback)(int first, int second, void* data);
+};
+
+// 16, 16 and 16 clusters, 20 iterations, threshold 0.01, 5 samples, 10.0,
+// 1.0, 5 pairs, not seeded, 262144 samples, no callbacks.
+ZYQ_API void InitIsoDataParms(IsoDataParms* parms);
+// Replaces the options' signatures by a new array (malloc) of maxClusters
+// records of which the first signatureCount are the clusters, in ascending
+// order of their first-channel mean. 1 on success, else 0.
+ZYQ_API int IsoDataSigGenerate(SigClassifyOptions* options, IsoDataParms* parms);
+// 1 when the two axis-parallel rectangles overlap: on both axes the
+// interiors meet, or one interval is a point strictly inside the other.
+ZYQ_API int IsOverlap(double x1min, double y1min, double x1max, double y1max, double x2min, double y2min, double x2max,
+                      double y2max);

@@ -202,3 +202,33 @@ void ClusterSignatures(SigClassifyOptions* o, const ClusterSamples& samples, con
     ComputeSignatureInfo(o, count, rows.data(), assignments.data());
   }
 }
+
+ClassMatrixOwner::~ClassMatrixOwner() { destroyClassMatrix(m); }
+
+bool ClusterMeansSettled(const std::vector<double>& now, const std::vector<double>& before, double threshold) {
+  for (size_t i = 0; i < now.size(); ++i) {
+    const double change = std::fabs(now[i] - before[i]);
+    if ((before[i] != 0 ? change / std::fabs(before[i]) : change) > threshold) return false;
+  }
+  return true;
+}
+
+bool ClusterProgress::Step(int sample, int count, int iteration, const char* text) {
+  const double fraction = (static_cast<double>(sample) / count + iteration) / iterations_;
+  const int percent = static_cast<int>(100 * fraction);
+  if (percent == last_) return true;
+  last_ = percent;
+  return func_(fraction, text, data_) != 0;
+}
+
+ClusterSignatureList::ClusterSignatureList(SigClassifyOptions* options, int count) : options_(options), count_(count) {
+  options->signatures = NewClusterSignatures(count);
+}
+
+ClusterSignatureList::~ClusterSignatureList() {
+  if (keep_ || !options_->signatures) return;
+  FreeClusterSignatures(options_->signatures, count_);
+  options_->signatures = nullptr;
+}
+
+bool ClusterSignatureList::Made() const { return options_->signatures != nullptr; }

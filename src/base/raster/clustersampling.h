@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/low/progress.h"
+
 struct ClassMatrix;
 struct SigClassifyOptions;
 struct SigRecord;
@@ -37,3 +39,39 @@ void FreeClusterSignatures(SigRecord** signatures, int k);
 // The signatures of the clusters, in the sample type's variant.
 void ClusterSignatures(SigClassifyOptions* options, const ClusterSamples& samples,
                        const std::vector<int16_t>& assignments);
+// Owns a class matrix for a run.
+struct ClassMatrixOwner {
+  ClassMatrix* m = nullptr;
+  ~ClassMatrixOwner();
+};
+// Every mean moved by at most `threshold` of its former value (the plain
+// difference where the former value is 0).
+bool ClusterMeansSettled(const std::vector<double>& now, const std::vector<double>& before, double threshold);
+// The progress of the sample loops, called only when the whole percentage
+// of (sample / count + iteration) / iterations changes. False: stop.
+class ClusterProgress {
+ public:
+  ClusterProgress(IMPProgressFunc func, void* data, int iterations)
+      : func_(func ? func : IMPDummyProgress), data_(data), iterations_(iterations) {}
+  bool Step(int sample, int count, int iteration, const char* text);
+
+ private:
+  IMPProgressFunc func_;
+  void* data_;
+  int iterations_;
+  int last_ = 0;
+};
+// The generator's new signature list in the options: freed (and the
+// options' pointer cleared) when the run fails, kept once it is done.
+class ClusterSignatureList {
+ public:
+  ClusterSignatureList(SigClassifyOptions* options, int count);
+  ~ClusterSignatureList();
+  bool Made() const;
+  void Keep() { keep_ = true; }
+
+ private:
+  SigClassifyOptions* options_;
+  int count_;
+  bool keep_ = false;
+};

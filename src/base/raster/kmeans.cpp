@@ -13,21 +13,6 @@
 
 namespace {
 
-struct MatrixOwner {
-  ClassMatrix* m = nullptr;
-  ~MatrixOwner() { destroyClassMatrix(m); }
-};
-
-// Every mean moved by at most `threshold` of its former value (the plain
-// difference where the former value is 0).
-bool Converged(const std::vector<double>& now, const std::vector<double>& before, double threshold) {
-  for (size_t i = 0; i < now.size(); ++i) {
-    const double change = std::fabs(now[i] - before[i]);
-    if ((before[i] != 0 ? change / std::fabs(before[i]) : change) > threshold) return false;
-  }
-  return true;
-}
-
 int Generate(SigClassifyOptions* o, KMeansParms* p) {
   if (!o || !p || p->numClusters <= 1 || p->sampleSize <= 0 || p->maxIterations <= 0) return 0;
   if (!o->inputFile || !fpValidate(o->inputFile)) return 0;
@@ -42,10 +27,10 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
   const ClusterSamples samples = SampleClusterImage(o, p->sampleSize);
   std::vector<double> means;
   if (!InitialClusterMeans(o, samples, k, p->seeded != 0, &means)) return 0;
-  o->signatures = NewClusterSignatures(k);
-  if (!o->signatures) return 0;
+  ClusterSignatureList made(o, k);
+  if (!made.Made()) return 0;
 
-  MatrixOwner matrix;
+  ClassMatrixOwner matrix;
   if (k < 1000 && !(matrix.m = createClassMatrix(k))) return 0;
   std::vector<double*> rows(k);
   for (int i = 0; i < k; ++i) rows[i] = &means[static_cast<size_t>(i) * n];
@@ -54,8 +39,7 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
   std::vector<int16_t> assignment(count, 0);
   std::vector<int> members(k);
   std::vector<double> sums(means.size()), previous = means;
-  IMPProgressFunc progress = o->progress ? o->progress : IMPDummyProgress;
-  int lastPercent = 0;
+  ClusterProgress progress(o->progress, o->progressData, p->maxIterations);
   char text[512];
   // The report's text lives for the run; the caller's pointer comes back.
   char iteration[16];
@@ -75,12 +59,7 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
       assignment[s] = static_cast<int16_t>(c);
       ++members[c];
       for (int b = 0; b < n; ++b) sums[static_cast<size_t>(c) * n + b] += samples.values[b][s];
-      const double fraction = (static_cast<double>(s) / count + t) / p->maxIterations;
-      const int percent = static_cast<int>(100 * fraction);
-      if (percent != lastPercent) {
-        lastPercent = percent;
-        if (!progress(fraction, text, o->progressData)) return 0;
-      }
+      if (!progress.Step(s, count, t, text)) return 0;
     }
     for (int c = 0; c < k; ++c)
       if (members[c] > 0)
@@ -95,7 +74,7 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
       p->reportText = iteration;
       p->report(o->signatures, k, n, p->reportText);
     }
-    const bool done = t >= 1 && Converged(means, previous, p->moveThreshold);
+    const bool done = t >= 1 && ClusterMeansSettled(means, previous, p->moveThreshold);
     previous = means;
     if (done) {
       std::fputs("Program Converged\n\n", stdout);
@@ -107,6 +86,7 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
   for (int c = 0; c < k; ++c)
     if (o->signatures[c]->Samples == 0)
       for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
+  made.Keep();
   return 1;
 }
 
