@@ -232,3 +232,25 @@ ClusterSignatureList::~ClusterSignatureList() {
 }
 
 bool ClusterSignatureList::Made() const { return options_->signatures != nullptr; }
+
+bool ReassignClusters(const ClusterSamples& samples, std::vector<double>* means, int k, const ClassMatrix* matrix,
+                      std::vector<int16_t>* assignment, std::vector<int>* members, ClusterProgress* progress,
+                      int iteration, const char* text) {
+  const int n = samples.n, count = samples.Count();
+  std::vector<double> sums(static_cast<size_t>(k) * n, 0.0);
+  std::fill(members->begin(), members->end(), 0);
+  for (int s = 0; s < count; ++s) {
+    int16_t& a = (*assignment)[s];
+    if (a == 256) continue;
+    const int c = NearestClusterMean(samples, s, *means, k, matrix, a >= k ? 0 : a);
+    a = static_cast<int16_t>(c);
+    ++(*members)[c];
+    for (int b = 0; b < n; ++b) sums[static_cast<size_t>(c) * n + b] += samples.values[b][s];
+    if (!progress->Step(s, count, iteration, text)) return false;
+  }
+  for (int c = 0; c < k; ++c)
+    if ((*members)[c] > 0)
+      for (int b = 0; b < n; ++b)
+        (*means)[static_cast<size_t>(c) * n + b] = sums[static_cast<size_t>(c) * n + b] / (*members)[c];
+  return true;
+}

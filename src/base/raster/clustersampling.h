@@ -75,3 +75,10 @@ class ClusterSignatureList {
   int count_;
   bool keep_ = false;
 };
+// One pass of the nearest-mean search over the samples, counting the
+// members, then the new means (a cluster without samples keeps its mean).
+// Excluded samples (index 256) stay out; an index not below k starts again
+// from cluster 0. False when the progress function asked to stop.
+bool ReassignClusters(const ClusterSamples& samples, std::vector<double>* means, int k, const ClassMatrix* matrix,
+                      std::vector<int16_t>* assignment, std::vector<int>* members, ClusterProgress* progress,
+                      int iteration, const char* text);

@@ -67,7 +67,7 @@ int Generate(SigClassifyOptions* o, IsoDataParms* p) {
   const int count = samples.Count();
   std::vector<int16_t> assignment(count, 0);
   std::vector<int> members(maxK);
-  std::vector<double> sums(means.size()), previous(means.size(), 0.0), deviation(means.size());
+  std::vector<double> previous(means.size(), 0.0), deviation(means.size());
   std::vector<double> spread(maxK), sigmaMax(maxK);
   std::vector<int> sigmaChannel(maxK);
   std::vector<double*> rows(maxK);
@@ -90,20 +90,7 @@ int Generate(SigClassifyOptions* o, IsoDataParms* p) {
       if (!(matrix.m = createClassMatrix(k))) return 0;
       generateClassMatrix(matrix.m, rows.data(), k, n);
     }
-    std::fill(members.begin(), members.end(), 0);
-    std::fill(sums.begin(), sums.end(), 0.0);
-    for (int s = 0; s < count; ++s) {
-      if (assignment[s] == kExcluded) continue;
-      const int c = NearestClusterMean(samples, s, means, k, matrix.m, assignment[s] >= k ? 0 : assignment[s]);
-      assignment[s] = static_cast<int16_t>(c);
-      ++members[c];
-      for (int b = 0; b < n; ++b) sums[static_cast<size_t>(c) * n + b] += samples.values[b][s];
-      if (!progress.Step(s, count, t, text)) return 0;
-    }
-    for (int c = 0; c < k; ++c)
-      if (members[c] > 0)
-        for (int b = 0; b < n; ++b)
-          means[static_cast<size_t>(c) * n + b] = sums[static_cast<size_t>(c) * n + b] / members[c];
+    if (!ReassignClusters(samples, &means, k, matrix.m, &assignment, &members, &progress, t, text)) return 0;
 
     // Spread of each cluster about its new mean.
     std::fill(deviation.begin(), deviation.end(), 0.0);

@@ -38,7 +38,7 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
   const int count = samples.Count();
   std::vector<int16_t> assignment(count, 0);
   std::vector<int> members(k);
-  std::vector<double> sums(means.size()), previous = means;
+  std::vector<double> previous = means;
   ClusterProgress progress(o->progress, o->progressData, p->maxIterations);
   char text[512];
   // The report's text lives for the run; the caller's pointer comes back.
@@ -51,20 +51,8 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
   for (int t = 0; t < p->maxIterations; ++t) {
     std::snprintf(text, sizeof text, NLSLookup("@KMeansIteration:KMeans Iteration %d of Maximum %d"), t + 1,
                   p->maxIterations);
-    std::fill(members.begin(), members.end(), 0);
-    std::fill(sums.begin(), sums.end(), 0.0);
     if (matrix.m) generateClassMatrix(matrix.m, rows.data(), k, n);
-    for (int s = 0; s < count; ++s) {
-      const int c = NearestClusterMean(samples, s, means, k, matrix.m, assignment[s]);
-      assignment[s] = static_cast<int16_t>(c);
-      ++members[c];
-      for (int b = 0; b < n; ++b) sums[static_cast<size_t>(c) * n + b] += samples.values[b][s];
-      if (!progress.Step(s, count, t, text)) return 0;
-    }
-    for (int c = 0; c < k; ++c)
-      if (members[c] > 0)
-        for (int b = 0; b < n; ++b)
-          means[static_cast<size_t>(c) * n + b] = sums[static_cast<size_t>(c) * n + b] / members[c];
+    if (!ReassignClusters(samples, &means, k, matrix.m, &assignment, &members, &progress, t, text)) return 0;
     if (p->report) {
       for (int c = 0; c < k; ++c) {
         for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
