@@ -56,6 +56,9 @@ ZYQ_API KMeansParms* InitKMeansParms(KMeansParms* parms);
 // Replaces the options' signatures by a new array (malloc) of K records
 // (SigCreate) in the order of the initial means. 1 on success, else 0.
 ZYQ_API int KMeansSigGenerate(SigClassifyOptions* options, KMeansParms* parms);
+// Fuzzy K-means (exponent 2) with the same parameters; the signatures come
+// from each sample's nearest cluster.
+ZYQ_API int FuzzyKMeansSigGenerate(SigClassifyOptions* options, KMeansParms* parms);
 
 struct IsoDataParms {
   int32_t minClusters;  // merging stops there

@@ -22,7 +22,7 @@ std::vector<int> GridPositions(int start, int size, double step) {
 
 }  // namespace
 
-ClusterSamples SampleClusterImage(SigClassifyOptions* o, int sampleSize) {
+ClusterSamples SampleClusterImage(SigClassifyOptions* o, int sampleSize, bool fuzzy) {
   ClusterSamples out;
   const int n = o->channelCount;
   out.n = n;
@@ -30,7 +30,7 @@ ClusterSamples SampleClusterImage(SigClassifyOptions* o, int sampleSize) {
   out.low.assign(n, 1.0e37);
   out.high.assign(n, -1.0e37);
   out.bytes = true;
-  for (int c = 0; c < n && out.bytes; ++c) out.bytes = GDBChanType(o->inputFile, o->channels[c]) == 1;
+  for (int c = 0; c < n && out.bytes; ++c) out.bytes = !fuzzy && GDBChanType(o->inputFile, o->channels[c]) == 1;
   int pixels = 0, lines = 0;
   GDBSizeInfo(o->inputFile, &pixels, &lines, nullptr);
 
@@ -52,7 +52,11 @@ ClusterSamples SampleClusterImage(SigClassifyOptions* o, int sampleSize) {
   if (w <= 0 || h <= 0) return out;
 
   double pixelStep = 1, lineStep = 1;
-  if (o->pixelFilter) {
+  if (fuzzy) {
+    if (o->pixelFilter && maxX < 0) return out;
+    const double area = o->pixelFilter ? static_cast<double>(maxX - minX) * (maxY - minY) : static_cast<double>(w) * h;
+    pixelStep = lineStep = std::sqrt(area / sampleSize);
+  } else if (o->pixelFilter) {
     if (maxX < 0) return out;  // nothing accepted
     auto accepted = [&](double step) {
       int64_t count = 0;
@@ -87,6 +91,7 @@ ClusterSamples SampleClusterImage(SigClassifyOptions* o, int sampleSize) {
   int taken = 0;
   for (int y : GridPositions(win.yOffset, h, lineStep)) {
     if (taken >= sampleSize) break;
+    if (y >= win.yOffset + h) continue;
     wanted.clear();
     for (int x : columns)
       if (!o->pixelFilter || o->pixelFilter(x, y, o->pixelFilterData)) wanted.push_back(x);
@@ -99,7 +104,7 @@ ClusterSamples SampleClusterImage(SigClassifyOptions* o, int sampleSize) {
     }
     for (int x : wanted) {
       if (taken >= sampleSize) break;
-      if (x < 0 || x >= pixels) continue;
+      if (x < win.xOffset || x >= win.xOffset + w || x >= pixels) continue;
       const float* v = &line[static_cast<size_t>(x) * n];
       if (SigIsBackground(*o, v)) continue;
       for (int c = 0; c < n; ++c) {
@@ -253,4 +258,13 @@ bool ReassignClusters(const ClusterSamples& samples, std::vector<double>* means,
       for (int b = 0; b < n; ++b)
         (*means)[static_cast<size_t>(c) * n + b] = sums[static_cast<size_t>(c) * n + b] / (*members)[c];
   return true;
+}
+
+void FuzzyMemberships(const double* d2, int k, double* u) {
+  double total = 0, nearest = 1.0e38;
+  for (int i = 0; i < k; ++i) {
+    if (d2[i] > 0) total += 1 / d2[i];
+    nearest = std::min(nearest, d2[i]);
+  }
+  for (int i = 0; i < k; ++i) u[i] = nearest > 0 ? (1 / d2[i]) / total : (d2[i] == 0 ? 1.0 : 0.0);
 }

@@ -22,8 +22,9 @@ struct ClusterSamples {
 
 // At most sampleSize pixels of the options' window (created, and left in
 // the options, when missing), skipping background pixels and those the
-// pixel filter rejects.
-ClusterSamples SampleClusterImage(SigClassifyOptions* options, int sampleSize);
+// pixel filter rejects. The fuzzy variant reads reals always and takes one
+// step for pixels and lines without searching for a better one.
+ClusterSamples SampleClusterImage(SigClassifyOptions* options, int sampleSize, bool fuzzy = false);
 // K means of n values, along the diagonal of the sampled range or, seeded,
 // those of the options' signatures, which are then freed. False when a
 // seed is missing.
@@ -82,3 +83,7 @@ class ClusterSignatureList {
 bool ReassignClusters(const ClusterSamples& samples, std::vector<double>* means, int k, const ClassMatrix* matrix,
                       std::vector<int16_t>* assignment, std::vector<int>* members, ClusterProgress* progress,
                       int iteration, const char* text);
+// The fuzzy memberships (exponent 2) of a sample at squared distances d2
+// from k means: in proportion to 1 / d2, or, when the sample lies on a
+// mean, 1 for every mean it lies on and 0 elsewhere.
+void FuzzyMemberships(const double* d2, int k, double* u);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/raster/clustersampling.h"
 #include "classify_testutil.h"
 
 namespace clustering_test {
@@ -226,6 +227,48 @@ TEST(Clustering, KMeansAgreesWithScikitLearn) {
       ASSERT_TRUE(printed >> expected);
       EXPECT_NEAR(expected, o.signatures[i]->Mean[c], 1e-9) << i << "," << c;
     }
+}
+
+TEST(Clustering, FuzzyKMeans) {
+  struct Case {
+    std::vector<double> d2, u;
+  } cases[] = {
+      {{1, 3}, {0.75, 0.25}},
+      {{0, 4, 9}, {1, 0, 0}},
+      {{0, 0, 2}, {1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> u(c.d2.size());
+    FuzzyMemberships(c.d2.data(), static_cast<int>(c.d2.size()), u.data());
+    for (size_t i = 0; i < u.size(); ++i) EXPECT_DOUBLE_EQ(c.u[i], u[i]) << c.d2[0] << " " << i;
+  }
+  // The weights are the squared memberships.
+  double u[2];
+  const double d2[2] = {1, 3};
+  FuzzyMemberships(d2, 2, u);
+  EXPECT_DOUBLE_EQ(0.5625, u[0] * u[0]);
+  EXPECT_DOUBLE_EQ(0.0625, u[1] * u[1]);
+
+  // Samples on the two diagonal means keep them still.
+  BandFile file(4, 4, 1);
+  std::vector<float> values(16);
+  for (int i = 0; i < 16; ++i) values[i] = i < 8 ? 0.0f : 10.0f;
+  file.PutBands(values);
+  std::vector<SigRecord*> none;
+  SigClassifyOptions o = file.Options(none, 1);
+  o.signatures = nullptr;
+  Generated owner{&o};
+  KMeansParms p = Parms(2, 10);
+  p.report = Report;
+  reported.clear();
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(1, FuzzyKMeansSigGenerate(&o, &p));
+  EXPECT_EQ("Program Converged\n\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ((std::vector<int>{1, 2}), reported);
+  EXPECT_EQ(0.0, o.signatures[0]->Mean[0]);
+  EXPECT_EQ(10.0, o.signatures[1]->Mean[0]);
+  EXPECT_EQ(8, o.signatures[1]->Samples);
+  EXPECT_EQ(2, o.signatures[1]->Encoding);
 }
 
 }  // namespace clustering_test
