@@ -1,6 +1,7 @@
 #include "base/raster/clustersampling.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/gdb/raster/chanio.h"
@@ -267,4 +268,18 @@ void FuzzyMemberships(const double* d2, int k, double* u) {
     nearest = std::min(nearest, d2[i]);
   }
   for (int i = 0; i < k; ++i) u[i] = nearest > 0 ? (1 / d2[i]) / total : (d2[i] == 0 ? 1.0 : 0.0);
+}
+
+void ClusterReporter::Report(SigClassifyOptions* o, const std::vector<double>& means, const std::vector<int>& members,
+                             int k, int iteration, const double* largestDeviation) {
+  if (!func_) return;
+  const int n = o->channelCount;
+  for (int c = 0; c < k; ++c) {
+    for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
+    o->signatures[c]->Samples = members[c];
+    if (largestDeviation) o->signatures[c]->StdDev[0] = largestDeviation[c];
+  }
+  std::snprintf(buffer_, sizeof buffer_, "%d", iteration + 1);
+  *text_ = buffer_;
+  func_(o->signatures, k, n, buffer_);
 }

@@ -87,3 +87,23 @@ bool ReassignClusters(const ClusterSamples& samples, std::vector<double>* means,
 // from k means: in proportion to 1 / d2, or, when the sample lies on a
 // mean, 1 for every mean it lies on and 0 elsewhere.
 void FuzzyMemberships(const double* d2, int k, double* u);
+// The generators' report after each iteration: the records get the means
+// and member counts (and, given, the largest deviations in their first
+// deviation), the caller's text pointer the iteration number for the
+// call; the pointer comes back when the run ends.
+class ClusterReporter {
+ public:
+  typedef void (*Func)(SigRecord** signatures, int clusters, int channels, const char* text);
+  ClusterReporter(Func func, char** text) : func_(func), text_(text), former_(*text) {}
+  ~ClusterReporter() { *text_ = former_; }
+  ClusterReporter(const ClusterReporter&) = delete;
+  ClusterReporter& operator=(const ClusterReporter&) = delete;
+  void Report(SigClassifyOptions* options, const std::vector<double>& means, const std::vector<int>& members, int k,
+              int iteration, const double* largestDeviation = nullptr);
+
+ private:
+  Func func_;
+  char** text_;
+  char* former_;
+  char buffer_[16];
+};

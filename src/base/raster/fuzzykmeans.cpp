@@ -41,12 +41,8 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
   std::vector<int> members(k);
   std::vector<double> sums(means.size()), weights(k), previous = means, d2(k), u(k);
   IMPProgressFunc progress = o->progress ? o->progress : IMPDummyProgress;
-  char text[512], iteration[16];
-  struct RestoreText {
-    KMeansParms* p;
-    char* former;
-    ~RestoreText() { p->reportText = former; }
-  } restoreText{p, p->reportText};
+  char text[512];
+  ClusterReporter reporter(p->report, &p->reportText);
   for (int t = 0; t < p->maxIterations; ++t) {
     std::snprintf(text, sizeof text, NLSLookup("@FuzzyKMeansIteration:Fuzzy K-Means Iteration %d of Maximum %d"), t + 1,
                   p->maxIterations);
@@ -81,15 +77,7 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
       if (weights[c] > 0)
         for (int b = 0; b < n; ++b)
           means[static_cast<size_t>(c) * n + b] = sums[static_cast<size_t>(c) * n + b] / weights[c];
-    if (p->report) {
-      for (int c = 0; c < k; ++c) {
-        for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
-        o->signatures[c]->Samples = members[c];
-      }
-      std::snprintf(iteration, sizeof iteration, "%d", t + 1);
-      p->reportText = iteration;
-      p->report(o->signatures, k, n, p->reportText);
-    }
+    reporter.Report(o, means, members, k, t);
     const bool done = t >= 1 && Settled(means, previous, p->moveThreshold);
     previous = means;
     if (done) {

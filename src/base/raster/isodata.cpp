@@ -73,12 +73,8 @@ int Generate(SigClassifyOptions* o, IsoDataParms* p) {
   std::vector<double*> rows(maxK);
   for (int i = 0; i < maxK; ++i) rows[i] = &means[static_cast<size_t>(i) * n];
   ClusterProgress progress(o->progress, o->progressData, p->maxIterations);
-  char text[512], iteration[16];
-  struct RestoreText {
-    IsoDataParms* p;
-    char* former;
-    ~RestoreText() { p->reportText = former; }
-  } restoreText{p, p->reportText};
+  char text[512];
+  ClusterReporter reporter(p->report, &p->reportText);
 
   for (int t = 0; t < p->maxIterations;) {
     const bool last = t == p->maxIterations - 1;
@@ -120,16 +116,7 @@ int Generate(SigClassifyOptions* o, IsoDataParms* p) {
     }
     if (count > 0) overall /= count;
 
-    if (p->report) {
-      for (int c = 0; c < k; ++c) {
-        for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
-        o->signatures[c]->Samples = members[c];
-        o->signatures[c]->StdDev[0] = sigmaMax[c];
-      }
-      std::snprintf(iteration, sizeof iteration, "%d", t + 1);
-      p->reportText = iteration;
-      p->report(o->signatures, k, n, p->reportText);
-    }
+    reporter.Report(o, means, members, k, t, sigmaMax.data());
 
     // Discarding: the samples of a small cluster never come back.
     std::vector<bool> small(k, false);

@@ -41,27 +41,13 @@ int Generate(SigClassifyOptions* o, KMeansParms* p) {
   std::vector<double> previous = means;
   ClusterProgress progress(o->progress, o->progressData, p->maxIterations);
   char text[512];
-  // The report's text lives for the run; the caller's pointer comes back.
-  char iteration[16];
-  struct RestoreText {
-    KMeansParms* p;
-    char* former;
-    ~RestoreText() { p->reportText = former; }
-  } restoreText{p, p->reportText};
+  ClusterReporter reporter(p->report, &p->reportText);
   for (int t = 0; t < p->maxIterations; ++t) {
     std::snprintf(text, sizeof text, NLSLookup("@KMeansIteration:KMeans Iteration %d of Maximum %d"), t + 1,
                   p->maxIterations);
     if (matrix.m) generateClassMatrix(matrix.m, rows.data(), k, n);
     if (!ReassignClusters(samples, &means, k, matrix.m, &assignment, &members, &progress, t, text)) return 0;
-    if (p->report) {
-      for (int c = 0; c < k; ++c) {
-        for (int b = 0; b < n; ++b) o->signatures[c]->Mean[b] = means[static_cast<size_t>(c) * n + b];
-        o->signatures[c]->Samples = members[c];
-      }
-      std::snprintf(iteration, sizeof iteration, "%d", t + 1);
-      p->reportText = iteration;
-      p->report(o->signatures, k, n, p->reportText);
-    }
+    reporter.Report(o, means, members, k, t);
     const bool done = t >= 1 && ClusterMeansSettled(means, previous, p->moveThreshold);
     previous = means;
     if (done) {
