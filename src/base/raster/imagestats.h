@@ -42,3 +42,17 @@ ZYQ_API void ImageHis(FILE* fp, int channel, int* low, int* high, double percent
 // Answers the number of pixels used.
 ZYQ_API int ImageStats(FILE* fp, int channelCount, const int* channels, int bitmapSegment, const ChannelWindow* window,
                        float* covariance, float* correlation, float* means, float* stdDevs);
+
+// A 256-bin histogram of a window of a channel from a read reduced to
+// width^0.75 x height^0.75 values; values equal to the channel's no-data
+// value are not counted, nor 0 and 255 of an 8-bit channel. Other channels
+// bin trunc(255 (x - min) / (max - min)), clamped: mode 1 finds the range
+// (trimming 2 % at each end) and writes it back, mode 0 uses the one
+// given, another mode bins everything at 0.
+ZYQ_API void GetHistogram(FILE* fp, int channel, const ChannelWindow* window, int* histogram, double* dataMin,
+                          double* dataMax, int mode);
+// A 256-entry stretch of the histogram with 2 % tails: kind 2 linear, 3
+// equalisation, 4 square root, another kind the identity. When the
+// histogram holds 1650 counts or more, bin 0 is background and entry 0
+// is left as it was.
+ZYQ_API void GetDefaultLut(const int* histogram, int kind, uint8_t* lut);

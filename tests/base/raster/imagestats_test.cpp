@@ -155,4 +155,58 @@ print(' '.join(repr(float(x)) for o in out for x in o))
   }
 }
 
+TEST(ImageStats, ChannelHistogramAndDefaultLut) {
+  BandFile file(16, 16, 1);
+  ChannelWindow all{0, 0, 16, 16};
+  int h[256];
+  double lo = -1, hi = -1;
+  // An 8-bit channel of 0 and 255 only counts nothing.
+  std::vector<int32_t> codes(256);
+  for (int i = 0; i < 256; ++i) codes[i] = i % 2 ? 255 : 0;
+  file.PutCodes(codes);
+  GetHistogram(file.fp(), 1, &all, h, &lo, &hi, 1);
+  EXPECT_EQ(std::vector<int>(256, 0), std::vector<int>(h, h + 256));
+  EXPECT_EQ(0.0, lo);
+  EXPECT_EQ(255.0, hi);
+
+  // A real channel whose smallest values are 0: bin 0 stays out of the
+  // trim, so the minimum moves up by at least a bin.
+  std::vector<float> values(256);
+  for (int i = 0; i < 256; ++i) values[i] = i < 64 ? 0.0f : static_cast<float>(i);
+  file.PutBands(values);
+  GetHistogram(file.fp(), 2, &all, h, &lo, &hi, 1);
+  EXPECT_GE(lo, 0.0 + 248.0 / 255 - 1e-9);
+  EXPECT_LT(hi, 252.0);
+  int64_t total = 0;
+  for (int b = 0; b < 256; ++b) total += h[b];
+  EXPECT_EQ(64, total) << "16^0.75 squared values";
+  // A window read as one value still has a fifth smallest and a fourth
+  // largest: that value.
+  ChannelWindow tiny{5, 5, 2, 2};
+  GetHistogram(file.fp(), 2, &tiny, h, &lo, &hi, 1);
+  EXPECT_EQ(lo, hi);
+  EXPECT_EQ(1, h[0]);
+
+  // Default tables: fewer than 1650 counts keep bin 0 in the search.
+  struct Case {
+    int kind, perBin;
+    std::vector<std::pair<int, int>> entries;  // index, value
+  } cases[] = {
+      {2, 6, {{0, 0}, {4, 0}, {5, 1}, {128, 128}, {250, 254}, {251, 255}}},
+      {2, 10, {{0, 77}, {6, 0}, {7, 1}, {249, 254}, {250, 255}}},
+      {4, 10, {{0, 77}, {6, 0}, {7, static_cast<int>(255 / std::sqrt(244.0))}, {250, 255}}},
+      {3, 10, {{0, 77}, {6, 0}, {7, 1}, {128, 128}, {249, 255}}},
+      {9, 10, {{0, 0}, {7, 7}, {200, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind * 100 + c.perBin);
+    std::vector<int> bins(256, c.perBin);
+    uint8_t lut[256];
+    std::fill(lut, lut + 256, 77);
+    GetDefaultLut(bins.data(), c.kind, lut);
+    for (auto [index, value] : c.entries) EXPECT_EQ(value, lut[index]) << index;
+    for (int k = 1; k < 256; ++k) EXPECT_LE(lut[k - 1] == 77 ? 0 : lut[k - 1], lut[k]) << k;
+  }
+}
+
 }  // namespace imagestats_test
