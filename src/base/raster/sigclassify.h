@@ -71,3 +71,10 @@ ZYQ_API int CATiesClassification(SigClassifyOptions* options);
 void SigCheckLimits(const SigClassifyOptions* options);
 // True when any of the pixel's channel values is the background value.
 bool SigIsBackground(const SigClassifyOptions& options, const float* pixel);
+
+// The text report of a finished classification: pixels per signature, the
+// confusion matrix of the output channel against the training codes in
+// `trainingChannel` of the output file (0 where there is none), accuracy,
+// kappa and a breakdown per training site. A percentage or ratio whose
+// divisor is 0 is written as 0. The caller frees the text with free().
+ZYQ_API char* SigClassifyReport(const SigClassifyOptions* options, int trainingChannel);
