@@ -188,6 +188,23 @@ void DigitizePolyline::ResetVertices() {
   mnCountVertices = 0;
 }
 
+int DigitizePolyline::ReplaceVertices(const GDBVertex* list, int count) {
+  auto* copy = static_cast<GDBVertex*>(std::malloc(static_cast<size_t>(count > 0 ? count : 1) * sizeof(GDBVertex)));
+  if (!copy) return 0;
+  if (count > 0) std::memcpy(copy, list, static_cast<size_t>(count) * sizeof(GDBVertex));
+  std::free(vertices);
+  vertices = copy;
+  mnCountVertices = count;
+  return 1;
+}
+
+int DigitizePolyline::StartAt(double x, double y) {
+  current = {x, y, 0};
+  double tx = x, ty = y;
+  if (!IsValidPoint(&tx, &ty)) return 0;
+  return ReplaceVertices(&current, 1);
+}
+
 void DigitizePolyline::Reset() {
   DrawFigure();
   ResetVertices();

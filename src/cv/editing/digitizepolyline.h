@@ -72,6 +72,11 @@ class ZYQ_API DigitizePolyline : public XOMEvObject {
   void Segment(const GDBVertex& a, const GDBVertex& b);
   int IsPlainPolyline() const;
   void ResetVertices();
+  // The vertex list becomes a copy of the given one.
+  int ReplaceVertices(const GDBVertex* list, int count);
+  // The first point of a figure, taken as given when the constraint
+  // accepts it (a correction it makes is not kept).
+  int StartAt(double x, double y);
 
   int32_t closed = 0;
   int32_t showFeedback = 0;
