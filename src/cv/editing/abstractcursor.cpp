@@ -61,11 +61,29 @@ void TYRNAbstractCursor::SetPointerInput(int on) {
     else
       pixmap->RemoveCallback(code, PointerCB, EvAny, this, nullptr);
   }
+  if (on)
+    pixmap->AddCallback(WUXKeyPressEvent::Code, KeyCB, EvUrgent, this, nullptr);
+  else
+    pixmap->RemoveCallback(WUXKeyPressEvent::Code, KeyCB, EvAny, this, nullptr);
+}
+
+// The cursor's own receivers see the key as coming from the cursor.
+void TYRNAbstractCursor::KeyCB(XOMEvent* event) {
+  auto* cursor = static_cast<TYRNAbstractCursor*>(event->GetTarget());
+  const auto* given = static_cast<WUXKeyPressEvent*>(event);
+  auto* key = new WUXKeyPressEvent(cursor);
+  key->key = given->key;
+  key->modifier = given->modifier;
+  cursor->SendEvent(key);
 }
 
 void TYRNAbstractCursor::PointerCB(XOMEvent* event) {
   auto* cursor = static_cast<TYRNAbstractCursor*>(event->GetTarget());
-  cursor->ProcessMouseEvent(static_cast<WUXButtonEvent*>(event), CursorEventFor(event->GetCode()));
+  const int code = event->GetCode();
+  const bool press = code == WUXButtonPressEvent::Code || code == WUXDoubleButtonPressEvent::Code;
+  if (press) cursor->buttonDown = 1;
+  cursor->ProcessMouseEvent(static_cast<WUXButtonEvent*>(event), CursorEventFor(code));
+  if (code == WUXButtonReleaseEvent::Code || code == WUXDoubleButtonPressEvent::Code) cursor->buttonDown = 0;
 }
 
 void TYRNAbstractCursor::ProcessMouseEvent(WUXButtonEvent* mouse, TKVMouseButtonEvent* cursorEvent) {

@@ -5,6 +5,8 @@
 // pixmap.
 #pragma once
 
+#include <cstdint>
+
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
@@ -23,6 +25,13 @@ class ZYQ_API TYRNAbstractCursor : public TYRNObject {
 
   // Binds (1) or unbinds (0) the pixmap's pointer and key events.
   void SetPointerInput(int on);
+  void Attach() { SetPointerInput(1); }
+  void Detach() { SetPointerInput(0); }
+  using TYRNObject::Attach;
+  using TYRNObject::Detach;
+  // 1 from a press or double press until its release; a double press
+  // clears it again once handled.
+  int GetButtonDown() const { return buttonDown; }
   int GetPointerInput() const { return pointerInput; }
   // Set: the cursor follows the pointer while a button is down, and every
   // position set counts as a move.
@@ -39,9 +48,11 @@ class ZYQ_API TYRNAbstractCursor : public TYRNObject {
  private:
   static void PointerCB(XOMEvent* event);
   static void PixmapGoneCB(XOMEvent* event);
+  static void KeyCB(XOMEvent* event);
   void WatchPixmap(int on);
 
   WUXPixmap* pixmap = nullptr;
   int tracking = 0;
   int pointerInput = 0;
+  int32_t buttonDown = 0;
 };
