@@ -7,9 +7,12 @@
 #include "cv/cursormap.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
 #include "cv/mainview.h"
 #include "cv/messagebar.h"
 #include "cv/tkvapp.h"
+#include "cv/tkvcursor.h"
 #include "cv/wuxview.h"
 
 // ------------------------------------------------------------ base factory
@@ -122,6 +125,22 @@ TKVMessagePane* FindMessagePane(TKVApp* app, const char* name) {
   return bar ? bar->FindPane(name) : nullptr;
 }
 
+// A viewer's edit-mode machine follows the cursor of its current view.
+FSMPED* CreateEditMachine(TYRNViewWindow* window) { return new FSMPED(window, "FSMPED"); }
+
+void AttachEditMachine(FSMPED* machine, TYRNWUXView*, TYRNWUXView*, TKVCursor* cursor) {
+  if (cursor) machine->SetEventSource(static_cast<TYRNAbstractCursor*>(cursor));
+}
+
+// The mode present is left and entered again, so that it takes up the new
+// active layer.
+void ReinstallEditMode(FSMPED* machine) {
+  PEDMode* mode = machine->GetCurrentMode();
+  if (!mode) return;
+  machine->RemoveMode(mode, 1);
+  machine->InstallMode(mode, 1, 1);
+}
+
 // Each entry is filled only where the table has none yet, so that a
 // table put in place before (a fuller one, or a test's stand-ins) keeps
 // its own.
@@ -153,6 +172,9 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.updateMessagePanes, UpdateMessagePanes);
   FillEmpty(windowSeams.makeWindow, MakeMainView);
   FillEmpty(windowSeams.exitApplication, ExitApplication);
+  FillEmpty(windowSeams.createEditMachine, CreateEditMachine);
+  FillEmpty(windowSeams.attachPedObserver, AttachEditMachine);
+  FillEmpty(windowSeams.reinstallEditMode, ReinstallEditMode);
   TYRNSetViewWindowHooks(&windowSeams);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

@@ -11,9 +11,12 @@
 #include "base/xom/dispatcher.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/fsmped.h"
+#include "cv/editing/pedmode.h"
 #include "cv/mainview.h"
 #include "cv/messagebar.h"
 #include "cv/tkvapp.h"
+#include "cv/tkvcursor.h"
 #include "cv/wuxview.h"
 #include "testsupport.h"
 
@@ -104,6 +107,14 @@ TEST_F(OpenViewWindowTest, TheProjectsWindowIsTheMainWindowOnItsMap) {
     EXPECT_EQ(window->GetMap(), map);
     EXPECT_NE(window->GetView(), nullptr);
     EXPECT_EQ(TYRNMainViewWindowFactory::Instance()->GetCurrentWindow(), window);
+    // The window's edit-mode machine follows its view's cursor, in the
+    // default mode.
+    FSMPED* machine = window->GetEditMachine();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(machine->GetCurrentMode(), nullptr);
+    EXPECT_STREQ(machine->GetCurrentMode()->GetNameRef(), "PEDDefault");
+    TYRNAbstractCursor* cursor = window->GetView()->GetCursor();
+    EXPECT_EQ(machine->GetEventSource(), static_cast<XOMEvObject*>(cursor));
     // The window's bar is the one the application writes to.
     ASSERT_NE(window->GetMessageBar(), nullptr);
     EXPECT_EQ(app->ShowMessage("Ready", 0, 0), 1);
