@@ -7,6 +7,8 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/chansize.h"
 #include "base/gdbfrmts/common/sigrecord.h"
+#include "base/low/fptable.h"
+#include "base/low/imperror.h"
 #include "base/raster/clustering.h"
 #include "base/raster/sigclassify.h"
 
@@ -282,4 +284,14 @@ void ClusterReporter::Report(SigClassifyOptions* o, const std::vector<double>& m
   std::snprintf(buffer_, sizeof buffer_, "%d", iteration + 1);
   *text_ = buffer_;
   func_(o->signatures, k, n, buffer_);
+}
+
+int CheckKMeansParms(SigClassifyOptions* o, KMeansParms* p) {
+  if (!o || !p || p->numClusters <= 1 || p->sampleSize <= 0 || p->maxIterations <= 0) return 0;
+  if (!o->inputFile || !fpValidate(o->inputFile)) return 0;
+  const int k = p->numClusters, n = o->channelCount;
+  if (k > SIG_MAX_CLASSES) IMPErrInt(11, IMP_ERROR, "numClusters", k, -1);
+  if (n < 1 || n > SIG_MAX_CHANNELS) IMPErrInt(11, IMP_ERROR, "channelCount", n, -1);
+  o->signatureCount = k;
+  return 1;
 }

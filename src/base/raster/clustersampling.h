@@ -9,6 +9,7 @@
 #include "base/low/progress.h"
 
 struct ClassMatrix;
+struct KMeansParms;
 struct SigClassifyOptions;
 struct SigRecord;
 
@@ -20,6 +21,10 @@ struct ClusterSamples {
   int Count() const { return values.empty() ? 0 : static_cast<int>(values[0].size()); }
 };
 
+// The checks K-means and fuzzy K-means make of their parameters: 0 for
+// parameters that cannot run, an error for counts the signatures cannot
+// hold; 1 with the options' signature count set to the cluster count.
+int CheckKMeansParms(SigClassifyOptions* options, KMeansParms* parms);
 // At most sampleSize pixels of the options' window (created, and left in
 // the options, when missing), skipping background pixels and those the
 // pixel filter rejects. The fuzzy variant reads reals always and takes one

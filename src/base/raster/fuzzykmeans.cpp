@@ -22,13 +22,8 @@ bool Settled(const std::vector<double>& now, const std::vector<double>& before, 
 }
 
 int Generate(SigClassifyOptions* o, KMeansParms* p) {
-  // The checks K-means makes.
-  if (!o || !p || p->numClusters <= 1 || p->sampleSize <= 0 || p->maxIterations <= 0) return 0;
-  if (!o->inputFile || !fpValidate(o->inputFile)) return 0;
+  if (!CheckKMeansParms(o, p)) return 0;
   const int k = p->numClusters, n = o->channelCount;
-  if (k > SIG_MAX_CLASSES) IMPErrInt(11, IMP_ERROR, "numClusters", k, -1);
-  if (n < 1 || n > SIG_MAX_CHANNELS) IMPErrInt(11, IMP_ERROR, "channelCount", n, -1);
-  o->signatureCount = k;
 
   const ClusterSamples samples = SampleClusterImage(o, p->sampleSize, true);
   std::vector<double> means;

@@ -14,12 +14,8 @@
 namespace {
 
 int Generate(SigClassifyOptions* o, KMeansParms* p) {
-  if (!o || !p || p->numClusters <= 1 || p->sampleSize <= 0 || p->maxIterations <= 0) return 0;
-  if (!o->inputFile || !fpValidate(o->inputFile)) return 0;
+  if (!CheckKMeansParms(o, p)) return 0;
   const int k = p->numClusters, n = o->channelCount;
-  if (k > SIG_MAX_CLASSES) IMPErrInt(11, IMP_ERROR, "numClusters", k, -1);
-  if (n < 1 || n > SIG_MAX_CHANNELS) IMPErrInt(11, IMP_ERROR, "channelCount", n, -1);
-  o->signatureCount = k;
   int pixels = 0, lines = 0;
   GDBSizeInfo(o->inputFile, &pixels, &lines, nullptr);
   if (static_cast<int64_t>(pixels) * lines < p->sampleSize) p->sampleSize = pixels * lines;
