@@ -30,7 +30,10 @@
 // where each of its rows' text starts.
 // "panels" shows a colour selector, a splitter, a message bar with its
 // monitor at one half and Abort, and buttons that ask a question of their
-// own ("Ask answered N") and open the button bar configuration.
+// own ("Ask answered N") and open the button bar configuration; it gives
+// the red sample's middle ("sample 1 2 X Y"), the left pane's width after
+// each change ("Split left W") and the bar's state after Abort ("Status
+// aborted N").
 // "tables" shows a table of 10,000 rows whose cells it hands over as the
 // table asks for them, with an editable name column and a column of check
 // marks; it prints "cell C R X Y" (the middle of a cell), "border X Y"
@@ -571,12 +574,42 @@ void OnAsk(XOMEvent*) {
 }
 void OnConfig(XOMEvent*) { YXTButconConfig::Launch(nullptr); }
 
+// "Split left W" whenever the splitter's left pane changes its width.
+void OnLeftPane(XOMEvent* event) {
+  static int last = -1;
+  const int width = static_cast<WUXElement*>(event->GetSource())->GetXSize();
+  if (width == last) return;
+  last = width;
+  std::printf("Split left %d\n", width);
+  std::fflush(stdout);
+}
+
+// "Status aborted N" after a press of the bar's Abort, from the bar itself.
+void OnAbort(XOMEvent* event) {
+  std::printf("Status aborted %d\n", static_cast<YXTMessageBar*>(event->GetUserData())->IsAborted());
+  std::fflush(stdout);
+}
+
+// Where the red sample, the new-colour sample, the left pane and Abort
+// lie: "sample 1 2 X Y" (the middle of the cell) and "place" lines.
+void PrintPanelSpots(const std::vector<WUXElement*>& shown) {
+  auto* selector = static_cast<YXTColorSelector*>(shown[0]);
+  const WUXPixmap* pixmap = selector->GetSampleTable()->GetPixmap();
+  XOMRect r;
+  selector->GetSampleTable()->GetCellContentRect(1, 2, &r);
+  printf("sample 1 2 %d %d\n", pixmap->GetWinXOff() + r.x + r.width / 2, pixmap->GetWinYOff() + r.y + r.height / 2);
+  PrintPlace(selector->GetNewPixmap());
+  PrintPlace(static_cast<YXTSplitter*>(shown[1])->GetLeftArea());
+  PrintPlace(static_cast<YXTMessageBar*>(shown[2])->GetAbortButton());
+}
+
 void BuildPanels(WUXWindow* window, std::vector<WUXElement*>* shown) {
   const XOMColorEx start(int(0), int(0), int(255));
   shown->push_back(new YXTColorSelector(window, "ColourSel", &start, wuxXOff, 10, wuxYOff, 10, wuxEnd));
   auto* splitter = new YXTSplitter(window, "Split", wuxXOff, 10, wuxYOff, 330, wuxXSize, 300, wuxYSize, 80, wuxMargin,
                                    0, wuxResizable, 3, wuxEnd);
   splitter->GetLeftArea()->Resize(100, 80);
+  splitter->GetLeftArea()->AddCallback(WUXGeometryEvent::Code, OnLeftPane, EvImmediate, nullptr, nullptr);
   new WUXLabel(splitter->GetLeftArea(), "LeftL", wuxText, "Left", wuxXOff, 4, wuxYOff, 4, wuxEnd);
   new WUXLabel(splitter->GetRightArea(), "RightL", wuxText, "Right", wuxXOff, 4, wuxYOff, 4, wuxEnd);
   shown->push_back(splitter);
@@ -584,6 +617,7 @@ void BuildPanels(WUXWindow* window, std::vector<WUXElement*>* shown) {
   auto* bar = new YXTMessageBar(window, "Status", wuxImage, &icon, wuxXOff, 10, wuxYOff, 420, wuxXSize, 400, wuxEnd);
   bar->SetText("Working", 0);
   bar->UpdateMonitor(0.5);
+  bar->GetAbortButton()->AddCallback(WUXSelectEvent::Code, OnAbort, EvImmediate, nullptr, bar);
   shown->push_back(bar);
   auto* ask = new WUXButton(window, "AskB", wuxText, "Ask...", wuxXOff, 10, wuxYOff, 460, wuxEnd);
   ask->AddCallback(WUXSelectEvent::Code, OnAsk, EvNormal, nullptr, nullptr);
@@ -758,6 +792,7 @@ int main(int argc, char** argv) {
       PrintTreeRows(layers);
     }
     if (std::strcmp(page, "tables") == 0) PrintTableSpots(static_cast<YXTTable*>(shown.front()));
+    if (std::strcmp(page, "panels") == 0) PrintPanelSpots(shown);
     // Where the client area starts in the window, its frame and menu bar
     // included: "origin X Y".
     auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());

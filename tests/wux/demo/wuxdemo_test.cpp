@@ -786,6 +786,64 @@ TEST(WuxDemo, TheTablesPageEditsACellAndWidensAColumnOnTheServer) {
   EXPECT_EQ(widths[0], 68);
 }
 
+// The panels page through the server: a click on the red sample turns the
+// new-colour sample red, dragging the splitter's bar widens the left pane
+// (and moves the right pane's label with it), and Abort marks the bar
+// aborted.
+TEST(WuxDemo, ThePanelsPageTakesASampleDragsTheSplitterAndAborts) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  const std::string supp = LeakSuppressions(dir);
+  ExpectSamePicture(dir, supp, "panels", 300);
+  if (HasFatalFailure()) return;
+
+  DemoOnX demo(supp, "panels");
+  ASSERT_NE(demo.peer, nullptr);
+  const Box split = demo.Place("Split");
+  int sx = 0, sy = 0;
+  ASSERT_EQ(std::sscanf(demo.WaitFor("sample 1 2 ").c_str(), "sample 1 2 %d %d", &sx, &sy), 2);
+  const Box sample = demo.Place("NewColorPM"), left = demo.Place("TopOrLeft"), abort = demo.Place("AbortButton");
+  ASSERT_FALSE(sample.Empty() || left.Empty() || abort.Empty());
+  demo.ReadOrigin();
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const Box middle = demo.InPicture(Box{(sample.x0 + sample.x1) / 2, (sample.y0 + sample.y1) / 2,
+                                        (sample.x0 + sample.x1) / 2, (sample.y0 + sample.y1) / 2});
+  const Box pane = demo.InPicture(split);
+  auto shown = [](const Decoded& p, const Box& b) { return p.w > b.x1 && p.h > b.y1; };
+  const Decoded before = demo.PictureWhen([&](const Decoded& p) { return shown(p, pane) && shown(p, middle); });
+  ASSERT_TRUE(shown(before, pane) && shown(before, middle));
+  EXPECT_EQ(Crop(before, middle), std::vector<uint32_t>{0x0000FFu}) << "the new colour starts blue";
+
+  demo.Button(1, true, sx, sy);
+  demo.Button(1, false, sx, sy);
+  const Decoded red = demo.PictureWhen([&](const Decoded& p) { return Crop(p, middle)[0] == 0xFF0000u; });
+  EXPECT_EQ(Crop(red, middle), std::vector<uint32_t>{0xFF0000u}) << "the new-colour sample did not turn red";
+
+  // The bar lies in the gap right of the left pane.
+  const int bx = left.x1 + 4, by = (left.y0 + left.y1) / 2;
+  const uint32_t face = before.px[static_cast<size_t>(pane.y0 + 2) * before.w + pane.x1 - 2];
+  // The right pane, in the picture, once the bar has moved by the shift.
+  const auto rightPane = [&](int shift) { return Box{demo.ox + left.x1 + 9 + shift, pane.y0, pane.x1, pane.y1}; };
+  const int labelAt = InkBox(before, rightPane(0), face).x0 - rightPane(0).x0;
+  ASSERT_GE(labelAt, 0) << "the right pane shows no label";
+  demo.Button(1, true, bx, by);
+  demo.Move(bx + 20, by);
+  demo.Move(bx + 40, by);
+  demo.Button(1, false, bx + 40, by);
+  int width = 0;
+  const std::string line = demo.WaitFor("Split left");
+  ASSERT_EQ(std::sscanf(line.c_str(), "Split left %d", &width), 1) << line;
+  EXPECT_EQ(width, left.Width() + 40);
+  const auto labelMoved = [&](const Decoded& p) {
+    return InkBox(p, rightPane(40), face).x0 == rightPane(40).x0 + labelAt;
+  };
+  EXPECT_TRUE(labelMoved(demo.PictureWhen(labelMoved))) << "the right pane's label did not move with the bar";
+
+  demo.Button(1, true, (abort.x0 + abort.x1) / 2, (abort.y0 + abort.y1) / 2);
+  demo.Button(1, false, (abort.x0 + abort.x1) / 2, (abort.y0 + abort.y1) / 2);
+  EXPECT_EQ(demo.WaitFor("Status aborted"), "Status aborted 1");
+}
+
 // The layers tree of the trees page, through the server: a layer dragged
 // between two others stands there, a click on a selected layer, typing
 // and Return rename it, and the cut-off layer shows its whole name in a
