@@ -38,7 +38,10 @@
 // table asks for them, with an editable name column and a column of check
 // marks; it prints "cell C R X Y" (the middle of a cell), "border X Y"
 // (the heading border right of column 1), "Table CellChange C R TEXT" for
-// each accepted edit and "Table widths W0 W1 W2 W3" when they change.
+// each accepted edit and "Table widths W0 W1 W2 W3" when they change;
+// "corner X Y" is the corner cell, whose pop-up prints the table, and once
+// the print panel shows, "panel place NAME X Y W H" and "panel origin X Y"
+// tell where its name field and Print button lie.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,12 +82,14 @@
 #include "wux/yxt/yxtcustomdialog.h"
 #include "wux/yxt/yxtdraw.h"
 #include "wux/yxt/yxtevents.h"
+#include "wux/yxt/yxtfilesel.h"
 #include "wux/yxt/yxtgraph.h"
 #include "wux/yxt/yxtgraphiclist.h"
 #include "wux/yxt/yxtmessagebar.h"
 #include "wux/yxt/yxtresources.h"
 #include "wux/yxt/yxtsplitter.h"
 #include "wux/yxt/yxttable.h"
+#include "wux/yxt/yxttableprint.h"
 #include "wux/yxt/yxttree.h"
 
 namespace {
@@ -367,12 +372,16 @@ void OnGraphLegend(XOMEvent* event) {
   entry->drawContext->FillRectangle(cell.x, cell.y + cell.height / 2 - 2, cell.width, 4);
 }
 
-void BuildGraphs(WUXWindow* window, std::vector<WUXElement*>* shown) {
-  // The controls window's action row gets plain buttons, as the program's
-  // own factory gives them.
+// The panels' action rows get plain buttons, as the program's own factory
+// gives them.
+void UsePlainActionButtons() {
   WUXSetActionButtonFactory([](WUXWindow* w, const char* name, const WUXResList& list) {
     return static_cast<WUXElement*>(new WUXButton(w, name, list));
   });
+}
+
+void BuildGraphs(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  UsePlainActionButtons();
   auto* graph = new YXTGraph(window, "Graph", wuxXOff, 10, wuxYOff, 10, wuxXSize, 560, wuxYSize, 360, YXTResYAxisLayout,
                              4, wuxEnd);
   graph->AddCallback(YXTGraphExposeEvent::Code, OnGraphExpose, EvImmediate, nullptr, nullptr);
@@ -543,13 +552,36 @@ void OnTableUpdate(XOMEvent* event) {
   fflush(stdout);
 }
 
+void PrintOrigin(const char* prefix, WUXWindow* window);
+
+// Once the corner's pop-up has shown the print panel, where its file name
+// field and its Print button lie ("panel place NAME X Y W H") and where
+// its client area starts ("panel origin X Y").
+void OnPrintPanelShown(XOMEvent*) {
+  WUXWindow* panel = YXTGetPrintPanelWindow();
+  if (!panel) return;
+  for (const char* name : {"FileSelYXT", "PrintB"}) {
+    WUXElement* element = panel->FindElement(name);
+    if (auto* files = dynamic_cast<YXTFileSel*>(element)) element = files->GetNameElement();
+    if (!element) continue;
+    printf("panel ");
+    PrintPlace(element);
+  }
+  PrintOrigin("panel origin", panel);
+}
+
 void BuildTables(WUXWindow* window, std::vector<WUXElement*>* shown) {
+  UsePlainActionButtons();
+  // 0x200: button 3 on the corner cell opens the table's main pop-up.
   auto* table = new YXTTable(window, "Table", wuxXOff, 10, wuxYOff, 10, wuxXSize, 520, wuxYSize, 300, YXTResColumns,
-                             kTableColumns, YXTResRows, 10000, YXTResGridStyle, 6, YXTResOptions, 0x823);
+                             kTableColumns, YXTResRows, 10000, YXTResGridStyle, 6, YXTResOptions, 0xA23);
   table->AddCallback(YXTTableDataFetchEvent::Code, OnTableFetch, EvImmediate, nullptr, nullptr);
   table->AddCallback(YXTCellChangeEvent::Code, OnTableChange, EvImmediate, nullptr, nullptr);
   table->AddCallback(YXTUpdateEvent::Code, OnTableUpdate, EvImmediate, nullptr, nullptr);
   table->SetContentWidth(1, 140);
+  if (WUXPopupItem* popup = table->GetMainPopup())
+    if (WUXElement* print = popup->FindElement("PrintPI"))
+      print->AddCallback(WUXSelectEvent::Code, OnPrintPanelShown, EvImmediate, nullptr, nullptr);
   shown->push_back(table);
 }
 
@@ -561,6 +593,20 @@ void PrintTableSpots(YXTTable* table) {
   printf("cell 1 2 %d %d\n", pixmap->GetWinXOff() + r.x + r.width / 2, pixmap->GetWinYOff() + r.y + r.height / 2);
   table->GetCellRect(1, -1, &r);
   printf("border %d %d\n", pixmap->GetWinXOff() + r.x + r.width - 2, pixmap->GetWinYOff() + r.y + r.height / 2);
+  table->GetCellRect(-1, -1, &r);
+  printf("corner %d %d\n", pixmap->GetWinXOff() + r.x + r.width / 2, pixmap->GetWinYOff() + r.y + r.height / 2);
+}
+
+// "PREFIX X Y": where the window's client area starts in it, its frame and
+// menu bar included.
+void PrintOrigin(const char* prefix, WUXWindow* window) {
+  auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());
+  NWRect outer{};
+  NWGetWindowRect(hwnd, &outer);
+  NWPoint origin{0, 0};
+  NWClientToScreen(hwnd, &origin);
+  printf("%s %d %d\n", prefix, origin.x - outer.left, origin.y - outer.top);
+  fflush(stdout);
 }
 
 // The "panels" page: a colour selector, a splitter, a message bar with an
@@ -793,15 +839,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(page, "tables") == 0) PrintTableSpots(static_cast<YXTTable*>(shown.front()));
     if (std::strcmp(page, "panels") == 0) PrintPanelSpots(shown);
-    // Where the client area starts in the window, its frame and menu bar
-    // included: "origin X Y".
-    auto* hwnd = static_cast<NWHWND>(window->GetNTVElement());
-    NWRect outer{};
-    NWGetWindowRect(hwnd, &outer);
-    NWPoint origin{0, 0};
-    NWClientToScreen(hwnd, &origin);
-    printf("origin %d %d\n", origin.x - outer.left, origin.y - outer.top);
-    fflush(stdout);
+    PrintOrigin("origin", window);
     return RunLoop(window, display, dispatcher, screenshot, nullptr);
   }
   const char* titles[] = {"Files", "View", "Layers", "Tools"};

@@ -239,10 +239,12 @@ class DemoOnX {
     }
   }
   // Where the page put a widget, from its "place" line.
-  Box Place(const std::string& name) {
+  // The prefix tells the lines of another window from the page's own.
+  Box Place(const std::string& name) { return Place("place ", name); }
+  Box Place(const std::string& prefix, const std::string& name) {
     int x = 0, y = 0, w = 0, h = 0;
-    const std::string line = WaitFor("place " + name + " ");
-    if (std::sscanf(line.c_str() + 7 + name.size(), "%d %d %d %d", &x, &y, &w, &h) != 4) return Box{};
+    const std::string line = WaitFor(prefix + name + " ");
+    if (std::sscanf(line.c_str() + prefix.size() + name.size() + 1, "%d %d %d %d", &x, &y, &w, &h) != 4) return Box{};
     return Box{x, y, x + w - 1, y + h - 1};
   }
   void Type(const char* text) {
@@ -432,6 +434,29 @@ class DemoOnX {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
+  }
+  // Button 3 at a point of the client area, then a click on an entry
+  // (from 0, of so many) of the pop-up menu it opens; false when none opens.
+  // Whether the server's input focus comes to the window within five
+  // seconds.
+  bool HasFocus(Window of) const {
+    for (int i = 0; i < 100; ++i) {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(peer, &focus, &revert);
+      if (focus == of) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  bool ChooseFromPopup(int x, int y, int entry, int entries) {
+    Button(3, true, x, y);
+    Button(3, false, x, y);
+    const Window menu = FindOther();
+    XWindowAttributes a{};
+    if (!menu || !XGetWindowAttributes(peer, menu, &a)) return false;
+    ClickIn(menu, a.width / 2, a.height * (2 * entry + 1) / (2 * entries));
+    return true;
   }
   void Key(KeySym sym, bool shift = false) {
     const KeyCode shiftKey = XKeysymToKeycode(peer, XK_Shift_L), key = XKeysymToKeycode(peer, sym);
@@ -844,6 +869,64 @@ TEST(WuxDemo, ThePanelsPageTakesASampleDragsTheSplitterAndAborts) {
   EXPECT_EQ(demo.WaitFor("Status aborted"), "Status aborted 1");
 }
 
+// The lines of a text file, or none when it cannot be read.
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The tables page prints through its corner: button 3 on the corner cell,
+// "Print to file...", a name typed into the panel and Print write the
+// whole table, its headings right-aligned to the widths of its first 50
+// rows, to the file of that name in the demo's folder.
+TEST(WuxDemo, TheTablesPageCornerPrintsTheTableToAFile) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "tables", dir.path());
+  ASSERT_NE(demo.peer, nullptr);
+  const Box table = demo.Place("Table");
+  int kx = 0, ky = 0;
+  ASSERT_EQ(std::sscanf(demo.WaitFor("corner ").c_str(), "corner %d %d", &kx, &ky), 2);
+  demo.ReadOrigin();
+  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  demo.PictureWhen([&](const Decoded& p) { return p.w > demo.InPicture(table).x1; });
+  ASSERT_TRUE(demo.ChooseFromPopup(kx, ky, 0, 1)) << "button 3 on the corner opens no pop-up menu";
+
+  const Box name = demo.Place("panel place ", "FileNameTF"), print = demo.Place("panel place ", "PrintB");
+  int px = 0, py = 0;
+  ASSERT_EQ(std::sscanf(demo.WaitFor("panel origin ").c_str(), "panel origin %d %d", &px, &py), 2);
+  ASSERT_FALSE(name.Empty());
+  ASSERT_FALSE(print.Empty());
+  const Window panel = demo.FindTitled(std::string("Write table to ASCII file."));
+  ASSERT_NE(panel, 0u) << "the pop-up shows no print panel";
+  // The server sends the typed keys where its focus is when they come:
+  // typing starts once the panel has it.
+  ASSERT_TRUE(demo.HasFocus(panel)) << "the print panel never took the focus";
+  demo.ClickIn(panel, px + (name.x0 + name.x1) / 2, py + (name.y0 + name.y1) / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  demo.Type("rows");
+  demo.Key(XK_Tab);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  demo.ClickIn(panel, px + (print.x0 + print.x1) / 2, py + (print.y0 + print.y1) / 2);
+
+  // The file is read back once all of its 10,000 rows and heading are in.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200 && lines.size() < 10001; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    lines = ReadLines(dir.file("rows"));
+  }
+  ASSERT_EQ(lines.size(), 10001u);
+  // Widths of the first 50 rows: headings 2, Id 4, Name 8, Value 5, Done 4;
+  // the check-mark column has no text, one blank in its width.
+  EXPECT_EQ(lines[0], "       Id       Name   Value   Done");
+  EXPECT_EQ(lines[1], " 1   1000    Scene 0    0.00       ");
+  EXPECT_EQ(lines[50], "50   1049   Scene 49   18.13       ");
+  // Later, longer texts push their line out, never cut.
+  EXPECT_EQ(lines[10000], "10000   10999   Scene 9999   3699.63       ");
+}
+
 // The layers tree of the trees page, through the server: a layer dragged
 // between two others stands there, a click on a selected layer, typing
 // and Return rename it, and the cut-off layer shows its whole name in a
@@ -1066,14 +1149,8 @@ TEST(WuxDemo, TheGraphsPageZoomsByARubberBandAndPopsUpItsMenu) {
       demo.PictureWhen([&](const Decoded& p) { return Crop(p, inPicture) != Crop(before, inPicture); });
   EXPECT_NE(Crop(after, inPicture), Crop(before, inPicture)) << "the tick labels did not change";
 
-  demo.Button(3, true, x, y);
-  demo.Button(3, false, x, y);
-  const Window menu = demo.FindOther();
-  ASSERT_NE(menu, 0u) << "the right click opens no pop-up menu";
-  // Its last of four entries opens the controls window.
-  XWindowAttributes a{};
-  ASSERT_TRUE(XGetWindowAttributes(demo.peer, menu, &a));
-  demo.ClickIn(menu, a.width / 2, a.height * 7 / 8);
+  // The last of the pop-up's four entries opens the controls window.
+  ASSERT_TRUE(demo.ChooseFromPopup(x, y, 3, 4)) << "the right click opens no pop-up menu";
   EXPECT_NE(demo.FindTitled("Graph Controls"), 0u) << "the menu opens no controls window";
 }
 
