@@ -18,7 +18,8 @@
 // colours in 7 x 7 with None and More, an image list, an editable combo
 // box and a filter combo box) or "graphs" (a graph of three curves with a
 // legend, x markers and a right axis of its own, whose pop-up menu opens
-// its controls window); the page prints where
+// its controls window, whose format menu, Export button and their
+// reports it prints as "controls ..." lines); the page prints where
 // each widget lies and every change and choice its widgets report, one
 // line each; "graphs" also prints the x range it shows after every redraw
 // ("shows LO HI") and the presses and releases it forwards in graph units
@@ -50,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "base/gdbfrmts/bmp/bmp.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "base/low/utilities.h"
 #include "base/xom/dispatcher.h"
 #include "platform/nw/nw.h"
@@ -84,6 +87,7 @@
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtfilesel.h"
 #include "wux/yxt/yxtgraph.h"
+#include "wux/yxt/yxtgraphcontrols.h"
 #include "wux/yxt/yxtgraphiclist.h"
 #include "wux/yxt/yxtmessagebar.h"
 #include "wux/yxt/yxtresources.h"
@@ -334,6 +338,19 @@ void BuildChoosers(WUXWindow* window, std::vector<WUXElement*>* shown) {
   for (WUXElement* e : std::initializer_list<WUXElement*>{colours, images, names, filter}) shown->push_back(e);
 }
 
+void PrintOrigin(const char* prefix, WUXWindow* window);
+
+// "PREFIX place NAME X Y W H" for each element of another window, and
+// "PREFIX origin X Y" for where its client area starts.
+void PrintWindowSpots(const std::string& prefix, WUXWindow* window, const std::vector<WUXElement*>& elements) {
+  for (const WUXElement* element : elements) {
+    if (!element) continue;
+    printf("%s ", prefix.c_str());
+    PrintPlace(element);
+  }
+  PrintOrigin((prefix + " origin").c_str(), window);
+}
+
 // The "graphs" page: two curves on the left axis and one on the right.
 const XOMColor kCurveColors[3] = {XOMColor(200, 0, 0), XOMColor(0, 140, 0), XOMColor(0, 0, 220)};
 
@@ -380,8 +397,28 @@ void UsePlainActionButtons() {
   });
 }
 
+// Once the pop-up has opened the controls window, where its format menu
+// and Export button lie ("controls place ...", "controls origin X Y"); the
+// two report their choices, Export once the file is written.
+void OnGraphControlsShown(XOMEvent* event) {
+  YXTGraphControls* controls = static_cast<YXTGraph*>(event->GetUserData())->GetControls();
+  WUXWindow* window = controls ? controls->GetWindow() : nullptr;
+  if (!window) return;
+  static bool reporting = false;
+  WUXElement* exportButton = window->FindElement("ExportB");
+  if (!reporting) {
+    reporting = true;
+    for (WUXElement* e : {static_cast<WUXElement*>(controls->GetFormatMenu()), exportButton})
+      if (e) Report(e);
+  }
+  PrintWindowSpots("controls", window, {controls->GetFormatMenu(), exportButton});
+}
+
 void BuildGraphs(WUXWindow* window, std::vector<WUXElement*>* shown) {
   UsePlainActionButtons();
+  // The controls window exports into the native format and BMP.
+  IDBRegister();
+  BMPDBRegister();
   auto* graph = new YXTGraph(window, "Graph", wuxXOff, 10, wuxYOff, 10, wuxXSize, 560, wuxYSize, 360, YXTResYAxisLayout,
                              4, wuxEnd);
   graph->AddCallback(YXTGraphExposeEvent::Code, OnGraphExpose, EvImmediate, nullptr, nullptr);
@@ -402,6 +439,8 @@ void BuildGraphs(WUXWindow* window, std::vector<WUXElement*>* shown) {
   const double marks[] = {2.5, 7.5};
   graph->SetXMarkers(2, marks);
   graph->EnablePopupControl(3, 0);
+  if (WUXElement* item = graph->GetPopupControl()->FindElement("GraphControls"))
+    item->AddCallback(WUXSelectEvent::Code, OnGraphControlsShown, EvImmediate, nullptr, graph);
   shown->push_back(graph->GetPixmap());
 }
 
@@ -552,22 +591,19 @@ void OnTableUpdate(XOMEvent* event) {
   fflush(stdout);
 }
 
-void PrintOrigin(const char* prefix, WUXWindow* window);
-
 // Once the corner's pop-up has shown the print panel, where its file name
 // field and its Print button lie ("panel place NAME X Y W H") and where
 // its client area starts ("panel origin X Y").
 void OnPrintPanelShown(XOMEvent*) {
   WUXWindow* panel = YXTGetPrintPanelWindow();
   if (!panel) return;
+  std::vector<WUXElement*> spots;
   for (const char* name : {"FileSelYXT", "PrintB"}) {
     WUXElement* element = panel->FindElement(name);
     if (auto* files = dynamic_cast<YXTFileSel*>(element)) element = files->GetNameElement();
-    if (!element) continue;
-    printf("panel ");
-    PrintPlace(element);
+    spots.push_back(element);
   }
-  PrintOrigin("panel origin", panel);
+  PrintWindowSpots("panel", panel, spots);
 }
 
 void BuildTables(WUXWindow* window, std::vector<WUXElement*>* shown) {

@@ -435,8 +435,28 @@ class DemoOnX {
     }
     return 0;
   }
-  // Button 3 at a point of the client area, then a click on an entry
-  // (from 0, of so many) of the pop-up menu it opens; false when none opens.
+  // Another window of the demo, from the lines it prints with the prefix:
+  // the places of the widgets named and where its client area starts.
+  struct Other {
+    Window window = 0;
+    int ox = 0, oy = 0;
+    std::vector<Box> places;
+  };
+  // The window of the title once it shows; window 0 when it or a line
+  // never comes.
+  Other OtherWindow(const std::string& prefix, const std::string& title, const std::vector<std::string>& names) {
+    Other other;
+    for (const std::string& name : names) {
+      other.places.push_back(Place(prefix + " place ", name));
+      if (other.places.back().Empty()) return other;
+    }
+    const std::string origin = prefix + " origin ";
+    if (std::sscanf(WaitFor(origin).c_str() + origin.size(), "%d %d", &other.ox, &other.oy) != 2) return other;
+    other.window = FindTitled(title);
+    return other;
+  }
+  // A click at a point of another window's client area.
+  void ClickIn(const Other& other, int x, int y) { ClickIn(other.window, other.ox + x, other.oy + y); }
   // Whether the server's input focus comes to the window within five
   // seconds.
   bool HasFocus(Window of) const {
@@ -449,6 +469,8 @@ class DemoOnX {
     }
     return false;
   }
+  // Button 3 at a point of the client area, then a click on an entry
+  // (from 0, of so many) of the pop-up menu it opens; false when none opens.
   bool ChooseFromPopup(int x, int y, int entry, int entries) {
     Button(3, true, x, y);
     Button(3, false, x, y);
@@ -894,22 +916,18 @@ TEST(WuxDemo, TheTablesPageCornerPrintsTheTableToAFile) {
   demo.PictureWhen([&](const Decoded& p) { return p.w > demo.InPicture(table).x1; });
   ASSERT_TRUE(demo.ChooseFromPopup(kx, ky, 0, 1)) << "button 3 on the corner opens no pop-up menu";
 
-  const Box name = demo.Place("panel place ", "FileNameTF"), print = demo.Place("panel place ", "PrintB");
-  int px = 0, py = 0;
-  ASSERT_EQ(std::sscanf(demo.WaitFor("panel origin ").c_str(), "panel origin %d %d", &px, &py), 2);
-  ASSERT_FALSE(name.Empty());
-  ASSERT_FALSE(print.Empty());
-  const Window panel = demo.FindTitled(std::string("Write table to ASCII file."));
-  ASSERT_NE(panel, 0u) << "the pop-up shows no print panel";
+  const auto panel = demo.OtherWindow("panel", "Write table to ASCII file.", {"FileNameTF", "PrintB"});
+  ASSERT_NE(panel.window, 0u) << "the pop-up shows no print panel";
+  const Box &name = panel.places[0], &print = panel.places[1];
   // The server sends the typed keys where its focus is when they come:
   // typing starts once the panel has it.
-  ASSERT_TRUE(demo.HasFocus(panel)) << "the print panel never took the focus";
-  demo.ClickIn(panel, px + (name.x0 + name.x1) / 2, py + (name.y0 + name.y1) / 2);
+  ASSERT_TRUE(demo.HasFocus(panel.window)) << "the print panel never took the focus";
+  demo.ClickIn(panel, (name.x0 + name.x1) / 2, (name.y0 + name.y1) / 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   demo.Type("rows");
   demo.Key(XK_Tab);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  demo.ClickIn(panel, px + (print.x0 + print.x1) / 2, py + (print.y0 + print.y1) / 2);
+  demo.ClickIn(panel, (print.x0 + print.x1) / 2, (print.y0 + print.y1) / 2);
 
   // The file is read back once all of its 10,000 rows and heading are in.
   std::vector<std::string> lines;
@@ -1118,6 +1136,16 @@ TEST(WuxDemo, TheMenusPageOpensItsMenus) {
   EXPECT_EQ(demo.WaitFor("Context "), "Context Popdown");
 }
 
+// The graphs page shown on the server: where its graph lies, or an empty
+// box. The graph reports its first range as it is built, before the page
+// reports where its widgets lie.
+Box GraphShown(DemoOnX* demo) {
+  if (!demo->peer || demo->WaitFor("shows ") != "shows 0 10") return Box{};
+  const Box graph = demo->Place("YXTGraphP");
+  demo->ReadOrigin();
+  return demo->Find() ? graph : Box{};
+}
+
 // A rubber band drawn with the mouse zooms the graph: the x range it shows
 // narrows and the tick labels below the plot change; a right click opens
 // the graph's pop-up menu.
@@ -1125,14 +1153,8 @@ TEST(WuxDemo, TheGraphsPageZoomsByARubberBandAndPopsUpItsMenu) {
   SKIP_WITHOUT_X();
   TempDir dir;
   DemoOnX demo(LeakSuppressions(dir), "graphs");
-  ASSERT_NE(demo.peer, nullptr);
-  // The graph reports its first range as it is built, before the page
-  // reports where its widgets lie.
-  ASSERT_EQ(demo.WaitFor("shows "), "shows 0 10");
-  const Box graph = demo.Place("YXTGraphP");
-  demo.ReadOrigin();
-  ASSERT_FALSE(graph.Empty());
-  ASSERT_NE(demo.Find(), 0u) << "the page's window never showed";
+  const Box graph = GraphShown(&demo);
+  ASSERT_FALSE(graph.Empty()) << "the graphs page never showed its graph of 0 to 10";
   const Box labels{graph.x0, graph.y0 + 270, graph.x0 + 420, graph.y0 + 300};
   const Decoded before = demo.PictureWhen([&](const Decoded& p) { return p.w > graph.x1; });
   const int x = graph.x0 + 150, y = graph.y0 + 150;
@@ -1152,6 +1174,43 @@ TEST(WuxDemo, TheGraphsPageZoomsByARubberBandAndPopsUpItsMenu) {
   // The last of the pop-up's four entries opens the controls window.
   ASSERT_TRUE(demo.ChooseFromPopup(x, y, 3, 4)) << "the right click opens no pop-up menu";
   EXPECT_NE(demo.FindTitled("Graph Controls"), 0u) << "the menu opens no controls window";
+}
+
+// The graphs page's controls window exports the graph: BMP chosen in its
+// format menu and Export pressed write "graph.bmp" in the demo's folder,
+// whose pixels are the graph's as the server shows it.
+TEST(WuxDemo, TheGraphControlsExportTheGraphAsABmpOnTheServer) {
+  SKIP_WITHOUT_X();
+  TempDir dir;
+  DemoOnX demo(LeakSuppressions(dir), "graphs", dir.path());
+  const Box graph = GraphShown(&demo);
+  ASSERT_FALSE(graph.Empty()) << "the graphs page never showed its graph of 0 to 10";
+  const Box inPicture = demo.InPicture(graph);
+  const Decoded shown = demo.PictureWhen([&](const Decoded& p) { return p.w > inPicture.x1 && p.h > inPicture.y1; });
+  ASSERT_GT(shown.h, inPicture.y1);
+  ASSERT_TRUE(demo.ChooseFromPopup(graph.x0 + 150, graph.y0 + 150, 3, 4)) << "the right click opens no pop-up menu";
+
+  const auto controls = demo.OtherWindow("controls", "Graph Controls", {"FileFormatOM", "ExportB"});
+  ASSERT_NE(controls.window, 0u) << "the menu opens no controls window";
+  const Box &format = controls.places[0], &button = controls.places[1];
+  // The menu drops below itself; BMP is its third entry.
+  const int line = FontHeight(), mx = (format.x0 + format.x1) / 2;
+  demo.ClickIn(controls, mx, (format.y0 + format.y1) / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  demo.ClickIn(controls, mx, format.y1 + 2 + 2 * line + line / 2);
+  ASSERT_EQ(demo.WaitFor("FileFormatOM "), "FileFormatOM ValueChanged BMP");
+  demo.ClickIn(controls, (button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2);
+  // Export reports its press once the file is written.
+  ASSERT_EQ(demo.WaitFor("ExportB "), "ExportB Select Export");
+
+  // netpbm reads the file back, independently of our own reader.
+  const std::string cmd =
+      "bmptopnm '" + dir.file("graph.bmp") + "' 2>/dev/null | pnmtopng > '" + dir.file("graph.png") + "' 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "no BMP file was written";
+  const Decoded exported = ReadPng(dir.file("graph.png"));
+  EXPECT_EQ(exported.w, graph.x1 - graph.x0 + 1);
+  EXPECT_EQ(exported.h, graph.y1 - graph.y0 + 1);
+  EXPECT_TRUE(exported.px == Crop(shown, inPicture)) << "the exported pixels differ from the graph on the server";
 }
 
 // A person clicks the field, types, clicks again and presses Return: the
