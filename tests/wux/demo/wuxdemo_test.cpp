@@ -1195,8 +1195,9 @@ TEST(WuxDemo, TheGraphControlsExportTheGraphAsABmpOnTheServer) {
   const Box &format = controls.places[0], &button = controls.places[1];
   // The menu drops below itself; BMP is its third entry.
   const int line = FontHeight(), mx = (format.x0 + format.x1) / 2;
+  const std::vector<Window> closed = demo.Shown();
   demo.ClickIn(controls, mx, (format.y0 + format.y1) / 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_NE(demo.FindNew(closed), 0u) << "the format menu does not drop";
   demo.ClickIn(controls, mx, format.y1 + 2 + 2 * line + line / 2);
   ASSERT_EQ(demo.WaitFor("FileFormatOM "), "FileFormatOM ValueChanged BMP");
   demo.ClickIn(controls, (button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2);
