@@ -74,9 +74,10 @@ if [ "${1:-}" = test ]; then packages+=(poppler-utils imagemagick python3-pil gd
 # python3-ezdxf writes; djpeg of libjpeg-turbo-progs (decoding JPEG
 # images); sqlite3 and unixODBC's isql (unixodbc, with odbcinst and
 # libsqliteodbc) reading the table the ODBC plug-in reads; findutils' find
-# (wild-card file lists and the file dialog's listing of a large folder).
+# (wild-card file lists and the file dialog's listing of a large folder);
+# numpy and scikit-learn (the classifiers and K-means).
 if [ "${1:-}" = bench ]; then
-  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils)
+  packages+=(unixodbc odbcinst libsqliteodbc libgeos-dev gdal-bin sqlite3 python3-numpy python3-scipy python3-opencv cgi-mapserver spawn-fcgi libgdal-dev python3 fontconfig netpbm python3-ezdxf python3-pil libjpeg-turbo-progs findutils python3-sklearn)
 fi
 
 # Real census tracts for the ring-orientation case against GEOS: the
