@@ -905,6 +905,9 @@ NW_API int NWDrawMenuBar(NWHWND hwnd);
 // the item pointer is kept as the item data.
 NW_API int NWAppendMenu(NWHMENU menu, uint32_t flags, uintptr_t idOrPopup, const char* item);
 NW_API int NWModifyMenu(NWHMENU menu, uint32_t position, uint32_t flags, uintptr_t idOrPopup, const char* item);
+// Puts the entry before the one named by position (NW_MF_BYPOSITION) or by
+// command, in that entry's menu; by position, one past the end appends.
+NW_API int NWInsertMenu(NWHMENU menu, uint32_t position, uint32_t flags, uintptr_t idOrPopup, const char* item);
 // Answer the entry's previous state (NW_MF_GRAYED and NW_MF_DISABLED, or
 // NW_MF_CHECKED), -1 when there is no such entry.
 NW_API int NWEnableMenuItem(NWHMENU menu, uint32_t item, uint32_t flags);

@@ -146,6 +146,24 @@ TEST_F(MenusTest, BuildingKeepsEntriesTheirStatesAndTheLastError) {
   EXPECT_TRUE(NWIsMenu(sub));
   EXPECT_FALSE(NWRemoveMenu(m, 4, NW_MF_BYPOSITION));
 
+  // InsertMenu puts the entry back before the one named, by position or by
+  // command (into a cascade); one past the end appends, further fails.
+  EXPECT_TRUE(NWInsertMenu(m, 2, NW_MF_BYPOSITION | NW_MF_POPUP, (uintptr_t)sub, "More"));
+  EXPECT_EQ(NWGetSubMenu(m, 2), sub);
+  EXPECT_EQ(NWGetMenuItemID(m, 3), 6u);
+  EXPECT_TRUE(NWInsertMenu(m, 8, NW_MF_BYCOMMAND | NW_MF_STRING | NW_MF_GRAYED, 10, "Before deep"));
+  EXPECT_EQ(NWGetMenuItemID(sub, 0), 10u);
+  EXPECT_EQ(NWEnableMenuItem(m, 10, NW_MF_ENABLED), (int)NW_MF_GRAYED);
+  EXPECT_TRUE(NWInsertMenu(m, 5, NW_MF_BYPOSITION | NW_MF_STRING, 11, "Last"));
+  EXPECT_EQ(NWGetMenuItemID(m, 5), 11u);
+  EXPECT_FALSE(NWInsertMenu(m, 7, NW_MF_BYPOSITION | NW_MF_STRING, 12, "Far"));
+  EXPECT_FALSE(NWInsertMenu(m, 99, NW_MF_BYCOMMAND | NW_MF_STRING, 12, "Nowhere"));
+  EXPECT_EQ(NWGetLastError(), (uint32_t)NW_ERROR_MENU_ITEM_NOT_FOUND);
+  EXPECT_TRUE(NWRemoveMenu(m, 5, NW_MF_BYPOSITION));
+  EXPECT_TRUE(NWRemoveMenu(m, 10, NW_MF_BYCOMMAND));
+  EXPECT_TRUE(NWRemoveMenu(m, 2, NW_MF_BYPOSITION));
+  EXPECT_EQ(NWGetMenuItemCount(m), 4);
+
   int32_t check = NWGetMenuCheckMarkDimensions();
   EXPECT_GT(NW_LOWORD(check), 0);
   EXPECT_GT(NW_HIWORD(check), 0);

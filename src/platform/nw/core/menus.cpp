@@ -2,6 +2,7 @@
 // window's menu strip, pop-up windows that never take the focus, and the
 // modal loop that tracks them with the mouse and the keys.
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <set>
@@ -894,6 +895,38 @@ int NWModifyMenu(NWHMENU menu, uint32_t position, uint32_t flags, uintptr_t idOr
   return 1;
 }
 
+// The entries of an open level move under the user's pointer: it closes
+// rather than show others.
+static void CloseIfOpen(NWMenuRec* holder) {
+  if (!gTrack) return;
+  for (auto& l : gTrack->levels)
+    if (l.menu == holder || (gTrack->bar == holder)) gTrack->done = true;
+  if (gTrack->done) CloseFrom(0);
+}
+
+int NWInsertMenu(NWHMENU menu, uint32_t position, uint32_t flags, uintptr_t idOrPopup, const char* item) {
+  NWMenuRec* m = Live(menu);
+  if (!m) return 0;
+  NWMenuRec* holder = m;
+  size_t at = m->items.size();
+  if (!(flags & NW_MF_BYPOSITION) || position < m->items.size()) {
+    Item* before = FindItem(m, position, flags, &holder);
+    if (!before) {
+      NWSetLastError(NW_ERROR_MENU_ITEM_NOT_FOUND);
+      return 0;
+    }
+    at = (size_t)(before - holder->items.data());
+  } else if (position != m->items.size()) {
+    NWSetLastError(NW_ERROR_MENU_ITEM_NOT_FOUND);
+    return 0;
+  }
+  Item it;
+  if (!Fill(&it, flags, idOrPopup, item)) return 0;
+  CloseIfOpen(holder);
+  holder->items.insert(holder->items.begin() + (std::ptrdiff_t)at, it);
+  return 1;
+}
+
 static int ChangeState(NWHMENU menu, uint32_t item, uint32_t flags, uint32_t mask) {
   NWMenuRec* m = Live(menu);
   if (!m) return -1;
@@ -930,12 +963,7 @@ static int Remove(NWHMENU menu, uint32_t position, uint32_t flags, bool destroy)
     NWSetLastError(NW_ERROR_MENU_ITEM_NOT_FOUND);
     return 0;
   }
-  if (gTrack) {
-    // The entries of an open level move: it closes rather than show others.
-    for (auto& l : gTrack->levels)
-      if (l.menu == holder || (gTrack->bar == holder)) gTrack->done = true;
-    if (gTrack->done) CloseFrom(0);
-  }
+  CloseIfOpen(holder);
   NWMenuRec* sub = it->sub;
   holder->items.erase(holder->items.begin() + (it - holder->items.data()));
   if (destroy && sub) NWDestroyMenu(sub);
