@@ -86,16 +86,22 @@ void WUXMenuItem::SetImage(WUXImage* newImage) {
 int WUXMenuItem::GetPositionOfMenuWithMnemonic(char ch) const {
   const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  for (int i = 0; i < children.GetCount(); ++i) {
+  // A hidden menu item has no entry: the entries after it sit one higher.
+  int position = 0;
+  for (int i = 0; i < children.GetCount(); ++i, ++position) {
     const WUXElement* child = children[i];
     char m = 0;
+    if (child->GetClassIndex() == 7 && !child->IsVisible()) {
+      --position;
+      continue;
+    }
     if (child->GetClassIndex() == 7)
       m = static_cast<const WUXMenuItem*>(child)->GetMnemonic();
     else if (child->GetClassIndex() == 23)
       m = static_cast<const WUXCheckBox*>(child)->GetMnemonic();
     else
       continue;
-    if (m != 0 && (m == upper || m == lower)) return i;
+    if (m != 0 && (m == upper || m == lower)) return position;
   }
   return -1;
 }

@@ -34,6 +34,7 @@ class WUX_API WUXMenuItem : public WUXParent {
   void NTVMenuRealize() override;
   void NTVSetSensitive() override;
   void NTVSetText() override;
+  void NTVSetVisible() override;
   XOMColor NTVGetBackground() override;
   XOMColor NTVGetForeground() override;
 
@@ -45,8 +46,9 @@ class WUX_API WUXMenuItem : public WUXParent {
   // The item owns the image from now on.
   void SetImage(WUXImage* newImage);
   int MenuHasImage() const { return menuHasImage; }
-  // The index of the first child menu item or check box whose mnemonic is
-  // the character in either case; -1 when none.
+  // The entry position (hidden items have none) of the first child menu
+  // item or check box whose mnemonic is the character in either case; -1
+  // when none.
   int GetPositionOfMenuWithMnemonic(char ch) const;
   // The entry's text (valid until the next call).
   const char* NTVGetMenuText() const;

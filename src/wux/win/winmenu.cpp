@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,15 @@ constexpr int kImageRoom = 13;
 constexpr int kImageLabelStart = 22;
 
 // A menu item's record: its own menu (pull-downs and cascades), the menu it
-// lies in, its command identifier, its kind and its position there.
+// lies in, its command identifier, its kind, its slot there and whether a
+// hidden item has taken its entry out.
 struct MenuRecord {
   NWHMENU hMenu;
   NWHMENU in;
   int32_t id;
   int32_t kind;  // 0 separator, 2 command, 3 pull-down or cascade
   int32_t position;
+  bool out;
 };
 enum { kSeparator = 0, kCommand = 2, kCascade = 3 };
 
@@ -46,6 +49,42 @@ struct PopupRecord {
 };
 
 MenuRecord* MRec(void* native) { return static_cast<MenuRecord*>(native); }
+
+// A menu entry keeps the slot it was appended at; the slots whose entries
+// are out of each menu (hidden or destroyed items) turn a slot into the
+// entry's native position, so that the entries after one taken out are
+// still found and one shown again goes back to its own place.
+std::map<NWHMENU, std::vector<int32_t>>& Absent() {
+  static std::map<NWHMENU, std::vector<int32_t>> absent;
+  return absent;
+}
+
+int32_t NextSlot(NWHMENU menu) {
+  auto found = Absent().find(menu);
+  return NWGetMenuItemCount(menu) + (found == Absent().end() ? 0 : static_cast<int32_t>(found->second.size()));
+}
+
+uint32_t NativePosition(const MenuRecord* r) {
+  auto found = Absent().find(r->in);
+  if (found == Absent().end()) return static_cast<uint32_t>(r->position);
+  const auto& slots = found->second;
+  return static_cast<uint32_t>(r->position -
+                               (std::lower_bound(slots.begin(), slots.end(), r->position) - slots.begin()));
+}
+
+void MarkOut(MenuRecord* r) {
+  auto& slots = Absent()[r->in];
+  slots.insert(std::lower_bound(slots.begin(), slots.end(), r->position), r->position);
+  r->out = true;
+}
+
+void MarkIn(MenuRecord* r) {
+  auto& slots = Absent()[r->in];
+  auto at = std::lower_bound(slots.begin(), slots.end(), r->position);
+  if (at != slots.end() && *at == r->position) slots.erase(at);
+  if (slots.empty()) Absent().erase(r->in);
+  r->out = false;
+}
 PopupRecord* PRec(void* native) { return static_cast<PopupRecord*>(native); }
 
 const char* AsItem(const WUXElement* e) { return reinterpret_cast<const char*>(e); }
@@ -147,7 +186,7 @@ void WUXMenuItem::AppendEntry(void* menu, int inBar) {
   MenuRecord* r = MRec(native);
   r->in = static_cast<NWHMENU>(menu);
   r->id = WINAddControl(this);
-  r->position = NWGetMenuItemCount(r->in);
+  r->position = NextSlot(r->in);
   if (children.GetCount() > 0) {
     r->kind = kCascade;
     // nw's menu bars are the kind NWCreateMenu makes; pull-downs and
@@ -163,6 +202,7 @@ void WUXMenuItem::AppendEntry(void* menu, int inBar) {
     if (acceleratorModifiers) WINAddAccelerator(this, acceleratorModifiers, accelerator);
     NWAppendMenu(r->in, NW_MF_OWNERDRAW, static_cast<uintptr_t>(r->id), AsItem(this));
   }
+  if (!IsVisible()) NTVSetVisible();
   RedrawMenuBar(this);
 }
 
@@ -186,8 +226,9 @@ void WUXMenuItem::NTVMenuRealize() {
     r->in = in;
     r->kind = kSeparator;
     r->id = WINAddControl(this);
-    r->position = NWGetMenuItemCount(in);
+    r->position = NextSlot(in);
     NWAppendMenu(in, NW_MF_SEPARATOR, 0, nullptr);
+    if (!IsVisible()) NTVSetVisible();
     RedrawMenuBar(this);
     return;
   }
@@ -207,11 +248,36 @@ void WUXMenuItem::RealizeChildren() {
   }
 }
 
+// A hidden entry leaves the native menu and comes back at its slot, with
+// the state and text the item has by then.
+void WUXMenuItem::NTVSetVisible() {
+  MenuRecord* r = MRec(native);
+  if (!r->in || r->out == !IsVisible()) return;
+  if (r->out) {
+    MarkIn(r);
+    const uint32_t state = NW_MF_BYPOSITION | (Grayed() ? NW_MF_GRAYED : 0u);
+    if (r->kind == kSeparator)
+      NWInsertMenu(r->in, NativePosition(r), NW_MF_BYPOSITION | NW_MF_SEPARATOR, 0, nullptr);
+    else if (r->kind == kCommand)
+      NWInsertMenu(r->in, NativePosition(r), state | NW_MF_OWNERDRAW, static_cast<uintptr_t>(r->id), AsItem(this));
+    else if (InBar(this))
+      NWInsertMenu(r->in, NativePosition(r), state | NW_MF_POPUP, reinterpret_cast<uintptr_t>(r->hMenu),
+                   NTVGetMenuText());
+    else
+      NWInsertMenu(r->in, NativePosition(r), state | NW_MF_OWNERDRAW | NW_MF_POPUP,
+                   reinterpret_cast<uintptr_t>(r->hMenu), AsItem(this));
+  } else {
+    NWRemoveMenu(r->in, NativePosition(r), NW_MF_BYPOSITION);
+    MarkOut(r);
+  }
+  RedrawMenuBar(this);
+}
+
 void WUXMenuItem::NTVSetSensitive() {
   MenuRecord* r = MRec(native);
-  if (!r->in || (r->kind != kCommand && r->kind != kCascade)) return;
+  if (!r->in || r->out || (r->kind != kCommand && r->kind != kCascade)) return;
   if (r->kind == kCascade) {
-    NWEnableMenuItem(r->in, static_cast<uint32_t>(r->position), NW_MF_BYPOSITION | (Grayed() ? NW_MF_GRAYED : 0u));
+    NWEnableMenuItem(r->in, NativePosition(r), NW_MF_BYPOSITION | (Grayed() ? NW_MF_GRAYED : 0u));
   } else {
     NWEnableMenuItem(r->in, static_cast<uint32_t>(r->id), Grayed() ? NW_MF_GRAYED : NW_MF_ENABLED);
   }
@@ -220,7 +286,7 @@ void WUXMenuItem::NTVSetSensitive() {
 
 void WUXMenuItem::NTVSetText() {
   MenuRecord* r = MRec(native);
-  if (!r->in || r->kind != kCommand) return;
+  if (!r->in || r->out || r->kind != kCommand) return;
   if (!NWModifyMenu(r->in, static_cast<uint32_t>(r->id),
                     NW_MF_BYCOMMAND | NW_MF_OWNERDRAW | (Grayed() ? NW_MF_GRAYED : 0u), static_cast<uintptr_t>(r->id),
                     AsItem(this)))
@@ -237,13 +303,17 @@ void WUXMenuItem::NTVDestroy() {
   if (r->hMenu) {
     NWHWND hwnd = WINParentWindow(this);
     const bool barEntry = hwnd && r->in == NWGetMenu(hwnd);
-    if (!(barEntry && static_cast<int>(NWGetMenuItemID(r->in, r->position)) == r->id))
-      NWRemoveMenu(r->in, static_cast<uint32_t>(r->position), NW_MF_BYPOSITION);
+    if (!r->out && !(barEntry && static_cast<int>(NWGetMenuItemID(r->in, NativePosition(r))) == r->id) &&
+        NWRemoveMenu(r->in, NativePosition(r), NW_MF_BYPOSITION))
+      MarkOut(r);
+    WINForgetMenu(r->hMenu);
     NWDestroyMenu(r->hMenu);
   }
   delete r;
   native = nullptr;
 }
+
+void WINForgetMenu(void* menu) { Absent().erase(static_cast<NWHMENU>(menu)); }
 
 XOMColor WUXMenuItem::NTVGetBackground() { return WINSystemColor(NW_COLOR_MENU); }
 XOMColor WUXMenuItem::NTVGetForeground() { return WINSystemColor(NW_COLOR_MENUTEXT); }

@@ -12,4 +12,7 @@ class WUXWindow;
 WUX_API int WINMeasureMenuItem(NWMeasureItemStruct* item, NWHWND hwnd);
 WUX_API int WINDrawMenuItem(const NWDrawItemStruct* item, NWHWND hwnd);
 // WM_MENUCHAR: execute the entry with the mnemonic, or 0 after a beep.
+// Forgets the entries taken out of a menu that is going (a pull-down's,
+// or a window's bar).
+void WINForgetMenu(void* menu);
 NWLRESULT WINMenuChar(WUXWindow* window, NWWPARAM wParam, NWLPARAM lParam);

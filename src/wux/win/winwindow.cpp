@@ -14,6 +14,7 @@
 #include "wux/win/wincontrols.h"
 #include "wux/win/windisplay.h"
 #include "wux/win/winmain.h"
+#include "wux/win/winmenu.h"
 #include "wux/win/winpixmap.h"
 #include "wux/win/winsplitter.h"
 #include "wux/window.h"
@@ -206,6 +207,7 @@ void WindowDestroy(WUXWindow* window) {
   // The window is forgotten first, so that nothing its destruction sends
   // reaches the element that is going.
   WINRemoveWindow(hwnd);
+  WINForgetMenu(NWGetMenu(hwnd));
   NWDestroyWindow(hwnd);
   WINFreeSplitterBars(r);
   WINFreeAccelerators(window);

@@ -136,6 +136,77 @@ TEST_F(MenuTest, MenuBarEntriesTextsMnemonicsAndBatchedRedraws) {
             static_cast<int>(NW_MF_GRAYED));
 }
 
+// A hidden item's entry leaves the native menu and comes back at its own
+// place; the entries after it keep their states, commands and mnemonics.
+TEST_F(MenuTest, HiddenItemsLeaveTheNativeMenuAndComeBackInTheirPlace) {
+  auto* file = new WUXMenuItem(window_, "FileMI", wuxText, "File", wuxEnd);
+  auto* view = new WUXMenuItem(window_, "ViewMI", wuxText, "View", wuxEnd);
+  auto* help = new WUXMenuItem(window_, "HelpMI", wuxText, "Help", wuxEnd);
+  new WUXMenuItem(view, "Zoom", wuxText, "Zoom", wuxEnd);
+  new WUXMenuItem(help, "About", wuxText, "About", wuxEnd);
+  auto* a = new WUXMenuItem(file, "A", wuxText, "A", wuxEnd);
+  auto* b = new WUXMenuItem(file, "B", wuxText, "B", wuxEnd);
+  auto* sep = new WUXMenuItem(file, "SEPARATOR", wuxEnd);
+  auto* c = new WUXMenuItem(file, "C", wuxText, "C", wuxMnemonic, 'C', wuxEnd);
+  auto* more = new WUXMenuItem(file, "More", wuxText, "More", wuxEnd);
+  new WUXMenuItem(more, "Deep", wuxText, "Deep", wuxEnd);
+  auto* d = new WUXMenuItem(file, "D", wuxText, "D", wuxEnd);
+  b->SetVisible(0);  // hidden before the menu exists
+  Show();
+  auto pull = static_cast<NWHMENU>(file->GetNTVElement());
+  NWHMENU bar = NWGetMenu(Hwnd(window_));
+  auto more_menu = static_cast<NWHMENU>(more->GetNTVElement());
+  // The native entries, top to bottom: command ids, 0 a separator, -1 the
+  // cascade "More".
+  auto entries = [&]() {
+    std::vector<int> ids;
+    for (int i = 0; i < NWGetMenuItemCount(pull); ++i) ids.push_back(static_cast<int>(NWGetMenuItemID(pull, i)));
+    return ids;
+  };
+  const int idA = a->GetCommandId(), idB = b->GetCommandId(), idC = c->GetCommandId(), idD = d->GetCommandId();
+  EXPECT_EQ(entries(), (std::vector<int>{idA, 0, idC, -1, idD}));
+  EXPECT_EQ(NWGetSubMenu(pull, 3), more_menu);
+
+  sep->SetVisible(0);
+  more->SetVisible(0);
+  EXPECT_EQ(entries(), (std::vector<int>{idA, idC, idD}));
+  // Later entries are still reached: graying by command, a cascade by its
+  // place, the command of a click and the mnemonic's position.
+  d->SetSensitive(0);
+  EXPECT_EQ(NWEnableMenuItem(pull, 2, NW_MF_BYPOSITION | NW_MF_GRAYED) & NW_MF_GRAYED, static_cast<int>(NW_MF_GRAYED));
+  EXPECT_EQ(file->GetPositionOfMenuWithMnemonic('c'), 1);
+  more->SetSensitive(0);  // hidden: takes effect when shown
+  b->SetVisible(1);
+  sep->SetVisible(1);
+  more->SetVisible(1);
+  EXPECT_EQ(entries(), (std::vector<int>{idA, idB, 0, idC, -1, idD}));
+  EXPECT_EQ(NWGetSubMenu(pull, 4), more_menu);
+  EXPECT_EQ(NWEnableMenuItem(pull, 4, NW_MF_BYPOSITION) & NW_MF_GRAYED, static_cast<int>(NW_MF_GRAYED));
+  EXPECT_EQ(file->GetPositionOfMenuWithMnemonic('c'), 3);
+  EXPECT_EQ(
+      NWSendMessage(Hwnd(window_), NW_WM_MENUCHAR, NW_MAKELONG('c', NW_MF_POPUP), reinterpret_cast<NWLPARAM>(pull)),
+      NW_MAKELONG(3, NW_MNC_EXECUTE));
+  EventLog log;
+  log.Watch(c, kSelect);
+  log.Watch(d, kSelect);
+  NWSendMessage(Hwnd(window_), NW_WM_COMMAND, static_cast<NWWPARAM>(idC), 0);
+  EXPECT_EQ(log.codes, std::vector<int>{kSelect});
+  b->SetText("B again", 0);
+  EXPECT_EQ(NWGetMenuItemID(pull, 1), static_cast<uint32_t>(idB));
+
+  // A bar entry too; the pull-down after a hidden one is still grayed by
+  // its place.
+  view->SetVisible(0);
+  ASSERT_EQ(NWGetMenuItemCount(bar), 2);
+  EXPECT_EQ(NWGetSubMenu(bar, 1), static_cast<NWHMENU>(help->GetNTVElement()));
+  help->SetSensitive(0);
+  EXPECT_EQ(NWEnableMenuItem(bar, 1, NW_MF_BYPOSITION) & NW_MF_GRAYED, static_cast<int>(NW_MF_GRAYED));
+  view->SetVisible(1);
+  ASSERT_EQ(NWGetMenuItemCount(bar), 3);
+  EXPECT_EQ(NWGetSubMenu(bar, 1), static_cast<NWHMENU>(view->GetNTVElement()));
+  EXPECT_EQ(NWGetSubMenu(bar, 2), static_cast<NWHMENU>(help->GetNTVElement()));
+}
+
 // Entering a menu commits the text being typed in the focused field.
 TEST_F(MenuTest, EnteringAMenuCommitsTheFocusedField) {
   new WUXMenuItem(window_, "FileMI", wuxEnd);
