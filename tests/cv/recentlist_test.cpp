@@ -12,10 +12,13 @@
 #include "cv/tkvapp.h"
 #include "gearkit/wpref.h"
 #include "guitestsupport.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/menu.h"
+#include "wux/win/winmain.h"
 #include "wux/window.h"
 
 namespace recentlist_test {
@@ -124,26 +127,51 @@ TEST_F(RecentList, ItemsAreNumberedShortenedAndOpenTheFullName) {
 }
 
 TEST_F(RecentList, EmptyPlacesAreNeitherShownNorWritten) {
-  ProgramWidgets widgets;
-  Store({"/p/a.gpr"});
-  std::unique_ptr<WUXDisplay> display(new WUXDisplay("Screen", wuxEnd));
-  auto* window = new WUXWindow(display.get(), "W", wuxEnd);
-  auto* menu = new WUXMenuItem(window, "FileMI", wuxText, "File", wuxEnd);
-  {
-    TYRNOwned<TYRNCentrixRecentFileList> list(new TYRNCentrixRecentFileList(app, "RecentProjectList", 3));
-    list->BuildMenu(menu);
-    EXPECT_TRUE(menu->FindElement("RFLTYRNCentrixRecentFileList-1")->IsVisible());
-    EXPECT_FALSE(menu->FindElement("RFLTYRNCentrixRecentFileList-2")->IsVisible());
-    list->AddName("/p/b.gpr");
-    list->UpdateMenus();
-    EXPECT_STREQ(menu->FindElement("RFLTYRNCentrixRecentFileList-1")->GetText(), "1./p/b.gpr");
-    EXPECT_TRUE(menu->FindElement("RFLTYRNCentrixRecentFileList-2")->IsVisible());
-    EXPECT_FALSE(menu->FindElement("RFLTYRNCentrixRecentFileList-3")->IsVisible());
-  }
-  EXPECT_STREQ(WPrefFetch("RecentProject-1"), "/p/b.gpr");
-  EXPECT_STREQ(WPrefFetch("RecentProject-2"), "/p/a.gpr");
-  EXPECT_EQ(WPrefFetch("RecentProject-3"), nullptr);
-  window->DestroyNow();
+  // With the native layer, whose menus the hidden places must leave; in a
+  // process of its own, so that no other case meets the layer.
+  IN_FRESH_PROCESS([this] {
+    NWTestReset(640, 480, 24);
+    WINInstallNativeLayer();
+    char program[] = "brisel";
+    char* argv[] = {program, nullptr};
+    WuxWinMain(NWGetModuleHandle(), 1, argv);
+    ProgramWidgets widgets;
+    Store({"/p/a.gpr"});
+    std::unique_ptr<WUXDisplay> display(new WUXDisplay("Screen", wuxEnd));
+    auto* window = new WUXWindow(display.get(), "W", wuxEnd);
+    auto* menu = new WUXMenuItem(window, "FileMI", wuxText, "File", wuxEnd);
+    {
+      TYRNOwned<TYRNCentrixRecentFileList> list(new TYRNCentrixRecentFileList(app, "RecentProjectList", 3));
+      list->BuildMenu(menu);
+      auto* exitItem = new WUXMenuItem(menu, "ExitMI", wuxText, "Exit", wuxEnd);
+      EXPECT_TRUE(menu->FindElement("RFLTYRNCentrixRecentFileList-1")->IsVisible());
+      EXPECT_FALSE(menu->FindElement("RFLTYRNCentrixRecentFileList-2")->IsVisible());
+      // The native pull-down holds only the places in use, and the entry
+      // after the list keeps working.
+      window->Popup(0, static_cast<const WUXArray*>(nullptr));
+      auto pull = static_cast<NWHMENU>(menu->GetNTVElement());
+      auto id = [&](int n) {
+        return static_cast<WUXMenuItem*>(menu->FindElement(MkName("RFLTYRNCentrixRecentFileList-%d", n)))
+            ->GetCommandId();
+      };
+      auto entries = [&]() {
+        std::vector<int> ids;
+        for (int i = 0; i < NWGetMenuItemCount(pull); ++i) ids.push_back(static_cast<int>(NWGetMenuItemID(pull, i)));
+        return ids;
+      };
+      EXPECT_EQ(entries(), (std::vector<int>{id(1), exitItem->GetCommandId()}));
+      list->AddName("/p/b.gpr");
+      list->UpdateMenus();
+      EXPECT_STREQ(menu->FindElement("RFLTYRNCentrixRecentFileList-1")->GetText(), "1./p/b.gpr");
+      EXPECT_TRUE(menu->FindElement("RFLTYRNCentrixRecentFileList-2")->IsVisible());
+      EXPECT_FALSE(menu->FindElement("RFLTYRNCentrixRecentFileList-3")->IsVisible());
+      EXPECT_EQ(entries(), (std::vector<int>{id(1), id(2), exitItem->GetCommandId()}));
+    }
+    EXPECT_STREQ(WPrefFetch("RecentProject-1"), "/p/b.gpr");
+    EXPECT_STREQ(WPrefFetch("RecentProject-2"), "/p/a.gpr");
+    EXPECT_EQ(WPrefFetch("RecentProject-3"), nullptr);
+    window->DestroyNow();
+  });
 }
 
 }  // namespace
