@@ -365,10 +365,13 @@ TEST_F(StationOnX, TheServerShowsBothBarsAndTheirClicksRunTheirCommands) {
 
   // File opens its pull-down; a click on its second row, the recent
   // project, opens that project by its full name. The rows are of one
-  // height; the native menus show every entry the menu holds.
+  // height; the pull-down holds a row for each entry shown (the recent
+  // list's empty places have none).
   static int stage, rowCount;
   stage = 0;
-  rowCount = static_cast<WUXParent*>(window->GetToolkitWindow()->FindElement("FileMI"))->GetNumChildren();
+  auto* fileMenu = static_cast<WUXParent*>(window->GetToolkitWindow()->FindElement("FileMI"));
+  rowCount = NWGetMenuItemCount(static_cast<NWHMENU>(fileMenu->GetNTVElement()));
+  ASSERT_LT(rowCount, fileMenu->GetNumChildren());
   NWTestOnMenuIdle(
       [](void*) {
         NWHWND pull = NWTestMenuWindow(0);
