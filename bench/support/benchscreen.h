@@ -1,5 +1,5 @@
-// A borderless window on a headless screen of 2560 x 400 pixels, for the
-// benchmarks of the toolkit's self-drawn widgets.
+// A borderless window on a headless screen (2560 x 400 pixels unless told
+// otherwise), for the benchmarks of the toolkit's self-drawn widgets.
 #pragma once
 
 #include "platform/nw/nwtest.h"
@@ -8,8 +8,8 @@
 #include "wux/window.h"
 
 struct BenchScreen {
-  BenchScreen() {
-    NWTestReset(2560, 400, 24);
+  explicit BenchScreen(int width = 2560, int height = 400) {
+    NWTestReset(width, height, 24);
     WINInstallNativeLayer();
     WINGetStartup()->hInstance = NWGetModuleHandle();
     display = new WUXDisplay("Screen", wuxEnd);

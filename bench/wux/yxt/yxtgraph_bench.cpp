@@ -10,11 +10,9 @@
 #include <cmath>
 #include <vector>
 
+#include "benchscreen.h"
 #include "platform/nw/nwtest.h"
-#include "wux/display.h"
 #include "wux/pixmap.h"
-#include "wux/win/winmain.h"
-#include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtgraph.h"
 
@@ -43,12 +41,7 @@ struct Owner {
 
 class Scene {
  public:
-  Scene() {
-    NWTestReset(1280, 1024, 24);
-    WINInstallNativeLayer();
-    WINGetStartup()->hInstance = NWGetModuleHandle();
-    display = new WUXDisplay("Screen", wuxEnd);
-    window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  Scene() : screen(1280, 1024), window(screen.window) {
     graph = new YXTGraph(window, "G", wuxXOff, 0, wuxYOff, 0, wuxXSize, 1000, wuxYSize, 700, YXTResGraphControls, 0,
                          wuxEnd);
     window->Popup(0, static_cast<const WUXArray*>(nullptr));
@@ -57,11 +50,7 @@ class Scene {
     graph->SetYRange(-1, 1);
     graph->Refresh(1);
   }
-  ~Scene() {
-    window->DestroyNow();
-    delete display;
-  }
-  WUXDisplay* display;
+  BenchScreen screen;
   WUXWindow* window;
   YXTGraph* graph;
 };

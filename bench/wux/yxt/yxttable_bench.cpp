@@ -9,10 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "benchscreen.h"
 #include "platform/nw/nwtest.h"
-#include "wux/display.h"
-#include "wux/win/winmain.h"
-#include "wux/window.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 #include "wux/yxt/yxttable.h"
@@ -80,11 +78,8 @@ void Fetch(XOMEvent* event) {
 }
 
 void BM_TableRedraw(benchmark::State& state) {
-  NWTestReset(kWidth + 40, kHeight + 40, 24);
-  WINInstallNativeLayer();
-  WINGetStartup()->hInstance = NWGetModuleHandle();
-  auto* display = new WUXDisplay("Screen", wuxEnd);
-  auto* window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  BenchScreen screen(kWidth + 40, kHeight + 40);
+  WUXWindow* window = screen.window;
   auto* table = new YXTTable(window, "T", wuxXOff, 0, wuxYOff, 0, wuxXSize, kWidth, wuxYSize, kHeight, YXTResColumns,
                              kColumns, YXTResRows, kRows, YXTResCellWidth, kCellWidth, YXTResCellHeight, kCellHeight);
   table->AddCallback(YXTTableDataFetchEvent::Code, Fetch, EvImmediate, nullptr, nullptr);
@@ -98,8 +93,6 @@ void BM_TableRedraw(benchmark::State& state) {
   const double per = took.count() / static_cast<double>(state.iterations());
   if (gCairoSeconds > 0) state.counters["x_cairo"] = per / gCairoSeconds;
   state.counters["cells"] = table->GetNumColumnsShowing() * table->GetNumRowsShowing();
-  window->DestroyNow();
-  delete display;
 }
 BENCHMARK(BM_TableRedraw)->Unit(benchmark::kMillisecond);
 

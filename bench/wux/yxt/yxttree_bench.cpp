@@ -10,10 +10,8 @@
 #include <chrono>
 #include <string>
 
+#include "benchscreen.h"
 #include "platform/nw/nwtest.h"
-#include "wux/display.h"
-#include "wux/win/winmain.h"
-#include "wux/window.h"
 #include "wux/yxt/yxttree.h"
 
 namespace {
@@ -60,11 +58,8 @@ void BM_CairoTreePage(benchmark::State& state) {
 BENCHMARK(BM_CairoTreePage)->Unit(benchmark::kMillisecond);
 
 void BM_TreeExpandCollapse(benchmark::State& state) {
-  NWTestReset(kWidth + 40, kHeight + 40, 24);
-  WINInstallNativeLayer();
-  WINGetStartup()->hInstance = NWGetModuleHandle();
-  auto* display = new WUXDisplay("Screen", wuxEnd);
-  auto* window = new WUXWindow(display, "W", wuxXOff, 0, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+  BenchScreen screen(kWidth + 40, kHeight + 40);
+  WUXWindow* window = screen.window;
   auto* tree = new YXTTree(window, "T", wuxXOff, 0, wuxYOff, 0, wuxXSize, kWidth, wuxYSize, kHeight);
   auto* root = new YXTTreeItem(tree, "Root");
   YXTTreeItem* chosen = nullptr;
@@ -86,8 +81,6 @@ void BM_TreeExpandCollapse(benchmark::State& state) {
   const double per = took.count() / static_cast<double>(state.iterations());
   if (gCairoSeconds > 0) state.counters["x_cairo"] = per / gCairoSeconds;
   state.SetItemsProcessed(state.iterations() * kRounds * 2);
-  window->DestroyNow();
-  delete display;
 }
 BENCHMARK(BM_TreeExpandCollapse)->Unit(benchmark::kMillisecond);
 
