@@ -55,6 +55,19 @@ class X11Test : public NwTest {
     }
     return false;
   }
+  // The window's picture on the server once it passes, or the last one
+  // read in five seconds: on a loaded machine what was drawn may still be
+  // on its way. The caller destroys the image.
+  XImage* ImageWhen(Window xid, int w, int h, const std::function<bool(XImage*)>& passes) {
+    XImage* img = nullptr;
+    PumpUntil([&] {
+      XSync(peer_, False);
+      if (img) XDestroyImage(img);
+      img = XGetImage(peer_, xid, 0, 0, w, h, AllPlanes, ZPixmap);
+      return img && passes(img);
+    });
+    return img;
+  }
   static void PumpFor(int ms) {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
@@ -223,18 +236,20 @@ TEST_F(X11Test, TheServerShowsNwsCompositePixelForPixelAndExposeIsAnsweredFromIt
   NWDeleteObject(brush);
   NWGdiFlush();
 
-  auto compare = [&](const char* when) {
-    XSync(peer_, False);
-    XImage* img = XGetImage(peer_, xid, 0, 0, 240, 160, AllPlanes, ZPixmap);
-    ASSERT_NE(img, nullptr);
+  auto differing = [&](XImage* img) {
     int differ = 0;
     // Window coordinates: the 1-pixel border is outside the client area.
     for (int y = 0; y < 160; ++y)
       for (int x = 0; x < 240; ++x) differ += PixelOf(img, x, y) != NWTestWindowPixel(w, x - 1, y - 1);
+    return differ;
+  };
+  auto compare = [&](const char* when) {
+    XImage* img = ImageWhen(xid, 240, 160, [&](XImage* i) { return differing(i) == 0; });
+    ASSERT_NE(img, nullptr);
+    const int differ = differing(img);
     XDestroyImage(img);
     EXPECT_EQ(differ, 0) << when;
   };
-  ASSERT_TRUE(PumpUntil([] { return true; }));
   compare("after drawing");
 
   // A window of another program covers it and goes: the server asks for
@@ -742,20 +757,23 @@ TEST_F(X11Test, TurnedAndRightToLeftTextAndMetafilesReachTheServerAsDrawn) {
   NWHGDIOBJ oldBmp = NWSelectObject(mem, bmp);
   NWFillRect(mem, &all, (NWHBRUSH)NWGetStockObject(NW_WHITE_BRUSH));
   TextScript(mem);
-  ASSERT_TRUE(PumpUntil([] { return true; }));
-  XSync(peer_, False);
-  XImage* img = XGetImage(peer_, xid, 0, 0, w, h, AllPlanes, ZPixmap);
-  ASSERT_NE(img, nullptr);
   int differ = 0, ink = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t want = NWGetPixel(mem, x, y);
-      uint32_t server = PixelOf(img, x, y);
-      // The server holds 0xRRGGBB, a colour reference is 0xBBGGRR.
-      uint32_t asRef = ((server >> 16) & 0xFF) | (server & 0xFF00) | ((server & 0xFF) << 16);
-      differ += asRef != want;
-      ink += want != 0xFFFFFF;
-    }
+  auto count = [&](XImage* img) {
+    differ = ink = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t want = NWGetPixel(mem, x, y);
+        uint32_t server = PixelOf(img, x, y);
+        // The server holds 0xRRGGBB, a colour reference is 0xBBGGRR.
+        uint32_t asRef = ((server >> 16) & 0xFF) | (server & 0xFF00) | ((server & 0xFF) << 16);
+        differ += asRef != want;
+        ink += want != 0xFFFFFF;
+      }
+    return differ == 0;
+  };
+  XImage* img = ImageWhen(xid, w, h, count);
+  ASSERT_NE(img, nullptr);
+  count(img);
   XDestroyImage(img);
   EXPECT_EQ(differ, 0);
   EXPECT_GT(ink, 300);
@@ -786,20 +804,26 @@ TEST_F(X11Test, TheOutputScriptReadsBackFromTheServerAsItDrawsHeadless) {
   DrawOutputScript(dc);
   NWReleaseDC(w, dc);
   NWGdiFlush();
-  ASSERT_TRUE(PumpUntil([] { return true; }));
-  XSync(peer_, False);
-  XImage* img = XGetImage(peer_, xid, 0, 0, kScriptW, kScriptH, AllPlanes, ZPixmap);
-  ASSERT_NE(img, nullptr);
+  Canvas cv(kScriptW, kScriptH);
+  DrawOutputScript(cv.dc);
+  XImage* img = nullptr;
   auto server = [&](int x, int y) {
     uint32_t p = PixelOf(img, x, y);
     return (NWCOLORREF)NW_RGB(p >> 16, (p >> 8) & 0xff, p & 0xff);
   };
+  auto differing = [&] {
+    int differ = 0;
+    for (int y = 0; y < kScriptH; ++y)
+      for (int x = 0; x < kScriptW; ++x) differ += server(x, y) != NWGetPixel(cv.dc, x, y);
+    return differ;
+  };
+  img = ImageWhen(xid, kScriptW, kScriptH, [&](XImage* shown) {
+    img = shown;
+    return differing() == 0;
+  });
+  ASSERT_NE(img, nullptr);
   ExpectScriptPixels(server);
-  Canvas cv(kScriptW, kScriptH);
-  DrawOutputScript(cv.dc);
-  int differ = 0;
-  for (int y = 0; y < kScriptH; ++y)
-    for (int x = 0; x < kScriptW; ++x) differ += server(x, y) != NWGetPixel(cv.dc, x, y);
+  const int differ = differing();
   XDestroyImage(img);
   EXPECT_EQ(differ, 0);
 }
