@@ -1,4 +1,5 @@
 // Parameters of the parameter file as script variables, and assignment.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -220,22 +221,7 @@ void AssignPointer(VORNVariable* entry, const char* name, VORNNode* value) {
   const int levels = (entry->typeCode & ~VORN_TYPE_MASK) / VORN_PTR_LEVEL;
   if (value && (value->kind == VORN_POINTER || value->kind == VORN_BUFFER) && value->code != VORN_TYPE_CHAR) {
     // A pointer level counts one address of this platform.
-    auto size = [](int typeCode) -> int64_t {
-      if (typeCode & ~VORN_TYPE_MASK) return static_cast<int64_t>(sizeof(void*));
-      switch (typeCode) {
-        case VT_DOUBLE:
-          return 8;
-        case VT_INTEGER:
-        case VT_INT:
-        case VT_FLOAT:
-          return 4;
-        case VT_INT16S:
-        case VT_INT16U:
-          return 2;
-        default:
-          return 1;
-      }
-    };
+    auto size = [](int typeCode) { return VORNElementSize(typeCode); };
     const int64_t bytes = static_cast<int64_t>(value->value.pointer.count) * size(value->code);
     const int64_t element = levels > 1 ? static_cast<int64_t>(sizeof(void*)) : size(entry->typeCode & VORN_TYPE_MASK);
     entry->address = value->value.pointer.address;
@@ -489,11 +475,19 @@ void VORNAssign(VORNNode* target, VORNNode* value) {
       [[fallthrough]];
     case 531:
       if (!member && StoreBasicElement(entry, subscripted ? n : 1, value, name)) return;
-      [[fallthrough]];
+      if (found->kind == 532 && !entry->address) {
+        ScriptError(608, "Attempt to assign through NULL data pointer.");
+        return;
+      }
+      VORNStoreElement(
+          entry->typeCode, entry->address, member, n, value,
+          found->kind == 532 && entry->count < 2
+              ? std::max<int64_t>(entry->count, VORNKnownCount(entry->address, VORNElementSize(entry->typeCode)))
+              : entry->count);
+      return;
     case 533:
     case 534:
-      // Element stores and model variables belong to the typed-storage and
-      // modelling parts.
+      // Model variables belong to the modelling part.
       ScriptError(602, "Illegal LValue in assignment.");
       return;
     default:

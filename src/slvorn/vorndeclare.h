@@ -19,14 +19,52 @@ VORNNode* DefineProcedure(int nameId, VORNNode* parameters, VORNNode* body, int 
 // (342, 344) whose child chain holds their fields. The declarations are
 // consumed.
 void VORNDeclareClass(int nameId, VORNNode* fields, int baseId);
+// Creates and registers (in the numbered list) the descriptor of a class,
+// which inherits the base's fields and methods; a class of that name in
+// the list is removed first.
+void DefineScriptClass(int nameId, int baseId, int flags, int list);
 void VORNDefineBasicType(int code, int size);
+// One field of a structure or class as laid out: access 0 normal, 1
+// ReadOnly, 2 Private.
+struct VORNFieldInfo {
+  int32_t name;
+  int32_t type;
+  int64_t count;
+  int64_t offset;
+  int32_t access;
+};
+void VORNAddField(int classId, int nameId, int typeCode, int64_t count, int access);
+// The fields of the type in order (up to room of them) and their number,
+// -1 for an unknown type; and the descriptor's flags (-1: unknown).
+int VORNClassFields(int typeCode, VORNFieldInfo* out, int room);
+int VORNClassFlags(int typeCode);
+// The element size of a type (a pointer for pointer levels), 0 unknown.
+int64_t VORNTypeSize(int typeCode);
+// 1 when ancestorId is a base of classId at any depth (not the class).
+int VORNIsDerivedFrom(int classId, int ancestorId);
+// 1 and the field's index, 2 and the method's index, 0 for neither.
+int VORNFindMember(int classId, int nameId, int* index);
+// How many elements of the size from the address to the end of the
+// interpreter's allocation it lies in (0: not in one).
+int64_t VORNKnownCount(const void* address, int64_t elementSize);
+// New zeroed and initialised elements, null after an error.
+void* VORNAllocateObjects(int typeCode, int64_t count);
+// An element or, through the subfield chain (identifier nodes whose child
+// holds their subscript or arguments, the deeper member behind it), a
+// field of storage of count elements; the subscript counts from 1, 0 for
+// none. Reads give a new value (the number 0 after an error).
+VORNNode* VORNLoadElement(int typeCode, void* memory, VORNNode* subfield, int64_t subscript, int64_t count);
+void VORNStoreElement(int typeCode, void* memory, VORNNode* subfield, int64_t subscript, VORNNode* value,
+                      int64_t count);
 // Unlinks a type descriptor from the list and frees it (and the classes
 // derived from it in that list).
 void VORNRemoveClass(VORNNode** list, VORNNode* descriptor);
 // The base class of a class type (0: none, or not a class).
 int VORNClassBase(int typeCode);
-// Adds or overrides one method (an intrinsic entry) in the class's table.
-void VORNAddMethod(int classId, VORNNode* method);
+// Adds or overrides one method (a procedure or intrinsic entry, which the
+// class takes) in the class's table.
+// 0 when the class refused it (and destroyed it).
+int VORNAddMethod(int classId, VORNNode* method);
 // Destroys count elements of the type and frees the memory.
 void VORNFreeObjects(void* memory, int typeCode, int64_t count);
 // A script error (600 to 613) with a printf-formatted text.

@@ -70,7 +70,7 @@ VORNNode* OwnList(VORNNode* value) {
 }
 
 int64_t ElementSize(int typeCode) {
-  if (typeCode & ~VORN_TYPE_MASK) return 8;
+  if (typeCode & ~VORN_TYPE_MASK) return static_cast<int64_t>(sizeof(void*));
   switch (typeCode) {
     case VT_BYTE:
     case VT_CHAR:
@@ -84,8 +84,10 @@ int64_t ElementSize(int typeCode) {
       return 4;
     case VT_DOUBLE:
       return 8;
-    default:
-      return 1;
+    default: {
+      const int64_t size = VORNTypeSize(typeCode);
+      return size > 0 ? size : 1;
+    }
   }
 }
 
@@ -327,6 +329,14 @@ VORNNode* CallFunction(VORNNode* node, VORNNode* entry) {
   return result;
 }
 
+// A pointer variable that knows no more than one element may reach as far
+// as our own allocation it points into goes.
+int64_t StorageCount(const VORNVariable* variable) {
+  if (variable->head.kind != 532 || variable->count > 1) return variable->count;
+  const int64_t known = VORNKnownCount(variable->address, ElementSize(variable->typeCode));
+  return known > variable->count ? known : variable->count;
+}
+
 VORNNode* Identifier(VORNNode* node) {
   VORNNode* entry = LookupName(node->code);
   if (!entry) {
@@ -378,47 +388,25 @@ VORNNode* Identifier(VORNNode* node) {
       return NewStringValue(list->texts[n - 1]);
     }
     case 531:
-    case 532:
-      if (!child || (entry->kind == 531 && !member && child->kind != VORN_EMPTY)) {
-        if (entry->kind == 532)
-          return NewPointerValue(variable->typeCode, static_cast<int>(variable->count), variable->address);
-        int64_t n = 1;
-        if (child) {
-          n = Subscript(child);
-          if (VORNGetErrorState()) return NewNumberValue(0);
-          if (n < 1 || n > variable->count) {
-            ScriptError(605, "Subscript (%ld) outside the %ld elements of `%s'.", static_cast<long>(n),
-                        static_cast<long>(variable->count), name());
-            return NewNumberValue(0);
-          }
-        }
-        if ((child || variable->count == 1) && variable->address) {
-          const int64_t i = n - 1;
-          switch (variable->typeCode) {
-            case VT_BYTE:
-              return NewNumberValue(static_cast<uint8_t*>(variable->address)[i]);
-            case VT_INTEGER:
-            case VT_INT:
-              return NewNumberValue(static_cast<int32_t*>(variable->address)[i]);
-            case VT_FLOAT:
-              return NewNumberValue(static_cast<float*>(variable->address)[i]);
-            case VT_DOUBLE:
-              return NewNumberValue(static_cast<double*>(variable->address)[i]);
-            case VT_INT16S:
-              return NewNumberValue(static_cast<int16_t*>(variable->address)[i]);
-            case VT_INT16U:
-              return NewNumberValue(static_cast<uint16_t*>(variable->address)[i]);
-            case VT_CHAR: {
-              const char one[2] = {static_cast<char*>(variable->address)[i], 0};
-              return NewStringValue(one);
-            }
-            default:
-              break;
-          }
+    case 532: {
+      if (!child && entry->kind == 532)
+        return NewPointerValue(variable->typeCode, static_cast<int>(variable->count), variable->address);
+      int64_t n = 0;
+      if (child && child->kind != VORN_EMPTY) {
+        n = Subscript(child);
+        if (VORNGetErrorState()) return NewNumberValue(0);
+        if (n < 1) {
+          ScriptError(605, "Subscript value less than 1.");
+          return NewNumberValue(0);
         }
       }
-      // Element reads of typed storage belong to the structures' part.
-      return Unsupported(node);
+      if (entry->kind == 532 && !variable->address && member) {
+        ScriptError(608, "Attempt to reference field %s from structure of type %s\nthrough a NULL PTR.\n",
+                    NameOf(member->code), NameOf(variable->typeCode));
+        return NewNumberValue(0);
+      }
+      return VORNLoadElement(variable->typeCode, variable->address, member, n, StorageCount(variable));
+    }
     case 533:
     case 534: {
       VORNNode* ref = NewNode(VORN_CHANNEL_REF, variable->typeCode);

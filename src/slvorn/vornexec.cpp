@@ -440,9 +440,11 @@ VORNNode* DefineProcedure(int nameId, VORNNode* parameters, VORNNode* body, int 
   count = 0;
   for (VORNNode* p = parameters; p; p = p->next) entry->parameterTypes[count++] = p->code;
   FreeValueNode(parameters);
-  // Methods belong in their class's table, which the classes own; until
-  // classes keep tables the method is a procedure entry of the session.
-  AddToList(11, &entry->head);
+  // A method lives in its class's table, which owns it.
+  if (classId)
+    return VORNAddMethod(classId, &entry->head) ? &entry->head : nullptr;
+  else
+    AddToList(11, &entry->head);
   return &entry->head;
 }
 

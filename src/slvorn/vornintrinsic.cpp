@@ -66,7 +66,7 @@ VORNNode* AddIntrinsicEntry(int classId, const char* name, VORNIntrinsicHandler 
   entry->handler = handler;
   entry->signature = signature;
   if (classId)
-    VORNAddMethod(classId, &entry->head);
+    return VORNAddMethod(classId, &entry->head) ? &entry->head : nullptr;
   else
     AddToList(8, &entry->head);
   return &entry->head;

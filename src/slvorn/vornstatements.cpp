@@ -99,7 +99,11 @@ VORNVariable* MakeDeclared(int id, int type, bool subscripted, int64_t count) {
   VORNVariable* v = NewEntry(531, id);
   v->typeCode = type == VT_NUMERIC ? VT_DOUBLE : type;
   v->count = count;
-  v->address = std::calloc(static_cast<size_t>(count), static_cast<size_t>(VORNElementSize(v->typeCode)));
+  v->address = VORNAllocateObjects(v->typeCode, count);
+  if (!v->address) {
+    std::free(v);
+    return nullptr;
+  }
   return v;
 }
 

@@ -532,8 +532,16 @@ void InitSymbolTable() {
   static const struct {
     int code;
     int size;
-  } kBasic[] = {{VT_BYTE, 1},   {VT_INTEGER, 4}, {VT_FLOAT, 4},  {VT_DOUBLE, 8}, {VT_CHAR, 1},
-                {VT_STRING, 4}, {VT_MSTRING, 8}, {VT_INT16S, 2}, {VT_INT16U, 2}};
+  } kBasic[] = {{VT_BYTE, 1},
+                {VT_INTEGER, 4},
+                {VT_FLOAT, 4},
+                {VT_DOUBLE, 8},
+                {VT_CHAR, 1},
+                // A text pointer; an entry count beside a list pointer.
+                {VT_STRING, 8},
+                {VT_MSTRING, 16},
+                {VT_INT16S, 2},
+                {VT_INT16U, 2}};
   for (const auto& b : kBasic) VORNDefineBasicType(b.code, b.size);
 
   // A field: an identifier node of the type whose child names the field,
@@ -567,7 +575,8 @@ void InitSymbolTable() {
   null->head.code = FindSymbolId("NULL");
   AddToList(7, &null->head);
 
-  for (const char* name : {"this", "Initialize", "Destroy"}) AddSymbolName(name, 0);
+  for (const char* name : {"this", "Initialize", "Destroy", "GetDynamicField", "SetDynamicField"})
+    AddSymbolName(name, 0);
   VORNSetIntrinsicCaller(CallIntrinsic);
   VORNRegisterStatementHandlers();
   VORNRegisterIntrinsicLists();

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/low/imperror.h"
-#include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornparse.h"
 #include "slvorn/vornsession.h"
@@ -14,9 +13,6 @@
 namespace {
 
 std::vector<vornstandins::Error> gErrors;
-std::vector<vornstandins::Declared> gClasses;
-std::vector<VORNNode*> gMethods;
-std::vector<int> gBasic;
 std::vector<vornstandins::Defined> gProcedures;
 
 // A shown script error: "Warning: E604:text\n" back to its number and the
@@ -43,20 +39,13 @@ namespace vornstandins {
 void Reset() {
   DestroySessions();
   gErrors.clear();
-  gClasses.clear();
-
-  gBasic.clear();
   gProcedures.clear();
   VORNSelectSession(VORNCreateSession("test"));
 }
 
 VORNSession* AddSession() { return VORNCreateSession("other"); }
 void SelectSession(VORNSession* session) { VORNSelectSession(session); }
-void DestroySessions() {
-  VORNDestroyAllSessions();
-  for (VORNNode* method : gMethods) std::free(method);
-  gMethods.clear();
-}
+void DestroySessions() { VORNDestroyAllSessions(); }
 int ContextDepth() { return VORNContextDepth(); }
 const std::vector<Error>& Errors() { return gErrors; }
 int ErrorState() { return VORNGetErrorState(); }
@@ -66,9 +55,6 @@ const std::string& ErrorText() {
   text = last ? last : "";
   return text;
 }
-const std::vector<Declared>& Classes() { return gClasses; }
-const std::vector<VORNNode*>& Methods() { return gMethods; }
-const std::vector<int>& BasicTypes() { return gBasic; }
 const std::vector<Defined>& Procedures() {
   // The session's procedures, oldest first.
   gProcedures.clear();
@@ -83,34 +69,3 @@ const std::vector<Defined>& Procedures() {
 }
 
 }  // namespace vornstandins
-
-void VORNDeclareClass(int nameId, VORNNode* fields, int baseId) {
-  vornstandins::Declared declared{nameId, {}, baseId};
-  // Fields in order, those of ReadOnly and Private sections in place.
-  std::vector<VORNNode*> pending{fields};
-  while (!pending.empty()) {
-    VORNNode* f = pending.back();
-    pending.pop_back();
-    if (!f) continue;
-    pending.push_back(f->next);
-    if (f->kind == VORN_KEYWORD) {
-      pending.push_back(f->child);
-    } else if (f->child && f->child->kind == VORN_IDENTIFIER) {
-      const char* name = SymbolIdName(f->child->code);
-      declared.fields.push_back(name ? name : "");
-    }
-  }
-  gClasses.push_back(declared);
-  FreeValueNode(fields);
-}
-
-void VORNDefineBasicType(int code, int) { gBasic.push_back(code); }
-void VORNRemoveClass(VORNNode**, VORNNode* descriptor) { std::free(descriptor); }
-void VORNFreeObjects(void* memory, int, int64_t) { std::free(memory); }
-
-int VORNClassBase(int typeCode) {
-  for (const vornstandins::Declared& c : gClasses)
-    if (c.id == typeCode) return c.base;
-  return 0;
-}
-void VORNAddMethod(int, VORNNode* method) { gMethods.push_back(method); }

@@ -1,7 +1,5 @@
 // The front-end tests' view of sessions, contexts, procedures and script
-// errors (the executor's own), and stand-ins for the classes and typed
-// storage that a later part of the interpreter owns, with a record of what
-// was declared and reported.
+// errors (the executor's own), with a record of what was reported.
 #pragma once
 
 #include <string>
@@ -29,17 +27,6 @@ const std::vector<Error>& Errors();
 // The session's error state and text as the front end left them.
 int ErrorState();
 const std::string& ErrorText();
-// Classes declared: name id and the field names in order.
-struct Declared {
-  int id;
-  std::vector<std::string> fields;
-  int base;
-};
-const std::vector<Declared>& Classes();
-// The intrinsic methods handed to the class tables (kept until the
-// sessions are destroyed).
-const std::vector<VORNNode*>& Methods();
-const std::vector<int>& BasicTypes();
 // The procedures DefineProcedure made: name id, class id, parameter ids.
 struct Defined {
   int id;

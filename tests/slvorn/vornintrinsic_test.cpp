@@ -7,6 +7,7 @@
 
 #include "base/low/imperror.h"
 #include "base/render/objects/tyrnobject.h"
+#include "slvorn/vorndeclare.h"
 #include "slvorn/vornsession.h"
 #include "standins.h"
 #include "testsupport.h"
@@ -203,12 +204,11 @@ TEST_F(Intrinsics, GlobalVariablesAndMethods) {
   // Methods go to their class's table, with the class in the entry.
   AddSymbolName("Shape", 0);
   const int shape = FindSymbolId("Shape");
+  DefineScriptClass(shape, 0, 0, 6);
   AddIntrinsicMethod(shape, "Area", Record, "R");
-  ASSERT_EQ(vornstandins::Methods().size(), 1u);
-  const auto* method = reinterpret_cast<const VORNProcedure*>(vornstandins::Methods()[0]);
-  EXPECT_EQ(method->head.kind, 515);
-  EXPECT_EQ(method->classId, shape);
-  EXPECT_STREQ(SymbolIdName(method->head.code), "Area");
+  int index = -1;
+  EXPECT_EQ(VORNFindMember(shape, FindSymbolId("Area"), &index), 2);
+  EXPECT_EQ(index, 0);
 }
 
 }  // namespace

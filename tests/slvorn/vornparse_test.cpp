@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "slvorn/vorndeclare.h"
 #include "slvorn/vornlexer.h"
 #include "slvorn/vornsymbols.h"
 #include "standins.h"
@@ -192,9 +193,13 @@ TEST_F(Parser, DeclarationsGoToProceduresAndClasses) {
   EXPECT_EQ(procedures[0].id, FindSymbolId("twice"));
   EXPECT_EQ(procedures[0].parameters, (std::vector<int>{FindSymbolId("u"), FindSymbolId("v")}));
   EXPECT_EQ(procedures[1].id, FindSymbolId("default"));
-  ASSERT_EQ(vornstandins::Classes().size(), 1u);
-  EXPECT_EQ(vornstandins::Classes()[0].id, FindSymbolId("Pt"));
-  EXPECT_EQ(vornstandins::Classes()[0].fields, (std::vector<std::string>{"X", "N"}));
+  VORNFieldInfo fields[4] = {};
+  ASSERT_EQ(VORNClassFields(FindSymbolId("Pt"), fields, 4), 2);
+  EXPECT_EQ(fields[0].name, FindSymbolId("X"));
+  EXPECT_EQ(fields[1].name, FindSymbolId("N"));
+  EXPECT_EQ(fields[1].type, VT_INTEGER + VORN_PTR_LEVEL);
+  EXPECT_EQ(fields[1].count, 3);
+  EXPECT_EQ(fields[1].access, 1);
 }
 
 TEST_F(Parser, ModelExpressions) {

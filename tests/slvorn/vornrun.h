@@ -15,6 +15,8 @@
 #include "base/low/imperror.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornlexer.h"
+#include "slvorn/vornsession.h"
+#include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
 #include "testsupport.h"
 #include "vorntestsupport.h"
@@ -143,6 +145,33 @@ struct Run : Front {
 
   DKPrintfHandler formerPrint = nullptr;
   VORNStatementHandler formerLet = nullptr;
+};
+
+// The real LET, not the harness's stand-in, and a table of scripts with
+// what each printed and the error it left.
+struct Scripted : Run {
+  void SetUp() override {
+    Run::SetUp();
+    standIn = VORNSetStatementHandler(VK_LET, formerLet);
+  }
+  void TearDown() override {
+    VORNSetStatementHandler(VK_LET, standIn);
+    VORNAliasClear();
+    Run::TearDown();
+  }
+  struct Case {
+    const char* text;
+    const char* printed;
+    const char* error;
+  };
+  void Check(const Case* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      std::string error;
+      EXPECT_EQ(Printed(std::string(cases[i].text) + "\n", &error), cases[i].printed) << cases[i].text;
+      EXPECT_EQ(error, cases[i].error) << cases[i].text;
+    }
+  }
+  VORNStatementHandler standIn = nullptr;
 };
 
 }  // namespace vorntest

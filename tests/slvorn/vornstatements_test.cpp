@@ -18,31 +18,7 @@ namespace vornstatements_test {
 
 namespace {
 
-// The real LET, not the harness's stand-in.
-struct Statements : vorntest::Run {
-  void SetUp() override {
-    Run::SetUp();
-    standIn = VORNSetStatementHandler(VK_LET, formerLet);
-  }
-  void TearDown() override {
-    VORNSetStatementHandler(VK_LET, standIn);
-    VORNAliasClear();
-    Run::TearDown();
-  }
-  struct Case {
-    const char* text;
-    const char* printed;
-    const char* error;
-  };
-  void Check(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      std::string error;
-      EXPECT_EQ(Printed(std::string(cases[i].text) + "\n", &error), cases[i].printed) << cases[i].text;
-      EXPECT_EQ(error, cases[i].error) << cases[i].text;
-    }
-  }
-  VORNStatementHandler standIn = nullptr;
-};
+using Statements = vorntest::Scripted;
 
 TEST_F(Statements, DeclarationsMakeTheirKindsAndRefuseBadOnes) {
   const Case cases[] = {

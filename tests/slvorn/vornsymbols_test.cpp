@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "slvorn/vorndeclare.h"
 #include "slvorn/vornsession.h"
 #include "standins.h"
 #include "testsupport.h"
@@ -70,24 +71,30 @@ TEST_F(Symbols, StartUpInternsTheSpecialNamesInOrderAndRunsOnce) {
 }
 
 TEST_F(Symbols, StartUpDeclaresTheBuiltInStructures) {
-  // The structures were declared by the first start-up, before this test's
-  // stand-ins were reset: shut the language down and start it again.
-  {
-    VORNShutdown();
-    EXPECT_EQ(FindSymbolId("define"), 0);
-    vornstandins::Reset();
-    InitSymbolTable();
-    const auto& classes = vornstandins::Classes();
-    ASSERT_EQ(classes.size(), 2u);
-    EXPECT_EQ(classes[0].id, 32031);
-    EXPECT_EQ(classes[0].fields, (std::vector<std::string>{"X", "Y", "Z"}));
-    EXPECT_EQ(classes[1].id, 32030);
-    ASSERT_EQ(classes[1].fields.size(), 22u);
-    EXPECT_EQ(classes[1].fields.front(), "Units");
-    EXPECT_EQ(classes[1].fields.back(), "LandsatPath");
-    EXPECT_EQ(vornstandins::BasicTypes().size(), 9u);
-    EXPECT_EQ(FindSymbolId("define"), 297);
-  }
+  // Shut the language down and start it again: the structures come back
+  // with the start-up, laid out for 64-bit addresses.
+  VORNShutdown();
+  EXPECT_EQ(FindSymbolId("define"), 0);
+  vornstandins::Reset();
+  InitSymbolTable();
+  VORNFieldInfo fields[32] = {};
+  ASSERT_EQ(VORNClassFields(32031, fields, 32), 3);
+  EXPECT_EQ(SymbolIdName(fields[2].name), std::string("Z"));
+  EXPECT_EQ(fields[2].offset, 16);
+  EXPECT_EQ(VORNTypeSize(32031), 24);
+  ASSERT_EQ(VORNClassFields(32030, fields, 32), 22);
+  EXPECT_EQ(SymbolIdName(fields[0].name), std::string("Units"));
+  EXPECT_EQ(fields[0].count, 24);
+  EXPECT_EQ(SymbolIdName(fields[21].name), std::string("LandsatPath"));
+  EXPECT_EQ(fields[21].offset, 180);
+  EXPECT_EQ(VORNTypeSize(32030), 184);
+  // The basic types, STRING a text pointer and MSTRING a count and a list.
+  const int basic[] = {VT_BYTE, VT_INTEGER, VT_FLOAT, VT_DOUBLE, VT_CHAR, VT_STRING, VT_MSTRING, VT_INT16S, VT_INT16U};
+  for (int code : basic) EXPECT_EQ(VORNClassFlags(code), code == VT_STRING || code == VT_MSTRING ? 0x22 : 0x62);
+  EXPECT_EQ(VORNTypeSize(VT_STRING), 8);
+  EXPECT_EQ(VORNTypeSize(VT_MSTRING), 16);
+  EXPECT_EQ(VORNTypeSize(VT_DOUBLE + VORN_PTR_LEVEL), 8);
+  EXPECT_EQ(FindSymbolId("define"), 297);
 }
 
 TEST_F(Symbols, ListsByNumber) {
