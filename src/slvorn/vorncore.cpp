@@ -160,7 +160,12 @@ struct Member {
   const char* names[3];
   const char* signature;
   Formula formula;
+  // Elements at the array's no-data value give 0 while no-data handling
+  // is on.
+  bool noData = false;
 };
+
+int gNoDataMode = 0;
 
 double Log10(double x, double) { return x > 0 ? std::log10(x) : -10000; }
 double Frac(double x, double) { return std::fabs(x - std::trunc(x)); }
@@ -170,7 +175,7 @@ double Sgn(double x, double) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 double ToInt(double x, double) { return static_cast<int32_t>(x); }
 
 const Member kMembers[] = {
-    {{"F$SIN", "SIN"}, "M", [](double x, double) { return std::sin(x); }},
+    {{"F$SIN", "SIN"}, "M", [](double x, double) { return std::sin(x); }, true},
     {{"F$COS", "COS"}, "M", [](double x, double) { return std::cos(x); }},
     {{"F$TAN", "TAN"}, "M", [](double x, double) { return std::tan(x); }},
     {{"F$ASIN", "ASIN"}, "M", [](double x, double) { return std::asin(x); }},
@@ -207,7 +212,7 @@ const Member kMembers[] = {
     {{"Seed"}, "M", [](double x, double) { return static_cast<double>(IMPInitRandom(static_cast<int>(x))); }},
 };
 
-VORNNode* Apply(Formula formula, int argc, VORNNode** argv) {
+VORNNode* Apply(Formula formula, int argc, VORNNode** argv, bool noData = false) {
   const double y = argc > 1 && IsNumber(argv[1]) ? Num(argv[1]) : 0;
   VORNNode* x = argv[0];
   if (IsNumber(x)) return NewNumberValue(formula(Num(x), y));
@@ -216,6 +221,14 @@ VORNNode* Apply(Formula formula, int argc, VORNNode** argv) {
   VORNNode* out = NewArray(count);
   const float* in = Floats(x);
   float* to = Floats(out);
+  // A tile read with no-data handling carries its no-data value as a
+  // number linked below it.
+  const VORNNode* mark = noData && gNoDataMode ? x->child : nullptr;
+  if (mark && IsNumber(mark)) {
+    const float skip = static_cast<float>(Num(mark));
+    for (int64_t i = 0; i < count; ++i) to[i] = in[i] == skip ? 0.0f : static_cast<float>(formula(in[i], y));
+    return out;
+  }
   for (int64_t i = 0; i < count; ++i) to[i] = static_cast<float>(formula(in[i], y));
   return out;
 }
@@ -223,7 +236,7 @@ VORNNode* Apply(Formula formula, int argc, VORNNode** argv) {
 // One handler per member, so that a call goes straight to its formula.
 template <size_t I>
 VORNNode* MemberHandler(int argc, VORNNode** argv) {
-  return Apply(kMembers[I].formula, argc, argv);
+  return Apply(kMembers[I].formula, argc, argv, kMembers[I].noData);
 }
 template <size_t... I>
 void RegisterMembers(std::index_sequence<I...>) {
@@ -294,6 +307,12 @@ VORNNode* Min(int argc, VORNNode** argv) { return Extreme(argc, argv, true); }
 VORNNode* Max(int argc, VORNNode** argv) { return Extreme(argc, argv, false); }
 
 }  // namespace
+
+int VORNSetNoDataMode(int on) {
+  const int former = gNoDataMode;
+  gNoDataMode = on;
+  return former;
+}
 
 void VORNRegisterCoreIntrinsics() {
   static const struct {

@@ -31,6 +31,9 @@ void AssertIntrinsicArgKind(VORNNode* value, int kind);
 
 // The registration lists of the start-up, in the order they run.
 void VORNRegisterIntrinsicLists();
+// The interpreter-wide no-data switch of raster models (off until a host
+// turns it on around a run); answers the former setting.
+int VORNSetNoDataMode(int on);
 // Text, date and mathematics, and the constants PI and e.
 void VORNRegisterCoreIntrinsics();
 // The screen intrinsics that share PRINT's cursor code.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "slvorn/vornexec.h"
+#include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsession.h"
 #include "standins.h"
 #include "testsupport.h"
@@ -111,6 +112,31 @@ TEST_F(Core, StringListSearchAndArrays) {
   EXPECT_FLOAT_EQ(m[1], 0.5f);
   EXPECT_FLOAT_EQ(m[2], -1.0f);
   FreeValueNode(least);
+}
+
+TEST_F(Core, SineOfATileWithNoDataGivesZeroThere) {
+  // A tile read with no-data handling: its no-data value hangs below it.
+  VORNNode* tile = NewNode(VORN_CHANNEL_BUFFER, VT_FLOAT);
+  static float pixels[3] = {2.0f, -9999.0f, 1.0f};
+  tile->value.pointer.count = 3;
+  tile->value.pointer.address = pixels;
+  tile->child = NewNumberValue(-9999);
+  const auto* sine = reinterpret_cast<const VORNProcedure*>(FindInList(8, FindSymbolId("SIN")));
+  ASSERT_NE(sine, nullptr);
+  for (int on : {1, 0}) {
+    const int former = VORNSetNoDataMode(on);
+    VORNNode* out = sine->handler(1, &tile);
+    VORNSetNoDataMode(former);
+    ASSERT_NE(out, nullptr);
+    const float* v = static_cast<const float*>(out->value.pointer.address);
+    EXPECT_FLOAT_EQ(v[0], std::sin(2.0f));
+    EXPECT_FLOAT_EQ(v[1], on ? 0.0f : static_cast<float>(std::sin(-9999.0))) << on;
+    EXPECT_FLOAT_EQ(v[2], std::sin(1.0f));
+    FreeValueNode(out);
+  }
+  // The pixels are the test's own.
+  tile->kind = VORN_EMPTY;
+  FreeValueNode(tile);
 }
 
 }  // namespace
