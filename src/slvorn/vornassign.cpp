@@ -364,6 +364,16 @@ void FlushParameters() {
   }
 }
 
+void VORNOpenParameterFile() {
+  // Once it opened, the runtime keeps it at hand; until then every RESET
+  // tries again (the file may have been made since).
+  static int opened = 0;
+  if (opened) return;
+  int result = 1;
+  Quietly([&] { result = IMPOpen(1); });
+  opened = result == 0;
+}
+
 void MarkParametersStale() {
   VORNListIterator walk;
   ListIteratorInit(&walk, 17);

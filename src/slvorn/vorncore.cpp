@@ -11,6 +11,8 @@
 
 #include "base/low/imptime.h"
 #include "base/low/random.h"
+#include "base/low/stringlist.h"
+#include "base/low/utilities.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
 #include "slvorn/vornintrinsic.h"
@@ -151,6 +153,22 @@ VORNNode* FindSubString(int argc, VORNNode** argv) {
   }
   ScriptError(600, "First argument to FindSubString() not a string, or MString.\n");
   return NewNumberValue(-1);
+}
+
+// An MString of the text's tokens: blank-separated with double-quoted runs
+// kept whole, or split at every character of the second text.
+VORNNode* Tokenise(int argc, VORNNode** argv) {
+  if (argc < 1 || argc > 2) {
+    ScriptError(607, "Incorrect number of arguments to Tokenize().");
+    return NewStringListValue(nullptr);
+  }
+  for (int i = 0; i < argc; ++i)
+    if (!CoerceBufferToString(argv[i])) {
+      ScriptError(600, "Tokenize() arguments not of type string.");
+      return NewStringListValue(nullptr);
+    }
+  HeapList tokens(argc == 2 ? TokenizeDelim(argv[0]->value.text, argv[1]->value.text) : Tokenize(argv[0]->value.text));
+  return NewStringListValue(tokens.get());
 }
 
 // The mathematics family: one formula per member, applied to a number or
@@ -319,14 +337,24 @@ void VORNRegisterCoreIntrinsics() {
     const char* name;
     VORNIntrinsicHandler handler;
     const char* signature;
-  } kText[] = {{"F$SECS", Secs, ""},        {"F$DATE", Date, "!N"},
-               {"F$TIME", Time, ""},        {"F$CHAR", Char, "N"},
-               {"F$ASCII", Ascii, "S"},     {"F$STRING", String, "N"},
-               {"F$VALUE", Value, "S"},     {"F$UPCASE", Upcase, "S"},
-               {"F$LOWCASE", Lowcase, "S"}, {"F$EXTRACT", Extract, "SNN"},
-               {"F$LEN", Len, "A"},         {"FindSubString", FindSubString, "*S!N"},
-               {"Div", Div, "MN"},          {"Random", Random, ""},
-               {"Rand", Random, ""},        {"MIN", Min, "MV"},
+  } kText[] = {{"F$SECS", Secs, ""},
+               {"F$DATE", Date, "!N"},
+               {"F$TIME", Time, ""},
+               {"F$CHAR", Char, "N"},
+               {"F$ASCII", Ascii, "S"},
+               {"F$STRING", String, "N"},
+               {"F$VALUE", Value, "S"},
+               {"F$UPCASE", Upcase, "S"},
+               {"F$LOWCASE", Lowcase, "S"},
+               {"F$EXTRACT", Extract, "SNN"},
+               {"F$LEN", Len, "A"},
+               {"FindSubString", FindSubString, "*S!N"},
+               {"Tokenise", Tokenise, "S!S"},
+               {"Tokenize", Tokenise, "S!S"},
+               {"Div", Div, "MN"},
+               {"Random", Random, ""},
+               {"Rand", Random, ""},
+               {"MIN", Min, "MV"},
                {"MAX", Max, "MV"}};
   for (const auto& t : kText) AddIntrinsic(t.name, t.handler, t.signature);
   RegisterMembers(std::make_index_sequence<sizeof kMembers / sizeof kMembers[0]>());

@@ -320,6 +320,7 @@ void ExecuteStatement(VORNNode* node) {
       break;
     case VK_RESET:
       MarkParametersStale();
+      VORNOpenParameterFile();
       VORNLoadPrompt();
       VORNReadTerminalType();
       break;

@@ -88,6 +88,8 @@ int VORNTextEquals(const char* a, const char* b);
 VORNNode* FindParameter(int id);
 void FlushParameters();
 void MarkParametersStale();
+// Opens the parameter file unless it was opened once already.
+void VORNOpenParameterFile();
 void VORNAssign(VORNNode* target, VORNNode* value);
 // The value of a parameter entry for an identifier node (its subscript and
 // member chain as the node has them).

@@ -76,6 +76,28 @@ TEST_F(Statements, DefineLetDefaultAndUndefineParameters) {
   EXPECT_EQ(upper, 10);
 }
 
+TEST_F(Statements, ResetRereadsChangedParameters) {
+  TempDir dir;
+  OwnParameterFile prm(dir.path());
+  ASSERT_EQ(RunText("DEFINE PR = C, \"before\"\n"), 0);
+  EXPECT_EQ(Printed("PRINT PR\n"), "before\n");
+  // Another program changes the file behind the cached value.
+  FlushParameters();
+  IMPPutChar("PR", "after");
+  EXPECT_EQ(Printed("PRINT PR\n"), "before\n");
+  EXPECT_EQ(Printed("RESET\nPRINT PR\n"), "after\n");
+}
+
+TEST_F(Statements, TokeniseSplitsIntoAnMString) {
+  const Case cases[] = {
+      {"LOCAL $$T\n$$T = Tokenise(\"one \\\"two three\\\" four\")\nPRINT F$LEN($$T), \"|\", $$T(2)", "3|two three\n",
+       ""},
+      {"LOCAL $$T\n$$T = Tokenize(\"a,b;;c\", \",;\")\nPRINT $$T", "a\nb\nc\n", ""},
+      {"LOCAL $$T\n$$T = Tokenize(\"\")\nPRINT F$LEN($$T)", "0\n", ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+}
+
 TEST_F(Statements, AliasesExpandTypedLines) {
   ASSERT_EQ(RunText("ALIAS CP \"COPY $1\"\nALIAS TWO \"X $2 Y\"\nALIAS Q \"P #1 #*\"\n"), 0);
   struct Line {
