@@ -21,6 +21,7 @@
 #include "base/low/prmfile.h"
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornstatements.h"
 #include "slvorn/vornsymbols.h"
@@ -507,18 +508,33 @@ void Key(VORNNode* statement) {
     DKPrintf("%-20s- %s\n", keys[i].c_str(), i < descriptions.size() ? descriptions[i].c_str() : "");
 }
 
-int CountKind(int list, int kind, bool withFields) {
+// Entries of the kind; for type descriptors the basic types or the others.
+int CountKind(int list, int kind, bool complex) {
   int n = 0;
   VORNListIterator walk;
   ListIteratorInit(&walk, list);
   while (VORNNode* at = ListIteratorNext(&walk))
-    if (at->kind == kind && (kind != 530 || (at->child != nullptr) == withFields)) ++n;
+    if (at->kind == kind && (kind != 530 || !IsBasicType(at->code) == complex)) ++n;
   return n;
+}
+
+// The version intrinsic's text: its release (8 characters), system (12)
+// and OS words, empty until the intrinsic is registered.
+std::string VersionText() {
+  VORNNode* entry = FindInList(8, FindSymbolId("F$VERSION"));
+  if (!entry || entry->kind != 515) return "";
+  VORNNode* value = CallIntrinsic(entry, nullptr);
+  std::string text = value && value->kind == VORN_STRING && value->value.text ? value->value.text : "";
+  FreeValueNode(value);
+  return text;
 }
 
 void StatusReport(VORNNode*) {
   DKPrintf("VORN+ Internal Status Report\n\n");
-  DKPrintf("Release: VORN+ %-5s   SYSTEM: %-11s OS: %-11s\n\n", "V9.1.0", "", "");
+  const std::string version = VersionText();
+  const std::string system = version.size() > 8 ? version.substr(8, 11) : "";
+  const std::string os = version.size() > 20 ? version.substr(20) : "";
+  DKPrintf("Release: VORN+ %-5s   SYSTEM: %-11s OS: %-11s\n\n", "V9.1.0", system.c_str(), os.c_str());
   DKPrintf("DEFINITIONS            DATA           \n");
   const int variables = CountInList(16) + CountInList(4);
   DKPrintf("Intrinsic:     %5d   Variables:  %5d  \n", CountKind(2, 515, false), variables);

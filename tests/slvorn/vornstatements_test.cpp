@@ -8,6 +8,7 @@
 
 #include "base/low/prmfile.h"
 #include "slvorn/vornexec.h"
+#include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsession.h"
 #include "slvorn/vornstatements.h"
 #include "standins.h"
@@ -155,11 +156,27 @@ TEST_F(Statements, DeleteAndSystemRunWithoutAShell) {
   EXPECT_FALSE(std::ifstream(marker).good());
 }
 
+VORNNode* VersionStandIn(int, VORNNode**) { return NewStringValue("V9.1.0  Linux/x86_64GNU/Linux"); }
+
 TEST_F(Statements, StatusReportCounts) {
-  const std::string report = Printed("VORN\n");
+  // The version text's system and OS words, from a stand-in of the
+  // version intrinsic; the types the start-up and this script declared.
+  AddIntrinsic("F$VERSION", VersionStandIn, "");
+  const std::string report = Printed("DEFINE STRUCTURE Reported\nDOUBLE Width\nENDDEFINE\nVORN\n");
   EXPECT_EQ(report.rfind("VORN+ Internal Status Report", 0), 0u) << report;
-  EXPECT_NE(report.find("Release: VORN+ V9.1.0"), std::string::npos);
+  EXPECT_NE(report.find("Release: VORN+ V9.1.0   SYSTEM: Linux/x86_6 OS: GNU/Linux  \n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Basic Types:       9"), std::string::npos) << report;
+  EXPECT_NE(report.find("Complex Types:     3\n"), std::string::npos) << report;
   EXPECT_NE(report.find("Identifiers:"), std::string::npos);
+}
+
+TEST_F(Statements, SystemSeesChangedParametersInTheFile) {
+  TempDir dir;
+  OwnParameterFile prm(dir.path());
+  // The change is only cached until SYSTEM writes it out for the command.
+  EXPECT_EQ(Printed("DEFINE PQ = C, \"before\"\nPQ = \"changedtext\"\nLOCAL $$OUT\n"
+                    "SYSTEM \"grep -a -c changedtext PRM.PRM\" > $$OUT\nPRINT $$OUT\n"),
+            "1\n");
 }
 
 TEST_F(Statements, HelpAndKeyThroughTheirSource) {
