@@ -3,20 +3,24 @@
 // SYSTEM and the VORN status report.
 #include <fcntl.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/low/debug.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
+#include "base/low/htmlhelp.h"
 #include "base/low/imperror.h"
 #include "base/low/prmfile.h"
 #include "slvorn/vorndeclare.h"
@@ -470,10 +474,130 @@ void System(VORNNode* statement) {
   VORNOnError(clause);
 }
 
-VORNHelpSource gHelp = {};
+// The viewer is opened on first use, for the interpreter's link file.
+int ViewerShows(const char* path) {
+  static bool opened = false;
+  if (!opened) {
+    OpenHelpViewer("vorn.hlk");
+    opened = true;
+  }
+  return ShowHelpTopic(path);
+}
+
+VORNHelpSource gHelp = {ViewerShows, nullptr, nullptr, nullptr};
+
+constexpr int kPageLines = 24;
+constexpr size_t kLongestLine = 255;
+constexpr size_t kRowWidth = 78;
+
+// Prints a text line by line, a page at a time: before the last line of
+// a page the reader may go on or quit.
+struct Pager {
+  int onPage = 0;
+  bool stopped = false;
+  void Line(const std::string& line) {
+    if (stopped) return;
+    if (onPage == kPageLines - 1) {
+      char answer[80] = {};
+      if (!VORNReadLine("Hit <Enter> or <Return> to continue, <Q> to quit:", answer, sizeof answer) ||
+          answer[0] == 'q' || answer[0] == 'Q') {
+        stopped = true;
+        return;
+      }
+      onPage = 0;
+    }
+    DKPrintf("%s\n", line.c_str());
+    ++onPage;
+  }
+  void Text(const char* text) {
+    for (const char* p = text; *p && !stopped;) {
+      const size_t length = std::strcspn(p, "\n");
+      for (size_t at = 0; at < length || (length == 0 && at == 0); at += kLongestLine)
+        Line(std::string(p + at, std::min(kLongestLine, length - at)));
+      p += length;
+      if (*p == '\n') ++p;
+    }
+  }
+};
+
+std::string Parent(const std::string& path) {
+  const size_t bar = path.rfind('|');
+  return bar == std::string::npos ? std::string() : path.substr(0, bar);
+}
+
+std::string ShortName(const std::string& path) {
+  const size_t bar = path.rfind('|');
+  return bar == std::string::npos ? path : path.substr(bar + 1);
+}
+
+void PrintColumns(const std::vector<VORNHelpTopic>& topics) {
+  size_t width = 10;
+  for (const VORNHelpTopic& t : topics) width = std::max(width, t.name.size() + 2);
+  const size_t columns = std::max<size_t>(1, kRowWidth / width);
+  DKPrintf("Subtopics:\n");
+  for (size_t i = 0; i < topics.size(); i += columns) {
+    std::string row;
+    for (size_t k = i; k < i + columns && k < topics.size(); ++k) {
+      std::string cell = topics[k].name;
+      if (k + 1 < i + columns && k + 1 < topics.size()) cell.resize(width, ' ');
+      row += cell;
+    }
+    if (row.size() > kRowWidth) row.resize(kRowWidth);
+    DKPrintf("%s\n", row.c_str());
+  }
+}
+
+bool BeginsWith(const std::string& name, const char* typed) {
+  return strncasecmp(name.c_str(), typed, std::strlen(typed)) == 0;
+}
+
+// The console browser from a topic path: the topic is shown, the answer
+// names the next one; a leaf hands the dialogue back to its parent.
+void Browse(std::string path) {
+  bool show = true;
+  while (!path.empty()) {
+    std::vector<VORNHelpTopic> subtopics, seeAlso;
+    if (gHelp.relatedTopics) gHelp.relatedTopics(path.c_str(), &subtopics, &seeAlso);
+    if (show) {
+      const char* text = gHelp.findTopic ? gHelp.findTopic(path.c_str()) : nullptr;
+      if (!text) {
+        ScriptError(609, "Can't find help file, or topic.");
+        return;
+      }
+      Pager pager;
+      pager.Text(text);
+      if (!subtopics.empty()) PrintColumns(subtopics);
+      if (subtopics.empty() && seeAlso.empty()) {
+        path = Parent(path);
+        show = false;
+        continue;
+      }
+    }
+    char answer[161] = {};
+    const std::string prompt = ShortName(path) + " subtopic? ";
+    if (!VORNReadLine(prompt.c_str(), answer, sizeof answer)) return;
+    show = true;
+    if (std::strcmp(answer, "?") == 0) continue;
+    if (!answer[0]) {
+      path = Parent(path);
+      show = false;
+      continue;
+    }
+    const VORNHelpTopic* chosen = nullptr;
+    for (const auto* list : {&subtopics, &seeAlso})
+      for (const VORNHelpTopic& t : *list)
+        if (!chosen && BeginsWith(t.name, answer)) chosen = &t;
+    if (!chosen) {
+      DKPrintf("Subtopic `%s' not recognised.\n", answer);
+      continue;
+    }
+    path = chosen->path;
+  }
+}
 
 // HELP: the words become a topic path with bars between them ("SYSHLP"
-// without words); the viewer is offered it first, then the help trees.
+// without words); the viewer is offered it first, then the console
+// browser takes over.
 void Help(VORNNode* statement) {
   std::string path;
   const char* words = statement->child ? Text(statement->child) : "";
@@ -487,25 +611,51 @@ void Help(VORNNode* statement) {
   while (!path.empty() && path.back() == '|') path.pop_back();
   if (path.empty()) path = "SYSHLP";
   if (gHelp.showInViewer && gHelp.showInViewer(path.c_str())) return;
-  const char* text = gHelp.findTopic ? gHelp.findTopic(path.c_str()) : nullptr;
-  if (!text) {
-    ScriptError(609, "Can't find help file, or topic.");
-    return;
-  }
-  DKPrintf("%s", text);
+  Browse(path);
 }
 
-// KEY: the matches of the help keys, or none.
+// KEY: the matches of the help keys, 19 at a time; a typed name picks the
+// topic of a match shown so far.
 void Key(VORNNode* statement) {
   const char* word = statement->child ? Text(statement->child) : "";
-  std::vector<std::string> keys, descriptions;
-  if (gHelp.searchKeys) gHelp.searchKeys(word, &keys, &descriptions);
+  std::vector<std::string> keys, descriptions, topics;
+  if (gHelp.searchKeys) gHelp.searchKeys(word, &keys, &descriptions, &topics);
   if (keys.empty()) {
     DKPrintf("No matches found.\n");
     return;
   }
-  for (size_t i = 0; i < keys.size(); ++i)
-    DKPrintf("%-20s- %s\n", keys[i].c_str(), i < descriptions.size() ? descriptions[i].c_str() : "");
+  constexpr size_t kShown = 19;
+  size_t shown = 0;
+  const char* ask = nullptr;
+  char answer[128] = {};
+  for (;;) {
+    if (!ask) {
+      const size_t end = std::min(keys.size(), shown + kShown);
+      for (; shown < end; ++shown)
+        DKPrintf("%-20s- %s\n", keys[shown].c_str(), shown < descriptions.size() ? descriptions[shown].c_str() : "");
+      ask = shown < keys.size() ? "Enter topic name or <RETURN> for more:\n" : "Enter topic name:\n";
+    }
+    DKPrintf("%s", ask);
+    if (!VORNReadLine("", answer, sizeof answer)) return;
+    if (!answer[0]) {
+      if (shown >= keys.size()) return;
+      ask = nullptr;
+      continue;
+    }
+    if (std::strlen(answer) < 2) return;
+    size_t hit = shown;
+    for (size_t i = 0; i < shown; ++i)
+      if (strcasecmp(keys[i].c_str(), answer) == 0) hit = i;
+    for (size_t i = 0; i < shown && hit == shown; ++i)
+      if (BeginsWith(keys[i], answer)) hit = i;
+    if (hit == shown) {
+      DKPrintf("Topic `%s' not found, enter topic name:\n", answer);
+      ask = "";
+      continue;
+    }
+    if (hit < topics.size()) Browse(topics[hit]);
+    return;
+  }
 }
 
 // Entries of the kind; for type descriptors the basic types or the others.
@@ -631,6 +781,26 @@ void VORNExpandAlias(char* line, size_t size) {
   if (!all)
     for (size_t n = highest + 1; n < words.size(); ++n) put(" " + words[n]);
   std::memcpy(line, out.c_str(), out.size() + 1);
+}
+
+namespace {
+
+std::unique_ptr<ZYQHtmlHelp>& Viewer() {
+  static std::unique_ptr<ZYQHtmlHelp> viewer;
+  return viewer;
+}
+
+}  // namespace
+
+void OpenHelpViewer(const char* linkFile) { Viewer().reset(new ZYQHtmlHelp(linkFile)); }
+
+int ShowHelpTopic(const char* topic) {
+  ZYQHtmlHelp* viewer = Viewer().get();
+  if (!viewer) return 0;
+  if (viewer->SetHelpTopic(topic)) return 1;
+  const char* why = viewer->GetErrorMsg();
+  Debug("%s\n", why ? why : "");
+  return 0;
 }
 
 VORNHelpSource VORNSetHelpSource(const VORNHelpSource& source) {

@@ -18,12 +18,27 @@ void VORNAliasClear();
 void VORNRegisterDeclarationHandlers();
 
 // Where HELP and KEY find their texts until the help documents exist: the
-// help viewer (1 when it showed the topic path), the topic text of a path
-// ("A|B"; null when there is none) and the keys matching a word with their
-// descriptions. Any of them may be missing. Gives the former source.
+// help viewer (1 when it showed the topic path; by default the help
+// viewer of "vorn.hlk"), the formatted text of a topic path ("A|B"; null
+// when there is none), the subtopics and see-also entries of a topic
+// (short names with their full paths) and the help keys matching a word
+// with their descriptions and topic paths. Any of them may be missing.
+// Gives the former source.
+struct VORNHelpTopic {
+  std::string name;
+  std::string path;
+};
 struct VORNHelpSource {
   int (*showInViewer)(const char* path);
   const char* (*findTopic)(const char* path);
-  void (*searchKeys)(const char* word, std::vector<std::string>* keys, std::vector<std::string>* descriptions);
+  void (*searchKeys)(const char* word, std::vector<std::string>* keys, std::vector<std::string>* descriptions,
+                     std::vector<std::string>* topics);
+  void (*relatedTopics)(const char* path, std::vector<VORNHelpTopic>* subtopics, std::vector<VORNHelpTopic>* seeAlso);
 };
 VORNHelpSource VORNSetHelpSource(const VORNHelpSource& source);
+
+// The interpreter's help viewer: opened for a help link file (replacing
+// one opened before), then asked to show topics (1 when it did; 0 with
+// its error text traced, or without a viewer).
+void OpenHelpViewer(const char* linkFile);
+int ShowHelpTopic(const char* topic);

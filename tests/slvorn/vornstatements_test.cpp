@@ -179,28 +179,130 @@ TEST_F(Statements, SystemSeesChangedParametersInTheFile) {
             "1\n");
 }
 
-TEST_F(Statements, HelpAndKeyThroughTheirSource) {
-  // A stand-in help tree of two topics and one key.
-  VORNHelpSource tree = {};
-  tree.findTopic = [](const char* path) -> const char* {
+// A stand-in help tree: SYSHLP with the subtopics PRINT (whose FORMAT is
+// a leaf) and LOAD, and a long topic.
+struct HelpTree {
+  static const char* Find(const char* path) {
+    static const std::string longText = [] {
+      std::string t;
+      for (int i = 1; i <= 30; ++i) t += "line " + std::to_string(i) + "\n";
+      return t + std::string(300, 'w') + "\n";
+    }();
     if (std::strcmp(path, "SYSHLP") == 0) return "The system help.\n";
-    return std::strcmp(path, "PRINT|FORMAT") == 0 ? "How PRINT formats.\n" : nullptr;
+    if (std::strcmp(path, "SYSHLP|PRINT") == 0) return "PRINT writes.\n";
+    if (std::strcmp(path, "SYSHLP|PRINT|FORMAT") == 0) return "How PRINT formats.\n";
+    if (std::strcmp(path, "SYSHLP|LOAD") == 0) return "LOAD reads.\n";
+    return std::strcmp(path, "LONG") == 0 ? longText.c_str() : nullptr;
+  }
+  static void Related(const char* path, std::vector<VORNHelpTopic>* subtopics, std::vector<VORNHelpTopic>* seeAlso) {
+    if (std::strcmp(path, "SYSHLP") == 0) *subtopics = {{"PRINT", "SYSHLP|PRINT"}, {"LOAD", "SYSHLP|LOAD"}};
+    if (std::strcmp(path, "SYSHLP|PRINT") == 0) *subtopics = {{"FORMAT", "SYSHLP|PRINT|FORMAT"}};
+    if (std::strcmp(path, "SYSHLP|LOAD") == 0) *seeAlso = {{"PRINT", "SYSHLP|PRINT"}};
+  }
+  static void Keys(const char* word, std::vector<std::string>* keys, std::vector<std::string>* descriptions,
+                   std::vector<std::string>* topics) {
+    if (std::strcmp(word, "print") == 0) {
+      keys->push_back("PRINT");
+      descriptions->push_back("writes values");
+      topics->push_back("SYSHLP|PRINT|FORMAT");
+    }
+    if (std::strcmp(word, "many") == 0)
+      for (int i = 1; i <= 20; ++i) {
+        keys->push_back("K" + std::to_string(i));
+        descriptions->push_back("d");
+        topics->push_back("SYSHLP|LOAD");
+      }
+  }
+};
+
+// The prompts of the console dialogue go into what was printed.
+int AnswerAndEcho(const char* prompt, char* buffer, int size) {
+  vorntest::Run::printed += prompt ? prompt : "";
+  auto& input = vorntest::Run::input;
+  if (input.empty()) return 0;
+  std::snprintf(buffer, static_cast<size_t>(size), "%s", input.front().c_str());
+  input.pop_front();
+  return 1;
+}
+
+TEST_F(Statements, HelpBrowsesTopicsAndKeyPagesItsMatches) {
+  const VORNHelpSource former = VORNSetHelpSource({nullptr, HelpTree::Find, HelpTree::Keys, HelpTree::Related});
+  VORNSetReadLineHook(AnswerAndEcho);
+  struct Dialogue {
+    const char* text;
+    std::vector<std::string> answers;
+    const char* printed;
+    const char* error;
+  } cases[] = {
+      {"HELP", {}, "The system help.\nSubtopics:\nPRINT     LOAD\nSYSHLP subtopic? ", ""},
+      // A leaf hands the dialogue back to its parent; ? shows the topic
+      // again; an empty answer goes up, past the top it ends.
+      {"HELP",
+       {"pr", "f", "?", "", ""},
+       "The system help.\nSubtopics:\nPRINT     LOAD\nSYSHLP subtopic? PRINT writes.\nSubtopics:\nFORMAT\n"
+       "PRINT subtopic? How PRINT formats.\nPRINT subtopic? PRINT writes.\nSubtopics:\nFORMAT\nPRINT subtopic? "
+       "SYSHLP subtopic? ",
+       ""},
+      // A see-also entry is chosen like a subtopic; an unknown one is named.
+      {"HELP SYSHLP LOAD",
+       {"zz", "print"},
+       "LOAD reads.\nLOAD subtopic? Subtopic `zz' not recognised.\nLOAD reads.\nLOAD subtopic? PRINT writes.\n"
+       "Subtopics:\nFORMAT\nPRINT subtopic? ",
+       ""},
+      {"HELP NOWHERE", {}, "", "E609:Can't find help file, or topic.\n"},
+      {"KEY nothing", {}, "No matches found.\n", ""},
+      {"KEY print",
+       {"pri"},
+       "PRINT               - writes values\nEnter topic name:\nHow PRINT formats.\nPRINT subtopic? ",
+       ""},
+      {"KEY many", {"", "k20x", "x"}, "", ""},
   };
-  tree.searchKeys = [](const char* word, std::vector<std::string>* keys, std::vector<std::string>* descriptions) {
-    if (std::strcmp(word, "print") != 0) return;
-    keys->push_back("PRINT");
-    descriptions->push_back("writes values");
-  };
-  const VORNHelpSource former = VORNSetHelpSource(tree);
-  const Case cases[] = {
-      {"HELP", "The system help.\n", ""},
-      {"HELP PRINT   FORMAT", "How PRINT formats.\n", ""},
-      {"HELP NOWHERE", "", "E609:Can't find help file, or topic.\n"},
-      {"KEY print", "PRINT               - writes values\n", ""},
-      {"KEY nothing", "No matches found.\n", ""},
-  };
-  Check(cases, sizeof cases / sizeof cases[0]);
+  for (const Dialogue& d : cases) {
+    input.assign(d.answers.begin(), d.answers.end());
+    std::string error;
+    const std::string out = Printed(std::string(d.text) + "\n", &error);
+    if (std::string(d.text) == "KEY many") {
+      // 19 matches, then on <RETURN> the twentieth; a name that matches
+      // none is asked again; a one-letter answer ends.
+      EXPECT_NE(out.find("K19                 - d\nEnter topic name or <RETURN> for more:\n"), std::string::npos)
+          << out;
+      EXPECT_NE(out.find("K20                 - d\nEnter topic name:\nTopic `k20x' not found, enter topic name:\n"),
+                std::string::npos)
+          << out;
+    } else {
+      EXPECT_EQ(out, d.printed) << d.text;
+    }
+    EXPECT_EQ(error, d.error) << d.text;
+  }
+  // The pager stops before the 24th line of a page; Q ends the text.
+  input.assign({"", "q"});
+  const std::string paged = Printed("HELP LONG\n");
+  EXPECT_NE(paged.find("line 23\nHit <Enter> or <Return> to continue, <Q> to quit:line 24\n"), std::string::npos)
+      << paged;
+  // Past 255 characters a line goes on in the next one.
+  EXPECT_NE(paged.find("line 30\n" + std::string(255, 'w') + "\n" + std::string(45, 'w') + "\n"), std::string::npos)
+      << paged;
   VORNSetHelpSource(former);
+}
+
+TEST_F(Statements, HelpOffersTheViewerFirst) {
+  static std::vector<std::string> offered;
+  offered.clear();
+  VORNHelpSource viewer = {};
+  viewer.showInViewer = [](const char* path) {
+    offered.push_back(path);
+    return 1;
+  };
+  const VORNHelpSource former = VORNSetHelpSource(viewer);
+  EXPECT_EQ(Printed("HELP PRINT   FORMAT\nHELP\n"), "");
+  EXPECT_EQ(offered, (std::vector<std::string>{"PRINT|FORMAT", "SYSHLP"}));
+  VORNSetHelpSource(former);
+  // Without a viewer of its own the interpreter's viewer is asked, and
+  // without a link file it shows nothing.
+  TempDir dir;
+  OwnParameterFile prm(dir.path());
+  OpenHelpViewer("vorn.hlk");
+  EXPECT_EQ(ShowHelpTopic("SYSHLP"), 0);
 }
 
 }  // namespace
