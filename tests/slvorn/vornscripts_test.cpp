@@ -60,17 +60,21 @@ TEST_F(Scripts, ADemoWithDeclarationsLoopsAndTextFunctionsRunsWhole) {
   EXPECT_EQ(printed, "0.1|-3|-3\n");
   TempDir dir;
   const std::string path = dir.path() + "/demo.vrn";
-  std::ofstream(path) << "LOCAL $LINE, $$WORDS, INTEGER N\n"
+  std::ofstream(path) << "DEFINE STRUCTURE Tally\nINTEGER Count\nSTRING Last\nENDDEFINE\n"
+                         "LOCAL $LINE, $$WORDS, INTEGER N, Tally Totals\n"
                          "LET $LINE = \"one two three\"\n"
                          "$$WORDS(1) = \"alpha\"\n$$WORDS(2) = \"omega\"\n"
                          "FOR N = 1 TO 3\n"
                          "  PRINT F$STRING(N), \":\", F$EXTRACT($LINE, N * 2 - 1, 2)\n"
+                         "  Totals.Count = Totals.Count + N\n"
+                         "  Totals.Last = F$EXTRACT($LINE, N * 2 - 1, 2)\n"
                          "ENDFOR\n"
-                         "PRINT FindSubString($LINE, \"TWO\"), \" \", FindSubString($$WORDS, \"meg\")\n";
+                         "PRINT FindSubString($LINE, \"TWO\"), \" \", FindSubString($$WORDS, \"meg\")\n"
+                         "PRINT Totals.Count, \" \", Totals.Last\n";
   printed.clear();
   answer = RunMacro(("LOAD \"" + path + "\"; CALL demo").c_str(), VORNCurrentSession());
   EXPECT_EQ(answer, nullptr) << answer;
-  EXPECT_EQ(printed, "1:on\n2:e \n3:tw\n5 2\n");
+  EXPECT_EQ(printed, "1:on\n2:e \n3:tw\n5 2\n6 tw\n");
   VORNSetStatementHandler(VK_LET, standIn);
 }
 
