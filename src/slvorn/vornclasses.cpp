@@ -42,12 +42,25 @@ struct Descriptor {
   std::vector<VORNFieldInfo> fields;
   std::vector<VORNNode*> methods;
   void* (*allocator)(VORNNode* descriptor, int64_t size) = nullptr;
+  // Which declaration of the name this is: objects made under an earlier
+  // one keep its layout, which a later declaration may not share.
+  uint64_t serial = NextSerial();
+  static uint64_t NextSerial() {
+    static uint64_t counter = 0;
+    return ++counter;
+  }
+};
+
+struct Allocation {
+  int64_t bytes;
+  int32_t type;
+  uint64_t serial;
 };
 
 // Memory this file handed out, by start address: a pointer read from a
 // field is trusted only as far as the allocation it lies in reaches.
-std::map<uintptr_t, int64_t>& Allocations() {
-  static std::map<uintptr_t, int64_t> allocations;
+std::map<uintptr_t, Allocation>& Allocations() {
+  static std::map<uintptr_t, Allocation> allocations;
   return allocations;
 }
 
@@ -217,16 +230,31 @@ int64_t MemberSubscript(VORNNode* arguments) {
 
 // What a pointer read from storage may be trusted to reach: the rest of
 // the allocation of ours that it lies in, none for foreign memory.
-int64_t KnownCount(const void* address, int64_t elementSize) {
-  if (!address) return 0;
+const std::pair<const uintptr_t, Allocation>* Containing(const void* address) {
+  if (!address) return nullptr;
   const auto at = reinterpret_cast<uintptr_t>(address);
   auto& all = Allocations();
   auto it = all.upper_bound(at);
-  if (it == all.begin()) return 0;
+  if (it == all.begin()) return nullptr;
   --it;
-  const uintptr_t end = it->first + static_cast<uintptr_t>(it->second);
-  if (at >= end) return 0;
+  return at < it->first + static_cast<uintptr_t>(it->second.bytes) ? &*it : nullptr;
+}
+
+int64_t KnownCount(const void* address, int64_t elementSize) {
+  const auto* hit = Containing(address);
+  if (!hit) return 0;
+  const uintptr_t end = hit->first + static_cast<uintptr_t>(hit->second.bytes);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
   return elementSize > 0 ? static_cast<int64_t>(end - at) / elementSize : 1;
+}
+
+// Memory of ours made for a structure or class that has been declared
+// anew since: its fields no longer lie where the type says.
+bool Outdated(const void* address) {
+  const auto* hit = Containing(address);
+  if (!hit || !hit->second.serial) return false;
+  const Descriptor* now = Find(hit->second.type);
+  return !now || now->serial != hit->second.serial;
 }
 
 // Calls a method or GetDynamicField for a read and follows a deeper
@@ -712,7 +740,7 @@ void* VORNAllocateObjects(int typeCode, int64_t count) {
     ScriptError(605, "Out of memory allocating %ld elements of type %s.", static_cast<long>(count), NameOf(typeCode));
     return nullptr;
   }
-  Allocations()[reinterpret_cast<uintptr_t>(memory)] = bytes;
+  Allocations()[reinterpret_cast<uintptr_t>(memory)] = {bytes, typeCode, d && !IsBasic(typeCode) ? d->serial : 0};
   if (d && !(d->flags & kNoInit) && (!d->fields.empty() || !d->methods.empty()))
     for (int64_t k = 0; k < count; ++k) Initialize(d, memory + k * d->size);
   return memory;
@@ -720,7 +748,7 @@ void* VORNAllocateObjects(int typeCode, int64_t count) {
 
 void VORNFreeObjects(void* memory, int typeCode, int64_t count) {
   if (!memory) return;
-  Descriptor* d = Level(typeCode) ? nullptr : Find(typeCode);
+  Descriptor* d = Level(typeCode) || Outdated(memory) ? nullptr : Find(typeCode);
   if (d && !(d->flags & kNoDestroy)) {
     const bool system = d->flags & (kSystemClass | kAllocated);
     const int64_t n = system ? 1 : count;
@@ -777,7 +805,7 @@ VORNNode* VORNLoadElement(int typeCode, void* memory, VORNNode* subfield, int64_
     return VORNLoadElement(pointed, slot, subfield, 0, known);
   }
   Descriptor* d = Find(base);
-  if (!d) {
+  if (!d || (subfield && Outdated(memory))) {
     ScriptError(601, "Nonexistent structure type.");
     return NewNumberValue(0);
   }
@@ -889,7 +917,7 @@ void VORNStoreElement(int typeCode, void* memory, VORNNode* subfield, int64_t n,
     return;
   }
   Descriptor* d = Find(base);
-  if (!d) {
+  if (!d || (subfield && Outdated(memory))) {
     ScriptError(601, "Nonexistent structure type (%s).", NameOf(base));
     return;
   }

@@ -5,6 +5,7 @@
 #include "slvorn/vorndeclare.h"
 #include "slvorn/vornintrinsic.h"
 #include "slvorn/vornsymbols.h"
+#include "standins.h"
 #include "vornrun.h"
 
 namespace vornclasses_test {
@@ -131,6 +132,22 @@ TEST_F(Classes, SpecialMethodsAndAccessSections) {
   Check(cases, sizeof cases / sizeof cases[0]);
   // A class that needs nothing at its start is marked once it is known.
   EXPECT_EQ(VORNClassFlags(FindSymbolId("Plain")) & 0x20, 0x20);
+}
+
+TEST_F(Classes, AStructureDeclaredAnewLeavesItsOlderObjectsAlone) {
+  // The global holds a number where the new layout has a text: it is
+  // neither read nor freed as one.
+  const Case cases[] = {
+      {"DEFINE STRUCTURE Shifting\nDOUBLE Amount\nENDDEFINE\nGLOBAL Shifting Kept\nKept.Amount = 1.5\n"
+       "PRINT Kept.Amount",
+       "1.5\n", ""},
+      {"DEFINE STRUCTURE Shifting\nSTRING Label\nDOUBLE Amount\nENDDEFINE\nIMPORT Kept\nPRINT Kept.Label", "",
+       "E601:Nonexistent structure type.\n"},
+      {"IMPORT Kept\nKept.Label = \"x\"", "", "E601:Nonexistent structure type (Shifting).\n"},
+      {"LOCAL Shifting Fresh\nFresh.Label = \"new\"\nPRINT Fresh.Label", "new\n", ""},
+  };
+  Check(cases, sizeof cases / sizeof cases[0]);
+  vornstandins::Reset();
 }
 
 VORNNode* Accept(int, VORNNode**) { return NewNumberValue(1); }
