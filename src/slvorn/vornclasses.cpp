@@ -168,7 +168,8 @@ void FreeText(char* element) {
   char* text = nullptr;
   std::memcpy(&text, element, sizeof text);
   std::free(text);
-  std::memset(element, 0, sizeof text);
+  const char* none = nullptr;
+  std::memcpy(element, &none, sizeof none);
 }
 
 void FreeMString(char* element) {
