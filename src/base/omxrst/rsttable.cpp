@@ -13,6 +13,7 @@
 #include "base/low/utilities.h"
 #include "base/omxrst/artcolortable.h"
 #include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
 #include "base/omxrst/artunits.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
@@ -396,10 +397,13 @@ int RSTAbstract::AddPart(int code, ARTPart_t* part, int send) {
   ARTPart_t* added;
   if (part) {
     // The caller's part may be a pooled one, which must not change: a copy
-    // takes the priority and the caller's reference goes.
+    // takes the priority. A private record is the caller's and goes; a
+    // pooled one (an equal part built again answers the held record) is
+    // other styles' and stays, or they would keep a freed part.
     added = ARTCopyPart(part);
     added->priority = priority;
-    ARTDestroyPart(part);
+    const ARTPrimitiveDeclr_t* prim = ARTGetPrimitiveById(part->primitive);
+    if (!prim || ARTPoolFind(prim->pool, part) != part) ARTDestroyPart(part);
   } else {
     const ARTPrimitiveDeclr_t* first = GetFirstPrim();
     const ARTParamArg_t none[] = {{nullptr, 0, ARTValue_t{}}};

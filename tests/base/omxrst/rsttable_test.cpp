@@ -112,6 +112,26 @@ TEST(RSTTable, PartsPrioritiesAndFamilies) {
   ARTDestroyStyle(mixed);
 }
 
+// Building a part equal to one a style holds answers the held record; adding
+// it to a second style must leave the first one's part alive (ASan).
+TEST(RSTTable, AddPartKeepsAPooledPartOtherStylesHold) {
+  ARTInitSystem();
+  Owned<Table> t(new Table(1, "Roads", 0));
+  t->CreateGroup("g", 0, 0);
+  t->AddStyle(Line(1, 1, 0), "a", 0);
+  t->AddStyle(Line(2, 1, 0), "b", 0);
+  const int fill = ARTGetPrimIdByName("Raster - Fill");
+  ASSERT_EQ(t->AddPart(1, ARTBuildPart(1, fill, 0, nullptr), 0), 1);
+  EXPECT_EQ(t->AddPart(2, ARTBuildPart(1, fill, 0, nullptr), 0), 1);
+  EXPECT_EQ(t->AddPart(2, ARTBuildPart(1, fill, 0, nullptr), 0), 2);
+  ASSERT_NE(t->GetStylePart(1, 0), nullptr);
+  EXPECT_EQ(t->GetStylePart(1, 0)->primitive, fill);
+  EXPECT_EQ(t->GetStylePart(1, 0)->priority, 1);
+  EXPECT_EQ(t->GetStylePart(2, 1)->priority, 2);
+  EXPECT_EQ(t->DeleteStyle(1, -1, 0), 0);
+  EXPECT_EQ(t->GetStylePart(2, 0)->primitive, fill);
+}
+
 TEST(RSTTable, NewKeyPassesOverARange) {
   ARTInitSystem();
   Owned<Table> t(new Table(1, "Classes", 0));
