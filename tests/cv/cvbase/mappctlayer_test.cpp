@@ -11,6 +11,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/low/heap.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -40,7 +41,8 @@ class MapPCTLayerTest : public rasterlayertest::RasterLayerTest {
  protected:
   // One 8 x 8 channel of the given value (or a ramp when negative), with
   // the metadata entries, open in the project.
-  TYRNRasterLayer* Image(const std::string& name, int value, std::vector<std::pair<const char*, const char*>> meta) {
+  TYRNRasterLayer* Image(const std::string& name, int value, std::vector<std::pair<const char*, const char*>> meta,
+                         bool hidden = false) {
     const std::string path = dir.file(name);
     FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
     std::vector<uint8_t> pixels(64);
@@ -50,7 +52,7 @@ class MapPCTLayerTest : public rasterlayertest::RasterLayerTest {
     for (const auto& entry : meta) GDBSetMetaDataEntry(fp, 2, 1, entry.first, entry.second);
     GDBClose(fp);
     FMFileManager* files = GetProjectFileManager();
-    const int id = files->OpenFile(path.c_str(), "r");
+    const int id = hidden ? files->OpenHiddenFile(path.c_str(), "r") : files->OpenFile(path.c_str(), "r");
     return static_cast<TYRNRasterLayer*>(files->GetTYRNFile(id)->GetLayerRef(2, 1));
   }
 
@@ -111,6 +113,19 @@ TEST_F(MapPCTLayerTest, ClassColoursOfTheMetadataGiveTheClassTableAndVisibilityA
   ASSERT_EQ(bare->GetPCT(), nullptr);
   EXPECT_EQ(bare->AreAllItemsVisible(), 1) << "no table";
   EXPECT_EQ(bare->AreAllItemsHidden(), 1) << "no table";
+}
+
+// A layer on a file the user opened is named after the file; one on an
+// algorithm's temporary file only by its channel.
+TEST_F(MapPCTLayerTest, LayersAreNamedAfterTheirFileOrAsAnAlgorithmsLayer) {
+  TYRNOwned<TYRNMapPCTLayer> shown(new TYRNMapPCTLayer(Image("shown.zyq", 3, {})));
+  HeapText display(GetProjectFileManager()->GetDisplayName(shown->GetFileId()));
+  ASSERT_NE(display.get(), nullptr);
+  EXPECT_EQ(std::string(shown->GetDescription()), std::string(display.get()) + ": 1 PCT Layer");
+  TYRNOwned<TYRNMapPCTLayer> temporary(new TYRNMapPCTLayer(Image("result.zyq", 3, {}, true)));
+  EXPECT_STREQ(temporary->GetDescription(), "1 Algorithm PCT Layer");
+  TYRNOwned<TYRNMapPCTLayer> bare(new TYRNMapPCTLayer());
+  EXPECT_STREQ(bare->GetDescription(), "PseudoColored Layer");
 }
 
 TEST_F(MapPCTLayerTest, TheDefaultRampSpansTheValuesOrTheScalingRangeOfAConstantImage) {
