@@ -29,6 +29,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -521,11 +522,39 @@ int TYRNMap::SetDefaultRST(int32_t id, int announce) {
 
 void TYRNMap::ApplyRST(RSTAbstract* rst, TYRNMapLayer* layer) {
   if (!layer) return;
+  if (auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(layer)) {
+    thematic->SetRST(rst);
+    return;
+  }
   if (!rst && gStyleSeams.usesDefaultRST && gStyleSeams.usesDefaultRST(layer)) {
     if (defaultRST == -1) return;
     rst = FindRSTById(defaultRST);
   }
   if (gStyleSeams.setLayerRST) gStyleSeams.setLayerRST(layer, rst);
+}
+
+TYRNMapLayer* TYRNMap::SetThematicRST(RSTAbstract* rst, TYRNMapLayer* layer) {
+  if (!rst || !layer) return nullptr;
+  if (auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(layer)) {
+    TYRNMapLayer* from = thematic->GetSourceLayer();
+    TYRNMapArea* area = from && from->GetArea() ? from->GetArea() : thematic->GetArea();
+    if (!thematic->GetParent() && area) {
+      AddLayerToArea(thematic, area, 1);
+      area->MoveLayer(thematic, from && from->GetParent() == area ? from : nullptr, 1);
+    }
+    thematic->SetRST(rst);
+    return thematic;
+  }
+  auto* made = new TYRNMapThematicLayer(layer, rst);
+  if (TYRNMapArea* area = layer->GetArea()) {
+    AddLayerToArea(made, area, 1);
+    area->MoveLayer(made, layer, 1);
+    RemoveLayersOfSource(layer->GetLayerId());
+    // Kept out of the map rather than destroyed: the thematic layer turns
+    // back into a layer of this one's kind, and destroys it when it goes.
+    layer->ChangeParent(nullptr);
+  }
+  return made;
 }
 
 // The default table is saved by the file and segment that store it: only a

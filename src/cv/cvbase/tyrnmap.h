@@ -195,6 +195,9 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   int GetDefaultRSTIndex() const { return defaultRST; }
   int SetDefaultRST(int32_t id, int announce);
   void ApplyRST(RSTAbstract* rst, TYRNMapLayer* layer);
+  // Shows a raster layer as a thematic layer with the table, in its place;
+  // a thematic layer takes the table. The thematic layer, or null.
+  TYRNMapLayer* SetThematicRST(RSTAbstract* rst, TYRNMapLayer* layer);
 
   // ---- active objects ----
   TYRNObject* GetActiveObjectLink() const;
