@@ -27,6 +27,7 @@
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/tyrnhistogram.h"
 #include "base/xom/dispatcher.h"
@@ -158,7 +159,6 @@ TYRNMapThematicLayer::TYRNMapThematicLayer(TYRNMapLayer* from, RSTAbstract* rst)
       std::free(colours);
     }
     if (classField != -1 && image) {
-      classLayer = nullptr;
       SetClassLayer(image->GetGDBLayer());
       const char* field = GDBGetFieldName(classLayer, classField);
       if (auto* table = dynamic_cast<RST*>(rst)) table->SetClassificationSource(field);
@@ -323,7 +323,7 @@ void TYRNMapThematicLayer::SetClassLayer(GDBLayer_t* gdbLayer) {
   if (gdbLayer == classLayer) return;
   WatchClassLayer(0);
   classLayer = gdbLayer;
-  classOwner = gdbLayer ? reinterpret_cast<TYRNObject*>(gdbLayer->poOwner) : nullptr;
+  classOwner = gdbLayer ? static_cast<TYRNObject*>(gdbLayer->poOwner) : nullptr;
   WatchClassLayer(1);
 }
 

@@ -14,6 +14,10 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
@@ -24,6 +28,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/render/renderers/tyrnhistogram.h"
@@ -63,7 +68,8 @@ class MapThematicLayerTest : public rasterlayertest::RasterLayerTest {
   // One 8 x 8 channel of the data type (1 bytes, 4 reals) whose pixels the
   // function gives, with the metadata entries, open in the project.
   TYRNRasterLayer* Image(const std::string& name, int type, const std::function<double(int)>& pixel,
-                         std::vector<std::pair<const char*, const char*>> meta = {}) {
+                         std::vector<std::pair<const char*, const char*>> meta = {},
+                         const std::vector<int>& records = {}) {
     const std::string path = dir.file(name);
     FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, type, "BAND");
     int channel = 1;
@@ -77,6 +83,17 @@ class MapThematicLayerTest : public rasterlayertest::RasterLayerTest {
       GDBByteChanIOLow(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &channel);
     }
     for (const auto& entry : meta) GDBSetMetaDataEntry(fp, 2, 1, entry.first, entry.second);
+    if (!records.empty()) {
+      // The channel's attribute table, one record for each class value.
+      GDBLayer_t* table = GDBRasterCreateJoin(fp, 1, "Class", "Classes", "Class table");
+      EXPECT_NE(table, nullptr);
+      const int key = table ? GDBGetFieldIndex(table, "Class") : -1;
+      for (int value : records) {
+        GDBField field{};
+        field.i = value;
+        GDBSetFieldValue(table, GDBCreateShape(table, -1), key, field);
+      }
+    }
     GDBClose(fp);
     FMFileManager* files = GetProjectFileManager();
     const int id = files->OpenFile(path.c_str(), "r");
@@ -319,6 +336,35 @@ TEST_F(MapThematicLayerTest, LosingTheTableLinkTurnsTheLayerBackIntoOneOfItsSour
     ++n;
   }
   EXPECT_EQ(n, 3);
+}
+
+TEST_F(MapThematicLayerTest, WithAClassFieldOnlyValuesWithARecordAreClassesAndEditingTheFieldEndsThem) {
+  TYRNRasterLayer* image = Image("joined.zyq", 1, [](int i) { return i % 2 ? 7 : 3; },
+                                 {{"Class_3_Color", "red"}, {"Class_7_Color", "blue"}}, {7});
+  rst->SetClassificationRST();
+  auto* layer = dynamic_cast<TYRNMapThematicLayer*>(map->SetThematicRST(rst, InArea(new TYRNMapPCTLayer(image))));
+  ASSERT_NE(layer, nullptr);
+  GDBLayer_t* table = layer->GetClassLayer();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(layer->GetClassFieldIndex(), GDBGetFieldIndex(table, "Class"));
+  EXPECT_STREQ(layer->GetClassFieldName(), "Class");
+  EXPECT_STREQ(rst->GetClassificationSource(), "Class");
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"7"})) << "3 has no record";
+
+  // The join is still there: a metadata change leaves the layer.
+  image->SendEvent(new JMetaDataChangedEvent(image));
+  Pump();
+  ASSERT_EQ(AreaLayerClasses(), (std::vector<std::string>{"TYRNMapThematicLayer"}));
+  TYRNObject* owner = table->poOwner;
+  ASSERT_NE(owner, nullptr);
+  JVLYRShapeFieldModifiedEvent other(table, 0, layer->GetClassFieldIndex() + 1);
+  owner->SendEvent(new JVectorChangeEvent(table, 0, nullptr, &other));
+  Pump();
+  ASSERT_EQ(AreaLayerClasses(), (std::vector<std::string>{"TYRNMapThematicLayer"})) << "another field changed";
+  JVLYRShapeFieldModifiedEvent edited(table, 0, layer->GetClassFieldIndex());
+  owner->SendEvent(new JVectorChangeEvent(table, 0, nullptr, &edited));
+  Pump();
+  EXPECT_EQ(AreaLayerClasses(), (std::vector<std::string>{"TYRNMapPCTLayer"}));
 }
 
 TEST_F(MapThematicLayerTest, ARestoredLayerWithoutASourceFileIsDropped) {
