@@ -26,6 +26,7 @@
 #include "cv/cvbase/layerlegend.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/pixelburn.h"
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
@@ -126,6 +127,19 @@ TEST_F(MapPCTLayerTest, LayersAreNamedAfterTheirFileOrAsAnAlgorithmsLayer) {
   EXPECT_STREQ(temporary->GetDescription(), "1 Algorithm PCT Layer");
   TYRNOwned<TYRNMapPCTLayer> bare(new TYRNMapPCTLayer());
   EXPECT_STREQ(bare->GetDescription(), "PseudoColored Layer");
+}
+
+// Without a stand-in, a classified channel the factory meets is shown by a
+// real pseudo-colour layer in its classes' colours.
+TEST_F(MapPCTLayerTest, TheFactoryShowsAClassifiedChannelInItsClassColours) {
+  TYRNRasterLayer* image = Image("factory.zyq", 3, {{"Class_3_Color", "red"}});
+  TYRNOwned<TYRNMapLayer> layer(
+      TYRNMapLayerFactory::Instance(styletabletest::gCurrent)->CreateLayer(image->GetFilePointer(), 2, 1));
+  auto* pct = dynamic_cast<TYRNMapPCTLayer*>(layer.get());
+  ASSERT_NE(pct, nullptr);
+  EXPECT_EQ(pct->FindPort("PCTImage")->GetObject(), image);
+  ASSERT_NE(pct->GetPCT(), nullptr);
+  EXPECT_STREQ(pct->GetPCT()->GetNameRef(), "ClassPCT");
 }
 
 TEST_F(MapPCTLayerTest, TheDefaultRampSpansTheValuesOrTheScalingRangeOfAConstantImage) {
