@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/layerrenderers.h"
 #include "base/render/renderers/tyrncolor.h"
@@ -365,6 +367,34 @@ TEST_F(MapThematicLayerTest, WithAClassFieldOnlyValuesWithARecordAreClassesAndEd
   owner->SendEvent(new JVectorChangeEvent(table, 0, nullptr, &edited));
   Pump();
   EXPECT_EQ(AreaLayerClasses(), (std::vector<std::string>{"TYRNMapPCTLayer"}));
+}
+
+TEST_F(MapThematicLayerTest, TheClassFieldAndTheHiddenClassesAreSavedAndReadBack) {
+  TYRNRasterLayer* image = Image("saved.zyq", 1, [](int i) { return i % 2 ? 7 : 3; },
+                                 {{"Class_3_Color", "red"}, {"Class_7_Color", "blue"}}, {3, 7});
+  auto* layer = dynamic_cast<TYRNMapThematicLayer*>(map->SetThematicRST(rst, InArea(new TYRNMapPCTLayer(image))));
+  ASSERT_NE(layer, nullptr);
+  layer->SetClassVisible(rst, "7", 0, 1);
+  // A table kept in no file is not found again; this one is given back by
+  // hand.
+  layer->SetRST(nullptr);
+  std::unique_ptr<PTNSubTree> saved(layer->SerializeTree());
+  ASSERT_NE(saved, nullptr);
+  auto* info = dynamic_cast<PTNSubTree*>(saved->GetChild("InstanceInfo"));
+  ASSERT_NE(info, nullptr);
+  EXPECT_STREQ(info->GetChildAsString("RepCode"), "Class");
+
+  // Read back as a project is read: the saved layer is not there.
+  TYRNOwned<TYRNObject> elsewhere(new TYRNObject(nullptr, "Area"));
+  auto* restored =
+      dynamic_cast<TYRNMapThematicLayer*>(GetTYRNRegistry()->RecreateSerializedObjects(saved.get(), elsewhere.get()));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->FindPort("PCTImage")->GetObject(), image);
+  EXPECT_STREQ(restored->GetClassFieldName(), "Class");
+  restored->SetRST(rst);
+  EXPECT_EQ(restored->IsClassValueUsed(rst, "7"), 0);
+  EXPECT_EQ(restored->IsClassValueUsed(rst, "3"), 1);
+  EXPECT_EQ(restored->GetLegend(), restored->GetNamedChild("TYRNThematicLayerLegend"));
 }
 
 TEST_F(MapThematicLayerTest, ARestoredLayerWithoutASourceFileIsDropped) {
