@@ -29,6 +29,7 @@
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
+#include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
@@ -545,6 +546,8 @@ TYRNMapLayer* TYRNMap::SetThematicRST(RSTAbstract* rst, TYRNMapLayer* layer) {
     thematic->SetRST(rst);
     return thematic;
   }
+  // Only an image can be shown by its classes; a vector layer stays as it is.
+  if (!dynamic_cast<TYRNMapRasterLayer*>(layer)) return nullptr;
   auto* made = new TYRNMapThematicLayer(layer, rst);
   if (TYRNMapArea* area = layer->GetArea()) {
     AddLayerToArea(made, area, 1);

@@ -351,8 +351,11 @@ void TYRNMapThematicLayer::PortChanged(TYRNMapLayerPort* port, TYRNObject* previ
   const char* name = port ? port->GetNameRef() : nullptr;
   if (name && !strcasecmp(name, kImagePort)) {
     if (previous) previous->RemoveCallback(JMetaDataChangedEvent::Code, ImageMetaDataCB, EvAny, this, nullptr);
-    if (TYRNObject* now = port->GetObject())
+    if (TYRNObject* now = port->GetObject()) {
+      auto* layer = dynamic_cast<TYRNLayer*>(now);
+      if (layer && !layer->IsEditable()) SetWritable(0);
       now->AddCallback(JMetaDataChangedEvent::Code, ImageMetaDataCB, EvUrgent, this, nullptr);
+    }
     ResyncNoData(kImagePort);
   }
   if (classLayer) SetSelectable(1);
