@@ -10,8 +10,10 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/chanframe.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/low/heap.h"
+#include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnpct.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -140,6 +142,30 @@ TEST_F(MapPCTLayerTest, TheFactoryShowsAClassifiedChannelInItsClassColours) {
   EXPECT_EQ(pct->FindPort("PCTImage")->GetObject(), image);
   ASSERT_NE(pct->GetPCT(), nullptr);
   EXPECT_STREQ(pct->GetPCT()->GetNameRef(), "ClassPCT");
+}
+
+// A bitmap names its colour table in its own metadata, which the file is
+// asked for with the bitmap's number negated.
+TEST_F(MapPCTLayerTest, ABitmapTakesTheColourTableItsSegmentNames) {
+  const std::string path = dir.file("bitmaps.zyq");
+  FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
+  std::vector<int> bitmaps;
+  for (int i = 0; i < 4; ++i) bitmaps.push_back(GDBSegCreate(fp, "Mask", "mask", GDB_SEG_BITMAP));
+  const int table = GDBSegCreate(fp, "PCT", "colours", GDB_SEG_PCT);
+  const std::string ref = "gdb:{PCT:" + std::to_string(table) + "}";
+  GDBSetMetaDataEntry(fp, GDB_SEG_BITMAP, bitmaps[3], "DEFAULT_PCT_REF", ref.c_str());
+  GDBClose(fp);
+  FMFileManager* files = GetProjectFileManager();
+  TYRNFile* file = files->GetTYRNFile(files->OpenFile(path.c_str(), "r"));
+  auto* named = dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(GDB_SEG_BITMAP, bitmaps[3]));
+  auto* other = dynamic_cast<TYRNRasterLayer*>(file->GetLayerRef(GDB_SEG_BITMAP, bitmaps[2]));
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(other, nullptr);
+  TYRNOwned<TYRNMapPCTLayer> layer(new TYRNMapPCTLayer(named));
+  EXPECT_EQ(layer->FindPort("PCT")->GetObject(), file->GetLayerRef(GDB_SEG_PCT, table));
+  EXPECT_NE(layer->GetPCT(), nullptr);
+  TYRNOwned<TYRNMapPCTLayer> without(new TYRNMapPCTLayer(other));
+  EXPECT_EQ(without->GetPCT(), nullptr);
 }
 
 TEST_F(MapPCTLayerTest, TheDefaultRampSpansTheValuesOrTheScalingRangeOfAConstantImage) {

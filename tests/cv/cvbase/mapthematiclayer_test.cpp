@@ -142,6 +142,15 @@ class MapThematicLayerTest : public rasterlayertest::RasterLayerTest {
   RST* rst = nullptr;
 };
 
+// A map layer that shows no image.
+class TYRNMapLayerStandIn : public TYRNMapLayer {
+ public:
+  TYRNMapLayerStandIn() : TYRNMapLayer(nullptr) {}
+  const char* GetTypeDescription() const override { return "Stand-in"; }
+  const char* const* GetSourcePortNames() const override { return nullptr; }
+  ProjInfo_t* GetProjection() override { return nullptr; }
+};
+
 int32_t IntColour(const ARTStyle_t* style) {
   int32_t rgb = -1;
   ARTGetPartParam(ARTGetPart(style, 0), ART_PARAM_INTCOLOR, &rgb);
@@ -257,6 +266,8 @@ TEST_F(MapThematicLayerTest, TheMapShowsALayerAsThematicInItsPlaceAndATableBurst
   pct->SetDescription("Land cover");
   const int priority = pct->GetPriority();
   ASSERT_EQ(map->SetThematicRST(nullptr, pct), nullptr);
+  TYRNOwned<TYRNMapLayer> notAnImage(new TYRNMapLayerStandIn());
+  EXPECT_EQ(map->SetThematicRST(rst, notAnImage.get()), nullptr) << "only images are shown by their classes";
   auto* layer = dynamic_cast<TYRNMapThematicLayer*>(map->SetThematicRST(rst, pct));
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(layer->GetArea(), area);
