@@ -71,7 +71,7 @@ class MapThematicLayerTest : public rasterlayertest::RasterLayerTest {
   // function gives, with the metadata entries, open in the project.
   TYRNRasterLayer* Image(const std::string& name, int type, const std::function<double(int)>& pixel,
                          std::vector<std::pair<const char*, const char*>> meta = {},
-                         const std::vector<int>& records = {}) {
+                         const std::vector<int>& records = {}, const char* mode = "r") {
     const std::string path = dir.file(name);
     FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, type, "BAND");
     int channel = 1;
@@ -98,7 +98,7 @@ class MapThematicLayerTest : public rasterlayertest::RasterLayerTest {
     }
     GDBClose(fp);
     FMFileManager* files = GetProjectFileManager();
-    const int id = files->OpenFile(path.c_str(), "r");
+    const int id = files->OpenFile(path.c_str(), mode);
     return static_cast<TYRNRasterLayer*>(files->GetTYRNFile(id)->GetLayerRef(2, 1));
   }
   TYRNBitmapLayer* Bitmap(const std::string& name) {
@@ -352,8 +352,9 @@ TEST_F(MapThematicLayerTest, LosingTheTableLinkTurnsTheLayerBackIntoOneOfItsSour
 }
 
 TEST_F(MapThematicLayerTest, WithAClassFieldOnlyValuesWithARecordAreClassesAndEditingTheFieldEndsThem) {
-  TYRNRasterLayer* image = Image("joined.zyq", 1, [](int i) { return i % 2 ? 7 : 3; },
-                                 {{"Class_3_Color", "red"}, {"Class_7_Color", "blue"}}, {7});
+  TYRNRasterLayer* image = Image(
+      "joined.zyq", 1, [](int i) { return i % 2 ? 7 : 3; }, {{"Class_3_Color", "red"}, {"Class_7_Color", "blue"}}, {7},
+      "r+");
   rst->SetClassificationRST();
   auto* layer = dynamic_cast<TYRNMapThematicLayer*>(map->SetThematicRST(rst, InArea(new TYRNMapPCTLayer(image))));
   ASSERT_NE(layer, nullptr);
@@ -376,6 +377,19 @@ TEST_F(MapThematicLayerTest, WithAClassFieldOnlyValuesWithARecordAreClassesAndEd
   ASSERT_EQ(AreaLayerClasses(), (std::vector<std::string>{"TYRNMapThematicLayer"})) << "another field changed";
   JVLYRShapeFieldModifiedEvent edited(table, 0, layer->GetClassFieldIndex());
   owner->SendEvent(new JVectorChangeEvent(table, 0, nullptr, &edited));
+  Pump();
+  EXPECT_EQ(AreaLayerClasses(), (std::vector<std::string>{"TYRNMapPCTLayer"}));
+
+  // The join removed from the file: the next metadata change ends the layer.
+  RST second(0, "Second", 0);
+  layer =
+      dynamic_cast<TYRNMapThematicLayer*>(map->SetThematicRST(&second, static_cast<TYRNMapLayer*>(AreaLayers()[0])));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(layer->GetClassLayer(), nullptr);
+  ASSERT_EQ(GDBGetNumberJoins(image->GetFilePointer(), 2, 1), 1);
+  GDBRasterRemoveJoin(image->GetFilePointer(), 1, 1);
+  ASSERT_EQ(GDBGetNumberJoins(image->GetFilePointer(), 2, 1), 0);
+  image->SendEvent(new JMetaDataChangedEvent(image));
   Pump();
   EXPECT_EQ(AreaLayerClasses(), (std::vector<std::string>{"TYRNMapPCTLayer"}));
 }
