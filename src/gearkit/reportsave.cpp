@@ -10,7 +10,9 @@
 #include "base/low/imptrapcall.h"
 #include "gearkit/compat.h"
 #include "gearkit/legacylayer.h"
+#include "gearkit/sfselector.h"
 #include "gearkit/wuutil.h"
+#include "wux/button.h"
 #include "wux/display.h"
 #include "wux/events.h"
 #include "wux/list.h"
@@ -54,6 +56,13 @@ SReportAppend::SReportAppend(WUXElement* source, const char* helpTopic) : source
       if (gHaveLast) resources.AddPtr(wuxText, const_cast<char*>(LastReportFile().c_str()));
       fileField = factories->textField(window, "ReportFileTF", resources);
     }
+    // The button that chooses the file sits level with its label, after
+    // the field.
+    WUXResList place(wuxCallbackCode, WUXSelectEvent::Code, wuxCallbackFunction, SelectCB, wuxCallbackData, this,
+                     wuxText, "@@Select", wuxEnd);
+    if (WUXElement* before = fileField ? fileField : label) place.AddPtr(wuxLeftAttach, before);
+    if (label) place.AddPtr(wuxTopAlign, label);
+    new WUXButton(window, "SelectB", place);
   }
 }
 
@@ -61,6 +70,16 @@ void SReportAppend::OpenCB(XOMEvent* event) {
   auto* source = dynamic_cast<WUXElement*>(event->GetTarget());
   auto* panel = new SReportAppend(source, static_cast<const char*>(event->GetUserData()));
   panel->window->Popup(0, static_cast<const WUXArray*>(nullptr));
+}
+
+void SReportAppend::SelectCB(XOMEvent* event) {
+  SFSelector::Open(SFS_NO_INNER_LIST, "Text Files (*.txt) *.txt|All Files (*) *", FileChosen,
+                   static_cast<SReportAppend*>(event->GetUserData()), nullptr, 0, 0, nullptr);
+}
+
+void SReportAppend::FileChosen(const char* path, XOMEvObject* panel) {
+  auto* self = static_cast<SReportAppend*>(panel);
+  if (path && self->fileField) self->fileField->SetText(path, 1);
 }
 
 void SReportAppend::WriteCB(XOMEvent* event) {

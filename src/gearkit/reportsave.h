@@ -15,6 +15,8 @@ class ZYQ_API SReportAppend : public XOMEvObject {
   // given, the help topic.
   static void OpenCB(XOMEvent* event);
   static void WriteCB(XOMEvent* event);
+  // Asks for the report file and puts the chosen name into the field.
+  static void SelectCB(XOMEvent* event);
   static void CloseCB(XOMEvent* event);
 
   const char* GetClassName() const override { return "SReportAppend"; }
@@ -25,6 +27,7 @@ class ZYQ_API SReportAppend : public XOMEvObject {
  private:
   SReportAppend(WUXElement* source, const char* helpTopic);
   void Write(const char* mode);
+  static void FileChosen(const char* path, XOMEvObject* panel);
 
   WUXElement* source;
   WUXWindow* window = nullptr;

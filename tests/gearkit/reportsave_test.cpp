@@ -5,6 +5,7 @@
 #include <string>
 
 #include "legacyfixture.h"
+#include "wux/fileselector.h"
 #include "wux/list.h"
 #include "wux/textblock.h"
 
@@ -51,6 +52,14 @@ TEST_F(LegacyTest, ReportsAreAppendedOrWrittenOver) {
     open.SetTarget(block);
     SReportAppend::OpenCB(&open);
     EXPECT_STREQ(Find("SimpleReportAppendW|ReportFileTF")->GetText(), "kept.txt");
+    // Select puts the chosen name into the field; a cancelled choice
+    // leaves it.
+    for (const char* answer : {"chosen.txt", "<cancel>"}) {
+      WUXFileSelector::PushResponse(answer);
+      Press("SimpleReportAppendW|SelectB");
+      WUEnsureDispatcher()->DispatchLoop(EvLow);
+      EXPECT_STREQ(Find("SimpleReportAppendW|ReportFileTF")->GetText(), "chosen.txt");
+    }
     Press("SimpleReportAppendW|CancelB");
     WUEnsureDispatcher()->DispatchLoop(EvLow);
 
