@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/render/objects/tyrnregistry.h"
+#include "gearkit/modeleroptions.h"
 #include "legacyfixture.h"
 #include "wux/fileselector.h"
 #include "wux/parent.h"
@@ -121,6 +123,26 @@ TEST_F(LegacyTest, LabelAreaAndTheClassificationReport) {
     EXPECT_STREQ(Find("ClassifyRepW|ClassRepTB")->GetText(), "again");
     EXPECT_TRUE(second->GetWindow()->IsShowing());
   });
+}
+
+// One options object per application, registered as an object class of
+// its own, with its two settings that start on.
+TEST(ModelerOptions, TheApplicationHasOneMROptionsChild) {
+  auto* app = new TYRNObject(nullptr, "QuestionsApp");
+  MRModelerOptions* options = MRGetModelerOptions(app);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(app->GetNamedChild("MROptions"), options);
+  EXPECT_EQ(MRGetModelerOptions(app), options);
+  EXPECT_EQ(app->GetChildCount(), 1);
+  EXPECT_STREQ(GetTYRNRegistry()->GetSuperClassRef("MRModelerOptions"), "TYRNObject");
+  EXPECT_EQ(options->projectName, nullptr);
+  EXPECT_EQ(options->categories, nullptr);
+  EXPECT_EQ(options->objects.GetCount(), 0);
+  EXPECT_EQ(options->showWaitWindow + options->refreshLibrary, 2);
+  EXPECT_EQ(options->layerType + options->layerNumber + options->openNamedAlgorithm, 0);
+  options->SetText(&options->projectName, "survey.gpr");
+  EXPECT_STREQ(MRGetModelerOptions(app)->projectName, "survey.gpr");
+  app->DestroyNow();
 }
 
 }  // namespace
