@@ -167,10 +167,12 @@ WUXRadioManager::WUXRadioManager(WUXParent* parent, const char* name, const WUXR
   }
   DestroyStringList(labels);
   if (n > 0) {
-    for (int key : {wuxMargin, wuxXOff, wuxYOff, wuxLeftAttach, wuxRightAttach, wuxTopAttach, wuxBottomAttach,
-                    wuxLeftAlign, wuxRightAlign, wuxTopAlign, wuxBottomAlign, wuxLeftFlush, wuxRightFlush, wuxTopFlush,
-                    wuxBottomFlush, wuxHorCenter, wuxVerCenter})
+    for (int key : {wuxMargin, wuxXOff, wuxYOff, wuxLeftFlush, wuxRightFlush, wuxTopFlush, wuxBottomFlush})
       grid.CopyInt(resources, key);
+    // Attachments, alignments and centres name other elements.
+    for (int key : {wuxLeftAttach, wuxRightAttach, wuxTopAttach, wuxBottomAttach, wuxLeftAlign, wuxRightAlign,
+                    wuxTopAlign, wuxBottomAlign, wuxHorCenter, wuxVerCenter})
+      grid.CopyPtr(resources, key);
     WUXArrangeGrid(resources.GetInt(wuxOrientation, WUXOVertical), n, 1, 1, grid);
   }
   selection = -1;

@@ -132,6 +132,10 @@ TEST_F(ButtonTest, CheckBoxesAndRadioGroups) {
       EXPECT_GT(group[i]->GetYOff(), group[i - 1]->GetYOff());
     }
   }
+  // A group placed below another element starts below it.
+  auto* below = new WUXRadioManager(window_, "Below", wuxTokenString, "D|E", wuxTopAttach, group[2], wuxEnd);
+  ASSERT_EQ(below->GetRadioButtons().GetCount(), 2);
+  EXPECT_GE(below->GetRadioButtons()[0]->GetYOff(), group[2]->GetYOff() + group[2]->GetYSize());
   mode->SetText("b", 0);
   EXPECT_EQ(mode->GetSelection(), 1);
   EXPECT_STREQ(mode->GetText(), "B");
