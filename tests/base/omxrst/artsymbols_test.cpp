@@ -24,6 +24,7 @@
 #include "base/low/vocabulary.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artsymbols.h"
+#include "symbolfile.h"
 #include "testsupport.h"
 
 namespace artsymbols_test {
@@ -35,44 +36,6 @@ struct ListOwner {
   ListOwner() : list((IDBRegister(), ARTInitSystem(), ARTAllocStyleList())) {}
   ~ListOwner() { ARTDestroyStyleList(list); }
 };
-
-struct Shape {
-  int group;
-  const char* text;  // null: the field's default
-};
-
-// A native file with one vector layer of the fields (all integer but
-// "TextString", text) and one shape of one vertex per entry.
-void WriteSymbolFile(const std::string& path, const std::vector<const char*>& fields,
-                     const std::vector<Shape>& shapes) {
-  IDBRegister();
-  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 512, 512, 0, 1, "");
-  ASSERT_NE(fp, nullptr);
-  GDBLayer_t* layer = GDBCreateLayer(fp, "Symbol", "Symbol-Layer", nullptr);
-  ASSERT_NE(layer, nullptr);
-  for (const char* f : fields)
-    ASSERT_GE(GDBAddField(layer, f, std::strcmp(f, "TextString") == 0 ? GDB_FIELD_STRING : GDB_FIELD_INTEGER, nullptr),
-              0);
-  const int groupField = GDBGetFieldIndex(layer, "GroupId");
-  const int textField = GDBGetFieldIndex(layer, "TextString");
-  for (size_t i = 0; i < shapes.size(); ++i) {
-    int id = GDBCreateShape(layer, -1);
-    ASSERT_GE(id, 0);
-    GDBVertex v = {double(i), double(i), 0};
-    GDBSetVertices(layer, id, 1, &v);
-    GDBField value;
-    value.d = 0;
-    if (groupField >= 0) {
-      value.i = shapes[i].group;
-      GDBSetFieldValue(layer, id, groupField, value);
-    }
-    if (textField >= 0 && shapes[i].text) {
-      value.s = const_cast<char*>(shapes[i].text);
-      GDBSetFieldValue(layer, id, textField, value);
-    }
-  }
-  GDBClose(fp);
-}
 
 std::vector<int> Symbols(const ARTStyleList_t* list, int index = 0) {
   std::vector<int> ids;
