@@ -3,27 +3,15 @@
 // strategy draws nothing.
 #pragma once
 
-#include <cstdlib>
-
-#include "base/xom/dispatcher.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
-#include "gearkit/legacylayer.h"
-#include "platform/nw/nw.h"
-#include "platform/nw/nwtest.h"
-#include "wux/win/winmain.h"
+#include "legacysession.h"
 
 // Starts it all once; answers the application.
 inline TKVApp* StartViewerSession() {
+  StartLegacySession();
   static char program[] = "brisel";
   static char* argv[] = {program, nullptr};
-  setenv("ZYQ_NW_BACKEND", "headless", 0);
-  NWTestReset(1280, 1024, 24);
-  WuxWinMain(NWGetModuleHandle(), 1, argv);
-  LegacyLayerInit(1, argv, "brisel");
-  // The dispatcher must not wait for input between rounds: nothing but
-  // the benchmark sends any.
-  gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
   auto* app = new TKVApp("Bench", 1, argv);
   SetTKVApp(app);
   TKVAppInstallMapModel();
