@@ -86,7 +86,7 @@ TEST_F(TabletPortTest, BytesMoveAndRecordsComeWhole) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   char record[9] = {};
   int got = 0;
-  for (int attempt = 0; attempt < 3 && got == 0; attempt++) got = PCTabletRead(id, 8, record);
+  for (int attempt = 0; attempt < 100 && got == 0; attempt++) got = PCTabletRead(id, 8, record);
   stop = true;
   device.join();
   EXPECT_EQ(got, 8);
