@@ -12,6 +12,7 @@
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/layerlegend.h"
 #include "cv/cvbase/layerviewer.h"
+#include "cv/cvbase/mahmap.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
 #include "cv/cvbase/maplayer.h"
@@ -61,6 +62,14 @@ const TYRNProjectHooks kMapModelLinks = [] {
   };
   links.setUndo = [](TYRNObject* object, int on) {
     if (TYRNMap* map = AsMap(object)) map->EnableUndo(on);
+  };
+  links.createMahMap = MahMapCreate;
+  links.readMap = [](TYRNObject* object, const char* path, const char*) {
+    TYRNMap* map = AsMap(object);
+    return map && map->Open(path, nullptr) && map->Load() ? 1 : 0;
+  };
+  links.finishLoading = [](TYRNObject* object) {
+    if (TYRNMap* map = AsMap(object)) map->CloseFile();
   };
   links.setMapDescription = [](TYRNObject* object, const char* description) {
     if (TYRNMap* map = AsMap(object)) map->SetDescription(description);
@@ -205,6 +214,8 @@ const TKVAppHooks kMapModelAppLinks = [] {
 void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
+  // A MAH map, once read, is saved and comes back as an ordinary map.
+  registry->RegisterClass(nullptr, "MahMap", "TYRNMap", TYRNMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);

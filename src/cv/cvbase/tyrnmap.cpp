@@ -184,6 +184,13 @@ int TYRNMap::Close() {
 
 void* TYRNMap::Load() { return nullptr; }
 
+void TYRNMap::SetFileInfo(const char* path, const char* timeText) {
+  free(fileText);
+  free(fileTimeText);
+  fileText = _HString(path ? path : "N/A");
+  fileTimeText = _HString(timeText ? timeText : "N/A");
+}
+
 int TYRNMap::CloseFile() { return 0; }
 
 TYRNViewLayer* TYRNMap::CreateViewLayer(TYRNObject* view, XOMEvObject* area, double xSize, double ySize,

@@ -225,6 +225,9 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   static void RSTGoneCB(XOMEvent* event);
 
  protected:
+  // The file a map of an older format was read from and its modification
+  // time as text.
+  void SetFileInfo(const char* path, const char* timeText);
   // Records into the step the caller opened with UndoMark; without one the
   // change is made unrecorded.
   void AddDelta(int kind, Delta* delta);

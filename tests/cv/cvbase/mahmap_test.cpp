@@ -1,0 +1,176 @@
+#include "cv/cvbase/mahmap.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/core/segments.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/low/stringlist.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/parsetree.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/messagecentre.h"
+#include "cv/cvbase/project.h"
+#include "cv/tkvapp.h"
+#include "defaulttablefixture.h"
+#include "eventlog.h"
+
+namespace mahmap_test {
+namespace {
+
+struct MahApp : defaulttabletest::DefaultTableApp {
+  MahApp() {
+    IMPSetZYQHome(dir.path().c_str());
+    TYRNInitialDisplay::Initialize();
+    TYRNInstallVectorLayerHooks();
+    TKVAppInstallMapModel();
+  }
+};
+
+// A native file of two image channels and one line segment; answers the
+// segment's number.
+int WriteDataFile(const std::string& path) {
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 2, 1, "BAND");
+  EXPECT_NE(fp, nullptr);
+  if (!fp) return -1;
+  GDBLayer_t* gdb = GDBCreateLayer(fp, "Roads", "Roads", "");
+  GDBSetLayerType(gdb, 2);
+  const GDBVertex road[] = {{0, 0, 0}, {80, 40, 0}};
+  GDBSetVertices(gdb, GDBCreateShape(gdb, -1), 2, road);
+  const int segment = GDBSegNext(fp, GDB_SEG_VECTOR, 0);
+  GDBClose(fp);
+  return segment;
+}
+
+std::vector<std::string> PostedTexts() {
+  std::vector<std::string> texts;
+  TYRNMessageCentre* centre = GetMessageCentre();
+  for (int i = 0; i < centre->GetChildCount(); ++i) {
+    auto* message = dynamic_cast<TYRNMessage*>(centre->GetChild(i));
+    if (!message) continue;
+    std::string text;
+    StringList lines = message->GetAllLines();
+    for (char** line = lines; line && *line; ++line) text += std::string(*line) + "\n";
+    DestroyStringList(lines);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+bool Posted(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& text : texts)
+    if (text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TYRNMapLayer* LayerNamed(TYRNMap* map, const char* name) {
+  std::unique_ptr<XOMArray> layers(map->GetMapLayers());
+  for (int i = 0; i < layers->GetCount(); ++i) {
+    auto* layer = static_cast<TYRNMapLayer*>(static_cast<TYRNObject*>((*layers)[i]));
+    if (layer->GetNameRef() && std::string(layer->GetNameRef()) == name) return layer;
+  }
+  return nullptr;
+}
+
+// One file of the sections the loader meets, read through the project's
+// map-file loader: areas by their own rules, only sections with REPCODE
+// make vector layers, a broken layer posts its message and leaves the
+// others, the grey raster shows its one channel on all guns, and the map
+// saved to the project tree comes back as a plain map.
+void LoadEverySection() {
+  {
+    MahApp app;
+    TYRNProject* project = styletabletest::gCurrent;
+    const int segment = WriteDataFile(app.dir.file("data.zyq"));
+    ASSERT_GT(segment, 0);
+    const std::string seg = std::to_string(segment);
+    const std::string mah = app.dir.file("sheet.MAH");
+    WriteFile(mah,
+              "[map]\nNAME=\nPAPERRANGE=0,0,300,200\nSCALE=50000\n"
+              "[FILES]\nFILE1=data.zyq\nFILE2=absent.zyq\nDEFAULTRST=NONE\n"
+              "[AREA]\nINDEX=1\n# a comment\nPAPERRANGE=10, 10, 10, 20\nRWRANGE=0,0,1000,10000\nPRIORITY=2\n"
+              "[AREA]\nINDEX=2\nPAPERRANGE=0,0,200,100\nRWRANGE=0,0,400000,100000\nSHOWB=TRUE\n"
+              "[VECTOR]\nLAYER=FILE1:" +
+                  seg +
+                  "\nPAPERRANGE=AREA1\nREPCODE=REPCode\nRESERVED_NAME=Roads\n"
+                  "[VECTOR]\nLAYER=FILE1:" +
+                  seg +
+                  "\nPAPERRANGE=AREA1\n"
+                  "[VECTOR]\nLAYER=FILE2:1\nPAPERRANGE=AREA1\nREPCODE=REPCode\n"
+                  "[VECTOR]\nLAYER=FILE1:99\nPAPERRANGE=AREA1\nREPCODE=REPCode\n"
+                  "[VECTOR]\nLAYER=FILE1:" +
+                  seg +
+                  "\nPAPERRANGE=AREA7\nREPCODE=REPCode\n"
+                  "[RASTER]\nTYPE=GREYSCALE\nCHANNEL1=FILE1:2\nPAPERRANGE=AREA2\nRESERVED_NAME=Mine\n"
+                  "[RASTER]\nTYPE=RGB\nCHANNEL1=FILE1:1\nCHANNEL2=FILE1:5\nCHANNEL3=FILE1:1\nPAPERRANGE=AREA2\n"
+                  "[UNKNOWN]\nX=1\n");
+    GetMessageCentre()->ClearMessages();
+    auto* map = dynamic_cast<TYRNMap*>(project->LoadMapFile(mah.c_str()));
+    ASSERT_NE(map, nullptr) << "a file with broken layers still loads";
+    EXPECT_STREQ(map->GetClassName(), "MahMap");
+    EXPECT_STREQ(map->GetDescription(), "Map Name");
+    EXPECT_EQ(map->GetDefaultRSTIndex(), -1);
+    EXPECT_EQ(map->GetDefaultScale(), 50000);
+
+    ASSERT_EQ(map->GetAreaCount(), 2);
+    TYRNMapArea* first = dynamic_cast<TYRNMapArea*>(map->GetNamedChild("MapArea_0"));
+    ASSERT_NE(first, nullptr);
+    const ANCRect paper = first->GetPaperRect();
+    EXPECT_NEAR(paper.x0, 10, 1e-6);
+    EXPECT_NEAR(paper.y0, 10, 1e-6);
+    EXPECT_NEAR(paper.x1, 11, 1e-6);
+    EXPECT_NEAR(paper.y1, 20, 1e-6);
+    EXPECT_EQ(first->GetPriority(), 2);
+    TYRNMapArea* second = dynamic_cast<TYRNMapArea*>(map->GetNamedChild("MapArea_1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(second->GetScale(), 2000000, 1e-3);
+    EXPECT_EQ(second->IsBorderShown(), 1);
+
+    EXPECT_EQ(map->GetVectorLayerCount(), 1) << "without REPCODE no layer; broken ones none";
+    EXPECT_NE(LayerNamed(map, "Roads"), nullptr) << "a vector layer keeps its reserved name";
+    EXPECT_EQ(LayerNamed(map, "Mine"), nullptr);
+    auto* grey = dynamic_cast<TYRNMapRGBLayer*>(LayerNamed(map, "LayerImage_0"));
+    ASSERT_NE(grey, nullptr) << "a raster's reserved name gives way to its number";
+    EXPECT_EQ(grey->GetArea(), second);
+    TYRNObject* red = grey->FindPort("RedImage")->GetObject();
+    EXPECT_NE(red, nullptr);
+    EXPECT_EQ(grey->FindPort("GreenImage")->GetObject(), red);
+    EXPECT_EQ(grey->FindPort("BlueImage")->GetObject(), red);
+    EXPECT_EQ(LayerNamed(map, "LayerImage_1"), nullptr) << "channel 5 of 2 makes no layer";
+
+    const std::vector<std::string> texts = PostedTexts();
+    for (const char* part : {"File for vector layer not found", "Segment for vector layer not found",
+                             "Unable to access Area for vector layer", "Unable to read raster layer"})
+      EXPECT_TRUE(Posted(texts, part)) << part;
+
+    // Saved with the project and read back: an ordinary map with the same
+    // areas and layers.
+    std::unique_ptr<PTNSubTree> tree(map->SerializeTree());
+    ASSERT_NE(tree, nullptr);
+    auto* back = dynamic_cast<TYRNMap*>(GetTYRNRegistry()->RecreateSerializedObjects(tree.get(), project));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->GetClassName(), "TYRNMap");
+    EXPECT_EQ(back->GetAreaCount(), 2);
+    EXPECT_EQ(back->GetVectorLayerCount(), 1);
+    back->DestroyNow();
+    map->DestroyNow();
+    Pump();
+  }
+}
+
+TEST(MahMap, AFileOfEverySectionOpensThroughTheProjectLoader) {
+  IN_FRESH_PROCESS([] { LoadEverySection(); });
+}
+
+}  // namespace
+}  // namespace mahmap_test
