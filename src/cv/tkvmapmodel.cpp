@@ -10,6 +10,7 @@
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
 #include "cv/cvbase/clipbitmaplayer.h"
+#include "cv/cvbase/cmdmap.h"
 #include "cv/cvbase/layerlegend.h"
 #include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/mahmap.h"
@@ -64,6 +65,7 @@ const TYRNProjectHooks kMapModelLinks = [] {
     if (TYRNMap* map = AsMap(object)) map->EnableUndo(on);
   };
   links.createMahMap = MahMapCreate;
+  links.createCmdMap = CmdMapCreate;
   links.readMap = [](TYRNObject* object, const char* path, const char*) {
     TYRNMap* map = AsMap(object);
     return map && map->Open(path, nullptr) && map->Load() ? 1 : 0;
@@ -216,6 +218,7 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
   // A MAH map, once read, is saved and comes back as an ordinary map.
   registry->RegisterClass(nullptr, "MahMap", "TYRNMap", TYRNMap::CreateFromTree);
+  registry->RegisterClass(nullptr, "CmdMap", "TYRNMap", CmdMap::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapArea", "TYRNUndo", TYRNMapArea::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNWysiwyg", "TYRNObject", TYRNWysiwyg::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapRGBLayer", "TYRNMapRasterLayer", TYRNMapRGBLayer::Create);

@@ -1,12 +1,10 @@
 #include "cv/cvbase/mahmap.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 #include "base/gdb/raster/chansize.h"
@@ -102,16 +100,9 @@ void MahMap::DestroyRespond() {
 int MahMap::Open(const char* name, void*) {
   if (!name) return 0;
   CloseFile();
-  file = IMPWithoutFatal([&] { return DKOpen(name, 4, "r"); });
+  file = OpenMapText(name);
   if (!file) return 0;
   path = name;
-  struct stat status {};
-  std::string when;
-  if (DKStat(name, &status)) {
-    when = std::ctime(&status.st_mtime);
-    while (!when.empty() && when.back() == '\n') when.pop_back();
-  }
-  SetFileInfo(name, when.c_str());
   SetName(name);
   return 1;
 }
@@ -121,13 +112,7 @@ int MahMap::Close() {
   return TYRNMap::Close();
 }
 
-int MahMap::CloseFile() {
-  if (!file) return 0;
-  FILE* open = file;
-  file = nullptr;
-  IMPWithoutFatal([&] { return DKClose(open); });
-  return 1;
-}
+int MahMap::CloseFile() { return CloseMapText(&file); }
 
 int32_t MahMap::GetFileOfEntry(int n) const {
   return n >= 1 && n <= static_cast<int>(fileIds.size()) ? fileIds[n - 1] : -1;

@@ -12,9 +12,15 @@
 #include <typeinfo>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include "base/low/debug.h"
+#include "base/low/diskfile.h"
 #include "base/low/heap.h"
 #include "base/low/imperror.h"
+#include "base/low/imptrapcall.h"
 #include "base/low/nls.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnevents.h"
@@ -108,7 +114,10 @@ void TYRNMap::Construct() {
 }
 
 TYRNObject* TYRNMap::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
-  auto* map = new TYRNMap();
+  return RestoreNew(new TYRNMap(), parent, name, tree);
+}
+
+TYRNObject* TYRNMap::RestoreNew(TYRNMap* map, TYRNObject* parent, const char* name, PTNSubTree* tree) {
   map->SetName(name);
   map->ChangeParent(parent);
   if (!map->Restore(tree)) {
@@ -184,11 +193,29 @@ int TYRNMap::Close() {
 
 void* TYRNMap::Load() { return nullptr; }
 
-void TYRNMap::SetFileInfo(const char* path, const char* timeText) {
+FILE* TYRNMap::OpenMapText(const char* path) {
+  if (!path) return nullptr;
+  FILE* file = IMPWithoutFatal([&] { return DKOpen(path, 4, "r"); });
+  if (!file) return nullptr;
+  struct stat status {};
+  std::string when = "N/A";
+  if (DKStat(path, &status)) {
+    when = std::ctime(&status.st_mtime);
+    while (!when.empty() && when.back() == '\n') when.pop_back();
+  }
   free(fileText);
   free(fileTimeText);
-  fileText = _HString(path ? path : "N/A");
-  fileTimeText = _HString(timeText ? timeText : "N/A");
+  fileText = _HString(path);
+  fileTimeText = _HString(when.c_str());
+  return file;
+}
+
+int TYRNMap::CloseMapText(FILE** file) {
+  if (!file || !*file) return 0;
+  FILE* open = *file;
+  *file = nullptr;
+  IMPWithoutFatal([&] { return DKClose(open); });
+  return 1;
 }
 
 int TYRNMap::CloseFile() { return 0; }

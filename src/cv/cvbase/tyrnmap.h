@@ -8,6 +8,7 @@
 #include "platform/export/zyqapi.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/render/renderers/abstractmap.h"
 #include "cv/cvbase/deltas.h"
@@ -225,9 +226,14 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   static void RSTGoneCB(XOMEvent* event);
 
  protected:
-  // The file a map of an older format was read from and its modification
-  // time as text.
-  void SetFileInfo(const char* path, const char* timeText);
+  // Opens the text file a map of an older format is read from and keeps its
+  // path and modification time; null when it cannot be opened.
+  FILE* OpenMapText(const char* path);
+  // Closes it and forgets it; 0 when none was open.
+  static int CloseMapText(FILE** file);
+  // Gives the new map its name and parent and reads the tree into it; null
+  // (the map destroyed) when the tree is refused.
+  static TYRNObject* RestoreNew(TYRNMap* map, TYRNObject* parent, const char* name, PTNSubTree* tree);
   // Records into the step the caller opened with UndoMark; without one the
   // change is made unrecorded.
   void AddDelta(int kind, Delta* delta);
