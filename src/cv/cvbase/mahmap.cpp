@@ -247,9 +247,8 @@ void MahMap::ReadFilesSection(const Section& section) {
       int id = -1;
       if (files && full) {
         id = files->FindFileIdByName(full.get());
+        // The entry falls back to reading only, so such data still shows.
         if (id < 0) id = files->OpenFile(full.get(), "r+");
-        // Data the user may only read still shows.
-        if (!files->GetFileHandle(id)) id = files->OpenFile(full.get(), "r");
         if (!files->GetFileHandle(id)) id = -1;
       }
       fileIds.push_back(id);

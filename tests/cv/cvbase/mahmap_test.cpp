@@ -24,6 +24,7 @@
 #include "cv/tkvapp.h"
 #include "defaulttablefixture.h"
 #include "eventlog.h"
+#include "fmtestsupport.h"
 
 namespace mahmap_test {
 namespace {
@@ -94,10 +95,13 @@ void LoadEverySection() {
     const int segment = WriteDataFile(app.dir.file("data.zyq"));
     ASSERT_GT(segment, 0);
     const std::string seg = std::to_string(segment);
+    // Data that opens only for reading still takes its place in the table.
+    FakeFormat::Register();
+    WriteFile(app.dir.file("readonly.fmf"), "FMRO");
     const std::string mah = app.dir.file("sheet.MAH");
     WriteFile(mah,
               "[map]\nNAME=\nPAPERRANGE=0,0,300,200\nSCALE=50000\n"
-              "[FILES]\nFILE1=data.zyq\nFILE2=absent.zyq\nDEFAULTRST=NONE\n"
+              "[FILES]\nFILE1=data.zyq\nFILE2=absent.zyq\nFILE3=readonly.fmf\nDEFAULTRST=NONE\n"
               "[AREA]\nINDEX=1\n# a comment\nPAPERRANGE=10, 10, 10, 20\nRWRANGE=0,0,1000,10000\nPRIORITY=2\n"
               "[AREA]\nINDEX=2\nPAPERRANGE=0,0,200,100\nRWRANGE=0,0,400000,100000\nSHOWB=TRUE\n"
               "[VECTOR]\nLAYER=FILE1:" +
@@ -113,6 +117,7 @@ void LoadEverySection() {
                   "\nPAPERRANGE=AREA7\nREPCODE=REPCode\n"
                   "[RASTER]\nTYPE=GREYSCALE\nCHANNEL1=FILE1:2\nPAPERRANGE=AREA2\nRESERVED_NAME=Mine\n"
                   "[RASTER]\nTYPE=RGB\nCHANNEL1=FILE1:1\nCHANNEL2=FILE1:5\nCHANNEL3=FILE1:1\nPAPERRANGE=AREA2\n"
+                  "[RASTER]\nTYPE=8BITS\nCHANNEL1=FILE3:1\nDESC=Read only\nPAPERRANGE=AREA2\n"
                   "[UNKNOWN]\nX=1\n");
     GetMessageCentre()->ClearMessages();
     auto* map = dynamic_cast<TYRNMap*>(project->LoadMapFile(mah.c_str()));
@@ -152,6 +157,8 @@ void LoadEverySection() {
     for (const char* part : {"File for vector layer not found", "Segment for vector layer not found",
                              "Unable to access Area for vector layer", "Unable to read raster layer"})
       EXPECT_TRUE(Posted(texts, part)) << part;
+    EXPECT_TRUE(Posted(texts, "Description : Read only\nChannel     : 1"));
+    EXPECT_FALSE(Posted(texts, "File for raster layer not found"));
 
     // Saved with the project and read back: an ordinary map with the same
     // areas and layers.
