@@ -298,12 +298,31 @@ void TYRNMapArea::RenumberPriorities(XOMArray* children, int start, int32_t p) {
 
 void TYRNMapArea::SortLayerByPrio() {
   DebugOver(2, "<TYRNMapArea::SortLayerByPrio> called on %s\n", GetNameRef() ? GetNameRef() : "");
-  SortMembersBehindOthers(
-      this, [](TYRNObject* child) { return AsBaseLayer(child) != nullptr; },
-      [](TYRNObject* l, TYRNObject* r) {
-        const int32_t pl = AsBaseLayer(l)->GetPriority(), pr = AsBaseLayer(r)->GetPriority();
-        return pl != pr ? pl < pr : KindRank(l) < KindRank(r);
-      });
+  // Each layer's priority and kind are looked up once per sort, not once
+  // per comparison: a sort follows every priority change while a map file
+  // fills an area.
+  struct Entry {
+    TYRNObject* child;
+    int32_t priority;
+    int rank;
+  };
+  std::vector<TYRNObject*> others;
+  std::vector<Entry> layers;
+  const XOMArray& children = GetChildren();
+  for (int i = 0; i < children.GetCount(); ++i) {
+    TYRNObject* child = At(children, i);
+    if (TYRNBaseLayer* layer = AsBaseLayer(child))
+      layers.push_back({child, layer->GetPriority(), KindRank(child)});
+    else
+      others.push_back(child);
+  }
+  std::stable_sort(layers.begin(), layers.end(), [](const Entry& l, const Entry& r) {
+    return l.priority != r.priority ? l.priority < r.priority : l.rank < r.rank;
+  });
+  XOMArray order;
+  for (TYRNObject* child : others) order.Add(child);
+  for (const Entry& entry : layers) order.Add(entry.child);
+  ReorderChildren(&order);
 }
 
 int TYRNMapArea::LayersOutOfOrder() const {
