@@ -193,7 +193,7 @@ void* MahMap::Load() {
   for (const Section& section : sections) {
     const char* name = section.name.c_str();
     DebugOver(2, "[%s] Section found...\n", name);
-    if (strncasecmp(name, "MAP", 3) == 0 && std::strlen(name) == 3) {
+    if (strncasecmp(name, "MAP", 3) == 0) {
       ReadMapSection(section);
     } else if (strcasecmp(name, "FILES") == 0) {
       ReadFilesSection(section);
