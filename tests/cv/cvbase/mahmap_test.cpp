@@ -83,6 +83,24 @@ TYRNMapLayer* LayerNamed(TYRNMap* map, const char* name) {
   return nullptr;
 }
 
+// The layout model's surround of an area, as far as a MAH file reaches it.
+class FakeSurround : public TYRNObject {
+ public:
+  explicit FakeSurround(TYRNObject* parent) : TYRNObject(parent, "Surround") {}
+  const char* GetClassName() const override { return "SRDSurround"; }
+  static TYRNObject* Create(TYRNObject* parent, const char*, PTNSubTree*) { return new FakeSurround(parent); }
+};
+
+// The surround's tree as the file holds it: its lines after "AREA=".
+std::string SurroundLines() {
+  PTNSubTree tree("SRDSurround");
+  tree.AddChild(new PTNString("Name", "Surround"));
+  std::string text;
+  HeapList lines(tree.GetAsStringList(0));
+  for (char** line = lines.get(); line && *line; ++line) text += std::string(*line) + "\n";
+  return text;
+}
+
 // One file of the sections the loader meets, read through the project's
 // map-file loader: areas by their own rules, only sections with REPCODE
 // make vector layers, a broken layer posts its message and leaves the
@@ -97,6 +115,7 @@ void LoadEverySection() {
     const std::string seg = std::to_string(segment);
     // Data that opens only for reading still takes its place in the table.
     FakeFormat::Register();
+    GetTYRNRegistry()->RegisterClass(nullptr, "SRDSurround", "TYRNObject", FakeSurround::Create);
     WriteFile(app.dir.file("readonly.fmf"), "FMRO");
     const std::string mah = app.dir.file("sheet.MAH");
     WriteFile(mah,
@@ -118,7 +137,8 @@ void LoadEverySection() {
                   "[RASTER]\nTYPE=GREYSCALE\nCHANNEL1=FILE1:2\nPAPERRANGE=AREA2\nRESERVED_NAME=Mine\n"
                   "[RASTER]\nTYPE=RGB\nCHANNEL1=FILE1:1\nCHANNEL2=FILE1:5\nCHANNEL3=FILE1:1\nPAPERRANGE=AREA2\n"
                   "[RASTER]\nTYPE=8BITS\nCHANNEL1=FILE3:1\nDESC=Read only\nPAPERRANGE=AREA2\n"
-                  "[UNKNOWN]\nX=1\n");
+                  "[SURROUND3]\nAREA=2\n" +
+                  SurroundLines() + "[UNKNOWN]\nX=1\n");
     GetMessageCentre()->ClearMessages();
     auto* map = dynamic_cast<TYRNMap*>(project->LoadMapFile(mah.c_str()));
     ASSERT_NE(map, nullptr) << "a file with broken layers still loads";
@@ -140,6 +160,11 @@ void LoadEverySection() {
     ASSERT_NE(second, nullptr);
     EXPECT_NEAR(second->GetScale(), 2000000, 1e-3);
     EXPECT_EQ(second->IsBorderShown(), 1);
+    int surrounds = 0;
+    for (TYRNMapArea* area : {first, second})
+      for (int i = 0; i < area->GetChildCount(); ++i) surrounds += area->GetChild(i)->IsA("SRDSurround") ? 1 : 0;
+    EXPECT_EQ(surrounds, 1);
+    EXPECT_NE(dynamic_cast<FakeSurround*>(second->GetNamedChild("Surround")), nullptr) << "area 2 has the surround";
 
     EXPECT_EQ(map->GetVectorLayerCount(), 1) << "without REPCODE no layer; broken ones none";
     EXPECT_NE(LayerNamed(map, "Roads"), nullptr) << "a vector layer keeps its reserved name";
