@@ -17,6 +17,31 @@ TYRNObject* CreateLegendFromTree(TYRNObject* parent, const char* name, PTNSubTre
   return TYRNLayerLegend::CreateByName(parent, name, tree);
 }
 
+HashTable* ParentTable(TYRNObject* parent) {
+  auto* legend = dynamic_cast<TYRNLayerLegend*>(parent);
+  return legend ? legend->GetTable() : nullptr;
+}
+
+// Reads the key of a new item from the tree and files the item in its
+// legend's table when the key has none there yet; a failed read destroys
+// the item.
+TYRNObject* ReadAndIndex(TYRNLayerItem* item, PTNSubTree* tree) {
+  if (!item->ReadKey(tree)) {
+    item->DestroyNow();
+    return nullptr;
+  }
+  HashTable* table = ParentTable(item->GetParent());
+  const char* key = item->GetKey() ? item->GetKey() : "";
+  if (!table) return item;
+  if (table->IsTextKeyed()) {
+    if (!table->Find(key)) table->Insert(key, item);
+  } else {
+    const int64_t value = std::atoi(key);
+    if (!table->Find(value)) table->Insert(value, item);
+  }
+  return item;
+}
+
 }  // namespace
 
 TYRNLayerLegend::TYRNLayerLegend(TYRNObject* parent, const char* name, HashTable* table_)
@@ -25,6 +50,9 @@ TYRNLayerLegend::TYRNLayerLegend(TYRNObject* parent, const char* name, HashTable
   // A legend is read before its items: they must be known by then.
   mcRegisterTYRNClass("TYRNLayerItem", "TYRNObject", nullptr);
   mcRegisterTYRNClass("TYRNPCTLayerItem", "TYRNLayerItem", TYRNPCTLayerItem::CreateFromTree);
+  mcRegisterTYRNClass("TYRNRGBLayerItem", "TYRNLayerItem", TYRNRGBLayerItem::CreateFromTree);
+  mcRegisterTYRNClass("TYRNVectorLayerItem", "TYRNLayerItem", TYRNVectorLayerItem::CreateFromTree);
+  mcRegisterTYRNClass("TYRNThematicLayerItem", "TYRNLayerItem", TYRNThematicLayerItem::CreateFromTree);
 }
 
 TYRNLayerLegend::~TYRNLayerLegend() { delete table; }
@@ -76,23 +104,46 @@ void TYRNLayerItem::SetKey(const char* text) {
   key = text ? _HString(text) : nullptr;
 }
 
-TYRNPCTLayerItem::TYRNPCTLayerItem(TYRNObject* parent, const char* name, int value) : TYRNLayerItem(parent, name) {
-  mcRegisterTYRNClass("TYRNPCTLayerItem", "TYRNLayerItem", CreateFromTree);
+TYRNVectorLayerItem::TYRNVectorLayerItem(TYRNObject* parent, const char* name, const char* keyText)
+    : TYRNLayerItem(parent, name) {
+  mcRegisterTYRNClass("TYRNVectorLayerItem", "TYRNLayerItem", CreateFromTree);
+  if (keyText) SetKey(keyText);
+}
+
+TYRNObject* TYRNVectorLayerItem::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+  return tree ? ReadAndIndex(new TYRNVectorLayerItem(parent, name, nullptr), tree) : nullptr;
+}
+
+TYRNThematicLayerItem::TYRNThematicLayerItem(TYRNObject* parent, const char* name, const char* keyText)
+    : TYRNLayerItem(parent, name) {
+  mcRegisterTYRNClass("TYRNThematicLayerItem", "TYRNLayerItem", CreateFromTree);
+  if (keyText) SetKey(keyText);
+}
+
+TYRNObject* TYRNThematicLayerItem::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+  return tree ? ReadAndIndex(new TYRNThematicLayerItem(parent, name, nullptr), tree) : nullptr;
+}
+
+void TYRNLayerItem::SetIntegerKey(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
   SetKey(text);
 }
 
+TYRNPCTLayerItem::TYRNPCTLayerItem(TYRNObject* parent, const char* name, int value) : TYRNLayerItem(parent, name) {
+  mcRegisterTYRNClass("TYRNPCTLayerItem", "TYRNLayerItem", CreateFromTree);
+  SetIntegerKey(value);
+}
+
 TYRNObject* TYRNPCTLayerItem::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
-  if (!tree) return nullptr;
-  auto* item = new TYRNPCTLayerItem(parent, name, 0);
-  if (!item->ReadKey(tree)) {
-    item->DestroyNow();
-    return nullptr;
-  }
-  auto* legend = dynamic_cast<TYRNLayerLegend*>(parent);
-  HashTable* table = legend ? legend->GetTable() : nullptr;
-  const int64_t value = std::atoi(item->GetKey() ? item->GetKey() : "0");
-  if (table && !table->IsTextKeyed() && !table->Find(value)) table->Insert(value, item);
-  return item;
+  return tree ? ReadAndIndex(new TYRNPCTLayerItem(parent, name, 0), tree) : nullptr;
+}
+
+TYRNRGBLayerItem::TYRNRGBLayerItem(TYRNObject* parent, const char* name, int value) : TYRNLayerItem(parent, name) {
+  mcRegisterTYRNClass("TYRNRGBLayerItem", "TYRNLayerItem", CreateFromTree);
+  SetIntegerKey(value);
+}
+
+TYRNObject* TYRNRGBLayerItem::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
+  return tree ? ReadAndIndex(new TYRNRGBLayerItem(parent, name, 0), tree) : nullptr;
 }

@@ -46,8 +46,30 @@ class ZYQ_API TYRNLayerItem : public TYRNObject {
   virtual void SetKey(const char* text);
   virtual const char* GetKey() const { return key; }
 
+ protected:
+  // Integer keys are kept as their "%d" text.
+  void SetIntegerKey(int value);
+
  private:
   char* key = nullptr;
+};
+
+// The hidden representation key of a vector layer.
+class ZYQ_API TYRNVectorLayerItem : public TYRNLayerItem {
+ public:
+  TYRNVectorLayerItem(TYRNObject* parent, const char* name, const char* key);
+  const char* GetClassName() const override { return "TYRNVectorLayerItem"; }
+  // Rebuilt under its legend and indexed by its key text there (an item
+  // without a key under the empty key), unless the key has an item.
+  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
+};
+
+// The hidden class of a thematic layer.
+class ZYQ_API TYRNThematicLayerItem : public TYRNLayerItem {
+ public:
+  TYRNThematicLayerItem(TYRNObject* parent, const char* name, const char* key);
+  const char* GetClassName() const override { return "TYRNThematicLayerItem"; }
+  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
 };
 
 // The hidden class value of a pseudo-colour layer, kept as its "%d" text.
@@ -57,5 +79,13 @@ class ZYQ_API TYRNPCTLayerItem : public TYRNLayerItem {
   const char* GetClassName() const override { return "TYRNPCTLayerItem"; }
   // Rebuilt under its legend and indexed by its value there, unless the
   // value already has an item.
+  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
+};
+
+// The hidden value of an RGB layer, kept as its "%d" text.
+class ZYQ_API TYRNRGBLayerItem : public TYRNLayerItem {
+ public:
+  TYRNRGBLayerItem(TYRNObject* parent, const char* name, int value);
+  const char* GetClassName() const override { return "TYRNRGBLayerItem"; }
   static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
 };

@@ -43,6 +43,7 @@
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/rstmgr.h"
+#include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/selection.h"
 
@@ -105,9 +106,12 @@ void TYRNMapVectorLayer::InitCommon() {
   composite->ChangeParent(this);
   SetColorPoolIndex(gColourCycle.NextPoolIndex(), 1, 1);
   self->SetObject(this);
+  AddCallback(VLYRREPCodeFieldModifiedEvent::Code, LegendEventCB, EvUrgent, this, nullptr);
 }
 
 TYRNMapVectorLayer::~TYRNMapVectorLayer() {
+  delete quadtree;
+  quadtree = nullptr;
   DropSelection();
   std::free(drawingRepCode);
   delete projection;
@@ -209,6 +213,7 @@ void TYRNMapVectorLayer::PortChanged(TYRNMapLayerPort* port, TYRNObject* previou
       data->AddCallback(code, ForwardDataEventCB, EvNormal, this, nullptr);
     data->AddCallback(JVLayerExtentsChangeEvent::Code, ExtentsChangedCB, EvNormal, this, nullptr);
     data->SetBatchMode(0);
+    if (!quadtree) quadtree = new RSTQuadtree(this);
   }
 }
 
@@ -225,6 +230,8 @@ void TYRNMapVectorLayer::ObjectDestroyed(TYRNMapLayerPort* port, int* reference)
 }
 
 void TYRNMapVectorLayer::DestroyRespond() {
+  delete quadtree;
+  quadtree = nullptr;
   DropSelection();
   CleanupUndoStack();
   UnwatchDataLayer(GetDataLayer());
@@ -250,6 +257,11 @@ void TYRNMapVectorLayer::DestroyRespond() {
 Selection* TYRNMapVectorLayer::GetSelection() {
   if (!selection) selection = new Selection(this);
   return selection;
+}
+
+RSTQuadtree* TYRNMapVectorLayer::GetQuadtree() {
+  if (!quadtree && GetGDBLayer()) quadtree = new RSTQuadtree(this);
+  return quadtree;
 }
 
 void TYRNMapVectorLayer::DropSelection() {
@@ -295,6 +307,9 @@ void TYRNMapVectorLayer::SetRST(RST* rst) {
   if (old) old->RemoveCallback(-1, nullptr, EvAny, this, nullptr);
   FindPort(kIndirectPort)->SetObject(rst);
   if (indirectLegend) indirectLegend->Clear();
+  if (rst)
+    for (int code : {int{RSTModifiedREPCodeKeyEvent::Code}, int{RSTRegeneratedEvent::Code}})
+      rst->AddCallback(code, LegendEventCB, EvUrgent, this, nullptr);
   RST* own = GetDirectRST();
   if (GetParent() && own && rst)
     for (int i = 0; i < rst->GetNumberOfSymbolFiles(); ++i) own->LinkSymbolDataSet(rst->GetSymbolFileName(i));
@@ -342,6 +357,7 @@ void TYRNMapVectorLayer::CreateDirectRST(GDBLayer_t* gdbLayer) {
     if (path) own->LinkSymbolDataSet(path.get());
   }
   FindPort(kDirectPort)->SetObject(own);
+  own->AddCallback(WObjectDestroyEvent::Code, LegendEventCB, EvImmediate, this, nullptr);
   own->CreateGroup("Permanent Styles", 0, 1);
   if (own->IsEmpty()) own->SetModifiedFlag(0);
 }

@@ -15,6 +15,7 @@ class Delta;
 class RST;
 class RSTComposite;
 class RSTDefault;
+class RSTQuadtree;
 class Selection;
 class TYRNLayerLegend;
 class TYRNVectorLayer;
@@ -76,6 +77,22 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   // table counts as saved only when that write succeeded.
   int WriteRepTable();
 
+  // ---- hidden representation keys ----
+  // Keys of the shared and the direct table are hidden on this layer
+  // alone, in its legends; the default table keeps its own visibility.
+  int IsRepCodeVisible(RSTAbstract* rst, const char* key);
+  // Kind as GetRST takes it; -1 for none, which answers 1.
+  int IsRepCodeVisibleFor(int rstKind, const char* key);
+  void SetRepCodeVisible(RSTAbstract* rst, const char* key, int visible, int notify);
+  void SetRSTKeysVisible(RSTAbstract* rst, int visible, int notify);
+  // A new list (StringListFree) of the keys of the shapes that a table of
+  // the list type draws, or null.
+  char** GetUsedRepCodes(int listType);
+  int HasMixedItemVisibility() override;
+  int AreAllItemsVisible() override;
+  int AreAllItemsHidden() override;
+  void SetAllItemsVisible(int visible) override;
+
   // ---- special fields and shapes ----
   int SetSpecialField(int kind, const char* name, int notify);
   int GetShapeKind(int shapeId, int ring);
@@ -99,6 +116,9 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   // The editing view of the layer's selected shapes, made on first use and
   // again after the data layer changed; owned by the layer.
   Selection* GetSelection();
+  // The spatial index of the layer's drawn shapes, made on first use
+  // once there is a data layer; owned by the layer.
+  RSTQuadtree* GetQuadtree();
   // Selection changes recorded for undo.
   void AddToSelection(int shapeId);
   void RemoveFromSelection(int shapeId);
@@ -180,6 +200,7 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   static void ForwardDataEventCB(XOMEvent* event);
   static void ExtentsChangedCB(XOMEvent* event);
   static void ForwardVisibilityCB(XOMEvent* event);
+  static void LegendEventCB(XOMEvent* event);
   void ReplayDelta(int kind, const Delta& delta);
   void SendShapeEvent(int change, int shapeId, const char* code);
   const char* ShapeCode(int shapeId);
@@ -201,6 +222,7 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   TYRNGeoref* georef = nullptr;
   ProjInfo_t* projection = nullptr;
   Selection* selection = nullptr;
+  RSTQuadtree* quadtree = nullptr;
 };
 
 // Fills the map's, the factory's, the clipping layer's and the default

@@ -1,0 +1,172 @@
+#include "cv/cvbase/rstquadtree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/tkvlut.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/pvrtable.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/stylekeyindex.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/selection.h"
+#include "testsupport.h"
+#include "vectorlayerfixture.h"
+
+namespace rstquadtree_test {
+namespace {
+
+using vectorlayertest::AddLine;
+using vectorlayertest::TreeBench;
+
+// The node of the tree whose own list holds the shape, or null.
+const RSTQuadtree::Node* NodeOf(const RSTQuadtree::Node* node, int shapeId) {
+  if (!node) return nullptr;
+  if (node->items)
+    for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next())
+      if (e->shapeId == shapeId) return node;
+  for (const RSTQuadtree::Node* child : node->children)
+    if (const RSTQuadtree::Node* found = NodeOf(child, shapeId)) return found;
+  return nullptr;
+}
+
+std::set<LayerPVREntry*> ItemsOfKey(RSTQuadtree* tree, const char* key) {
+  PVREntrySet found;
+  tree->GetRenderMap()->CollectWithKey(0, key, &found);
+  return std::set<LayerPVREntry*>(found.begin(), found.end());
+}
+
+TEST(RSTQuadtree, ShapesLandInTheDeepestSquareThatHoldsThemAndOutsidersGrowTheRoot) {
+  IN_FRESH_PROCESS([] {
+    TreeBench bench("place");
+    std::string traced;
+    {
+      TraceCapture trace(1);
+      ASSERT_NE(bench.Tree(), nullptr);
+      bench.Tree()->Build();
+      traced = trace.text();
+    }
+    EXPECT_NE(traced.find("Start _FillQuadtree\n"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("Timer: FillQuadtree "), std::string::npos) << traced;
+    EXPECT_NE(traced.find(" seconds\n"), std::string::npos) << traced;
+    RSTQuadtree* tree = bench.Tree();
+    const RSTQuadtree::Node* root = tree->GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::vector<double>({root->minX, root->minY, root->maxX, root->maxY}),
+              std::vector<double>({0, 0, 1000, 1000}));
+    EXPECT_EQ(tree->GetCount(2), 3);
+    // Across the centre lines: the root's own list.
+    EXPECT_EQ(NodeOf(root, bench.across), root);
+    // Inside child 0 of child 0.
+    const RSTQuadtree::Node* deep = NodeOf(root, bench.corner);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_GE(deep->level, 3);
+    EXPECT_TRUE(deep->minX <= 10 && deep->maxX >= 20 && deep->minY <= 760 && deep->maxY >= 770);
+
+    // A shape outside the grid grows the root and stays there.
+    const int far = AddLine(bench.gdb, {{5000, 5000, 0}, {5010, 5020, 0}}, "elm");
+    ASSERT_EQ(tree->InsertShape(far, -1, 1), 1);
+    EXPECT_EQ(NodeOf(root, far), root);
+    EXPECT_EQ(root->maxX, 5010);
+    EXPECT_EQ(root->maxY, 5020);
+    EXPECT_EQ(tree->GetRootItemCount(), 2);
+
+    // Removing takes the shape out of the tree and out of its key.
+    tree->RemoveShape(far);
+    EXPECT_EQ(NodeOf(root, far), nullptr);
+    EXPECT_EQ(ItemsOfKey(tree, "elm").size(), 1u);
+  });
+}
+
+TEST(RSTQuadtree, QueriesTellTouchingFromOverlappingAndFollowTheSelection) {
+  IN_FRESH_PROCESS([] {
+    TreeBench bench("query");
+    RSTQuadtree* tree = bench.Tree();
+    int count = -1;
+    const GDBVertex all0{-10, -10, 0}, all1{2000, 2000, 0};
+    // Nothing selected: nothing, and a count of 0.
+    EXPECT_EQ(tree->QuerySelected(&count, &all0, &all1), nullptr);
+    EXPECT_EQ(count, 0);
+
+    // The corner line's box is (10, 760)-(20, 770): a rectangle that only
+    // touches its right edge.
+    const GDBVertex touch0{20, 760, 0}, touch1{30, 770, 0};
+    int* ids = tree->QueryShapeIds(&count, &touch0, &touch1);
+    EXPECT_EQ(std::vector<int>(ids, ids + count), std::vector<int>{});
+    std::free(ids);
+    LayerPVRTable** tables = tree->QueryBox(&count, &touch0, &touch1);
+    const RSTQuadtree::Node* node = NodeOf(tree->GetRoot(), bench.corner);
+    bool met = false;
+    for (int i = 0; i < count; ++i) met |= tables[i] == node->items;
+    EXPECT_TRUE(met) << "the node of a touching box is answered";
+    // Children come before their parent: the root's list is the last.
+    ASSERT_GT(count, 1);
+    EXPECT_EQ(tables[count - 1], tree->GetRoot()->items);
+    std::free(tables);
+
+    bench.layer->GetSelection()->SetShapes(&bench.corner, 1);
+    LayerPVREntry** items = tree->QuerySelected(&count, &touch0, &touch1);
+    EXPECT_EQ(count, 0);
+    std::free(items);
+    const GDBVertex over0{15, 765, 0}, over1{30, 780, 0};
+    items = tree->QuerySelected(&count, &over0, &over1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(items[0]->shapeId, bench.corner);
+    std::free(items);
+    ids = tree->QueryShapeIds(&count, &all0, &all1);
+    std::vector<int> every(ids, ids + count);
+    std::sort(every.begin(), every.end());
+    EXPECT_EQ(every, (std::vector<int>{bench.across, bench.corner, bench.elm}));
+    std::free(ids);
+  });
+}
+
+TEST(RSTQuadtree, AChangedStyleRefilesOnlyItsShapesAndLayerType7HasNoItems) {
+  IN_FRESH_PROCESS([] {
+    {
+      TreeBench bench("keys");
+      RSTQuadtree* tree = bench.Tree();
+      tree->Build();
+      const std::set<LayerPVREntry*> oak = ItemsOfKey(tree, "oak"), elm = ItemsOfKey(tree, "elm");
+      ASSERT_EQ(oak.size(), 2u);
+      ASSERT_EQ(elm.size(), 1u);
+      std::string traced;
+      {
+        TraceCapture trace(1);
+        bench.table->SendEvent(new RSTModifiedStyleEvent(1, "oak", -1, -1, bench.table));
+        traced = trace.text();
+      }
+      EXPECT_NE(traced.find("RSTQuadtree::ModifiedStyle: Key = oak, Part = -1\n"), std::string::npos) << traced;
+      const std::set<LayerPVREntry*> oakAfter = ItemsOfKey(tree, "oak");
+      EXPECT_EQ(oakAfter.size(), 2u);
+      for (LayerPVREntry* e : oakAfter) EXPECT_EQ(oak.count(e), 0u) << "re-filed";
+      EXPECT_EQ(ItemsOfKey(tree, "elm"), elm) << "untouched";
+    }
+    {
+      TreeBench bench("seven", 7);
+      RSTQuadtree* tree = bench.Tree();
+      int count = -1;
+      const GDBVertex all0{-10, -10, 0}, all1{2000, 2000, 0};
+      std::free(tree->QueryBox(&count, &all0, &all1));
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(tree->GetCount(1) + tree->GetCount(2) + tree->GetCount(3), 0);
+    }
+  });
+}
+
+}  // namespace
+}  // namespace rstquadtree_test
