@@ -134,8 +134,38 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   // The id of the second part, or -1 (with an error) when the vertex does
   // not name one place on the line.
   int SplitShape(int shapeId, const GDBVertex* vertex);
+  // A new shape of the vertices (or, on an area layer, the areas they
+  // close with an existing shape); its id, or -1 when the topology made
+  // the shapes.
+  int AddShape(int existingShape, int count, const GDBVertex* vertices, const char* repCode, int keepCodes);
   // Writes the shape's new geometry and record as one undoable change.
   void UpdateShape(int shapeId, const GDBShape* shape);
+  void SetShapeVertices(int shapeId, int count, const GDBVertex* vertices);
+  void JoinShapes(int first, int second);
+  void BreakShapes(int first, int second);
+  // The new shape gets a copy of the source's style when the layer's own
+  // table draws it.
+  void CloneShapeStyle(int newShape, int sourceShape);
+
+  // ---- groups and multi-part shapes, with undo ----
+  void GroupShapes(const int* ids, int count, GDBLayer_t* gdbLayer);
+  void GroupSelected();
+  void UngroupShapes(GDBLayer_t* gdbLayer, const int* ids, int count, int groupId);
+  void UngroupSelected();
+  void AttachShapes(const int* ids, int count, GDBLayer_t* gdbLayer, int target);
+  // Warns and does nothing when the selected shapes differ in vertex form.
+  void AttachSelected();
+  void DetachShape(int shapeId, GDBLayer_t* gdbLayer);
+  void DetachSelected();
+  // 0 no vertices, 1 one vertex, 2 an open chain, 3 a closed one.
+  int GetVertexForm(int shapeId);
+  int HaveSameVertexForm(const int* ids, int count);
+
+  // ---- drawing settings of new shapes, with undo ----
+  // 0 when nothing changed.
+  int SetDrawingRepCode(const char* code);
+  void SetDrawingAngle(double angle);
+  double GetDrawingAngle() const { return drawingAngle; }
   void SetShapeFieldValue(int shapeId, int fieldIndex, const GDBField* value);
   GDBField* GetShapeFieldValue(int shapeId, int fieldIndex);
   // 0 when nothing changed.

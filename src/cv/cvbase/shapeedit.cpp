@@ -30,12 +30,14 @@
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/shapeedithooks.h"
 #include "cv/cvbase/shapeevents.h"
 #include "cv/cvbase/tyrnmap.h"
 
 namespace {
 
 TYRNMapVectorLayer::LabelDeleteHook gLabelDeleteHook = nullptr;
+TYRNShapeEditHooks gEditHooks{};
 
 // Changes within this are taken as the value the shape already has.
 constexpr double kSameValue = 1e-9;
@@ -56,7 +58,17 @@ struct GDBRecording {
   GDBRecording& operator=(const GDBRecording&) = delete;
 };
 
+// The end vertices of an edited line take the Z of what they snap to.
+void SnapEndZ(GDBLayer_t* gdb, GDBVertex* vertices, int count, int skip) {
+  if (!gEditHooks.snappedInterpolateZ || !vertices || count <= 0) return;
+  gEditHooks.snappedInterpolateZ(gdb, &vertices[0], skip);
+  if (count > 1) gEditHooks.snappedInterpolateZ(gdb, &vertices[count - 1], skip);
+}
+
 }  // namespace
+
+void TYRNSetShapeEditHooks(const TYRNShapeEditHooks* hooks) { gEditHooks = hooks ? *hooks : TYRNShapeEditHooks{}; }
+const TYRNShapeEditHooks& TYRNGetShapeEditHooks() { return gEditHooks; }
 
 VLYRShapeEvent::VLYRShapeEvent(XOMEvObject* source, int shapeId_, int second_, const char* code_)
     : XOMEvent(source), shapeId(shapeId_), second(second_), code(code_ ? _HString(code_) : nullptr) {}
@@ -169,13 +181,96 @@ int TYRNMapVectorLayer::SplitShape(int shapeId, const GDBVertex* vertex) {
   return second;
 }
 
+int TYRNMapVectorLayer::AddShape(int existingShape, int count, const GDBVertex* vertices, const char* repCode,
+                                 int keepCodes) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb || count < 1 || !vertices) return -1;
+  GDBRecording recording(gdb);
+  std::unique_ptr<GDBVertex, decltype(&std::free)> copy(GDBVertexCopy(vertices, count), &std::free);
+  if (!copy) return -1;
+  SnapEndZ(gdb, copy.get(), count, -1);
+  int made = -1;
+  const int topo = GDBIsTopoLayer(gdb);
+  if (topo == 1 || topo == 2) {
+    if (gEditHooks.addBreakTopoArc) gEditHooks.addBreakTopoArc(gdb, count, copy.get(), existingShape);
+  } else if (topo == 4 && existingShape != -1) {
+    if (gEditHooks.createWholePolygons)
+      gEditHooks.createWholePolygons(gdb, existingShape, existingShape, count, copy.get(), 0.0, keepCodes);
+  } else {
+    ShapeOwner shape(GDBShapeAlloc(gdb), ShapeFree{gdb});
+    made = shape ? GDBCreateShape(gdb, -1) : -1;
+    if (made != -1) {
+      shape->pasVertices = copy.release();
+      shape->nVertices = count;
+      GDBSetShape(gdb, made, shape.get());
+    }
+  }
+  if (!keepCodes) AssignRepCodeToNewShapes(repCode);
+  FlushGDBUndoInfo();
+  return made;
+}
+
+// Writes a shape by the layer's kind: topological areas and arcs through
+// the topology, anything else directly. Without the topology's editing a
+// topological shape is written directly too, as the selection's moves,
+// which check the topology first, rely on.
+static void WriteShape(GDBLayer_t* gdb, int shapeId, const GDBShape* shape) {
+  const int topo = GDBIsTopoLayer(gdb);
+  if (topo == 2 && gEditHooks.updateTopoPolygon)
+    gEditHooks.updateTopoPolygon(gdb, shapeId, shape);
+  else if (topo == 1 && gEditHooks.updateBreakTopoArc)
+    gEditHooks.updateBreakTopoArc(gdb, shapeId, shape);
+  else
+    GDBSetShape(gdb, shapeId, shape);
+}
+
 void TYRNMapVectorLayer::UpdateShape(int shapeId, const GDBShape* shape) {
   GDBLayer_t* gdb = GetGDBLayer();
-  if (!gdb || shapeId == -1 || !shape) return;
-  ShapeOwner old(GDBGetShape(gdb, shapeId), ShapeFree{gdb});
-  if (!old) return;
-  GDBSetShape(gdb, shapeId, shape);
-  NotifyShapeChange(2, gdb, shapeId, old.get());
+  if (!gdb || shapeId == -1 || !shape || shape->nVertices <= 0 || !shape->pasVertices) return;
+  ShapeOwner copy(GDBShapeCopy(gdb, shape), ShapeFree{gdb});
+  if (!copy) return;
+  GDBRecording recording(gdb);
+  SnapEndZ(gdb, copy->pasVertices, copy->nVertices, shapeId);
+  WriteShape(gdb, shapeId, copy.get());
+  FlushGDBUndoInfo();
+}
+
+void TYRNMapVectorLayer::SetShapeVertices(int shapeId, int count, const GDBVertex* vertices) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb || shapeId == -1 || count <= 0 || !vertices) return;
+  std::unique_ptr<GDBVertex, decltype(&std::free)> copy(GDBVertexCopy(vertices, count), &std::free);
+  if (!copy) return;
+  GDBRecording recording(gdb);
+  SnapEndZ(gdb, copy.get(), count, shapeId);
+  const int topo = GDBIsTopoLayer(gdb);
+  if (topo == 1 || topo == 2) {
+    ShapeOwner shape(GDBGetShape(gdb, shapeId), ShapeFree{gdb});
+    if (shape) {
+      std::free(shape->pasVertices);
+      shape->pasVertices = copy.release();
+      shape->nVertices = count;
+      WriteShape(gdb, shapeId, shape.get());
+    }
+  } else {
+    GDBSetVertices(gdb, shapeId, count, copy.get());
+  }
+  FlushGDBUndoInfo();
+}
+
+void TYRNMapVectorLayer::JoinShapes(int first, int second) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb || first == -1 || second == -1) return;
+  GDBRecording recording(gdb);
+  GDBJoinShapes(gdb, first, second);
+  FlushGDBUndoInfo();
+}
+
+void TYRNMapVectorLayer::BreakShapes(int first, int second) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb || first == -1 || second == -1) return;
+  GDBRecording recording(gdb);
+  if (gEditHooks.breakUnstructShapes) gEditHooks.breakUnstructShapes(gdb, first, second, 0.0);
+  FlushGDBUndoInfo();
 }
 
 // ---- attributes ----
@@ -455,6 +550,35 @@ void TYRNMapVectorLayer::ReplayDelta(int kind, const Delta& delta) {
     case VLYR_DELTA_SELECT_CLEAR: {
       const auto& lists = static_cast<const DeltaShapeLists&>(delta);
       SetSelection(lists.FindIdList(GetLayerId()), lists.FindIdCount(GetLayerId()));
+      break;
+    }
+    case VLYR_DELTA_DRAWING_REP_CODE:
+      SetDrawingRepCode(static_cast<const DeltaString&>(delta).GetString());
+      break;
+    case VLYR_DELTA_DRAWING_VALUE:
+      SetDrawingAngle(static_cast<const DeltaDouble&>(delta).GetValue());
+      break;
+    case VLYR_DELTA_GROUP:
+    case VLYR_DELTA_UNGROUP: {
+      const auto& group = static_cast<const DeltaGroupUngroup&>(delta);
+      GDBLayer_t* layer = group.GetLayer() ? group.GetLayer() : gdb;
+      const int32_t* ids = group.FindIdList(GetLayerId());
+      const int count = group.FindIdCount(GetLayerId());
+      if (kind == VLYR_DELTA_GROUP)
+        UngroupShapes(layer, ids, count, 0);
+      else
+        GroupShapes(ids, count, layer);
+      break;
+    }
+    case VLYR_DELTA_ATTACH: {
+      const auto& attach = static_cast<const DeltaAttach&>(delta);
+      DetachShape(attach.GetTargetId(), attach.GetLayer() ? attach.GetLayer() : gdb);
+      break;
+    }
+    case VLYR_DELTA_DETACH: {
+      const auto& detach = static_cast<const DeltaDetach&>(delta);
+      AttachShapes(detach.FindIdList(GetLayerId()), detach.FindIdCount(GetLayerId()),
+                   detach.GetLayer() ? detach.GetLayer() : gdb, detach.GetSplitId());
       break;
     }
     case VLYR_DELTA_REP_FROM_SHAPE: {

@@ -9,7 +9,9 @@
 
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/groups.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
@@ -25,9 +27,15 @@
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/shapeevents.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/selection.h"
 #include "defaulttablefixture.h"
+#include "dialoglog.h"
 #include "eventlog.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "wux/display.h"
+#include "wux/win/winmain.h"
 
 namespace shapeedit_test {
 namespace {
@@ -59,7 +67,11 @@ GDBLayer_t* NewEditLayer(FILE* fp) {
   GDBAddField(gdb, "Height", GDB_FIELD_DOUBLE, nullptr);
   GDBAddField(gdb, "Label", GDB_FIELD_STRING, nullptr);
   GDBAddField(gdb, "Value", GDB_FIELD_INTEGER, nullptr);
+  GDBAddField(gdb, "Group", GDB_FIELD_INTEGER, nullptr);
+  GDBAddField(gdb, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
   LUTSetRepCodeField(gdb, "Style");
+  GDBSetGroupIdField(gdb, "Group");
+  GDBBuildGroupIndex(gdb);
   GDBSetAngleField(gdb, "Angle");
   GDBSetHeightField(gdb, "Height");
   GDBSetTextField(gdb, "Label");
@@ -277,6 +289,9 @@ TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
     TYRNUndoManager* manager = bench.manager;
     GDBLayer_t* gdb = bench.gdb;
     EditLayer* layer = bench.layer;
+    // The drawing angle is kept only in a map.
+    auto* map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+    layer->ChangeParent(new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 100, 100, 1, "A", 1));
     const int64_t startUsed = manager->GetMemUsed();
     const int id = AddLine(gdb, {{0, 0, 0}, {10, 0, 0}});
     LUTSetRepCode(gdb, id, "Road");
@@ -296,6 +311,25 @@ TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
       return std::to_string(f ? f->i : -99);
     };
     auto shapes = [&] { return std::to_string(GDBGetNumShapes(gdb)) + ":" + std::to_string(VertexCount(gdb, id)); };
+    auto selected = [&] {
+      std::string ids;
+      Selection* selection = layer->GetSelection();
+      for (int i = 0; i < selection->GetCount(); ++i) ids += std::to_string(selection->GetShapeId(i)) + " ";
+      return ids;
+    };
+    // Two squares to group and attach, the second kept apart from the line.
+    const int square = AddLine(gdb, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+    const int other = AddLine(gdb, {{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}, {5, 5, 0}});
+    const int pair[] = {square, other};
+    auto grouped = [&] {
+      const int a = GDBGetGroupId(gdb, square), b = GDBGetGroupId(gdb, other);
+      return std::to_string(a > 0 && a == b);
+    };
+    auto parts = [&] {
+      GDBShape* shape = GDBGetShapeRef(gdb, square);
+      return std::to_string(GDBGetNumShapes(gdb)) + ":" +
+             std::to_string(shape ? GDBGetRingCount(gdb, shape, nullptr) : -1);
+    };
     int made = -1;
     struct Case {
       int kind;
@@ -331,12 +365,30 @@ TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
         {32, [&] { layer->DeleteShape(id); }, shapes},
         {32,
          [&] {
+           const GDBVertex bent[] = {{0, 0, 0}, {4, 4, 0}, {10, 0, 0}};
+           layer->SetShapeVertices(id, 3, bent);
+         },
+         shapes},
+        {32,
+         [&] {
+           const GDBVertex tail[] = {{20, 20, 0}, {30, 20, 0}};
+           made = layer->AddShape(-1, 2, tail, "Path", 0);
+         },
+         shapes},
+        {4, [&] { layer->SetDrawingRepCode("Forest"); }, [&] { return std::string(layer->GetDrawingRepCode()); }},
+        {5, [&] { layer->SetDrawingAngle(0.75); }, [&] { return std::to_string(layer->GetDrawingAngle()); }},
+        {14, [&] { layer->AddToSelection(id); }, selected},
+        {16, [&] { layer->SetSelection(pair, 2); }, selected},
+        {27, [&] { layer->GroupShapes(pair, 2, gdb); }, grouped},
+        {29, [&] { layer->AttachShapes(pair, 2, gdb, square); }, parts},
+        {32,
+         [&] {
            const GDBVertex middle{5, 0, 0};
            layer->SplitShape(id, &middle);
          },
          shapes},
     };
-    for (const Case& c : cases) {
+    auto run = [&](const Case& c) {
       SCOPED_TRACE(c.kind);
       const std::string before = c.state();
       manager->StartNewUndoStep("@Test:Edit");
@@ -349,7 +401,17 @@ TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
       EXPECT_EQ(c.state(), after);
       ASSERT_EQ(manager->Undo(), 1);
       EXPECT_EQ(c.state(), before);
-    }
+    };
+    for (const Case& c : cases) run(c);
+    // The inverse kinds, each from the state its partner leaves.
+    layer->SetSelection(pair, 2);
+    run({17, [&] { layer->RemoveFromSelection(other); }, selected});
+    run({18, [&] { layer->ClearSelection(); }, selected});
+    layer->ClearSelection();
+    GDBGroupEntities(gdb, pair, 2);
+    run({28, [&] { layer->UngroupShapes(gdb, pair, 2, 0); }, grouped});
+    GDBAttachEntities(gdb, pair, 2, square);
+    run({30, [&] { layer->DetachShape(square, gdb); }, parts});
     (void)made;
 
     // The marker of a style made from a shape id is only traced.
@@ -366,7 +428,35 @@ TEST(TYRNMapVectorLayer, EveryRecordedKindUndoesAndRedoes) {
           << trace.text();
     }
     bench.Close();
+    map->DestroyNow();
     EXPECT_EQ(manager->GetMemUsed(), startUsed);
+  });
+}
+
+// Shapes of different vertex forms are not attached: one warning, and
+// every shape stays as it was.
+TEST(TYRNMapVectorLayer, AttachingShapesOfDifferentFormsWarnsAndKeepsThem) {
+  IN_FRESH_PROCESS([] {
+    EditBench bench("attach");
+    NWTestReset(640, 480, 24);
+    WINInstallNativeLayer();
+    WINGetStartup()->hInstance = NWGetModuleHandle();
+    auto* display = new WUXDisplay("Screen", wuxEnd);
+    WUXSetDialogShower(DialogLog::Show);
+    const int line = AddLine(bench.gdb, {{0, 0, 0}, {10, 0, 0}});
+    const int ring = AddLine(bench.gdb, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});
+    const int both[] = {line, ring};
+    bench.layer->GetSelection()->SetShapes(both, 2);
+    bench.manager->StartNewUndoStep("@Test:Attach");
+    const int64_t used = bench.manager->GetMemUsed();
+    bench.layer->AttachSelected();
+    ASSERT_EQ(DialogLog::texts.size(), 1u);
+    EXPECT_EQ(DialogLog::texts[0], "Shapes of different types have been selected. Attach operation is not possible.");
+    EXPECT_EQ(GDBGetNumShapes(bench.gdb), 2);
+    EXPECT_EQ(bench.manager->GetMemUsed(), used);
+    WUXSetDialogShower(nullptr);
+    bench.Close();
+    display->DestroyNow();
   });
 }
 

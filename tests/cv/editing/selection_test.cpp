@@ -13,6 +13,7 @@
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/editing/selectioniterator.h"
+#include "dialoglog.h"
 #include "editingfixture.h"
 #include "testsupport.h"
 #include "wux/display.h"
@@ -211,17 +212,6 @@ TEST(Selection, TheHighlightDrawnTwiceLeavesTheScreenAsItWas) {
   });
 }
 
-// What the warning dialogs said, line by line.
-struct Warnings {
-  static inline std::vector<std::string> texts;
-  static int Show(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
-    std::string text;
-    for (int i = 0; lines && lines[i]; ++i) text += (i ? "\n" : "") + std::string(lines[i]);
-    texts.push_back(text);
-    return 1;
-  }
-};
-
 TEST(Selection, ARotatedTextTurnsItsAngleAndATopologyThatWouldBreakRefusesTheMove) {
   IN_FRESH_PROCESS([] {
     EditingApp app;
@@ -247,14 +237,14 @@ TEST(Selection, ARotatedTextTurnsItsAngleAndATopologyThatWouldBreakRefusesTheMov
     TYRNMapVectorLayer* arcs = app.AddLayer({{{{0, 0, 0}, {10, 10, 0}}}, {{{0, 10, 0}, {10, 20, 0}}}}, 1);
     ASSERT_NE(arcs, nullptr);
     editingtest::ScreenView screen(app.map, arcs->GetArea(), 60);
-    WUXSetDialogShower(Warnings::Show);
+    WUXSetDialogShower(DialogLog::Show);
     Selection* arcSelection = arcs->GetSelection();
     const int both[] = {0, 1};
     arcSelection->SetShapes(both, 2);
     arcSelection->Move(1, 1);
     arcSelection->ApplyTransformation(nullptr, 0, 0);
-    ASSERT_EQ(Warnings::texts.size(), 1u);
-    EXPECT_EQ(Warnings::texts[0], "Unable to complete operation since\nit would break the topology.");
+    ASSERT_EQ(DialogLog::texts.size(), 1u);
+    EXPECT_EQ(DialogLog::texts[0], "Unable to complete operation since\nit would break the topology.");
     EXPECT_DOUBLE_EQ(Vertices(arcs, 0)[1].x, 10);
     EXPECT_DOUBLE_EQ(Vertices(arcs, 1)[0].y, 10);
     // Several shapes selected on a topological layer are never hit.
