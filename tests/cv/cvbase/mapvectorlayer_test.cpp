@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
@@ -241,6 +242,52 @@ std::string WriteRoadsFile(const TempDir& dir, const char* name) {
 // read-only it cannot be edited; its data layer's events come from the map
 // layer too, once from each map layer when the file is added twice; saved and made again from the tree it keeps its
 // keys, legends and shapes.
+// Deleting several shapes of a file's layer tells the data layer's
+// watchers once, with every id, and each shape's own change not at all.
+TEST(TYRNMapVectorLayer, DeletingSeveralShapesSendsOneDeletedEvent) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    TKVAppInstallMapModel();
+    TYRNProject* project = styletabletest::gCurrent;
+    auto* map = new TYRNMap(project, "Sheet");
+    map->NewArea(-1, -1);
+    const std::string path = WriteRoadsFile(app.dir, "three.zyq");
+    FMFileManager* files = project->GetFileManager();
+    FILE* handle = files->GetFileHandle(files->OpenFile(path.c_str(), "r+"));
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(project->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr), 0);
+    std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+    ASSERT_EQ(layers->GetCount(), 1);
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>((*layers)[0]));
+    ASSERT_NE(layer, nullptr);
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    const GDBVertex more[] = {{1, 1, 0}, {2, 2, 0}};
+    std::vector<int> ids = {GDBGetFirst(gdb)};
+    for (int i = 0; i < 2; ++i) {
+      ids.push_back(GDBCreateShape(gdb, -1));
+      GDBSetVertices(gdb, ids.back(), 2, more);
+    }
+    Pump();
+    struct Deleted : ModelEventLog {
+      std::vector<int> ids;
+      void Seen(XOMEvent* event) override {
+        if (event->GetCode() != JVectorsDeletedEvent::Code) return;
+        auto* deleted = static_cast<JVectorsDeletedEvent*>(event);
+        ids.assign(deleted->ids, deleted->ids + deleted->count);
+      }
+    } log;
+    log.Watch(layer->GetDataLayer(), JVectorsDeletedEvent::Code);
+    log.Watch(layer->GetDataLayer(), JVectorChangeEvent::Code);
+    layer->DeleteShapes(ids.data(), 3);
+    Pump();
+    EXPECT_EQ(log.codes, std::vector<int>{JVectorsDeletedEvent::Code});
+    EXPECT_EQ(log.ids, ids);
+    EXPECT_EQ(GDBGetNumShapes(gdb), 0);
+    map->DestroyNow();
+    Pump();
+  });
+}
+
 TEST(TYRNMapVectorLayer, ANativeFileAddedThroughTheProjectBecomesALayerOfItsFirstSegment) {
   IN_FRESH_PROCESS([] {
     VectorApp app;
