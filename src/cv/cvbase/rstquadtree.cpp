@@ -421,6 +421,19 @@ void RSTQuadtree::ModifiedStyle(int listType, const char* key, int part, int def
   if (!found.empty()) Redraw();
 }
 
+void RSTQuadtree::NewPartAdded(int listType, const char* key, int part) {
+  ::Debug("RSTQuadtree::NewPartAdded: Key = %s, Part = %d\n", key ? key : "", part);
+  if (!renderMap || !key) return;
+  PVREntrySet found;
+  renderMap->CollectWithKey(listType, key, &found);
+  if (found.empty()) return ModifiedStyle(kDefaultListType, key, part, 0);
+  std::set<int> shapes;
+  for (LayerPVREntry* e : found) shapes.insert(e->shapeId);
+  for (int id : shapes)
+    if (!renderMap->HasShapePart(listType, id, part, key)) InsertShape(id, part, 1);
+  Redraw();
+}
+
 void RSTQuadtree::TableDestroyed(RSTAbstract* table) {
   ::Debug("RSTQuadtree::RSTDestroy\n");
   if (renderMap && table) {
@@ -455,6 +468,8 @@ void RSTQuadtree::Subscribe() {
   owner->AddCallback(JVectorChangeEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
   owner->AddCallback(JVectorsDeletedEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
   owner->AddCallback(LYRRSTChangedEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
+  owner->AddCallback(LYRAttributeChangedEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
+  owner->AddCallback(VLYRColorChangedEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
   if (TYRNMapArea* area = owner->GetArea()) {
     watchedArea = area;
     area->AddCallback(AREScaleFactorModifiedEvent::Code, AreaEventCB, EvImmediate, this, nullptr);
@@ -472,10 +487,12 @@ void RSTQuadtree::SubscribeTables() {
   for (int i = 0; i < 3; ++i) {
     if (!tables[i]) continue;
     watchedTables[i] = tables[i];
-    for (int code : {static_cast<int>(RSTModifiedStyleEvent::Code), static_cast<int>(RSTRegeneratedEvent::Code),
-                     static_cast<int>(WObjectDestroyEvent::Code), static_cast<int>(RSTModifiedREPCodeKeyEvent::Code),
-                     static_cast<int>(RSTUnitsChangedEvent::Code)})
-      tables[i]->AddCallback(code, TableEventCB, EvImmediate, this, nullptr);
+    for (int code :
+         {int{RSTModifiedStyleEvent::Code}, int{RSTRegeneratedEvent::Code}, int{WObjectDestroyEvent::Code},
+          int{RSTModifiedREPCodeKeyEvent::Code}, int{RSTUnitsChangedEvent::Code}, int{RSTAddREPCodePartEvent::Code},
+          int{RSTDeleteREPCodePartEvent::Code}, int{RSTModifiedREPCodePrioEvent::Code},
+          int{RSTSymbolFilesModifiedEvent::Code}, int{RSTStyleListModifiedEvent::Code}})
+      tables[i]->AddCallback(code, TableEventCB, EvImmediate, this, tables[i]);
   }
 }
 
@@ -507,6 +524,13 @@ void RSTQuadtree::LayerEventCB(XOMEvent* event) {
       tree->SubscribeTables();
       tree->Rebuild();
       return;
+    case LYRAttributeChangedEvent::Code:
+      tree->Rebuild();
+      tree->Redraw();
+      return;
+    case VLYRColorChangedEvent::Code:
+      tree->Redraw();
+      return;
     case JVectorChangeEvent::Code: {
       auto* change = static_cast<JVectorChangeEvent*>(event);
       const int id = change->GetShapeId();
@@ -534,13 +558,34 @@ void RSTQuadtree::AreaEventCB(XOMEvent* event) {
 
 void RSTQuadtree::TableEventCB(XOMEvent* event) {
   auto* tree = static_cast<RSTQuadtree*>(event->GetTarget());
-  auto* table = static_cast<RSTAbstract*>(event->GetSource());
+  // The table registered itself as the user data: events need not name
+  // their source.
+  auto* table = static_cast<RSTAbstract*>(event->GetUserData());
   switch (event->GetCode()) {
     case RSTModifiedStyleEvent::Code: {
       auto* modified = static_cast<REPModifiedEvent*>(event);
       tree->ModifiedStyle(table->GetRSTType(), modified->key, modified->partIndex, 0);
       return;
     }
+    case RSTDeleteREPCodePartEvent::Code: {
+      auto* removed = static_cast<REPModifiedEvent*>(event);
+      tree->ModifiedStyle(table->GetRSTType(), removed->key, removed->partIndex, removed->partIndex != 0);
+      return;
+    }
+    case RSTAddREPCodePartEvent::Code: {
+      auto* added = static_cast<REPModifiedEvent*>(event);
+      tree->NewPartAdded(table->GetRSTType(), added->key, added->partIndex);
+      return;
+    }
+    case RSTModifiedREPCodePrioEvent::Code: {
+      // Filings are kept by priority: the key's shapes are filed again.
+      auto* changed = static_cast<REPModifiedEvent*>(event);
+      tree->ModifiedStyle(table->GetRSTType(), changed->key, -1, 0);
+      return;
+    }
+    case RSTSymbolFilesModifiedEvent::Code:
+      tree->Redraw();
+      return;
     case RSTModifiedREPCodeKeyEvent::Code: {
       auto* renamed = static_cast<REPModifiedREPCodeEvent*>(event);
       tree->ModifiedStyle(table->GetRSTType(), renamed->oldKey, -1, 0);

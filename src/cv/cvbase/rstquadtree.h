@@ -64,6 +64,7 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
 
   // Style changes re-file the shapes they touch.
   void ModifiedStyle(int listType, const char* key, int part, int defer);
+  void NewPartAdded(int listType, const char* key, int part);
   void TableDestroyed(RSTAbstract* table);
 
   Node* GetRoot() const { return root; }

@@ -155,6 +155,12 @@ TEST(RSTQuadtree, AChangedStyleRefilesOnlyItsShapesAndLayerType7HasNoItems) {
       EXPECT_EQ(oakAfter.size(), 2u);
       for (LayerPVREntry* e : oakAfter) EXPECT_EQ(oak.count(e), 0u) << "re-filed";
       EXPECT_EQ(ItemsOfKey(tree, "elm"), elm) << "untouched";
+      // A new part of "elm" files its one shape once more.
+      ASSERT_EQ(bench.table->AddPart(2, ARTBuildPart(7, 1010, 0, nullptr), 1), 2);
+      const std::set<LayerPVREntry*> elmAfter = ItemsOfKey(tree, "elm");
+      EXPECT_EQ(elmAfter.size(), 2u);
+      for (LayerPVREntry* e : elm) EXPECT_EQ(elmAfter.count(e), 1u) << "the first part stays";
+      EXPECT_EQ(ItemsOfKey(tree, "oak"), oakAfter);
     }
     {
       TreeBench bench("seven", 7);
