@@ -583,24 +583,3 @@ int TYRNMapThematicLayer::AreAllItemsVisible() {
 int TYRNMapThematicLayer::AreAllItemsHidden() { return legend && legend->IsAllHidden() ? 1 : 0; }
 
 int TYRNMapThematicLayer::HasMixedItemVisibility() { return !AreAllItemsVisible() && !AreAllItemsHidden() ? 1 : 0; }
-
-// ================================================================ items
-
-TYRNThematicLayerItem::TYRNThematicLayerItem(TYRNObject* parent, const char* name, const char* key)
-    : TYRNLayerItem(parent, name) {
-  mcRegisterTYRNClass("TYRNThematicLayerItem", "TYRNLayerItem", CreateFromTree);
-  SetKey(key);
-}
-
-TYRNObject* TYRNThematicLayerItem::CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree) {
-  if (!tree) return nullptr;
-  auto* item = new TYRNThematicLayerItem(parent, name, nullptr);
-  if (!item->ReadKey(tree) || !item->GetKey()) {
-    item->DestroyNow();
-    return nullptr;
-  }
-  auto* legend = dynamic_cast<TYRNLayerLegend*>(parent);
-  HashTable* table = legend ? legend->GetTable() : nullptr;
-  if (table && table->IsTextKeyed() && !table->Find(item->GetKey())) table->Insert(item->GetKey(), item);
-  return item;
-}

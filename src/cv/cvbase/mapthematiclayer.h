@@ -93,12 +93,3 @@ class ZYQ_API TYRNMapThematicLayer : public TYRNMapRasterLayer {
   TYRNMapLayer* source = nullptr;
   TYRNLayerLegend* legend = nullptr;
 };
-
-// A class hidden on a thematic layer, kept by its key text.
-class ZYQ_API TYRNThematicLayerItem : public TYRNLayerItem {
- public:
-  TYRNThematicLayerItem(TYRNObject* parent, const char* name, const char* key);
-  const char* GetClassName() const override { return "TYRNThematicLayerItem"; }
-  // Rebuilt under its legend and indexed by its key there.
-  static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
-};
