@@ -539,7 +539,7 @@ int TYRNMapArea::AddClipShape(TYRNMapLayer* vectorLayer, int32_t shapeId) {
       const GDBShape* ring = GDBGetRingRef(gdb, shape, r, starts);
       if (!ring || ring->nVertices <= 0) continue;
       std::vector<GDBVertex> vertices(ring->pasVertices, ring->pasVertices + ring->nVertices);
-      source->GeorefToGeoref(target, vertices.data(), ring->nVertices);
+      TYRNGeorefVerticesToSystem(source, target, vertices.data(), ring->nVertices);
       contour.clear();
       for (const GDBVertex& v : vertices) contour.insert(contour.end(), {v.x, v.y, 0.0});
       AddClipContour(contour.data(), ring->nVertices, r);

@@ -23,6 +23,7 @@ class TYRNMapClipBitmapLayer;
 class TYRNMapLayer;
 class XOMArray;
 class XOMEvent;
+struct GDBVertex;
 struct gpc_polygon;
 
 // What surround elements of the map sheet anchor to. Its own defaults
@@ -98,6 +99,10 @@ const TYRNMapAreaHooks& GetMapAreaHooks();
 // The projection record as the area keeps it: a record in the other
 // conversion convention is brought to ours in place.
 ZYQ_API void NormalizeProjection(ProjInfo_t* projection);
+
+// Vertices of the source's system into the target's. The same system needs
+// no conversion; pixel systems have none at all.
+void TYRNGeorefVerticesToSystem(TYRNGeoref* source, TYRNGeoref* target, GDBVertex* vertices, int count);
 
 class ZYQ_API TYRNMapArea : public DeltaStepOwner<TYRNUndo>, public ANCAnchorable {
  public:

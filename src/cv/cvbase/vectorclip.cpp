@@ -30,6 +30,13 @@
 #include "cv/cvbase/project.h"
 #include "cv/editing/selection.h"
 
+void TYRNGeorefVerticesToSystem(TYRNGeoref* source, TYRNGeoref* target, GDBVertex* vertices, int count) {
+  const ProjInfo_t* from = source->GetProjectionRef();
+  const ProjInfo_t* to = target->GetProjectionRef();
+  if (!from || !to || strncasecmp(from->geosys, to->geosys, sizeof from->geosys) != 0)
+    source->GeorefToGeoref(target, vertices, count);
+}
+
 namespace {
 
 enum { kNothing = 0, kRectangle = 1, kShapes = 2 };
@@ -62,18 +69,9 @@ std::vector<GDBVertex> RectangleContour(const GDBVertex& low, const GDBVertex& h
   return {{low.x, low.y, 0}, {high.x, low.y, 0}, {high.x, high.y, 0}, {low.x, high.y, 0}, {low.x, low.y, 0}};
 }
 
-// Layer coordinates into the target's system. The same system needs no
-// conversion; pixel systems have none at all.
-void ToSystem(TYRNGeoref* source, TYRNGeoref* target, GDBVertex* vertices, int count) {
-  const ProjInfo_t* from = source->GetProjectionRef();
-  const ProjInfo_t* to = target->GetProjectionRef();
-  if (!from || !to || strncasecmp(from->geosys, to->geosys, sizeof from->geosys) != 0)
-    source->GeorefToGeoref(target, vertices, count);
-}
-
 // Layer coordinates to the target's raster positions, z dropped.
 void ToRaster(TYRNGeoref* source, TYRNGeoref* target, GDBVertex* vertices, int count) {
-  ToSystem(source, target, vertices, count);
+  TYRNGeorefVerticesToSystem(source, target, vertices, count);
   target->GeorefToRaster(vertices, count);
   for (int i = 0; i < count; ++i) vertices[i].z = 0;
 }
@@ -243,7 +241,7 @@ void TYRNMapVectorLayer::AddShapesToAreaClip(int useSelection) {
     TYRNGeoref* placed = clip->GetGeorefRef();
     if (!source || !placed) return;
     std::vector<GDBVertex> contour = RectangleContour(low, high);
-    ToSystem(source, placed, contour.data(), static_cast<int>(contour.size()));
+    TYRNGeorefVerticesToSystem(source, placed, contour.data(), static_cast<int>(contour.size()));
     std::vector<double> xyz;
     for (const GDBVertex& v : contour) xyz.insert(xyz.end(), {v.x, v.y, 0.0});
     area->AddClipContour(xyz.data(), static_cast<int32_t>(contour.size()), 0);
