@@ -9,6 +9,7 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
+#include "cv/editing/selectionsbox.h"
 #include "cv/mainview.h"
 #include "cv/messagebar.h"
 #include "cv/tkvapp.h"
@@ -106,6 +107,8 @@ void UpdateWindowPanes(TYRNObject* object) {
   UpdateMessagePanes(window ? window->GetMessageBar() : nullptr, 1);
 }
 
+TYRNObject* CreateSelectionBox(TYRNWUXView* view) { return new SelectionsBoundingBox(view); }
+
 // The active view is the view of the current project's viewer window.
 TYRNObject* ActiveView(TKVApp* app) {
   TYRNProject* project = app ? app->GetProject(0) : nullptr;
@@ -179,6 +182,7 @@ void TKVAppInstallViewWindows() {
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);
   FillEmpty(viewSeams.updateMessagePanes, UpdateWindowPanes);
+  FillEmpty(viewSeams.createSelectionBox, CreateSelectionBox);
   TYRNSetWUXViewHooks(&viewSeams);
 
   static TKVAppHooks appLinks;

@@ -25,6 +25,8 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/editing/selectionsbox.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
 #include "wux/display.h"
@@ -285,6 +287,14 @@ void Selection::OnSelectionChanged(int id) {
   else
     AddShapeToBounds(id);
   UpdateCurrentShape(id);
+  TKVApp* app = GetTKVApp();
+  TYRNProject* project = app && layer ? app->GetProject(0) : nullptr;
+  if (!project) return;
+  std::unique_ptr<XOMBag> views(project->GetWUXViews());
+  XOMIter walk;
+  for (XOMObject* item = views->Start(walk); item && layer; item = views->Next(walk))
+    if (SelectionsBoundingBox* box = GetSelectionsBoundingBox(dynamic_cast<TYRNWUXView*>(item)))
+      box->UpdateLayer(layer->GetLayerId());
 }
 
 void Selection::UpdateCurrentShape(int id) {
