@@ -5,16 +5,87 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <memory>
+#include <vector>
+
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/low/nls.h"
+#include "base/omxrst/rsttable.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "cv/cvbase/labelplacer.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapevents.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
 
 namespace {
 
 constexpr int kVectorSegment = 116;
+constexpr int kPointClass = 1, kLineClass = 2, kAreaClass = 4;
+// The prefixes of the parameter kinds' metadata keys.
+const char* const kKindPrefix[3] = {"POINT", "LINE", "AREA"};
+
+TYRNLabelHooks gHooks{};
+
+void SetSegmentEntry(GDBLayer_t* layer, const char* key, const char* value) {
+  if (!layer || !layer->fp || !key || !value) return;
+  GDBDeleteMetaDataEntries(layer->fp, kVectorSegment, layer->nSegment, key, nullptr, 1);
+  GDBSetMetaDataEntry(layer->fp, kVectorSegment, layer->nSegment, key, value);
+}
+
+LabelStyleDesc* MakeParameters(int kind, LabelStyleOwner* owner) {
+  switch (kind) {
+    case 0:
+      return new PointLabelStyleDesc(owner);
+    case 1:
+      return new LineLabelStyleDesc(owner);
+    default:
+      return new AreaLabelStyleDesc(owner);
+  }
+}
+
+// The parameter kind that labels a shape of that type.
+int KindOfShapeType(int type) {
+  if (type == 2 || type == 4) return 2;
+  if (type == 1 || type == 6) return 1;
+  return 0;
+}
 
 }  // namespace
+
+TYRNLabelHooks TYRNSetLabelHooks(const TYRNLabelHooks* hooks) {
+  const TYRNLabelHooks previous = gHooks;
+  gHooks = hooks ? *hooks : TYRNLabelHooks{};
+  return previous;
+}
+
+int TYRNLabelGeometryClasses(unsigned layerType) {
+  switch (layerType) {
+    case 0:
+      return kPointClass | kLineClass | kAreaClass;
+    case 3:
+    case 5:
+      return kPointClass;
+    case 1:
+    case 6:
+      return kLineClass;
+    case 2:
+    case 4:
+      return kAreaClass;
+    default:
+      return -1;
+  }
+}
 
 TYRNLabelManager::TYRNLabelManager(TYRNObject* map) : TYRNObject(map, "TYRNLabelManager") {
   static const int registered = [] {
@@ -27,6 +98,231 @@ TYRNLabelManager::TYRNLabelManager(TYRNObject* map) : TYRNObject(map, "TYRNLabel
 TYRNLabelManager::~TYRNLabelManager() {
   std::free(labelAttribute);
   std::free(labelName);
+  for (LabelStyleDesc*& p : parameters) {
+    delete p;
+    p = nullptr;
+  }
+  if (mode == 0) ReleaseLabelRST();
+  DropPrepared();
+}
+
+void TYRNLabelManager::ReleaseLabelRST() {
+  if (auto* rst = dynamic_cast<RST*>(labelRST)) rst->DeleteRST();
+  labelRST = nullptr;
+}
+
+void TYRNLabelManager::DropPrepared() {
+  delete writer;
+  writer = nullptr;
+  delete placers;
+  placers = nullptr;
+  delete copier;
+  copier = nullptr;
+  prepared = 0;
+}
+
+void TYRNLabelManager::SetOwnerLayer(TYRNMapVectorLayer* layer) {
+  if (layer == sourceLayer) return;
+  const int first = sourceLayer == nullptr;
+  sourceLayer = layer;
+  if (!first) ResetForOwner();
+}
+
+void TYRNLabelManager::ResetForOwner() {
+  sourceGDBLayer = nullptr;
+  DropPrepared();
+  if (mode == 0) ReleaseLabelRST();
+}
+
+void TYRNLabelManager::SetLabelRST(RSTAbstract* rst) {
+  if (rst == labelRST) return;
+  ReleaseLabelRST();
+  labelRST = rst;
+}
+
+GDBLayer_t* TYRNLabelManager::SourceGDBLayer() {
+  if (!sourceGDBLayer && sourceLayer) sourceGDBLayer = sourceLayer->GetGDBLayer();
+  return sourceGDBLayer;
+}
+
+int TYRNLabelManager::ReadLabelNumber(const char* key, double* value) {
+  const char* text = FetchLabelEntry(key);
+  if (!text) return 0;
+  if (value) *value = std::atof(text);
+  return 1;
+}
+
+int TYRNLabelManager::CreateParameterObjects() {
+  GDBLayer_t* source = SourceGDBLayer();
+  if (!source) return 0;
+  const int classes = TYRNLabelGeometryClasses(GDBGetLayerType(source, 0));
+  if (classes < 0) return 0;
+  for (int kind = 0; kind < 3; ++kind) {
+    delete parameters[kind];
+    parameters[kind] = (classes & (1 << kind)) ? MakeParameters(kind, this) : nullptr;
+  }
+  return 1;
+}
+
+void TYRNLabelManager::SetParameters(int kind, LabelStyleDesc* given) {
+  std::unique_ptr<LabelStyleDesc> owned(given);
+  LabelStyleDesc* present = GetParameters(kind);
+  if (!present || !given) return;
+  if (!present->Equals(*given) || selectedOnly) {
+    changed = 1;
+    present->Assign(*given);
+  }
+}
+
+// ---- generation ----
+
+GDBLayer_t* TYRNLabelManager::GetOrMakeLabelGDBLayer() {
+  if (mode == 2) return nullptr;
+  if (labelGDBLayer) return labelGDBLayer;
+  FILE* file = fileManager ? fileManager->GetLabelFile() : nullptr;
+  if (!file) return nullptr;
+  labelGDBLayer = GDBCreateLayer(file, NLSLookup("@LabelLayer:Label Vector"), "Label Layer", "");
+  if (labelGDBLayer) labelSegment = GDBLayer2Segment(labelGDBLayer);
+  return labelGDBLayer;
+}
+
+int TYRNLabelManager::Prepare() {
+  if (!prepared) {
+    if (!fileManager && gHooks.fileManager) fileManager = gHooks.fileManager(this);
+    if (!fileManager) return 0;
+  }
+  GetOrMakeLabelGDBLayer();
+  if (prepared) return 1;
+  GDBLayer_t* source = SourceGDBLayer();
+  const int classes = source ? TYRNLabelGeometryClasses(GDBGetLayerType(source, 0)) : -1;
+  if (classes < 0) return 0;
+  if (!placers && gHooks.createPlacers) placers = gHooks.createPlacers(source, classes);
+  if (!placers) return 0;
+  if (!writer) writer = new LabelPlacer(placers, source);
+  if (!copier) copier = new LayerLabelJoin;
+  prepared = 1;
+  return 1;
+}
+
+void TYRNLabelManager::PlaceLabels() {
+  if (mode != 1 || !labelGDBLayer || !writer) return;
+  if (!labelRST) {
+    auto* table = new RSTIndirect(1, GetLabelName(), 0);
+    table->CreateGroup("Label Styles", 0, 0);
+    labelRST = table;
+  }
+  GDBLayer_t* source = SourceGDBLayer();
+  if (!source || (!parameters[0] && !parameters[1] && !parameters[2])) return;
+  std::vector<int> ids;
+  if (selectedOnly == 1)
+    ids.assign(source->panSelection, source->panSelection + source->nSelection);
+  else
+    for (int id = GDBGetFirst(source); id != -1; id = GDBGetNext(source, id)) ids.push_back(id);
+  for (const char* field : {"SrcShapeId", "Label_Angle"})
+    if (GDBGetFieldIndex(labelGDBLayer, field) < 0 && !AddLabelField(labelGDBLayer, field)) return;
+  for (int id : ids) {
+    LabelStyleDesc* look = parameters[KindOfShapeType(GDBGetShapeType(source, id))];
+    for (int kind = 0; !look && kind < 3; ++kind) look = parameters[kind];
+    if (look && look->GetTextStyle()) writer->CreateLabel(id, labelGDBLayer, labelRST, look->GetTextStyle());
+  }
+  GDBSetRepTable(labelGDBLayer, labelRST->GetREPStyleList());
+}
+
+void TYRNLabelManager::CreateLabelMapLayer() {
+  if (!fileManager || labelSegment < 0) return;
+  auto* layer = new TYRNMapVectorLayer(fileManager->GetLabelFileId(), labelSegment, nullptr, 0);
+  layer->SetDescription("Label Layer");
+  layer->SetName("Label_Layer");
+  layer->SetUserVisible(0);
+  layer->SetDisplayable(0);
+  labelMapLayer = layer;
+  TYRNMapArea* area = sourceLayer ? sourceLayer->GetArea() : nullptr;
+  TYRNMap* map = area ? area->GetMap() : nullptr;
+  if (!map) return;
+  const ProjInfo_t* projection = area->GetGeorefRef() ? area->GetGeorefRef()->GetProjectionRef() : nullptr;
+  if (projection) {
+    ProjInfo_t copy = *projection;
+    GDBSetProjectionInfo(labelGDBLayer, &copy);
+  }
+  map->AddLayer(layer, area, 1, 1, 0);
+  AttachLabelObservers(layer, sourceLayer);
+}
+
+void TYRNLabelManager::WriteLabelMetadata() {
+  char number[32];
+  if (mode == 1) {
+    GDBJoinInfo_t* joins = GDBReadJoins(labelGDBLayer);
+    if (joins && joins[0].nJoin != -1) {
+      GDBSetLayerType(labelGDBLayer, 5);
+      WriteLabelEntry("LABEL_LAYER", "LABEL_LAYER");
+      WriteLabelEntry("LAYER_FILE_NAME", joins[0].pszPath);
+      std::snprintf(number, sizeof number, "%d", joins[0].nSegment);
+      WriteLabelEntry("LAYER_SEG_NO", number);
+    }
+    if (joins) GDBDestroyJoinInfo(joins);
+    if (labelName) WriteLabelEntry("LABEL_LAYER_NAME", labelName);
+  }
+  if (labelAttribute) WriteLabelEntry("LABEL_ATTRIBUTE", labelAttribute);
+  for (int kind = 0; kind < 3; ++kind) {
+    const LabelStyleDesc* p = parameters[kind];
+    if (!p) continue;
+    WriteOffsets(kKindPrefix[kind], p->GetOffsetX(), p->GetOffsetY());
+    if (kind != 1) continue;
+    std::snprintf(number, sizeof number, "%d", p->GetLinePosition());
+    WriteLabelEntry("LINE_POSITION", number);
+    std::snprintf(number, sizeof number, "%d", p->GetLineAlignment());
+    WriteLabelEntry("LINE_ALIGNMENT", number);
+  }
+  if (mode == 1 && fileManager) SetSegmentEntry(SourceGDBLayer(), "LABEL_FILENAME", fileManager->GetLabelFileName());
+}
+
+void TYRNLabelManager::Finish() {
+  if (mode != 1) return;
+  SetLabelNumber(labelNumber);
+  changed = 0;
+  labelGDBLayer = nullptr;
+  ReleaseLabelRST();
+  mode = 0;
+}
+
+int TYRNLabelManager::Generate(int /*flag*/) {
+  if (mode != 1 && mode != 2) return 1;
+  if (mode == 1) {
+    changed = 0;
+    labelGDBLayer = nullptr;
+    ReleaseLabelRST();
+  }
+  if (!Prepare()) return 0;
+  PlaceLabels();
+  if (mode == 1) CreateLabelMapLayer();
+  if (fileManager && labelMapLayer) fileManager->NoteLabelLayer(labelMapLayer);
+  if (mode == 1 && copier) copier->Bind(labelGDBLayer, SourceGDBLayer());
+  WriteLabelMetadata();
+  Finish();
+  return 1;
+}
+
+// ---- observers ----
+
+void TYRNLabelManager::AttachLabelObservers(TYRNMapVectorLayer* labelLayer, TYRNMapVectorLayer* source) {
+  if (!labelLayer || !source || !gHooks.createObserver) return;
+  struct Row {
+    const char* name;
+    TYRNObject* watched;
+    int code;
+    EvPriority priority;
+  };
+  const Row rows[] = {
+      {"TYRNLabelObsOnVisibChange", source, LYRVisibleChangedEvent::Code, EvLow},
+      {"TYRNLabelObsOnFieldValueChange", source, JVectorChangeEvent::Code, EvNormal},
+      {"TYRNLabelObsOnRemovedLayer", labelLayer->GetParent(), ARELayerRemovedEvent::Code, EvImmediate},
+      {"TYRNLabelObsSavedProject", TYRNGetCurrentProject(), JPreSerializeEvent::Code, EvImmediate},
+  };
+  for (const Row& row : rows) {
+    if (!row.watched) continue;
+    if (TYRNObserver* observer = gHooks.createObserver(labelLayer, row.name, row.watched))
+      row.watched->Attach(observer, row.code, row.priority);
+  }
 }
 
 void TYRNLabelManager::SetLabelAttribute(const char* field) {

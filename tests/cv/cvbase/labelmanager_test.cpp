@@ -9,9 +9,19 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/labelplacer.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+#include "defaulttablefixture.h"
 #include "testsupport.h"
 
 namespace labelmanager_test {
@@ -94,6 +104,178 @@ TEST(TYRNLabelManager, LabelSegmentEntriesHaveDefaultsAndOneEntryPerKey) {
   DestroyStringList(entries);
   map->DestroyNow();
   GDBClose(fp);
+}
+
+TEST(TYRNLabelManager, GeometryClassesOfTheLayerTypes) {
+  struct Case {
+    unsigned type;
+    int classes;
+  } cases[] = {{0, 7}, {1, 2}, {2, 4}, {3, 1}, {4, 4}, {5, 1}, {6, 2}, {7, -1}, {116, -1}};
+  for (const Case& c : cases) EXPECT_EQ(TYRNLabelGeometryClasses(c.type), c.classes) << c.type;
+}
+
+// The label tools' side, standing in: the label file is a native file the
+// project opens, the placers put a label on the first vertex, and each
+// observer is counted by name and by what it watches.
+struct Stand {
+  static inline std::string path;
+  static inline int noted = 0;
+  static inline int classes = 0;
+  static inline std::vector<std::pair<std::string, TYRNObject*>> observers;
+};
+
+struct FileKeeper : TYRNLabelFileManager {
+  int id = -1;
+  explicit FileKeeper(TYRNLabelManager* manager) : TYRNLabelFileManager(manager, "TYRNLabelFileManager") {
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, Stand::path.c_str(), 8, 8, 1, 1, "BAND");
+    if (fp) GDBClose(fp);
+    id = GetProjectFileManager()->OpenFile(Stand::path.c_str(), "r+");
+  }
+  FILE* GetLabelFile() override { return GetProjectFileManager()->GetFileHandle(id); }
+  int GetLabelFileId() override { return id; }
+  const char* GetLabelFileName() override { return Stand::path.c_str(); }
+  void NoteLabelLayer(TYRNMapVectorLayer*) override { ++Stand::noted; }
+};
+
+struct FirstVertex : LabelPlacerSet {
+  int Place(const GDBVertex* v, int n, GDBVertex* at, double* angle) {
+    if (n < 1) return 0;
+    *at = v[0];
+    *angle = 0.25;
+    return 1;
+  }
+  int PlacePoint(const GDBVertex* v, int n, GDBVertex* at, double* a) override { return Place(v, n, at, a); }
+  int PlaceLine(const GDBVertex* v, int n, GDBVertex* at, double* a) override { return Place(v, n, at, a); }
+  int PlaceArea(const GDBVertex* v, int n, int, GDBVertex* at, double* a) override { return Place(v, n, at, a); }
+};
+
+struct Watcher : TYRNObserver {
+  Watcher(TYRNObject* labelled, const char* name) : TYRNObserver(labelled, name, labelled) {}
+  void Update(TYRNObject*, XOMEvent*) override {}
+};
+
+const TYRNLabelHooks kStandIns = {
+    [](TYRNLabelManager* manager) -> TYRNLabelFileManager* { return new FileKeeper(manager); },
+    [](GDBLayer_t*, int classes) -> LabelPlacerSet* {
+      Stand::classes = classes;
+      return new FirstVertex;
+    },
+    [](TYRNMapVectorLayer* labelled, const char* name, TYRNObject* watched) -> TYRNObserver* {
+      Stand::observers.emplace_back(name, watched);
+      return new Watcher(labelled, name);
+    },
+};
+
+const char* Entry(GDBLayer_t* layer, const char* key) {
+  const char* value = GDBFetchMetaDataEntry(layer->fp, 116, layer->nSegment, key);
+  return value ? value : "(none)";
+}
+
+TEST(TYRNLabelManager, GenerateMakesAHiddenLabelLayerWithItsFieldsAndRecords) {
+  IN_FRESH_PROCESS([] {
+    defaulttabletest::DefaultTableApp app;
+    IMPSetZYQHome(app.dir.path().c_str());
+    TYRNInitialDisplay::Initialize();
+    TKVAppInstallMapModel();
+    TYRNProject* project = styletabletest::gCurrent;
+    auto* map = new TYRNMap(project, "Sheet");
+    TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+    // Three towns on a point layer.
+    const std::string sourcePath = app.dir.file("towns.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, sourcePath.c_str(), 8, 8, 1, 1, "BAND");
+    ASSERT_NE(fp, nullptr);
+    GDBLayer_t* created = GDBCreateLayer(fp, "Towns", "D", "");
+    const int segment = GDBLayer2Segment(created);
+    GDBSetLayerType(created, 5);
+    GDBAddField(created, "Name", GDB_FIELD_STRING, nullptr);
+    for (double x : {10.0, 20.0, 30.0}) {
+      const GDBVertex at{x, x, 0};
+      GDBSetVertices(created, GDBCreateShape(created, -1), 1, &at);
+    }
+    GDBClose(fp);
+    FMFileManager* files = project->GetFileManager();
+    auto* source = new TYRNMapVectorLayer(files->OpenFile(sourcePath.c_str(), "r+"), segment, nullptr, 0);
+    map->AddLayer(source, area, 0, 0, 1);
+    GDBLayer_t* sourceGDB = source->GetGDBLayer();
+    ASSERT_NE(sourceGDB, nullptr);
+    Stand::path = app.dir.file("Sheet_label");
+
+    TYRNLabelManager* manager = TYRNMap::GetLabelManager(map);
+    manager->SetOwnerLayer(source);
+    manager->SetLabelAttribute("Name");
+    ASSERT_EQ(manager->CreateParameterObjects(), 1);
+    EXPECT_NE(manager->GetParameters(0), nullptr);
+    EXPECT_EQ(manager->GetParameters(1), nullptr);
+    EXPECT_EQ(manager->GetParameters(2), nullptr);
+
+    // Idle, nothing happens; without the label tools nothing can be made.
+    EXPECT_EQ(manager->Generate(0), 1);
+    manager->SetMode(1);
+    EXPECT_EQ(manager->Generate(0), 0);
+    EXPECT_EQ(manager->GetMode(), 1);
+    EXPECT_EQ(manager->GetLabelMapLayer(), nullptr);
+
+    const TYRNLabelHooks former = TYRNSetLabelHooks(&kStandIns);
+    ASSERT_EQ(manager->Generate(0), 1);
+    EXPECT_EQ(Stand::classes, 1);
+    EXPECT_EQ(manager->GetMode(), 0);
+    EXPECT_EQ(manager->GetLabelNumber(), 1);
+    EXPECT_EQ(Stand::noted, 1);
+    TYRNMapVectorLayer* labels = manager->GetLabelMapLayer();
+    ASSERT_NE(labels, nullptr);
+    EXPECT_STREQ(labels->GetNameRef(), "Label_Layer");
+    EXPECT_STREQ(labels->GetDescription(), "Label Layer");
+    EXPECT_FALSE(labels->IsUserVisible());
+    EXPECT_FALSE(labels->IsDisplayable());
+    EXPECT_EQ(labels->GetArea(), area);
+
+    GDBLayer_t* gdb = labels->GetGDBLayer();
+    ASSERT_NE(gdb, nullptr);
+    const int idField = GDBGetFieldIndex(gdb, "SrcShapeId");
+    const int angleField = GDBGetFieldIndex(gdb, "Label_Angle");
+    ASSERT_GE(idField, 0);
+    ASSERT_GE(angleField, 0);
+    EXPECT_EQ(gdb->pasFieldDefn[idField].nType, 4);
+    EXPECT_EQ(gdb->pasFieldDefn[angleField].nType, 2);
+    EXPECT_EQ(gdb->nAngleField, angleField);
+    int shapes = 0;
+    for (int id = GDBGetFirst(gdb); id != -1; id = GDBGetNext(gdb, id)) ++shapes;
+    EXPECT_EQ(shapes, 3);
+
+    struct Key {
+      const char* key;
+      std::string value;
+    };
+    const Key keys[] = {
+        {"LABEL_LAYER", "LABEL_LAYER"},  {"LAYER_FILE_NAME", sourcePath}, {"LAYER_SEG_NO", std::to_string(segment)},
+        {"LABEL_LAYER_NAME", "Label_0"}, {"LABEL_ATTRIBUTE", "Name"},     {"POINT_OFFSET_X", "0.000000"},
+        {"POINT_OFFSET_Y", "0.000000"}};
+    for (const Key& k : keys) EXPECT_EQ(Entry(gdb, k.key), k.value) << k.key;
+    EXPECT_EQ(Entry(sourceGDB, "LABEL_FILENAME"), Stand::path);
+
+    // The observers of the label layer: by name, on what they watch and
+    // for their event.
+    struct Watch {
+      const char* name;
+      TYRNObject* watched;
+      int code;
+    };
+    const Watch watches[] = {{"TYRNLabelObsOnVisibChange", source, 1072},
+                             {"TYRNLabelObsOnFieldValueChange", source, 737},
+                             {"TYRNLabelObsOnRemovedLayer", area, 1101},
+                             {"TYRNLabelObsSavedProject", project, 812}};
+    ASSERT_EQ(Stand::observers.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(Stand::observers[i].first, watches[i].name);
+      EXPECT_EQ(Stand::observers[i].second, watches[i].watched) << watches[i].name;
+      auto* observer = dynamic_cast<TYRNObserver*>(labels->GetNamedChild(watches[i].name));
+      ASSERT_NE(observer, nullptr) << watches[i].name;
+      const int before = watches[i].watched->CountRegistrations();
+      watches[i].watched->Detach(observer, watches[i].code);
+      EXPECT_EQ(watches[i].watched->CountRegistrations(), before - 1) << watches[i].name;
+    }
+    TYRNSetLabelHooks(&former);
+  });
 }
 
 }  // namespace
