@@ -16,6 +16,7 @@
 #include "cv/cvbase/mahmap.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
+#include "cv/cvbase/maplabels.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/mappctlayer.h"
@@ -85,6 +86,9 @@ const TYRNProjectHooks kMapModelLinks = [] {
   };
   links.setSelectable = [](TYRNObject* object, int selectable) {
     if (auto* layer = dynamic_cast<TYRNMapLayer*>(object)) layer->SetSelectable(selectable);
+  };
+  links.registerLabels = [](TYRNObject* object) {
+    TYRNMapLabels::Instance()->LoadLabelLayers(dynamic_cast<TYRNMapLayer*>(object));
   };
   links.windowMap = [](TYRNObject* object) -> TYRNObject* {
     TYRNViewWindow* window = AsWindow(object);

@@ -14,6 +14,7 @@
 class TYRNLayer;
 class TYRNMapArea;
 class TYRNMapLayer;
+class TYRNMapVectorLayer;
 class TYRNProject;
 
 // What the factory asks of layer kinds and panels built later. A null
@@ -76,6 +77,15 @@ class ZYQ_API TYRNMapLayerFactory : public TYRNObject {
   int ChooseDefaultLayer(FILE* file, int* number, int* kind, int* drawing);
   void ChooseRGBChannels(FILE* file, int* red, int* green, int* blue);
   void OfferOverviews(FILE* file);
+
+  // ---- label layers ----
+  // A vector layer on a valid file whose segment is marked "LABEL_LAYER".
+  static int IsLabelLayer(TYRNMapLayer* layer);
+  // The vector layer of the current map that the label layer labels.
+  static TYRNMapVectorLayer* FindLabelSource(TYRNMapLayer* labelLayer);
+  // Ties a label layer read back to its source, when that is shown.
+  static void RelinkLabelLayer(TYRNMapLayer* layer);
+  static void LinkLabelLayer(TYRNMapLayer* labelLayer, TYRNMapVectorLayer* source);
 };
 
 // The area's map layer of a layer of an open file (kind by its short name):

@@ -141,6 +141,7 @@ TYRNObject* TYRNMapVectorLayer::CreateFromTree(TYRNObject* parent, const char* n
     return nullptr;
   }
   if (!layer->GetDefaultRST()) layer->AttachDefaultRST();
+  TYRNMapLayerFactory::RelinkLabelLayer(layer);
   return layer;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "base/gdb/core/gdbclose.h"
@@ -17,6 +18,8 @@
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/labelplacer.h"
 #include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maplabels.h"
+#include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -274,6 +277,33 @@ TEST(TYRNLabelManager, GenerateMakesAHiddenLabelLayerWithItsFieldsAndRecords) {
       watches[i].watched->Detach(observer, watches[i].code);
       EXPECT_EQ(watches[i].watched->CountRegistrations(), before - 1) << watches[i].name;
     }
+
+    // Read back, the label layer finds its source again; one whose source
+    // file is not open gets no observers.
+    EXPECT_EQ(TYRNMapLayerFactory::IsLabelLayer(labels), 1);
+    EXPECT_EQ(TYRNMapLayerFactory::IsLabelLayer(source), 0);
+    EXPECT_EQ(TYRNMapLayerFactory::FindLabelSource(labels), source);
+    Stand::observers.clear();
+    TYRNMapLayerFactory::RelinkLabelLayer(labels);
+    EXPECT_EQ(Stand::observers.size(), 4u);
+    const std::string named = Entry(gdb, "LAYER_FILE_NAME");
+    GDBSetMetaDataEntry(gdb->fp, 116, gdb->nSegment, "LAYER_FILE_NAME", app.dir.file("elsewhere.zyq").c_str());
+    EXPECT_EQ(TYRNMapLayerFactory::FindLabelSource(labels), nullptr);
+    Stand::observers.clear();
+    TYRNMapLayerFactory::RelinkLabelLayer(labels);
+    EXPECT_TRUE(Stand::observers.empty());
+    GDBSetMetaDataEntry(gdb->fp, 116, gdb->nSegment, "LAYER_FILE_NAME", named.c_str());
+
+    // Adding the source again brings its label layer along, hidden.
+    const int before = map->GetVectorLayerCount();
+    TYRNMapLabels::Instance()->LoadLabelLayers(source);
+    ASSERT_EQ(map->GetVectorLayerCount(), before + 1);
+    std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+    auto* again = dynamic_cast<TYRNMapVectorLayer*>((*layers)[before]);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(TYRNMapLayerFactory::IsLabelLayer(again), 1);
+    EXPECT_FALSE(again->IsUserVisible());
+    EXPECT_EQ(Stand::observers.size(), 4u);
     TYRNSetLabelHooks(&former);
   });
 }
