@@ -93,6 +93,49 @@ TYRNLabelManager::TYRNLabelManager(TYRNObject* map) : TYRNObject(map, "TYRNLabel
     return 1;
   }();
   (void)registered;
+  // The registrations go with whichever of the two objects goes first.
+  if (map) {
+    map->AddCallback(WObjectDestroyEvent::Code, MapDestroyedCB, EvImmediate, this, nullptr);
+    map->AddCallback(WObjectDestroyEvent::Code, MapDestroyedRenameCB, EvImmediate, this, nullptr);
+  }
+  if (TYRNProject* project = TYRNGetCurrentProject())
+    project->AddCallback(JPreSerializeEvent::Code, PreSerializeCB, EvImmediate, this, nullptr);
+}
+
+void TYRNLabelManager::MapDestroyedCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNLabelManager*>(event->GetTarget());
+  if (XOMEvObject* map = event->GetSource())
+    map->RemoveCallback(WObjectDestroyEvent::Code, MapDestroyedCB, EvImmediate, self, nullptr);
+  TYRNLabelFileManager* files = self->fileManager;
+  if (!files) return;
+  // A saved project keeps a label file with label layers in it; an unsaved
+  // one keeps no file it made itself.
+  if (self->projectSaving ? files->HoldsNoVectorSegment() : files->IsNewlyCreated()) {
+    files->CloseAndDeleteFile();
+    self->labelFileDeleted = 1;
+  }
+}
+
+void TYRNLabelManager::MapDestroyedRenameCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNLabelManager*>(event->GetTarget());
+  if (XOMEvObject* map = event->GetSource())
+    map->RemoveCallback(WObjectDestroyEvent::Code, MapDestroyedRenameCB, EvImmediate, self, nullptr);
+  TYRNLabelFileManager* files = self->fileManager;
+  // The file took the source's name while the project had none; saved,
+  // the project now names it.
+  if (files && !self->labelFileDeleted && self->projectSaving && files->IsNewlyCreated() && files->IsNamedAfterSource())
+    files->RenameAfterProject();
+}
+
+void TYRNLabelManager::PreSerializeCB(XOMEvent* event) {
+  auto* self = static_cast<TYRNLabelManager*>(event->GetTarget());
+  if (!self->fileManager) return;
+  self->projectSaving = 1;
+  self->fileManager->DeleteDroppedSegments();
+}
+
+void TYRNLabelManager::FileManagerGoneCB(XOMEvent* event) {
+  static_cast<TYRNLabelManager*>(event->GetTarget())->fileManager = nullptr;
 }
 
 TYRNLabelManager::~TYRNLabelManager() {
@@ -188,7 +231,11 @@ GDBLayer_t* TYRNLabelManager::GetOrMakeLabelGDBLayer() {
 
 int TYRNLabelManager::Prepare() {
   if (!prepared) {
-    if (!fileManager && gHooks.fileManager) fileManager = gHooks.fileManager(this);
+    if (!fileManager && gHooks.fileManager) {
+      fileManager = gHooks.fileManager(this);
+      if (fileManager)
+        fileManager->AddCallback(WObjectDestroyEvent::Code, FileManagerGoneCB, EvImmediate, this, nullptr);
+    }
     if (!fileManager) return 0;
   }
   GetOrMakeLabelGDBLayer();

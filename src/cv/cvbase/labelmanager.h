@@ -29,6 +29,17 @@ class ZYQ_API TYRNLabelFileManager : public TYRNObject {
   virtual const char* GetLabelFileName() = 0;
   // Notes a label map layer made in the file and updates the file entry.
   virtual void NoteLabelLayer(TYRNMapVectorLayer* layer) = 0;
+  // 1 when the open file holds no vector segment.
+  virtual int HoldsNoVectorSegment() = 0;
+  // 1 when the file was made in this session.
+  virtual int IsNewlyCreated() = 0;
+  // 1 when the name came from the source file, the project having none.
+  virtual int IsNamedAfterSource() = 0;
+  // Deletes the label segments it was told to drop, updates the entry.
+  virtual void DeleteDroppedSegments() = 0;
+  virtual void CloseAndDeleteFile() = 0;
+  // Renames the file after the project ("%s_label").
+  virtual void RenameAfterProject() = 0;
 };
 
 // What the label tools provide to the manager; a null entry is missing.
@@ -78,6 +89,7 @@ class ZYQ_API TYRNLabelManager : public TYRNObject, public LabelStyleOwner {
   void SetSelectedOnly(int value);
   int GetSelectedOnly() const { return selectedOnly; }
   int IsChanged() const { return changed; }
+  int IsProjectSaving() const { return projectSaving; }
   void SetChanged(int value) { changed = value; }
 
   // ---- the source layer and the label parameters ----
@@ -130,6 +142,10 @@ class ZYQ_API TYRNLabelManager : public TYRNObject, public LabelStyleOwner {
   void CreateLabelMapLayer();
   void WriteLabelMetadata();
   void Finish();
+  static void MapDestroyedCB(XOMEvent* event);
+  static void MapDestroyedRenameCB(XOMEvent* event);
+  static void PreSerializeCB(XOMEvent* event);
+  static void FileManagerGoneCB(XOMEvent* event);
 
   int32_t selectedOnly = 0;
   int32_t changed = 0;
@@ -149,4 +165,6 @@ class ZYQ_API TYRNLabelManager : public TYRNObject, public LabelStyleOwner {
   LabelPlacer* writer = nullptr;
   LayerLabelJoin* copier = nullptr;
   TYRNLabelFileManager* fileManager = nullptr;
+  int32_t projectSaving = 0;
+  int32_t labelFileDeleted = 0;
 };

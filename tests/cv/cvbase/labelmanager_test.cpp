@@ -124,6 +124,8 @@ struct Stand {
   static inline std::string path;
   static inline int noted = 0;
   static inline int classes = 0;
+  static inline int empty = 0;
+  static inline std::string calls;
   static inline std::vector<std::pair<std::string, TYRNObject*>> observers;
 };
 
@@ -138,6 +140,12 @@ struct FileKeeper : TYRNLabelFileManager {
   int GetLabelFileId() override { return id; }
   const char* GetLabelFileName() override { return Stand::path.c_str(); }
   void NoteLabelLayer(TYRNMapVectorLayer*) override { ++Stand::noted; }
+  int HoldsNoVectorSegment() override { return Stand::empty; }
+  int IsNewlyCreated() override { return 1; }
+  int IsNamedAfterSource() override { return 1; }
+  void DeleteDroppedSegments() override { Stand::calls += "drop "; }
+  void CloseAndDeleteFile() override { Stand::calls += "delete "; }
+  void RenameAfterProject() override { Stand::calls += "rename "; }
 };
 
 struct FirstVertex : LabelPlacerSet {
@@ -306,6 +314,52 @@ TEST(TYRNLabelManager, GenerateMakesAHiddenLabelLayerWithItsFieldsAndRecords) {
     EXPECT_EQ(Stand::observers.size(), 4u);
     TYRNSetLabelHooks(&former);
   });
+}
+
+// What becomes of the label file when the map goes: a saved project keeps
+// a file with label layers and names it after itself; an unsaved one
+// deletes the file it made. The file keeper, the map and the project may
+// go in any order.
+TEST(TYRNLabelManager, TheLabelFileWhenTheMapGoes) {
+  struct Case {
+    int saved;
+    int empty;
+    const char* order;
+    const char* calls;
+  } cases[] = {{1, 0, "map", "drop rename "},
+               {1, 1, "map", "drop delete "},
+               {0, 0, "map", "delete "},
+               {0, 0, "keeper first", ""},
+               {1, 0, "project", "drop rename "}};
+  for (const Case& c : cases) {
+    IN_FRESH_PROCESS([&] {
+      defaulttabletest::DefaultTableApp app;
+      TKVAppInstallMapModel();
+      TYRNProject* project = styletabletest::gCurrent;
+      auto* map = new TYRNMap(project, "Sheet");
+      TYRNLabelManager* manager = TYRNMap::GetLabelManager(map);
+      Stand::path = app.dir.file("Sheet_label");
+      Stand::empty = c.empty;
+      Stand::calls.clear();
+      const TYRNLabelHooks former = TYRNSetLabelHooks(&kStandIns);
+      manager->SetMode(1);
+      // Without a source the preparation stops after taking the keeper.
+      EXPECT_EQ(manager->Generate(0), 0);
+      TYRNSetLabelHooks(&former);
+      if (c.saved) project->SendEvent(new JPreSerializeEvent(project));
+      EXPECT_EQ(manager->IsProjectSaving(), c.saved);
+      if (std::string(c.order) == "keeper first") {
+        TYRNObject* keeper = manager->GetNamedChild("TYRNLabelFileManager");
+        ASSERT_NE(keeper, nullptr);
+        keeper->DestroyNow();
+      }
+      if (std::string(c.order) == "project")
+        project->DestroyNow();
+      else
+        map->DestroyNow();
+      EXPECT_EQ(Stand::calls, c.calls) << c.order;
+    });
+  }
 }
 
 }  // namespace
