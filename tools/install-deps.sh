@@ -64,7 +64,7 @@ if [ "${1:-}" = test ]; then packages+=(poppler-utils imagemagick python3-pil gd
 # scipy (also a test package) and OpenCV (neighbourhood filters and
 # labelling); gdal-bin and numpy
 # (histograms); gdal-bin's ogr2ogr (polygon clipping); gdal-bin's gdalwarp
-# and gdal_rasterize (raster clipping); gdal-bin and
+# and gdal_rasterize (raster clipping, clip masks of vector shapes); gdal-bin and
 # cgi-mapserver, also kept running as a FastCGI responder by spawn-fcgi (map
 # images served); GDAL's library (the tile path's block-cache reference);
 # python3 (the parser's reference, compiling the same program); fontconfig's
