@@ -100,7 +100,10 @@ Selection::Selection(TYRNMapVectorLayer* owner) : layer(owner) {
     layer->AddCallback(WObjectDestroyEvent::Code, LayerDestroyedCB, EvImmediate, this, nullptr);
     WatchData();
   }
-  OnSelectionChanged(-1);
+  // Not OnSelectionChanged: the views' boxes would ask the layer for its
+  // selection, which is this one still being made.
+  RecomputeBounds();
+  UpdateCurrentShape(-1);
 }
 
 Selection::~Selection() {
@@ -287,8 +290,7 @@ void Selection::OnSelectionChanged(int id) {
   else
     AddShapeToBounds(id);
   UpdateCurrentShape(id);
-  TKVApp* app = GetTKVApp();
-  TYRNProject* project = app && layer ? app->GetProject(0) : nullptr;
+  TYRNProject* project = layer ? TYRNGetCurrentProject() : nullptr;
   if (!project) return;
   std::unique_ptr<XOMBag> views(project->GetWUXViews());
   XOMIter walk;

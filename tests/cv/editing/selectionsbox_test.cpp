@@ -9,6 +9,7 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/low/debug.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnundo.h"
 #include "cv/editing/selection.h"
 #include "editingfixture.h"
@@ -219,6 +220,35 @@ TEST(SelectionsBoundingBox, OutlineMoveToThePaperEdgeAndAReadOnlyLayer) {
     box.DeleteAllSelection();
     EXPECT_EQ(GDBGetShapeRef(scene.layer->GetGDBLayer(), 1), nullptr);
     EXPECT_TRUE(box.IsEmpty());
+  });
+}
+
+// A viewer window as the project sees one: what holds its views.
+struct PlainWindow : TYRNObject {
+  explicit PlainWindow(TYRNObject* project) : TYRNObject(project, "Window") {
+    GetTYRNRegistry()->RegisterClass(nullptr, "TYRNViewWindow", "TYRNObject", nullptr);
+  }
+  const char* GetClassName() const override { return "TYRNViewWindow"; }
+};
+
+TEST(SelectionsBoundingBox, ASelectionChangeReachesTheBoxOfEveryViewOfTheProject) {
+  IN_FRESH_PROCESS([] {
+    TYRNWUXViewHooks hooks = TYRNSetWUXViewHooks(nullptr);
+    hooks.createSelectionBox = [](TYRNWUXView* view) -> TYRNObject* { return new SelectionsBoundingBox(view); };
+    TYRNSetWUXViewHooks(&hooks);
+    Scene scene;
+    ASSERT_NE(scene.layer, nullptr);
+    scene.screen->view->ChangeParent(new PlainWindow(scene.app.project));
+    SelectionsBoundingBox* box = GetSelectionsBoundingBox(scene.screen->view);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->IsEmpty());
+    scene.Select({1});
+    GDBVertex lower{}, upper{};
+    ASSERT_EQ(box->GetShapePaperExtents(scene.layer->GetLayerId(), 1, &lower, &upper), 1);
+    EXPECT_NEAR(box->GetCorner(0).x, lower.x, 1e-9);
+    EXPECT_NEAR(box->GetCorner(2).y, upper.y, 1e-9);
+    scene.layer->GetSelection()->Clear();
+    EXPECT_TRUE(box->IsEmpty());
   });
 }
 
