@@ -22,7 +22,8 @@
 #   error, not a silent return to parsing it in every file.
 # zyq_test_code(COMPILE_ONLY) is for code that is compiled and never linked
 # here (the benchmarks in a test build): it needs no debug information and
-# no sanitizer's checks.
+# no sanitizer's checks, and it is compiled a few files to a unit as the
+# tests are (bench/CMakeLists.txt).
 find_program(ZYQ_LLD ld.lld)
 macro(zyq_test_code)
   add_compile_options($<$<CONFIG:Debug>:-O0> -Werror=invalid-pch)
@@ -77,12 +78,19 @@ endfunction()
 # file is a unit of its own.
 set(ZYQ_TEST_UNIT_BYTES 100000)
 
+# The benchmarks of a test build are grouped alike: zyq_test_units(target
+# PATTERN) takes the files whose names match PATTERN instead of *_test.cpp.
 function(zyq_test_units target)
+  set(pattern "_test\\.cpp$")
+  if(ARGC GREATER 1)
+    set(pattern "${ARGV1}")
+  endif()
   get_target_property(sources ${target} SOURCES)
+  list(REMOVE_DUPLICATES sources)
   set(unit 0)
   set(bytes 0)
   foreach(src IN LISTS sources)
-    if(NOT src MATCHES "_test\\.cpp$")
+    if(NOT src MATCHES "${pattern}")
       continue()
     endif()
     file(SIZE "${src}" size)

@@ -11,6 +11,8 @@
 
 #include "benchdir.h"
 
+namespace startup_bench {
+
 namespace {
 
 // Starts the program with its output on a pipe; answers the pid.
@@ -75,3 +77,5 @@ void BM_BareProgramExec(benchmark::State& state) {
 BENCHMARK(BM_BareProgramExec)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace startup_bench

@@ -36,6 +36,8 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
+namespace toolbars_bench {
+
 namespace {
 
 const int kBars = 10, kButtons = 20, kCascades = 10, kEntries = 19;
@@ -146,3 +148,5 @@ void BM_BuildBarsAndMenusFromFiles(benchmark::State& state) {
 BENCHMARK(BM_BuildBarsAndMenusFromFiles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
+
+}  // namespace toolbars_bench

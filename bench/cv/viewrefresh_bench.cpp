@@ -31,6 +31,8 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
+namespace viewrefresh_bench {
+
 namespace {
 
 const int kW = 1280, kH = 1024;
@@ -197,3 +199,5 @@ void BM_GdalTranslateSrcwinToMemory(benchmark::State& state) {
 BENCHMARK(BM_GdalTranslateSrcwinToMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace viewrefresh_bench

@@ -26,6 +26,8 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
+namespace viewwindow_bench {
+
 namespace {
 
 const int kSwitches = 1000;
@@ -156,3 +158,5 @@ void BM_BareWindowResize(benchmark::State& state) {
 BENCHMARK(BM_BareWindowResize)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace viewwindow_bench

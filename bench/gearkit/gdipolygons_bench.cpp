@@ -16,6 +16,8 @@
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwtest.h"
 
+namespace gdipolygons_bench {
+
 namespace {
 
 constexpr int kSide = 2048;
@@ -127,3 +129,5 @@ BENCHMARK(BM_GDIMEMDeviceFill)->Iterations(3)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_GDIMEMDevicePlainGDIFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MemoryDeviceFill)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CairoFillNoAntialias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace gdipolygons_bench

@@ -11,6 +11,8 @@
 
 #include "gearkit/validate.h"
 
+namespace validate_bench {
+
 namespace {
 
 constexpr int kTexts = 1000000;
@@ -85,3 +87,5 @@ BENCHMARK(BM_ValidateRealText)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strtod)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace validate_bench

@@ -17,6 +17,8 @@
 #include "benchdir.h"
 #include "gearkit/wpref.h"
 
+namespace wpref_bench {
+
 namespace {
 
 constexpr int kEntries = 1000;
@@ -103,3 +105,5 @@ BENCHMARK(BM_WPrefFetchMissing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnorderedMapMissing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wpref_bench

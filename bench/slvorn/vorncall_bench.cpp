@@ -9,6 +9,8 @@
 #include "selftimed.h"
 #include "timedmacro.h"
 
+namespace vorncall_bench {
+
 namespace {
 
 constexpr int kRounds = 1000000;
@@ -36,3 +38,5 @@ void BM_Ratio(benchmark::State& state) { ReportRatio(state, gOurs, gPython, "our
 BENCHMARK(BM_VornCallsTimed)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonCalls)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->Iterations(1);
+
+}  // namespace vorncall_bench

@@ -17,6 +17,8 @@
 #include "slvorn/vornsymbols.h"
 #include "standins.h"
 
+namespace vorneval_bench {
+
 namespace {
 
 constexpr int kRounds = 1000000;
@@ -91,3 +93,5 @@ void BM_Ratio(benchmark::State& state) { ReportRatio(state, gOurs, gPython, "our
 BENCHMARK(BM_VornEvalTimed)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonEval)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->Iterations(1);
+
+}  // namespace vorneval_bench

@@ -16,6 +16,8 @@
 #include "slvorn/vornsymbols.h"
 #include "standins.h"
 
+namespace vornparse_bench {
+
 namespace {
 
 constexpr int kLines = 200000;
@@ -104,3 +106,5 @@ void BM_Ratio(benchmark::State& state) {
 BENCHMARK(BM_VornParseTimed)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonCompile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->Iterations(1);
+
+}  // namespace vornparse_bench

@@ -10,6 +10,8 @@
 #include "selftimed.h"
 #include "timedmacro.h"
 
+namespace vorntext_bench {
+
 namespace {
 
 constexpr int kRounds = 250000;
@@ -44,3 +46,5 @@ void BM_Ratio(benchmark::State& state) { ReportRatio(state, gOurs, gPython, "our
 BENCHMARK(BM_VornTextTimed)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonText)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio)->Iterations(1);
+
+}  // namespace vorntext_bench

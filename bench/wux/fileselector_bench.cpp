@@ -18,6 +18,8 @@
 #include "platform/nw/nwtest.h"
 #include "wux/fileselector.h"
 
+namespace fileselector_bench {
+
 namespace {
 
 constexpr int kFiles = 100000;
@@ -90,3 +92,5 @@ void BM_DialogListing(benchmark::State& state) {
 BENCHMARK(BM_DialogListing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace fileselector_bench

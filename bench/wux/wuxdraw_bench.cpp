@@ -17,6 +17,8 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
+namespace wuxdraw_bench {
+
 namespace {
 
 const int kSide = 2048;
@@ -114,3 +116,5 @@ void BM_CairoPolyline(benchmark::State& state) {
 BENCHMARK(BM_CairoPolyline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxdraw_bench

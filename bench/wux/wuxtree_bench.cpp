@@ -10,6 +10,8 @@
 
 #include "wux/parent.h"
 
+namespace wuxtree_bench {
+
 namespace {
 
 constexpr int kColumns = 100;
@@ -92,3 +94,5 @@ BENCHMARK(BM_ToolkitGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTreeGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxtree_bench

@@ -8,6 +8,8 @@
 
 #include "base/low/cipher.h"
 
+namespace cipher_bench {
+
 namespace {
 
 const int kBytes = 256 << 20;
@@ -45,3 +47,5 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace cipher_bench

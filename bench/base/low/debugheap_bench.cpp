@@ -13,6 +13,8 @@
 #include "base/low/debugheap.h"
 #include "base/low/impinfo.h"
 
+namespace debugheap_bench {
+
 namespace {
 
 const int kOperations = 1000000;
@@ -112,3 +114,5 @@ void BM_AParseLines(benchmark::State& state) {
 BENCHMARK(BM_AParseLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace debugheap_bench

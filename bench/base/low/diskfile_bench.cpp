@@ -15,6 +15,8 @@
 #include "base/low/imperror.h"
 #include "benchdir.h"
 
+namespace diskfile_bench {
+
 namespace {
 
 const int64_t kFileSize = int64_t{256} << 20;
@@ -110,3 +112,5 @@ BENCHMARK(BM_SequentialPread)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMillise
 BENCHMARK(BM_RandomBlocksMapped);
 BENCHMARK(BM_RandomBlocksStream);
 BENCHMARK(BM_RandomBlocksPread);
+
+}  // namespace diskfile_bench

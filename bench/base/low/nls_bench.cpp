@@ -17,6 +17,8 @@
 #include "base/low/nls.h"
 #include "benchdir.h"
 
+namespace nls_bench {
+
 namespace {
 
 constexpr int kEntries = 2000;
@@ -90,3 +92,5 @@ void BM_StdMapBaseline(benchmark::State& state) {
 BENCHMARK(BM_StdMapBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nls_bench

@@ -12,6 +12,8 @@
 #include "base/low/sorting.h"
 #include "base/low/stringlist.h"
 
+namespace text_bench {
+
 namespace {
 
 std::vector<int> RandomInts(size_t n) {
@@ -147,3 +149,5 @@ BENCHMARK(BM_TextsStdQsort)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_TextsStdSort)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_AppendStringList);
 BENCHMARK(BM_AppendVectorOfStrings);
+
+}  // namespace text_bench

@@ -16,6 +16,8 @@
 #include "base/low/xdr.h"
 #include "loopbackpair.h"
 
+namespace xdr_bench {
+
 namespace {
 
 const int64_t kTotal = int64_t{100} << 20;
@@ -82,3 +84,5 @@ void PlainSendRecv(benchmark::State& state) {
 
 BENCHMARK(XdrByteItems)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainSendRecv)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace xdr_bench

@@ -21,6 +21,8 @@
 #include "base/omxrst/drawing.h"
 #include "benchdir.h"
 
+namespace artprims_bench {
+
 namespace {
 
 constexpr int kLines = 100000;
@@ -155,3 +157,5 @@ BENCHMARK(BM_Dotted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpacedSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EpsDevice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoEps)->Unit(benchmark::kMillisecond);
+
+}  // namespace artprims_bench

@@ -19,6 +19,8 @@
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 
+namespace artstyles_bench {
+
 namespace {
 
 constexpr int kStyles = 10000;
@@ -105,3 +107,5 @@ void BM_StyleListPlain(benchmark::State& state) {
 BENCHMARK(BM_StyleListPlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace artstyles_bench

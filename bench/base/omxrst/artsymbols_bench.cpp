@@ -25,6 +25,8 @@
 #include "base/omxrst/artsymbols.h"
 #include "benchdir.h"
 
+namespace artsymbols_bench {
+
 namespace {
 
 constexpr int kSymbols = 10000;
@@ -84,3 +86,5 @@ void BM_OpenSymbolFile(benchmark::State& state) {
 
 BENCHMARK(BM_WalkGroupIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSymbolFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace artsymbols_bench

@@ -22,6 +22,8 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/arttext.h"
 
+namespace arttext_bench {
+
 namespace {
 
 constexpr int kStyles = 10000;
@@ -118,3 +120,5 @@ void BM_WriteLinesFloor(benchmark::State& state) {
 BENCHMARK(BM_WriteLinesFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace arttext_bench

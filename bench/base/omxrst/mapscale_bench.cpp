@@ -12,6 +12,8 @@
 #include "base/gdb/vector/gdbvertex.h"
 #include "base/omxrst/mapscale.h"
 
+namespace mapscale_bench {
+
 namespace {
 
 constexpr int kVertices = 1000000;
@@ -53,3 +55,5 @@ void BM_PlainAffine(benchmark::State& state) {
 BENCHMARK(BM_PlainAffine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace mapscale_bench

@@ -25,6 +25,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace memraster_bench {
+
 namespace {
 
 constexpr int kSide = 4096;
@@ -187,3 +189,5 @@ BENCHMARK(BM_MEMFilledPolygon)->Iterations(5)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_GdalRasterizeBurn)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MEMLineWide)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CairoStrokeNoAntialias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace memraster_bench

@@ -12,6 +12,8 @@
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 
+namespace omxdraw_bench {
+
 namespace {
 
 constexpr int64_t kCalls = 10000000;
@@ -137,3 +139,5 @@ void BM_BaselinePlainRgbHlsRgbLoop(benchmark::State& state) {
 BENCHMARK(BM_BaselinePlainRgbHlsRgbLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace omxdraw_bench

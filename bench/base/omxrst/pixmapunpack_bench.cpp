@@ -10,6 +10,8 @@
 
 #include "base/omxrst/pixmap.h"
 
+namespace pixmapunpack_bench {
+
 namespace {
 
 constexpr int kSide = 4096;
@@ -99,3 +101,5 @@ void BM_RoundTripMemcpy(benchmark::State& state) {
 BENCHMARK(BM_RoundTripMemcpy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace pixmapunpack_bench

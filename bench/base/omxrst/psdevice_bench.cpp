@@ -18,6 +18,8 @@
 #include "base/omxrst/drawing.h"
 #include "benchdir.h"
 
+namespace psdevice_bench {
+
 namespace {
 
 constexpr int kPolygons = 100000;
@@ -184,3 +186,5 @@ BENCHMARK(BM_PSDevicePolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPSPolygons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PSDeviceImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CairoPSImage)->Unit(benchmark::kMillisecond);
+
+}  // namespace psdevice_bench

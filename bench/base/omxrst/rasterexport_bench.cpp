@@ -30,6 +30,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace rasterexport_bench {
+
 namespace {
 
 constexpr int kSide = 10000;
@@ -198,3 +200,5 @@ BENCHMARK(BM_ExportBanded)->Iterations(1)->Unit(benchmark::kMillisecond)->UseMan
 BENCHMARK(BM_GdalRasterizeTiff)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LLRDrawPSText)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FreeTypeLoadAndRender)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace rasterexport_bench

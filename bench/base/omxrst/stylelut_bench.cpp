@@ -11,6 +11,8 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/tkvlut.h"
 
+namespace stylelut_bench {
+
 namespace {
 
 enum Kind { kText, kNumber, kRange };
@@ -66,3 +68,5 @@ BENCHMARK(BM_LUTGetEntryByKey)->Arg(kText)->Arg(kNumber)->Arg(kRange)->Unit(benc
 BENCHMARK(BM_UnorderedMap)->Arg(kText)->Arg(kNumber)->Arg(kRange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace stylelut_bench

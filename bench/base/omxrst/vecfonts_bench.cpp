@@ -21,6 +21,8 @@
 #include "base/omxrst/seams.h"
 #include "base/omxrst/vecfonts.h"
 
+namespace vecfonts_bench {
+
 namespace {
 
 constexpr int kTexts = 10000;
@@ -163,3 +165,5 @@ BENCHMARK(BM_RegisterSystemFonts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FcListFamiliesAndLanguages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorFontTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilledPolygonsDirectly)->Unit(benchmark::kMillisecond);
+
+}  // namespace vecfonts_bench

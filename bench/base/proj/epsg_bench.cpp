@@ -15,6 +15,8 @@
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnwriter.h"
 
+namespace epsg_bench {
+
 namespace {
 
 // Systems found only by the table search: geographic and projected ones
@@ -100,3 +102,5 @@ void BM_StringAppend(benchmark::State& state) {
 BENCHMARK(BM_StringAppend)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace epsg_bench

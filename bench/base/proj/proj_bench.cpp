@@ -10,6 +10,8 @@
 #include "base/proj/gctptran.h"
 #include "base/proj/projinfo.h"
 
+namespace proj_bench {
+
 namespace {
 
 const int kPoints = 1000000;
@@ -67,3 +69,5 @@ void BM_GeographicToLCC(benchmark::State& state) {
 
 BENCHMARK(BM_GeographicToUTM)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeographicToLCC)->Unit(benchmark::kMillisecond);
+
+}  // namespace proj_bench

@@ -34,6 +34,8 @@
 #include <proj.h>
 #endif
 
+namespace transform_bench {
+
 namespace {
 
 const int kPoints = 1000000;
@@ -257,3 +259,5 @@ BENCHMARK(BM_ProjUTMToGeographic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjLCCToGeographic)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjMolodenskyGeographic)->Unit(benchmark::kMillisecond);
 #endif
+
+}  // namespace transform_bench

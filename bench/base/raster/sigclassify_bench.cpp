@@ -33,6 +33,8 @@
 #include "benchdir.h"
 #include "commandtext.h"
 
+namespace sigclassify_bench {
+
 namespace {
 
 const char* const kPython = "/usr/bin/python3";
@@ -329,3 +331,5 @@ CLASSIFY(3, m3);
 BENCHMARK(BM_KMeans)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KMeansReference)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace sigclassify_bench

@@ -28,6 +28,8 @@
 #include "benchdir.h"
 #include "commandtext.h"
 
+namespace spatialfilters_bench {
+
 namespace {
 
 const char* const kPython = "/usr/bin/python3";
@@ -202,3 +204,5 @@ PAIR(gaussian, Args({8, 7})->Args({32, 7}));
 PAIR(sobel, Args({8, 3})->Args({32, 3}));
 BENCHMARK(BM_Canny)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace spatialfilters_bench

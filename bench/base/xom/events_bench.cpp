@@ -10,6 +10,8 @@
 #include "base/xom/dispatcher.h"
 #include "base/xom/events.h"
 
+namespace events_bench {
+
 namespace {
 
 constexpr int kEvents = 100000;
@@ -65,3 +67,5 @@ void BM_BaselineDequeOfHeapEvents(benchmark::State& state) {
 BENCHMARK(BM_BaselineDequeOfHeapEvents)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace events_bench

@@ -14,6 +14,8 @@
 #include "base/low/stringlist.h"
 #include "base/xom/parsetree.h"
 
+namespace parsetree_bench {
+
 namespace {
 
 constexpr int kSubtrees = 1000;  // each with nine leaves: 10^4 nodes
@@ -114,3 +116,5 @@ void BM_BaselineGetlineSameFile(benchmark::State& state) {
 BENCHMARK(BM_BaselineGetlineSameFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace parsetree_bench

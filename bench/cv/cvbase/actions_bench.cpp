@@ -17,6 +17,8 @@
 #include "cv/cvbase/actionregistry.h"
 #include "cv/tkvapp.h"
 
+namespace actions_bench {
+
 namespace {
 
 constexpr int kActions = 500;
@@ -128,3 +130,5 @@ void BM_UnorderedMapFind(benchmark::State& state) {
 BENCHMARK(BM_UnorderedMapFind)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace actions_bench

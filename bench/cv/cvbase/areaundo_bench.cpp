@@ -13,6 +13,8 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/tyrnmap.h"
 
+namespace areaundo_bench {
+
 namespace {
 
 constexpr int kChanges = 100000;
@@ -86,3 +88,5 @@ void BM_AreaChangesWithoutUndo(benchmark::State& state) {
 BENCHMARK(BM_AreaChangesWithoutUndo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace areaundo_bench

@@ -18,6 +18,8 @@
 #include "benchdir.h"
 #include "cv/cvbase/filemanager.h"
 
+namespace filemanager_bench {
+
 namespace {
 
 constexpr int kFiles = 1000;
@@ -96,3 +98,5 @@ void BM_DataSetNameAlone(benchmark::State& state) {
 BENCHMARK(BM_DataSetNameAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace filemanager_bench

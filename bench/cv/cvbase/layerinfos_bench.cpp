@@ -20,6 +20,8 @@
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 
+namespace layerinfos_bench {
+
 namespace {
 
 constexpr int kSegments = 1000;
@@ -73,3 +75,5 @@ void BM_BareSegNextWalk(benchmark::State& state) {
 BENCHMARK(BM_BareSegNextWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace layerinfos_bench

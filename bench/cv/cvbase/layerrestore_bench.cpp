@@ -25,6 +25,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
+namespace layerrestore_bench {
+
 namespace {
 
 constexpr int kFiles = 100;
@@ -154,3 +156,5 @@ void BM_ReadLayerProjectTree(benchmark::State& state) {
 BENCHMARK(BM_ReadLayerProjectTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace layerrestore_bench

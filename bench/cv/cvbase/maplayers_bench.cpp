@@ -13,6 +13,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
+namespace maplayers_bench {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -86,3 +88,5 @@ void BM_AddRemoveReference(benchmark::State& state) {
 
 BENCHMARK(BM_AddRemoveReference)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRemoveThroughMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace maplayers_bench

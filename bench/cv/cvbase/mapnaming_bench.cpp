@@ -11,6 +11,8 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/tyrnmap.h"
 
+namespace mapnaming_bench {
+
 namespace {
 
 // The program runs the dispatcher between two user actions: the relays
@@ -70,3 +72,5 @@ void BM_CreateAreaGivenName(benchmark::State& state) {
 BENCHMARK(BM_CreateAreaGivenName)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace mapnaming_bench

@@ -49,6 +49,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
+namespace mapview_bench {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -319,3 +321,5 @@ void BM_VisibilityTogglesRebuildingAlways(benchmark::State& state) { Toggles(sta
 BENCHMARK(BM_VisibilityTogglesRebuildingAlways)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+}  // namespace mapview_bench

@@ -26,6 +26,8 @@
 #include "cv/cvbase/pixelburn.h"
 #include "selftimed.h"
 
+namespace pixelburn_bench {
+
 namespace {
 
 constexpr int kWidth = 2048;
@@ -147,3 +149,5 @@ void BM_BurnOverPlainRatio(benchmark::State& state) {
 BENCHMARK(BM_BurnOverPlainRatio)->Iterations(1);
 
 }  // namespace
+
+}  // namespace pixelburn_bench

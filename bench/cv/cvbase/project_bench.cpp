@@ -18,6 +18,8 @@
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
 
+namespace project_bench {
+
 namespace {
 
 constexpr int kFiles = 1000;
@@ -91,3 +93,5 @@ void BM_ParseTreeWriteAndRead(benchmark::State& state) {
 BENCHMARK(BM_ParseTreeWriteAndRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace project_bench

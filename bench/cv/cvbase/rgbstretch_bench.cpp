@@ -35,6 +35,8 @@
 #include "cv/cvbase/project.h"
 #include "cv/tkvapp.h"
 
+namespace rgbstretch_bench {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -190,3 +192,5 @@ void BM_GdalinfoHist(benchmark::State& state) {
 
 BENCHMARK(BM_LinearStretch)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GdalinfoHist)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace rgbstretch_bench

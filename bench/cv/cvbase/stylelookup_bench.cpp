@@ -20,6 +20,8 @@
 #include "base/omxrst/tkvlut.h"
 #include "cv/cvbase/rst.h"
 
+namespace stylelookup_bench {
+
 namespace {
 
 constexpr int kCodes = 50;
@@ -91,3 +93,5 @@ void BM_RepCodeAndHashMap(benchmark::State& state) {
 
 BENCHMARK(BM_CompositeShapeStyle)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepCodeAndHashMap)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace stylelookup_bench

@@ -20,6 +20,8 @@
 #include "cv/cvbase/stylekeyindex.h"
 #include "selftimed.h"
 
+namespace styleparts_bench {
+
 namespace {
 
 constexpr int kShapes = 100000;
@@ -136,3 +138,5 @@ BENCHMARK(BM_FileMergeWalkRatio)->Iterations(1);
 BENCHMARK(BM_StyleKeyIndexFind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnorderedMapFind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StyleKeyIndexRatio)->Iterations(1);
+
+}  // namespace styleparts_bench

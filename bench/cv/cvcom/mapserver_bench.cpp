@@ -56,6 +56,8 @@
 #include "base/proj/projinfo.h"
 #include "benchdir.h"
 
+namespace mapserver_bench {
+
 namespace {
 
 const int kSide = 10000;
@@ -610,3 +612,5 @@ void BM_LatencyAfterIdleGap(benchmark::State& state) {
 BENCHMARK(BM_LatencyAfterIdleGap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace mapserver_bench

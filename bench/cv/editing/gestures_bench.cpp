@@ -15,6 +15,8 @@
 #include "cv/editing/fsmped.h"
 #include "cv/editing/pedmode.h"
 
+namespace gestures_bench {
+
 namespace {
 
 constexpr int kEvents = 10000;
@@ -67,3 +69,5 @@ void BM_GesturePath(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GesturePath)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace gestures_bench

@@ -24,6 +24,8 @@
 #include "base/low/vocabulary.h"
 #include "benchdir.h"
 
+namespace adolink_bench {
+
 namespace {
 
 const char kDriver[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
@@ -113,3 +115,5 @@ void BM_ReadRows(benchmark::State& state) {
 BENCHMARK(BM_ReadRows)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace adolink_bench

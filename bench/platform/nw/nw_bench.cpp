@@ -14,6 +14,8 @@
 #include "platform/nw/nwgdi.h"
 #include "platform/nw/nwtest.h"
 
+namespace nw_bench {
+
 namespace {
 
 const int kSide = 2048;
@@ -197,3 +199,5 @@ void BM_CairoEditLines(benchmark::State& state) {
 BENCHMARK(BM_CairoEditLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nw_bench

@@ -12,6 +12,8 @@
 #include "platform/nw/nw.h"
 #include "platform/nw/nwgdi.h"
 
+namespace nwgdi_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -145,3 +147,5 @@ void BM_StretchDIBitsHalftoneVsCairoGood(benchmark::State& state) {
 BENCHMARK(BM_StretchDIBitsHalftoneVsCairoGood)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nwgdi_bench

@@ -13,6 +13,8 @@
 #include "platform/nw/nwgdi.h"
 #include "platform/nw/nwtest.h"
 
+namespace nwmenu_bench {
+
 namespace {
 
 const int kEntries = 45;
@@ -106,3 +108,5 @@ void BM_PopupMenuOpenDrawClose(benchmark::State& state) {
 BENCHMARK(BM_PopupMenuOpenDrawClose)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nwmenu_bench

@@ -15,6 +15,8 @@
 #include "platform/nw/nwgdi.h"
 #include "platform/nw/nwprint.h"
 
+namespace nwprint_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -119,3 +121,5 @@ void BM_PostScriptPrinterVsCairoPs(benchmark::State& state) { Race(state, false)
 
 BENCHMARK(BM_PdfPrinterVsCairoPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PostScriptPrinterVsCairoPs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace nwprint_bench

@@ -15,6 +15,8 @@
 #include "platform/nw/nwgdi.h"
 #include "platform/nw/nwtest.h"
 
+namespace nwtext_bench {
+
 namespace {
 
 const int kWords = 100000;
@@ -105,3 +107,5 @@ void BM_BareHbShapeArabicWords(benchmark::State& state) {
 BENCHMARK(BM_BareHbShapeArabicWords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nwtext_bench

@@ -15,6 +15,8 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
+namespace wuxbutton_bench {
+
 namespace {
 
 constexpr int kDrawings = 10000;
@@ -92,3 +94,5 @@ void BM_DrawButton(benchmark::State& state) {
 BENCHMARK(BM_DrawButton)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxbutton_bench

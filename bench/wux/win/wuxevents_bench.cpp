@@ -7,6 +7,8 @@
 #include "platform/nw/nwtest.h"
 #include "wux/win/winmain.h"
 
+namespace wuxevents_bench {
+
 namespace {
 
 constexpr int kMessages = 100000;
@@ -65,3 +67,5 @@ void BM_BareLoop(benchmark::State& state) {
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxevents_bench

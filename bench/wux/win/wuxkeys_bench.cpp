@@ -14,6 +14,8 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
+namespace wuxkeys_bench {
+
 namespace {
 
 constexpr int kPresses = 10000, kColumns = 20, kRows = 25;
@@ -61,3 +63,5 @@ void BM_TabThroughHook(benchmark::State& state) {
 BENCHMARK(BM_TabThroughHook)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxkeys_bench

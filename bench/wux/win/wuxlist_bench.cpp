@@ -19,6 +19,8 @@
 #include "wux/win/winmain.h"
 #include "wux/window.h"
 
+namespace wuxlist_bench {
+
 namespace {
 
 constexpr int kNames = 10000;
@@ -94,3 +96,5 @@ void BM_ListSetList(benchmark::State& state) {
 BENCHMARK(BM_ListSetList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxlist_bench

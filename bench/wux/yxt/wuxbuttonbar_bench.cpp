@@ -15,6 +15,8 @@
 #include "wux/yxt/yxtbutconbar.h"
 #include "wux/yxt/yxtbutcondefn.h"
 
+namespace wuxbuttonbar_bench {
+
 namespace {
 
 const int kButtons = 200;
@@ -77,3 +79,5 @@ void BM_ButtonBarArrangeAndSeparators(benchmark::State& state) {
 BENCHMARK(BM_ButtonBarArrangeAndSeparators)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxbuttonbar_bench

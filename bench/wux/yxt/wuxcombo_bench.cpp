@@ -14,6 +14,8 @@
 #include "wux/yxt/yxtcombobox.h"
 #include "wux/yxt/yxtpopuplist.h"
 
+namespace wuxcombo_bench {
+
 namespace {
 
 const int kEntries = 10000;
@@ -74,3 +76,5 @@ void BM_NativeListFill(benchmark::State& state) {
 BENCHMARK(BM_NativeListFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxcombo_bench

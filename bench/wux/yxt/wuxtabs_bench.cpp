@@ -10,6 +10,8 @@
 #include "wux/pixmap.h"
 #include "wux/yxt/yxttabcontrol.h"
 
+namespace wuxtabs_bench {
+
 namespace {
 
 const int kPages = 40;
@@ -51,3 +53,5 @@ void BM_TabStripFillRectangle(benchmark::State& state) {
 BENCHMARK(BM_TabStripFillRectangle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace wuxtabs_bench

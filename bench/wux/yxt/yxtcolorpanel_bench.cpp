@@ -11,6 +11,8 @@
 #include "wux/pixmap.h"
 #include "wux/yxt/yxtcolorsel.h"
 
+namespace yxtcolorpanel_bench {
+
 namespace {
 
 const int kRounds = 100;
@@ -64,3 +66,5 @@ void BM_ColorPanelOpenAndClose(benchmark::State& state) {
 BENCHMARK(BM_ColorPanelOpenAndClose)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace yxtcolorpanel_bench

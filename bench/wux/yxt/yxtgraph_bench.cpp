@@ -16,6 +16,8 @@
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtgraph.h"
 
+namespace yxtgraph_bench {
+
 namespace {
 
 const int kPoints = 100000;
@@ -96,3 +98,5 @@ void BM_GraphRefreshWithCurve(benchmark::State& state) {
 BENCHMARK(BM_GraphRefreshWithCurve)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace yxtgraph_bench

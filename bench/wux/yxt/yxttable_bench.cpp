@@ -15,6 +15,8 @@
 #include "wux/yxt/yxtresources.h"
 #include "wux/yxt/yxttable.h"
 
+namespace yxttable_bench {
+
 namespace {
 
 const int kWidth = 1280, kHeight = 1024, kRounds = 100;
@@ -97,3 +99,5 @@ void BM_TableRedraw(benchmark::State& state) {
 BENCHMARK(BM_TableRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace yxttable_bench

@@ -13,6 +13,8 @@
 #include "benchdir.h"
 #include "wux/yxt/yxttableprint.h"
 
+namespace yxttableprint_bench {
+
 namespace {
 
 const int kRows = 100000;
@@ -104,3 +106,5 @@ void BM_TablePrintContents(benchmark::State& state) {
 BENCHMARK(BM_TablePrintContents)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+}  // namespace yxttableprint_bench

@@ -14,6 +14,8 @@
 #include "platform/nw/nwtest.h"
 #include "wux/yxt/yxttree.h"
 
+namespace yxttree_bench {
+
 namespace {
 
 const int kParents = 1000, kLeaves = 100, kRounds = 100;
@@ -85,3 +87,5 @@ void BM_TreeExpandCollapse(benchmark::State& state) {
 BENCHMARK(BM_TreeExpandCollapse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace yxttree_bench

@@ -19,6 +19,8 @@
 #include "wux/pixmap.h"
 #include "wux/yxt/yxttree.h"
 
+namespace yxttreeinput_bench {
+
 namespace {
 
 const int kItems = 100000;
@@ -96,3 +98,5 @@ void BM_TreeShiftRange(benchmark::State& state) {
 BENCHMARK(BM_TreeShiftRange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace yxttreeinput_bench

@@ -21,6 +21,8 @@
 #include "base/low/xdr.h"
 #include "benchdir.h"
 
+namespace dataserver_bench {
+
 namespace {
 
 const int kSize = 4000, kChannels = 3;
@@ -95,3 +97,5 @@ void BM_ServedChannelReads(benchmark::State& state) {
 BENCHMARK(BM_ServedChannelReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace dataserver_bench

@@ -15,6 +15,8 @@
 #include "base/gdbfrmts/raw/rawengine.h"
 #include "benchdir.h"
 
+namespace gdbcreate_bench {
+
 namespace {
 
 constexpr int kCreations = 10000;
@@ -50,3 +52,5 @@ void BM_RawCreateSlot(benchmark::State& state) {
 BENCHMARK(BM_RawCreateSlot)->Iterations(kCreations)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace gdbcreate_bench

@@ -23,6 +23,8 @@
 #include "base/low/diskfile.h"
 #include "benchdir.h"
 
+namespace gdbopen_bench {
+
 namespace {
 
 constexpr int kFiles = 10000;
@@ -104,3 +106,5 @@ void BM_PlainOpenRead2K(benchmark::State& state) {
 BENCHMARK(BM_PlainOpenRead2K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace gdbopen_bench

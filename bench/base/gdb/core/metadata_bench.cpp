@@ -19,6 +19,8 @@
 #include "base/render/objects/tyrnfile.h"
 #include "benchdir.h"
 
+namespace metadata_bench {
+
 namespace {
 
 const int kEntries = 10000;
@@ -81,3 +83,5 @@ void StdMap(benchmark::State& state) {
 BENCHMARK(DriverPath)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(LayerObject)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(StdMap)->Unit(benchmark::kMillisecond);
+
+}  // namespace metadata_bench

@@ -19,6 +19,8 @@
 #include "base/gdb/raster/chanio.h"
 #include "base/low/fptable.h"
 
+namespace chancopy_bench {
+
 namespace {
 
 constexpr int kSide = 20000;
@@ -91,3 +93,5 @@ void BM_PlainLoopBytesToReals(benchmark::State& state) {
 BENCHMARK(BM_PlainLoopBytesToReals)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace chancopy_bench

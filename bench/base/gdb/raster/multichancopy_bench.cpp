@@ -18,6 +18,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "benchdir.h"
 
+namespace multichancopy_bench {
+
 namespace {
 
 const int kSide = 20000;
@@ -85,3 +87,5 @@ BENCHMARK(BM_Dd) ZYQ_RUNS;
 BENCHMARK(BM_MultiChanCopy) ZYQ_RUNS;
 
 }  // namespace
+
+}  // namespace multichancopy_bench

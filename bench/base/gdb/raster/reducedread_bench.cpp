@@ -23,6 +23,8 @@
 #include "base/low/imperror.h"
 #include "benchdir.h"
 
+namespace reducedread_bench {
+
 namespace {
 
 const int kSize = 20000, kOut = 1000, kCell = kSize / kOut;
@@ -165,3 +167,5 @@ BENCHMARK(AvgRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainAverage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BitChanIO)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainBitCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace reducedread_bench

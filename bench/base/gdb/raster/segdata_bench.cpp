@@ -29,6 +29,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_segdata.h"
 #include "benchdir.h"
 
+namespace segdata_bench {
+
 namespace {
 
 const int kSide = 10000;
@@ -168,3 +170,5 @@ void MemoryPopcount(benchmark::State& state) {
 BENCHMARK(MemoryPopcount)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace segdata_bench

@@ -9,6 +9,8 @@
 
 #include "base/gdb/sensor/ephemeris.h"
 
+namespace ephemeris_bench {
+
 namespace {
 
 const int kLines = 100000;
@@ -102,3 +104,5 @@ BENCHMARK(BM_decode_attitude)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_memcpy_attitude)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace ephemeris_bench

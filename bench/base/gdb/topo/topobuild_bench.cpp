@@ -29,6 +29,8 @@
 #include <geos_c.h>
 #endif
 
+namespace topobuild_bench {
+
 namespace {
 
 constexpr int kFormat = 174;
@@ -109,3 +111,5 @@ BENCHMARK(BM_GeosPolygonize)->Arg(316)->Arg(707)->Unit(benchmark::kMillisecond)-
 #endif
 
 }  // namespace
+
+}  // namespace topobuild_bench

@@ -27,6 +27,8 @@
 #include "base/gdb/vector/shapes.h"
 #include "memvector.h"
 
+namespace topoedit_bench {
+
 namespace {
 
 constexpr int kFormat = 175;
@@ -99,3 +101,5 @@ void BM_PlainShapes(benchmark::State& state) {
 BENCHMARK(BM_PlainShapes)->Arg(22)->Arg(45)->Arg(70)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace topoedit_bench

@@ -25,6 +25,8 @@
 #include <geos_c.h>
 #endif
 
+namespace findquery_bench {
+
 namespace {
 
 constexpr int kSide = 1000;
@@ -201,3 +203,5 @@ void BM_SortAndLowerBound(benchmark::State& state) {
 BENCHMARK(BM_SortAndLowerBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace findquery_bench

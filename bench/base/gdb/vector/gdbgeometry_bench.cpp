@@ -9,6 +9,8 @@
 #include "base/gdb/vector/gdbgeometry.h"
 #include "base/gdb/vector/shapes.h"
 
+namespace gdbgeometry_bench {
+
 namespace {
 
 constexpr int kVertices = 1000000;
@@ -58,3 +60,5 @@ void BM_FindExtentsOfArray(benchmark::State& state) {
 BENCHMARK(BM_FindExtentsOfArray)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace gdbgeometry_bench

@@ -26,6 +26,8 @@
 #include "base/gdb/vector/layerselection.h"
 #include "base/low/fptable.h"
 
+namespace gdbquery_bench {
+
 namespace {
 
 constexpr int kRecords = 1000000;
@@ -168,3 +170,5 @@ void BM_SetLayerSelection(benchmark::State& state) {
 BENCHMARK(BM_SetLayerSelection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace gdbquery_bench

@@ -11,6 +11,8 @@
 #include "base/gdb/vector/mat3d.h"
 #include "base/low/matrix.h"
 
+namespace matrix_bench {
+
 namespace {
 
 constexpr size_t kVertices = 10000000;
@@ -130,3 +132,5 @@ void BM_BaselinePlainLUInverse500(benchmark::State& state) {
 BENCHMARK(BM_BaselinePlainLUInverse500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace matrix_bench

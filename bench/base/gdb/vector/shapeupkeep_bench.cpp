@@ -28,6 +28,8 @@
 #include <geos_c.h>
 #endif
 
+namespace shapeupkeep_bench {
+
 namespace {
 
 constexpr int kShapes = 1000000;
@@ -189,3 +191,5 @@ BENCHMARK(BM_BoxScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InclusiveSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace shapeupkeep_bench

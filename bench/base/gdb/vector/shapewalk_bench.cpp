@@ -17,6 +17,8 @@
 #include "base/low/fptable.h"
 #include "base/low/imperror.h"
 
+namespace shapewalk_bench {
+
 namespace {
 
 constexpr int kShapes = 1000000;
@@ -96,3 +98,5 @@ BENCHMARK(BM_WalkEmptyCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkPopulatedCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace shapewalk_bench

@@ -28,6 +28,8 @@
 #include "benchdir.h"
 #include "benchshapes.h"
 
+namespace vectorcopy_bench {
+
 namespace {
 
 int Shapes() { return BenchShapes(); }
@@ -214,3 +216,5 @@ void BM_VectorOfShapes(benchmark::State& state) {
 BENCHMARK(BM_VectorOfShapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace vectorcopy_bench

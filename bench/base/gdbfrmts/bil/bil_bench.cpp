@@ -13,6 +13,8 @@
 #include "benchdir.h"
 #include "readratios.h"
 
+namespace bil_bench {
+
 namespace {
 
 const int kSize = 10000;
@@ -62,3 +64,5 @@ BENCHMARK(BM_BilByteChanIO)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Ratios)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace bil_bench

@@ -17,6 +17,8 @@
 #include "benchdir.h"
 #include "readratios.h"
 
+namespace bmp_bench {
+
 namespace {
 
 const int kSize = 8000;
@@ -92,3 +94,5 @@ void BM_PreadSameBytes(benchmark::State& state) {
 BENCHMARK(BM_PreadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace bmp_bench

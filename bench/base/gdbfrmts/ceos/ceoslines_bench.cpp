@@ -17,6 +17,8 @@
 #include "base/low/diskfile.h"
 #include "benchdir.h"
 
+namespace ceoslines_bench {
+
 namespace {
 
 const int kSize = 10000;
@@ -119,3 +121,5 @@ void BM_PreadSameBytes(benchmark::State& state) {
 BENCHMARK(BM_PreadSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace ceoslines_bench

@@ -19,6 +19,8 @@
 #include "base/low/imperror.h"
 #include "benchdir.h"
 
+namespace chipdb_bench {
+
 namespace {
 
 constexpr int kSide = 64;
@@ -156,3 +158,5 @@ BENCHMARK(LoadPointersChipDB)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPointersPread)->Unit(benchmark::kMillisecond);
 BENCHMARK(InsertAndReadChipDB)->Unit(benchmark::kMillisecond);
 BENCHMARK(InsertAndReadPwrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace chipdb_bench

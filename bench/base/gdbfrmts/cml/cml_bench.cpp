@@ -21,6 +21,8 @@
 #include "base/low/vocabulary.h"
 #include "benchshapes.h"
 
+namespace cml_bench {
+
 namespace {
 
 int Shapes() { return BenchShapes(); }
@@ -108,3 +110,5 @@ BENCHMARK_CAPTURE(BM_ReadCopy, IdCache, "")->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK_CAPTURE(BM_ReadCopy, NoCache, "NOCACHE")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace cml_bench

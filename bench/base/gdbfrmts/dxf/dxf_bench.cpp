@@ -16,6 +16,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace dxf_bench {
+
 namespace {
 
 const int kLines = 500000;
@@ -89,3 +91,5 @@ BENCHMARK(BM_OgrinfoSummary)->Iterations(3)->Unit(benchmark::kMillisecond)->UseM
 BENCHMARK(BM_Ratio)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace dxf_bench

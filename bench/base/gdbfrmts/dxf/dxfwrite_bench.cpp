@@ -22,6 +22,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace dxfwrite_bench {
+
 namespace {
 
 const int kLines = 500000;
@@ -98,3 +100,5 @@ BENCHMARK(BM_Ogr2ogr)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(BM_Ratio)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace dxfwrite_bench

@@ -20,6 +20,8 @@
 #include "readratios.h"
 #include "timedcommand.h"
 
+namespace envi_bench {
+
 namespace {
 
 const int kSize = 10000;
@@ -98,3 +100,5 @@ BENCHMARK(BM_GdalinfoChecksum)->Iterations(3)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_Ratios)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace envi_bench

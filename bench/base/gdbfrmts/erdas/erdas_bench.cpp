@@ -17,6 +17,8 @@
 #include "readratios.h"
 #include "timedcommand.h"
 
+namespace erdas_bench {
+
 namespace {
 
 const int kSize = 10000;
@@ -87,3 +89,5 @@ BENCHMARK(BM_GdalinfoChecksum)->Iterations(3)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(BM_Ratios)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace erdas_bench

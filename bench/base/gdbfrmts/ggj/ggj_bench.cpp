@@ -29,6 +29,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace ggj_bench {
+
 namespace {
 
 const int kSmall = 10000;
@@ -145,3 +147,5 @@ void BM_Ogr2ogrLeftJoin_1e4(benchmark::State& state) {
 BENCHMARK(BM_Ogr2ogrLeftJoin_1e4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
+
+}  // namespace ggj_bench

@@ -17,6 +17,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace gifread_bench {
+
 namespace {
 
 constexpr int kSide = 4000;
@@ -96,3 +98,5 @@ void BM_Giftopnm(benchmark::State& state) {
 BENCHMARK(BM_LoadGIF)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PillowDecode)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Giftopnm)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace gifread_bench

@@ -14,6 +14,8 @@
 #include "base/low/diskfile.h"
 #include "benchdir.h"
 
+namespace idrisi_bench {
+
 namespace {
 
 const int kSize = 10000;
@@ -97,3 +99,5 @@ void BM_BufferedPass(benchmark::State& state) {
 BENCHMARK(BM_BufferedPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace idrisi_bench

@@ -16,6 +16,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace jpegdb_bench {
+
 namespace {
 
 const int kSize = 8000;
@@ -78,3 +80,5 @@ BENCHMARK(BM_Djpeg)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime
 BENCHMARK(BM_JpegByteChanIO)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
+
+}  // namespace jpegdb_bench

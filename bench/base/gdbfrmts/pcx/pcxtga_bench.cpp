@@ -21,6 +21,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace pcxtga_bench {
+
 namespace {
 
 const int kSize = 8000;
@@ -130,3 +132,5 @@ BENCHMARK(BM_TgaByteChanIO)->Iterations(3)->Unit(benchmark::kMillisecond)->UseMa
 BENCHMARK(BM_TgaToPpm)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
+
+}  // namespace pcxtga_bench

@@ -19,6 +19,8 @@
 #include "base/low/imperror.h"
 #include "benchdir.h"
 
+namespace rawengine_bench {
+
 namespace {
 
 const int kWidth = 20000, kHeight = 20000, kChannels = 3;
@@ -106,3 +108,5 @@ BENCHMARK_CAPTURE(Windowed, Blocks, "r")->Unit(benchmark::kMicrosecond)->UseReal
 BENCHMARK_CAPTURE(Windowed, Mapped, "rm")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace rawengine_bench

@@ -19,6 +19,8 @@
 #include "benchdir.h"
 #include "timedcommand.h"
 
+namespace shapefile_bench {
+
 namespace {
 
 const int kPoints = 1000000;
@@ -89,3 +91,5 @@ void BM_Ogrinfo(benchmark::State& state) {
 BENCHMARK(BM_Ogrinfo)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
+
+}  // namespace shapefile_bench

@@ -16,6 +16,8 @@
 #include "base/low/stringlist.h"
 #include "benchdir.h"
 
+namespace studyarea_bench {
+
 namespace {
 
 const int kWindows = 10000;
@@ -93,3 +95,5 @@ void BM_RetrieveAllWindows(benchmark::State& state) {
 BENCHMARK(BM_RetrieveAllWindows)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
+
+}  // namespace studyarea_bench

@@ -17,6 +17,8 @@
 #include "base/low/v19link.h"
 #include "loopbackpair.h"
 
+namespace v19image_bench {
+
 namespace {
 
 constexpr int kSide = 4096;
@@ -76,3 +78,5 @@ void PlainSendRecv(benchmark::State& state) {
 
 BENCHMARK(V19ImagePlane)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainSendRecv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace v19image_bench

@@ -21,6 +21,8 @@
 #include "base/low/imperror.h"
 #include "benchdir.h"
 
+namespace import_bench {
+
 namespace {
 
 const int kSide = 20000;
@@ -110,3 +112,5 @@ void BM_GdalTranslateAndAddo(benchmark::State& state) {
 BENCHMARK(BM_GdalTranslateAndAddo)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
+
+}  // namespace import_bench

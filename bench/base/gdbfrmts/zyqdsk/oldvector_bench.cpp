@@ -17,6 +17,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "benchdir.h"
 
+namespace oldvector_bench {
+
 namespace {
 
 const int kStructures = 1000000;
@@ -90,5 +92,8 @@ void BM_OnePread(benchmark::State& state) {
 #define ZYQ_RUNS ->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_OnePread) ZYQ_RUNS;
 BENCHMARK(BM_OldFormRead) ZYQ_RUNS;
+#undef ZYQ_RUNS
 
 }  // namespace
+
+}  // namespace oldvector_bench

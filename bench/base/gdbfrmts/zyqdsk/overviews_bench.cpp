@@ -21,6 +21,8 @@
 #include "base/low/imperror.h"
 #include "benchdir.h"
 
+namespace overviews_bench {
+
 namespace {
 
 const int kSide = 20000;
@@ -109,3 +111,5 @@ void BM_Gdaladdo(benchmark::State& state) {
 BENCHMARK(BM_Gdaladdo)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
+
+}  // namespace overviews_bench

@@ -24,6 +24,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_tiled.h"
 #include "benchdir.h"
 
+namespace tiled_bench {
+
 namespace {
 
 const int kSide = 20000, kStrip = 256, kTile = 256;
@@ -159,3 +161,5 @@ void BM_TileDirectorySync(benchmark::State& state) {
 BENCHMARK(BM_TileDirectorySync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace tiled_bench

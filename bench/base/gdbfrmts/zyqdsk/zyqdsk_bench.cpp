@@ -36,6 +36,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "benchdir.h"
 
+namespace zyqdsk_bench {
+
 namespace {
 
 int SideOf() {
@@ -308,3 +310,5 @@ BENCHMARK(BM_WindowsOverStrips)
     ->UseManualTime();
 
 }  // namespace
+
+}  // namespace zyqdsk_bench

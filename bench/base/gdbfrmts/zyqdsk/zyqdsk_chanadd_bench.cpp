@@ -16,6 +16,8 @@
 
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 
+namespace zyqdsk_chanadd_bench {
+
 namespace {
 
 const int kWidth = 16384, kHeight = 32768, kChannels = 4;
@@ -73,3 +75,5 @@ void BM_AddChannelToBandFile(benchmark::State& state) {
 BENCHMARK(BM_AddChannelToBandFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+}  // namespace zyqdsk_chanadd_bench

@@ -20,6 +20,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "channelfile.h"
 
+namespace zyqdsk_close_bench {
+
 namespace {
 
 // A file takes at most 9,999 channels of each type.
@@ -74,3 +76,5 @@ BENCHMARK(BM_CloseAfterOpen)
     ->Iterations(5);
 
 }  // namespace
+
+}  // namespace zyqdsk_close_bench

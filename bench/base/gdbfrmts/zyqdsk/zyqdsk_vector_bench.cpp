@@ -16,6 +16,8 @@
 #include "base/gdbfrmts/zyqdsk/zyqdsk_vector.h"
 #include "benchdir.h"
 
+namespace zyqdsk_vector_bench {
+
 namespace {
 
 const int kShapes = 1000000;
@@ -125,3 +127,5 @@ void BM_PreadBlocks(benchmark::State& state) {
 BENCHMARK(BM_PreadBlocks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+}  // namespace zyqdsk_vector_bench

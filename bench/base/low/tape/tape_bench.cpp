@@ -12,6 +12,8 @@
 #include "base/low/tape/tape.h"
 #include "benchdir.h"
 
+namespace tape_bench {
+
 namespace {
 
 constexpr int kRecord = 32 * 1024;
@@ -76,3 +78,5 @@ BENCHMARK(BM_TapeWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 BENCHMARK(BM_DdWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_TapeRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DdRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace tape_bench

@@ -13,6 +13,8 @@
 #include "base/render/objects/tyrngcp.h"
 #include "base/render/objects/tyrngeoref.h"
 
+namespace gcpmodel_bench {
+
 namespace {
 
 const int kPoints = 1000000;
@@ -83,3 +85,5 @@ BENCHMARK(BM_GCPTransformFittedOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeorefWithGCPModel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace gcpmodel_bench

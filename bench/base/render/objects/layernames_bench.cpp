@@ -14,6 +14,8 @@
 #include "base/render/objects/tyrnfile.h"
 #include "channelfile.h"
 
+namespace layernames_bench {
+
 namespace {
 
 const std::string& FileOf(int channels) {
@@ -52,3 +54,5 @@ void BM_BaselineDriverOpen(benchmark::State& state) {
 BENCHMARK(BM_BaselineDriverOpen)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace layernames_bench

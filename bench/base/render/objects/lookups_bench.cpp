@@ -12,6 +12,8 @@
 #include "base/render/objects/elevation.h"
 #include "base/render/objects/tyrnlut.h"
 
+namespace lookups_bench {
+
 namespace {
 
 const int kPoints = 1000000;
@@ -127,3 +129,5 @@ BENCHMARK(BM_LUT_LookUp)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LUT_ClassicTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace lookups_bench

@@ -12,6 +12,8 @@
 
 #include "base/render/objects/tyrnobject.h"
 
+namespace render_objects_bench {
+
 namespace {
 
 constexpr int kObjects = 100000;
@@ -74,3 +76,5 @@ void BM_SameNameSiblings(benchmark::State& state) {
 BENCHMARK(BM_SameNameSiblings)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace render_objects_bench

@@ -38,6 +38,8 @@
 #include <geos_c.h>
 #endif
 
+namespace spatialop_bench {
+
 namespace {
 
 constexpr int kShapes = 100000;
@@ -269,3 +271,5 @@ void BM_PlainChannelRead(benchmark::State& state) {
 BENCHMARK(BM_PlainChannelRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace spatialop_bench

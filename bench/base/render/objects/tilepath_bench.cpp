@@ -42,6 +42,8 @@
 #include "base/render/objects/tyrntilemanager.h"
 #include "benchdir.h"
 
+namespace tilepath_bench {
+
 namespace {
 
 const int kSide = 20000;
@@ -292,3 +294,5 @@ BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManua
 #endif
 
 }  // namespace
+
+}  // namespace tilepath_bench

@@ -32,6 +32,8 @@
 #include "base/xom/containers.h"
 #include "benchdir.h"
 
+namespace tiles_bench {
+
 namespace {
 
 constexpr int kSize = 20000;
@@ -237,3 +239,5 @@ void BM_BaselinePreadBands(benchmark::State& state) {
 BENCHMARK(BM_BaselinePreadBands)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace tiles_bench

@@ -39,6 +39,8 @@
 #include "base/render/renderers/rgbbyterenders.h"
 #include "benchdir.h"
 
+namespace byterenders_bench {
+
 namespace {
 
 constexpr int kTile = 127;
@@ -287,3 +289,5 @@ BENCHMARK_CAPTURE(BM_Baseline, memcpy_8U, kMemcpy)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_Baseline, table256_8U, kTable256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Baseline, table65536_16U, kTable65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdalTranslate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+}  // namespace byterenders_bench

@@ -38,6 +38,8 @@
 #include "base/render/renderers/clippingtoolkit.h"
 #include "benchdir.h"
 
+namespace clippingtoolkit_bench {
+
 namespace {
 
 const int kSize = 20000, kStrip = 256;
@@ -315,3 +317,5 @@ void BM_VectorClipOgr2ogr(benchmark::State& state) {
 BENCHMARK(BM_VectorClipOgr2ogr)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
+
+}  // namespace clippingtoolkit_bench

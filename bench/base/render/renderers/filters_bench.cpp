@@ -34,6 +34,8 @@
 #include "benchdir.h"
 #include "commandtext.h"
 
+namespace filters_bench {
+
 namespace {
 
 const int kSide = 8000;
@@ -282,3 +284,5 @@ BENCHMARK(BM_LabelRegion)->Iterations(2)->Unit(benchmark::kMillisecond)->UseReal
 REFERENCE_CASE(label, Arg(0)->Iterations(2));
 BENCHMARK(BM_Ratios)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultsAgree)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace filters_bench

@@ -30,6 +30,8 @@
 #include "base/render/renderers/tyrnhistogram.h"
 #include "benchdir.h"
 
+namespace histogram_bench {
+
 namespace {
 
 const char* const kPython = "/usr/bin/python3";
@@ -196,3 +198,5 @@ BENCHMARK_CAPTURE(BM_Reference, numpy_histogram, "numpy")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_BinsAgree)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace histogram_bench

@@ -22,6 +22,8 @@
 #include "base/render/objects/tyrntilemanager.h"
 #include "base/render/renderers/renderer.h"
 
+namespace renderer_bench {
+
 namespace {
 
 constexpr int kSize = 8192;
@@ -101,3 +103,5 @@ void BM_Memcpy_ThreeChannels(benchmark::State& state) {
 BENCHMARK(BM_RenderImageLayer_Uncached)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RenderImageLayer_Cached)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Memcpy_ThreeChannels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace renderer_bench

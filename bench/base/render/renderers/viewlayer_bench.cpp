@@ -45,6 +45,8 @@
 #include "base/render/renderers/viewlayer.h"
 #include "benchdir.h"
 
+namespace viewlayer_bench {
+
 namespace {
 
 const int kSide = [] {
@@ -258,3 +260,5 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->ArgsProduct({{1, 4, 30}, {0, 1}})->UseRealTime();
 
 }  // namespace
+
+}  // namespace viewlayer_bench

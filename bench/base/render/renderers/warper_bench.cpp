@@ -53,6 +53,8 @@
 #include "base/render/renderers/tyrnwarper.h"
 #include "benchdir.h"
 
+namespace warper_bench {
+
 namespace {
 
 const int kSide = 20000;
@@ -294,3 +296,5 @@ void BM_GdaladdoLevels(benchmark::State& state) {
 BENCHMARK(BM_GdaladdoLevels)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
+
+}  // namespace warper_bench

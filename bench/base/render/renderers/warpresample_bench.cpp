@@ -20,6 +20,8 @@
 #include "base/render/objects/tyrntileregion.h"
 #include "base/render/renderers/tyrnwarpresample.h"
 
+namespace warpresample_bench {
+
 namespace {
 
 constexpr int kRegion = 512;
@@ -107,3 +109,5 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Resample)->ArgsProduct({{1, 3, 4}, {1, 2, 3}});
 BENCHMARK(BM_Copy)->Arg(1)->Arg(3)->Arg(4);
 BENCHMARK(BM_Memcpy)->Arg(1)->Arg(3)->Arg(4);
+
+}  // namespace warpresample_bench

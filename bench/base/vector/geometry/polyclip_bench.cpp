@@ -20,6 +20,8 @@
 #include "base/vector/geometry/polyclip.h"
 #include "benchdir.h"
 
+namespace polyclip_bench {
+
 namespace {
 
 const int kVertices = 100000;
@@ -161,3 +163,5 @@ void BM_Ogr2ogrClipsrc(benchmark::State& state) {
 BENCHMARK(BM_Ogr2ogrClipsrc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+}  // namespace polyclip_bench

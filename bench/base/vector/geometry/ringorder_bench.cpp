@@ -26,6 +26,8 @@
 #include <geos_c.h>
 #endif
 
+namespace ringorder_bench {
+
 namespace {
 
 using Ring = std::vector<GDBVertex>;
@@ -197,3 +199,5 @@ void PointsInRing(benchmark::State& state) {
 BENCHMARK(PointsInRing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+}  // namespace ringorder_bench

@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace nwx11_bench {
+
 namespace {
 
 const int kWidth = 1280, kHeight = 1024;
@@ -91,3 +93,5 @@ void BM_BareXPutImage(benchmark::State& state) {
 BENCHMARK(BM_BareXPutImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nwx11_bench
