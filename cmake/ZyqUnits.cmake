@@ -116,6 +116,7 @@ set(ZYQ_UNIT_APART
     cv/cvbase/mapbitmaplayer.cpp
     cv/cvbase/maplayer.cpp
     cv/cvbase/maplayerfactory.cpp
+    cv/cvbase/maplabels.cpp
     cv/cvbase/maprgblayer.cpp
     cv/cvbase/mapvectorlayer.cpp
     cv/cvbase/panel.cpp
@@ -125,9 +126,12 @@ set(ZYQ_UNIT_APART
     cv/cvbase/tkvviewlayer.cpp
     cv/cvbase/tyrnmap.cpp
     cv/editing/digitizeshapes.cpp
+    cv/editing/selectionsbox.cpp
     cv/tkvapp.cpp
     cv/viewwindow.cpp
     cv/zoomstack.cpp
+    gearkit/repdialogs.cpp
+    gearkit/sfselector.cpp
     gearkit/validate.cpp
     gearkit/vtextfield.cpp
     platform/nw/controls/edit.cpp
@@ -138,6 +142,7 @@ set(ZYQ_UNIT_APART
     platform/nw/gdi/error.cpp
     platform/nw/gdi/printer.cpp
     slvorn/vornassign.cpp
+    slvorn/vornclasses.cpp
     slvorn/vorneval.cpp
     slvorn/vornio.cpp
     slvorn/vornlabels.cpp

@@ -13,6 +13,8 @@
 #include "wux/events.h"
 #include "wux/fileselector.h"
 
+namespace sfselector_bench {
+
 namespace {
 
 constexpr int kRounds = 10000;
@@ -73,3 +75,5 @@ BENCHMARK(BM_SFSelectorOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFileSelector)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace sfselector_bench

@@ -27,6 +27,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
+namespace mahmap_bench {
+
 namespace {
 
 constexpr int kFiles = 20;
@@ -149,3 +151,5 @@ void BM_RestoreSavedMap(benchmark::State& state) {
 BENCHMARK(BM_RestoreSavedMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace mahmap_bench

@@ -33,6 +33,8 @@
 #include <geos_c.h>
 #endif
 
+namespace rstquadtree_bench {
+
 namespace {
 
 constexpr int kPoints = 1000000;
@@ -245,3 +247,5 @@ BENCHMARK(BM_QuadtreeRatio)->Arg(0)->Arg(1)->Iterations(1);
 BENCHMARK(BM_DeleteShapesWithUndo)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GDBDeleteShape)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteShapesRatio)->Iterations(1);
+
+}  // namespace rstquadtree_bench

@@ -40,6 +40,8 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 
+namespace vectorclip_bench {
+
 namespace {
 
 constexpr int kGrid = 100, kSize = 4096, kSides = 8;
@@ -214,3 +216,5 @@ void BM_RasterizeGdal(benchmark::State& state) {
 BENCHMARK(BM_RasterizeGdal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+}  // namespace vectorclip_bench
