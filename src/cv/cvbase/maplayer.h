@@ -29,6 +29,7 @@ class TYRNProject;
 class TYRNRenderer;
 class TYRNLayerMaskSet;
 class TYRNTileLayer;
+class FMGDBFile;
 class XOMArray;
 class XOMEvent;
 struct GDBLayer_t;
@@ -66,6 +67,10 @@ struct TYRNMapLayerHooks {
   // visibility, and chains a pixel operator behind another.
   void (*showNoDataPixels)(TYRNMapLayer* layer);
   void (*chainPixelOperator)(TYRNObject* noData, TYRNObject* blend);
+  // The viewer's answer to the file of a layer's data leaving the project
+  // (the file entry is still whole): it offers to save the layer and takes
+  // it out of its map. Without it the layer only loses its data.
+  void (*fileRemoved)(TYRNMapLayer* layer, FMGDBFile* entry);
 };
 ZYQ_API void TYRNSetMapLayerHooks(const TYRNMapLayerHooks* seams);
 ZYQ_API const TYRNMapLayerHooks& TYRNGetMapLayerHooks();

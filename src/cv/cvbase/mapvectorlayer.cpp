@@ -29,6 +29,7 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/defaultcolour.h"
 #include "cv/cvbase/deltas.h"
 #include "cv/cvbase/filemanager.h"
@@ -58,6 +59,12 @@ const char kDirectLegend[] = "TYRNDirectRSTLayerLegend";
 
 // The vector layers' own position in the colour pool.
 TYRNIndex gColourCycle;
+
+void FileRemovedCB(XOMEvent* event) {
+  auto* layer = static_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>(event->GetTarget()));
+  if (const auto handler = TYRNGetMapLayerHooks().fileRemoved)
+    handler(layer, static_cast<FMFileRemovedEvent*>(event)->file);
+}
 
 }  // namespace
 
@@ -163,6 +170,8 @@ void TYRNMapVectorLayer::UnwatchDataLayer(TYRNObject* data) {
   for (int code : {int{JVectorChangeEvent::Code}, int{JVectorsDeletedEvent::Code}})
     data->RemoveCallback(code, ForwardDataEventCB, EvAny, this, nullptr);
   data->RemoveCallback(JVLayerExtentsChangeEvent::Code, ExtentsChangedCB, EvAny, this, nullptr);
+  if (TYRNObject* file = data->GetParent())
+    file->RemoveCallback(FMFileRemovedEvent::Code, FileRemovedCB, EvAny, this, nullptr);
 }
 
 void TYRNMapVectorLayer::ForwardDataEventCB(XOMEvent* event) {
@@ -213,6 +222,10 @@ void TYRNMapVectorLayer::PortChanged(TYRNMapLayerPort* port, TYRNObject* previou
     for (int code : {int{JVectorChangeEvent::Code}, int{JVectorsDeletedEvent::Code}})
       data->AddCallback(code, ForwardDataEventCB, EvNormal, this, nullptr);
     data->AddCallback(JVLayerExtentsChangeEvent::Code, ExtentsChangedCB, EvNormal, this, nullptr);
+    // The file manager tells the data layer's file when the file leaves
+    // the project, before the file and its layers go.
+    if (TYRNObject* file = data->GetParent())
+      file->AddCallback(FMFileRemovedEvent::Code, FileRemovedCB, EvImmediate, this, nullptr);
     data->SetBatchMode(0);
     if (!quadtree) quadtree = new RSTQuadtree(this);
   }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/gdb/core/gdbclose.h"
@@ -23,6 +24,7 @@
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
+#include "cv/cvbase/defaultcolour.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/layerlegend.h"
@@ -114,6 +116,35 @@ TEST(TYRNMapVectorLayer, WithoutDataItIsKindSixAndKeepsItsLegendsAndDefaultTable
     ASSERT_EQ(ARTGetPartParam(line->parts[0], ART_PARAM_WIDTH, &width), 0);
     EXPECT_DOUBLE_EQ(width, 2.5);
     later->DestroyNow();
+  });
+}
+
+// Vector layers count the pool colours on their own, and a new project
+// starts them again at the first colour.
+TEST(TYRNMapVectorLayer, NewLayersTakeThePoolColoursInTurnPerProject) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    WriteFile(defaulttabletest::gEtc + "/colours.cfg", "255 0 0\n0 160 0\n0 0 255\n");
+    ASSERT_EQ(GetPoolSize(), 3);
+    auto rgb = [](const TYRNColor* colour) {
+      unsigned char r = 0, g = 0, b = 0;
+      if (colour) colour->GetRGBColor(&r, &g, &b);
+      return std::vector<int>{r, g, b};
+    };
+    std::vector<TYRNObject*> made;
+    auto next = [&] {
+      auto* layer = new TYRNMapVectorLayer(-1, -1, nullptr, 0);
+      made.push_back(layer);
+      return rgb(layer->GetColor());
+    };
+    TKVApp* shell = GetTKVApp();
+    shell->SetProject(new TYRNProject(shell, "First"));
+    EXPECT_EQ(next(), rgb(GetPoolColour(0)));
+    EXPECT_EQ(next(), rgb(GetPoolColour(1)));
+    shell->SetProject(new TYRNProject(shell, "Second"));
+    EXPECT_EQ(next(), rgb(GetPoolColour(0))) << "a new project starts the cycle again";
+    EXPECT_EQ(next(), rgb(GetPoolColour(1)));
+    for (TYRNObject* layer : made) layer->DestroyNow();
   });
 }
 
@@ -383,6 +414,54 @@ TEST(TYRNMapVectorLayer, ANativeFileAddedThroughTheProjectBecomesALayerOfItsFirs
       EXPECT_EQ(again->GetGDBLayer() ? GDBGetNumShapes(again->GetGDBLayer()) : -1, 1);
       again->DestroyNow();
     }
+    Pump();
+  });
+}
+
+// When the file of a layer's data leaves the project the viewer's handler
+// hears of it while the file is still whole, once for each layer on it;
+// a layer already gone hears nothing.
+TEST(TYRNMapVectorLayer, AFileLeavingTheProjectReachesTheRemovedFileHandler) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    TKVAppInstallMapModel();
+    static std::vector<std::pair<TYRNMapLayer*, FMGDBFile*>> heard;
+    static int shapesSeen = -1;
+    TYRNMapLayerHooks seams = TYRNGetMapLayerHooks();
+    seams.fileRemoved = [](TYRNMapLayer* layer, FMGDBFile* entry) {
+      heard.emplace_back(layer, entry);
+      // What the handler offers to save is still readable.
+      GDBLayer_t* gdb = layer->GetGDBLayer();
+      shapesSeen = gdb ? GDBGetNumShapes(gdb) : -1;
+      if (TYRNMap* map = layer->GetMap()) map->DestroyLayer(layer);
+    };
+    TYRNSetMapLayerHooks(&seams);
+    TYRNProject* project = styletabletest::gCurrent;
+    auto* map = new TYRNMap(project, "Sheet");
+    map->NewArea(-1, -1);
+    FMFileManager* files = project->GetFileManager();
+    const int id = files->OpenFile(WriteRoadsFile(app.dir, "roads.zyq").c_str(), "r");
+    FILE* handle = files->GetFileHandle(id);
+    ASSERT_NE(handle, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(project->AddFileToMap(handle, GDB_SEG_VECTOR, 0, 1, nullptr, nullptr), 0);
+    std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+    ASSERT_EQ(layers->GetCount(), 3);
+    auto at = [&](int i) { return static_cast<TYRNMapLayer*>(static_cast<TYRNObject*>((*layers)[i])); };
+    TYRNMapLayer* kept[] = {at(0), at(2)};
+    map->DestroyLayer(at(1));
+    Pump();
+    FMGDBFile* entry = files->GetEntry(id);
+    ASSERT_NE(entry, nullptr);
+    files->CloseFile(id, 1);
+    ASSERT_EQ(heard.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(heard[i].first, kept[i]);
+      EXPECT_EQ(heard[i].second, entry);
+    }
+    EXPECT_EQ(shapesSeen, 1);
+    Pump();
+    EXPECT_EQ(map->GetVectorLayerCount(), 0);
+    map->DestroyNow();
     Pump();
   });
 }
