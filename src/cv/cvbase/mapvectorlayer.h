@@ -53,6 +53,11 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   ProjInfo_t* GetProjection() override;
   RSTAbstract* GetRST(int kind) override;
   void SetSelectable(int flag) override;
+  // Shapes on the clipboard ("FLVRShapeSelection") go into a writable
+  // layer of their kind as new shapes, each keeping its style in the
+  // direct table. Internalize answers 1 when the clipboard held shapes.
+  int IsPastable(const CLPBDFiller* filler) const override;
+  int Internalize(const CLPBDFiller* filler) override;
   // Masks of the selected shapes, or in whole-layer mode of the layer's
   // extents rectangle, burnt into the target's "BitmapImage" bitmap.
   void RasterizeShapesInto(TYRNMapLayer* target, const int* ids, int count) override;

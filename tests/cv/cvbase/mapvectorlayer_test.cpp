@@ -14,9 +14,11 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artstyle.h"
+#include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -33,6 +35,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstdefault.h"
+#include "cv/cvbase/shapeclipboard.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "defaulttablefixture.h"
@@ -57,7 +60,8 @@ struct VectorApp : defaulttabletest::DefaultTableApp {
 // manager entry.
 struct MemoryLayer : TYRNMapVectorLayer {
   GDBLayer_t* gdb;
-  explicit MemoryLayer(GDBLayer_t* layer) : TYRNMapVectorLayer(-1, -1, nullptr, 0), gdb(layer) {}
+  explicit MemoryLayer(GDBLayer_t* layer, RSTAbstract* rst = nullptr, int explicitRST = 0)
+      : TYRNMapVectorLayer(-1, -1, rst, explicitRST), gdb(layer) {}
   GDBLayer_t* GetGDBLayer() override { return gdb; }
 };
 
@@ -252,6 +256,116 @@ TEST(TYRNMapVectorLayer, TablesFollowTheMapsDefaultUntilAnotherIsSet) {
     EXPECT_EQ(log.rstId, other->GetUniqueId());
     map->DestroyNow();
     Pump();
+  });
+}
+
+// The selection tools' clipboard content: shapes of one layer kind with
+// their styles.
+struct PastedShapes : ShapeSelectionClipboard {
+  unsigned kind = 0;
+  std::vector<GDBFatShape*> shapes;
+  std::vector<ARTStyle_t*> styles;
+  int freed = 0;
+  int AcceptsLayer(GDBLayer_t* layer) const override { return GDBGetLayerType(layer, 0) == kind; }
+  int GetCount() const override { return static_cast<int>(shapes.size()); }
+  const GDBFatShape* GetShape(int i) const override { return shapes[i]; }
+  const ARTStyle_t* GetStyle(int i) const override { return styles[i]; }
+  void FreeList() override {
+    for (GDBFatShape* shape : shapes) GDBFatShapeFree(shape);
+    for (ARTStyle_t* style : styles) ARTDestroyStyle(style);
+    shapes.clear();
+    styles.clear();
+    ++freed;
+  }
+};
+
+// Copied shapes go into a writable layer of their kind as new shapes with
+// their vertices and record, each drawn by a copy of its style kept in the
+// direct table under the new id; a layer styled only by the table it was
+// made with gives a code that table lacks its first style.
+TEST(TYRNMapVectorLayer, ShapesOnTheClipboardArePastedWithTheirStyles) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    CLPBDFlavourRegistry::InitializeClass(GetTKVApp());
+    CLPBDNativeFlavour::InitializeClass();
+    CLPBDFlavourRegistry::Instance()->RegisterNewFlavour("FLVRShapeSelection", [](void*) {});
+    FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "vectors", 10, 10, 0, 1, "");
+    ASSERT_NE(fp, nullptr);
+    auto lines = [&] {
+      GDBLayer_t* gdb = NewMemoryLayer(fp, 1);
+      GDBAddField(gdb, "REPCode", GDB_FIELD_INTEGER, nullptr);
+      GDBSetRepCodeField(gdb, "REPCode");
+      return gdb;
+    };
+    GDBLayer_t* source = lines();
+    const GDBVertex road[] = {{0, 0, 0}, {80, 40, 0}};
+    PastedShapes pasted;
+    pasted.kind = GDBGetLayerType(source, 0);
+    for (int code : {9, 3}) {
+      const int id = GDBCreateShape(source, -1);
+      GDBSetVertices(source, id, 2, road);
+      GDBField value{};
+      value.i = code;
+      GDBSetFieldValue(source, id, 0, value);
+      pasted.shapes.push_back(GDBGetFatShape(source, id));
+      ARTStyle_t* style = ARTBuildStyle("road", 40 + code, 77, 0, nullptr);
+      ARTAddPart(style, ARTBuildPart(1, 1010, 0, nullptr));
+      pasted.styles.push_back(style);
+    }
+    auto* filler = new CLPBDFiller;
+    ASSERT_EQ(filler->SetDataFlavour("FLVRShapeSelection", &pasted, sizeof(void*)), 1);
+    CLPBDFiller plain;
+
+    GDBLayer_t* target = lines();
+    auto* layer = new MemoryLayer(target);
+    auto* areas = new MemoryLayer(NewMemoryLayer(fp, 2));
+    EXPECT_EQ(layer->IsPastable(filler), 1);
+    EXPECT_EQ(layer->IsPastable(&plain), 0);
+    EXPECT_EQ(areas->IsPastable(filler), 0) << "another kind of shapes";
+    layer->SetWritable(0);
+    EXPECT_EQ(layer->IsPastable(filler), 0) << "a read-only layer";
+    layer->SetWritable(1);
+    EXPECT_EQ(layer->Internalize(&plain), 0);
+
+    ASSERT_EQ(layer->Internalize(filler), 1);
+    EXPECT_EQ(pasted.freed, 1);
+    ASSERT_EQ(GDBGetNumShapes(target), 2);
+    RST* direct = layer->GetDirectRST();
+    ASSERT_NE(direct, nullptr);
+    std::vector<int> codes;
+    for (int id = GDBGetFirst(target); id != -1; id = GDBGetNext(target, id)) {
+      int count = 0;
+      const GDBVertex* vertices = GDBGetVerticesRef(target, id, &count);
+      ASSERT_EQ(count, 2);
+      EXPECT_EQ(vertices[1].x, 80);
+      codes.push_back(GDBGetRepCode(target, id));
+      ARTStyle_t* kept = direct->GetStyleById(id);
+      ASSERT_NE(kept, nullptr) << id;
+      EXPECT_EQ(kept->partCount, 1);
+      EXPECT_STREQ(direct->GetKeyByREPCode(id), std::to_string(id).c_str());
+      EXPECT_EQ(layer->GetShapeRepCode(id), direct);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{9, 3}));
+
+    // Only the table given at construction styles the explicit layer.
+    auto* shared = new RSTIndirect(1, "Shared", 0);
+    shared->CreateGroup("Group", 0, 0);
+    for (int code : {7, 9}) shared->AddStyle(ARTBuildStyle("s", code, 0, 0, nullptr), std::to_string(code).c_str(), 0);
+    GDBLayer_t* own = lines();
+    auto* strict = new MemoryLayer(own, shared, 1);
+    pasted.kind = GDBGetLayerType(own, 0);
+    for (int id = GDBGetFirst(source); id != -1; id = GDBGetNext(source, id)) {
+      pasted.shapes.push_back(GDBGetFatShape(source, id));
+      pasted.styles.push_back(nullptr);
+    }
+    ASSERT_EQ(strict->Internalize(filler), 1);
+    codes.clear();
+    for (int id = GDBGetFirst(own); id != -1; id = GDBGetNext(own, id)) codes.push_back(GDBGetRepCode(own, id));
+    EXPECT_EQ(codes, (std::vector<int>{9, 7}));
+    for (TYRNMapVectorLayer* made : {static_cast<TYRNMapVectorLayer*>(layer), static_cast<TYRNMapVectorLayer*>(areas),
+                                     static_cast<TYRNMapVectorLayer*>(strict)})
+      made->DestroyNow();
+    filler->DestroyNow();
   });
 }
 
