@@ -13,7 +13,10 @@
 #include "cv/cvbase/clipboardentry.h"
 #include "platform/export/zyqapi.h"
 
+struct ARTPart_t;
+struct ARTStyle_t;
 struct GDBLayer_t;
+struct GDBVertex;
 typedef char** StringList;
 class RST;
 
@@ -27,6 +30,16 @@ struct RSTManagerHooks {
 // Answers the hooks installed before; null removes them.
 ZYQ_API const RSTManagerHooks* RSTSetManagerHooks(const RSTManagerHooks* hooks);
 ZYQ_API const RSTManagerHooks* RSTGetManagerHooks();
+
+// The editing tools' text drawing state, set up for a style and its text
+// part: the width and the font height of a text in the part's units and
+// the horizontal alignment (0 left, 1 centre, 2 right). Answers 0 when it
+// cannot measure. Without it text boxes stay as they are.
+struct TextDrawStateHooks {
+  int (*measureText)(ARTStyle_t* style, ARTPart_t* part, const char* text, double* width, double* fontHeight,
+                     int* alignment);
+};
+ZYQ_API void RSTSetTextDrawStateHooks(const TextDrawStateHooks* hooks);
 
 // The name of a project's style table file: the project file's path with
 // the extension (when given) and "base_suffix" (when a suffix is given);
@@ -54,6 +67,11 @@ class ZYQ_API RST : public RSTAbstract, public TKVClipBoardEntry {
   int SaveSymbolFileByIndex(int index, int option) override { return CommitSymbolFile(index, option); }
   void SetUserVisible(int flag) override;
   int CanBeModified() const override;
+  // Widens low-high by the text that a one-point shape of the layer shows
+  // at anchor, measured in the style that the layer's own table gives the
+  // shape when that style draws vector text.
+  void GetTextBBoxFromSymbolRepCode(GDBLayer_t* layer, int shapeId, GDBVertex* low, GDBVertex* high, GDBVertex* anchor,
+                                    double scale) const override;
 
   virtual int CommitSymbolFile(int index, int option = 0);
   virtual void DeleteRST() {}

@@ -8,10 +8,14 @@
 
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/low/vocabulary.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/rstevents.h"
 #include "base/omxrst/tkvlut.h"
@@ -115,6 +119,62 @@ class ShapeLayer : public ::testing::Test {
   FILE* fp = nullptr;
   GDBLayer_t* layer = nullptr;
 };
+
+// A one-point shape of a symbol that shows a text widens the symbol's box
+// by the measured text, placed by the text's alignment; the layer's own
+// table gives the style.
+TEST_F(ShapeLayer, ASymbolsTextWidensItsBoxAsItsAlignmentPlacesIt) {
+  GDBAddField(layer, "Label", GDB_FIELD_STRING, nullptr);
+  GDBSetTextField(layer, "Label");
+  for (int id : {10, 11, 12}) GDBSetText(layer, id, "abcd");
+  auto* own = new RSTIndirect(1, "symbols", 0);
+  AddStyle(own, 5, "oak");
+  ASSERT_EQ(ARTGetPrimType(310), 4) << "vector text";
+  own->AddPart(5, ARTBuildPart(1, 310, 0, nullptr), 0);
+  AddStyle(own, 6, "elm");
+  own->AddPart(6, ARTBuildPart(1, 1010, 0, nullptr), 0);
+  GDBSetRepTable(layer, *own);
+  auto* asked = new RSTIndirect(1, "asked", 0);
+
+  static int alignment = 0;
+  TextDrawStateHooks measure{};
+  measure.measureText = [](ARTStyle_t*, ARTPart_t*, const char* text, double* width, double* height, int* align) {
+    *width = 10.0 * static_cast<double>(std::strlen(text));
+    *height = 8;
+    *align = alignment;
+    return 1;
+  };
+  struct Case {
+    int shape, alignment;
+    bool measured;
+    double lowX, highX, highY;
+  };
+  // Scale 2: the text is 80 wide and 16 high over the anchor (100, 200).
+  const Case cases[] = {
+      {10, 0, true, 90, 180, 216},  {10, 1, true, 60, 140, 216},
+      {10, 2, true, 20, 110, 216},  {10, 7, true, 90, 110, 216},  // an unknown alignment: the height only
+      {11, 1, true, 90, 110, 210},                                // a line style draws no text
+      {12, 1, true, 90, 110, 210},                                // the key has no style
+      {13, 1, true, 90, 110, 210},                                // no text
+      {10, 1, false, 90, 110, 210},                               // nothing measures
+  };
+  const GDBVertex anchor{100, 200, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shape << "/" << c.alignment << "/" << c.measured);
+    alignment = c.alignment;
+    RSTSetTextDrawStateHooks(c.measured ? &measure : nullptr);
+    GDBVertex low{90, 190, 0}, high{110, 210, 0}, at = anchor;
+    asked->GetTextBBoxFromSymbolRepCode(layer, c.shape, &low, &high, &at, 2.0);
+    EXPECT_EQ(low.x, c.lowX);
+    EXPECT_EQ(low.y, 190);
+    EXPECT_EQ(high.x, c.highX);
+    EXPECT_EQ(high.y, c.highY);
+  }
+  RSTSetTextDrawStateHooks(nullptr);
+  EXPECT_NE(GDBGetRepTable(layer), nullptr) << "the layer keeps its table";
+  own->DestroyNow();
+  asked->DestroyNow();
+}
 
 TEST_F(ShapeLayer, TheCompositeAsksDirectThenSharedThenDefault) {
   auto* direct = new RSTDirect(layer, 1, "direct", 1);
