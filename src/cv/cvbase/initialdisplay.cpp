@@ -133,6 +133,11 @@ TYRNInitialDisplay* TYRNInitialDisplay::Initialize() {
   return display;
 }
 
+TYRNInitialDisplay* TYRNInitialDisplay::ReadAtStartup() {
+  if (TYRNInitialDisplay* loaded = LoadConfigured("initialdisplay")) return loaded;
+  return Initialize();
+}
+
 TYRNInitialDisplay* TYRNInitialDisplay::LoadConfigured(const char* name) { return GetInitialDisplay()->Load(name); }
 
 char* TYRNInitialDisplay::FindSettingsFile(const char* name, int mustExist) {
@@ -153,9 +158,17 @@ int TYRNInitialDisplay::SettingsFileExists(const char* name) {
 void TYRNInitialDisplay::Setup() {
   std::free(fileName);
   fileName = _HString("initialdisplay");
-  if (SettingsFileExists(fileName)) return;
-  defaultRST = RSTMgr::NewDefaultRST(this, "RSTDefault", nullptr, nullptr, nullptr);
-  Save(nullptr);
+  // A file that could not be read stays for the user to mend; layers take
+  // the built-in template meanwhile.
+  const int keepFile = SettingsFileExists(fileName);
+  if (keepFile && GetDefaultRST()) return;
+  if (!GetDefaultRST()) defaultRST = RSTMgr::NewDefaultRST(this, "RSTDefault", nullptr, nullptr, nullptr);
+  if (!keepFile) {
+    Save(nullptr);
+  } else {
+    // Writing a default table makes its three styles; the tree is not kept.
+    std::unique_ptr<PTNSubTree> styles(defaultRST->SerializeTree());
+  }
   GetWorkingDefault();
 }
 

@@ -27,6 +27,9 @@ class ZYQ_API TYRNInitialDisplay : public TYRNObject {
   static TYRNInitialDisplay* GetIfAny();
   static TYRNObject* CreateFromTree(TYRNObject* parent, const char* name, PTNSubTree* tree);
   static TYRNInitialDisplay* Initialize();
+  // The settings the program starts with: the "initialdisplay" file, or a
+  // fresh template (written when there is no file yet).
+  static TYRNInitialDisplay* ReadAtStartup();
   static TYRNInitialDisplay* LoadConfigured(const char* name);
   static int SettingsFileExists(const char* name);
   // A new path the caller frees, or null. With mustExist clear the place a

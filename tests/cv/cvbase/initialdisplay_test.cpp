@@ -106,5 +106,39 @@ TEST(TYRNInitialDisplay, TheWorkingCopyIsOneTableAndCommitMakesItTheTemplate) {
   });
 }
 
+// At start-up the program reads its settings file, or writes a fresh one
+// when there is none.
+TEST(TYRNInitialDisplay, AtStartUpTheFileIsReadOrAFreshOneWritten) {
+  IN_FRESH_PROCESS([] {
+    Settings s;
+    TYRNInitialDisplay* display = TYRNInitialDisplay::ReadAtStartup();
+    ASSERT_EQ(display, TYRNInitialDisplay::GetInitialDisplay());
+    ASSERT_EQ(access(s.path.c_str(), F_OK), 0);
+    ASSERT_NE(display->GetDefaultRST(), nullptr);
+    EXPECT_EQ(display->GetDefaultRST()->GetNumREPStyles(), 3);
+    ModifySimpleLineParams(display->GetWorkingLineStyle(), 0, nullptr, 2.5, 0, 0);
+    ASSERT_EQ(display->Commit(), 1);
+    // Changed again but not written: the next start reads the file.
+    ModifySimpleLineParams(display->GetWorkingLineStyle(), 0, nullptr, 4.0, 0, 0);
+    display->CommitWorkingDefault();
+    ASSERT_EQ(TYRNInitialDisplay::ReadAtStartup(), display);
+    EXPECT_DOUBLE_EQ(LineWidth(display->GetDefaultRST()), 2.5);
+  });
+}
+
+TEST(TYRNInitialDisplay, AtStartUpAnUnreadableFileStaysAndLayersTakeTheBuiltInTemplate) {
+  IN_FRESH_PROCESS([] {
+    Settings s;
+    const std::string broken = "SomethingElse\n{\n}\n";
+    WriteFile(s.path, broken);
+    TYRNInitialDisplay* display = TYRNInitialDisplay::ReadAtStartup();
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(display->GetDefaultRST(), nullptr);
+    EXPECT_EQ(display->GetDefaultRST()->GetNumREPStyles(), 3);
+    EXPECT_NE(display->GetWorkingLineStyle(), nullptr);
+    EXPECT_EQ(ReadFile(s.path), broken);
+  });
+}
+
 }  // namespace
 }  // namespace initialdisplay_test
