@@ -81,6 +81,11 @@ bool SortsBefore(TYRNObject* a, TYRNObject* b) {
 
 void TYRNSetMapHooks(const TYRNMapHooks* seams) { gSeams = seams ? *seams : TYRNMapHooks{}; }
 
+TYRNLayer* TYRNMap::CreateLayerFromFile(const char* fileReference, int kind, int number, const char* name) {
+  if (!fileReference || !gSeams.createLayerFromFile) return nullptr;
+  return gSeams.createLayerFromFile(this, fileReference, kind, number, name);
+}
+
 // ------------------------------------------------------------ construction
 
 TYRNMap::TYRNMap(TYRNObject* project, const char* name) {

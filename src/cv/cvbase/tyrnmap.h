@@ -43,6 +43,10 @@ struct TYRNMapHooks {
   void (*bindClipboardSelection)(class TYRNMap* map);
   // Reads and sets again the value of an active-object link child.
   void (*refreshActiveObjectLink)(TYRNObject* link);
+  // The viewer's finder, bound to the map for the one call, makes the
+  // rendering-library layer of a file reference; null when it cannot.
+  TYRNLayer* (*createLayerFromFile)(class TYRNMap* map, const char* fileReference, int kind, int number,
+                                    const char* name);
 };
 ZYQ_API void TYRNSetMapHooks(const TYRNMapHooks* seams);
 
@@ -164,6 +168,9 @@ class ZYQ_API TYRNMap : public DeltaStepOwner<TYRNAbstractMap> {
   // Gives the data layer the area's projection and ground rectangle.
   void SetLayerGeoref(GDBLayer_t* gdbLayer, TYRNMapArea* area);
   void RemoveLayersOfSource(int32_t layerId);
+  // A rendering-library layer of a layer kind and number of the file that
+  // the reference names; null when none can be made.
+  TYRNLayer* CreateLayerFromFile(const char* fileReference, int kind, int number, const char* name);
   int DestroyLayer(TYRNMapLayer* layer);
   TYRNMapLayer* FindLayerById(int32_t layerId) const;
   TYRNMapLayer* FindLayerByName(const char* name) const;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/parsetree.h"
@@ -98,6 +99,36 @@ class MapTest : public ::testing::Test {
   const TKVAppHooks* formerLinks = nullptr;
   std::vector<TYRNMap*> maps;
 };
+
+// The map hands a file reference to the viewer's finder, bound to it, for
+// the layer; without a finder, or without a reference, there is none.
+TEST_F(MapTest, ALayerFromAFileReferenceComesFromTheViewersFinder) {
+  TYRNMap* map = NewMap("Sheet");
+  EXPECT_EQ(map->CreateLayerFromFile("/data/roads.zyq", 2, 3, "Roads"), nullptr);
+  static TYRNMap* askedMap = nullptr;
+  static std::string asked;
+  static TYRNLayer* made = nullptr;
+  TYRNMapHooks seams{};
+  seams.createLayerFromFile = [](TYRNMap* on, const char* reference, int kind, int number, const char* name) {
+    askedMap = on;
+    asked = std::string(reference) + "|" + std::to_string(kind) + "|" + std::to_string(number) + "|" + name;
+    return made;
+  };
+  TYRNSetMapHooks(&seams);
+  struct Made : TYRNLayer {
+    Made() : TYRNLayer(nullptr, nullptr, "Roads", 3, 2) {}
+  };
+  auto* layer = new Made;
+  made = layer;
+  EXPECT_EQ(map->CreateLayerFromFile("/data/roads.zyq", 2, 3, "Roads"), layer);
+  EXPECT_EQ(askedMap, map);
+  EXPECT_EQ(asked, "/data/roads.zyq|2|3|Roads");
+  asked.clear();
+  EXPECT_EQ(map->CreateLayerFromFile(nullptr, 2, 3, "Roads"), nullptr);
+  EXPECT_EQ(asked, "");
+  TYRNSetMapHooks(nullptr);
+  layer->DestroyNow();
+}
 
 TEST_F(MapTest, NewMapHasTheDefaults) {
   struct Case {
