@@ -277,6 +277,12 @@ int GDBLinkTopoLayers(GDBLayer_t* arcs, GDBLayer_t* nodes, GDBLayer_t* areas) {
 void GDBUnlinkTopoLayers(GDBLayer_t* layer) {
   GDBTopoLink* link = layer ? layer->psTopo : nullptr;
   if (!link) return;
+  // A layer that only borrows the record (a joined view of the area
+  // layer) lets go of it; the topology's own layers keep it.
+  if (layer != link->psArcLayer && layer != link->psNodeLayer && layer != link->psAreaLayer) {
+    layer->psTopo = nullptr;
+    return;
+  }
   for (GDBLayer_t* l : {link->psArcLayer, link->psNodeLayer, link->psAreaLayer})
     if (l && l->psTopo == link) l->psTopo = nullptr;
   layer->psTopo = nullptr;

@@ -12,6 +12,7 @@
 
 #include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/measures.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/pointinpoly.h"
@@ -57,9 +58,13 @@ struct OwnedShapes {
   }
 };
 
+// The link of an area layer, or of a joined view of one: the view shares
+// the area layer's record and its records lead with the area layer's
+// fields, so the arc lists are found in the same field.
 const GDBTopoLink* AreaLink(GDBLayer_t* areas) {
   const GDBTopoLink* link = areas ? areas->psTopo : nullptr;
-  return link && link->psAreaLayer == areas && link->psArcLayer ? link : nullptr;
+  if (!link || !link->psArcLayer || !link->psAreaLayer) return nullptr;
+  return link->psAreaLayer == areas || GGJGetPrimaryLayer(areas) == link->psAreaLayer ? link : nullptr;
 }
 
 // Links an area layer to its topology when it is not yet.

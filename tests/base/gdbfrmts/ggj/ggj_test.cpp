@@ -19,6 +19,9 @@
 #include "base/gdb/core/gdbtransfer.h"
 #include "base/gdb/core/layerref.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/joins.h"
@@ -375,6 +378,50 @@ TEST_F(GgjTest, JoinCases) {
 }
 
 // Layers a, b, c of one memory file, each with a key field.
+// The view of a topology's area layer finds the arcs through the area
+// layer's own link record, not a copy of it, and leaves it whole when it
+// closes.
+TEST_F(GgjTest, AJoinedAreaLayerSharesItsTopologyLink) {
+  FILE* fp = Memory();
+  GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+  ASSERT_NE(arcs, nullptr) << ErrText();
+  const GDBVertex square[] = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}};
+  ASSERT_NE(GDBAddTopoArc(arcs, 5, square), -1) << ErrText();
+  GDBLayer_t *nodes = nullptr, *areas = nullptr;
+  ASSERT_EQ(GDBGetTopoLayers(arcs, nullptr, &nodes, &areas), 1);
+  ASSERT_NE(areas, nullptr);
+  const int area = GDBGetFirst(areas);
+  ASSERT_NE(area, -1);
+  GDBTopoLink* link = areas->psTopo;
+  ASSERT_NE(link, nullptr);
+
+  GDBLayer_t* owners = Table(fp, {"K:i", "OWNER:s"});
+  Row(owners, {std::to_string(area), "Ada"});
+  GDBAddJoin(areas, -1, owners, 0);
+  GDBLayer_t* view = GDBGetLayer(fp, areas->nSegment);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view, areas);
+  EXPECT_EQ(view->psTopo, link);
+  EXPECT_EQ(link->psAreaLayer, areas) << "the primary stays the link's area layer";
+  EXPECT_EQ(link->psArcLayer, arcs);
+  int32_t* starts = nullptr;
+  int error = 0;
+  GDBShape* whole = GDBGetWholePolygon(view, area, &starts, 0, &error);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(whole->nVertices, 5);
+  std::free(starts);
+  GDBShapeFree(view, whole);
+  EXPECT_EQ(Text(view, GDBGetShapeRef(view, area), "OWNER"), "Ada");
+
+  GDBCloseJoinedLayers(fp, nullptr);
+  EXPECT_EQ(areas->psTopo, link);
+  EXPECT_EQ(GDBIsTopoLayerLinked(areas), GDB_TOPO_AREAS);
+  EXPECT_EQ(GDBIsTopoLayerLinked(arcs), GDB_TOPO_ARCS);
+  // Memory files do not drop the links of their layers on close.
+  GDBUnlinkTopoLayers(arcs);
+}
+
 TEST_F(GgjTest, ViewsNestUpToTenAndChainsBackGetThePlainLayer) {
   FILE* fp = Memory();
   std::vector<GDBLayer_t*> layers;
