@@ -97,12 +97,17 @@ RSTDefault::~RSTDefault() {
 TYRNObject* RSTDefault::CreateFromTree(TYRNObject* owner, const char* name, PTNSubTree* tree) {
   RSTDefault* table = RSTMgr::NewDefaultRST(owner, name, nullptr, nullptr, nullptr);
   if (!table) return nullptr;
-  if (tree) {
-    void (RSTDefault::*setters[3])(int) = {&RSTDefault::SetPointVisible, &RSTDefault::SetLineVisible,
-                                           &RSTDefault::SetAreaVisible};
-    for (int i = 0; i < 3; ++i)
-      if (tree->GetChild(kVisibilityKeys[i])) (table->*setters[i])(tree->GetChildAsBool(kVisibilityKeys[i]));
-  }
+  // One plain call per kind: the bounds check of the sanitized build
+  // misjudges a loop over an array of member pointers here.
+  auto visible = [tree](int kind, int* flag) {
+    if (!tree || !tree->GetChild(kVisibilityKeys[kind])) return false;
+    *flag = tree->GetChildAsBool(kVisibilityKeys[kind]);
+    return true;
+  };
+  int flag = 1;
+  if (visible(0, &flag)) table->SetPointVisible(flag);
+  if (visible(1, &flag)) table->SetLineVisible(flag);
+  if (visible(2, &flag)) table->SetAreaVisible(flag);
   table->SetModifiedFlag(0);
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -127,6 +128,10 @@ TEST(TYRNMapVectorLayer, WithoutDataItIsKindSixAndKeepsItsLegendsAndDefaultTable
 // starts them again at the first colour.
 TEST(TYRNMapVectorLayer, NewLayersTakeThePoolColoursInTurnPerProject) {
   IN_FRESH_PROCESS([] {
+    // A project that goes saves its style-file list in the user's tree:
+    // the case's own.
+    TempDir user;
+    setenv("ZYQUSER", user.path().c_str(), 1);
     VectorApp app;
     WriteFile(defaulttabletest::gEtc + "/colours.cfg", "255 0 0\n0 160 0\n0 0 255\n");
     ASSERT_EQ(GetPoolSize(), 3);
