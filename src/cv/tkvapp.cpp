@@ -24,6 +24,7 @@
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/project.h"
 #include "cv/initmanager.h"
 #include "cv/menuitems.h"
@@ -216,6 +217,7 @@ void TKVAppInitialization(void* data) {
       {"ClearTextEditingManager", [](TKVApp* app) { app->textManager = nullptr; }},
       {"RegisterActionScriptClass", [](TKVApp*) { RegisterActionScriptClass(); }},
       {"MapModelClasses", [](TKVApp*) { TKVAppInstallMapModel(); }},
+      {"InitialDisplay", [](TKVApp*) { TYRNInitialDisplay::ReadAtStartup(); }},
       {"CreateActions", [](TKVApp* app) { app->CreateActions(); }},
       {"TreeScriptClasses", nullptr},
       {"ApplicationCallbacks",

@@ -356,6 +356,10 @@ TYRNCREFileEntryList* TYRNCREFileEntryList::LoadFromConfig(const char* name) {
   if (PTNSubTree::PTNValidateFile(file, "TYRNCREFileEntryList")) {
     PTNSubTree root("Root");
     if (IMPTrapCallBody([&] { root.BuildFromFile(file); })) {
+      // The classes are known once a list or entry was made; a list saved by
+      // an earlier run is read before either, so they are registered here.
+      GetTYRNRegistry()->RegisterClass(nullptr, "TYRNCREFileEntryList", "TYRNObject", CreateEntryList);
+      GetTYRNRegistry()->RegisterClass(nullptr, "TYRNCREFileEntry", "TYRNObject", CreateEntry);
       auto* node = static_cast<PTNSubTree*>(root.GetChild("TYRNCREFileEntryList", "PTNSubTree"));
       TYRNObject* made = node ? GetTYRNRegistry()->RecreateSerializedObjects(node, nullptr) : nullptr;
       if (made && made->Verify("TYRNCREFileEntryList")) list = static_cast<TYRNCREFileEntryList*>(made);

@@ -142,6 +142,24 @@ TEST(TYRNCREFileEntryList, ScansStyleTablesDefaultFirstAndWritesItsHeaderBack) {
   });
 }
 
+// A list saved by an earlier run is read before any list was made in this
+// one: its classes must be known by then.
+TEST(TYRNCREFileEntryList, AListSavedByAnEarlierRunIsReadInANewOne) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    IMPMkDirectory(dir.file("user").c_str());
+    ScopedEnv user("ZYQUSER", dir.file("user").c_str());
+    WriteFile(dir.file("user/selectorrsts.prf"),
+              "# saved\n(TYRNCREFileEntryList SubTree\n  (Name String \"Styles\")\n)\n");
+    const TYRNStyleTableSource* former = TYRNSetStyleTableSource(&FakeSource::kSource);
+    TYRNCREFileEntryList* read = TYRNCREFileEntryList::LoadFromConfig("selectorrsts");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetEntryCount(), 0);
+    read->DestroyNow();
+    TYRNSetStyleTableSource(former);
+  });
+}
+
 }  // namespace
 
 }  // namespace stylefilelist_test
