@@ -27,15 +27,20 @@ run: build
 # network), so the cases labelled "x11" test the X11 back end and a
 # developer's own display is never touched.
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+# The tests' account is a folder of the test build: what the program and the
+# tests keep for their user (preferences, style-file lists, display
+# settings) never reaches the account of whoever runs them.
+TEST_HOME := $(CURDIR)/$(TEST_DIR)/home
 
 test:
 	@tools/install-deps.sh test
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZYQ_SANITIZE=ON -DZYQ_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	$(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
+	mkdir -p $(TEST_HOME)
+	HOME=$(TEST_HOME) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -LE slow --output-on-failure --timeout 300
 
 test-all: test
-	$(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
+	HOME=$(TEST_HOME) $(XVFB) ctest --test-dir $(TEST_DIR) -j $(JOBS) -L slow --output-on-failure
 
 bench: deps
 	@tools/install-deps.sh bench

@@ -263,6 +263,9 @@ TEST(BriselProgram, RunsHeadlessToIdleAndEndsOnInterrupt) {
     close(out[0]);
     if (chdir(work.path().c_str()) != 0) _exit(90);
     unsetenv("DISPLAY");
+    // What the program keeps for its user goes to the test's folder, never
+    // into the account running the tests.
+    setenv("ZYQUSER", work.path().c_str(), 1);
     setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execl(BRISEL_PROGRAM, "brisel", "-debug", "1", static_cast<char*>(nullptr));
