@@ -9,11 +9,18 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/xom/containers.h"
+#include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/mappctlayer.h"
 #include "cv/cvbase/maprasterlayer.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
@@ -22,6 +29,8 @@
 namespace {
 
 constexpr double kEqualArea = 1e-9;
+// A pixel this close to the no-data value holds no value.
+constexpr double kNoDataMatch = 1e-9;
 
 // The shoelace area of the shape's first ring, or 0 for a shape that does
 // not close.
@@ -122,17 +131,58 @@ void VectorFinder::Query(std::vector<int32_t>* out) {
   for (const auto& a : areas) out->push_back(a.second);
 }
 
-// Raster layers answer through the class attributes of their image, which
-// the raster map layers do not carry yet: they are searched but yield no
-// shape.
+// Raster layers whose image carries a class attribute table answer the
+// shape its record keeps for the pixel value under the click.
 class RasterFinder : public TYRNLayerFinder {
  public:
   RasterFinder(TYRNPickRequest* request, TYRNMapRasterLayer* layer) : TYRNLayerFinder(request, layer) {}
   int IsEnabled() const override { return PassesRequest(2); }
 
  protected:
-  void Query(std::vector<int32_t>*) override {}
+  void Query(std::vector<int32_t>* out) override;
 };
+
+// The image whose values are classes: the red channel of a colour layer,
+// the image of a pseudo-colour or thematic layer; null for other layers.
+TYRNRasterLayer* ClassImage(TYRNMapLayer* layer) {
+  const char* port = nullptr;
+  if (dynamic_cast<TYRNMapRGBLayer*>(layer))
+    port = "RedImage";
+  else if (dynamic_cast<TYRNMapPCTLayer*>(layer) || dynamic_cast<TYRNMapThematicLayer*>(layer))
+    port = "PCTImage";
+  TYRNMapLayerPort* bound = port ? layer->FindPort(port) : nullptr;
+  return bound ? dynamic_cast<TYRNRasterLayer*>(bound->GetObject()) : nullptr;
+}
+
+void RasterFinder::Query(std::vector<int32_t>* out) {
+  TYRNMapArea* area = layer->GetArea();
+  TYRNRasterLayer* raster = ClassImage(layer);
+  TYRNGeoref* file = raster ? raster->GetFileGeorefRef() : nullptr;
+  TYRNGeoref* shown = area ? area->GetGeorefRef() : nullptr;
+  if (!file || !shown) return;
+  double gx = 0.0;
+  double gy = 0.0;
+  // The answer only tells whether the click is on the area's paper; the
+  // pixel's place in the image decides below.
+  area->PaperToGeoref(request->x, request->y, &gx, &gy);
+  if (!file->IsGeosysCompatible(shown)) shown->GeorefToGeoref(gx, gy, file, &gx, &gy);
+  double column = 0.0;
+  double row = 0.0;
+  file->GeorefToRaster(gx, gy, &column, &row);
+  TYRNTileLayer* tiles = raster->GetTileLayerRef();
+  if (!tiles) return;
+  // Rounded down, so that a click half a pixel left of or above the image
+  // is outside it rather than on its first column or row.
+  column = std::floor(column);
+  row = std::floor(row);
+  if (!(column >= 0.0 && column < tiles->GetXSize() && row >= 0.0 && row < tiles->GetYSize())) return;
+  int validity = 0;
+  const double value = tiles->GetValue(static_cast<int>(column), static_cast<int>(row), &validity);
+  if (std::fabs(value - tiles->GetNoDataValue()) <= kNoDataMatch) return;
+  if (!raster->InitializeJoin(nullptr)) return;
+  const int shape = raster->ValueToShapeId(value);
+  if (shape != -1) out->push_back(shape);
+}
 
 }  // namespace
 

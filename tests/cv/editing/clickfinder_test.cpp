@@ -5,10 +5,24 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/raster/chanio.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrngeoref.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/tyrnhistogram.h"
+#include "cv/cvbase/mappctlayer.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "editingfixture.h"
+#include "eventlog.h"
+#include "rasterlayerfixture.h"
 #include "testsupport.h"
 
 namespace clickfinder_test {
@@ -172,6 +186,106 @@ TEST(TYRNClickFinder, ADriverWithItsOwnSearchAnswersThePointQuery) {
     gdb->psInfo = own;
     delete finder;
   });
+}
+
+// An 8 x 8 class image open in the project: the left half 3, the right
+// half 7, 9 (the no-data value) at the top-left pixel and 5 (a value
+// without record) at the bottom-right one; records for 3 and 7.
+class RasterClickTest : public rasterlayertest::RasterLayerTest {
+ protected:
+  void SetUp() override {
+    RasterLayerTest::SetUp();
+    map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+    area = map->FindAreaByIndex(map->NewArea(-1, -1));
+    rst = new RST(0, "Classes", 0);
+    const std::string path = dir.file("classes.zyq");
+    FILE* fp = GDBCreate(3, path.c_str(), 8, 8, 1, 1, "BAND");
+    std::vector<uint8_t> pixels(64);
+    for (int i = 0; i < 64; ++i) pixels[i] = i % 8 < 4 ? 3 : 7;
+    pixels[0] = 9;
+    pixels[63] = 5;
+    int channel = 1;
+    GDBByteChanIOLow(fp, 1, 0, 0, 8, 8, pixels.data(), 8, 8, 1, &channel);
+    GDBSetMetaDataEntry(fp, 2, 1, "NO_DATA_VALUE", "9");
+    GDBLayer_t* table = GDBRasterCreateJoin(fp, 1, "Class", "Classes", "Class table");
+    ASSERT_NE(table, nullptr);
+    for (int value : {3, 7}) {
+      GDBField field{};
+      field.i = value;
+      GDBSetFieldValue(table, GDBCreateShape(table, -1), GDBGetFieldIndex(table, "Class"), field);
+    }
+    GDBClose(fp);
+    FMFileManager* files = GetProjectFileManager();
+    image = static_cast<TYRNRasterLayer*>(files->GetTYRNFile(files->OpenFile(path.c_str(), "r"))->GetLayerRef(2, 1));
+  }
+  void TearDown() override {
+    map->DestroyNow();
+    Pump();
+    rst->DestroyNow();
+    RasterLayerTest::TearDown();
+  }
+  // The paper position of a place in the image, in pixels.
+  void PixelToPaper(double column, double row, double* x, double* y) const {
+    double gx = 0, gy = 0;
+    image->GetFileGeorefRef()->RasterToGeoref(column, row, &gx, &gy);
+    area->GeorefToPaper(gx, gy, x, y);
+  }
+
+  TempDir dir;
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  RST* rst = nullptr;
+  TYRNRasterLayer* image = nullptr;
+};
+
+TEST_F(RasterClickTest, APixelsClassValueGivesItsRecordsShape) {
+  ASSERT_NE(image, nullptr);
+  const int three = image->ValueToShapeId(3);
+  const int seven = image->ValueToShapeId(7);
+  ASSERT_NE(three, -1);
+  ASSERT_NE(seven, -1);
+  ASSERT_NE(three, seven);
+  // A thematic layer and a grey layer (its red channel) on the image.
+  auto* pct = new TYRNMapPCTLayer(image);
+  map->AddLayerToArea(pct, area, 1);
+  auto* thematic = dynamic_cast<TYRNMapThematicLayer*>(map->SetThematicRST(rst, pct));
+  ASSERT_NE(thematic, nullptr);
+  ASSERT_NE(area->GetGeorefRef(), nullptr);
+  auto* grey = new TYRNMapRGBLayer(image, nullptr, nullptr, -1);
+  map->AddLayerToArea(grey, area, 1);
+
+  for (TYRNMapLayer* layer : std::initializer_list<TYRNMapLayer*>{thematic, grey}) {
+    SCOPED_TRACE(layer->GetClassName());
+    TYRNClickFinder* finder = TYRNClickFinder::CreateForLayer(map, layer, 1e-6);
+    ASSERT_NE(finder, nullptr);
+    struct Click {
+      double column, row;
+      int shape;
+    };
+    const Click clicks[] = {
+        {1.5, 2.5, three}, {6.5, 0.5, seven}, {3.9, 7.9, three}, {0.5, 0.5, -1},  // the no-data pixel
+        {7.5, 7.5, -1},                                                           // a value without a record
+        {-0.5, 3.5, -1},                                                          // left of the image
+        {3.5, -0.5, -1},                                                          // above it
+        {8.5, 3.5, -1},                                                           // right of it
+        {3.5, 8.5, -1},                                                           // below it
+    };
+    for (const Click& c : clicks) {
+      SCOPED_TRACE(testing::Message() << c.column << "," << c.row);
+      double x = 0, y = 0;
+      PixelToPaper(c.column, c.row, &x, &y);
+      int layerId = -7;
+      EXPECT_EQ(finder->FindFirst(x, y, &layerId), c.shape);
+      EXPECT_EQ(layerId, c.shape == -1 ? -1 : layer->GetLayerId());
+    }
+    double x = 0, y = 0;
+    PixelToPaper(6.5, 4.5, &x, &y);
+    int layerId = 0;
+    EXPECT_EQ(finder->FindAt(x, y, &layerId, 0, 0, 1), -1) << "vector layers only";
+    PixelToPaper(5.5, 2.5, &x, &y);
+    EXPECT_EQ(finder->FindAt(x, y, &layerId, 0, 0, 2), seven);
+    delete finder;
+  }
 }
 
 }  // namespace
