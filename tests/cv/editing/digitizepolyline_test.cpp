@@ -182,6 +182,71 @@ TEST(DigitizePolyline, TheRubberBandDrawnTwiceLeavesTheScreenAsItWas) {
   });
 }
 
+// The refresh flags are shared by every digitizer: a scroll in one viewer
+// window must leave the figure of another window's digitizer as it was,
+// and its own figure drawn once.
+TEST(DigitizePolyline, AScrollInOneWindowLeavesBothWindowsFiguresShownOnce) {
+  IN_FRESH_PROCESS([] {
+    editingtest::EditingApp app;
+    editingtest::ScreenView first(app.map, nullptr, 120);
+    TYRNWUXView* firstView = first.view;
+    auto* window =
+        new WUXWindow(first.display, "W2", wuxXOff, 300, wuxYOff, 0, wuxWindowStyle, 1, wuxMargin, 0, wuxEnd);
+    auto* pixmap = new WUXPixmap(window, "ViewP2", wuxXSize, 120, wuxYSize, 120, wuxXOff, 0, wuxYOff, 0, wuxEnd);
+    window->Popup(0, static_cast<const WUXArray*>(nullptr));
+    NWTestPumpUntilIdle(1000);
+    auto* secondView = new TYRNWUXView(nullptr, "View2", app.map, nullptr, pixmap, 120, 120);
+    NWTestPumpUntilIdle(1000);
+    ASSERT_NE(secondView->GetScreenDevice(), nullptr);
+    OMXRedraw(secondView->GetScreenDevice());
+    OMXFlush(secondView->GetScreenDevice());
+    auto secondPixels = [pixmap] {
+      std::vector<uint32_t> all;
+      auto* hwnd = static_cast<NWHWND>(pixmap->GetNTVElement());
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) all.push_back(NWTestWindowPixel(hwnd, x, y));
+      return all;
+    };
+    const std::vector<uint32_t> blank = first.Pixels();
+    ASSERT_EQ(secondPixels(), blank);
+
+    DigitizePolyline one(1, 1, -1, nullptr);
+    one.AddViewPoint(10, 10);
+    one.AddViewPoint(90, 20);
+    one.AddViewPoint(50, 100);
+    const std::vector<uint32_t> oneShown = first.Pixels();
+    editingtest::ScreenView::active = secondView;
+    DigitizePolyline two(1, 0, -1, nullptr);
+    two.AddViewPoint(20, 90);
+    two.AddViewPoint(100, 30);
+    const std::vector<uint32_t> twoShown = secondPixels();
+    ASSERT_NE(oneShown, blank);
+    ASSERT_NE(twoShown, blank);
+    ASSERT_NE(twoShown, oneShown);
+
+    // The first window scrolls: its figure is taken off, the window drawn
+    // again from its store, and the figure put back.
+    editingtest::ScreenView::active = firstView;
+    EXPECT_EQ(one.ImpendingRefresh(nullptr, 5, 0), 1);
+    OMXRedraw(firstView->GetScreenDevice());
+    OMXFlush(firstView->GetScreenDevice());
+    EXPECT_EQ(one.CompletedRefresh(nullptr, 5, 0), 1);
+    EXPECT_EQ(first.Pixels(), oneShown);
+    // Then each window has a refresh of its own that does not scroll.
+    struct Round {
+      TYRNWUXView* view;
+      DigitizePolyline* digitizer;
+    };
+    for (const Round& r : {Round{secondView, &two}, Round{firstView, &one}}) {
+      editingtest::ScreenView::active = r.view;
+      r.digitizer->ImpendingRefresh(nullptr, 0, 0);
+      r.digitizer->CompletedRefresh(nullptr, 0, 0);
+      EXPECT_EQ(first.Pixels(), oneShown);
+      EXPECT_EQ(secondPixels(), twoShown);
+    }
+  });
+}
+
 TEST(DigitizePolyline, PolylinesIntersectWhenTwoOfTheirSegmentsCross) {
   const GDBVertex a[] = {{0, 0, 0}, {10, 10, 0}};
   const GDBVertex b[] = {{0, 10, 0}, {10, 0, 0}};
