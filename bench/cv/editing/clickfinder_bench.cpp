@@ -13,7 +13,10 @@
 // view's screen device of the headless screen. The view's vector drawing
 // arrives with later work, so the reference is the least one redraw of
 // that layer costs: every line read from the layer, taken to the screen
-// the same way and drawn with the same device's line call.
+// the same way and drawn with the same device's line call. The screen
+// device shows each line call at once (on the headless screen a composite
+// of the whole screen per call), which both sides pay: a run at the full
+// size takes minutes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -190,6 +193,11 @@ Reference* MakeReference() {
       // Items are 1-based ids so that none is a null pointer.
       GEOSSTRtree_insert_r(made->h, made->tree, square, reinterpret_cast<void*>(static_cast<intptr_t>(id + 1)));
     }
+    // The tree is packed at its first query, which is not timed.
+    GEOSGeometry* probe = GEOSGeom_createRectangle_r(made->h, 0, 0, 1, 1);
+    GEOSSTRtree_query_r(
+        made->h, made->tree, probe, [](void*, void*) {}, nullptr);
+    GEOSGeom_destroy_r(made->h, probe);
     return made;
   }();
   return ref;
@@ -277,7 +285,7 @@ Highlight* MakeHighlight() {
     auto* h = new Highlight;
     h->layer = MakeLayer("Lines", LineCount(), LineOf);
     if (!h->layer) return h;
-    NWTestReset(1280, 1024, 24);
+    NWTestReset(800, 800, 24);
     WINInstallNativeLayer();
     WINGetStartup()->hInstance = NWGetModuleHandle();
     GDIRegisterDevices();
