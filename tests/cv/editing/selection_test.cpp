@@ -134,11 +134,7 @@ TEST(Selection, TheCurrentShapeFollowsTheChangeThatNamedIt) {
   });
 }
 
-std::vector<GDBVertex> Vertices(TYRNMapVectorLayer* layer, int id) {
-  int count = 0;
-  const GDBVertex* v = GDBGetVerticesRef(layer->GetGDBLayer(), id, &count);
-  return std::vector<GDBVertex>(v, v + count);
-}
+using editingtest::Vertices;
 
 TEST(Selection, AMoveIsWrittenIntoEveryShapeAsOneUndoStepAndAFlipOutOfTheAreaIsRefused) {
   IN_FRESH_PROCESS([] {

@@ -1,0 +1,175 @@
+#include "cv/cvbase/selectionnode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../editing/editingfixture.h"
+#include "base/render/objects/tyrnundo.h"
+#include "testsupport.h"
+#include "wux/display.h"
+
+namespace selectionnode_test {
+namespace {
+
+using editingtest::EditingApp;
+using editingtest::ScreenView;
+using editingtest::Square;
+using editingtest::Vertices;
+using editingtest::Warnings;
+
+// The vertex indexes the node announced.
+struct Announced {
+  static inline std::vector<int> vertices;
+  static void CB(XOMEvent* event) { vertices.push_back(static_cast<JSelectedVertexChangedEvent*>(event)->vertexIndex); }
+};
+
+// The map's vertex editor on one shape, drawing on the view, with one
+// vertex of its first ring selected.
+SelectionNode* EditShape(EditingApp& app, ScreenView& screen, TYRNMapVectorLayer* layer, int id, int vertex) {
+  SelectionNode* node = app.map->GetSelectionNode();
+  node->SetView(screen.view);
+  node->Update(id, layer);
+  node->AddNode(vertex, 0);
+  return node;
+}
+
+TEST(SelectionNode, AClosedRingsEndsAreOneNodeAndEveryChangeIsAnnounced) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    // Shape 0: a closed ring of five vertices; shape 1: an open line.
+    TYRNMapVectorLayer* layer = app.AddLayer({{Square(0, 0, 10, 10)}, {{{0, 0, 0}, {5, 5, 0}, {9, 1, 0}}}});
+    ASSERT_NE(layer, nullptr);
+    SelectionNode* node = app.map->GetSelectionNode();
+    node->AddCallback(JSelectedVertexChangedEvent::Code, Announced::CB, EvImmediate, node, nullptr);
+    EXPECT_EQ(node->AddNode(0, 0), 0);  // no shape yet
+    node->Update(0, layer);
+    EXPECT_EQ(node->GetRingSlotCount(), 1);
+
+    EXPECT_EQ(node->AddNode(0, 0), 1);
+    EXPECT_EQ(node->CountRingSelectedNodes(0), 2);
+    EXPECT_TRUE(node->IsNodeSelected(4, 0));
+    EXPECT_EQ(node->GetSelectedNode(0, 0), 0);
+    EXPECT_EQ(node->GetSelectedNode(1, 0), 4);
+    EXPECT_EQ(node->AddNode(0, 0), 1);  // again: nothing new, still announced
+    EXPECT_EQ(node->CountRingSelectedNodes(0), 2);
+    EXPECT_EQ(node->AddNode(5, 0), 0);  // index = count
+    EXPECT_EQ(node->AddNode(0, 1), 0);  // no such ring
+    EXPECT_EQ(Announced::vertices, (std::vector<int>{0, 0}));
+    EXPECT_EQ(node->AddNode(2, 0), 1);
+    EXPECT_DOUBLE_EQ(node->GetBounds().GetCorner(2).x, 10);
+    EXPECT_EQ(node->RemoveNode(2, 0), 1);
+    EXPECT_DOUBLE_EQ(node->GetBounds().GetCorner(2).x, 0);
+    EXPECT_EQ(node->RemoveNode(4, 0), 1);
+    EXPECT_EQ(node->CountSelectedNodes(), 0);
+    EXPECT_TRUE(node->IsNodeSelectionEmpty());
+    EXPECT_TRUE(node->IsRingSelectionEmpty(0));
+    EXPECT_TRUE(node->GetBounds().IsEmpty());
+    EXPECT_EQ(Announced::vertices, (std::vector<int>{0, 0, 2, 2, 4}));
+
+    node->Update(1, layer);
+    EXPECT_EQ(node->AddNode(0, 0), 1);
+    EXPECT_EQ(node->CountRingSelectedNodes(0), 1);
+    EXPECT_EQ(node->GetSelectedNode(0, 0), 0);
+    node->AddNode(1, 0);
+    node->RemoveSelectedNodes();
+    EXPECT_EQ(node->CountSelectedNodes(), 0);
+
+    // The layer going away leaves the node idle.
+    node->AddNode(2, 0);
+    layer->DestroyNow();
+    EXPECT_EQ(node->GetLayer(), nullptr);
+    EXPECT_EQ(node->GetShapeId(), -1);
+    EXPECT_EQ(node->CountSelectedNodes(), 0);
+  });
+}
+
+TEST(SelectionNode, AMovedVertexIsWrittenWithUndoAndARefusedTopologyKeepsTheShape) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNUndoManager* manager = TYRNUndoManager::Get();
+    manager->EnableUndo();
+    TYRNMapVectorLayer* layer = app.AddLayer({{Square(0, 0, 10, 10)}});
+    ASSERT_NE(layer, nullptr);
+    ScreenView screen(app.map, layer->GetArea(), 80);
+    SelectionNode* node = EditShape(app, screen, layer, 0, 2);
+    manager->StartNewUndoStep("@Test:Move vertex");
+    EXPECT_EQ(node->Move(3, -1), 1);
+    EXPECT_FALSE(node->GetPendingTransform().IsIdentity());
+    node->ApplyTransformation();
+    EXPECT_TRUE(node->GetPendingTransform().IsIdentity());
+    std::vector<GDBVertex> after = Vertices(layer, 0);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_DOUBLE_EQ(after[2].x, 13);
+    EXPECT_DOUBLE_EQ(after[2].y, 9);
+    EXPECT_DOUBLE_EQ(after[1].x, 10);
+    EXPECT_DOUBLE_EQ(node->GetBounds().GetCorner(0).x, 13);
+    ASSERT_EQ(manager->Undo(), 1);
+    EXPECT_DOUBLE_EQ(Vertices(layer, 0)[2].x, 10);
+
+    // On topological arcs nothing vouches for the moved vertex: one
+    // warning, and the arc keeps its vertices and its selected node.
+    TYRNMapVectorLayer* arcs = app.AddLayer({{{{0, 0, 0}, {10, 10, 0}}}}, 1);
+    ASSERT_NE(arcs, nullptr);
+    WUXSetDialogShower(Warnings::Show);
+    node->Update(0, arcs);
+    node->AddNode(1, 0);
+    node->Move(-20, 0);
+    node->ApplyTransformation();
+    ASSERT_EQ(Warnings::texts.size(), 1u);
+    EXPECT_EQ(Warnings::texts[0], "Unable to complete operation since\nit would break the topology.");
+    EXPECT_DOUBLE_EQ(Vertices(arcs, 0)[1].x, 10);
+    EXPECT_TRUE(node->IsNodeSelected(1, 0));
+    EXPECT_DOUBLE_EQ(node->GetBounds().GetCorner(0).x, 10);
+    WUXSetDialogShower(nullptr);
+  });
+}
+
+// The screen position of a layer point in the view.
+void ToScreen(TYRNMapVectorLayer* layer, TYRNWUXView* view, double x, double y, int* sx, int* sy) {
+  double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
+  layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
+  view->MapToRaster(px, py, &rx, &ry);
+  view->ViewLayerToView(rx, ry, &vx, &vy);
+  *sx = static_cast<int>(vx + 0.5);
+  *sy = static_cast<int>(vy + 0.5);
+}
+
+TEST(SelectionNode, MarkersSurviveARefreshOnceAndASharedEdgeIsDrawnOnce) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNMapVectorLayer* layer = app.AddLayer({{{{0, 0, 0}, {100, 100, 0}}}, {Square(20, 20, 80, 80)}});
+    ASSERT_NE(layer, nullptr);
+    ScreenView screen(app.map, layer->GetArea(), 120);
+    SelectionNode* node = EditShape(app, screen, layer, 1, 1);
+    const std::vector<uint32_t> blank = screen.Pixels();
+    node->HighlightAllNodes();
+    const std::vector<uint32_t> shown = screen.Pixels();
+    EXPECT_NE(shown, blank);
+    int x = 0, y = 0;
+    ToScreen(layer, screen.view, 80, 20, &x, &y);
+    auto* hwnd = static_cast<NWHWND>(screen.pixmap->GetNTVElement());
+    EXPECT_EQ(NWTestWindowPixel(hwnd, x, y) & 0xFFFFFF, 0u);  // the filled square of the selected vertex
+    node->OnImpendingRefresh();
+    EXPECT_EQ(screen.Pixels(), blank);
+    node->OnCompletedRefresh(0, 0);
+    EXPECT_EQ(screen.Pixels(), shown);
+    node->UnHighlightAllNodes();
+    EXPECT_EQ(screen.Pixels(), blank);
+
+    // Vertices 1 and 2, (80, 20) and (80, 80), moved together: the edge
+    // between them is drawn once, so its middle shows black.
+    node->AddNode(2, 0);
+    node->Move(-10, 0);
+    int mx = 0, my = 0;
+    ToScreen(layer, screen.view, 70, 50, &mx, &my);
+    EXPECT_EQ(NWTestWindowPixel(hwnd, mx, my) & 0xFFFFFF, 0u);
+    node->Move(10, 0);
+    node->Move(-10, 0);
+    EXPECT_EQ(NWTestWindowPixel(hwnd, mx, my) & 0xFFFFFF, 0u);
+  });
+}
+
+}  // namespace
+}  // namespace selectionnode_test
