@@ -80,6 +80,9 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   virtual void UpdateTitle();
   virtual int Activate();
   virtual void HookTwo(void* first, void* second);
+  // The right-click menu of the view at a position of the view area's
+  // parent; a window without one does nothing.
+  virtual void PopupContextMenu(int, int) {}
 
   // ---- building and placement ----
   // -1 sizes mean 512; x or y <= 0 leaves the position to the window

@@ -14,26 +14,35 @@ namespace {
 
 using Handler = int (PEDMode::*)(TKVMouseButtonEvent*);
 
+// The base behaviour run on a mode whose handler asked for it, whatever
+// the mode's own class.
+using Default = void (*)(PEDMode*, TKVMouseButtonEvent*);
+
+void CrossHair(PEDMode* mode, TKVMouseButtonEvent* event) { mode->PEDMode::LeftButtonPressed(event); }
+void Arrow(PEDMode* mode, TKVMouseButtonEvent* event) { mode->PEDMode::LeftButtonReleased(event); }
+void ContextMenu(PEDMode* mode, TKVMouseButtonEvent* event) { mode->PEDMode::RightButtonReleased(event); }
+
 struct Gesture {
   const char* name;
   Handler handler;
+  Default byDefault = nullptr;
 };
 
 const Gesture kGestures[] = {
     {"Neutral", nullptr},
     {"ButtonMotion", &PEDMode::Motion},
-    {"LeftButtonPressed", &PEDMode::LeftButtonPressed},
-    {"LeftButtonReleased", &PEDMode::LeftButtonReleased},
+    {"LeftButtonPressed", &PEDMode::LeftButtonPressed, CrossHair},
+    {"LeftButtonReleased", &PEDMode::LeftButtonReleased, Arrow},
     {"LeftDoubleButtonPressed", &PEDMode::LeftDoubleClick},
-    {"LeftDrag", &PEDMode::LeftDrag},
+    {"LeftDrag", &PEDMode::LeftDrag, CrossHair},
     {"LeftDragRightPressed", &PEDMode::LeftDragRightPressed},
     {"LeftDragRightReleased", &PEDMode::LeftDragRightReleased},
-    {"LeftDragReleased", &PEDMode::LeftDragReleased},
+    {"LeftDragReleased", &PEDMode::LeftDragReleased, Arrow},
     {"TwoButtonDrag", &PEDMode::TwoButtonDrag},
     {"TwoButtonDragRightReleased", &PEDMode::TwoButtonDragRightReleased},
     {"TwoButtonDragLeftReleased", &PEDMode::TwoButtonDragLeftReleased},
     {"RightButtonPressed", &PEDMode::RightButtonPressed},
-    {"RightButtonReleased", &PEDMode::RightButtonReleased},
+    {"RightButtonReleased", &PEDMode::RightButtonReleased, ContextMenu},
     {"RightDoubleButtonPressed", &PEDMode::RightDoubleClick},
     {"RightDrag", &PEDMode::RightDrag},
     {"RightDragReleased", &PEDMode::RightDragReleased},
@@ -149,7 +158,7 @@ void FSMPED::RunGesture(int state, void* data) {
   for (int i = 0; i < installed->GetCount(); ++i) {
     auto* mode = static_cast<PEDMode*>((*installed)[i]);
     if (!mode) continue;
-    (mode->*gesture.handler)(event);
+    if ((mode->*gesture.handler)(event) && gesture.byDefault && mode->GetExclusive()) gesture.byDefault(mode, event);
     mode->AfterMouseEvent(event);
   }
   HandleEvent("Complete", data);
@@ -171,7 +180,7 @@ void FSMPED::HandleKey(XOMEvent* event) {
         mode->DeletePressed(key);
         break;
       default:
-        mode->KeyPressed(key);
+        if (mode->KeyPressed(key) && mode->GetExclusive()) mode->PEDMode::KeyPressed(key);
         break;
     }
   }

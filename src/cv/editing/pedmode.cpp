@@ -1,11 +1,122 @@
 #include "cv/editing/pedmode.h"
 
-#include "base/render/objects/tyrnregistry.h"
-#include "cv/editing/fsmped.h"
+#include <strings.h>
 
-PEDMode::PEDMode(TYRNObject* machine, const char* name) : TYRNObject(machine, name) {
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "base/gdb/topo/topowhole.h"
+#include "base/gdb/vector/findquery.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/nearest.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/render/renderers/viewlayer.h"
+#include "base/xom/containers.h"
+#include "base/xom/dispatcher.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/digitizepolyline.h"
+#include "cv/editing/fsmped.h"
+#include "cv/tkvapp.h"
+#include "cv/tkvcursor.h"
+#include "cv/viewwindow.h"
+#include "cv/viewzoomer.h"
+#include "cv/wuxview.h"
+#include "wux/events.h"
+#include "wux/parent.h"
+#include "wux/pixmap.h"
+
+namespace {
+
+constexpr int kArrowCursor = 0;
+constexpr int kCrossHairCursor = 7;
+constexpr int kF4 = 0x1000D;
+// Automatic scrolling: the step, and how near the viewport's edge the
+// pointer has to come.
+constexpr int kScrollStep = 5;
+constexpr double kScrollMargin = 16.0;
+// The snap tolerance in view pixels when snapping onto a given layer.
+constexpr double kLayerSnapPixels = 5.0;
+
+const PEDModeHooks* gHooks = nullptr;
+
+TYRNWUXView* ActiveView() {
+  TKVApp* app = GetTKVApp();
+  return app ? dynamic_cast<TYRNWUXView*>(app->GetActiveWUXView()) : nullptr;
+}
+
+TYRNViewWindow* CurrentViewWindow() {
+  TKVApp* app = GetTKVApp();
+  TYRNProject* project = app ? app->GetProject(0) : nullptr;
+  return project ? dynamic_cast<TYRNViewWindow*>(project->GetViewWindow()) : nullptr;
+}
+
+// The viewer window whose machine the mode belongs to, else the current
+// project's.
+TYRNViewWindow* WindowOf(const PEDMode* mode) {
+  FSMPED* machine = mode->GetMachine();
+  auto* window = machine ? dynamic_cast<TYRNViewWindow*>(machine->GetParent()) : nullptr;
+  return window ? window : CurrentViewWindow();
+}
+
+// The view of the mode's viewer window, else the active one.
+TYRNWUXView* ViewOf(const PEDMode* mode) {
+  TYRNViewWindow* window = WindowOf(mode);
+  TYRNWUXView* view = window ? window->GetView() : nullptr;
+  return view ? view : ActiveView();
+}
+
+// A view pixel into the layer's georeferencing and back.
+int ViewToLayer(TYRNWUXView* view, TYRNMapVectorLayer* layer, double x, double y, double* gx, double* gy) {
+  TYRNMapArea* area = layer->GetArea();
+  double rx = 0, ry = 0, px = 0, py = 0;
+  if (!area) return 0;
+  view->ViewToViewLayer(x, y, &rx, &ry);
+  view->RasterToMap(rx, ry, &px, &py);
+  return area->PaperToLayerGeoref(px, py, layer, gx, gy);
+}
+
+int LayerToView(TYRNWUXView* view, TYRNMapVectorLayer* layer, double gx, double gy, double* x, double* y) {
+  TYRNMapArea* area = layer->GetArea();
+  double px = 0, py = 0, rx = 0, ry = 0;
+  if (!area || !area->LayerGeorefToPaper(layer, gx, gy, &px, &py)) return 0;
+  view->MapToRaster(px, py, &rx, &ry);
+  return view->ViewLayerToView(rx, ry, x, y);
+}
+
+void HideMarker(DigitizePolyline* marker) {
+  if (marker->GetVertexCount() > 0) {
+    marker->DrawPolyline();
+    marker->Reset();
+  }
+}
+
+void SetMarker(DigitizePolyline* marker, double x0, double y0, double x1, double y1) {
+  marker->AddViewPoint(x0, y0);
+  marker->AddViewPoint(x1, y1);
+}
+
+}  // namespace
+
+const PEDModeHooks* PEDModeSetHooks(const PEDModeHooks* hooks) {
+  const PEDModeHooks* former = gHooks;
+  gHooks = hooks;
+  return former;
+}
+
+PEDMode::PEDMode(TYRNObject* machine, const char* name) : TYRNObject(machine, name), message(strdup("")) {
   mcRegisterTYRNClass("PEDMode", "TYRNObject", nullptr);
 }
+
+PEDMode::~PEDMode() { std::free(message); }
 
 FSMPED* PEDMode::GetMachine() const { return dynamic_cast<FSMPED*>(GetParent()); }
 
@@ -17,4 +128,286 @@ void PEDMode::DestroyRespond() {
 
 void PEDMode::DefaultEscape() {
   if (FSMPED* machine = GetMachine()) machine->InstallDefault(1, 1);
+}
+
+// ---- message and cursors ----
+
+void PEDMode::SetMessage(const char* text) {
+  char* copy = strdup(text ? text : "");
+  if (!copy) return;
+  std::free(message);
+  message = copy;
+  if (TKVApp* app = GetTKVApp()) app->ShowMessage(message, 0, 0);
+}
+
+void PEDMode::SetCursor(int shape) {
+  if (TKVApp* app = GetTKVApp()) app->SetCursor(shape, 0);
+}
+
+void PEDMode::SetEditCursor() { SetCursor(kCrossHairCursor); }
+void PEDMode::SetNormalCursor() { SetCursor(kArrowCursor); }
+
+void PEDMode::MoveViewerCursor(double x, double y) {
+  TYRNWUXView* view = ActiveView();
+  TKVCursor* cursor = view ? view->GetCursor() : nullptr;
+  TYRNViewLayer* layer = view ? view->GetViewLayerRef() : nullptr;
+  if (!cursor || !layer) return;
+  double rx = 0, ry = 0, mx = 0, my = 0;
+  view->ViewToViewLayer(x, y, &rx, &ry);
+  if (layer->RasterToMap(rx, ry, &mx, &my)) cursor->SetPosition(mx, my);
+}
+
+void PEDMode::EnteringMode() { SetMessage(""); }
+void PEDMode::LeavingMode() { SetMessage(""); }
+
+void PEDMode::CompletedRefresh(XOMRect*) {
+  scrollX = 0.0;
+  scrollY = 0.0;
+  if (TKVApp* app = GetTKVApp()) app->ShowMessage(message, 0, 0);
+}
+
+// ---- gestures ----
+
+int PEDMode::LeftButtonPressed(TKVMouseButtonEvent*) { return SetEditCursor(), 1; }
+int PEDMode::LeftButtonReleased(TKVMouseButtonEvent*) { return SetNormalCursor(), 1; }
+int PEDMode::LeftDrag(TKVMouseButtonEvent*) { return SetEditCursor(), 1; }
+int PEDMode::LeftDragReleased(TKVMouseButtonEvent*) { return SetNormalCursor(), 1; }
+
+int PEDMode::RightButtonReleased(TKVMouseButtonEvent* event) {
+  if (!event || event->Modifiers != 0) return 0;
+  TYRNViewWindow* window = WindowOf(this);
+  if (!window) return 0;
+  TYRNWUXView* view = window->GetView();
+  WUXPixmap* area = view ? view->GetPixmap() : nullptr;
+  const int x = static_cast<int>(event->RasterX);
+  const int y = static_cast<int>(event->RasterY);
+  const WUXParent* parent = area ? area->GetParent() : nullptr;
+  window->PopupContextMenu(parent ? WUXConvertXOff(area, parent, x) : x, parent ? WUXConvertYOff(area, parent, y) : y);
+  return 0;
+}
+
+// While a drag nears the viewport's edge and the shown area goes on beyond
+// it, the view follows by a few pixels on every motion.
+int PEDMode::AfterMouseEvent(TKVMouseButtonEvent* event) {
+  FSMPED* machine = GetMachine();
+  FSMState* state = machine ? machine->GetCurrentState() : nullptr;
+  const char* name = state ? state->GetNameRef() : "";
+  if (!event || (strcasecmp(name, "LeftDrag") && strcasecmp(name, "LeftDragReleased") &&
+                 strcasecmp(name, "RightDrag") && strcasecmp(name, "RightDragReleased")))
+    return 1;
+  TYRNWUXView* view = ViewOf(this);
+  ViewZoomer* zoomer = view ? view->GetZoomer() : nullptr;
+  TYRNViewLayer* viewLayer = view ? view->GetViewLayerRef() : nullptr;
+  if (!zoomer || !viewLayer) return 1;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (TYRNMapArea* area = view->GetMapArea()) {
+    double px = 0, py = 0, width = 0, height = 0;
+    area->GetPaperPosition(&px, &py);
+    area->GetPaperSize(&width, &height);
+    x0 = px;
+    y0 = py;
+    x1 = px + width;
+    y1 = py + height;
+  } else if (TYRNMap* map = view->GetTYRNMap()) {
+    TYRNPaperRect paper{};
+    map->GetPaperRect(&paper);
+    x0 = paper.x;
+    y0 = paper.y;
+    x1 = paper.x + paper.width;
+    y1 = paper.y + paper.height;
+  } else {
+    return 1;
+  }
+  double ax0 = 0, ay0 = 0, ax1 = 0, ay1 = 0;
+  viewLayer->MapToRaster(x0, y0, &ax0, &ay0);
+  viewLayer->MapToRaster(x1, y1, &ax1, &ay1);
+  const double areaLeft = std::fmin(ax0, ax1), areaRight = std::fmax(ax0, ax1);
+  const double areaTop = std::fmin(ay0, ay1), areaBottom = std::fmax(ay0, ay1);
+  const XOMRect viewport = view->GetViewport();
+  const double px = event->RasterX + viewport.x;
+  const double py = event->RasterY + viewport.y;
+  auto step = [](double p, double low, double size, double areaLow, double areaHigh) {
+    if (p + kScrollMargin > low + size && p + kScrollMargin < areaHigh) return kScrollStep;
+    if (p - kScrollMargin < low && p - kScrollMargin > areaLow) return -kScrollStep;
+    return 0;
+  };
+  const int dx = step(px, viewport.x, viewport.width, areaLeft, areaRight);
+  const int dy = step(py, viewport.y, viewport.height, areaTop, areaBottom);
+  if (dx == 0 && dy == 0) return 1;
+  scrollX -= dx;
+  scrollY -= dy;
+  zoomer->Pan(dx, dy);
+  // The modes are not told of the viewports in between.
+  if (XOMDispatcher* dispatcher = XOMGetDispatcher()) {
+    std::unique_ptr<XOMContainer> stale(
+        dispatcher->FetchMatchingEvents(EvUrgent, JViewportChangedEvent::Code, view, machine, nullptr, nullptr));
+    if (stale) stale->DestroyContents();
+  }
+  return 1;
+}
+
+// ---- keys ----
+
+int PEDMode::EscapePressed(WUXKeyEvent*) {
+  DefaultEscape();
+  return 1;
+}
+
+int PEDMode::KeyPressed(WUXKeyEvent* key) {
+  TYRNWUXView* view = ViewOf(this);
+  ViewZoomer* zoomer = view ? view->GetZoomer() : nullptr;
+  if (!key || !zoomer) return 0;
+  const int step = key->GetModifier() == 1 ? 10 : 1;
+  int dx = 0, dy = 0;
+  switch (key->GetKey()) {
+    case WUXKeyLeft:
+      dx = -step;
+      break;
+    case WUXKeyRight:
+      dx = step;
+      break;
+    case WUXKeyUp:
+      dy = -step;
+      break;
+    case WUXKeyDown:
+      dy = step;
+      break;
+    case WUXKeyPageDown:
+      zoomer->ZoomByFactor(0.5);
+      return 0;
+    case WUXKeyPageUp:
+      zoomer->ZoomByFactor(2.0);
+      return 0;
+    case kF4:
+      if (gHooks && gHooks->openEditingOptions) gHooks->openEditingOptions();
+      return 0;
+    case WUXKeyHome:
+      zoomer->ZoomToOverview();
+      return 0;
+    case WUXKeyEnd:
+      zoomer->ZoomOneToOne(nullptr);
+      return 0;
+    default:
+      return 0;
+  }
+  TKVCursor* cursor = view->GetCursor();
+  int px = 0, py = 0;
+  if (!cursor || !cursor->GetPixmapPosition(&px, &py)) return 0;
+  // Near the view's edge the view moves under the cursor.
+  const int x = px + dx;
+  const int y = py + dy;
+  const int width = view->GetPixmapWidth();
+  const int height = view->GetPixmapHeight();
+  const int panX = x < 0 ? dx : (x >= width ? dx : 0);
+  const int panY = y < 0 ? dy : (y >= height ? dy : 0);
+  if (panX || panY) zoomer->Pan(panX, panY);
+  cursor->SetViewPosition(x - panX, y - panY);
+  return 0;
+}
+
+// ---- snapping ----
+
+int PEDMode::IsSnapEnabled(TKVMouseButtonEvent* event) {
+  const int byDefault = TKVAppPreferences::GetSnapDefault() ? 1 : 0;
+  const int inverted = event && (event->Modifiers == 6 || event->Modifiers == 7) ? 1 : 0;
+  return byDefault != inverted ? 1 : 0;
+}
+
+int PEDMode::SnapToShape(double* x, double* y, int* vertex, int* end, double tolerance, GDBLayer_t* layer,
+                         int shapeId) {
+  if (!layer || shapeId < 0) return 0;
+  const GDBVertex* vertices = nullptr;
+  int count = 0;
+  GDBShape* whole = nullptr;
+  if (GDBGetLayerType(layer, 0) == GDB_LTYPE_TOPO_AREAS) {
+    int error = 0;
+    whole = GDBGetWholePolygon(layer, shapeId, nullptr, 0, &error);
+    if (!whole) return 0;
+    vertices = whole->pasVertices;
+    count = whole->nVertices;
+  } else {
+    vertices = GDBGetVerticesRef(layer, shapeId, &count);
+  }
+  int result = 0;
+  if (vertices && count > 0) {
+    const GDBVertex point{*x, *y, 0};
+    int segment = -1, at = -1;
+    double distance = -1;
+    const GDBVertex* closest = GDBFindClosestFromArray(point, vertices, count, &segment, &distance, &at);
+    if (closest) {
+      GDBVertex chosen = *closest;
+      if (at < 0 && segment >= 0 && segment + 1 < count) {
+        if (GDBGetDistance(point, vertices[segment]) < tolerance) {
+          chosen = vertices[segment];
+          at = segment;
+        } else if (GDBGetDistance(point, vertices[segment + 1]) < tolerance) {
+          chosen = vertices[segment + 1];
+          at = segment + 1;
+        }
+      }
+      result = std::fabs(chosen.x - *x) < tolerance && std::fabs(chosen.y - *y) < tolerance ? 1 : 0;
+      *x = chosen.x;
+      *y = chosen.y;
+      if (at >= 0) {
+        if (vertex) *vertex = 1;
+        if (end && (at == 0 || at == count - 1)) *end = 1;
+      }
+    }
+  }
+  if (whole) GDBShapeFree(layer, whole);
+  return result;
+}
+
+void PEDMode::ShowSnapMarkers(double x, double y, int vertex, int end, double size, DigitizePolyline* circle,
+                              DigitizePolyline* square) {
+  if (!circle || !square) return;
+  if (!vertex || end) SetMarker(circle, x, y, x + size, y);
+  if (vertex && end) SetMarker(square, x - size / 2, y - size / 2, x + size / 2, y + size / 2);
+  if (vertex && !end) SetMarker(square, x - size, y - size, x + size, y + size);
+}
+
+// The flags tell of this snap alone, whatever they held before.
+int PEDMode::SnapInLayer(double* x, double* y, int* vertex, int* end, TYRNMapVectorLayer* layer, int* shapeId) {
+  if (vertex) *vertex = 0;
+  if (end) *end = 0;
+  TYRNWUXView* view = ActiveView();
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (!gdb || !layer->GetArea() || !view) return 0;
+  double gx = 0, gy = 0;
+  if (!ViewToLayer(view, layer, *x, *y, &gx, &gy)) return 0;
+  int id = shapeId ? *shapeId : -1;
+  if (id == -1) {
+    const GDBVertex point{gx, gy, 0};
+    int found = 0;
+    int* ids = GDBQueryLayer(gdb, &found, nullptr, 0, 1, &point);
+    if (ids && found > 0) id = ids[0];
+    std::free(ids);
+  }
+  if (id == -1) return 0;
+  double ox = 0, oy = 0, tx = 0, ty = 0;
+  ViewToLayer(view, layer, 0, 0, &ox, &oy);
+  ViewToLayer(view, layer, kLayerSnapPixels, 0, &tx, &ty);
+  SnapToShape(&gx, &gy, vertex, end, std::hypot(tx - ox, ty - oy), gdb, id);
+  LayerToView(view, layer, gx, gy, x, y);
+  if (shapeId) *shapeId = id;
+  return 1;
+}
+
+int PEDMode::SnapInLayerAt(TKVMouseButtonEvent*, double* x, double* y, DigitizePolyline* circle,
+                           DigitizePolyline* square, TYRNMapVectorLayer* layer, int* shapeId) {
+  int vertex = 0, end = 0;
+  const int snapped = SnapInLayer(x, y, &vertex, &end, layer, shapeId);
+  if (circle && square) {
+    HideMarker(circle);
+    HideMarker(square);
+    if (snapped) ShowSnapMarkers(*x, *y, vertex, end, kLayerSnapPixels, circle, square);
+  }
+  return snapped;
+}
+
+int PEDMode::SnapEventInLayer(TKVMouseButtonEvent* event, DigitizePolyline* circle, DigitizePolyline* square,
+                              TYRNMapVectorLayer* layer, int* shapeId) {
+  if (!event) return 0;
+  double x = event->RasterX, y = event->RasterY;
+  return SnapInLayerAt(event, &x, &y, circle, square, layer, shapeId);
 }

@@ -2,7 +2,12 @@
 // gesture the machine recognises (clicks, double clicks, drags and
 // two-button drags) and the keys of the view. Each handler answers nonzero
 // when the machine should also run the base behaviour for that gesture on
-// the mode. "PEDDefault" is a plain PEDMode.
+// the mode. The base gives the behaviour every mode inherits: cursor
+// shapes during a left gesture, Escape back to the default mode, keyboard
+// navigation of the view, the view's context menu on a right click,
+// scrolling while dragging near the view's edge, a status message and
+// snapping of a point onto the nearest shape. "PEDDefault" is a plain
+// PEDMode.
 #pragma once
 
 #include <cstdint>
@@ -10,48 +15,95 @@
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
+class DigitizePolyline;
 class FSMPED;
 class TKVMouseButtonEvent;
+class TYRNMapVectorLayer;
 class WUXKeyEvent;
+struct GDBLayer_t;
 struct XOMRect;
+
+// What the modes reach of panels that come with other parts of the
+// program; a null entry does nothing.
+struct PEDModeHooks {
+  // F4: the application options on their vector editing page.
+  void (*openEditingOptions)();
+};
+// Answers the table installed before.
+ZYQ_API const PEDModeHooks* PEDModeSetHooks(const PEDModeHooks* hooks);
 
 class ZYQ_API PEDMode : public TYRNObject {
  public:
   PEDMode(TYRNObject* machine, const char* name);
+  ~PEDMode() override;
   const char* GetClassName() const override { return "PEDMode"; }
   void DestroyRespond() override;
 
-  virtual int Motion(TKVMouseButtonEvent*) { return 0; }
-  virtual int LeftButtonPressed(TKVMouseButtonEvent*) { return 0; }
-  virtual int LeftButtonReleased(TKVMouseButtonEvent*) { return 0; }
-  virtual int LeftDoubleClick(TKVMouseButtonEvent*) { return 0; }
-  virtual int LeftDrag(TKVMouseButtonEvent*) { return 0; }
-  virtual int LeftDragRightPressed(TKVMouseButtonEvent*) { return 0; }
-  virtual int LeftDragRightReleased(TKVMouseButtonEvent*) { return 0; }
-  virtual int LeftDragReleased(TKVMouseButtonEvent*) { return 0; }
-  virtual int TwoButtonDrag(TKVMouseButtonEvent*) { return 0; }
-  virtual int TwoButtonDragRightReleased(TKVMouseButtonEvent*) { return 0; }
-  virtual int TwoButtonDragLeftReleased(TKVMouseButtonEvent*) { return 0; }
-  virtual int RightButtonPressed(TKVMouseButtonEvent*) { return 0; }
-  virtual int RightButtonReleased(TKVMouseButtonEvent*) { return 0; }
-  virtual int RightDoubleClick(TKVMouseButtonEvent*) { return 0; }
-  virtual int RightDrag(TKVMouseButtonEvent*) { return 0; }
-  virtual int RightDragReleased(TKVMouseButtonEvent*) { return 0; }
-  virtual void AfterMouseEvent(TKVMouseButtonEvent*) {}
+  // ---- snapping ----
+  virtual int IsSnapEnabled(TKVMouseButtonEvent* event);
+  // In and out in the layer's coordinates; the flags are only ever set.
+  virtual int SnapToShape(double* x, double* y, int* vertex, int* end, double tolerance, GDBLayer_t* layer,
+                          int shapeId);
+  virtual void ShowSnapMarkers(double x, double y, int vertex, int end, double size, DigitizePolyline* circle,
+                               DigitizePolyline* square);
+  // In and out in view pixels; the shape id -1 takes the nearest shape and
+  // gives back the one used.
+  virtual int SnapInLayer(double* x, double* y, int* vertex, int* end, TYRNMapVectorLayer* layer, int* shapeId);
+  virtual int SnapInLayerAt(TKVMouseButtonEvent* event, double* x, double* y, DigitizePolyline* circle,
+                            DigitizePolyline* square, TYRNMapVectorLayer* layer, int* shapeId);
+  virtual int SnapEventInLayer(TKVMouseButtonEvent* event, DigitizePolyline* circle, DigitizePolyline* square,
+                               TYRNMapVectorLayer* layer, int* shapeId);
 
-  virtual int EnterPressed(WUXKeyEvent*) { return 0; }
-  virtual int EscapePressed(WUXKeyEvent*) { return 0; }
-  virtual int DeletePressed(WUXKeyEvent*) { return 0; }
-  virtual int KeyPressed(WUXKeyEvent*) { return 0; }
+  // ---- mode changes ----
+  virtual void EnteringMode();
+  virtual void LeavingMode();
+  virtual void ActivateObject(TYRNObject*) {}
 
-  virtual void EnteringMode() {}
-  virtual void LeavingMode() {}
+  // ---- keys ----
+  virtual int EnterPressed(WUXKeyEvent*) { return 1; }
+  virtual int EscapePressed(WUXKeyEvent*);
+  virtual int DeletePressed(WUXKeyEvent*) { return 1; }
+  virtual int KeyPressed(WUXKeyEvent* key);
+
+  // ---- gestures ----
+  virtual int Motion(TKVMouseButtonEvent*) { return 1; }
+  virtual int LeftButtonPressed(TKVMouseButtonEvent*);
+  virtual int LeftDoubleClick(TKVMouseButtonEvent*) { return 1; }
+  virtual int LeftButtonReleased(TKVMouseButtonEvent*);
+  virtual int LeftDrag(TKVMouseButtonEvent*);
+  virtual int LeftDragReleased(TKVMouseButtonEvent*);
+  virtual int LeftDragRightPressed(TKVMouseButtonEvent*) { return 1; }
+  virtual int LeftDragRightReleased(TKVMouseButtonEvent*) { return 1; }
+  virtual int TwoButtonDrag(TKVMouseButtonEvent*) { return 1; }
+  virtual int TwoButtonDragLeftReleased(TKVMouseButtonEvent*) { return 1; }
+  virtual int TwoButtonDragRightReleased(TKVMouseButtonEvent*) { return 1; }
+  virtual int AfterMouseEvent(TKVMouseButtonEvent* event);
+  virtual int Auxiliary1(TKVMouseButtonEvent*) { return 1; }
+  virtual int Auxiliary2(TKVMouseButtonEvent*) { return 1; }
+  virtual int RightButtonPressed(TKVMouseButtonEvent*) { return 1; }
+  virtual int RightDoubleClick(TKVMouseButtonEvent*) { return 1; }
+  virtual int RightButtonReleased(TKVMouseButtonEvent* event);
+  virtual int RightDrag(TKVMouseButtonEvent*) { return 1; }
+  virtual int RightDragReleased(TKVMouseButtonEvent*) { return 1; }
+
+  // ---- refreshes ----
+  virtual void Refresh() {}
   virtual void ImpendingRefresh(XOMRect*) {}
-  virtual void CompletedRefresh(XOMRect*) {}
+  virtual void CompletedRefresh(XOMRect*);
+  virtual void SetEditCursor();
+  virtual void SetNormalCursor();
 
   // The base behaviour of Escape, whatever the mode's own class: back to
   // "PEDDefault".
   void DefaultEscape();
+
+  void SetMessage(const char* text);
+  const char* GetMessage() const { return message; }
+  void SetCursor(int shape);
+  // A view pixel position.
+  void MoveViewerCursor(double x, double y);
+  double GetScrollX() const { return scrollX; }
+  double GetScrollY() const { return scrollY; }
 
   // Every mode of this system is exclusive: installing one replaces the
   // current one.
@@ -61,4 +113,7 @@ class ZYQ_API PEDMode : public TYRNObject {
 
  private:
   int32_t exclusive = 1;
+  double scrollX = 0.0;
+  double scrollY = 0.0;
+  char* message = nullptr;
 };
