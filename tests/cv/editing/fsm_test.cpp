@@ -75,6 +75,15 @@ TEST(FSMMachine, MisuseIsReportedThroughTheTrapAndChangesNothing) {
       "ERROR:   The current state has not been set in FSMMachine. Make sure the machine state was initialized.\n");
   EXPECT_EQ(Trapped([&] { m.machine->AddTransition("A", "Motion", "Missing"); }),
             "ERROR:   State Missing does not exist.\n");
+  // The refused transition leaves nothing behind: the event can be bound
+  // again and fires.
+  EXPECT_EQ(m.a->GetNamedChild("Motion"), nullptr);
+  ASSERT_NE(m.machine->AddTransition("A", "Motion", "B"), nullptr);
+  EXPECT_EQ(m.a->GetTransitionCount(), 1);
+  m.machine->SetState(m.a, nullptr);
+  m.machine->HandleEvent("Motion", nullptr);
+  EXPECT_EQ(m.machine->GetCurrentState(), m.b);
+  m.machine->GetNamedChild("A")->GetNamedChild("Motion")->DestroyNow();
   FSMMachine other(nullptr, "Other");
   FSMState* stranger = other.AddState("S", nullptr, nullptr);
   m.machine->SetState(m.a, nullptr);
