@@ -2,8 +2,10 @@
 // the application open and track their main viewer window.
 #include "cv/viewwindowfactory.h"
 
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/events.h"
+#include "cv/appevents.h"
 #include "cv/cursormap.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -14,6 +16,7 @@
 #include "cv/messagebar.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
+#include "cv/viewerhelpers.h"
 #include "cv/wuxview.h"
 
 // ------------------------------------------------------------ base factory
@@ -131,9 +134,46 @@ TKVMessagePane* FindMessagePane(TKVApp* app, const char* name) {
 // A viewer's edit-mode machine follows the cursor of its current view.
 FSMPED* CreateEditMachine(TYRNViewWindow* window) { return new FSMPED(window, "FSMPED"); }
 
-void AttachEditMachine(FSMPED* machine, TYRNWUXView*, TYRNWUXView*, TKVCursor* cursor) {
+const int kObservedCodes[] = {JViewportChangedEvent::Code, JImpendingRefreshEvent::Code, JCompletedRefreshEvent::Code};
+
+// The observer goes with the view it watched.
+void ObservedViewGone(FSMPedObserver* observer) {
+  if (TYRNObject* watched = observer->GetSubject()) watched->RemoveCallback(-1, nullptr, EvAny, observer, nullptr);
+  observer->DestroyNow();
+}
+
+void ObservedViewGoneCB(XOMEvent* event) { ObservedViewGone(static_cast<FSMPedObserver*>(event->GetTarget())); }
+
+// The drawing events of the window's current view reach the machine
+// through one observer, the machine's child, made anew for each view: the
+// modes draw their feedback on that view alone. The events are taken as
+// they are sent, so that feedback goes before the redraw and comes back
+// after it.
+void AttachEditMachine(FSMPED* machine, TYRNWUXView*, TYRNWUXView* newView, TKVCursor* cursor) {
+  auto* observer = dynamic_cast<FSMPedObserver*>(machine->GetNamedChild("FSMPedObserver"));
+  if (observer && observer->GetSubject() != newView) {
+    ObservedViewGone(observer);
+    observer = nullptr;
+  }
+  if (newView && !observer) {
+    observer = new FSMPedObserver(machine, "FSMPedObserver", newView, machine);
+    for (int code : kObservedCodes) newView->Attach(observer, code, EvImmediate);
+    newView->AddCallback(WObjectDestroyEvent::Code, ObservedViewGoneCB, EvImmediate, observer, nullptr);
+  }
   if (cursor) machine->SetEventSource(static_cast<TYRNAbstractCursor*>(cursor));
 }
+
+const FSMPedObserverHooks kPedSeams = {
+    [](FSMPED* machine, double x, double y) { machine->BroadcastViewportChanged(x, y); },
+    [](FSMPED* machine, const XOMRect& rect) {
+      XOMRect copy = rect;
+      machine->BroadcastImpendingRefresh(&copy);
+    },
+    [](FSMPED* machine, const XOMRect& rect) {
+      XOMRect copy = rect;
+      machine->BroadcastCompletedRefresh(&copy);
+    },
+};
 
 // The mode present is left and entered again, so that it takes up the new
 // active layer.
@@ -179,6 +219,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.attachPedObserver, AttachEditMachine);
   FillEmpty(windowSeams.reinstallEditMode, ReinstallEditMode);
   TYRNSetViewWindowHooks(&windowSeams);
+  if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);
   FillEmpty(viewSeams.updateMessagePanes, UpdateWindowPanes);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../gearkit/legacyfixture.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdbfrmts/registration.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/xom/dispatcher.h"
+#include "cv/appevents.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/fsmped.h"
@@ -71,6 +74,14 @@ TEST(ViewWindowFactoryTest, TheCurrentWindowIsHandedBackToItsOwnProjectOnlyAndNe
 
 class OpenViewWindowTest : public LegacyTest {};
 
+// Notes the view refreshes the machine hands it.
+struct RefreshNoting : PEDMode {
+  using PEDMode::PEDMode;
+  std::vector<std::string> seen;
+  void ImpendingRefresh(XOMRect* rect) override { seen.push_back("before " + std::to_string(rect->width)); }
+  void CompletedRefresh(XOMRect* rect) override { seen.push_back("after " + std::to_string(rect->width)); }
+};
+
 // The program's own road: a file opened into the project, then the
 // project's viewer window opened through the application's link.
 TEST_F(OpenViewWindowTest, TheProjectsWindowIsTheMainWindowOnItsMap) {
@@ -115,6 +126,17 @@ TEST_F(OpenViewWindowTest, TheProjectsWindowIsTheMainWindowOnItsMap) {
     EXPECT_STREQ(machine->GetCurrentMode()->GetNameRef(), "PEDDefault");
     TYRNAbstractCursor* cursor = window->GetView()->GetCursor();
     EXPECT_EQ(machine->GetEventSource(), static_cast<XOMEvObject*>(cursor));
+    // The view's refreshes reach the installed mode as they are sent.
+    auto* noting = new RefreshNoting(machine, "Noting");
+    machine->InstallMode(noting, 0, 0);
+    auto* before = new JImpendingRefreshEvent(window->GetView());
+    before->rect = XOMRect(0, 0, 17, 9);
+    window->GetView()->SendEvent(before);
+    auto* after = new JCompletedRefreshEvent(window->GetView());
+    after->rect = XOMRect(0, 0, 17, 9);
+    window->GetView()->SendEvent(after);
+    EXPECT_EQ(noting->seen, (std::vector<std::string>{"before 17", "after 17"}));
+    machine->InstallDefault(0, 0);
     // The window's bar is the one the application writes to.
     ASSERT_NE(window->GetMessageBar(), nullptr);
     EXPECT_EQ(app->ShowMessage("Ready", 0, 0), 1);
