@@ -126,8 +126,12 @@ void PEDMode::DestroyRespond() {
   TYRNObject::DestroyRespond();
 }
 
+// In the default mode already, nothing is left and entered again.
 void PEDMode::DefaultEscape() {
-  if (FSMPED* machine = GetMachine()) machine->InstallDefault(1, 1);
+  FSMPED* machine = GetMachine();
+  PEDMode* current = machine ? machine->GetCurrentMode() : nullptr;
+  if (!machine || (current && !strcasecmp(current->GetNameRef(), "PEDDefault"))) return;
+  machine->InstallDefault(1, 1);
 }
 
 // ---- message and cursors ----

@@ -177,6 +177,25 @@ TEST(PEDMode, ArrowsMoveTheViewerCursorByOneAndWithShiftByTen) {
   });
 }
 
+// Escape goes back to the default mode once, and in the default mode
+// changes nothing.
+TEST(PEDMode, EscapeReturnsToTheDefaultModeOnce) {
+  Machine m;
+  static int changes = 0;
+  changes = 0;
+  m.machine->AddCallback(
+      JPedModeChangedEvent::Code, [](XOMEvent*) { ++changes; }, EvImmediate, m.machine, nullptr);
+  m.Key(WUXKeyEscape, 0);
+  EXPECT_EQ(changes, 0);
+  m.machine->InstallModeByName("PEDRotate", 1, 1);
+  changes = 0;
+  m.Key(WUXKeyEscape, 0);
+  EXPECT_EQ(changes, 1);
+  ASSERT_NE(m.machine->GetCurrentMode(), nullptr);
+  EXPECT_STREQ(m.machine->GetCurrentMode()->GetNameRef(), "PEDDefault");
+  EXPECT_EQ(m.machine->GetInstalledCount(), 1);
+}
+
 // A viewer window that notes where its menu was asked for.
 struct MenuWindow : TYRNViewWindow {
   using TYRNViewWindow::TYRNViewWindow;
