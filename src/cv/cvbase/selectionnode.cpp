@@ -209,9 +209,9 @@ void SelectionNode::SetActive(int on) {
 void SelectionNode::SetShowAllNodes(int on) {
   on = on ? 1 : 0;
   if (on == showVertices) return;
-  // The hollow markers go on or off with the flag: drawn before it is
-  // cleared, after it is set.
-  if (!on) showVertices = 1;
+  // The hollow markers of the inner vertices go on or off with the flag,
+  // drawn as the flag set would draw them.
+  showVertices = 1;
   TYRNWUXView* v = View();
   VDS_t* device = v && highlighting ? v->GetScreenDevice() : nullptr;
   if (device && GetShape()) {

@@ -155,6 +155,14 @@ TEST(SelectionNode, MarkersSurviveARefreshOnceAndASharedEdgeIsDrawnOnce) {
     EXPECT_EQ(screen.Pixels(), blank);
     node->OnCompletedRefresh(0, 0);
     EXPECT_EQ(screen.Pixels(), shown);
+    // Every vertex shown adds the inner ones' hollow squares, and takes
+    // them away again.
+    ToScreen(layer, screen.view, 80, 80, &x, &y);
+    const uint32_t corner = NWTestWindowPixel(hwnd, x - 4, y) & 0xFFFFFF;
+    node->SetShowAllNodes(1);
+    EXPECT_NE(NWTestWindowPixel(hwnd, x - 4, y) & 0xFFFFFF, corner);
+    node->SetShowAllNodes(0);
+    EXPECT_EQ(screen.Pixels(), shown);
     node->UnHighlightAllNodes();
     EXPECT_EQ(screen.Pixels(), blank);
 
