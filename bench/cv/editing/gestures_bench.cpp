@@ -42,13 +42,15 @@ double Run(TYRNObject* source) {
 }
 
 void BM_GesturePath(benchmark::State& state) {
-  XOMGetDispatcher()->InstallAppDispatcher([](int) { return 0; });
+  // The first object brings the dispatcher into being.
   auto* cursor = new TYRNObject(nullptr, "Cursor");
+  XOMGetDispatcher()->InstallAppDispatcher([](int) { return 0; });
   auto* plain = new TYRNObject(nullptr, "Plain");
   plain->AddCallback(CURMouseButtonMotionEvent::Code, Bare, EvNormal, plain, nullptr);
   auto* machine = new FSMPED(nullptr, "FSMPED");
-  machine->InstallMode(new Counting(machine, "Counting"), 0, 0);
+  // A new source brings the default mode back: the mode goes in after it.
   machine->SetEventSource(cursor);
+  machine->InstallMode(new Counting(machine, "Counting"), 0, 0);
   double gestures = 0, bare = 0;
   for (auto _ : state) {
     gSeen = 0;
