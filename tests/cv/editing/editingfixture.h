@@ -169,15 +169,4 @@ inline std::vector<GDBVertex> Vertices(TYRNMapVectorLayer* layer, int id) {
   return std::vector<GDBVertex>(v, v + count);
 }
 
-// What the warning dialogs said, line by line.
-struct Warnings {
-  static inline std::vector<std::string> texts;
-  static int Show(WUXDisplay*, WUXDialogType, const char*, char** lines, char**, int) {
-    std::string text;
-    for (int i = 0; lines && lines[i]; ++i) text += (i ? "\n" : "") + std::string(lines[i]);
-    texts.push_back(text);
-    return 1;
-  }
-};
-
 }  // namespace editingtest
