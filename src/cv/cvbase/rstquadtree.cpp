@@ -556,11 +556,43 @@ void RSTQuadtree::AreaEventCB(XOMEvent* event) {
   tree->Redraw();
 }
 
+void RSTQuadtree::RebindReferences(RSTAbstract* table, int code, const char* key, int part) {
+  if (!owner || !table) return;
+  TYRNRenderStyleMgr* styles = TYRNRenderStyleMgr::GetInstance();
+  const int type = table->GetRSTType();
+  switch (code) {
+    case RSTModifiedStyleEvent::Code:
+    case RSTDeleteREPCodePartEvent::Code:
+      // One part of one key; a whole style re-binds every reference, which
+      // leaves those of untouched keys on the styles they had.
+      if (part >= 0)
+        styles->RebindKeyPart(type, owner, key, part);
+      else
+        styles->RebindAll(type, owner);
+      return;
+    case RSTModifiedREPCodePrioEvent::Code:
+      styles->RefreshPartPriorities(type, owner);
+      return;
+    case RSTAddREPCodePartEvent::Code:
+    case RSTSymbolFilesModifiedEvent::Code:
+      // The styles held stay where they are.
+      return;
+    default:
+      styles->RebindAll(type, owner);
+      return;
+  }
+}
+
 void RSTQuadtree::TableEventCB(XOMEvent* event) {
   auto* tree = static_cast<RSTQuadtree*>(event->GetTarget());
   // The table registered itself as the user data: events need not name
   // their source.
   auto* table = static_cast<RSTAbstract*>(event->GetUserData());
+  // The references of the layer may hold styles the change freed: they
+  // are re-bound before anything is filed again or drawn.
+  const auto* change = dynamic_cast<const REPModifiedEvent*>(event);
+  if (event->GetCode() != WObjectDestroyEvent::Code)
+    tree->RebindReferences(table, event->GetCode(), change ? change->key : nullptr, change ? change->partIndex : -1);
   switch (event->GetCode()) {
     case RSTModifiedStyleEvent::Code: {
       auto* modified = static_cast<REPModifiedEvent*>(event);

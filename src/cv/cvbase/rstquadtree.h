@@ -87,6 +87,9 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
   LayerPVREntry* File(Node* node, const GDBVertex& low, const GDBVertex& high, const char* key, int priority,
                       ARTStyle_t* style, ARTPart_t* part, int shapeId);
   void Redraw();
+  // Brings the layer's style references of the table's type up to a change
+  // the table sent.
+  void RebindReferences(RSTAbstract* table, int code, const char* key, int part);
   static void LayerEventCB(XOMEvent* event);
   static void TableEventCB(XOMEvent* event);
   static void AreaEventCB(XOMEvent* event);

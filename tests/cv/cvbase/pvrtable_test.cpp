@@ -35,8 +35,10 @@ TEST(LayerPVRTable, QueriesCollectTouchingEntriesAndWalkByPriorityThenShape) {
   // The node's owning table; the entries' low x records their priority.
   LayerPVRTable node;
   const GDBVertex far{500, 500, 0};
-  for (const auto& p : std::vector<std::pair<int, int>>{{3, 9}, {1, 7}, {3, 2}, {1, 7}, {2, 4}}) {
-    const GDBVertex low{static_cast<double>(p.first), 0, 0};
+  // Their low y records the filing order.
+  const std::vector<std::pair<int, int>> filed{{3, 9}, {1, 7}, {3, 2}, {1, 7}, {2, 4}};
+  for (const auto& p : filed) {
+    const GDBVertex low{static_cast<double>(p.first), static_cast<double>(&p - filed.data()), 0};
     ASSERT_NE(node.AddNew(nullptr, nullptr, nullptr, p.first, nullptr, nullptr, p.second, &low, &low, nullptr),
               nullptr);
   }
@@ -44,13 +46,22 @@ TEST(LayerPVRTable, QueriesCollectTouchingEntriesAndWalkByPriorityThenShape) {
   EXPECT_EQ(node.GetCount(), 6);
   node.GetPriority(0, 0);  // an empty first list the walk must pass
   EXPECT_EQ(Walk(node), (std::vector<std::pair<int, int>>{{1, 7}, {1, 7}, {500, 1}, {2, 4}, {3, 2}, {3, 9}}));
+  // Two entries of one shape come in the order they were filed.
+  const auto filingOrderOf7 = [](LayerPVRTable& table) {
+    std::vector<int> order;
+    for (LayerPVREntry* e = table.First(); e; e = table.Next())
+      if (e->shapeId == 7) order.push_back(static_cast<int>(e->lowY));
+    return order;
+  };
+  EXPECT_EQ(filingOrderOf7(node), (std::vector<int>{1, 3}));
 
   // The view's box touches the entries at x = 3 on its right border and
   // misses the far one.
   LayerPVRTable view;
-  const GDBVertex boxLow{-10, -10, 0}, boxHigh{3, 0, 0};
+  const GDBVertex boxLow{-10, -10, 0}, boxHigh{3, 10, 0};
   view.MergeOverlapping(&node, nullptr, &boxLow, &boxHigh);
   EXPECT_EQ(Walk(view), (std::vector<std::pair<int, int>>{{1, 7}, {1, 7}, {2, 4}, {3, 2}, {3, 9}}));
+  EXPECT_EQ(filingOrderOf7(view), (std::vector<int>{1, 3}));
   ASSERT_NE(view.FindPriority(3), nullptr);
   EXPECT_EQ(view.FindPriority(3)->IsReferencing(), 1);
   // Asked for an owning list, the table answers the referencing one it has.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/tkvlut.h"
@@ -20,6 +22,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/pvrtable.h"
+#include "cv/cvbase/renderstylemgr.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/stylekeyindex.h"
 #include "cv/cvbase/tyrnmap.h"
@@ -171,6 +174,68 @@ TEST(RSTQuadtree, AChangedStyleRefilesOnlyItsShapesAndLayerType7HasNoItems) {
       EXPECT_EQ(count, 0);
       EXPECT_EQ(tree->GetCount(1) + tree->GetCount(2) + tree->GetCount(3), 0);
     }
+  });
+}
+
+// Every filing the tree would draw, with the part each draws with read
+// (a freed style shows under ASan).
+std::vector<LayerPVREntry*> Drawn(RSTQuadtree* tree) {
+  std::vector<LayerPVREntry*> drawn;
+  int count = 0;
+  const GDBVertex all0{-10, -10, 0}, all1{2000, 2000, 0};
+  LayerPVRTable** tables = tree->QueryBox(&count, &all0, &all1);
+  for (int i = 0; i < count; ++i)
+    for (LayerPVREntry* e = tables[i]->First(); e; e = tables[i]->Next()) {
+      if (e->partRef && e->partRef->GetPart()) EXPECT_GE(e->partRef->GetPart()->priority, 0);
+      drawn.push_back(e);
+    }
+  std::free(tables);
+  return drawn;
+}
+
+TEST(RSTQuadtree, ModifiedAndDeletedStylesRebindTheLayersReferencesBeforeTheNextPass) {
+  IN_FRESH_PROCESS([] {
+    TreeBench bench("rebind");
+    RSTQuadtree* tree = bench.Tree();
+    tree->Build();
+    RSTIndirect* table = bench.table;
+    const int type = table->GetRSTType();
+    ASSERT_EQ(bench.layer->GetRST(type), table);
+    TYRNRenderStyleMgr* mgr = TYRNRenderStyleMgr::GetInstance();
+    StylePartRef* oak = mgr->GetPartRef(type, bench.layer, "oak", 0);
+    StylePartRef* elm = mgr->GetPartRef(type, bench.layer, "elm", 0);
+    ASSERT_TRUE(oak && elm);
+    const int refs = mgr->FindLayerStyle(type, bench.layer)->CountRefs();
+    ARTStyle_t* elmStyle = table->GetStyleByKey("elm");
+    const int elmPriority = elm->GetPartPriority();
+
+    // The table replaces the style it is handed, freeing the old one.
+    ARTStyle_t* changed = table->CreateStyleCopy(table->GetStyleByKey("oak"));
+    ARTSetPartPriority(changed, 0, 70);
+    ASSERT_EQ(table->ModifyStyle(changed, 1), 0);
+    EXPECT_EQ(oak->GetStyle(), table->GetStyleByKey("oak"));
+    EXPECT_EQ(oak->GetPartPriority(), 70);
+    EXPECT_EQ(elm->GetStyle(), elmStyle) << "another key keeps its style";
+    EXPECT_EQ(elm->GetPartPriority(), elmPriority);
+    int oakDrawn = 0;
+    for (LayerPVREntry* e : Drawn(tree))
+      if (e->partRef && IMPSameName(e->partRef->GetKey(), "oak")) {
+        ++oakDrawn;
+        EXPECT_EQ(e->partRef->GetStyle(), table->GetStyleByKey("oak"));
+        EXPECT_EQ(e->GetPartPriority(), 70);
+      }
+    EXPECT_EQ(oakDrawn, 2);
+
+    // A deleted style leaves its references without style; the shape is
+    // drawn without it.
+    const auto gone = reinterpret_cast<uintptr_t>(elmStyle);
+    ASSERT_EQ(table->DeleteStyle(table->GetREPCodeByKey("elm"), -1, 1), 0);
+    EXPECT_EQ(elm->GetStyle(), nullptr);
+    EXPECT_EQ(elm->GetPartIndex(), -1);
+    EXPECT_EQ(oak->GetStyle(), table->GetStyleByKey("oak"));
+    for (LayerPVREntry* e : Drawn(tree))
+      EXPECT_NE(e->partRef ? reinterpret_cast<uintptr_t>(e->partRef->GetStyle()) : 0, gone) << e->shapeId;
+    EXPECT_EQ(mgr->FindLayerStyle(type, bench.layer)->CountRefs(), refs) << "re-binding makes and drops nothing";
   });
 }
 
