@@ -401,11 +401,13 @@ void RSTQuadtree::ModifiedStyle(int listType, const char* key, int part, int def
   ::Debug("RSTQuadtree::ModifiedStyle: Key = %s, Part = %d\n", key ? key : "", part);
   if (!renderMap || !key) return;
   PVREntrySet found;
+  const int asked = listType;
   renderMap->CollectWithKey(listType, key, &found);
   if (found.empty()) {
     listType = kDefaultListType;
     renderMap->CollectWithKey(listType, key, &found);
   }
+  if (found.empty() && part == -1 && asked != kDefaultListType && !defer) return RefileDefaultDrawn(asked, key);
   std::set<int> shapes;
   for (LayerPVREntry* e : found) {
     if (part != -1 && PartIndexOf(e) != part) continue;
@@ -419,6 +421,24 @@ void RSTQuadtree::ModifiedStyle(int listType, const char* key, int part, int def
   }
   for (int shapeId : shapes) InsertShape(shapeId, -1, 1);
   if (!found.empty()) Redraw();
+}
+
+void RSTQuadtree::RefileDefaultDrawn(int listType, const char* key) {
+  GDBLayer_t* gdb = owner ? owner->GetGDBLayer() : nullptr;
+  RSTComposite* tables = owner ? owner->GetComposite() : nullptr;
+  if (!gdb || !tables) return;
+  PVREntrySet fallback;
+  renderMap->CollectAllOfType(kDefaultListType, &fallback);
+  std::set<int> shapes;
+  for (LayerPVREntry* e : fallback) {
+    RST* table = tables->FindShapeRST(gdb, e->shapeId);
+    if (!table || table->GetRSTType() != listType) continue;
+    char* shapeKey = GetKeyForShape(table, e->shapeId);
+    if (shapeKey && IMPSameName(shapeKey, key)) shapes.insert(e->shapeId);
+    std::free(shapeKey);
+  }
+  for (int id : shapes) UpdateShape(id);
+  if (!shapes.empty()) Redraw();
 }
 
 void RSTQuadtree::NewPartAdded(int listType, const char* key, int part) {

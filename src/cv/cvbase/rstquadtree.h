@@ -87,6 +87,10 @@ class ZYQ_API RSTQuadtree : public XOMEvObject {
   LayerPVREntry* File(Node* node, const GDBVertex& low, const GDBVertex& high, const char* key, int priority,
                       ARTStyle_t* style, ARTPart_t* part, int shapeId);
   void Redraw();
+  // A style replaced through deletion and a new one (a change of group)
+  // sent its shapes to the default style in between: the shapes of the
+  // key that draw with the default style are filed again.
+  void RefileDefaultDrawn(int listType, const char* key);
   // Brings the layer's style references of the table's type up to a change
   // the table sent.
   void RebindReferences(RSTAbstract* table, int code, const char* key, int part);

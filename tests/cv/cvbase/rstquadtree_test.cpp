@@ -236,6 +236,16 @@ TEST(RSTQuadtree, ModifiedAndDeletedStylesRebindTheLayersReferencesBeforeTheNext
     for (LayerPVREntry* e : Drawn(tree))
       EXPECT_NE(e->partRef ? reinterpret_cast<uintptr_t>(e->partRef->GetStyle()) : 0, gone) << e->shapeId;
     EXPECT_EQ(mgr->FindLayerStyle(type, bench.layer)->CountRefs(), refs) << "re-binding makes and drops nothing";
+    // A change of group replaces the style by deleting it and adding the
+    // new one: the shapes come back to it from the default style.
+    table->CreateGroup("Other", 1, 0);
+    ARTStyle_t* moved = table->CreateStyleCopy(table->GetStyleByKey("oak"));
+    moved->group = 1;
+    ASSERT_EQ(table->ModifyStyle(moved, 1), 0);
+    int movedDrawn = 0;
+    for (LayerPVREntry* e : Drawn(tree))
+      movedDrawn += e->partRef && e->partRef->GetStyle() == table->GetStyleByKey("oak");
+    EXPECT_EQ(movedDrawn, 2);
   });
 }
 
