@@ -123,6 +123,7 @@ set(ZYQ_UNIT_APART
     cv/cvbase/projectsave.cpp
     cv/cvbase/questionpanel.cpp
     cv/cvbase/rstmgr.cpp
+    cv/cvbase/shapeedit.cpp
     cv/cvbase/tkvviewlayer.cpp
     cv/cvbase/tyrnmap.cpp
     cv/editing/digitizeshapes.cpp

@@ -61,6 +61,8 @@
 #include <geos_c.h>
 #endif
 
+namespace clickfinder_bench {
+
 namespace {
 
 char gProgram[] = "brisel";
@@ -358,3 +360,5 @@ void BM_SelectionBoundsAndHighlight(benchmark::State& state) {
 BENCHMARK(BM_ClickFirstHit)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_ClickCycleOfFive)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_SelectionBoundsAndHighlight)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace clickfinder_bench

@@ -7,6 +7,7 @@
 
 #include "../editing/editingfixture.h"
 #include "base/render/objects/tyrnundo.h"
+#include "dialoglog.h"
 #include "testsupport.h"
 #include "wux/display.h"
 
@@ -17,7 +18,6 @@ using editingtest::EditingApp;
 using editingtest::ScreenView;
 using editingtest::Square;
 using editingtest::Vertices;
-using editingtest::Warnings;
 
 // The vertex indexes the node announced.
 struct Announced {
@@ -112,13 +112,13 @@ TEST(SelectionNode, AMovedVertexIsWrittenWithUndoAndARefusedTopologyKeepsTheShap
     // warning, and the arc keeps its vertices and its selected node.
     TYRNMapVectorLayer* arcs = app.AddLayer({{{{0, 0, 0}, {10, 10, 0}}}}, 1);
     ASSERT_NE(arcs, nullptr);
-    WUXSetDialogShower(Warnings::Show);
+    WUXSetDialogShower(DialogLog::Show);
     node->Update(0, arcs);
     node->AddNode(1, 0);
     node->Move(-20, 0);
     node->ApplyTransformation();
-    ASSERT_EQ(Warnings::texts.size(), 1u);
-    EXPECT_EQ(Warnings::texts[0], "Unable to complete operation since\nit would break the topology.");
+    ASSERT_EQ(DialogLog::texts.size(), 1u);
+    EXPECT_EQ(DialogLog::texts[0], "Unable to complete operation since\nit would break the topology.");
     EXPECT_DOUBLE_EQ(Vertices(arcs, 0)[1].x, 10);
     EXPECT_TRUE(node->IsNodeSelected(1, 0));
     EXPECT_DOUBLE_EQ(node->GetBounds().GetCorner(0).x, 10);
