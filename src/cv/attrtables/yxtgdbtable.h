@@ -111,6 +111,11 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   static std::string Trimmed(const char* text);
   // One field cell's text, colour, justification, editability and image.
   void FillFieldCell(int column, int row, int id, int field);
+  // The window that holds the grid keeps its menus in step with the shown
+  // fields; it hooks in here.
+  virtual void FieldsShownChanged() {}
+  // The row on which the last pop-up menu was opened, -1 for the focus row.
+  int GetClickedRow() const { return clickedRow; }
   int* shapeIds = nullptr;
   int rowCount = 0;
   int currentColumn = 0;

@@ -7,6 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "base/gdb/core/gdbinfo.h"
+#include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -14,13 +19,18 @@
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
+#include "base/low/diskfile.h"
 #include "base/low/nls.h"
 #include "base/low/textutil.h"
 #include "base/render/objects/tyrnundo.h"
+#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/tkvapp.h"
 #include "wux/display.h"
 #include "wux/drawcontext.h"
 #include "wux/events.h"
+#include "wux/menu.h"
 #include "wux/yxt/yxtevents.h"
 #include "wux/yxt/yxtresources.h"
 
@@ -30,6 +40,23 @@ struct Owned {
   char* text;
   ~Owned() { free(text); }
 };
+
+void Sensitise(WUXPopupItem* menu, const char* item, int flag) {
+  if (!menu) return;
+  if (WUXElement* entry = menu->FindElement(item)) entry->SetSensitive(flag ? 1 : 0);
+}
+
+// Building a menu probes only a file already on this machine: a value that
+// reads as a connection ("ORA:", "ODBC:", a URL) would open one just to
+// decide whether an entry is grey.
+int NamesLocalDataFile(const std::string& value) {
+  if (value.empty() || value.find(':') != std::string::npos) return 0;
+  struct stat status {};
+  if (!DKStat(value.c_str(), &status) || !S_ISREG(status.st_mode)) return 0;
+  return GDBTestOpen(value.c_str()) != 0;
+}
+
+int IsGeoRaster(const std::string& value) { return strcasecmp(value.c_str(), "GeoRaster") == 0; }
 
 }  // namespace
 
@@ -668,4 +695,115 @@ void YXTGDBTableSS::ReplaceAll(const char* text, int ignoreCase, int partialMatc
       if (!ReplaceInCell(shape, field, text, replacement, ignoreCase, partialMatch, 1)) return;
     }
   }
+}
+
+// ---- pop-up menus ----
+
+void YXTGDBTableSS::UpdateRecordMenu() {
+  if (IsLayerInvalid()) return;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  const int unlocked = !GDBGetLockLayerSelectionStatus(gdb);
+  const int selected = std::max(0, GDBGetLayerSelectionCount(gdb));
+  const GDBInfo_s* driver = gdb->psInfo;
+  WUXPopupItem* menu = GetRecordMenu();
+  Sensitise(menu, "SRPSelectAll", unlocked && selected < GDBGetNumShapes(gdb));
+  Sensitise(menu, "SRPToggleSelected", unlocked && selected > 0);
+  Sensitise(menu, "SRPClearSelected", unlocked && selected > 0);
+  // A layer whose shapes carry geometry gets its records from drawing.
+  Sensitise(menu, "SRPAddNew", driver && driver->Caps.HasGeometry == 0);
+  Sensitise(menu, "SRPDelete", driver && driver->DeleteShape && selected > 0);
+}
+
+void YXTGDBTableSS::UpdateFieldMenu(int fieldRow) {
+  if (IsLayerInvalid()) return;
+  const GDBInfo_s* driver = GetGDBLayerRef()->psInfo;
+  Sensitise(GetFieldMenu(), "SFPDelete", driver && driver->DeleteField && fieldRow != 0);
+}
+
+void YXTGDBTableSS::UpdateCellMenu(int fieldPosition) {
+  if (IsLayerInvalid()) return;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  std::string value;
+  if (fieldPosition >= 1 && currentShape != -1)
+    value = Trimmed(GDBGetValueString(gdb, currentShape, fieldPosition - 1));
+  const int field = fieldPosition != 0, unlocked = !GDBGetLockLayerSelectionStatus(gdb);
+  const int text = fieldPosition >= 1 && GDBGetFieldType(gdb, fieldPosition - 1) == GDB_FIELD_STRING;
+  WUXPopupItem* menu = GetCellMenu();
+  Sensitise(menu, "SCPQueryByCurrent", field && unlocked);
+  Sensitise(menu, "SCPQueryByExcludingCurrent", field && unlocked);
+  Sensitise(menu, "SCPCut", field);
+  Sensitise(menu, "SCPPaste", field);
+  Sensitise(menu, "SCPViewFile", text && !IsGeoRaster(value));
+  Sensitise(menu, "SCPAddToArea", fieldPosition == 0 || IsGeoRaster(value) || NamesLocalDataFile(value));
+}
+
+void YXTGDBTableSS::PopupFieldMenu(int x, int y, int index) {
+  UpdateFieldMenu(index);
+  YXTGDBTable::PopupFieldMenu(x, y, index);
+}
+
+void YXTGDBTableSS::PopupRecordMenu(int x, int y, int row) {
+  UpdateRecordMenu();
+  YXTGDBTable::PopupRecordMenu(x, y, row);
+}
+
+void YXTGDBTableSS::PopupCellMenu(int x, int y, int column, int row) {
+  // In table display the menu is about the clicked row's record.
+  if (tableDisplay && ShapeOfRow(row) != -1) currentShape = ShapeOfRow(row);
+  UpdateCellMenu(tableDisplay ? column : row);
+  YXTGDBTable::PopupCellMenu(x, y, column, row);
+}
+
+// ---- the record display's value column ----
+
+void YXTGDBTableSS::AutoFitRecordColumn() {
+  if (IsLayerInvalid() || tableDisplay) return;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  int widest = 0, w = 0, h = 0;
+  auto measure = [&](const std::string& text) {
+    WUXStringSize(this, text.c_str(), &w, &h, -1);
+    widest = std::max(widest, w);
+  };
+  measure("@@Value");
+  if (currentShape != -1) {
+    measure(std::to_string(currentShape));
+    const int fields = GDBGetNumFields(gdb);
+    for (int field = 0; field < fields; ++field) {
+      const int countedList = GDBIsSysField(GDBGetFieldName(gdb, field), gdb, field) &&
+                              GDBGetFieldType(gdb, field) == GDB_FIELD_COUNTED_INT;
+      if (!GDBIsFieldHidden(gdb, field) && !countedList) measure(Trimmed(GDBGetValueString(gdb, currentShape, field)));
+    }
+  }
+  SetWidth(0, widest + 2 * GetMarginWidth());
+}
+
+std::string YXTGDBTableSS::CellFileName() {
+  if (IsLayerInvalid() || tableDisplay || currentShape == -1) return "";
+  int row = GetClickedRow();
+  if (row < 0) {
+    int column = 0;
+    GetFocusCell(&column, &row);
+  }
+  if (row < 1) return "";
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  const std::string value = Trimmed(GDBGetValueString(gdb, currentShape, row - 1));
+  if (!IsGeoRaster(value)) return value;
+  // A GeoRaster value is the picture the record's "georid" names in the
+  // layer's own file.
+  FMFileManager* files = GetProjectFileManager();
+  const int fileId = GetLayer()->GetFileId();
+  const char* fileName = files && fileId >= 0 ? files->GetFileName(fileId) : nullptr;
+  const int georid = GDBGetFieldIndex(gdb, "georid");
+  if (!fileName || georid < 0) return "";
+  char name[2048];
+  snprintf(name, sizeof name, "%s W=%s=%d", fileName, "georid",
+           static_cast<int>(GDBGetValue(gdb, currentShape, georid)));
+  return name;
+}
+
+void YXTGDBTableSS::OpenCellFile() {
+  const std::string name = CellFileName();
+  if (name.empty()) return;
+  GDBSetCurrentAreaHasFixedExtents(0);
+  if (TKVApp* app = GetTKVApp()) app->OpenFile(name.c_str());
 }

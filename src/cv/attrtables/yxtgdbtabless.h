@@ -5,6 +5,7 @@
 // works on what the grid shows.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cv/attrtables/yxtgdbtable.h"
@@ -59,6 +60,23 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   // 0 when a refused replacement must stop a replace-all.
   int ReplaceInCell(int shape, int field, const char* text, const char* replacement, int ignoreCase, int partialMatch,
                     int write);
+
+  // The sensitivity of the pop-up menus' entries for a field or cell at a
+  // field position (0 is the ShapeID) of the current record.
+  void UpdateRecordMenu();
+  void UpdateFieldMenu(int fieldRow);
+  void UpdateCellMenu(int fieldPosition);
+  void PopupFieldMenu(int x, int y, int index) override;
+  void PopupRecordMenu(int x, int y, int row) override;
+  void PopupCellMenu(int x, int y, int column, int row) override;
+
+  // Record display: the value column as wide as the current record's values.
+  void AutoFitRecordColumn();
+  // Record display: opens the file named by the pop-up's (else the focus)
+  // field of the current record for viewing.
+  void OpenCellFile();
+  // The name OpenCellFile would open; empty when there is none.
+  std::string CellFileName();
 
   static void FocusRectChangedCB(XOMEvent* event);
 

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "attrtablefixture.h"
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbinfo.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapeselected.h"
+#include "base/gdbfrmts/zyqdsk/zyqdsk.h"
 #include "platform/nw/nwtest.h"
 #include "wux/display.h"
+#include "wux/menu.h"
 
 namespace yxtgdbtabless_test {
 namespace {
@@ -197,6 +201,107 @@ TEST_F(SheetTest, RecordDisplayProtectsTheShapeIdAndReadOnlyFields) {
   // An edit in a field row goes to that field of the current record.
   Edit(0, 1, "b");
   EXPECT_EQ(Value(id, kName), "b");
+}
+
+int DeleteNoField(GDBLayer_t*, const char*) { return 0; }
+
+TEST_F(SheetTest, MenuEntriesFollowTheSelectionTheDriverAndTheCellValue) {
+  IDBRegister();
+  const std::string data = home.file("probe.zyq"), text = home.file("notes.txt"), colon = home.file("ORA:probe.zyq");
+  GDBClose(GDBCreate(GDB_FORMAT_NATIVE, data.c_str(), 4, 4, 0, 1, "BAND"));
+  GDBClose(GDBCreate(GDB_FORMAT_NATIVE, colon.c_str(), 4, 4, 0, 1, "BAND"));
+  FILE* fp = fopen(text.c_str(), "w");
+  fputs("not a data set\n", fp);
+  fclose(fp);
+  const int a = AddShape("plain", 1, 1);
+  AddShape("b", 2, 2);
+  MakeTable();
+  auto entry = [&](WUXPopupItem* menu, const char* name) {
+    WUXElement* found = menu->FindElement(name);
+    return found ? found : new WUXMenuItem(menu, name, wuxEnd);
+  };
+  auto sensitive = [&](WUXPopupItem* menu, const char* name) { return entry(menu, name)->IsSensitive(); };
+  for (const char* name : {"SRPSelectAll", "SRPToggleSelected", "SRPClearSelected", "SRPAddNew", "SRPDelete"})
+    entry(table->GetRecordMenu(), name);
+  for (const char* name : {"SCPQueryByCurrent", "SCPCut", "SCPViewFile", "SCPAddToArea"})
+    entry(table->GetCellMenu(), name);
+  entry(table->GetFieldMenu(), "SFPDelete");
+
+  table->UpdateRecordMenu();
+  EXPECT_TRUE(sensitive(table->GetRecordMenu(), "SRPSelectAll"));
+  EXPECT_FALSE(sensitive(table->GetRecordMenu(), "SRPClearSelected"));
+  EXPECT_FALSE(sensitive(table->GetRecordMenu(), "SRPDelete"));
+  EXPECT_FALSE(sensitive(table->GetRecordMenu(), "SRPAddNew")) << "the memory driver's shapes carry geometry";
+  const int both[] = {a, a + 1};
+  GDBSetLayerSelection(gdb, both, 2);
+  table->UpdateRecordMenu();
+  EXPECT_FALSE(sensitive(table->GetRecordMenu(), "SRPSelectAll"));
+  EXPECT_TRUE(sensitive(table->GetRecordMenu(), "SRPClearSelected"));
+  EXPECT_TRUE(sensitive(table->GetRecordMenu(), "SRPDelete"));
+  GDBSetLockLayerSelectionStatus(gdb, 1);
+  table->UpdateRecordMenu();
+  EXPECT_FALSE(sensitive(table->GetRecordMenu(), "SRPToggleSelected"));
+  GDBSetLockLayerSelectionStatus(gdb, 0);
+
+  // A driver of tables without geometry that deletes fields.
+  GDBInfo_s* shared = gdb->psInfo;
+  GDBInfo_s own = *shared;
+  own.Caps.HasGeometry = 0;
+  own.DeleteField = DeleteNoField;
+  gdb->psInfo = &own;
+  table->UpdateRecordMenu();
+  table->UpdateFieldMenu(2);
+  EXPECT_TRUE(sensitive(table->GetRecordMenu(), "SRPAddNew"));
+  EXPECT_TRUE(sensitive(table->GetFieldMenu(), "SFPDelete"));
+  table->UpdateFieldMenu(0);
+  EXPECT_FALSE(sensitive(table->GetFieldMenu(), "SFPDelete")) << "the ShapeID is no field to delete";
+  gdb->psInfo = shared;
+
+  // The cell menu: the value of the current record names a data file only
+  // when it is one on this machine; a connection-like name is not probed.
+  struct Case {
+    std::string value;
+    int position, viewFile, addToArea;
+  } cases[] = {{"plain", 1, 1, 0},         {data, 1, 1, 1},        {text, 1, 1, 0},
+               {colon, 1, 1, 0},           {"GeoRaster", 1, 0, 1}, {"plain", 0, 0, 1},
+               {"plain", kCount + 1, 0, 0}};
+  table->SetCurrentShape(a);
+  for (const Case& c : cases) {
+    GDBSetValueString(gdb, a, kName, c.value.c_str());
+    table->UpdateCellMenu(c.position);
+    EXPECT_EQ(sensitive(table->GetCellMenu(), "SCPViewFile"), c.viewFile) << c.value << " " << c.position;
+    EXPECT_EQ(sensitive(table->GetCellMenu(), "SCPAddToArea"), c.addToArea) << c.value << " " << c.position;
+    EXPECT_EQ(sensitive(table->GetCellMenu(), "SCPCut"), c.position != 0);
+  }
+}
+
+TEST_F(SheetTest, RecordDisplayFitsTheValueColumnAndNamesTheCellFile) {
+  const int a = AddShape("a value much longer than the heading", 1, 1);
+  GDBAddField(gdb, "Hidden", GDB_FIELD_STRING, nullptr);
+  GDBSetValueString(gdb, a, 3, "an even longer value that is hidden from view, so it counts for nothing");
+  GDBSetFieldHidden(gdb, 3, 1);
+  MakeTable();
+  table->SetCurrentShape(a);
+  table->ToggleDisplayMode();
+  int w = 0, h = 0;
+  WUXStringSize(table, "a value much longer than the heading", &w, &h, -1);
+  table->SetWidth(0, w + 2 * table->GetMarginWidth());
+  const int fitted = table->GetContentWidth(0);
+  table->SetWidth(0, 5);
+  table->AutoFitRecordColumn();
+  EXPECT_EQ(table->GetContentWidth(0), fitted);
+
+  // The focus field's value is the name; a GeoRaster value needs the
+  // layer's file, which this layer has not.
+  table->SetFocusRect(0, kName + 1);
+  EXPECT_EQ(table->CellFileName(), "a value much longer than the heading");
+  GDBSetValueString(gdb, a, kName, "GeoRaster");
+  EXPECT_EQ(table->CellFileName(), "");
+  table->SetFocusRect(0, 0);
+  EXPECT_EQ(table->CellFileName(), "") << "the ShapeID row names no file";
+  table->ToggleDisplayMode();
+  table->SetFocusRect(1, 0);
+  EXPECT_EQ(table->CellFileName(), "") << "table display opens through the table's own command";
 }
 
 }  // namespace
