@@ -18,7 +18,9 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
 #include "base/low/debug.h"
+#include "base/low/nls.h"
 #include "base/low/sorting.h"
+#include "base/proj/conunits.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnundo.h"
 #include "base/render/objects/tyrnvectorlayer.h"
@@ -167,8 +169,15 @@ int YXTGDBTable::RowToShapeId(int row, int selectedOnly) {
 char* YXTGDBTable::GetFullFieldName(int field) {
   DebugOver(2, "<YXTGDBTable::GetFullFieldName>\n");
   if (IsLayerInvalid()) return nullptr;
-  const char* name = GDBGetFieldName(GetGDBLayerRef(), field);
-  return name ? strdup(name) : nullptr;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  const char* name = GDBGetFieldName(gdb, field);
+  if (!name) return nullptr;
+  // A system field converted to a unit says which.
+  const char* unit = GDBIsSysField(name, gdb, field) ? GDBGetFieldConversionName(gdb, field) : nullptr;
+  const char* shortName = unit ? CONGetNLSUnitShortName(unit) : nullptr;
+  if (!shortName) return strdup(name);
+  const std::string full = std::string(name) + " (" + NLSLookup(shortName) + ")";
+  return strdup(full.c_str());
 }
 
 // ---- cells ----
@@ -467,6 +476,58 @@ void YXTGDBTable::AutoFitColumns(int all) {
   }
   autoFitApplied = 1;
   clickedColumn = -1;
+}
+
+// ---- hiding and showing fields ----
+
+void YXTGDBTable::HideRowOrColumn(int index, int layout) {
+  if (layout ? IsColumnVisible(index) : IsRowVisible(index)) {
+    if (layout)
+      SetColumnVisible(index, 0);
+    else
+      SetRowVisible(index, 0);
+  }
+  FieldsShownChanged();
+}
+
+void YXTGDBTable::ShowRowOrColumn(int index, int layout) {
+  if (layout ? IsColumnVisible(index) : IsRowVisible(index)) return;
+  if (layout)
+    SetColumnVisible(index, 1);
+  else
+    SetRowVisible(index, 1);
+  if (index > 0 && !IsLayerInvalid()) GDBSetFieldHidden(GetGDBLayerRef(), index - 1, 0);
+}
+
+void YXTGDBTable::HideFields(int layout) {
+  if (IsLayerInvalid()) return;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  if (GetColumns() > 1) {
+    int count = 0, hidden = 0;
+    int* lit = GetHighlightedColumns(&count);
+    // The ShapeID column is never hidden by a highlight.
+    for (int i = 0; i < count; ++i)
+      if (lit[i] >= 1) {
+        HideRowOrColumn(lit[i], 1);
+        GDBSetFieldHidden(gdb, lit[i] - 1, 1);
+        ++hidden;
+      }
+    free(lit);
+    if (hidden) return ClearColumnHighlights();
+  }
+  int column = 0, row = 0;
+  GetFocusCell(&column, &row);
+  const int index = layout ? column : row;
+  if (index < 0) return;
+  HideRowOrColumn(index, layout);
+  if (index > 0) GDBSetFieldHidden(gdb, index - 1, 1);
+  ClearColumnHighlights();
+}
+
+void YXTGDBTable::ShowAllFields(int layout) {
+  if (IsLayerInvalid()) return;
+  for (int index = 0; index <= FieldCount(); ++index) ShowRowOrColumn(index, layout);
+  FieldsShownChanged();
 }
 
 int YXTGDBTable::GetStoredWidth(int column) const { return column >= 0 && column < widthCount ? widths[column] : -1; }

@@ -72,6 +72,13 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   void Sort(int ascending, int keyCount, const int* keys);
   int GetSortState() const { return sortState; }
 
+  // Hiding and showing field columns (grid layout, flag 1) or field rows
+  // (record layout); a field hidden here stays marked hidden in its layer.
+  void HideFields(int layout);
+  void ShowAllFields(int layout);
+  void HideRowOrColumn(int index, int layout);
+  void ShowRowOrColumn(int index, int layout);
+
   void InitColumnWidths();
   void DefaultColumnWidths(int all);
   // Fits the columns to their heading and the texts of the rows last

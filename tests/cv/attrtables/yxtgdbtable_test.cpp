@@ -201,6 +201,42 @@ TEST_F(GDBTableTest, AutoFitMeasuresTheFetchedRowsOnlyAndDefaultsComeBack) {
   EXPECT_EQ(table->IsAutoFitApplied(), 0);
 }
 
+TEST_F(GDBTableTest, HiddenFieldsStayMarkedInTheLayerAndAllComeBack) {
+  AddShape("a", 1, 1);
+  MakeTable();
+  // Highlighted columns, the ShapeID among them: the fields go, it stays.
+  table->SetHighlight(0, -1, 3, 1, 0, 0);
+  table->HideFields(1);
+  const int afterHighlight[] = {1, 0, 0, 1};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(table->IsColumnVisible(c), afterHighlight[c]) << c;
+  EXPECT_TRUE(GDBIsFieldHidden(gdb, kName));
+  EXPECT_TRUE(GDBIsFieldHidden(gdb, kCount));
+  EXPECT_FALSE(GDBIsFieldHidden(gdb, kArea));
+  int lit = -1;
+  free(table->GetHighlightedColumns(&lit));
+  EXPECT_EQ(lit, 0);
+  // Nothing highlighted: the focus column.
+  table->SetFocusRect(3, 0);
+  table->HideFields(1);
+  EXPECT_FALSE(table->IsColumnVisible(3));
+  EXPECT_TRUE(GDBIsFieldHidden(gdb, kArea));
+  table->ShowAllFields(1);
+  for (int c = 0; c < 4; ++c) EXPECT_TRUE(table->IsColumnVisible(c)) << c;
+  for (int f : {kName, kCount, kArea}) EXPECT_FALSE(GDBIsFieldHidden(gdb, f)) << f;
+}
+
+TEST_F(GDBTableTest, AConvertedSystemFieldNamesItsUnitInTheHeading) {
+  AddShape("a", 1, 1);
+  gdb->nAreaField = kArea;
+  GDBSetFieldConversionName(gdb, kArea, "Square Meters");
+  GDBSetFieldConversionName(gdb, kCount, "Square Meters");
+  MakeTable();
+  Fetch(0, -1, 4, 1);
+  EXPECT_EQ(Text(3, -1), "Area (sq m)");
+  EXPECT_EQ(Text(2, -1), "Count") << "only a system field shows its unit";
+  EXPECT_EQ(Text(1, -1), "Name");
+}
+
 // Counts the window's layout requests.
 int gRealized = 0;
 void CountRealize(XOMEvent*) { ++gRealized; }
