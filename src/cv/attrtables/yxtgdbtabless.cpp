@@ -180,9 +180,29 @@ void YXTGDBTableSS::ToggleAllOrSelectedRecords() {
 
 void YXTGDBTableSS::ToggleDisplayMode() {
   if (IsLayerInvalid()) return;
+  // The highlighted fields stay highlighted when the grid turns: the
+  // columns of the table display are the rows of the record display.
+  int count = 0;
+  int* lit = tableDisplay ? GetHighlightedColumns(&count) : GetHighlightedRows(&count);
+  const std::vector<int> fields(lit, lit + count);
+  free(lit);
   tableDisplay = !tableDisplay;
+  if (tableDisplay)
+    AddCallback(YXTUpdateEvent::Code, UpdateCB, EvImmediate, nullptr, this);
+  else
+    RemoveCallback(YXTUpdateEvent::Code, UpdateCB, EvImmediate, nullptr, this);
   RemoveHighlight(-32768, -32768, 0, 0, 0);
   ResizeToLayer();
+  if (tableDisplay) {
+    const int fitted = IsAutoFitApplied();
+    InitColumnWidths();
+    if (fitted) AutoFitColumns(1);
+  }
+  for (int index : fields)
+    if (tableDisplay)
+      SetHighlight(index, -1, 1, 1, 0, 0);
+    else
+      HighlightRow(index);
   const int height = GetDefaultHeight();
   for (int r = 0; r < GetRows(); ++r)
     if (GetContentHeight(r) != height) SetContentHeight(r, height);

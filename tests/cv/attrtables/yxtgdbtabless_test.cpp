@@ -203,6 +203,28 @@ TEST_F(SheetTest, RecordDisplayProtectsTheShapeIdAndReadOnlyFields) {
   EXPECT_EQ(Value(id, kName), "b");
 }
 
+TEST_F(SheetTest, TurningTheGridKeepsTheHighlightedFieldsAndTheSelection) {
+  const int a = AddShape("a", 1, 1);
+  AddShape("b", 2, 2);
+  MakeTable();
+  GDBSetLayerSelection(gdb, &a, 1);
+  table->SetHighlight(1, -1, 1, 1, 0, 0);
+  table->SetHighlight(3, -1, 1, 1, 0, 0);
+  table->SetCurrentShape(a);
+  table->ToggleDisplayMode();
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(table->IsHighlighted(-1, row) != 0, row == 1 || row == 3) << row;
+  // The corner heads the field names, the column the values.
+  Fetch(-1, -1, 1, 1);
+  EXPECT_EQ(Text(-1, -1), "Field Name");
+  Fetch(0, -1, 1, 1);
+  EXPECT_EQ(Text(0, -1), "Value");
+  table->ToggleDisplayMode();
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(table->IsHighlighted(column, -1) != 0, column == 1 || column == 3) << column;
+  EXPECT_EQ(GDBGetLayerSelectionCount(gdb), 1);
+  EXPECT_TRUE(GDBIsShapeSelected(gdb, a));
+}
+
 int DeleteNoField(GDBLayer_t*, const char*) { return 0; }
 
 TEST_F(SheetTest, MenuEntriesFollowTheSelectionTheDriverAndTheCellValue) {
