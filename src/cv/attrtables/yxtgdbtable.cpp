@@ -17,9 +17,11 @@
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/shapeselected.h"
+#include "base/low/cchcache.h"
 #include "base/low/debug.h"
 #include "base/low/nls.h"
 #include "base/low/sorting.h"
+#include "base/low/vocabulary.h"
 #include "base/proj/conunits.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnundo.h"
@@ -46,6 +48,9 @@ const int kLayerEvents[] = {VLYRShapeCreatedEvent::Code,
                             VLYRREPCodeModifiedEvent::Code,
                             1065,
                             JVLYRShapeFieldModifiedEvent::Code};
+
+// The shape events a vector layer's change event wraps.
+const int kFirstShapeEvent = 756, kLastShapeEvent = 762;
 
 // The comparison of ZYQ_qsort takes no context; only one sort runs at a time
 // on the GUI thread.
@@ -125,6 +130,28 @@ void YXTGDBTable::AttachLayer() {
   TYRNVectorLayer* data = layer->GetDataLayer();
   dataLayer = data;
   if (data) data->AddCallback(JVectorChangeEvent::Code, VectorLayerChangeCB, EvNormal, nullptr, this);
+  AttachJoinSources(layer->GetGDBLayer(), 0);
+}
+
+void YXTGDBTable::AttachJoinSources(GDBLayer_t* view, int depth) {
+  // Views nest ten deep at most; a deeper chain leads back on itself.
+  if (!view || depth > 10 || GDBLayer2Type(view) != GDB_FORMAT_JOIN) return;
+  for (GDBJoinInfo_t* join = GGJGetJoinInfoRef(view); join && join->nJoin != -1; ++join) {
+    if (!join->psLayer) continue;
+    TYRNObject* source = join->psLayer->poOwner;
+    if (source && std::find(joinSources.begin(), joinSources.end(), source) == joinSources.end()) {
+      source->AddCallback(JVectorChangeEvent::Code, VectorLayerChangeCB, EvNormal, nullptr, this);
+      source->AddCallback(WObjectDestroyEvent::Code, JoinSourceGoneCB, EvImmediate, nullptr, this);
+      joinSources.push_back(source);
+    }
+    AttachJoinSources(join->psLayer, depth + 1);
+  }
+}
+
+void YXTGDBTable::JoinSourceGoneCB(XOMEvent* event) {
+  auto* self = static_cast<YXTGDBTable*>(event->GetUserData());
+  auto& sources = self->joinSources;
+  sources.erase(std::remove(sources.begin(), sources.end(), event->GetSource()), sources.end());
 }
 
 void YXTGDBTable::DetachLayer() {
@@ -134,6 +161,11 @@ void YXTGDBTable::DetachLayer() {
   if (dataLayer && dataLayer == layer->GetDataLayer())
     dataLayer->RemoveCallback(JVectorChangeEvent::Code, VectorLayerChangeCB, EvNormal, nullptr, this);
   dataLayer = nullptr;
+  for (TYRNObject* source : joinSources) {
+    source->RemoveCallback(JVectorChangeEvent::Code, VectorLayerChangeCB, EvNormal, nullptr, this);
+    source->RemoveCallback(WObjectDestroyEvent::Code, JoinSourceGoneCB, EvImmediate, nullptr, this);
+  }
+  joinSources.clear();
 }
 
 void YXTGDBTable::ResizeToLayer() {
@@ -314,15 +346,29 @@ void YXTGDBTable::VectorLayerChangeCB(XOMEvent* event) {
                           : event->GetCode() == JVLYRShapeFieldModifiedEvent::Code ? event
                                                                                    : nullptr;
   const int innerCode = inner ? inner->GetCode() : -1;
-  // A burst of layer events is drawn once: the queued rest adds nothing.
-  DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, VectorLayerChangeCB, self);
+  // A joined view keeps the records it combined: a change in one of the
+  // layers it reads from makes them stale.
+  const GDBLayer_t* from =
+      event->GetCode() == JVectorChangeEvent::Code ? static_cast<JVectorChangeEvent*>(event)->GetGDBLayer() : nullptr;
+  const int staleView = GDBLayer2Type(gdb) == GDB_FORMAT_JOIN && from && from != gdb;
+  auto flushView = [gdb] {
+    if (gdb->psReadCache) CCHFlushCache(gdb->psReadCache);
+  };
+  const int fields = GDBGetNumFields(gdb);
+  if (self->widthsInitialised && fields + 1 < self->widthCount && innerCode == JVLYRShapeFieldModifiedEvent::Code &&
+      staleView) {
+    flushView();
+  } else {
+    // A burst of layer events is drawn once: the queued rest adds nothing.
+    DestroyMatchingEvents(EvAny, -1, nullptr, nullptr, VectorLayerChangeCB, self);
+    if (innerCode >= kFirstShapeEvent && innerCode <= kLastShapeEvent && staleView) flushView();
+  }
   const int shapes = GDBGetNumShapes(gdb);
   if (shapes != self->rowCount) {
     if (shapes > self->rowCount && shapes <= 5)
       if (WUXWindow* window = self->GetWindow()) window->SendEvent(new WUXRealizeEvent(window));
     self->BuildRowMap();
   }
-  const int fields = GDBGetNumFields(gdb);
   int firstNew = -1, added = 0;
   int focusColumn = 0, focusRow = 0;
   self->GetFocusCell(&focusColumn, &focusRow);

@@ -104,6 +104,7 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   static void UpdateCB(XOMEvent* event);
   static void LayerDestroyedCB(XOMEvent* event);
   static void VectorLayerChangeCB(XOMEvent* event);
+  static void JoinSourceGoneCB(XOMEvent* event);
 
  protected:
   // The field of an edited cell; the record layout maps rows instead.
@@ -138,6 +139,8 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   void ResetRowHeights();
   void MoveFocusToRow(int row);
   static int CompareRows(const void* a, const void* b);
+  // The layers a joined view reads from tell the grid of their changes.
+  void AttachJoinSources(GDBLayer_t* view, int depth);
 
   int sortState = 0;
   int fetchedFirst = -1, fetchedLast = -1;
@@ -152,6 +155,7 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   WUXPopupItem* cellMenu = nullptr;
   TYRNMapVectorLayer* layer = nullptr;
   TYRNObject* dataLayer = nullptr;
+  std::vector<TYRNObject*> joinSources;
   int clickedColumn = -1, clickedRow = -1;
   int editable = 1;
   int autoFitApplied = 0;

@@ -48,6 +48,8 @@ struct Fetching : Base {
   using YXTTable::FetchData;
   // The menus hold no entries yet: a case only counts the record menu.
   void PopupRecordMenu(int, int, int) override { ++recordMenus; }
+  // A row map gone out of step with its layer.
+  void ForceRowEntry(int row, int id) { this->shapeIds[row] = id; }
   int recordMenus = 0;
 };
 

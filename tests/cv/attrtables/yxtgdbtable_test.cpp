@@ -11,10 +11,14 @@
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/fieldvalues.h"
+#include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layerselection.h"
+#include "base/gdbfrmts/ggj/ggj.h"
 #include "base/gdbfrmts/shp/shp.h"
 #include "base/gdbfrmts/zyqdsk/zyqdsk.h"
+#include "base/low/debug.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/xom/containers.h"
 #include "cv/cvbase/shapeevents.h"
 #include "platform/nw/nwtest.h"
@@ -235,6 +239,65 @@ TEST_F(GDBTableTest, AConvertedSystemFieldNamesItsUnitInTheHeading) {
   EXPECT_EQ(Text(3, -1), "Area (sq m)");
   EXPECT_EQ(Text(2, -1), "Count") << "only a system field shows its unit";
   EXPECT_EQ(Text(1, -1), "Name");
+}
+
+std::string gTrace;
+void KeepTrace(const char* text) { gTrace += text; }
+
+TEST_F(GDBTableTest, ARowMapEntryOfNoShapeEndsTheFetch) {
+  for (const char* name : {"a", "b", "c"}) AddShape(name, 1, 1);
+  MakeTable();
+  table->ForceRowEntry(1, -1);
+  gTrace.clear();
+  const int level = DebugMode;
+  InstallDebugHandler(KeepTrace);
+  DebugMode = 2;
+  Fetch(0, 0, 4, 3);
+  DebugMode = level;
+  InstallDebugHandler(nullptr);
+  EXPECT_NE(gTrace.find("Premature return\n"), std::string::npos) << gTrace;
+  EXPECT_EQ(Text(1, 0), "a");
+  EXPECT_EQ(Text(1, 1), "");
+  EXPECT_EQ(Text(1, 2), "") << "the rows after it are left as they are";
+}
+
+// A table (K, W) joined on K to a primary layer (K) of the same memory
+// file, whose view the grid shows; the table has a vector layer object.
+TEST_F(GDBTableTest, AJoinedViewShowsTheNewValuesOfTheTableItReads) {
+  GGJRegister();
+  FILE* primaryFile = GDBCreate(GDB_FORMAT_MEMORY, "joinprimary", 10, 10, 0, 1, "");
+  FILE* tableFile = primaryFile;
+  GDBLayer_t* primary = GDBCreateLayer(primaryFile, "p", "p", "");
+  GDBAddField(primary, "K", GDB_FIELD_INTEGER, nullptr);
+  GDBLayer_t* joined = GDBCreateLayer(tableFile, "t", "t", "");
+  GDBAddField(joined, "K", GDB_FIELD_INTEGER, nullptr);
+  GDBAddField(joined, "W", GDB_FIELD_STRING, nullptr);
+  GDBSetValueString(primary, GDBCreateShape(primary, -1), 0, "10");
+  const int row = GDBCreateShape(joined, -1);
+  GDBSetValueString(joined, row, 0, "10");
+  GDBSetValueString(joined, row, 1, "old");
+  TYRNLayer* source = fp2TYRNFile(tableFile)->GetLayerRef(GDB_SEG_VECTOR, joined->nSegment);
+  ASSERT_NE(source, nullptr);
+  GDBAddJoin(primary, 0, joined, 0);
+  GDBLayer_t* view = GDBGetLayer(primaryFile, primary->nSegment);
+  ASSERT_EQ(GDBLayer2Type(view), GDB_FORMAT_JOIN);
+  layer->gdb = gdb = view;
+  MakeTable();
+  Fetch(0, 0, 3, 1);
+  EXPECT_EQ(Text(2, 0), "old");
+  GDBSetValueString(GGJGetJoinInfoRef(view)[0].psLayer, row, 1, "new");
+  const JVLYRShapeModifiedEvent changed(joined, row, nullptr, nullptr);
+  for (int i = 0; i < 2; ++i) source->SendEvent(new JVectorChangeEvent(joined, row, nullptr, &changed));
+  dispatcher.DispatchLoop(EvLow);
+  Fetch(0, 0, 3, 1);
+  EXPECT_EQ(Text(2, 0), "new");
+
+  table->SetLayer(nullptr, 1);
+  layer->gdb = nullptr;
+  GDBCloseJoinedLayers(primaryFile, nullptr);
+  GDBCloseTYRNFile(primaryFile);
+  GDBClose(primaryFile);
+  GDBCloseJoinFiles(nullptr);
 }
 
 // Counts the window's layout requests.
