@@ -184,6 +184,7 @@ void YXTGDBTable::BuildRowMap() {
   free(shapeIds);
   shapeIds = map;
   rowCount = n;
+  ++rowMapVersion;
   if (sortState != 0) Sort(sortState == 1, sortKeyCount, sortKeys);
 }
 
@@ -756,6 +757,7 @@ void YXTGDBTable::ResetRowHeights() {
 
 void YXTGDBTable::SortNone() {
   if (rowCount > 0) ZYQ_qsort(shapeIds, static_cast<size_t>(rowCount), sizeof(int), IntCompare);
+  ++rowMapVersion;
   sortState = 0;
   ResetRowHeights();
   Draw(1);
@@ -786,6 +788,7 @@ void YXTGDBTable::Sort(int ascending, int keyCount, const int* keys) {
   gSorting = this;
   if (rowCount > 0) ZYQ_qsort(shapeIds, static_cast<size_t>(rowCount), sizeof(int), CompareRows);
   gSorting = nullptr;
+  ++rowMapVersion;
   ResetRowHeights();
   Draw(1);
   clickedColumn = -1;

@@ -126,6 +126,8 @@ class ZYQ_API YXTGDBTable : public YXTTable {
   int GetClickedRow() const { return clickedRow; }
   int* shapeIds = nullptr;
   int rowCount = 0;
+  // Counts the changes of the row map (rebuilt or reordered).
+  int rowMapVersion = 0;
   int currentColumn = 0;
 
  private:

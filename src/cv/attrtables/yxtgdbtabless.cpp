@@ -88,12 +88,24 @@ int YXTGDBTableSS::Message(int type, const char* title, const char* text, const 
 // ---- rows and records ----
 
 void YXTGDBTableSS::RebuildSelectedIndex() {
-  selectedRows.clear();
-  if (IsLayerInvalid()) return;
+  if (IsLayerInvalid()) {
+    selectedRows.clear();
+    indexedLayer = nullptr;
+    return;
+  }
   GDBLayer_t* gdb = GetGDBLayerRef();
-  if (GDBGetLayerSelectionCount(gdb) <= 0) return;
-  for (int r = 0; r < rowCount; ++r)
-    if (GDBIsShapeSelected(gdb, shapeIds[r])) selectedRows.push_back(r);
+  const int count = std::max(0, GDBGetLayerSelectionCount(gdb));
+  const int* selection = count > 0 ? GDBGetLayerSelectionRef(gdb) : nullptr;
+  if (indexedLayer == gdb && indexedVersion == rowMapVersion && indexedSelection.size() == static_cast<size_t>(count) &&
+      std::equal(indexedSelection.begin(), indexedSelection.end(), selection))
+    return;
+  selectedRows.clear();
+  if (selection)
+    for (int r = 0; r < rowCount; ++r)
+      if (GDBIsShapeSelected(gdb, shapeIds[r])) selectedRows.push_back(r);
+  indexedSelection.assign(selection, selection + count);
+  indexedVersion = rowMapVersion;
+  indexedLayer = gdb;
 }
 
 int YXTGDBTableSS::ShapeOfRow(int row) {

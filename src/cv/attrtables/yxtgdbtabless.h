@@ -111,4 +111,9 @@ class ZYQ_API YXTGDBTableSS : public YXTGDBTable {
   // Positions in the record order of the selected shapes, so that a page
   // of a selected-only table does not walk the order from the start.
   std::vector<int> selectedRows;
+  // What the positions were found for: a page fetch finds them again only
+  // when the selection or the row map changed since.
+  std::vector<int> indexedSelection;
+  int indexedVersion = -1;
+  GDBLayer_t* indexedLayer = nullptr;
 };

@@ -145,6 +145,27 @@ TEST_F(SheetTest, SelectedOnlyModeRowsAndMoves) {
   EXPECT_EQ(table->RowOfShape(c + 10), 2);
 }
 
+TEST_F(SheetTest, SelectedOnlyPagesFollowTheSelectionAndTheOrderBetweenFetches) {
+  const int a = AddShape("a", 3, 1), b = AddShape("b", 2, 2), c = AddShape("c", 1, 3);
+  MakeTable();
+  const int first[] = {a, c};
+  GDBSetLayerSelection(gdb, first, 2);
+  table->ToggleAllOrSelectedRecords();
+  Fetch(0, 0, 2, 2);
+  EXPECT_EQ(Text(1, 0), "a");
+  EXPECT_EQ(Text(1, 1), "c");
+  const int second[] = {b, c};
+  GDBSetLayerSelection(gdb, second, 2);
+  Fetch(0, 0, 2, 2);
+  EXPECT_EQ(Text(1, 0), "b");
+  EXPECT_EQ(Text(1, 1), "c");
+  const int byCount[] = {kCount + 1};
+  table->Sort(1, 1, byCount);
+  Fetch(0, 0, 2, 2);
+  EXPECT_EQ(Text(1, 0), "c");
+  EXPECT_EQ(Text(1, 1), "b");
+}
+
 TEST_F(SheetTest, RecordDisplayAsksBeforeSearchingEverything) {
   AddShape("abc", 1, 1);
   MakeTable();
