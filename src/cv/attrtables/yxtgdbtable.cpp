@@ -52,9 +52,21 @@ const int kLayerEvents[] = {VLYRShapeCreatedEvent::Code,
 // The shape events a vector layer's change event wraps.
 const int kFirstShapeEvent = 756, kLastShapeEvent = 762;
 
-// The comparison of ZYQ_qsort takes no context; only one sort runs at a time
-// on the GUI thread.
-YXTGDBTable* gSorting = nullptr;
+// The keys of the rows being sorted, read from the layer once before the
+// sort so that a comparison reads no layer. ZYQ_qsort's comparison takes
+// no context; only one sort runs at a time on the GUI thread.
+struct SortColumn {
+  enum Kind { Skipped, ShapeId, Text, Number } kind = Skipped;
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
+  std::vector<char> present;
+};
+struct SortRun {
+  std::vector<SortColumn> columns;
+  const int* ids = nullptr;
+  int sign = 1;
+};
+SortRun* gSorting = nullptr;
 
 void* AsUserData(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 int FromUserData(void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
@@ -785,9 +797,42 @@ void YXTGDBTable::Sort(int ascending, int keyCount, const int* keys) {
   sortKeys = kept;
   sortKeyCount = static_cast<int>(chosen.size());
   sortState = ascending ? 1 : 2;
-  gSorting = this;
-  if (rowCount > 0) ZYQ_qsort(shapeIds, static_cast<size_t>(rowCount), sizeof(int), CompareRows);
+  SortRun run;
+  run.ids = shapeIds;
+  run.sign = ascending ? 1 : -1;
+  GDBLayer_t* gdb = GetGDBLayerRef();
+  const size_t rows = static_cast<size_t>(std::max(rowCount, 0));
+  for (int column : chosen) {
+    SortColumn key;
+    const int field = column - 1;
+    const int type = column == 0 ? -1 : GDBGetFieldType(gdb, field);
+    if (column == 0) {
+      key.kind = SortColumn::ShapeId;
+    } else if (type == GDB_FIELD_STRING) {
+      key.kind = SortColumn::Text;
+      key.texts.resize(rows);
+      key.present.resize(rows);
+      for (size_t r = 0; r < rows; ++r) {
+        const GDBField* value = GDBGetFieldValue(gdb, shapeIds[r], field);
+        key.present[r] = value && value->s;
+        if (key.present[r]) key.texts[r] = value->s;
+      }
+    } else if (type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER) {
+      key.kind = SortColumn::Number;
+      key.numbers.resize(rows);
+      for (size_t r = 0; r < rows; ++r) key.numbers[r] = GDBGetValue(gdb, shapeIds[r], field);
+    }
+    run.columns.push_back(std::move(key));
+  }
+  // The positions are sorted by their keys, then the map follows them.
+  std::vector<int> order(rows);
+  for (size_t r = 0; r < rows; ++r) order[r] = static_cast<int>(r);
+  gSorting = &run;
+  if (rows > 0) ZYQ_qsort(order.data(), rows, sizeof(int), CompareRows);
   gSorting = nullptr;
+  std::vector<int> sorted(rows);
+  for (size_t r = 0; r < rows; ++r) sorted[r] = shapeIds[order[r]];
+  std::copy(sorted.begin(), sorted.end(), shapeIds);
   ++rowMapVersion;
   ResetRowHeights();
   Draw(1);
@@ -798,28 +843,22 @@ void YXTGDBTable::Sort(int ascending, int keyCount, const int* keys) {
 // while the other keys still decide, so the order stays total and the
 // sort well defined.
 int YXTGDBTable::CompareRows(const void* a, const void* b) {
-  YXTGDBTable* self = gSorting;
-  const int idA = *static_cast<const int*>(a), idB = *static_cast<const int*>(b);
-  const int sign = self->sortState == 2 ? -1 : 1;
-  GDBLayer_t* gdb = self->GetGDBLayerRef();
-  for (int k = 0; k < self->sortKeyCount; ++k) {
-    const int column = self->sortKeys[k];
-    if (column == 0) return sign * (idA < idB ? -1 : idA > idB ? 1 : 0);
-    const int field = column - 1;
-    const int type = GDBGetFieldType(gdb, field);
-    if (type == GDB_FIELD_STRING) {
-      const GDBField* va = GDBGetFieldValue(gdb, idA, field);
-      const GDBField* vb = GDBGetFieldValue(gdb, idB, field);
-      const char* ta = va ? va->s : nullptr;
-      const char* tb = vb ? vb->s : nullptr;
-      if (!ta || !tb) {
-        if (ta != tb) return ta ? 1 : -1;
+  const SortRun& run = *gSorting;
+  const int rowA = *static_cast<const int*>(a), rowB = *static_cast<const int*>(b);
+  const int idA = run.ids[rowA], idB = run.ids[rowB];
+  const int sign = run.sign;
+  for (const SortColumn& key : run.columns) {
+    if (key.kind == SortColumn::ShapeId) return sign * (idA < idB ? -1 : idA > idB ? 1 : 0);
+    if (key.kind == SortColumn::Text) {
+      const bool hasA = key.present[rowA], hasB = key.present[rowB];
+      if (!hasA || !hasB) {
+        if (hasA != hasB) return hasA ? 1 : -1;
         continue;
       }
-      const int order = strcmp(ta, tb);
+      const int order = strcmp(key.texts[rowA].c_str(), key.texts[rowB].c_str());
       if (order != 0) return sign * order;
-    } else if (type == GDB_FIELD_FLOAT || type == GDB_FIELD_DOUBLE || type == GDB_FIELD_INTEGER) {
-      const double da = GDBGetValue(gdb, idA, field), db = GDBGetValue(gdb, idB, field);
+    } else if (key.kind == SortColumn::Number) {
+      const double da = key.numbers[rowA], db = key.numbers[rowB];
       if (da < db) return -sign;
       if (da > db) return sign;
     }
