@@ -53,11 +53,13 @@ if [ "${1:-}" = fuzz ]; then packages+=(clang); fi
 # SQLite files through unixODBC's driver manager and the SQLite ODBC
 # driver (unixodbc, odbcinst, libsqliteodbc) and read them back with
 # sqlite3. The printers' PDF and PostScript files are drawn back by
-# Ghostscript and by Poppler's pdftoppm (poppler-utils). The image filters
+# Ghostscript and by Poppler's pdftoppm (poppler-utils); their print jobs
+# go to a print server of the tests' own (cups-daemon, with cups-client's
+# lpadmin to make its queues). The image filters
 # are compared with scipy.ndimage (python3-scipy, with python3-numpy), the
 # clustering and the classification report's kappa with scikit-learn
 # (python3-sklearn).
-if [ "${1:-}" = test ]; then packages+=(poppler-utils imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn); fi
+if [ "${1:-}" = test ]; then packages+=(poppler-utils cups-daemon cups-client imagemagick python3-pil gdal-bin ghostscript python3-gdal netpbm python3-ezdxf giflib-tools shapelib libgeos-dev libjpeg-turbo-progs unixodbc odbcinst libsqliteodbc sqlite3 python3-numpy python3-scipy python3-sklearn); fi
 # Baselines that only the benchmarks measure against: PROJ (transforms),
 # GEOS (spatial index searches), gdaladdo (overviews), SQLite (queries;
 # its command line also reads the study-area store's keys),

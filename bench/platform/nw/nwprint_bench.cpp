@@ -49,7 +49,7 @@ void ThroughDC(const char* printer, const std::vector<NWPoint>& tri, const std::
   NWDevMode m{};
   NWGetDefaultDevMode(printer, &m);
   NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
-  NWDocInfo doc{"bench", out.c_str()};
+  NWDocInfo doc{"bench", out.c_str(), nullptr};
   NWStartDoc(dc, &doc);
   NWSelectObject(dc, NWGetStockObject(NW_NULL_PEN));
   NWHBRUSH brushes[2] = {NWCreateSolidBrush(NW_RGB(200, 30, 30)), NWCreateSolidBrush(NW_RGB(30, 30, 200))};

@@ -570,6 +570,7 @@ enum : uint32_t {
 // What NWGetLastError answers after a failed call.
 enum : uint32_t {
   NW_ERROR_SUCCESS = 0,
+  NW_ERROR_ACCESS_DENIED = 5,
   NW_ERROR_INVALID_HANDLE = 6,
   NW_ERROR_NOT_ENOUGH_MEMORY = 8,
   NW_ERROR_NOT_SUPPORTED = 50,

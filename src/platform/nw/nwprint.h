@@ -80,6 +80,9 @@ struct NWDevNames {
 struct NWDocInfo {
   const char* docName;
   const char* output;  // the file to write, or null
+  // On a print server's queue: "PDF" or "PostScript", or null for PDF
+  // where the queue takes it and PostScript where it does not.
+  const char* datatype;
 };
 
 typedef int (*NWABORTPROC)(NWHDC hdc, int error);

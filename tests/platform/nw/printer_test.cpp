@@ -1,9 +1,15 @@
 // The file printers: what their DCs answer and what lands on the paper,
 // read back by Ghostscript and Poppler rather than by our own code.
+#include <cups/cups.h>
 #include <dirent.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nwfixture.h"
@@ -137,21 +144,26 @@ void FillBox(NWHDC dc, NWCOLORREF colour) {
 // A job of the given pages on a file printer, each drawn by draw(dc,
 // page number from 0), written to dir's "job"; its pages as a reader
 // draws them.
-std::vector<Page> PrintJob(const Folder& dir, const char* printer, int pages,
-                           const std::function<void(NWHDC, int)>& draw, bool poppler = false) {
-  NWDevMode m = SmallPaper();
-  NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
-  EXPECT_NE(dc, nullptr);
-  std::string out = dir.file("job");
-  NWDocInfo doc{"a job", out.c_str()};
+// Answers what the last call of the job answered.
+int WriteJob(NWHDC dc, const NWDocInfo& doc, int pages, const std::function<void(NWHDC, int)>& draw) {
   EXPECT_GT(NWStartDoc(dc, &doc), 0);
   for (int i = 0; i < pages; ++i) {
     EXPECT_GT(NWStartPage(dc), 0);
     draw(dc, i);
     EXPECT_GT(NWEndPage(dc), 0);
   }
-  EXPECT_GT(NWEndDoc(dc), 0);
+  int done = NWEndDoc(dc);
   NWDeleteDC(dc);
+  return done;
+}
+
+std::vector<Page> PrintJob(const Folder& dir, const char* printer, int pages,
+                           const std::function<void(NWHDC, int)>& draw, bool poppler = false) {
+  NWDevMode m = SmallPaper();
+  NWHDC dc = NWCreateDC("nw-cups", printer, "file:", &m);
+  EXPECT_NE(dc, nullptr);
+  std::string out = dir.file("job");
+  EXPECT_GT(WriteJob(dc, NWDocInfo{"a job", out.c_str(), nullptr}, pages, draw), 0);
   return Render(dir, out, poppler);
 }
 
@@ -465,7 +477,7 @@ TEST_F(PrinterTest, AnUnfinishedJobLeavesNoFile) {
       answers = 0;
       // Goes on until the second page has begun.
       NWSetAbortProc(dc, [](NWHDC, int) { return ++answers < 4 ? 1 : 0; });
-      NWDocInfo doc{"stopped", out.c_str()};
+      NWDocInfo doc{"stopped", out.c_str(), nullptr};
       ASSERT_GT(NWStartDoc(dc, &doc), 0);
       EXPECT_EQ(Listing(spool.path).size(), 1u);
       NWStartPage(dc);
@@ -502,7 +514,7 @@ TEST_F(PrinterTest, TheAbortProcedureIsAskedWhileDrawing) {
     asked = 0;
     NWSetAbortProc(dc, [](NWHDC, int) { return ++asked, 1; });
     std::string out = dir.file("job.ps");
-    NWDocInfo doc{"asked", out.c_str()};
+    NWDocInfo doc{"asked", out.c_str(), nullptr};
     ASSERT_GT(NWStartDoc(dc, &doc), 0);
     NWStartPage(dc);
     for (int i = 0; i < c.calls; ++i) {
@@ -514,6 +526,216 @@ TEST_F(PrinterTest, TheAbortProcedureIsAskedWhileDrawing) {
     NWAbortDoc(dc);
     NWDeleteDC(dc);
   }
+}
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
+  std::ofstream(path) << text;
+  chmod(path.c_str(), mode);
+}
+
+bool Answers(const std::string& socketPath) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+}  // namespace
+
+// A print server of the tests' own: a scheduler with its server root,
+// spool and socket in a folder of its own, whose queue "nwq" hands each
+// job to a back end that writes it to a file, and whose queue "nwdenied"
+// lets nobody print. (The scheduler's own "file:" device writes nothing
+// for a queue without filters, and this machine has none: the back end is
+// what writes.) Each test runs in a fresh process that sees only this
+// server, so that libcups reads neither the machine's settings nor the
+// user's lpoptions and default printer.
+class SpoolerTest : public PrinterTest {
+ public:
+  inline static std::string root, why, oldHome;
+  inline static pid_t server = 0;
+
+  static void SetUpTestSuite() {
+    // A test's fresh process finds the server its parent started.
+    if (const char* shared = std::getenv("NW_TEST_PRINT_SERVER")) {
+      root = shared;
+      return;
+    }
+    PrinterTest::SetUpTestSuite();
+    if (!Have("/usr/sbin/cupsd") || !Have("/usr/sbin/lpadmin") || !Have("/usr/lib/cups/daemon/cups-exec")) {
+      why = "the print server (cups-daemon, cups-client) is not installed";
+      return;
+    }
+    // The socket's path must be short, so the folder is in /tmp.
+    char t[] = "/tmp/nwcups-XXXXXX";
+    if (!mkdtemp(t)) return;
+    root = t;
+    chmod(t, 0755);  // the back end runs as another user
+    for (const char* d :
+         {"/etc", "/spool", "/cache", "/state", "/logs", "/bin", "/bin/backend", "/bin/daemon", "/out", "/home"})
+      mkdir((root + d).c_str(), 0755);
+    chmod((root + "/out").c_str(), 0777);
+    symlink("/usr/lib/cups/daemon/cups-exec", (root + "/bin/daemon/cups-exec").c_str());
+    WriteText(root + "/bin/backend/nwfile",
+              "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nout=\"${DEVICE_URI#nwfile:}\"\n"
+              "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" \"$out\"\n",
+              0755);
+    WriteText(root + "/etc/cupsd.conf", "Listen " + root +
+                                            "/sock\nLogLevel warn\nBrowsing No\n"
+                                            "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                                            "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
+    WriteText(root + "/etc/cups-files.conf", "ServerRoot " + root + "/etc\nRequestRoot " + root + "/spool\nTempDir " +
+                                                 root + "/spool\nCacheDir " + root + "/cache\nStateDir " + root +
+                                                 "/state\nServerBin " + root + "/bin\nErrorLog " + root +
+                                                 "/logs/error_log\nAccessLog " + root + "/logs/access_log\nPageLog " +
+                                                 root + "/logs/page_log\nDataDir /usr/share/cups\n");
+    server = fork();
+    if (server == 0) {
+      std::string c = root + "/etc/cupsd.conf", f = root + "/etc/cups-files.conf";
+      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", c.c_str(), "-s", f.c_str(), (char*)nullptr);
+      _exit(127);
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Answers(root + "/sock") && std::chrono::steady_clock::now() < until &&
+           waitpid(server, nullptr, WNOHANG) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("CUPS_SERVER", (root + "/sock").c_str(), 1);
+    setenv("CUPS_SERVERROOT", (root + "/etc").c_str(), 1);
+    setenv("HOME", (root + "/home").c_str(), 1);
+    unsetenv("PRINTER");
+    unsetenv("LPDEST");
+    int status = 0;
+    std::string lp = "/usr/sbin/lpadmin -p ";
+    std::string out = printer_test::Run(lp + "nwq -E -v nwfile:" + root + "/out/nwq 2>&1 && " + lp +
+                                            "nwdenied -E -u deny:" + cupsUser() + " -v nwfile:" + root +
+                                            "/out/denied 2>&1 && /usr/sbin/lpadmin -d nwq 2>&1",
+                                        &status);
+    if (status != 0) {
+      why = "the tests' print server did not take its queues: " + out;
+      return;
+    }
+    setenv("NW_TEST_PRINT_SERVER", root.c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+      server = 0;
+      std::system(("rm -rf '" + root + "'").c_str());
+      unsetenv("NW_TEST_PRINT_SERVER");
+      unsetenv("CUPS_SERVERROOT");
+      setenv("HOME", oldHome.c_str(), 1);
+    }
+  }
+  void SetUp() override {
+    PrinterTest::SetUp();
+    if (!why.empty() || root.empty()) GTEST_SKIP() << why;
+  }
+
+  // The state the queue's last job ended in.
+  static int LastJobEnd(const char* queue) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      cups_job_t* jobs = nullptr;
+      int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+      int last = -1;
+      for (int i = 0; i < n; ++i)
+        if (last < 0 || jobs[i].id > jobs[last].id) last = i;
+      int state = last < 0 ? 0 : jobs[last].state;
+      cupsFreeJobs(n, jobs);
+      if (state >= IPP_JSTATE_CANCELED || std::chrono::steady_clock::now() > until) return state;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+};
+
+void ThreeBoxes(NWHDC dc, int page) {
+  const NWCOLORREF colours[3] = {NW_RGB(255, 0, 0), NW_RGB(0, 255, 0), NW_RGB(0, 0, 255)};
+  FillBox(dc, colours[page]);
+}
+
+// The queue's defaults and capabilities come from the server; a PDF and a
+// PostScript job arrive in the queue's file and draw their three boxes
+// where they were drawn.
+TEST_F(SpoolerTest, AQueueTakesPdfAndPostScriptJobs) {
+  IN_FRESH_PROCESS([] {
+    std::vector<char> names((size_t)NWEnumPrinters(nullptr, 0));
+    NWEnumPrinters(names.data(), (int)names.size());
+    std::vector<std::string> listed;
+    for (const char* n = names.data(); *n; n += strlen(n) + 1) listed.push_back(n);
+    EXPECT_EQ(listed, (std::vector<std::string>{"nwdenied", "nwq", NW_PDF_PRINTER, NW_PS_PRINTER}));
+    char device[64];
+    NWGetProfileString("windows", "device", "", device, sizeof device);
+    EXPECT_STREQ(device, "nwq,nw-cups,cups:");
+    NWDevMode mode{};
+    ASSERT_EQ(NWGetDefaultDevMode("nwq", &mode), 1);
+    EXPECT_GT(mode.paperWidth, 0);
+    EXPECT_EQ(mode.printQuality, 300);
+    EXPECT_EQ(NWGetDefaultDevMode("no such queue", &mode), 0);
+
+    Folder dir;
+    std::string queued = root + "/out/nwq";
+    struct {
+      const char* datatype;
+      const char* magic;
+    } cases[] = {{"PDF", "%PDF-"}, {"PostScript", "%!PS-Adobe-3.0"}};
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.datatype);
+      unlink(queued.c_str());
+      NWDevMode m = SmallPaper();
+      NWHDC dc = NWCreateDC("nw-cups", "nwq", "cups:", &m);
+      ASSERT_NE(dc, nullptr);
+      EXPECT_EQ(NWGetDeviceCaps(dc, NW_LOGPIXELSX), 300);
+      EXPECT_GT(WriteJob(dc, NWDocInfo{"three boxes", nullptr, c.datatype}, 3, ThreeBoxes), 0);
+      EXPECT_EQ(LastJobEnd("nwq"), IPP_JSTATE_COMPLETED);
+      EXPECT_EQ(Slurp(queued).compare(0, strlen(c.magic), c.magic), 0);
+      std::vector<Page> pages = Render(dir, queued, false);
+      ASSERT_EQ(pages.size(), 3u);
+      EXPECT_EQ(pages[0].At(101, 101), 0xff0000u);
+      EXPECT_EQ(pages[0].At(298, 198), 0xff0000u);
+      EXPECT_EQ(pages[0].At(98, 150), 0xffffffu);
+      EXPECT_EQ(pages[0].At(302, 150), 0xffffffu);
+      EXPECT_EQ(pages[2].At(200, 150), 0x0000ffu);
+    }
+  });
+}
+
+// A job the abort procedure stops while it is handed over ends cancelled
+// on the server and prints nothing; a queue that lets nobody print answers
+// with access denied.
+TEST_F(SpoolerTest, ACancelledOrRefusedJobPrintsNothing) {
+  IN_FRESH_PROCESS([] {
+    static bool handing;
+    std::string queued = root + "/out/nwq";
+    unlink(queued.c_str());
+    NWDevMode m = SmallPaper();
+    NWHDC dc = NWCreateDC("nw-cups", "nwq", "cups:", &m);
+    ASSERT_NE(dc, nullptr);
+    handing = false;
+    NWSetAbortProc(dc, [](NWHDC, int) { return handing ? 0 : 1; });
+    NWDocInfo doc{"stopped", nullptr, "PostScript"};
+    ASSERT_GT(NWStartDoc(dc, &doc), 0);
+    NWStartPage(dc);
+    FillBox(dc, NW_RGB(255, 0, 0));
+    ASSERT_GT(NWEndPage(dc), 0);
+    handing = true;
+    EXPECT_EQ(NWEndDoc(dc), NW_SP_ERROR);
+    NWDeleteDC(dc);
+    EXPECT_EQ(LastJobEnd("nwq"), IPP_JSTATE_CANCELED);
+    EXPECT_NE(access(queued.c_str(), F_OK), 0);
+
+    dc = NWCreateDC("nw-cups", "nwdenied", "cups:", &m);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(WriteJob(dc, NWDocInfo{"refused", nullptr, nullptr}, 1, ThreeBoxes), NW_SP_ERROR);
+    EXPECT_EQ(NWGetLastError(), NW_ERROR_ACCESS_DENIED);
+    EXPECT_NE(access((root + "/out/denied").c_str(), F_OK), 0);
+  });
 }
 
 }  // namespace printer_test

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ double Channel(uint32_t px, int shift) { return (double)((px >> shift) & 0xffu) 
 class PageWriter {
  public:
   virtual ~PageWriter() = default;
-  virtual void StartPage(int number, double widthPt, double heightPt) = 0;
+  // (offX, offY) is the printable top-left in device pixels, the origin
+  // of the drawing.
+  virtual void StartPage(int number, double widthPt, double heightPt, int offX, int offY) = 0;
   // px is 0xAARRGGBB; an alpha of 0 stands for opaque, as in the DC's
   // colours.
   virtual void Fill(const Rings& rings, bool winding, uint32_t px) = 0;
@@ -99,10 +102,11 @@ class PdfWriter : public PageWriter {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
   }
-  void StartPage(int, double widthPt, double heightPt) override {
+  void StartPage(int, double widthPt, double heightPt, int offX, int offY) override {
     cairo_pdf_surface_set_size(surface_, widthPt, heightPt);
     cairo_save(cr_);
     cairo_scale(cr_, 72.0 / dpi_, 72.0 / dpi_);
+    cairo_translate(cr_, offX, offY);
   }
   void Fill(const Rings& rings, bool winding, uint32_t px) override {
     cairo_new_path(cr_);
@@ -210,12 +214,13 @@ class PsWriter : public PageWriter {
                  "%%%%EndProlog\n",
                  safe.c_str());
   }
-  void StartPage(int number, double widthPt, double heightPt) override {
+  void StartPage(int number, double widthPt, double heightPt, int offX, int offY) override {
     pages_ = number;
     std::fprintf(file_,
                  "%%%%Page: %d %d\n%%%%BeginPageSetup\n<< /PageSize [%.4g %.4g] >> setpagedevice\n"
                  "%%%%EndPageSetup\nsave\n0 %.4g translate %.8g %.8g scale\n",
                  number, number, widthPt, heightPt, heightPt, 72.0 / dpi_, -72.0 / dpi_);
+    if (offX || offY) std::fprintf(file_, "%d %d translate\n", offX, offY);
     ForgetState();
     patterns_ = 0;
   }
@@ -377,15 +382,18 @@ int QualityDpi(int quality) {
 
 struct PrintJob {
   std::string device;
+  bool cups = false;  // a print server's queue rather than a file printer
+  bool takesPdf = true;
   bool pdf = false;
   NWDevMode mode{};
   int dpi = 300;
   int widthPx = 0, heightPx = 0;  // the paper in device pixels
+  int margins[4] = {0, 0, 0, 0};  // left, top, right, bottom, device pixels
   double widthPt = 0, heightPt = 0;
   NWABORTPROC abortProc = nullptr;
   bool inDoc = false, inPage = false, cancelled = false;
   int page = 0;
-  std::string temp, output;
+  std::string temp, output, title;
   FILE* file = nullptr;
   std::unique_ptr<PageWriter> writer;
   int calls = 0;
@@ -523,10 +531,14 @@ bool PrintDeviceCaps(NWHDC hdc, int index, int* value) {
       *value = NW_DT_RASPRINTER;
       return true;
     case NW_HORZRES:
+      *value = job->widthPx - job->margins[0] - job->margins[2];
+      return true;
     case NW_PHYSICALWIDTH:
       *value = job->widthPx;
       return true;
     case NW_VERTRES:
+      *value = job->heightPx - job->margins[1] - job->margins[3];
+      return true;
     case NW_PHYSICALHEIGHT:
       *value = job->heightPx;
       return true;
@@ -537,9 +549,10 @@ bool PrintDeviceCaps(NWHDC hdc, int index, int* value) {
       *value = (int)std::lround(job->heightPt * 25.4 / 72.0);
       return true;
     case NW_PHYSICALOFFSETX:
+      *value = job->margins[0];
+      return true;
     case NW_PHYSICALOFFSETY:
-      // The file printers print to the paper's edge.
-      *value = 0;
+      *value = job->margins[1];
       return true;
     case NW_LOGPIXELSX:
     case NW_LOGPIXELSY:
@@ -588,11 +601,25 @@ const char* NWMediaFromPaper(int paper) {
   return p && *p->media ? p->media : nullptr;
 }
 
-int NWGetDefaultDevMode(const char* device, NWDevMode* mode) {
-  if (!IsBuiltIn(device) || !mode) {
+namespace nw {
+namespace {
+
+// The defaults of a file printer, or of a queue, whose other
+// capabilities go to *caps.
+bool DefaultMode(const char* device, NWDevMode* mode, QueueCaps* caps) {
+  if (!device || !mode) {
     SetError(NW_ERROR_INVALID_PARAMETER);
-    return 0;
+    return false;
   }
+  QueueCaps own{};
+  if (!caps) caps = &own;
+  if (!IsBuiltIn(device)) {
+    if (!CupsQueueCaps(device, caps)) return false;
+    *mode = caps->mode;
+    return true;
+  }
+  caps->takesPdf = true;
+  std::fill(std::begin(caps->margins), std::end(caps->margins), 0);
   *mode = NWDevMode{};
   mode->fields = NW_DM_ORIENTATION | NW_DM_PAPERSIZE | NW_DM_SCALE | NW_DM_COPIES | NW_DM_PRINTQUALITY | NW_DM_COLOR |
                  NW_DM_YRESOLUTION;
@@ -607,15 +634,23 @@ int NWGetDefaultDevMode(const char* device, NWDevMode* mode) {
   mode->printQuality = 300;
   mode->yResolution = 300;
   mode->color = NW_DMCOLOR_COLOR;
-  return 1;
+  return true;
 }
+
+}  // namespace
+}  // namespace nw
+
+int NWGetDefaultDevMode(const char* device, NWDevMode* mode) { return DefaultMode(device, mode, nullptr) ? 1 : 0; }
 
 NWHDC NWCreateDC(const char* driver, const char* device, const char* port, const NWDevMode* mode) {
   (void)driver;
   (void)port;
   auto job = std::make_unique<PrintJob>();
-  if (!NWGetDefaultDevMode(device, &job->mode)) return nullptr;
+  QueueCaps caps{};
+  if (!DefaultMode(device, &job->mode, &caps)) return nullptr;
   job->device = device;
+  job->cups = !IsBuiltIn(device);
+  job->takesPdf = caps.takesPdf;
   job->pdf = std::strcmp(device, NW_PDF_PRINTER) == 0;
   if (mode) {
     // Only the fields the caller set replace the defaults.
@@ -654,6 +689,11 @@ NWHDC NWCreateDC(const char* driver, const char* device, const char* port, const
   job->heightPt = h * 72.0;
   job->widthPx = (int)std::lround(w * job->dpi);
   job->heightPx = (int)std::lround(h * job->dpi);
+  // Margins in hundredths of a millimetre, turned with the paper.
+  int* mg = caps.margins;
+  int turned[4] = {mg[3], mg[0], mg[1], mg[2]};
+  if (m.orientation == NW_DMORIENT_LANDSCAPE) mg = turned;
+  for (int i = 0; i < 4; ++i) job->margins[i] = (int)std::lround(mg[i] * job->dpi / 2540.0);
   NWHDC dc = NWCreateIC(nullptr);
   dc->print = job.release();
   return dc;
@@ -668,7 +708,10 @@ int NWSetAbortProc(NWHDC hdc, NWABORTPROC proc) {
 
 int NWStartDoc(NWHDC hdc, const NWDocInfo* doc) {
   PrintJob* job = JobOf(hdc);
-  if (!job || job->inDoc || !doc || !doc->output || !*doc->output) {
+  bool toFile = doc && doc->output && *doc->output;
+  std::string datatype = doc && doc->datatype ? doc->datatype : "";
+  if (!job || job->inDoc || !doc || (!toFile && !job->cups) ||
+      (job->cups && !datatype.empty() && datatype != "PDF" && datatype != "PostScript")) {
     SetError(NW_ERROR_INVALID_PARAMETER);
     return NW_SP_ERROR;
   }
@@ -688,8 +731,10 @@ int NWStartDoc(NWHDC hdc, const NWDocInfo* doc) {
     job->Close();
     return NW_SP_ERROR;
   }
-  job->output = doc->output;
-  std::string title = doc->docName ? doc->docName : "";
+  job->output = toFile ? doc->output : "";
+  job->title = doc->docName ? doc->docName : "";
+  const std::string& title = job->title;
+  if (job->cups) job->pdf = datatype.empty() ? job->takesPdf : datatype == "PDF";
   if (job->pdf)
     job->writer = std::make_unique<PdfWriter>(job->file, job->dpi);
   else
@@ -704,7 +749,7 @@ int NWStartPage(NWHDC hdc) {
   PrintJob* job = JobOf(hdc);
   if (!job || !job->inDoc || job->inPage) return NW_SP_ERROR;
   AskAbortProc(hdc, job);
-  job->writer->StartPage(++job->page, job->widthPt, job->heightPt);
+  job->writer->StartPage(++job->page, job->widthPt, job->heightPt, job->margins[0], job->margins[1]);
   job->clip.clear();
   job->inPage = true;
   return 1;
@@ -730,6 +775,49 @@ int NWAbortDoc(NWHDC hdc) {
   return 1;
 }
 
+namespace nw {
+namespace {
+
+// A document printed to a file replaces it in one step, so a reader never
+// sees it half-written and a failed job keeps what was there.
+class FileSink : public SpoolSink {
+ public:
+  explicit FileSink(const std::string& path) : path_(path), staged_(path + ".nw-part") {
+    out_ = std::fopen(staged_.c_str(), "wb");
+  }
+  ~FileSink() override { Cancel(); }
+  bool Opened() const { return out_ != nullptr; }
+  bool Write(const char* data, size_t n) override { return std::fwrite(data, 1, n, out_) == n; }
+  bool Finish() override {
+    bool ok = std::fclose(out_) == 0;
+    out_ = nullptr;
+    if (ok && std::rename(staged_.c_str(), path_.c_str()) == 0) return true;
+    unlink(staged_.c_str());
+    return false;
+  }
+  void Cancel() override {
+    if (!out_) return;
+    std::fclose(out_);
+    out_ = nullptr;
+    unlink(staged_.c_str());
+  }
+
+ private:
+  std::string path_, staged_;
+  FILE* out_ = nullptr;
+};
+
+std::unique_ptr<SpoolSink> OpenSink(const PrintJob& job) {
+  if (job.output.empty()) return OpenCupsJob(SpoolJob{job.device, job.title, job.pdf, job.mode, job.dpi});
+  auto file = std::make_unique<FileSink>(job.output);
+  if (file->Opened()) return file;
+  SetError(NW_ERROR_ACCESS_DENIED);
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace nw
+
 int NWEndDoc(NWHDC hdc) {
   PrintJob* job = JobOf(hdc);
   if (!job || !job->inDoc || job->inPage) {
@@ -740,21 +828,23 @@ int NWEndDoc(NWHDC hdc) {
   job->writer.reset();
   ok = std::fclose(job->file) == 0 && ok;
   job->file = nullptr;
-  // The finished document replaces the output in one step, so a reader
-  // never sees it half-written and a failed job keeps what was there.
-  std::string staged = job->output + ".nw-part";
-  if (ok) {
-    FILE* in = std::fopen(job->temp.c_str(), "rb");
-    FILE* out = in ? std::fopen(staged.c_str(), "wb") : nullptr;
-    char buf[65536];
-    size_t n;
-    ok = in && out;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, out) == n;
-    if (in) std::fclose(in);
-    if (out) ok = std::fclose(out) == 0 && ok;
-    ok = ok && std::rename(staged.c_str(), job->output.c_str()) == 0;
-    if (!ok) unlink(staged.c_str());
+  std::unique_ptr<SpoolSink> sink = ok ? OpenSink(*job) : nullptr;
+  FILE* in = sink ? std::fopen(job->temp.c_str(), "rb") : nullptr;
+  ok = in != nullptr;
+  // The document goes in 64 KiB pieces; the abort procedure may stop it
+  // between two of them.
+  std::vector<char> buf(65536);
+  for (size_t n; ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0;) {
+    ok = sink->Write(buf.data(), n);
+    if (ok && job->abortProc) AskAbortProc(hdc, job);
+    ok = ok && !job->cancelled;
   }
+  if (in) {
+    ok = !std::ferror(in) && ok;
+    std::fclose(in);
+  }
+  if (ok) ok = sink->Finish();
+  if (!ok && sink) sink->Cancel();
   job->Close();
   return ok ? 1 : NW_SP_ERROR;
 }

@@ -2,10 +2,12 @@
 // written into the page as vectors rather than drawn into pixels.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/nw/gdi/gdiint.h"
+#include "platform/nw/nwprint.h"
 
 namespace nw {
 
@@ -26,6 +28,36 @@ bool PrintDeviceCaps(NWHDC hdc, int index, int* value);
 // The print server's destinations ("name" or "name/instance") and, in
 // *defaultName when asked, the user's default one ("" without one).
 std::vector<std::string> CupsDestinations(std::string* defaultName);
+// What a print server's queue offers, asked when its DC is made.
+struct QueueCaps {
+  NWDevMode mode;  // its defaults
+  int margins[4];  // left, top, right, bottom, hundredths of a millimetre
+  bool takesPdf;   // false where it takes PostScript only
+};
+// False, with the error set, when the queue is unknown or the server
+// cannot be reached.
+bool CupsQueueCaps(const std::string& dest, QueueCaps* caps);
+
+// Where a finished document goes, piece by piece. Each call answers false
+// with the error set when the document cannot go on.
+class SpoolSink {
+ public:
+  virtual ~SpoolSink() = default;
+  virtual bool Write(const char* data, size_t n) = 0;
+  virtual bool Finish() = 0;
+  // Nothing of the document remains: a job already handed over is
+  // cancelled.
+  virtual void Cancel() = 0;
+};
+struct SpoolJob {
+  std::string dest, title;
+  bool pdf;
+  NWDevMode mode;
+  int dpi;
+};
+// A job on the print server's queue, or null with the error set.
+std::unique_ptr<SpoolSink> OpenCupsJob(const SpoolJob& job);
+
 // A printer DC deleted: its job, if any, is abandoned and leaves no file.
 void PrintDrop(NWHDC hdc);
 
