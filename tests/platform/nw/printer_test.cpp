@@ -610,12 +610,27 @@ class SpoolerTest : public PrinterTest {
     setenv("HOME", (root + "/home").c_str(), 1);
     unsetenv("PRINTER");
     unsetenv("LPDEST");
+    // A monochrome 600 dpi printer of A4 paper with margins of 18 points
+    // left and right and 36 top and bottom, for its capabilities only.
+    WriteText(root + "/caps.ppd",
+              "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+              "*LanguageEncoding: ISOLatin1\n*PCFileName: \"NWCAPS.PPD\"\n*Manufacturer: \"nw\"\n"
+              "*Product: \"(caps)\"\n*ModelName: \"nw caps\"\n*ShortNickName: \"nw caps\"\n"
+              "*NickName: \"nw caps\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+              "*ColorDevice: False\n*DefaultColorSpace: Gray\n*TTRasterizer: Type42\n"
+              "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"\"\n*CloseUI: *PageSize\n"
+              "*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: A4\n*PageRegion A4: \"\"\n"
+              "*CloseUI: *PageRegion\n*DefaultImageableArea: A4\n*ImageableArea A4: \"18 36 577.28 805.89\"\n"
+              "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595.28 841.89\"\n"
+              "*OpenUI *Resolution: PickOne\n*DefaultResolution: 600dpi\n*Resolution 600dpi: \"\"\n"
+              "*CloseUI: *Resolution\n");
     int status = 0;
     std::string lp = "/usr/sbin/lpadmin -p ";
-    std::string out = printer_test::Run(lp + "nwq -E -v nwfile:" + root + "/out/nwq 2>&1 && " + lp +
-                                            "nwdenied -E -u deny:" + cupsUser() + " -v nwfile:" + root +
-                                            "/out/denied 2>&1 && /usr/sbin/lpadmin -d nwq 2>&1",
-                                        &status);
+    std::string out = printer_test::Run(
+        lp + "nwq -E -v nwfile:" + root + "/out/nwq 2>&1 && " + lp + "nwdenied -E -u deny:" + cupsUser() +
+            " -v nwfile:" + root + "/out/denied 2>&1 && " + lp + "nwcaps -E -P " + root +
+            "/caps.ppd -v nwfile:" + root + "/out/caps 2>&1 && /usr/sbin/lpadmin -d nwq 2>&1",
+        &status);
     if (status != 0) {
       why = "the tests' print server did not take its queues: " + out;
       return;
@@ -669,7 +684,7 @@ TEST_F(SpoolerTest, AQueueTakesPdfAndPostScriptJobs) {
     NWEnumPrinters(names.data(), (int)names.size());
     std::vector<std::string> listed;
     for (const char* n = names.data(); *n; n += strlen(n) + 1) listed.push_back(n);
-    EXPECT_EQ(listed, (std::vector<std::string>{"nwdenied", "nwq", NW_PDF_PRINTER, NW_PS_PRINTER}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"nwcaps", "nwdenied", "nwq", NW_PDF_PRINTER, NW_PS_PRINTER}));
     char device[64];
     NWGetProfileString("windows", "device", "", device, sizeof device);
     EXPECT_STREQ(device, "nwq,nw-cups,cups:");
@@ -678,6 +693,22 @@ TEST_F(SpoolerTest, AQueueTakesPdfAndPostScriptJobs) {
     EXPECT_GT(mode.paperWidth, 0);
     EXPECT_EQ(mode.printQuality, 300);
     EXPECT_EQ(NWGetDefaultDevMode("no such queue", &mode), 0);
+
+    // What a queue offers: its paper, margins, resolution and colours.
+    ASSERT_EQ(NWGetDefaultDevMode("nwcaps", &mode), 1);
+    EXPECT_EQ(mode.paperSize, NW_DMPAPER_A4);
+    EXPECT_STREQ(mode.paperName, "iso_a4_210x297mm");
+    EXPECT_EQ(mode.printQuality, 600);
+    EXPECT_EQ(mode.color, NW_DMCOLOR_MONOCHROME);
+    NWHDC caps = NWCreateDC("nw-cups", "nwcaps", "cups:", nullptr);
+    ASSERT_NE(caps, nullptr);
+    struct {
+      int index, value;
+    } answers[] = {{NW_LOGPIXELSX, 600},      {NW_LOGPIXELSY, 600},      {NW_PHYSICALWIDTH, 4961},
+                   {NW_PHYSICALHEIGHT, 7016}, {NW_PHYSICALOFFSETX, 150}, {NW_PHYSICALOFFSETY, 300},
+                   {NW_HORZRES, 4961 - 300},  {NW_VERTRES, 7016 - 600},  {NW_BITSPIXEL, 1}};
+    for (auto& a : answers) EXPECT_EQ(NWGetDeviceCaps(caps, a.index), a.value) << a.index;
+    NWDeleteDC(caps);
 
     Folder dir;
     std::string queued = root + "/out/nwq";
