@@ -796,6 +796,12 @@ NW_API int NWPeekMessage(NWMsg* msg, NWHWND hwnd, uint32_t first, uint32_t last,
 NW_API int NWGetMessage(NWMsg* msg, NWHWND hwnd, uint32_t first, uint32_t last);
 NW_API int NWTranslateMessage(const NWMsg* msg);
 NW_API NWLRESULT NWDispatchMessage(const NWMsg* msg);
+// Serves a modeless dialog: a message for the dialog or one of its
+// controls is handled (Tab and Shift+Tab move the focus between the
+// controls that stop tabs, Return clicks the focused or the default push
+// button, Escape answers Cancel; anything else is translated and
+// dispatched) and answers 1; a message for another window answers 0.
+NW_API int NWIsDialogMessage(NWHWND dialog, NWMsg* msg);
 NW_API int NWPostMessage(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam);
 NW_API NWLRESULT NWSendMessage(NWHWND hwnd, uint32_t message, NWWPARAM wParam, NWLPARAM lParam);
 NW_API void NWPostQuitMessage(int code);

@@ -528,6 +528,98 @@ TEST_F(PrinterTest, TheAbortProcedureIsAskedWhileDrawing) {
   }
 }
 
+// A modeless dialog made in code is served by the loop that pumps the
+// queue: Tab moves between its buttons, Return and Escape answer; a click
+// on its Cancel, served inside the abort procedure, stops the job at the
+// next page and leaves no file.
+TEST_F(PrinterTest, AnAbortDialogStopsTheJob) {
+  static NWHWND dialog;
+  static std::vector<int> commands;
+  commands.clear();
+  dialog = TopLevel(200, 150, 240, 90, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWHWND go = Child(dialog, "button", "Go on", NW_WS_TABSTOP | NW_BS_DEFPUSHBUTTON, 20, 40, 90, 26, NW_IDOK);
+  NWHWND cancel = Child(dialog, "button", "Cancel", NW_WS_TABSTOP, 130, 40, 90, 26, NW_IDCANCEL);
+  NWHWND other = TopLevel(600, 150, 100, 50, NW_WS_POPUP | NW_WS_VISIBLE);
+  handler = [](NWHWND h, uint32_t m, NWWPARAM w, NWLPARAM, NWLRESULT*) {
+    if (h == dialog && m == NW_WM_COMMAND) commands.push_back(NW_LOWORD(w));
+    return false;
+  };
+  NWTestPumpUntilIdle(1000);
+  NWSetFocus(go);
+  // Each key is served by the dialog; what it leads to is seen after.
+  auto key = [](int vk) {
+    NWTestKey(vk, 1);
+    NWTestKey(vk, 0);
+    NWMsg m;
+    while (NWPeekMessage(&m, nullptr, 0, 0, NW_PM_REMOVE))
+      if (!NWIsDialogMessage(dialog, &m)) NWDispatchMessage(&m);
+  };
+  key(NW_VK_TAB);
+  EXPECT_EQ(NWGetFocus(), cancel);
+  NWTestKey(NW_VK_SHIFT, 1);
+  key(NW_VK_TAB);
+  NWTestKey(NW_VK_SHIFT, 0);
+  EXPECT_EQ(NWGetFocus(), go);
+  key(NW_VK_RETURN);
+  key(NW_VK_ESCAPE);
+  EXPECT_EQ(commands, (std::vector<int>{NW_IDOK, NW_IDCANCEL}));
+  NWMsg elsewhere{};
+  elsewhere.hwnd = other;
+  elsewhere.message = NW_WM_KEYDOWN;
+  elsewhere.wParam = NW_VK_ESCAPE;
+  EXPECT_EQ(NWIsDialogMessage(dialog, &elsewhere), 0);
+
+  // The abort procedure as a program writes it.
+  static bool stopped;
+  stopped = false;
+  handler = [](NWHWND h, uint32_t m, NWWPARAM w, NWLPARAM, NWLRESULT*) {
+    if (h == dialog && m == NW_WM_COMMAND && NW_LOWORD(w) == NW_IDCANCEL) {
+      stopped = true;
+      NWDestroyWindow(dialog);
+    }
+    return false;
+  };
+  Folder dir, spool;
+  TmpDirFor tmp(spool.path);
+  NWDevMode mode = SmallPaper();
+  NWHDC dc = NWCreateDC("nw-cups", NW_PDF_PRINTER, "file:", &mode);
+  NWSetAbortProc(dc, [](NWHDC, int) {
+    NWMsg m;
+    while (!stopped && NWPeekMessage(&m, nullptr, 0, 0, NW_PM_REMOVE))
+      if (!NWIsDialogMessage(dialog, &m)) {
+        NWTranslateMessage(&m);
+        NWDispatchMessage(&m);
+      }
+    return stopped ? 0 : 1;
+  });
+  std::string out = dir.file("job.pdf");
+  NWDocInfo doc{"stopped by hand", out.c_str(), nullptr};
+  ASSERT_GT(NWStartDoc(dc, &doc), 0);
+  ASSERT_GT(NWStartPage(dc), 0);
+  FillBox(dc, NW_RGB(255, 0, 0));
+  ASSERT_GT(NWEndPage(dc), 0);
+  NWRect r;
+  NWGetWindowRect(cancel, &r);
+  NWTestClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  // On an X server the click arrives when it arrives: pages go on until
+  // then, and the page after it fails.
+  int ended = 1, pages = 1;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ended > 0 && std::chrono::steady_clock::now() < until) {
+    NWStartPage(dc);
+    FillBox(dc, NW_RGB(255, 0, 0));
+    ended = NWEndPage(dc);
+    ++pages;
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(ended, NW_SP_ERROR);
+  EXPECT_EQ(NWEndDoc(dc), NW_SP_ERROR);
+  NWDeleteDC(dc);
+  EXPECT_FALSE(NWIsWindow(dialog));
+  EXPECT_TRUE(Listing(spool.path).empty());
+  EXPECT_TRUE(Listing(dir.path).empty()) << pages << " pages";
+}
+
 namespace {
 
 void WriteText(const std::string& path, const std::string& text, mode_t mode = 0644) {
