@@ -277,6 +277,41 @@ TEST_F(ControlsTest, MessageBoxesAnswerTheirButtons) {
   NWTestOnMessageBox(nullptr, nullptr);
 }
 
+// A box shows its icon left of the text; a task-modal one stops the
+// program's other windows until answered, a top-most one stays above.
+TEST_F(ControlsTest, MessageBoxIconsTaskModalAndTopMost) {
+  static NWHWND other;
+  other = TopLevel(0, 0, 300, 200, NW_WS_POPUP | NW_WS_VISIBLE);
+  NWTestPumpUntilIdle(1000);
+  static struct Case {
+    uint32_t type;
+    uint32_t icon;  // the colour at the icon's middle, 0xRRGGBB
+    bool otherDisabled, topmost;
+    int answer;
+  } cases[] = {
+      {NW_MB_OKCANCEL | NW_MB_ICONWARNING | NW_MB_TASKMODAL | NW_MB_TOPMOST, 0xffcc00, true, true, NW_IDCANCEL},
+      {NW_MB_YESNO | NW_MB_ICONQUESTION, 0x005ac8, false, false, NW_IDNO},
+  };
+  for (Case& c : cases) {
+    static Case* now;
+    now = &c;
+    NWTestOnMessageBox(
+        [](void*) {
+          NWTestPumpUntilIdle(100);
+          NWHWND box = NWTestFindWindow("nw_msgbox", "Careful", -1, nullptr);
+          ASSERT_NE(box, nullptr);
+          EXPECT_EQ(NWTestWindowPixel(box, 36, 40), now->icon);
+          EXPECT_EQ(!NWIsWindowEnabled(other), now->otherDisabled);
+          EXPECT_EQ((NWGetWindowLong(box, NW_GWL_EXSTYLE) & NW_WS_EX_TOPMOST) != 0, now->topmost);
+          NWTestAnswerMessageBox(now->answer);
+        },
+        nullptr);
+    EXPECT_EQ(NWMessageBox(nullptr, "The file will be replaced.", "Careful", c.type), c.answer);
+    EXPECT_TRUE(NWIsWindowEnabled(other));
+  }
+  NWTestOnMessageBox(nullptr, nullptr);
+}
+
 TEST_F(ControlsTest, TheMessageBoxRunsANestedLoopUntilAnswered) {
   NWHWND owner = TopLevel(0, 0, 300, 200, NW_WS_POPUP | NW_WS_VISIBLE);
   NWTestPumpUntilIdle(1000);

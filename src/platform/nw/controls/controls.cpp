@@ -271,7 +271,32 @@ struct Box {
   std::string text;
   int answer = 0;
   int closeAnswer = NW_IDOK;  // what closing the box answers
+  uint32_t icon = 0;          // NW_MB_ICON...
 };
+
+const int kIconSize = 32;
+
+// A warning is a yellow triangle with "!", a question a blue disc with "?".
+void PaintBoxIcon(NWHDC dc, uint32_t icon) {
+  NWHBRUSH fill = NWCreateSolidBrush(icon == NW_MB_ICONWARNING ? NW_RGB(255, 204, 0) : NW_RGB(0, 90, 200));
+  NWHGDIOBJ oldBrush = NWSelectObject(dc, fill);
+  NWHGDIOBJ oldPen = NWSelectObject(dc, NWGetStockObject(NW_NULL_PEN));
+  const int x = 20, y = 15, s = kIconSize;
+  if (icon == NW_MB_ICONWARNING) {
+    NWPoint tri[3] = {{x + s / 2, y}, {x + s, y + s}, {x, y + s}};
+    NWPolygon(dc, tri, 3);
+  } else {
+    NWEllipse(dc, x, y, x + s, y + s);
+  }
+  NWSelectObject(dc, oldPen);
+  NWSelectObject(dc, oldBrush);
+  NWDeleteObject(fill);
+  NWSetBkMode(dc, NW_TRANSPARENT);
+  NWSetTextColor(dc, icon == NW_MB_ICONWARNING ? NW_RGB(0, 0, 0) : NW_RGB(255, 255, 255));
+  NWSelectObject(dc, DefaultGuiFont());
+  NWRect r{x, y + s / 4, x + s, y + s};
+  NWDrawText(dc, icon == NW_MB_ICONWARNING ? "!" : "?", 1, &r, NW_DT_CENTER | NW_DT_VCENTER | NW_DT_SINGLELINE);
+}
 
 std::vector<Box*>& Boxes() {
   static std::vector<Box*> boxes;
@@ -297,6 +322,15 @@ NWLRESULT BoxProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
     case NW_WM_CLOSE:
       if (Box* b = BoxOf(hwnd)) b->answer = b->closeAnswer;
       return 0;
+    case NW_WM_PAINT: {
+      Box* b = BoxOf(hwnd);
+      if (!b || !b->icon) break;
+      NWPaintStruct ps;
+      NWHDC dc = NWBeginPaint(hwnd, &ps);
+      PaintBoxIcon(dc, b->icon);
+      NWEndPaint(hwnd, &ps);
+      return 0;
+    }
   }
   return NWDefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -307,7 +341,10 @@ struct BoxGuard {
   Box box;
   NWHWND owner = nullptr;
   bool reenable = false;
+  std::vector<NWHWND> disabled;  // the windows a task-modal box disabled
   ~BoxGuard() {
+    for (NWHWND w : disabled)
+      if (IsLive(w)) NWEnableWindow(w, 1);
     auto& v = Boxes();
     v.erase(std::remove(v.begin(), v.end(), &box), v.end());
     if (IsLive(box.wnd)) NWDestroyWindow(box.wnd);
@@ -381,26 +418,28 @@ void RegisterControls() {
 using namespace nw;
 
 int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t type) {
-  (void)type;
   if (owner && !IsLive(owner)) owner = nullptr;
   ++S().counters[NW_COUNT_MESSAGE_BOXES];
   BoxGuard g;
   g.box.text = text ? text : "";
   g.owner = owner;
+  uint32_t icon = type & NW_MB_ICONMASK;
+  g.box.icon = icon == NW_MB_ICONWARNING || icon == NW_MB_ICONQUESTION ? icon : 0;
+  int indent = g.box.icon ? kIconSize + 12 : 0;
   // The text decides the size: measured in the dialog font.
   NWRect tr{0, 0, 400, 0};
   NWHDC dc = NWGetDC(nullptr);
   NWSelectObject(dc, DefaultGuiFont());
   NWDrawText(dc, g.box.text.c_str(), (int)g.box.text.size(), &tr, NW_DT_CALCRECT | NW_DT_WORDBREAK | NW_DT_NOPREFIX);
   NWReleaseDC(nullptr, dc);
-  int w = std::max(160, (int)tr.right + 40), h = (int)tr.bottom + 70;
+  int w = std::max(160, (int)tr.right + 40 + indent), h = std::max((int)tr.bottom, g.box.icon ? kIconSize : 0) + 70;
   int x = (S().screenW - w) / 2, y = (S().screenH - h) / 2;
-  g.box.wnd = NWCreateWindowEx(0, "nw_msgbox", caption ? caption : "", NW_WS_POPUP | NW_WS_CAPTION | NW_WS_SYSMENU, x,
-                               y, w, h, owner, nullptr, 0, nullptr);
+  g.box.wnd = NWCreateWindowEx((type & NW_MB_TOPMOST) ? NW_WS_EX_TOPMOST : 0u, "nw_msgbox", caption ? caption : "",
+                               NW_WS_POPUP | NW_WS_CAPTION | NW_WS_SYSMENU, x, y, w, h, owner, nullptr, 0, nullptr);
   if (!g.box.wnd) return 0;
   Boxes().push_back(&g.box);
-  NWCreateWindowEx(0, "static", g.box.text.c_str(), NW_WS_CHILD | NW_WS_VISIBLE | NW_SS_NOPREFIX, 20, 15, tr.right,
-                   tr.bottom, g.box.wnd, (NWHMENU)(intptr_t)-1, 0, nullptr);
+  NWCreateWindowEx(0, "static", g.box.text.c_str(), NW_WS_CHILD | NW_WS_VISIBLE | NW_SS_NOPREFIX, 20 + indent, 15,
+                   tr.right, tr.bottom, g.box.wnd, (NWHMENU)(intptr_t)-1, 0, nullptr);
   struct Choice {
     const char* label;
     int id;
@@ -422,6 +461,16 @@ int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t t
   if (owner && owner->enabled) {
     NWEnableWindow(owner, 0);
     g.reenable = true;
+  }
+  // A task-modal box with no owner stops every other window of the
+  // program until it is answered.
+  if (!owner && (type & NW_MB_TASKMODAL)) {
+    std::vector<NWWindow*> tops = S().topLevels;
+    for (NWWindow* t : tops)
+      if (t != g.box.wnd && IsLive(t) && t->enabled) {
+        NWEnableWindow(t, 0);
+        g.disabled.push_back(t);
+      }
   }
   NWShowWindow(g.box.wnd, NW_SW_SHOW);
   NWSetFocus(ok);
