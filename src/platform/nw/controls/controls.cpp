@@ -406,6 +406,7 @@ void RegisterControls() {
   for (auto& c : classes) AddControlClass(c);
   RegisterScrollBar();
   RegisterListBox();
+  RegisterListView();
   RegisterComboBox();
   RegisterEdit();
   RegisterToolTips();

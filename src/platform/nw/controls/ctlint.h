@@ -71,5 +71,6 @@ void RegisterComboBox();
 void RegisterEdit();
 void RegisterToolTips();
 void RegisterFileDialog();
+void RegisterListView();
 
 }  // namespace nw
