@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -688,6 +689,8 @@ class SpoolerTest : public PrinterTest {
                                                  root + "/logs/page_log\nDataDir /usr/share/cups\n");
     server = fork();
     if (server == 0) {
+      // The server goes with the test, however the test ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       std::string c = root + "/etc/cupsd.conf", f = root + "/etc/cups-files.conf";
       execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", c.c_str(), "-s", f.c_str(), (char*)nullptr);
       _exit(127);
