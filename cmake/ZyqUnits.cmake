@@ -138,6 +138,7 @@ set(ZYQ_UNIT_APART
     platform/nw/controls/edit.cpp
     platform/nw/controls/filedialog.cpp
     platform/nw/controls/listbox.cpp
+    platform/nw/controls/listview.cpp
     platform/nw/controls/scrollbar.cpp
     platform/nw/controls/tooltip.cpp
     platform/nw/gdi/error.cpp

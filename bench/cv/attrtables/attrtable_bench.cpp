@@ -28,6 +28,8 @@
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/mapvectorlayer.h"
 
+namespace attrtable_bench {
+
 namespace {
 
 constexpr int kRecords = 1000000;
@@ -254,3 +256,5 @@ void BM_SelectedOnlyPageDown(benchmark::State& state) {
 BENCHMARK(BM_SelectedOnlyPageDown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace attrtable_bench

@@ -449,7 +449,7 @@ int NWMessageBox(NWHWND owner, const char* text, const char* caption, uint32_t t
   if ((type & NW_MB_TYPEMASK) == NW_MB_OKCANCEL) choices = {{"OK", NW_IDOK}, {"Cancel", NW_IDCANCEL}};
   if ((type & NW_MB_TYPEMASK) == NW_MB_YESNO) choices = {{"Yes", NW_IDYES}, {"No", NW_IDNO}};
   // Closing a question commits to nothing: it answers Cancel or No.
-  g.box.closeAnswer = choices.back().id == NW_IDOK ? NW_IDOK : choices.back().id;
+  g.box.closeAnswer = choices.back().id == NW_IDOK ? (int)NW_IDOK : choices.back().id;
   int across = (int)choices.size() * 75 + ((int)choices.size() - 1) * 10;
   NWHWND ok = nullptr;
   for (size_t i = 0; i < choices.size(); ++i) {
