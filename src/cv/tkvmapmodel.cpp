@@ -27,6 +27,7 @@
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/rstdefault.h"
+#include "cv/cvbase/thematicrenderer.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
@@ -230,6 +231,8 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNRGBRenderer", "TYRNRenderer", CreateTYRNRGBRenderer);
   registry->RegisterClass(nullptr, "TYRNPCTRenderer", "TYRNRenderer", CreateTYRNPCTRenderer);
   registry->RegisterClass(nullptr, "TYRNBitmapRenderer", "TYRNRenderer", CreateTYRNBitmapRenderer);
+  registry->RegisterClass(nullptr, "TYRNThematicRenderer", "TYRNRenderer",
+                          TYRNThematicRenderer::CreateThematicRenderer);
   registry->RegisterClass(nullptr, "TYRNMapPCTLayer", "TYRNMapRasterLayer", TYRNMapPCTLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);

@@ -1,0 +1,225 @@
+#include "cv/cvbase/thematicrenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../base/render/renderers/byterender_testutil.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/render/renderers/pixeloperators.h"
+#include "base/render/renderers/renderport.h"
+#include "base/xom/omxcolor.h"
+#include "base/xom/rect.h"
+#include "cv/cvbase/rst.h"
+
+namespace thematicrenderer_test {
+
+namespace {
+
+using namespace bytetest;
+
+constexpr unsigned char kUnder = 7;
+
+OMXColor2_t Rgb(uint32_t rgb) {
+  OMXColor2_t c{};
+  c.space = OMX_RGB;
+  c.c.byte[0] = static_cast<uint8_t>(rgb >> 16);
+  c.c.byte[1] = static_cast<uint8_t>(rgb >> 8);
+  c.c.byte[2] = static_cast<uint8_t>(rgb);
+  return c;
+}
+
+// Takes every pixel it is handed and writes nothing.
+class RecordingOperator : public TYRNPixelOperator {
+ public:
+  RecordingOperator() : TYRNPixelOperator(nullptr, "Recording") {}
+  void DrawPixel(unsigned char*, int, unsigned char, unsigned char, double, PIXELRawValue) override {}
+  void DrawPixel(unsigned char*, unsigned char*, unsigned char*, int index, unsigned char, unsigned char, unsigned char,
+                 unsigned char, unsigned char, unsigned char, double, double, double) override {
+    indices.push_back(index);
+  }
+  int GetValue() const override { return 0; }
+  std::vector<int> indices;
+};
+
+// A 16-bit signed render whose cache the test can read; the factory takes
+// it up as the renderer's child of that name.
+class Open16S : public TYRNThematic_16S {
+ public:
+  using TYRNThematic_16S::TYRNThematic_16S;
+  TYRNStyleEntry* Slot(int i) const { return cache[i]; }
+};
+
+class ThematicRendererTest : public ByteRenderTest {
+ protected:
+  void SetUp() override {
+    ByteRenderTest::SetUp();
+    ARTInitSystem();
+    for (int c = 0; c < 3; ++c) out[c] = Ready(MakeLayer(kW, kH, 1, kW, 3, 0, "Out", kH));
+    Fill(kUnder);
+    table = new RST(0, "Classes", 0);
+    if (!table->GetGroupById(0)) table->CreateGroup("Group", 0, 0);
+    renderer = new TYRNThematicRenderer(nullptr, "Thematic");
+    owned.push_back(renderer);
+    renderer->GetPortInfoRef("RSTIndirect")->SetLayer(table, 0);
+  }
+  void TearDown() override {
+    renderer->DestroyNow();
+    owned.erase(owned.begin());
+    table->DestroyNow();
+    ByteRenderTest::TearDown();
+  }
+  void Fill(unsigned char v) {
+    for (TYRNTile* t : out) std::memset(t->GetDataRef(), v, kPixels);
+  }
+  // A style of one solid fill per (priority, colour), opacity 100 unless
+  // given, filed under the key.
+  ARTStyle_t* AddFill(const char* key, std::vector<std::pair<int, uint32_t>> parts, double opacity = 100) {
+    std::vector<ARTPart_t*> made;
+    for (auto& p : parts) {
+      OMXColor2_t c = Rgb(p.second);
+      made.push_back(REPCreateRasterFillPart(p.first, &c, opacity));
+    }
+    ARTStyle_t* style = ARTBuildStyle(key, nextCode++, 0, static_cast<int>(made.size()), made.data());
+    table->AddStyle(style, key, 0);
+    return table->GetStyleById(nextCode - 1);
+  }
+  TYRNTileLayer* Classes(int type, const std::function<double(int)>& value) {
+    TYRNTileLayer* in = Input(type, value);
+    renderer->GetPortInfoRef("PCTImage")->SetLayer(in, 0);
+    return in;
+  }
+  void Render(XOMRect rect = XOMRect(0, 0, kW, kH)) { renderer->RenderImage(out[0], out[1], out[2], &rect); }
+  std::vector<int> Pixel(int i) const {
+    return {out[0]->GetDataRef()[i], out[1]->GetDataRef()[i], out[2]->GetDataRef()[i]};
+  }
+
+  TYRNTile* out[3];
+  RST* table;
+  TYRNThematicRenderer* renderer;
+  int nextCode = 1;
+  const std::vector<int> under{kUnder, kUnder, kUnder}, red{255, 0, 0};
+};
+
+// Every class data type keys its values as the table files them: the
+// styled value draws, the unstyled one keeps its pixel, and the child
+// render is the one named for the type.
+TEST_F(ThematicRendererTest, EachDataTypeDrawsItsStyledClass) {
+  struct Case {
+    int type;
+    double styled, unstyled;
+    const char* key;
+    const char* child;
+  };
+  const Case cases[] = {
+      {1, 3, 5, "3", "THEMATIC_8U"},           {2, -1, 4, "-1", "THEMATIC_16S"}, {3, 40000, 2, "40000", "THEMATIC_16U"},
+      {4, 2.5, 3, "2.500000", "THEMATIC_32R"}, {10, 1, 0, "1", "THEMATIC_BIT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.child);
+    table->ClearAllStyles(0, 0);
+    if (!table->GetGroupById(0)) table->CreateGroup("Group", 0, 0);
+    AddFill(c.key, {{1, 0xFF0000}});
+    Fill(kUnder);
+    Classes(c.type, [&](int i) { return i % 2 ? c.styled : c.unstyled; });
+    Render();
+    EXPECT_EQ(Pixel(1), red);
+    EXPECT_EQ(Pixel(2), under);
+    EXPECT_NE(renderer->GetNamedChild(c.child), nullptr);
+  }
+}
+
+// Parts draw lowest priority first; a half-opaque fill blends with the
+// pixel under it and truncates.
+TEST_F(ThematicRendererTest, PartsDrawByPriorityAndBlendByOpacity) {
+  AddFill("1", {{5, 0x0000FF}, {1, 0xFF0000}});
+  AddFill("2", {{1, 0xFF0000}}, 50);
+  Classes(1, [](int i) { return i < 10 ? 1 : 2; });
+  Fill(0);
+  Render();
+  EXPECT_EQ(Pixel(0), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(Pixel(12), (std::vector<int>{127, 0, 0}));
+}
+
+// With a pixel operator the renderer writes nothing: styled pixels reach
+// the operator, unstyled ones that are not background do not.
+TEST_F(ThematicRendererTest, PixelOperatorSeesStyledAndBackgroundPixels) {
+  AddFill("1", {{1, 0xFF0000}});
+  RecordingOperator* op = new RecordingOperator;
+  owned.push_back(op);
+  renderer->GetPortInfoRef("PixelOperator")->SetLayer(op, 0);
+  Classes(1, [&](int i) { return i == 0 || i == 6 ? 1 : 7; });
+  Render();
+  EXPECT_EQ(op->indices, (std::vector<int>{0, 6}));
+  EXPECT_EQ(Pixel(0), under);
+}
+
+// A clear mask bit (most significant bit first) and an AOI byte of 0 both
+// keep the pixel; only the rectangle is drawn.
+TEST_F(ThematicRendererTest, MaskAoiAndRectangleLimitTheDrawing) {
+  AddFill("1", {{1, 0xFF0000}});
+  TYRNTileLayer* in = Classes(1, [](int) { return 1; });
+  TYRNMask* mask = TileOf(in)->GetMaskRef();
+  mask->Clear(9u);
+  mask->SetNotAllClearAndNotAllSet();
+  TYRNTileLayer* aoi = Input(1, [](int i) { return i == 3 ? 0 : 1; });
+  renderer->GetPortInfoRef("AOI")->SetLayer(aoi, 0);
+  Render(XOMRect(0, 0, kW, 3));
+  EXPECT_EQ(Pixel(8), red);
+  EXPECT_EQ(Pixel(9), under);
+  EXPECT_EQ(Pixel(3), under);
+  EXPECT_EQ(Pixel(15), under);
+  EXPECT_EQ(TileOf(aoi)->GetLockCount(), 0);
+}
+
+// A negative 16-bit value is cached at value + 65536, and the cache lasts
+// from tile to tile in the same child.
+TEST_F(ThematicRendererTest, SixteenBitSignedCachesNegativesHighAndReusesTheChild) {
+  AddFill("-1", {{1, 0xFF0000}});
+  auto* child = new Open16S(renderer, "THEMATIC_16S");
+  Classes(2, [](int) { return -1; });
+  Render();
+  ASSERT_NE(child->Slot(65535), nullptr);
+  TYRNStyleEntry* first = child->Slot(65535);
+  Render();
+  EXPECT_EQ(child->Slot(65535), first);
+  EXPECT_EQ(renderer->GetNamedChild("THEMATIC_16S"), child);
+}
+
+// An edit of the table reaches the next draw; a deleted style draws
+// nothing and is never read again.
+TEST_F(ThematicRendererTest, StyleEditsAndDeletionsReachTheNextDraw) {
+  ARTStyle_t* style = AddFill("1", {{1, 0xFF0000}});
+  const int code = style->id;
+  Classes(1, [](int) { return 1; });
+  Render();
+  EXPECT_EQ(Pixel(0), red);
+  OMXColor2_t blue = Rgb(0x0000FF);
+  ARTPart_t* part = REPCreateRasterFillPart(1, &blue, 100);
+  ARTStyle_t* edited = ARTBuildStyle("1", code, 0, 1, &part);
+  table->ModifyStyle(edited, 1);
+  Render();
+  EXPECT_EQ(Pixel(0), (std::vector<int>{0, 0, 255}));
+  table->DeleteStyle(code, -1, 1);
+  Fill(kUnder);
+  Render();
+  EXPECT_EQ(Pixel(0), under);
+}
+
+// Without a table nothing is drawn.
+TEST_F(ThematicRendererTest, NoTableDrawsNothing) {
+  AddFill("1", {{1, 0xFF0000}});
+  Classes(1, [](int) { return 1; });
+  renderer->GetPortInfoRef("RSTIndirect")->SetLayer(nullptr, 0);
+  Render();
+  EXPECT_EQ(Pixel(0), under);
+}
+
+}  // namespace
+
+}  // namespace thematicrenderer_test
