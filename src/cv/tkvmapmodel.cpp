@@ -11,6 +11,7 @@
 #include "base/render/renderers/viewlayer.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/cmdmap.h"
+#include "cv/cvbase/highlightrenderer.h"
 #include "cv/cvbase/layerlegend.h"
 #include "cv/cvbase/layerviewer.h"
 #include "cv/cvbase/mahmap.h"
@@ -218,6 +219,16 @@ const TKVAppHooks kMapModelAppLinks = [] {
 
 }  // namespace
 
+namespace {
+
+// The raster highlight finds the layers it paints once the view layer has
+// made the layers' renderers.
+void BindHighlightRenderer(TYRNRenderer* renderer, TYRNTKVViewLayer* view) {
+  if (auto* raster = dynamic_cast<TYRNHighlightRasterRenderer*>(renderer)) raster->ConnectLayers(view);
+}
+
+}  // namespace
+
 void TKVAppInstallMapModel() {
   TYRNRegistry* registry = GetTYRNRegistry();
   registry->RegisterClass(nullptr, "TYRNMap", "TYRNAbstractMap", TYRNMap::CreateFromTree);
@@ -233,6 +244,12 @@ void TKVAppInstallMapModel() {
   registry->RegisterClass(nullptr, "TYRNBitmapRenderer", "TYRNRenderer", CreateTYRNBitmapRenderer);
   registry->RegisterClass(nullptr, "TYRNThematicRenderer", "TYRNRenderer",
                           TYRNThematicRenderer::CreateThematicRenderer);
+  registry->RegisterClass(nullptr, "TYRNHighlightRasterRenderer", "TYRNRenderer",
+                          TYRNHighlightRasterRenderer::CreateHighlightRasterRenderer);
+  // Hooks already in place (the tests' own, or a fuller set) stay.
+  TYRNTKVViewLayerHooks viewLinks = *TYRNGetTKVViewLayerHooks();
+  if (!viewLinks.bindHighlightRenderer) viewLinks.bindHighlightRenderer = BindHighlightRenderer;
+  TYRNSetTKVViewLayerHooks(&viewLinks);
   registry->RegisterClass(nullptr, "TYRNMapPCTLayer", "TYRNMapRasterLayer", TYRNMapPCTLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);

@@ -2,15 +2,29 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnmask.h"
+#include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "base/render/renderers/renderport.h"
+#include "base/render/renderers/tyrnwarper.h"
+#include "base/render/renderers/viewlayer.h"
 #include "base/xom/color.h"
+#include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
 #include "base/xom/rect.h"
 #include "cv/appevents.h"
+#include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/selectionhighlight.h"
+#include "cv/cvbase/tkvviewlayer.h"
+#include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvprefs.h"
 
 namespace {
@@ -165,4 +179,162 @@ TYRNByteRender* TYRNByteHighlightRendererFactory::CreateByteRenderer(TYRNRendere
     default:
       return nullptr;
   }
+}
+
+// ---------------------------------------------------------------- renderer
+
+struct TYRNHighlightRasterRenderer::Listening {
+  struct Entry {
+    TYRNObject* object;
+    int code;
+    XOMEventCallback callback;
+    EvPriority priority;
+    void* data;
+  };
+  std::vector<Entry> entries;
+};
+
+TYRNHighlightRasterRenderer::TYRNHighlightRasterRenderer(TYRNObject* parent, const char* name)
+    : TYRNRenderer(parent, name), listening(new Listening) {
+  mcRegisterTYRNClass("TYRNHighlightRasterRenderer", "TYRNRenderer", CreateHighlightRasterRenderer);
+  auto* view = dynamic_cast<TYRNViewLayer*>(parent);
+  map = view ? dynamic_cast<TYRNMap*>(view->GetMap()) : nullptr;
+  enhancer = new TYRNRasterHighlightEnhancer(this, "RASTER_HIGHLIGHT", map);
+  Listen(enhancer, JSelectionPreferenceChangeEvent::Code, OnSelectionChanged, EvLow, nullptr);
+  SetPort(new TYRNRenderPort(this, "Warpers", 0, -1, "TYRNRasterWarper"), 0);
+  SetPort(new TYRNRenderPort(this, "SelectionArray", 0, -1, "TYRNSelectionHighlightRaster"), 1);
+}
+
+TYRNHighlightRasterRenderer::~TYRNHighlightRasterRenderer() {
+  RemoveListeners();
+  delete listening;
+}
+
+TYRNObject* TYRNHighlightRasterRenderer::CreateHighlightRasterRenderer(TYRNObject* parent, const char* name,
+                                                                       PTNSubTree*) {
+  return new TYRNHighlightRasterRenderer(parent, name);
+}
+
+void TYRNHighlightRasterRenderer::Listen(TYRNObject* object, int code, XOMEventCallback callback, EvPriority priority,
+                                         void* data) {
+  if (!object) return;
+  object->AddCallback(code, callback, priority, this, data);
+  listening->entries.push_back({object, code, callback, priority, data});
+}
+
+void TYRNHighlightRasterRenderer::RemoveListeners() {
+  for (const Listening::Entry& e : listening->entries) {
+    // Objects that went before the renderer took their registrations along.
+    if (!GetTYRNRegistry()->Verify(e.object, nullptr)) continue;
+    e.object->RemoveCallback(e.code, e.callback, e.priority, this, e.data);
+    DestroyMatchingEvents(e.priority, e.code, e.object, this, e.callback, e.data);
+  }
+  listening->entries.clear();
+}
+
+void TYRNHighlightRasterRenderer::DestroyRespond() {
+  RemoveListeners();
+  if (TYRNRenderPort* warpers = GetPortInfoRef(0))
+    for (int i = warpers->GetNumLayers() - 1; i >= 0; --i) warpers->SetLayer(nullptr, i);
+  TYRNRenderer::DestroyRespond();
+}
+
+TYRNByteRendererFactory* TYRNHighlightRasterRenderer::GetFactory() {
+  return TYRNByteHighlightRendererFactory::Instance();
+}
+
+int TYRNHighlightRasterRenderer::ListenToSelection(int flag, TYRNMapLayer* layer) {
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  if (!flag || !gdb || !gdb->poOwner || !GetTYRNRegistry()->Verify(gdb->poOwner, "TYRNVectorLayer")) return 0;
+  Listen(gdb->poOwner, JSelectionChangeEvent::Code, OnSelectionChanged, EvLow, nullptr);
+  return 1;
+}
+
+void TYRNHighlightRasterRenderer::ConnectLayers(TYRNViewLayer* view) {
+  if (!map || !view) return;
+  std::unique_ptr<XOMArray> layers(map->GetRasterLayers());
+  const int count = layers ? layers->GetCount() : 0;
+  int next = 0;
+  for (int n = 0; n < count; ++n) {
+    auto* layer = dynamic_cast<TYRNMapLayer*>(static_cast<XOMObject*>((*layers)[n]));
+    if (!layer) continue;
+    if (auto* tkv = dynamic_cast<TYRNTKVViewLayer*>(view)) {
+      double area[4] = {0, 0, 0, 0};
+      tkv->ComputeActiveArea(layer->GetArea(), area, layer);
+      XOMRect rect(static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                   static_cast<int>(area[3]));
+      SetActiveArea(&rect);
+    }
+    TYRNRenderer* drawn = view->GetAssociatedRenderer(layer);
+    if (!drawn) continue;
+    std::unique_ptr<XOMArray> sources(layer->GetSourceLayers());
+    for (int s = 0; sources && s < sources->GetCount(); ++s) {
+      auto* source = dynamic_cast<TYRNRasterLayer*>(static_cast<XOMObject*>((*sources)[s]));
+      if (source) Listen(source, JAttributesAddedEvent::Code, OnLayerEvent, EvImmediate, layer);
+    }
+    ListenToSelection(1, layer);
+    TYRNObject* warper = drawn->GetNamedChild("Warper");
+    TYRNObject* selection = layer->GetNamedChild("SelectionHighlightRaster");
+    if (!warper || !selection) continue;
+    Listen(warper, WObjectDestroyEvent::Code, OnWarperDestroyed, EvImmediate, nullptr);
+    GetPortInfoRef(0)->SetLayer(warper, next);
+    GetPortInfoRef(1)->SetLayer(selection, next);
+    ++next;
+  }
+}
+
+void TYRNHighlightRasterRenderer::RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) {
+  TYRNRenderPort* warpers = GetPortInfoRef(0);
+  TYRNRenderPort* selections = GetPortInfoRef(1);
+  if (!warpers || !selections) return;
+  for (int n = 0; n < warpers->GetNumLayers(); ++n) {
+    auto* warper = dynamic_cast<TYRNRasterWarper*>(warpers->GetLayerRef(n));
+    auto* selection = n < selections->GetNumLayers()
+                          ? dynamic_cast<TYRNSelectionHighlightRaster*>(selections->GetLayerRef(n))
+                          : nullptr;
+    TYRNRasterLayer* source = warper ? warper->GetSourceData() : nullptr;
+    GDBLayer_t* gdb = source ? source->GetGDBLayer() : nullptr;
+    if (!selection || !gdb || GDBGetLayerSelectionCount(gdb) < 1 || !warper->GetOutputData()) continue;
+    TYRNTile* tile = warper->GetOutputData()->GetTileRef(red->GetCol(), red->GetRow(), 1);
+    if (!tile) continue;
+    auto* render =
+        dynamic_cast<TYRNHighlightByteRender*>(GetFactory()->CreateByteRenderer(this, tile, nullptr, nullptr));
+    if (render) {
+      render->SetSelection(selection->GetSelectedFlags(), selection->GetSelectedFlagCount(),
+                           selection->GetSelectedRealValues());
+      render->RenderOutput(red, green, blue, tile, nullptr, nullptr, part);
+      render->DestroyNow();
+    }
+    tile->DecLockCount();
+  }
+}
+
+void TYRNHighlightRasterRenderer::OnSelectionChanged(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNHighlightRasterRenderer*>(event->GetTarget());
+  auto* view = self ? dynamic_cast<TYRNViewLayer*>(self->GetParent()) : nullptr;
+  if (!view) return;
+  // The rest of a burst is already answered by this one redraw.
+  DestroyMatchingEvents(EvAny, -1, event->GetSource(), self, OnSelectionChanged, nullptr);
+  if (self->IsCached()) {
+    self->InvalidateCacheRegion1(nullptr, 0);
+    self->InvalidateCacheRegion2(nullptr, 0);
+  }
+  view->InvalidateOutputCache(nullptr);
+  auto* modified = new JViewLayerModifiedEvent(self);
+  const bool sized = view->GetRedLayer() != nullptr;
+  modified->rect =
+      XOMRect(0, 0, sized ? static_cast<int>(view->GetXSize()) : 1, sized ? static_cast<int>(view->GetYSize()) : 1);
+  view->SendEvent(modified);
+}
+
+void TYRNHighlightRasterRenderer::OnLayerEvent(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNHighlightRasterRenderer*>(event->GetTarget());
+  auto* layer = static_cast<TYRNMapLayer*>(event->GetUserData());
+  if (!self || !layer || !GetTYRNRegistry()->Verify(layer, "TYRNMapLayer")) return;
+  self->ListenToSelection(1, layer);
+}
+
+void TYRNHighlightRasterRenderer::OnWarperDestroyed(XOMEvent* event) {
+  auto* self = dynamic_cast<TYRNHighlightRasterRenderer*>(event->GetTarget());
+  if (self && self->GetPortInfoRef(0)) self->GetPortInfoRef(0)->SetLayer(nullptr, 0);
 }

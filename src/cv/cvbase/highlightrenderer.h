@@ -99,3 +99,45 @@ class ZYQ_API TYRNByteHighlightRendererFactory : public TYRNByteRendererFactory 
  protected:
   TYRNByteHighlightRendererFactory(TYRNObject* parent, const char* name);
 };
+
+class TYRNMap;
+class TYRNMapLayer;
+class TYRNViewLayer;
+
+// Draws, for every raster map layer of the map, the selected pixels of the
+// layer's warped tiles over the view; a selection change redraws the view
+// once however many changes come in one round.
+class ZYQ_API TYRNHighlightRasterRenderer : public TYRNRenderer {
+ public:
+  // The parent is the view layer; the map is its map.
+  TYRNHighlightRasterRenderer(TYRNObject* parent, const char* name);
+  ~TYRNHighlightRasterRenderer() override;
+  TYRNHighlightRasterRenderer(const TYRNHighlightRasterRenderer&) = delete;
+  TYRNHighlightRasterRenderer& operator=(const TYRNHighlightRasterRenderer&) = delete;
+  const char* GetClassName() const override { return "TYRNHighlightRasterRenderer"; }
+  void DestroyRespond() override;
+  void RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) override;
+  TYRNByteRendererFactory* GetFactory() override;
+
+  // Puts the warper and the selection child of every raster layer of the
+  // map that the view draws into the ports, and listens to their
+  // selections.
+  void ConnectLayers(TYRNViewLayer* view);
+  // 1 when the layer's attribute table tells its selection changes.
+  int ListenToSelection(int flag, TYRNMapLayer* layer);
+  TYRNRasterHighlightEnhancer* GetEnhancer() const { return enhancer; }
+
+  static TYRNObject* CreateHighlightRasterRenderer(TYRNObject* parent, const char* name, PTNSubTree* tree);
+  static void OnSelectionChanged(XOMEvent* event);
+  static void OnLayerEvent(XOMEvent* event);
+  static void OnWarperDestroyed(XOMEvent* event);
+
+ private:
+  void Listen(TYRNObject* object, int code, XOMEventCallback callback, EvPriority priority, void* data);
+  void RemoveListeners();
+
+  TYRNMap* map = nullptr;
+  TYRNRasterHighlightEnhancer* enhancer = nullptr;
+  struct Listening;
+  Listening* listening;
+};

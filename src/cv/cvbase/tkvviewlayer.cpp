@@ -113,6 +113,7 @@ XOMRect BoxRect(const int* box) { return XOMRect(box[0], box[1], box[2] - box[0]
 }  // namespace
 
 void TYRNSetTKVViewLayerHooks(const TYRNTKVViewLayerHooks* seams) { gSeams = seams ? *seams : TYRNTKVViewLayerHooks{}; }
+const TYRNTKVViewLayerHooks* TYRNGetTKVViewLayerHooks() { return &gSeams; }
 
 TYRNTKVViewLayer::TYRNTKVViewLayer(TYRNMap* map, TYRNMapArea* area, PMHPreferPixmap* pixmap, TYRNObject* view,
                                    double xSize, double ySize, int tileSize, unsigned char red, unsigned char green,

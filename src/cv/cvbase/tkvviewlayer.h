@@ -42,6 +42,8 @@ struct TYRNTKVViewLayerHooks {
   void (*createDefaultPCT)(TYRNMapLayer* layer);
 };
 ZYQ_API void TYRNSetTKVViewLayerHooks(const TYRNTKVViewLayerHooks* seams);
+// The hooks in force (all null when none were given).
+ZYQ_API const TYRNTKVViewLayerHooks* TYRNGetTKVViewLayerHooks();
 
 class ZYQ_API TYRNTKVViewLayer : public TYRNViewLayer {
  public:

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/render/objects/tyrnfile.h"
+#include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/renderers/renderer.h"
+#include "base/xom/omxcolor.h"
+#include "base/xom/rect.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/tkvviewlayer.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/tkvapp.h"
+#include "styletablefixture.h"
+#include "testsupport.h"
+#include "utmrgbfile.h"
+
+namespace thematicview_test {
+
+namespace {
+
+using styletabletest::gCurrent;
+using styletabletest::StyleFileProject;
+
+// A classified 8 x 8 image of three classes (by column) shown through a
+// style table of one solid fill per class, in a map whose view draws it.
+TEST(ThematicViewTest, AViewOfAClassifiedImageShowsTheClassColours) {
+  StyleFileProject project;
+  ARTInitSystem();
+  TKVAppInstallMapModel();
+  const std::string path = project.dir.file("classes.zyq");
+  WriteUTMRGBFile(path, 8, 8, 4000800, 100, [](int, int x, int) {
+    return static_cast<uint8_t>(x < 3 ? 1 : x < 6 ? 2 : 3);
+  });
+  const int id = project.Files()->OpenFile(path.c_str(), "r");
+  auto* channel = static_cast<TYRNRasterLayer*>(project.Files()->GetTYRNFile(id)->GetLayerRef(2, 1));
+  ASSERT_NE(channel, nullptr);
+
+  TYRNMap* map = new TYRNMap(gCurrent, "Map");
+  map->SetPaperSize(0, 0, 100, 100);
+  TYRNMapArea* area = map->FindAreaByIndex(map->NewArea(-1, -1));
+  RST* table = new RST(0, "Classes", 0);
+  auto* layer = new TYRNMapThematicLayer(new TYRNMapRGBLayer(channel, nullptr, nullptr, -1), table);
+  table->ClearAllStyles(0, 0);
+  if (!table->GetGroupById(0)) table->CreateGroup("Group", 0, 0);
+  const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  for (int k = 0; k < 3; ++k) {
+    OMXColor2_t c{};
+    c.space = OMX_RGB;
+    c.c.byte[0] = static_cast<uint8_t>(colours[k] >> 16);
+    c.c.byte[1] = static_cast<uint8_t>(colours[k] >> 8);
+    c.c.byte[2] = static_cast<uint8_t>(colours[k]);
+    const std::string key = std::to_string(k + 1);
+    table->AddStyle(REPCreateRasterFill(key.c_str(), 100 + k, 0, 1, 0, nullptr, &c, 100), key.c_str(), 0);
+  }
+  map->AddLayer(layer, area, 0, 0, 0);
+  auto* view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, 64, 64, 0));
+  view->CreateRenderingChain();
+  ASSERT_NE(view->GetHeadRenderer(), nullptr);
+  EXPECT_STREQ(view->GetHeadRenderer()->GetClassName(), "TYRNThematicRenderer");
+
+  XOMRect all(0, 0, 64, 64);
+  unsigned char* planes[3] = {nullptr, nullptr, nullptr};
+  view->GetRenderedBuffers(&all, &planes[0], &planes[1], &planes[2]);
+  ASSERT_NE(planes[0], nullptr);
+  std::set<uint32_t> seen;
+  for (int i = 0; i < 64 * 64; ++i) seen.insert((uint32_t{planes[0][i]} << 16) | (planes[1][i] << 8) | planes[2][i]);
+  for (uint32_t c : colours) EXPECT_EQ(seen.count(c), 1u) << std::hex << c;
+  for (unsigned char* plane : planes) std::free(plane);
+  view->DestroyNow();
+  map->DestroyNow();
+  Pump();
+  table->DestroyNow();
+}
+
+}  // namespace
+
+}  // namespace thematicview_test
