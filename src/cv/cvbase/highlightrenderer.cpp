@@ -259,10 +259,10 @@ void TYRNHighlightRasterRenderer::ConnectLayers(TYRNViewLayer* view) {
     auto* layer = dynamic_cast<TYRNMapLayer*>(static_cast<XOMObject*>((*layers)[n]));
     if (!layer) continue;
     if (auto* tkv = dynamic_cast<TYRNTKVViewLayer*>(view)) {
-      double area[4] = {0, 0, 0, 0};
-      tkv->ComputeActiveArea(layer->GetArea(), area, layer);
-      XOMRect rect(static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                   static_cast<int>(area[3]));
+      // The rectangle the layer's own renderer draws, so that every pixel
+      // it colours can be painted over.
+      XOMRect rect;
+      tkv->ComputeRasterRect(layer->GetArea(), &rect, layer);
       SetActiveArea(&rect);
     }
     TYRNRenderer* drawn = view->GetAssociatedRenderer(layer);

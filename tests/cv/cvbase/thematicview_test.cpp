@@ -5,13 +5,23 @@
 #include <string>
 #include <tuple>
 
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbopen.h"
+#include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/repbuilders.h"
+#include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnrasterlayer.h"
+#include "base/render/objects/tyrnvectorlayer.h"
 #include "base/render/renderers/renderer.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/highlightrenderer.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapthematiclayer.h"
@@ -40,6 +50,17 @@ TEST(ThematicViewTest, AViewOfAClassifiedImageShowsTheClassColours) {
   WriteUTMRGBFile(path, 8, 8, 4000800, 100, [](int, int x, int) {
     return static_cast<uint8_t>(x < 3 ? 1 : x < 6 ? 2 : 3);
   });
+  // Records 0, 1 and 2 are the classes 1, 2 and 3.
+  FILE* fp = GDBOpen(path.c_str(), "r+");
+  ASSERT_NE(fp, nullptr);
+  GDBLayer_t* records = GDBRasterCreateJoin(fp, 1, "Class", "Classes", "Class table");
+  ASSERT_NE(records, nullptr);
+  for (int value = 1; value <= 3; ++value) {
+    GDBField field{};
+    field.i = value;
+    GDBSetFieldValue(records, GDBCreateShape(records, -1), GDBGetFieldIndex(records, "Class"), field);
+  }
+  GDBClose(fp);
   const int id = project.Files()->OpenFile(path.c_str(), "r");
   auto* channel = static_cast<TYRNRasterLayer*>(project.Files()->GetTYRNFile(id)->GetLayerRef(2, 1));
   ASSERT_NE(channel, nullptr);
@@ -62,6 +83,9 @@ TEST(ThematicViewTest, AViewOfAClassifiedImageShowsTheClassColours) {
     table->AddStyle(REPCreateRasterFill(key.c_str(), 100 + k, 0, 1, 0, nullptr, &c, 100), key.c_str(), 0);
   }
   map->AddLayer(layer, area, 0, 0, 0);
+  const int mapRegistrations = map->CountRegistrations();
+  ASSERT_NE(layer->GetGDBLayer(), nullptr);
+  const int tableRegistrations = layer->GetGDBLayer()->poOwner->CountRegistrations();
   auto* view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, 64, 64, 0));
   view->CreateRenderingChain();
   ASSERT_NE(view->GetHeadRenderer(), nullptr);
@@ -75,7 +99,55 @@ TEST(ThematicViewTest, AViewOfAClassifiedImageShowsTheClassColours) {
   for (int i = 0; i < 64 * 64; ++i) seen.insert((uint32_t{planes[0][i]} << 16) | (planes[1][i] << 8) | planes[2][i]);
   for (uint32_t c : colours) EXPECT_EQ(seen.count(c), 1u) << std::hex << c;
   for (unsigned char* plane : planes) std::free(plane);
+
+  // Selecting the records of classes 1 and 3 shows their pixels in the
+  // selection colour (green unless the user chose another) at the next
+  // draw, and class 2 as it was.
+  GDBLayer_t* joined = layer->GetGDBLayer();
+  ASSERT_NE(joined, nullptr);
+  ASSERT_NE(joined->poOwner, nullptr);
+  const int selected[] = {0, 2};
+  GDBSetLayerSelection(joined, selected, 2);
+  joined->poOwner->SendEvent(new JSelectionChangeEvent(joined->poOwner));
+  Pump();
+  if (!view->GetHeadRenderer()) view->CreateRenderingChain();
+  view->GetRenderedBuffers(&all, &planes[0], &planes[1], &planes[2]);
+  ASSERT_NE(planes[0], nullptr);
+  seen.clear();
+  for (int i = 0; i < 64 * 64; ++i) seen.insert((uint32_t{planes[0][i]} << 16) | (planes[1][i] << 8) | planes[2][i]);
+  EXPECT_EQ(seen.count(0xFF0000), 0u);
+  EXPECT_EQ(seen.count(0x0000FF), 0u);
+  EXPECT_EQ(seen.count(0x00FF00), 1u);
+  for (unsigned char* plane : planes) std::free(plane);
+
+  // A burst of preference changes on the map costs the highlight one
+  // redraw of the whole view.
+  int modified = 0;
+  XOMRect redrawn;
+  struct Count {
+    int* n;
+    XOMRect* rect;
+  } count{&modified, &redrawn};
+  view->AddCallback(
+      JViewLayerModifiedEvent::Code,
+      [](XOMEvent* e) {
+        auto* c = static_cast<Count*>(e->GetUserData());
+        ++*c->n;
+        *c->rect = static_cast<XOMRectEvent*>(e)->rect;
+      },
+      EvImmediate, view, &count);
+  for (int i = 0; i < 10; ++i) map->SendEvent(new JSelectionPreferenceChangeEvent(map));
+  Pump();
+  EXPECT_EQ(modified, 1);
+  EXPECT_EQ(redrawn.width, 64);
+  EXPECT_EQ(redrawn.height, 64);
+  view->RemoveCallback(JViewLayerModifiedEvent::Code, nullptr, EvAny, view, &count);
+
+  // The view's renderers leave nothing registered behind them.
   view->DestroyNow();
+  Pump();
+  EXPECT_EQ(map->CountRegistrations(), mapRegistrations);
+  EXPECT_EQ(joined->poOwner->CountRegistrations(), tableRegistrations);
   map->DestroyNow();
   Pump();
   table->DestroyNow();
