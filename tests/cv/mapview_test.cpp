@@ -92,7 +92,11 @@ TEST(MapViewMilestone, AnOpenedFileIsDrawnThroughItsMapAtOneToOne) {
     TYRNRenderer* head = view->GetHeadRenderer();
     ASSERT_NE(head, nullptr);
     EXPECT_STREQ(head->GetClassName(), "TYRNRGBRenderer");
-    EXPECT_EQ(head->GetRenderLink(), nullptr);
+    // The raster layer's renderer, then the raster selection highlight,
+    // which paints nothing while nothing is selected.
+    ASSERT_NE(head->GetRenderLink(), nullptr);
+    EXPECT_STREQ(head->GetRenderLink()->GetClassName(), "TYRNHighlightRasterRenderer");
+    EXPECT_EQ(head->GetRenderLink()->GetRenderLink(), nullptr);
     int warpers = 0;
     for (int i = 0; i < head->GetChildCount(); ++i) warpers += head->GetChild(i)->IsA("TYRNRasterWarper");
     EXPECT_EQ(warpers, 3);

@@ -23,6 +23,7 @@
 #include "cv/appevents.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/selectionhighlight.h"
+#include "cv/cvbase/thematicrenderer.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvprefs.h"
@@ -103,8 +104,7 @@ void TYRNHighlightByteRender::Paint(TYRNTile* outRed, TYRNTile* outGreen, TYRNTi
                                     const XOMRect* rect, int type, Selected selected) {
   TYRNTile* const outs[3] = {outRed, outGreen, outBlue};
   TYRNRenderArea a;
-  if ((type == k32R ? !reals : !flags) || !TYRNPrepareRender(outs, &in, 1, type, rect, &a)) return;
-  if (in->GetXSize() != outRed->GetXSize()) return;
+  if ((type == k32R ? !reals : !flags) || !TYRNSharedPixelArea(outs, in, type, rect, &a)) return;
   unsigned char* out[3] = {outRed->GetDataRef(), outGreen->GetDataRef(), outBlue->GetDataRef()};
   const unsigned char* data = in->GetDataRef();
   for (int y = a.y0; y < a.y1; ++y) {

@@ -62,6 +62,11 @@ TYRNObject* Slot0(const TYRNRenderer* renderer, int port) {
   return p && p->GetNumLayers() > 0 ? p->GetLayerRef(0) : nullptr;
 }
 
+TYRNObject* PortObject(const TYRNRenderer* renderer, const char* name) {
+  TYRNRenderPort* p = renderer->GetPortInfoRef(name);
+  return p && p->GetNumLayers() > 0 ? p->GetLayerRef(0) : nullptr;
+}
+
 // The pattern last prepared or found: rendering runs on the GUI thread
 // only, and the byte renders ask for it pixel by pixel.
 struct CurrentPattern {
@@ -177,10 +182,17 @@ XOMArray* TYRNThematicRenderer::PrefetchRenderingTiles(XOMRect* tiles) {
 
 void TYRNThematicRenderer::RenderLayer(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue,
                                        const XOMRect* pixels, TYRNTileLayer* packed, PMHPreferPixmap* pixmap) {
+  RenderImageLayer(red, green, blue, pixels, packed, pixmap);
+}
+
+// The view layer draws every renderer through this entry: a print job
+// takes the printer path, as for the other layer renderers.
+void TYRNThematicRenderer::RenderImageLayer(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue,
+                                            const XOMRect* pixels, TYRNTileLayer* packed, PMHPreferPixmap* pixmap) {
   if (IsParentPrinting())
     RenderPrinterImageLayer(red, green, blue, pixels, packed, pixmap);
   else
-    RenderImageLayer(red, green, blue, pixels, packed, pixmap);
+    TYRNRenderer::RenderImageLayer(red, green, blue, pixels, packed, pixmap);
 }
 
 void TYRNThematicRenderer::RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) {
@@ -306,7 +318,7 @@ void TYRNThematicRenderer::DrawStylePart(ARTPart_t* part, RSTAbstract* table, in
   }
   const unsigned char r = static_cast<unsigned char>(color >> 16), g = static_cast<unsigned char>(color >> 8),
                       b = static_cast<unsigned char>(color);
-  auto* op = dynamic_cast<TYRNPixelOperator*>(Slot0(this, kOperatorPort));
+  TYRNPixelOperator* op = pixelOperator;
   if (!op) {
     if (result == 1) red[i] = r, green[i] = g, blue[i] = b;
     return;
@@ -317,6 +329,16 @@ void TYRNThematicRenderer::DrawStylePart(ARTPart_t* part, RSTAbstract* table, in
     // No part coloured the pixel: the operator sees the pixel as it is.
     op->DrawPixel(red, green, blue, i, red[i], green[i], blue[i], red[i], green[i], blue[i], value, value, value);
   }
+}
+
+void TYRNThematicRenderer::BeginTile() { pixelOperator = dynamic_cast<TYRNPixelOperator*>(Slot0(this, kOperatorPort)); }
+
+int TYRNThematicRenderer::GetOpaqueFill(const ARTStyle_t* style, uint32_t* rgb) const {
+  if (pixelOperator || !style || style->partCount != 1 || !style->parts[0]) return 0;
+  const ARTPart_t* part = style->parts[0];
+  if (part->primitive != kRasterFill || PartDouble(part, ART_PARAM_OPACITY, 100.0) < 100.0) return 0;
+  *rgb = PartColor(part);
+  return 1;
 }
 
 void TYRNThematicRenderer::PrepareSym(ARTPart_t* part, RSTAbstract* table) {
@@ -385,14 +407,14 @@ TYRNByteRender* TYRNByteThematicRendererFactory::CreateByteRenderer(TYRNRenderer
                                                                     TYRNTile*) {
   if (!renderer || !in) return nullptr;
   static const char* const kNames[] = {"THEMATIC_8U", "THEMATIC_16U", "THEMATIC_16S", "THEMATIC_BIT", "THEMATIC_32R"};
-  auto* classes = dynamic_cast<TYRNTileLayer*>(TYRNPortObject(renderer, "PCTImage"));
+  auto* classes = dynamic_cast<TYRNTileLayer*>(PortObject(renderer, "PCTImage"));
   const int type = classes ? classes->GetDataType() : in->GetDataType();
   const int kind = type == k8U ? 0 : type == k16U ? 1 : type == k16S ? 2 : type == kBit ? 3 : type == k32R ? 4 : -1;
   if (kind < 0) return nullptr;
   TYRNTile* aoiTile = nullptr;
   unsigned char* aoi = nullptr;
   int aoiType = -1;
-  if (auto* aoiLayer = dynamic_cast<TYRNTileLayer*>(TYRNPortObject(renderer, "AOI"))) {
+  if (auto* aoiLayer = dynamic_cast<TYRNTileLayer*>(PortObject(renderer, "AOI"))) {
     aoiTile = aoiLayer->GetTileRef(in->GetCol(), in->GetRow(), 1);
     if (aoiTile) aoi = aoiTile->GetDataRef(), aoiType = aoiLayer->GetDataType();
   }
@@ -425,6 +447,19 @@ TYRNByteRender* TYRNByteThematicRendererFactory::CreateByteRenderer(TYRNRenderer
 }
 
 // ---------------------------------------------------------------- byte renders
+
+bool TYRNSharedPixelArea(TYRNTile* const* outs, TYRNTile* in, int type, const XOMRect* rect, TYRNRenderArea* a) {
+  if (!rect || rect->width < 1 || rect->height < 1 || !in || in->GetDataType() != type) return false;
+  const int w = in->GetXSize(), h = in->GetYSize();
+  for (int c = 0; c < 3; ++c)
+    if (!outs[c] || outs[c]->GetDataType() != 1 || outs[c]->GetXSize() != w || outs[c]->GetYSize() != h) return false;
+  a->x0 = std::max(rect->x, 0);
+  a->y0 = std::max(rect->y, 0);
+  a->x1 = static_cast<int>(std::min<int64_t>(int64_t{rect->x} + rect->width, w));
+  a->y1 = static_cast<int>(std::min<int64_t>(int64_t{rect->y} + rect->height, h));
+  a->outStride = static_cast<size_t>(w);
+  return a->x0 < a->x1 && a->y0 < a->y1;
+}
 
 TYRNThematicByteRender::TYRNThematicByteRender(TYRNObject* parent, const char* name, int size)
     : TYRNByteRender(parent, name), cacheSize(size) {
@@ -462,12 +497,16 @@ void TYRNThematicByteRender::Walk(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile
   TYRNTile* const outs[3] = {outRed, outGreen, outBlue};
   TYRNRenderArea a;
   auto* renderer = dynamic_cast<TYRNThematicRenderer*>(GetParent());
-  if (!renderer || !TYRNPrepareRender(outs, &in, 1, type, rect, &a)) return;
-  // One index addresses the class tile and the outputs alike.
-  if (in->GetXSize() != outRed->GetXSize()) return;
+  if (!renderer || !TYRNSharedPixelArea(outs, in, type, rect, &a)) return;
   RSTAbstract* table = renderer->GetStyleTable();
   unsigned char* out[3] = {outRed->GetDataRef(), outGreen->GetDataRef(), outBlue->GetDataRef()};
   const unsigned char* data = in->GetDataRef();
+  renderer->BeginTile();
+  // Neighbouring pixels mostly share a class: the last style's fast answer
+  // is kept.
+  const ARTStyle_t* last = nullptr;
+  int lastOpaque = 0;
+  uint32_t lastRGB = 0;
   for (int y = a.y0; y < a.y1; ++y) {
     for (int x = a.x0; x < a.x1; ++x) {
       const int i = static_cast<int>(y * a.outStride + x);
@@ -477,6 +516,16 @@ void TYRNThematicByteRender::Walk(TYRNTile* outRed, TYRNTile* outGreen, TYRNTile
           cache ? renderer->FindStyleEntry(cache, value, table) : renderer->LookUpStyleEntry(value, table);
       ARTStyle_t* style = entry ? entry->style : nullptr;
       if (style && aoiData && !(aoiType == kBit ? BitSet(aoiData, i) : aoiData[i] != 0)) continue;
+      if (style && style != last) {
+        last = style;
+        lastOpaque = renderer->GetOpaqueFill(style, &lastRGB);
+      }
+      if (style && lastOpaque) {
+        out[0][i] = static_cast<unsigned char>(lastRGB >> 16);
+        out[1][i] = static_cast<unsigned char>(lastRGB >> 8);
+        out[2][i] = static_cast<unsigned char>(lastRGB);
+        continue;
+      }
       renderer->DrawStyle(style, table, i, out[0], out[1], out[2], outRed, value);
     }
   }

@@ -8,6 +8,8 @@
 // lingers on screen or leaves a dangling answer behind.
 #pragma once
 
+#include <cstdint>
+
 #include "base/render/renderers/byterender.h"
 #include "base/render/renderers/renderer.h"
 #include "platform/export/zyqapi.h"
@@ -15,10 +17,17 @@
 class PTNSubTree;
 class RSTAbstract;
 class TYRNMapThematicLayer;
+class TYRNPixelOperator;
 class TYRNTileLayer;
 struct ARTPart_t;
 struct ARTStyle_t;
 struct GDBLayer_t;
+
+// The rectangle of one tile position that a thematic or highlight byte
+// render walks: the input of the type and the three 8-bit outputs must be
+// of one size, so that one index addresses them all. False when nothing
+// is to be drawn.
+bool TYRNSharedPixelArea(TYRNTile* const* outs, TYRNTile* in, int type, const XOMRect* rect, TYRNRenderArea* a);
 
 // The cached answer for one class value: its style (borrowed from the
 // table) and whether the layer draws that class.
@@ -53,6 +62,9 @@ class ZYQ_API TYRNThematicRenderer : public TYRNRenderer {
   XOMArray* PrefetchRenderingTiles(XOMRect* tiles) override;
   void RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) override;
   TYRNByteRendererFactory* GetFactory() override;
+  void RenderImageLayer(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, const XOMRect* pixels,
+                        TYRNTileLayer* packed, PMHPreferPixmap* pixmap) override;
+  // The printer path when the view layer prints, else the screen path.
   virtual void RenderLayer(TYRNTileLayer* red, TYRNTileLayer* green, TYRNTileLayer* blue, const XOMRect* pixels,
                            TYRNTileLayer* packed, PMHPreferPixmap* pixmap);
 
@@ -73,6 +85,13 @@ class ZYQ_API TYRNThematicRenderer : public TYRNRenderer {
   void DrawStyle(ARTStyle_t* style, RSTAbstract* table, int i, unsigned char* red, unsigned char* green,
                  unsigned char* blue, TYRNTile* out, double value);
 
+  // 1, with the colour as 0xRRGGBB, when the style is one fully opaque
+  // solid fill and no pixel operator is set: the byte renders then write
+  // the colour without going through the parts.
+  int GetOpaqueFill(const ARTStyle_t* style, uint32_t* rgb) const;
+  // Reads the pixel operator once for a whole tile.
+  void BeginTile();
+
   static TYRNObject* CreateThematicRenderer(TYRNObject* parent, const char* name, PTNSubTree* tree);
 
  private:
@@ -87,6 +106,7 @@ class ZYQ_API TYRNThematicRenderer : public TYRNRenderer {
   static void StyleTableChangedCB(XOMEvent* event);
 
   GDBLayer_t* keyTable = nullptr;
+  TYRNPixelOperator* pixelOperator = nullptr;
   SymbolPattern* patterns = nullptr;
   double background;
 };
