@@ -124,6 +124,7 @@ set(ZYQ_UNIT_APART
     cv/cvbase/questionpanel.cpp
     cv/cvbase/rstmgr.cpp
     cv/cvbase/shapeedit.cpp
+    cv/cvbase/thematicrenderer.cpp
     cv/cvbase/tkvviewlayer.cpp
     cv/cvbase/tyrnmap.cpp
     cv/editing/digitizeshapes.cpp

@@ -26,6 +26,8 @@
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/thematicrenderer.h"
 
+namespace thematicrender_bench {
+
 namespace {
 
 constexpr int kSize = 4096, kTile = 256, kTiles = kSize / kTile, kClasses = 20;
@@ -156,3 +158,5 @@ void BM_GdaldemColorRelief(benchmark::State& state) {
 BENCHMARK(BM_GdaldemColorRelief)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+}  // namespace thematicrender_bench

@@ -29,6 +29,7 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "eventlog.h"
 #include "styletablefixture.h"
 #include "testsupport.h"
 #include "utmrgbfile.h"
