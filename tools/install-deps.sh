@@ -21,11 +21,13 @@
 # The VEMBL study-area database is an SQLite file (libsqlite3-dev); the
 # database plug-ins' data-source layer is built on unixODBC (unixodbc-dev).
 # The window layer's printers list the machine's print queues through
-# libcups (libcups2-dev).
+# libcups (libcups2-dev). The sanitized test build forms its library's
+# units with a script at configure time (tools/unit-groups.py), and its test
+# UnityUnits checks them, both in python3.
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config make lld clang-format bison
+  g++ cmake ninja-build pkg-config make lld clang-format bison python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libgctp-dev libblas-dev
   libjpeg62-turbo-dev nettle-dev
