@@ -28,7 +28,12 @@
 # re-runs cmake) finds its place by itself. C files and generated files
 # (the grammar's tables) are compiled alone. The scans are kept in the
 # build folder (<target>_scans.pkl): a re-configure scans only the files
-# changed since.
+# changed since. Against the hand list of files compiled alone that this
+# replaced (140 files), the steering puts 729 files rather than 588 into
+# units; on a loaded machine it added about 7 s of CPU time to a first
+# configure and 3 s to a re-configure, and saved some 4 % of the CPU time
+# of five of the library's object targets measured alternately (233 s against 244 s).
+# ZYQ_UNIT_APART is left for a meeting the scan cannot see (none is known).
 #
 # The units are formed when cmake runs, not at each build: a file whose
 # file-local names change afterwards keeps its unit until the next
@@ -37,9 +42,8 @@
 # each with "In file included from .../Unity/unity_..."), but an overload
 # from another file's unnamed namespace can also win silently, or a macro
 # change the next file; the test UnityUnits names the meeting either way.
-# Re-run cmake and the file moves to a unit of its own choosing. The
-# product build (`make run`) keeps one file a unit, so a file that misses
-# an include still fails there.
+# The same holds for a header whose names change. Re-run cmake and the
+# file moves to a unit where it meets nothing.
 option(ZYQ_LIBRARY_UNITS "Compile the library a few files to a unit" ${ZYQ_SANITIZE})
 set(ZYQ_LIBRARY_UNIT_BYTES 150000)
 # Files (below src/) compiled alone for a meeting the scan cannot see.
