@@ -31,8 +31,10 @@
 # changed since. Against the hand list of files compiled alone that this
 # replaced (140 files), the steering puts 729 files rather than 588 into
 # units; on a loaded machine it added about 7 s of CPU time to a first
-# configure and 3 s to a re-configure, and saved some 4 % of the CPU time
-# of five of the library's object targets measured alternately (233 s against 244 s).
+# configure and 3 s to a re-configure, and saved little build time: 4 %
+# of the CPU time of five of the library's object targets measured
+# alternately (233 s against 244 s), 2 % of the whole library's built side
+# by side (860 s against 876 s).
 # ZYQ_UNIT_APART is left for a meeting the scan cannot see (none is known).
 #
 # The units are formed when cmake runs, not at each build: a file whose
