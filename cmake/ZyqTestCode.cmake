@@ -72,11 +72,12 @@ endfunction()
 # source: 40 KB units spend a quarter less on compiling the tests than
 # 16 KB ones, and 100 KB units over a quarter less again (the inline code of
 # GoogleTest and the standard library that each unit instantiates and emits
-# is most of what a 40 KB unit costs), for about half a gigabyte of compiler
-# memory and some fifteen seconds a unit; larger units save little more
-# while their memory and the rebuild after an edit keep growing. A large
-# file is a unit of its own.
-set(ZYQ_TEST_UNIT_BYTES 100000)
+# is most of what a 40 KB unit costs); 200 KB units save a twentieth more
+# (755 s of user and system time against 798 s for all test programs), for
+# about a gigabyte of compiler memory and half a minute a unit; larger units
+# save little more while their memory and the rebuild after an edit keep
+# growing. A large file is a unit of its own.
+set(ZYQ_TEST_UNIT_BYTES 200000)
 
 # The benchmarks of a test build are grouped alike: zyq_test_units(target
 # PATTERN) takes the files whose names match PATTERN instead of *_test.cpp.

@@ -89,3 +89,5 @@ BENCHMARK(BM_MultiChanCopy) ZYQ_RUNS;
 }  // namespace
 
 }  // namespace multichancopy_bench
+
+#undef ZYQ_RUNS

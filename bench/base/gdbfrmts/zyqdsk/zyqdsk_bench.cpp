@@ -312,3 +312,5 @@ BENCHMARK(BM_WindowsOverStrips)
 }  // namespace
 
 }  // namespace zyqdsk_bench
+
+#undef ZYQ_RUNS
