@@ -11,6 +11,32 @@ function(zyq_collect_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# CTest runs a test program once for each of its suites (named
+# "<program>.<suite>"), on the cases that match the filter: a sanitized
+# program of the whole library spends about a tenth of a second of CPU time
+# starting and ending, which once for each of some four thousand cases was
+# most of what the tests cost. The suites are listed when CTest starts
+# (cmake/ZyqSuiteTests.cmake), from the program as built.
+function(zyq_suite_tests target)
+  cmake_parse_arguments(S "" "FILTER;SUFFIX;LABELS;RESOURCE_LOCK;ENVIRONMENT;ENVIRONMENT_MODIFICATION" "" ${ARGN})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}${S_SUFFIX}_suites")
+  file(GENERATE OUTPUT "${base}_include.cmake"
+       CONTENT "set(_zyq_exe [==[$<TARGET_FILE:${target}>]==])
+set(_zyq_program [==[${target}]==])
+set(_zyq_filter [==[${S_FILTER}]==])
+set(_zyq_suffix [==[${S_SUFFIX}]==])
+set(_zyq_include [==[${base}_include.cmake]==])
+set(_zyq_list [==[${base}_list.cmake]==])
+set(_zyq_workdir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(_zyq_labels [==[${S_LABELS}]==])
+set(_zyq_lock [==[${S_RESOURCE_LOCK}]==])
+set(_zyq_env [==[${S_ENVIRONMENT}]==])
+set(_zyq_envmod [==[${S_ENVIRONMENT_MODIFICATION}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/ZyqSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
 # One GoogleTest program per test folder (tests/base/low -> test_base_low);
 # RECURSE takes the test files of its sub-folders into the same program.
 # A test whose name contains "Slow" gets the label "slow", which the default
@@ -33,22 +59,13 @@ function(zyq_add_test_dir dir)
   # shared library, and export its public API to the plug-ins they load.
   list(TRANSFORM T_LIBS REPLACE "^zyqcore$" "zyqcore_objects")
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} zyq_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zyq_testsupport GTest::gmock GTest::gtest zyq_testmain)
   zyq_test_precompiled(${name})
   zyq_test_units(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-*Slow*"
-    PROPERTIES ENVIRONMENT "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-               ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:headless"
-    DISCOVERY_TIMEOUT 60)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "*Slow*"
-    TEST_SUFFIX ".slow"
-    PROPERTIES LABELS slow ENVIRONMENT "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-               ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:headless"
-    DISCOVERY_TIMEOUT 60)
+  set(data "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+  zyq_suite_tests(${name} FILTER "-*Slow*" ENVIRONMENT "${data}" ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:headless")
+  zyq_suite_tests(${name} FILTER "*Slow*" SUFFIX ".slow" LABELS slow ENVIRONMENT "${data}"
+                  ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:headless")
 endfunction()
 
 # Runs the cases of a test program that match the filter on the X11 back
@@ -57,14 +74,8 @@ endfunction()
 # time; they carry the label x11.
 function(zyq_add_x11_tests target)
   cmake_parse_arguments(X "" "FILTER" "" ${ARGN})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "${X_FILTER}"
-    TEST_SUFFIX ".x11"
-    PROPERTIES LABELS x11 RESOURCE_LOCK xserver
-               ENVIRONMENT "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-               ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:x11"
-    DISCOVERY_TIMEOUT 60)
+  zyq_suite_tests(${target} FILTER "${X_FILTER}" SUFFIX ".x11" LABELS x11 RESOURCE_LOCK xserver
+                  ENVIRONMENT "ZYQ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data" ENVIRONMENT_MODIFICATION "ZYQ_NW_BACKEND=set:x11")
 endfunction()
 
 # The standard headers that most of the system's files include are parsed

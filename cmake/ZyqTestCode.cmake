@@ -12,7 +12,7 @@
 #   a test unit. They guard what the library does, and the library keeps
 #   them; a test's own null pointer still stops it under AddressSanitizer;
 # - programs are linked at fixed addresses (-no-pie): a test program holds
-#   the whole library, and every one of the thousands of processes that
+#   the whole library, and every one of the hundreds of processes that
 #   CTest starts would otherwise relocate a million pointers first;
 # - they are linked by lld where it is installed, on one thread each, since
 #   the build runs links side by side already: a third of the CPU time of

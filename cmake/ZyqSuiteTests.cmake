@@ -1,0 +1,71 @@
+# Run by CTest before the tests (a file of the directory's
+# TEST_INCLUDE_FILES, made by zyq_suite_tests): lists the cases of a test
+# program that match the filter and adds one test for each suite, which
+# runs the suite's cases in one process. The list is kept next to the
+# include file and made again when the program, the include file or this
+# script is newer.
+#
+# Set by the include file: _zyq_exe, _zyq_program, _zyq_filter,
+# _zyq_suffix, _zyq_include (itself), _zyq_list, _zyq_workdir, _zyq_labels,
+# _zyq_lock, _zyq_env, _zyq_envmod.
+if(NOT EXISTS "${_zyq_exe}")
+  add_test("${_zyq_program}${_zyq_suffix}.NOT_BUILT" "${_zyq_program}${_zyq_suffix}.NOT_BUILT")
+  return()
+endif()
+# A file is newer than one that does not exist.
+set(stale FALSE)
+foreach(input IN ITEMS "${_zyq_exe}" "${_zyq_include}" "${CMAKE_CURRENT_LIST_FILE}")
+  if("${input}" IS_NEWER_THAN "${_zyq_list}")
+    set(stale TRUE)
+  endif()
+endforeach()
+if(stale)
+  execute_process(COMMAND "${_zyq_exe}" --gtest_list_tests "--gtest_filter=${_zyq_filter}"
+                  WORKING_DIRECTORY "${_zyq_workdir}" TIMEOUT 60
+                  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${_zyq_exe} could not list its tests (${rc}):\n${listing}\n${errors}")
+  endif()
+  # Comments after a name (a parameter's value) may hold list separators.
+  string(REGEX REPLACE "[;\\[\\]]" "_" listing "${listing}")
+  string(REGEX REPLACE "\r?\n" ";" lines "${listing}")
+  set(suites)
+  set(suite)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE " *#.*$" "" line "${line}")
+    if(line MATCHES "^([^ ]+)\\.$")
+      set(suite "${CMAKE_MATCH_1}")
+      if(suite MATCHES "^DISABLED_|/DISABLED_")
+        set(suite)
+      else()
+        list(APPEND suites "${suite}")
+        set("cases_${suite}")
+      endif()
+    elseif(suite AND line MATCHES "^  ([^ ]+)$")
+      set(case "${CMAKE_MATCH_1}")
+      if(NOT case MATCHES "^DISABLED_")
+        list(APPEND "cases_${suite}" "${suite}.${case}")
+      endif()
+    endif()
+  endforeach()
+  set(script "")
+  foreach(suite IN LISTS suites)
+    if("${cases_${suite}}" STREQUAL "")
+      continue()
+    endif()
+    list(JOIN "cases_${suite}" ":" filter)
+    set(name "${_zyq_program}.${suite}${_zyq_suffix}")
+    string(APPEND script "add_test([==[${name}]==] [==[${_zyq_exe}]==] [==[--gtest_filter=${filter}]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${_zyq_workdir}]==]"
+           " SKIP_RETURN_CODE 77 ENVIRONMENT [==[${_zyq_env}]==] ENVIRONMENT_MODIFICATION [==[${_zyq_envmod}]==]")
+    if(_zyq_labels)
+      string(APPEND script " LABELS [==[${_zyq_labels}]==]")
+    endif()
+    if(_zyq_lock)
+      string(APPEND script " RESOURCE_LOCK [==[${_zyq_lock}]==]")
+    endif()
+    string(APPEND script ")\n")
+  endforeach()
+  file(WRITE "${_zyq_list}" "${script}")
+endif()
+include("${_zyq_list}")
