@@ -177,6 +177,12 @@ bool ShowsInk(const Decoded& picture, const Box& within, const std::vector<uint3
   return !ink.Empty() && Crop(picture, ink) == text;
 }
 
+// How long the demo is waited for: polls of 50 ms for twenty seconds. The
+// demo runs sanitized, on a loaded machine under CI; a wait that is met
+// ends at once.
+constexpr int kPollMs = 50;
+constexpr int kPolls = 400;
+
 // The demo on the X server, its window found and read back and input sent
 // through a connection of the test's own.
 class DemoOnX {
@@ -215,10 +221,10 @@ class DemoOnX {
     if (output >= 0) close(output);
     if (peer) XCloseDisplay(peer);
   }
-  // Waits up to five seconds for a report line that begins with the text;
+  // Waits up to twenty seconds for a report line that begins with the text;
   // answers the whole line, or "" when none came.
   std::string WaitFor(const std::string& start) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPolls * kPollMs);
     for (;;) {
       for (size_t at; (at = pending.find('\n')) != std::string::npos;) {
         const std::string line = pending.substr(0, at);
@@ -251,9 +257,9 @@ class DemoOnX {
     for (const char* c = text; *c; ++c) Key(XStringToKeysym(std::string(1, *c).c_str()));
   }
 
-  // The demo's window once the server shows it; 0 after ten seconds.
+  // The demo's window once the server shows it; 0 after forty seconds.
   Window Find() {
-    for (int i = 0; i < 200 && peer && !window; ++i) {
+    for (int i = 0; i < 2 * kPolls && peer && !window; ++i) {
       Window root = 0, parent = 0, *children = nullptr;
       unsigned count = 0;
       XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count);
@@ -266,7 +272,7 @@ class DemoOnX {
         if (name) XFree(name);
       }
       if (children) XFree(children);
-      if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return window;
   }
@@ -285,15 +291,15 @@ class DemoOnX {
     XDestroyImage(image);
     return picture;
   }
-  // The first picture that passes, taken every 50 ms for up to five seconds;
+  // The first picture that passes, taken every 50 ms for up to twenty seconds;
   // the last one taken when none does.
   Decoded PictureWhen(const std::function<bool(const Decoded&)>& passes) const { return PictureWhen(0, passes); }
   Decoded PictureWhen(Window of, const std::function<bool(const Decoded&)>& passes) const {
     Decoded picture;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kPolls; ++i) {
       picture = Picture(of);
       if (passes(picture)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return picture;
   }
@@ -330,10 +336,10 @@ class DemoOnX {
   }
   // A box of the client area in the picture of the whole window.
   Box InPicture(const Box& b) const { return Box{b.x0 + ox, b.y0 + oy, b.x1 + ox, b.y1 + oy}; }
-  // A shown top-level window of the title; 0 when none shows within five
+  // A shown top-level window of the title; 0 when none shows within twenty
   // seconds.
   Window FindTitled(const char* title) {
-    for (int i = 0; i < 100 && peer; ++i) {
+    for (int i = 0; i < kPolls && peer; ++i) {
       Window root = 0, parent = 0, *children = nullptr, found = 0;
       unsigned count = 0;
       XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count);
@@ -347,7 +353,7 @@ class DemoOnX {
       }
       if (children) XFree(children);
       if (found) return found;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return 0;
   }
@@ -365,12 +371,12 @@ class DemoOnX {
     return shown;
   }
   // A shown top-level window not among the ones given; 0 when none shows
-  // within five seconds.
+  // within twenty seconds.
   Window FindNew(const std::vector<Window>& before) const {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kPolls; ++i) {
       for (Window w : Shown())
         if (std::find(before.begin(), before.end(), w) == before.end()) return w;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return 0;
   }
@@ -389,9 +395,9 @@ class DemoOnX {
     ClickRoot(rx, ry);
   }
   // A shown top-level window other than the demo's (an open menu); 0 when
-  // none shows within five seconds.
+  // none shows within twenty seconds.
   Window FindOther() {
-    for (int i = 0; i < 100 && peer; ++i) {
+    for (int i = 0; i < kPolls && peer; ++i) {
       Window root = 0, parent = 0, *children = nullptr, found = 0;
       unsigned count = 0;
       XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count);
@@ -403,14 +409,14 @@ class DemoOnX {
       }
       if (children) XFree(children);
       if (found) return found;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return 0;
   }
-  // A shown top-level window of the title; 0 when none shows within five
+  // A shown top-level window of the title; 0 when none shows within twenty
   // seconds. The window manager's frames are looked through.
   Window FindTitled(const std::string& title) {
-    for (int i = 0; i < 100 && peer; ++i) {
+    for (int i = 0; i < kPolls && peer; ++i) {
       std::vector<Window> walk{DefaultRootWindow(peer)};
       for (size_t w = 0; w < walk.size(); ++w) {
         Window root = 0, parent = 0, *children = nullptr;
@@ -431,7 +437,7 @@ class DemoOnX {
         }
         if (children) XFree(children);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return 0;
   }
@@ -457,15 +463,15 @@ class DemoOnX {
   }
   // A click at a point of another window's client area.
   void ClickIn(const Other& other, int x, int y) { ClickIn(other.window, other.ox + x, other.oy + y); }
-  // Whether the server's input focus comes to the window within five
+  // Whether the server's input focus comes to the window within twenty
   // seconds.
   bool HasFocus(Window of) const {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kPolls; ++i) {
       Window focus = 0;
       int revert = 0;
       XGetInputFocus(peer, &focus, &revert);
       if (focus == of) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
     return false;
   }
@@ -596,16 +602,18 @@ TEST(WuxDemo, TheFieldsPageTabsInReadingOrderAndSpins) {
   demo.Key(XK_Tab, true);
   EXPECT_EQ(demo.WaitFor("Field "), "Field ValueChanged abcd");
 
-  // The spin button's upper half, held for 400 ms: the field steps up at
-  // once and every 150 ms after.
+  // The spin button's upper half, held: the field steps up at once and
+  // again while the button is down. It is let go after the second step, not
+  // after a fixed time, which a loaded machine could spend before the first.
   demo.Key(XK_Escape);
   const int square = number.Height();
   const int sx = number.x1 - square / 2, sy = number.y0 + 3;
   demo.Button(1, true, sx, sy);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  demo.Button(1, false, sx, sy);
   const std::string stepped = demo.WaitFor("Number ValueChanged ");
-  ASSERT_FALSE(stepped.empty()) << "the held spin button steps nothing";
+  const std::string repeated = demo.WaitFor("Number ValueChanged ");
+  demo.Button(1, false, sx, sy);
+  ASSERT_FALSE(stepped.empty()) << "the pressed spin button steps nothing";
+  ASSERT_FALSE(repeated.empty()) << "the held spin button does not step again";
   const int firstStep = std::atoi(stepped.c_str() + 20);
   const Box digits{number.x0 + 2, number.y0 + 2, number.x1 - square - 2, number.y1 - 2};
   const uint32_t window = SystemColor(NW_COLOR_WINDOW);
@@ -688,8 +696,9 @@ TEST(WuxDemo, TheListsPageReportsTheUsersChoices) {
   EXPECT_EQ(selected.px[static_cast<size_t>(secondY) * selected.w + list.x0 + 4], highlight);
 
   // The menu drops below itself; its third entry is three lines down.
+  const std::vector<Window> closed = demo.Shown();
   demo.Click((choice.x0 + choice.x1) / 2, (choice.y0 + choice.y1) / 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_NE(demo.FindNew(closed), 0u) << "the choice's menu does not drop";
   demo.Click((choice.x0 + choice.x1) / 2, choice.y1 + 2 + 2 * line + line / 2);
   EXPECT_EQ(demo.WaitFor("Choice "), "Choice ValueChanged Blue");
   const Box shown{choice.x0 + 2, choice.y0 + 2, choice.x1 - 20, choice.y1 - 2};
