@@ -112,3 +112,23 @@ NW_API int NWEndDoc(NWHDC hdc);
 NW_API int NWAbortDoc(NWHDC hdc);
 NW_API int NWSetAbortProc(NWHDC hdc, NWABORTPROC proc);
 NW_API int NWEscape(NWHDC hdc, int escape, int inCount, const void* in, void* out);
+
+// Raw documents of the spooler: bytes in the printer's own language that
+// reach a print server's queue as they are written, or, with an output
+// file (the only way on the built-in printers), that file. The data type
+// is "RAW". Each call answers 0 with the error set on failure; a queue
+// that lets the user not print answers access denied when the document
+// starts.
+typedef struct NWPrinterHandle* NWHPRINTER;
+// 0 for a printer that is not known.
+NW_API int NWOpenPrinter(const char* name, NWHPRINTER* printer);
+// Answers the document's job number (1 for a file).
+NW_API int NWStartDocPrinter(NWHPRINTER printer, const NWDocInfo* doc);
+NW_API int NWStartPagePrinter(NWHPRINTER printer);
+NW_API int NWWritePrinter(NWHPRINTER printer, const void* data, uint32_t size, uint32_t* written);
+NW_API int NWEndPagePrinter(NWHPRINTER printer);
+// The document handed over whole; an unfinished one is cancelled.
+NW_API int NWEndDocPrinter(NWHPRINTER printer);
+NW_API int NWAbortPrinter(NWHPRINTER printer);
+// A document still open is cancelled.
+NW_API int NWClosePrinter(NWHPRINTER printer);

@@ -864,4 +864,57 @@ TEST_F(SpoolerTest, ACancelledOrRefusedJobPrintsNothing) {
   });
 }
 
+// Raw documents reach the queue, or the output file, byte for byte; one
+// not ended leaves nothing; a queue that lets nobody print refuses the
+// document with access denied, and a printer that does not exist cannot
+// be opened.
+TEST_F(SpoolerTest, RawDocumentsArriveAsTheyWereWritten) {
+  IN_FRESH_PROCESS([] {
+    const std::string bytes("\x1b%-12345X@PJL\r\n\0\xff raw", 20);
+    auto write = [&](NWHPRINTER p, const NWDocInfo& doc) {
+      if (!NWStartDocPrinter(p, &doc) || !NWStartPagePrinter(p)) return false;
+      uint32_t written = 0;
+      const bool ok = NWWritePrinter(p, bytes.data(), 10, &written) && written == 10 &&
+                      NWWritePrinter(p, bytes.data() + 10, (uint32_t)bytes.size() - 10, &written);
+      return ok && NWEndPagePrinter(p);
+    };
+    auto start = [](NWHPRINTER p, NWDocInfo doc) { return NWStartDocPrinter(p, &doc); };
+    std::string queued = root + "/out/nwq";
+    unlink(queued.c_str());
+    NWHPRINTER p = nullptr;
+    ASSERT_EQ(NWOpenPrinter("nwq", &p), 1);
+    ASSERT_TRUE(write(p, NWDocInfo{"raw", nullptr, "RAW"}));
+    EXPECT_EQ(NWEndDocPrinter(p), 1);
+    EXPECT_EQ(LastJobEnd("nwq"), IPP_JSTATE_COMPLETED);
+    EXPECT_EQ(Slurp(queued), bytes);
+    // Only raw documents go this way.
+    EXPECT_EQ(start(p, NWDocInfo{"pdf", nullptr, "PDF"}), 0);
+    EXPECT_EQ(NWGetLastError(), NW_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(NWClosePrinter(p), 1);
+
+    // The built-in printers take raw documents into their output file only;
+    // a document closed before its end leaves no file.
+    Folder dir;
+    ASSERT_EQ(NWOpenPrinter(NW_PS_PRINTER, &p), 1);
+    EXPECT_EQ(start(p, NWDocInfo{"raw", nullptr, "RAW"}), 0);
+    ASSERT_TRUE(write(p, NWDocInfo{"raw", dir.file("raw.prn").c_str(), "raw"}));
+    EXPECT_EQ(NWEndDocPrinter(p), 1);
+    EXPECT_EQ(Slurp(dir.file("raw.prn")), bytes);
+    ASSERT_TRUE(write(p, NWDocInfo{"unended", dir.file("unended.prn").c_str(), "RAW"}));
+    EXPECT_EQ(NWClosePrinter(p), 1);
+    EXPECT_NE(access(dir.file("unended.prn").c_str(), F_OK), 0);
+    EXPECT_EQ(NWWritePrinter(p, bytes.data(), 1, nullptr), 0);
+    EXPECT_EQ(NWGetLastError(), NW_ERROR_INVALID_HANDLE);
+
+    ASSERT_EQ(NWOpenPrinter("nwdenied", &p), 1);
+    EXPECT_EQ(start(p, NWDocInfo{"refused", nullptr, "RAW"}), 0);
+    EXPECT_EQ(NWGetLastError(), NW_ERROR_ACCESS_DENIED);
+    NWClosePrinter(p);
+    EXPECT_NE(access((root + "/out/denied").c_str(), F_OK), 0);
+    EXPECT_EQ(NWOpenPrinter("no such queue", &p), 0);
+    EXPECT_EQ(NWGetLastError(), NW_ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(p, nullptr);
+  });
+}
+
 }  // namespace printer_test

@@ -169,7 +169,7 @@ class CupsSink : public SpoolSink {
       SetCupsError();
       return false;
     }
-    const char* format = job.pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_POSTSCRIPT;
+    const char* format = job.raw ? CUPS_FORMAT_RAW : job.pdf ? CUPS_FORMAT_PDF : CUPS_FORMAT_POSTSCRIPT;
     if (cupsStartDocument(http_, name_.c_str(), id_, job.title.c_str(), format, 1) != HTTP_STATUS_CONTINUE) {
       SetCupsError();
       Cancel();

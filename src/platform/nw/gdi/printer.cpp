@@ -809,13 +809,18 @@ class FileSink : public SpoolSink {
 
 std::unique_ptr<SpoolSink> OpenSink(const PrintJob& job) {
   if (job.output.empty()) return OpenCupsJob(SpoolJob{job.device, job.title, job.pdf, job.mode, job.dpi});
-  auto file = std::make_unique<FileSink>(job.output);
+  return OpenFileSink(job.output);
+}
+
+}  // namespace
+
+std::unique_ptr<SpoolSink> OpenFileSink(const std::string& path) {
+  auto file = std::make_unique<FileSink>(path);
   if (file->Opened()) return file;
   SetError(NW_ERROR_ACCESS_DENIED);
   return nullptr;
 }
 
-}  // namespace
 }  // namespace nw
 
 int NWEndDoc(NWHDC hdc) {

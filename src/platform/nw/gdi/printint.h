@@ -54,9 +54,14 @@ struct SpoolJob {
   bool pdf;
   NWDevMode mode;
   int dpi;
+  bool raw = false;  // bytes the queue passes to the printer untouched
 };
 // A job on the print server's queue, or null with the error set.
 std::unique_ptr<SpoolSink> OpenCupsJob(const SpoolJob& job);
+
+// A document printed to a file: written beside it and put in its place
+// when finished. Null, with access denied, when it cannot be made.
+std::unique_ptr<SpoolSink> OpenFileSink(const std::string& path);
 
 // A printer DC deleted: its job, if any, is abandoned and leaves no file.
 void PrintDrop(NWHDC hdc);
