@@ -21,6 +21,8 @@ enum {
   NW_CDM_GETFOLDERPATH = 0x0466,   // the folder shown; the same answers
   NW_CDM_SETCONTROLTEXT = 0x0468,  // wParam the control's identifier, lParam the text
   // Option flags of the file dialog.
+  NW_OFN_OVERWRITEPROMPT = 0x00000002,   // an existing file only once the user agrees to replace it
+  NW_OFN_NOREADONLYRETURN = 0x00008000,  // never a read-only file
   NW_OFN_SHOWHELP = 0x00000010,
   NW_OFN_ENABLEHOOK = 0x00000020,
   NW_OFN_ENABLETEMPLATEHANDLE = 0x00000080,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/nw/nwdialogs.h"
 #include "platform/nw/nwgdi.h"
 
 enum : uint32_t {
@@ -132,3 +133,93 @@ NW_API int NWEndDocPrinter(NWHPRINTER printer);
 NW_API int NWAbortPrinter(NWHPRINTER printer);
 // A document still open is cancelled.
 NW_API int NWClosePrinter(NWHPRINTER printer);
+
+// The print dialog and the print set-up dialog (NW_PD_PRINTSETUP): the
+// printer, its paper, source, orientation, colour and quality, the copies,
+// "Print to file" and, in the print dialog, the range of pages.
+enum : uint32_t {
+  NW_PD_SELECTION = 0x00000001,
+  NW_PD_PAGENUMS = 0x00000002,
+  NW_PD_NOSELECTION = 0x00000004,
+  NW_PD_NOPAGENUMS = 0x00000008,
+  NW_PD_PRINTTOFILE = 0x00000020,
+  NW_PD_PRINTSETUP = 0x00000040,
+  NW_PD_SHOWHELP = 0x00000800,
+  NW_PD_ENABLEPRINTHOOK = 0x00001000,
+  NW_PD_ENABLESETUPHOOK = 0x00002000,
+  NW_PD_ENABLEPRINTTEMPLATE = 0x00004000,
+  NW_PD_ENABLESETUPTEMPLATE = 0x00008000,
+  NW_PD_USEDEVMODECOPIESANDCOLLATE = 0x00040000,
+  NW_PD_HIDEPRINTTOFILE = 0x00100000,
+  NW_PD_NONETWORKBUTTON = 0x00200000,
+};
+// The dialogs' controls, which a hook may look up (NWGetDlgItem): the
+// printer's box, its name and details, the paper's and the orientation's
+// boxes, "Print to file" and Help; the print dialog's range.
+enum : int {
+  NW_PD_HELP = 9,
+  NW_PD_TOFILE = 103,
+  NW_PD_PROPERTIES = 1025,
+  NW_PD_RANGE_ALL = 1056,
+  NW_PD_RANGE_SELECTION = 1057,
+  NW_PD_RANGE_PAGES = 1058,
+  NW_PD_PORTRAIT = 1056,  // in the set-up dialog, where there is no range
+  NW_PD_LANDSCAPE = 1057,
+  NW_PD_PRINT_PORTRAIT = 1120,  // in the print dialog
+  NW_PD_PRINT_LANDSCAPE = 1121,
+  NW_PD_ORIENTATION_BOX = 1072,
+  NW_PD_PAPER_BOX = 1073,
+  NW_PD_RANGE_BOX = 1074,
+  NW_PD_PRINTER_BOX = 1075,
+  NW_PD_SIZE_LABEL = 1089,
+  NW_PD_SOURCE_LABEL = 1090,
+  NW_PD_NAME_LABEL = 1093,
+  NW_PD_TYPE_LABEL = 1094,
+  NW_PD_STATUS_LABEL = 1095,
+  NW_PD_COMMENT_LABEL = 1096,
+  NW_PD_WHERE_LABEL = 1097,
+  NW_PD_PRINTER = 1136,
+  NW_PD_PAPER = 1137,
+  NW_PD_SOURCE = 1138,
+  NW_PD_COLOR = 1139,
+  NW_PD_QUALITY = 1140,
+  NW_PD_FROM = 1152,
+  NW_PD_TO = 1153,
+  NW_PD_COPIES = 1154,
+};
+struct NWPrintDialog {
+  NWHWND owner;
+  uint32_t flags;
+  // In: whether devMode and devNames hold the settings to start from (the
+  // last ones chosen); 0 starts from the default printer. Set on return.
+  int hasSettings;
+  NWDevMode devMode;
+  NWDevNames devNames;
+  uint16_t fromPage, toPage, minPage, maxPage;
+  // The copies, unless NW_PD_USEDEVMODECOPIESANDCOLLATE keeps them in the
+  // device mode (this one is then 1).
+  uint16_t copies;
+  void* custData;
+  // With NW_PD_ENABLESETUPHOOK (set-up dialog) or NW_PD_ENABLEPRINTHOOK:
+  // WM_INITDIALOG with the record, WM_PAINT when the dialog opens and
+  // whenever another printer is chosen, every WM_COMMAND before the dialog
+  // handles it (an answer other than 0 keeps the dialog from handling it),
+  // and WM_DESTROY.
+  NWFileDialogHook hook;
+  // With NW_PD_ENABLESETUPTEMPLATE or NW_PD_ENABLEPRINTTEMPLATE: buttons
+  // added below the dialog's own, reported to the hook only.
+  const NWFileDialogButton* buttons;
+  int buttonCount;
+};
+// 1 when the user chose OK: the record holds the printer's names, its
+// device mode with the choices, the range, the copies and
+// NW_PD_PRINTTOFILE as ticked. 0 when cancelled: the record is unchanged.
+NW_API int NWPrintDlg(NWPrintDialog* dialog);
+// What the open dialog (or one of its controls) has chosen so far; 0 for
+// another window.
+NW_API int NWPrintDialogChoice(NWHWND dialog, NWDevMode* mode, NWDevNames* names);
+// The file a document printed to a file goes to, asked with nw's save
+// dialog (an existing file only after the user agrees to replace it, never
+// a read-only one, in a folder that exists). The path is allocated with
+// malloc and the caller frees it; null when cancelled.
+NW_API char* NWAskPrintFileName(NWHWND owner, const char* initial);

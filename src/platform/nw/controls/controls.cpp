@@ -411,6 +411,7 @@ void RegisterControls() {
   RegisterEdit();
   RegisterToolTips();
   RegisterFileDialog();
+  RegisterPrintDialog();
   RegisterMenuClass();
 }
 

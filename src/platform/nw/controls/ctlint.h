@@ -2,6 +2,9 @@
 // edges, notifications and the registration of their classes.
 #pragma once
 
+#include <string>
+
+#include "platform/nw/nwdialogs.h"
 #include "platform/nw/nwint.h"
 
 namespace nw {
@@ -71,6 +74,24 @@ void RegisterComboBox();
 void RegisterEdit();
 void RegisterToolTips();
 void RegisterFileDialog();
+void RegisterPrintDialog();
+
+// The standard dialogs: each open one is on a stack (the innermost is what
+// NWTestOpenDialog answers) and calls DialogIdle when its loop finds the
+// queue empty, where a test acts as the user.
+void EnterDialog(NWHWND dialog);
+void LeaveDialog(NWHWND dialog);
+void DialogIdle(NWHWND dialog);
+// A dialog's nested loop, until *done or the window is gone.
+void RunDialogLoop(NWHWND dialog, const bool* done);
+// The save dialog with its answer in a string of any length; false when
+// cancelled.
+bool AskSaveFile(NWOpenFileName* options, std::string* path);
+// Ends the print dialog (or the one a control belongs to); false for
+// another window.
+bool EndPrintDialog(NWHWND dialog, intptr_t result);
+// Every open print dialog ends, cancelled.
+void EndPrintDialogs();
 void RegisterListView();
 
 }  // namespace nw

@@ -31,6 +31,7 @@ struct Dialog {
   NWBrowseInfo* browse = nullptr;
   char* out = nullptr;  // the browser's answer
   int outSize = 0;
+  std::string* path = nullptr;  // the file dialog's answer, when not into the record's buffer
   bool multiple = false;
   std::string folder;
   std::vector<std::pair<std::string, std::string>> filters;  // description, patterns
@@ -48,6 +49,12 @@ struct Dialog {
 std::vector<Dialog*>& Dialogs() {
   static std::vector<Dialog*> dialogs;
   return dialogs;
+}
+
+// Every standard dialog open, innermost last.
+std::vector<NWHWND>& OpenDialogs() {
+  static std::vector<NWHWND> open;
+  return open;
 }
 
 NWTestDialogCallback gIdle = nullptr;
@@ -235,6 +242,12 @@ void Finish(Dialog* d, intptr_t result) {
 // The answer into the caller's buffer; one that does not fit ends the
 // dialog as failed rather than cut.
 void Answer(Dialog* d, const std::string& answer) {
+  if (d->path) {
+    *d->path = answer;
+    d->ofn->filterIndex = (uint32_t)d->filterIndex + 1;
+    Finish(d, 1);
+    return;
+  }
   if (answer.size() + 1 > d->ofn->maxFile) {
     Finish(d, 0);
     return;
@@ -260,6 +273,24 @@ void AcceptBrowser(Dialog* d) {
     std::snprintf(d->browse->displayName, 260, "%s", chosen.substr(slash + 1).c_str());
   }
   Finish(d, 1);
+}
+
+// A file that may be written: one that exists only once the user agreed
+// to replace it, and never a read-only one.
+bool MayWrite(Dialog* d, const std::string& file) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
+  const char* title = d->ofn->title && *d->ofn->title ? d->ofn->title : "Save As";
+  if ((d->ofn->flags & NW_OFN_NOREADONLYRETURN) && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
+    const std::string text = file + "\nThis file is set to read-only.\nTry again with a different file name.";
+    NWMessageBox(d->wnd, text.c_str(), title, NW_MB_OK | NW_MB_ICONWARNING);
+    return false;
+  }
+  if (d->ofn->flags & NW_OFN_OVERWRITEPROMPT) {
+    const std::string text = file + " already exists.\nDo you want to replace it?";
+    return NWMessageBox(d->wnd, text.c_str(), title, NW_MB_YESNO | NW_MB_ICONWARNING) == NW_IDYES;
+  }
+  return true;
 }
 
 void Accept(Dialog* d) {
@@ -291,7 +322,8 @@ void Accept(Dialog* d) {
     }
   }
   if (d->ofn->flags & NW_OFN_NOVALIDATE) {
-    Answer(d, typed[0] == '/' ? typed : Join(d->folder, typed));
+    const std::string file = typed[0] == '/' ? typed : Join(d->folder, typed);
+    if (MayWrite(d, file)) Answer(d, file);
     return;
   }
   const std::string full = Normal(typed[0] == '/' ? typed : Join(d->folder, typed));
@@ -304,7 +336,7 @@ void Accept(Dialog* d) {
     NWMessageBeep(0);
     return;
   }
-  Answer(d, full);
+  if (MayWrite(d, full)) Answer(d, full);
 }
 
 NWLRESULT DialogProc(NWHWND hwnd, uint32_t msg, NWWPARAM wParam, NWLPARAM lParam) {
@@ -381,6 +413,7 @@ struct DialogGuard {
   ~DialogGuard() {
     auto& v = Dialogs();
     v.erase(std::remove(v.begin(), v.end(), &dialog), v.end());
+    LeaveDialog(dialog.wnd);
     if (IsLive(dialog.wnd)) NWDestroyWindow(dialog.wnd);
     if (reenable && IsLive(owner)) {
       NWEnableWindow(owner, 1);
@@ -396,6 +429,7 @@ intptr_t Run(DialogGuard& g, const char* title, int extraRows) {
                            (S().screenH - h) / 2, w, h, g.owner, nullptr, 0, nullptr);
   if (!d.wnd) return 0;
   Dialogs().push_back(&d);
+  EnterDialog(d.wnd);
   Child(&d, "static", "Look in:", NW_SS_NOPREFIX, 10, 12, 60, 20, -1);
   d.folderBox = Child(&d, "static", "", NW_SS_NOPREFIX, 75, 12, 320, 20, NW_FD_FOLDER);
   Child(&d, "button", "Up", NW_WS_TABSTOP, 405, 8, 65, 24, NW_FD_UP);
@@ -406,7 +440,7 @@ intptr_t Run(DialogGuard& g, const char* title, int extraRows) {
   if (!d.browse) {
     Child(&d, "static", "File name:", NW_SS_NOPREFIX, 10, y + 3, 75, 20, -1);
     // The caller's initial name, read no further than its buffer.
-    const std::string initial(d.ofn->file, strnlen(d.ofn->file, d.ofn->maxFile));
+    const std::string initial = d.path ? *d.path : std::string(d.ofn->file, strnlen(d.ofn->file, d.ofn->maxFile));
     d.name = Child(&d, "Edit", initial.c_str(), NW_WS_TABSTOP | NW_WS_BORDER | NW_ES_AUTOHSCROLL, 90, y, 280, 22,
                    NW_FD_NAME);
     Child(&d, "button", "OK", NW_WS_TABSTOP | NW_BS_DEFPUSHBUTTON, 380, y - 1, 90, 24, NW_IDOK);
@@ -438,28 +472,18 @@ intptr_t Run(DialogGuard& g, const char* title, int extraRows) {
   if (d.ofn && d.ofn->hook) d.ofn->hook(d.wnd, NW_WM_INITDIALOG, 0, (NWLPARAM)d.ofn);
   Notify(&d, NW_CDN_FOLDERCHANGE);
   if (d.browse && d.browse->callback) d.browse->callback(d.wnd, NW_BFFM_INITIALIZED, 0, d.browse->data);
-  while (!d.done) {
-    NWMsg m;
-    const ModalTurn turn = NextModalMessage(
-        &m,
-        [](void* dialog) {
-          if (gIdle) gIdle(static_cast<Dialog*>(dialog)->wnd, gIdleData);
-        },
-        [](void* dialog) { return static_cast<Dialog*>(dialog)->done; }, &d);
-    if (turn == kModalEnd) break;
-    if (turn == kModalAgain) continue;
-    NWTranslateMessage(&m);
-    NWDispatchMessage(&m);
-    if (!IsLive(d.wnd)) break;
-  }
+  RunDialogLoop(d.wnd, &d.done);
   return d.done ? d.result : 0;
 }
 
-int FileDialog(NWOpenFileName* ofn) {
-  if (!ofn || !ofn->file || ofn->maxFile == 0) return 0;
+// With a path, the answer goes there (and the initial name comes from
+// it) rather than into the record's buffer.
+int FileDialog(NWOpenFileName* ofn, std::string* path = nullptr) {
+  if (!ofn || (!path && (!ofn->file || ofn->maxFile == 0))) return 0;
   DialogGuard g;
   Dialog& d = g.dialog;
   d.ofn = ofn;
+  d.path = path;
   d.multiple = (ofn->flags & NW_OFN_ALLOWMULTISELECT) != 0;
   g.owner = ofn->owner && IsLive(ofn->owner) ? ofn->owner : nullptr;
   if (ofn->filter) {
@@ -481,10 +505,43 @@ int FileDialog(NWOpenFileName* ofn) {
 
 }  // namespace
 
+void EnterDialog(NWHWND dialog) { OpenDialogs().push_back(dialog); }
+
+void LeaveDialog(NWHWND dialog) {
+  auto& open = OpenDialogs();
+  const auto at = std::find(open.rbegin(), open.rend(), dialog);
+  if (at != open.rend()) open.erase(std::next(at).base());
+}
+
+void DialogIdle(NWHWND dialog) {
+  if (gIdle) gIdle(dialog, gIdleData);
+}
+
+void RunDialogLoop(NWHWND dialog, const bool* done) {
+  struct Loop {
+    NWHWND dialog;
+    const bool* done;
+  } loop{dialog, done};
+  while (!*done) {
+    NWMsg m;
+    const ModalTurn turn = NextModalMessage(
+        &m, [](void* l) { DialogIdle(static_cast<Loop*>(l)->dialog); },
+        [](void* l) { return *static_cast<Loop*>(l)->done; }, &loop);
+    if (turn == kModalEnd) break;
+    if (turn == kModalAgain) continue;
+    NWTranslateMessage(&m);
+    NWDispatchMessage(&m);
+    if (!IsLive(dialog)) break;
+  }
+}
+
+bool AskSaveFile(NWOpenFileName* options, std::string* path) { return FileDialog(options, path) == 1; }
+
 void RegisterFileDialog() { AddControlClass({"nw_filedlg", DialogProc, 0, NW_COLOR_BTNFACE, NW_IDC_ARROW}); }
 
 void ResetDialogs() {
   for (Dialog* d : Dialogs()) d->done = true;
+  EndPrintDialogs();
   gIdle = nullptr;
   gIdleData = nullptr;
 }
@@ -499,7 +556,7 @@ int NWGetSaveFileName(NWOpenFileName* options) { return FileDialog(options); }
 
 int NWEndDialog(NWHWND dialog, intptr_t result) {
   Dialog* d = DialogOf(dialog);
-  if (!d) return 0;
+  if (!d) return EndPrintDialog(dialog, result) ? 1 : 0;
   Finish(d, result);
   return 1;
 }
@@ -540,4 +597,4 @@ void NWTestOnDialogIdle(NWTestDialogCallback callback, void* data) {
   gIdleData = data;
 }
 
-NWHWND NWTestOpenDialog() { return Dialogs().empty() ? nullptr : Dialogs().back()->wnd; }
+NWHWND NWTestOpenDialog() { return OpenDialogs().empty() ? nullptr : OpenDialogs().back(); }

@@ -814,6 +814,14 @@ std::unique_ptr<SpoolSink> OpenSink(const PrintJob& job) {
 
 }  // namespace
 
+bool PaperDimensions(int code, int* width, int* length) {
+  const Paper* p = PaperByCode(code);
+  if (!p) return false;
+  *width = p->width;
+  *length = p->length;
+  return true;
+}
+
 std::unique_ptr<SpoolSink> OpenFileSink(const std::string& path) {
   auto file = std::make_unique<FileSink>(path);
   if (file->Opened()) return file;

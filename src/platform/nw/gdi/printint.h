@@ -59,6 +59,10 @@ struct SpoolJob {
 // A job on the print server's queue, or null with the error set.
 std::unique_ptr<SpoolSink> OpenCupsJob(const SpoolJob& job);
 
+// The size of a paper code, in tenths of a millimetre; false for a code
+// that is not known.
+bool PaperDimensions(int code, int* width, int* length);
+
 // A document printed to a file: written beside it and put in its place
 // when finished. Null, with access denied, when it cannot be made.
 std::unique_ptr<SpoolSink> OpenFileSink(const std::string& path);
