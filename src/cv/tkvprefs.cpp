@@ -501,6 +501,8 @@ double TKVAppPreferences::GetSnapTolerance() {
   return std::max(2.0, pixels);
 }
 
+double TKVAppPreferences::GetPickTolerance() { return GetSnapTolerance(); }
+
 double TKVAppPreferences::GetWeedTolerance() {
   const double tolerance = ReadTolerance(kWeedTolerance);
   const int unit = ReadInt(kWeedToleranceUnit);

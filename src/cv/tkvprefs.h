@@ -169,6 +169,10 @@ class ZYQ_API TKVAppPreferences {
   // In pixels of the active view: at least 1 when set in pixels, else at
   // least 2; 2 without a project.
   double GetSnapTolerance();
+  // How near a click has to come to a shape to pick it, in pixels: the
+  // program keeps one setting for picking and snapping, read by the same
+  // rules.
+  double GetPickTolerance();
   // Never below 0; 0 without a project.
   double GetWeedTolerance();
 };

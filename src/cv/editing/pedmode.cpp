@@ -23,8 +23,10 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/clickfinder.h"
 #include "cv/editing/digitizepolyline.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/selection.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
 #include "cv/viewwindow.h"
@@ -74,22 +76,61 @@ TYRNWUXView* ViewOf(const PEDMode* mode) {
   return view ? view : ActiveView();
 }
 
-// A view pixel into the layer's georeferencing and back.
+// A view pixel into the layer's georeferencing and back. A point beyond
+// the area's paper converts all the same: a shape on the area's edge is
+// snapped to from either side of it.
 int ViewToLayer(TYRNWUXView* view, TYRNMapVectorLayer* layer, double x, double y, double* gx, double* gy) {
   TYRNMapArea* area = layer->GetArea();
   double rx = 0, ry = 0, px = 0, py = 0;
-  if (!area) return 0;
+  if (!area || !area->GetGeorefRef()) return 0;
   view->ViewToViewLayer(x, y, &rx, &ry);
   view->RasterToMap(rx, ry, &px, &py);
-  return area->PaperToLayerGeoref(px, py, layer, gx, gy);
+  area->PaperToLayerGeoref(px, py, layer, gx, gy);
+  return 1;
 }
 
 int LayerToView(TYRNWUXView* view, TYRNMapVectorLayer* layer, double gx, double gy, double* x, double* y) {
   TYRNMapArea* area = layer->GetArea();
   double px = 0, py = 0, rx = 0, ry = 0;
-  if (!area || !area->LayerGeorefToPaper(layer, gx, gy, &px, &py)) return 0;
+  if (!area || !area->GetGeorefRef()) return 0;
+  area->LayerGeorefToPaper(layer, gx, gy, &px, &py);
   view->MapToRaster(px, py, &rx, &ry);
   return view->ViewLayerToView(rx, ry, x, y);
+}
+
+// A distance of the view in the layer's georeferencing.
+double ViewDistanceToLayer(TYRNWUXView* view, TYRNMapVectorLayer* layer, double pixels) {
+  double ox = 0, oy = 0, tx = 0, ty = 0;
+  ViewToLayer(view, layer, 0, 0, &ox, &oy);
+  ViewToLayer(view, layer, pixels, 0, &tx, &ty);
+  return std::hypot(tx - ox, ty - oy);
+}
+
+// The point, in view pixels, moved onto the shape with a tolerance of so
+// many view pixels; the answer of SnapToShape.
+int SnapInView(PEDMode* mode, TYRNWUXView* view, TYRNMapVectorLayer* layer, int shapeId, double pixels, double* x,
+               double* y, int* vertex, int* end) {
+  double gx = 0, gy = 0;
+  if (!ViewToLayer(view, layer, *x, *y, &gx, &gy)) return 0;
+  const int snapped =
+      mode->SnapToShape(&gx, &gy, vertex, end, ViewDistanceToLayer(view, layer, pixels), layer->GetGDBLayer(), shapeId);
+  LayerToView(view, layer, gx, gy, x, y);
+  return snapped;
+}
+
+TYRNMap* ActiveMap() {
+  TKVApp* app = GetTKVApp();
+  return app ? dynamic_cast<TYRNMap*>(app->GetActiveMap()) : nullptr;
+}
+
+double PickTolerance() {
+  TKVApp* app = GetTKVApp();
+  return app ? app->GetPickTolerance() : 1.0;
+}
+
+double SelectedSnapTolerance() {
+  TKVApp* app = GetTKVApp();
+  return app ? std::fmin(app->GetPickTolerance(), app->GetSnapTolerance()) : 1.0;
 }
 
 void HideMarker(DigitizePolyline* marker) {
@@ -370,6 +411,99 @@ void PEDMode::ShowSnapMarkers(double x, double y, int vertex, int end, double si
   if (vertex && !end) SetMarker(square, x - size, y - size, x + size, y + size);
 }
 
+int PEDMode::SnapInActiveMap(double* x, double* y, int* vertex, int* end) {
+  if (vertex) *vertex = 0;
+  if (end) *end = 0;
+  TYRNMap* map = ActiveMap();
+  TYRNWUXView* view = ActiveView();
+  TKVApp* app = GetTKVApp();
+  if (!map || !view || !app) return 0;
+  // The finder takes clicks and its tolerance on the area's paper.
+  double px = 0, py = 0, rx = 0, ry = 0, tx = 0, ty = 0;
+  view->ViewToViewLayer(*x, *y, &rx, &ry);
+  view->RasterToMap(rx, ry, &px, &py);
+  view->ViewToViewLayer(*x + app->GetSnapTolerance(), *y, &rx, &ry);
+  view->RasterToMap(rx, ry, &tx, &ty);
+  int layerId = -1;
+  int shape = -1;
+  {
+    std::unique_ptr<TYRNClickFinder> finder(TYRNClickFinder::Create(map, std::hypot(tx - px, ty - py)));
+    shape = finder->FindFirst(px, py, &layerId);
+  }
+  auto* layer = shape != -1 ? dynamic_cast<TYRNMapVectorLayer*>(map->FindLayerById(layerId)) : nullptr;
+  if (!layer || !layer->GetGDBLayer()) return 0;
+  return SnapInView(this, view, layer, shape, PickTolerance(), x, y, vertex, end);
+}
+
+// Each layer with a selection offers its selected shape nearest to the
+// point; a later layer wins only when strictly nearer.
+int PEDMode::SnapToSelected(double* x, double* y, int* vertex, int* end) {
+  if (vertex) *vertex = 0;
+  if (end) *end = 0;
+  TYRNMap* map = ActiveMap();
+  TYRNWUXView* view = ActiveView();
+  if (!map || !view) return 0;
+  TYRNMapVectorLayer* best = nullptr;
+  int bestShape = -1;
+  double bestDistance = 0.0;
+  std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+  for (int i = 0; layers && i < layers->GetCount(); ++i) {
+    auto* layer = dynamic_cast<TYRNMapVectorLayer*>((*layers)[i]);
+    Selection* selection = layer ? layer->GetSelection() : nullptr;
+    GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+    if (!selection || selection->GetCount() <= 0 || !gdb) continue;
+    GDBVertex point{0, 0, 0};
+    if (!ViewToLayer(view, layer, *x, *y, &point.x, &point.y)) continue;
+    double distance = -1.0;
+    int found = 0;
+    int* ids = GDBQueryLayer(gdb, &found, selection->GetShapeIds(), selection->GetCount(), GDB_SEARCH_NEAREST_DISTANCE,
+                             &point, &distance);
+    if (ids && found > 0 && ids[0] != -1 && (!best || distance < bestDistance)) {
+      best = layer;
+      bestShape = ids[0];
+      bestDistance = distance;
+    }
+    std::free(ids);
+  }
+  if (!best) return 0;
+  return SnapInView(this, view, best, bestShape, SelectedSnapTolerance(), x, y, vertex, end);
+}
+
+int PEDMode::SnapWithMarkers(int (PEDMode::*snap)(double*, double*, int*, int*), double size,
+                             TKVMouseButtonEvent* event, double* x, double* y, DigitizePolyline* circle,
+                             DigitizePolyline* square) {
+  int vertex = 0, end = 0;
+  const int snapped = (this->*snap)(x, y, &vertex, &end);
+  if (!circle || !square) return snapped;
+  HideMarker(circle);
+  HideMarker(square);
+  if (!IsSnapEnabled(event)) return 0;
+  if (snapped) ShowSnapMarkers(*x, *y, vertex, end, size, circle, square);
+  return snapped;
+}
+
+int PEDMode::SnapInActiveMapAt(TKVMouseButtonEvent* event, double* x, double* y, DigitizePolyline* circle,
+                               DigitizePolyline* square) {
+  return SnapWithMarkers(&PEDMode::SnapInActiveMap, PickTolerance(), event, x, y, circle, square);
+}
+
+int PEDMode::SnapEventInActiveMap(TKVMouseButtonEvent* event, DigitizePolyline* circle, DigitizePolyline* square) {
+  if (!event) return 0;
+  double x = event->RasterX, y = event->RasterY;
+  return SnapInActiveMapAt(event, &x, &y, circle, square);
+}
+
+int PEDMode::SnapToSelectedAt(TKVMouseButtonEvent* event, double* x, double* y, DigitizePolyline* circle,
+                              DigitizePolyline* square) {
+  return SnapWithMarkers(&PEDMode::SnapToSelected, SelectedSnapTolerance(), event, x, y, circle, square);
+}
+
+int PEDMode::SnapEventToSelected(TKVMouseButtonEvent* event, DigitizePolyline* circle, DigitizePolyline* square) {
+  if (!event) return 0;
+  double x = event->RasterX, y = event->RasterY;
+  return SnapToSelectedAt(event, &x, &y, circle, square);
+}
+
 // The flags tell of this snap alone, whatever they held before.
 int PEDMode::SnapInLayer(double* x, double* y, int* vertex, int* end, TYRNMapVectorLayer* layer, int* shapeId) {
   if (vertex) *vertex = 0;
@@ -388,11 +522,8 @@ int PEDMode::SnapInLayer(double* x, double* y, int* vertex, int* end, TYRNMapVec
     std::free(ids);
   }
   if (id == -1) return 0;
-  double ox = 0, oy = 0, tx = 0, ty = 0;
-  ViewToLayer(view, layer, 0, 0, &ox, &oy);
-  ViewToLayer(view, layer, kLayerSnapPixels, 0, &tx, &ty);
-  SnapToShape(&gx, &gy, vertex, end, std::hypot(tx - ox, ty - oy), gdb, id);
-  LayerToView(view, layer, gx, gy, x, y);
+  // The point ends on the shape whatever the tolerance says.
+  SnapInView(this, view, layer, id, kLayerSnapPixels, x, y, vertex, end);
   if (shapeId) *shapeId = id;
   return 1;
 }

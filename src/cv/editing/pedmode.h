@@ -46,6 +46,18 @@ class ZYQ_API PEDMode : public TYRNObject {
                           int shapeId);
   virtual void ShowSnapMarkers(double x, double y, int vertex, int end, double size, DigitizePolyline* circle,
                                DigitizePolyline* square);
+  // In and out in view pixels: onto the first shape the click finder
+  // picks in the active map, within the pick tolerance.
+  virtual int SnapInActiveMap(double* x, double* y, int* vertex, int* end);
+  virtual int SnapInActiveMapAt(TKVMouseButtonEvent* event, double* x, double* y, DigitizePolyline* circle,
+                                DigitizePolyline* square);
+  virtual int SnapEventInActiveMap(TKVMouseButtonEvent* event, DigitizePolyline* circle, DigitizePolyline* square);
+  // In and out in view pixels: onto the nearest selected shape of the
+  // active map, within the smaller of the pick and snap tolerances.
+  virtual int SnapToSelected(double* x, double* y, int* vertex, int* end);
+  virtual int SnapToSelectedAt(TKVMouseButtonEvent* event, double* x, double* y, DigitizePolyline* circle,
+                               DigitizePolyline* square);
+  virtual int SnapEventToSelected(TKVMouseButtonEvent* event, DigitizePolyline* circle, DigitizePolyline* square);
   // In and out in view pixels; the shape id -1 takes the nearest shape and
   // gives back the one used.
   virtual int SnapInLayer(double* x, double* y, int* vertex, int* end, TYRNMapVectorLayer* layer, int* shapeId);
@@ -112,6 +124,11 @@ class ZYQ_API PEDMode : public TYRNObject {
   FSMPED* GetMachine() const;
 
  private:
+  // SnapInActiveMapAt and SnapToSelectedAt: the snap, then the markers
+  // hidden and, when snapping is on for the event, shown at the point.
+  int SnapWithMarkers(int (PEDMode::*snap)(double*, double*, int*, int*), double size, TKVMouseButtonEvent* event,
+                      double* x, double* y, DigitizePolyline* circle, DigitizePolyline* square);
+
   int32_t exclusive = 1;
   double scrollX = 0.0;
   double scrollY = 0.0;

@@ -128,10 +128,8 @@ TEST(SelectionNode, AMovedVertexIsWrittenWithUndoAndARefusedTopologyKeepsTheShap
 
 // The screen position of a layer point in the view.
 void ToScreen(TYRNMapVectorLayer* layer, TYRNWUXView* view, double x, double y, int* sx, int* sy) {
-  double px = 0, py = 0, rx = 0, ry = 0, vx = 0, vy = 0;
-  layer->GetArea()->LayerGeorefToPaper(layer, x, y, &px, &py);
-  view->MapToRaster(px, py, &rx, &ry);
-  view->ViewLayerToView(rx, ry, &vx, &vy);
+  double vx = 0, vy = 0;
+  editingtest::LayerToScreen(layer, view, x, y, &vx, &vy);
   *sx = static_cast<int>(vx + 0.5);
   *sy = static_cast<int>(vy + 0.5);
 }

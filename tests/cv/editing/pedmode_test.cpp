@@ -6,7 +6,9 @@
 
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
+#include "cv/editing/digitizeshapes.h"
 #include "cv/editing/fsmped.h"
+#include "cv/editing/selection.h"
 #include "cv/tkvcursor.h"
 #include "cv/tkvprefs.h"
 #include "cv/viewwindow.h"
@@ -115,6 +117,141 @@ TEST(PEDMode, SnappingMovesThePointOntoTheShapeAndFlagsAVertex) {
     EXPECT_EQ(vertex, 0);
     EXPECT_EQ(end, 0);
     EXPECT_EQ(id, -1);
+  });
+}
+
+// A view point, in view pixels, and its layer point.
+struct ViewPoint {
+  TYRNMapVectorLayer* layer;
+  TYRNWUXView* view;
+  double x = 0, y = 0;
+  ViewPoint(TYRNMapVectorLayer* l, TYRNWUXView* v, double gx, double gy, double dx = 0, double dy = 0)
+      : layer(l), view(v) {
+    editingtest::LayerToScreen(l, v, gx, gy, &x, &y);
+    x += dx;
+    y += dy;
+  }
+};
+
+// Two lines, (0, 20) to (100, 20) through (50, 20) and (0, 80) to
+// (100, 80), shown 100 pixels wide; the pick tolerance is 6 pixels.
+TEST(PEDMode, SnappingInTheActiveMapTakesTheShapeTheFinderPicks) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNMapVectorLayer* layer = app.AddLayer({{{{0, 20, 0}, {50, 20, 0}, {100, 20, 0}}}, {{{0, 80, 0}, {100, 80, 0}}}});
+    ASSERT_NE(layer, nullptr);
+    TKVAppPreferences::SetSnapToleranceUnit(0);
+    TKVAppPreferences::SetSnapTolerance(6);
+    PEDMode mode(nullptr, "PEDDefault");
+    double x = 0, y = 0;
+    int vertex = 1, end = 1;
+    EXPECT_EQ(mode.SnapInActiveMap(&x, &y, &vertex, &end), 0);  // no active view, no map
+    EXPECT_EQ(vertex + end, 0);
+
+    ScreenView screen(app.map, layer->GetArea(), 100);
+    TYRNWUXView* view = screen.view;
+    struct Case {
+      const char* what;
+      ViewPoint click, to;
+      int result, vertex, end;
+    };
+    const Case cases[] = {
+        {"an inner vertex", {layer, view, 50, 20, 1, 1}, {layer, view, 50, 20}, 1, 1, 0},
+        {"the line's first vertex", {layer, view, 0, 20, 1, 0}, {layer, view, 0, 20}, 1, 1, 1},
+        {"inside a segment", {layer, view, 25, 20, 0, 2}, {layer, view, 25, 20}, 1, 0, 0},
+        {"the other line's end", {layer, view, 100, 80, -1, 1}, {layer, view, 100, 80}, 1, 1, 1},
+        {"nothing under the click", {layer, view, 50, 50}, {layer, view, 50, 50}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      x = c.click.x;
+      y = c.click.y;
+      vertex = end = 1;
+      EXPECT_EQ(mode.SnapInActiveMap(&x, &y, &vertex, &end), c.result);
+      EXPECT_NEAR(x, c.to.x, 1e-6);
+      EXPECT_NEAR(y, c.to.y, 1e-6);
+      EXPECT_EQ(vertex, c.vertex);
+      EXPECT_EQ(end, c.end);
+    }
+  });
+}
+
+// Only selected shapes are snapped to, the nearest over the map's layers;
+// the markers show only where snapping is on for the event.
+TEST(PEDMode, SnappingToSelectedShapesTakesTheNearestOfEveryLayer) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    TYRNMapVectorLayer* first = app.AddLayer({{{{0, 20, 0}, {50, 20, 0}, {100, 20, 0}}}, {{{0, 80, 0}, {100, 80, 0}}}});
+    TYRNMapVectorLayer* second = app.AddLayer({{{{0, 60, 0}, {100, 60, 0}}}});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    TKVAppPreferences::SetSnapToleranceUnit(0);
+    TKVAppPreferences::SetSnapTolerance(6);
+    ScreenView screen(app.map, first->GetArea(), 100);
+    TYRNWUXView* view = screen.view;
+    PEDMode mode(nullptr, "PEDDefault");
+    ViewPoint click(first, view, 50, 20, 1, 1);
+    double x = click.x, y = click.y;
+    int vertex = 1, end = 1;
+    EXPECT_EQ(mode.SnapToSelected(&x, &y, &vertex, &end), 0);  // nothing selected
+    EXPECT_EQ(vertex + end, 0);
+    EXPECT_DOUBLE_EQ(x, click.x);
+
+    const int one = 1, zero = 0;
+    first->GetSelection()->SetShapes(&one, 1);
+    struct Case {
+      const char* what;
+      ViewPoint click, to;
+      int result, vertex, end;
+    };
+    const Case cases[] = {
+        // The unselected line under the click is passed over; the selected
+        // one is too far to count, but the point goes onto it.
+        {"far from the selection", {first, view, 50, 20, 1, 1}, {first, view, 50, 80, 1, 0}, 0, 0, 0},
+        {"at the selected line's end", {first, view, 100, 80, -1, 1}, {first, view, 100, 80}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      x = c.click.x;
+      y = c.click.y;
+      EXPECT_EQ(mode.SnapToSelected(&x, &y, &vertex, &end), c.result);
+      EXPECT_NEAR(x, c.to.x, 1e-6);
+      EXPECT_NEAR(y, c.to.y, 1e-6);
+      EXPECT_EQ(vertex, c.vertex);
+      EXPECT_EQ(end, c.end);
+    }
+    // A selection of the second layer nearer to the click wins.
+    second->GetSelection()->SetShapes(&zero, 1);
+    ViewPoint near(second, view, 30, 60, 0, 2);
+    ViewPoint onto(second, view, 30, 60);
+    x = near.x;
+    y = near.y;
+    EXPECT_EQ(mode.SnapToSelected(&x, &y, &vertex, &end), 1);
+    EXPECT_NEAR(y, onto.y, 1e-6);
+
+    // The markers: hidden first, shown only when snapping is on.
+    DigitizeCircle circle(1, 0, 0.7, nullptr);
+    DigitizeSquare square(1, 0, nullptr);
+    CURMouseButtonPressEvent event;
+    TKVAppPreferences::SetSnapDefault(0);
+    x = near.x;
+    y = near.y;
+    EXPECT_EQ(mode.SnapToSelectedAt(&event, &x, &y, &circle, &square), 0);
+    EXPECT_NEAR(y, onto.y, 1e-6);  // moved all the same
+    EXPECT_EQ(circle.GetVertexCount() + square.GetVertexCount(), 0);
+    TKVAppPreferences::SetSnapDefault(1);
+    ViewPoint atEnd(first, view, 100, 80, -1, 1);
+    x = atEnd.x;
+    y = atEnd.y;
+    EXPECT_EQ(mode.SnapToSelectedAt(&event, &x, &y, &circle, &square), 1);
+    EXPECT_GT(circle.GetVertexCount(), 0);  // an end vertex: circle and square
+    EXPECT_GT(square.GetVertexCount(), 0);
+    // In the active map the unselected line counts as well.
+    x = click.x;
+    y = click.y;
+    EXPECT_EQ(mode.SnapInActiveMapAt(&event, &x, &y, &circle, &square), 1);
+    EXPECT_EQ(circle.GetVertexCount(), 0);  // an inner vertex: the square alone
+    EXPECT_GT(square.GetVertexCount(), 0);
   });
 }
 
