@@ -22,6 +22,7 @@
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr double kEqualArea = 1e-9;
 // A pixel this close to the no-data value holds no value.
 constexpr double kNoDataMatch = 1e-9;
+// How much wider than the pick box the drawing index is asked, relative to
+// the size of the coordinates.
+constexpr double kIndexMargin = 1e-9;
 
 // The shoelace area of the shape's first ring, or 0 for a shape that does
 // not close.
@@ -94,8 +98,24 @@ void VectorFinder::Query(std::vector<int32_t>* out) {
   if (GDBGetExtents(gdb, &layerMin, &layerMax) &&
       (boxMax.x < layerMin.x || boxMin.x > layerMax.x || boxMax.y < layerMin.y || boxMin.y > layerMax.y))
     return;
+  // The layer's drawing index narrows the layer to the shapes whose drawn
+  // box meets the pick box, in about log n; the data layer's exact box
+  // test then keeps those it kept when it walked every shape. The index
+  // is asked a hair wider, as it counts touching boxes out, and its
+  // answer is put in id order, the order of the walk.
+  RSTQuadtree* index = vector->GetQuadtree();
+  const double hair = kIndexMargin * std::fmax(d, std::fmax(std::fabs(point.x), std::fabs(point.y)));
+  const GDBVertex wideMin{boxMin.x - hair, boxMin.y - hair, 0};
+  const GDBVertex wideMax{boxMax.x + hair, boxMax.y + hair, 0};
+  int indexedCount = 0;
+  int* indexed = index ? index->QueryShapeIds(&indexedCount, &wideMin, &wideMax) : nullptr;
+  std::sort(indexed, indexed + indexedCount);
+  indexedCount = static_cast<int>(std::unique(indexed, indexed + indexedCount) - indexed);
   int candidateCount = 0;
-  int* candidates = GDBQueryLayer(gdb, &candidateCount, nullptr, 0, GDB_SEARCH_RECTANGLE, &boxMin, &boxMax);
+  int* candidates = indexedCount > 0 ? GDBQueryLayer(gdb, &candidateCount, indexed, indexedCount, GDB_SEARCH_RECTANGLE,
+                                                     &boxMin, &boxMax)
+                                     : nullptr;
+  std::free(indexed);
   std::vector<int32_t> direct;
   std::vector<int> others;
   for (int i = 0; i < candidateCount; ++i) {

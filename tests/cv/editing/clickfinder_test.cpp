@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/chanio.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/vector/findquery.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -144,6 +146,67 @@ TEST(TYRNClickFinder, AFinderForOneLayerNeedsALayerOfTheMap) {
     EXPECT_EQ(finder->FindNext(&layerId), scene.line);
     delete finder;
     other->DestroyNow();
+  });
+}
+
+// The finder asks the layer's drawing index; its answers must be those a
+// walk over every shape gives: every shape the data layer's box test
+// keeps and that lies within the distance, lines before areas, areas
+// smallest first. Random lines and squares, some crossing the pick box
+// without a vertex in it, clicked at random places.
+TEST(TYRNClickFinder, TheIndexedSearchFindsWhatAWalkOverEveryShapeFinds) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    std::srand(162);
+    auto random = [](double low, double high) { return low + (high - low) * (std::rand() / (RAND_MAX + 1.0)); };
+    std::vector<Shape> shapes{{{{0, 0, 0}, {100, 100, 0}}}};
+    for (int i = 0; i < 300; ++i) {
+      const double x = random(0, 95), y = random(0, 95), size = random(0.5, 8);
+      if (i % 2)
+        shapes.push_back({Square(x, y, x + size, y + size)});
+      else
+        shapes.push_back({{{x, y, 0}, {x + random(-size, size), y + size, 0}, {x + size, y + random(-size, size), 0}}});
+    }
+    TYRNMapVectorLayer* layer = app.AddLayer(shapes);
+    ASSERT_NE(layer, nullptr);
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    TYRNMapArea* area = layer->GetArea();
+    TYRNClickFinder* finder = TYRNClickFinder::CreateForLayer(app.map, layer, 5);
+    int hits = 0;
+    for (int k = 0; k < 40; ++k) {
+      const GDBVertex p{random(0, 100), random(0, 100), 0};
+      double px = 0, py = 0, fx = 0, fy = 0;
+      area->LayerGeorefToPaper(layer, p.x, p.y, &px, &py);
+      area->PaperToLayerGeoref(px + 5, py, layer, &fx, &fy);
+      const double d = std::fabs(fx - p.x);
+      const GDBVertex low{p.x - d / 2, p.y - d / 2, 0}, high{p.x + d / 2, p.y + d / 2, 0};
+      std::vector<int> found;
+      int layerId = 0;
+      for (int id = finder->FindFirst(px, py, &layerId); id != -1; id = finder->FindNext(&layerId)) found.push_back(id);
+      // The walk, under the query switches the finder set.
+      int boxed = 0, near = 0;
+      int* inBox = GDBQueryLayer(gdb, &boxed, nullptr, 0, GDB_SEARCH_RECTANGLE, &low, &high);
+      int* within = boxed ? GDBQueryLayer(gdb, &near, inBox, boxed, GDB_SEARCH_RADIUS_SORTED, &p, d) : nullptr;
+      std::vector<int> expected(within, within + near);
+      std::free(inBox);
+      std::free(within);
+      SCOPED_TRACE(testing::Message() << "click (" << p.x << ", " << p.y << "), distance " << d);
+      // Lines first, then areas by size.
+      double lastArea = -1;
+      for (int id : found) {
+        const std::vector<GDBVertex> v = editingtest::Vertices(layer, id);
+        const bool closed = v.size() >= 4 && v.front().x == v.back().x && v.front().y == v.back().y;
+        const double size = closed ? std::fabs((v[1].x - v[0].x) * (v[2].y - v[1].y)) : -1;
+        EXPECT_TRUE(closed ? size >= lastArea - 1e-9 : lastArea < 0) << "shape " << id;
+        if (closed) lastArea = size;
+      }
+      std::sort(found.begin(), found.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(found, expected);
+      hits += static_cast<int>(found.size());
+    }
+    EXPECT_GT(hits, 20);  // the clicks did meet shapes
+    delete finder;
   });
 }
 
