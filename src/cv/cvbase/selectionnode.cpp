@@ -1,5 +1,6 @@
 #include "cv/cvbase/selectionnode.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "base/gdb/topo/topoeditcheck.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/topo/topowhole.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/nearest.h"
 #include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/omxrst/colors.h"
 #include "base/omxrst/drawing.h"
 #include "base/render/objects/tyrnevents.h"
@@ -32,6 +35,8 @@
 namespace {
 
 constexpr int kListStep = 16;
+// Two ring ends this close are one topological node.
+constexpr double kSameNode = 1e-8;
 
 // Black lines in the inverting mix mode, so that drawing the same figure
 // again restores the pixels; the device is left in copy mode.
@@ -687,6 +692,54 @@ void SelectionNode::DrawSegment(VDS_t* device, const GDBVertex& a, const GDBVert
   OMXLineWUX(device, Round(ax), Round(ay), Round(bx), Round(by));
 }
 
+namespace {
+
+// A counted id list field of a linked topology's record, copied: reading
+// the next record may replace the one it lies in.
+std::vector<int32_t> ArcListOf(GDBLayer_t* layer, int id, int field) {
+  const GDBShape* record = layer && field >= 0 ? GDBGetShapeRef(layer, id) : nullptr;
+  const int32_t* list = record && record->pasRecord ? record->pasRecord[field].l : nullptr;
+  return list ? std::vector<int32_t>(list + 1, list + 1 + list[0]) : std::vector<int32_t>{};
+}
+
+int IdField(GDBLayer_t* layer, int id, int field) {
+  const GDBShape* record = layer && field >= 0 ? GDBGetShapeRef(layer, id) : nullptr;
+  return record && record->pasRecord ? record->pasRecord[field].i : -1;
+}
+
+}  // namespace
+
+void SelectionNode::DrawNeighbourEdges(VDS_t* device, const GDBVertex& unmoved, const GDBVertex& moved) {
+  GDBLayer_t* gdb = DataLayer();
+  const unsigned type = GDBGetLayerType(gdb, 0);
+  if (type != GDB_LTYPE_TOPO_ARCS && type != GDB_LTYPE_TOPO_AREAS) return;
+  GDBLayer_t* arcs = nullptr;
+  GDBLayer_t* nodes = nullptr;
+  GDBLayer_t* areas = nullptr;
+  if (!GDBGetTopoLayers(gdb, &arcs, &nodes, &areas) || !arcs || !nodes || !arcs->psTopo) return;
+  const GDBTopoLink* link = arcs->psTopo;
+  const double point[2] = {unmoved.x, unmoved.y};
+  int node = -1;
+  const int found = type == GDB_LTYPE_TOPO_AREAS
+                        ? GDBFindTopoPolygonNode(gdb, GDBGetShapeRef(gdb, shapeId), point, &node)
+                        : GDBFindTopoArcNode(gdb, GDBGetShapeRef(gdb, shapeId), point, &node);
+  if (!found || node < 0) return;
+  // The shape's own arcs move with it.
+  const std::vector<int32_t> own =
+      type == GDB_LTYPE_TOPO_AREAS ? ArcListOf(gdb, shapeId, link->nAreaArcListField) : std::vector<int32_t>{shapeId};
+  for (int32_t arc : ArcListOf(nodes, node, link->nNodeArcListField)) {
+    if (arc < 0 || std::find(own.begin(), own.end(), arc) != own.end()) continue;
+    const int starts = IdField(arcs, arc, link->nStartNodeField) == node;
+    const int ends = IdField(arcs, arc, link->nEndNodeField) == node;
+    int count = 0;
+    const GDBVertex* v = GDBGetVerticesRef(arcs, arc, &count);
+    if (!v || count < 2) continue;
+    const GDBVertex second = v[1], beforeLast = v[count - 2];
+    if (starts) DrawSegment(device, second, moved);
+    if (ends) DrawSegment(device, beforeLast, moved);
+  }
+}
+
 void SelectionNode::DrawPreview() {
   TYRNWUXView* v = View();
   VDS_t* device = v ? v->GetScreenDevice() : nullptr;
@@ -695,7 +748,8 @@ void SelectionNode::DrawPreview() {
     const NodeIndexList* list = nodeRings[ring];
     GDBShape* r = list && list->GetCount() ? GetRing(ring) : nullptr;
     if (!r) continue;
-    std::vector<GDBVertex> moved(r->pasVertices, r->pasVertices + r->nVertices);
+    const std::vector<GDBVertex> original(r->pasVertices, r->pasVertices + r->nVertices);
+    std::vector<GDBVertex> moved(original);
     const int count = static_cast<int>(moved.size());
     const int closed = count >= 2 && LSCVertexEqual(&moved[0], &moved[count - 1]);
     for (int k = 0; k < list->GetCount(); ++k) {
@@ -715,6 +769,10 @@ void SelectionNode::DrawPreview() {
       const int next = k + 1 < selectedCount ? list->GetAscending(k + 1) : -1;
       // An edge between two selected vertices is drawn once, from the first.
       if (i < count - 1 && next != i + 1) DrawSegment(device, moved[i], moved[i + 1]);
+      // A closed ring's closing vertex is its first one, drawn already.
+      const int closing = i == count - 1 && std::fabs(original[i].x - original[0].x) < kSameNode &&
+                          std::fabs(original[i].y - original[0].y) < kSameNode;
+      if (!closing) DrawNeighbourEdges(device, original[i], moved[i]);
     }
   }
 }

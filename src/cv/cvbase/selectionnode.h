@@ -150,6 +150,9 @@ class ZYQ_API SelectionNode : public XOMEvObject {
   void ToggleNodeMarker(int index, int ring);
   void DrawPreview();
   void DrawSegment(VDS_t* device, const GDBVertex& a, const GDBVertex& b);
+  // The edges of other shapes' arcs that meet the topological node at the
+  // vertex's place, drawn to where the vertex moves.
+  void DrawNeighbourEdges(VDS_t* device, const GDBVertex& unmoved, const GDBVertex& moved);
   void Detach();
   static void LayerGoneCB(XOMEvent* event);
   static void VectorChangeCB(XOMEvent* event);

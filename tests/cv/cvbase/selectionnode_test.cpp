@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../editing/editingfixture.h"
+#include "base/gdb/topo/topoarea.h"
+#include "base/gdb/topo/topology.h"
+#include "base/gdb/topo/topowhole.h"
 #include "base/render/objects/tyrnundo.h"
 #include "dialoglog.h"
 #include "testsupport.h"
@@ -24,6 +28,16 @@ struct Announced {
   static inline std::vector<int> vertices;
   static void CB(XOMEvent* event) { vertices.push_back(static_cast<JSelectedVertexChangedEvent*>(event)->vertexIndex); }
 };
+
+// The vertices of an area of a polygon topology.
+std::vector<GDBVertex> WholeRing(GDBLayer_t* areas, int id) {
+  int error = 0;
+  GDBShape* whole = GDBGetWholePolygon(areas, id, nullptr, 0, &error);
+  std::vector<GDBVertex> vertices;
+  if (whole) vertices.assign(whole->pasVertices, whole->pasVertices + whole->nVertices);
+  if (whole) GDBShapeFree(areas, whole);
+  return vertices;
+}
 
 // The map's vertex editor on one shape, drawing on the view, with one
 // vertex of its first ring selected.
@@ -174,6 +188,90 @@ TEST(SelectionNode, MarkersSurviveARefreshOnceAndASharedEdgeIsDrawnOnce) {
     node->Move(10, 0);
     node->Move(-10, 0);
     EXPECT_EQ(NWTestWindowPixel(hwnd, mx, my) & 0xFFFFFF, 0u);
+  });
+}
+
+// Two squares side by side as a polygon topology: A (0, 0)-(10, 10) and
+// B (10, 0)-(20, 10) share the arc from (10, 0) to (10, 10); the area
+// layer shown in the map, and A's id.
+TYRNMapVectorLayer* AddTopology(EditingApp& app, int* left) {
+  const std::string path = app.dir.file("topology.zyq");
+  FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+  GDBLayer_t* arcs = fp ? GDBCreateTopoLayers(fp, "", 1, "", 1, "") : nullptr;
+  if (!arcs) return nullptr;
+  const std::vector<std::vector<GDBVertex>> lines = {{{0, 0, 0}, {10, 0, 0}},
+                                                     {{10, 0, 0}, {10, 10, 0}},
+                                                     {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}},
+                                                     {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}};
+  for (const auto& line : lines) EXPECT_NE(GDBAddTopoArc(arcs, static_cast<int>(line.size()), line.data()), -1);
+  GDBLayer_t *nodes = nullptr, *areas = nullptr;
+  EXPECT_EQ(GDBGetTopoLayers(arcs, nullptr, &nodes, &areas), 1);
+  const int segment = areas ? areas->nSegment : -1;
+  GDBClose(fp);
+  FMFileManager* manager = app.project->GetFileManager();
+  FILE* handle = manager->GetFileHandle(manager->OpenFile(path.c_str(), "r+"));
+  if (!handle || segment < 0) return nullptr;
+  app.project->AddFileToMap(handle, GDB_SEG_VECTOR, segment, 1, nullptr, nullptr);
+  std::unique_ptr<XOMArray> layers(app.map->GetVectorLayers());
+  auto* layer = layers->GetCount() ? dynamic_cast<TYRNMapVectorLayer*>((*layers)[layers->GetCount() - 1]) : nullptr;
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  for (int id = gdb ? GDBGetFirst(gdb) : -1; id != -1; id = GDBGetNext(gdb, id)) {
+    const std::vector<GDBVertex> ring = WholeRing(gdb, id);
+    double right = -1;
+    for (const GDBVertex& v : ring) right = std::max(right, v.x);
+    if (!ring.empty() && right == 10) *left = id;
+  }
+  return layer;
+}
+
+TEST(SelectionNode, OnAPolygonTopologyTheNeighboursArcsFollowThePreviewAndASelfCrossingMoveIsRefused) {
+  IN_FRESH_PROCESS([] {
+    EditingApp app;
+    int a = -1;
+    TYRNMapVectorLayer* layer = AddTopology(app, &a);
+    ASSERT_NE(layer, nullptr);
+    GDBLayer_t* gdb = layer->GetGDBLayer();
+    ASSERT_EQ(GDBGetLayerType(gdb, 0), unsigned{GDB_LTYPE_TOPO_AREAS});
+    ASSERT_NE(a, -1);
+    const std::vector<GDBVertex> ring = WholeRing(gdb, a);
+    auto indexOf = [&](double x, double y) {
+      for (size_t i = 0; i < ring.size(); ++i)
+        if (ring[i].x == x && ring[i].y == y) return static_cast<int>(i);
+      return -1;
+    };
+    ASSERT_NE(indexOf(10, 0), -1);
+    ASSERT_NE(indexOf(0, 10), -1);
+    ScreenView screen(app.map, layer->GetArea(), 120);
+    auto* hwnd = static_cast<NWHWND>(screen.pixmap->GetNTVElement());
+    int x = 0, y = 0;
+    ToScreen(layer, screen.view, 15, 2, &x, &y);
+    const auto pixel = [&] { return NWTestWindowPixel(hwnd, x, y) & 0xFFFFFF; };
+    ASSERT_EQ(pixel(), 0xFFFFFFu);
+
+    // A's corner at (10, 0) moved up by 4: B's arc from (20, 0) follows
+    // it in the preview, through (15, 2); moving back erases it.
+    SelectionNode* node = EditShape(app, screen, layer, a, indexOf(10, 0));
+    node->Move(0, 4);
+    EXPECT_EQ(pixel(), 0u);
+    node->Move(0, -4);
+    EXPECT_EQ(pixel(), 0xFFFFFFu);
+
+    // (0, 10) pulled to (12, 2): A's ring crosses its own shared edge.
+    WUXSetDialogShower(DialogLog::Show);
+    node->RemoveSelectedNodes();
+    node->AddNode(indexOf(0, 10), 0);
+    node->Move(12, -8);
+    node->ApplyTransformation();
+    ASSERT_EQ(DialogLog::texts.size(), 1u);
+    EXPECT_EQ(DialogLog::texts[0], "Unable to complete operation since\nit would break the topology.");
+    const std::vector<GDBVertex> after = WholeRing(gdb, a);
+    ASSERT_EQ(after.size(), ring.size());
+    for (size_t i = 0; i < ring.size(); ++i) {
+      EXPECT_EQ(after[i].x, ring[i].x);
+      EXPECT_EQ(after[i].y, ring[i].y);
+    }
+    EXPECT_TRUE(node->IsNodeSelected(indexOf(0, 10), 0));
+    WUXSetDialogShower(nullptr);
   });
 }
 
