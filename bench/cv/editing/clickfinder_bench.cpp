@@ -1,7 +1,8 @@
 // Picking a polygon with the mouse among 1,000,000 (ZYQ_BENCH_SHAPES) on a
 // map layer: squares of sides 20, 30 and 40 on a 10-unit grid, so that
 // every click lies in several of them. Timed: the first hit of a click
-// (the finder's search of the layer, smallest area first) and a 5-click
+// (the finder's search of the layer through the layer's drawing index,
+// built before timing, smallest area first) and a 5-click
 // cycle at one place (the first hit and four repeats). Reference: GEOS's
 // STRtree over the same squares (built before timing), queried with the
 // same pick box, its candidates kept within the tolerance of the point
@@ -44,6 +45,7 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/clickfinder.h"
 #include "cv/editing/selection.h"
@@ -153,6 +155,9 @@ Scene* MakeScene() {
     double farX = 0, farY = 0;
     area->PaperToLayerGeoref(made->paperX + 5, made->paperY, made->layer, &farX, &farY);
     made->d = std::fabs(farX - made->point.x);
+    // The layer's drawing index exists once the layer was drawn; it is
+    // made here, untimed, as the reference's tree is.
+    made->layer->GetQuadtree()->Build();
     return made;
   }();
   return scene->layer ? scene : nullptr;
