@@ -10,7 +10,10 @@
 
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/raster/rasterattr.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layercache.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdb/vector/specialfields.h"
@@ -38,6 +41,7 @@
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/layerlegend.h"
 #include "cv/cvbase/layerport.h"
+#include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapevents.h"
 #include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/project.h"
@@ -47,6 +51,7 @@
 #include "cv/cvbase/rstquadtree.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/selection.h"
+#include "wux/display.h"
 
 namespace {
 
@@ -87,6 +92,13 @@ TYRNMapVectorLayer::TYRNMapVectorLayer(int fileId, int layerNumber, RSTAbstract*
   }
   if (rst && rst->IsA("RST")) FindPort(kIndirectPort)->SetObject(rst);
   GDBLayer_t* gdb = GetGDBLayer();
+  // Arcs and nodes are edited together with their siblings from the
+  // start; the link finds the missing layers through their references.
+  if (gdb) {
+    const int type = static_cast<int>(GDBGetLayerType(gdb, 0));
+    if (type == GDB_LTYPE_TOPO_ARCS) GDBLinkTopoLayers(gdb, nullptr, nullptr);
+    if (type == GDB_LTYPE_TOPO_NODES) GDBLinkTopoLayers(nullptr, gdb, nullptr);
+  }
   CreateDirectRST(gdb);
   AttachDefaultRST();
   if (layerNumber != -1)
@@ -170,6 +182,7 @@ void TYRNMapVectorLayer::UnwatchDataLayer(TYRNObject* data) {
   for (int code : {int{JVectorChangeEvent::Code}, int{JVectorsDeletedEvent::Code}})
     data->RemoveCallback(code, ForwardDataEventCB, EvAny, this, nullptr);
   data->RemoveCallback(JVLayerExtentsChangeEvent::Code, ExtentsChangedCB, EvAny, this, nullptr);
+  data->RemoveCallback(JVLYRSelectableChangedEvent::Code, SelectableChangedCB, EvAny, this, nullptr);
   if (TYRNObject* file = data->GetParent())
     file->RemoveCallback(FMFileRemovedEvent::Code, FileRemovedCB, EvAny, this, nullptr);
 }
@@ -182,6 +195,21 @@ void TYRNMapVectorLayer::ForwardDataEventCB(XOMEvent* event) {
 
 void TYRNMapVectorLayer::ExtentsChangedCB(XOMEvent* event) {
   static_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>(event->GetTarget()))->UpdateGeoref();
+}
+
+void TYRNMapVectorLayer::SelectableChangedCB(XOMEvent* event) {
+  static_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>(event->GetTarget()))->OnSelectableChanged();
+}
+
+void TYRNMapVectorLayer::SymbolFilesCB(XOMEvent* event) {
+  static_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>(event->GetTarget()))->CopySymbolFiles();
+}
+
+void TYRNMapVectorLayer::OnSelectableChanged() {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb) return;
+  const int selectable = GDBGetLockLayerSelectionStatus(gdb) ? 0 : 1;
+  if (IsSelectable() != selectable) SetSelectable(selectable);
 }
 
 void TYRNMapVectorLayer::ForwardVisibilityCB(XOMEvent* event) {
@@ -222,12 +250,22 @@ void TYRNMapVectorLayer::PortChanged(TYRNMapLayerPort* port, TYRNObject* previou
     for (int code : {int{JVectorChangeEvent::Code}, int{JVectorsDeletedEvent::Code}})
       data->AddCallback(code, ForwardDataEventCB, EvNormal, this, nullptr);
     data->AddCallback(JVLayerExtentsChangeEvent::Code, ExtentsChangedCB, EvNormal, this, nullptr);
+    data->AddCallback(JVLYRSelectableChangedEvent::Code, SelectableChangedCB, EvLow, this, nullptr);
     // The file manager tells the data layer's file when the file leaves
     // the project, before the file and its layers go.
     if (TYRNObject* file = data->GetParent())
       file->AddCallback(FMFileRemovedEvent::Code, FileRemovedCB, EvImmediate, this, nullptr);
-    data->SetBatchMode(0);
     if (!quadtree) quadtree = new RSTQuadtree(this);
+    if (GDBLayer_t* gdb = data->GetGDBLayer()) {
+      GDBCreateLayerCaches(gdb, -1, -1, -1, -1);
+      // The arcs of an area layer are read for every area drawn; their
+      // caches are sized here unless they were sized already.
+      GDBLayer_t *arcs = nullptr, *nodes = nullptr, *areas = nullptr;
+      if (GDBIsTopoLayer(gdb) == GDB_TOPO_AREAS && GDBGetTopoLayers(gdb, &arcs, &nodes, &areas) && arcs &&
+          arcs->nReadCacheSize <= 1)
+        GDBCreateLayerCaches(arcs, -1, -1, -1, -1);
+    }
+    data->SetBatchMode(0);
   }
 }
 
@@ -324,9 +362,11 @@ void TYRNMapVectorLayer::SetRST(RST* rst) {
   if (rst)
     for (int code : {int{RSTModifiedREPCodeKeyEvent::Code}, int{RSTRegeneratedEvent::Code}})
       rst->AddCallback(code, LegendEventCB, EvUrgent, this, nullptr);
-  RST* own = GetDirectRST();
-  if (GetParent() && own && rst)
-    for (int i = 0; i < rst->GetNumberOfSymbolFiles(); ++i) own->LinkSymbolDataSet(rst->GetSymbolFileName(i));
+  TYRNMapArea* area = GetArea();
+  if (GetParent() && GetDirectRST() && rst && !(area && area->IsGenerationArea())) {
+    rst->AddCallback(RSTSymbolFilesModifiedEvent::Code, SymbolFilesCB, EvUrgent, this, nullptr);
+    CopySymbolFiles();
+  }
   useDefaultRST = 0;
   auto* changed = new LYRRSTChangedEvent();
   changed->PreviousRST = old;
@@ -348,6 +388,28 @@ void TYRNMapVectorLayer::SetRST(RST* rst) {
   }
   AddDelta(VLYR_DELTA_RST, new DeltaString(previous.c_str()));
   MarkProjectModified();
+}
+
+void TYRNMapVectorLayer::CopySymbolFiles() {
+  RST* shared = GetIndirectRST();
+  RST* own = GetDirectRST();
+  if (!shared || !own) return;
+  for (int i = 0; i < shared->GetNumberOfSymbolFiles(); ++i)
+    if (const char* name = shared->GetSymbolFileName(i)) own->LinkSymbolDataSet(name);
+}
+
+void TYRNMapVectorLayer::ClearDirectRST() {
+  RST* own = GetDirectRST();
+  if (!own || own->IsEmpty()) return;
+  // Without a display nobody can agree, and the styles stay.
+  WUXDisplay* display = WUXDisplay::GetDefaultDisplay();
+  if (!display) return;
+  const int kWarningDialog = 3;
+  if (display->PopupDialog(kWarningDialog, "@@Warning",
+                           "@FCTCBSetRSTAndClearEmbeddRSTWithConfirmation:You are about to clear all of the direct\n"
+                           "(embedded) representation for this layer.\nDo you wish to continue?",
+                           "@@Yes|@@No", 1) == 1)
+    own->ClearAllStyles(0, 1);
 }
 
 void TYRNMapVectorLayer::SetUseDefaultRST(int flag) {
@@ -396,13 +458,10 @@ void TYRNMapVectorLayer::AttachDefaultRST() {
 int TYRNMapVectorLayer::WriteRepTable() {
   RST* own = GetDirectRST();
   if (!own) return 0;
-  const int fileId = GetFileId();
-  FMFileManager* files = GetProjectFileManager();
-  FMGDBFile* entry = files && fileId != -1 ? files->FindById(fileId) : nullptr;
   int written = 0;
-  if (entry && entry->GetAccessMode() == 2) {
+  if (FileAccessMode() == 2) {
     TYRNVectorLayer* data = GetDataLayer();
-    written = files->SetRepTable(fileId, data ? data->GetIndex() : 0, own->GetREPStyleList());
+    written = GetProjectFileManager()->SetRepTable(GetFileId(), data ? data->GetIndex() : 0, own->GetREPStyleList());
   }
   // Styles that could not be stored stay marked, so that they are not
   // taken for saved and lost with the project.
@@ -455,6 +514,18 @@ int TYRNMapVectorLayer::SetSpecialField(int kind, const char* name, int notify) 
   }
   if (notify && changed) SendEvent(new LYRAttributeChangedEvent());
   return notify && changed;
+}
+
+const char* TYRNMapVectorLayer::GetSpecialFieldName(int kind) {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb) return nullptr;
+  if (kind == 5) return gdb->nAngleField >= 0 ? GDBGetAngleUnitStr(gdb) : nullptr;
+  static int32_t GDBLayer_t::*const fields[] = {&GDBLayer_t::nREPCodeField, &GDBLayer_t::nGroupIdField,
+                                                &GDBLayer_t::nTextField, &GDBLayer_t::nChildListField,
+                                                &GDBLayer_t::nAngleField};
+  if (kind < 0 || kind > 4) return nullptr;
+  const int index = gdb->*fields[kind];
+  return index >= 0 && index < gdb->nFields ? GDBGetFieldName(gdb, index) : nullptr;
 }
 
 int TYRNMapVectorLayer::GetLayerKind(int) {
@@ -547,6 +618,20 @@ int TYRNMapVectorLayer::LoadColorFromFile() {
   return 1;
 }
 
+int TYRNMapVectorLayer::FileAccessMode() const {
+  const int fileId = GetFileId();
+  FMFileManager* files = GetProjectFileManager();
+  FMGDBFile* entry = files && fileId != -1 ? files->FindById(fileId) : nullptr;
+  return entry ? entry->GetAccessMode() : 0;
+}
+
+int TYRNMapVectorLayer::RemoveColorFromFile() {
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (!gdb || FileAccessMode() != 2) return 0;
+  GDBDeleteMetaDataEntries(GDBLayer2fp(gdb), 116, gdb->nSegment, "DEFAULT_COLOR", nullptr, 1);
+  return 1;
+}
+
 void TYRNMapVectorLayer::SetColor(const TYRNColor* colour, int notifyProject, int notifyLayer) {
   TYRNMapLayer::SetColor(colour, notifyProject, notifyLayer);
   if (RSTDefault* table = GetDefaultRST()) table->SetColours(colour, colour, colour);
@@ -555,6 +640,9 @@ void TYRNMapVectorLayer::SetColor(const TYRNColor* colour, int notifyProject, in
 void TYRNMapVectorLayer::SetSelectable(int flag) {
   if (IsSelectable() == flag) return;
   StoreSelectable(flag);
+  // The lock is a count: only a disagreement moves it, by one.
+  GDBLayer_t* gdb = GetGDBLayer();
+  if (gdb && (GDBGetLockLayerSelectionStatus(gdb) != 0) != (flag == 0)) GDBSetLockLayerSelectionStatus(gdb, !flag);
   SendEvent(new LYRPropertiesChangedEvent());
   SendEvent(new VLYRSelectableChangedEvent());
 }

@@ -53,6 +53,11 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   ProjInfo_t* GetProjection() override;
   RSTAbstract* GetRST(int kind) override;
   void SetSelectable(int flag) override;
+  // Follows the data layer's selection lock: a locked layer is not
+  // selectable.
+  void OnSelectableChanged();
+  // Empties the layer's own table once the user agrees.
+  void ClearDirectRST() override;
   // Shapes on the clipboard ("FLVRShapeSelection") go into a writable
   // layer of their kind as new shapes, each keeping its style in the
   // direct table. Internalize answers 1 when the clipboard held shapes.
@@ -78,6 +83,9 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   int IsExplicitRST() const { return explicitRST; }
   void CreateDirectRST(GDBLayer_t* gdbLayer);
   void AttachDefaultRST();
+  // Links the shared table's symbol files into the layer's own table, so
+  // that styles copied from one find their symbols in the other.
+  void CopySymbolFiles();
   // Writes the direct table into the file when it is open for update; the
   // table counts as saved only when that write succeeded.
   int WriteRepTable();
@@ -100,6 +108,9 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
 
   // ---- special fields and shapes ----
   int SetSpecialField(int kind, const char* name, int notify);
+  // The field behind a special field of kinds 0 to 4, the angle unit for
+  // kind 5; null when unset.
+  const char* GetSpecialFieldName(int kind);
   int GetShapeKind(int shapeId, int ring);
   int HasNoShapes();
 
@@ -107,6 +118,8 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   void UpdateGeoref();
   int StoreColorInFile();
   int LoadColorFromFile();
+  // Only a file open for update loses its entries; 1 when they went.
+  int RemoveColorFromFile();
   // "R:%d;G:%d;B:%d": 1 with the three components.
   static int ParseDefaultColour(const char* text, int rgb[3]);
 
@@ -234,6 +247,11 @@ class ZYQ_API TYRNMapVectorLayer : public TYRNMapLayer {
   void UnwatchDataLayer(TYRNObject* data);
   static void ForwardDataEventCB(XOMEvent* event);
   static void ExtentsChangedCB(XOMEvent* event);
+  static void SelectableChangedCB(XOMEvent* event);
+  static void SymbolFilesCB(XOMEvent* event);
+  // Access mode of the layer's file in the project's file manager; 0 when
+  // it has none.
+  int FileAccessMode() const;
   static void ForwardVisibilityCB(XOMEvent* event);
   static void LegendEventCB(XOMEvent* event);
   void ReplayDelta(int kind, const Delta& delta);

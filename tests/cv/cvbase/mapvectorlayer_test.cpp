@@ -11,7 +11,9 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
+#include "base/gdb/topo/topology.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
@@ -19,6 +21,7 @@
 #include "base/gdbfrmts/memory/memory.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/render/objects/clipboard.h"
 #include "base/render/objects/tyrnaffine.h"
 #include "base/render/objects/tyrnevents.h"
@@ -40,8 +43,13 @@
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "defaulttablefixture.h"
+#include "dialoglog.h"
 #include "eventlog.h"
+#include "platform/nw/nw.h"
+#include "platform/nw/nwtest.h"
 #include "testsupport.h"
+#include "wux/display.h"
+#include "wux/win/winmain.h"
 
 namespace mapvectorlayer_test {
 namespace {
@@ -617,6 +625,165 @@ TEST(TYRNMapVectorLayer, NewLayersTakeUniqueNamesSpecialFieldsAndTheAreasGround)
     EXPECT_EQ(names, (std::vector<std::string>{"New Vector Layer", "New Vector Layer(2)"}));
     map->SetLayerGeoref(nullptr, area);  // nothing to do
     map->DestroyNow();
+    Pump();
+  });
+}
+
+// A native file of a topology (arcs, nodes, areas) whose layers were let
+// go of once opened, and whose arc layer carries a stored colour.
+struct TopologyFile {
+  FILE* handle = nullptr;
+  int fileId = -1;
+  int arcSegment = -1;
+  TopologyFile(VectorApp& app, const char* name, const char* mode) {
+    const std::string path = app.dir.file(name);
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    EXPECT_NE(fp, nullptr);
+    if (!fp) return;
+    GDBLayer_t* arcs = GDBCreateTopoLayers(fp, "", 1, "", 1, "");
+    EXPECT_NE(arcs, nullptr);
+    if (arcs) GDBSetMetaDataEntry(fp, 116, arcs->nSegment, "DEFAULT_COLOR", "R:1;G:2;B:3");
+    GDBClose(fp);
+    FMFileManager* files = styletabletest::gCurrent->GetFileManager();
+    fileId = files->OpenFile(path.c_str(), mode);
+    handle = files->GetFileHandle(fileId);
+    EXPECT_NE(handle, nullptr);
+    if (!handle) return;
+    arcSegment = GDBTopoSegNext(handle, GDB_TOPO_ARCS, 0);
+    GDBUnlinkTopoLayers(GDBGetLayer(handle, arcSegment));
+  }
+};
+
+TYRNMapVectorLayer* LastVectorLayer(TYRNMap* map) {
+  std::unique_ptr<XOMArray> layers(map->GetVectorLayers());
+  const int n = layers->GetCount();
+  return n ? dynamic_cast<TYRNMapVectorLayer*>(static_cast<TYRNObject*>((*layers)[n - 1])) : nullptr;
+}
+
+// A layer on a topology relinks it, follows the data layer's selection
+// lock both ways, and drops its stored colour only from a file open for
+// update.
+TEST(TYRNMapVectorLayer, ALayerOnAFileFollowsItsTopologySelectionLockAndStoredColour) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    TKVAppInstallMapModel();
+    TYRNProject* project = styletabletest::gCurrent;
+    auto* map = new TYRNMap(project, "Sheet");
+    map->NewArea(-1, -1);
+    for (const char* mode : {"r", "r+"}) {
+      SCOPED_TRACE(mode);
+      TopologyFile file(app, mode[1] ? "update.zyq" : "read.zyq", mode);
+      ASSERT_NE(file.handle, nullptr);
+      GDBLayer_t* arcs = GDBGetLayer(file.handle, file.arcSegment);
+      ASSERT_EQ(GDBIsTopoLayerLinked(arcs), 0);
+      ASSERT_EQ(project->AddFileToMap(file.handle, GDB_SEG_VECTOR, file.arcSegment, 1, nullptr, nullptr), 0);
+      TYRNMapVectorLayer* layer = LastVectorLayer(map);
+      ASSERT_NE(layer, nullptr);
+      GDBLayer_t* gdb = layer->GetGDBLayer();
+      ASSERT_EQ(gdb, arcs);
+      EXPECT_EQ(GDBIsTopoLayerLinked(gdb), GDB_TOPO_ARCS);
+
+      GDBSetLockLayerSelectionStatus(gdb, 1);
+      Pump();
+      EXPECT_EQ(layer->IsSelectable(), 0);
+      GDBSetLockLayerSelectionStatus(gdb, 0);
+      Pump();
+      EXPECT_EQ(layer->IsSelectable(), 1);
+      layer->SetSelectable(0);
+      Pump();
+      EXPECT_EQ(GDBGetLockLayerSelectionStatus(gdb), 1);
+      EXPECT_EQ(layer->IsSelectable(), 0);
+      layer->SetSelectable(1);
+      EXPECT_EQ(GDBGetLockLayerSelectionStatus(gdb), 0);
+
+      const int update = mode[1] != 0;
+      EXPECT_EQ(layer->RemoveColorFromFile(), update);
+      const char* kept = GDBFetchMetaDataEntry(file.handle, 116, gdb->nSegment, "DEFAULT_COLOR");
+      EXPECT_EQ(kept != nullptr, !update);
+
+      map->DestroyLayer(layer);
+      Pump();
+    }
+    map->DestroyNow();
+    Pump();
+  });
+}
+
+// The special fields' names, the shared table's symbol files reaching the
+// layer's own table (also when linked later), and clearing the own table
+// only once the user agrees.
+TEST(TYRNMapVectorLayer, SpecialFieldNamesSymbolFilesAndClearingTheOwnTable) {
+  IN_FRESH_PROCESS([] {
+    VectorApp app;
+    auto* map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+    auto* area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 100, 100, 1, "A", 1);
+    FILE* fp = GDBCreate(GDB_FORMAT_MEMORY, "named", 10, 10, 0, 1, "");
+    GDBLayer_t* gdb = NewMemoryLayer(fp, 1);
+    for (const char* field : {"Style", "Label", "Turn"})
+      GDBAddField(gdb, field, std::strcmp(field, "Turn") ? GDB_FIELD_STRING : GDB_FIELD_DOUBLE, nullptr);
+    auto* layer = new MemoryLayer(gdb);
+    layer->ChangeParent(area);
+    layer->SetSpecialField(0, "Style", 0);
+    layer->SetSpecialField(2, "Label", 0);
+    struct Case {
+      int kind;
+      const char* name;
+    } before[] = {{0, "Style"}, {1, nullptr}, {2, "Label"}, {3, nullptr}, {4, nullptr}, {5, nullptr}, {6, nullptr}};
+    for (const Case& c : before) {
+      const char* name = layer->GetSpecialFieldName(c.kind);
+      EXPECT_STREQ(name, c.name) << c.kind;
+    }
+    layer->SetSpecialField(4, "Turn", 0);
+    layer->SetSpecialField(5, "degree", 0);
+    EXPECT_STREQ(layer->GetSpecialFieldName(4), "Turn");
+    EXPECT_STREQ(layer->GetSpecialFieldName(5), GDBGetAngleUnitStr(gdb));
+    EXPECT_NE(layer->GetSpecialFieldName(5), nullptr);
+
+    auto symbols = [&](const char* name) {
+      const std::string path = defaulttabletest::gEtc + "/" + name;
+      ARTStyleList_t* list = ARTAllocStyleList();
+      ARTCreateSymbolDataSet(list, path.c_str(), GDB_FORMAT_NATIVE);
+      ARTDestroyStyleList(list);
+      return path;
+    };
+    auto* shared = new RSTIndirect(1, "Shared", 0);
+    const std::string trees = symbols("trees.sym"), rocks = symbols("rocks.sym");
+    ASSERT_EQ(shared->LinkSymbolDataSet(trees.c_str()), 1);
+    layer->SetRST(shared);
+    RST* own = layer->GetDirectRST();
+    ASSERT_NE(own, nullptr);
+    EXPECT_GE(own->GetSymbolFileIndex(trees.c_str()), 0);
+    ASSERT_EQ(shared->LinkSymbolDataSet(rocks.c_str()), 1);
+    Pump();
+    EXPECT_GE(own->GetSymbolFileIndex(rocks.c_str()), 0);
+
+    own->CreateGroup("Mine", 0, 0);
+    own->AddStyle(ARTBuildStyle("mine", 1, 0, 0, nullptr), "mine", 0);
+    ASSERT_FALSE(own->IsEmpty());
+    NWTestReset(640, 480, 24);
+    WINInstallNativeLayer();
+    WINGetStartup()->hInstance = NWGetModuleHandle();
+    auto* display = new WUXDisplay("Screen", wuxEnd);
+    static int answer = 0;
+    WUXSetDialogShower([](WUXDisplay* d, WUXDialogType t, const char* title, char** lines, char** buttons, int b) {
+      DialogLog::Show(d, t, title, lines, buttons, b);
+      return answer;
+    });
+    layer->ClearDirectRST();
+    EXPECT_FALSE(own->IsEmpty()) << "the user said no";
+    answer = 1;
+    layer->ClearDirectRST();
+    EXPECT_TRUE(own->IsEmpty());
+    layer->ClearDirectRST();  // nothing to ask about
+    ASSERT_EQ(DialogLog::texts.size(), 2u);
+    EXPECT_EQ(DialogLog::texts[0],
+              "You are about to clear all of the direct\n(embedded) representation for this layer.\nDo you wish to "
+              "continue?");
+    WUXSetDialogShower(nullptr);
+    layer->DestroyNow();
+    map->DestroyNow();
+    shared->DestroyNow();
+    display->DestroyNow();
     Pump();
   });
 }
