@@ -29,6 +29,7 @@
 #include "cv/cvbase/renderstylemgr.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstdefault.h"
+#include "cv/cvbase/shapeevents.h"
 #include "cv/cvbase/stylekeyindex.h"
 #include "cv/editing/selection.h"
 
@@ -490,6 +491,8 @@ void RSTQuadtree::Subscribe() {
   owner->AddCallback(LYRRSTChangedEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
   owner->AddCallback(LYRAttributeChangedEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
   owner->AddCallback(VLYRColorChangedEvent::Code, LayerEventCB, EvImmediate, this, nullptr);
+  owner->AddCallback(VLYRShapeRSTModifiedEvent::Code, LayerEventCB, EvUrgent, this, nullptr);
+  owner->AddCallback(VLYRSelectionRSTModifiedEvent::Code, LayerEventCB, EvUrgent, this, nullptr);
   if (TYRNMapArea* area = owner->GetArea()) {
     watchedArea = area;
     area->AddCallback(AREScaleFactorModifiedEvent::Code, AreaEventCB, EvImmediate, this, nullptr);
@@ -551,6 +554,18 @@ void RSTQuadtree::LayerEventCB(XOMEvent* event) {
     case VLYRColorChangedEvent::Code:
       tree->Redraw();
       return;
+    // A shape whose style moved between tables is filed afresh: its
+    // filings under the old table and key go, those of the new come.
+    case VLYRShapeRSTModifiedEvent::Code:
+      tree->UpdateShape(static_cast<VLYRShapeRSTModifiedEvent*>(event)->GetShapeId());
+      tree->Redraw();
+      return;
+    case VLYRSelectionRSTModifiedEvent::Code: {
+      auto* changed = static_cast<VLYRSelectionRSTModifiedEvent*>(event);
+      for (int id : changed->shapeIds) tree->UpdateShape(id);
+      tree->Redraw();
+      return;
+    }
     case JVectorChangeEvent::Code: {
       auto* change = static_cast<JVectorChangeEvent*>(event);
       const int id = change->GetShapeId();

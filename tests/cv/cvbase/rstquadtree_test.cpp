@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@
 #include "cv/cvbase/pvrtable.h"
 #include "cv/cvbase/renderstylemgr.h"
 #include "cv/cvbase/rst.h"
+#include "cv/cvbase/shapeevents.h"
 #include "cv/cvbase/stylekeyindex.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/editing/selection.h"
+#include "eventlog.h"
 #include "testsupport.h"
 #include "vectorlayerfixture.h"
 
@@ -174,6 +177,50 @@ TEST(RSTQuadtree, AChangedStyleRefilesOnlyItsShapesAndLayerType7HasNoItems) {
       EXPECT_EQ(count, 0);
       EXPECT_EQ(tree->GetCount(1) + tree->GetCount(2) + tree->GetCount(3), 0);
     }
+  });
+}
+
+// Shapes whose style moved into the layer's own table, one by one or as
+// a selection, are filed under that table and their id, and no longer
+// under their old key.
+TEST(RSTQuadtree, ShapesWhoseStyleMovedToTheOwnTableAreFiledAgain) {
+  IN_FRESH_PROCESS([] {
+    TreeBench bench("moved");
+    RSTQuadtree* tree = bench.Tree();
+    tree->Build();
+    RST* own = bench.layer->GetDirectRST();
+    ASSERT_NE(own, nullptr);
+    auto ownFilings = [&](int shapeId) {
+      PVREntrySet found;
+      tree->GetRenderMap()->CollectWithKey(1, std::to_string(shapeId).c_str(), &found);
+      return found.size();
+    };
+    // The own table keys its styles by shape id.
+    for (int id : {bench.across, bench.corner, bench.elm}) {
+      const std::string key = std::to_string(id);
+      own->AddStyle(ARTBuildStyle(key.c_str(), id, 0, 0, nullptr), key.c_str(), 0);
+      own->AddPart(id, ARTBuildPart(id + 20, 1010, 0, nullptr), 0);
+    }
+    Pump();
+    ASSERT_EQ(ownFilings(bench.across), 0u);
+    bench.layer->SendEvent(
+        new VLYRShapeRSTModifiedEvent(bench.layer, bench.across, 0, std::to_string(bench.across).c_str(), own));
+    Pump();
+    EXPECT_EQ(ownFilings(bench.across), 1u);
+    EXPECT_EQ(ItemsOfKey(tree, "oak").size(), 1u);
+
+    auto* selection = new VLYRSelectionRSTModifiedEvent(bench.layer);
+    selection->Add(own, bench.corner, "oak");
+    selection->Add(own, bench.elm, "elm");
+    std::unique_ptr<XOMEvent> copy(selection->Duplicate());
+    ASSERT_EQ(static_cast<VLYRSelectionRSTModifiedEvent*>(copy.get())->previousKeys[1], "elm");
+    bench.layer->SendEvent(selection);
+    Pump();
+    EXPECT_EQ(ownFilings(bench.corner), 1u);
+    EXPECT_EQ(ownFilings(bench.elm), 1u);
+    EXPECT_EQ(ownFilings(bench.across), 1u) << "filed once, not twice";
+    EXPECT_TRUE(ItemsOfKey(tree, "oak").empty());
+    EXPECT_TRUE(ItemsOfKey(tree, "elm").empty());
   });
 }
 
