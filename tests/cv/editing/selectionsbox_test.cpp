@@ -154,6 +154,21 @@ TEST(SelectionsBoundingBox, MirrorTwiceRotateOnPixelLayersAndUndo) {
       EXPECT_EQ(selection->GetShapeId(0), 1);
       EXPECT_NEAR(box.GetCentre().x, lower.x, 1e-9);
       EXPECT_NEAR(box.GetCentre().y, lower.y, 1e-9);
+
+      // A step recorded without the mode word gives back the selection
+      // only: the centre stays where it was put since.
+      ASSERT_EQ(box.RotateSelection(M_PI / 2), 1);
+      manager->StartNewUndoStep("@Test:Turn");
+      SelectionTransform plain;
+      plain.mode = 0;
+      ASSERT_EQ(box.ApplyTransformation(plain), 1);
+      scene.Select({3});
+      box.SetCentre(1, 2);
+      ASSERT_EQ(manager->Undo(), 1);
+      ASSERT_EQ(selection->GetCount(), 1);
+      EXPECT_EQ(selection->GetShapeId(0), 1);
+      EXPECT_EQ(box.GetCentre().x, 1);
+      EXPECT_EQ(box.GetCentre().y, 2);
     }
     while (manager->CanUndo()) manager->RemoveUndoStep();
     manager->RemoveRedoSteps();
