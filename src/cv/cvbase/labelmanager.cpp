@@ -14,7 +14,10 @@
 #include "base/gdb/vector/joins.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
+#include "base/low/fptable.h"
 #include "base/low/nls.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/rsttable.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrngeoref.h"
@@ -214,7 +217,25 @@ void TYRNLabelManager::SetParameters(int kind, LabelStyleDesc* given) {
   if (!present->Equals(*given) || selectedOnly) {
     changed = 1;
     present->Assign(*given);
+    if (prepared && placers) placers->Replace(kind);
   }
+}
+
+void TYRNLabelManager::SetEditedLabelLayer(TYRNMapVectorLayer* layer) {
+  labelMapLayer = layer;
+  GDBLayer_t* gdb = layer ? layer->GetGDBLayer() : nullptr;
+  GDBLayer_t* primary = gdb && fp2type(GDBLayer2fp(gdb)) == GDB_FORMAT_JOIN ? GGJGetPrimaryLayer(gdb) : nullptr;
+  labelGDBLayer = primary ? primary : gdb;
+  if (labelGDBLayer) labelSegment = GDBLayer2Segment(labelGDBLayer);
+}
+
+void TYRNLabelManager::SetLabelTextField(const char* text, TYRNMapVectorLayer* labelLayer) {
+  GDBLayer_t* gdb = labelLayer && text ? labelLayer->GetGDBLayer() : nullptr;
+  if (!gdb || !IMPHandleValid(GDBLayer2fp(gdb)) || fp2type(GDBLayer2fp(gdb)) != GDB_FORMAT_JOIN) return;
+  const int angle = GDBGetFieldIndex(gdb, "Label_Angle");
+  if (angle >= 0 && gdb->nAngleField != angle) GDBSetAngleField(gdb, "Label_Angle");
+  GDBSetTextField(gdb, text);
+  labelLayer->SendEvent(new LYRAttributeChangedEvent(labelLayer));
 }
 
 // ---- generation ----
@@ -251,7 +272,36 @@ int TYRNLabelManager::Prepare() {
   return 1;
 }
 
+void TYRNLabelManager::UpdateLabels() {
+  GDBLayer_t* labels = labelMapLayer ? labelMapLayer->GetGDBLayer() : nullptr;
+  GDBLayer_t* source = SourceGDBLayer();
+  if (!labels || !writer || !labelRST || !source) return;
+  if (!parameters[0] && !parameters[1] && !parameters[2]) return;
+  FILE* file = GDBLayer2fp(labels);
+  auto lookOf = [&](int kind) -> ARTStyle_t* {
+    LabelStyleDesc* look = kind >= 0 ? parameters[kind] : nullptr;
+    for (int k = 0; !look && k < 3; ++k) look = parameters[k];
+    return look ? look->GetTextStyle() : nullptr;
+  };
+  if (selectedOnly == 1) {
+    // Each geometry kind of the selection with its own look.
+    std::vector<int> ids[3];
+    for (int i = 0; i < source->nSelection; ++i)
+      ids[KindOfShapeType(GDBGetShapeType(source, source->panSelection[i]))].push_back(source->panSelection[i]);
+    for (int kind = 0; kind < 3; ++kind)
+      if (ARTStyle_t* look = ids[kind].empty() ? nullptr : lookOf(kind))
+        writer->LabelShapes(file, labelRST, look, ids[kind].data(), static_cast<int>(ids[kind].size()),
+                            updateStyle ? 1 : 2, 0);
+  } else if (updateStyle) {
+    if (ARTStyle_t* look = lookOf(-1)) writer->UpdateAll(file, labelRST, look);
+  }
+}
+
 void TYRNLabelManager::PlaceLabels() {
+  if (mode == 2) {
+    UpdateLabels();
+    return;
+  }
   if (mode != 1 || !labelGDBLayer || !writer) return;
   if (!labelRST) {
     auto* table = new RSTIndirect(1, GetLabelName(), 0);
@@ -341,6 +391,10 @@ int TYRNLabelManager::Generate(int /*flag*/) {
   }
   if (!Prepare()) return 0;
   PlaceLabels();
+  // The styles belong to the label segment: saved with the project, the
+  // table is found in the label file again.
+  if (mode == 1 && labelGDBLayer && fileManager)
+    if (auto* table = dynamic_cast<RST*>(labelRST)) table->SetFileLink(fileManager->GetLabelFileId(), labelSegment);
   if (mode == 1) CreateLabelMapLayer();
   if (fileManager && labelMapLayer) fileManager->NoteLabelLayer(labelMapLayer);
   if (mode == 1 && copier) copier->Bind(labelGDBLayer, SourceGDBLayer());

@@ -73,6 +73,14 @@ class ZYQ_API TYRNLabelManager : public TYRNObject, public LabelStyleOwner {
   void SetLabelSegment(int segment) { labelSegment = segment; }
   int GetLabelSegment() const { return labelSegment; }
   void SetLabelGDBLayer(GDBLayer_t* layer) { labelGDBLayer = layer; }
+  // The label layer edited in mode 2; its primary layer becomes the label
+  // GDB layer.
+  void SetEditedLabelLayer(TYRNMapVectorLayer* layer);
+  // In mode 2: 1 updates the selected labels' positions through the
+  // joined view and their styles, or every label's when not only the
+  // selection is labelled; 0 updates the selected labels in place.
+  void SetUpdateStyle(int value) { updateStyle = value; }
+  int GetUpdateStyle() const { return updateStyle; }
   GDBLayer_t* GetLabelGDBLayer() const { return labelGDBLayer; }
 
   // The same name in another letter case keeps the stored one and counts
@@ -113,6 +121,9 @@ class ZYQ_API TYRNLabelManager : public TYRNObject, public LabelStyleOwner {
   int Generate(int flag);
   // The four observers that keep the label layer in step with its source.
   void AttachLabelObservers(TYRNMapVectorLayer* labelLayer, TYRNMapVectorLayer* source);
+  // Shows the field as the texts of a label layer of a table join, turned
+  // by its "Label_Angle"; nothing for other layers or a null name.
+  static void SetLabelTextField(const char* text, TYRNMapVectorLayer* labelLayer);
 
   // ---- LabelStyleOwner ----
   int GetLabelState() override { return mode; }
@@ -139,6 +150,7 @@ class ZYQ_API TYRNLabelManager : public TYRNObject, public LabelStyleOwner {
   GDBLayer_t* GetOrMakeLabelGDBLayer();
   int Prepare();
   void PlaceLabels();
+  void UpdateLabels();
   void CreateLabelMapLayer();
   void WriteLabelMetadata();
   void Finish();
@@ -150,6 +162,7 @@ class ZYQ_API TYRNLabelManager : public TYRNObject, public LabelStyleOwner {
   int32_t selectedOnly = 0;
   int32_t changed = 0;
   int32_t mode = 0;
+  int32_t updateStyle = 0;
   int32_t labelNumber = 0;
   int32_t labelSegment = -1;
   char* labelAttribute = nullptr;

@@ -21,6 +21,9 @@ class ZYQ_API LabelPlacerSet {
   virtual int PlacePoint(const GDBVertex* vertices, int count, GDBVertex* at, double* angle) = 0;
   virtual int PlaceLine(const GDBVertex* vertices, int count, GDBVertex* at, double* angle) = 0;
   virtual int PlaceArea(const GDBVertex* vertices, int count, int shapeId, GDBVertex* at, double* angle) = 0;
+  // The parameters of a kind (0 points, 1 lines, 2 areas) changed: what
+  // the placer worked out for them is out of date.
+  virtual void Replace(int /*kind*/) {}
 };
 
 // The primary layer (the label layer) of a table-join file; installed by

@@ -113,6 +113,18 @@ void RST::LoadFromFile(const char* fileName) {
   }
 }
 
+int RST::SetFileLink(int id, int layer) {
+  FMFileManager* files = GetProjectFileManager();
+  const char* name = files && fileId == -1 ? files->GetFileName(id) : nullptr;
+  const int opened = name ? files->OpenFile(name, "r+") : -1;
+  if (opened == -1) return 0;
+  fileId = opened;
+  layerNumber = layer;
+  ownsFile = 1;
+  WatchFileEntry();
+  return 1;
+}
+
 void RST::WatchFileEntry() {
   FMFileManager* files = GetProjectFileManager();
   FMGDBFile* entry = files ? files->GetEntry(fileId) : nullptr;

@@ -110,6 +110,9 @@ class ZYQ_API RST : public RSTAbstract, public TKVClipBoardEntry {
 
   int GetFileId() const { return fileId; }
   int GetLayerNumber() const { return layerNumber; }
+  // Points a table without a file at a segment of an open file, which
+  // it then holds open like a table read from there; 1 when it did.
+  int SetFileLink(int id, int layer);
   int OwnsFile() const { return ownsFile; }
   int GetRefCount() const { return refCount; }
   int IsDeleting() const { return deleting; }

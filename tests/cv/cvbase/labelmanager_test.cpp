@@ -10,21 +10,26 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/gdbmetadata.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layerselection.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/stringlist.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/labelplacer.h"
+#include "cv/cvbase/labelstyle.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplabels.h"
 #include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rst.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
 #include "defaulttablefixture.h"
+#include "eventlog.h"
 #include "testsupport.h"
 
 namespace labelmanager_test {
@@ -127,6 +132,11 @@ struct Stand {
   static inline int empty = 0;
   static inline std::string calls;
   static inline std::vector<std::pair<std::string, TYRNObject*>> observers;
+  // The label table's file and segment when the layer was noted.
+  static inline std::pair<int, int> link{-2, -2};
+  static inline int replaced = 0;
+  static inline GDBLayer_t* labels = nullptr;
+  static inline FILE* joined = nullptr;
 };
 
 struct FileKeeper : TYRNLabelFileManager {
@@ -139,7 +149,12 @@ struct FileKeeper : TYRNLabelFileManager {
   FILE* GetLabelFile() override { return GetProjectFileManager()->GetFileHandle(id); }
   int GetLabelFileId() override { return id; }
   const char* GetLabelFileName() override { return Stand::path.c_str(); }
-  void NoteLabelLayer(TYRNMapVectorLayer*) override { ++Stand::noted; }
+  void NoteLabelLayer(TYRNMapVectorLayer*) override {
+    ++Stand::noted;
+    auto* manager = dynamic_cast<TYRNLabelManager*>(GetParent());
+    if (auto* table = dynamic_cast<RST*>(manager ? manager->GetLabelRST() : nullptr))
+      Stand::link = {table->GetFileId(), table->GetLayerNumber()};
+  }
   int HoldsNoVectorSegment() override { return Stand::empty; }
   int IsNewlyCreated() override { return 1; }
   int IsNamedAfterSource() override { return 1; }
@@ -158,6 +173,7 @@ struct FirstVertex : LabelPlacerSet {
   int PlacePoint(const GDBVertex* v, int n, GDBVertex* at, double* a) override { return Place(v, n, at, a); }
   int PlaceLine(const GDBVertex* v, int n, GDBVertex* at, double* a) override { return Place(v, n, at, a); }
   int PlaceArea(const GDBVertex* v, int n, int, GDBVertex* at, double* a) override { return Place(v, n, at, a); }
+  void Replace(int kind) override { Stand::replaced += kind + 1; }
 };
 
 struct Watcher : TYRNObserver {
@@ -263,6 +279,9 @@ TEST(TYRNLabelManager, GenerateMakesAHiddenLabelLayerWithItsFieldsAndRecords) {
         {"POINT_OFFSET_Y", "0.000000"}};
     for (const Key& k : keys) EXPECT_EQ(Entry(gdb, k.key), k.value) << k.key;
     EXPECT_EQ(Entry(sourceGDB, "LABEL_FILENAME"), Stand::path);
+    FileKeeper* keeper = dynamic_cast<FileKeeper*>(manager->GetNamedChild("TYRNLabelFileManager"));
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(Stand::link, std::make_pair(keeper->id, gdb->nSegment)) << "the label styles' file and segment";
 
     // The observers of the label layer: by name, on what they watch and
     // for their event.
@@ -312,6 +331,70 @@ TEST(TYRNLabelManager, GenerateMakesAHiddenLabelLayerWithItsFieldsAndRecords) {
     EXPECT_EQ(TYRNMapLayerFactory::IsLabelLayer(again), 1);
     EXPECT_FALSE(again->IsUserVisible());
     EXPECT_EQ(Stand::observers.size(), 4u);
+
+    // Editing the label layer: moved towns take their labels along, the
+    // selected one in place, every one with the update-style flag.
+    // Joined to its source, the label layer is shown through the join's
+    // view; its records are the primary layer's.
+    GDBLayer_t* view = labels->GetGDBLayer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(GDBLayer2Type(view), GDB_FORMAT_JOIN);
+    Stand::labels = gdb;
+    Stand::joined = view->fp;
+    LabelSetPrimaryLayerFunc([](FILE* file) { return file == Stand::joined ? Stand::labels : nullptr; });
+    manager->SetMode(2);
+    manager->SetEditedLabelLayer(labels);
+    EXPECT_EQ(manager->GetLabelGDBLayer(), gdb);
+    auto* edit = new RSTIndirect(1, "Edit", 0);
+    edit->CreateGroup("Label Styles", 0, 0);
+    manager->SetLabelRST(edit);
+    const int first = GDBGetFirst(sourceGDB), second = GDBGetNext(sourceGDB, first);
+    auto labelX = [&](int town) {
+      for (int id = GDBGetFirst(gdb); id != -1; id = GDBGetNext(gdb, id)) {
+        int n = 0;
+        const GDBVertex* v = GDBGetVerticesRef(gdb, id, &n);
+        if (LabelPlacer::GetIntField(gdb, id, idField) == town && n > 0) return v[0].x;
+      }
+      return -1.0;
+    };
+    const GDBVertex moved{50, 60, 0};
+    for (int town : {first, second}) GDBSetVertices(sourceGDB, town, 1, &moved);
+    GDBSetLayerSelection(sourceGDB, &first, 1);
+    struct Step {
+      int selectedOnly, updateStyle;
+      double firstX, secondX;
+    };
+    for (const Step& step : {Step{0, 0, 10, 20}, Step{1, 0, 50, 20}, Step{0, 1, 50, 50}}) {
+      manager->SetSelectedOnly(step.selectedOnly);
+      manager->SetUpdateStyle(step.updateStyle);
+      ASSERT_EQ(manager->Generate(0), 1);
+      EXPECT_EQ(manager->GetMode(), 2);
+      EXPECT_EQ(labelX(first), step.firstX) << step.selectedOnly << step.updateStyle;
+      EXPECT_EQ(labelX(second), step.secondX) << step.selectedOnly << step.updateStyle;
+    }
+    EXPECT_EQ(GDBGetNumShapes(gdb), 3) << "no label made twice";
+    // Prepared, a changed look has the point placer work again.
+    auto* look = new PointLabelStyleDesc(manager);
+    look->SetOffsetX(2);
+    Stand::replaced = 0;
+    manager->SetParameters(0, look);
+    EXPECT_EQ(Stand::replaced, 1);
+
+    // The label texts from a field of the view, turned by "Label_Angle".
+    GDBSetAngleField(view, "");
+    ModelEventLog told;
+    told.Watch(labels, LYRAttributeChangedEvent::Code);
+    TYRNLabelManager::SetLabelTextField(nullptr, labels);
+    TYRNLabelManager::SetLabelTextField("Name", nullptr);
+    EXPECT_TRUE(told.codes.empty());
+    TYRNLabelManager::SetLabelTextField("Name", labels);
+    EXPECT_EQ(view->nTextField, GDBGetFieldIndex(view, "Name"));
+    EXPECT_EQ(view->nAngleField, GDBGetFieldIndex(view, "Label_Angle"));
+    EXPECT_GE(view->nAngleField, 0);
+    EXPECT_EQ(told.codes, std::vector<int>{LYRAttributeChangedEvent::Code});
+    TYRNLabelManager::SetLabelTextField("Name", source);
+    EXPECT_EQ(sourceGDB->nTextField == GDBGetFieldIndex(sourceGDB, "Name"), false) << "not a label layer";
+    LabelSetPrimaryLayerFunc(nullptr);
     TYRNSetLabelHooks(&former);
   });
 }
