@@ -187,15 +187,29 @@ TEST_F(FramesTest, ALoopThatDoesNotWrapStopsAtItsEndWhileAnimating) {
 TEST_F(FramesTest, TheAnimationTicksAtItsRateAndARateOfZeroStopsIt) {
   TYRNMergeFrames merge(view, "MergeStrategy");
   Give(&merge, {first, second});
-  merge.SetRate(100);
-  EXPECT_DOUBLE_EQ(merge.GetPeriod(), 0.01);
+  merge.SetRate(20);
+  EXPECT_DOUBLE_EQ(merge.GetPeriod(), 0.05);
   merge.Start();
   // Stopping and starting again must not leave two ticks running.
   merge.Stop();
   merge.Start();
-  const double start = GetMicroSeconds();
-  while (merge.GetPosition() < 3 && GetMicroSeconds() - start < 5e6) gpoDispatcher->Dispatch(EvAllButLowest);
-  EXPECT_GE(merge.GetPosition(), 3);
+  // Between two steps no tick reaches the frame: it waits for its period
+  // instead of polling the clock.
+  static int ticks;
+  merge.AddCallback(
+      XOMMessageEvent::Code, [](XOMEvent*) { ++ticks; }, EvImmediate, nullptr, nullptr);
+  auto runUntil = [&](int position, double micros) {
+    const double start = GetMicroSeconds();
+    while (merge.GetPosition() < position && GetMicroSeconds() - start < micros)
+      gpoDispatcher->Dispatch(EvAllButLowest);
+  };
+  runUntil(1, 5e6);
+  ASSERT_EQ(merge.GetPosition(), 1);
+  ticks = 0;
+  runUntil(2, 3e4);
+  EXPECT_EQ(ticks, 0);
+  runUntil(3, 5e6);
+  EXPECT_EQ(merge.GetPosition(), 3);
   merge.SetRate(0);
   EXPECT_EQ(merge.IsAnimating(), 0);
   const int stopped = merge.GetPosition();
