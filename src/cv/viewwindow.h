@@ -115,6 +115,8 @@ class ZYQ_API TYRNViewWindow : public TYRNObject {
   int HasProjectView() const { return hasProjectView; }
   int HasMessageBar() const { return hasMessageBar; }
   int HasOverview() const { return hasOverview; }
+  // The element that holds the overview's pixmap, null when none is built.
+  WUXElement* GetOverviewHolder() const { return overviewHolder; }
 
   // ---- areas ----
   void ShowArea(TYRNMap* map, TYRNMapArea* area);

@@ -14,6 +14,7 @@
 #include "cv/editing/selectionsbox.h"
 #include "cv/mainview.h"
 #include "cv/messagebar.h"
+#include "cv/overview.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
 #include "cv/viewerhelpers.h"
@@ -219,6 +220,7 @@ void TKVAppInstallViewWindows() {
   FillEmpty(windowSeams.attachPedObserver, AttachEditMachine);
   FillEmpty(windowSeams.reinstallEditMode, ReinstallEditMode);
   TYRNSetViewWindowHooks(&windowSeams);
+  TYRNInstallOverviews();
   if (const FSMPedObserverHooks* formerPed = FSMPedSetObserverHooks(&kPedSeams)) FSMPedSetObserverHooks(formerPed);
 
   TYRNWUXViewHooks viewSeams = TYRNSetWUXViewHooks(nullptr);

@@ -8,69 +8,42 @@
 #include <cstring>
 #include <vector>
 
-#include "../wux/win/pixfixture.h"
 #include "base/low/imptime.h"
 #include "base/omxrst/pixmap.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
-#include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/displayframes.h"
 #include "cv/frameblend.h"
 #include "cv/tkvapp.h"
 #include "cv/wuxview.h"
-#include "gearkit/wuutil.h"
+#include "solidmapfixture.h"
 #include "wux/image.h"
 
 namespace displayframes_test {
 
 namespace {
 
-// A map that renders as one colour: its view layers have nothing to draw
-// but their background.
-class ColourMap : public TYRNMap {
- public:
-  ColourMap(const char* name, uint8_t r, uint8_t g, uint8_t b) : TYRNMap(nullptr, name), r(r), g(g), b(b) {
-    SetPaperSize(0, 0, 100, 75);
-  }
-  TYRNViewLayer* CreateViewLayer(TYRNObject* view, XOMEvObject*, double xSize, double ySize, int printMode) override {
-    if (ySize < 1) ySize = xSize * 0.75;
-    return new TYRNTKVViewLayer(this, nullptr, nullptr, view, xSize, ySize, 0, r, g, b, printMode);
-  }
-  uint8_t r, g, b;
-};
-
 const int kW = 40, kH = 30;
 
-class FramesTest : public PixmapTest {
+class FramesTest : public SolidMapTest {
  protected:
   void SetUp() override {
     PixmapTest::SetUp();
     if (IsSkipped()) return;
-    WUEnsureDispatcher();
-    TKVAppInstallMapModel();
-    TYRNInstallDrawingStrategies();
-    pixmap = Make(kW, kH, wuxEnd);
-    NWTestPumpUntilIdle(1000);
-    viewMap = new ColourMap("Shown", 9, 9, 9);
+    Open(kW, kH);
+    viewMap = new SolidMap("Shown", 9, 9, 9);
     view = new TYRNWUXView(nullptr, "View", viewMap, nullptr, pixmap, kW, kH);
     view->SetCursorDrawing(0);
-    first = new ColourMap("First", 200, 100, 0);
-    second = new ColourMap("Second", 0, 100, 200);
+    first = new SolidMap("First", 200, 100, 0);
+    second = new SolidMap("Second", 0, 100, 200);
     Settle();
   }
   void TearDown() override {
     if (view) view->DestroyNow();
     for (TYRNMap* map : {first, second, viewMap})
       if (map) map->DestroyNow();
-    if (gpoDispatcher) gpoDispatcher->DispatchLoop(EvAllButLowest);
-    PixmapTest::TearDown();
-  }
-  void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      NWTestPumpUntilIdle(1000);
-      gpoDispatcher->DispatchLoop(EvAllButLowest);
-    }
+    SolidMapTest::TearDown();
   }
   void Give(TYRNDisplayFrame* frame, std::vector<TYRNMap*> maps) {
     XOMArray list;
@@ -85,7 +58,6 @@ class FramesTest : public PixmapTest {
     return Front(pixmap, x, y);
   }
 
-  WUXPixmap* pixmap = nullptr;
   TYRNWUXView* view = nullptr;
   TYRNMap* viewMap = nullptr;
   TYRNMap* first = nullptr;
