@@ -18,6 +18,8 @@ GUIFactory::GUIFactory(TYRNFactoryBuilder* builder, const char* name) : TYRNFact
 WUXElement* GUIFactory::CreateGUI(WUXParent*) { return nullptr; }
 WUXElement* GUIFactory::CreateGUIElement(WUXParent*, const char*) { return nullptr; }
 WUXElement* GUIFactory::CreateToolbars(WUXParent*) { return nullptr; }
+WUXElement* GUIFactory::CreatePopup(WUXParent*, TYRNObject*) { return nullptr; }
+TYRNObject* GUIFactory::CreateTreeItem(TYRNObject*, void*, int) { return nullptr; }
 
 FCTRY_FMGDBFileUI::FCTRY_FMGDBFileUI(TYRNFactoryBuilder* builder) : GUIFactory(builder, "FCTRY_FMGDBFileUI") {
   mcRegisterTYRNClass("FCTRY_FMGDBFileUI", "GUIFactory", CreateFMGDBFileUI);

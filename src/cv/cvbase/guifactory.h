@@ -19,6 +19,12 @@ class ZYQ_API GUIFactory : public TYRNFactory {
   virtual WUXElement* CreateGUI(WUXParent* parent);
   virtual WUXElement* CreateGUIElement(WUXParent* parent, const char* name);
   virtual WUXElement* CreateToolbars(WUXParent* parent);
+  // The pop-up menu of the builder's object for a right click on parent
+  // (target: the object clicked, null for the builder's own).
+  virtual WUXElement* CreatePopup(WUXParent* parent, TYRNObject* target);
+  // The project-tree item of the builder's object under parentItem; what
+  // the item shows is told by data and flags.
+  virtual TYRNObject* CreateTreeItem(TYRNObject* parentItem, void* data, int flags);
 };
 
 // The factory of an open data file's entry: it builds no elements.

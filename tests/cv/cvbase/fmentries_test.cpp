@@ -289,6 +289,8 @@ TEST_F(FileManagerTest, EntriesAnswerFactoriesThatBuildNothing) {
     EXPECT_EQ(gui->CreateGUI(nullptr), nullptr);
     EXPECT_EQ(gui->CreateGUIElement(nullptr, "Files"), nullptr);
     EXPECT_EQ(gui->CreateToolbars(nullptr), nullptr);
+    EXPECT_EQ(gui->CreatePopup(nullptr, nullptr), nullptr);
+    EXPECT_EQ(gui->CreateTreeItem(nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(c.builder->GetFactory(), factory);
   }
 }
