@@ -142,6 +142,8 @@ struct VORNRunnerHooks {
   int (*registerScriptFile)(FILE* file);
   // A legacy image-window context by name, or null.
   void* (*findContext)(const char* name);
+  // Frees a session made for one command (null: sessions are kept).
+  void (*destroySession)(VORNSession* session);
 };
 // Answers the table installed before; null removes it.
 const VORNRunnerHooks* VORNSetRunnerHooks(const VORNRunnerHooks* links);

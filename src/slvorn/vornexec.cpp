@@ -570,6 +570,7 @@ void VORNInstallRunnerHooks() {
     h.executeStatements = HookRun;
     h.hasNextStatement = HookHasNext;
     h.releaseFiles = HookNothing;
+    h.destroySession = [](VORNSession* session) { VORNDestroySession(session); };
     return h;
   }();
   VORNSetRunnerHooks(&hooks);

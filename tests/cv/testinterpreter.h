@@ -187,6 +187,10 @@ struct TestInterpreter {
           if (strcasecmp(c.c_str(), name) == 0) return const_cast<std::string*>(&c);
         return nullptr;
       };
+      l.destroySession = [](VORNSession* s) {
+        if (current == s) current = nullptr;
+        sessions.remove_if([s](const VORNSession& each) { return &each == s; });
+      };
       return l;
     }();
     return links;

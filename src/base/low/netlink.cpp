@@ -234,6 +234,11 @@ int NETLocalAddress(FILE* handle, char* buffer, size_t size) {
   return link && buffer && size ? PLTSocketLocalAddress(link->socket, buffer, size) : 0;
 }
 
+int NETPeerAddress(FILE* handle, char* buffer, size_t size) {
+  NetLink* link = LookupQuietly(handle);
+  return link && buffer && size ? PLTSocketPeerAddress(link->socket, buffer, size) : 0;
+}
+
 FILE* NETSelect(FILE* handle, int timeoutMs) {
   return IMPTrapValue<FILE*>(nullptr, [&]() -> FILE* {
     NetLink* link = FindLink(handle);

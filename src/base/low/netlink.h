@@ -59,3 +59,5 @@ FILE* NETAdvertiseLocal(const char* name, int* port, int* pid);
 // The dotted IPv4 address the link's socket is bound to, into the buffer;
 // 1 done, 0 for a handle that is no link or a failure.
 int NETLocalAddress(FILE* link, char* buffer, size_t size);
+// The dotted IPv4 address of the link's peer, the same way.
+ZYQ_API int NETPeerAddress(FILE* link, char* buffer, size_t size);

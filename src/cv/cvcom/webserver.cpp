@@ -20,6 +20,8 @@
 #include "base/xom/events.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvcom/rudrequest.h"
+#include "cv/cvcom/vornhandler.h"
+#include "cv/cvcom/xmlproject.h"
 #include "gearkit/wpref.h"
 
 namespace {
@@ -125,6 +127,8 @@ TerravaneServer* WebServerFactory::Create() {
   gWebServer = server;
   new WMTHandlerProxy(server, "Image");
   new LFIHandlerProxy(server, "FeatureInfo");
+  new XMLProjectHandler(server, "XMLProject");
+  new VORNHandler(server, "Vorn");
   return server;
 }
 

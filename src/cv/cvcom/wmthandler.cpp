@@ -13,6 +13,7 @@
 
 #include "base/gdb/vector/fieldprops.h"
 #include "base/gdb/vector/gdblayer.h"
+#include "base/help/domwriter.h"
 #include "base/low/debug.h"
 #include "base/low/heap.h"
 #include "base/low/netlink.h"
@@ -197,31 +198,7 @@ std::string Format(const char* format, ...) {
 
 // Names and values come from files the server does not control; a page
 // must show them, never run them.
-std::string EscapeHtml(const char* text) {
-  std::string out;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    switch (*p) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += *p;
-    }
-  }
-  return out;
-}
+std::string EscapeHtml(const char* text) { return EscapeMarkup(text); }
 
 void WriteCell(TYRNCharArrayWriter* writer, GDBLayer_t* gdb, int shapeId, int field) {
   const GDBDefn* defn = GDBGetFieldDefn(gdb, field);

@@ -97,6 +97,15 @@ int PLTSocketLocalAddress(int socket, char* buffer, size_t size) {
   return 1;
 }
 
+int PLTSocketPeerAddress(int socket, char* buffer, size_t size) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return Fail(0);
+  if (address.sin_family != AF_INET) return 0;
+  if (!inet_ntop(AF_INET, &address.sin_addr, buffer, static_cast<socklen_t>(size))) return Fail(0);
+  return 1;
+}
+
 int PLTSocketSetTimeout(int socket, int timeoutMs) {
   timeval limit{};
   if (timeoutMs > 0) {

@@ -24,6 +24,8 @@ int PLTSocketListen(int socket, int port, int loopbackOnly, int backlog, int* bo
 int PLTSocketListenOn(int socket, const char* address, int port, int backlog, int* boundPort);
 // The dotted IPv4 address a socket is bound to, into the buffer; 1 done.
 int PLTSocketLocalAddress(int socket, char* buffer, size_t size);
+// The dotted IPv4 address of the connected peer, into the buffer; 1 done.
+int PLTSocketPeerAddress(int socket, char* buffer, size_t size);
 // Bounds every later send and receive on the socket to `timeoutMs`
 // (0 or less: no bound); a call that runs out fails as retryable.
 int PLTSocketSetTimeout(int socket, int timeoutMs);

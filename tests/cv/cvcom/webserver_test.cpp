@@ -23,6 +23,7 @@
 #include "cv/cvcom/rudrequest.h"
 #include "gearkit/wpref.h"
 #include "gearkit/wuutil.h"
+#include "serverclient.h"
 #include "testsupport.h"
 
 namespace webserver_test {
@@ -61,65 +62,14 @@ RUDHandler* MakeRecorder(const char* name) {
   return new RecordingHandler(name);
 }
 
-std::string Prefix(uint32_t n) {
-  const char bytes[4] = {static_cast<char>(n & 0xff), static_cast<char>(n >> 8 & 0xff),
-                         static_cast<char>(n >> 16 & 0xff), static_cast<char>(n >> 24 & 0xff)};
-  return std::string(bytes, 4);
-}
-std::string Framed(const std::string& body) { return Prefix(static_cast<uint32_t>(body.size())) + body; }
+using serverclient::Ask;
+using serverclient::Connect;
+using serverclient::Framed;
+using serverclient::Prefix;
+using serverclient::Ready;
+using serverclient::Serve;
 
-int Connect(int port) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(s);
-    return -1;
-  }
-  timeval limit{10, 0};
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  return s;
-}
-
-// A client on its own thread: sends the bytes and reads the answer up to
-// the server's close. With `hangUp` it closes as soon as it has sent.
-std::future<std::string> Ask(int port, std::string bytes, bool hangUp = false) {
-  int s = Connect(port);
-  return std::async(std::launch::async, [s, bytes, hangUp] {
-    std::string answer;
-    if (s < 0) return std::string("<refused>");
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-      ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<size_t>(n);
-    }
-    if (!hangUp) {
-      char buffer[4096];
-      for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
-    }
-    close(s);
-    return answer;
-  });
-}
-
-bool Ready(std::future<std::string>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-
-// Polls the server until the client is done (or gives up).
-std::string Serve(TerravaneSocketServer* server, std::future<std::string>& client) {
-  for (int i = 0; i < 200 && !Ready(client); i++) server->Poll();
-  return client.get();
-}
-
-std::string LastMessage() {
-  TYRNMessageCentre* centre = GetMessageCentre();
-  if (centre->GetChildCount() == 0) return "";
-  auto* message = static_cast<TYRNMessage*>(centre->GetChild(centre->GetChildCount() - 1));
-  StringList lines = message->GetLinesRef();
-  return lines && lines[0] ? lines[0] : "";
-}
+using serverclient::LastMessage;
 
 class WebServerTest : public ::testing::Test {
  protected:
@@ -158,6 +108,10 @@ TEST_F(WebServerTest, StartsWithItsHandlersAndAnnouncesThePort) {
   ASSERT_NE(server->GetNamedChild("Image"), nullptr);
   EXPECT_TRUE(server->GetNamedChild("Image")->IsA("RUDHandler"));
   EXPECT_NE(server->GetNamedChild("FeatureInfo"), nullptr);
+  for (const char* name : {"XMLProject", "Vorn"}) {
+    ASSERT_NE(server->GetNamedChild(name), nullptr) << name;
+    EXPECT_TRUE(server->GetNamedChild(name)->IsA("RUDHandler")) << name;
+  }
   EXPECT_NE(server->GetObservers(), nullptr);
   EXPECT_EQ(LastMessage(), "Project required");
 }
@@ -199,8 +153,8 @@ TEST_F(WebServerTest, FramedRequestsReachTheirHandlerOrGetNoAnswer) {
   EXPECT_EQ(gMade, 1);
 }
 
-TEST_F(WebServerTest, UnknownAndSwitchedOffHandlersArePostedAndGetNoAnswer) {
-  for (const char* name : {"Nope", "Vorn", "XMLProject"}) {
+TEST_F(WebServerTest, UnknownHandlersArePostedAndGetNoAnswer) {
+  for (const char* name : {"Nope", "Vornx"}) {
     const int before = GetMessageCentre()->GetMessageCount();
     auto client = Ask(Port(), Framed(std::string(name) + "?command=print&output=file"));
     EXPECT_EQ(Serve(server, client), "") << name;
