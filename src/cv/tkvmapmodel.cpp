@@ -32,6 +32,7 @@
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvbase/wysiwyg.h"
+#include "cv/cvcom/lfihandler.h"
 #include "cv/cvcom/webserver.h"
 #include "cv/cvcom/wmthandler.h"
 #include "cv/drawingstrategy.h"
@@ -283,6 +284,8 @@ void TKVAppInstallMapModel() {
   if (!rasterSeams.visibleTileLayer) rasterSeams.visibleTileLayer = VisibleTileLayer;
   TYRNSetMapRasterLayerHooks(&rasterSeams);
   TYRNInstallDrawingStrategies();
-  // The map server's image proxy makes its handler through this.
+  // The map server's image and feature proxies make their handlers
+  // through these.
   WMTInstallHandlerMaker();
+  LFIInstallHandlerMaker();
 }
