@@ -53,6 +53,9 @@ struct NetLink {
   int flags;
   SelectBlock* block;
   int64_t deadlineMs;  // monotonic; 0 without a bound
+  int holding = 0;     // NETSend keeps its bytes in `held`
+  std::string held;
+  size_t heldSent = 0;  // of `held`, already sent
 };
 
 NetLink* gLinks = nullptr;
@@ -102,6 +105,10 @@ void FreeHostName() {
 int Transfer(NetLink* link, char* bytes, int count, bool receive) {
   const char* op = receive ? "NETAccept" : "NETSend";
   if (link->flags & NET_DEAD) return 0;
+  if (!receive && link->holding) {
+    link->held.append(bytes, static_cast<size_t>(count > 0 ? count : 0));
+    return 1;
+  }
   int64_t done = 0;
   while (done < count) {
     if (link->deadlineMs) {
@@ -310,6 +317,53 @@ int NETPendingRead(FILE* handle, int timeoutMs) {
       return 0;
     }
     return readable ? 1 : 0;
+  });
+}
+
+int NETReceiveNow(FILE* handle, void* buffer, int count) {
+  return IMPTrapValue(-1, [&] {
+    NetLink* link = FindLink(handle);
+    if (link->flags & NET_DEAD) return -1;
+    for (;;) {
+      int64_t n = PLTSocketRecvNow(link->socket, buffer, static_cast<size_t>(count > 0 ? count : 0));
+      if (n > 0) return static_cast<int>(n);
+      const int error = n < 0 ? PLTSocketLastError() : 0;
+      if (n < 0 && error == EINTR) continue;
+      if (n < 0 && PLTSocketRetryable(error)) return 0;
+      link->flags |= NET_DEAD;
+      return -1;
+    }
+  });
+}
+
+void NETHoldSends(FILE* handle, int on) {
+  if (NetLink* link = LookupQuietly(handle)) link->holding = on ? 1 : 0;
+}
+
+int64_t NETSendHeld(FILE* handle) {
+  return IMPTrapValue<int64_t>(-1, [&]() -> int64_t {
+    NetLink* link = FindLink(handle);
+    if (link->flags & NET_DEAD) return -1;
+    while (link->heldSent < link->held.size()) {
+      int64_t n =
+          PLTSocketSendNow(link->socket, link->held.data() + link->heldSent, link->held.size() - link->heldSent);
+      if (n > 0) {
+        link->heldSent += static_cast<size_t>(n);
+        continue;
+      }
+      const int error = n < 0 ? PLTSocketLastError() : 0;
+      if (n < 0 && error == EINTR) continue;
+      if (n < 0 && PLTSocketRetryable(error)) break;
+      link->flags |= NET_DEAD;
+      return -1;
+    }
+    const int64_t left = static_cast<int64_t>(link->held.size() - link->heldSent);
+    if (!left) {
+      link->held.clear();
+      link->held.shrink_to_fit();
+      link->heldSent = 0;
+    }
+    return left;
   });
 }
 

@@ -45,6 +45,16 @@ ZYQ_API FILE* NETSelect(FILE* listener, int timeoutMs);
 ZYQ_API int NETSend(FILE* link, const void* bytes, int count);
 ZYQ_API int NETAccept(FILE* link, void* buffer, int count);
 ZYQ_API int NETPendingRead(FILE* link, int timeoutMs);
+// Up to `count` bytes that have arrived, without waiting: the number read,
+// 0 when none are there yet, -1 when the peer has closed or the link
+// failed (it is then marked dead).
+ZYQ_API int NETReceiveNow(FILE* link, void* buffer, int count);
+// While on, NETSend keeps what it is given on the link instead of sending
+// it, so that a slow peer holds up nobody; NETSendHeld sends it.
+ZYQ_API void NETHoldSends(FILE* link, int on);
+// Sends as much of the kept bytes as the link takes without waiting: the
+// number still kept, or -1 when the link failed (it is then marked dead).
+ZYQ_API int64_t NETSendHeld(FILE* link);
 ZYQ_API void NETClose(FILE* link);
 // The flag word; 0 for a handle that is no link (nothing is reported).
 ZYQ_API int NETFlags(FILE* link);

@@ -32,6 +32,9 @@ const int64_t kHeartbeatMs = 125;
 const uint32_t kMaxRequestBytes = 1000000;
 const int kDefaultTimeoutSeconds = 30;
 
+// The bytes taken from a connection in one go.
+const int kReceivePiece = 65536;
+
 TerravaneServer* gWebServer = nullptr;
 WebServerFactory* gFactory = nullptr;
 
@@ -66,7 +69,24 @@ int ConfiguredTimeoutMs() {
   return seconds * 1000;
 }
 
+// The request length its first four bytes give, least significant first.
+uint32_t PrefixLength(const std::string& bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+         static_cast<uint32_t>(b[3]) << 24;
+}
+
 }  // namespace
+
+// A connection of the server: its request while it arrives, then its
+// answer while it leaves, each bound by its own deadline.
+struct RUDPeer {
+  FILE* link = nullptr;
+  std::string bytes;
+  int64_t deadlineMs = 0;
+  bool complete = false;
+  bool answering = false;
+};
 
 // ---- settings ----------------------------------------------------------------
 
@@ -173,12 +193,15 @@ TerravaneSocketServer::TerravaneSocketServer(TYRNObject* parent, const char* nam
 }
 
 TerravaneSocketServer::~TerravaneSocketServer() {
+  DropAllPeers();
+  std::free(gathered);
   if (client) NETClose(client);
   if (listener) NETClose(listener);
 }
 
 void TerravaneSocketServer::DestroyRespond() {
   RemoveCallback(XOMMessageEvent::Code, PollCB, EvAny, nullptr, nullptr);
+  DropAllPeers();
   if (client) NETClose(client);
   if (listener) NETClose(listener);
   client = nullptr;
@@ -215,14 +238,9 @@ void TerravaneSocketServer::Poll() {
   // back while its request is being served: the current client is one
   // field, so nothing is accepted until that request is done.
   if (!nested) {
-    if (FILE* accepted = NETSelect(listener, waitMs)) {
-      client = accepted;
-      busy = 1;
-      HandleConnection();
-      busy = 0;
-      if (client) NETClose(client);
-      client = nullptr;
-    }
+    AcceptAndGather();
+    ServeOneRequest();
+    SendAnswers();
   }
   int64_t now = gClock();
   if (now - lastBeatMs > kHeartbeatMs) {
@@ -237,7 +255,112 @@ void TerravaneSocketServer::Poll() {
   if (!nested && listener) ArmPoll();
 }
 
+void TerravaneSocketServer::DropPeer(size_t index) {
+  RUDPeer* peer = peers[index];
+  peers.erase(peers.begin() + static_cast<std::ptrdiff_t>(index));
+  if (peer->link) NETClose(peer->link);
+  delete peer;
+}
+
+void TerravaneSocketServer::DropAllPeers() {
+  while (!peers.empty()) DropPeer(peers.size() - 1);
+}
+
+void TerravaneSocketServer::AcceptAndGather() {
+  // Waiting is for new connections and arriving bytes; an answer still
+  // leaving is pushed again on the next poll without delay.
+  int wait = waitMs;
+  for (RUDPeer* peer : peers)
+    if (peer->answering || peer->complete) wait = 0;
+  // New connections come first from the listener's selection; a link
+  // that is already known means every new one has been taken.
+  for (int round = 0; round <= NET_SELECT_SLOTS; ++round) {
+    FILE* ready = NETSelect(listener, round == 0 ? wait : 0);
+    if (!ready) break;
+    bool known = false;
+    for (RUDPeer* peer : peers) known = known || peer->link == ready;
+    if (known) break;
+    auto* peer = new RUDPeer;
+    peer->link = ready;
+    peer->deadlineMs = MonotonicMillis() + timeoutMs;
+    peers.push_back(peer);
+  }
+  const int64_t now = MonotonicMillis();
+  char piece[kReceivePiece];
+  for (size_t i = peers.size(); i-- > 0;) {
+    RUDPeer* peer = peers[i];
+    if (peer->answering || peer->complete) continue;
+    bool refused = false;
+    for (;;) {
+      const int n = NETReceiveNow(peer->link, piece, sizeof piece);
+      if (n > 0) {
+        peer->bytes.append(piece, static_cast<size_t>(n));
+        if (peer->bytes.size() < 4) continue;
+        const uint32_t length = PrefixLength(peer->bytes);
+        if (length == 0 || length > kMaxRequestBytes) {
+          refused = true;
+          break;
+        }
+        if (peer->bytes.size() >= 4 + static_cast<size_t>(length)) {
+          // One request per connection: anything after it is not read.
+          peer->bytes.resize(4 + static_cast<size_t>(length));
+          peer->complete = true;
+          break;
+        }
+        continue;
+      }
+      // A peer that closes before its request is whole gets no answer.
+      if (n < 0) refused = true;
+      break;
+    }
+    if (refused || (!peer->complete && now > peer->deadlineMs)) DropPeer(i);
+  }
+}
+
+void TerravaneSocketServer::ServeOneRequest() {
+  for (RUDPeer* peer : peers) {
+    if (!peer->complete || peer->answering) continue;
+    const size_t length = peer->bytes.size() - 4;
+    gathered = static_cast<char*>(std::malloc(length + 1));
+    if (gathered) {
+      std::memcpy(gathered, peer->bytes.data() + 4, length);
+      gathered[length] = '\0';
+    }
+    std::string().swap(peer->bytes);
+    peer->complete = false;
+    peer->answering = true;
+    // The answer is kept on the link and leaves over the coming polls.
+    NETHoldSends(peer->link, 1);
+    client = peer->link;
+    busy = 1;
+    HandleConnection();
+    busy = 0;
+    std::free(gathered);
+    gathered = nullptr;
+    client = nullptr;
+    // The answer gets a bound of its own, so a peer that stops reading
+    // cannot keep its connection.
+    peer->deadlineMs = MonotonicMillis() + timeoutMs;
+    return;
+  }
+}
+
+void TerravaneSocketServer::SendAnswers() {
+  const int64_t now = MonotonicMillis();
+  for (size_t i = peers.size(); i-- > 0;) {
+    RUDPeer* peer = peers[i];
+    if (!peer->answering) continue;
+    const int64_t left = NETSendHeld(peer->link);
+    if (left <= 0 || now > peer->deadlineMs) DropPeer(i);
+  }
+}
+
 char* TerravaneSocketServer::ReadRequest() {
+  if (gathered) {
+    char* body = gathered;
+    gathered = nullptr;
+    return body;
+  }
   if (!client || (NETFlags(client) & NET_DEAD)) return nullptr;
   // The whole request must arrive within the bound, however the peer
   // spreads its bytes.
@@ -281,7 +404,7 @@ void TerravaneWebServer::HandleConnection() {
   RUDRequest request(parameters, NETHostname(), GetPort());
   RUDConnection connection(GetClient());
   // The answer gets a bound of its own, so a peer that stops reading
-  // cannot hold the program.
+  // cannot hold the program when it is sent at once.
   NETSetDeadline(GetClient(), GetTimeoutMs());
   IMPFatalScope trappable(0);
   IMPTrapCallBody([handler, &request, &connection] { handler->Handle(&request, &connection); });

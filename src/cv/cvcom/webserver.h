@@ -8,15 +8,22 @@
 // else the preference "WebServerAddress"); a request must arrive, and its
 // answer leave, within "WebServerTimeout" seconds each (default 30), so a
 // peer that stalls is dropped and the dispatcher keeps running.
+//
+// Connections never wait for each other: every poll takes the bytes that
+// have arrived on each connection and sends what each peer takes of its
+// answer, without waiting on any; one complete request is served per
+// poll, its answer kept and sent over the following polls.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "base/render/objects/tyrnobject.h"
 #include "platform/export/zyqapi.h"
 
 class RUDRequest;
+struct RUDPeer;
 
 // The client link a handler writes its answer to. Deleting it leaves the
 // link open: the server closes it after the handler returns.
@@ -59,6 +66,9 @@ class ZYQ_API TerravaneSocketServer : public TerravaneServer {
   // The current client's request body (the caller frees it with
   // std::free), or null when the framing is refused.
   char* ReadRequest();
+  // Connections whose request is still arriving or whose answer is still
+  // leaving.
+  int GetPeerCount() const { return static_cast<int>(peers.size()); }
 
   // -1 until the listener is open, then the port it is bound to.
   int GetPort() const { return port; }
@@ -82,6 +92,11 @@ class ZYQ_API TerravaneSocketServer : public TerravaneServer {
  private:
   static void PollCB(XOMEvent* event);
   void ArmPoll();
+  void AcceptAndGather();
+  void ServeOneRequest();
+  void SendAnswers();
+  void DropPeer(size_t index);
+  void DropAllPeers();
 
   int port = -1;
   FILE* listener = nullptr;
@@ -91,6 +106,9 @@ class ZYQ_API TerravaneSocketServer : public TerravaneServer {
   int waitMs = 100;
   int busy = 0;
   int64_t lastBeatMs = -1;
+  std::vector<RUDPeer*> peers;
+  // The body gathered for the current client, until ReadRequest takes it.
+  char* gathered = nullptr;
 };
 
 class ZYQ_API TerravaneWebServer : public TerravaneSocketServer {

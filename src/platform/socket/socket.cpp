@@ -139,6 +139,16 @@ int64_t PLTSocketRecv(int socket, void* bytes, size_t count) {
   return n < 0 ? Fail(-1) : n;
 }
 
+int64_t PLTSocketSendNow(int socket, const void* bytes, size_t count) {
+  ssize_t n = ::send(socket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return n < 0 ? Fail(-1) : n;
+}
+
+int64_t PLTSocketRecvNow(int socket, void* bytes, size_t count) {
+  ssize_t n = ::recv(socket, bytes, count, MSG_DONTWAIT);
+  return n < 0 ? Fail(-1) : n;
+}
+
 int PLTSocketRetryable(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
 
 int PLTSocketClose(int socket) { return ::close(socket) == 0 ? 0 : Fail(-1); }

@@ -1,7 +1,7 @@
 // Stream sockets over IPv4: the few calls the runtime's links make, so that
 // nothing else in the system talks to the socket interface directly.
 //
-// Every socket here blocks. Sends never raise SIGPIPE: a peer that went
+// Every socket here blocks, except for the calls that say otherwise. Sends never raise SIGPIPE: a peer that went
 // away shows as a failed send. Errors are the system's error numbers,
 // kept per thread and read with PLTSocketLastError.
 #pragma once
@@ -35,6 +35,10 @@ int PLTSocketAccept(int socket);
 // the peer closed (receive), -1 on error.
 int64_t PLTSocketSend(int socket, const void* bytes, size_t count);
 int64_t PLTSocketRecv(int socket, void* bytes, size_t count);
+// The same without waiting: a call that would have to wait fails as
+// retryable.
+int64_t PLTSocketSendNow(int socket, const void* bytes, size_t count);
+int64_t PLTSocketRecvNow(int socket, void* bytes, size_t count);
 // 1 when the error only asks to try the same call again.
 int PLTSocketRetryable(int error);
 int PLTSocketClose(int socket);

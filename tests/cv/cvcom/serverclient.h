@@ -62,13 +62,27 @@ inline std::future<std::string> Ask(int port, std::string bytes, bool hangUp = f
   });
 }
 
+// Reads a connected socket up to the server's close, on a thread of its
+// own, and closes it.
+inline std::future<std::string> ReadAll(int s) {
+  return std::async(std::launch::async, [s] {
+    std::string answer;
+    char buffer[65536];
+    for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    close(s);
+    return answer;
+  });
+}
+
 inline bool Ready(std::future<std::string>& f) {
   return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
-// Polls the server until the client is done (or gives up).
+// Polls the server until the client is done (or gives up): polls that
+// do not wait come round fast, so the bound is a time.
 inline std::string Serve(TerravaneSocketServer* server, std::future<std::string>& client) {
-  for (int i = 0; i < 400 && !Ready(client); i++) server->Poll();
+  const auto start = std::chrono::steady_clock::now();
+  while (!Ready(client) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) server->Poll();
   return client.get();
 }
 

@@ -97,13 +97,7 @@ TEST_F(VornTest, AClientFromAnotherMachineIsRefusedEvenWhenScriptsAreAllowed) {
   ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
   const std::string request = serverclient::Framed("Vorn?VORNCMD=TRACE x");
   ASSERT_EQ(send(s, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-  auto reader = std::async(std::launch::async, [s] {
-    std::string answer;
-    char buffer[512];
-    for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
-    close(s);
-    return answer;
-  });
+  auto reader = serverclient::ReadAll(s);
   const std::string answer = serverclient::Serve(server, reader);
   EXPECT_EQ(answer.substr(0, 3), "400") << answer;
   EXPECT_TRUE(TestInterpreter::log.empty());

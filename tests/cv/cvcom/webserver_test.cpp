@@ -234,6 +234,56 @@ TEST_F(WebServerTest, AStalledOrVanishedPeerIsDroppedAndServingGoesOn) {
   EXPECT_EQ(Serve(server, fine), "answer");
 }
 
+// Whether the server has closed its end of the client's connection, asked
+// without waiting.
+bool ClosedByServer(int s) {
+  char byte = 0;
+  return recv(s, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(WebServerTest, AStalledPeerHoldsUpNoOtherClientAndGoesAtItsOwnDeadline) {
+  server->SetTimeoutMs(1500);
+  // Two of its four length bytes, then nothing.
+  const int stalled = Connect(Port());
+  ASSERT_GE(stalled, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(send(stalled, "\x05\x00", 2, 0), 2);
+  server->Poll();
+  for (int i = 0; i < 10; ++i) {
+    auto client = Ask(Port(), Framed("Image?n=" + std::to_string(i)));
+    EXPECT_EQ(Serve(server, client), "answer") << i;
+  }
+  EXPECT_EQ(gServed.size(), 10u);
+  EXPECT_FALSE(ClosedByServer(stalled)) << "dropped before its deadline";
+  while (!ClosedByServer(stalled) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    server->Poll();
+  }
+  EXPECT_TRUE(ClosedByServer(stalled));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_EQ(server->GetPeerCount(), 0);
+  close(stalled);
+}
+
+TEST_F(WebServerTest, APeerThatReadsSlowlyDelaysNoOtherAnswer) {
+  // An answer far larger than the socket buffers, for a peer that does
+  // not read it yet.
+  gAnswer = std::string(8 << 20, 'a');
+  const int slow = Connect(Port());
+  ASSERT_GE(slow, 0);
+  const std::string request = Framed("Image?n=slow");
+  ASSERT_EQ(send(slow, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  for (int i = 0; i < 100 && gServed.empty(); ++i) server->Poll();
+  ASSERT_EQ(gServed.size(), 1u);
+  gAnswer = "answer";
+  for (int i = 0; i < 3; ++i) {
+    auto client = Ask(Port(), Framed("Image?n=" + std::to_string(i)));
+    EXPECT_EQ(Serve(server, client), "answer") << i;
+  }
+  // The slow peer still gets all of its answer once it reads.
+  auto reader = serverclient::ReadAll(slow);
+  EXPECT_EQ(Serve(server, reader).size(), static_cast<size_t>(8 << 20));
+}
+
 TEST(WebServerPolling, TheDispatcherDrivesThePollsAndDestructionStopsThem) {
   IN_FRESH_PROCESS([] {
     WUEnsureDispatcher();
