@@ -144,6 +144,7 @@ Scene& GetScene() {
     SetTKVApp(new TKVApp("Bench", 1, gArgv));
     gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
     gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
+    GetTKVApp()->SetProject(gCurrent);
     RegisterDefaultTableClasses();
     TYRNInitialDisplay::Initialize();
     TKVAppInstallMapModel();
@@ -211,8 +212,11 @@ void BM_FeatureInfoOurs(benchmark::State& state) {
     answer = Request(s.server, body);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  const size_t features = Count(answer, "<LayerMember>");
+  if (features != kFeatures)
+    return state.SkipWithError(("the answer holds " + std::to_string(features) + " features").c_str());
   gOurs = seconds / double(state.iterations());
-  state.counters["features"] = static_cast<double>(Count(answer, "<LayerMember>"));
+  state.counters["features"] = static_cast<double>(features);
   state.counters["bytes"] = static_cast<double>(answer.size());
 }
 BENCHMARK(BM_FeatureInfoOurs)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
