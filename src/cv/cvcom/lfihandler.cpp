@@ -300,12 +300,10 @@ TYRNGeoref* ReadGMLGeometry(const char* tag, const xc::DOMElement* operatorEleme
   if (!code) return nullptr;
   ProjInfo_t projection;
   InitProjInfo(&projection, 0);
-  if (!EPSGCodeToProjInfo(code, &projection)) {
-    // Coordinates of a system nobody knows are not the layer's: they
-    // select nothing rather than the wrong shapes.
-    vertices->Clear();
-    return nullptr;
-  }
+  // Coordinates of a system nobody knows are not the layer's: the query
+  // fails rather than select by the wrong shapes.
+  if (!EPSGCodeToProjInfo(code, &projection))
+    IMPError(-1, IMP_ERROR, "Unknown spatial reference system %s", srs.c_str());
   auto* georef = new TYRNGeoref(nullptr, "GeometrySRS");
   georef->SetProjection(&projection);
   return georef;
@@ -468,7 +466,12 @@ void LFIHandler::Handle(RUDRequest* request, RUDConnection* connection) {
                             IntAttribute(layerQuery, "beginRecord", -1), BoolAttribute(layerQuery, "envelope", false),
                             BoolAttribute(layerQuery, "fullEnvelope", false), responseFilter ? names.Get() : nullptr);
       });
-      if (!ran) features.AddError((std::string("Query failed on layer ") + id).c_str());
+      if (!ran) {
+        const char* reason = IMPErrString();
+        features.AddError(
+            (std::string("Query failed on layer ") + id + (reason && reason[0] ? std::string(": ") + reason : ""))
+                .c_str());
+      }
     }
     root->appendChild(features.GetLayerCollection());
     if (features.GetErrors()) root->appendChild(features.GetErrors());

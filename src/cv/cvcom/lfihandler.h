@@ -59,7 +59,8 @@ class ZYQ_API LayerIdFinder : public TYRNLayerCallback {
 
 // Appends the coordinates of every `tag` geometry under the operator
 // element to the list; the georeferencing they are given in (the caller
-// destroys it), or null for the layer's own system.
+// destroys it), or null for the layer's own system. A code the projection
+// tables do not know is error -1.
 ZYQ_API TYRNGeoref* ReadGMLGeometry(const char* tag, const XERCES_CPP_NAMESPACE::DOMElement* operatorElement,
                                     GMLVertexList* vertices, TYRNMapArea* area);
 

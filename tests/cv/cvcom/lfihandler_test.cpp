@@ -218,6 +218,13 @@ TEST_F(LFIHandlerTest, QueriesSelectByIdsFiltersAndLimits) {
     ASSERT_NE(answer.document, nullptr) << c.what << "\n" << answer.text;
     EXPECT_EQ(answer.Fids(), c.fids) << c.what << "\n" << answer.text;
   }
+  // A box in a system nobody knows selects nothing and says so.
+  const Answer unknown(
+      Ask(Query(Layer("<SpatialFilter><Rect><gml:Box srsName=\"EPSG:999999\"><gml:coordinates>"
+                      "2.5,2.5 5.5,5.5</gml:coordinates></gml:Box></Rect></SpatialFilter>"))));
+  EXPECT_TRUE(unknown.Fids().empty()) << unknown.text;
+  ASSERT_EQ(unknown.Texts("Error").size(), 1u) << unknown.text;
+  EXPECT_EQ(unknown.Texts("Error")[0].rfind("Query failed on layer Parcels", 0), 0u) << unknown.text;
   // The second query of the shared limit has nothing left.
   const Answer shared(Ask(cases[4].body));
   EXPECT_EQ(shared.Texts("Error"), std::vector<std::string>{"No result found for Parcels"});
