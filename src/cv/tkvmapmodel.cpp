@@ -9,6 +9,7 @@
 #include "base/render/renderers/renderer.h"
 #include "base/render/renderers/renderport.h"
 #include "base/render/renderers/viewlayer.h"
+#include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/cmdmap.h"
 #include "cv/cvbase/highlightrenderer.h"
@@ -111,6 +112,15 @@ const TYRNProjectHooks kMapModelLinks = [] {
   };
   links.bindWindow = [](TYRNObject* object, TYRNProject*) {
     if (TYRNViewWindow* window = AsWindow(object)) window->MakeUndoContextCurrent();
+  };
+  links.linkActiveEntry = [](TYRNObject* map, TYRNObject* object) {
+    TYRNViewWindow* window = AsWindow(object);
+    if (!window) return;
+    TYRNActiveMapObjectLink* link = TYRNLinkMapToWindow(map, window->GetNameRef());
+    auto* project = dynamic_cast<TYRNProject*>(window->GetParent());
+    auto* manager = project ? dynamic_cast<TYRNActiveObjectManager*>(project->GetActiveObjectManager()) : nullptr;
+    if (link && manager && project->GetViewWindow() == window)
+      manager->SetLinkObjects(window->GetDefaultObject(), link);
   };
   links.cursorPositionCallback = [](TYRNObject* object, int add) {
     if (TYRNViewWindow* window = AsWindow(object)) window->SetCursorPositionCallback(add);

@@ -1206,13 +1206,13 @@ void TYRNViewWindow::AppCursorCB(XOMEvent* event) {
 
 TYRNObject* TYRNViewWindow::GetActiveObject() const {
   TYRNProject* project = ProjectOf(this);
-  return project ? project->GetActiveObject("ActiveObject") : nullptr;
+  return project ? project->GetActiveObject(nullptr) : nullptr;
 }
 
 void TYRNViewWindow::SetActiveObject(TYRNObject* object) {
   TYRNProject* project = ProjectOf(this);
   if (!project) return;
-  if (object != project->GetActiveObject("ActiveObject")) project->SetActiveObject(object);
+  if (object != project->GetActiveObject(nullptr)) project->SetActiveObject(object);
   TYRNObject* layer = project->GetActiveObject("MapActiveLayer");
   if (layer && layer->GetNameRef() && !strstr(layer->GetNameRef(), "Training Channel") && editMachine &&
       Seams().reinstallEditMode)

@@ -28,6 +28,7 @@
 #include "base/xom/parsetree.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
 #include "cv/cvbase/mapevents.h"
@@ -226,29 +227,6 @@ std::string AbsolutePath(const char* path) {
   HeapText merged(IMPMergeRelativePath(nullptr, host.c_str()));
   return merged ? merged.get() : path;
 }
-
-// The project's manager of active objects: it remembers the active object
-// and, by kind, the active area and layer.
-class TYRNActiveObjectManager : public TYRNObject {
- public:
-  explicit TYRNActiveObjectManager(TYRNObject* parent) : TYRNObject(parent, "TYRNActiveObjectManager") {
-    mcRegisterTYRNClass("TYRNActiveObjectManager", "TYRNObject", nullptr);
-    SetSerializable(0);
-  }
-  const char* GetClassName() const override { return "TYRNActiveObjectManager"; }
-  TYRNObject* Get(const char* linkName) const { return GetLink(linkName, 0); }
-  void Set(TYRNObject* object) {
-    Replace("ActiveObject", object);
-    if (object && object->IsA("TYRNMapArea")) Replace("MapActiveArea", object);
-    if (object && object->IsA("TYRNMapLayer")) Replace("MapActiveLayer", object);
-  }
-
- private:
-  void Replace(const char* linkName, TYRNObject* object) {
-    if (TYRNObject* old = GetLink(linkName, 0)) BreakLink(old, linkName);
-    if (object) MakeLink(object, linkName, 0);
-  }
-};
 
 }  // namespace
 
@@ -504,18 +482,28 @@ int TYRNProject::CountChildrenOfClass(const char* className) const {
 // -------------------------------------------------------- active objects
 
 TYRNObject* TYRNProject::FindActiveObject(const char* className) const {
-  TYRNObject* active = GetActiveObject("ActiveObject");
+  TYRNObject* active = GetActiveObject(nullptr);
   return active && (!className || active->IsA(className)) ? active : nullptr;
 }
 
 TYRNObject* TYRNProject::GetActiveObject(const char* linkName) const {
-  return activeManager && linkName ? static_cast<TYRNActiveObjectManager*>(activeManager)->Get(linkName) : nullptr;
+  return activeManager ? static_cast<TYRNActiveObjectManager*>(activeManager)->Find(linkName) : nullptr;
 }
 
 void TYRNProject::SetActiveObject(TYRNObject* object) {
-  if (!activeManager || object == GetActiveObject("ActiveObject")) return;
+  if (!activeManager || object == GetActiveObject(nullptr)) return;
   UpdateAreaExtents();
-  static_cast<TYRNActiveObjectManager*>(activeManager)->Set(object);
+  auto* manager = static_cast<TYRNActiveObjectManager*>(activeManager);
+  // Without a viewer window (a script or the map server at work) the map
+  // of the object still keeps its active objects, under a link object of
+  // its own.
+  if (!viewWindow && object) {
+    TYRNObject* map = object;
+    while (map && !map->IsA("TYRNMap") && !map->IsA("TYRNAbstractMap")) map = map->GetParent();
+    if (map && map != manager->GetMap())
+      manager->SetLinkObjects(manager->GetOtherLinkObject(), TYRNLinkMapToWindow(map, "CommonViewer"));
+  }
+  manager->SetActiveObject(object);
   if (viewWindow) viewWindow->SendEvent(new JActiveObjectChangedEvent(viewWindow));
 }
 
