@@ -40,6 +40,7 @@
 #include "cv/scriptrun.h"
 #include "cv/tkvapp.h"
 #include "cv/tkvcursor.h"
+#include "cv/viewercommands.h"
 #include "cv/viewwindow.h"
 #include "cv/viewzoomer.h"
 #include "cv/wuxview.h"
@@ -220,6 +221,7 @@ const TKVAppHooks kMapModelAppLinks = [] {
     return map ? map->GetCurrentArea() : nullptr;
   };
   links.runStartupCommands = TKVAppRunStartupCommands;
+  links.bindActionHandlers = [](TKVApp*) { BindViewerCommands(); };
   links.viewerArea = [](TYRNObject* object) -> TYRNObject* {
     TYRNViewWindow* window = AsWindow(object);
     return window ? window->GetArea() : nullptr;

@@ -56,6 +56,7 @@
 #include "gearkit/wuutil.h"
 #include "platform/nw/nw.h"
 #include "platform/nw/nwtest.h"
+#include "programstart.h"
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/events.h"
@@ -89,33 +90,9 @@ struct Picture {
 
 // Runs the program's start-up in this process as its main does, without
 // the endless loop; answers once a refresh has completed.
-// beforeStages runs once the toolkit is up, before the first stage.
 bool StartLikeTheProgram(const TempDir& dir, const char* preferences = kPreferences, const std::string& file = kSample,
                          void (*beforeStages)() = nullptr) {
-  WriteFile(dir.file("test.prf"), preferences);
-  setenv("HOME", dir.path().c_str(), 1);
-  setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
-  if (chdir(dir.path().c_str()) != 0) return false;
-  static std::string prf, sample;
-  prf = dir.file("test.prf");
-  sample = file;
-  static char program[] = "brisel", option[] = "-rpreffile";
-  static char fileOption[] = "-f";
-  static char* argv[] = {program, option, &prf[0], fileOption, &sample[0], nullptr};
-  const int argc = 5;
-  WINInstallNativeLayer();
-  WuxWinMain(NWGetModuleHandle(), argc, argv);
-  SetupProgramHome();
-  PrepareParameterFile(argc, argv);
-  WUSetShutdownFunction(HShutdown);
-  LegacyLayerInit(argc, argv, "brisel");
-  WUDispatchEvents(EvLow);
-  if (beforeStages) beforeStages();
-  static BriselArgs frame;
-  frame.argc = argc;
-  frame.argv = argv;
-  CreateInitManager(&frame)->Start();
-  return true;
+  return programstart::StartLikeTheProgram(dir, preferences, file, beforeStages);
 }
 
 bool OnX11Screen() {

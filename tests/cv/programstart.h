@@ -1,0 +1,50 @@
+// The program's start-up run in the test's own process as its main runs
+// it, without the endless loop, on the headless screen.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cv/initmanager.h"
+#include "cv/startup.h"
+#include "gearkit/legacylayer.h"
+#include "gearkit/wuutil.h"
+#include "platform/nw/nw.h"
+#include "testsupport.h"
+#include "wux/win/winmain.h"
+
+namespace programstart {
+
+// Starts with the preferences and the data file (beforeStages runs once
+// the toolkit is up, before the first stage); false when it could not.
+inline bool StartLikeTheProgram(const TempDir& dir, const char* preferences, const std::string& file,
+                                void (*beforeStages)() = nullptr) {
+  WriteFile(dir.file("test.prf"), preferences);
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("ZYQGROUP", ZYQ_TEST_SHARE, 1);
+  if (chdir(dir.path().c_str()) != 0) return false;
+  static std::string prf, sample;
+  prf = dir.file("test.prf");
+  sample = file;
+  static char program[] = "brisel", option[] = "-rpreffile";
+  static char fileOption[] = "-f";
+  static char* argv[] = {program, option, &prf[0], fileOption, &sample[0], nullptr};
+  const int argc = 5;
+  WINInstallNativeLayer();
+  WuxWinMain(NWGetModuleHandle(), argc, argv);
+  SetupProgramHome();
+  PrepareParameterFile(argc, argv);
+  WUSetShutdownFunction(HShutdown);
+  LegacyLayerInit(argc, argv, "brisel");
+  WUDispatchEvents(EvLow);
+  if (beforeStages) beforeStages();
+  static BriselArgs frame;
+  frame.argc = argc;
+  frame.argv = argv;
+  CreateInitManager(&frame)->Start();
+  return true;
+}
+
+}  // namespace programstart
