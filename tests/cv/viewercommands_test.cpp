@@ -13,6 +13,8 @@
 #include "base/xom/dispatcher.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/actionregistry.h"
+#include "cv/cvbase/activeobjects.h"
+#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
@@ -279,6 +281,28 @@ TEST(ViewerCommands, TheShippedCommandsRunInTheStartedProgram) {
     names = MapNames(Project());
     EXPECT_TRUE(Has(names, "Map 2") && Has(names, "Map 3"));
     EXPECT_EQ(ViewerBusyCursor::Depth(), 0);
+
+    // With nothing active the file utilities get the only file with a data
+    // set; a second one leaves them none.
+    TYRNProject* loaded = Project();
+    static_cast<TYRNActiveObjectManager*>(loaded->GetActiveObjectManager())->SetLinkObjects(nullptr, nullptr);
+    FMFileManager* files = loaded->GetFileManager();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(GetSelectedFileHandle(0), files->GetFileHandle(files->FindFileIdByName(kSample.c_str())));
+    const std::string copy = dir.file("copy.zyq");
+    WriteFile(copy, ReadFile(kSample));
+    FreeValueNode(Command("AddFileToProject", nullptr, {NewStringValue(copy.c_str())}));
+    ASSERT_GE(files->FindFileIdByName(copy.c_str()), 0);
+    EXPECT_EQ(GetSelectedFileHandle(0), nullptr);
+
+    // Closing the only main window asks about leaving first.
+    SetModifiedAndNotify(loaded, 1);
+    FreeValueNode(Command("FM-Close"));
+    ASSERT_TRUE(PumpUntil([] { return WUXDisplay::GetDefaultDisplay()->FindElement("@SaveExit:Save and ExitW"); }));
+    CloseQuestion("@SaveExit:Save and ExitW");
+    PumpUntil([] { return true; });
+    EXPECT_EQ(Project(), loaded);
+    EXPECT_EQ(loaded->CountChildrenOfClass("TYRNMainView"), 1);
     WUXSetDialogShower(gFormerShower);
   });
 }
