@@ -1,6 +1,7 @@
 #include "cv/projectcommands.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -350,6 +351,11 @@ int ExportProjectDescription(TYRNProject* project, const char* path) {
   std::string temp = std::string(path) + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return 0;
+  // The replaced file keeps its permissions; a new one gets the usual ones.
+  struct stat status;
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, stat(path, &status) == 0 ? status.st_mode & 07777 : 0666 & ~mask);
   FILE* stream = fdopen(fd, "w");
   if (!stream) {
     close(fd);

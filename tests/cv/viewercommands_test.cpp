@@ -311,6 +311,7 @@ TEST(ViewerCommands, TheProjectDescriptionReplacesTheTargetOnlyWhenComplete) {
   TempDir dir;
   const std::string target = dir.file("project.xml");
   WriteFile(target, "old");
+  chmod(target.c_str(), 0640);
   static int answer;
   TYRNProjectDescriptionWriter former =
       TYRNSetProjectDescriptionWriter([](FILE* stream, TYRNProject*, const char* host, int version) {
@@ -336,6 +337,9 @@ TEST(ViewerCommands, TheProjectDescriptionReplacesTheTargetOnlyWhenComplete) {
       closedir(d);
     }
     EXPECT_EQ(files, 1) << "a temporary file was left";
+    struct stat status {};
+    stat(target.c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << "the file's permissions changed";
   }
   EXPECT_EQ(ExportProjectDescription(project, (dir.path() + "/missing/p.xml").c_str()), 0);
   TYRNSetProjectDescriptionWriter(former);
