@@ -9,13 +9,20 @@
 #include <vector>
 
 #include "base/gdb/core/lutkeyindex.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/omxrst/artparams.h"
 #include "base/omxrst/artpart.h"
+#include "base/omxrst/artprims.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/artsymbols.h"
+#include "base/omxrst/devices.h"
+#include "base/omxrst/drawing.h"
+#include "base/omxrst/llrprims.h"
 #include "base/omxrst/rsttable.h"
 #include "base/omxrst/tkvlut.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -34,11 +41,14 @@
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/mapthematiclayer.h"
+#include "cv/cvbase/tyrnmap.h"
 
 namespace {
 
 constexpr int k8U = 1, k16S = 2, k16U = 3, k32R = 4, kBit = 10;
 constexpr int kRasterFill = 1600, kRasterPatternFill = 1630;
+// The symbol shapes' own fallbacks, as the symbol drawing has them.
+constexpr int kSymbolPointPrimitive = 2000, kSymbolLinePrimitive = 1010;
 enum { kClassPort = 0, kTablePort = 1, kVDSPort = 2, kThematicPort = 3, kAOIPort = 4, kOperatorPort = 5 };
 
 struct PortDecl {
@@ -368,23 +378,111 @@ void TYRNThematicRenderer::PrepareSym(ARTPart_t* part, RSTAbstract* table) {
       return;
     }
   }
-  int count = 0;
-  const int32_t* shapes = ARTGetSymbolUsingIndex(list, symbol->id, &count, setIndex);
-  if (!shapes || count < 1) return;
-  Debug("PrepareSym(%d,%f,%f,%f)\n", symbol->id, params[0], params[1], params[2]);
-  // The symbol's cell is drawn whole: until the memory device rasterises
-  // symbol shapes into a pattern cell, a resolvable symbol fills solidly.
   auto* made = new SymbolPattern;
   made->symbol = symbol->id;
   made->setIndex = setIndex;
-  made->width = made->height = 1;
-  made->bits = static_cast<unsigned char*>(std::calloc(1, 2));
-  made->bits[0] = 255;
   made->scale = params[0], made->xSpacing = params[1], made->ySpacing = params[2];
   made->xOffset = params[3], made->yOffset = params[4];
+  if (!TYRNRasteriseSymbolPattern(list, made, GetRepToPixelScale())) {
+    delete made;
+    return;
+  }
+  Debug("PrepareSym(%d,%f,%f,%f)\n", symbol->id, params[0], params[1], params[2]);
   made->next = patterns;
   patterns = made;
   gPattern = {made->bits, made->width, made->height, made->symbol};
+}
+
+double TYRNThematicRenderer::GetRepToPixelScale() {
+  TYRNMapThematicLayer* layer = GetThematicLayer();
+  TYRNMapArea* area = layer ? layer->GetArea() : nullptr;
+  if (!area) return 1.0;
+  auto* view = dynamic_cast<TYRNViewLayer*>(GetParent());
+  const double v = view && view->GetRedLayer() ? view->GetXSize() : 1.0;
+  auto* map = view ? dynamic_cast<TYRNMap*>(view->GetMap()) : nullptr;
+  const double paper = map ? map->GetPaperWidth() : 215.9;
+  TYRNGeoref* georef = layer->GetGeorefRef();
+  if (!georef || paper <= 0) return 1.0;
+  const double w = georef->GetXSize(), h = georef->GetYSize();
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!georef->RasterToGeoref(0.0, 0.0, &x0, &y0) || !georef->RasterToGeoref(w, h, &x1, &y1)) return 1.0;
+  const double ground = std::fabs(x1 - x0);
+  const double paperWidth = ground / area->GetScale() * area->GetUnitsFactor() * 0.03937007874015748;
+  if (!(ground > 0) || !(paperWidth > 0) || !(area->GetScale() > 0)) return 1.0;
+  const double scale = (v / paper) * (w / paperWidth) / paper * area->GetScaleFactor();
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
+int TYRNRasteriseSymbolPattern(ARTStyleList_t* list, SymbolPattern* pattern, double rep2pix) {
+  int count = 0;
+  const int32_t* shapes = list ? ARTGetSymbolUsingIndex(list, pattern->symbol, &count, pattern->setIndex) : nullptr;
+  ARTSymbolDataSet_t* set = list ? ARTGetSymbolDataSet(list, pattern->setIndex) : nullptr;
+  if (!shapes || count < 1 || !set || !set->layer) return 0;
+  GDBLayer_t* symbols = set->layer;
+  double box[4] = {1e300, 1e300, -1e300, -1e300};
+  for (int n = 0; n < count; ++n) {
+    const GDBShape* shape = GDBGetShapeRef(symbols, shapes[n]);
+    if (!shape || !shape->pasVertices || shape->nVertices < 1) continue;
+    GDBVertex low, high;
+    GDBFindExtents(shape->pasVertices, shape->nVertices, &low, &high);
+    box[0] = std::min(box[0], low.x), box[1] = std::min(box[1], low.y);
+    box[2] = std::max(box[2], high.x), box[3] = std::max(box[3], high.y);
+  }
+  RegisterOMXDevice();
+  OMXOwnedDevice device;
+  VDS_t* vds = device.vds;
+  unsigned char* bits = nullptr;
+  int width = 1, height = 1;
+  if (box[0] <= box[2] && OMXOpenDevice(vds, "Memory", 1, 1, 1)) {
+    vds->scaling = 1;
+    OMXSetRep2PixScale(vds, rep2pix);
+    const double offset[2] = {pattern->xOffset, pattern->yOffset};
+    const double spacing[2] = {pattern->xSpacing, pattern->ySpacing};
+    if (OMXSetPattern(vds, pattern->symbol, pattern->scale, box, offset, spacing, 0.0, 0.0) == 0) {
+      // Each shape draws as its own symbol style says, in white: only
+      // which pixels it touches goes into the cell.
+      ARTStyleList_t* styles = ARTGetGlobalSymbolART();
+      const uint32_t white = 0xFFFFFFu;
+      ARTDrawContext_t context{};
+      context.vds = vds;
+      context.list = styles;
+      context.packedColor = &white;
+      context.groundDivisor = 1.0;
+      for (int n = 0; n < count; ++n) {
+        GDBShape* shape = GDBGetShapeRef(symbols, shapes[n]);
+        if (!shape) continue;
+        const int code =
+            symbols->nREPCodeField >= 0 ? static_cast<int>(GDBGetValue(symbols, shapes[n], symbols->nREPCodeField)) : 0;
+        const ARTStyle_t* style = ARTGetStyleById(styles, code);
+        const ARTPart_t* part = style && style->partCount > 0 ? style->parts[0] : nullptr;
+        const int primitive = part                    ? part->primitive
+                              : shape->nVertices == 1 ? kSymbolPointPrimitive
+                                                      : kSymbolLinePrimitive;
+        if (ARTPrimFunc_t draw = ARTGetPrimFunc(primitive))
+          draw(&context, symbols, shapes[n], shape, part ? part->values : nullptr);
+      }
+      OMXEndPattern(vds);
+      if (vds->pattern && vds->pattern->cell) {
+        width = vds->pattern->cellState[LLR_CELL_WIDTH];
+        height = vds->pattern->cellState[LLR_CELL_HEIGHT];
+        const int64_t size = int64_t{width} * height / 8 + 1;
+        const int64_t held = width == 1 && height == 1 ? 1 : (int64_t{width} * height + 7) / 8;
+        bits = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(size), 1));
+        std::memcpy(bits, vds->pattern->cell, static_cast<size_t>(std::min(size, held)));
+      }
+    }
+  }
+  if (!bits || width < 1 || height < 1) {
+    std::free(bits);
+    width = height = 1;
+    bits = static_cast<unsigned char*>(std::calloc(1, 2));
+    bits[0] = 255;
+  }
+  std::free(pattern->bits);
+  pattern->bits = bits;
+  pattern->width = width;
+  pattern->height = height;
+  return 1;
 }
 
 // ---------------------------------------------------------------- factory

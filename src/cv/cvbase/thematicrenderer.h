@@ -50,6 +50,14 @@ struct SymbolPattern {
   SymbolPattern* next = nullptr;
 };
 
+struct ARTStyleList_t;
+// Draws the pattern's symbol (its number, set index, scale, spacings and
+// offsets) into a pattern cell on a memory device at that
+// representation-to-pixel scale and puts the cell's bits, width and
+// height into the record (a 1 x 1 cell of byte 255 when the device gives
+// none). 0, with the record untouched, when the symbol has no shapes.
+int TYRNRasteriseSymbolPattern(ARTStyleList_t* list, SymbolPattern* pattern, double rep2pix);
+
 class ZYQ_API TYRNThematicRenderer : public TYRNRenderer {
  public:
   TYRNThematicRenderer(TYRNObject* parent, const char* name);

@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "../../base/render/renderers/byterender_testutil.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/memory/memory.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artpart.h"
 #include "base/omxrst/artregistry.h"
 #include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/render/renderers/pixeloperators.h"
 #include "base/render/renderers/renderport.h"
@@ -209,6 +214,70 @@ TEST_F(ThematicRendererTest, StyleEditsAndDeletionsReachTheNextDraw) {
   Fill(kUnder);
   Render();
   EXPECT_EQ(Pixel(0), under);
+}
+
+// A pattern fill sets exactly the pixels whose cell bit is set, the cell
+// running on across the tiles of a row; a symbol without shapes keeps the
+// pattern drawn before it.
+TEST_F(ThematicRendererTest, PatternFillsFollowTheSymbolCellAcrossTiles) {
+  ARTStyleList_t* list = table->GetREPStyleList();
+  ASSERT_EQ(ARTCreateSymbolDataSet(list, "patternsyms", GDB_FORMAT_MEMORY), 1);
+  GDBLayer_t* symbols = list->symbols[0].layer;
+  const GDBVertex square[5] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}};
+  const int32_t shape = GDBCreateShape(symbols, -1);
+  GDBSetVertices(symbols, shape, 5, square);
+  ASSERT_NE(ARTSetSymbolUsingIndex(list, 1, "square", &shape, 1, 0), 0);
+  auto addPattern = [&](const char* key, int symbolId) {
+    ARTSymbolStruct_t symbol{symbolId, nullptr};
+    OMXColor2_t c = Rgb(0xFF0000);
+    ARTPart_t* part = REPCreateRasterPatternPart(1, &c, &symbol, 2.0, 2.0, 2.0, 0.5, 0.5);
+    table->AddStyle(ARTBuildStyle(key, nextCode++, 0, 1, &part), key, 0);
+  };
+  addPattern("1", 1);
+  addPattern("2", 2);
+
+  // The cell of that symbol, scale and spacing: 4 x 4 pixels.
+  SymbolPattern cell;
+  cell.symbol = 1, cell.scale = 2, cell.xSpacing = cell.ySpacing = 2, cell.xOffset = cell.yOffset = 0.5;
+  ASSERT_EQ(TYRNRasteriseSymbolPattern(list, &cell, 1.0), 1);
+  ASSERT_EQ(cell.width, 4);
+  ASSERT_EQ(cell.height, 4);
+  auto bit = [&](int col, int i) {
+    const int n = (col * kW + i % kW) % cell.width + ((i / kW) % cell.height) * cell.width;
+    return (cell.bits[n >> 3] >> (n & 7)) & 1;
+  };
+
+  TYRNTileLayer* in = MakeLayer(2 * kW, kH, 1, kW, 3, 0, "Wide", kH);
+  TYRNTileLayer* outs[3];
+  for (TYRNTileLayer*& o : outs) o = MakeLayer(2 * kW, kH, 1, kW, 3, 0, "WideOut", kH);
+  renderer->GetPortInfoRef("PCTImage")->SetLayer(in, 0);
+  auto draw = [&](double value, int col) {
+    TYRNTile* t = in->GetTileRef2(col, 0);
+    t->SetMaskByBGValue(0);
+    t->SetValid(1);
+    for (int i = 0; i < kPixels; ++i) TYRNStoreSample(t->GetDataRef(), 1, i, value);
+    TYRNTile* o[3];
+    for (int c = 0; c < 3; ++c) {
+      o[c] = outs[c]->GetTileRef2(col, 0);
+      std::memset(o[c]->GetDataRef(), kUnder, kPixels);
+    }
+    XOMRect rect(0, 0, kW, kH);
+    renderer->RenderImage(o[0], o[1], o[2], &rect);
+    std::string painted;
+    for (int i = 0; i < kPixels; ++i) painted += o[0]->GetDataRef()[i] == 255 ? '#' : '.';
+    return painted;
+  };
+  int set = 0;
+  for (int col = 0; col < 2; ++col) {
+    std::string expected;
+    for (int i = 0; i < kPixels; ++i) expected += bit(col, i) ? '#' : '.', set += bit(col, i);
+    EXPECT_EQ(draw(1, col), expected) << "tile " << col;
+    EXPECT_EQ(draw(2, col), expected) << "tile " << col << ", a symbol without shapes";
+  }
+  EXPECT_GT(set, 0);
+  EXPECT_LT(set, 2 * kPixels) << "the cell has clear bits";
+  std::free(cell.bits);
+  ARTCloseSymbolDataSetUsingIndex(list, 0);
 }
 
 // Without a table nothing is drawn.
