@@ -1,11 +1,19 @@
 #include "cv/cvbase/highlightrenderer.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layerselection.h"
+#include "base/low/environment.h"
+#include "base/omxrst/artparams.h"
+#include "base/omxrst/artpart.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/artsymbols.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnevents.h"
 #include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnrasterlayer.h"
@@ -19,9 +27,12 @@
 #include "base/xom/color.h"
 #include "base/xom/containers.h"
 #include "base/xom/dispatcher.h"
+#include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
 #include "cv/appevents.h"
 #include "cv/cvbase/maplayer.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/selectionhighlight.h"
 #include "cv/cvbase/thematicrenderer.h"
 #include "cv/cvbase/tkvviewlayer.h"
@@ -59,13 +70,69 @@ void TYRNHighlightEnhancer::OnSelectionPreferenceChanged(XOMEvent* event) {
   self->SendEvent(new JSelectionPreferenceChangeEvent(self));
 }
 
+namespace {
+
+// Shared by every raster enhancer: the hatch's style table and the cell
+// rasterised from its symbol, alive while one enhancer is.
+int gRasterEnhancers = 0;
+RSTIndirect* gRasterRst = nullptr;
+SymbolPattern gHatch;
+
+void FreeHatchBits() {
+  std::free(gHatch.bits);
+  gHatch.bits = nullptr;
+  gHatch.width = gHatch.height = 0;
+}
+
+double HatchParam(const ARTPart_t* part, int id, double fallback) {
+  double value = fallback;
+  return ARTGetPartParam(part, id, &value) == 0 ? value : fallback;
+}
+
+// The cell of the table's style "0", rasterised at one pixel per unit.
+void BuildHatchPattern() {
+  FreeHatchBits();
+  TKVLut_t* lut = gRasterRst ? gRasterRst->GetLut() : nullptr;
+  TKVLutEntry_t* entry = lut ? LUTGetEntryByKey(lut, "0") : nullptr;
+  ARTStyleList_t* list = gRasterRst ? gRasterRst->GetREPStyleList() : nullptr;
+  const ARTStyle_t* style = entry ? ARTGetStyleById(list, entry->repCode) : nullptr;
+  const ARTPart_t* part = style && style->partCount > 0 ? style->parts[0] : nullptr;
+  const ARTSymbolStruct_t* symbol = nullptr;
+  if (!part || ARTGetPartParam(part, ART_PARAM_SYMBOLID, &symbol) != 0 || !symbol || symbol->id < 0) return;
+  int setIndex = symbol->fileName && *symbol->fileName ? ARTGetSymbolFileIndex(list, symbol->fileName) : -1;
+  if (setIndex < 0) setIndex = 0;
+  if (ARTGetNumberOfSymbolFiles(list) < 1) return;
+  SymbolPattern made;
+  made.symbol = symbol->id;
+  made.setIndex = setIndex;
+  made.scale = HatchParam(part, ART_PARAM_SCALE, 1.0);
+  made.xSpacing = HatchParam(part, ART_PARAM_XSPACING, 0.0);
+  made.ySpacing = HatchParam(part, ART_PARAM_YSPACING, 0.0);
+  made.xOffset = made.yOffset = 0.5;
+  if (TYRNRasteriseSymbolPattern(list, &made, 1.0)) gHatch = made;
+}
+
+void DestroyHatch() {
+  if (gRasterRst) gRasterRst->DestroyNow();
+  gRasterRst = nullptr;
+  FreeHatchBits();
+}
+
+}  // namespace
+
 TYRNRasterHighlightEnhancer::TYRNRasterHighlightEnhancer(TYRNObject* parent, const char* name, TYRNObject* source)
     : TYRNHighlightEnhancer(parent, name, source) {
   mcRegisterTYRNClass("TYRNRasterHighlightEnhancer", "TYRNHighlightEnhancer", nullptr);
   LoadPreferences();
+  ++gRasterEnhancers;
 }
 
-TYRNRasterHighlightEnhancer::~TYRNRasterHighlightEnhancer() = default;
+TYRNRasterHighlightEnhancer::~TYRNRasterHighlightEnhancer() {
+  if (gRasterEnhancers-- <= 1) {
+    gRasterEnhancers = 0;
+    DestroyHatch();
+  }
+}
 
 void TYRNRasterHighlightEnhancer::LoadPreferences() {
   std::unique_ptr<XOMColor> color(TKVAppPreferences::GetRasterSelectionColor());
@@ -73,12 +140,38 @@ void TYRNRasterHighlightEnhancer::LoadPreferences() {
   rgb[0] = static_cast<unsigned char>(color ? color->GetRed() : 0);
   rgb[1] = static_cast<unsigned char>(color ? color->GetGreen() : 0);
   rgb[2] = static_cast<unsigned char>(color ? color->GetBlue() : 0);
+  const double size = TKVAppPreferences::GetRasterSelectionSize();
+  const int hatch = TKVAppPreferences::GetRasterSelectionHatches();
+  const char* file = TKVAppPreferences::GetRasterSelectionHatchesFile();
+  if (gRasterRst || !file || !*file || hatch == -1) return;
+  gRasterRst = RSTMgr::GetIndirectRST(0, "RasterRst", 1);
+  if (!gRasterRst) return;
+  // Only a hatch file found among the configuration files is linked: a
+  // missing one leaves the highlight solid.
+  char* found = IMPFindFile("etc", file);
+  if (found) gRasterRst->LinkSymbolDataSet(found);
+  std::free(found);
+  gRasterRst->CreateGroup("SYMBOL_SELECTION", 0, 1);
+  OMXColor2_t c{};
+  c.space = OMX_RGB;
+  c.c.byte[0] = rgb[0], c.c.byte[1] = rgb[1], c.c.byte[2] = rgb[2];
+  const char* linked = ARTGetSymbolFileName(gRasterRst->GetREPStyleList(), 0);
+  ARTSymbolStruct_t symbol{hatch, const_cast<char*>(linked)};
+  ARTStyle_t* style = REPCreateRasterPattern("Symbol0", 0, 0, 1, 0, nullptr, &c, &symbol, size, 0.0, 0.0, 0.5, 0.5);
+  if (style && gRasterRst->AddStyle(style, "0", 0) < 0) ARTDestroyStyle(style);
+  BuildHatchPattern();
 }
 
 void TYRNRasterHighlightEnhancer::ReloadPreferences() {
   DestroyMatchingEvents(EvUrgent, JSelectionPreferenceChangeEvent::Code, source, this, OnSelectionPreferenceChanged,
                         nullptr);
+  DestroyHatch();
   LoadPreferences();
+}
+
+const unsigned char* TYRNRasterHighlightEnhancer::GetPattern(int* width, int* height) {
+  *width = gHatch.width, *height = gHatch.height;
+  return gHatch.bits;
 }
 
 int TYRNRasterHighlightEnhancer::GetRGBColor(unsigned char* red, unsigned char* green, unsigned char* blue) const {
@@ -94,7 +187,10 @@ TYRNHighlightByteRender::TYRNHighlightByteRender(TYRNObject* parent, const char*
   mcRegisterTYRNClass("TYRNHighlightByteRender", "TYRNByteRender", nullptr);
   auto* enhancer =
       parent ? dynamic_cast<TYRNRasterHighlightEnhancer*>(parent->GetNamedChild("RASTER_HIGHLIGHT")) : nullptr;
-  if (enhancer) enhancer->GetRGBColor(&rgb[0], &rgb[1], &rgb[2]);
+  if (enhancer) {
+    enhancer->GetRGBColor(&rgb[0], &rgb[1], &rgb[2]);
+    pattern = TYRNRasterHighlightEnhancer::GetPattern(&patternWidth, &patternHeight);
+  }
 }
 
 TYRNHighlightByteRender::~TYRNHighlightByteRender() = default;
@@ -112,6 +208,12 @@ void TYRNHighlightByteRender::Paint(TYRNTile* outRed, TYRNTile* outGreen, TYRNTi
       const int i = static_cast<int>(y * a.outStride + x);
       if (mask && !BitSet(mask, i)) continue;
       if (!selected(data, i)) continue;
+      if (pattern && patternWidth > 0 && patternHeight > 0) {
+        const int64_t column = (int64_t{in->GetCol()} * a.outStride + x) % patternWidth;
+        const int64_t row = (int64_t{in->GetRow()} * in->GetYSize() + y) % patternHeight;
+        const int64_t n = row * patternWidth + column;
+        if (!(pattern[n >> 3] & (1u << (n & 7)))) continue;
+      }
       out[0][i] = rgb[0], out[1][i] = rgb[1], out[2][i] = rgb[2];
     }
   }

@@ -38,6 +38,9 @@ class ZYQ_API TYRNRasterHighlightEnhancer : public TYRNHighlightEnhancer {
   void ReloadPreferences() override;
   // 1 with the colour's components, 0 when there is no colour.
   int GetRGBColor(unsigned char* red, unsigned char* green, unsigned char* blue) const;
+  // The hatch cell shared by every raster enhancer (bits least significant
+  // first, rows one after the other); null and 0 x 0 for a solid colour.
+  static const unsigned char* GetPattern(int* width, int* height);
 
  private:
   unsigned char rgb[3] = {0, 0, 0};
@@ -66,6 +69,8 @@ class ZYQ_API TYRNHighlightByteRender : public TYRNByteRender {
   int count = 0;
   const std::set<double>* reals = nullptr;
   unsigned char rgb[3] = {255, 255, 255};
+  const unsigned char* pattern = nullptr;
+  int patternWidth = 0, patternHeight = 0;
 };
 
 #define TYRN_HIGHLIGHT_RENDER_CLASS(cls)                                                                        \
