@@ -15,6 +15,7 @@
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnmask.h"
 #include "base/render/objects/tyrnrasterlayer.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -370,11 +371,17 @@ void TYRNHighlightRasterRenderer::ConnectLayers(TYRNViewLayer* view) {
     TYRNRenderer* drawn = view->GetAssociatedRenderer(layer);
     if (!drawn) continue;
     std::unique_ptr<XOMArray> sources(layer->GetSourceLayers());
+    TYRNRasterLayer* channel = nullptr;
     for (int s = 0; sources && s < sources->GetCount(); ++s) {
       auto* source = dynamic_cast<TYRNRasterLayer*>(static_cast<XOMObject*>((*sources)[s]));
-      if (source) Listen(source, JAttributesAddedEvent::Code, OnLayerEvent, EvImmediate, layer);
+      if (!source) continue;
+      if (!channel) channel = source;
+      Listen(source, JAttributesAddedEvent::Code, OnLayerEvent, EvImmediate, layer);
     }
-    ListenToSelection(1, layer);
+    // A table that is not there yet may come with a layer added to the
+    // channel's file later.
+    if (!ListenToSelection(1, layer) && channel && channel->GetTYRNFile())
+      Listen(channel->GetTYRNFile(), JDataLayerAddedEvent::Code, OnLayerEvent, EvImmediate, layer);
     TYRNObject* warper = drawn->GetNamedChild("Warper");
     TYRNObject* selection = layer->GetNamedChild("SelectionHighlightRaster");
     if (!warper || !selection) continue;
@@ -433,6 +440,15 @@ void TYRNHighlightRasterRenderer::OnLayerEvent(XOMEvent* event) {
   auto* self = dynamic_cast<TYRNHighlightRasterRenderer*>(event->GetTarget());
   auto* layer = static_cast<TYRNMapLayer*>(event->GetUserData());
   if (!self || !layer || !GetTYRNRegistry()->Verify(layer, "TYRNMapLayer")) return;
+  TYRNObject* changed = event->GetCode() == JDataLayerAddedEvent::Code
+                            ? static_cast<JDataLayerAddedEvent*>(event)->GetLayer()
+                            : dynamic_cast<TYRNObject*>(event->GetSource());
+  if (changed && !dynamic_cast<TYRNRasterLayer*>(changed)) return;
+  GDBLayer_t* gdb = layer->GetGDBLayer();
+  if (!gdb || !gdb->poOwner) return;
+  // Once is enough: the table tells each change only once.
+  for (const Listening::Entry& e : self->listening->entries)
+    if (e.object == gdb->poOwner && e.code == JSelectionChangeEvent::Code) return;
   self->ListenToSelection(1, layer);
 }
 

@@ -170,6 +170,12 @@ void TYRNThematicRenderer::StyleTableChangedCB(XOMEvent* event) {
   if (auto* self = dynamic_cast<TYRNThematicRenderer*>(event->GetTarget())) self->ClearCaches();
 }
 
+void TYRNThematicRenderer::SetKeyTable(GDBLayer_t* table) {
+  if (table == keyTable) return;
+  keyTable = table;
+  ClearCaches();
+}
+
 void TYRNThematicRenderer::ClearCaches() {
   for (int i = 0; i < GetChildCount(); ++i)
     if (auto* render = dynamic_cast<TYRNThematicByteRender*>(GetChild(i))) render->ClearCache();

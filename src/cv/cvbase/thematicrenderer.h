@@ -81,7 +81,8 @@ class ZYQ_API TYRNThematicRenderer : public TYRNRenderer {
   TYRNMapThematicLayer* GetThematicLayer() const;
   // Class values become record ids of this table, keyed by the record's
   // representation code (borrowed; null: the value itself is the key).
-  void SetKeyTable(GDBLayer_t* table) { keyTable = table; }
+  // The answers cached under the former keys go.
+  void SetKeyTable(GDBLayer_t* table);
 
   // The entry of a value through a byte render's cache (256 or 65,536
   // slots, negative values at value + 65536); null when the value has no

@@ -20,6 +20,7 @@
 #include "base/render/renderers/renderport.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/rst.h"
 
 namespace thematicrenderer_test {
@@ -54,11 +55,13 @@ class RecordingOperator : public TYRNPixelOperator {
 
 // A 16-bit signed render whose cache the test can read; the factory takes
 // it up as the renderer's child of that name.
-class Open16S : public TYRNThematic_16S {
+template <class Render>
+class Open : public Render {
  public:
-  using TYRNThematic_16S::TYRNThematic_16S;
-  TYRNStyleEntry* Slot(int i) const { return cache[i]; }
+  using Render::Render;
+  TYRNStyleEntry* Slot(int i) const { return this->cache[i]; }
 };
+using Open16S = Open<TYRNThematic_16S>;
 
 class ThematicRendererTest : public ByteRenderTest {
  protected:
@@ -196,6 +199,31 @@ TEST_F(ThematicRendererTest, SixteenBitSignedCachesNegativesHighAndReusesTheChil
   EXPECT_EQ(renderer->GetNamedChild("THEMATIC_16S"), child);
 }
 
+// A class that the layer does not draw is cached as such and never drawn:
+// its answer is not looked up again while the cache lasts.
+TEST_F(ThematicRendererTest, AClassTheLayerDoesNotDrawIsLookedUpOnce) {
+  AddFill("1", {{1, 0xFF0000}});
+  AddFill("2", {{1, 0xFF0000}});
+  auto* thematic = new TYRNMapThematicLayer(nullptr, table);
+  thematic->SetClassVisible(table, "1", 0, 0);
+  ASSERT_EQ(thematic->IsClassValueUsed(table, "1"), 0);
+  renderer->GetPortInfoRef("ThematicObject")->SetLayer(thematic, 0);
+  auto* child = new Open<TYRNThematic_8U>(renderer, "THEMATIC_8U");
+  Classes(1, [](int i) { return i < 10 ? 1 : 2; });
+  Render();
+  EXPECT_EQ(Pixel(0), under);
+  EXPECT_EQ(Pixel(12), red);
+  TYRNStyleEntry* first = child->Slot(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->drawable, 0);
+  thematic->SetClassVisible(table, "1", 1, 0);
+  Render();
+  EXPECT_EQ(child->Slot(1), first) << "no second look-up";
+  EXPECT_EQ(Pixel(0), under);
+  renderer->GetPortInfoRef("ThematicObject")->SetLayer(nullptr, 0);
+  thematic->DestroyNow();
+}
+
 // An edit of the table reaches the next draw; a deleted style draws
 // nothing and is never read again.
 TEST_F(ThematicRendererTest, StyleEditsAndDeletionsReachTheNextDraw) {
@@ -220,6 +248,7 @@ TEST_F(ThematicRendererTest, StyleEditsAndDeletionsReachTheNextDraw) {
 // running on across the tiles of a row; a symbol without shapes keeps the
 // pattern drawn before it.
 TEST_F(ThematicRendererTest, PatternFillsFollowTheSymbolCellAcrossTiles) {
+  MRYRegister();
   ARTStyleList_t* list = table->GetREPStyleList();
   ASSERT_EQ(ARTCreateSymbolDataSet(list, "patternsyms", GDB_FORMAT_MEMORY), 1);
   GDBLayer_t* symbols = list->symbols[0].layer;
