@@ -26,6 +26,7 @@
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
 #include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
@@ -491,7 +492,13 @@ void MahMap::ReadRasterSection(const Section& section, int count) {
     const int number = type == k1Bit ? -channels[0].segment : channels[0].segment;
     made = TYRNMapLayerFactory::Instance(GetParent())->CreatePCTLayer(handle, number, 0);
     if (!made) return;
-    if (table) table->SetUserVisible(0);
+    // With a style table the classes are drawn by it; the image layer
+    // stays with the class layer, which turns back into it when the table
+    // goes. Without one the image shows its own colours.
+    if (table) {
+      table->SetUserVisible(0);
+      made = new TYRNMapThematicLayer(made, table);
+    }
   } else {
     TYRNRasterLayer* images[3] = {nullptr, nullptr, nullptr};
     for (int g = 0; g < 3; ++g) {

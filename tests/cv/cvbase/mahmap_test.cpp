@@ -9,15 +9,19 @@
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/segments.h"
+#include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/low/stringlist.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/rstdriver.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maprgblayer.h"
+#include "cv/cvbase/mapthematiclayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/project.h"
@@ -40,6 +44,18 @@ struct MahApp : defaulttabletest::DefaultTableApp {
 
 // A native file of two image channels and one line segment; answers the
 // segment's number.
+// A style table file of one empty group.
+void WriteStyleFile(const std::string& path) {
+  GDBRSTRegister();
+  FILE* fp = GDBCreate(GDB_FORMAT_RST, path.c_str(), 10, 10, 0, 1, "");
+  ASSERT_NE(fp, nullptr);
+  ARTStyleList_t* styles = ARTAllocStyleList();
+  ARTAddNewGroup(styles, 0, "Classes");
+  GDBSetRepTable(GDBGetLayer(fp, 1), styles);
+  ARTDestroyStyleList(styles);
+  GDBClose(fp);
+}
+
 int WriteDataFile(const std::string& path) {
   FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 2, 1, "BAND");
   EXPECT_NE(fp, nullptr);
@@ -104,7 +120,8 @@ std::string SurroundLines() {
 // One file of the sections the loader meets, read through the project's
 // map-file loader: areas by their own rules, only sections with REPCODE
 // make vector layers, a broken layer posts its message and leaves the
-// others, the grey raster shows its one channel on all guns, and the map
+// others, the grey raster shows its one channel on all guns, a class
+// raster with a style table shows its classes, and the map
 // saved to the project tree comes back as a plain map.
 void LoadEverySection() {
   {
@@ -114,13 +131,14 @@ void LoadEverySection() {
     ASSERT_GT(segment, 0);
     const std::string seg = std::to_string(segment);
     // Data that opens only for reading still takes its place in the table.
+    WriteStyleFile(app.dir.file("classes.rst"));
     FakeFormat::Register();
     GetTYRNRegistry()->RegisterClass(nullptr, "SRDSurround", "TYRNObject", FakeSurround::Create);
     WriteFile(app.dir.file("readonly.fmf"), "FMRO");
     const std::string mah = app.dir.file("sheet.MAH");
     WriteFile(mah,
               "[map]\nNAME=\nPAPERRANGE=0,0,300,200\nSCALE=50000\n"
-              "[FILES]\nFILE1=data.zyq\nFILE2=absent.zyq\nFILE3=readonly.fmf\nDEFAULTRST=NONE\n"
+              "[FILES]\nFILE1=data.zyq\nFILE2=absent.zyq\nFILE3=readonly.fmf\nFILE4=classes.rst\nDEFAULTRST=NONE\n"
               "[AREA]\nINDEX=1\n# a comment\nPAPERRANGE=10, 10, 10, 20\nRWRANGE=0,0,1000,10000\nPRIORITY=2\n"
               "[AREA]\nINDEX=2\nPAPERRANGE=0,0,200,100\nRWRANGE=0,0,400000,100000\nSHOWB=TRUE\n"
               "[VECTOR]\nLAYER=FILE1:" +
@@ -137,6 +155,7 @@ void LoadEverySection() {
                   "[RASTER]\nTYPE=GREYSCALE\nCHANNEL1=FILE1:2\nPAPERRANGE=AREA2\nRESERVED_NAME=Mine\n"
                   "[RASTER]\nTYPE=RGB\nCHANNEL1=FILE1:1\nCHANNEL2=FILE1:5\nCHANNEL3=FILE1:1\nPAPERRANGE=AREA2\n"
                   "[RASTER]\nTYPE=8BITS\nCHANNEL1=FILE3:1\nDESC=Read only\nPAPERRANGE=AREA2\n"
+                  "[RASTER]\nTYPE=8BITS\nCHANNEL1=FILE1:1\nRST=FILE4:1\nPAPERRANGE=AREA2\n"
                   "[SURROUND3]\nAREA=2\n" +
                   SurroundLines() + "[UNKNOWN]\nX=1\n");
     GetMessageCentre()->ClearMessages();
@@ -177,6 +196,12 @@ void LoadEverySection() {
     EXPECT_EQ(grey->FindPort("GreenImage")->GetObject(), red);
     EXPECT_EQ(grey->FindPort("BlueImage")->GetObject(), red);
     EXPECT_EQ(LayerNamed(map, "LayerImage_1"), nullptr) << "channel 5 of 2 makes no layer";
+    // A class raster with a style table is drawn by its classes.
+    auto* classes = dynamic_cast<TYRNMapThematicLayer*>(LayerNamed(map, "LayerImage_3"));
+    ASSERT_NE(classes, nullptr);
+    ASSERT_NE(classes->GetRST(0), nullptr);
+    EXPECT_EQ(classes->GetRST(0)->IsUserVisible(), 0);
+    EXPECT_NE(classes->FindPort("PCTImage")->GetObject(), nullptr);
 
     const std::vector<std::string> texts = PostedTexts();
     for (const char* part : {"File for vector layer not found", "Segment for vector layer not found",
