@@ -21,6 +21,7 @@
 #include "base/gdb/vector/specialfields.h"
 #include "base/gdbfrmts/vembl/studyarea.h"
 #include "base/low/debug.h"
+#include "base/low/directory.h"
 #include "base/low/diskfile.h"
 #include "base/low/environment.h"
 #include "base/low/heap.h"
@@ -474,13 +475,31 @@ std::vector<LegendRecord> ReadLegend(GDBLayer_t* table) {
   return records;
 }
 
+}  // namespace
+
+char* CmdMapFindFile(const char* name) {
+  if (!name || !*name) return nullptr;
+  if (char* exact = IMPFindFile("etc", name)) return exact;
+  // The same places, in the same order, as the configuration search.
+  for (const char* place : {".", "$USERHOME", "$ZYQGROUP/etc", "$ZYQHOME/etc", "$ZYQMASTER/etc"}) {
+    const std::string directory = IMPMunge("%s", place);
+    if (directory.empty() || directory[0] == '$') continue;
+    HeapList names(IMPDirectory(directory.c_str()));
+    for (char** entry = names.get(); entry && *entry; ++entry)
+      if (strcasecmp(*entry, name) == 0) return _HString((directory + "/" + *entry).c_str());
+  }
+  return nullptr;
+}
+
+namespace {
+
 // Links the symbol file of a VEMBL symbol number to the table; the code,
 // or -1 when there is no symbol.
 int SymbolFor(RSTAbstract* table, int kind, int number, ARTSymbolStruct_t* symbol, std::string* fileName) {
   const char* name = nullptr;
   const int code = CmdMapSymbolCode(kind, number, &name);
   if (code < 0) return -1;
-  HeapText found(IMPFindFile("etc", name));
+  HeapText found(CmdMapFindFile(name));
   if (!found || !table->LinkSymbolDataSet(found.get())) return -1;
   *fileName = found.get();
   symbol->id = code;

@@ -53,6 +53,11 @@ int CmdMapLineParts(int type, double lineWidth, CmdMapLinePart parts[2]);
 // The symbol code of a VEMBL symbol number (kind 0 point, 1 line) and the
 // name of its symbol file; -1 when the number has no symbol.
 int CmdMapSymbolCode(int kind, int number, const char** fileName);
+// The configuration file of that name (new heap text), or, when none has
+// exactly that name, one whose name differs only in letter case: the
+// format's files come from systems that do not tell case apart. Null
+// when there is neither.
+char* CmdMapFindFile(const char* name);
 // The symbol code of a north arrow style.
 const char* CmdMapNorthArrowSymbol(int style);
 // The palette colour of a colour number; numbers outside 0 to 255 give

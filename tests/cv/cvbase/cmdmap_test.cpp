@@ -14,6 +14,9 @@
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/low/directory.h"
+#include "base/low/environment.h"
+#include "base/low/heap.h"
 #include "base/low/stringlist.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -280,6 +283,25 @@ TEST(CmdMap, TablesOfTheFormat) {
   const std::string longName(5000, 'n');
   EXPECT_EQ(CmdMapTokens(("cpoint,p=" + longName + " t \"a b\"\r\n").c_str()),
             (std::vector<std::string>{"cpoint", "p", longName, "t", "a b"}));
+}
+
+// Symbol files named in another letter case are found all the same; an
+// exact name comes first.
+TEST(CmdMap, SymbolFilesAreFoundWhateverTheirLetterCase) {
+  IN_FRESH_PROCESS([] {
+    TempDir dir;
+    IMPSetZYQHome(dir.path().c_str());
+    ASSERT_EQ(IMPMkDirectory(dir.file("etc").c_str()), 1);
+    WriteFile(dir.file("etc/SymData.SYM"), "symbols");
+    HeapText found(CmdMapFindFile("symdata.sym"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(found.get()), dir.file("etc") + "/SymData.SYM");
+    WriteFile(dir.file("etc/symdata.sym"), "symbols");
+    HeapText exact(CmdMapFindFile("symdata.sym"));
+    ASSERT_NE(exact, nullptr);
+    EXPECT_NE(std::string(exact.get()).find("/symdata.sym"), std::string::npos);
+    EXPECT_EQ(CmdMapFindFile("usgs.sym"), nullptr);
+  });
 }
 
 }  // namespace
