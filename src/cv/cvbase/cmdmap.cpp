@@ -32,12 +32,14 @@
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/proj/projinfo.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/events.h"
 #include "base/xom/omxcolor.h"
 #include "base/xom/parsetree.h"
 #include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/maplayer.h"
 #include "cv/cvbase/maplayerfactory.h"
@@ -672,6 +674,19 @@ TYRNMapLayer* CmdMap::OpenRasterLayer(const std::string& name, int band, int dis
   return layer;
 }
 
+void CmdMap::MaskByBasemap(TYRNMapLayer* layer) {
+  HeapText basemap(IMPWithoutFatal([&] { return GetVEMBLBasemapName(path.c_str()); }));
+  std::string name = basemap ? basemap.get() : "";
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+  FMFileManager* files = FilesOf(this);
+  TYRNMapLayerPort* aoi = layer->FindPort("AOI");
+  const std::string file = Directory() + name + ".map";
+  if (name.empty() || !files || !aoi || !Exists(file)) return;
+  const int id = files->OpenForDisplay(file.c_str());
+  TYRNFile* opened = id >= 0 ? files->GetTYRNFile(id) : nullptr;
+  if (TYRNLayer* channel = opened ? opened->GetLayerRef(GDB_LAYERTYPE_IMAGE, 1) : nullptr) aoi->SetObject(channel);
+}
+
 int CmdMap::OpenRGBLayer(const Line& line) {
   FMFileManager* files = FilesOf(this);
   if (!files || !area) return 0;
@@ -809,8 +824,11 @@ void* CmdMap::Load() {
                      line.Number('r', 1), line.Number('g', 2), line.Number('b', 3));
     } else if (CommandIs(command, "display", 7)) {
       const int index = layerIndex++;
-      if (!OpenRasterLayer(line.Text('m') + ".map", 1, !line.hidden, index))
+      TYRNMapLayer* quadtree = OpenRasterLayer(line.Text('m') + ".map", 1, !line.hidden, index);
+      if (!quadtree)
         PostMessageF("@LoadQuadtree:Cannot load the quadtree layer.\nLayer : %s", line.Text('m').c_str());
+      else
+        MaskByBasemap(quadtree);
     } else if (command == "WINDOW") {
       window = line.window;
     } else if (!strcasecmp(command.c_str(), "PARAMS") || !strcasecmp(command.c_str(), "clears") ||

@@ -97,6 +97,9 @@ class ZYQ_API CmdMap : public TYRNMap {
   void StyleLabelLayer(TYRNMapVectorLayer* layer);
   TYRNMapLayer* OpenRasterLayer(const std::string& name, int band, int displayable, int index);
   int OpenRGBLayer(const Line& line);
+  // The study area's basemap, when its file is there, masks a quadtree
+  // layer: its first channel is the layer's area of interest.
+  void MaskByBasemap(TYRNMapLayer* layer);
   FILE* AccessFile();
   std::string Directory() const;
 

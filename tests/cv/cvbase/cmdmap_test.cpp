@@ -18,10 +18,12 @@
 #include "base/low/environment.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
+#include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/renderers/tyrncolor.h"
 #include "base/xom/parsetree.h"
+#include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/initialdisplay.h"
 #include "cv/cvbase/layerport.h"
 #include "cv/cvbase/maparea.h"
@@ -46,10 +48,12 @@ struct CmdApp : defaulttabletest::DefaultTableApp {
   }
 };
 
-// The study area's parameter file: each layer a file of its own.
-void WriteStudyArea(const TempDir& dir) {
+// The study area's parameter file: each layer a file of its own, and the
+// basemap's name.
+void WriteStudyArea(const TempDir& dir, const std::string& basemap = "") {
   std::string bytes(240, '\0');
   std::memcpy(&bytes[32], "1 1", 3);
+  std::memcpy(&bytes[231], basemap.data(), basemap.size());
   const int32_t storage = 1000;
   std::memcpy(&bytes[132], &storage, 4);
   WriteFile(dir.file("curparam.dat"), bytes);
@@ -101,7 +105,7 @@ TYRNMapLayer* LayerAt(XOMArray* all, int n) {
 void ReadTheLines() {
   CmdApp app;
   TYRNProject* project = styletabletest::gCurrent;
-  WriteStudyArea(app.dir);
+  WriteStudyArea(app.dir, "world");
   const Field legendFields[] = {{"id", GDB_FIELD_INTEGER},     {"colour", GDB_FIELD_INTEGER},
                                 {"symbol", GDB_FIELD_INTEGER}, {"width", GDB_FIELD_INTEGER},
                                 {"code", GDB_FIELD_STRING},    {"class", GDB_FIELD_STRING}};
@@ -111,9 +115,11 @@ void ReadTheLines() {
   WriteTable(app.dir.file("names.tbb"),
              {{"label", GDB_FIELD_STRING}, {"style", GDB_FIELD_INTEGER}, {"color", GDB_FIELD_INTEGER}},
              {{"North", "0", "1"}, {"South", "2", "4"}, {"East", "0", "1"}, {"", "5", "1"}});
-  FILE* image = GDBCreate(GDB_FORMAT_NATIVE, app.dir.file("image.zyq").c_str(), 8, 8, 3, 1, "BAND");
-  ASSERT_NE(image, nullptr);
-  GDBClose(image);
+  for (const char* name : {"image.zyq", "roads.map", "world.map"}) {
+    FILE* image = GDBCreate(GDB_FORMAT_NATIVE, app.dir.file(name).c_str(), 8, 8, 3, 1, "BAND");
+    ASSERT_NE(image, nullptr);
+    GDBClose(image);
+  }
 
   CmdMapHooks hooks{};
   hooks.northArrow = [](TYRNMapArea*, const char* code) {
@@ -133,6 +139,7 @@ void ReadTheLines() {
             "north s 8\n"
             "frobnicate x=\"two words\"\n"
             "cline p missing\n"
+            "display m roads\n"
             "clears\n");
   GetMessageCentre()->ClearMessages();
   auto* map = dynamic_cast<TYRNMap*>(project->LoadMapFile(cmd.c_str()));
@@ -164,6 +171,17 @@ void ReadTheLines() {
     EXPECT_EQ(channel->GetIndex(), 3) << "the band carries over to the next line";
     EXPECT_EQ(raster->GetPriority(), n);
   }
+
+  // The quadtree layer is masked by the study area's basemap.
+  auto* quadtree = dynamic_cast<TYRNMapLayer*>(LayerAt(map->GetRasterLayers(), 2));
+  ASSERT_NE(quadtree, nullptr);
+  auto* mask = dynamic_cast<TYRNLayer*>(quadtree->FindPort("AOI")->GetObject());
+  ASSERT_NE(mask, nullptr);
+  ASSERT_NE(mask->GetTYRNFile(), nullptr);
+  FMFileManager* files = GetProjectFileManager();
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(mask->GetTYRNFile(), files->GetTYRNFile(files->FindFileIdByName(app.dir.file("world.map").c_str())));
+  EXPECT_EQ(mask->GetIndex(), 1);
 
   auto* names = dynamic_cast<TYRNMapVectorLayer*>(LayerAt(map->GetVectorLayers(), 1));
   ASSERT_NE(names, nullptr);
