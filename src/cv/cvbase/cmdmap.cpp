@@ -3,10 +3,12 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "base/gdb/core/gdbclose.h"
@@ -450,6 +452,7 @@ struct LegendRecord {
   int symbol = 0;
   double width = 0;
   std::string className;
+  std::string label;  // "llabel", blanks trimmed
 };
 
 std::vector<LegendRecord> ReadLegend(GDBLayer_t* table) {
@@ -457,6 +460,7 @@ std::vector<LegendRecord> ReadLegend(GDBLayer_t* table) {
   if (!table) return records;
   IMPTrapCallBody([&] {
     IMPWithoutFatal([&] {
+      const int labelField = GDBGetFieldIndex(table, "llabel");
       for (int id = GDBGetFirst(table); id >= 0; id = GDBGetNext(table, id)) {
         auto text = [&](int field) {
           const char* value = field < GDBGetNumFields(table) ? GDBGetValueString(table, id, field) : nullptr;
@@ -467,6 +471,11 @@ std::vector<LegendRecord> ReadLegend(GDBLayer_t* table) {
         record.symbol = std::atoi(text(2).c_str());
         record.width = std::atof(text(3).c_str());
         record.className = text(5);
+        if (labelField >= 0) {
+          record.label = text(labelField);
+          record.label.erase(0, std::min(record.label.find_first_not_of(' '), record.label.size()));
+          while (!record.label.empty() && record.label.back() == ' ') record.label.pop_back();
+        }
         if (record.className.find_first_not_of(' ') == std::string::npos) record.className = text(4);
         while (!record.className.empty() && record.className.back() == ' ') record.className.pop_back();
         records.push_back(record);
@@ -540,7 +549,7 @@ ARTStyle_t* BuildStyle(RSTAbstract* table, int kind, int code, const char* name,
 
 // Puts the style into the table: in a default table it stands for the
 // default style of its kind, elsewhere it joins under its code.
-void AddStyleToTable(RSTAbstract* table, ARTStyle_t* style, ARTStyle_t* extra, int kind) {
+void AddStyleToTable(RSTAbstract* table, ARTStyle_t* style, ARTStyle_t* extra, int kind, const char* key = nullptr) {
   if (!style) {
     if (extra) ARTDestroyStyle(extra);
     return;
@@ -556,7 +565,7 @@ void AddStyleToTable(RSTAbstract* table, ARTStyle_t* style, ARTStyle_t* extra, i
   } else {
     static const int kPriority[3] = {50, 40, 30};
     if (style->partCount > 0) style->parts[0]->priority = kPriority[kind];
-    if (table->AddStyle(style, nullptr, 1) < 0) {
+    if (table->AddStyle(style, key, 1) < 0) {
       ARTDestroyStyle(style);
       style = nullptr;
     } else {
@@ -576,6 +585,44 @@ RSTIndirect* NewStyleTable(const char* group) {
   rst->SetUserVisible(1);
   rst->CreateGroup(group, -1, 0);
   return rst;
+}
+
+}  // namespace
+
+namespace {
+
+// Styles of a classified field, one per class of the study area's class
+// scheme; 0, with nothing made, without the scheme.
+int AddClassRangeStyles(TYRNMap* map, const std::string& path, TYRNMapVectorLayer* layer,
+                        const std::vector<LegendRecord>& records, const std::string& field, int scheme, int kind) {
+  double* limits = nullptr;
+  int count = 0;
+  char* title = nullptr;
+  if (!IMPWithoutFatal([&] { return RetrieveClassScheme(path.c_str(), scheme, &limits, &count, &title); })) return 0;
+  std::unique_ptr<double, HeapFree> ownedLimits(limits);
+  HeapText ownedTitle(title);
+  if (count < 1) return 0;
+  RSTIndirect* rst = NewStyleTable("Vembl");
+  if (!rst) return 0;
+  rst->SetClassificationRST();
+  rst->SetClassificationSource(field.c_str());
+  rst->SetClassificationValue(1);
+  rst->SetClassificationClassCount(count);
+  if (GDBLayer_t* gdb = layer->GetGDBLayer()) IMPWithoutFatal([&] { return GDBSetRepCodeField(gdb, field.c_str()); });
+  for (size_t k = 0; k < records.size() && k < static_cast<size_t>(count); ++k) {
+    // The class's range is its key, so that a value finds its class.
+    HeapText name(k + 1 < static_cast<size_t>(count) ? HSPrintf("%g - %g", limits[k], limits[k + 1])
+                                                     : HSPrintf(">%g", limits[k]));
+    ARTStyle_t* extra = nullptr;
+    ARTStyle_t* style = BuildStyle(rst, kind, static_cast<int>(k) + 1, name.get(), records[k], &extra);
+    AddStyleToTable(rst, style, extra, kind, name.get());
+    // The label is what the legend shows; the range stays the key.
+    if (!records[k].label.empty())
+      rst->ChangeREPCodeDesc(name.get(), rst->GetStyleById(static_cast<int>(k) + 1), records[k].label.c_str());
+  }
+  layer->SetRST(rst);
+  map->AddRST(rst);
+  return 1;
 }
 
 }  // namespace
@@ -603,6 +650,8 @@ void CmdMap::StyleVectorLayer(TYRNMapVectorLayer* layer, const Line& line, int k
   if (named(attribute) && named(field) && classCount < 0) {
     RSTIndirect* rst = NewStyleTable("Vembl");
     if (!rst) return;
+    // Without the kind the source and value would not be kept.
+    rst->SetClassificationRST();
     rst->SetClassificationSource(field.c_str());
     rst->SetClassificationValue(0);
     if (GDBLayer_t* gdb = layer->GetGDBLayer()) IMPWithoutFatal([&] { return GDBSetRepCodeField(gdb, field.c_str()); });
@@ -620,6 +669,8 @@ void CmdMap::StyleVectorLayer(TYRNMapVectorLayer* layer, const Line& line, int k
     layer->SetRST(rst);
     return;
   }
+  if (classCount >= 1 && named(field) && AddClassRangeStyles(this, path, layer, records, field, classCount, kind))
+    return;
   // A single look from the first record, in the layer's own table.
   RSTAbstract* current = layer->GetActiveRST();
   if (!current) return;

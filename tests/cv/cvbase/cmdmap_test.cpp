@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../base/gdbfrmts/vembl/vembltestsupport.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/core/segments.h"
@@ -18,6 +19,7 @@
 #include "base/low/environment.h"
 #include "base/low/heap.h"
 #include "base/low/stringlist.h"
+#include "base/omxrst/tkvlut.h"
 #include "base/render/objects/tyrnfile.h"
 #include "base/render/objects/tyrnlayer.h"
 #include "base/render/objects/tyrnregistry.h"
@@ -155,6 +157,8 @@ void ReadTheLines() {
   EXPECT_EQ(towns->IsUserVisible(), 0) << "a hidden layer";
   RST* styles = towns->GetIndirectRST();
   ASSERT_NE(styles, nullptr);
+  EXPECT_STREQ(styles->GetClassificationSource(), "kind");
+  EXPECT_EQ(styles->GetClassificationValue(), 0);
   EXPECT_EQ(styles->GetStyleById(1), nullptr) << "an unnamed class only colours the layer";
   ASSERT_NE(styles->GetStyleById(2), nullptr);
   EXPECT_STREQ(styles->GetStyleById(2)->name, "Village");
@@ -301,6 +305,55 @@ TEST(CmdMap, TablesOfTheFormat) {
   const std::string longName(5000, 'n');
   EXPECT_EQ(CmdMapTokens(("cpoint,p=" + longName + " t \"a b\"\r\n").c_str()),
             (std::vector<std::string>{"cpoint", "p", longName, "t", "a b"}));
+}
+
+// A point layer classified by a field of the study area's class scheme:
+// a style per class, keyed and named by its range, described by its
+// legend record's label, in a table the map holds.
+void ReadClassRanges() {
+  CmdApp app;
+  TYRNProject* project = styletabletest::gCurrent;
+  WriteStudyArea(app.dir);
+  MakeStudyArea(app.dir, {}, {{Scheme(2, "Population", 0x40, 3), {0.0f, 10.0f, 20.0f}}});
+  WriteTable(app.dir.file("towns.tbb"), {{"pop", GDB_FIELD_DOUBLE}}, {{"5"}, {"25"}});
+  const Field legendFields[] = {{"id", GDB_FIELD_INTEGER},     {"colour", GDB_FIELD_INTEGER},
+                                {"symbol", GDB_FIELD_INTEGER}, {"width", GDB_FIELD_INTEGER},
+                                {"code", GDB_FIELD_STRING},    {"class", GDB_FIELD_STRING},
+                                {"llabel", GDB_FIELD_STRING}};
+  WriteTable(app.dir.file("popleg.tbb"), {std::begin(legendFields), std::end(legendFields)},
+             {{"1", "4", "-1", "1", "", "", "  Hamlets "},
+              {"2", "2", "-1", "1", "", "", "Villages"},
+              {"3", "1", "-1", "1", "", "", "Towns"}});
+  const std::string cmd = app.dir.file("classes.cmd");
+  WriteFile(cmd, "PARAMS\n: TITLE\n: WINDOW main\ncpoint p towns t pop c 2 l popleg\n");
+  auto* map = dynamic_cast<TYRNMap*>(project->LoadMapFile(cmd.c_str()));
+  ASSERT_NE(map, nullptr);
+  auto* towns = dynamic_cast<TYRNMapVectorLayer*>(LayerAt(map->GetVectorLayers(), 0));
+  ASSERT_NE(towns, nullptr);
+  RST* styles = towns->GetIndirectRST();
+  ASSERT_NE(styles, nullptr);
+  EXPECT_EQ(styles->GetClassificationValue(), 1);
+  EXPECT_EQ(styles->GetClassificationClassCount(), 3);
+  struct Class {
+    int code;
+    const char* key;
+    const char* description;
+  };
+  for (const Class& c : {Class{1, "0 - 10", "Hamlets"}, Class{2, "10 - 20", "Villages"}, Class{3, ">20", "Towns"}}) {
+    ASSERT_NE(styles->GetStyleById(c.code), nullptr) << c.key;
+    EXPECT_STREQ(styles->GetKeyByREPCode(c.code), c.key);
+    EXPECT_STREQ(styles->GetDescriptionByKey(c.key), c.description);
+  }
+  TKVLutEntry_t* found = LUTGetEntryByKey(styles->GetLut(), "5");
+  ASSERT_NE(found, nullptr) << "a value finds the class of its range";
+  EXPECT_EQ(found->repCode, 1);
+  EXPECT_EQ(map->FindRSTById(styles->GetUniqueId()), styles) << "the map holds the table";
+  map->DestroyNow();
+  Pump();
+}
+
+TEST(CmdMap, ClassRangesMakeAStylePerClass) {
+  IN_FRESH_PROCESS([] { ReadClassRanges(); });
 }
 
 // Symbol files named in another letter case are found all the same; an

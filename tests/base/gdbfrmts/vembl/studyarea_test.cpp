@@ -83,33 +83,6 @@ void WriteParams(const std::string& file, double x0, double y0, double x1, doubl
   WriteParams({Params{file, x0, y0, x1, y1, projection}});
 }
 
-std::string Scheme(int16_t number, const char* title, uint16_t type, int32_t classes) {
-  std::string r(49, '\0');
-  memcpy(&r[0], &number, 2);
-  memcpy(&r[2], title, strlen(title));
-  memcpy(&r[43], &type, 2);
-  memcpy(&r[45], &classes, 4);
-  return r;
-}
-
-// A study area with the windows and the schemes (each with its break
-// values as members of the classes set).
-void MakeStudyArea(const TempDir& dir, const std::vector<std::string>& windows,
-                   const std::vector<std::pair<std::string, std::vector<float>>>& schemes = {}) {
-  ASSERT_EQ(VDB_OK, VDBCreate(dir.path().c_str()));
-  ASSERT_EQ(VDB_OK, VDBOpen(dir.path().c_str(), "vembl", "o"));
-  for (const std::string& w : windows) ASSERT_EQ(VDB_OK, VDBFillNew(VDB_WINDOW_RECORD, w.data(), w.size()));
-  for (const auto& s : schemes) {
-    ASSERT_EQ(VDB_OK, VDBFillNew(VDB_SCHEME_RECORD, s.first.data(), s.first.size()));
-    ASSERT_EQ(VDB_OK, VDBSetOwner(VDB_SCHEME_CLASSES_SET));
-    for (float v : s.second) {
-      ASSERT_EQ(VDB_OK, VDBFillNew(21, &v, sizeof v));
-      ASSERT_EQ(VDB_OK, VDBConnect(VDB_SCHEME_CLASSES_SET));
-    }
-  }
-  VDBClose();
-}
-
 }  // namespace
 
 // Projection texts to geosys strings and parameters.
