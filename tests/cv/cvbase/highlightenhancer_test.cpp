@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../base/omxrst/memraster.h"
+#include "../../base/render/renderers/byterender_testutil.h"
 #include "base/gdb/core/gdbclose.h"
 #include "base/gdb/core/gdbopen.h"
 #include "base/gdb/vector/gdblayer.h"
@@ -208,6 +209,67 @@ TEST_F(HighlightEnhancerTest, RasterHighlightIsSolidWithoutAHatchFile) {
     EXPECT_EQ(TYRNRasterHighlightEnhancer::GetPattern(&w, &h), nullptr) << "a missing hatch file stays solid";
   }
   IMPOverrideFindFileFunc(saved);
+}
+
+// With a hatch the raster highlight paints only the pixels whose cell bit
+// is set.
+using bytetest::kH;
+using bytetest::kPixels;
+using bytetest::kW;
+class HatchTest : public bytetest::ByteRenderTest {};
+
+TEST_F(HatchTest, TheRasterHighlightPaintsTheHatchCellOnly) {
+  WPrefFree();
+  ARTInitSystem();
+  MRYRegister();
+  auto* table = new RST(1, "Hatch", 0);
+  ARTStyleList_t* list = table->GetREPStyleList();
+  ASSERT_EQ(ARTCreateSymbolDataSet(list, "hatchcell", GDB_FORMAT_MEMORY), 1);
+  GDBLayer_t* symbols = list->symbols[0].layer;
+  const GDBVertex corner[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+  const GDBVertex far[1] = {{2, 2, 0}};
+  const int32_t shapes[2] = {GDBCreateShape(symbols, -1), GDBCreateShape(symbols, -1)};
+  GDBSetVertices(symbols, shapes[0], 5, corner);
+  GDBSetVertices(symbols, shapes[1], 1, far);
+  ASSERT_NE(ARTSetSymbolUsingIndex(list, 1, "corner", shapes, 2, 0), 0);
+  IMPFindFileFunc saved = IMPOverrideFindFileFunc([](const char*, const char* name) -> char* {
+    return std::strcmp(name, "hatchcell") == 0 ? strdup(name) : nullptr;
+  });
+  WPrefSet("RasterSelectionHatchesFile", "hatchcell");
+  WPrefSet("RasterSelectionHatches", "1");
+  WPrefSet("RasterSelectionSize", "4");
+  auto* parent = new TYRNObject(nullptr, "Highlight");
+  new TYRNRasterHighlightEnhancer(parent, "RASTER_HIGHLIGHT", nullptr);
+  int w = 0, h = 0;
+  const unsigned char* cell = TYRNRasterHighlightEnhancer::GetPattern(&w, &h);
+  ASSERT_NE(cell, nullptr);
+  TYRNTileLayer* in = Input(1, [](int i) { return i == 7 ? 2 : 3; });
+  TYRNTile* out[3];
+  for (TYRNTile*& o : out) {
+    o = Ready(MakeLayer(kW, kH, 1, kW, 3, 0, "Out", kH));
+    std::memset(o->GetDataRef(), 0, kPixels);
+  }
+  int flags[256] = {};
+  flags[3] = 1;
+  auto* render = new TYRNHighlight_8U(parent, "Highlight_8U", nullptr);
+  render->SetSelection(flags, 256, nullptr);
+  const XOMRect rect(0, 0, kW, kH);
+  render->RenderOutput(out[0], out[1], out[2], TileOf(in), nullptr, nullptr, &rect);
+  std::string painted, expected;
+  for (int i = 0; i < kPixels; ++i) {
+    const int n = (i % kW) % w + ((i / kW) % h) * w;
+    expected += i != 7 && ((cell[n >> 3] >> (n & 7)) & 1) ? '#' : '.';
+    painted += out[1]->GetDataRef()[i] == 255 ? '#' : '.';
+  }
+  EXPECT_EQ(painted, expected);
+  EXPECT_NE(expected.find('#'), std::string::npos);
+  EXPECT_NE(expected.find('.'), std::string::npos);
+  render->DestroyNow();
+  parent->DestroyNow();
+  IMPOverrideFindFileFunc(saved);
+  ARTCloseSymbolDataSetUsingIndex(list, 0);
+  table->DestroyNow();
+  WPrefFree();
 }
 
 }  // namespace
