@@ -12,9 +12,12 @@
 #include "cv/cvbase/activeobjects.h"
 #include "cv/cvbase/clipbitmaplayer.h"
 #include "cv/cvbase/cmdmap.h"
+#include "cv/cvbase/graphobject.h"
+#include "cv/cvbase/graphobjectrenderer.h"
 #include "cv/cvbase/highlightrenderer.h"
 #include "cv/cvbase/layerlegend.h"
 #include "cv/cvbase/layerviewer.h"
+#include "cv/cvbase/layoutguide.h"
 #include "cv/cvbase/mahmap.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapbitmaplayer.h"
@@ -142,6 +145,10 @@ void FillMapLayerHooks(TYRNMapLayerHooks* seams) {
 }
 
 void FillMapAreaHooks(TYRNMapAreaHooks* seams) {
+  seams->graphObjectPriority = [](TYRNObject* object) -> int32_t {
+    auto* graph = dynamic_cast<TYRNGraphObject*>(object);
+    return graph ? graph->GetPriority() : 0;
+  };
   seams->getLayerOfFile = TYRNAreaLayerOfFile;
   seams->layerGeoref = [](TYRNObject* object) -> TYRNGeoref* {
     auto* layer = dynamic_cast<TYRNMapLayer*>(object);
@@ -259,9 +266,13 @@ void TKVAppInstallMapModel() {
                           TYRNThematicRenderer::CreateThematicRenderer);
   registry->RegisterClass(nullptr, "TYRNHighlightRasterRenderer", "TYRNRenderer",
                           TYRNHighlightRasterRenderer::CreateHighlightRasterRenderer);
+  registry->RegisterClass(nullptr, "TYRNGraphObjectRenderer", "TYRNRenderer", TYRNGraphObjectRenderer::Create);
+  registry->RegisterClass(nullptr, "TYRNGraphObject", "TYRNObject", CreateGraphObject);
+  registry->RegisterClass(nullptr, "JGOLayoutGuide", "TYRNGraphObject", CreateLayoutGuide);
   // Hooks already in place (the tests' own, or a fuller set) stay.
   TYRNTKVViewLayerHooks viewLinks = *TYRNGetTKVViewLayerHooks();
   if (!viewLinks.bindHighlightRenderer) viewLinks.bindHighlightRenderer = BindHighlightRenderer;
+  if (!viewLinks.fillGraphObjectRenderer) viewLinks.fillGraphObjectRenderer = TYRNGraphObjectRenderer::Fill;
   TYRNSetTKVViewLayerHooks(&viewLinks);
   registry->RegisterClass(nullptr, "TYRNMapPCTLayer", "TYRNMapRasterLayer", TYRNMapPCTLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",

@@ -12,6 +12,7 @@
 #include "base/gdb/raster/rasterattr.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
 #include "base/low/stringlist.h"
 #include "base/omxrst/artstyle.h"
 #include "base/omxrst/rstdriver.h"

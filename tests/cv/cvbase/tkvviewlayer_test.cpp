@@ -165,7 +165,9 @@ TEST_F(ViewLayerTest, TheChainDrawsTheQueueThenTheOverlays) {
     GetTYRNRegistry()->SetDebugMode("TYRNTKVViewLayer", 1);
     view->CreateRenderingChain();
     EXPECT_EQ(ChainNames(view), std::vector<std::string>({"HighLightRenderer"}));
-    EXPECT_NE(trace.text().find("Do not know how to create renderer of type TYRNGraphObjectRenderer\n"),
+    // The graph-object renderer's class is known: without graph objects
+    // there is simply none, and nothing to tell.
+    EXPECT_EQ(trace.text().find("Do not know how to create renderer of type TYRNGraphObjectRenderer\n"),
               std::string::npos);
   }
   auto* vector = new VectorStandIn;
