@@ -35,6 +35,7 @@
 #include "cv/cvbase/thematicrenderer.h"
 #include "cv/cvbase/tkvviewlayer.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/vectorhighlight.h"
 #include "cv/cvbase/wysiwyg.h"
 #include "cv/cvcom/lfihandler.h"
 #include "cv/cvcom/webserver.h"
@@ -245,6 +246,7 @@ namespace {
 // made the layers' renderers.
 void BindHighlightRenderer(TYRNRenderer* renderer, TYRNTKVViewLayer* view) {
   if (auto* raster = dynamic_cast<TYRNHighlightRasterRenderer*>(renderer)) raster->ConnectLayers(view);
+  if (auto* vector = dynamic_cast<TYRNHighLightRenderer*>(renderer)) vector->ConnectMap(view);
 }
 
 }  // namespace
@@ -266,6 +268,8 @@ void TKVAppInstallMapModel() {
                           TYRNThematicRenderer::CreateThematicRenderer);
   registry->RegisterClass(nullptr, "TYRNHighlightRasterRenderer", "TYRNRenderer",
                           TYRNHighlightRasterRenderer::CreateHighlightRasterRenderer);
+  registry->RegisterClass(nullptr, "TYRNHighLightRenderer", "TYRNRenderer",
+                          TYRNHighLightRenderer::CreateHighLightRenderer);
   registry->RegisterClass(nullptr, "TYRNGraphObjectRenderer", "TYRNRenderer", TYRNGraphObjectRenderer::Create);
   registry->RegisterClass(nullptr, "TYRNGraphObject", "TYRNObject", CreateGraphObject);
   registry->RegisterClass(nullptr, "JGOLayoutGuide", "TYRNGraphObject", CreateLayoutGuide);

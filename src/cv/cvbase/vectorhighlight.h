@@ -1,0 +1,119 @@
+// The vector selection highlight: the selected shapes of a map's vector
+// layers are drawn over the view in the user's selection colours, and a
+// selection change redraws only the old and the new box around the
+// selection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/render/renderers/renderer.h"
+#include "cv/cvbase/highlightrenderer.h"
+#include "platform/export/zyqapi.h"
+
+class PTNSubTree;
+class TYRNMap;
+class TYRNMapVectorLayer;
+class TYRNTKVViewLayer;
+class XOMEvent;
+struct GDBVertex;
+struct VDS_t;
+
+// The pens of the selection preferences, and the drawing of one ring of a
+// selected shape with them.
+class ZYQ_API TYRNVectorHighlightEnhancer : public TYRNHighlightEnhancer {
+ public:
+  struct Pen {
+    int set = 0;
+    uint8_t rgb[3] = {0, 0, 0};
+  };
+  TYRNVectorHighlightEnhancer(TYRNObject* parent, const char* name, TYRNObject* source);
+  ~TYRNVectorHighlightEnhancer() override;
+  const char* GetClassName() const override { return "TYRNVectorHighlightEnhancer"; }
+  void LoadPreferences() override;
+  void ReloadPreferences() override;
+  // 0 the fill pass, 1 the outline pass.
+  void SetDrawingPass(int value) { pass = value; }
+  // One ring in device coordinates, drawn by the shape type: lines (1, 6),
+  // points and texts (3, 5) as a square marker, anything else as an area.
+  void DrawSelectedShape(const GDBVertex* ring, int count, int shapeType, VDS_t* device);
+  double GetPointWidth() const { return pointWidth; }
+  double GetLineWidth() const { return lineWidth; }
+  const Pen& GetFill() const { return fill; }
+  double GetOpacity() const { return opacity; }
+
+ private:
+  void DrawSelectedLine(const GDBVertex* ring, int count, VDS_t* device);
+  void DrawSelectedArea(const GDBVertex* ring, int count, VDS_t* device);
+  void DrawSelectedPoint(const GDBVertex* ring, int count, VDS_t* device);
+
+  int pass = 0;
+  Pen point, line, outline, fill;
+  double pointWidth = 1.0, lineWidth = 1.0, outlineWidth = 1.0, opacity = 100.0;
+};
+
+// Where the highlight learns the selection's box on the paper (x0, y0,
+// x1, y1): the active view's box around the selection. 0 when nothing is
+// selected or there is no active view.
+struct TYRNHighLightRendererHooks {
+  int (*selectionBox)(double* box);
+};
+ZYQ_API void TYRNSetHighLightRendererHooks(const TYRNHighLightRendererHooks* seams);
+
+class ZYQ_API TYRNHighLightRenderer : public TYRNRenderer {
+ public:
+  // The parent is the view layer; the map is its map.
+  TYRNHighLightRenderer(TYRNObject* parent, const char* name);
+  ~TYRNHighLightRenderer() override;
+  TYRNHighLightRenderer(const TYRNHighLightRenderer&) = delete;
+  TYRNHighLightRenderer& operator=(const TYRNHighLightRenderer&) = delete;
+  const char* GetClassName() const override { return "TYRNHighLightRenderer"; }
+  void DestroyRespond() override;
+  void RenderImage(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect* part) override;
+  TYRNByteRendererFactory* GetFactory() override { return nullptr; }
+
+  // Listens to the selections of the map's vector layers and to the
+  // borders of its areas.
+  void ConnectMap(TYRNTKVViewLayer* view);
+  // Invalidates the old and the new selection tile; the rectangle to
+  // redraw (the caller frees it), or null.
+  XOMRect* InvalidateSelectionTile();
+  int SelectionBoxChanged();
+  void UpdateActiveArea();
+  // The view pixels redrawn for a selection box (x0, y0, x1, y1 on the
+  // paper): the box, padded, within the view layer's area.
+  XOMRect SelectionTileRect(const double* box);
+  TYRNVectorHighlightEnhancer* GetEnhancer() const { return enhancer; }
+
+  static TYRNObject* CreateHighLightRenderer(TYRNObject* parent, const char* name, PTNSubTree* tree);
+  static void OnSelectionEvent(XOMEvent* event);
+  static void OnAreaBorderChanged(XOMEvent* event);
+
+ private:
+  struct Box {
+    double v[4];
+  };
+  TYRNTKVViewLayer* View() const;
+  void InitSelectionTile();
+  void Invalidate(const XOMRect& rect, int second);
+  void Listen(TYRNObject* object, int code, void (*callback)(XOMEvent*), int priority);
+  void RemoveListeners();
+  void DrawIntoBuffers(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect& buffer);
+  void DrawLayer(TYRNMapVectorLayer* layer, const XOMRect& buffer, double tileHeight);
+  void DrawShape(TYRNMapVectorLayer* layer, int shapeId, const XOMRect& buffer, double tileHeight);
+  void DrawAreaFrames(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect& buffer);
+
+  TYRNMap* map = nullptr;
+  TYRNVectorHighlightEnhancer* enhancer = nullptr;
+  VDS_t* device = nullptr;
+  uint8_t colour[3] = {0, 255, 0};
+  Box* current = nullptr;
+  Box* previous = nullptr;
+  struct Listening {
+    TYRNObject* object;
+    int code;
+    void (*callback)(XOMEvent*);
+    int priority;
+  };
+  std::vector<Listening> listening;
+};

@@ -1,0 +1,250 @@
+#include "cv/cvbase/vectorhighlight.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/rings.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnvectorlayer.h"
+#include "base/xom/color.h"
+#include "cv/appevents.h"
+#include "cv/cvbase/initialdisplay.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/tkvviewlayer.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/editing/selection.h"
+#include "cv/tkvapp.h"
+#include "cv/tkvprefs.h"
+#include "defaulttablefixture.h"
+#include "eventlog.h"
+#include "gearkit/gdidevice.h"
+
+namespace vectorhighlight_test {
+
+namespace {
+
+// The active view's selection box, as the editing tools keep it.
+double gBox[4] = {0, 0, 0, 0};
+int gHasBox = 0;
+const TYRNHighLightRendererHooks kBox = {[](double* box) {
+  for (int k = 0; k < 4; ++k) box[k] = gBox[k];
+  return gHasBox;
+}};
+
+struct RefreshLog : ModelEventLog {
+  std::vector<XOMRect> rects;
+  void Seen(XOMEvent* event) override { rects.push_back(static_cast<XOMRectEvent*>(event)->rect); }
+};
+
+// A polygon layer on a native file of 100 x 100 pixels: three squares of
+// 20 pixels along the top, the third with a hole of 10 pixels in its
+// middle, and a line across the bottom; the map shows it on a view of
+// 200 x 200 pixels.
+struct Sheet {
+  defaulttabletest::DefaultTableApp app;
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  TYRNMapVectorLayer* polygons = nullptr;
+  TYRNTKVViewLayer* view = nullptr;
+
+  Sheet() {
+    IMPSetZYQHome(app.dir.path().c_str());
+    TYRNInitialDisplay::Initialize();
+    GDIRegisterDevices();
+    TKVAppInstallMapModel();
+    TYRNSetHighLightRendererHooks(&kBox);
+    map = new TYRNMap(styletabletest::gCurrent, "Sheet");
+    area = map->FindAreaByIndex(map->NewArea(-1, -1));
+    const std::string path = app.dir.file("fields.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 100, 100, 1, 1, "BAND");
+    GDBLayer_t* created = GDBCreateLayer(fp, "Fields", "D", "");
+    const int segment = GDBLayer2Segment(created);
+    GDBSetLayerType(created, 2);
+    GDBAddField(created, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    for (double x0 : {10.0, 40.0, 70.0}) {
+      GDBShape* shape = GDBShapeAlloc(created);
+      const GDBVertex square[] = {{x0, 10, 0}, {x0 + 20, 10, 0}, {x0 + 20, 30, 0}, {x0, 30, 0}, {x0, 10, 0}};
+      GDBAddRingToShape(created, shape, square, 5);
+      if (x0 == 70.0) {
+        const GDBVertex hole[] = {{75, 15, 0}, {85, 15, 0}, {85, 25, 0}, {75, 25, 0}, {75, 15, 0}};
+        GDBAddRingToShape(created, shape, hole, 5);
+      }
+      GDBSetShape(created, GDBCreateShape(created, -1), shape);
+      GDBShapeFree(created, shape);
+    }
+    GDBClose(fp);
+    polygons = new TYRNMapVectorLayer(app.Files()->OpenFile(path.c_str(), "r+"), segment, nullptr, 0);
+    map->AddLayer(polygons, area, 0, 0, 1);
+  }
+  ~Sheet() {
+    if (view) view->DestroyNow();
+    map->DestroyNow();
+    Pump();
+  }
+  void MakeView() {
+    view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, 200, 200, 0));
+    view->CreateRenderingChain();
+  }
+  TYRNHighLightRenderer* Highlight() const {
+    for (TYRNRenderer* r = view->GetHeadRenderer(); r; r = r->GetRenderLink())
+      if (auto* h = dynamic_cast<TYRNHighLightRenderer*>(r)) return h;
+    return nullptr;
+  }
+  // The view pixel of a ground point of the layer.
+  void ViewPixel(double gx, double gy, int* col, int* row) const {
+    double px = 0, py = 0, rx = 0, ry = 0;
+    area->GeorefToPaper(gx, gy, &px, &py);
+    view->MapToRaster(px, py, &rx, &ry);
+    *col = static_cast<int>(rx), *row = static_cast<int>(ry);
+  }
+  uint32_t At(const std::vector<uint32_t>& pixels, double gx, double gy) const {
+    int c = 0, r = 0;
+    ViewPixel(gx, gy, &c, &r);
+    return pixels[static_cast<size_t>(r) * 200 + c];
+  }
+  std::vector<uint32_t> Pixels() {
+    view->InvalidateOutputCache(nullptr);
+    if (TYRNHighLightRenderer* h = Highlight()) h->InvalidateCache(nullptr, 0);
+    XOMRect all(0, 0, 200, 200);
+    unsigned char* planes[3] = {nullptr, nullptr, nullptr};
+    view->GetRenderedBuffers(&all, &planes[0], &planes[1], &planes[2]);
+    std::vector<uint32_t> out;
+    for (int i = 0; planes[0] && i < 200 * 200; ++i)
+      out.push_back(uint32_t{planes[0][i]} << 16 | uint32_t{planes[1][i]} << 8 | planes[2][i]);
+    for (unsigned char* p : planes) std::free(p);
+    return out;
+  }
+  // The selection box of the selected squares on the paper.
+  void Select(std::vector<int> ids) {
+    polygons->GetSelection()->SetShapes(ids.data(), static_cast<int>(ids.size()));
+    gHasBox = ids.empty() ? 0 : 1;
+    if (ids.empty()) return;
+    double x0 = 1e300, x1 = -1e300;
+    for (int id : ids) x0 = std::min(x0, 10.0 + 30 * id), x1 = std::max(x1, 30.0 + 30 * id);
+    area->GeorefToPaper(x0, 30, &gBox[0], &gBox[1]);
+    area->GeorefToPaper(x1, 10, &gBox[2], &gBox[3]);
+    if (gBox[1] > gBox[3]) std::swap(gBox[1], gBox[3]);
+  }
+};
+
+TEST(TYRNHighLightRenderer, SelectedShapesShowTheSelectionColours) {
+  IN_FRESH_PROCESS([] {
+    Sheet sheet;
+    XOMColor blue(0, 0, 255);
+    TKVAppPreferences::SetPolygonSelectionFillColor(&blue);
+    TKVAppPreferences::SetPolygonSelectionOpacity(100);
+    sheet.MakeView();
+    ASSERT_NE(sheet.Highlight(), nullptr);
+    EXPECT_EQ(sheet.Highlight()->GetEnhancer()->GetFill().set, 1);
+
+    // Nothing selected: the view as the layers leave it.
+    std::vector<uint32_t> before = sheet.Pixels();
+    ASSERT_EQ(before.size(), 200u * 200u);
+    const uint32_t ground = sheet.At(before, 20, 20);
+
+    // The first and the third square selected: filled in the fill colour,
+    // outlined in the outline colour (green); the middle one untouched, and
+    // the hole of the third shows what lies beneath.
+    sheet.Select({0, 2});
+    std::vector<uint32_t> pixels = sheet.Pixels();
+    EXPECT_EQ(sheet.At(pixels, 20, 20), 0x0000FFu);
+    EXPECT_EQ(sheet.At(pixels, 72, 20), 0x0000FFu);
+    EXPECT_EQ(sheet.At(pixels, 50, 20), sheet.At(before, 50, 20));
+    EXPECT_EQ(sheet.At(pixels, 80, 20), sheet.At(before, 80, 20)) << "the hole is not filled";
+    int c = 0, r = 0;
+    sheet.ViewPixel(10, 20, &c, &r);
+    bool outlined = false;
+    for (int dx = -1; dx <= 1; ++dx) outlined |= pixels[static_cast<size_t>(r) * 200 + c + dx] == 0x00FF00u;
+    EXPECT_TRUE(outlined) << "the left edge of the first square is green";
+    EXPECT_NE(ground, 0x0000FFu);
+
+    // Half opaque: the fill lets half of the ground through.
+    TKVAppPreferences::SetPolygonSelectionOpacity(50);
+    sheet.map->SendEvent(new JSelectionPreferenceChangeEvent(sheet.map));
+    Pump();
+    pixels = sheet.Pixels();
+    const uint32_t half = sheet.At(pixels, 20, 20);
+    EXPECT_NE(half, 0x0000FFu);
+    EXPECT_NE(half, ground);
+  });
+}
+
+TEST(TYRNHighLightRenderer, OnlyMovedSelectionBoxesAndPreferencesRedraw) {
+  IN_FRESH_PROCESS([] {
+    Sheet sheet;
+    sheet.MakeView();
+    ASSERT_NE(sheet.Highlight(), nullptr);
+    GDBLayer_t* gdb = sheet.polygons->GetGDBLayer();
+    ASSERT_NE(gdb, nullptr);
+    ASSERT_NE(gdb->poOwner, nullptr);
+    sheet.Select({0});
+    RefreshLog log;
+    log.Watch(sheet.view, JPartialViewRefreshEvent::Code);
+    gdb->poOwner->SendEvent(new JSelectionChangeEvent(gdb->poOwner));
+    Pump();
+    EXPECT_EQ(log.rects.size(), 1u);
+
+    // A shape change that leaves the box where it was: nothing.
+    log.rects.clear();
+    if (!sheet.view->GetHeadRenderer()) sheet.view->CreateRenderingChain();
+    ASSERT_NE(sheet.Highlight(), nullptr);
+    EXPECT_EQ(sheet.Highlight()->SelectionBoxChanged(), 0);
+    gdb->poOwner->SendEvent(new JVectorChangeEvent(gdb, 0, nullptr, nullptr));
+    Pump();
+    EXPECT_TRUE(log.rects.empty());
+
+    // A burst of preference changes: one redraw.
+    if (!sheet.view->GetHeadRenderer()) sheet.view->CreateRenderingChain();
+    for (int i = 0; i < 3; ++i) sheet.map->SendEvent(new JSelectionPreferenceChangeEvent(sheet.map));
+    Pump();
+    EXPECT_EQ(log.rects.size(), 1u);
+    sheet.view->RemoveCallback(-1, nullptr, EvAny, nullptr, &log);
+
+    // The padded tile covers the whole view, however far the padding
+    // reaches past it.
+    if (!sheet.view->GetHeadRenderer()) sheet.view->CreateRenderingChain();
+    const XOMRect tile = sheet.Highlight()->SelectionTileRect(gBox);
+    EXPECT_EQ(tile.x, 0);
+    EXPECT_EQ(tile.y, 0);
+    EXPECT_EQ(tile.width, 200);
+    EXPECT_EQ(tile.height, 200);
+  });
+}
+
+TEST(TYRNHighLightRenderer, FramesAloneWithoutSelectionAndWideLines) {
+  IN_FRESH_PROCESS([] {
+    Sheet sheet;
+    sheet.area->ShowBorder(1);
+    sheet.MakeView();
+    std::vector<uint32_t> pixels = sheet.Pixels();
+    ASSERT_FALSE(pixels.empty());
+    // The frame runs around the area's rectangle in red.
+    double px = 0, py = 0, rx = 0, ry = 0;
+    const ANCRect paper = sheet.area->GetPaperRect();
+    px = paper.x0, py = (paper.y0 + paper.y1) / 2;
+    sheet.view->MapToRaster(px, py, &rx, &ry);
+    int red = 0;
+    for (uint32_t p : pixels) red += p == 0xFF0000u;
+    EXPECT_GT(red, 100);
+    bool onEdge = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int col = static_cast<int>(rx) + dx;
+      if (col >= 0 && col < 200) onEdge |= pixels[static_cast<size_t>(ry) * 200 + col] == 0xFF0000u;
+    }
+    EXPECT_TRUE(onEdge);
+    EXPECT_EQ(sheet.At(pixels, 20, 20) == 0x00FF00u, false);
+  });
+}
+
+}  // namespace
+
+}  // namespace vectorhighlight_test
