@@ -30,6 +30,7 @@
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/pixelburn.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/rasterediting.h"
 #include "cv/cvbase/rastertransparency.h"
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/thematicrenderer.h"
@@ -272,6 +273,8 @@ void TKVAppInstallMapModel() {
                           TYRNHighLightRenderer::CreateHighLightRenderer);
   registry->RegisterClass(nullptr, "TYRNGraphObjectRenderer", "TYRNRenderer", TYRNGraphObjectRenderer::Create);
   registry->RegisterClass(nullptr, "TYRNGraphObject", "TYRNObject", CreateGraphObject);
+  registry->RegisterClass(nullptr, "TYRNEraseEditing", "TYRNObject", CreateEraseEditing);
+  registry->RegisterClass(nullptr, "TYRNRasterEditing", "TYRNObject", CreateRasterEditing);
   registry->RegisterClass(nullptr, "JGOLayoutGuide", "TYRNGraphObject", CreateLayoutGuide);
   // Hooks already in place (the tests' own, or a fuller set) stay.
   TYRNTKVViewLayerHooks viewLinks = *TYRNGetTKVViewLayerHooks();
