@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ struct Sheet {
   TYRNMapVectorLayer* polygons = nullptr;
   TYRNTKVViewLayer* view = nullptr;
 
-  Sheet() {
+  explicit Sheet(int layerType = 2) {
     IMPSetZYQHome(app.dir.path().c_str());
     TYRNInitialDisplay::Initialize();
     GDIRegisterDevices();
@@ -68,9 +69,15 @@ struct Sheet {
     FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 100, 100, 1, 1, "BAND");
     GDBLayer_t* created = GDBCreateLayer(fp, "Fields", "D", "");
     const int segment = GDBLayer2Segment(created);
-    GDBSetLayerType(created, 2);
+    GDBSetLayerType(created, layerType);
     GDBAddField(created, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
     for (double x0 : {10.0, 40.0, 70.0}) {
+      if (layerType == 1) {
+        // A line along the middle of where the square would be.
+        const GDBVertex line[] = {{x0, 20, 0}, {x0 + 20, 20, 0}};
+        GDBSetVertices(created, GDBCreateShape(created, -1), 2, line);
+        continue;
+      }
       GDBShape* shape = GDBShapeAlloc(created);
       const GDBVertex square[] = {{x0, 10, 0}, {x0 + 20, 10, 0}, {x0 + 20, 30, 0}, {x0, 30, 0}, {x0, 10, 0}};
       GDBAddRingToShape(created, shape, square, 5);
@@ -242,6 +249,32 @@ TEST(TYRNHighLightRenderer, FramesAloneWithoutSelectionAndWideLines) {
     }
     EXPECT_TRUE(onEdge);
     EXPECT_EQ(sheet.At(pixels, 20, 20) == 0x00FF00u, false);
+  });
+}
+
+TEST(TYRNHighLightRenderer, SelectedLinesTakeTheSelectionWidth) {
+  IN_FRESH_PROCESS([] {
+    Sheet sheet(1);
+    sheet.MakeView();
+    sheet.Select({1});
+    for (double width : {1.0, 3.0}) {
+      TKVAppPreferences::SetLineSelectionWidth(width);
+      sheet.map->SendEvent(new JSelectionPreferenceChangeEvent(sheet.map));
+      Pump();
+      if (!sheet.view->GetHeadRenderer()) sheet.view->CreateRenderingChain();
+      ASSERT_NE(sheet.Highlight(), nullptr);
+      EXPECT_EQ(sheet.Highlight()->GetEnhancer()->GetLineWidth(), width);
+      const std::vector<uint32_t> pixels = sheet.Pixels();
+      ASSERT_FALSE(pixels.empty());
+      int c = 0, r = 0;
+      sheet.ViewPixel(50, 20, &c, &r);
+      int green = 0;
+      for (int row = std::max(0, r - 6); row <= std::min(199, r + 6); ++row)
+        green += pixels[static_cast<size_t>(row) * 200 + c] == 0x00FF00u;
+      EXPECT_EQ(green, static_cast<int>(width)) << width;
+      // The unselected lines keep the layer's own colours.
+      EXPECT_NE(sheet.At(pixels, 20, 20), 0x00FF00u);
+    }
   });
 }
 
