@@ -15,6 +15,7 @@
 #include "base/omxrst/devices.h"
 #include "base/omxrst/drawing.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrntask.h"
 #include "base/render/objects/tyrntile.h"
@@ -461,6 +462,10 @@ void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, co
   if (!vertices || vertexCount < 1 || rings < 1) return;
   const int type = GDBGetShapeType(gdb, shapeId);
   const int passes = type == 2 || type == 4 ? 2 : 1;
+  TYRNGeoref* own = layer->GetGeorefRef();
+  // A layer in another coordinate system than its area's is brought to the
+  // area's vertex by vertex.
+  const bool reproject = own && area->GetGeorefRef() && !own->IsGeosysCompatible(area->GetGeorefRef());
   std::vector<GDBVertex> ring;
   for (int pass = 0; pass < passes; ++pass) {
     enhancer->SetDrawingPass(pass);
@@ -469,6 +474,19 @@ void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, co
       int first = 0, last = -1;
       if (!GDBGetRingInfo(gdb, shape, r, &first, &last, nullptr) || last < first || last >= vertexCount) continue;
       ring.assign(vertices + first, vertices + last + 1);
+      bool transformed = true;
+      for (GDBVertex& v : ring) {
+        double xy[2] = {v.x, v.y};
+        if (reproject && !area->TransformVertices(layer, xy, 1, 1)) {
+          transformed = false;
+          break;
+        }
+        v.x = xy[0], v.y = xy[1];
+      }
+      if (!transformed) {
+        Debug("Could not transform shape %d\n", shapeId);
+        continue;
+      }
       for (GDBVertex& v : ring) {
         double px = 0, py = 0, rx = 0, ry = 0;
         area->GeorefToPaper(v.x, v.y, &px, &py);

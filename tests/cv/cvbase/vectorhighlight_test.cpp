@@ -13,7 +13,10 @@
 #include "base/gdb/vector/layertype.h"
 #include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
 #include "base/render/objects/tyrnevents.h"
+#include "base/render/objects/tyrnregistry.h"
 #include "base/render/objects/tyrnvectorlayer.h"
 #include "base/xom/color.h"
 #include "cv/appevents.h"
@@ -28,6 +31,7 @@
 #include "defaulttablefixture.h"
 #include "eventlog.h"
 #include "gearkit/gdidevice.h"
+#include "testsupport.h"
 
 namespace vectorhighlight_test {
 
@@ -275,6 +279,29 @@ TEST(TYRNHighLightRenderer, SelectedLinesTakeTheSelectionWidth) {
       // The unselected lines keep the layer's own colours.
       EXPECT_NE(sheet.At(pixels, 20, 20), 0x00FF00u);
     }
+  });
+}
+
+TEST(TYRNHighLightRenderer, ARingThatCannotBeTransformedIsLeftOut) {
+  IN_FRESH_PROCESS([] {
+    Sheet sheet;
+    XOMColor blue(0, 0, 255);
+    TKVAppPreferences::SetPolygonSelectionFillColor(&blue);
+    sheet.MakeView();
+    sheet.Select({0});
+    // The layer's pixel coordinates have no way into the area's UTM.
+    ProjInfo_t utm;
+    Geosys2ProjInfo(&utm, "UTM 11 D000", 0, 0, 1, 1);
+    sheet.area->SetProjection(&utm);
+    Pump();
+    if (!sheet.view->GetHeadRenderer()) sheet.view->CreateRenderingChain();
+    GetTYRNRegistry()->SetDebugMode("TYRNHighLightRenderer", 1);
+    TraceCapture trace(1);
+    const std::vector<uint32_t> pixels = sheet.Pixels();
+    EXPECT_NE(trace.text().find("Could not transform shape 0\n"), std::string::npos);
+    int blues = 0;
+    for (uint32_t p : pixels) blues += p == 0x0000FFu;
+    EXPECT_EQ(blues, 0);
   });
 }
 
