@@ -22,6 +22,7 @@
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/low/environment.h"
+#include "base/low/vocabulary.h"
 #include "base/omxrst/artregistry.h"
 #include "base/xom/color.h"
 #include "base/xom/dispatcher.h"
@@ -155,7 +156,7 @@ void BM_HighlightOurs(benchmark::State& state) {
   Scene& s = GetScene();
   if (!s.layer->GetGDBLayer()) return state.SkipWithError("the vector layer did not open");
   double seconds = 0;
-  int64_t blue = 0;
+  int64_t blue = 0;  // pixels in a selection colour
   XOMRect all(0, 0, kWidth, kHeight);
   for (auto _ : state) {
     state.PauseTiming();
@@ -169,12 +170,14 @@ void BM_HighlightOurs(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     blue = 0;
-    for (int i = 0; planes[0] && i < kWidth * kHeight; ++i) blue += planes[2][i] == 255 && planes[0][i] == 0;
+    // Fill (blue) or outline (green): the pixels in a selection colour.
+    for (int i = 0; planes[0] && i < kWidth * kHeight; ++i)
+      blue += planes[0][i] == 0 && (planes[1][i] == 255) != (planes[2][i] == 255);
     for (unsigned char* p : planes) std::free(p);
     state.ResumeTiming();
   }
   gOurs = seconds / double(state.iterations());
-  state.counters["filled_fraction"] = double(blue) / (double(kWidth) * kHeight);
+  state.counters["highlighted_fraction"] = double(blue) / (double(kWidth) * kHeight);
 }
 BENCHMARK(BM_HighlightOurs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

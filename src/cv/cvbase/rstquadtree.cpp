@@ -375,8 +375,10 @@ LayerPVREntry** RSTQuadtree::QuerySelected(int* count, const GDBVertex* min, con
   LayerPVREntry** out = nullptr;
   WalkMeeting(root, *min, *max, [&](Node* node) {
     if (!node->items) return;
-    const auto outside = [&](int id) { return id < node->smallestId || id > node->largestId; };
-    if (outside(first) && outside(last)) return;
+    // A node whose ids all lie below or above the selected ones holds none
+    // of them; both ends outside its ids is not enough, as the selection
+    // may span them.
+    if (last < node->smallestId || first > node->largestId) return;
     for (LayerPVREntry* e = node->items->First(); e; e = node->items->Next()) {
       if (!ItemMeets(e, *min, *max) || PartIndexOf(e) != 0 || e->shapeId < first || e->shapeId > last) continue;
       if (std::binary_search(ids.begin(), ids.end(), e->shapeId)) Append(&out, count, e);

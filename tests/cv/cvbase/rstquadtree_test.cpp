@@ -133,6 +133,14 @@ TEST(RSTQuadtree, QueriesTellTouchingFromOverlappingAndFollowTheSelection) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(items[0]->shapeId, bench.corner);
     std::free(items);
+    // A selection whose first and last ids lie on both sides of a node's
+    // ids still finds the node's selected shape.
+    const int spanning[] = {bench.across, bench.corner, bench.elm};
+    bench.layer->GetSelection()->SetShapes(spanning, 3);
+    items = tree->QuerySelected(&count, &over0, &over1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(items[0]->shapeId, bench.corner);
+    std::free(items);
     ids = tree->QueryShapeIds(&count, &all0, &all1);
     std::vector<int> every(ids, ids + count);
     std::sort(every.begin(), every.end());
