@@ -446,12 +446,16 @@ void TYRNHighLightRenderer::DrawLayer(TYRNMapVectorLayer* layer, const XOMRect& 
   LayerPVRTable table;
   for (int i = 0; i < count; ++i) table.AddExisting(0, entries[i], nullptr);
   std::free(entries);
+  // A layer in another coordinate system than its area's is brought to the
+  // area's vertex by vertex.
+  TYRNGeoref* own = layer->GetGeorefRef();
+  const bool reproject = own && area->GetGeorefRef() && !own->IsGeosysCompatible(area->GetGeorefRef());
   for (LayerPVREntry* e = table.First(); e && !TYRNTaskCheckCancel(); e = table.Next())
-    DrawShape(layer, e->shapeId, buffer, tileHeight);
+    DrawShape(layer, e->shapeId, buffer, tileHeight, reproject);
 }
 
-void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, const XOMRect& buffer,
-                                      double tileHeight) {
+void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, const XOMRect& buffer, double tileHeight,
+                                      bool reproject) {
   GDBLayer_t* gdb = layer->GetGDBLayer();
   TYRNMapArea* area = layer->GetArea();
   TYRNTKVViewLayer* view = View();
@@ -462,10 +466,6 @@ void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, co
   if (!vertices || vertexCount < 1 || rings < 1) return;
   const int type = GDBGetShapeType(gdb, shapeId);
   const int passes = type == 2 || type == 4 ? 2 : 1;
-  TYRNGeoref* own = layer->GetGeorefRef();
-  // A layer in another coordinate system than its area's is brought to the
-  // area's vertex by vertex.
-  const bool reproject = own && area->GetGeorefRef() && !own->IsGeosysCompatible(area->GetGeorefRef());
   std::vector<GDBVertex> ring;
   for (int pass = 0; pass < passes; ++pass) {
     enhancer->SetDrawingPass(pass);

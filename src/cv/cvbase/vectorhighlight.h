@@ -100,7 +100,7 @@ class ZYQ_API TYRNHighLightRenderer : public TYRNRenderer {
   void RemoveListeners();
   void DrawIntoBuffers(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect& buffer);
   void DrawLayer(TYRNMapVectorLayer* layer, const XOMRect& buffer, double tileHeight);
-  void DrawShape(TYRNMapVectorLayer* layer, int shapeId, const XOMRect& buffer, double tileHeight);
+  void DrawShape(TYRNMapVectorLayer* layer, int shapeId, const XOMRect& buffer, double tileHeight, bool reproject);
   void DrawAreaFrames(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect& buffer);
 
   TYRNMap* map = nullptr;
