@@ -75,98 +75,10 @@ XOMRect SpanRect(const RasterSpan& s) {
                  static_cast<int>(std::ceil(s.bottom) - std::floor(s.top)));
 }
 
-TYRNVectorHighlightEnhancer::Pen PenOf(XOMColor* owned) {
-  std::unique_ptr<XOMColor> color(owned);
-  TYRNVectorHighlightEnhancer::Pen pen;
-  if (!color) return pen;
-  pen.set = 1;
-  pen.rgb[0] = static_cast<uint8_t>(color->GetRed());
-  pen.rgb[1] = static_cast<uint8_t>(color->GetGreen());
-  pen.rgb[2] = static_cast<uint8_t>(color->GetBlue());
-  return pen;
-}
-
-// Draws the line at the width and puts the former width back.
-void LineAt(VDS_t* device, const GDBVertex* ring, int count, double width) {
-  const double former = OMXGetWidth(device);
-  OMXSetWidth(device, width);
-  OMXLine(device, ring, count);
-  OMXSetWidth(device, former);
-}
-
-void UsePen(VDS_t* device, const TYRNVectorHighlightEnhancer::Pen& pen) {
-  OMXSetRgbColor(device, pen.rgb[0], pen.rgb[1], pen.rgb[2]);
-}
-
 }  // namespace
 
 void TYRNSetHighLightRendererHooks(const TYRNHighLightRendererHooks* seams) {
   gSeams = seams ? *seams : TYRNHighLightRendererHooks{ActiveViewSelectionBox};
-}
-
-// ------------------------------------------------------------ enhancer
-
-TYRNVectorHighlightEnhancer::TYRNVectorHighlightEnhancer(TYRNObject* parent, const char* name, TYRNObject* source)
-    : TYRNHighlightEnhancer(parent, name, source) {
-  mcRegisterTYRNClass("TYRNVectorHighlightEnhancer", "TYRNHighlightEnhancer", nullptr);
-  LoadPreferences();
-}
-
-TYRNVectorHighlightEnhancer::~TYRNVectorHighlightEnhancer() = default;
-
-void TYRNVectorHighlightEnhancer::LoadPreferences() {
-  point = PenOf(TKVAppPreferences::GetPointSelectionColor());
-  line = PenOf(TKVAppPreferences::GetLineSelectionColor());
-  outline = PenOf(TKVAppPreferences::GetPolygonSelectionOutlineColor());
-  fill = PenOf(TKVAppPreferences::GetPolygonSelectionFillColor());
-  pointWidth = TKVAppPreferences::GetPointSelectionWidth();
-  lineWidth = TKVAppPreferences::GetLineSelectionWidth();
-  outlineWidth = TKVAppPreferences::GetPolygonSelectionWidth();
-  opacity = TKVAppPreferences::GetPolygonSelectionOpacity();
-}
-
-void TYRNVectorHighlightEnhancer::ReloadPreferences() {
-  DestroyMatchingEvents(EvUrgent, JSelectionPreferenceChangeEvent::Code, source, this, OnSelectionPreferenceChanged,
-                        nullptr);
-  LoadPreferences();
-}
-
-void TYRNVectorHighlightEnhancer::DrawSelectedShape(const GDBVertex* ring, int count, int shapeType, VDS_t* device) {
-  if (!ring || count < 1 || !device) return;
-  if (shapeType == 1 || shapeType == 6)
-    DrawSelectedLine(ring, count, device);
-  else if (shapeType == 3 || shapeType == 5)
-    DrawSelectedPoint(ring, count, device);
-  else
-    DrawSelectedArea(ring, count, device);
-}
-
-void TYRNVectorHighlightEnhancer::DrawSelectedLine(const GDBVertex* ring, int count, VDS_t* device) {
-  if (!line.set) return;
-  UsePen(device, line);
-  LineAt(device, ring, count, lineWidth);
-}
-
-void TYRNVectorHighlightEnhancer::DrawSelectedArea(const GDBVertex* ring, int count, VDS_t* device) {
-  if (pass == 0) {
-    if (!fill.set) return;
-    UsePen(device, fill);
-    OMXSetTransparency(device, 100.0 - opacity);
-    OMXFilledPolygon(device, ring, count);
-    OMXSetTransparency(device, 0.0);
-  } else if (outline.set) {
-    UsePen(device, outline);
-    LineAt(device, ring, count, outlineWidth);
-  }
-}
-
-void TYRNVectorHighlightEnhancer::DrawSelectedPoint(const GDBVertex* ring, int, VDS_t* device) {
-  if (!point.set) return;
-  const double x = ring[0].x, y = ring[0].y;
-  const GDBVertex square[5] = {
-      {x - 5, y - 5, 0}, {x - 5, y + 5, 0}, {x + 5, y + 5, 0}, {x + 5, y - 5, 0}, {x - 5, y - 5, 0}};
-  UsePen(device, point);
-  LineAt(device, square, 5, pointWidth);
 }
 
 // ------------------------------------------------------------ renderer
@@ -466,6 +378,11 @@ void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, co
   if (!vertices || vertexCount < 1 || rings < 1) return;
   const int type = GDBGetShapeType(gdb, shapeId);
   const int passes = type == 2 || type == 4 ? 2 : 1;
+  TYRNHighlightItem item;
+  item.georef = layer->GetGeorefRef();
+  item.layer = gdb;
+  item.shapeId = shapeId;
+  const TYRNHighlightPlacement placement{static_cast<double>(buffer.x), static_cast<double>(buffer.y), tileHeight};
   std::vector<GDBVertex> ring;
   for (int pass = 0; pass < passes; ++pass) {
     enhancer->SetDrawingPass(pass);
@@ -493,10 +410,12 @@ void TYRNHighLightRenderer::DrawShape(TYRNMapVectorLayer* layer, int shapeId, co
         view->MapToRaster(px, py, &rx, &ry);
         v = {rx - buffer.x, tileHeight - (ry - buffer.y), 0};
       }
-      enhancer->DrawSelectedShape(ring.data(), static_cast<int>(ring.size()), type, device);
+      enhancer->DrawSelectedShape(ring.data(), static_cast<int>(ring.size()), item, device, placement);
     }
     if (rings > 1) OMXEndArea(device);
   }
+  // The fill pass leaves the device translucent.
+  OMXSetTransparency(device, 0.0);
 }
 
 void TYRNHighLightRenderer::DrawAreaFrames(TYRNTile* red, TYRNTile* green, TYRNTile* blue, const XOMRect& buffer) {

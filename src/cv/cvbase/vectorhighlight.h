@@ -9,6 +9,7 @@
 
 #include "base/render/renderers/renderer.h"
 #include "cv/cvbase/highlightrenderer.h"
+#include "cv/cvbase/vectorhighlightenhancer.h"
 #include "platform/export/zyqapi.h"
 
 class PTNSubTree;
@@ -18,39 +19,6 @@ class TYRNTKVViewLayer;
 class XOMEvent;
 struct GDBVertex;
 struct VDS_t;
-
-// The pens of the selection preferences, and the drawing of one ring of a
-// selected shape with them.
-class ZYQ_API TYRNVectorHighlightEnhancer : public TYRNHighlightEnhancer {
- public:
-  struct Pen {
-    int set = 0;
-    uint8_t rgb[3] = {0, 0, 0};
-  };
-  TYRNVectorHighlightEnhancer(TYRNObject* parent, const char* name, TYRNObject* source);
-  ~TYRNVectorHighlightEnhancer() override;
-  const char* GetClassName() const override { return "TYRNVectorHighlightEnhancer"; }
-  void LoadPreferences() override;
-  void ReloadPreferences() override;
-  // 0 the fill pass, 1 the outline pass.
-  void SetDrawingPass(int value) { pass = value; }
-  // One ring in device coordinates, drawn by the shape type: lines (1, 6),
-  // points and texts (3, 5) as a square marker, anything else as an area.
-  void DrawSelectedShape(const GDBVertex* ring, int count, int shapeType, VDS_t* device);
-  double GetPointWidth() const { return pointWidth; }
-  double GetLineWidth() const { return lineWidth; }
-  const Pen& GetFill() const { return fill; }
-  double GetOpacity() const { return opacity; }
-
- private:
-  void DrawSelectedLine(const GDBVertex* ring, int count, VDS_t* device);
-  void DrawSelectedArea(const GDBVertex* ring, int count, VDS_t* device);
-  void DrawSelectedPoint(const GDBVertex* ring, int count, VDS_t* device);
-
-  int pass = 0;
-  Pen point, line, outline, fill;
-  double pointWidth = 1.0, lineWidth = 1.0, outlineWidth = 1.0, opacity = 100.0;
-};
 
 // Where the highlight learns the selection's box on the paper (x0, y0,
 // x1, y1): the active view's box around the selection. 0 when nothing is

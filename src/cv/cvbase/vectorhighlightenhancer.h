@@ -38,6 +38,10 @@ struct TYRNHighlightPlacement {
 
 class ZYQ_API TYRNVectorHighlightEnhancer : public TYRNHighlightEnhancer {
  public:
+  struct Pen {
+    int set = 0;
+    OMXColor2_t color{};
+  };
   TYRNVectorHighlightEnhancer(TYRNObject* parent, const char* name, TYRNObject* source);
   ~TYRNVectorHighlightEnhancer() override;
   const char* GetClassName() const override { return "TYRNVectorHighlightEnhancer"; }
@@ -51,11 +55,12 @@ class ZYQ_API TYRNVectorHighlightEnhancer : public TYRNHighlightEnhancer {
   void DrawSelectedShape(const GDBVertex* vertices, int count, const TYRNHighlightItem& item, VDS_t* vds,
                          const TYRNHighlightPlacement& placement);
 
+  const Pen& GetFill() const { return fill; }
+  double GetPointWidth() const { return pointWidth; }
+  double GetLineWidth() const { return lineWidth; }
+  double GetOpacity() const { return opacity; }
+
  private:
-  struct Pen {
-    int set = 0;
-    OMXColor2_t color{};
-  };
   void DrawSelectedLine(const GDBVertex* vertices, int count, VDS_t* vds);
   void DrawSelectedArea(const GDBVertex* vertices, int count, VDS_t* vds);
   void DrawSelectedPoint(const GDBVertex* vertices, int count, const TYRNHighlightItem& item, VDS_t* vds,
