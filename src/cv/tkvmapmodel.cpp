@@ -28,6 +28,7 @@
 #include "cv/cvbase/maprasterlayer.h"
 #include "cv/cvbase/maprgblayer.h"
 #include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/omxrenderer.h"
 #include "cv/cvbase/pixelburn.h"
 #include "cv/cvbase/project.h"
 #include "cv/cvbase/rasterediting.h"
@@ -281,6 +282,8 @@ void TKVAppInstallMapModel() {
   if (!viewLinks.bindHighlightRenderer) viewLinks.bindHighlightRenderer = BindHighlightRenderer;
   if (!viewLinks.fillGraphObjectRenderer) viewLinks.fillGraphObjectRenderer = TYRNGraphObjectRenderer::Fill;
   TYRNSetTKVViewLayerHooks(&viewLinks);
+  // Vector groups draw through the output-device renderers.
+  TYRNInstallOMXRenderers();
   registry->RegisterClass(nullptr, "TYRNMapPCTLayer", "TYRNMapRasterLayer", TYRNMapPCTLayer::CreateFromTree);
   registry->RegisterClass(nullptr, "TYRNMapClipBitmapLayer", "TYRNMapBitmapLayer",
                           TYRNMapClipBitmapLayer::CreateFromTree);

@@ -1,0 +1,388 @@
+#include "cv/cvbase/omxrenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/gdb/core/gdbclose.h"
+#include "base/gdb/core/gdbcreate.h"
+#include "base/gdb/vector/gdblayer.h"
+#include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/shapes.h"
+#include "base/gdbfrmts/registration.h"
+#include "base/omxrst/artregistry.h"
+#include "base/omxrst/artstyle.h"
+#include "base/omxrst/devices.h"
+#include "base/omxrst/drawing.h"
+#include "base/omxrst/repbuilders.h"
+#include "base/omxrst/tkvlut.h"
+#include "base/render/objects/tyrnregistry.h"
+#include "base/xom/rect.h"
+#include "cv/cvbase/filemanager.h"
+#include "cv/cvbase/maparea.h"
+#include "cv/cvbase/mapvectorlayer.h"
+#include "cv/cvbase/project.h"
+#include "cv/cvbase/renderqueue.h"
+#include "cv/cvbase/rst.h"
+#include "cv/cvbase/tkvviewlayer.h"
+#include "cv/cvbase/tyrnmap.h"
+#include "cv/cvbase/wysiwyg.h"
+#include "cv/tkvapp.h"
+#include "gearkit/gdidevice.h"
+#include "platform/nw/nwtest.h"
+#include "styletablefixture.h"
+#include "testsupport.h"
+#include "vectorlayerfixture.h"
+
+namespace omxrenderer_test {
+
+namespace {
+
+using styletabletest::gCurrent;
+using styletabletest::StyleFileProject;
+
+struct Styled {
+  const char* key;
+  int priority;
+  uint32_t rgb;
+};
+
+OMXColor2_t Rgb(uint32_t rgb) {
+  OMXColor2_t c{};
+  c.space = OMX_RGB;
+  c.c.byte[0] = static_cast<uint8_t>(rgb >> 16);
+  c.c.byte[1] = static_cast<uint8_t>(rgb >> 8);
+  c.c.byte[2] = static_cast<uint8_t>(rgb);
+  return c;
+}
+
+std::vector<GDBVertex> Square(double x0, double y0, double x1, double y1) {
+  return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
+}
+
+// A native file of polygons on ground (0, 0)-(100, 100), each styled by its
+// key, shown in a map of one area and drawn by a 64 x 64 view.
+struct VectorScene {
+  StyleFileProject project;
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  TYRNMapVectorLayer* layer = nullptr;
+  RSTIndirect* table = nullptr;
+  TYRNTKVViewLayer* view = nullptr;
+
+  // ground: the part of the ground the area shows (x0, y0, x1, y1), or
+  // null for the layer's extents.
+  VectorScene(const std::vector<std::pair<std::vector<GDBVertex>, const char*>>& shapes,
+              const std::vector<Styled>& styles, const double* ground = nullptr, int printMode = 0) {
+    NWTestReset(640, 480, 24);
+    static bool devices = (GDIRegisterDevices(), true);
+    (void)devices;
+    ARTInitSystem();
+    TKVAppInstallMapModel();
+    const std::string path = project.dir.file("parcels.zyq");
+    FILE* fp = GDBCreate(GDB_FORMAT_NATIVE, path.c_str(), 8, 8, 1, 1, "BAND");
+    EXPECT_NE(fp, nullptr);
+    GDBLayer_t* created = GDBCreateLayer(fp, "Parcels", "D", "");
+    const int segment = GDBLayer2Segment(created);
+    GDBSetLayerType(created, GDB_LTYPE_WHOLE_POLYGONS);
+    GDBAddField(created, "REPCode", GDB_FIELD_STRING, nullptr);
+    for (const auto& shape : shapes) {
+      const int id = GDBCreateShape(created, -1);
+      GDBSetVertices(created, id, static_cast<int>(shape.first.size()), shape.first.data());
+      LUTSetRepCode(created, id, shape.second);
+    }
+    GDBClose(fp);
+
+    table = new RSTIndirect(1, "Parcels", 0);
+    table->CreateGroup("Group", 0, 0);
+    int code = 0;
+    for (const Styled& s : styles) {
+      const OMXColor2_t c = Rgb(s.rgb);
+      table->AddStyle(REPCreatePolygonFill(s.key, ++code, 0, s.priority, 0, nullptr, &c, 100), s.key, 0);
+    }
+    map = new TYRNMap(gCurrent, "Map");
+    map->SetPaperSize(0, 0, 100, 100);
+    area = map->FindAreaByIndex(map->NewArea(-1, -1));
+    FMFileManager* files = gCurrent->GetFileManager();
+    layer = new TYRNMapVectorLayer(files->OpenFile(path.c_str(), "r"), segment, table, 1);
+    map->AddLayer(layer, area, 1, 0, 0);
+    layer->SetRST(table);
+    if (ground) area->SetGroundExtents(ground[0], ground[1], ground[2], ground[3]);
+    view = static_cast<TYRNTKVViewLayer*>(map->CreateViewLayer(nullptr, nullptr, 64, 64, printMode));
+    view->CreateRenderingChain();
+  }
+  ~VectorScene() {
+    view->DestroyNow();
+    map->DestroyNow();
+    table->DestroyNow();
+  }
+  // The view's picture as 0xRRGGBB, row by row from the top.
+  std::vector<uint32_t> Picture() {
+    XOMRect all(0, 0, 64, 64);
+    unsigned char* planes[3] = {nullptr, nullptr, nullptr};
+    view->GetRenderedBuffers(&all, &planes[0], &planes[1], &planes[2]);
+    std::vector<uint32_t> out;
+    if (!planes[0]) return out;
+    for (int i = 0; i < 64 * 64; ++i)
+      out.push_back((uint32_t{planes[0][i]} << 16) | (uint32_t{planes[1][i]} << 8) | planes[2][i]);
+    for (unsigned char* plane : planes) std::free(plane);
+    return out;
+  }
+  // The pixel that shows ground point (x, y).
+  uint32_t At(const std::vector<uint32_t>& picture, double x, double y) {
+    double px = 0, py = 0, col = 0, row = 0;
+    area->GeorefToPaper(x, y, &px, &py);
+    view->MapToRaster(px, py, &col, &row);
+    return Pixel(picture, static_cast<int>(col), static_cast<int>(row));
+  }
+  static uint32_t Pixel(const std::vector<uint32_t>& picture, int col, int row) {
+    return picture[static_cast<size_t>(row) * 64 + col];
+  }
+};
+
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+
+std::string Dump(const std::vector<uint32_t>& picture) {
+  std::string dump;
+  for (int r = 0; r < 64; r += 2) {
+    for (int c = 0; c < 64; ++c) {
+      const uint32_t p = picture[static_cast<size_t>(r) * 64 + c];
+      dump += p == kRed ? 'R' : p == kGreen ? 'G' : p == kBlue ? 'B' : p == kYellow ? 'Y' : p == 0xFFFFFF ? '.' : '?';
+    }
+    dump += '\n';
+  }
+  return dump;
+}
+
+// The shapes are filed so that drawing them by id would put the lowest
+// part on top: the view must draw by part priority instead. The area shows
+// ground (20, 20)-(80, 80), and the low square reaches past it on every
+// side.
+TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinItsArea) {
+  const double ground[4] = {20, 20, 80, 80};
+  VectorScene scene({{Square(30, 30, 70, 70), "high"},
+                     {Square(25, 40, 50, 60), "mid"},
+                     {Square(10, 10, 90, 90), "low"},
+                     {Square(75, 30, 75.5, 70), "thin"}},
+                    {{"low", 1, kRed}, {"high", 5, kBlue}, {"mid", 3, kGreen}, {"thin", 7, kYellow}}, ground);
+  TYRNRenderer* head = scene.view->GetHeadRenderer();
+  ASSERT_NE(head, nullptr);
+  EXPECT_STREQ(head->GetClassName(), "TYRNOMXDisplayRenderer");
+  EXPECT_STREQ(head->GetNameRef(), "Renderer");
+  const std::vector<uint32_t> picture = scene.Picture();
+  ASSERT_EQ(picture.size(), 64u * 64u);
+  const std::string dump = Dump(picture);
+  struct Probe {
+    double x, y;
+    uint32_t rgb;
+  } const probes[] = {
+      {22, 22, kRed}, {78, 50, kRed}, {27, 50, kGreen}, {40, 50, kBlue}, {60, 65, kBlue}, {77, 25, kRed},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(scene.At(picture, p.x, p.y), p.rgb) << p.x << "," << p.y << "\n" << dump;
+  // The sliver, less than a pixel wide, is one column of its colour.
+  int yellow = 0;
+  std::set<int> columns;
+  for (size_t i = 0; i < picture.size(); ++i)
+    if (picture[i] == kYellow) ++yellow, columns.insert(static_cast<int>(i % 64));
+  EXPECT_EQ(columns.size(), 1u) << dump;
+  double px = 0, py = 0, top = 0, bottom = 0, col = 0;
+  scene.area->GeorefToPaper(75, 70, &px, &py);
+  scene.view->MapToRaster(px, py, &col, &top);
+  scene.area->GeorefToPaper(75, 30, &px, &py);
+  scene.view->MapToRaster(px, py, &col, &bottom);
+  EXPECT_NEAR(yellow, bottom - top, 2.0) << dump;
+  // Outside the area's rectangle the view keeps its background.
+  for (const auto& at : {std::pair<int, int>{1, 32}, {62, 32}, {32, 1}, {32, 62}})
+    EXPECT_EQ(VectorScene::Pixel(picture, at.first, at.second), 0xFFFFFFu) << at.first << "," << at.second << "\n"
+                                                                           << dump;
+
+  // In a view of the area symbols keep 2.5 pixels per representation unit
+  // at every zoom unless the project scales them with the map.
+  auto* areaView = static_cast<TYRNTKVViewLayer*>(scene.map->CreateViewLayer(nullptr, scene.area, 64, 64, 0));
+  areaView->CreateRenderingChain();
+  auto* renderer = dynamic_cast<TYRNOMXRenderer*>(areaView->GetHeadRenderer());
+  ASSERT_NE(renderer, nullptr);
+  TYRNWysiwyg* wysiwyg = GetProjectWysiwyg(gCurrent);
+  ASSERT_NE(wysiwyg, nullptr);
+  for (int scaled : {0, 1}) {
+    wysiwyg->SetScaleMode(scaled);
+    renderer->PrepareScale(scene.area);
+    EXPECT_DOUBLE_EQ(OMXGetRep2PixScale(renderer->GetVDS()),
+                     scaled ? renderer->GetPixelsPerPaperUnit() * scene.area->GetScaleFactor() : 2.5);
+  }
+  wysiwyg->SetScaleMode(0);
+  areaView->DestroyNow();
+
+  // A group whose layers are all hidden connects none and draws nowhere.
+  auto* group = new LayerItemArray(0);
+  group->InsertLayer(0, 0, scene.layer);
+  group->SetRenderFlag(0, 0);
+  TYRNRenderer* hidden = CreateVectorRenderer(group, scene.view);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->GetLink("Displays", 0), group);
+  ConnectGroupLayers(group, scene.view, hidden);
+  EXPECT_EQ(static_cast<TYRNOMXRenderer*>(hidden)->GetVectorObjectCount(), 0);
+  EXPECT_EQ(hidden->GetActiveArea()->width, 0);
+  EXPECT_EQ(hidden->GetActiveArea()->height, 0);
+  hidden->DestroyNow();
+  group->DestroyNow();
+}
+
+TEST(OMXDisplayRenderer, APrintViewDrawsItsVectorsThroughThePrintRenderer) {
+  VectorScene scene({{Square(10, 10, 90, 90), "low"}}, {{"low", 1, kRed}}, nullptr, 1);
+  ASSERT_NE(scene.view->GetHeadRenderer(), nullptr);
+  EXPECT_STREQ(scene.view->GetHeadRenderer()->GetClassName(), "TYRNOMXPrintRenderer");
+}
+
+// ---------------------------------------------------------------- shapes
+
+// What the shape and clip logic asks of a device, counted.
+struct Recorded {
+  int lines = 0, polygons = 0, areas = 0, areaVertices = 0, initClips = 0, rectClips = 0;
+  std::vector<int> clipModes;
+  double rect[4] = {0, 0, 0, 0};
+} gRecorded;
+
+void RecorderFill(OMXDeviceFuncs_t* t) {
+  t->Line = [](VDS_t*, const GDBVertex*, int) { return ++gRecorded.lines; };
+  t->FilledPolygon = [](VDS_t*, const GDBVertex*, int) { return ++gRecorded.polygons; };
+  t->FilledArea = [](VDS_t*, const GDBVertex*, const int32_t*, int count) {
+    gRecorded.areaVertices += count;
+    return ++gRecorded.areas;
+  };
+  t->InitClip = [](VDS_t*) { return ++gRecorded.initClips; };
+  t->RectClip = [](VDS_t*, double x0, double y0, double x1, double y1) {
+    gRecorded.rect[0] = x0, gRecorded.rect[1] = y0, gRecorded.rect[2] = x1, gRecorded.rect[3] = y1;
+    return ++gRecorded.rectClips;
+  };
+  t->Clip = [](VDS_t*, const GDBVertex*, int, int mode) {
+    gRecorded.clipModes.push_back(mode);
+    return 1;
+  };
+}
+
+// A renderer drawing on the recording device, its vertices left in ground
+// units.
+struct Recorder : TYRNOMXRenderer {
+  OMXOwnedDevice owned;
+  Recorder() : TYRNOMXRenderer(nullptr, "Recorder") {
+    static bool registered = (OMXRegister("OMXRecorder", OMX_CAPS_MEMORY, RecorderFill), true);
+    (void)registered;
+    OMXOpenDevice(owned.vds, "OMXRecorder");
+    OMXSetSpeed(owned.vds, 15);
+    GetPortInfoRef(kVDSPort)->SetVDS(owned.vds);
+    InitOMXRenderer();
+    gRecorded = Recorded{};
+  }
+  void RenderImage(TYRNTile*, TYRNTile*, TYRNTile*, const XOMRect*) override {}
+};
+
+// A memory layer of one polygon with a hole, in an area without clip
+// rings.
+struct RingLayer {
+  StyleFileProject project;
+  TYRNMap* map = nullptr;
+  TYRNMapArea* area = nullptr;
+  GDBLayer_t* gdb = nullptr;
+  vectorlayertest::TreeLayer* layer = nullptr;
+  ARTStyleList_t* list = ARTAllocStyleList();
+  int holed = -1;
+  RingLayer() {
+    MRYRegister();
+    ARTInitSystem();
+    TYRNInstallVectorLayerHooks();
+    gdb = GDBCreateLayer(GDBCreate(GDB_FORMAT_MEMORY, "rings", 10, 10, 0, 1, ""), "L", "D", "");
+    GDBSetLayerType(gdb, GDB_LTYPE_WHOLE_POLYGONS);
+    GDBAddField(gdb, "RingStart", GDB_FIELD_COUNTED_INT, nullptr);
+    holed = GDBCreateShape(gdb, -1);
+    GDBShape* shape = GDBShapeAlloc(gdb);
+    const std::vector<GDBVertex> outer = Square(0, 0, 10, 10), hole = Square(3, 3, 6, 6);
+    GDBAddRingToShape(gdb, shape, outer.data(), 5);
+    GDBAddRingToShape(gdb, shape, hole.data(), 5);
+    GDBSetShape(gdb, holed, shape);
+    GDBShapeFree(gdb, shape);
+    layer = new vectorlayertest::TreeLayer(gdb);
+    map = new TYRNMap(gCurrent, "Sheet");
+    area = new TYRNMapArea(map, 0, 0, 0, 0, 0, 0, 10, 10, 1, "A", 1);
+    layer->ChangeParent(area);
+  }
+  ~RingLayer() {
+    layer->DestroyNow();
+    map->DestroyNow();
+    ARTDestroyStyleList(list);
+  }
+};
+
+TEST(OMXRenderer, ATwoRingPolygonIsOneAreaWhenFilledAndTwoOutlinesWhenLined) {
+  RingLayer rings;
+  const OMXColor2_t red = Rgb(kRed);
+  struct Case {
+    ARTStyle_t* style;
+    int areas, polygons, lines;
+  } cases[] = {
+      {REPCreatePolygonFill("fill", 1, 0, 1, 0, nullptr, &red, 100), 1, 0, 0},
+      {REPCreateLineSolid("line", 2, 0, 1, 0, nullptr, &red, 0, 0, 0, 0), 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    TYRNDrawItem item;
+    item.style = c.style;
+    item.partIndex = 0;
+    item.styleList = rings.list;
+    item.layer = rings.layer;
+    item.shapeId = rings.holed;
+    const TYRNPlacement placement{0, 0, 10, 10};
+    recorder.DrawShape(&item, &placement, 1);
+    EXPECT_EQ(gRecorded.areas, c.areas) << c.lines;
+    EXPECT_EQ(gRecorded.polygons, c.polygons) << c.lines;
+    EXPECT_EQ(gRecorded.lines, c.lines) << c.lines;
+    // Both rings, each closed back to its start and to the area's first
+    // vertex, make the one area.
+    if (c.areas) EXPECT_EQ(gRecorded.areaVertices, 5 + 5 + 2 * 2);
+    ARTDestroyStyle(c.style);
+  }
+}
+
+TEST(OMXRenderer, RectangleClipsAddNothingForAnEmptyRectangleAndFlipRows) {
+  Recorder recorder;
+  const TYRNDRect tile{0, 0, 100, 50};
+  const TYRNDRect empty{10, 10, 0, 20};
+  EXPECT_EQ(recorder.GetClip()->ClipRect(recorder.GetVDS(), &empty, &tile), 0);
+  EXPECT_EQ(gRecorded.rectClips, 0);
+  const TYRNDRect band{10, 5, 20, 10};
+  EXPECT_EQ(recorder.GetClip()->ClipRect(recorder.GetVDS(), &band, &tile), 1);
+  ASSERT_EQ(gRecorded.rectClips, 1);
+  // Rows 5 to 15 from the top are 35 to 45 from the bottom.
+  EXPECT_EQ(std::vector<double>(gRecorded.rect, gRecorded.rect + 4), (std::vector<double>{10, 35, 30, 45}));
+
+  // An area without clip rings, unknown to the renderer's areas, leaves the
+  // device with its clip reset and nothing added.
+  RingLayer rings;
+  gRecorded = Recorded{};
+  EXPECT_EQ(recorder.GetClip()->ClipToArea(recorder.GetVDS(), rings.layer, nullptr, &tile, &tile), 1);
+  EXPECT_EQ(gRecorded.initClips, 1);
+  EXPECT_TRUE(gRecorded.clipModes.empty());
+  EXPECT_EQ(gRecorded.rectClips, 0);
+}
+
+TEST(OMXRenderer, RectanglesThatOnlyTouchDoNotOverlap) {
+  struct Case {
+    TYRNDRect a, b;
+    int overlap;
+  } cases[] = {
+      {{0, 0, 10, 10}, {10, 0, 5, 5}, 0},   // edge to edge in x
+      {{0, 0, 10, 10}, {0, 10, 5, 5}, 0},   // edge to edge in y
+      {{0, 0, 10, 10}, {9, 9, 5, 5}, 1},    // one pixel shared
+      {{9, 9, -10, -10}, {0, 0, 1, 1}, 1},  // negative sizes normalised first
+      {{0, 0, 10, 10}, {20, 20, 1, 1}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TYRNRectsOverlap(c.a, c.b), c.overlap) << c.b.x << "," << c.b.y;
+}
+
+}  // namespace
+
+}  // namespace omxrenderer_test
