@@ -20,7 +20,12 @@
 #include "base/omxrst/drawing.h"
 #include "base/omxrst/repbuilders.h"
 #include "base/omxrst/tkvlut.h"
+#include "base/proj/gctpconv.h"
+#include "base/proj/projinfo.h"
+#include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntile.h"
+#include "base/render/objects/tyrntilelayer.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
@@ -232,12 +237,6 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
   group->DestroyNow();
 }
 
-TEST(OMXDisplayRenderer, APrintViewDrawsItsVectorsThroughThePrintRenderer) {
-  VectorScene scene({{Square(10, 10, 90, 90), "low"}}, {{"low", 1, kRed}}, nullptr, 1);
-  ASSERT_NE(scene.view->GetHeadRenderer(), nullptr);
-  EXPECT_STREQ(scene.view->GetHeadRenderer()->GetClassName(), "TYRNOMXPrintRenderer");
-}
-
 // ---------------------------------------------------------------- shapes
 
 // What the shape and clip logic asks of a device, counted.
@@ -274,6 +273,7 @@ struct Recorder : TYRNOMXRenderer {
     (void)registered;
     OMXOpenDevice(owned.vds, "OMXRecorder");
     OMXSetSpeed(owned.vds, 15);
+    owned.vds->clipX1 = owned.vds->clipY1 = 10;
     GetPortInfoRef(kVDSPort)->SetVDS(owned.vds);
     InitOMXRenderer();
     gRecorded = Recorded{};
@@ -381,6 +381,124 @@ TEST(OMXRenderer, RectanglesThatOnlyTouchDoNotOverlap) {
       {{0, 0, 10, 10}, {20, 20, 1, 1}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(TYRNRectsOverlap(c.a, c.b), c.overlap) << c.b.x << "," << c.b.y;
+}
+
+TEST(OMXRenderer, ALayerInAnotherProjectionIsTransformedAndAFailingRingSkipped) {
+  RingLayer rings;
+  Recorder recorder;
+  const OMXColor2_t red = Rgb(kRed);
+  ARTStyle_t* line = REPCreateLineSolid("line", 2, 0, 1, 0, nullptr, &red, 0, 0, 0, 0);
+  TYRNDrawItem item;
+  item.style = line;
+  item.partIndex = 0;
+  item.styleList = rings.list;
+  item.layer = rings.layer;
+  item.shapeId = rings.holed;
+  const TYRNPlacement placement{0, 0, 10, 10};
+  const TYRNDRect tile{0, 0, 10, 10};
+  double c1[3], c2[3];
+  // In the layer's own system nothing is transformed.
+  ProjInfo_t own{};
+  GDBGetProjectionInfo(rings.gdb, &own);
+  TYRNGeoref same(nullptr, "Same");
+  same.SetProjection(&own);
+  recorder.GetParams()->PrepareLayer(rings.layer, &same, tile, c1, c2);
+  EXPECT_EQ(recorder.GetParams()->NeedsTransform(rings.layer), 0);
+  recorder.DrawShape(&item, &placement, 1);
+  EXPECT_EQ(gRecorded.lines, 2);
+  // A pixel layer has no place on a UTM tile: every ring is skipped.
+  ProjInfo_t utm{};
+  Geosys2ProjInfo(&utm, "UTM 11 N D000", 500000, 4002000, 10, -10);
+  TYRNGeoref other(nullptr, "Other");
+  other.SetProjection(&utm);
+  recorder.GetParams()->PrepareLayer(rings.layer, &other, tile, c1, c2);
+  EXPECT_EQ(recorder.GetParams()->NeedsTransform(rings.layer), 1);
+  gRecorded = Recorded{};
+  TraceCapture trace(1);
+  GetTYRNRegistry()->SetDebugMode("TYRNOMXRenderer", 1);
+  recorder.DrawShape(&item, &placement, 1);
+  GetTYRNRegistry()->SetDebugMode("TYRNOMXRenderer", 0);
+  EXPECT_EQ(gRecorded.lines, 0);
+  EXPECT_NE(trace.text().find("Could not transform shape 0\n"), std::string::npos) << trace.text();
+  ARTDestroyStyle(line);
+}
+
+// A point without a style is a small cross in its layer's colour, red for a
+// layer without one; outside the clip it is answered but not drawn.
+TEST(OMXRenderer, AStylelessPointIsACrossInTheLayerColour) {
+  RingLayer rings;
+  struct Probe : TYRNOMXDisplayRenderer {
+    explicit Probe(VDS_t* vds) : TYRNOMXDisplayRenderer(nullptr, "Probe") {
+      GetPortInfoRef(kVDSPort)->SetVDS(vds);
+      device = vds;
+    }
+  };
+  Recorder recorder;
+  Probe probe(recorder.GetVDS());
+  XOMColor own(0, 0, 0);
+  probe.GetLayerColor(rings.layer, &own);
+  const TYRNPlacement placement{0, 0, 10, 10};
+  struct Case {
+    TYRNMapVectorLayer* layer;
+    double x, y;
+    int lines;
+    XOMColor colour;
+  } cases[] = {{rings.layer, 4, 4, 1, own}, {nullptr, 4, 4, 1, XOMColor(255, 0, 0)}, {nullptr, 12, 4, 0, XOMColor()}};
+  for (const Case& c : cases) {
+    gRecorded = Recorded{};
+    TYRNDrawItem item;
+    item.layer = c.layer;
+    EXPECT_EQ(probe.DrawPointMarker(c.x, c.y, c.x, c.y, &placement, &item), 1);
+    EXPECT_EQ(gRecorded.lines, c.lines) << c.x;
+    if (!c.lines) continue;
+    const VDS_t* vds = recorder.GetVDS();
+    EXPECT_EQ((XOMColor(vds->color.c.byte[0], vds->color.c.byte[1], vds->color.c.byte[2])), c.colour);
+  }
+  // An item with a style is drawn by its style.
+  TYRNDrawItem styled;
+  styled.style = reinterpret_cast<ARTStyle_t*>(&styled);
+  EXPECT_EQ(probe.DrawPointMarker(4, 4, 4, 4, &placement, &styled), 0);
+
+  // An active area of no width draws nothing and says why.
+  TraceCapture trace(1);
+  GetTYRNRegistry()->SetDebugMode("TYRNOMXDisplayRenderer", 1);
+  uint8_t plane[4] = {7, 7, 7, 7};
+  const TYRNDRect zero{0, 0, 0, 2}, buffer{0, 0, 2, 2};
+  gRecorded = Recorded{};
+  probe.DrawIntoBuffers(plane, plane, plane, &zero, &buffer);
+  GetTYRNRegistry()->SetDebugMode("TYRNOMXDisplayRenderer", 0);
+  EXPECT_NE(trace.text().find("\n\n\nTYRNOMXRenderer() - ActiveArea has zero area!\nThis should be short cut in "
+                              "TYRNRenderer.\n\n\n"),
+            std::string::npos);
+  EXPECT_EQ(gRecorded.lines + gRecorded.polygons, 0);
+  EXPECT_EQ(plane[0], 7);
+}
+
+// A print view draws its vectors onto the device the print code gives the
+// renderer; a print renderer of a screen view draws nothing.
+TEST(OMXPrintRenderer, DrawsTheTileOnlyForAPrintView) {
+  for (int printing : {1, 0}) {
+    VectorScene scene({{Square(10, 10, 90, 90), "low"}}, {{"low", 1, kRed}}, nullptr, printing);
+    TYRNRenderer* renderer = scene.view->GetHeadRenderer();
+    ASSERT_NE(renderer, nullptr);
+    if (!printing) renderer = new TYRNOMXPrintRenderer(scene.view, "Printer");
+    EXPECT_STREQ(renderer->GetClassName(), "TYRNOMXPrintRenderer");
+    auto* group = new LayerItemArray(0);
+    group->InsertLayer(0, 0, scene.layer);
+    group->SetRenderFlag(1, 0);
+    if (!printing) ConnectGroupLayers(group, scene.view, renderer);
+    EXPECT_EQ(static_cast<TYRNOMXRenderer*>(renderer)->GetVectorObjectCount(), 1);
+    Recorder recorder;
+    renderer->GetPortInfoRef(TYRNOMXRenderer::kVDSPort)->SetVDS(recorder.GetVDS());
+    TYRNTile* tile = scene.view->GetRedLayer()->GetTileRef(0, 0, 1);
+    ASSERT_NE(tile, nullptr);
+    const XOMRect part(0, 0, tile->GetXSize(), tile->GetYSize());
+    renderer->RenderImage(tile, tile, tile, &part);
+    tile->DecLockCount();
+    EXPECT_EQ(gRecorded.polygons > 0, printing == 1) << printing;
+    if (!printing) renderer->DestroyNow();
+    group->DestroyNow();
+  }
 }
 
 }  // namespace
