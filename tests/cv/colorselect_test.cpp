@@ -1,5 +1,7 @@
 #include "cv/colorselect.h"
 
+#include "cv/graphiclistpanel.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include "testsupport.h"
 #include "wux/display.h"
 #include "wux/events.h"
+#include "wux/resources.h"
 #include "wux/window.h"
 #include "wux/yxt/yxtcolorsel.h"
 
@@ -100,6 +103,44 @@ TEST(ColorPanel, TheCloseBoxDestroysThePanelObject) {
   dialog->SendEvent(new WUXCloseRequestEvent(dialog));
   Deliver();
   EXPECT_EQ(screen.owner.GetNamedChild("CurrentColorPanel"), nullptr);
+}
+
+TEST(GraphicListPanel, TheSwatchListKeepsItsCustomColourFromTheColourDialog) {
+  Screen screen;
+  GraphicListPanel* list = GraphicListPanel::Create(screen.window, "Swatches", WUXResList());
+  // Right after creation neither the custom entry nor none has a colour.
+  EXPECT_EQ(list->GetSelection(), GraphicListPanel::kCustom);
+  EXPECT_EQ(list->GetItemColor(), nullptr);
+  list->SetSelection(GraphicListPanel::kNone, 1);
+  EXPECT_EQ(list->GetItemColor(), nullptr);
+
+  list->SetDefaultSamples();
+  const int greys[] = {255, 245, 235, 225, 215, 205, 195, 185, 175, 165, 155, 145, 135,
+                       125, 105, 95,  85,  75,  65,  55,  45,  35,  25,  15,  5};
+  ASSERT_EQ(list->GetCount(), 25);
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(*list->GetSampleColor(i), XOMColor(greys[i], greys[i], greys[i])) << i;
+  EXPECT_EQ(list->GetSampleColor(25), nullptr);
+  list->SetSelection(3, 1);
+  ASSERT_NE(list->GetItemColor(), nullptr);
+  EXPECT_EQ(*list->GetItemColor(), XOMColor(225, 225, 225));
+
+  // More colours opens the dialog; destroying it still hands over its
+  // colour as the custom one.
+  list->SetSelection(GraphicListPanel::kMore, 1);
+  ColorPanel* panel = list->GetColorPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->GetWidget(), nullptr);
+  EXPECT_STREQ(panel->GetWidget()->GetText(), "Color Selector");
+  XOMColor shown;
+  panel->GetColor(&shown);
+  EXPECT_EQ(shown, XOMColor(225, 225, 225));
+  panel->GetColorObject()->SetRGBColor(12, 34, 56);
+  panel->DestroyNow();
+  EXPECT_EQ(list->GetColorPanel(), nullptr);
+  EXPECT_EQ(list->GetSelection(), GraphicListPanel::kCustom);
+  ASSERT_NE(list->GetItemColor(), nullptr);
+  EXPECT_EQ(*list->GetItemColor(), XOMColor(12, 34, 56));
+  Deliver();
 }
 
 }  // namespace
