@@ -12,6 +12,7 @@
 #include "base/gdb/core/gdbcreate.h"
 #include "base/gdb/vector/gdblayer.h"
 #include "base/gdb/vector/layertype.h"
+#include "base/gdb/vector/rings.h"
 #include "base/gdb/vector/shapes.h"
 #include "base/gdbfrmts/registration.h"
 #include "base/omxrst/artregistry.h"
@@ -24,13 +25,18 @@
 #include "base/proj/projinfo.h"
 #include "base/render/objects/tyrngeoref.h"
 #include "base/render/objects/tyrnregistry.h"
+#include "base/render/objects/tyrntask.h"
 #include "base/render/objects/tyrntile.h"
 #include "base/render/objects/tyrntilelayer.h"
+#include "base/render/renderers/renderport.h"
+#include "base/xom/color.h"
+#include "base/xom/omxcolor.h"
 #include "base/xom/rect.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/maparea.h"
 #include "cv/cvbase/mapvectorlayer.h"
 #include "cv/cvbase/project.h"
+#include "cv/cvbase/quickstylecache.h"
 #include "cv/cvbase/renderqueue.h"
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/tkvviewlayer.h"
@@ -241,13 +247,17 @@ TEST(OMXDisplayRenderer, AVectorLayerDrawsItsStyledShapesInPriorityOrderWithinIt
 
 // What the shape and clip logic asks of a device, counted.
 struct Recorded {
+  int cancelAfterLine = 0;
   int lines = 0, polygons = 0, areas = 0, areaVertices = 0, initClips = 0, rectClips = 0;
   std::vector<int> clipModes;
   double rect[4] = {0, 0, 0, 0};
 } gRecorded;
 
 void RecorderFill(OMXDeviceFuncs_t* t) {
-  t->Line = [](VDS_t*, const GDBVertex*, int) { return ++gRecorded.lines; };
+  t->Line = [](VDS_t*, const GDBVertex*, int) {
+    if (gRecorded.cancelAfterLine) TYRNTaskCancel();
+    return ++gRecorded.lines;
+  };
   t->FilledPolygon = [](VDS_t*, const GDBVertex*, int) { return ++gRecorded.polygons; };
   t->FilledArea = [](VDS_t*, const GDBVertex*, const int32_t*, int count) {
     gRecorded.areaVertices += count;
@@ -420,6 +430,16 @@ TEST(OMXRenderer, ALayerInAnotherProjectionIsTransformedAndAFailingRingSkipped) 
   GetTYRNRegistry()->SetDebugMode("TYRNOMXRenderer", 0);
   EXPECT_EQ(gRecorded.lines, 0);
   EXPECT_NE(trace.text().find("Could not transform shape 0\n"), std::string::npos) << trace.text();
+
+  // A drawing cancelled in its first ring stops before the second.
+  recorder.GetParams()->PrepareLayer(rings.layer, &same, tile, c1, c2);
+  TYRNTask task(nullptr, "Drawing");
+  task.InstallAsCurrent();
+  gRecorded = Recorded{};
+  gRecorded.cancelAfterLine = 1;
+  recorder.DrawShape(&item, &placement, 1);
+  task.Uninstall();
+  EXPECT_EQ(gRecorded.lines, 1);
   ARTDestroyStyle(line);
 }
 
@@ -472,6 +492,12 @@ TEST(OMXRenderer, AStylelessPointIsACrossInTheLayerColour) {
             std::string::npos);
   EXPECT_EQ(gRecorded.lines + gRecorded.polygons, 0);
   EXPECT_EQ(plane[0], 7);
+
+  // A region starts with both quick caches empty.
+  const XOMColor grey(9, 9, 9);
+  TYRNColorQuickStyleCache::GetInstance()->SetColor(reinterpret_cast<const ARTPart_t*>(&grey), &grey);
+  probe.RenderRegion(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(TYRNColorQuickStyleCache::GetInstance()->GetKey(), nullptr);
 }
 
 // A print view draws its vectors onto the device the print code gives the
