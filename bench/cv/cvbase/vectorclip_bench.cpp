@@ -39,6 +39,7 @@
 #include "cv/cvbase/rstdefault.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/tkvapp.h"
+#include "shellproject.h"
 
 namespace vectorclip_bench {
 
@@ -46,10 +47,6 @@ namespace {
 
 constexpr int kGrid = 100, kSize = 4096, kSides = 8;
 constexpr double kCell = double(kSize) / kGrid;
-
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-TYRNProject* gCurrent = nullptr;
 
 std::vector<GDBVertex> Octagon(double cx, double cy, double r) {
   std::vector<GDBVertex> ring;
@@ -122,27 +119,12 @@ struct Scene {
 Scene& GetScene() {
   static Scene scene = [] {
     Scene s;
-    ALLRegister();
-    ARTInitSystem();
-    static const TYRNProjectAppHooks links = [] {
-      TYRNProjectAppHooks l{};
-      l.getProject = [](TKVApp*) { return gCurrent; };
-      l.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
-      return l;
-    }();
-    TYRNSetProjectAppHooks(&links);
-    SetTKVApp(new TKVApp("Bench", 1, gArgv));
-    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    RegisterDefaultTableClasses();
-    IMPSetZYQHome(BenchDir().c_str());
-    TYRNInitialDisplay::Initialize();
-    TKVAppInstallMapModel();
-    s.map = new TYRNMap(gCurrent, "Sheet");
+    TYRNProject* project = StartShellProject();
+    s.map = new TYRNMap(project, "Sheet");
     s.area = s.map->FindAreaByIndex(s.map->NewArea(-1, -1));
     int segment = -1;
     const std::string path = WriteNativeFile(&segment);
-    const int fileId = gCurrent->GetFileManager()->OpenFile(path.c_str(), "r+");
+    const int fileId = project->GetFileManager()->OpenFile(path.c_str(), "r+");
     s.layer = new TYRNMapVectorLayer(fileId, segment, nullptr, 0);
     s.map->AddLayer(s.layer, s.area, 1, 1, 0);
     for (int i = 0; i < kGrid * kGrid; ++i) s.ids.push_back(i);

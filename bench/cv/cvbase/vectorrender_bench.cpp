@@ -36,6 +36,7 @@
 #include "cv/tkvapp.h"
 #include "gearkit/gdidevice.h"
 #include "platform/nw/nwtest.h"
+#include "shellproject.h"
 
 namespace vectorrender_bench {
 
@@ -43,10 +44,6 @@ namespace {
 
 constexpr int kColumns = 400, kRows = 250, kWidth = 1280, kHeight = 1024;
 constexpr double kCellX = double(kWidth) / kColumns, kCellY = double(kHeight) / kRows;
-
-char gProgram[] = "brisel";
-char* gArgv[] = {gProgram, nullptr};
-TYRNProject* gCurrent = nullptr;
 
 // A square in each cell of the grid, over ground (0, 0)-(1280, 1024).
 template <class Visit>
@@ -102,28 +99,13 @@ Scene& GetScene() {
     Scene s;
     NWTestReset(kWidth, kHeight, 24);
     GDIRegisterDevices();
-    ALLRegister();
-    ARTInitSystem();
-    static const TYRNProjectAppHooks links = [] {
-      TYRNProjectAppHooks l{};
-      l.getProject = [](TKVApp*) { return gCurrent; };
-      l.setProject = [](TKVApp*, TYRNProject* project) { gCurrent = project; };
-      return l;
-    }();
-    TYRNSetProjectAppHooks(&links);
-    SetTKVApp(new TKVApp("Bench", 1, gArgv));
-    gpoDispatcher->InstallAppDispatcher([](int) { return 0; });
-    gCurrent = new TYRNProject(GetTKVApp(), "<unnamed project>");
-    RegisterDefaultTableClasses();
-    IMPSetZYQHome(BenchDir().c_str());
-    TYRNInitialDisplay::Initialize();
-    TKVAppInstallMapModel();
-    s.map = new TYRNMap(gCurrent, "Sheet");
+    TYRNProject* project = StartShellProject();
+    s.map = new TYRNMap(project, "Sheet");
     s.map->SetPaperSize(0, 0, kWidth, kHeight);
     TYRNMapArea* area = s.map->FindAreaByIndex(s.map->NewArea(0, 0));
     int segment = -1;
     const std::string path = WriteNativeFile(&segment);
-    const int fileId = gCurrent->GetFileManager()->OpenFile(path.c_str(), "r");
+    const int fileId = project->GetFileManager()->OpenFile(path.c_str(), "r");
     s.layer = new TYRNMapVectorLayer(fileId, segment, nullptr, 0);
     s.map->AddLayer(s.layer, area, 1, 1, 0);
     s.view = static_cast<TYRNTKVViewLayer*>(s.map->CreateViewLayer(nullptr, nullptr, kWidth, kHeight, 0));
