@@ -589,18 +589,18 @@ int TYRNMapArea::Serialize(PTNSubTree* tree) const {
   tree->AddChild(new PTNInteger("KeepScale", keepScale));
   tree->AddChild(new PTNInteger("IsClippingEnable", clippingEnable));
   if (!clipPolygon) return 1;
-  tree->AddChild(new PTNInteger("CountourCount", clipPolygon->num_contours));
+  tree->AddChild(new PTNInteger("CountourCount", clipPolygon->count));
   char key[48];
   char value[64];
-  for (int32_t c = 0; c < clipPolygon->num_contours; ++c) {
-    const gpc_vertex_list& contour = clipPolygon->contour[c];
+  for (int32_t c = 0; c < clipPolygon->count; ++c) {
+    const gpc_contour& contour = clipPolygon->contours[c];
     std::snprintf(key, sizeof key, "VerticesCount-%d", c);
-    tree->AddChild(new PTNInteger(key, contour.num_vertices));
+    tree->AddChild(new PTNInteger(key, contour.count));
     std::snprintf(key, sizeof key, "HoleCount-%d", c);
-    tree->AddChild(new PTNInteger(key, clipPolygon->hole[c]));
-    for (int32_t v = 0; v < contour.num_vertices; ++v) {
+    tree->AddChild(new PTNInteger(key, clipPolygon->holes[c]));
+    for (int32_t v = 0; v < contour.count; ++v) {
       std::snprintf(key, sizeof key, "%d-%d", c, v);
-      std::snprintf(value, sizeof value, "%24.15e %24.15e", contour.vertex[v].x, contour.vertex[v].y);
+      std::snprintf(value, sizeof value, "%24.15e %24.15e", contour.vertices[v].x, contour.vertices[v].y);
       tree->AddChild(new PTNString(key, value));
     }
   }

@@ -331,11 +331,11 @@ TEST_F(AreaLayersTest, ClipContoursKeepTheirVerticesAndAHoleFlag) {
   const gpc_polygon* polygon = area->GetClipPolygon();
   ASSERT_NE(polygon, nullptr);
   EXPECT_EQ(area->GetClipMode(), 1);
-  ASSERT_EQ(polygon->num_contours, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(polygon->hole[i], cases[i].stored) << cases[i].hole;
-  ASSERT_EQ(polygon->contour[1].num_vertices, 3);
-  EXPECT_EQ(polygon->contour[1].vertex[1].x, 10);
-  EXPECT_EQ(polygon->contour[1].vertex[2].y, 10);
+  ASSERT_EQ(polygon->count, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(polygon->holes[i], cases[i].stored) << cases[i].hole;
+  ASSERT_EQ(polygon->contours[1].count, 3);
+  EXPECT_EQ(polygon->contours[1].vertices[1].x, 10);
+  EXPECT_EQ(polygon->contours[1].vertices[2].y, 10);
 
   auto* clipLayer = new TestLayer(kImage, 0);
   const int32_t clipId = area->GetMap()->AddLayer(clipLayer, area, 0, 0, 1);
@@ -380,13 +380,13 @@ TEST_F(AreaLayersTest, AShapeGivesItsOutlineAndHolesInTheClippingLayersSystem) {
   ASSERT_EQ(area->AddClipShape(vector, 7), 1);
   const gpc_polygon* polygon = area->GetClipPolygon();
   ASSERT_NE(polygon, nullptr);
-  ASSERT_EQ(polygon->num_contours, 2);
-  EXPECT_EQ(polygon->hole[0], 0);
-  EXPECT_EQ(polygon->hole[1], 1);
-  EXPECT_EQ(polygon->contour[0].num_vertices, 4);
-  ASSERT_EQ(polygon->contour[1].num_vertices, 3);
-  EXPECT_NEAR(polygon->contour[1].vertex[2].x, 4, 1e-9);
-  EXPECT_NEAR(polygon->contour[1].vertex[1].y, 4, 1e-9);
+  ASSERT_EQ(polygon->count, 2);
+  EXPECT_EQ(polygon->holes[0], 0);
+  EXPECT_EQ(polygon->holes[1], 1);
+  EXPECT_EQ(polygon->contours[0].count, 4);
+  ASSERT_EQ(polygon->contours[1].count, 3);
+  EXPECT_NEAR(polygon->contours[1].vertices[2].x, 4, 1e-9);
+  EXPECT_NEAR(polygon->contours[1].vertices[1].y, 4, 1e-9);
   GDBClose(fp);
 }
 

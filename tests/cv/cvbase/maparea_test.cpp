@@ -374,9 +374,9 @@ TEST_F(MapAreaTreeTest, BadTreesRestoreWithTheDefaults) {
       continue;
     }
     ASSERT_NE(area->GetClipPolygon(), nullptr) << c.what;
-    EXPECT_LE(area->GetClipPolygon()->num_contours, c.clipContours) << c.what;
-    for (int i = 0; i < area->GetClipPolygon()->num_contours; ++i)
-      EXPECT_LE(area->GetClipPolygon()->contour[i].num_vertices, 3) << c.what;
+    EXPECT_LE(area->GetClipPolygon()->count, c.clipContours) << c.what;
+    for (int i = 0; i < area->GetClipPolygon()->count; ++i)
+      EXPECT_LE(area->GetClipPolygon()->contours[i].count, 3) << c.what;
   }
 }
 

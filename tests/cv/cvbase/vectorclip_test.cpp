@@ -167,15 +167,15 @@ TEST(TYRNMapVectorLayer, ClipMasksComeFromTheSelectedShapesOrTheLayersExtents) {
     EXPECT_EQ(bench.area->GetClipBitmapLayer(), bench.target);
     const gpc_polygon* clip = bench.area->GetClipPolygon();
     ASSERT_NE(clip, nullptr);
-    ASSERT_EQ(clip->num_contours, 2);
-    EXPECT_EQ(clip->hole[0], 0);
-    EXPECT_EQ(clip->hole[1], 1);
-    EXPECT_EQ(clip->contour[0].num_vertices, 5);
+    ASSERT_EQ(clip->count, 2);
+    EXPECT_EQ(clip->holes[0], 0);
+    EXPECT_EQ(clip->holes[1], 1);
+    EXPECT_EQ(clip->contours[0].count, 5);
     // Layer and mask share the pixel system: the rings keep their places.
     const double firsts[2][2] = {{100, 100}, {200, 200}};
     for (int c = 0; c < 2; ++c) {
-      EXPECT_EQ(clip->contour[c].vertex[0].x, firsts[c][0]) << c;
-      EXPECT_EQ(clip->contour[c].vertex[0].y, firsts[c][1]) << c;
+      EXPECT_EQ(clip->contours[c].vertices[0].x, firsts[c][0]) << c;
+      EXPECT_EQ(clip->contours[c].vertices[0].y, firsts[c][1]) << c;
     }
   });
 }
