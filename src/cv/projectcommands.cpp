@@ -15,6 +15,7 @@
 #include "base/low/nls.h"
 #include "base/low/vocabulary.h"
 #include "base/render/objects/tyrnlayer.h"
+#include "base/render/objects/tyrnwriter.h"
 #include "cv/cvbase/actionregistry.h"
 #include "cv/cvbase/filemanager.h"
 #include "cv/cvbase/fmentries.h"
@@ -25,6 +26,7 @@
 #include "cv/cvbase/rst.h"
 #include "cv/cvbase/rstmgr.h"
 #include "cv/cvbase/tyrnmap.h"
+#include "cv/cvcom/xmlproject.h"
 #include "cv/mainview.h"
 #include "cv/mapcommands.h"
 #include "cv/tkvapp.h"
@@ -36,7 +38,31 @@
 
 namespace {
 
-TYRNProjectDescriptionWriter gDescriptionWriter = nullptr;
+// A writer onto a stream its caller keeps and closes.
+class StreamWriter : public TYRNWriter {
+ public:
+  explicit StreamWriter(FILE* stream) : stream(stream) {}
+  void Write(const char* text) override { std::fputs(text, stream); }
+  void Write(const char* text, int start, int count) override {
+    if (count > 0) std::fwrite(text + start, 1, static_cast<size_t>(count), stream);
+  }
+  void Close() override {}
+  void Flush() override { std::fflush(stream); }
+
+ private:
+  FILE* stream;
+};
+
+// The project as the map server describes it to its clients: a
+// map-service configuration.
+int WriteMapServiceConfig(FILE* stream, TYRNProject* project, const char* hostName, int version) {
+  StreamWriter out(stream);
+  MapServiceConfigWriter config(&out, hostName, version);
+  config.WriteProject(project);
+  return 1;
+}
+
+TYRNProjectDescriptionWriter gDescriptionWriter = WriteMapServiceConfig;
 TYRNViewerPanelHooks gPanels{};
 const TYRNViewerPanelHooks* gPanelTable = &gPanels;
 

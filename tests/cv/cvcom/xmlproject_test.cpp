@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "cv/cvbase/messagecentre.h"
 #include "cv/cvbase/tyrnmap.h"
 #include "cv/cvcom/webserver.h"
+#include "cv/projectcommands.h"
 #include "cv/tkvapp.h"
 #include "gearkit/wpref.h"
 #include "serverclient.h"
@@ -214,6 +217,29 @@ TEST_F(XMLProjectTest, MissingOrRefusedOutputWritesNothing) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"desc.xml"});
+}
+
+// The project command "ExportXmlProject" writes the same description into a
+// file, with the version number in place of the server's port.
+TEST_F(XMLProjectTest, TheProjectCommandWritesTheDescriptionIntoAFile) {
+  Add("Roads, main", "TYRNMapVectorLayer");
+  const std::string path = dir.file("project.xml");
+  ASSERT_EQ(ExportProjectDescription(gCurrent, path.c_str()), 1);
+  std::ifstream written(path);
+  std::stringstream content;
+  content << written.rdbuf();
+  std::string expected = Ask("output=socket");
+  const std::string port = "<port>" + std::to_string(server->GetPort()) + "</port>";
+  for (size_t at; (at = expected.find(port)) != std::string::npos;)
+    expected.replace(at, port.size(), "<port>1450</port>");
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  const std::string served = std::string("<hostname>") + NETHostname() + "</hostname>",
+                    own = "<hostname>" + std::string(host) + "</hostname>";
+  for (size_t at = 0; (at = expected.find(served, at)) != std::string::npos; at += own.size())
+    expected.replace(at, served.size(), own);
+  EXPECT_EQ(content.str(), expected);
+  EXPECT_NE(expected.find("layerid=\"Roadsmain\""), std::string::npos);
 }
 
 }  // namespace
