@@ -25,6 +25,7 @@
 #include "cv/viewerpanels.h"
 #include "cv/viewwindow.h"
 #include "cv/viewwindowfactory.h"
+#include "cv/wuxview.h"
 #include "gearkit/wuutil.h"
 #include "wux/display.h"
 #include "wux/pixmap.h"

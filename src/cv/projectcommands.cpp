@@ -33,8 +33,10 @@
 #include "cv/viewercommands.h"
 #include "cv/viewerpanels.h"
 #include "cv/viewwindow.h"
+#include "cv/wuxview.h"
 #include "gearkit/sfselector.h"
 #include "gearkit/wuutil.h"
+#include "wux/display.h"
 
 namespace {
 
